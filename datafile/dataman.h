@@ -178,12 +178,14 @@ struct DMkeptBinding {
     uint64_t generation = 0;
     DMholder* holder = nullptr;
     crb* buffer = nullptr;
+    dmbuffer* file = nullptr;  // the buffer when it is a file class's
     const void* group = nullptr;
     const void* groupOwner = nullptr;
     intptr_t groupKey = 0;
 };
 // The file class buffer of a reference, as DMgetFileClass finds it, through the kept binding.
-dmbuffer* DMkeptFileClass(dmtrans* t, const FVALREF& ref, DMkeptBinding& kept);
+// Without settle a row a query handed out for it stays untaken (for that query's own steps).
+dmbuffer* DMkeptFileClass(dmtrans* t, const FVALREF& ref, DMkeptBinding& kept, bool settle = true);
 // The buffer and column a reference reads in place, as DMplainColumnBuffer finds them, through
 // the kept binding (one kept binding per reference).
 crb* DMkeptPlainColumn(dmtrans* t, const FVALREF& ref, int& column, DMkeptBinding& kept);
@@ -196,6 +198,9 @@ int DMassignKept(dmtrans* t, const FVALREF& ref, fldval& value, DMkeptBinding& k
 dmbuffer* DMkeptWritable(dmtrans& t, DMkeptBinding& kept);
 // DMreadOrPeekFieldRef through the kept binding.
 bool DMreadOrPeekKept(dmtrans* t, const FVALREF& ref, fldval& out, const fldval*& peeked, DMkeptBinding& kept);
+// The same for a fetch's own reader of the row: a plain column of a row a query handed out
+// without taking it into the buffer is read from its bytes, and the buffer is left as it stands.
+bool DMreadOrPeekRow(dmtrans* t, const FVALREF& ref, fldval& out, const fldval*& peeked, DMkeptBinding& kept);
 
 // ---- computed hash variables ----
 // Hash variables 114 to 116 stand for the digits setting of number texts (values/settings.h) and the

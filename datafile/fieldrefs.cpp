@@ -135,6 +135,8 @@ bool DMheldHolder(dmtrans& t, const RECREF& ctx, int32_t kind, DMholder*& out)
         memo->ctx == ctx && !memo->holder->switchPending && memo->holder->buffer && memoHolds(*memo)) {
         out = memo->holder;
         TRANSused(t);
+        if (out->mode <= 1)
+            DMsettled(out->fileBuffer());
         return true;
     }
     DMholder* h = nullptr;
@@ -159,6 +161,8 @@ namespace {
 crb* plainColumnOf(dmtrans* t, const FVALREF& ref, int& c);
 
 // Whether a kept binding still stands for the transaction, as the thread's memo is checked.
+// Whoever uses a binding that stands settles its buffer first (DMsettled(k.file)), as every
+// finder of a holder does: a row a query handed out for the buffer is taken then.
 bool keptStands(const DMkeptBinding& k, const dmtrans& t)
 {
     if (k.t != &t || !k.holder || k.generation != VARTbindingGeneration())
@@ -175,6 +179,7 @@ void keepBinding(DMkeptBinding& k, const dmtrans& t, DMholder* h)
     k.generation = VARTbindingGeneration();
     k.holder = h;
     k.buffer = h ? h->buffer : nullptr;
+    k.file = h ? h->fileBuffer() : nullptr;
     k.group = h ? h->group : nullptr;
     k.groupOwner = h && h->group ? h->group->owner : nullptr;
     k.groupKey = h && h->group ? h->group->key : 0;
@@ -182,7 +187,7 @@ void keepBinding(DMkeptBinding& k, const dmtrans& t, DMholder* h)
 
 }  // namespace
 
-dmbuffer* DMkeptFileClass(dmtrans* t, const FVALREF& ref, DMkeptBinding& kept)
+dmbuffer* DMkeptFileClass(dmtrans* t, const FVALREF& ref, DMkeptBinding& kept, bool settle)
 {
     dmtrans* use = transOf(t);
     if (!use)
@@ -191,6 +196,8 @@ dmbuffer* DMkeptFileClass(dmtrans* t, const FVALREF& ref, DMkeptBinding& kept)
         auto* b = static_cast<dmbuffer*>(kept.buffer);
         if (kept.holder->fileBuffer() == b && b->fileClassObject()) {
             TRANSused(*use);
+            if (settle)
+                DMsettled(b);
             return b;
         }
     }
@@ -212,6 +219,7 @@ dmbuffer* DMkeptWritable(dmtrans& t, DMkeptBinding& kept)
     if (kept.holder->fileBuffer() != b || !b->fileClassObject())
         return nullptr;
     TRANSused(t);
+    DMsettled(b);
     return b;
 }
 
@@ -225,6 +233,7 @@ crb* DMkeptPlainColumn(dmtrans* t, const FVALREF& ref, int& column, DMkeptBindin
     if (keptStands(kept, *use) && ref.number >= 1) {
         column = ref.number;
         TRANSused(*use);
+        DMsettled(kept.file);
         return kept.buffer;
     }
     kept.t = nullptr;
@@ -448,6 +457,19 @@ bool DMreadOrPeekKept(dmtrans* t, const FVALREF& ref, fldval& out, const fldval*
     return readOrPeek(b, c, ref, out, peeked);
 }
 
+bool DMreadOrPeekRow(dmtrans* t, const FVALREF& ref, fldval& out, const fldval*& peeked, DMkeptBinding& kept)
+{
+    dmtrans* use = transOf(t);
+    if (use && !ref.item && ref.number >= 1 && !(use->iterHead && rowContextCovers(*use, ref)) &&
+        keptStands(kept, *use) && kept.file && kept.file->pendingRow.query) {
+        TRANSused(*use);
+        peeked = nullptr;
+        if (DMpendingCell(*kept.file, ref.number, out))
+            return true;
+    }
+    return DMreadOrPeekKept(t, ref, out, peeked, kept);
+}
+
 fldval* DMrowContextCell(dmtrans* t, const FVALREF& ref)
 {
     dmtrans* use = transOf(t);
@@ -546,6 +568,7 @@ int DMassignKept(dmtrans* t, const FVALREF& ref, fldval& value, DMkeptBinding& k
                        kind != REFkindRow && kind != REFkindTaskVar && !computedHash(kind, ref.number);
     if (plain && keptStands(kept, *use) && !isReferenceColumn(kept.buffer->column(ref.number))) {
         TRANSused(*use);
+        DMsettled(kept.file);
         kept.buffer->assignCol(ref.number, value, false, false, false, contextOf(ref), false);
         return 0;
     }

@@ -110,6 +110,7 @@ crb* copyBuffer(DMholder& h, dmtrans& t)
     crb* b = makeBuffer(*h.group, t, h.dataFile, h.mode);
     if (!b)
         return nullptr;
+    DMsettled(h.fileBuffer());
     copyValues(*b, *h.buffer);
     dmbuffer* from = h.fileBuffer();
     auto* to = dynamic_cast<dmbuffer*>(b);
@@ -354,6 +355,9 @@ DMholder* GROUPgetHolder(vargroup& g, dmtrans& t, dmdatafile* file, bool prepare
         if (!h)
             return nullptr;
     }
+    // Whoever finds the holder finds its buffer on the row a query handed out for it.
+    if (h->mode <= 1)
+        DMsettled(h->fileBuffer());
     if (ownCopy && !g.shared && h->owner != &t && (h->mode == 0 || h->mode == 1)) {
         crb* b = copyBuffer(*h, t);
         if (!b)

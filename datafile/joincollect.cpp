@@ -139,6 +139,7 @@ int dmjoincursor::collect(const std::vector<DMsortColumn>& sort, int loadOption,
             rowWidth = static_cast<int16_t>(rowWidth + 4);
         }
     // Beside each record's place, the place of its bytes when the walk read them.
+    settleLazy();  // their bytes go
     kept.clear();
     keeping = true;
     keptCount = DMchangeCount();

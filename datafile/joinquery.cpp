@@ -767,7 +767,8 @@ bool dmjoinfilestep::takeKept(dmjoincursor& q, uint32_t at, uint32_t ref)
     dmtrans* t = q.t ? q.t : DMcurrentTrans();
     if (!t || t->locking)
         return false;
-    dmbuffer* b = DMkeptFileClass(t, table, binding);
+    // The buffer's row handed out before is overtaken by this one: it need not be taken first.
+    dmbuffer* b = DMkeptFileClass(t, table, binding, false);
     dmfileclass* c = b ? b->fileClassObject() : nullptr;
     if (!c || c != keptClass || c->dataFile.generation != keptGeneration || c->dataFile.shared ||
         b->lockedAddress.isSet())
@@ -776,10 +777,16 @@ bool dmjoinfilestep::takeKept(dmjoincursor& q, uint32_t at, uint32_t ref)
     const uint32_t length = getRef(entry);
     if (size_t(at - 1) + 4 + length > q.kept.size())
         return false;
-    b->transaction = t;
     // The bytes were kept as the read left them, cut at their end tag: they need no walk to it.
     const unsigned char* bytes = entry + 4;
     const int32_t end = length >= 2 && bytes[length - 1] == PRend ? static_cast<int32_t>(length) : 0;
+    // Handed out untaken only when the bytes are a whole row as the buffer would take them.
+    if (q.lazyRows && end && bytes[0] + 1 < int32_t(length) && !b->hasFixedLayout()) {
+        q.handOut(*b, at, MEMdecodeRecordRef(ref), t);
+        return true;
+    }
+    DMdropPending(*b);
+    b->transaction = t;
     b->takeRecord(MEMdecodeRecordRef(ref), bytes, static_cast<int32_t>(length), end);
     return true;
 }
@@ -824,6 +831,11 @@ int dmjoincalcstep::position(dmjoincursor& q, const unsigned char* row)
 dmjoincursor::~dmjoincursor()
 {
     bool valid = dataManager && DMdataManagerValid(dataManager);
+    // The buffers stand on the rows fetched last, as if they had taken them then.
+    if (valid)
+        settleLazy();
+    while (!lazyBuffers.empty())
+        DMdropPending(*lazyBuffers.back());
     DMINSTfreeHandle(dataManager, search);  // the query's own, whatever became of its data manager
     rowStore.setSize(0);
     sorter.reset();

@@ -383,6 +383,16 @@ public:
     bool keeping = false;
     uint64_t keptCount = 0;
     uint32_t keptTaken = 0;  // fetch positions served so (for the tests)
+    // A fetch hands a kept record out without taking it into its buffer (the buffer's pendingRow):
+    // the caller reads plain columns from the bytes (DMreadOrPeekRow), and the buffer takes them
+    // when anything else finds it. The buffers that stand so for this query.
+    bool lazyRows = false;
+    std::vector<dmbuffer*> lazyBuffers;
+    uint32_t lazyTaken = 0;  // rows the buffers took later so (for the tests)
+    // Every buffer takes the row handed out for it now.
+    void settleLazy();
+    // The buffer stands for the kept record at the place (from 1) without taking it.
+    void handOut(dmbuffer& b, uint32_t at, const dmblockaddr& address, dmtrans* by);
     // Keeps the record the step's buffer holds for its row: the place to put in the row, or 0.
     uint32_t keepRecord(dmjoinfilestep& f, dmbuffer* b);
     // The one table's step that takes runs of its leaves while the rows are gathered (null: none).

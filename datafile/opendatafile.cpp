@@ -507,6 +507,7 @@ void dmdatafile::removeFileClass(dmfileclass* c)
         indexTable = nullptr;
     // Buffers still open on the class keep their rows but lose the class.
     while (dmbuffer* b = c->buffers) {
+        DMsettled(b);  // the row it was handed, while its class is there to take it
         c->buffers = b->classNext;
         b->classNext = b->classPrev = nullptr;
         b->lockedAddress = dmblockaddr{};

@@ -127,6 +127,7 @@ dmbuffer::dmbuffer(dmfileclass& c, recdef* definition, bool owns, bool copy, int
 
 dmbuffer::~dmbuffer()
 {
+    DMdropPending(*this);
     unlockRecord(nullptr);
     unlinkBuffer(this);
     setFileClass(nullptr);

@@ -37,6 +37,7 @@ class dmtrans;
 class handle;
 class recdef;
 class DMholder;
+class dmjoincursor;
 struct DMindexEntry;
 struct DMkeyDesc;
 // The large-column operations of a buffer (dmbuffer::largeDataOp).
@@ -136,6 +137,16 @@ public:
         DMindexEntry* entry = nullptr;
     } columnIndexMemo;
     void forgetColumnIndex() { columnIndexMemo.entry = nullptr; }
+    // A row a query handed out from the record bytes it kept without taking them into the buffer
+    // (query null: none). The buffer takes them (DMsettlePending) before anything else finds it
+    // through its holder or a kept binding, so that it then stands as if they had been taken then.
+    struct {
+        dmjoincursor* query = nullptr;
+        uint32_t at = 0;  // the bytes' place among the query's kept ones, from 1
+        dmblockaddr address;
+        dmtrans* t = nullptr;
+        uint32_t generation = 0;  // of the file class when the row was handed out
+    } pendingRow;
     // The keys of a record read are made when first asked for (DMbufferStoredKeys), from the row
     // as it was read, kept here: most records read are never changed or stepped from.
     bool keysPending = false;
@@ -212,6 +223,19 @@ public:
 private:
     int tryLock(dmtrans& t, void* owner, bool recheck);
 };
+
+// The buffer takes the row a query handed out for it and it has not taken yet (pendingRow).
+void DMsettlePending(dmbuffer& buffer);
+// The buffer forgets that row without taking it (it goes, or takes another record).
+void DMdropPending(dmbuffer& buffer);
+// Column c of that row, read from its bytes as plainText or plainScalar would read it once the
+// buffer took them: false, out untouched, when the buffer must take them first.
+bool DMpendingCell(const dmbuffer& buffer, int c, fldval& out);
+inline void DMsettled(dmbuffer* buffer)
+{
+    if (buffer && buffer->pendingRow.query)
+        DMsettlePending(*buffer);
+}
 
 // The byte-level operation: 7 inserts the bytes as a new record (address out), 6 rewrites the
 // record at the address, 8 deletes it, 9 appends its bytes to out. 0, 23 (no valid first piece

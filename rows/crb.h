@@ -201,6 +201,9 @@ public:
     // texts); the buffer's own row is not touched. False, v untouched, for anything else: a fixed
     // layout, calculated columns, another column kind, data kept outside the row, a damaged row.
     bool cellFromImage(const unsigned char* image, std::int32_t length, int c, fldval& v) const;
+    // An integer or number column of such an image as plainScalar reads it from the row's entry
+    // (only fixed entries of the number codes); false, v untouched, for anything else.
+    bool scalarFromImage(const unsigned char* image, std::int32_t length, int c, fldval& v) const;
     // Resizes column c's entry to hold a tag and dataSize bytes; the offset
     // of the tag, or -1 (fixed layout: it does not fit).
     std::int32_t makeRoom(int c, std::int32_t dataSize);

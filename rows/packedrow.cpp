@@ -933,11 +933,22 @@ bool crb::plainScalar(int c, fldval& v) const
         v.setEmptyOrNull(T, S, desc.flags);
         return true;
     }
+    return scalarFromImage(rowBytes(), packedLen_, c, v);
+}
+
+bool crb::scalarFromImage(const unsigned char* image, std::int32_t length, int c, fldval& v) const
+{
+    if (c < 1 || c > n_ || calcColumns_ || fixed_ || !image || length <= 0)
+        return false;
+    const crbcol& desc = cols_[c];
+    const std::int32_t T = desc.type;
+    const int S = desc.subtype;
+    if (T != fftInteger && T != fftNumber)
+        return false;
     // A row the offsets would cut is left to them; of the entries with data, only the fixed
     // ones of the number codes are read here.
-    const unsigned char* image = rowBytes();
     std::int32_t pos = 0, n = 0;
-    if (int found = entryInImage(image, packedLen_, c, desc, v, pos, n))
+    if (int found = entryInImage(image, length, c, desc, v, pos, n))
         return found > 0;
     const int code = PRcodeOf(image[pos]);
     if (PRclassOf(image[pos]) != PRclassFixed)

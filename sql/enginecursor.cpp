@@ -562,9 +562,14 @@ int SQLENGopenSelect(SQLtreeReader& tree, uint32_t select, DAMrowSet* parameters
         c->query = nullptr;
         return reading.end(e);
     }
-    if (c->grouped || c->aggregateCount)
+    if (c->grouped || c->aggregateCount) {
         if (int e = SQLENGaggregateRows(*c))
             return reading.end(e);
+    } else {
+        // The fetch reads its plain columns from the kept record bytes; the buffers take them
+        // only when something else asks for them.
+        c->query->lazyRows = true;
+    }
     if (int e = reading.end(0))
         return e;
     c->forUpdate = tree.u8(select, SQLtree::selForUpdate) != 0;
@@ -578,13 +583,16 @@ int SQLENGopenSelect(SQLtreeReader& tree, uint32_t select, DAMrowSet* parameters
 
 int SQLENGcountColumns(SQLENGcursor& c) { return c.columnCount; }
 
-void SQLENGreadColumn(dmtrans* t, const FVALREF& column, fldvalbuf& out, DMkeptBinding* kept)
+void SQLENGreadColumn(dmtrans* t, const FVALREF& column, fldvalbuf& out, DMkeptBinding* kept, bool fromRow)
 {
     out.setUndefined();
     // A number straight from the record's bytes, a plain column of the row read where it lies,
     // else the whole way.
     const fldval* at = nullptr;
-    if ((kept ? DMreadOrPeekKept(t, column, out, at, *kept) : DMreadOrPeekFieldRef(t, column, out, at)) && !at)
+    const bool read = !kept   ? DMreadOrPeekFieldRef(t, column, out, at)
+                      : fromRow ? DMreadOrPeekRow(t, column, out, at, *kept)
+                                : DMreadOrPeekKept(t, column, out, at, *kept);
+    if (read && !at)
         return;
     if (at) {
         out.assign(*at);
@@ -627,7 +635,7 @@ int SQLENGfetchRow(SQLENGcursor& c, int direction)
     dmtrans* t = DMcurrentTrans();
     c.columnBindings.resize(size_t(c.columnCount));
     for (int i = 0; i < c.columnCount; ++i)
-        SQLENGreadColumn(t, c.variables[size_t(i)], *c.rowValues[size_t(i)], &c.columnBindings[size_t(i)]);
+        SQLENGreadColumn(t, c.variables[size_t(i)], *c.rowValues[size_t(i)], &c.columnBindings[size_t(i)], true);
     c.recordPrepared = c.forUpdate;
     return 0;
 }

@@ -245,8 +245,10 @@ int SQLENGfetchRow(SQLENGcursor& c, int direction);
 // The values of the current row, one per result column.
 fldval* SQLENGcolumnValue(SQLENGcursor& c, int column);
 int SQLENGcountColumns(SQLENGcursor& c);
-// A column's value for the current row, as the module gets it (a copy of its own).
-void SQLENGreadColumn(dmtrans* t, const FVALREF& column, fldvalbuf& out, DMkeptBinding* kept = nullptr);
+// A column's value for the current row, as the module gets it (a copy of its own). fromRow: the
+// fetch's own read, which takes a plain column from a row its query handed out untaken.
+void SQLENGreadColumn(dmtrans* t, const FVALREF& column, fldvalbuf& out, DMkeptBinding* kept = nullptr,
+                      bool fromRow = false);
 std::string SQLENGupper(const std::string& s);
 
 // ---- expressions and conditions (engineexpr.cpp) ----

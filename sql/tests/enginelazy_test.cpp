@@ -1,0 +1,155 @@
+// Rows a fetch hands out from the record bytes its query kept, without taking them into the
+// table's buffer: the plain columns read from the bytes agree with the buffer's own reading, and
+// whatever finds the buffer afterwards (a positioned update, a calculation, a read of the column,
+// the cursor's end) finds it on the row fetched.
+#include "datafile/records.h"
+#include "datafile/threadctx.h"
+#include "sql/engineimpl.h"
+#include "sql/tests/enginefixture.h"
+
+namespace {
+
+class EngineLazy : public EngineTest {
+protected:
+    // Texts of many lengths (empty, NULL, one byte, past one record piece), numbers with NULLs.
+    void rowsOfManyLengths()
+    {
+        exec("CREATE TABLE w (k INTEGER, s CHAR(40), n NUMBER, t CHAR(900), g INTEGER)");
+        exec("CREATE UNIQUE INDEX wk ON w (k)");
+        for (int r = 0; r < 300; ++r) {
+            const int k = (r * 37) % 300;
+            std::string s = r % 11 == 3 ? "NULL" : "'" + std::string(size_t(r % 40), char('a' + r % 26)) + "'";
+            std::string n = r % 7 == 2 ? "NULL" : std::to_string(r * 1.25);
+            std::string t = r % 13 == 5 ? "'" + std::string(700, 'z') + "'" : r % 5 == 0 ? "''" : "'x" + std::to_string(r) + "'";
+            std::string g = r % 9 == 4 ? "NULL" : std::to_string(r % 17);
+            exec("INSERT INTO w VALUES (" + std::to_string(k) + ", " + s + ", " + n + ", " + t + ", " + g + ")");
+        }
+    }
+    // Every row of a SELECT, fetched with the rows handed out untaken or taken at once; the
+    // cursor is freed. handedOut: the fetches that left a row untaken.
+    std::vector<std::string> fetchRows(const std::string& sql, bool lazy, uint32_t* handedOut = nullptr)
+    {
+        engineRun r = run(sql);
+        EXPECT_EQ(r.error, 0) << sql;
+        if (r.error)
+            return {};
+        auto* c = static_cast<SQLENGcursor*>(r.cursor);
+        c->query->lazyRows = lazy;
+        DAMcbFetch fetch{r.cursor, 0, nullptr};
+        std::vector<std::string> got;
+        uint32_t untaken = 0;
+        for (int d = 0; SQLENGfetch(fetch, d) == 0; d = 2) {
+            std::string row;
+            for (int i = 0; i < c->columnCount; ++i)
+                row += (i ? "|" : "") + show(*SQLENGcolumnValue(*c, i));
+            got.push_back(row);
+            untaken += c->query->lazyBuffers.empty() ? 0 : 1;
+        }
+        if (handedOut)
+            *handedOut = untaken;
+        DAMcallback(eDAMcbFreeCursor, r.cursor);
+        return got;
+    }
+    // The column as the table's buffer holds it now (what a method reading the field sees).
+    static std::string throughBuffer(const FVALREF& column)
+    {
+        fldvalbuf v;
+        SQLENGreadColumn(DMcurrentTrans(), column, v);
+        return show(v);
+    }
+};
+
+TEST_F(EngineLazy, RowsHandedOutUntakenAgreeWithRowsTaken)
+{
+    rowsOfManyLengths();
+    for (const char* sql : {"SELECT k, s, n, t, g FROM w WHERE k >= 10 AND k < 290 ORDER BY k",
+                            "SELECT t, k, g FROM w WHERE k > 5 ORDER BY k",
+                            "SELECT s, n FROM w WHERE k < 250 AND g > 3 ORDER BY k",
+                            "SELECT k, s, n, t, g FROM w ORDER BY s, k"}) {
+        uint32_t untaken = 0;
+        std::vector<std::string> lazy = fetchRows(sql, true, &untaken);
+        EXPECT_EQ(lazy, fetchRows(sql, false)) << sql;
+        EXPECT_EQ(lazy, sqlite(sql)) << sql;
+        EXPECT_GT(untaken, 0u) << sql;  // the path under test ran
+    }
+}
+
+// A calculation over the row's columns, as a result column and in the condition, reads the
+// table's buffer: it finds it on the row fetched.
+TEST_F(EngineLazy, CalculationsReadTheRowFetched)
+{
+    rowsOfManyLengths();
+    same("SELECT k, g * 2 + 1, s FROM w WHERE k >= 20 AND k < 200 ORDER BY k");
+    same("SELECT k, n FROM w WHERE k < 280 AND k + g > 40 ORDER BY k");
+    same("SELECT k, upper(s) FROM w WHERE k BETWEEN 30 AND 60 ORDER BY k");
+}
+
+// The buffer read after a fetch, between fetches and after the cursor ends stands on the row
+// fetched last, as when each fetch took its row.
+TEST_F(EngineLazy, TheBufferStandsOnTheRowFetchedLast)
+{
+    rowsOfManyLengths();
+    engineRun r = run("SELECT k, s FROM w WHERE k >= 100 AND k < 200 ORDER BY k");
+    ASSERT_EQ(r.error, 0);
+    auto* c = static_cast<SQLENGcursor*>(r.cursor);
+    const FVALREF k = c->variables[0], s = c->variables[1];
+    DAMcbFetch fetch{r.cursor, 0, nullptr};
+    ASSERT_EQ(SQLENGfetch(fetch, 0), 0);
+    ASSERT_EQ(SQLENGfetch(fetch, 2), 0);
+    ASSERT_FALSE(c->query->lazyBuffers.empty());
+    const std::string second = show(*SQLENGcolumnValue(*c, 1));
+    const uint32_t taken = c->query->lazyTaken;
+    EXPECT_EQ(throughBuffer(k), "101");
+    EXPECT_EQ(throughBuffer(s), second);
+    EXPECT_TRUE(c->query->lazyBuffers.empty());  // the first read made the buffer take it
+    EXPECT_EQ(c->query->lazyTaken, taken + 1);
+    for (int n = 0; n < 5; ++n)
+        ASSERT_EQ(SQLENGfetch(fetch, 2), 0);
+    const std::string seventh = show(*SQLENGcolumnValue(*c, 1));
+    ASSERT_FALSE(c->query->lazyBuffers.empty());
+    DAMcallback(eDAMcbFreeCursor, r.cursor);
+    EXPECT_EQ(throughBuffer(k), "106");
+    EXPECT_EQ(throughBuffer(s), seventh);
+}
+
+// A positioned UPDATE after fetches changes the row fetched last, not one the buffer held before.
+TEST_F(EngineLazy, APositionedUpdateChangesTheRowFetchedLast)
+{
+    rowsOfManyLengths();
+    engineRun select = run("SELECT k, s FROM w WHERE k >= 40 AND k < 60 ORDER BY k FOR UPDATE");
+    ASSERT_EQ(select.error, 0);
+    auto* c = static_cast<SQLENGcursor*>(select.cursor);
+    DAMcbFetch fetch{select.cursor, 0, nullptr};
+    ASSERT_EQ(SQLENGfetch(fetch, 0), 0);
+    for (int n = 0; n < 3; ++n)
+        ASSERT_EQ(SQLENGfetch(fetch, 2), 0);
+    ASSERT_EQ(show(*SQLENGcolumnValue(*c, 0)), "43");
+    engineRun u = run("UPDATE w SET s = 'changed', g = g + 100 WHERE CURRENT OF engine", nullptr, select.cursor);
+    EXPECT_EQ(u.error, 0);
+    EXPECT_EQ(u.rows, 1);
+    ASSERT_EQ(SQLENGfetch(fetch, 2), 0);
+    EXPECT_EQ(show(*SQLENGcolumnValue(*c, 0)), "44");
+    DAMcallback(eDAMcbFreeCursor, select.cursor);
+    lite("UPDATE w SET s = 'changed', g = g + 100 WHERE k = 43");
+    same("SELECT k, s, n, t, g FROM w WHERE k >= 38 AND k < 50 ORDER BY k");
+}
+
+// A join's rows, its condition calculating over the outer table's columns: both tables' rows
+// handed out by the fetch agree with the rows taken.
+TEST_F(EngineLazy, AJoinWithACalculationOverTheOuterTableAgrees)
+{
+    rowsOfManyLengths();
+    exec("CREATE TABLE d (c INTEGER, name CHAR(20))");
+    exec("CREATE UNIQUE INDEX dc ON d (c)");
+    for (int i = 0; i < 17; i += 2)
+        exec("INSERT INTO d VALUES (" + std::to_string(i) + ", 'group " + std::to_string(i) + "')");
+    for (const char* sql : {"SELECT d.name, w.k, w.s FROM w, d WHERE w.k < 150 AND d.c = w.g ORDER BY w.k",
+                            "SELECT w.k, d.name FROM w, d WHERE w.k < 200 AND d.c = w.g AND w.k + w.g * 3 > 60 ORDER BY w.k",
+                            "SELECT w.k, d.c * 10 + w.g FROM w, d WHERE d.c = w.g AND w.n > 50 ORDER BY w.k"}) {
+        std::vector<std::string> lazy = fetchRows(sql, true);
+        EXPECT_EQ(lazy, fetchRows(sql, false)) << sql;
+        EXPECT_EQ(lazy, sqlite(sql)) << sql;
+    }
+}
+
+}  // namespace
