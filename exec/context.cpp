@@ -358,7 +358,12 @@ int qcontext::dispatchEvents(qevent* stop, fldval* valueHolder, int& error, strx
                 continue;
             }
             if (!e->isReady()) {
-                how = Outcome::waiting;
+                // A handler that processed its event now waits for the event's sender, which this
+                // dispatch runs under: the sender goes on (it finishes the event) rather than
+                // waiting here for the handler, and the handler goes on once the event is done.
+                const bool forSender = e->kind == EVTkindWait &&
+                                       static_cast<qwaitevent*>(e)->condition() == EVTwaitEventDelivered;
+                how = forSender ? Outcome::blocked : Outcome::waiting;
                 break;
             }
             if (e->kind == EVTkindEventMessage || e->kind == EVTkindThreadRequest || e->kind == 26) {
