@@ -378,9 +378,15 @@ int qcontext::dispatchEvents(qevent* stop, fldval* valueHolder, int& error, strx
             }
             // A wait of condition 4 ends this dispatch once it has run.
             bool leave = e->kind == EVTkindWait && static_cast<qwaitevent*>(e)->condition() == 4;
+            const bool userEvent = e->kind == EVTkindFieldEvent;
             e->run();
             if (leave)
                 break;
+            // What a user's event posted to the main queue (a Tab's move to the next field) runs
+            // before the next queued event, as the main loop would run it between two of them.
+            if (userEvent && !isWorker())
+                if (qeventqueue* q = EVTmainQueue(); q && q->isReady())
+                    q->process();
         }
         // A call that stopped or waits keeps the main context in a nested main loop until it left.
         bool stillQueued = stop && contains(stop);

@@ -536,3 +536,26 @@ TEST_F(Context, AHandlerThatProcessedItsEventNowGoesBackToTheSender)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Context, WhatAUserEventPostsToTheMainQueueRunsBeforeTheNextOne)
+{
+    // A Tab typed ahead posts its move to the main queue; the key typed after it must find the
+    // focus moved, also while a method waits for data entry and the context runs its events itself.
+    if (!EVTmainQueue())
+        EVTcreateMainQueue();
+    EVTmainQueue()->clear();
+    static std::vector<int32_t>* log = nullptr;
+    log = &recorded;
+    qevent* events[] = {new userEvent(recorded, 1,
+                                      [] { EVTmainQueue()->pushHead(new userEvent(*log, 10)); }),
+                        new userEvent(recorded, 2)};
+    main->queueUserEvents(events, 2);
+    EXPECT_EQ(dispatch(), 0);
+    EXPECT_EQ(recorded, (std::vector<int32_t>{1, 10, 2}));
+    EXPECT_EQ(EVTmainQueue()->head(), nullptr);
+    log = nullptr;
+}
+
+}  // namespace
