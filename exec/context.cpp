@@ -382,10 +382,11 @@ int qcontext::dispatchEvents(qevent* stop, fldval* valueHolder, int& error, strx
             e->run();
             if (leave)
                 break;
-            // What a user's event posted to the main queue (a Tab's move to the next field) runs
-            // before the next queued event, as the main loop would run it between two of them.
+            // The field event a user's event posted to the main queue (a Tab's move to the next
+            // field) runs before the next queued event, as the main loop would run it between
+            // two of them.
             if (userEvent && !isWorker())
-                if (qeventqueue* q = EVTmainQueue(); q && q->isReady())
+                if (qeventqueue* q = EVTmainQueue(); q && q->head() && q->head()->kind == EVTkindFieldEvent && q->isReady())
                     q->process();
         }
         // A call that stopped or waits keeps the main context in a nested main loop until it left.
