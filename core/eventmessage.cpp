@@ -499,7 +499,7 @@ int EVTcommand(EVTmethodLine& line, int command)
         if (m && onMainContext()) {
             m->complete(line.hasOption(1), false, 1);
             if (qeventqueue* q = currentQueue())
-                q->pushHead(new qwaitevent(5));
+                q->pushHead(new qwaitevent(EVTwaitEventDelivered));
         }
         return 0;
     default: return 0;

@@ -51,7 +51,7 @@ bool qwaitevent::isReady()
         const SVCexec& x = SVCexecServices();
         return x.dataTransferActive && x.dataTransferActive();
     }
-    case 5: {
+    case EVTwaitEventDelivered: {
         const SVCexec& x = SVCexecServices();
         qevent* m = x.mainContextEventMessage ? x.mainContextEventMessage(false) : nullptr;
         return !m || !m->isDeliveryPending();

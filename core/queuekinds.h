@@ -20,6 +20,9 @@ constexpr uint32_t FLDtag = REGtag("QFLD");
 // Conditions: 0 and 4 always; 1 the focus moved to another field; 2 every window opened after
 // the condition was made has closed; 3 a data transfer is under way; 5 the main context's first
 // event message is not awaiting delivery; 6 none of its event messages is. Others never.
+enum : int32_t {
+    EVTwaitEventDelivered = 5,  // what a handler that processed its event now waits for
+};
 class qwaitevent : public qevent {
 public:
     explicit qwaitevent(int32_t condition, int32_t extra = 0);

@@ -358,7 +358,12 @@ int qcontext::dispatchEvents(qevent* stop, fldval* valueHolder, int& error, strx
                 continue;
             }
             if (!e->isReady()) {
-                how = Outcome::waiting;
+                // A handler that processed its event now waits for the event's sender, which this
+                // dispatch runs under: the sender goes on (it finishes the event) rather than
+                // waiting here for the handler, and the handler goes on once the event is done.
+                const bool forSender = e->kind == EVTkindWait &&
+                                       static_cast<qwaitevent*>(e)->condition() == EVTwaitEventDelivered;
+                how = forSender ? Outcome::blocked : Outcome::waiting;
                 break;
             }
             if (e->kind == EVTkindEventMessage || e->kind == EVTkindThreadRequest || e->kind == 26) {
@@ -373,9 +378,16 @@ int qcontext::dispatchEvents(qevent* stop, fldval* valueHolder, int& error, strx
             }
             // A wait of condition 4 ends this dispatch once it has run.
             bool leave = e->kind == EVTkindWait && static_cast<qwaitevent*>(e)->condition() == 4;
+            const bool userEvent = e->kind == EVTkindFieldEvent;
             e->run();
             if (leave)
                 break;
+            // The field event a user's event posted to the main queue (a Tab's move to the next
+            // field) runs before the next queued event, as the main loop would run it between
+            // two of them.
+            if (userEvent && !isWorker())
+                if (qeventqueue* q = EVTmainQueue(); q && q->head() && q->head()->kind == EVTkindFieldEvent && q->isReady())
+                    q->process();
         }
         // A call that stopped or waits keeps the main context in a nested main loop until it left.
         bool stillQueued = stop && contains(stop);

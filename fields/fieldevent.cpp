@@ -457,12 +457,14 @@ bool fldevent::callEventMethod(fldbasic* F, fldbasic*, qevent*& out)
         result = false;
     }
     // A handler still running (held in a modal operation) keeps the message in its context, and
-    // the message carries out its default action when it completes. A close that no method
-    // discarded is carried out by its sender, here (the click's default is the field layer's own).
+    // the message carries out its default action when it completes; one that completed its event
+    // early (and goes on once it is done) leaves the default action to the sender. A close that
+    // no method discarded is carried out by its sender, here (the click's default is the field
+    // layer's own).
+    const auto& close = SVCserviceTable().events.closeWindowOf;
+    if (goAhead && !error && close && (code == FLDevClose || code == EVcloseNoAsk) && FLDisField(F))
+        close(F, code == FLDevClose);
     if (!stillRunning) {
-        const auto& close = SVCserviceTable().events.closeWindowOf;
-        if (goAhead && !error && close && (code == FLDevClose || code == EVcloseNoAsk) && FLDisField(F))
-            close(F, code == FLDevClose);
         delete m;
         // A method that discarded the event ends its delivery: it is refused.
         if (!goAhead)

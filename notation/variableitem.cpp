@@ -675,6 +675,8 @@ int variableitem::numberProperty(callState& call, int, int m2, notationparams&, 
         return 0;
     if (m2 == NOTidAvailable)
         NOTsetBool(result, true);
+    else if (call.usable && emptyItemRef(call.t, call.r))
+        result.setLong(0);  // an item reference that holds no item numbers nothing, as a gone node
     else
         result.setLong(number_);
     return 1;

@@ -485,3 +485,77 @@ TEST_F(Context, AWaitInFrontOfItsCallHoldsTheMethodWhileTheUserEventsRun)
 }
 
 }  // namespace
+
+namespace {
+
+// An event message as the wait of a handler that processed its event now sees it.
+class sentEvent : public qevent {
+public:
+    sentEvent() : qevent(EVTkindEventMessage) {}
+    bool isDeliveryPending() const override { return pending; }
+    bool pending = true;
+};
+
+TEST_F(Context, AHandlerThatProcessedItsEventNowGoesBackToTheSender)
+{
+    // 45 does what processing the event now does: the wait for the event's delivery goes in at
+    // the head, in front of the running call.
+    static sentEvent* sent = nullptr;
+    sentEvent event;
+    sent = &event;
+    SVCservices core = SVCserviceTable(), saved = core;
+    core.exec.mainContextEventMessage = [](bool) -> qevent* { return sent; };
+    SVCsetServices(core);
+    int nested = 0;
+    EXECservices s;
+    s.shell.nestMainLoop = [&](const qevent*) { ++nested; };
+    EXECsetServices(s);
+    recordWith40();
+    CMDsetHandler(45, [](seqnrec&, RECREF&, qcontext& c) {
+        c.pushHead(new qwaitevent(EVTwaitEventDelivered));
+        return 0;
+    });
+    methodcall* handler = queue({{.command = 40, .number = 1}, {.command = 45}, {.command = 40, .number = 2}});
+    int error = -1;
+    int32_t value = -1;
+    str255 text;
+    CTXrunUntilDone(main, handler, error, text, value);
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(nested, 0) << "the sender is not held in a nested loop waiting for its handler";
+    EXPECT_EQ(recorded, (std::vector<int32_t>{1}));
+    ASSERT_NE(main->head(), nullptr);
+    EXPECT_EQ(main->head()->next, handler) << "the handler stays queued, still running";
+
+    // Once the sender has finished the event, the handler goes on with its next line.
+    event.pending = false;
+    EXPECT_EQ(dispatch(), 0);
+    EXPECT_EQ(recorded, (std::vector<int32_t>{1, 2}));
+    EXPECT_EQ(main->head(), nullptr);
+    sent = nullptr;
+    SVCsetServices(saved);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Context, WhatAUserEventPostsToTheMainQueueRunsBeforeTheNextOne)
+{
+    // A Tab typed ahead posts its move to the main queue; the key typed after it must find the
+    // focus moved, also while a method waits for data entry and the context runs its events itself.
+    if (!EVTmainQueue())
+        EVTcreateMainQueue();
+    EVTmainQueue()->clear();
+    static std::vector<int32_t>* log = nullptr;
+    log = &recorded;
+    qevent* events[] = {new userEvent(recorded, 1,
+                                      [] { EVTmainQueue()->pushHead(new userEvent(*log, 10)); }),
+                        new userEvent(recorded, 2)};
+    main->queueUserEvents(events, 2);
+    EXPECT_EQ(dispatch(), 0);
+    EXPECT_EQ(recorded, (std::vector<int32_t>{1, 10, 2}));
+    EXPECT_EQ(EVTmainQueue()->head(), nullptr);
+    log = nullptr;
+}
+
+}  // namespace
