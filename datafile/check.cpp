@@ -612,27 +612,20 @@ std::vector<DMindex*> indexesToRebuild(DMslot& c, const std::vector<DMproblem>& 
     return out;
 }
 
-// The file classes of the log (not the tables) for which no index was found: the tables' own
-// indexes may have been too damaged to find their rows, so that the check saw none.
-std::set<int32_t> classesWithoutIndexes(DMmaintenance& m, const std::vector<DMproblem>& log)
+// The file classes open in the file (not the tables) for which no index was found: the tables'
+// own indexes may have been too damaged to find their rows, so that the check saw none.
+std::set<int32_t> classesWithoutIndexes(DMmaintenance& m)
 {
     std::set<int32_t> out;
     dmdatafile& f = m.file();
-    for (const DMproblem& p : log) {
-        if (p.slot <= 0 || (f.classTable && p.slot == f.classTable->number) ||
-            (f.indexTable && p.slot == f.indexTable->number) || out.count(p.slot))
-            continue;
-        const int saved = m.t().pendingError;
-        DMslot* c = slotOf(m, p.slot);
-        m.t().pendingError = saved;
-        if (c && !c->indexes)
-            out.insert(p.slot);
-    }
+    for (DMslot* c = f.classes; c; c = c->next)
+        if (c != f.classTable && c != f.indexTable && !c->indexes)
+            out.insert(c->number);
     return out;
 }
 
-// After the structure's repair made the tables' indexes whole, the classes' indexes are found
-// again; those that now appear were never checked, and are built again from the records.
+// Once the repair made the tables' indexes whole, the classes' indexes are found again; those
+// that now appear were never checked, and are built again from the records.
 int rebuildFoundIndexes(DMmaintenance& m, const std::set<int32_t>& unseen)
 {
     for (int32_t number : unseen) {
@@ -659,13 +652,10 @@ int repairWork(DMmaintenance& m, const std::vector<DMproblem>& log)
     bool rowDamaged = false;
     for (const DMproblem& p : log)
         rowDamaged = rowDamaged || (p.code == DMproblemShortRecord && p.slot == indexTable);
-    if (rowDamaged || anyOf(log, {DMproblemFreeSpace, DMproblemSlotChains, DMproblemBlockKind, DMproblemStrayBlock})) {
-        const std::set<int32_t> unseen = classesWithoutIndexes(m, log);
+    const std::set<int32_t> unseen = classesWithoutIndexes(m);
+    if (rowDamaged || anyOf(log, {DMproblemFreeSpace, DMproblemSlotChains, DMproblemBlockKind, DMproblemStrayBlock}))
         if (int e = DMstructureWork(m, false, true, found))
             return e;
-        if (int e = rebuildFoundIndexes(m, unseen))
-            return e;
-    }
     for (const DMproblem& p : log)
         if (p.code == DMproblemSequence) {
             DMslot* c = slotOf(m, p.slot);
@@ -708,7 +698,7 @@ int repairWork(DMmaintenance& m, const std::vector<DMproblem>& log)
             if (int e = DMrebuildSlotIndexes(m, *c, indexesToRebuild(*c, log), false, true))
                 return e;
         }
-    return 0;
+    return rebuildFoundIndexes(m, unseen);
 }
 
 }  // namespace

@@ -679,45 +679,49 @@ TEST_F(Check, ARepairDropsAnIndexRowNoReadTakesAndMakesTheTablesIndexAgain)
     close(g);
 }
 
-// The same file checked with its file class: the class's indexes could not be found through the
-// damaged index table, so the check saw none and one of its records does not read. The repair
-// drops the record, finds the indexes once the tables' own are whole, and builds them again:
-// every record left reads and each index holds one entry for each.
+// Files whose class's indexes could not be found through the damaged index table, so the check
+// saw none (in the first, one of its records does not read either; in the others the log names
+// only the tables). The repair finds the indexes once the tables' own are whole and builds them
+// again: every record left reads and each index holds one entry for each.
 TEST_F(Check, IndexesTheDamagedTablesHidFromTheCheckAreBuiltAgainByTheRepair)
 {
-    writeFile(path("INPUT.DF1"), readFile(fuzzInput("repaired-table-row-unread")));
-    dmdatafile* g = nullptr;
-    ASSERT_EQ(open("INPUT.DF1", g), 0);
-    EXPECT_EQ(DMcheckAll(*g, {513}, true, true, true, false), 1);
-    EXPECT_EQ(DMrepairProblems(*g), 0);
-    close(g);
-    ASSERT_EQ(open("INPUT.DF1", g), 0);
-    {
-        work w(dm);
-        dmfileclass* c = DMclassByNumber(*g, w.t, 513, true);
-        ASSERT_NE(c, nullptr);
-        dmbuffer* reader = DMmakeClassBuffer(*c, w.t);
-        ASSERT_NE(reader, nullptr);
-        int records = 0;
-        EXPECT_EQ(DMforEachRecord(*c, w.t, [&](const dmblockaddr& a) {
-            ++records;
-            return DMreadRecord(w.t, *reader, a, false);
-        }), 0);
-        delete reader;
-        EXPECT_GT(records, 0);
-        ASSERT_NE(c->indexes, nullptr);
-        for (dmindex* ix = c->indexes; ix; ix = ix->next) {
-            DMindexHit hit;
-            int entries = 0;
-            int r = DMindexFirst(*ix, w.t, false, hit);
-            for (; r == 0 && entries <= records; ++entries)
-                r = DMindexStep(*ix, w.t, true, hit);
-            EXPECT_EQ(r, DMerrNoRecord) << "index " << ix->number;
-            EXPECT_EQ(entries, records) << "index " << ix->number;
+    for (const char* input : {"repaired-table-row-unread", "repair-builds-indexes-the-damaged-tables-hid",
+                              "repair-builds-indexes-the-damaged-tables-hid-2"}) {
+        SCOPED_TRACE(input);
+        writeFile(path("INPUT.DF1"), readFile(fuzzInput(input)));
+        dmdatafile* g = nullptr;
+        ASSERT_EQ(open("INPUT.DF1", g), 0);
+        EXPECT_EQ(DMcheckAll(*g, {513}, true, true, true, false), 1);
+        EXPECT_EQ(DMrepairProblems(*g), 0);
+        close(g);
+        ASSERT_EQ(open("INPUT.DF1", g), 0);
+        {
+            work w(dm);
+            dmfileclass* c = DMclassByNumber(*g, w.t, 513, true);
+            ASSERT_NE(c, nullptr);
+            dmbuffer* reader = DMmakeClassBuffer(*c, w.t);
+            ASSERT_NE(reader, nullptr);
+            int records = 0;
+            EXPECT_EQ(DMforEachRecord(*c, w.t, [&](const dmblockaddr& a) {
+                ++records;
+                return DMreadRecord(w.t, *reader, a, false);
+            }), 0);
+            delete reader;
+            EXPECT_GT(records, 0);
+            ASSERT_NE(c->indexes, nullptr);
+            for (dmindex* ix = c->indexes; ix; ix = ix->next) {
+                DMindexHit hit;
+                int entries = 0;
+                int r = DMindexFirst(*ix, w.t, false, hit);
+                for (; r == 0 && entries <= records; ++entries)
+                    r = DMindexStep(*ix, w.t, true, hit);
+                EXPECT_EQ(r, DMerrNoRecord) << "index " << ix->number;
+                EXPECT_EQ(entries, records) << "index " << ix->number;
+            }
         }
+        EXPECT_EQ(DMcheckAll(*g, {513}, true, true, true, false), 0);
+        close(g);
     }
-    EXPECT_EQ(DMcheckAll(*g, {513}, true, true, true, false), 0);
-    close(g);
 }
 
 // The index table's own index on sequence numbers was broken, so the open found no object for
