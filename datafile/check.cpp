@@ -682,11 +682,16 @@ int repairWork(DMmaintenance& m, const std::vector<DMproblem>& log)
             if (c != m.file().indexTable && c != m.file().classTable)
                 dropped.insert(p.slot);  // the tables' rows go with the structure's repair
         }
+    // The records the blocks keep are counted again (a slot table cut short may bring records
+    // into the count whose sequence numbers the class has not given out); a number found too low
+    // or shared is mended by renumbering as the indexes are built.
     for (int32_t number : dropped) {
         DMslot* c = slotOf(m, number);
         if (!c)
             return pendingOr(m.t(), DMerrNoSlot);
-        if (int e = DMslotIndexesWork(m, *c, false, true, false, found))
+        if (int e = DMslotRecordsWork(m, *c, false, true, found, tooLow))
+            return e;
+        if (int e = DMslotIndexesWork(m, *c, false, true, tooLow, found))
             return e;
     }
     std::set<int32_t> done(dropped);

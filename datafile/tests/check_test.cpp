@@ -724,6 +724,24 @@ TEST_F(Check, IndexesTheDamagedTablesHidFromTheCheckAreBuiltAgainByTheRepair)
     }
 }
 
+// A record block's slot table was damaged, and a record it keeps carries a sequence number far
+// above the class's last. The repair cuts the slot table, counts the records kept again and
+// raises the class's last number, so that a new record cannot take a number in use.
+TEST_F(Check, ARepairCountsTheRecordsACutSlotTableKeeps)
+{
+    writeFile(path("INPUT.DF1"), readFile(fuzzInput("repair-counts-the-records-a-cut-slot-table-keeps")));
+    dmdatafile* g = nullptr;
+    ASSERT_EQ(open("INPUT.DF1", g), 0);
+    EXPECT_EQ(DMcheckAll(*g, {513}, true, true, true, false), 1);
+    EXPECT_EQ(DMrepairProblems(*g), 0);
+    close(g);
+    ASSERT_EQ(open("INPUT.DF1", g), 0);
+    EXPECT_EQ(DMcheckAll(*g, {513}, true, true, true, false), 0);
+    for (const DMproblem& p : DMproblemsOf(*g))
+        EXPECT_FALSE(p.serious) << "problem " << p.code;
+    close(g);
+}
+
 // The index table's own index on sequence numbers was broken, so the open found no object for
 // the table's other index and neither the check nor the repair walked it; opened again after the
 // repair, the file had it, broken. The repair gives the tables an object for every internal index
