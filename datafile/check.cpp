@@ -644,6 +644,24 @@ int rebuildFoundIndexes(DMmaintenance& m, const std::set<int32_t>& unseen)
     return 0;
 }
 
+// The owners of record blocks the check found of no file class that are file classes once the
+// structure's repair made the tables whole: their records were never checked.
+std::set<int32_t> ownersFound(DMmaintenance& m, const std::vector<DMproblem>& log)
+{
+    std::set<int32_t> out;
+    dmdatafile& f = m.file();
+    for (const DMproblem& p : log) {
+        if (p.code != DMproblemBlockKind || p.slot <= 0 || out.count(p.slot))
+            continue;
+        const int saved = m.t().pendingError;
+        DMslot* c = slotOf(m, p.slot);
+        m.t().pendingError = saved;
+        if (c && c != f.classTable && c != f.indexTable)
+            out.insert(p.slot);
+    }
+    return out;
+}
+
 int repairWork(DMmaintenance& m, const std::vector<DMproblem>& log)
 {
     bool found = false, tooLow = false;
@@ -667,8 +685,9 @@ int repairWork(DMmaintenance& m, const std::vector<DMproblem>& log)
                 return e;
         }
     // Records dropped from a block (a slot table cut short, pieces that do not hold together) are
-    // still named by the class's indexes: every index of the class is built again.
-    std::set<int32_t> dropped;
+    // still named by the class's indexes: every index of the class is built again. So are those
+    // of a class whose blocks the check could not place.
+    std::set<int32_t> dropped = ownersFound(m, log);
     for (const DMproblem& p : log)
         if (p.code >= DMproblemSlotTable && p.code <= 8 && p.block.isSet()) {
             DMslot* c = slotOf(m, p.slot);

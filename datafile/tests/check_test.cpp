@@ -680,18 +680,28 @@ TEST_F(Check, ARepairDropsAnIndexRowNoReadTakesAndMakesTheTablesIndexAgain)
 }
 
 // Files whose class's indexes could not be found through the damaged index table, so the check
-// saw none (in the first, one of its records does not read either; in the others the log names
-// only the tables). The repair finds the indexes once the tables' own are whole and builds them
-// again: every record left reads and each index holds one entry for each.
+// saw none (in the first, one of its records does not read either; in the next two the log names
+// only the tables), or whose record blocks it could not place with their class (the last two,
+// one of those records not reading). The repair finds the indexes once the tables' own are whole,
+// checks the records of the class whose blocks it placed, and builds the indexes again: every
+// record left reads and each index holds one entry for each.
 TEST_F(Check, IndexesTheDamagedTablesHidFromTheCheckAreBuiltAgainByTheRepair)
 {
-    for (const char* input : {"repaired-table-row-unread", "repair-builds-indexes-the-damaged-tables-hid",
-                              "repair-builds-indexes-the-damaged-tables-hid-2"}) {
+    // The class table of the last two does not find the class: they are checked without it.
+    const struct {
+        const char* input;
+        std::vector<int32_t> slots;
+    } cases[] = {{"repaired-table-row-unread", {513}},
+                 {"repair-builds-indexes-the-damaged-tables-hid", {513}},
+                 {"repair-builds-indexes-the-damaged-tables-hid-2", {513}},
+                 {"repair-checks-the-records-of-blocks-the-tables-hid", {}},
+                 {"repair-checks-the-records-of-blocks-the-tables-hid-4", {}}};
+    for (const auto& [input, slots] : cases) {
         SCOPED_TRACE(input);
         writeFile(path("INPUT.DF1"), readFile(fuzzInput(input)));
         dmdatafile* g = nullptr;
         ASSERT_EQ(open("INPUT.DF1", g), 0);
-        EXPECT_EQ(DMcheckAll(*g, {513}, true, true, true, false), 1);
+        EXPECT_EQ(DMcheckAll(*g, slots, true, true, true, false), 1);
         EXPECT_EQ(DMrepairProblems(*g), 0);
         close(g);
         ASSERT_EQ(open("INPUT.DF1", g), 0);
