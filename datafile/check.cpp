@@ -599,15 +599,22 @@ bool anyOf(const std::vector<DMproblem>& log, std::initializer_list<int> codes)
 }
 
 // The indexes that the log's index problems of a file class name.
+// A check that logged as many entries or keys of a class as it logs stopped there, leaving the
+// class's later indexes unwalked: then every index of the class is rebuilt.
 std::vector<DMindex*> indexesToRebuild(DMslot& c, const std::vector<DMproblem>& log)
 {
     std::set<int32_t> numbers;
+    int entries = 0, keys = 0;
     for (const DMproblem& p : log)
-        if (p.slot == c.number && p.code >= DMproblemIndexFlagged && p.code <= DMproblemDuplicate && p.index)
+        if (p.slot == c.number && p.code >= DMproblemIndexFlagged && p.code <= DMproblemDuplicate && p.index) {
             numbers.insert(p.index);
+            entries += p.code == DMproblemIndexEntry && p.block.isSet();
+            keys += p.code == DMproblemDuplicate;
+        }
+    const bool stopped = entries >= problemLimit || keys >= problemLimit;
     std::vector<DMindex*> out;
     for (DMindex* ix = c.indexes; ix; ix = ix->next)
-        if (numbers.count(ix->number))
+        if (stopped || numbers.count(ix->number))
             out.push_back(ix);
     return out;
 }

@@ -176,6 +176,29 @@ TEST_F(Check, EveryBrokenIndexOfAClassIsLoggedAndRebuilt)
     EXPECT_EQ(walk(w.t, 2), (std::vector<int32_t>{1, 2, 3}));
 }
 
+// Twenty-five records flagged dropped in their blocks leave 25 entries of each index leading
+// nowhere: the check logs 20 of the first index and stops, so the second is never walked. The
+// repair then builds every index of the class, not only those the log names.
+TEST_F(Check, AnIndexCheckThatStoppedAtItsLimitRebuildsEveryIndex)
+{
+    fill(30);
+    for (int32_t id = 1; id <= 25; ++id) {
+        const dmblockaddr at = recordOf(id);
+        patchBlock(at.blockOnly(), [&](unsigned char* p) { p[BYTEgetShortBE(p + 12 + 2 * at.index)] = DMdroppedFlag; });
+    }
+    closePeople();
+    openPeople();
+    EXPECT_EQ(DMcheckAll(*f, {slot()}, false, false, true, false), 1);
+    EXPECT_EQ(count(DMproblemIndexEntry), 20);
+    EXPECT_EQ(DMrepairProblems(*f), 0);
+    closePeople();
+    openPeople();
+    EXPECT_EQ(DMcheckAll(*f, {slot()}, false, false, true, false), 0);
+    work w(dm);
+    EXPECT_EQ(walk(w.t, 1), (std::vector<int32_t>{26, 27, 28, 29, 30}));
+    EXPECT_EQ(walk(w.t, 2), (std::vector<int32_t>{26, 27, 28, 29, 30}));
+}
+
 // A record whose pieces hold together but whose bytes make no row (its header runs past its end)
 // fails every read: the check reports it, and the repair flags it dropped and builds the class's
 // indexes again, which named it.
