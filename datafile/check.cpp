@@ -19,6 +19,7 @@
 #include "datafile/records.h"
 #include "datafile/services.h"
 #include "datafile/slotmaint.h"
+#include "rows/packedrow.h"
 
 namespace {
 
@@ -214,21 +215,30 @@ int followPieces(DMmaintenance& m, DMslot& c, unsigned char* p, int i)
     return DMproblemPieces;
 }
 
-// The sequence number of the record at the address (0 when it cannot be read).
-uint32_t sequenceOf(DMmaintenance& m, DMslot& c, dmbuffer* reader, const dmblockaddr& a)
+// The sequence number of the record at the address (0 when it cannot be read); damaged tells
+// that its pieces do not make a row, so that no read of the record would succeed.
+uint32_t sequenceOf(DMmaintenance& m, DMslot& c, dmbuffer* reader, const dmblockaddr& a, bool& damaged)
 {
+    damaged = false;
     if (!reader)
         return 0;
     dmblockaddr at = a;
+    handle h;
     int saved = m.t().pendingError;
-    int e = DMrecordOp(DMopRead, m.t(), *reader, at, DMkindRecord, 0, true, nullptr);
+    int e = DMrecordOp(c, DMopRead, m.t(), nullptr, 0, at, DMkindRecord, true, &h);
     m.t().pendingError = saved;
-    (void)c;
-    return e ? 0 : static_cast<uint32_t>(reader->getHidden(-1));
+    if (e)
+        return 0;
+    if (!PRrowIsWhole(h.data(), h.length())) {
+        damaged = true;
+        return 0;
+    }
+    reader->takeRecord(at, h.data(), h.length());
+    return static_cast<uint32_t>(reader->getHidden(-1));
 }
 
-// The slots of a block: live records counted, pieces that cannot be followed reported (and
-// flagged dropped by a repair).
+// The slots of a block: live records counted, records whose pieces cannot be followed or whose
+// bytes do not read reported (and flagged dropped by a repair).
 void checkSlots(DMmaintenance& m, DMslot& c, dmbuffer* reader, const dmblockaddr& block, unsigned char* p,
                 bool log, bool repair, bool& problem, DMrecordTally& tally)
 {
@@ -245,6 +255,10 @@ void checkSlots(DMmaintenance& m, DMslot& c, dmbuffer* reader, const dmblockaddr
             continue;
         dmblockaddr at{block.segment, static_cast<uint16_t>(i), block.block};
         int code = followPieces(m, c, p, i);
+        bool damaged = false;
+        const uint32_t sequence = code ? 0 : sequenceOf(m, c, reader, at, damaged);
+        if (damaged)
+            code = DMproblemShortRecord;  // whole in its pieces, but no read of it succeeds
         if (code) {
             problem = true;
             DMproblem bad(code, true, c.number, 0, at, i, 0);
@@ -256,7 +270,6 @@ void checkSlots(DMmaintenance& m, DMslot& c, dmbuffer* reader, const dmblockaddr
             continue;
         }
         tally.records++;
-        const uint32_t sequence = sequenceOf(m, c, reader, at);
         tally.highestSequence = std::max(tally.highestSequence, sequence);
         if (sequence && !tally.sequences.insert(sequence).second && !tally.sharedSequence)
             tally.sharedSequence = sequence;
@@ -406,8 +419,8 @@ bool entryPointsHome(DMmaintenance& m, DMslot& c, const dmblockaddr& a)
     return (p[v.offset(a.index)] & 0x7F) == firstBit;
 }
 
-// Walks the entries of one index; false when the walk failed (the next index is not walked).
-bool walkEntries(DMmaintenance& m, DMslot& c, DMindex& ix, bool log, bool& problems, int& found)
+// Walks the entries of one index, logging the entries that lead nowhere and a walk that fails.
+void walkEntries(DMmaintenance& m, DMslot& c, DMindex& ix, bool log, bool& problems, int& found)
 {
     dmtrans& t = m.t();
     DMindexHit hit;
@@ -429,9 +442,7 @@ bool walkEntries(DMmaintenance& m, DMslot& c, DMindex& ix, bool log, bool& probl
     if (r != 0 && r != DMerrNoRecord) {
         problems = true;
         DMreportProblem(m, log, false, DMproblem(DMproblemIndexEntry, false, c.number, ix.number, {}, 0, r));
-        return false;
     }
-    return true;
 }
 
 }  // namespace
@@ -460,10 +471,12 @@ int DMslotIndexesWork(DMmaintenance& m, DMslot& c, bool log, bool repair, bool r
         return e;
     if (found >= problemLimit)
         return 0;
+    // A broken walk of one index says nothing of the others: each is walked, so that a repair
+    // rebuilds every index that needs it.
     found = 0;
     for (DMindex* ix = c.indexes; ix && found < problemLimit; ix = ix->next)
-        if (!ix->disabled && !walkEntries(m, c, *ix, log, problems, found))
-            break;
+        if (!ix->disabled)
+            walkEntries(m, c, *ix, log, problems, found);
     return 0;
 }
 
@@ -586,16 +599,73 @@ bool anyOf(const std::vector<DMproblem>& log, std::initializer_list<int> codes)
 }
 
 // The indexes that the log's index problems of a file class name.
+// A check that logged as many entries or keys of a class as it logs stopped there, leaving the
+// class's later indexes unwalked: then every index of the class is rebuilt.
 std::vector<DMindex*> indexesToRebuild(DMslot& c, const std::vector<DMproblem>& log)
 {
     std::set<int32_t> numbers;
+    int entries = 0, keys = 0;
     for (const DMproblem& p : log)
-        if (p.slot == c.number && p.code >= DMproblemIndexFlagged && p.code <= DMproblemDuplicate && p.index)
+        if (p.slot == c.number && p.code >= DMproblemIndexFlagged && p.code <= DMproblemDuplicate && p.index) {
             numbers.insert(p.index);
+            entries += p.code == DMproblemIndexEntry && p.block.isSet();
+            keys += p.code == DMproblemDuplicate;
+        }
+    const bool stopped = entries >= problemLimit || keys >= problemLimit;
     std::vector<DMindex*> out;
     for (DMindex* ix = c.indexes; ix; ix = ix->next)
-        if (numbers.count(ix->number))
+        if (stopped || numbers.count(ix->number))
             out.push_back(ix);
+    return out;
+}
+
+// The file classes open in the file (not the tables) for which no index was found: the tables'
+// own indexes may have been too damaged to find their rows, so that the check saw none.
+std::set<int32_t> classesWithoutIndexes(DMmaintenance& m)
+{
+    std::set<int32_t> out;
+    dmdatafile& f = m.file();
+    for (DMslot* c = f.classes; c; c = c->next)
+        if (c != f.classTable && c != f.indexTable && !c->indexes)
+            out.insert(c->number);
+    return out;
+}
+
+// Once the repair made the tables' indexes whole, the classes' indexes are found again; those
+// that now appear were never checked, and are built again from the records.
+int rebuildFoundIndexes(DMmaintenance& m, const std::set<int32_t>& unseen)
+{
+    for (int32_t number : unseen) {
+        const int saved = m.t().pendingError;
+        DMslot* c = slotOf(m, number);
+        if (c) {
+            c->indexesStale = 1;
+            c = DMprepareClass(*c, m.t(), false) ? c : nullptr;
+        }
+        m.t().pendingError = saved;
+        bool found = false;
+        if (c && c->indexes)
+            if (int e = DMslotIndexesWork(m, *c, false, true, false, found))
+                return e;
+    }
+    return 0;
+}
+
+// The owners of record blocks the check found of no file class that are file classes once the
+// structure's repair made the tables whole: their records were never checked.
+std::set<int32_t> ownersFound(DMmaintenance& m, const std::vector<DMproblem>& log)
+{
+    std::set<int32_t> out;
+    dmdatafile& f = m.file();
+    for (const DMproblem& p : log) {
+        if (p.code != DMproblemBlockKind || p.slot <= 0 || out.count(p.slot))
+            continue;
+        const int saved = m.t().pendingError;
+        DMslot* c = slotOf(m, p.slot);
+        m.t().pendingError = saved;
+        if (c && c != f.classTable && c != f.indexTable)
+            out.insert(p.slot);
+    }
     return out;
 }
 
@@ -607,6 +677,7 @@ int repairWork(DMmaintenance& m, const std::vector<DMproblem>& log)
     bool rowDamaged = false;
     for (const DMproblem& p : log)
         rowDamaged = rowDamaged || (p.code == DMproblemShortRecord && p.slot == indexTable);
+    const std::set<int32_t> unseen = classesWithoutIndexes(m);
     if (rowDamaged || anyOf(log, {DMproblemFreeSpace, DMproblemSlotChains, DMproblemBlockKind, DMproblemStrayBlock}))
         if (int e = DMstructureWork(m, false, true, found))
             return e;
@@ -620,6 +691,10 @@ int repairWork(DMmaintenance& m, const std::vector<DMproblem>& log)
             if (int e = DMslotIndexesWork(m, *c, false, true, true, found))
                 return e;
         }
+    // Records dropped from a block (a slot table cut short, pieces that do not hold together) are
+    // still named by the class's indexes: every index of the class is built again. So are those
+    // of a class whose blocks the check could not place.
+    std::set<int32_t> dropped = ownersFound(m, log);
     for (const DMproblem& p : log)
         if (p.code >= DMproblemSlotTable && p.code <= 8 && p.block.isSet()) {
             DMslot* c = slotOf(m, p.slot);
@@ -630,8 +705,22 @@ int repairWork(DMmaintenance& m, const std::vector<DMproblem>& log)
             if (int e =
                     DMrecordBlockWork(m, *c, p.block.blockOnly(), nullptr, nullptr, false, true, found, next, tally))
                 return e;
+            if (c != m.file().indexTable && c != m.file().classTable)
+                dropped.insert(p.slot);  // the tables' rows go with the structure's repair
         }
-    std::set<int32_t> done;
+    // The records the blocks keep are counted again (a slot table cut short may bring records
+    // into the count whose sequence numbers the class has not given out); a number found too low
+    // or shared is mended by renumbering as the indexes are built.
+    for (int32_t number : dropped) {
+        DMslot* c = slotOf(m, number);
+        if (!c)
+            return pendingOr(m.t(), DMerrNoSlot);
+        if (int e = DMslotRecordsWork(m, *c, false, true, found, tooLow))
+            return e;
+        if (int e = DMslotIndexesWork(m, *c, false, true, tooLow, found))
+            return e;
+    }
+    std::set<int32_t> done(dropped);
     for (const DMproblem& p : log)
         if (p.code >= DMproblemIndexFlagged && p.code <= DMproblemDuplicate && done.insert(p.slot).second) {
             DMslot* c = slotOf(m, p.slot);
@@ -640,7 +729,7 @@ int repairWork(DMmaintenance& m, const std::vector<DMproblem>& log)
             if (int e = DMrebuildSlotIndexes(m, *c, indexesToRebuild(*c, log), false, true))
                 return e;
         }
-    return 0;
+    return rebuildFoundIndexes(m, unseen);
 }
 
 }  // namespace

@@ -608,6 +608,11 @@ int DMstructureWork(DMmaintenance& m, bool log, bool repair, bool& problems)
     if (repair) {
         if (int e = settleIndexRows(w))
             return e;
+        std::vector<dmblockaddr> rows;
+        if (int e = rowsOf(*f.indexTable, t, rows))
+            return e;
+        if (!DMadoptInternalIndexRows(f, t, rows))
+            return pendingOr(t, DMerrDamaged);
     } else {
         for (const dmblockaddr& row : w.damagedRows)
             DMreportProblem(m, log, false,

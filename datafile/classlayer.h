@@ -5,12 +5,14 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 class dmbuffer;
 class dmdatafile;
 class dmfileclass;
 class dmindex;
 class dmtrans;
+struct dmblockaddr;
 
 // Writes the file class and index rows that hold changes, for every data file whose update the
 // transaction owns; the transaction's pending error tells the outcome. A nested call returns at
@@ -34,6 +36,10 @@ bool DMcreateInternalIndexes(dmdatafile& file, dmtrans& t);
 // to be built); made tells whether there was one. The index table's index on sequence numbers
 // must be whole. False with the error on the transaction.
 bool DMensureInternalIndexes(dmdatafile& file, dmtrans& t, bool& made);
+// Gives the tables an object for each internal index whose row is among the index table's rows
+// given but that has none (its row was not found at the open, the tables' indexes being broken),
+// so that a repair builds it with the others. False with the error on the transaction.
+bool DMadoptInternalIndexRows(dmdatafile& file, dmtrans& t, const std::vector<dmblockaddr>& rows);
 // Whether an internal index of the tables has another key (or uniqueness) than it is made with:
 // its row, damaged, described it otherwise. False for any other index.
 bool DMinternalIndexMisshapen(const dmindex& index);

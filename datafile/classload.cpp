@@ -348,6 +348,30 @@ bool DMensureInternalIndexes(dmdatafile& f, dmtrans& t, bool& made)
     return true;
 }
 
+bool DMadoptInternalIndexRows(dmdatafile& f, dmtrans& t, const std::vector<dmblockaddr>& rows)
+{
+    if (!f.classTable || !f.indexTable || !f.indexTableBuffer)
+        return false;
+    for (const dmblockaddr& row : rows) {
+        const int saved = t.pendingError;
+        const int e = DMreadRecord(t, *f.indexTableBuffer, row, false);
+        const int32_t number = static_cast<int32_t>(f.indexTableBuffer->sequence);
+        t.pendingError = saved;
+        if (e)
+            continue;
+        for (const internalSpec& s : internalSpecs) {
+            dmfileclass& table = s.indexTable ? *f.indexTable : *f.classTable;
+            if (s.number != number || DMfindIndexObject(table, number))
+                continue;
+            dmindex* ix = nullptr;
+            if (!DMaddIndexObject(table, t, ix, number, row))
+                return false;
+        }
+    }
+    f.indexTableBuffer->forgetRecord(&t);
+    return true;
+}
+
 bool DMcreateInternalIndexes(dmdatafile& f, dmtrans& t)
 {
     if (!f.classTable || !f.indexTable)

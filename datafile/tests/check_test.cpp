@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <string>
 
 #include "core/byteorder.h"
 #include "core/services.h"
@@ -19,6 +21,13 @@
 #include "datafile/tests/classfixture.h"
 
 namespace {
+
+// A damaged file the fuzzer found, from its corpus or, while its target still fails, pending.
+std::string fuzzInput(const std::string& name)
+{
+    const std::string kept = std::string(ZV_DATACHECK_INPUTS) + "/" + name;
+    return std::filesystem::exists(kept) ? kept : std::string(ZV_DATACHECK_PENDING) + "/" + name;
+}
 
 class Check : public ClassTest {
 protected:
@@ -139,6 +148,77 @@ TEST_F(Check, AUniqueIndexWith25DuplicatesLogs20Problems)
     // Rebuilding keeps every record: none is thrown away to make the keys unique.
     EXPECT_EQ(DMrepairProblems(*f), 0);
     EXPECT_EQ(ids().size(), 26u);
+}
+
+// Both indexes of the class are broken (a byte after the entries of each root): the check walks
+// each of them, not only the first, so that the repair rebuilds both and a file it answered
+// success for is whole.
+TEST_F(Check, EveryBrokenIndexOfAClassIsLoggedAndRebuilt)
+{
+    fill(3);
+    const dmblockaddr roots[] = {indexOn(1)->root, indexOn(2)->root};
+    for (const dmblockaddr& root : roots)
+        patchBlock(root, [](unsigned char* p) { p[509] = 1; });
+    closePeople();
+    openPeople();
+    EXPECT_EQ(DMcheckAll(*f, {slot()}, true, true, true, false), 1);
+    std::vector<int32_t> broken;
+    for (const DMproblem& p : DMproblemsOf(*f))
+        if (p.code == DMproblemIndexEntry)
+            broken.push_back(p.index);
+    EXPECT_EQ(broken, (std::vector<int32_t>{indexOn(1)->number, indexOn(2)->number}));
+    EXPECT_EQ(DMrepairProblems(*f), 0);
+    closePeople();
+    openPeople();
+    EXPECT_EQ(DMcheckAll(*f, {slot()}, true, true, true, false), 0);
+    work w(dm);
+    EXPECT_EQ(walk(w.t, 1), (std::vector<int32_t>{1, 2, 3}));
+    EXPECT_EQ(walk(w.t, 2), (std::vector<int32_t>{1, 2, 3}));
+}
+
+// Twenty-five records flagged dropped in their blocks leave 25 entries of each index leading
+// nowhere: the check logs 20 of the first index and stops, so the second is never walked. The
+// repair then builds every index of the class, not only those the log names.
+TEST_F(Check, AnIndexCheckThatStoppedAtItsLimitRebuildsEveryIndex)
+{
+    fill(30);
+    for (int32_t id = 1; id <= 25; ++id) {
+        const dmblockaddr at = recordOf(id);
+        patchBlock(at.blockOnly(), [&](unsigned char* p) { p[BYTEgetShortBE(p + 12 + 2 * at.index)] = DMdroppedFlag; });
+    }
+    closePeople();
+    openPeople();
+    EXPECT_EQ(DMcheckAll(*f, {slot()}, false, false, true, false), 1);
+    EXPECT_EQ(count(DMproblemIndexEntry), 20);
+    EXPECT_EQ(DMrepairProblems(*f), 0);
+    closePeople();
+    openPeople();
+    EXPECT_EQ(DMcheckAll(*f, {slot()}, false, false, true, false), 0);
+    work w(dm);
+    EXPECT_EQ(walk(w.t, 1), (std::vector<int32_t>{26, 27, 28, 29, 30}));
+    EXPECT_EQ(walk(w.t, 2), (std::vector<int32_t>{26, 27, 28, 29, 30}));
+}
+
+// A record whose pieces hold together but whose bytes make no row (its header runs past its end)
+// fails every read: the check reports it, and the repair flags it dropped and builds the class's
+// indexes again, which named it.
+TEST_F(Check, ARecordWhoseBytesMakeNoRowIsDroppedAndLeavesTheIndexes)
+{
+    fill(3);
+    const dmblockaddr at = recordOf(2);
+    patchBlock(at.blockOnly(), [&](unsigned char* p) { p[BYTEgetShortBE(p + 12 + 2 * at.index) + 1] = 0xFF; });
+    closePeople();
+    openPeople();
+    EXPECT_EQ(DMcheckAll(*f, {slot()}, true, true, true, false), 1);
+    EXPECT_EQ(count(DMproblemShortRecord), 1);
+    EXPECT_EQ(DMrepairProblems(*f), 0);
+    closePeople();
+    openPeople();
+    EXPECT_EQ(DMcheckAll(*f, {slot()}, true, true, true, false), 0);
+    EXPECT_EQ(count(DMproblemShortRecord), 0);
+    EXPECT_EQ(ids(), (std::vector<int32_t>{1, 3}));
+    work w(dm);
+    EXPECT_EQ(walk(w.t, 2), (std::vector<int32_t>{1, 3}));
 }
 
 TEST_F(Check, ThreeFreeTailBlocksLowerTheUsedEnd)
@@ -579,7 +659,7 @@ TEST_F(Check, ARepairedFileThatOpenedBeforeOpensAfter)
           "repair-rebuilds-table-index-with-damaged-key", "repair-frees-table-index-blocks",
           "repair-frees-table-index-blocks-2", "repaired-table-row-unread"}) {
         SCOPED_TRACE(input);
-        writeFile(path("INPUT.DF1"), readFile(std::string(ZV_DATACHECK_INPUTS) + "/" + input));
+        writeFile(path("INPUT.DF1"), readFile(fuzzInput(input)));
         dmdatafile* g = nullptr;
         ASSERT_EQ(open("INPUT.DF1", g), 0);
         DMcheckFileHeader(*g);
@@ -599,7 +679,7 @@ TEST_F(Check, ARepairedFileThatOpenedBeforeOpensAfter)
 // it (logged, with its block and slot) and makes that index again, so classes are found by number.
 TEST_F(Check, ARepairDropsAnIndexRowNoReadTakesAndMakesTheTablesIndexAgain)
 {
-    writeFile(path("INPUT.DF1"), readFile(std::string(ZV_DATACHECK_INPUTS) + "/repaired-table-row-unread"));
+    writeFile(path("INPUT.DF1"), readFile(fuzzInput("repaired-table-row-unread")));
     dmdatafile* g = nullptr;
     ASSERT_EQ(open("INPUT.DF1", g), 0);
     DMcheckAll(*g, {}, true, true, true, false);
@@ -619,6 +699,98 @@ TEST_F(Check, ARepairDropsAnIndexRowNoReadTakesAndMakesTheTablesIndexAgain)
         EXPECT_EQ(DMfindRowByNumber(*g, w.t, *g->classTable, 513, row), 0);
     }
     EXPECT_EQ(DMcheckAll(*g, {}, true, false, true, false), 0);
+    close(g);
+}
+
+// Files whose class's indexes could not be found through the damaged index table, so the check
+// saw none (in the first, one of its records does not read either; in the next two the log names
+// only the tables), or whose record blocks it could not place with their class (the last two,
+// one of those records not reading). The repair finds the indexes once the tables' own are whole,
+// checks the records of the class whose blocks it placed, and builds the indexes again: every
+// record left reads and each index holds one entry for each.
+TEST_F(Check, IndexesTheDamagedTablesHidFromTheCheckAreBuiltAgainByTheRepair)
+{
+    // The class table of the last two does not find the class: they are checked without it.
+    const struct {
+        const char* input;
+        std::vector<int32_t> slots;
+    } cases[] = {{"repaired-table-row-unread", {513}},
+                 {"repair-builds-indexes-the-damaged-tables-hid", {513}},
+                 {"repair-builds-indexes-the-damaged-tables-hid-2", {513}},
+                 {"repair-checks-the-records-of-blocks-the-tables-hid", {}},
+                 {"repair-checks-the-records-of-blocks-the-tables-hid-4", {}}};
+    for (const auto& [input, slots] : cases) {
+        SCOPED_TRACE(input);
+        writeFile(path("INPUT.DF1"), readFile(fuzzInput(input)));
+        dmdatafile* g = nullptr;
+        ASSERT_EQ(open("INPUT.DF1", g), 0);
+        EXPECT_EQ(DMcheckAll(*g, slots, true, true, true, false), 1);
+        EXPECT_EQ(DMrepairProblems(*g), 0);
+        close(g);
+        ASSERT_EQ(open("INPUT.DF1", g), 0);
+        {
+            work w(dm);
+            dmfileclass* c = DMclassByNumber(*g, w.t, 513, true);
+            ASSERT_NE(c, nullptr);
+            dmbuffer* reader = DMmakeClassBuffer(*c, w.t);
+            ASSERT_NE(reader, nullptr);
+            int records = 0;
+            EXPECT_EQ(DMforEachRecord(*c, w.t, [&](const dmblockaddr& a) {
+                ++records;
+                return DMreadRecord(w.t, *reader, a, false);
+            }), 0);
+            delete reader;
+            EXPECT_GT(records, 0);
+            ASSERT_NE(c->indexes, nullptr);
+            for (dmindex* ix = c->indexes; ix; ix = ix->next) {
+                DMindexHit hit;
+                int entries = 0;
+                int r = DMindexFirst(*ix, w.t, false, hit);
+                for (; r == 0 && entries <= records; ++entries)
+                    r = DMindexStep(*ix, w.t, true, hit);
+                EXPECT_EQ(r, DMerrNoRecord) << "index " << ix->number;
+                EXPECT_EQ(entries, records) << "index " << ix->number;
+            }
+        }
+        EXPECT_EQ(DMcheckAll(*g, {513}, true, true, true, false), 0);
+        close(g);
+    }
+}
+
+// A record block's slot table was damaged, and a record it keeps carries a sequence number far
+// above the class's last. The repair cuts the slot table, counts the records kept again and
+// raises the class's last number, so that a new record cannot take a number in use.
+TEST_F(Check, ARepairCountsTheRecordsACutSlotTableKeeps)
+{
+    writeFile(path("INPUT.DF1"), readFile(fuzzInput("repair-counts-the-records-a-cut-slot-table-keeps")));
+    dmdatafile* g = nullptr;
+    ASSERT_EQ(open("INPUT.DF1", g), 0);
+    EXPECT_EQ(DMcheckAll(*g, {513}, true, true, true, false), 1);
+    EXPECT_EQ(DMrepairProblems(*g), 0);
+    close(g);
+    ASSERT_EQ(open("INPUT.DF1", g), 0);
+    EXPECT_EQ(DMcheckAll(*g, {513}, true, true, true, false), 0);
+    for (const DMproblem& p : DMproblemsOf(*g))
+        EXPECT_FALSE(p.serious) << "problem " << p.code;
+    close(g);
+}
+
+// The index table's own index on sequence numbers was broken, so the open found no object for
+// the table's other index and neither the check nor the repair walked it; opened again after the
+// repair, the file had it, broken. The repair gives the tables an object for every internal index
+// row it finds on the repaired chains, and builds them all.
+TEST_F(Check, ATablesIndexTheOpenCouldNotFindIsBuiltByTheRepair)
+{
+    writeFile(path("INPUT.DF1"), readFile(fuzzInput("repair-frees-table-index-blocks-2")));
+    dmdatafile* g = nullptr;
+    ASSERT_EQ(open("INPUT.DF1", g), 0);
+    EXPECT_EQ(DMcheckAll(*g, {}, true, true, true, false), 1);
+    EXPECT_EQ(DMrepairProblems(*g), 0);
+    close(g);
+    ASSERT_EQ(open("INPUT.DF1", g), 0);
+    EXPECT_EQ(DMcheckAll(*g, {}, true, false, true, false), 0);
+    for (const DMproblem& p : DMproblemsOf(*g))
+        EXPECT_FALSE(p.serious) << "problem " << p.code << " of index " << p.index;
     close(g);
 }
 
@@ -667,7 +839,7 @@ TEST_F(Check, ARepairGivesATablesIndexWhoseRowIsDamagedANewRow)
 // (logged, its blocks freed), and the items and their other index are whole.
 TEST_F(Check, ARepairDropsAnIndexWhoseKeyCannotBeBuilt)
 {
-    writeFile(path("INPUT.DF1"), readFile(std::string(ZV_DATACHECK_INPUTS) + "/repair-of-unbuildable-index"));
+    writeFile(path("INPUT.DF1"), readFile(fuzzInput("repair-of-unbuildable-index")));
     dmdatafile* g = nullptr;
     ASSERT_EQ(open("INPUT.DF1", g), 0);
     EXPECT_EQ(DMcheckAll(*g, {513}, true, true, true, false), 1);
