@@ -522,10 +522,12 @@ struct LIBservices {
     std::function<uint32_t(void* library)> componentCapabilities;
     std::function<void(void* library, std::vector<componentItem>& out)> componentItems;
     std::function<void(void* library)> componentAnnounce;
+    // From external/
     // One use of a library taken (loading it when needed; false when it cannot be had) and given
     // back (the last use unloads it).
     std::function<bool(void* library)> componentTakeUse;
     std::function<void(void* library)> componentReleaseUse;
+    // Later from external/
     // A message to the component object number of a library, with a word and two objects, in a
     // context record (null: none). True when the component handled it.
     std::function<bool(void* library, int32_t number, uint32_t message, int32_t wParam, void* first, void* second,

@@ -173,20 +173,31 @@ bool methoditem::writeTokens(const RECREF& ctx, int32_t capacity, uint8_t* buffe
     return NOTputIdToken(capacity, buffer, used, numberToken, uint16_t(method_), implicit(), byValue());
 }
 
-bool methoditem::relocate()
+bool NOTownerMethodPlace(void* owner, uint32_t ownerSerial, int ownerMethodId, CLASSREF& cls, int16_t& item)
 {
-    if (!owner_ || !INSTisValid(owner_, ownerSerial_))
+    if (!owner || !INSTisValid(owner, ownerSerial))
         return false;
-    auto* level = static_cast<instlevel*>(owner_);
+    auto* level = static_cast<instlevel*>(owner);
     instlevel* defining = nullptr;
     int line = 0;
-    level->resolveMethod(ownerMethodId_, defining, line, false);
+    level->resolveMethod(ownerMethodId, defining, line, false);
     if (!defining || !defining->hasClass())
         return false;
-    bool moved = line != item_;
-    library_ = defining->cls.library;
-    classNumber_ = defining->cls.number;
-    item_ = int16_t(line);
+    cls = defining->cls;
+    item = int16_t(line);
+    return true;
+}
+
+bool methoditem::relocate()
+{
+    CLASSREF cls;
+    int16_t item = 0;
+    if (!NOTownerMethodPlace(owner_, ownerSerial_, ownerMethodId_, cls, item))
+        return false;
+    const bool moved = item != item_;
+    library_ = cls.library;
+    classNumber_ = cls.number;
+    item_ = item;
     return moved;
 }
 

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <string>
 
+#include "library/classref.h"
 #include "notation/item.h"
 
 class tqappfile;
@@ -95,3 +96,7 @@ notationitem* NOTnewOwnerMethodItem(const RECREF& ctx, void* owner, int16_t owne
 // The running method's error for a text that does not convert to method lines: 25208, with the
 // conversion's message at the placeholder of its text.
 void NOTreportNotConverted(const std::string& message);
+
+// Where an owner instance's method (its method id there) now stands: the class that defines it
+// and the item in that class; false when the owner is gone or the method has no class.
+bool NOTownerMethodPlace(void* owner, uint32_t ownerSerial, int ownerMethodId, CLASSREF& cls, int16_t& item);

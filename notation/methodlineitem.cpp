@@ -86,18 +86,14 @@ bool methodlineitem::writeTokens(const RECREF& ctx, int32_t capacity, uint8_t* b
 
 bool methodlineitem::relocate()
 {
-    if (!owner_ || !INSTisValid(owner_, ownerSerial_))
+    CLASSREF cls;
+    int16_t item = 0;
+    if (!NOTownerMethodPlace(owner_, ownerSerial_, ownerMethodId_, cls, item))
         return false;
-    auto* level = static_cast<instlevel*>(owner_);
-    instlevel* defining = nullptr;
-    int line = 0;
-    level->resolveMethod(ownerMethodId_, defining, line, false);
-    if (!defining || !defining->hasClass())
-        return false;
-    const bool moved = line != item_;
-    library_ = defining->cls.library;
-    classNumber_ = defining->cls.number;
-    item_ = int16_t(line);
+    const bool moved = item != item_;
+    library_ = cls.library;
+    classNumber_ = cls.number;
+    item_ = item;
     return moved;
 }
 

@@ -85,7 +85,7 @@ struct NOTservices {
     // fixed, without parent; null or empty: such names are not accepted.
     std::function<notationitem*(const fldval& name)> newMemberNameItem;
 
-    // Later from listfields/ (tree-list fields). Empty: no such node.
+    // From listfields/
     // The node of a tree-list field of a live window instance (the serial of the window or
     // subwindow instance that holds the field, the field's serial, the node's creation number),
     // without parent; null or empty: no such node.
@@ -512,7 +512,7 @@ struct NOTservices {
     std::function<int(tqappfile* library)> openLibraryBrowser;
     // Later from external/ (the members of loaded components). Empty: no component knows the name.
     std::function<bool(const fldval& name)> isComponentMemberName;
-    // Later from external/
+    // From external/
     // The item of the component event being delivered ($ccomponent: a member of the component's
     // events), without parent. Null or empty: no component event is being delivered.
     std::function<notationitem*()> currentComponentEvent;
