@@ -219,7 +219,6 @@ bool fldcolorpicker::mouseEvent(os::Win win, uint32_t message, const qkey& key, 
     if (message == FLDmLeftDown && !compact) {
         if (const int t = tabAt(point)) {
             heldTab = t;
-            heldHot = true;
             invalidateRect(nullptr);
             return true;
         }

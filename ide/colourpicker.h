@@ -158,7 +158,6 @@ public:
     bool systemRequest = false;
     tqappfile* library = nullptr;
     int heldTab = 0;
-    bool heldHot = false;
     bool built = false;
 };
 

@@ -27,15 +27,16 @@
 #include "library/libfile.h"
 #include "platform/wnd.h"
 #include "rows/recdef.h"
+#include "values/fldval.h"
 #include "windows/messageboxes.h"
 
 namespace {
 
-constexpr int32_t fftListType = 29, fftRowDefinitionType = 36, fftObjectType = 37, fftObjectRefType = 38;
-constexpr int32_t fftCharacterType = 28;
+// The type a new variable is given: character of this length.
+constexpr int32_t newVariableLength = 100;
 
-using defPtr = std::unique_ptr<recdef, void (*)(recdef*)>;
-defPtr own(recdef* d) { return defPtr(d, [](recdef* x) { RECDEFdelete(x); }); }
+using defPtr = VARdefHolder;
+defPtr own(recdef* d) { return VARownDef(d); }
 
 std::string trimmed(const std::string& s)
 {
@@ -51,13 +52,6 @@ std::string underscored(std::string s)
 {
     std::replace(s.begin(), s.end(), ' ', '_');
     return s;
-}
-
-bool sameIgnoringCase(const std::string& a, const std::string& b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
 }
 
 bool showError(int error)
@@ -79,11 +73,6 @@ bool askText(int text, const std::string& insert)
     return MSGyesNo(MEDstr(t), false);
 }
 
-bool isClassNamedType(int32_t type)
-{
-    return type == fftListType || type == fftRowDefinitionType || type == fftObjectType || type == fftObjectRefType;
-}
-
 bool classHasInstances(const CLASSREF& cls)
 {
     appinst* cursor = nullptr;
@@ -99,20 +88,36 @@ bool currentItem(const methodeditor& e, int16_t& item, int16_t& method)
 }
 
 // Whether any method of the class uses a variable of the pane's group.
-bool variableUsed(vardefgrid& pane, int16_t column)
+// The columns of the pane's group that some method of the class uses: the class read once for
+// all of them, after the editor's own lines (the method as it is now) reached it.
+std::vector<bool> columnsUsed(vardefgrid& pane, const std::vector<int16_t>& columns)
 {
+    std::vector<bool> used(columns.size(), false);
     methodeditor& e = *pane.medit;
-    if (pane.group == REFkindLocal) {
-        // The editor's own lines hold the method as it is now.
+    if (pane.group == REFkindLocal)
         MEDstoreLines(e);
-    }
     int16_t item = 0, method = -1;
     currentItem(e, item, method);
     int error = 0;
     INSTFMT format(e.cls.library, e.cls.number, error);
     if (error || !format.hasRecord())
-        return false;
-    return INSTFMTisVariableUsed(format, pane.group, column, item, method);
+        return used;
+    for (size_t i = 0; i < columns.size(); ++i)
+        used[i] = INSTFMTisVariableUsed(format, pane.group, columns[i], item, method);
+    return used;
+}
+
+bool variableUsed(vardefgrid& pane, int16_t column) { return columnsUsed(pane, {column})[0]; }
+
+// The position after the last parameter of a definition.
+int nextParameterPosition(recdef& def)
+{
+    int highest = 0;
+    for (int c = 1; c <= RECDEFcolumnCount(&def); ++c) {
+        int flags = 0;
+        highest = std::max(highest, RECDEFgetColumnAttr(def, c, flags));
+    }
+    return highest + 1;
 }
 
 // The definition changed and stored: the table shows it again.
@@ -194,7 +199,7 @@ bool vardefgrid::commitName(int32_t index, const std::string& typed)
     const std::string old = rows[size_t(index)].name;
     if (name == old)
         return true;
-    if (!sameIgnoringCase(name, old) && !VARuniqueName(*this, name, false)) {
+    if (!VARsameName(name, old) && !VARuniqueName(*this, name, false)) {
         MSGokText(VARtxtNameInUse, true);
         return false;
     }
@@ -228,7 +233,7 @@ bool vardefgrid::commitType(int32_t index)
         return true;
     fftdesc made;
     TYPEfromMenu(made, entry, 1);
-    if (made.type == fftCharacterType)
+    if (made.type == fftChar)
         made.length = DMmaxLength(made);
     RECDEFsetColumnType(*def, column, made);
     return showError(storeAndReload(*this, *def));
@@ -251,7 +256,7 @@ bool vardefgrid::commitSubtype(int32_t index)
         const int32_t line = dropList->currentLineText(text);
         if (line < 1)
             return true;
-        if (isClassNamedType(type.type)) {
+        if (VARisClassNamedType(type.type)) {
             str255 current;
             RECDEFgetColumnClass(*def, column, current, true);
             if (MEDplain(current) == text)
@@ -266,7 +271,7 @@ bool vardefgrid::commitSubtype(int32_t index)
         }
         return showError(storeAndReload(*this, *def));
     }
-    if (type.type != fftCharacterType)
+    if (type.type != fftChar)
         return true;
     const std::string text = trimmed(editorText());
     if (text.empty() || text.size() > 9 ||
@@ -314,8 +319,8 @@ int VARaddVariable(vardefgrid& pane, const std::string* given, int32_t inherited
         return VARtxtNoGroup;
     std::string name;
     fftdesc type;
-    type.type = fftCharacterType;
-    type.length = 100;
+    type.type = fftChar;
+    type.length = newVariableLength;
     if (inheritedRow > 0) {
         if (size_t(inheritedRow) > pane.rows.size() || !pane.rows[size_t(inheritedRow - 1)].inherited)
             return VARtxtNoGroup;
@@ -339,12 +344,7 @@ int VARaddVariable(vardefgrid& pane, const std::string* given, int32_t inherited
     if (!column)
         return DMerrNoBinding;
     if (pane.group == REFkindLocal && pane.parameters) {
-        int highest = 0;
-        for (int c = 1; c <= RECDEFcolumnCount(def.get()); ++c) {
-            int flags = 0;
-            highest = std::max(highest, RECDEFgetColumnAttr(*def, c, flags));
-        }
-        RECDEFsetColumnParam(*def, column, highest + 1, 0);
+        RECDEFsetColumnParam(*def, column, nextParameterPosition(*def), 0);
     }
     if (const int error = VARstoreGroupDef(pane, *def))
         return error;
@@ -446,13 +446,10 @@ bool VARmoveToGroup(vardefgrid& pane, int32_t tab, int32_t row)
     methodeditor* e = pane.medit;
     if (!e || row < 1 || size_t(row) > pane.rows.size())
         return false;
-    if (e->classKind == 7 && tab > 2)
-        ++tab;
-    const int32_t groups[] = {0, REFkindTaskVar, REFkindClassVar, REFkindInstanceVar, REFkindLocal, REFkindLocal};
-    if (tab < 1 || tab > 5)
+    bool targetParameters = false;
+    const int32_t target = VARgroupOfTab(*e, tab, targetParameters);
+    if (!target)
         return false;
-    const int32_t target = groups[tab];
-    const bool targetParameters = tab == 5;
     if (target == pane.group && targetParameters == pane.parameters)
         return false;
     if (!VARgroupEditable(pane, target) || !VARgroupEditable(pane))
@@ -470,12 +467,7 @@ bool VARmoveToGroup(vardefgrid& pane, int32_t tab, int32_t row)
         defPtr def = own(VARgroupRecordDef(pane));
         if (!def)
             return false;
-        int highest = 0;
-        for (int c = 1; c <= RECDEFcolumnCount(def.get()); ++c) {
-            int flags = 0;
-            highest = std::max(highest, RECDEFgetColumnAttr(*def, c, flags));
-        }
-        RECDEFsetColumnParam(*def, moved.column, targetParameters ? highest + 1 : 0, 0);
+        RECDEFsetColumnParam(*def, moved.column, targetParameters ? nextParameterPosition(*def) : 0, 0);
         def->changed = 1;
         if (storeAndReload(pane, *def) != 0)
             return false;
@@ -557,8 +549,16 @@ std::vector<std::string> VARorphanNames(vardefgrid& pane)
     std::vector<std::string> names;
     if (!pane.medit)
         return names;
+    std::vector<const VARrow*> own;
+    std::vector<int16_t> columns;
     for (const VARrow& r : pane.rows)
-        if (!r.inherited && !variableUsed(pane, r.column))
-            names.push_back(r.name);
+        if (!r.inherited) {
+            own.push_back(&r);
+            columns.push_back(r.column);
+        }
+    const std::vector<bool> used = columnsUsed(pane, columns);
+    for (size_t i = 0; i < own.size(); ++i)
+        if (!used[i])
+            names.push_back(own[i]->name);
     return names;
 }

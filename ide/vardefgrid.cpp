@@ -1,6 +1,7 @@
 // The definitions pane: loading a group into the variable table, its cell texts and drawing, and
 // the choice of the in-place editor; see varpanes.h. Changing definitions is vardefedit.cpp.
 #include <algorithm>
+#include <cctype>
 #include <memory>
 
 #include "calc/valueref.h"
@@ -23,15 +24,14 @@
 namespace {
 
 constexpr int32_t codeClassKind = 7;
-// Types whose subtype names a class or a row definition.
-constexpr int32_t fftListType = 29, fftRowDefinitionType = 36, fftObjectType = 37, fftObjectRefType = 38;
-constexpr int32_t fftFieldReferenceType = 32;
+// A type whose subtype names a row definition, besides lists and rows.
+constexpr int32_t rowDefinitionType = 36;
 // System colours of the cells.
 constexpr uint32_t greyTextColour = 0x80000011u;
 constexpr int inheritedColourSetting = 1010;
 
-using defPtr = std::unique_ptr<recdef, void (*)(recdef*)>;
-defPtr own(recdef* d) { return defPtr(d, [](recdef* x) { RECDEFdelete(x); }); }
+using defPtr = VARdefHolder;
+defPtr own(recdef* d) { return VARownDef(d); }
 
 recdef* copyOf(recdef* d)
 {
@@ -54,11 +54,6 @@ recdef* contextDef(const RECREF& ctx, int32_t group)
     if (owned)
         return d;
     return copyOf(d);
-}
-
-bool isClassNamedType(int32_t type)
-{
-    return type == fftListType || type == fftRowDefinitionType || type == fftObjectType || type == fftObjectRefType;
 }
 
 // The rows of one definition: every named column, the parameters in their order (or only the
@@ -102,6 +97,20 @@ CLASSREF classOf(const RECREF& ctx)
 }
 
 }  // namespace
+
+bool VARisClassNamedType(int32_t type)
+{
+    return type == fftList || type == rowDefinitionType || type == fftObject || type == fftObjRef;
+}
+
+bool VARsameName(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+VARdefHolder VARownDef(recdef* d) { return VARdefHolder(d, [](recdef* x) { RECDEFdelete(x); }); }
 
 // ---- reading definitions
 
@@ -189,7 +198,7 @@ bool VARrowTypeInfo(const vargrid& pane, int32_t index, fftdesc& type, std::stri
     if (!def || !column)
         return false;
     RECDEFgetColumnType(def.get(), column, type);
-    if (isClassNamedType(type.type)) {
+    if (VARisClassNamedType(type.type)) {
         str255 cls;
         RECDEFgetColumnClass(*def, column, cls, true);
         subtypeText = MEDplain(cls);
@@ -286,18 +295,18 @@ std::string vardefgrid::cellText(int32_t index, int32_t column, int32_t* icon)
     switch (column) {
     case VARcolType: TYPEname(out, type, false); return out;
     case VARcolSubtype:
-        if (isClassNamedType(type.type)) {
+        if (VARisClassNamedType(type.type)) {
             str255 cls;
             RECDEFgetColumnClass(*def, c, cls, true);
             if (icon)
-                *icon = NEWFMODsubtypeIcon(nullptr, type.type == fftObjectRefType ? fftObjectType : type.type);
-            referenceSubtype = type.type == fftObjectRefType;
+                *icon = NEWFMODsubtypeIcon(nullptr, type.type == fftObjRef ? fftObject : type.type);
+            referenceSubtype = type.type == fftObjRef;
             return MEDplain(cls);
         }
         TYPEdetailText(out, type, medit ? medit->cls.library : nullptr, false);
         return out;
     case VARcolInitial: {
-        if (type.type == fftFieldReferenceType)
+        if (type.type == fftReference)
             return MEDtext(VARtxtNoDetail);
         handle tokens, text;
         int kind = 0;
@@ -322,7 +331,7 @@ uint32_t vardefgrid::cellTextColour(int32_t index, int32_t column)
     std::string subtype;
     const bool typed = VARrowTypeInfo(*this, index, type, subtype);
     const std::string text = cellText(index, column, nullptr);
-    if ((column == VARcolSubtype && typed && type.type == fftObjectRefType) ||
+    if ((column == VARcolSubtype && typed && type.type == fftObjRef) ||
         text.find("\\\\") != std::string::npos)
         return greyTextColour;
     if (VARisInheritedRow(*this, index)) {
@@ -412,14 +421,14 @@ void vardefgrid::chooseEditor()
             entryField(readOnly, true);
         } else if (entry == 3 || entry == 5 || entry == 8 || entry == 9 || entry == 10 || entry == 13) {
             dropField(VARsubtypeDropWidth);
-            referenceSubtype = type.type == fftObjectRefType;
+            referenceSubtype = type.type == fftObjRef;
             if (dropList)
                 dropList->classChoice = entry == 10 || entry == 13;
         } else {
             entryField(true, false);
         }
         break;
-    case VARcolInitial: entryField(!typed || readOnly || type.type == fftFieldReferenceType, false); break;
+    case VARcolInitial: entryField(!typed || readOnly || type.type == fftReference, false); break;
     default: entryField(readOnly || (currentColumn != VARcolName && !typed), false); break;
     }
     if (activeEditor && activeEditor->fieldWindow && (stateFlags & FLDsHot))

@@ -114,12 +114,6 @@ vargrid::vargrid(const FLDCREATE* record, methodeditor* e, int base, int32_t col
     serial_ = FLDserialOf(this);
 }
 
-vargrid::~vargrid()
-{
-    // The drop list is a child field of the grid and goes with it; only the table is the grid's.
-    rows.clear();
-}
-
 std::string vargrid::headingText(int32_t column) const
 {
     std::string t = MEDtext(headingBase + column);
@@ -192,11 +186,6 @@ void vargrid::getCellText(int32_t row, int32_t column, fldval& out)
         return;
     }
     setText(out, row > headingRow ? cellText(row - 2, column, nullptr) : std::string());
-}
-
-void vargrid::paintHeaderCell(os::Win pane, os::Dc* dc, const qrect& r, int32_t row, int32_t column)
-{
-    fldstrgrid::paintHeaderCell(pane, dc, r, row, column);
 }
 
 void vargrid::chooseEditor() { activeEditor = editor; }

@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -121,12 +122,10 @@ struct VARrow {
 class vargrid : public fldstrgrid {
 public:
     vargrid(const FLDCREATE* record, methodeditor* editor, int headingBase, int32_t columns);
-    ~vargrid() override;
 
     intptr_t eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override;
     void createWindow(FLDCREATE& record) override;
     void getCellText(int32_t row, int32_t column, fldval& out) override;
-    void paintHeaderCell(os::Win pane, os::Dc* dc, const qrect& r, int32_t row, int32_t column) override;
     int32_t listColumnCount() override { return columnCount; }
     int32_t listRowCount() override { return rowCount; }
 
@@ -199,8 +198,6 @@ public:
     void paintCell(os::Dc* dc, const qrect& r, int32_t row, int32_t column, bool skip) override;
     // The colour a body cell's text is drawn in.
     uint32_t cellTextColour(int32_t index, int32_t column);
-    // The column the current row's drop list lines are for, and the kind of its type (0 none).
-    int32_t typeEntry = 0;
     // The question about another class's task variables was answered while the group shows.
     bool taskWarningAnswered = false;
 
@@ -210,6 +207,16 @@ private:
     bool commitSubtype(int32_t index);
     bool commitValueOrDescription(int32_t index, int32_t column, const std::string& text);
 };
+
+// ---- small rules the panes share
+// Whether a type's subtype names a class or a row definition (lists and rows, 36, objects and
+// object references) rather than a length or a format.
+bool VARisClassNamedType(int32_t type);
+// Variable names compared as the panes compare them: without regard to case.
+bool VARsameName(const std::string& a, const std::string& b);
+// A definition the caller owns, freed with the holder.
+using VARdefHolder = std::unique_ptr<recdef, void (*)(recdef*)>;
+VARdefHolder VARownDef(recdef* definition);
 
 // ---- loading and reading the definitions pane
 void VARshowGroup(vardefgrid& pane, int32_t group, bool parameters);

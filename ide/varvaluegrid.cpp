@@ -27,13 +27,6 @@ constexpr uint32_t changedColour = 0x000000FFu;
 constexpr int maximumText = 255;
 constexpr int32_t nameColumn = 1, valueColumn = 2;
 
-bool sameIgnoringCase(const std::string& a, const std::string& b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
 // The types whose values can be typed into the pane.
 bool typable(int32_t type)
 {
@@ -71,7 +64,7 @@ std::string lineText(methodeditor& e, int n)
 
 void addOnce(std::vector<std::string>& names, const std::string& name)
 {
-    if (!name.empty() && std::none_of(names.begin(), names.end(), [&](const std::string& n) { return sameIgnoringCase(n, name); }))
+    if (!name.empty() && std::none_of(names.begin(), names.end(), [&](const std::string& n) { return VARsameName(n, name); }))
         names.push_back(name);
 }
 
@@ -131,7 +124,7 @@ bool VALvalueText(varvaluegrid& pane, const std::string& name, int32_t index, in
 int32_t VALsetRow(varvaluegrid& pane, const std::string& name, bool add, bool repaint)
 {
     auto found = std::find_if(pane.values.begin(), pane.values.end(),
-                              [&](const varvaluegrid::valueRow& r) { return sameIgnoringCase(r.name, name); });
+                              [&](const varvaluegrid::valueRow& r) { return VARsameName(r.name, name); });
     int32_t row = 0;
     if (add && found == pane.values.end() && !name.empty()) {
         pane.values.push_back({name, std::string(), 0});
@@ -173,7 +166,7 @@ void VALrefreshValues(varvaluegrid& pane)
 void VALrenameRows(varvaluegrid& pane, const std::string& newName, const std::string& oldName)
 {
     for (auto& r : pane.values)
-        if (sameIgnoringCase(r.name, oldName))
+        if (VARsameName(r.name, oldName))
             r.name = newName;
     if (pane.hasWindow())
         pane.invalidateRect(nullptr);
@@ -353,7 +346,7 @@ void VALrebuildAuto(varvaluegrid& pane, bool forget)
     pane.keptMethod = method;
     pane.keptLine = line;
     for (size_t i = pane.values.size(); i-- > 0;)
-        if (std::none_of(names.begin(), names.end(), [&](const std::string& n) { return sameIgnoringCase(n, pane.values[i].name); }))
+        if (std::none_of(names.begin(), names.end(), [&](const std::string& n) { return VARsameName(n, pane.values[i].name); }))
             pane.values.erase(pane.values.begin() + std::ptrdiff_t(i));
     for (const std::string& n : names)
         VALsetRow(pane, n, true, false);

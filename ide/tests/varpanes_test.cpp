@@ -34,6 +34,7 @@
 #include "os/input.h"
 #include "platform/xwnd.h"
 #include "rows/recdef.h"
+#include "values/fldval.h"
 #include "windows/dialogfields.h"
 #include "windows/messageboxes.h"
 
@@ -311,6 +312,35 @@ TEST_F(VarPanes, NamesTypedIntoTheEmptyRowBecomeVariables)
     ASSERT_EQ(names.size(), 5u);
     EXPECT_EQ(names[3], "New_variable_class");
     EXPECT_EQ(names[4], "New_variable_class1");
+}
+
+TEST_F(VarPanes, ANewVariableIsCharacterAndItsLengthIsTypedIntoTheSubtype)
+{
+    auto* pane = make<vardefgrid>(VARdefinitionsPaneId + 200);
+    VARshowGroup(*pane, REFkindInstanceVar, false);
+    ASSERT_EQ(VARaddVariable(*pane, nullptr, 0), 0);
+    const int32_t row = int32_t(pane->rows.size());
+    fftdesc type;
+    std::string subtype;
+    ASSERT_TRUE(VARrowTypeInfo(*pane, row - 1, type, subtype));
+    EXPECT_EQ(type.type, fftChar);
+    EXPECT_EQ(type.length, 100);
+    // The length typed into the subtype cell becomes the variable's, kept in the class.
+    pane->currentRow = row + 1;
+    pane->currentColumn = VARcolSubtype;
+    pane->chooseEditor();
+    ASSERT_EQ(pane->activeEditor, pane->editor);
+    pane->editor->putText("40");
+    EXPECT_TRUE(pane->commitCell());
+    ASSERT_TRUE(VARrowTypeInfo(*pane, row - 1, type, subtype));
+    EXPECT_EQ(type.length, 40);
+    int error = 0;
+    INSTFMT format(sub.library, sub.number, error);
+    recdef* stored = format.getGroupVars(REFkindInstanceVar, false);
+    ASSERT_NE(stored, nullptr);
+    fftdesc storedType;
+    RECDEFgetColumnType(stored, pane->rows.back().column, storedType);
+    EXPECT_EQ(storedType.length, 40);
 }
 
 TEST_F(VarPanes, AVariableAMethodUsesIsNotDeletedOneNoMethodUsesIs)
