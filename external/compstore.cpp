@@ -1,5 +1,6 @@
 // The component library store: see compstore.h.
 #include "external/compstore.h"
+#include "external/objchooser.h"
 
 #include <cstring>
 #include <string>
@@ -57,6 +58,8 @@ extcomplib::extcomplib() = default;
 
 extcomplib::~extcomplib()
 {
+    // An open chooser must not keep nodes of a library that goes.
+    EXTCOMPcollapseLibraryObjects(this);
     while (extcompentry* e = firstEntry) {
         firstEntry = e->next;
         EXTCOMPfreeNameTables(e->names);

@@ -68,7 +68,7 @@ public:
     // The current line and its text; 0 and no text when no line of the list is current.
     int32_t currentLineText(std::string& text);
     // Opens the drop-down (it closes again with message 1032), or closes an open one cancelled.
-    void dropDown(bool open);
+    virtual void dropDown(bool open);
     // The end of the drop-down (message 1032): the chosen line (0 none) becomes current unless
     // cancelled, which puts back the line of the opening; a change is reported.
     void dropClosed(int32_t chosen);

@@ -19,10 +19,12 @@
 #include "fields/fldnums.h"
 #include "ide/medshared.h"
 #include "ide/methodeditor.h"
+#include "external/objchooser.h"
 #include "ide/varpanes.h"
 #include "listfields/gridnums.h"
 #include "listfields/gridvalues.h"
 #include "fields/paint.h"
+#include "fields/tree.h"
 #include "platform/gdicolours.h"
 #include "platform/gditext.h"
 #include "platform/wndpaint.h"
@@ -99,6 +101,40 @@ bool varcelllist::sendEventToOwner(fldevent& event, qevent*& result)
         return true;
     }
     return fldgriddlist::sendEventToOwner(event, result);
+}
+
+void varcelllist::dropDown(bool open)
+{
+    vargrid* g = varGrid();
+    if (!classChoice || !open || !g || !g->medit || !g->medit->cls.library) {
+        fldgriddlist::dropDown(open);
+        return;
+    }
+    std::string text;
+    currentLineText(text);
+    qrect r;
+    WNDgetWindowRect(FLDgetHwnd(this), &r);
+    choicePending = true;
+    EXTCOMPchooseObjectClass(g->medit->cls.library, this, MEDstr(text), r.left, r.bottom + 1, nullptr, false, false);
+}
+
+intptr_t varcelllist::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag)
+{
+    if (message != EXTmChooserAnswer || wp != EXTchooserAnswerCode)
+        return fldgriddlist::eventProc(win, message, wp, lp, flag);
+    choicePending = false;
+    vargrid* g = varGrid();
+    if (!lp || !g)
+        return 1;
+    const std::string chosen = MEDplain(*reinterpret_cast<const strxxx*>(lp));
+    int32_t line = findLine(chosen);
+    if (!line) {
+        addLine(chosen);
+        line = findLine(chosen);
+    }
+    setCurrentLine(line);
+    g->commitCell();
+    return 1;
 }
 
 // ---- the grid

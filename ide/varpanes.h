@@ -100,7 +100,11 @@ public:
 class varcelllist : public fldgriddlist {
 public:
     varcelllist(const FLDCREATE* record, vargrid* grid);
+    intptr_t eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override;
     bool sendEventToOwner(fldevent& event, qevent*& result) override;
+    // For a class choice the object class chooser opens instead of the list; its answer
+    // becomes the current line and is committed.
+    void dropDown(bool open) override;
     vargrid* varGrid() const;
     // The opened list is at least this wide.
     int32_t minimumDropWidth = 0;

@@ -28,6 +28,7 @@
 #include "ide/methodeditor.h"
 #include "ide/tests/dfmaintfixture.h"
 #include "ide/varpanes.h"
+#include "external/objchooser.h"
 #include "library/instfmt.h"
 #include "library/libfile.h"
 #include "library/openlibs.h"
@@ -539,6 +540,47 @@ TEST_F(VarPanes, AVariableDroppedOnATabMovesToThatGroup)
     EXPECT_FALSE(VARdropOnTab(*tabs, *pane, 3));
     EXPECT_EQ(tabs->current, 2);
     EXPECT_EQ(boxes.back(), MEDtext(VARtxtCannotMoveInherited));
+}
+
+TEST_F(VarPanes, TheSubtypeOfAnObjectVariableIsChosenInTheObjectClassChooser)
+{
+    // The fixture's library was opened without an internal name; the chooser names classes by it.
+    lib.internalName.set("vars", STRtagInternal);
+    auto* pane = make<vardefgrid>(VARdefinitionsPaneId + 300);
+    VARshowGroup(*pane, REFkindInstanceVar, false);
+    ASSERT_EQ(VARaddVariable(*pane, nullptr, 0), 0);
+    const int32_t index = int32_t(pane->rows.size()) - 1;
+    {
+        recdef* def = VARgroupRecordDef(*pane);
+        ASSERT_NE(def, nullptr);
+        fftdesc type;
+        RECDEFgetColumnType(def, pane->rows.back().column, type);
+        type.type = fftObject;
+        RECDEFsetColumnType(*def, pane->rows.back().column, type);
+        ASSERT_EQ(VARstoreGroupDef(*pane, *def), 0);
+        RECDEFdelete(def);
+    }
+    pane->currentRow = index + 2;
+    pane->currentColumn = VARcolSubtype;
+    pane->chooseEditor();
+    ASSERT_EQ(pane->activeEditor, pane->dropList);
+    auto* list = static_cast<varcelllist*>(pane->dropList);
+    ASSERT_TRUE(list->classChoice);
+    list->dropDown(true);
+    extobjchooser* chooser = EXTCOMPsharedChooser();
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_TRUE(list->choicePending);
+    EXPECT_FALSE(list->dropped);
+    str255 base("vars.Base", STRtagInternal);
+    ASSERT_TRUE(EXTCOMPselectObjectName(*chooser->tree, base, nullptr));
+    EXPECT_TRUE(EXTCOMPanswerChooser(*chooser));
+    EXPECT_FALSE(list->choicePending);
+    recdef* stored = VARgroupRecordDef(*pane);
+    ASSERT_NE(stored, nullptr);
+    str255 cls;
+    RECDEFgetColumnClass(*stored, pane->rows.back().column, cls, true);
+    RECDEFdelete(stored);
+    EXPECT_EQ(MEDplain(cls), "Base");
 }
 
 }  // namespace
