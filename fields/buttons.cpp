@@ -946,7 +946,7 @@ bool fldwinpush::mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoi
     return fldpush::mouseEvent(win, message, key, point, flag);
 }
 
-void fldwinpush::openPicker(bool)
+void fldwinpush::openPicker(bool byKeyboard)
 {
     // The colour, line and pattern pickers are the design environment's; without them a picker
     // keeps its value.
@@ -957,10 +957,11 @@ void fldwinpush::openPicker(bool)
     qrect client;
     WNDgetClientRect(win, &client);
     const os::Point below = os::winClientToScreen(win, os::Point{client.left, client.bottom + 1});
-    int32_t value = pickerValue;
-    const uint32_t serial = serialNumber;
-    if (!s.pickValue(mode, below.x, below.y, value) || !FLDisSame(this, serial))
-        return;
+    s.pickValue(this, mode, below.x, below.y, pickerValue, !byKeyboard);
+}
+
+void fldwinpush::pickerChosen(int32_t value)
+{
     pickerValue = value;
     invalidateRect(nullptr);
     runEvent(makeEvent(FLDevClick, qkey{}));

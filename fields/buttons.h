@@ -213,6 +213,8 @@ public:
     void drawIcon(os::Dc* dc, qrect& textRect, bool disabledLook, FLDtextSpec& spec) override;
     bool isPicker() override { return mode >= PUSHmodeColourPicker && mode <= PUSHmodePatternPicker; }
     void openPicker(bool byKeyboard) override;
+    // The value the picker's popup chose: kept, shown, and told as a click.
+    void pickerChosen(int32_t value);
     bool paint(os::Win win, WNDpaintStruct& ps) override;
     void refreshData(bool redraw) override;
 

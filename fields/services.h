@@ -98,11 +98,12 @@ struct FLDservices {
                           int32_t bottom)>
         trackPopupLines{};
 
-    // From the design environment (the colour, line and pattern pickers of window-class push
-    // buttons): opens the picker of a button mode (12 colour, 13 line, 14 pattern) at a screen
-    // point with a value; true, with the value chosen, when the user chose one. Empty: no picker
-    // opens and the button keeps its value.
-    std::function<bool(int32_t mode, int32_t x, int32_t y, int32_t& value)> pickValue{};
+    // From ide/ (the colour, line and pattern pickers of window-class push buttons): opens the
+    // popup of a button mode (12 colour, 13 line, 14 pattern) at a screen point with the button's
+    // value; the chosen value comes back later through fldwinpush::pickerChosen. False when no
+    // popup opened. Empty: no picker opens and the button keeps its value.
+    std::function<bool(fldbasic* button, int32_t mode, int32_t x, int32_t y, int32_t value, bool byButtonDown)>
+        pickValue{};
 
     // From print/ (the report class design editor that a report design field holds,
     // repdesignfield.h). Empty: the field holds no editor and shows an empty area.

@@ -14,6 +14,7 @@
 #include "platform/wnd.h"
 #include "values/fldval.h"
 #include "fields/attributes.h"
+#include "ide/popupeditors.h"
 #include "rows/crb.h"
 #include "windows/fieldmake.h"
 #include "windows/wrfmt.h"
@@ -352,13 +353,34 @@ void CPKchoose(fldcolorpicker& p, fldcolorgrid& g)
         return;
     uint32_t colour = g.gridMode == 1 ? g.storedColour(n, false) : g.gridMode == 2 ? CPKbasicColour(n + 1)
                                                                                    : CPKsystemColour(n + 1);
-    p.chosen = colour;
-    p.editing = colour;
     if (p.sample)
         p.sample->current = colour;
-    if (!p.inDesign() && (p.isClassField() && !p.inDesign()))
-        EVsendFieldEvent(CPKevChosen, &p, nullptr, nullptr, FLDgetHwnd(&p), true, &p, 0, false, 0);
     repaint(p.sample);
+    CPKdeliver(p, colour);
+}
+
+void CPKdeliver(fldcolorpicker& p, uint32_t colour)
+{
+    p.chosen = colour;
+    p.editing = colour;
+    if (p.inPopup && !p.inDesign()) {
+        fldval v;
+        v.setLong(int32_t(colour));
+        POPdeliverValue(&v);  // closes the popup, and the picker with it
+        return;
+    }
+    if (p.isClassField() && !p.inDesign())
+        EVsendFieldEvent(CPKevChosen, &p, nullptr, nullptr, FLDgetHwnd(&p), true, &p, 0, false, 0);
+}
+
+qrect CPKnaturalSize(const fldcolorpicker& p)
+{
+    const int32_t gridSide = 16 * (cellSide - 1) + 1;
+    const int32_t smallSide = 4 * (smallCellSide - 1) + 1;
+    int32_t bottom = margin + gridSide + 7 + sampleHeight;
+    if (!p.compact)
+        bottom += tabRowHeight + 5 + std::max(smallSide, 2 * sliderRowStep + 24);
+    return qrect{0, 0, numberRight + margin, bottom + margin};
 }
 
 // ---- notation

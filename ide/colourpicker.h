@@ -156,6 +156,7 @@ public:
     uint32_t editing = 0xFFFFFF;
     uint32_t chosen = 0xFFFFFF;
     bool systemRequest = false;
+    bool inPopup = false;  // the colour popup's: a chosen colour is handed to the popup's edit
     tqappfile* library = nullptr;
     int heldTab = 0;
     bool built = false;
@@ -169,6 +170,11 @@ void CPKsliderChanged(fldcolorpicker& picker, fldcolorslider& slider, int value)
 void CPKsyncSliders(fldcolorpicker& picker);
 // The active grid's current cell chosen: kept as the picker's colour and told to its methods.
 void CPKchoose(fldcolorpicker& picker, fldcolorgrid& grid);
+// A chosen colour: handed to the popup's edit in a popup, else kept and told to the field's
+// methods.
+void CPKdeliver(fldcolorpicker& picker, uint32_t colour);
+// The picker's size for its mode and compact flag (from its top-left corner).
+qrect CPKnaturalSize(const fldcolorpicker& picker);
 // The 16 basic colours and the 16 system colours the grids offer.
 uint32_t CPKbasicColour(int n);
 uint32_t CPKsystemColour(int n);

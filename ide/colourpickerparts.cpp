@@ -10,6 +10,7 @@
 #include "fields/paint.h"
 #include "fields/tree.h"
 #include "ide/colourpicker.h"
+#include "ide/popupeditors.h"
 #include "ide/medshared.h"
 #include "library/colourmap.h"
 #include "library/libfile.h"
@@ -174,6 +175,13 @@ void fldcolorgrid::notifyOwner(uint32_t cell)
 
 bool fldcolorgrid::mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag)
 {
+    // In a popup, the release of the click that opened it chooses nothing.
+    if (picker && picker->inPopup && message == FLDmLeftDown)
+        POPbuttonUpGuard() = false;
+    if (picker && picker->inPopup && message == FLDmLeftUp && POPbuttonUpGuard()) {
+        POPbuttonUpGuard() = false;
+        return true;
+    }
     if (message == FLDmLeftDown && picker && picker->active != this) {
         if (picker->active)
             picker->active->marked = false;
@@ -262,10 +270,7 @@ bool fldcolorsample::paint(os::Win win, WNDpaintStruct& ps)
 bool fldcolorsample::mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag)
 {
     if (message == FLDmLeftDown && clickable && picker && !inDesign()) {
-        picker->chosen = current;
-        picker->editing = current;
-        if ((picker->isClassField() && !picker->inDesign()))
-            EVsendFieldEvent(CPKevChosen, picker, nullptr, nullptr, FLDgetHwnd(picker), true, picker, 0, false, 0);
+        CPKdeliver(*picker, current);
         return true;
     }
     return fldbasic::mouseEvent(win, message, key, point, flag);

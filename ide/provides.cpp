@@ -34,6 +34,8 @@
 #include "ide/inspectorgrid.h"
 #include "windows/services.h"
 #include "ide/colourpicker.h"
+#include "ide/popupeditors.h"
+#include "fields/services.h"
 // The method editor: the notation opens methods in it.
 #include "ide/findpos.h"
 #include "ide/methodeditor.h"
@@ -251,6 +253,9 @@ void provideColourPicker()
     windows.newColourPicker = CPKcreateFromFormat;
     windows.storeColourPicker = CPKstoreToFormat;
     WINsetServices(std::move(windows));
+    FLDservices fields = FLDserviceTable();
+    fields.pickValue = POPopenButtonPicker;
+    FLDsetServices(fields);
 }
 
 }  // namespace

@@ -605,11 +605,10 @@ TEST_F(Buttons, APickerOpensAtItsBottomLeftAndAChosenValueIsItsClick)
         int32_t mode = -1, x = 0, y = 0, value = 0;
     } asked;
     int32_t answer = -1;  // -1: the user leaves the picker
-    s.pickValue = [&](int32_t mode, int32_t x, int32_t y, int32_t& value) {
+    s.pickValue = [&](fldbasic* button, int32_t mode, int32_t x, int32_t y, int32_t value, bool) {
         asked = Asked{mode, x, y, value};
-        if (answer < 0)
-            return false;
-        value = answer;
+        if (answer >= 0)
+            static_cast<fldwinpush*>(button)->pickerChosen(answer);
         return true;
     };
     FLDsetServices(s);

@@ -1,0 +1,206 @@
+// The popup editors' launcher, their factory table, placement and the delivery of a chosen value;
+// the colour popup; see popupeditors.h.
+#include "ide/popupeditors.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "fields/buttons.h"
+#include "fields/field.h"
+#include "fields/fldnums.h"
+#include "fields/tree.h"
+#include "ide/colourpicker.h"
+#include "ide/inspectorgrid.h"
+#include "platform/wnd.h"
+#include "platform/xwnd.h"
+#include "values/fldval.h"
+#include "windows/dialogfields.h"
+
+namespace {
+
+constexpr uint16_t popupWindowKind = 0x82;
+constexpr int32_t popupBorder = 1;
+
+std::unique_ptr<qpropedit>& current()
+{
+    static std::unique_ptr<qpropedit> edit;
+    return edit;
+}
+
+// The properties whose value is a colour; their popup has the tab row.
+constexpr int colourProperties[] = {282, 287, 288, 289, 331, 332, 333, 334, 335, 336, 416, 464,
+                                    714, 720, 721, 818, 832, 833, 834, 835, 870, 871, 872, 873,
+                                    874, 902, 904, 1002, 1003, 1039, 1040};
+
+struct colourpopup {
+    fldwindow* window = nullptr;
+    uint32_t serial = 0;
+    fldcolorpicker* picker = nullptr;
+};
+colourpopup& popup()
+{
+    static colourpopup p;
+    return p;
+}
+
+intptr_t openColourPopup(qpropedit& record, bool compact)
+{
+    POPcloseColourPopup();
+    const qpropedit& edit = POPcurrentEdit();
+    FLDCREATE outer;
+    outer.init();
+    outer.kind = FLDkindWindow;
+    auto* w = new fldwindow(&outer);
+    w->setDefaults();
+    qrect start{record.x, record.y, int16_t(record.x + 1), int16_t(record.y + 1)};
+    XWNDcreateAt(new xwnd, w, &start, popupWindowKind, 0);
+    FLDCREATE inner;
+    inner.initFromParent(w, nullptr);
+    inner.rect = qrect{popupBorder, popupBorder, 400, 400};
+    auto* picker = new fldcolorpicker(&inner, edit.library);
+    picker->compact = compact;
+    picker->inPopup = true;
+    picker->setDefaults();
+    picker->createWindow(inner);
+    // The colour being edited comes from the edit's value.
+    picker->editing = edit.value ? uint32_t(edit.value->getLong()) : picker->editing;
+    CPKselectColour(*picker, true);
+    const qrect size = CPKnaturalSize(*picker);
+    WNDmoveWindow(FLDgetHwnd(picker), popupBorder, popupBorder, size.right - size.left + 1, size.bottom - size.top + 1,
+                  true);
+    qrect r{record.x, record.y, int16_t(record.x + size.right - size.left + 2 * popupBorder),
+            int16_t(record.y + size.bottom - size.top + 2 * popupBorder)};
+    r = POPkeepOnWorkArea(r, WNDworkArea());
+    if (w->windowObject) {
+        XWNDsetRect(w->windowObject, &r);
+        XWNDshow(w->windowObject, 1);
+        XWNDbringToFront(w->windowObject, 1, 0);
+    }
+    popup() = colourpopup{w, FLDserialOf(w), picker};
+    return reinterpret_cast<intptr_t>(w);
+}
+
+}  // namespace
+
+qpropedit& POPcurrentEdit()
+{
+    if (!current())
+        current() = std::make_unique<qpropedit>();
+    return *current();
+}
+
+bool& POPbuttonUpGuard()
+{
+    static bool guard = true;
+    return guard;
+}
+
+intptr_t POPopenEditor(qpropedit& record, POPfactory factory, bool openedByButtonDown)
+{
+    if (openedByButtonDown)
+        POPbuttonUpGuard() = true;
+    if (!factory)
+        return 0;
+    POPcurrentEdit() = record;
+    return factory(record);
+}
+
+bool POPdeliverValue(fldval* value)
+{
+    qpropedit& edit = POPcurrentEdit();
+    if (edit.callback) {
+        // The push button's setter runs its click: the popup is gone before that.
+        if (edit.closesFirst)
+            POPcloseColourPopup();
+        auto callback = edit.callback;
+        callback(edit.target, value);
+        if (!edit.closesFirst)
+            POPcloseColourPopup();
+        return true;
+    }
+    if (!value || !edit.inspector) {
+        POPcloseColourPopup();
+        return true;
+    }
+    if (!PRPassignValue(*value, *edit.inspector, edit.propertyId, 0, true))
+        return false;
+    PRPpropertyChanged(edit.propertyId, false);
+    POPcloseColourPopup();
+    return true;
+}
+
+void POPcancel()
+{
+    qpropedit& edit = POPcurrentEdit();
+    POPcloseColourPopup();
+    if (edit.callback)
+        edit.callback(edit.target, nullptr);
+}
+
+POPfactory POPfactoryOf(int propertyId)
+{
+    if (std::find(std::begin(colourProperties), std::end(colourProperties), propertyId) != std::end(colourProperties))
+        return POPcolourFactory;
+    return nullptr;
+}
+
+intptr_t POPcolourFactory(qpropedit& record) { return openColourPopup(record, false); }
+intptr_t POPcompactColourFactory(qpropedit& record) { return openColourPopup(record, true); }
+
+qrect POPkeepOnWorkArea(const qrect& r, const qrect& area)
+{
+    qrect out = r;
+    if (out.right > area.right) {
+        const int32_t excess = out.right - area.right;
+        out.left = int16_t(out.left - excess);
+        out.right = int16_t(out.right - excess);
+    }
+    if (out.bottom > area.bottom) {
+        const int32_t up = out.bottom - area.bottom;
+        if (out.top - up > area.top) {
+            out.top = int16_t(out.top - up);
+            out.bottom = int16_t(out.bottom - up);
+        }
+    }
+    return out;
+}
+
+fldbasic* POPopenColourPopup()
+{
+    colourpopup& p = popup();
+    return p.window && FLDisSame(p.window, p.serial) ? p.window : nullptr;
+}
+
+void POPcloseColourPopup()
+{
+    colourpopup& p = popup();
+    fldbasic* w = POPopenColourPopup();
+    p = colourpopup{};
+    if (auto* window = dynamic_cast<fldwindow*>(w); window && window->windowObject &&
+                                                    XWNDisObject(window->windowObject))
+        FLDcloseWindow(window, false, 3);
+}
+
+bool POPopenButtonPicker(fldbasic* button, int32_t mode, int32_t x, int32_t y, int32_t value, bool byButtonDown)
+{
+    // The line and pattern grids are not built: only the colour button has a popup.
+    if (mode != PUSHmodeColourPicker || !button)
+        return false;
+    static fldval shown;
+    shown.setLong(value);
+    qpropedit record;
+    record.propertyId = POPownValue;
+    record.value = &shown;
+    record.x = int16_t(x);
+    record.y = int16_t(y);
+    record.target = button;
+    const uint32_t serial = FLDserialOf(button);
+    record.callback = [serial](void* target, fldval* chosen) {
+        auto* b = static_cast<fldbasic*>(target);
+        if (chosen && FLDisSame(b, serial))
+            if (auto* push = dynamic_cast<fldwinpush*>(b))
+                push->pickerChosen(chosen->getLong());
+    };
+    record.closesFirst = true;
+    return POPopenEditor(record, POPcolourFactory, byButtonDown) != 0;
+}

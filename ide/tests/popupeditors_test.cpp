@@ -1,0 +1,154 @@
+// The popup editors of property values: the factory a property opens, a popup kept on the work
+// area, and the colour popup a colour push button opens — the release of the opening click chooses
+// nothing, a chosen colour becomes the button's value and its click, a cancel tells the caller.
+#include <gtest/gtest.h>
+
+#include "fields/buttons.h"
+#include "fields/fldnums.h"
+#include "fields/services.h"
+#include "fields/tests/fixture.h"
+#include "ide/colourpicker.h"
+#include "ide/popupeditors.h"
+#include "platform/xwnd.h"
+#include "values/fldval.h"
+
+namespace {
+
+class PopupEditors : public fldtest::Fields {
+protected:
+    void SetUp() override
+    {
+        Fields::SetUp();
+        window = openWindow(qrect{10, 10, 409, 309});
+        saved = FLDserviceTable();
+        FLDservices s = saved;
+        s.pickValue = POPopenButtonPicker;
+        FLDsetServices(s);
+    }
+    void TearDown() override
+    {
+        POPcloseColourPopup();
+        XWNDfreePending();
+        FLDsetServices(saved);
+        windows.clear();
+        Fields::TearDown();
+    }
+    fldwinpush* colourButton(int32_t value)
+    {
+        FLDCREATE rec;
+        rec.initFromParent(window, nullptr);
+        rec.number = 3;
+        rec.rect = qrect{20, 20, 119, 49};
+        auto* b = new fldwinpush(&rec, 0, 1);
+        b->updateFlags |= FLDuClassField;
+        b->setDefaults();
+        b->createWindow(rec);
+        b->setMode(PUSHmodeColourPicker);
+        b->pickerValue = value;
+        return b;
+    }
+    static fldcolorpicker* openPicker()
+    {
+        auto* w = dynamic_cast<fldwindow*>(POPopenColourPopup());
+        return w ? dynamic_cast<fldcolorpicker*>(w->firstChild) : nullptr;
+    }
+    static bool mouse(fldbasic* f, uint32_t message, qpoint at)
+    {
+        return f->mouseEvent(FLDgetHwnd(f), message, qkey{}, at, false);
+    }
+
+    fldtest::RecWindow* window = nullptr;
+    FLDservices saved;
+};
+
+TEST_F(PopupEditors, APropertyOpensItsFactoryAndOneWithoutNothing)
+{
+    EXPECT_EQ(POPfactoryOf(416), POPcolourFactory);
+    EXPECT_EQ(POPfactoryOf(1040), POPcolourFactory);
+    EXPECT_EQ(POPfactoryOf(1), nullptr);
+    qpropedit record;
+    record.propertyId = 1;
+    EXPECT_EQ(POPopenEditor(record, POPfactoryOf(1), true), 0);
+    EXPECT_EQ(POPopenColourPopup(), nullptr);
+}
+
+TEST_F(PopupEditors, APopupAtTheScreenEdgeIsMovedOntoTheWorkArea)
+{
+    const qrect area{0, 0, 799, 599};
+    struct Case {
+        qrect in, out;
+    } cases[] = {
+        {{100, 100, 199, 199}, {100, 100, 199, 199}},  // inside: kept
+        {{750, 100, 849, 199}, {700, 100, 799, 199}},  // past the right edge: moved left
+        {{100, 550, 199, 649}, {100, 500, 199, 599}},  // past the bottom: moved up
+        {{100, 40, 199, 649}, {100, 40, 199, 649}},    // its top would pass the top: kept
+    };
+    for (const Case& c : cases) {
+        const qrect r = POPkeepOnWorkArea(c.in, area);
+        EXPECT_EQ(r.left, c.out.left) << c.in.left << "," << c.in.top;
+        EXPECT_EQ(r.top, c.out.top) << c.in.left << "," << c.in.top;
+        EXPECT_EQ(r.right, c.out.right) << c.in.left << "," << c.in.top;
+        EXPECT_EQ(r.bottom, c.out.bottom) << c.in.left << "," << c.in.top;
+    }
+}
+
+TEST_F(PopupEditors, AColourButtonsPopupChoosesOnTheSecondClickAndTellsTheButton)
+{
+    fldwinpush* b = colourButton(0x0000FF);
+    seen.clear();
+    b->openPicker(false);
+    fldcolorpicker* picker = openPicker();
+    ASSERT_NE(picker, nullptr);
+    EXPECT_TRUE(picker->inPopup);
+    EXPECT_EQ(picker->editing, 0x0000FFu);
+    fldcolorgrid& grid = *picker->grids[0];
+    // The release of the click that opened the popup chooses nothing.
+    mouse(&grid, FLDmLeftUp, qpoint{4, 4});
+    EXPECT_NE(openPicker(), nullptr);
+    EXPECT_EQ(b->pickerValue, 0x0000FF);
+    // The next click chooses the cell: white, the first of the standard page.
+    mouse(&grid, FLDmLeftDown, qpoint{4, 4});
+    mouse(&grid, FLDmLeftUp, qpoint{4, 4});
+    EXPECT_EQ(b->pickerValue, 0xFFFFFF);
+    EXPECT_EQ(openPicker(), nullptr);
+    int clicks = 0;
+    for (const fldtest::Seen& s : seen)
+        clicks += s.code == FLDevClick;
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(PopupEditors, ACancelTellsTheCallerWithNoValueAndAssignsNothing)
+{
+    fldval value;
+    value.setLong(0x00FF00);
+    int calls = 0;
+    bool gotValue = true;
+    qpropedit record;
+    record.propertyId = 416;
+    record.value = &value;
+    record.x = 30;
+    record.y = 30;
+    record.callback = [&](void*, fldval* v) {
+        ++calls;
+        gotValue = v != nullptr;
+    };
+    ASSERT_NE(POPopenEditor(record, POPfactoryOf(416), false), 0);
+    fldcolorpicker* picker = openPicker();
+    ASSERT_NE(picker, nullptr);
+    EXPECT_FALSE(picker->compact);
+    POPcancel();
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(gotValue);
+    EXPECT_EQ(openPicker(), nullptr);
+    // Without a callback and without an inspector nothing is assigned, and nothing fails.
+    qpropedit plain;
+    plain.propertyId = 416;
+    plain.value = &value;
+    POPopenEditor(plain, POPcompactColourFactory, false);
+    ASSERT_NE(openPicker(), nullptr);
+    EXPECT_TRUE(openPicker()->compact);
+    EXPECT_TRUE(POPdeliverValue(&value));
+    EXPECT_EQ(openPicker(), nullptr);
+}
+
+}  // namespace
