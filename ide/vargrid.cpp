@@ -21,6 +21,7 @@
 #include "ide/methodeditor.h"
 #include "external/objchooser.h"
 #include "ide/varpanes.h"
+#include "ide/wordclick.h"
 #include "listfields/gridnums.h"
 #include "listfields/gridvalues.h"
 #include "fields/paint.h"
@@ -362,7 +363,11 @@ intptr_t vargrid::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_
     case FLDmContextMenu:
         // The point comes with the message, in the pane's client coordinates.
         if (lp) {
-            VARopenPaneMenu(*this, *reinterpret_cast<const qpoint*>(lp));
+            const qpoint at = *reinterpret_cast<const qpoint*>(lp);
+            // While the debugger holds a method, the values pane offers the word under the pointer first.
+            if (dynamic_cast<varvaluegrid*>(this) && OPTclickWord(this, getWindowObject(), at.x, at.y, nullptr))
+                return 1;
+            VARopenPaneMenu(*this, at);
             return 1;
         }
         break;

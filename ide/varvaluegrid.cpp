@@ -16,6 +16,7 @@
 #include "ide/medshared.h"
 #include "ide/methodeditor.h"
 #include "ide/varpanes.h"
+#include "ide/wordclick.h"
 #include "ide/vvwviewer.h"
 #include "listfields/gridnums.h"
 #include "platform/wnd.h"
@@ -45,12 +46,6 @@ bool resolve(const varvaluegrid& pane, const std::string& name, FVALREF& ref)
     return pane.medit && DMresolveName(pane.medit->context, MEDstr(name), ref, false) && ref.getKind() != 0;
 }
 
-// Characters that end a word in a method line (below 33 they all do).
-bool endsWord(char c)
-{
-    static const std::string separators = " ,;:()[]{}+-*/=<>&|!'\"^~`@?";
-    return static_cast<unsigned char>(c) < 33 || separators.find(c) != std::string::npos;
-}
 
 // The text of line n of the editor's buffer (empty for none).
 std::string lineText(methodeditor& e, int n)
@@ -293,12 +288,12 @@ std::vector<std::string> VALlineNames(const std::string& text, const RECREF& con
     // A second scan with the library separators as blanks finds the names a qualified word hides.
     for (int pass = 0; pass < 2; ++pass) {
         for (size_t at = 0; at < scanned.size();) {
-            if (endsWord(scanned[at])) {
+            if (OPTendsWord(scanned[at])) {
                 ++at;
                 continue;
             }
             size_t end = at;
-            while (end < scanned.size() && !endsWord(scanned[end]))
+            while (end < scanned.size() && !OPTendsWord(scanned[end]))
                 ++end;
             const std::string word = scanned.substr(at, end - at);
             FVALREF ref;

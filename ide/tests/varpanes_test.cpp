@@ -28,6 +28,10 @@
 #include "ide/methodeditor.h"
 #include "ide/tests/dfmaintfixture.h"
 #include "ide/varpanes.h"
+#include "ide/wordclick.h"
+#include "platform/gdifonts.h"
+#include "platform/wndpaint.h"
+#include "fields/tree.h"
 #include "external/objchooser.h"
 #include "library/instfmt.h"
 #include "library/libfile.h"
@@ -581,6 +585,77 @@ TEST_F(VarPanes, TheSubtypeOfAnObjectVariableIsChosenInTheObjectClassChooser)
     RECDEFgetColumnClass(*stored, pane->rows.back().column, cls, true);
     RECDEFdelete(stored);
     EXPECT_EQ(MEDplain(cls), "Base");
+}
+
+TEST_F(VarPanes, TheWordUnderThePointerIsFoundAndResolvedInTheEditorsContext)
+{
+    struct Case {
+        const char* line;
+        int32_t index;
+        const char* word;
+    } words[] = {
+        {"Calculate cOwn as 5", 12, "cOwn"},
+        {"Calculate cOwn as 5", 10, ""},          // a blank between words
+        {"Do lib.Class.$m", 5, "lib.Class.$m"},   // the separator belongs to the word
+        {"x", 2, ""},
+    };
+    for (const Case& c : words)
+        EXPECT_EQ(OPTwordAt(c.line, c.index), c.word) << c.line << "@" << c.index;
+
+    FVALREF ref;
+    EXPECT_EQ(OPTresolveWord("Calculate cOwn as 5", 12, editor->context, ref), "cOwn");
+    EXPECT_NE(ref.getKind(), 0);
+    EXPECT_EQ(OPTtipText("cOwn", ref), "cOwn = 0");
+    // An unknown qualifier is tried again with the separator as a blank.
+    EXPECT_EQ(OPTresolveWord("nolib.cOwn", 8, editor->context, ref), "cOwn");
+    EXPECT_EQ(OPTresolveWord("Calculate nothingHere as 5", 12, editor->context, ref), "");
+    // Without a debugger holding a method there is no word menu.
+    vardefgrid* pane = VARdefinitionsPane(*editor);
+    ASSERT_NE(pane, nullptr);
+    EXPECT_FALSE(OPTclickWord(pane, editor->windowObject, 5, 5, nullptr));
+}
+
+TEST_F(VarPanes, TheCaptureJoinsARunThatContinuesTheTextAndFindsTheCharacterUnderThePoint)
+{
+    vardefgrid* pane = VARdefinitionsPane(*editor);
+    ASSERT_NE(pane, nullptr);
+    os::Dc* dc = WNDstartDraw(FLDgetHwnd(pane));
+    ASSERT_NE(dc, nullptr);
+    const int32_t first = GDItextWidthDC(dc, "cO", 2);
+    const int32_t height = GDIfontHeightDC(dc, 0);
+    OPTcapture& c = OPTcaptureState();
+    // The point over the "w" of a name drawn in two runs, "cO" and "wn".
+    c = OPTcapture{};
+    c.active = true;
+    c.x = 10 + first + 1;
+    c.y = 20 + height / 2;
+    OPTcaptureHook(dc, 10, 20, "cO", 2);
+    OPTcaptureHook(dc, 10 + first, 20, "wn as", 5);
+    OPTcaptureHook(dc, 10, 20 + 3 * height, "other line", 10);  // another line: not taken
+    EXPECT_EQ(c.text, "cOwn as");
+    EXPECT_EQ(c.index, 3);
+    EXPECT_EQ(OPTwordAt(c.text, c.index), "cOwn");
+    OPTcancelCapture();
+    OPTcaptureHook(dc, 10, 20, "xyz", 3);  // no capture: nothing taken
+    EXPECT_EQ(c.text, "cOwn as");
+    WNDendDraw(FLDgetHwnd(pane), dc);
+}
+
+TEST_F(VarPanes, TheReferenceMenuViewsTheValueAndAnUnknownNameOffersNothing)
+{
+    FVALREF ref;
+    ASSERT_EQ(OPTresolveWord("cOwn", 1, editor->context, ref), "cOwn");
+    os::inputKeyPress(os::vk::down);
+    os::inputKeyPress(os::vk::down);
+    os::inputKeyPress(os::vk::enter);
+    // The second line shows the value; without a debugger its trace does nothing.
+    EXPECT_EQ(OPTreferenceMenu(editor->windowObject, ref, "cOwn", 5, 5), OPTcmdTraceValue);
+    EXPECT_FALSE(OPTrunReferenceCommand(OPTcmdTraceValue, ref, "cOwn"));
+    FVALREF none;
+    os::inputKeyPress(os::vk::down);
+    os::inputKeyPress(os::vk::enter);
+    EXPECT_EQ(OPTreferenceMenu(editor->windowObject, none, "nothing", 5, 5), OPTcmdViewValue);
+    EXPECT_FALSE(OPTrunReferenceCommand(OPTcmdViewValue, none, "nothing"));
 }
 
 }  // namespace
