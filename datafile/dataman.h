@@ -201,6 +201,9 @@ bool DMreadOrPeekKept(dmtrans* t, const FVALREF& ref, fldval& out, const fldval*
 // The same for a fetch's own reader of the row: a plain column of a row a query handed out
 // without taking it into the buffer is read from its bytes, and the buffer is left as it stands.
 bool DMreadOrPeekRow(dmtrans* t, const FVALREF& ref, fldval& out, const fldval*& peeked, DMkeptBinding& kept);
+// A plain column of such a row read from its bytes through a kept binding that stands: false, out
+// untouched, when the binding does not stand or the buffer holds no such row or must take it.
+bool DMreadPendingKept(dmtrans* t, const FVALREF& ref, fldval& out, DMkeptBinding& kept);
 
 // ---- computed hash variables ----
 // Hash variables 114 to 116 stand for the digits setting of number texts (values/settings.h) and the

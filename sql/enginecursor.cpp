@@ -555,6 +555,8 @@ int SQLENGopenSelect(SQLtreeReader& tree, uint32_t select, DAMrowSet* parameters
     options.collectFirst = !c->groupsByImage;
     // Aggregates take every row before the cursor is handed out.
     options.takenAtOpen = c->grouped || c->aggregateCount > 0;
+    // The rows' readers read their records' bytes without taking them into the buffers.
+    options.lazyRows = !options.takenAtOpen;
     options.context = &c->ctx;
     handle* search = c->search.hasData() ? &c->search : nullptr;
     SQLENGstatement reading(false);
