@@ -457,11 +457,11 @@ bool DMreadOrPeekKept(dmtrans* t, const FVALREF& ref, fldval& out, const fldval*
     return readOrPeek(b, c, ref, out, peeked);
 }
 
-bool DMreadPendingKept(dmtrans* t, const FVALREF& ref, fldval& out, DMkeptBinding& kept)
+bool DMreadPendingKept(dmtrans* t, const FVALREF& ref, fldval& out, DMkeptBinding& kept, const DMkeptBinding* stood)
 {
     dmtrans* use = transOf(t);
     if (!use || ref.item || ref.number < 1 || !kept.file || !kept.file->pendingRow.query ||
-        (use->iterHead && rowContextCovers(*use, ref)) || !keptStands(kept, *use))
+        (use->iterHead && rowContextCovers(*use, ref)) || !((stood && kept == *stood) || keptStands(kept, *use)))
         return false;
     TRANSused(*use);
     return DMpendingCell(*kept.file, ref.number, out);

@@ -192,6 +192,7 @@ int dmjoincursor::collect(const std::vector<DMsortColumn>& sort, int loadOption,
     // A change while the rows were gathered (a calculation may write) leaves nothing kept.
     if (DMchangeCount() != keptCount) {
         keeping = false;
+        settleLazy();  // the rows handed out while gathering, from the bytes that go
         kept.clear();
     }
     kept.shrink_to_fit();

@@ -128,8 +128,18 @@ bool dmjoinfilestep::handOutEntry(dmjoincursor& q, dmtrans& t, dmbuffer& b, dmin
         keptGeneration = c->dataFile.generation;
     }
     // The buffer stands on the entry as the walk's step leaves it; nothing reads its columns
-    // before it takes the row, so one still cleared is not cleared again.
-    DMbufferTakePosition(b, *e, entry, address, true);
+    // before it takes the row, so one still cleared is not cleared again. From the row this walk
+    // handed out last, which nothing took or overtook since, it is cleared and holds no lock.
+    if (b.pendingRow.query == &q && b.pendingRow.walkedIndex == ix.number) {
+        for (DMindexEntry* other = b.indexEntries; other; other = other->next)
+            other->valid = 0;
+        b.address = address;
+        b.sequence = ix.keyLength >= 4 ? BYTEgetLongBE(entry + ix.keyLength - 4) : 0;
+        std::memcpy(e->key, entry, size_t(ix.keyLength));
+        e->valid = 1;
+    } else {
+        DMbufferTakePosition(b, *e, entry, address, true);
+    }
     b.transaction = &t;
     q.handOut(b, static_cast<uint32_t>(at + 1), address, &t);
     b.pendingRow.walkedIndex = ix.number;

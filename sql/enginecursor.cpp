@@ -636,8 +636,20 @@ int SQLENGfetchRow(SQLENGcursor& c, int direction)
         return e;
     dmtrans* t = DMcurrentTrans();
     c.columnBindings.resize(size_t(c.columnCount));
-    for (int i = 0; i < c.columnCount; ++i)
-        SQLENGreadColumn(t, c.variables[size_t(i)], *c.rowValues[size_t(i)], &c.columnBindings[size_t(i)], true);
+    // The columns of a row handed out untaken are read from its bytes; the binding of a table is
+    // checked for the first of its columns that follow one another, as nothing runs between.
+    const DMkeptBinding* stood = nullptr;
+    for (int i = 0; i < c.columnCount; ++i) {
+        DMkeptBinding& kept = c.columnBindings[size_t(i)];
+        fldvalbuf& out = *c.rowValues[size_t(i)];
+        out.setUndefined();
+        if (DMreadPendingKept(t, c.variables[size_t(i)], out, kept, stood)) {
+            stood = &kept;
+            continue;
+        }
+        stood = nullptr;
+        SQLENGreadColumn(t, c.variables[size_t(i)], out, &kept, false);
+    }
     c.recordPrepared = c.forUpdate;
     return 0;
 }
