@@ -213,10 +213,13 @@ public:
     // done, when it must be read into the buffer; else r is 0.
     bool handOutEntry(dmjoincursor& q, dmtrans& t, dmbuffer& b, dmindex& ix, const unsigned char* entry, int& r);
     // The record handed out so last: its bytes' place among the kept ones (from 1; 0 none) and
-    // its address, for the row that takes it.
+    // its address, for the row that takes it; the buffer's entry of the walked index then, under
+    // which stillness of the query.
     struct {
         uint32_t at = 0;
         dmblockaddr address;
+        DMindexEntry* entry = nullptr;
+        uint32_t still = 0;
     } gathered;
 private:
 

@@ -98,10 +98,13 @@ bool dmjoinfilestep::handOutEntry(dmjoincursor& q, dmtrans& t, dmbuffer& b, dmin
         return false;
     if (keptClass && (keptClass != c || keptGeneration != c->dataFile.generation))
         return false;
-    // As the whole read would: the header and class first, then the index the copy is of.
-    if (!DMreadHeader(c->dataFile, t, false, true) || !DMloadClass(*c, t, false, true))
+    // As the whole read would: the header and class first, then the index the copy is of. From
+    // the row this walk handed out last, nothing having run since, they stand as then.
+    const bool again = q.still && gathered.still == q.still && gathered.entry && b.pendingRow.query == &q &&
+                       b.pendingRow.walkedIndex == ix.number;
+    if (!again && (!DMreadHeader(c->dataFile, t, false, true) || !DMloadClass(*c, t, false, true)))
         return false;
-    DMindexEntry* e = b.findIndexEntry(ix.number);
+    DMindexEntry* e = again ? gathered.entry : b.findIndexEntry(ix.number);
     if (!e || e->index != &ix || !ix.usable() || ix.damaged)
         return false;
     const dmblockaddr address = DMindexEntryAddress(ix, entry);
@@ -145,6 +148,8 @@ bool dmjoinfilestep::handOutEntry(dmjoincursor& q, dmtrans& t, dmbuffer& b, dmin
     b.pendingRow.walkedIndex = ix.number;
     gathered.at = static_cast<uint32_t>(at + 1);
     gathered.address = address;
+    gathered.entry = e;
+    gathered.still = q.still;
     ++q.lazyGathered;
     r = 0;
     return true;
