@@ -255,6 +255,11 @@ double sqliteTimed(sqlite3* db, const char* sql, long& check)
     return msSince(begin);
 }
 
+// As on the engine's side, each figure in a function of its own for a profile.
+[[gnu::noipa]] double sqliteRange(sqlite3* db, const char* sql, long& check) { return sqliteTimed(db, sql, check); }
+[[gnu::noipa]] double sqliteJoin(sqlite3* db, const char* sql, long& check) { return sqliteTimed(db, sql, check); }
+[[gnu::noipa]] double sqliteGroup(sqlite3* db, const char* sql, long& check) { return sqliteTimed(db, sql, check); }
+
 // SQLite's side up to the figures that commit to disk; the database stays open (null: none).
 sqlite3* sqliteReads(const std::string& folder, figures& f)
 {
@@ -313,12 +318,12 @@ sqlite3* sqliteReads(const std::string& folder, figures& f)
     f.lookup = msSince(start);
     sqlite3_finalize(lookup);
     // The median of runs of a statement, each prepared anew.
-    auto medianOnce = [&](const char* sql, long& check) {
-        return medianOf(runs, [&] { sqliteTimed(db, sql, check); });
+    auto medianOnce = [&](double (*work)(sqlite3*, const char*, long&), const char* sql, long& check) {
+        return medianOf(runs, [&] { work(db, sql, check); });
     };
-    f.range = medianOnce("SELECT k, s FROM t1 WHERE k >= 40000 AND k < 60000 ORDER BY k", f.check);
-    f.join = medianOnce("SELECT t2.c, t1.k FROM t1, t2 WHERE t1.k < 20000 AND t2.c = t1.g", f.check);
-    f.group = medianOnce("SELECT g, COUNT(*), SUM(n), AVG(n) FROM t1 GROUP BY g", f.check);
+    f.range = medianOnce(sqliteRange, "SELECT k, s FROM t1 WHERE k >= 40000 AND k < 60000 ORDER BY k", f.check);
+    f.join = medianOnce(sqliteJoin, "SELECT t2.c, t1.k FROM t1, t2 WHERE t1.k < 20000 AND t2.c = t1.g", f.check);
+    f.group = medianOnce(sqliteGroup, "SELECT g, COUNT(*), SUM(n), AVG(n) FROM t1 GROUP BY g", f.check);
     return db;
 }
 

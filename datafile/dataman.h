@@ -182,6 +182,7 @@ struct DMkeptBinding {
     const void* group = nullptr;
     const void* groupOwner = nullptr;
     intptr_t groupKey = 0;
+    bool operator==(const DMkeptBinding&) const = default;
 };
 // The file class buffer of a reference, as DMgetFileClass finds it, through the kept binding.
 // Without settle a row a query handed out for it stays untaken (for that query's own steps).
@@ -201,6 +202,12 @@ bool DMreadOrPeekKept(dmtrans* t, const FVALREF& ref, fldval& out, const fldval*
 // The same for a fetch's own reader of the row: a plain column of a row a query handed out
 // without taking it into the buffer is read from its bytes, and the buffer is left as it stands.
 bool DMreadOrPeekRow(dmtrans* t, const FVALREF& ref, fldval& out, const fldval*& peeked, DMkeptBinding& kept);
+// A plain column of such a row read from its bytes through a kept binding that stands: false, out
+// untouched, when the binding does not stand or the buffer holds no such row or must take it.
+// stood: a binding found standing by the read before, nothing having run since; one equal to it
+// stands without being checked again (the columns of one table read one after the other).
+bool DMreadPendingKept(dmtrans* t, const FVALREF& ref, fldval& out, DMkeptBinding& kept,
+                       const DMkeptBinding* stood = nullptr);
 
 // ---- computed hash variables ----
 // Hash variables 114 to 116 stand for the digits setting of number texts (values/settings.h) and the

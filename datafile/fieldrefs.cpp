@@ -457,16 +457,21 @@ bool DMreadOrPeekKept(dmtrans* t, const FVALREF& ref, fldval& out, const fldval*
     return readOrPeek(b, c, ref, out, peeked);
 }
 
-bool DMreadOrPeekRow(dmtrans* t, const FVALREF& ref, fldval& out, const fldval*& peeked, DMkeptBinding& kept)
+bool DMreadPendingKept(dmtrans* t, const FVALREF& ref, fldval& out, DMkeptBinding& kept, const DMkeptBinding* stood)
 {
     dmtrans* use = transOf(t);
-    if (use && !ref.item && ref.number >= 1 && !(use->iterHead && rowContextCovers(*use, ref)) &&
-        keptStands(kept, *use) && kept.file && kept.file->pendingRow.query) {
-        TRANSused(*use);
-        peeked = nullptr;
-        if (DMpendingCell(*kept.file, ref.number, out))
-            return true;
-    }
+    if (!use || ref.item || ref.number < 1 || !kept.file || !kept.file->pendingRow.query ||
+        (use->iterHead && rowContextCovers(*use, ref)) || !((stood && kept == *stood) || keptStands(kept, *use)))
+        return false;
+    TRANSused(*use);
+    return DMpendingCell(*kept.file, ref.number, out);
+}
+
+bool DMreadOrPeekRow(dmtrans* t, const FVALREF& ref, fldval& out, const fldval*& peeked, DMkeptBinding& kept)
+{
+    peeked = nullptr;
+    if (DMreadPendingKept(t, ref, out, kept))
+        return true;
     return DMreadOrPeekKept(t, ref, out, peeked, kept);
 }
 

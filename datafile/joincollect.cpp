@@ -150,6 +150,7 @@ int dmjoincursor::collect(const std::vector<DMsortColumn>& sort, int loadOption,
             f->keptClass = nullptr;
             f->keptByFetch.clear();
             f->lastKept = {};
+            f->gathered = {};
             rowWidth = static_cast<int16_t>(rowWidth + 4);
         }
     // 3. The sort state: the keys that name columns of the query's files.
@@ -191,6 +192,7 @@ int dmjoincursor::collect(const std::vector<DMsortColumn>& sort, int loadOption,
     // A change while the rows were gathered (a calculation may write) leaves nothing kept.
     if (DMchangeCount() != keptCount) {
         keeping = false;
+        settleLazy();  // the rows handed out while gathering, from the bytes that go
         kept.clear();
     }
     kept.shrink_to_fit();
@@ -310,6 +312,7 @@ int dmjoincursor::gatherRows()
             if (runner)
                 runner->endRun(*this);
             stirred();
+            settleLazy();  // the image reads the buffers where they stand
             sorter->buildImage(t, rowStore.data() + keyTop);
             keyOffset = static_cast<uint32_t>(keyTop);
             ++rowsWithImage;
@@ -354,6 +357,9 @@ int dmjoincursor::gatherRows()
 
 uint32_t dmjoincursor::keepRecord(dmjoinfilestep& f, dmbuffer* b)
 {
+    // A record handed out by the walk is kept already.
+    if (f.gathered.at && b->address == f.gathered.address)
+        return f.gathered.at;
     // Only a record read whole (its bytes as stored beside it), of a file no other process writes.
     dmfileclass* c = b->fileClassObject();
     if (!keeping || !b->isLoaded() || b->storedRow.empty() || !c || c->dataFile.shared)
@@ -582,6 +588,7 @@ int DMJOINopen(dmthreadctx* dm, const std::vector<FVALREF>& tables, handle* sear
                 q->variables.push_back(v);
         }
     q->takenAtOpen = o.takenAtOpen;
+    q->lazyGathering = o.lazyRows;
     if (searchHandle && searchHandle->hasData()) {
         q->search = std::move(*searchHandle);
         q->hasSearch = true;

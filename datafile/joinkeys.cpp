@@ -318,7 +318,7 @@ void dmjoinfilestep::planRecordKeys(dmjoincursor& q, dmindex& ix, dmbuffer* b)
 
 void dmjoinfilestep::settleByKey(dmjoincursor& q, dmbuffer* b)
 {
-    if (!q.hasSearch || indexColumn <= 0 || !b || !b->hasCurrent() || !b->isLoaded())
+    if (!q.hasSearch || indexColumn <= 0 || !b || !b->hasCurrent() || !(b->isLoaded() || b->pendingRow.query == &q))
         return;
     DMindexEntry* e = walkedEntry(q, b);
     if (!e || !e->index || e->index->column != indexColumn)

@@ -721,7 +721,10 @@ int dmjoinfilestep::recordInLeaf(dmjoincursor& q, dmbuffer* b)
         return 1;
     }
     ++leafAt;
-    int r = DMindexReadEntry(*t, *b, ix, entry);
+    int r = 0;
+    if (handOutEntry(q, *t, *b, ix, entry, r))
+        return r;
+    r = DMindexReadEntry(*t, *b, ix, entry);
     if (r == 1)
         forgetLeaf();
     return r;
@@ -1410,6 +1413,9 @@ bool dmjoincursor::readPlainLeaf(dmsearchnode& leaf)
     if (plainLeaves[id] != 1)
         return false;
     const FVALREF& column = plainColumns[id];
+    // From the bytes of a record handed out untaken, else where it lies.
+    if (DMreadPendingKept(t, column, *leaf.precomputed, plainBindings[id]))
+        return true;
     int c = 0;
     if (crb* b = DMkeptPlainColumn(t, column, c, plainBindings[id]); b && b->plainScalar(c, *leaf.precomputed))
         return true;

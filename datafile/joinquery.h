@@ -207,6 +207,21 @@ private:
     // between its steps (the rows are all gathered at once): the next entry of the leaf copied,
     // its record read. 0 on it, the error, or 1 when the leaf copied cannot give it.
     int recordInLeaf(dmjoincursor& q, dmbuffer* b);
+public:
+    // The record of an entry of the leaf copied, read into the query's kept bytes and handed out
+    // to the buffer, which stands on the entry (see dmjoincursor::lazyGathering): false, nothing
+    // done, when it must be read into the buffer; else r is 0.
+    bool handOutEntry(dmjoincursor& q, dmtrans& t, dmbuffer& b, dmindex& ix, const unsigned char* entry, int& r);
+    // The record handed out so last: its bytes' place among the kept ones (from 1; 0 none) and
+    // its address, for the row that takes it; the buffer's entry of the walked index then, under
+    // which stillness of the query.
+    struct {
+        uint32_t at = 0;
+        dmblockaddr address;
+        DMindexEntry* entry = nullptr;
+        uint32_t still = 0;
+    } gathered;
+private:
 
     struct {
         const dmindex* index = nullptr;  // with its number and key length: one made anew is another
@@ -308,6 +323,7 @@ struct DMJOINoptions {
     bool userBreak = true;
     bool collectFirst = false;  // every row found at opening, with or without a sort
     bool takenAtOpen = false;   // streamed, but every row is fetched before the cursor is used
+    bool lazyRows = false;      // the records the rows are gathered from are handed out untaken
     const RECREF* context = nullptr;
 };
 
@@ -389,6 +405,11 @@ public:
     bool lazyRows = false;
     std::vector<dmbuffer*> lazyBuffers;
     uint32_t lazyTaken = 0;  // rows the buffers took later so (for the tests)
+    // While the rows are gathered, a walk that reads each record it stands on reads it into the
+    // kept bytes and hands it out so too: the values its inner steps compare with are read from
+    // the bytes, and the row keeps them as they are.
+    bool lazyGathering = false;
+    uint32_t lazyGathered = 0;  // records handed out so (for the tests)
     // Every buffer takes the row handed out for it now.
     void settleLazy();
     // The buffer stands for the kept record at the place (from 1) without taking it.

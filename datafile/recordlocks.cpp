@@ -159,6 +159,9 @@ void DMstoredBytes::assignSlowly(const unsigned char* from, int32_t n)
 void dmbuffer::takeRecord(const dmblockaddr& at, const unsigned char* bytes, int32_t length, int32_t end)
 {
     static const unsigned char empty[2] = {0x00, 0xE0};
+    // A row a query handed out for the buffer is overtaken by the record it takes now.
+    if (pendingRow.query)
+        DMdropPending(*this);
     if (!bytes || length < 2) {
         bytes = empty;
         length = end = 2;
@@ -202,6 +205,8 @@ void dmbuffer::takeRecord(const dmblockaddr& at, const unsigned char* bytes, int
 
 void dmbuffer::forgetRecord(dmtrans* t)
 {
+    if (pendingRow.query)
+        DMdropPending(*this);
     unlockRecord(t);
     address = dmblockaddr{};
     sequence = 0;

@@ -146,6 +146,10 @@ public:
         dmblockaddr address;
         dmtrans* t = nullptr;
         uint32_t generation = 0;  // of the file class when the row was handed out
+        // Handed out while the rows were gathered: the buffer stands at the row's address with
+        // the key of this index (its number; 0 none) from the entry walked, which stays when the
+        // row is taken.
+        int32_t walkedIndex = 0;
     } pendingRow;
     // The keys of a record read are made when first asked for (DMbufferStoredKeys), from the row
     // as it was read, kept here: most records read are never changed or stepped from.

@@ -555,6 +555,8 @@ int SQLENGopenSelect(SQLtreeReader& tree, uint32_t select, DAMrowSet* parameters
     options.collectFirst = !c->groupsByImage;
     // Aggregates take every row before the cursor is handed out.
     options.takenAtOpen = c->grouped || c->aggregateCount > 0;
+    // The rows' readers read their records' bytes without taking them into the buffers.
+    options.lazyRows = !options.takenAtOpen;
     options.context = &c->ctx;
     handle* search = c->search.hasData() ? &c->search : nullptr;
     SQLENGstatement reading(false);
@@ -634,8 +636,20 @@ int SQLENGfetchRow(SQLENGcursor& c, int direction)
         return e;
     dmtrans* t = DMcurrentTrans();
     c.columnBindings.resize(size_t(c.columnCount));
-    for (int i = 0; i < c.columnCount; ++i)
-        SQLENGreadColumn(t, c.variables[size_t(i)], *c.rowValues[size_t(i)], &c.columnBindings[size_t(i)], true);
+    // The columns of a row handed out untaken are read from its bytes; the binding of a table is
+    // checked for the first of its columns that follow one another, as nothing runs between.
+    const DMkeptBinding* stood = nullptr;
+    for (int i = 0; i < c.columnCount; ++i) {
+        DMkeptBinding& kept = c.columnBindings[size_t(i)];
+        fldvalbuf& out = *c.rowValues[size_t(i)];
+        out.setUndefined();
+        if (DMreadPendingKept(t, c.variables[size_t(i)], out, kept, stood)) {
+            stood = &kept;
+            continue;
+        }
+        stood = nullptr;
+        SQLENGreadColumn(t, c.variables[size_t(i)], out, &kept, false);
+    }
     c.recordPrepared = c.forUpdate;
     return 0;
 }

@@ -153,3 +153,76 @@ TEST_F(EngineLazy, AJoinWithACalculationOverTheOuterTableAgrees)
 }
 
 }  // namespace
+
+// While a join's rows are gathered, the outer table's records are handed out untaken: the inner
+// table is sought with the outer row's column read from the bytes, and the rows are those the
+// records give. Outer rows of many lengths and NULLs, an inner table that lacks half the keys, a
+// condition calculating over the outer row and one its index decides alone.
+TEST_F(EngineLazy, AJoinGatheredFromRecordsHandedOutAgrees)
+{
+    rowsOfManyLengths();
+    exec("CREATE TABLE d (c INTEGER, name CHAR(20))");
+    exec("CREATE UNIQUE INDEX dc ON d (c)");
+    for (int i = 0; i < 17; i += 2)
+        exec("INSERT INTO d VALUES (" + std::to_string(i) + ", 'group " + std::to_string(i) + "')");
+    struct {
+        const char* sql;
+        bool ordered;
+    } cases[] = {
+        {"SELECT d.name, w.k, w.s, w.t FROM w, d WHERE w.k < 250 AND d.c = w.g ORDER BY w.k", true},
+        {"SELECT d.c, w.k FROM w, d WHERE w.k >= 20 AND w.k < 280 AND d.c = w.g", false},
+        {"SELECT w.k, w.n, d.name FROM w, d WHERE w.k < 290 AND d.c = w.g AND w.n * 2 > w.k ORDER BY w.k", true},
+        {"SELECT w.k, d.name FROM w, d WHERE w.k > 10 AND d.c = w.g AND w.s LIKE '%a%' ORDER BY w.k", true},
+    };
+    for (const auto& x : cases) {
+        engineRun r = run(x.sql);
+        ASSERT_EQ(r.error, 0) << x.sql;
+        const uint32_t handedOut = static_cast<SQLENGcursor*>(r.cursor)->query->lazyGathered;
+        DAMcallback(eDAMcbFreeCursor, r.cursor);
+        EXPECT_GT(handedOut, 100u) << x.sql;  // the path under test ran
+        std::vector<std::string> got = fetchRows(x.sql, true), want = sqlite(x.sql);
+        EXPECT_FALSE(want.empty()) << x.sql;
+        if (x.ordered)
+            EXPECT_EQ(got, want) << x.sql;
+        else
+            EXPECT_EQ(sorted(got), sorted(want)) << x.sql;
+    }
+}
+
+// A positioned UPDATE of the outer table after a join's fetches changes the outer record of the
+// row fetched last, and the cursor's later rows still show the records as gathered.
+TEST_F(EngineLazy, APositionedUpdateAfterAJoinChangesTheOuterRowFetchedLast)
+{
+    rowsOfManyLengths();
+    exec("CREATE TABLE d (c INTEGER, name CHAR(20))");
+    exec("CREATE UNIQUE INDEX dc ON d (c)");
+    for (int i = 0; i < 17; ++i)
+        exec("INSERT INTO d VALUES (" + std::to_string(i) + ", 'group " + std::to_string(i) + "')");
+    const char* join = "SELECT w.k, d.name FROM w, d WHERE w.k >= 60 AND w.k < 90 AND d.c = w.g ORDER BY w.k";
+    const std::vector<std::string> before = sqlite(join);
+    ASSERT_GE(before.size(), 6u);
+    engineRun select = run(std::string(join) + " FOR UPDATE");
+    ASSERT_EQ(select.error, 0);
+    auto* c = static_cast<SQLENGcursor*>(select.cursor);
+    EXPECT_GT(c->query->lazyGathered, 0u);
+    DAMcbFetch fetch{select.cursor, 0, nullptr};
+    std::vector<std::string> got;
+    auto row = [&] { return show(*SQLENGcolumnValue(*c, 0)) + "|" + show(*SQLENGcolumnValue(*c, 1)); };
+    ASSERT_EQ(SQLENGfetch(fetch, 0), 0);
+    got.push_back(row());
+    for (int n = 0; n < 3; ++n) {
+        ASSERT_EQ(SQLENGfetch(fetch, 2), 0);
+        got.push_back(row());
+    }
+    const std::string k = show(*SQLENGcolumnValue(*c, 0));
+    engineRun u = run("UPDATE w SET s = 'changed', n = NULL, g = g + 1 WHERE CURRENT OF engine", nullptr, select.cursor);
+    EXPECT_EQ(u.error, 0);
+    EXPECT_EQ(u.rows, 1);
+    while (SQLENGfetch(fetch, 2) == 0)
+        got.push_back(row());
+    DAMcallback(eDAMcbFreeCursor, select.cursor);
+    EXPECT_EQ(got, before);
+    lite("UPDATE w SET s = 'changed', n = NULL, g = g + 1 WHERE k = " + k);
+    same("SELECT k, s, n, t, g FROM w WHERE k >= 55 AND k < 95 ORDER BY k");
+    same(join);
+}
