@@ -63,6 +63,7 @@ extcomplib::~extcomplib()
         delete e;
     }
     EXTCOMPfreeNameTables(names);
+    EXTCOMPfreeObjectNameTables(*this);
     delete items;
 }
 

@@ -127,6 +127,9 @@ inline constexpr int EXTpropComponentName = 862;
 inline constexpr int EXTpropHasComponent = 1090;
 inline constexpr int EXTopDescription = 2;
 inline constexpr int EXTfirstMethodId = -10000;  // ids of this and below: method -id - 10000
+// Notation ids from here on may name a member of a component object (those below are the
+// item's own: its name, class and the like).
+inline constexpr int EXTfirstNotationMember = 60;
 inline constexpr int EXTinspectorAction1 = -1000;
 inline constexpr int EXTinspectorAction2 = -1001;
 // Catalogue constants that name standard events in an event list.
