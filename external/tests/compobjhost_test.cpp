@@ -4,6 +4,7 @@
 // whole object made, copied, stored and made again from its stored form.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 
@@ -17,12 +18,13 @@
 #include "rows/crb.h"
 #include "rows/qlist.h"
 #include "rows/recdef.h"
+#include "sql/sqlobjects.h"
 #include "values/fldval.h"
 
 namespace {
 
 constexpr int32_t meterId = 3000;
-constexpr int32_t levelId = 5, tagId = 6, bumpId = 9;
+constexpr int32_t levelId = 5, tagId = 6, bumpId = 9, logonId = 11, rowsId = 12;
 
 // The object state the scripted component keeps, by the object it is told of.
 struct meter {
@@ -97,6 +99,11 @@ protected:
             qlist* l = EXTTlist("icii");
             EXTTput(*l, EXTTaddRow(*l), 1, bumpId);
             EXTTput(*l, 1, 2, std::string("$bump:Raises the level and answers it"));
+            // A session's own: logging on, and one named like a built-in.
+            EXTTput(*l, EXTTaddRow(*l), 1, logonId);
+            EXTTput(*l, 2, 2, std::string("$logon:Logs on to a server"));
+            EXTTput(*l, EXTTaddRow(*l), 1, rowsId);
+            EXTTput(*l, 3, 2, std::string("$rowsprocessed:Rows the last statement changed"));
             EXTTreturnList(info, l);
             return 1;
         }
@@ -126,6 +133,12 @@ protected:
                 meters[lParam].tag = textOf(*static_cast<fldval*>(first->value));
             return 1;
         case eECOmessMethodCall:
+            if (first && first->memberId == logonId)
+                return logon(info);
+            if (first && first->memberId == rowsId) {
+                EXTTreturnLong(info, 7);
+                return 1;
+            }
             if (!first || first->memberId != bumpId)
                 return 0;
             meters[lParam].level += first->value ? static_cast<fldval*>(first->value)->getLong() : 0;
@@ -140,11 +153,26 @@ protected:
         }
     }
 
+    // A logon answers 1 for the password "secret"; what it was given is kept (not the password).
+    int32_t logon(EXTCompInfo& info)
+    {
+        std::vector<std::string> given;
+        for (EXTParamInfo* p = info.params; p; p = p->next)
+            if (p->number >= 1 && p->number <= 3 && p->value)
+                given.push_back(textOf(*static_cast<fldval*>(p->value)));
+        const bool ok = given.size() == 3 && given[2] == "secret";
+        given.resize(std::min<size_t>(given.size(), 2));
+        logons.push_back(given);
+        EXTTreturnLong(info, ok ? 1 : 0);
+        return 1;
+    }
+
     int32_t row() { return EXTOBJobjectRow(*lib, meterId); }
 
     extcomplib* lib = nullptr;
     std::map<intptr_t, meter> meters;
     std::vector<std::pair<intptr_t, intptr_t>> copies;
+    std::vector<std::vector<std::string>> logons;
     int32_t changed = 0;
     int tableReads = 0;
 };
@@ -313,6 +341,37 @@ TEST_F(ComponentObjects, AnObjectIsMadeCopiedStoredAndMadeAgainWithItsProperties
     EXPECT_EQ(restored.level, 7);
     EXPECT_EQ(restored.tag, "east");
     OBJrelease(back);
+}
+
+TEST_F(ComponentObjects, ObjectsOfALibraryOfSqlObjectsAreSessionsTheSqlLayerCallsByOperation)
+{
+    EXPECT_FALSE(EXTOBJisSession(lib, meterId));
+    lib->flags |= ECOflagSqlObjects;
+    EXPECT_TRUE(EXTOBJisSession(lib, meterId));
+
+    int error = 0;
+    objinst* session = OBJnewFromName(str255(".OBJS.Meter", STRtagOs), error);
+    ASSERT_NE(session, nullptr);
+    EXPECT_EQ(SQLOBJsessionLink(*session), session->topLink());
+    fldval host, user, password;
+    host.setChar(str255("db", STRtagOs), 0);
+    user.setChar(str255("ann", STRtagOs), 0);
+    password.setChar(str255("wrong", STRtagOs), 0);
+    EXPECT_EQ(SQLOBJcallInt(*session, nullptr, SQLOBJopLogon, &host, &user, &password), 0);
+    password.setChar(str255("secret", STRtagOs), 0);
+    EXPECT_EQ(SQLOBJcallInt(*session, nullptr, SQLOBJopLogon, &host, &user, &password), 1);
+    ASSERT_EQ(logons.size(), 2u);
+    EXPECT_EQ(logons[1], (std::vector<std::string>{"db", "ann"}));
+    // An operation the layer names by a notation id reaches the method of that name.
+    EXPECT_EQ(SQLOBJcallInt(*session, nullptr, SQLOBJopRowsProcessed), 7);
+    // One the object does not have answers nothing.
+    EXPECT_EQ(SQLOBJcallInt(*session, nullptr, SQLOBJopRowsFetched), 0);
+
+    const int32_t id = SQLOBJregisterSession(*session, str255("Main", STRtagOs));
+    EXPECT_GT(id, 0);
+    EXPECT_EQ(SQLOBJfindSession(str255("MAIN", STRtagOs)), session->topLink());
+    EXPECT_TRUE(SQLOBJunregisterSession(str255("main", STRtagOs)));
+    OBJrelease(session);
 }
 
 }  // namespace
