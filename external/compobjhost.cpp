@@ -60,22 +60,42 @@ void propertyRows(const extcompnames& names, int32_t& first, int32_t& last)
     last = !first ? 0 : names.firstMethodRow ? names.firstMethodRow - 1 : names.lastRow;
 }
 
-// A chain of the call's values as parameters 1 to n, for a call made without notation.
+int valueCount(const INSTcall& call) { return call.values && call.count > 0 ? call.count : 0; }
+
+// A chain of the call's values as parameters 1 to n, for a call made without notation. The
+// entries share the caller's data (a list the component fills is the caller's) and the chain
+// stays the caller's to free, so that the values the component changed can be copied back.
 EXTParamInfo* preparedChain(extcomplib& lib, const INSTcall& call)
 {
     EXTCompInfo scratch;
     ECIinit(scratch, &lib, nullptr, nullptr, 0);
-    const int count = call.values && call.count > 0 ? call.count : 0;
+    const int count = valueCount(call);
     for (int n = 1; n <= std::max(count, 1); ++n) {
         fldval* value = nullptr;
         if (n <= count) {
             value = new fldval;
             value->assign(call.values[n - 1]);
-            value->makeOwnCopy();
         }
         ECIaddParam(scratch, nullptr, n, value, nullptr, nullptr);
     }
+    scratch.params->flags |= ECOparamForeignChain;
     return scratch.params;
+}
+
+// The values the component changed go back into the call's, then the chain is freed.
+void finishChain(extcomplib& lib, const INSTcall& call, EXTParamInfo* chain)
+{
+    const int count = valueCount(call);
+    for (EXTParamInfo* p = chain; p; p = p->next)
+        if ((p->flags & ECOparamChanged) && p->value && p->number >= 1 && p->number <= count) {
+            call.values[p->number - 1].assign(*static_cast<fldval*>(p->value));
+            call.values[p->number - 1].makeOwnCopy();
+        }
+    EXTCompInfo scratch;
+    ECIinit(scratch, &lib, nullptr, nullptr, 0);
+    chain->flags &= uint8_t(~ECOparamForeignChain);
+    scratch.params = chain;
+    ECIfree(scratch);
 }
 
 // One property of the object read (result) or assigned (value given).
@@ -266,7 +286,10 @@ bool EXTOBJcall(void* library, int32_t number, appinst& owner, INSTcall& call)
             return false;
         r.prepared = preparedChain(*lib, call);
     }
-    return EXTCOMPobjectNotation(r);
+    const bool handled = EXTCOMPobjectNotation(r);
+    if (r.prepared)
+        finishChain(*lib, call, r.prepared);
+    return handled;
 }
 
 bool EXTOBJlistEntries(void* library, const void* table, std::vector<std::string>& names)

@@ -24,7 +24,7 @@
 namespace {
 
 constexpr int32_t meterId = 3000;
-constexpr int32_t levelId = 5, tagId = 6, bumpId = 9, logonId = 11, rowsId = 12;
+constexpr int32_t levelId = 5, tagId = 6, bumpId = 9, logonId = 11, rowsId = 12, fillId = 13;
 
 // The object state the scripted component keeps, by the object it is told of.
 struct meter {
@@ -104,6 +104,8 @@ protected:
             EXTTput(*l, 2, 2, std::string("$logon:Logs on to a server"));
             EXTTput(*l, EXTTaddRow(*l), 1, rowsId);
             EXTTput(*l, 3, 2, std::string("$rowsprocessed:Rows the last statement changed"));
+            EXTTput(*l, EXTTaddRow(*l), 1, fillId);
+            EXTTput(*l, 4, 2, std::string("$fill:Puts the level into its parameter"));
             EXTTreturnList(info, l);
             return 1;
         }
@@ -135,6 +137,11 @@ protected:
         case eECOmessMethodCall:
             if (first && first->memberId == logonId)
                 return logon(info);
+            if (first && first->memberId == fillId && first->value) {
+                static_cast<fldval*>(first->value)->setLong(meters[lParam].level);
+                first->flags |= ECOparamChanged;
+                return 1;
+            }
             if (first && first->memberId == rowsId) {
                 EXTTreturnLong(info, 7);
                 return 1;
@@ -259,6 +266,17 @@ TEST_F(ComponentObjects, MembersRunByNameWithTheirParametersAndAMissingNameIsNoM
         else
             EXPECT_EQ(EXTTscript().count(eECOmessMethodCall) + EXTTscript().count(eECOmessGetProperty), calls);
     }
+    // A parameter the component changed comes back in the caller's value.
+    str255 fill("$fill", STRtagOs);
+    fldval target, result;
+    target.setLong(0);
+    INSTcall call;
+    call.name = &fill;
+    call.values = &target;
+    call.count = 1;
+    call.result = &result;
+    EXPECT_TRUE(EXTOBJcall(lib, meterId, owner, call));
+    EXPECT_EQ(target.getLong(), 17);
 }
 
 TEST_F(ComponentObjects, MessagesAboutTwoObjectsCarryARecordOfBoth)
