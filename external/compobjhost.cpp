@@ -327,6 +327,37 @@ void EXTOBJstate(void* library, int32_t number, appinst& owner, fldval& row, boo
         readProperties(*lib, number, lParam, *names, *list);
 }
 
+bool EXTOBJmethods(const strxxx& component, void* object, std::vector<LIBservices::componentEntry>& out)
+{
+    out.clear();
+    auto* link = static_cast<EXTOBJlink*>(object);
+    void* library = nullptr;
+    int32_t number = 0, row = 0;
+    intptr_t lParam = 0;
+    if (link && link->tag == OBJlinkTag && link->library) {
+        library = link->library;
+        number = link->number;
+        if (objinst* owner = link->liveOwner())
+            lParam = ownerParam(*owner);
+    } else if (!EXTCOMPfindByName(component, library, number, row, true, false)) {
+        return false;
+    }
+    extcomplib* lib = activeLibrary(library);
+    extcompnames* names = lib ? objectNames(*lib, number, lParam) : nullptr;
+    if (!names)
+        return false;
+    for (int32_t r = names->firstMethodRow; names->firstMethodRow && r <= names->lastRow; ++r) {
+        str255 text;
+        EXTCOMPgetItemText(*lib, r, text, false, false);
+        text.convertCharset(STRtagInternal);
+        LIBservices::componentEntry entry;
+        entry.text.assign(reinterpret_cast<const char*>(text.chars()), size_t(text.length()));
+        entry.flags = EXTCOMPgetItemNumber(*lib, r) & ~0xFF;
+        out.push_back(std::move(entry));
+    }
+    return true;
+}
+
 bool EXTOBJisSession(void* library, int32_t)
 {
     extcomplib* lib = EXTOBJstoredLibrary(library);

@@ -54,6 +54,9 @@ bool EXTOBJlistEntries(void* library, const void* table, std::vector<std::string
 // The object's property values into the row the value holds, one column per property named
 // after it (write false), or every column of the row whose name is a property assigned to it.
 void EXTOBJstate(void* library, int32_t number, appinst& owner, fldval& row, bool write);
+// The method table of a component object class: of the link's object when one is given, else of
+// the class of that name; each entry's text ("$name:description") and its member flags.
+bool EXTOBJmethods(const strxxx& component, void* object, std::vector<LIBservices::componentEntry>& out);
 // Whether the library's objects serve as SQL session objects.
 bool EXTOBJisSession(void* library, int32_t number);
 

@@ -81,6 +81,7 @@ void EXTprovideServices()
     library.newStoredComponent = EXTOBJnewStored;
     library.componentClassName = EXTOBJclassName;
     library.saveLevelState = EXTOBJsaveLevelState;
+    library.componentMethods = EXTOBJmethods;
     LIBsetServices(std::move(library));
 
     NOTservices notation = NOTserviceTable();

@@ -578,7 +578,7 @@ struct LIBservices {
         std::string text;
         int32_t flags = 0;
     };
-    // Later from external/
+    // From external/
     std::function<bool(const strxxx& component, void* object, std::vector<componentEntry>& out)> componentMethods;
     // Later from exec/ (a comment line in stored form, by the compiler). Empty: nothing is appended.
     // Appends a comment line with the text to stored method lines.

@@ -233,6 +233,23 @@ TEST_F(ComponentObjects, ClassTablesAreReadOnFirstNeedAndAgainOnlyWhenTheCompone
     EXPECT_EQ(EXTCOMPobjectNameTables(*lib, meterId, 0, false, 0), nullptr);
 }
 
+TEST_F(ComponentObjects, TheMethodTableIsFoundByClassNameOrThroughAnObject)
+{
+    std::vector<LIBservices::componentEntry> byName, byObject;
+    EXPECT_TRUE(EXTOBJmethods(str255(".OBJS.Meter", STRtagOs), nullptr, byName));
+    ASSERT_EQ(byName.size(), 4u);
+    EXPECT_EQ(byName[0].text, "$bump:Raises the level and answers it");
+    EXPECT_FALSE(EXTOBJmethods(str255(".OBJS.Gauge", STRtagOs), nullptr, byName));
+    EXPECT_TRUE(byName.empty());
+
+    int error = 0;
+    objinst* made = OBJnewFromName(str255(".OBJS.Meter", STRtagOs), error);
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(EXTOBJmethods(str255("", STRtagOs), made->topLink(), byObject));
+    EXPECT_EQ(byObject.size(), 4u);
+    OBJrelease(made);
+}
+
 TEST_F(ComponentObjects, MembersRunByNameWithTheirParametersAndAMissingNameIsNoMember)
 {
     objinst owner(nullptr, nullptr, nullptr, 0, 0, nullptr);
