@@ -170,6 +170,15 @@ protected:
         const bool ok = given.size() == 3 && given[2] == "secret";
         given.resize(std::min<size_t>(given.size(), 2));
         logons.push_back(given);
+        // A session logged on names itself to the host through the SQL table, as "Main".
+        if (ok && info.sqlTable && info.sqlTable[6]) {
+            using loggedOnProc = uint8_t (*)(void*, const strxxx*, const strxxx*, const strxxx*, const strxxx*);
+            str255 name("Main", STRtagInternal), host(given[0].c_str(), STRtagInternal),
+                user(given[1].c_str(), STRtagInternal), database("", STRtagInternal);
+            void* session = reinterpret_cast<void*>(EXTTscript().lParams.back());
+            registered.push_back(reinterpret_cast<loggedOnProc>(info.sqlTable[6])(session, &name, &host, &user,
+                                                                                   &database));
+        }
         EXTTreturnLong(info, ok ? 1 : 0);
         return 1;
     }
@@ -180,6 +189,7 @@ protected:
     std::map<intptr_t, meter> meters;
     std::vector<std::pair<intptr_t, intptr_t>> copies;
     std::vector<std::vector<std::string>> logons;
+    std::vector<int> registered;  // what the host answered each session that named itself
     int32_t changed = 0;
     int tableReads = 0;
 };
@@ -380,31 +390,38 @@ TEST_F(ComponentObjects, AnObjectIsMadeCopiedStoredAndMadeAgainWithItsProperties
 
 TEST_F(ComponentObjects, ObjectsOfALibraryOfSqlObjectsAreSessionsTheSqlLayerCallsByOperation)
 {
-    EXPECT_FALSE(EXTOBJisSession(lib, meterId));
-    lib->flags |= ECOflagSqlObjects;
-    EXPECT_TRUE(EXTOBJisSession(lib, meterId));
-
     int error = 0;
-    objinst* session = OBJnewFromName(str255(".OBJS.Meter", STRtagOs), error);
-    ASSERT_NE(session, nullptr);
-    EXPECT_EQ(SQLOBJsessionLink(*session), session->topLink());
     fldval host, user, password;
     host.setChar(str255("db", STRtagOs), 0);
     user.setChar(str255("ann", STRtagOs), 0);
+    password.setChar(str255("secret", STRtagOs), 0);
+    // Objects of a library that does not serve SQL objects are no sessions: the host refuses one
+    // that names itself as a session.
+    EXPECT_FALSE(EXTOBJisSession(lib, meterId));
+    objinst* plain = OBJnewFromName(str255(".OBJS.Meter", STRtagOs), error);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(SQLOBJsessionLink(*plain), nullptr);
+    EXPECT_EQ(SQLOBJcallInt(*plain, nullptr, SQLOBJopLogon, &host, &user, &password), 1);
+    EXPECT_EQ(registered, std::vector<int>{0});
+    OBJrelease(plain);
+
+    lib->flags |= ECOflagSqlObjects;
+    EXPECT_TRUE(EXTOBJisSession(lib, meterId));
+    objinst* session = OBJnewFromName(str255(".OBJS.Meter", STRtagOs), error);
+    ASSERT_NE(session, nullptr);
+    EXPECT_EQ(SQLOBJsessionLink(*session), session->topLink());
     password.setChar(str255("wrong", STRtagOs), 0);
     EXPECT_EQ(SQLOBJcallInt(*session, nullptr, SQLOBJopLogon, &host, &user, &password), 0);
     password.setChar(str255("secret", STRtagOs), 0);
     EXPECT_EQ(SQLOBJcallInt(*session, nullptr, SQLOBJopLogon, &host, &user, &password), 1);
-    ASSERT_EQ(logons.size(), 2u);
-    EXPECT_EQ(logons[1], (std::vector<std::string>{"db", "ann"}));
-    // An operation the layer names by a notation id reaches the method of that name.
-    EXPECT_EQ(SQLOBJcallInt(*session, nullptr, SQLOBJopRowsProcessed), 7);
-    // One the object does not have answers nothing.
-    EXPECT_EQ(SQLOBJcallInt(*session, nullptr, SQLOBJopRowsFetched), 0);
-
-    const int32_t id = SQLOBJregisterSession(*session, str255("Main", STRtagOs));
-    EXPECT_GT(id, 0);
+    ASSERT_EQ(logons.size(), 3u);
+    EXPECT_EQ(logons[2], (std::vector<std::string>{"db", "ann"}));
+    EXPECT_EQ(registered, (std::vector<int>{0, 1}));
     EXPECT_EQ(SQLOBJfindSession(str255("MAIN", STRtagOs)), session->topLink());
+    // An operation the layer names by a notation id reaches the method of that name; one the
+    // object does not have answers nothing.
+    EXPECT_EQ(SQLOBJcallInt(*session, nullptr, SQLOBJopRowsProcessed), 7);
+    EXPECT_EQ(SQLOBJcallInt(*session, nullptr, SQLOBJopRowsFetched), 0);
     EXPECT_TRUE(SQLOBJunregisterSession(str255("main", STRtagOs)));
     OBJrelease(session);
 }
