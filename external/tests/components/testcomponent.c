@@ -306,14 +306,12 @@ static int32_t counterMessage(uint32_t message, intptr_t wParam, intptr_t lParam
 {
     struct counter* c = NULL;
     if (message == eECOmessObjectCreated) {
+        /* The host gives the copy the source's properties itself. */
         intptr_t* pair = (intptr_t*)lParam;
         struct counter* from = pair ? counterOf(pair[0]) : NULL;
         struct counter* to = pair ? counterOf(pair[1]) : NULL;
-        if (from && to) {
-            to->count = from->count;
-            strcpy(to->label, from->label);
+        if (from && to)
             see("copied to", to->number);
-        }
         return 0;
     }
     if (message == eECOmessConstruct) {
