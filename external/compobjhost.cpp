@@ -2,9 +2,12 @@
 #include "external/compobjhost.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
+#include "core/errors.h"
 #include "core/strings.h"
+#include "core/thread.h"
 #include "external/compdescribe.h"
 #include "external/compnames.h"
 #include "external/compobjects.h"
@@ -294,21 +297,16 @@ bool EXTOBJcall(void* library, int32_t number, appinst& owner, INSTcall& call)
 
 bool EXTOBJlistEntries(void* library, const void* table, std::vector<std::string>& names)
 {
-    extcomplib* lib = EXTOBJstoredLibrary(library);
-    const auto* index = static_cast<const extnameindex*>(table);
-    if (!lib || !index || !lib->items)
+    auto* list = static_cast<qlist*>(const_cast<void*>(table));
+    if (!EXTOBJstoredLibrary(library) || !list || !qlist::isValid(list))
         return false;
-    std::vector<int32_t> rows;
-    for (const extnameindex::key& k : index->keys())
-        rows.push_back(int32_t(uint32_t(k[5]) << 24 | uint32_t(k[6]) << 16 | uint32_t(k[7]) << 8 | k[8]));
-    std::sort(rows.begin(), rows.end());
-    for (int32_t row : rows) {
-        if (row < 1 || row > lib->items->rowCount())
-            continue;
-        str255 text;
-        EXTCOMPgetItemText(*lib, row, text, false, false);
-        text.convertCharset(STRtagInternal);
-        names.emplace_back(reinterpret_cast<const char*>(text.chars()), size_t(text.length()));
+    for (int32_t row = 1; row <= list->rowCount(); ++row) {
+        fldval text;
+        list->getColVal(row, EXTtableTextColumn, fftChar, 0, text);
+        str255 chars;
+        text.getChar(chars);
+        chars.convertCharset(STRtagInternal);
+        names.emplace_back(reinterpret_cast<const char*>(chars.chars()), size_t(chars.length()));
     }
     return true;
 }
@@ -362,6 +360,74 @@ bool EXTOBJisSession(void* library, int32_t)
 {
     extcomplib* lib = EXTOBJstoredLibrary(library);
     return lib && EXTCOMPensureActive(*lib);
+}
+
+void* EXTOBJnewForComponent(void* library, void* source, int32_t kind)
+{
+    if (!THRcurrentContext()) {
+        RTreportRuntimeError(EXTcallbackFileName, EXTcallbackNewObject, EXTcallbackNewObject);
+        return nullptr;
+    }
+    int error = 0;
+    switch (kind) {
+    case EXTnewObjectOfId: {
+        extcomplib* lib = activeLibrary(library);
+        const int32_t number = int32_t(reinterpret_cast<intptr_t>(source));
+        const int32_t row = lib ? EXTOBJobjectRow(*lib, number) : 0;
+        if (!row)
+            return nullptr;
+        const auto& services = LIBserviceTable();
+        auto* task = services.currentTask ? static_cast<appinst*>(services.currentTask()) : nullptr;
+        auto* object = new objinst(nullptr, nullptr, lib, number, row, task);
+        if (!object->topLink() || !object->topLink()->libraryTaken) {
+            delete object;
+            return nullptr;
+        }
+        return object;
+    }
+    case EXTnewObjectCopy: {
+        objinst* from = OBJfromLevel(source);
+        return from ? OBJcopyInstance(*from, error) : nullptr;
+    }
+    case EXTnewObjectNamed: {
+        if (!source)
+            return nullptr;
+        const char* text = static_cast<const char*>(source);
+        str255 name;
+        name.set(text, int(strnlen(text, EXTmaxObjectName)), STRtagOs);
+        return OBJnewFromName(name, error);
+    }
+    default: return nullptr;
+    }
+}
+
+uint8_t EXTOBJdescribeForComponent(void* instance, void* properties, void* methods)
+{
+    objinst* object = OBJfromLevel(instance);
+    EXTOBJlink* link = object ? object->firstLink() : nullptr;
+    return link && properties && methods && link->describe(methods, properties);
+}
+
+int16_t EXTOBJcallForComponent(void* instance, const strxxx* method, void* chain, int32_t mode)
+{
+    if (!instance || !method || method->isEmpty()) {
+        RTreportRuntimeError(EXTcallbackFileName, EXTcallbackCallMethod, EXTcallbackCallMethod);
+        return 1;
+    }
+    objinst* object = OBJfromLevel(instance);
+    if (!object)
+        return 1;
+    // Entry 0 takes the result; entries 1 to n are the parameters, a gap an empty one.
+    std::vector<fldval*> given(1, nullptr);
+    for (auto* p = static_cast<EXTParamInfo*>(chain); p; p = p->next) {
+        if (p->number == ECOparamNoNumber)
+            continue;
+        if (size_t(p->number) >= given.size())
+            given.resize(size_t(p->number) + 1, nullptr);
+        if (!given[p->number])
+            given[p->number] = static_cast<fldval*>(p->value);
+    }
+    return int16_t(OBJcallByName(*object, *method, given.data(), int(given.size()) - 1, nullptr, mode));
 }
 
 appinst* EXTOBJnewStored(const strxxx& name, crb& row)

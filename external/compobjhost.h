@@ -49,7 +49,7 @@ bool EXTOBJmessage(void* library, int32_t number, uint32_t message, int32_t wPar
 // A method, or a property read or assigned, by the call's name: true when the object has a
 // member of that name (the result then holds the answer).
 bool EXTOBJcall(void* library, int32_t number, appinst& owner, INSTcall& call);
-// The item texts ("$name:description") of the rows a name index of the library covers.
+// The entry texts ("$name:description", column 2) of a table a component handed over (a list).
 bool EXTOBJlistEntries(void* library, const void* table, std::vector<std::string>& names);
 // The object's property values into the row the value holds, one column per property named
 // after it (write false), or every column of the row whose name is a property assigned to it.
@@ -59,6 +59,22 @@ void EXTOBJstate(void* library, int32_t number, appinst& owner, fldval& row, boo
 bool EXTOBJmethods(const strxxx& component, void* object, std::vector<LIBservices::componentEntry>& out);
 // Whether the library's objects serve as SQL session objects.
 bool EXTOBJisSession(void* library, int32_t number);
+
+// ---- what a component asks of the host about objects (the general table's slots 15 to 17) ----------
+// A new object instance, not yet constructed: kind 0 of the library's object class with the id
+// source stands for, for the running task; kind 1 a copy of the object instance source; kind 2
+// of the object class or component object class named by the text source (OS characters, at most
+// 255), the instance keeping error 24234 when the name names neither. Null without a running
+// execution context (a run-time error is reported) or for any other kind.
+void* EXTOBJnewForComponent(void* library, void* source, int32_t kind);
+// The description of the object's component object part from two lists in the form a component
+// describes itself (column 2 the entry's text): false when one is missing or the object has no
+// component object part.
+uint8_t EXTOBJdescribeForComponent(void* instance, void* properties, void* methods);
+// A method of the object instance by name, with the parameters 1 to n of a parameter chain and
+// its result into the chain's entry 0 (mode 1 at once, 2 after the pending calls, else in turn):
+// 0, or 1 when it was not run (a run-time error is reported without an instance or a name).
+int16_t EXTOBJcallForComponent(void* instance, const strxxx* method, void* chain, int32_t mode);
 
 // ---- the stored form of an object of a component object class --------------------------------------
 // An object for a stored row whose class is the component object class of that name (its

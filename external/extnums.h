@@ -105,6 +105,15 @@ inline constexpr int EXTqueryHostState = 30041;       // field query: the host's
 inline constexpr int EXTcallbackListSearch = 1;
 inline constexpr int EXTcallbackCallMethod = 2;
 inline constexpr int EXTcallbackNewObject = 3;
+inline constexpr char EXTcallbackFileName[] = "callback.cpp";
+// What a new object instance for a component is made from: an object id of the library, a copy
+// of an instance, a class name (of at most this many characters).
+inline constexpr int EXTnewObjectOfId = 0;
+inline constexpr int EXTnewObjectCopy = 1;
+inline constexpr int EXTnewObjectNamed = 2;
+inline constexpr int EXTmaxObjectName = 255;
+// The column of a component's table list that holds an entry's text.
+inline constexpr int EXTtableTextColumn = 2;
 
 // Field queries (message 1025, wParam) that a component host field answers.
 inline constexpr int EXTqueryInstance = 30000;

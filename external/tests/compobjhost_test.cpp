@@ -8,7 +8,10 @@
 #include <map>
 #include <string>
 
+#include "core/thread.h"
+#include "exec/context.h"
 #include "external/compdescribe.h"
+#include "external/compproto.h"
 #include "external/compnames.h"
 #include "external/compobjhost.h"
 #include "external/compstore.h"
@@ -236,10 +239,6 @@ TEST_F(ComponentObjects, ClassTablesAreReadOnFirstNeedAndAgainOnlyWhenTheCompone
     EXPECT_EQ(tableReads, 2);
     ASSERT_NE(again, nullptr);
     EXPECT_NE(again->methods->find(*lib, str255("bump", STRtagOs), true), 0);
-
-    std::vector<std::string> texts;
-    EXPECT_TRUE(EXTOBJlistEntries(lib, again->properties.get(), texts));
-    EXPECT_EQ(texts, (std::vector<std::string>{"$level:How far it reads", "$tag:What it is called"}));
     EXPECT_EQ(EXTCOMPobjectNameTables(*lib, meterId, 0, false, 0), nullptr);
 }
 
@@ -424,6 +423,80 @@ TEST_F(ComponentObjects, ObjectsOfALibraryOfSqlObjectsAreSessionsTheSqlLayerCall
     EXPECT_EQ(SQLOBJcallInt(*session, nullptr, SQLOBJopRowsFetched), 0);
     EXPECT_TRUE(SQLOBJunregisterSession(str255("main", STRtagOs)));
     OBJrelease(session);
+}
+
+// A component's own table list: one row per entry, its text in column 2.
+qlist* tableOf(std::initializer_list<const char*> texts)
+{
+    qlist* l = EXTTlist("ic");
+    for (const char* t : texts)
+        EXTTput(*l, EXTTaddRow(*l), 2, std::string(t));
+    return l;
+}
+
+TEST_F(ComponentObjects, AComponentDescribesMakesAndCallsObjectsThroughTheGeneralTable)
+{
+    EXTCompInfo info;
+    ECIinit(info, lib, nullptr, nullptr, meterId);
+    using newProc = void* (*)(void*, void*, int32_t);
+    using describeProc = uint8_t (*)(void*, void*, void*);
+    using callProc = int16_t (*)(void*, const strxxx*, void*, int32_t);
+    auto make = reinterpret_cast<newProc>(info.generalTable[15]);
+    auto describe = reinterpret_cast<describeProc>(info.generalTable[16]);
+    auto call = reinterpret_cast<callProc>(info.generalTable[17]);
+
+    // Without an execution context there is no task to make an object for.
+    THRinit();
+    const bool ownContext = THRcurrentContext() == nullptr;
+    if (ownContext) {
+        EXPECT_EQ(make(lib, reinterpret_cast<void*>(intptr_t(meterId)), 0), nullptr);
+        CTXcreateMain();
+    }
+    ASSERT_NE(THRcurrentContext(), nullptr);
+    auto* byId = static_cast<objinst*>(make(lib, reinterpret_cast<void*>(intptr_t(meterId)), 0));
+    ASSERT_NE(byId, nullptr);
+    EXPECT_EQ(byId->topLink()->number, meterId);
+    EXPECT_EQ(make(lib, reinterpret_cast<void*>(intptr_t(4711)), 0), nullptr);
+    auto* named = static_cast<objinst*>(make(nullptr, const_cast<char*>(".OBJS.Meter"), 2));
+    ASSERT_NE(named, nullptr);
+    EXPECT_NE(named->topLink(), nullptr);
+    meters[reinterpret_cast<intptr_t>(static_cast<void*>(named))].level = 20;
+    auto* copy = static_cast<objinst*>(make(nullptr, named, 1));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(meters[reinterpret_cast<intptr_t>(static_cast<void*>(copy))].level, 20);
+    EXPECT_EQ(make(nullptr, named, 9), nullptr);
+
+    // A method by name, its parameter 1 from the chain and its result into entry 0.
+    EXTCompInfo chain;
+    ECIinit(chain, lib, nullptr, nullptr, 0);
+    auto* amount = new fldval;
+    amount->setLong(3);
+    ECIaddParam(chain, nullptr, 1, amount, nullptr, nullptr);
+    ECIaddParam(chain, nullptr, 0, new fldval, nullptr, nullptr);
+    str255 bump("$bump", STRtagOs);
+    EXPECT_EQ(call(copy, &bump, chain.params, 1), 0);
+    EXPECT_EQ(ECIfindParam(chain, 0)->value ? static_cast<fldval*>(ECIfindParam(chain, 0)->value)->getLong() : -1, 23);
+    str255 none("$nosuch", STRtagOs);
+    EXPECT_EQ(call(copy, &none, chain.params, 1), 1);
+    EXPECT_EQ(call(nullptr, &bump, chain.params, 1), 1);
+    ECIfree(chain);
+
+    // The object's description from two tables; none without both.
+    qlist* properties = tableOf({"$level:How far it reads"});
+    qlist* methods = tableOf({"$bump:Raises the level", "$fill:Fills"});
+    EXPECT_FALSE(describe(named, properties, nullptr));
+    EXPECT_TRUE(describe(named, properties, methods));
+    ASSERT_NE(named->topLink()->description, nullptr);
+    EXPECT_EQ(named->topLink()->description->methods, (std::vector<std::string>{"bump", "fill"}));
+    EXPECT_EQ(named->topLink()->description->properties, std::vector<std::string>{"level"});
+    delete properties;
+    delete methods;
+
+    OBJrelease(copy);
+    OBJrelease(named);
+    OBJrelease(byId);
+    if (ownContext)
+        CTXdeleteMain();
 }
 
 }  // namespace
