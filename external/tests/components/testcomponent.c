@@ -377,6 +377,26 @@ static int32_t counterMethod(EXTCompInfo* info, intptr_t lParam)
     return 0;
 }
 
+/* Every message about the class Counter or one of its objects. */
+static int32_t counterAnswer(uint32_t message, intptr_t wParam, intptr_t lParam, EXTCompInfo* info)
+{
+    switch (message) {
+    case eECOmessConstruct:
+    case eECOmessDestruct:
+    case eECOmessObjectCreated: return counterMessage(message, wParam, lParam);
+    case eECOmessGetProperties: returnCounterProperties(info); return 1;
+    case eECOmessGetMethods: returnCounterMethods(info); return 1;
+    case eECOmessGetProperty:
+    case eECOmessGetPropertyNoWindow: return counterProperty(info, eECOmessGetProperty, lParam);
+    case eECOmessSetProperty:
+    case eECOmessSetPropertyNoWindow: return counterProperty(info, eECOmessSetProperty, lParam);
+    case eECOmessCanAssign:
+    case eECOmessCanAssignNoWindow: return counterProperty(info, eECOmessCanAssign, lParam);
+    case eECOmessMethodCall: return counterMethod(info, lParam);
+    default: return 0;
+    }
+}
+
 /* The object table: id, name and description, flags, class path. */
 static void returnObjects(EXTCompInfo* info)
 {
@@ -659,6 +679,10 @@ __attribute__((visibility("default"))) int32_t TC_PROC(intptr_t window, uint32_t
     (void)wParam;
     return nonsense(message, info);
 #endif
+#ifdef TC_OBJECTS
+    if (info->componentId == counterId && message != eECOmessFreeParams)
+        return counterAnswer(message, wParam, lParam, info);
+#endif
     switch (message) {
     case eECOmessCheckHost: return TC_CHECK;
     case eECOmessConnect: return TC_CONNECT;
@@ -687,42 +711,20 @@ __attribute__((visibility("default"))) int32_t TC_PROC(intptr_t window, uint32_t
         returnText(info, "tc");
         return 1;
     case eECOmessFreeParams: freeOwnEntries(info); return 1;
-#ifdef TC_OBJECTS
-    case eECOmessConstruct:
-    case eECOmessDestruct:
-    case eECOmessObjectCreated:
-        if (info->componentId == counterId)
-            return counterMessage(message, wParam, lParam);
-        return 0;
-#endif
 #ifdef TC_PROPERTIES
     case eECOmessGetProperties:
-#ifdef TC_OBJECTS
-        if (info->componentId == counterId) {
-            returnCounterProperties(info);
-            return 1;
-        }
-#endif
         if (info->componentId != componentId)
             return 0;
         returnProperties(info);
         return 1;
     case eECOmessGetProperty:
     case eECOmessGetPropertyNoWindow:
-#ifdef TC_OBJECTS
-        if (info->componentId == counterId)
-            return counterProperty(info, eECOmessGetProperty, lParam);
-#endif
         if (!info->params || info->params->memberId != levelId)
             return 0;
         returnLong(info, level);
         return 1;
     case eECOmessSetProperty:
     case eECOmessSetPropertyNoWindow:
-#ifdef TC_OBJECTS
-        if (info->componentId == counterId)
-            return counterProperty(info, eECOmessSetProperty, lParam);
-#endif
         if (!info->params || info->params->memberId != levelId || !info->params->value)
             return 0;
         level = ((valueGetLongProc)info->valueTable[valueGetLong])(info->params->value);
@@ -740,19 +742,8 @@ __attribute__((visibility("default"))) int32_t TC_PROC(intptr_t window, uint32_t
         return 1;
 #endif
     case eECOmessCanAssign:
-    case eECOmessCanAssignNoWindow:
-#ifdef TC_OBJECTS
-        if (info->componentId == counterId)
-            return counterProperty(info, eECOmessCanAssign, lParam);
-#endif
-        return info->params && info->params->memberId == levelId;
+    case eECOmessCanAssignNoWindow: return info->params && info->params->memberId == levelId;
     case eECOmessGetMethods:
-#ifdef TC_OBJECTS
-        if (info->componentId == counterId) {
-            returnCounterMethods(info);
-            return 1;
-        }
-#endif
         if (info->componentId != componentId)
             return 0;
         returnMethods(info);
@@ -763,10 +754,7 @@ __attribute__((visibility("default"))) int32_t TC_PROC(intptr_t window, uint32_t
 #elif defined(TC_OBJECTS)
     case eECOmessGetStaticMethods: returnLibraryMethods(info); return 1;
     case eECOmessGetObjects: returnObjects(info); return 1;
-    case eECOmessMethodCall:
-        if (info->componentId == counterId)
-            return counterMethod(info, lParam);
-        return info->componentId == -1 ? callLibraryMethod(info) : callMethod(info);
+    case eECOmessMethodCall: return info->componentId == -1 ? callLibraryMethod(info) : callMethod(info);
 #else
     case eECOmessMethodCall: return callMethod(info);
 #endif
