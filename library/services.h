@@ -536,8 +536,8 @@ struct LIBservices {
     // A method of the component object, or a property read or assigned, by the call's name: true
     // when the object has a member of that name.
     std::function<bool(void* library, int32_t number, appinst& owner, INSTcall& call)> componentCall;
-    // The item texts a name index of a component library covers (its method index or its property
-    // index).
+    // The entry texts of a table a component handed over (its method or property list, the text
+    // in column 2).
     std::function<bool(void* library, const void* table, std::vector<std::string>& names)> componentListEntries;
     // The component object's property values read into the row a value holds (write false), or
     // written from it.

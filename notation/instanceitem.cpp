@@ -654,7 +654,7 @@ bool INSTreportUnknownMember(instlevel& level, notationitem* item, int m1, int m
 bool INSTrunOverride(instlevel& level, notationitem* item, int m1, int m2, int m3, notationparams& params,
                      fldval& result)
 {
-    // A component object's own members may be named like built-ins too ($add, $count).
+    // A component object's members override the built-in names as a class's methods do.
     return m1 >= 60 && !params.mayUseInternalIds() && (level.hasClass() || level.externalObject) &&
            runClassMethod(level, item, m1, m2, m3, params, result);
 }
