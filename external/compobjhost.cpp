@@ -102,8 +102,7 @@ void finishChain(extcomplib& lib, const INSTcall& call, EXTParamInfo* chain)
 }
 
 // One property of the object read (result) or assigned (value given).
-void propertyRequest(extcomplib& lib, int32_t number, intptr_t lParam, int32_t row, fldval* assigned,
-                     fldval& result)
+void propertyRequest(extcomplib& lib, int32_t number, intptr_t lParam, int32_t row, fldval* assigned, fldval& result)
 {
     EXTnotationRequest r;
     r.lib = &lib;
@@ -232,8 +231,7 @@ void EXTOBJitems(void* library, std::vector<LIBservices::componentItem>& out)
 
 void EXTOBJannounce(void* library) { activeLibrary(library); }
 
-bool EXTOBJmessage(void* library, int32_t number, uint32_t message, int32_t wParam, void* first, void* second,
-                   void*)
+bool EXTOBJmessage(void* library, int32_t number, uint32_t message, int32_t wParam, void* first, void* second, void*)
 {
     extcomplib* lib = EXTOBJstoredLibrary(library);
     if (!lib)

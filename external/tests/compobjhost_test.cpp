@@ -11,9 +11,9 @@
 #include "core/thread.h"
 #include "exec/context.h"
 #include "external/compdescribe.h"
-#include "external/compproto.h"
 #include "external/compnames.h"
 #include "external/compobjhost.h"
+#include "external/compproto.h"
 #include "external/compstore.h"
 #include "external/tests/compfixture.h"
 #include "library/instance.h"
@@ -179,8 +179,8 @@ protected:
             str255 name("Main", STRtagInternal), host(given[0].c_str(), STRtagInternal),
                 user(given[1].c_str(), STRtagInternal), database("", STRtagInternal);
             void* session = reinterpret_cast<void*>(EXTTscript().lParams.back());
-            registered.push_back(reinterpret_cast<loggedOnProc>(info.sqlTable[6])(session, &name, &host, &user,
-                                                                                   &database));
+            registered.push_back(
+                reinterpret_cast<loggedOnProc>(info.sqlTable[6])(session, &name, &host, &user, &database));
         }
         EXTTreturnLong(info, ok ? 1 : 0);
         return 1;
@@ -379,7 +379,8 @@ TEST_F(ComponentObjects, AnObjectIsMadeCopiedStoredAndMadeAgainWithItsProperties
     OBJrelease(made);
     EXPECT_GE(EXTTscript().count(eECOmessDestruct), 2);
 
-    objinst* back = OBJnewFromBinary(reinterpret_cast<const unsigned char*>(bytes.data()), int32_t(bytes.size()), error);
+    objinst* back =
+        OBJnewFromBinary(reinterpret_cast<const unsigned char*>(bytes.data()), int32_t(bytes.size()), error);
     ASSERT_NE(back, nullptr);
     const meter& restored = meters[reinterpret_cast<intptr_t>(static_cast<void*>(back))];
     EXPECT_EQ(restored.level, 7);
