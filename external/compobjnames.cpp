@@ -3,10 +3,11 @@
 // An object class's properties and methods are not part of the library's tables: they are asked
 // for the first time an object of the class needs them, appended to the library's item list
 // and indexed there. The component may say (0x380000) that a class's tables changed; they are
-// then read again, and the rows read before stay unused at their place, so that no range of the
-// list moves under anyone who holds it.
+// then read again, and the rows and indexes read before stay unused at their place, so that no
+// range of the list moves and no index goes under anyone who holds it.
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "core/strings.h"
 #include "external/compdescribe.h"
@@ -21,6 +22,9 @@ namespace {
 // The indexes of the object classes of one library, by the object's row.
 struct objectNameCache {
     std::map<int32_t, std::unique_ptr<extcompnames>> byRow;
+    // Indexes read again replace these, which live on with the library: a caller may still walk
+    // them when a component, called back in the middle, says its tables changed.
+    std::vector<std::unique_ptr<extcompnames>> replaced;
 };
 
 objectNameCache& cacheOf(extcomplib& lib)
@@ -82,6 +86,8 @@ extcompnames* EXTCOMPobjectNameTables(extcomplib& lib, int32_t objectId, int32_t
     names->lastRow = mFirst ? mLast : pLast;
     names->listRows = lib.items->rowCount();
     extcompnames* made = names.get();
+    if (found != cache.byRow.end())
+        cache.replaced.push_back(std::move(found->second));
     cache.byRow[objectRow] = std::move(names);
     return made;
 }
