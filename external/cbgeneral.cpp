@@ -1,8 +1,8 @@
 // The general table: memory blocks, errors, the clipboard, message boxes and the library store.
 //
-// Slots whose host service is not in this program (the external code callback, object instances
-// built for a component, font tables of a library, the served object's attributes) answer their
-// failure value: 0, false or null, and change nothing.
+// Slots whose host service is not in this program (the external code callback, font tables of a
+// library, the served object's attributes) answer their failure value: 0, false or null, and
+// change nothing. The object slots (15 to 17) are the object layer's (compobjhost.h).
 #include "core/clipboard.h"
 #include "core/errors.h"
 #include "core/memory.h"
@@ -13,6 +13,7 @@
 #include "external/cbguard.h"
 #include "external/compdescribe.h"
 #include "external/compevents.h"
+#include "external/compobjhost.h"
 #include "external/compstore.h"
 #include "external/extnums.h"
 #include "fields/tree.h"
@@ -23,7 +24,7 @@ namespace {
 using cbslot::lax;
 using cbslot::strict;
 
-const char callbackFile[] = "callback.cpp";
+const char* const callbackFile = EXTcallbackFileName;
 
 int16_t externalCodeCallback(int32_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t) { return 0; }
 
@@ -74,22 +75,6 @@ uint8_t freeBlock(handle* block)
 int32_t blockSize(handle* block) { return block ? block->length() : 0; }
 
 void* noReportInstance() { return nullptr; }
-
-void* newObjectInstance(void*, void*, int32_t)
-{
-    if (!THRcurrentContext())
-        RTreportRuntimeError(callbackFile, EXTcallbackNewObject, EXTcallbackNewObject);
-    return nullptr;
-}
-
-uint8_t describeObject(void*, void*, void*) { return 0; }
-
-int16_t callObjectMethod(void* instance, const strxxx* method, void*, int32_t)
-{
-    if (!instance || !method || method->isEmpty())
-        RTreportRuntimeError(callbackFile, EXTcallbackCallMethod, EXTcallbackCallMethod);
-    return 1;
-}
 
 int32_t noFontList(void*, uint8_t) { return 0; }
 uint8_t noStyleFont(void*, const char*, int32_t, void*) { return 0; }
@@ -173,8 +158,8 @@ const cbslot::entry generalEntries[] = {
     {3, lax<noFont>()}, {4, lax<noAttribute>()}, {5, lax<setError>()}, {6, lax<noAttributeOp>()},
     {7, strict<newBlock>()}, {8, strict<resizeBlock>()}, {9, strict<freeBlock>()}, {10, lax<blockSize>()},
     {11, strict<noReportInstance>()}, {12, lax<noAttributeRef>()}, {13, lax<noAttributeObject>()},
-    {14, lax<noLibraryFont>()}, {15, lax<newObjectInstance>()}, {16, lax<describeObject>()},
-    {17, lax<callObjectMethod>()}, {18, lax<noFontList>()}, {19, lax<noStyleFont>()},
+    {14, lax<noLibraryFont>()}, {15, lax<EXTOBJnewForComponent>()}, {16, lax<EXTOBJdescribeForComponent>()},
+    {17, lax<EXTOBJcallForComponent>()}, {18, lax<noFontList>()}, {19, lax<noStyleFont>()},
     {20, lax<noResolverName>()}, {21, strict<clipboardHas>()}, {22, strict<clipboardPutText>()},
     {23, strict<clipboardGetText>()}, {24, strict<clipboardPutPicture>()}, {25, strict<clipboardGetPicture>()},
     {26, lax<noReferenceType>()}, {27, strict<noOperation>()}, {28, strict<noOperation>()},

@@ -56,6 +56,15 @@ extcompnames* EXTCOMPbuildNameTables(extcomplib& lib, extcompentry* entry);
 extcompnames* EXTCOMPnameTables(extcomplib& lib, extcompentry* entry);
 void EXTCOMPfreeNameTables(void*& names);
 
+// The indexes of an object class (its id and its row among the library's objects): its
+// properties and methods, read into the library's item list the first time they are asked for,
+// and again whenever the component answers 0x380000 (unless assumeCurrent). lParam goes with the
+// messages (the object instance asking, or 0). Null when the row is none.
+extcompnames* EXTCOMPobjectNameTables(extcomplib& lib, int32_t objectId, int32_t objectRow, bool assumeCurrent,
+                                      intptr_t lParam);
+// Frees every object class's indexes of the library.
+void EXTCOMPfreeObjectNameTables(extcomplib& lib);
+
 // The member's name as a row's name: a leading "$" removed, then a leading "::".
 // Minus the row of a property, or 0.
 int32_t EXTCOMPfindNotationName(extcompnames& names, const strxxx& name, bool loose = false);

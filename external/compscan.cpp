@@ -368,6 +368,7 @@ int EXTCOMPopenLibrary(extcomplib& lib)
     EXTCOMPfreeNameTables(lib.names);
     for (extcompentry* e = lib.firstEntry; e; e = e->next)
         EXTCOMPfreeNameTables(e->names);
+    EXTCOMPfreeObjectNameTables(lib);
     delete lib.items;
     lib.items = EXTCOMPnewItemList();
     extcompstore& store = EXTCOMPstore();

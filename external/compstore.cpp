@@ -66,6 +66,7 @@ extcomplib::~extcomplib()
         delete e;
     }
     EXTCOMPfreeNameTables(names);
+    EXTCOMPfreeObjectNameTables(*this);
     delete items;
 }
 

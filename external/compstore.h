@@ -75,6 +75,7 @@ struct extcomplib {
     intptr_t secondHandle = 0;
     int32_t version = 0x10000;
     void* names = nullptr;
+    void* objectNames = nullptr;  // the object classes' name indexes (compobjnames.cpp)
     uint8_t folderIndex = 0;
 };
 

@@ -105,6 +105,15 @@ inline constexpr int EXTqueryHostState = 30041;       // field query: the host's
 inline constexpr int EXTcallbackListSearch = 1;
 inline constexpr int EXTcallbackCallMethod = 2;
 inline constexpr int EXTcallbackNewObject = 3;
+inline constexpr char EXTcallbackFileName[] = "callback.cpp";
+// What a new object instance for a component is made from: an object id of the library, a copy
+// of an instance, a class name (of at most this many characters).
+inline constexpr int EXTnewObjectOfId = 0;
+inline constexpr int EXTnewObjectCopy = 1;
+inline constexpr int EXTnewObjectNamed = 2;
+inline constexpr int EXTmaxObjectName = 255;
+// The column of a component's table list that holds an entry's text.
+inline constexpr int EXTtableTextColumn = 2;
 
 // Field queries (message 1025, wParam) that a component host field answers.
 inline constexpr int EXTqueryInstance = 30000;
@@ -127,6 +136,9 @@ inline constexpr int EXTpropComponentName = 862;
 inline constexpr int EXTpropHasComponent = 1090;
 inline constexpr int EXTopDescription = 2;
 inline constexpr int EXTfirstMethodId = -10000;  // ids of this and below: method -id - 10000
+// Notation ids from here on may name a member of a component object (those below are the
+// item's own: its name, class and the like).
+inline constexpr int EXTfirstNotationMember = 60;
 inline constexpr int EXTinspectorAction1 = -1000;
 inline constexpr int EXTinspectorAction2 = -1001;
 // Catalogue constants that name standard events in an event list.

@@ -1,7 +1,7 @@
 // What the external layer provides to the layers below it: the command table's handlers of the
 // platform commands, the OEM switch of print output, the component library store's start-up
-// and shut-down, the component libraries a library uses, and the component host field of window
-// classes.
+// and shut-down, the component libraries a library uses, the component host field of window
+// classes, and the objects of component object classes.
 #include "external/provides.h"
 
 #include <utility>
@@ -14,6 +14,7 @@
 #include "external/compfield.h"
 #include "external/compitems.h"
 #include "external/complibitems.h"
+#include "external/compobjhost.h"
 #include "external/compstartup.h"
 #include "external/compstore.h"
 #include "external/compusedlibs.h"
@@ -67,6 +68,20 @@ void EXTprovideServices()
     library.componentLibrariesReload = EXTCOMPreloadUsedLibraries;
     library.componentTakeUse = EXTCOMPtakeObjectUse;
     library.componentReleaseUse = EXTCOMPreleaseObjectUse;
+    library.componentFindLibrary = EXTOBJfindLibrary;
+    library.componentLibraryName = EXTOBJlibraryName;
+    library.componentCapabilities = EXTOBJcapabilities;
+    library.componentItems = EXTOBJitems;
+    library.componentAnnounce = EXTOBJannounce;
+    library.componentMessage = EXTOBJmessage;
+    library.componentCall = EXTOBJcall;
+    library.componentListEntries = EXTOBJlistEntries;
+    library.componentState = EXTOBJstate;
+    library.componentIsSession = EXTOBJisSession;
+    library.newStoredComponent = EXTOBJnewStored;
+    library.componentClassName = EXTOBJclassName;
+    library.saveLevelState = EXTOBJsaveLevelState;
+    library.componentMethods = EXTOBJmethods;
     LIBsetServices(std::move(library));
 
     NOTservices notation = NOTserviceTable();

@@ -14,6 +14,7 @@
 #include "library/openlibs.h"
 #include "library/services.h"
 #include "rows/crb.h"
+#include "rows/qlist.h"
 #include "values/fldval.h"
 
 namespace {
@@ -210,7 +211,11 @@ EXTOBJlink::EXTOBJlink(objinst* ownerInstance, const EXTOBJlink& source, objinst
     constructed = source.constructed;
     destructed = source.destructed;
     sendToComponent(library, number, OBJmsgCopied, 0, sourceInstance, owner);
+    // The source's values are read into a row: a value without one would take none.
     fldvalbuf state;
+    auto* row = new qlist(LSTstandard);
+    row->setIsRow(true);
+    state.setList(row, true, true);
     const_cast<EXTOBJlink&>(source).readState(sourceInstance, state);
     writeState(owner, state);
 }

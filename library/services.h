@@ -509,14 +509,14 @@ struct LIBservices {
 
     // ---- component libraries (the external component layer), for external objects
     struct componentItem {
-        int32_t row = 0;     // the item's index in the library's object list
+        int32_t row = 0;     // the object class's row in the library's item list
         int32_t number = 0;  // the component number (column 1 of the library's item list)
         std::string text;    // the object's name (internal character set)
         std::string group;   // a group name that starts a group; empty otherwise
     };
-    // Later from external/
-    // A loaded component library by name (EXTCOMPfindLibrary; null: none); its name; its capability bits; its object
-    // items in order; announcing it (first use: the store, the windows are told).
+    // From external/
+    // A component library that offers objects, by name (null: none), made active; its name; its
+    // capability bits; its object classes in order; announcing it (its tables read when not yet).
     std::function<void*(const strxxx& name, bool visibleOnly)> componentFindLibrary;
     std::function<void(void* library, strxxx& out)> componentLibraryName;
     std::function<uint32_t(void* library)> componentCapabilities;
@@ -527,20 +527,22 @@ struct LIBservices {
     // back (the last use unloads it).
     std::function<bool(void* library)> componentTakeUse;
     std::function<void(void* library)> componentReleaseUse;
-    // Later from external/
-    // A message to the component object number of a library, with a word and two objects, in a
-    // context record (null: none). True when the component handled it.
+    // From external/
+    // A message to the component object number of a library, with a word and two objects (the
+    // context is not passed on). True when the component answered nonzero.
     std::function<bool(void* library, int32_t number, uint32_t message, int32_t wParam, void* first, void* second,
                        void* context)>
         componentMessage;
-    // A method of the component object: true when the component handled the call.
+    // A method of the component object, or a property read or assigned, by the call's name: true
+    // when the object has a member of that name.
     std::function<bool(void* library, int32_t number, appinst& owner, INSTcall& call)> componentCall;
-    // The names a component's table lists (its method table or its property table).
+    // The entry texts of a table a component handed over (its method or property list, the text
+    // in column 2).
     std::function<bool(void* library, const void* table, std::vector<std::string>& names)> componentListEntries;
     // The component object's property values read into the row a value holds (write false), or
     // written from it.
     std::function<void(void* library, int32_t number, appinst& owner, fldval& row, bool write)> componentState;
-    // Later from external/
+    // From external/
     // Whether component object number of a library implements an SQL session object (the SQL
     // object layer's session objects and pools). Empty: none does.
     std::function<bool(void* library, int32_t number)> componentIsSession;
@@ -550,15 +552,14 @@ struct LIBservices {
     // layer) for a stored row, taking its own state from the row's column 3; null when it cannot
     // be made. Empty: an instance of the instance base is made.
     std::function<appinst*(const CLASSREF& cls, int kind, crb& row)> newStoredInstance;
-    // Later from external/
+    // From external/
     // An object instance of the external component class a stored row names (its state in column
     // 3); null when there is no such component class. Empty: none.
     std::function<appinst*(const strxxx& name, crb& row)> newStoredComponent;
-    // Later from sql/ (a table instance's rows; a component's properties come with external/). Empty: none.
-    // A level's own state for its stored form (a table instance's rows, a component's
-    // properties); false when it has none.
+    // From external/ (a component's properties; a table instance's rows are not stored yet)
+    // A level's own state for its stored form; false when it has none.
     std::function<bool(instlevel& level, fldval& out)> saveLevelState;
-    // Later from external/
+    // From external/
     // The component class name of a level that stands for an external object.
     std::function<void(instlevel& level, strxxx& out)> componentClassName;
 
@@ -577,7 +578,7 @@ struct LIBservices {
         std::string text;
         int32_t flags = 0;
     };
-    // Later from external/
+    // From external/
     std::function<bool(const strxxx& component, void* object, std::vector<componentEntry>& out)> componentMethods;
     // Later from exec/ (a comment line in stored form, by the compiler). Empty: nothing is appended.
     // Appends a comment line with the text to stored method lines.

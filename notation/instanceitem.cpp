@@ -654,7 +654,8 @@ bool INSTreportUnknownMember(instlevel& level, notationitem* item, int m1, int m
 bool INSTrunOverride(instlevel& level, notationitem* item, int m1, int m2, int m3, notationparams& params,
                      fldval& result)
 {
-    return m1 >= 60 && !params.mayUseInternalIds() && level.hasClass() &&
+    // A component object's members override the built-in names as a class's methods do.
+    return m1 >= 60 && !params.mayUseInternalIds() && (level.hasClass() || level.externalObject) &&
            runClassMethod(level, item, m1, m2, m3, params, result);
 }
 
@@ -800,8 +801,11 @@ int INSTattribute(instlevel& level, notationitem* item, int m1, int m2, int m3, 
         return 0;
     // The ids below 60 are not the class's to override, but an instance answers few of them: a
     // method the class names like one of the others ($add, $count, $remove) is the object's own,
-    // and runs when nothing above answered the call.
-    if (!(m1 <= 0 || m1 >= 60 || m2 != 0 || m3 != 0 || params.mayUseInternalIds() || !level.hasClass())) {
+    // and runs when nothing above answered the call; so is a component object's member, whose
+    // properties ($count) are also assigned.
+    const bool ownMembers = level.hasClass() || level.externalObject;
+    const bool ownForm = m2 == 0 || (level.externalObject && (m2 == NOTidAssign || m2 == NOTidCanAssign));
+    if (!(m1 <= 0 || m1 >= 60 || !ownForm || m3 != 0 || params.mayUseInternalIds() || !ownMembers)) {
         str255 name;
         NOTgetItemName(m1, name);
         if (!name.isEmpty() && runClassMethod(level, item, m1, m2, m3, params, result, &name))

@@ -139,11 +139,12 @@ int scriptedComponent::count(uint32_t message) const
     return n;
 }
 
-int32_t EXTTscriptedProcedure(intptr_t window, uint32_t message, intptr_t wParam, intptr_t, EXTCompInfo* info)
+int32_t EXTTscriptedProcedure(intptr_t window, uint32_t message, intptr_t wParam, intptr_t lParam, EXTCompInfo* info)
 {
     scriptedComponent& s = EXTTscript();
     s.received.push_back(message);
     s.windows.push_back(window);
+    s.lParams.push_back(lParam);
     if (message == eECOmessFreeParams) {
         while (EXTParamInfo* p = info->params) {
             info->params = p->next;

@@ -54,6 +54,7 @@ struct scriptedComponent {
     std::function<int32_t(uint32_t message, intptr_t wParam, EXTCompInfo& info)> answer;
     std::vector<uint32_t> received;
     std::vector<intptr_t> windows;  // the window each message named
+    std::vector<intptr_t> lParams;  // and its lParam
     int count(uint32_t message) const;
 };
 scriptedComponent& EXTTscript();

@@ -2,8 +2,8 @@
  * settings fixed when it is built (TC_NAME, TC_CHECK, TC_CONNECT, TC_VERSION; with TC_MULTI it
  * is a multi-library file that presents the libraries SUBA and SUBB after its own; with
  * TC_PROPERTIES its component has the property $level and the methods $raise and $readinto; with
- * TC_OBJECTS the library also has the library method $twice and the object classes Counter and
- * Timer; with TC_PRINTDEST the library methods $register, $unregister and $journal add a print
+ * TC_OBJECTS the library also has the library methods $twice and $seen and the object classes
+ * Counter (properties $count and $label, methods $add and $describe) and Timer; with TC_PRINTDEST the library methods $register, $unregister and $journal add a print
  * destination that keeps a journal of the messages it is sent; with TC_EVENTS its component
  * raises the event evChanged (its parameter pLevel) whenever $level is set, and the field's
  * standard click when it is set below 0; with TC_NONSENSE it answers
@@ -220,14 +220,181 @@ static int32_t callMethod(EXTCompInfo* info)
 #endif
 
 #ifdef TC_OBJECTS
-enum { twiceId = 40, counterId = 3000, timerId = 3001 };
+/* Objects of the class Counter keep a count and a label each, found by the object instance the
+ * host passes as lParam; $add(amount) raises the count and answers it, $describe() answers the
+ * label and the count. What happens to the objects goes into a journal that the library method
+ * $seen answers (and forgets): each object is numbered in the order it was made. */
+enum { twiceId = 40, seenId = 41, counterId = 3000, timerId = 3001 };
+enum { countId = 60, labelId = 61, addId = 70, describeId = 71, valueGetText = 6 };
+typedef int32_t (*valueGetTextProc)(void* value, int32_t maximum, char* buffer, int32_t* length, uint8_t raw);
+
+static struct counter {
+    intptr_t owner;
+    int number;
+    int32_t count;
+    char label[64];
+} counters[16];
+static int countersMade;
+static char seen[2048];
+
+static void see(const char* what, int number)
+{
+    char line[64];
+    snprintf(line, sizeof line, "%s%s %d", seen[0] ? "; " : "", what, number);
+    if (strlen(seen) + strlen(line) < sizeof seen)
+        strcat(seen, line);
+}
+
+static struct counter* counterOf(intptr_t owner)
+{
+    for (int i = 0; i < 16; ++i)
+        if (counters[i].owner && counters[i].owner == owner)
+            return &counters[i];
+    return NULL;
+}
+
+static struct counter* newCounter(intptr_t owner)
+{
+    for (int i = 0; i < 16; ++i)
+        if (!counters[i].owner) {
+            memset(&counters[i], 0, sizeof counters[i]);
+            counters[i].owner = owner;
+            counters[i].number = ++countersMade;
+            return &counters[i];
+        }
+    return NULL;
+}
 
 static void returnLibraryMethods(EXTCompInfo* info)
 {
     const int32_t types[6] = {26, 21, 26, 26, 26, 29};
     void* h = newTable(info, types, 6);
     addMethod(info, h, twiceId, "$twice:Doubles the number", "number:What to double", 0);
+    addMethod(info, h, seenId, "$seen:What the counters were told, then forgotten", "unused:Nothing", 0x4000);
     returnTable(info, h);
+}
+
+static void returnCounterProperties(EXTCompInfo* info)
+{
+    const int32_t types[4] = {26, 21, 26, 26};
+    void* h = newTable(info, types, 4);
+    int32_t row = addRow(info, h);
+    putCell(info, h, row, 1, countId, NULL);
+    putCell(info, h, row, 2, 0, "$count:How far the counter has counted");
+    putCell(info, h, row, 3, 26, NULL);
+    putCell(info, h, row, 4, 0, NULL);
+    row = addRow(info, h);
+    putCell(info, h, row, 1, labelId, NULL);
+    putCell(info, h, row, 2, 0, "$label:What the counter counts");
+    putCell(info, h, row, 3, 21, NULL);
+    putCell(info, h, row, 4, 0, NULL);
+    returnTable(info, h);
+}
+
+static void returnCounterMethods(EXTCompInfo* info)
+{
+    const int32_t types[6] = {26, 21, 26, 26, 26, 29};
+    void* h = newTable(info, types, 6);
+    addMethod(info, h, addId, "$add:Adds the amount and answers the count", "amount:How much", 0);
+    addMethod(info, h, describeId, "$describe:The label and the count", "unused:Nothing", 0x4000);
+    returnTable(info, h);
+}
+
+/* A message about an object: made (construct with wParam 1), constructed, destructed, freed
+ * (destruct with wParam 1) and copied (lParam: the source and the copy). */
+static int32_t counterMessage(uint32_t message, intptr_t wParam, intptr_t lParam)
+{
+    struct counter* c = NULL;
+    if (message == eECOmessObjectCreated) {
+        /* The host gives the copy the source's properties itself. */
+        intptr_t* pair = (intptr_t*)lParam;
+        struct counter* from = pair ? counterOf(pair[0]) : NULL;
+        struct counter* to = pair ? counterOf(pair[1]) : NULL;
+        if (from && to)
+            see("copied to", to->number);
+        return 0;
+    }
+    if (message == eECOmessConstruct) {
+        c = wParam == 1 ? newCounter(lParam) : counterOf(lParam);
+        if (c)
+            see(wParam == 1 ? "made" : "constructed", c->number);
+        return c != NULL;
+    }
+    c = counterOf(lParam);
+    if (!c)
+        return 0;
+    see(wParam == 1 ? "freed" : "destructed", c->number);
+    if (wParam == 1)
+        c->owner = 0;
+    return 1;
+}
+
+static int32_t counterProperty(EXTCompInfo* info, uint32_t message, intptr_t lParam)
+{
+    struct counter* c = counterOf(lParam);
+    EXTParamInfo* first = info->params;
+    if (!c || !first || (first->memberId != countId && first->memberId != labelId))
+        return 0;
+    if (message == eECOmessCanAssign)
+        return 1;
+    if (message == eECOmessGetProperty) {
+        if (first->memberId == countId)
+            returnLong(info, c->count);
+        else
+            returnText(info, c->label);
+        return 1;
+    }
+    if (!first->value)
+        return 0;
+    if (first->memberId == countId) {
+        c->count = ((valueGetLongProc)info->valueTable[valueGetLong])(first->value);
+    } else {
+        int32_t n = 0;
+        ((valueGetTextProc)info->valueTable[valueGetText])(first->value, 63, c->label, &n, 0);
+        c->label[n < 0 ? 0 : n] = 0;
+    }
+    return 1;
+}
+
+static int32_t counterMethod(EXTCompInfo* info, intptr_t lParam)
+{
+    struct counter* c = counterOf(lParam);
+    EXTParamInfo* first = info->params;
+    if (!c || !first)
+        return 0;
+    if (first->memberId == addId) {
+        if (first->value)
+            c->count += ((valueGetLongProc)info->valueTable[valueGetLong])(first->value);
+        returnLong(info, c->count);
+        return 1;
+    }
+    if (first->memberId == describeId) {
+        char text[96];
+        snprintf(text, sizeof text, "%s: %d", c->label, (int)c->count);
+        returnText(info, text);
+        return 1;
+    }
+    return 0;
+}
+
+/* Every message about the class Counter or one of its objects. */
+static int32_t counterAnswer(uint32_t message, intptr_t wParam, intptr_t lParam, EXTCompInfo* info)
+{
+    switch (message) {
+    case eECOmessConstruct:
+    case eECOmessDestruct:
+    case eECOmessObjectCreated: return counterMessage(message, wParam, lParam);
+    case eECOmessGetProperties: returnCounterProperties(info); return 1;
+    case eECOmessGetMethods: returnCounterMethods(info); return 1;
+    case eECOmessGetProperty:
+    case eECOmessGetPropertyNoWindow: return counterProperty(info, eECOmessGetProperty, lParam);
+    case eECOmessSetProperty:
+    case eECOmessSetPropertyNoWindow: return counterProperty(info, eECOmessSetProperty, lParam);
+    case eECOmessCanAssign:
+    case eECOmessCanAssignNoWindow: return counterProperty(info, eECOmessCanAssign, lParam);
+    case eECOmessMethodCall: return counterMethod(info, lParam);
+    default: return 0;
+    }
 }
 
 /* The object table: id, name and description, flags, class path. */
@@ -250,6 +417,11 @@ static void returnObjects(EXTCompInfo* info)
 static int32_t callLibraryMethod(EXTCompInfo* info)
 {
     EXTParamInfo* first = info->params;
+    if (first && first->memberId == seenId) {
+        returnText(info, seen);
+        seen[0] = 0;
+        return 1;
+    }
     if (!first || first->memberId != twiceId)
         return 0;
     returnLong(info, first->value ? 2 * ((valueGetLongProc)info->valueTable[valueGetLong])(first->value) : 0);
@@ -506,6 +678,10 @@ __attribute__((visibility("default"))) int32_t TC_PROC(intptr_t window, uint32_t
 #ifdef TC_NONSENSE
     (void)wParam;
     return nonsense(message, info);
+#endif
+#ifdef TC_OBJECTS
+    if (info->componentId == counterId && message != eECOmessFreeParams)
+        return counterAnswer(message, wParam, lParam, info);
 #endif
     switch (message) {
     case eECOmessCheckHost: return TC_CHECK;
