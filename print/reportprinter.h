@@ -161,6 +161,14 @@ public:
     std::int32_t placeSection(const repfield& marker, bool open);
     void openSectionArea(bool keptTogether, bool growsDownwards);
     void endSection(int type);
+    // The own background of the section that prints (a border and a fill its marker gives it):
+    // a frame in an area of its own, opened with the section's area, behind its fields, and
+    // closed with it at the section's final size and place.
+    void openDecoration();
+    void closeDecoration();
+    bool decorated = false, decorationOpen = false;
+    std::uint32_t decorationArea = 0;
+    repfield decorationMarker;
     void startPage(std::int32_t n, bool callMethod);
     void endPage(std::int32_t n, bool callMethod);
     void outputPage(std::int32_t n, bool callMethod);
