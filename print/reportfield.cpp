@@ -76,6 +76,10 @@ void REPreadField(wrfmt& f, repfield& out, const RECREF* context)
     out.borderColour = r->getLong(WRfldBorderColour);
     if (out.isMarker())
         readMargins(r, out.margins);
+    if (out.kind == REPkindComponent || out.kind == REPkindComponentObject) {
+        out.library = WRFMTcolumnBytes(r, WRfldComponentLibrary);
+        out.component = WRFMTcolumnBytes(r, WRfldComponentName);
+    }
     RECREF ctx = context ? *context : RECREF();
     out.levelled = REPlineContext(f, out.number, ctx);
     out.context = ctx;

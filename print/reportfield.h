@@ -107,6 +107,8 @@ struct repfield {
     // A section marker's own background (its decoration) lies inside the section by these
     // margins: left, top, right, bottom (1/1000 inch).
     std::int32_t margins[4] = {};
+    // A component field's or component object's library and component, by name.
+    std::string library, component;
     // A field a superclass gives the class is read and evaluated in the context of the level
     // that defines it, where its names mean what they mean in that class.
     bool levelled = false;

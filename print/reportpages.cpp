@@ -80,7 +80,13 @@ struct repsectionstate {
 
 std::int32_t repprintobj::message(PRIdocument& d, int msg, std::int32_t value, void* arg)
 {
-    auto* pos = static_cast<PRIpagePos*>(arg);
+    if (msg == PRImsgDrawObject) {
+        drawComponent(arg);  // arg is a draw request, no page record
+        return 0;
+    }
+    auto* pos = msg == PRImsgPageStart || msg == PRImsgPageHeader || msg == PRImsgPageFooter
+                    ? static_cast<PRIpagePos*>(arg)
+                    : nullptr;
     const bool firstPart = pos && (pos->pagePart & 0xffff) <= 1;
     switch (msg) {
     case PRImsgPageStart:

@@ -373,6 +373,12 @@ void repprintobj::outputField(const repfield& f, fldval& value, const PRIrect& r
             o.flags1 |= PRIf1Wrap | PRIf1GrowDown;
         else if (height > 0)
             o.position.bottom = rect.top + th - 1;
+        if (f.kind == REPkindComponent && !printComponent(f, o))
+            return;
+    } else if (f.kind == REPkindComponentObject) {
+        o.value = nullptr;
+        if (!printComponent(f, o))
+            return;
     } else if (f.kind == REPkindPicture || f.kind == REPkindPictureObject) {
         o.kind = PRIkindPicture;
         placePicture(f, value, o);
@@ -413,6 +419,16 @@ int repprintobj::evaluateField(const repfield& f, fldval& out)
             setText(out, storedText(data->context, f.calculation));
         out.convToChar(255, false);
         break;
+    case REPkindComponent:
+        // The component's value: the calculation's result for a calculated field, else the
+        // value of the data name.
+        if (f.flag(REPflagCalculated) && !f.calculation.empty())
+            data->evaluate(f.calculation, REPcalcWhole, out);
+        else if (f.hasDataName)
+            data->read(f.dataName, out);
+        else
+            out.setEmptyChar(0);
+        return 0;
     case REPkindPicture:
     case REPkindPictureObject:
         if (f.hasDataName)

@@ -1,6 +1,7 @@
-// What a report puts on its pages besides its texts: picture fields, and the class's background
-// (a picture within the margins and a filled, bordered frame around the paper or the body), read
-// back from the document and drawn on the printer's page image.
+// What a report puts on its pages besides its texts: picture fields, the class's background (a
+// picture within the margins and a filled, bordered frame around the paper or the body), the
+// sections' own borders and fills, and component fields, read back from the document and drawn
+// on the printer's page image.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -22,6 +23,8 @@
 #include "print/printapi.h"
 #include "print/printobjects.h"
 #include "print/prinums.h"
+#include "print/services.h"
+#include "print/reportcomponent.h"
 #include "print/reportfield.h"
 #include "print/reportprinter.h"
 #include "print/tests/document_support.h"
@@ -489,6 +492,180 @@ TEST_F(SectionDecoration, AKeptTogetherSectionTakesItsFrameToTheNextPage)
             EXPECT_GT(byTop[i].top, byTop[i - 1].bottom) << "page " << p << ": the sections never overlap";
     }
     EXPECT_GT(framed, 0);
+}
+
+// ---- component fields ----
+
+// The component layer as the tests script it: the library GAUGES has the component Gauge; what
+// it answers, and what it was asked.
+struct scriptedComponents {
+    int printAnswer = 0;  // 0: the printer outputs the object; 1: the component printed it
+    int drawAnswer = 1;   // 1: it draws a green square over the object's rectangle
+    int printMode = 0;
+    std::vector<PRIcomponentPrint> printed;
+    std::vector<PRIcomponentDraw> drawn;
+    std::string drawnValue;
+    std::int32_t drawnType = -1;
+};
+scriptedComponents* scripted = nullptr;
+
+bool known(const std::string& library, const std::string& component)
+{
+    return library == "GAUGES" && component == "Gauge";
+}
+
+int scriptedPrint(PRIcomponentPrint& r)
+{
+    scripted->printed.push_back(r);
+    return known(r.library, r.component) ? scripted->printAnswer : -1;
+}
+
+int scriptedDraw(PRIcomponentDraw& d)
+{
+    scripted->drawnType = d.value ? d.value->type() : -1;
+    if (d.value) {
+        str255 t;
+        d.value->getChar(t);
+        scripted->drawnValue = t.cstring(STRtagInternal);
+    }
+    scripted->drawn.push_back(d);
+    if (!known(d.library, d.component))
+        return -1;
+    d.printMode = scripted->printMode;
+    if (scripted->drawAnswer) {
+        const os::Handle brush = os::createSolidBrush(green);
+        d.dc->fillRect(os::Rect{d.pixels.left, d.pixels.top, d.pixels.right + 1, d.pixels.bottom + 1}, brush);
+        os::deleteObject(brush);
+    }
+    return scripted->drawAnswer;
+}
+
+class ComponentFields : public SectionDecoration {
+public:
+    void SetUp() override
+    {
+        SectionDecoration::SetUp();
+        saved = PRIserviceTable();
+        PRIserviceTable().componentPrint = scriptedPrint;
+        PRIserviceTable().componentDraw = scriptedDraw;
+        scripted = &script;
+    }
+    void TearDown() override
+    {
+        PRIserviceTable() = saved;
+        scripted = nullptr;
+        SectionDecoration::TearDown();
+    }
+    // A record section with a component field (kind 14, one inch square) showing #7.
+    std::unique_ptr<wrfmt> componentClass(const char* library, int kind = REPkindComponent)
+    {
+        auto f = std::make_unique<wrfmt>(nullptr, nullptr, true);
+        EXPECT_EQ(f->addField(WRkindDivider, true, 1, 0, 0, 0, 0), 0);
+        f->setFieldLong(WRfldSection, REPsecRecord);
+        EXPECT_EQ(f->addField(kind, true, 2, 1000, 72, 1000, 0), 0);
+        if (kind == REPkindComponent)
+            CRBsetFieldRef(*f->fieldRecordAt(true), WRfldDataRef, nullptr, FVALREF(REFkindHash, 7));
+        f->setFieldColumnBytes(WRfldComponentLibrary, library);
+        f->setFieldColumnBytes(WRfldComponentName, "Gauge");
+        EXPECT_EQ(f->addField(WRkindDivider, true, 4, 0, 0, 0, 0), 0);
+        f->setFieldLong(WRfldSection, REPsecEnd);
+        return f;
+    }
+    // One record printed, and page 1 drawn while the run still owns the document (its printer
+    // is the document's callback object that draws the owner-drawn objects).
+    std::unique_ptr<pageImage> printAndDraw(std::unique_ptr<wrfmt> f)
+    {
+        EXPECT_EQ(REPopenPrinter(std::move(f), settings, params, &data, printer), 0);
+        if (!printer)
+            return nullptr;
+        doc = printer->document();
+        opened.push_back(doc);
+        EXPECT_TRUE(printer->printRecord(true));
+        ownerDrawn = objectsOfKind(PRIkindOwnerDrawn).size();
+        texts = objectsOfKind(PRIkindText).size();
+        std::unique_ptr<pageImage> page = draw();
+        page->printer.detach();
+        printer->endPrint(true);
+        printer = nullptr;
+        return page;
+    }
+    PRIservices saved;
+    scriptedComponents script;
+    std::size_t ownerDrawn = 0, texts = 0;  // the objects of page 1 before it went out
+};
+
+TEST_F(ComponentFields, AComponentThatLeavesPrintingToTheHostIsDrawnAsThePageIsOutput)
+{
+    setText(7, "42");
+    std::unique_ptr<pageImage> page = printAndDraw(componentClass("GAUGES"));
+    ASSERT_TRUE(page);
+    ASSERT_EQ(script.printed.size(), 1u);
+    EXPECT_EQ(script.printed[0].library, "GAUGES");
+    EXPECT_EQ(script.printed[0].component, "Gauge");
+    EXPECT_EQ(script.printed[0].document, doc);
+    EXPECT_EQ(ownerDrawn, 1u);
+    ASSERT_EQ(script.drawn.size(), 1u) << "drawn once, with the page";
+    EXPECT_EQ(script.drawnValue, "42") << "the object carries the field's value";
+    const PRIrect& px = script.drawn[0].pixels;
+    EXPECT_EQ(px.right - px.left + 1, PRImicronsToPixels(REPmilsToMicrons(1000), 96));
+    EXPECT_EQ(page->look->getPixel((px.left + px.right) / 2, (px.top + px.bottom) / 2), green);
+    EXPECT_EQ(page->look->getPixel(px.right + 20, (px.top + px.bottom) / 2), white);
+}
+
+TEST_F(ComponentFields, AFieldPrintsNothingWhenItsComponentIsMissingOrPrintsItself)
+{
+    const struct {
+        const char* name;
+        const char* library;
+        int printAnswer;
+    } cases[] = {{"library not loaded", "NOSUCH", 0}, {"the component printed it", "GAUGES", 1}};
+    for (const auto& c : cases) {
+        setText(7, "42");
+        script = scriptedComponents();
+        script.printAnswer = c.printAnswer;
+        ASSERT_TRUE(printAndDraw(componentClass(c.library))) << c.name;
+        EXPECT_EQ(script.printed.size(), 1u) << c.name;
+        EXPECT_EQ(ownerDrawn, 0u) << c.name;
+        EXPECT_EQ(texts, 0u) << c.name << ": no stray text of its value";
+        EXPECT_TRUE(script.drawn.empty()) << c.name;
+    }
+    // Without a component layer at all, the same.
+    PRIserviceTable().componentPrint = nullptr;
+    script = scriptedComponents();
+    ASSERT_TRUE(printAndDraw(componentClass("GAUGES")));
+    EXPECT_EQ(ownerDrawn, 0u);
+    EXPECT_EQ(texts, 0u);
+}
+
+// A component that draws nothing but whose value is picture data: the value is drawn as a picture
+// over the object's rectangle. With any other print mode nothing is drawn.
+TEST_F(ComponentFields, AComponentThatDrawsNothingHasAPictureValueDrawnForIt)
+{
+    for (int mode : {PRIcomponentPictureMode, 0}) {
+        setPicture(data.vars[7], solidPicture(20, 20));
+        script = scriptedComponents();
+        script.drawAnswer = 0;
+        script.printMode = mode;
+        std::unique_ptr<pageImage> page = printAndDraw(componentClass("GAUGES"));
+        ASSERT_TRUE(page);
+        ASSERT_EQ(script.drawn.size(), 1u);
+        EXPECT_EQ(script.drawnType, fftPicture);
+        const PRIrect& px = script.drawn[0].pixels;
+        EXPECT_EQ(page->look->getPixel((px.left + px.right) / 2, (px.top + px.bottom) / 2),
+                  mode == PRIcomponentPictureMode ? red : white)
+            << mode;
+    }
+}
+
+// A component object (kind 75) has no value: it prints through its component just the same.
+TEST_F(ComponentFields, AComponentObjectIsDrawnByItsComponentWithoutAValue)
+{
+    std::unique_ptr<pageImage> page = printAndDraw(componentClass("GAUGES", REPkindComponentObject));
+    ASSERT_TRUE(page);
+    ASSERT_EQ(script.drawn.size(), 1u);
+    EXPECT_EQ(script.drawnValue, "");
+    const PRIrect& px = script.drawn[0].pixels;
+    EXPECT_EQ(page->look->getPixel((px.left + px.right) / 2, (px.top + px.bottom) / 2), green);
 }
 
 }  // namespace
