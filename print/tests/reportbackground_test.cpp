@@ -494,6 +494,53 @@ TEST_F(SectionDecoration, AKeptTogetherSectionTakesItsFrameToTheNextPage)
     EXPECT_GT(framed, 0);
 }
 
+// A page header with a frame of its own prints on every page while records, framed too, fill
+// the pages: the header's frame is saved and given back around the record that starts a page.
+TEST_F(SectionDecoration, APageHeaderFramedOnEveryPageBesideFramedRecords)
+{
+    setText(7, "Ada");
+    setText(8, "Notes");
+    auto f = std::make_unique<wrfmt>(nullptr, nullptr, true);
+    EXPECT_EQ(f->addField(WRkindDivider, true, 1, 0, 0, 0, 0), 0);
+    f->setFieldLong(WRfldSection, REPsecPageHeader);
+    f->setFieldLong(WRfldBackColour, std::int32_t(green));
+    f->setFieldLong(WRfldPattern, 15 - 1);
+    addText(*f, 2, 8, 0);
+    std::unique_ptr<wrfmt> records = decoratedClass();
+    // The decorated record section after the header: its marker and fields, then the end.
+    for (records->setCurrentField(1); records->currentField() > 0;) {
+        crb* r = records->currentFieldRecord();
+        const int line = r->getLong(WRfldTop) + 3;
+        const int kind = records->fieldKind(r);
+        EXPECT_EQ(f->addField(kind, true, line, r->getLong(WRfldLeft), r->getLong(WRfldHeight),
+                              r->getLong(WRfldWidth), 0),
+                  0);
+        crb* to = f->fieldRecordAt(true);
+        for (int c : {int(WRfldSection), int(WRfldBackColour), int(WRfldPattern), int(WRfldBorderKind),
+                      int(WRfldBorderNumber), int(WRfldBorderColour)})
+            to->setLong(c, r->getLong(c));
+        if (fldval* v = r->getFieldVal(WRfldDataRef, false))
+            if (fldval* w = to->getFieldVal(WRfldDataRef, true))
+                w->assign(*v);
+        if (!records->nextField())
+            break;
+    }
+    this->records(std::move(f), 50);
+    constexpr std::int32_t headerMode = 4;
+    ASSERT_GE(PRIdocPageCount(doc), 2);
+    for (std::int32_t p = 1; p <= 2; ++p) {
+        // Header positions are the header band's, the records' the flow's.
+        std::vector<PRIposition> header, body;
+        for (const object& o : objectsOfKind(PRIkindLastShape, p))
+            (o.at.mode == headerMode ? header : body).push_back(o.at);
+        EXPECT_EQ(header.size(), 1u) << "page " << p << ": one frame for the header";
+        ASSERT_GE(body.size(), 2u) << p;
+        std::sort(body.begin(), body.end(), [](const PRIposition& x, const PRIposition& y) { return x.top < y.top; });
+        for (std::size_t i = 1; i < body.size(); ++i)
+            EXPECT_GT(body[i].top, body[i - 1].bottom) << "page " << p;
+    }
+}
+
 // ---- component fields ----
 
 // The component layer as the tests script it: the library GAUGES has the component Gauge; what
