@@ -40,11 +40,17 @@ void repprintobj::drawComponent(void* argument)
     auto draw = PRIserviceTable().componentDraw;
     if (!o || !request->dc || o->kind != PRIkindOwnerDrawn || !format || !draw)
         return;
-    if (!format->selectFieldByNumberOrIdent(std::int32_t(o->ownerTag)) ||
-        format->currentFieldIdent() != std::int32_t(o->ownerTag))
-        return;  // the field is gone
+    // Pages go out while the run prints: the class format is left on the field it was on.
+    const int current = format->currentField();
+    const bool found = format->selectFieldByNumberOrIdent(std::int32_t(o->ownerTag)) &&
+                       format->currentFieldIdent() == std::int32_t(o->ownerTag);
     repfield f;
-    REPreadField(*format, f, &data->context);
+    if (found)
+        REPreadField(*format, f, &data->context);
+    if (current > 0)
+        format->setCurrentField(current);
+    if (!found)
+        return;  // the field is gone
     if (f.kind != REPkindComponent && f.kind != REPkindComponentObject)
         return;
     PRIcomponentDraw d;
