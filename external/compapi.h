@@ -206,6 +206,24 @@ typedef int32_t (*ECOprintTextOutProc)(int32_t number, char* out);
 typedef int32_t (*ECOprintGetInfoProc)(int32_t number, ECOdestInfo* out);
 typedef int32_t (*ECOprintSetInfoProc)(int32_t number, const ECOdestInfo* info);
 
+/* What lParam of the report print messages (0x340000 may the component print its object
+ * itself, 0x320000 print it) points to: the host's print document and the print object that
+ * stands for the component's field in it, both opaque to the component. */
+typedef struct tag_ECOprintRecord {
+    void* document;
+    void* object;
+} ECOprintRecord;
+
+/* What lParam of draw-to-device-context (0x230000) points to, packed: the device context, a
+ * byte, then the rectangle to draw in (left, top, right, bottom, inclusive device pixels). */
+#pragma pack(push, 1)
+typedef struct tag_ECOdcDrawRecord {
+    void* dc;
+    uint8_t flag;
+    int32_t left, top, right, bottom;
+} ECOdcDrawRecord;
+#pragma pack(pop)
+
 /* One parameter entry. */
 typedef struct tag_EXTParamInfo {
     int32_t memberId;  /* property or method addressed, or minus a standard property */

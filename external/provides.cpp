@@ -13,6 +13,7 @@
 #include "external/compevents.h"
 #include "external/compfield.h"
 #include "external/compitems.h"
+#include "external/compprint.h"
 #include "external/complibitems.h"
 #include "external/compobjhost.h"
 #include "external/compstartup.h"
@@ -30,6 +31,8 @@ void EXTprovideServices()
 {
     EXTregisterPlatformCommands();
     PRIserviceTable().oemOutput = EXToemOutput;
+    PRIserviceTable().componentPrint = EXTCOMPprintReportField;
+    PRIserviceTable().componentDraw = EXTCOMPdrawReportField;
 
     SVCservices core = SVCserviceTable();
     core.runtime.componentLibraryLoaded = EXTCOMPisLibraryLoaded;

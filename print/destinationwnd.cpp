@@ -10,6 +10,7 @@
 #include "os/color.h"
 #include "os/dc.h"
 #include "os/region.h"
+#include "platform/gdicolours.h"
 #include "platform/gdifonts.h"
 #include "platform/gdipictures.h"
 #include "platform/wndborder.h"
@@ -140,12 +141,33 @@ int prioutwnd::renderFill(PRIobject& o)
 {
     std::int32_t l, t, r, b;
     devicePixels(o.position, l, t, r, b);
-    const os::Handle fill = os::createSolidBrush(ink(o.background, os::rgb(192, 192, 192)));
-    dc_->fillRect(os::Rect{l, t, r, b}, fill);
-    os::deleteObject(fill);
-    // A frame's border: the sides of its first border value (left, top, right, bottom).
+    // The fill: none for patterns 0 and 15, the background alone for 1, else the pattern's set
+    // pixels in the foreground on the background.
+    if (o.pattern == 1) {
+        const os::Handle fill = os::createSolidBrush(ink(o.background, os::rgb(255, 255, 255)));
+        dc_->fillRect(os::Rect{l, t, r, b}, fill);
+        os::deleteObject(fill);
+    } else if (o.pattern != 0 && o.pattern != noPattern) {
+        const os::Handle fill = GDIcreateBrush(o.pattern);
+        const os::Color text = dc_->setTextColor(ink(o.foreground, os::rgb(0, 0, 0)));
+        const os::Color back = dc_->setBkColor(ink(o.background, os::rgb(255, 255, 255)));
+        dc_->fillRect(os::Rect{l, t, r, b}, fill);
+        dc_->setTextColor(text);
+        dc_->setBkColor(back);
+        GDIdeleteObject(fill);
+    }
+    // A frame's border: the sides of its first border value (left, top, right, bottom), or a
+    // border of its kind all round in its pen.
     const std::int32_t sides = o.border.kind ? o.border.values[0] : 0;
-    if (sides & 0xf) {
+    if (!(sides & 0xf) && o.border.kind != 0 && r > l && b > t) {
+        qrect rect{l, t, r - 1, b - 1};
+        WNDborderStruct frame;
+        frame.kind = o.border.kind;
+        frame.pen.width = penPixels(dc_.get(), o.border);
+        frame.pen.pattern = o.border.value16;
+        frame.pen.colour = o.border.value32;
+        WNDpaintBorder(0, dc_.get(), &rect, &frame);
+    } else if (sides & 0xf) {
         const std::int32_t w = std::max(1, std::min({std::int32_t(o.border.kind), (r - l) / 2, (b - t) / 2}));
         const os::Handle pen = os::createSolidBrush(ink(o.foreground, os::rgb(0, 0, 0)));
         if (sides & 1)

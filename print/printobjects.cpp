@@ -273,7 +273,13 @@ void PRIdocReadObject(PRIdocument& d, qlist& list, std::int32_t row, PRIobject& 
     o.kind = PRIcellLong(list, row, PRIobKind);
     PRIunpackObjectFlags(PRIcellLong(list, row, PRIobFlags), o.flags1, o.flags2, o.flags3);
     PRIcellReadPosition(list, row, PRIobMode, o.position);
-    if (o.kind > PRIkindLastShape) {
+    if (o.kind == PRIkindOwnerDrawn) {
+        // Its drawer takes the value as it was given: a component's value may be a picture.
+        if (fldval* stored = list.getColValRef(row, PRIobValue, false))
+            value.assign(*stored);
+        value.makeOwnCopy();
+        o.value = &value;
+    } else if (o.kind > PRIkindLastShape) {
         list.getColVal(row, PRIobValue, valueType(o.kind), 0, value);
         value.makeOwnCopy();
         o.value = &value;

@@ -6,9 +6,13 @@
 #include "fields/tree.h"
 #include "os/dc.h"
 #include "platform/gdicolours.h"
+#include "fields/attributes.h"
 #include "platform/wnd.h"
+#include "platform/wndborder.h"
 #include "print/prinums.h"
+#include "print/repdesignorder.h"
 #include "print/repdesignwin.h"
+#include "print/reportfield.h"
 
 void REPsetPageView(repdesignbody& b, bool on)
 {
@@ -51,6 +55,71 @@ void REPsetSideWidth(repdesignbody& b, std::int32_t width)
     b.invalidateRect(nullptr);
 }
 
+namespace {
+
+// A section's own background as it prints: the area below its marker line, down to the next
+// marker line or the marker's extent, inset by its margins, with its fill and its border.
+void paintSectionBackground(os::Dc& dc, REPlayout& l, const repfield& m, const qrect& area)
+{
+    qrect r{area.left + REPmilsToPixels(l, m.margins[0]), area.top + REPmilsToPixels(l, m.margins[1]),
+            area.right - REPmilsToPixels(l, m.margins[2]), area.bottom - REPmilsToPixels(l, m.margins[3])};
+    if (r.right < r.left || r.bottom < r.top)
+        return;
+    // A marker keeps its fill pattern as the complement: stored 0 is pattern 15, no fill.
+    const std::uint16_t pattern = std::uint16_t(15 - m.pattern);
+    if (pattern != 15) {
+        const os::Handle brush = GDIcreateBrush(pattern);
+        const std::uint32_t text = GDIgetTextColor(&dc), back = GDIgetBkColor(&dc);
+        GDIsetTextColor(&dc, std::uint32_t(m.foreColour));
+        GDIsetBkColor(&dc, std::uint32_t(m.backColour));
+        GDIfillRect(&dc, &r, brush);
+        GDIsetTextColor(&dc, text);
+        GDIsetBkColor(&dc, back);
+        GDIdeleteObject(brush);
+    }
+    if (m.borderKind != 0) {
+        const FLDborder pen = FLDborderFromNumber(m.borderNumber);
+        WNDborderStruct frame;
+        frame.kind = std::int16_t(m.borderKind);
+        frame.pen.width = std::max(1, pen.kind);
+        frame.pen.pattern = std::uint16_t(pen.lineStyle);
+        frame.pen.colour = std::uint32_t(m.borderColour);
+        WNDpaintBorder(0, &dc, &r, &frame);
+    }
+}
+
+}  // namespace
+
+void repdesignsurface::paintSectionBackgrounds(os::Dc& dc, const qrect& client)
+{
+    REPlayout& l = body->layout;
+    const std::int32_t width = std::max<std::int32_t>(body->page.printable.right - body->page.printable.left + 1, 1);
+    for (std::int32_t i = 0; i <= l.last(); ++i) {
+        const qrepline& e = l.lines[std::size_t(i)];
+        if (!e.marker || e.type == REPsecEnd)
+            continue;
+        const auto* object = dynamic_cast<repdesignobject*>(body->objectOf(e.marker));
+        if (!object)
+            continue;
+        std::int32_t bottom = client.bottom;
+        for (std::int32_t j = i + 1; j <= l.last(); ++j)
+            if (l.lines[std::size_t(j)].marker) {
+                bottom = l.lines[std::size_t(j)].top - 1;
+                break;
+            }
+        const std::int32_t top = e.top + e.height;
+        if (e.extent > 0)
+            bottom = std::min(bottom, top + e.extent - 1);
+        repfield m;
+        {
+            repfieldaccess a(l, object->fieldNumber, false);
+            REPreadField(a, m);
+        }
+        if (m.decorated() && bottom >= top)
+            paintSectionBackground(dc, l, m, qrect{client.left, top, client.left + width - 1, bottom});
+    }
+}
+
 bool repdesignsurface::paint(os::Win win, WNDpaintStruct& ps)
 {
     os::Dc* dc = ps.dc;
@@ -82,6 +151,7 @@ bool repdesignsurface::paint(os::Win win, WNDpaintStruct& ps)
     }
     GDIselectObject(dc, before);
     GDIdeleteObject(pen);
+    paintSectionBackgrounds(*dc, c);
     // The grid: a row of dots along the top of every line above the last marker that is not a
     // marker line.
     if (body->window && (body->window->gridFlags & REPgridShow)) {

@@ -113,6 +113,8 @@ public:
     // The page: inherited lines shaded, the page framed (page-break lines outside page view),
     // the marked lines and the grid dots.
     bool paint(os::Win win, WNDpaintStruct& ps) override;
+    // The sections' own borders and fills, where they print.
+    void paintSectionBackgrounds(os::Dc& dc, const qrect& client);
     // A left press highlights the section under the pointer (with Ctrl it marks lines), a right
     // press highlights it for the context menu.
     bool mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag) override;

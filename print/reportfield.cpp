@@ -14,7 +14,27 @@ constexpr int flagColumns[3] = {WRfldFlags, WRfldFlags2, REPcolFlagsHigh};
 
 std::int64_t roundedDiv(std::int64_t a, std::int64_t b) { return a >= 0 ? (2 * a + b) / (2 * b) : -((-2 * a + b) / (2 * b)); }
 
+// A section marker keeps its margins in the record of its column 3: top, left, bottom, right.
+void readMargins(crb* r, std::int32_t (&out)[4])
+{
+    fldval* held = r->getFieldVal(WRfldFrame, false);
+    crb* margins = held && held->type() == fftCrb ? held->getCrb(false) : nullptr;
+    if (!margins)
+        return;
+    constexpr int columns[4] = {2, 1, 4, 3};  // left, top, right, bottom
+    for (int i = 0; i < 4; ++i) {
+        fldval* v = margins->getFieldVal(columns[i], false);
+        out[i] = v && !v->isNull() ? v->getLong() : 0;
+    }
+}
+
 }  // namespace
+
+bool repfield::decorated() const
+{
+    // A marker stores its fill pattern as the complement: 0 there is pattern 15, no fill.
+    return isMarker() && (borderKind != 0 || pattern != 0);
+}
 
 std::int32_t REPmilsToMicrons(std::int32_t mils) { return std::int32_t(roundedDiv(std::int64_t(mils) * 254, 10)); }
 std::int32_t REPpointsToMicrons(std::int32_t points) { return std::int32_t(roundedDiv(std::int64_t(points) * 25400, 72)); }
@@ -54,6 +74,12 @@ void REPreadField(wrfmt& f, repfield& out, const RECREF* context)
     out.borderKind = r->getLong(WRfldBorderKind);
     out.borderNumber = r->getLong(WRfldBorderNumber);
     out.borderColour = r->getLong(WRfldBorderColour);
+    if (out.isMarker())
+        readMargins(r, out.margins);
+    if (out.kind == REPkindComponent || out.kind == REPkindComponentObject) {
+        out.library = WRFMTcolumnBytes(r, WRfldComponentLibrary);
+        out.component = WRFMTcolumnBytes(r, WRfldComponentName);
+    }
     RECREF ctx = context ? *context : RECREF();
     out.levelled = REPlineContext(f, out.number, ctx);
     out.context = ctx;

@@ -57,6 +57,7 @@ enum : int {
     REPflagNotInSubtotals = 61,
     REPflagEvaluateHidden = 62,
     REPflagWrap = 63,
+    REPflagKeepAspect = 53,  // scaled into its field, a picture keeps its proportions
 };
 
 // Page modes and position modes of a section marker.
@@ -103,6 +104,11 @@ struct repfield {
     // number and colour).
     std::int32_t backColour = 0, foreColour = 0, pattern = 0;
     std::int32_t borderKind = 0, borderNumber = 0, borderColour = 0;
+    // A section marker's own background (its decoration) lies inside the section by these
+    // margins: left, top, right, bottom (1/1000 inch).
+    std::int32_t margins[4] = {};
+    // A component field's or component object's library and component, by name.
+    std::string library, component;
     // A field a superclass gives the class is read and evaluated in the context of the level
     // that defines it, where its names mean what they mean in that class.
     bool levelled = false;
@@ -110,6 +116,8 @@ struct repfield {
 
     bool flag(int n) const { return n >= 0 && n < 96 && ((flagWords[n / 32] >> (n % 32)) & 1u) != 0; }
     bool isMarker() const { return kind == REPkindMarker; }
+    // Whether a section marker gives its section a border or a fill of its own.
+    bool decorated() const;
     // A field's aggregate property stores its kind and marks flag 20 with it, so a field with an
     // aggregate kind is totalled, and its flag 20 is that mark rather than brackets for negatives.
     bool totalled() const { return flag(REPflagTotalled) || aggregate != 0; }

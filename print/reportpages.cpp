@@ -34,8 +34,11 @@ struct repsectionstate {
     explicit repsectionstate(repprintobj& p)
         : printer(p), column(p.columnIndex), last(p.lastSection), current(p.section), local(p.local),
           shift(p.lineShift), height(p.fixedHeight), currentType(p.currentType), lastType(p.lastType),
-          skip(p.skipRest), open(p.areaOpen), marker(p.currentMarker)
+          skip(p.skipRest), open(p.areaOpen), marker(p.currentMarker), decorated(p.decorated),
+          decorationOpen(p.decorationOpen), decorationArea(p.decorationArea), decoration(p.decorationMarker)
     {
+        p.decorated = p.decorationOpen = false;
+        p.decorationArea = 0;
         p.columnIndex = 0;
         p.section.areaId = 0;
         p.skipRest = false;
@@ -55,6 +58,10 @@ struct repsectionstate {
         printer.skipRest = skip;
         printer.areaOpen = open;
         printer.currentMarker = marker;
+        printer.decorated = decorated;
+        printer.decorationOpen = decorationOpen;
+        printer.decorationArea = decorationArea;
+        printer.decorationMarker = decoration;
         --printer.nextAreaId;
     }
     repprintobj& printer;
@@ -64,13 +71,22 @@ struct repsectionstate {
     int currentType, lastType;
     bool skip, open;
     std::int32_t marker;
+    bool decorated, decorationOpen;
+    std::uint32_t decorationArea;
+    repfield decoration;
 };
 
 }  // namespace
 
 std::int32_t repprintobj::message(PRIdocument& d, int msg, std::int32_t value, void* arg)
 {
-    auto* pos = static_cast<PRIpagePos*>(arg);
+    if (msg == PRImsgDrawObject) {
+        drawComponent(arg);  // arg is a draw request, no page record
+        return 0;
+    }
+    auto* pos = msg == PRImsgPageStart || msg == PRImsgPageHeader || msg == PRImsgPageFooter
+                    ? static_cast<PRIpagePos*>(arg)
+                    : nullptr;
     const bool firstPart = pos && (pos->pagePart & 0xffff) <= 1;
     switch (msg) {
     case PRImsgPageStart:
@@ -240,6 +256,9 @@ std::int32_t repprintobj::placeSection(const repfield& m, bool open)
     lastType = type;
     if (type != REPsecPosition)
         currentType = type;
+    decorated = m.decorated();
+    if (decorated)
+        decorationMarker = m;
     bool band = false;
     if (type == REPsecReportHeading || type == REPsecPageHeader) {
         if (paged || !headerPrinted) {
@@ -369,6 +388,7 @@ void repprintobj::openSectionArea(bool keptTogether, bool growsDownwards)
         pendingError = e;
     else
         areaOpen = true;
+    openDecoration();
 }
 
 void repprintobj::endSection(int type)
@@ -403,6 +423,15 @@ void repprintobj::endSection(int type)
     }
     if (areaOpen) {
         PRIendArea(document(), id);
+        // Kept together, the section may have moved whole onto the next page.
+        PRIarea moved;
+        moved.id = id;
+        if (PRIgetArea(document(), moved) == 0 && moved.position.mode == section.mode &&
+            moved.position.top != section.top) {
+            const std::int32_t h = section.bottom - section.top;
+            section.top = moved.position.top;
+            section.bottom = section.top + h;
+        }
         PRIdeleteArea(document(), id);
     }
     areaOpen = false;
@@ -414,6 +443,8 @@ void repprintobj::endSection(int type)
     lastSection.areaId = 0;
     section.areaId = 0;
     previousType = currentType;
+    closeDecoration();
+    decorated = false;
 }
 
 void repprintobj::startPage(std::int32_t n, bool callMethod)

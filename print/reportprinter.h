@@ -29,6 +29,7 @@
 class wrfmt;
 class repinst;
 struct PRIarea;
+struct PRIobject;
 
 // A sort field of a run: the reference, and its two requests with their break criteria.
 struct repsortfield {
@@ -161,6 +162,14 @@ public:
     std::int32_t placeSection(const repfield& marker, bool open);
     void openSectionArea(bool keptTogether, bool growsDownwards);
     void endSection(int type);
+    // The own background of the section that prints (a border and a fill its marker gives it):
+    // a frame in an area of its own, opened with the section's area, behind its fields, and
+    // closed with it at the section's final size and place.
+    void openDecoration();
+    void closeDecoration();
+    bool decorated = false, decorationOpen = false;
+    std::uint32_t decorationArea = 0;
+    repfield decorationMarker;
     void startPage(std::int32_t n, bool callMethod);
     void endPage(std::int32_t n, bool callMethod);
     void outputPage(std::int32_t n, bool callMethod);
@@ -175,6 +184,11 @@ public:
     bool runFieldMethod(const repfield& field, fldval& value, const PRIrect& rect);
     void outputField(const repfield& field, fldval& value, const PRIrect& rect);
     int evaluateField(const repfield& field, fldval& out);
+    // A component field or object prints through its component: 1 when the printer is to output
+    // its (owner-drawn) object, 0 when nothing more goes out (the component printed it, or it is
+    // not loaded). The object's component draws it as its page is output (message 33).
+    int printComponent(const repfield& field, PRIobject& object);
+    void drawComponent(void* request);
 
     // Export runs: the writer opened on the first record, a record written as a row (0 or a
     // message number), a section's fields as the row's values, one value, and the writer's end.

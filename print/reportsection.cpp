@@ -10,10 +10,13 @@
 #include "core/strings.h"
 #include "core/errors.h"
 #include "fields/attributes.h"
+#include "fields/picture.h"
+#include "platform/sharedpict.h"
 #include "print/printapi.h"
 #include "print/printobjects.h"
 #include "print/prinums.h"
 #include "print/repposition.h"
+#include "print/units.h"
 #include "print/reportprinter.h"
 #include "print/reportvalues.h"
 #include "rows/qlist.h"
@@ -86,6 +89,63 @@ void setShapeLook(PRIobject& o, const repfield& f)
     o.background = orDefault(f.backColour, defaultFill);
     o.pattern = std::uint16_t(f.pattern);
     setBorderLook(o, f);
+}
+
+// A picture's size in micrometres at the screen's resolution; false when it has none.
+bool pictureMicrons(fldval& value, std::int32_t& w, std::int32_t& h)
+{
+    unsigned char* data = nullptr;
+    std::int32_t length = 0;
+    if (value.type() != fftPicture || value.isNull())
+        return false;
+    value.getRaw(data, length);
+    if (!data || length <= 0)
+        return false;
+    qrect r{0, 0, 0, 0};
+    GDIpictGetBoundsBytes(data, length, &r);
+    if (r.right < r.left || r.bottom < r.top || (r.left == 0 && r.top == 0 && r.right == 0 && r.bottom == 0))
+        return false;
+    auto microns = [](std::int32_t pixels, bool vertical) {
+        const std::int32_t dpi = std::max(1, PRIscreenMicronsToPixels(254000, vertical) / 10);
+        return std::int32_t((std::int64_t(pixels) * 25400 * 2 + dpi) / (2 * std::int64_t(dpi)));
+    };
+    w = microns(r.right - r.left + 1, false);
+    h = microns(r.bottom - r.top + 1, true);
+    return true;
+}
+
+// Where a picture goes in its field: over the whole field; scaled to fit it with its proportions
+// kept; or at its own size. A picture smaller than its field lies where the field's alignment
+// puts it (left and top, right and bottom, or centred both ways); one at its own size that is
+// larger than its field keeps the field's left and top and grows past it.
+void placePicture(const repfield& f, fldval& value, PRIobject& o)
+{
+    const bool ownSize = f.flag(REPflagPictureScaling), keepAspect = f.flag(REPflagKeepAspect);
+    if (!ownSize && !keepAspect)
+        return;
+    std::int32_t w = 0, h = 0;
+    if (!pictureMicrons(value, w, h)) {
+        if (ownSize)
+            o.flags1 |= PRIf1GrowSideways | PRIf1GrowDown;
+        return;
+    }
+    const int code = f.justify == PRIjustCentre ? 1 : f.justify == PRIjustRight ? 2 : 0;
+    const qrect field{o.position.left, o.position.top, o.position.right, o.position.bottom};
+    qrect at = field;
+    if (ownSize) {
+        auto offset = [code](std::int32_t room) { return room <= 0 ? 0 : code == 1 ? room / 2 : code == 2 ? room : 0; };
+        at.left = field.left + offset(field.right - field.left + 1 - w);
+        at.top = field.top + offset(field.bottom - field.top + 1 - h);
+        at.right = at.left + w - 1;
+        at.bottom = at.top + h - 1;
+    } else if (field.right >= field.left && field.bottom >= field.top) {
+        at = PICTscaledPlace(field, w, h, true, std::int16_t(code | code << 4));
+    }
+    o.position.left = at.left;
+    o.position.top = at.top;
+    o.position.right = at.right;
+    o.position.bottom = at.bottom;
+    o.flags3 |= PRIf3SizeSet;
 }
 
 int shapeCode(int kind)
@@ -313,10 +373,15 @@ void repprintobj::outputField(const repfield& f, fldval& value, const PRIrect& r
             o.flags1 |= PRIf1Wrap | PRIf1GrowDown;
         else if (height > 0)
             o.position.bottom = rect.top + th - 1;
+        if (f.kind == REPkindComponent && !printComponent(f, o))
+            return;
+    } else if (f.kind == REPkindComponentObject) {
+        o.value = nullptr;
+        if (!printComponent(f, o))
+            return;
     } else if (f.kind == REPkindPicture || f.kind == REPkindPictureObject) {
         o.kind = PRIkindPicture;
-        if (f.flag(REPflagPictureScaling))
-            o.flags1 |= PRIf1GrowSideways | PRIf1GrowDown;
+        placePicture(f, value, o);
         setBorderLook(o, f);
     } else if (int code = shapeCode(f.kind)) {
         o.kind = code;
@@ -354,6 +419,16 @@ int repprintobj::evaluateField(const repfield& f, fldval& out)
             setText(out, storedText(data->context, f.calculation));
         out.convToChar(255, false);
         break;
+    case REPkindComponent:
+        // The component's value: the calculation's result for a calculated field, else the
+        // value of the data name.
+        if (f.flag(REPflagCalculated) && !f.calculation.empty())
+            data->evaluate(f.calculation, REPcalcWhole, out);
+        else if (f.hasDataName)
+            data->read(f.dataName, out);
+        else
+            out.setEmptyChar(0);
+        return 0;
     case REPkindPicture:
     case REPkindPictureObject:
         if (f.hasDataName)

@@ -8,6 +8,8 @@
 
 class fldval;
 class qfile;
+struct PRIcomponentPrint;
+struct PRIcomponentDraw;
 class strxxx;
 class tqappfile;
 class PRIexportWriter;
@@ -41,6 +43,12 @@ struct PRIservices {
     // From ide/: the text the inspector shows for a value of a property (colours, patterns, lines,
     // bit sets, icon ids and cursors are printed so). Empty: the value's own text.
     void (*propertyValueText)(int id, fldval& value, strxxx& out) = nullptr;
+    // From external/: the component of a report's component field asked how it prints its print
+    // object (print/reportcomponent.h). Empty: no component is loaded, so none prints (-1).
+    int (*componentPrint)(PRIcomponentPrint& request) = nullptr;
+    // From external/: the component of a report's component field asked to draw its object into
+    // a page's device context as the page is output. Empty: none draws (-1).
+    int (*componentDraw)(PRIcomponentDraw& request) = nullptr;
 };
 
 PRIservices& PRIserviceTable();

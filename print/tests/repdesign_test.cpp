@@ -18,6 +18,12 @@
 #include "library/classformat.h"
 #include "library/libfile.h"
 #include "library/openlibs.h"
+#include "library/qspec.h"
+#include "os/bitmap.h"
+#include "os/color.h"
+#include "os/dc.h"
+#include "os/objects.h"
+#include "platform/wndpaint.h"
 #include "print/prinums.h"
 #include "print/repdesign.h"
 #include "print/repdesignorder.h"
@@ -997,6 +1003,52 @@ TEST_F(ReportDesign, AnInheritingClassIsEditedOnACopyAndOwnChangesReachTheClass)
 namespace {
 
 using ReportDesignPage = ReportDesignMarkers;
+
+// A record marker with a fill and a border of its own shows them where the section prints: below
+// its marker line, down to the next marker, inset by its margins; the report heading without
+// either shows nothing of the kind.
+TEST_F(ReportDesignPage, ASectionsOwnBorderAndFillAreShownBehindItsLines)
+{
+    repdesignwin* w = open({{"m1", 0}, {"t", 1}, {"m13", 2}, {"t", 3}, {"t", 4}, {"m25", 5}});
+    ASSERT_NE(w, nullptr);
+    repdesignbody& b = *w->body;
+    REPlayout& l = b.layout;
+    auto* record = dynamic_cast<repdesignobject*>(b.objectOf(identOn(l, 2)));
+    ASSERT_NE(record, nullptr);
+    const os::Color blue = os::rgb(0, 0, 255), green = os::rgb(0, 160, 0);
+    {
+        repfieldaccess a(l, record->fieldNumber, true);
+        a.setFieldLong(WRfldBackColour, std::int32_t(blue));
+        a.setFieldLong(WRfldPattern, 15 - 1);  // the complement of pattern 1, the back colour
+        a.setFieldLong(WRfldBorderKind, 1);
+        a.setFieldLong(WRfldBorderNumber, 1);
+        a.setFieldLong(WRfldBorderColour, std::int32_t(green));
+        fldvalbuf v, result;
+        v.setNum(FONTmetric() ? 0.254 : 0.1, 3);
+        ASSERT_TRUE(a.fieldAttribute(a.field(), WRpropLeftMargin, 9, 0, &v, result));
+    }
+    qrect c;
+    WNDgetClientRect(FLDgetHwnd(b.surface), &c);
+    std::unique_ptr<os::Dc> dc = os::Dc::memory();
+    const os::Handle bitmap = os::createBitmap(c.right - c.left + 1, c.bottom - c.top + 1, 32);
+    const os::Handle before = dc->selectObject(bitmap);
+    dc->fillRect(os::Rect{0, 0, c.right + 1, c.bottom + 1}, os::stockObject(os::StockWhiteBrush));
+    WNDpaintStruct ps;
+    ps.dc = dc.get();
+    EXPECT_TRUE(b.surface->paint(FLDgetHwnd(b.surface), ps));
+    const qrepline& first = l.lines[3];
+    const qrepline& end = l.lines[5];
+    const std::int32_t inset = REPmilsToPixels(l, 100);
+    const std::int32_t y = first.top + first.height / 2;
+    EXPECT_EQ(dc->getPixel(inset, y), green) << "the border, inside the left margin";
+    EXPECT_EQ(dc->getPixel(inset + 20, y), blue) << "the fill";
+    EXPECT_EQ(dc->getPixel(inset + 20, l.lines[4].top + l.lines[4].height - 2), blue) << "over every line of the section";
+    EXPECT_EQ(dc->getPixel(inset / 2, y), os::rgb(255, 255, 255)) << "the margin is left as it is";
+    EXPECT_NE(dc->getPixel(inset + 20, end.top + end.height + 2), blue) << "nothing after the section";
+    EXPECT_NE(dc->getPixel(inset + 20, l.lines[1].top + 2), blue) << "nothing in the report heading";
+    dc->selectObject(before);
+    os::deleteObject(bitmap);
+}
 
 TEST_F(ReportDesignPage, OutsidePageViewTheSurfaceIsThirtyInchesWideAndPaints)
 {

@@ -1,6 +1,7 @@
-// What a report puts on its pages besides its texts: picture fields, and the class's background
-// (a picture within the margins and a filled, bordered frame around the paper or the body), read
-// back from the document and drawn on the printer's page image.
+// What a report puts on its pages besides its texts: picture fields, the class's background (a
+// picture within the margins and a filled, bordered frame around the paper or the body), the
+// sections' own borders and fills, and component fields, read back from the document and drawn
+// on the printer's page image.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -8,7 +9,11 @@
 #include <string>
 #include <vector>
 
+#include <algorithm>
+#include <cstring>
+
 #include "calc/fieldref.h"
+#include "library/qspec.h"
 #include "os/dc.h"
 #include "os/color.h"
 #include "platform/gdipixmap.h"
@@ -18,6 +23,8 @@
 #include "print/printapi.h"
 #include "print/printobjects.h"
 #include "print/prinums.h"
+#include "print/services.h"
+#include "print/reportcomponent.h"
 #include "print/reportfield.h"
 #include "print/reportprinter.h"
 #include "print/tests/document_support.h"
@@ -103,11 +110,11 @@ public:
         PRIposition at;
         std::string bytes;
     };
-    std::vector<object> objects()
+    std::vector<object> objects(std::int32_t page = 1)
     {
         std::vector<object> out;
         int e = 0;
-        qlist* list = PRIdocObjectList(*doc, 1, e);
+        qlist* list = PRIdocObjectList(*doc, page, e);
         for (std::int32_t r = 1; list && r <= list->rowCount(); ++r) {
             PRIobject o;
             fldvalbuf v;
@@ -132,6 +139,14 @@ public:
             return look->getPixel(PRImicronsToPixels(x, 96), PRImicronsToPixels(y, 96));
         }
     };
+    std::vector<object> objectsOfKind(std::int32_t kind, std::int32_t page = 1)
+    {
+        std::vector<object> out;
+        for (const object& o : objects(page))
+            if (o.kind == kind)
+                out.push_back(o);
+        return out;
+    }
     std::unique_ptr<pageImage> draw()
     {
         auto image = std::make_unique<pageImage>();
@@ -210,6 +225,72 @@ TEST_F(ReportPages, WithPictureScalingAPictureFieldPrintsAtThePicturesOwnSize)
     EXPECT_EQ(pictures[0].at.bottom - pictures[0].at.top + 1, (10 * 25400 + 48) / 96);
 }
 
+// Where a 20 by 10 picture goes in its one-inch field: stretched over it; at its own size where
+// the field's alignment puts it; or scaled to the field's width with its proportions kept.
+TEST_F(ReportPages, APictureLiesInItsFieldAsItsAlignmentAndScalingSay)
+{
+    setPicture(data.vars[7], solidPicture(20, 10));
+    run(pictureClass());
+    std::vector<object> stretched = objectsOfKind(PRIkindPicture);
+    ASSERT_EQ(stretched.size(), 1u);
+    const PRIposition field = stretched[0].at;
+    const std::int32_t side = REPmilsToMicrons(1000);
+    ASSERT_EQ(field.right - field.left + 1, side);
+    ASSERT_EQ(field.bottom - field.top + 1, side);
+    const std::int32_t w = (20 * 25400 + 48) / 96, h = (10 * 25400 + 48) / 96;
+    const struct {
+        const char* name;
+        bool ownSize, keepAspect;
+        std::int32_t justify;
+        std::int32_t left, top, width, height;  // from the field's corner
+    } cases[] = {
+        {"own size, left", true, false, PRIjustLeft, 0, 0, w, h},
+        {"own size, centred", true, false, PRIjustCentre, (side - w) / 2, (side - h) / 2, w, h},
+        {"own size, right", true, false, PRIjustRight, side - w, side - h, w, h},
+        {"kept proportions, left", false, true, PRIjustLeft, 0, 0, side, side / 2},
+        {"kept proportions, centred", false, true, PRIjustCentre, 0, (side - side / 2) / 2, side, side / 2},
+    };
+    for (const auto& c : cases) {
+        std::unique_ptr<wrfmt> f = pictureClass(c.ownSize);
+        f->setCurrentField(2);
+        REPsetFieldFlag(*f, REPflagKeepAspect, c.keepAspect);
+        f->setFieldLong(WRfldJustify, c.justify);
+        run(std::move(f));
+        std::vector<object> p = objectsOfKind(PRIkindPicture);
+        ASSERT_EQ(p.size(), 1u) << c.name;
+        EXPECT_EQ(p[0].at.left - field.left, c.left) << c.name;
+        EXPECT_EQ(p[0].at.top - field.top, c.top) << c.name;
+        EXPECT_EQ(p[0].at.right - p[0].at.left + 1, c.width) << c.name;
+        EXPECT_EQ(p[0].at.bottom - p[0].at.top + 1, c.height) << c.name;
+    }
+    // Drawn: the centred picture at its own size leaves the field's corners empty.
+    std::unique_ptr<wrfmt> f = pictureClass(true);
+    f->setCurrentField(2);
+    f->setFieldLong(WRfldJustify, PRIjustCentre);
+    run(std::move(f));
+    std::unique_ptr<pageImage> page = draw();
+    EXPECT_EQ(page->at((field.left + field.right) / 2, (field.top + field.bottom) / 2), red);
+    EXPECT_EQ(page->at(field.left + 2000, field.top + 2000), white);
+    page->printer.detach();
+}
+
+// A picture too large for its field at its own size starts at the field's corner, whatever the
+// alignment, and is not cut.
+TEST_F(ReportPages, APictureLargerThanItsFieldAtItsOwnSizeStartsAtTheFieldsCorner)
+{
+    setPicture(data.vars[7], solidPicture(200, 150));
+    run(pictureClass());
+    const PRIposition field = objectsOfKind(PRIkindPicture).at(0).at;
+    std::unique_ptr<wrfmt> f = pictureClass(true);
+    f->setCurrentField(2);
+    f->setFieldLong(WRfldJustify, PRIjustCentre);
+    run(std::move(f));
+    const PRIposition p = objectsOfKind(PRIkindPicture).at(0).at;
+    EXPECT_EQ(p.left, field.left);
+    EXPECT_EQ(p.top, field.top);
+    EXPECT_EQ(p.right - p.left + 1, (200 * 25400 + 48) / 96);
+}
+
 TEST_F(ReportPages, AClassBackgroundPutsAFrameAndAPictureBehindEveryPage)
 {
     std::unique_ptr<wrfmt> f = pictureClass();
@@ -262,6 +343,376 @@ TEST_F(ReportPages, AClassWithoutBorderOrFillHasNoFrame)
     run(std::move(f));
     for (const object& o : objects())
         EXPECT_NE(o.kind, PRIkindLastShape);
+}
+
+// ---- a section's own border and fill ----
+
+const os::Color blue = os::rgb(0, 0, 255), green = os::rgb(0, 160, 0);
+
+// A record section of two lines, a name (#7) on the first and a note (#8) on the second, whose
+// marker gives it a blue fill and a green line border three points wide, a tenth of an inch in
+// from its left and right and a twentieth from its top and bottom.
+class SectionDecoration : public ReportPages {
+public:
+    std::unique_ptr<wrfmt> decoratedClass(int pageMode = 0)
+    {
+        auto f = std::make_unique<wrfmt>(nullptr, nullptr, true);
+        EXPECT_EQ(f->addField(WRkindDivider, true, 1, 0, 0, 0, 0), 0);
+        f->setFieldLong(WRfldSection, REPsecRecord);
+        f->setFieldLong(REPcolPageMode, pageMode);
+        f->setFieldLong(WRfldBackColour, std::int32_t(blue));
+        f->setFieldLong(WRfldPattern, 15 - 1);  // stored as the complement: pattern 1, the back colour
+        f->setFieldLong(WRfldBorderKind, 1);
+        f->setFieldLong(WRfldBorderNumber, 3);
+        f->setFieldLong(WRfldBorderColour, std::int32_t(green));
+        const struct {
+            int property;
+            double inches;
+        } margins[] = {{WRpropLeftMargin, 0.1}, {WRpropRightMargin, 0.1}, {WRpropTopMargin, 0.05},
+                       {WRpropBottomMargin, 0.05}};
+        for (const auto& m : margins) {
+            fldvalbuf v, result;
+            v.setNum(FONTmetric() ? m.inches * 2.54 : m.inches, 3);
+            EXPECT_TRUE(f->fieldAttribute(f->currentField(), m.property, 9, 0, &v, result)) << m.property;
+        }
+        addText(*f, 2, 7, 0);
+        addText(*f, 3, 8, 0);
+        EXPECT_EQ(f->addField(WRkindDivider, true, 5, 0, 0, 0, 0), 0);
+        f->setFieldLong(WRfldSection, REPsecEnd);
+        return f;
+    }
+    static void addText(wrfmt& f, int line, int var, int flag)
+    {
+        EXPECT_EQ(f.addField(REPkindData, true, line, 1000, 12, 2000, 0), 0);
+        CRBsetFieldRef(*f.fieldRecordAt(true), WRfldDataRef, nullptr, FVALREF(REFkindHash, var));
+        if (flag)
+            REPsetFieldFlag(f, flag, true);
+    }
+    void records(std::unique_ptr<wrfmt> f, int count)
+    {
+        ASSERT_EQ(REPopenPrinter(std::move(f), settings, params, &data, printer), 0);
+        doc = printer->document();
+        opened.push_back(doc);
+        for (int i = 0; i < count; ++i)
+            ASSERT_TRUE(printer->printRecord(true));
+        printer->endPrint(true);
+        printer = nullptr;
+    }
+    void setText(int var, const char* text)
+    {
+        str255 t;
+        t.set(text, int(std::strlen(text)), STRtagInternal);
+        data.vars[var].setChar(t, 0);
+    }
+    static std::int32_t height(const PRIposition& p) { return p.bottom - p.top + 1; }
+    const std::int32_t sideMargin = REPmilsToMicrons(100), endMargin = REPmilsToMicrons(50);
+};
+
+TEST_F(SectionDecoration, EachSectionPrintsItsFrameBehindItsFieldsInsetByTheMargins)
+{
+    {
+        std::unique_ptr<wrfmt> f = decoratedClass();
+        f->setCurrentField(1);
+        repfield m;
+        REPreadField(*f, m);
+        EXPECT_TRUE(m.decorated());
+        EXPECT_EQ(m.margins[0], 100);
+        EXPECT_EQ(m.margins[1], 50);
+    }
+    setText(7, "Ada");
+    setText(8, "Notes");
+    records(decoratedClass(), 2);
+
+    std::vector<object> all = objects();
+    ASSERT_FALSE(all.empty());
+    EXPECT_EQ(all[0].kind, PRIkindLastShape) << "the frame comes before the section's fields";
+    const std::vector<object> frames = objectsOfKind(PRIkindLastShape), texts = objectsOfKind(PRIkindText);
+    ASSERT_EQ(frames.size(), 2u) << "one frame a record";
+    ASSERT_EQ(texts.size(), 4u);
+    const PRIposition& a = frames[0].at;
+    const PRIposition& b = frames[1].at;
+    // Each section is as tall as the next one is below it: the frame is that less its margins.
+    const std::int32_t sectionHeight = b.top - a.top;
+    EXPECT_EQ(height(a), sectionHeight - 2 * endMargin);
+    EXPECT_EQ(height(b), height(a));
+    EXPECT_EQ(texts[0].at.left - a.left, REPmilsToMicrons(1000) - sideMargin);
+    EXPECT_EQ(a.top - endMargin, texts[0].at.top) << "the section starts with its first line";
+    EXPECT_GE(a.bottom + endMargin, texts[1].at.bottom) << "the frame reaches over the section's second line";
+
+    std::unique_ptr<pageImage> page = draw();
+    const std::int32_t x0 = a.left, y0 = a.top;
+    const std::int32_t midY = y0 + height(a) / 2;
+    EXPECT_EQ(page->at(x0 + 300, midY), green) << "the border at the frame's left edge";
+    EXPECT_EQ(page->at(x0 + 5000, midY), blue) << "the fill inside it, left of the fields";
+    EXPECT_EQ(page->at(x0 - 1200, midY), white) << "the margin between the section's edge and the frame";
+    EXPECT_EQ(page->at(x0 + 5000, y0 + height(a) + endMargin), white) << "the gap between two frames";
+    page->printer.detach();
+}
+
+TEST_F(SectionDecoration, AHiddenLineIsTakenOffTheFrameAsOffTheSection)
+{
+    setText(7, "Ada");
+    setText(8, "");
+    std::unique_ptr<wrfmt> f = decoratedClass();
+    f->setCurrentField(3);
+    REPsetFieldFlag(*f, REPflagHideLine, true);
+    records(std::move(f), 2);
+    const std::vector<object> frames = objectsOfKind(PRIkindLastShape), texts = objectsOfKind(PRIkindText);
+    ASSERT_EQ(frames.size(), 2u);
+    ASSERT_EQ(texts.size(), 2u) << "the empty note's line is hidden";
+    const std::int32_t sectionHeight = frames[1].at.top - frames[0].at.top;
+    EXPECT_EQ(height(frames[0].at), sectionHeight - 2 * endMargin);
+    EXPECT_LT(frames[0].at.bottom, texts[1].at.top) << "the frame ends above the next record";
+}
+
+// A section kept together that would be cut by the page's end moves whole to the next page: its
+// frame moves with it, and the next section follows it there.
+TEST_F(SectionDecoration, AKeptTogetherSectionTakesItsFrameToTheNextPage)
+{
+    setText(7, "Ada");
+    setText(8, "Notes");
+    records(decoratedClass(REPpageKeepTogether), 60);
+    ASSERT_GE(PRIdocPageCount(doc), 2);
+    int framed = 0;
+    for (std::int32_t p = 1; p <= 2; ++p) {
+        const std::vector<object> frames = objectsOfKind(PRIkindLastShape, p), texts = objectsOfKind(PRIkindText, p);
+        ASSERT_FALSE(texts.empty()) << p;
+        for (const object& t : texts) {
+            bool inside = false;
+            for (const object& fr : frames)
+                inside = inside || (fr.at.top - endMargin <= t.at.top && t.at.bottom <= fr.at.bottom + endMargin);
+            EXPECT_TRUE(inside) << "page " << p << ": a text at " << t.at.top << " lies outside every frame";
+            framed += inside;
+        }
+        std::vector<PRIposition> byTop;
+        for (const object& fr : frames)
+            byTop.push_back(fr.at);
+        std::sort(byTop.begin(), byTop.end(), [](const PRIposition& x, const PRIposition& y) { return x.top < y.top; });
+        for (std::size_t i = 1; i < byTop.size(); ++i)
+            EXPECT_GT(byTop[i].top, byTop[i - 1].bottom) << "page " << p << ": the sections never overlap";
+    }
+    EXPECT_GT(framed, 0);
+}
+
+// A page header with a frame of its own prints on every page while records, framed too, fill
+// the pages: the header's frame is saved and given back around the record that starts a page.
+TEST_F(SectionDecoration, APageHeaderFramedOnEveryPageBesideFramedRecords)
+{
+    setText(7, "Ada");
+    setText(8, "Notes");
+    auto f = std::make_unique<wrfmt>(nullptr, nullptr, true);
+    EXPECT_EQ(f->addField(WRkindDivider, true, 1, 0, 0, 0, 0), 0);
+    f->setFieldLong(WRfldSection, REPsecPageHeader);
+    f->setFieldLong(WRfldBackColour, std::int32_t(green));
+    f->setFieldLong(WRfldPattern, 15 - 1);
+    addText(*f, 2, 8, 0);
+    std::unique_ptr<wrfmt> records = decoratedClass();
+    // The decorated record section after the header: its marker and fields, then the end.
+    for (records->setCurrentField(1); records->currentField() > 0;) {
+        crb* r = records->currentFieldRecord();
+        const int line = r->getLong(WRfldTop) + 3;
+        const int kind = records->fieldKind(r);
+        EXPECT_EQ(f->addField(kind, true, line, r->getLong(WRfldLeft), r->getLong(WRfldHeight),
+                              r->getLong(WRfldWidth), 0),
+                  0);
+        crb* to = f->fieldRecordAt(true);
+        for (int c : {int(WRfldSection), int(WRfldBackColour), int(WRfldPattern), int(WRfldBorderKind),
+                      int(WRfldBorderNumber), int(WRfldBorderColour)})
+            to->setLong(c, r->getLong(c));
+        if (fldval* v = r->getFieldVal(WRfldDataRef, false))
+            if (fldval* w = to->getFieldVal(WRfldDataRef, true))
+                w->assign(*v);
+        if (!records->nextField())
+            break;
+    }
+    this->records(std::move(f), 50);
+    constexpr std::int32_t headerMode = 4;
+    ASSERT_GE(PRIdocPageCount(doc), 2);
+    for (std::int32_t p = 1; p <= 2; ++p) {
+        // Header positions are the header band's, the records' the flow's.
+        std::vector<PRIposition> header, body;
+        for (const object& o : objectsOfKind(PRIkindLastShape, p))
+            (o.at.mode == headerMode ? header : body).push_back(o.at);
+        EXPECT_EQ(header.size(), 1u) << "page " << p << ": one frame for the header";
+        ASSERT_GE(body.size(), 2u) << p;
+        std::sort(body.begin(), body.end(), [](const PRIposition& x, const PRIposition& y) { return x.top < y.top; });
+        for (std::size_t i = 1; i < body.size(); ++i)
+            EXPECT_GT(body[i].top, body[i - 1].bottom) << "page " << p;
+    }
+}
+
+// ---- component fields ----
+
+// The component layer as the tests script it: the library GAUGES has the component Gauge; what
+// it answers, and what it was asked.
+struct scriptedComponents {
+    int printAnswer = 0;  // 0: the printer outputs the object; 1: the component printed it
+    int drawAnswer = 1;   // 1: it draws a green square over the object's rectangle
+    int printMode = 0;
+    std::vector<PRIcomponentPrint> printed;
+    std::vector<PRIcomponentDraw> drawn;
+    std::string drawnValue;
+    std::int32_t drawnType = -1;
+};
+scriptedComponents* scripted = nullptr;
+
+bool known(const std::string& library, const std::string& component)
+{
+    return library == "GAUGES" && component == "Gauge";
+}
+
+int scriptedPrint(PRIcomponentPrint& r)
+{
+    scripted->printed.push_back(r);
+    return known(r.library, r.component) ? scripted->printAnswer : -1;
+}
+
+int scriptedDraw(PRIcomponentDraw& d)
+{
+    scripted->drawnType = d.value ? d.value->type() : -1;
+    if (d.value) {
+        str255 t;
+        d.value->getChar(t);
+        scripted->drawnValue = t.cstring(STRtagInternal);
+    }
+    scripted->drawn.push_back(d);
+    if (!known(d.library, d.component))
+        return -1;
+    d.printMode = scripted->printMode;
+    if (scripted->drawAnswer) {
+        const os::Handle brush = os::createSolidBrush(green);
+        d.dc->fillRect(os::Rect{d.pixels.left, d.pixels.top, d.pixels.right + 1, d.pixels.bottom + 1}, brush);
+        os::deleteObject(brush);
+    }
+    return scripted->drawAnswer;
+}
+
+class ComponentFields : public SectionDecoration {
+public:
+    void SetUp() override
+    {
+        SectionDecoration::SetUp();
+        saved = PRIserviceTable();
+        PRIserviceTable().componentPrint = scriptedPrint;
+        PRIserviceTable().componentDraw = scriptedDraw;
+        scripted = &script;
+    }
+    void TearDown() override
+    {
+        PRIserviceTable() = saved;
+        scripted = nullptr;
+        SectionDecoration::TearDown();
+    }
+    // A record section with a component field (kind 14, one inch square) showing #7.
+    std::unique_ptr<wrfmt> componentClass(const char* library, int kind = REPkindComponent)
+    {
+        auto f = std::make_unique<wrfmt>(nullptr, nullptr, true);
+        EXPECT_EQ(f->addField(WRkindDivider, true, 1, 0, 0, 0, 0), 0);
+        f->setFieldLong(WRfldSection, REPsecRecord);
+        EXPECT_EQ(f->addField(kind, true, 2, 1000, 72, 1000, 0), 0);
+        if (kind == REPkindComponent)
+            CRBsetFieldRef(*f->fieldRecordAt(true), WRfldDataRef, nullptr, FVALREF(REFkindHash, 7));
+        f->setFieldColumnBytes(WRfldComponentLibrary, library);
+        f->setFieldColumnBytes(WRfldComponentName, "Gauge");
+        EXPECT_EQ(f->addField(WRkindDivider, true, 4, 0, 0, 0, 0), 0);
+        f->setFieldLong(WRfldSection, REPsecEnd);
+        return f;
+    }
+    // One record printed, and page 1 drawn while the run still owns the document (its printer
+    // is the document's callback object that draws the owner-drawn objects).
+    std::unique_ptr<pageImage> printAndDraw(std::unique_ptr<wrfmt> f)
+    {
+        EXPECT_EQ(REPopenPrinter(std::move(f), settings, params, &data, printer), 0);
+        if (!printer)
+            return nullptr;
+        doc = printer->document();
+        opened.push_back(doc);
+        EXPECT_TRUE(printer->printRecord(true));
+        ownerDrawn = objectsOfKind(PRIkindOwnerDrawn).size();
+        texts = objectsOfKind(PRIkindText).size();
+        std::unique_ptr<pageImage> page = draw();
+        page->printer.detach();
+        printer->endPrint(true);
+        printer = nullptr;
+        return page;
+    }
+    PRIservices saved;
+    scriptedComponents script;
+    std::size_t ownerDrawn = 0, texts = 0;  // the objects of page 1 before it went out
+};
+
+TEST_F(ComponentFields, AComponentThatLeavesPrintingToTheHostIsDrawnAsThePageIsOutput)
+{
+    setText(7, "42");
+    std::unique_ptr<pageImage> page = printAndDraw(componentClass("GAUGES"));
+    ASSERT_TRUE(page);
+    ASSERT_EQ(script.printed.size(), 1u);
+    EXPECT_EQ(script.printed[0].library, "GAUGES");
+    EXPECT_EQ(script.printed[0].component, "Gauge");
+    EXPECT_EQ(script.printed[0].document, doc);
+    EXPECT_EQ(ownerDrawn, 1u);
+    ASSERT_EQ(script.drawn.size(), 1u) << "drawn once, with the page";
+    EXPECT_EQ(script.drawnValue, "42") << "the object carries the field's value";
+    const PRIrect& px = script.drawn[0].pixels;
+    EXPECT_EQ(px.right - px.left + 1, PRImicronsToPixels(REPmilsToMicrons(1000), 96));
+    EXPECT_EQ(page->look->getPixel((px.left + px.right) / 2, (px.top + px.bottom) / 2), green);
+    EXPECT_EQ(page->look->getPixel(px.right + 20, (px.top + px.bottom) / 2), white);
+}
+
+TEST_F(ComponentFields, AFieldPrintsNothingWhenItsComponentIsMissingOrPrintsItself)
+{
+    const struct {
+        const char* name;
+        const char* library;
+        int printAnswer;
+    } cases[] = {{"library not loaded", "NOSUCH", 0}, {"the component printed it", "GAUGES", 1}};
+    for (const auto& c : cases) {
+        setText(7, "42");
+        script = scriptedComponents();
+        script.printAnswer = c.printAnswer;
+        ASSERT_TRUE(printAndDraw(componentClass(c.library))) << c.name;
+        EXPECT_EQ(script.printed.size(), 1u) << c.name;
+        EXPECT_EQ(ownerDrawn, 0u) << c.name;
+        EXPECT_EQ(texts, 0u) << c.name << ": no stray text of its value";
+        EXPECT_TRUE(script.drawn.empty()) << c.name;
+    }
+    // Without a component layer at all, the same.
+    PRIserviceTable().componentPrint = nullptr;
+    script = scriptedComponents();
+    ASSERT_TRUE(printAndDraw(componentClass("GAUGES")));
+    EXPECT_EQ(ownerDrawn, 0u);
+    EXPECT_EQ(texts, 0u);
+}
+
+// A component that draws nothing but whose value is picture data: the value is drawn as a picture
+// over the object's rectangle. With any other print mode nothing is drawn.
+TEST_F(ComponentFields, AComponentThatDrawsNothingHasAPictureValueDrawnForIt)
+{
+    for (int mode : {PRIcomponentPictureMode, 0}) {
+        setPicture(data.vars[7], solidPicture(20, 20));
+        script = scriptedComponents();
+        script.drawAnswer = 0;
+        script.printMode = mode;
+        std::unique_ptr<pageImage> page = printAndDraw(componentClass("GAUGES"));
+        ASSERT_TRUE(page);
+        ASSERT_EQ(script.drawn.size(), 1u);
+        EXPECT_EQ(script.drawnType, fftPicture);
+        const PRIrect& px = script.drawn[0].pixels;
+        EXPECT_EQ(page->look->getPixel((px.left + px.right) / 2, (px.top + px.bottom) / 2),
+                  mode == PRIcomponentPictureMode ? red : white)
+            << mode;
+    }
+}
+
+// A component object (kind 75) has no value: it prints through its component just the same.
+TEST_F(ComponentFields, AComponentObjectIsDrawnByItsComponentWithoutAValue)
+{
+    std::unique_ptr<pageImage> page = printAndDraw(componentClass("GAUGES", REPkindComponentObject));
+    ASSERT_TRUE(page);
+    ASSERT_EQ(script.drawn.size(), 1u);
+    EXPECT_EQ(script.drawnValue, "");
+    const PRIrect& px = script.drawn[0].pixels;
+    EXPECT_EQ(page->look->getPixel((px.left + px.right) / 2, (px.top + px.bottom) / 2), green);
 }
 
 }  // namespace

@@ -1,0 +1,12 @@
+// external/compprint: the component of a report's component field asked to print its print
+// object, or to draw it into a page as the page is output (the print layer's component services).
+#pragma once
+
+struct PRIcomponentPrint;
+struct PRIcomponentDraw;
+
+// -1 when the library or the component is not loaded; else 1 when the component printed the
+// object itself, 0 when the printer is to output it.
+int EXTCOMPprintReportField(PRIcomponentPrint& request);
+// -1 when the component is not loaded; else 1 when it drew, 0 when it drew nothing.
+int EXTCOMPdrawReportField(PRIcomponentDraw& request);
