@@ -692,6 +692,10 @@ int buildFromFile(seqnrec& line, RECREF& ctx, qcontext& context)
             break;
         if (r != 0 && r != DMfound)
             return r == DATAerrNotAFile ? errReadFailed : r;
+        // Each record brings the records it is connected to, as a find does, so that a line
+        // shows its own parent's columns rather than whichever parent was current.
+        if (int e = DMloadConnected(nullptr, s.mainFile))
+            return e == DATAerrNotAFile ? errReadFailed : e;
         if (search.active()) {
             const int answer = search.testRecords();
             if (answer == 1)
