@@ -1,5 +1,6 @@
 // A list filled from a data file: each line takes its record's own connected (parent) record,
-// not whichever parent record was current when the list was filled.
+// not whichever parent record was current when the list was filled, and the records come in the
+// order of the index of the field the line names.
 #include <unistd.h>
 
 #include <cstdio>
@@ -19,6 +20,7 @@ const char* pet = R"(class Pet
 kind file
 connect Owner
 column PetName character 20 indexed
+column PetKind character 10 indexed
 )";
 
 // The path of the data file is put in where @PATH@ stands.
@@ -36,6 +38,7 @@ local lN integer
   Set main file {Pet}
   Prepare for insert
   Calculate PetName as 'Rex'
+  Calculate PetKind as 'dog'
   Update files
   Set main file {Owner}
   Prepare for insert
@@ -44,9 +47,11 @@ local lN integer
   Set main file {Pet}
   Prepare for insert
   Calculate PetName as 'Ace'
+  Calculate PetKind as 'rat'
   Update files
   Prepare for insert
   Calculate PetName as 'Tib'
+  Calculate PetKind as 'cat'
   Update files
   ; Ann's record is current again before the list is filled.
   Single file find for OwnName {'Ann'}
@@ -56,7 +61,20 @@ local lN integer
   For lN from 1 to lList.$linecount step 1
     Calculate lText as join(lText, trim(lList.[lN].PetName), ':', trim(lList.[lN].OwnName), ' ')
   End For
-  Quit method join(lText, #F)
+  Calculate lText as join(lText, #F)
+  ; In the order of the kinds, and of the names when the line names a column without an index.
+  Do lList.$clear()
+  Fill list from data file for PetKind
+  For lN from 1 to lList.$linecount step 1
+    Calculate lText as join(lText, ' ', trim(lList.[lN].PetName))
+  End For
+  Do lList.$clear()
+  Fill list from data file for OwnName
+  Calculate lText as join(lText, ' /')
+  For lN from 1 to lList.$linecount step 1
+    Calculate lText as join(lText, ' ', trim(lList.[lN].PetName))
+  End For
+  Quit method lText
 )";
 
 class ListFromFile : public SourceLibraryTest {
@@ -83,9 +101,9 @@ protected:
     std::string folder, dataFile, text;
 };
 
-TEST_F(ListFromFile, EachLineShowsItsOwnParentRecord)
+TEST_F(ListFromFile, LinesShowTheirOwnParentsInTheOrderOfTheNamedIndex)
 {
-    EXPECT_EQ(run("fill"), "Ace:Bob Rex:Ann Tib:Bob 1");
+    EXPECT_EQ(run("fill"), "Ace:Bob Rex:Ann Tib:Bob 1 Tib Rex Ace / Ace Rex Tib");
 }
 
 }  // namespace
