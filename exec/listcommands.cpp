@@ -646,7 +646,6 @@ constexpr uint32_t breakCheckTicks = 20;  // a third of a second
 constexpr int errReadFailed = 8148;
 constexpr int endOfIndex = 23;  // no record past the last one
 
-// The index the records are read in: the first indexed column of the main file's buffer.
 // The column whose index orders the records read from a file: the line's field when it is an
 // indexed column of that file, else the file's first indexed column.
 int indexColumn(const FVALREF& file, const FVALREF& field, int16_t& column)
