@@ -397,6 +397,7 @@ int singleFileFind(seqnrec& line, RECREF& ctx, qcontext& context)
         return 0;
     }
     if (r == 0 || r == DMerrNoRecord || r == DATAnotFound || r == 23) {
+        forgetFailedFind(fileOf(field), field, key);
         setFlag(context, false);
         return 0;
     }
