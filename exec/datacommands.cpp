@@ -247,6 +247,16 @@ void clearConnected(DATAstate& s)
         clearFile(f, nullptr);
 }
 
+// A find by value that holds no record leaves no current record behind: the file's record is
+// cleared and keeps only the value looked for. Otherwise the record the search stopped at (or
+// the one before the find, with the key written over its column) would stay current, and an
+// edit that follows would change that record under a key that is not its own.
+void forgetFailedFind(const FVALREF& file, const FVALREF& column, fldval& key)
+{
+    DMclearFile(nullptr, file);
+    DMputFieldVal(column, key);
+}
+
 // ---- finding
 
 // The kept search of a file, or none.
@@ -352,6 +362,8 @@ int DATAfind(seqnrec& line, RECREF& ctx, qcontext& context)
     }
     if (sameFile(file, s.mainFile))
         clearConnected(s);
+    if (keyValue && (r == 0 || r == DMfound || r == DMerrNoRecord || r == 23))
+        forgetFailedFind(file, field, *keyValue);
     if (r == 0 || r == DMfound || r == DMerrNoRecord || r == 23)
         setFlag(context, false);
     else
@@ -385,6 +397,7 @@ int singleFileFind(seqnrec& line, RECREF& ctx, qcontext& context)
         return 0;
     }
     if (r == 0 || r == DMerrNoRecord || r == DATAnotFound || r == 23) {
+        forgetFailedFind(fileOf(field), field, key);
         setFlag(context, false);
         return 0;
     }
@@ -941,6 +954,8 @@ int DATArunFind(qcontext& context)
     if (r != DMfound) {
         if (sameFile(file, s.mainFile))
             clearConnected(s);
+        if (r == 0 || r == DMerrNoRecord || r == 23)
+            forgetFailedFind(file, column, key);
         return r ? r : DMerrNoRecord;
     }
     DMloadConnected(nullptr, file);

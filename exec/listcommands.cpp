@@ -646,14 +646,22 @@ constexpr uint32_t breakCheckTicks = 20;  // a third of a second
 constexpr int errReadFailed = 8148;
 constexpr int endOfIndex = 23;  // no record past the last one
 
-// The index the records are read in: the first indexed column of the main file's buffer.
-int indexColumn(const FVALREF& file, int16_t& column)
+// The column whose index orders the records read from a file: the line's field when it is an
+// indexed column of that file, else the file's first indexed column.
+int indexColumn(const FVALREF& file, const FVALREF& field, int16_t& column)
 {
     dmtrans* t = DMcurrentTrans();
     DMholder* holder = nullptr;
     dmbuffer* buffer = nullptr;
     if (!t || DMbinding(*t, file, DMaccessRead, holder, buffer) || !buffer)
         return DATAerrNotAFile;
+    const bool ofFile = !field.isNull() && field.getKind() == file.getKind() &&
+                        field.context.owner == file.context.owner;
+    if (ofFile && field.getNumber() >= 1 && field.getNumber() <= buffer->colCount() &&
+        buffer->findColumnIndex(field.getNumber())) {
+        column = field.getNumber();
+        return 0;
+    }
     for (int16_t c = 1; c <= buffer->colCount(); ++c)
         if (buffer->findColumnIndex(c)) {
             column = c;
@@ -671,14 +679,17 @@ int buildFromFile(seqnrec& line, RECREF& ctx, qcontext& context)
     qlist* list = nullptr;
     if (int e = listForLines(ref, list); e || !list)
         return e;
-    // Records come in the order of the main file's index, the only order read here; with option
-    // 2 only those the current search holds for are kept.
+    // Records come in the order of the index of the line's field (the main file's first index
+    // when the field is none of its indexed columns); with option 2 only those the current
+    // search holds for are kept.
     EXECsearch search;
     if (line.hasOption(2))
         if (int e = search.prepare(ctx, context))
             return passOn(e);
     int16_t column = 0;
-    if (int e = indexColumn(s.mainFile, column))
+    FVALREF field;
+    line.readRefA(ctx, field);
+    if (int e = indexColumn(s.mainFile, field, column))
         return e == DATAerrNotAFile ? errReadFailed : e;
     uint32_t lastCheck = TIMEticks();
     for (int op = DMsearchFirst;; op = DMsearchNext) {
@@ -692,6 +703,10 @@ int buildFromFile(seqnrec& line, RECREF& ctx, qcontext& context)
             break;
         if (r != 0 && r != DMfound)
             return r == DATAerrNotAFile ? errReadFailed : r;
+        // Each record brings the records it is connected to, as a find does, so that a line
+        // shows its own parent's columns rather than whichever parent was current.
+        if (int e = DMloadConnected(nullptr, s.mainFile))
+            return e == DATAerrNotAFile ? errReadFailed : e;
         if (search.active()) {
             const int answer = search.testRecords();
             if (answer == 1)

@@ -286,6 +286,38 @@ TEST_F(Data, FindingByValue)
     EXPECT_EQ(run({{.command = 60, .refKind = 100, .refNumber = 1}}), DATAerrNotAFile);
 }
 
+// A find by value that holds no record leaves none current: an edit that follows changes no
+// record, whether the search stopped at a later record (25) or ran past the last one (35, 95:
+// the find on a calculation), and the column keeps the value looked for; so does a single file
+// find (15).
+TEST_F(Data, AFailedFindLeavesNoRecordToEdit)
+{
+    struct Case {
+        L line;
+        int32_t preset;
+        int32_t looked;
+    } cases[] = {
+        {field(60, 1), 25, 25},
+        {field(60, 1), 35, 35},
+        {{.command = 62, .calc = "95", .refKind = people, .refNumber = 1}, 0, 95},
+        {{.command = 64, .calc = "15", .refKind = people, .refNumber = 1}, 0, 15},
+    };
+    for (const Case& c : cases) {
+        fldval v;
+        v.setLong(c.preset);
+        EXPECT_EQ(run({named(160, "PEOPLE"), field(65, 1)}), 0);  // 10 is current
+        DMputFieldVal(column(1), v);
+        EXPECT_EQ(run({c.line}), 0);
+        EXPECT_EQ(main->record.flag, 0) << c.preset;
+        EXPECT_EQ(currentId(), c.looked) << "the value looked for stays";
+        fldval name;
+        DMgetFieldVal(column(2), 0, 0, name);
+        EXPECT_TRUE(name.isEmpty() || name.isNull()) << "no other record's values";
+        EXPECT_EQ(run({cmd(80), assignColumn(2, "\"changed\""), cmd(85)}), DATAerrNoPrepared) << c.preset;
+        EXPECT_EQ(storedIds(), (std::vector<int32_t>{10, 20, 30})) << c.preset;
+    }
+}
+
 TEST_F(Data, TheFindOfTheFindVariantLooksUpTheValueOfItsColumn)
 {
     DATAstate& s = DATAstateOf(*main);
