@@ -622,7 +622,11 @@ int LSTcellItem::callMethod(int m1, int m2, int m3, notationparams& params, fldv
         if (qlist* nested = v->getList(false, true, false)) {
             if (nested->getOwner() && s.tableInstanceOf)
                 s.tableInstanceOf(*nested, this);
-            return LSTlistAttribute(this, *nested, m1, m2, m3, params, result);
+            // What the list does not answer itself (the count of its columns group, ...) the
+            // item answers as it does for a list variable.
+            if (int answered = LSTlistAttribute(this, *nested, m1, m2, m3, params, result))
+                return answered;
+            return notationitem::callMethod(m1, m2, m3, params, result);
         }
     if (v && v->type() == fftItemRef)
         if (notationitem* target = v->getItemRef(false, true); target && NOTisItem(target))

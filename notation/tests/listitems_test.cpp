@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "calc/valueref.h"
+#include "notation/errnums.h"
 #include "notation/childlists.h"
 #include "notation/listitems.h"
 #include "notation/params.h"
@@ -244,6 +245,28 @@ TEST(ListNotation, ACellHoldingAListAnswersAsThatList)
     EXPECT_EQ(result.getLong(), 6);
     std::unique_ptr<notationitem> empty(LSTnewCellItem(*h.list, 1, 1, h.root));
     EXPECT_EQ(callItem(empty.get(), 620, {}, result), 1) << "an empty cell goes to the base";
+}
+
+// What a list held in a cell leaves to the item (the count of its columns group) is answered as
+// for a list variable, not dropped.
+TEST(ListNotation, AListInACellCountsItsColumnsGroup)
+{
+    heldList h({"x"});
+    heldList innerHeld({"a", "b", "c"});
+    auto* inner = new qlist(LSTstandard);
+    ASSERT_EQ(inner->copyFrom(*innerHeld.list), 0);
+    h.list->setRecordDefinition(defOf({{fftList, "inner"}}), true, false);
+    h.list->setRowCount(1, false);
+    fldvalbuf v;
+    v.setList(inner, true, false);
+    h.list->putColVal(1, 1, v);
+    h.list->unloadRow();
+    std::unique_ptr<notationitem> cell(LSTnewCellItem(*h.list, 1, 1, h.root));
+    std::unique_ptr<notationitem> step(NOTnewPlainItem(NOTidCount, NOTnewPlainItem(624, cell->clone())));
+    notationparams p(step.get(), &noContext, nullptr, NOTnoParams);
+    fldvalbuf result;
+    ASSERT_EQ(cell->callMethod(624, NOTidCount, 0, p, result), 1);
+    EXPECT_EQ(result.getLong(), 2) << "the inner list's two columns";
 }
 
 // Lists nested depth levels deep, each holding the next in row 1, column 1; the last has 7 rows.
