@@ -542,6 +542,13 @@ int callReferredItem(notationitem& target, int m1, int m2, int m3, notationparam
 
 }  // namespace
 
+qlist* LSTN::listInCell(notationitem* item)
+{
+    auto* cell = dynamic_cast<LSTcellItem*>(item);
+    fldval* v = cell ? cellForChange(cell, cell->row(), cell->column(), false) : nullptr;
+    return v && v->type() == fftList ? v->getList(false, true, false) : nullptr;
+}
+
 int LSTcellItem::callMethod(int m1, int m2, int m3, notationparams& params, fldval& result)
 {
     if (!hold_)

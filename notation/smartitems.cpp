@@ -66,6 +66,9 @@ qlist* smartListOf(notationitem* item)
     while (at && (at->kind() == LSTsmartRowKind || at->kind() == LSTsmartColumnKind || at->kind() == LSTfilterKind ||
                   (at->kind() == NOTkindPlain && (at->id() == idRowGroup || at->id() == idFilterGroup))))
         at = at->parent();
+    // A smart list held in a cell: the cell's own list, not the list that holds the cell.
+    if (dynamic_cast<LSTcellItem*>(at))
+        return listInCell(at);
     return at ? LSTlistOfItem(at, false) : nullptr;
 }
 

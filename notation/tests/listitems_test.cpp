@@ -269,6 +269,32 @@ TEST(ListNotation, AListInACellCountsItsColumnsGroup)
     EXPECT_EQ(result.getLong(), 2) << "the inner list's two columns";
 }
 
+// The rows of a smart list held in a cell are that list's rows, not the rows of the list that
+// holds the cell.
+TEST(ListNotation, TheRowsOfASmartListInACellAnswerForThatList)
+{
+    heldList h({"x"});
+    heldList innerHeld({"a", "b"});
+    auto* inner = new qlist(LSTstandard);
+    ASSERT_EQ(inner->copyFrom(*innerHeld.list), 0);
+    ASSERT_EQ(inner->setSmart(true), 0);
+    ASSERT_EQ(inner->deleteRow(1), 0);
+    h.list->setRecordDefinition(defOf({{fftList, "inner"}}), true, false);
+    h.list->setRowCount(1, false);
+    fldvalbuf v;
+    v.setList(inner, true, false);
+    h.list->putColVal(1, 1, v);
+    h.list->unloadRow();
+    std::unique_ptr<notationitem> cell(LSTnewCellItem(*h.list, 1, 1, h.root));
+    LSTsmartRowItem first(1, NOTnewPlainItem(350, cell->clone()));
+    fldvalbuf status, visible;
+    ASSERT_EQ(callItem(&first, 356, {}, status), 1);
+    bool ok = false;
+    EXPECT_EQ(status.getConstValue(720, 724, ok), LSTrowDeleted);
+    ASSERT_EQ(callItem(&first, 357, {}, visible), 1);
+    EXPECT_EQ(visible.getBool(), fvbNo);
+}
+
 // Lists nested depth levels deep, each holding the next in row 1, column 1; the last has 7 rows.
 TEST(ListNotation, ChainsOfMoreThanTwentyCellsFindNoList)
 {
