@@ -443,6 +443,16 @@ bool LSTcellItem::writeTokens(const RECREF& ctx, int32_t capacity, uint8_t* buff
     return column.writeTokens(ctx, capacity, buffer, used);
 }
 
+void LSTcellItem::getValue(const RECREF&, fldval& result, bool& separator, bool& quote, bool)
+{
+    separator = true;
+    quote = true;
+    if (qlist* list = LSTlistOfItem(this, false))
+        columnName(*list, column_, result);
+    else
+        result.setEmptyChar(0);
+}
+
 namespace {
 
 // An object or a list a cell holds is kept in its row in its byte form, and what a row loaded

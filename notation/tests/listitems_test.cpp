@@ -269,6 +269,18 @@ TEST(ListNotation, AListInACellCountsItsColumnsGroup)
     EXPECT_EQ(result.getLong(), 2) << "the inner list's two columns";
 }
 
+// A cell shown in a path (an error's text names the path) shows its column's name.
+TEST(ListNotation, ACellInAPathShowsItsColumnsName)
+{
+    heldList h({"a", "b"});
+    std::unique_ptr<notationitem> cell(LSTnewCellItem(*h.list, 2, 1, h.root));
+    fldvalbuf path;
+    cell->fullPath(noContext, path, true, false, true);
+    const std::string text = textOf(path);
+    ASSERT_GE(text.size(), 3u);
+    EXPECT_EQ(text.substr(text.size() - 3), ".id") << text;
+}
+
 // The rows of a smart list held in a cell are that list's rows, not the rows of the list that
 // holds the cell.
 TEST(ListNotation, TheRowsOfASmartListInACellAnswerForThatList)
