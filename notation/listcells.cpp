@@ -443,6 +443,16 @@ bool LSTcellItem::writeTokens(const RECREF& ctx, int32_t capacity, uint8_t* buff
     return column.writeTokens(ctx, capacity, buffer, used);
 }
 
+void LSTcolumnItem::getValue(const RECREF&, fldval& result, bool& separator, bool& quote, bool)
+{
+    separator = true;
+    quote = true;
+    if (qlist* list = LSTlistOfItem(this, false))
+        columnName(*list, column_, result);
+    else
+        result.setEmptyChar(0);
+}
+
 void LSTcellItem::getValue(const RECREF&, fldval& result, bool& separator, bool& quote, bool)
 {
     separator = true;
@@ -551,6 +561,13 @@ int callReferredItem(notationitem& target, int m1, int m2, int m3, notationparam
 }
 
 }  // namespace
+
+notationitem* LSTN::underGroupStep(notationitem* item, int group)
+{
+    if (item && item->kind() == NOTkindPlain && item->id() == group)
+        return cloneOf(item);
+    return NOTnewPlainItem(static_cast<int16_t>(group), cloneOf(item));
+}
 
 qlist* LSTN::listInCell(notationitem* item)
 {

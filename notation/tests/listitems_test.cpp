@@ -269,8 +269,8 @@ TEST(ListNotation, AListInACellCountsItsColumnsGroup)
     EXPECT_EQ(result.getLong(), 2) << "the inner list's two columns";
 }
 
-// A cell shown in a path (an error's text names the path) shows its column's name.
-TEST(ListNotation, ACellInAPathShowsItsColumnsName)
+// A cell or a column shown in a path (an error's text names the path) shows its column's name.
+TEST(ListNotation, ACellOrAColumnInAPathShowsItsColumnsName)
 {
     heldList h({"a", "b"});
     std::unique_ptr<notationitem> cell(LSTnewCellItem(*h.list, 2, 1, h.root));
@@ -279,6 +279,29 @@ TEST(ListNotation, ACellInAPathShowsItsColumnsName)
     const std::string text = textOf(path);
     ASSERT_GE(text.size(), 3u);
     EXPECT_EQ(text.substr(text.size() - 3), ".id") << text;
+    std::unique_ptr<notationitem> column(new LSTcolumnItem(1, NOTnewPlainItem(624, h.root->clone())));
+    column->fullPath(noContext, path, true, false, true);
+    const std::string columnText = textOf(path);
+    ASSERT_GE(columnText.size(), 11u);
+    EXPECT_EQ(columnText.substr(columnText.size() - 11), ".$cols.name") << columnText;
+    // A column the group gives by name shows the group's step once, reached either way.
+    fldvalbuf name, found;
+    setText(name, "id");
+    ASSERT_EQ(h.call(624, 40, {&name}, found), 1);
+    found.getItemRef(false, true)->fullPath(noContext, path, true, false, true);
+    const std::string byName = textOf(path);
+    ASSERT_GE(byName.size(), 9u);
+    EXPECT_EQ(byName.substr(byName.size() - 9), ".$cols.id") << byName;
+    // As a call names it ($cols.$findname(...)): its own step below the group's.
+    std::unique_ptr<notationitem> step(NOTnewPlainItem(40, NOTnewPlainItem(624, h.root->clone())));
+    notationparams p(step.get(), &noContext, nullptr, NOTnoParams);
+    fldval* one[] = {&name};
+    p.data = one;
+    p.countField = -1;
+    ASSERT_EQ(LSTlistAttribute(step.get(), *h.list, 624, 40, 0, p, found), 1);
+    found.getItemRef(false, true)->fullPath(noContext, path, true, false, true);
+    const std::string fromStep = textOf(path);
+    EXPECT_EQ(fromStep, byName) << "no second $cols";
 }
 
 // The rows of a smart list held in a cell are that list's rows, not the rows of the list that
