@@ -391,7 +391,8 @@ void* EXECrelatedInstance(const RECREF& ctx, int rootId)
     return instance;
 }
 
-bool EXECcallByName(void* instance, const strxxx& name, fldval* const* values, int count, fldval& result)
+bool EXECcallByName(void* instance, const strxxx& name, fldval* const* values, int count, const FVALREF* refs,
+                    fldval& result)
 {
     if (!instance || !INSTisValid(instance, 0) || count < 0)
         return false;
@@ -400,7 +401,7 @@ bool EXECcallByName(void* instance, const strxxx& name, fldval* const* values, i
     std::unique_ptr<fldval[]> copies(count ? new fldval[size_t(count)] : nullptr);
     for (int i = 0; i < count; ++i)
         copies[size_t(i)].take(*values[i]);
-    EXECpassingValues passing(copies.get(), count);
+    EXECpassingValues passing(copies.get(), count, refs);
     return static_cast<instlevel*>(instance)->callMethod(nullptr, 0, &name, 0, nullptr, copies.get(), count, &result);
 }
 

@@ -16,6 +16,7 @@
 class APPFMT;
 class crb;
 class fldval;
+struct FVALREF;
 class handle;
 class libfile;
 class methodcall;
@@ -62,7 +63,8 @@ recdef* EXECmethodVariables(const THRVclassRef& cls, int16_t id, int16_t index);
 bool EXECmethodByName(const THRVclassRef& cls, const strxxx& name, bool superclassToo, RTmethodRecord& out);
 void* EXECparentInstance(void* instance);
 void* EXECrelatedInstance(const RECREF& ctx, int rootId);
-bool EXECcallByName(void* instance, const strxxx& name, fldval* const* values, int count, fldval& result);
+bool EXECcallByName(void* instance, const strxxx& name, fldval* const* values, int count, const FVALREF* refs,
+                    fldval& result);
 int EXECremapClassReferences(INSTFMT& format, void* table, bool ownOnly);
 int EXECremapItemLines(INSTFMT& format, void* table, int item, bool cancellable);
 

@@ -876,8 +876,11 @@ int notationCall(seqnrec& line, RECREF& ctx, qcontext&)
     std::vector<fldval*> values;
     for (auto& v : parameters)
         values.push_back(v.get());
+    std::vector<FVALREF> refs = lineParameterRefs(line, ctx);
+    refs.resize(values.size(), FVALREF{});
     fldval result;
-    if (!lib().callByName || !lib().callByName(instance, name, values.data(), int(values.size()), result))
+    if (!lib().callByName ||
+        !lib().callByName(instance, name, values.data(), int(values.size()), refs.data(), result))
         return ASSIGNerrCallFailed;
     return giveReturnValue(line, ctx, result);
 }

@@ -25,6 +25,7 @@ namespace {
 thread_local int nesting = 0;
 thread_local fldval* passingValues = nullptr;
 thread_local int passingCount = 0;
+thread_local const FVALREF* passingRefs = nullptr;
 
 // The level a pointer names while the registry knows it (never read before).
 instlevel* levelOf(void* instance, uint32_t serial = 0)
@@ -85,17 +86,22 @@ void runNow(methodcall* call, fldval* result)
 
 }  // namespace
 
-EXECpassingValues::EXECpassingValues(fldval* values, int count) : oldValues_(passingValues), oldCount_(passingCount)
+EXECpassingValues::EXECpassingValues(fldval* values, int count, const FVALREF* refs)
+    : oldValues_(passingValues), oldCount_(passingCount), oldRefs_(passingRefs)
 {
     passingValues = values;
     passingCount = count;
+    passingRefs = refs;
 }
 
 EXECpassingValues::~EXECpassingValues()
 {
     passingValues = oldValues_;
     passingCount = oldCount_;
+    passingRefs = oldRefs_;
 }
+
+const FVALREF* EXECpassingValues::refs() { return passingRefs; }
 
 bool EXECpassingValues::given(const fldval* values, int count)
 {
@@ -106,6 +112,7 @@ void EXECpassingValues::taken()
 {
     passingValues = nullptr;
     passingCount = 0;
+    passingRefs = nullptr;
 }
 
 bool EXECrunInstanceMethod(instlevel& level, INSTcall& call)
@@ -168,6 +175,9 @@ bool EXECrunInstanceMethod(instlevel& level, INSTcall& call)
             own.push_back(std::make_unique<fldval>());
             own.back()->take(call.values[i]);
         }
+        // A field-reference parameter refers to the field the caller named, not to a copy.
+        if (const FVALREF* refs = EXECpassingValues::refs())
+            mc->takeParameterRefs(std::vector<FVALREF>(refs, refs + count));
         EXECpassingValues::taken();
         mc->takeParameters(std::move(own));
     } else if (count > 0) {

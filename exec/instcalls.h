@@ -21,6 +21,7 @@ class qevent;
 struct EVThandler;
 struct INSTcall;
 class fldval;
+struct FVALREF;
 
 // The nesting limit at start (the design item can change it).
 inline constexpr int EXECmaxMethodNesting = 30;
@@ -32,17 +33,21 @@ bool EXECrunInstanceMethod(instlevel& level, INSTcall& call);
 // parameter's, not one more instance to destruct.
 class EXECpassingValues {
 public:
-    EXECpassingValues(fldval* values, int count);
+    // refs (count of them, or null): the fields the caller named as the values.
+    EXECpassingValues(fldval* values, int count, const FVALREF* refs = nullptr);
     ~EXECpassingValues();
     EXECpassingValues(const EXECpassingValues&) = delete;
     EXECpassingValues& operator=(const EXECpassingValues&) = delete;
     // Whether the values are the ones given up (and not taken yet).
     static bool given(const fldval* values, int count);
     static void taken();
+    // The fields named as the values given up (null: none).
+    static const FVALREF* refs();
 
 private:
     fldval* oldValues_;
     int oldCount_;
+    const FVALREF* oldRefs_;
 };
 // Whether the line (item) of the level's class has the method (with skipEmpty: one with code).
 bool EXEClevelHasMethod(instlevel& level, int line, int number, bool skipEmpty);

@@ -105,7 +105,10 @@ struct EXEClibrary {
     std::function<bool(void* library)> assignmentErrors{};
     // From exec/
     std::function<void*(const RECREF& ctx, int rootId)> relatedInstance{};
-    std::function<bool(void* instance, const strxxx& name, fldval* const* values, int count, fldval& result)>
+    // refs: the fields the calling line named as the values (null, or a null reference where a
+    // value was no single field), which field-reference parameters refer to.
+    std::function<bool(void* instance, const strxxx& name, fldval* const* values, int count, const FVALREF* refs,
+                       fldval& result)>
         callByName{};
 };
 

@@ -177,7 +177,9 @@ int columnsGroup(notationitem* item, qlist& list, int member, notationparams& pa
         if (c < 1 || c > count)
             itemRef(result, nullptr);
         else
-            itemRef(result, new LSTcolumnItem(static_cast<int16_t>(c), cloneOf(item)));
+            // Below the group's step, as the path reached it ($cols.2 is not a cell of the
+            // current line).
+            itemRef(result, new LSTcolumnItem(static_cast<int16_t>(c), underGroupStep(item, idColumns)));
         return 1;
     };
     fldvalbuf p1;

@@ -443,6 +443,26 @@ bool LSTcellItem::writeTokens(const RECREF& ctx, int32_t capacity, uint8_t* buff
     return column.writeTokens(ctx, capacity, buffer, used);
 }
 
+void LSTcolumnItem::getValue(const RECREF&, fldval& result, bool& separator, bool& quote, bool)
+{
+    separator = true;
+    quote = true;
+    if (qlist* list = LSTlistOfItem(this, false))
+        columnName(*list, column_, result);
+    else
+        result.setEmptyChar(0);
+}
+
+void LSTcellItem::getValue(const RECREF&, fldval& result, bool& separator, bool& quote, bool)
+{
+    separator = true;
+    quote = true;
+    if (qlist* list = LSTlistOfItem(this, false))
+        columnName(*list, column_, result);
+    else
+        result.setEmptyChar(0);
+}
+
 namespace {
 
 // An object or a list a cell holds is kept in its row in its byte form, and what a row loaded
@@ -542,6 +562,20 @@ int callReferredItem(notationitem& target, int m1, int m2, int m3, notationparam
 
 }  // namespace
 
+notationitem* LSTN::underGroupStep(notationitem* item, int group)
+{
+    if (item && item->kind() == NOTkindPlain && item->id() == group)
+        return cloneOf(item);
+    return NOTnewPlainItem(static_cast<int16_t>(group), cloneOf(item));
+}
+
+qlist* LSTN::listInCell(notationitem* item)
+{
+    auto* cell = dynamic_cast<LSTcellItem*>(item);
+    fldval* v = cell ? cellForChange(cell, cell->row(), cell->column(), false) : nullptr;
+    return v && v->type() == fftList ? v->getList(false, true, false) : nullptr;
+}
+
 int LSTcellItem::callMethod(int m1, int m2, int m3, notationparams& params, fldval& result)
 {
     if (!hold_)
@@ -622,7 +656,11 @@ int LSTcellItem::callMethod(int m1, int m2, int m3, notationparams& params, fldv
         if (qlist* nested = v->getList(false, true, false)) {
             if (nested->getOwner() && s.tableInstanceOf)
                 s.tableInstanceOf(*nested, this);
-            return LSTlistAttribute(this, *nested, m1, m2, m3, params, result);
+            // What the list does not answer itself (the count of its columns group, ...) the
+            // item answers as it does for a list variable.
+            if (int answered = LSTlistAttribute(this, *nested, m1, m2, m3, params, result))
+                return answered;
+            return notationitem::callMethod(m1, m2, m3, params, result);
         }
     if (v && v->type() == fftItemRef)
         if (notationitem* target = v->getItemRef(false, true); target && NOTisItem(target))

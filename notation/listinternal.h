@@ -141,6 +141,11 @@ void itemRef(fldval& result, notationitem* item);
 notationitem* cloneOf(notationitem* item);
 // Row 0 is the current line; a row list always uses its row 1.
 std::int32_t rowOf(qlist& list, std::int32_t row);
+// A copy of item as the parent of a member of its group: with the group's step (a plain item of
+// the group's id) above, unless item is that step already.
+notationitem* underGroupStep(notationitem* item, int group);
+// The list a cell item's cell holds (its row loaded for update), or null when it holds none.
+qlist* listInCell(notationitem* cell);
 // The calculation of parameter n as a row test with its tokens and kind; false when it has none.
 bool calculationParam(const notationparams& params, int n, qlist::rowTest& out, handle& tokens, int& kind);
 // A test of one row from a calculation given in the context.

@@ -206,7 +206,9 @@ qlist* LSTlistOfItem(notationitem* item, bool forUpdate)
 {
     std::vector<std::pair<int16_t, int32_t>> cells;
     notationitem* at = item;
-    while (at && isListItem(at)) {
+    // A group step between a column and its list (the columns group, 624) names no list itself.
+    auto columnsStep = [](notationitem* it) { return it->kind() == 0 && it->id() == idColumns; };
+    while (at && (isListItem(at) || columnsStep(at))) {
         if (auto* c = dynamic_cast<LSTcellItem*>(at)) {
             if (static_cast<int>(cells.size()) >= LSTmaxCellDepth)
                 return nullptr;
@@ -214,9 +216,6 @@ qlist* LSTlistOfItem(notationitem* item, bool forUpdate)
         }
         at = at->parent();
     }
-    // A group step between a column and its list (the columns group, 624) names no list itself.
-    while (at && at->kind() == 0 && at->id() == idColumns)
-        at = at->parent();
     qlist* list = rootList(at);
     for (auto it = cells.rbegin(); list && it != cells.rend(); ++it) {
         // The innermost cell is the item's own: its list is the one that holds it.

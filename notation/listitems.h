@@ -59,6 +59,8 @@ public:
     bool isSameItem(const RECREF& ctx, notationitem* other) override;
     int callMethod(int m1, int m2, int m3, notationparams& params, fldval& result) override;
     bool writeTokens(const RECREF& ctx, int32_t capacity, uint8_t* buffer, int32_t& used) override;
+    // As a step of a path the column shows its name (the item's own id names no step).
+    void getValue(const RECREF& ctx, fldval& result, bool& separator, bool& quote, bool withObjectNames) override;
     notationitem* resolveNext(const RECREF& ctx, notationitem*& soFar, int& error, strxxx& errorText) override;
 
 private:
@@ -102,6 +104,8 @@ public:
     bool getObjectRef(void** instance, CLASSREF* cls, bool flag) override;
     int callMethod(int m1, int m2, int m3, notationparams& params, fldval& result) override;
     bool writeTokens(const RECREF& ctx, int32_t capacity, uint8_t* buffer, int32_t& used) override;
+    // As a step of a path the cell shows its column's name (the item's own id names no step).
+    void getValue(const RECREF& ctx, fldval& result, bool& separator, bool& quote, bool withObjectNames) override;
     notationitem* resolveNext(const RECREF& ctx, notationitem*& soFar, int& error, strxxx& errorText) override;
 
 private:

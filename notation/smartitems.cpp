@@ -66,6 +66,9 @@ qlist* smartListOf(notationitem* item)
     while (at && (at->kind() == LSTsmartRowKind || at->kind() == LSTsmartColumnKind || at->kind() == LSTfilterKind ||
                   (at->kind() == NOTkindPlain && (at->id() == idRowGroup || at->id() == idFilterGroup))))
         at = at->parent();
+    // A smart list held in a cell: the cell's own list, not the list that holds the cell.
+    if (dynamic_cast<LSTcellItem*>(at))
+        return listInCell(at);
     return at ? LSTlistOfItem(at, false) : nullptr;
 }
 
@@ -325,10 +328,12 @@ int smartGroup(notationitem* item, qlist& list, int group, int member, notationp
     auto make = [&](std::int32_t n) {
         if (n < 1 || n > count)
             NOTsetEmptyRef(result);
+        // The group's step stays above its member, so that a path names the member as it was
+        // reached ($allrows.2 is not the second visible row).
         else if (group == idRowGroup)
-            itemRef(result, new LSTsmartRowItem(n, cloneOf(item)));
+            itemRef(result, new LSTsmartRowItem(n, underGroupStep(item, idRowGroup)));
         else
-            itemRef(result, new LSTfilterItem(static_cast<int>(n), cloneOf(item)));
+            itemRef(result, new LSTfilterItem(static_cast<int>(n), underGroupStep(item, idFilterGroup)));
         return 1;
     };
     fldvalbuf p1;

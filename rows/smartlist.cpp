@@ -622,7 +622,12 @@ void smartlist::applyStatusChange(int method, bool& changed, std::int32_t row)
                 changed = true;
             }
             continue;
-        case LSTcommitInserts: next &= ~LSTstatusInserted; [[fallthrough]];
+        case LSTcommitInserts:
+            // Only the inserted rows: a changed row that was read keeps its change to be saved.
+            if (!(f & LSTstatusInserted))
+                continue;
+            next &= ~LSTstatusInserted;
+            [[fallthrough]];
         case LSTcommitChanges:
             if (next & LSTstatusChanged) {
                 endSavedObjects(p);

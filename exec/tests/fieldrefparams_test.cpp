@@ -47,6 +47,36 @@ local lC integer
   Do method readOn (lQty * 2) Returns lB
   Do method readOn (lQty) Returns lC
   Quit method join(lA, ' ', lB, ' ', lC, ' ', lQty)
+method ofTheInstance
+local lKeeper object
+  Do $clib.$classes.Keeper.$new() Returns lKeeper
+  Quit method lKeeper.$run()
+)";
+
+// Calls of the running instance written as a line ("Do $cinst.$m(...)") pass the fields the
+// line names, as "Do method" does.
+const char* keeperSource = R"(class Keeper
+kind object
+method $run
+local lList list
+local lName character 10
+local lN integer
+local lCopy integer
+  Do lList.$definewith(lName)
+  Do $cinst.$fill(lList, 'a')
+  Do $cinst.$fill(lList, 'b')
+  Do $cinst.$bump(lN)
+  Do $cinst.$bump(lN) Returns lCopy
+  Do $cinst.$bump(lN * 10) Returns lCopy
+  Quit method join(lList.$linecount, lList.2.lName, ' ', lN, ' ', lCopy)
+method $fill
+parameter pList fieldref
+parameter pName character 10
+  Do pList.$add(pName)
+method $bump
+parameter pN fieldref
+  Calculate pN as pN + 1
+  Quit method pN
 )";
 
 class FieldRefParams : public SourceLibraryTest {
@@ -54,7 +84,7 @@ protected:
     void SetUp() override
     {
         ExecTest::SetUp();
-        openLibrary({{"Refs.cls", source}}, "Refs");
+        openLibrary({{"Refs.cls", source}, {"Keeper.cls", keeperSource}}, "Refs");
     }
 };
 
@@ -68,6 +98,13 @@ TEST_F(FieldRefParams, AValueThatNamesNothingIsTheMethodsOwnToChange)
     // Changed by a method it is passed on to, and read there again; the caller's variable in
     // the calculation stays as it was.
     EXPECT_EQ(run("values"), "7 11 6 6");
+}
+
+TEST_F(FieldRefParams, CallsOfTheInstanceWrittenAsALineReachTheCallersFields)
+{
+    // A list and a number named on the line are changed where the caller holds them; a
+    // calculation still gives the method a value of its own.
+    EXPECT_EQ(run("ofTheInstance"), "2b 2 21");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "calc/valueref.h"
+#include "notation/errnums.h"
 #include "notation/childlists.h"
 #include "notation/listitems.h"
 #include "notation/params.h"
@@ -244,6 +245,89 @@ TEST(ListNotation, ACellHoldingAListAnswersAsThatList)
     EXPECT_EQ(result.getLong(), 6);
     std::unique_ptr<notationitem> empty(LSTnewCellItem(*h.list, 1, 1, h.root));
     EXPECT_EQ(callItem(empty.get(), 620, {}, result), 1) << "an empty cell goes to the base";
+}
+
+// What a list held in a cell leaves to the item (the count of its columns group) is answered as
+// for a list variable, not dropped.
+TEST(ListNotation, AListInACellCountsItsColumnsGroup)
+{
+    heldList h({"x"});
+    heldList innerHeld({"a", "b", "c"});
+    auto* inner = new qlist(LSTstandard);
+    ASSERT_EQ(inner->copyFrom(*innerHeld.list), 0);
+    h.list->setRecordDefinition(defOf({{fftList, "inner"}}), true, false);
+    h.list->setRowCount(1, false);
+    fldvalbuf v;
+    v.setList(inner, true, false);
+    h.list->putColVal(1, 1, v);
+    h.list->unloadRow();
+    std::unique_ptr<notationitem> cell(LSTnewCellItem(*h.list, 1, 1, h.root));
+    std::unique_ptr<notationitem> step(NOTnewPlainItem(NOTidCount, NOTnewPlainItem(624, cell->clone())));
+    notationparams p(step.get(), &noContext, nullptr, NOTnoParams);
+    fldvalbuf result;
+    ASSERT_EQ(cell->callMethod(624, NOTidCount, 0, p, result), 1);
+    EXPECT_EQ(result.getLong(), 2) << "the inner list's two columns";
+}
+
+// A cell or a column shown in a path (an error's text names the path) shows its column's name.
+TEST(ListNotation, ACellOrAColumnInAPathShowsItsColumnsName)
+{
+    heldList h({"a", "b"});
+    std::unique_ptr<notationitem> cell(LSTnewCellItem(*h.list, 2, 1, h.root));
+    fldvalbuf path;
+    cell->fullPath(noContext, path, true, false, true);
+    const std::string text = textOf(path);
+    ASSERT_GE(text.size(), 3u);
+    EXPECT_EQ(text.substr(text.size() - 3), ".id") << text;
+    std::unique_ptr<notationitem> column(new LSTcolumnItem(1, NOTnewPlainItem(624, h.root->clone())));
+    column->fullPath(noContext, path, true, false, true);
+    const std::string columnText = textOf(path);
+    ASSERT_GE(columnText.size(), 11u);
+    EXPECT_EQ(columnText.substr(columnText.size() - 11), ".$cols.name") << columnText;
+    // A column the group gives by name shows the group's step once, reached either way.
+    fldvalbuf name, found;
+    setText(name, "id");
+    ASSERT_EQ(h.call(624, 40, {&name}, found), 1);
+    found.getItemRef(false, true)->fullPath(noContext, path, true, false, true);
+    const std::string byName = textOf(path);
+    ASSERT_GE(byName.size(), 9u);
+    EXPECT_EQ(byName.substr(byName.size() - 9), ".$cols.id") << byName;
+    // As a call names it ($cols.$findname(...)): its own step below the group's.
+    std::unique_ptr<notationitem> step(NOTnewPlainItem(40, NOTnewPlainItem(624, h.root->clone())));
+    notationparams p(step.get(), &noContext, nullptr, NOTnoParams);
+    fldval* one[] = {&name};
+    p.data = one;
+    p.countField = -1;
+    ASSERT_EQ(LSTlistAttribute(step.get(), *h.list, 624, 40, 0, p, found), 1);
+    found.getItemRef(false, true)->fullPath(noContext, path, true, false, true);
+    const std::string fromStep = textOf(path);
+    EXPECT_EQ(fromStep, byName) << "no second $cols";
+}
+
+// The rows of a smart list held in a cell are that list's rows, not the rows of the list that
+// holds the cell.
+TEST(ListNotation, TheRowsOfASmartListInACellAnswerForThatList)
+{
+    heldList h({"x"});
+    heldList innerHeld({"a", "b"});
+    auto* inner = new qlist(LSTstandard);
+    ASSERT_EQ(inner->copyFrom(*innerHeld.list), 0);
+    ASSERT_EQ(inner->setSmart(true), 0);
+    ASSERT_EQ(inner->deleteRow(1), 0);
+    h.list->setRecordDefinition(defOf({{fftList, "inner"}}), true, false);
+    h.list->setRowCount(1, false);
+    fldvalbuf v;
+    v.setList(inner, true, false);
+    h.list->putColVal(1, 1, v);
+    h.list->unloadRow();
+    std::unique_ptr<notationitem> cell(LSTnewCellItem(*h.list, 1, 1, h.root));
+    LSTsmartRowItem first(1, NOTnewPlainItem(350, cell->clone()));
+    fldvalbuf status, visible;
+    ASSERT_EQ(callItem(&first, 356, {}, status), 1);
+    bool ok = false;
+    EXPECT_EQ(status.getConstValue(720, 724, ok), LSTrowDeleted);
+    ASSERT_EQ(callItem(&first, 357, {}, visible), 1);
+    EXPECT_EQ(visible.getBool(), fvbNo);
 }
 
 // Lists nested depth levels deep, each holding the next in row 1, column 1; the last has 7 rows.

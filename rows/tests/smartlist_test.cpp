@@ -101,6 +101,21 @@ TEST_F(SmartList, InsertedThenChangedIsInsertedUntilCommitted)
     delete l;
 }
 
+TEST_F(SmartList, CommittingInsertionsLeavesTheChangesOfOtherRows)
+{
+    qlist* l = make(3);
+    put(*l, 1, 10);
+    std::int32_t row = 0;
+    ASSERT_EQ(l->addRow(&row), 0);
+    put(*l, row, 40);
+    apply(*l, LSTcommitInserts);
+    EXPECT_EQ(status(*l, 4), LSTrowNormal);
+    EXPECT_EQ(status(*l, 1), LSTrowChanged) << "a changed row that was read is still to be saved";
+    apply(*l, LSTundoChanges);
+    EXPECT_EQ(ints(*l), (std::vector<std::int32_t>{1, 2, 3, 40}));
+    delete l;
+}
+
 TEST_F(SmartList, ChangedTwiceRestoresTheFirstOriginal)
 {
     qlist* l = make(3);
