@@ -443,24 +443,29 @@ bool LSTcellItem::writeTokens(const RECREF& ctx, int32_t capacity, uint8_t* buff
     return column.writeTokens(ctx, capacity, buffer, used);
 }
 
-void LSTcolumnItem::getValue(const RECREF&, fldval& result, bool& separator, bool& quote, bool)
+namespace {
+
+// A column or a cell shows in a path as its column's name.
+void columnNameValue(notationitem* item, int32_t column, fldval& result, bool& separator, bool& quote)
 {
     separator = true;
     quote = true;
-    if (qlist* list = LSTlistOfItem(this, false))
-        columnName(*list, column_, result);
+    if (qlist* list = LSTlistOfItem(item, false))
+        columnName(*list, column, result);
     else
         result.setEmptyChar(0);
 }
 
+}  // namespace
+
+void LSTcolumnItem::getValue(const RECREF&, fldval& result, bool& separator, bool& quote, bool)
+{
+    columnNameValue(this, column_, result, separator, quote);
+}
+
 void LSTcellItem::getValue(const RECREF&, fldval& result, bool& separator, bool& quote, bool)
 {
-    separator = true;
-    quote = true;
-    if (qlist* list = LSTlistOfItem(this, false))
-        columnName(*list, column_, result);
-    else
-        result.setEmptyChar(0);
+    columnNameValue(this, column_, result, separator, quote);
 }
 
 namespace {

@@ -37,6 +37,17 @@ std::int32_t penPixels(os::Dc* dc, const PRIborder& border)
     return std::max(1, PRIdeviceMicronsToPixels(dc, microns, false));
 }
 
+// A border of its kind all round, in the object's pen.
+WNDborderStruct frameOf(os::Dc* dc, const PRIborder& border)
+{
+    WNDborderStruct frame;
+    frame.kind = border.kind;
+    frame.pen.width = penPixels(dc, border);
+    frame.pen.pattern = border.value16;
+    frame.pen.colour = border.value32;
+    return frame;
+}
+
 std::u32string textOf(fldval& value)
 {
     const unsigned char* data = nullptr;
@@ -161,11 +172,7 @@ int prioutwnd::renderFill(PRIobject& o)
     const std::int32_t sides = o.border.kind ? o.border.values[0] : 0;
     if (!(sides & 0xf) && o.border.kind != 0 && r > l && b > t) {
         qrect rect{l, t, r - 1, b - 1};
-        WNDborderStruct frame;
-        frame.kind = o.border.kind;
-        frame.pen.width = penPixels(dc_.get(), o.border);
-        frame.pen.pattern = o.border.value16;
-        frame.pen.colour = o.border.value32;
+        WNDborderStruct frame = frameOf(dc_.get(), o.border);
         WNDpaintBorder(0, dc_.get(), &rect, &frame);
     } else if (sides & 0xf) {
         const std::int32_t w = std::max(1, std::min({std::int32_t(o.border.kind), (r - l) / 2, (b - t) / 2}));
@@ -208,11 +215,7 @@ int prioutwnd::renderPicture(PRIobject& o)
     qrect rect{l, t, r - 1, b - 1};
     // The border first, in the object's pen; the picture inside it.
     if (o.border.kind != 0) {
-        WNDborderStruct frame;
-        frame.kind = o.border.kind;
-        frame.pen.width = penPixels(dc_.get(), o.border);
-        frame.pen.pattern = o.border.value16;
-        frame.pen.colour = o.border.value32;
+        WNDborderStruct frame = frameOf(dc_.get(), o.border);
         WNDpaintBorder(0, dc_.get(), &rect, &frame);
         WNDinsetBorderRect(0, &rect, &frame);
     }
