@@ -139,7 +139,14 @@ int gather(walkState& w)
             w.damagedRows.push_back(row);
             continue;
         }
-        w.indexes[static_cast<int32_t>(f.indexTableBuffer->sequence)];
+        const auto number = static_cast<int32_t>(f.indexTableBuffer->sequence);
+        if (!DMindexRowFitsTables(f, f.indexTableBuffer->getLong(2), number)) {
+            // A table's index of a number no table index has: its row was damaged, and its
+            // blocks (numbered as the index they are) are not its own.
+            w.damagedRows.push_back(row);
+            continue;
+        }
+        w.indexes[number];
     }
     f.indexTable->dataDamaged = damaged;
     return 0;
@@ -506,7 +513,8 @@ bool dropRow(walkState& w, const dmblockaddr& a)
 
 // A repair that took in rows of the index table, or rebuilt its indexes over rows that were not
 // read before, must leave a file that opens: every row an index of the tables finds is read when
-// the file opens. Rows that cannot be read are dropped, the index objects they described with
+// the file opens. Rows that cannot be read, or that give a table an index no table has, are
+// dropped, the index objects they described with
 // them (a table's own index gets a new row), and a table's own index that has no row at all is
 // made again. The tables' indexes are built again after it.
 int settleIndexRows(walkState& w)
@@ -524,7 +532,9 @@ int settleIndexRows(walkState& w)
         const int saved = t.pendingError;
         const int e = DMreadRecord(t, *f.indexTableBuffer, row, false);
         t.pendingError = saved;
-        if (e != DMerrDamaged)
+        const bool fits = e == 0 && DMindexRowFitsTables(f, f.indexTableBuffer->getLong(2),
+                                                         static_cast<int32_t>(f.indexTableBuffer->sequence));
+        if (e != DMerrDamaged && (e != 0 || fits))
             continue;
         if (!dropRow(w, row))
             return DMerrDamaged;
@@ -534,6 +544,13 @@ int settleIndexRows(walkState& w)
     f.indexTableBuffer->forgetRecord(&t);
     if (dropped.empty())
         return 0;
+    // The tables' own indexes whose rows are kept take them (the open may have found none of
+    // them), so that only those without a row are made again below.
+    rows.clear();
+    if (int e = rowsOf(*f.indexTable, t, rows))
+        return e;
+    if (!DMadoptInternalIndexRows(f, t, rows))
+        return pendingOr(t, DMerrDamaged);
     // The table's indexes, built over the rows kept, no longer lead to the rows dropped.
     bool found = false;
     if (int e = DMslotIndexesWork(w.m, *f.indexTable, false, true, false, found))
@@ -543,8 +560,13 @@ int settleIndexRows(walkState& w)
             DMindex* next = ix->next;
             if (dropped.count(keyOf(ix->row) << 16 | ix->row.index)) {
                 bool own = c == f.classTable || c == f.indexTable;
-                if (own && !DMindexNewRow(t, *ix))
+                if (own && !DMindexRowFitsTables(f, c->number, ix->number)) {
+                    // Known only from the damaged row: the blocks it would lead to are another
+                    // index's, so nothing is freed.
+                    DMremoveIndexObject(*c, ix);
+                } else if (own && !DMindexNewRow(t, *ix)) {
                     return pendingOr(t, DMerrDamaged);
+                }
                 if (!own) {
                     // Dropped as a drop of the index would: its blocks freed, the class's
                     // structure moved for other processes.

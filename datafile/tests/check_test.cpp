@@ -887,3 +887,43 @@ TEST_F(Check, ClearingTheIndexWhoseRootTheHeaderKeepsLeavesAnEmptyRootAndTheFile
     ASSERT_EQ(open("PEOPLE.DF1", f, false), 0);
     EXPECT_TRUE(f->indexRoot.isSet());
 }
+
+// The row of the file class table's index on names, damaged, carries a number no index of the
+// tables has. The file would open with that index unwalkable (or, through a broken index table,
+// with none of the tables' indexes): the check logs the row, the repair drops it and gives the
+// index on names a new row, and the tables' other rows stay where they are, each read once.
+TEST_F(Check, ARowGivingATableAnIndexNoTableHasIsDroppedAndTheIndexKeepsANewRow)
+{
+    fill(3);
+    dmindex* names = DMfindIndexObject(*f->classTable, 16388);
+    ASSERT_NE(names, nullptr);
+    const dmblockaddr row = names->row;
+    patchBlock(row.blockOnly(), [&](unsigned char* p) {
+        unsigned char* r = p + DMrecordBlockView{p}.offset(row.index);
+        ASSERT_EQ(BYTEgetLongBE(r + 2), 16388u);
+        BYTEputLongBE(8973060, r + 2);
+    });
+    EXPECT_EQ(DMcheckAll(*f, {slot()}, true, true, true, false), 1);
+    EXPECT_EQ(count(DMproblemShortRecord), 1);
+    EXPECT_EQ(DMrepairProblems(*f), 0);
+    EXPECT_TRUE(DMhasNoSeriousProblems(*f));
+    closePeople();
+    dmdatafile* g = nullptr;
+    ASSERT_EQ(open("PEOPLE.DF1", g), 0);
+    {
+        work w(dm);
+        ASSERT_TRUE(DMreadHeader(*g, w.t, false, true));
+        EXPECT_NE(DMfindIndexObject(*g->classTable, 16388), nullptr);
+        EXPECT_EQ(DMfindIndexObject(*g->classTable, 8973060), nullptr);
+        int tableIndexes = 0;
+        for (dmfileclass* table : {g->classTable, g->indexTable})
+            for (dmindex* ix = table->indexes; ix; ix = ix->next)
+                ++tableIndexes;
+        EXPECT_EQ(tableIndexes, 4) << "no table index made twice";
+        dmfileclass* c = DMclassByName(*g, w.t, str255("PEOPLE", STRtagInternal), true, false);
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(c->recordCount, 3u);
+    }
+    EXPECT_EQ(DMcheckAll(*g, {}, true, false, true, false), 0);
+    close(g);
+}
