@@ -221,13 +221,14 @@ verdict recordBlock(walkState& w, const dmblockaddr& a, unsigned char* p, int& e
     if (it == w.slots.end())
         return holdsData(p) ? verdict::strayRecords : verdict::problem;
     slotTally& s = it->second;
-    if (w.repair && s.keepChained && !s.chained.count(keyOf(a))) {
+    if (s.keepChained && !s.chained.count(keyOf(a))) {
         // A block of an internal table that its whole chains do not hold, while they hold as many
         // blocks as the table counts, is a stale copy (a block written over with another's
         // bytes): taken in, the table would hold those rows twice and the file would no longer
-        // open. Left where it is and reported.
+        // open. Left where it is and reported, by a check as by the repair, so that the chains a
+        // repair leaves are not found short of it again.
         DMproblem stray(DMproblemBlockKind, false, owner, 0, a, DMrecordBlockView{p}.validSlots(), 0);
-        DMreportProblem(w.m, true, false, stray);
+        DMreportProblem(w.m, w.log || w.repair, false, stray);
         w.problems = true;
         return verdict::keep;
     }
@@ -418,7 +419,7 @@ int followSlotChains(walkState& w, slotTally& s, uint32_t& chained, bool& whole,
     return 0;
 }
 
-// Before a repair: the blocks on the chains of a table, kept when the chains are whole and hold
+// Before the walk: the blocks on the chains of a table, kept when the chains are whole and hold
 // as many blocks as the table counts.
 int noteWholeChains(walkState& w, slotTally& s)
 {
@@ -594,10 +595,9 @@ int DMstructureWork(DMmaintenance& m, bool log, bool repair, bool& problems)
     walkState w{m, log, repair};
     if (int e = gather(w))
         return e;
-    if (repair)
-        for (DMslot* table : {f.classTable, f.indexTable})
-            if (int e = noteWholeChains(w, w.slots[table->number]))
-                return e;
+    for (DMslot* table : {f.classTable, f.indexTable})
+        if (int e = noteWholeChains(w, w.slots[table->number]))
+            return e;
     if (repair) {
         f.generalFree = dmblockaddr{};
         for (int s = 1; s <= f.segmentCount; ++s)

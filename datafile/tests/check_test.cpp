@@ -399,7 +399,8 @@ TEST_F(Check, ABlockOfNoFileClassKeepsItsRecordsAndIsReported)
 
 // A stale copy of a block of the file's class table (a block written over with another's bytes):
 // the repair does not take it into the table, whose rows it would hold twice so that the file no
-// longer opened; it is reported and left where it is.
+// longer opened; it is reported and left where it is. A check tells it as the repair does, so
+// that the table's chains, which the repair leaves without it, are not found short again.
 TEST_F(Check, AStaleCopyOfAnInternalTableBlockIsNotTakenIn)
 {
     fill(3);
@@ -410,6 +411,8 @@ TEST_F(Check, AStaleCopyOfAnInternalTableBlockIsNotTakenIn)
     patchBlock(home, [&](unsigned char* p) { std::memcpy(copy, p, DMblockSize); });
     patchBlock(odd, [&](unsigned char* p) { std::memcpy(p, copy, DMblockSize); });
     EXPECT_EQ(DMcheckAll(*f, {slot()}, true, true, true, false), 1);
+    EXPECT_EQ(count(DMproblemBlockKind), 1);
+    EXPECT_EQ(count(DMproblemSlotChains), 0);
     EXPECT_EQ(DMrepairProblems(*f), 0);
     std::vector<DMproblem> log = DMproblemsOf(*f);
     auto stray = std::find_if(log.begin(), log.end(), [](const DMproblem& p) { return p.code == DMproblemBlockKind; });
@@ -421,6 +424,8 @@ TEST_F(Check, AStaleCopyOfAnInternalTableBlockIsNotTakenIn)
     closePeople();
     openPeople();
     EXPECT_EQ(ids(), (std::vector<int32_t>{1, 2, 3}));
+    EXPECT_EQ(DMcheckAll(*f, {slot()}, true, true, true, false), 1);
+    EXPECT_EQ(codes(), (std::vector<int>{DMproblemStart, DMproblemBlockKind, DMproblemEnd}));
 }
 
 TEST_F(Check, ADamagedSlotTableKeepsTheSlotsBeforeTheDamage)
