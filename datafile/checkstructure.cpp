@@ -36,6 +36,7 @@ struct slotTally {
     bool keepChained = false;
     bool chainsWhole = true;
     std::set<uint64_t> chained;
+    std::set<uint32_t> chainedRows;  // the sequence numbers of the rows begun on those blocks
 };
 
 struct indexTally {
@@ -204,6 +205,33 @@ bool holdsData(unsigned char* p)
 
 enum class verdict { keep, free, problem, strayRecords, strayIndex };
 
+// The sequence numbers of the rows whose first pieces a record block holds: a row's number is its
+// first hidden value, at the front of its packed bytes.
+void firstPieceRows(unsigned char* p, std::set<uint32_t>& out)
+{
+    DMrecordBlockView v{p};
+    for (int i = 1; i <= v.validSlots(); ++i) {
+        const int at = v.offset(i);
+        const uint8_t flag = p[at];
+        if ((flag & 0x7F) != 0x40)
+            continue;  // not the first piece of a record
+        const int front = (flag & 0x80) ? 1 : 5;  // a piece that is not the last leads to the next
+        if (v.size(i) >= front + 5 && p[at + front] >= 4)
+            out.insert(BYTEgetLongBE(p + at + front + 1));
+    }
+}
+
+// Whether a record block begins a row that the whole chains of its table begin too.
+bool repeatsChainedRows(const slotTally& s, unsigned char* p)
+{
+    std::set<uint32_t> rows;
+    firstPieceRows(p, rows);
+    for (uint32_t row : rows)
+        if (s.chainedRows.count(row))
+            return true;
+    return false;
+}
+
 // Before a repair the index table's chains were broken, so some of its rows, and the numbers of
 // the indexes they describe, may not have been read: an index block of no index gathered may
 // still be in use (the file's own indexes among them), and freeing it would break that index.
@@ -221,12 +249,14 @@ verdict recordBlock(walkState& w, const dmblockaddr& a, unsigned char* p, int& e
     if (it == w.slots.end())
         return holdsData(p) ? verdict::strayRecords : verdict::problem;
     slotTally& s = it->second;
-    if (s.keepChained && !s.chained.count(keyOf(a))) {
+    if (s.keepChained && !s.chained.count(keyOf(a)) && repeatsChainedRows(s, p)) {
         // A block of an internal table that its whole chains do not hold, while they hold as many
-        // blocks as the table counts, is a stale copy (a block written over with another's
-        // bytes): taken in, the table would hold those rows twice and the file would no longer
-        // open. Left where it is and reported, by a check as by the repair, so that the chains a
-        // repair leaves are not found short of it again.
+        // blocks as the table counts and begin rows it begins too, is a stale copy (a block
+        // written over with another's bytes): taken in, the table would hold those rows twice
+        // and the file would no longer open. Left where it is and reported, by a check as by the
+        // repair, so that the chains a repair leaves are not found short of it again. A block
+        // whose rows the chains lack is the table's own (the chains may hold only a block that a
+        // write into the damaged table added), and is taken in.
         DMproblem stray(DMproblemBlockKind, false, owner, 0, a, DMrecordBlockView{p}.validSlots(), 0);
         DMreportProblem(w.m, w.log || w.repair, false, stray);
         w.problems = true;
@@ -390,9 +420,10 @@ int checkFreeSpace(walkState& w)
     return 0;
 }
 
-// Follows the 32 chains of a file class: how many blocks they hold (and which, when asked),
-// false when one breaks.
-int followSlotChains(walkState& w, slotTally& s, uint32_t& chained, bool& whole, std::set<uint64_t>* blocks = nullptr)
+// Follows the 32 chains of a file class: how many blocks they hold (and which, and the rows they
+// begin, when asked), false when one breaks.
+int followSlotChains(walkState& w, slotTally& s, uint32_t& chained, bool& whole, std::set<uint64_t>* blocks = nullptr,
+                     std::set<uint32_t>* rows = nullptr)
 {
     dmdatafile& f = w.m.file();
     uint32_t limit = DMfileBlocks(f);
@@ -412,6 +443,8 @@ int followSlotChains(walkState& w, slotTally& s, uint32_t& chained, bool& whole,
             chained++;
             if (blocks)
                 blocks->insert(keyOf(a));
+            if (rows)
+                firstPieceRows(p, *rows);
             prev = a;
             a = DMdecodeAddress(f.mode1, p + 4).blockOnly();
         }
@@ -428,7 +461,7 @@ int noteWholeChains(walkState& w, slotTally& s)
     dmtrans& t = w.m.t();
     const int saved = t.pendingError;
     const uint8_t damaged = s.c->dataDamaged;
-    if (int e = followSlotChains(w, s, count, whole, &s.chained))
+    if (int e = followSlotChains(w, s, count, whole, &s.chained, &s.chainedRows))
         return e;
     // Only looked at: a broken chain is the walk's to mend, not an error of the repair.
     t.pendingError = saved;
@@ -437,8 +470,10 @@ int noteWholeChains(walkState& w, slotTally& s)
     // chains that lost a block, or hold none, leave it to be taken in.
     s.keepChained = whole && count > 0 && int64_t{count} == int64_t{s.c->dataBlocks} + s.c->dataBlocksPending;
     s.chainsWhole = whole;
-    if (!whole)
+    if (!whole) {
         s.chained.clear();
+        s.chainedRows.clear();
+    }
     return 0;
 }
 

@@ -932,3 +932,33 @@ TEST_F(Check, ARowGivingATableAnIndexNoTableHasIsDroppedAndTheIndexKeepsANewRow)
     EXPECT_EQ(DMcheckAll(*g, {}, true, false, true, false), 0);
     close(g);
 }
+
+// The file class table's chains had lost its blocks; the check's walk of a broken index marked
+// it damaged, and the write of that mark gave the table a block of its own on its chains. The
+// repair took that block for the table's only one and left the table's other blocks out, as if
+// they were stale copies, so the file class went with them. A block off the chains is a stale
+// copy only when it begins rows the chains begin too: these are taken in, and the file class
+// and its records are whole.
+TEST_F(Check, TableBlocksOffAChainThatAWriteStartedAgainAreTakenIn)
+{
+    writeFile(path("INPUT.DF1"), readFile(fuzzInput("repair-takes-in-table-blocks-left-off-chain")));
+    dmdatafile* g = nullptr;
+    ASSERT_EQ(open("INPUT.DF1", g), 0);
+    EXPECT_EQ(DMcheckAll(*g, {}, true, true, true, false), 1);
+    EXPECT_EQ(DMrepairProblems(*g), 0);
+    for (const DMproblem& p : DMproblemsOf(*g))
+        EXPECT_FALSE(p.code == DMproblemBlockKind && p.slot == g->classTable->number)
+            << "block " << p.block.block << " of the table left out";
+    close(g);
+    ASSERT_EQ(open("INPUT.DF1", g), 0);
+    {
+        work w(dm);
+        dmfileclass* c = DMclassByNumber(*g, w.t, 513, true);
+        ASSERT_NE(c, nullptr);
+        int records = 0;
+        EXPECT_EQ(DMforEachRecord(*c, w.t, [&](const dmblockaddr&) { return ++records, 0; }), 0);
+        EXPECT_EQ(records, 10);
+    }
+    EXPECT_EQ(DMcheckAll(*g, {513}, true, true, true, false), 0);
+    close(g);
+}
