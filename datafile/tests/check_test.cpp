@@ -962,3 +962,47 @@ TEST_F(Check, TableBlocksOffAChainThatAWriteStartedAgainAreTakenIn)
     EXPECT_EQ(DMcheckAll(*g, {513}, true, true, true, false), 0);
     close(g);
 }
+
+// An index row, damaged, describes a key that no longer ends with the sequence number (its last
+// part names a hidden value no record has): built again with that key, the index held one entry
+// for ten records of one name, and a second check found nothing wrong. The repair drops such an
+// index, as it drops one whose key cannot be built, and the records and other indexes are whole.
+TEST_F(Check, AnIndexWhoseKeyLostItsSequenceNumberIsDroppedRatherThanBuiltShort)
+{
+    fill(10, "same");
+    dmindex* names = indexOn(2);
+    ASSERT_NE(names, nullptr);
+    const int32_t lost = names->number;
+    {
+        work w(dm);
+        ASSERT_EQ(names->key.parts[names->key.count - 1].column, -1);
+        names->key.parts[names->key.count - 1].column = -112;
+        names->disabled = 1;
+        DMindexSetChanged(*names, w.t, true);
+        ASSERT_TRUE(DMwriteClass(*people, w.t));
+        ASSERT_EQ(w.commit(), 0);
+    }
+    closePeople();
+    openPeople();
+    EXPECT_EQ(DMcheckAll(*f, {slot()}, true, true, true, false), 1);
+    EXPECT_EQ(DMrepairProblems(*f), 0);
+    bool dropped = false;
+    for (const DMproblem& p : DMproblemsOf(*f))
+        dropped = dropped || (p.code == DMproblemIndexDamaged && p.index == lost && p.repaired);
+    EXPECT_TRUE(dropped);
+    closePeople();
+    openPeople();
+    EXPECT_EQ(DMfindIndexObject(*people, lost), nullptr);
+    {
+        work w(dm);
+        for (dmindex* ix = people->indexes; ix; ix = ix->next) {
+            DMindexHit hit;
+            int entries = 0;
+            int r = DMindexFirst(*ix, w.t, false, hit);
+            for (; r == 0 && entries <= 10; r = DMindexStep(*ix, w.t, true, hit))
+                ++entries;
+            EXPECT_EQ(entries, 10) << "index " << ix->number;
+        }
+    }
+    EXPECT_EQ(DMcheckAll(*f, {slot()}, true, true, true, false), 0);
+}
