@@ -695,6 +695,12 @@ int repairWork(DMmaintenance& m, const std::vector<DMproblem>& log)
     // still named by the class's indexes: every index of the class is built again. So are those
     // of a class whose blocks the check could not place.
     std::set<int32_t> dropped = ownersFound(m, log);
+    // A class whose chains were broken had only part of its records checked: once the structure's
+    // repair chained its blocks again, they are counted (and their numbers checked) again.
+    for (const DMproblem& p : log)
+        if ((p.code == DMproblemSlotChains || p.code == DMproblemStrayBlock) && p.slot != indexTable &&
+            (!m.file().classTable || p.slot != m.file().classTable->number))
+            dropped.insert(p.slot);
     for (const DMproblem& p : log)
         if (p.code >= DMproblemSlotTable && p.code <= 8 && p.block.isSet()) {
             DMslot* c = slotOf(m, p.slot);

@@ -1006,3 +1006,32 @@ TEST_F(Check, AnIndexWhoseKeyLostItsSequenceNumberIsDroppedRatherThanBuiltShort)
     }
     EXPECT_EQ(DMcheckAll(*f, {slot()}, true, true, true, false), 0);
 }
+
+// The chains of a file class lost its blocks, and its descriptor its last sequence number: the
+// check, walking the chains, met none of its records. The structure's repair chains the blocks
+// again; the records are then counted again and the last number raised above theirs, so that a
+// second check finds the class whole and a new record takes a number of its own.
+TEST_F(Check, AClassWhoseChainsBrokeHasItsRecordsCountedAgainByTheRepair)
+{
+    fill(10);
+    {
+        work w(dm);
+        for (dmblockaddr& head : people->chains)
+            head = dmblockaddr{};
+        people->lastSequence = 0;
+        people->descriptorChanged = 1;
+        ASSERT_TRUE(DMwriteClass(*people, w.t));
+        ASSERT_EQ(w.commit(), 0);
+    }
+    closePeople();
+    openPeople();
+    EXPECT_EQ(DMcheckAll(*f, {slot()}, true, true, true, false), 1);
+    EXPECT_EQ(count(DMproblemSlotChains), 1);
+    EXPECT_EQ(DMrepairProblems(*f), 0);
+    closePeople();
+    openPeople();
+    EXPECT_EQ(people->recordCount, 10u);
+    EXPECT_GE(people->lastSequence, 10u);
+    EXPECT_EQ(DMcheckAll(*f, {slot()}, true, true, true, false), 0);
+    EXPECT_EQ(ids().size(), 10u);
+}
