@@ -380,6 +380,24 @@ TEST_F(Destinations, APrintFileHoldsItsPagesAndIndexAndPrintsAgain)
     EXPECT_EQ(REGcount(), before);
 }
 
+// A print file the fuzzer found, whose index holds the page rows in columns that do not keep
+// what the document sets in them: the document could not note where a page's objects are, made
+// a new row for the page each time it was asked and read before its rows. The page rows are
+// taken in the document's own shape, and the file prints its page.
+TEST_F(Destinations, APrintFileWhoseIndexColumnsAreOfAnotherShapePrints)
+{
+    std::ifstream in(std::string(ZV_PRINTFILE_INPUTS) + "/page-rows-of-another-shape", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 8u);
+    log.pages.clear();
+    fldvalbuf data;
+    data.setData(fftBinary, bytes.data(), std::int32_t(bytes.size()), 0);
+    PRIdocRequest r;
+    ASSERT_EQ(PRIprintFileData(r, data), 0);
+    opened.push_back(r.document);
+    EXPECT_EQ(log.pages, (std::vector<std::int32_t>{1}));
+}
+
 TEST_F(Destinations, SelectingADestinationClearsThePerOutputSettings)
 {
     PRIsettings& s = PRIthreadSettings();
