@@ -1035,3 +1035,47 @@ TEST_F(Check, AClassWhoseChainsBrokeHasItsRecordsCountedAgainByTheRepair)
     EXPECT_EQ(DMcheckAll(*f, {slot()}, true, true, true, false), 0);
     EXPECT_EQ(ids().size(), 10u);
 }
+
+// The file class table's own chains were broken, so the structure's repair met the file class
+// only once it had mended them: the class kept chains that led nowhere and an index it had never
+// checked. The repair walks the file again over the mended table and builds the indexes of the
+// classes it now reaches: the class's chains hold, and each index walks to its end with one entry
+// per record.
+TEST_F(Check, ARepairWalksAgainTheClassesAMendedClassTableLeadsTo)
+{
+    for (const char* input : {"repair-walks-again-the-classes-a-mended-table-leads-to",
+                              "repair-walks-again-the-classes-a-mended-table-leads-to-2"}) {
+        SCOPED_TRACE(input);
+        writeFile(path("INPUT.DF1"), readFile(fuzzInput(input)));
+        dmdatafile* g = nullptr;
+        ASSERT_EQ(open("INPUT.DF1", g), 0);
+        EXPECT_EQ(DMcheckAll(*g, {}, true, true, true, false), 1);
+        std::vector<DMproblem> before = DMproblemsOf(*g);
+        EXPECT_TRUE(std::any_of(before.begin(), before.end(), [&](const DMproblem& p) {
+            return p.code == DMproblemSlotChains && p.slot == g->classTable->number;
+        }));
+        EXPECT_EQ(DMrepairProblems(*g), 0);
+        close(g);
+        ASSERT_EQ(open("INPUT.DF1", g), 0);
+        {
+            work w(dm);
+            dmfileclass* c = DMclassByNumber(*g, w.t, 513, true);
+            ASSERT_NE(c, nullptr);
+            int records = 0;
+            EXPECT_EQ(DMforEachRecord(*c, w.t, [&](const dmblockaddr&) { return ++records, 0; }), 0);
+            for (dmindex* ix = c->indexes; ix; ix = ix->next) {
+                DMindexHit hit;
+                int entries = 0;
+                int r = DMindexFirst(*ix, w.t, false, hit);
+                for (; r == 0 && entries <= records; ++entries)
+                    r = DMindexStep(*ix, w.t, true, hit);
+                EXPECT_EQ(r, DMerrNoRecord) << "index " << ix->number;
+                EXPECT_EQ(entries, records) << "index " << ix->number;
+            }
+        }
+        DMcheckAll(*g, {513}, true, true, true, false);
+        for (const DMproblem& p : DMproblemsOf(*g))
+            EXPECT_TRUE(!p.serious || p.code == DMproblemBlockKind) << "problem " << p.code << " of " << p.slot;
+        close(g);
+    }
+}
