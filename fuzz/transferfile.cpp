@@ -2,7 +2,8 @@
 // one field a line, and the binary transfer format) as the import commands read them, field by
 // field and record by record. Whatever the bytes hold, reading ends with an answer: a value, the
 // end of a record or of the data, or an error. A delimited record whose fields hold plain text
-// (no control characters) reads back the same once exported in its format and imported again.
+// (no control characters) reads back the same once exported in its format and imported again
+// (empty fields at its end read as its end).
 //
 // Input: one byte choosing the format (1 to 5) and the column count, then the file's bytes.
 #include <fstream>
@@ -127,7 +128,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     const std::string again = FUZZfolder() + "/export.txt";
     FUZZcheck(exportFields(first, format, again));
-    const fields back = importFile(again, format, columns, false);
-    FUZZcheck(back.texts == first.texts);
+    fields back = importFile(again, format, columns, false);
+    // Empty fields at the end of a line read as the end of the record, which leaves those
+    // columns empty all the same.
+    std::vector<std::string> want = first.texts;
+    for (std::vector<std::string>* t : {&want, &back.texts})
+        while (!t->empty() && t->back().empty())
+            t->pop_back();
+    FUZZcheck(back.texts == want);
     return 0;
 }
