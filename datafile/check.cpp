@@ -669,6 +669,27 @@ std::set<int32_t> ownersFound(DMmaintenance& m, const std::vector<DMproblem>& lo
     return out;
 }
 
+// The file classes whose rows the file class table's chains hold (not the tables).
+int classesOfTable(DMmaintenance& m, std::set<int32_t>& out)
+{
+    dmdatafile& f = m.file();
+    dmtrans& t = m.t();
+    std::vector<dmblockaddr> rows;
+    if (int e = DMforEachRecord(*f.classTable, t, [&](const dmblockaddr& a) {
+            rows.push_back(a);
+            return 0;
+        }))
+        return e;
+    for (const dmblockaddr& row : rows) {
+        const int saved = t.pendingError;
+        DMslot* c = DMclassByAddress(f, t, row);
+        t.pendingError = saved;
+        if (c && c != f.classTable && c != f.indexTable)
+            out.insert(c->number);
+    }
+    return 0;
+}
+
 int repairWork(DMmaintenance& m, const std::vector<DMproblem>& log)
 {
     bool found = false, tooLow = false;
@@ -681,6 +702,20 @@ int repairWork(DMmaintenance& m, const std::vector<DMproblem>& log)
     if (rowDamaged || anyOf(log, {DMproblemFreeSpace, DMproblemSlotChains, DMproblemBlockKind, DMproblemStrayBlock}))
         if (int e = DMstructureWork(m, false, true, found))
             return e;
+    // The file class table's chains were broken: the walk knew only the classes whose rows it
+    // could reach, and the others kept their chains as they were. Walked again over the chains it
+    // mended, every class's chains are settled.
+    const int32_t classTable = m.file().classTable ? m.file().classTable->number : 0;
+    bool tableChains = false;
+    for (const DMproblem& p : log)
+        tableChains = tableChains || (p.code == DMproblemSlotChains && p.slot == classTable);
+    std::set<int32_t> reached;  // the classes the mended table leads to, which the check may not have seen
+    if (tableChains) {
+        if (int e = DMstructureWork(m, false, true, found))
+            return e;
+        if (int e = classesOfTable(m, reached))
+            return e;
+    }
     for (const DMproblem& p : log)
         if (p.code == DMproblemSequence) {
             DMslot* c = slotOf(m, p.slot);
@@ -695,6 +730,13 @@ int repairWork(DMmaintenance& m, const std::vector<DMproblem>& log)
     // still named by the class's indexes: every index of the class is built again. So are those
     // of a class whose blocks the check could not place.
     std::set<int32_t> dropped = ownersFound(m, log);
+    dropped.insert(reached.begin(), reached.end());
+    // A class whose chains were broken had only part of its records checked: once the structure's
+    // repair chained its blocks again, they are counted (and their numbers checked) again.
+    for (const DMproblem& p : log)
+        if ((p.code == DMproblemSlotChains || p.code == DMproblemStrayBlock) && p.slot != indexTable &&
+            (!m.file().classTable || p.slot != m.file().classTable->number))
+            dropped.insert(p.slot);
     for (const DMproblem& p : log)
         if (p.code >= DMproblemSlotTable && p.code <= 8 && p.block.isSet()) {
             DMslot* c = slotOf(m, p.slot);

@@ -36,6 +36,7 @@ struct slotTally {
     bool keepChained = false;
     bool chainsWhole = true;
     std::set<uint64_t> chained;
+    std::set<uint32_t> chainedRows;  // the sequence numbers of the rows begun on those blocks
 };
 
 struct indexTally {
@@ -139,7 +140,14 @@ int gather(walkState& w)
             w.damagedRows.push_back(row);
             continue;
         }
-        w.indexes[static_cast<int32_t>(f.indexTableBuffer->sequence)];
+        const auto number = static_cast<int32_t>(f.indexTableBuffer->sequence);
+        if (!DMindexRowFitsTables(f, f.indexTableBuffer->getLong(2), number)) {
+            // A table's index of a number no table index has: its row was damaged, and its
+            // blocks (numbered as the index they are) are not its own.
+            w.damagedRows.push_back(row);
+            continue;
+        }
+        w.indexes[number];
     }
     f.indexTable->dataDamaged = damaged;
     return 0;
@@ -197,6 +205,33 @@ bool holdsData(unsigned char* p)
 
 enum class verdict { keep, free, problem, strayRecords, strayIndex };
 
+// The sequence numbers of the rows whose first pieces a record block holds: a row's number is its
+// first hidden value, at the front of its packed bytes.
+void firstPieceRows(unsigned char* p, std::set<uint32_t>& out)
+{
+    DMrecordBlockView v{p};
+    for (int i = 1; i <= v.validSlots(); ++i) {
+        const int at = v.offset(i);
+        const uint8_t flag = p[at];
+        if ((flag & 0x7F) != 0x40)
+            continue;  // not the first piece of a record
+        const int front = (flag & 0x80) ? 1 : 5;  // a piece that is not the last leads to the next
+        if (v.size(i) >= front + 5 && p[at + front] >= 4)
+            out.insert(BYTEgetLongBE(p + at + front + 1));
+    }
+}
+
+// Whether a record block begins a row that the whole chains of its table begin too.
+bool repeatsChainedRows(const slotTally& s, unsigned char* p)
+{
+    std::set<uint32_t> rows;
+    firstPieceRows(p, rows);
+    for (uint32_t row : rows)
+        if (s.chainedRows.count(row))
+            return true;
+    return false;
+}
+
 // Before a repair the index table's chains were broken, so some of its rows, and the numbers of
 // the indexes they describe, may not have been read: an index block of no index gathered may
 // still be in use (the file's own indexes among them), and freeing it would break that index.
@@ -214,13 +249,16 @@ verdict recordBlock(walkState& w, const dmblockaddr& a, unsigned char* p, int& e
     if (it == w.slots.end())
         return holdsData(p) ? verdict::strayRecords : verdict::problem;
     slotTally& s = it->second;
-    if (w.repair && s.keepChained && !s.chained.count(keyOf(a))) {
+    if (s.keepChained && !s.chained.count(keyOf(a)) && repeatsChainedRows(s, p)) {
         // A block of an internal table that its whole chains do not hold, while they hold as many
-        // blocks as the table counts, is a stale copy (a block written over with another's
-        // bytes): taken in, the table would hold those rows twice and the file would no longer
-        // open. Left where it is and reported.
+        // blocks as the table counts and begin rows it begins too, is a stale copy (a block
+        // written over with another's bytes): taken in, the table would hold those rows twice
+        // and the file would no longer open. Left where it is and reported, by a check as by the
+        // repair, so that the chains a repair leaves are not found short of it again. A block
+        // whose rows the chains lack is the table's own (the chains may hold only a block that a
+        // write into the damaged table added), and is taken in.
         DMproblem stray(DMproblemBlockKind, false, owner, 0, a, DMrecordBlockView{p}.validSlots(), 0);
-        DMreportProblem(w.m, true, false, stray);
+        DMreportProblem(w.m, w.log || w.repair, false, stray);
         w.problems = true;
         return verdict::keep;
     }
@@ -382,9 +420,10 @@ int checkFreeSpace(walkState& w)
     return 0;
 }
 
-// Follows the 32 chains of a file class: how many blocks they hold (and which, when asked),
-// false when one breaks.
-int followSlotChains(walkState& w, slotTally& s, uint32_t& chained, bool& whole, std::set<uint64_t>* blocks = nullptr)
+// Follows the 32 chains of a file class: how many blocks they hold (and which, and the rows they
+// begin, when asked), false when one breaks.
+int followSlotChains(walkState& w, slotTally& s, uint32_t& chained, bool& whole, std::set<uint64_t>* blocks = nullptr,
+                     std::set<uint32_t>* rows = nullptr)
 {
     dmdatafile& f = w.m.file();
     uint32_t limit = DMfileBlocks(f);
@@ -404,6 +443,8 @@ int followSlotChains(walkState& w, slotTally& s, uint32_t& chained, bool& whole,
             chained++;
             if (blocks)
                 blocks->insert(keyOf(a));
+            if (rows)
+                firstPieceRows(p, *rows);
             prev = a;
             a = DMdecodeAddress(f.mode1, p + 4).blockOnly();
         }
@@ -411,7 +452,7 @@ int followSlotChains(walkState& w, slotTally& s, uint32_t& chained, bool& whole,
     return 0;
 }
 
-// Before a repair: the blocks on the chains of a table, kept when the chains are whole and hold
+// Before the walk: the blocks on the chains of a table, kept when the chains are whole and hold
 // as many blocks as the table counts.
 int noteWholeChains(walkState& w, slotTally& s)
 {
@@ -420,7 +461,7 @@ int noteWholeChains(walkState& w, slotTally& s)
     dmtrans& t = w.m.t();
     const int saved = t.pendingError;
     const uint8_t damaged = s.c->dataDamaged;
-    if (int e = followSlotChains(w, s, count, whole, &s.chained))
+    if (int e = followSlotChains(w, s, count, whole, &s.chained, &s.chainedRows))
         return e;
     // Only looked at: a broken chain is the walk's to mend, not an error of the repair.
     t.pendingError = saved;
@@ -429,8 +470,10 @@ int noteWholeChains(walkState& w, slotTally& s)
     // chains that lost a block, or hold none, leave it to be taken in.
     s.keepChained = whole && count > 0 && int64_t{count} == int64_t{s.c->dataBlocks} + s.c->dataBlocksPending;
     s.chainsWhole = whole;
-    if (!whole)
+    if (!whole) {
         s.chained.clear();
+        s.chainedRows.clear();
+    }
     return 0;
 }
 
@@ -506,7 +549,8 @@ bool dropRow(walkState& w, const dmblockaddr& a)
 
 // A repair that took in rows of the index table, or rebuilt its indexes over rows that were not
 // read before, must leave a file that opens: every row an index of the tables finds is read when
-// the file opens. Rows that cannot be read are dropped, the index objects they described with
+// the file opens. Rows that cannot be read, or that give a table an index no table has, are
+// dropped, the index objects they described with
 // them (a table's own index gets a new row), and a table's own index that has no row at all is
 // made again. The tables' indexes are built again after it.
 int settleIndexRows(walkState& w)
@@ -524,7 +568,9 @@ int settleIndexRows(walkState& w)
         const int saved = t.pendingError;
         const int e = DMreadRecord(t, *f.indexTableBuffer, row, false);
         t.pendingError = saved;
-        if (e != DMerrDamaged)
+        const bool fits = e == 0 && DMindexRowFitsTables(f, f.indexTableBuffer->getLong(2),
+                                                         static_cast<int32_t>(f.indexTableBuffer->sequence));
+        if (e != DMerrDamaged && (e != 0 || fits))
             continue;
         if (!dropRow(w, row))
             return DMerrDamaged;
@@ -534,6 +580,13 @@ int settleIndexRows(walkState& w)
     f.indexTableBuffer->forgetRecord(&t);
     if (dropped.empty())
         return 0;
+    // The tables' own indexes whose rows are kept take them (the open may have found none of
+    // them), so that only those without a row are made again below.
+    rows.clear();
+    if (int e = rowsOf(*f.indexTable, t, rows))
+        return e;
+    if (!DMadoptInternalIndexRows(f, t, rows))
+        return pendingOr(t, DMerrDamaged);
     // The table's indexes, built over the rows kept, no longer lead to the rows dropped.
     bool found = false;
     if (int e = DMslotIndexesWork(w.m, *f.indexTable, false, true, false, found))
@@ -543,8 +596,13 @@ int settleIndexRows(walkState& w)
             DMindex* next = ix->next;
             if (dropped.count(keyOf(ix->row) << 16 | ix->row.index)) {
                 bool own = c == f.classTable || c == f.indexTable;
-                if (own && !DMindexNewRow(t, *ix))
+                if (own && !DMindexRowFitsTables(f, c->number, ix->number)) {
+                    // Known only from the damaged row: the blocks it would lead to are another
+                    // index's, so nothing is freed.
+                    DMremoveIndexObject(*c, ix);
+                } else if (own && !DMindexNewRow(t, *ix)) {
                     return pendingOr(t, DMerrDamaged);
+                }
                 if (!own) {
                     // Dropped as a drop of the index would: its blocks freed, the class's
                     // structure moved for other processes.
@@ -572,10 +630,9 @@ int DMstructureWork(DMmaintenance& m, bool log, bool repair, bool& problems)
     walkState w{m, log, repair};
     if (int e = gather(w))
         return e;
-    if (repair)
-        for (DMslot* table : {f.classTable, f.indexTable})
-            if (int e = noteWholeChains(w, w.slots[table->number]))
-                return e;
+    for (DMslot* table : {f.classTable, f.indexTable})
+        if (int e = noteWholeChains(w, w.slots[table->number]))
+            return e;
     if (repair) {
         f.generalFree = dmblockaddr{};
         for (int s = 1; s <= f.segmentCount; ++s)

@@ -40,6 +40,10 @@ bool DMensureInternalIndexes(dmdatafile& file, dmtrans& t, bool& made);
 // given but that has none (its row was not found at the open, the tables' indexes being broken),
 // so that a repair builds it with the others. False with the error on the transaction.
 bool DMadoptInternalIndexRows(dmdatafile& file, dmtrans& t, const std::vector<dmblockaddr>& rows);
+// Whether a row of the index table naming the file class `owner` and index `number` can be
+// right: the tables have only their own indexes, so a row giving a table another number was
+// damaged (the number or the owner).
+bool DMindexRowFitsTables(const dmdatafile& file, int32_t owner, int32_t number);
 // Whether an internal index of the tables has another key (or uniqueness) than it is made with:
 // its row, damaged, described it otherwise. False for any other index.
 bool DMinternalIndexMisshapen(const dmindex& index);

@@ -372,6 +372,17 @@ bool DMadoptInternalIndexRows(dmdatafile& f, dmtrans& t, const std::vector<dmblo
     return true;
 }
 
+bool DMindexRowFitsTables(const dmdatafile& f, int32_t owner, int32_t number)
+{
+    const bool ofIndexTable = f.indexTable && owner == f.indexTable->number;
+    if (!ofIndexTable && !(f.classTable && owner == f.classTable->number))
+        return true;
+    for (const internalSpec& s : internalSpecs)
+        if (s.number == number && s.indexTable == ofIndexTable)
+            return true;
+    return false;
+}
+
 bool DMcreateInternalIndexes(dmdatafile& f, dmtrans& t)
 {
     if (!f.classTable || !f.indexTable)

@@ -350,6 +350,20 @@ dmindex* DMcreateIndex(dmtrans& t, dmfileclass& c, const DMkeyDesc& key, const s
 
 bool DMindexKeyBuildable(dmindex& ix)
 {
+    // Every index of a file class ends its key with the record's sequence number, which keeps its
+    // entries apart; a part before it names a column or a connection. A key otherwise (its row was
+    // damaged) could give many records one key, and the index one entry for them all.
+    const DMkeyDesc& have = ix.key;
+    if (have.count < 1)
+        return false;
+    const DMkeyPart& last = have.parts[have.count - 1];
+    if (last.column != -1 || last.kind != PRcodeSequence || last.length != 4)
+        return false;
+    for (int k = 0; k + 1 < have.count; ++k) {
+        const int column = have.parts[k].column;
+        if (column == 0 || column == -1 || column > RECDEFmaxColumns || column < -(DMmaxConnections + 1))
+            return false;
+    }
     dmindex shape(ix.fileClass, 0, dmblockaddr{});
     DMkeyDesc k;
     k.copyFrom(ix.key);

@@ -132,7 +132,8 @@ dmindex* DMcreateConnectionIndex(dmtrans& t, dmfileclass& fileClass, int k);
 dmindex* DMcreateIndex(dmtrans& t, dmfileclass& fileClass, const DMkeyDesc& key, const strxxx& name, int flags,
                        int32_t number);
 // Whether a rebuild that makes the index again from its key can build it (its row, damaged, may
-// describe a key no index can have).
+// describe a key no index can have: one that does not end with the sequence number, or with a
+// part of no column or connection).
 bool DMindexKeyBuildable(dmindex& index);
 // Writes a new row of the index table for an index whose row is gone (its number, descriptor and
 // key as the object holds them, without a name); the object's row becomes it. False with the

@@ -397,7 +397,16 @@ int xfrdelimited::writeField(int, fldval& value)
         text.assign(reinterpret_cast<const char*>(nullText().chars()), size_t(nullText().length()));
     else
         text = textOf(value);
-    if (quote && !isNull && !numeric(value.type())) {
+    blankControls(text, delimiter == '\t');
+    // Without quoting asked for, a text is still quoted where it would not read back as itself:
+    // one holding the delimiter (it would split), opening with a quote, or reading as NULL.
+    const bool isText = !isNull && !numeric(value.type());
+    const str255& null = nullText();
+    const bool readsAsNull =
+        text.size() == size_t(null.length()) && std::memcmp(text.data(), null.chars(), text.size()) == 0;
+    const bool needsQuotes =
+        text.find(char(delimiter)) != std::string::npos || (!text.empty() && text[0] == '"') || readsAsNull;
+    if (isText && (quote || needsQuotes)) {
         std::string quoted = "\"";
         for (char c : text) {
             quoted += c;
@@ -406,7 +415,6 @@ int xfrdelimited::writeField(int, fldval& value)
         }
         text = quoted + '"';
     }
-    blankControls(text, delimiter == '\t');
     const bool last = fieldCount_ >= columns.count;
     if (!last)
         text += char(delimiter);

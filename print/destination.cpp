@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <new>
 
 #include "core/errors.h"
@@ -24,12 +25,18 @@ std::array<PRDmaker, PRDtableSize> makers{};
 
 bool inTable(int number) { return number >= 1 && number <= PRDtableSize; }
 
-std::int32_t rectWidth(const PRIrect& r) { return r.right - r.left + 1; }
-
-void moveRect(PRIrect& r, std::int32_t dx, std::int32_t dy)
+// Coordinates may come from a print file from elsewhere: sums stay inside the 32-bit range.
+std::int32_t clamped(std::int64_t v)
 {
-    r.left += dx, r.right += dx;
-    r.top += dy, r.bottom += dy;
+    return std::int32_t(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
+std::int32_t rectWidth(const PRIrect& r) { return clamped(std::int64_t(r.right) - r.left + 1); }
+
+void moveRect(PRIrect& r, std::int64_t dx, std::int64_t dy)
+{
+    r.left = clamped(r.left + dx), r.right = clamped(r.right + dx);
+    r.top = clamped(r.top + dy), r.bottom = clamped(r.bottom + dy);
 }
 
 PRIrect positionRect(const PRIposition& p) { return PRIrect{p.left, p.top, p.right, p.bottom}; }
@@ -214,7 +221,7 @@ void prioutobj::mapPosition(PRIpagePos& pos, PRIposition& p, PRIrect& clip)
     const int part = int(pos.pagePart & 0xffff);
     if (p.mode == PRImodeFlow) {
         PRIrect r = positionRect(p);
-        moveRect(r, -pos.region.left, -pos.region.top);
+        moveRect(r, -std::int64_t(pos.region.left), -std::int64_t(pos.region.top));
         setPositionRect(p, r);
         p.hpart = std::int16_t(part);
         p.page = std::int16_t(pos.page);
@@ -227,7 +234,7 @@ void prioutobj::mapPosition(PRIpagePos& pos, PRIposition& p, PRIrect& clip)
         // A header or footer shown once across the parts: each part shows its own slice of it.
         if (p.mode != 3 && !repeats && p.hpart != part) {
             PRIrect r = positionRect(p);
-            moveRect(r, rectWidth(clip) * (p.hpart - part), 0);
+            moveRect(r, std::int64_t(rectWidth(clip)) * (p.hpart - part), 0);
             setPositionRect(p, r);
             p.hpart = std::int16_t(part);
         }
@@ -236,10 +243,10 @@ void prioutobj::mapPosition(PRIpagePos& pos, PRIposition& p, PRIrect& clip)
     // Both the position and the clip become relative to the printable rectangle.
     PRIrect r = positionRect(p);
     const PRIrect& base = modeRect(pos, p.mode);
-    moveRect(r, base.left - pos.printable.left, base.top - pos.printable.top);
+    moveRect(r, std::int64_t(base.left) - pos.printable.left, std::int64_t(base.top) - pos.printable.top);
     setPositionRect(p, r);
     p.mode = 2;
-    moveRect(clip, -pos.printable.left, -pos.printable.top);
+    moveRect(clip, -std::int64_t(pos.printable.left), -std::int64_t(pos.printable.top));
 }
 
 int prioutobj::renderObject(PRIobject& o, const PRIrect&)

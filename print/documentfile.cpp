@@ -65,6 +65,19 @@ bool pagesFit(qlist& index, std::int32_t pageRows, std::int32_t indexOffset, std
     return true;
 }
 
+// The page rows in the shape a document keeps them, whatever the columns of the file's index
+// are: every cell the document sets (the page's content row among them) then reads back as set.
+std::unique_ptr<qlist> pageRowsOf(qlist& index)
+{
+    std::unique_ptr<qlist> pages = PRInewShapedList(std::string(PRIpageColumns, 'i').c_str());
+    if (!pages || pages->setRowCount(index.rowCount(), false) != 0)
+        return nullptr;
+    for (std::int32_t r = 1; r <= index.rowCount(); ++r)
+        for (int c = 1; c <= PRIpageColumns; ++c)
+            PRIcellSetLong(*pages, r, c, PRIcellLong(index, r, c));
+    return pages;
+}
+
 // The index list of a print file: 0, 6 when the file is not one.
 int readIndex(qfile& file, std::unique_ptr<qlist>& index, std::int32_t& indexOffset)
 {
@@ -212,6 +225,9 @@ int PRIdocReadFile(PRIdocRequest& request, std::unique_ptr<qfile> file)
         return e;
     if (!pagesFit(*index, index->rowCount(), indexOffset, setups ? setups->rowCount() : 0))
         return PRIerrNotPrintFile;
+    std::unique_ptr<qlist> pages = pageRowsOf(*index);
+    if (!pages)
+        return PRIerrNoMemory;
     if (int e = PRIdocOpen(request, true))
         return e;
     PRIdocument& d = *request.document;
@@ -220,7 +236,7 @@ int PRIdocReadFile(PRIdocRequest& request, std::unique_ptr<qfile> file)
     d.settings.job = d.deviceJob.get();
     if (frames)
         d.settings.flags1 |= PRIflagFrames;
-    d.pages = std::move(index);
+    d.pages = std::move(pages);
     d.fonts = std::move(fonts);
     d.setups = std::move(setups);
     d.state |= PRIstateClosed;

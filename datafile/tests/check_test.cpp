@@ -399,7 +399,8 @@ TEST_F(Check, ABlockOfNoFileClassKeepsItsRecordsAndIsReported)
 
 // A stale copy of a block of the file's class table (a block written over with another's bytes):
 // the repair does not take it into the table, whose rows it would hold twice so that the file no
-// longer opened; it is reported and left where it is.
+// longer opened; it is reported and left where it is. A check tells it as the repair does, so
+// that the table's chains, which the repair leaves without it, are not found short again.
 TEST_F(Check, AStaleCopyOfAnInternalTableBlockIsNotTakenIn)
 {
     fill(3);
@@ -410,6 +411,8 @@ TEST_F(Check, AStaleCopyOfAnInternalTableBlockIsNotTakenIn)
     patchBlock(home, [&](unsigned char* p) { std::memcpy(copy, p, DMblockSize); });
     patchBlock(odd, [&](unsigned char* p) { std::memcpy(p, copy, DMblockSize); });
     EXPECT_EQ(DMcheckAll(*f, {slot()}, true, true, true, false), 1);
+    EXPECT_EQ(count(DMproblemBlockKind), 1);
+    EXPECT_EQ(count(DMproblemSlotChains), 0);
     EXPECT_EQ(DMrepairProblems(*f), 0);
     std::vector<DMproblem> log = DMproblemsOf(*f);
     auto stray = std::find_if(log.begin(), log.end(), [](const DMproblem& p) { return p.code == DMproblemBlockKind; });
@@ -421,6 +424,8 @@ TEST_F(Check, AStaleCopyOfAnInternalTableBlockIsNotTakenIn)
     closePeople();
     openPeople();
     EXPECT_EQ(ids(), (std::vector<int32_t>{1, 2, 3}));
+    EXPECT_EQ(DMcheckAll(*f, {slot()}, true, true, true, false), 1);
+    EXPECT_EQ(codes(), (std::vector<int>{DMproblemStart, DMproblemBlockKind, DMproblemEnd}));
 }
 
 TEST_F(Check, ADamagedSlotTableKeepsTheSlotsBeforeTheDamage)
@@ -886,4 +891,191 @@ TEST_F(Check, ClearingTheIndexWhoseRootTheHeaderKeepsLeavesAnEmptyRootAndTheFile
     close(f);
     ASSERT_EQ(open("PEOPLE.DF1", f, false), 0);
     EXPECT_TRUE(f->indexRoot.isSet());
+}
+
+// The row of the file class table's index on names, damaged, carries a number no index of the
+// tables has. The file would open with that index unwalkable (or, through a broken index table,
+// with none of the tables' indexes): the check logs the row, the repair drops it and gives the
+// index on names a new row, and the tables' other rows stay where they are, each read once.
+TEST_F(Check, ARowGivingATableAnIndexNoTableHasIsDroppedAndTheIndexKeepsANewRow)
+{
+    fill(3);
+    dmindex* names = DMfindIndexObject(*f->classTable, 16388);
+    ASSERT_NE(names, nullptr);
+    const dmblockaddr row = names->row;
+    patchBlock(row.blockOnly(), [&](unsigned char* p) {
+        unsigned char* r = p + DMrecordBlockView{p}.offset(row.index);
+        ASSERT_EQ(BYTEgetLongBE(r + 2), 16388u);
+        BYTEputLongBE(8973060, r + 2);
+    });
+    EXPECT_EQ(DMcheckAll(*f, {slot()}, true, true, true, false), 1);
+    EXPECT_EQ(count(DMproblemShortRecord), 1);
+    EXPECT_EQ(DMrepairProblems(*f), 0);
+    EXPECT_TRUE(DMhasNoSeriousProblems(*f));
+    closePeople();
+    dmdatafile* g = nullptr;
+    ASSERT_EQ(open("PEOPLE.DF1", g), 0);
+    {
+        work w(dm);
+        ASSERT_TRUE(DMreadHeader(*g, w.t, false, true));
+        EXPECT_NE(DMfindIndexObject(*g->classTable, 16388), nullptr);
+        EXPECT_EQ(DMfindIndexObject(*g->classTable, 8973060), nullptr);
+        int tableIndexes = 0;
+        for (dmfileclass* table : {g->classTable, g->indexTable})
+            for (dmindex* ix = table->indexes; ix; ix = ix->next)
+                ++tableIndexes;
+        EXPECT_EQ(tableIndexes, 4) << "no table index made twice";
+        dmfileclass* c = DMclassByName(*g, w.t, str255("PEOPLE", STRtagInternal), true, false);
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(c->recordCount, 3u);
+    }
+    EXPECT_EQ(DMcheckAll(*g, {}, true, false, true, false), 0);
+    close(g);
+}
+
+// The file class table's chains had lost its blocks; the check's walk of a broken index marked
+// it damaged, and the write of that mark gave the table a block of its own on its chains. The
+// repair took that block for the table's only one and left the table's other blocks out, as if
+// they were stale copies, so the file class went with them. A block off the chains is a stale
+// copy only when it begins rows the chains begin too: these are taken in, and the file class
+// and its records are whole.
+TEST_F(Check, TableBlocksOffAChainThatAWriteStartedAgainAreTakenIn)
+{
+    writeFile(path("INPUT.DF1"), readFile(fuzzInput("repair-takes-in-table-blocks-left-off-chain")));
+    dmdatafile* g = nullptr;
+    ASSERT_EQ(open("INPUT.DF1", g), 0);
+    EXPECT_EQ(DMcheckAll(*g, {}, true, true, true, false), 1);
+    EXPECT_EQ(DMrepairProblems(*g), 0);
+    for (const DMproblem& p : DMproblemsOf(*g))
+        EXPECT_FALSE(p.code == DMproblemBlockKind && p.slot == g->classTable->number)
+            << "block " << p.block.block << " of the table left out";
+    close(g);
+    ASSERT_EQ(open("INPUT.DF1", g), 0);
+    {
+        work w(dm);
+        dmfileclass* c = DMclassByNumber(*g, w.t, 513, true);
+        ASSERT_NE(c, nullptr);
+        int records = 0;
+        EXPECT_EQ(DMforEachRecord(*c, w.t, [&](const dmblockaddr&) { return ++records, 0; }), 0);
+        EXPECT_EQ(records, 10);
+    }
+    EXPECT_EQ(DMcheckAll(*g, {513}, true, true, true, false), 0);
+    close(g);
+}
+
+// An index row, damaged, describes a key that no longer ends with the sequence number (its last
+// part names a hidden value no record has): built again with that key, the index held one entry
+// for ten records of one name, and a second check found nothing wrong. The repair drops such an
+// index, as it drops one whose key cannot be built, and the records and other indexes are whole.
+TEST_F(Check, AnIndexWhoseKeyLostItsSequenceNumberIsDroppedRatherThanBuiltShort)
+{
+    fill(10, "same");
+    dmindex* names = indexOn(2);
+    ASSERT_NE(names, nullptr);
+    const int32_t lost = names->number;
+    {
+        work w(dm);
+        ASSERT_EQ(names->key.parts[names->key.count - 1].column, -1);
+        names->key.parts[names->key.count - 1].column = -112;
+        names->disabled = 1;
+        DMindexSetChanged(*names, w.t, true);
+        ASSERT_TRUE(DMwriteClass(*people, w.t));
+        ASSERT_EQ(w.commit(), 0);
+    }
+    closePeople();
+    openPeople();
+    EXPECT_EQ(DMcheckAll(*f, {slot()}, true, true, true, false), 1);
+    EXPECT_EQ(DMrepairProblems(*f), 0);
+    bool dropped = false;
+    for (const DMproblem& p : DMproblemsOf(*f))
+        dropped = dropped || (p.code == DMproblemIndexDamaged && p.index == lost && p.repaired);
+    EXPECT_TRUE(dropped);
+    closePeople();
+    openPeople();
+    EXPECT_EQ(DMfindIndexObject(*people, lost), nullptr);
+    {
+        work w(dm);
+        for (dmindex* ix = people->indexes; ix; ix = ix->next) {
+            DMindexHit hit;
+            int entries = 0;
+            int r = DMindexFirst(*ix, w.t, false, hit);
+            for (; r == 0 && entries <= 10; r = DMindexStep(*ix, w.t, true, hit))
+                ++entries;
+            EXPECT_EQ(entries, 10) << "index " << ix->number;
+        }
+    }
+    EXPECT_EQ(DMcheckAll(*f, {slot()}, true, true, true, false), 0);
+}
+
+// The chains of a file class lost its blocks, and its descriptor its last sequence number: the
+// check, walking the chains, met none of its records. The structure's repair chains the blocks
+// again; the records are then counted again and the last number raised above theirs, so that a
+// second check finds the class whole and a new record takes a number of its own.
+TEST_F(Check, AClassWhoseChainsBrokeHasItsRecordsCountedAgainByTheRepair)
+{
+    fill(10);
+    {
+        work w(dm);
+        for (dmblockaddr& head : people->chains)
+            head = dmblockaddr{};
+        people->lastSequence = 0;
+        people->descriptorChanged = 1;
+        ASSERT_TRUE(DMwriteClass(*people, w.t));
+        ASSERT_EQ(w.commit(), 0);
+    }
+    closePeople();
+    openPeople();
+    EXPECT_EQ(DMcheckAll(*f, {slot()}, true, true, true, false), 1);
+    EXPECT_EQ(count(DMproblemSlotChains), 1);
+    EXPECT_EQ(DMrepairProblems(*f), 0);
+    closePeople();
+    openPeople();
+    EXPECT_EQ(people->recordCount, 10u);
+    EXPECT_GE(people->lastSequence, 10u);
+    EXPECT_EQ(DMcheckAll(*f, {slot()}, true, true, true, false), 0);
+    EXPECT_EQ(ids().size(), 10u);
+}
+
+// The file class table's own chains were broken, so the structure's repair met the file class
+// only once it had mended them: the class kept chains that led nowhere and an index it had never
+// checked. The repair walks the file again over the mended table and builds the indexes of the
+// classes it now reaches: the class's chains hold, and each index walks to its end with one entry
+// per record.
+TEST_F(Check, ARepairWalksAgainTheClassesAMendedClassTableLeadsTo)
+{
+    for (const char* input : {"repair-walks-again-the-classes-a-mended-table-leads-to",
+                              "repair-walks-again-the-classes-a-mended-table-leads-to-2"}) {
+        SCOPED_TRACE(input);
+        writeFile(path("INPUT.DF1"), readFile(fuzzInput(input)));
+        dmdatafile* g = nullptr;
+        ASSERT_EQ(open("INPUT.DF1", g), 0);
+        EXPECT_EQ(DMcheckAll(*g, {}, true, true, true, false), 1);
+        std::vector<DMproblem> before = DMproblemsOf(*g);
+        EXPECT_TRUE(std::any_of(before.begin(), before.end(), [&](const DMproblem& p) {
+            return p.code == DMproblemSlotChains && p.slot == g->classTable->number;
+        }));
+        EXPECT_EQ(DMrepairProblems(*g), 0);
+        close(g);
+        ASSERT_EQ(open("INPUT.DF1", g), 0);
+        {
+            work w(dm);
+            dmfileclass* c = DMclassByNumber(*g, w.t, 513, true);
+            ASSERT_NE(c, nullptr);
+            int records = 0;
+            EXPECT_EQ(DMforEachRecord(*c, w.t, [&](const dmblockaddr&) { return ++records, 0; }), 0);
+            for (dmindex* ix = c->indexes; ix; ix = ix->next) {
+                DMindexHit hit;
+                int entries = 0;
+                int r = DMindexFirst(*ix, w.t, false, hit);
+                for (; r == 0 && entries <= records; ++entries)
+                    r = DMindexStep(*ix, w.t, true, hit);
+                EXPECT_EQ(r, DMerrNoRecord) << "index " << ix->number;
+                EXPECT_EQ(entries, records) << "index " << ix->number;
+            }
+        }
+        DMcheckAll(*g, {513}, true, true, true, false);
+        for (const DMproblem& p : DMproblemsOf(*g))
+            EXPECT_TRUE(!p.serious || p.code == DMproblemBlockKind) << "problem " << p.code << " of " << p.slot;
+        close(g);
+    }
 }

@@ -252,6 +252,27 @@ TEST_F(Transfer, DelimitedExportQuotesTextOnlyAndBlanksControls)
     EXPECT_EQ(record(*r, 2), (std::vector<std::string>{"a b c", "say \"hi\""}));
 }
 
+// Without quoting asked for, texts go out bare, but those that would not read back as themselves
+// are quoted all the same: one holding the delimiter (it split into two fields, and the record
+// lost its last one), one opening with a quote, and one that reads as NULL.
+TEST_F(Transfer, AnUnquotedExportQuotesTheTextsThatWouldNotReadBack)
+{
+    auto w = writer(5, 5);
+    ASSERT_FALSE(static_cast<xfrdelimited*>(w.get())->quote);
+    const std::vector<std::string> texts{"plain", "a;b", "NULL", "\"q", "say \"hi\""};
+    ASSERT_EQ(w->beginExport(), 0);
+    for (const std::string& t : texts) {
+        fldval v;
+        v.setCharData(STRtagOs, t.data(), int32_t(t.size()), FVALdefaultSubtype);
+        ASSERT_EQ(w->writeField(0, v), 0);
+    }
+    w->finishExport();
+    PRDunprepare(PRIdestTextFile);
+    EXPECT_EQ(readFile(path), "plain;\"a;b\";\"NULL\";\"\"\"q\";say \"hi\"\r\n");
+    auto r = reader(5, readFile(path), 5);
+    EXPECT_EQ(record(*r, 5), texts);
+}
+
 // ---- the binary transfer format ----
 
 std::string zdtHeader(int version, int columns, int32_t records)

@@ -380,6 +380,48 @@ TEST_F(Destinations, APrintFileHoldsItsPagesAndIndexAndPrintsAgain)
     EXPECT_EQ(REGcount(), before);
 }
 
+// A print file the fuzzer found, whose index holds the page rows in columns that do not keep
+// what the document sets in them: the document could not note where a page's objects are, made
+// a new row for the page each time it was asked and read before its rows. The page rows are
+// taken in the document's own shape, and the file prints its page.
+TEST_F(Destinations, APrintFileWhoseIndexColumnsAreOfAnotherShapePrints)
+{
+    std::ifstream in(std::string(ZV_PRINTFILE_INPUTS) + "/page-rows-of-another-shape", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 8u);
+    log.pages.clear();
+    fldvalbuf data;
+    data.setData(fftBinary, bytes.data(), std::int32_t(bytes.size()), 0);
+    PRIdocRequest r;
+    ASSERT_EQ(PRIprintFileData(r, data), 0);
+    opened.push_back(r.document);
+    EXPECT_EQ(log.pages, (std::vector<std::int32_t>{1}));
+}
+
+// A position from a print file from elsewhere lies at the edge of the coordinates: mapped onto
+// the printable rectangle it stops at the edge instead of wrapping round to the other side.
+TEST_F(Destinations, APositionAtTheEdgeOfTheCoordinatesStopsThereWhenMapped)
+{
+    prioutobj* o = PRDget(PRDpageFile);
+    ASSERT_NE(o, nullptr);
+    PRIpagePos pos;
+    pos.paper = PRIrect{0, 0, 210000, 297000};
+    pos.printable = PRIrect{-5000, -5000, 205000, 292000};
+    PRIposition p;
+    p.mode = 1;
+    p.left = INT32_MAX - 10;
+    p.right = INT32_MAX;
+    p.top = INT32_MIN;
+    p.bottom = INT32_MIN + 10;
+    PRIrect clip;
+    o->mapPosition(pos, p, clip);
+    EXPECT_EQ(p.mode, 2);
+    EXPECT_EQ(p.right, INT32_MAX);
+    EXPECT_EQ(p.left, INT32_MAX);
+    EXPECT_GE(p.top, INT32_MIN + 5000);
+    EXPECT_LT(p.top, 0);
+}
+
 TEST_F(Destinations, SelectingADestinationClearsThePerOutputSettings)
 {
     PRIsettings& s = PRIthreadSettings();
