@@ -163,7 +163,7 @@ crb* plainColumnOf(dmtrans* t, const FVALREF& ref, int& c);
 // Whether a kept binding still stands for the transaction, as the thread's memo is checked.
 // Whoever uses a binding that stands settles its buffer first (DMsettled(k.file)), as every
 // finder of a holder does: a row a query handed out for the buffer is taken then.
-bool keptStands(const DMkeptBinding& k, const dmtrans& t)
+[[gnu::always_inline]] inline bool keptStands(const DMkeptBinding& k, const dmtrans& t)
 {
     if (k.t != &t || !k.holder || k.generation != VARTbindingGeneration())
         return false;

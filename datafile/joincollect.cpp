@@ -141,6 +141,7 @@ int dmjoincursor::collect(const std::vector<DMsortColumn>& sort, int loadOption,
     // Beside each record's place, the place of its bytes when the walk read them.
     settleLazy();  // their bytes go
     kept.clear();
+    keptReserved = false;
     keeping = true;
     keptCount = DMchangeCount();
     for (auto& s : steps)
@@ -195,7 +196,10 @@ int dmjoincursor::collect(const std::vector<DMsortColumn>& sort, int loadOption,
         settleLazy();  // the rows handed out while gathering, from the bytes that go
         kept.clear();
     }
-    kept.shrink_to_fit();
+    // Bytes let go are given back; a vector that grew by doubling keeps its spare room, as copying
+    // the whole of it once more to drop at most half would cost more than the room.
+    if (kept.capacity() > 2 * kept.size() + 65536)
+        kept.shrink_to_fit();
     if (r == 0 || r == DMerrNoRecord) {
         // Rows collected only to be found first, without a key, stay in the order found.
         r = keys.empty() || walkOrdered ? 0 : DMJOINsortRows(*sorter, *this, userBreak);
@@ -513,8 +517,16 @@ void dmjoincursor::readAhead()
             kept.resize(at);
             break;
         }
-        putRef(kept.data() + at, static_cast<uint32_t>(kept.size() - at - 4));
+        const size_t length = kept.size() - at - 4;
+        putRef(kept.data() + at, static_cast<uint32_t>(length));
         putRef(row + f->keptOffset, static_cast<uint32_t>(at + 1));
+        // Room, once, for the rest of the rows' records at the first one's size: the fetches
+        // then append without moving the bytes kept so far again and again as they grow.
+        if (!keptReserved) {
+            keptReserved = true;
+            const size_t rest = size_t(rowCount - n) * (length + 4);
+            kept.reserve(std::min(DMJOINkeptBytes, kept.size() + rest));
+        }
     }
 }
 

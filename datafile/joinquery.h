@@ -396,6 +396,7 @@ public:
     // order) and its bytes: a fetch takes them instead of reading the records again, as long as
     // the files' change count stays what it was then (keptCount).
     std::vector<unsigned char> kept;
+    bool keptReserved = false;  // room was made for the records the fetches read ahead
     bool keeping = false;
     uint64_t keptCount = 0;
     uint32_t keptTaken = 0;  // fetch positions served so (for the tests)

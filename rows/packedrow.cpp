@@ -605,8 +605,9 @@ void setInteger(fldval& v, std::int32_t x, int subtype)
         v.convToInteger(subtype);
 }
 
-// The codes of a fixed size (and an inline field reference): true when code was one of them.
-bool unpackFixed(int cls, int code, const unsigned char* p, int subtype, fldval& v)
+// The number codes of a fixed size: true when code was one of them. Inlined: a number read
+// straight from a row's bytes costs little more than the call.
+[[gnu::always_inline]] inline bool unpackFixedNumber(int code, const unsigned char* p, int subtype, fldval& v)
 {
     switch (code) {
     case PRcodeNumber: v.setNum(DMgetPackedDouble(p), subtype); return true;
@@ -615,6 +616,20 @@ bool unpackFixed(int cls, int code, const unsigned char* p, int subtype, fldval&
     case PRcodeByte: setInteger(v, p[0], subtype); return true;
     case PRcodeShort: setInteger(v, static_cast<std::int16_t>(BYTEgetShortBE(p)), subtype); return true;
     case PRcodeHundredths: v.setNum(static_cast<std::int32_t>(BYTEgetLongBE(p)) / 100.0, 2); return true;
+    default: return false;
+    }
+}
+
+// The codes of a fixed size (and an inline field reference): true when code was one of them.
+bool unpackFixed(int cls, int code, const unsigned char* p, int subtype, fldval& v)
+{
+    switch (code) {
+    case PRcodeNumber:
+    case PRcodeInteger:
+    case PRcodeSequence:
+    case PRcodeByte:
+    case PRcodeShort:
+    case PRcodeHundredths: return unpackFixedNumber(code, p, subtype, v);
     case PRcodeDate:
     case PRcodeTime:
     case PRcodeDateTime: {
@@ -966,7 +981,7 @@ bool crb::scalarFromImage(const unsigned char* image, std::int32_t length, int c
         v.setEmptyOrNull(T, S, desc.flags);
         return true;
     }
-    return unpackFixed(PRclassFixed, code, image + pos + 1, S, v);
+    return unpackFixedNumber(code, image + pos + 1, S, v);
 }
 
 bool crb::plainText(int c, fldval& v) const
