@@ -175,9 +175,17 @@ void fldcolorgrid::notifyOwner(uint32_t cell)
 
 bool fldcolorgrid::mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag)
 {
-    // In a popup, the release of the click that opened it chooses nothing.
-    if (picker && picker->inPopup && message == FLDmLeftDown)
+    // In a popup, a click outside the grid ends the popup without a colour, and the release of
+    // the click that opened it chooses nothing.
+    if (picker && picker->inPopup && message == FLDmLeftDown) {
+        qrect client;
+        WNDgetClientRect(win, &client);
+        if (point.x < client.left || point.x > client.right || point.y < client.top || point.y > client.bottom) {
+            POPcancel();
+            return true;
+        }
         POPbuttonUpGuard() = false;
+    }
     if (picker && picker->inPopup && message == FLDmLeftUp && POPbuttonUpGuard()) {
         POPbuttonUpGuard() = false;
         return true;

@@ -12,6 +12,7 @@
 #include "ide/colourpicker.h"
 #include "ide/inspectorgrid.h"
 #include "platform/wnd.h"
+#include "platform/wndpaint.h"
 #include "platform/xwnd.h"
 #include "values/fldval.h"
 #include "windows/dialogfields.h"
@@ -77,6 +78,9 @@ intptr_t openColourPopup(qpropedit& record, bool compact)
         XWNDbringToFront(w->windowObject, 1, 0);
     }
     popup() = colourpopup{w, FLDserialOf(w), picker};
+    // In the grid modes the main grid holds the mouse, so a click outside the popup reaches it.
+    if ((picker->mode == 1 || picker->mode == 5) && picker->grids[0])
+        WNDsetCapture(FLDgetHwnd(picker->grids[0]), 1);
     return reinterpret_cast<intptr_t>(w);
 }
 

@@ -117,6 +117,20 @@ TEST_F(PopupEditors, AColourButtonsPopupChoosesOnTheSecondClickAndTellsTheButton
     EXPECT_EQ(clicks, 1);
 }
 
+TEST_F(PopupEditors, AClickOutsideTheColourGridEndsThePopupAndTheButtonKeepsItsValue)
+{
+    fldwinpush* b = colourButton(0x0000FF);
+    seen.clear();
+    b->openPicker(false);
+    fldcolorpicker* picker = openPicker();
+    ASSERT_NE(picker, nullptr);
+    mouse(picker->grids[0], FLDmLeftDown, qpoint{-20, -20});
+    EXPECT_EQ(openPicker(), nullptr);
+    EXPECT_EQ(b->pickerValue, 0x0000FF);
+    for (const fldtest::Seen& s : seen)
+        EXPECT_NE(s.code, FLDevClick);
+}
+
 TEST_F(PopupEditors, ACancelTellsTheCallerWithNoValueAndAssignsNothing)
 {
     fldval value;
