@@ -170,7 +170,8 @@ valueitem* NOTnewValueItemTaking(fldval& value);
 valueitem* NOTnewValueRefItem(fldval** cell, bool owns);
 
 // Stores a value as an item reference through a field reference (a value that is no item reference
-// first becomes one to a new value item holding it). A reference bound to an item: the item (its
+// first becomes one to a new value item holding it; an empty value, which is what an empty item
+// reference variable reads as, stays an empty reference). A reference bound to an item: the item (its
 // chain resolved first when it is not valid) is sent the assignment of its own value (17, 9);
 // true when that answered non-zero. A list cell takes the reference itself, only when its column
 // holds item references. Otherwise the reference, followed through reference variables,

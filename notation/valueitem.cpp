@@ -5,6 +5,7 @@
 #include "core/texts.h"
 #include "notation/childlists.h"
 #include "notation/errnums.h"
+#include "notation/item.h"
 #include "notation/listitems.h"
 #include "notation/names.h"
 #include "notation/params.h"
@@ -254,6 +255,8 @@ bool NOTassignItemRef(const RECREF& ctx, FVALREF& target, fldval& value)
     fldvalbuf reference;
     if (value.type() == fftItemRef)
         reference.assign(value);
+    else if (value.storage() == fvsNone)
+        NOTsetEmptyRef(reference);  // an empty item reference reads back as an empty value of no type
     else
         reference.setItemRef(NOTnewValueItem(value), true);
     if (target.itemValid()) {

@@ -89,16 +89,17 @@ std::string textOf(strxxx& s) { return std::string(s.cstring(STRtagInternal), si
 
 // The focus moves as a tab key moves it: the field left gives back its value and hears that it
 // is left (and may keep the focus), then the field entered hears its focus events and, as a
-// field tabbed into, gets its whole text selected, so that typing replaces it.
+// field tabbed into, gets its whole text selected, so that typing replaces it. A field that has
+// the focus already is entered afresh all the same: naming it asks for the same state as naming
+// any other field, and keys queued next would otherwise join the text at the old caret.
 void focusOn(fldbasic* f)
 {
     const uint32_t serial = FLDserialOf(f);
-    const bool entering = FLDglobals().focus != f;
     EVsendFieldEvent(FLDevFocusOnly, f, nullptr, nullptr, 0, true, nullptr, 0, false, 0);
     // The window's activation comes first, then the field's focus event.
     for (int turn = 0; turn < 2 && FLDdoDeferredWork(true, false, true); ++turn) {
     }
-    if (entering && FLDisSame(f, serial) && FLDglobals().focus == f)
+    if (FLDisSame(f, serial) && FLDglobals().focus == f)
         EVsendFieldEvent(FLDevFocusEntered, f, nullptr, nullptr, 0, true, nullptr, 0, false, 0);
 }
 

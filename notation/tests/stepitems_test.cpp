@@ -501,6 +501,13 @@ TEST(ItemReferences, AssignedThroughAFieldReference)
     notationitem* held = item->given.getItemRef(false, true);
     ASSERT_NE(held, nullptr);
     EXPECT_EQ(held->kind(), NOTkindValue);
+    // An empty value (an empty item reference variable read) names no value item: it stays empty.
+    fldval nothing;
+    nothing.setEmptyChar(0);
+    ASSERT_EQ(nothing.storage(), fvsNone);
+    EXPECT_TRUE(NOTassignItemRef(noContext, bound, nothing));
+    ASSERT_EQ(item->given.type(), fftItemRef);
+    EXPECT_EQ(item->given.storage(), fvsNone) << item->given.storage();
     bound.releaseItem();
     delete item;
 
