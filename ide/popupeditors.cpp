@@ -11,6 +11,7 @@
 #include "fields/tree.h"
 #include "ide/colourpicker.h"
 #include "ide/inspectorgrid.h"
+#include "ide/popupgrids.h"
 #include "platform/wnd.h"
 #include "platform/wndpaint.h"
 #include "platform/xwnd.h"
@@ -33,6 +34,16 @@ constexpr int colourProperties[] = {282, 287, 288, 289, 331, 332, 333, 334, 335,
                                     714, 720, 721, 818, 832, 833, 834, 835, 870, 871, 872, 873,
                                     874, 902, 904, 1002, 1003, 1039, 1040};
 
+constexpr int patternProperties[] = {281, 469, 487, 488, 489};
+constexpr int lineProperty = 417;
+
+// Whichever popup is open ends.
+void closePopups()
+{
+    POPcloseColourPopup();
+    POPcloseGridPopup();
+}
+
 struct colourpopup {
     fldwindow* window = nullptr;
     uint32_t serial = 0;
@@ -46,7 +57,7 @@ colourpopup& popup()
 
 intptr_t openColourPopup(qpropedit& record, bool compact)
 {
-    POPcloseColourPopup();
+    closePopups();
     const qpropedit& edit = POPcurrentEdit();
     FLDCREATE outer;
     outer.init();
@@ -115,28 +126,28 @@ bool POPdeliverValue(fldval* value)
     if (edit.callback) {
         // The push button's setter runs its click: the popup is gone before that.
         if (edit.closesFirst)
-            POPcloseColourPopup();
+            closePopups();
         auto callback = edit.callback;
         callback(edit.target, value);
         if (!edit.closesFirst)
-            POPcloseColourPopup();
+            closePopups();
         return true;
     }
     if (!value || !edit.inspector) {
-        POPcloseColourPopup();
+        closePopups();
         return true;
     }
     if (!PRPassignValue(*value, *edit.inspector, edit.propertyId, 0, true))
         return false;
     PRPpropertyChanged(edit.propertyId, false);
-    POPcloseColourPopup();
+    closePopups();
     return true;
 }
 
 void POPcancel()
 {
     qpropedit& edit = POPcurrentEdit();
-    POPcloseColourPopup();
+    closePopups();
     if (edit.callback)
         edit.callback(edit.target, nullptr);
 }
@@ -145,6 +156,11 @@ POPfactory POPfactoryOf(int propertyId)
 {
     if (std::find(std::begin(colourProperties), std::end(colourProperties), propertyId) != std::end(colourProperties))
         return POPcolourFactory;
+    if (std::find(std::begin(patternProperties), std::end(patternProperties), propertyId) !=
+        std::end(patternProperties))
+        return POPpatternFactory;
+    if (propertyId == lineProperty)
+        return POPlineFactory;
     return nullptr;
 }
 
@@ -187,8 +203,11 @@ void POPcloseColourPopup()
 
 bool POPopenButtonPicker(fldbasic* button, int32_t mode, int32_t x, int32_t y, int32_t value, bool byButtonDown)
 {
-    // The line and pattern grids are not built: only the colour button has a popup.
-    if (mode != PUSHmodeColourPicker || !button)
+    POPfactory factory = mode == PUSHmodeColourPicker     ? POPcolourFactory
+                         : mode == PUSHmodeLinePicker     ? POPlineFactory
+                         : mode == PUSHmodePatternPicker ? POPpatternFactory
+                                                         : nullptr;
+    if (!factory || !button)
         return false;
     static fldval shown;
     shown.setLong(value);
@@ -206,5 +225,5 @@ bool POPopenButtonPicker(fldbasic* button, int32_t mode, int32_t x, int32_t y, i
                 push->pickerChosen(chosen->getLong());
     };
     record.closesFirst = true;
-    return POPopenEditor(record, POPcolourFactory, byButtonDown) != 0;
+    return POPopenEditor(record, factory, byButtonDown) != 0;
 }

@@ -9,6 +9,7 @@
 #include "fields/tests/fixture.h"
 #include "ide/colourpicker.h"
 #include "ide/popupeditors.h"
+#include "ide/popupgrids.h"
 #include "platform/xwnd.h"
 #include "values/fldval.h"
 
@@ -28,12 +29,13 @@ protected:
     void TearDown() override
     {
         POPcloseColourPopup();
+        POPcloseGridPopup();
         XWNDfreePending();
         FLDsetServices(saved);
         windows.clear();
         Fields::TearDown();
     }
-    fldwinpush* colourButton(int32_t value)
+    fldwinpush* colourButton(int32_t value, int16_t mode = PUSHmodeColourPicker)
     {
         FLDCREATE rec;
         rec.initFromParent(window, nullptr);
@@ -43,7 +45,7 @@ protected:
         b->updateFlags |= FLDuClassField;
         b->setDefaults();
         b->createWindow(rec);
-        b->setMode(PUSHmodeColourPicker);
+        b->setMode(mode);
         b->pickerValue = value;
         return b;
     }
@@ -52,6 +54,14 @@ protected:
         auto* w = dynamic_cast<fldwindow*>(POPopenColourPopup());
         return w ? dynamic_cast<fldcolorpicker*>(w->firstChild) : nullptr;
     }
+    // The open grid popup's grid.
+    static fldpalette* openGrid()
+    {
+        auto* w = dynamic_cast<fldwindow*>(POPopenGridPopup());
+        return w ? dynamic_cast<fldpalette*>(w->firstChild) : nullptr;
+    }
+    // A point inside a grid cell (column and row from 1).
+    static qpoint inCell(int column, int row) { return qpoint{31 * (column - 1) + 5, 31 * (row - 1) + 5}; }
     static bool mouse(fldbasic* f, uint32_t message, qpoint at)
     {
         return f->mouseEvent(FLDgetHwnd(f), message, qkey{}, at, false);
@@ -66,6 +76,9 @@ TEST_F(PopupEditors, APropertyOpensItsFactoryAndOneWithoutNothing)
     EXPECT_EQ(POPfactoryOf(416), POPcolourFactory);
     EXPECT_EQ(POPfactoryOf(1040), POPcolourFactory);
     EXPECT_EQ(POPfactoryOf(1), nullptr);
+    for (int pattern : {281, 469, 487, 488, 489})
+        EXPECT_EQ(POPfactoryOf(pattern), POPpatternFactory) << pattern;
+    EXPECT_EQ(POPfactoryOf(417), POPlineFactory);
     qpropedit record;
     record.propertyId = 1;
     EXPECT_EQ(POPopenEditor(record, POPfactoryOf(1), true), 0);
@@ -163,6 +176,97 @@ TEST_F(PopupEditors, ACancelTellsTheCallerWithNoValueAndAssignsNothing)
     EXPECT_TRUE(openPicker()->compact);
     EXPECT_TRUE(POPdeliverValue(&value));
     EXPECT_EQ(openPicker(), nullptr);
+}
+
+TEST_F(PopupEditors, AGridPopupOpensOnTheCellOfTheValue)
+{
+    // Patterns count from 0 and line styles from 1, both along the rows of a 4 by 4 grid; a value
+    // outside the grid opens on the first cell.
+    struct Case {
+        int property;
+        int32_t value;
+        uint32_t cell;
+    } cases[] = {
+        {281, 0, PALcell(1, 1)}, {281, 6, PALcell(3, 2)},  {281, 15, PALcell(4, 4)}, {281, 40, PALcell(1, 1)},
+        {417, 1, PALcell(1, 1)}, {417, 16, PALcell(4, 4)}, {417, 5, PALcell(1, 2)},  {417, 0, PALcell(1, 1)},
+    };
+    for (const Case& c : cases) {
+        fldval value;
+        value.setLong(c.value);
+        qpropedit record;
+        record.propertyId = int16_t(c.property);
+        record.value = &value;
+        record.x = 40;
+        record.y = 40;
+        ASSERT_NE(POPopenEditor(record, POPfactoryOf(c.property), false), 0) << c.property;
+        fldpalette* grid = openGrid();
+        ASSERT_NE(grid, nullptr);
+        EXPECT_EQ(grid->currentCell, c.cell) << c.property << " " << c.value;
+        EXPECT_EQ(grid->columns, 4);
+        EXPECT_EQ(grid->rows, 4);
+        EXPECT_TRUE(WNDhasCapture(FLDgetHwnd(grid), 1));
+    }
+    // Opening one popup ends the one open before.
+    EXPECT_EQ(POPopenColourPopup(), nullptr);
+}
+
+TEST_F(PopupEditors, LineAndPatternButtonsChooseFromTheirGridOnTheSecondClick)
+{
+    struct Case {
+        int16_t mode;
+        int32_t value, chosen;
+    } cases[] = {
+        {PUSHmodeLinePicker, 5, 10},    // the cell of row 3, column 2 is line style 10
+        {PUSHmodePatternPicker, 0, 9},  // and pattern 9
+    };
+    for (const Case& c : cases) {
+        fldwinpush* b = colourButton(c.value, c.mode);
+        seen.clear();
+        b->openPicker(false);
+        fldpalette* grid = openGrid();
+        ASSERT_NE(grid, nullptr) << c.mode;
+        EXPECT_NE(dynamic_cast<fldlinegrid*>(grid) != nullptr, c.mode == PUSHmodePatternPicker);
+        // The release of the click that opened the popup chooses nothing.
+        mouse(grid, FLDmLeftUp, inCell(2, 3));
+        ASSERT_NE(openGrid(), nullptr);
+        EXPECT_EQ(b->pickerValue, c.value);
+        mouse(grid, FLDmLeftDown, inCell(2, 3));
+        mouse(grid, FLDmLeftUp, inCell(2, 3));
+        EXPECT_EQ(b->pickerValue, c.chosen) << c.mode;
+        EXPECT_EQ(openGrid(), nullptr);
+        int clicks = 0;
+        for (const fldtest::Seen& s : seen)
+            clicks += s.code == FLDevClick;
+        EXPECT_EQ(clicks, 1);
+    }
+}
+
+TEST_F(PopupEditors, AGridReleasedOutsideOrClosedByKeyGivesNoValueAndAKeyChoosesTheCurrentCell)
+{
+    fldwinpush* b = colourButton(3, PUSHmodeLinePicker);
+    seen.clear();
+    b->openPicker(true);
+    fldpalette* grid = openGrid();
+    ASSERT_NE(grid, nullptr);
+    mouse(grid, FLDmLeftDown, inCell(4, 4));
+    mouse(grid, FLDmLeftUp, qpoint{-30, 200});
+    EXPECT_EQ(openGrid(), nullptr);
+    EXPECT_EQ(b->pickerValue, 3);
+
+    // Key 32 ends the popup without a value; 28 chooses the cell the arrow keys moved to.
+    b->openPicker(true);
+    grid = openGrid();
+    ASSERT_NE(grid, nullptr);
+    grid->keyEvent(FLDgetHwnd(grid), FLDmKeyDown, qkey::qkeyVirtual(32, false, false, false), false);
+    EXPECT_EQ(openGrid(), nullptr);
+    EXPECT_EQ(b->pickerValue, 3);
+    b->openPicker(true);
+    grid = openGrid();
+    ASSERT_NE(grid, nullptr);
+    grid->keyEvent(FLDgetHwnd(grid), FLDmKeyDown, qkey::qkeyVirtual(VCHright, false, false, false), false);
+    grid->keyEvent(FLDgetHwnd(grid), FLDmKeyDown, qkey::qkeyVirtual(28, false, false, false), false);
+    EXPECT_EQ(b->pickerValue, 4);
+    EXPECT_EQ(openGrid(), nullptr);
 }
 
 }  // namespace
