@@ -5,6 +5,7 @@
 #include "listfields/datagrid.h"
 #include "listfields/datagridmake.h"
 #include "listfields/headedlist.h"
+#include "listfields/checklist.h"
 #include "listfields/iconarray.h"
 #include "listfields/listbox.h"
 #include "listfields/stringgrid.h"
@@ -27,6 +28,7 @@ fldbasic* LSTmakeField(int kind, wrfmt& format, FLDCREATE& record, fldbasic* con
     case WRkindPagePane: return TPANEmakeField(true, format, record, container);
     case WRkindTable: return TBLmakeField(format, record, container);
     case WRkindTreeList: return TREEmakeField(format, record, container);
+    case WRkindCheckList: return CHKcreateFromFormat(format, record, container);
     default:
         return nullptr;
     }
@@ -46,6 +48,8 @@ bool LSTstoreField(fldbasic* field, wrfmt& format)
         LSTstoreIconArray(*icons, format);
     else if (fldhlist* headed = LSTasHeadedList(field))
         LSTstoreHeadedList(*headed, format);
+    else if (fldchecklist* checks = CHKasCheckList(field))
+        CHKstoreField(*checks, format);
     else if (fldboundlist* box = LSTasListBox(field))
         LSTstoreListBox(*box, format);
     else if (flddatagrid* d = GRIDasDataGrid(field))

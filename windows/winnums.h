@@ -155,7 +155,7 @@ enum : int {
     WRkindBackgroundField = 19,
     WRkindTreeList = 20,
     WRkindStringGrid = 21,
-    WRkindIconField = 22,
+    WRkindCheckList = 22,
     WRkindTabPane = 23,
     WRkindGroupBox = 24,
     WRkindIconArray = 25,

@@ -335,7 +335,7 @@ bool wrfmt::fieldWholeColumnAttribute(int property, int code, fldval* value, fld
     if (property == WRpropShared250) {
         if (kind == WRkindTabPane)
             return false;  // the tab pane answers it itself
-        inKind = kind == WRkindIconField;
+        inKind = kind == WRkindCheckList;
         column = inKind ? 1 : colShared43;
     } else if (property == WRpropGridColumn8) {
         if (kind != WRkindStringGrid && kind != WRkindDataGrid)

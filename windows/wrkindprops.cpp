@@ -256,7 +256,7 @@ bool wrfmt::kindSmallAttribute(int property, int code, fldval* value, fldval& re
 {
     const int kind = fieldKind();
     bool ok = true;
-    if (property == 933 && kind == WRkindIconField) {
+    if (property == 933 && kind == WRkindCheckList) {
         if (code == 9 && value) {
             const int32_t v = value->getLongConv(ok);
             if (v < 0) {

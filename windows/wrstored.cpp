@@ -132,7 +132,7 @@ int wrfmt::fieldDataClass()
     case WRkindListBox:
     case WRkindPicture:
     case WRkindTable:
-    case WRkindIconField:
+    case WRkindCheckList:
     case WRkindHeadedList:
     case WRkindDivider: return 1;
     case WRkindSubwindow: return 9;

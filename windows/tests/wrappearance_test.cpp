@@ -184,7 +184,7 @@ TEST(FieldKindSettings, ColumnsOfTheKindRecordByKind)
 {
     wrfmt f(nullptr, nullptr, false);
     const int kinds[] = {WRkindEntry, WRkindIconArray, WRkindHeadedList, WRkindStringGrid, WRkindTreeList,
-                         WRkindIconField};
+                         WRkindCheckList};
     for (int kind : kinds)
         ASSERT_EQ(f.addField(kind, true, 0, 0, 10, 10, 0), 0);
     struct {
