@@ -138,6 +138,7 @@ void MENUprovideServices()
     w.menuBarList = MENUwindowMenuBarList;
     w.setMenuBarList = MENUsetWindowMenuBarList;
     w.setMenuBarLine = MENUsetWindowMenuBarLine;
+    w.openWindowList = WINMENUopenList;
     w.newDockingArea = TOOLnewDockingArea;
     w.dockingSide = TOOLdockingSide;
     w.dockingList = TOOLdockingList;

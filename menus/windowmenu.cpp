@@ -34,6 +34,12 @@ bool WINMENUbuild(qmenuref menu, bool countOnly)
         MENUappendLine(menu, command, "&" + std::to_string(i + 1) + " " + title, {}, !modal, windows[i] == front);
         MENUsetLineTextNumber(menu, command, WINMENUwindowHelpText);
     }
+    if (std::string text = host.text ? host.text(WINMENUlistLineText) : std::string(); !text.empty()) {
+        MENUparsed line;
+        MENUparseLineText(true, text, line, false);
+        MENUappendLine(menu, WINMENUlistCommand, text, line.key, !modal);
+        MENUsetLineTextNumber(menu, WINMENUlistCommand, uint16_t(WINMENUlistLineText));
+    }
     return windows.empty();
 }
 

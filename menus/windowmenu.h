@@ -9,8 +9,10 @@
 
 #include "menus/menu.h"
 
-// Text numbers of the menu's first fixed line and of its window lines' help.
+// Text numbers of the menu's first fixed line, of the line that opens the window list (its
+// command is always 8509) and of its window lines' help.
 inline constexpr int32_t WINMENUfirstFixedText = 154;
+inline constexpr int32_t WINMENUlistLineText = 162;
 inline constexpr uint16_t WINMENUwindowHelpText = 15497;
 
 // Adds the menu's lines (nothing with countOnly); true when no titled window is open.
@@ -21,3 +23,12 @@ void WINMENUupdate();
 // The menus that other layers fill (MENUhost::fillBuiltin): the Window menu; false for the others,
 // which nothing fills.
 bool WINMENUfillBuiltin(qmenuref menu, int32_t builtin);
+
+struct xwnd;
+// The window list (window 6004): its list field 1 holds the title of every window the Window
+// menu offers, filled again whenever the window becomes active; it closes when it stops being
+// active, and a click on line n closes it and brings the n-th window to the front. It cannot be
+// made smaller than it opened. Null when its template is missing.
+xwnd* WINLISTopen();
+// The same, for the window layer: false when it could not open.
+bool WINMENUopenList();

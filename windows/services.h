@@ -88,6 +88,9 @@ struct WINservices {
     std::function<bool(fldbasic* bar, const std::string& menus)> setMenuBarList{};
     // The bottom line style of a window's menu bar (0 none, 1 one line, 3 and 6 two lines).
     std::function<void(fldbasic* bar, int16_t style)> setMenuBarLine{};
+    // Opens the window list of all titled windows; false when it cannot be opened. Empty: the
+    // Window menu's line that opens it beeps.
+    std::function<bool()> openWindowList{};
     // The docking area of an open window (field 31997 along side 0 top, 1 bottom, 2 left, 3 right)
     // holding the toolbars of a list (toolbar class names, "LIB.Class", built-in numbers), opened
     // for the window instance; null when it cannot be made. Its side (-1: not a docking area), its

@@ -5,6 +5,7 @@
 #include "library/instance.h"
 #include "os/display.h"
 #include "platform/xwnd.h"
+#include "windows/services.h"
 #include "windows/winst.h"
 
 void WINMENUtitle(xwnd* object, std::string& title)
@@ -42,7 +43,8 @@ int WINMENUselect(int32_t command, bool fromList)
     const int32_t place = command - (WINMENUfirstCommand - 1);
     const std::vector<xwnd*> windows = WINMENUwindows();
     if (command == WINMENUlistCommand && !fromList) {
-        // The list of all windows is not kept here: the menu does not offer its line.
+        if (WINserviceTable().openWindowList && WINserviceTable().openWindowList())
+            return 0;
         os::displayBeep();
         return 1;
     }
