@@ -16,6 +16,7 @@
 #include "external/extnums.h"
 #include "rows/qlist.h"
 #include "values/fldval.h"
+#include "windows/splashwindow.h"
 
 namespace fs = std::filesystem;
 
@@ -158,6 +159,7 @@ void scanFolder(int folderIndex)
         str80 file(int(n.size()), n.data(), STRtagOs);
         int status = 0;
         extcomplib* lib = EXTCOMPnewLibrary(file, nullptr, status, folderIndex, nullptr);
+        SPLASHstep();
         if (status != 0) {
             EXTCOMPdestroyLibrary(lib);
             continue;
@@ -165,6 +167,17 @@ void scanFolder(int folderIndex)
         if (lib->flags & ECOflagMultiLibrary)
             openMultiLibrary(*lib, folderIndex);
     }
+}
+
+// The splash window's bar gets a step for each library file of both folders.
+int32_t libraryFileCount()
+{
+    int32_t count = 0;
+    str255 name;
+    for (int folderIndex = 0; folderIndex <= 1; ++folderIndex)
+        for (int index = 1; EXTCOMPnextLibraryFile(index, name, nullptr, folderIndex); ++index)
+            ++count;
+    return count;
 }
 
 }  // namespace
@@ -401,8 +414,10 @@ extcomplib* EXTCOMPnewLibrary(const strxxx& fileName, const strxxx* folder, int&
 bool EXTCOMPloadAll(extcompstore& store)
 {
     EXTCOMPreadCache(store);
+    SPLASHsetSteps(libraryFileCount());
     for (int folderIndex = 0; folderIndex <= 1; ++folderIndex)
         scanFolder(folderIndex);
+    SPLASHdone();
     bool written = EXTCOMPsaveCache(store);
     EXTCOMPregisterConstants(store, nullptr);
     EXTCOMPregisterEventParams(store, nullptr);

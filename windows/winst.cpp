@@ -2,6 +2,7 @@
 #include "windows/winst.h"
 #include "windows/windowlist.h"
 #include "windows/aboutwindow.h"
+#include "windows/splashwindow.h"
 #include "windows/windesign.h"
 #include "windows/enterdata.h"
 #include "windows/winstatusbar.h"
@@ -780,6 +781,10 @@ int WINSTappCommand(qcmdevent& command)
         return WINMENUselect(command.command, false);
     if (command.command == ACMDabout) {
         ABOUTopen();
+        return 0;
+    }
+    if (command.command == ACMDsplash) {
+        SPLASHopen(true);
         return 0;
     }
     if (command.command == ACMDdesignTopWindow) {
