@@ -12,6 +12,7 @@
 #include "core/texts.h"
 #include "ide/inspectorcell.h"
 #include "ide/inspectorgrid.h"
+#include "ide/popupeditors.h"
 #include "values/fldval.h"
 
 namespace {
@@ -74,10 +75,10 @@ bool nextListed(PRPgrid& grid, const PRProw& row, const PRPinfo& info, fldval& c
 PRPplacement PRPplaceCellEditor(int id, const PRPinfo& info, bool assignable, bool listName, bool designMode,
                                 int ownKind)
 {
-    (void)id;
     PRPplacement p;
     const int k = info.valueKind;
-    const bool popup = (info.flags & PRPflagPopup) != 0;
+    // A property with a popup editor of its own has a drop button that opens it.
+    const bool popup = (info.flags & PRPflagPopup) != 0 || POPfactoryOf(id) != nullptr;
     if (k == PRPkindBoolean || k == PRPkindConstant || k == PRPkindComponentConstant) {
         p.dropButton = true;
     } else if (k == PRPkindColour || k == PRPkindPattern || k == PRPkindLineStyle) {

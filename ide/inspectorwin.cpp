@@ -17,6 +17,8 @@
 #include "fields/fldnums.h"
 #include "fields/services.h"
 #include "fields/tree.h"
+#include "ide/popupeditors.h"
+#include "values/fldval.h"
 #include "library/classref.h"
 #include "library/libfile.h"
 #include "listfields/tabpane.h"
@@ -252,6 +254,28 @@ int32_t windowMenu(PRPgridField& g, qpoint at)
     return command;
 }
 
+// The property's own popup editor (colour, pattern, line style...) under its value cell: what
+// the cell asked for when it has no list of choices. The popup reads the value when it opens.
+bool openPropertyPopup(PRPgridField& g, os::Win win, const os::Rect& lineRect)
+{
+    const PRPpopupRequest& request = g.cell.lastRequest;
+    POPfactory factory = request.id ? POPfactoryOf(request.id) : nullptr;
+    if (!factory)
+        return false;
+    static fldval shown;
+    PRPgetValue(shown, g.grid, request.id, request.owner, nullptr);
+    qpoint corner{int32_t(g.grid.split + 1), lineRect.bottom};
+    WNDmapWindowPoint(win, 0, &corner);
+    qpropedit record;
+    record.propertyId = request.id;
+    record.row = request.owner;
+    record.value = &shown;
+    record.x = int16_t(corner.x);
+    record.y = int16_t(corner.y);
+    record.inspector = &g.grid;
+    return POPopenEditor(record, factory, true) != 0;
+}
+
 }  // namespace
 
 int PRPgridField::contextMenu(qpoint point)
@@ -404,9 +428,12 @@ bool PRPgridField::mouseEvent(os::Win win, uint32_t message, const qkey& key, qp
         if (line != grid.currentLine) {
             grid.currentLine = line;
             PRPsetCurrentRowEditor(cell, true);
-        } else if (cell.placement.dropButton &&
-                   PRPdropButtonRect(PRPlineRect(line - topLine + 1, width, grid.lineHeight)).contains(point.x, point.y))
-            PRPopenDropList(cell, false);
+        } else if (const os::Rect lineRect = PRPlineRect(line - topLine + 1, width, grid.lineHeight);
+                   cell.placement.dropButton && PRPdropButtonRect(lineRect).contains(point.x, point.y)) {
+            cell.lastRequest = PRPpopupRequest{};
+            if (!PRPopenDropList(cell, false))
+                openPropertyPopup(*this, win, lineRect);
+        }
         redrawAll();
         return true;
     }

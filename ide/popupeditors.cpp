@@ -34,8 +34,9 @@ constexpr int colourProperties[] = {282, 287, 288, 289, 331, 332, 333, 334, 335,
                                     714, 720, 721, 818, 832, 833, 834, 835, 870, 871, 872, 873,
                                     874, 902, 904, 1002, 1003, 1039, 1040};
 
-constexpr int patternProperties[] = {281, 469, 487, 488, 489};
-constexpr int lineProperty = 417;
+// The pattern property (0 to 15) takes the pattern grid; the line properties (1 to 16) the line grid.
+constexpr int patternProperty = 417;
+constexpr int lineProperties[] = {281, 469, 487, 488, 489};
 
 // Whichever popup is open ends.
 void closePopups()
@@ -156,10 +157,9 @@ POPfactory POPfactoryOf(int propertyId)
 {
     if (std::find(std::begin(colourProperties), std::end(colourProperties), propertyId) != std::end(colourProperties))
         return POPcolourFactory;
-    if (std::find(std::begin(patternProperties), std::end(patternProperties), propertyId) !=
-        std::end(patternProperties))
+    if (propertyId == patternProperty)
         return POPpatternFactory;
-    if (propertyId == lineProperty)
+    if (std::find(std::begin(lineProperties), std::end(lineProperties), propertyId) != std::end(lineProperties))
         return POPlineFactory;
     return nullptr;
 }

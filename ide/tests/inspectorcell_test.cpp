@@ -70,8 +70,8 @@ TEST_F(InspectorCell, EachValueKindOpensItsEditor)
     } cases[] = {
         {406, PRPeditorEntry, true, true},    // a boolean: read-only entry, drop button
         {405, PRPeditorEntry, true, false},   // a constant
-        {416, PRPeditorSwatch, false, false}, // a colour
-        {417, PRPeditorSwatch, false, false}, // a pattern
+        {416, PRPeditorSwatch, true, false},  // a colour: its popup opens from the drop button
+        {417, PRPeditorSwatch, true, false},  // a pattern
         {2, PRPeditorEntry, false, false},    // a text
         {990, PRPeditorEntry, false, true},   // a method is never edited
     };

@@ -16,6 +16,8 @@
 #include "fields/tests/fixture.h"
 #include "fields/tree.h"
 #include "ide/inspectorwin.h"
+#include "ide/popupeditors.h"
+#include "ide/popupgrids.h"
 #include "ide/tests/inspectorfixture.h"
 #include "listfields/tabpane.h"
 #include "os/input.h"
@@ -211,6 +213,40 @@ TEST_F(InspectorWindow, TheDropButtonsListAndTheExpandedEditorWorkWithTheMouseAn
     EXPECT_EQ(g.cell.expanded, nullptr);
     PRPgetValue(v, grid, 2, 0, nullptr);
     EXPECT_EQ(text(v), "XY") << "the whole text was selected, so the first key replaced it";
+}
+
+TEST_F(InspectorWindow, ADropButtonOpensThePropertysOwnPopupWhoseChoiceIsAssigned)
+{
+    PRPinspect(ctx, this, 0, classItem(window, 2), nullptr, true, false, false);
+    PRPgridField& g = gridField();
+    PRPgrid& grid = g.grid;
+    qrect area;
+    WNDgetClientRect(FLDgetHwnd(&g), &area);
+    // The fill pattern: its grid popup opens under the line on the current pattern.
+    PRPshowProperty(417);
+    const int line = grid.currentLine;
+    ASSERT_EQ(PRPlineRow(grid, line)->id, 417);
+    ASSERT_TRUE(g.cell.placement.dropButton);
+    fldvalbuf v;
+    PRPgetValue(v, grid, 417, 0, nullptr);
+    const int32_t before = v.getLong();
+    const int32_t y = (line - g.topLine) * grid.lineHeight + grid.lineHeight / 2;
+    g.mouseEvent(FLDgetHwnd(&g), FLDmLeftDown, qkey{}, qpoint{area.right - 4, y}, false);
+    EXPECT_FALSE(g.cell.popup.open);
+    auto* popup = dynamic_cast<fldwindow*>(POPopenGridPopup());
+    ASSERT_NE(popup, nullptr);
+    auto* cells = dynamic_cast<fldpatterngrid*>(popup->firstChild);
+    ASSERT_NE(cells, nullptr);
+    EXPECT_EQ(cells->value(), before);
+    // The release of the press that opened it chooses nothing; the next click chooses pattern 6.
+    const qpoint sixth{31 * 2 + 5, 31 + 5};
+    cells->mouseEvent(FLDgetHwnd(cells), FLDmLeftUp, qkey{}, sixth, false);
+    ASSERT_NE(POPopenGridPopup(), nullptr);
+    cells->mouseEvent(FLDgetHwnd(cells), FLDmLeftDown, qkey{}, sixth, false);
+    cells->mouseEvent(FLDgetHwnd(cells), FLDmLeftUp, qkey{}, sixth, false);
+    EXPECT_EQ(POPopenGridPopup(), nullptr);
+    PRPgetValue(v, grid, 417, 0, nullptr);
+    EXPECT_EQ(v.getLong(), 6);
 }
 
 TEST_F(InspectorWindow, TheWindowOpensAtTheRightOfTheWorkAreaAndWhereItWasSaved)

@@ -76,9 +76,10 @@ TEST_F(PopupEditors, APropertyOpensItsFactoryAndOneWithoutNothing)
     EXPECT_EQ(POPfactoryOf(416), POPcolourFactory);
     EXPECT_EQ(POPfactoryOf(1040), POPcolourFactory);
     EXPECT_EQ(POPfactoryOf(1), nullptr);
-    for (int pattern : {281, 469, 487, 488, 489})
-        EXPECT_EQ(POPfactoryOf(pattern), POPpatternFactory) << pattern;
-    EXPECT_EQ(POPfactoryOf(417), POPlineFactory);
+    // The pattern (0 to 15) opens the pattern grid, the line styles (1 to 16) the line grid.
+    EXPECT_EQ(POPfactoryOf(417), POPpatternFactory);
+    for (int line : {281, 469, 487, 488, 489})
+        EXPECT_EQ(POPfactoryOf(line), POPlineFactory) << line;
     qpropedit record;
     record.propertyId = 1;
     EXPECT_EQ(POPopenEditor(record, POPfactoryOf(1), true), 0);
@@ -187,8 +188,8 @@ TEST_F(PopupEditors, AGridPopupOpensOnTheCellOfTheValue)
         int32_t value;
         uint32_t cell;
     } cases[] = {
-        {281, 0, PALcell(1, 1)}, {281, 6, PALcell(3, 2)},  {281, 15, PALcell(4, 4)}, {281, 40, PALcell(1, 1)},
-        {417, 1, PALcell(1, 1)}, {417, 16, PALcell(4, 4)}, {417, 5, PALcell(1, 2)},  {417, 0, PALcell(1, 1)},
+        {417, 0, PALcell(1, 1)}, {417, 6, PALcell(3, 2)},  {417, 15, PALcell(4, 4)}, {417, 40, PALcell(1, 1)},
+        {469, 1, PALcell(1, 1)}, {469, 16, PALcell(4, 4)}, {469, 5, PALcell(1, 2)},  {469, 0, PALcell(1, 1)},
     };
     for (const Case& c : cases) {
         fldval value;
