@@ -40,13 +40,7 @@ const FLDCREATE* chooserRecord()
 // The template's tree item is a stand-in: the chooser's own tree takes its place and number.
 void makeTree(extobjchooser& w)
 {
-    qrect place{4, 4, 203, 163};
-    if (fldbasic* standIn = WNDfieldByNumber(&w, EXTchooserTreeField)) {
-        WNDgetWindowRect(FLDgetHwnd(standIn), &place);
-        WNDmapWindowRect(0, FLDgetHwnd(&w), &place);
-        standIn->number = 0;
-        FLDshowWindow(standIn, false);
-    }
+    const qrect place = WNDretireStandIn(&w, EXTchooserTreeField, qrect{4, 4, 203, 163});
     FLDCREATE rec;
     rec.initFromParent(&w, nullptr);
     rec.number = EXTchooserTreeField;

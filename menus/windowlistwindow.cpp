@@ -45,13 +45,7 @@ fldlist* theList(fldbasic* w) { return LSTasList(WNDfieldByNumber(w, listField))
 // The template's list item is a stand-in: a list of the window's own takes its place and number.
 void makeList(winlistwindow& w)
 {
-    qrect place{4, 4, 175, 145};
-    if (fldbasic* standIn = WNDfieldByNumber(&w, listField)) {
-        WNDgetWindowRect(FLDgetHwnd(standIn), &place);
-        WNDmapWindowRect(0, FLDgetHwnd(&w), &place);
-        standIn->number = 0;
-        FLDshowWindow(standIn, false);
-    }
+    const qrect place = WNDretireStandIn(&w, listField, qrect{4, 4, 175, 145});
     FLDCREATE rec;
     rec.initFromParent(&w, nullptr);
     rec.number = listField;

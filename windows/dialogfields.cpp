@@ -13,6 +13,7 @@
 #include "os/display.h"
 #include "platform/gdiscreen.h"
 #include "platform/gditext.h"
+#include "platform/wnd.h"
 #include "platform/xwnd.h"
 #include "windows/subwin.h"
 
@@ -403,6 +404,18 @@ fldbasic* WNDfieldByNumber(fldbasic* root, int32_t number)
             return deeper;
     }
     return nullptr;
+}
+
+qrect WNDretireStandIn(fldbasic* root, int32_t number, const qrect& fallback)
+{
+    qrect place = fallback;
+    if (fldbasic* standIn = WNDfieldByNumber(root, number)) {
+        WNDgetWindowRect(FLDgetHwnd(standIn), &place);
+        WNDmapWindowRect(0, FLDgetHwnd(root), &place);
+        standIn->number = 0;
+        FLDshowWindow(standIn, false);
+    }
+    return place;
 }
 
 // ---- the work area

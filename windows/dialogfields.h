@@ -121,6 +121,9 @@ void WNDbuildTemplateFields(RESreader& reader, fldbasic* root);
 std::string WNDsecondTextOf(const fldbasic* field);
 // The direct or deeper child of a field with a field number, or null.
 fldbasic* WNDfieldByNumber(fldbasic* root, int32_t number);
+// A template item that stands in for a field the window makes itself: its place in the window's
+// client coordinates (the fallback without one); the stand-in is hidden and gives up its number.
+qrect WNDretireStandIn(fldbasic* root, int32_t number, const qrect& fallback);
 
 // ---- the work area
 // The work area: the screen less the docking areas of the mask (15: all four).
