@@ -12,6 +12,7 @@
 #include "ide/colourpicker.h"
 #include "ide/inspectorgrid.h"
 #include "ide/popupgrids.h"
+#include "ide/popuptext.h"
 #include "platform/wnd.h"
 #include "platform/wndpaint.h"
 #include "platform/xwnd.h"
@@ -36,13 +37,30 @@ constexpr int colourProperties[] = {282, 287, 288, 289, 331, 332, 333, 334, 335,
 
 // The pattern property (0 to 15) takes the pattern grid; the line properties (1 to 16) the line grid.
 constexpr int patternProperty = 417;
+// The properties edited as a text of several lines.
+constexpr int textProperties[] = {743, 928, 929};
 constexpr int lineProperties[] = {281, 469, 487, 488, 489};
+
+struct keptwindow {
+    fldbasic* window = nullptr;
+    uint32_t serial = 0;
+};
+keptwindow& popupWindow()
+{
+    static keptwindow w;
+    return w;
+}
 
 // Whichever popup is open ends.
 void closePopups()
 {
     POPcloseColourPopup();
     POPcloseGridPopup();
+    fldbasic* w = POPopenPopupWindow();
+    popupWindow() = keptwindow{};
+    if (auto* window = dynamic_cast<fldwindow*>(w); window && window->windowObject &&
+                                                    XWNDisObject(window->windowObject))
+        FLDcloseWindow(window, false, 3);
 }
 
 struct colourpopup {
@@ -159,6 +177,8 @@ POPfactory POPfactoryOf(int propertyId)
         return POPcolourFactory;
     if (propertyId == patternProperty)
         return POPpatternFactory;
+    if (std::find(std::begin(textProperties), std::end(textProperties), propertyId) != std::end(textProperties))
+        return POPtextFactory;
     if (std::find(std::begin(lineProperties), std::end(lineProperties), propertyId) != std::end(lineProperties))
         return POPlineFactory;
     return nullptr;
@@ -183,6 +203,18 @@ qrect POPkeepOnWorkArea(const qrect& r, const qrect& area)
         }
     }
     return out;
+}
+
+void POPkeepPopupWindow(fldbasic* window)
+{
+    closePopups();
+    popupWindow() = keptwindow{window, window ? FLDserialOf(window) : 0};
+}
+
+fldbasic* POPopenPopupWindow()
+{
+    const keptwindow& w = popupWindow();
+    return w.window && FLDisSame(w.window, w.serial) ? w.window : nullptr;
 }
 
 fldbasic* POPopenColourPopup()

@@ -60,6 +60,11 @@ intptr_t POPcompactColourFactory(qpropedit& record);
 // to meet the bottom edge unless its top would then pass the top edge.
 qrect POPkeepOnWorkArea(const qrect& popup, const qrect& area);
 
+// A popup made as a window of its own (a text popup): kept until the next popup or delivery ends
+// it. The open one (null: none).
+void POPkeepPopupWindow(fldbasic* window);
+fldbasic* POPopenPopupWindow();
+
 // The open colour popup's window field (null: none), and closing it.
 fldbasic* POPopenColourPopup();
 void POPcloseColourPopup();

@@ -1,15 +1,20 @@
 // The popup editors of property values: the factory a property opens, a popup kept on the work
 // area, and the colour popup a colour push button opens — the release of the opening click chooses
-// nothing, a chosen colour becomes the button's value and its click, a cancel tells the caller.
+// nothing, a chosen colour becomes the button's value and its click, a cancel tells the caller —
+// the pattern and line grids, and the text popup.
 #include <gtest/gtest.h>
 
+#include "core/queue.h"
+#include "fields/attributes.h"
 #include "fields/buttons.h"
+#include "fields/fieldevent.h"
 #include "fields/fldnums.h"
 #include "fields/services.h"
 #include "fields/tests/fixture.h"
 #include "ide/colourpicker.h"
 #include "ide/popupeditors.h"
 #include "ide/popupgrids.h"
+#include "ide/popuptext.h"
 #include "platform/xwnd.h"
 #include "values/fldval.h"
 
@@ -30,6 +35,7 @@ protected:
     {
         POPcloseColourPopup();
         POPcloseGridPopup();
+        POPkeepPopupWindow(nullptr);
         XWNDfreePending();
         FLDsetServices(saved);
         windows.clear();
@@ -268,6 +274,44 @@ TEST_F(PopupEditors, AGridReleasedOutsideOrClosedByKeyGivesNoValueAndAKeyChooses
     grid->keyEvent(FLDgetHwnd(grid), FLDmKeyDown, qkey::qkeyVirtual(28, false, false, false), false);
     EXPECT_EQ(b->pickerValue, 4);
     EXPECT_EQ(openGrid(), nullptr);
+}
+
+TEST_F(PopupEditors, ATextPopupHoldsTheValueAndOkHandsBackWhatWasTyped)
+{
+    EXPECT_EQ(POPfactoryOf(743), POPtextFactory);
+    EXPECT_EQ(POPfactoryOf(928), POPtextFactory);
+    fldval value;
+    FLDsetResultText(value, "North\rSouth");
+    std::vector<std::string> got;
+    qpropedit record;
+    record.propertyId = 743;
+    record.value = &value;
+    record.x = 50;
+    record.y = 60;
+    record.callback = [&](void*, fldval* v) { got.push_back(v ? FLDvalueText(*v) : "<none>"); };
+    ASSERT_NE(POPopenEditor(record, POPfactoryOf(743), false), 0);
+    auto* w = dynamic_cast<wndtextpopup*>(POPopenPopupWindow());
+    ASSERT_NE(w, nullptr);
+    ASSERT_NE(w->box, nullptr);
+    EXPECT_EQ(w->box->str(), "North\rSouth");
+    EXPECT_EQ(w->box->caret, int32_t(w->box->str().size()));
+    w->box->insertChars(w->box->caret, "\rEast", 5);
+    fldevent ok(FLDevOk, w, nullptr, nullptr, FLDgetHwnd(w), true, 0, nullptr);
+    qevent* out = nullptr;
+    w->handleChildEvent(w, ok, out);
+    EXPECT_EQ(got, (std::vector<std::string>{"North\rSouth\rEast"}));
+    EXPECT_EQ(POPopenPopupWindow(), nullptr);
+    // Cancelled: the caller hears of no value; another popup ends the text popup too.
+    ASSERT_NE(POPopenEditor(record, POPfactoryOf(743), false), 0);
+    w = dynamic_cast<wndtextpopup*>(POPopenPopupWindow());
+    ASSERT_NE(w, nullptr);
+    fldevent cancel(FLDevCancel, w, nullptr, nullptr, FLDgetHwnd(w), true, 0, nullptr);
+    w->handleChildEvent(w, cancel, out);
+    EXPECT_EQ(got.back(), "<none>");
+    EXPECT_EQ(POPopenPopupWindow(), nullptr);
+    ASSERT_NE(POPopenEditor(record, POPfactoryOf(743), false), 0);
+    ASSERT_NE(POPopenEditor(record, POPfactoryOf(416), false), 0);
+    EXPECT_EQ(POPopenPopupWindow(), nullptr);
 }
 
 }  // namespace
