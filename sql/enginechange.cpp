@@ -6,6 +6,7 @@
 // row as it was, then assigned (SET a = b, b = a swaps). The statement is one transaction: a
 // failure at any row leaves the table as it was before the statement.
 #include <algorithm>
+#include <cmath>
 #include <atomic>
 #include <deque>
 #include <memory>
@@ -99,7 +100,8 @@ bool fitsType(const fftdesc& t, fldval& v)
     if (v.isNull() || (v.type() != fftNumber && v.type() != fftInteger))
         return true;
     const bool byte = t.type == fftInteger && (t.subtype & 0x20);
-    const double d = v.getNum();
+    // A fraction is rounded to the whole number the field takes.
+    const double d = std::round(v.getNum());
     return byte ? d >= 0 && d <= 255 : d >= double(INT32_MIN) && d <= double(INT32_MAX);
 }
 

@@ -323,6 +323,8 @@ TEST_F(EngineChecks, WholeNumbersBeyondTheirFieldAreRefusedNotCut)
         "INSERT INTO wide VALUES (-2147483649, 1, 1)",
         "INSERT INTO wide VALUES (2, 1, 256)",
         "INSERT INTO wide VALUES (2, 1, -1)",
+        "INSERT INTO wide VALUES (2147483647.5, 1, 1)",
+        "INSERT INTO wide VALUES (2, 1, 255.5)",
         "INSERT INTO wide (k, small) VALUES (2, 300)",
         "INSERT INTO wide (k, big, small) SELECT big, big, small FROM wide WHERE k = 1",
         "UPDATE wide SET k = big WHERE k = 1",
@@ -332,7 +334,10 @@ TEST_F(EngineChecks, WholeNumbersBeyondTheirFieldAreRefusedNotCut)
     for (const char* sql : refused)
         EXPECT_EQ(error(sql), SQLENGerrOutOfRange) << sql;
     EXPECT_EQ(rows("SELECT k, big, small FROM wide ORDER BY k"), kept);
-    // Within the bounds the same statements work.
+    // Within the bounds the same statements work; a fraction is rounded into its field.
+    EXPECT_EQ(error("INSERT INTO wide VALUES (2147483646.6, 7, 254.6)"), 0);
+    EXPECT_EQ(rows("SELECT k, small FROM wide WHERE big = 7"), (std::vector<std::string>{"2147483647|255"}));
+    EXPECT_EQ(error("DELETE FROM wide WHERE big = 7"), 0);
     EXPECT_EQ(error("UPDATE wide SET small = small + 55 WHERE small = 200"), 0);
     EXPECT_EQ(error("INSERT INTO wide (k, big, small) SELECT small, big, small FROM wide WHERE k = 1"), 0);
     EXPECT_EQ(rows("SELECT k, big, small FROM wide WHERE small = 255 ORDER BY k"),
