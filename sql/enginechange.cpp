@@ -6,6 +6,7 @@
 // row as it was, then assigned (SET a = b, b = a swaps). The statement is one transaction: a
 // failure at any row leaves the table as it was before the statement.
 #include <algorithm>
+#include <cmath>
 #include <atomic>
 #include <deque>
 #include <memory>
@@ -88,6 +89,27 @@ int32_t typeOf(recdef* def, int n)
     fftdesc t;
     RECDEFgetColumnType(def, n, t);
     return t.type;
+}
+
+// A whole-number field holds 32 bits (a byte field 0 to 255); storing a number beyond that would
+// cut it to the nearest end without a word, so the statement is refused instead.
+bool fitsType(const fftdesc& t, fldval& v)
+{
+    if (t.type != fftInteger && t.type != fftSequence)
+        return true;
+    if (v.isNull() || (v.type() != fftNumber && v.type() != fftInteger))
+        return true;
+    const bool byte = t.type == fftInteger && (t.subtype & 0x20);
+    // A fraction is rounded to the whole number the field takes.
+    const double d = std::round(v.getNum());
+    return byte ? d >= 0 && d <= 255 : d >= double(INT32_MIN) && d <= double(INT32_MAX);
+}
+
+bool fitsField(recdef* def, int n, fldval& v)
+{
+    fftdesc t;
+    RECDEFgetColumnType(def, n, t);
+    return fitsType(t, v);
 }
 
 // The table of a change as its name was last found, by thread: a statement run again and again
@@ -223,6 +245,8 @@ int assignAndWrite(dmtrans* tr, target& t, size_t count, bool insert, const F& a
         auto [column, value] = at(i);
         if (value->isNull() && !acceptsNull(t.def, column.getNumber()))
             return SQLENGerrNotNull;
+        if (!fitsField(t.def, column.getNumber(), *value))
+            return SQLENGerrOutOfRange;
         if (int a = DMassignKept(tr, column, *value, binding))
             return a;
     }
@@ -476,6 +500,8 @@ int insertRows(SQLtreeReader& tree, DAMcbExecute& record, int32_t& rows)
             continue;
         if (v.isNull() && !acceptsNull(t.def, n))
             return SQLENGerrNotNull;
+        if (!fitsField(t.def, n, v))
+            return SQLENGerrOutOfRange;
         if (assigned.size() <= size_t(n))
             assigned.resize(size_t(n) + 1, false);
         assigned[size_t(n)] = true;
@@ -651,6 +677,12 @@ int SQLENGupdateCurrent(SQLtreeReader& tree, DAMcbExecute& record)
         fldvalbuf v;
         if ((e = setValueNow(*c, item, v)))
             break;
+        fftdesc type;
+        bool nullable = true;
+        if (SQLENGcolumnType(*c, column, type, nullable, nullptr) && !fitsType(type, v)) {
+            e = SQLENGerrOutOfRange;
+            break;
+        }
         if ((e = DMassignFieldRef(tr, column, v, 0)))
             break;
     }

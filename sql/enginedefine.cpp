@@ -97,7 +97,7 @@ fftdesc typeOfCode(uint8_t code)
     case typeDateTime2: return {fftDate, 1, 0};
     case typeNumber: return {fftNumber, 24, 0};
     case typeFloat: return {fftNumber, 32 | 32, 0};
-    case typeLongInteger: return {fftInteger, 32, 0};
+    case typeByteInteger: return {fftInteger, 32, 0};
     case typePicture: return {fftPicture, 0, 0};
     case typeBinary: return {fftBinary, 0, 0};
     case typeList: return {fftList, 24, 0};

@@ -81,6 +81,7 @@ enum : int {
     SQLENGerrNotNull = 8852,
     SQLENGerrTableTwice = 8854,
     SQLENGerrTooManyRows = 8856,
+    SQLENGerrOutOfRange = 8857,
     SQLENGerrHostFunction = 8921,
     SQLENGerrNoCatalog = 8922,
     SQLENGerrArguments = 1657,

@@ -326,6 +326,13 @@ int SQLfetchRows(SQLsession& s, const SQLfetchRequest& r, const RECREF& ctx)
     if (!pseudo && !loggedOn(s))
         return notLoggedOn(s);
     sqlcursor& c = SQLcursorOf(s);
+    // The request's list is lent to the cursor for this fetch only: the cursor must not keep it
+    // for a later fetch, by when the list may be gone (a local of a method that has ended, the
+    // work row of a table list).
+    struct lentList {
+        sqlcursor& c;
+        ~lentList() { c.list = nullptr; }
+    } lent{c};
     if (!pseudo && r.kind != SQLkindIntoFile) {
         if (c.setDestination(r.kind, r.list) < 0)
             return fail(s, SQLerrNotAList);

@@ -99,7 +99,7 @@ enum : uint8_t {
     typeNumber = 9,
     typeFloat = 10,
     typeDateTime2 = 11,
-    typeLongInteger = 12,
+    typeByteInteger = 12,  // a whole number from 0 to 255
     typePicture = 14,
     typeBinary = 15,
     typeList = 16,

@@ -597,8 +597,15 @@ int32_t answer(uint32_t message, DAMsessionSlot* slot, DAMparamBlock* block)
     case eDAMmsgCommit: return plain(s, "COMMIT");
     case eDAMmsgRollback: return plain(s, "ROLLBACK");
     case eDAMmsgSetTransactionMode:
-        if (s && s->conn)
-            s->conn->manual = block->argument == 0;
+        if (s && s->conn) {
+            const bool manual = block->argument == 0;
+            // Leaving the manual mode commits the transaction it began, as each statement from
+            // now on commits itself: left open, it would swallow them all until the log off.
+            if (s->conn->manual && !manual && s->conn->db && !sqlite3_get_autocommit(s->conn->db) &&
+                sqlite3_exec(s->conn->db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+                return sqlFail(s);
+            s->conn->manual = manual;
+        }
         return 0;
     case eDAMmsgPrepare: {
         auto* r = reinterpret_cast<DAMprepareRecord*>(block->argument);

@@ -273,7 +273,7 @@ int32_t typeName(const DAMtypeNameRecord* record)
     }
     case 24: text = "SEQUENCE"; break;
     case 25: text = t.subtype == 24 ? "FLOAT" : "NUMBER"; break;
-    case 26: text = t.subtype == 32 ? "BIGINT" : "INTEGER"; break;
+    case 26: text = t.subtype == 32 ? "TINYINT" : "INTEGER"; break;
     case 27: text = "PICTURE"; break;
     case 28: text = "BINARY"; break;
     case 29: text = "LIST"; break;

@@ -748,6 +748,8 @@ private:
     // ---- definitions ----
     static uint8_t typeCode(const std::string& t)
     {
+        // An integer field holds 32 bits, so BIGINT is kept as a number (exact up to 2^53);
+        // TINYINT is the field of whole numbers from 0 to 255.
         static const struct {
             const char* name;
             uint8_t code;
@@ -756,10 +758,10 @@ private:
                      {"CHARACTER", typeCharacter}, {"VARCHAR", typeCharacter},  {"TEXT", typeCharacter},
                      {"TIME", typeTime},           {"NUMBER", typeNumber},      {"NUMERIC", typeNumber},
                      {"DECIMAL", typeNumber},      {"REAL", typeNumber},        {"FLOAT", typeNumber},
-                     {"DOUBLE", typeNumber},       {"BIGINT", typeLongInteger}, {"PICTURE", typePicture},
-                     {"BINARY", typeBinary},       {"BLOB", typeBinary},        {"LIST", typeList},
-                     {"TIMESTAMP", typeTimestamp}, {"DATETIME", typeTimestamp}, {"SEQUENCE", typeSequence},
-                     {"OBJECT", typeObject}};
+                     {"DOUBLE", typeNumber},       {"BIGINT", typeNumber},      {"TINYINT", typeByteInteger},
+                     {"PICTURE", typePicture},     {"BINARY", typeBinary},      {"BLOB", typeBinary},
+                     {"LIST", typeList},           {"TIMESTAMP", typeTimestamp}, {"DATETIME", typeTimestamp},
+                     {"SEQUENCE", typeSequence},   {"OBJECT", typeObject}};
         for (const auto& x : types)
             if (same(t, x.name))
                 return x.code;

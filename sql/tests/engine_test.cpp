@@ -650,11 +650,12 @@ namespace {
 
 // A SET of a column plus or minus a constant is worked out without a calculation per row: it gives
 // what the calculation gives (the same statement with the sum in parentheses) for whole numbers,
-// fractions, NULLs, a sum past the largest whole number and a negative constant, and agrees with
-// sqlite3 on ordinary rows; a swap and a sum of two columns still go through the calculation.
+// fractions, NULLs, sums up to the largest whole number and a negative constant (a sum past it is
+// refused by both), and agrees with sqlite3 on ordinary rows; a swap and a sum of two columns
+// still go through the calculation.
 TEST_F(Engine, ColumnPlusConstantAgreesWithTheCalculation)
 {
-    const char* values[] = {"0, 0", "1, 2.5", "-7, -0.25", "NULL, NULL", "2147483647, 1e15", "-2147483647, 3.125"};
+    const char* values[] = {"0, 0", "1, 2.5", "-7, -0.25", "NULL, NULL", "2147483646, 1e15", "-2147483640, 3.125"};
     for (const char* t : {"a", "b"}) {
         exec(std::string("CREATE TABLE ") + t + " (k INTEGER, i INTEGER, n NUMBER)", false);
         int k = 0;
@@ -669,6 +670,11 @@ TEST_F(Engine, ColumnPlusConstantAgreesWithTheCalculation)
         exec(change[1], false);
         EXPECT_EQ(rows("SELECT k, i, n FROM a ORDER BY k"), rows("SELECT k, i, n FROM b ORDER BY k")) << change[0];
     }
+    const std::vector<std::string> before = rows("SELECT k, i, n FROM a ORDER BY k");
+    EXPECT_EQ(run("UPDATE a SET i = i + 4 WHERE k = 4").error, SQLENGerrOutOfRange);
+    EXPECT_EQ(run("UPDATE b SET i = (i + 4) WHERE k = 4").error, SQLENGerrOutOfRange);
+    EXPECT_EQ(rows("SELECT k, i, n FROM a ORDER BY k"), before);
+    EXPECT_EQ(rows("SELECT k, i, n FROM b ORDER BY k"), before);
 
     exec("CREATE TABLE c (k INTEGER, i INTEGER, n NUMBER, m NUMBER)");
     exec("CREATE UNIQUE INDEX ck ON c (k)");

@@ -308,6 +308,42 @@ TEST_F(EngineChecks, AFailedStatementLeavesTheTableAsItWas)
     EXPECT_EQ(rows("SELECT COUNT(*) FROM strict"), (std::vector<std::string>{"600"}));
 }
 
+// An integer field holds 32 bits and a TINYINT field 0 to 255: a value beyond them is refused,
+// never cut to the nearest end. BIGINT keeps whole numbers beyond 32 bits.
+TEST_F(EngineChecks, WholeNumbersBeyondTheirFieldAreRefusedNotCut)
+{
+    exec("CREATE TABLE wide (k INTEGER, big BIGINT, small TINYINT)", false);
+    EXPECT_EQ(error("INSERT INTO wide VALUES (1, 3000000000, 200)"), 0);
+    EXPECT_EQ(error("INSERT INTO wide VALUES (2147483647, -9000000000, 255)"), 0);
+    EXPECT_EQ(error("INSERT INTO wide VALUES (-2147483648, 0, 0)"), 0);
+    const std::vector<std::string> kept{"-2147483648|0|0", "1|3000000000|200", "2147483647|-9000000000|255"};
+    EXPECT_EQ(rows("SELECT k, big, small FROM wide ORDER BY k"), kept);
+    const char* refused[] = {
+        "INSERT INTO wide VALUES (2147483648, 1, 1)",
+        "INSERT INTO wide VALUES (-2147483649, 1, 1)",
+        "INSERT INTO wide VALUES (2, 1, 256)",
+        "INSERT INTO wide VALUES (2, 1, -1)",
+        "INSERT INTO wide VALUES (2147483647.5, 1, 1)",
+        "INSERT INTO wide VALUES (2, 1, 255.5)",
+        "INSERT INTO wide (k, small) VALUES (2, 300)",
+        "INSERT INTO wide (k, big, small) SELECT big, big, small FROM wide WHERE k = 1",
+        "UPDATE wide SET k = big WHERE k = 1",
+        "UPDATE wide SET small = small + 100",
+        "UPDATE wide SET k = k + 1",
+    };
+    for (const char* sql : refused)
+        EXPECT_EQ(error(sql), SQLENGerrOutOfRange) << sql;
+    EXPECT_EQ(rows("SELECT k, big, small FROM wide ORDER BY k"), kept);
+    // Within the bounds the same statements work; a fraction is rounded into its field.
+    EXPECT_EQ(error("INSERT INTO wide VALUES (2147483646.6, 7, 254.6)"), 0);
+    EXPECT_EQ(rows("SELECT k, small FROM wide WHERE big = 7"), (std::vector<std::string>{"2147483647|255"}));
+    EXPECT_EQ(error("DELETE FROM wide WHERE big = 7"), 0);
+    EXPECT_EQ(error("UPDATE wide SET small = small + 55 WHERE small = 200"), 0);
+    EXPECT_EQ(error("INSERT INTO wide (k, big, small) SELECT small, big, small FROM wide WHERE k = 1"), 0);
+    EXPECT_EQ(rows("SELECT k, big, small FROM wide WHERE small = 255 ORDER BY k"),
+              (std::vector<std::string>{"1|3000000000|255", "255|3000000000|255", "2147483647|-9000000000|255"}));
+}
+
 TEST_F(EngineChecks, AChangeOfMoreRowsThanOneStatementMayIsRefusedWhole)
 {
     // With the limit at 2, statements over the three rows of t1 are refused before any row

@@ -426,6 +426,33 @@ TEST_F(SessionCommands, OutputFileTakesTheRows)
     EXPECT_FALSE(std::filesystem::exists(file));
 }
 
+// A list is lent to the cursor for one fetch only: once the list is gone (a local of a method
+// that ended, the work row of a table list), the rest of the result still goes to the output file.
+TEST_F(SessionCommands, RowsLeftAfterAListIsGoneReachTheOutputFile)
+{
+    logOn();
+    setScript("27 0 cols=21.1.20,26.3.4\n"
+              "5 0 data=Ann|31;Bob|40;Cy|52\n");
+    std::string file = (dir / "rest.txt").string();
+    ASSERT_EQ(run(SQLcmdOutputName, file), 0);
+    ASSERT_EQ(run(SQLcmdOpenOutput), 0);
+    ASSERT_NO_FATAL_FAILURE(execute("SELECT name, age FROM people", SQLcmdStatementText));
+    {
+        std::vector<LSTcolumnDesc> defs{{fftChar, 0, 20, 0}, {fftInteger, 0, 0, 0}, {20, 0, 0, 0}};
+        std::unique_ptr<qlist> first(qlist::newFromDef(defs.data()));
+        first->setMaxRows(1);
+        SQLfetchRequest request;
+        request.list = first.get();
+        ASSERT_EQ(SQLfetchRows(*SQLglobals().current, request, ctx), 0);
+        EXPECT_EQ(first->rowCount(), 1);
+    }
+    ASSERT_EQ(run(SQLcmdFetchToFile), 0);
+    ASSERT_EQ(run(SQLcmdCloseOutput), 0);
+    std::ifstream in(file, std::ios::binary);
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(all, "Bob\t40\rCy\t52\r");
+}
+
 // The module describes the result's columns into the method's current list, row by row; a list
 // without room for a row refuses it.
 TEST_F(SessionCommands, DescribedColumnsBecomeRowsOfTheCurrentList)

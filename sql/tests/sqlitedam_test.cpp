@@ -208,6 +208,30 @@ namespace {
 
 // The column types of a table definition: each host type gets the text SQLite declares it by, a
 // character column its length unless it has none; a list has no column type.
+// Going back to automatic transactions commits the transaction the manual mode began: from then
+// on every statement is its own, so a later roll back takes nothing back and nothing waits
+// uncommitted for the log off.
+TEST_F(Sqlite, AutomaticModeCommitsWhatTheManualModeBegan)
+{
+    ASSERT_EQ(run({{"CREATE TABLE t (n INTEGER)", nullptr}}), 0);
+    ASSERT_EQ(SQLsetTransactionMode(a->connection, SQLkindManual), 0);
+    ASSERT_EQ(run({{"INSERT INTO t VALUES (1)", nullptr}}), 0);
+    ASSERT_EQ(SQLrollback(a->connection), 0);
+    EXPECT_EQ(rows("SELECT 'rows', COUNT(*) FROM t"), (rowList{{"rows", "0"}}));
+    ASSERT_EQ(run({{"INSERT INTO t VALUES (2)", nullptr}}), 0);
+    ASSERT_EQ(SQLsetTransactionMode(a->connection, SQLkindAutomatic), 0);
+    ASSERT_EQ(run({{"INSERT INTO t VALUES (3)", nullptr}}), 0);
+    ASSERT_EQ(SQLrollback(a->connection), 0);
+    EXPECT_EQ(rows("SELECT 'sum', SUM(n) FROM t"), (rowList{{"sum", "5"}}));
+    // Setting the mode it already has begins or ends nothing.
+    ASSERT_EQ(SQLsetTransactionMode(a->connection, SQLkindAutomatic), 0);
+    ASSERT_EQ(SQLsetTransactionMode(a->connection, SQLkindManual), 0);
+    ASSERT_EQ(SQLsetTransactionMode(a->connection, SQLkindManual), 0);
+    ASSERT_EQ(run({{"INSERT INTO t VALUES (4)", nullptr}}), 0);
+    ASSERT_EQ(SQLrollback(a->connection), 0);
+    EXPECT_EQ(rows("SELECT 'sum', SUM(n) FROM t"), (rowList{{"sum", "5"}}));
+}
+
 TEST_F(Sqlite, TypeNamesForTableDefinitions)
 {
     struct {

@@ -197,7 +197,7 @@ TEST_F(NativeModule, TypeNamesOfHostTypesMakeTablesOfThoseTypes)
         {fftNumber, 2, 0, "NUMBER", "FLOAT"},
         {fftNumber, 24, 0, "FLOAT", "FLOAT"},
         {fftInteger, 0, 0, "INTEGER", "INTEGER"},
-        {fftInteger, 32, 0, "BIGINT", "BIGINT"},
+        {fftInteger, 32, 0, "TINYINT", "TINYINT"},
         {fftPicture, 0, 0, "PICTURE", "PICTURE"},
         {fftBinary, 0, 0, "BINARY", "BINARY"},
         {fftList, 0, 0, "LIST", "LIST"},

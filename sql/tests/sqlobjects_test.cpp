@@ -405,7 +405,7 @@ TEST_F(SchemaFromTable, ColumnsAreDefinedPropertyByPropertyInTheirPlaces)
     struct typed {
         const char* text;
         int type, subtype;
-    } types[] = {{"DOUBLE", fftNumber, 32}, {"bigint", fftInteger, 32}, {"TIME", fftDate, 6},
+    } types[] = {{"DOUBLE", fftNumber, 32}, {"tinyint", fftInteger, 32}, {"TIME", fftDate, 6},
                  {"OBJECT", fftObject, 0},  {"WHATEVER", fftChar, 0}};
     for (const typed& t : types) {
         fftdesc d = SQLtypeFromText(text(t.text));
