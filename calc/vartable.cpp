@@ -13,7 +13,6 @@ namespace {
 
 const VARTservices& services = VARTserviceTable();
 dmresolver* manager = nullptr;
-std::atomic<uint64_t> bindingGeneration{1};
 
 int bucketOf(intptr_t key) { return int(uint64_t(key) & 63); }
 
@@ -186,9 +185,7 @@ vargroup* VARTfindGroupIn(VARTtable& table, void* owner, intptr_t key)
     return nullptr;
 }
 
-uint64_t VARTbindingGeneration() { return bindingGeneration.load(std::memory_order_relaxed); }
-
-void VARTbindingsChanged() { bindingGeneration.fetch_add(1, std::memory_order_relaxed); }
+std::atomic<uint64_t> VARTgenerationCount{1};
 
 int VARTaddGroup(VARTtable& table, void* owner, intptr_t key, uint8_t mode, vargroup*& out)
 {

@@ -13,6 +13,7 @@
 // found a name.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 
@@ -95,8 +96,10 @@ vargroup* VARTfindGroup(qcontext* context, const RECREF& ctx, int32_t kind);
 // A count that moves whenever a group comes, goes or is renamed, or anything a reference's way to
 // its value holder depends on changes (a group's holders or data file, a holder's buffer or owner,
 // a transaction that goes): what was found before the count last moved may be stale.
-uint64_t VARTbindingGeneration();
-void VARTbindingsChanged();
+// Read in line: every kept binding checks it on each use.
+extern std::atomic<uint64_t> VARTgenerationCount;
+inline uint64_t VARTbindingGeneration() { return VARTgenerationCount.load(std::memory_order_relaxed); }
+inline void VARTbindingsChanged() { VARTgenerationCount.fetch_add(1, std::memory_order_relaxed); }
 vargroup* VARTfindGroupIn(VARTtable& table, void* owner, intptr_t key);
 int VARTaddGroup(VARTtable& table, void* owner, intptr_t key, uint8_t mode, vargroup*& out);
 void VARTfreeGroup(VARTtable& table, vargroup* g);

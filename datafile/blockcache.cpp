@@ -1058,15 +1058,15 @@ int DMunpinBlock(unsigned char* data)
 }
 
 namespace {
-std::atomic<uint64_t> changeCount{1};
 std::atomic<uint64_t> shapeCount{1};
 }  // namespace
 
-uint64_t DMchangeCount() { return changeCount.load(std::memory_order_relaxed); }
+std::atomic<uint64_t> DMchangeCounter{1};
+
 uint64_t DMcacheShape() { return shapeCount.load(std::memory_order_relaxed); }
 void DMcountChange()
 {
-    changeCount.fetch_add(1, std::memory_order_relaxed);
+    DMchangeCounter.fetch_add(1, std::memory_order_relaxed);
     shapeCount.fetch_add(1, std::memory_order_relaxed);
 }
 
@@ -1076,7 +1076,7 @@ void DMsetBlockDirty(unsigned char* data)
     s->dirty = 1;
     // What was found about its bytes (marks, kept pointers) is found again; other blocks keep theirs.
     s->fills++;
-    changeCount.fetch_add(1, std::memory_order_relaxed);
+    DMchangeCounter.fetch_add(1, std::memory_order_relaxed);
 }
 
 void DMclearBlockDirty(unsigned char* data)

@@ -39,6 +39,7 @@
 // keeps it to one thread at a time.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 class DMfileManager;
@@ -167,7 +168,9 @@ void DMsetBlockDirty(unsigned char* data);
 // A count that moves on whenever a block of any data file is changed in memory and whenever a
 // data file is opened or closed: bytes read from the files while it stays the same are still
 // what the files hold (for files no other process writes).
-uint64_t DMchangeCount();
+// Read in line: kept record bytes and block pointers check it on every use.
+extern std::atomic<uint64_t> DMchangeCounter;
+inline uint64_t DMchangeCount() { return DMchangeCounter.load(std::memory_order_relaxed); }
 // Moves both counts on: a data file was opened or closed, the cache made or emptied anew.
 void DMcountChange();
 // A count that moves on whenever a data file is opened or closed and the cache is made or

@@ -31,22 +31,6 @@ std::mutex listsLock;
 
 }  // namespace
 
-uint32_t MEMencodeRecordRef(const dmblockaddr& a)
-{
-    if (!a.isSet())
-        return 0;
-    return (uint32_t(a.segment & 0xF) << 28) | ((a.block & 0x7FFFF) << 9) | (a.index & 0x1FF);
-}
-
-dmblockaddr MEMdecodeRecordRef(uint32_t ref)
-{
-    dmblockaddr a;
-    a.segment = static_cast<uint16_t>(ref >> 28);
-    a.block = (ref >> 9) & 0x7FFFF;
-    a.index = static_cast<uint16_t>(ref & 0x1FF);
-    return a;
-}
-
 dmcursor::~dmcursor() = default;
 
 // ---- the sort state ----

@@ -38,8 +38,21 @@ inline constexpr int DMerrNoSortMemory = 9110;  // the message shown when sort m
 enum : int { DMfetchFirst = 0, DMfetchLast = 1, DMfetchNext = 2, DMfetchPrevious = 3, DMfetchFromFirst = 4,
              DMfetchFromLast = 5 };
 
-uint32_t MEMencodeRecordRef(const dmblockaddr& a);
-dmblockaddr MEMdecodeRecordRef(uint32_t ref);
+// In line: a query's rows hold their records so, and every fetch decodes them.
+inline uint32_t MEMencodeRecordRef(const dmblockaddr& a)
+{
+    if (!a.isSet())
+        return 0;
+    return (uint32_t(a.segment & 0xF) << 28) | ((a.block & 0x7FFFF) << 9) | (a.index & 0x1FF);
+}
+inline dmblockaddr MEMdecodeRecordRef(uint32_t ref)
+{
+    dmblockaddr a;
+    a.segment = static_cast<uint16_t>(ref >> 28);
+    a.block = (ref >> 9) & 0x7FFFF;
+    a.index = static_cast<uint16_t>(ref & 0x1FF);
+    return a;
+}
 
 class dmcursor {
 public:

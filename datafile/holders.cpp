@@ -220,13 +220,6 @@ DMholder::~DMholder()
     liveHolders--;
 }
 
-dmbuffer* DMholder::fileBuffer() const
-{
-    // dmbuffer is final, so its exact type answers what a dynamic_cast would, at a fraction of the
-    // cost (this runs for every binding lookup).
-    return buffer && typeid(*buffer) == typeid(dmbuffer) ? static_cast<dmbuffer*>(buffer) : nullptr;
-}
-
 void GROUPlinkHolder(vargroup& g, DMholder* h)
 {
     VARTbindingsChanged();

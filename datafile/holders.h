@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <typeinfo>
 
 #include "datafile/records.h"
 
@@ -49,6 +50,13 @@ public:
     DMholder* next = nullptr;
     DMholder* prev = nullptr;
 };
+
+// dmbuffer is final, so its exact type answers what a dynamic_cast would, at a fraction of the
+// cost (this runs for every binding lookup, in line).
+inline dmbuffer* DMholder::fileBuffer() const
+{
+    return buffer && typeid(*buffer) == typeid(dmbuffer) ? static_cast<dmbuffer*>(buffer) : nullptr;
+}
 
 // ---- holders of a group ----
 void GROUPlinkHolder(vargroup& group, DMholder* holder);

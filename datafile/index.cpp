@@ -1141,7 +1141,6 @@ int16_t DMindexNextLeaf(dmindex& ix, dmtrans& t, const unsigned char* key, const
     return static_cast<int16_t>(from);
 }
 
-dmblockaddr DMindexEntryAddress(const dmindex& ix, const unsigned char* entry) { return addressOf(ix, entry); }
 
 int DMindexReadEntry(dmtrans& t, dmbuffer& b, dmindex& ix, const unsigned char* entry)
 {

@@ -33,6 +33,8 @@
 
 #include "datafile/blockaddr.h"
 #include "datafile/blockcache.h"
+#include "datafile/datafile.h"
+#include "datafile/fileclass.h"
 #include "rows/keydesc.h"
 
 class crb;
@@ -229,7 +231,11 @@ bool DMindexPathAt(dmindex& index, const dmblockaddr& leaf, int16_t position);
 int16_t DMindexNextLeaf(dmindex& index, dmtrans& t, const unsigned char* key, const dmblockaddr& address,
                         std::vector<unsigned char>& out, dmblockaddr& leaf);
 // The address an entry of a block points at.
-dmblockaddr DMindexEntryAddress(const dmindex& index, const unsigned char* entry);
+inline dmblockaddr DMindexEntryAddress(const dmindex& index, const unsigned char* entry)
+{
+    // In line: a walk takes the address of every entry it passes.
+    return DMdecodeAddress(index.fileClass.dataFile.mode1, entry + index.keyLength);
+}
 // Reads the record of an entry copied from a leaf (DMindexLeafRest) into the buffer, which then
 // stands on that entry as a step to it would leave it: 0, the error, or 1 when the index was made
 // again meanwhile (nothing is read; the walk steps the usual way).

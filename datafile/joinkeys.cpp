@@ -361,17 +361,23 @@ bool dmjoinfilestep::boundsLetOn(dmjoincursor& q, dmbuffer* b, bool fromStart) c
 int dmjoinfilestep::nextInRun(dmjoincursor& q)
 {
     dmbuffer* b = rowBuffer;
-    dmtrans* t = q.t ? q.t : DMcurrentTrans();
-    // As the walk's own next step from an entry that qualified would take it, nothing else running
-    // between: one table, forwards, by key images, past its first entry, the buffer without its
-    // record and held under the stillness that stands.
-    if (b && q.still && held.still != q.still)
-        hold(q, b);  // as the walk's step holds its buffer again past what stirred the query
-    if (!byKey || !onRow || first || uniqueHit || nullRowGiven || descending || q.steps.size() != 1 || !q.still ||
-        !q.hasSearch || !hasConditions || !b || held.buffer != b || !t || !t->active || !b->hasCurrent() ||
-        b->isLoaded()) {
-        endRun(q);
-        return 1;
+    // Within a run the checks below held for its last entry, and whatever could have changed the
+    // walk since (the progress shown, a key image read, the end of the rows) ended the run first:
+    // only the poll and the leaf are looked at again.
+    const bool running = run.on && b && q.still && held.still == q.still && held.buffer == b;
+    if (!running) {
+        dmtrans* t = q.t ? q.t : DMcurrentTrans();
+        // As the walk's own next step from an entry that qualified would take it, nothing else
+        // running between: one table, forwards, by key images, past its first entry, the buffer
+        // without its record and held under the stillness that stands.
+        if (b && q.still && held.still != q.still)
+            hold(q, b);  // as the walk's step holds its buffer again past what stirred the query
+        if (!byKey || !onRow || first || uniqueHit || nullRowGiven || descending || q.steps.size() != 1 ||
+            !q.still || !q.hasSearch || !hasConditions || !b || held.buffer != b || !t || !t->active ||
+            !b->hasCurrent() || b->isLoaded()) {
+            endRun(q);
+            return 1;
+        }
     }
     // The poll of the user's break is the walk's own step's (every 64th, or at once when asked).
     if (q.userBreak) {

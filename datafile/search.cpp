@@ -23,8 +23,8 @@
 
 namespace {
 
-constexpr int32_t headerSize = (sizeof(dmsearchheader) + 7) & ~int32_t(7);
-constexpr int32_t nodeSize = (sizeof(dmsearchnode) + 7) & ~int32_t(7);
+constexpr int32_t headerSize = dmsearch::headerSize;
+constexpr int32_t nodeSize = dmsearch::nodeSize;
 
 bool isOperator(int code) { return code == DMSRCHand || code == DMSRCHor || code == DMSRCHundecided; }
 
@@ -223,20 +223,6 @@ int dmsearch::negation(int code)
     }
 }
 
-bool dmsearch::empty() const { return !block_.hasData() || block_.size() < headerSize; }
-
-dmsearchheader* dmsearch::header() const
-{
-    return empty() ? nullptr : reinterpret_cast<dmsearchheader*>(block_.data());
-}
-
-dmsearchnode* dmsearch::node(int32_t offset) const
-{
-    if (offset < headerSize || empty() || offset + nodeSize > block_.size())
-        return nullptr;
-    return reinterpret_cast<dmsearchnode*>(block_.data() + offset);
-}
-
 int32_t dmsearch::offsetOf(const dmsearchnode* n) const
 {
     return n ? static_cast<int32_t>(reinterpret_cast<const unsigned char*>(n) - block_.data()) : 0;
@@ -248,12 +234,6 @@ dmsearchnode* dmsearch::nextNode(const dmsearchnode* after) const
     if (!h)
         return nullptr;
     return node(after ? after->next : h->first);
-}
-
-int dmsearch::resultBytes() const
-{
-    dmsearchheader* h = header();
-    return h ? (h->count + 1) * static_cast<int>(sizeof(int32_t)) : static_cast<int>(sizeof(int32_t));
 }
 
 int dmsearch::newNode(int code, int32_t& offset)

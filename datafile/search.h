@@ -18,13 +18,13 @@
 #include <vector>
 
 #include "calc/valueref.h"
+#include "core/memory.h"
 
 class dmbuffer;
 struct DMkeptBinding;
 class dmtrans;
 class fldval;
 class fldvalbuf;
-class handle;
 
 // Leaf codes.
 enum : int {
@@ -132,15 +132,27 @@ public:
     // Frees what every node owns and the block.
     void free();
 
-    bool empty() const;
-    dmsearchheader* header() const;
-    dmsearchnode* node(int32_t offset) const;
+    // In line: a query's steps look nodes up for every row.
+    static constexpr int32_t headerSize = (sizeof(dmsearchheader) + 7) & ~int32_t(7);
+    static constexpr int32_t nodeSize = (sizeof(dmsearchnode) + 7) & ~int32_t(7);
+    bool empty() const { return !block_.hasData() || block_.size() < headerSize; }
+    dmsearchheader* header() const { return empty() ? nullptr : reinterpret_cast<dmsearchheader*>(block_.data()); }
+    dmsearchnode* node(int32_t offset) const
+    {
+        if (offset < headerSize || empty() || offset + nodeSize > block_.size())
+            return nullptr;
+        return reinterpret_cast<dmsearchnode*>(block_.data() + offset);
+    }
     dmsearchnode* root() const { return node(header() ? header()->root : 0); }
     // Leaves and nodes in the order they were made (null starts; null at the end).
     dmsearchnode* nextNode(const dmsearchnode* after) const;
     int32_t offsetOf(const dmsearchnode* n) const;
     // The node results a step copies: ids up to the last one made.
-    int resultBytes() const;
+    int resultBytes() const
+    {
+        dmsearchheader* h = header();
+        return h ? (h->count + 1) * static_cast<int>(sizeof(int32_t)) : static_cast<int>(sizeof(int32_t));
+    }
 
     // A leaf's state found another way (from a key image) put into results, with the nodes above
     // it that it decides.

@@ -18,8 +18,6 @@
 
 namespace {
 
-TRANScontextHooks contextHooks;
-
 // The live transactions. Threads make and free their own transactions, so the list is locked.
 std::mutex liveLock;
 dmtrans* liveHead = nullptr;
@@ -92,8 +90,8 @@ dmtrans::~dmtrans()
     while (iterHead)
         TRANSremoveIter(*this, iterHead);
     DMtransactionGone(*this);
-    if (contextHooks.freed)
-        contextHooks.freed(*this);
+    if (TRANShooks.freed)
+        TRANShooks.freed(*this);
     std::lock_guard<std::mutex> guard(liveLock);
     if (prev)
         prev->next = next;
@@ -107,13 +105,9 @@ dmtrans::~dmtrans()
             t->parent = parent;
 }
 
-void TRANSsetContextHooks(TRANScontextHooks hooks) { contextHooks = hooks; }
+TRANScontextHooks TRANShooks;
 
-void TRANSused(dmtrans& t)
-{
-    if (contextHooks.used)
-        contextHooks.used(t);
-}
+void TRANSsetContextHooks(TRANScontextHooks hooks) { TRANShooks = hooks; }
 
 dmtrans* TRANSnextLive(dmtrans* after)
 {

@@ -84,8 +84,14 @@ struct TRANScontextHooks {
     void (*freed)(dmtrans& t) = nullptr;
 };
 void TRANSsetContextHooks(TRANScontextHooks hooks);
+// The hooks set so; read in line by TRANSused, which runs for every kept binding's use.
+extern TRANScontextHooks TRANShooks;
 // Tells the thread-context layer that the transaction was worked on.
-void TRANSused(dmtrans& t);
+inline void TRANSused(dmtrans& t)
+{
+    if (TRANShooks.used)
+        TRANShooks.used(t);
+}
 // The live transactions after the one given (the first when null), or null at the end.
 dmtrans* TRANSnextLive(dmtrans* after);
 
