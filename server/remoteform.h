@@ -62,6 +62,14 @@ enum : int {
     FORMtextTraceForm = 22076,   // protocol trace: the variables of the form class $ sent
     FORMtextTraceVariable = 22077,  // a variable $
     FORMtextTraceColumn = 22078,    // a column $ (variable, separator, column)
+    FORMfirstEventParameterText = 29101,  // the names of the event parameters, kind 1 first
+    FORMeventParameterKinds = 99,
+};
+
+// Events a client raises.
+enum : int {
+    FORMeventCodeParameter = 1,  // the event parameter that holds the code
+    FORMeventNamed = 99,         // an event the client names by a text
 };
 
 // Notation ids the forms answer.
@@ -280,9 +288,12 @@ bool FORMgetVariable(forminst& form, int number, fldval& out);
 bool FORMsetVariable(forminst& form, int number, fldval& value);
 
 // ---- events and client method calls
-// Raises an event of the client on a field (0 the form): the field's event method runs with the
-// code and the parameters (rows of name, value). The event's result: false when it was refused.
-bool FORMraiseEvent(forminst& form, int code, int field, qlist* parameters, int keyBits);
+// Raises an event of the client on a field (0 the form): the field's event method runs for an
+// event message of the code (for code 99 the name), whose parameters are those rows of the
+// parameter list (name, value) that name an event parameter. The event's result: false when it
+// was refused.
+bool FORMraiseEvent(forminst& form, int code, int field, qlist* parameters, int keyBits,
+                    const std::string& name = std::string());
 // A method call of the client (request row 22): the call list's first row gives the selector
 // (0 the form's method for the field, 77 the form, 79 the task, 89 the field), the method's name
 // and the class level; its further rows the parameters. Only "$" methods of the class itself are

@@ -1235,6 +1235,60 @@ TEST_F(RemoteFormFields, AnItemReferenceVariableTakesTheClientsNameOfAField)
         EXPECT_EQ(pointTo(refused), "(refused)") << refused;
 }
 
+// A field's event method, written as a developer writes it, selects on the event the client
+// raised and reads its parameters by their names: the code, and the parameters of the request's
+// row 16 that name event parameters (others are not the event's).
+class RemoteFormEvents : public RemoteFormSource {
+protected:
+    void SetUp() override
+    {
+        RemoteFormSource::SetUp();
+        connectPage("events", {{"Remote.cls", "class Remote\nkind 32\n"},
+                               {"Page.cls", "class Page\nkind 33\ntaskclass Remote\ninstancevar iSeen character 60\n"
+                                            "field button bGo 10 20 24 80\nmethod $event\n"
+                                            "  On evClick\n    Calculate iSeen as join('click ', pEventCode)\n"
+                                            "  On evMouseDown\n    Calculate iSeen as join('down at ', pMouseX, ',', pMouseY)\n"
+                                            "  On default\n    Calculate iSeen as join('other ', pEventCode)\n"}});
+    }
+    // A parameter list as a client sends it: a name and a value a row.
+    static std::shared_ptr<qlist> parameters(const std::vector<std::pair<std::string, int32_t>>& rows)
+    {
+        static const LSTcolumnDesc columns[] = {{fftChar, 0, 255, 0}, {fftBinary, 0, 0, 0}, {fftEmpty, 0, 0, 0}};
+        std::shared_ptr<qlist> list(qlist::newFromDef(columns));
+        for (const auto& [name, value] : rows) {
+            int32_t row = 0;
+            list->addRow(&row);
+            fldvalbuf n, v;
+            n.setChar(text(name), 0);
+            v.setLong(value);
+            list->putColVal(row, 1, n);
+            list->putColVal(row, 2, v);
+        }
+        return list;
+    }
+    std::string raise(int32_t code, std::shared_ptr<qlist> parameters = nullptr)
+    {
+        if (!parameters)
+            parameters = RemoteFormEvents::parameters({});
+        auto request = makeList({task, {RTrowEvent, formId, 1, code, Cell::of(parameters), 0}});
+        auto reply = dispatch(SRVmessEvent, packed(*request));
+        if (!reply)
+            return "(no reply)";
+        int32_t r = rowOf(*reply, FORMrowData);
+        if (!r)
+            return "(no row 6)";
+        auto values = unpacked(bytesAt(*reply, r, 3));
+        return values ? textAt(*values, 1, 1) : "(no values)";
+    }
+};
+
+TEST_F(RemoteFormEvents, TheEventMethodSelectsOnTheCodeAndReadsTheParameters)
+{
+    EXPECT_EQ(raise(5), "click 5");
+    EXPECT_EQ(raise(10, parameters({{"pMouseX", 12}, {"pmousey", 30}, {"pNotAParameter", 1}})), "down at 12,30");
+    EXPECT_EQ(raise(6), "other 6");
+}
+
 // A column of a list variable is watched alone: one row 18 per named column, its target the
 // variable's number plus the column times 65536, with the cell of the line current when it was
 // named (named again, the value it has then).
