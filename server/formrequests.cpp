@@ -641,6 +641,11 @@ void formRow(eventRequest& q, forminst& form, int32_t kind, int32_t& r)
 {
     RTrows& rows = q.rows;
     remotetaskinst& task = *q.task;
+    // An event on a field the form does not have is the client's mistake, not an event that passed.
+    if ((kind == RTrowClick || kind == RTrowChange || kind == RTrowEvent) && !FORMhasField(form, rows.integer(r, 3))) {
+        q.error = FORMtextNoField;
+        return;
+    }
     switch (kind) {
     case FORMrowData: {
         fldvalbuf packed;

@@ -1186,6 +1186,17 @@ int eventParameterKind(const std::string& name)
 
 }  // namespace
 
+bool FORMhasField(forminst& form, int field)
+{
+    if (field == 0)
+        return true;
+    int e = 0;
+    if (field < 0 || !CLASSREF::exists(form.cls))
+        return false;
+    WRFMTremote format(form.cls.library, form.cls.number, &e);
+    return !e && format.fieldExists(field);
+}
+
 bool FORMraiseEvent(forminst& form, int code, int field, qlist* parameters, int keyBits, const std::string& name)
 {
     int before = form.eventInProgress;

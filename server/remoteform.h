@@ -59,6 +59,7 @@ enum : int {
     FORMerrUnsupported = 101697,
     FORMtextTableFull = 1709,    // the task holds 256 forms already
     FORMtextBadTarget = 1715,    // a client row names no variable the client may change
+    FORMtextNoField = 1717,      // a client event names a field the form does not have
     FORMtextTraceForm = 22076,   // protocol trace: the variables of the form class $ sent
     FORMtextTraceVariable = 22077,  // a variable $
     FORMtextTraceColumn = 22078,    // a column $ (variable, separator, column)
@@ -288,6 +289,8 @@ bool FORMgetVariable(forminst& form, int number, fldval& out);
 bool FORMsetVariable(forminst& form, int number, fldval& value);
 
 // ---- events and client method calls
+// Whether the form's class has the field (0, the form itself, it always has).
+bool FORMhasField(forminst& form, int field);
 // Raises an event of the client on a field (0 the form): the field's event method runs for an
 // event message of the code (for code 99 the name), whose parameters are those rows of the
 // parameter list (name, value) that name an event parameter. The event's result: false when it

@@ -199,13 +199,15 @@ protected:
             }
             f.saveClass(true);
         }
-        // Order shows one entry field.
+        // Order shows three entry fields (events name them by number).
         {
             int error = 0;
             WRFMTremote f(shop, order, &error);
             ASSERT_EQ(error, 0);
-            ASSERT_EQ(f.addField(6, true, 10, 20, 24, 200, 0), 0);
-            f.setLineText(f.currentField(), text("eName"));
+            for (const char* name : {"eName", "eCity", "eNote"}) {
+                ASSERT_EQ(f.addField(6, true, 10, 20, 24, 200, 0), 0);
+                f.setLineText(f.currentField(), text(name));
+            }
             f.saveClass(true);
         }
         saved = LIBserviceTable();
@@ -798,6 +800,20 @@ TEST_F(RemoteForms, EventRequestsAndTheirRefusals)
     // Rows without row 1 name no task.
     r = request(SRVmessEvent, {{FORMrowVariable, formId, 1, 5}});
     EXPECT_EQ(r.payload, SRVTtext(RTtextNoTask));
+    // An event on a field the form does not have is refused, whichever row carries it; the
+    // form itself (field 0) and its last field are there.
+    for (int32_t kind : {RTrowClick, RTrowChange, RTrowEvent})
+        for (int32_t field : {4, -1, 16385}) {
+            events.clear();
+            r = request(SRVmessEvent, {taskRow(formId), {kind, formId, field, 5, 0}});
+            EXPECT_EQ(r.type, SRVmessError) << kind << " " << field;
+            EXPECT_EQ(r.payload, SRVTtext(FORMtextNoField));
+            EXPECT_TRUE(events.empty());
+        }
+    for (int32_t field : {0, 3}) {
+        r = request(SRVmessEvent, {taskRow(formId), {RTrowClick, formId, field, 5, 0}});
+        EXPECT_EQ(r.type, SRVmessREvent) << field << " " << r.payload;
+    }
 
     // A refused change (row 13) ends the reading: the row 18 behind it is not applied.
     onEvent = [](forminst&, int, fldval* result) {

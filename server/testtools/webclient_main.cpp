@@ -14,7 +14,8 @@
 //     call METHOD [VALUE ...]       a method request: the form's method with the values
 //     disconnect                    disconnect the client's task
 //     stats                         the load statistics
-//     form N | token TEXT           name another form id or token in the client's later requests
+//     form N | token TEXT           the client's next request names that form id (in its row 1)
+//                                   or that token instead of its own
 // A VAR is a variable name or number; a VALUE of digits is sent as an integer, any other as text.
 // Each reply prints its type's name, then one line per row ("  changed iName = "Ann"", ...); an
 // error reply prints "error: TEXT"; a connection closed without a reply prints "no reply".
@@ -54,6 +55,10 @@ namespace {
 struct webclient {
     int32_t taskId = 0, serial = 0, formId = 0;
     std::string token;
+    // What the next request names instead of the form id and the token ("form", "token").
+    int32_t nextFormId = 0;
+    std::string nextToken;
+    bool nextForm = false, nextTokenSet = false;
     std::vector<std::string> names;  // the form's variables, by number from 1
 };
 
@@ -380,20 +385,21 @@ void showReply(webclient& c, const std::string& reply)
 // ---- the requests -----------------------------------------------------------------------------
 
 // Row 1 of every request after the connect: the task, its form and the token.
-void taskRow(qlist& list, const webclient& c)
+void taskRow(qlist& list, webclient& c)
 {
     fldvalbuf id, serial, form, version, debug, token;
     id.setLong(c.taskId);
     serial.setLong(c.serial);
-    form.setLong(c.formId);
+    form.setLong(c.nextForm ? c.nextFormId : c.formId);
     version.setLong(RTformRowVersion);
     debug.setLong(0);
-    putText(token, c.token);
+    putText(token, c.nextTokenSet ? c.nextToken : c.token);
+    c.nextForm = c.nextTokenSet = false;
     addRow(list, RTrowTask, {&id, &serial, &form, &version, &debug, &token});
 }
 
 // The rows 18 of the VAR=VALUE words from word first on; false when a word is not a pair.
-bool variableRows(qlist& list, const webclient& c, const std::vector<std::string>& words, size_t first)
+bool variableRows(qlist& list, webclient& c, const std::vector<std::string>& words, size_t first)
 {
     for (size_t i = first; i < words.size(); ++i) {
         size_t eq = words[i].find('=');
@@ -538,11 +544,13 @@ bool runLine(std::map<std::string, webclient>& clients, std::string& current, co
         std::string reply;
         if (exchange(SRVmessRequestLoadStats, "", reply))
             showReply(c, reply);
-    } else if (verb == "form" && w.size() == 2)
-        c.formId = std::atoi(w[1].c_str());
-    else if (verb == "token" && w.size() == 2)
-        c.token = w[1];
-    else
+    } else if (verb == "form" && w.size() == 2) {
+        c.nextFormId = std::atoi(w[1].c_str());
+        c.nextForm = true;
+    } else if (verb == "token" && w.size() == 2) {
+        c.nextToken = w[1];
+        c.nextTokenSet = true;
+    } else
         return false;
     return true;
 }
