@@ -318,7 +318,11 @@ void showRow(webclient& c, const cells& row)
     case FORMrowProperty:
         line = "property " + propertyName(row.integer(4)) + " of field " + row.show(3) + " = " + row.show(5);
         break;
-    case FORMrowFocus: line = "focus: field " + row.show(3) + " " + row.show(4) + " " + row.show(5); break;
+    case FORMrowFocus:
+        // Column 4 stands alone when the form named no field (the clicked row's column 4).
+        line = "focus: field " + row.show(3) + (row.show(4) != "empty" ? " " + row.show(4) : "") +
+               (row.show(5) == "true" ? " (changed)" : "");
+        break;
     case RTrowEventResult: line = "event " + row.show(4) + " on field " + row.show(3) + ": " + row.show(5); break;
     case FORMrowVariable: line = "changed " + variableName(c, row.integer(3)) + " = " + row.show(4); break;
     case FORMrowUrl: line = "url " + row.show(2) + " target " + row.show(3); break;
