@@ -222,6 +222,19 @@ forminst::~forminst()
     }
 }
 
+bool forminst::requestClose(bool runDestruct, bool check)
+{
+    // While a request runs the client must learn of the close: it waits for the request's end,
+    // where the reply gets a row 36 and the form goes.
+    if (reply && reply->current && !(flags & INSTclosing)) {
+        if (check && !isUsableFrom(true, TASKcurrent(), false))
+            return false;
+        closeRequested = true;
+        return true;
+    }
+    return appinst::requestClose(runDestruct, check);
+}
+
 instlevel* forminst::levelAt(int level)
 {
     instlevel* l = this;

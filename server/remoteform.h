@@ -137,6 +137,8 @@ class forminst : public appinst {
 public:
     forminst(const CLASSREF& cls, remotetaskinst& task);
     ~forminst() override;
+    // Asked to close while a request runs, the form only notes it (closeRequested).
+    bool requestClose(bool runDestruct, bool check) override;
 
     // The form's variables in number order (number = index + 1).
     const std::vector<FORMvariable>& varList();

@@ -1305,6 +1305,47 @@ TEST_F(RemoteFormEvents, TheEventMethodSelectsOnTheCodeAndReadsTheParameters)
     EXPECT_EQ(raise(6), "other 6");
 }
 
+// A form that closes itself in a method the client called tells the client so: the reply carries
+// its row 36, and only then is it gone.
+class RemoteFormClose : public RemoteFormSource {
+protected:
+    void SetUp() override
+    {
+        RemoteFormSource::SetUp();
+        connectPage("closing", {{"Remote.cls", "class Remote\nkind 32\n"},
+                                {"Page.cls", "class Page\nkind 33\ntaskclass Remote\ninstancevar iN integer\n"
+                                             "method $leave\nlocal lDone boolean\n"
+                                             "  Calculate lDone as $cinst.$close()\n  Calculate iN as 7\n"
+                                             "  Quit method lDone\n"}});
+    }
+};
+
+TEST_F(RemoteFormClose, AFormClosedDuringARequestGoesAtItsEndWithARow36)
+{
+    auto reply = call("$leave");
+    ASSERT_TRUE(reply);
+    int32_t closeRow = rowOf(*reply, FORMrowCloseForm);
+    ASSERT_NE(closeRow, 0);
+    EXPECT_EQ(integerAt(*reply, closeRow, 2), formId);
+    // The method ran to its end on the form that was still there.
+    int32_t data = rowOf(*reply, FORMrowData);
+    ASSERT_NE(data, 0);
+    auto values = unpacked(bytesAt(*reply, data, 3));
+    ASSERT_TRUE(values);
+    EXPECT_EQ(textAt(*values, 1, 1), "7");
+    auto again = makeList({task, {RTrowEvent, formId, 0, 5, 0, 0}});
+    std::string sink;
+    std::string payload = packed(*again);
+    srvrequest r;
+    r.type = SRVmessEvent;
+    r.payload = reinterpret_cast<const uint8_t*>(payload.data());
+    r.payloadLength = uint32_t(payload.size());
+    r.replySink = &sink;
+    RTdispatch(r);
+    ASSERT_GE(sink.size(), SRVreplyHeader);
+    EXPECT_EQ(sink.substr(SRVreplyHeader), SRVTtext(RTtextNoForm));
+}
+
 // A column of a list variable is watched alone: one row 18 per named column, its target the
 // variable's number plus the column times 65536, with the cell of the line current when it was
 // named (named again, the value it has then).
