@@ -56,10 +56,10 @@ std::string textOfValue(fldval& v)
     return n > 0 ? std::string(reinterpret_cast<const char*>(data), size_t(n)) : std::string();
 }
 
-// The form table of a task: the forms by index, the sequence number of ids, the current form.
+// The form table of a task: the forms by index and the current form. (The sequence number of
+// ids is the task's own, as the table goes when its last form leaves.)
 struct formtable {
     forminst* forms[FORMmaxForms] = {};
-    uint32_t sequence = 0;
     forminst* current = nullptr;
 };
 
@@ -382,7 +382,7 @@ int FORMcreate(const CLASSREF& cls, remotetaskinst& task, fldval* parameters, ql
             if (!t.forms[i]) {
                 t.forms[i] = form;
                 form->index = i;
-                form->formId = int32_t(i + FORMmaxForms * int32_t(++t.sequence % 0x7FFFFF));
+                form->formId = int32_t(i + FORMmaxForms * int32_t(++task.formSequence % 0x7FFFFF));
             }
     }
     // A form the client could never name is of no use to it: it goes at once.

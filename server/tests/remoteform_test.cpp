@@ -931,6 +931,42 @@ TEST_F(RemoteForms, OpeningFormsAndSubforms)
     EXPECT_EQ(TASKfindById(taskId, uint32_t(taskSerial)), nullptr);
 }
 
+// A reconnect keeps the client's task and opens the form it names afresh, its old forms closed;
+// when the task is gone, or the class belongs to another task class, a new task answers.
+TEST_F(RemoteForms, AReconnectKeepsTheTaskAndOpensTheFormAgain)
+{
+    ASSERT_TRUE(connect());
+    int32_t firstForm = formId;
+    auto reconnect = [&](const std::string& cls) {
+        return request(SRVmessReConnect, {taskRow(firstForm), {3, "ZarvoLibrary", "SHOP"}, {3, "ZarvoClass", cls}});
+    };
+    SRVTreply r = reconnect("Other");
+    ASSERT_EQ(r.type, SRVmessRReConnect) << r.payload;
+    auto reply = unpacked(r.payload);
+    EXPECT_EQ(kinds(*reply), (std::vector<int32_t>{1, 2, 8, 7, 9, 37, 29}));
+    EXPECT_EQ(integerAt(*reply, 1, 2), taskId);
+    EXPECT_EQ(integerAt(*reply, 1, 3), taskSerial);
+    int32_t opened = integerAt(*reply, 6, 2);
+    EXPECT_NE(opened, firstForm);
+    EXPECT_EQ(form(firstForm), nullptr);
+    ASSERT_NE(form(opened), nullptr);
+    EXPECT_EQ(FORMcount(*task), 1);
+    EXPECT_EQ(FORMcurrent(*task), form(opened));
+    EXPECT_EQ(task->busy, 0) << "the kept task is free for the next request";
+    // The closed form's id names nothing now.
+    r = request(SRVmessEvent, {taskRow(firstForm)});
+    EXPECT_EQ(r.payload, SRVTtext(RTtextFormMoved));
+
+    // The task gone: a new one, with its own id or serial.
+    r = request(SRVmessDisconnect, {taskRow(opened)});
+    ASSERT_EQ(r.type, SRVmessRDisconnect);
+    r = reconnect("Order");
+    ASSERT_EQ(r.type, SRVmessRReConnect) << r.payload;
+    reply = unpacked(r.payload);
+    EXPECT_FALSE(integerAt(*reply, 1, 2) == taskId && integerAt(*reply, 1, 3) == taskSerial);
+    EXPECT_NE(TASKfindById(integerAt(*reply, 1, 2), uint32_t(integerAt(*reply, 1, 3))), nullptr);
+}
+
 TEST_F(RemoteForms, ControlsForThePlatformAndTheirDownload)
 {
     // Variants by platform letter and Unicode flag.

@@ -8,6 +8,9 @@
 //     client NAME                   the lines after it speak for client NAME (at first "1")
 //     connect LIB CLASS [K=V ...]   connect to the remote form (or task) class CLASS of LIB, the
 //                                   pairs as further connect parameters
+//     reconnect LIB CLASS [K=V ...] the same as a reconnect of the client's task
+//     open LIB CLASS [K=V ...]      open another form in the client's task; it becomes current
+//     use N                         the client's later requests are for its form N
 //     set VAR=VALUE ...             an event request carrying changed variables only (rows 18)
 //     click FIELD [VAR=VALUE ...]   the changed variables, then a click (evClick) on field FIELD
 //     event FIELD CODE [VAR=VALUE ...]  the same with another event code (a number or a name)
@@ -59,7 +62,8 @@ struct webclient {
     int32_t nextFormId = 0;
     std::string nextToken;
     bool nextForm = false, nextTokenSet = false;
-    std::vector<std::string> names;  // the form's variables, by number from 1
+    // The variables of each form the client was sent, by number from 1.
+    std::map<int32_t, std::vector<std::string>> names;
 };
 
 int port = 0;
@@ -244,11 +248,14 @@ uint32_t bigEndian(const std::string& s, size_t at, size_t n)
 
 // ---- the replies ------------------------------------------------------------------------------
 
-std::string variableName(const webclient& c, int32_t target)
+std::string variableName(const webclient& c, int32_t form, int32_t target)
 {
     int32_t number = target & 0xFFFF, column = target >> 16;
-    std::string name = number >= 1 && size_t(number) <= c.names.size() && !c.names[size_t(number - 1)].empty()
-                           ? c.names[size_t(number - 1)]
+    auto found = c.names.find(form);
+    const std::vector<std::string> none;
+    const std::vector<std::string>& names = found == c.names.end() ? none : found->second;
+    std::string name = number >= 1 && size_t(number) <= names.size() && !names[size_t(number - 1)].empty()
+                           ? names[size_t(number - 1)]
                            : "#" + std::to_string(number);
     return column ? name + " column " + std::to_string(column) : name;
 }
@@ -263,7 +270,7 @@ std::string propertyName(int32_t id)
 }
 
 // The form's variables, named by the connect's definitions, with the values a packed row holds.
-std::string variablesText(const webclient& c, const cells& row, int col)
+std::string variablesText(const webclient& c, int32_t form, const cells& row, int col)
 {
     fldvalbuf packedValue;
     row.at(col, packedValue);
@@ -275,7 +282,7 @@ std::string variablesText(const webclient& c, const cells& row, int col)
         return " (the values cannot be read)";
     std::string text;
     for (int v = 1; v <= values->colCnt(); ++v) {
-        std::string name = variableName(c, v);
+        std::string name = variableName(c, form, v);
         if (name[0] != '#')
             text += " " + name + "=" + cells{*values, 1}.show(v);
     }
@@ -286,13 +293,14 @@ std::string variablesText(const webclient& c, const cells& row, int col)
 void showForm(webclient& c, const cells& row)
 {
     c.formId = row.integer(2);
-    c.names.clear();
+    std::vector<std::string>& names = c.names[c.formId];
+    names.clear();
     fldvalbuf defsValue;
     row.at(5, defsValue);
     std::unique_ptr<qlist> defs(defsValue.type() == fftList ? defsValue.getList(true, true, false) : nullptr);
     for (int32_t r = 1; defs && r <= defs->rowCount(); ++r)
-        c.names.push_back(cells{*defs, r}.text(1));
-    std::printf("  form %d:%s\n", c.formId, variablesText(c, row, 4).c_str());
+        names.push_back(cells{*defs, r}.text(1));
+    std::printf("  form %d:%s\n", c.formId, variablesText(c, c.formId, row, 4).c_str());
 }
 
 // One row of a reply, by its kind.
@@ -324,7 +332,9 @@ void showRow(webclient& c, const cells& row)
                (row.show(5) == "true" ? " (changed)" : "");
         break;
     case RTrowEventResult: line = "event " + row.show(4) + " on field " + row.show(3) + ": " + row.show(5); break;
-    case FORMrowVariable: line = "changed " + variableName(c, row.integer(3)) + " = " + row.show(4); break;
+    case FORMrowVariable:
+        line = "changed " + variableName(c, row.integer(2), row.integer(3)) + " = " + row.show(4);
+        break;
     case FORMrowUrl: line = "url " + row.show(2) + " target " + row.show(3); break;
     case FORMrowTexts: line = "texts " + row.show(2) + " " + row.show(3) + " " + row.show(4); break;
     case RTrowMethodResult: {
@@ -334,7 +344,7 @@ void showRow(webclient& c, const cells& row)
         line = "method result: " + (results && results->rowCount() ? cells{*results, 1}.show(1) : "none");
         break;
     }
-    case FORMrowData: line = "values of form " + row.show(2) + ":" + variablesText(c, row, 3); break;
+    case FORMrowData: line = "values of form " + row.show(2) + ":" + variablesText(c, row.integer(2), row, 3); break;
     case FORMrowRedraw: line = "redraw field " + row.show(3) + " " + row.show(4) + " " + row.show(5); break;
     case FORMrowOpenForm: line = "open form " + row.show(2); break;
     case FORMrowShowOpenForm: line = "bring form " + row.show(2) + " to the front"; break;
@@ -427,13 +437,20 @@ void request(webclient& c, uint16_t type, qlist& list)
         showReply(c, reply);
 }
 
+// A connect (a new task), a reconnect (the client's task named in row 1) or the opening of
+// another form in the client's task: the library, the class and the parameters as rows 3.
 void connectRequest(webclient& c, const std::vector<std::string>& w)
 {
+    const std::string& verb = w[0];
     std::unique_ptr<qlist> list = FORMnewReplyList();
-    fldvalbuf zero, version;
-    zero.setLong(0);
-    version.setLong(RTformRowVersion);
-    addRow(*list, RTrowTask, {&zero, &zero, &zero, &version, &zero});
+    if (verb == "connect") {
+        fldvalbuf zero, version;
+        zero.setLong(0);
+        version.setLong(RTformRowVersion);
+        addRow(*list, RTrowTask, {&zero, &zero, &zero, &version, &zero});
+    } else {
+        taskRow(*list, c);
+    }
     std::vector<std::pair<std::string, std::string>> params = {
         {"ZarvoLibrary", w[1]}, {"ZarvoClass", w[2]}, {"ZarvoPlatform", "WU"}};
     for (size_t i = 3; i < w.size(); ++i) {
@@ -446,8 +463,12 @@ void connectRequest(webclient& c, const std::vector<std::string>& w)
         putText(value, p.second);
         addRow(*list, RTrowParameter, {&name, &value});
     }
-    c = webclient{};
-    request(c, SRVmessConnect, *list);
+    if (verb == "connect") {
+        c = webclient{};
+        request(c, SRVmessConnect, *list);
+    } else {
+        request(c, verb == "open" ? SRVmessOpenAnotherForm : SRVmessReConnect, *list);
+    }
 }
 
 void eventRequest(webclient& c, const std::vector<std::string>& w)
@@ -533,8 +554,10 @@ bool runLine(std::map<std::string, webclient>& clients, std::string& current, co
     const std::string& verb = w[0];
     if (verb == "client" && w.size() == 2)
         current = w[1];
-    else if (verb == "connect" && w.size() >= 3)
+    else if ((verb == "connect" || verb == "reconnect" || verb == "open") && w.size() >= 3)
         connectRequest(c, w);
+    else if (verb == "use" && w.size() == 2)
+        c.formId = std::atoi(w[1].c_str());
     else if ((verb == "set" && w.size() >= 2) || (verb == "click" && w.size() >= 2) ||
              (verb == "event" && w.size() >= 3))
         eventRequest(c, w);
