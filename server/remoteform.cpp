@@ -454,7 +454,8 @@ void FORMfocusRow(forminst& form)
     id.setLong(r.focusForm);
     field.setLong(r.focusField);
     flag.setLong(r.focusFlag ? 1 : 0);
-    if (FORMaddRow(form, FORMrowFocus, {&id, &field, &flag}))
+    // Column 4 is the client's own (an event row's column 4); the flag goes in column 5.
+    if (FORMaddRow(form, FORMrowFocus, {&id, &field, nullptr, &flag}))
         r.focusPending = false;
 }
 
@@ -1242,12 +1243,14 @@ bool FORMraiseEvent(forminst& form, int code, int field, qlist* parameters, int 
     for (size_t i = 0; i < count; ++i)
         passed[i].assign(values[i]);
     form.callMethod(nullptr, field, nullptr, INSTmethodEvent, nullptr, passed.data(), int(passed.size()), &result);
+    // Refused: the handler discarded the event, or answered false.
+    bool discarded = message->result == EVTresultDiscarded;
     message.reset();
     if (FORMisLive(&form, serial))
         form.eventInProgress = before;
     bool ok = false;
     int16_t answer = result.getBool(ok);
-    return !(ok && answer == 0 && result.type() == fftBool);
+    return !discarded && !(ok && answer == 0 && result.type() == fftBool);
 }
 
 bool FORMcallMethod(forminst& form, int field, qlist& call, qlist& results)

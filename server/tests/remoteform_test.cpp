@@ -523,7 +523,10 @@ TEST_F(RemoteForms, RowsAFormWritesDuringAnEvent)
     EXPECT_EQ(textAt(*reply, url, 3), "");
     int32_t focus = rowOf(*reply, FORMrowFocus);
     ASSERT_NE(focus, 0);
+    EXPECT_EQ(integerAt(*reply, focus, 2), formId);
     EXPECT_EQ(integerAt(*reply, focus, 3), 2);
+    EXPECT_EQ(bytesAt(*reply, focus, 4), "");
+    EXPECT_EQ(integerAt(*reply, focus, 5), 0) << "not during a leave event";
     int32_t shown = rowOf(*reply, FORMrowShowOpenForm);
     ASSERT_NE(shown, 0);
     EXPECT_EQ(integerAt(*reply, shown, 2), formId);
@@ -1300,7 +1303,11 @@ protected:
                                             "field button bGo 10 20 24 80\nmethod $event\n"
                                             "  On evClick\n    Calculate iSeen as join('click ', pEventCode)\n"
                                             "  On evMouseDown\n    Calculate iSeen as join('down at ', pMouseX, ',', pMouseY)\n"
-                                            "  On default\n    Calculate iSeen as join('other ', pEventCode)\n"}});
+                                            "  On default\n    Calculate iSeen as join('other ', pEventCode)\n"
+                                            "field 6 eQty 40 20 24 80\nmethod $event\n"
+                                            "  On evLeave\n    If iSeen = 'refuse'\n"
+                                            "      Do $cinst.$setcurfield('eQty')\n"
+                                            "      Quit event handler (Discard event)\n    End If\n"}});
     }
     // A parameter list as a client sends it: a name and a value a row.
     static std::shared_ptr<qlist> parameters(const std::vector<std::pair<std::string, int32_t>>& rows)
@@ -1339,6 +1346,29 @@ TEST_F(RemoteFormEvents, TheEventMethodSelectsOnTheCodeAndReadsTheParameters)
     EXPECT_EQ(raise(5), "click 5");
     EXPECT_EQ(raise(10, parameters({{"pMouseX", 12}, {"pmousey", 30}, {"pNotAParameter", 1}})), "down at 12,30");
     EXPECT_EQ(raise(6), "other 6");
+}
+
+// A leave event the method discards is refused: the rows behind it are not handled. The field it
+// keeps current goes back flagged as named during a leave.
+TEST_F(RemoteFormEvents, ADiscardedLeaveStopsTheRequest)
+{
+    // The variable after the request, and the focus row's field and flag ("" when none).
+    auto leave = [&](const char* seen) {
+        auto request = makeList({task, {FORMrowVariable, formId, 1, seen}, {RTrowChange, formId, 2, 0, 0},
+                                 {FORMrowVariable, formId, 1, "after"}});
+        auto reply = dispatch(SRVmessEvent, packed(*request));
+        if (!reply)
+            return std::string("(no reply)");
+        int32_t focus = rowOf(*reply, FORMrowFocus);
+        std::string named = focus && textAt(*reply, focus, 3) != ""
+                                ? " focus " + textAt(*reply, focus, 3) + "," + textAt(*reply, focus, 5)
+                                : "";
+        int32_t r = rowOf(*reply, FORMrowData);
+        auto values = r ? unpacked(bytesAt(*reply, r, 3)) : nullptr;
+        return (values ? textAt(*values, 1, 1) : std::string("(no values)")) + named;
+    };
+    EXPECT_EQ(leave("refuse"), "refuse focus 2,1");
+    EXPECT_EQ(leave("accept"), "after");
 }
 
 // A form that closes itself in a method the client called tells the client so: the reply carries

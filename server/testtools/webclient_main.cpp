@@ -14,6 +14,11 @@
 //     set VAR=VALUE ...             an event request carrying changed variables only (rows 18)
 //     click FIELD [VAR=VALUE ...]   the changed variables, then a click (evClick) on field FIELD
 //     event FIELD CODE [VAR=VALUE ...]  the same with another event code (a number or a name)
+//     enter FIELD [VAR=VALUE ...]   the changed variables, then the field's focus event (row 12)
+//     leave FIELD [VAR=VALUE ...]   the changed variables, then the field's leave event (row 13),
+//                                   which the form may refuse
+//     rows PART ; PART ...          one event request of the parts above in order ("rows set
+//                                   iQty=3 ; leave 2 ; click 3")
 //     call METHOD [VALUE ...]       a method request: the form's method with the values
 //     disconnect                    disconnect the client's task
 //     stats                         the load statistics
@@ -292,6 +297,11 @@ std::string variablesText(const webclient& c, int32_t form, const cells& row, in
 // The form row of a connect: the variables' definitions, then their values.
 void showForm(webclient& c, const cells& row)
 {
+    // A connect to a remote task class opens no form: its form row is empty.
+    if (row.show(2) == "empty") {
+        std::printf("  form: none\n");
+        return;
+    }
     c.formId = row.integer(2);
     std::vector<std::string>& names = c.names[c.formId];
     names.clear();
@@ -328,8 +338,8 @@ void showRow(webclient& c, const cells& row)
         break;
     case FORMrowFocus:
         // Column 4 stands alone when the form named no field (the clicked row's column 4).
-        line = "focus: field " + row.show(3) + (row.show(4) != "empty" ? " " + row.show(4) : "") +
-               (row.show(5) == "true" ? " (changed)" : "");
+        line = row.show(3) == "empty" ? "focus: as the client's event row says"
+                                      : "focus: field " + row.show(3) + (row.integer(5) == 1 ? " (leaving)" : "");
         break;
     case RTrowEventResult: line = "event " + row.show(4) + " on field " + row.show(3) + ": " + row.show(5); break;
     case FORMrowVariable:
@@ -471,26 +481,48 @@ void connectRequest(webclient& c, const std::vector<std::string>& w)
     }
 }
 
-void eventRequest(webclient& c, const std::vector<std::string>& w)
+// The rows of one part of an event request (its verb first); false when the part is not one.
+bool eventRows(qlist& list, webclient& c, const std::vector<std::string>& w)
 {
-    std::unique_ptr<qlist> list = FORMnewReplyList();
-    taskRow(*list, c);
     const std::string& verb = w[0];
-    size_t pairs = verb == "set" ? 1 : verb == "click" ? 2 : 3;
-    if (w.size() < pairs || !variableRows(*list, c, w, pairs))
-        return;
-    if (verb != "set") {
-        fldvalbuf form, field, code, parameters, keys;
-        form.setLong(c.formId);
+    size_t pairs = verb == "set" ? 1 : verb == "event" ? 3 : 2;
+    bool known = verb == "set" || verb == "click" || verb == "event" || verb == "enter" || verb == "leave";
+    if (!known || w.size() < pairs || !variableRows(list, c, w, pairs))
+        return false;
+    fldvalbuf form, field, code, parameters, keys;
+    form.setLong(c.formId);
+    keys.setLong(0);
+    if (verb == "enter" || verb == "leave") {
+        putWord(field, w[1]);
+        addRow(list, verb == "enter" ? RTrowClick : RTrowChange, {&form, &field, &code, &keys});
+    } else if (verb != "set") {
         putWord(field, w[1]);
         if (verb == "click")
             code.setLong(5);
         else
             putWord(code, w[2]);
-        keys.setLong(0);
-        addRow(*list, RTrowEvent, {&form, &field, &code, &parameters, &keys});
+        addRow(list, RTrowEvent, {&form, &field, &code, &parameters, &keys});
+    }
+    return true;
+}
+
+// An event request: its parts, separated by ";" words, in the order the rows go.
+bool eventRequest(webclient& c, const std::vector<std::string>& w)
+{
+    std::unique_ptr<qlist> list = FORMnewReplyList();
+    taskRow(*list, c);
+    std::vector<std::string> part;
+    for (size_t i = w[0] == "rows" ? 1 : 0; i <= w.size(); ++i) {
+        if (i < w.size() && w[i] != ";") {
+            part.push_back(w[i]);
+            continue;
+        }
+        if (part.empty() || !eventRows(*list, c, part))
+            return false;
+        part.clear();
     }
     request(c, SRVmessEvent, *list);
+    return true;
 }
 
 void callRequest(webclient& c, const std::vector<std::string>& w)
@@ -558,9 +590,9 @@ bool runLine(std::map<std::string, webclient>& clients, std::string& current, co
         connectRequest(c, w);
     else if (verb == "use" && w.size() == 2)
         c.formId = std::atoi(w[1].c_str());
-    else if ((verb == "set" && w.size() >= 2) || (verb == "click" && w.size() >= 2) ||
-             (verb == "event" && w.size() >= 3))
-        eventRequest(c, w);
+    else if (verb == "set" || verb == "click" || verb == "event" || verb == "enter" || verb == "leave" ||
+             verb == "rows")
+        return eventRequest(c, w);
     else if (verb == "call" && w.size() >= 2)
         callRequest(c, w);
     else if (verb == "disconnect" && w.size() == 1) {
