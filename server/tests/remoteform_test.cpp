@@ -1382,7 +1382,8 @@ protected:
                                 {"Page.cls", "class Page\nkind 33\ntaskclass Remote\ninstancevar iN integer\n"
                                              "method $leave\nlocal lDone boolean\n"
                                              "  Calculate lDone as $cinst.$close()\n  Calculate iN as 7\n"
-                                             "  Quit method lDone\n"}});
+                                             "  Quit method lDone\n"
+                                             "method $quit\n  Quit method $ctask.$close()\n"}});
     }
 };
 
@@ -1410,6 +1411,20 @@ TEST_F(RemoteFormClose, AFormClosedDuringARequestGoesAtItsEndWithARow36)
     RTdispatch(r);
     ASSERT_GE(sink.size(), SRVreplyHeader);
     EXPECT_EQ(sink.substr(SRVreplyHeader), SRVTtext(RTtextNoForm));
+}
+
+// A task asked to close by its form's method answers yes, and goes once the request has been
+// answered.
+TEST_F(RemoteFormClose, ATaskClosedByItsFormGoesAfterTheReply)
+{
+    auto reply = call("$quit");
+    ASSERT_TRUE(reply);
+    int32_t row = rowOf(*reply, RTrowMethodResult);
+    ASSERT_NE(row, 0);
+    std::unique_ptr<qlist> results = listAt(*reply, row, 5);
+    ASSERT_TRUE(results);
+    EXPECT_EQ(integerAt(*results, 1, 1), 1);
+    EXPECT_EQ(TASKfindById(task[1].n, uint32_t(task[2].n)), nullptr);
 }
 
 // A column of a list variable is watched alone: one row 18 per named column, its target the
