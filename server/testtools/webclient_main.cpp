@@ -10,6 +10,8 @@
 //                                   pairs as further connect parameters
 //     reconnect LIB CLASS [K=V ...] the same as a reconnect of the client's task
 //     open LIB CLASS [K=V ...]      open another form in the client's task; it becomes current
+//     subform LIB CLASS FIELD       open a subform of class CLASS in field FIELD of the client's
+//                                   form; it becomes current
 //     use N                         the client's later requests are for its form N
 //     set VAR=VALUE ...             an event request carrying changed variables only (rows 18)
 //     click FIELD [VAR=VALUE ...]   the changed variables, then a click (evClick) on field FIELD
@@ -360,6 +362,10 @@ void showRow(webclient& c, const cells& row)
     case FORMrowShowOpenForm: line = "bring form " + row.show(2) + " to the front"; break;
     case FORMrowOpenNamed: line = "open form " + row.show(2) + " (option)"; break;
     case FORMrowCloseForm: line = "close form " + row.show(2); break;
+    case RTrowSubform:
+        c.formId = row.integer(4);
+        line = "subform " + row.show(4) + " in field " + row.show(3) + " of form " + row.show(2);
+        break;
     case RTrowServerVersion: line = "server version " + row.show(2); break;
     default:
         line = "row " + std::to_string(kind);
@@ -463,7 +469,7 @@ void connectRequest(webclient& c, const std::vector<std::string>& w)
     }
     std::vector<std::pair<std::string, std::string>> params = {
         {"ZarvoLibrary", w[1]}, {"ZarvoClass", w[2]}, {"ZarvoPlatform", "WU"}};
-    for (size_t i = 3; i < w.size(); ++i) {
+    for (size_t i = verb == "subform" ? 4 : 3; i < w.size(); ++i) {
         size_t eq = w[i].find('=');
         params.emplace_back(w[i].substr(0, eq), eq == std::string::npos ? "" : w[i].substr(eq + 1));
     }
@@ -473,7 +479,17 @@ void connectRequest(webclient& c, const std::vector<std::string>& w)
         putText(value, p.second);
         addRow(*list, RTrowParameter, {&name, &value});
     }
-    if (verb == "connect") {
+    if (verb == "subform") {
+        // The subform goes in field w[3] of the client's form, replacing none.
+        fldvalbuf parent, field, none, parameters, keep;
+        parent.setLong(c.formId);
+        putWord(field, w[3]);
+        none.setLong(0);
+        parameters.setEmpty(fftList, 0);
+        keep.setLong(0);
+        addRow(*list, RTrowSubform, {&parent, &field, &none, &parameters, &keep});
+        request(c, SRVmessOpenSubform, *list);
+    } else if (verb == "connect") {
         c = webclient{};
         request(c, SRVmessConnect, *list);
     } else {
@@ -587,6 +603,8 @@ bool runLine(std::map<std::string, webclient>& clients, std::string& current, co
     if (verb == "client" && w.size() == 2)
         current = w[1];
     else if ((verb == "connect" || verb == "reconnect" || verb == "open") && w.size() >= 3)
+        connectRequest(c, w);
+    else if (verb == "subform" && w.size() == 4)
         connectRequest(c, w);
     else if (verb == "use" && w.size() == 2)
         c.formId = std::atoi(w[1].c_str());
