@@ -37,7 +37,8 @@ constexpr int kIdeTaskObject = 9;
 bool isRemote(const taskinst* t) { return t && t->kind == INSTkindRemoteTask; }
 
 // What every instance answers of itself (its class, library, class kind, ancestry and instance
-// variables): a task is asked through its task item, whichever root step reached it.
+// variables, and whether it may close and closing it): a task is asked through its task item,
+// whichever root step reached it.
 bool isInstanceMember(int m1)
 {
     switch (m1) {
@@ -45,7 +46,9 @@ bool isInstanceMember(int m1)
     case NOTidLib:
     case NOTidClassKind:
     case NOTidInherits:
-    case NOTidInstVars: return true;
+    case NOTidInstVars:
+    case NOTidClose:
+    case NOTidCanClose: return true;
     default: return false;
     }
 }

@@ -138,6 +138,9 @@ public:
     uint32_t createdTicks = 0;
     uint32_t lastRequestTicks = 0;
     int32_t counters[8] = {};
+    // Counted up for each remote form the task opens: a form's id holds it, so an id of a form
+    // that closed never names a later one.
+    uint32_t formSequence = 0;
     datestamptype connectedAt{};  // local time at construction, and at the last request
     datestamptype lastRequestAt{};
     str80 clientAddress;

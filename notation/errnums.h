@@ -326,6 +326,8 @@ inline constexpr int NOTidComponents = 319;
 inline constexpr int NOTidOwnerTask = 320;
 // $taskowned: Whether a task owns the library.
 inline constexpr int NOTidTaskOwned = 321;
+// $close: Closes the instance, running its destruct.
+inline constexpr int NOTidClose = 323;
 // $canclose: Whether the instance may close now.
 inline constexpr int NOTidCanClose = 324;
 // $redraw: Redraws (flags~...).

@@ -335,7 +335,7 @@ int instanceAttribute(appinst& inst, notationitem* item, int m1, int m2, int m3,
             return 1;
         }
         return 0;
-    case 323:
+    case NOTidClose:
         if (m2 != 0)
             return 0;
         NOTsetBool(result, asMethod && !INSTisHiddenFromTask(&inst, true) && inst.requestClose(true, true));

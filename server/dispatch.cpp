@@ -361,6 +361,18 @@ void connect(srvrequest& request, RTrows& rows, bool reconnect)
     // A remote form class names its task class; the form opens once the task is made.
     CLASSREF formClass{};
     bool withForm = false;
+    if (task) {
+        // The kept task opens the form the reconnect names afresh (its old forms closed); a class
+        // its library no longer has, or one of another task class, keeps no task.
+        CLASSREF cls{};
+        if (remoteTaskClass(libraryName, className, cls, &formClass) && CLASSREF::exists(task->cls) &&
+            cls.library == task->cls.library && cls.number == task->cls.number)
+            withForm = formClass.library != nullptr;
+        else {
+            TASKrelease(task, task->serial);
+            task = nullptr;
+        }
+    }
     if (!task) {
         CLASSREF cls{};
         if (!remoteTaskClass(libraryName, className, cls, &formClass)) {

@@ -641,6 +641,11 @@ void formRow(eventRequest& q, forminst& form, int32_t kind, int32_t& r)
 {
     RTrows& rows = q.rows;
     remotetaskinst& task = *q.task;
+    // An event on a field the form does not have is the client's mistake, not an event that passed.
+    if ((kind == RTrowClick || kind == RTrowChange || kind == RTrowEvent) && !FORMhasField(form, rows.integer(r, 3))) {
+        q.error = FORMtextNoField;
+        return;
+    }
     switch (kind) {
     case FORMrowData: {
         fldvalbuf packed;
@@ -666,9 +671,10 @@ void formRow(eventRequest& q, forminst& form, int32_t kind, int32_t& r)
         fldvalbuf code;
         rows.value(r, 4, code);
         bool ok = false;
-        int32_t number = code.type() == fftChar ? 99 : code.getLongConv(ok);
+        int32_t number = code.type() == fftChar ? FORMeventNamed : code.getLongConv(ok);
         std::unique_ptr<qlist> parameters = rows.list(r, 5);
-        bool result = FORMraiseEvent(form, int(number), rows.integer(r, 3), parameters.get(), rows.integer(r, 6));
+        bool result = FORMraiseEvent(form, int(number), rows.integer(r, 3), parameters.get(), rows.integer(r, 6),
+                                     code.type() == fftChar ? rows.text(r, 4) : std::string());
         fldvalbuf echo[3], answer;
         echoColumns(rows, r, echo);
         answer.setBool(result ? 1 : 0, 0);

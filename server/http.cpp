@@ -619,7 +619,9 @@ std::string asciiUrl(const std::string& url)
 bool SRVhttpUltraResponse(const uint8_t* reply, size_t length, std::string& out, SRVhttpError& error)
 {
     out.clear();
-    if (length < 13) {
+    // A short reply is still a page ("200 Hi") or a path ("next.htm"): only no reply at all is
+    // refused.
+    if (length == 0) {
         error = SRVhttpError{500, SRVtextReplyTooShort, {}};
         return false;
     }

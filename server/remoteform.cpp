@@ -54,10 +54,10 @@ std::string textOfValue(fldval& v)
     return n > 0 ? std::string(reinterpret_cast<const char*>(data), size_t(n)) : std::string();
 }
 
-// The form table of a task: the forms by index, the sequence number of ids, the current form.
+// The form table of a task: the forms by index and the current form. (The sequence number of
+// ids is the task's own, as the table goes when its last form leaves.)
 struct formtable {
     forminst* forms[FORMmaxForms] = {};
-    uint32_t sequence = 0;
     forminst* current = nullptr;
 };
 
@@ -220,6 +220,19 @@ forminst::~forminst()
     }
 }
 
+bool forminst::requestClose(bool runDestruct, bool check)
+{
+    // While a request runs the client must learn of the close: it waits for the request's end,
+    // where the reply gets a row 36 and the form goes.
+    if (reply && reply->current && !(flags & INSTclosing)) {
+        if (check && !isUsableFrom(true, TASKcurrent(), false))
+            return false;
+        closeRequested = true;
+        return true;
+    }
+    return appinst::requestClose(runDestruct, check);
+}
+
 instlevel* forminst::levelAt(int level)
 {
     instlevel* l = this;
@@ -367,7 +380,7 @@ int FORMcreate(const CLASSREF& cls, remotetaskinst& task, fldval* parameters, ql
             if (!t.forms[i]) {
                 t.forms[i] = form;
                 form->index = i;
-                form->formId = int32_t(i + FORMmaxForms * int32_t(++t.sequence % 0x7FFFFF));
+                form->formId = int32_t(i + FORMmaxForms * int32_t(++task.formSequence % 0x7FFFFF));
             }
     }
     // A form the client could never name is of no use to it: it goes at once.
@@ -439,7 +452,8 @@ void FORMfocusRow(forminst& form)
     id.setLong(r.focusForm);
     field.setLong(r.focusField);
     flag.setLong(r.focusFlag ? 1 : 0);
-    if (FORMaddRow(form, FORMrowFocus, {&id, &field, &flag}))
+    // Column 4 is the client's own (an event row's column 4); the flag goes in column 5.
+    if (FORMaddRow(form, FORMrowFocus, {&id, &field, nullptr, &flag}))
         r.focusPending = false;
 }
 
@@ -1162,30 +1176,6 @@ int FORMapplyData(forminst& form, const std::string& packed)
 }
 
 // ---- events and client method calls ---------------------------------------------------------
-
-bool FORMraiseEvent(forminst& form, int code, int field, qlist* parameters, int keyBits)
-{
-    (void)keyBits;
-    int before = form.eventInProgress;
-    form.eventInProgress = code;
-    uint32_t serial = form.serial;
-    size_t count = 1 + size_t(parameters ? parameters->rowCount() : 0);
-    std::unique_ptr<fldvalbuf[]> values(new fldvalbuf[count]);
-    values[0].setLong(code);
-    for (size_t i = 1; i < count; ++i)
-        parameters->getColVal(int32_t(i), 2, 127, 0, values[i]);
-    fldvalbuf result;
-    result.setBool(1, 0);
-    std::vector<fldval> passed(count);
-    for (size_t i = 0; i < count; ++i)
-        passed[i].assign(values[i]);
-    form.callMethod(nullptr, field, nullptr, INSTmethodEvent, nullptr, passed.data(), int(passed.size()), &result);
-    if (FORMisLive(&form, serial))
-        form.eventInProgress = before;
-    bool ok = false;
-    int16_t answer = result.getBool(ok);
-    return !(ok && answer == 0 && result.type() == fftBool);
-}
 
 bool FORMcallMethod(forminst& form, int field, qlist& call, qlist& results)
 {

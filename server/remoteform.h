@@ -59,9 +59,18 @@ enum : int {
     FORMerrUnsupported = 101697,
     FORMtextTableFull = 1709,    // the task holds 256 forms already
     FORMtextBadTarget = 1715,    // a client row names no variable the client may change
+    FORMtextNoField = 1717,      // a client event names a field the form does not have
     FORMtextTraceForm = 22076,   // protocol trace: the variables of the form class $ sent
     FORMtextTraceVariable = 22077,  // a variable $
     FORMtextTraceColumn = 22078,    // a column $ (variable, separator, column)
+    FORMfirstEventParameterText = 29101,  // the names of the event parameters, kind 1 first
+    FORMeventParameterKinds = 99,
+};
+
+// Events a client raises.
+enum : int {
+    FORMeventCodeParameter = 1,  // the event parameter that holds the code
+    FORMeventNamed = 99,         // an event the client names by a text
 };
 
 // Notation ids the forms answer.
@@ -128,6 +137,8 @@ class forminst : public appinst {
 public:
     forminst(const CLASSREF& cls, remotetaskinst& task);
     ~forminst() override;
+    // Asked to close while a request runs, the form only notes it (closeRequested).
+    bool requestClose(bool runDestruct, bool check) override;
 
     // The form's variables in number order (number = index + 1).
     const std::vector<FORMvariable>& varList();
@@ -280,9 +291,14 @@ bool FORMgetVariable(forminst& form, int number, fldval& out);
 bool FORMsetVariable(forminst& form, int number, fldval& value);
 
 // ---- events and client method calls
-// Raises an event of the client on a field (0 the form): the field's event method runs with the
-// code and the parameters (rows of name, value). The event's result: false when it was refused.
-bool FORMraiseEvent(forminst& form, int code, int field, qlist* parameters, int keyBits);
+// Whether the form's class has the field (0, the form itself, it always has).
+bool FORMhasField(forminst& form, int field);
+// Raises an event of the client on a field (0 the form): the field's event method runs for an
+// event message of the code (for code 99 the name), whose parameters are those rows of the
+// parameter list (name, value) that name an event parameter. The event's result: false when it
+// was refused.
+bool FORMraiseEvent(forminst& form, int code, int field, qlist* parameters, int keyBits,
+                    const std::string& name = std::string());
 // A method call of the client (request row 22): the call list's first row gives the selector
 // (0 the form's method for the field, 77 the form, 79 the task, 89 the field), the method's name
 // and the class level; its further rows the parameters. Only "$" methods of the class itself are

@@ -274,12 +274,18 @@ TEST(ServerHttp, UltraResponses)
     // A status reply.
     ASSERT_TRUE(respond("503 Busy right now", out, e));
     EXPECT_EQ(out.substr(out.size() - 18), "503 Busy right now");
+    // Short replies go as what they are: a page, a path.
+    ASSERT_TRUE(respond("200 Hi", out, e));
+    EXPECT_EQ(out.rfind("HTTP/1.1 200 OK\r\n", 0), 0u);
+    EXPECT_EQ(out.substr(out.size() - 10), "\r\n\r\n200 Hi");
+    ASSERT_TRUE(respond("next.htm", out, e));
+    EXPECT_EQ(out.rfind("HTTP/1.0 302 Object Moved\r\nLocation: next.htm\r\n", 0), 0u);
     // Replies that cannot go as they are.
     struct Case {
         std::string reply;
         int status, text;
     } cases[] = {
-        {"short reply", 500, SRVtextReplyTooShort},
+        {"", 500, SRVtextReplyTooShort},
         {"content-type: text/html\r\n\r\nbody", 500, SRVtextReplyNoLength},
         {"content-type: text/html\r\nContent-length: 4", 500, SRVtextReplyBrokenHeader},
     };

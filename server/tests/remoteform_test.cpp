@@ -31,131 +31,12 @@
 #include "server/errnums.h"
 #include "server/formrequests.h"
 #include "server/remoteform.h"
+#include "server/tests/formlists.h"
 #include "server/tests/shopfixture.h"
 #include "values/fldval.h"
 #include "windows/wrfmt.h"
 
 namespace {
-
-// A request or reply list: column 1 the kind, the others of any type.
-struct Cell {
-    enum { none, integer, text, list, bytes } kind = none;
-    int32_t n = 0;
-    std::string s;
-    std::shared_ptr<qlist> l;
-    Cell() = default;
-    Cell(int32_t v) : kind(integer), n(v) {}
-    Cell(const char* v) : kind(text), s(v) {}
-    Cell(const std::string& v) : kind(text), s(v) {}
-    static Cell binary(const std::string& b)
-    {
-        Cell c;
-        c.kind = bytes;
-        c.s = b;
-        return c;
-    }
-    static Cell of(std::shared_ptr<qlist> list)
-    {
-        Cell c;
-        c.kind = Cell::list;
-        c.l = std::move(list);
-        return c;
-    }
-};
-using Row = std::vector<Cell>;
-
-std::shared_ptr<qlist> makeList(const std::vector<Row>& rows)
-{
-    std::shared_ptr<qlist> list(FORMnewReplyList().release());
-    for (const Row& r : rows) {
-        int32_t row = 0;
-        list->addRow(&row);
-        for (size_t c = 0; c < r.size(); ++c) {
-            fldvalbuf v;
-            switch (r[c].kind) {
-            case Cell::integer: v.setLong(r[c].n); break;
-            case Cell::text: v.setChar(text(r[c].s), 0); break;
-            case Cell::bytes: v.setData(fftBinary, r[c].s.data(), int32_t(r[c].s.size()), 0); break;
-            case Cell::list: {
-                auto* copy = new qlist();
-                copy->copyFrom(*r[c].l);
-                v.setList(copy, true, false);
-                break;
-            }
-            case Cell::none: continue;
-            }
-            list->putColVal(row, int(c + 1), v);
-        }
-    }
-    return list;
-}
-
-std::string packed(qlist& list)
-{
-    std::string out(size_t(list.packedSize(false)), '\0');
-    list.packInto(reinterpret_cast<unsigned char*>(out.data()), false);
-    return out;
-}
-
-std::unique_ptr<qlist> unpacked(const std::string& bytes)
-{
-    int error = 0;
-    std::unique_ptr<qlist> list(qlist::qlistFromData(reinterpret_cast<const unsigned char*>(bytes.data()),
-                                                     int32_t(bytes.size()), false, nullptr, error));
-    EXPECT_EQ(error, 0);
-    return list;
-}
-
-int32_t integerAt(qlist& list, int32_t row, int col)
-{
-    fldvalbuf v;
-    list.getColVal(row, col, fftInteger, 0, v);
-    return v.getLong();
-}
-
-std::string textAt(qlist& list, int32_t row, int col)
-{
-    fldvalbuf v;
-    list.getColVal(row, col, 127, 0, v);
-    str255 t;
-    v.getChar(t);
-    return textOf(t);
-}
-
-std::string bytesAt(qlist& list, int32_t row, int col)
-{
-    fldvalbuf v;
-    list.getColVal(row, col, 127, 0, v);
-    unsigned char* data = nullptr;
-    int32_t n = 0;
-    v.getRaw(data, n);
-    return std::string(reinterpret_cast<const char*>(data), size_t(n > 0 ? n : 0));
-}
-
-// A list held in a cell: a copy, or null.
-std::unique_ptr<qlist> listAt(qlist& list, int32_t row, int col)
-{
-    fldvalbuf v;
-    list.getColVal(row, col, 127, 0, v);
-    return std::unique_ptr<qlist>(v.getList(true, true, false));
-}
-
-std::vector<int32_t> kinds(qlist& list)
-{
-    std::vector<int32_t> out;
-    for (int32_t r = 1; r <= list.rowCount(); ++r)
-        out.push_back(integerAt(list, r, 1));
-    return out;
-}
-
-// The first row of a kind, 0 when none.
-int32_t rowOf(qlist& list, int32_t kind, int32_t from = 1)
-{
-    for (int32_t r = from; r <= list.rowCount(); ++r)
-        if (integerAt(list, r, 1) == kind)
-            return r;
-    return 0;
-}
 
 recdef* variables(std::initializer_list<std::tuple<const char*, int32_t, int>> columns)
 {
@@ -199,13 +80,15 @@ protected:
             }
             f.saveClass(true);
         }
-        // Order shows one entry field.
+        // Order shows three entry fields (events name them by number).
         {
             int error = 0;
             WRFMTremote f(shop, order, &error);
             ASSERT_EQ(error, 0);
-            ASSERT_EQ(f.addField(6, true, 10, 20, 24, 200, 0), 0);
-            f.setLineText(f.currentField(), text("eName"));
+            for (const char* name : {"eName", "eCity", "eNote"}) {
+                ASSERT_EQ(f.addField(6, true, 10, 20, 24, 200, 0), 0);
+                f.setLineText(f.currentField(), text(name));
+            }
             f.saveClass(true);
         }
         saved = LIBserviceTable();
@@ -521,7 +404,10 @@ TEST_F(RemoteForms, RowsAFormWritesDuringAnEvent)
     EXPECT_EQ(textAt(*reply, url, 3), "");
     int32_t focus = rowOf(*reply, FORMrowFocus);
     ASSERT_NE(focus, 0);
+    EXPECT_EQ(integerAt(*reply, focus, 2), formId);
     EXPECT_EQ(integerAt(*reply, focus, 3), 2);
+    EXPECT_EQ(bytesAt(*reply, focus, 4), "");
+    EXPECT_EQ(integerAt(*reply, focus, 5), 0) << "not during a leave event";
     int32_t shown = rowOf(*reply, FORMrowShowOpenForm);
     ASSERT_NE(shown, 0);
     EXPECT_EQ(integerAt(*reply, shown, 2), formId);
@@ -798,6 +684,20 @@ TEST_F(RemoteForms, EventRequestsAndTheirRefusals)
     // Rows without row 1 name no task.
     r = request(SRVmessEvent, {{FORMrowVariable, formId, 1, 5}});
     EXPECT_EQ(r.payload, SRVTtext(RTtextNoTask));
+    // An event on a field the form does not have is refused, whichever row carries it; the
+    // form itself (field 0) and its last field are there.
+    for (int32_t kind : {RTrowClick, RTrowChange, RTrowEvent})
+        for (int32_t field : {4, -1, 16385}) {
+            events.clear();
+            r = request(SRVmessEvent, {taskRow(formId), {kind, formId, field, 5, 0}});
+            EXPECT_EQ(r.type, SRVmessError) << kind << " " << field;
+            EXPECT_EQ(r.payload, SRVTtext(FORMtextNoField));
+            EXPECT_TRUE(events.empty());
+        }
+    for (int32_t field : {0, 3}) {
+        r = request(SRVmessEvent, {taskRow(formId), {RTrowClick, formId, field, 5, 0}});
+        EXPECT_EQ(r.type, SRVmessREvent) << field << " " << r.payload;
+    }
 
     // A refused change (row 13) ends the reading: the row 18 behind it is not applied.
     onEvent = [](forminst&, int, fldval* result) {
@@ -915,6 +815,42 @@ TEST_F(RemoteForms, OpeningFormsAndSubforms)
     EXPECT_EQ(TASKfindById(taskId, uint32_t(taskSerial)), nullptr);
 }
 
+// A reconnect keeps the client's task and opens the form it names afresh, its old forms closed;
+// when the task is gone, or the class belongs to another task class, a new task answers.
+TEST_F(RemoteForms, AReconnectKeepsTheTaskAndOpensTheFormAgain)
+{
+    ASSERT_TRUE(connect());
+    int32_t firstForm = formId;
+    auto reconnect = [&](const std::string& cls) {
+        return request(SRVmessReConnect, {taskRow(firstForm), {3, "ZarvoLibrary", "SHOP"}, {3, "ZarvoClass", cls}});
+    };
+    SRVTreply r = reconnect("Other");
+    ASSERT_EQ(r.type, SRVmessRReConnect) << r.payload;
+    auto reply = unpacked(r.payload);
+    EXPECT_EQ(kinds(*reply), (std::vector<int32_t>{1, 2, 8, 7, 9, 37, 29}));
+    EXPECT_EQ(integerAt(*reply, 1, 2), taskId);
+    EXPECT_EQ(integerAt(*reply, 1, 3), taskSerial);
+    int32_t opened = integerAt(*reply, 6, 2);
+    EXPECT_NE(opened, firstForm);
+    EXPECT_EQ(form(firstForm), nullptr);
+    ASSERT_NE(form(opened), nullptr);
+    EXPECT_EQ(FORMcount(*task), 1);
+    EXPECT_EQ(FORMcurrent(*task), form(opened));
+    EXPECT_EQ(task->busy, 0) << "the kept task is free for the next request";
+    // The closed form's id names nothing now.
+    r = request(SRVmessEvent, {taskRow(firstForm)});
+    EXPECT_EQ(r.payload, SRVTtext(RTtextFormMoved));
+
+    // The task gone: a new one, with its own id or serial.
+    r = request(SRVmessDisconnect, {taskRow(opened)});
+    ASSERT_EQ(r.type, SRVmessRDisconnect);
+    r = reconnect("Order");
+    ASSERT_EQ(r.type, SRVmessRReConnect) << r.payload;
+    reply = unpacked(r.payload);
+    EXPECT_FALSE(integerAt(*reply, 1, 2) == taskId && integerAt(*reply, 1, 3) == taskSerial);
+    EXPECT_NE(TASKfindById(integerAt(*reply, 1, 2), uint32_t(integerAt(*reply, 1, 3))), nullptr);
+}
+
 TEST_F(RemoteForms, ControlsForThePlatformAndTheirDownload)
 {
     // Variants by platform letter and Unicode flag.
@@ -1014,44 +950,6 @@ TEST_F(RemoteFormMethods, AConstructionsUrlAndTextsGoIntoTheConnectReply)
     EXPECT_EQ(textAt(*reply, texts, 4), "three");
 }
 
-// A library built from class sources, connected to its form "Page": requests go through the
-// dispatcher as a client sends them, and the form's methods are called by name.
-class RemoteFormSource : public SRVTsourceTest {
-protected:
-    void connectPage(const std::string& library, const std::vector<std::pair<std::string, std::string>>& sources)
-    {
-        build(library, sources);
-        auto request = makeList({{1, 0, 0, 0, 65541, 0}, {3, "ZarvoLibrary", library}, {3, "ZarvoClass", "Page"}});
-        auto reply = dispatch(SRVmessConnect, packed(*request));
-        ASSERT_TRUE(reply);
-        task = {1, integerAt(*reply, 1, 2), integerAt(*reply, 1, 3), 0, 65541, 0, textAt(*reply, 1, 5)};
-        formId = integerAt(*reply, 6, 2);
-        task[3] = formId;
-    }
-    std::unique_ptr<qlist> dispatch(uint16_t type, const std::string& payload)
-    {
-        std::string sink;
-        srvrequest r;
-        r.type = type;
-        r.payload = reinterpret_cast<const uint8_t*>(payload.data());
-        r.payloadLength = uint32_t(payload.size());
-        r.replySink = &sink;
-        RTdispatch(r);
-        if (sink.size() < SRVreplyHeader) {
-            ADD_FAILURE() << "no reply";
-            return nullptr;
-        }
-        return unpacked(sink.substr(SRVreplyHeader));
-    }
-    std::unique_ptr<qlist> call(const char* method, int32_t form = 0)
-    {
-        auto callList = makeList({{0, method, 0, 0, 0}});
-        auto request = makeList({task, {RTrowMethodCall, form ? form : formId, 0, 8, Cell::of(callList)}});
-        return dispatch(SRVmessMethod, packed(*request));
-    }
-    Row task;
-    int32_t formId = 0;
-};
 
 // A form in explicit mode names the variables the client gets after a request with $senddata:
 // only those go back, each as a row 18 with the value it had when it was named, in place of the

@@ -335,12 +335,12 @@ TEST_F(ServerSockets, HttpOnTheWire)
     std::string page = a.readAll();
     EXPECT_EQ(page.rfind("HTTP/1.1 400 ", 0), 0u) << page;
     EXPECT_NE(page.find(SRVTtext(SRVtextNoHttpVersion)), std::string::npos);
-    // A reply shorter than 13 bytes becomes a 500 page instead of silence.
+    // An empty reply becomes a 500 page instead of silence.
     srvtclient b(port_);
     b.send("GET /ultra?a=1 HTTP/1.1\r\n\r\n");
     ASSERT_TRUE(waitForRequests(1));
     EXPECT_EQ(catcher_.requests()[0]->type, SRVmessHTML);
-    SRVsendReply(*catcher_.requests()[0], SRVmessRHTML, reinterpret_cast<const uint8_t*>("tiny"), 4);
+    SRVsendReply(*catcher_.requests()[0], SRVmessRHTML, reinterpret_cast<const uint8_t*>(""), 0);
     page = b.readAll();
     EXPECT_EQ(page.rfind("HTTP/1.1 500 ", 0), 0u) << page;
     EXPECT_NE(page.find(SRVTtext(SRVtextReplyTooShort)), std::string::npos);

@@ -1,0 +1,147 @@
+// The events a client raises on a remote form's fields, and forms and tasks that close while a
+// request runs, with the form's methods written as a developer writes them.
+#include <gtest/gtest.h>
+
+#include "exec/tasks.h"
+#include "server/tests/formlists.h"
+
+namespace {
+
+// A field's event method, written as a developer writes it, selects on the event the client
+// raised and reads its parameters by their names: the code, and the parameters of the request's
+// row 16 that name event parameters (others are not the event's).
+class RemoteFormEvents : public RemoteFormSource {
+protected:
+    void SetUp() override
+    {
+        RemoteFormSource::SetUp();
+        connectPage("events", {{"Remote.cls", "class Remote\nkind 32\n"},
+                               {"Page.cls", "class Page\nkind 33\ntaskclass Remote\ninstancevar iSeen character 60\n"
+                                            "field button bGo 10 20 24 80\nmethod $event\n"
+                                            "  On evClick\n    Calculate iSeen as join('click ', pEventCode)\n"
+                                            "  On evMouseDown\n    Calculate iSeen as join('down at ', pMouseX, ',', pMouseY)\n"
+                                            "  On default\n    Calculate iSeen as join('other ', pEventCode)\n"
+                                            "field 6 eQty 40 20 24 80\nmethod $event\n"
+                                            "  On evLeave\n    If iSeen = 'refuse'\n"
+                                            "      Do $cinst.$setcurfield('eQty')\n"
+                                            "      Quit event handler (Discard event)\n    End If\n"}});
+    }
+    // A parameter list as a client sends it: a name and a value a row.
+    static std::shared_ptr<qlist> parameters(const std::vector<std::pair<std::string, int32_t>>& rows)
+    {
+        static const LSTcolumnDesc columns[] = {{fftChar, 0, 255, 0}, {fftBinary, 0, 0, 0}, {fftEmpty, 0, 0, 0}};
+        std::shared_ptr<qlist> list(qlist::newFromDef(columns));
+        for (const auto& [name, value] : rows) {
+            int32_t row = 0;
+            list->addRow(&row);
+            fldvalbuf n, v;
+            n.setChar(text(name), 0);
+            v.setLong(value);
+            list->putColVal(row, 1, n);
+            list->putColVal(row, 2, v);
+        }
+        return list;
+    }
+    std::string raise(int32_t code, std::shared_ptr<qlist> parameters = nullptr)
+    {
+        if (!parameters)
+            parameters = RemoteFormEvents::parameters({});
+        auto request = makeList({task, {RTrowEvent, formId, 1, code, Cell::of(parameters), 0}});
+        auto reply = dispatch(SRVmessEvent, packed(*request));
+        if (!reply)
+            return "(no reply)";
+        int32_t r = rowOf(*reply, FORMrowData);
+        if (!r)
+            return "(no row 6)";
+        auto values = unpacked(bytesAt(*reply, r, 3));
+        return values ? textAt(*values, 1, 1) : "(no values)";
+    }
+};
+
+TEST_F(RemoteFormEvents, TheEventMethodSelectsOnTheCodeAndReadsTheParameters)
+{
+    EXPECT_EQ(raise(5), "click 5");
+    EXPECT_EQ(raise(10, parameters({{"pMouseX", 12}, {"pmousey", 30}, {"pNotAParameter", 1}})), "down at 12,30");
+    EXPECT_EQ(raise(6), "other 6");
+}
+
+// A leave event the method discards is refused: the rows behind it are not handled. The field it
+// keeps current goes back flagged as named during a leave.
+TEST_F(RemoteFormEvents, ADiscardedLeaveStopsTheRequest)
+{
+    // The variable after the request, and the focus row's field and flag ("" when none).
+    auto leave = [&](const char* seen) {
+        auto request = makeList({task, {FORMrowVariable, formId, 1, seen}, {RTrowChange, formId, 2, 0, 0},
+                                 {FORMrowVariable, formId, 1, "after"}});
+        auto reply = dispatch(SRVmessEvent, packed(*request));
+        if (!reply)
+            return std::string("(no reply)");
+        int32_t focus = rowOf(*reply, FORMrowFocus);
+        std::string named = focus && textAt(*reply, focus, 3) != ""
+                                ? " focus " + textAt(*reply, focus, 3) + "," + textAt(*reply, focus, 5)
+                                : "";
+        int32_t r = rowOf(*reply, FORMrowData);
+        auto values = r ? unpacked(bytesAt(*reply, r, 3)) : nullptr;
+        return (values ? textAt(*values, 1, 1) : std::string("(no values)")) + named;
+    };
+    EXPECT_EQ(leave("refuse"), "refuse focus 2,1");
+    EXPECT_EQ(leave("accept"), "after");
+}
+
+// A form that closes itself in a method the client called tells the client so: the reply carries
+// its row 36, and only then is it gone.
+class RemoteFormClose : public RemoteFormSource {
+protected:
+    void SetUp() override
+    {
+        RemoteFormSource::SetUp();
+        connectPage("closing", {{"Remote.cls", "class Remote\nkind 32\n"},
+                                {"Page.cls", "class Page\nkind 33\ntaskclass Remote\ninstancevar iN integer\n"
+                                             "method $leave\nlocal lDone boolean\n"
+                                             "  Calculate lDone as $cinst.$close()\n  Calculate iN as 7\n"
+                                             "  Quit method lDone\n"
+                                             "method $quit\n  Quit method $ctask.$close()\n"}});
+    }
+};
+
+TEST_F(RemoteFormClose, AFormClosedDuringARequestGoesAtItsEndWithARow36)
+{
+    auto reply = call("$leave");
+    ASSERT_TRUE(reply);
+    int32_t closeRow = rowOf(*reply, FORMrowCloseForm);
+    ASSERT_NE(closeRow, 0);
+    EXPECT_EQ(integerAt(*reply, closeRow, 2), formId);
+    // The method ran to its end on the form that was still there.
+    int32_t data = rowOf(*reply, FORMrowData);
+    ASSERT_NE(data, 0);
+    auto values = unpacked(bytesAt(*reply, data, 3));
+    ASSERT_TRUE(values);
+    EXPECT_EQ(textAt(*values, 1, 1), "7");
+    auto again = makeList({task, {RTrowEvent, formId, 0, 5, 0, 0}});
+    std::string sink;
+    std::string payload = packed(*again);
+    srvrequest r;
+    r.type = SRVmessEvent;
+    r.payload = reinterpret_cast<const uint8_t*>(payload.data());
+    r.payloadLength = uint32_t(payload.size());
+    r.replySink = &sink;
+    RTdispatch(r);
+    ASSERT_GE(sink.size(), SRVreplyHeader);
+    EXPECT_EQ(sink.substr(SRVreplyHeader), SRVTtext(RTtextNoForm));
+}
+
+// A task asked to close by its form's method answers yes, and goes once the request has been
+// answered.
+TEST_F(RemoteFormClose, ATaskClosedByItsFormGoesAfterTheReply)
+{
+    auto reply = call("$quit");
+    ASSERT_TRUE(reply);
+    int32_t row = rowOf(*reply, RTrowMethodResult);
+    ASSERT_NE(row, 0);
+    std::unique_ptr<qlist> results = listAt(*reply, row, 5);
+    ASSERT_TRUE(results);
+    EXPECT_EQ(integerAt(*results, 1, 1), 1);
+    EXPECT_EQ(TASKfindById(task[1].n, uint32_t(task[2].n)), nullptr);
+}
+
+}  // namespace
