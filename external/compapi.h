@@ -208,14 +208,17 @@ typedef int32_t (*ECOprintSetInfoProc)(int32_t number, const ECOdestInfo* info);
 
 /* What lParam of the report print messages (0x340000 may the component print its object
  * itself, 0x320000 print it) points to: the host's print document and the print object that
- * stands for the component's field in it, both opaque to the component. */
+ * stands for the component's field in it, both opaque to the component, and 1 when the pages
+ * go to the printer (else 0). */
 typedef struct tag_ECOprintRecord {
     void* document;
     void* object;
+    int32_t toPrinter;
 } ECOprintRecord;
 
 /* What lParam of draw-to-device-context (0x230000) points to, packed: the device context, a
- * byte, then the rectangle to draw in (left, top, right, bottom, inclusive device pixels). */
+ * byte (1 when the page goes to the printer, else 0), then the rectangle to draw in (left, top,
+ * right, bottom, inclusive device pixels). */
 #pragma pack(push, 1)
 typedef struct tag_ECOdcDrawRecord {
     void* dc;

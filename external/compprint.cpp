@@ -7,6 +7,8 @@
 // While the field prints: the print query (0x240000), then whether the component prints its
 // object itself (0x340000); when it does, it prints it (0x320000). As the page is output: the
 // component draws the object into the page's device context (0x230000) with the field's value.
+// Both records tell the component whether the page goes to the printer. The value type a
+// component prints is the low byte of the first of its properties marked as its value (0x1000).
 #include "external/compprint.h"
 
 #include <memory>
@@ -16,6 +18,8 @@
 #include "external/compdescribe.h"
 #include "external/compfield.h"
 #include "external/compstore.h"
+#include "external/extnums.h"
+#include "fields/tree.h"
 #include "print/reportcomponent.h"
 #include "values/fldval.h"
 
@@ -53,7 +57,7 @@ int EXTCOMPprintReportField(PRIcomponentPrint& request)
     std::unique_ptr<extcompinst> instance = instanceFor(request.library, request.component);
     if (!instance)
         return -1;
-    ECOprintRecord record{request.document, request.object};
+    ECOprintRecord record{request.document, request.object, request.toPrinter ? 1 : 0};
     request.queryAnswer = instance->send(eECOmessPrintMode, 0, 0) != 0 ? 1 : 0;
     int answer = 0;
     if (instance->send(eECOmessPrintPrepare, 0, reinterpret_cast<intptr_t>(&record)) != 0) {
@@ -70,7 +74,7 @@ int EXTCOMPdrawReportField(PRIcomponentDraw& request)
     if (!instance)
         return -1;
     request.printMode = instance->entry ? instance->entry->flags & 0x3f : 0;
-    ECOdcDrawRecord record{request.dc, 0, request.pixels.left, request.pixels.top, request.pixels.right,
+    ECOdcDrawRecord record{request.dc, std::uint8_t(request.toPrinter ? 1 : 0), request.pixels.left, request.pixels.top, request.pixels.right,
                            request.pixels.bottom};
     std::vector<std::pair<int, fldval*>> params;
     if (request.value) {
@@ -83,4 +87,37 @@ int EXTCOMPdrawReportField(PRIcomponentDraw& request)
         instance->send(eECOmessDrawToDC, request.flag ? 1 : 0, reinterpret_cast<intptr_t>(&record), params);
     destruct(*instance);
     return drew != 0 ? 1 : 0;
+}
+
+std::int32_t EXTCOMPreportValueType(const std::string& library, const std::string& component, int& flags)
+{
+    flags = 1;
+    str80 libraryName, componentName;
+    libraryName.set(library.data(), int(library.size()), STRtagInternal);
+    componentName.set(component.data(), int(component.size()), STRtagInternal);
+    extcomplib* lib = libraryName.isEmpty() ? nullptr : EXTCOMPfindLibrary(libraryName, true, false, false);
+    std::int32_t id = 0;
+    if (!lib || !EXTCOMPfindComponentByName(*lib, componentName, id) || !EXTCOMPloadLibrary(*lib))
+        return 0;
+    if (!(lib->flags & ECOflagActive)) {
+        EXTCOMPreadTables(*lib, true);
+        EXTCOMPregisterConstants(EXTCOMPstore(), lib);
+        EXTCOMPregisterEventParams(EXTCOMPstore(), lib);
+        FLDbroadcast(EXTnotifyComponents, EXTnotifyComponentsCode, 0);
+    }
+    std::int32_t type = 0;
+    if (extcompentry* entry = EXTCOMPgetComponent(*lib, id, false, true)) {
+        flags = entry->flags & 0x3f;
+        std::int32_t first = 0, last = 0;
+        EXTCOMPgetMemberRange(*entry, EXTmemberProperties, first, last);
+        for (std::int32_t row = first; row >= 1 && row <= last; ++row) {
+            const std::int32_t descriptor = EXTCOMPreadDescriptorEntry(*lib, row, 0, nullptr, nullptr);
+            if (descriptor & EXTpropertyIsValue) {
+                type = descriptor & 0xff;
+                break;
+            }
+        }
+    }
+    EXTCOMPfreeLibrary(*lib, false);
+    return type;
 }

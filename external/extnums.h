@@ -172,6 +172,9 @@ inline constexpr int32_t EXTkindComponent = 68;
 inline constexpr int32_t EXTkindComponentMember = 69;
 // A property whose descriptor flags carry this bit is hidden: next steps over it.
 inline constexpr int32_t EXTpropertyHidden = 0x2000;
+// The property whose descriptor flags carry this bit is the component's value; its type is the
+// descriptor's low byte.
+inline constexpr int32_t EXTpropertyIsValue = 0x1000;
 // The message of a library call, and the call's parameter that carries sub-library changes.
 inline constexpr uint32_t EXTmsgLibraryCall = 0x330000;
 inline constexpr int EXTparamSubLibraries = 255;

@@ -33,6 +33,7 @@ void EXTprovideServices()
     PRIserviceTable().oemOutput = EXToemOutput;
     PRIserviceTable().componentPrint = EXTCOMPprintReportField;
     PRIserviceTable().componentDraw = EXTCOMPdrawReportField;
+    PRIserviceTable().componentValueType = EXTCOMPreportValueType;
 
     SVCservices core = SVCserviceTable();
     core.runtime.componentLibraryLoaded = EXTCOMPisLibraryLoaded;

@@ -16,6 +16,9 @@
 #include "print/job.h"
 #include "print/destination.h"
 #include "print/printapi.h"
+#include "print/repinherit.h"
+#include "print/reportrun.h"
+#include "windows/wrfmt.h"
 #include "print/prinums.h"
 #include "print/repinherit.h"
 #include "print/repinst.h"
@@ -70,17 +73,7 @@ int setReportName(seqnrec& line, RECREF& ctx, qcontext& context)
         return REPerrNoSuchReport;
     if (r != SEQnameResolved)
         return r;
-    REPcurrentReportClass() = found;
-    // Another class starts from cleared print parameters, which its run fills from the class;
-    // the commands after this one set them for it.
-    repprintparams& p = REPthreadParams();
-    if (p.cls.library != found.library || p.cls.number != found.number) {
-        const bool horizontal = p.horizontalPages, fromPaper = p.bodyFromPaper;
-        p = repprintparams();
-        p.horizontalPages = horizontal;
-        p.bodyFromPaper = fromPaper;
-        p.cls = found;
-    }
+    REPsetCurrentReportClass(found);
     setFlag(context, true);
     return 0;
 }
@@ -192,6 +185,22 @@ repprintparams& REPthreadParams()
 {
     static repprintparams params;
     return params;
+}
+
+// Naming a report class starts its print parameters afresh from the settings kept with the class;
+// the commands after it change them for the run.
+void REPsetCurrentReportClass(const CLASSREF& cls)
+{
+    REPcurrentReportClass() = cls;
+    repprintparams& p = REPthreadParams();
+    const bool horizontal = p.horizontalPages, fromPaper = p.bodyFromPaper;
+    p = repprintparams();
+    p.horizontalPages = horizontal;
+    p.bodyFromPaper = fromPaper;
+    p.cls = cls;
+    int error = 0;
+    if (std::unique_ptr<wrfmt> format = REPopenRunFormat(cls, error); format && !error)
+        REPparamsFromClass(*format, p);
 }
 
 int REPcommand(seqnrec& line, RECREF& ctx, qcontext& context)

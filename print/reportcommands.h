@@ -19,6 +19,8 @@ int REPsettingsCommand(seqnrec& line, RECREF& ctx, qcontext& context);
 // The report class the commands work on, and the parameters the next run copies.
 CLASSREF& REPcurrentReportClass();
 repprintparams& REPthreadParams();
+// Makes a report class the current one, its print parameters filled from the class's settings.
+void REPsetCurrentReportClass(const CLASSREF& cls);
 // The text of a command's parameter, without leading and trailing spaces.
 std::string REPparamText(seqnrec& line, RECREF& ctx, int& error);
 // A whole number of a settings command's text within a range: false when it is none.

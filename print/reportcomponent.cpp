@@ -30,7 +30,17 @@ int repprintobj::printComponent(const repfield& f, PRIobject& o)
     request.component = f.component;
     request.document = document();
     request.object = &o;
+    request.toPrinter = settings.destination == PRDprinter;
     return ask(request) == 0 ? 1 : 0;
+}
+
+std::int32_t REPcomponentValueType(const repfield& f, int& flags)
+{
+    flags = 1;
+    auto ask = PRIserviceTable().componentValueType;
+    if (!ask || f.library.empty() || f.component.empty())
+        return 0;
+    return ask(f.library, f.component, flags);
 }
 
 void repprintobj::drawComponent(void* argument)

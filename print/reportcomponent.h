@@ -23,6 +23,7 @@ struct PRIcomponentPrint {
     std::string library, component;
     PRIdocument* document = nullptr;
     PRIobject* object = nullptr;
+    bool toPrinter = false;  // the destination is the printer
     std::int32_t queryAnswer = 0;  // out: the component's answer to the print query (0 or 1)
 };
 
@@ -40,3 +41,9 @@ struct PRIcomponentDraw {
     int printMode = 0;
 };
 inline constexpr int PRIcomponentPictureMode = 2;
+
+struct repfield;
+// The value type a component field's component prints, 0 when its component declares none (its
+// value then prints as it is), and the low six bits of the component's flags (1 when the library
+// or the component is not loaded).
+std::int32_t REPcomponentValueType(const repfield& f, int& flags);

@@ -22,8 +22,7 @@ namespace {
 
 bool exported(const repfield& f)
 {
-    return (f.kind == REPkindData || f.kind == REPkindPicture || f.kind == REPkindComponent) &&
-           !f.flag(REPflagNeverPrint);
+    return (f.kind == REPkindData || f.kind == REPkindPicture || f.kind == REPkindComponent) && !f.neverPrints();
 }
 
 // The fields of a section: those after its marker up to the next marker that is not a position

@@ -74,6 +74,11 @@ void REPreadField(wrfmt& f, repfield& out, const RECREF* context)
     out.borderKind = r->getLong(WRfldBorderKind);
     out.borderNumber = r->getLong(WRfldBorderNumber);
     out.borderColour = r->getLong(WRfldBorderColour);
+    if (out.isPicture()) {
+        const std::uint32_t dpi = std::uint32_t(r->getLong(REPcolResolution));
+        out.hres = std::int32_t(dpi >> 16);
+        out.vres = std::int32_t(dpi & 0xffffu);
+    }
     if (out.isMarker())
         readMargins(r, out.margins);
     if (out.kind == REPkindComponent || out.kind == REPkindComponentObject) {

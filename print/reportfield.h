@@ -39,7 +39,7 @@ enum : int {
 
 // Field flags by number.
 enum : int {
-    REPflagNeverPrint = 12,
+    REPflagNeverPrint = 12,  // on a picture field or picture object: print at its own size
     REPflagTotalled = 13,
     REPflagCalculated = 2,
     REPflagLoadRecord = 15,
@@ -83,6 +83,7 @@ enum : int {
     REPcolAggregate = 39,
     REPcolPrintIf = 40,
     REPcolSectionHeight = 62,
+    REPcolResolution = 63,  // a picture's dots per inch: horizontal in the high half, vertical in the low
 };
 
 struct repfield {
@@ -104,6 +105,8 @@ struct repfield {
     // number and colour).
     std::int32_t backColour = 0, foreColour = 0, pattern = 0;
     std::int32_t borderKind = 0, borderNumber = 0, borderColour = 0;
+    // A picture at its own size is measured at these dots per inch; 0 means the screen's.
+    std::int32_t hres = 0, vres = 0;
     // A section marker's own background (its decoration) lies inside the section by these
     // margins: left, top, right, bottom (1/1000 inch).
     std::int32_t margins[4] = {};
@@ -116,6 +119,14 @@ struct repfield {
 
     bool flag(int n) const { return n >= 0 && n < 96 && ((flagWords[n / 32] >> (n % 32)) & 1u) != 0; }
     bool isMarker() const { return kind == REPkindMarker; }
+    bool isPicture() const { return kind == REPkindPicture || kind == REPkindPictureObject; }
+    // Flag 12 is shared: the picture kinds read it as "no scaling" (the design's $noscale, which
+    // a resolution also sets), every other kind as "never print".
+    bool neverPrints() const { return kind == REPkindNeverPrinted || (flag(REPflagNeverPrint) && !isPicture()); }
+    bool ownSizePicture() const
+    {
+        return isPicture() && (flag(REPflagNeverPrint) || flag(REPflagPictureScaling));
+    }
     // Whether a section marker gives its section a border or a fill of its own.
     bool decorated() const;
     // A field's aggregate property stores its kind and marks flag 20 with it, so a field with an

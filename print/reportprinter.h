@@ -184,6 +184,7 @@ public:
     bool runFieldMethod(const repfield& field, fldval& value, const PRIrect& rect);
     void outputField(const repfield& field, fldval& value, const PRIrect& rect);
     int evaluateField(const repfield& field, fldval& out);
+    void componentValue(const repfield& field, fldval& out);
     // A component field or object prints through its component: 1 when the printer is to output
     // its (owner-drawn) object, 0 when nothing more goes out (the component printed it, or it is
     // not loaded). The object's component draws it as its page is output (message 33).

@@ -25,6 +25,7 @@
 #include "print/repinherit.h"
 #include "print/repinst.h"
 #include "print/reportcommands.h"
+#include "print/reportfield.h"
 #include "print/reportprinter.h"
 #include "rows/qlist.h"
 #include "values/fldval.h"
@@ -253,6 +254,10 @@ int REPprintReport(const REPrunRequest& request)
     std::unique_ptr<wrfmt> format = REPopenRunFormat(cls, error);
     if (error)
         return error;
+    // A report of another class than the parameters hold becomes the current one, with its own
+    // settings.
+    if (REPthreadParams().cls.library != cls.library || REPthreadParams().cls.number != cls.number)
+        REPsetCurrentReportClass(cls);
     repprintparams params = REPthreadParams();
     params.cls = cls;
     params.showDialog = request.showDialog;
@@ -285,4 +290,21 @@ int REPprintReport(const REPrunRequest& request)
         printer->endPrint(true);
     PRIreleaseJob();
     return result;
+}
+
+void REPparamsFromClass(wrfmt& format, repprintparams& p)
+{
+    WRFMTreportProps props;
+    format.getReportProperties(props);
+    p.leftMargin = REPmilsToMicrons(props.col1);
+    p.rightMargin = REPmilsToMicrons(props.col17);
+    p.topMargin = REPmilsToMicrons(props.col2);
+    p.bottomMargin = REPmilsToMicrons(props.col3);
+    p.columnWidth = REPmilsToMicrons(props.col8);
+    p.recordSpacing = REPmilsToMicrons(props.col4);
+    p.columnMode = props.col6;
+    p.columns = props.col6 ? props.col7 : 0;
+    p.recordCopies = props.col5;
+    p.exportRun = props.col10 != 0;
+    p.exportFormat = props.col10;
 }

@@ -18,6 +18,12 @@ struct REPrunRequest {
     FVALREF methodMainFile;   // the main file of the method that prints (used when the class names none)
 };
 
+class wrfmt;
+struct repprintparams;
+// The layout settings a report class keeps (margins, record spacing, columns, repeat count,
+// export) as print parameters.
+void REPparamsFromClass(wrfmt& format, repprintparams& p);
+
 // 0, or the error that stopped the run. An empty source prints nothing (an export run still ends).
 int REPprintReport(const REPrunRequest& request);
 

@@ -15,6 +15,7 @@
 #include "print/printapi.h"
 #include "print/printobjects.h"
 #include "print/prinums.h"
+#include "print/reportcomponent.h"
 #include "print/repposition.h"
 #include "print/units.h"
 #include "print/reportprinter.h"
@@ -91,8 +92,9 @@ void setShapeLook(PRIobject& o, const repfield& f)
     setBorderLook(o, f);
 }
 
-// A picture's size in micrometres at the screen's resolution; false when it has none.
-bool pictureMicrons(fldval& value, std::int32_t& w, std::int32_t& h)
+// A picture's size in micrometres at the field's resolution (the screen's where it gives none);
+// false when it has no size.
+bool pictureMicrons(const repfield& f, fldval& value, std::int32_t& w, std::int32_t& h)
 {
     unsigned char* data = nullptr;
     std::int32_t length = 0;
@@ -105,8 +107,9 @@ bool pictureMicrons(fldval& value, std::int32_t& w, std::int32_t& h)
     GDIpictGetBoundsBytes(data, length, &r);
     if (r.right < r.left || r.bottom < r.top || (r.left == 0 && r.top == 0 && r.right == 0 && r.bottom == 0))
         return false;
-    auto microns = [](std::int32_t pixels, bool vertical) {
-        const std::int32_t dpi = std::max(1, PRIscreenMicronsToPixels(254000, vertical) / 10);
+    auto microns = [&f](std::int32_t pixels, bool vertical) {
+        const std::int32_t given = vertical ? f.vres : f.hres;
+        const std::int32_t dpi = given > 0 ? given : std::max(1, PRIscreenMicronsToPixels(254000, vertical) / 10);
         return std::int32_t((std::int64_t(pixels) * 25400 * 2 + dpi) / (2 * std::int64_t(dpi)));
     };
     w = microns(r.right - r.left + 1, false);
@@ -120,13 +123,16 @@ bool pictureMicrons(fldval& value, std::int32_t& w, std::int32_t& h)
 // larger than its field keeps the field's left and top and grows past it.
 void placePicture(const repfield& f, fldval& value, PRIobject& o)
 {
-    const bool ownSize = f.flag(REPflagPictureScaling), keepAspect = f.flag(REPflagKeepAspect);
+    const bool ownSize = f.ownSizePicture(), keepAspect = f.flag(REPflagKeepAspect);
     if (!ownSize && !keepAspect)
         return;
     std::int32_t w = 0, h = 0;
-    if (!pictureMicrons(value, w, h)) {
-        if (ownSize)
+    if (!pictureMicrons(f, value, w, h)) {
+        if (ownSize) {
             o.flags1 |= PRIf1GrowSideways | PRIf1GrowDown;
+            o.hres = f.hres;
+            o.vres = f.vres;
+        }
         return;
     }
     const int code = f.justify == PRIjustCentre ? 1 : f.justify == PRIjustRight ? 2 : 0;
@@ -347,7 +353,7 @@ bool repprintobj::runFieldMethod(const repfield& f, fldval& value, const PRIrect
 
 void repprintobj::outputField(const repfield& f, fldval& value, const PRIrect& rect)
 {
-    if (f.flag(REPflagNeverPrint) || f.kind == REPkindNeverPrinted)
+    if (f.neverPrints())
         return;
     PRIobject o;
     o.position.left = rect.left;
@@ -409,6 +415,46 @@ void repprintobj::outputField(const repfield& f, fldval& value, const PRIrect& r
         pendingError = e;
 }
 
+// Binary data taken as picture data (a conversion keeps binary as it is).
+static void asPicture(fldval& v)
+{
+    unsigned char* bytes = nullptr;
+    std::int32_t length = 0;
+    v.getRaw(bytes, length);
+    std::string copy;
+    if (bytes && length > 0)
+        copy.assign(reinterpret_cast<const char*>(bytes), std::size_t(length));
+    v.setData(fftPicture, reinterpret_cast<const unsigned char*>(copy.data()), std::int32_t(copy.size()), 0);
+}
+
+// A component field's value: the calculation's result for a calculated field, else the value of
+// the data name, in the type its component declares. A component that prints picture data takes
+// a calculated field's result as a picture; without a calculation it has nothing to print.
+void repprintobj::componentValue(const repfield& f, fldval& out)
+{
+    int flags = 0;
+    const std::int32_t type = REPcomponentValueType(f, flags);
+    const bool calculated = f.flag(REPflagCalculated);
+    if (calculated && flags == PRIcomponentPictureMode) {
+        if (f.calculation.empty() || !data->evaluate(f.calculation, REPcalcWhole, out))
+            out.setEmpty(fftPicture, 0);
+        else if (out.type() == fftBinary)
+            asPicture(out);
+        else if (out.type() != fftPicture)
+            out.conv(fftPicture, 0);
+        return;
+    }
+    if (calculated && !f.calculation.empty())
+        data->evaluate(f.calculation, REPcalcWhole, out);
+    else if (f.hasDataName)
+        data->read(f.dataName, out);
+    else
+        out.setEmptyChar(0);
+    // Only the simple types convert; any other declaration leaves the value as it is.
+    if (type >= fftChar && type <= fftBinary && type != fftSequence && FVALbaseType(out.type()) != type)
+        out.conv(type, type == fftNumber ? 255 : 0);
+}
+
 int repprintobj::evaluateField(const repfield& f, fldval& out)
 {
     const REPfieldScope scope(*data, f);
@@ -420,14 +466,7 @@ int repprintobj::evaluateField(const repfield& f, fldval& out)
         out.convToChar(255, false);
         break;
     case REPkindComponent:
-        // The component's value: the calculation's result for a calculated field, else the
-        // value of the data name.
-        if (f.flag(REPflagCalculated) && !f.calculation.empty())
-            data->evaluate(f.calculation, REPcalcWhole, out);
-        else if (f.hasDataName)
-            data->read(f.dataName, out);
-        else
-            out.setEmptyChar(0);
+        componentValue(f, out);
         return 0;
     case REPkindPicture:
     case REPkindPictureObject:
@@ -510,7 +549,7 @@ int repprintobj::evaluateField(const repfield& f, fldval& out)
         for (int n = 1; n <= params.sortCount; ++n)
             if (params.sort[n].ref.equals(f.dataName, false) && (levelFlags[n] & REPlevelUnchanged))
                 out.setEmptyChar(0);
-    if (f.flag(REPflagNeverPrint))
+    if (f.neverPrints())
         out.setEmptyChar(0);
     return code;
 }

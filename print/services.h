@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 class fldval;
@@ -49,6 +50,10 @@ struct PRIservices {
     // From external/: the component of a report's component field asked to draw its object into
     // a page's device context as the page is output. Empty: none draws (-1).
     int (*componentDraw)(PRIcomponentDraw& request) = nullptr;
+    // From external/: the value type the component of a report's component field prints (the
+    // type its description declares; 0 when it declares none) and the low six bits of its flags
+    // (print/reportcomponent.h). Empty: no component is loaded: 0, with the flags 1.
+    std::int32_t (*componentValueType)(const std::string& library, const std::string& component, int& flags) = nullptr;
 };
 
 PRIservices& PRIserviceTable();

@@ -41,10 +41,13 @@ constexpr int treeLookFirst = 820, treeLookLast = 822;
 constexpr int32_t silentSection = 26, resetJustify = 3;
 constexpr int32_t defaultColour = int32_t(0x80000031u);
 
+// A position section's kind: its offset may lie above its marker.
+constexpr int32_t positionSectionKind = 26;
+
 // Columns of the field record.
 enum : int {
     colVariant = 10, colFieldRef = 33, colDisplayFormat = 36, colMask = 37, colFormatKind = 38, colIndent = 39,
-    colSecondSection = 23, colThirdSection = 24, colSpacing = 30, colShared43 = 43, colUserValue = 51,
+    colSecondSection = 23, colThirdSection = 24, colSpaceNeeded = 25, colSectionOffset = 26, colSpacing = 30, colShared43 = 43, colUserValue = 51,
     colContextMenu = 52, colExtra53 = 53, colEdgeStyle = 59,
 };
 
@@ -369,6 +372,28 @@ bool wrfmt::fieldIndentAttribute(int, int code, fldval* value, fldval& result)
     return true;
 }
 
+// A section's space needed and its offset, in the user's unit; stored in thousandths of an inch.
+// Only a position section's offset may be negative.
+bool wrfmt::sectionMeasureAttribute(int property, int code, fldval* value, fldval& result)
+{
+    const bool space = property == WRpropSection1;
+    const int column = space ? colSpaceNeeded : colSectionOffset;
+    if (code == 0) {
+        result.setNum(WRFMTmeasureToNumber(3, fieldLong(column)), 3);
+    } else if (code == 10) {
+        result.setLong(1);
+    } else if (code == 9 && value) {
+        int32_t v = 0;
+        if (!WRFMTnumberToMeasure(3, value->getNum(), v, !space && fieldLong(WRfldSection) == positionSectionKind))
+            return false;
+        setFieldLong(column, v);
+        result.setLong(1);
+    } else {
+        return false;
+    }
+    return true;
+}
+
 bool wrfmt::fieldSectionAttribute(int property, int code, fldval* value, fldval& result)
 {
     if (fieldKind() != WRkindDivider)
@@ -393,6 +418,8 @@ bool wrfmt::fieldSectionAttribute(int property, int code, fldval* value, fldval&
         }
         return true;
     }
+    if (property == WRpropSection1 || property == WRpropSection2)
+        return sectionMeasureAttribute(property, code, value, result);
     const int column = property == WRpropSectionKind ? int(WRfldSection)
                        : property == WRpropSectionSecond ? colSecondSection
                                                          : colThirdSection;
@@ -590,6 +617,8 @@ bool wrfmt::fieldAppearanceAttribute(int property, int code, fldval* value, fldv
         {WRpropSectionKind, &wrfmt::fieldSectionAttribute, false},
         {WRpropSectionSecond, &wrfmt::fieldSectionAttribute, false},
         {WRpropSectionThird, &wrfmt::fieldSectionAttribute, false},
+        {WRpropSection1, &wrfmt::fieldSectionAttribute, false},
+        {WRpropSection2, &wrfmt::fieldSectionAttribute, false},
         {WRpropUserValue, &wrfmt::fieldValueColumnAttribute, false},
         {WRpropContextMenu, &wrfmt::fieldTextColumnAttribute, false},
         {WRpropComponentLibrary, &wrfmt::fieldTextColumnAttribute, false},

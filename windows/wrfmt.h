@@ -280,6 +280,7 @@ private:
     bool fieldWholeColumnAttribute(int property, int code, fldval* value, fldval& result);
     bool fieldIndentAttribute(int property, int code, fldval* value, fldval& result);
     bool fieldSectionAttribute(int property, int code, fldval* value, fldval& result);
+    bool sectionMeasureAttribute(int property, int code, fldval* value, fldval& result);
     bool fieldValueColumnAttribute(int property, int code, fldval* value, fldval& result);
     bool fieldTextColumnAttribute(int property, int code, fldval* value, fldval& result);
     bool fieldShiftedColumnAttribute(int property, int code, fldval* value, fldval& result);

@@ -8,6 +8,7 @@
 #include "external/compapi.h"
 #include "external/compprint.h"
 #include "external/compstore.h"
+#include "external/extnums.h"
 #include "external/tests/compfixture.h"
 #include "print/reportcomponent.h"
 #include "values/fldval.h"
@@ -81,6 +82,7 @@ TEST_F(ReportComponents, AComponentAskedToPrintIsConstructedAskedAndDestructed)
         r.component = "Dial";
         r.document = reinterpret_cast<PRIdocument*>(&document);
         r.object = reinterpret_cast<PRIobject*>(&object);
+        r.toPrinter = itself == 1;
         EXPECT_EQ(EXTCOMPprintReportField(r), itself);
         EXPECT_EQ(r.queryAnswer, 1);
         std::vector<uint32_t> expected = {eECOmessConstruct, eECOmessPrintMode, eECOmessPrintPrepare};
@@ -92,6 +94,7 @@ TEST_F(ReportComponents, AComponentAskedToPrintIsConstructedAskedAndDestructed)
         for (const ECOprintRecord& rec : records) {
             EXPECT_EQ(rec.document, &document);
             EXPECT_EQ(rec.object, &object);
+            EXPECT_EQ(rec.toPrinter, itself) << "whether the pages go to the printer";
         }
     }
 }
@@ -108,7 +111,9 @@ TEST_F(ReportComponents, AComponentDrawsIntoTheRectangleWithTheFieldsValue)
     d.pixels = PRIrect{10, 20, 109, 69};
     d.value = &value;
     d.flag = true;
+    d.toPrinter = true;
     EXPECT_EQ(EXTCOMPdrawReportField(d), 1);
+    EXPECT_EQ(drawn.flag, 1) << "to the printer";
     EXPECT_EQ(d.printMode, 2);
     EXPECT_EQ(drawn.dc, &dc);
     EXPECT_EQ(drawn.left, 10);
@@ -139,4 +144,33 @@ TEST_F(ReportComponents, AComponentThatIsNotLoadedIsNeverAsked)
         EXPECT_EQ(EXTCOMPdrawReportField(d), -1);
     }
     EXPECT_TRUE(sent().empty());
+}
+
+// The value type is the low byte of the first property marked as the component's value; a
+// component that marks none, or one not loaded, declares none.
+TEST_F(ReportComponents, AComponentDeclaresTheValueTypeItPrints)
+{
+    extcomplib* lib = EXTCOMPfindLibrary(str80("SCRIPT", STRtagOs), true, false, false);
+    ASSERT_TRUE(lib);
+    const std::int32_t descriptors[] = {fftChar, EXTpropertyIsValue | fftInteger, EXTpropertyIsValue | fftChar};
+    for (std::int32_t d : descriptors) {
+        fldval id;
+        id.setLong(d);
+        str80 name("p", STRtagOs);
+        EXTCOMPappendItem(*lib, id, d, nullptr, &name);
+    }
+    extcompentry* e = EXTCOMPgetComponent(*lib, 7, false, true);
+    ASSERT_TRUE(e);
+    int flags = 0;
+    const std::int32_t uses = lib->useCount;
+    EXTCOMPsetMemberRange(*e, EXTmemberProperties, 1, 1);
+    EXPECT_EQ(EXTCOMPreportValueType("SCRIPT", "Dial", flags), 0) << "no property marked";
+    EXPECT_EQ(flags, 2);
+    EXTCOMPsetMemberRange(*e, EXTmemberProperties, 1, 3);
+    EXPECT_EQ(EXTCOMPreportValueType("SCRIPT", "Dial", flags), fftInteger) << "the first one marked";
+    EXPECT_EQ(EXTCOMPreportValueType("SCRIPT", "Needle", flags), 0);
+    EXPECT_EQ(flags, 1);
+    EXPECT_EQ(EXTCOMPreportValueType("NOSUCH", "Dial", flags), 0);
+    EXPECT_EQ(flags, 1);
+    EXPECT_EQ(lib->useCount, uses) << "the library's use is given back";
 }

@@ -48,7 +48,16 @@ public:
         else
             out.assign(it->second);
     }
+    // A calculation answers the given result when there is one.
+    bool evaluate(const std::string& calculation, int form, fldval& out) override
+    {
+        if (result.type() == fftEmpty || result.isNull())
+            return repdata::evaluate(calculation, form, out);
+        out.assign(result);
+        return true;
+    }
     std::map<int, fldvalbuf> vars;
+    fldvalbuf result;
 };
 
 // A w x h picture of one palette colour (index 12 is red).
@@ -289,6 +298,33 @@ TEST_F(ReportPages, APictureLargerThanItsFieldAtItsOwnSizeStartsAtTheFieldsCorne
     EXPECT_EQ(p.left, field.left);
     EXPECT_EQ(p.top, field.top);
     EXPECT_EQ(p.right - p.left + 1, (200 * 25400 + 48) / 96);
+}
+
+// The design's "no scaling" (flag 12, which a resolution also sets) prints a picture at its own
+// size rather than leaving it out; a resolution measures its pixels at that many dots per inch.
+TEST_F(ReportPages, APictureWithNoScalingPrintsAtItsOwnSizeAtItsResolution)
+{
+    setPicture(data.vars[7], solidPicture(200, 150));
+    const struct {
+        const char* name;
+        std::uint32_t resolution;  // horizontal in the high half, vertical in the low
+        std::int32_t width, height;
+    } cases[] = {
+        {"screen's resolution", 0, (200 * 25400 + 48) / 96, (150 * 25400 + 48) / 96},
+        {"50 by 300 dots per inch", 50u << 16 | 300u, 200 * 25400 / 50, 150 * 25400 / 300},
+        {"horizontal only", 100u << 16, 200 * 25400 / 100, (150 * 25400 + 48) / 96},
+    };
+    for (const auto& c : cases) {
+        std::unique_ptr<wrfmt> f = pictureClass();
+        f->setCurrentField(2);
+        REPsetFieldFlag(*f, REPflagNeverPrint, true);
+        f->setFieldLong(REPcolResolution, std::int32_t(c.resolution));
+        run(std::move(f));
+        std::vector<object> p = objectsOfKind(PRIkindPicture);
+        ASSERT_EQ(p.size(), 1u) << c.name;
+        EXPECT_EQ(p[0].at.right - p[0].at.left + 1, c.width) << c.name;
+        EXPECT_EQ(p[0].at.bottom - p[0].at.top + 1, c.height) << c.name;
+    }
 }
 
 TEST_F(ReportPages, AClassBackgroundPutsAFrameAndAPictureBehindEveryPage)
@@ -553,6 +589,7 @@ struct scriptedComponents {
     std::vector<PRIcomponentDraw> drawn;
     std::string drawnValue;
     std::int32_t drawnType = -1;
+    std::int32_t valueType = 0;  // the type the component declares it prints; 0 none
 };
 scriptedComponents* scripted = nullptr;
 
@@ -565,6 +602,16 @@ int scriptedPrint(PRIcomponentPrint& r)
 {
     scripted->printed.push_back(r);
     return known(r.library, r.component) ? scripted->printAnswer : -1;
+}
+
+std::int32_t scriptedValueType(const std::string& library, const std::string& component, int& flags)
+{
+    if (!known(library, component)) {
+        flags = 1;
+        return 0;
+    }
+    flags = scripted->printMode;
+    return scripted->valueType;
 }
 
 int scriptedDraw(PRIcomponentDraw& d)
@@ -595,6 +642,7 @@ public:
         saved = PRIserviceTable();
         PRIserviceTable().componentPrint = scriptedPrint;
         PRIserviceTable().componentDraw = scriptedDraw;
+        PRIserviceTable().componentValueType = scriptedValueType;
         scripted = &script;
     }
     void TearDown() override
@@ -713,6 +761,65 @@ TEST_F(ComponentFields, AComponentObjectIsDrawnByItsComponentWithoutAValue)
     EXPECT_EQ(script.drawnValue, "");
     const PRIrect& px = script.drawn[0].pixels;
     EXPECT_EQ(page->look->getPixel((px.left + px.right) / 2, (px.top + px.bottom) / 2), green);
+}
+
+// The value a component gets is in the type it declares; a component that prints picture data
+// gets a calculated field's result as a picture, and nothing when there is no calculation.
+TEST_F(ComponentFields, AComponentGetsTheValueInTheTypeItDeclares)
+{
+    const struct {
+        const char* name;
+        std::int32_t declared;
+        int mode;
+        const char* calculation;  // nullptr: not calculated
+        std::int32_t type;
+        const char* text;
+    } cases[] = {
+        {"declares none", 0, 0, nullptr, fftChar, "042"},
+        {"declares an integer", fftInteger, 0, nullptr, fftInteger, "42"},
+        {"calculated, declares character", fftChar, 0, "6*7", fftChar, "42"},
+        {"picture data from the calculation", fftChar, PRIcomponentPictureMode, "#1", fftPicture, nullptr},
+        {"picture data without a calculation", fftChar, PRIcomponentPictureMode, "", 0, ""},
+    };
+    const std::string picture = solidPicture(4, 4);
+    for (const auto& c : cases) {
+        setText(7, "042");
+        data.result.setUndefined();
+        if (c.type == fftPicture)
+            data.result.setData(fftBinary, picture.data(), std::int32_t(picture.size()), 0);
+        script = scriptedComponents();
+        script.drawAnswer = 1;
+        script.valueType = c.declared;
+        script.printMode = c.mode;
+        std::unique_ptr<wrfmt> f = componentClass("GAUGES");
+        f->setCurrentField(2);
+        if (c.calculation) {
+            REPsetFieldFlag(*f, REPflagCalculated, true);
+            std::string tokens;
+            const auto* text = reinterpret_cast<const unsigned char*>(c.calculation);
+            if (!*c.calculation || !WRFMTtokenizeText(*f, text, std::int32_t(std::strlen(c.calculation)), tokens, REPcalcWhole))
+                tokens = c.calculation;
+            WRFMTsetColumnBytes(f->fieldRecordAt(true), WRfldText, tokens);
+        }
+        ASSERT_TRUE(printAndDraw(std::move(f))) << c.name;
+        ASSERT_EQ(script.drawn.size(), 1u) << c.name;
+        if (c.type)
+            EXPECT_EQ(script.drawnType, c.type) << c.name;
+        if (c.text)
+            EXPECT_EQ(script.drawnValue, c.text) << c.name;
+    }
+}
+
+// The component hears whether the pages go to the printer.
+TEST_F(ComponentFields, AComponentIsToldWhetherItPrintsToThePrinter)
+{
+    for (int destination : {PRDprinter, PRDscreen}) {
+        settings.destination = destination;
+        script = scriptedComponents();
+        ASSERT_TRUE(printAndDraw(componentClass("GAUGES")));
+        ASSERT_EQ(script.printed.size(), 1u);
+        EXPECT_EQ(script.printed[0].toPrinter, destination == PRDprinter) << destination;
+    }
 }
 
 }  // namespace

@@ -1372,6 +1372,29 @@ TEST_F(ReportExportTest, RecordsBecomeRowsWithoutHeadingsSubtotalsOrTotals)
     EXPECT_EQ(PRDcheckPrepared(PRDtextFile), 0);
 }
 
+// Flag 12 leaves a data field out of the export, but on a picture field it only means "at its own
+// size", so the picture is still a column.
+TEST_F(ReportExportTest, APictureFieldAtItsOwnSizeIsStillExported)
+{
+    reportClass c;
+    c.marker(REPsecRecord, 1);
+    c.data(2, 4);
+    c.data(2, 5, {REPflagNeverPrint});
+    EXPECT_EQ(c.format->addField(REPkindPicture, true, 2, 3000, 36, 1000, 0), 0);
+    CRBsetFieldRef(*c.format->fieldRecordAt(true), WRfldDataRef, nullptr, FVALREF(REFkindHash, 6));
+    REPsetFieldFlag(*c.format, REPflagNeverPrint, true);
+    c.marker(REPsecEnd, 3);
+    start(c);
+    data.set(4, 7);
+    data.set(5, 8);
+    data.setText(6, "P");
+    record();
+    end();
+    EXPECT_EQ(log.columns, 2);
+    ASSERT_EQ(log.rows.size(), 1u);
+    EXPECT_EQ(log.rows[0].at(0), "7");
+}
+
 TEST_F(ReportExportTest, MoreThanFourHundredFieldsExportTheFirstFourHundred)
 {
     reportClass c;

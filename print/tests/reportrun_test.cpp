@@ -6,6 +6,7 @@
 
 #include "print/reportprinter.h"
 #include "print/reportrun.h"
+#include "windows/wrfmt.h"
 #include "values/fldval.h"
 #include "values/tests/support.h"
 
@@ -59,4 +60,43 @@ TEST(ReportRunOrder, SortValuesCompareWithTheFieldsOptions)
         make(c.b, b);
         EXPECT_EQ(REPcompareSortValues(f, a, b), c.order) << c.name;
     }
+}
+
+// The layout a report class keeps becomes the print parameters of its run: measures from
+// thousandths of an inch to micrometres, columns only in column mode, the export format.
+TEST(ReportRunOrder, TheClassesLayoutSettingsBecomeThePrintParameters)
+{
+    wrfmt format(nullptr, nullptr, true);
+    WRFMTreportProps props;
+    format.getReportProperties(props);
+    props.col1 = 500;    // left margin
+    props.col17 = 1250;  // right
+    props.col2 = 750;    // top
+    props.col3 = 2000;   // bottom
+    props.col8 = 3000;   // column width
+    props.col4 = 100;    // record spacing
+    props.col5 = 3;      // repeat count
+    props.col7 = 2;
+    props.col6 = false;
+    format.setReportProperties(props);
+    repprintparams p;
+    REPparamsFromClass(format, p);
+    EXPECT_EQ(p.leftMargin, 12700);
+    EXPECT_EQ(p.rightMargin, 31750);
+    EXPECT_EQ(p.topMargin, 19050);
+    EXPECT_EQ(p.bottomMargin, 50800);
+    EXPECT_EQ(p.columnWidth, 76200);
+    EXPECT_EQ(p.recordSpacing, 2540);
+    EXPECT_EQ(p.recordCopies, 3);
+    EXPECT_FALSE(p.columnMode);
+    EXPECT_EQ(p.columns, 0) << "columns count only in column mode";
+    EXPECT_FALSE(p.exportRun);
+    props.col6 = true;
+    props.col10 = 2;
+    format.setReportProperties(props);
+    REPparamsFromClass(format, p);
+    EXPECT_TRUE(p.columnMode);
+    EXPECT_EQ(p.columns, 2);
+    EXPECT_TRUE(p.exportRun);
+    EXPECT_EQ(p.exportFormat, 2);
 }

@@ -585,3 +585,38 @@ TEST(ClassProperties, FieldsNamedByTheClass)
     EXPECT_EQ(assignText(remote, 0, WRpropFieldRef2, noneText.c_str()), 1);
     EXPECT_EQ(readText(remote, 0, WRpropFieldRef2), "");
 }
+
+// A section's space needed and offset, in inches; only a position section's offset lies above it.
+TEST(FieldProperties, ASectionsSpaceNeededAndOffsetAreMeasures)
+{
+    wrfmt report(nullptr, nullptr, true);
+    ASSERT_EQ(report.addField(WRkindDivider, true, 1, 0, 0, 0, 0), 0);
+    report.setFieldLong(WRfldSection, 13);
+    ASSERT_EQ(report.addField(WRkindDivider, true, 3, 0, 0, 0, 0), 0);
+    report.setFieldLong(WRfldSection, 26);
+    ASSERT_EQ(report.addField(0, true, 2, 0, 12, 1000, 0), 0);
+    const struct {
+        int field, property;
+        double value;
+        bool taken;
+        std::int32_t stored;  // thousandths of an inch, column 25 or 26
+    } cases[] = {
+        {1, WRpropSection1, 0.9, true, 900},  {1, WRpropSection2, 1.25, true, 1250},
+        {1, WRpropSection2, -0.5, false, 1250}, {2, WRpropSection2, -0.5, true, -500},
+        {1, WRpropSection1, 31, false, 900},
+    };
+    for (const auto& c : cases) {
+        fldvalbuf v, result;
+        v.setNum(c.value, 3);
+        EXPECT_EQ(report.fieldAttribute(c.field, c.property, 9, 0, &v, result), c.taken) << c.property << " " << c.value;
+        report.setCurrentField(c.field);
+        EXPECT_EQ(report.fieldLong(c.property == WRpropSection1 ? 25 : 26), c.stored) << c.property << " " << c.value;
+        ASSERT_TRUE(report.fieldAttribute(c.field, c.property, 0, 0, nullptr, result));
+        bool ok = false;
+        int places = 0;
+        EXPECT_DOUBLE_EQ(result.getNum(places, ok), c.stored / 1000.0);
+    }
+    fldvalbuf v, result;
+    v.setNum(1, 0);
+    EXPECT_FALSE(report.fieldAttribute(3, WRpropSection1, 9, 0, &v, result)) << "not a section";
+}
