@@ -235,7 +235,7 @@ struct NOTservices {
     // comes back set when the user asked not to be asked again. Empty: proceed.
     std::function<int(int text, int windowKind, bool& dontAsk)> confirm;
 
-    // Later from ide/
+    // From ide/
     // ---- library preferences (prefitems.h)
     // Switches whether a library's file class names are told apart by letter case (true when
     // the setting now is as asked: it stays on while two names differ by case alone). Empty: the
