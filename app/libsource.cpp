@@ -32,6 +32,7 @@
 #include "library/libfile.h"
 #include "library/openlibs.h"
 #include "library/searchfmt.h"
+#include "library/webservices.h"
 #include "rows/recdef.h"
 #include "values/fldval.h"
 #include "windows/wrfmt.h"
@@ -1297,7 +1298,45 @@ bool sendsNamedEvents(const std::vector<LSclass>& classes)
 
 }  // namespace
 
-int LSbuildLibrary(const std::vector<LSclass>& classes, const std::string& libraryFile, LSerror& error)
+namespace {
+
+// A published method whose return type the web service cannot describe (a return line without a
+// calculation, or return lines of different types) is left out of its service, which the design
+// environment's list of the service's errors shows: the builder says so too. The library is
+// still built.
+void noteServiceOperations(tqappfile& lib, const std::vector<LSclass>& classes,
+                           const std::map<std::string, int32_t>& numbers, std::vector<LSerror>& warnings)
+{
+    lib.webServices.reset();
+    const WSlisthead& head = WSlistOf(lib);
+    for (const webservice* ws = head.first; ws; ws = ws->next)
+        for (const WSerror& e : ws->errors) {
+            if (e.number != WSerrNoReturnType)
+                continue;
+            for (const LSclass& c : classes) {
+                auto n = numbers.find(lower(c.name));
+                if (n == numbers.end() || n->second != e.definingClass)
+                    continue;
+                int line = c.line;
+                for (const LSmethod& m : c.methods)
+                    if (lower(m.name) == lower(e.method))
+                        line = m.line;
+                std::string why = e.extra.empty() ? e.message : e.extra;
+                if (!why.empty())
+                    why[0] = char(std::tolower(static_cast<unsigned char>(why[0])));
+                LSerror w;
+                fail(w, c.file, line,
+                     "the method " + e.method + " is left out of the service " + ws->name + ": " + why);
+                warnings.push_back(std::move(w));
+            }
+        }
+    lib.webServices.reset();
+}
+
+}  // namespace
+
+int LSbuildLibrary(const std::vector<LSclass>& classes, const std::string& libraryFile, LSerror& error,
+                   std::vector<LSerror>* warnings)
 {
     if (!checkTogether(classes, error))
         return 1;
@@ -1357,6 +1396,11 @@ int LSbuildLibrary(const std::vector<LSclass>& classes, const std::string& libra
             if (ok && !(ok = b.checkMethod(*m)))
                 break;
         lib.saveChangedClasses();
+        std::vector<LSerror> notes;
+        if (ok)
+            noteServiceOperations(lib, classes, b.numbers, notes);
+        if (warnings)
+            warnings->insert(warnings->end(), notes.begin(), notes.end());
         // Its groups go with the library object at the end of this block.
         LIBremoveOpenLibrary(&lib);
         lib.close();

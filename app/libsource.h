@@ -150,8 +150,10 @@ class tqappfile;
 bool LSstoreSqlClass(tqappfile& lib, int32_t number, const LSclass& c, LSerror& error);
 
 // Builds the library file from the classes: 0, or 1 with the error (nothing written). The real
-// layers must be registered and the program started far enough to open libraries.
-int LSbuildLibrary(const std::vector<LSclass>& classes, const std::string& libraryFile, LSerror& error);
+// layers must be registered and the program started far enough to open libraries. warnings gets
+// what is built but will not work as written (a web service operation left out).
+int LSbuildLibrary(const std::vector<LSclass>& classes, const std::string& libraryFile, LSerror& error,
+                   std::vector<LSerror>* warnings = nullptr);
 
 // The lines of a menu class stored through the menu class format (libmenusource.cpp): each line's
 // number goes into lineNumbers, so that its methods follow it. False with the error.

@@ -4,7 +4,9 @@
 //
 // Exits with 0 when the library was written, 1 when a source has an error (printed as
 // "file:line: message", or "file:line:column: message" when a word of a method line is at fault;
-// nothing is written) and 2 for a wrong command line or a start that failed.
+// nothing is written) and 2 for a wrong command line or a start that failed. What is built but
+// will not work as written (a web service operation left out) is printed the same way, and the
+// library is written.
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -55,7 +57,10 @@ int main(int argc, char** argv)
     }
     std::vector<LSclass> classes;
     LSerror failure;
-    int result = LSreadFolder(argv[1], classes, failure) ? LSbuildLibrary(classes, argv[2], failure) : 1;
+    std::vector<LSerror> warnings;
+    int result = LSreadFolder(argv[1], classes, failure) ? LSbuildLibrary(classes, argv[2], failure, &warnings) : 1;
+    for (const LSerror& w : warnings)
+        std::fprintf(stderr, "%s\n", w.text().c_str());
     if (result != 0)
         std::fprintf(stderr, "%s\n", failure.text().c_str());
     SVCtell(PLATserviceTable().globals.externalHostDestroy);

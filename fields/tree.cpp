@@ -594,7 +594,9 @@ bool FLDdoDeferredWork(bool settle, bool windowsOnly, bool sendEvents)
         FLDsetHotField(g.appActive ? g.focus : nullptr);
     if (sendEvents && target) {
         fldbasic* top = FLDisField(target->rootField) ? target->rootField : nullptr;
-        if (!target->instanceBound && top && target->serial != g.lastActivatedSerial) {
+        // Every change of front window is announced to its top field, a window instance's
+        // included: that is the only road by which a window class's event method hears it.
+        if (top && target->serial != g.lastActivatedSerial) {
             g.lastActivatedSerial = target->serial;
             g.lastFocusGroup = 0;
             auto* e = new fldevent(FLDevActivated, top, nullptr, nullptr, 0, true, 0, nullptr);

@@ -201,6 +201,9 @@ inline constexpr int IDEhashGroupFirst = 21050;
 inline constexpr int IDEhashGroupLast = 21079;
 inline constexpr int IDEtextExternalGroup = 21030;
 inline constexpr int IDEtextWebComponentPrefix = 21046;
+// The file class name case check: the message of a clash and the heading of its results.
+inline constexpr int IDEtextNameCaseClash = 5040;
+inline constexpr int IDEtextNameCaseHeading = 5041;
 // The documentation run's folders and messages.
 inline constexpr int DOCtextOutputBase = 16700;
 inline constexpr int DOCtextCannotMakeOutput = 16701;

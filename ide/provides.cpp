@@ -44,6 +44,8 @@
 
 // The class interface window: the notation opens it on a class.
 #include "ide/ifmwindow.h"
+// The check of file class names that differ by case alone: a library preference switches it.
+#include "ide/namecase.h"
 
 namespace {
 
@@ -171,6 +173,7 @@ void provideClassBrowser()
     NOTservices notation = NOTserviceTable();
     notation.classAction = CBRclassAction;
     notation.refreshBrowsers = CBRrefreshLibrary;
+    notation.fileClassNameCase = LIBswitchFileClassNameCase;
     NOTsetServices(std::move(notation));
 }
 

@@ -207,7 +207,8 @@ bool WSbuildParameters(WSlisthead& head, webservice& ws, INSTFMT& format, std::v
     str255 returnedClass;
     int error = format.getReturnType(returned, &returnedClass);
     if (error == INSTerrReturnNoCalculation || error == INSTerrReturnTypesDiffer) {
-        WSaddError(head, ws, WSerrNoReturnType, {}, source, {});
+        // The row says why: a return line without a calculation, or lines that disagree.
+        WSaddError(head, ws, WSerrNoReturnType, {}, source, WStext(error));
         return false;
     }
     // A method that returns nothing is described as returning text.

@@ -65,8 +65,8 @@ bool* flagOf(tqappfile* lib, int id)
     switch (id) {
     case 680: return &s.flag2;
     case 682: return &s.flag5;
-    case 684: return &s.flag6;
-    case 685: return &s.flag7;
+    case 684: return &s.flag7;  // delimited export quotes text values
+    case 685: return &s.flag6;  // file class names told apart by letter case
     case 692:
     case 693:
     case 694:
@@ -196,8 +196,9 @@ constexpr int idOptionByte3 = 681, idOption18 = 703, idOptionPairFirst = 706, id
 constexpr int idOption43 = 714, idOptionStamp = 715, idFirstDayOfWeek = 716;
 constexpr int idOptionWordSize = 1140, idOptionWordBits = 1141;
 // Flag options with a rule of their own: one only while a further option byte is 0, one that
-// switches the field layer for the library, two that store 1 for the value 1 and 0 for any other.
-constexpr int idOptionGuarded = 684, idOptionFieldLayer = 685, idOptionOne = 705, idOptionOneToo = 708;
+// goes through the check of the library's file class names, two that store 1 for the value 1 and
+// 0 for any other.
+constexpr int idOptionGuarded = 684, idOptionNameCase = 685, idOptionOne = 705, idOptionOneToo = 708;
 
 // A value option: with assigned null it reads into result; otherwise it stores the assigned value
 // and clears ok when the value is refused.
@@ -315,8 +316,8 @@ int flagOption(tqappfile* lib, bool& flag, int m1, bool assign, notationparams& 
         return 1;
     bool on = m1 == idOptionOne || m1 == idOptionOneToo ? paramLong(params) == 1 : paramBool(params);
     bool ok = true;
-    if (m1 == idOptionFieldLayer && on != flag) {
-        const auto& sw = NOTserviceTable().fieldLayerSwitch;
+    if (m1 == idOptionNameCase && on != flag) {
+        const auto& sw = NOTserviceTable().fileClassNameCase;
         ok = sw && sw(lib, on);
     }
     if (ok)

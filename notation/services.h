@@ -235,11 +235,12 @@ struct NOTservices {
     // comes back set when the user asked not to be asked again. Empty: proceed.
     std::function<int(int text, int windowKind, bool& dontAsk)> confirm;
 
-    // Later from fields/
+    // From ide/
     // ---- library preferences (prefitems.h)
-    // The field layer switches an option of a library on or off (true when it did); a standard
-    // menu is rebuilt and installed again in the main menu bar. Empty: no switch, no menu.
-    std::function<bool(tqappfile* library, bool on)> fieldLayerSwitch;
+    // Switches whether a library's file class names are told apart by letter case (true when
+    // the setting now is as asked: it stays on while two names differ by case alone). Empty: the
+    // setting cannot be switched.
+    std::function<bool(tqappfile* library, bool on)> fileClassNameCase;
     // Later from menus/
     std::function<void(int menu)> reinstallMenu;
     // Later from fields/

@@ -50,13 +50,17 @@ void commitOrUndo(smartlist& p, int id, std::int32_t partnerRow, fldval& result)
     NOTsetBool(result, true);
 }
 
-// The partner row item for a column item below item: item itself when it is one for the row.
-notationitem* rowItemFor(notationitem* item, std::int32_t partnerRow)
+// The parent of a column item of a row's old or new contents: the contents step (360 or 361)
+// below the item the row was reached by, so that the column's path reads as it was written
+// (lList.1.$oldcontents.lQty, lList.$allrows.2.$newcontents.lQty).
+notationitem* contentsStepFor(notationitem* item, int id)
 {
-    auto* r = dynamic_cast<LSTsmartRowItem*>(item);
-    if (r && r->row() == partnerRow)
-        return cloneOf(item);
-    return new LSTsmartRowItem(partnerRow, cloneOf(item));
+    return NOTnewPlainItem(static_cast<int16_t>(id), cloneOf(item));
+}
+
+bool isContentsStep(const notationitem* at)
+{
+    return at->kind() == NOTkindPlain && (at->id() == idOldContents || at->id() == idNewContents);
 }
 
 // The list of a smart list item: found above the smart list items and the group items.
@@ -64,6 +68,7 @@ qlist* smartListOf(notationitem* item)
 {
     notationitem* at = item;
     while (at && (at->kind() == LSTsmartRowKind || at->kind() == LSTsmartColumnKind || at->kind() == LSTfilterKind ||
+                  isContentsStep(at) ||
                   (at->kind() == NOTkindPlain && (at->id() == idRowGroup || at->id() == idFilterGroup))))
         at = at->parent();
     // A smart list held in a cell: the cell's own list, not the list that holds the cell.
@@ -144,7 +149,7 @@ int partnerRowMethod(notationitem* item, qlist& list, std::int32_t partnerRow, i
             if (column < 1 || column > 400 || column > list.colCnt())
                 return 0;
             itemRef(result, new LSTsmartColumnItem(id == idOldContents, static_cast<int16_t>(column), partnerRow,
-                                                   rowItemFor(item, partnerRow)));
+                                                   contentsStepFor(item, id)));
             return 1;
         }
         // Without one, a one-row list with the list's columns, filled from the row.

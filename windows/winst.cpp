@@ -289,6 +289,17 @@ int WINSTbuildFromClass(fldwininst& w, const strxxx* name) { return buildFromCla
 
 namespace {
 
+// While a window is made and placed its methods hear of no window events: the system window's
+// first move and size are no move of the user's.
+struct placingWindow {
+    bool& events = FLDglobals().windowEvents;
+    const bool kept = events;
+    placingWindow() { events = false; }
+    ~placingWindow() { events = kept; }
+    placingWindow(const placingWindow&) = delete;
+    placingWindow& operator=(const placingWindow&) = delete;
+};
+
 void showWindow(fldwininst& w)
 {
     xwnd* o = w.frame();
@@ -574,6 +585,7 @@ int WINSTopen(const RECREF* call, int command, CLASSREF& cls, const strxxx& inst
         FLDCREATE record;
         record.kind = FLDkindWindow;
         w = new fldwininst(&record, cls);
+        placingWindow placing;
         if (int error = buildFromClass(*w, &name)) {
             if (frameLive(w))
                 XWNDclose(w->windowObject, 1, 0);
@@ -588,7 +600,10 @@ int WINSTopen(const RECREF* call, int command, CLASSREF& cls, const strxxx& inst
         request.mode = WINSTmodeMinimise;
     if (command == WINSTcommandMaximise)
         request.mode = WINSTmodeMaximise;
-    position(*w, request);
+    {
+        placingWindow placing;
+        position(*w, request);
+    }
     xwnd* o = w->frame();
     if (request.mode == WINSTmodeMinimise && o) {
         XWNDminimize(o, 0);

@@ -52,6 +52,36 @@ TEST_F(Fields, DeferredWorkSendsActivatedAndFocusedOncePerChange)
     EXPECT_EQ(FLDglobals().hot, a);
 }
 
+TEST_F(Fields, AWindowInstancesWindowIsToldEachTimeItComesToTheFront)
+{
+    // Windows owned by their window field, as a window instance's are: the activated event is
+    // their class's only news that they came to the front.
+    auto* first = openWindow();
+    XWNDsetOwner(first->getWindowObject(), first, 1);
+    addField(first, 1, qrect{10, 10, 109, 29});
+    auto* second = openWindow();
+    XWNDsetOwner(second->getWindowObject(), second, 1);
+    addField(second, 1, qrect{10, 10, 109, 29});
+    settle();
+    auto activatedFields = [this] {
+        std::vector<fldbasic*> out;
+        for (const fldtest::Seen& s : seen)
+            if (s.code == FLDevActivated)
+                out.push_back(s.field);
+        return out;
+    };
+    EXPECT_EQ(activatedFields(), (std::vector<fldbasic*>{second}));
+
+    seen.clear();
+    XWNDbringToFront(first->getWindowObject(), 1, 0);
+    settle();
+    XWNDbringToFront(first->getWindowObject(), 1, 0);  // already in front: not told again
+    settle();
+    XWNDbringToFront(second->getWindowObject(), 1, 0);
+    settle();
+    EXPECT_EQ(activatedFields(), (std::vector<fldbasic*>{first, second}));
+}
+
 TEST_F(Fields, EnteringAFocusGroupIsNotedOnlyFromOutside)
 {
     auto* w = openWindow();

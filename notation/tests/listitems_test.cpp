@@ -629,4 +629,49 @@ TEST(ListNotation, OldAndNewContentsOfASmartRow)
     EXPECT_EQ(textOf(b), "z");
 }
 
+// A column of a smart row's old or new contents names the contents step in its path, under the
+// row as it was reached, and still reads the right contents and list through it.
+TEST(ListNotation, AColumnOfASmartRowsContentsShowsTheContentsStepInItsPath)
+{
+    heldList h({"a", "b"});
+    ASSERT_EQ(h.list->setSmart(true), 0);
+    fldvalbuf v;
+    setText(v, "z");
+    h.list->putColVal(2, 1, v);
+    h.list->unloadRow();
+    fldvalbuf n, row;
+    n.setLong(2);
+    h.call(41, 0, {&n}, row);
+    notationitem* r = row.getItemRef(false, true);
+    ASSERT_NE(r, nullptr);
+    fldvalbuf rowPath;
+    r->fullPath(noContext, rowPath, true, false, true);
+    struct contentsCase {
+        int id;
+        const char* column;  // by name, or nullptr for column 1 by number
+        const char* step;
+        const char* value;
+    };
+    const contentsCase cases[] = {
+        {360, "name", ".$oldcontents.name", "b"},
+        {361, "name", ".$newcontents.name", "z"},
+        {361, nullptr, ".$newcontents.name", "z"},
+    };
+    for (const auto& c : cases) {
+        fldvalbuf which, column;
+        if (c.column)
+            setText(which, c.column);
+        else
+            which.setLong(1);
+        ASSERT_EQ(callItem(r, c.id, {&which}, column), 1) << c.step;
+        notationitem* item = column.getItemRef(false, true);
+        ASSERT_NE(item, nullptr) << c.step;
+        fldvalbuf path, value;
+        item->fullPath(noContext, path, true, false, true);
+        EXPECT_EQ(textOf(path), textOf(rowPath) + c.step);
+        ASSERT_EQ(callItem(item, NOTidValue, {}, value), 1) << c.step;
+        EXPECT_EQ(textOf(value), c.value) << c.step;
+    }
+}
+
 }  // namespace

@@ -127,19 +127,21 @@ TEST_F(LibPrefs, OptionsAndTheStartupTask)
     EXPECT_EQ(readLong(p.get(), 684, 10), 0);
     lib->settings.flag4 = false;
     EXPECT_EQ(readLong(p.get(), 684, 10), 1);
-    // 685 asks the field layer unless the value is the current one.
-    bool current = readLong(p.get(), 685) != 0;
-    EXPECT_EQ(assign(p.get(), 685, current ? *off : *on), 0) << "no field layer to switch";
-    EXPECT_EQ(assign(p.get(), 685, current ? *on : *off), 1) << "the current value";
+    // 685 asks the name check unless the value is the current one.
     NOTservices s = NOTserviceTable();
+    const NOTservices saved = s;
+    s.fileClassNameCase = nullptr;
+    NOTsetServices(s);
+    bool current = readLong(p.get(), 685) != 0;
+    EXPECT_EQ(assign(p.get(), 685, current ? *off : *on), 0) << "no check to ask";
+    EXPECT_EQ(assign(p.get(), 685, current ? *on : *off), 1) << "the current value";
     bool asked = false;
-    s.fieldLayerSwitch = [&](tqappfile*, bool) { return asked = true; };
+    s.fileClassNameCase = [&](tqappfile*, bool) { return asked = true; };
     NOTsetServices(s);
     EXPECT_EQ(assign(p.get(), 685, current ? *off : *on), 1);
     EXPECT_TRUE(asked);
     EXPECT_EQ(readLong(p.get(), 685) != 0, !current);
-    s.fieldLayerSwitch = nullptr;
-    NOTsetServices(s);
+    NOTsetServices(saved);
     // The week's first day is a day constant.
     fldvalbuf monday;
     monday.setConst(627);

@@ -25,6 +25,7 @@
 #include "library/openlibs.h"
 #include "library/services.h"
 #include "library/webservices.h"
+#include "library/webservicework.h"
 #include "rows/qlist.h"
 #include "values/fldval.h"
 
@@ -270,6 +271,9 @@ TEST_F(WebServiceInterfaces, MethodsThatCannotBeDescribedAreLeftOut)
     EXPECT_NE(ws->errors[0].message.find("32"), std::string::npos);
     EXPECT_EQ(ws->errors[0].method, "$wide");
     EXPECT_EQ(ws->errors[1].parameter, "pField");
+    // The row says why the return type cannot be read.
+    EXPECT_EQ(ws->errors[2].method, "$mixed");
+    EXPECT_EQ(ws->errors[2].extra, WStext(INSTerrReturnTypesDiffer));
 }
 
 TEST_F(WebServiceInterfaces, DeletingTheLastPublishedMethodRemovesTheInterface)
