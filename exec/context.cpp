@@ -13,6 +13,7 @@
 #include "core/ticks.h"
 #include "datafile/threadctx.h"
 #include "datafile/transaction.h"
+#include "exec/datacommands.h"
 #include "exec/errnums.h"
 #include "exec/failures.h"
 #include "exec/methodcall.h"
@@ -27,6 +28,21 @@ qcontext* mainContext = nullptr;
 std::atomic<qcontext*> baton{nullptr};
 
 bool debuggerActive() { return SVCask(SVCdebuggerServices().isActive, false); }
+
+// A data-entry wait that a data-entry step put at the head holds no method call: the steps queued
+// behind it wait for it, but the user's events queued behind them are what ends it, so they run
+// in turn while it waits. A call behind the wait (or anything else) holds them, as it always did.
+qevent* userEventBehindWait(qevent* head)
+{
+    if (!head || head->kind != EVTkindWindowRequest || head->cancelled)
+        return nullptr;
+    qevent* e = head->next;
+    while (e && e->kind == DATAkindStepEvent)
+        e = e->next;
+    // A separator between two queued batches (an empty queue) runs like the events it separates.
+    const bool user = e && (e->kind == EVTkindFieldEvent || e->kind == EVTkindQueue);
+    return user && !e->cancelled ? e : nullptr;
+}
 
 }  // namespace
 
@@ -59,7 +75,7 @@ bool qcontext::isReady()
     if (!isWorker() && (APPquitFlag() || (debuggerActive() && SVCask(EXECserviceTable().debugger.wantsStop, false))))
         return false;
     qlockGuard guard;
-    bool r = head_ && (head_->cancelled || head_->isReady());
+    bool r = head_ && (head_->cancelled || head_->isReady() || userEventBehindWait(head_));
     ready_ = r ? 1 : 0;
     return r;
 }
@@ -357,6 +373,8 @@ int qcontext::dispatchEvents(qevent* stop, fldval* valueHolder, int& error, strx
                     break;
                 continue;
             }
+            if (!e->isReady() && runUserEventBehindWait())
+                continue;
             if (!e->isReady()) {
                 // A handler that processed its event now waits for the event's sender, which this
                 // dispatch runs under: the sender goes on (it finishes the event) rather than
@@ -382,12 +400,8 @@ int qcontext::dispatchEvents(qevent* stop, fldval* valueHolder, int& error, strx
             e->run();
             if (leave)
                 break;
-            // The field event a user's event posted to the main queue (a Tab's move to the next
-            // field) runs before the next queued event, as the main loop would run it between
-            // two of them.
-            if (userEvent && !isWorker())
-                if (qeventqueue* q = EVTmainQueue(); q && q->head() && q->head()->kind == EVTkindFieldEvent && q->isReady())
-                    q->process();
+            if (userEvent)
+                runPostedFieldEvent();
         }
         // A call that stopped or waits keeps the main context in a nested main loop until it left.
         bool stillQueued = stop && contains(stop);
@@ -405,6 +419,38 @@ int qcontext::dispatchEvents(qevent* stop, fldval* valueHolder, int& error, strx
     if (!keepsWork() && modalDepth == 0)
         hasWork = 0;
     return error;
+}
+
+// The field event a user's event posted to the main queue (a Tab's move to the next field) runs
+// before the next queued event, as the main loop would run it between two of them.
+void qcontext::runPostedFieldEvent()
+{
+    if (isWorker())
+        return;
+    if (qeventqueue* q = EVTmainQueue(); q && q->head() && q->head()->kind == EVTkindFieldEvent && q->isReady())
+        q->process();
+}
+
+bool qcontext::runUserEventBehindWait()
+{
+    qevent* e;
+    {
+        qlockGuard guard;
+        e = userEventBehindWait(head_);
+        if (!e)
+            return false;
+        qevent** link = &head_;
+        while (*link != e)
+            link = &(*link)->next;
+        *link = e->next;
+        e->next = nullptr;
+        e->owner = nullptr;
+    }
+    const bool userEvent = e->kind == EVTkindFieldEvent;
+    e->run();
+    if (userEvent)
+        runPostedFieldEvent();
+    return true;
 }
 
 void qcontext::holdQueuedParameters(qevent* stop)

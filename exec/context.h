@@ -66,6 +66,11 @@ public:
     // method calls and event messages, up to the next started call or window request), moves in
     // front of the request in its order: it runs while the request holds the calls.
     void queueRequestBefore(qevent* request, qevent* call);
+    // Runs the first user event queued behind a data-entry wait that holds no call (a data-entry
+    // step's), which may end the wait: whether there was one.
+    bool runUserEventBehindWait();
+    // Runs the field event that a user's event posted to the main queue, if it heads it.
+    void runPostedFieldEvent();
 
     // Gives up the time slice: true when the baton went elsewhere.
     virtual bool giveUpSlice(bool force) = 0;

@@ -542,8 +542,14 @@ bool FLDentryAttribute(fldbasic* field, int id, int op, fldval* value, fldval& r
     case EDpropCalculation:
     case EDpropCalculationText: return calculationAttribute(f, op, value, result);
     case EDpropDataName:
-        if (op != FLDopGet)
-            return false;
+        if (op != FLDopGet) {
+            // A name is bound where the field's calculations are read (its window instance); the
+            // field then shows that variable's value. A name that does not resolve changes nothing.
+            return FLDdataNameAttribute(f->calcContext, f->dataRef, op, value, result, [f](const FVALREF& ref) {
+                f->dataRef = ref;
+                f->refreshData(true);
+            });
+        }
         {
             str255 name;
             const auto& names = CALCresolverOps().getRefName;

@@ -605,8 +605,12 @@ int WINSTopen(const RECREF* call, int command, CLASSREF& cls, const strxxx& inst
         position(*w, request);
     }
     xwnd* o = w->frame();
+    // The frame itself is minimised and restored, so that the window's $event is told as it is
+    // when the user does it; an open window shown again while minimised comes back first.
+    if (!created && o && o->minimised && request.mode != WINSTmodeMinimise && request.mode != WINSTmodeMaximise)
+        XWNDrestore(o, 1, 0);
     if (request.mode == WINSTmodeMinimise && o) {
-        XWNDminimize(o, 0);
+        XWNDminimize(o, 1);
     } else if (request.mode == WINSTmodeMaximise && o) {
         if (o->kind & XWNDsizable)
             XWNDmaximize(o, 1);

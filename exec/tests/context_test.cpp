@@ -6,6 +6,7 @@
 #include "core/rootapp.h"
 #include "core/services.h"
 #include "core/thread.h"
+#include "exec/datacommands.h"
 #include "exec/errnums.h"
 #include "exec/failures.h"
 #include "notation/params.h"
@@ -556,6 +557,49 @@ TEST_F(Context, WhatAUserEventPostsToTheMainQueueRunsBeforeTheNextOne)
     EXPECT_EQ(recorded, (std::vector<int32_t>{1, 10, 2}));
     EXPECT_EQ(EVTmainQueue()->head(), nullptr);
     log = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// A stand-in for a data-entry step: it logs its number when it runs.
+struct stepEvent : qevent {
+    stepEvent(std::vector<int32_t>& log, int32_t number) : qevent(DATAkindStepEvent), log_(log), number_(number) {}
+    void run() override
+    {
+        log_.push_back(number_);
+        dispose();
+    }
+    std::vector<int32_t>& log_;
+    int32_t number_;
+};
+
+TEST_F(Context, AWaitOfADataEntryStepLetsTheUserEventsQueuedBehindItEndIt)
+{
+    // The clicks and keys were queued before the step put its wait at the head: they reach the
+    // entry in turn (the second one ends it), the step behind the wait runs next, then the rest.
+    bool open = false;
+    qevent* events[] = {new userEvent(recorded, 1), new qeventqueue(false),
+                        new userEvent(recorded, 2, [&open] { open = true; }), new userEvent(recorded, 3)};
+    main->queueUserEvents(events, 4);
+    main->pushHead(new stepEvent(recorded, 50));
+    main->queueRequestBefore(new entryWait(open), nullptr);
+    EXPECT_TRUE(main->isReady());
+    EXPECT_EQ(dispatch(), 0);
+    EXPECT_EQ(recorded, (std::vector<int32_t>{1, 2, 50, 3}));
+    EXPECT_EQ(main->head(), nullptr);
+
+    // A wait that holds a method call holds what is queued behind the call.
+    recorded.clear();
+    open = false;
+    methodcall* call = started(main);
+    main->queueRequestBefore(new entryWait(open), call);
+    main->insertAfter(new userEvent(recorded, 4), nullptr);
+    ASSERT_EQ(main->head()->kind, EVTkindWindowRequest);
+    EXPECT_FALSE(main->runUserEventBehindWait());
+    EXPECT_TRUE(recorded.empty());
+    main->clear();
 }
 
 }  // namespace

@@ -706,3 +706,39 @@ TEST_F(Entry, TheCommandDispatcherReachesTheFocusedField)
     EXPECT_EQ(c.askField(f, FLDmEditCommand, 2, 6), 0);
     EXPECT_EQ(c.windowFieldOf(f), nullptr);
 }
+
+namespace {
+
+TEST_F(EntryData, ADataNameGivenAtRunTimeBindsTheFieldAndShowsItsValue)
+{
+    setHash(1, 7);
+    setHash(2, 42);
+    flded* f = bound(hash(1));
+    f->refreshData(true);
+    auto assign = [&](const char* name) {
+        fldval v, result;
+        v.setCharData(STRtagOs, name, int32_t(std::strlen(name)), 0);
+        EXPECT_TRUE(FLDentryAttribute(f, EDpropDataName, FLDopAssign, &v, result)) << name;
+        return result.getBool() == fvbYes;
+    };
+    auto shown = [&] {
+        fldval v;
+        EXPECT_TRUE(FLDentryAttribute(f, EDpropDataName, FLDopGet, nullptr, v));
+        str255 t;
+        v.getChar(t);
+        return std::string(t.cstring(STRtagOs), size_t(t.length()));
+    };
+    ASSERT_TRUE(assign("#2"));
+    EXPECT_EQ(shown(), "#2");
+    EXPECT_EQ(f->str(), "42") << "the field shows its new variable at once";
+    f->putText("43");
+    EXPECT_EQ(f->writeBack(false), 0);
+    EXPECT_EQ(hashValue(2), 43);
+    EXPECT_EQ(hashValue(1), 7);
+
+    // A name that names nothing is refused and the field keeps its variable.
+    EXPECT_FALSE(assign("noSuchVariable"));
+    EXPECT_EQ(shown(), "#2");
+}
+
+}  // namespace

@@ -309,6 +309,26 @@ TEST_F(WindowInstances, AMinimisedWindowGivesItsOuterSizeAndKeepsIt)
     EXPECT_FALSE(assign(w, WRpropDockingSide, 5));
 }
 
+TEST_F(WindowInstances, AMinimisedWindowShownAgainComesBackFirst)
+{
+    fldwininst* w = nullptr;
+    ASSERT_EQ(open("wOrders", "", w), 0);
+    fldwininst* same = nullptr;
+    ASSERT_EQ(open("wOrders", "wOrders", same, WINSTposition{}, WINSTcommandMinimise), 0);
+    EXPECT_TRUE(w->frame()->minimised);
+    EXPECT_TRUE(os::winIsIconic(w->frame()->window)) << "the frame itself is minimised";
+    ASSERT_EQ(open("wOrders", "wOrders", same, WINSTposition{}, WINSTcommandShow), 0);
+    EXPECT_EQ(same, w);
+    EXPECT_FALSE(w->frame()->minimised);
+    EXPECT_FALSE(os::winIsIconic(w->frame()->window));
+    EXPECT_TRUE(XWNDisVisible(w->frame()));
+
+    // A maximise the window cannot honour brings it forward and leaves it minimised.
+    ASSERT_EQ(open("wOrders", "wOrders", same, WINSTposition{}, WINSTcommandMinimise), 0);
+    EXPECT_EQ(open("wOrders", "wOrders", same, WINSTposition{}, WINSTcommandMaximise), 1);
+    EXPECT_TRUE(w->frame()->minimised);
+}
+
 TEST_F(WindowInstances, TheWindowTypeAndItsFlagsAreReadOnly)
 {
     {
