@@ -63,6 +63,7 @@ int main(int argc, char** argv)
     transferSeeds(folder);
     sqlEngineSeeds(folder);
     httpDispatchSeeds(folder);
+    remoteRequestSeeds(folder);
     printFileSeeds(folder);
     windowClassSeeds(folder);
     notationPathSeeds(folder);

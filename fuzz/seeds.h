@@ -116,6 +116,7 @@ void searchLineSeeds(const std::string& folder);
 void transferSeeds(const std::string& folder);
 void sqlEngineSeeds(const std::string& folder);
 void httpDispatchSeeds(const std::string& folder);
+void remoteRequestSeeds(const std::string& folder);
 void printFileSeeds(const std::string& folder);
 void windowClassSeeds(const std::string& folder);
 void notationPathSeeds(const std::string& folder);
