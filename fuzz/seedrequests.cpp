@@ -11,6 +11,7 @@
 #include "print/job.h"
 #include "print/printapi.h"
 #include "print/printobjects.h"
+#include "print/prinums.h"
 #include "rows/qlist.h"
 #include "server/dispatch.h"
 #include "server/formrequests.h"
@@ -237,4 +238,53 @@ void printFileSeeds(const std::string& folder)
         put("PRI1" + older.substr(4));
         put(older.substr(0, older.size() / 2));  // cut short
     }
+}
+
+// Page setup rows as a report class stores them: the global job's, one with settings and texts
+// of its own, one whose printer list holds a second printer with a damaged stored form, and the
+// row the first stored setting makes.
+void pageSetupSeeds(const std::string& folder)
+{
+    writer put(folder, "pagesetup");
+    if (PRIgetJob() != 0)
+        return;
+    auto pack = [](qlist& list) {
+        bytes out(std::size_t(list.packedSize(false)), '\0');
+        list.packInto(reinterpret_cast<unsigned char*>(out.data()), false);
+        return out;
+    };
+    std::unique_ptr<PRIjob> job;
+    if (PRIgetJobCopy(job) == 0) {
+        std::unique_ptr<qlist> row(PRInewJobRow());
+        PRIjobToRow(row.get(), *job);
+        put(pack(*row));
+        PRIsetJobValue(job.get(), PRIsetOrientation, 2);
+        PRIsetJobValue(job.get(), PRIsetPaper, 5);
+        PRIsetJobValue(job.get(), PRIsetCopies, 4);
+        PRIsetJobValue(job.get(), PRIsetDuplex, 2);
+        str255 first("Monthly", STRtagOs), second("Accounts", STRtagOs);
+        PRIsetJobValue(job.get(), PRIsetText1, 0, &first);
+        PRIsetJobValue(job.get(), PRIsetText2, 0, &second);
+        row.reset(PRInewJobRow());
+        PRIjobToRow(row.get(), *job);
+        put(pack(*row));
+        fldval* cell = row->getColValRef(1, PRIcolPrinters, false);
+        if (qlist* printers = cell && cell->type() == fftList ? cell->getList(false, true, false) : nullptr) {
+            std::int32_t r = 0;
+            printers->addRow(&r);
+            fldvalbuf tag, stored;
+            tag.setLong(77);
+            stored.setData(fftBinary, "\1\x05Other\0\0\0\0\x20", 12, 0);
+            printers->putColVal(r, PRIcolPrinterTag, tag);
+            printers->putColVal(r, PRIcolPrinterStored, stored);
+            put(pack(*row));
+        }
+        PRIfreeJob(std::move(job));
+    }
+    fldvalbuf stored, copies;
+    copies.setLong(2);
+    if (PRIwriteStoredSetting(stored, PRIsetCopies, copies))
+        if (qlist* row = stored.getList(false, true, false))
+            put(pack(*row));
+    PRIreleaseJob();
 }

@@ -65,6 +65,7 @@ int main(int argc, char** argv)
     httpDispatchSeeds(folder);
     remoteRequestSeeds(folder);
     printFileSeeds(folder);
+    pageSetupSeeds(folder);
     windowClassSeeds(folder);
     notationPathSeeds(folder);
     return 0;

@@ -118,5 +118,6 @@ void sqlEngineSeeds(const std::string& folder);
 void httpDispatchSeeds(const std::string& folder);
 void remoteRequestSeeds(const std::string& folder);
 void printFileSeeds(const std::string& folder);
+void pageSetupSeeds(const std::string& folder);
 void windowClassSeeds(const std::string& folder);
 void notationPathSeeds(const std::string& folder);
