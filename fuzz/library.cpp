@@ -3,7 +3,7 @@
 // listed by name and by number, and each class's columns, description, superclass and record
 // read and let go, with a class format made over each record. A library that opens for update
 // also gets a class made (there until deleted), renamed and deleted; closed, it opens again and
-// lists the classes it listed before.
+// lists the classes it listed when opened for update.
 //
 // Input: the bytes of the file.
 #include <filesystem>
@@ -103,8 +103,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         out.write(reinterpret_cast<const char*>(data), std::streamsize(size));
     }
     str255 name(path.c_str(), STRtagOs);
-    std::vector<std::pair<int32_t, std::string>> before;
-    bool listed = false;
     for (bool readOnly : {true, false}) {
         tqappfile lib;
         LIBopenArgs args;
@@ -112,10 +110,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         bool converted = false;
         if (lib.open(name, FILEfolder(), args, converted) != 0)
             continue;
-        if (readOnly) {
+        // What the library lists open for update (a read-only open may list less of a file whose
+        // indexes an update open mends).
+        std::vector<std::pair<int32_t, std::string>> before;
+        if (!readOnly)
             before = classList(lib);
-            listed = true;
-        }
         readLibrary(lib);
         if (!readOnly) {
             // A class made is there until it is deleted, and the library keeps only the classes
@@ -135,8 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             LIBopenArgs readArgs;
             readArgs.readOnly = true;
             FUZZcheck(again.open(name, FILEfolder(), readArgs, converted) == 0);
-            if (listed)
-                FUZZcheck(classList(again) == before);
+            FUZZcheck(classList(again) == before);
             again.close();
         }
     }
