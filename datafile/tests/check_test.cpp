@@ -1158,3 +1158,34 @@ TEST_F(Check, ARepairLeavesEveryIndexAndTableChainItFindsOnTheWayWhole)
         close(g);
     }
 }
+
+// The row of a unique index on an integer column was damaged so that its key part holds only the
+// null byte: every record made the same key, so a second check found them all duplicates, and the
+// index would refuse every record but the first. The repair drops it as one whose key cannot be
+// built; the records stay and a second check finds nothing.
+TEST_F(Check, ARepairDropsAnIndexWhoseKeyHoldsNothingOfTheValue)
+{
+    writeFile(path("INPUT.DF1"), readFile(fuzzInput("repair-of-index-key-holding-only-null-bytes")));
+    dmdatafile* g = nullptr;
+    ASSERT_EQ(open("INPUT.DF1", g), 0);
+    EXPECT_EQ(DMcheckAll(*g, {513}, true, true, true, false), 1);
+    EXPECT_EQ(DMrepairProblems(*g), 0);
+    const std::vector<DMproblem> log = DMproblemsOf(*g);
+    EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const DMproblem& p) {
+        return p.code == DMproblemIndexDamaged && p.slot == 513 && p.index == 16642 && p.repaired;
+    }));
+    close(g);
+    ASSERT_EQ(open("INPUT.DF1", g), 0);
+    {
+        work w(dm);
+        dmfileclass* c = DMclassByNumber(*g, w.t, 513, true);
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(DMfindIndexObject(*c, 16642), nullptr);
+        EXPECT_NE(DMfindIndexObject(*c, 16643), nullptr);
+        int records = 0;
+        EXPECT_EQ(DMforEachRecord(*c, w.t, [&](const dmblockaddr&) { return ++records, 0; }), 0);
+        EXPECT_EQ(records, 7);
+    }
+    EXPECT_EQ(DMcheckAll(*g, {513}, true, true, true, false), 0);
+    close(g);
+}
