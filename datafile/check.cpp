@@ -701,6 +701,16 @@ int classesOfTable(DMmaintenance& m, std::set<int32_t>& out)
     return 0;
 }
 
+// The file classes the table's rows lead to as far as they read (a check does not fail on them).
+std::set<int32_t> classesReadable(DMmaintenance& m)
+{
+    std::set<int32_t> out;
+    const int saved = m.t().pendingError;
+    classesOfTable(m, out);
+    m.t().pendingError = saved;
+    return out;
+}
+
 int repairWork(DMmaintenance& m, const std::vector<DMproblem>& log)
 {
     bool found = false, tooLow = false;
@@ -710,16 +720,20 @@ int repairWork(DMmaintenance& m, const std::vector<DMproblem>& log)
     for (const DMproblem& p : log)
         rowDamaged = rowDamaged || (p.code == DMproblemShortRecord && p.slot == indexTable);
     const std::map<int32_t, std::set<int32_t>> seen = indexesSeen(m);
+    const std::set<int32_t> known = classesReadable(m);
     if (rowDamaged || anyOf(log, {DMproblemFreeSpace, DMproblemSlotChains, DMproblemBlockKind, DMproblemStrayBlock}))
         if (int e = DMstructureWork(m, false, true, found))
             return e;
-    // The file class table's chains were broken: the walk knew only the classes whose rows it
-    // could reach, and the others kept their chains as they were. Walked again over the chains it
-    // mended, every class's chains are settled.
+    // The file class table's chains were broken, or one of its blocks had a slot table the walk
+    // cut short: the walk knew only the classes whose rows it could reach, and the others kept
+    // their chains as they were. Walked again over the table it mended, every class's chains are
+    // settled.
     const int32_t classTable = m.file().classTable ? m.file().classTable->number : 0;
     bool tableChains = false;
     for (const DMproblem& p : log)
         tableChains = tableChains || (p.code == DMproblemSlotChains && p.slot == classTable);
+    for (int32_t number : classesReadable(m))
+        tableChains = tableChains || !known.count(number);
     std::set<int32_t> reached;  // the classes the mended table leads to, which the check may not have seen
     if (tableChains) {
         if (int e = DMstructureWork(m, false, true, found))

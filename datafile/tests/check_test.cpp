@@ -1116,7 +1116,10 @@ TEST_F(Check, ARecordBlockWhoseSecondKindByteIsDamagedIsReportedAndTakenBackByTh
 //   repair mended the table the third index was found again, leading to a block no longer its own;
 // - writing the file class table's row, as the repair settled it, put a row of the index table
 //   into a new block after the walk, and the index table's chains were then set from the walk,
-//   without that block.
+//   without that block;
+// - a block of the file class table claimed more slots than it holds, so no read took the row of
+//   class 513 until the repair cut the slot table short, and the walk had not settled the class's
+//   chains, which led to its damaged record block the walk freed.
 // Reopened after the repair, every index of the class walks to its end with one entry per record,
 // and a second check finds nothing serious.
 TEST_F(Check, ARepairLeavesEveryIndexAndTableChainItFindsOnTheWayWhole)
@@ -1125,7 +1128,8 @@ TEST_F(Check, ARepairLeavesEveryIndexAndTableChainItFindsOnTheWayWhole)
         const char* input;
         std::vector<int32_t> slots;  // the classes the file's table lists
     } cases[] = {{"repair-builds-the-indexes-a-mended-index-table-shows", {513}},
-                 {"index-table-chains-short-after-walking-again", {}}};
+                 {"index-table-chains-short-after-walking-again", {}},
+                 {"class-row-found-once-the-table-block-is-cut-short", {}}};
     for (const auto& [input, slots] : cases) {
         SCOPED_TRACE(input);
         writeFile(path("INPUT.DF1"), readFile(fuzzInput(input)));
