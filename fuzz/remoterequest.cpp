@@ -3,8 +3,9 @@
 // form or subform to open or close, a control to download, a debugging step, a disconnect) whose
 // row 1 names the task with the connect's own id, serial and session token, so that everything
 // behind the token check is tried. Every request answers with one whole reply, of its own reply
-// type or an error; a reply that is not an error is a list that reads; and the task, unless the
-// request ended it, still serves a well-formed event on the form the connect opened.
+// type or an error; a reply that is not an error is a list that reads (the load statistics are
+// four numbers); and the task, unless the request ended it, still serves a well-formed event on
+// the form the connect opened.
 //
 // Input: one byte choosing the request's type, one byte of flags (bit 0: row 1 is left as the
 // input has it, token and all), then the request's list as the client packs it.
@@ -233,9 +234,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     uint16_t replied = 0;
     const std::string reply = dispatch(type, payload, replied);
     FUZZcheck(answers(type, replied));
-    if (replied != SRVmessError && !reply.empty()) {
+    // Every reply but the load statistics (four numbers) is a list.
+    if (replied != SRVmessError && replied != SRVmessRRequestLoadStats && !reply.empty()) {
         int error = 0;
         FUZZcheck(unpack(reply, error) != nullptr);
+    } else if (replied == SRVmessRRequestLoadStats) {
+        FUZZcheck(reply.size() == 16);
     }
     // The task still serves its form unless the request ended it (or the form).
     remotetaskinst* task = TASKfindById(s.task, uint32_t(s.serial));
