@@ -59,7 +59,9 @@ unsigned char* DMclassRecordBlock(DMmaintenance& m, const DMslot& c, const dmblo
     int saved = t.pendingError;
     bool readable = DMvalidBlock(f, a.segment, a.block) && DMgetBlock(f.engine, t, f, a.segment, a.block, p, false);
     t.pendingError = saved;
-    if (!readable || p[510] != 0x81 || static_cast<int32_t>(BYTEgetLongBE(p)) != c.number)
+    // Both kind bytes, as every read of records asks: a block the reads refuse is no block of the
+    // class, whatever its slot table holds.
+    if (!readable || p[510] != 0x81 || p[511] != 0x81 || static_cast<int32_t>(BYTEgetLongBE(p)) != c.number)
         return nullptr;
     return p;
 }
@@ -619,33 +621,42 @@ std::vector<DMindex*> indexesToRebuild(DMslot& c, const std::vector<DMproblem>& 
     return out;
 }
 
-// The file classes open in the file (not the tables) for which no index was found: the tables'
-// own indexes may have been too damaged to find their rows, so that the check saw none.
-std::set<int32_t> classesWithoutIndexes(DMmaintenance& m)
+// The indexes of each file class open in the file (not the tables), as the check saw them: the
+// tables' own indexes may have been too damaged to find every row, so that it missed some.
+std::map<int32_t, std::set<int32_t>> indexesSeen(DMmaintenance& m)
 {
-    std::set<int32_t> out;
+    std::map<int32_t, std::set<int32_t>> out;
     dmdatafile& f = m.file();
     for (DMslot* c = f.classes; c; c = c->next)
-        if (c != f.classTable && c != f.indexTable && !c->indexes)
-            out.insert(c->number);
+        if (c != f.classTable && c != f.indexTable) {
+            std::set<int32_t>& numbers = out[c->number];
+            for (DMindex* ix = c->indexes; ix; ix = ix->next)
+                numbers.insert(ix->number);
+        }
     return out;
 }
 
 // Once the repair made the tables' indexes whole, the classes' indexes are found again; those
-// that now appear were never checked, and are built again from the records.
-int rebuildFoundIndexes(DMmaintenance& m, const std::set<int32_t>& unseen)
+// that now appear were never checked (their blocks may even have gone as blocks of no index),
+// and are built again from the records.
+int rebuildFoundIndexes(DMmaintenance& m, const std::map<int32_t, std::set<int32_t>>& seen)
 {
-    for (int32_t number : unseen) {
+    for (const auto& [number, known] : seen) {
         const int saved = m.t().pendingError;
         DMslot* c = slotOf(m, number);
-        if (c) {
-            c->indexesStale = 1;
-            c = DMprepareClass(*c, m.t(), false) ? c : nullptr;
-        }
+        // Only the indexes not known yet are read: those known may hold changes the repair has not
+        // written to their rows.
+        if (c && !DMloadNewIndexes(*c, m.t()))
+            c = nullptr;
         m.t().pendingError = saved;
-        bool found = false;
-        if (c && c->indexes)
-            if (int e = DMslotIndexesWork(m, *c, false, true, false, found))
+        if (!c)
+            continue;
+        std::vector<DMindex*> found;
+        for (DMindex* ix = c->indexes; ix; ix = ix->next)
+            if (!known.count(ix->number))
+                found.push_back(ix);
+        if (!found.empty())
+            if (int e = DMrebuildSlotIndexes(m, *c, found, false, true))
                 return e;
     }
     return 0;
@@ -690,6 +701,16 @@ int classesOfTable(DMmaintenance& m, std::set<int32_t>& out)
     return 0;
 }
 
+// The file classes the table's rows lead to as far as they read (a check does not fail on them).
+std::set<int32_t> classesReadable(DMmaintenance& m)
+{
+    std::set<int32_t> out;
+    const int saved = m.t().pendingError;
+    classesOfTable(m, out);
+    m.t().pendingError = saved;
+    return out;
+}
+
 int repairWork(DMmaintenance& m, const std::vector<DMproblem>& log)
 {
     bool found = false, tooLow = false;
@@ -698,17 +719,21 @@ int repairWork(DMmaintenance& m, const std::vector<DMproblem>& log)
     bool rowDamaged = false;
     for (const DMproblem& p : log)
         rowDamaged = rowDamaged || (p.code == DMproblemShortRecord && p.slot == indexTable);
-    const std::set<int32_t> unseen = classesWithoutIndexes(m);
+    const std::map<int32_t, std::set<int32_t>> seen = indexesSeen(m);
+    const std::set<int32_t> known = classesReadable(m);
     if (rowDamaged || anyOf(log, {DMproblemFreeSpace, DMproblemSlotChains, DMproblemBlockKind, DMproblemStrayBlock}))
         if (int e = DMstructureWork(m, false, true, found))
             return e;
-    // The file class table's chains were broken: the walk knew only the classes whose rows it
-    // could reach, and the others kept their chains as they were. Walked again over the chains it
-    // mended, every class's chains are settled.
+    // The file class table's chains were broken, or one of its blocks had a slot table the walk
+    // cut short: the walk knew only the classes whose rows it could reach, and the others kept
+    // their chains as they were. Walked again over the table it mended, every class's chains are
+    // settled.
     const int32_t classTable = m.file().classTable ? m.file().classTable->number : 0;
     bool tableChains = false;
     for (const DMproblem& p : log)
         tableChains = tableChains || (p.code == DMproblemSlotChains && p.slot == classTable);
+    for (int32_t number : classesReadable(m))
+        tableChains = tableChains || !known.count(number);
     std::set<int32_t> reached;  // the classes the mended table leads to, which the check may not have seen
     if (tableChains) {
         if (int e = DMstructureWork(m, false, true, found))
@@ -771,7 +796,7 @@ int repairWork(DMmaintenance& m, const std::vector<DMproblem>& log)
             if (int e = DMrebuildSlotIndexes(m, *c, indexesToRebuild(*c, log), false, true))
                 return e;
         }
-    return rebuildFoundIndexes(m, unseen);
+    return rebuildFoundIndexes(m, seen);
 }
 
 }  // namespace

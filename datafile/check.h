@@ -14,6 +14,8 @@
 // can read:
 // - a record block whose owner is no file class of the file is left where it is and reported
 //   (code 13, detail 1 its record count); only blocks that hold no record are freed;
+// - a block of a file class whose second kind byte is damaged (no read takes it) is reported
+//   (code 13, details its kind bytes) and made a record block of the class again;
 // - a record block whose slot table is damaged keeps the slots up to the first bad one (code 5,
 //   detail 1 the slots dropped), rather than losing all of them;
 // - a record whose pieces cannot be followed is flagged dropped (0x42): its bytes stay in the

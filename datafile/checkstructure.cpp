@@ -262,6 +262,17 @@ verdict recordBlock(walkState& w, const dmblockaddr& a, unsigned char* p, int& e
         w.problems = true;
         return verdict::keep;
     }
+    if (p[511] != 0x81) {
+        // A block of a file class whose second kind byte was damaged: no read takes it, so its
+        // records are lost to the class until a repair makes it a record block again.
+        DMproblem kind(DMproblemBlockKind, true, owner, 0, a, p[510], p[511]);
+        DMreportProblem(w.m, w.log || w.repair, w.repair, kind);
+        w.problems = true;
+        if (!w.repair)
+            return verdict::keep;
+        p[511] = 0x81;
+        DMsetBlockDirty(p);
+    }
     s.recordBlocks++;
     if (!w.repair)
         return verdict::keep;
@@ -477,17 +488,25 @@ int noteWholeChains(walkState& w, slotTally& s)
     return 0;
 }
 
+// A repair gives every file class the chains and block count of the walk before it writes any:
+// writing one class's row can add a block to a table, which must land on the table's new chains.
+void takeChains(slotTally& s)
+{
+    DMslot& c = *s.c;
+    for (int i = 0; i < DMchainCount; ++i)
+        c.chains[i] = s.heads[i];
+    c.dataBlocks = s.recordBlocks + s.olderBlocks;
+    c.dataBlocksPending = 0;
+    c.dataDamaged = 0;
+    c.descriptorChanged = 1;
+}
+
 int settleSlot(walkState& w, slotTally& s)
 {
     DMslot& c = *s.c;
     dmtrans& t = w.m.t();
     uint32_t blocks = s.recordBlocks + s.olderBlocks;
     if (w.repair) {
-        for (int i = 0; i < DMchainCount; ++i)
-            c.chains[i] = s.heads[i];
-        c.dataBlocks = blocks;
-        c.dataBlocksPending = 0;
-        c.dataDamaged = 0;
         c.descriptorChanged = 1;
         if (!DMwriteClass(c, t))
             return pendingOr(t, DMerrSlotTableKey);
@@ -647,6 +666,9 @@ int DMstructureWork(DMmaintenance& m, bool log, bool repair, bool& problems)
         DMreportProblem(m, false, true, DMproblem(DMproblemFreeSpace, true));
     else if (int e = checkFreeSpace(w))
         return e;
+    if (repair)
+        for (auto& [number, s] : w.slots)
+            takeChains(s);
     for (auto& [number, s] : w.slots)
         if (int e = settleSlot(w, s))
             return e;

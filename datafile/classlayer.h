@@ -27,6 +27,9 @@ void TRANSreleaseRecordLocks(dmtrans& t);
 bool DMloadClass(dmfileclass& fileClass, dmtrans& t, bool force, bool wait);
 // Brings the index objects of the file class in line with the index table's rows.
 bool DMloadIndexes(dmfileclass& fileClass, dmtrans& t);
+// Adds objects for the index rows of the class that it has none for, leaving those it has (and
+// their changes not yet written) as they are.
+bool DMloadNewIndexes(dmfileclass& fileClass, dmtrans& t);
 // Writes the changed index descriptors (raising the structure number) and the file class
 // descriptor into their rows; false with the error on the transaction.
 bool DMwriteClass(dmfileclass& fileClass, dmtrans& t);

@@ -118,7 +118,9 @@ bool DMloadClass(dmfileclass& c, dmtrans& t, bool force, bool wait)
     return true;
 }
 
-bool DMloadIndexes(dmfileclass& c, dmtrans& t)
+namespace {
+
+bool loadIndexes(dmfileclass& c, dmtrans& t, bool onlyNew)
 {
     dmdatafile& f = c.dataFile;
     dmindex* byClass = f.indexTable ? DMfindIndexObject(*f.indexTable, classIndexNumber) : nullptr;
@@ -138,7 +140,9 @@ bool DMloadIndexes(dmfileclass& c, dmtrans& t)
     for (uint32_t n = 0; r == 0 && n < limit && byClass->key.compare(hit.key, key, 1) == 0; ++n) {
         int32_t number = static_cast<int32_t>(BYTEgetLongBE(hit.key + byClass->keyLength - 4));
         dmindex* ix = DMfindIndexObject(c, number);
-        if (ix) {
+        if (ix && onlyNew) {
+            // Known already: its object may hold changes its row does not have yet.
+        } else if (ix) {
             ix->row = hit.address;
             if (!DMindexReadDescriptor(*ix, t))
                 return false;
@@ -151,7 +155,7 @@ bool DMloadIndexes(dmfileclass& c, dmtrans& t)
     if (r != 0 && r != 22)
         return TRANSsetError(t, r, false), false;
     // Index objects whose rows went (another process dropped them) go too.
-    for (dmindex* ix = c.indexes; ix;) {
+    for (dmindex* ix = onlyNew ? nullptr : c.indexes; ix;) {
         dmindex* next = ix->next;
         bool kept = false;
         for (dmindex* s : seen)
@@ -163,6 +167,12 @@ bool DMloadIndexes(dmfileclass& c, dmtrans& t)
     c.indexesStale = 0;
     return true;
 }
+
+}  // namespace
+
+bool DMloadIndexes(dmfileclass& c, dmtrans& t) { return loadIndexes(c, t, false); }
+
+bool DMloadNewIndexes(dmfileclass& c, dmtrans& t) { return loadIndexes(c, t, true); }
 
 // ---- writing ----
 

@@ -363,6 +363,10 @@ bool DMindexKeyBuildable(dmindex& ix)
         const int column = have.parts[k].column;
         if (column == 0 || column == -1 || column > RECDEFmaxColumns || column < -(DMmaxConnections + 1))
             return false;
+        // A part of no more than its null byte holds nothing of the value: every record would
+        // have one key, and a unique index would refuse all but the first.
+        if (have.parts[k].length < 2)
+            return false;
     }
     dmindex shape(ix.fileClass, 0, dmblockaddr{});
     DMkeyDesc k;

@@ -4,7 +4,8 @@
 // file, never makes it worse: a file that opened before it opens after it; when the repair
 // answers success, every record of every file class reads, every index walks from first to last
 // and holds one entry per record, and a second full check finds nothing serious that a repair
-// would mend. The file can then be used as any other.
+// would mend (records sharing a value of a unique index are kept, and found again). The file can
+// then be used as any other.
 //
 // Input: the bytes of the file (its first segment).
 #include <cstdio>
@@ -59,8 +60,8 @@ dmdatafile* reopen()
 }
 
 // A problem a repair leaves on purpose: a block whose owner is no file class of the file keeps
-// its records where they are.
-bool leftOnPurpose(const DMproblem& p) { return p.code == DMproblemBlockKind; }
+// its records where they are, and records that share a value of a unique index all stay.
+bool leftOnPurpose(const DMproblem& p) { return p.code == DMproblemBlockKind || p.code == DMproblemDuplicate; }
 
 // The second check: nothing serious that a repair mends.
 void checkAgain(dmdatafile& f, const std::vector<int32_t>& slots)

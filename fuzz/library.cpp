@@ -2,12 +2,15 @@
 // update), its library record's columns and settings read, its passwords asked, every class
 // listed by name and by number, and each class's columns, description, superclass and record
 // read and let go, with a class format made over each record. A library that opens for update
-// also gets a class made, renamed and deleted.
+// also gets a class made (there until deleted), renamed and deleted; closed, it opens again and
+// lists the classes it listed when opened for update.
 //
 // Input: the bytes of the file.
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/strings.h"
 #include "datafile/io.h"
@@ -56,6 +59,18 @@ void readClasses(tqappfile& lib)
         ;
 }
 
+// The classes the library lists by name: number and name.
+std::vector<std::pair<int32_t, std::string>> classList(tqappfile& lib)
+{
+    std::vector<std::pair<int32_t, std::string>> out;
+    int32_t number = 0;
+    str255 name;
+    int kind = 0;
+    for (int n = 0; n < 64 && lib.nextClass(number, name, kind, true, true); ++n)
+        out.emplace_back(number, std::string(reinterpret_cast<const char*>(name.chars()), std::size_t(name.length())));
+    return out;
+}
+
 void readLibrary(tqappfile& lib)
 {
     for (int slot = 1; slot <= 40; ++slot) {
@@ -95,15 +110,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         bool converted = false;
         if (lib.open(name, FILEfolder(), args, converted) != 0)
             continue;
+        // What the library lists open for update (a read-only open may list less of a file whose
+        // indexes an update open mends).
+        std::vector<std::pair<int32_t, std::string>> before;
+        if (!readOnly)
+            before = classList(lib);
         readLibrary(lib);
         if (!readOnly) {
+            // A class made is there until it is deleted, and the library keeps only the classes
+            // it had.
             int32_t made = 0;
             if (lib.createClass(str255("FuzzMade", STRtagInternal), 7, made) == 0) {
+                FUZZcheck(lib.classExists(made));
                 lib.renameClass(made, str255("FuzzRenamed", STRtagInternal));
-                lib.deleteClass(made);
+                if (lib.deleteClass(made) == 0)
+                    FUZZcheck(!lib.classExists(made));
             }
         }
         lib.close();
+        if (!readOnly) {
+            // Changed and closed, it opens again with the classes it listed before.
+            tqappfile again;
+            LIBopenArgs readArgs;
+            readArgs.readOnly = true;
+            FUZZcheck(again.open(name, FILEfolder(), readArgs, converted) == 0);
+            FUZZcheck(classList(again) == before);
+            again.close();
+        }
     }
     std::filesystem::remove(path);
     return 0;

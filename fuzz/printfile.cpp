@@ -4,6 +4,7 @@
 // left open.
 //
 // Input: the bytes of the file.
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -60,9 +61,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string pages = FUZZfolder() + "/again.pri", text = FUZZfolder() + "/pages.txt";
     std::remove(pages.c_str());
     if (printTo(bytes, PRDpageFile, pages) == 0) {
-        // What the page file destination wrote is a print file.
-        const std::string again = fileBytes(pages);
-        FUZZcheck(printTo(again, PRDpageFile, pages) == 0);
+        // What the page file destination wrote is a print file (a file of no pages writes none).
+        if (std::filesystem::exists(pages)) {
+            const std::string again = fileBytes(pages);
+            FUZZcheck(printTo(again, PRDpageFile, pages) == 0);
+        }
         printTo(bytes, PRDtextFile, text);
     }
     return 0;

@@ -158,8 +158,8 @@ void lengthenNameKey(const std::string& path)
 namespace {
 
 // A sound people file and the same file damaged in its table row, an index leaf and a key
-// descriptor.
-void peopleFileSeeds(const std::string& folder, const char* target)
+// descriptor; and a sound file of more people when asked.
+void peopleFileSeeds(const std::string& folder, const char* target, int more = 0)
 {
     writer put(folder, target);
     const std::string path = FUZZfolder() + "/PEOPLE.DF1";
@@ -179,6 +179,8 @@ void peopleFileSeeds(const std::string& folder, const char* target)
     put(zeros);
     lengthenNameKey(path);
     put(fileBytes(path));
+    if (more > 0 && FUZZmakePeopleFile(path, more))
+        put(fileBytes(path));
 }
 
 }  // namespace
@@ -186,6 +188,9 @@ void peopleFileSeeds(const std::string& folder, const char* target)
 void dataClassSeeds(const std::string& folder) { peopleFileSeeds(folder, "dataclass"); }
 
 void dataCheckSeeds(const std::string& folder) { peopleFileSeeds(folder, "datacheck"); }
+
+// The people files, and one of 150 people whose indexes hold inner blocks above their leaves.
+void indexFindSeeds(const std::string& folder) { peopleFileSeeds(folder, "indexfind", 150); }
 
 // Journals of commits that a process left there (its writes in place failed after the journal's
 // commit frame was synced), recorded against the target's own people file: records changed and

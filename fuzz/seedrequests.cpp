@@ -11,6 +11,11 @@
 #include "print/job.h"
 #include "print/printapi.h"
 #include "print/printobjects.h"
+#include "print/prinums.h"
+#include "rows/qlist.h"
+#include "server/dispatch.h"
+#include "server/formrequests.h"
+#include "server/remoteform.h"
 #include "values/fldval.h"
 
 // Statement lines as the engine's tests write them, over the tables emp and dept.
@@ -80,6 +85,95 @@ void httpDispatchSeeds(const std::string& folder)
 
 namespace {
 
+// A cell of a request row: a whole number, a text, or a list of rows.
+struct cell {
+    enum { integer, text, binary, list } kind = integer;
+    std::int32_t n = 0;
+    std::string s;
+    std::vector<std::vector<cell>> rows;
+    cell(std::int32_t v) : n(v) {}
+    cell(const char* v) : kind(text), s(v) {}
+    static cell bytesOf(const std::string& b)
+    {
+        cell c(0);
+        c.kind = binary;
+        c.s = b;
+        return c;
+    }
+    static cell of(std::vector<std::vector<cell>> r)
+    {
+        cell c(0);
+        c.kind = list;
+        c.rows = std::move(r);
+        return c;
+    }
+};
+using row = std::vector<cell>;
+
+qlist* requestList(const std::vector<row>& rows)
+{
+    qlist* list = FORMnewReplyList().release();
+    for (const row& r : rows) {
+        std::int32_t at = 0;
+        list->addRow(&at);
+        for (std::size_t c = 0; c < r.size(); ++c) {
+            fldvalbuf v;
+            switch (r[c].kind) {
+            case cell::integer: v.setLong(r[c].n); break;
+            case cell::text: v.setCharData(STRtagOs, r[c].s.data(), std::int32_t(r[c].s.size()), 0); break;
+            case cell::binary: v.setData(fftBinary, r[c].s.data(), std::int32_t(r[c].s.size()), 0); break;
+            case cell::list: v.setList(requestList(r[c].rows), true, false); break;
+            }
+            list->putColVal(at, int(c + 1), v);
+        }
+    }
+    return list;
+}
+
+bytes packedRequest(const std::vector<row>& rows)
+{
+    std::unique_ptr<qlist> list(requestList(rows));
+    bytes out(std::size_t(list->packedSize(false)), '\0');
+    list->packInto(reinterpret_cast<unsigned char*>(out.data()), false);
+    return out;
+}
+
+}  // namespace
+
+// Requests of a connected web client, as its tests send them: the target puts the connect's
+// task, serial and token into row 1. The first byte picks the type (remoterequest.cpp's table).
+void remoteRequestSeeds(const std::string& folder)
+{
+    writer put(folder, "remoterequest");
+    constexpr std::int32_t form = 256;  // the form the connect opens
+    const row task = {RTrowTask, 0, 0, form, RTformRowVersion, 0, "token"};
+    auto seed = [&](int type, const std::vector<row>& rows, int flags = 0) {
+        put(byte(type) + byte(flags) + packedRequest(rows));
+    };
+    enum { event, method, methodError, download, openForm, openSubform, closeSubform, debug, disconnect, reconnect };
+    seed(event, {task, {RTrowClick, form, 3, 77, 0}});
+    seed(event, {task, {RTrowChange, form, 3, 0, 0}, {FORMrowVariable, form, 1, 42}});
+    seed(event, {task, {FORMrowVariable, form, 2, "Ames"}, {FORMrowCurrentLine, form, 3, 2}});
+    seed(event, {task, {FORMrowSelection, form, "iLines", 1, cell::bytesOf(std::string("\1\0", 2))}});
+    seed(event, {task, {FORMrowSelectLine, form, 3, 2}, {RTrowEvent, form, 3, "evClick", 1}});
+    seed(event, {task, {FORMrowVariable, form, 3 + 2 * 65536, "chair"}, {RTrowClick, form, 4, 0, 0}});
+    seed(method, {task, {RTrowMethodCall, form, 0, 8, cell::of({{0, "$total", 0, 0, 0}, {4}, {5}})}});
+    seed(method, {task, {RTrowMethodCall, form, 0, 8, cell::of({{0, "hidden", 0, 0, 0}})}});
+    seed(method, {task, {RTrowMethodCall, form, 0, 8, cell::of({{55, "$close", 0, 0, 0}})}});
+    seed(methodError, {task, {RTrowMethodErrorSeen, form, 0, 8}});
+    seed(download, {task, {RTrowControlAsked, 1, 11, "charts"}});
+    seed(openForm, {task, {RTrowParameter, "ZarvoLibrary", "forms"}, {RTrowParameter, "ZarvoClass", "Other"}});
+    seed(openSubform, {task, {RTrowParameter, "ZarvoClass", "Other"}, {RTrowSubform, form, 4, 0}});
+    seed(openSubform, {task, {RTrowParameter, "ZarvoClass", "Other"}, {RTrowSubform, form, 4, form, 1, 1}});
+    seed(closeSubform, {task, {RTrowSubform, form, 4, form + 1}});
+    seed(debug, {task, {1, 2, 3}});
+    seed(disconnect, {task});
+    seed(reconnect, {task, {RTrowVersion, "1.0"}});
+    seed(event, {task, {RTrowClick, form, 3, 77, 0}}, 1);  // row 1 as it stands: a wrong token
+}
+
+namespace {
+
 // Answers every message of a document with "go on".
 class quietCallback final : public PRIdocCallback {
 public:
@@ -144,4 +238,53 @@ void printFileSeeds(const std::string& folder)
         put("PRI1" + older.substr(4));
         put(older.substr(0, older.size() / 2));  // cut short
     }
+}
+
+// Page setup rows as a report class stores them: the global job's, one with settings and texts
+// of its own, one whose printer list holds a second printer with a damaged stored form, and the
+// row the first stored setting makes.
+void pageSetupSeeds(const std::string& folder)
+{
+    writer put(folder, "pagesetup");
+    if (PRIgetJob() != 0)
+        return;
+    auto pack = [](qlist& list) {
+        bytes out(std::size_t(list.packedSize(false)), '\0');
+        list.packInto(reinterpret_cast<unsigned char*>(out.data()), false);
+        return out;
+    };
+    std::unique_ptr<PRIjob> job;
+    if (PRIgetJobCopy(job) == 0) {
+        std::unique_ptr<qlist> row(PRInewJobRow());
+        PRIjobToRow(row.get(), *job);
+        put(pack(*row));
+        PRIsetJobValue(job.get(), PRIsetOrientation, 2);
+        PRIsetJobValue(job.get(), PRIsetPaper, 5);
+        PRIsetJobValue(job.get(), PRIsetCopies, 4);
+        PRIsetJobValue(job.get(), PRIsetDuplex, 2);
+        str255 first("Monthly", STRtagOs), second("Accounts", STRtagOs);
+        PRIsetJobValue(job.get(), PRIsetText1, 0, &first);
+        PRIsetJobValue(job.get(), PRIsetText2, 0, &second);
+        row.reset(PRInewJobRow());
+        PRIjobToRow(row.get(), *job);
+        put(pack(*row));
+        fldval* cell = row->getColValRef(1, PRIcolPrinters, false);
+        if (qlist* printers = cell && cell->type() == fftList ? cell->getList(false, true, false) : nullptr) {
+            std::int32_t r = 0;
+            printers->addRow(&r);
+            fldvalbuf tag, stored;
+            tag.setLong(77);
+            stored.setData(fftBinary, "\1\x05Other\0\0\0\0\x20", 12, 0);
+            printers->putColVal(r, PRIcolPrinterTag, tag);
+            printers->putColVal(r, PRIcolPrinterStored, stored);
+            put(pack(*row));
+        }
+        PRIfreeJob(std::move(job));
+    }
+    fldvalbuf stored, copies;
+    copies.setLong(2);
+    if (PRIwriteStoredSetting(stored, PRIsetCopies, copies))
+        if (qlist* row = stored.getList(false, true, false))
+            put(pack(*row));
+    PRIreleaseJob();
 }

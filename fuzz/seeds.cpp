@@ -51,6 +51,7 @@ int main(int argc, char** argv)
     methodCopySeeds(folder);
     dataClassSeeds(folder);
     dataCheckSeeds(folder);
+    indexFindSeeds(folder);
     journalSeeds(folder);
     webFrameSeeds(folder);
     pluginFrameSeeds(folder);
@@ -63,7 +64,9 @@ int main(int argc, char** argv)
     transferSeeds(folder);
     sqlEngineSeeds(folder);
     httpDispatchSeeds(folder);
+    remoteRequestSeeds(folder);
     printFileSeeds(folder);
+    pageSetupSeeds(folder);
     windowClassSeeds(folder);
     notationPathSeeds(folder);
     return 0;

@@ -8,6 +8,7 @@
 #include "print/prinums.h"
 #include "print/units.h"
 #include "rows/qlist.h"
+#include "rows/recdef.h"
 #include "values/fldval.h"
 
 namespace {
@@ -254,6 +255,29 @@ int printerFromRow(qlist& row, PRIjob& job)
     printers->getColVal(found, PRIcolPrinterTag, fftInteger, 0, tag);
     job.printer.tag = static_cast<std::uint32_t>(tag.getLong());
     return PRIerrNone;
+}
+
+// Whether a stored row has the columns of a page setup row (PRInewJobRow): a row from elsewhere
+// may have others, which would not keep what is stored into them.
+bool hasJobRowShape(qlist& row)
+{
+    if (row.colCnt() < PRIcolText2)
+        return false;
+    fftdesc t;
+    row.getColumnType(PRIcolPrinters, t);
+    if (t.type != fftList)
+        return false;
+    for (int c = PRIcolFlags; c <= PRIcolDuplex; ++c) {
+        row.getColumnType(c, t);
+        if (t.type != fftInteger || t.subtype != 0)
+            return false;
+    }
+    for (int c : {PRIcolText1, PRIcolText2}) {
+        row.getColumnType(c, t);
+        if (t.type != fftChar || t.length < 255)
+            return false;
+    }
+    return true;
 }
 
 void printerToRow(qlist& row, const PRIjob& job)
@@ -533,6 +557,21 @@ bool PRIwriteStoredSetting(fldval& stored, int code, fldval& value)
         std::unique_ptr<qlist> made(PRInewJobRow());
         if (PRIwriteJobRow(made.get(), *from, true) != 0)
             return false;
+        stored.setList(made.release(), true, true);
+        row = stored.getList(false, true, false);
+        if (!row)
+            return false;
+    } else if (!hasJobRowShape(*row)) {
+        // Made again with the page setup row's columns, keeping the settings and printers it held.
+        std::unique_ptr<qlist> made(PRInewJobRow());
+        PRIjob held;
+        rawFromRow(*row, held);
+        rawToRow(*made, held);
+        if (qlist* printers = printerList(*row)) {
+            fldvalbuf cell;
+            cell.setList(printers, true, false);
+            made->putColVal(1, PRIcolPrinters, cell);
+        }
         stored.setList(made.release(), true, true);
         row = stored.getList(false, true, false);
         if (!row)

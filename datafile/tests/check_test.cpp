@@ -1079,3 +1079,117 @@ TEST_F(Check, ARepairWalksAgainTheClassesAMendedClassTableLeadsTo)
         close(g);
     }
 }
+
+// A record block of a file class whose second kind byte was damaged: no read takes it, so its
+// records were lost to every walk of the class while a check that judged the first byte alone
+// passed it. The check reports it, and the repair makes it a record block again, keeping them.
+TEST_F(Check, ARecordBlockWhoseSecondKindByteIsDamagedIsReportedAndTakenBackByTheRepair)
+{
+    fill(3);
+    const dmblockaddr home = recordOf(2).blockOnly();
+    patchBlock(home, [](unsigned char* p) { p[511] = 0x0C; });
+    EXPECT_EQ(DMcheckAll(*f, {slot()}, true, true, true, false), 1);
+    const std::vector<DMproblem> log = DMproblemsOf(*f);
+    EXPECT_TRUE(std::any_of(log.begin(), log.end(), [&](const DMproblem& p) {
+        return p.code == DMproblemBlockKind && p.slot == slot() && p.block == home && p.detail2 == 0x0C;
+    }));
+    EXPECT_EQ(DMrepairProblems(*f), 0);
+    closePeople();
+    openPeople();
+    patchBlock(home, [](unsigned char* p) { EXPECT_EQ(p[511], 0x81); });
+    {
+        work w(dm);
+        int records = 0;
+        EXPECT_EQ(DMforEachRecord(*people, w.t, [&](const dmblockaddr& a) {
+            ++records;
+            return DMreadRecord(w.t, *b, a, false);
+        }), 0);
+        EXPECT_EQ(records, 3);
+    }
+    EXPECT_EQ(DMcheckAll(*f, {slot()}, true, true, true, false), 0);
+    EXPECT_EQ(ids(), (std::vector<int32_t>{1, 2, 3}));
+}
+
+// Damaged files whose repair left a class's index or the index table's chains short:
+// - the index table's chains were broken, so the check saw only two of the class's three
+//   indexes; the third's block, its owner damaged, went as a block of no index, and once the
+//   repair mended the table the third index was found again, leading to a block no longer its own;
+// - writing the file class table's row, as the repair settled it, put a row of the index table
+//   into a new block after the walk, and the index table's chains were then set from the walk,
+//   without that block;
+// - a block of the file class table claimed more slots than it holds, so no read took the row of
+//   class 513 until the repair cut the slot table short, and the walk had not settled the class's
+//   chains, which led to its damaged record block the walk freed.
+// Reopened after the repair, every index of the class walks to its end with one entry per record,
+// and a second check finds nothing serious.
+TEST_F(Check, ARepairLeavesEveryIndexAndTableChainItFindsOnTheWayWhole)
+{
+    const struct {
+        const char* input;
+        std::vector<int32_t> slots;  // the classes the file's table lists
+    } cases[] = {{"repair-builds-the-indexes-a-mended-index-table-shows", {513}},
+                 {"index-table-chains-short-after-walking-again", {}},
+                 {"class-row-found-once-the-table-block-is-cut-short", {}}};
+    for (const auto& [input, slots] : cases) {
+        SCOPED_TRACE(input);
+        writeFile(path("INPUT.DF1"), readFile(fuzzInput(input)));
+        dmdatafile* g = nullptr;
+        ASSERT_EQ(open("INPUT.DF1", g), 0);
+        EXPECT_EQ(DMcheckAll(*g, slots, true, true, true, false), 1);
+        EXPECT_EQ(DMrepairProblems(*g), 0);
+        close(g);
+        ASSERT_EQ(open("INPUT.DF1", g), 0);
+        {
+            work w(dm);
+            if (dmfileclass* c = DMclassByNumber(*g, w.t, 513, true)) {
+                int records = 0;
+                EXPECT_EQ(DMforEachRecord(*c, w.t, [&](const dmblockaddr&) { return ++records, 0; }), 0);
+                for (dmindex* ix = c->indexes; ix; ix = ix->next) {
+                    DMindexHit hit;
+                    int entries = 0;
+                    int r = DMindexFirst(*ix, w.t, false, hit);
+                    for (; r == 0 && entries <= records; ++entries)
+                        r = DMindexStep(*ix, w.t, true, hit);
+                    EXPECT_EQ(r, DMerrNoRecord) << "index " << ix->number;
+                    EXPECT_EQ(entries, records) << "index " << ix->number;
+                }
+            }
+        }
+        DMcheckAll(*g, slots, true, true, true, false);
+        for (const DMproblem& p : DMproblemsOf(*g))
+            EXPECT_TRUE(!p.serious || p.code == DMproblemBlockKind)
+                << "problem " << p.code << " of " << p.slot << ": " << p.detail1 << " " << p.detail2;
+        close(g);
+    }
+}
+
+// The row of a unique index on an integer column was damaged so that its key part holds only the
+// null byte: every record made the same key, so a second check found them all duplicates, and the
+// index would refuse every record but the first. The repair drops it as one whose key cannot be
+// built; the records stay and a second check finds nothing.
+TEST_F(Check, ARepairDropsAnIndexWhoseKeyHoldsNothingOfTheValue)
+{
+    writeFile(path("INPUT.DF1"), readFile(fuzzInput("repair-of-index-key-holding-only-null-bytes")));
+    dmdatafile* g = nullptr;
+    ASSERT_EQ(open("INPUT.DF1", g), 0);
+    EXPECT_EQ(DMcheckAll(*g, {513}, true, true, true, false), 1);
+    EXPECT_EQ(DMrepairProblems(*g), 0);
+    const std::vector<DMproblem> log = DMproblemsOf(*g);
+    EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const DMproblem& p) {
+        return p.code == DMproblemIndexDamaged && p.slot == 513 && p.index == 16642 && p.repaired;
+    }));
+    close(g);
+    ASSERT_EQ(open("INPUT.DF1", g), 0);
+    {
+        work w(dm);
+        dmfileclass* c = DMclassByNumber(*g, w.t, 513, true);
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(DMfindIndexObject(*c, 16642), nullptr);
+        EXPECT_NE(DMfindIndexObject(*c, 16643), nullptr);
+        int records = 0;
+        EXPECT_EQ(DMforEachRecord(*c, w.t, [&](const dmblockaddr&) { return ++records, 0; }), 0);
+        EXPECT_EQ(records, 7);
+    }
+    EXPECT_EQ(DMcheckAll(*g, {513}, true, true, true, false), 0);
+    close(g);
+}

@@ -418,3 +418,48 @@ TEST_F(Job, SettingsDefaults)
 }
 
 }  // namespace
+
+// Stored settings from elsewhere whose row has other columns than a page setup row's: a setting
+// stored into it was dropped by the column that could not hold it, while the store answered
+// success. The row is made again with the page setup row's columns, keeping what it held.
+TEST_F(Job, AStoredSettingIsKeptWhenTheStoredRowHasOtherColumns)
+{
+    ASSERT_EQ(PRIgetJob(), PRIerrNone);
+    struct Case {
+        const char* what;
+        int lastColumn;       // the row's columns end here
+        int narrowColumn;     // this column holds one character (0: none)
+    } cases[] = {{"the copies column holds one character", PRIcolText2, PRIcolCopies},
+                 {"the row ends before the copies", PRIcolCopies - 1, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<LSTcolumnDesc> columns;
+        columns.push_back({fftList, 0, 0, 0});
+        for (int col = 2; col <= c.lastColumn; ++col)
+            columns.push_back(col == c.narrowColumn ? LSTcolumnDesc{fftChar, 0, 1, 0}
+                              : col >= PRIcolText1     ? LSTcolumnDesc{fftChar, 0, 255, 0}
+                                                       : LSTcolumnDesc{fftInteger, 0, 0, 0});
+        columns.push_back({fftEmpty, 0, 0, 0});
+        std::unique_ptr<qlist> row(qlist::newFromDef(columns.data()));
+        row->setIsRow(true);
+        auto list = printerList();
+        addPrinter(*list, 0x4142, otherPrinter("Held"));
+        putList(*row, list.release());
+        ASSERT_TRUE(PRIsetJobRowValue(row.get(), PRIsetOrientation, 2));
+        fldvalbuf stored;
+        stored.setList(row.release(), true, false);
+
+        fldvalbuf copies, out;
+        copies.setLong(3);
+        ASSERT_TRUE(PRIwriteStoredSetting(stored, PRIsetCopies, copies));
+        ASSERT_TRUE(PRIreadStoredSetting(stored, PRIsetCopies, out));
+        EXPECT_EQ(out.getLong(), 3);
+        ASSERT_TRUE(PRIreadStoredSetting(stored, PRIsetOrientation, out));
+        EXPECT_EQ(out.getLong(), 2);
+        std::unique_ptr<PRIjob> job;
+        ASSERT_EQ(PRIjobFromRow(stored.getList(false, true, false), job), PRIerrNone);
+        EXPECT_EQ(job->printer.tag, 0x4142u) << "the printer list is kept";
+        EXPECT_EQ(job->printer.description->device, "Held");
+        PRIfreeJob(std::move(job));
+    }
+}
