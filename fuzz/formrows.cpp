@@ -14,7 +14,6 @@
 #include <memory>
 #include <vector>
 
-#include "app/libsource.h"
 #include "exec/methodcache.h"
 #include "exec/tasks.h"
 #include "fuzz/harness.h"
@@ -51,15 +50,7 @@ forminst* theForm(remotetaskinst*& task)
                                                    "instancevar iCount integer\ninstancevar iName character 20\n"
                                                    "instancevar iItem row\ninstancevar iLines list\n"
                                                    "method $total\nparameter pA integer\n  Quit method pA + 1\n";
-        std::vector<LSclass> classes;
-        LSerror failure;
-        std::string file = folder + "/forms.lbs";
-        FUZZcheck(LSreadFolder(folder + "/src", classes, failure) && LSbuildLibrary(classes, file, failure) == 0);
-        str255 path;
-        path.set(file.c_str(), STRtagOs);
-        tqappfile* library = nullptr;
-        LIBopenOptions options;
-        FUZZcheck(APPopenLibrary(library, path, FILEfolder(), options) == 0 && library);
+        FUZZbuildAndOpenLibrary(folder, "forms.lbs");
         FUZZcheck(RTfindClass("forms", "Remote", INSTkindRemoteTask, remote));
         FUZZcheck(RTfindClass("forms", "Form", INSTkindRemoteForm, formClass));
     }

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <mutex>
 
+#include "app/libsource.h"
 #include "app/startup.h"
 #include "calc/services.h"
 #include "calc/valueref.h"
@@ -22,6 +23,7 @@
 #include "library/classref.h"
 #include "library/instancevars.h"
 #include "library/libfile.h"
+#include "library/openlibs.h"
 #include "rows/recdef.h"
 #include "values/fldval.h"
 
@@ -255,3 +257,21 @@ methodcall* FUZZmethodCall(bool withVariables)
     call->setVariables(withVariables ? FUZZmethodVariables() : RECDEFinit(error));
     return call;
 }
+
+tqappfile* FUZZbuildAndOpenLibrary(const std::string& folder, const char* file)
+{
+    std::vector<LSclass> classes;
+    LSerror failure;
+    const std::string path = folder + "/" + file;
+    if (!LSreadFolder(folder + "/src", classes, failure) || LSbuildLibrary(classes, path, failure) != 0) {
+        std::fprintf(stderr, "fuzz: %s\n", failure.text().c_str());
+        FUZZfail("the library builds", __FILE__, __LINE__);
+    }
+    str255 name;
+    name.set(path.c_str(), STRtagOs);
+    tqappfile* library = nullptr;
+    LIBopenOptions options;
+    FUZZcheck(APPopenLibrary(library, name, FILEfolder(), options) == 0 && library);
+    return library;
+}
+

@@ -52,6 +52,9 @@ const CLASSREF& FUZZcodeClass();
 recdef* FUZZmethodVariables();
 // Another class of that library by its name (number 0 when there is none).
 int32_t FUZZclassNumber(const char* name);
+// Builds the class sources of folder/src into folder/file and opens that library for the process;
+// a source that does not build fails the run.
+tqappfile* FUZZbuildAndOpenLibrary(const std::string& folder, const char* file);
 // A call of a method of "Obj", not run, that gives method texts their context; withVariables
 // gives the method the variables of FUZZmethodVariables. The caller deletes it.
 class methodcall;

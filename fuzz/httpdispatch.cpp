@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "app/libsource.h"
 #include "core/byteorder.h"
 #include "core/strings.h"
 #include "core/thread.h"
@@ -53,18 +52,7 @@ void makeLibrary()
             << "class Page\nkind 32\nmethod $construct\nparameter pQuery list\n"
                "  Quit method join('200 ', pQuery.$colcount)\n";
         std::ofstream(folder + "/src/Form.cls") << "class Form\nkind 33\ntaskclass Page\ninstancevar iA integer\n";
-        std::vector<LSclass> classes;
-        LSerror failure;
-        const std::string file = folder + "/pages.lbs";
-        if (!LSreadFolder(folder + "/src", classes, failure) || LSbuildLibrary(classes, file, failure) != 0) {
-            std::fprintf(stderr, "fuzz: %s\n", failure.text().c_str());
-            FUZZfail("the library builds", __FILE__, __LINE__);
-        }
-        str255 path;
-        path.set(file.c_str(), STRtagOs);
-        tqappfile* library = nullptr;
-        LIBopenOptions options;
-        FUZZcheck(APPopenLibrary(library, path, FILEfolder(), options) == 0 && library);  // open for the process
+        FUZZbuildAndOpenLibrary(folder, "pages.lbs");
         return true;
     }();
     (void)made;

@@ -16,7 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "app/libsource.h"
 #include "core/byteorder.h"
 #include "core/strings.h"
 #include "datafile/io.h"
@@ -68,18 +67,7 @@ void makeLibrary()
         std::ofstream(folder + "/src/Other.cls")
             << "class Other\nkind 33\ntaskclass Remote\ninstancevar iText character 20\n"
                "field 6 eText 10 20 24 200\ndata iText\n";
-        std::vector<LSclass> classes;
-        LSerror failure;
-        const std::string file = folder + "/forms.lbs";
-        if (!LSreadFolder(folder + "/src", classes, failure) || LSbuildLibrary(classes, file, failure) != 0) {
-            std::fprintf(stderr, "fuzz: %s\n", failure.text().c_str());
-            FUZZfail("the library builds", __FILE__, __LINE__);
-        }
-        str255 path;
-        path.set(file.c_str(), STRtagOs);
-        tqappfile* library = nullptr;
-        LIBopenOptions options;
-        FUZZcheck(APPopenLibrary(library, path, FILEfolder(), options) == 0 && library);  // open for the process
+        FUZZbuildAndOpenLibrary(folder, "forms.lbs");
         return true;
     }();
     (void)made;
