@@ -19,6 +19,7 @@
 #include "datafile/threadctx.h"
 #include "exec/context.h"
 #include "exec/methodcall.h"
+#include "exec/tasks.h"
 #include "library/classformat.h"
 #include "library/classref.h"
 #include "library/instancevars.h"
@@ -275,3 +276,11 @@ tqappfile* FUZZbuildAndOpenLibrary(const std::string& folder, const char* file)
     return library;
 }
 
+void FUZZcloseTasks()
+{
+    for (taskinst* t = nullptr; TASKnextTask(t);)
+        if (!t->isDefault()) {
+            t->close(false);
+            t = nullptr;
+        }
+}

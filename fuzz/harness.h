@@ -55,6 +55,8 @@ int32_t FUZZclassNumber(const char* name);
 // Builds the class sources of folder/src into folder/file and opens that library for the process;
 // a source that does not build fails the run.
 tqappfile* FUZZbuildAndOpenLibrary(const std::string& folder, const char* file);
+// Closes every task but the default one, so that one input's tasks do not meet the next.
+void FUZZcloseTasks();
 // A call of a method of "Obj", not run, that gives method texts their context; withVariables
 // gives the method the variables of FUZZmethodVariables. The caller deletes it.
 class methodcall;

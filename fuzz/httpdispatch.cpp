@@ -73,15 +73,6 @@ std::string dispatch(srvrequest& r, uint16_t& type)
     return sink.substr(SRVreplyHeader);
 }
 
-void closeTasks()
-{
-    for (taskinst* t = nullptr; TASKnextTask(t);)
-        if (!t->isDefault()) {
-            t->close(false);
-            t = nullptr;
-        }
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -148,7 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZcheck(end != std::string::npos);
         FUZZcheck(response.substr(0, end).find('\0') == std::string::npos);
     }
-    closeTasks();
+    FUZZcloseTasks();
     // The method cache keeps its entries behind tagged values the leak checker cannot follow:
     // emptied after each input.
     MCACHEfreeAll();

@@ -196,15 +196,6 @@ bool answers(uint16_t request, uint16_t reply)
     return reply == (request == SRVmessRequestLoadStats ? SRVmessRRequestLoadStats : uint16_t(request + 1));
 }
 
-void closeTasks()
-{
-    for (taskinst* t = nullptr; TASKnextTask(t);)
-        if (!t->isDefault()) {
-            t->close(false);
-            t = nullptr;
-        }
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -245,7 +236,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string again = dispatch(SRVmessEvent, pack(*event), replied);
         FUZZcheck(answers(SRVmessEvent, replied));
     }
-    closeTasks();
+    FUZZcloseTasks();
     MCACHEfreeAll();
     return 0;
 }
