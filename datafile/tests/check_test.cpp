@@ -1086,7 +1086,8 @@ TEST_F(Check, AClassWhoseChainsBrokeHasItsRecordsCountedAgainByTheRepair)
 TEST_F(Check, ARepairWalksAgainTheClassesAMendedClassTableLeadsTo)
 {
     for (const char* input : {"repair-walks-again-the-classes-a-mended-table-leads-to",
-                              "repair-walks-again-the-classes-a-mended-table-leads-to-2"}) {
+                              "repair-walks-again-the-classes-a-mended-table-leads-to-2",
+                              "rebuilt-index-roots-of-a-class-first-read-by-the-repair"}) {
         SCOPED_TRACE(input);
         writeFile(path("INPUT.DF1"), readFile(fuzzInput(input)));
         dmdatafile* g = nullptr;
