@@ -99,6 +99,24 @@ bool listed(const int32_t* numbers, int count, int32_t n)
     return false;
 }
 
+// A key made again from its row, fitted as a new one is. Its last part is the sequence number,
+// which is always four bytes without a null byte: a damaged row that gives it a null byte (or
+// skips part of it) would have the fit cut the number short, and records whose numbers differ
+// only in the lost byte share one key, so that all but one are left out of the index.
+void refitKey(DMkeyDesc& k, bool connection)
+{
+    if (k.count > 0) {
+        DMkeyPart& last = k.parts[k.count - 1];
+        if (last.column == -1 && last.kind == PRcodeSequence) {
+            last.length = 4;
+            last.start = 0;
+            last.noNull = 1;
+            last.caseInsensitive = 0;
+        }
+    }
+    k.fit(connection);
+}
+
 // The index fields that follow from a key descriptor; false when the key cannot make an index.
 bool shapeIndex(dmindex& ix, const DMkeyDesc& key)
 {
@@ -371,7 +389,7 @@ bool DMindexKeyBuildable(dmindex& ix)
     dmindex shape(ix.fileClass, 0, dmblockaddr{});
     DMkeyDesc k;
     k.copyFrom(ix.key);
-    k.fit(ix.column < -1);
+    refitKey(k, ix.column < -1);
     return shapeIndex(shape, k);
 }
 
@@ -674,7 +692,7 @@ int DMrebuildIndexes(dmtrans& caller, dmfileclass& c, dmindex* const* indexes, i
         if (remake) {
             DMkeyDesc k;
             k.copyFrom(ix->key);
-            k.fit(ix->column < -1);
+            refitKey(k, ix->column < -1);
             shapeIndex(*ix, k);
             c.indexVersion++;
         }

@@ -2,6 +2,7 @@
 // the library record's slots and passwords, and the maintenance of the data file. See libfile.h.
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "core/errors.h"
 #include "core/locale.h"
@@ -512,6 +513,13 @@ bool tqappfile::nextClass(int32_t& number, strxxx& name, int& kind, bool showHid
     } else {
         return w.end(0), false;
     }
+    // A tree that cannot be walked (a damaged file) would hide every class: the rows are then
+    // taken over the table's own chains, in the same order.
+    if (r != 0 && r != DMerrNoRecord) {
+        bool found = nextClassOverRows(w.t(), from, number, name, kind, showHidden, showAll, ofKind);
+        w.end(0);
+        return found;
+    }
     for (uint64_t steps = 0; r == 0 && steps < DMentryLimit(*dataFile); ++steps) {
         row_->transaction = &w.t();
         if (DMreadRecord(w.t(), *row_, hit.address, false) != 0)
@@ -534,6 +542,54 @@ bool tqappfile::nextClass(int32_t& number, strxxx& name, int& kind, bool showHid
     }
     w.end(0);
     return false;
+}
+
+bool tqappfile::nextClassOverRows(dmtrans& t, int32_t from, int32_t& number, strxxx& name, int& kind,
+                                  bool showHidden, bool showAll, int ofKind)
+{
+    DMindexEntry* e = row_->findColumnIndex(LIBcolName);
+    if (!e || !classTable_)
+        return false;
+    const DMkeyDesc& order = e->index->key;
+    struct listed {
+        std::vector<unsigned char> key;
+        int32_t number;
+        dmblockaddr at;
+    };
+    std::vector<listed> rows;
+    const stepFilter filter{ofKind, showHidden, showAll};
+    row_->transaction = &t;
+    const int saved = t.pendingError;
+    DMforEachRecord(*classTable_, t, [&](const dmblockaddr& a) {
+        if (DMreadRecord(t, *row_, a, false) != 0)
+            return 0;
+        listed l{std::vector<unsigned char>(DMindexMaxKey + 1, 0), int32_t(row_->sequence), a};
+        order.makeKey(row_, l.key.data());
+        // The class asked from stays in the list, so that the one after it can be found.
+        if (l.number == from || filter.passes(*row_))
+            rows.push_back(std::move(l));
+        return rows.size() < DMentryLimit(*dataFile) ? 0 : -1;
+    });
+    t.pendingError = saved;
+    std::sort(rows.begin(), rows.end(), [&](const listed& a, const listed& b) {
+        int c = order.compare(a.key.data(), b.key.data());
+        return c ? c < 0 : a.number < b.number;
+    });
+    size_t i = 0;
+    if (from != 0) {
+        while (i < rows.size() && rows[i].number != from)
+            ++i;
+        if (i == rows.size())
+            return false;
+        ++i;
+    }
+    if (i == rows.size() || DMreadRecord(t, *row_, rows[i].at, false) != 0)
+        return false;
+    number = rows[i].number;
+    kind = row_->getLong(LIBcolKind);
+    columnText(*row_, LIBcolName, name);
+    iterKeyValid_ = false;
+    return true;
 }
 
 bool tqappfile::nextClassByNumber(int32_t& number, int& kind)

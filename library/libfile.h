@@ -247,6 +247,8 @@ public:
 
 private:
     bool nextClass(int32_t& number, strxxx& name, int& kind, bool showHidden, bool showAll, int ofKind);
+    bool nextClassOverRows(dmtrans& t, int32_t from, int32_t& number, strxxx& name, int& kind, bool showHidden,
+                           bool showAll, int ofKind);
     int openFile(const strxxx& fileName, const FILEfolder& folder, const LIBopenArgs& args);
     int prepareClassTable(const LIBopenArgs& args);
     int createLibraryRecord(dmtrans& t);

@@ -1007,6 +1007,48 @@ TEST_F(Check, AnIndexWhoseKeyLostItsSequenceNumberIsDroppedRatherThanBuiltShort)
     EXPECT_EQ(DMcheckAll(*f, {slot()}, true, true, true, false), 0);
 }
 
+// The row of an index gave the sequence number at the end of its key a null byte. Fitted as it
+// stood, the key kept three bytes of the number, ten records of one name shared one key, and the
+// rebuilt index held one entry for them all while the repair answered success. The repair makes
+// the number whole again: the index keeps its place and one entry per record.
+TEST_F(Check, ARepairKeepsTheWholeSequenceNumberOfAKeyWhoseRowGaveItANullByte)
+{
+    fill(10, "same");
+    dmindex* names = indexOn(2);
+    ASSERT_NE(names, nullptr);
+    const int32_t number = names->number;
+    {
+        work w(dm);
+        DMkeyPart& last = names->key.parts[names->key.count - 1];
+        ASSERT_EQ(last.column, -1);
+        ASSERT_EQ(last.length, 4);
+        last.noNull = 0;
+        names->disabled = 1;
+        DMindexSetChanged(*names, w.t, true);
+        ASSERT_TRUE(DMwriteClass(*people, w.t));
+        ASSERT_EQ(w.commit(), 0);
+    }
+    closePeople();
+    openPeople();
+    EXPECT_EQ(DMcheckAll(*f, {slot()}, true, true, true, false), 1);
+    EXPECT_EQ(DMrepairProblems(*f), 0);
+    closePeople();
+    openPeople();
+    dmindex* ix = DMfindIndexObject(*people, number);
+    ASSERT_NE(ix, nullptr);
+    const DMkeyPart& last = ix->key.parts[ix->key.count - 1];
+    EXPECT_EQ(last.length, 4);
+    EXPECT_EQ(last.noNull, 1);
+    work w(dm);
+    DMindexHit hit;
+    int entries = 0;
+    int r = DMindexFirst(*ix, w.t, false, hit);
+    for (; r == 0 && entries <= 10; r = DMindexStep(*ix, w.t, true, hit))
+        ++entries;
+    EXPECT_EQ(r, DMerrNoRecord);
+    EXPECT_EQ(entries, 10);
+}
+
 // The chains of a file class lost its blocks, and its descriptor its last sequence number: the
 // check, walking the chains, met none of its records. The structure's repair chains the blocks
 // again; the records are then counted again and the last number raised above theirs, so that a
@@ -1044,7 +1086,8 @@ TEST_F(Check, AClassWhoseChainsBrokeHasItsRecordsCountedAgainByTheRepair)
 TEST_F(Check, ARepairWalksAgainTheClassesAMendedClassTableLeadsTo)
 {
     for (const char* input : {"repair-walks-again-the-classes-a-mended-table-leads-to",
-                              "repair-walks-again-the-classes-a-mended-table-leads-to-2"}) {
+                              "repair-walks-again-the-classes-a-mended-table-leads-to-2",
+                              "rebuilt-index-roots-of-a-class-first-read-by-the-repair"}) {
         SCOPED_TRACE(input);
         writeFile(path("INPUT.DF1"), readFile(fuzzInput(input)));
         dmdatafile* g = nullptr;

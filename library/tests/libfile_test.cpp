@@ -10,9 +10,12 @@
 
 #include "core/file.h"
 #include "core/texts.h"
+#include "datafile/blockcache.h"
 #include "datafile/datafile.h"
 #include "datafile/fileclass.h"
 #include "datafile/filemanager.h"
+#include "datafile/index.h"
+#include "datafile/records.h"
 #include "datafile/slotmaint.h"
 #include "datafile/transaction.h"
 #include "library/classcache.h"
@@ -628,4 +631,92 @@ TEST_F(LibFile, TwoProcessesShareALibrary)
     int32_t mine = 0;
     EXPECT_EQ(library.createClass(text("FromParent"), 2, mine), 0);
     EXPECT_NE(mine, number) << "the sequence is shared";
+}
+
+// The tree of the class table's name index damaged on the disk. Listing the classes follows that
+// index: walked as it stood, it gave no class at all, while an update open that had to convert
+// the class table built the index again and listed them all. Both opens now list every class, in
+// name order, from the table's rows when the tree cannot be walked.
+TEST_F(LibFile, ADamagedNameIndexStillListsEveryClassReadOnlyOrForUpdate)
+{
+    struct damage {
+        const char* what;
+        int offset;  // of the byte of the index's root block that is changed
+        unsigned char value;
+        bool olderTable;  // the class table's definition lost its last column (an update open converts it)
+    };
+    const damage cases[] = {
+        {"the root's block kind", 510, 0x11, false},
+        {"the root's entry count", 4, 0x7f, false},
+        {"the root's entry count, the table converted on update", 4, 0x7f, true},
+    };
+    str255 tableName;
+    RESloadString(25013, tableName);
+    using listing = std::vector<std::pair<int32_t, std::string>>;
+    auto list = [&](bool readOnly) {
+        listing out;
+        tqappfile library;
+        EXPECT_EQ(openLibrary(library, "NAMES.LBS", readOnly), 0);
+        int32_t number = 0;
+        str255 name;
+        int kind = 0;
+        while (out.size() < 64 && library.nextClass(number, name, kind, true, true))
+            out.emplace_back(number, textOf(name));
+        library.close();
+        return out;
+    };
+    auto damageIndex = [&](const damage& d) {
+        dmresolver* dm = nullptr;
+        ASSERT_EQ(DMattachDataManager(dm), 0);
+        dmdatafile* f = nullptr;
+        ASSERT_EQ(DMopenDataFileObject(dm, f, osText(path("NAMES.LBS")), FILEfolder(), false, false, 1, nullptr, true),
+                  0);
+        int32_t number = 0;
+        {
+            dmtrans t(DMfileManagerGet(), dm, nullptr, nullptr);
+            TRANSbegin(t);
+            dmfileclass* table = DMclassByName(*f, t, tableName, true, true);
+            ASSERT_NE(table, nullptr);
+            ASSERT_TRUE(DMprepareClass(*table, t, true));
+            number = table->number;
+            bool damaged = false;
+            for (dmindex* ix = table->indexes; ix; ix = ix->next)
+                if (ix->column == LIBcolName) {
+                    unsigned char* p = nullptr;
+                    ASSERT_TRUE(DMgetBlock(f->engine, t, *f, ix->root.segment, ix->root.block, p, false));
+                    p[d.offset] = d.value;
+                    DMsetBlockDirty(p);
+                    damaged = true;
+                }
+            ASSERT_TRUE(damaged);
+            ASSERT_EQ(TRANSend(t, true, false, false), 0);
+        }
+        if (d.olderTable) {
+            recdef* older = tqappfile::classTableDefinition();
+            RECDEFdeleteColumn(*older, LIBcolumnCount);
+            ASSERT_EQ(DMchangeSlotDef(*f, number, *older, 3), 0);
+            RECDEFdelete(older);
+        }
+        DMremoveOpenFile(f, false);
+        DMdetachDataManager(dm);
+    };
+    for (const damage& d : cases) {
+        SCOPED_TRACE(d.what);
+        makeLibrary("NAMES.LBS");
+        {
+            tqappfile library;
+            ASSERT_EQ(openLibrary(library, "NAMES.LBS"), 0);
+            int32_t k = 0;
+            for (const char* name : {"Zeta", "Alpha", "Mid"})
+                ASSERT_EQ(library.createClass(text(name), 2, k), 0);
+            library.close();
+        }
+        const listing sound = list(true);
+        ASSERT_EQ(sound.size(), 4u);
+        damageIndex(d);
+        EXPECT_EQ(list(true), sound);
+        EXPECT_EQ(list(false), sound);
+        EXPECT_EQ(list(true), sound);
+        std::filesystem::remove(path("NAMES.LBS"));
+    }
 }
