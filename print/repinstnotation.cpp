@@ -535,8 +535,8 @@ bool REPinstanceAttribute(void* level, notationitem*, int m1, int m2, int m3, no
     repprintobj* p = REPprinterOfLevel(level);
     if (!p)
         return false;
-    // The groups: their members by operation; the group itself is a plain step.
-    if ((m1 == REPidSortGroup || m1 == REPidFieldGroup) && m2 != REPopGet) {
+    // The groups: their members by operation, and the group itself as a reference to its step.
+    if (m1 == REPidSortGroup || m1 == REPidFieldGroup) {
         repinst& i = *static_cast<repinst*>(static_cast<instlevel*>(level)->instance);
         return m1 == REPidSortGroup ? REPsortGroup(i, *p, m2, m3, params, result)
                                     : REPfieldGroup(i, *p, m2, m3, params, result);

@@ -260,6 +260,7 @@ bool REPsortGroup(repinst& i, repprintobj& p, int m2, int m3, notationparams& pa
         return true;
     };
     switch (m2) {
+    case REPopGet: give(result, memberParent(i, params, REPidSortGroup)); return true;
     case REPopByNumber: {
         fldvalbuf v;
         params.get(1, v);
@@ -415,6 +416,7 @@ bool REPfieldGroup(repinst& i, repprintobj& p, int m2, int m3, notationparams& p
         return true;
     };
     switch (m2) {
+    case REPopGet: give(result, memberParent(i, params, REPidFieldGroup)); return true;
     case REPopByName: {
         str255 name;
         NOTparamText(params, 1, name);

@@ -75,6 +75,24 @@ void answerField(fldval& result, notationparams& params, fldbasic* field)
     result.setItemRef(new winfielditem(field, path ? path->clone() : nullptr, 0), true);
 }
 
+// The fields group itself: a copy of the path down to its step, or a new step under the item of
+// the window (or of the container) when the call came without one.
+void answerGroup(fldval& result, notationparams& params, fldwininst& w, fldbasic* container)
+{
+    notationitem* path = params.item;
+    while (path && !(path->id() == fieldsGroup && path->kind() == 0))
+        path = path->parent();
+    if (notationitem* copy = path ? path->clone() : nullptr) {
+        result.setItemRef(copy, true);
+        return;
+    }
+    notationitem* owner = container ? WINSTliveFieldItem(container) : WINSTliveFieldItem(&w);
+    if (owner)
+        result.setItemRef(NOTnewPlainItem(int16_t(fieldsGroup), owner), true);
+    else
+        result.setEmpty(fftItemRef, 0);
+}
+
 std::string upperCased(std::string s)
 {
     for (char& c : s)
@@ -334,6 +352,7 @@ bool WINSTholderFieldsGroup(fldwininst& w, fldbasic* container, int m2, int m3, 
     if (m3 != 0)
         return false;
     switch (m2) {
+    case NOTidValue: answerGroup(result, params, w, container); return true;
     case NOTidFindName: {
         str255 name;
         NOTparamText(params, 1, name);
