@@ -100,7 +100,7 @@ dmresolver* FUZZdataManager()
     static dmresolver* dm = [] {
         dmresolver* d = nullptr;
         FUZZcheck(DMattachDataManager(d) == 0);
-        DMsetIoHook([](const DMioEvent& e) { return e.op == DMioOp::sync ? DMioSkip : 0; });
+        FUZZskipSyncs();
         return d;
     }();
     return dm;

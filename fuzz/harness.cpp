@@ -16,6 +16,7 @@
 #include "core/locale.h"
 #include "core/services.h"
 #include "core/textmodule.h"
+#include "datafile/io.h"
 #include "datafile/threadctx.h"
 #include "exec/context.h"
 #include "exec/methodcall.h"
@@ -283,4 +284,9 @@ void FUZZcloseTasks()
             t->close(false);
             t = nullptr;
         }
+}
+
+void FUZZskipSyncs()
+{
+    DMsetIoHook([](const DMioEvent& e) { return e.op == DMioOp::sync ? DMioSkip : 0; });
 }

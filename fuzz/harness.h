@@ -57,6 +57,8 @@ int32_t FUZZclassNumber(const char* name);
 tqappfile* FUZZbuildAndOpenLibrary(const std::string& folder, const char* file);
 // Closes every task but the default one, so that one input's tasks do not meet the next.
 void FUZZcloseTasks();
+// Durability is not what the targets try: the data files' syncs are left out.
+void FUZZskipSyncs();
 // A call of a method of "Obj", not run, that gives method texts their context; withVariables
 // gives the method the variables of FUZZmethodVariables. The caller deletes it.
 class methodcall;

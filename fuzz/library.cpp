@@ -93,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FUZZsetUp();
     // Durability is not what is tried here: syncs are left out.
     static const bool noSyncs = [] {
-        DMsetIoHook([](const DMioEvent& e) { return e.op == DMioOp::sync ? DMioSkip : 0; });
+        FUZZskipSyncs();
         return true;
     }();
     (void)noSyncs;

@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZstartRuntime();
     // Durability is not what is tried here: syncs are left out.
     static const bool noSyncs = [] {
-        DMsetIoHook([](const DMioEvent& e) { return e.op == DMioOp::sync ? DMioSkip : 0; });
+        FUZZskipSyncs();
         return true;
     }();
     (void)noSyncs;

@@ -47,8 +47,7 @@ void makeLibrary()
 {
     static const bool made = [] {
         FUZZstartRuntime();
-        // Durability is not what is tried here: syncs are left out.
-        DMsetIoHook([](const DMioEvent& e) { return e.op == DMioOp::sync ? DMioSkip : 0; });
+        FUZZskipSyncs();
         TASKmakeDefault();
         const std::string folder = FUZZfolder() + "/remoterequest";
         std::filesystem::create_directories(folder + "/src");

@@ -107,7 +107,7 @@ void dataFileSeeds(const std::string& folder)
     dmresolver* dm = nullptr;
     if (DMattachDataManager(dm) != 0)
         return;
-    DMsetIoHook([](const DMioEvent& e) { return e.op == DMioOp::sync ? DMioSkip : 0; });
+    FUZZskipSyncs();
     const struct {
         int records, valueLength;
     } variants[] = {{-1, 0}, {0, 0}, {4, 0}, {3, 700}};
@@ -249,7 +249,7 @@ void journalSeeds(const std::string& folder)
             TRANSend(t, true, false, false);
         }
         DMremoveOpenFile(f, false);
-        DMsetIoHook([](const DMioEvent& e) { return e.op == DMioOp::sync ? DMioSkip : 0; });
+        FUZZskipSyncs();
         put(fileBytes(path + ".jnl"));
     }
     std::filesystem::remove(path + ".jnl");

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "print/tests/reportrun.h"
+#include "print/tests/reportprinterfixture.h"
 
 using namespace reporttest;
 

@@ -3,7 +3,7 @@
 // that subtotal and totals sections show, and the placing of sections on pages.
 #include <gtest/gtest.h>
 
-#include "print/tests/reportrun.h"
+#include "print/tests/reportprinterfixture.h"
 
 using namespace reporttest;
 
