@@ -11,6 +11,7 @@
 #include "fields/tree.h"
 #include "ide/colourpicker.h"
 #include "ide/inspectorgrid.h"
+#include "ide/popupchoice.h"
 #include "ide/popupgrids.h"
 #include "ide/popuptext.h"
 #include "platform/wnd.h"
@@ -40,6 +41,18 @@ constexpr int patternProperty = 417;
 // The properties edited as a text of several lines.
 constexpr int textProperties[] = {743, 928, 929};
 constexpr int lineProperties[] = {281, 469, 487, 488, 489};
+
+// The properties whose value is a set of constants (or bits), and the choice each opens.
+struct choiceproperty {
+    int id;
+    POPfactory factory;
+};
+constexpr choiceproperty choiceProperties[] = {
+    {246, POPbitChoiceFactory},       {467, POPtextStyleChoiceFactory}, {509, POPborderChoiceFactory},
+    {577, POPmodifierChoiceFactory},  {875, POPstyleChoiceFactory},     {876, POPstyleChoiceFactory},
+    {877, POPstyleChoiceFactory},     {878, POPstyleChoiceFactory},     {879, POPstyleChoiceFactory},
+    {1095, POPdockChoiceFactory},     {1105, POPlabelChoiceFactory},    {1118, POPtabsChoiceFactory},
+};
 
 struct keptwindow {
     fldbasic* window = nullptr;
@@ -181,6 +194,9 @@ POPfactory POPfactoryOf(int propertyId)
         return POPtextFactory;
     if (std::find(std::begin(lineProperties), std::end(lineProperties), propertyId) != std::end(lineProperties))
         return POPlineFactory;
+    for (const choiceproperty& c : choiceProperties)
+        if (c.id == propertyId)
+            return c.factory;
     return nullptr;
 }
 

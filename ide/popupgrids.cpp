@@ -118,7 +118,9 @@ Grid* makeGrid(FLDCREATE& record, int32_t& hMargin, int32_t& vMargin, int32_t in
     return grid;
 }
 
-intptr_t openGridPopup(qpropedit& record, std::unique_ptr<popfield> p)
+}  // namespace
+
+intptr_t POPopenFieldPopup(qpropedit& record, std::unique_ptr<popfield> p)
 {
     POPcloseGridPopup();
     POPcloseColourPopup();
@@ -131,8 +133,6 @@ intptr_t openGridPopup(qpropedit& record, std::unique_ptr<popfield> p)
     openGrid() = std::move(p);
     return reinterpret_cast<intptr_t>(w);
 }
-
-}  // namespace
 
 bool popfield::open(int16_t x, int16_t y)
 {
@@ -217,8 +217,8 @@ bool fldlinegrid::keyEvent(os::Win win, uint32_t message, const qkey& key, bool 
 void fldlinegrid::select(int32_t n) { selectIndex(*this, n - 1); }
 int32_t fldlinegrid::value() const { return lineValue(*this); }
 
-intptr_t POPpatternFactory(qpropedit& record) { return openGridPopup(record, std::make_unique<poppattern>()); }
-intptr_t POPlineFactory(qpropedit& record) { return openGridPopup(record, std::make_unique<popline>()); }
+intptr_t POPpatternFactory(qpropedit& record) { return POPopenFieldPopup(record, std::make_unique<poppattern>()); }
+intptr_t POPlineFactory(qpropedit& record) { return POPopenFieldPopup(record, std::make_unique<popline>()); }
 
 fldbasic* POPopenGridPopup()
 {

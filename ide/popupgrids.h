@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "fields/palette.h"
 #include "ide/popupeditors.h"
@@ -71,6 +72,10 @@ public:
 intptr_t POPpatternFactory(qpropedit& record);
 intptr_t POPlineFactory(qpropedit& record);
 
-// The open grid popup's window field (null: none), and closing it.
+// Opens a popup of one content field at the record's corner, ending whichever was open; answers
+// its window field (0: it has no content).
+intptr_t POPopenFieldPopup(qpropedit& record, std::unique_ptr<popfield> popup);
+
+// The open grid or list popup's window field (null: none), and closing it.
 fldbasic* POPopenGridPopup();
 void POPcloseGridPopup();

@@ -5,13 +5,17 @@
 
 #include "ide/tests/displayteardown.h"
 
+#include "core/keys.h"
 #include "core/queue.h"
 #include "core/services.h"
 #include "fields/field.h"
+#include "fields/fldnums.h"
 #include "fields/tree.h"
 #include "fields/tests/fixture.h"
 #include "ide/inspectorgrid.h"
 #include "ide/inspectorwin.h"
+#include "ide/popupchoice.h"
+#include "ide/popupgrids.h"
 #include "ide/tests/dfmaintfixture.h"
 #include "library/classref.h"
 #include "os/input.h"
@@ -190,6 +194,40 @@ TEST_F(InspectorDesign, ARunningFieldThatGoesAwayHasNoRowsAndTheInspectorIsToldT
     v.setLong(5);
     EXPECT_FALSE(PRPassignValue(v, grid, 401, 0, false));
     EVTmainQueue()->clear();
+}
+
+TEST_F(InspectorDesign, TheTextStyleChoiceAssignsTheCheckedStylesToTheField)
+{
+    fldwindesign* w = design();
+    ASSERT_NE(w, nullptr);
+    fldbasic* name = field(w, 1);
+    ASSERT_NE(name, nullptr);
+    FLDMODsend(name, FLDMODinspect, 1);
+    PRPgrid* grid = PRPcurrent();
+    ASSERT_NE(grid, nullptr);
+    fldvalbuf style;
+    style.setLong(1);
+    ASSERT_TRUE(PRPassignValue(style, *grid, 467, 0, false));
+    PRPgetValue(style, *grid, 467, 0, nullptr);
+    qpropedit record;
+    record.propertyId = 467;
+    record.value = &style;
+    record.inspector = grid;
+    ASSERT_NE(POPopenEditor(record, POPfactoryOf(467), false), 0);
+    auto* popup = dynamic_cast<fldwindow*>(POPopenGridPopup());
+    ASSERT_NE(popup, nullptr);
+    auto* list = dynamic_cast<fldchoicelist*>(popup->firstChild);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->selectedLines(), (std::vector<int32_t>{1}));
+    // Underline added, then Return: bold and underline together.
+    list->toggle(3);
+    list->keyEvent(FLDgetHwnd(list), FLDmKeyDown, qkey::qkeyVirtual(28, false, false, false), true);
+    EXPECT_EQ(POPopenGridPopup(), nullptr);
+    PRPgetValue(style, *grid, 467, 0, nullptr);
+    EXPECT_EQ(style.getLong(), 5);
+    EXPECT_EQ(name->textSpec.style, 5);
+    XWNDcloseAll();
+    XWNDfreePending();
 }
 
 }  // namespace

@@ -1,0 +1,329 @@
+// The choice list popup; see popupchoice.h.
+//
+// The popup owns its list through the popup window; leaving the list (OK) hands the value on and
+// closes the window, which deletes the list, so OK is always the last thing a handler does.
+#include "ide/popupchoice.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "calc/constants.h"
+#include "core/keys.h"
+#include "core/strings.h"
+#include "core/texts.h"
+#include "fields/field.h"
+#include "fields/fldnums.h"
+#include "fields/tree.h"
+#include "ide/fceeditor.h"
+#include "ide/inspectorgrid.h"
+#include "ide/inspectorwin.h"
+#include "menus/menu.h"
+#include "menus/popup.h"
+#include "platform/wnd.h"
+#include "platform/wndpaint.h"
+#include "platform/xwnd.h"
+#include "rows/qlist.h"
+#include "values/fldval.h"
+
+namespace {
+
+constexpr uint8_t popupBorderKind = 3;
+constexpr int32_t margin = 3;
+constexpr int32_t startHeight = 100;
+constexpr int32_t shownLines = 6, shownNumberSetLines = 5;
+constexpr int32_t pastInspector = 4;
+constexpr int32_t defaultWidth = 200, narrowest = 60;
+constexpr int bitCount = 32;
+constexpr int textColumn = 1, dataColumn = 2;
+constexpr uint8_t okKey = 28;
+// The constant ranges the factories list.
+constexpr int32_t boldConst = 161, italicConst = 162, underlineConst = 163;
+constexpr int32_t ctrlConst = 781, altConst = 783;
+constexpr int32_t dockFirst = 1430, dockLast = 1434;
+constexpr int32_t labelFirst = 1446, labelLast = 1455;
+constexpr int32_t tabsFirst = 1490, tabsLast = 1494;
+
+std::string plain(const strxxx& s)
+{
+    str255 t(s);
+    t.convertCharset(STRtagInternal);
+    return std::string(reinterpret_cast<const char*>(t.chars()), size_t(t.length()));
+}
+
+std::string constName(int id)
+{
+    str255 name;
+    CALCgetConstName(id, name);
+    return plain(name);
+}
+
+std::string bitText(int n)
+{
+    str255 t;
+    RESloadString(POPchoiceBitText, t);
+    std::string s = plain(t);
+    const size_t dollar = s.find('$');
+    const std::string number = std::to_string(n);
+    return dollar == std::string::npos ? s + " " + number : s.replace(dollar, 1, number);
+}
+
+void addConstant(std::vector<POPchoiceLine>& out, int id, uint32_t current)
+{
+    std::string name = constName(id);
+    if (name.empty())
+        return;
+    const uint32_t value = uint32_t(CALCconstValue(id));
+    out.push_back({std::move(name), value, (value & current) != 0});
+}
+
+int32_t valueOf(const qpropedit& edit)
+{
+    return edit.value && !edit.value->isEmpty() ? int32_t(edit.value->getLong()) : 0;
+}
+
+// From the corner to just past the inspector's right edge; without an inspector window a plain
+// width.
+int32_t widthFrom(int16_t x)
+{
+    PRPwindowField* w = PRPinspectorWindow();
+    if (!w || !w->windowObject || !XWNDisObject(w->windowObject))
+        return defaultWidth;
+    qrect r;
+    XWNDgetWindowRect(w->windowObject, r);
+    const int32_t width = r.right + pastInspector - x;
+    return width >= narrowest ? width : defaultWidth;
+}
+
+}  // namespace
+
+std::vector<POPchoiceLine> POPchoiceLines(int32_t first, int32_t last, uint32_t current)
+{
+    std::vector<POPchoiceLine> out;
+    if (first == POPchoiceBits || first == POPchoiceNumberSet) {
+        for (int n = 1; n <= bitCount; ++n) {
+            const uint32_t bit = 1u << (n - 1);
+            out.push_back({bitText(n), bit, (current & bit) != 0});
+        }
+        return out;
+    }
+    if (first == POPchoiceRemoteEvents) {
+        for (int n = first; n <= last && out.size() < size_t(bitCount); ++n) {
+            str255 t;
+            CALCloadConstText(31000 + n, t);
+            std::string s = plain(t);
+            s = s.substr(0, s.find(':'));
+            if (s.empty())
+                continue;
+            const uint32_t bit = 1u << out.size();
+            out.push_back({std::move(s), bit, (current & bit) != 0});
+        }
+        return out;
+    }
+    if (first == POPchoiceBorder) {
+        addConstant(out, POPchoiceBorderFirst, current);
+        for (int id = first; id <= last; ++id)
+            if (id != POPchoiceBorderFirst)
+                addConstant(out, id, current);
+        return out;
+    }
+    for (int id = first; id <= last; ++id)
+        addConstant(out, id, current);
+    return out;
+}
+
+// ---- the list
+
+void fldchoicelist::fill(const std::vector<POPchoiceLine>& lines)
+{
+    auto* l = new qlist(LSTstandard);
+    l->addColumn(nullptr, fftdesc{fftChar, 0, 255});
+    l->addColumn(nullptr, fftdesc{fftInteger, 0, 0});
+    for (const POPchoiceLine& line : lines) {
+        int32_t row = 0;
+        if (l->addRow(&row) || row < 1)
+            break;
+        str255 text;
+        text.set(line.text.data(), int(line.text.size()), STRtagInternal);
+        fldval cell;
+        cell.setChar(text, 0);
+        l->putColVal(row, textColumn, cell, false);
+        cell.setLong(int32_t(line.data));
+        l->putColVal(row, dataColumn, cell, false);
+    }
+    // The lines are the popup's own, not a data name's.
+    modeFlags = uint8_t(modeFlags & ~LSTmSync);
+    setList(l, true);
+    for (int32_t n = 1; n <= int32_t(lines.size()); ++n)
+        if (lines[size_t(n - 1)].checked)
+            selectLine(n, true);
+}
+
+uint32_t fldchoicelist::lineData(int32_t line)
+{
+    qlist* l = getList();
+    if (!l || line < 1 || line > l->rowCount())
+        return 0;
+    fldval v;
+    l->getColVal(line, dataColumn, fftInteger, 0, v);
+    return uint32_t(v.getLong());
+}
+
+uint32_t fldchoicelist::checkedValue()
+{
+    uint32_t value = 0;
+    for (int32_t line : selectedLines())
+        value |= lineData(line);
+    return value;
+}
+
+void fldchoicelist::checkEvery(bool on)
+{
+    const int32_t lines = getLineCount();
+    for (int32_t n = 1; n <= lines; ++n)
+        selectLine(n, on);
+    invalidateRect(nullptr);
+}
+
+void fldchoicelist::checkHook(int32_t line, bool on)
+{
+    if (!popup || !popup->exclusiveFirst)
+        return;
+    // The first line stands alone: it clears the others, and any other clears it.
+    if (line == 1) {
+        checkEvery(false);
+    } else if (on && isLineSelected(1)) {
+        selectLine(1, false);
+        drawLines(1, 1, false);
+    }
+}
+
+void fldchoicelist::ok()
+{
+    popchoice* p = popup;
+    const uint32_t value = checkedValue();
+    if (p && p->first == POPchoiceNumberSet) {
+        const auto& open = FCEeditors();
+        if (p->editor && std::find(open.begin(), open.end(), p->editor) != open.end())
+            FCEsetNumberSet(*p->editor, value);
+    } else {
+        qpropedit& edit = POPcurrentEdit();
+        if (edit.inspector) {
+            fldval v;
+            v.setLong(int32_t(value));
+            if (PRPassignValue(v, *edit.inspector, edit.propertyId, 0, true))
+                PRPpropertyChanged(edit.propertyId, false);
+        }
+    }
+    POPcloseGridPopup();
+}
+
+intptr_t fldchoicelist::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag)
+{
+    if (message == FLDmContextMenu && lp && win == FLDgetHwnd(this)) {
+        const qpoint at = *reinterpret_cast<const qpoint*>(lp);
+        qmenuref ref;
+        MENUloadBuiltin(ref, POPchoiceMenuId, POPchoiceMenuText);
+        qpoint screen = at;
+        WNDmapWindowPoint(win, 0, &screen);
+        if (const int32_t command = MENUtrackCommand(ref, screen.x, screen.y, win))
+            eventProc(win, FLDmCommand, uintptr_t(command), 0, 0);
+        // The menu had the mouse; the list takes it back.
+        WNDsetCapture(win, 1);
+        return 1;
+    }
+    if (message == FLDmCommand && win == FLDgetHwnd(this)) {
+        checkEvery(int32_t(wp) == POPchoiceCheckAll);
+        return 1;
+    }
+    return fldchecklist::eventProc(win, message, wp, lp, flag);
+}
+
+bool fldchoicelist::mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag)
+{
+    if ((message == FLDmLeftDown || message == FLDmLeftDouble) && win == FLDgetHwnd(this)) {
+        qrect client;
+        WNDgetClientRect(win, &client);
+        if (point.x < client.left || point.x > client.right || point.y < client.top || point.y > client.bottom) {
+            WNDreleaseCapture(1);
+            ok();
+            return true;
+        }
+    }
+    const bool done = fldchecklist::mouseEvent(win, message, key, point, flag);
+    if (message == FLDmLeftDown && WNDmouseLeftButtonDown())
+        POPbuttonUpGuard() = false;
+    if ((message == FLDmLeftUp || message == FLDmRightDown) && win == FLDgetHwnd(this) && !WNDhasCapture(win, 1))
+        WNDsetCapture(win, 1);
+    return done;
+}
+
+bool fldchoicelist::keyEvent(os::Win win, uint32_t message, const qkey& key, bool flag)
+{
+    const bool done = fldchecklist::keyEvent(win, message, key, flag);
+    if (message == FLDmKeyDown && key.isVirtual() && key.getVChar() == okKey) {
+        ok();
+        return true;
+    }
+    return done;
+}
+
+// ---- the popup
+
+void popchoice::listHook() {}
+
+fldbasic* popchoice::contentFactory(FLDCREATE& record, int32_t& hMargin, int32_t& vMargin)
+{
+    hMargin = vMargin = margin;
+    if (!multi)
+        return nullptr;
+    const std::vector<POPchoiceLine> lines = POPchoiceLines(first, last, current);
+    if (lines.empty())
+        return nullptr;
+    const int32_t most = first == POPchoiceNumberSet ? shownNumberSetLines : shownLines;
+    const bool scrolls = int32_t(lines.size()) > shownLines;
+    record.border.kind = popupBorderKind;
+    record.rect = qrect{0, 0, int16_t(width - 2 * margin - 1), int16_t(startHeight - 2 * margin - 1)};
+    if (scrolls)
+        record.style |= FLDstyleVScroll;
+    auto* l = new fldchoicelist(&record, this);
+    l->setDefaults();
+    l->createWindow(record);
+    l->fill(lines);
+    list = l;
+    const int32_t shown = scrolls ? most : int32_t(lines.size());
+    const int32_t lineHeight = l->lineHeight + (l->lineHeight & 1);
+    WNDmoveWindow(FLDgetHwnd(l), 0, 0, width - 2 * margin, shown * lineHeight + 4, true);
+    WNDsetCapture(FLDgetHwnd(l), 1);
+    return l;
+}
+
+intptr_t POPopenChoice(qpropedit& record, int32_t first, int32_t last, bool exclusiveFirst)
+{
+    auto p = std::make_unique<popchoice>(first, last, true);
+    p->exclusiveFirst = exclusiveFirst;
+    p->width = widthFrom(record.x);
+    p->current = uint32_t(valueOf(record));
+    return POPopenFieldPopup(record, std::move(p));
+}
+
+intptr_t POPopenNumberSetChoice(fileclasseditor& editor, int16_t x, int16_t y, int32_t width, uint32_t set)
+{
+    auto p = std::make_unique<popchoice>(POPchoiceNumberSet, POPchoiceNumberSet, true);
+    p->editor = &editor;
+    p->width = std::max(width, narrowest);
+    p->current = set;
+    qpropedit record;
+    record.x = x;
+    record.y = y;
+    POPcurrentEdit() = record;
+    return POPopenFieldPopup(record, std::move(p));
+}
+
+intptr_t POPborderChoiceFactory(qpropedit& r) { return POPopenChoice(r, POPchoiceBorder, POPchoiceBorderLast, true); }
+intptr_t POPtextStyleChoiceFactory(qpropedit& r) { return POPopenChoice(r, boldConst, underlineConst); }
+intptr_t POPstyleChoiceFactory(qpropedit& r) { return POPopenChoice(r, boldConst, italicConst); }
+intptr_t POPmodifierChoiceFactory(qpropedit& r) { return POPopenChoice(r, ctrlConst, altConst); }
+intptr_t POPdockChoiceFactory(qpropedit& r) { return POPopenChoice(r, dockFirst, dockLast); }
+intptr_t POPlabelChoiceFactory(qpropedit& r) { return POPopenChoice(r, labelFirst, labelLast); }
+intptr_t POPtabsChoiceFactory(qpropedit& r) { return POPopenChoice(r, tabsFirst, tabsLast); }
+intptr_t POPbitChoiceFactory(qpropedit& r) { return POPopenChoice(r, POPchoiceBits, POPchoiceBits); }
