@@ -827,7 +827,7 @@ void clickEvent(fileclasseditor& e, int n)
         }
         break;
     case FCEfPartFlag: FCEcommitIndexField(e, FCEfPartFlag); break;
-    case FCEfNumberSet: break;  // the number-set picker opens on the button; FCEsetNumberSet takes its answer
+    case FCEfNumberSet: FCEopenNumberSetPicker(e); break;  // FCEsetNumberSet takes its answer
     default: break;
     }
 }

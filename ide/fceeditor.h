@@ -142,6 +142,9 @@ bool FCEopenWindow(fileclasseditor& e);
 void FCEsyncWindow(fileclasseditor& e);
 void FCEcloseWindow(fileclasseditor& e);
 bool FCEhasWindow(const fileclasseditor& e);
+// The number-set button's choice of bits for the current column, under the button and as wide as
+// it; false without a window or a column.
+bool FCEopenNumberSetPicker(fileclasseditor& e);
 // Window messages: answers the message's result; minimum sizes go to minTrack.
 struct FCEmessageAnswer {
     int32_t result = 0;

@@ -9,8 +9,13 @@
 #include "core/registry.h"
 #include "core/strings.h"
 #include "fields/field.h"
+#include "fields/tree.h"
 #include "ide/fceeditor.h"
 #include "ide/fcenums.h"
+#include "ide/popupchoice.h"
+#include "library/filefmt.h"
+#include "platform/wnd.h"
+#include "rows/recdef.h"
 #include "platform/shell.h"
 #include "platform/xwnd.h"
 #include "windows/dialogfields.h"
@@ -105,3 +110,21 @@ void FCEcloseWindow(fileclasseditor& e)
 }
 
 bool FCEhasWindow(const fileclasseditor& e) { return liveWindow(e) != nullptr; }
+
+bool FCEopenNumberSetPicker(fileclasseditor& e)
+{
+    if (!liveWindow(e))
+        return false;
+    fldbasic* button = WNDfieldByNumber(static_cast<fldbasic*>(e.windowRoot), FCEfNumberSet);
+    const int32_t column = e.column ? e.column : e.columnList.current;
+    if (!button || !FLDgetHwnd(button) || column < 1)
+        return false;
+    filefmt fmt(e.library(), e.cls.number);
+    recdef* def = fmt.getRecordDefinition(false);
+    const uint32_t set = def && column <= RECDEFcolumnCount(def) ? uint32_t(RECDEFgetColumnNumber(*def, column)) : 0;
+    qrect client;
+    WNDgetClientRect(FLDgetHwnd(button), &client);
+    qpoint corner{0, client.bottom + 1};
+    WNDmapWindowPoint(FLDgetHwnd(button), 0, &corner);
+    return POPopenNumberSetChoice(e, int16_t(corner.x), int16_t(corner.y), client.right - client.left + 1, set) != 0;
+}

@@ -12,6 +12,10 @@
 #include "fields/tests/fixture.h"
 #include "ide/fceeditor.h"
 #include "ide/fcenums.h"
+#include "ide/popupchoice.h"
+#include "ide/popupgrids.h"
+#include "core/keys.h"
+#include "fields/fldnums.h"
 #include "ide/tests/dfmaintfixture.h"
 #include "library/classref.h"
 #include "os/tests/wm_fixture.h"
@@ -90,6 +94,49 @@ TEST_F(FceWindow, TheWindowFollowsTheEditor)
 
     FCEclose(&e);
     EXPECT_FALSE(REGisLive(o, XWNDtag, 0) && !o->closed) << "the window goes with the editor";
+}
+
+TEST_F(FceWindow, TheNumberSetButtonChoosesTheColumnsBits)
+{
+    int32_t number = 0;
+    int kind = 0;
+    ASSERT_TRUE(library->findClassByName(internalText("Items"), number, kind, true, true));
+    ASSERT_EQ(FCEopen(CLASSREF{library.get(), number}, nullptr), 0);
+    fileclasseditor& e = *FCEeditors().front();
+    e.columnList.current = 2;
+    FCEhandleChildEvent(e, FCEfColumnList, FCEevClick);
+    auto choice = []() -> fldchoicelist* {
+        auto* w = dynamic_cast<fldwindow*>(POPopenGridPopup());
+        return w ? dynamic_cast<fldchoicelist*>(w->firstChild) : nullptr;
+    };
+    FCEhandleChildEvent(e, FCEfNumberSet, FCEevClick);
+    fldchoicelist* l = choice();
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(l->getLineCount(), 32);
+    // A new column belongs to every set.
+    EXPECT_EQ(l->checkedValue(), 0xFFFFFFFFu);
+    // The popup is as wide as the button, and shows five lines with a scroll bar.
+    fldbasic* button = WNDfieldByNumber(static_cast<fldbasic*>(e.windowRoot), FCEfNumberSet);
+    qrect b, list;
+    WNDgetClientRect(FLDgetHwnd(button), &b);
+    FLDgetRectInParent(l, list);
+    EXPECT_EQ(list.right - list.left + 1, b.right - b.left + 1 - 6);
+    const int32_t even = l->lineHeight + (l->lineHeight & 1);
+    EXPECT_EQ(list.bottom - list.top + 1, 5 * even + 4);
+    l->toggle(2);
+    l->toggle(3);
+    l->keyEvent(FLDgetHwnd(l), FLDmKeyDown, qkey::qkeyVirtual(28, false, false, false), true);
+    EXPECT_EQ(POPopenGridPopup(), nullptr);
+    EXPECT_EQ(FCEcolumnLineTexts(e, 2)[5], FCEnumberSetText(~6u));
+    // Opened again it shows the set; an editor closed meanwhile takes nothing.
+    FCEhandleChildEvent(e, FCEfNumberSet, FCEevClick);
+    l = choice();
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(l->checkedValue(), ~6u);
+    FCEclose(&e);
+    l->toggle(1);
+    l->keyEvent(FLDgetHwnd(l), FLDmKeyDown, qkey::qkeyVirtual(28, false, false, false), true);
+    EXPECT_EQ(POPopenGridPopup(), nullptr);
 }
 
 }  // namespace
