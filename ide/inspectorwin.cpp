@@ -273,6 +273,11 @@ bool openPropertyPopup(PRPgridField& g, os::Win win, const os::Rect& lineRect)
     record.x = int16_t(corner.x);
     record.y = int16_t(corner.y);
     record.inspector = &g.grid;
+    // The library of the inspected object, for popups that list what it holds.
+    if (!g.grid.entries.empty())
+        if (auto* library = static_cast<tqappfile*>(g.grid.entries.front().context.owner);
+            libfile::isRegistered(library))
+            record.library = library;
     return POPopenEditor(record, factory, true) != 0;
 }
 

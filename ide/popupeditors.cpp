@@ -12,6 +12,7 @@
 #include "ide/colourpicker.h"
 #include "ide/inspectorgrid.h"
 #include "ide/popupchoice.h"
+#include "ide/popupentry.h"
 #include "ide/popupgrids.h"
 #include "ide/popuptext.h"
 #include "platform/wnd.h"
@@ -52,6 +53,9 @@ constexpr choiceproperty choiceProperties[] = {
     {577, POPmodifierChoiceFactory},  {875, POPstyleChoiceFactory},     {876, POPstyleChoiceFactory},
     {877, POPstyleChoiceFactory},     {878, POPstyleChoiceFactory},     {879, POPstyleChoiceFactory},
     {1095, POPdockChoiceFactory},     {1105, POPlabelChoiceFactory},    {1118, POPtabsChoiceFactory},
+    // and those edited in a small form of their own
+    {440, POPtabOrderFactory},        {724, POPformatFactory},          {725, POPformatFactory},
+    {963, POPsettingFactory},
 };
 
 struct keptwindow {
