@@ -269,8 +269,6 @@ bool fldchoicelist::keyEvent(os::Win win, uint32_t message, const qkey& key, boo
 
 // ---- the popup
 
-void popchoice::listHook() {}
-
 fldbasic* popchoice::contentFactory(FLDCREATE& record, int32_t& hMargin, int32_t& vMargin)
 {
     hMargin = vMargin = margin;

@@ -62,7 +62,6 @@ class popchoice : public popfield {
 public:
     popchoice(int32_t first, int32_t last, bool multi) : first(first), last(last), multi(multi) {}
     fldbasic* contentFactory(FLDCREATE& record, int32_t& hMargin, int32_t& vMargin) override;
-    void listHook() override;
 
     int32_t first, last;
     bool multi;

@@ -11,6 +11,7 @@
 #include "fields/tree.h"
 #include "ide/colourpicker.h"
 #include "ide/inspectorgrid.h"
+#include "ide/popupactions.h"
 #include "ide/popupchoice.h"
 #include "ide/popupentry.h"
 #include "ide/popupgrids.h"
@@ -56,6 +57,8 @@ constexpr choiceproperty choiceProperties[] = {
     // and those edited in a small form of their own
     {440, POPtabOrderFactory},        {724, POPformatFactory},          {725, POPformatFactory},
     {963, POPsettingFactory},
+    // and those that act at once
+    {90, POPprintDestinationAction},  {91, POPprintDestinationAction},  {92, POPprintDestinationAction},
 };
 
 struct keptwindow {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "app/startup.h"
 #include "core/config.h"
 #include "core/queue.h"
 #include "fields/attributes.h"
@@ -15,14 +16,20 @@
 #include "fields/field.h"
 #include "fields/fieldevent.h"
 #include "fields/fldnums.h"
+#include "fields/names.h"
 #include "fields/tests/fixture.h"
 #include "fields/tree.h"
+#include "ide/inspectordesign.h"
 #include "ide/inspectorgrid.h"
 #include "ide/inspectorwin.h"
+#include "ide/popupactions.h"
 #include "ide/popupeditors.h"
 #include "ide/popupentry.h"
 #include "ide/tests/dfmaintfixture.h"
 #include "library/systables.h"
+#include "platform/filedialog.h"
+#include "print/destination.h"
+#include "print/chardest.h"
 #include "platform/xwnd.h"
 #include "values/fldval.h"
 #include "windows/dialogfields.h"
@@ -42,6 +49,8 @@ protected:
         sources = {{"wOrders.cls", "class wOrders\nkind window\nfield 0 eName 10 10 20 100\n"
                                    "field 0 eCity 40 10 20 100\nfield 0 eZip 70 10 20 100\n"}};
         DataMaintTest::SetUp();
+        // Field tests before these may have left the layers' services empty.
+        APPregisterLayers();
         madeQueue = !EVTmainQueue();
         fldtest::startDisplay();
         MSGsetAnswerer([](const MSGbox&) { return 1; });
@@ -97,8 +106,8 @@ TEST_F(EntryPopups, TheTabOrderRenumbersTheSelectedFieldsFromTheNumberTyped)
     fldbasic* city = field(w, 2);
     fldbasic* zip = field(w, 3);
     ASSERT_NE(zip, nullptr);
-    const auto& s = WINserviceTable();
-    FLDMODsend(city, FLDMODinspect, 1);
+    // The inspector's own entry points, as design windows reach them through their services.
+    PRPinspectDesign(city, true);
     PRPgrid* grid = PRPcurrent();
     ASSERT_NE(grid, nullptr);
     qpropedit record;
@@ -108,10 +117,10 @@ TEST_F(EntryPopups, TheTabOrderRenumbersTheSelectedFieldsFromTheNumberTyped)
     FLDMODsetSelection(city, true, false, false, false);
     EXPECT_EQ(POPopenEditor(record, POPfactoryOf(440), false), 0);
     FLDMODsetSelection(zip, true, true, false, false);
-    s.inspectMultiple(true);
-    s.inspectDesign(city, false);
-    s.inspectDesign(zip, false);
-    s.inspectMultiple(false);
+    PRPinspectMultiple(true);
+    PRPinspectDesign(city, false);
+    PRPinspectDesign(zip, false);
+    PRPinspectMultiple(false);
     ASSERT_EQ(FLDMODcountSelected(w), 2);
     ASSERT_NE(POPopenEditor(record, POPfactoryOf(440), false), 0);
     auto* popup = dynamic_cast<wndtaborderpopup*>(POPopenPopupWindow());
@@ -121,12 +130,12 @@ TEST_F(EntryPopups, TheTabOrderRenumbersTheSelectedFieldsFromTheNumberTyped)
     put(WNDfieldByNumber(popup, 10), "1");
     send(popup, FLDevOk, nullptr);
     EXPECT_EQ(POPopenPopupWindow(), nullptr);
-    std::vector<std::pair<int32_t, bool>> order;
+    std::vector<std::pair<int32_t, std::string>> order;
     for (fldbasic* f = w->firstChild; f; f = f->nextSibling)
         if (f->isClassField())
-            order.emplace_back(FLDMODorderNumber(f), FLDMODisSelected(f));
+            order.emplace_back(FLDMODorderNumber(f), FLDgetName(w, f));
     std::sort(order.begin(), order.end());
-    EXPECT_EQ(order, (std::vector<std::pair<int32_t, bool>>{{1, true}, {2, true}, {3, false}}));
+    EXPECT_EQ(order, (std::vector<std::pair<int32_t, std::string>>{{1, "eCity"}, {2, "eZip"}, {3, "eName"}}));
     XWNDcloseAll();
     XWNDfreePending();
 }
@@ -210,6 +219,34 @@ TEST_F(EntryPopups, TheSettingIsShownAndStoredInTheConfiguration)
         ::setenv("XDG_CONFIG_HOME", old.c_str(), 1);
     else
         ::unsetenv("XDG_CONFIG_HOME");
+}
+
+TEST_F(EntryPopups, ThePrintFileRowsAskForTheirFileAndOpenNoPopup)
+{
+    EXPECT_EQ(POPfactoryOf(90), POPprintDestinationAction);
+    EXPECT_EQ(POPprintDestinationOf(90), PRDpageFile);
+    EXPECT_EQ(POPprintDestinationOf(91), PRDtextFile);
+    EXPECT_EQ(POPprintDestinationOf(1), 0);
+    std::vector<bool> asked;
+    std::string answer;
+    DLGsetAnswerer([&](DLGfileDialogSpec& spec) {
+        asked.push_back(spec.save);
+        spec.fileName = answer;
+        return !answer.empty();
+    });
+    const str255 before = PRIfileSettings().textFile;
+    qpropedit record;
+    record.propertyId = 91;
+    // Cancelled: the text file stays.
+    EXPECT_EQ(POPopenEditor(record, POPfactoryOf(91), false), 0);
+    EXPECT_EQ(textOf(PRIfileSettings().textFile), textOf(before));
+    answer = (dir / "out.txt").string();
+    EXPECT_EQ(POPopenEditor(record, POPfactoryOf(91), false), 0);
+    EXPECT_EQ(textOf(PRIfileSettings().textFile), answer);
+    EXPECT_EQ(asked, (std::vector<bool>{true, true}));
+    EXPECT_EQ(POPopenPopupWindow(), nullptr);
+    DLGsetAnswerer(nullptr);
+    PRIfileSettings().textFile = before;
 }
 
 }  // namespace
