@@ -351,15 +351,15 @@ void FLDbuildEventList(qlist& out, bool details, int classKind, APPFMT* format, 
 {
     bool chosen = false;
     const bool remoteForm = classKind == LIBkindRemoteForm;
-    if ((classKind == LIBkindWindow || remoteForm) && format && number > 0) {
+    if ((classKind == LIBkindWindow || remoteForm) && format) {
         if (auto* w = dynamic_cast<wrfmt*>(format))
             chosen = addFieldEvents(out, details, remoteForm, *w, number);
-    } else if (classKind == LIBkindMenu && format && number > 0) {
+    } else if (classKind == LIBkindMenu && format) {
         if (format->lineExists(number)) {
             addCodes(out, details, menuLineEvents);
             chosen = true;
         }
-    } else if (classKind == LIBkindToolbar && format && number > 0) {
+    } else if (classKind == LIBkindToolbar && format) {
         if (auto* t = dynamic_cast<toolfmt*>(format); t && t->lineOfId(number) > 0) {
             // A separator and a menu control raise no events of their own.
             const int kind = t->kind(t->lineOfId(number));

@@ -10,6 +10,8 @@
 #include "external/eventlists.h"
 #include "external/tests/compfixture.h"
 #include "library/errnums.h"
+#include "menus/menuclass.h"
+#include "menus/toolfmt.h"
 #include "rows/qlist.h"
 #include "values/fldval.h"
 #include "windows/winnums.h"
@@ -187,4 +189,35 @@ TEST_F(EventLists, ALineTakesItsEventsParametersAndCanLeaveTheFieldOut)
     FLDaddEventRow(list, "evNothing", FLDnoEventCode, nullptr, 0, false, "");
     EXPECT_EQ(cellText(list, 3, FLDevlName), "evNothing");
     EXPECT_EQ(cellText(list, 3, FLDevlDescription), "");
+}
+
+TEST_F(EventLists, ToolbarControlsAndMenuLinesListTheirOwnEvents)
+{
+    toolfmt toolbar(static_cast<const crb*>(nullptr), nullptr);
+    struct {
+        int kind;
+        std::vector<std::string> events;
+    } cases[] = {
+        {TOOLkindDropList, {"evClick", "evFocus", "evLeave"}},
+        {TOOLkindFontSize, {"evClick", "evFocus", "evLeave"}},
+        {TOOLkindButton, {"evClick"}},
+        {TOOLkindColour, {"evClick"}},
+        {TOOLkindSeparator, {}},
+        {TOOLkindMenu, {}},
+    };
+    for (const auto& c : cases) {
+        const int line = toolbar.addLine(0);
+        ASSERT_GT(line, 0);
+        toolbar.setKind(line, c.kind);
+        EXPECT_EQ(names(*build(false, LIBkindToolbar, &toolbar, line)), c.events) << c.kind;
+    }
+    // A line the toolbar does not hold: every event.
+    const size_t all = names(*build(false, LIBkindWindow)).size();
+    EXPECT_EQ(names(*build(false, LIBkindToolbar, &toolbar, 400)).size(), all);
+
+    menufmt menu(static_cast<const crb*>(nullptr), nullptr);
+    const int32_t row = menu.addLine(0);
+    ASSERT_GT(row, 0);
+    EXPECT_EQ(names(*build(true, LIBkindMenu, &menu, menu.lineIdent(row))), (std::vector<std::string>{"evClick"}));
+    EXPECT_EQ(names(*build(true, LIBkindMenu, &menu, 999999)).size(), all);
 }
