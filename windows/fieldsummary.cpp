@@ -20,6 +20,10 @@ namespace {
 
 constexpr int textKindNames = 15550;    // + kind: "name:description"
 constexpr int textSectionNames = 5299;  // + the section kind's text offset
+constexpr int textSectionBreaks = 5307;  // + section value 1 (0 to 2)
+constexpr int textSectionPlaces = 5310;  // + section value 2 (0 to 4)
+constexpr int textSectionTotalsBelow = 5340;
+constexpr int32_t silentSectionKind = 25;
 constexpr int dividerWidth = 30000;
 constexpr int32_t dividerHeight = -1;
 constexpr int remoteFormSubwindowKind = 31;
@@ -506,6 +510,35 @@ std::string sectionKindName(int sectionKind)
     return text;
 }
 
+std::string withNumber(std::string text, int32_t n)
+{
+    if (size_t at = text.find('$'); at != std::string::npos)
+        text.replace(at, 1, std::to_string(n));
+    return text;
+}
+
+// Where a section starts: the page break it asks for, then where it is placed, "\" between.
+std::string sectionDescription(wrfmt& f)
+{
+    const int32_t sectionKind = f.fieldLong(WRfldSection);
+    if (sectionKind == silentSectionKind)
+        return std::string();
+    std::string out;
+    const int32_t breakValue = f.fieldLong(WRfldSectionValue1), placeValue = f.fieldLong(WRfldSectionValue2);
+    if (sectionKind != 2 && breakValue >= 0 && breakValue < 3)
+        out = withNumber(loadText(textSectionBreaks + breakValue), f.fieldLong(WRfldSectionNumber1));
+    if (placeValue >= 0 && placeValue < 5) {
+        std::string place = withNumber(loadText(textSectionPlaces + placeValue), f.fieldLong(WRfldSectionNumber2));
+        out = out.empty() ? place : out + "\\" + place;
+    }
+    if (sectionKind == 13 && bitOf(f.fieldLong(WRfldFlags), 27)) {
+        const std::string below = loadText(textSectionTotalsBelow);
+        if (!below.empty())
+            out += "\\" + below;
+    }
+    return out;
+}
+
 std::string describe(wrfmt& f, int aspect);
 
 std::string valueText(wrfmt& f, int kind)
@@ -528,8 +561,10 @@ std::string fieldText(wrfmt& f, int kind)
 {
     if (kind == 6 || kind == 7 || kind == 13)
         return f.isReport() ? describe(f, WRdescKindName) : std::string();
-    if (kind == WRkindTable || kind == WRkindDivider)
-        return std::string();  // a table shows its columns; a section its own description
+    if (kind == WRkindTable)
+        return std::string();  // a table shows its columns
+    if (kind == WRkindDivider)
+        return sectionDescription(f);
     return plainText(f);
 }
 

@@ -222,3 +222,28 @@ TEST(FieldDescriptions, KindNamesPositionsAndFallBacks)
     f.setCurrentField(0);
     EXPECT_EQ(describe(f, WRdescKindName), "");
 }
+
+TEST(FieldDescriptions, ASectionSaysWhereItStarts)
+{
+    openTexts();
+    wrfmt f(nullptr, nullptr, true);
+    addField(f, WRkindDivider, 300, 0, 0, 0);
+    auto loaded = [](int n) {
+        str255 t;
+        RESloadString(n, t);
+        return text(t);
+    };
+    f.setFieldLong(WRfldSection, 1);
+    f.setFieldLong(WRfldSectionValue1, 2);
+    f.setFieldLong(WRfldSectionNumber1, 4);
+    f.setFieldLong(WRfldSectionValue2, 0);
+    std::string breakText = loaded(5309);
+    ASSERT_NE(breakText.find('$'), std::string::npos);
+    breakText.replace(breakText.find('$'), 1, "4");
+    EXPECT_EQ(describe(f, WRdescText), breakText + "\\" + loaded(5310));
+    // A section of kind 2 gives no page break; the silent section no description at all.
+    f.setFieldLong(WRfldSection, 2);
+    EXPECT_EQ(describe(f, WRdescText), loaded(5310));
+    f.setFieldLong(WRfldSection, 25);
+    EXPECT_EQ(describe(f, WRdescText), "");
+}
