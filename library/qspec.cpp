@@ -23,6 +23,9 @@ constexpr int textInches = 5010;
 constexpr int textCentimetres = 5011;
 constexpr int lastColourMapEntry = 272;
 constexpr int32_t largestMeasure = 30000;
+constexpr const char* systemFixedFace = "System Fixed";
+constexpr int32_t systemFixedType = 4;  // listed as an outline font
+constexpr int32_t systemFixedPitch = 49;
 
 bool defaultSuffix = false;
 bool metricMode = false;
@@ -83,8 +86,15 @@ fontCache& filledCache(bool report)
         return c;
     for (auto& l : c.lists)
         l.clear();
-    for (FONTLIST::row& r : enumeration ? enumeration(report) : platformFonts(report)) {
-        if (r.name.empty())
+    std::vector<FONTLIST::row> rows = enumeration ? enumeration(report) : platformFonts(report);
+    // The screen always offers the fixed system face, which the drawing layer maps to a mono face.
+    if (!report && std::none_of(rows.begin(), rows.end(), [](const FONTLIST::row& r) {
+            return compareNames(r.name, systemFixedFace) == 0;
+        }))
+        rows.push_back({systemFixedFace, systemFixedType, 0, systemFixedPitch});
+    for (FONTLIST::row& r : rows) {
+        // "@" names are the vertical variants of other faces: never chosen by name.
+        if (r.name.empty() || r.name[0] == '@')
             continue;
         auto& list = c.lists[fold(uint8_t(r.name[0])) % 16];
         auto at = std::lower_bound(list.begin(), list.end(), r, [](const FONTLIST::row& a, const FONTLIST::row& b) {

@@ -88,6 +88,7 @@ inline constexpr int WRbackTiledBit = 7;
 
 // ---- columns of a field record
 enum : int {
+    WRfldKind = 2,  // 16-bit
     WRfldFrame = 3,
     WRfldLeft = 4,
     WRfldTop = 5,
@@ -95,6 +96,7 @@ enum : int {
     WRfldHeight = 7,
     WRfldOffset = 8,
     WRfldDataRef = 9,
+    WRfldButtonValue = 10,  // kinds 3 and 4
     WRfldText = 11,
     WRfldFlags = 12,
     WRfldFlags2 = 13,
@@ -107,11 +109,19 @@ enum : int {
     WRfldPattern = 20,
     WRfldFloating = 21,  // the float code of the edges that follow the container, or a component kind
     WRfldSection = 22,
+    WRfldSectionValue1 = 23,
+    WRfldSectionValue2 = 24,
+    WRfldSectionNumber1 = 25,
+    WRfldSectionNumber2 = 26,
+    WRfldSpecialValue = 27,  // kind 81
     WRfldClassName = 28,
     WRfldContainer = 29,
     WRfldBorderColour = 31,
     WRfldSpecColour = 32,  // the text colour of the text specification
+    WRfldReportFormat = 39,  // report entry fields: a number format 1 to 5
+    WRfldExternalValue = 41,  // kind 10
     WRfldBorderKind = 42,  // a group box keeps its own border constant here
+    WRfldBorderExtra = 43,  // set with column 42
     WRfldAppearance34 = 34,
     WRfldLines = 35,
     WRfldComponentLibrary = 45,

@@ -98,7 +98,7 @@ void WRFMTsetColumnBytes(crb* record, int column, const std::string& bytes)
 
 // ---- field records ----
 
-int wrfmt::fieldKind(crb* record) { return int(int16_t(fieldLong(2, record))); }
+int wrfmt::fieldKind(crb* record) { return int(int16_t(fieldLong(WRfldKind, record))); }
 
 int32_t wrfmt::fieldLong(int column, crb* record)
 {

@@ -15,6 +15,7 @@
 #include "external/compfield.h"
 #include "external/compproto.h"
 #include "external/compstore.h"
+#include "external/eventlists.h"
 #include "external/extnums.h"
 #include "external/tests/compfixture.h"
 #include "fields/attributes.h"
@@ -372,6 +373,9 @@ TEST_F(ComponentFields, TheDefaultProcessingFollowsTheForwardState)
 #include "notation/pathparser.h"
 #include "notation/resolve.h"
 #include "windows/winfields.h"
+#include "windows/winnums.h"
+#include "windows/wrfmt.h"
+#include "library/errnums.h"
 
 namespace {
 
@@ -723,6 +727,74 @@ TEST_F(ComponentEvents, AMethodIdDescribesItsParametersAndCannotBeAssigned)
     EXPECT_EQ(text.length(), 4);
     ASSERT_TRUE(field->attribute(EXTpropLibraryName, FLDopCanAssign, nullptr, result, nullptr));
     EXPECT_EQ(result.getBool(), 0);
+}
+
+// A component field lists the standard part of its base kind and every event its component
+// declares, with the component's own parameters; an unloaded component adds none of its own.
+TEST_F(ComponentEvents, TheEventListOfAComponentFieldTakesTheComponentsEvents)
+{
+    wrfmt format(nullptr, nullptr, false);
+    ASSERT_EQ(format.addField(WRkindComponent, true, 10, 10, 40, 100, 0), 0);
+    const int32_t number = format.fieldCount();
+    format.setCurrentField(number);
+    format.setFieldColumnBytes(WRfldComponentLibrary, "SCRIPT");
+    format.setFieldColumnBytes(WRfldComponentName, "Dial");
+    auto text = [](qlist& l, int32_t row, int column) {
+        fldval v;
+        l.getColVal(row, column, fftChar, 0, v);
+        str255 t;
+        v.getChar(t);
+        t.convertCharset(STRtagInternal);
+        return std::string(reinterpret_cast<const char*>(t.chars()), size_t(t.length()));
+    };
+    auto rowOf = [&](qlist& l, const char* name) {
+        for (int32_t row = 1; row <= l.rowCount(); ++row)
+            if (text(l, row, FLDevlName) == name)
+                return row;
+        return int32_t(0);
+    };
+    qlist list;
+    FLDdefineEventList(list, true);
+    FLDbuildEventList(list, true, LIBkindWindow, &format, number);
+    const int32_t turned = rowOf(list, "evTurned");
+    ASSERT_GT(turned, 0);
+    fldval code;
+    list.getColVal(turned, FLDevlCode, fftInteger, 0, code);
+    EXPECT_EQ(code.getLong(), 50);
+    fldval p;
+    list.getColVal(turned, FLDevlParameters, fftList, 0, p);
+    qlist* params = p.getList(false, false, false);
+    ASSERT_NE(params, nullptr);
+    ASSERT_EQ(params->rowCount(), 3);  // the code, then the component's two
+    EXPECT_EQ(text(*params, 1, FLDevpName), "pEventCode");
+    EXPECT_EQ(text(*params, 2, FLDevpName), "pFirst");
+    EXPECT_EQ(text(*params, 3, FLDevpName), "pSecond");
+    // The standard click the component raises carries the component's parameters, description split off.
+    const int32_t click = rowOf(list, "evClick");
+    ASSERT_GT(click, 0);
+    list.getColVal(click, FLDevlParameters, fftList, 0, p);
+    params = p.getList(false, false, false);
+    ASSERT_NE(params, nullptr);
+    ASSERT_EQ(params->rowCount(), 3);
+    EXPECT_EQ(text(*params, 3, FLDevpName), "pLineNumber");
+    EXPECT_EQ(text(*params, 3, FLDevpDescription), "the line");
+    EXPECT_GT(rowOf(list, "evFocus"), 0);  // the standard part of the plain base
+
+    lib->flags = uint16_t(lib->flags & ~ECOflagLoaded);
+    qlist unloaded;
+    FLDdefineEventList(unloaded, false);
+    FLDbuildEventList(unloaded, false, LIBkindWindow, &format, number);
+    lib->flags |= ECOflagLoaded;
+    EXPECT_EQ(rowOf(unloaded, "evTurned"), 0);
+    EXPECT_GT(rowOf(unloaded, "evFocus"), 0);
+    EXPECT_GT(rowOf(unloaded, "evLeave"), 0);
+    // In a remote form a component field has only the focus events.
+    qlist remote;
+    FLDdefineEventList(remote, false);
+    FLDbuildEventList(remote, false, LIBkindRemoteForm, &format, number);
+    ASSERT_EQ(remote.rowCount(), 2);
+    EXPECT_EQ(text(remote, 1, FLDevlName), "evFocus");
+    EXPECT_EQ(text(remote, 2, FLDevlName), "evLeave");
 }
 
 }  // namespace

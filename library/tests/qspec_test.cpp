@@ -13,7 +13,7 @@ std::vector<FONTLIST::row> standInFonts(bool report)
 {
     std::vector<FONTLIST::row> rows = {
         {"Arial", 4, 0, 0x22}, {"MS Sans Serif", 0, 0, 0x22}, {"Courier New", 4, 0, 0x31},
-        {"arimo", 4, 0, 0x22}, {"Zeta", 0, 2, 0x12},
+        {"arimo", 4, 0, 0x22}, {"Zeta", 0, 2, 0x12}, {"@Arial", 4, 0, 0x22},
     };
     if (report)
         rows.push_back({"Printer Only", 0, 0, 0x01});
@@ -173,12 +173,22 @@ TEST(InstalledFonts, FoundByNameWithoutRegardToCase)
     EXPECT_FALSE(FONTLIST::find(false, text("Printer Only"), type, charset, pitch));
     EXPECT_TRUE(FONTLIST::find(true, text("Printer Only"), type, charset, pitch));
     EXPECT_FALSE(FONTLIST::find(false, text(""), type, charset, pitch));
+    // A vertical variant is never listed, on the screen or the printer.
+    EXPECT_FALSE(FONTLIST::find(false, text("@Arial"), type, charset, pitch));
+    EXPECT_FALSE(FONTLIST::find(true, text("@Arial"), type, charset, pitch));
+    // The screen adds the fixed system face; the printer does not.
+    EXPECT_TRUE(FONTLIST::find(false, text("System Fixed"), type, charset, pitch));
+    EXPECT_EQ(pitch, 49);
+    EXPECT_EQ(charset, 0);
+    EXPECT_FALSE(FONTLIST::find(true, text("System Fixed"), type, charset, pitch));
     auto all = FONTLIST::installed(false);
-    ASSERT_EQ(all.size(), 5u);
+    ASSERT_EQ(all.size(), 6u);
     EXPECT_EQ(all[0].first, "Arial");
     EXPECT_EQ(all[1].first, "arimo");
     EXPECT_EQ(all[0].second, 2);
     EXPECT_EQ(all[3].second, 1) << "MS Sans Serif is not an outline font";
+    EXPECT_EQ(all[4].first, "System Fixed");
+    EXPECT_EQ(FONTLIST::installed(true).size(), 6u);  // the five and the printer's own
 }
 
 class FontTables : public LibraryTest {

@@ -66,6 +66,7 @@ struct fakeComponent {
     int library = 0;  // its address stands for the library
     std::vector<std::string> log;
     int logonAnswer = 1;
+    std::string refused;  // the method (name or id) that sets a result and then fails
     int columnsAnswer = 1;
     int fetchAnswer = SQLOBJfetchEnd;
     int executeAnswer = 1;
@@ -125,6 +126,10 @@ struct fakeComponent {
             entry += " " + textOfValue(call.values[i]);
         log.push_back(entry);
         fldval& result = *call.result;
+        if (what == refused) {
+            result.setLong(5);
+            return false;
+        }
         if (what == "$prepare" && count >= 1)
             prepared.emplace_back(textOfValue(call.values[0]), static_cast<const RECREF*>(call.variables));
         if (what == "$logon") {
@@ -243,6 +248,32 @@ TEST_F(SessionObjects, OperationsGoToTheObjectByNameOrById)
     ASSERT_EQ(component.log.size(), 2u);
     EXPECT_EQ(component.log[0], "session $logon db.example ann");
     EXPECT_EQ(component.log[1], "session 362");
+}
+
+TEST_F(SessionObjects, AGapBeforeTheLastParameterIsPassedEmptyAndAFailedCallReadsAsZero)
+{
+    objinst* s = session();
+    fldvalbuf statement;
+    statement.setChar(text("select 1"), 0);
+    fldvalbuf result;
+    // The count is the last parameter given: the one before it goes as an empty value.
+    ASSERT_TRUE(SQLOBJcall(*s, nullptr, SQLOBJopPrepare, nullptr, &statement, nullptr, nullptr, result));
+    ASSERT_EQ(component.log.size(), 1u);
+    EXPECT_EQ(component.log[0], "session $prepare  select 1");
+    EXPECT_EQ(textOfValue(statement), "select 1");
+    // No parameters at all: none passed.
+    EXPECT_EQ(SQLOBJcallInt(*s, nullptr, SQLOBJopRowsFetched), 0);
+    EXPECT_EQ(component.log.back(), "session 395");
+    // A method that fails gives 0, though it set a result on the way.
+    component.refused = "362";
+    EXPECT_EQ(SQLOBJcallInt(*s, nullptr, SQLOBJopErrorCode), 0);
+    fldvalbuf direct;
+    EXPECT_FALSE(SQLOBJcall(*s, nullptr, SQLOBJopErrorCode, nullptr, nullptr, nullptr, nullptr, direct));
+    EXPECT_EQ(direct.getLong(), 5);
+    // A code outside the table calls nothing.
+    const size_t calls = component.log.size();
+    EXPECT_EQ(SQLOBJcallInt(*s, nullptr, 18), 0);
+    EXPECT_EQ(component.log.size(), calls);
 }
 
 TEST_F(SessionObjects, StatementObjectsAreNamedFromOneCounter)
