@@ -204,8 +204,9 @@ bool DMreadOrPeekKept(dmtrans* t, const FVALREF& ref, fldval& out, const fldval*
 bool DMreadOrPeekRow(dmtrans* t, const FVALREF& ref, fldval& out, const fldval*& peeked, DMkeptBinding& kept);
 // A plain column of such a row read from its bytes through a kept binding that stands: false, out
 // untouched, when the binding does not stand or the buffer holds no such row or must take it.
-// stood: a binding found standing by the read before, nothing having run since; one equal to it
-// stands without being checked again (the columns of one table read one after the other).
+// stood: a binding found standing for the transaction by the read before, nothing having run
+// since; one equal to it (or it itself) stands without being checked again (the columns of one
+// table read one after the other, a leaf's column read again while a gathering stays still).
 bool DMreadPendingKept(dmtrans* t, const FVALREF& ref, fldval& out, DMkeptBinding& kept,
                        const DMkeptBinding* stood = nullptr);
 

@@ -461,7 +461,8 @@ bool DMreadPendingKept(dmtrans* t, const FVALREF& ref, fldval& out, DMkeptBindin
 {
     dmtrans* use = transOf(t);
     if (!use || ref.item || ref.number < 1 || !kept.file || !kept.file->pendingRow.query ||
-        (use->iterHead && rowContextCovers(*use, ref)) || !((stood && kept == *stood) || keptStands(kept, *use)))
+        (use->iterHead && rowContextCovers(*use, ref)) ||
+        !((stood && (stood == &kept || kept == *stood)) || keptStands(kept, *use)))
         return false;
     TRANSused(*use);
     return DMpendingCell(*kept.file, ref.number, out);

@@ -173,6 +173,11 @@ TEST_F(EngineLazy, AJoinGatheredFromRecordsHandedOutAgrees)
         {"SELECT d.c, w.k FROM w, d WHERE w.k >= 20 AND w.k < 280 AND d.c = w.g", false},
         {"SELECT w.k, w.n, d.name FROM w, d WHERE w.k < 290 AND d.c = w.g AND w.n * 2 > w.k ORDER BY w.k", true},
         {"SELECT w.k, d.name FROM w, d WHERE w.k > 10 AND d.c = w.g AND w.s LIKE '%a%' ORDER BY w.k", true},
+        // Two leaves of the inner level read outer columns, one read again and again while the
+        // gathering stays still, one after a calculation stirred it.
+        {"SELECT w.k, d.c FROM w, d WHERE w.k < 260 AND d.c = w.g AND d.c < w.k ORDER BY w.k", true},
+        {"SELECT w.k, d.c FROM w, d WHERE w.k < 260 AND d.c = w.g AND d.c + 1 < w.k AND w.n * 2 > w.k ORDER BY w.k",
+         true},
     };
     for (const auto& x : cases) {
         engineRun r = run(x.sql);
