@@ -209,6 +209,12 @@ bool DMreadOrPeekRow(dmtrans* t, const FVALREF& ref, fldval& out, const fldval*&
 // table read one after the other, a leaf's column read again while a gathering stays still).
 bool DMreadPendingKept(dmtrans* t, const FVALREF& ref, fldval& out, DMkeptBinding& kept,
                        const DMkeptBinding* stood = nullptr);
+// The same for count columns of one table reference (the same kind and context, no item), read
+// through the first one's kept binding into outs: how many were read from the first on (each
+// read as DMreadPendingKept reads it, on a value it made undefined first); the first not read
+// and those after it are left to be read one by one.
+int DMreadPendingRun(dmtrans* t, const FVALREF* refs, fldval* const* outs, int count, DMkeptBinding& kept,
+                     const DMkeptBinding* stood = nullptr);
 
 // ---- computed hash variables ----
 // Hash variables 114 to 116 stand for the digits setting of number texts (values/settings.h) and the
