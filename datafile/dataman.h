@@ -204,10 +204,17 @@ bool DMreadOrPeekKept(dmtrans* t, const FVALREF& ref, fldval& out, const fldval*
 bool DMreadOrPeekRow(dmtrans* t, const FVALREF& ref, fldval& out, const fldval*& peeked, DMkeptBinding& kept);
 // A plain column of such a row read from its bytes through a kept binding that stands: false, out
 // untouched, when the binding does not stand or the buffer holds no such row or must take it.
-// stood: a binding found standing by the read before, nothing having run since; one equal to it
-// stands without being checked again (the columns of one table read one after the other).
+// stood: a binding found standing for the transaction by the read before, nothing having run
+// since; one equal to it (or it itself) stands without being checked again (the columns of one
+// table read one after the other, a leaf's column read again while a gathering stays still).
 bool DMreadPendingKept(dmtrans* t, const FVALREF& ref, fldval& out, DMkeptBinding& kept,
                        const DMkeptBinding* stood = nullptr);
+// The same for count columns of one table reference (the same kind and context, no item), read
+// through the first one's kept binding into outs: how many were read from the first on (each
+// read as DMreadPendingKept reads it, on a value it made undefined first); the first not read
+// and those after it are left to be read one by one.
+int DMreadPendingRun(dmtrans* t, const FVALREF* refs, fldval* const* outs, int count, DMkeptBinding& kept,
+                     const DMkeptBinding* stood = nullptr);
 
 // ---- computed hash variables ----
 // Hash variables 114 to 116 stand for the digits setting of number texts (values/settings.h) and the

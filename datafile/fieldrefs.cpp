@@ -461,10 +461,31 @@ bool DMreadPendingKept(dmtrans* t, const FVALREF& ref, fldval& out, DMkeptBindin
 {
     dmtrans* use = transOf(t);
     if (!use || ref.item || ref.number < 1 || !kept.file || !kept.file->pendingRow.query ||
-        (use->iterHead && rowContextCovers(*use, ref)) || !((stood && kept == *stood) || keptStands(kept, *use)))
+        (use->iterHead && rowContextCovers(*use, ref)) ||
+        !((stood && (stood == &kept || kept == *stood)) || keptStands(kept, *use)))
         return false;
     TRANSused(*use);
     return DMpendingCell(*kept.file, ref.number, out);
+}
+
+int DMreadPendingRun(dmtrans* t, const FVALREF* refs, fldval* const* outs, int count, DMkeptBinding& kept,
+                     const DMkeptBinding* stood)
+{
+    dmtrans* use = transOf(t);
+    if (!use || count < 1 || !kept.file || !kept.file->pendingRow.query ||
+        !((stood && (stood == &kept || kept == *stood)) || keptStands(kept, *use)))
+        return 0;
+    TRANSused(*use);
+    int n = 0;
+    for (; n < count; ++n) {
+        const FVALREF& ref = refs[n];
+        if (ref.item || ref.number < 1 || (use->iterHead && rowContextCovers(*use, ref)))
+            break;
+        outs[n]->setUndefined();
+        if (!DMpendingCell(*kept.file, ref.number, *outs[n]))
+            break;
+    }
+    return n;
 }
 
 bool DMreadOrPeekRow(dmtrans* t, const FVALREF& ref, fldval& out, const fldval*& peeked, DMkeptBinding& kept)

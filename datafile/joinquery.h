@@ -437,6 +437,7 @@ public:
     std::vector<uint8_t> plainLeaves;
     std::vector<FVALREF> plainColumns;
     std::vector<DMkeptBinding> plainBindings;  // the bindings of those columns, by leaf id
+    std::vector<uint32_t> plainStill;          // the stillness each was last found standing under
     std::vector<DMkeptBinding> leafBindings;   // of the columns the leaves compare, by leaf id
     // The calculated leaves computed at each level (by level from 0), found on first use.
     struct levelLeaves {

@@ -861,6 +861,9 @@ namespace {
     }
     const unsigned char tag = image[pos];
     const int cls = PRclassOf(tag);
+    // Most entries hold data (fixed, with a length, or outside the row): they are told first.
+    if (cls >= PRclassFixed && cls <= PRclassExternal && PRcodeOf(tag) != 0)
+        return 0;
     if (tag >= PRend || PRcodeOf(tag) == 0 || cls == PRclassInitial) {
         if (tag < PRend && cls == PRclassEmpty)
             v.setEmpty(T, S);

@@ -169,6 +169,14 @@ inline int PRfindEntry(const unsigned char* image, std::int32_t length, std::int
         // byte, the most common entry of all (texts), is read here. The check below also holds
         // them inside the row, as PRentrySize would.
         std::int32_t s = PRtagStep.step[tag];
+        // An entry of one column sized by its tag, the most common of all, passed at once.
+        if (s >= 0 && c > col) {
+            if (pos + 1 + static_cast<std::int64_t>(s) >= length)
+                return -1;
+            ++col;
+            pos += 1 + s;
+            continue;
+        }
         if (s == PRstepEnd)
             return 0;
         if (s == PRstepVar)
@@ -199,6 +207,12 @@ inline std::int32_t PRwholeRowLength(const unsigned char* image, std::int32_t le
         return -1;
     std::int32_t pos = 1 + static_cast<std::int32_t>(image[0]);
     while (pos < length) {
+        // An entry sized by its tag alone, the most common of all, is passed at once (the end
+        // tag is not one: its step is PRstepEnd).
+        if (const std::int32_t s = PRtagStep.step[image[pos]]; s >= 0) {
+            pos += 1 + s;
+            continue;
+        }
         if (image[pos] == PRend) {
             if (length - pos - 1 > 3)
                 return -1;

@@ -499,6 +499,20 @@ static int setSelectList(SQLENGcursor& c, uint32_t chain)
     return r.failed ? SQLENGerrRefused : 0;
 }
 
+// The runs of result columns of one table reference each, which a fetch reads checking one binding.
+static void findColumnRuns(SQLENGcursor& c)
+{
+    const size_t n = std::min(c.variables.size(), size_t(std::max(c.columnCount, 0)));
+    c.columnRuns.assign(size_t(std::max(c.columnCount, 0)), 1);
+    auto plain = [](const FVALREF& r) { return !r.item && r.number >= 1; };
+    for (size_t i = n; i-- > 1;) {
+        const FVALREF& a = c.variables[i - 1];
+        const FVALREF& b = c.variables[i];
+        if (plain(a) && plain(b) && a.kind == b.kind && a.context == b.context)
+            c.columnRuns[i - 1] = c.columnRuns[i] + 1;
+    }
+}
+
 int SQLENGopenSelect(SQLtreeReader& tree, uint32_t select, DAMrowSet* parameters, bool collectFirst,
                      SQLENGcursor*& out)
 {
@@ -577,8 +591,12 @@ int SQLENGopenSelect(SQLtreeReader& tree, uint32_t select, DAMrowSet* parameters
     c->forUpdate = tree.u8(select, SQLtree::selForUpdate) != 0;
     c->tree = nullptr;
     c->rowValues.clear();
-    for (int i = 0; i < c->columnCount; ++i)
+    c->rowOuts.clear();
+    for (int i = 0; i < c->columnCount; ++i) {
         c->rowValues.push_back(std::make_unique<fldvalbuf>());
+        c->rowOuts.push_back(c->rowValues.back().get());
+    }
+    findColumnRuns(*c);
     out = owner.release();
     return 0;
 }
@@ -642,6 +660,15 @@ int SQLENGfetchRow(SQLENGcursor& c, int direction)
     for (int i = 0; i < c.columnCount; ++i) {
         DMkeptBinding& kept = c.columnBindings[size_t(i)];
         fldvalbuf& out = *c.rowValues[size_t(i)];
+        // Columns of one table reference side by side: read together, the binding checked once.
+        if (const int run = c.columnRuns[size_t(i)]; run > 1) {
+            const int read = DMreadPendingRun(t, &c.variables[size_t(i)], &c.rowOuts[size_t(i)], run, kept, stood);
+            if (read > 0) {
+                stood = &kept;
+                i += read - 1;
+                continue;
+            }
+        }
         out.setUndefined();
         if (DMreadPendingKept(t, c.variables[size_t(i)], out, kept, stood)) {
             stood = &kept;

@@ -219,7 +219,11 @@ struct SQLENGcursor {
     std::vector<SQLENGcolumnDesc> descriptions;
     bool described = false;
     std::vector<std::unique_ptr<fldvalbuf>> rowValues;  // what a fetch hands out
+    std::vector<fldval*> rowOuts;                        // the same values, side by side
     std::vector<DMkeptBinding> columnBindings;           // of the result columns, found once
+    // From each result column, how many that follow one another name columns of its table
+    // reference (the same kind and context, no item): one kept binding serves them all.
+    std::vector<int> columnRuns;
 };
 
 // ---- names (enginecursor.cpp) ----

@@ -4,6 +4,7 @@
 // the cursor's end) finds it on the row fetched.
 #include "datafile/records.h"
 #include "datafile/threadctx.h"
+#include "datafile/transaction.h"
 #include "sql/engineimpl.h"
 #include "sql/tests/enginefixture.h"
 
@@ -72,6 +73,48 @@ TEST_F(EngineLazy, RowsHandedOutUntakenAgreeWithRowsTaken)
         EXPECT_EQ(lazy, sqlite(sql)) << sql;
         EXPECT_GT(untaken, 0u) << sql;  // the path under test ran
     }
+}
+
+// Result columns of one table side by side are read together from the row's bytes: runs broken
+// by a long text, a calculation, another table's column and the same column twice agree with the
+// rows taken, as do rows a transaction changed before it reads them.
+TEST_F(EngineLazy, ColumnsOfOneTableReadTogetherAgree)
+{
+    rowsOfManyLengths();
+    exec("CREATE TABLE d (c INTEGER, name CHAR(20))");
+    exec("CREATE UNIQUE INDEX dc ON d (c)");
+    for (int i = 0; i < 17; i += 2)
+        exec("INSERT INTO d VALUES (" + std::to_string(i) + ", 'group " + std::to_string(i) + "')");
+    // A calculation among the columns makes each fetch take its row (it reads the buffer).
+    const struct {
+        const char* sql;
+        bool handedOut;
+    } cases[] = {
+        {"SELECT k, s, t, n, g FROM w WHERE k < 280 ORDER BY k", true},
+        {"SELECT s, k, g * 2, n, g FROM w WHERE k >= 5 ORDER BY k", false},
+        {"SELECT n, n, k, s FROM w WHERE k < 100 ORDER BY k", true},
+        {"SELECT w.k, w.s, d.name, w.n, w.g, d.c FROM w, d WHERE w.k < 200 AND d.c = w.g ORDER BY w.k", true},
+    };
+    for (const auto& x : cases) {
+        uint32_t untaken = 0;
+        std::vector<std::string> lazy = fetchRows(x.sql, true, &untaken);
+        EXPECT_EQ(lazy, fetchRows(x.sql, false)) << x.sql;
+        EXPECT_EQ(lazy, sqlite(x.sql)) << x.sql;
+        EXPECT_EQ(untaken > 0, x.handedOut) << x.sql;
+    }
+    const char* const all = cases[0].sql;
+    engineRun r = run(all);
+    ASSERT_EQ(r.error, 0);
+    EXPECT_EQ(static_cast<SQLENGcursor*>(r.cursor)->columnRuns, (std::vector<int>{5, 4, 3, 2, 1}));
+    DAMcallback(eDAMcbFreeCursor, r.cursor);
+
+    dmtrans& t = *DMcurrentTrans();
+    ASSERT_EQ(TRANSbegin(t), 0);
+    exec("UPDATE w SET s = NULL, n = n * 2 WHERE k >= 40 AND k < 80");
+    exec("UPDATE w SET s = 'longer than it was before the change' WHERE k >= 80 AND k < 90");
+    const std::vector<std::string> inside = fetchRows(all, true);
+    ASSERT_EQ(TRANSend(t, true, false, true), 0);
+    EXPECT_EQ(inside, sqlite(all));
 }
 
 // A calculation over the row's columns, as a result column and in the condition, reads the
@@ -173,6 +216,11 @@ TEST_F(EngineLazy, AJoinGatheredFromRecordsHandedOutAgrees)
         {"SELECT d.c, w.k FROM w, d WHERE w.k >= 20 AND w.k < 280 AND d.c = w.g", false},
         {"SELECT w.k, w.n, d.name FROM w, d WHERE w.k < 290 AND d.c = w.g AND w.n * 2 > w.k ORDER BY w.k", true},
         {"SELECT w.k, d.name FROM w, d WHERE w.k > 10 AND d.c = w.g AND w.s LIKE '%a%' ORDER BY w.k", true},
+        // Two leaves of the inner level read outer columns, one read again and again while the
+        // gathering stays still, one after a calculation stirred it.
+        {"SELECT w.k, d.c FROM w, d WHERE w.k < 260 AND d.c = w.g AND d.c < w.k ORDER BY w.k", true},
+        {"SELECT w.k, d.c FROM w, d WHERE w.k < 260 AND d.c = w.g AND d.c + 1 < w.k AND w.n * 2 > w.k ORDER BY w.k",
+         true},
     };
     for (const auto& x : cases) {
         engineRun r = run(x.sql);
