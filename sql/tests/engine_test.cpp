@@ -54,6 +54,24 @@ TEST_F(Engine, ConditionsSelectWhatSqliteSelects)
         same(std::string("SELECT id FROM emp WHERE ") + w + " ORDER BY id");
 }
 
+// LIKE matches letters as "=" compares them, case and all, also over an indexed column whose
+// range the pattern's prefix narrows: sqlite3 agrees once its own LIKE is made case-sensitive.
+TEST_F(Engine, LikeTellsCaseApartAsEqualityDoes)
+{
+    people();
+    exec("INSERT INTO emp VALUES (7, 'ann', 'Sales', 90)");
+    exec("INSERT INTO emp VALUES (8, 'ANNE', 'SALES', 80)");
+    lite("PRAGMA case_sensitive_like = ON");
+    const char* wheres[] = {"name LIKE 'ann%'", "name LIKE 'A%'", "name LIKE '%N%'", "name NOT LIKE 'a%'",
+                            "dept LIKE 'sal_s'", "name = 'ann'"};
+    for (const char* w : wheres)
+        same(std::string("SELECT id FROM emp WHERE ") + w + " ORDER BY id");
+    EXPECT_EQ(rows("SELECT id FROM emp WHERE name LIKE 'ann%' ORDER BY id"), std::vector<std::string>{"7"});
+    exec("CREATE INDEX empname ON emp (name)", false);
+    for (const char* w : wheres)
+        same(std::string("SELECT id FROM emp WHERE ") + w + " ORDER BY id");
+}
+
 TEST_F(Engine, ExpressionsAreComputedPerRow)
 {
     people();
