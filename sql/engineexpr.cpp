@@ -74,6 +74,34 @@ void hintType(SQLENGcursor& c, const fftdesc& type)
     }
 }
 
+// An integer type learnt from the first leaf would round what the arithmetic makes of a
+// fraction (q * 1.5, q / 2), so a number leaf with decimals, or a division, turns an integer
+// hint into a floating number; a division also lets go of fixed decimal places.
+void widenType(fftdesc& type, bool division)
+{
+    bool whole = type.type == fftInteger || type.type == fftSequence;
+    bool fixed = type.type == fftNumber && type.subtype != FVALfloating;
+    if (whole || (division && fixed))
+        type = fftdesc{fftNumber, FVALfloating, 0};
+}
+
+void widenHint(SQLENGcursor& c, bool division)
+{
+    if (c.hint && c.hint->set)
+        widenType(c.hint->type, division);
+    if (!c.aggregates.empty() && c.inAggregate && !c.aggregates.back().typeOpen)
+        widenType(c.aggregates.back().type, division);
+}
+
+// Whether a value or a column type carries decimals that an integer would lose.
+bool hasFraction(fldval& v)
+{
+    if (v.isNull() || v.type() != fftNumber)
+        return false;
+    double d = v.getNum();
+    return d != std::floor(d);
+}
+
 // A string literal's characters: the quotes taken off, each doubled quote made one.
 std::string unquote(const std::string& literal)
 {
@@ -159,7 +187,12 @@ int renderTerm(SQLENGcursor& c, uint32_t term, SQLENGrendered& out)
     SQLENGrendered f;
     if (int e = renderFactor(c, factor, f))
         return e;
-    return left ? joined(l, r.u8(term, termOp) == 1 ? '*' : '/', f, out) : passOn(f, out);
+    if (!left)
+        return passOn(f, out);
+    bool division = r.u8(term, termOp) != 1;
+    if (division)
+        widenHint(c, true);
+    return joined(l, division ? '/' : '*', f, out);
 }
 
 int renderSum(SQLENGcursor& c, uint32_t expr, SQLENGrendered& out)
@@ -220,6 +253,8 @@ int renderColumn(SQLENGcursor& c, const char* text, SQLENGrendered& out)
     out.calc = true;
     out.text = SQLENGcolumnText(c, ref);
     hintType(c, type);
+    if (type.type == fftNumber)
+        widenHint(c, false);
     return 0;
 }
 
@@ -254,6 +289,8 @@ int renderCall(SQLENGcursor& c, uint32_t call, SQLENGrendered& out)
     if (chars)
         type = fftdesc{fftChar, 0, 32000};
     hintType(c, type);
+    if (type.type == fftNumber)
+        widenHint(c, false);
     return 0;
 }
 
@@ -310,6 +347,8 @@ int renderPrimary(SQLENGcursor& c, uint32_t primary, SQLENGrendered& out)
     if (kind == SQLprimBind || r.s16(value, valKind) == SQLvalBind) {
         out.calc = false;
         SQLENGbindValue(c, int(r.number(value, valNumber)), out.value);
+        if (hasFraction(out.value))
+            widenHint(c, false);
         return 0;
     }
     if (kind == SQLvalColumn)
@@ -948,6 +987,8 @@ int SQLENGrenderValue(SQLENGcursor& c, uint32_t value, fldvalbuf& out)
             out.setNum(d, 24);
         if (c.hint)
             hintType(c, fftdesc{fftNumber, 24, 0});
+        if (hasFraction(out))
+            widenHint(c, false);
         return 0;
     }
     case SQLvalString:

@@ -239,6 +239,10 @@ private:
     fldvalbuf extraText_;
     fldvalbuf tableNames_;
     std::string prepared_;
+    // The WHERE clause the last UPDATE or DELETE was built with, and where it stands in that
+    // text: a NULL bound there is compared with IS NULL, which "=" never matches.
+    std::string changeWhere_;
+    size_t changeWhereAt_ = 0;
     std::unique_ptr<fldvalbuf> constructRow_;
     bool rowsWorkBusy_ = false;
     bool inRowMethod_ = false;

@@ -311,8 +311,12 @@ std::string tabinst::buildDelete(const std::string& prefix, bool noWhere, bool& 
     tables_->serverName(1, table);
     std::string text = "DELETE FROM " + strText(table);
     qualified = noWhere;
-    if (!noWhere)
-        text += whereClause("=", prefix, qualified);
+    changeWhere_.clear();
+    if (!noWhere) {
+        changeWhereAt_ = text.size();
+        changeWhere_ = whereClause("=", prefix, qualified);
+        text += changeWhere_;
+    }
     return text + extraText();
 }
 
@@ -322,8 +326,12 @@ std::string tabinst::buildUpdate(const std::string& prefix, bool noWhere, bool& 
     tables_->serverName(1, table);
     std::string text = "UPDATE " + strText(table) + " " + updateNames(oldRowPrefix(), prefix, false);
     qualified = noWhere;
-    if (!noWhere)
-        text += whereClause("=", oldRowPrefix(), qualified);
+    changeWhere_.clear();
+    if (!noWhere) {
+        changeWhereAt_ = text.size();
+        changeWhere_ = whereClause("=", oldRowPrefix(), qualified);
+        text += changeWhere_;
+    }
     return text + extraText();
 }
 
@@ -498,6 +506,13 @@ bool tabinst::execute(const std::string& text, int kind, const TABrow* current, 
     int error = 0;
     std::string pending;
     size_t at = 0;
+    // The span of the text that holds the WHERE clause built for this change, if it does.
+    size_t whereFrom = std::string::npos, whereTo = 0;
+    if ((kind == TABopUpdate || kind == TABopDelete) && !changeWhere_.empty() &&
+        text.compare(changeWhereAt_, changeWhere_.size(), changeWhere_) == 0) {
+        whereFrom = changeWhereAt_;
+        whereTo = changeWhereAt_ + changeWhere_.size();
+    }
     auto flush = [&] {
         if (!pending.empty() && !error)
             s->appendText(pending.data(), int32_t(pending.size()), error, STRtagInternal);
@@ -518,6 +533,12 @@ bool tabinst::execute(const std::string& text, int kind, const TABrow* current, 
             !callerValue(name, value)) {
             // A bind variable that names nothing binds a NULL, never text.
             value.setNull(fftChar, 0);
+        }
+        if (value.isNull() && open >= whereFrom && close < whereTo && !pending.empty() && pending.back() == '=') {
+            pending.back() = ' ';
+            pending += "IS NULL";
+            at = close + 1;
+            continue;
         }
         flush();
         char placeholder[SQLencodedPlaceholderSize];

@@ -54,6 +54,47 @@ TEST_F(Engine, ConditionsSelectWhatSqliteSelects)
         same(std::string("SELECT id FROM emp WHERE ") + w + " ORDER BY id");
 }
 
+// LIKE matches letters as "=" compares them, case and all, also over an indexed column whose
+// range the pattern's prefix narrows: sqlite3 agrees once its own LIKE is made case-sensitive.
+TEST_F(Engine, LikeTellsCaseApartAsEqualityDoes)
+{
+    people();
+    exec("INSERT INTO emp VALUES (7, 'ann', 'Sales', 90)");
+    exec("INSERT INTO emp VALUES (8, 'ANNE', 'SALES', 80)");
+    lite("PRAGMA case_sensitive_like = ON");
+    const char* wheres[] = {"name LIKE 'ann%'", "name LIKE 'A%'", "name LIKE '%N%'", "name NOT LIKE 'a%'",
+                            "dept LIKE 'sal_s'", "name = 'ann'"};
+    for (const char* w : wheres)
+        same(std::string("SELECT id FROM emp WHERE ") + w + " ORDER BY id");
+    EXPECT_EQ(rows("SELECT id FROM emp WHERE name LIKE 'ann%' ORDER BY id"), std::vector<std::string>{"7"});
+    exec("CREATE INDEX empname ON emp (name)", false);
+    for (const char* w : wheres)
+        same(std::string("SELECT id FROM emp WHERE ") + w + " ORDER BY id");
+}
+
+// Arithmetic that starts from an integer column keeps the fractions a number column, a constant
+// with decimals or a bound fraction brings in: results, conditions on them and aggregates over
+// them agree with sqlite3. A division of whole numbers keeps its fraction (sqlite3 would cut it).
+TEST_F(Engine, ArithmeticFromAnIntegerColumnKeepsItsFractions)
+{
+    exec("CREATE TABLE s (q INTEGER, c NUMBER, d INTEGER)");
+    exec("INSERT INTO s VALUES (7, 1.5, 2)");
+    exec("INSERT INTO s VALUES (2, 0.25, 4)");
+    for (const char* q : {"SELECT q * c, c * q, q + c, q * 1.5, q + 1, -q FROM s ORDER BY q",
+                          "SELECT q FROM s WHERE q * c > 0.5 ORDER BY q", "SELECT q FROM s WHERE q * c < 10.6",
+                          "SELECT SUM(q * c), AVG(q * c), MAX(q * c), AVG(q) FROM s",
+                          "SELECT q, SUM(c * d), SUM(d * c) FROM s GROUP BY q ORDER BY q"})
+        same(q);
+    EXPECT_EQ(rows("SELECT q / d, (q + 1) / d FROM s ORDER BY q"), (std::vector<std::string>{"0.5|0.75", "3.5|4"}));
+    // Whole numbers stay whole: q + 1 is described as q is, q * 1.5 as c is.
+    engineRun r = run("SELECT q + 1, q * 1.5, q, c FROM s");
+    ASSERT_EQ(r.error, 0);
+    EXPECT_EQ(describe(r.cursor, 1).second, describe(r.cursor, 3).second);
+    EXPECT_EQ(describe(r.cursor, 2).second, describe(r.cursor, 4).second);
+    EXPECT_NE(describe(r.cursor, 3).second, describe(r.cursor, 4).second);
+    DAMcallback(eDAMcbFreeCursor, r.cursor);
+}
+
 TEST_F(Engine, ExpressionsAreComputedPerRow)
 {
     people();

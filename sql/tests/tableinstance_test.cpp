@@ -918,6 +918,47 @@ TEST_F(TableStatements, ASmartListSavesItsChangesAndKeepsTheErrorsOfRefusedRows)
     EXPECT_EQ(list.rowCount(), 3);
 }
 
+// With every column in the WHERE clause, a column that was NULL when the row was read is found
+// as NULL: the smart list's changes and deletions and a row's own update reach such rows, and a
+// row changed on the server meanwhile is still left alone.
+TEST_F(TableStatements, ARowReadWithANullColumnIsFoundByItsWholeWhereClause)
+{
+    ASSERT_EQ(sql("INSERT INTO CUSTOMER VALUES (1, NULL), (2, NULL), (3, 'Cy'), (4, NULL)"), 0);
+    qlist list;
+    tabinst* t = define(list, "Customer");
+    ASSERT_NE(t, nullptr);
+    t->primaryKeysOnly = false;
+    std::unique_ptr<fldvalbuf> order(textValue("ORDER BY ID"));
+    ASSERT_EQ(callLong(*t, TABmethSelect, {order.get()}), 1);
+    ASSERT_EQ(callLong(*t, TABmethFetch), TABfetchEnd);
+    ASSERT_EQ(list.setSmart(true), 0);
+    ASSERT_EQ(sql("UPDATE CUSTOMER SET NAME = 'Cyd' WHERE ID = 3"), 0);
+    put(list, 1, 1, "Ann");
+    put(list, 3, 3, "Cyril");
+    list.deleteRow(2);
+    EXPECT_EQ(callLong(*t, TABmethDoWork), 1);
+    EXPECT_EQ(table(), "1=Ann;3=Cyd;4=;");
+
+    qlist row, old;
+    row.setIsRow(true);
+    old.setIsRow(true);
+    tabinst* one = define(row, "Customer");
+    ASSERT_NE(one, nullptr);
+    one->primaryKeysOnly = false;
+    define(old, "Customer");
+    fldvalbuf id, none;
+    id.setLong(4);
+    none.setNull(fftChar, 0);
+    old.putColVal(1, 1, id);
+    old.putColVal(1, 2, none);
+    put(row, 1, 4, "Dee");
+    fldvalbuf oldRow;
+    oldRow.setList(&old, false, true);
+    EXPECT_EQ(callLong(*one, TABmethUpdate, {&oldRow}), 1);
+    EXPECT_EQ(one->rowsProcessed, 1);
+    EXPECT_EQ(table(), "1=Ann;3=Cyd;4=Dee;");
+}
+
 // A row fetches one row at a time, the first one too while the row has never held values.
 TEST_F(TableStatements, AFreshRowFetchesTheFirstRowOfTheResult)
 {
