@@ -8,14 +8,18 @@
 #include "core/errors.h"
 #include "core/file.h"
 #include "core/texts.h"
+#include "core/thread.h"
 #include "library/errnums.h"
 #include "library/idetable.h"
+#include "library/instance.h"
 #include "library/libbase.h"
 #include "library/libfile.h"
+#include "library/objects.h"
 #include "library/openlibs.h"
 #include "library/services.h"
 #include "notation/childlists.h"
 #include "notation/classitem.h"
+#include "notation/designcalls.h"
 #include "notation/errnums.h"
 #include "notation/libraryitem.h"
 #include "notation/names.h"
@@ -30,6 +34,27 @@
 namespace {
 
 constexpr int lastBuiltinHashVar = CALCbuiltinConstLast;
+
+// A new list of references to the open objects of every object class; parameter 1 keeps it to
+// the running task's objects.
+int openObjects(notationparams& params, fldval& result)
+{
+    const bool ownTask = params.count() >= 1 && NOTparamLong(params, 1) != 0;
+    qlist* list = OBJREFnewList();
+    if (!list) {
+        result.setEmpty(fftList, 0);
+        return 1;
+    }
+    {
+        qlockGuard lock;
+        for (appinst* i = INSTfirst(); i; i = i->nextInstance)
+            if (objinst* o = OBJfromLevel(i))
+                if (OBJREFaddRow(*list, *o, ownTask) != 0)
+                    break;
+    }
+    result.setList(list, true, false);
+    return 1;
+}
 
 }  // namespace
 
@@ -267,6 +292,8 @@ int rootitem::otherGroup(int m1, int m2, int m3, notationparams& params, fldval&
         return 1;
     if (s.rootCall && s.rootCall(this, m1, m2, m3, params, result))
         return 1;
+    if (m1 == NOTidOpenObjects && m2 == 0 && m3 == 0)
+        return openObjects(params, result);
     switch (m1) {
     case NOTidDataFiles:
     case NOTidWindows:
