@@ -56,6 +56,16 @@ int openObjects(notationparams& params, fldval& result)
     return 1;
 }
 
+// $redraw of the root: its three flags (refresh, redraw, own redraw step) default to yes, no, no.
+int redrawWindows(notationparams& params, fldval& result)
+{
+    auto flag = [&params](int n, bool absent) { return params.count() >= n ? NOTparamLong(params, n) != 0 : absent; };
+    if (const auto& redraw = NOTserviceTable().redrawWindows)
+        redraw(flag(1, true), flag(2, false), flag(3, false));
+    result.setLong(1);
+    return 1;
+}
+
 }  // namespace
 
 bool NOTonMainContext()
@@ -294,6 +304,8 @@ int rootitem::otherGroup(int m1, int m2, int m3, notationparams& params, fldval&
         return 1;
     if (m1 == NOTidOpenObjects && m2 == 0 && m3 == 0)
         return openObjects(params, result);
+    if (m1 == NOTidRedraw && m2 == 0 && m3 == 0)
+        return redrawWindows(params, result);
     switch (m1) {
     case NOTidDataFiles:
     case NOTidWindows:
