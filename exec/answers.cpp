@@ -70,6 +70,7 @@
 #include "library/services.h"
 #include "library/systables.h"
 #include "notation/datafileitems.h"
+#include "notation/errnums.h"
 #include "notation/hooks.h"
 #include "notation/instanceitem.h"
 #include "notation/libraryitem.h"
@@ -768,6 +769,8 @@ bool EXECrootCall(notationitem* root, int m1, int m2, int m3, notationparams& pa
     constexpr int dataFilesGroup = 69;
     if (m1 == dataFilesGroup)
         return NOTdataFilesGroup(root, m2, m3, params, result) != 0;
+    if (m1 == NOTidCTaskId)
+        return TASKrunningTaskNumber(m2, m3, params, result);
     return TASKrootGroup(root, m1, m2, m3, params, result);
 }
 

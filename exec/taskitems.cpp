@@ -330,6 +330,21 @@ taskinst* openThroughGroup(notationparams& params, int k, int& error)
 
 }  // namespace
 
+bool TASKrunningTaskNumber(int m2, int m3, notationparams& params, fldval& result)
+{
+    if (m2 != 0 || m3 != 0)
+        return false;
+    void* instance = NOTcallContext(params).getInstance();
+    const appinst* task = nullptr;
+    if (instance && INSTisValid(instance, 0)) {
+        auto* level = static_cast<instlevel*>(instance);
+        const appinst* whole = level->instance && INSTisValid(level->instance, 0) ? level->instance : nullptr;
+        task = whole && whole->task && INSTisValid(whole->task, 0) ? whole->task : nullptr;
+    }
+    result.setLong(task ? int32_t(task->serial) : 0);
+    return true;
+}
+
 bool TASKrootGroup(notationitem* root, int m1, int m2, int m3, notationparams& params, fldval& result)
 {
     if (m1 != TASKgroupId && m1 != TASKremoteGroupId)

@@ -58,3 +58,6 @@ taskinst* TASKofItem(notationitem* item);
 notationitem* TASKrootChild(int id, const RECREF& ctx);
 // The root's groups 78 and 950; false for other groups.
 bool TASKrootGroup(notationitem* root, int m1, int m2, int m3, notationparams& params, fldval& result);
+// The root's number of the running instance's task (its serial), 0 without an instance or task;
+// false for anything but the plain read, which the common handler answers.
+bool TASKrunningTaskNumber(int m2, int m3, notationparams& params, fldval& result);

@@ -138,7 +138,46 @@ bool extcompinst::construct(intptr_t wParam)
     }
     send(eECOmessConstruct, wParam, 0);
     built = true;
+    dataType = EXTCOMPfieldValueType(baseKind(), entry ? EXTCOMPdeclaredValueType(*lib, *entry) : 0);
     return true;
+}
+
+int32_t EXTCOMPdeclaredValueType(extcomplib& lib, const extcompentry& entry)
+{
+    int32_t first = 0, last = 0;
+    EXTCOMPgetMemberRange(entry, EXTmemberProperties, first, last);
+    for (int32_t row = first; row >= 1 && row <= last; ++row) {
+        const int32_t descriptor = EXTCOMPreadDescriptorEntry(lib, row, 0, nullptr, nullptr);
+        if (!(descriptor & EXTpropertyIsValue))
+            continue;
+        // A component names its type by a byte: one that is no value type declares nothing.
+        switch (const int32_t type = descriptor & 0xff) {
+        case fftChar:
+        case fftBool:
+        case fftDate:
+        case fftNumber:
+        case fftInteger:
+        case fftPicture:
+        case fftBinary:
+        case fftList: return type;
+        default: return 0;
+        }
+    }
+    return 0;
+}
+
+int32_t EXTCOMPfieldValueType(int baseKind, int32_t declared)
+{
+    switch (baseKind) {
+    case EXTbasePicture: return fftPicture;
+    case EXTbaseList:
+    case EXTbaseDropList:
+    case EXTbaseIconArray: return fftList;
+    case EXTbasePushButton:
+    case EXTbaseCheckBox:
+    case EXTbaseRadio: return fftChar;
+    default: return declared ? declared : fftBinary;
+    }
 }
 
 // The whole state first (id 0) when the component gives one; unless the component answered

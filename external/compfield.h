@@ -44,6 +44,22 @@ inline constexpr int EXTFLDcolComponentRow = 49;
 
 // Base kinds (the low 6 bits of a component entry's flags byte).
 inline constexpr int EXTbasePlain = 1;
+inline constexpr int EXTbasePicture = 2;
+inline constexpr int EXTbaseList = 3;
+inline constexpr int EXTbasePushButton = 4;
+inline constexpr int EXTbaseCheckBox = 5;
+inline constexpr int EXTbaseRadio = 6;
+inline constexpr int EXTbaseDropList = 7;
+inline constexpr int EXTbaseIconArray = 8;
+
+struct extcomplib;
+struct extcompentry;
+// The value type a component declares for its data: the low byte of the first of its properties
+// marked as its value (0x1000), 0 when none is marked or the byte names no value type.
+int32_t EXTCOMPdeclaredValueType(extcomplib& lib, const extcompentry& entry);
+// The type in which a field of the base kind exchanges its data with the component: a plain
+// field's is the declared one, else binary; the other kinds' follow from their base field.
+int32_t EXTCOMPfieldValueType(int baseKind, int32_t declared);
 
 // The host's component instance of one hosted component.
 struct extcompinst {
@@ -77,7 +93,7 @@ struct extcompinst {
                  const std::vector<std::pair<int, fldval*>>& params = {}, fldval* returned = nullptr,
                  bool* got = nullptr);
     // Takes a use of the library and sends construct (0xE0000) with wParam; false when the
-    // library cannot be used (then nothing is sent).
+    // library cannot be used (then nothing is sent). The data value type follows the component.
     bool construct(intptr_t wParam);
     // Columns 101 and up of the component data row from the component, and back.
     void storeProperties(crb& row);

@@ -108,15 +108,7 @@ std::int32_t EXTCOMPreportValueType(const std::string& library, const std::strin
     std::int32_t type = 0;
     if (extcompentry* entry = EXTCOMPgetComponent(*lib, id, false, true)) {
         flags = entry->flags & 0x3f;
-        std::int32_t first = 0, last = 0;
-        EXTCOMPgetMemberRange(*entry, EXTmemberProperties, first, last);
-        for (std::int32_t row = first; row >= 1 && row <= last; ++row) {
-            const std::int32_t descriptor = EXTCOMPreadDescriptorEntry(*lib, row, 0, nullptr, nullptr);
-            if (descriptor & EXTpropertyIsValue) {
-                type = descriptor & 0xff;
-                break;
-            }
-        }
+        type = EXTCOMPdeclaredValueType(*lib, *entry);
     }
     EXTCOMPfreeLibrary(*lib, false);
     return type;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/errors.h"
+#include "exec/tasks.h"
 #include "fields/container.h"
 #include "fields/fieldevent.h"
 #include "fields/services.h"
@@ -12,6 +13,7 @@
 #include "os/input.h"
 #include "os/scrollbar.h"
 #include "os/window.h"
+#include "platform/corestartup.h"
 #include "platform/shell.h"
 #include "platform/xwnd.h"
 
@@ -597,8 +599,16 @@ bool FLDdoDeferredWork(bool settle, bool windowsOnly, bool sendEvents)
         // Every change of front window is announced to its top field, a window instance's
         // included: that is the only road by which a window class's event method hears it.
         if (top && target->serial != g.lastActivatedSerial) {
+            // The window's modes may call for another program mode, and its task comes forward.
+            if (auto* w = dynamic_cast<fldwindow*>(top); w && top->kind != FLDkindToolbarWindow)
+                BASEsetRunModeIfNeeded(w->modeWord);
             g.lastActivatedSerial = target->serial;
             g.lastFocusGroup = 0;
+            const uint32_t topSerial = FLDserialOf(top);
+            FLDactivateTask(top);
+            // The task's switch methods may have closed the window.
+            if (!FLDisSame(top, topSerial))
+                return true;
             auto* e = new fldevent(FLDevActivated, top, nullptr, nullptr, 0, true, 0, nullptr);
             // The first activation of a window object carries the first-time flag.
             e->detail = (target->state & 0x80) ? 0 : 1;
@@ -659,6 +669,22 @@ void* FLDgetTask(fldbasic* f)
             return static_cast<appinst*>(static_cast<instlevel*>(w->instance))->task;
     }
     return nullptr;
+}
+
+// A window of an instance works for the instance's task: that task becomes the current one, with
+// its switch events, and the active one, whose menus and toolbars are on show. A window of no
+// instance (a message, a built-in window) leaves both alone: it serves whichever task runs.
+void FLDactivateTask(fldbasic* f)
+{
+    auto* task = static_cast<appinst*>(FLDgetTask(f));
+    if (!task)
+        return;
+    const uint32_t serial = task->serial;
+    TASKsetCurrentTask(task, false);
+    // The switch events may have closed the task.
+    if (INSTisValid(task, serial))
+        if (auto* t = dynamic_cast<taskinst*>(task))
+            TASKsetActiveTask(t, true);
 }
 
 void FLDbroadcast(int notification, intptr_t first, intptr_t second)

@@ -60,6 +60,8 @@ void FLDinvalidateTree(fldbasic* field, bool fieldWindow, bool drawingWindow, bo
 // The task of the nearest window instance at or above the field (an instance of the library
 // layer), or null for the start-up task.
 void* FLDgetTask(fldbasic* field);
+// That task becomes the current and the active task (nothing changes for a window of no instance).
+void FLDactivateTask(fldbasic* field);
 
 // ---- deferred work
 bool FLDdoDeferredWork(bool settle, bool windowsOnly, bool sendEvents);

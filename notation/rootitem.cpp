@@ -8,14 +8,18 @@
 #include "core/errors.h"
 #include "core/file.h"
 #include "core/texts.h"
+#include "core/thread.h"
 #include "library/errnums.h"
 #include "library/idetable.h"
+#include "library/instance.h"
 #include "library/libbase.h"
 #include "library/libfile.h"
+#include "library/objects.h"
 #include "library/openlibs.h"
 #include "library/services.h"
 #include "notation/childlists.h"
 #include "notation/classitem.h"
+#include "notation/designcalls.h"
 #include "notation/errnums.h"
 #include "notation/libraryitem.h"
 #include "notation/names.h"
@@ -30,6 +34,37 @@
 namespace {
 
 constexpr int lastBuiltinHashVar = CALCbuiltinConstLast;
+
+// A new list of references to the open objects of every object class; parameter 1 keeps it to
+// the running task's objects.
+int openObjects(notationparams& params, fldval& result)
+{
+    const bool ownTask = params.count() >= 1 && NOTparamLong(params, 1) != 0;
+    qlist* list = OBJREFnewList();
+    if (!list) {
+        result.setEmpty(fftList, 0);
+        return 1;
+    }
+    {
+        qlockGuard lock;
+        for (appinst* i = INSTfirst(); i; i = i->nextInstance)
+            if (objinst* o = OBJfromLevel(i))
+                if (OBJREFaddRow(*list, *o, ownTask) != 0)
+                    break;
+    }
+    result.setList(list, true, false);
+    return 1;
+}
+
+// $redraw of the root: its three flags (refresh, redraw, own redraw step) default to yes, no, no.
+int redrawWindows(notationparams& params, fldval& result)
+{
+    auto flag = [&params](int n, bool absent) { return params.count() >= n ? NOTparamLong(params, n) != 0 : absent; };
+    if (const auto& redraw = NOTserviceTable().redrawWindows)
+        redraw(flag(1, true), flag(2, false), flag(3, false));
+    result.setLong(1);
+    return 1;
+}
 
 }  // namespace
 
@@ -267,6 +302,10 @@ int rootitem::otherGroup(int m1, int m2, int m3, notationparams& params, fldval&
         return 1;
     if (s.rootCall && s.rootCall(this, m1, m2, m3, params, result))
         return 1;
+    if (m1 == NOTidOpenObjects && m2 == 0 && m3 == 0)
+        return openObjects(params, result);
+    if (m1 == NOTidRedraw && m2 == 0 && m3 == 0)
+        return redrawWindows(params, result);
     switch (m1) {
     case NOTidDataFiles:
     case NOTidWindows:

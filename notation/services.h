@@ -430,6 +430,10 @@ struct NOTservices {
     // the group has no members.
     std::function<bool(notationitem* root, int m1, int m2, int m3, notationparams& params, fldval& result)>
         windowsGroup;
+    // The root's $redraw: on every open window, with refresh the window instances' fields show
+    // their data again, with redraw every window is drawn again, with own the window instances'
+    // own redraw step runs. Empty: nothing is redrawn (the call still answers 1).
+    std::function<void(bool refresh, bool redraw, bool own)> redrawWindows;
     // From menus/
     // The attributes of a toolbar instance (its own level): true when it answered. Empty: toolbar
     // instances answer as every instance does.

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/dde.h"
 #include "core/strings.h"
 #include "fields/field.h"
 #include "fields/fldnums.h"
@@ -18,6 +19,7 @@
 #include "notation/params.h"
 #include "platform/wnd.h"
 #include "platform/wndpaint.h"
+#include "platform/xwnd.h"
 #include "values/fldval.h"
 #include "windows/fieldmake.h"
 #include "windows/subwin.h"
@@ -428,6 +430,32 @@ void SUBWINredrawField(fldwininst& w, fldbasic* target, bool refresh, bool redra
         if (os::Win win = FLDgetHwnd(&f))
             WNDupdateWindow(win);
     }
+}
+
+void SUBWINredrawWindows(bool refresh, bool redraw, bool own)
+{
+    // Refreshing runs calculations, which may close windows: the list is taken first and each
+    // top field asked again before it is used.
+    std::vector<std::pair<fldbasic*, uint32_t>> tops;
+    for (xwnd* o = nullptr; XWNDnextWindow(o);)
+        if (FLDisField(o->rootField))
+            tops.emplace_back(o->rootField, FLDserialOf(o->rootField));
+    for (const auto& [top, serial] : tops) {
+        if (!FLDisSame(top, serial))
+            continue;
+        const bool window = top->kind == FLDkindWindow;
+        if (refresh && window)
+            top->refreshData(false);
+        if (redraw && FLDisSame(top, serial)) {
+            FLDinvalidateTree(top, true, true, true);
+            if (os::Win win = FLDgetHwnd(top))
+                WNDupdateWindow(win);
+        }
+        if (own && window && FLDisSame(top, serial))
+            top->redraw(true);
+    }
+    if (refresh)
+        DDEpostAdvise();
 }
 
 bool SUBWINtakesFieldsInside(fldbasic* field)

@@ -85,6 +85,9 @@ bool SUBWINassignField(fldwininst& window, fldbasic* target, const fldval& value
 // again; with redraw it (the whole window for the window) is drawn again; with own its own
 // redraw step runs.
 void SUBWINredrawField(fldwininst& window, fldbasic* target, bool refresh, bool redraw, bool own);
+// The same for every open window: refresh and own for window instances' windows (kind 700),
+// redraw for every window; after a refresh the data the server advises on is sent again.
+void SUBWINredrawWindows(bool refresh, bool redraw, bool own);
 
 // $add (44), $insertbefore (45), $insertafter (46) and $remove (49) of the fields group of an open
 // window, and whether they are there (sub-id 11); false for other members, and when a field could

@@ -16,6 +16,7 @@
 #include "windows/dialogfields.h"
 #include "windows/enterdata.h"
 #include "windows/fieldgroup.h"
+#include "windows/fieldsatruntime.h"
 #include "windows/fieldmethods.h"
 #include "windows/filechoice.h"
 #include "windows/libpassword.h"
@@ -67,6 +68,7 @@ void WINprovideServices()
     notation.moveTopWindow = WINSTmoveTopWindow;
     notation.namedMethod = WINSTnamedMethod;
     notation.windowsGroup = WINSTwindowsGroup;
+    notation.redrawWindows = SUBWINredrawWindows;
     notation.windowRootChild = WINSTrootChild;
     notation.openWindow = WINSTopenThroughNotation;
     notation.advanceProgress = PRGadvance;

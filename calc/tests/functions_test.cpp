@@ -594,13 +594,13 @@ TEST_F(Functions, SquareBracketTextShowsEveryKindOfValue)
         {"<[places]>", "<0.00>"},
         {"<[none]>", "<>"},
         {"<[word]>", "<w>"},
-        {"<[kTrue]> <[kFalse]>", "<Yes> <No>"},
+        {"<[kTrue]> <[kFalse]>", "<YES> <NO>"},  // as a boolean shows
         {"<[evClick]>", "<evClick>"},
         {"<[i-42]>", "<0>"},
     };
     for (const shown& c : cases)
         EXPECT_EQ(bracketed(c.text), c.expected) << c.text;
-    EXPECT_EQ(text("join(kTrue,'/',zero,'/',kFalse)"), "Yes/0/No");
+    EXPECT_EQ(text("join(kTrue,'/',zero,'/',kFalse)"), "YES/0/NO");
     FVALsetServices(saved);
 }
 

@@ -342,6 +342,51 @@ TEST_F(ComponentFields, TheDataValueTravelsAsComponentMessages)
     delete f;
 }
 
+// The data travels in the type of the first property the component marks as its value; a
+// component that marks none, or names no value type, exchanges binary data.
+TEST_F(ComponentFields, TheDataValueTypeFollowsTheComponentsValueProperty)
+{
+    struct declared {
+        int32_t descriptor;
+        int32_t type;
+    };
+    const declared cases[] = {
+        {fftInteger, fftBinary},
+        {EXTpropertyIsValue | fftChar, fftChar},
+        {EXTpropertyIsValue | fftInteger, fftInteger},
+        {EXTpropertyIsValue | 99, fftBinary},
+    };
+    int32_t componentId = 20;
+    for (const declared& c : cases) {
+        fldval id;
+        id.setLong(c.descriptor);
+        str80 name("value", STRtagOs);
+        const int32_t row = EXTCOMPappendItem(*lib, id, c.descriptor, nullptr, &name);
+        extcompentry* e = EXTCOMPgetComponent(*lib, componentId, false, false);
+        const std::string componentName = "Meter" + std::to_string(componentId++);
+        e->name.set(componentName.c_str(), STRtagOs);
+        e->flags = EXTbasePlain;
+        EXTCOMPsetMemberRange(*e, EXTmemberProperties, row, row);
+        int32_t receivedType = 0;
+        answer = [&](uint32_t message, intptr_t, EXTCompInfo& info) -> int32_t {
+            if (message == eECOmessSetData && info.params && info.params->value)
+                receivedType = static_cast<fldval*>(info.params->value)->type();
+            return 0;
+        };
+        extcompfld* f = make("SCRIPT", componentName.c_str());
+        ASSERT_NE(f->instance, nullptr);
+        EXPECT_EQ(f->instance->dataType, c.type) << c.descriptor;
+        const char data[] = "42";
+        f->eventProc(f->fieldWindow, EXTmsgSetData, 1, reinterpret_cast<intptr_t>(data), 2);
+        EXPECT_EQ(receivedType, c.type) << c.descriptor;
+        delete f;
+    }
+    // The other base kinds exchange the value of their base field whatever is declared.
+    EXPECT_EQ(EXTCOMPfieldValueType(EXTbasePicture, fftChar), fftPicture);
+    EXPECT_EQ(EXTCOMPfieldValueType(EXTbaseDropList, fftChar), fftList);
+    EXPECT_EQ(EXTCOMPfieldValueType(EXTbaseRadio, 0), fftChar);
+}
+
 // The component passes a message on to the host's default processing: inside a forwarded key the
 // base kind's key handling answers, and messages of 65536 and above are never processed.
 TEST_F(ComponentFields, TheDefaultProcessingFollowsTheForwardState)
