@@ -421,17 +421,42 @@ bool entryPointsHome(DMmaintenance& m, DMslot& c, const dmblockaddr& a)
     return (p[v.offset(a.index)] & 0x7F) == firstBit;
 }
 
+// A record's address as one number, for sorting and comparing sets of them.
+uint64_t addressKey(const dmblockaddr& a)
+{
+    return (uint64_t{a.segment} << 48) | (uint64_t{a.block} << 16) | a.index;
+}
+
+dmblockaddr keyAddress(uint64_t k)
+{
+    return dmblockaddr{static_cast<uint16_t>(k >> 48), static_cast<uint16_t>(k & 0xFFFF),
+                       static_cast<uint32_t>((k >> 16) & 0xFFFFFFFF)};
+}
+
+// What a walk of one index found: its entries, the records they lead to (sorted), and whether it
+// reached the end with every entry leading to a record.
+struct DMindexWalk {
+    uint64_t entries = 0;
+    std::vector<uint64_t> reached;
+    bool whole = false;
+};
+
 // Walks the entries of one index, logging the entries that lead nowhere and a walk that fails.
-void walkEntries(DMmaintenance& m, DMslot& c, DMindex& ix, bool log, bool& problems, int& found)
+DMindexWalk walkEntries(DMmaintenance& m, DMslot& c, DMindex& ix, bool log, bool& problems, int& found)
 {
     dmtrans& t = m.t();
+    DMindexWalk w;
+    bool strays = false;
     DMindexHit hit;
     int saved = t.pendingError;
     int r = DMindexFirst(ix, t, false, hit);
     uint64_t limit = DMentryLimit(m.file());
     for (uint64_t n = 0; r == 0 && n < limit; ++n) {
-        if (!entryPointsHome(m, c, hit.address)) {
-            problems = true;
+        ++w.entries;
+        if (entryPointsHome(m, c, hit.address)) {
+            w.reached.push_back(addressKey(hit.address));
+        } else {
+            strays = problems = true;
             DMreportProblem(
                 m, log, false,
                 DMproblem(DMproblemIndexEntry, false, c.number, ix.number, hit.address, static_cast<int32_t>(n + 1)));
@@ -445,6 +470,43 @@ void walkEntries(DMmaintenance& m, DMslot& c, DMindex& ix, bool log, bool& probl
         problems = true;
         DMreportProblem(m, log, false, DMproblem(DMproblemIndexEntry, false, c.number, ix.number, {}, 0, r));
     }
+    w.whole = r == DMerrNoRecord && !strays;
+    std::sort(w.reached.begin(), w.reached.end());
+    return w;
+}
+
+// The live records of the file class's record chains, sorted: every maintained index has one
+// entry for each of them.
+int liveRecords(DMmaintenance& m, DMslot& c, std::vector<uint64_t>& out)
+{
+    dmtrans& t = m.t();
+    const int saved = t.pendingError;
+    int e = DMforEachRecord(c, t, [&](const dmblockaddr& a) {
+        out.push_back(addressKey(a));
+        return 0;
+    });
+    t.pendingError = saved;
+    std::sort(out.begin(), out.end());
+    return e;
+}
+
+// An index whose entries all lead to records can still lack the entries of some: a search through
+// it would not find those records. The first record without an entry is logged, with the
+// index's entry count and the class's record count.
+void compareWithRecords(DMmaintenance& m, DMslot& c, DMindex& ix, const DMindexWalk& w,
+                        const std::vector<uint64_t>& records, bool log, bool& problems, int& found)
+{
+    auto missing = std::find_if(records.begin(), records.end(), [&](uint64_t k) {
+        return !std::binary_search(w.reached.begin(), w.reached.end(), k);
+    });
+    if (missing == records.end())
+        return;
+    problems = true;
+    DMreportProblem(m, log, false,
+                    DMproblem(DMproblemIndexEntry, false, c.number, ix.number, keyAddress(*missing),
+                              static_cast<int32_t>(std::min<uint64_t>(w.entries, INT32_MAX)),
+                              static_cast<int32_t>(records.size())));
+    ++found;
 }
 
 }  // namespace
@@ -476,9 +538,21 @@ int DMslotIndexesWork(DMmaintenance& m, DMslot& c, bool log, bool repair, bool r
     // A broken walk of one index says nothing of the others: each is walked, so that a repair
     // rebuilds every index that needs it.
     found = 0;
-    for (DMindex* ix = c.indexes; ix && found < problemLimit; ix = ix->next)
-        if (!ix->disabled)
-            walkEntries(m, c, *ix, log, problems, found);
+    std::vector<uint64_t> records;
+    bool recordsRead = false, recordsOk = false;
+    for (DMindex* ix = c.indexes; ix && found < problemLimit; ix = ix->next) {
+        if (ix->disabled)
+            continue;
+        DMindexWalk w = walkEntries(m, c, *ix, log, problems, found);
+        if (!w.whole)
+            continue;  // logged already, and the repair builds it again whole
+        // Records that cannot be walked are the record check's to report; then there is nothing
+        // to compare with.
+        if (!recordsRead)
+            recordsOk = liveRecords(m, c, records) == 0, recordsRead = true;
+        if (recordsOk)
+            compareWithRecords(m, c, *ix, w, records, log, problems, found);
+    }
     return 0;
 }
 
