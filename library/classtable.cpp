@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/byteorder.h"
 #include "core/errors.h"
 #include "core/locale.h"
 #include "core/texts.h"
@@ -516,14 +517,24 @@ bool tqappfile::nextClass(int32_t& number, strxxx& name, int& kind, bool showHid
     // A tree that cannot be walked (a damaged file) would hide every class: the rows are then
     // taken over the table's own chains, in the same order.
     if (r != 0 && r != DMerrNoRecord) {
-        bool found = nextClassOverRows(w.t(), from, number, name, kind, showHidden, showAll, ofKind);
+        bool found = listOverRows(w.t(), from, number, name, kind, showHidden, showAll, ofKind);
         w.end(0);
         return found;
     }
+    int32_t passed = from;  // the last row the walk read
     for (uint64_t steps = 0; r == 0 && steps < DMentryLimit(*dataFile); ++steps) {
         row_->transaction = &w.t();
-        if (DMreadRecord(w.t(), *row_, hit.address, false) != 0)
-            break;
+        const int saved = w.t().pendingError;
+        if (DMreadRecord(w.t(), *row_, hit.address, false) != 0) {
+            // A row that cannot be read is left out, and the listing goes on past it; its number
+            // is the last part of its key.
+            w.t().pendingError = saved;
+            runtimeError(LIBrtClassRowUnreadable, int32_t(BYTEgetLongBE(hit.key + ix.keyLength - 4)));
+            takeCurrent = false;
+            r = DMindexStep(ix, w.t(), true, hit);
+            continue;
+        }
+        passed = int32_t(row_->sequence);
         bool passes = takeCurrent ? (!ofKind || row_->getLong(LIBcolKind) == ofKind) &&
                                         visible(validatedFlags(), showHidden, showAll)
                                   : filter.passes(*row_);
@@ -540,8 +551,27 @@ bool tqappfile::nextClass(int32_t& number, strxxx& name, int& kind, bool showHid
         }
         r = DMindexStep(ix, w.t(), true, hit);
     }
+    // The tree broke partway: the rest comes from the rows, after the last row read.
+    if (r != 0 && r != DMerrNoRecord) {
+        bool found = listOverRows(w.t(), passed, number, name, kind, showHidden, showAll, ofKind);
+        w.end(0);
+        return found;
+    }
     w.end(0);
     return false;
+}
+
+bool tqappfile::listOverRows(dmtrans& t, int32_t from, int32_t& number, strxxx& name, int& kind, bool showHidden,
+                             bool showAll, int ofKind)
+{
+    // Said once an open: the listing then walks every row at each step.
+    if (!rowListingReported_) {
+        rowListingReported_ = true;
+        str255 file;
+        getFileName(file);
+        runtimeError(LIBrtNameIndexBroken, file);
+    }
+    return nextClassOverRows(t, from, number, name, kind, showHidden, showAll, ofKind);
 }
 
 bool tqappfile::nextClassOverRows(dmtrans& t, int32_t from, int32_t& number, strxxx& name, int& kind,
