@@ -3,6 +3,7 @@
 #include "datafile/check.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <set>
@@ -490,23 +491,48 @@ int liveRecords(DMmaintenance& m, DMslot& c, std::vector<uint64_t>& out)
     return e;
 }
 
+// Whether the record's key for the index is that of an entry the index holds: the record shares
+// every part of it, its sequence number too, with another record, and the index can hold only one
+// of them. A shared number is the records check's to find and the repair's to renumber.
+bool keyHeldByAnother(DMmaintenance& m, DMslot& c, DMindex& ix, std::unique_ptr<dmbuffer>& reader,
+                      const dmblockaddr& a)
+{
+    dmtrans& t = m.t();
+    if (!reader)
+        reader.reset(readerOf(c, t));
+    if (!reader || !ix.usable())
+        return false;
+    const int saved = t.pendingError;
+    dmblockaddr at = a;
+    bool held = false;
+    if (DMrecordOp(DMopRead, t, *reader, at, DMkindRecord, 0, true, nullptr) == 0) {
+        unsigned char key[DMindexMaxKey + 1] = {};
+        ix.key.makeKey(reader.get(), key);
+        DMindexHit hit;
+        held = DMindexSeek(ix, t, key, ix.key.count, false, hit) == 0 && std::memcmp(hit.key, key, ix.keyLength) == 0;
+    }
+    t.pendingError = saved;
+    return held;
+}
+
 // An index whose entries all lead to records can still lack the entries of some: a search through
 // it would not find those records. The first record without an entry is logged, with the
 // index's entry count and the class's record count.
 void compareWithRecords(DMmaintenance& m, DMslot& c, DMindex& ix, const DMindexWalk& w,
                         const std::vector<uint64_t>& records, bool log, bool& problems, int& found)
 {
-    auto missing = std::find_if(records.begin(), records.end(), [&](uint64_t k) {
-        return !std::binary_search(w.reached.begin(), w.reached.end(), k);
-    });
-    if (missing == records.end())
+    std::unique_ptr<dmbuffer> reader;
+    for (uint64_t k : records) {
+        if (std::binary_search(w.reached.begin(), w.reached.end(), k) || keyHeldByAnother(m, c, ix, reader, keyAddress(k)))
+            continue;
+        problems = true;
+        DMreportProblem(m, log, false,
+                        DMproblem(DMproblemIndexEntry, false, c.number, ix.number, keyAddress(k),
+                                  static_cast<int32_t>(std::min<uint64_t>(w.entries, INT32_MAX)),
+                                  static_cast<int32_t>(records.size())));
+        ++found;
         return;
-    problems = true;
-    DMreportProblem(m, log, false,
-                    DMproblem(DMproblemIndexEntry, false, c.number, ix.number, keyAddress(*missing),
-                              static_cast<int32_t>(std::min<uint64_t>(w.entries, INT32_MAX)),
-                              static_cast<int32_t>(records.size())));
-    ++found;
+    }
 }
 
 }  // namespace

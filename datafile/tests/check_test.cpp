@@ -608,17 +608,9 @@ TEST_F(Check, RecordsSharingASequenceNumberLeaveTheRebuiltTreesWhole)
             EXPECT_TRUE(readTree(*ix, w.t, tree)) << ix->number << ": " << tree.fault;
         }
     }
-    // The trees are whole, but the index of sequence numbers can hold only one of the two: the
-    // check counts it one entry short.
-    EXPECT_EQ(DMcheckAll(*f, {slot()}, true, false, true, false), 1);
-    ASSERT_EQ(count(DMproblemIndexEntry), 1);
-    for (const DMproblem& p : DMproblemsOf(*f))
-        if (p.code == DMproblemIndexEntry) {
-            EXPECT_EQ(p.index, people->indexes->number);
-            EXPECT_EQ(people->indexes->column, -1) << "the index of sequence numbers";
-            EXPECT_EQ(p.detail1, 5);
-            EXPECT_EQ(p.detail2, 6);
-        }
+    // The index of sequence numbers holds only one of the two: that is the records' fault, not
+    // the index's, and the records check finds it.
+    EXPECT_EQ(DMcheckAll(*f, {slot()}, true, false, true, false), 0);
     EXPECT_EQ(DMcheckAll(*f, {slot()}, false, true, false, false), 1) << "the records still share a number";
     closePeople();
     openPeople();
