@@ -51,6 +51,7 @@ int main(int argc, char** argv)
     methodCopySeeds(folder);
     dataClassSeeds(folder);
     dataCheckSeeds(folder);
+    segmentSeeds(folder);
     indexFindSeeds(folder);
     journalSeeds(folder);
     webFrameSeeds(folder);

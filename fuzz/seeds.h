@@ -91,6 +91,7 @@ void sqlTextSeeds(const std::string& folder);
 void dataFileSeeds(const std::string& folder);
 void dataClassSeeds(const std::string& folder);
 void dataCheckSeeds(const std::string& folder);
+void segmentSeeds(const std::string& folder);
 void indexFindSeeds(const std::string& folder);
 void settingsFileSeeds(const std::string& folder);
 void configFileSeeds(const std::string& folder);
