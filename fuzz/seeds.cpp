@@ -69,6 +69,7 @@ int main(int argc, char** argv)
     printFileSeeds(folder);
     pageSetupSeeds(folder);
     windowClassSeeds(folder);
+    menuClassSeeds(folder);
     notationPathSeeds(folder);
     return 0;
 }

@@ -122,4 +122,5 @@ void remoteRequestSeeds(const std::string& folder);
 void printFileSeeds(const std::string& folder);
 void pageSetupSeeds(const std::string& folder);
 void windowClassSeeds(const std::string& folder);
+void menuClassSeeds(const std::string& folder);
 void notationPathSeeds(const std::string& folder);
