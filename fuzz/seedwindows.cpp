@@ -123,13 +123,16 @@ void notationPathSeeds(const std::string& folder)
         put(text);
 }
 
-// The menu classes of the cases about menus, each with a line to choose.
+// The menu classes of the cases about menus, each with a line to choose, and their toolbar
+// classes, each on a side of the docking area.
 void menuClassSeeds(const std::string& folder)
 {
     FUZZstartRuntime();
     writer put(folder, "menuclass");
+    writer bars(folder, "toolbarclass");
     for (const char* name : {"menus-and-toolbar-of-a-note-pad-follow-what-was-typed",
-                             "menus-and-toolbars-built-on-base-classes", "club-renewals-chosen-from-a-menu-a-list-and-printed"}) {
+                             "menus-and-toolbars-built-on-base-classes", "club-renewals-chosen-from-a-menu-a-list-and-printed",
+                             "toolbar-of-a-window-reached-through-the-window"}) {
         std::vector<LSclass> classes;
         LSerror error;
         if (!LSreadFolder(std::string(ZV_PROGRAMS) + "/" + name, classes, error))
@@ -154,6 +157,15 @@ void menuClassSeeds(const std::string& folder)
                 lib.releaseClassRecord(number);
                 // In the bar with a line chosen, or outside it.
                 put(byte(((++line % 4) << 1) | (line % 3 == 0 ? 1 : 0)) + packed);
+            }
+            while (lib.nextClassOfKind(number, LIBkindToolbar, className, true, true)) {
+                crb* record = nullptr;
+                if (lib.getClassRecord(number, record, false) != 0 || !record)
+                    continue;
+                bytes packed;
+                LIBpackRecord(*record, packed);
+                lib.releaseClassRecord(number);
+                bars(byte(++line % 4) + packed);
             }
             lib.close();
         }
