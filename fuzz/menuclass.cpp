@@ -13,6 +13,7 @@
 #include "library/classref.h"
 #include "library/instance.h"
 #include "library/libfile.h"
+#include "menus/menu.h"
 #include "menus/menuinst.h"
 
 namespace {
@@ -71,6 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (MNUisLive(m))
                 m->close(true);
         }
+        // The reference counts as one on the menu: given back, the menu can be collected.
+        MENUrelease(menu);
     } else if (MENUINSTinstall(cls, nullptr, MNUbarEnd, false, nullptr, INSTnoParameters, m) == 0 && m) {
         useLines(*m, chosen);
         FUZZpumpWindows();
