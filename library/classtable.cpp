@@ -499,16 +499,26 @@ bool tqappfile::nextClass(int32_t& number, strxxx& name, int& kind, bool showHid
     DMindexHit hit;
     int r = 0;
     bool takeCurrent = false;
+    // The keys met must rise above the class asked from: a damaged tree that leads back (an entry
+    // twice, keys out of order) would otherwise list a class again and again.
+    unsigned char floor[DMindexMaxKey + 1] = {};
+    bool floored = false;
+    unsigned char fromKey[DMindexMaxKey + 1] = {};  // the key of the class asked from
+    bool fromKeyed = false;
     if (from == 0) {
         r = DMindexFirst(ix, w.t(), false, hit);
         takeCurrent = true;
     } else if (seekRow(w.t(), from) == 0) {
-        unsigned char key[DMindexMaxKey + 1] = {};
-        ix.key.makeKey(row_, key);
-        r = DMindexSeek(ix, w.t(), key, ix.key.count, false, hit);
+        ix.key.makeKey(row_, floor);
+        floored = fromKeyed = true;
+        std::memcpy(fromKey, floor, sizeof fromKey);
+        r = DMindexSeek(ix, w.t(), floor, ix.key.count, false, hit);
         if (r == 0)
             r = DMindexStep(ix, w.t(), true, hit);
     } else if (iterKeyValid_ && iterNumber_ == from) {
+        std::memcpy(floor, iterKey_, sizeof floor < sizeof iterKey_ ? sizeof floor : sizeof iterKey_);
+        std::memcpy(fromKey, floor, sizeof fromKey);
+        floored = fromKeyed = true;
         r = DMindexSeek(ix, w.t(), iterKey_, ix.key.count, true, hit);
         takeCurrent = true;
     } else {
@@ -523,6 +533,12 @@ bool tqappfile::nextClass(int32_t& number, strxxx& name, int& kind, bool showHid
     }
     int32_t passed = from;  // the last row the walk read
     for (uint64_t steps = 0; r == 0 && steps < DMentryLimit(*dataFile); ++steps) {
+        if (floored && ix.key.compare(hit.key, floor, ix.key.count) <= 0) {
+            r = DMerrIndexBroken;
+            break;
+        }
+        std::memcpy(floor, hit.key, ix.keyLength);
+        floored = true;
         row_->transaction = &w.t();
         const int saved = w.t().pendingError;
         if (DMreadRecord(w.t(), *row_, hit.address, false) != 0) {
@@ -533,6 +549,16 @@ bool tqappfile::nextClass(int32_t& number, strxxx& name, int& kind, bool showHid
             takeCurrent = false;
             r = DMindexStep(ix, w.t(), true, hit);
             continue;
+        }
+        // The row's own key must lie above the class asked from too: entries that lead back to
+        // a row already listed would list it again at every step.
+        if (from != 0) {
+            unsigned char own[DMindexMaxKey + 1] = {};
+            ix.key.makeKey(row_, own);
+            if (int32_t(row_->sequence) == from || (fromKeyed && ix.key.compare(own, fromKey, ix.key.count) <= 0)) {
+                r = DMerrIndexBroken;
+                break;
+            }
         }
         passed = int32_t(row_->sequence);
         bool passes = takeCurrent ? (!ofKind || row_->getLong(LIBcolKind) == ofKind) &&
@@ -607,11 +633,15 @@ bool tqappfile::nextClassOverRows(dmtrans& t, int32_t from, int32_t& number, str
     });
     size_t i = 0;
     if (from != 0) {
-        while (i < rows.size() && rows[i].number != from)
-            ++i;
-        if (i == rows.size())
+        // After the last row of the number: rows that share it (a damaged table) would otherwise
+        // lead back to one already listed.
+        size_t last = rows.size();
+        for (size_t k = 0; k < rows.size(); ++k)
+            if (rows[k].number == from)
+                last = k;
+        if (last == rows.size())
             return false;
-        ++i;
+        i = last + 1;
     }
     if (i == rows.size() || DMreadRecord(t, *row_, rows[i].at, false) != 0)
         return false;
