@@ -726,14 +726,15 @@ TEST_F(LibFile, ADamagedNameIndexStillListsEveryClassReadOnlyOrForUpdate)
     }
 }
 
-// Damage partway through the class table: a block of the name index past its first leaf, or one
-// class's row. A listing used to end at the damage (one that passes over classes of other kinds
-// met the broken block within one step); it now goes on past it (from the table's rows once the
-// tree breaks, past the entry whose row cannot be read), in name order, and says what it did:
-// the broken index once an open, each row it left out by its class number.
+// Damage partway through the class table: a block of the name index past its first leaf, one
+// class's row, or an entry after the last class that leads back to a class in the middle. A
+// listing used to end at the damage (one that passes over classes of other kinds met the broken
+// block within one step), or went round for ever; it now goes on past it (from the table's rows
+// once the tree breaks or leads back, past the entry whose row cannot be read), in name order,
+// and says what it did: the broken index once an open, each row it left out by its number.
 TEST_F(LibFile, AListingGoesOnPastDamageHalfwayThroughTheClassTable)
 {
-    enum { leafBroken, rowBroken };
+    enum { leafBroken, rowBroken, entryLeadsBack };
     str255 tableName;
     RESloadString(25013, tableName);
     using listing = std::vector<std::pair<int32_t, std::string>>;
@@ -758,8 +759,9 @@ TEST_F(LibFile, AListingGoesOnPastDamageHalfwayThroughTheClassTable)
         library.close();
         return out;
     };
-    // Breaks the last child of the index's root, or the row of the class with the number.
-    auto damage = [&](int what, int32_t victim) {
+    // Breaks the last child of the index's root, or the row of the class with the number, or adds
+    // an entry after the last class's that leads back to that class's row.
+    auto damage = [&](int what, int32_t victim, int32_t last) {
         dmresolver* dm = nullptr;
         ASSERT_EQ(DMattachDataManager(dm), 0);
         dmdatafile* f = nullptr;
@@ -784,11 +786,24 @@ TEST_F(LibFile, AListingGoesOnPastDamageHalfwayThroughTheClassTable)
             ASSERT_TRUE(DMgetBlock(f->engine, t, *f, child.segment, child.block, p, false));
             p[510] = 0x11;
         } else {
+            auto entryOf = [&](int32_t number, DMindexHit& hit) {
+                int r = DMindexFirst(*ix, t, false, hit);
+                while (r == 0 && int32_t(BYTEgetLongBE(hit.key + ix->keyLength - 4)) != number)
+                    r = DMindexStep(*ix, t, true, hit);
+                return r;
+            };
             DMindexHit hit;
-            int r = DMindexFirst(*ix, t, false, hit);
-            while (r == 0 && int32_t(BYTEgetLongBE(hit.key + ix->keyLength - 4)) != victim)
-                r = DMindexStep(*ix, t, true, hit);
-            ASSERT_EQ(r, 0);
+            ASSERT_EQ(entryOf(victim, hit), 0);
+            if (what == entryLeadsBack) {
+                DMindexHit after;
+                ASSERT_EQ(entryOf(last, after), 0);
+                after.key[ix->keyLength - 1]++;  // the same value parts, a higher sequence number
+                ASSERT_EQ(DMindexInsert(*ix, t, after.key, hit.address), 0);
+                ASSERT_EQ(TRANSend(t, true, false, false), 0);
+                DMremoveOpenFile(f, false);
+                DMdetachDataManager(dm);
+                return;
+            }
             ASSERT_TRUE(DMgetBlock(f->engine, t, *f, hit.address.segment, hit.address.block, p, false));
             p[BYTEgetShortBE(p + 12 + 2 * hit.address.index)] = DMdroppedFlag;
         }
@@ -797,8 +812,10 @@ TEST_F(LibFile, AListingGoesOnPastDamageHalfwayThroughTheClassTable)
         DMremoveOpenFile(f, false);
         DMdetachDataManager(dm);
     };
-    for (int what : {leafBroken, rowBroken}) {
-        SCOPED_TRACE(what == leafBroken ? "a leaf of the name index" : "a row of the class table");
+    for (int what : {leafBroken, rowBroken, entryLeadsBack}) {
+        SCOPED_TRACE(what == leafBroken ? "a leaf of the name index"
+                     : what == rowBroken ? "a row of the class table"
+                                         : "an entry that leads back");
         makeLibrary("HALF.LBS");
         {
             tqappfile library;
@@ -821,9 +838,9 @@ TEST_F(LibFile, AListingGoesOnPastDamageHalfwayThroughTheClassTable)
         const auto middle = std::find_if(all.begin(), all.end(), [](const auto& c) { return c.second == "Class40"; });
         ASSERT_NE(middle, all.end());
         const int32_t victim = middle->first;
-        damage(what, victim);
+        damage(what, victim, reportsOnly.front().first);
         std::string said;  // the start of what each listing reports
-        if (what == leafBroken) {
+        if (what != rowBroken) {
             said = "appfile 10: ";
         } else {
             all.erase(middle);
@@ -837,7 +854,7 @@ TEST_F(LibFile, AListingGoesOnPastDamageHalfwayThroughTheClassTable)
         ASSERT_EQ(reports.size(), 4u) << "once each listing";
         for (const std::string& r : reports) {
             EXPECT_EQ(r.substr(0, said.size()), said);
-            if (what == leafBroken)
+            if (what != rowBroken)
                 EXPECT_NE(r.find("HALF.LBS"), std::string::npos) << r;
             else
                 EXPECT_EQ(r, said);
