@@ -726,6 +726,68 @@ TEST_F(LibFile, ADamagedNameIndexStillListsEveryClassReadOnlyOrForUpdate)
     }
 }
 
+namespace {
+
+enum { leafBroken, rowBroken, entryLeadsBack };
+
+// Breaks the last child of the class table's name index's root, or the row of the class with the
+// number, or adds an entry after the last class's that leads back to that class's row.
+void damageClassTable(const std::string& file, int what, int32_t victim, int32_t last)
+{
+    str255 tableName;
+    RESloadString(25013, tableName);
+    dmresolver* dm = nullptr;
+    ASSERT_EQ(DMattachDataManager(dm), 0);
+    dmdatafile* f = nullptr;
+    ASSERT_EQ(DMopenDataFileObject(dm, f, osText(file), FILEfolder(), false, false, 1, nullptr, true), 0);
+    dmtrans t(DMfileManagerGet(), dm, nullptr, nullptr);
+    TRANSbegin(t);
+    dmfileclass* table = DMclassByName(*f, t, tableName, true, true);
+    ASSERT_NE(table, nullptr);
+    ASSERT_TRUE(DMprepareClass(*table, t, true));
+    dmindex* ix = table->indexes;
+    while (ix && ix->column != LIBcolName)
+        ix = ix->next;
+    ASSERT_NE(ix, nullptr);
+    unsigned char* p = nullptr;
+    if (what == leafBroken) {
+        ASSERT_TRUE(DMgetBlock(f->engine, t, *f, ix->root.segment, ix->root.block, p, false));
+        const int entries = BYTEgetShortBE(p + 4);
+        ASSERT_GE(entries, 2) << "the root has children";
+        const dmblockaddr child = DMindexEntryAddress(*ix, p + 6 + (entries - 1) * ix->entrySize);
+        ASSERT_EQ(child.index, DMchildIndex);
+        ASSERT_TRUE(DMgetBlock(f->engine, t, *f, child.segment, child.block, p, false));
+        p[510] = 0x11;
+    } else {
+        auto entryOf = [&](int32_t number, DMindexHit& hit) {
+            int r = DMindexFirst(*ix, t, false, hit);
+            while (r == 0 && int32_t(BYTEgetLongBE(hit.key + ix->keyLength - 4)) != number)
+                r = DMindexStep(*ix, t, true, hit);
+            return r;
+        };
+        DMindexHit hit;
+        ASSERT_EQ(entryOf(victim, hit), 0);
+        if (what == entryLeadsBack) {
+            DMindexHit after;
+            ASSERT_EQ(entryOf(last, after), 0);
+            after.key[ix->keyLength - 1]++;  // the same value parts, a higher sequence number
+            ASSERT_EQ(DMindexInsert(*ix, t, after.key, hit.address), 0);
+            ASSERT_EQ(TRANSend(t, true, false, false), 0);
+            DMremoveOpenFile(f, false);
+            DMdetachDataManager(dm);
+            return;
+        }
+        ASSERT_TRUE(DMgetBlock(f->engine, t, *f, hit.address.segment, hit.address.block, p, false));
+        p[BYTEgetShortBE(p + 12 + 2 * hit.address.index)] = DMdroppedFlag;
+    }
+    DMsetBlockDirty(p);
+    ASSERT_EQ(TRANSend(t, true, false, false), 0);
+    DMremoveOpenFile(f, false);
+    DMdetachDataManager(dm);
+}
+
+}  // namespace
+
 // Damage partway through the class table: a block of the name index past its first leaf, one
 // class's row, or an entry after the last class that leads back to a class in the middle. A
 // listing used to end at the damage (one that passes over classes of other kinds met the broken
@@ -734,9 +796,6 @@ TEST_F(LibFile, ADamagedNameIndexStillListsEveryClassReadOnlyOrForUpdate)
 // and says what it did: the broken index once an open, each row it left out by its number.
 TEST_F(LibFile, AListingGoesOnPastDamageHalfwayThroughTheClassTable)
 {
-    enum { leafBroken, rowBroken, entryLeadsBack };
-    str255 tableName;
-    RESloadString(25013, tableName);
     using listing = std::vector<std::pair<int32_t, std::string>>;
     std::vector<std::string> reports;
     SVCservices core = SVCserviceTable();
@@ -758,59 +817,6 @@ TEST_F(LibFile, AListingGoesOnPastDamageHalfwayThroughTheClassTable)
             out.emplace_back(number, textOf(name));
         library.close();
         return out;
-    };
-    // Breaks the last child of the index's root, or the row of the class with the number, or adds
-    // an entry after the last class's that leads back to that class's row.
-    auto damage = [&](int what, int32_t victim, int32_t last) {
-        dmresolver* dm = nullptr;
-        ASSERT_EQ(DMattachDataManager(dm), 0);
-        dmdatafile* f = nullptr;
-        ASSERT_EQ(DMopenDataFileObject(dm, f, osText(path("HALF.LBS")), FILEfolder(), false, false, 1, nullptr, true),
-                  0);
-        dmtrans t(DMfileManagerGet(), dm, nullptr, nullptr);
-        TRANSbegin(t);
-        dmfileclass* table = DMclassByName(*f, t, tableName, true, true);
-        ASSERT_NE(table, nullptr);
-        ASSERT_TRUE(DMprepareClass(*table, t, true));
-        dmindex* ix = table->indexes;
-        while (ix && ix->column != LIBcolName)
-            ix = ix->next;
-        ASSERT_NE(ix, nullptr);
-        unsigned char* p = nullptr;
-        if (what == leafBroken) {
-            ASSERT_TRUE(DMgetBlock(f->engine, t, *f, ix->root.segment, ix->root.block, p, false));
-            const int entries = BYTEgetShortBE(p + 4);
-            ASSERT_GE(entries, 2) << "the root has children";
-            const dmblockaddr child = DMindexEntryAddress(*ix, p + 6 + (entries - 1) * ix->entrySize);
-            ASSERT_EQ(child.index, DMchildIndex);
-            ASSERT_TRUE(DMgetBlock(f->engine, t, *f, child.segment, child.block, p, false));
-            p[510] = 0x11;
-        } else {
-            auto entryOf = [&](int32_t number, DMindexHit& hit) {
-                int r = DMindexFirst(*ix, t, false, hit);
-                while (r == 0 && int32_t(BYTEgetLongBE(hit.key + ix->keyLength - 4)) != number)
-                    r = DMindexStep(*ix, t, true, hit);
-                return r;
-            };
-            DMindexHit hit;
-            ASSERT_EQ(entryOf(victim, hit), 0);
-            if (what == entryLeadsBack) {
-                DMindexHit after;
-                ASSERT_EQ(entryOf(last, after), 0);
-                after.key[ix->keyLength - 1]++;  // the same value parts, a higher sequence number
-                ASSERT_EQ(DMindexInsert(*ix, t, after.key, hit.address), 0);
-                ASSERT_EQ(TRANSend(t, true, false, false), 0);
-                DMremoveOpenFile(f, false);
-                DMdetachDataManager(dm);
-                return;
-            }
-            ASSERT_TRUE(DMgetBlock(f->engine, t, *f, hit.address.segment, hit.address.block, p, false));
-            p[BYTEgetShortBE(p + 12 + 2 * hit.address.index)] = DMdroppedFlag;
-        }
-        DMsetBlockDirty(p);
-        ASSERT_EQ(TRANSend(t, true, false, false), 0);
-        DMremoveOpenFile(f, false);
-        DMdetachDataManager(dm);
     };
     for (int what : {leafBroken, rowBroken, entryLeadsBack}) {
         SCOPED_TRACE(what == leafBroken ? "a leaf of the name index"
@@ -838,7 +844,7 @@ TEST_F(LibFile, AListingGoesOnPastDamageHalfwayThroughTheClassTable)
         const auto middle = std::find_if(all.begin(), all.end(), [](const auto& c) { return c.second == "Class40"; });
         ASSERT_NE(middle, all.end());
         const int32_t victim = middle->first;
-        damage(what, victim, reportsOnly.front().first);
+        damageClassTable(path("HALF.LBS"), what, victim, reportsOnly.front().first);
         std::string said;  // the start of what each listing reports
         if (what != rowBroken) {
             said = "appfile 10: ";
