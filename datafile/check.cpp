@@ -3,6 +3,7 @@
 #include "datafile/check.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <set>
@@ -421,17 +422,42 @@ bool entryPointsHome(DMmaintenance& m, DMslot& c, const dmblockaddr& a)
     return (p[v.offset(a.index)] & 0x7F) == firstBit;
 }
 
+// A record's address as one number, for sorting and comparing sets of them.
+uint64_t addressKey(const dmblockaddr& a)
+{
+    return (uint64_t{a.segment} << 48) | (uint64_t{a.block} << 16) | a.index;
+}
+
+dmblockaddr keyAddress(uint64_t k)
+{
+    return dmblockaddr{static_cast<uint16_t>(k >> 48), static_cast<uint16_t>(k & 0xFFFF),
+                       static_cast<uint32_t>((k >> 16) & 0xFFFFFFFF)};
+}
+
+// What a walk of one index found: its entries, the records they lead to (sorted), and whether it
+// reached the end with every entry leading to a record.
+struct DMindexWalk {
+    uint64_t entries = 0;
+    std::vector<uint64_t> reached;
+    bool whole = false;
+};
+
 // Walks the entries of one index, logging the entries that lead nowhere and a walk that fails.
-void walkEntries(DMmaintenance& m, DMslot& c, DMindex& ix, bool log, bool& problems, int& found)
+DMindexWalk walkEntries(DMmaintenance& m, DMslot& c, DMindex& ix, bool log, bool& problems, int& found)
 {
     dmtrans& t = m.t();
+    DMindexWalk w;
+    bool strays = false;
     DMindexHit hit;
     int saved = t.pendingError;
     int r = DMindexFirst(ix, t, false, hit);
     uint64_t limit = DMentryLimit(m.file());
     for (uint64_t n = 0; r == 0 && n < limit; ++n) {
-        if (!entryPointsHome(m, c, hit.address)) {
-            problems = true;
+        ++w.entries;
+        if (entryPointsHome(m, c, hit.address)) {
+            w.reached.push_back(addressKey(hit.address));
+        } else {
+            strays = problems = true;
             DMreportProblem(
                 m, log, false,
                 DMproblem(DMproblemIndexEntry, false, c.number, ix.number, hit.address, static_cast<int32_t>(n + 1)));
@@ -444,6 +470,68 @@ void walkEntries(DMmaintenance& m, DMslot& c, DMindex& ix, bool log, bool& probl
     if (r != 0 && r != DMerrNoRecord) {
         problems = true;
         DMreportProblem(m, log, false, DMproblem(DMproblemIndexEntry, false, c.number, ix.number, {}, 0, r));
+    }
+    w.whole = r == DMerrNoRecord && !strays;
+    std::sort(w.reached.begin(), w.reached.end());
+    return w;
+}
+
+// The live records of the file class's record chains, sorted: every maintained index has one
+// entry for each of them.
+int liveRecords(DMmaintenance& m, DMslot& c, std::vector<uint64_t>& out)
+{
+    dmtrans& t = m.t();
+    const int saved = t.pendingError;
+    int e = DMforEachRecord(c, t, [&](const dmblockaddr& a) {
+        out.push_back(addressKey(a));
+        return 0;
+    });
+    t.pendingError = saved;
+    std::sort(out.begin(), out.end());
+    return e;
+}
+
+// Whether the record's key for the index is that of an entry the index holds: the record shares
+// every part of it, its sequence number too, with another record, and the index can hold only one
+// of them. A shared number is the records check's to find and the repair's to renumber.
+bool keyHeldByAnother(DMmaintenance& m, DMslot& c, DMindex& ix, std::unique_ptr<dmbuffer>& reader,
+                      const dmblockaddr& a)
+{
+    dmtrans& t = m.t();
+    if (!reader)
+        reader.reset(readerOf(c, t));
+    if (!reader || !ix.usable())
+        return false;
+    const int saved = t.pendingError;
+    dmblockaddr at = a;
+    bool held = false;
+    if (DMrecordOp(DMopRead, t, *reader, at, DMkindRecord, 0, true, nullptr) == 0) {
+        unsigned char key[DMindexMaxKey + 1] = {};
+        ix.key.makeKey(reader.get(), key);
+        DMindexHit hit;
+        held = DMindexSeek(ix, t, key, ix.key.count, false, hit) == 0 && std::memcmp(hit.key, key, ix.keyLength) == 0;
+    }
+    t.pendingError = saved;
+    return held;
+}
+
+// An index whose entries all lead to records can still lack the entries of some: a search through
+// it would not find those records. The first record without an entry is logged, with the
+// index's entry count and the class's record count.
+void compareWithRecords(DMmaintenance& m, DMslot& c, DMindex& ix, const DMindexWalk& w,
+                        const std::vector<uint64_t>& records, bool log, bool& problems, int& found)
+{
+    std::unique_ptr<dmbuffer> reader;
+    for (uint64_t k : records) {
+        if (std::binary_search(w.reached.begin(), w.reached.end(), k) || keyHeldByAnother(m, c, ix, reader, keyAddress(k)))
+            continue;
+        problems = true;
+        DMreportProblem(m, log, false,
+                        DMproblem(DMproblemIndexEntry, false, c.number, ix.number, keyAddress(k),
+                                  static_cast<int32_t>(std::min<uint64_t>(w.entries, INT32_MAX)),
+                                  static_cast<int32_t>(records.size())));
+        ++found;
+        return;
     }
 }
 
@@ -476,9 +564,21 @@ int DMslotIndexesWork(DMmaintenance& m, DMslot& c, bool log, bool repair, bool r
     // A broken walk of one index says nothing of the others: each is walked, so that a repair
     // rebuilds every index that needs it.
     found = 0;
-    for (DMindex* ix = c.indexes; ix && found < problemLimit; ix = ix->next)
-        if (!ix->disabled)
-            walkEntries(m, c, *ix, log, problems, found);
+    std::vector<uint64_t> records;
+    bool recordsRead = false, recordsOk = false;
+    for (DMindex* ix = c.indexes; ix && found < problemLimit; ix = ix->next) {
+        if (ix->disabled)
+            continue;
+        DMindexWalk w = walkEntries(m, c, *ix, log, problems, found);
+        if (!w.whole)
+            continue;  // logged already, and the repair builds it again whole
+        // Records that cannot be walked are the record check's to report; then there is nothing
+        // to compare with.
+        if (!recordsRead)
+            recordsOk = liveRecords(m, c, records) == 0, recordsRead = true;
+        if (recordsOk)
+            compareWithRecords(m, c, *ix, w, records, log, problems, found);
+    }
     return 0;
 }
 

@@ -192,6 +192,53 @@ void dataCheckSeeds(const std::string& folder) { peopleFileSeeds(folder, "datach
 // The people files, and one of 150 people whose indexes hold inner blocks above their leaves.
 void indexFindSeeds(const std::string& folder) { peopleFileSeeds(folder, "indexfind", 150); }
 
+// The people file with a second segment that the later records and index blocks went to; the
+// input is segment 1's block count (16 bits, little-endian), its bytes, then segment 2's.
+void segmentSeeds(const std::string& folder)
+{
+    writer put(folder, "segments");
+    const std::string path = FUZZfolder() + "/SEGS.DF1";
+    if (!FUZZmakePeopleFile(path, 10))
+        return;
+    dmresolver* dm = FUZZdataManager();
+    str255 name;
+    name.set(path.data(), static_cast<int>(path.size()), STRtagOs);
+    dmdatafile* f = nullptr;
+    if (DMopenDataFileObject(dm, f, name, FILEfolder(), false, false, 0, nullptr) != 0 || !f)
+        return;
+    {
+        dmtrans t(DMfileManagerGet(), dm, nullptr, nullptr);
+        TRANSbegin(t);
+        int added = 0;
+        bool made = DMaddSegment(*f, t, 16, added) == 0;
+        dmfileclass* c = made ? DMclassByName(*f, t, str255("PEOPLE", STRtagInternal), true, false) : nullptr;
+        if (dmbuffer* b = c ? DMmakeClassBuffer(*c, t) : nullptr) {
+            for (int i = 11; i <= 70 && made; ++i) {
+                b->setLong(1, i * 10);
+                fldvalbuf v;
+                v.setChar(str255(("person " + std::to_string(i)).c_str(), STRtagInternal), 0);
+                b->assignCol(2, v, true, false, false);
+                made = DMinsertRecord(t, *b, 0) == 0;
+            }
+            delete b;
+        }
+        TRANSend(t, made, false, false);
+    }
+    DMremoveOpenFile(f, false);
+    const bytes first = fileBytes(path), second = fileBytes(FUZZfolder() + "/SEGS.DF2");
+    if (first.size() % 512 != 0 || second.empty())
+        return;
+    const bytes count = u16(static_cast<unsigned>(first.size() / 512));
+    put(count + first + second);
+    // Segment 2 cut to half: blocks the header counts lie past its end.
+    put(count + first + second.substr(0, second.size() / 2));
+    // Segment 2's size in the header's segment table (entry 2 at 80 + 16) made larger than its file.
+    bytes grown = first;
+    if (grown.size() > 100)
+        grown.replace(96, 4, bytes("\0\0\x7f\xff", 4));
+    put(count + grown + second);
+}
+
 // Journals of commits that a process left there (its writes in place failed after the journal's
 // commit frame was synced), recorded against the target's own people file: records changed and
 // added, and the NAME index's key descriptor made longer than a key.

@@ -51,6 +51,7 @@ int main(int argc, char** argv)
     methodCopySeeds(folder);
     dataClassSeeds(folder);
     dataCheckSeeds(folder);
+    segmentSeeds(folder);
     indexFindSeeds(folder);
     journalSeeds(folder);
     webFrameSeeds(folder);
@@ -68,6 +69,7 @@ int main(int argc, char** argv)
     printFileSeeds(folder);
     pageSetupSeeds(folder);
     windowClassSeeds(folder);
+    menuClassSeeds(folder);
     notationPathSeeds(folder);
     return 0;
 }

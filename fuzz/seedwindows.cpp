@@ -122,3 +122,53 @@ void notationPathSeeds(const std::string& folder)
                              "$clib.$classes.Base.$methods.shared.$desc"})
         put(text);
 }
+
+// The menu classes of the cases about menus, each with a line to choose, and their toolbar
+// classes, each on a side of the docking area.
+void menuClassSeeds(const std::string& folder)
+{
+    FUZZstartRuntime();
+    writer put(folder, "menuclass");
+    writer bars(folder, "toolbarclass");
+    for (const char* name : {"menus-and-toolbar-of-a-note-pad-follow-what-was-typed",
+                             "menus-and-toolbars-built-on-base-classes", "club-renewals-chosen-from-a-menu-a-list-and-printed",
+                             "toolbar-of-a-window-reached-through-the-window"}) {
+        std::vector<LSclass> classes;
+        LSerror error;
+        if (!LSreadFolder(std::string(ZV_PROGRAMS) + "/" + name, classes, error))
+            continue;
+        const std::string path = FUZZfolder() + "/" + name + ".lbs";
+        std::filesystem::remove(path);
+        if (LSbuildLibrary(classes, path, error) != 0)
+            continue;
+        tqappfile lib;
+        LIBopenArgs args;
+        bool converted = false;
+        if (lib.open(str255(path.c_str(), STRtagOs), FILEfolder(), args, converted) == 0) {
+            int32_t number = 0;
+            str255 className;
+            int line = 0;
+            while (lib.nextClassOfKind(number, LIBkindMenu, className, true, true)) {
+                crb* record = nullptr;
+                if (lib.getClassRecord(number, record, false) != 0 || !record)
+                    continue;
+                bytes packed;
+                LIBpackRecord(*record, packed);
+                lib.releaseClassRecord(number);
+                // In the bar with a line chosen, or outside it.
+                put(byte(((++line % 4) << 1) | (line % 3 == 0 ? 1 : 0)) + packed);
+            }
+            while (lib.nextClassOfKind(number, LIBkindToolbar, className, true, true)) {
+                crb* record = nullptr;
+                if (lib.getClassRecord(number, record, false) != 0 || !record)
+                    continue;
+                bytes packed;
+                LIBpackRecord(*record, packed);
+                lib.releaseClassRecord(number);
+                bars(byte(++line % 4) + packed);
+            }
+            lib.close();
+        }
+        std::filesystem::remove(path);
+    }
+}

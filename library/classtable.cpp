@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/byteorder.h"
 #include "core/errors.h"
 #include "core/locale.h"
 #include "core/texts.h"
@@ -498,16 +499,26 @@ bool tqappfile::nextClass(int32_t& number, strxxx& name, int& kind, bool showHid
     DMindexHit hit;
     int r = 0;
     bool takeCurrent = false;
+    // The keys met must rise above the class asked from: a damaged tree that leads back (an entry
+    // twice, keys out of order) would otherwise list a class again and again.
+    unsigned char floor[DMindexMaxKey + 1] = {};
+    bool floored = false;
+    unsigned char fromKey[DMindexMaxKey + 1] = {};  // the key of the class asked from
+    bool fromKeyed = false;
     if (from == 0) {
         r = DMindexFirst(ix, w.t(), false, hit);
         takeCurrent = true;
     } else if (seekRow(w.t(), from) == 0) {
-        unsigned char key[DMindexMaxKey + 1] = {};
-        ix.key.makeKey(row_, key);
-        r = DMindexSeek(ix, w.t(), key, ix.key.count, false, hit);
+        ix.key.makeKey(row_, floor);
+        floored = fromKeyed = true;
+        std::memcpy(fromKey, floor, sizeof fromKey);
+        r = DMindexSeek(ix, w.t(), floor, ix.key.count, false, hit);
         if (r == 0)
             r = DMindexStep(ix, w.t(), true, hit);
     } else if (iterKeyValid_ && iterNumber_ == from) {
+        std::memcpy(floor, iterKey_, sizeof floor < sizeof iterKey_ ? sizeof floor : sizeof iterKey_);
+        std::memcpy(fromKey, floor, sizeof fromKey);
+        floored = fromKeyed = true;
         r = DMindexSeek(ix, w.t(), iterKey_, ix.key.count, true, hit);
         takeCurrent = true;
     } else {
@@ -516,14 +527,40 @@ bool tqappfile::nextClass(int32_t& number, strxxx& name, int& kind, bool showHid
     // A tree that cannot be walked (a damaged file) would hide every class: the rows are then
     // taken over the table's own chains, in the same order.
     if (r != 0 && r != DMerrNoRecord) {
-        bool found = nextClassOverRows(w.t(), from, number, name, kind, showHidden, showAll, ofKind);
+        bool found = listOverRows(w.t(), from, number, name, kind, showHidden, showAll, ofKind);
         w.end(0);
         return found;
     }
+    int32_t passed = from;  // the last row the walk read
     for (uint64_t steps = 0; r == 0 && steps < DMentryLimit(*dataFile); ++steps) {
-        row_->transaction = &w.t();
-        if (DMreadRecord(w.t(), *row_, hit.address, false) != 0)
+        if (floored && ix.key.compare(hit.key, floor, ix.key.count) <= 0) {
+            r = DMerrIndexBroken;
             break;
+        }
+        std::memcpy(floor, hit.key, ix.keyLength);
+        floored = true;
+        row_->transaction = &w.t();
+        const int saved = w.t().pendingError;
+        if (DMreadRecord(w.t(), *row_, hit.address, false) != 0) {
+            // A row that cannot be read is left out, and the listing goes on past it; its number
+            // is the last part of its key.
+            w.t().pendingError = saved;
+            runtimeError(LIBrtClassRowUnreadable, int32_t(BYTEgetLongBE(hit.key + ix.keyLength - 4)));
+            takeCurrent = false;
+            r = DMindexStep(ix, w.t(), true, hit);
+            continue;
+        }
+        // The row's own key must lie above the class asked from too: entries that lead back to
+        // a row already listed would list it again at every step.
+        if (from != 0) {
+            unsigned char own[DMindexMaxKey + 1] = {};
+            ix.key.makeKey(row_, own);
+            if (int32_t(row_->sequence) == from || (fromKeyed && ix.key.compare(own, fromKey, ix.key.count) <= 0)) {
+                r = DMerrIndexBroken;
+                break;
+            }
+        }
+        passed = int32_t(row_->sequence);
         bool passes = takeCurrent ? (!ofKind || row_->getLong(LIBcolKind) == ofKind) &&
                                         visible(validatedFlags(), showHidden, showAll)
                                   : filter.passes(*row_);
@@ -540,8 +577,27 @@ bool tqappfile::nextClass(int32_t& number, strxxx& name, int& kind, bool showHid
         }
         r = DMindexStep(ix, w.t(), true, hit);
     }
+    // The tree broke partway: the rest comes from the rows, after the last row read.
+    if (r != 0 && r != DMerrNoRecord) {
+        bool found = listOverRows(w.t(), passed, number, name, kind, showHidden, showAll, ofKind);
+        w.end(0);
+        return found;
+    }
     w.end(0);
     return false;
+}
+
+bool tqappfile::listOverRows(dmtrans& t, int32_t from, int32_t& number, strxxx& name, int& kind, bool showHidden,
+                             bool showAll, int ofKind)
+{
+    // Said once an open: the listing then walks every row at each step.
+    if (!rowListingReported_) {
+        rowListingReported_ = true;
+        str255 file;
+        getFileName(file);
+        runtimeError(LIBrtNameIndexBroken, file);
+    }
+    return nextClassOverRows(t, from, number, name, kind, showHidden, showAll, ofKind);
 }
 
 bool tqappfile::nextClassOverRows(dmtrans& t, int32_t from, int32_t& number, strxxx& name, int& kind,
@@ -577,11 +633,15 @@ bool tqappfile::nextClassOverRows(dmtrans& t, int32_t from, int32_t& number, str
     });
     size_t i = 0;
     if (from != 0) {
-        while (i < rows.size() && rows[i].number != from)
-            ++i;
-        if (i == rows.size())
+        // After the last row of the number: rows that share it (a damaged table) would otherwise
+        // lead back to one already listed.
+        size_t last = rows.size();
+        for (size_t k = 0; k < rows.size(); ++k)
+            if (rows[k].number == from)
+                last = k;
+        if (last == rows.size())
             return false;
-        ++i;
+        i = last + 1;
     }
     if (i == rows.size() || DMreadRecord(t, *row_, rows[i].at, false) != 0)
         return false;

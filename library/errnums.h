@@ -35,6 +35,13 @@ inline constexpr int LIBdmErrFileDamaged1206 = 1206;   // read as a damaged libr
 inline constexpr int LIBdmErrTableDamaged1029 = 1029;  // read as a damaged class table
 inline constexpr int LIBdmErrTableDamaged1271 = 1271;
 
+// Codes of the library file's run-time reports (source "appfile") besides those of its writers:
+// the class table's name index could not be walked, so classes are listed from its rows (the
+// library's file name); a row of the class table could not be read and is left out of a listing (its
+// class number).
+inline constexpr int LIBrtNameIndexBroken = 10;
+inline constexpr int LIBrtClassRowUnreadable = 11;
+
 // Numbers of classes.
 inline constexpr int32_t LIBlibraryRecord = 256;            // the library record (kind 14)
 inline constexpr int32_t LIBfirstCacheOnly = 0xFF00000;     // classes that live only in the cache

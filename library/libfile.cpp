@@ -494,6 +494,7 @@ int tqappfile::open(const strxxx& fileName, const FILEfolder& folder, const LIBo
     convertedOut = false;
     if (isOpen())
         close();
+    rowListingReported_ = false;
     dm_ = acquireManager();
     if (!dm_)
         return LIBerrNoMemory;

@@ -247,6 +247,8 @@ public:
 
 private:
     bool nextClass(int32_t& number, strxxx& name, int& kind, bool showHidden, bool showAll, int ofKind);
+    bool listOverRows(dmtrans& t, int32_t from, int32_t& number, strxxx& name, int& kind, bool showHidden,
+                      bool showAll, int ofKind);
     bool nextClassOverRows(dmtrans& t, int32_t from, int32_t& number, strxxx& name, int& kind, bool showHidden,
                            bool showAll, int ofKind);
     int openFile(const strxxx& fileName, const FILEfolder& folder, const LIBopenArgs& args);
@@ -272,4 +274,5 @@ private:
     int32_t iterNumber_ = 0;
     unsigned char iterKey_[256] = {};
     bool iterKeyValid_ = false;
+    bool rowListingReported_ = false;  // the name index's damage was reported since the open
 };

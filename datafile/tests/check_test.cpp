@@ -176,6 +176,64 @@ TEST_F(Check, EveryBrokenIndexOfAClassIsLoggedAndRebuilt)
     EXPECT_EQ(walk(w.t, 2), (std::vector<int32_t>{1, 2, 3}));
 }
 
+// Each index loses the entry of one record through the index's own delete: every entry left
+// still leads to a live record, so only a count against the records finds it. A repair run
+// before makes no difference; the repair after the check builds both indexes whole again.
+TEST_F(Check, AnIndexThatLostEntriesIsLoggedAndRebuilt)
+{
+    fill(12);
+    ASSERT_EQ(DMcheckAll(*f, {slot()}, true, true, true, true), 0);
+    const std::pair<int, int32_t> cuts[] = {{1, 4}, {2, 9}};  // (indexed column, ID)
+    dmblockaddr cutRecords[2];
+    {
+        work w(dm);
+        for (int k = 0; k < 2; ++k) {
+            const auto& [column, id] = cuts[k];
+            b->setLong(1, id);
+            ASSERT_EQ(DMindexSearch(DMsearchAtLeast, w.t, *b, entryOf(1), nullptr, 0, false), 21);
+            cutRecords[k] = b->address;
+            unsigned char key[DMindexMaxKey + 1] = {};
+            dmindex* ix = indexOn(column);
+            ix->key.makeKey(b, key);
+            ASSERT_EQ(DMindexDelete(*ix, w.t, key, b->address), 0);
+        }
+        ASSERT_EQ(w.commit(), 0);
+    }
+    closePeople();
+    openPeople();
+    {
+        work w(dm);
+        EXPECT_EQ(walk(w.t, 1).size(), 11u);
+        EXPECT_EQ(walk(w.t, 2).size(), 11u);
+    }
+    EXPECT_EQ(DMcheckAll(*f, {slot()}, true, true, true, false), 1);
+    std::vector<std::pair<int32_t, dmblockaddr>> logged;
+    for (const DMproblem& p : DMproblemsOf(*f))
+        if (p.code == DMproblemIndexEntry) {
+            EXPECT_EQ(p.detail1, 11) << "the index's entries";
+            EXPECT_EQ(p.detail2, 12) << "the class's records";
+            logged.push_back({p.index, p.block});
+        }
+    ASSERT_EQ(logged.size(), 2u);
+    for (size_t k = 0; k < 2; ++k) {
+        EXPECT_EQ(logged[k].first, indexOn(cuts[k].first)->number);
+        EXPECT_EQ(logged[k].second, cutRecords[k]) << "the record without an entry";
+    }
+    EXPECT_FALSE(DMhasNoSeriousProblems(*f));
+    EXPECT_EQ(DMrepairProblems(*f), 0);
+    closePeople();
+    openPeople();
+    EXPECT_EQ(DMcheckAll(*f, {slot()}, true, true, true, false), 0);
+    work w(dm);
+    std::vector<int32_t> all(12);
+    for (int32_t i = 0; i < 12; ++i)
+        all[i] = i + 1;
+    EXPECT_EQ(walk(w.t, 1), all);
+    std::vector<int32_t> byName = walk(w.t, 2);
+    std::sort(byName.begin(), byName.end());
+    EXPECT_EQ(byName, all);
+}
+
 // Twenty-five records flagged dropped in their blocks leave 25 entries of each index leading
 // nowhere: the check logs 20 of the first index and stops, so the second is never walked. The
 // repair then builds every index of the class, not only those the log names.
@@ -550,6 +608,8 @@ TEST_F(Check, RecordsSharingASequenceNumberLeaveTheRebuiltTreesWhole)
             EXPECT_TRUE(readTree(*ix, w.t, tree)) << ix->number << ": " << tree.fault;
         }
     }
+    // The index of sequence numbers holds only one of the two: that is the records' fault, not
+    // the index's, and the records check finds it.
     EXPECT_EQ(DMcheckAll(*f, {slot()}, true, false, true, false), 0);
     EXPECT_EQ(DMcheckAll(*f, {slot()}, false, true, false, false), 1) << "the records still share a number";
     closePeople();

@@ -3,14 +3,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "core/byteorder.h"
 #include "core/file.h"
+#include "core/services.h"
 #include "core/texts.h"
 #include "datafile/blockcache.h"
+#include "datafile/checkwork.h"
 #include "datafile/datafile.h"
 #include "datafile/fileclass.h"
 #include "datafile/filemanager.h"
@@ -719,4 +724,149 @@ TEST_F(LibFile, ADamagedNameIndexStillListsEveryClassReadOnlyOrForUpdate)
         EXPECT_EQ(list(true), sound);
         std::filesystem::remove(path("NAMES.LBS"));
     }
+}
+
+namespace {
+
+enum { leafBroken, rowBroken, entryLeadsBack };
+
+// Breaks the last child of the class table's name index's root, or the row of the class with the
+// number, or adds an entry after the last class's that leads back to that class's row.
+void damageClassTable(const std::string& file, int what, int32_t victim, int32_t last)
+{
+    str255 tableName;
+    RESloadString(25013, tableName);
+    dmresolver* dm = nullptr;
+    ASSERT_EQ(DMattachDataManager(dm), 0);
+    dmdatafile* f = nullptr;
+    ASSERT_EQ(DMopenDataFileObject(dm, f, osText(file), FILEfolder(), false, false, 1, nullptr, true), 0);
+    dmtrans t(DMfileManagerGet(), dm, nullptr, nullptr);
+    TRANSbegin(t);
+    dmfileclass* table = DMclassByName(*f, t, tableName, true, true);
+    ASSERT_NE(table, nullptr);
+    ASSERT_TRUE(DMprepareClass(*table, t, true));
+    dmindex* ix = table->indexes;
+    while (ix && ix->column != LIBcolName)
+        ix = ix->next;
+    ASSERT_NE(ix, nullptr);
+    unsigned char* p = nullptr;
+    if (what == leafBroken) {
+        ASSERT_TRUE(DMgetBlock(f->engine, t, *f, ix->root.segment, ix->root.block, p, false));
+        const int entries = BYTEgetShortBE(p + 4);
+        ASSERT_GE(entries, 2) << "the root has children";
+        const dmblockaddr child = DMindexEntryAddress(*ix, p + 6 + (entries - 1) * ix->entrySize);
+        ASSERT_EQ(child.index, DMchildIndex);
+        ASSERT_TRUE(DMgetBlock(f->engine, t, *f, child.segment, child.block, p, false));
+        p[510] = 0x11;
+    } else {
+        auto entryOf = [&](int32_t number, DMindexHit& hit) {
+            int r = DMindexFirst(*ix, t, false, hit);
+            while (r == 0 && int32_t(BYTEgetLongBE(hit.key + ix->keyLength - 4)) != number)
+                r = DMindexStep(*ix, t, true, hit);
+            return r;
+        };
+        DMindexHit hit;
+        ASSERT_EQ(entryOf(victim, hit), 0);
+        if (what == entryLeadsBack) {
+            DMindexHit after;
+            ASSERT_EQ(entryOf(last, after), 0);
+            after.key[ix->keyLength - 1]++;  // the same value parts, a higher sequence number
+            ASSERT_EQ(DMindexInsert(*ix, t, after.key, hit.address), 0);
+            ASSERT_EQ(TRANSend(t, true, false, false), 0);
+            DMremoveOpenFile(f, false);
+            DMdetachDataManager(dm);
+            return;
+        }
+        ASSERT_TRUE(DMgetBlock(f->engine, t, *f, hit.address.segment, hit.address.block, p, false));
+        p[BYTEgetShortBE(p + 12 + 2 * hit.address.index)] = DMdroppedFlag;
+    }
+    DMsetBlockDirty(p);
+    ASSERT_EQ(TRANSend(t, true, false, false), 0);
+    DMremoveOpenFile(f, false);
+    DMdetachDataManager(dm);
+}
+
+}  // namespace
+
+// Damage partway through the class table: a block of the name index past its first leaf, one
+// class's row, or an entry after the last class that leads back to a class in the middle. A
+// listing used to end at the damage (one that passes over classes of other kinds met the broken
+// block within one step), or went round for ever; it now goes on past it (from the table's rows
+// once the tree breaks or leads back, past the entry whose row cannot be read), in name order,
+// and says what it did: the broken index once an open, each row it left out by its number.
+TEST_F(LibFile, AListingGoesOnPastDamageHalfwayThroughTheClassTable)
+{
+    using listing = std::vector<std::pair<int32_t, std::string>>;
+    std::vector<std::string> reports;
+    SVCservices core = SVCserviceTable();
+    const auto savedTrace = core.debugger.addTraceLine;
+    core.debugger.addTraceLine = [&](const strxxx&, const strxxx& detail, bool, bool) {
+        reports.push_back(textOf(detail));
+    };
+    SVCsetServices(core);
+    // Every class, or those of one kind.
+    auto list = [&](bool readOnly, int ofKind) {
+        listing out;
+        tqappfile library;
+        EXPECT_EQ(openLibrary(library, "HALF.LBS", readOnly), 0);
+        int32_t number = 0;
+        str255 name;
+        int kind = 0;
+        while (out.size() < 200 && (ofKind ? library.nextClassOfKind(number, ofKind, name, true, true)
+                                           : library.nextClass(number, name, kind, true, true)))
+            out.emplace_back(number, textOf(name));
+        library.close();
+        return out;
+    };
+    for (int what : {leafBroken, rowBroken, entryLeadsBack}) {
+        SCOPED_TRACE(what == leafBroken ? "a leaf of the name index"
+                     : what == rowBroken ? "a row of the class table"
+                                         : "an entry that leads back");
+        makeLibrary("HALF.LBS");
+        {
+            tqappfile library;
+            ASSERT_EQ(openLibrary(library, "HALF.LBS"), 0);
+            int32_t k = 0;
+            for (int i = 0; i < 80; ++i) {
+                char name[16];
+                std::snprintf(name, sizeof name, "Class%02d", (i * 37) % 80);
+                ASSERT_EQ(library.createClass(text(name), LIBkindWindow, k), 0);
+            }
+            // The only report class, last in name order.
+            ASSERT_EQ(library.createClass(text("Zulu"), LIBkindReport, k), 0);
+            library.close();
+        }
+        listing all = list(true, 0);
+        ASSERT_EQ(all.size(), 82u);
+        const listing reportsOnly = list(true, LIBkindReport);
+        ASSERT_EQ(reportsOnly.size(), 1u);
+        // A class in the middle of the name order.
+        const auto middle = std::find_if(all.begin(), all.end(), [](const auto& c) { return c.second == "Class40"; });
+        ASSERT_NE(middle, all.end());
+        const int32_t victim = middle->first;
+        damageClassTable(path("HALF.LBS"), what, victim, reportsOnly.front().first);
+        std::string said;  // the start of what each listing reports
+        if (what != rowBroken) {
+            said = "appfile 10: ";
+        } else {
+            all.erase(middle);
+            said = "appfile 11: " + std::to_string(victim);
+        }
+        reports.clear();
+        for (bool readOnly : {true, false}) {
+            EXPECT_EQ(list(readOnly, 0), all);
+            EXPECT_EQ(list(readOnly, LIBkindReport), reportsOnly);
+        }
+        ASSERT_EQ(reports.size(), 4u) << "once each listing";
+        for (const std::string& r : reports) {
+            EXPECT_EQ(r.substr(0, said.size()), said);
+            if (what != rowBroken)
+                EXPECT_NE(r.find("HALF.LBS"), std::string::npos) << r;
+            else
+                EXPECT_EQ(r, said);
+        }
+        std::filesystem::remove(path("HALF.LBS"));
+    }
+    core.debugger.addTraceLine = savedTrace;
+    SVCsetServices(core);
 }
