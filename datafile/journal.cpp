@@ -21,6 +21,7 @@ namespace {
 
 constexpr int fileHeadSize = 32;
 constexpr int frameHeadSize = 24;
+constexpr uint32_t journalVersion = 2;  // what a new journal is written as
 constexpr unsigned char magic[4] = {'Z', 'V', 'J', '1'};
 constexpr int32_t standardBudget = 16384;  // spilled blocks kept in memory (8 MiB)
 int32_t memoryBudget = standardBudget;
@@ -47,7 +48,7 @@ void put64(uint64_t v, unsigned char* p)
 
 uint64_t get64(const unsigned char* p) { return uint64_t{get32(p)} << 32 | get32(p + 4); }
 
-// FNV-1a, 64 bits.
+// FNV-1a, 64 bits: the check of a version 1 journal's frames, and of the chain of checks.
 uint64_t hashBytes(uint64_t h, const unsigned char* p, int32_t n)
 {
     constexpr uint64_t prime = 0x100000001b3ULL;
@@ -70,9 +71,70 @@ uint64_t hashBytes(uint64_t h, const unsigned char* p, int32_t n)
     return h;
 }
 
-uint64_t frameCheck(const unsigned char* head, const unsigned char* data, int32_t length)
+// The check of a version 2 journal's frames: a multiply-rotate hash of 64 bits that takes eight
+// bytes at a time in four lanes of its own. FNV-1a waits on one multiplication per byte, and a
+// commit checks every block it writes: this one costs about a tenth of it.
+namespace wide {
+
+constexpr uint64_t p1 = 0x9E3779B185EBCA87ULL, p2 = 0xC2B2AE3D27D4EB4FULL, p3 = 0x165667B19E3779F9ULL,
+                   p4 = 0x85EBCA77C2B2AE63ULL, p5 = 0x27D4EB2F165667C5ULL;
+
+uint64_t rotl(uint64_t v, int n) { return v << n | v >> (64 - n); }
+
+// The words are read little-endian whatever the machine.
+uint64_t le64(const unsigned char* p)
 {
-    return hashBytes(hashBytes(0xcbf29ce484222325ULL, head, 16), data, length);
+    uint64_t v = 0;
+    for (int i = 7; i >= 0; --i)
+        v = v << 8 | p[i];
+    return v;
+}
+
+uint32_t le32(const unsigned char* p) { return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24; }
+
+uint64_t lane(uint64_t acc, uint64_t word) { return rotl(acc + word * p2, 31) * p1; }
+
+uint64_t merge(uint64_t h, uint64_t acc) { return (h ^ lane(0, acc)) * p1 + p4; }
+
+uint64_t hash(uint64_t seed, const unsigned char* p, int32_t n)
+{
+    const unsigned char* end = p + n;
+    uint64_t h;
+    if (n >= 32) {
+        uint64_t a = seed + p1 + p2, b = seed + p2, c = seed, d = seed - p1;
+        for (; end - p >= 32; p += 32) {
+            a = lane(a, le64(p));
+            b = lane(b, le64(p + 8));
+            c = lane(c, le64(p + 16));
+            d = lane(d, le64(p + 24));
+        }
+        h = rotl(a, 1) + rotl(b, 7) + rotl(c, 12) + rotl(d, 18);
+        h = merge(merge(merge(merge(h, a), b), c), d);
+    } else {
+        h = seed + p5;
+    }
+    h += static_cast<uint64_t>(n);
+    for (; end - p >= 8; p += 8)
+        h = rotl(h ^ lane(0, le64(p)), 27) * p1 + p4;
+    if (end - p >= 4) {
+        h = rotl(h ^ uint64_t{le32(p)} * p1, 23) * p2 + p3;
+        p += 4;
+    }
+    for (; p < end; ++p)
+        h = rotl(h ^ uint64_t{*p} * p5, 11) * p1;
+    h = (h ^ h >> 33) * p2;
+    h = (h ^ h >> 29) * p3;
+    return h ^ h >> 32;
+}
+
+}  // namespace wide
+
+// The check of a frame: its head's first 16 bytes and its data, as the journal's version checks.
+uint64_t frameCheck(uint32_t version, const unsigned char* head, const unsigned char* data, int32_t length)
+{
+    if (version == 1)
+        return hashBytes(hashBytes(0xcbf29ce484222325ULL, head, 16), data, length);
+    return wide::hash(wide::hash(0, head, 16), data, length);
 }
 
 uint64_t chainWith(uint64_t chain, uint64_t check)
@@ -166,7 +228,7 @@ int DMjournal::start()
     frames_ = 0;
     unsigned char head[fileHeadSize] = {};
     std::memcpy(head, magic, 4);
-    put32(1, head + 4);
+    put32(journalVersion, head + 4);
     put64(salt_, head + 8);
     put32(DMblockSize, head + 16);
     pending_.assign(head, head + fileHeadSize);
@@ -216,7 +278,7 @@ int DMjournal::append(char kind, int segment, int32_t position, const unsigned c
     head[3] = static_cast<unsigned char>(length);
     put32(static_cast<uint32_t>(position), head + 4);
     put64(salt_, head + 8);
-    uint64_t check = frameCheck(head, data, length);
+    uint64_t check = frameCheck(journalVersion, head, data, length);
     put64(check, head + 16);
     pending_.insert(pending_.end(), head, head + frameHeadSize);
     if (length > 0)
@@ -648,6 +710,8 @@ void DMjournal::scanCommitted(std::vector<frameRef>& committed)
         std::memcmp(head, magic, 4) != 0)
         return;
     uint64_t salt = get64(head + 8);
+    // A journal that an older build left reads as it was written (version 1, or no version).
+    const uint32_t version = get32(head + 4) == journalVersion ? journalVersion : 1;
     uint64_t chain = 0;
     uint32_t frames = 0;
     std::vector<frameRef> pending;
@@ -663,7 +727,7 @@ void DMjournal::scanCommitted(std::vector<frameRef>& committed)
         int32_t dataAt = static_cast<int32_t>(at) + frameHeadSize;
         if (length > 0 && (jf_.readAvailable(frame + frameHeadSize, dataAt, length, count) || count < length))
             return;
-        uint64_t check = frameCheck(frame, frame + frameHeadSize, length);
+        uint64_t check = frameCheck(version, frame, frame + frameHeadSize, length);
         if (check != get64(frame + 16))
             return;
         int segment = frame[1];

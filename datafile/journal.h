@@ -17,13 +17,16 @@
 // are read back from memory or the journal and belong to the commit when it comes, or are dropped
 // on a rollback.
 //
-// Layout (big-endian): a 32-byte header ("ZVJ1", version 1, an 8-byte salt chosen when the journal
+// Layout (big-endian): a 32-byte header ("ZVJ1", version 2, an 8-byte salt chosen when the journal
 // is started, 512), then frames of a 24-byte head and data:
 //   0 kind ('F' bytes, 'X' forget earlier frames of the block, 'C' commit), 1 segment,
 //   2 data length, 4 byte position in the segment file (for 'C' the number of frames before it),
 //   8 the salt, 16 a 64-bit check of the head's first 16 bytes and the data.
-// A 'C' frame's 8 data bytes chain the checks of every frame before it, so a commit frame counts
-// only when all its frames reached the disk. Frames of another salt are left over from an older
+// The check of version 2 is a four-lane multiply-rotate hash reading the bytes as little-endian
+// words (journal.cpp, wide::hash: the check of the head, then that as the seed of the data's);
+// version 1 (FNV-1a over the head, then the data) is still read, as an older build left it.
+// A 'C' frame's 8 data bytes chain the checks of every frame before it (FNV-1a in both versions),
+// so a commit frame counts only when all its frames reached the disk. Frames of another salt are left over from an older
 // journal and end the scan.
 //
 // Only the owner of the data file's update lock writes the journal (one writer per file). A file
