@@ -226,6 +226,7 @@ int DMjournal::start()
     salt_ = newSalt();
     chain_ = 0;
     frames_ = 0;
+    kept_.clear();
     unsigned char head[fileHeadSize] = {};
     std::memcpy(head, magic, 4);
     put32(journalVersion, head + 4);
@@ -236,7 +237,7 @@ int DMjournal::start()
     return 0;
 }
 
-int DMjournal::flushPending()
+int DMjournal::flushPending(bool keep)
 {
     if (broken_)
         return broken_;
@@ -244,6 +245,10 @@ int DMjournal::flushPending()
         return 0;
     int64_t at = end_ - static_cast<int64_t>(pending_.size());
     int e = DMioWrite(jf_, pending_.data(), static_cast<int32_t>(at), static_cast<int32_t>(pending_.size()), 0);
+    if (keep && !e) {
+        kept_.swap(pending_);
+        keptAt_ = at;
+    }
     pending_.clear();
     if (e)
         broken_ = e;
@@ -254,6 +259,10 @@ int DMjournal::flushPending()
 
 int DMjournal::readJournal(unsigned char* out, int64_t offset, int32_t length)
 {
+    if (!kept_.empty() && offset >= keptAt_ && offset + length <= keptAt_ + static_cast<int64_t>(kept_.size())) {
+        std::memcpy(out, kept_.data() + (offset - keptAt_), static_cast<size_t>(length));
+        return 0;
+    }
     int64_t pendingAt = end_ - static_cast<int64_t>(pending_.size());
     if (offset >= pendingAt && offset + length <= end_) {
         std::memcpy(out, pending_.data() + (offset - pendingAt), static_cast<size_t>(length));
@@ -491,7 +500,7 @@ int DMjournal::commit(const std::vector<DMjournalWrite>& writes)
         e = append('C', 0, static_cast<int32_t>(frames_), chain, 8, nullptr);
     }
     if (!e)
-        e = flushPending();
+        e = flushPending(true);
     if (!e)
         e = DMioSync(jf_, 0);
     if (e) {
@@ -517,6 +526,7 @@ int DMjournal::commit(const std::vector<DMjournalWrite>& writes)
         if (!committed.empty())
             takeOverlay(committed);
         clearSpilled();
+        kept_.clear();  // the next recovery reads the journal file itself
         if (file_.shared) {
             // Whoever takes the update lock next finishes it from the file on the disk.
             jf_.close();
@@ -563,13 +573,18 @@ int DMjournal::applyFrames(const std::vector<frameRef>& frames, const std::vecto
             low = std::min(low, frames[i].dataOffset);
             high = std::max(high, frames[i].dataOffset + frames[i].length);
         }
-    // (Read over whole: no zeros are written into it first.)
-    std::unique_ptr<unsigned char[]> image;
-    if (high > low && high - low <= (64 << 20)) {
-        image.reset(new (std::nothrow) unsigned char[static_cast<size_t>(high - low)]);
-        if (image)
-            if (int e = readJournal(image.get(), low, static_cast<int32_t>(high - low)))
+    // (Read over whole: no zeros are written into it first.) The frames a commit has just written
+    // are still in memory, as they usually all are: they are taken from there.
+    std::unique_ptr<unsigned char[]> read;
+    const unsigned char* image = nullptr;
+    if (high > low && !kept_.empty() && low >= keptAt_ && high <= keptAt_ + static_cast<int64_t>(kept_.size())) {
+        image = kept_.data() + (low - keptAt_);
+    } else if (high > low && high - low <= (64 << 20)) {
+        read.reset(new (std::nothrow) unsigned char[static_cast<size_t>(high - low)]);
+        if (read)
+            if (int e = readJournal(read.get(), low, static_cast<int32_t>(high - low)))
                 return e;
+        image = read.get();
     }
     constexpr size_t runLimit = 256;
     std::vector<unsigned char> buffer;
@@ -600,7 +615,7 @@ int DMjournal::applyFrames(const std::vector<frameRef>& frames, const std::vecto
                 continue;
             }
             if (image) {
-                std::memcpy(buffer.data() + at, image.get() + (r.dataOffset - low), static_cast<size_t>(r.length));
+                std::memcpy(buffer.data() + at, image + (r.dataOffset - low), static_cast<size_t>(r.length));
                 at += r.length;
                 ++k;
                 continue;
@@ -649,6 +664,7 @@ void DMjournal::reset(bool applied)
 {
     clearSpilled();
     pending_.clear();
+    kept_.clear();
     broken_ = 0;
     chain_ = 0;
     frames_ = 0;
@@ -692,6 +708,7 @@ void DMjournal::close()
     open_ = false;
     clearSpilled();
     pending_.clear();
+    kept_.clear();
     broken_ = 0;
     end_ = 0;
     str255 name;
@@ -762,6 +779,7 @@ int DMjournal::recover()
         return 0;
     if (!FILEexists(name))
         dropOverlay();  // finished by someone who could write
+    kept_.clear();  // what is finished is read from the journal file
     if (open_ && file_.shared) {
         // Another process may have finished and replaced it meanwhile: read it by its name.
         jf_.close();

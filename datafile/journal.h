@@ -110,8 +110,9 @@ private:
     int release(bool everything, bool oldestHalf, const std::vector<DMjournalWrite>* superseding);
     int append(char kind, int segment, int32_t position, const unsigned char* data, int32_t length,
                int64_t* dataOffset);
-    // Writes the frames gathered in memory to the journal file.
-    int flushPending();
+    // Writes the frames gathered in memory to the journal file; with keep they stay readable from
+    // memory until the journal's transaction ends (a commit writes them in place from there).
+    int flushPending(bool keep = false);
     int readJournal(unsigned char* out, int64_t offset, int32_t length);
     int applyFrames(const std::vector<frameRef>& frames, const std::vector<DMjournalWrite>* writes);
     void scanCommitted(std::vector<frameRef>& committed);
@@ -138,6 +139,8 @@ private:
     int64_t end_ = 0;
     int64_t fileSize_ = 0;                // the bytes written to the journal file since it was emptied
     std::vector<unsigned char> pending_;  // frames not written yet; they start at end_ - size
+    std::vector<unsigned char> kept_;     // frames written by a commit's last flush, from keptAt_
+    int64_t keptAt_ = 0;
     int broken_ = 0;                      // a write of the journal failed: its error
     uint64_t salt_ = 0;
     uint64_t chain_ = 0;

@@ -611,6 +611,54 @@ TEST_F(Cache, AFailedWriteIsNeverTakenForWritten)
     close(f);
 }
 
+// The same with more changed blocks than the slots hold, so that most wait in the journal's frames:
+// the writing in place takes them from the frames just written, and when it fails the commit is
+// finished from the journal file (a reader meanwhile reads what was committed).
+TEST_F(Cache, ACommitOfSpilledBlocksWhoseWritingInPlaceFailsIsFinishedFromTheJournal)
+{
+    dmdatafile* f = bigFile(300);
+    DMfileManager& m = *DMfileManagerGet();
+    const uint32_t first = 20, count = static_cast<uint32_t>(m.slotCount) * 3;
+    auto change = [&](char mark) {
+        work w(dm);
+        for (uint32_t b = first; b < first + count; ++b) {
+            unsigned char* p = nullptr;
+            EXPECT_TRUE(DMgetBlock(m, w.t, *f, 1, b, p, false));
+            std::memset(p, mark, 8);
+            p[8] = static_cast<unsigned char>(b);
+            DMsetBlockDirty(p);
+        }
+        return w.commit();
+    };
+    ASSERT_EQ(change('a'), 0);
+    for (uint32_t b : {first, first + count / 2, first + count - 1})
+        EXPECT_EQ(onDisk(b, 0, 9), std::string(8, 'a') + static_cast<char>(b)) << b;
+    // The first write in place after the journal's sync fails (all the blocks go in one write).
+    bool synced = false;
+    DMsetIoHook([&](const DMioEvent& e) {
+        synced = synced || (e.op == DMioOp::sync && e.segment == 0);
+        return synced && e.op == DMioOp::write && e.segment == 1 ? 1208 : 0;
+    });
+    EXPECT_EQ(change('b'), 1208);
+    DMsetIoHook({});
+    EXPECT_TRUE(f->recoveryPending);
+    {
+        dmtrans reader(&m, dm, nullptr, nullptr);
+        unsigned char* p = nullptr;
+        ASSERT_TRUE(DMgetBlock(m, reader, *f, 1, first + count - 1, p, false));
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(p), 8), std::string(8, 'b'));
+    }
+    {
+        work w(dm);
+        ASSERT_TRUE(DMreadHeader(*f, w.t, false, true));
+        EXPECT_EQ(w.rollback(), 0);
+    }
+    EXPECT_FALSE(f->recoveryPending);
+    for (uint32_t b = first; b < first + count; ++b)
+        ASSERT_EQ(onDisk(b, 0, 9), std::string(8, 'b') + static_cast<char>(b)) << b;
+    close(f);
+}
+
 }  // namespace
 
 namespace {
