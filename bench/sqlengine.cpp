@@ -15,7 +15,8 @@
 // and 3), and a read of a few milliseconds moves with the load of the machine.
 // The output ends with one line per figure: "ratio <figure> <zarvo/SQLite>" (below 1: zarvo is
 // faster). ZV_BENCH_DIR names the folder of the files (default: the current one); ZV_BENCH_SIDE=zarvo
-// runs the engine alone.
+// runs the engine alone; ZV_BENCH_SYNC=off leaves out the syncs on both sides (the work of the CPU
+// alone, apart from the waits on the disk).
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -31,6 +32,7 @@
 #include "core/file.h"
 #include "dams/sqlnative/sqlparse.h"
 #include "datafile/filemanager.h"
+#include "datafile/io.h"
 #include "datafile/threadctx.h"
 #include "datafile/transaction.h"
 #include "sql/callback.h"
@@ -59,6 +61,12 @@ template <typename Work> double medianOf(int runs, Work work)
     }
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
+}
+
+bool syncing()
+{
+    const char* sync = std::getenv("ZV_BENCH_SYNC");
+    return !(sync && std::string(sync) == "off");
 }
 
 int scrambled(int k) { return static_cast<int>(static_cast<unsigned>(k) * 7919u % unsigned(rows1)); }
@@ -271,6 +279,8 @@ sqlite3* sqliteReads(const std::string& folder, figures& f)
         return nullptr;
     }
     auto exec = [&](const char* sql) { sqlite3_exec(db, sql, nullptr, nullptr, nullptr); };
+    if (!syncing())
+        exec("PRAGMA synchronous = OFF");
     exec("CREATE TABLE t1 (k INTEGER, s TEXT, n REAL, g INTEGER)");
     exec("CREATE TABLE t2 (c INTEGER, name TEXT)");
     exec("CREATE UNIQUE INDEX t1k ON t1 (k)");
@@ -364,6 +374,8 @@ int main()
     const char* dir = std::getenv("ZV_BENCH_DIR");
     std::string folder = dir && *dir ? dir : ".";
     APPregisterLayers();
+    if (!syncing())
+        DMsetIoHook([](const DMioEvent& e) { return e.op == DMioOp::sync ? DMioSkip : 0; });
     if (DMstart() != 0) {
         std::printf("no data manager\n");
         return 1;

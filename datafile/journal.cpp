@@ -21,6 +21,7 @@ namespace {
 
 constexpr int fileHeadSize = 32;
 constexpr int frameHeadSize = 24;
+constexpr uint32_t journalVersion = 2;  // what a new journal is written as
 constexpr unsigned char magic[4] = {'Z', 'V', 'J', '1'};
 constexpr int32_t standardBudget = 16384;  // spilled blocks kept in memory (8 MiB)
 int32_t memoryBudget = standardBudget;
@@ -47,7 +48,7 @@ void put64(uint64_t v, unsigned char* p)
 
 uint64_t get64(const unsigned char* p) { return uint64_t{get32(p)} << 32 | get32(p + 4); }
 
-// FNV-1a, 64 bits.
+// FNV-1a, 64 bits: the check of a version 1 journal's frames, and of the chain of checks.
 uint64_t hashBytes(uint64_t h, const unsigned char* p, int32_t n)
 {
     constexpr uint64_t prime = 0x100000001b3ULL;
@@ -70,9 +71,70 @@ uint64_t hashBytes(uint64_t h, const unsigned char* p, int32_t n)
     return h;
 }
 
-uint64_t frameCheck(const unsigned char* head, const unsigned char* data, int32_t length)
+// The check of a version 2 journal's frames: a multiply-rotate hash of 64 bits that takes eight
+// bytes at a time in four lanes of its own. FNV-1a waits on one multiplication per byte, and a
+// commit checks every block it writes: this one costs about a tenth of it.
+namespace wide {
+
+constexpr uint64_t p1 = 0x9E3779B185EBCA87ULL, p2 = 0xC2B2AE3D27D4EB4FULL, p3 = 0x165667B19E3779F9ULL,
+                   p4 = 0x85EBCA77C2B2AE63ULL, p5 = 0x27D4EB2F165667C5ULL;
+
+uint64_t rotl(uint64_t v, int n) { return v << n | v >> (64 - n); }
+
+// The words are read little-endian whatever the machine.
+uint64_t le64(const unsigned char* p)
 {
-    return hashBytes(hashBytes(0xcbf29ce484222325ULL, head, 16), data, length);
+    uint64_t v = 0;
+    for (int i = 7; i >= 0; --i)
+        v = v << 8 | p[i];
+    return v;
+}
+
+uint32_t le32(const unsigned char* p) { return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24; }
+
+uint64_t lane(uint64_t acc, uint64_t word) { return rotl(acc + word * p2, 31) * p1; }
+
+uint64_t merge(uint64_t h, uint64_t acc) { return (h ^ lane(0, acc)) * p1 + p4; }
+
+uint64_t hash(uint64_t seed, const unsigned char* p, int32_t n)
+{
+    const unsigned char* end = p + n;
+    uint64_t h;
+    if (n >= 32) {
+        uint64_t a = seed + p1 + p2, b = seed + p2, c = seed, d = seed - p1;
+        for (; end - p >= 32; p += 32) {
+            a = lane(a, le64(p));
+            b = lane(b, le64(p + 8));
+            c = lane(c, le64(p + 16));
+            d = lane(d, le64(p + 24));
+        }
+        h = rotl(a, 1) + rotl(b, 7) + rotl(c, 12) + rotl(d, 18);
+        h = merge(merge(merge(merge(h, a), b), c), d);
+    } else {
+        h = seed + p5;
+    }
+    h += static_cast<uint64_t>(n);
+    for (; end - p >= 8; p += 8)
+        h = rotl(h ^ lane(0, le64(p)), 27) * p1 + p4;
+    if (end - p >= 4) {
+        h = rotl(h ^ uint64_t{le32(p)} * p1, 23) * p2 + p3;
+        p += 4;
+    }
+    for (; p < end; ++p)
+        h = rotl(h ^ uint64_t{*p} * p5, 11) * p1;
+    h = (h ^ h >> 33) * p2;
+    h = (h ^ h >> 29) * p3;
+    return h ^ h >> 32;
+}
+
+}  // namespace wide
+
+// The check of a frame: its head's first 16 bytes and its data, as the journal's version checks.
+uint64_t frameCheck(uint32_t version, const unsigned char* head, const unsigned char* data, int32_t length)
+{
+    if (version == 1)
+        return hashBytes(hashBytes(0xcbf29ce484222325ULL, head, 16), data, length);
+    return wide::hash(wide::hash(0, head, 16), data, length);
 }
 
 uint64_t chainWith(uint64_t chain, uint64_t check)
@@ -164,9 +226,10 @@ int DMjournal::start()
     salt_ = newSalt();
     chain_ = 0;
     frames_ = 0;
+    kept_.clear();
     unsigned char head[fileHeadSize] = {};
     std::memcpy(head, magic, 4);
-    put32(1, head + 4);
+    put32(journalVersion, head + 4);
     put64(salt_, head + 8);
     put32(DMblockSize, head + 16);
     pending_.assign(head, head + fileHeadSize);
@@ -174,7 +237,7 @@ int DMjournal::start()
     return 0;
 }
 
-int DMjournal::flushPending()
+int DMjournal::flushPending(bool keep)
 {
     if (broken_)
         return broken_;
@@ -182,6 +245,10 @@ int DMjournal::flushPending()
         return 0;
     int64_t at = end_ - static_cast<int64_t>(pending_.size());
     int e = DMioWrite(jf_, pending_.data(), static_cast<int32_t>(at), static_cast<int32_t>(pending_.size()), 0);
+    if (keep && !e) {
+        kept_.swap(pending_);
+        keptAt_ = at;
+    }
     pending_.clear();
     if (e)
         broken_ = e;
@@ -192,6 +259,10 @@ int DMjournal::flushPending()
 
 int DMjournal::readJournal(unsigned char* out, int64_t offset, int32_t length)
 {
+    if (!kept_.empty() && offset >= keptAt_ && offset + length <= keptAt_ + static_cast<int64_t>(kept_.size())) {
+        std::memcpy(out, kept_.data() + (offset - keptAt_), static_cast<size_t>(length));
+        return 0;
+    }
     int64_t pendingAt = end_ - static_cast<int64_t>(pending_.size());
     if (offset >= pendingAt && offset + length <= end_) {
         std::memcpy(out, pending_.data() + (offset - pendingAt), static_cast<size_t>(length));
@@ -216,7 +287,7 @@ int DMjournal::append(char kind, int segment, int32_t position, const unsigned c
     head[3] = static_cast<unsigned char>(length);
     put32(static_cast<uint32_t>(position), head + 4);
     put64(salt_, head + 8);
-    uint64_t check = frameCheck(head, data, length);
+    uint64_t check = frameCheck(journalVersion, head, data, length);
     put64(check, head + 16);
     pending_.insert(pending_.end(), head, head + frameHeadSize);
     if (length > 0)
@@ -429,7 +500,7 @@ int DMjournal::commit(const std::vector<DMjournalWrite>& writes)
         e = append('C', 0, static_cast<int32_t>(frames_), chain, 8, nullptr);
     }
     if (!e)
-        e = flushPending();
+        e = flushPending(true);
     if (!e)
         e = DMioSync(jf_, 0);
     if (e) {
@@ -455,6 +526,7 @@ int DMjournal::commit(const std::vector<DMjournalWrite>& writes)
         if (!committed.empty())
             takeOverlay(committed);
         clearSpilled();
+        kept_.clear();  // the next recovery reads the journal file itself
         if (file_.shared) {
             // Whoever takes the update lock next finishes it from the file on the disk.
             jf_.close();
@@ -501,13 +573,18 @@ int DMjournal::applyFrames(const std::vector<frameRef>& frames, const std::vecto
             low = std::min(low, frames[i].dataOffset);
             high = std::max(high, frames[i].dataOffset + frames[i].length);
         }
-    // (Read over whole: no zeros are written into it first.)
-    std::unique_ptr<unsigned char[]> image;
-    if (high > low && high - low <= (64 << 20)) {
-        image.reset(new (std::nothrow) unsigned char[static_cast<size_t>(high - low)]);
-        if (image)
-            if (int e = readJournal(image.get(), low, static_cast<int32_t>(high - low)))
+    // (Read over whole: no zeros are written into it first.) The frames a commit has just written
+    // are still in memory, as they usually all are: they are taken from there.
+    std::unique_ptr<unsigned char[]> read;
+    const unsigned char* image = nullptr;
+    if (high > low && !kept_.empty() && low >= keptAt_ && high <= keptAt_ + static_cast<int64_t>(kept_.size())) {
+        image = kept_.data() + (low - keptAt_);
+    } else if (high > low && high - low <= (64 << 20)) {
+        read.reset(new (std::nothrow) unsigned char[static_cast<size_t>(high - low)]);
+        if (read)
+            if (int e = readJournal(read.get(), low, static_cast<int32_t>(high - low)))
                 return e;
+        image = read.get();
     }
     constexpr size_t runLimit = 256;
     std::vector<unsigned char> buffer;
@@ -538,7 +615,7 @@ int DMjournal::applyFrames(const std::vector<frameRef>& frames, const std::vecto
                 continue;
             }
             if (image) {
-                std::memcpy(buffer.data() + at, image.get() + (r.dataOffset - low), static_cast<size_t>(r.length));
+                std::memcpy(buffer.data() + at, image + (r.dataOffset - low), static_cast<size_t>(r.length));
                 at += r.length;
                 ++k;
                 continue;
@@ -587,6 +664,7 @@ void DMjournal::reset(bool applied)
 {
     clearSpilled();
     pending_.clear();
+    kept_.clear();
     broken_ = 0;
     chain_ = 0;
     frames_ = 0;
@@ -630,6 +708,7 @@ void DMjournal::close()
     open_ = false;
     clearSpilled();
     pending_.clear();
+    kept_.clear();
     broken_ = 0;
     end_ = 0;
     str255 name;
@@ -648,6 +727,8 @@ void DMjournal::scanCommitted(std::vector<frameRef>& committed)
         std::memcmp(head, magic, 4) != 0)
         return;
     uint64_t salt = get64(head + 8);
+    // A journal that an older build left reads as it was written (version 1, or no version).
+    const uint32_t version = get32(head + 4) == journalVersion ? journalVersion : 1;
     uint64_t chain = 0;
     uint32_t frames = 0;
     std::vector<frameRef> pending;
@@ -663,7 +744,7 @@ void DMjournal::scanCommitted(std::vector<frameRef>& committed)
         int32_t dataAt = static_cast<int32_t>(at) + frameHeadSize;
         if (length > 0 && (jf_.readAvailable(frame + frameHeadSize, dataAt, length, count) || count < length))
             return;
-        uint64_t check = frameCheck(frame, frame + frameHeadSize, length);
+        uint64_t check = frameCheck(version, frame, frame + frameHeadSize, length);
         if (check != get64(frame + 16))
             return;
         int segment = frame[1];
@@ -698,6 +779,7 @@ int DMjournal::recover()
         return 0;
     if (!FILEexists(name))
         dropOverlay();  // finished by someone who could write
+    kept_.clear();  // what is finished is read from the journal file
     if (open_ && file_.shared) {
         // Another process may have finished and replaced it meanwhile: read it by its name.
         jf_.close();

@@ -17,13 +17,16 @@
 // are read back from memory or the journal and belong to the commit when it comes, or are dropped
 // on a rollback.
 //
-// Layout (big-endian): a 32-byte header ("ZVJ1", version 1, an 8-byte salt chosen when the journal
+// Layout (big-endian): a 32-byte header ("ZVJ1", version 2, an 8-byte salt chosen when the journal
 // is started, 512), then frames of a 24-byte head and data:
 //   0 kind ('F' bytes, 'X' forget earlier frames of the block, 'C' commit), 1 segment,
 //   2 data length, 4 byte position in the segment file (for 'C' the number of frames before it),
 //   8 the salt, 16 a 64-bit check of the head's first 16 bytes and the data.
-// A 'C' frame's 8 data bytes chain the checks of every frame before it, so a commit frame counts
-// only when all its frames reached the disk. Frames of another salt are left over from an older
+// The check of version 2 is a four-lane multiply-rotate hash reading the bytes as little-endian
+// words (journal.cpp, wide::hash: the check of the head, then that as the seed of the data's);
+// version 1 (FNV-1a over the head, then the data) is still read, as an older build left it.
+// A 'C' frame's 8 data bytes chain the checks of every frame before it (FNV-1a in both versions),
+// so a commit frame counts only when all its frames reached the disk. Frames of another salt are left over from an older
 // journal and end the scan.
 //
 // Only the owner of the data file's update lock writes the journal (one writer per file). A file
@@ -107,8 +110,9 @@ private:
     int release(bool everything, bool oldestHalf, const std::vector<DMjournalWrite>* superseding);
     int append(char kind, int segment, int32_t position, const unsigned char* data, int32_t length,
                int64_t* dataOffset);
-    // Writes the frames gathered in memory to the journal file.
-    int flushPending();
+    // Writes the frames gathered in memory to the journal file; with keep they stay readable from
+    // memory until the journal's transaction ends (a commit writes them in place from there).
+    int flushPending(bool keep = false);
     int readJournal(unsigned char* out, int64_t offset, int32_t length);
     int applyFrames(const std::vector<frameRef>& frames, const std::vector<DMjournalWrite>* writes);
     void scanCommitted(std::vector<frameRef>& committed);
@@ -135,6 +139,8 @@ private:
     int64_t end_ = 0;
     int64_t fileSize_ = 0;                // the bytes written to the journal file since it was emptied
     std::vector<unsigned char> pending_;  // frames not written yet; they start at end_ - size
+    std::vector<unsigned char> kept_;     // frames written by a commit's last flush, from keptAt_
+    int64_t keptAt_ = 0;
     int broken_ = 0;                      // a write of the journal failed: its error
     uint64_t salt_ = 0;
     uint64_t chain_ = 0;

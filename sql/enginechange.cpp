@@ -557,6 +557,16 @@ int updateRows(SQLtreeReader& tree, DAMcbExecute& record, int32_t& rows)
     std::vector<std::unique_ptr<fldvalbuf>> values;
     for (size_t i = 0; i < items.size(); ++i)
         values.push_back(std::make_unique<fldvalbuf>());
+    // What each SET column takes, asked of the definition once for the statement, not per row.
+    struct columnTakes {
+        fftdesc type;
+        bool null = true;
+    };
+    std::vector<columnTakes> takes(items.size());
+    for (size_t i = 0; i < items.size(); ++i) {
+        RECDEFgetColumnType(t.def, items[i].column.getNumber(), takes[i].type);
+        takes[i].null = acceptsNull(t.def, items[i].column.getNumber());
+    }
     DMkeptBinding binding;
     for (int e = c->query->fetch(0, 1, true); e != SQLENGerrEnd; e = c->query->fetch(2, 1, true)) {
         if (e)
@@ -564,10 +574,16 @@ int updateRows(SQLtreeReader& tree, DAMcbExecute& record, int32_t& rows)
         for (size_t i = 0; i < items.size(); ++i)
             if (int v = setValueNow(*c, items[i], *values[i]))
                 return v;
-        // The columns are handed on where they are kept, not copied for each row.
-        if (int w = assignAndWrite(tr, t, items.size(), false, [&](size_t i) {
-                return std::pair<const FVALREF&, fldvalbuf*>(items[i].column, values[i].get());
-            }, binding))
+        // The values are checked, then handed on where they are kept, not copied for each row.
+        for (size_t i = 0; i < items.size(); ++i) {
+            if (values[i]->isNull() && !takes[i].null)
+                return SQLENGerrNotNull;
+            if (!fitsType(takes[i].type, *values[i]))
+                return SQLENGerrOutOfRange;
+            if (int a = DMassignKept(tr, items[i].column, *values[i], binding))
+                return a;
+        }
+        if (int w = DMwriteKept(tr, t.table, false, binding))
             return w;
         ++rows;
     }

@@ -38,6 +38,33 @@ protected:
         all.replace(block * 512 + offset, bytes.size(), bytes);
         writeFile(path("CACHE.DF1"), all);
     }
+    // Commits blocks 20 to 29 filled with a pattern and 13 bytes 'r' at 101 of block 33; the
+    // journal and the file as they stand when the journal is synced (before the writing in place).
+    void commitPatterned(dmdatafile* f, std::string& journal, std::string& fileAtSync)
+    {
+        DMsetIoHook([&](const DMioEvent& e) {
+            if (e.op == DMioOp::sync && e.segment == 0) {
+                journal = readFile(path("CACHE.DF1.jnl"));
+                fileAtSync = readFile(path("CACHE.DF1"));
+            }
+            return 0;
+        });
+        DMfileManager& m = *DMfileManagerGet();
+        work w(dm);
+        for (uint32_t b = 20; b < 30; ++b) {
+            unsigned char* p = nullptr;
+            ASSERT_TRUE(DMgetBlock(m, w.t, *f, 1, b, p, false));
+            for (int i = 0; i < 512; ++i)
+                p[i] = static_cast<unsigned char>(i * 31 + b);
+            DMsetBlockDirty(p);
+        }
+        unsigned char* p = nullptr;
+        ASSERT_TRUE(DMgetBlockRange(m, w.t, *f, 1, 33, 101, 13, p, false));
+        std::memset(p + 101, 'r', 13);
+        DMsetBlockDirty(p);
+        ASSERT_EQ(w.commit(), 0);
+        DMsetIoHook({});
+    }
 };
 
 TEST_F(Cache, SeventyThreeSlotsOfTheDefaultBudget) { EXPECT_EQ(DMfileManagerGet()->slotCount, 73); }
@@ -584,6 +611,54 @@ TEST_F(Cache, AFailedWriteIsNeverTakenForWritten)
     close(f);
 }
 
+// The same with more changed blocks than the slots hold, so that most wait in the journal's frames:
+// the writing in place takes them from the frames just written, and when it fails the commit is
+// finished from the journal file (a reader meanwhile reads what was committed).
+TEST_F(Cache, ACommitOfSpilledBlocksWhoseWritingInPlaceFailsIsFinishedFromTheJournal)
+{
+    dmdatafile* f = bigFile(300);
+    DMfileManager& m = *DMfileManagerGet();
+    const uint32_t first = 20, count = static_cast<uint32_t>(m.slotCount) * 3;
+    auto change = [&](char mark) {
+        work w(dm);
+        for (uint32_t b = first; b < first + count; ++b) {
+            unsigned char* p = nullptr;
+            EXPECT_TRUE(DMgetBlock(m, w.t, *f, 1, b, p, false));
+            std::memset(p, mark, 8);
+            p[8] = static_cast<unsigned char>(b);
+            DMsetBlockDirty(p);
+        }
+        return w.commit();
+    };
+    ASSERT_EQ(change('a'), 0);
+    for (uint32_t b : {first, first + count / 2, first + count - 1})
+        EXPECT_EQ(onDisk(b, 0, 9), std::string(8, 'a') + static_cast<char>(b)) << b;
+    // The first write in place after the journal's sync fails (all the blocks go in one write).
+    bool synced = false;
+    DMsetIoHook([&](const DMioEvent& e) {
+        synced = synced || (e.op == DMioOp::sync && e.segment == 0);
+        return synced && e.op == DMioOp::write && e.segment == 1 ? 1208 : 0;
+    });
+    EXPECT_EQ(change('b'), 1208);
+    DMsetIoHook({});
+    EXPECT_TRUE(f->recoveryPending);
+    {
+        dmtrans reader(&m, dm, nullptr, nullptr);
+        unsigned char* p = nullptr;
+        ASSERT_TRUE(DMgetBlock(m, reader, *f, 1, first + count - 1, p, false));
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(p), 8), std::string(8, 'b'));
+    }
+    {
+        work w(dm);
+        ASSERT_TRUE(DMreadHeader(*f, w.t, false, true));
+        EXPECT_EQ(w.rollback(), 0);
+    }
+    EXPECT_FALSE(f->recoveryPending);
+    for (uint32_t b = first; b < first + count; ++b)
+        ASSERT_EQ(onDisk(b, 0, 9), std::string(8, 'b') + static_cast<char>(b)) << b;
+    close(f);
+}
+
 }  // namespace
 
 namespace {
@@ -718,12 +793,51 @@ TEST_F(Cache, AMarkStandsUntilItsOwnBlockIsChangedOrHadAnew)
 
 namespace {
 
-// FNV-1a, 64 bits, a byte at a time: the journal's check as its format states it.
+// FNV-1a, 64 bits, a byte at a time: the check of version 1 journals, and the chain of checks.
 uint64_t fnv(uint64_t h, const unsigned char* p, size_t n)
 {
     for (size_t i = 0; i < n; ++i)
         h = (h ^ p[i]) * 0x100000001b3ULL;
     return h;
+}
+
+// The check of version 2 journals as their format states it: four lanes of little-endian words of
+// eight bytes, a multiply-rotate step each, the rest in words, half words and bytes.
+uint64_t wideCheck(uint64_t seed, const unsigned char* p, size_t n)
+{
+    const uint64_t p1 = 0x9E3779B185EBCA87ULL, p2 = 0xC2B2AE3D27D4EB4FULL, p3 = 0x165667B19E3779F9ULL,
+                   p4 = 0x85EBCA77C2B2AE63ULL, p5 = 0x27D4EB2F165667C5ULL;
+    auto rotl = [](uint64_t v, int r) { return v << r | v >> (64 - r); };
+    auto word = [&](size_t at, int bytes) {
+        uint64_t v = 0;
+        for (int i = 0; i < bytes; ++i)
+            v |= uint64_t{p[at + size_t(i)]} << (8 * i);
+        return v;
+    };
+    auto lane = [&](uint64_t acc, uint64_t w) { return rotl(acc + w * p2, 31) * p1; };
+    size_t at = 0;
+    uint64_t h = seed + p5;
+    if (n >= 32) {
+        uint64_t v[4] = {seed + p1 + p2, seed + p2, seed, seed - p1};
+        for (; at + 32 <= n; at += 32)
+            for (int l = 0; l < 4; ++l)
+                v[l] = lane(v[l], word(at + size_t(l) * 8, 8));
+        h = rotl(v[0], 1) + rotl(v[1], 7) + rotl(v[2], 12) + rotl(v[3], 18);
+        for (uint64_t x : v)
+            h = (h ^ lane(0, x)) * p1 + p4;
+    }
+    h += n;
+    for (; at + 8 <= n; at += 8)
+        h = rotl(h ^ lane(0, word(at, 8)), 27) * p1 + p4;
+    if (at + 4 <= n) {
+        h = rotl(h ^ word(at, 4) * p1, 23) * p2 + p3;
+        at += 4;
+    }
+    for (; at < n; ++at)
+        h = rotl(h ^ p[at] * p5, 11) * p1;
+    h = (h ^ h >> 33) * p2;
+    h = (h ^ h >> 29) * p3;
+    return h ^ h >> 32;
 }
 
 uint64_t be64(const unsigned char* p) { return uint64_t{BYTEgetLongBE(p)} << 32 | BYTEgetLongBE(p + 4); }
@@ -779,33 +893,23 @@ TEST_F(Cache, ACommittedJournalKeepsItsBlocksWithItsHeaderZeroed)
 // of a range of odd length and of the header are among them.
 TEST_F(Cache, TheJournalsFramesCarryTheirChecks)
 {
+    // The check pinned on inputs of no bytes, of one, and of lanes with a rest of words and bytes.
+    std::string counted;
+    for (int i = 0; i < 103; ++i)
+        counted += static_cast<char>(i);
+    const auto* c = reinterpret_cast<const unsigned char*>(counted.data());
+    EXPECT_EQ(wideCheck(0, c, 0), 0xEF46DB3751D8E999ULL);
+    EXPECT_EQ(wideCheck(0, reinterpret_cast<const unsigned char*>("a"), 1), 0xD24EC4F1A98C6E5BULL);
+    EXPECT_EQ(wideCheck(0, c, 103), 0xAB3E7961FD618891ULL);
+    EXPECT_EQ(wideCheck(12345, c, 103), 0x7B05C99CBC3AB92CULL);
+
     dmdatafile* f = bigFile(40);
-    DMfileManager& m = *DMfileManagerGet();
-    std::string journal;
-    DMsetIoHook([&](const DMioEvent& e) {
-        if (e.op == DMioOp::sync && e.segment == 0)
-            journal = readFile(path("CACHE.DF1.jnl"));
-        return 0;
-    });
-    {
-        work w(dm);
-        for (uint32_t b = 20; b < 30; ++b) {
-            unsigned char* p = nullptr;
-            ASSERT_TRUE(DMgetBlock(m, w.t, *f, 1, b, p, false));
-            for (int i = 0; i < 512; ++i)
-                p[i] = static_cast<unsigned char>(i * 31 + b);
-            DMsetBlockDirty(p);
-        }
-        unsigned char* p = nullptr;
-        ASSERT_TRUE(DMgetBlockRange(m, w.t, *f, 1, 33, 101, 13, p, false));
-        std::memset(p + 101, 'r', 13);
-        DMsetBlockDirty(p);
-        ASSERT_EQ(w.commit(), 0);
-    }
-    DMsetIoHook({});
+    std::string journal, fileAtSync;
+    commitPatterned(f, journal, fileAtSync);
     ASSERT_GT(journal.size(), 32u);
     const auto* j = reinterpret_cast<const unsigned char*>(journal.data());
     EXPECT_EQ(journal.substr(0, 4), "ZVJ1");
+    EXPECT_EQ(BYTEgetLongBE(j + 4), 2u) << "the version";
     const uint64_t salt = be64(j + 8);
     uint64_t chain = 0;
     uint32_t frames = 0;
@@ -816,7 +920,7 @@ TEST_F(Cache, TheJournalsFramesCarryTheirChecks)
         const size_t length = size_t(head[2]) << 8 | head[3];
         ASSERT_LE(at + 24 + length, journal.size());
         EXPECT_EQ(be64(head + 8), salt);
-        uint64_t check = fnv(fnv(0xcbf29ce484222325ULL, head, 16), head + 24, length);
+        uint64_t check = wideCheck(wideCheck(0, head, 16), head + 24, length);
         if (head[0] == 'C') {
             EXPECT_EQ(BYTEgetLongBE(head + 4), frames) << "the frames before the commit";
             EXPECT_EQ(be64(head + 24), chain) << "the chain of their checks";
@@ -837,6 +941,54 @@ TEST_F(Cache, TheJournalsFramesCarryTheirChecks)
     EXPECT_GE(ranges, 1) << "the range of 13 bytes";
     EXPECT_EQ(onDisk(33, 101, 13), std::string(13, 'r'));
     close(f);
+}
+
+// A journal that an older build left (version 1, its frames checked with FNV-1a) still finishes
+// its commit when the file opens; one frame of it damaged, it counts for nothing.
+TEST_F(Cache, AJournalOfTheFirstVersionIsStillFinished)
+{
+    dmdatafile* f = bigFile(40);
+    std::string journal, fileAtSync;
+    commitPatterned(f, journal, fileAtSync);
+    const std::string committed = onDisk(20, 0, 10 * 512) + onDisk(33, 101, 13);
+    close(f);
+    ASSERT_GT(journal.size(), 32u);
+    ASSERT_NE(fileAtSync.substr(20 * 512, 10 * 512) + fileAtSync.substr(33 * 512 + 101, 13), committed);
+    // The same frames as version 1 wrote them: each check and the chain made again.
+    std::string first = journal;
+    auto* j = reinterpret_cast<unsigned char*>(first.data());
+    BYTEputLongBE(1, j + 4);
+    uint64_t chain = 0;
+    size_t middle = 0;
+    for (size_t at = 32; at + 24 <= first.size();) {
+        unsigned char* head = j + at;
+        const size_t length = size_t(head[2]) << 8 | head[3];
+        if (head[0] == 'C') {
+            BYTEputLongBE(static_cast<uint32_t>(chain >> 32), head + 24);
+            BYTEputLongBE(static_cast<uint32_t>(chain), head + 28);
+        } else if (!middle && length == 512) {
+            middle = at + 24 + 200;
+        }
+        const uint64_t check = fnv(fnv(0xcbf29ce484222325ULL, head, 16), head + 24, length);
+        BYTEputLongBE(static_cast<uint32_t>(check >> 32), head + 16);
+        BYTEputLongBE(static_cast<uint32_t>(check), head + 20);
+        if (head[0] == 'C')
+            break;
+        chain = fnv(chain ^ 0x9e3779b97f4a7c15ULL, head + 16, 8);
+        at += 24 + length;
+    }
+    ASSERT_NE(middle, 0u);
+    std::string damaged = first;
+    damaged[middle] = static_cast<char>(damaged[middle] ^ 0x5A);
+    for (bool sound : {true, false}) {
+        SCOPED_TRACE(sound ? "sound" : "a frame damaged");
+        writeFile(path("CACHE.DF1"), fileAtSync);
+        writeFile(path("CACHE.DF1.jnl"), sound ? first : damaged);
+        ASSERT_EQ(open("CACHE.DF1", f), 0);
+        close(f);
+        EXPECT_EQ(onDisk(20, 0, 10 * 512) + onDisk(33, 101, 13) == committed, sound);
+        EXPECT_FALSE(fileExists(path("CACHE.DF1.jnl")));
+    }
 }
 
 // A segment is synced when something was written to it since its last sync, and only then: every
