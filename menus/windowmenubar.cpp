@@ -353,6 +353,12 @@ std::string MENUwindowMenuBarList(fldbasic* bar)
     return b ? b->buildList() : std::string{};
 }
 
+qevent* MENUwindowMenuBarKey(fldbasic* bar, const qkey& key)
+{
+    auto* b = dynamic_cast<fldwindowmenubar*>(bar);
+    return b ? b->shortcutCommand(key) : nullptr;
+}
+
 bool MENUsetWindowMenuBarList(fldbasic* bar, const std::string& menus)
 {
     auto* b = dynamic_cast<fldwindowmenubar*>(bar);
