@@ -341,6 +341,8 @@ fldbasic* MENUnewWindowMenuBar(fldbasic* window, int16_t lineStyle, const std::s
     auto* bar = new fldwindowmenubar(&rec);
     bar->setDefaults();
     bar->createWindow(rec);
+    // Tab walks the window's own fields: the bar is reached by the mouse, Alt and its shortcuts.
+    bar->windowFlags |= FLDwNoFocus;
     WNDlayoutComponents(parent);
     bar->setLineStyle(lineStyle);
     bar->setMenuList(menus);
