@@ -554,10 +554,10 @@ TEST_F(ReportRunTest, OutputWithoutPagesPrintsItsPageHeaderOnceAboveTheRecords)
         // line would print over it.
         EXPECT_EQ(objects[0].at.mode, 4) << paged;
         EXPECT_EQ(objects[1].at.mode, PRImodeFlow) << paged;
+        EXPECT_EQ(objects[1].text, "1") << paged;
         settings.destination = PRDprinter;
         PRDunprepare(PRDtextFile);
         std::remove(path.c_str());
-        EXPECT_EQ(objects[1].text, "1") << paged;
         settings.flags1 |= PRIflagPaged;
     }
 }
