@@ -715,6 +715,8 @@ int fldevent::runDefault(fldbasic*& F, os::Win W, qevent*& out)
             const auto& s = FLDserviceTable();
             if (s.designHotKey && s.designHotKey(key))
                 return 0;
+            if (s.windowMenuKey && s.windowMenuKey(F, key))
+                return 0;
             if (qevent* command = s.barMenuKey ? s.barMenuKey(key) : nullptr)
                 command->run();
             else

@@ -86,6 +86,9 @@ struct FLDservices {
     // The command of the first enabled line, among the menus of the menu bar, whose shortcut is
     // the key, or null (menubar.h). Keys no field takes are looked up there.
     std::function<qevent*(const qkey& key)> barMenuKey{};
+    // From windows/: a key no field took goes to the menu bar of the field's window (a window
+    // with menus of its own); true when a line's shortcut took it. Empty: windows have no bars.
+    std::function<bool(fldbasic* field, const qkey& key)> windowMenuKey{};
     // The menu is filled again from its lines; the reference is given back (menu becomes 0).
     std::function<void(int16_t menu)> rebuildPopupMenu{};
     std::function<void(int16_t& menu)> releasePopupMenu{};

@@ -141,6 +141,19 @@ bool FLDmenuBar::openTitle(int title)
     return true;
 }
 
+qevent* FLDmenuBar::shortcutCommand(const qkey& key) const
+{
+    if (menuMode_)
+        return nullptr;
+    for (int i = 1; i <= titleCount(); i++) {
+        if ((mayOpen && !mayOpen(i)) || !titleEnabled(i))
+            continue;
+        if (qevent* chosen = MENUfindKey(titles_[size_t(i - 1)].menu, key))
+            return chosen;
+    }
+    return nullptr;
+}
+
 void FLDmenuBar::leaveMenuMode()
 {
     const int was = open_;
@@ -207,6 +220,16 @@ bool FLDmenuBar::keyEvent(os::Win win, uint32_t message, const qkey& key, bool f
                 openTitle(i);
                 return true;
             }
+        }
+    }
+    // A shortcut key of a line in one of the bar's menus chooses that line.
+    if (message == FLDmKeyDown && !menuMode_) {
+        if (qevent* chosen = shortcutCommand(key)) {
+            if (qeventqueue* q = EVTmainQueue())
+                q->insertAfterPending(chosen);
+            else
+                delete chosen;
+            return true;
         }
     }
     return fldbasic::keyEvent(win, message, key, flag);

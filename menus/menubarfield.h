@@ -33,6 +33,9 @@ public:
     // true when a command was queued.
     bool openTitle(int title);
     bool inMenuMode() const { return menuMode_; }
+    // The command of the first line, in the titles' order, whose shortcut is the key; titles the
+    // window refuses or that are disabled are passed over. Null: none, or a menu is open.
+    qevent* shortcutCommand(const qkey& key) const;
     int openTitleNumber() const { return open_; }
 
     // Whether the window lets a title's menu open (it answers for the field); empty: always.

@@ -136,6 +136,7 @@ void MENUprovideServices()
     WINservices w = WINserviceTable();
     w.newMenuBar = MENUnewWindowMenuBar;
     w.menuBarList = MENUwindowMenuBarList;
+    w.menuBarKey = MENUwindowMenuBarKey;
     w.setMenuBarList = MENUsetWindowMenuBarList;
     w.setMenuBarLine = MENUsetWindowMenuBarLine;
     w.openWindowList = WINMENUopenList;

@@ -365,6 +365,8 @@ fldbasic* TOOLnewDockingArea(fldbasic* window, int side, const std::string& tool
     rec.rect = area->area.rect;
     area->setDefaults();
     area->createWindow(rec);
+    // Tab walks the window's own fields: the toolbars' controls are reached by the mouse.
+    area->windowFlags |= FLDwNoFocus;
     auto* level = static_cast<instlevel*>(instance);
     area->install(toolbars, instance, level && INSTisValid(level, 0) ? level->cls.library : nullptr);
     WNDlayoutComponents(parent);

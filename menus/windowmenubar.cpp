@@ -341,6 +341,8 @@ fldbasic* MENUnewWindowMenuBar(fldbasic* window, int16_t lineStyle, const std::s
     auto* bar = new fldwindowmenubar(&rec);
     bar->setDefaults();
     bar->createWindow(rec);
+    // Tab walks the window's own fields: the bar is reached by the mouse, Alt and its shortcuts.
+    bar->windowFlags |= FLDwNoFocus;
     WNDlayoutComponents(parent);
     bar->setLineStyle(lineStyle);
     bar->setMenuList(menus);
@@ -351,6 +353,12 @@ std::string MENUwindowMenuBarList(fldbasic* bar)
 {
     auto* b = dynamic_cast<fldwindowmenubar*>(bar);
     return b ? b->buildList() : std::string{};
+}
+
+qevent* MENUwindowMenuBarKey(fldbasic* bar, const qkey& key)
+{
+    auto* b = dynamic_cast<fldwindowmenubar*>(bar);
+    return b ? b->shortcutCommand(key) : nullptr;
 }
 
 bool MENUsetWindowMenuBarList(fldbasic* bar, const std::string& menus)

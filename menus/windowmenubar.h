@@ -81,5 +81,7 @@ int32_t MENUstandardMenuNumber(const std::string& name);
 class fldbasic;
 fldbasic* MENUnewWindowMenuBar(fldbasic* window, int16_t lineStyle, const std::string& menus);
 std::string MENUwindowMenuBarList(fldbasic* bar);
+// The command of the bar's line whose shortcut is the key, or null.
+qevent* MENUwindowMenuBarKey(fldbasic* bar, const qkey& key);
 bool MENUsetWindowMenuBarList(fldbasic* bar, const std::string& menus);
 void MENUsetWindowMenuBarLine(fldbasic* bar, int16_t style);

@@ -261,7 +261,7 @@ std::int32_t repprintobj::placeSection(const repfield& m, bool open)
         decorationMarker = m;
     bool band = false;
     if (type == REPsecReportHeading || type == REPsecPageHeader) {
-        if (paged || !headerPrinted) {
+        if (paged || !headerPrinted || headerPrinting) {
             lastSection = headingArea;
             if (type == REPsecReportHeading)
                 lastSection.bottom = lastSection.top - 1;
@@ -473,12 +473,14 @@ void repprintobj::startPage(std::int32_t n, bool callMethod)
     if (params.exportRun)
         return;
     headerPrinted = true;
+    headerPrinting = true;
     repsectionstate saved(*this);
     if (n == 1)
         printSection(REPsecReportHeading, 0, true, true);
     skipRest = false;
     if (n > 1 || heightOf(headerArea) > 0)
         printSection(REPsecPageHeader, 0, true, true);
+    headerPrinting = false;
     saved.restore();
 }
 

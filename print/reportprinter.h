@@ -265,6 +265,10 @@ public:
     // The background of the current page: 1 the paper, 2 the page body, 255 none.
     int backgroundKind = 255;
     bool headerPrinted = false, footerPrinted = false, outputAtOnce = true, paged = true;
+    // Set while the start of a page prints its report heading and page header: headerPrinted is
+    // set first so the page messages cannot start the header again, yet the sections still go to
+    // their bands.
+    bool headerPrinting = false;
     bool positionPrinted = false, pageStartedHere = false;
     bool constructed = false;  // the instance's construct ran: its destruct runs when the print ends
     bool destructing = false;  // the destruct runs: the print is ending already

@@ -78,6 +78,7 @@ void WINprovideServices()
     fields.designFieldChanged = WINSTdesignFieldChanged;
     fields.designCommand = FLDMODapplyOperation;
     fields.designHotKey = WINSTdesignHotKey;
+    fields.windowMenuKey = WINSTmenuBarKey;
     fields.designMouseDown = WINSTdesignMouseDown;
     fields.designPaint = FLDMODpaintMarks;
     fields.windowEntryState = WINSTentryStateOf;

@@ -31,6 +31,8 @@ class fldval;
 class notationparams;
 class strxxx;
 struct FLDCREATE;
+class qevent;
+struct qkey;
 
 struct WINservices {
     // Later from external/
@@ -85,6 +87,9 @@ struct WINservices {
     std::function<fldbasic*(fldbasic* window, int16_t lineStyle, const std::string& menus)> newMenuBar{};
     // The installed menus list of a window's menu bar (property 899), and setting it (true: taken).
     std::function<std::string(fldbasic* bar)> menuBarList{};
+    // The command of the line of a window's menu bar whose shortcut is the key, or null (also
+    // when empty).
+    std::function<qevent*(fldbasic* bar, const qkey& key)> menuBarKey{};
     std::function<bool(fldbasic* bar, const std::string& menus)> setMenuBarList{};
     // The bottom line style of a window's menu bar (0 none, 1 one line, 3 and 6 two lines).
     std::function<void(fldbasic* bar, int16_t style)> setMenuBarLine{};

@@ -6,6 +6,7 @@
 #include "windows/windesign.h"
 #include "windows/enterdata.h"
 #include "windows/winstatusbar.h"
+#include "windows/services.h"
 #include "rows/crb.h"
 
 #include <algorithm>
@@ -853,6 +854,20 @@ void WINSTcloseWindowOf(fldbasic* field, bool confirm)
         WINSTclose(w, true, confirm, runningTask(), false);
     else if (auto* window = dynamic_cast<fldwindow*>(top))
         FLDcloseWindow(window, true, confirm ? 1 : 0);
+}
+
+bool WINSTmenuBarKey(fldbasic* field, const qkey& key)
+{
+    fldwininst* w = WINSTof(FLDisField(field) ? FLDgetTopParent(field) : nullptr);
+    fldbasic* bar = w ? w->menuBar() : nullptr;
+    const auto& s = WINserviceTable();
+    qevent* command = bar && s.menuBarKey ? s.menuBarKey(bar, key) : nullptr;
+    if (!command)
+        return false;
+    // Run at once, as a shortcut of the program's menu bar is, so that keys queued after it
+    // reach what the line's method changed.
+    command->run();
+    return true;
 }
 
 // ---- the event road of a window instance's fields

@@ -110,6 +110,9 @@ public:
 
 // The window field a field is, or null.
 fldwininst* WINSTof(void* field);
+// A key no field of the window took goes to the window's own menu bar, whose lines' shortcuts
+// may take it; false when the window has no bar or no line took the key.
+bool WINSTmenuBarKey(fldbasic* field, const qkey& key);
 // A field in design mode changed: the class of its window is marked changed in its library and the
 // commands' states are worked out again.
 void WINSTdesignFieldChanged(fldbasic* field);

@@ -139,3 +139,22 @@ TEST_F(MenuBarField, ATitleTheWindowRefusesEndsTheMenuMode)
     EXPECT_EQ(notes, (std::vector<int>{FLDmenuBarEnter, FLDmenuBarLeave}));
     os::inputFlush();
 }
+
+TEST_F(MenuBarField, AShortcutOfALineChoosesItUnlessItsTitleIsRefused)
+{
+    title(1);
+    qmenuref second = title(2);
+    const qkey ctrlK = qkey::qkeyChar('K', false, false, true);
+    MENUappendLine(second, 250, "&Keep", ctrlK);
+    EXPECT_EQ(menutest::commandOf(bar->shortcutCommand(ctrlK)), 250);
+    EXPECT_EQ(bar->shortcutCommand(qkey::qkeyChar('J', false, false, true)), nullptr);
+    // The key down is taken and the line's command queued.
+    EXPECT_TRUE(bar->keyEvent(FLDgetHwnd(bar), FLDmKeyDown, ctrlK, true));
+    EXPECT_TRUE(queued(250));
+    EVTmainQueue()->clear();
+    // A title the window refuses keeps its shortcuts to itself.
+    bar->mayOpen = [](int t) { return t != 2; };
+    EXPECT_EQ(bar->shortcutCommand(ctrlK), nullptr);
+    EXPECT_FALSE(bar->keyEvent(FLDgetHwnd(bar), FLDmKeyDown, ctrlK, true));
+    EXPECT_EQ(EVTmainQueue()->count(), 0);
+}

@@ -1,11 +1,12 @@
 // The menu bar of a window: its installed menus list (standard menus by name or number, names
 // that name nothing skipped, the same list twice changing nothing), titles disabled one by one
-// through removals and moves, and the titles laid out from their whole text.
+// through removals and moves, the titles laid out from their whole text, and no tab stop.
 #include "menus/windowmenubar.h"
 
 #include "fields/services.h"
 #include "fields/tests/fixture.h"
 #include "menus/tests/fixture.h"
+#include "menus/toolbarfield.h"
 #include "platform/gdifonts.h"
 #include "platform/wnd.h"
 
@@ -145,4 +146,14 @@ TEST_F(WindowMenuBar, TitlesAreLaidOutFromTheirWholeTextAndAreAtMostTwentyFour)
     EXPECT_EQ(fldwindowmenubar::bottomMargin(FLDbarLineSingle, 5), 1);
     EXPECT_EQ(fldwindowmenubar::bottomMargin(FLDbarLineLightDark, 5), 2);
     EXPECT_EQ(fldwindowmenubar::bottomMargin(FLDbarLineNone, 5), 5);
+}
+
+TEST_F(WindowMenuBar, NeitherTheBarNorADockingAreaIsATabStop)
+{
+    // Tab walks the window's own fields; the bar and the toolbars stay reachable by the mouse.
+    EXPECT_FALSE(bar->canDoCommand(FLDevTab));
+    EXPECT_TRUE(bar->canDoCommand(FLDevMouseDown) || !FLDgetHwnd(bar));
+    fldbasic* area = TOOLnewDockingArea(window, 0, "", nullptr);
+    ASSERT_NE(area, nullptr);
+    EXPECT_FALSE(area->canDoCommand(FLDevTab));
 }

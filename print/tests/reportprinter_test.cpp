@@ -526,6 +526,42 @@ TEST_F(ReportRunTest, PagesReserveTheirHeaderAndFooterBands)
     }
 }
 
+TEST_F(ReportRunTest, OutputWithoutPagesPrintsItsPageHeaderOnceAboveTheRecords)
+{
+    PRIinstallCharacterDestinations();
+    PRIinitDestinations();
+    for (bool paged : {true, false}) {
+        reportClass c;
+        c.marker(REPsecPageHeader, 1);
+        c.text(2, "H");
+        c.marker(REPsecRecord, 3);
+        c.data(4, 4);
+        c.marker(REPsecEnd, 5);
+        // A text file keeps pages only when the settings ask.
+        const std::string path = PRTtestPath("nopages-" + std::to_string(::getpid()) + ".txt");
+        settings.destination = PRDtextFile;
+        settings.textFile.set(path.c_str(), STRtagOs);
+        if (!paged)
+            settings.flags1 = std::uint8_t(settings.flags1 & ~PRIflagPaged);
+        start(c);
+        numberedRecords(2);
+        end();
+        ASSERT_EQ(PRIdocPageCount(doc), 1) << paged;
+        const std::vector<placedObject> objects = placed(*doc, 1);
+        ASSERT_EQ(objects.size(), 3u) << paged;
+        EXPECT_EQ(objects[0].text, "H") << paged;
+        // In the page's header band (mode 4), not at the body's top where the first record's
+        // line would print over it.
+        EXPECT_EQ(objects[0].at.mode, 4) << paged;
+        EXPECT_EQ(objects[1].at.mode, PRImodeFlow) << paged;
+        EXPECT_EQ(objects[1].text, "1") << paged;
+        settings.destination = PRDprinter;
+        PRDunprepare(PRDtextFile);
+        std::remove(path.c_str());
+        settings.flags1 |= PRIflagPaged;
+    }
+}
+
 TEST_F(ReportRunTest, CountersFollowTheRunningReportAndStayAfterIt)
 {
     PRIsetLastReportCounts(0, 0);

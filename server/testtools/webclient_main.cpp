@@ -543,7 +543,14 @@ bool eventRequest(webclient& c, const std::vector<std::string>& w)
 
 void callRequest(webclient& c, const std::vector<std::string>& w)
 {
-    std::unique_ptr<qlist> call = FORMnewReplyList();
+    // Columns that take a value of any type, as a client's call list does: a text parameter in a
+    // whole-number column would reach the method as 0.
+    static const LSTcolumnDesc columns[] = {{fftBinary, 0, 0, 0}, {fftBinary, 0, 0, 0}, {fftEmpty, 0, 0, 0}};
+    std::unique_ptr<qlist> call(qlist::newFromDef(columns));
+    if (!call) {
+        std::printf("error: no memory\n");
+        return;
+    }
     fldvalbuf selector, name;
     selector.setLong(0);
     putText(name, w[1]);
