@@ -60,6 +60,7 @@ constexpr choiceproperty choiceProperties[] = {
     {963, POPsettingFactory},         {948, POPpageTreeFactory},
     // and those that act at once
     {90, POPprintDestinationAction},  {91, POPprintDestinationAction},  {92, POPprintDestinationAction},
+    {134, POPpageSetupAction},        {1072, POPpastePictureAction},
 };
 
 struct keptwindow {
