@@ -24,6 +24,7 @@
 #include "rows/qlist.h"
 #include "rows/recdef.h"
 #include "values/fldval.h"
+#include "windows/wrfmt.h"
 
 namespace {
 
@@ -93,24 +94,19 @@ std::vector<TREEnode*> rootsOf(fldtree& tree)
     return roots;
 }
 
-// The first child named so under a root of the source (any source from the open libraries on).
+// The child named so under the root of the source (under any open library's root for the last).
 TREEnode* findPage(fldtree& tree, int32_t group, const std::string& name)
 {
-    for (TREEnode* root : rootsOf(tree)) {
-        if (group < POPpagesOpenLibrary && root->ident != group)
-            continue;
-        if (TREEnode* page = tree.findNodeByText(root, name, false, true))
-            return page;
-        if (group < POPpagesOpenLibrary)
-            return nullptr;
-    }
+    for (TREEnode* root : rootsOf(tree))
+        if (root->ident == group)
+            if (TREEnode* page = tree.findNodeByText(root, name, false, true))
+                return page;
     return nullptr;
 }
 
 struct valuename {
     std::string name;
     bool endsGroup = false;  // followed by ";"
-    bool found = false;
 };
 
 std::vector<valuename> splitValue(const std::string& text)
@@ -127,17 +123,15 @@ std::vector<valuename> splitValue(const std::string& text)
     return names;
 }
 
-// Checks the pages the names give, the groups counted from the source of the root just built.
-// A name checks one page only: the first root to have it, as the roots are built.
-void checkNamed(fldtree& tree, int32_t source, std::vector<valuename>& names)
+// Checks the pages the names give: a name of group 0 to 2 under the root of that source, a name
+// of the last group under any open library's root.
+void checkNamed(fldtree& tree, const std::vector<valuename>& names)
 {
-    int32_t group = source;
-    for (valuename& n : names) {
-        if (!n.name.empty() && !n.found)
-            if (TREEnode* page = findPage(tree, group, n.name)) {
+    int32_t group = POPpagesLibrary;
+    for (const valuename& n : names) {
+        if (!n.name.empty())
+            if (TREEnode* page = findPage(tree, group, n.name))
                 page->state |= POPpageChecked;
-                n.found = true;
-            }
         if (n.endsGroup && group < POPpagesOpenLibrary)
             ++group;
     }
@@ -159,19 +153,15 @@ intptr_t fldpagetree::eventProc(os::Win win, uint32_t message, uintptr_t wp, int
 
 void POPfillPageTree(fldtree& tree, tqappfile* library, const std::string& value)
 {
-    std::vector<valuename> names = splitValue(value);
     if (library) {
         ICTcreate(*library);
         addSource(tree, plain(library->internalName), POPpagesLibrary, ICTfile(*library), std::string());
-        checkNamed(tree, POPpagesLibrary, names);
     }
     std::string shown;
     std::unique_ptr<iconfile> system = openPictureFile(ICPtxtSystemFile, shown);
     addSource(tree, shown, POPpagesSystem, system.get(), std::string());
-    checkNamed(tree, POPpagesSystem, names);
     std::unique_ptr<iconfile> user = openPictureFile(ICPtxtUserFile, shown);
     addSource(tree, shown, POPpagesUser, user.get(), std::string());
-    checkNamed(tree, POPpagesUser, names);
     libfile* lib = nullptr;
     while (APPlibNext(lib, false, nullptr) && lib) {
         auto* app = dynamic_cast<tqappfile*>(lib);
@@ -179,8 +169,8 @@ void POPfillPageTree(fldtree& tree, tqappfile* library, const std::string& value
             continue;
         const std::string name = plain(app->internalName);
         addSource(tree, name, POPpagesOpenLibrary, ICTfile(*app), name + ".");
-        checkNamed(tree, POPpagesOpenLibrary, names);
     }
+    checkNamed(tree, splitValue(value));
 }
 
 qlist* POPcheckedPages(fldtree& tree)
@@ -206,12 +196,26 @@ qlist* POPcheckedPages(fldtree& tree)
     return l;
 }
 
+std::string POPcheckedPagesText(fldtree& tree)
+{
+    std::string groups[POPpagesOpenLibrary + 1];
+    for (TREEnode* root : rootsOf(tree))
+        for (TREEnode* page : root->children)
+            if ((page->state & POPpageChecked) && root->ident >= 0 && root->ident <= POPpagesOpenLibrary) {
+                std::string& g = groups[root->ident];
+                g += (g.empty() ? "" : ",") + page->text;
+            }
+    return groups[0] + ";" + groups[1] + ";" + groups[2] + ";" + groups[3];
+}
+
 void wndpagetreepopup::commit()
 {
     if (!tree)
         return;
+    // The property takes the pages as the text it reads back: the list's rows, grouped by source.
     fldval value;
-    value.setList(POPcheckedPages(*tree), true, false);
+    const std::string text = POPcheckedPagesText(*tree);
+    value.setCharData(STRtagInternal, text.data(), int32_t(text.size()), 0);
     // A refused value keeps the popup open, as the inspector reported why.
     POPdeliverValue(&value);
 }
@@ -245,6 +249,32 @@ void wndpagetreepopup::handleChildEvent(fldbasic* child, fldevent& event, qevent
         break;
     }
     fldDialogWindow::handleChildEvent(child, event, result);
+}
+
+std::vector<std::string> POPiconPageNames(wrfmt& format, int group, const std::string& libraryName)
+{
+    std::unique_ptr<iconfile> own;
+    iconfile* file = nullptr;
+    std::string shown;
+    if (group == POPpagesLibrary && format.library()) {
+        ICTcreate(*format.library());
+        file = ICTfile(*format.library());
+    } else if (group == POPpagesSystem || group == POPpagesUser) {
+        own = openPictureFile(group == POPpagesSystem ? ICPtxtSystemFile : ICPtxtUserFile, shown);
+        file = own.get();
+    } else if (group == POPpagesOpenLibrary) {
+        libfile* lib = nullptr;
+        while (!file && APPlibNext(lib, false, nullptr) && lib)
+            if (auto* app = dynamic_cast<tqappfile*>(lib);
+                app && str255(libraryName.c_str(), STRtagInternal).compare(app->internalName, true) == 0 &&
+                ICTcreate(*app))
+                file = ICTfile(*app);
+    }
+    std::vector<std::string> names;
+    if (file)
+        for (const ICFpageRow& page : file->listPages(false, 0, true))
+            names.push_back(plain(page.name));
+    return names;
 }
 
 intptr_t POPpageTreeFactory(qpropedit& record)

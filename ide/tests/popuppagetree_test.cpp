@@ -4,6 +4,7 @@
 
 #include "ide/tests/displayteardown.h"
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +17,9 @@
 #include "fields/tests/fixture.h"
 #include "ide/iconfile.h"
 #include "ide/iconstable.h"
+#include "ide/inspectorgrid.h"
+#include "library/libfile.h"
+#include "notation/classitem.h"
 #include "ide/popupeditors.h"
 #include "ide/popuppagetree.h"
 #include "ide/tests/dfmaintfixture.h"
@@ -31,6 +35,7 @@ class PageTree : public DataMaintTest {
 protected:
     void SetUp() override
     {
+        sources = {{"wOrders.cls", "class wOrders\nkind window\n"}};
         DataMaintTest::SetUp();
         FILEsetProgramFolder(dir.string());
         APPregisterLayers();
@@ -43,6 +48,7 @@ protected:
     void TearDown() override
     {
         POPkeepPopupWindow(nullptr);
+        PRPcloseWindow();
         idetest::stopDisplay(madeQueue);
         if (library)
             ICTforget(*library);
@@ -73,19 +79,12 @@ protected:
         record.target = this;
         record.callback = [this](void*, fldval* v) {
             ++calls;
-            chosen.clear();
             delivered = v != nullptr;
-            qlist* l = v ? v->getList(false, false, false) : nullptr;
-            if (!l)
-                return;
-            columns = LSTheldColumnCount(l);
-            for (int32_t row = 1; row <= l->rowCount(); ++row) {
-                fldval source, name;
-                l->getColVal(row, 1, fftInteger, 0, source);
-                l->getColVal(row, 2, fftChar, 0, name);
+            answer.clear();
+            if (v) {
                 str255 t;
-                name.getChar(t);
-                chosen.emplace_back(source.getLong(), textOf(t));
+                v->getChar(t);
+                answer = textOf(t);
             }
         };
         if (!POPopenEditor(record, POPfactoryOf(948), false))
@@ -120,13 +119,12 @@ protected:
     fldval shown;
     int calls = 0;
     bool delivered = false;
-    int columns = 0;
-    pages chosen;
+    std::string answer;
 };
 
 TEST_F(PageTree, RootsFollowTheSourcesAndEachNameChecksOnePage)
 {
-    wndpagetreepopup* w = open("Buttons;Tools", library.get());
+    wndpagetreepopup* w = open(";Buttons;Tools;", library.get());
     ASSERT_NE(w, nullptr);
     ASSERT_NE(w->tree, nullptr);
     std::vector<std::pair<int32_t, std::string>> rootNames;
@@ -138,12 +136,40 @@ TEST_F(PageTree, RootsFollowTheSourcesAndEachNameChecksOnePage)
     ASSERT_EQ(user->childCount(), 2);
     EXPECT_EQ(user->childAt(1)->text, "Tools");
     EXPECT_EQ(user->childAt(2)->ident, 2) << "a page's data is its row";
-    // "Buttons" is under the program's and the user's file: only the first root's is checked.
+    // "Buttons" is under the program's and the user's file: its group names the program's.
     EXPECT_EQ(checked(*w->tree), (pages{{1, "Buttons"}, {2, "Tools"}}));
+    std::unique_ptr<qlist> list(POPcheckedPages(*w->tree));
+    ASSERT_EQ(LSTheldColumnCount(list.get()), 2);
+    ASSERT_EQ(list->rowCount(), 2);
+    fldval source, name;
+    list->getColVal(2, 1, fftInteger, 0, source);
+    list->getColVal(2, 2, fftChar, 0, name);
+    str255 t;
+    name.getChar(t);
+    EXPECT_EQ(source.getLong(), 2);
+    EXPECT_EQ(textOf(t), "Tools");
     send(w, FLDevClose);
     EXPECT_EQ(calls, 1);
-    EXPECT_EQ(chosen, (pages{{1, "Buttons"}, {2, "Tools"}}));
+    EXPECT_EQ(answer, ";Buttons;Tools;") << "the pages come back as the property's text";
     EXPECT_EQ(POPopenPopupWindow(), nullptr);
+}
+
+TEST_F(PageTree, ANameChecksThePageOfItsOwnSourceOnly)
+{
+    // (value, the pages it checks)
+    const std::pair<const char*, pages> cases[] = {
+        {";;Buttons;", {{2, "Buttons"}}},
+        {"Buttons;;;", {}},  // the library has no such page
+        {";Splash,Buttons;;", {{1, "Buttons"}, {1, "Splash"}}},
+        {";;;Buttons", {}},  // the open libraries' pages carry their library's name
+        {",;;tools", {{2, "Tools"}}},
+    };
+    for (const auto& [value, want] : cases) {
+        wndpagetreepopup* w = open(value, library.get());
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(checked(*w->tree), want) << value;
+        send(w, FLDevCancel);
+    }
 }
 
 TEST_F(PageTree, WithoutALibraryTheProgramsFileComesFirst)
@@ -159,7 +185,7 @@ TEST_F(PageTree, WithoutALibraryTheProgramsFileComesFirst)
 
 TEST_F(PageTree, TheCheckBoxTogglesAPageAndCommittingNothingGivesAnEmptyList)
 {
-    wndpagetreepopup* w = open("Splash", nullptr);
+    wndpagetreepopup* w = open(";Splash;;", nullptr);
     ASSERT_NE(w, nullptr);
     fldtree& tree = *w->tree;
     TREEnode* system = roots(tree)[0];
@@ -173,13 +199,12 @@ TEST_F(PageTree, TheCheckBoxTogglesAPageAndCommittingNothingGivesAnEmptyList)
     send(w, 42);  // the popup ends
     EXPECT_EQ(calls, 1);
     EXPECT_TRUE(delivered);
-    EXPECT_EQ(columns, 2);
-    EXPECT_TRUE(chosen.empty());
+    EXPECT_EQ(answer, ";;;");
 }
 
 TEST_F(PageTree, CancellingHandsBackNoValue)
 {
-    wndpagetreepopup* w = open("Buttons", nullptr);
+    wndpagetreepopup* w = open(";Buttons;;", nullptr);
     ASSERT_NE(w, nullptr);
     w->tree->eventProc(FLDgetHwnd(w->tree), TREEmOwner, TREEaskIconClick,
                        reinterpret_cast<intptr_t>(roots(*w->tree)[0]->childAt(2)), 0);
@@ -187,6 +212,39 @@ TEST_F(PageTree, CancellingHandsBackNoValue)
     EXPECT_EQ(calls, 1);
     EXPECT_FALSE(delivered);
     EXPECT_EQ(POPopenPopupWindow(), nullptr);
+}
+
+TEST_F(PageTree, TheCheckedPagesAreStoredInTheInspectedWindowClass)
+{
+    int32_t number = 0;
+    int kind = 0;
+    ASSERT_TRUE(library->findClassByName(internalText("wOrders"), number, kind, true, true));
+    PRPinspect(ctx, this, 0, new APPFMTclassItem(library.get(), number, kind, nullptr, 0), nullptr, true, false, false);
+    ASSERT_NE(PRPcurrent(), nullptr);
+    auto stored = [] {
+        fldvalbuf v;
+        PRPgetValue(v, *PRPcurrent(), 948, 0, nullptr);
+        str255 t;
+        v.getChar(t);
+        return textOf(t);
+    };
+    EXPECT_EQ(stored(), ";;;");
+    fldval start;
+    start.setCharData(STRtagInternal, ";;Tools;", 8, 0);
+    qpropedit record;
+    record.propertyId = 948;
+    record.value = &start;
+    record.library = library.get();
+    record.inspector = PRPcurrent();
+    ASSERT_NE(POPopenEditor(record, POPfactoryOf(948), false), 0);
+    auto* w = dynamic_cast<wndpagetreepopup*>(POPopenPopupWindow());
+    ASSERT_NE(w, nullptr);
+    TREEnode* buttons = roots(*w->tree)[1]->childAt(1);
+    ASSERT_EQ(buttons->text, "Buttons");
+    w->tree->eventProc(FLDgetHwnd(w->tree), TREEmOwner, TREEaskIconClick, reinterpret_cast<intptr_t>(buttons), 0);
+    send(w, FLDevClose);
+    EXPECT_EQ(POPopenPopupWindow(), nullptr);
+    EXPECT_EQ(stored(), ";Buttons;Tools;");
 }
 
 }  // namespace
