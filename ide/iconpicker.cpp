@@ -218,6 +218,37 @@ uint32_t iconpicker::chosenId() const
     return (pageFlags & ICFpageCells) ? id : ICPidWithSize(id, sizeKind);
 }
 
+uint32_t iconpicker::receiverId() const
+{
+    if (pageFlags & ICFpagePicture)
+        return pictureId;
+    if (iconLine < 1 || iconLine > int(icons.size()))
+        return 0;
+    return ICPidWithSize(icons[size_t(iconLine - 1)], sizeKind);
+}
+
+bool iconpicker::command(int number, int row)
+{
+    switch (number) {
+    case ICPcmdSize16:
+    case ICPcmdSize32:
+    case ICPcmdSize48:
+        // A one-picture page has no sizes to choose from.
+        if ((number == ICPcmdSize16 && size16Enabled) || (number == ICPcmdSize32 && size32Enabled) ||
+            (number == ICPcmdSize48 && size48Enabled))
+            setSizeKind(number - ICPcmdSize16 + 1);
+        return true;
+    case ICPcmdShowIds: showIds = !showIds; return true;
+    case ICPcmdSaveSettings: saveSettings(); return true;
+    case ICPcmdSystemSource: setSource(rowSystem); return true;
+    case ICPcmdUserSource: setSource(rowUser); return true;
+    case ICPcmdLibrarySource: chooseSource(library ? rowTable : rowSystem); return true;
+    case ICPcmdRefresh: refresh(); return true;
+    case ICPcmdChooseSource: chooseSource(row - 1); return true;
+    default: return false;
+    }
+}
+
 void iconpicker::saveSettings() const
 {
     CFGsetValue(ICPsettingsGroup, ICPsetShowIds, showIds ? 1 : 0);

@@ -64,6 +64,10 @@ public:
     void refresh();
     // The id the current choice answers, 0 for none.
     uint32_t chosenId() const;
+    // The id a receiver object is given: every page but a one-picture page carries the size kind.
+    uint32_t receiverId() const;
+    // Runs a picker command (a source row for the source list's command); false for another number.
+    bool command(int number, int row = 0);
     void saveSettings() const;
 
     // The icon data file of the current source (null: none).

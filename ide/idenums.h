@@ -816,6 +816,20 @@ inline constexpr int ICPsettingsGroup = 3;
 enum : int { ICPsetShowIds = 10, ICPsetSizeKind = 11, ICPsetSource = 14 };
 // The names of the program's and the user's picture files.
 enum : int { ICPtxtSystemFile = 3299, ICPtxtUserFile = 3298 };
+// The picker's commands: the three sizes, show ids, save the settings, the program's, the user's
+// and the library's source, refresh, and a source chosen from the source list.
+enum : int {
+    ICPcmdSize16 = 1201,
+    ICPcmdSize32 = 1202,
+    ICPcmdSize48 = 1203,
+    ICPcmdShowIds = 1204,
+    ICPcmdSaveSettings = 1205,
+    ICPcmdSystemSource = 1206,
+    ICPcmdUserSource = 1207,
+    ICPcmdLibrarySource = 1208,
+    ICPcmdRefresh = 1299,
+    ICPcmdChooseSource = 1300,
+};
 
 // ---- the design toolbars and their dialogs (idetoolbars.h)
 // The four toolbars: ids 19100 + 15i, shown when setting 6/(1000 + i) is not 0.

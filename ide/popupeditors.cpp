@@ -15,6 +15,7 @@
 #include "ide/popupchoice.h"
 #include "ide/popupentry.h"
 #include "ide/popupgrids.h"
+#include "ide/popuppagetree.h"
 #include "ide/popuptext.h"
 #include "platform/wnd.h"
 #include "platform/wndpaint.h"
@@ -56,9 +57,10 @@ constexpr choiceproperty choiceProperties[] = {
     {1095, POPdockChoiceFactory},     {1105, POPlabelChoiceFactory},    {1118, POPtabsChoiceFactory},
     // and those edited in a small form of their own
     {440, POPtabOrderFactory},        {724, POPformatFactory},          {725, POPformatFactory},
-    {963, POPsettingFactory},
+    {963, POPsettingFactory},         {948, POPpageTreeFactory},
     // and those that act at once
     {90, POPprintDestinationAction},  {91, POPprintDestinationAction},  {92, POPprintDestinationAction},
+    {134, POPpageSetupAction},        {1072, POPpastePictureAction},
 };
 
 struct keptwindow {

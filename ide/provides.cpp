@@ -35,6 +35,7 @@
 #include "windows/services.h"
 #include "ide/colourpicker.h"
 #include "ide/popupeditors.h"
+#include "ide/popuppagetree.h"
 #include "fields/services.h"
 // The method editor: the notation opens methods in it.
 #include "ide/findpos.h"
@@ -255,6 +256,7 @@ void provideColourPicker()
     WINservices windows = WINserviceTable();
     windows.newColourPicker = CPKcreateFromFormat;
     windows.storeColourPicker = CPKstoreToFormat;
+    windows.iconPages = POPiconPageNames;
     WINsetServices(std::move(windows));
     FLDservices fields = FLDserviceTable();
     fields.pickValue = POPopenButtonPicker;

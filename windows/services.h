@@ -39,10 +39,10 @@ struct WINservices {
     // The data type an external component field's component declares (1 to 8), or -1 when the
     // component is not found. Empty: no component is found (the field holds character data).
     std::function<int(wrfmt& format)> componentDataType{};
-    // Later from ide/
-    // The names of the icon pages of a group (0 the library's own icon table, 1 and 2 the two
-    // icon data files, 3 another library named by libraryName). Empty: no group has pages, so
-    // icon page names are not found and are left out.
+    // From ide/
+    // The names of the icon pages of a group (0 the library's own icon table, 1 the program's and
+    // 2 the user's icon data file, 3 another library named by libraryName). Empty: no group has
+    // pages, so icon page names are not found and are left out.
     std::function<std::vector<std::string>(wrfmt& format, int group, const std::string& libraryName)> iconPages{};
     // From listfields/
     // The live field of a list kind (list box, headed list, grids, tree list, icon array, tab and

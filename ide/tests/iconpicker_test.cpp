@@ -126,4 +126,37 @@ TEST_F(IconPicker, TheSourceComesBackAndAMissingOneFallsBackOrLeavesNone)
     EXPECT_EQ(p.chosenId(), 0u);
 }
 
+TEST_F(IconPicker, CommandsChooseSizesAndSourcesAndTheReceiverAlwaysGetsTheSize)
+{
+    iconpicker p(library.get(), ICPmodeAll);
+    EXPECT_TRUE(p.command(ICPcmdSize32));
+    EXPECT_EQ(p.sizeKind, 2);
+    p.iconLine = 1;
+    EXPECT_EQ(p.chosenId(), 0x20000000u | 10);
+    EXPECT_EQ(p.receiverId(), 0x20000000u | 10);
+    EXPECT_TRUE(p.command(ICPcmdShowIds));
+    EXPECT_TRUE(p.showIds);
+    EXPECT_TRUE(p.command(ICPcmdLibrarySource));
+    EXPECT_EQ(p.source, 3) << "the picker's library";
+    EXPECT_TRUE(p.command(ICPcmdSystemSource));
+    EXPECT_EQ(p.source, 0);
+    EXPECT_TRUE(p.command(ICPcmdUserSource));
+    EXPECT_EQ(p.source, 1);
+    EXPECT_TRUE(p.pages.empty()) << "no user file here";
+    // The source list's rows count from 1: row 4 is the open library.
+    EXPECT_TRUE(p.command(ICPcmdChooseSource, 4));
+    EXPECT_EQ(p.source, 3);
+    EXPECT_FALSE(p.command(1400));
+    // A one-picture page keeps its size and answers the picture's own id to everyone.
+    p.command(ICPcmdSystemSource);
+    p.setPage(2);
+    EXPECT_TRUE(p.command(ICPcmdSize16));
+    EXPECT_EQ(p.sizeKind, 2);
+    EXPECT_EQ(p.chosenId(), 20u);
+    EXPECT_EQ(p.receiverId(), 20u);
+    iconpicker q(nullptr, ICPmodeAll);
+    q.command(ICPcmdLibrarySource);
+    EXPECT_EQ(q.source, 0) << "without a library: the program's file";
+}
+
 }  // namespace
