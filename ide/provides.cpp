@@ -37,6 +37,7 @@
 #include "ide/popupeditors.h"
 #include "fields/services.h"
 // The method editor: the notation opens methods in it.
+#include "ide/fieldlist.h"
 #include "ide/findpos.h"
 #include "ide/methodeditor.h"
 // The design toolbars.
@@ -185,6 +186,13 @@ void provideInspector()
     windows.inspectDesign = PRPinspectDesign;
     windows.inspectMultiple = PRPinspectMultiple;
     windows.detachDesign = PRPdetachDesign;
+    windows.showFieldTree = WNDFLshowFieldTree;
+    windows.fieldListActivated = WNDFLdesignActivated;
+    windows.fieldListClosing = WNDFLdesignClosing;
+    windows.fieldListRebuilt = WNDFLdesignRebuilt;
+    windows.fieldListAdded = WNDFLdesignFieldAdded;
+    windows.fieldListGoing = WNDFLdesignFieldGoing;
+    windows.fieldListSelection = WNDFLdesignSelectionChanged;
     WINsetServices(std::move(windows));
     NOTservices notation = NOTserviceTable();
     notation.propertyChanged = PRPpropertyChanged;

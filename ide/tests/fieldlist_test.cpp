@@ -1,0 +1,205 @@
+// The field list window of class design kept in step with a design window: the tree of its
+// fields, the selection both ways, fields added and deleted, a field renamed, freezing, and the
+// design window closing.
+#include <gtest/gtest.h>
+
+#include "ide/tests/displayteardown.h"
+
+#include "core/queue.h"
+#include "fields/field.h"
+#include "fields/names.h"
+#include "fields/tests/fixture.h"
+#include "ide/fieldlist.h"
+#include "ide/tests/dfmaintfixture.h"
+#include "library/classref.h"
+#include "platform/xwnd.h"
+#include "windows/messageboxes.h"
+#include "windows/services.h"
+#include "windows/windesign.h"
+#include "windows/windesignsel.h"
+
+namespace {
+
+class FieldList : public DataMaintTest {
+protected:
+    void SetUp() override
+    {
+        sources = {{"wOrders.cls",
+                    "class wOrders\nkind window\nfield 0 eName 10 10 20 100\nfield 0 eCity 40 10 20 100\n"
+                    "field 0 eZip 70 10 20 100\n"}};
+        DataMaintTest::SetUp();
+        madeQueue = !EVTmainQueue();
+        fldtest::startDisplay();
+        MSGsetAnswerer([](const MSGbox&) { return 1; });
+    }
+    void TearDown() override
+    {
+        WNDFLclose();
+        XWNDcloseAll();
+        XWNDfreePending();
+        MSGsetAnswerer(nullptr);
+        idetest::stopDisplay(madeQueue);
+        DataMaintTest::TearDown();
+    }
+    fldwindesign* design()
+    {
+        int32_t number = 0;
+        int kind = 0;
+        EXPECT_TRUE(library->findClassByName(internalText("wOrders"), number, kind, true, true));
+        const CLASSREF cls{library.get(), number};
+        EXPECT_EQ(WINSTopenDesign(cls, 0), 0);
+        return WINSTfindDesignWindow(cls);
+    }
+    static fldbasic* field(fldbasic* w, int n)
+    {
+        fldbasic* f = w->firstChild;
+        while (f && (!f->isClassField() || --n > 0))
+            f = f->nextSibling;
+        return f;
+    }
+    // The texts of the root's children, in order.
+    static std::vector<std::string> names(wndfieldtree& t)
+    {
+        std::vector<std::string> out;
+        for (int32_t n = 1; t.root && n <= t.root->childCount(); ++n)
+            out.push_back(t.root->childAt(n)->text);
+        return out;
+    }
+    static bool selectedBit(wndfieldtree& t, TREEnode* node)
+    {
+        const WNDFLnode* d = t.dataOf(node);
+        return d && (d->flags & WNDFLnodeSelected);
+    }
+    bool madeQueue = false;
+};
+
+TEST_F(FieldList, ShowsTheFieldsOfTheDesignWindowAndFollowsTheirSelectionBothWays)
+{
+    fldwindesign* w = design();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(WINserviceTable().showFieldTree) << "the design window's field tree command opens the list";
+    WINserviceTable().showFieldTree(w);
+    wndfieldlist* list = WNDFLwindowList();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->design(), w);
+    wndfieldtree& t = *list->tree;
+    ASSERT_NE(t.root, nullptr);
+    EXPECT_NE(t.root->text.find("wOrders"), std::string::npos);
+    EXPECT_EQ(names(t), (std::vector<std::string>{"eName", "eCity", "eZip"}));
+    EXPECT_TRUE(selectedBit(t, t.root)) << "nothing selected: the root carries the bit";
+
+    // The tree selects in the design window.
+    fldbasic* city = field(w, 2);
+    WNDFLselectNode(t.nodeOf(city), false);
+    EXPECT_TRUE(FLDMODisSelected(city));
+    EXPECT_TRUE(selectedBit(t, t.nodeOf(city)));
+    EXPECT_FALSE(selectedBit(t, t.root));
+    // Extending adds; a plain click replaces.
+    WNDFLselectNode(t.nodeOf(field(w, 3)), true);
+    EXPECT_EQ(FLDMODcountSelected(w), 2);
+    WNDFLselectNode(t.nodeOf(field(w, 1)), false);
+    EXPECT_EQ(FLDMODcountSelected(w), 1);
+    EXPECT_TRUE(FLDMODisSelected(field(w, 1)));
+    EXPECT_FALSE(selectedBit(t, t.nodeOf(city)));
+    // A plain click on the node of the one selected field leaves nothing selected.
+    WNDFLselectNode(t.nodeOf(field(w, 1)), false);
+    EXPECT_EQ(FLDMODcountSelected(w), 0);
+    EXPECT_TRUE(selectedBit(t, t.root));
+
+    // The design window selects: the nodes follow.
+    FLDMODselectField(w, city, 0, true);
+    EXPECT_TRUE(selectedBit(t, t.nodeOf(city)));
+    // The root clears the design window's selection.
+    WNDFLselectNode(t.root, false);
+    EXPECT_EQ(FLDMODcountSelected(w), 0);
+    EXPECT_FALSE(selectedBit(t, t.nodeOf(city)));
+}
+
+TEST_F(FieldList, FollowsFieldsAddedRemovedAndRenamed)
+{
+    fldwindesign* w = design();
+    ASSERT_NE(w, nullptr);
+    WNDFLattach(w, true);
+    wndfieldtree& t = *WNDFLwindowList()->tree;
+    ASSERT_EQ(t.root->childCount(), 3);
+
+    // Deleting the selection rebuilds the design window's fields; the tree follows.
+    FLDMODselectField(w, field(w, 2), 0, true);
+    FLDMODsend(w, FLDMODdeleteSelection, 0);
+    EXPECT_EQ(names(t), (std::vector<std::string>{"eName", "eZip"}));
+
+    // A field deleted alone takes its node.
+    fldbasic* zip = field(w, 2);
+    FLDMODsend(zip, FLDMODdelete, 0);
+    EXPECT_EQ(names(t), (std::vector<std::string>{"eName"}));
+
+    // A renamed field's node takes its new name when the field changes.
+    fldbasic* name = field(w, 1);
+    FLDsetName(w, name, "eSurname");
+    WNDFLfieldChanged(w, name);
+    EXPECT_EQ(names(t), (std::vector<std::string>{"eSurname"}));
+    WNDFLfieldRemoved(w, name);
+    EXPECT_TRUE(names(t).empty());
+    // Changed with no node: the node comes back.
+    WNDFLfieldChanged(w, name);
+    EXPECT_EQ(names(t), (std::vector<std::string>{"eSurname"}));
+    // Adding a field that has a node already adds nothing.
+    WNDFLfieldAdded(w, name);
+    EXPECT_EQ(t.root->childCount(), 1);
+}
+
+TEST_F(FieldList, AttachingAgainDoesNothingAndClosingTheDesignWindowDetaches)
+{
+    fldwindesign* w = design();
+    ASSERT_NE(w, nullptr);
+    // Without a list and without the open flag, attaching opens nothing.
+    WNDFLattach(w, false);
+    EXPECT_EQ(WNDFLwindowList(), nullptr);
+    WNDFLattach(w, true);
+    wndfieldtree& t = *WNDFLwindowList()->tree;
+    TREEnode* root = t.root;
+    const uint32_t serial = root->serial;
+    WNDFLattach(w, true);
+    EXPECT_EQ(t.root, root);
+    EXPECT_EQ(t.root->serial, serial) << "the tree is not built again";
+
+    // Frozen: no scroll range until thawed.
+    WNDFLfreeze(w, true);
+    t.setScrollRange(true);
+    EXPECT_TRUE(t.rangePending);
+    WNDFLfreeze(w, false);
+    EXPECT_FALSE(t.rangePending);
+
+    // Notifications for another design window change nothing.
+    WNDFLfieldRemoved(nullptr, field(w, 1));
+    EXPECT_EQ(t.root->childCount(), 3);
+
+    XWNDclose(w->getWindowObject(), 1, 0);
+    XWNDfreePending();
+    ASSERT_NE(WNDFLwindowList(), nullptr);
+    EXPECT_EQ(WNDFLwindowList()->design(), nullptr);
+    EXPECT_EQ(WNDFLwindowList()->tree->root, nullptr);
+    // Closing the list clears its global.
+    WNDFLclose();
+    XWNDfreePending();
+    EXPECT_EQ(WNDFLwindowList(), nullptr);
+}
+
+TEST(FieldListText, NameIdentInheritedMarkAndIconEscape)
+{
+    FLDCREATE rec;
+    fldbasic container(&rec);
+    fldbasic f(&rec);
+    f.parent = &container;
+    f.number = 1;
+    f.ident = 7;
+    EXPECT_EQ(WNDFLnodeText(&f, 0), "7") << "no name: the ident";
+    FLDsetName(&container, &f, "eName");
+    EXPECT_EQ(WNDFLnodeText(&f, 0), "eName");
+    f.updateFlags |= FLDuInherited;
+    EXPECT_EQ(WNDFLnodeText(&f, 0), "eName \x1b\x08" "00000892#");
+    EXPECT_EQ(WNDFLnodeText(&f, WNDFLmodeIcons).substr(0, 11), "\x1b\x03" "00000020#");
+    f.parent = nullptr;
+}
+
+}  // namespace
