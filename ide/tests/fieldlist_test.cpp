@@ -7,9 +7,13 @@
 
 #include "core/queue.h"
 #include "fields/field.h"
+#include "fields/attributes.h"
 #include "fields/names.h"
 #include "fields/tests/fixture.h"
 #include "ide/fieldlist.h"
+#include "ide/inspectorgrid.h"
+#include "ide/inspectorwin.h"
+#include "values/fldval.h"
 #include "ide/tests/dfmaintfixture.h"
 #include "library/classref.h"
 #include "platform/xwnd.h"
@@ -35,6 +39,7 @@ protected:
     void TearDown() override
     {
         WNDFLclose();
+        PRPcloseWindow();
         XWNDcloseAll();
         XWNDfreePending();
         MSGsetAnswerer(nullptr);
@@ -146,6 +151,22 @@ TEST_F(FieldList, FollowsFieldsAddedRemovedAndRenamed)
     // Adding a field that has a node already adds nothing.
     WNDFLfieldAdded(w, name);
     EXPECT_EQ(t.root->childCount(), 1);
+}
+
+TEST_F(FieldList, AFieldRenamedInTheInspectorShowsItsNewName)
+{
+    fldwindesign* w = design();
+    ASSERT_NE(w, nullptr);
+    WNDFLattach(w, true);
+    wndfieldtree& t = *WNDFLwindowList()->tree;
+    FLDMODsend(field(w, 1), FLDMODinspect, 1);
+    PRPgrid* grid = PRPcurrent();
+    ASSERT_NE(grid, nullptr);
+    fldvalbuf name;
+    name.setChar(internalText("eSurname"), 0);
+    ASSERT_TRUE(PRPassignValue(name, *grid, FLDpropName, 0, false));
+    EXPECT_EQ(names(t).front(), "eSurname");
+    EXPECT_EQ(t.root->childCount(), 3);
 }
 
 TEST_F(FieldList, AttachingAgainDoesNothingAndClosingTheDesignWindowDetaches)
