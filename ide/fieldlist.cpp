@@ -10,9 +10,12 @@
 #include "core/config.h"
 #include "core/strings.h"
 #include "core/texts.h"
+#include "fields/attributes.h"
 #include "fields/fieldevent.h"
 #include "fields/fldnums.h"
 #include "fields/names.h"
+#include "ide/methodeditor.h"
+#include "library/libfile.h"
 #include "library/classref.h"
 #include "os/input.h"
 #include "platform/xwnd.h"
@@ -92,7 +95,12 @@ void buildTree(wndfieldlist& list)
     str255 name;
     CLASSREF::fullName(w->cls, name);
     const std::string text(reinterpret_cast<const char*>(name.chars()), size_t(name.length()));
-    const int32_t icon = w->isRemoteFormDesign() ? WNDFLiconFormClass : WNDFLiconWindowClass;
+    // Full mode only for a class derived from its kind's root class.
+    if (!CLASSREF::isDerivedFromKindRoot(w->cls))
+        t.mode &= uint8_t(~WNDFLmodeFull);
+    int32_t icon = w->isRemoteFormDesign() ? WNDFLiconFormClass : WNDFLiconWindowClass;
+    if (!(t.mode & WNDFLmodeFull))
+        icon = MEDclassKindIcon(w->cls.library ? w->cls.library->getClassKind(w->cls.number) : 0);
     t.root = t.addNode(text, 0, icon, false, nullptr, 1, nullptr, nullptr, false);
     if (!t.root)
         return;
@@ -267,6 +275,18 @@ void wndfieldlist::handleChildEvent(fldbasic* child, fldevent& event, qevent*& r
 
 wndfieldlist* WNDFLwindowList() { return windowList(); }
 
+int32_t WNDFLtypeIcon(const fldbasic* field)
+{
+    if (!field)
+        return 0;
+    if (field->kind == WNDFLkindStatusBar)
+        return WNDFLiconStatusBar;
+    if (field->kind == WNDFLkindReportField)
+        return WNDFLiconReportField;
+    const int type = FLDkindToType(field->kind);
+    return type >= 0 && type <= WNDFLlastFieldType ? MEDfieldKindIcon(type) : 0;
+}
+
 std::string WNDFLnodeText(const fldbasic* field, uint8_t mode)
 {
     if (!field)
@@ -280,8 +300,11 @@ std::string WNDFLnodeText(const fldbasic* field, uint8_t mode)
         name = std::to_string(field->ident);
     if (field->updateFlags & FLDuInherited)
         name += " " + escape(WNDFLescapeMark, uint32_t(WNDFLiconInherited));
-    if (mode & WNDFLmodeIcons)
+    // Each escape goes in at the very beginning: the icon escape ends up first.
+    if (mode & WNDFLmodeIcons) {
         name = escape(3, 32) + name;
+        name = escape(9, uint32_t(WNDFLtypeIcon(field))) + name;
+    }
     return name;
 }
 
@@ -318,6 +341,12 @@ wndfieldlist* openList()
     CFGget(WNDFLsettingsWindowList, WNDFLkeyIcons, icons, 0);
     CFGget(WNDFLsettingsWindowList, WNDFLkeyFullMode, full, 1);
     tree->mode = uint8_t((icons ? WNDFLmodeIcons : 0) | (full ? WNDFLmodeFull : 0));
+    CFGrect stored;
+    CFGgetRect(WNDFLsettingsWindowList, stored);
+    if (stored.right > stored.left && stored.bottom > stored.top) {
+        const qrect r{stored.left, stored.top, stored.right, stored.bottom};
+        XWNDsetRect(o, &r);
+    }
     windowList() = root;
     setTitle(*root);
     XWNDshow(o, 1);
@@ -474,9 +503,25 @@ bool WNDFLcommand(int command)
     case WNDFLcmdSaveSettings:
         CFGsetValue(list->settingsSection, WNDFLkeyIcons, (t.mode & WNDFLmodeIcons) ? 1 : 0);
         CFGsetValue(list->settingsSection, WNDFLkeyFullMode, (t.mode & WNDFLmodeFull) ? 1 : 0);
+        if (xwnd* o = list->getWindowObject()) {
+            qrect r;
+            XWNDgetWindowRect(o, r);
+            CFGsetRect(list->settingsSection, CFGrect{r.left, r.top, r.right, r.bottom});
+        }
         CFGsave();
         return true;
     case WNDFLcmdExpandAll: t.expandAll(true); return true;
+    case WNDFLcmdIcons:
+        t.mode ^= WNDFLmodeIcons;
+        for (auto& [serial, data] : t.nodes)
+            if (TREEnode* node = t.findNodeBySerial(serial))
+                t.describe(node);
+        t.invalidateRect(nullptr);
+        return true;
+    case WNDFLcmdFullMode:
+        t.mode ^= WNDFLmodeFull;
+        buildTree(*list);
+        return true;
     default: return false;
     }
 }

@@ -42,9 +42,18 @@ enum : int32_t {
     WNDFLkindMenuBar = 1045,
     WNDFLkindToolbarTop = 1054,
     WNDFLkindToolbarOther = 1055,
+    WNDFLkindReportField = 1072,
 };
+// Field types of the type icon table run from 0 to this.
+inline constexpr int WNDFLlastFieldType = 80;
 // Icons of the root node and of the inherited field's mark.
-enum : int32_t { WNDFLiconWindowClass = 1668, WNDFLiconFormClass = 1669, WNDFLiconInherited = 2194 };
+enum : int32_t {
+    WNDFLiconWindowClass = 1668,
+    WNDFLiconFormClass = 1669,
+    WNDFLiconInherited = 2194,
+    WNDFLiconStatusBar = 1610,
+    WNDFLiconReportField = 1824,
+};
 // The escape that marks an inherited field after its name.
 inline constexpr int WNDFLescapeMark = 8;
 // Mode bits of the tree.
@@ -53,8 +62,10 @@ enum : uint8_t { WNDFLmodeIcons = 0x01, WNDFLmodeFull = 0x02, WNDFLmodeFrozen = 
 enum : uint8_t { WNDFLnodeSelectable = 0x01, WNDFLnodeExpanded = 0x02, WNDFLnodeSelected = 0x10 };
 // The commands of the window's menu and context menu.
 enum : int {
+    WNDFLcmdIcons = 998,
     WNDFLcmdSaveSettings = 1000,
     WNDFLcmdExpandAll = 1001,
+    WNDFLcmdFullMode = 1002,
 };
 
 // What a node stands for: the field (none for the root), its kind (0: a field) and its flags.
@@ -117,6 +128,8 @@ wndfieldlist* WNDFLwindowList();
 // The text of a field's node: its name part (the status bar's text, the name, else the ident)
 // with the inherited mark after it, and in icon mode the escapes in front.
 std::string WNDFLnodeText(const fldbasic* field, uint8_t mode);
+// The icon of a field's type (0: the table has none).
+int32_t WNDFLtypeIcon(const fldbasic* field);
 
 // ---- the notifications design windows call
 void WNDFLattach(fldwindesign* window, bool open);

@@ -3,6 +3,9 @@
 // design window closing.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "ide/tests/displayteardown.h"
 
 #include "core/queue.h"
@@ -13,6 +16,8 @@
 #include "ide/fieldlist.h"
 #include "ide/inspectorgrid.h"
 #include "ide/inspectorwin.h"
+#include "ide/methodeditor.h"
+#include "core/config.h"
 #include "values/fldval.h"
 #include "ide/tests/dfmaintfixture.h"
 #include "library/classref.h"
@@ -206,6 +211,90 @@ TEST_F(FieldList, AttachingAgainDoesNothingAndClosingTheDesignWindowDetaches)
     EXPECT_EQ(WNDFLwindowList(), nullptr);
 }
 
+TEST_F(FieldList, AClickOnANodeSelectsItsField)
+{
+    fldwindesign* w = design();
+    ASSERT_NE(w, nullptr);
+    WNDFLattach(w, true);
+    wndfieldtree& t = *WNDFLwindowList()->tree;
+    fldbasic* zip = field(w, 3);
+    const int32_t row = t.rowOfNode(t.nodeOf(zip));
+    ASSERT_GT(row, 1);
+    t.setListCurrentLine(row);
+    t.sendClick(row);
+    EXPECT_TRUE(FLDMODisSelected(zip));
+    EXPECT_EQ(FLDMODcountSelected(w), 1);
+}
+
+TEST_F(FieldList, CommandsSwitchIconsAndFullModeAndKeepThemInTheSettings)
+{
+    const char* before = std::getenv("XDG_CONFIG_HOME");
+    const std::string old = before ? before : "";
+    ::setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+    const bool wasLoaded = CFGisLoaded();
+    if (!wasLoaded)
+        ASSERT_EQ(CFGload(), 0);
+    fldwindesign* w = design();
+    ASSERT_NE(w, nullptr);
+    WNDFLattach(w, true);
+    wndfieldlist* list = WNDFLwindowList();
+    wndfieldtree& t = *list->tree;
+    // A class not derived from its kind's root shows only fields, under its kind's icon.
+    EXPECT_FALSE(t.mode & WNDFLmodeFull);
+    EXPECT_EQ(t.root->icon, MEDclassKindIcon(library->getClassKind(w->cls.number)));
+
+    const bool icons = t.mode & WNDFLmodeIcons;
+    ASSERT_TRUE(WNDFLcommand(WNDFLcmdIcons));
+    EXPECT_NE(bool(t.mode & WNDFLmodeIcons), icons);
+    const std::string text = t.root->childAt(1)->text;
+    if (t.mode & WNDFLmodeIcons) {
+        EXPECT_EQ(text.substr(0, 2), "\x1b\x09") << "the icon escape comes first";
+        EXPECT_EQ(text.substr(11, 11), "\x1b\x03" "00000020#");
+        EXPECT_EQ(text.substr(22), "eName");
+    } else
+        EXPECT_EQ(text, "eName");
+
+    // Full mode asked for again is refused again for this class: the tree is built anew.
+    const uint32_t rootSerial = t.root->serial;
+    ASSERT_TRUE(WNDFLcommand(WNDFLcmdFullMode));
+    EXPECT_NE(t.root->serial, rootSerial);
+    EXPECT_EQ(t.root->childCount(), 3);
+
+    EXPECT_TRUE(WNDFLcommand(WNDFLcmdExpandAll));
+    EXPECT_TRUE(t.root->expanded());
+    EXPECT_FALSE(WNDFLcommand(4711)) << "not a command of the list";
+
+    // Saved settings and place come back with the next list.
+    const qrect moved{40, 50, 239, 350};
+    XWNDsetRect(list->getWindowObject(), &moved);
+    qrect place;
+    XWNDgetWindowRect(list->getWindowObject(), place);
+    ASSERT_TRUE(WNDFLcommand(WNDFLcmdSaveSettings));
+    int32_t stored = -1;
+    CFGget(WNDFLsettingsWindowList, WNDFLkeyIcons, stored, -1);
+    EXPECT_EQ(stored, (t.mode & WNDFLmodeIcons) ? 1 : 0);
+    const uint8_t mode = t.mode & WNDFLmodeIcons;
+    WNDFLclose();
+    XWNDfreePending();
+    ASSERT_EQ(WNDFLwindowList(), nullptr);
+    WNDFLattach(w, true);
+    ASSERT_NE(WNDFLwindowList(), nullptr);
+    EXPECT_EQ(WNDFLwindowList()->tree->mode & WNDFLmodeIcons, mode);
+    qrect again;
+    XWNDgetWindowRect(WNDFLwindowList()->getWindowObject(), again);
+    EXPECT_EQ(again.left, place.left);
+    EXPECT_EQ(again.top, place.top);
+    EXPECT_EQ(again.right, place.right);
+    CFGsetValue(WNDFLsettingsWindowList, WNDFLkeyIcons, 0);
+    CFGsetRect(WNDFLsettingsWindowList, CFGrect{});
+    if (!wasLoaded)
+        CFGclose();
+    if (before)
+        ::setenv("XDG_CONFIG_HOME", old.c_str(), 1);
+    else
+        ::unsetenv("XDG_CONFIG_HOME");
+}
+
 TEST(FieldListText, NameIdentInheritedMarkAndIconEscape)
 {
     FLDCREATE rec;
@@ -219,7 +308,13 @@ TEST(FieldListText, NameIdentInheritedMarkAndIconEscape)
     EXPECT_EQ(WNDFLnodeText(&f, 0), "eName");
     f.updateFlags |= FLDuInherited;
     EXPECT_EQ(WNDFLnodeText(&f, 0), "eName \x1b\x08" "00000892#");
-    EXPECT_EQ(WNDFLnodeText(&f, WNDFLmodeIcons).substr(0, 11), "\x1b\x03" "00000020#");
+    // Icon mode: the type's icon escape first, then the spacing escape, then the name.
+    const std::string shown = WNDFLnodeText(&f, WNDFLmodeIcons);
+    char icon[16];
+    std::snprintf(icon, sizeof icon, "\x1b\x09%08X#", unsigned(WNDFLtypeIcon(&f)));
+    EXPECT_EQ(shown.substr(0, 11), icon);
+    EXPECT_EQ(shown.substr(11, 11), "\x1b\x03" "00000020#");
+    EXPECT_EQ(shown.substr(22, 5), "eName");
     f.parent = nullptr;
 }
 
