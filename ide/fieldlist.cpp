@@ -17,6 +17,7 @@
 #include "ide/methodeditor.h"
 #include "library/libfile.h"
 #include "library/classref.h"
+#include "listfields/tabpane.h"
 #include "os/input.h"
 #include "platform/xwnd.h"
 #include "values/fldval.h"
@@ -62,6 +63,22 @@ bool takesFieldNode(const fldbasic* f)
 {
     return f->isClassField() && f->kind != WNDFLkindMenuBar && f->kind != WNDFLkindToolbarTop &&
            f->kind != WNDFLkindToolbarOther;
+}
+
+// A field on a page of a tab or paged pane is shown first: each such page becomes current, the
+// outermost first.
+void showPagesOf(fldbasic* field, fldwindesign* w)
+{
+    std::vector<fldbasic*> panes;
+    for (fldbasic* at = field->parent; at && at != w; at = at->parent)
+        if ((at->kind == FLDkindTabPane || at->kind == FLDkindPagedPane) && TPANEof(at))
+            panes.push_back(at);
+    for (auto it = panes.rbegin(); it != panes.rend(); ++it) {
+        fldtpane* pane = TPANEof(*it);
+        const int tab = pane ? pane->fieldTab(field) : 0;
+        if (tab > 0 && tab != pane->currentAbsolute())
+            pane->selectTab(tab, nullptr);
+    }
 }
 
 std::string titleOf(const fldwindesign* w)
@@ -487,6 +504,7 @@ void WNDFLselectNode(TREEnode* node, bool extend)
     if (!f)
         return;
     const bool wasSelected = data->flags & WNDFLnodeSelected;
+    showPagesOf(f, w);
     if (!extend)
         FLDMODselectAll(w, w, false, false);
     FLDMODsend(f, wasSelected ? FLDMODdeselect : FLDMODselect, extend ? 1 : 0);
@@ -573,3 +591,5 @@ void WNDFLdesignSelectionChanged(void* window)
         if (TREEnode* node = list->tree->findNodeBySerial(serial))
             list->tree->describe(node);
 }
+
+void WNDFLdesignFieldChanged(void* field) { WNDFLobjectChanged(static_cast<fldbasic*>(field)); }

@@ -159,3 +159,4 @@ void WNDFLdesignRebuilt(void* window);
 void WNDFLdesignFieldAdded(void* window, void* field);
 void WNDFLdesignFieldGoing(void* window, void* field);
 void WNDFLdesignSelectionChanged(void* window);
+void WNDFLdesignFieldChanged(void* field);

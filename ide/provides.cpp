@@ -193,6 +193,7 @@ void provideInspector()
     windows.fieldListAdded = WNDFLdesignFieldAdded;
     windows.fieldListGoing = WNDFLdesignFieldGoing;
     windows.fieldListSelection = WNDFLdesignSelectionChanged;
+    windows.fieldListChanged = WNDFLdesignFieldChanged;
     WINsetServices(std::move(windows));
     NOTservices notation = NOTserviceTable();
     notation.propertyChanged = PRPpropertyChanged;

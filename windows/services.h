@@ -161,6 +161,8 @@ struct WINservices {
     std::function<void(void* window, void* field)> fieldListAdded{};
     std::function<void(void* window, void* field)> fieldListGoing{};
     std::function<void(void* window)> fieldListSelection{};
+    // A field of a design window changed (a property assigned): its node is described again.
+    std::function<void(void* field)> fieldListChanged{};
     // Later from ide/ (the property events popup, "$eb_proppopupevents"). Empty: nothing pops up.
     // The events of the object (a field, or the design window for its class) at a place of the
     // work area (its bottom from the work area's top, and its left).

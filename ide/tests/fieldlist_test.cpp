@@ -17,6 +17,7 @@
 #include "ide/inspectorgrid.h"
 #include "ide/inspectorwin.h"
 #include "ide/methodeditor.h"
+#include "listfields/tabpane.h"
 #include "core/config.h"
 #include "values/fldval.h"
 #include "ide/tests/dfmaintfixture.h"
@@ -39,6 +40,8 @@ protected:
         DataMaintTest::SetUp();
         madeQueue = !EVTmainQueue();
         fldtest::startDisplay();
+        // Another suite's display teardown may have emptied the field layer's services.
+        WINprovideServices();
         MSGsetAnswerer([](const MSGbox&) { return 1; });
     }
     void TearDown() override
@@ -293,6 +296,42 @@ TEST_F(FieldList, CommandsSwitchIconsAndFullModeAndKeepThemInTheSettings)
         ::setenv("XDG_CONFIG_HOME", old.c_str(), 1);
     else
         ::unsetenv("XDG_CONFIG_HOME");
+}
+
+class FieldListPages : public FieldList {
+protected:
+    void SetUp() override
+    {
+        DataMaintTest::sources = {{"wOrders.cls", "class wOrders\nkind window\nfield 23 tPages 10 10 200 300\n"
+                                                 "property 840 2\nfield 6 eFirst 20 20 20 100\nin tPages 1\n"
+                                                 "field 6 eSecond 20 20 20 100\nin tPages 2\n"}};
+        DataMaintTest::SetUp();
+        madeQueue = !EVTmainQueue();
+        fldtest::startDisplay();
+        WINprovideServices();
+        MSGsetAnswerer([](const MSGbox&) { return 1; });
+    }
+};
+
+TEST_F(FieldListPages, SelectingAFieldOnAnotherPageMakesThatPageCurrent)
+{
+    fldwindesign* w = design();
+    ASSERT_NE(w, nullptr);
+    WNDFLattach(w, true);
+    wndfieldtree& t = *WNDFLwindowList()->tree;
+    ASSERT_EQ(t.root->childCount(), 1);
+    TREEnode* pane = t.root->childAt(1);
+    EXPECT_EQ(pane->text, "tPages");
+    ASSERT_EQ(pane->childCount(), 2) << "the pane's fields are below its node";
+    fldbasic* second = t.fieldOf(pane->childAt(2));
+    ASSERT_NE(second, nullptr);
+    fldtpane* tabs = TPANEof(t.fieldOf(pane));
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_EQ(tabs->fieldTab(second), 2);
+    ASSERT_EQ(tabs->currentAbsolute(), 1);
+    WNDFLselectNode(pane->childAt(2), false);
+    EXPECT_EQ(tabs->currentAbsolute(), 2);
+    EXPECT_TRUE(FLDMODisSelected(second));
 }
 
 TEST(FieldListText, NameIdentInheritedMarkAndIconEscape)
