@@ -323,6 +323,8 @@ TEST_F(FieldListPages, SelectingAFieldOnAnotherPageMakesThatPageCurrent)
     TREEnode* pane = t.root->childAt(1);
     EXPECT_EQ(pane->text, "tPages");
     ASSERT_EQ(pane->childCount(), 2) << "the pane's fields are below its node";
+    EXPECT_EQ(pane->childAt(1)->text, "eFirst");
+    EXPECT_EQ(pane->childAt(2)->text, "eSecond");
     fldbasic* second = t.fieldOf(pane->childAt(2));
     ASSERT_NE(second, nullptr);
     fldtpane* tabs = TPANEof(t.fieldOf(pane));
