@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/config.h"
+#include "core/keys.h"
 #include "core/strings.h"
 #include "core/texts.h"
 #include "fields/attributes.h"
@@ -22,6 +23,7 @@
 #include "platform/xwnd.h"
 #include "values/fldval.h"
 #include "windows/windesign.h"
+#include "windows/windesignmove.h"
 #include "windows/windesignsel.h"
 
 namespace {
@@ -152,6 +154,14 @@ bool wndfieldtree::scroll(os::Win win, uint32_t message, int code, int32_t posit
     if (mode & WNDFLmodeFrozen)
         return false;
     return fldtree::scroll(win, message, code, position, report);
+}
+
+bool wndfieldtree::keyEvent(os::Win win, uint32_t message, const qkey& key, bool flag)
+{
+    fldwindesign* w = owner ? owner->design() : nullptr;
+    if (w && message == FLDmKeyDown && key.isVirtual() && key.getVChar() == VCHbackspace)
+        return FLDMODdesignKey(w, message, key);
+    return fldtree::keyEvent(win, message, key, flag);
 }
 
 void wndfieldtree::clearTree()

@@ -83,6 +83,8 @@ public:
     wndfieldtree(const FLDCREATE* record, wndfieldlist* owner);
     void setScrollRange(bool redraw) override;
     bool scroll(os::Win win, uint32_t message, int code, int32_t position, bool report) override;
+    // Backspace goes to the design window as its own key (deleting its selection there).
+    bool keyEvent(os::Win win, uint32_t message, const qkey& key, bool flag) override;
 
     // Slot 74: the field nodes of a container under its node.
     void addFieldNodes(fldbasic* container, TREEnode* under);

@@ -146,6 +146,11 @@ TEST_F(FieldList, FollowsFieldsAddedRemovedAndRenamed)
     FLDMODsend(zip, FLDMODdelete, 0);
     EXPECT_EQ(names(t), (std::vector<std::string>{"eName"}));
 
+    // Backspace on the tree deletes the design window's selection.
+    FLDMODselectField(w, field(w, 1), 0, true);
+    EXPECT_TRUE(t.keyEvent(FLDgetHwnd(&t), FLDmKeyDown, qkey::qkeyVirtual(VCHbackspace, false, false, false), false));
+    EXPECT_EQ(names(t), (std::vector<std::string>{"eZip"}));
+
     // A renamed field's node takes its new name when the field changes.
     fldbasic* name = field(w, 1);
     FLDsetName(w, name, "eSurname");
