@@ -143,8 +143,13 @@ TEST_F(FieldList, FollowsFieldsAddedRemovedAndRenamed)
 
     // A field deleted alone takes its node.
     fldbasic* zip = field(w, 2);
+    const int32_t zipRecord = zip->number;
     FLDMODsend(zip, FLDMODdelete, 0);
     EXPECT_EQ(names(t), (std::vector<std::string>{"eName"}));
+    // A field the design window makes from its record gets its node back in field number order.
+    ASSERT_NE(WINSTcreateDesignField(*w, zipRecord), nullptr);
+    EXPECT_EQ(names(t), (std::vector<std::string>{"eName", "eZip"}));
+    FLDMODsend(field(w, 2), FLDMODdelete, 0);
 
     // Backspace on the tree deletes the design window's selection.
     FLDMODselectField(w, field(w, 1), 0, true);
