@@ -32,7 +32,6 @@ enum : int {
     WNDFLtextTitle = 14750,      // no design window attached
     WNDFLtextTitleOf = 14751,    // followed by the design window's library and class name
     WNDFLtextStatusBar = 14752,  // the node of a window's status bar
-    WNDFLtextColumn = 14349,     // the column heading in full mode
 };
 // The kinds of the design windows a window list follows, and of fields named apart.
 enum : int32_t {
@@ -59,7 +58,7 @@ inline constexpr int WNDFLescapeMark = 8;
 // Mode bits of the tree.
 enum : uint8_t { WNDFLmodeIcons = 0x01, WNDFLmodeFull = 0x02, WNDFLmodeFrozen = 0x04 };
 // Flags of a node's data.
-enum : uint8_t { WNDFLnodeSelectable = 0x01, WNDFLnodeExpanded = 0x02, WNDFLnodeSelected = 0x10 };
+enum : uint8_t { WNDFLnodeSelectable = 0x01, WNDFLnodeSelected = 0x10 };
 // The commands of the window's menu and context menu.
 enum : int {
     WNDFLcmdIcons = 998,
