@@ -11,6 +11,7 @@
 #include "core/errors.h"
 #include "fields/field.h"
 #include "fields/tree.h"
+#include "ide/fieldlist.h"
 #include "ide/inspectorgrid.h"
 #include "notation/item.h"
 #include "notation/params.h"
@@ -188,6 +189,10 @@ bool PRPassignValue(fldval& value, PRPgrid& grid, int id, int owner, bool report
     }
     if (ok) {
         grid.refresh = true;
+        // A field list showing the objects describes their nodes again (a new name, say).
+        for (const PRPentry& e : grid.entries)
+            if (e.field && FLDisField(e.field))
+                WNDFLobjectChanged(static_cast<fldbasic*>(e.field));
         // The design windows that label their fields with this property show the new value.
         CLASSREF cls;
         if (PRPfindClass(grid.entries.front(), cls) && CLASSREF::exists(cls)) {

@@ -38,6 +38,7 @@
 #include "ide/popuppagetree.h"
 #include "fields/services.h"
 // The method editor: the notation opens methods in it.
+#include "ide/fieldlist.h"
 #include "ide/findpos.h"
 #include "ide/methodeditor.h"
 // The design toolbars.
@@ -186,6 +187,14 @@ void provideInspector()
     windows.inspectDesign = PRPinspectDesign;
     windows.inspectMultiple = PRPinspectMultiple;
     windows.detachDesign = PRPdetachDesign;
+    windows.showFieldTree = WNDFLshowFieldTree;
+    windows.fieldListActivated = WNDFLdesignActivated;
+    windows.fieldListClosing = WNDFLdesignClosing;
+    windows.fieldListRebuilt = WNDFLdesignRebuilt;
+    windows.fieldListAdded = WNDFLdesignFieldAdded;
+    windows.fieldListGoing = WNDFLdesignFieldGoing;
+    windows.fieldListSelection = WNDFLdesignSelectionChanged;
+    windows.fieldListChanged = WNDFLdesignFieldChanged;
     WINsetServices(std::move(windows));
     NOTservices notation = NOTserviceTable();
     notation.propertyChanged = PRPpropertyChanged;

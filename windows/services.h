@@ -154,9 +154,20 @@ struct WINservices {
     // From print/ (the definition of a class printed through the text printer). Empty: the design
     // window's print command prints nothing.
     std::function<bool(const CLASSREF& cls, void* context, bool withMethods)> printClassDefinition{};
-    // Later from ide/ (the field tree window). Empty: key command 23 shows no tree.
+    // From ide/ (the field list window). Empty: key command 23 shows no tree, and nothing follows
+    // the design windows' fields.
     // The design window's fields are shown as a tree and that window comes to the front.
     std::function<void(void* window)> showFieldTree{};
+    // A design window became active (the list follows it), closes (the list lets it go), built its
+    // fields again, made a field, is about to delete one, or its selection changed.
+    std::function<void(void* window)> fieldListActivated{};
+    std::function<void(void* window)> fieldListClosing{};
+    std::function<void(void* window)> fieldListRebuilt{};
+    std::function<void(void* window, void* field)> fieldListAdded{};
+    std::function<void(void* window, void* field)> fieldListGoing{};
+    std::function<void(void* window)> fieldListSelection{};
+    // A field of a design window changed (a property assigned): its node is described again.
+    std::function<void(void* field)> fieldListChanged{};
     // Later from ide/ (the property events popup, "$eb_proppopupevents"). Empty: nothing pops up.
     // The events of the object (a field, or the design window for its class) at a place of the
     // work area (its bottom from the work area's top, and its left).

@@ -269,9 +269,11 @@ void fldwindesign::activate(bool on)
     fldwininst::activate(on);
     if (!frameLive(*this))
         return;
-    if (on)
+    if (on) {
         RTsetMode(1, false, false);
-    else
+        if (const auto& follow = WINserviceTable().fieldListActivated)
+            follow(this);
+    } else
         writeBack(false);
 }
 
@@ -283,6 +285,8 @@ bool fldwindesign::canClose(int destroy, int ask)
     if (destroy) {
         if (const auto& detach = WINserviceTable().detachDesign)
             detach(this);
+        if (const auto& letGo = WINserviceTable().fieldListClosing)
+            letGo(this);
         writeBack(true);
     }
     destroying = destroy != 0;
@@ -435,6 +439,8 @@ fldbasic* WINSTcreateDesignField(fldwindesign& w, int32_t n)
     if (!WRFMTmakeField(*format, made, build) || !made)
         return nullptr;
     made->designBits |= FLDdSelectable;
+    if (const auto& added = WINserviceTable().fieldListAdded)
+        added(&w, made);
     return made;
 }
 

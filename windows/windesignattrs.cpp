@@ -290,6 +290,8 @@ void fldwindesign::rebuildFields()
             if (at->isClassField())
                 at->designBits |= FLDdSelectable;
     }
+    if (const auto& rebuilt = WINserviceTable().fieldListRebuilt)
+        rebuilt(this);
     FLDMODupdateWindow(this);
 }
 

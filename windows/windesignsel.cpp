@@ -172,7 +172,11 @@ intptr_t FLDMODapplyOperation(fldbasic* f, int code, intptr_t argument)
         f->designBits = uint8_t(argument ? f->designBits | FLDdShowsName : f->designBits & ~FLDdShowsName);
         f->invalidateRect(nullptr);
         return 1;
-    case FLDMODdelete: delete f; return 1;
+    case FLDMODdelete:
+        if (const auto& going = WINserviceTable().fieldListGoing)
+            going(FLDMODwindowOf(f), f);
+        delete f;
+        return 1;
     case FLDMODreselectSingle:
         eachBelow(f, [](fldbasic* c) {
             if (FLDMODisSelected(c))
@@ -241,6 +245,8 @@ void FLDMODupdateWindow(fldwindow* w)
     if (!w)
         return;
     const int n = FLDMODcountSelected(w);
+    if (const auto& follow = WINserviceTable().fieldListSelection)
+        follow(w);
     if (n >= 1) {
         FLDMODforEachSelected(w, w, FLDMODselect, n > 1 ? 1 : 0, true, true);
         fldbasic* first = FLDMODfirstSelected(w);

@@ -493,6 +493,8 @@ void WINSTdesignFieldChanged(fldbasic* field)
                 w->cls.library->setClassChanged(w->cls.number, true);
             break;
         }
+    if (const auto& changed = WINserviceTable().fieldListChanged)
+        changed(field);
     SVCtell(PLATserviceTable().frame.menuCommandStates);
 }
 
