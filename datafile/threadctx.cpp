@@ -344,6 +344,12 @@ void DMprivateTrans::restore()
     transaction = nullptr;
 }
 
+DMdataContext::DMdataContext() : own_(true)
+{
+    if (own_.transaction)
+        own_.transaction->ownBuffers = 1;
+}
+
 DMtransSwitch::DMtransSwitch(DMprivateTrans& guard) : DMtransSwitch(guard.transaction) {}
 
 DMtransSwitch::DMtransSwitch(dmtrans* t)

@@ -95,6 +95,18 @@ public:
     dmtrans* transaction = nullptr;
 };
 
+// A private data context made from the main execution context: a transaction of its own, child
+// of the thread's base one, with record buffers of its own (dmtrans::ownBuffers). Made current for a stretch of work (DMtransSwitch), it reads and changes
+// records without moving the current records of the application or of other contexts.
+class DMdataContext {
+public:
+    DMdataContext();
+    dmtrans* transaction() const { return own_.transaction; }
+
+private:
+    DMprivateTrans own_;
+};
+
 // Makes another transaction current (and last used) for the guard's lifetime. An error still
 // pending on the current transaction when it ends is reported (shown when above 99).
 class DMtransSwitch {
