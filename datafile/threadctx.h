@@ -42,6 +42,7 @@ public:
     dmtrans* nested = nullptr;
     dmtrans* lastUsed = nullptr;
     dmtrans* secondary = nullptr;
+    dmtrans* statementContext = nullptr;  // DMstatementContext
     RECREF methodContext;
     void* sqlState = nullptr;  // the SQL layer's per-thread state (services.h)
     dmtrans* savedCurrent = nullptr;
@@ -63,6 +64,11 @@ dmthreadctx* DMnextThreadCtx(dmthreadctx* after);
 dmtrans* DMcurrentTrans();
 // The data manager, null while it is stopped.
 dmresolver* DMdataManager();
+// The calling thread's data context for statements that each read and change records in a
+// context of their own and leave nothing in it the next one relies on: a private data context
+// (DMdataContext) made when first asked and kept with the thread's transactions, so that its
+// record buffers are made once. Null while the data manager is stopped.
+dmtrans* DMstatementContext();
 
 // ---- start, stop and set-up ----
 // Creates the data manager; the main context's record (made here when no context layer set one

@@ -602,12 +602,23 @@ int deleteRows(SQLtreeReader& tree, DAMcbExecute& record, int32_t& rows)
 
 // A change as one transaction: committed when the whole statement succeeded, its row count
 // reported only then. Its rows are read and written in a data context of its own, so the
-// application's current records stay where they were.
+// application's current records stay where they were: the thread's statement context, whose
+// buffers serve one statement after another, or a new one for a statement run inside another.
 int inOneTransaction(int (*change)(SQLtreeReader&, DAMcbExecute&, int32_t&), SQLtreeReader& tree,
                      DAMcbExecute& record)
 {
-    std::unique_ptr<DMdataContext> data = SQLENGnewContext();
-    SQLENGuseContext use(data);
+    thread_local int running = 0;
+    struct depth {
+        depth() { ++running; }
+        ~depth() { --running; }
+    } inside;
+    std::unique_ptr<DMdataContext> own;
+    dmtrans* context = running == 1 ? DMstatementContext() : nullptr;
+    if (!context) {
+        own = SQLENGnewContext();
+        context = own ? own->transaction() : nullptr;
+    }
+    SQLENGuseContext use(context);
     SQLENGstatement statement;
     int32_t rows = 0;
     int e = statement.end(change(tree, record, rows));

@@ -236,9 +236,13 @@ struct SQLENGcursor {
 class SQLENGuseContext {
 public:
     explicit SQLENGuseContext(const std::unique_ptr<DMdataContext>& data)
+        : SQLENGuseContext(data ? data->transaction() : nullptr)
     {
-        if (data && data->transaction())
-            switch_.emplace(data->transaction());
+    }
+    explicit SQLENGuseContext(dmtrans* context)
+    {
+        if (context)
+            switch_.emplace(context);
     }
 
 private:
