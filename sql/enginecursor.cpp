@@ -119,6 +119,8 @@ SQLENGcursor::~SQLENGcursor()
         liveCursors().erase(this);
         cursorsGone.fetch_add(1);
     }
+    // What the cursor owns goes in its own context, which goes last (a member).
+    SQLENGuseContext use(data);
     if (query)
         DMINSTdeleteObject(query);
     query = nullptr;
