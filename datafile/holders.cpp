@@ -267,7 +267,8 @@ void GROUPdropHolder(dmtrans* t, vargroup& g, DMholder* h)
         if (other == t || other->dataManager != t->dataManager)
             continue;
         DMholder* answer = nullptr;
-        for (dmtrans* level = other; level && !answer; level = level->parent)
+        const bool own = other->ownBuffers && h->dataFile;
+        for (dmtrans* level = other; level && !answer; level = own ? nullptr : level->parent)
             answer = ownedBy(g, level, h->dataFile);
         if (answer == h) {
             VARTbindingsChanged();
@@ -338,7 +339,10 @@ DMholder* GROUPgetHolder(vargroup& g, dmtrans& t, dmdatafile* file, bool prepare
     if (g.shared) {
         h = firstHolder(g);
     } else {
-        for (dmtrans* level = &t; level && !h; level = level->parent)
+        // A private data context shares no ancestor's buffer over a data file: it reads its own
+        // records (variables without a file it still shares).
+        const bool own = t.ownBuffers && file;
+        for (dmtrans* level = &t; level && !h; level = own ? nullptr : level->parent)
             h = ownedBy(g, level, file);
     }
     if (!h) {

@@ -73,7 +73,7 @@ void setUp(dmthreadctx& r)
 
 void clearFields(dmthreadctx& r)
 {
-    r.current = r.base = r.nested = r.secondary = nullptr;
+    r.current = r.base = r.nested = r.secondary = r.statementContext = nullptr;
     r.lastUsed = r.savedCurrent = r.savedLastUsed = nullptr;
 }
 
@@ -82,8 +82,10 @@ void freeTransactions(dmthreadctx& r)
 {
     dmtrans* nested = r.nested;
     dmtrans* secondary = r.secondary;
+    dmtrans* statements = r.statementContext;
     dmtrans* base = r.base;
     clearFields(r);
+    VARTfreeTransaction(statements);
     VARTfreeTransaction(nested);
     VARTfreeTransaction(secondary);
     VARTfreeTransaction(base);
@@ -122,6 +124,8 @@ void transactionFreed(dmtrans& t)
             r.nested = nullptr;
         if (r.secondary == &t)
             r.secondary = nullptr;
+        if (r.statementContext == &t)
+            r.statementContext = nullptr;
         if (r.base == &t)
             r.base = nullptr;
     };
@@ -267,7 +271,7 @@ void DMthreadSetUp()
 void DMthreadClear()
 {
     if (slot) {
-        slot->current = slot->base = slot->nested = slot->secondary = nullptr;
+        slot->current = slot->base = slot->nested = slot->secondary = slot->statementContext = nullptr;
     }
 }
 
@@ -342,6 +346,25 @@ void DMprivateTrans::restore()
     }
     VARTfreeTransaction(transaction);
     transaction = nullptr;
+}
+
+dmtrans* DMstatementContext()
+{
+    dmthreadctx* r = slot;
+    if (!r || !r->base || !dataManager)
+        return nullptr;
+    if (!r->statementContext) {
+        r->statementContext = newTransaction(mainContext(), r->base);
+        if (r->statementContext)
+            r->statementContext->ownBuffers = 1;
+    }
+    return r->statementContext;
+}
+
+DMdataContext::DMdataContext() : own_(true)
+{
+    if (own_.transaction)
+        own_.transaction->ownBuffers = 1;
 }
 
 DMtransSwitch::DMtransSwitch(DMprivateTrans& guard) : DMtransSwitch(guard.transaction) {}

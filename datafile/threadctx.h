@@ -42,6 +42,7 @@ public:
     dmtrans* nested = nullptr;
     dmtrans* lastUsed = nullptr;
     dmtrans* secondary = nullptr;
+    dmtrans* statementContext = nullptr;  // DMstatementContext
     RECREF methodContext;
     void* sqlState = nullptr;  // the SQL layer's per-thread state (services.h)
     dmtrans* savedCurrent = nullptr;
@@ -63,6 +64,11 @@ dmthreadctx* DMnextThreadCtx(dmthreadctx* after);
 dmtrans* DMcurrentTrans();
 // The data manager, null while it is stopped.
 dmresolver* DMdataManager();
+// The calling thread's data context for statements that each read and change records in a
+// context of their own and leave nothing in it the next one relies on: a private data context
+// (DMdataContext) made when first asked and kept with the thread's transactions, so that its
+// record buffers are made once. Null while the data manager is stopped.
+dmtrans* DMstatementContext();
 
 // ---- start, stop and set-up ----
 // Creates the data manager; the main context's record (made here when no context layer set one
@@ -93,6 +99,18 @@ public:
     // Current goes back to the base transaction when this one is current; then it is freed.
     void restore();
     dmtrans* transaction = nullptr;
+};
+
+// A private data context made from the main execution context: a transaction of its own, child
+// of the thread's base one, with record buffers of its own (dmtrans::ownBuffers). Made current for a stretch of work (DMtransSwitch), it reads and changes
+// records without moving the current records of the application or of other contexts.
+class DMdataContext {
+public:
+    DMdataContext();
+    dmtrans* transaction() const { return own_.transaction; }
+
+private:
+    DMprivateTrans own_;
 };
 
 // Makes another transaction current (and last used) for the guard's lifetime. An error still

@@ -72,6 +72,9 @@ public:
     DMiterRecord* iterHead = nullptr;
     uint8_t locking = 0;  // record buffers take record locks
     uint8_t active = 0;
+    // A private data context: it finds no ancestor's record buffers but makes its own, so the
+    // records it reads and writes leave the ancestors' current records alone.
+    uint8_t ownBuffers = 0;
     int32_t pendingError = 0;
     DMblockSlot* heldSlots = nullptr;  // head of the cache blocks this transaction holds
 };

@@ -426,15 +426,19 @@ int insertSelect(SQLENGcursor& c, SQLtreeReader& tree, uint32_t insert, target& 
     }
     // Every row is read before the first one is inserted, so rows inserted now are never read.
     std::vector<std::vector<std::unique_ptr<fldvalbuf>>> found;
-    for (int e = SQLENGfetchRow(*source, 0); e != SQLENGerrEnd; e = SQLENGfetchRow(*source, 2)) {
-        if (e)
-            return e;
-        auto& row = found.emplace_back();
-        for (int i = 0; i < count; ++i) {
-            auto v = std::make_unique<fldvalbuf>();
-            v->assign(*SQLENGcolumnValue(*source, i));
-            v->makeOwnCopy();
-            row.push_back(std::move(v));
+    {
+        // The source's rows are read in its own context.
+        SQLENGuseContext reading(source->data);
+        for (int e = SQLENGfetchRow(*source, 0); e != SQLENGerrEnd; e = SQLENGfetchRow(*source, 2)) {
+            if (e)
+                return e;
+            auto& row = found.emplace_back();
+            for (int i = 0; i < count; ++i) {
+                auto v = std::make_unique<fldvalbuf>();
+                v->assign(*SQLENGcolumnValue(*source, i));
+                v->makeOwnCopy();
+                row.push_back(std::move(v));
+            }
         }
     }
     owner.reset();
@@ -613,10 +617,24 @@ int deleteRows(SQLtreeReader& tree, DAMcbExecute& record, int32_t& rows)
 }
 
 // A change as one transaction: committed when the whole statement succeeded, its row count
-// reported only then.
+// reported only then. Its rows are read and written in a data context of its own, so the
+// application's current records stay where they were: the thread's statement context, whose
+// buffers serve one statement after another, or a new one for a statement run inside another.
 int inOneTransaction(int (*change)(SQLtreeReader&, DAMcbExecute&, int32_t&), SQLtreeReader& tree,
                      DAMcbExecute& record)
 {
+    thread_local int running = 0;
+    struct depth {
+        depth() { ++running; }
+        ~depth() { --running; }
+    } inside;
+    std::unique_ptr<DMdataContext> own;
+    dmtrans* context = running == 1 ? DMstatementContext() : nullptr;
+    if (!context) {
+        own = SQLENGnewContext();
+        context = own ? own->transaction() : nullptr;
+    }
+    SQLENGuseContext use(context);
     SQLENGstatement statement;
     int32_t rows = 0;
     int e = statement.end(change(tree, record, rows));
@@ -671,6 +689,8 @@ int SQLENGupdateCurrent(SQLtreeReader& tree, DAMcbExecute& record)
     }
     c->recordPrepared = false;  // one positioned update per fetched row
     std::vector<uint32_t> sets = tree.chain(tree.link(u, curSet));
+    // The row is the one the cursor's own context stands on.
+    SQLENGuseContext use(c->data);
     SQLENGstatement statement;
     dmtrans* tr = DMcurrentTrans();
     int e = 0;

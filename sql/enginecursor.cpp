@@ -119,6 +119,8 @@ SQLENGcursor::~SQLENGcursor()
         liveCursors().erase(this);
         cursorsGone.fetch_add(1);
     }
+    // What the cursor owns goes in its own context, which goes last (a member).
+    SQLENGuseContext use(data);
     if (query)
         DMINSTdeleteObject(query);
     query = nullptr;
@@ -521,6 +523,10 @@ int SQLENGopenSelect(SQLtreeReader& tree, uint32_t select, DAMrowSet* parameters
     if (!c)
         return SQLENGerrMemory;
     std::unique_ptr<SQLENGcursor> owner(c);
+    // The cursor reads into records of its own, from the start: the application's current records
+    // and those of other cursors stay where they are.
+    c->data = SQLENGnewContext();
+    SQLENGuseContext use(c->data);
     c->ctx = SQLENGcontext();
     c->tree = &tree;
     c->select = select;
@@ -725,6 +731,7 @@ int SQLENGfetch(DAMcbFetch& record, int direction)
     if (!SQLENGisCursor(record.cursor))
         return SQLENGerrRefused;
     auto& c = *static_cast<SQLENGcursor*>(record.cursor);
+    SQLENGuseContext use(c.data);
     // A fetch from the result lines or from the records the walk kept reads no file: it takes
     // no transaction (a column read the whole way takes its own).
     std::optional<SQLENGstatement> reading;
@@ -810,6 +817,13 @@ int SQLENGdescribeColumn(DAMcbDescribeColumn& record)
 }
 
 // ---- the statement's transaction ----
+
+std::unique_ptr<DMdataContext> SQLENGnewContext()
+{
+    if (!DMcurrentTrans())
+        return nullptr;
+    return std::make_unique<DMdataContext>();
+}
 
 SQLENGstatement::SQLENGstatement(bool changes) : t(DMcurrentTrans()), changes_(changes)
 {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "datafile/cursors.h"
 #include "datafile/dataman.h"
 #include "datafile/joinquery.h"
+#include "datafile/threadctx.h"
 #include "rows/recdef.h"
 #include "sql/damproto.h"
 #include "sql/sqltree.h"
@@ -158,6 +160,9 @@ struct SQLENGcursor {
     // there too).
     void clearForReuse();
 
+    // The cursor's own current records (a SELECT's; a statement of another kind runs in a context
+    // of its own instead). First, so that it goes last.
+    std::unique_ptr<DMdataContext> data;
     RECREF ctx;  // where names resolve and calculations run
     SQLtreeReader* tree = nullptr;  // while a statement is translated
     uint32_t select = 0;            // the SELECT record, for describing
@@ -225,6 +230,27 @@ struct SQLENGcursor {
     // reference (the same kind and context, no item): one kept binding serves them all.
     std::vector<int> columnRuns;
 };
+
+// Makes a data context the thread's current one for the guard's lifetime, putting the previous
+// one back on every path (none given: the current one stays).
+class SQLENGuseContext {
+public:
+    explicit SQLENGuseContext(const std::unique_ptr<DMdataContext>& data)
+        : SQLENGuseContext(data ? data->transaction() : nullptr)
+    {
+    }
+    explicit SQLENGuseContext(dmtrans* context)
+    {
+        if (context)
+            switch_.emplace(context);
+    }
+
+private:
+    std::optional<DMtransSwitch> switch_;
+};
+
+// A new private data context, none while the data manager is stopped (enginecursor.cpp).
+std::unique_ptr<DMdataContext> SQLENGnewContext();
 
 // ---- names (enginecursor.cpp) ----
 // The context statements run in: the catalog file's, else the calling method's.

@@ -122,6 +122,34 @@ TEST_F(DataManager, AGuardReportsAnErrorLeftPending)
     DMsetServices({});
 }
 
+// The thread's statement context is made once, a private child of the base transaction, goes
+// with the transactions when the data manager stops and is made anew after it starts again; a
+// data context of one's own is private too and leaves the current transaction as it was.
+TEST_F(DataManager, StatementAndPrivateDataContexts)
+{
+    dmthreadctx* r = DMthreadCtx();
+    dmtrans* current = DMcurrentTrans();
+    dmtrans* first = DMstatementContext();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(DMstatementContext(), first);
+    EXPECT_EQ(first->parent, r->base);
+    EXPECT_EQ(first->ownBuffers, 1);
+    EXPECT_EQ(DMcurrentTrans(), current);
+    {
+        DMdataContext own;
+        ASSERT_NE(own.transaction(), nullptr);
+        EXPECT_EQ(own.transaction()->ownBuffers, 1);
+        EXPECT_NE(own.transaction(), first);
+        DMtransSwitch use(own.transaction());
+        EXPECT_EQ(DMcurrentTrans(), own.transaction());
+    }
+    EXPECT_EQ(DMcurrentTrans(), current);
+    DMstop();
+    EXPECT_EQ(DMstatementContext(), nullptr);
+    ASSERT_EQ(DMstart(), 0);
+    EXPECT_NE(DMstatementContext(), nullptr);
+}
+
 TEST_F(DataManager, StopAndStartAgain)
 {
     DMstop();

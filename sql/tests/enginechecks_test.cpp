@@ -422,8 +422,9 @@ TEST_F(EngineChecks, TablesAndIndexesAreDefined)
     exec("DROP INDEX i1", false);
     EXPECT_EQ(error("DROP INDEX i1"), 8834);
     exec("ALTER TABLE t2 ADD COLUMN d INTEGER", false);
-    // Records written before the column was added read it as empty.
-    EXPECT_EQ(rows("SELECT a, d FROM t2 ORDER BY a"), (std::vector<std::string>{"1|", "7|"}));
+    // Records written before the column was added read it as an empty number, as a buffer made
+    // after the column was added reads it.
+    EXPECT_EQ(rows("SELECT a, d FROM t2 ORDER BY a"), (std::vector<std::string>{"1|0", "7|0"}));
     exec("DROP TABLE odd", false);
     EXPECT_EQ(error("SELECT * FROM odd"), 8802);
     EXPECT_EQ(error("DROP TABLE odd"), 8838);

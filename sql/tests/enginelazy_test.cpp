@@ -127,8 +127,9 @@ TEST_F(EngineLazy, CalculationsReadTheRowFetched)
     same("SELECT k, upper(s) FROM w WHERE k BETWEEN 30 AND 60 ORDER BY k");
 }
 
-// The buffer read after a fetch, between fetches and after the cursor ends stands on the row
-// fetched last, as when each fetch took its row.
+// The cursor's buffer read after a fetch and between fetches stands on the row fetched last, as
+// when each fetch took its row; the application's buffer stays where it was, also after the
+// cursor ends.
 TEST_F(EngineLazy, TheBufferStandsOnTheRowFetchedLast)
 {
     rowsOfManyLengths();
@@ -136,23 +137,27 @@ TEST_F(EngineLazy, TheBufferStandsOnTheRowFetchedLast)
     ASSERT_EQ(r.error, 0);
     auto* c = static_cast<SQLENGcursor*>(r.cursor);
     const FVALREF k = c->variables[0], s = c->variables[1];
+    const std::string applicationK = throughBuffer(k), applicationS = throughBuffer(s);
     DAMcbFetch fetch{r.cursor, 0, nullptr};
     ASSERT_EQ(SQLENGfetch(fetch, 0), 0);
     ASSERT_EQ(SQLENGfetch(fetch, 2), 0);
     ASSERT_FALSE(c->query->lazyBuffers.empty());
     const std::string second = show(*SQLENGcolumnValue(*c, 1));
     const uint32_t taken = c->query->lazyTaken;
-    EXPECT_EQ(throughBuffer(k), "101");
-    EXPECT_EQ(throughBuffer(s), second);
+    {
+        SQLENGuseContext use(c->data);
+        EXPECT_EQ(throughBuffer(k), "101");
+        EXPECT_EQ(throughBuffer(s), second);
+    }
     EXPECT_TRUE(c->query->lazyBuffers.empty());  // the first read made the buffer take it
     EXPECT_EQ(c->query->lazyTaken, taken + 1);
+    EXPECT_EQ(throughBuffer(k), applicationK);
     for (int n = 0; n < 5; ++n)
         ASSERT_EQ(SQLENGfetch(fetch, 2), 0);
-    const std::string seventh = show(*SQLENGcolumnValue(*c, 1));
     ASSERT_FALSE(c->query->lazyBuffers.empty());
     DAMcallback(eDAMcbFreeCursor, r.cursor);
-    EXPECT_EQ(throughBuffer(k), "106");
-    EXPECT_EQ(throughBuffer(s), seventh);
+    EXPECT_EQ(throughBuffer(k), applicationK);
+    EXPECT_EQ(throughBuffer(s), applicationS);
 }
 
 // A positioned UPDATE after fetches changes the row fetched last, not one the buffer held before.
