@@ -470,10 +470,10 @@ bool dmjoincursor::keptServes(int direction)
         if (!getRef(at + f->keptOffset)) {
             if (f == firstStep)
                 return false;
-            auto found = f->keptByFetch.find(ref);
-            if (found == f->keptByFetch.end())
+            const uint32_t found = f->keptByFetch.find(ref);
+            if (!found)
                 return false;
-            f->lastKept = {ref, found->second};
+            f->lastKept = {ref, found};
         }
     }
     return true;

@@ -741,8 +741,8 @@ int dmjoinfilestep::position(dmjoincursor& q, const unsigned char* row)
         if (!at && inner) {
             if (lastKept.ref == ref)
                 at = lastKept.at;
-            else if (auto found = keptByFetch.find(ref); found != keptByFetch.end())
-                at = found->second;
+            else
+                at = keptByFetch.find(ref);
         }
         if (takeKept(q, at, ref)) {
             ++q.keptTaken;
@@ -755,7 +755,7 @@ int dmjoinfilestep::position(dmjoincursor& q, const unsigned char* row)
     if (r == 0 && inner && DMchangeCount() == q.keptCount && keptByFetch.size() < 65536)
         if (dmbuffer* b = buffer(q); b && b->hasCurrent())
             if (uint32_t at = q.keepRecord(*this, b)) {
-                keptByFetch[ref] = at;
+                keptByFetch.put(ref, at);
                 if (lastKept.ref == ref)
                     lastKept.at = at;
             }

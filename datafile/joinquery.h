@@ -22,6 +22,7 @@
 #include "datafile/blockaddr.h"
 #include "datafile/cursors.h"
 #include "datafile/dataman.h"
+#include "datafile/keptplaces.h"
 
 inline constexpr int DMerrTooManySteps = 22066;
 inline constexpr int DMJOINmaxSteps = 255;
@@ -120,7 +121,7 @@ public:
     const dmfileclass* keptClass = nullptr;
     uint32_t keptGeneration = 0;
     // An inner step's records read by fetches (its rows meet the same records again), by place.
-    std::unordered_map<uint32_t, uint32_t> keptByFetch;
+    dmkeptplaces keptByFetch;
     // One entry of it as the last look found it (ref 0: none), for the fetch that looks again.
     struct {
         uint32_t ref = 0;
