@@ -594,10 +594,10 @@ std::map<indexOwner, dmblockaddr> standingRows(dmdatafile& f, const std::vector<
 
 // A repair that took in rows of the index table, or rebuilt its indexes over rows that were not
 // read before, must leave a file that opens: every row an index of the tables finds is read when
-// the file opens. Rows that cannot be read, or that give a table an index no table has, are
-// dropped, the index objects they described with
-// them (a table's own index gets a new row), and a table's own index that has no row at all is
-// made again. The tables' indexes are built again after it.
+// the file opens. Rows that cannot be read, that give a table an index no table has, or that
+// repeat the file class and number of the row standing for an index are dropped, the index
+// objects they described with them (a table's own index gets a new row), and a table's own index
+// that has no row at all is made again. The tables' indexes are built again after it.
 int settleIndexRows(walkState& w)
 {
     dmdatafile& f = w.m.file();
