@@ -566,12 +566,38 @@ bool dropRow(walkState& w, const dmblockaddr& a)
     return true;
 }
 
+// The row of the index table that stands for one index of one file class when several read as
+// it (a block of the table written over with an older copy of another): the row the index object
+// was read from, which the open found through the header's index on class numbers, or else the
+// first met. The others' roots are stale, and whichever an open met last would be taken.
+using indexOwner = std::pair<int32_t, int32_t>;  // the file class, the index number
+using ownedRow = std::pair<dmblockaddr, indexOwner>;
+
+std::map<indexOwner, dmblockaddr> standingRows(dmdatafile& f, const std::vector<ownedRow>& read)
+{
+    std::map<indexOwner, dmblockaddr> out;
+    for (const auto& [row, owner] : read)
+        out.emplace(owner, row);
+    for (auto& [owner, row] : out) {
+        DMslot* c = f.classes;
+        while (c && c->number != owner.first)
+            c = c->next;
+        DMindex* ix = c ? DMfindIndexObject(*c, owner.second) : nullptr;
+        if (!ix)
+            continue;
+        for (const auto& [other, of] : read)
+            if (of == owner && other == ix->row)
+                row = other;
+    }
+    return out;
+}
+
 // A repair that took in rows of the index table, or rebuilt its indexes over rows that were not
 // read before, must leave a file that opens: every row an index of the tables finds is read when
-// the file opens. Rows that cannot be read, or that give a table an index no table has, are
-// dropped, the index objects they described with
-// them (a table's own index gets a new row), and a table's own index that has no row at all is
-// made again. The tables' indexes are built again after it.
+// the file opens. Rows that cannot be read, that give a table an index no table has, or that
+// repeat the file class and number of the row standing for an index are dropped, the index
+// objects they described with them (a table's own index gets a new row), and a table's own index
+// that has no row at all is made again. The tables' indexes are built again after it.
 int settleIndexRows(walkState& w)
 {
     dmdatafile& f = w.m.file();
@@ -582,15 +608,28 @@ int settleIndexRows(walkState& w)
     if (int e = rowsOf(*f.indexTable, t, rows))
         return e;
     std::set<uint64_t> dropped;
+    std::vector<ownedRow> read;
     const uint8_t damaged = f.indexTable->dataDamaged;
     for (const dmblockaddr& row : rows) {
         const int saved = t.pendingError;
         const int e = DMreadRecord(t, *f.indexTableBuffer, row, false);
         t.pendingError = saved;
-        const bool fits = e == 0 && DMindexRowFitsTables(f, f.indexTableBuffer->getLong(2),
-                                                         static_cast<int32_t>(f.indexTableBuffer->sequence));
+        const int32_t owner = e == 0 ? f.indexTableBuffer->getLong(2) : 0;
+        const auto number = static_cast<int32_t>(f.indexTableBuffer->sequence);
+        const bool fits = e == 0 && DMindexRowFitsTables(f, owner, number);
+        if (e == 0 && fits)
+            read.push_back({row, {owner, number}});
         if (e != DMerrDamaged && (e != 0 || fits))
             continue;
+        if (!dropRow(w, row))
+            return DMerrDamaged;
+        dropped.insert(keyOf(row) << 16 | row.index);
+    }
+    const auto standing = standingRows(f, read);
+    for (const auto& [row, owner] : read) {
+        if (standing.at(owner) == row)
+            continue;
+        // Dropped as a row no read takes: its bytes kept, logged with its block and slot.
         if (!dropRow(w, row))
             return DMerrDamaged;
         dropped.insert(keyOf(row) << 16 | row.index);

@@ -368,6 +368,32 @@ int DMaddRecordKeys(dmtrans& t, dmbuffer& b, const dmblockaddr& address)
     return 0;
 }
 
+namespace {
+
+bool ownTableIndex(const dmindex& ix)
+{
+    const dmdatafile& f = ix.fileClass.dataFile;
+    return &ix.fileClass == f.classTable || &ix.fileClass == f.indexTable;
+}
+
+// The tables' indexes are read by every open: an entry the record's key did not find (its row's
+// bytes were damaged, so the key made from them is not the one the entry holds) would outlive the
+// row and lead a later open to the next row put in its place, and the file would open no more.
+// The entry leading to the row is looked for and taken out by its own key; the tables are small.
+int deleteEntryLeadingTo(dmindex& ix, dmtrans& t, const dmblockaddr& address)
+{
+    DMindexHit hit;
+    int r = DMindexFirst(ix, t, false, hit);
+    for (uint32_t n = 0; r == 0 && n < 1000000; ++n) {
+        if (hit.address == address)
+            return DMindexDelete(ix, t, hit.key, address);
+        r = DMindexStep(ix, t, true, hit);
+    }
+    return DMerrNotFound;
+}
+
+}  // namespace
+
 void DMindexRemoveRecordKeys(dmbuffer& b, dmtrans& t)
 {
     DMbufferSyncEntries(b);
@@ -381,6 +407,8 @@ void DMindexRemoveRecordKeys(dmbuffer& b, dmtrans& t)
         if (!ix.maintained() || !e->valid)
             continue;
         int r = DMindexDelete(ix, t, e->key, b.address);
+        if (r == DMerrNotFound && ownTableIndex(ix))
+            r = deleteEntryLeadingTo(ix, t, b.address);
         if (r == DMerrNotFound)
             DMindexMarkDamaged(ix, t);  // the index had lost the key: it wants a rebuild
         else if (r)

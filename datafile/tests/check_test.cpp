@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include "core/byteorder.h"
@@ -1296,3 +1297,48 @@ TEST_F(Check, ARepairDropsAnIndexWhoseKeyHoldsNothingOfTheValue)
     EXPECT_EQ(DMcheckAll(*g, {513}, true, true, true, false), 0);
     close(g);
 }
+
+namespace {
+
+// The index table's chains held a second record block with older copies of its rows (the same
+// index numbers, roots that are now other blocks): after the repair one row stands for each index
+// of the tables, so an open reads the file class table's index on sequence numbers from the row
+// whose root the repair built, and that index walks with one entry per class row.
+TEST_F(Check, ARepairKeepsOneIndexTableRowForEachIndexOfTheTables)
+{
+    writeFile(path("INPUT.DF1"), readFile(fuzzInput("index-table-rows-copied-with-their-numbers")));
+    dmdatafile* g = nullptr;
+    ASSERT_EQ(open("INPUT.DF1", g), 0);
+    DMcheckAll(*g, {}, true, true, true, false);
+    EXPECT_EQ(DMrepairProblems(*g), 0);
+    close(g);
+    ASSERT_EQ(open("INPUT.DF1", g), 0);
+    {
+        work w(dm);
+        ASSERT_TRUE(DMreadHeader(*g, w.t, false, true));
+        std::map<std::pair<int32_t, int32_t>, int> rowsOf;
+        EXPECT_EQ(DMforEachRecord(*g->indexTable, w.t, [&](const dmblockaddr& a) {
+            if (int e = DMreadRecord(w.t, *g->indexTableBuffer, a, false))
+                return e;
+            ++rowsOf[{g->indexTableBuffer->getLong(2), static_cast<int32_t>(g->indexTableBuffer->sequence)}];
+            return 0;
+        }), 0);
+        for (const auto& [owner, n] : rowsOf)
+            EXPECT_EQ(n, 1) << "index " << owner.second << " of " << owner.first;
+        int rows = 0;
+        EXPECT_EQ(DMforEachRecord(*g->classTable, w.t, [&](const dmblockaddr&) { return ++rows, 0; }), 0);
+        dmindex* bySequence = DMfindIndexObject(*g->classTable, 16387);
+        ASSERT_NE(bySequence, nullptr);
+        DMindexHit hit;
+        int entries = 0;
+        int r = DMindexFirst(*bySequence, w.t, false, hit);
+        for (; r == 0 && entries <= rows; ++entries)
+            r = DMindexStep(*bySequence, w.t, true, hit);
+        EXPECT_EQ(r, DMerrNoRecord);
+        EXPECT_EQ(entries, rows);
+    }
+    EXPECT_EQ(DMcheckAll(*g, {}, true, false, true, false), 0);
+    close(g);
+}
+
+}  // namespace

@@ -775,3 +775,80 @@ TEST_F(Index, TheIndexOfAColumnFollowsItsFlagsAndTheClassIndexes)
 }
 
 }  // namespace
+
+namespace {
+
+// The entry of the index table's index on class numbers that leads to a row, found by address.
+bool classEntryOf(dmdatafile& f, dmtrans& t, const dmblockaddr& row, DMindexHit& out)
+{
+    dmindex* byClass = DMfindIndexObject(*f.indexTable, 16386);
+    if (!byClass)
+        return false;
+    int r = DMindexFirst(*byClass, t, false, out);
+    for (int n = 0; r == 0 && n < 1000; ++n) {
+        if (out.address == row)
+            return true;
+        r = DMindexStep(*byClass, t, true, out);
+    }
+    return false;
+}
+
+// An index whose row in the index table was damaged (its class number no longer the one its entry
+// in the table's index on class numbers holds) is dropped and the change committed: the entry goes
+// with the row, so the file opens again and the class keeps its other indexes. Left behind, it led
+// the next open to a row that was gone, or to the next index's row put in its place.
+TEST_F(Index, DroppingAnIndexWhoseRowWasDamagedTakesOutItsTableEntry)
+{
+    int32_t number = 0;
+    {
+        work w(dm);
+        ASSERT_EQ(insert(w.t, 1, nameOf(1)), 0);
+        DMkeyDesc k;
+        k.order = &f->localisation;
+        k.addPart(2, PRcodeChar, 40, 0, 0, false, false, false);
+        k.addPart(-1, PRcodeSequence, 4, 0, 0, false, false, true);
+        dmindex* extra = DMcreateIndex(w.t, *people, k, str255("", STRtagInternal), 0, 0);
+        ASSERT_NE(extra, nullptr);
+        number = extra->number;
+        ASSERT_EQ(w.commit(), 0);
+    }
+    {
+        // The row's class number changed under its entry: the entry keeps the key it had.
+        work w(dm);
+        dmindex* byClass = DMfindIndexObject(*f->indexTable, 16386);
+        ASSERT_NE(byClass, nullptr);
+        const dmblockaddr row = DMfindIndexObject(*people, number)->row;
+        DMindexHit held;
+        ASSERT_TRUE(classEntryOf(*f, w.t, row, held));
+        dmbuffer& rows = *f->indexTableBuffer;
+        ASSERT_EQ(DMreadRecord(w.t, rows, row, false), 0);
+        rows.setLong(2, 999);
+        ASSERT_EQ(DMupdateRecord(w.t, rows), 0);
+        DMindexHit moved;
+        ASSERT_TRUE(classEntryOf(*f, w.t, row, moved));
+        ASSERT_EQ(DMindexDelete(*byClass, w.t, moved.key, row), 0);
+        ASSERT_EQ(DMindexInsert(*byClass, w.t, held.key, row), 0);
+        ASSERT_EQ(w.commit(), 0);
+    }
+    {
+        work w(dm);
+        dmindex* extra = DMfindIndexObject(*people, number);
+        ASSERT_NE(extra, nullptr);
+        const dmblockaddr row = extra->row;
+        ASSERT_EQ(DMindexDrop(*extra, w.t), 0);
+        ASSERT_TRUE(DMwriteClass(*people, w.t));
+        ASSERT_EQ(w.commit(), 0);
+        DMindexHit left;
+        EXPECT_FALSE(classEntryOf(*f, w.t, row, left)) << "the entry went with its row";
+        EXPECT_FALSE(DMfindIndexObject(*f->indexTable, 16386)->damaged);
+    }
+    closePeople();
+    openPeople();
+    EXPECT_EQ(DMfindIndexObject(*people, number), nullptr);
+    ASSERT_NE(indexOn(1), nullptr);
+    ASSERT_NE(indexOn(2), nullptr);
+    work w(dm);
+    EXPECT_EQ(walk(w.t, 1), (std::vector<int32_t>{1}));
+}
+
+}  // namespace
