@@ -53,15 +53,33 @@ void methodSeeds(tqappfile& lib, int32_t number, seedWriters& out)
     }
 }
 
-void programSeeds(const std::string& name, seedWriters& out)
+// A case's library built from its sources into the fuzz folder; false when it does not build.
+bool buildCaseLibrary(const std::string& name, std::string& path)
 {
     std::vector<LSclass> classes;
     LSerror error;
     if (!LSreadFolder(std::string(ZV_PROGRAMS) + "/" + name, classes, error))
-        return;
-    const std::string path = FUZZfolder() + "/" + name + ".lbs";
+        return false;
+    path = FUZZfolder() + "/" + name + ".lbs";
     std::filesystem::remove(path);
-    if (LSbuildLibrary(classes, path, error) != 0)
+    return LSbuildLibrary(classes, path, error) == 0;
+}
+
+// A class's record in its stored (packed) form; false when it cannot be read.
+bool packedClass(tqappfile& lib, int32_t number, bytes& packed)
+{
+    crb* record = nullptr;
+    if (lib.getClassRecord(number, record, false) != 0 || !record)
+        return false;
+    LIBpackRecord(*record, packed);
+    lib.releaseClassRecord(number);
+    return true;
+}
+
+void programSeeds(const std::string& name, seedWriters& out)
+{
+    std::string path;
+    if (!buildCaseLibrary(name, path))
         return;
     {
         tqappfile lib;
@@ -73,12 +91,9 @@ void programSeeds(const std::string& name, seedWriters& out)
         str255 className;
         int kind = 0;
         while (lib.nextClass(number, className, kind, true, true)) {
-            crb* record = nullptr;
-            if (lib.getClassRecord(number, record, false) != 0 || !record)
-                continue;
             bytes packed;
-            LIBpackRecord(*record, packed);
-            lib.releaseClassRecord(number);
+            if (!packedClass(lib, number, packed))
+                continue;
             if (kind == LIBkindWindow)
                 out.windows(byte(0) + packed);
             else if (kind == LIBkindRemoteForm)
@@ -133,13 +148,8 @@ void menuClassSeeds(const std::string& folder)
     for (const char* name : {"menus-and-toolbar-of-a-note-pad-follow-what-was-typed",
                              "menus-and-toolbars-built-on-base-classes", "club-renewals-chosen-from-a-menu-a-list-and-printed",
                              "toolbar-of-a-window-reached-through-the-window"}) {
-        std::vector<LSclass> classes;
-        LSerror error;
-        if (!LSreadFolder(std::string(ZV_PROGRAMS) + "/" + name, classes, error))
-            continue;
-        const std::string path = FUZZfolder() + "/" + name + ".lbs";
-        std::filesystem::remove(path);
-        if (LSbuildLibrary(classes, path, error) != 0)
+        std::string path;
+        if (!buildCaseLibrary(name, path))
             continue;
         tqappfile lib;
         LIBopenArgs args;
@@ -149,22 +159,16 @@ void menuClassSeeds(const std::string& folder)
             str255 className;
             int line = 0;
             while (lib.nextClassOfKind(number, LIBkindMenu, className, true, true)) {
-                crb* record = nullptr;
-                if (lib.getClassRecord(number, record, false) != 0 || !record)
-                    continue;
                 bytes packed;
-                LIBpackRecord(*record, packed);
-                lib.releaseClassRecord(number);
+                if (!packedClass(lib, number, packed))
+                    continue;
                 // In the bar with a line chosen, or outside it.
                 put(byte(((++line % 4) << 1) | (line % 3 == 0 ? 1 : 0)) + packed);
             }
             while (lib.nextClassOfKind(number, LIBkindToolbar, className, true, true)) {
-                crb* record = nullptr;
-                if (lib.getClassRecord(number, record, false) != 0 || !record)
-                    continue;
                 bytes packed;
-                LIBpackRecord(*record, packed);
-                lib.releaseClassRecord(number);
+                if (!packedClass(lib, number, packed))
+                    continue;
                 bars(byte(++line % 4) + packed);
             }
             lib.close();

@@ -242,6 +242,26 @@ fldbasic* POPopenPopupWindow()
     return w.window && FLDisSame(w.window, w.serial) ? w.window : nullptr;
 }
 
+xwnd* POPopenPopupDialog(fldDialogWindow* window, uint32_t templateNumber)
+{
+    xwnd* o = WNDopenDialog(window, templateNumber);
+    if (!o)
+        return nullptr;
+    o->id = int32_t(templateNumber);
+    POPkeepPopupWindow(window);
+    return o;
+}
+
+void POPshowAtEdit(xwnd* opened, const qpropedit& record)
+{
+    qrect r = XWNDwindowRectOf(opened->window, false, true);
+    r = qrect{record.x, record.y, int16_t(record.x + r.right - r.left), int16_t(record.y + r.bottom - r.top)};
+    r = POPkeepOnWorkArea(r, WNDworkArea());
+    XWNDsetRect(opened, &r);
+    XWNDshow(opened, 1);
+    XWNDbringToFront(opened, 1, 0);
+}
+
 fldbasic* POPopenColourPopup()
 {
     colourpopup& p = popup();

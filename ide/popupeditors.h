@@ -65,6 +65,14 @@ qrect POPkeepOnWorkArea(const qrect& popup, const qrect& area);
 void POPkeepPopupWindow(fldbasic* window);
 fldbasic* POPopenPopupWindow();
 
+// A popup window opened from its dialog template and kept as the open popup window (null when the
+// template does not open); and the window placed at the edit's corner, kept on the work area and
+// brought to the front.
+class fldDialogWindow;
+struct xwnd;
+xwnd* POPopenPopupDialog(fldDialogWindow* window, uint32_t templateNumber);
+void POPshowAtEdit(xwnd* opened, const qpropedit& record);
+
 // The open colour popup's window field (null: none), and closing it.
 fldbasic* POPopenColourPopup();
 void POPcloseColourPopup();

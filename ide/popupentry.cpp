@@ -85,19 +85,12 @@ F* realField(fldDialogWindow* w, int32_t number, A... args)
 // Opens a popup window from its template at the edit's corner, kept on the work area.
 xwnd* openAt(fldDialogWindow* w, uint32_t templateNumber, const qpropedit& record)
 {
-    xwnd* o = WNDopenDialog(w, templateNumber);
+    xwnd* o = POPopenPopupDialog(w, templateNumber);
     if (!o)
         return nullptr;
-    o->id = int32_t(templateNumber);
-    POPkeepPopupWindow(w);
-    qrect r = XWNDwindowRectOf(o->window, false, true);
-    r = qrect{record.x, record.y, int16_t(record.x + r.right - r.left), int16_t(record.y + r.bottom - r.top)};
-    r = POPkeepOnWorkArea(r, WNDworkArea());
-    XWNDsetRect(o, &r);
     if (fldbasic* active = FLDglobals().activeWindow)
         XWNDsetOwner(o, active, 0);
-    XWNDshow(o, 1);
-    XWNDbringToFront(o, 1, 0);
+    POPshowAtEdit(o, record);
     return o;
 }
 

@@ -280,11 +280,9 @@ std::vector<std::string> POPiconPageNames(wrfmt& format, int group, const std::s
 intptr_t POPpageTreeFactory(qpropedit& record)
 {
     auto* w = new wndpagetreepopup(popupRecord());
-    xwnd* o = WNDopenDialog(w, POPpageTreeTemplate);
+    xwnd* o = POPopenPopupDialog(w, POPpageTreeTemplate);
     if (!o)
         return 0;
-    o->id = int32_t(POPpageTreeTemplate);
-    POPkeepPopupWindow(w);
     const qrect place = WNDretireStandIn(w, treeField, qrect{0, 0, 159, 199});
     FLDCREATE rec;
     rec.initFromParent(w, nullptr);
@@ -297,12 +295,7 @@ intptr_t POPpageTreeFactory(qpropedit& record)
     w->tree = tree;
     const qpropedit& edit = POPcurrentEdit();
     POPfillPageTree(*tree, edit.library, edit.value ? FLDvalueText(*edit.value) : std::string());
-    qrect r = XWNDwindowRectOf(o->window, false, true);
-    r = qrect{record.x, record.y, int16_t(record.x + r.right - r.left), int16_t(record.y + r.bottom - r.top)};
-    r = POPkeepOnWorkArea(r, WNDworkArea());
-    XWNDsetRect(o, &r);
-    XWNDshow(o, 1);
-    XWNDbringToFront(o, 1, 0);
+    POPshowAtEdit(o, record);
     FLDsetFocusField(tree);
     return reinterpret_cast<intptr_t>(w);
 }

@@ -73,11 +73,9 @@ void wndtextpopup::handleChildEvent(fldbasic* child, fldevent& event, qevent*& r
 intptr_t POPtextFactory(qpropedit& record)
 {
     auto* w = new wndtextpopup(popupRecord());
-    xwnd* o = WNDopenDialog(w, POPtextTemplate);
+    xwnd* o = POPopenPopupDialog(w, POPtextTemplate);
     if (!o)
         return 0;
-    o->id = int32_t(POPtextTemplate);
-    POPkeepPopupWindow(w);
     const qrect place = WNDretireStandIn(w, boxField, qrect{0, 0, 199, 99});
     FLDCREATE rec;
     rec.initFromParent(w, nullptr);
@@ -91,12 +89,7 @@ intptr_t POPtextFactory(qpropedit& record)
     if (edit.value)
         box->setTextFrom(FLDvalueText(*edit.value));
     box->setSelection(int32_t(box->str().size()), int32_t(box->str().size()));
-    qrect r = XWNDwindowRectOf(o->window, false, true);
-    r = qrect{record.x, record.y, int16_t(record.x + r.right - r.left), int16_t(record.y + r.bottom - r.top)};
-    r = POPkeepOnWorkArea(r, WNDworkArea());
-    XWNDsetRect(o, &r);
-    XWNDshow(o, 1);
-    XWNDbringToFront(o, 1, 0);
+    POPshowAtEdit(o, record);
     FLDsetFocusField(box);
     return reinterpret_cast<intptr_t>(w);
 }
