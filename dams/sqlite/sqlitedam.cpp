@@ -10,6 +10,10 @@
 // message 29. An SQL error answers -1 and leaves its text for message 9. Message 14 gives the
 // column type texts of table definitions.
 //
+// The host's texts are in its internal character set and SQLite's are UTF-8: statement texts,
+// bound and fetched texts, names and error texts are converted on the way, so that the file
+// holds what any other program reading it expects.
+//
 // Nothing is thrown out of sqlmain; the host's records are read only within the sizes they give.
 #include <sqlite3.h>
 
@@ -23,9 +27,13 @@
 #include <string>
 #include <vector>
 
+#include "dams/sqlite/utf8text.h"
 #include "sql/damproto.h"
 
 namespace {
+
+using sqlitedam::internalFromUtf8;
+using sqlitedam::utf8FromInternal;
 
 constexpr int32_t rowsPerBlock = 20;
 constexpr int32_t textElement = 4000;  // bytes a text cell takes in a block; longer ones go in pieces
@@ -84,7 +92,10 @@ int32_t fail(session* s, const char* text, int native = 0)
 int32_t sqlFail(session* s)
 {
     sqlite3* db = s && s->conn ? s->conn->db : nullptr;
-    return fail(s, db ? sqlite3_errmsg(db) : "no database", db ? sqlite3_extended_errcode(db) : 0);
+    if (!db)
+        return fail(s, "no database");
+    const char* text = sqlite3_errmsg(db);
+    return fail(s, internalFromUtf8(text, std::strlen(text)).c_str(), sqlite3_extended_errcode(db));
 }
 
 // The kind of a result column: from the table's declaration, else from the first row's value.
@@ -206,9 +217,12 @@ int32_t bindParameters(session& s, DAMrowSet* set)
                 if (n < int32_t(sizeof piece))
                     break;
             }
-            rc = p.transferType == DAMxferChars || p.transferType == DAMxferCounted
-                     ? sqlite3_bind_text(s.stmt, at, bytes.data(), int(bytes.size()), SQLITE_TRANSIENT)
-                     : sqlite3_bind_blob(s.stmt, at, bytes.data(), int(bytes.size()), SQLITE_TRANSIENT);
+            if (p.transferType == DAMxferChars || p.transferType == DAMxferCounted) {
+                bytes = utf8FromInternal(bytes);
+                rc = sqlite3_bind_text(s.stmt, at, bytes.data(), int(bytes.size()), SQLITE_TRANSIENT);
+            } else {
+                rc = sqlite3_bind_blob(s.stmt, at, bytes.data(), int(bytes.size()), SQLITE_TRANSIENT);
+            }
         } else {
             const char* d = static_cast<const char*>(p.data);
             if (!d || length < 0 || (p.elementSize > 0 && length > p.elementSize))
@@ -234,10 +248,15 @@ int32_t bindParameters(session& s, DAMrowSet* set)
                 std::memcpy(&n, d, 2);
                 if (n + 2 > length)
                     return fail(&s, "a counted parameter passes its length");
-                rc = sqlite3_bind_text(s.stmt, at, d + 2, n, SQLITE_TRANSIENT);
+                std::string t = utf8FromInternal(d + 2, n);
+                rc = sqlite3_bind_text(s.stmt, at, t.data(), int(t.size()), SQLITE_TRANSIENT);
                 break;
             }
-            default: rc = sqlite3_bind_text(s.stmt, at, d, length, SQLITE_TRANSIENT); break;
+            default: {
+                std::string t = utf8FromInternal(d, size_t(length));
+                rc = sqlite3_bind_text(s.stmt, at, t.data(), int(t.size()), SQLITE_TRANSIENT);
+                break;
+            }
             }
         }
         if (rc != SQLITE_OK)
@@ -342,18 +361,26 @@ void putCell(session& s, DAMcolumn& c, int32_t r, int i)
         c.lengths[r] = 8;
         return;
     }
-    const void* bytes = c.transferType == DAMxferBytes ? sqlite3_column_blob(s.stmt, i)
-                                                       : static_cast<const void*>(sqlite3_column_text(s.stmt, i));
-    int n = sqlite3_column_bytes(s.stmt, i);
-    if (n > c.elementSize || c.transferType == DAMxferBytes) {
+    if (c.transferType == DAMxferBytes) {
+        int n = sqlite3_column_bytes(s.stmt, i);
         if (n == 0)
             return;
-        s.longCells[{r, i}].bytes.assign(static_cast<const char*>(bytes), size_t(n));
+        s.longCells[{r, i}].bytes.assign(static_cast<const char*>(sqlite3_column_blob(s.stmt, i)), size_t(n));
         c.longLengths[r] = n;
         c.lengths[r] = n;
         return;
     }
-    std::memcpy(d, bytes, size_t(n));
+    // The length that counts is the text's in the internal set, which is never longer than its UTF-8.
+    const char* utf8 = reinterpret_cast<const char*>(sqlite3_column_text(s.stmt, i));
+    std::string text = internalFromUtf8(utf8 ? utf8 : "", size_t(sqlite3_column_bytes(s.stmt, i)));
+    int32_t n = int32_t(text.size());
+    if (n > c.elementSize) {
+        c.longLengths[r] = n;
+        c.lengths[r] = n;
+        s.longCells[{r, i}].bytes = std::move(text);
+        return;
+    }
+    std::memcpy(d, text.data(), size_t(n));
     c.lengths[r] = n;
 }
 
@@ -445,7 +472,8 @@ int32_t catalog(session& s, const char* query, const char* text, int32_t number)
     s.finish();
     if (sqlite3_prepare_v2(s.conn->db, query, -1, &s.stmt, nullptr) != SQLITE_OK)
         return sqlFail(&s);
-    if (sqlite3_bind_text(s.stmt, 1, text ? text : "", -1, SQLITE_TRANSIENT) != SQLITE_OK ||
+    std::string name = text ? utf8FromInternal(text, std::strlen(text)) : std::string();
+    if (sqlite3_bind_text(s.stmt, 1, name.data(), int(name.size()), SQLITE_TRANSIENT) != SQLITE_OK ||
         (sqlite3_bind_parameter_count(s.stmt) > 1 && sqlite3_bind_int(s.stmt, 2, number) != SQLITE_OK))
         return sqlFail(&s);
     s.stepped = sqlite3_step(s.stmt);
@@ -500,7 +528,8 @@ int32_t describe(session& s, DAMhostDescribeRowFn proc)
             if (const char* comma = std::strchr(open, ','))
                 scale = int32_t(std::strtol(comma + 1, nullptr, 10));
         }
-        DAMdescribeRecord record{name ? name : "", typeTextOf(declared), length, scale, -1};
+        std::string own = name ? internalFromUtf8(name, std::strlen(name)) : std::string();
+        DAMdescribeRecord record{own.c_str(), typeTextOf(declared), length, scale, -1};
         if (int16_t answer = proc(i + 1, &record))
             return answer;
     }
@@ -573,7 +602,8 @@ int32_t answer(uint32_t message, DAMsessionSlot* slot, DAMparamBlock* block)
         sqlite3* db = nullptr;
         int rc = sqlite3_open_v2(file, &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
         if (rc != SQLITE_OK) {
-            fail(s, db ? sqlite3_errmsg(db) : "cannot open the database", rc);
+            const char* why = db ? sqlite3_errmsg(db) : "cannot open the database";
+            fail(s, internalFromUtf8(why, std::strlen(why)).c_str(), rc);
             sqlite3_close_v2(db);
             return DAMstatusRefused;
         }
@@ -614,15 +644,17 @@ int32_t answer(uint32_t message, DAMsessionSlot* slot, DAMparamBlock* block)
         if (!r || !r->text || r->length < 0)
             return fail(s, "no statement text");
         s->finish();
+        const std::string sql = utf8FromInternal(r->text, size_t(r->length));
+        const int length = int(sql.size());
         const char* tail = nullptr;
-        if (sqlite3_prepare_v2(s->conn->db, r->text, r->length, &s->stmt, &tail) != SQLITE_OK)
+        if (sqlite3_prepare_v2(s->conn->db, sql.data(), length, &s->stmt, &tail) != SQLITE_OK)
             return sqlFail(s);
         if (!s->stmt)
             return fail(s, "the statement text holds no statement");
         // A second statement after the first would otherwise never run, and nobody would know.
-        if (int32_t used = int32_t(tail - r->text); used < r->length) {
+        if (int used = int(tail - sql.data()); used < length) {
             sqlite3_stmt* next = nullptr;
-            int rc = sqlite3_prepare_v2(s->conn->db, tail, r->length - used, &next, nullptr);
+            int rc = sqlite3_prepare_v2(s->conn->db, tail, length - used, &next, nullptr);
             sqlite3_finalize(next);
             if (rc != SQLITE_OK || next) {
                 s->finish();
