@@ -1,6 +1,7 @@
 // Statements through the real SQLite module, end to end: tables made, rows written with bound
 // and inlined values, and read back into lists exactly as they went in.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <memory>
 #include <string>
@@ -165,6 +166,61 @@ TEST_F(Sqlite, ErrorsOfTheEngineAreTheStatementsAndRowsComeInBlocks)
     rowList got = rows("SELECT w, v FROM n ORDER BY v");
     ASSERT_EQ(got.size(), 45u);  // three blocks of up to 20 rows
     EXPECT_EQ(got[44].second, "45");
+}
+
+// The file holds UTF-8, whatever way a text went in, and what another program wrote in UTF-8
+// comes back in the program's own set. Internal codes: 0x8E e acute, 0x9F u umlaut, 0x8F e grave,
+// 0xA7 sharp s; 0xC0 stands in for a character the set lacks.
+TEST_F(Sqlite, TextsAreUtf8InTheFileAndComeBackInTheProgramsSet)
+{
+    const std::string file = (dir / "texts.db").string();
+    a = loggedOn("F", "sqlite", file.c_str());
+    std::string longText;
+    for (int i = 0; i < 3000; ++i)
+        longText += "\x8E";
+    ASSERT_EQ(run({{"CREATE TABLE St\x8E" "dte (name TEXT, n INTEGER)", nullptr}}), 0);
+    ASSERT_EQ(run({{"INSERT INTO St\x8E" "dte VALUES ('Z\x9Frich', 1)", nullptr}}), 0);
+    put(s1, "Caf\x8E");
+    ASSERT_EQ(run({{"INSERT INTO St\x8E" "dte VALUES (", &s1}, {", 2)", nullptr}}), 0);
+    // Every character value as long data: the module pulls it in pieces.
+    SQLtypeMapSetRow(*a->connection->typeMap, 0, fftChar, 0, 1, 0, 0, "'", "'", "", -1, -1);
+    put(s1, longText);
+    ASSERT_EQ(run({{"INSERT INTO St\x8E" "dte VALUES (", &s1}, {", 3)", nullptr}}), 0);
+    SQLtypeMapSetRow(*a->connection->typeMap, 0, fftChar, 0, 1, 0, 0, "'", "'", "", 32767, 32767);
+
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    std::vector<std::string> stored;
+    auto collect = [](void* out, int, char** cells, char**) {
+        static_cast<std::vector<std::string>*>(out)->push_back(cells[0] ? cells[0] : "NULL");
+        return 0;
+    };
+    ASSERT_EQ(sqlite3_exec(db, "SELECT hex(name) FROM \"St\xC3\xA9" "dte\" WHERE n < 3 ORDER BY n", collect, &stored,
+                           nullptr),
+              SQLITE_OK);
+    EXPECT_EQ(stored, (std::vector<std::string>{"5AC3BC72696368", "436166C3A9"}));
+    stored.clear();
+    ASSERT_EQ(sqlite3_exec(db, "SELECT length(name) || ' ' || length(CAST(name AS BLOB)) FROM \"St\xC3\xA9" "dte\" "
+                               "WHERE n = 3", collect, &stored, nullptr),
+              SQLITE_OK);
+    EXPECT_EQ(stored, (std::vector<std::string>{"3000 6000"}));
+    ASSERT_EQ(sqlite3_exec(db, "INSERT INTO \"St\xC3\xA9" "dte\" VALUES ('Gen\xC3\xA8ve', 4), ('\xE4\xB8\xAD" "x', 5)",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close_v2(db);
+
+    rowList got = rows("SELECT name, n FROM St\x8E" "dte ORDER BY n");
+    EXPECT_EQ(got, (rowList{{"Z\x9Frich", "1"}, {"Caf\x8E", "2"}, {longText, "3"}, {"Gen\x8Fve", "4"},
+                            {"\xC0x", "5"}}));
+    // Names both ways: the table's name is bound, its columns come back as cells.
+    ASSERT_EQ(SQLgetColumns(*a, str255("St\x8E" "dte")), 0);
+    int error = 0;
+    EXPECT_EQ(SQLtestFetchPairs(cursor(), ctx, error), (rowList{{"name", "TEXT"}, {"n", "INTEGER"}}));
+    // The engine's error texts name what the statement named.
+    EXPECT_EQ(run({{"SELECT * FROM Stra\xA7" "e", nullptr}}), SQLerrRefused);
+    DAMstatusRecord status;
+    ASSERT_EQ(SQLsendDamMessage(a->connection, eDAMmsgGetError, &status), 0);
+    EXPECT_NE(std::string(status.errorText).find("Stra\xA7" "e"), std::string::npos) << status.errorText;
 }
 
 TEST_F(Sqlite, CatalogRequestsAreResultsOfTheirOwn)
