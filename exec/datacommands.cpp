@@ -132,7 +132,7 @@ void DATArestoreState(const RECREF&, qcontext* owner, intptr_t command, intptr_t
     case MCMDprepareForEdit:
     case MCMDprepareForInsert:
     case MCMDprepareForInsertKeeping: endUpdate(now); break;
-    case MCMDsetMainFile: now.mainFile = s->state.mainFile; break;
+    case MCMDsetMainFile: DATAsetMainFile(now, s->state.mainFile); break;
     case MCMDsetFileMode0:
         if (dmtrans* t = DMcurrentTrans())
             TRANSsetGroupMode(*t, s->modeFile.context, s->modeFile.getKind(), s->fileMode, 0);
@@ -873,8 +873,26 @@ void DATAsetMainFile(DATAstate& s, const FVALREF& file)
 {
     if (sameFile(s.mainFile, file))
         return;
-    s.mainFile = file;
+    // A helper that makes another file the main file for a while must not cost this one its
+    // connected files: a failed find or Clear all files would leave them behind afterwards.
+    auto& others = s.otherConnections;
+    auto of = [&](const FVALREF& f) {
+        return std::find_if(others.begin(), others.end(),
+                            [&](const DATAfileConnections& c) { return sameFile(c.file, f); });
+    };
+    if (!s.mainFile.isNull() && !s.connected.empty()) {
+        if (auto it = of(s.mainFile); it != others.end())
+            others.erase(it);
+        others.push_back({s.mainFile, std::move(s.connected), s.connectedOption2});
+    }
     s.connected.clear();
+    s.connectedOption2 = 0;
+    s.mainFile = file;
+    if (auto it = of(file); it != others.end()) {
+        s.connected = std::move(it->connected);
+        s.connectedOption2 = it->option2;
+        others.erase(it);
+    }
     // The kept search stays: it names its own file, and a walk whose method edits another file
     // between its steps goes on from its record when its file is the main file again.
 }

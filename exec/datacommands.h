@@ -84,10 +84,18 @@ struct DATAkeptSearch {
     uint8_t options[3] = {};
 };
 
+// The connected files a file was given while it was the main file, kept while another file is.
+struct DATAfileConnections {
+    FVALREF file;
+    std::vector<FVALREF> connected;
+    uint8_t option2 = 0;
+};
+
 struct DATAstate {
     FVALREF mainFile;  // names nothing while there is no main file
-    std::vector<FVALREF> connected;
+    std::vector<FVALREF> connected;  // the main file's
     uint8_t connectedOption2 = 0;
+    std::vector<DATAfileConnections> otherConnections;
     // The kept searches, one per file: a find in one file between the steps of a walk through
     // another leaves the walk's search as it was.
     std::vector<DATAkeptSearch> kept;
@@ -118,8 +126,9 @@ bool DATAdirectCommands();
 // file may be prepared (its write fails later).
 void DATAsetPrepareOverride(bool on);
 
-// Makes a file the main file; another file than the one before drops the connected files (the
-// kept search names its own file and stays).
+// Makes a file the main file; the connected files belong to each file, so those of the file
+// before are put away and those the new main file was given before come back (the kept search
+// names its own file and stays).
 void DATAsetMainFile(DATAstate& s, const FVALREF& file);
 
 // Steps through the main file and then its connected files: position starts at 0; false at the

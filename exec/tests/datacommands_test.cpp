@@ -516,6 +516,32 @@ TEST_F(Data, TheMainFileAndItsConnectedFilesInTurn)
     EXPECT_FALSE(DATAnextFile(s, position, f)) << "the end stays the end";
 }
 
+TEST_F(Data, ConnectedFilesStayWithTheirFileWhileAnotherIsTheMainFile)
+{
+    DATAstate& s = DATAstateOf(*main);
+    EXPECT_EQ(run({named(160, "PEOPLE"), named(450, "PEOPLE")}), 0);
+    ASSERT_EQ(s.connected.size(), 1u);
+    const FVALREF other(people + 1, 0);
+    DATAsetMainFile(s, other);
+    EXPECT_TRUE(s.connected.empty()) << "the other file has none of its own";
+    DATAsetMainFile(s, fileRef());
+    EXPECT_EQ(s.connected.size(), 1u) << "back with the file";
+
+    // Made the main file inside a reversible block and put back at the method's end.
+    DATAsetMainFile(s, other);
+    EXPECT_EQ(run({cmd(10), named(160, "PEOPLE"), cmd(11)}), 0);
+    EXPECT_EQ(s.mainFile.getKind(), people + 1);
+    EXPECT_TRUE(s.connected.empty());
+    DATAsetMainFile(s, fileRef());
+    EXPECT_EQ(s.connected.size(), 1u);
+
+    // Dropped while it is the main file, it stays dropped.
+    EXPECT_EQ(run({cmd(451)}), 0);
+    DATAsetMainFile(s, other);
+    DATAsetMainFile(s, fileRef());
+    EXPECT_TRUE(s.connected.empty());
+}
+
 TEST_F(Data, ClearingAllFilesEmptiesTheMainFileAndIsUndoneAtTheEndOfAReversibleBlock)
 {
     EXPECT_EQ(run({named(160, "PEOPLE"), field(65, 1)}), 0);
