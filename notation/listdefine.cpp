@@ -210,6 +210,17 @@ int defineMethod(notationitem*, qlist& list, int id, notationparams& params, fld
 int rowTransfer(qlist& list, std::int32_t row, int id, notationparams& params, fldval& result)
 {
     const std::int32_t r = rowOf(list, row);
+    // Without parameters the row goes to or comes from the variables its columns were defined from.
+    if ((id == idVariablesToRow || id == idRowToVariables) && params.count() == 0) {
+        auto* ctx = const_cast<RECREF*>(&contextOf(params));
+        const int failed = r < 1 ? 1
+                           : id == idRowToVariables ? list.rowToVariables(ctx, r, nullptr, 0, 1)
+                                                   : list.variablesToRow(ctx, r, nullptr, 0, 1);
+        if (id == idVariablesToRow)
+            list.unloadRow();
+        NOTsetBool(result, failed == 0);
+        return 1;
+    }
     if (id == idVariablesToRow) {
         bool ok = r >= 1;
         for (int n = 1; ok && n <= params.count() && n <= list.colCnt(); ++n) {

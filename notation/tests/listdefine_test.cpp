@@ -184,6 +184,57 @@ TEST(ListDefine, VariablesToRowFillsTheRowsColumns)
     EXPECT_EQ(h.list->rowCount(), 2);
 }
 
+// Without parameters a row goes to, and comes from, the variables its columns are named after.
+TEST(ListDefine, RowTransfersWithoutParametersUseTheColumnsVariables)
+{
+    notedList h({"a", "b"});
+    fldvalbuf nameVar, idVar;
+    const ROWservices saved = ROWserviceTable();
+    ROWservices rows = saved;
+    rows.sources.findMethodVariable = [](void*, const strxxx& name) -> FVALREF* {
+        const std::string n(reinterpret_cast<const char*>(name.chars()), static_cast<std::size_t>(name.length()));
+        return n == "name" ? new FVALREF(1, 1) : n == "id" ? new FVALREF(1, 2) : nullptr;
+    };
+    rows.sources.free = [](FVALREF* ref) { delete ref; };
+    auto variable = [&](const FVALREF& ref) -> fldval& { return ref.number == 1 ? nameVar : idVar; };
+    rows.sources.assign = [&](const FVALREF& ref, void*, fldval& v) {
+        variable(ref).assign(v);
+        variable(ref).makeOwnCopy();
+        return true;
+    };
+    rows.sources.read = [&](const FVALREF& ref, void*, fldval& out) {
+        out.assign(variable(ref));
+        out.makeOwnCopy();
+        return true;
+    };
+    ROWsetServices(rows);
+
+    fldvalbuf row, result, two, five;
+    numberValue(two, 2);
+    numberValue(five, 5);
+    h.call(41, 0, {&two}, row);
+    ASSERT_EQ(callListItem(row.getItemRef(false, true), 636, {}, result), 1);
+    EXPECT_EQ(result.getBool(), fvbYes);
+    EXPECT_EQ(textOf(nameVar), "b");
+    EXPECT_EQ(idVar.getLong(), 2);
+
+    textValue(nameVar, "c");
+    numberValue(idVar, 30);
+    ASSERT_EQ(callListItem(row.getItemRef(false, true), 637, {}, result), 1);
+    EXPECT_EQ(result.getBool(), fvbYes);
+    EXPECT_EQ(h.names(), (std::vector<std::string>{"a", "c"}));
+
+    // Through the list itself the current line is the row; without one nothing moves.
+    h.list->setCurRow(1);
+    ASSERT_EQ(h.call(636, 0, {}, result), 1);
+    EXPECT_EQ(result.getBool(), fvbYes);
+    EXPECT_EQ(textOf(nameVar), "a");
+    h.call(41, 0, {&five}, row);
+    callListItem(row.getItemRef(false, true), 636, {}, result);
+    EXPECT_EQ(textOf(nameVar), "a") << "a row beyond the rows gives nothing";
+    ROWsetServices(saved);
+}
+
 TEST(ListDefine, ColumnTypesAssignAndTellTheInspector)
 {
     std::vector<int> told;
