@@ -20,6 +20,7 @@
 #include "listfields/tabpane.h"
 #include "core/config.h"
 #include "values/fldval.h"
+#include "ide/tests/designwindowfixture.h"
 #include "ide/tests/dfmaintfixture.h"
 #include "library/classref.h"
 #include "platform/xwnd.h"
@@ -54,22 +55,8 @@ protected:
         idetest::stopDisplay(madeQueue);
         DataMaintTest::TearDown();
     }
-    fldwindesign* design()
-    {
-        int32_t number = 0;
-        int kind = 0;
-        EXPECT_TRUE(library->findClassByName(internalText("wOrders"), number, kind, true, true));
-        const CLASSREF cls{library.get(), number};
-        EXPECT_EQ(WINSTopenDesign(cls, 0), 0);
-        return WINSTfindDesignWindow(cls);
-    }
-    static fldbasic* field(fldbasic* w, int n)
-    {
-        fldbasic* f = w->firstChild;
-        while (f && (!f->isClassField() || --n > 0))
-            f = f->nextSibling;
-        return f;
-    }
+    fldwindesign* design() { return idetest::openDesign(*library, "wOrders"); }
+    static fldbasic* field(fldbasic* w, int n) { return idetest::classField(w, n); }
     // The texts of the root's children, in order.
     static std::vector<std::string> names(wndfieldtree& t)
     {

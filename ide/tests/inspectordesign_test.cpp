@@ -16,6 +16,7 @@
 #include "ide/inspectorwin.h"
 #include "ide/popupchoice.h"
 #include "ide/popupgrids.h"
+#include "ide/tests/designwindowfixture.h"
 #include "ide/tests/dfmaintfixture.h"
 #include "library/classref.h"
 #include "os/input.h"
@@ -53,22 +54,8 @@ protected:
         idetest::stopDisplay(madeQueue);
         DataMaintTest::TearDown();
     }
-    fldwindesign* design()
-    {
-        int32_t number = 0;
-        int kind = 0;
-        EXPECT_TRUE(library->findClassByName(internalText("wOrders"), number, kind, true, true));
-        const CLASSREF cls{library.get(), number};
-        EXPECT_EQ(WINSTopenDesign(cls, 0), 0);
-        return WINSTfindDesignWindow(cls);
-    }
-    static fldbasic* field(fldbasic* w, int n)
-    {
-        fldbasic* f = w->firstChild;
-        while (f && (!f->isClassField() || --n > 0))
-            f = f->nextSibling;
-        return f;
-    }
+    fldwindesign* design() { return idetest::openDesign(*library, "wOrders"); }
+    static fldbasic* field(fldbasic* w, int n) { return idetest::classField(w, n); }
     bool madeQueue = false;
 };
 

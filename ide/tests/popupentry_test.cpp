@@ -25,6 +25,7 @@
 #include "ide/popupactions.h"
 #include "ide/popupeditors.h"
 #include "ide/popupentry.h"
+#include "ide/tests/designwindowfixture.h"
 #include "ide/tests/dfmaintfixture.h"
 #include "library/systables.h"
 #include "platform/filedialog.h"
@@ -63,22 +64,8 @@ protected:
         idetest::stopDisplay(madeQueue);
         DataMaintTest::TearDown();
     }
-    fldwindesign* design()
-    {
-        int32_t number = 0;
-        int kind = 0;
-        EXPECT_TRUE(library->findClassByName(internalText("wOrders"), number, kind, true, true));
-        const CLASSREF cls{library.get(), number};
-        EXPECT_EQ(WINSTopenDesign(cls, 0), 0);
-        return WINSTfindDesignWindow(cls);
-    }
-    static fldbasic* field(fldbasic* w, int n)
-    {
-        fldbasic* f = w->firstChild;
-        while (f && (!f->isClassField() || --n > 0))
-            f = f->nextSibling;
-        return f;
-    }
+    fldwindesign* design() { return idetest::openDesign(*library, "wOrders"); }
+    static fldbasic* field(fldbasic* w, int n) { return idetest::classField(w, n); }
     static qevent* send(fldDialogWindow* w, int32_t code, fldbasic* from)
     {
         fldevent e(code, from ? from : w, nullptr, nullptr, FLDgetHwnd(w), true, 0, nullptr);
