@@ -28,23 +28,6 @@ namespace {
 constexpr const char* fileName = "CHECKED.DF1";
 constexpr int walkLimit = 5000;  // records and entries counted per class: a big file is not slow
 
-// The slot numbers of the file classes the table lists (at most 8).
-std::vector<int32_t> slotsOf(dmdatafile& f)
-{
-    std::vector<int32_t> slots;
-    dmtrans t(DMfileManagerGet(), FUZZdataManager(), nullptr, nullptr);
-    TRANSbegin(t);
-    const std::vector<dmblockaddr> rows = FUZZclassRows(f, t);
-    for (const dmblockaddr& row : rows) {
-        int saved = t.pendingError;
-        if (dmfileclass* c = DMclassByAddress(f, t, row))
-            slots.push_back(c->number);
-        if (!saved)
-            t.pendingError = 0;
-    }
-    TRANSend(t, false, false, false);
-    return slots;
-}
 
 dmdatafile* reopen()
 {
@@ -136,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     dmdatafile* f = FUZZopenDataFileBytes(data, size, fileName);
     if (!f)
         return 0;
-    std::vector<int32_t> slots = slotsOf(*f);
+    std::vector<int32_t> slots = FUZZclassSlots(*f);
     DMcheckFileHeader(*f);
     const int checked = DMcheckAll(*f, slots, true, true, true, false);
     // A check that could not finish (a file shorter than its header says, a block that does not

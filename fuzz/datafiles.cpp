@@ -170,6 +170,22 @@ std::vector<dmblockaddr> FUZZclassRows(dmdatafile& f, dmtrans& t)
     return rows;
 }
 
+std::vector<int32_t> FUZZclassSlots(dmdatafile& f)
+{
+    std::vector<int32_t> slots;
+    dmtrans t(DMfileManagerGet(), FUZZdataManager(), nullptr, nullptr);
+    TRANSbegin(t);
+    for (const dmblockaddr& row : FUZZclassRows(f, t)) {
+        int saved = t.pendingError;
+        if (dmfileclass* c = DMclassByAddress(f, t, row))
+            slots.push_back(c->number);
+        if (!saved)
+            t.pendingError = 0;
+    }
+    TRANSend(t, false, false, false);
+    return slots;
+}
+
 void FUZZuseDataFile(dmdatafile& f)
 {
     dmtrans t(DMfileManagerGet(), FUZZdataManager(), nullptr, nullptr);

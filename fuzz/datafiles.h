@@ -36,3 +36,7 @@ void FUZZuseDataFile(dmdatafile& file);
 
 // The file classes' rows of the class table (at most 8), found on the table's own chains.
 std::vector<dmblockaddr> FUZZclassRows(dmdatafile& file, dmtrans& t);
+
+// The slot numbers of the file classes those rows describe (rows that cannot be read are passed
+// over), read in a transaction of their own.
+std::vector<int32_t> FUZZclassSlots(dmdatafile& file);

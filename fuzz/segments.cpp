@@ -45,22 +45,6 @@ dmdatafile* openSegments()
     return f;
 }
 
-// The slot numbers of the file classes the table lists.
-std::vector<int32_t> slotsOf(dmdatafile& f)
-{
-    std::vector<int32_t> slots;
-    dmtrans t(DMfileManagerGet(), FUZZdataManager(), nullptr, nullptr);
-    TRANSbegin(t);
-    for (const dmblockaddr& row : FUZZclassRows(f, t)) {
-        int saved = t.pendingError;
-        if (dmfileclass* c = DMclassByAddress(f, t, row))
-            slots.push_back(c->number);
-        if (!saved)
-            t.pendingError = 0;
-    }
-    TRANSend(t, false, false, false);
-    return slots;
-}
 
 // A segment added, the second one extended, and the added one removed again.
 void changeSegments(dmdatafile& f)
@@ -97,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     dmdatafile* f = openSegments();
     if (!f)
         return 0;
-    const std::vector<int32_t> slots = slotsOf(*f);
+    const std::vector<int32_t> slots = FUZZclassSlots(*f);
     DMcheckFileHeader(*f);
     const int checked = DMcheckAll(*f, slots, true, true, true, false);
     const int repair = DMrepairProblems(*f);
