@@ -830,6 +830,28 @@ enum : int {
     ICPcmdRefresh = 1299,
     ICPcmdChooseSource = 1300,
 };
+// The toolbar's entry of a page that is one picture (it only shows which page kind is current).
+inline constexpr int ICPcmdPicture = 1210;
+// The picker's window: the modal and the plain template, its toolbar and the controls on it (the
+// size selector, the show-ids toggle, the page and the source drop lists), the place of its list
+// and view, the title of picture mode and its context menu.
+inline constexpr uint32_t ICPtemplateModal = 29000, ICPtemplatePlain = 29001;
+inline constexpr int ICPtoolbar = 15800;
+inline constexpr int32_t ICPtoolbarField = 103, ICPcontentField = 1;
+enum : int32_t { ICPctlSize = 1, ICPctlShowIds = 6, ICPctlPages = 8, ICPctlSources = 10 };
+inline constexpr int ICPtxtPictureTitle = 17, ICPmenuText = 21010, ICPmenuId = 21010;
+// The size selector's entry for a one-picture page.
+inline constexpr int ICPsizeShownPicture = 4;
+// The width of the source drop list, and the gap between the toolbar and the list.
+inline constexpr int16_t ICPsourceListWidth = 150;
+inline constexpr int32_t ICPlistGap = 5;
+// The message a receiver object gets with a chosen id (code 101 in wParam, the id in lParam).
+inline constexpr uint32_t ICPmReceiver = 1025;
+inline constexpr uintptr_t ICPreceiverCode = 101;
+// The picker's rectangle when the settings keep none: this far from the work area's right edge
+// and from its bottom edge.
+inline constexpr int32_t ICPdefaultLeftOffset = 465, ICPdefaultRightOffset = 5, ICPdefaultTop = 5,
+                         ICPdefaultBottomOffset = 355;
 
 // ---- the design toolbars and their dialogs (idetoolbars.h)
 // The four toolbars: ids 19100 + 15i, shown when setting 6/(1000 + i) is not 0.

@@ -10,6 +10,7 @@
 #include "fields/fldnums.h"
 #include "fields/tree.h"
 #include "ide/colourpicker.h"
+#include "ide/iconpickerwin.h"
 #include "ide/inspectorgrid.h"
 #include "ide/popupactions.h"
 #include "ide/popupchoice.h"
@@ -61,6 +62,12 @@ constexpr choiceproperty choiceProperties[] = {
     // and those that act at once
     {90, POPprintDestinationAction},  {91, POPprintDestinationAction},  {92, POPprintDestinationAction},
     {134, POPpageSetupAction},        {1072, POPpastePictureAction},
+    // and the icon picker: every page, pages of 16x16 icons, picture pages
+    {122, POPiconFactory},            {250, POPiconFactory},            {549, POPiconFactory},
+    {748, POPiconFactory},            {749, POPiconFactory},            {848, POPiconFactory},
+    {1054, POPiconFactory},           {248, POPsmallIconFactory},       {805, POPsmallIconFactory},
+    {671, POPpictureFactory},         {880, POPpictureFactory},         {881, POPpictureFactory},
+    {882, POPpictureFactory},
 };
 
 struct keptwindow {
