@@ -11,6 +11,8 @@
 #include "fields/tree.h"
 #include "ide/colourpicker.h"
 #include "ide/iconpickerwin.h"
+#include "ide/popupdataname.h"
+#include "ide/popupkey.h"
 #include "ide/inspectorgrid.h"
 #include "ide/popupactions.h"
 #include "ide/popupchoice.h"
@@ -68,6 +70,10 @@ constexpr choiceproperty choiceProperties[] = {
     {1054, POPiconFactory},           {248, POPsmallIconFactory},       {805, POPsmallIconFactory},
     {671, POPpictureFactory},         {880, POPpictureFactory},         {881, POPpictureFactory},
     {882, POPpictureFactory},
+    // the shortcut keys, and the data names chosen from the object classes
+    {900, POPkeyFactory},             {901, POPkeyFactory},             {984, POPkeyFactory},
+    {5, POPdataNameFactory},          {600, POPdataNameFactory},        {631, POPdataNameFactory},
+    {883, POPdataNameFactory},
 };
 
 struct keptwindow {
