@@ -17,6 +17,14 @@
 #include "ide/fceeditor.h"
 #include "ide/inspectorgrid.h"
 #include "ide/inspectorwin.h"
+#include "exec/tasks.h"
+#include "library/idetable.h"
+#include "library/libbase.h"
+#include "library/libfile.h"
+#include "library/openlibs.h"
+#include "core/rootapp.h"
+#include "core/errors.h"
+#include "core/file.h"
 #include "menus/menu.h"
 #include "menus/popup.h"
 #include "platform/wnd.h"
@@ -76,6 +84,40 @@ void addConstant(std::vector<POPchoiceLine>& out, int id, uint32_t current)
     out.push_back({std::move(name), value, (value & current) != 0});
 }
 
+// A start-up library's name; an entry kept without one goes by its file's name.
+std::string entryName(int n)
+{
+    str255 name;
+    BASEideLibraryName(n, name);
+    std::string text = plain(name);
+    if (!text.empty())
+        return text;
+    BASEideLibraryFile(n, name);
+    text = plain(name);
+    const size_t slash = text.find_last_of("/\\");
+    return slash == std::string::npos ? text : text.substr(slash + 1);
+}
+
+// The open library of a start-up entry: by its name, or, without one, by its file.
+libfile* openEntry(int n)
+{
+    str255 name;
+    BASEideLibraryName(n, name);
+    if (name.length())
+        return APPlibFindByName(name, false, nullptr);
+    str255 file;
+    BASEideLibraryFile(n, file);
+    libfile* library = nullptr;
+    while (APPlibNext(library, false, nullptr) && library) {
+        str255 own;
+        if (auto* app = dynamic_cast<tqappfile*>(library))
+            app->getFileName(own);
+        if (own.length() && own.compare(file, true) == 0)
+            return library;
+    }
+    return nullptr;
+}
+
 int32_t valueOf(const qpropedit& edit)
 {
     return edit.value && !edit.value->isEmpty() ? int32_t(edit.value->getLong()) : 0;
@@ -116,6 +158,15 @@ std::vector<POPchoiceLine> POPchoiceLines(int32_t first, int32_t last, uint32_t 
                 continue;
             const uint32_t bit = 1u << out.size();
             out.push_back({std::move(s), bit, (current & bit) != 0});
+        }
+        return out;
+    }
+    if (first == POPchoiceLibraries) {
+        for (int n = 1; n <= BASEideLibraryCount(); ++n) {
+            std::string text = entryName(n);
+            for (char& c : text)
+                c = char(std::tolower(static_cast<unsigned char>(c)));
+            out.push_back({std::move(text), uint32_t(n), BASEideLibraryFlag(n) != 0});
         }
         return out;
     }
@@ -201,7 +252,14 @@ void fldchoicelist::ok()
 {
     popchoice* p = popup;
     const uint32_t value = checkedValue();
-    if (p && p->first == POPchoiceNumberSet) {
+    if (p && p->first == POPchoiceLibraries) {
+        std::vector<bool> checked(size_t(std::max(getLineCount(), 0)), false);
+        for (int32_t line : selectedLines())
+            if (line >= 1 && line <= int32_t(checked.size()))
+                checked[size_t(line - 1)] = true;
+        POPapplyLibraryChoice(checked);
+        PRPpropertyChanged(POPcurrentEdit().propertyId, false);
+    } else if (p && p->first == POPchoiceNumberSet) {
         const auto& open = FCEeditors();
         if (p->editor && std::find(open.begin(), open.end(), p->editor) != open.end())
             FCEsetNumberSet(*p->editor, value);
@@ -325,3 +383,35 @@ intptr_t POPdockChoiceFactory(qpropedit& r) { return POPopenChoice(r, dockFirst,
 intptr_t POPlabelChoiceFactory(qpropedit& r) { return POPopenChoice(r, labelFirst, labelLast); }
 intptr_t POPtabsChoiceFactory(qpropedit& r) { return POPopenChoice(r, tabsFirst, tabsLast); }
 intptr_t POPbitChoiceFactory(qpropedit& r) { return POPopenChoice(r, POPchoiceBits, POPchoiceBits); }
+intptr_t POPlibraryChoiceFactory(qpropedit& r) { return POPopenChoice(r, POPchoiceLibraries, POPchoiceLibraries); }
+
+void POPapplyLibraryChoice(const std::vector<bool>& checked)
+{
+    const int count = std::min(int(checked.size()), BASEideLibraryCount());
+    for (int n = 1; n <= count; ++n) {
+        const bool open = BASEideLibraryFlag(n) != 0;
+        if (open && !checked[size_t(n - 1)]) {
+            libfile* library = openEntry(n);
+            // A close that is refused leaves the entry open.
+            if (!library || APPcloseLibrary(library, false))
+                BASEsetIdeLibraryFlag(n, 0);
+        } else if (!open && checked[size_t(n - 1)]) {
+            RTsetMode(0, false, false);
+            TASKsetCurrentTask(nullptr, true);
+            str255 path;
+            BASEideLibraryFile(n, path);
+            LIBopenOptions options;
+            options.interactive = true;
+            tqappfile* library = nullptr;
+            if (const int error = APPopenLibrary(library, path, FILEfolder(), options)) {
+                MSGokTextIcon(error, POPchoiceInfoIcon);
+                continue;
+            }
+            if (!library)
+                continue;
+            libfile::start(library, true, 0, nullptr, 0);
+            BASEsetIdeLibraryFlag(n, 1);
+        }
+    }
+    BASEsaveIdeLibraries();
+}

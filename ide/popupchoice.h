@@ -4,8 +4,9 @@
 // outside, the Return key); the file class editor opens it for a column's number set.
 //
 // The first number of the range says what the lines are: 338 the border flags (constant 346
-// first and exclusive), 400 the bits 1 to 32, 401 the same for the file class editor, 977 the
-// remote form events, anything else the constants first to last.
+// first and exclusive), 400 the bits 1 to 32, 401 the same for the file class editor, 402 the
+// design environment's start-up libraries (checked: open; leaving the list opens and closes them
+// to match), 977 the remote form events, anything else the constants first to last.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +19,9 @@
 class fileclasseditor;
 
 inline constexpr int32_t POPchoiceBorder = 338, POPchoiceBits = 400, POPchoiceNumberSet = 401,
-                         POPchoiceRemoteEvents = 977;
+                         POPchoiceLibraries = 402, POPchoiceRemoteEvents = 977;
+// The icon of the box that reports a library that would not open.
+inline constexpr int POPchoiceInfoIcon = 64;
 // The border flag listed first: checking or unchecking it clears the other lines.
 inline constexpr int32_t POPchoiceBorderFirst = 346, POPchoiceBorderLast = 349;
 // The list's own menu: its title text and items follow; command 1000 checks every line, any other
@@ -83,6 +86,10 @@ intptr_t POPdockChoiceFactory(qpropedit& record);
 intptr_t POPlabelChoiceFactory(qpropedit& record);
 intptr_t POPtabsChoiceFactory(qpropedit& record);
 intptr_t POPbitChoiceFactory(qpropedit& record);
+intptr_t POPlibraryChoiceFactory(qpropedit& record);
+// The start-up libraries made open and closed as the lines of their list say (line n: entry n);
+// the list is saved after.
+void POPapplyLibraryChoice(const std::vector<bool>& checked);
 
 // The choice of constants first to last (or a special range) at the record's corner.
 intptr_t POPopenChoice(qpropedit& record, int32_t first, int32_t last, bool exclusiveFirst = false);
