@@ -18,6 +18,9 @@
 #include "ide/inspectorgrid.h"
 #include "ide/inspectorwin.h"
 #include "exec/tasks.h"
+#include "external/compfield.h"
+#include "external/compstore.h"
+#include "notation/classitem.h"
 #include "library/idetable.h"
 #include "library/libbase.h"
 #include "library/libfile.h"
@@ -330,18 +333,17 @@ bool fldchoicelist::keyEvent(os::Win win, uint32_t message, const qkey& key, boo
 fldbasic* popchoice::contentFactory(FLDCREATE& record, int32_t& hMargin, int32_t& vMargin)
 {
     hMargin = vMargin = margin;
-    if (!multi)
-        return nullptr;
-    const std::vector<POPchoiceLine> lines = POPchoiceLines(first, last, current);
+    const std::vector<POPchoiceLine> lines = multi ? POPchoiceLines(first, last, current) : eventLines;
     if (lines.empty())
         return nullptr;
-    const int32_t most = first == POPchoiceNumberSet ? shownNumberSetLines : shownLines;
-    const bool scrolls = int32_t(lines.size()) > shownLines;
+    const int32_t limit = multi ? shownLines : POPeventShownLines;
+    const int32_t most = first == POPchoiceNumberSet ? shownNumberSetLines : limit;
+    const bool scrolls = int32_t(lines.size()) > limit;
     record.border.kind = popupBorderKind;
     record.rect = qrect{0, 0, int16_t(width - 2 * margin - 1), int16_t(startHeight - 2 * margin - 1)};
     if (scrolls)
         record.style |= FLDstyleVScroll;
-    auto* l = new fldchoicelist(&record, this);
+    auto* l = multi ? new fldchoicelist(&record, this) : new fldeventlist(&record, this);
     l->setDefaults();
     l->createWindow(record);
     l->fill(lines);
@@ -414,4 +416,104 @@ void POPapplyLibraryChoice(const std::vector<bool>& checked)
         }
     }
     BASEsaveIdeLibraries();
+}
+
+// ---- the events of a component field
+
+namespace {
+
+constexpr int remoteFormKind = 33;
+
+// "name:number" of a standard event line.
+POPchoiceLine standardLine(int text, const std::vector<int32_t>& current)
+{
+    str255 t;
+    RESloadString(text, t);
+    const std::string s = plain(t);
+    const size_t colon = s.rfind(':');
+    const int32_t number = colon == std::string::npos ? 0 : int32_t(std::atol(s.c_str() + colon + 1));
+    const bool on = std::find(current.begin(), current.end(), number) != current.end();
+    return {s.substr(0, colon), uint32_t(number), on};
+}
+
+std::vector<int32_t> listNumbers(fldval* value)
+{
+    std::vector<int32_t> out;
+    qlist* l = value && value->type() == fftList ? value->getList(false, false, false) : nullptr;
+    for (int32_t row = 1; l && row <= l->rowCount(); ++row) {
+        fldval cell;
+        l->getColVal(row, 1, fftInteger, 0, cell);
+        out.push_back(int32_t(cell.getLong()));
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<POPchoiceLine> POPeventLines(const extcompinst* instance, const std::vector<int32_t>& current)
+{
+    std::vector<POPchoiceLine> out{standardLine(POPeventClickText, current), standardLine(POPeventDoubleText, current)};
+    if (!instance || !instance->lib || !instance->entry)
+        return out;
+    extcomplib& lib = *instance->lib;
+    const extcompentry& entry = *instance->entry;
+    for (int32_t row = entry.first[EXTmemberEvents]; row >= 1 && row <= entry.last[EXTmemberEvents]; ++row) {
+        const int32_t number = EXTCOMPgetItemLong(lib, row);
+        std::string text;
+        if (number < 0) {
+            text = constName(-number);
+        } else {
+            str255 t;
+            EXTCOMPgetItemText(lib, row, t, true, false);
+            text = plain(t);
+        }
+        const bool on = std::find(current.begin(), current.end(), number) != current.end();
+        out.push_back({std::move(text), uint32_t(number), on});
+    }
+    return out;
+}
+
+void fldeventlist::checkedEvents(fldval& value)
+{
+    std::unique_ptr<qlist> chosen(new qlist(LSTstandard));
+    chosen->addColumn(nullptr, fftdesc{fftInteger, 0, 0});
+    for (int32_t line : selectedLines()) {
+        int32_t row = 0;
+        if (chosen->addRow(&row) || row < 1)
+            break;
+        fldval cell;
+        cell.setLong(int32_t(lineData(line)));
+        chosen->putColVal(row, 1, cell, false);
+    }
+    if (chosen->rowCount())
+        value.setList(chosen.release(), true, false);
+    else
+        value.setChar(str255("", STRtagInternal), 0);
+}
+
+void fldeventlist::ok()
+{
+    fldval value;
+    checkedEvents(value);
+    qpropedit& edit = POPcurrentEdit();
+    if (edit.inspector && PRPassignValue(value, *edit.inspector, edit.propertyId, 0, true))
+        PRPpropertyChanged(edit.propertyId, false);
+    POPcloseGridPopup();
+}
+
+intptr_t POPeventChoiceFactory(qpropedit& record)
+{
+    if (!record.inspector || record.inspector->entries.empty())
+        return 0;
+    const PRPentry& inspected = record.inspector->entries.front();
+    if (auto* cls = dynamic_cast<APPFMTclassItem*>(inspected.item); cls && cls->classKind() == remoteFormKind)
+        return POPopenChoice(record, POPchoiceRemoteEvents, POPchoiceRemoteEvents);
+    auto* field = static_cast<fldbasic*>(inspected.field);
+    auto* component = field && FLDisField(field) ? dynamic_cast<extcompfld*>(field) : nullptr;
+    if (!component)
+        return 0;
+    auto p = std::make_unique<popchoice>(0, 0, false);
+    p->width = widthFrom(record.x);
+    p->eventLines = POPeventLines(component->instance, listNumbers(record.value));
+    return POPopenFieldPopup(record, std::move(p));
 }

@@ -17,6 +17,7 @@
 #include "listfields/checklist.h"
 
 class fileclasseditor;
+class fldval;
 
 inline constexpr int32_t POPchoiceBorder = 338, POPchoiceBits = 400, POPchoiceNumberSet = 401,
                          POPchoiceLibraries = 402, POPchoiceRemoteEvents = 977;
@@ -61,6 +62,25 @@ public:
     popchoice* popup;
 };
 
+// The events of a component field: OK assigns the checked lines' events as a list (one integer
+// column), or an empty text when none is checked.
+class fldeventlist : public fldchoicelist {
+public:
+    using fldchoicelist::fldchoicelist;
+    void ok() override;
+    // The checked lines' events as the value OK assigns.
+    void checkedEvents(fldval& out);
+};
+
+struct extcompinst;
+// The event lines of a component: the two standard events (texts 15690 and 15691, "name:number"),
+// then the component's own, a built-in one (a negative number) by the name of its constant;
+// checked when the current list holds the event.
+std::vector<POPchoiceLine> POPeventLines(const extcompinst* instance, const std::vector<int32_t>& current);
+// The standard event lines' texts, and how many lines the event list shows before it scrolls.
+inline constexpr int POPeventClickText = 15690, POPeventDoubleText = 15691;
+inline constexpr int32_t POPeventShownLines = 10;
+
 class popchoice : public popfield {
 public:
     popchoice(int32_t first, int32_t last, bool multi) : first(first), last(last), multi(multi) {}
@@ -75,6 +95,8 @@ public:
     fileclasseditor* editor = nullptr;
     uint32_t current = 0;
     fldchoicelist* list = nullptr;
+    // Without multi: the component's event lines.
+    std::vector<POPchoiceLine> eventLines;
 };
 
 // The factories of the choice popups that the property table of popupeditors.cpp names.
@@ -87,6 +109,8 @@ intptr_t POPlabelChoiceFactory(qpropedit& record);
 intptr_t POPtabsChoiceFactory(qpropedit& record);
 intptr_t POPbitChoiceFactory(qpropedit& record);
 intptr_t POPlibraryChoiceFactory(qpropedit& record);
+// The events of the inspected component field; for a remote form class its events as bits.
+intptr_t POPeventChoiceFactory(qpropedit& record);
 // The start-up libraries made open and closed as the lines of their list say (line n: entry n);
 // the list is saved after.
 void POPapplyLibraryChoice(const std::vector<bool>& checked);

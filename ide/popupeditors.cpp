@@ -57,7 +57,7 @@ constexpr choiceproperty choiceProperties[] = {
     {246, POPbitChoiceFactory},       {467, POPtextStyleChoiceFactory}, {509, POPborderChoiceFactory},
     {577, POPmodifierChoiceFactory},  {875, POPstyleChoiceFactory},     {876, POPstyleChoiceFactory},
     {877, POPstyleChoiceFactory},     {878, POPstyleChoiceFactory},     {879, POPstyleChoiceFactory},
-    {961, POPlibraryChoiceFactory},   {1095, POPdockChoiceFactory},     {1105, POPlabelChoiceFactory},    {1118, POPtabsChoiceFactory},
+    {956, POPeventChoiceFactory},     {961, POPlibraryChoiceFactory},   {1095, POPdockChoiceFactory},     {1105, POPlabelChoiceFactory},    {1118, POPtabsChoiceFactory},
     // and those edited in a small form of their own
     {440, POPtabOrderFactory},        {724, POPformatFactory},          {725, POPformatFactory},
     {963, POPsettingFactory},         {948, POPpageTreeFactory},

@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 
 #include "core/keys.h"
+#include "fields/attributes.h"
 #include "fields/fldnums.h"
 #include "fields/tests/fixture.h"
 #include "fields/tree.h"
 #include "ide/popupchoice.h"
 #include "ide/popupeditors.h"
 #include "ide/popupgrids.h"
+#include "external/compfield.h"
+#include "external/compstore.h"
+#include "rows/qlist.h"
 #include "os/window.h"
 #include "platform/wnd.h"
 #include "platform/wndpaint.h"
@@ -156,6 +160,64 @@ TEST_F(ChoicePopup, TheBorderFlagsFirstLineStandsAlone)
     EXPECT_EQ(l->selectedLines(), (std::vector<int32_t>{3}));
     clickBox(l, 2);
     EXPECT_EQ(l->selectedLines(), (std::vector<int32_t>{2, 3}));
+}
+
+TEST_F(ChoicePopup, AComponentsEventsFollowTheTwoStandardOnesAndOKGivesTheirList)
+{
+    // A component with two events of its own: "changed" (21) and a built-in one (-905).
+    extcomplib lib;
+    lib.items = EXTCOMPnewItemList();
+    for (int32_t number : {21, -905}) {
+        fldval id;
+        id.setLong(number);
+        str80 text(number > 0 ? "changed:the value changed" : "", STRtagOs);
+        EXTCOMPappendItem(lib, id, 0, nullptr, &text);
+    }
+    extcompentry* entry = EXTCOMPgetComponent(lib, 7, false, false);
+    ASSERT_NE(entry, nullptr);
+    entry->first[EXTmemberEvents] = 1;
+    entry->last[EXTmemberEvents] = 2;
+    extcompinst component(&lib, 7, entry, nullptr);
+    const auto lines = POPeventLines(&component, {-6, 21});
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(texts(lines)[0], "Click");
+    EXPECT_EQ(int32_t(lines[0].data), -5);
+    EXPECT_EQ(int32_t(lines[1].data), -6);
+    EXPECT_EQ(lines[2].text, "changed");
+    EXPECT_FALSE(lines[3].text.empty()) << "a built-in event goes by its constant's name";
+    EXPECT_EQ(int32_t(lines[3].data), -905);
+    std::vector<bool> checked;
+    for (const auto& l : lines)
+        checked.push_back(l.checked);
+    EXPECT_EQ(checked, (std::vector<bool>{false, true, true, false}));
+    // Without events of its own only the standard two.
+    EXPECT_EQ(POPeventLines(nullptr, {}).size(), 2u);
+
+    auto p = std::make_unique<popchoice>(0, 0, false);
+    p->eventLines = lines;
+    qpropedit record;
+    record.x = 40;
+    record.y = 50;
+    POPcurrentEdit() = record;
+    ASSERT_NE(POPopenFieldPopup(record, std::move(p)), 0);
+    auto* events = dynamic_cast<fldeventlist*>(openList());
+    ASSERT_NE(events, nullptr);
+    EXPECT_EQ(events->selectedLines(), (std::vector<int32_t>{2, 3}));
+    fldval value;
+    events->checkedEvents(value);
+    ASSERT_EQ(value.type(), fftList);
+    qlist* list = value.getList(false, true, false);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->rowCount(), 2);
+    fldval cell;
+    list->getColVal(1, 1, fftInteger, 0, cell);
+    EXPECT_EQ(cell.getLong(), -6);
+    // None checked: an empty text.
+    events->checkEvery(false);
+    fldval none;
+    events->checkedEvents(none);
+    EXPECT_EQ(none.type(), fftChar);
+    EXPECT_TRUE(FLDvalueText(none).empty());
 }
 
 }  // namespace
