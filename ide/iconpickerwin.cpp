@@ -256,12 +256,13 @@ bool fldpickerbar::mouseEvent(os::Win win, uint32_t message, const qkey& key, qp
         return true;
     }
     toolobject* pressed = bar->capturing;
+    // A size entry is pressed through its group.
+    toolobject* holder = hit;
+    if (auto* radio = dynamic_cast<toolradio*>(hit))
+        holder = radio->group;
     const bool done = fldtoolbar::mouseEvent(win, message, key, point, flag);
     // A release over the control that was pressed is its click.
-    if (message == FLDmLeftUp && hit && pressed && (pressed == hit || pressed == dynamic_cast<toolobject*>(
-                                                                             dynamic_cast<toolradio*>(hit)
-                                                                                 ? dynamic_cast<toolradio*>(hit)->group
-                                                                                 : nullptr))) {
+    if (message == FLDmLeftUp && hit && pressed && (pressed == hit || pressed == holder)) {
         const auto& commands = barCommands()[this];
         if (const auto at = commands.find(hit->id); at != commands.end())
             picker->command(at->second);
@@ -436,7 +437,8 @@ void wndiconpicker::choose()
 void wndiconpicker::finish()
 {
     if (windowObject && XWNDisObject(windowObject)) {
-        const qrect r = XWNDwindowRectOf(windowObject->window, false, true);
+        qrect r;
+        XWNDgetWindowRect(windowObject, r);
         CFGsetRect(ICPsettingsGroup, CFGrect{r.left, r.top, r.right, r.bottom});
     }
     if (state)
@@ -529,6 +531,8 @@ void makeContent(wndiconpicker* w, const qrect& below, tqappfile* library)
     rec.rect = place;
     auto* list = new fldiconlist(&rec, w);
     list->setDefaults();
+    // The icons are only chosen here: not dragged away, renamed or deleted.
+    list->iconOptions |= ICONSoNoDrag | ICONSoNoRename | ICONSoNoDelete;
     list->createWindow(rec);
     w->list = list;
     FLDCREATE viewRec;

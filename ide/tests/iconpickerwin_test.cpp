@@ -25,6 +25,8 @@
 #include "windows/windesignsel.h"
 #include "menus/toolwindow.h"
 #include "platform/wnd.h"
+#include "platform/xwnd.h"
+#include "windows/dialogfields.h"
 #include "values/fldval.h"
 #include "windows/messageboxes.h"
 
@@ -157,11 +159,50 @@ TEST_F(IconPickerWindow, TheToolbarChoosesTheSizeAndOKAnswersTheIconAndKeepsTheS
     int32_t v = 0;
     EXPECT_EQ(CFGget(ICPsettingsGroup, ICPsetSizeKind, v, 0), 2);
     EXPECT_EQ(CFGget(ICPsettingsGroup, ICPsetShowIds, v, 0), 1);
-    // The next picker comes back with them.
+    // The next picker comes back with them, where the last one was.
     wndiconpicker* again = ICPopenPicker(create);
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->state->sizeKind, 2);
     EXPECT_TRUE(again->state->showIds);
+    const qrect area = WNDworkArea();
+    qrect moved{int16_t(area.left + 30), int16_t(area.top + 40), int16_t(area.left + 330), int16_t(area.top + 240)};
+    XWNDsetRect(again->windowObject, &moved);
+    send(again, FLDevClose);
+    wndiconpicker* third = ICPopenPicker(create);
+    ASSERT_NE(third, nullptr);
+    qrect kept;
+    XWNDgetWindowRect(third->windowObject, kept);
+    EXPECT_EQ(kept.left, moved.left);
+    EXPECT_EQ(kept.top, moved.top);
+}
+
+TEST_F(IconPickerWindow, TheLibrarysIconsWithoutALibraryLeaveNothingToChoose)
+{
+    ICPcreate create;
+    create.noAssign = true;
+    wndiconpicker* w = ICPopenPicker(create);
+    ASSERT_NE(w, nullptr);
+    // The source list's third row is the picker's library's icons.
+    EXPECT_TRUE(w->command(ICPcmdChooseSource, 3));
+    EXPECT_EQ(w->state->source, -1);
+    EXPECT_TRUE(w->state->pages.empty());
+    EXPECT_EQ(w->list->getLineCount(), 0);
+    auto* sources = dynamic_cast<toolcontainer*>(w->toolbar->control(ICPctlSources));
+    ASSERT_NE(sources, nullptr);
+    EXPECT_EQ(sources->value, "");
+    ICPchosenId() = 7;
+    send(w, FLDevOk);
+    EXPECT_EQ(ICPchosenId(), 0u) << "nothing was chosen";
+    EXPECT_EQ(ICPopenPickerWindow(), nullptr);
+    // The program's icons again: its first page.
+    w = ICPopenPicker(create);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->state->source, 0) << "a setting naming no source: the program's icons";
+    EXPECT_TRUE(w->command(ICPcmdSystemSource));
+    EXPECT_EQ(sources = dynamic_cast<toolcontainer*>(w->toolbar->control(ICPctlSources)), sources);
+    EXPECT_EQ(dynamic_cast<toolcontainer*>(w->toolbar->control(ICPctlSources))->value, "Rizuruvi");
+    EXPECT_EQ(dynamic_cast<toolcontainer*>(w->toolbar->control(ICPctlPages))->value, "Buttons");
+    EXPECT_EQ(w->list->getLineCount(), 2);
 }
 
 TEST_F(IconPickerWindow, AOnePicturePageShowsTheViewAndDisablesTheSizes)
