@@ -24,6 +24,7 @@
 #include "ide/tests/dfmaintfixture.h"
 #include "windows/windesignsel.h"
 #include "menus/toolwindow.h"
+#include "notation/classitem.h"
 #include "platform/wnd.h"
 #include "platform/xwnd.h"
 #include "windows/dialogfields.h"
@@ -297,6 +298,46 @@ TEST_F(IconPickerWindow, TheIconPropertiesOpenThePickerInTheirModes)
     EXPECT_EQ(w->state->mode, uint32_t(ICPmodeSmall));
     ASSERT_EQ(w->state->pages.size(), 1u);
     EXPECT_EQ(textOf(w->state->pages[0].name), "Buttons");
+}
+
+TEST_F(IconPickerWindow, TheChosenIconIsAssignedToTheInspectedClass)
+{
+    int32_t number = 0;
+    int kind = 0;
+    ASSERT_TRUE(library->findClassByName(internalText("wOrders"), number, kind, true, true));
+    RECREF ctx;
+    ctx.init(library.get());
+    PRPinspect(ctx, this, 0, new APPFMTclassItem(library.get(), number, kind, nullptr, 0), nullptr, true, false, false);
+    PRPgrid* grid = PRPcurrent();
+    ASSERT_NE(grid, nullptr);
+    fldval shown;
+    qpropedit record;
+    record.propertyId = 805;  // the window class's icon
+    record.value = &shown;
+    record.inspector = grid;
+    record.library = library.get();
+    ASSERT_NE(POPopenEditor(record, POPfactoryOf(805), false), 0);
+    wndiconpicker* w = ICPopenPickerWindow();
+    ASSERT_NE(w, nullptr);
+    w->list->setCurrentLine(2, true);
+    w->state->iconLine = 2;
+    send(w, FLDevOk);
+    fldvalbuf v;
+    PRPgetValue(v, *grid, 805, 0, nullptr);
+    EXPECT_EQ(v.getLong() & 0x0FFFFFFF, 11);
+    // The id comes back as the initial icon of the next picker for that property.
+    record.value = &v;
+    ASSERT_NE(POPopenEditor(record, POPfactoryOf(805), false), 0);
+    w = ICPopenPickerWindow();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->list->getCurrentLine(), 2);
+    // A picker whose inspector has gone assigns nothing.
+    PRPcloseWindow();
+    ICPchosenId() = 0;
+    w->list->setCurrentLine(1, true);
+    w->state->iconLine = 1;
+    send(w, FLDevOk);
+    EXPECT_EQ(ICPchosenId(), 10u);
 }
 
 }  // namespace
