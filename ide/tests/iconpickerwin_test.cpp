@@ -26,6 +26,9 @@
 #include "menus/toolwindow.h"
 #include "notation/classitem.h"
 #include "platform/wnd.h"
+#include "platform/gdicolours.h"
+#include "os/window.h"
+#include "os/display.h"
 #include "platform/xwnd.h"
 #include "windows/dialogfields.h"
 #include "values/fldval.h"
@@ -67,7 +70,7 @@ protected:
         const int32_t buttons = addPage(f, ICFpageRow16 | ICFpageRow32, "Buttons", 960, 80);
         f.addIcon(1, 10, buttons, 1, nullptr, -1, -1);
         f.addIcon(2, 11, buttons, 2, nullptr, -1, -1);
-        const int32_t splash = addPage(f, ICFpagePicture, "Splash", 50, 40);
+        const int32_t splash = addPage(f, ICFpagePicture, "Splash", 50, 40, os::toPixel(os::rgb(255, 0, 0)));
         f.addIcon(4, 20, splash, 1, nullptr, -1, -1);
         const int32_t cursors = addPage(f, ICFpageCells, "Cursors", 64, 32);
         f.addIcon(1, 30, cursors, 1, nullptr, -1, -1);
@@ -84,10 +87,12 @@ protected:
         FILEsetProgramFolder("");
         DataMaintTest::TearDown();
     }
-    static int32_t addPage(iconfile& f, uint32_t flags, const char* name, int32_t w, int32_t h)
+    static int32_t addPage(iconfile& f, uint32_t flags, const char* name, int32_t w, int32_t h, os::Pixel fill = 0)
     {
         f.setCurrentFlags(flags);
         f.makePageBitmaps(w, h, flags);
+        if (fill && f.workingNormal())
+            f.workingNormal()->fill(fill);
         int32_t page = 0;
         bool isNew = true;
         str255 text(name, STRtagInternal);
@@ -221,6 +226,25 @@ TEST_F(IconPickerWindow, AOnePicturePageShowsTheViewAndDisablesTheSizes)
     EXPECT_TRUE(entry(*w->toolbar, 4)->enabled);
     auto* group = dynamic_cast<toolgroup*>(w->toolbar->control(ICPctlSize));
     EXPECT_EQ(group->selected, entry(*w->toolbar, 4)) << "the selector shows the picture";
+    // The picture is drawn in the middle of the view, on the window colour (the picker moved
+    // where the display shows it).
+    const qrect inFrame{20, 20, 470, 370};
+    XWNDsetRect(w->windowObject, &inFrame);
+    os::Win win = FLDgetHwnd(w->view);
+    WNDupdateWindow(win);
+    os::Win top = win;
+    while (os::winParent(top))
+        top = os::winParent(top);
+    os::Rect topRect, client;
+    ASSERT_TRUE(os::winRect(top, topRect));
+    os::winClientRect(win, client);
+    auto shown = [&](int32_t x, int32_t y) {
+        const os::Point p = os::winClientToScreen(win, os::Point{x, y});
+        return os::displayWindowSurface(top)->get(p.x - topRect.left, p.y - topRect.top) & 0xFFFFFF;
+    };
+    const int32_t cx = (client.right - client.left) / 2, cy = (client.bottom - client.top) / 2;
+    EXPECT_EQ(shown(cx, cy), os::toPixel(os::rgb(255, 0, 0)) & 0xFFFFFF);
+    EXPECT_EQ(shown(cx + 30, cy), GDIgetRealColor(0x80000005u) & 0xFFFFFF) << "beside the picture";
     // A disabled size entry does nothing.
     click(*w->toolbar, *entry(*w->toolbar, 3));
     EXPECT_EQ(w->state->sizeKind, 1);
