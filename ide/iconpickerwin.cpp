@@ -151,6 +151,13 @@ bool fldiconlist::keyEvent(os::Win win, uint32_t message, const qkey& key, bool 
     return done;
 }
 
+void fldiconlist::currentLineChanged(int32_t now, int32_t old)
+{
+    fldicons::currentLineChanged(now, old);
+    if (picker && picker->state)
+        picker->state->iconLine = now;
+}
+
 void fldiconview::setIcon(uint32_t id, std::shared_ptr<os::Surface> shown)
 {
     iconId = id;
@@ -364,10 +371,13 @@ void wndiconpicker::refresh()
         auto data = newIconData();
         for (uint32_t id : state->icons)
             addIconRow(*data, id);
+        // The new lines' current line is the state's, whatever the list makes of them first.
+        const int line = state->iconLine;
         list->setIconList(data.get(), false, columnId, columnName);
         iconData = std::move(data);
-        if (state->iconLine)
-            list->setCurrentLine(state->iconLine, true);
+        if (line)
+            list->setCurrentLine(line, true);
+        state->iconLine = line;
         FLDshowWindow(list, true);
         if (view)
             FLDshowWindow(view, false);

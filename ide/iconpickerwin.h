@@ -41,6 +41,8 @@ public:
     fldiconlist(const FLDCREATE* record, wndiconpicker* picker) : fldicons(record, false), picker(picker) {}
     bool mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag) override;
     bool keyEvent(os::Win win, uint32_t message, const qkey& key, bool flag) override;
+    // The current icon is the picker's choice.
+    void currentLineChanged(int32_t now, int32_t old) override;
 
     wndiconpicker* picker;
 };

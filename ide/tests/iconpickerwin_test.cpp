@@ -156,8 +156,14 @@ TEST_F(IconPickerWindow, TheToolbarChoosesTheSizeAndOKAnswersTheIconAndKeepsTheS
     EXPECT_TRUE(w->state->showIds);
     EXPECT_TRUE(toggle->checked);
     EXPECT_NE(w->list->iconMode & ICONSmLabels, 0);
-    w->list->setCurrentLine(2, true);
-    w->state->iconLine = 2;
+    // A click on the second icon makes it the choice.
+    qrect item, icon, label;
+    w->list->itemRects(0, 1, item, icon, label);
+    const qpoint at{int16_t((icon.left + icon.right) / 2), int16_t((icon.top + icon.bottom) / 2)};
+    ASSERT_EQ(w->list->hitTest(at), 2);
+    w->list->mouseEvent(FLDgetHwnd(w->list), FLDmLeftDown, qkey{}, at, false);
+    w->list->mouseEvent(FLDgetHwnd(w->list), FLDmLeftUp, qkey{}, at, false);
+    EXPECT_EQ(w->state->iconLine, 2);
     ICPchosenId() = 0;
     send(w, FLDevOk);
     EXPECT_EQ(ICPchosenId(), 11u);
@@ -269,14 +275,26 @@ TEST_F(IconPickerWindow, AReceiverGetsTheIdWithItsSizeAndOtherEndingsChooseNothi
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->state->sizeKind, 2) << "the initial icon's size";
     EXPECT_EQ(w->list->getCurrentLine(), 2) << "the initial icon is current";
+    // A double click on an icon chooses it through the queue.
+    qrect item, icon, label;
+    w->list->itemRects(0, 0, item, icon, label);
+    const qpoint first{int16_t((icon.left + icon.right) / 2), int16_t((icon.top + icon.bottom) / 2)};
+    ASSERT_EQ(w->list->hitTest(first), 1);
+    w->list->mouseEvent(FLDgetHwnd(w->list), FLDmLeftDouble, qkey{}, first, false);
+    EXPECT_TRUE(target->got.empty());
+    EVTmainQueue()->process();
+    EXPECT_EQ(target->got, (std::vector<uint32_t>{0x20000000u | 10}));
+    EXPECT_EQ(ICPopenPickerWindow(), nullptr);
+    w = ICPopenPicker(create);
+    ASSERT_NE(w, nullptr);
     send(w, FLDevOk);
-    EXPECT_EQ(target->got, (std::vector<uint32_t>{0x20000000u | 11}));
+    EXPECT_EQ(target->got.back(), 0x20000000u | 11);
     // Cancel ends the picker and sends nothing.
     w = ICPopenPicker(create);
     ASSERT_NE(w, nullptr);
     send(w, FLDevCancel);
     EXPECT_EQ(ICPopenPickerWindow(), nullptr);
-    EXPECT_EQ(target->got.size(), 1u);
+    EXPECT_EQ(target->got.size(), 2u);
     // The one-picture page: the picture's own id.
     w = ICPopenPicker(create);
     ASSERT_NE(w, nullptr);
