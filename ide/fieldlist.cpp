@@ -19,6 +19,10 @@
 #include "library/libfile.h"
 #include "library/classref.h"
 #include "listfields/tabpane.h"
+#include "library/idetable.h"
+#include "notation/classitem.h"
+#include "print/printapi.h"
+#include "print/textprint.h"
 #include "os/input.h"
 #include "platform/xwnd.h"
 #include "values/fldval.h"
@@ -521,6 +525,86 @@ void WNDFLselectNode(TREEnode* node, bool extend)
     FLDMODupdateWindow(w);
 }
 
+namespace {
+
+void addPrintLines(const TREEnode* node, std::vector<std::string>& out)
+{
+    if (!node)
+        return;
+    const uint32_t depth = node->level > 1 ? uint32_t(node->level - 1) : 0;
+    out.push_back((depth ? escape(3, depth * WNDFLprintIndent) : std::string()) + node->text);
+    for (int32_t n = 1; n <= node->childCount(); ++n)
+        addPrintLines(node->childAt(n), out);
+}
+
+// The properties of the current node's object: the field's, or the class's for the root.
+void askForProperties(wndfieldlist& list)
+{
+    wndfieldtree& t = *list.tree;
+    fldwindesign* w = list.design();
+    TREEnode* node = t.nodeOfRow(t.listCurrentLine());
+    if (!w || !node)
+        return;
+    const bool isRoot = node == t.root;
+    fldbasic* field = isRoot ? nullptr : t.fieldOf(node);
+    if (!isRoot && !field)
+        return;
+    std::unique_ptr<APPFMTclassItem> classItem;
+    if (isRoot)
+        classItem = std::make_unique<APPFMTclassItem>(w->cls.library, w->cls.number,
+                                                      w->cls.library->getClassKind(w->cls.number), nullptr, 0);
+    fldvalbuf rootFlag;
+    rootFlag.setBool(isRoot ? fvbYes : fvbNo, 0);
+    BASEsendIdeEvent(WNDFLeventModifyField, nullptr, field, classItem.get(), &rootFlag, nullptr, nullptr, nullptr,
+                     WNDFLideReceiver);
+}
+
+}  // namespace
+
+std::vector<std::string> WNDFLprintLines()
+{
+    std::vector<std::string> out;
+    if (wndfieldlist* list = windowList())
+        addPrintLines(list->tree->root, out);
+    return out;
+}
+
+int WNDFLprint()
+{
+    wndfieldlist* list = windowList();
+    if (!list)
+        return 0;
+    const std::vector<std::string> lines = WNDFLprintLines();
+    int error = 0;
+    auto* printer = new pritextobj(str255(textOf(WNDFLtextPrintTitle).c_str(), STRtagInternal), error, false, true);
+    if (error == 0)
+        error = printer->openText(nullptr);
+    else
+        printer->close(true);
+    if (error) {
+        PRIreportError(error);
+        return error;
+    }
+    std::string subtitle = textOf(WNDFLtextPrintSubtitle);
+    if (const size_t dollar = subtitle.find('$'); dollar != std::string::npos && list->tree->root)
+        subtitle.replace(dollar, 1, list->tree->root->text);
+    printer->setSubtitle(str255(subtitle.c_str(), STRtagInternal));
+    printer->setColumns(std::string(), "1:P100", true);
+    for (const std::string& line : lines) {
+        if (error)
+            break;
+        error = printer->printCellText(str255(line.c_str(), STRtagInternal), 0, false);
+        printer->newLine();
+    }
+    printer->state |= PRIobjDeleteWhenClosed;
+    const int closed = printer->close(error != 0);
+    if (error == 0)
+        error = closed;
+    if (error)
+        PRIreportError(error);
+    return error;
+}
+
 bool WNDFLcommand(int command)
 {
     wndfieldlist* list = windowList();
@@ -550,6 +634,8 @@ bool WNDFLcommand(int command)
         t.mode ^= WNDFLmodeFull;
         buildTree(*list);
         return true;
+    case WNDFLcmdProperties: askForProperties(*list); return true;
+    case WNDFLcmdPrint: WNDFLprint(); return true;
     default: return false;
     }
 }

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "listfields/tree.h"
 #include "windows/dialogfields.h"
@@ -61,11 +62,20 @@ enum : uint8_t { WNDFLmodeIcons = 0x01, WNDFLmodeFull = 0x02, WNDFLmodeFrozen = 
 enum : uint8_t { WNDFLnodeSelectable = 0x01, WNDFLnodeSelected = 0x10 };
 // The commands of the window's menu and context menu.
 enum : int {
+    WNDFLcmdProperties = 997,
     WNDFLcmdIcons = 998,
     WNDFLcmdSaveSettings = 1000,
     WNDFLcmdExpandAll = 1001,
     WNDFLcmdFullMode = 1002,
+    WNDFLcmdPrint = 1003,
 };
+// The design environment's notification that the properties of a node's object are asked for,
+// and the receiver it goes to.
+inline constexpr const char* WNDFLeventModifyField = "$eb_modifyfld";
+inline constexpr int WNDFLideReceiver = 8;
+// The printed tree: its title and sub-title ("$": the class), and the indentation of a level.
+enum : int { WNDFLtextPrintTitle = 14347, WNDFLtextPrintSubtitle = 14348 };
+inline constexpr uint32_t WNDFLprintIndent = 20;
 
 // What a node stands for: the field (none for the root), its kind (0: a field) and its flags.
 struct WNDFLnode {
@@ -149,6 +159,11 @@ void WNDFLobjectChanged(fldbasic* field);
 void WNDFLselectNode(TREEnode* node, bool extend);
 // A command of the window's menus: true when it was one of the list's.
 bool WNDFLcommand(int command);
+// The lines the tree prints: every node's text, depth first, after an indentation escape of its
+// level (none for the root).
+std::vector<std::string> WNDFLprintLines();
+// Prints the tree through the text printer: 0 or the print error (which has been shown).
+int WNDFLprint();
 // Closes the window list.
 void WNDFLclose();
 

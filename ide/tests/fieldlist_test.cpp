@@ -23,6 +23,10 @@
 #include "ide/tests/designwindowfixture.h"
 #include "ide/tests/dfmaintfixture.h"
 #include "library/classref.h"
+#include "library/idetable.h"
+#include "library/openlibs.h"
+#include "library/services.h"
+#include "core/registry.h"
 #include "platform/xwnd.h"
 #include "windows/messageboxes.h"
 #include "windows/services.h"
@@ -293,6 +297,59 @@ TEST_F(FieldList, CommandsSwitchIconsAndFullModeAndKeepThemInTheSettings)
         ::setenv("XDG_CONFIG_HOME", old.c_str(), 1);
     else
         ::unsetenv("XDG_CONFIG_HOME");
+}
+
+// A design environment object as the library's table keeps it: a live object of the registry.
+struct ideObject {
+    ideObject() { REGenter(this, REGtag("TIDE"), 1); }
+    ~ideObject() { REGleave(this); }
+};
+
+TEST_F(FieldList, TheTreePrintsIndentedAndPropertiesAreAskedOfTheDesignEnvironment)
+{
+    fldwindesign* w = design();
+    ASSERT_NE(w, nullptr);
+    WNDFLattach(w, true);
+    wndfieldtree& t = *WNDFLwindowList()->tree;
+    if (t.mode & WNDFLmodeIcons)
+        ASSERT_TRUE(WNDFLcommand(WNDFLcmdIcons));
+    const std::vector<std::string> lines = WNDFLprintLines();
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0], t.root->text) << "the root at the left edge";
+    EXPECT_EQ(lines[1], std::string("\x1b\x03" "00000014#") + "eName") << "one level in: 20 units";
+    EXPECT_EQ(lines[3].substr(11), "eZip");
+    EXPECT_EQ(WNDFLprint(), 0);
+    EXPECT_TRUE(WNDFLcommand(WNDFLcmdPrint));
+
+    // The properties command tells the design environment's object, with whether it is the root.
+    struct call {
+        std::string method;
+        void* item;
+        bool root;
+    };
+    std::vector<call> calls;
+    const LIBservices saved = LIBserviceTable();
+    LIBservices s = saved;
+    ideObject receiver;
+    s.currentTask = [&receiver] { return static_cast<void*>(&receiver); };
+    s.ideCallMethod = [&calls](void*, const char* method, void* item, const std::vector<fldval*>& values, fldval*) {
+        calls.push_back({method, item, !values.empty() && values[0]->getBool() == fvbYes});
+    };
+    LIBsetServices(s);
+    LIBsetOption(0, 1);
+    ASSERT_TRUE(BASEregisterIdeObject(WNDFLideReceiver, str255("Design", STRtagOs), 0, str255(), false));
+    t.setListCurrentLine(t.rowOfNode(t.root->childAt(2)));
+    ASSERT_TRUE(WNDFLcommand(WNDFLcmdProperties));
+    t.setListCurrentLine(t.rowOfNode(t.root));
+    ASSERT_TRUE(WNDFLcommand(WNDFLcmdProperties));
+    BASEfreeIdeTables();
+    LIBsetOption(0, -1);
+    LIBsetServices(saved);
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].method, WNDFLeventModifyField);
+    EXPECT_FALSE(calls[0].root);
+    EXPECT_TRUE(calls[1].root);
+    EXPECT_NE(calls[1].item, nullptr) << "the root stands for the class";
 }
 
 class FieldListPages : public FieldList {
