@@ -559,6 +559,22 @@ void askForProperties(wndfieldlist& list)
                      WNDFLideReceiver);
 }
 
+// The methods of the current node's object: the field's line of the class, or, for the root,
+// the class's methods.
+void openMethods(wndfieldlist& list)
+{
+    wndfieldtree& t = *list.tree;
+    fldwindesign* w = list.design();
+    TREEnode* node = t.nodeOfRow(t.listCurrentLine());
+    if (!w || !node || !CLASSREF::exists(w->cls))
+        return;
+    if (fldbasic* field = node == t.root ? nullptr : t.fieldOf(node)) {
+        WINSTopenFieldMethods(*w, field);
+        return;
+    }
+    MEDopenClass(w->cls.library, w->cls.number, nullptr);
+}
+
 }  // namespace
 
 std::vector<std::string> WNDFLprintLines()
@@ -636,6 +652,7 @@ bool WNDFLcommand(int command)
         return true;
     case WNDFLcmdProperties: askForProperties(*list); return true;
     case WNDFLcmdPrint: WNDFLprint(); return true;
+    case WNDFLcmdMethods: openMethods(*list); return true;
     default: return false;
     }
 }

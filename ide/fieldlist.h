@@ -68,6 +68,7 @@ enum : int {
     WNDFLcmdExpandAll = 1001,
     WNDFLcmdFullMode = 1002,
     WNDFLcmdPrint = 1003,
+    WNDFLcmdMethods = 999,
 };
 // The design environment's notification that the properties of a node's object are asked for,
 // and the receiver it goes to.

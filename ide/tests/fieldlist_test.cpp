@@ -352,6 +352,41 @@ TEST_F(FieldList, TheTreePrintsIndentedAndPropertiesAreAskedOfTheDesignEnvironme
     EXPECT_NE(calls[1].item, nullptr) << "the root stands for the class";
 }
 
+TEST_F(FieldList, TheMethodsCommandOpensTheFieldsLineOrTheClassesMethods)
+{
+    fldwindesign* w = design();
+    ASSERT_NE(w, nullptr);
+    WNDFLattach(w, true);
+    wndfieldtree& t = *WNDFLwindowList()->tree;
+    auto editors = [] {
+        std::vector<methodeditor*> out;
+        MEDforEachEditor([&out](methodeditor& e) {
+            out.push_back(&e);
+            return true;
+        });
+        return out;
+    };
+    ASSERT_TRUE(editors().empty());
+    fldbasic* city = field(w, 2);
+    ASSERT_NE(city, nullptr);
+    t.setListCurrentLine(t.rowOfNode(t.nodeOf(city)));
+    ASSERT_TRUE(WNDFLcommand(WNDFLcmdMethods));
+    ASSERT_EQ(editors().size(), 1u);
+    methodeditor& e = *editors().front();
+    EXPECT_EQ(e.cls.number, w->cls.number);
+    EXPECT_EQ(e.group, int16_t(city->classWord & 0xFFFF)) << "the field's own line";
+    // The root: the class's own methods.
+    t.setListCurrentLine(t.rowOfNode(t.root));
+    ASSERT_TRUE(WNDFLcommand(WNDFLcmdMethods));
+    ASSERT_FALSE(editors().empty());
+    EXPECT_EQ(editors().front()->group, MEDgroupNone) << "no field's line";
+    MEDforEachEditor([](methodeditor& ed) {
+        if (xwnd* o = ed.getWindowObject())
+            XWNDclose(o, 1, 0);
+        return true;
+    });
+}
+
 class FieldListPages : public FieldList {
 protected:
     void SetUp() override
