@@ -22,7 +22,8 @@ constexpr int32_t entryField = 2, clearField = 3;
 constexpr int32_t eventPopupEnds = 42;
 // The modifier names: of platform 0 (key mode), and of this platform.
 constexpr int textAlt0 = 28, textCtrl0 = 29, textAlt = 30, textCtrl = 31, textShift = 32;
-constexpr uint8_t lastFunctionKey = 16;
+// A menu line's key text names function keys F1 to F15 only: a higher one would be kept as "F".
+constexpr uint8_t lastFunctionKey = 15;
 
 const FLDCREATE* popupRecord()
 {

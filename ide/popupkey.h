@@ -1,5 +1,5 @@
 // ide/popupkey: the popup that catches a menu line's shortcut key. Pressing a key that can be a
-// shortcut (a function key, or a character with Ctrl or Alt) shows its name in the entry; Delete
+// shortcut (F1 to F15, or a character with Ctrl or Alt) shows its name in the entry; Delete
 // empties it, as the clear button does; any other key only beeps. OK assigns the name shown (a
 // refused one keeps the popup open).
 #pragma once

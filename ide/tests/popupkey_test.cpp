@@ -100,7 +100,8 @@ TEST_F(KeyPopup, KeysThatCanBeShortcutsShowTheirNamesAndOtherKeysBeep)
     press(w, qkey::qkeyChar('a', false, false, false));
     press(w, qkey::qkeyChar('A', true, false, false));
     press(w, qkey::qkeyVirtual(VCHhome, false, false, false));
-    EXPECT_EQ(beeps, 3);
+    press(w, qkey::qkeyVirtual(16, false, false, false));
+    EXPECT_EQ(beeps, 4) << "F16 is no key a menu line keeps";
     EXPECT_EQ(w->entry->str(), "Shift+F2");
     // Delete empties the entry, and so does the clear button.
     press(w, qkey::qkeyVirtual(VCHdelete, false, false, false));
