@@ -508,7 +508,9 @@ intptr_t fldcombo::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr
 
 bool fldcombo::keyEvent(os::Win win, uint32_t message, const qkey& key, bool flag)
 {
-    const bool hot = (stateFlags & FLDsHot) || (entry && (entry->stateFlags & FLDsHot));
+    // Under the never-shown frame of server mode no field is hot: the focus field takes the keys.
+    const bool hot = (stateFlags & FLDsHot) || (entry && (entry->stateFlags & FLDsHot)) ||
+                     (APPserverMode() && FLDglobals().focus == this);
     if (message != FLDmKeyDown || FLDisDisabled(this) || inDesign() || !hot || !entry)
         return fldbasic::keyEvent(win, message, key, flag);
     const uint8_t v = key.isVirtual() ? key.getVChar() : 0;

@@ -17,6 +17,7 @@
 #include "fields/fldnums.h"
 #include "fields/services.h"
 #include "fields/tests/fixture.h"
+#include "platform/shell.h"
 #include "rows/qlist.h"
 #include "values/fldval.h"
 
@@ -436,6 +437,25 @@ TEST_F(Combos, TheEntryShowsItsVariableAndWritesTheChosenOrTypedTextBackWhenLeft
     key(c, VCHdown);
     leave();
     EXPECT_EQ(held(), "teal");
+    delete c;
+}
+
+// Under the never-shown frame of server mode no field is hot: the box that is the focus field
+// takes the typed keys as its entry would; outside server mode a box that is not hot takes none.
+TEST_F(Combos, InServerModeTheFocusBoxTakesTheKeysThoughNoFieldIsHot)
+{
+    fldcombobound* c = make({"Airport", "Station"}, 0);
+    const bool wasServer = APPswitchState().serverMode;
+    for (bool server : {false, true}) {
+        SCOPED_TRACE(server);
+        APPswitchState().serverMode = server;
+        focus(c);
+        FLDsetHotField(nullptr);
+        c->setEntryText("");
+        type(c, "Gare");
+        EXPECT_EQ(c->entryText(), server ? "Gare" : "");
+    }
+    APPswitchState().serverMode = wasServer;
     delete c;
 }
 
