@@ -626,5 +626,6 @@ TEST_F(Fields, StatusEventsReachTheMethodOfADisabledField)
     for (const fldtest::Seen& s : seen)
         if (s.code >= FLDevDisabled && s.code <= FLDevShown)
             status.emplace_back(s.code, s.field);
-    EXPECT_EQ(status, (std::vector<std::pair<int32_t, fldbasic*>>{{FLDevDisabled, told}, {FLDevHidden, told}, {FLDevShown, told}, {FLDevEnabled, told}}));
+    using told_t = std::vector<std::pair<int32_t, fldbasic*>>;
+    EXPECT_EQ(status, (told_t{{FLDevDisabled, told}, {FLDevHidden, told}, {FLDevShown, told}, {FLDevEnabled, told}}));
 }
