@@ -508,7 +508,9 @@ intptr_t fldcombo::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr
 
 bool fldcombo::keyEvent(os::Win win, uint32_t message, const qkey& key, bool flag)
 {
-    const bool hot = (stateFlags & FLDsHot) || (entry && (entry->stateFlags & FLDsHot));
+    // Under the never-shown frame of server mode no field is hot: the focus field takes the keys.
+    const bool hot = (stateFlags & FLDsHot) || (entry && (entry->stateFlags & FLDsHot)) ||
+                     (APPserverMode() && FLDglobals().focus == this);
     if (message != FLDmKeyDown || FLDisDisabled(this) || inDesign() || !hot || !entry)
         return fldbasic::keyEvent(win, message, key, flag);
     const uint8_t v = key.isVirtual() ? key.getVChar() : 0;
@@ -595,17 +597,18 @@ void fldcombo::redraw(bool update)
 bool fldcombo::sendEventToOwner(fldevent& event, qevent*& result)
 {
     fldbasic* about = event.field();
+    // The box is being left: the entry writes its text back, whichever field the event that
+    // takes the focus away names (a click on a button names the button); a refusal keeps the
+    // focus here.
+    if (!result && event.code == FLDevForward && entry) {
+        entry->entryEvent(event, result);
+        if (result)
+            return true;
+        return fldbasic::sendEventToOwner(event, result);
+    }
     if (!result && (about == this || (entry && about == entry))) {
         switch (event.code) {
         case FLDevFocused: refreshData(true); break;
-        case FLDevForward:
-            // The entry writes its text back; a refusal keeps the focus here.
-            if (entry) {
-                entry->entryEvent(event, result);
-                if (result)
-                    return true;
-            }
-            break;
         case FLDevDisabled:
             if (dropped) {
                 cancelled = true;

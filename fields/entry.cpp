@@ -198,10 +198,12 @@ bool flded::canEditNow() const
         return true;
     // Under the never-shown frame of server mode no field is hot, yet the keys that methods queue
     // go to the focus field as typed keys would.
-    if (APPserverMode() && FLDglobals().focus == this)
+    const bool server = APPserverMode();
+    if (server && FLDglobals().focus == this)
         return true;
+    // The entry of a combo box edits while its box is hot, or is the focus field in server mode.
     return parent && (parent->kind == FLDkindCombo || parent->kind == 1084 || parent->kind == 1085) &&
-           (parent->stateFlags & FLDsHot);
+           ((parent->stateFlags & FLDsHot) || (server && FLDglobals().focus == parent));
 }
 
 bool flded::numericAccepts(unsigned char ch) const

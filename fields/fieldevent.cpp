@@ -412,7 +412,10 @@ bool fldevent::callEventMethod(fldbasic* F, fldbasic*, qevent*& out)
 {
     out = nullptr;
     FLDglobalState& g = FLDglobals();
-    if (g.eventSuppression > 0 || code == 0 || code > FLDevLastForMethods || !FLDacceptsInput(F))
+    // The status events tell of a change of state, not of input: a field that was just disabled
+    // (or is hidden or shown while disabled) no longer accepts input, yet hears them.
+    bool status = code >= FLDevDisabled && code <= FLDevShown;
+    if (g.eventSuppression > 0 || code == 0 || code > FLDevLastForMethods || (!FLDacceptsInput(F) && !status))
         return true;
     switch (code) {
     case FLDevFocused:

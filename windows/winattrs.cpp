@@ -409,8 +409,8 @@ bool WINSTattribute(void* level, notationitem* item, int m1, int m2, int m3, not
         return false;
     switch (m1) {
     case NOTidRedraw:
-        // Without flags the name is the field base's.
-        if (m2 != opGet || params.count() == 0)
+        // Called without flags it refreshes every field from its data, as its first flag does.
+        if (m2 != opGet)
             return false;
         SUBWINredrawField(w, nullptr, redrawFlag(params, 1, true), redrawFlag(params, 2, false),
                           redrawFlag(params, 3, false));

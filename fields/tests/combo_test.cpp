@@ -17,6 +17,7 @@
 #include "fields/fldnums.h"
 #include "fields/services.h"
 #include "fields/tests/fixture.h"
+#include "platform/shell.h"
 #include "rows/qlist.h"
 #include "values/fldval.h"
 
@@ -436,6 +437,51 @@ TEST_F(Combos, TheEntryShowsItsVariableAndWritesTheChosenOrTypedTextBackWhenLeft
     key(c, VCHdown);
     leave();
     EXPECT_EQ(held(), "teal");
+    delete c;
+}
+
+// The box is left for a click on another field: the event that forwards the leaving names that
+// field, yet the entry writes its typed text back all the same.
+TEST_F(Combos, TheTypedTextIsWrittenBackWhenAClickElsewhereLeavesTheBox)
+{
+    const FVALREF town(REFkindHash, textHash);
+    fldval v;
+    v.setCharData(STRtagOs, "", 0, 0);
+    DMputFieldVal(town, v);
+    fldcombobound* c = make({"Airport", "Station"}, 0);
+    fldtest::RecField* other = addField(window, 2, qrect{10, 60, 109, 79});
+    c->setDataRef(town);
+    focus(c);
+    type(c, "Pier");
+    fldevent left(FLDevForward, other, nullptr, nullptr, 0, false, 0, nullptr);
+    left.forwardedCode = FLDevQueuedClick;
+    qevent* out = nullptr;
+    c->sendEventToOwner(left, out);
+    EXPECT_EQ(out, nullptr);
+    fldval held;
+    DMgetFieldVal(town, 0, 0, held);
+    str255 t;
+    held.getChar(t);
+    EXPECT_EQ(std::string(t.cstring(STRtagOs), size_t(t.length())), "Pier");
+    delete c;
+}
+
+// Under the never-shown frame of server mode no field is hot: the box that is the focus field
+// takes the typed keys as its entry would; outside server mode a box that is not hot takes none.
+TEST_F(Combos, InServerModeTheFocusBoxTakesTheKeysThoughNoFieldIsHot)
+{
+    fldcombobound* c = make({"Airport", "Station"}, 0);
+    const bool wasServer = APPswitchState().serverMode;
+    for (bool server : {false, true}) {
+        SCOPED_TRACE(server);
+        APPswitchState().serverMode = server;
+        focus(c);
+        FLDsetHotField(nullptr);
+        c->setEntryText("");
+        type(c, "Gare");
+        EXPECT_EQ(c->entryText(), server ? "Gare" : "");
+    }
+    APPswitchState().serverMode = wasServer;
     delete c;
 }
 

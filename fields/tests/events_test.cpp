@@ -598,3 +598,34 @@ TEST_F(Fields, KeyNoFieldTakesRunsTheShortcutOfAMenuLine)
     EXPECT_EQ(asked.size(), 2u);
     FLDsetServices(saved);
 }
+
+// A field with status events on hears that it was disabled, hidden, shown and enabled again:
+// the events reach its method although the field no longer accepts input; a field without the
+// switch hears none of them.
+TEST_F(Fields, StatusEventsReachTheMethodOfADisabledField)
+{
+    auto* w = openWindow();
+    RecField* told = addField(w, 1, qrect{10, 10, 109, 29});
+    RecField* quiet = addField(w, 2, qrect{10, 40, 109, 59});
+    told->optionFlags = FLDoStatusEvents;
+    settle();
+    seen.clear();
+    for (RecField* f : {told, quiet}) {
+        FLDenable(f, false);
+        runQueue();
+        EXPECT_FALSE(FLDacceptsInput(f));
+        FLDshowWindow(f, false);
+        runQueue();
+        FLDshowWindow(f, true);
+        runQueue();
+        FLDenable(f, true);
+        runQueue();
+    }
+    // (The focus moving off the disabled field is told too; only the status events count here.)
+    std::vector<std::pair<int32_t, fldbasic*>> status;
+    for (const fldtest::Seen& s : seen)
+        if (s.code >= FLDevDisabled && s.code <= FLDevShown)
+            status.emplace_back(s.code, s.field);
+    using told_t = std::vector<std::pair<int32_t, fldbasic*>>;
+    EXPECT_EQ(status, (told_t{{FLDevDisabled, told}, {FLDevHidden, told}, {FLDevShown, told}, {FLDevEnabled, told}}));
+}

@@ -268,6 +268,38 @@ TEST_F(WindowInstances, TheTitleIsReadAndReplacedAsItsCalculation)
     EXPECT_EQ(textOf(text), "Now 8");
 }
 
+// The window's redraw refreshes its fields from their data whether it is called without flags,
+// when its first flag is on by default, or with the flag given; with the flag off nothing changes.
+TEST_F(WindowInstances, TheWindowsRedrawWithoutFlagsRefreshesItsFieldsFromTheirData)
+{
+    fldwininst* w = nullptr;
+    ASSERT_EQ(open("wOrders", "", w), 0);
+    auto* customer = dynamic_cast<flded*>(w->firstChild);
+    ASSERT_NE(customer, nullptr);
+    ASSERT_TRUE(DMresolveName(ctx, str255("#11", STRtagInternal), customer->dataRef, false));
+    struct Case {
+        int32_t value;
+        int flag;  // -1: none given
+        const char* shown;
+    };
+    // (A hash variable of this number holds a number.)
+    const Case cases[] = {{5, -1, "5"}, {6, 0, "5"}, {7, 1, "7"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        fldval value, flag, result;
+        value.setLong(c.value);
+        DMputFieldVal(customer->dataRef, value);
+        flag.setLong(c.flag);
+        fldval* values[1] = {&flag};
+        notationparams params(nullptr, &ctx, c.flag < 0 ? nullptr : values, c.flag < 0 ? NOTnoParams : -1);
+        ASSERT_TRUE(WINSTattribute(w->windowInstance(), nullptr, NOTidRedraw, 0, 0, params, result));
+        EXPECT_EQ(result.getBool(), fvbYes);
+        str255 text;
+        ASSERT_TRUE(FLDgetText(customer, text));
+        EXPECT_EQ(textOf(text), c.shown);
+    }
+}
+
 TEST_F(WindowInstances, EventsOfAWindowAndItsFieldsTakeTheRoadThroughItsMethods)
 {
     fldwininst* w = nullptr;
