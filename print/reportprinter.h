@@ -279,6 +279,8 @@ private:
     void initPageSetup();
     void takePageSetup(std::unique_ptr<PRIjob> job);
     void collectRef(const FVALREF& ref);
+    // The variables and columns a stored calculation of a field reads (of the given form).
+    void collectCalculationRefs(const repfield& f, int form);
     void addAccumulator(const FVALREF& ref);
     void measureLines();
     bool aggregateOf(const FVALREF* ref, int kind, int section, fldval& out);

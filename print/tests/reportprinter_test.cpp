@@ -55,6 +55,34 @@ TEST_F(ReportRunTest, SubtotalsShowTheGroupsAggregatesAndTheTotalsEveryRecord)
     EXPECT_EQ(joined(printed()), "10 20 30 2 a 5 1 6 2 b 36 9 20");
 }
 
+TEST_F(ReportRunTest, ASubtotalsTextShowsTheGroupsLastRecordOfWhatItsCalculationsRead)
+{
+    // "last [n]" where n (a local, number 5) is neither a sort field nor a data name: the
+    // subtotal reads it at the group's last record, and the new record has it back afterwards.
+    const std::string stored = std::string("last ") + char(0x1F) + char(0x80 | REFkindLocal) + char(5) + "]";
+    data.calcs[stored] = [](fakeData& d, fldval& out) { setText(out, ("last " + textOf(d.vars[5])).c_str()); };
+    reportClass c;
+    c.marker(REPsecRecord, 1);
+    c.data(2, 4);
+    c.data(2, 5, {}, 0, 3000);
+    c.marker(REPsecLastSubtotal, 3);
+    c.text(4, "");
+    WRFMTsetColumnBytes(c.format->fieldRecordAt(true), WRfldText, stored);
+    c.marker(REPsecEnd, 5);
+    sortOn(1, 1);
+    start(c);
+    const struct {
+        const char* group;
+        double no, amount;
+    } rows[] = {{"a", 1, 10}, {"a", 2, 20}, {"b", 3, 5}};
+    for (const auto& r : rows) {
+        data.set(5, r.no);
+        groupRecord(r.group, r.amount);
+    }
+    end();
+    EXPECT_EQ(joined(printed()), "10 1 20 2 last 2 5 3 last 3");
+}
+
 TEST_F(ReportRunTest, AnAggregateKindAloneTotalsTheFieldWithoutBracketingNegatives)
 {
     // The field's aggregate property stores the kind and marks flag 20; the field is totalled.
