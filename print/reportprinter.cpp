@@ -134,6 +134,7 @@ int repprintobj::close(bool force)
         return 0;  // a method of the destruct ended the print: the close under way goes on
     const std::int32_t pending = pendingError;
     pendingError = 0;
+    restoreHiddenTotals();
     if (constructed && instance) {
         constructed = false;
         destructing = true;

@@ -240,6 +240,40 @@ TEST_F(ReportRunTest, SuppressedRepeatsAndHiddenLines)
     EXPECT_EQ(joined(printed()), "a n1 3  b 5 2");
 }
 
+TEST_F(ReportRunTest, AHiddenTotalDoesNotCountButItsDataNameKeepsItsValue)
+{
+    // A note (#5) hides its line, and with it the charge (#4) totalled on that line.
+    reportClass c;
+    c.marker(REPsecRecord, 1);
+    c.data(2, 1);
+    c.data(3, 5, {REPflagHideLine});
+    c.data(3, 4, {REPflagTotalled}, 0, 3000);
+    c.marker(REPsecLastSubtotal, 4);
+    c.data(5, 4, {REPflagTotalled});
+    c.data(5, 4, {}, 0, 4500);  // the group's last record, not a total
+    c.marker(REPsecTotals, 6);
+    c.data(7, 4, {REPflagTotalled}, REPaggCount);
+    c.marker(REPsecEnd, 8);
+    sortOn(1, 1);
+    params.recordCopies = 2;
+    start(c);
+    const struct {
+        const char* job;
+        const char* note;
+        double charge;
+    } rows[] = {{"a", "n1", 3}, {"a", "", 4}, {"b", "", 5}};
+    for (const auto& r : rows) {
+        data.setText(1, r.job);
+        data.setText(5, r.note);
+        data.set(4, r.charge);
+        record();
+        EXPECT_FALSE(data.vars[4].isNull()) << r.job << r.note;
+        EXPECT_EQ(data.number(4), r.charge) << "printing a record leaves its values as they were";
+    }
+    end();
+    EXPECT_EQ(joined(printed()), "a n1 3 a n1 3 a a 3 4 b b 0 5 1");
+}
+
 TEST_F(ReportRunTest, ConstructionSettlesColumnsAndExportRuns)
 {
     const struct {
