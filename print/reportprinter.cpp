@@ -13,6 +13,7 @@
 #include "print/repinst.h"
 #include "print/prinums.h"
 #include "library/instance.h"
+#include "library/libfile.h"
 #include "windows/wrfmt.h"
 
 namespace {
@@ -249,9 +250,22 @@ void repprintobj::measureLines()
             lineHeights[i] = REPdefaultLineHeight;
 }
 
+// Calendar weeks begin on the library's first day of the week. A library keeps no fiscal year
+// start, so fiscal periods are those of the calendar year.
+void repprintobj::takeLibraryDates()
+{
+    libfile* library = params.cls.library;
+    breaks.hasLibrary = library != nullptr;
+    const int stored = libfile::firstDayOfWeek(library);  // kSunday (1) to kSaturday (7); 0 when not set
+    breaks.firstDayOfWeek = stored >= 1 && stored <= 7 ? stored - 1 : 0;
+    breaks.fiscalMonth = 1;
+    breaks.fiscalDay = 0;
+}
+
 int repprintobj::scanClass()
 {
     scanned = true;
+    takeLibraryDates();
     printMethods.clear();
     values.clear();
     accumulators.clear();

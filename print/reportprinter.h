@@ -282,6 +282,7 @@ private:
     void initPageSetup();
     void takePageSetup(std::unique_ptr<PRIjob> job);
     void collectRef(const FVALREF& ref);
+    void takeLibraryDates();
     // The variables and columns a stored calculation of a field reads (of the given form).
     void collectCalculationRefs(const repfield& f, int form);
     void addAccumulator(const FVALREF& ref);
