@@ -670,7 +670,7 @@ TEST_F(ReportRunTest, DisplayFormatsAndNumberRulesShapeTheValuesPrinted)
     reportClass c;
     c.marker(REPsecRecord, 1);
     c.data(2, 4);
-    WRFMTsetColumnBytes(c.format->fieldRecordAt(true), REPcolDisplayFormat, "#,##0.00");
+    c.displayFormat("#,##0.00");
     c.data(2, 4, {REPflagThousands, REPflagBrackets}, 0, 3000);
     c.data(2, 4, {REPflagNeverPrint}, 0, 4500);
     c.marker(REPsecEnd, 3);
@@ -1032,7 +1032,7 @@ TEST_F(ReportValuesTest, FieldsPrintTheirEvaluatedValues)
             c.calculated(2, k.dataName, k.calculation, k.display);
         else {
             c.data(2, k.dataName);
-            WRFMTsetColumnBytes(c.format->fieldRecordAt(true), REPcolDisplayFormat, k.display);
+            c.displayFormat(k.display);
         }
         c.marker(REPsecEnd, 3);
         run(c, {{1234, 10}, {7, 3}});
