@@ -30,6 +30,15 @@ constexpr std::uint8_t mapReference = 2;
 
 bool startsReference(std::uint8_t b) { return b == TOKlongRef || b >= 0x80; }
 
+// Whether a variable holds a plain value (text, number, date, picture, ...): a list, a row or an
+// object a text reads is not swapped for a copy of itself while a subtotal prints.
+bool holdsPlainValue(repdata& data, const FVALREF& ref)
+{
+    fldvalbuf v;
+    data.read(ref, v);
+    return v.type() >= fftEmpty && v.type() <= fftBinary;
+}
+
 }  // namespace
 
 // ---- the run's context ----
@@ -206,7 +215,7 @@ void repprintobj::collectCalculationRefs(const repfield& f, int form)
             std::int32_t next = n;
             if (!ref.readTokens(ctx, s, p, next) || next <= p)
                 break;
-            if (ref.getKind() != REFkindHash)
+            if (ref.getKind() != REFkindHash && holdsPlainValue(*data, ref))
                 collectRef(ref);
             p = next;
         }
