@@ -50,6 +50,17 @@ bool sameLeadingText(fldval& a, fldval& b, double amount, bool ignoreCase)
 
 bool isNumberType(std::int32_t type) { return type == fftSequence || type == fftNumber || type == fftInteger; }
 
+// The day number of a day on which weeks begin, for the library's first day of the week (0 based
+// from Sunday): weeks are counted from it whatever day the day numbers start on.
+std::int32_t weekStartDay(int firstDayOfWeek)
+{
+    const int wanted = firstDayOfWeek >= 1 && firstDayOfWeek <= 6 ? firstDayOfWeek : 7;  // 1 Monday ... 7 Sunday
+    std::int32_t d = 0;
+    while (d < 6 && DATEdayOfWeek(d) != wanted)
+        ++d;
+    return d;
+}
+
 }  // namespace
 
 bool REPgroupIndex(double x, double amount, double start, bool roundUp, std::int64_t& group)
@@ -122,7 +133,7 @@ bool REPdateGroupEqual(int code, const datestamptype& a, const datestamptype& b,
         if (!context.hasLibrary)
             return true;
         const int span = code == REPgroupLibraryWeek ? 7 : 14;
-        const int w = context.firstDayOfWeek + 1;
+        const std::int32_t w = weekStartDay(context.firstDayOfWeek);
         return floorDiv(da - w, span) == floorDiv(db - w, span);
     }
     default: break;

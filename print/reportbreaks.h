@@ -37,9 +37,10 @@ struct REPbreakContext {
     std::int32_t weekReference = 0;
     bool captureReference = true;
     bool hasLibrary = false;
-    int firstDayOfWeek = 0;  // 0 based
+    int firstDayOfWeek = 0;  // 0 Sunday ... 6 Saturday
+    // A fiscal year runs from the day after this one; day 0 of month 1 makes it the calendar year.
     int fiscalMonth = 1;
-    int fiscalDay = 1;
+    int fiscalDay = 0;
 };
 
 // floor((x - start) / amount), or the ceiling with roundUp; false when the amount is 0.

@@ -1,10 +1,13 @@
 // print/reportfield: reading a report class's fields for the report printer.
 #include "print/reportfield.h"
 
+#include <algorithm>
+
 #include "print/repinherit.h"
 
 #include "calc/fieldref.h"
 #include "rows/crb.h"
+#include "windows/fieldmake.h"
 #include "windows/winnums.h"
 #include "windows/wrfmt.h"
 
@@ -61,8 +64,7 @@ void REPreadField(wrfmt& f, repfield& out, const RECREF* context)
     out.sectionHeight = r->getLong(REPcolSectionHeight);
     out.calculation = WRFMTcolumnBytes(r, WRfldText);
     out.printIf = WRFMTcolumnBytes(r, REPcolPrintIf);
-    out.format = WRFMTcolumnBytes(r, REPcolDisplayFormat);
-    out.formatMode = r->getLong(REPcolFormatMode);
+    out.formatMode = std::clamp(r->getLong(REPcolFormatMode), 0, 3);
     out.aggregate = r->getLong(REPcolAggregate);
     out.font = r->getLong(WRfldAppearance16);
     out.style = r->getLong(WRfldFontStyle);
@@ -92,6 +94,10 @@ void REPreadField(wrfmt& f, repfield& out, const RECREF* context)
     fldval* stored = r->getFieldVal(WRfldDataRef, false);
     out.hasDataName = stored && !stored->isNull() && FVALgetFieldRef(*stored, out.dataName, ctx) &&
                       !out.dataName.isNull();
+    // The class keeps a display format compiled (its text, or an entry of the library's table of
+    // the format's kind): the printer formats with the text. Reading it may move the format's
+    // record, so it comes last.
+    out.format = WRFMTfieldFormatText(f, REPcolDisplayFormat, out.formatMode);
 }
 
 void REPsetFieldFlag(wrfmt& f, int n, bool on)

@@ -140,12 +140,46 @@ bool repprintobj::printRecord(bool callMethod)
         }
         if (!stopped()) {
             accumulate(REPsecRecord, true);
+            restoreHiddenTotals();
             if (!stopped())
                 return true;
         }
     }
     close(false);
     return false;
+}
+
+// A hidden total does not count: its data name is NULL while the record is accumulated. The
+// value is the program's own (a column of its list, its current record), so it comes back then.
+void repprintobj::hideTotal(const FVALREF& ref)
+{
+    bool saved = false;
+    for (const repvalue& h : hiddenTotals)
+        saved = saved || h.ref.equals(ref, false);
+    if (!saved) {
+        hiddenTotals.emplace_back();
+        hiddenTotals.back().ref = ref;
+        data->read(ref, hiddenTotals.back().saved);
+        hiddenTotals.back().saved.makeOwnCopy();
+    }
+    fldvalbuf none;
+    none.setNull(fftChar, 0);
+    data->assign(ref, none);
+}
+
+void repprintobj::restoreHiddenTotals()
+{
+    for (repvalue& h : hiddenTotals) {
+        data->assign(h.ref, h.saved);
+        // The record's value as the next subtotal section sees it.
+        for (repvalue& v : values)
+            if (v.ref.equals(h.ref, false)) {
+                v.previous.freeData();
+                v.previous.assign(h.saved);
+                v.previous.makeOwnCopy();
+            }
+    }
+    hiddenTotals.clear();
 }
 
 void repprintobj::endPrint(bool callMethod)
@@ -371,6 +405,7 @@ void repprintobj::accumulate(int type, bool callMethod)
             }
             REPaccumulate(c.levels[1], x, places);
         }
+        restoreHiddenTotals();
         return;
     }
     const int level = accumLevel[type >= 0 && type < REPsectionTypes ? type : 0];

@@ -2,7 +2,9 @@
 #include "print/reportprinter.h"
 
 #include <algorithm>
+#include <vector>
 
+#include "calc/detokenizer.h"
 #include "calc/evaluator.h"
 #include "datafile/dmforwards.h"
 #include "print/destination.h"
@@ -11,6 +13,7 @@
 #include "print/repinst.h"
 #include "print/prinums.h"
 #include "library/instance.h"
+#include "library/libfile.h"
 #include "windows/wrfmt.h"
 
 namespace {
@@ -21,6 +24,20 @@ bool isSubtotalOrTotals(int type)
 }
 
 bool isShapeKind(int kind) { return kind > REPkindTextObject && kind != REPkindTextField; }
+
+// The class the token map gives the bytes of a reference.
+constexpr std::uint8_t mapReference = 2;
+
+bool startsReference(std::uint8_t b) { return b == TOKlongRef || b >= 0x80; }
+
+// Whether a variable holds a plain value (text, number, date, picture, ...): a list, a row or an
+// object a text reads is not swapped for a copy of itself while a subtotal prints.
+bool holdsPlainValue(repdata& data, const FVALREF& ref)
+{
+    fldvalbuf v;
+    data.read(ref, v);
+    return v.type() >= fftEmpty && v.type() <= fftBinary;
+}
 
 }  // namespace
 
@@ -127,6 +144,7 @@ int repprintobj::close(bool force)
         return 0;  // a method of the destruct ended the print: the close under way goes on
     const std::int32_t pending = pendingError;
     pendingError = 0;
+    restoreHiddenTotals();
     if (constructed && instance) {
         constructed = false;
         destructing = true;
@@ -169,6 +187,42 @@ void repprintobj::collectRef(const FVALREF& ref)
     values.back().ref = ref;
 }
 
+// A subtotal section prints while the variables hold the group's last record, so whatever its
+// calculations read must be swapped too, not only the data names. Hash variables are left out:
+// the run keeps its record counter itself.
+void repprintobj::collectCalculationRefs(const repfield& f, int form)
+{
+    if (f.calculation.empty())
+        return;
+    const RECREF& ctx = f.levelled ? f.context : data->context;
+    const auto* s = reinterpret_cast<const std::uint8_t*>(f.calculation.data());
+    const auto n = std::int32_t(f.calculation.size());
+    std::vector<std::uint8_t> map(std::size_t(n), 0);
+    CALCtextOut out(map.data(), n);
+    if (!TOKdetokenizeItem(ctx, form, s, n, out))
+        return;
+    for (std::int32_t p = 0; p < n;) {
+        if (map[std::size_t(p)] != mapReference) {
+            ++p;
+            continue;
+        }
+        // A run of the map's class holds one reference token or several in a row.
+        std::int32_t end = p + 1;
+        while (end < n && map[std::size_t(end)] == 0)
+            ++end;
+        while (p < end && startsReference(s[p])) {
+            FVALREF ref;
+            std::int32_t next = n;
+            if (!ref.readTokens(ctx, s, p, next) || next <= p)
+                break;
+            if (ref.getKind() != REFkindHash && holdsPlainValue(*data, ref))
+                collectRef(ref);
+            p = next;
+        }
+        p = end;
+    }
+}
+
 void repprintobj::addAccumulator(const FVALREF& ref)
 {
     for (const repaccumcolumn& c : accumulators)
@@ -205,9 +259,22 @@ void repprintobj::measureLines()
             lineHeights[i] = REPdefaultLineHeight;
 }
 
+// Calendar weeks begin on the library's first day of the week. A library keeps no fiscal year
+// start, so fiscal periods are those of the calendar year.
+void repprintobj::takeLibraryDates()
+{
+    libfile* library = params.cls.library;
+    breaks.hasLibrary = library != nullptr;
+    const int stored = libfile::firstDayOfWeek(library);  // kSunday (1) to kSaturday (7); 0 when not set
+    breaks.firstDayOfWeek = stored >= 1 && stored <= 7 ? stored - 1 : 0;
+    breaks.fiscalMonth = 1;
+    breaks.fiscalDay = 0;
+}
+
 int repprintobj::scanClass()
 {
     scanned = true;
+    takeLibraryDates();
     printMethods.clear();
     values.clear();
     accumulators.clear();
@@ -242,9 +309,19 @@ int repprintobj::scanClass()
             addAccumulator(f.dataName);
             collectRef(f.dataName);
         }
-        if (isSubtotalOrTotals(current) && !f.flag(REPflagNotInSubtotals) &&
-            (f.kind == REPkindData || f.kind == REPkindPicture || f.kind == REPkindComponent) && f.hasDataName)
-            collectRef(f.dataName);
+        if (!isSubtotalOrTotals(current))
+            continue;
+        const bool dataKind = f.kind == REPkindData || f.kind == REPkindPicture || f.kind == REPkindComponent;
+        if (dataKind && !f.flag(REPflagNotInSubtotals)) {
+            if (f.hasDataName)
+                collectRef(f.dataName);
+            const bool whole = f.flag(REPflagCalculated) || f.kind != REPkindData;
+            collectCalculationRefs(f, whole ? REPcalcWhole : REPcalcText);
+        } else if (f.kind == REPkindTextObject) {
+            collectCalculationRefs(f, REPcalcFlaggedText);
+        } else if (f.kind == REPkindTextField) {
+            collectCalculationRefs(f, f.flag(REPflagCalculated) ? REPcalcWhole : REPcalcText);
+        }
     }
     // Missing subtotal sections print the next outer section that exists (at last the totals).
     for (int t = REPsecLastSubtotal, last = markers[REPsecTotals]; t >= REPsecFirstSubtotal; --t)

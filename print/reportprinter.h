@@ -256,6 +256,9 @@ public:
     std::uint8_t levelFlags[REPmaxSortFields + 1] = {};
     repfield firstField;  // field 1 of the class
     std::deque<repvalue> values;
+    // Totalled data names of the record's hidden lines, NULL until the record is accumulated so
+    // that they do not count, with the values they get back then.
+    std::deque<repvalue> hiddenTotals;
     std::vector<repaccumcolumn> accumulators;
     REPbreakContext breaks;
     bool headingFlags[REPmaxSortFields + 1] = {};
@@ -279,11 +282,16 @@ private:
     void initPageSetup();
     void takePageSetup(std::unique_ptr<PRIjob> job);
     void collectRef(const FVALREF& ref);
+    void takeLibraryDates();
+    // The variables and columns a stored calculation of a field reads (of the given form).
+    void collectCalculationRefs(const repfield& f, int form);
     void addAccumulator(const FVALREF& ref);
     void measureLines();
     bool aggregateOf(const FVALREF* ref, int kind, int section, fldval& out);
     void swapValues(bool in);
     void storeCurrentValues();
+    void hideTotal(const FVALREF& ref);
+    void restoreHiddenTotals();
     void newPage();
     void evaluateFirstField();
     std::int32_t marginTop(int mode, int type, std::int32_t offset, std::int32_t fallback);

@@ -108,6 +108,8 @@ int mainFileEntries(const FVALREF& file, const repprintparams& p, bool selection
     while (r == 0 || r == DMfound) {
         runEntry e;
         DMcurrentAddress(nullptr, file, e.address);
+        // A record's connected records come with it: a sort field may be one of their columns.
+        DMloadConnected(nullptr, file);
         readKeys(p, e);
         out.push_back(std::move(e));
         r = DMfindByIndex(nullptr, file, DMsearchNext, column, nullptr, 0);
@@ -195,6 +197,8 @@ void printEntries(repprintobj& printer, std::vector<runEntry>& entries, const FV
             list->setCurRow(e.row);
         } else if (DMloadByAddress(nullptr, *file, e.address) != 0) {
             continue;  // gone since it was read
+        } else {
+            DMloadConnected(nullptr, *file);
         }
         if (!printer.printRecord(true) || !REPisActivePrinter(&printer))
             break;

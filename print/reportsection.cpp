@@ -237,11 +237,9 @@ int repprintobj::printSectionLines(std::int32_t marker, bool place, bool methods
                 if (x->flag(REPflagEvaluateHidden) && x->flag(REPflagCalculated)) {
                     fldvalbuf v;
                     evaluateField(*x, v);
-                } else if (!x->flag(REPflagEvaluateHidden)) {
-                    // A hidden total does not count.
-                    fldvalbuf none;
-                    none.setNull(fftChar, 0);
-                    data->assign(x->dataName, none);
+                } else if (!x->flag(REPflagEvaluateHidden) && subtotalSection == REPsecRecord) {
+                    // Only a record adds to the totals; other sections leave the value alone.
+                    hideTotal(x->dataName);
                 }
             }
             if (hide >= 2)

@@ -102,6 +102,37 @@ TEST(ReportBreaks, DatesGroupByTheirCode)
     }
 }
 
+TEST(ReportBreaks, CalendarWeeksBeginOnTheLibrarysFirstDayAndFiscalPeriodsDefaultToTheCalendar)
+{
+    REPbreakContext sunday, monday, calendar;
+    sunday.hasLibrary = monday.hasLibrary = calendar.hasLibrary = true;
+    sunday.firstDayOfWeek = 0;
+    monday.firstDayOfWeek = 1;
+    // 9 May 2026 is a Saturday, 10 May a Sunday, 11 May a Monday.
+    struct {
+        int code;
+        int a[3], b[3];
+        bool same;
+        const REPbreakContext* context;
+    } cases[] = {
+        {10, {2026, 5, 9}, {2026, 5, 10}, false, &sunday},
+        {10, {2026, 5, 10}, {2026, 5, 16}, true, &sunday},
+        {10, {2026, 5, 10}, {2026, 5, 11}, false, &monday},
+        {10, {2026, 5, 11}, {2026, 5, 17}, true, &monday},
+        {20, {2025, 12, 31}, {2026, 1, 1}, false, &calendar},
+        {20, {2026, 1, 1}, {2026, 12, 31}, true, &calendar},
+        {18, {2026, 3, 31}, {2026, 4, 1}, false, &calendar},
+        {18, {2026, 4, 1}, {2026, 6, 30}, true, &calendar},
+    };
+    for (const auto& c : cases) {
+        fldvalbuf a, b;
+        day(a, c.a[0], c.a[1], c.a[2]);
+        day(b, c.b[0], c.b[1], c.b[2]);
+        EXPECT_EQ(same({true, double(c.code), 0}, fftDate, a, b, false, false, *c.context), c.same)
+            << "code " << c.code << " " << c.a[1] << "/" << c.a[2] << " - " << c.b[1] << "/" << c.b[2];
+    }
+}
+
 TEST(ReportBreaks, WeeksCountFromTheFirstDayTestedInTheRun)
 {
     REPbreakContext run;

@@ -55,6 +55,34 @@ TEST_F(ReportRunTest, SubtotalsShowTheGroupsAggregatesAndTheTotalsEveryRecord)
     EXPECT_EQ(joined(printed()), "10 20 30 2 a 5 1 6 2 b 36 9 20");
 }
 
+TEST_F(ReportRunTest, ASubtotalsTextShowsTheGroupsLastRecordOfWhatItsCalculationsRead)
+{
+    // "last [n]" where n (a local, number 5) is neither a sort field nor a data name: the
+    // subtotal reads it at the group's last record, and the new record has it back afterwards.
+    const std::string stored = std::string("last ") + char(0x1F) + char(0x80 | REFkindLocal) + char(5) + "]";
+    data.calcs[stored] = [](fakeData& d, fldval& out) { setText(out, ("last " + textOf(d.vars[5])).c_str()); };
+    reportClass c;
+    c.marker(REPsecRecord, 1);
+    c.data(2, 4);
+    c.data(2, 5, {}, 0, 3000);
+    c.marker(REPsecLastSubtotal, 3);
+    c.text(4, "");
+    WRFMTsetColumnBytes(c.format->fieldRecordAt(true), WRfldText, stored);
+    c.marker(REPsecEnd, 5);
+    sortOn(1, 1);
+    start(c);
+    const struct {
+        const char* group;
+        double no, amount;
+    } rows[] = {{"a", 1, 10}, {"a", 2, 20}, {"b", 3, 5}};
+    for (const auto& r : rows) {
+        data.set(5, r.no);
+        groupRecord(r.group, r.amount);
+    }
+    end();
+    EXPECT_EQ(joined(printed()), "10 1 20 2 last 2 5 3 last 3");
+}
+
 TEST_F(ReportRunTest, AnAggregateKindAloneTotalsTheFieldWithoutBracketingNegatives)
 {
     // The field's aggregate property stores the kind and marks flag 20; the field is totalled.
@@ -210,6 +238,40 @@ TEST_F(ReportRunTest, SuppressedRepeatsAndHiddenLines)
     // The repeated "a" prints empty; an empty note and an empty amount hide their lines, and the
     // hidden amount does not count.
     EXPECT_EQ(joined(printed()), "a n1 3  b 5 2");
+}
+
+TEST_F(ReportRunTest, AHiddenTotalDoesNotCountButItsDataNameKeepsItsValue)
+{
+    // A note (#5) hides its line, and with it the charge (#4) totalled on that line.
+    reportClass c;
+    c.marker(REPsecRecord, 1);
+    c.data(2, 1);
+    c.data(3, 5, {REPflagHideLine});
+    c.data(3, 4, {REPflagTotalled}, 0, 3000);
+    c.marker(REPsecLastSubtotal, 4);
+    c.data(5, 4, {REPflagTotalled});
+    c.data(5, 4, {}, 0, 4500);  // the group's last record, not a total
+    c.marker(REPsecTotals, 6);
+    c.data(7, 4, {REPflagTotalled}, REPaggCount);
+    c.marker(REPsecEnd, 8);
+    sortOn(1, 1);
+    params.recordCopies = 2;
+    start(c);
+    const struct {
+        const char* job;
+        const char* note;
+        double charge;
+    } rows[] = {{"a", "n1", 3}, {"a", "", 4}, {"b", "", 5}};
+    for (const auto& r : rows) {
+        data.setText(1, r.job);
+        data.setText(5, r.note);
+        data.set(4, r.charge);
+        record();
+        EXPECT_FALSE(data.vars[4].isNull()) << r.job << r.note;
+        EXPECT_EQ(data.number(4), r.charge) << "printing a record leaves its values as they were";
+    }
+    end();
+    EXPECT_EQ(joined(printed()), "a n1 3 a n1 3 a a 3 4 b b 0 5 1");
 }
 
 TEST_F(ReportRunTest, ConstructionSettlesColumnsAndExportRuns)
@@ -608,7 +670,7 @@ TEST_F(ReportRunTest, DisplayFormatsAndNumberRulesShapeTheValuesPrinted)
     reportClass c;
     c.marker(REPsecRecord, 1);
     c.data(2, 4);
-    WRFMTsetColumnBytes(c.format->fieldRecordAt(true), REPcolDisplayFormat, "#,##0.00");
+    c.displayFormat("#,##0.00");
     c.data(2, 4, {REPflagThousands, REPflagBrackets}, 0, 3000);
     c.data(2, 4, {REPflagNeverPrint}, 0, 4500);
     c.marker(REPsecEnd, 3);
@@ -970,7 +1032,7 @@ TEST_F(ReportValuesTest, FieldsPrintTheirEvaluatedValues)
             c.calculated(2, k.dataName, k.calculation, k.display);
         else {
             c.data(2, k.dataName);
-            WRFMTsetColumnBytes(c.format->fieldRecordAt(true), REPcolDisplayFormat, k.display);
+            c.displayFormat(k.display);
         }
         c.marker(REPsecEnd, 3);
         run(c, {{1234, 10}, {7, 3}});

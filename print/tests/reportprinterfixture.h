@@ -30,6 +30,8 @@
 #include "rows/crb.h"
 #include "rows/qlist.h"
 #include "values/tests/support.h"
+#include "values/displayformat.h"
+#include "windows/fieldmake.h"
 #include "windows/services.h"
 #include "windows/winnums.h"
 #include "windows/wrfmt.h"
@@ -141,7 +143,13 @@ struct reportClass {
             REPsetFieldFlag(*format, REPflagCalculated, true);
         }
         WRFMTsetColumnBytes(format->fieldRecordAt(true), WRfldText, tokens(calculation));
-        WRFMTsetColumnBytes(format->fieldRecordAt(true), REPcolDisplayFormat, display);
+        displayFormat(display);
+    }
+    // The display format of the field just added, stored as the class keeps it.
+    void displayFormat(const char* text, int kind = FMTkindNumber)
+    {
+        format->setFieldLong(REPcolFormatMode, kind);
+        WRFMTstoreFieldFormat(*format, REPcolDisplayFormat, kind, text);
     }
     // The print-if calculation of the marker just added.
     void printIf(const char* calculation)
