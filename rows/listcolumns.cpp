@@ -612,6 +612,12 @@ int qlist::assignRowFrom(bool byName, std::int32_t toRow, qlist& from, std::int3
             target = 0;
             if (FVALREF* source = from.getColumnSource(c)) {
                 target = findColumnByRef(*source, false);
+                // Locals of two method calls are two variables, even when a later call took the
+                // memory of one that ended: such columns match by name.
+                const LSTcolumnSource* mine = target > 0 ? sourceEntry(target) : nullptr;
+                const LSTcolumnSource* theirs = from.sourceEntry(c);
+                if (mine && theirs && mine->callId != theirs->callId)
+                    target = 0;
                 if (LSTrefServicesGet().free)
                     LSTrefServicesGet().free(source);
             }

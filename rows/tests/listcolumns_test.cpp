@@ -198,6 +198,34 @@ TEST_F(ListColumns, LocalSourcesBelongToTheirMethodCall)
     EXPECT_EQ(cellText(name7), "mine");
 }
 
+// Rows assigned by name between lists made from the locals of two calls: the same local numbers
+// (what a later call at an ended call's address would also give) are different variables, so the
+// columns pair up by their names.
+TEST_F(ListColumns, RowsByNameMatchLocalsOfAnotherCallByName)
+{
+    fldvalbuf a, b, c, d;
+    fakeref name7{127, 1, "lName", true, &a, 7}, qty7{127, 2, "lQty", true, &b, 7};
+    fakeref qty9{127, 1, "lQty", true, &c, 9}, name9{127, 2, "lName", true, &d, 9};
+    qlist from, to;
+    for (auto [list, refs] : {std::pair{&from, std::pair{&name7, &qty7}}, std::pair{&to, std::pair{&qty9, &name9}}}) {
+        ASSERT_EQ(define(*list, fftdesc{fftChar, 0, 30}, asRef(*refs.first)), 1);
+        ASSERT_EQ(define(*list, fftdesc{fftChar, 0, 30}, asRef(*refs.second)), 2);
+        list->setColumnSource(1, asRef(*refs.first), false);
+        list->setColumnSource(2, asRef(*refs.second), false);
+        list->setRowCount(1, false);
+    }
+    fldvalbuf v;
+    v.setChar(str255("Widget"), 0);
+    from.putColVal(1, 1, v);
+    v.setChar(str255("3"), 0);
+    from.putColVal(1, 2, v);
+    ASSERT_EQ(to.assignRowFrom(true, 1, from, 1), 0);
+    to.getColVal(1, 2, fftChar, 0, v);
+    EXPECT_EQ(cellText(v), "Widget");
+    to.getColVal(1, 1, fftChar, 0, v);
+    EXPECT_EQ(cellText(v), "3");
+}
+
 TEST_F(ListColumns, ReshapingMovesCellsWithTheirColumns)
 {
     qlist l;
