@@ -332,6 +332,8 @@ LSTrefServices REFlistSourceServices()
         }
         return r;
     };
+    s.methodCallOf = REFmethodCallId;
+    s.runningCallOf = REFrunningCallId;
     s.hasLibrary = [](void* context) { return REFcontextOf(context).owner != nullptr; };
     // The current list's line, maximum, count and selected state name pseudo-columns of lists.
     s.systemVariable = [](const FVALREF& r) {

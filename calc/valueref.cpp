@@ -34,6 +34,25 @@ const RECREF& REFcontextOf(const void* context)
     return context ? *static_cast<const RECREF*>(context) : none;
 }
 
+uint32_t REFmethodCallId(const FVALREF& ref)
+{
+    FVALREF plain;
+    const FVALREF* r = &ref;
+    if (ref.itemValid()) {
+        ref.resolveCopy(plain, false, false);
+        r = &plain;
+    }
+    if (r->getKind() != REFkindLocal || !r->context.methodCall)
+        return 0;
+    return REGidOf(r->context.methodCall);
+}
+
+uint32_t REFrunningCallId(const void* context)
+{
+    const RECREF& ctx = REFcontextOf(context);
+    return ctx.methodCall ? REGidOf(ctx.methodCall) : 0;
+}
+
 // ---- RECREF ---------------------------------------------------------------------------------------
 
 void RECREF::init(void* o)

@@ -48,6 +48,7 @@ inline bool REFisFileClassKind(int32_t kind)
 }
 
 struct RECREF;
+struct FVALREF;
 
 // The method context record.
 struct RECREF {
@@ -90,6 +91,13 @@ struct RECREF {
 // for. Null stands for the calling thread's current one, which this layer does not keep: it gives
 // an empty record.
 const RECREF& REFcontextOf(const void* context);
+
+// The registry id of the method call whose local variable a reference names (a reference bound
+// to an item answers for the variable the item stands for); 0 for any other reference. Ids are
+// never reused, so a kept id tells a call that has ended from a later one at the same address.
+uint32_t REFmethodCallId(const FVALREF& ref);
+// The registry id of the method call that a method context runs; 0 outside a method.
+uint32_t REFrunningCallId(const void* context);
 
 // Biases a class number (0 stays 0).
 inline int32_t REFbiasClass(int32_t cls) { return cls ? cls + REFclassBias : 0; }

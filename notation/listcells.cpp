@@ -489,6 +489,18 @@ fldval* objectForCall(notationitem* item, std::int32_t rowItem, int column)
     return cellForChange(item, rowItem, column, true);
 }
 
+// An object kept in a row is made again from the row's bytes and so belongs to no task yet: as an
+// object held by a variable does, it takes the task of the instance whose variable holds the list.
+void bindToListHolder(notationitem* item, objinst* object)
+{
+    RECREF ctx;
+    int32_t kind = 0;
+    if (!object || !INSTisValid(object, 0) || !LSTrootVariable(item, ctx, kind))
+        return;
+    auto* holder = static_cast<instlevel*>(ctx.getInstance());
+    OBJbindToHolder(*object, kind, holder && INSTisValid(holder, 0) ? holder->instance : nullptr);
+}
+
 // The object reference methods of a cell: 1078 deletes the object its reference names (the cell
 // then holds an empty reference), 1082 a new reference to the same object, 1083 whether the cell
 // holds a reference to an object that is still there. False for other ids and other cells.
@@ -672,6 +684,8 @@ int LSTcellItem::callMethod(int m1, int m2, int m3, notationparams& params, fldv
             return callReferredItem(*target, m1, m2, m3, params, result);
     if (v && (v->type() == fftObject || v->type() == fftObjRef)) {
         objinst* object = v->getObjectInst();
+        if (v->type() == fftObject)
+            bindToListHolder(this, object);
         if (object && s.objectCall && s.objectCall(object, m1, m2, m3, params, result))
             return 1;
         // The rest the object answers as any instance does: its class's methods, its variables
@@ -709,6 +723,7 @@ bool LSTcellItem::getObjectRef(void** instance, CLASSREF* cls, bool flag)
     if (v->type() == fftObject) {
         v = objectForCall(this, row_, column_);
         object = v && v->type() == fftObject ? v->getObjectInst() : nullptr;
+        bindToListHolder(this, object);
     }
     const NOTservices& s = NOTserviceTable();
     void* found = nullptr;

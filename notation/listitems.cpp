@@ -202,12 +202,23 @@ bool holdsCall(notationitem* chain)
 
 }  // namespace
 
+// A group step between a column and its list (the columns group, 624) names no list itself.
+static bool columnsStep(notationitem* it) { return it->kind() == 0 && it->id() == idColumns; }
+
+bool LSTrootVariable(notationitem* item, RECREF& ctx, int32_t& kind)
+{
+    notationitem* at = item;
+    while (at && (isListItem(at) || columnsStep(at)))
+        at = at->parent();
+    int16_t number = 0;
+    kind = 0;
+    return at && !dynamic_cast<valueitem*>(at) && at->getVariableRef(false, false, false, ctx, kind, number);
+}
+
 qlist* LSTlistOfItem(notationitem* item, bool forUpdate)
 {
     std::vector<std::pair<int16_t, int32_t>> cells;
     notationitem* at = item;
-    // A group step between a column and its list (the columns group, 624) names no list itself.
-    auto columnsStep = [](notationitem* it) { return it->kind() == 0 && it->id() == idColumns; };
     while (at && (isListItem(at) || columnsStep(at))) {
         if (auto* c = dynamic_cast<LSTcellItem*>(at)) {
             if (static_cast<int>(cells.size()) >= LSTmaxCellDepth)

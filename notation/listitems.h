@@ -165,6 +165,9 @@ notationitem* LSTnewCellItem(qlist& list, int16_t column, int32_t row, notationi
 
 // The list an item of a chain stands for; null when none (see above).
 qlist* LSTlistOfItem(notationitem* item, bool forUpdate);
+// The variable at the root of an item's chain of lists, rows and cells: its context and kind;
+// false when the chain starts at a value or names no variable.
+bool LSTrootVariable(notationitem* item, RECREF& ctx, int32_t& kind);
 // The list a chain that names a list holds once it is resolved in ctx: for a path to a cell (a list
 // column of a row variable, a cell of a list), the list in that cell; null when it holds none.
 qlist* LSTlistOfPath(notationitem* chain, const RECREF& ctx);

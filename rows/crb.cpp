@@ -460,7 +460,9 @@ bool assignByClass(crb& b, int c, const crbcol& d, fldval& v, fldvalbuf& tmp, vo
 // integers as they are).
 void convertToColumn(fldvalbuf& tmp, const crbcol& d)
 {
-    if (d.type == fftBinary)
+    // An object reference stands for its object in an object column: made into an object it
+    // would become a new, empty one.
+    if (d.type == fftBinary || (d.type == fftObject && tmp.type() == fftObjRef))
         return;
     bool integerInNumber = d.type == fftNumber && (tmp.type() == fftInteger || tmp.type() == fftSequence);
     if (!integerInNumber && (tmp.type() != d.type || tmp.subtype() != d.subtype)) {

@@ -128,6 +128,8 @@ void qlist::setColumnSource(int n, const FVALREF* ref, bool rename)
             e.boundToItem = 1;
             e.itemSerial = serial;
         }
+        if (rs.methodCallOf)
+            e.callId = rs.methodCallOf(*e.ref);
     }
     if (definition()) {
         RECDEFsetColumnSource(*definition(), n, ref);
@@ -509,22 +511,28 @@ int qlist::findColumnByRef(const FVALREF& ref, bool alsoByName)
 
 // The variable a column stands for: its source, or, for a column that keeps none (one defined
 // from a method's local variable or parameter, which does not outlive its method), the local
-// variable or parameter its name names in the running method.
+// variable or parameter its name names in the running method. A source that is a local variable
+// of another method call (a caller's, or one of a call that has ended and whose memory a later
+// call may reuse) counts as none: the running method's variable of that name stands in.
 struct qlist::columnVariable {
     FVALREF* ref = nullptr;
     FVALREF* found = nullptr;  // owned: looked up by name
     columnVariable(qlist& list, int c, void* context)
     {
         list.refreshSource(c);
-        if (LSTcolumnSource* e = list.sourceEntry(c); e && e->ref) {
+        const LSTrefServices& rs = LSTrefServicesGet();
+        LSTcolumnSource* e = list.sourceEntry(c);
+        if (e && e->ref && (e->callId == 0 || (rs.runningCallOf && rs.runningCallOf(context) == e->callId))) {
             ref = e->ref;
             return;
         }
-        const LSTrefServices& rs = LSTrefServicesGet();
         if (!context || !rs.findMethodVariable || !list.definition())
             return;
         str255 name;
-        RECDEFgetColumnName(*list.definition(), c, name);
+        if (e && e->ref)
+            RECDEFgetColumnSourceName(*list.definition(), c, name);
+        if (name.isEmpty() || hasQuestionMark(name))
+            RECDEFgetColumnName(*list.definition(), c, name);
         if (name.isEmpty() || hasQuestionMark(name))
             return;
         ref = found = rs.findMethodVariable(context, name);
@@ -604,6 +612,12 @@ int qlist::assignRowFrom(bool byName, std::int32_t toRow, qlist& from, std::int3
             target = 0;
             if (FVALREF* source = from.getColumnSource(c)) {
                 target = findColumnByRef(*source, false);
+                // Locals of two method calls are two variables, even when a later call took the
+                // memory of one that ended: such columns match by name.
+                const LSTcolumnSource* mine = target > 0 ? sourceEntry(target) : nullptr;
+                const LSTcolumnSource* theirs = from.sourceEntry(c);
+                if (mine && theirs && mine->callId != theirs->callId)
+                    target = 0;
                 if (LSTrefServicesGet().free)
                     LSTrefServicesGet().free(source);
             }

@@ -1475,6 +1475,7 @@ int qlist::copyFrom(const qlist& other)
                 sources_[c].ref = rs.copy(*src.sources_[c].ref);
             sources_[c].boundToItem = src.sources_[c].boundToItem;
             sources_[c].itemSerial = src.sources_[c].itemSerial;
+            sources_[c].callId = src.sources_[c].callId;
         }
     }
     const LSTinstanceServices& is = LSTinstanceServicesGet();

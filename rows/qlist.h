@@ -62,6 +62,7 @@ struct LSTcolumnSource {
     FVALREF* ref = nullptr;  // owned through the variable table's services
     std::uint8_t boundToItem = 0;
     std::uint32_t itemSerial = 0;
+    std::uint32_t callId = 0;  // a local variable's: the id of its method call, else 0
 };
 
 // A column of a list defined from a built-in table (qlist::newFromDef).

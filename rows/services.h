@@ -176,6 +176,11 @@ struct LSTrefServices {
     // The local variable or parameter of the running method a name names; null when it names
     // none (a column made from one keeps no source, as such variables do not outlive their method).
     std::function<FVALREF*(void* context, const strxxx& name)> findMethodVariable;
+    // The id of the method call whose local variable a reference names (never reused); 0 for
+    // any other reference. A column kept with such a source uses it only while that call runs.
+    std::function<std::uint32_t(const FVALREF& ref)> methodCallOf;
+    // The id of the method call a method context runs; 0 outside a method.
+    std::function<std::uint32_t(void* context)> runningCallOf;
     // Whether a method context has a library.
     std::function<bool(void* context)> hasLibrary;
     // The system variable number of a column-kind reference (102, 103, 104,

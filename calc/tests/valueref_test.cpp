@@ -6,6 +6,7 @@
 
 #include "calc/tests/calcfakes.h"
 #include "calc/valueref.h"
+#include "core/registry.h"
 
 using namespace calcfakes;
 
@@ -106,6 +107,26 @@ TEST_F(References, ScopesDecideEquality)
     l2.context.methodCall = &m2;
     EXPECT_FALSE(l1.equals(l2, false));
     EXPECT_TRUE(FVALREF::sameKind(a.context, 100, b.context, 107));
+}
+
+// The id that ties a local variable to its method call: a call that has gone, and a later one at
+// the same address, answer differently.
+TEST_F(References, LocalsNameTheIdOfTheirMethodCall)
+{
+    int call = 0;
+    REGenter(&call, REGtag("QSCQ"), 1);
+    FVALREF local(127, 1), instanceVar(126, 1);
+    local.context.methodCall = instanceVar.context.methodCall = &call;
+    const uint32_t id = REFmethodCallId(local);
+    EXPECT_NE(id, 0u);
+    EXPECT_EQ(REFrunningCallId(&local.context), id);
+    EXPECT_EQ(REFmethodCallId(instanceVar), 0u);
+    EXPECT_EQ(REFrunningCallId(nullptr), 0u);
+    REGleave(&call);
+    EXPECT_EQ(REFmethodCallId(local), 0u);
+    REGenter(&call, REGtag("QSCQ"), 2);
+    EXPECT_NE(REFmethodCallId(local), id) << "a new call at the old address";
+    REGleave(&call);
 }
 
 TEST_F(References, CopyingAnOwnedItemClonesIt)

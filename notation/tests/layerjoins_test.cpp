@@ -21,6 +21,11 @@
 #include "notation/indexitem.h"
 #include "notation/instanceitem.h"
 #include "notation/services.h"
+#include "rows/recdef.h"
+#include "notation/variableitem.h"
+#include "notation/stepitems.h"
+#include "notation/listitems.h"
+#include "library/instancevars.h"
 #include "notation/tests/libfixture.h"
 #include "platform/settings.h"
 #include "rows/qlist.h"
@@ -326,6 +331,66 @@ TEST_F(LayerJoins, ObjectCellsOfAListFromOutsideMakeOnlyObjects)
         EXPECT_EQ(value.getObjectInst() != nullptr, c.object);
         EXPECT_EQ(made, c.made);
     }
+}
+
+// An object kept in a list's row is made again from the row's bytes, with no task of its own: used
+// through a cell of a list that an instance variable holds, it takes that instance's task, as an
+// object held by the variable itself does (so its methods see that task's variables).
+TEST_F(LayerJoins, AnObjectInARowTakesTheTaskOfTheInstanceHoldingTheList)
+{
+    int32_t holderClass = makeClass(lib, "Holder", INSTkindObject);
+    int32_t objectClass = makeClass(lib, "ObjA", INSTkindObject);
+    int error = 0;
+    std::unique_ptr<recdef> def(RECDEFinit(error));
+    ASSERT_EQ(error, 0);
+    RECDEFsetColumnType(*def, 1, fftdesc{fftList, 0, 0});
+    RECDEFsetColumnName(*def, 1, internal("iList"));
+    ASSERT_EQ(INSTstoreClassVariableDef(lib, holderClass, REFkindInstanceVar, *def), 0);
+    str255 name;
+    CLASSREF::fullName(CLASSREF{lib, holderClass}, name);
+    fldvalbuf holderValue, taskValue;
+    holderValue.setObject(OBJnewFromName(name, error), true);
+    taskValue.setObject(OBJnewFromName(name, error), true);
+    objinst* holder = holderValue.getObjectInst();
+    ASSERT_NE(holder, nullptr);
+    holder->task = taskValue.getObjectInst();  // stands for the task the holder belongs to
+
+    // The holder's list: one object column, one row holding an object.
+    RECREF at;
+    at.initInstance(static_cast<instlevel*>(holder), lib, holderClass);
+    std::unique_ptr<notationitem> variable(NOTnewVariableItem(at, REFkindInstanceVar, 1, nullptr, 0));
+    const LSTcolumnDesc columns[] = {{fftObject, 0, 0, 0}, {20, 0, 0, 0}};
+    fldvalbuf listValue;
+    listValue.setList(qlist::newFromDef(columns), true, true);
+    fldvalbuf out;
+    ASSERT_EQ(call(variable.get(), 9, 0, 0, {&listValue}, out), 1);
+    qlist* list = LSTlistOfItem(variable.get(), true);
+    ASSERT_NE(list, nullptr);
+    CLASSREF::fullName(CLASSREF{lib, objectClass}, name);
+    int32_t row = 0;
+    ASSERT_EQ(list->addRow(&row), 0);
+    {
+        fldvalbuf cell;
+        cell.setObject(OBJnewFromName(name, error), true);
+        ASSERT_EQ(list->putColVal(row, 1, cell), 0);
+    }
+    list->unloadRow();
+
+    std::unique_ptr<notationitem> cell(LSTnewCellItem(*list, 1, row, variable.get()));
+    void* found = nullptr;
+    ASSERT_TRUE(cell->getObjectRef(&found, nullptr, false));
+    objinst* object = OBJfromLevel(found);
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->task, holder->task);
+
+    // A cell of a list held by a value, not a variable, leaves the object as it was made.
+    RECREF kind;
+    int32_t rootKind = 0;
+    fldval* place = &listValue;
+    std::unique_ptr<notationitem> loose(NOTnewValueRefItem(&place, false));
+    EXPECT_FALSE(LSTrootVariable(loose.get(), kind, rootKind));
+    EXPECT_TRUE(LSTrootVariable(cell.get(), kind, rootKind));
+    EXPECT_EQ(rootKind, REFkindInstanceVar);
 }
 
 TEST_F(LayerJoins, AnObjectsPrivateClassComesBackOnlyFromTrustedRows)

@@ -1,6 +1,7 @@
 // List columns and their sources, the list handle, and the list-building steps.
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "rows/lsthandle.h"
 #include "rows/tests/listfixture.h"
@@ -124,6 +125,105 @@ TEST_F(ListColumns, SourcesFindTheirColumns)
     l.getColVal(1, 2, fftNumber, 24, v);
     EXPECT_EQ(v.getNum(), 2.5);
     EXPECT_EQ(l.variablesToRow(nullptr, 3, nullptr, 0, 0), 1);
+}
+
+// A column made from a local variable stands for that variable only while its method call runs;
+// in any other call (one it was handed to, or after its call ended) the running call's local of
+// the source's name stands in, and the other call's variable is never touched.
+TEST_F(ListColumns, LocalSourcesBelongToTheirMethodCall)
+{
+    fldvalbuf name7, qty7, shared, name9, other9;
+    fakeref n7{127, 1, "lName", true, &name7, 7}, q7{127, 2, "lQty", true, &qty7, 7};
+    fakeref iv{126, 1, "iShared", true, &shared};
+    std::vector<fakeref> locals9{{127, 1, "lName", true, &name9, 9}, {127, 2, "lOther", true, &other9, 9}};
+    LSTrefServices rs = fakeRefServices();
+    rs.findMethodVariable = [&locals9](void* context, const strxxx& name) -> FVALREF* {
+        if (!context || *static_cast<std::uint32_t*>(context) != 9)
+            return nullptr;
+        for (fakeref& r : locals9)
+            if (name.compare(str255(r.name.c_str()), true) == 0)
+                return asRef(*new fakeref(r));
+        return nullptr;
+    };
+    setRowServices(&ROWservices::sources, rs);
+
+    qlist l;
+    ASSERT_EQ(define(l, fftdesc{fftChar, 0, 30}, asRef(n7)), 1);
+    ASSERT_EQ(define(l, fftdesc{fftInteger, 0, 0}, asRef(q7)), 2);
+    ASSERT_EQ(define(l, fftdesc{fftInteger, 0, 0}, asRef(iv)), 3);
+    for (int c = 1; c <= 3; ++c)
+        l.setColumnSource(c, asRef(c == 1 ? n7 : c == 2 ? q7 : iv), false);
+    l.setRowCount(1, false);
+    fldvalbuf v;
+    v.setChar(str255("Widget"), 0);
+    l.putColVal(1, 1, v);
+    v.setLong(3);
+    l.putColVal(1, 2, v);
+    v.setLong(8);
+    l.putColVal(1, 3, v);
+
+    std::uint32_t call7 = 7, call9 = 9, call11 = 11;
+    EXPECT_EQ(l.rowToVariables(&call7, 1, nullptr, 0, 0), 0);
+    EXPECT_EQ(cellText(name7), "Widget");
+    EXPECT_EQ(qty7.getLong(), 3);
+    EXPECT_TRUE(name9.isEmpty());
+
+    name7.setChar(str255("mine"), 0);
+    qty7.setLong(-1);
+    shared.setLong(0);
+    qlist copy;
+    ASSERT_EQ(copy.copyFrom(l), 0);
+    for (qlist* list : {&l, &copy}) {
+        name9.setEmpty(fftChar, 0);
+        EXPECT_EQ(list->rowToVariables(&call9, 1, nullptr, 0, 0), 0);
+        EXPECT_EQ(cellText(name9), "Widget") << "the running call's local of that name";
+        EXPECT_TRUE(other9.isEmpty()) << "a local of another name is not a column";
+        EXPECT_EQ(cellText(name7), "mine") << "the defining call's variable is left alone";
+        EXPECT_EQ(qty7.getLong(), -1);
+        EXPECT_EQ(shared.getLong(), 8) << "a variable that outlives calls stays the source";
+    }
+
+    // Back from the running call's variables: a column it has no variable for becomes empty.
+    name9.setChar(str255("Sprocket"), 0);
+    EXPECT_EQ(l.variablesToRow(&call9, 1, nullptr, 0, 0), 0);
+    l.getColVal(1, 1, fftChar, 0, v);
+    EXPECT_EQ(cellText(v), "Sprocket");
+    l.getColVal(1, 2, fftInteger, 0, v);
+    EXPECT_EQ(v.getLong(), 0);
+
+    // A call without a variable of the name (or no call at all) copies nothing for that column.
+    name7.setChar(str255("mine"), 0);
+    EXPECT_EQ(l.rowToVariables(&call11, 1, nullptr, 0, 0), 0);
+    EXPECT_EQ(l.rowToVariables(nullptr, 1, nullptr, 0, 0), 0);
+    EXPECT_EQ(cellText(name7), "mine");
+}
+
+// Rows assigned by name between lists made from the locals of two calls: the same local numbers
+// (what a later call at an ended call's address would also give) are different variables, so the
+// columns pair up by their names.
+TEST_F(ListColumns, RowsByNameMatchLocalsOfAnotherCallByName)
+{
+    fldvalbuf a, b, c, d;
+    fakeref name7{127, 1, "lName", true, &a, 7}, qty7{127, 2, "lQty", true, &b, 7};
+    fakeref qty9{127, 1, "lQty", true, &c, 9}, name9{127, 2, "lName", true, &d, 9};
+    qlist from, to;
+    for (auto [list, refs] : {std::pair{&from, std::pair{&name7, &qty7}}, std::pair{&to, std::pair{&qty9, &name9}}}) {
+        ASSERT_EQ(define(*list, fftdesc{fftChar, 0, 30}, asRef(*refs.first)), 1);
+        ASSERT_EQ(define(*list, fftdesc{fftChar, 0, 30}, asRef(*refs.second)), 2);
+        list->setColumnSource(1, asRef(*refs.first), false);
+        list->setColumnSource(2, asRef(*refs.second), false);
+        list->setRowCount(1, false);
+    }
+    fldvalbuf v;
+    v.setChar(str255("Widget"), 0);
+    from.putColVal(1, 1, v);
+    v.setChar(str255("3"), 0);
+    from.putColVal(1, 2, v);
+    ASSERT_EQ(to.assignRowFrom(true, 1, from, 1), 0);
+    to.getColVal(1, 2, fftChar, 0, v);
+    EXPECT_EQ(cellText(v), "Widget");
+    to.getColVal(1, 1, fftChar, 0, v);
+    EXPECT_EQ(cellText(v), "3");
 }
 
 TEST_F(ListColumns, ReshapingMovesCellsWithTheirColumns)

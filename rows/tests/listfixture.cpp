@@ -110,6 +110,9 @@ LSTrefServices fakeRefServices(std::vector<fakeref>* known)
         number = fromRef(r).number;
     };
     s.hasLibrary = [](void* context) { return context != nullptr; };
+    // A test's context is the id of the call it runs in.
+    s.methodCallOf = [](const FVALREF& r) { return fromRef(r).call; };
+    s.runningCallOf = [](void* context) { return context ? *static_cast<std::uint32_t*>(context) : 0u; };
     auto lookup = [known](void*, const strxxx& name) -> FVALREF* {
         if (!known)
             return nullptr;

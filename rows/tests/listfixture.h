@@ -50,6 +50,7 @@ struct fakeref {
     std::string name;
     bool lasting = true;
     fldval* variable = nullptr;  // what it names
+    std::uint32_t call = 0;      // a local variable's method call id
 };
 inline FVALREF* asRef(fakeref& r) { return reinterpret_cast<FVALREF*>(&r); }
 inline const fakeref& fromRef(const FVALREF& r) { return reinterpret_cast<const fakeref&>(r); }

@@ -203,3 +203,23 @@ TEST_F(ListObjects, ASmartListTurnedOffOrClearedEndsTheObjectsOnlyItKept)
     delete l;
     EXPECT_EQ(ended.size(), 3u);
 }
+
+// An object reference put into an object column stays a reference to its object: made into an
+// object of that column's type it would become a new, empty one and the object would be lost.
+TEST_F(ListObjects, AReferenceInAnObjectColumnStaysAReference)
+{
+    setValueServices(&FVALservices::objectRefs, fakeObjRefOps());
+    std::unique_ptr<qlist> l(make({"a"}));
+    objinst target;
+    target.name = "held";
+    auto* reference = new objref;
+    reference->instance = &target;
+    fldval v;
+    v.setObjRef(reference, true);
+    ASSERT_EQ(l->putColVal(1, 2, v, true), 0);
+    fldval* cell = l->getColValRef(1, 2, false);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->type(), fftObjRef);
+    EXPECT_EQ(cell->getObjectInst(), &target);
+    EXPECT_EQ(ended, std::vector<std::string>{"a"}) << "the object the cell held before ends";
+}
