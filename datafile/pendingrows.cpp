@@ -67,8 +67,11 @@ bool DMpendingCell(const dmbuffer& b, int c, fldval& out)
         return false;
     const unsigned char* entry = q->kept.data() + (b.pendingRow.at - 1);
     const int32_t length = static_cast<int32_t>(joinshared::getRef(entry));
-    return d->type == fftChar ? b.cellFromImage(entry + 4, length, c, out)
-                              : b.scalarFromImage(entry + 4, length, c, out);
+    if (d->type == fftChar)
+        return b.cellFromImage(entry + 4, length, c, out);
+    // The fixed forms of integers, numbers, dates and booleans straight from their entries; the
+    // rest as a number column's plain read takes them (anything else is read the whole way).
+    return b.fixedFromImage(entry + 4, length, c, out) || b.scalarFromImage(entry + 4, length, c, out);
 }
 
 void dmjoincursor::handOut(dmbuffer& b, uint32_t at, const dmblockaddr& address, dmtrans* by)

@@ -117,6 +117,45 @@ TEST_F(EngineLazy, ColumnsOfOneTableReadTogetherAgree)
     EXPECT_EQ(inside, sqlite(all));
 }
 
+// Dates, times, booleans, small integers and numbers are read straight from their fixed entries
+// in the row's bytes: the row stays untaken, and every value, NULLs and empty ones among them,
+// agrees with the value the buffer unpacks once it took the row.
+TEST_F(EngineLazy, FixedSizeColumnsOfEveryKindAgreeWithRowsTaken)
+{
+    exec("CREATE TABLE x (k INTEGER, d DATE, b BOOLEAN, y TINYINT, ts TIMESTAMP, h TIME, n NUMBER, f FLOAT)",
+         false);
+    exec("CREATE UNIQUE INDEX xk ON x (k)", false);
+    for (int r = 0; r < 120; ++r) {
+        auto two = [](int v) { return (v < 10 ? "0" : "") + std::to_string(v); };
+        const std::string day = "'" + std::to_string(1990 + r % 30) + "-" + two(1 + r % 12) + "-" + two(1 + r % 28);
+        std::string d = r % 9 == 4 ? "NULL" : day + "'";
+        std::string b = r % 7 == 3 ? "NULL" : r % 2 ? "1" : "0";
+        std::string y = r % 11 == 6 ? "NULL" : std::to_string(r % 100);
+        std::string ts = r % 8 == 5 ? "NULL" : day + " " + two(r % 24) + ":" + two(r % 60) + ":" + two((r * 7) % 60) + "'";
+        std::string h = r % 10 == 1 ? "NULL" : "'" + two(r % 24) + ":" + two((r * 3) % 60) + ":00'";
+        std::string n = r % 6 == 2 ? "NULL" : std::to_string(r * 2.5 - 40);
+        std::string f = r % 5 == 0 ? "NULL" : std::to_string(r / 8.0);
+        exec("INSERT INTO x VALUES (" + std::to_string((r * 41) % 120) + ", " + d + ", " + b + ", " + y + ", " + ts +
+                 ", " + h + ", " + n + ", " + f + ")",
+             false);
+    }
+    for (const char* sql : {"SELECT k, d, b, y, ts, h, n, f FROM x WHERE k >= 3 ORDER BY k",
+                            "SELECT d, b FROM x WHERE k < 100 ORDER BY k",
+                            "SELECT ts, h, y, k FROM x WHERE k > 10 ORDER BY k DESC",
+                            "SELECT f, n, d FROM x ORDER BY k"}) {
+        uint32_t untaken = 0;
+        std::vector<std::string> lazy = fetchRows(sql, true, &untaken);
+        ASSERT_FALSE(lazy.empty()) << sql;
+        EXPECT_EQ(lazy, fetchRows(sql, false)) << sql;
+        EXPECT_GT(untaken, 0u) << sql;  // no column made the fetch take its row
+    }
+    // The values are real ones: not every row empty or alike.
+    std::vector<std::string> some = fetchRows("SELECT d, b, ts FROM x WHERE k < 3 ORDER BY k", true);
+    ASSERT_EQ(some.size(), 3u);
+    EXPECT_NE(some[0], some[1]);
+    EXPECT_NE(some[0].find('|'), std::string::npos);
+}
+
 // A calculation over the row's columns, as a result column and in the condition, reads the
 // table's buffer: it finds it on the row fetched.
 TEST_F(EngineLazy, CalculationsReadTheRowFetched)
