@@ -156,6 +156,64 @@ TEST_F(EngineLazy, FixedSizeColumnsOfEveryKindAgreeWithRowsTaken)
     EXPECT_NE(some[0].find('|'), std::string::npos);
 }
 
+// The rows a fetch serves from the record bytes its query kept are served so only while those
+// bytes still are the records: a row changed or deleted after the cursor kept it, by the
+// application's transaction or by a statement of its own, is read again (a deleted one passed
+// over), as is every row after the table gained a column or an index between two fetches.
+TEST_F(EngineLazy, KeptRowsChangedOrAlteredAfterTheyWereKeptAreReadAgain)
+{
+    rowsOfManyLengths();
+    const char* sql = "SELECT k, s, n, g FROM w WHERE k >= 10 AND k < 120 ORDER BY k";
+    const std::vector<std::string> before = sqlite(sql);
+    ASSERT_EQ(before.size(), 110u);
+    struct change {
+        const char* what;
+        std::vector<std::string> statements;  // run after the tenth fetch
+        bool inTransaction;                   // inside the application's transaction
+    } changes[] = {
+        {"an update of rows kept", {"UPDATE w SET s = 'changed', n = -1 WHERE k >= 22 AND k < 30"}, false},
+        {"a delete of rows kept", {"DELETE FROM w WHERE k >= 24 AND k < 27"}, false},
+        {"both, in the application's transaction",
+         {"UPDATE w SET g = g + 1000 WHERE k = 25", "DELETE FROM w WHERE k = 31"},
+         true},
+        {"a column added", {"ALTER TABLE w ADD COLUMN x INTEGER"}, false},
+        {"an index made", {"CREATE INDEX wg ON w (g)"}, false},
+    };
+    for (const auto& x : changes) {
+        SCOPED_TRACE(x.what);
+        engineRun r = run(sql);
+        ASSERT_EQ(r.error, 0);
+        auto* c = static_cast<SQLENGcursor*>(r.cursor);
+        DAMcbFetch fetch{r.cursor, 0, nullptr};
+        std::vector<std::string> got;
+        auto take = [&] {
+            std::string row;
+            for (int i = 0; i < c->columnCount; ++i)
+                row += (i ? "|" : "") + show(*SQLENGcolumnValue(*c, i));
+            got.push_back(row);
+        };
+        for (int d = 0; got.size() < 10 && SQLENGfetch(fetch, d) == 0; d = 2)
+            take();
+        ASSERT_EQ(got.size(), 10u);
+        EXPECT_GT(c->query->keptTaken, 0u) << "rows were served from the kept bytes";
+        dmtrans& app = *DMcurrentTrans();
+        if (x.inTransaction)
+            ASSERT_EQ(TRANSbegin(app), 0);
+        for (const std::string& statement : x.statements)
+            exec(statement);
+        while (SQLENGfetch(fetch, 2) == 0)
+            take();
+        if (x.inTransaction)
+            ASSERT_EQ(TRANSend(app, true, false, true), 0);
+        DAMcallback(eDAMcbFreeCursor, r.cursor);
+        // The first ten as they were; the rest as the table now holds them.
+        std::vector<std::string> want(before.begin(), before.begin() + 10);
+        for (const std::string& row : sqlite("SELECT k, s, n, g FROM w WHERE k >= 20 AND k < 120 ORDER BY k"))
+            want.push_back(row);
+        EXPECT_EQ(got, want);
+    }
+}
+
 // A calculation over the row's columns, as a result column and in the condition, reads the
 // table's buffer: it finds it on the row fetched.
 TEST_F(EngineLazy, CalculationsReadTheRowFetched)
