@@ -69,9 +69,12 @@ bool DMpendingCell(const dmbuffer& b, int c, fldval& out)
     const int32_t length = static_cast<int32_t>(joinshared::getRef(entry));
     if (d->type == fftChar)
         return b.cellFromImage(entry + 4, length, c, out);
-    // The fixed forms of integers, numbers, dates and booleans straight from their entries; the
-    // rest as a number column's plain read takes them (anything else is read the whole way).
-    return b.fixedFromImage(entry + 4, length, c, out) || b.scalarFromImage(entry + 4, length, c, out);
+    // Integers and numbers as a number column's plain read takes them (the cheapest reader for
+    // them); the fixed forms of dates and booleans straight from their entries (anything else is
+    // read the whole way).
+    if (d->type == fftInteger || d->type == fftNumber)
+        return b.scalarFromImage(entry + 4, length, c, out);
+    return b.fixedFromImage(entry + 4, length, c, out);
 }
 
 void dmjoincursor::handOut(dmbuffer& b, uint32_t at, const dmblockaddr& address, dmtrans* by)
