@@ -481,9 +481,11 @@ int DMreadPendingRun(dmtrans* t, const FVALREF* refs, fldval* const* outs, int c
         const FVALREF& ref = refs[n];
         if (ref.item || ref.number < 1 || (use->iterHead && rowContextCovers(*use, ref)))
             break;
-        outs[n]->setUndefined();
-        if (!DMpendingCell(*kept.file, ref.number, *outs[n]))
+        // A read sets the whole value; only the one not read is made undefined here.
+        if (!DMpendingCell(*kept.file, ref.number, *outs[n])) {
+            outs[n]->setUndefined();
             break;
+        }
     }
     return n;
 }

@@ -741,6 +741,37 @@ void DMtransactionGone(dmtrans& t)
     });
 }
 
+bool DMresetDataContext(dmtrans& t)
+{
+    if (!t.ownBuffers || t.active || t.locking || t.attached || t.iterHead || t.heldSlots)
+        return false;
+    bool clean = true;
+    forEachGroup([&](vargroup& g) {
+        for (DMholder* h = firstHolder(g); h && clean; h = h->next) {
+            if (h->owner != &t)
+                continue;
+            dmbuffer* b = h->fileBuffer();
+            if (g.shared || h->mode > 1 || h->locked || h->switchPending || !b || !b->fileClassObject() ||
+                b->lockedAddress.isSet() || b->hasFixedLayout() || b->watcher()) {
+                clean = false;
+                break;
+            }
+            b->forgetRecord(&t);
+            b->transaction = nullptr;
+            b->loadedGeneration = 0;
+            b->storedRow.setLength(0);
+            b->forgetLargePosition();
+            b->renewSerial();
+            h->prepared = 0;
+            clean = b->isCleared();
+        }
+    });
+    // Whatever was found through the context is found again.
+    VARTbindingsChanged();
+    t.pendingError = 0;
+    return clean;
+}
+
 // ---- record locks ----
 
 namespace {

@@ -118,6 +118,13 @@ int32_t TRANSlargeDataOp(dmtrans& t, TRANSlargeOp op, const FVALREF& reference, 
 
 // A transaction goes away: each holder it owns passes to another transaction or is freed.
 void DMtransactionGone(dmtrans& t);
+// A private data context (dmtrans::ownBuffers) whose work is over, made as a new one would find
+// it for another's work while it keeps its record buffers: no record current in any of them (no
+// lock, no row handed out, no stored bytes, no values), each buffer a new object to the registry
+// and its holder not yet prepared, no error pending. False when it holds what cannot be reset so
+// (it is active or locking, has attached objects or iteration records, owns a holder that is not
+// a buffer over a data file or is locked or switching): the caller frees it then.
+bool DMresetDataContext(dmtrans& t);
 // Frees the value holders of every group of every execution context that read a file class of
 // a data file (number 0: every class of it).
 void DMdropFileHolders(dmdatafile* file, int32_t fileClass);

@@ -67,8 +67,14 @@ bool DMpendingCell(const dmbuffer& b, int c, fldval& out)
         return false;
     const unsigned char* entry = q->kept.data() + (b.pendingRow.at - 1);
     const int32_t length = static_cast<int32_t>(joinshared::getRef(entry));
-    return d->type == fftChar ? b.cellFromImage(entry + 4, length, c, out)
-                              : b.scalarFromImage(entry + 4, length, c, out);
+    if (d->type == fftChar)
+        return b.cellFromImage(entry + 4, length, c, out);
+    // Integers and numbers as a number column's plain read takes them (the cheapest reader for
+    // them); the fixed forms of dates and booleans straight from their entries (anything else is
+    // read the whole way).
+    if (d->type == fftInteger || d->type == fftNumber)
+        return b.scalarFromImage(entry + 4, length, c, out);
+    return b.fixedFromImage(entry + 4, length, c, out);
 }
 
 void dmjoincursor::handOut(dmbuffer& b, uint32_t at, const dmblockaddr& address, dmtrans* by)

@@ -233,7 +233,8 @@ void DMsettlePending(dmbuffer& buffer);
 // The buffer forgets that row without taking it (it goes, or takes another record).
 void DMdropPending(dmbuffer& buffer);
 // Column c of that row, read from its bytes as plainText or plainScalar would read it once the
-// buffer took them: false, out untouched, when the buffer must take them first.
+// buffer took them (a date or boolean held in the row as the buffer unpacks it): false, out
+// untouched, when the buffer must take them first.
 bool DMpendingCell(const dmbuffer& buffer, int c, fldval& out);
 inline void DMsettled(dmbuffer* buffer)
 {

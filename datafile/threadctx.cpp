@@ -2,6 +2,8 @@
 // of errors: see threadctx.h.
 #include "datafile/threadctx.h"
 
+#include <algorithm>
+#include <iterator>
 #include <mutex>
 #include <new>
 #include <optional>
@@ -17,6 +19,7 @@
 #include "datafile/dmforwards.h"
 #include "datafile/errnums.h"
 #include "datafile/filemanager.h"
+#include "datafile/holders.h"
 #include "datafile/services.h"
 #include "datafile/transaction.h"
 #include "datafile/vartfiles.h"
@@ -71,10 +74,18 @@ void setUp(dmthreadctx& r)
     r.lastUsed = r.base;
 }
 
+void clearKeptContexts(dmthreadctx& r)
+{
+    for (dmtrans*& t : r.keptContexts)
+        t = nullptr;
+    r.keptContextCount = 0;
+}
+
 void clearFields(dmthreadctx& r)
 {
     r.current = r.base = r.nested = r.secondary = r.statementContext = nullptr;
     r.lastUsed = r.savedCurrent = r.savedLastUsed = nullptr;
+    clearKeptContexts(r);
 }
 
 // Frees the record's transactions: the children before their parent.
@@ -84,7 +95,12 @@ void freeTransactions(dmthreadctx& r)
     dmtrans* secondary = r.secondary;
     dmtrans* statements = r.statementContext;
     dmtrans* base = r.base;
+    dmtrans* kept[dmthreadctx::keptContextsMost];
+    const int keptCount = r.keptContextCount;
+    std::copy(std::begin(r.keptContexts), std::end(r.keptContexts), kept);
     clearFields(r);
+    for (int i = 0; i < keptCount; ++i)
+        VARTfreeTransaction(kept[i]);
     VARTfreeTransaction(statements);
     VARTfreeTransaction(nested);
     VARTfreeTransaction(secondary);
@@ -101,6 +117,18 @@ void resetRecord(dmthreadctx& r)
     VARTfreeTransaction(nested);
 }
 
+// A kept context that goes away leaves the record's kept ones.
+void forgetKept(dmthreadctx& r, const dmtrans& t)
+{
+    int n = 0;
+    for (int i = 0; i < r.keptContextCount; ++i)
+        if (r.keptContexts[i] != &t)
+            r.keptContexts[n++] = r.keptContexts[i];
+    for (int i = n; i < r.keptContextCount; ++i)
+        r.keptContexts[i] = nullptr;
+    r.keptContextCount = n;
+}
+
 // The thread-context side of transactions: the one worked on becomes the thread's last used; one
 // that goes away is never left in a record.
 void transactionUsed(dmtrans& t)
@@ -109,25 +137,32 @@ void transactionUsed(dmtrans& t)
         slot->lastUsed = &t;
 }
 
+// A transaction that goes away, or is kept for later work, is left in no field of a record.
+void forgetTransaction(dmthreadctx& r, const dmtrans& t)
+{
+    if (r.lastUsed == &t)
+        r.lastUsed = r.base == &t ? nullptr : r.base;
+    if (r.current == &t)
+        r.current = r.base == &t ? nullptr : r.base;
+    if (r.savedCurrent == &t)
+        r.savedCurrent = r.base == &t ? nullptr : r.base;
+    if (r.savedLastUsed == &t)
+        r.savedLastUsed = r.base == &t ? nullptr : r.base;
+    if (r.nested == &t)
+        r.nested = nullptr;
+    if (r.secondary == &t)
+        r.secondary = nullptr;
+    if (r.statementContext == &t)
+        r.statementContext = nullptr;
+    if (r.base == &t)
+        r.base = nullptr;
+}
+
 void transactionFreed(dmtrans& t)
 {
     auto forget = [&](dmthreadctx& r) {
-        if (r.lastUsed == &t)
-            r.lastUsed = r.base == &t ? nullptr : r.base;
-        if (r.current == &t)
-            r.current = r.base == &t ? nullptr : r.base;
-        if (r.savedCurrent == &t)
-            r.savedCurrent = r.base == &t ? nullptr : r.base;
-        if (r.savedLastUsed == &t)
-            r.savedLastUsed = r.base == &t ? nullptr : r.base;
-        if (r.nested == &t)
-            r.nested = nullptr;
-        if (r.secondary == &t)
-            r.secondary = nullptr;
-        if (r.statementContext == &t)
-            r.statementContext = nullptr;
-        if (r.base == &t)
-            r.base = nullptr;
+        forgetKept(r, t);
+        forgetTransaction(r, t);
     };
     if (slot)
         forget(*slot);
@@ -272,6 +307,7 @@ void DMthreadClear()
 {
     if (slot) {
         slot->current = slot->base = slot->nested = slot->secondary = slot->statementContext = nullptr;
+        clearKeptContexts(*slot);
     }
 }
 
@@ -361,10 +397,48 @@ dmtrans* DMstatementContext()
     return r->statementContext;
 }
 
-DMdataContext::DMdataContext() : own_(true)
+DMdataContext::DMdataContext()
 {
-    if (own_.transaction)
-        own_.transaction->ownBuffers = 1;
+    dmthreadctx* r = slot;
+    // A kept context of this thread's base transaction and the main context, as a new one is.
+    while (r && r->keptContextCount > 0 && !t_) {
+        dmtrans* kept = r->keptContexts[--r->keptContextCount];
+        r->keptContexts[r->keptContextCount] = nullptr;
+        if (kept->parent == r->base && kept->context == mainContext() && kept->dataManager == dataManager) {
+            t_ = kept;
+            TRANSused(*t_);  // the thread's last used, as a new transaction becomes
+        } else {
+            VARTfreeTransaction(kept);
+        }
+    }
+    if (t_)
+        return;
+    t_ = newTransaction(mainContext(), r ? r->base : nullptr);
+    if (!t_)
+        ERRreport("DMTRANS", __LINE__, true, ERRnoMemory);
+    else
+        t_->ownBuffers = 1;
+}
+
+DMdataContext::~DMdataContext()
+{
+    if (!t_)
+        return;
+    dmtrans* t = t_;
+    t_ = nullptr;
+    dmthreadctx* r = slot;
+    if (r && r->current == t) {
+        r->current = r->base;
+        r->lastUsed = r->current;
+    }
+    if (r && dataManager && r->base && t->parent == r->base && r->keptContextCount < dmthreadctx::keptContextsMost &&
+        DMresetDataContext(*t)) {
+        // No record keeps it, as when it is freed.
+        forEachRecord([&](dmthreadctx& each) { forgetTransaction(each, *t); });
+        r->keptContexts[r->keptContextCount++] = t;
+        return;
+    }
+    VARTfreeTransaction(t);
 }
 
 DMtransSwitch::DMtransSwitch(DMprivateTrans& guard) : DMtransSwitch(guard.transaction) {}

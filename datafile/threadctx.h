@@ -43,6 +43,10 @@ public:
     dmtrans* lastUsed = nullptr;
     dmtrans* secondary = nullptr;
     dmtrans* statementContext = nullptr;  // DMstatementContext
+    // Private data contexts whose work ended, reset and kept for the next ones (DMdataContext).
+    static constexpr int keptContextsMost = 4;
+    dmtrans* keptContexts[keptContextsMost] = {};
+    int keptContextCount = 0;
     RECREF methodContext;
     void* sqlState = nullptr;  // the SQL layer's per-thread state (services.h)
     dmtrans* savedCurrent = nullptr;
@@ -104,13 +108,20 @@ public:
 // A private data context made from the main execution context: a transaction of its own, child
 // of the thread's base one, with record buffers of its own (dmtrans::ownBuffers). Made current for a stretch of work (DMtransSwitch), it reads and changes
 // records without moving the current records of the application or of other contexts.
+// A context whose work ends is kept by the thread for the next one, reset as DMresetDataContext
+// says (its record buffers then need not be made again): the next finds it as a new one, with
+// nothing of the earlier work in it. One that cannot be reset whole, or finds the thread's kept
+// contexts full, is freed.
 class DMdataContext {
 public:
     DMdataContext();
-    dmtrans* transaction() const { return own_.transaction; }
+    ~DMdataContext();
+    DMdataContext(const DMdataContext&) = delete;
+    DMdataContext& operator=(const DMdataContext&) = delete;
+    dmtrans* transaction() const { return t_; }
 
 private:
-    DMprivateTrans own_;
+    dmtrans* t_ = nullptr;
 };
 
 // Makes another transaction current (and last used) for the guard's lifetime. An error still

@@ -204,6 +204,10 @@ public:
     // An integer or number column of such an image as plainScalar reads it from the row's entry
     // (only fixed entries of the number codes); false, v untouched, for anything else.
     bool scalarFromImage(const unsigned char* image, std::int32_t length, int c, fldval& v) const;
+    // An integer, number, date or boolean column of such an image whose entry holds its data in
+    // the row in a fixed form, read as cellFromImage reads it with none of its other cases: false,
+    // v untouched, for any other entry or column (cellFromImage and scalarFromImage then read it).
+    bool fixedFromImage(const unsigned char* image, std::int32_t length, int c, fldval& v) const;
     // Resizes column c's entry to hold a tag and dataSize bytes; the offset
     // of the tag, or -1 (fixed layout: it does not fit).
     std::int32_t makeRoom(int c, std::int32_t dataSize);

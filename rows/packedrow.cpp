@@ -931,6 +931,42 @@ bool crb::cellFromImage(const unsigned char* image, std::int32_t length, int c, 
     return true;
 }
 
+bool crb::fixedFromImage(const unsigned char* image, std::int32_t length, int c, fldval& v) const
+{
+    if (fixed_ || calcColumns_ || c < 1 || c > n_ || !image || length < 2)
+        return false;
+    const crbcol& desc = cols_[c];
+    const std::int32_t T = desc.type;
+    if (T != fftInteger && T != fftNumber && T != fftDate && T != fftBool)
+        return false;
+    std::int32_t pos = image[0] + 1, n = 0;
+    int col = 1;
+    if (PRfindEntry(image, length, pos, col, c, n) != 1)
+        return false;
+    // Only data held in the row in one of its fixed forms, whose size the tag gives (the walk
+    // checked that it lies in the row); an empty, NULL or initial entry, a run and anything else
+    // are the general readers'.
+    const unsigned char tag = image[pos];
+    if (PRclassOf(tag) != PRclassFixed)
+        return false;
+    const int code = PRcodeOf(tag);
+    const unsigned char* p = image + pos + 1;
+    if (unpackFixedNumber(code, p, desc.subtype, v))
+        return true;
+    switch (code) {
+    case PRcodeDate:
+    case PRcodeTime:
+    case PRcodeDateTime: {
+        datestamptype d;
+        DMgetPackedDate(code, p, d);
+        v.setDate(d, desc.subtype);
+        return true;
+    }
+    case PRcodeBool: v.setBool(p[0], 0); return true;
+    default: return false;
+    }
+}
+
 bool crb::plainScalar(int c, fldval& v) const
 {
     if (c < 1 || c > n_ || calcColumns_ || (fileClass_ && !inSync_))

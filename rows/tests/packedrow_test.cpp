@@ -992,3 +992,78 @@ TEST_F(PackedRow, TextsReadStraightFromTheRowAreWhatTheUnpackerGives)
     fldvalbuf back;
     EXPECT_FALSE(reader.plainText(3, back));
 }
+
+// Integers, numbers, dates and booleans read straight from their fixed entries are what the
+// unpacker gives, for every fixed code in every such column kind and behind other entries; empty,
+// NULL and initial entries, runs, texts and text columns are left to the general readers, the
+// value untouched.
+TEST_F(PackedRow, FixedEntriesReadStraightFromTheRowAreWhatTheUnpackerGives)
+{
+    // Column 3 is the one read; columns 1 and 2 are an integer and a text the walk steps over.
+    const struct {
+        colspec column;
+        const char* entry;
+        bool direct;
+    } cases[] = {
+        {{fftInteger}, "64 80 00 00 01", true},          // the least integer but one
+        {{fftInteger}, "67 FF", true},                   // a byte
+        {{fftInteger}, "71 80 00", true},                // a short, negative
+        {{fftInteger}, "66 00 01 00 00", true},          // a sequence number
+        {{fftInteger, 0x20}, "67 07", true},             // a small integer column
+        {{fftNumber, 2}, "65 FF FF FF 9C", true},        // hundredths, -1.00
+        {{fftNumber, FVALfloating}, "63 00 00 00 00 00 00 F0 BF", true},
+        {{fftNumber, 0x22}, "64 00 00 30 39", true},     // an integer in a number column
+        {{fftDate, 4}, "68 07 E8 02 1D", true},          // 29 Feb 2024
+        {{fftDate, 4}, "68 00 00 00 00", true},          // a date of no date
+        {{fftDate, 6}, "69 18 3B", true},                // 23:59
+        {{fftDate, 4}, "6A 07 CF 0C 1F 17 3B 3B 63", true},
+        {{fftBool}, "6B 01", true},
+        {{fftBool}, "6B 00", true},
+        {{fftDate, 4}, "64 00 00 00 05", true},          // an integer where a date is defined
+        {{fftInteger}, "20 01", false},                  // a run of one empty column
+        {{fftInteger}, "24", false},                     // empty
+        {{fftInteger}, "44", false},                     // NULL
+        {{fftInteger}, "C4", false},                     // the integer 1
+        {{fftNumber, 2}, "81 03 31 2E 35", false},       // a text where a number is defined
+        {{fftBool}, "", false},                          // past the end: the initial value
+        {{fftChar}, "67 05", false},                     // a text column
+    };
+    for (const auto& x : cases) {
+        recdef* def = makeDef({{fftInteger}, {fftChar}, x.column});
+        int error = 0;
+        crb reader(def, true, false, error);
+        const std::string hex = std::string("00 64 00 00 00 2A 81 02 61 62 ") + x.entry + (*x.entry ? " E0" : "E0");
+        auto bytes = bytesFromHex(hex.c_str());
+        const auto length = static_cast<std::int32_t>(bytes.size());
+        fldvalbuf fast, general;
+        const bool read = reader.fixedFromImage(bytes.data(), length, 3, fast);
+        EXPECT_EQ(read, x.direct) << hex;
+        generalRead(def, bytes.data(), length, 3, general);
+        if (!read) {
+            EXPECT_TRUE(fast.type() == fldvalbuf().type() && fast.storage() == fldvalbuf().storage())
+                << hex << ": the value is left untouched";
+            continue;
+        }
+        expectSameValue(fast, general, hex);
+        if (general.type() == fftDate) {
+            datestamptype a{}, b{};
+            bool okA = false, okB = false;
+            fast.getDate(a, 4, okA);
+            general.getDate(b, 4, okB);
+            EXPECT_EQ(okA, okB) << hex;
+            EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << hex;
+        }
+        if (general.type() == fftBool)
+            EXPECT_EQ(fast.getBool(), general.getBool()) << hex;
+    }
+    // The integer the walk stepped over is read too; the text and a column past the last are not.
+    recdef* def = makeDef({{fftInteger}, {fftChar}, {fftBool}});
+    int error = 0;
+    crb reader(def, true, false, error);
+    auto bytes = bytesFromHex("00 64 00 00 00 2A 81 02 61 62 6B 01 E0");
+    fldvalbuf v;
+    ASSERT_TRUE(reader.fixedFromImage(bytes.data(), std::int32_t(bytes.size()), 1, v));
+    EXPECT_EQ(v.getLong(), 42);
+    EXPECT_FALSE(reader.fixedFromImage(bytes.data(), std::int32_t(bytes.size()), 2, v));
+    EXPECT_FALSE(reader.fixedFromImage(bytes.data(), std::int32_t(bytes.size()), 4, v)) << "no such column";
+}

@@ -2,7 +2,10 @@
 // records, and those of other cursors over the same table, stay where they were through a
 // SELECT, its fetches and every other statement kind, also when a statement fails; a positioned
 // UPDATE changes the row its own cursor stands on.
+#include "datafile/dataman.h"
+#include "datafile/holders.h"
 #include "datafile/records.h"
+#include "datafile/search.h"
 #include "datafile/threadctx.h"
 #include "datafile/transaction.h"
 #include "sql/engineimpl.h"
@@ -121,6 +124,71 @@ TEST_F(EngineContext, CursorsOverOneTableKeepTheirOwnRows)
               (std::vector<std::string>{"1|row 1", "2|through a", "3|row 3"}));
     EXPECT_EQ(rows("SELECT k, s FROM w WHERE k > 18 ORDER BY k"), (std::vector<std::string>{"19|row 19", "20|row 20"}));
     EXPECT_EQ(current(k), "50");
+}
+
+// A cursor's data context is kept for the next cursor once it ends, reset whole: the next finds
+// no record in its buffers, no error pending and no transaction open, and reads nothing of the
+// rows the last one stood on; a context left open in a transaction is not kept.
+TEST_F(EngineContext, AContextKeptForTheNextCursorShowsNothingOfTheLast)
+{
+    standOn(99, "mine");
+    dmthreadctx& r = *DMthreadCtx();
+    engineRun a = run("SELECT k, s FROM w WHERE k > 3 ORDER BY k");
+    ASSERT_EQ(a.error, 0);
+    EXPECT_EQ(fetched(a.cursor, 0), "4|row 4");
+    EXPECT_EQ(fetched(a.cursor, 2), "5|row 5");
+    dmtrans* first = static_cast<SQLENGcursor*>(a.cursor)->data->transaction();
+    {
+        // Its buffer takes the row, as a calculation over it would make it.
+        SQLENGuseContext use(static_cast<SQLENGcursor*>(a.cursor)->data);
+        ASSERT_EQ(current(k), "5");
+    }
+    TRANSsetError(*first, 1262, true);
+    const int kept = r.keptContextCount;
+    DAMcallback(eDAMcbFreeCursor, a.cursor);
+    ASSERT_EQ(r.keptContextCount, kept + 1);
+    ASSERT_EQ(r.keptContexts[kept], first);
+    EXPECT_EQ(DMcurrentTrans()->pendingError, 0) << "the cursor's error stayed its own";
+    dmtrans& t = *first;
+    EXPECT_EQ(t.pendingError, 0);
+    EXPECT_FALSE(t.active);
+    EXPECT_FALSE(t.locking);
+    EXPECT_EQ(t.ownBuffers, 1);
+    EXPECT_EQ(t.parent, r.base);
+    DMholder* holder = nullptr;
+    dmbuffer* buffer = nullptr;
+    ASSERT_EQ(DMbinding(t, DMfileOfRef(k), DMaccessRead, holder, buffer), 0);
+    EXPECT_EQ(holder->owner, &t) << "its own buffer, kept with it";
+    EXPECT_FALSE(buffer->hasCurrent());
+    EXPECT_TRUE(buffer->isCleared());
+    EXPECT_FALSE(buffer->pendingRow.query);
+    EXPECT_FALSE(buffer->lockedAddress.isSet());
+
+    engineRun b = run("SELECT k, s FROM w WHERE k > 100");
+    ASSERT_EQ(b.error, 0);
+    auto* c = static_cast<SQLENGcursor*>(b.cursor);
+    ASSERT_EQ(c->data->transaction(), first) << "the context was kept";
+    EXPECT_EQ(r.keptContextCount, kept);
+    EXPECT_FALSE(buffer->hasCurrent());
+    {
+        SQLENGuseContext use(c->data);
+        EXPECT_NE(current(k), "5");
+        EXPECT_NE(current(s), "row 5");
+    }
+    EXPECT_EQ(fetched(b.cursor, 0), "end");
+    DAMcallback(eDAMcbFreeCursor, b.cursor);
+    EXPECT_EQ(current(k), "99");
+    EXPECT_EQ(current(s), "mine");
+
+    // Left inside a transaction of its own: freed, not kept.
+    engineRun open = run("SELECT k FROM w WHERE k = 7");
+    ASSERT_EQ(open.error, 0);
+    const int before = r.keptContextCount;
+    ASSERT_EQ(TRANSbegin(*static_cast<SQLENGcursor*>(open.cursor)->data->transaction()), 0);
+    DAMcallback(eDAMcbFreeCursor, open.cursor);
+    EXPECT_EQ(r.keptContextCount, before) << "it took a kept one and gave none back";
+    EXPECT_EQ(rows("SELECT k, s FROM w WHERE k BETWEEN 4 AND 6 ORDER BY k"),
+              (std::vector<std::string>{"4|row 4", "5|row 5", "6|row 6"}));
 }
 
 }  // namespace

@@ -117,6 +117,103 @@ TEST_F(EngineLazy, ColumnsOfOneTableReadTogetherAgree)
     EXPECT_EQ(inside, sqlite(all));
 }
 
+// Dates, times, booleans, small integers and numbers are read straight from their fixed entries
+// in the row's bytes: the row stays untaken, and every value, NULLs and empty ones among them,
+// agrees with the value the buffer unpacks once it took the row.
+TEST_F(EngineLazy, FixedSizeColumnsOfEveryKindAgreeWithRowsTaken)
+{
+    exec("CREATE TABLE x (k INTEGER, d DATE, b BOOLEAN, y TINYINT, ts TIMESTAMP, h TIME, n NUMBER, f FLOAT)",
+         false);
+    exec("CREATE UNIQUE INDEX xk ON x (k)", false);
+    for (int r = 0; r < 120; ++r) {
+        auto two = [](int v) { return (v < 10 ? "0" : "") + std::to_string(v); };
+        const std::string day = "'" + std::to_string(1990 + r % 30) + "-" + two(1 + r % 12) + "-" + two(1 + r % 28);
+        std::string d = r % 9 == 4 ? "NULL" : day + "'";
+        std::string b = r % 7 == 3 ? "NULL" : r % 2 ? "1" : "0";
+        std::string y = r % 11 == 6 ? "NULL" : std::to_string(r % 100);
+        std::string ts = r % 8 == 5 ? "NULL" : day + " " + two(r % 24) + ":" + two(r % 60) + ":" + two((r * 7) % 60) + "'";
+        std::string h = r % 10 == 1 ? "NULL" : "'" + two(r % 24) + ":" + two((r * 3) % 60) + ":00'";
+        std::string n = r % 6 == 2 ? "NULL" : std::to_string(r * 2.5 - 40);
+        std::string f = r % 5 == 0 ? "NULL" : std::to_string(r / 8.0);
+        exec("INSERT INTO x VALUES (" + std::to_string((r * 41) % 120) + ", " + d + ", " + b + ", " + y + ", " + ts +
+                 ", " + h + ", " + n + ", " + f + ")",
+             false);
+    }
+    for (const char* sql : {"SELECT k, d, b, y, ts, h, n, f FROM x WHERE k >= 3 ORDER BY k",
+                            "SELECT d, b FROM x WHERE k < 100 ORDER BY k",
+                            "SELECT ts, h, y, k FROM x WHERE k > 10 ORDER BY k DESC",
+                            "SELECT f, n, d FROM x ORDER BY k"}) {
+        uint32_t untaken = 0;
+        std::vector<std::string> lazy = fetchRows(sql, true, &untaken);
+        ASSERT_FALSE(lazy.empty()) << sql;
+        EXPECT_EQ(lazy, fetchRows(sql, false)) << sql;
+        EXPECT_GT(untaken, 0u) << sql;  // no column made the fetch take its row
+    }
+    // The values are real ones: not every row empty or alike.
+    std::vector<std::string> some = fetchRows("SELECT d, b, ts FROM x WHERE k < 3 ORDER BY k", true);
+    ASSERT_EQ(some.size(), 3u);
+    EXPECT_NE(some[0], some[1]);
+    EXPECT_NE(some[0].find('|'), std::string::npos);
+}
+
+// The rows a fetch serves from the record bytes its query kept are served so only while those
+// bytes still are the records: a row changed or deleted after the cursor kept it, by the
+// application's transaction or by a statement of its own, is read again (a deleted one passed
+// over), as is every row after the table gained a column or an index between two fetches.
+TEST_F(EngineLazy, KeptRowsChangedOrAlteredAfterTheyWereKeptAreReadAgain)
+{
+    rowsOfManyLengths();
+    const char* sql = "SELECT k, s, n, g FROM w WHERE k >= 10 AND k < 120 ORDER BY k";
+    const std::vector<std::string> before = sqlite(sql);
+    ASSERT_EQ(before.size(), 110u);
+    struct change {
+        const char* what;
+        std::vector<std::string> statements;  // run after the tenth fetch
+        bool inTransaction;                   // inside the application's transaction
+    } changes[] = {
+        {"an update of rows kept", {"UPDATE w SET s = 'changed', n = -1 WHERE k >= 22 AND k < 30"}, false},
+        {"a delete of rows kept", {"DELETE FROM w WHERE k >= 24 AND k < 27"}, false},
+        {"both, in the application's transaction",
+         {"UPDATE w SET g = g + 1000 WHERE k = 25", "DELETE FROM w WHERE k = 31"},
+         true},
+        {"a column added", {"ALTER TABLE w ADD COLUMN x INTEGER"}, false},
+        {"an index made", {"CREATE INDEX wg ON w (g)"}, false},
+    };
+    for (const auto& x : changes) {
+        SCOPED_TRACE(x.what);
+        engineRun r = run(sql);
+        ASSERT_EQ(r.error, 0);
+        auto* c = static_cast<SQLENGcursor*>(r.cursor);
+        DAMcbFetch fetch{r.cursor, 0, nullptr};
+        std::vector<std::string> got;
+        auto take = [&] {
+            std::string row;
+            for (int i = 0; i < c->columnCount; ++i)
+                row += (i ? "|" : "") + show(*SQLENGcolumnValue(*c, i));
+            got.push_back(row);
+        };
+        for (int d = 0; got.size() < 10 && SQLENGfetch(fetch, d) == 0; d = 2)
+            take();
+        ASSERT_EQ(got.size(), 10u);
+        EXPECT_GT(c->query->keptTaken, 0u) << "rows were served from the kept bytes";
+        dmtrans& app = *DMcurrentTrans();
+        if (x.inTransaction)
+            ASSERT_EQ(TRANSbegin(app), 0);
+        for (const std::string& statement : x.statements)
+            exec(statement);
+        while (SQLENGfetch(fetch, 2) == 0)
+            take();
+        if (x.inTransaction)
+            ASSERT_EQ(TRANSend(app, true, false, true), 0);
+        DAMcallback(eDAMcbFreeCursor, r.cursor);
+        // The first ten as they were; the rest as the table now holds them.
+        std::vector<std::string> want(before.begin(), before.begin() + 10);
+        for (const std::string& row : sqlite("SELECT k, s, n, g FROM w WHERE k >= 20 AND k < 120 ORDER BY k"))
+            want.push_back(row);
+        EXPECT_EQ(got, want);
+    }
+}
+
 // A calculation over the row's columns, as a result column and in the condition, reads the
 // table's buffer: it finds it on the row fetched.
 TEST_F(EngineLazy, CalculationsReadTheRowFetched)
