@@ -202,7 +202,9 @@ bool zarvoReads(const std::string& folder, figures& f)
                             "CREATE TABLE t2 (c INTEGER, name CHAR(30))", "CREATE UNIQUE INDEX t1k ON t1 (k)",
                             "CREATE INDEX t1s ON t1 (s)", "CREATE UNIQUE INDEX t2c ON t2 (c)"})
         statement(ddl).run(ignored);
-    dmtrans& t = *DMcurrentTrans();
+    // The engine runs each change in the thread's statement context and joins a transaction open
+    // there, so the inserts below make one synced commit each, as BEGIN ... COMMIT does on SQLite's side.
+    dmtrans& t = *DMstatementContext();
     statement insert2("INSERT INTO t2 VALUES (?, ?)");
     TRANSbegin(t);
     for (int i = 0; i < rows2; ++i) {
