@@ -94,12 +94,12 @@ inline constexpr int NOTidNames = 27;
 inline constexpr int NOTidInst = 28;
 // $line: The line of the item.
 inline constexpr int NOTidLine = 31;
-// $shellcall1: A method of the application shell.
-inline constexpr int NOTidShellCall1 = 34;
-// $shellcall2: A method of the application shell.
-inline constexpr int NOTidShellCall2 = 35;
-// $shellcall3: A method of the application shell.
-inline constexpr int NOTidShellCall3 = 36;
+// $succeed: A method that only succeeds (value).
+inline constexpr int NOTidSucceed = 34;
+// $getprinters: Fills a list with the installed printers (list).
+inline constexpr int NOTidGetPrinters = 35;
+// $flashframe: Flashes the frame window when the program is not active.
+inline constexpr int NOTidFlashFrame = 36;
 // $findname: Finds a member by name (name).
 inline constexpr int NOTidFindName = 40;
 // $member: The member at a number (number).

@@ -25,6 +25,7 @@
 #include "notation/names.h"
 #include "notation/params.h"
 #include "notation/rootprefs.h"
+#include "notation/shellmethods.h"
 #include "notation/services.h"
 #include "notation/vargroups.h"
 #include "notation/variableitem.h"
@@ -270,6 +271,13 @@ int rootitem::callMethod(int m1, int m2, int m3, notationparams& params, fldval&
     if (m1 >= 4 && m1 <= 6 && m2 == 0) {
         NOTtypeConstant(m1, fftItemRef, 1, 0, result);
         return 1;
+    }
+    if (m1 == NOTidSucceed || m1 == NOTidGetPrinters || m1 == NOTidFlashFrame) {
+        const bool askedOfName = m2 != 0 || m3 != 0;
+        bool answered = m1 == NOTidSucceed       ? ROOTsucceed(askedOfName, params, result)
+                        : m1 == NOTidGetPrinters ? ROOTgetPrinterList(askedOfName, params, result)
+                                                 : ROOTflashFrame(askedOfName, params, result);
+        return answered ? 1 : notationitem::callMethod(m1, m2, m3, params, result);
     }
     if (m1 == NOTidLibs)
         return librariesGroup(m2, m3, params, result);

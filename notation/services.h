@@ -196,7 +196,7 @@ struct NOTservices {
     std::function<bool(void* library, int32_t classNumber, int16_t item, int16_t method, int16_t line)>
         removeMethodLine;
     // From exec/
-    // A root method or group of those layers (34 to 36, 69, 70, 78, 81, 82, 85, 155, 245, 319,
+    // A root method or group of those layers (69, 70, 78, 81, 82, 85, 155, 245, 319,
     // 327, 850, 950, 951, 953, 958, 981, 1010, 1081, 1111): true when it answered. Unanswered
     // groups have no members.
     std::function<bool(notationitem* root, int m1, int m2, int m3, notationparams& params, fldval& result)> rootCall;
@@ -478,6 +478,9 @@ struct NOTservices {
     // The preferences item's members that are the thread's print settings and the print job's page
     // setup (read 0, assign 9, may assign 10, allowed values 29): true when it answered.
     std::function<bool(int m1, int m2, notationparams& params, fldval& result)> prefsPrint;
+    // The installed printers as the rows of column 1 of a list that has that column, sorted: the
+    // row of the current printer. Empty: no printers (the list keeps no rows, answer 0).
+    std::function<int32_t(qlist& list)> listPrinters;
     // From server/
     // The preferences item's members that are the web client server's settings: true when it
     // answered.

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "core/strings.h"
 #include "print/job.h"
 #include "print/prinums.h"
 #include "rows/qlist.h"
@@ -241,6 +242,19 @@ bool XPRIprinterName(std::string& name)
 {
     name = currentDevice;
     return true;
+}
+
+std::int32_t PRIlistPrinters(qlist& list)
+{
+    list.setRowCount(0, true);
+    std::int32_t row = 0;
+    if (list.colCnt() < 1 || list.addRow(&row) != 0)
+        return 0;
+    fldvalbuf name;
+    name.setChar(str255(currentDevice, STRtagInternal), 0);
+    list.putColVal(row, 1, name);
+    list.setCurRow(row);
+    return row;
 }
 
 void XPRIreadJobSettings(PRIjob& job)

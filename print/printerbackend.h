@@ -62,6 +62,11 @@ void XPRIcopyPrinter(const XPRIprinterRecord& from, XPRIprinterRecord& to);
 void XPRIfreePrinter(XPRIprinterRecord& r);
 bool XPRIprinterName(std::string& name);
 
+// The installed printers as the rows of column 1 of a list that already has that column (the
+// rows it had go), sorted; answers the row of the current printer. This system knows one
+// printer, the current one, so it makes one row.
+std::int32_t PRIlistPrinters(qlist& list);
+
 // Job and driver settings: read the job from its printer's settings (set flags become 0x7f), and
 // apply the job to them.
 void XPRIreadJobSettings(PRIjob& job);

@@ -64,6 +64,7 @@ void PRTprovideServices()
     notation.reportAttribute = REPinstanceAttribute;
     notation.reportsGroup = REPreportsGroup;
     notation.prefsPrint = PRIprefsAttribute;
+    notation.listPrinters = PRIlistPrinters;
     notation.currentDestItem = PRDcurrentDestItem;
     notation.destsGroup = PRDdestsGroup;
     NOTsetServices(std::move(notation));

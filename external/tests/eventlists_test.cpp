@@ -143,8 +143,10 @@ TEST_F(EventLists, TheClassKindChoosesTheListAndAnythingElseGetsEveryEvent)
     EXPECT_FALSE(has(window, "evKey"));
     EXPECT_LT(window.size(), all.size());
 
-    // A remote task's list holds only its own events (those the catalogue names).
-    EXPECT_EQ(names(*build(true, LIBkindRemoteTask)), (std::vector<std::string>{"evPageRequest"}));
+    // A remote task's list holds only its own events: a request's start and end, a refused
+    // connection and the page request.
+    EXPECT_EQ(names(*build(true, LIBkindRemoteTask)),
+              (std::vector<std::string>{"evConnectRefused", "evPageRequest", "evRequestEnds", "evRequestStarts"}));
     // A report lists nothing; a remote form with no name for its one event lists nothing either.
     EXPECT_EQ(build(true, LIBkindReport)->rowCount(), 0);
     EXPECT_EQ(build(false, LIBkindRemoteForm)->rowCount(), 0);

@@ -51,6 +51,14 @@ TEST_F(EngineChecks, TablesAliasesAndTheirErrors)
         {"SELECT a FROM t1 WHERE nosuch IS NULL", 8811},
         {"SELECT a FROM t1 WHERE c LIKE 'x'", 8821},
         {"SELECT a + nosuch FROM t1", 8816},
+        // A column of a table outside FROM is refused wherever a calculation would read it: the
+        // cursor has no record of that table to give.
+        {"SELECT a + c FROM t1", 8825},
+        {"SELECT upper(c) FROM t1", 8825},
+        {"SELECT a FROM t1 WHERE a + t2.a > 1", 8815},  // the left side: the comparison's error
+        {"SELECT a FROM t1 WHERE a = c", 8825},
+        {"SELECT a FROM t1 WHERE c = 'x'", 8815},
+        {"UPDATE t1 SET b = c", 8825},
         {"SELECT t2.* FROM t1 x, t2 y", 8801},
         {"SELECT name, COUNT(*) FROM t1", 8846},
         {"SELECT COUNT(DISTINCT a), COUNT(DISTINCT b) FROM t1", 8847},
