@@ -169,6 +169,9 @@ bool EXECrunInstanceMethod(instlevel& level, INSTcall& call)
         own.targetItem = static_cast<notationitem*>(call.item);
         own.targetMethod = int16_t(call.number);
         mc->setParameterSource(&own);
+        // A construct's field-reference parameter refers to the field its opener named.
+        if (const FVALREF* refs = INSTconstructRefs::of(call.values, count))
+            mc->takeParameterRefs(std::vector<FVALREF>(refs, refs + count));
     } else if (count > 0 && EXECpassingValues::given(call.values, count)) {
         std::vector<std::unique_ptr<fldval>> own;
         for (int i = 0; i < count; ++i) {

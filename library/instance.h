@@ -90,6 +90,25 @@ struct INSTcall {
     const void* notation = nullptr;
 };
 
+// While one lives, a construct given exactly these values (the caller's evaluated parameters)
+// reads a field-reference parameter through the field the caller named in its place, as a
+// method call does: the construct changes the caller's variable, not a copy. refs holds count
+// references, a null one where the parameter was no single field. Scopes nest.
+class INSTconstructRefs {
+public:
+    INSTconstructRefs(const fldval* values, int count, const FVALREF* refs);
+    ~INSTconstructRefs();
+    INSTconstructRefs(const INSTconstructRefs&) = delete;
+    INSTconstructRefs& operator=(const INSTconstructRefs&) = delete;
+    // The references given with these values, or null.
+    static const FVALREF* of(const fldval* values, int count);
+
+private:
+    const fldval* oldValues_;
+    int oldCount_;
+    const FVALREF* oldRefs_;
+};
+
 class instlevel {
 public:
     instlevel(appinst* instance, const CLASSREF& cls, int kind);

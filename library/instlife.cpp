@@ -30,6 +30,34 @@ int lineCountOf(appinst& instance)
 
 }  // namespace
 
+namespace {
+
+thread_local const fldval* constructValues = nullptr;
+thread_local int constructCount = 0;
+thread_local const FVALREF* constructRefs = nullptr;
+
+}  // namespace
+
+INSTconstructRefs::INSTconstructRefs(const fldval* values, int count, const FVALREF* refs)
+    : oldValues_(constructValues), oldCount_(constructCount), oldRefs_(constructRefs)
+{
+    constructValues = values;
+    constructCount = count;
+    constructRefs = refs;
+}
+
+INSTconstructRefs::~INSTconstructRefs()
+{
+    constructValues = oldValues_;
+    constructCount = oldCount_;
+    constructRefs = oldRefs_;
+}
+
+const FVALREF* INSTconstructRefs::of(const fldval* values, int count)
+{
+    return values && count > 0 && values == constructValues && count == constructCount ? constructRefs : nullptr;
+}
+
 bool appinst::readyForUse()
 {
     if (reportDeferredError())

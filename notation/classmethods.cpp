@@ -1082,16 +1082,8 @@ int newObject(APPFMTclassItem& item, int id, notationparams& params, fldval& res
     const auto& lib = LIBserviceTable();
     auto* task = lib.currentTask ? static_cast<appinst*>(lib.currentTask()) : nullptr;
     auto* object = new objinst(&r, nullptr, nullptr, 0, 0, task);
-    int n = params.count();
-    std::vector<fldvalbuf> values(size_t(n > 0 ? n : 0));
-    for (int i = 0; i < n; ++i)
-        params.get(i + 1, values[size_t(i)]);
-    std::vector<fldval> plain(size_t(n > 0 ? n : 0));
-    for (int i = 0; i < n; ++i)
-        plain[size_t(i)].assign(values[size_t(i)]);
-    fldvalbuf ignored;
     INSTwatcher watch(object);
-    object->construct(object->variables, n > 0 ? plain.data() : nullptr, n > 0 ? n : INSTnoParameters, &ignored, false);
+    NOTconstructWithParams(*object, params);
     if (!watch.alive() || !OBJfromLevel(object)) {
         result.setEmpty(id == NOTidNew ? fftObject : fftObjRef, 0);
         return 1;

@@ -14,6 +14,7 @@
 #include "library/classref.h"
 #include "library/errnums.h"
 #include "library/idetable.h"
+#include "library/instance.h"
 #include "library/libfile.h"
 #include "library/openlibs.h"
 #include "library/services.h"
@@ -110,6 +111,23 @@ std::vector<fldval> NOTparamValuesFrom(const notationparams& params, int first)
         values[n].makeOwnCopy();
     }
     return values;
+}
+
+void NOTconstructWithParams(appinst& instance, const notationparams& params)
+{
+    const int n = std::max(params.count(), 0);
+    std::vector<fldvalbuf> values(static_cast<size_t>(n));
+    std::vector<fldval> plain(values.size());
+    std::vector<FVALREF> refs(values.size());
+    for (int i = 0; i < n; ++i) {
+        params.get(i + 1, values[size_t(i)]);
+        plain[size_t(i)].assign(values[size_t(i)]);
+        params.getRef(i + 1, refs[size_t(i)]);
+    }
+    fldvalbuf ignored;
+    INSTconstructRefs passing(n > 0 ? plain.data() : nullptr, n, refs.data());
+    instance.construct(instance.variables, n > 0 ? plain.data() : nullptr, n > 0 ? n : INSTnoParameters, &ignored,
+                       false);
 }
 
 void* NOTcurrentTask()

@@ -15,6 +15,7 @@
 
 class tqappfile;
 class strxxx;
+class appinst;
 class notationparams;
 
 class libraryitem : public notationitem {
@@ -61,6 +62,9 @@ inline constexpr int32_t NOTmaxNameLength = 255;
 bool NOTparamName(const notationparams& params, int n, strxxx& out);
 // Parameters first onward of a call as values of their own (construct values kept past the call).
 std::vector<fldval> NOTparamValuesFrom(const notationparams& params, int first);
+// Constructs the instance with every parameter of the call; a field-reference parameter of its
+// construct refers to the field the caller named in its place.
+void NOTconstructWithParams(appinst& instance, const notationparams& params);
 // The running task (null: none).
 void* NOTcurrentTask();
 // The context record of a call (an empty one when the call came without).

@@ -648,48 +648,80 @@ void readYear(dateScan& scan, const formatNeeds& f, int textLength, dateParts& p
     p.yearRead = p.hasDate = true;
 }
 
-// The numbers of the text, taken in the order of the format's codes.
+// Gives one code of the format its number.
+void readCode(int code, const formatNeeds& f, int textLength, dateScan& scan, dateParts& p)
+{
+    switch (code) {
+    case DATEcodeYear2:
+    case DATEcodeYear: readYear(scan, f, textLength, p); break;
+    case DATEcodeMonth:
+    case DATEcodeMonthShort:
+    case DATEcodeMonthName:
+        if (scan.monthWord) {
+            p.month = scan.monthWord;
+            p.hasDate = true;
+        } else if (readPart(scan, 1, 12, p.month, p.anyAbsent)) {
+            p.monthAsNumber = p.hasDate = true;
+        }
+        break;
+    case DATEcodeDay:
+    case DATEcodeDayOrdinal:
+        if (readPart(scan, 1, 31, p.day, p.anyAbsent))
+            p.hasDate = true;
+        break;
+    case DATEcodeHour:
+    case DATEcodeHour12:
+        if (readPart(scan, 0, 23, p.hour, p.anyAbsent))
+            p.hasTime = true;
+        break;
+    case DATEcodeMinute:
+        if (readPart(scan, 0, 59, p.minute, p.anyAbsent))
+            p.hasTime = true;
+        break;
+    case DATEcodeSecond:
+        if (readPart(scan, 0, 59, p.second, p.anyAbsent))
+            p.hasSeconds = true;
+        break;
+    case DATEcodeHundredths:
+        if (readPart(scan, 0, 99, p.hundredths, p.anyAbsent))
+            p.hasHundredths = p.hasSeconds = true;
+        break;
+    default: break;
+    }
+}
+
+bool isYearCode(int code) { return code == DATEcodeYear2 || code == DATEcodeYear; }
+bool isMonthCode(int code) { return code >= DATEcodeMonth && code <= DATEcodeMonthName; }
+bool isDayCode(int code) { return code == DATEcodeDay || code == DATEcodeDayOrdinal; }
+
+// Whether the text opens with a four-digit year and more numbers follow: a text in year, month,
+// day order. Read in the order of a day-first or month-first format, its first two digits would
+// become the day and the rest a two-digit year (2026-08-03 as the 20th of August 1926).
+bool opensWithYear(const strxxx& format, const formatNeeds& f, int textLength, const dateScan& scan)
+{
+    bool noJoin = (textLength == 6 && f.month && f.day) || (textLength == 4 && (f.month || f.day));
+    return !noJoin && scan.count >= 3 && scan.numbers[0].joined &&
+           (hasCode(format, DATEcodeYear2) || hasCode(format, DATEcodeYear));
+}
+
+// The numbers of the text, taken in the order of the format's codes; a text that opens with a
+// four-digit year gives its year, month and day first, in that order.
 void readParts(const strxxx& format, const formatNeeds& f, int textLength, dateScan& scan, dateParts& p)
 {
+    const bool yearFirst = opensWithYear(format, f, textLength, scan);
+    if (yearFirst) {
+        readCode(DATEcodeYear, f, textLength, scan, p);
+        if (f.month)
+            readCode(DATEcodeMonth, f, textLength, scan, p);
+        if (f.day)
+            readCode(DATEcodeDay, f, textLength, scan, p);
+    }
     int n = visibleLength(format);
     for (int i = 0; i < n; ++i) {
-        switch (format.chars()[i]) {
-        case DATEcodeYear2:
-        case DATEcodeYear: readYear(scan, f, textLength, p); break;
-        case DATEcodeMonth:
-        case DATEcodeMonthShort:
-        case DATEcodeMonthName:
-            if (scan.monthWord) {
-                p.month = scan.monthWord;
-                p.hasDate = true;
-            } else if (readPart(scan, 1, 12, p.month, p.anyAbsent)) {
-                p.monthAsNumber = p.hasDate = true;
-            }
-            break;
-        case DATEcodeDay:
-        case DATEcodeDayOrdinal:
-            if (readPart(scan, 1, 31, p.day, p.anyAbsent))
-                p.hasDate = true;
-            break;
-        case DATEcodeHour:
-        case DATEcodeHour12:
-            if (readPart(scan, 0, 23, p.hour, p.anyAbsent))
-                p.hasTime = true;
-            break;
-        case DATEcodeMinute:
-            if (readPart(scan, 0, 59, p.minute, p.anyAbsent))
-                p.hasTime = true;
-            break;
-        case DATEcodeSecond:
-            if (readPart(scan, 0, 59, p.second, p.anyAbsent))
-                p.hasSeconds = true;
-            break;
-        case DATEcodeHundredths:
-            if (readPart(scan, 0, 99, p.hundredths, p.anyAbsent))
-                p.hasHundredths = p.hasSeconds = true;
-            break;
-        default: break;
-        }
+        int code = format.chars()[i];
+        if (yearFirst && (isYearCode(code) || isMonthCode(code) || isDayCode(code)))
+            continue;
+        readCode(code, f, textLength, scan, p);
     }
 }
 

@@ -126,9 +126,26 @@ fldwininst* windowNamed(const RECREF& ctx, const std::string& name)
 
 std::string textOf(strxxx& s) { return std::string(s.cstring(STRtagInternal), size_t(s.length())); }
 
-// The calculations after the window's name, evaluated: the construct's parameters. The name of
-// a kind-63 parameter carries an option byte its length does not count.
-int constructValues(seqnrec& line, const RECREF& ctx, std::vector<fldval>& out)
+// A calculation that is one field or variable and nothing else: the field (else false).
+bool singleField(const RECREF& ctx, const uint8_t* tokens, int32_t offset, int32_t size, FVALREF& out)
+{
+    out.reset(ctx);
+    uint8_t first = tokens[offset];
+    if (first != TOKpath && first != TOKlongRef && first < 0x80)
+        return false;
+    int32_t end = offset + size;
+    if (!out.readTokens(ctx, tokens, offset, end) || end != offset + size) {
+        out.reset(ctx);
+        return false;
+    }
+    return true;
+}
+
+// The calculations after the window's name, evaluated: the construct's parameters, and in refs
+// the field each one names when it is a single field (a field-reference parameter of the
+// construct refers to it). The name of a kind-63 parameter carries an option byte its length
+// does not count.
+int constructValues(seqnrec& line, const RECREF& ctx, std::vector<fldval>& out, std::vector<FVALREF>& refs)
 {
     int kind;
     const uint8_t* data;
@@ -138,18 +155,23 @@ int constructValues(seqnrec& line, const RECREF& ctx, std::vector<fldval>& out)
         return 0;
     const int count = TOKitemCount(data, length);
     std::vector<fldval> values(size_t(std::max(count - 1, 0)));
+    std::vector<FVALREF> named(values.size());
     for (int n = 2; n <= count; ++n) {
         int itemKind = 0;
         int32_t offset = 0, size = 0;
         fldval& value = values[size_t(n - 2)];
         if (!TOKgetItem(n, data, length, kind == 63, false, itemKind, offset, size) || size <= 0) {
             value.setEmptyChar(0);
-        } else if (int error = DMevalCalc(ctx, itemKind, data + offset, size, CALCasProduced, 255, value)) {
-            return error;
+            named[size_t(n - 2)].reset(ctx);
+            continue;
         }
+        if (int error = DMevalCalc(ctx, itemKind, data + offset, size, CALCasProduced, 255, value))
+            return error;
         value.makeOwnCopy();
+        singleField(ctx, data, offset, size, named[size_t(n - 2)]);
     }
     out.swap(values);
+    refs.swap(named);
     return 0;
 }
 
@@ -175,9 +197,11 @@ int openWindow(seqnrec& line, RECREF& ctx, qcontext& context)
     str255 name;
     name.set(instanceName.data(), int(instanceName.size()), STRtagInternal);
     std::vector<fldval> values;
-    if (int error = constructValues(line, ctx, values))
+    std::vector<FVALREF> refs;
+    if (int error = constructValues(line, ctx, values, refs))
         return error;
     fldwininst* made = nullptr;
+    INSTconstructRefs passing(values.empty() ? nullptr : values.data(), int(values.size()), refs.data());
     int answer = WINSTopen(&ctx, WINSTcommandOpen, cls, name, position, values.empty() ? nullptr : values.data(),
                            values.empty() ? INSTnoParameters : int(values.size()), made);
     setFlag(context, answer <= 1 && made);

@@ -834,8 +834,12 @@ void* WINSTopenThroughNotation(const CLASSREF& cls, const strxxx& name, int posi
     // The construct parameters: every parameter from the first one on, evaluated once.
     int count = std::max(params.count() - firstParameter + 1, 0);
     std::vector<fldval> values(static_cast<size_t>(count));
-    for (int n = 0; n < count; ++n)
+    std::vector<FVALREF> refs(static_cast<size_t>(count));
+    for (int n = 0; n < count; ++n) {
         params.get(firstParameter + n, values[size_t(n)]);
+        params.getRef(firstParameter + n, refs[size_t(n)]);
+    }
+    INSTconstructRefs passing(count ? values.data() : nullptr, count, refs.data());
     str255 instanceName;
     instanceName.set(text.data(), int(text.size()), STRtagInternal);
     CLASSREF ref = cls;

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <optional>
 
 #include "app/startup.h"
 #include "calc/evaluator.h"
@@ -170,15 +171,16 @@ protected:
         lib.close();
         ExecTest::TearDown();
     }
-    void addMethod(int index, const char* name, const std::vector<V>& variables, const std::vector<L>& lines)
+    void addMethod(int index, const char* name, const std::vector<V>& variables, const std::vector<L>& lines,
+                   int32_t cls = 0, recdef* ownVariables = nullptr)
     {
         int error = 0;
-        INSTFMT format(&lib, number, error);
+        INSTFMT format(&lib, cls ? cls : number, error);
         ASSERT_EQ(error, 0);
         handle block = methodOf(lines);
         INSTcode code;
         code.bytes.assign(reinterpret_cast<const char*>(block.data()), size_t(block.size()));
-        code.variables = integers(variables);
+        code.variables = ownVariables ? ownVariables : integers(variables);
         format.setPosition(0, index);
         ASSERT_EQ(format.setMethodName(str255(name, STRtagInternal)), 0);
         ASSERT_EQ(format.setLineData(code, true), 0);
@@ -270,6 +272,50 @@ TEST_F(InstanceCall, EachInstanceHasItsOwnVariablesAndTheyGoWithIt)
     a->close(false);
     EXPECT_EQ(VARTfindGroupIn(main, token, intptr_t(gone)), nullptr);
     EXPECT_EQ(valueOf(b->levelContext, instanceVar, 1), 2);
+}
+
+// A construct whose parameter is a field reference changes the field its opener named with the
+// values, and only with those values; without the names it works on a copy.
+TEST_F(InstanceCall, AConstructFieldReferenceParameterWritesToTheNamedField)
+{
+    int32_t adder = 0;
+    ASSERT_EQ(lib.createClass(str255("Adder", STRtagInternal), INSTkindObject, adder), 0);
+    int error = 0;
+    recdef* vars = RECDEFinit(error);
+    RECDEFsetColumnName(*vars, 1, str255("count", STRtagInternal));
+    RECDEFsetColumnType(*vars, 1, fftdesc{fftReference, 0, 0});
+    RECDEFsetColumnParam(*vars, 1, 1, 2);
+    // $construct(count fieldref): count = count + 1
+    addMethod(0, "$construct", {}, {assign(local, 1, "#1+1", {{local, 1}})}, adder, vars);
+
+    appinst* holder = newCounter();
+    fldval seven;
+    seven.setLong(7);
+    ASSERT_TRUE(holder->construct(nullptr, &seven, 1, nullptr, false));
+    FVALREF total(instanceVar, 1);
+    total.context = holder->levelContext;
+
+    CLASSREF ref{&lib, adder};
+    auto runConstruct = [&](bool named, bool sameValues) {
+        fldval passed, other;
+        DMgetFieldVal(total, 0, 0, passed);
+        passed.makeOwnCopy();
+        auto* a = new appinst(&ref, nullptr, INSTkindObject, nullptr);
+        std::optional<INSTconstructRefs> scope;
+        if (named)
+            scope.emplace(sameValues ? &passed : &other, 1, &total);
+        EXPECT_TRUE(a->construct(nullptr, &passed, 1, nullptr, false));
+        a->close(false);
+    };
+    runConstruct(false, true);
+    EXPECT_EQ(valueOf(holder->levelContext, instanceVar, 1), 7) << "no names: the construct had a copy";
+    runConstruct(true, false);
+    EXPECT_EQ(valueOf(holder->levelContext, instanceVar, 1), 7) << "names given with other values";
+    runConstruct(true, true);
+    EXPECT_EQ(valueOf(holder->levelContext, instanceVar, 1), 8);
+    runConstruct(true, true);
+    EXPECT_EQ(valueOf(holder->levelContext, instanceVar, 1), 9);
+    EXPECT_EQ(INSTconstructRefs::of(&seven, 1), nullptr) << "the scope ends with its holder";
 }
 
 TEST_F(InstanceCall, AMethodTheClassDoesNotHaveIsNotHandled)

@@ -233,6 +233,38 @@ TEST(DateParsing, TwoDigitYearsFollowTheCenturyBase)
     }
 }
 
+TEST(DateParsing, AFourDigitYearFirstIsReadAsYearMonthDay)
+{
+    struct {
+        const char* text;
+        const char* format;
+        int year, month, day;
+    } cases[] = {
+        {"2026-08-03", "m D y", 2026, 8, 3},   {"2026-08-03", "D m y", 2026, 8, 3},
+        {"2026/8/3", "D/M/Y", 2026, 8, 3},     {"1999-12-31", "M/D/y", 1999, 12, 31},
+        {"2026 Aug 03", "D m y", 2026, 8, 3},  {"2026-08-03 10:15", "D m y H:N", 2026, 8, 3},
+        {"03/08/2026", "D/M/Y", 2026, 8, 3},   {"08/03/2026", "M/D/Y", 2026, 8, 3},
+        {"03/08/26 1230", "D/M/y H:N", 1926, 8, 3},  // two digits on the base of kind 0
+    };
+    for (auto& c : cases) {
+        datestamptype s;
+        ASSERT_TRUE(parse(c.text, c.format, s, 0)) << c.text << " as " << c.format;
+        EXPECT_EQ(s.year, c.year) << c.text << " as " << c.format;
+        EXPECT_EQ(s.month, c.month) << c.text << " as " << c.format;
+        EXPECT_EQ(s.day, c.day) << c.text << " as " << c.format;
+    }
+    // Six digits and four digits alone stay two-digit groups on a day and month format.
+    datestamptype s;
+    ASSERT_TRUE(parse("200826", "D/M/y", s, 0));
+    EXPECT_EQ(s.year, 1926);
+    EXPECT_EQ(s.month, 8);
+    EXPECT_EQ(s.day, 20);
+    datestamptype t;
+    ASSERT_TRUE(parse("2026-08-03 10:15", "D m y H:N", t, 0));
+    EXPECT_EQ(t.hour, 10);
+    EXPECT_EQ(t.minute, 15);
+}
+
 TEST(DateParsing, MonthWordsAnywhereInAnyCase)
 {
     const char* texts[] = {"31 dec 1999", "DECEMBER 31 1999", "31 December 1999", "31 1999 Dec"};
