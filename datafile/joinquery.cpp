@@ -420,6 +420,7 @@ void dmjoinfilestep::rememberSeek(dmjoincursor& q, dmbuffer* b)
         nearSeek.lastKey.assign(last, last + ix.keyLength);
         nearSeek.lastAddress = DMindexEntryAddress(ix, last);
     }
+    rememberProbe(ix, keyBounds[size_t(keyPlan.unique)].second.data(), e->key, b->address);
 }
 
 bool dmjoinfilestep::nearSeekOnward(dmjoincursor& q, dmindex& ix)
@@ -447,13 +448,20 @@ bool dmjoinfilestep::nearSeekOnward(dmjoincursor& q, dmindex& ix)
 
 int dmjoinfilestep::seekNear(dmjoincursor& q, dmbuffer* b, DMindexEntry* e)
 {
-    if (!nearSeek.index || !byKey || keyPlan.unique < 0 || descending || nearSeek.count != DMchangeCount())
+    if (!byKey || keyPlan.unique < 0 || descending || !e || !e->index)
         return -1;
-    if (!e || e->index != nearSeek.index || e->index->number != nearSeek.number ||
-        e->index->keyLength != nearSeek.length)
+    const unsigned char* wanted = keyBounds[size_t(keyPlan.unique)].second.data();
+    // A value met before lands where it landed then. The copy is left as it is: it still covers
+    // what follows its own last place.
+    dmblockaddr remembered;
+    if (const unsigned char* key = probeHit(*e->index, wanted, remembered)) {
+        DMbufferTakePosition(*b, *e, key, remembered, true);
+        return 0;
+    }
+    if (!nearSeek.index || nearSeek.count != DMchangeCount() || e->index != nearSeek.index ||
+        e->index->number != nearSeek.number || e->index->keyLength != nearSeek.length)
         return -1;
     dmindex& ix = *e->index;
-    const unsigned char* wanted = keyBounds[size_t(keyPlan.unique)].second.data();
     int order = keyPlan.key.comparePart(0, nearSeek.key.data(), wanted);
     if (order > 0)
         return -1;  // behind the last place: sought again
@@ -478,6 +486,7 @@ int dmjoinfilestep::seekNear(dmjoincursor& q, dmbuffer* b, DMindexEntry* e)
         nearSeek.key.assign(found, found + ix.keyLength);
         nearSeek.address = DMindexEntryAddress(ix, found);
     }
+    rememberProbe(ix, wanted, nearSeek.key.data(), nearSeek.address);
     // A walk by key images reads nothing of its buffer: one still cleared since the last seek
     // is not cleared again.
     DMbufferTakePosition(*b, *e, nearSeek.key.data(), nearSeek.address, true);

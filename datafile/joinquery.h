@@ -32,6 +32,7 @@ inline constexpr uint32_t DMJOINstreamRecords = 5000;  // above: the ORDER BY in
 inline constexpr int32_t DMJOINfirstStore = 100000;
 inline constexpr size_t DMJOINkeptBytes = size_t(64) << 20;  // above: records are read again at fetch
 inline constexpr int32_t DMJOINreadAhead = 128;  // rows whose records one fetch reads for those after it
+inline constexpr size_t DMJOINprobesKept = 65536;  // inner entries remembered by the value sought
 
 class dmfileclass;
 class dmjoincursor;
@@ -161,6 +162,7 @@ public:
         dmblockaddr address;
     } run;
     uint32_t runTaken = 0;  // entries taken so (for the tests)
+    uint32_t probesHit = 0;  // inner seeks that landed on an entry remembered by its value (for the tests)
     // Entries of the leaf copied before this place are known to meet the condition (0: none
     // known) while the levels' results its leaves read stay as they were then (runStates); those
     // taken so without a verdict of their own (for the tests).
@@ -288,6 +290,23 @@ private:
     // entry is the buffer's for the walked column, as the caller just found it.
     int seekNear(dmjoincursor& q, dmbuffer* b, DMindexEntry* e);
     void rememberSeek(dmjoincursor& q, dmbuffer* b);
+    // The entries those seeks found equal to their value, by the value's image, while no block of
+    // any file has changed (count) since: an outer value met again lands on its entry without a
+    // seek or a scan of the copy, in whatever order the outer rows bring the values.
+    struct {
+        const dmindex* index = nullptr;
+        int32_t number = 0;
+        int32_t length = 0;
+        uint64_t count = 0;
+        dmkeptplaces byValue;             // the image's value bits -> place in addresses (from 1)
+        std::vector<unsigned char> keys;  // one key of the index's length a place
+        std::vector<dmblockaddr> addresses;
+    } probes;
+    // The entry remembered for the image of a value (its key, and its address into address), or
+    // null; remembers one found equal to it.
+    const unsigned char* probeHit(const dmindex& ix, const unsigned char* wanted, dmblockaddr& address);
+    void rememberProbe(const dmindex& ix, const unsigned char* wanted, const unsigned char* key,
+                       const dmblockaddr& address);
     bool onRow = false;  // the walk stands on an entry that qualified
     std::vector<unsigned char> leafEntries;  // the rest of the leaf, copied
     size_t leafAt = 0;
