@@ -256,6 +256,16 @@ int dmjoincursor::gatherRows()
     int r = 0;
     for (;;) {
         const bool inRun = runner && runner->nextInRun(*this) == 0;
+        // An innermost step that gave its one entry for the value is over without a step of its
+        // own: the loops go on outside it.
+        if (!inRun && from == lastStep && from->isFileStep && from->outer)
+            if (int e = static_cast<dmjoinfilestep*>(from)->endAfterUniqueHit(*this); e >= 0) {
+                if (e) {
+                    r = e;
+                    break;
+                }
+                from = from->outer;
+            }
         r = inRun ? 0 : runLoops(from);
         from = lastStep;
         if (r)

@@ -502,14 +502,8 @@ int dmjoinfilestep::next(dmjoincursor& q)
     // The first step of a walk comes straight after its start, which found the buffer.
     dmbuffer* const started = first ? startBuffer : nullptr;
     startBuffer = nullptr;
-    // While the rows are gathered, an inner walk that gave the one entry its unique index holds
-    // for the value ends without its buffer: the end leaves the record to be read once gathered.
-    if (uniqueHit && !first && !nullRowGiven && q.collected && q.steps.size() > 1 && rowBuffer) {
-        uniqueHit = false;
-        if (int e = endByKey(q, rowBuffer))
-            return e;
-        return DMerrNoRecord;
-    }
+    if (int e = endAfterUniqueHit(q); e >= 0)
+        return e ? e : DMerrNoRecord;
     dmbuffer* b = walking ? rowBuffer : started ? started : buffer(q);
     if (!b)
         return DMerrNoFileClass;
@@ -604,6 +598,15 @@ int dmjoinfilestep::next(dmjoincursor& q)
         }
     }
     return r;
+}
+
+int dmjoinfilestep::endAfterUniqueHit(dmjoincursor& q)
+{
+    // The end leaves the record to be read once the rows are gathered.
+    if (!uniqueHit || first || nullRowGiven || !q.collected || q.steps.size() < 2 || !rowBuffer)
+        return -1;
+    uniqueHit = false;
+    return endByKey(q, rowBuffer);
 }
 
 int dmjoinfilestep::stepOn(dmjoincursor& q, dmbuffer* b, bool fromStart)

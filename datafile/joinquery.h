@@ -179,6 +179,10 @@ public:
         leafEntries.clear();
         runAccepted = 0;
     }
+    // While the rows are gathered, an inner walk that gave the one entry its unique index holds
+    // for the value has no other: it ends as its next step would end it. -1 when it has not given
+    // that entry; else 0 (the walk is over) or the error.
+    int endAfterUniqueHit(dmjoincursor& q);
     // A walk by key images ended on an entry whose record is read once the rows are gathered.
     bool recordPending = false;
     // Reads the record of the entry the walk stands on when it is not read yet: 0 or the error.
