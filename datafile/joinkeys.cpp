@@ -145,6 +145,18 @@ bool dmjoinfilestep::keyImages(dmbuffer* b, bool alone)
     for (size_t i = 0; i < keyPlan.leaves.size(); ++i) {
         const dmsearchnode& n = *keyPlan.leaves[i];
         int32_t whole = 0;
+        if (i < patchable.size() && patchable[i] && keyBounds[i].second.size() == size_t(DMindexMaxKey + 1)) {
+            // The leaf was found to compare the walked column when its image was made for this
+            // plan: only its value is new.
+            const fldval* value = n.calculated ? n.precomputed : n.value;
+            if (!value || value->isNull() || (value->type() != fftInteger && value->type() != fftNumber) ||
+                !wholeNumber(*value, whole))
+                return false;
+            if (n.calculated)
+                BYTEputLongBE(static_cast<uint32_t>(whole),
+                              keyBounds[i].second.data() + keyPlan.key.parts[0].offset + 1);
+            continue;
+        }
         const fldval* value = keyBoundValue(n, alone, &whole);
         if (!value)
             return false;

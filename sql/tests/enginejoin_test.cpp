@@ -68,6 +68,8 @@ TEST_F(EngineJoin, InnerValuesMetAgainAgreeWithSqlite)
         {"SELECT o.k, d.c FROM o, d WHERE o.k < 390 AND d.c = o.g AND d.c >= o.n - 20 ORDER BY o.k", true, true},
         {"SELECT o.k, d.name FROM o, d WHERE o.k >= 100 AND d.c = o.g AND o.n * 4 > o.k - 100 ORDER BY o.k", true,
          true},
+        // Outer values that are fractions every other row: those rows are sought without images.
+        {"SELECT o.k, d.name FROM o, d WHERE o.k < 390 AND d.c = o.n * 0.5 ORDER BY o.k", true, true},
         // An index holding each key several times is sought every time.
         {"SELECT o.k, e.name FROM o, e WHERE o.k < 200 AND e.c = o.g ORDER BY o.k, e.name", true, false},
     };
