@@ -23,6 +23,14 @@ bool dmjoinfilestep::decidesByKey(dmjoincursor& q, dmbuffer* b)
     // or by the innermost step (whose record no other step reads), with nothing kept from the
     // record but its place.
     const bool alone = q.steps.size() == 1;
+    // An inner step starts again for every outer row: within one stillness of the gathering, on
+    // the buffer and entry found for the last row, the checks below hold as they held then.
+    const keyShape& shape = keyShaped;
+    if (q.still && shape.still == q.still && shape.buffer == b && b && held.still == q.still && held.buffer == b &&
+        held.entry == shape.entry && shape.entry && !shape.entry->index->damaged &&
+        shape.entry->index->column == indexColumn && keyPlan.index == shape.entry->index &&
+        keyPlan.number == shape.entry->index->number && keyPlan.length == shape.entry->index->keyLength)
+        return keyPlan.usable && keyImages(b, alone);
     if (!b || !q.collected || !q.hasSearch || !hasConditions || hasComputedConditions || outerJoin || q.distinct ||
         (!alone && inner) || (!q.walkOrdered && q.sorter && q.sorter->key.length > 0) || indexColumn <= 0)
         return false;
@@ -36,6 +44,7 @@ bool dmjoinfilestep::decidesByKey(dmjoincursor& q, dmbuffer* b)
     // An inner step starts again for every outer row: its leaves are found once per index.
     if (!(keyPlan.index == &ix && keyPlan.number == ix.number && keyPlan.length == ix.keyLength))
         planKeyLeaves(q, ix, alone);
+    keyShaped = keyShape{b, q.still, q.still && held.still == q.still && held.buffer == b ? e : nullptr};
     return keyPlan.usable && keyImages(b, alone);
 }
 

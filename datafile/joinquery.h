@@ -190,6 +190,13 @@ public:
 
 private:
     bool decidesByKey(dmjoincursor& q, dmbuffer* b);
+    // Where decidesByKey last found its checks met: the buffer, under which stillness, and the
+    // walked index's entry found standing then (null: none).
+    struct keyShape {
+        const dmbuffer* buffer = nullptr;
+        uint32_t still = 0;
+        const DMindexEntry* entry = nullptr;
+    } keyShaped;
     // The leaves of this level that the key images decide, for the index walked (none usable when
     // one of them cannot be decided so), and their images for the values they now compare with:
     // false when a value cannot be put into the key exactly.
