@@ -89,8 +89,10 @@ bool wholeNumber(const fldval& value, int32_t& out)
     return true;
 }
 
-// Whether a key image meets a bound comparison with a bound's image (NULL meets none).
-bool boundHolds(const DMkeyDesc& key, const unsigned char* current, int code, const unsigned char* image)
+// Whether a key image meets a bound comparison with a bound's image (NULL meets none). In line:
+// it runs for every entry a walk decides by its key.
+[[gnu::always_inline]] inline bool boundHolds(const DMkeyDesc& key, const unsigned char* current, int code,
+                                              const unsigned char* image)
 {
     if (current[key.parts[0].offset] == 0)
         return false;
