@@ -493,6 +493,14 @@ public:
 
 private:
     int gatherRows();
+    // Grows the store of the gathered rows to its full size (once): the room left after the row
+    // ending at end, which stays as it was when it cannot grow.
+    int64_t growRowStore(int64_t end, int64_t room);
+    // The image (of that length) of the most recent gathered row that has one is given up.
+    void giveUpLastImage(int32_t image);
+    // Passes over the innermost step when it is over (endAfterUniqueHit): from moves outside it.
+    // 0, or the error of ending it.
+    int passEndedStep(dmjoinstep*& from);
     int fetchCollected(int direction);
     // Reads the records of the rows from the current one on that one table's walk did not keep,
     // into the kept ones, under the fetch's transaction.
