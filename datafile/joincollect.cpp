@@ -222,6 +222,52 @@ int dmjoincursor::collect(const std::vector<DMsortColumn>& sort, int loadOption,
     return r;
 }
 
+int64_t dmjoincursor::growRowStore(int64_t end, int64_t room)
+{
+    // Grown once, to the size for the maximum rows: rows to the start, images to the end.
+    growthAllowed = false;
+    handle bigger;
+    if (!DMallocSortBuffer(bigger, fullSize, false) || bigger.size() <= rowStore.size())
+        return room;
+    int64_t shift = bigger.size() - rowStore.size();
+    std::memcpy(bigger.data(), rowStore.data(), static_cast<size_t>(int64_t(rowCount) * rowWidth));
+    std::memcpy(bigger.data() + keyTop + shift, rowStore.data() + keyTop, static_cast<size_t>(rowStore.size() - keyTop));
+    for (int32_t k = 0; k < rowCount; ++k) {
+        unsigned char* row = bigger.data() + int64_t(k) * rowWidth;
+        if (uint32_t off = getRef(row))
+            putRef(row, static_cast<uint32_t>(off + shift));
+    }
+    keyTop = static_cast<int32_t>(keyTop + shift);
+    rowStore = std::move(bigger);
+    return keyTop - end - rowWidth;
+}
+
+void dmjoincursor::giveUpLastImage(int32_t image)
+{
+    for (int32_t k = rowCount - 1; k >= 0; --k) {
+        unsigned char* row = rowStore.data() + int64_t(k) * rowWidth;
+        if (getRef(row)) {
+            putRef(row, 0);
+            break;
+        }
+    }
+    --rowsWithImage;
+    keyTop += image;
+    imagesStopped = true;
+}
+
+int dmjoincursor::passEndedStep(dmjoinstep*& from)
+{
+    // An innermost step that gave its one entry for the value is over without a step of its own:
+    // the loops go on outside it.
+    if (from != lastStep || !from->isFileStep || !from->outer)
+        return 0;
+    const int e = static_cast<dmjoinfilestep*>(from)->endAfterUniqueHit(*this);
+    if (e == 0)
+        from = from->outer;
+    return e > 0 ? e : 0;
+}
+
 int dmjoincursor::gatherRows()
 {
     previousEmpty = true;
@@ -256,6 +302,8 @@ int dmjoincursor::gatherRows()
     int r = 0;
     for (;;) {
         const bool inRun = runner && runner->nextInRun(*this) == 0;
+        if (!inRun && (r = passEndedStep(from)) != 0)
+            break;
         r = inRun ? 0 : runLoops(from);
         from = lastStep;
         if (r)
@@ -269,39 +317,10 @@ int dmjoincursor::gatherRows()
         int64_t end = int64_t(rowCount + 1) * rowWidth;  // the row, and the zero row after it
         int64_t room = keyTop - end - rowWidth;
         // Grown before the room runs short of the next image, so that images do not stop early.
-        if (room < image && growthAllowed) {
-            // Grown once, to the size for the maximum rows: rows to the start, images to the end.
-            growthAllowed = false;
-            handle bigger;
-            if (DMallocSortBuffer(bigger, fullSize, false) && bigger.size() > rowStore.size()) {
-                int64_t shift = bigger.size() - rowStore.size();
-                std::memcpy(bigger.data(), rowStore.data(), static_cast<size_t>(int64_t(rowCount) * rowWidth));
-                std::memcpy(bigger.data() + keyTop + shift, rowStore.data() + keyTop,
-                            static_cast<size_t>(rowStore.size() - keyTop));
-                for (int32_t k = 0; k < rowCount; ++k) {
-                    unsigned char* row = bigger.data() + int64_t(k) * rowWidth;
-                    if (uint32_t off = getRef(row))
-                        putRef(row, static_cast<uint32_t>(off + shift));
-                }
-                keyTop = static_cast<int32_t>(keyTop + shift);
-                rowStore = std::move(bigger);
-                room = keyTop - end - rowWidth;
-            }
-        }
-        while (room < 0 && rowsWithImage > 0) {
-            // The image of the most recent row that has one is given up.
-            for (int32_t k = rowCount - 1; k >= 0; --k) {
-                unsigned char* row = rowStore.data() + int64_t(k) * rowWidth;
-                if (getRef(row)) {
-                    putRef(row, 0);
-                    break;
-                }
-            }
-            --rowsWithImage;
-            keyTop += image;
-            room += image;
-            imagesStopped = true;
-        }
+        if (room < image && growthAllowed)
+            room = growRowStore(end, room);
+        for (; room < 0 && rowsWithImage > 0; room += image)
+            giveUpLastImage(image);
         if (room < 0) {
             if (runner)
                 runner->endRun(*this);

@@ -23,6 +23,14 @@ bool dmjoinfilestep::decidesByKey(dmjoincursor& q, dmbuffer* b)
     // or by the innermost step (whose record no other step reads), with nothing kept from the
     // record but its place.
     const bool alone = q.steps.size() == 1;
+    // An inner step starts again for every outer row: within one stillness of the gathering, on
+    // the buffer and entry found for the last row, the checks below hold as they held then.
+    const keyShape& shape = keyShaped;
+    if (q.still && shape.still == q.still && shape.buffer == b && b && held.still == q.still && held.buffer == b &&
+        held.entry == shape.entry && shape.entry && !shape.entry->index->damaged &&
+        shape.entry->index->column == indexColumn && keyPlan.index == shape.entry->index &&
+        keyPlan.number == shape.entry->index->number && keyPlan.length == shape.entry->index->keyLength)
+        return keyPlan.usable && keyImages(b, alone);
     if (!b || !q.collected || !q.hasSearch || !hasConditions || hasComputedConditions || outerJoin || q.distinct ||
         (!alone && inner) || (!q.walkOrdered && q.sorter && q.sorter->key.length > 0) || indexColumn <= 0)
         return false;
@@ -36,6 +44,7 @@ bool dmjoinfilestep::decidesByKey(dmjoincursor& q, dmbuffer* b)
     // An inner step starts again for every outer row: its leaves are found once per index.
     if (!(keyPlan.index == &ix && keyPlan.number == ix.number && keyPlan.length == ix.keyLength))
         planKeyLeaves(q, ix, alone);
+    keyShaped = keyShape{b, q.still, q.still && held.still == q.still && held.buffer == b ? e : nullptr};
     return keyPlan.usable && keyImages(b, alone);
 }
 
@@ -80,8 +89,10 @@ bool wholeNumber(const fldval& value, int32_t& out)
     return true;
 }
 
-// Whether a key image meets a bound comparison with a bound's image (NULL meets none).
-bool boundHolds(const DMkeyDesc& key, const unsigned char* current, int code, const unsigned char* image)
+// Whether a key image meets a bound comparison with a bound's image (NULL meets none). In line:
+// it runs for every entry a walk decides by its key.
+[[gnu::always_inline]] inline bool boundHolds(const DMkeyDesc& key, const unsigned char* current, int code,
+                                              const unsigned char* image)
 {
     if (current[key.parts[0].offset] == 0)
         return false;
@@ -145,6 +156,18 @@ bool dmjoinfilestep::keyImages(dmbuffer* b, bool alone)
     for (size_t i = 0; i < keyPlan.leaves.size(); ++i) {
         const dmsearchnode& n = *keyPlan.leaves[i];
         int32_t whole = 0;
+        if (i < patchable.size() && patchable[i] && keyBounds[i].second.size() == size_t(DMindexMaxKey + 1)) {
+            // The leaf was found to compare the walked column when its image was made for this
+            // plan: only its value is new.
+            const fldval* value = n.calculated ? n.precomputed : n.value;
+            if (!value || value->isNull() || (value->type() != fftInteger && value->type() != fftNumber) ||
+                !wholeNumber(*value, whole))
+                return false;
+            if (n.calculated)
+                BYTEputLongBE(static_cast<uint32_t>(whole),
+                              keyBounds[i].second.data() + keyPlan.key.parts[0].offset + 1);
+            continue;
+        }
         const fldval* value = keyBoundValue(n, alone, &whole);
         if (!value)
             return false;

@@ -420,6 +420,7 @@ void dmjoinfilestep::rememberSeek(dmjoincursor& q, dmbuffer* b)
         nearSeek.lastKey.assign(last, last + ix.keyLength);
         nearSeek.lastAddress = DMindexEntryAddress(ix, last);
     }
+    rememberProbe(ix, keyBounds[size_t(keyPlan.unique)].second.data(), e->key, b->address);
 }
 
 bool dmjoinfilestep::nearSeekOnward(dmjoincursor& q, dmindex& ix)
@@ -447,13 +448,20 @@ bool dmjoinfilestep::nearSeekOnward(dmjoincursor& q, dmindex& ix)
 
 int dmjoinfilestep::seekNear(dmjoincursor& q, dmbuffer* b, DMindexEntry* e)
 {
-    if (!nearSeek.index || !byKey || keyPlan.unique < 0 || descending || nearSeek.count != DMchangeCount())
+    if (!byKey || keyPlan.unique < 0 || descending || !e || !e->index)
         return -1;
-    if (!e || e->index != nearSeek.index || e->index->number != nearSeek.number ||
-        e->index->keyLength != nearSeek.length)
+    const unsigned char* wanted = keyBounds[size_t(keyPlan.unique)].second.data();
+    // A value met before lands where it landed then. The copy is left as it is: it still covers
+    // what follows its own last place.
+    dmblockaddr remembered;
+    if (const unsigned char* key = probeHit(*e->index, wanted, remembered)) {
+        DMbufferTakePosition(*b, *e, key, remembered, true);
+        return 0;
+    }
+    if (!nearSeek.index || nearSeek.count != DMchangeCount() || e->index != nearSeek.index ||
+        e->index->number != nearSeek.number || e->index->keyLength != nearSeek.length)
         return -1;
     dmindex& ix = *e->index;
-    const unsigned char* wanted = keyBounds[size_t(keyPlan.unique)].second.data();
     int order = keyPlan.key.comparePart(0, nearSeek.key.data(), wanted);
     if (order > 0)
         return -1;  // behind the last place: sought again
@@ -478,6 +486,7 @@ int dmjoinfilestep::seekNear(dmjoincursor& q, dmbuffer* b, DMindexEntry* e)
         nearSeek.key.assign(found, found + ix.keyLength);
         nearSeek.address = DMindexEntryAddress(ix, found);
     }
+    rememberProbe(ix, wanted, nearSeek.key.data(), nearSeek.address);
     // A walk by key images reads nothing of its buffer: one still cleared since the last seek
     // is not cleared again.
     DMbufferTakePosition(*b, *e, nearSeek.key.data(), nearSeek.address, true);
@@ -493,14 +502,8 @@ int dmjoinfilestep::next(dmjoincursor& q)
     // The first step of a walk comes straight after its start, which found the buffer.
     dmbuffer* const started = first ? startBuffer : nullptr;
     startBuffer = nullptr;
-    // While the rows are gathered, an inner walk that gave the one entry its unique index holds
-    // for the value ends without its buffer: the end leaves the record to be read once gathered.
-    if (uniqueHit && !first && !nullRowGiven && q.collected && q.steps.size() > 1 && rowBuffer) {
-        uniqueHit = false;
-        if (int e = endByKey(q, rowBuffer))
-            return e;
-        return DMerrNoRecord;
-    }
+    if (int e = endAfterUniqueHit(q); e >= 0)
+        return e ? e : DMerrNoRecord;
     dmbuffer* b = walking ? rowBuffer : started ? started : buffer(q);
     if (!b)
         return DMerrNoFileClass;
@@ -595,6 +598,15 @@ int dmjoinfilestep::next(dmjoincursor& q)
         }
     }
     return r;
+}
+
+int dmjoinfilestep::endAfterUniqueHit(dmjoincursor& q)
+{
+    // The end leaves the record to be read once the rows are gathered.
+    if (!uniqueHit || first || nullRowGiven || !q.collected || q.steps.size() < 2 || !rowBuffer)
+        return -1;
+    uniqueHit = false;
+    return endByKey(q, rowBuffer);
 }
 
 int dmjoinfilestep::stepOn(dmjoincursor& q, dmbuffer* b, bool fromStart)

@@ -32,6 +32,7 @@ inline constexpr uint32_t DMJOINstreamRecords = 5000;  // above: the ORDER BY in
 inline constexpr int32_t DMJOINfirstStore = 100000;
 inline constexpr size_t DMJOINkeptBytes = size_t(64) << 20;  // above: records are read again at fetch
 inline constexpr int32_t DMJOINreadAhead = 128;  // rows whose records one fetch reads for those after it
+inline constexpr size_t DMJOINprobesKept = 65536;  // inner entries remembered by the value sought
 
 class dmfileclass;
 class dmjoincursor;
@@ -161,6 +162,7 @@ public:
         dmblockaddr address;
     } run;
     uint32_t runTaken = 0;  // entries taken so (for the tests)
+    uint32_t probesHit = 0;  // inner seeks that landed on an entry remembered by its value (for the tests)
     // Entries of the leaf copied before this place are known to meet the condition (0: none
     // known) while the levels' results its leaves read stay as they were then (runStates); those
     // taken so without a verdict of their own (for the tests).
@@ -177,6 +179,10 @@ public:
         leafEntries.clear();
         runAccepted = 0;
     }
+    // While the rows are gathered, an inner walk that gave the one entry its unique index holds
+    // for the value has no other: it ends as its next step would end it. -1 when it has not given
+    // that entry; else 0 (the walk is over) or the error.
+    int endAfterUniqueHit(dmjoincursor& q);
     // A walk by key images ended on an entry whose record is read once the rows are gathered.
     bool recordPending = false;
     // Reads the record of the entry the walk stands on when it is not read yet: 0 or the error.
@@ -184,6 +190,13 @@ public:
 
 private:
     bool decidesByKey(dmjoincursor& q, dmbuffer* b);
+    // Where decidesByKey last found its checks met: the buffer, under which stillness, and the
+    // walked index's entry found standing then (null: none).
+    struct keyShape {
+        const dmbuffer* buffer = nullptr;
+        uint32_t still = 0;
+        const DMindexEntry* entry = nullptr;
+    } keyShaped;
     // The leaves of this level that the key images decide, for the index walked (none usable when
     // one of them cannot be decided so), and their images for the values they now compare with:
     // false when a value cannot be put into the key exactly.
@@ -288,6 +301,23 @@ private:
     // entry is the buffer's for the walked column, as the caller just found it.
     int seekNear(dmjoincursor& q, dmbuffer* b, DMindexEntry* e);
     void rememberSeek(dmjoincursor& q, dmbuffer* b);
+    // The entries those seeks found equal to their value, by the value's image, while no block of
+    // any file has changed (count) since: an outer value met again lands on its entry without a
+    // seek or a scan of the copy, in whatever order the outer rows bring the values.
+    struct {
+        const dmindex* index = nullptr;
+        int32_t number = 0;
+        int32_t length = 0;
+        uint64_t count = 0;
+        dmkeptplaces byValue;             // the image's value bits -> place in addresses (from 1)
+        std::vector<unsigned char> keys;  // one key of the index's length a place
+        std::vector<dmblockaddr> addresses;
+    } probes;
+    // The entry remembered for the image of a value (its key, and its address into address), or
+    // null; remembers one found equal to it.
+    const unsigned char* probeHit(const dmindex& ix, const unsigned char* wanted, dmblockaddr& address);
+    void rememberProbe(const dmindex& ix, const unsigned char* wanted, const unsigned char* key,
+                       const dmblockaddr& address);
     bool onRow = false;  // the walk stands on an entry that qualified
     std::vector<unsigned char> leafEntries;  // the rest of the leaf, copied
     size_t leafAt = 0;
@@ -463,6 +493,14 @@ public:
 
 private:
     int gatherRows();
+    // Grows the store of the gathered rows to its full size (once): the room left after the row
+    // ending at end, which stays as it was when it cannot grow.
+    int64_t growRowStore(int64_t end, int64_t room);
+    // The image (of that length) of the most recent gathered row that has one is given up.
+    void giveUpLastImage(int32_t image);
+    // Passes over the innermost step when it is over (endAfterUniqueHit): from moves outside it.
+    // 0, or the error of ending it.
+    int passEndedStep(dmjoinstep*& from);
     int fetchCollected(int direction);
     // Reads the records of the rows from the current one on that one table's walk did not keep,
     // into the kept ones, under the fetch's transaction.

@@ -1,0 +1,118 @@
+// A join's inner table sought through its unique index for each outer row: values the outer rows
+// bring again land on the entry found for them before, and the rows agree with sqlite3's for
+// outer values in any order, NULL, negative and missing from the inner table, with the inner
+// table changed in the transaction between the statements.
+#include "datafile/joinquery.h"
+#include "datafile/threadctx.h"
+#include "datafile/transaction.h"
+#include "sql/engineimpl.h"
+#include "sql/tests/enginefixture.h"
+
+namespace {
+
+class EngineJoin : public EngineTest {
+protected:
+    // o: 400 outer rows whose g runs over -10..59 in a scrambled order, NULL every 13th row. d: the
+    // inner table, unique on c, without the multiples of 7 (missing keys), a few negative. e: an
+    // inner table whose index on c holds each key three times.
+    void tables()
+    {
+        exec("CREATE TABLE o (k INTEGER, g INTEGER, n NUMBER)");
+        exec("CREATE UNIQUE INDEX ok ON o (k)");
+        exec("CREATE TABLE d (c INTEGER, name CHAR(20))");
+        exec("CREATE UNIQUE INDEX dc ON d (c)");
+        exec("CREATE TABLE e (c INTEGER, name CHAR(20))");
+        exec("CREATE INDEX ec ON e (c)");
+        for (int r = 0; r < 400; ++r) {
+            const int k = (r * 151) % 400;
+            const std::string g = r % 13 == 6 ? "NULL" : std::to_string((r * 37) % 70 - 10);
+            exec("INSERT INTO o VALUES (" + std::to_string(k) + ", " + g + ", " + std::to_string(r % 50) + ")");
+        }
+        for (int c = -5; c < 50; ++c)
+            if (c % 7 != 0)
+                exec("INSERT INTO d VALUES (" + std::to_string(c) + ", 'code " + std::to_string(c) + "')");
+        for (int c = 0; c < 30; ++c)
+            for (int copy = 0; copy < 3; ++copy)
+                exec("INSERT INTO e VALUES (" + std::to_string(c) + ", 'copy " + std::to_string(copy) + "')");
+    }
+    // The rows of a join and the inner seeks that landed on a remembered entry.
+    std::vector<std::string> join(const std::string& sql, uint32_t& landed)
+    {
+        engineRun r = run(sql);
+        EXPECT_EQ(r.error, 0) << sql;
+        if (r.error || !r.cursor)
+            return {};
+        auto* inner = static_cast<dmjoinfilestep*>(static_cast<SQLENGcursor*>(r.cursor)->query->lastStep);
+        landed = inner && inner->isFileStep ? inner->probesHit : 0;
+        return fetchAll(r.cursor);
+    }
+};
+
+TEST_F(EngineJoin, InnerValuesMetAgainAgreeWithSqlite)
+{
+    tables();
+    struct {
+        const char* sql;
+        bool ordered;
+        bool remembers;  // the inner seeks land on remembered entries
+    } cases[] = {
+        {"SELECT o.k, d.name FROM o, d WHERE o.k < 350 AND d.c = o.g ORDER BY o.k", true, true},
+        // Streamed rows (no sort) and a sort the outer walk does not give seek each time.
+        {"SELECT d.c, o.k FROM o, d WHERE d.c = o.g", false, false},
+        {"SELECT o.k, d.c FROM o, d WHERE d.c = o.g ORDER BY o.k", true, false},
+        // Another bound of the inner level, constant and from the outer row.
+        {"SELECT o.k, d.c FROM o, d WHERE o.k < 390 AND d.c = o.g AND d.c > 10 ORDER BY o.k", true, true},
+        {"SELECT o.k, d.c FROM o, d WHERE o.k < 390 AND d.c = o.g AND d.c < o.n ORDER BY o.k", true, true},
+        // A seek placed past the value by another outer row's bound: the entry it lands on is not
+        // the value's, and a later row with the same value and a lower bound still finds its row.
+        {"SELECT o.k, d.c FROM o, d WHERE o.k < 390 AND d.c = o.g AND d.c >= o.n - 20 ORDER BY o.k", true, true},
+        {"SELECT o.k, d.name FROM o, d WHERE o.k >= 100 AND d.c = o.g AND o.n * 4 > o.k - 100 ORDER BY o.k", true,
+         true},
+        // Outer values that are fractions every other row: those rows are sought without images.
+        {"SELECT o.k, d.name FROM o, d WHERE o.k < 390 AND d.c = o.n * 0.5 ORDER BY o.k", true, true},
+        // An index holding each key several times is sought every time.
+        {"SELECT o.k, e.name FROM o, e WHERE o.k < 200 AND e.c = o.g ORDER BY o.k, e.name", true, false},
+    };
+    for (const auto& x : cases) {
+        uint32_t landed = 0;
+        std::vector<std::string> got = join(x.sql, landed), want = sqlite(x.sql);
+        EXPECT_GT(want.size(), 20u) << x.sql;
+        if (x.ordered)
+            EXPECT_EQ(got, want) << x.sql;
+        else
+            EXPECT_EQ(sorted(got), sorted(want)) << x.sql;
+        EXPECT_EQ(landed > 0, x.remembers) << x.sql;
+    }
+}
+
+// Inner rows renamed, given other keys, deleted and inserted (missing keys filled) in one
+// transaction: each statement after a change finds the inner table as it now stands, not the
+// entries a seek found before.
+TEST_F(EngineJoin, InnerRowsChangedInTheTransactionAreSoughtAfresh)
+{
+    tables();
+    const std::string sql = "SELECT o.k, o.g, d.c, d.name FROM o, d WHERE o.k < 300 AND d.c = o.g ORDER BY o.k";
+    uint32_t landed = 0;
+    EXPECT_EQ(join(sql, landed), sqlite(sql));
+    EXPECT_GT(landed, 0u);
+    dmtrans& t = *DMcurrentTrans();
+    ASSERT_EQ(TRANSbegin(t), 0);
+    for (const char* change : {"UPDATE d SET name = 'renamed' WHERE c < 20",
+                               "UPDATE d SET c = c + 100 WHERE c >= 40 AND c < 45",
+                               "DELETE FROM d WHERE c >= 20 AND c <= 25",
+                               "INSERT INTO d VALUES (7, 'seven')",
+                               "INSERT INTO d VALUES (14, 'fourteen')",
+                               "UPDATE d SET c = 42 WHERE c = 142"}) {
+        // A cursor gathered before the change and fetched after it ends as one does.
+        engineRun before = run(sql);
+        ASSERT_EQ(before.error, 0) << change;
+        exec(change);
+        EXPECT_FALSE(fetchAll(before.cursor).empty()) << change;
+        EXPECT_EQ(join(sql, landed), sqlite(sql)) << change;
+        EXPECT_GT(landed, 0u) << change;
+    }
+    ASSERT_EQ(TRANSend(t, true, false, true), 0);
+    EXPECT_EQ(join(sql, landed), sqlite(sql));
+}
+
+}  // namespace
