@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "dams/sqlite/stamptext.h"
 #include "dams/sqlite/utf8text.h"
 #include "sql/damproto.h"
 
@@ -282,56 +283,6 @@ int32_t execute(session& s, DAMrowSet* parameters)
     return 0;
 }
 
-// Reads "YYYY-MM-DD", "YYYY-MM-DD HH:MM[:SS[.ff...]]" (or with "T") and "HH:MM[:SS[.ff...]]".
-bool readStamp(const char* t, int n, DAMdateStamp& out)
-{
-    out = DAMdateStamp{};
-    int at = 0;
-    auto number = [&](int digits, int low, int high, int& v) {
-        v = 0;
-        for (int k = 0; k < digits; ++k, ++at) {
-            if (at >= n || t[at] < '0' || t[at] > '9')
-                return false;
-            v = v * 10 + (t[at] - '0');
-        }
-        return v >= low && v <= high;
-    };
-    auto mark = [&](char ch) { return at < n && t[at] == ch ? (++at, true) : false; };
-    int a = 0, b = 0, c = 0;
-    if (n >= 10 && t[4] == '-') {
-        if (!number(4, 1, 9999, a) || !mark('-') || !number(2, 1, 12, b) || !mark('-') || !number(2, 1, 31, c))
-            return false;
-        out.year = int16_t(a);
-        out.month = uint8_t(b);
-        out.day = uint8_t(c);
-        out.hasDate = 1;
-        if (!mark(' ') && !mark('T'))
-            return at == n;
-    }
-    if (!number(2, 0, 23, a) || !mark(':') || !number(2, 0, 59, b))
-        return false;
-    out.hour = uint8_t(a);
-    out.minute = uint8_t(b);
-    out.hasTime = 1;
-    if (mark(':')) {
-        if (!number(2, 0, 59, c))
-            return false;
-        out.second = uint8_t(c);
-        out.hasSeconds = 1;
-        if (mark('.')) {
-            int digits = 0, hundredths = 0;
-            for (; at < n && t[at] >= '0' && t[at] <= '9'; ++at, ++digits)
-                if (digits < 2)
-                    hundredths = hundredths * 10 + (t[at] - '0');
-            if (digits == 0)
-                return false;
-            out.hundredths = uint8_t(digits == 1 ? hundredths * 10 : hundredths);
-            out.hasHundredths = 1;
-        }
-    }
-    return at == n;
-}
-
 void putCell(session& s, DAMcolumn& c, int32_t r, int i)
 {
     c.indicators[r] = 0;
@@ -347,7 +298,7 @@ void putCell(session& s, DAMcolumn& c, int32_t r, int i)
         // A value that is no date or time of that form is no value of the column.
         DAMdateStamp stamp;
         const char* text = reinterpret_cast<const char*>(sqlite3_column_text(s.stmt, i));
-        if (type != SQLITE_TEXT || !text || !readStamp(text, sqlite3_column_bytes(s.stmt, i), stamp)) {
+        if (type != SQLITE_TEXT || !text || !sqlitedam::readStamp(text, sqlite3_column_bytes(s.stmt, i), stamp)) {
             c.indicators[r] = DAMindicatorNull;
             return;
         }
