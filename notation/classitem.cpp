@@ -301,6 +301,9 @@ int APPFMTclassItem::property(int id, int m2, int m3, notationparams& params, fl
         {NOTidSize, &APPFMTclassItem::sizeProperty},
         {NOTidParentId, &APPFMTclassItem::parentIdProperty},
     };
+    // A name after the library ($cclass.$lib.$name) is the library's to answer, as for an instance.
+    if (id == NOTidLib && m2 != 0)
+        return askLibrary(m2, m3, params, result);
     if (m3 != 0)
         return 0;
     const NOTidRow<propertyFn>* row = NOTfindRow(properties, id);
@@ -331,6 +334,25 @@ int APPFMTclassItem::libraryProperty(int, int m2, notationparams& params, fldval
     else
         NOTsetEmptyRef(result);
     return 1;
+}
+
+int APPFMTclassItem::askLibrary(int m2, int m3, notationparams& params, fldval& result)
+{
+    if (!exists())
+        return 0;
+    notationitem* own = NOTnewLibraryItem(NOTcallContext(params), ref_.library, nullptr, 0);
+    if (!own)
+        return 0;
+    notationitem* oldItem = params.item;
+    params.item = own;
+    int answered = own->callMethod(m2, m3, 0, params, result);
+    params.item = oldItem;
+    // An answer that is the library item itself takes it over.
+    if (result.type() == fftItemRef && result.getItemRef(false, true) == own)
+        result.setItemRef(own, true);
+    else
+        delete own;
+    return answered;
 }
 
 int APPFMTclassItem::typeProperty(int id, int m2, notationparams&, fldval& result)

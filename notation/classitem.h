@@ -57,6 +57,7 @@ private:
     // The rows of property(): each answers the second id for the id it is given.
     int selfProperty(int id, int m2, notationparams& params, fldval& result);
     int libraryProperty(int id, int m2, notationparams& params, fldval& result);
+    int askLibrary(int m2, int m3, notationparams& params, fldval& result);
     int nameProperty(int id, int m2, notationparams& params, fldval& result);
     int typeProperty(int id, int m2, notationparams& params, fldval& result);
     int canAssignProperty(int id, int m2, notationparams& params, fldval& result);

@@ -145,13 +145,14 @@ bool runClassMethod(instlevel& level, notationitem* item, int m1, int m2, int m3
     return handled;
 }
 
-// The class or library item of a level asked for the names that follow it on the path.
+// The class, library or instance item of a level asked for the names that follow it on the path.
 int askOwnItem(instlevel& level, int m1, int m2, int m3, notationparams& params, fldval& result)
 {
     notationitem* own = m1 == NOTidClass
                             ? APPFMTnewClassItem(level.levelContext, level.cls.library, level.cls.number,
                                                  level.cls.library->getClassKind(level.cls.number), nullptr, 0)
-                            : NOTnewLibraryItem(level.levelContext, level.cls.library, nullptr, 0);
+                        : m1 == NOTidInst ? INSTnewItemRef(&level, nullptr, 0)
+                                          : NOTnewLibraryItem(level.levelContext, level.cls.library, nullptr, 0);
     if (!own)
         return 0;
     notationitem* oldItem = params.item;
@@ -211,7 +212,9 @@ int levelAttribute(instlevel& level, notationitem* item, int m1, int m2, int m3,
     }
     case NOTidClass:
     case NOTidLib:
-        // A name after the class or the library ($cinst.$class.$name) is that item's to answer.
+    case NOTidInst:
+        // A name after the class, the library or the instance ($cinst.$class.$name) is that
+        // item's to answer.
         if (m2 != 0 && exists)
             return askOwnItem(level, m1, m2, m3, params, result);
         break;

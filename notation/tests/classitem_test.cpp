@@ -3,6 +3,7 @@
 #include "library/errnums.h"
 #include "library/libfile.h"
 #include "notation/classitem.h"
+#include "notation/errnums.h"
 #include "notation/hooks.h"
 #include "notation/libraryitem.h"
 #include "notation/tests/libfixture.h"
@@ -239,6 +240,29 @@ TEST_F(ClassItems, DeletedClassAnswersOnlyWhatNeedsNoClass)
     auto name = textValue("back");
     EXPECT_EQ(assign(item.get(), 1, *name), 0);
     EXPECT_FALSE(canAssign(item.get(), 1));
+}
+
+// A name after the class's library is answered by that library, as $cinst.$lib.$name is.
+TEST_F(ClassItems, NamesAfterTheLibraryAreTheLibrarys)
+{
+    int32_t w = makeClass(lib, "wDesk", 2);
+    auto item = classItem(w, 2);
+    const std::string own(reinterpret_cast<const char*>(lib->internalName.chars()), size_t(lib->internalName.length()));
+    fldvalbuf out;
+    ask(item.get(), NOTidLib, NOTidName, 0, out);
+    EXPECT_EQ(text(out), own);
+    std::unique_ptr<notationitem> library(NOTnewLibraryItem(ctx, lib, nullptr, 0));
+    // The library alone is still the library item.
+    fldvalbuf alone;
+    ask(item.get(), NOTidLib, 0, 0, alone);
+    notationitem* answered = itemOf(alone);
+    ASSERT_NE(answered, nullptr);
+    EXPECT_EQ(answered->kind(), library->kind());
+    // A deleted class has no library to ask.
+    ASSERT_EQ(lib->deleteClass(w), 0);
+    fldvalbuf gone;
+    ask(item.get(), NOTidLib, NOTidName, 0, gone);
+    EXPECT_NE(text(gone), own);
 }
 
 TEST_F(ClassItems, ReadOnlyLibraryRefusesClassChanges)

@@ -603,7 +603,7 @@ TEST_F(InstanceItems, AnObjectAskedForANameNothingAnswersReportsIt)
     THRVsetSlots(nullptr, nullptr, nullptr);
 }
 
-// The class and the library of an instance answer the names that follow them on a path.
+// The class, the library and the instance itself answer the names that follow them on a path.
 TEST_F(InstanceItems, TheClassOfAnInstanceAnswersTheNamesAfterIt)
 {
     int32_t w = makeClass(lib, "Orders", INSTkindWindow);
@@ -614,6 +614,8 @@ TEST_F(InstanceItems, TheClassOfAnInstanceAnswersTheNamesAfterIt)
     EXPECT_EQ(text(out), "Orders");
     ask(item.get(), NOTidLib, NOTidName, 0, out);
     EXPECT_EQ(text(out), str(lib->internalName));
+    ask(item.get(), NOTidInst, NOTidName, 0, out);
+    EXPECT_EQ(text(out), "w");
 }
 
 // The names an object takes include its own methods: walked from the first member (the sorted
