@@ -1,11 +1,12 @@
-// Seeds of the targets that run whole requests: SQL statements over the engine's tables, HTTP
-// requests served by the dispatcher, and print files printed again.
+// Seeds of the targets that run whole requests: SQL statements over the engine's tables and the
+// engine's files of them, HTTP requests served by the dispatcher, and print files printed again.
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "fuzz/harness.h"
 #include "fuzz/seeds.h"
+#include "fuzz/sqltables.h"
 #include "print/destination.h"
 #include "print/document.h"
 #include "print/job.h"
@@ -52,6 +53,29 @@ void sqlEngineSeeds(const std::string& folder)
     };
     for (const bytes& s : scripts)
         put(s);
+}
+
+// Files of the tables emp and dept as the engine makes them: small, with indexes of several
+// leaves, and with many records deleted again (free space and thinned leaves).
+void sqlDataFileSeeds(const std::string& folder)
+{
+    writer put(folder, "sqldatafile");
+    auto file = [](int morePeople, const char* change) {
+        const std::string path = FUZZfolder() + "/SEED.DF1";
+        std::filesystem::remove(path);
+        FUZZcheck(FUZZmakeSqlTables(path, morePeople));
+        if (change) {
+            FUZZcheck(FUZZsqlAttach(path));
+            FUZZcheck(FUZZsqlExecute(change, nullptr) == nullptr);
+            FUZZsqlDetach();
+        }
+        std::ifstream in(path, std::ios::binary);
+        return bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    put(file(0, nullptr));
+    put(file(61, nullptr));
+    put(file(251, nullptr));
+    put(file(251, "DELETE FROM emp WHERE id > 40 AND id < 200"));
 }
 
 // Requests a browser or a web service client sends: page calls by GET and POST, a posted call of

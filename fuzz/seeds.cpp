@@ -64,6 +64,7 @@ int main(int argc, char** argv)
     formRowsSeeds(folder);
     transferSeeds(folder);
     sqlEngineSeeds(folder);
+    sqlDataFileSeeds(folder);
     httpDispatchSeeds(folder);
     remoteRequestSeeds(folder);
     printFileSeeds(folder);

@@ -117,6 +117,7 @@ void remoteReplySeeds(const std::string& folder);
 void searchLineSeeds(const std::string& folder);
 void transferSeeds(const std::string& folder);
 void sqlEngineSeeds(const std::string& folder);
+void sqlDataFileSeeds(const std::string& folder);
 void httpDispatchSeeds(const std::string& folder);
 void remoteRequestSeeds(const std::string& folder);
 void printFileSeeds(const std::string& folder);

@@ -1,0 +1,65 @@
+// Data files from elsewhere queried through SQL: the bytes of a file of the tables emp and dept
+// (as the built-in SQL engine made it) attached as the built-in module attaches a file, and
+// queried the way programs query it: ordered by each index both ways, ranges and keys looked up
+// through the indexes, joined, grouped and counted, one record changed, one deleted and one
+// added, and the catalog listed. The engine reads index leaves and packed records directly on
+// those paths; whatever the blocks hold, the answers are rows or error numbers, every cursor is
+// freed, and a file that does not attach is simply refused.
+//
+// Input: the bytes of the file (its first segment).
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "fuzz/harness.h"
+#include "fuzz/sqltables.h"
+#include "sql/callback.h"
+#include "sql/engine.h"
+
+namespace {
+
+constexpr int maxRows = 300;  // fetched of one cursor: a looping index must not make a run slow
+
+const char* const statements[] = {
+    "SELECT id, name, salary FROM emp ORDER BY id",
+    "SELECT id, name FROM emp ORDER BY id DESC",
+    "SELECT name, dept FROM emp ORDER BY dept, id",
+    "SELECT id, name FROM emp WHERE dept = 'dev' ORDER BY dept",
+    "SELECT id FROM emp WHERE id > 2 AND id < 40 ORDER BY id",
+    "SELECT * FROM emp WHERE id = 3",
+    "SELECT e.name, d.title FROM emp e, dept d WHERE e.dept = d.code ORDER BY e.id",
+    "SELECT d.title, COUNT(*) FROM emp e, dept d WHERE e.dept = d.code GROUP BY d.title ORDER BY d.title",
+    "SELECT dept, COUNT(*), SUM(salary), MAX(name) FROM emp GROUP BY dept ORDER BY dept",
+    "SELECT DISTINCT dept FROM emp ORDER BY dept DESC",
+    "SELECT COUNT(*) FROM emp",
+    "SELECT code, title FROM dept ORDER BY code",
+    "UPDATE emp SET salary = salary + 1, name = 'Changed' WHERE id = 3",
+    "DELETE FROM emp WHERE id = 4",
+    "INSERT INTO emp VALUES (1000, 'New', 'dev', 1)",
+    "SELECT id, dept FROM emp WHERE dept >= 'dev' ORDER BY dept DESC, id DESC",
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    FUZZstartSqlSession();
+    const std::string work = FUZZfolder() + "/QUERIED.DF1";
+    std::error_code ignored;
+    std::filesystem::remove(work, ignored);
+    std::ofstream(work, std::ios::binary).write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    if (!FUZZsqlAttach(work)) {
+        FUZZcheck(SQLENGcursorCount() == 0);
+        SQLclearError();
+        return 0;
+    }
+    for (const char* statement : statements) {
+        if (void* cursor = FUZZsqlExecute(statement, nullptr))
+            FUZZsqlDrain(cursor, maxRows);
+        FUZZcheck(SQLENGcursorCount() == 0);
+        SQLclearError();
+    }
+    FUZZsqlListCatalog();
+    FUZZsqlDetach();
+    return 0;
+}
