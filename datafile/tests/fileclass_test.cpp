@@ -301,6 +301,32 @@ TEST_F(FileClasses, DirectoryInformation)
     r.rollback();
 }
 
+// A class row whose name no longer matches its entry in the name index (a damaged file) must not
+// send the enumeration back to entries it has passed.
+TEST_F(FileClasses, TheNameOrderEndsWhenARowNoLongerMatchesItsEntry)
+{
+    work w(dm);
+    ASSERT_NE(makeOrders(w.t), nullptr);
+    ASSERT_NE(makeOrders(w.t, "QUOTES"), nullptr);
+    ASSERT_EQ(classesByName(w.t), (std::vector<int32_t>{257, 258, 514, 513, 515, 0}));
+    str255 name;
+    DIRfileClassName(w.t, *f, 515, name);
+    ASSERT_EQ(textOf(name), "QUOTES");
+    fldvalbuf goods;
+    goods.setChar(str255("GOODS", STRtagInternal), 0);
+    f->classTableBuffer->assignCol(2, goods, true, false, false);
+    dmindex* byName = DMfindIndexObject(*f->classTable, 16388);
+    ASSERT_NE(byName, nullptr);
+    byName->disabled = 1;  // the row changes, its entry stays
+    ASSERT_EQ(DMupdateRecord(w.t, *f->classTableBuffer), 0);
+    byName->disabled = 0;
+    DIRfileClassName(w.t, *f, 515, name);
+    ASSERT_EQ(textOf(name), "GOODS");
+    EXPECT_EQ(classesByName(w.t), (std::vector<int32_t>{257, 258, 514, 513, 515, 0}))
+        << "each class once, in the order of the entries";
+    w.rollback();
+}
+
 TEST_F(FileClasses, DroppedIndexesWaitForTheirRebuild)
 {
     work w(dm);
