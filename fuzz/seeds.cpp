@@ -23,6 +23,7 @@ int main(int argc, char** argv)
     configFileSeeds(folder);
     regexSeeds(folder);
     resbundleSeeds(folder);
+    typedTextSeeds(folder);
     pngSeeds(folder);
     jpegSeeds(folder);
     pictureSeeds(folder);

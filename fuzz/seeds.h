@@ -68,6 +68,8 @@ inline bytes dateValue(int y, int m, int d, int h, int min, int subtype)
     return byte(3) + byte(subtype) + raw;
 }
 
+// The bytes of a file (none when it cannot be read).
+bytes fileBytes(const std::string& path);
 
 void unicodeSeeds(const std::string& folder);
 void base64Seeds(const std::string& folder);
@@ -77,6 +79,7 @@ void formRowsSeeds(const std::string& folder);
 void oemSeeds(const std::string& folder);
 void regexSeeds(const std::string& folder);
 void resbundleSeeds(const std::string& folder);
+void typedTextSeeds(const std::string& folder);
 void pngSeeds(const std::string& folder);
 void jpegSeeds(const std::string& folder);
 void displayFormatSeeds(const std::string& folder);

@@ -327,6 +327,20 @@ bytes bundleBytes(const RESbundleWriter& w)
     return bytes(reinterpret_cast<const char*>(b.data()), b.size());
 }
 
+// Texts typed into fields: numbers in both locales, whole numbers, yes and no, a date.
+void typedTextSeeds(const std::string& folder)
+{
+    writer put(folder, "typedtext");
+    const struct {
+        int flags, subtype;
+        const char* text;
+    } typed[] = {{0, 0, "42"},        {0, 2, "-1,234.56"}, {1, 2, "1.234,5"},      {0, 24, "6.02e23"},
+                 {0, 3, "0.0005"},    {0, 0, "-2147483649"}, {0, 0, "Yes"},        {0, 0, "n"},
+                 {0, 4, "2020-02-29"}, {1, 9, " + 3 "},    {0, 0, ""}};
+    for (const auto& t : typed)
+        put(byte(t.flags) + byte(t.subtype) + t.text);
+}
+
 void resbundleSeeds(const std::string& folder)
 {
     writer put(folder, "resbundle");

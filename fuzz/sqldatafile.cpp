@@ -6,10 +6,13 @@
 // those paths; whatever the blocks hold, the answers are rows or error numbers, every cursor is
 // freed, and a file that does not attach is simply refused.
 //
-// Input: the bytes of the file (its first segment).
+// Input: a 16-bit little-endian count of 512-byte blocks of the first segment (0: the whole rest
+// is the first segment, and there is no second), its bytes, then the bytes of the second segment.
+// The segment table of the first segment's header and the chains across segments are reached so.
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 
 #include "fuzz/harness.h"
 #include "fuzz/sqltables.h"
@@ -45,9 +48,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     FUZZstartSqlSession();
     const std::string work = FUZZfolder() + "/QUERIED.DF1";
+    const std::string second = FUZZfolder() + "/QUERIED.DF2";
     std::error_code ignored;
     std::filesystem::remove(work, ignored);
-    std::ofstream(work, std::ios::binary).write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    std::filesystem::remove(second, ignored);
+    FUZZinput in(data, size);
+    const std::size_t blocks = in.u16();
+    const std::string_view first = blocks ? in.take(blocks * 512) : in.rest();
+    std::ofstream(work, std::ios::binary).write(first.data(), static_cast<std::streamsize>(first.size()));
+    if (in.left()) {
+        const std::string_view rest = in.rest();
+        std::ofstream(second, std::ios::binary).write(rest.data(), static_cast<std::streamsize>(rest.size()));
+    }
     if (!FUZZsqlAttach(work)) {
         FUZZcheck(SQLENGcursorCount() == 0);
         SQLclearError();
