@@ -135,6 +135,8 @@ bool DIRnextFileClass(dmtrans& t, dmdatafile& f, int32_t& number)
     if (r != 0)
         return false;
     auto found = static_cast<int32_t>(BYTEgetLongBE(hit.key + ix->keyLength - 4));
+    if (found == 0)
+        return false;  // no class has number 0: a damaged entry, which would start the walk over
     if (found == given) {
         if (repeatSeen)
             return false;

@@ -24,6 +24,7 @@ int main(int argc, char** argv)
     regexSeeds(folder);
     resbundleSeeds(folder);
     typedTextSeeds(folder);
+    dialogTemplateSeeds(folder);
     pngSeeds(folder);
     jpegSeeds(folder);
     pictureSeeds(folder);

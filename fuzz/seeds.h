@@ -80,6 +80,7 @@ void oemSeeds(const std::string& folder);
 void regexSeeds(const std::string& folder);
 void resbundleSeeds(const std::string& folder);
 void typedTextSeeds(const std::string& folder);
+void dialogTemplateSeeds(const std::string& folder);
 void pngSeeds(const std::string& folder);
 void jpegSeeds(const std::string& folder);
 void displayFormatSeeds(const std::string& folder);

@@ -22,6 +22,7 @@
 #include "rows/variant.h"
 #include "core/resbundle.h"
 #include "core/strings.h"
+#include "core/textmodule.h"
 #include "core/unicode.h"
 #include "datafile/datafile.h"
 #include "datafile/dmforwards.h"
@@ -339,6 +340,17 @@ void typedTextSeeds(const std::string& folder)
                  {0, 4, "2020-02-29"}, {1, 9, " + 3 "},    {0, 0, ""}};
     for (const auto& t : typed)
         put(byte(t.flags) + byte(t.subtype) + t.text);
+}
+
+// The program's own dialog templates, as the text module holds them.
+void dialogTemplateSeeds(const std::string& folder)
+{
+    writer put(folder, "dialogtemplate");
+    for (std::uint32_t number : {6009u, 305u, 304u, 301u, 6004u, 6u, 8u, 680u, 1528u}) {
+        std::string_view template_;
+        if (RESresourceBytes(RESBdialog, number, template_))
+            put(bytes(template_));
+    }
 }
 
 void resbundleSeeds(const std::string& folder)

@@ -1,9 +1,9 @@
 // Numbers, whole numbers and yes/no typed into fields or read from imported text: the text read
 // as a number (with the point and the thousands separator of the locale or of a comma locale),
 // converted in place to each type for a subtype of any value, shown as text again and read back.
-// A number read from a text is a number (never NaN, never infinite) with a sane count of places,
-// and a number shown as text reads back as the same number to the places shown (when its
-// exponent is one a text may have).
+// A number read from a text is never NaN (digits beyond the range of a double give an infinity,
+// which shows as "?") and has a sane count of places, and a number shown as text reads back as
+// the same number to the places shown (when its exponent is one a text may have).
 //
 // Input: a flags byte (bit 0: the comma locale), a subtype byte, then the text.
 #include <cmath>
@@ -19,7 +19,7 @@ namespace {
 
 void checkNumber(double value, int places, const std::string& text)
 {
-    FUZZcheck(std::isfinite(value));
+    FUZZcheck(!std::isnan(value));
     FUZZcheck(places == NUMfloating || (places >= 0 && places <= static_cast<int>(text.size())));
 }
 
