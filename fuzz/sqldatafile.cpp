@@ -40,6 +40,12 @@ const char* const statements[] = {
     "DELETE FROM emp WHERE id = 4",
     "INSERT INTO emp VALUES (1000, 'New', 'dev', 1)",
     "SELECT id, dept FROM emp WHERE dept >= 'dev' ORDER BY dept DESC, id DESC",
+    "SELECT id, salary * 2 FROM emp WHERE salary > 120 ORDER BY salary * 2 DESC",
+    "SELECT upper(name), COUNT(*) FROM emp GROUP BY upper(name)",
+    "SELECT id, name FROM emp WHERE salary > 120",
+    "SELECT id FROM emp WHERE dept = 'ops' FOR UPDATE",
+    "SELECT a.id, b.name FROM emp a, emp b WHERE b.id = a.id ORDER BY a.id",
+    "SELECT a.id, b.id FROM emp a, emp b WHERE a.salary = b.salary AND a.id < 20",
 };
 
 }  // namespace
