@@ -29,14 +29,15 @@ constexpr int textConnection = 12602;
 // taken once per enumeration, so that a broken order cannot run for ever.
 bool repeatSeen = false;
 
-// The entry the name enumeration answered last. The next one is found from its key, not from the
-// key of the class's row, and must come after it: a damaged row (a name that is not the one its
-// entry holds) would otherwise send the enumeration back to an entry it has passed, for ever.
+// The entry the name enumeration answered last. The next one is found by stepping on from it, not
+// from the key of the class's row: a damaged row (a name that is not the one its entry holds)
+// would otherwise send the enumeration back to an entry it has passed, for ever.
 struct lastAnswer {
     const dmdatafile* file = nullptr;
     int32_t number = 0;
     int32_t keyLength = 0;
     unsigned char key[DMindexMaxKey + 1] = {};
+    dmblockaddr address;
 };
 lastAnswer answered;
 
@@ -46,6 +47,7 @@ void keepAnswer(const dmdatafile& f, int32_t number, const dmindex& ix, const DM
     answered.number = number;
     answered.keyLength = ix.keyLength;
     std::memcpy(answered.key, hit.key, static_cast<size_t>(ix.keyLength));
+    answered.address = hit.address;
 }
 
 // Reads the row of a number of one of the tables into the table's buffer: 0 or the find's result.
@@ -123,14 +125,12 @@ bool DIRnextFileClass(dmtrans& t, dmdatafile& f, int32_t& number)
         if (!e || !e->valid)
             return false;
         std::memcpy(hit.key, e->key, ix->keyLength);
-        if (answered.file == &f && answered.number == given && answered.keyLength == ix->keyLength)
-            std::memcpy(hit.key, answered.key, ix->keyLength);
-        unsigned char from[DMindexMaxKey + 1];
-        std::memcpy(from, hit.key, ix->keyLength);
         hit.address = f.classTableBuffer->address;
-        r = DMindexStep(*ix, t, true, hit);
-        if (r == 0 && ix->key.compare(hit.key, from, ix->key.count) <= 0)
-            return false;  // a damaged tree that steps back ends the enumeration
+        if (answered.file == &f && answered.number == given && answered.keyLength == ix->keyLength) {
+            std::memcpy(hit.key, answered.key, ix->keyLength);
+            hit.address = answered.address;
+        }
+        r = DMindexStep(*ix, t, true, hit);  // a step always moves on from the key it is given
     }
     if (r != 0)
         return false;
