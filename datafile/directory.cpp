@@ -39,7 +39,7 @@ struct lastAnswer {
     unsigned char key[DMindexMaxKey + 1] = {};
     dmblockaddr address;
 };
-lastAnswer answered;
+thread_local lastAnswer answered;  // enumerations of threads of their own do not meet
 
 void keepAnswer(const dmdatafile& f, int32_t number, const dmindex& ix, const DMindexHit& hit)
 {
