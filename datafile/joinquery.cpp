@@ -397,8 +397,10 @@ int dmjoinfilestep::positionByKey(dmjoincursor& q, dmbuffer* b, bool fromStart)
 int dmjoinfilestep::seekMovedOn(dmjoincursor& q, dmbuffer* b, dmindex& ix, const unsigned char* current,
                                 const dmblockaddr& from)
 {
-    // A seek lands past the entry the walk stood on; in a damaged tree it may land on it or
-    // before it, and the walk would seek back there for ever. It steps on from where it stood.
+    // A seek lands past the entry the walk stood on. When the key it seeks is not the bound's (a
+    // damaged file, or a binding whose column is shorter than the file's cuts the value) it may
+    // land on that entry or before it, and the walk would seek back there for ever: it steps on
+    // from where it stood instead.
     DMindexEntry* at = walkedEntry(q, b);
     if (!at || !at->valid || !b->hasCurrent())
         return 0;
