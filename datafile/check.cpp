@@ -727,8 +727,10 @@ std::map<int32_t, std::set<int32_t>> indexesSeen(DMmaintenance& m)
 {
     std::map<int32_t, std::set<int32_t>> out;
     dmdatafile& f = m.file();
+    // The class table's own indexes are among them: its name index is found through the index
+    // table too, and comes back only once that table's indexes are whole.
     for (DMslot* c = f.classes; c; c = c->next)
-        if (c != f.classTable && c != f.indexTable) {
+        if (c != f.indexTable) {
             std::set<int32_t>& numbers = out[c->number];
             for (DMindex* ix = c->indexes; ix; ix = ix->next)
                 numbers.insert(ix->number);

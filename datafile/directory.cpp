@@ -29,6 +29,27 @@ constexpr int textConnection = 12602;
 // taken once per enumeration, so that a broken order cannot run for ever.
 bool repeatSeen = false;
 
+// The entry the name enumeration answered last. The next one is found by stepping on from it, not
+// from the key of the class's row: a damaged row (a name that is not the one its entry holds)
+// would otherwise send the enumeration back to an entry it has passed, for ever.
+struct lastAnswer {
+    const dmdatafile* file = nullptr;
+    int32_t number = 0;
+    int32_t keyLength = 0;
+    unsigned char key[DMindexMaxKey + 1] = {};
+    dmblockaddr address;
+};
+thread_local lastAnswer answered;  // enumerations of threads of their own do not meet
+
+void keepAnswer(const dmdatafile& f, int32_t number, const dmindex& ix, const DMindexHit& hit)
+{
+    answered.file = &f;
+    answered.number = number;
+    answered.keyLength = ix.keyLength;
+    std::memcpy(answered.key, hit.key, static_cast<size_t>(ix.keyLength));
+    answered.address = hit.address;
+}
+
 // Reads the row of a number of one of the tables into the table's buffer: 0 or the find's result.
 int readRow(dmtrans& t, dmdatafile& f, dmfileclass* table, dmbuffer* rows, int32_t number)
 {
@@ -105,17 +126,24 @@ bool DIRnextFileClass(dmtrans& t, dmdatafile& f, int32_t& number)
             return false;
         std::memcpy(hit.key, e->key, ix->keyLength);
         hit.address = f.classTableBuffer->address;
-        r = DMindexStep(*ix, t, true, hit);
+        if (answered.file == &f && answered.number == given && answered.keyLength == ix->keyLength) {
+            std::memcpy(hit.key, answered.key, ix->keyLength);
+            hit.address = answered.address;
+        }
+        r = DMindexStep(*ix, t, true, hit);  // a step always moves on from the key it is given
     }
     if (r != 0)
         return false;
     auto found = static_cast<int32_t>(BYTEgetLongBE(hit.key + ix->keyLength - 4));
+    if (found == 0)
+        return false;  // no class has number 0: a damaged entry, which would start the walk over
     if (found == given) {
         if (repeatSeen)
             return false;
         repeatSeen = true;
     }
     number = found;
+    keepAnswer(f, found, *ix, hit);
     return true;
 }
 

@@ -385,10 +385,30 @@ int dmjoinfilestep::positionByKey(dmjoincursor& q, dmbuffer* b, bool fromStart)
     bound d = nodeBound(x, x.s.header() ? x.s.header()->root : 0);
     if (d.kind != 0)
         return d.kind;
+    const dmblockaddr from = b->address;
     int r = seekBound(*this, q, d);
     if (fromStart && r == 0)
         rememberSeek(q, b);
+    if (!fromStart && r == 0)
+        return seekMovedOn(q, b, ix, x.current, from);
     return r;
+}
+
+int dmjoinfilestep::seekMovedOn(dmjoincursor& q, dmbuffer* b, dmindex& ix, const unsigned char* current,
+                                const dmblockaddr& from)
+{
+    // A seek lands past the entry the walk stood on. When the key it seeks is not the bound's (a
+    // damaged file, or a binding whose column is shorter than the file's cuts the value) it may
+    // land on that entry or before it, and the walk would seek back there for ever: it steps on
+    // from where it stood instead.
+    DMindexEntry* at = walkedEntry(q, b);
+    if (!at || !at->valid || !b->hasCurrent())
+        return 0;
+    const int order = ix.key.compare(at->key, current, ix.key.count);
+    if (descending ? order < 0 : order > 0)
+        return 0;
+    DMbufferTakePosition(*b, *at, current, from);
+    return 1;
 }
 
 void dmjoinfilestep::rememberSeek(dmjoincursor& q, dmbuffer* b)

@@ -210,6 +210,9 @@ private:
     // 1 go on, 0 the index was moved and a record read, 22 no later entry can qualify. From the
     // start the walk stands before its first entry, so a bound seeks there without reading it.
     int positionByKey(dmjoincursor& q, dmbuffer* b, bool fromStart = false);
+    // After a seek from the entry of key current at from: 0 when it moved the walk on, else 1 with
+    // the walk back where it stood, to step on from there.
+    int seekMovedOn(dmjoincursor& q, dmbuffer* b, dmindex& ix, const unsigned char* current, const dmblockaddr& from);
     // One step of the walk the bounds place: 0 (or 21) on an entry, or why not.
     int stepOn(dmjoincursor& q, dmbuffer* b, bool fromStart);
     // The end of a walk by key images: 0 or the error of reading the last entry's record.

@@ -1,11 +1,17 @@
-// Seeds of the targets that run whole requests: SQL statements over the engine's tables, HTTP
-// requests served by the dispatcher, and print files printed again.
+// Seeds of the targets that run whole requests: SQL statements over the engine's tables and the
+// engine's files of them, HTTP requests served by the dispatcher, and print files printed again.
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
+#include "core/file.h"
+#include "datafile/datafile.h"
+#include "datafile/filemanager.h"
+#include "datafile/transaction.h"
+#include "fuzz/datafiles.h"
 #include "fuzz/harness.h"
 #include "fuzz/seeds.h"
+#include "fuzz/sqltables.h"
 #include "print/destination.h"
 #include "print/document.h"
 #include "print/job.h"
@@ -52,6 +58,54 @@ void sqlEngineSeeds(const std::string& folder)
     };
     for (const bytes& s : scripts)
         put(s);
+}
+
+// Files of the tables emp and dept as the engine makes them: small, with indexes of several
+// leaves, with many records deleted again (free space and thinned leaves), and in two segments
+// (the records added after the second segment was made lie in it).
+void sqlDataFileSeeds(const std::string& folder)
+{
+    writer put(folder, "sqldatafile");
+    const std::string path = FUZZfolder() + "/SEED.DF1";
+    auto make = [&](int morePeople, const char* change) {
+        std::filesystem::remove(path);
+        std::filesystem::remove(FUZZfolder() + "/SEED.DF2");
+        FUZZcheck(FUZZmakeSqlTables(path, morePeople));
+        if (change) {
+            FUZZcheck(FUZZsqlAttach(path));
+            FUZZcheck(FUZZsqlExecute(change, nullptr) == nullptr);
+            FUZZsqlDetach();
+        }
+    };
+    for (int morePeople : {0, 61, 251}) {
+        make(morePeople, nullptr);
+        put(u16(0) + fileBytes(path));
+    }
+    make(251, "DELETE FROM emp WHERE id > 40 AND id < 200");
+    put(u16(0) + fileBytes(path));
+
+    make(61, nullptr);
+    str255 name(path.c_str(), STRtagOs);
+    dmdatafile* f = nullptr;
+    dmresolver* dm = FUZZdataManager();
+    FUZZcheck(DMopenDataFileObject(dm, f, name, FILEfolder(), false, false, 0, nullptr) == 0 && f);
+    {
+        dmtrans t(DMfileManagerGet(), dm, nullptr, nullptr);
+        TRANSbegin(t);
+        int added = 0;
+        FUZZcheck(DMaddSegment(*f, t, 16, added) == 0);
+        TRANSend(t, true, false, false);
+    }
+    DMremoveOpenFile(f, false);
+    FUZZcheck(FUZZsqlAttach(path));
+    for (int id = 2000; id < 2200; ++id) {
+        const std::string insert = "INSERT INTO emp VALUES (" + std::to_string(id) + ", 'Later', 'ops', 5)";
+        FUZZcheck(FUZZsqlExecute(insert, nullptr) == nullptr);
+    }
+    FUZZsqlDetach();
+    const bytes first = fileBytes(path), second = fileBytes(FUZZfolder() + "/SEED.DF2");
+    FUZZcheck(first.size() % 512 == 0 && !second.empty());
+    put(u16(static_cast<unsigned>(first.size() / 512)) + first + second);
 }
 
 // Requests a browser or a web service client sends: page calls by GET and POST, a posted call of

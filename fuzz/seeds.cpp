@@ -23,6 +23,8 @@ int main(int argc, char** argv)
     configFileSeeds(folder);
     regexSeeds(folder);
     resbundleSeeds(folder);
+    typedTextSeeds(folder);
+    dialogTemplateSeeds(folder);
     pngSeeds(folder);
     jpegSeeds(folder);
     pictureSeeds(folder);
@@ -64,6 +66,7 @@ int main(int argc, char** argv)
     formRowsSeeds(folder);
     transferSeeds(folder);
     sqlEngineSeeds(folder);
+    sqlDataFileSeeds(folder);
     httpDispatchSeeds(folder);
     remoteRequestSeeds(folder);
     printFileSeeds(folder);

@@ -68,6 +68,8 @@ inline bytes dateValue(int y, int m, int d, int h, int min, int subtype)
     return byte(3) + byte(subtype) + raw;
 }
 
+// The bytes of a file (none when it cannot be read).
+bytes fileBytes(const std::string& path);
 
 void unicodeSeeds(const std::string& folder);
 void base64Seeds(const std::string& folder);
@@ -77,6 +79,8 @@ void formRowsSeeds(const std::string& folder);
 void oemSeeds(const std::string& folder);
 void regexSeeds(const std::string& folder);
 void resbundleSeeds(const std::string& folder);
+void typedTextSeeds(const std::string& folder);
+void dialogTemplateSeeds(const std::string& folder);
 void pngSeeds(const std::string& folder);
 void jpegSeeds(const std::string& folder);
 void displayFormatSeeds(const std::string& folder);
@@ -117,6 +121,7 @@ void remoteReplySeeds(const std::string& folder);
 void searchLineSeeds(const std::string& folder);
 void transferSeeds(const std::string& folder);
 void sqlEngineSeeds(const std::string& folder);
+void sqlDataFileSeeds(const std::string& folder);
 void httpDispatchSeeds(const std::string& folder);
 void remoteRequestSeeds(const std::string& folder);
 void printFileSeeds(const std::string& folder);

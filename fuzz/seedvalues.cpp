@@ -22,6 +22,7 @@
 #include "rows/variant.h"
 #include "core/resbundle.h"
 #include "core/strings.h"
+#include "core/textmodule.h"
 #include "core/unicode.h"
 #include "datafile/datafile.h"
 #include "datafile/dmforwards.h"
@@ -325,6 +326,31 @@ bytes bundleBytes(const RESbundleWriter& w)
 {
     std::vector<std::uint8_t> b = w.bytes();
     return bytes(reinterpret_cast<const char*>(b.data()), b.size());
+}
+
+// Texts typed into fields: numbers in both locales, whole numbers, yes and no, a date.
+void typedTextSeeds(const std::string& folder)
+{
+    writer put(folder, "typedtext");
+    const struct {
+        int flags, subtype;
+        const char* text;
+    } typed[] = {{0, 0, "42"},        {0, 2, "-1,234.56"}, {1, 2, "1.234,5"},      {0, 24, "6.02e23"},
+                 {0, 3, "0.0005"},    {0, 0, "-2147483649"}, {0, 0, "Yes"},        {0, 0, "n"},
+                 {0, 4, "2020-02-29"}, {1, 9, " + 3 "},    {0, 0, ""}};
+    for (const auto& t : typed)
+        put(byte(t.flags) + byte(t.subtype) + t.text);
+}
+
+// The program's own dialog templates, as the text module holds them.
+void dialogTemplateSeeds(const std::string& folder)
+{
+    writer put(folder, "dialogtemplate");
+    for (std::uint32_t number : {6009u, 305u, 304u, 301u, 6004u, 6u, 8u, 680u, 1528u}) {
+        std::string_view template_;
+        if (RESresourceBytes(RESBdialog, number, template_))
+            put(bytes(template_));
+    }
 }
 
 void resbundleSeeds(const std::string& folder)

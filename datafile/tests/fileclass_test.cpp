@@ -301,6 +301,63 @@ TEST_F(FileClasses, DirectoryInformation)
     r.rollback();
 }
 
+// A class row whose name no longer matches its entry in the name index (a damaged file) must not
+// send the enumeration back to entries it has passed.
+TEST_F(FileClasses, TheNameOrderEndsWhenARowNoLongerMatchesItsEntry)
+{
+    work w(dm);
+    ASSERT_NE(makeOrders(w.t), nullptr);
+    ASSERT_NE(makeOrders(w.t, "QUOTES"), nullptr);
+    ASSERT_EQ(classesByName(w.t), (std::vector<int32_t>{257, 258, 514, 513, 515, 0}));
+    str255 name;
+    DIRfileClassName(w.t, *f, 515, name);
+    ASSERT_EQ(textOf(name), "QUOTES");
+    fldvalbuf goods;
+    goods.setChar(str255("GOODS", STRtagInternal), 0);
+    f->classTableBuffer->assignCol(2, goods, true, false, false);
+    dmindex* byName = DMfindIndexObject(*f->classTable, 16388);
+    ASSERT_NE(byName, nullptr);
+    byName->disabled = 1;  // the row changes, its entry stays
+    ASSERT_EQ(DMupdateRecord(w.t, *f->classTableBuffer), 0);
+    byName->disabled = 0;
+    DIRfileClassName(w.t, *f, 515, name);
+    ASSERT_EQ(textOf(name), "GOODS");
+    EXPECT_EQ(classesByName(w.t), (std::vector<int32_t>{257, 258, 514, 513, 515, 0}))
+        << "each class once, in the order of the entries";
+    w.rollback();
+}
+
+// An entry of the name index that ends in number 0 (no class has it) ends the enumeration: a
+// caller that took it for a number would start over from the first class.
+TEST_F(FileClasses, AnEntryOfNumberZeroEndsTheNameOrder)
+{
+    dmindex* byName = DMfindIndexObject(*f->classTable, 16388);
+    ASSERT_NE(byName, nullptr);
+    const size_t leaf = size_t{byName->root.block} * 512;
+    const size_t entrySize = static_cast<size_t>(byName->entrySize);
+    const size_t keyLength = static_cast<size_t>(byName->keyLength);
+    closePeople();
+    std::string bytes = readFile(path("PEOPLE.DF1"));
+    ASSERT_GT(bytes.size(), leaf + 512);
+    const auto* block = reinterpret_cast<const unsigned char*>(bytes.data() + leaf);
+    const int entries = BYTEgetShortBE(block + 4);
+    bool patched = false;
+    for (int i = 0; i < entries; ++i) {
+        const size_t number = leaf + 6 + static_cast<size_t>(i) * entrySize + keyLength - 4;
+        if (BYTEgetLongBE(reinterpret_cast<const unsigned char*>(bytes.data() + number)) == 513) {
+            bytes.replace(number, 4, std::string(4, '\0'));  // PEOPLE's entry now names class 0
+            patched = true;
+        }
+    }
+    ASSERT_TRUE(patched);
+    writeFile(path("PEOPLE.DF1"), bytes);
+    ASSERT_EQ(open("PEOPLE.DF1", f), 0);
+    work r(dm);
+    std::vector<int32_t> order = classesByName(r.t);
+    EXPECT_EQ(order, (std::vector<int32_t>{257, 258, 0}));
+    r.rollback();
+}
+
 TEST_F(FileClasses, DroppedIndexesWaitForTheirRebuild)
 {
     work w(dm);

@@ -866,6 +866,25 @@ TEST_F(Query, AColumnEqualToAValueSeeksAndStopsOnTheIndex)
         }
 }
 
+// A binding whose name column is shorter than the file's: the seek of a bound goes through the
+// binding's column (the value cut short) and lands before the entry the walk stands on. The walk
+// steps on from there instead of seeking back to it for ever.
+TEST_F(Query, ASeekThatLandsBeforeTheWalkLetsItStepOn)
+{
+    recdef* shortNames = peopleDefinition();
+    RECDEFsetColumnType(*shortNames, 2, fftdesc{fftChar, 0, 1});
+    bind(peopleKind, 0, shortNames);
+    condition named;
+    named.add(DMSRCHstart);
+    named.text(DMSRCHequal, peopleKind, 2, "n1");
+    named.add(DMSRCHend);
+    dmjoincursor* q = nullptr;
+    ASSERT_EQ(open({a}, &named, q), 0);
+    const std::vector<std::string> found = all(*q, {aId});
+    EXPECT_LE(found.size(), 14u);
+    DMINSTdeleteObject(q);
+}
+
 // ---- connected files ----
 
 constexpr int32_t ordersKind = 7;
