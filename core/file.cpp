@@ -561,6 +561,11 @@ bool FILEprogramFolder(strxxx& out)
     return true;
 }
 
+bool FILEcreateFolder(const strxxx& path)
+{
+    return ::mkdir(os::pathToSystem(osString(path)).c_str(), 0777) == 0;
+}
+
 void FILEprogramRelative(strxxx& name)
 {
     for (int i = 0; i < name.length(); ++i)
@@ -1131,6 +1136,7 @@ int qfile::openPort(const strxxx& name)
     }
     fd_ = fd;
     port_ = true;
+    portWriteTimeoutMs_ = 0;
     return 0;
 }
 
@@ -1158,13 +1164,18 @@ int qfile::portWrite(const unsigned char* buffer, int32_t length)
 {
     ::tcdrain(fd_);
     int32_t done = 0;
+    uint32_t lastProgress = tickMs();
     while (done < length) {
         ssize_t n = ::write(fd_, buffer + done, static_cast<size_t>(std::min(chunk, length - done)));
         if (n < 0 && errno != EAGAIN && errno != EINTR)
             return errPortWrite;
         if (n > 0) {
             done += static_cast<int32_t>(n);
+            lastProgress = tickMs();
         } else {
+            // A device that takes nothing for the whole write time-out is given up on.
+            if (portWriteTimeoutMs_ && tickMs() - lastProgress > portWriteTimeoutMs_)
+                return errPortWrite;
             pollfd p = {fd_, POLLOUT, 0};
             ::poll(&p, 1, 100);
         }

@@ -32,6 +32,8 @@
 #include "core/strings.h"
 
 class FILEremoteConnection;
+struct PORTdcb;
+struct PORTcells;
 
 // The folder argument of the operations that take a name.
 struct FILEfolder {
@@ -111,6 +113,13 @@ public:
     // ---- ports ----
     // Opens a terminal device exclusively for reading and writing.
     int openPort(const strxxx& name);
+    // Configures an open port from a saved block, or from a settings text ("9600,n,8,1" then the
+    // handshake letter R, H or X and the numbers characters per inch, lines per inch and time-out
+    // in seconds, each 0 to 255), falling back to a profile's block when the text is no device
+    // definition. cells holds the thread's print cells (in and out). flag is always cleared. 0,
+    // 1202 when closed, 1221 for a number out of range, or PORTmapError of the system's answer.
+    int setupPort(const PORTdcb* saved, bool& flag, const strxxx& settings, const PORTdcb* profile,
+                  PORTcells& cells);
     // Notes now as the last receive time and, when timeoutSeconds >= 0, the port time-out.
     void stampReceive(int timeoutSeconds = -1);
     bool receiveTimedOut() const;
@@ -137,6 +146,7 @@ private:
     int useSegment(FILEremoteConnection* connection, int segment, bool create);
     int portRead(unsigned char* buffer, int32_t length);
     int portWrite(const unsigned char* buffer, int32_t length);
+    int applyPortState(const PORTdcb& dcb, bool serial);
     void freeBuffer();
 
     int fd_ = -1;
@@ -153,6 +163,7 @@ private:
     str255 name_;
     uint32_t lastReceive_ = 0;
     int16_t portTimeout_ = 0;
+    uint32_t portWriteTimeoutMs_ = 0;  // 0: a write waits for as long as the port needs
 };
 
 // ---- module functions ----
@@ -209,6 +220,8 @@ void FILEsetSharedWrite(bool on);
 
 // The program's folder, ending in its separator; false (out empty, OS tag) when unknown.
 bool FILEprogramFolder(strxxx& out);
+// Makes a folder (not its parents); false when it cannot be made.
+bool FILEcreateFolder(const strxxx& path);
 // Sets the folder the program counts as its own (a system path; empty: the folder of the running
 // program file). The shell sets it from the program path at start; tests point it elsewhere.
 void FILEsetProgramFolder(const std::string& folder);

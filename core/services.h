@@ -42,6 +42,7 @@
 #include <type_traits>
 #include <vector>
 
+class qfile;
 class strxxx;
 class qevent;
 class qappevent;
@@ -217,6 +218,9 @@ struct SVClibrary {
     // From library/
     // The open libraries, in order.
     std::function<std::vector<void*>()> openLibraries{};
+    // Reads the 28-byte device control block of a port profile file: 0, -15 when the file is no
+    // profile, or another error. Empty: every file is no profile (-15).
+    std::function<int(qfile& file, unsigned char* block)> readPortProfile{};
     // Later from ide/
     // Sends the design environment a notification such as "$v4_curdatafile" with a text value.
     std::function<void(const char* name, const strxxx& value)> sendIdeEvent{};

@@ -299,6 +299,7 @@ inline constexpr int MCMDlistInstalledMenus = 275;
 inline constexpr int MCMDlistOpenWindows = 276;
 inline constexpr int MCMDlistComponentLibraries = 330;
 inline constexpr int MCMDbuildListFromFile = 269;
+inline constexpr int MCMDsortList = 277;
 inline constexpr int MCMDsetLineCount = 278;
 inline constexpr int MCMDdefineListFromSqlClass = 359;
 inline constexpr int MCMDsearchList = 279;

@@ -32,6 +32,7 @@
 #include "exec/services.h"
 #include "library/filefmt.h"
 #include "library/libfile.h"
+#include "notation/listitems.h"
 #include "notation/stepitems.h"
 #include "rows/errnums.h"
 #include "rows/qlist.h"
@@ -475,6 +476,24 @@ int listCommands(seqnrec& line, RECREF& ctx, qcontext&)
     case MCMDsetLineCount: return setLineCount(line, ctx, *list);
     default: return lineCommand(line, ctx, *list, command);
     }
+}
+
+// The thread's sort fields: no command of the language sets them yet, so sorting by them keeps
+// the order of the lines.
+thread_local sortfieldlist threadSortFields;
+
+int sortList(seqnrec&, RECREF&, qcontext&)
+{
+    FVALREF ref;
+    qlist* list = nullptr;
+    if (int e = listForLines(ref, list); e || !list)
+        return e;
+    // Without a sort field there is no key and the answer 1 only says so.
+    const int e = LSTsortByColumns(*list, threadSortFields, true);
+    if (e && e != 1)
+        return passOn(e);
+    setFlag(true);
+    return 0;
 }
 
 // ---- line selection
@@ -967,6 +986,7 @@ void LISTCMDcontribute()
         CMDsetHandler(command, listSelection);
     CMDsetHandler(MCMDmergeList, copyOrMerge);
     CMDsetHandler(MCMDsearchList, searchList);
+    CMDsetHandler(MCMDsortList, sortList);
     CMDsetHandler(MCMDbuildListFromFile, buildFromFile);
     CMDsetHandler(MCMDcopyList, copyOrMerge);
     CMDsetHandler(MCMDtakeListDefinition, takeDefinition);

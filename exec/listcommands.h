@@ -10,7 +10,8 @@
 // empty it put back what they changed when the block's call ends.
 //
 // No layer sets a current search calculation yet, and without one every line matches: the merge
-// command's search option keeps every line and the search command finds every line.
+// command's search option keeps every line and the search command finds every line. Nor does any
+// set the thread's sort fields, so sorting the current list keeps its order.
 #pragma once
 
 // Class kinds of the catalogue commands 270 to 274.

@@ -238,6 +238,11 @@ int INSTFMTremapReferences(INSTFMT& format, klinktab& table, bool ownOnly)
             delegating = outer;
             return result;
         }
+        // A kind whose format holds no methods (a window or report class) passes its fields
+        // itself; the methods and variables follow here.
+        if (own && !error)
+            if (int result = own->remapReferences(&table, false))
+                return result;
     }
     int keepItem = format.item(), keepMethod = format.method();
     bool cancellable = bool(LIBserviceTable().workingCancelled);

@@ -24,6 +24,7 @@
 #include "library/openlibs.h"
 #include "library/prefs.h"
 #include "library/services.h"
+#include "library/textlines.h"
 #include "platform/corestartup.h"
 #include "platform/services.h"
 #include "rows/services.h"
@@ -33,6 +34,7 @@ void LIBprovideServices()
 {
     SVCservices core = SVCserviceTable();
     core.library.openLibraries = LIBopenLibraryList;
+    core.library.readPortProfile = PLATreadHeader;
     core.runtime.shownLibraryNames = LIBshownLibraryNames;
     core.data.otherOpenDataFile = LIBotherOpenDataFile;
     core.root.libraryName = LIBlibraryName;

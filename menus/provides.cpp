@@ -179,6 +179,7 @@ void MENUprovideServices()
     // Menu and toolbar classes and their instances; a toolbar's menu button opens a menu.
     MNUinstallHost();
     TOOLhooksTable().openMenu = MNUopenMenuButton;
+    TOOLhooksTable().modal = MENUapplicationModal;
     LIBservices l = LIBserviceTable();
     l.newMenuFormat = MNUFMTnewFormat;
     l.newToolbarFormat = TOOLFMTnewFormat;

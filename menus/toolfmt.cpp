@@ -635,6 +635,10 @@ int toolfmt::remapReferences(void* linkTable, bool flag)
     if (!table || !hasRecord())
         return INSTFMT::remapReferences(linkTable, flag);
     RECREF ctx = context();
+    // A collecting table only reads; every other pass stores what it rewrote (a renumbering of
+    // the variables as much as the relinking of file classes at opening).
+    const int mode = table->mode();
+    const bool keep = flag || (mode != LINKcollectFileClasses && mode != LINKcollectNumbers && mode != LINKfindTaskVars);
     auto remap = [&](TOOLtokens t, auto store) {
         if (t.empty())
             return;
@@ -642,7 +646,7 @@ int toolfmt::remapReferences(void* linkTable, bool flag)
         std::string out;
         if (CLIPremapReferences(ctx, t.encoding, reinterpret_cast<const uint8_t*>(t.data.data()),
                                 int32_t(t.data.size()), *table, changed, out) ||
-            !changed || out.empty() || !flag)
+            !changed || out.empty() || !keep)
             return;
         t.data = out;
         store(t);
@@ -666,7 +670,7 @@ int toolfmt::remapReferences(void* linkTable, bool flag)
                 continue;
             bool changed = false;
             CLIPremapStoredRef(ctx, ref, *table, changed);
-            if (changed && flag)
+            if (changed && keep)
                 setControlRef(line, column, ref);
         }
     }

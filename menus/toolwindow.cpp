@@ -1064,7 +1064,11 @@ toolobject* toolwindow::findControl(int32_t id, bool searchGroups)
     return nullptr;
 }
 
-bool toolwindow::acceptsInput() const { return (flags & TOOLWINenabled) && available(); }
+bool toolwindow::acceptsInput() const
+{
+    const auto& modal = TOOLhooksTable().modal;
+    return (flags & TOOLWINenabled) && available() && !(modal && modal());
+}
 
 bool toolwindow::available() const { return !instance || availableAt(cls, levelMask); }
 

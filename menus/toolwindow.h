@@ -340,5 +340,8 @@ struct TOOLhooks {
     std::function<int(const CLASSREF& cls)> userLevel;
     // The frame window's client rectangle (from 0, 0). Empty: the drawing layer's.
     std::function<qrect()> frameClient;
+    // Whether the application is in a modal state (a dialog or message box open): toolbars then
+    // take no input. Empty: never.
+    std::function<bool()> modal;
 };
 TOOLhooks& TOOLhooksTable();

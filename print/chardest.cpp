@@ -189,6 +189,51 @@ int prioutfile::unprepare()
 
 // ---- the port ----
 
+// The line settings of port output as a device control block; a rate of 0 stands for 9600.
+PORTdcb PRIportBlock(const PRIportSettings& port)
+{
+    PORTdcb d;
+    d.baudRate = port.value2 > 0 ? static_cast<uint32_t>(port.value2) : 9600u;
+    d.flags = 1;  // binary transfer
+    switch (port.field2) {
+    case PRIhandshakeXonXoff:
+        d.flags |= PORTflagOutX | PORTflagInX;
+        d.xonChar = 17;
+        d.xoffChar = 19;
+        break;
+    case PRIhandshakeHardware:
+        d.flags |= PORTflagOutxCtsFlow | PORTflagOutxDsrFlow;
+        d.setDtrControl(PORTcontrolHandshake);
+        d.setRtsControl(PORTcontrolHandshake);
+        break;
+    default: break;
+    }
+    if (port.field1 == PORTparityOdd || port.field1 == PORTparityEven) {
+        d.parity = static_cast<uint8_t>(port.field1);
+        d.flags |= PORTflagParity;
+    }
+    d.byteSize = port.field3 ? 8 : 7;
+    d.stopBits = port.field4 ? PORTstopTwo : PORTstopOne;
+    return d;
+}
+
+namespace {
+
+// Gives an open port the line settings of port output, reading the named profile when there is one.
+int configurePort(qfile& port, PRIsettings& settings)
+{
+    const PORTdcb block = PRIportBlock(settings.port);
+    PORTdcb profile;
+    const bool haveProfile =
+        settings.port.text2.length() > 0 && PORTreadProfile(settings.port.text2, profile) == 0;
+    PORTcells cells;
+    cells.timeout = static_cast<int16_t>(settings.portTimeout);
+    bool flag = false;
+    return port.setupPort(&block, flag, settings.port.text2, haveProfile ? &profile : nullptr, cells);
+}
+
+}  // namespace
+
 int prioutport::prepare(PRIsettings& settings)
 {
     if (isPrepared())
@@ -202,6 +247,10 @@ int prioutport::prepare(PRIsettings& settings)
     }
     // The settings count the time-out in half seconds; the port in seconds, 0 for none.
     port->stampReceive(settings.portTimeout ? (settings.portTimeout + 1) / 2 : -1);
+    if (int e = configurePort(*port, settings)) {
+        port->close();
+        return e;
+    }
     return install(std::move(port));
 }
 
@@ -311,8 +360,11 @@ int PRIportNumber(const strxxx& name, int& number)
             return 0;
         }
     }
+    // A device path stays among the devices: one that climbs out of /dev is no port name.
     std::string wanted = text(name);
-    return wanted.rfind("/dev/", 0) == 0 && wanted.size() > 5 ? 0 : PRIerrBadPortName;
+    const bool climbs = wanted.find("/../") != std::string::npos ||
+                        (wanted.size() >= 3 && wanted.compare(wanted.size() - 3, 3, "/..") == 0);
+    return wanted.rfind("/dev/", 0) == 0 && wanted.size() > 5 && !climbs ? 0 : PRIerrBadPortName;
 }
 
 std::string PRIportDevice(const strxxx& name)

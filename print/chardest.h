@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "core/file.h"
+#include "core/ports.h"
 #include "print/destination.h"
 #include "print/job.h"
 
@@ -186,3 +187,6 @@ void IMPforget(qfile& file);
 int PRIportNumber(const strxxx& name, int& number);
 // The device a port name stands for.
 std::string PRIportDevice(const strxxx& name);
+// The device control block of port output's settings ($destparameter the rate, 0 for 9600, and
+// the parity, handshake, data bits and stop bits of the port properties).
+PORTdcb PRIportBlock(const PRIportSettings& port);

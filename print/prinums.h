@@ -13,6 +13,11 @@ inline constexpr int PRIerrNoMemory = 22;    // out of memory, or a row that hol
 // The fatal error when the global job cannot be made.
 inline constexpr int PRIfatalNoJob = 1109;
 
+// The handshake of port output (the values of the kHandshake constants).
+inline constexpr unsigned PRIhandshakeNone = 0;
+inline constexpr unsigned PRIhandshakeXonXoff = 1;
+inline constexpr unsigned PRIhandshakeHardware = 2;
+
 // Setting codes of the job; each is also the setting's set flag, except the first text.
 inline constexpr int PRIsetOrientation = 1;
 inline constexpr int PRIsetPaper = 2;

@@ -205,6 +205,10 @@ public:
     // ---- properties (item unused here; the value to assign comes as value)
     virtual bool classAttribute(int property, int code, int third, fldval* value, fldval& result);
     virtual bool fieldAttribute(int field, int property, int code, int third, fldval* value, fldval& result);
+    // Rewrites the references that the fields and the title hold (a field's data reference and
+    // the references in its text) through a link table; a collecting table only reads them. The
+    // methods and variables are the class's own pass.
+    int remapReferences(void* linkTable, bool flag) override;
     bool classProperty(void* item, int id, int operation, int subOperation, void* parameters,
                        fldval& result) override;
     bool lineProperty(void* item, int lineRef, int id, int operation, int subOperation, void* parameters,

@@ -157,7 +157,7 @@ TEST_F(ListCommands, LineCountsOutOfRangeAndAMissingListAreErrors)
     EXPECT_EQ(run({.command = MCMDdeleteListLine, .calc = "9"}), 0);
     EXPECT_EQ(flag(), 0);
     DMsetCurrentListRef(nullptr);
-    for (uint16_t command : {MCMDsetLineCount, MCMDselectListLine, MCMDsearchList, MCMDaddListLine})
+    for (uint16_t command : {MCMDsetLineCount, MCMDselectListLine, MCMDsearchList, MCMDaddListLine, MCMDsortList})
         EXPECT_EQ(run({.command = command, .calc = "1"}), EXECerrNoList) << command;
 }
 
@@ -171,6 +171,20 @@ TEST_F(ListCommands, ANameThatIsNoListIsTheCurrentErrorNotAnOlderOne)
     str255 text;
     RTgetErrCode(number, text);
     EXPECT_EQ(number, LISTerrNotAList + 100000);
+}
+
+// Without sort fields the sort keeps the lines in their order and still reports success.
+TEST_F(ListCommands, SortingWithoutSortFieldsKeepsTheOrder)
+{
+    list->setCurRow(3);
+    EXPECT_EQ(run({.command = MCMDsortList}), 0);
+    EXPECT_EQ(flag(), 1);
+    ASSERT_EQ(list->rowCount(), 4);
+    for (int32_t row = 1; row <= 4; ++row) {
+        fldval* cell = list->getColValRef(row, 1, false);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->getLong(), row);
+    }
 }
 
 TEST_F(ListCommands, AFullListOnlyClearsTheFlag)

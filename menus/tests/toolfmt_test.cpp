@@ -2,6 +2,10 @@
 // ids, the notation properties of classes and controls, moving lines and control descriptions.
 #include "menus/tests/toollibrary.h"
 
+#include "exec/methodcopy.h"
+#include "library/instfmt.h"
+#include "rows/recdef.h"
+
 namespace {
 
 using toollib::Fatal;
@@ -242,6 +246,47 @@ TEST_F(ToolFormat, ControlDescriptions)
     ASSERT_TRUE(f.tokenize(std::string(100, 'x'), 0, longText));
     f.setTextCalc(1, longText, false);
     EXPECT_EQ(f.buildControlDesc(1, true)->text.size(), 80u);
+}
+
+// Renumbering the class variables rewrites the variable a list control shows.
+TEST_F(ToolFormat, AControlsVariableIsKeptAndRenumberedWithTheVariables)
+{
+    {
+        int error = 0;
+        INSTFMT f(&lib, cls, error);
+        ASSERT_EQ(error, 0);
+        int e = 0;
+        recdef* d = RECDEFinit(e);
+        const char* names[] = {"cUnused", "cChoice"};
+        for (int c = 1; c <= 2; ++c) {
+            RECDEFsetColumnName(*d, c, str255(names[c - 1], STRtagInternal));
+            fftdesc type;
+            type.type = 26;
+            RECDEFsetColumnType(*d, c, type);
+        }
+        d->changed = 1;
+        f.setGroupVars(REFkindClassVar, d, true, true);
+        f.saveClass(true);
+    }
+    {
+        toolfmt f(&lib, cls);
+        f.addLine(1);
+        f.setKind(1, TOOLkindList);
+        FVALREF ref(REFkindClassVar, 2);
+        f.setControlRef(1, TOOLctlDataRef, ref);
+        f.saveClass(true);
+    }
+    {
+        int error = 0;
+        INSTFMT f(&lib, cls, error);
+        INSTFMTremoveUnusedVariables(f, true, false, true, false);
+        f.saveClass(true);
+    }
+    toolfmt f(&lib, cls);
+    FVALREF ref;
+    ASSERT_TRUE(f.controlRef(1, TOOLctlDataRef, ref));
+    EXPECT_EQ(ref.getKind(), REFkindClassVar);
+    EXPECT_EQ(ref.getNumber(), 1) << "cChoice was 2";
 }
 
 }  // namespace

@@ -176,6 +176,16 @@ TEST_F(Toolbars, APressReleasedOutsideDoesNotExecute)
     t.mouseUp({6, 6});
     EXPECT_TRUE(c->checked);
     EXPECT_EQ(commands, std::vector<int32_t>{77});
+    // While a dialog holds the application modal, no toolbar takes a press.
+    bool modal = true;
+    TOOLhooksTable().modal = [&] { return modal; };
+    t.mouseDown({5, 5});
+    t.mouseUp({5, 5});
+    EXPECT_EQ(commands.size(), 1u);
+    EXPECT_FALSE(c->enabledNow());
+    modal = false;
+    EXPECT_TRUE(c->enabledNow());
+    TOOLhooksTable().modal = nullptr;
     // A disabled control, or a disabled toolbar, takes no press.
     c->enabled = false;
     t.mouseDown({5, 5});

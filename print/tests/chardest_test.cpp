@@ -1,6 +1,7 @@
 // The text file and port destinations' direct path: preparing and ending, text with its line end
 // and form feed, appending, the OEM switch, and what the import and export file objects see.
 #include <fcntl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -146,6 +147,59 @@ TEST_F(CharDestination, ThePreparedPortIsTheImportPortUntilItCloses)
     EXPECT_EQ(PRDcheckPrepared(PRIdestPort), PRIerrPortNotReady);
 }
 
+// The rate, handshake and stop bits of port output reach the device when the port is prepared.
+TEST_F(CharDestination, PortOutputSettingsReachTheLine)
+{
+    int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    const std::string slave = ::ptsname(master);
+    PRIportSettings& port = PRIfileSettings().port;
+    port.text1 = os(slave);
+    port.value2 = 19200;
+    port.field2 = PRIhandshakeXonXoff;
+    port.field4 = 1;
+    ASSERT_EQ(PRDprepare(PRIdestPort), 0);
+    termios t{};
+    int fd = ::open(slave.c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(fd, 0);
+    ::tcgetattr(fd, &t);
+    ::close(fd);
+    EXPECT_EQ(::cfgetospeed(&t), speed_t(B19200));
+    EXPECT_TRUE((t.c_iflag & IXON) && (t.c_iflag & IXOFF));
+    EXPECT_EQ(t.c_cc[VSTART], 17);
+    EXPECT_TRUE(t.c_cflag & CSTOPB);
+    EXPECT_FALSE(t.c_cflag & CRTSCTS);
+    EXPECT_EQ(PRDunprepare(PRIdestPort), 0);
+    port.value2 = 12345;  // no rate a line can take
+    EXPECT_NE(PRDprepare(PRIdestPort), 0);
+    port = PRIportSettings{};
+    ::close(master);
+}
+
+TEST(PortNames, PortOutputSettingsAsABlock)
+{
+    PRIportSettings s;
+    PORTdcb d = PRIportBlock(s);
+    EXPECT_EQ(d.baudRate, 9600u);
+    EXPECT_EQ(d.byteSize, 7);
+    EXPECT_EQ(d.parity, PORTparityNone);
+    EXPECT_EQ(d.flags & (PORTflagOutX | PORTflagInX | PORTflagOutxCtsFlow | PORTflagParity), 0u);
+    s.value2 = 2400;
+    s.field1 = 2;
+    s.field2 = PRIhandshakeHardware;
+    s.field3 = 1;
+    d = PRIportBlock(s);
+    EXPECT_EQ(d.baudRate, 2400u);
+    EXPECT_EQ(d.parity, PORTparityEven);
+    EXPECT_TRUE(d.flags & PORTflagParity);
+    EXPECT_EQ(d.byteSize, 8);
+    EXPECT_TRUE((d.flags & PORTflagOutxCtsFlow) && (d.flags & PORTflagOutxDsrFlow));
+    EXPECT_EQ(d.dtrControl(), PORTcontrolHandshake);
+    EXPECT_EQ(d.rtsControl(), PORTcontrolHandshake);
+}
+
 TEST(PortNames, ListedNamesAndDevicePathsAreKnownOthersAreNot)
 {
     int number = 99;
@@ -154,6 +208,8 @@ TEST(PortNames, ListedNamesAndDevicePathsAreKnownOthersAreNot)
     EXPECT_EQ(PRIportNumber(os("/dev/pts/7"), number), 0);
     EXPECT_EQ(number, -1);
     EXPECT_EQ(PRIportNumber(os("COM9"), number), PRIerrBadPortName);
+    for (const char* climbing : {"/dev/../etc/passwd", "/dev/pts/../../tmp/x", "/dev/.."})
+        EXPECT_EQ(PRIportNumber(os(climbing), number), PRIerrBadPortName) << climbing;
     EXPECT_EQ(PRIportDevice(os("/dev/pts/7")), "/dev/pts/7");
 }
 

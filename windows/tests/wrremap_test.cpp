@@ -1,0 +1,139 @@
+// The fields of a window class through the reference passes over its variables: a variable that
+// only a field shows is used, and renumbering or moving variables rewrites the fields' data
+// references and the references in their texts.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/startup.h"
+#include "calc/valueref.h"
+#include "core/file.h"
+#include "exec/methodcopy.h"
+#include "library/instfmt.h"
+#include "library/libfile.h"
+#include "library/services.h"
+#include "rows/crb.h"
+#include "rows/recdef.h"
+#include "windows/wrfmt.h"
+
+namespace {
+
+std::string textOf(const strxxx& s) { return std::string(reinterpret_cast<const char*>(s.chars()), size_t(s.length())); }
+
+class WindowRemap : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        saved = LIBserviceTable();
+        APPregisterLayers();
+        const char* base = std::getenv("ZV_TEST_TMP");
+        std::string root = base ? base : "/tmp";
+        ::mkdir(root.c_str(), 0777);
+        std::string templ = root + "/wremap-XXXXXX";
+        dir = ::mkdtemp(templ.data());
+        LIBopenArgs args;
+        args.create = true;
+        bool converted = false;
+        std::string file = dir + "/W.LBS";
+        ASSERT_EQ(lib.open(str255(file.c_str(), STRtagOs), FILEfolder(), args, converted), 0);
+        ASSERT_EQ(lib.createClass(str255("wPets", STRtagInternal), WRclassWindow, number), 0);
+    }
+    void TearDown() override
+    {
+        lib.close();
+        LIBsetServices(saved);
+        std::filesystem::remove_all(dir);
+    }
+    static recdef* group(std::initializer_list<const char*> names)
+    {
+        int error = 0;
+        recdef* d = RECDEFinit(error);
+        int c = 0;
+        for (const char* n : names) {
+            RECDEFsetColumnName(*d, ++c, str255(n, STRtagInternal));
+            fftdesc type;
+            type.type = 26;
+            RECDEFsetColumnType(*d, c, type);
+        }
+        d->changed = 1;
+        return d;
+    }
+    // Field 1 shows the variable named data; its text holds a calculation naming another.
+    void addField(const char* data, const char* text)
+    {
+        wrfmt w(&lib, number, false);
+        ASSERT_EQ(w.addField(0, true, 10, 10, 20, 80, 0), 0);
+        ASSERT_EQ(w.setFieldDataName(reinterpret_cast<const unsigned char*>(data), int32_t(std::strlen(data))), 0);
+        ASSERT_TRUE(w.setFieldText(reinterpret_cast<const unsigned char*>(text), int32_t(std::strlen(text))));
+        w.saveClass(true);
+    }
+    // The variable number field 1 shows, and the numbers of the class variables its text names.
+    void fieldNumbers(int& data, std::vector<int>& inText)
+    {
+        wrfmt w(&lib, number, false);
+        w.setCurrentField(1);
+        FVALREF ref;
+        data = w.getValueReference(w.currentFieldRecord()->getFieldVal(WRfldDataRef, false), ref) &&
+                       ref.getKind() == REFkindClassVar
+                   ? ref.getNumber()
+                   : -1;
+        const std::string tokens = w.getFieldTextData();
+        inText.clear();
+        // A short reference token: 0x80 + kind, then the number.
+        for (size_t i = 0; i + 1 < tokens.size(); ++i)
+            if (uint8_t(tokens[i]) == (0x80 | REFkindClassVar))
+                inText.push_back(uint8_t(tokens[i + 1]));
+    }
+    std::vector<std::string> classVars()
+    {
+        int error = 0;
+        INSTFMT f(&lib, number, error);
+        std::vector<std::string> out;
+        recdef* d = f.getGroupVars(REFkindClassVar, false);
+        for (int c = 1; d && c <= RECDEFcolumnCount(d); ++c) {
+            str255 n;
+            RECDEFgetColumnName(*d, c, n);
+            out.push_back(textOf(n));
+        }
+        return out;
+    }
+
+    LIBservices saved;
+    std::string dir;
+    tqappfile lib;
+    int32_t number = 0;
+};
+
+TEST_F(WindowRemap, VariablesShownByFieldsAreKeptAndRenumberedWithThem)
+{
+    {
+        int error = 0;
+        INSTFMT f(&lib, number, error);
+        ASSERT_EQ(error, 0);
+        f.setGroupVars(REFkindClassVar, group({"cUnused", "cName", "cOther", "cWeight"}), true, true);
+        f.saveClass(true);
+    }
+    addField("cWeight", "Weight of [cName]");
+    int data = 0;
+    std::vector<int> inText;
+    fieldNumbers(data, inText);
+    ASSERT_EQ(data, 4);
+    ASSERT_EQ(inText, std::vector<int>{2});
+    {
+        int error = 0;
+        INSTFMT f(&lib, number, error);
+        INSTFMTremoveUnusedVariables(f, true, false, true, false);
+        f.saveClass(true);
+    }
+    EXPECT_EQ(classVars(), (std::vector<std::string>{"cName", "cWeight"}));
+    fieldNumbers(data, inText);
+    EXPECT_EQ(data, 2) << "cWeight was 4";
+    EXPECT_EQ(inText, std::vector<int>{1}) << "cName was 2";
+}
+
+}  // namespace

@@ -1,0 +1,77 @@
+// The references that a window or report class keeps outside its methods, rewritten through a
+// link table when variables are renumbered, moved between groups or copied to another class:
+// each field's data reference and the references inside its text, and the window's title.
+//
+// A link table in a collecting mode only reads: it learns which variables the fields use, so that
+// a variable shown by a field is never taken for unused.
+#include <string>
+
+#include "calc/fieldref.h"
+#include "calc/valueref.h"
+#include "library/linktable.h"
+#include "notation/remaprefs.h"
+#include "rows/crb.h"
+#include "values/fldval.h"
+#include "windows/wrfmt.h"
+
+namespace {
+
+bool collects(const klinktab& table)
+{
+    const int mode = table.mode();
+    return mode == LINKcollectFileClasses || mode == LINKcollectNumbers || mode == LINKfindTaskVars;
+}
+
+// The references inside stored tokens: the new bytes when anything changed, else empty.
+std::string remappedTokens(const RECREF& ctx, int kind, const std::string& tokens, klinktab& table)
+{
+    if (tokens.empty())
+        return {};
+    bool changed = false;
+    std::string out;
+    if (CLIPremapReferences(ctx, kind, reinterpret_cast<const uint8_t*>(tokens.data()), int32_t(tokens.size()),
+                            table, changed, out) ||
+        !changed)
+        return {};
+    return out;
+}
+
+}  // namespace
+
+int wrfmt::remapReferences(void* linkTable, bool)
+{
+    auto* table = static_cast<klinktab*>(linkTable);
+    if (!table || !hasRecord())
+        return 0;
+    RECREF ctx;
+    if (library())
+        ctx.setClass(library(), classNumber());
+    const bool store = !collects(*table);
+    if (!isReport()) {
+        const std::string title = remappedTokens(ctx, 0, getTitleData(), *table);
+        if (store && !title.empty())
+            if (crb* main = mainRecord()) {
+                WRFMTsetColumnBytes(main, WRmainTitle, title);
+                main->markChanged(WRmainTitle);
+            }
+    }
+    const int keep = currentField();
+    setCurrentField(0);
+    while (nextField()) {
+        crb* record = currentFieldRecord();
+        FVALREF ref;
+        if (record && getValueReference(record->getFieldVal(WRfldDataRef, false), ref)) {
+            bool changed = false;
+            CLIPremapStoredRef(ctx, ref, *table, changed);
+            if (changed && store)
+                if (crb* forChange = fieldRecordAt(true))
+                    if (fldval* v = forChange->getFieldVal(WRfldDataRef, true))
+                        FVALsetFieldRef(*v, ref);
+        }
+        const std::string text = remappedTokens(ctx, fieldDataClass(), getFieldTextData(), *table);
+        if (store && !text.empty())
+            setFieldTextData(text);
+    }
+    setCurrentField(keep);
+    return 0;
+}
