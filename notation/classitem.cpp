@@ -22,6 +22,7 @@
 #include "notation/classmethods.h"
 #include "notation/dispatch.h"
 #include "notation/errnums.h"
+#include "notation/itemmakers.h"
 #include "notation/libraryitem.h"
 #include "notation/names.h"
 #include "notation/params.h"
@@ -340,19 +341,8 @@ int APPFMTclassItem::askLibrary(int m2, int m3, notationparams& params, fldval& 
 {
     if (!exists())
         return 0;
-    notationitem* own = NOTnewLibraryItem(NOTcallContext(params), ref_.library, nullptr, 0);
-    if (!own)
-        return 0;
-    notationitem* oldItem = params.item;
-    params.item = own;
-    int answered = own->callMethod(m2, m3, 0, params, result);
-    params.item = oldItem;
-    // An answer that is the library item itself takes it over.
-    if (result.type() == fftItemRef && result.getItemRef(false, true) == own)
-        result.setItemRef(own, true);
-    else
-        delete own;
-    return answered;
+    return NOTaskMadeItem(NOTnewLibraryItem(NOTcallContext(params), ref_.library, nullptr, 0), m2, m3, params,
+                          result);
 }
 
 int APPFMTclassItem::typeProperty(int id, int m2, notationparams&, fldval& result)

@@ -18,6 +18,7 @@
 #include "notation/classitem.h"
 #include "notation/classmethods.h"
 #include "notation/errnums.h"
+#include "notation/itemmakers.h"
 #include "notation/libraryitem.h"
 #include "notation/names.h"
 #include "notation/params.h"
@@ -153,18 +154,7 @@ int askOwnItem(instlevel& level, int m1, int m2, int m3, notationparams& params,
                                                  level.cls.library->getClassKind(level.cls.number), nullptr, 0)
                         : m1 == NOTidInst ? INSTnewItemRef(&level, nullptr, 0)
                                           : NOTnewLibraryItem(level.levelContext, level.cls.library, nullptr, 0);
-    if (!own)
-        return 0;
-    notationitem* oldItem = params.item;
-    params.item = own;
-    int answered = own->callMethod(m2, m3, 0, params, result);
-    params.item = oldItem;
-    // An answer that is the item itself takes it over.
-    if (result.type() == fftItemRef && result.getItemRef(false, true) == own)
-        result.setItemRef(own, true);
-    else
-        delete own;
-    return answered;
+    return NOTaskMadeItem(own, m2, m3, params, result);
 }
 
 int levelAttribute(instlevel& level, notationitem* item, int m1, int m2, int m3, notationparams& params, fldval& result)

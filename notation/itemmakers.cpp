@@ -1,6 +1,8 @@
 // Items made for the layers below: see itemmakers.h.
 #include "notation/itemmakers.h"
 
+#include "notation/item.h"
+#include "notation/params.h"
 #include "notation/variableitem.h"
 #include "values/fldval.h"
 
@@ -42,3 +44,18 @@ void NOTnewVariableItem(notationitem*& out, const RECREF& ctx, int32_t kind, int
 }
 
 bool NOTcontinueAfterRef(notationitem*&, const RECREF&, int, const uint8_t*, int32_t, int32_t) { return false; }
+
+int NOTaskMadeItem(notationitem* own, int m2, int m3, notationparams& params, fldval& result)
+{
+    if (!own)
+        return 0;
+    notationitem* oldItem = params.item;
+    params.item = own;
+    int answered = own->callMethod(m2, m3, 0, params, result);
+    params.item = oldItem;
+    if (result.type() == fftItemRef && result.getItemRef(false, true) == own)
+        result.setItemRef(own, true);
+    else
+        delete own;
+    return answered;
+}

@@ -8,7 +8,9 @@
 #include "library/classref.h"
 #include "notation/stepitems.h"
 
+class fldval;
 class notationitem;
+class notationparams;
 struct RECREF;
 
 // A value step (kind 8) standing for a class: its value is the class's full name (library name,
@@ -37,3 +39,8 @@ void NOTnewVariableItem(notationitem*& out, const RECREF& ctx, int32_t kind, int
 // the text are left as they are.
 bool NOTcontinueAfterRef(notationitem*& item, const RECREF& ctx, int charset, const uint8_t* text, int32_t start,
                          int32_t stop);
+
+// An item made to answer the names that follow another on a path (a class's library, an
+// instance's class) answers them as the current item; an answer that is the made item itself
+// takes it over, otherwise it is deleted. Null answers nothing (0).
+int NOTaskMadeItem(notationitem* own, int m2, int m3, notationparams& params, fldval& result);
