@@ -612,10 +612,7 @@ int WNDFLprint()
         error = printer->printCellText(str255(line.c_str(), STRtagInternal), 0, false);
         printer->newLine();
     }
-    printer->state |= PRIobjDeleteWhenClosed;
-    const int closed = printer->close(error != 0);
-    if (error == 0)
-        error = closed;
+    error = printer->closeDeleting(error);
     if (error)
         PRIreportError(error);
     return error;

@@ -143,10 +143,7 @@ int IFMprint(IFMwindow& w)
         printer->setEmphasis(false, 2);
         printer->newLine();
     }
-    printer->state |= PRIobjDeleteWhenClosed;
-    const int closed = printer->close(error != 0);
-    if (error == 0)
-        error = closed;
+    error = printer->closeDeleting(error);
     if (error)
         PRIreportError(error);
     return error;

@@ -340,10 +340,7 @@ bool FMTprintClass(const CLASSREF& cls, void* context, bool withMethods)
         return false;
     }
     error = printer->printClass(withMethods);
-    printer->state |= PRIobjDeleteWhenClosed;
-    const int closed = printer->close(error != 0);
-    if (error == 0)
-        error = closed;
+    error = printer->closeDeleting(error);
     if (error) {
         PRIreportError(error);
         return false;
@@ -362,9 +359,7 @@ int closeShared(FMTsharedPrint*& shared, int error)
     fmtprintobj* printer = shared->printer;
     delete shared;
     shared = nullptr;
-    printer->state |= PRIobjDeleteWhenClosed;
-    const int closed = printer->close(error != 0);
-    return error ? error : closed;
+    return printer->closeDeleting(error);
 }
 
 }  // namespace

@@ -151,6 +151,13 @@ bool priobj::finish(bool deleteWhenDone, bool force)
     return true;
 }
 
+int priobj::closeDeleting(int error)
+{
+    state |= PRIobjDeleteWhenClosed;
+    const int closed = close(error != 0);
+    return error ? error : closed;
+}
+
 std::int32_t priobj::lineHeight(const qfnt& font)
 {
     if (PRIdocIsValid(request.document))

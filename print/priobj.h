@@ -39,6 +39,9 @@ public:
     virtual int open(const strxxx* title, bool confirm);
     virtual int close(bool force);
     virtual bool finish(bool deleteWhenDone, bool force);
+    // Ends a print this object ran: closed (forced after an error) and deleted once closed, so it
+    // must not be used afterwards. Answers error, or the close's error when there was none.
+    int closeDeleting(int error);
 
     // The height of a line of the font on the document's printer (the default device before).
     std::int32_t lineHeight(const qfnt& font);

@@ -187,10 +187,7 @@ bool PRIprintList(qlist& list, const strxxx& title, const std::string& headings,
         if (inContext && error == 0 && finished > 0)
             error = PRIendPages(printer->document(), finished);
     }
-    printer->state |= PRIobjDeleteWhenClosed;
-    const int closed = printer->close(error != 0);
-    if (error == 0)
-        error = closed;
+    error = printer->closeDeleting(error);
     if (error) {
         PRIreportError(error);
         return false;
