@@ -593,14 +593,8 @@ int WNDFLprint()
     const std::vector<std::string> lines = WNDFLprintLines();
     int error = 0;
     auto* printer = new pritextobj(str255(textOf(WNDFLtextPrintTitle).c_str(), STRtagInternal), error, false, true);
-    if (error == 0)
-        error = printer->openText(nullptr);
-    else
-        printer->close(true);
-    if (error) {
-        PRIreportError(error);
+    if ((error = printer->openMade(error)) != 0)
         return error;
-    }
     std::string subtitle = textOf(WNDFLtextPrintSubtitle);
     if (const size_t dollar = subtitle.find('$'); dollar != std::string::npos && list->tree->root)
         subtitle.replace(dollar, 1, list->tree->root->text);

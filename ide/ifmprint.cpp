@@ -121,14 +121,8 @@ int IFMprint(IFMwindow& w)
     const std::vector<IFMprintLine> lines = IFMprintLines(w);
     int error = 0;
     auto* printer = new pritextobj(MEDstr(IFMprintTitle(w)), error, false, true);
-    if (error == 0)
-        error = printer->openText(nullptr);
-    else
-        printer->close(true);
-    if (error) {
-        PRIreportError(error);
+    if ((error = printer->openMade(error)) != 0)
         return error;
-    }
     const std::string headings =
         w.propertiesMode ? MEDtext(IFMtextPropertyHeadings) + "," + MEDtext(IFMtextPropertyHeadings2)
                          : MEDtext(IFMtextMethodHeadings) + "," + MEDtext(IFMtextMethodHeadings2);

@@ -331,14 +331,8 @@ bool FMTprintClass(const CLASSREF& cls, void* context, bool withMethods)
     CLASSREF::fullName(cls, name);
     int error = 0;
     auto* printer = new fmtprintobj(cls, name, error);
-    if (error == 0)
-        error = printer->openText(nullptr);
-    else
-        printer->close(true);
-    if (error) {
-        PRIreportError(error);
+    if ((error = printer->openMade(error)) != 0)
         return false;
-    }
     error = printer->printClass(withMethods);
     error = printer->closeDeleting(error);
     if (error) {

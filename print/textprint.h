@@ -41,6 +41,9 @@ public:
     std::int32_t message(PRIdocument& document, int message, std::int32_t value, void* data) override;
     // Opens the output with frames on the screen; a failed open closes the printer.
     int openText(const strxxx* title);
+    // Opens a print just made, whose making answered made. One that could not be made or opened
+    // is closed, and so deleted, and its error reported. Answers that error, 0 when it is open.
+    int openMade(int made);
     // The title, followed by the date and time; a page already begun moves the position below it.
     void setTitle(const strxxx& text);
     void setSubtitle(const strxxx& text);

@@ -161,14 +161,8 @@ bool PRIprintList(qlist& list, const strxxx& title, const std::string& headings,
         return true;
     int error = 0;
     auto* printer = new pritextobj(title, error, horizontalPages, !inContext);
-    if (error == 0)
-        error = printer->openText(nullptr);
-    else
-        printer->close(true);
-    if (error) {
-        PRIreportError(error);
+    if ((error = printer->openMade(error)) != 0)
         return false;
-    }
     printer->setColumns(headings, layout, true);
     for (std::int32_t row = 1; row <= rows && error == 0; ++row) {
         for (int col = 1; col <= printer->columnCount && error == 0; ++col) {

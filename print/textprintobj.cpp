@@ -95,6 +95,18 @@ int pritextobj::openText(const strxxx* text)
     return 0;
 }
 
+int pritextobj::openMade(int made)
+{
+    int e = made;
+    if (e == 0)
+        e = openText(nullptr);
+    else
+        close(true);
+    if (e)
+        PRIreportError(e);
+    return e;
+}
+
 void pritextobj::setTitle(const strxxx& text)
 {
     if (PRIdocIsValid(document()) && PRIdocPageCount(document()) > 0) {
