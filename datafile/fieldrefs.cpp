@@ -193,8 +193,10 @@ dmbuffer* DMkeptFileClass(dmtrans* t, const FVALREF& ref, DMkeptBinding& kept, b
     if (!use)
         return nullptr;
     if (keptStands(kept, *use) && kept.holder->prepared && kept.holder->mode <= 1) {
+        // The holder's buffer is the one kept (keptStands), so it is a file class's buffer as it
+        // was when kept.
         auto* b = static_cast<dmbuffer*>(kept.buffer);
-        if (kept.holder->fileBuffer() == b && b->fileClassObject()) {
+        if (kept.file == b && b->fileClassObject()) {
             TRANSused(*use);
             if (settle)
                 DMsettled(b);
@@ -216,7 +218,7 @@ dmbuffer* DMkeptWritable(dmtrans& t, DMkeptBinding& kept)
     if (!keptStands(kept, t) || !kept.holder->prepared || kept.holder->mode != 0)
         return nullptr;
     auto* b = static_cast<dmbuffer*>(kept.buffer);
-    if (kept.holder->fileBuffer() != b || !b->fileClassObject())
+    if (kept.file != b || !b->fileClassObject())
         return nullptr;
     TRANSused(t);
     DMsettled(b);

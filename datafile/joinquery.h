@@ -23,6 +23,7 @@
 #include "datafile/cursors.h"
 #include "datafile/dataman.h"
 #include "datafile/keptplaces.h"
+#include "datafile/records.h"
 
 inline constexpr int DMerrTooManySteps = 22066;
 inline constexpr int DMJOINmaxSteps = 255;
@@ -232,11 +233,13 @@ public:
     // The record handed out so last: its bytes' place among the kept ones (from 1; 0 none) and
     // its address, for the row that takes it; the buffer's entry of the walked index then, under
     // which stillness of the query.
+    // The data block that record was found in, for the next one in the same block.
     struct {
         uint32_t at = 0;
         dmblockaddr address;
         DMindexEntry* entry = nullptr;
         uint32_t still = 0;
+        DMlastBlock block;
     } gathered;
 private:
 

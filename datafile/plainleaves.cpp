@@ -5,6 +5,10 @@
 #include "core/byteorder.h"
 #include "datafile/dataman.h"
 #include "datafile/joinquery.h"
+#include "datafile/joinshared.h"
+#include "datafile/records.h"
+#include "datafile/threadctx.h"
+#include "datafile/transaction.h"
 #include "datafile/search.h"
 #include "rows/crb.h"
 #include "rows/recdef.h"
@@ -69,6 +73,18 @@ bool dmjoincursor::readPlainLeaf(dmsearchnode& leaf)
     // a binding).
     DMkeptBinding& kept = plainBindings[id];
     const bool stands = still && plainStill[id] == still;
+    // Read so for the last row, with nothing run since: the checks of that read hold as they did,
+    // and a fixed entry of the record this query handed out is taken from its bytes straight.
+    if (stands && kept.file && kept.file->pendingRow.query == this) {
+        const dmbuffer& b = *kept.file;
+        const unsigned char* entry = this->kept.data() + (b.pendingRow.at - 1);
+        dmtrans* use = t ? t : DMcurrentTrans();
+        if (use && b.fixedFromImage(entry + 4, static_cast<int32_t>(joinshared::getRef(entry)), column.number,
+                                    *leaf.precomputed)) {
+            TRANSused(*use);
+            return true;
+        }
+    }
     if (DMreadPendingKept(t, column, *leaf.precomputed, kept, stands ? &kept : nullptr)) {
         plainStill[id] = still;
         return true;

@@ -720,8 +720,9 @@ int DMreadRecordBytes(dmtrans& t, dmbuffer& b, const dmblockaddr& address, std::
         return DMerrNotFound;
     pieceAt piece;
     const dmblockaddr block = address.blockOnly();
+    // The cache's shape first: while it stands the slot's memory is there to be asked.
     if (last && last->p && last->fileClass == c && last->t == &t && last->block == block &&
-        last->count == DMchangeCount()) {
+        last->count == DMchangeCount() && last->shape == DMcacheShape() && DMblockFills(last->p) == last->fills) {
         // The block the last read checked, unchanged since and not given up in between.
         if (int e = pieceInBlock(last->p, address, DMkindRecord, true, piece))
             return e;
@@ -731,7 +732,7 @@ int DMreadRecordBytes(dmtrans& t, dmbuffer& b, const dmblockaddr& address, std::
         if (int e = readPiece(*c, t, address, DMkindRecord, true, false, piece))
             return e;
         if (last)
-            *last = DMlastBlock{c, &t, block, piece.p, DMchangeCount()};
+            *last = DMlastBlock{c, &t, block, piece.p, DMchangeCount(), DMcacheShape(), DMblockFills(piece.p)};
     }
     if (piece.last()) {
         // As a read takes it: a row cut at its end tag, unless the layout keeps what follows.

@@ -262,14 +262,16 @@ int DMreadRecord(dmtrans& t, dmbuffer& buffer, const dmblockaddr& address, bool 
 // appended to out: 0, or an error (nothing appended; a damaged record is not marked so, and a
 // record of several pieces gives 23).
 // With last, a record in the block the previous read of the same last found is taken from that
-// block as it was checked then, while no block has changed since: a run of reads that does nothing
-// else in between (no other block is asked for, so the block stays where it was).
+// block as it was checked then, while no block has changed since and its cache slot still holds it
+// as then (not filled again, the cache not made anew): other blocks may be read in between.
 struct DMlastBlock {
     const dmfileclass* fileClass = nullptr;
     const dmtrans* t = nullptr;
     dmblockaddr block;
     unsigned char* p = nullptr;
     uint64_t count = 0;
+    uint64_t shape = 0;
+    uint32_t fills = 0;
 };
 int DMreadRecordBytes(dmtrans& t, dmbuffer& buffer, const dmblockaddr& address, std::vector<unsigned char>& out,
                       DMlastBlock* last = nullptr);

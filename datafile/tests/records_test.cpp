@@ -522,6 +522,53 @@ TEST_F(Buffers, InsertReadAndDeleteThroughARecordBuffer)
     w.commit();
 }
 
+// A read that takes its record from the block the one before it found (a run of reads of one
+// walk) takes it so only while that block's slot still holds it: a slot given to another block in
+// between, with no block changed, is not taken for it.
+TEST_F(Buffers, ARecordIsNotTakenFromASlotThatHoldsAnotherBlockSince)
+{
+    int error = 0;
+    dmbuffer b(*tc.c, definition(), true, false, error);
+    ASSERT_EQ(error, 0);
+    DMfileManager& m = *DMfileManagerGet();
+    dmblockaddr first, second;
+    {
+        work w(dm);
+        b.setLong(2, 41);
+        ASSERT_EQ(DMinsertRecord(w.t, b, 0), 0);
+        first = b.address;
+        b.setLong(2, 42);
+        ASSERT_EQ(DMinsertRecord(w.t, b, 0), 0);
+        second = b.address;
+        uint32_t size = 0;
+        ASSERT_EQ(DMextendSegment(*f, w.t, 1, static_cast<uint32_t>(m.slotCount) + 50, size), 0);
+        ASSERT_EQ(w.commit(), 0);
+    }
+    ASSERT_TRUE(first.blockOnly() == second.blockOnly()) << "two small records share a block";
+    dmtrans idle(&m, dm, nullptr, nullptr);
+    dmbuffer reader(*tc.c, definition(), true, false, error);
+    std::vector<unsigned char> want, got;
+    ASSERT_EQ(DMreadRecordBytes(idle, reader, second, want), 0);
+    for (bool moved : {false, true}) {
+        DMlastBlock last;
+        std::vector<unsigned char> one;
+        ASSERT_EQ(DMreadRecordBytes(idle, reader, first, one, &last), 0);
+        ASSERT_NE(last.p, nullptr);
+        if (moved) {
+            unsigned char* p = last.p;
+            DMcacheEvict(m, DMslotOf(p));
+            unsigned char* q = nullptr;
+            for (uint32_t o = 60; q != p && o < 60 + static_cast<uint32_t>(m.slotCount); ++o)
+                if (o != first.block)
+                    ASSERT_TRUE(DMgetBlock(m, idle, *f, 1, o, q, false)) << o;
+            ASSERT_EQ(q, p) << "the slot was given to another block";
+        }
+        got.clear();
+        EXPECT_EQ(DMreadRecordBytes(idle, reader, second, got, &last), 0) << moved;
+        EXPECT_EQ(got, want) << moved;
+    }
+}
+
 }  // namespace
 
 namespace {
