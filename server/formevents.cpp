@@ -96,7 +96,8 @@ bool FORMraiseEvent(forminst& form, int code, int field, qlist* parameters, int 
         form.eventInProgress = before;
     bool ok = false;
     int16_t answer = result.getBool(ok);
-    bool answeredFalse = ok && answer == fvbNo && (result.type() == fftBool || result.type() == fftConstant);
+    bool answeredFalse = ok && ((result.type() == fftBool && answer != fvbYes) ||
+                                (result.type() == fftConstant && answer == fvbNo));
     return !discarded && !answeredFalse;
 }
 
