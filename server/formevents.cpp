@@ -84,18 +84,20 @@ bool FORMraiseEvent(forminst& form, int code, int field, qlist* parameters, int 
     if (context)
         context->pushHead(message.get());
     fldvalbuf result;
-    result.setBool(1, 0);
+    result.setBool(fvbYes, 0);
     std::vector<fldval> passed(count);
     for (size_t i = 0; i < count; ++i)
         passed[i].assign(values[i]);
     form.callMethod(nullptr, field, nullptr, INSTmethodEvent, nullptr, passed.data(), int(passed.size()), &result);
-    // Refused: the handler discarded the event, or answered false.
+    // Refused: the handler discarded the event, or answered false (kFalse or a boolean).
     bool discarded = message->result == EVTresultDiscarded;
     message.reset();
     if (FORMisLive(&form, serial))
         form.eventInProgress = before;
     bool ok = false;
     int16_t answer = result.getBool(ok);
-    return !discarded && !(ok && answer == 0 && result.type() == fftBool);
+    bool answeredFalse = ok && ((result.type() == fftBool && answer != fvbYes) ||
+                                (result.type() == fftConstant && answer == fvbNo));
+    return !discarded && !answeredFalse;
 }
 

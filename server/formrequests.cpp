@@ -677,7 +677,7 @@ void formRow(eventRequest& q, forminst& form, int32_t kind, int32_t& r)
                                      code.type() == fftChar ? rows.text(r, 4) : std::string());
         fldvalbuf echo[3], answer;
         echoColumns(rows, r, echo);
-        answer.setBool(result ? 1 : 0, 0);
+        answer.setBool(result ? fvbYes : fvbNo, 0);
         FORMaddListRow(*q.reply, RTrowEventResult, {&echo[0], &echo[1], &echo[2], &answer});
         break;
     }

@@ -587,7 +587,7 @@ bool FORMattribute(forminst& form, int field, int id, int op, const std::vector<
     error = 0;
     bool replying = form.reply && form.reply->current;
     if (op == FORMopCanAssign) {
-        out.setBool(replying && id != 440 ? 1 : 0, 0);
+        out.setBool(replying && id != 440 ? fvbYes : fvbNo, 0);
         return true;
     }
     // An assignment goes to the client, as it is the client that shows the form; so does a redraw.
@@ -609,7 +609,7 @@ bool FORMattribute(forminst& form, int field, int id, int op, const std::vector<
                 third.setLong(1);
             FORMaddRow(form, FORMrowRedraw, {&formId, &fieldNumber, &third, params.size() > 1 ? params[1] : nullptr});
         }
-        out.setBool(1, 0);
+        out.setBool(fvbYes, 0);
         return true;
     }
     if (field > 0 && op == FORMopGet) {
@@ -649,7 +649,7 @@ bool FORMattribute(forminst& form, int field, int id, int op, const std::vector<
             r.url = paramText(params, 0);
             r.target = paramText(params, 1);
             r.urlPending = true;
-            out.setBool(1, 0);
+            out.setBool(fvbYes, 0);
             return true;
         case FORMidTexts:
             if (!replying)
@@ -657,7 +657,7 @@ bool FORMattribute(forminst& form, int field, int id, int op, const std::vector<
             for (size_t i = 0; i < 3; ++i)
                 r.texts[i] = FORMescapeText(paramText(params, i));
             r.textsPending = true;
-            out.setBool(1, 0);
+            out.setBool(fvbYes, 0);
             return true;
         case FORMidFocus:
             if (!replying || params.empty() || !params[0])
@@ -666,7 +666,7 @@ bool FORMattribute(forminst& form, int field, int id, int op, const std::vector<
             r.focusField = fieldOfParameter(form, *params[0]);
             r.focusFlag = form.eventInProgress == 4;
             r.focusPending = true;
-            out.setBool(1, 0);
+            out.setBool(fvbYes, 0);
             return true;
         default: break;
         }
@@ -1423,7 +1423,7 @@ bool FORMnotationAttribute(void* level, int m1, int m2, notationparams& params, 
                 break;
             }
         }
-        result.setBool(1, 0);
+        result.setBool(fvbYes, 0);
         return true;
     }
     notationvalues values(params);

@@ -396,7 +396,7 @@ int SRVlogWebServiceCall(bool fault, const std::string& path, const std::string&
     buffer->assignCol(colLibrary, v, true, false, false);
     v.setCharFromUtf8(service.data(), int32_t(service.size()));
     buffer->assignCol(colService, v, true, false, false);
-    v.setBool(fault ? 1 : 0, 0);
+    v.setBool(fault ? fvbYes : fvbNo, 0);
     buffer->assignCol(colFault, v, true, false, false);
     int32_t redact = 0;
     CFGget(0, SRVcfgWsLogRedact, redact, 0);
@@ -473,7 +473,7 @@ std::vector<SRVwslogrecord> SRVreadWebServiceLog()
         r.library = textOf(*buffer->getFieldVal(colLibrary, false));
         r.service = textOf(*buffer->getFieldVal(colService, false));
         r.clientIp = textOf(*buffer->getFieldVal(colClientIp, false));
-        r.fault = buffer->getFieldVal(colFault, false)->getBool() != 0;
+        r.fault = buffer->getFieldVal(colFault, false)->getBool() == fvbYes;
         r.request = bytesOf(buffer->getFieldVal(colRequest, false));
         r.response = bytesOf(buffer->getFieldVal(colResponse, false));
         out.push_back(std::move(r));

@@ -24,7 +24,9 @@ protected:
                                             "field 6 eQty 40 20 24 80\nmethod $event\n"
                                             "  On evLeave\n    If iSeen = 'refuse'\n"
                                             "      Do $cinst.$setcurfield('eQty')\n"
-                                            "      Quit event handler (Discard event)\n    End If\n"}});
+                                            "      Quit event handler (Discard event)\n    End If\n"
+                                            "    If iSeen = 'answer false'\n      Quit method kFalse\n    End If\n"
+                                            "    If iSeen = 'answer true'\n      Quit method kTrue\n    End If\n"}});
     }
     // A parameter list as a client sends it: a name and a value a row.
     static std::shared_ptr<qlist> parameters(const std::vector<std::pair<std::string, int32_t>>& rows)
@@ -65,8 +67,8 @@ TEST_F(RemoteFormEvents, TheEventMethodSelectsOnTheCodeAndReadsTheParameters)
     EXPECT_EQ(raise(6), "other 6");
 }
 
-// A leave event the method discards is refused: the rows behind it are not handled. The field it
-// keeps current goes back flagged as named during a leave.
+// A leave event the method discards, or answers false, is refused: the rows behind it are not
+// handled. The field it keeps current goes back flagged as named during a leave.
 TEST_F(RemoteFormEvents, ADiscardedLeaveStopsTheRequest)
 {
     // The variable after the request, and the focus row's field and flag ("" when none).
@@ -85,6 +87,8 @@ TEST_F(RemoteFormEvents, ADiscardedLeaveStopsTheRequest)
         return (values ? textAt(*values, 1, 1) : std::string("(no values)")) + named;
     };
     EXPECT_EQ(leave("refuse"), "refuse focus 2,1");
+    EXPECT_EQ(leave("answer false"), "answer false");
+    EXPECT_EQ(leave("answer true"), "after");
     EXPECT_EQ(leave("accept"), "after");
 }
 

@@ -374,8 +374,13 @@ TEST_F(RemoteForms, RowsAFormWritesDuringAnEvent)
         EXPECT_TRUE(FORMattribute(f, field, 50, FORMopAssign, {&value}, out, error));
         url.setChar(text("http://example.invalid/next"), 0);
         EXPECT_TRUE(FORMattribute(f, 0, FORMidUrl, FORMopGet, {&url}, out, error));
+        // Each answers kTrue to the method that asked.
+        EXPECT_EQ(out.getBool(), fvbYes);
         focus.setLong(2);
         EXPECT_TRUE(FORMattribute(f, 0, FORMidFocus, FORMopGet, {&focus}, out, error));
+        EXPECT_EQ(out.getBool(), fvbYes);
+        EXPECT_TRUE(FORMattribute(f, field, 50, FORMopCanAssign, {}, out, error));
+        EXPECT_EQ(out.getBool(), fvbYes);
         f.reply->formName = "Order";
         f.reply->formNameFlag = true;
         f.reply->formNamePending = true;

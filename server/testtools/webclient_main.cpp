@@ -21,11 +21,18 @@
 //                                   which the form may refuse
 //     rows PART ; PART ...          one event request of the parts above in order ("rows set
 //                                   iQty=3 ; leave 2 ; click 3")
+//     raise FIELD EVENT [NAME=VALUE ...]  an event request raising the event (a code or a name)
+//                                   on the field, the pairs as the event's named parameters
 //     call METHOD [VALUE ...]       a method request: the form's method with the values
+//     methoderror METHOD LINE NUMBER TEXT  a method error the client met in a form's method
+//     download INDEX NUMBER LIBRARY a download of a web component control
+//     closesubform                  the client closed a subform (no reply is awaited)
 //     disconnect                    disconnect the client's task
 //     stats                         the load statistics
 //     form N | token TEXT           the client's next request names that form id (in its row 1)
 //                                   or that token instead of its own
+//     as CLIENT                     the client's next request names the task and form of CLIENT,
+//                                   with its own token
 // A VAR is a variable name or number; a VALUE of digits is sent as an integer, any other as text.
 // Each reply prints its type's name, then one line per row ("  changed iName = "Ann"", ...); an
 // error reply prints "error: TEXT"; a connection closed without a reply prints "no reply".
@@ -65,10 +72,11 @@ namespace {
 struct webclient {
     int32_t taskId = 0, serial = 0, formId = 0;
     std::string token;
-    // What the next request names instead of the form id and the token ("form", "token").
-    int32_t nextFormId = 0;
+    // What the next request names instead of the form id and the token ("form", "token") or
+    // instead of the task ("as").
+    int32_t nextFormId = 0, nextTaskId = 0, nextSerial = 0;
     std::string nextToken;
-    bool nextForm = false, nextTokenSet = false;
+    bool nextForm = false, nextTokenSet = false, nextTask = false;
     // The variables of each form the client was sent, by number from 1.
     std::map<int32_t, std::vector<std::string>> names;
 };
@@ -111,7 +119,7 @@ std::string shown(fldval& v)
     case fftChar: return "\"" + textOfValue(v) + "\"";
     case fftBool: {
         bool ok = false;
-        return v.getBool(ok) ? "true" : "false";
+        return v.getBool(ok) == fvbYes ? "true" : "false";
     }
     case fftList: {
         std::unique_ptr<qlist> l(v.getList(true, true, false));
@@ -418,13 +426,13 @@ void showReply(webclient& c, const std::string& reply)
 void taskRow(qlist& list, webclient& c)
 {
     fldvalbuf id, serial, form, version, debug, token;
-    id.setLong(c.taskId);
-    serial.setLong(c.serial);
+    id.setLong(c.nextTask ? c.nextTaskId : c.taskId);
+    serial.setLong(c.nextTask ? c.nextSerial : c.serial);
     form.setLong(c.nextForm ? c.nextFormId : c.formId);
     version.setLong(RTformRowVersion);
     debug.setLong(0);
     putText(token, c.nextTokenSet ? c.nextToken : c.token);
-    c.nextForm = c.nextTokenSet = false;
+    c.nextForm = c.nextTokenSet = c.nextTask = false;
     addRow(list, RTrowTask, {&id, &serial, &form, &version, &debug, &token});
 }
 
@@ -497,18 +505,49 @@ void connectRequest(webclient& c, const std::vector<std::string>& w)
     }
 }
 
+// The named parameters of a raised event: a row of name and value for each NAME=VALUE word.
+std::unique_ptr<qlist> eventParameters(const std::vector<std::string>& w, size_t first)
+{
+    static const LSTcolumnDesc columns[] = {{fftChar, 0, 255, 0}, {fftBinary, 0, 0, 0}, {fftEmpty, 0, 0, 0}};
+    std::unique_ptr<qlist> named(qlist::newFromDef(columns));
+    for (size_t i = first; named && i < w.size(); ++i) {
+        size_t eq = w[i].find('=');
+        if (eq == std::string::npos || eq == 0) {
+            std::printf("script: %s is not NAME=VALUE\n", w[i].c_str());
+            return nullptr;
+        }
+        fldvalbuf name, value;
+        putText(name, w[i].substr(0, eq));
+        putWord(value, w[i].substr(eq + 1));
+        int32_t row = 0;
+        named->addRow(&row);
+        named->putColVal(row, 1, name);
+        named->putColVal(row, 2, value);
+    }
+    return named;
+}
+
 // The rows of one part of an event request (its verb first); false when the part is not one.
 bool eventRows(qlist& list, webclient& c, const std::vector<std::string>& w)
 {
     const std::string& verb = w[0];
-    size_t pairs = verb == "set" ? 1 : verb == "event" ? 3 : 2;
-    bool known = verb == "set" || verb == "click" || verb == "event" || verb == "enter" || verb == "leave";
-    if (!known || w.size() < pairs || !variableRows(list, c, w, pairs))
+    size_t pairs = verb == "set" ? 1 : verb == "event" || verb == "raise" ? 3 : 2;
+    bool known = verb == "set" || verb == "click" || verb == "event" || verb == "enter" || verb == "leave" ||
+                 verb == "raise";
+    if (!known || w.size() < pairs || (verb != "raise" && !variableRows(list, c, w, pairs)))
         return false;
     fldvalbuf form, field, code, parameters, keys;
     form.setLong(c.formId);
     keys.setLong(0);
-    if (verb == "enter" || verb == "leave") {
+    if (verb == "raise") {
+        std::unique_ptr<qlist> named = eventParameters(w, pairs);
+        if (!named)
+            return false;
+        putWord(field, w[1]);
+        putWord(code, w[2]);
+        parameters.setList(named.release(), true, false);
+        addRow(list, RTrowEvent, {&form, &field, &code, &parameters, &keys});
+    } else if (verb == "enter" || verb == "leave") {
         putWord(field, w[1]);
         addRow(list, verb == "enter" ? RTrowClick : RTrowChange, {&form, &field, &code, &keys});
     } else if (verb != "set") {
@@ -577,6 +616,55 @@ void callRequest(webclient& c, const std::vector<std::string>& w)
     request(c, SRVmessMethod, *list);
 }
 
+// A method error the client met: the method, its line and the error's number and text.
+void methodErrorRequest(webclient& c, const std::vector<std::string>& w)
+{
+    static const LSTcolumnDesc columns[] = {{fftBinary, 0, 0, 0}, {fftBinary, 0, 0, 0}, {fftBinary, 0, 0, 0},
+                                            {fftBinary, 0, 0, 0}, {fftBinary, 0, 0, 0}, {fftBinary, 0, 0, 0},
+                                            {fftEmpty, 0, 0, 0}};
+    std::unique_ptr<qlist> method(qlist::newFromDef(columns)), error(qlist::newFromDef(columns));
+    if (!method || !error) {
+        std::printf("error: no memory\n");
+        return;
+    }
+    fldvalbuf name, line, level, number, text;
+    putText(name, w[1]);
+    putWord(line, w[2]);
+    level.setLong(0);
+    putWord(number, w[3]);
+    putText(text, w[4]);
+    int32_t row = 0;
+    method->addRow(&row);
+    method->putColVal(row, 2, name);
+    method->putColVal(row, 3, line);
+    method->putColVal(row, 4, level);
+    error->addRow(&row);
+    error->putColVal(row, 1, number);
+    error->putColVal(row, 2, text);
+    std::unique_ptr<qlist> list = FORMnewReplyList();
+    taskRow(*list, c);
+    fldvalbuf form, field, methodValue, errorValue;
+    form.setLong(c.formId);
+    field.setLong(0);
+    methodValue.setList(method.release(), true, false);
+    errorValue.setList(error.release(), true, false);
+    addRow(*list, RTrowMethodError, {&form, &field, &methodValue, &errorValue});
+    request(c, SRVmessMethodError, *list);
+}
+
+// A download of the control of that index, unique number and component library.
+void downloadRequest(webclient& c, const std::vector<std::string>& w)
+{
+    std::unique_ptr<qlist> list = FORMnewReplyList();
+    taskRow(*list, c);
+    fldvalbuf index, number, library;
+    putWord(index, w[1]);
+    putWord(number, w[2]);
+    putText(library, w[3]);
+    addRow(*list, RTrowControlAsked, {&index, &number, &library});
+    request(c, SRVmessDownloadControl, *list);
+}
+
 // ---- the script -------------------------------------------------------------------------------
 
 std::vector<std::string> wordsOf(const std::string& line)
@@ -616,10 +704,25 @@ bool runLine(std::map<std::string, webclient>& clients, std::string& current, co
     else if (verb == "use" && w.size() == 2)
         c.formId = std::atoi(w[1].c_str());
     else if (verb == "set" || verb == "click" || verb == "event" || verb == "enter" || verb == "leave" ||
-             verb == "rows")
+             verb == "raise" || verb == "rows")
         return eventRequest(c, w);
     else if (verb == "call" && w.size() >= 2)
         callRequest(c, w);
+    else if (verb == "methoderror" && w.size() == 5)
+        methodErrorRequest(c, w);
+    else if (verb == "download" && w.size() == 4)
+        downloadRequest(c, w);
+    else if (verb == "closesubform" && w.size() == 1) {
+        std::unique_ptr<qlist> list = FORMnewReplyList();
+        taskRow(*list, c);
+        request(c, SRVmessCloseSubform, *list);
+    } else if (verb == "as" && w.size() == 2 && clients.count(w[1])) {
+        const webclient& other = clients[w[1]];
+        c.nextTaskId = other.taskId;
+        c.nextSerial = other.serial;
+        c.nextFormId = other.formId;
+        c.nextTask = c.nextForm = true;
+    }
     else if (verb == "disconnect" && w.size() == 1) {
         std::unique_ptr<qlist> list = FORMnewReplyList();
         taskRow(*list, c);
