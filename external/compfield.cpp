@@ -578,9 +578,9 @@ bool extcompfld::ownAttribute(int id, int op, fldval* value, fldval& result)
                     made.reset();
                 events = std::move(made);
             }
-            result.setBool(ok ? 1 : 0, 0);
+            result.setBool(ok ? fvbYes : fvbNo, 0);
         } else if (op == FLDopCanAssign) {
-            result.setBool(1, 0);
+            result.setBool(fvbYes, 0);
         } else {
             return false;
         }
@@ -589,7 +589,7 @@ bool extcompfld::ownAttribute(int id, int op, fldval* value, fldval& result)
     case EXTpropEnableEntry1: {
         const uint8_t bit = id == EXTpropEnableEntry0 ? 1 : 2;
         if (op == FLDopGet) {
-            result.setBool(enableFlags & bit ? 1 : 0, 0);
+            result.setBool(enableFlags & bit ? fvbYes : fvbNo, 0);
         } else if (op == FLDopAssign && value) {
             bool ok = false;
             const bool on = value->getLongConv(ok) != 0;
@@ -597,9 +597,9 @@ bool extcompfld::ownAttribute(int id, int op, fldval* value, fldval& result)
             enableFlags = on ? uint8_t(enableFlags | bit) : uint8_t(enableFlags & ~bit);
             if (enableFlags != before)
                 updateState();
-            result.setBool(1, 0);
+            result.setBool(fvbYes, 0);
         } else if (op == FLDopCanAssign) {
-            result.setBool(1, 0);
+            result.setBool(fvbYes, 0);
         } else {
             return false;
         }

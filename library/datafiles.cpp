@@ -282,7 +282,7 @@ int APPopenDataFile(DMfileRef*& out, const strxxx& fileName, const FILEfolder& f
     bool interactive = args.interactive && onDesignTask();
     fldvalbuf nameValue, flagValue;
     nameValue.setChar(internal, 0);
-    flagValue.setBool(interactive ? 1 : 0, 0);
+    flagValue.setBool(interactive ? fvbYes : fvbNo, 0);
     sendIdeEvent("$v4_opendatafile", &nameValue, &flagValue);
     if (interactive) {
         str255 full;

@@ -159,7 +159,7 @@ bool appinst::isUsableFrom(bool ask, appinst* asking, bool force)
     if (!ask)
         return true;
     fldval parameter, result;
-    parameter.setBool(force ? 1 : 0, 0);
+    parameter.setBool(force ? fvbYes : fvbNo, 0);
     result.setLong(-1);
     if (!callMethod(nullptr, 0, nullptr, INSTmethodCanClose, nullptr, &parameter, 1, &result))
         return true;

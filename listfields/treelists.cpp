@@ -116,7 +116,7 @@ bool cellBool(qlist& list, int32_t row, int col)
     if (!cell || cell->isNull() || cell->isEmpty())
         return false;
     bool ok = true;
-    return cell->getBool(ok) != 0;
+    return cell->getBool(ok) == fvbYes;  // kFalse is a value too: only yes sets a flag
 }
 
 void readAttributes(qlist& list, int32_t row, int attributes, int valuesColumn, treerowattrs& a)
@@ -276,7 +276,7 @@ void fldtree::exportLevelList(TREEnode* start, qlist& list, bool storedEditable,
         putLong(list, row, attrs + 2, node->ident);
         fldval editable;
         const bool on = storedEditable ? node->extra & TREExStoredEditable : node->state & TREEnEditable;
-        editable.setBool(on ? 1 : 0, 0);
+        editable.setBool(on ? fvbYes : fvbNo, 0);
         list.putColVal(row, attrs + 3, editable);
         putLong(list, row, attrs + 4, node->state & (TREEnExpandable | TREEnExpanded));
         putLong(list, row, attrs + 5, int32_t(node->colour));

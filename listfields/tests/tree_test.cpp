@@ -674,7 +674,9 @@ TEST_F(Tree, ALevelListCarriesTheNodeAttributesBothWays)
     out.getColVal(2, 5, fftInteger, 0, n);
     EXPECT_EQ(n.getLong(), 12);
     out.getColVal(1, 6, fftBool, 0, n);
-    EXPECT_EQ(n.getBool(), 1);
+    EXPECT_EQ(n.getBool(), fvbYes);
+    out.getColVal(2, 6, fftBool, 0, n);
+    EXPECT_EQ(n.getBool(), fvbNo);
     out.getColVal(1, 7, fftInteger, 0, n);
     EXPECT_EQ(n.getLong(), TREEnExpanded);
     out.getColVal(2, 7, fftInteger, 0, n);
@@ -696,6 +698,24 @@ TEST_F(Tree, ALevelListCarriesTheNodeAttributesBothWays)
     EXPECT_EQ(b2->colour, 0xFFu);
     EXPECT_EQ(b2->columnValuesText(), "\tc2\tc3");
     EXPECT_EQ(rows(back), (std::vector<std::string>{"A", "  B"}));
+
+    EXPECT_FALSE(b2->state & TREEnEditable);
+    // A list that says kFalse, or 0, for the editable flag makes the node read-only.
+    for (const bool asBoolean : {true, false}) {
+        fldval no;
+        if (asBoolean)
+            no.setBool(fvbNo, 0);
+        else
+            no.setLong(0);
+        out.putColVal(1, 6, no);
+        fldtree* readOnly = make();
+        readOnly->buildFromLevelList(nullptr, out, 2, 5, false, 3);
+        EXPECT_FALSE(readOnly->nodeOfRow(1)->state & TREEnEditable) << asBoolean;
+        delete readOnly;
+    }
+    fldval yes;
+    yes.setBool(fvbYes, 0);
+    out.putColVal(1, 6, yes);
 
     // The force flag expands and makes editable, keeping the real editable flag as stored.
     fldtree* forced = make();
