@@ -552,7 +552,13 @@ int deleteRecord(seqnrec& line, RECREF& ctx, qcontext& context)
         }
     }
     const FVALREF target = s.mainFile;
-    int r = DATAlockWait(context, [&](bool wait) { return DMdeleteBinding(nullptr, target, wait); });
+    // Without a prepared update the record is locked for the delete first: a record another
+    // program holds, or has deleted since it was read, is left alone.
+    int r = 0;
+    if (dmtrans* t = DMcurrentTrans(); t && !CTXupdatePrepared(context))
+        r = DATAlockWait(context, [&](bool) { return TRANSlockField(*t, target, 0); });
+    if (r == 0)
+        r = DATAlockWait(context, [&](bool wait) { return DMdeleteBinding(nullptr, target, wait); });
     endUpdate(s);
     // The kept search goes on from the deleted record's place.
     return dmResult(context, r);
