@@ -56,16 +56,33 @@ int ensureLockBlock(dmfileclass& c, dmtrans& t)
 {
     if (c.lockBlock.isSet())
         return 0;
+    // The lock block is a change of the file: outside a piece of work (a lock taken for an edit or
+    // a delete) it is made and written in one of its own, from the header as it now is on the
+    // disk, or the header would lose it and a later block would be taken twice.
+    const bool own = !t.active;
+    if (own)
+        if (int e = TRANSbegin(t))
+            return e;
     dmblockaddr a;
     unsigned char* p = nullptr;
-    if (!DMallocBlock(c.dataFile, t, a, p))
-        return t.pendingError ? t.pendingError : DMerrFull;
-    BYTEputLongBE(static_cast<uint32_t>(c.number), p);
-    p[510] = p[511] = 0xFA;
-    DMsetBlockDirty(p);
-    c.lockBlock = a;
-    c.descriptorChanged = 1;
-    return 0;
+    int e = 0;
+    if (!DMallocBlock(c.dataFile, t, a, p)) {
+        e = t.pendingError ? t.pendingError : DMerrFull;
+    } else {
+        BYTEputLongBE(static_cast<uint32_t>(c.number), p);
+        p[510] = p[511] = 0xFA;
+        DMsetBlockDirty(p);
+        c.lockBlock = a;
+        c.descriptorChanged = 1;
+    }
+    if (own) {
+        const int ended = TRANSend(t, e == 0, true, false);
+        if (!e)
+            e = ended;
+        if (e)
+            c.lockBlock = dmblockaddr{};
+    }
+    return e;
 }
 
 }  // namespace
