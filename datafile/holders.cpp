@@ -815,8 +815,10 @@ int lockPass(dmtrans& t, bool locking)
                 }
                 dmbuffer* b = h->fileBuffer();
                 if (b && !b->lockRecord(t, false, true)) {
+                    // A record deleted meanwhile is no record to wait for.
+                    const int e = t.pendingError == DMerrNotFound ? DMerrNotFound : DMerrRecordInUse;
                     t.pendingError = 0;
-                    result = TRANSsetError(t, DMerrRecordInUse, false);
+                    result = TRANSsetError(t, e, false);
                     break;
                 }
                 h->locked = 1;

@@ -56,16 +56,33 @@ int ensureLockBlock(dmfileclass& c, dmtrans& t)
 {
     if (c.lockBlock.isSet())
         return 0;
+    // The lock block is a change of the file: outside a piece of work (a lock taken for an edit or
+    // a delete) it is made and written in one of its own, from the header as it now is on the
+    // disk, or the header would lose it and a later block would be taken twice.
+    const bool own = !t.active;
+    if (own)
+        if (int e = TRANSbegin(t))
+            return e;
     dmblockaddr a;
     unsigned char* p = nullptr;
-    if (!DMallocBlock(c.dataFile, t, a, p))
-        return t.pendingError ? t.pendingError : DMerrFull;
-    BYTEputLongBE(static_cast<uint32_t>(c.number), p);
-    p[510] = p[511] = 0xFA;
-    DMsetBlockDirty(p);
-    c.lockBlock = a;
-    c.descriptorChanged = 1;
-    return 0;
+    int e = 0;
+    if (!DMallocBlock(c.dataFile, t, a, p)) {
+        e = t.pendingError ? t.pendingError : DMerrFull;
+    } else {
+        BYTEputLongBE(static_cast<uint32_t>(c.number), p);
+        p[510] = p[511] = 0xFA;
+        DMsetBlockDirty(p);
+        c.lockBlock = a;
+        c.descriptorChanged = 1;
+    }
+    if (own) {
+        const int ended = TRANSend(t, e == 0, true, false);
+        if (!e)
+            e = ended;
+        if (e)
+            c.lockBlock = dmblockaddr{};
+    }
+    return e;
 }
 
 }  // namespace
@@ -190,8 +207,7 @@ void dmbuffer::takeRecord(const dmblockaddr& at, const unsigned char* bytes, int
     hasRecord_ = 1;
     address = at;
     // The sequence number is the row's first hidden column (bytes 1 to 4) when its header holds it.
-    taken = rowBytes();
-    sequence = taken && packedLength() >= 5 && taken[0] >= 4 ? BYTEgetLongBE(taken + 1) : 0;
+    sequence = DMrowSequence(rowBytes(), packedLength());
     dmfileclass* c = fileClassObject();
     if (c)
         loadedGeneration = c->dataFile.generation;
@@ -218,6 +234,25 @@ void dmbuffer::forgetRecord(dmtrans* t)
     }
 }
 
+uint32_t DMrowSequence(const unsigned char* row, int32_t length)
+{
+    return row && length >= 5 && row[0] >= 4 ? BYTEgetLongBE(row + 1) : 0;
+}
+
+bool dmbuffer::stillThere(dmtrans& t)
+{
+    dmfileclass* c = fileClassObject();
+    if (!c)
+        return false;
+    // As a refresh reads: through the transaction only while it is active.
+    dmtrans own(&c->dataFile.engine, c->dataFile.dataManager, nullptr, nullptr);
+    dmtrans& reader = t.active ? t : own;
+    dmblockaddr at = address;
+    handle h;
+    return DMrecordOp(*c, DMopRead, reader, nullptr, 0, at, DMkindRecord, true, &h) == 0 &&
+           DMrowSequence(h.data(), h.length()) == sequence;
+}
+
 int dmbuffer::tryLock(dmtrans& t, void* owner, bool recheck)
 {
     if (lockedAddress.isSet() && lockOwner != owner)
@@ -232,6 +267,14 @@ int dmbuffer::tryLock(dmtrans& t, void* owner, bool recheck)
             return e;
         if (recheck)
             DMcheckChangeCounter(f);
+        // Another program may have deleted the record since it was read here (and its place may
+        // hold another record by now): a record that is no longer there is not locked, so that
+        // nothing is written over its place.
+        if (recheck && hasCurrent() && loadedGeneration != f.generation && !stillThere(t)) {
+            DMunlockRecord(*c, t, address, false);
+            forgetRecord(&t);
+            return DMerrNotFound;
+        }
     }
     bool keep = inSync_ && loadedGeneration == f.generation && !changed_;
     inSync_ = keep ? 1 : 0;
@@ -340,7 +383,8 @@ void deleteExternal(crb& b, const unsigned char addr[4])
         DMvalueOp(c, DMopDelete, *d->transaction, a, nullptr, 0, nullptr, 0, nullptr, false, nullptr);
 }
 
-// A buffer whose data file moved on since it was read reads its record again.
+// A buffer whose data file moved on since it was read reads its record again; a record that is
+// no longer at its place (or another record in its place) leaves the buffer without a record.
 void refresh(crb& b)
 {
     dmbuffer* d = bufferOf(b);
@@ -355,7 +399,8 @@ void refresh(crb& b)
     dmtrans& t = d->transaction && d->transaction->active ? *d->transaction : own;
     dmblockaddr a = d->address;
     handle h;
-    if (DMrecordOp(c, DMopRead, t, nullptr, 0, a, DMkindRecord, true, &h) == 0)
+    if (DMrecordOp(c, DMopRead, t, nullptr, 0, a, DMkindRecord, true, &h) == 0 &&
+        DMrowSequence(h.data(), h.length()) == d->sequence)
         d->takeRecord(a, h.data(), h.length());
     else
         d->forgetRecord(&t);

@@ -109,7 +109,8 @@ public:
     // No current record any more; its lock is released.
     void forgetRecord(dmtrans* t);
     // Locks the current record for the transaction's execution context (waiting when asked);
-    // false with 1028 or 1231 on the transaction.
+    // false with 1028 or 1231 on the transaction, or 23 (the buffer then has no record) when
+    // another program deleted the record since it was read.
     bool lockRecord(dmtrans& t, bool wait, bool recheck);
     void unlockRecord(dmtrans* t);
     // The buffer agrees with its record again.
@@ -226,7 +227,12 @@ public:
 
 private:
     int tryLock(dmtrans& t, void* owner, bool recheck);
+    // Whether the record at the buffer's address is still its record (the same sequence number).
+    bool stillThere(dmtrans& t);
 };
+
+// The sequence number a packed row of a record holds (its first hidden column); 0 when none.
+uint32_t DMrowSequence(const unsigned char* row, int32_t length);
 
 // The buffer takes the row a query handed out for it and it has not taken yet (pendingRow).
 void DMsettlePending(dmbuffer& buffer);

@@ -55,6 +55,16 @@ constexpr int DATAerrDuplicate = 1279;
 
 void setFlag(qcontext& context, bool on) { context.record.flag = on ? 1 : 0; }
 
+// The line's field, a field reference (a parameter or a reference column) followed to the field
+// it names; none stays none.
+void readField(seqnrec& line, const RECREF& ctx, FVALREF& out)
+{
+    line.readRefA(ctx, out);
+    FVALREF resolved;
+    if (!out.isNull() && DMresolveFieldRef(DMcurrentTrans(), out, resolved, true))
+        out = resolved;
+}
+
 // A data manager result: 0 success; otherwise the flag is cleared and the error reported (an
 // error that a method sees only through the error variables answers 0).
 int dmResult(qcontext& context, int result)
@@ -303,7 +313,7 @@ int DATAfind(seqnrec& line, RECREF& ctx, qcontext& context)
 {
     const uint16_t command = line.command();
     FVALREF field;
-    line.readRefA(ctx, field);
+    readField(line, ctx, field);
     DATAstate& s = DATAstateOf(context);
     if (field.isNull() && (command == MCMDnext || command == MCMDprevious))
         if (int e = mainFileIndex(s, field))
@@ -376,7 +386,7 @@ int DATAfind(seqnrec& line, RECREF& ctx, qcontext& context)
 int singleFileFind(seqnrec& line, RECREF& ctx, qcontext& context)
 {
     FVALREF field;
-    line.readRefA(ctx, field);
+    readField(line, ctx, field);
     if (field.isNull())
         return DATAerrNoFindFile;
     if (!REFisFileClassKind(field.getKind()))
@@ -542,7 +552,13 @@ int deleteRecord(seqnrec& line, RECREF& ctx, qcontext& context)
         }
     }
     const FVALREF target = s.mainFile;
-    int r = DATAlockWait(context, [&](bool wait) { return DMdeleteBinding(nullptr, target, wait); });
+    // Without a prepared update the record is locked for the delete first: a record another
+    // program holds, or has deleted since it was read, is left alone.
+    int r = 0;
+    if (dmtrans* t = DMcurrentTrans(); t && !CTXupdatePrepared(context))
+        r = DATAlockWait(context, [&](bool) { return TRANSlockField(*t, target, 0); });
+    if (r == 0)
+        r = DATAlockWait(context, [&](bool wait) { return DMdeleteBinding(nullptr, target, wait); });
     endUpdate(s);
     // The kept search goes on from the deleted record's place.
     return dmResult(context, r);
@@ -795,7 +811,7 @@ int stateTest(seqnrec& line, RECREF& ctx, qcontext& context)
 int indexTest(seqnrec& line, RECREF& ctx, qcontext& context)
 {
     FVALREF field;
-    line.readRefA(ctx, field);
+    readField(line, ctx, field);
     if (field.isNull() || !REFisFileClassKind(field.getKind()))
         return DATAerrNotIndexed;
     dmtrans* t = DMcurrentTrans();

@@ -3,6 +3,11 @@
 //
 // An import writes each record with its connected files in one operation of the data manager, so
 // a record whose write fails leaves nothing of itself behind; records written before it stay.
+// An import works on the application's current records: the records of connected files that are
+// current when it starts connect the records it inserts. An export reads in a data context of its
+// own, so the application's current records (and a record it is about to edit) stay where they
+// were.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,6 +64,23 @@ bool indexed(const FVALREF& column)
 
 // The column of the sequence index, which orders a walk by the order the records were added.
 constexpr int ownOrder = -1;
+
+// A data context of the export's own, current while it lives.
+class ownDataContext {
+public:
+    ownDataContext()
+    {
+        if (DMcurrentTrans()) {
+            data_.emplace();
+            if (data_->transaction())
+                use_.emplace(data_->transaction());
+        }
+    }
+
+private:
+    std::optional<DMdataContext> data_;
+    std::optional<DMtransSwitch> use_;  // ends first: the caller's context is current again
+};
 
 // The columns of the main file's current record (with its connected records) through the writer.
 int writeRecord(xfrchannel& writer, const xfrcolumns& set)
@@ -252,6 +274,14 @@ int XFRexportFile(xfrchannel& writer, const FVALREF* orderColumn, bool trace)
     // Only the selected records: the current record of the main file, when there is one.
     dmblockaddr current;
     const bool selected = set.flagA && DMcurrentAddress(nullptr, set.mainFile, current) == 0 && current.isSet();
+    ownDataContext own;
+    // Each column's file is bound in the new context before the first record, so that the first
+    // record's connected records are read as well as the later ones'.
+    for (int c = 1; c <= set.count; ++c)
+        if (!set.columns[c].isNull()) {
+            fldval unused;
+            DMgetFieldVal(set.columns[c], 0, 0, unused);
+        }
     int r = writer.beginExport();
     int32_t count = 0;
     for (int op = DMsearchFirst; r == 0; op = DMsearchNext) {
@@ -259,7 +289,8 @@ int XFRexportFile(xfrchannel& writer, const FVALREF* orderColumn, bool trace)
             r = XFRendOfData;
             break;
         }
-        int found = selected ? 0 : DMfindByIndex(nullptr, set.mainFile, op, column, nullptr, 0);
+        int found = selected ? DMloadByAddress(nullptr, set.mainFile, current)
+                             : DMfindByIndex(nullptr, set.mainFile, op, column, nullptr, 0);
         if (found == XFRendOfData || found == 23) {
             r = XFRendOfData;
             break;
