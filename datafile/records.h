@@ -236,6 +236,9 @@ void DMdropPending(dmbuffer& buffer);
 // buffer took them (a date or boolean held in the row as the buffer unpacks it): false, out
 // untouched, when the buffer must take them first.
 bool DMpendingCell(const dmbuffer& buffer, int c, fldval& out);
+// Columns cs[0..count) of that row into outs, each as DMpendingCell reads it: how many were read
+// from the first on.
+int DMpendingCells(const dmbuffer& buffer, const int* cs, int count, fldval* const* outs);
 inline void DMsettled(dmbuffer* buffer)
 {
     if (buffer && buffer->pendingRow.query)
@@ -259,8 +262,8 @@ int DMdeleteRecord(dmtrans& t, dmbuffer& buffer, bool wait);
 int DMreadRecord(dmtrans& t, dmbuffer& buffer, const dmblockaddr& address, bool wait);
 // The bytes of a record of one piece at the address as a read of it into the buffer would take
 // them (neither the buffer nor a lock is touched; the class is prepared for the transaction),
-// appended to out: 0, or an error (nothing appended; a damaged record is not marked so, and a
-// record of several pieces gives 23).
+// appended to out after their length (4 bytes, host order): 0, or an error (nothing appended; a
+// damaged record is not marked so, and a record of several pieces gives 23).
 // With last, a record in the block the previous read of the same last found is taken from that
 // block as it was checked then, while no block has changed since: a run of reads that does nothing
 // else in between (no other block is asked for, so the block stays where it was).
@@ -271,7 +274,7 @@ struct DMlastBlock {
     unsigned char* p = nullptr;
     uint64_t count = 0;
 };
-int DMreadRecordBytes(dmtrans& t, dmbuffer& buffer, const dmblockaddr& address, std::vector<unsigned char>& out,
+int DMkeepRecordBytes(dmtrans& t, dmbuffer& buffer, const dmblockaddr& address, std::vector<unsigned char>& out,
                       DMlastBlock* last = nullptr);
 // Rewrites the buffer's current record with its row, moving its keys in the indexes whose key
 // changed: 0, 1279 (nothing written), 23 without a current record, or an error. classPrepared: the

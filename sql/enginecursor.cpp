@@ -655,14 +655,21 @@ int SQLENGfetchRow(SQLENGcursor& c, int direction)
     }
     if (!c.query)
         return SQLENGerrEnd;
-    int e = c.query->fetch(direction, 1, true);
-    if (e)
+    if (int e = c.query->fetch(direction, 1, true))
         return e;
+    SQLENGreadRow(c, nullptr);
+    return 0;
+}
+
+void SQLENGreadRow(SQLENGcursor& c, const DMkeptBinding* stood)
+{
     dmtrans* t = DMcurrentTrans();
+    // The columns read in another transaction find their bindings for themselves.
+    if (stood && stood->t != t)
+        stood = nullptr;
     c.columnBindings.resize(size_t(c.columnCount));
     // The columns of a row handed out untaken are read from its bytes; the binding of a table is
     // checked for the first of its columns that follow one another, as nothing runs between.
-    const DMkeptBinding* stood = nullptr;
     for (int i = 0; i < c.columnCount; ++i) {
         DMkeptBinding& kept = c.columnBindings[size_t(i)];
         fldvalbuf& out = *c.rowValues[size_t(i)];
@@ -684,7 +691,6 @@ int SQLENGfetchRow(SQLENGcursor& c, int direction)
         SQLENGreadColumn(t, c.variables[size_t(i)], out, &kept, false);
     }
     c.recordPrepared = c.forUpdate;
-    return 0;
 }
 
 // ---- the callback's entries ----
@@ -734,12 +740,18 @@ int SQLENGfetch(DAMcbFetch& record, int direction)
     SQLENGuseContext use(c.data);
     // A fetch from the result lines or from the records the walk kept reads no file: it takes
     // no transaction (a column read the whole way takes its own).
-    std::optional<SQLENGstatement> reading;
-    if (!c.hasResultList && c.query && !c.query->keptServes(direction))
-        reading.emplace(false);
-    int e = SQLENGfetchRow(c, direction);
-    if (reading)
-        reading->end(0);
+    const DMkeptBinding* stood = nullptr;
+    int e = 0;
+    if (!c.hasResultList && c.query && c.query->serveKept(direction, stood)) {
+        SQLENGreadRow(c, stood);
+    } else {
+        std::optional<SQLENGstatement> reading;
+        if (!c.hasResultList && c.query && !c.query->keptServes(direction))
+            reading.emplace(false);
+        e = SQLENGfetchRow(c, direction);
+        if (reading)
+            reading->end(0);
+    }
     if (e == SQLENGerrEnd) {
         record.end = 1;
         return e;
