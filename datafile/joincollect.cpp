@@ -528,10 +528,16 @@ void dmjoincursor::readAhead()
         const size_t at = kept.size();
         if (!ref || getRef(row + f->keptOffset) || at + 4 >= DMJOINkeptBytes)
             break;
+        // Room for the length, filled in once the bytes are read.
+        static const unsigned char noLength[4] = {};
+        kept.insert(kept.end(), noLength, noLength + 4);
         // A record that cannot be read so is read by its fetch, which reports why.
-        if (DMkeepRecordBytes(*tr, *b, MEMdecodeRecordRef(ref), kept, &last) != 0)
+        if (DMreadRecordBytes(*tr, *b, MEMdecodeRecordRef(ref), kept, &last) != 0) {
+            kept.resize(at);
             break;
+        }
         const size_t length = kept.size() - at - 4;
+        putRef(kept.data() + at, static_cast<uint32_t>(length));
         putRef(row + f->keptOffset, static_cast<uint32_t>(at + 1));
         // Room, once, for the rest of the rows' records at the first one's size: the fetches
         // then append without moving the bytes kept so far again and again as they grow.

@@ -116,10 +116,14 @@ bool dmjoinfilestep::handOutEntry(dmjoincursor& q, dmtrans& t, dmbuffer& b, dmin
         return false;
     const dmblockaddr address = DMindexEntryAddress(ix, entry);
     const size_t at = q.kept.size();
+    static const unsigned char noLength[4] = {};
+    q.kept.insert(q.kept.end(), noLength, noLength + 4);
     // Anything but a whole row of one piece whose sequence number is the entry's is read the
     // whole way, which reports what is wrong.
-    if (DMkeepRecordBytes(t, b, address, q.kept) != 0)
+    if (DMreadRecordBytes(t, b, address, q.kept) != 0) {
+        q.kept.resize(at);
         return false;
+    }
     const unsigned char* bytes = q.kept.data() + at + 4;
     const size_t n = q.kept.size() - at - 4;
     const uint32_t sequence = n >= 5 && bytes[0] >= 4 ? BYTEgetLongBE(bytes + 1) : 0;
@@ -128,6 +132,7 @@ bool dmjoinfilestep::handOutEntry(dmjoincursor& q, dmtrans& t, dmbuffer& b, dmin
         q.kept.resize(at);
         return false;
     }
+    joinshared::putRef(q.kept.data() + at, static_cast<uint32_t>(n));
     if (!keptClass) {
         keptClass = c;
         keptGeneration = c->dataFile.generation;
@@ -157,9 +162,8 @@ bool dmjoinfilestep::handOutEntry(dmjoincursor& q, dmtrans& t, dmbuffer& b, dmin
     return true;
 }
 
-bool dmjoincursor::serveKept(int direction, const DMkeptBinding*& stood)
+bool dmjoincursor::serveKeptRow(int direction, const DMkeptBinding*& stood)
 {
-    stood = nullptr;
     // As fetchCollected steps to the row, finds its one table's record kept (its read-ahead then
     // reads nothing) and takeKept hands the record out untaken; every check made before anything
     // is changed, so that a fetch this cannot serve runs the whole way as before.

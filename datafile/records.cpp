@@ -712,7 +712,7 @@ int DMdeleteRecord(dmtrans& t, dmbuffer& b, bool wait)
     return e;
 }
 
-int DMkeepRecordBytes(dmtrans& t, dmbuffer& b, const dmblockaddr& address, std::vector<unsigned char>& out,
+int DMreadRecordBytes(dmtrans& t, dmbuffer& b, const dmblockaddr& address, std::vector<unsigned char>& out,
                       DMlastBlock* last)
 {
     dmfileclass* c = b.fileClassObject();
@@ -739,12 +739,7 @@ int DMkeepRecordBytes(dmtrans& t, dmbuffer& b, const dmblockaddr& address, std::
         const int32_t end = PRwholeRowLength(row, piece.dataLength());
         if (end < 0)
             return DMerrDamaged;
-        // The length first, in host order (the bytes never leave the process), then the bytes.
-        const uint32_t n = static_cast<uint32_t>(b.hasFixedLayout() ? piece.dataLength() : end);
-        unsigned char length[4];
-        std::memcpy(length, &n, 4);
-        out.insert(out.end(), length, length + 4);
-        out.insert(out.end(), row, row + n);
+        out.insert(out.end(), row, row + (b.hasFixedLayout() ? piece.dataLength() : end));
         return 0;
     }
     return DMerrNotFound;  // a record of several pieces is read into its buffer alone

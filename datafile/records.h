@@ -262,8 +262,8 @@ int DMdeleteRecord(dmtrans& t, dmbuffer& buffer, bool wait);
 int DMreadRecord(dmtrans& t, dmbuffer& buffer, const dmblockaddr& address, bool wait);
 // The bytes of a record of one piece at the address as a read of it into the buffer would take
 // them (neither the buffer nor a lock is touched; the class is prepared for the transaction),
-// appended to out after their length (4 bytes, host order): 0, or an error (nothing appended; a
-// damaged record is not marked so, and a record of several pieces gives 23).
+// appended to out: 0, or an error (nothing appended; a damaged record is not marked so, and a
+// record of several pieces gives 23).
 // With last, a record in the block the previous read of the same last found is taken from that
 // block as it was checked then, while no block has changed since: a run of reads that does nothing
 // else in between (no other block is asked for, so the block stays where it was).
@@ -274,7 +274,7 @@ struct DMlastBlock {
     unsigned char* p = nullptr;
     uint64_t count = 0;
 };
-int DMkeepRecordBytes(dmtrans& t, dmbuffer& buffer, const dmblockaddr& address, std::vector<unsigned char>& out,
+int DMreadRecordBytes(dmtrans& t, dmbuffer& buffer, const dmblockaddr& address, std::vector<unsigned char>& out,
                       DMlastBlock* last = nullptr);
 // Rewrites the buffer's current record with its row, moving its keys in the indexes whose key
 // changed: 0, 1279 (nothing written), 23 without a current record, or an error. classPrepared: the

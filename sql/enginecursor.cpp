@@ -637,31 +637,11 @@ fldval* SQLENGcolumnValue(SQLENGcursor& c, int column)
     return c.rowValues[size_t(column)].get();
 }
 
-int SQLENGfetchRow(SQLENGcursor& c, int direction)
-{
-    if (c.hasResultList) {
-        int32_t line = direction == 0 ? 1
-                       : direction == 1 ? int32_t(c.lines.size())
-                       : direction == 2 ? c.currentLine + 1
-                                        : c.currentLine - 1;
-        if (line < 1 || line > int32_t(c.lines.size()))
-            return SQLENGerrEnd;
-        c.currentLine = line;
-        for (int i = 0; i < c.columnCount; ++i) {
-            c.rowValues[size_t(i)]->setUndefined();
-            c.rowValues[size_t(i)]->assign(*c.lines[size_t(line - 1)][size_t(i)]);
-        }
-        return 0;
-    }
-    if (!c.query)
-        return SQLENGerrEnd;
-    if (int e = c.query->fetch(direction, 1, true))
-        return e;
-    SQLENGreadRow(c, nullptr);
-    return 0;
-}
+namespace {
 
-void SQLENGreadRow(SQLENGcursor& c, const DMkeptBinding* stood)
+// Reads the result columns of the row the query stands on; stood: a binding of the row's table
+// found standing by the fetch just made (null: none). In line: it runs for every row fetched.
+[[gnu::always_inline]] inline void readRow(SQLENGcursor& c, const DMkeptBinding* stood)
 {
     dmtrans* t = DMcurrentTrans();
     // The columns read in another transaction find their bindings for themselves.
@@ -691,6 +671,32 @@ void SQLENGreadRow(SQLENGcursor& c, const DMkeptBinding* stood)
         SQLENGreadColumn(t, c.variables[size_t(i)], out, &kept, false);
     }
     c.recordPrepared = c.forUpdate;
+}
+
+}  // namespace
+
+int SQLENGfetchRow(SQLENGcursor& c, int direction)
+{
+    if (c.hasResultList) {
+        int32_t line = direction == 0 ? 1
+                       : direction == 1 ? int32_t(c.lines.size())
+                       : direction == 2 ? c.currentLine + 1
+                                        : c.currentLine - 1;
+        if (line < 1 || line > int32_t(c.lines.size()))
+            return SQLENGerrEnd;
+        c.currentLine = line;
+        for (int i = 0; i < c.columnCount; ++i) {
+            c.rowValues[size_t(i)]->setUndefined();
+            c.rowValues[size_t(i)]->assign(*c.lines[size_t(line - 1)][size_t(i)]);
+        }
+        return 0;
+    }
+    if (!c.query)
+        return SQLENGerrEnd;
+    if (int e = c.query->fetch(direction, 1, true))
+        return e;
+    readRow(c, nullptr);
+    return 0;
 }
 
 // ---- the callback's entries ----
@@ -743,7 +749,7 @@ int SQLENGfetch(DAMcbFetch& record, int direction)
     const DMkeptBinding* stood = nullptr;
     int e = 0;
     if (!c.hasResultList && c.query && c.query->serveKept(direction, stood)) {
-        SQLENGreadRow(c, stood);
+        readRow(c, stood);
     } else {
         std::optional<SQLENGstatement> reading;
         if (!c.hasResultList && c.query && !c.query->keptServes(direction))

@@ -273,9 +273,6 @@ int SQLENGopenSelect(SQLtreeReader& tree, uint32_t select, DAMrowSet* parameters
                      SQLENGcursor*& out);
 void SQLENGdestroy(SQLENGcursor* c);
 int SQLENGfetchRow(SQLENGcursor& c, int direction);
-// Reads the result columns of the row the query stands on; stood: a binding of the row's table
-// found standing by the fetch just made (null: none).
-void SQLENGreadRow(SQLENGcursor& c, const DMkeptBinding* stood);
 // The values of the current row, one per result column.
 fldval* SQLENGcolumnValue(SQLENGcursor& c, int column);
 int SQLENGcountColumns(SQLENGcursor& c);
