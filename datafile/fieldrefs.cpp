@@ -478,16 +478,25 @@ int DMreadPendingRun(dmtrans* t, const FVALREF* refs, fldval* const* outs, int c
         !((stood && (stood == &kept || kept == *stood)) || keptStands(kept, *use)))
         return 0;
     TRANSused(*use);
+    // The columns in pieces of a few, each read in one walk of the row's bytes.
+    constexpr int piece = 16;
+    int columns[piece];
     int n = 0;
-    for (; n < count; ++n) {
-        const FVALREF& ref = refs[n];
-        if (ref.item || ref.number < 1 || (use->iterHead && rowContextCovers(*use, ref)))
-            break;
-        // A read sets the whole value; only the one not read is made undefined here.
-        if (!DMpendingCell(*kept.file, ref.number, *outs[n])) {
-            outs[n]->setUndefined();
-            break;
+    while (n < count) {
+        int m = 0;
+        for (; m < piece && n + m < count; ++m) {
+            const FVALREF& ref = refs[n + m];
+            if (ref.item || ref.number < 1 || (use->iterHead && rowContextCovers(*use, ref)))
+                break;
+            columns[m] = ref.number;
         }
+        // A read sets the whole value; only the one not read is made undefined here.
+        const int read = m ? DMpendingCells(*kept.file, columns, m, outs + n) : 0;
+        n += read;
+        if (read < m)
+            outs[n]->setUndefined();
+        if (read < piece)
+            break;
     }
     return n;
 }

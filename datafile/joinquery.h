@@ -389,6 +389,16 @@ public:
     // Whether a fetch in that direction reads no file: its row's records are all kept (or it
     // finds the end), while nothing changed since they were read.
     bool keptServes(int direction);
+    // A fetch in that direction of a row of one table whose record is kept, handed out untaken as
+    // fetchCollected would hand it out, without reading a file: true with the row current and, in
+    // stood, the table's binding when the fetch found it standing (null: none); false, nothing
+    // done, when the fetch must run the whole way.
+    bool serveKept(int direction, const DMkeptBinding*& stood)
+    {
+        stood = nullptr;
+        return collected && lazyRows && steps.size() == 1 && serveKeptRow(direction, stood);
+    }
+    bool serveKeptRow(int direction, const DMkeptBinding*& stood);
     int restart(dmjoinstep* step);
     void copyResults(dmjoinstep* step);
     int evaluateLevel(dmjoinstep* step);  // the search's state for the step's level

@@ -14,6 +14,7 @@
 #include "datafile/joinquery.h"
 #include "datafile/joinshared.h"
 #include "datafile/records.h"
+#include "datafile/threadctx.h"
 #include "datafile/transaction.h"
 #include "rows/crb.h"
 #include "rows/packedrow.h"
@@ -62,19 +63,19 @@ void DMsettlePending(dmbuffer& b)
 bool DMpendingCell(const dmbuffer& b, int c, fldval& out)
 {
     const dmjoincursor* q = b.pendingRow.query;
-    const crbcol* d = q ? b.column(c) : nullptr;
-    if (!d)
+    if (!q)
         return false;
     const unsigned char* entry = q->kept.data() + (b.pendingRow.at - 1);
-    const int32_t length = static_cast<int32_t>(joinshared::getRef(entry));
-    if (d->type == fftChar)
-        return b.cellFromImage(entry + 4, length, c, out);
-    // Integers and numbers as a number column's plain read takes them (the cheapest reader for
-    // them); the fixed forms of dates and booleans straight from their entries (anything else is
-    // read the whole way).
-    if (d->type == fftInteger || d->type == fftNumber)
-        return b.scalarFromImage(entry + 4, length, c, out);
-    return b.fixedFromImage(entry + 4, length, c, out);
+    return b.readFromImage(entry + 4, static_cast<int32_t>(joinshared::getRef(entry)), c, out);
+}
+
+int DMpendingCells(const dmbuffer& b, const int* cs, int count, fldval* const* outs)
+{
+    const dmjoincursor* q = b.pendingRow.query;
+    if (!q)
+        return 0;
+    const unsigned char* entry = q->kept.data() + (b.pendingRow.at - 1);
+    return b.readRunFromImage(entry + 4, static_cast<int32_t>(joinshared::getRef(entry)), cs, count, outs);
 }
 
 void dmjoincursor::handOut(dmbuffer& b, uint32_t at, const dmblockaddr& address, dmtrans* by)
@@ -161,6 +162,53 @@ bool dmjoinfilestep::handOutEntry(dmjoincursor& q, dmtrans& t, dmbuffer& b, dmin
     gathered.still = q.still;
     ++q.lazyGathered;
     r = 0;
+    return true;
+}
+
+bool dmjoincursor::serveKeptRow(int direction, const DMkeptBinding*& stood)
+{
+    // As fetchCollected steps to the row, finds its one table's record kept (its read-ahead then
+    // reads nothing) and takeKept hands the record out untaken; every check made before anything
+    // is changed, so that a fetch this cannot serve runs the whole way as before.
+    if (!collected || !keeping || distinct || !lazyRows || steps.size() != 1 || !firstStep ||
+        !firstStep->isFileStep || DMchangeCount() != keptCount)
+        return false;
+    const int32_t row = direction == DMfetchFirst  ? 1
+                        : direction == DMfetchLast ? rowCount
+                        : direction == DMfetchNext ? currentRow + 1
+                        : direction == DMfetchPrevious ? currentRow - 1
+                                                       : 0;
+    if (row < 1 || row > rowCount)
+        return false;
+    auto* f = static_cast<dmjoinfilestep*>(firstStep);
+    const unsigned char* at = rowStore.data() + int64_t(row - 1) * rowWidth;
+    const uint32_t ref = joinshared::getRef(at + f->rowOffset);
+    const uint32_t keptAt = f->keptOffset ? joinshared::getRef(at + f->keptOffset) : 0;
+    if (!ref || !keptAt || keptAt > kept.size())
+        return false;
+    dmtrans* by = t ? t : DMcurrentTrans();
+    if (!by || by->locking)
+        return false;
+    dmbuffer* b = DMkeptFileClass(by, f->table, f->binding, false);
+    dmfileclass* c = b ? b->fileClassObject() : nullptr;
+    if (!c || c != f->keptClass || c->dataFile.generation != f->keptGeneration || c->dataFile.shared ||
+        b->lockedAddress.isSet() || b->hasFixedLayout())
+        return false;
+    const unsigned char* entry = kept.data() + (keptAt - 1);
+    const uint32_t length = joinshared::getRef(entry);
+    const unsigned char* bytes = entry + 4;
+    // Only a whole row cut at its end tag, as the buffer would take it.
+    if (size_t(keptAt - 1) + 4 + length > kept.size() || length < 2 || bytes[length - 1] != PRend ||
+        bytes[0] + 1 >= int32_t(length))
+        return false;
+    if (direction == DMfetchFirst || direction == DMfetchLast)
+        previousEmpty = true;
+    currentRow = row;
+    userBreak = true;
+    handOut(*b, keptAt, MEMdecodeRecordRef(ref), by);
+    ++keptTaken;
+    if (f->binding.t && f->binding.file == b)
+        stood = &f->binding;
     return true;
 }
 

@@ -242,6 +242,9 @@ void DMdropPending(dmbuffer& buffer);
 // buffer took them (a date or boolean held in the row as the buffer unpacks it): false, out
 // untouched, when the buffer must take them first.
 bool DMpendingCell(const dmbuffer& buffer, int c, fldval& out);
+// Columns cs[0..count) of that row into outs, each as DMpendingCell reads it: how many were read
+// from the first on.
+int DMpendingCells(const dmbuffer& buffer, const int* cs, int count, fldval* const* outs);
 inline void DMsettled(dmbuffer* buffer)
 {
     if (buffer && buffer->pendingRow.query)

@@ -208,6 +208,14 @@ public:
     // the row in a fixed form, read as cellFromImage reads it with none of its other cases: false,
     // v untouched, for any other entry or column (cellFromImage and scalarFromImage then read it).
     bool fixedFromImage(const unsigned char* image, std::int32_t length, int c, fldval& v) const;
+    // Column c of such an image by the reader of its kind: a text as cellFromImage reads it, an
+    // integer or number as scalarFromImage, anything else as fixedFromImage.
+    bool readFromImage(const unsigned char* image, std::int32_t length, int c, fldval& v) const;
+    // Columns cs[0..count) of such an image into outs, each as readFromImage reads it, the image
+    // walked once while the columns rise: how many were read from the first on (the first not
+    // read is left untouched).
+    int readRunFromImage(const unsigned char* image, std::int32_t length, const int* cs, int count,
+                         fldval* const* outs) const;
     // Resizes column c's entry to hold a tag and dataSize bytes; the offset
     // of the tag, or -1 (fixed layout: it does not fit).
     std::int32_t makeRoom(int c, std::int32_t dataSize);

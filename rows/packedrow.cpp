@@ -967,6 +967,78 @@ bool crb::fixedFromImage(const unsigned char* image, std::int32_t length, int c,
     }
 }
 
+bool crb::readFromImage(const unsigned char* image, std::int32_t length, int c, fldval& v) const
+{
+    const crbcol* d = column(c);
+    if (!d)
+        return false;
+    if (d->type == fftChar)
+        return cellFromImage(image, length, c, v);
+    if (d->type == fftInteger || d->type == fftNumber)
+        return scalarFromImage(image, length, c, v);
+    return fixedFromImage(image, length, c, v);
+}
+
+int crb::readRunFromImage(const unsigned char* image, std::int32_t length, const int* cs, int count,
+                          fldval* const* outs) const
+{
+    if (fixed_ || calcColumns_ || !image || length < 2) {
+        // Each reader answers so itself.
+        int n = 0;
+        while (n < count && readFromImage(image, length, cs[n], *outs[n]))
+            ++n;
+        return n;
+    }
+    // Where the walk stands: the entry at pos holds column col.
+    const std::int32_t start = image[0] + 1;
+    std::int32_t pos = start;
+    int col = 1;
+    int n = 0;
+    for (; n < count; ++n) {
+        const int c = cs[n];
+        const crbcol* d = column(c);
+        if (!d)
+            break;
+        fldval& v = *outs[n];
+        if (c < col) {
+            pos = start;
+            col = 1;
+        }
+        std::int32_t size = 0;
+        if (c > col && PRfindEntry(image, length, pos, col, c, size) != 1)
+            col = 0;
+        // A text of a short length held in the row, or a number in one of its fixed forms, sized
+        // and held inside the row as PRfindEntry finds them, is read here as its reader reads it.
+        if (c == col && pos + 2 < length) {
+            const unsigned char tag = image[pos];
+            const unsigned char* p = image + pos + 1;
+            if (d->type == fftChar) {
+                if ((tag == PRtag(PRclassVar, PRcodeChar) || tag == PRtag(PRclassVar, PRcodeNatChar)) && p[0] < 254 &&
+                    pos + 2 + static_cast<std::int32_t>(p[0]) < length) {
+                    v.setCharData(STRtagInternal, p + 1, p[0], d->subtype);
+                    pos += 2 + p[0];
+                    ++col;
+                    continue;
+                }
+            } else if ((d->type == fftInteger || d->type == fftNumber) && PRclassOf(tag) == PRclassFixed) {
+                size = PRtagStep.step[tag];
+                if (pos + 1 + size < length && size >= DMpackedSize(PRcodeOf(tag)) &&
+                    unpackFixedNumber(PRcodeOf(tag), p, d->subtype, v)) {
+                    pos += 1 + size;
+                    ++col;
+                    continue;
+                }
+            }
+        }
+        // Any other entry is left to its column's reader; the walk starts again after it.
+        pos = start;
+        col = 1;
+        if (!readFromImage(image, length, c, v))
+            break;
+    }
+    return n;
+}
+
 bool crb::plainScalar(int c, fldval& v) const
 {
     if (c < 1 || c > n_ || calcColumns_ || (fileClass_ && !inSync_))

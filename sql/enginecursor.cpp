@@ -637,32 +637,19 @@ fldval* SQLENGcolumnValue(SQLENGcursor& c, int column)
     return c.rowValues[size_t(column)].get();
 }
 
-int SQLENGfetchRow(SQLENGcursor& c, int direction)
+namespace {
+
+// Reads the result columns of the row the query stands on; stood: a binding of the row's table
+// found standing by the fetch just made (null: none). In line: it runs for every row fetched.
+[[gnu::always_inline]] inline void readRow(SQLENGcursor& c, const DMkeptBinding* stood)
 {
-    if (c.hasResultList) {
-        int32_t line = direction == 0 ? 1
-                       : direction == 1 ? int32_t(c.lines.size())
-                       : direction == 2 ? c.currentLine + 1
-                                        : c.currentLine - 1;
-        if (line < 1 || line > int32_t(c.lines.size()))
-            return SQLENGerrEnd;
-        c.currentLine = line;
-        for (int i = 0; i < c.columnCount; ++i) {
-            c.rowValues[size_t(i)]->setUndefined();
-            c.rowValues[size_t(i)]->assign(*c.lines[size_t(line - 1)][size_t(i)]);
-        }
-        return 0;
-    }
-    if (!c.query)
-        return SQLENGerrEnd;
-    int e = c.query->fetch(direction, 1, true);
-    if (e)
-        return e;
     dmtrans* t = DMcurrentTrans();
+    // The columns read in another transaction find their bindings for themselves.
+    if (stood && stood->t != t)
+        stood = nullptr;
     c.columnBindings.resize(size_t(c.columnCount));
     // The columns of a row handed out untaken are read from its bytes; the binding of a table is
     // checked for the first of its columns that follow one another, as nothing runs between.
-    const DMkeptBinding* stood = nullptr;
     for (int i = 0; i < c.columnCount; ++i) {
         DMkeptBinding& kept = c.columnBindings[size_t(i)];
         fldvalbuf& out = *c.rowValues[size_t(i)];
@@ -684,6 +671,31 @@ int SQLENGfetchRow(SQLENGcursor& c, int direction)
         SQLENGreadColumn(t, c.variables[size_t(i)], out, &kept, false);
     }
     c.recordPrepared = c.forUpdate;
+}
+
+}  // namespace
+
+int SQLENGfetchRow(SQLENGcursor& c, int direction)
+{
+    if (c.hasResultList) {
+        int32_t line = direction == 0 ? 1
+                       : direction == 1 ? int32_t(c.lines.size())
+                       : direction == 2 ? c.currentLine + 1
+                                        : c.currentLine - 1;
+        if (line < 1 || line > int32_t(c.lines.size()))
+            return SQLENGerrEnd;
+        c.currentLine = line;
+        for (int i = 0; i < c.columnCount; ++i) {
+            c.rowValues[size_t(i)]->setUndefined();
+            c.rowValues[size_t(i)]->assign(*c.lines[size_t(line - 1)][size_t(i)]);
+        }
+        return 0;
+    }
+    if (!c.query)
+        return SQLENGerrEnd;
+    if (int e = c.query->fetch(direction, 1, true))
+        return e;
+    readRow(c, nullptr);
     return 0;
 }
 
@@ -734,12 +746,18 @@ int SQLENGfetch(DAMcbFetch& record, int direction)
     SQLENGuseContext use(c.data);
     // A fetch from the result lines or from the records the walk kept reads no file: it takes
     // no transaction (a column read the whole way takes its own).
-    std::optional<SQLENGstatement> reading;
-    if (!c.hasResultList && c.query && !c.query->keptServes(direction))
-        reading.emplace(false);
-    int e = SQLENGfetchRow(c, direction);
-    if (reading)
-        reading->end(0);
+    const DMkeptBinding* stood = nullptr;
+    int e = 0;
+    if (!c.hasResultList && c.query && c.query->serveKept(direction, stood)) {
+        readRow(c, stood);
+    } else {
+        std::optional<SQLENGstatement> reading;
+        if (!c.hasResultList && c.query && !c.query->keptServes(direction))
+            reading.emplace(false);
+        e = SQLENGfetchRow(c, direction);
+        if (reading)
+            reading->end(0);
+    }
     if (e == SQLENGerrEnd) {
         record.end = 1;
         return e;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "rows/cellview.h"
 #include "rows/qlist.h"
@@ -111,6 +112,45 @@ TEST_F(CellRead, StraightFromTheImageAsThroughTheBuffer)
                         << "kind " << kind << " row " << r << " column " << c << " as " << type;
                 }
     }
+}
+
+// Columns read together in one walk of a row's image give what each column's own reader gives,
+// in any order of the columns (rising, repeated, falling), and stop where it stops: also on
+// images cut short, whose walk runs into their end.
+TEST_F(CellRead, ColumnsReadTogetherAsEachAlone)
+{
+    std::mt19937 random(5);
+    qlist list(LSTstandard);
+    fillList(list, LSTstandard, random);
+    if (HasFatalFailure())
+        return;
+    const std::vector<std::vector<int>> orders = {
+        {1, 2, 3, 4, 5, 6, 7, 8}, {2, 3, 4}, {3, 3, 1, 2}, {8, 7, 6, 5, 4, 3, 2, 1}, {2, 8, 1, 9}, {0, 1}};
+    int read = 0;
+    for (int r = 1; r <= 300; ++r) {
+        int32_t whole = 0;
+        const unsigned char* image = list.rowImage(r, whole);
+        ASSERT_NE(image, nullptr);
+        for (int32_t length : {whole, whole - 1, whole / 2, 2}) {
+            for (const std::vector<int>& order : orders) {
+                const int n = int(order.size());
+                std::vector<fldvalbuf> together(order.size()), alone(order.size());
+                std::vector<fldval*> outs;
+                for (fldvalbuf& v : together)
+                    outs.push_back(&v);
+                int expected = 0;
+                while (expected < n && list.readFromImage(image, length, order[size_t(expected)], alone[size_t(expected)]))
+                    ++expected;
+                const int got = list.readRunFromImage(image, length, order.data(), n, outs.data());
+                ASSERT_EQ(got, expected) << "row " << r << " length " << length;
+                for (int i = 0; i < got; ++i)
+                    ASSERT_EQ(describe(together[size_t(i)]), describe(alone[size_t(i)]))
+                        << "row " << r << " length " << length << " column " << order[size_t(i)];
+                read += got;
+            }
+        }
+    }
+    EXPECT_GT(read, 3000);  // the runs were not all cut at their first column
 }
 
 // The cell a row view gives is the value getColVal gives: the same kind, type, subtype and data.

@@ -214,6 +214,44 @@ TEST_F(EngineLazy, KeptRowsChangedOrAlteredAfterTheyWereKeptAreReadAgain)
     }
 }
 
+// Fetches back and forth over a range, some of its rows' records kept by the fetches before and
+// some not yet, give the row at each place: the first, the last, the one after and the one before
+// the current row, and the end past either side.
+TEST_F(EngineLazy, RowsFetchedInEveryDirectionAreTheRowsAtTheirPlaces)
+{
+    rowsOfManyLengths();
+    const char* sql = "SELECT k, s, n FROM w WHERE k >= 3 AND k < 290 ORDER BY k";
+    const std::vector<std::string> want = sqlite(sql);
+    ASSERT_EQ(want.size(), 287u);
+    engineRun r = run(sql);
+    ASSERT_EQ(r.error, 0);
+    auto* c = static_cast<SQLENGcursor*>(r.cursor);
+    DAMcbFetch fetch{r.cursor, 0, nullptr};
+    auto current = [&] {
+        std::string row;
+        for (int i = 0; i < c->columnCount; ++i)
+            row += (i ? "|" : "") + show(*SQLENGcolumnValue(*c, i));
+        return row;
+    };
+    // Directions: 0 first, 1 last, 2 next, 3 previous; the place each lands on (0: the end).
+    const struct {
+        int direction;
+        int place;
+    } steps[] = {{0, 1}, {2, 2}, {2, 3}, {1, 287}, {3, 286}, {3, 285}, {0, 1}, {3, 0}, {2, 1}, {2, 2}, {3, 1}, {1, 287}, {2, 0}};
+    for (const auto& step : steps) {
+        const int e = SQLENGfetch(fetch, step.direction);
+        if (step.place == 0) {
+            EXPECT_EQ(e, SQLENGerrEnd) << step.direction;
+            EXPECT_EQ(fetch.end, 1);
+            continue;
+        }
+        ASSERT_EQ(e, 0) << step.direction << " to " << step.place;
+        EXPECT_EQ(current(), want[size_t(step.place - 1)]) << step.direction << " to " << step.place;
+    }
+    EXPECT_GT(c->query->keptTaken, 0u);
+    DAMcallback(eDAMcbFreeCursor, r.cursor);
+}
+
 // A calculation over the row's columns, as a result column and in the condition, reads the
 // table's buffer: it finds it on the row fetched.
 TEST_F(EngineLazy, CalculationsReadTheRowFetched)
