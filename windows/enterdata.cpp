@@ -30,6 +30,13 @@ void refreshFields(fldwininst& w)
 
 bool buttonGateOption = false;
 
+// Whether the instance is a window instance whose close waits for its held method.
+bool windowAwaitsClose(void* instance)
+{
+    auto* i = dynamic_cast<wininst*>(static_cast<appinst*>(instance));
+    return i && i->window && i->window->closed && i->window->closeAwaitsMethod;
+}
+
 // The field that takes the focus when a window's mode changes: in the entering modes the first
 // field to enter, else (or when that gives none) the first of fields 1, 2, 3 ... that answers; the
 // window itself when none does.
@@ -241,6 +248,19 @@ bool WINSTanyWindowOpen()
     return false;
 }
 
+methodcall* WINSTheldCall(const void* instance)
+{
+    qcontext* main = CTXmain();
+    if (!main || !instance || APPquitRequested() || APPquitFlag())
+        return nullptr;
+    for (qevent* e = main->head(); e; e = e->next)
+        if (auto* w = dynamic_cast<qenterdataevent*>(e); w && !w->done && !w->cancelled && w->heldCall &&
+                                                          methodcall::isValid(w->heldCall) &&
+                                                          w->heldCall->getInstance() == instance)
+            return w->heldCall;
+    return nullptr;
+}
+
 qenterdataevent::qenterdataevent(int32_t m, int32_t v, fldwininst* window, qcontext* flagContext)
     : qevent(EVTkindWindowRequest), mode(m), value(v), window_(window), flagContext_(flagContext)
 {
@@ -269,8 +289,9 @@ bool qenterdataevent::isReady()
         return true;
     }
     if (!until_.empty()) {
-        // The instance whose method waits has gone: nothing can make its calculation true.
-        if (untilInstance_ && !untilContext_.getInstance()) {
+        // The instance whose method waits has gone, or its window closes once the method ends:
+        // nothing can make its calculation true.
+        if (untilInstance_ && (!untilContext_.getInstance() || windowAwaitsClose(untilContext_.getInstance()))) {
             cancelled = 1;
             return true;
         }
@@ -288,6 +309,7 @@ bool qenterdataevent::isReady()
 qevent* qenterdataevent::clone() const
 {
     auto* copy = new qenterdataevent(mode, value, window_, flagContext_);
+    copy->heldCall = heldCall;
     copy->windowSerial_ = windowSerial_;
     copy->untilKind_ = untilKind_;
     copy->until_ = until_;
@@ -356,6 +378,7 @@ int WINSTenterDataCommand(seqnrec& line, RECREF& ctx, qcontext& context)
     // The wait holds the calling method: it goes in front of its call, which resumes once the
     // wait has ended; without a call (a data-entry step) it holds what is queued after it.
     methodcall* call = EXECcallOf(ctx);
+    wait->heldCall = call;
     qcontext* owner = call ? call->owningContext() : &context;
     owner->queueRequestBefore(wait, call);
     if (target)

@@ -17,6 +17,7 @@
 
 class fldbasic;
 class fldwininst;
+class methodcall;
 class qcontext;
 
 inline constexpr int32_t WINSTentryEnter = 1, WINSTentryFind = 2;
@@ -41,6 +42,7 @@ public:
     int32_t value;
     bool done = false;
     bool evaluating = false;
+    methodcall* heldCall = nullptr;  // the call that ran the command (null: a data-entry step's)
 
 private:
     fldwininst* window_;
@@ -88,6 +90,9 @@ int WINSTfindWindow(qevent*& wait, bool& already);
 
 // Whether any window instance is open (not closing).
 bool WINSTanyWindowOpen();
+// The call held by a data-entry wait still pending on the main context, when that call runs on
+// the instance; null when there is none, and while the program quits (its waits end then).
+methodcall* WINSTheldCall(const void* instance);
 // The enter-data command (83): the hidden window instances are shown, the top one comes to the
 // front and enters data, and the wait is queued on the context. Only on the main context.
 class seqnrec;

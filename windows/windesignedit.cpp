@@ -723,7 +723,7 @@ kindDefaults defaultsOf(int code, wrfmt& format)
     case 2: d.text = "Radio button", d.border = 0; break;
     case 3:
         d.text = "Push button";
-        format.setFieldLong(WRfldFlags, int32_t(uint32_t(format.fieldLong(WRfldFlags)) | (6u << 8)));
+        format.setFieldLong(WRfldFlags, int32_t(uint32_t(format.fieldLong(WRfldFlags)) | WRpushActiveBits));
         format.setFieldLong(WRfldJustify, 2);
         break;
     case 4:

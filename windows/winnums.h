@@ -141,6 +141,10 @@ inline constexpr int WRflagBitFormatVersion = 30;
 // enable and show).
 inline constexpr int WRflagBitEventSwitches = 16;
 
+// A push button's flags (field column 12): active while its window enters data (bit 9) and while
+// it does not (bit 10).
+inline constexpr uint32_t WRpushActiveBits = 0x600u;
+
 // ---- field kinds of the stored form (kinds 64 to 79 are kept in the second list of a window)
 enum : int {
     WRkindEntry = 0,

@@ -17,6 +17,7 @@
 #include "core/command.h"
 #include "core/errnums.h"
 #include "exec/context.h"
+#include "exec/methodcall.h"
 #include "core/queue.h"
 #include "core/services.h"
 #include "core/textmodule.h"
@@ -474,6 +475,9 @@ bool fldwininst::canClose(int destroy, int ask)
     wininst* i = windowInstance();
     if (ask && i && !i->isUsableFrom(true, runningTask(), false))
         return false;
+    // Closed under a method that Enter data holds: hidden now, destroyed once the method ends.
+    if (destroy && WINSTdeferCloseForHeldMethod(this))
+        return false;
     destroying = true;
     if (destroy && i)
         i->destruct(false);
@@ -677,6 +681,40 @@ bool WINSTconstruct(fldwininst* w, const RECREF*, fldval* values, int count)
 
 // ---- closing
 
+namespace {
+
+// The exit action of a held method whose window was closed meanwhile: the close comes now.
+void closeAfterHeldMethod(const RECREF&, qcontext*, intptr_t, intptr_t, const std::vector<uint8_t>&)
+{
+    EVTmainQueue()->insertAfterPending(new qcmdevent(WINSTappDeferredClose));
+}
+
+// A window whose instance has a method held by Enter data is hidden and flagged closed now (the
+// wait no longer counts it open, so it ends when no other window is), and closes, running its
+// destruct methods, once that method has ended: until then the method still has its instance.
+// False when the close cannot be put off (no room for the exit action).
+bool closeAfterMethod(fldwininst& w, methodcall& held)
+{
+    if (!w.closeAwaitsMethod) {
+        if (held.addExitAction(closeAfterHeldMethod, 0, 0, nullptr, 0, true) != 0)
+            return false;
+        w.closeAwaitsMethod = true;
+    }
+    w.closed = true;
+    if (xwnd* o = w.frame())
+        XWNDshow(o, 0);
+    return true;
+}
+
+}  // namespace
+
+bool WINSTdeferCloseForHeldMethod(fldwininst* w)
+{
+    wininst* i = w && !w->inDesign() ? w->windowInstance() : nullptr;
+    methodcall* held = i ? WINSTheldCall(i) : nullptr;
+    return held && closeAfterMethod(*w, *held);
+}
+
 bool WINSTclose(fldwininst* w, bool freeNow, bool ask, appinst* task, bool allowForeign)
 {
     if (!w || w->closeRunning || w->destroying)
@@ -684,6 +722,14 @@ bool WINSTclose(fldwininst* w, bool freeNow, bool ask, appinst* task, bool allow
     wininst* i = w->windowInstance();
     if (i && ask && (i->flags & INSTprivate) && task != i->task && !allowForeign)
         return false;
+    if (methodcall* held = i ? WINSTheldCall(i) : nullptr) {
+        if (w->closed)
+            return true;
+        if (ask && !i->isUsableFrom(true, task, false))
+            return false;
+        if (closeAfterMethod(*w, *held))
+            return true;
+    }
     if (w->constructing || (i && (i->flags & INSTconstructing))) {
         // Finished when construction returns.
         w->closed = true;
@@ -727,9 +773,10 @@ void WINSTcloseDeferred(bool restart)
             if (fldwininst* w = WINSTof(o->rootField); w && w->closed)
                 flagged.emplace_back(w, w->serialNumber);
         for (auto [w, serial] : flagged) {
-            if (!FLDisSame(w, serial))
+            if (!FLDisSame(w, serial) || WINSTdeferCloseForHeldMethod(w))
                 continue;
             w->closed = false;
+            w->closeAwaitsMethod = false;
             w->eventBusy = false;
             w->closeDeferred = 0;
             WINSTclose(w, restart, false, runningTask(), true);

@@ -91,6 +91,7 @@ public:
     bool destroying = false;
     bool eventBusy = false;
     bool closed = false;
+    bool closeAwaitsMethod = false;  // closed: the close comes when a held method of it has ended
     bool closeRunning = false;
     bool constructing = false;  // the construct methods run
     int32_t firstField = 0;
@@ -154,6 +155,9 @@ bool WINSTconstruct(fldwininst* window, const RECREF* call, fldval* values, int 
 // Closes the window, or defers the close while a field event is delivered to it: true when it
 // closed or will close. ask runs the close query first.
 bool WINSTclose(fldwininst* window, bool freeNow, bool ask, appinst* task, bool allowForeign);
+// A window closed while Enter data holds a method of its instance is hidden and flagged closed,
+// and closes once that method has ended: whether its close was put off so.
+bool WINSTdeferCloseForHeldMethod(fldwininst* window);
 // The default action of the close events: the window that holds the field closes, with its
 // close query when confirm is set.
 void WINSTcloseWindowOf(fldbasic* field, bool confirm);
