@@ -11,6 +11,7 @@
 #include "exec/answers.h"
 #include "fields/container.h"
 #include "ide/idenums.h"
+#include "ide/medshared.h"
 #include "library/idetable.h"
 #include "library/libfile.h"
 #include "library/openlibs.h"
@@ -32,13 +33,6 @@ bool inDesignMode()
     return mode == 0 || mode == BASEmodeDesign;
 }
 
-std::string plain(const strxxx& s)
-{
-    str255 t(s);
-    t.convertCharset(STRtagInternal);
-    return std::string(reinterpret_cast<const char*>(t.chars()), size_t(t.length()));
-}
-
 void setPlain(strxxx& out, const std::string& text)
 {
     out.set(text.data(), int(std::min<size_t>(text.size(), size_t(out.capacity()))), STRtagInternal);
@@ -49,7 +43,7 @@ std::pair<std::string, std::string> helpSetting(libfile* library)
 {
     str255 setting;
     library->readSettingText(HLPsettingSlot, setting);
-    const std::string text = plain(setting);
+    const std::string text = MEDplain(setting);
     const size_t semi = text.find(';');
     if (semi == std::string::npos)
         return {text, std::string()};
@@ -60,7 +54,7 @@ std::string helpFolder()
 {
     str255 folder;
     RESloadStringConv(HLPtextHelpFolder, folder, STRtagInternal);
-    return plain(folder);
+    return MEDplain(folder);
 }
 
 // A name under the program folder ("~" and "\" separating its folders).
@@ -69,7 +63,7 @@ std::string programRelative(const std::string& name)
     str255 path;
     setPlain(path, name);
     FILEprogramRelative(path);
-    return plain(path);
+    return MEDplain(path);
 }
 
 bool isFolderSeparator(char c) { return c == '\\' || c == '/'; }
@@ -100,7 +94,7 @@ void viewerMethodName(strxxx& out)
 {
     str255 text;
     RESloadStringConv(HLPtextViewerMethod, text, STRtagInternal);
-    std::string name = plain(text);
+    std::string name = MEDplain(text);
     name = name.substr(0, name.find(':'));
     setPlain(out, name);
 }
@@ -134,7 +128,7 @@ libfile* libraryOfFocus()
 
 void HLPlibraryHelpFile(libfile* library, strxxx& path)
 {
-    const std::string name = library ? helpSetting(library).first : plain(path);
+    const std::string name = library ? helpSetting(library).first : MEDplain(path);
     if (name.empty()) {
         path.set("", STRtagInternal);
         return;
@@ -151,7 +145,7 @@ void HLPlibraryHelpKey(libfile* library, strxxx& out)
     setPlain(out, library ? helpSetting(library).second : std::string());
 }
 
-bool HLPisWinHelpFile(const strxxx& path) { return plain(path).find(".HLP") != std::string::npos; }
+bool HLPisWinHelpFile(const strxxx& path) { return MEDplain(path).find(".HLP") != std::string::npos; }
 
 int HLPprepare(qhelprequest& request)
 {
@@ -166,7 +160,7 @@ int HLPprepare(qhelprequest& request)
     if (HLPisWinHelpFile(file))
         return HLPshowsEngine;
     strxxx& page = request.texts[HLPpage];
-    if (!page.isEmpty() && plain(page).find(".htm") == std::string::npos)
+    if (!page.isEmpty() && MEDplain(page).find(".htm") == std::string::npos)
         page.concat(".htm", 4, STRtagInternal);
     return HLPshowsViewer;
 }
@@ -276,7 +270,7 @@ bool HLPopenFile(const strxxx& file, int32_t kind, const strxxx& text)
 {
     if (HLPisWinHelpFile(file)) {
         switch (kind) {
-        case HLPkindTopic: return WNDhelpContext(file, int32_t(std::atol(plain(text).c_str())));
+        case HLPkindTopic: return WNDhelpContext(file, int32_t(std::atol(MEDplain(text).c_str())));
         case HLPkindContents: return WNDhelpIndex(file);
         case HLPkindClose: WNDhelpQuit(file); return true;
         default: return false;

@@ -11,18 +11,12 @@
 #include "ide/cbrkinds.h"
 #include "ide/inherittree.h"
 #include "ide/inspectorgrid.h"
+#include "ide/medshared.h"
 #include "ide/methodeditor.h"
 #include "library/libfile.h"
 #include "platform/xwnd.h"
 
 namespace {
-
-std::string loaded(int number)
-{
-    str255 t;
-    RESloadStringConv(number, t, STRtagInternal);
-    return std::string(reinterpret_cast<const char*>(t.chars()), size_t(t.length()));
-}
 
 wndinherit* makeWindow()
 {
@@ -57,7 +51,7 @@ wndinherit* makeWindow()
         const qrect r{stored.left, stored.top, stored.right, stored.bottom};
         XWNDsetRect(o, &r);
     }
-    tree->root = tree->addNode(loaded(INHtextRoot), 0, 0, false, nullptr, 0, nullptr, nullptr, false);
+    tree->root = tree->addNode(MEDtext(INHtextRoot), 0, 0, false, nullptr, 0, nullptr, nullptr, false);
     tree->nodes[tree->root->serial] = INHnode{};
     tree->root->state |= TREEnExpandable;
     tree->toggleRow(tree->rowOfNode(tree->root), false);

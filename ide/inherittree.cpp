@@ -13,6 +13,7 @@
 #include "ide/cbrkinds.h"
 #include "ide/cbrlist.h"
 #include "ide/inspectorgrid.h"
+#include "ide/medshared.h"
 #include "ide/methodeditor.h"
 #include "library/classref.h"
 #include "library/libfile.h"
@@ -34,23 +35,9 @@ wndinherit*& theWindow()
     return w;
 }
 
-std::string plain(const strxxx& s)
-{
-    str255 t(s);
-    t.convertCharset(STRtagInternal);
-    return std::string(reinterpret_cast<const char*>(t.chars()), size_t(t.length()));
-}
-
-std::string loaded(int number)
-{
-    str255 t;
-    RESloadStringConv(number, t, STRtagInternal);
-    return plain(t);
-}
-
 std::string kindName(int kind)
 {
-    const std::string text = loaded(kind <= lastNumberedKind ? INHtextKindFirst + kind : INHtextKindLater + kind);
+    const std::string text = MEDtext(kind <= lastNumberedKind ? INHtextKindFirst + kind : INHtextKindLater + kind);
     return text.substr(0, text.find('$'));
 }
 
@@ -58,7 +45,7 @@ std::string fullName(const CLASSREF& cls)
 {
     str255 name;
     CLASSREF::fullName(cls, name);
-    return plain(name);
+    return MEDplain(name);
 }
 
 int kindOf(const CLASSREF& cls) { return CLASSREF::exists(cls) ? cls.library->getClassKind(cls.number) : 0; }
@@ -82,7 +69,7 @@ placing placeOf(const CLASSREF& cls)
             return p;
         p.superclass = CLASSREF{};
     }
-    const std::string text = plain(name);
+    const std::string text = MEDplain(name);
     if (!text.empty() && text[0] == componentMark)
         p.component = text;
     return p;
@@ -113,8 +100,6 @@ std::vector<CLASSREF> classesOfKind(int kind)
         out.push_back(f.second);
     return out;
 }
-
-bool sameClass(const CLASSREF& a, const CLASSREF& b) { return a.library == b.library && a.number == b.number; }
 
 // The node a class belongs under now, when that node is there; null otherwise.
 TREEnode* parentNodeFor(wndinherittree& t, const CLASSREF& cls)
@@ -222,7 +207,7 @@ TREEnode* wndinherittree::findClass(const CLASSREF& cls) const
 {
     return findNode(root, [&](TREEnode* n) {
         auto it = nodes.find(n->serial);
-        return it != nodes.end() && it->second.library && sameClass(CLASSREF{it->second.library, it->second.number}, cls);
+        return it != nodes.end() && it->second.library && MEDsameClass(CLASSREF{it->second.library, it->second.number}, cls);
     });
 }
 
@@ -301,7 +286,7 @@ void wndinherit::inspectCurrent(bool again)
     CLASSREF cls;
     if (!tree || !tree->classOf(tree->nodeOfRow(tree->listCurrentLine()), cls))
         return;
-    if (!again && PRPgetInspected() == this && sameClass(inspected, cls))
+    if (!again && PRPgetInspected() == this && MEDsameClass(inspected, cls))
         return;
     inspected = cls;
     RECREF ctx;
@@ -344,11 +329,11 @@ intptr_t wndinherit::eventProc(os::Win win, uint32_t message, uintptr_t wp, intp
         return 1;
     case INHmsgInfo:
         if (wp == INHinfoGiven && lp)
-            setInfo(plain(*reinterpret_cast<const strxxx*>(lp)));
+            setInfo(MEDplain(*reinterpret_cast<const strxxx*>(lp)));
         else if (wp == INHinfoOwn)
             setInfo(info);
         else if (wp == INHinfoRead && lp)
-            info = plain(*reinterpret_cast<const strxxx*>(lp));
+            info = MEDplain(*reinterpret_cast<const strxxx*>(lp));
         else
             return 0;  // a help request, say: the window has no topic of its own
         return 1;
@@ -385,7 +370,7 @@ std::vector<CLASSREF> WNDinheritSubclasses(const CLASSREF& cls)
     if (!CLASSREF::exists(cls))
         return out;
     for (const CLASSREF& sub : classesOfKind(kindOf(cls)))
-        if (sameClass(placeOf(sub).superclass, cls))
+        if (MEDsameClass(placeOf(sub).superclass, cls))
             out.push_back(sub);
     return out;
 }
