@@ -140,6 +140,7 @@ TEST_F(HelpLookup, OutsideDesignModeARequestFallsBackToTheProgramsHelp)
     EXPECT_EQ(HLPprepare(none), HLPshowsNothing);
     EXPECT_TRUE(none.texts[HLPfile].isEmpty());
 
+    const int modeBefore = BASErunMode();
     BASEsetRunMode(BASEmodeRun);
     qhelprequest request;
     request.library = library.get();  // its help setting is empty
@@ -153,7 +154,7 @@ TEST_F(HelpLookup, OutsideDesignModeARequestFallsBackToTheProgramsHelp)
     pointed.library = library.get();
     pointed.hasPoint = true;
     HLPprepare(pointed);
-    BASEsetRunMode(BASEmodeDesign);
+    BASEsetRunMode(modeBefore);
 
     // The program's own help is an engine file in the help folder.
     str255 own;
