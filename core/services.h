@@ -773,7 +773,7 @@ struct SVCroot {
     std::function<void(const strxxx& name)> openWelcomeLibrary{};
     // Later from external/
     std::function<void()> componentStoreStartup{};
-    // Later from ide/
+    // From ide/ (the help lookup)
     std::function<bool(const strxxx& file, int32_t kind, const strxxx& text)> openHelp{};
     // Later from windows/
     // A modal text prompt: false when cancelled.

@@ -16,6 +16,7 @@
 #include "ide/cbrlist.h"
 #include "ide/cbrnotify.h"
 #include "ide/idenums.h"
+#include "ide/inherittree.h"
 #include "ide/inspectorgrid.h"
 #include "library/idetable.h"
 #include "library/instance.h"
@@ -689,6 +690,10 @@ void tclassbrowser::doCommand(int command, int32_t first, int32_t second, bool f
         case CBRcmdDeleteClasses: deleteSelected(this); break;
         case CBRcmdLockClasses: lockSelected(this); break;
         case CBRcmdNewSubclass: newSubclass(this); break;
+        case CBRcmdHierarchy:
+            if (const std::vector<CLASSREF> selected = selectedClasses(); selected.size() == 1)
+                WNDinheritShowClass(selected.front());
+            break;
         case CBRcmdOpenLibraryRow: openLibraryRow(this, first); break;
         case CBRcmdSaveSettings: saveSettings(); break;
         case CBRcmdNewLibrary:

@@ -1,5 +1,6 @@
 // The class browser's notifications. See cbrnotify.h.
 #include "ide/cbrnotify.h"
+#include "ide/inherittree.h"
 
 #include "calc/valueref.h"
 #include "core/config.h"
@@ -171,6 +172,7 @@ void CBRclassCreated(const CLASSREF& cls, int code)
 {
     const int kind = kindOf(cls);
     refreshCatalog(kind);
+    WNDinheritClassChanged(cls);
     eachBrowser([&](tclassbrowser* b) { rowAdded(b, cls); });
     if (code == CBRcreatedByDuplicate && isDeployReport(cls, kind))
         sendClass("$eb_reportduplicate", cls, kind, ideObjectDeploy);
@@ -185,6 +187,7 @@ void CBRclassRenamed(const CLASSREF& cls)
 {
     const int kind = kindOf(cls);
     IFMretitleForClass(cls);
+    WNDinheritClassRenamed(cls);
     refreshCatalog(kind);
     eachBrowser([&](tclassbrowser* b) { rowChanged(b, cls, false); });
     if (isDeployReport(cls, kind))
@@ -202,6 +205,7 @@ void CBRclassInfoChanged(const CLASSREF& cls)
 void CBRsuperclassChanged(const CLASSREF& cls)
 {
     const int kind = kindOf(cls);
+    WNDinheritClassChanged(cls);
     eachBrowser([&](tclassbrowser* b) {
         rowChanged(b, cls, true);
         PRPpropertyChanged(CBRpropSuperclass, false);
@@ -214,6 +218,7 @@ void CBRsuperclassChanged(const CLASSREF& cls)
 void CBRclassDeleted(const CLASSREF& cls, int kind)
 {
     IFMcloseForClass(cls);
+    WNDinheritClassDeleted(cls);
     if (!kind)
         kind = kindOf(cls);
     refreshCatalog(kind);
@@ -343,6 +348,7 @@ void browserLibraryOpened(tclassbrowser* b, libfile& library)
 
 void CBRlibraryBroadcast(libfile& library, int code)
 {
+    WNDinheritLibraryBroadcast(library, code);
     if (code == CBRlibraryClosed) {
         // This is where the library code tells of a closing library, already out of the list of
         // open ones: the events go out here, once.

@@ -888,3 +888,17 @@ inline constexpr int32_t IDEwindowTypeMethods = 200, IDEwindowTypeInstance = 400
 // ---- the library entry grid (libentrygrid.h)
 inline constexpr int LIBentryCount = 9, LIBentryLength = 15;
 inline constexpr int LIBentryTextHeading1 = 302, LIBentryTextHeading2 = 303, LIBentryTextMaster = 305;
+
+// ---- help lookup (helplookup.h)
+// Library record slot of the help setting ("name;key"), and the texts of the help folder (before
+// a library's help name, under the program folder) and of the viewer method's name (notation id
+// 245's name, before its ":").
+inline constexpr int HLPsettingSlot = 37;
+inline constexpr int HLPtextHelpFolder = 24001, HLPtextViewerMethod = 26245;
+// The design environment's object that shows viewer help.
+inline constexpr int HLPviewerObject = 6;
+// The window message asking a window for a topic, its code, and the answer that ends the walk.
+inline constexpr uint32_t HLPmsgRequest = 1045;
+inline constexpr uintptr_t HLPcodeTopic = 5;
+// The open-help command's kinds.
+inline constexpr int32_t HLPkindTopic = 1, HLPkindKeyword = 2, HLPkindContents = 3, HLPkindClose = 4;

@@ -449,6 +449,8 @@ intptr_t IFMwindow::eventProc(os::Win win, uint32_t message, uintptr_t wp, intpt
             showStatus(*this, MEDplain(*reinterpret_cast<const strxxx*>(lp)));
         else if (wp == statusOwn)
             showStatus(*this, statusText);
+        else
+            return 0;  // a help request, say: the window has no topic of its own
         return 1;
     }
     return fldDialogWindow::eventProc(win, message, wp, lp, flag);

@@ -43,6 +43,11 @@
 #include "ide/methodeditor.h"
 // The design toolbars.
 #include "ide/idetoolbars.h"
+// Help lookup and the application commands.
+#include "ide/appcommands.h"
+#include "ide/helplookup.h"
+#include "ide/inherittree.h"
+#include "menus/menu.h"
 
 // The class interface window: the notation opens it on a class.
 #include "ide/ifmwindow.h"
@@ -166,7 +171,7 @@ void provideMethodEditor()
 void provideClassBrowser()
 {
     SVCservices core = SVCserviceTable();
-    core.commands.ide = CBRapplicationCommand;
+    core.commands.ide = IDEhandleCommand;
     SVCsetServices(std::move(core));
     LIBservices library = LIBserviceTable();
     library.classColumnChanged = CBRlibraryColumnChanged;
@@ -272,6 +277,36 @@ void provideColourPicker()
     FLDsetServices(fields);
 }
 
+// ---- help lookup: the help key and cursor, the Help menu's library lines, the open-help command
+// and $root.$catalog
+void provideHelp()
+{
+    PLATservices platform = PLATserviceTable();
+    platform.fields.showHelpForPoint = HLPshowForPoint;
+    platform.fields.focusHelp = HLPshowForFocus;
+    platform.fields.generalHelp = HLPshowGeneral;
+    PLATsetServices(std::move(platform));
+    SVCservices core = SVCserviceTable();
+    core.root.openHelp = HLPopenFile;
+    SVCsetServices(std::move(core));
+    MENUhostHooks().helpLibraries = HLPlibraryHelpList;
+    MENUhostHooks().setLibraryHelpCommand = HLPsetLibraryHelpCommand;
+    NOTservices notation = NOTserviceTable();
+    notation.helpLookup = HLPnotationRequest;
+    NOTsetServices(std::move(notation));
+}
+
+// ---- the class inheritance window: application command 1520 and the design item's class operation
+void provideClassTree()
+{
+    WINservices windows = WINserviceTable();
+    windows.openClassTree = WNDinheritAppCommand;
+    WINsetServices(std::move(windows));
+    NOTservices notation = NOTserviceTable();
+    notation.showClassTree = WNDinheritShowClass;
+    NOTsetServices(std::move(notation));
+}
+
 }  // namespace
 
 void IDEprovideServices()
@@ -290,4 +325,6 @@ void IDEprovideServices()
     provideToolbars();
     provideClassInterface();
     provideColourPicker();
+    provideHelp();
+    provideClassTree();
 }

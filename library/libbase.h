@@ -118,6 +118,8 @@ public:
     uint8_t designByte1 = 0;
     uint8_t designByte2 = 0;
     uint8_t showHiddenClasses = 0;
+    // The Help menu command of the library's help line (0: it has none).
+    int32_t helpMenuId = 0;
 
 private:
     libfile* nextObject_ = nullptr;

@@ -16,6 +16,7 @@ class qlist;
 class tqappfile;
 struct CLASSREF;
 struct FVALREF;
+struct RECREF;
 
 // $registerobject: registers the calling task as a design environment object.
 void NOTdesignRegister(notationparams& params, fldval& result);
@@ -26,6 +27,10 @@ void NOTdesignServiceCall(notationparams& params, fldval& result);
 // $browsercall: the parameters go to the current class browser.
 void NOTdesignBrowserCall(notationparams& params, fldval& result);
 
+// Runs the method a name names on a task's instance, with the values as its parameters and the
+// caller's context (null: none); nothing when the task is gone.
+void NOTcallTaskMethod(void* task, const strxxx& name, fldval** values, int count, const RECREF* context,
+                       fldval& result);
 // Queues an application command on the main queue: at its head, or behind the pending entries.
 void NOTqueueCommand(int32_t command, void* data, int32_t value, bool atHead);
 

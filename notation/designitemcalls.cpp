@@ -134,26 +134,32 @@ void answerNamed(const str255& name, const notationparams& params, fldval& resul
 // A method of the registered object's instance, with parameters 3 onward as its parameters.
 void callObjectMethod(void* task, const str255& name, const notationparams& params, fldval& result)
 {
-    if (!INSTisValid(task, 0))
-        return;
-    std::unique_ptr<notationitem> item(NOTinstanceItemOf(task));
-    if (!item)
-        return;
     std::vector<fldvalbuf> values(size_t(std::max(0, params.count() - 2)));
     std::vector<fldval*> pointers;
     for (size_t k = 0; k < values.size(); ++k) {
         params.get(int(k) + 3, values[k]);
         pointers.push_back(&values[k]);
     }
-    notationparams block(item.get(), params.context, pointers.data(), -int32_t(pointers.size()));
-    if (pointers.empty())
+    NOTcallTaskMethod(task, name, pointers.data(), int(pointers.size()), params.context, result);
+}
+
+}  // namespace
+
+void NOTcallTaskMethod(void* task, const strxxx& name, fldval** values, int count, const RECREF* context,
+                       fldval& result)
+{
+    if (!task || !INSTisValid(task, 0))
+        return;
+    std::unique_ptr<notationitem> item(NOTinstanceItemOf(task));
+    if (!item)
+        return;
+    notationparams block(item.get(), context, values, -int32_t(count));
+    if (count == 0)
         block.countField = NOTnoParams;
     fldvalbuf method;
     method.setChar(name, 0);
     INSTrunNamedMethod(*static_cast<instlevel*>(task), item.get(), method, 0, 0, block, result);
 }
-
-}  // namespace
 
 void NOTqueueCommand(int32_t command, void* data, int32_t value, bool atHead)
 {

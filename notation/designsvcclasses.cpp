@@ -349,9 +349,10 @@ bool actionOp(int32_t op, notationparams& params, const CLASSREF& cls, fldval& r
 {
     switch (op) {
     case 6:
-        // The class tree is not here: only the class action runs.
         if (NOTparamLong(params, 4) != 1)
             classAction(NOTactionShowClass, cls, nullptr);
+        else if (const auto& tree = NOTserviceTable().showClassTree)
+            tree(cls);
         result.setLong(1);
         return true;
     case 19: renameClass(params, cls, result); return true;

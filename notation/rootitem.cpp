@@ -308,6 +308,10 @@ int rootitem::otherGroup(int m1, int m2, int m3, notationparams& params, fldval&
     if ((m1 == NOTidCompLibs || m1 == NOTidComponents) && s.compLibsGroup &&
         s.compLibsGroup(this, m1, m2, m3, params, result))
         return 1;
+    if (m1 == NOTidCatalog && m2 == 0 && m3 == 0) {
+        result.setLong(s.helpLookup ? s.helpLookup(params) : 0);
+        return 1;
+    }
     if (s.rootCall && s.rootCall(this, m1, m2, m3, params, result))
         return 1;
     if (m1 == NOTidOpenObjects && m2 == 0 && m3 == 0)

@@ -200,6 +200,12 @@ struct NOTservices {
     // 327, 850, 950, 951, 953, 958, 981, 1010, 1081, 1111): true when it answered. Unanswered
     // groups have no members.
     std::function<bool(notationitem* root, int m1, int m2, int m3, notationparams& params, fldval& result)> rootCall;
+    // From ide/ (the help lookup)
+    // Root method 245: up to five texts make a help request, shown when it names a help file (the
+    // context library's when the third text is empty); 1 when shown. Empty: 0.
+    std::function<int(notationparams& params)> helpLookup;
+    // From ide/ (the class inheritance window): brings it forward showing the class. Empty: nothing.
+    std::function<void(const CLASSREF& cls)> showClassTree;
 
     // From ide/ (the class browser's actions, with the browsers and the design environment told)
     // ---- class actions (classitem.h): rename, describe, hide, delete, create and make a subclass

@@ -206,7 +206,7 @@ struct SHELLfields {
     std::function<int32_t(fldbasic* field)> kind{};
     std::function<os::Win(fldbasic* field)> windowOf{};  // the field's layer window
     std::function<fldbasic*(os::Win win)> fieldOfWindow{};  // the field a layer window belongs to
-    // Later from ide/
+    // From ide/ (the help lookup)
     // The help of the field under a screen point of a window (context-help mode); the general
     // help when no field there allows it.
     std::function<void(os::Win win, os::Point screen)> showHelpForPoint{};
@@ -242,7 +242,8 @@ struct SHELLfields {
     std::function<bool()> finishEdit{};
     // Later from menus/
     std::function<void()> contextMenu{};
-    // Later from fields/
+    // From ide/ (the help lookup): the help key's help of the focused field (false: no field has
+    // the focus), and the general help.
     std::function<bool()> focusHelp{};
     std::function<void()> generalHelp{};
 };

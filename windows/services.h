@@ -151,6 +151,8 @@ struct WINservices {
     // A design window's key command that opens methods (24 the selected field's at its class line,
     // 25 the class's, 26 those of the class a subwindow shows, 28 the superclass's).
     std::function<void(void* window, int command, int32_t line)> openDesignMethods{};
+    // From ide/ (the class inheritance window). Empty: command 1520 opens nothing.
+    std::function<int()> openClassTree{};
     // From print/ (the definition of a class printed through the text printer). Empty: the design
     // window's print command prints nothing.
     std::function<bool(const CLASSREF& cls, void* context, bool withMethods)> printClassDefinition{};

@@ -856,6 +856,8 @@ int WINSTappCommand(qcmdevent& command)
         SPLASHopen(true);
         return 0;
     }
+    if (command.command == ACMDwindows1520)
+        return SVCask(WINserviceTable().openClassTree, 0);
     if (command.command == ACMDdesignTopWindow) {
         WINSTdesignTopInstance();
         return 0;

@@ -115,9 +115,9 @@ TEST_F(HelpTest, NoHelpEngineAnswersAndTheOpenedBitStaysClear)
 {
     str255 file;
     WNDhelpFileName(file, false);
-    EXPECT_EQ(text(file), "zarvo.hlp");
+    EXPECT_EQ(text(file), "ZARVO.HLP");
     WNDhelpFileName(file, true);
-    EXPECT_EQ(text(file), (programFolder / "zarvo-rt.hlp").string());
+    EXPECT_EQ(text(file), (programFolder / "help\\ZARVO.HLP").string());
     EXPECT_FALSE(WNDhelpContext(file, 12));
     EXPECT_FALSE(WNDhelpPopup(file, 12));
     EXPECT_FALSE(WNDhelpIndex(file));
