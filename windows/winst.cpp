@@ -354,9 +354,19 @@ bool wininst::isUsableFrom(bool ask, appinst* asking, bool force)
 {
     if (!appinst::isUsableFrom(ask, asking, force))
         return false;
-    if (!ask || inCloseQuery || !window)
+    // A window already on its way out (its close was carried out by an earlier query) is not
+    // asked again.
+    if (!ask || inCloseQuery || !window || closePending() || (flags & INSTclosing))
         return true;
-    return true;
+    // The close query: the window hears that it is to close without asking. A method that
+    // discards the event keeps it open and refuses the close; otherwise the event's own default
+    // closes the window, which may end this instance.
+    INSTwatcher watch(this);
+    inCloseQuery = true;
+    bool ok = EVsendFieldEvent(WINSTeventCloseQuery, window, nullptr, nullptr, 0, true, nullptr, 0, false, 0);
+    if (watch.alive())
+        inCloseQuery = false;
+    return ok;
 }
 
 bool wininst::requestClose(bool runDestruct, bool check)
