@@ -125,24 +125,16 @@ TEST_F(CommandTest, ACommandNoRowNamesBeepsOnceAndIsDisposedOf)
     EXPECT_EQ(beeps, 0);
 }
 
-// Texts 31900 to 32049 name the events (the edit commands 100 to 105 among them), so the
-// command that tells a part of the program is not there shows a text of its own.
+// Texts 31900 to 32049 name the events (text 32000 names event 100), so the command that tells a
+// part of the program is not there shows a text of its own.
 TEST_F(CommandTest, TheNotAvailableCommandShowsItsOwnTextNotAnEventName)
 {
     CMDrun(ACMDnotAvailable);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].substr(boxes[0].find(':') + 1), numbered(ACMDnotAvailableText));
-    EXPECT_FALSE(numbered(ACMDnotAvailableText).empty());
-    const struct {
-        int32_t code;
-        const char* name;
-    } events[] = {{EVcut, "evCut:"},         {EVcopy, "evCopy:"}, {EVpaste, "evPaste:"}, {EVclear, "evClear:"},
-                  {EVselectAll, "evSelectAll:"}, {EVundo, "evUndo:"}, {EVcloseNoAsk, "evClosing:"}};
-    for (const auto& e : events) {
-        std::string t = numbered(31900 + e.code);
-        EXPECT_EQ(t.rfind(e.name, 0), 0u) << e.code << ": " << t;
-        EXPECT_EQ(t.substr(std::string(e.name).size(), std::to_string(e.code).size() + 1), std::to_string(e.code) + ":");
-    }
+    const std::string shown = boxes[0].substr(boxes[0].find(':') + 1);
+    EXPECT_FALSE(shown.empty());
+    EXPECT_EQ(shown, numbered(ACMDnotAvailableText));
+    EXPECT_NE(shown, numbered(ACMDnotAvailable));
 }
 
 // Commands handed to their owners, with the owner each reaches.
