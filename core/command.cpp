@@ -309,7 +309,7 @@ int ownWork(qcmdevent& c, bool& handled)
     case ACMDcloseInstance:
     case ACMDdataObjectChoice: return ask(s.classes, c);
     case ACMDwebRequest: return ask(s.webRequest, c);
-    case ACMDnotAvailable: showNumberedText(32000, iconInformation); return 0;
+    case ACMDnotAvailable: showNumberedText(ACMDnotAvailableText, iconInformation); return 0;
     default: handled = false; return 0;
     }
 }

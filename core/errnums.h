@@ -199,7 +199,9 @@ inline constexpr int32_t ACMDide29051 = 29051;
 inline constexpr int32_t ACMDcontextHelp = 29052;
 inline constexpr int32_t ACMDlibraryHelpFirst = 29080;  // 29080 to 29179: the libraries' help lines
 inline constexpr int32_t ACMDlibraryHelpLast = 29179;
-inline constexpr int32_t ACMDnotAvailable = 32000;  // shows text 32000
+inline constexpr int32_t ACMDnotAvailable = 32000;  // shows text ACMDnotAvailableText
+// Texts 31900 to 32049 name the events, so the command's own text lives apart from its number.
+inline constexpr int32_t ACMDnotAvailableText = 264;
 // A standard menu line's command n reaches the method layer as method number 11000 + n.
 inline constexpr int32_t ACMDmenuLineBase = 11000;
 

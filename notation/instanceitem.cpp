@@ -540,6 +540,18 @@ namespace {
 // The named method of the object an item stands for; true when it ran.
 bool runNamedOnObject(notationitem* owner, const fldval& name, int m1, notationparams& params, fldval& result)
 {
+    // $inst names the instance of the item before it ($cinst.$inst, a field's $inst): a name
+    // after it is that instance's method.
+    std::unique_ptr<notationitem> instance;
+    if (owner->kind() == 0 && owner->id() == NOTidInst && owner->parent()) {
+        fldvalbuf ref;
+        if (!owner->parent()->callMethod(NOTidInst, 0, 0, params, ref) || ref.type() != fftItemRef)
+            return false;
+        instance.reset(ref.getItemRef(true, true));
+        if (!instance)
+            return false;
+        owner = instance.get();
+    }
     void* object = nullptr;
     CLASSREF cls;
     if (!owner->getObjectRef(&object, &cls, false) && !owner->getObjectRef(&object, &cls, true))

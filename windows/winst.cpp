@@ -355,9 +355,18 @@ bool wininst::isUsableFrom(bool ask, appinst* asking, bool force)
 {
     if (!appinst::isUsableFrom(ask, asking, force))
         return false;
-    if (!ask || inCloseQuery || !window)
+    // A window already on its way out (its close was carried out by an earlier query) is not
+    // asked again.
+    if (!ask || inCloseQuery || !window || closePending() || (flags & INSTclosing))
         return true;
-    return true;
+    // The close query: the window hears that it is to close without asking. A method that
+    // discards the event keeps it open and refuses the close; the asker closes it otherwise.
+    INSTwatcher watch(this);
+    inCloseQuery = true;
+    bool ok = EVsendFieldEvent(WINSTeventCloseQuery, window, nullptr, nullptr, 0, true, nullptr, 0, false, 0);
+    if (watch.alive())
+        inCloseQuery = false;
+    return ok;
 }
 
 bool wininst::requestClose(bool runDestruct, bool check)
@@ -905,8 +914,12 @@ void* WINSTopenThroughNotation(const CLASSREF& cls, const strxxx& name, int posi
 void WINSTcloseWindowOf(fldbasic* field, bool confirm)
 {
     fldbasic* top = FLDisField(field) ? FLDgetTopParent(field) : nullptr;
-    if (fldwininst* w = WINSTof(top))
+    if (fldwininst* w = WINSTof(top)) {
+        // The close query's own event: whoever asked closes the window, in its own order.
+        if (wininst* i = w->windowInstance(); i && i->inCloseQuery)
+            return;
         WINSTclose(w, true, confirm, runningTask(), false);
+    }
     else if (auto* window = dynamic_cast<fldwindow*>(top))
         FLDcloseWindow(window, true, confirm ? 1 : 0);
 }

@@ -125,6 +125,18 @@ TEST_F(CommandTest, ACommandNoRowNamesBeepsOnceAndIsDisposedOf)
     EXPECT_EQ(beeps, 0);
 }
 
+// Texts 31900 to 32049 name the events (text 32000 names event 100), so the command that tells a
+// part of the program is not there shows a text of its own.
+TEST_F(CommandTest, TheNotAvailableCommandShowsItsOwnTextNotAnEventName)
+{
+    CMDrun(ACMDnotAvailable);
+    ASSERT_EQ(boxes.size(), 1u);
+    const std::string shown = boxes[0].substr(boxes[0].find(':') + 1);
+    EXPECT_FALSE(shown.empty());
+    EXPECT_EQ(shown, numbered(ACMDnotAvailableText));
+    EXPECT_NE(shown, numbered(ACMDnotAvailable));
+}
+
 // Commands handed to their owners, with the owner each reaches.
 TEST_F(CommandTest, CommandsGoToTheLayersThatOwnThem)
 {

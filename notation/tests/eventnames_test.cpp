@@ -11,15 +11,12 @@ namespace {
 
 constexpr int firstEventConstant = 900;
 constexpr int lastEventConstant = 1049;
-// Text 32000 is the program's "not available" message, which shares the range: no event has code
-// 100 by name.
-constexpr int notAnEvent = 1000;
 
 TEST(EventNames, EveryEventConstantHoldsItsOwnCode)
 {
     int named = 0;
     for (int id = firstEventConstant; id <= lastEventConstant; ++id) {
-        if (id == notAnEvent || !CALCconstExists(id))
+        if (!CALCconstExists(id))
             continue;
         ++named;
         str255 name;
@@ -38,7 +35,11 @@ TEST(EventNames, NamesFoundByNameAreTheEventsOfTheirCodes)
     };
     const eventName cases[] = {{"evClick", 5},         {"evMaximize", 32},       {"evMinimize", 33},
                                {"evRequestStarts", 75}, {"evRequestEnds", 74},     {"evConnectRefused", 76},
-                               {"evMouseDouble", 12},  {"evRMouseDouble", 16},   {"evEditDone", 85}};
+                               {"evMouseDouble", 12},  {"evRMouseDouble", 16},   {"evEditDone", 85},
+                               {"evToFront", 7},       {"evHScroll", 19},        {"evVScroll", 20},
+                               {"evClosing", 42},      {"evCut", 100},           {"evCopy", 101},
+                               {"evPaste", 102},       {"evClear", 103},         {"evSelectAll", 104},
+                               {"evUndo", 105}};
     for (const eventName& c : cases) {
         int16_t id = 0;
         ASSERT_TRUE(CALChashVarByName(str255(c.name, STRtagInternal), id)) << c.name;

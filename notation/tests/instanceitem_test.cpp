@@ -618,6 +618,39 @@ TEST_F(InstanceItems, TheClassOfAnInstanceAnswersTheNamesAfterIt)
     EXPECT_EQ(text(out), "w");
 }
 
+// A name after $inst is a method of the instance $inst names: the instance itself under an
+// instance ($cinst.$inst.$m()); a name the instance does not have is reported.
+TEST_F(InstanceItems, AMethodNameAfterInstRunsOnTheInstance)
+{
+    int32_t o = makeClass(lib, "O", INSTkindObject);
+    appinst* object = make(o, "o", INSTkindObject);
+    namedAnswers[{o, "$greet"}] = 7;
+    qthreadrec record(nullptr, nullptr);
+    THRVsetSlots(nullptr, &record, nullptr);
+    for (const char* asked : {"$greet", "$nothere"}) {
+        fldvalbuf name;
+        name.setChar(internal(asked), 0);
+        auto* named = new membernameitem(name);
+        named->setParent(new notationitem(0, INSTnewItemRef(object, nullptr, 0), int16_t(NOTidInst)), false);
+        std::unique_ptr<notationitem> owned(named);
+        ranNames.clear();
+        RTsetErrCode(0, nullptr);
+        fldvalbuf out;
+        ask(named, 0, 0, 0, out);
+        int32_t code = 0;
+        str255 message;
+        RTgetErrCode(code, message);
+        if (std::string(asked) == "$greet") {
+            EXPECT_EQ(out.getLong(), 7);
+            EXPECT_EQ(code, 0) << str(message);
+        } else {
+            EXPECT_EQ(code, NOTerrMethodNotFound + 100000);
+        }
+        EXPECT_EQ(ranNames, std::vector<std::string>{asked});
+    }
+    THRVsetSlots(nullptr, nullptr, nullptr);
+}
+
 // The names an object takes include its own methods: walked from the first member (the sorted
 // names begin above the low ids, so the methods come first) and found by name; a name it has not
 // is not found.
