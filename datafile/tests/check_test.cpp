@@ -1341,4 +1341,32 @@ TEST_F(Check, ARepairKeepsOneIndexTableRowForEachIndexOfTheTables)
     close(g);
 }
 
+// A file whose mended class table chains take in a block holding a row whose bytes make no row:
+// the check never met it (the chains did not lead there), and a repair that answered success left
+// a file whose next check and every walk of the table's classes stopped at it. The repair drops
+// it, and every row the table keeps reads.
+TEST_F(Check, ARepairDropsAClassTableRowTheMendedChainsTakeInAndNoReadTakes)
+{
+    writeFile(path("INPUT.DF1"), readFile(fuzzInput("repair-drops-a-class-table-row-no-read-takes")));
+    dmdatafile* g = nullptr;
+    ASSERT_EQ(open("INPUT.DF1", g), 0);
+    DMcheckAll(*g, {}, true, true, true, false);
+    EXPECT_EQ(DMrepairProblems(*g), 0);
+    bool dropped = false;
+    for (const DMproblem& p : DMproblemsOf(*g))
+        dropped = dropped || (p.code == DMproblemShortRecord && p.slot == g->classTable->number && p.repaired);
+    EXPECT_TRUE(dropped);
+    close(g);
+    ASSERT_EQ(open("INPUT.DF1", g), 0);
+    {
+        work w(dm);
+        ASSERT_TRUE(DMreadHeader(*g, w.t, false, true));
+        EXPECT_EQ(DMforEachRecord(*g->classTable, w.t,
+                                  [&](const dmblockaddr& a) { return DMreadRecord(w.t, *g->classTableBuffer, a, false); }),
+                  0);
+    }
+    EXPECT_EQ(DMcheckAll(*g, {}, true, false, true, false), 0);
+    close(g);
+}
+
 }  // namespace
