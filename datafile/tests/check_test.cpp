@@ -98,6 +98,21 @@ protected:
         ASSERT_TRUE(DMreadHeader(*f, w.t, true, true));
         w.rollback();
     }
+    // A fuzz input checked and repaired: the repair succeeds and logs a row of the table `table`
+    // dropped (at `row`, when given), and the file is closed again.
+    void repairDroppingRow(const std::string& input, dmdatafile*& g, int32_t table, const dmblockaddr* row)
+    {
+        writeFile(path("INPUT.DF1"), readFile(fuzzInput(input)));
+        ASSERT_EQ(open("INPUT.DF1", g), 0);
+        DMcheckAll(*g, {}, true, true, true, false);
+        EXPECT_EQ(DMrepairProblems(*g), 0);
+        bool dropped = false;
+        for (const DMproblem& p : DMproblemsOf(*g))
+            dropped = dropped || (p.code == DMproblemShortRecord && p.slot == table && p.repaired &&
+                                  (!row || p.block == *row));
+        EXPECT_TRUE(dropped);
+        close(g);
+    }
     // A block handed out in a transaction of its own, with its kind bytes.
     dmblockaddr allocate(int kind, int second)
     {
@@ -745,17 +760,9 @@ TEST_F(Check, ARepairedFileThatOpenedBeforeOpensAfter)
 // it (logged, with its block and slot) and makes that index again, so classes are found by number.
 TEST_F(Check, ARepairDropsAnIndexRowNoReadTakesAndMakesTheTablesIndexAgain)
 {
-    writeFile(path("INPUT.DF1"), readFile(fuzzInput("repaired-table-row-unread")));
     dmdatafile* g = nullptr;
-    ASSERT_EQ(open("INPUT.DF1", g), 0);
-    DMcheckAll(*g, {}, true, true, true, false);
-    EXPECT_EQ(DMrepairProblems(*g), 0);
-    bool dropped = false;
-    for (const DMproblem& p : DMproblemsOf(*g))
-        dropped = dropped || (p.code == DMproblemShortRecord && p.slot == 258 && p.repaired &&
-                              p.block == dmblockaddr{1, 3, 5});
-    EXPECT_TRUE(dropped);
-    close(g);
+    const dmblockaddr row{1, 3, 5};
+    repairDroppingRow("repaired-table-row-unread", g, 258, &row);
     ASSERT_EQ(open("INPUT.DF1", g), 0);
     {
         work w(dm);
@@ -1347,16 +1354,8 @@ TEST_F(Check, ARepairKeepsOneIndexTableRowForEachIndexOfTheTables)
 // it, and every row the table keeps reads.
 TEST_F(Check, ARepairDropsAClassTableRowTheMendedChainsTakeInAndNoReadTakes)
 {
-    writeFile(path("INPUT.DF1"), readFile(fuzzInput("repair-drops-a-class-table-row-no-read-takes")));
     dmdatafile* g = nullptr;
-    ASSERT_EQ(open("INPUT.DF1", g), 0);
-    DMcheckAll(*g, {}, true, true, true, false);
-    EXPECT_EQ(DMrepairProblems(*g), 0);
-    bool dropped = false;
-    for (const DMproblem& p : DMproblemsOf(*g))
-        dropped = dropped || (p.code == DMproblemShortRecord && p.slot == g->classTable->number && p.repaired);
-    EXPECT_TRUE(dropped);
-    close(g);
+    repairDroppingRow("repair-drops-a-class-table-row-no-read-takes", g, 257, nullptr);
     ASSERT_EQ(open("INPUT.DF1", g), 0);
     {
         work w(dm);
