@@ -539,13 +539,12 @@ int settleSlot(walkState& w, slotTally& s)
     return 0;
 }
 
-// ---- the index table's rows ----
+// ---- the tables' rows ----
 
-// Drops a row of the index table that no read takes (its bytes were damaged): flagged dropped,
+// Drops a row of one of the tables that no read takes (its bytes were damaged): flagged dropped,
 // its bytes kept. False when it could not be.
-bool dropRow(walkState& w, const dmblockaddr& a)
+bool dropRow(walkState& w, DMslot& table, const dmblockaddr& a)
 {
-    DMslot& table = *w.m.file().indexTable;
     unsigned char* p = DMclassRecordBlock(w.m, table, a.blockOnly());
     if (!p)
         return false;
@@ -621,7 +620,7 @@ int settleIndexRows(walkState& w)
             read.push_back({row, {owner, number}});
         if (e != DMerrDamaged && (e != 0 || fits))
             continue;
-        if (!dropRow(w, row))
+        if (!dropRow(w, *f.indexTable, row))
             return DMerrDamaged;
         dropped.insert(keyOf(row) << 16 | row.index);
     }
@@ -630,7 +629,7 @@ int settleIndexRows(walkState& w)
         if (standing.at(owner) == row)
             continue;
         // Dropped as a row no read takes: its bytes kept, logged with its block and slot.
-        if (!dropRow(w, row))
+        if (!dropRow(w, *f.indexTable, row))
             return DMerrDamaged;
         dropped.insert(keyOf(row) << 16 | row.index);
     }
@@ -679,6 +678,32 @@ int settleIndexRows(walkState& w)
     return 0;
 }
 
+// The same for the file class table: the blocks the walk took into its chains may hold rows the
+// gathering never read, and one whose bytes no longer make a row describes no file class anyone
+// can open (every later check and open would stop at it). It is dropped; the table's indexes are
+// built again after it. The tables' own rows read when the file opened and stay.
+int settleClassRows(walkState& w)
+{
+    dmdatafile& f = w.m.file();
+    dmtrans& t = w.m.t();
+    std::vector<dmblockaddr> rows;
+    if (int e = rowsOf(*f.classTable, t, rows))
+        return e;
+    const uint8_t damaged = f.classTable->dataDamaged;
+    for (const dmblockaddr& row : rows) {
+        if (row == f.classRow || row == f.indexRow)
+            continue;
+        const int saved = t.pendingError;
+        const int e = DMreadRecord(t, *f.classTableBuffer, row, false);
+        t.pendingError = saved;
+        if (e == DMerrDamaged && !dropRow(w, *f.classTable, row))
+            return DMerrDamaged;
+    }
+    f.classTable->dataDamaged = damaged;
+    f.classTableBuffer->forgetRecord(&t);
+    return 0;
+}
+
 }  // namespace
 
 int DMstructureWork(DMmaintenance& m, bool log, bool repair, bool& problems)
@@ -724,6 +749,8 @@ int DMstructureWork(DMmaintenance& m, bool log, bool repair, bool& problems)
         DMtouchHeader(f, t);
     }
     if (repair) {
+        if (int e = settleClassRows(w))
+            return e;
         if (int e = settleIndexRows(w))
             return e;
         std::vector<dmblockaddr> rows;

@@ -50,7 +50,10 @@ bool leftOnPurpose(const DMproblem& p) { return p.code == DMproblemBlockKind || 
 void checkAgain(dmdatafile& f, const std::vector<int32_t>& slots)
 {
     DMforgetProblems(f);
-    DMcheckAll(f, slots, true, true, true, false);
+    if (int e = DMcheckAll(f, slots, true, true, true, false); e != 0 && e != 1) {
+        std::fprintf(stderr, "fuzz: the second check stops: error %d\n", e);
+        FUZZcheck(!"a second check of a repaired file finishes");
+    }
     for (const DMproblem& p : DMproblemsOf(f))
         if (p.serious && !leftOnPurpose(p)) {
             std::fprintf(stderr, "fuzz: after the repair, problem %d (class %d, index %d, block %d/%d, %d %d)\n",

@@ -90,6 +90,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // Nothing the client sent ends the header early.
         std::size_t end = page.find("\r\n\r\n");
         FUZZcheck(end != std::string::npos && page.find("Content-length: ") < end);
+        FUZZcheck(page.find_first_of(std::string("\r\n\0", 3)) == page.find("\r\n"));
+        // Nor does it bring markup into the page: the message paragraph holds no tag.
+        const std::size_t from = page.find("<P>", end), to = page.rfind("</P>");
+        FUZZcheck(from != std::string::npos && to != std::string::npos && from < to);
+        FUZZcheck(page.find_first_of("<>\"", from + 3) == to);
         return 0;
     }
     FUZZcheck(a.payloadLength > 0 || a.kind == SRVhttpAction::webService);

@@ -15,6 +15,7 @@
 #include "calc/tokens.h"
 #include "calc/valueref.h"
 #include "core/base64.h"
+#include "core/ports.h"
 #include "rows/variant.h"
 #include "core/resbundle.h"
 #include "core/strings.h"
@@ -427,4 +428,40 @@ void instanceRowSeeds(const std::string& folder)
     put(byte(0) + bytesOf(row("INSTROW.Tab", nullptr)));
     put(byte(3) + bytesOf(row("INSTROW.Gone", nullptr)));
     put(byte(1) + bytesOf(row("INSTROW.Obj", row("INSTROW.Tab", nullptr))));
+}
+
+// Port profiles as port setup finds them: the plain form (the block at offset 69) and the tagged
+// record (platform in column 1, block in column 3), each of a 9600 baud line with handshake, and a
+// tagged record of another platform.
+void portProfileSeeds(const std::string& folder)
+{
+    writer put(folder, "portprofile");
+    PORTdcb dcb;
+    if (!PORTbuildDcb("9600,e,7,2", dcb))
+        return;
+    dcb.flags |= PORTflagOutxCtsFlow | PORTflagOutX | PORTflagInX;
+    dcb.xonChar = 17;
+    dcb.xoffChar = 19;
+    unsigned char block[PORTdcbSize];
+    PORTdcbToBytes(dcb, block);
+    const bytes blockBytes(reinterpret_cast<const char*>(block), PORTdcbSize);
+    put("Win32" + bytes(64, '\0') + blockBytes);
+    auto tagged = [&](const char* platform) {
+        int error = 0;
+        recdef* def = RECDEFinit(error);
+        RECDEFsetColumnType(*def, 1, fftdesc{fftChar, 0, 255});
+        RECDEFsetColumnType(*def, 2, fftdesc{fftChar, 0, 255});
+        RECDEFsetColumnType(*def, 3, fftdesc{fftBinary, 0, 1000});
+        crb record(def, true, false, error);
+        fldvalbuf v;
+        v.setCharData(STRtagInternal, platform, static_cast<std::int32_t>(std::strlen(platform)), 0);
+        record.assignCol(1, v, false, false, false);
+        v.setData(fftBinary, block, PORTdcbSize, 0);
+        record.assignCol(3, v, false, false, false);
+        record.packRow(false, false);
+        return "TNV40" + bytes(reinterpret_cast<const char*>(record.rowBytes()), std::size_t(record.packedLength()));
+    };
+    put(tagged("Win32"));
+    put(tagged("Other"));
+    put("115200,n,8,1");
 }

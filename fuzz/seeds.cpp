@@ -21,6 +21,7 @@ int main(int argc, char** argv)
     oemSeeds(folder);
     settingsFileSeeds(folder);
     configFileSeeds(folder);
+    portProfileSeeds(folder);
     regexSeeds(folder);
     resbundleSeeds(folder);
     typedTextSeeds(folder);

@@ -99,6 +99,7 @@ void segmentSeeds(const std::string& folder);
 void indexFindSeeds(const std::string& folder);
 void settingsFileSeeds(const std::string& folder);
 void configFileSeeds(const std::string& folder);
+void portProfileSeeds(const std::string& folder);
 void journalSeeds(const std::string& folder);
 void classRecordSeeds(const std::string& folder);
 void librarySeeds(const std::string& folder);

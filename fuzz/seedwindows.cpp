@@ -163,7 +163,8 @@ void menuClassSeeds(const std::string& folder)
                 if (!packedClass(lib, number, packed))
                     continue;
                 // In the bar with a line chosen, or outside it.
-                put(byte(((++line % 4) << 1) | (line % 3 == 0 ? 1 : 0)) + packed);
+                ++line;
+                put(byte(((line % 4) << 1) | (line % 3 == 0 ? 1 : 0)) + packed);
             }
             while (lib.nextClassOfKind(number, LIBkindToolbar, className, true, true)) {
                 bytes packed;

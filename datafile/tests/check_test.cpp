@@ -98,6 +98,21 @@ protected:
         ASSERT_TRUE(DMreadHeader(*f, w.t, true, true));
         w.rollback();
     }
+    // A fuzz input checked and repaired: the repair succeeds and logs a row of the table `table`
+    // dropped (at `row`, when given), and the file is closed again.
+    void repairDroppingRow(const std::string& input, dmdatafile*& g, int32_t table, const dmblockaddr* row)
+    {
+        writeFile(path("INPUT.DF1"), readFile(fuzzInput(input)));
+        ASSERT_EQ(open("INPUT.DF1", g), 0);
+        DMcheckAll(*g, {}, true, true, true, false);
+        EXPECT_EQ(DMrepairProblems(*g), 0);
+        bool dropped = false;
+        for (const DMproblem& p : DMproblemsOf(*g))
+            dropped = dropped || (p.code == DMproblemShortRecord && p.slot == table && p.repaired &&
+                                  (!row || p.block == *row));
+        EXPECT_TRUE(dropped);
+        close(g);
+    }
     // A block handed out in a transaction of its own, with its kind bytes.
     dmblockaddr allocate(int kind, int second)
     {
@@ -745,17 +760,9 @@ TEST_F(Check, ARepairedFileThatOpenedBeforeOpensAfter)
 // it (logged, with its block and slot) and makes that index again, so classes are found by number.
 TEST_F(Check, ARepairDropsAnIndexRowNoReadTakesAndMakesTheTablesIndexAgain)
 {
-    writeFile(path("INPUT.DF1"), readFile(fuzzInput("repaired-table-row-unread")));
     dmdatafile* g = nullptr;
-    ASSERT_EQ(open("INPUT.DF1", g), 0);
-    DMcheckAll(*g, {}, true, true, true, false);
-    EXPECT_EQ(DMrepairProblems(*g), 0);
-    bool dropped = false;
-    for (const DMproblem& p : DMproblemsOf(*g))
-        dropped = dropped || (p.code == DMproblemShortRecord && p.slot == 258 && p.repaired &&
-                              p.block == dmblockaddr{1, 3, 5});
-    EXPECT_TRUE(dropped);
-    close(g);
+    const dmblockaddr row{1, 3, 5};
+    repairDroppingRow("repaired-table-row-unread", g, 258, &row);
     ASSERT_EQ(open("INPUT.DF1", g), 0);
     {
         work w(dm);
@@ -1338,6 +1345,30 @@ TEST_F(Check, ARepairKeepsOneIndexTableRowForEachIndexOfTheTables)
         EXPECT_EQ(entries, rows);
     }
     EXPECT_EQ(DMcheckAll(*g, {}, true, false, true, false), 0);
+    close(g);
+}
+
+// A file whose mended class table chains take in a block holding a row whose bytes make no row:
+// the check never met it (the chains did not lead there), and a repair that answered success left
+// a file whose next check and every walk of the table's classes stopped at it. The repair drops
+// it, and every row the table keeps reads.
+TEST_F(Check, ARepairDropsAClassTableRowTheMendedChainsTakeInAndNoReadTakes)
+{
+    dmdatafile* g = nullptr;
+    repairDroppingRow("repair-drops-a-class-table-row-no-read-takes", g, 257, nullptr);
+    ASSERT_EQ(open("INPUT.DF1", g), 0);
+    {
+        work w(dm);
+        ASSERT_TRUE(DMreadHeader(*g, w.t, false, true));
+        EXPECT_EQ(DMforEachRecord(*g->classTable, w.t,
+                                  [&](const dmblockaddr& a) { return DMreadRecord(w.t, *g->classTableBuffer, a, false); }),
+                  0);
+    }
+    // The check finishes; the block of no file class the file began with is all it still reports.
+    const int again = DMcheckAll(*g, {}, true, true, true, false);
+    EXPECT_TRUE(again == 0 || again == 1) << again;
+    for (const DMproblem& p : DMproblemsOf(*g))
+        EXPECT_TRUE(!p.serious || p.code == DMproblemBlockKind) << "problem " << p.code << " of " << p.slot;
     close(g);
 }
 
