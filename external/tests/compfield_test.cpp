@@ -752,7 +752,7 @@ TEST_F(ComponentEvents, TheEventListTakesCatalogueEventsAndTheComponentsEventNam
     EXPECT_EQ(field->events, nullptr);
     number.setLong(3);
     ASSERT_TRUE(FLDattribute(field, EXTpropEventList, FLDopAssign, &number, result));
-    EXPECT_EQ(result.getBool(), 0);
+    EXPECT_EQ(result.getBool(), fvbNo);
 }
 
 TEST_F(ComponentEvents, AMethodIdDescribesItsParametersAndCannotBeAssigned)
