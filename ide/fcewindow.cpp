@@ -66,11 +66,7 @@ bool FCEopenWindow(fileclasseditor& e)
     if (!o)
         return false;
     o->id = FCEeditorKind;
-    RESreader reader;
-    if (RESopen(reader, FCEfieldsTemplate, 0, 0, 0)) {
-        WNDbuildFieldsFromTemplate(reader, root);
-        RESclose(reader);
-    }
+    WNDbuildFieldsOfTemplate(FCEfieldsTemplate, root);
     str255 title(e.title.c_str(), STRtagInternal);
     XWNDsetTitle(o, title);
     e.window = o;

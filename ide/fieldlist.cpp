@@ -351,11 +351,7 @@ wndfieldlist* openList()
     if (!o)
         return nullptr;
     o->id = WNDFLkindWindowList;
-    RESreader reader;
-    if (RESopen(reader, WNDFLwindowTemplate, 0, 0, 0)) {
-        WNDbuildFieldsFromTemplate(reader, root);
-        RESclose(reader);
-    }
+    WNDbuildFieldsOfTemplate(WNDFLwindowTemplate, root);
     // The template's field 1 gives the tree's place.
     const qrect place = WNDretireStandIn(root, WNDFLtreeField, qrect{0, 0, 200, 300});
     FLDCREATE t;

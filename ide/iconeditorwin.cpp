@@ -447,11 +447,7 @@ bool ICEopenWindow(iconeditor& e)
         return false;
     }
     o->id = ICEwindowId;
-    RESreader reader;
-    if (RESopen(reader, ICEwindowTemplate, 0, 0, 0)) {
-        WNDbuildFieldsFromTemplate(reader, root);
-        RESclose(reader);
-    }
+    WNDbuildFieldsOfTemplate(ICEwindowTemplate, root);
     placeField<ICEcanvasField>(root, ICEfCanvas, e);
     placeField<ICEpageViewField>(root, ICEfPageView, e);
     for (int f : {ICEfSize16, ICEfSize32, ICEfSize48})

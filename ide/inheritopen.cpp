@@ -26,11 +26,7 @@ wndinherit* makeWindow()
     if (!o)
         return nullptr;
     o->id = INHwindowId;
-    RESreader reader;
-    if (RESopen(reader, INHwindowTemplate, 0, 0, 0)) {
-        WNDbuildFieldsFromTemplate(reader, root);
-        RESclose(reader);
-    }
+    WNDbuildFieldsOfTemplate(INHwindowTemplate, root);
     // The template's field 3 gives the tree's place.
     const qrect place = WNDretireStandIn(root, INHfieldTree, qrect{0, 16, 200, 280});
     FLDCREATE t;

@@ -551,11 +551,7 @@ xwnd* PRPopenInspectorWindow(PRPgrid& grid)
         return nullptr;
     }
     o->id = PRPwindowId;
-    RESreader reader;
-    if (RESopen(reader, PRPwindowTemplate, 0, 0, 0)) {
-        WNDbuildFieldsFromTemplate(reader, root);
-        RESclose(reader);
-    }
+    WNDbuildFieldsOfTemplate(PRPwindowTemplate, root);
     root->statusBar = WNDfieldByNumber(root, PRPfieldStatusBar);
     // The template's field 1 gives the place of the tab pane.
     qrect pane{0, 0, 250, 380};

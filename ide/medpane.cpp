@@ -341,11 +341,8 @@ void MEDsyncPaneWindow(methodeditor& e)
         return;
     fldbasic* root = &e;
     if (!WNDfieldByNumber(root, MEDpLineText)) {
-        RESreader reader;
-        if (!RESopen(reader, MEDpaneTemplate, 0, 0, 0))
+        if (!WNDbuildFieldsOfTemplate(MEDpaneTemplate, root))
             return;
-        WNDbuildFieldsFromTemplate(reader, root);
-        RESclose(reader);
         // The entry fields stretch with the window; the buttons at the right edge move with it.
         for (int n : {5, 905, 6, 7, 31})
             if (fldbasic* f = WNDfieldByNumber(root, n))

@@ -387,6 +387,16 @@ int WNDbuildFieldsFromTemplate(RESreader& reader, fldbasic* parent)
 
 void WNDbuildTemplateFields(RESreader& reader, fldbasic* root) { WNDbuildFieldsFromTemplate(reader, root); }
 
+bool WNDbuildFieldsOfTemplate(uint32_t templateNumber, fldbasic* root)
+{
+    RESreader reader;
+    if (!RESopen(reader, templateNumber, 0, 0, 0))
+        return false;
+    WNDbuildFieldsFromTemplate(reader, root);
+    RESclose(reader);
+    return true;
+}
+
 std::string WNDsecondTextOf(const fldbasic* field)
 {
     if (!field)

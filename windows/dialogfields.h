@@ -117,6 +117,9 @@ int WNDborderStyleOf(uint32_t style, int code);
 int WNDbuildFieldsFromTemplate(RESreader& reader, fldbasic* parent);
 // The same for the window objects' service (the count not wanted).
 void WNDbuildTemplateFields(RESreader& reader, fldbasic* root);
+// Builds the fields of dialog template `templateNumber` inside `root`; false when the template
+// does not open.
+bool WNDbuildFieldsOfTemplate(uint32_t templateNumber, fldbasic* root);
 // The second text of a dialog field (what its item's text held before "~"); empty without one.
 std::string WNDsecondTextOf(const fldbasic* field);
 // The direct or deeper child of a field with a field number, or null.
