@@ -43,6 +43,8 @@
 #include "ide/methodeditor.h"
 // The design toolbars.
 #include "ide/idetoolbars.h"
+// The registered design objects: the notices and actions the library layer sends them.
+#include "ide/idenotices.h"
 // Help lookup and the application commands.
 #include "ide/appcommands.h"
 #include "ide/helplookup.h"
@@ -307,6 +309,15 @@ void provideClassTree()
     NOTsetServices(std::move(notation));
 }
 
+// ---- the registered design objects: notices by name, entry and tool actions by number
+void provideIdeObjects()
+{
+    LIBservices library = LIBserviceTable();
+    library.ideCallMethod = IDEcallMethod;
+    library.ideRunAction = IDErunAction;
+    LIBsetServices(std::move(library));
+}
+
 }  // namespace
 
 void IDEprovideServices()
@@ -327,4 +338,5 @@ void IDEprovideServices()
     provideColourPicker();
     provideHelp();
     provideClassTree();
+    provideIdeObjects();
 }
