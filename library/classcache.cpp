@@ -145,7 +145,7 @@ bool LIBcache::findByName(const tqappfile* library, const strxxx& name, bool sho
             continue;
         if (!showAll) {
             int32_t flags = e.record->getLong(LIBslotFlags);
-            bool passes = (flags & LIBflagAlwaysVisible) || (showHidden && (!(flags & LIBflagHidden) || designTask()));
+            bool passes = (flags & LIBflagAlwaysVisible) || !(flags & LIBflagHidden) || (showHidden && designTask());
             if (!passes)
                 return false;
         }

@@ -41,14 +41,14 @@ bool designTask()
     return s.isDesignTask && s.isDesignTask();
 }
 
-// The visibility test of a class with its flags.
+// The visibility test of a class with its flags. Show hidden adds the hidden classes (for the
+// design environment's task); without it the classes that are not hidden still pass, or a list
+// asked for without hidden classes would hold none at all.
 bool visible(int32_t flags, bool showHidden, bool showAll)
 {
-    if (showAll || (flags & LIBflagAlwaysVisible))
+    if (showAll || (flags & LIBflagAlwaysVisible) || !(flags & LIBflagHidden))
         return true;
-    if (!showHidden)
-        return false;
-    return !(flags & LIBflagHidden) || designTask();
+    return showHidden && designTask();
 }
 
 void columnText(crb& row, int column, strxxx& out)
@@ -450,16 +450,17 @@ bool tqappfile::findClassByName(const strxxx& name, int32_t& number, int& kind, 
 
 namespace {
 
+// The step to the next row: the rows that are not hidden, every row with show all. A hidden row
+// is passed over even with show hidden (only the row a walk starts on may be one).
 struct stepFilter {
     int kind;  // 0: any
-    bool showHidden;
     bool showAll;
     bool passes(crb& row) const
     {
         if (kind && row.getLong(LIBcolKind) != kind)
             return false;
         int32_t flags = row.getLong(LIBcolFlags);
-        return showAll || (flags & LIBflagAlwaysVisible) || (showHidden && !(flags & LIBflagHidden));
+        return showAll || (flags & LIBflagAlwaysVisible) || !(flags & LIBflagHidden);
     }
 };
 
@@ -495,7 +496,7 @@ bool tqappfile::nextClass(int32_t& number, strxxx& name, int& kind, bool showHid
     if (!e)
         return w.end(0), false;
     dmindex& ix = *e->index;
-    stepFilter filter{ofKind, showHidden, showAll};
+    stepFilter filter{ofKind, showAll};
     DMindexHit hit;
     int r = 0;
     bool takeCurrent = false;
@@ -527,7 +528,7 @@ bool tqappfile::nextClass(int32_t& number, strxxx& name, int& kind, bool showHid
     // A tree that cannot be walked (a damaged file) would hide every class: the rows are then
     // taken over the table's own chains, in the same order.
     if (r != 0 && r != DMerrNoRecord) {
-        bool found = listOverRows(w.t(), from, number, name, kind, showHidden, showAll, ofKind);
+        bool found = listOverRows(w.t(), from, number, name, kind, showAll, ofKind);
         w.end(0);
         return found;
     }
@@ -579,7 +580,7 @@ bool tqappfile::nextClass(int32_t& number, strxxx& name, int& kind, bool showHid
     }
     // The tree broke partway: the rest comes from the rows, after the last row read.
     if (r != 0 && r != DMerrNoRecord) {
-        bool found = listOverRows(w.t(), passed, number, name, kind, showHidden, showAll, ofKind);
+        bool found = listOverRows(w.t(), passed, number, name, kind, showAll, ofKind);
         w.end(0);
         return found;
     }
@@ -587,8 +588,8 @@ bool tqappfile::nextClass(int32_t& number, strxxx& name, int& kind, bool showHid
     return false;
 }
 
-bool tqappfile::listOverRows(dmtrans& t, int32_t from, int32_t& number, strxxx& name, int& kind, bool showHidden,
-                             bool showAll, int ofKind)
+bool tqappfile::listOverRows(dmtrans& t, int32_t from, int32_t& number, strxxx& name, int& kind, bool showAll,
+                             int ofKind)
 {
     // Said once an open: the listing then walks every row at each step.
     if (!rowListingReported_) {
@@ -597,11 +598,11 @@ bool tqappfile::listOverRows(dmtrans& t, int32_t from, int32_t& number, strxxx& 
         getFileName(file);
         runtimeError(LIBrtNameIndexBroken, file);
     }
-    return nextClassOverRows(t, from, number, name, kind, showHidden, showAll, ofKind);
+    return nextClassOverRows(t, from, number, name, kind, showAll, ofKind);
 }
 
-bool tqappfile::nextClassOverRows(dmtrans& t, int32_t from, int32_t& number, strxxx& name, int& kind,
-                                  bool showHidden, bool showAll, int ofKind)
+bool tqappfile::nextClassOverRows(dmtrans& t, int32_t from, int32_t& number, strxxx& name, int& kind, bool showAll,
+                                  int ofKind)
 {
     DMindexEntry* e = row_->findColumnIndex(LIBcolName);
     if (!e || !classTable_)
@@ -613,7 +614,7 @@ bool tqappfile::nextClassOverRows(dmtrans& t, int32_t from, int32_t& number, str
         dmblockaddr at;
     };
     std::vector<listed> rows;
-    const stepFilter filter{ofKind, showHidden, showAll};
+    const stepFilter filter{ofKind, showAll};
     row_->transaction = &t;
     const int saved = t.pendingError;
     DMforEachRecord(*classTable_, t, [&](const dmblockaddr& a) {

@@ -144,6 +144,9 @@ public:
     void notifyFileClass(int32_t number);
 
     // ---- classes (classtable.cpp)
+    // The lookups and walks pass the classes that are not hidden, and those with flag bit 1;
+    // show all passes every class, show hidden the hidden ones too while the design
+    // environment's task is current (a walk passes over them after its first class).
     int refuseHiddenClass(const strxxx& name) override;
     bool findClassByName(const strxxx& name, int32_t& number, int& kind, bool showHidden, bool showAll) override;
     bool nextClassOfKind(int32_t& number, int kind, strxxx& name, bool showHidden, bool showAll);
@@ -247,10 +250,9 @@ public:
 
 private:
     bool nextClass(int32_t& number, strxxx& name, int& kind, bool showHidden, bool showAll, int ofKind);
-    bool listOverRows(dmtrans& t, int32_t from, int32_t& number, strxxx& name, int& kind, bool showHidden,
-                      bool showAll, int ofKind);
-    bool nextClassOverRows(dmtrans& t, int32_t from, int32_t& number, strxxx& name, int& kind, bool showHidden,
-                           bool showAll, int ofKind);
+    bool listOverRows(dmtrans& t, int32_t from, int32_t& number, strxxx& name, int& kind, bool showAll, int ofKind);
+    bool nextClassOverRows(dmtrans& t, int32_t from, int32_t& number, strxxx& name, int& kind, bool showAll,
+                           int ofKind);
     int openFile(const strxxx& fileName, const FILEfolder& folder, const LIBopenArgs& args);
     int prepareClassTable(const LIBopenArgs& args);
     int createLibraryRecord(dmtrans& t);

@@ -91,7 +91,8 @@ bool NOTtableClassNameList(notationitem* item, fldval& out, void* library)
             bool own = lib == library;
             if (own != (pass == 0))
                 continue;
-            s.libraryClasses(lib, 0, own, [&](const strxxx& name, int kind) {
+            // Every class of the variable's own library; of the others, those they do not hide.
+            s.libraryClasses(lib, 0, !own, [&](const strxxx& name, int kind) {
                 if (!isTableKind(kind))
                     return;
                 if (own || !s.classFullName) {

@@ -150,15 +150,18 @@ TEST_F(ClassTable, HiddenClassesAndTheFlagsCheck)
     ASSERT_TRUE(lib.readClassColumn(b, LIBcolFlags, col5));
     EXPECT_EQ(col5.getLong(), LIBflagHidden);
 
-    // Visibility: hidden classes only with show hidden and the design task; bit 1 always.
+    // Visibility: classes that are not hidden always; hidden classes only with show hidden and
+    // the design task, or with show all; bit 1 always.
     int32_t number = 0;
     int kind = 0;
     EXPECT_TRUE(find("Alpha", number, kind, true, false));
-    EXPECT_FALSE(find("Alpha", number, kind, false, false));
+    EXPECT_TRUE(find("Alpha", number, kind, false, false));
     EXPECT_TRUE(find("Gamma", number, kind, false, false));
     EXPECT_FALSE(find("Beta", number, kind, true, false));
+    EXPECT_FALSE(find("Beta", number, kind, false, false));
     designTaskOn = true;
     EXPECT_TRUE(find("Beta", number, kind, true, false));
+    EXPECT_FALSE(find("Beta", number, kind, false, false));
     designTaskOn = false;
     EXPECT_TRUE(find("Beta", number, kind, false, true));
 
@@ -185,7 +188,9 @@ TEST_F(ClassTable, IterationFollowsNameOrderAndItsFilters)
     // The library record has no name and comes first in name order; show all shows it.
     EXPECT_EQ(names(true, false), (std::vector<std::string>{"", "alpha", "Bravo", "Delta"}));
     EXPECT_EQ(names(true, true), (std::vector<std::string>{"", "alpha", "Bravo", "Charlie", "Delta"}));
-    EXPECT_EQ(names(false, false), (std::vector<std::string>{}));
+    // Without show hidden the classes that are not hidden are still listed.
+    EXPECT_EQ(names(false, false), (std::vector<std::string>{"", "alpha", "Bravo", "Delta"}));
+    EXPECT_EQ(names(false, false, 2), (std::vector<std::string>{"Bravo", "Delta"}));
     EXPECT_EQ(names(true, false, 2), (std::vector<std::string>{"Bravo", "Delta"}));
 
     // A class deleted while the walk stands on it: the walk goes on after it.

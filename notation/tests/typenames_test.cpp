@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "notation/names.h"
@@ -111,7 +112,10 @@ TEST(NameLists, ClassesOfLibraries)
     };
     NOTservices s;
     s.openLibraries = [&](std::vector<void*>& out) { out = {&other, &own}; };
-    s.libraryClasses = [&](void* library, int kind, bool, const std::function<void(const strxxx&, int)>& each) {
+    std::vector<std::pair<void*, bool>> asked;
+    s.libraryClasses = [&](void* library, int kind, bool filtered,
+                           const std::function<void(const strxxx&, int)>& each) {
+        asked.emplace_back(library, filtered);
         if (library != &own && library != &other)
             return false;
         for (const cls& c : classes)
@@ -135,8 +139,11 @@ TEST(NameLists, ClassesOfLibraries)
     EXPECT_TRUE(rowsOf(closed).empty());
 
     fldvalbuf tables;
+    asked.clear();
     NOTtableClassNameList(nullptr, tables, &own);
     EXPECT_EQ(rowsOf(tables), (std::vector<std::string>{"=0", "sPeople=0", "qSales=0", "Other.tOrders=0"}));
+    // The variable's own library lists its hidden classes too; the others leave theirs out.
+    EXPECT_EQ(asked, (std::vector<std::pair<void*, bool>>{{&own, false}, {&other, true}}));
     // Without a library and without a variable item there is only the empty row.
     fldvalbuf bare;
     NOTtableClassNameList(nullptr, bare, nullptr);
