@@ -15,9 +15,11 @@
 #include "ide/cbrkinds.h"
 #include "ide/cbrlist.h"
 #include "ide/cbrnotify.h"
+#include "ide/classeditors.h"
 #include "ide/idenums.h"
 #include "ide/inherittree.h"
 #include "ide/inspectorgrid.h"
+#include "ide/libpasswordeditor.h"
 #include "library/idetable.h"
 #include "library/instance.h"
 #include "library/errnums.h"
@@ -295,6 +297,21 @@ void sendDeploy(tclassbrowser* b)
     fldvalbuf parameter;
     parameter.setItemRef(libraryItem(library), true);
     BASEsendIdeEvent("$eb_deploy", nullptr, nullptr, nullptr, &parameter, nullptr, nullptr, nullptr, ideObjectDeploy);
+}
+
+// The selected class opens in its editor; the library's settings open its settings window.
+void openSelected(tclassbrowser* b)
+{
+    const CLASSREF cls = b->selectedClass();
+    if (!cls.library)
+        return;
+    b->selectRow(b->currentList(), b->currentList()->shown().curRow());
+    if (cls.number == CBRsettingsClass) {
+        LIBPWDedit(cls.library, false);
+        return;
+    }
+    if (int error = EDITREQopenDesign(cls, 0))
+        showError(error);
 }
 
 void renameSelected(tclassbrowser* b)
@@ -685,6 +702,7 @@ void tclassbrowser::doCommand(int command, int32_t first, int32_t second, bool f
             if (tqappfile* library = currentLibrary())
                 library->saveChangedClasses();
             break;
+        case CBRcmdOpenClass: openSelected(this); break;
         case CBRcmdRenameClass: renameSelected(this); break;
         case CBRcmdDuplicateClass: duplicateSelected(this); break;
         case CBRcmdDeleteClasses: deleteSelected(this); break;

@@ -10,6 +10,7 @@
 #include "ide/idenums.h"
 #include "ide/ifmwindow.h"
 #include "ide/inspectorgrid.h"
+#include "ide/libpasswordeditor.h"
 #include "library/idetable.h"
 #include "library/errnums.h"
 #include "library/libfile.h"
@@ -353,6 +354,7 @@ void CBRlibraryBroadcast(libfile& library, int code)
         // This is where the library code tells of a closing library, already out of the list of
         // open ones: the events go out here, once.
         CBRlibraryOpenedClosed(code, &library, false, false);
+        LIBPWDlibraryClosed(library);
         eachBrowser([&](tclassbrowser* b) { browserLibraryClosed(b, library); });
     } else if (code == CBRlibraryOpened) {
         eachBrowser([&](tclassbrowser* b) { browserLibraryOpened(b, library); });

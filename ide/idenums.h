@@ -889,6 +889,22 @@ inline constexpr int32_t IDEwindowTypeMethods = 200, IDEwindowTypeInstance = 400
 inline constexpr int LIBentryCount = 9, LIBentryLength = 15;
 inline constexpr int LIBentryTextHeading1 = 302, LIBentryTextHeading2 = 303, LIBentryTextMaster = 305;
 
+// ---- class editors (classeditors.h)
+// The refusal of a class that may not be changed, and the system tables without an editor: a
+// table of the library's own records, a table this program has no editor for, a name that is
+// no system table ("$" the class name).
+inline constexpr int EDITREQtextReadOnly = 1551, EDITREQtextOwnRecords = 15308, EDITREQtextNoTableEditor = 15309,
+                     EDITREQtextNoSystemTable = 15310;
+
+// ---- a library's settings window (libpasswordeditor.h)
+inline constexpr int32_t LIBPWDwindowId = 31;
+inline constexpr uint32_t LIBPWDtemplate = 31;
+// The template's place of the password grid, and where the grid goes without one.
+inline constexpr int32_t LIBPWDgridField = 1;
+inline constexpr int32_t LIBPWDgridLeft = 8, LIBPWDgridTop = 8, LIBPWDgridRight = 208, LIBPWDgridBottom = 178;
+// The title ("$" the library's name) and the refusal for a user below the master level.
+inline constexpr int LIBPWDtextTitle = 25110, LIBPWDtextRefused = 301;
+
 // ---- help lookup (helplookup.h)
 // Library record slot of the help setting ("name;key"), and the texts of the help folder (before
 // a library's help name, under the program folder) and of the viewer method's name (notation id

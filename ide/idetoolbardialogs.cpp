@@ -18,6 +18,7 @@
 #include "fields/fieldevent.h"
 #include "fields/fldnums.h"
 #include "fields/tree.h"
+#include "ide/dialogbuttons.h"
 #include "ide/idenums.h"
 #include "menus/toolbarfield.h"
 #include "menus/toolinstall.h"
@@ -55,50 +56,13 @@ fldcheck* makeCheckBox(fldbasic* window, int32_t number, const qrect& place, con
     return box;
 }
 
-// Takes the template's stand-in numbered `number` out: its place and caption (false when the
-// template has no such item).
-bool takeStandIn(fldbasic* window, int32_t number, qrect& place, std::string& caption)
-{
-    fldbasic* old = WNDfieldByNumber(window, number);
-    if (!old)
-        return false;
-    FLDgetRectInParent(old, place);
-    str255 text;
-    FLDgetText(old, text);
-    caption.assign(text.cstring(STRtagOs), size_t(text.length()));
-    delete old;
-    return true;
-}
-
 // Replaces the template's stand-in numbered `number` by a check box with its caption.
 void replaceByCheckBox(fldbasic* window, int32_t number)
 {
     qrect place{};
     std::string caption;
-    if (!dynamic_cast<fldcheck*>(WNDfieldByNumber(window, number)) && takeStandIn(window, number, place, caption))
+    if (!dynamic_cast<fldcheck*>(WNDfieldByNumber(window, number)) && IDEtakeStandIn(window, number, place, caption))
         makeCheckBox(window, number, place, caption);
-}
-
-// Replaces the stand-ins of OK (254) and Cancel (255) by push buttons whose click is the window's
-// OK or Cancel.
-void makeOkAndCancel(fldbasic* window)
-{
-    for (int32_t number : {int32_t(WNDitemDefaultButton), int32_t(WNDitemCancelButton)}) {
-        qrect place{};
-        std::string caption;
-        if (dynamic_cast<fldpush*>(WNDfieldByNumber(window, number)) || !takeStandIn(window, number, place, caption))
-            continue;
-        FLDCREATE rec;
-        rec.initFromParent(window, nullptr);
-        rec.kind = FLDkindPushButton;
-        rec.number = number;
-        rec.rect = place;
-        auto* button = new fldwinpush(&rec, 0, 0);
-        button->setDefaults();
-        button->mode = number == WNDitemDefaultButton ? PUSHmodeOk : PUSHmodeCancel;
-        button->createWindow(rec);
-        FLDsetText(button, STRtagOs, caption.data(), int32_t(caption.size()), false);
-    }
 }
 
 fldcheck* boxOf(const fldbasic* window, int32_t number)
@@ -191,7 +155,7 @@ void IDEtoolbarsWindow::build()
         started[size_t(i)] = shown != 0;
     }
     currentLine = 1;
-    makeOkAndCancel(this);
+    IDEmakeOkAndCancel(this);
 }
 
 bool IDEtoolbarsWindow::lineChecked(int i) const
@@ -275,7 +239,7 @@ void IDEtoolbarOptionsWindow::build()
 {
     for (int n = 1; n <= IDEoptionsBoxes; ++n)
         replaceByCheckBox(this, n);
-    makeOkAndCancel(this);
+    IDEmakeOkAndCancel(this);
 }
 
 bool IDEtoolbarOptionsWindow::boxChecked(int n) const

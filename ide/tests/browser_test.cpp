@@ -31,12 +31,17 @@
 #include "ide/cbrkinds.h"
 #include "ide/cbrlist.h"
 #include "ide/cbrnotify.h"
+#include "ide/classeditors.h"
+#include "ide/fceeditor.h"
+#include "ide/libentrygrid.h"
+#include "ide/libpasswordeditor.h"
 #include "ide/idenums.h"
 #include "fields/tests/fixture.h"
 #include "ide/tests/dfmaintfixture.h"
 #include "library/errnums.h"
 #include "library/libfile.h"
 #include "library/openlibs.h"
+#include "library/systables.h"
 #include "notation/classitem.h"
 #include "os/input.h"
 #include "os/tests/wm_fixture.h"
@@ -50,6 +55,7 @@
 #include "rows/qlist.h"
 #include "values/fldval.h"
 #include "windows/messageboxes.h"
+#include "windows/windesign.h"
 
 namespace {
 
@@ -697,6 +703,120 @@ TEST_F(ClassBrowser, ContextMenusFollowTheLineAndTheSelection)
 }  // namespace
 
 namespace {
+
+TEST_F(ClassBrowser, OpeningAClassShowsItsEditorOnce)
+{
+    tclassbrowser* b = open(library);
+    const CLASSREF window{library, classNumber("wMain")};
+    select(b, "wMain");
+    b->doCommand(CBRcmdOpenClass, 0, 0, true);
+    fldwindesign* design = WINSTfindDesignWindow(window);
+    ASSERT_NE(design, nullptr);
+    // Opening it again brings the same design window forward.
+    b->doCommand(CBRcmdOpenClass, 0, 0, true);
+    EXPECT_EQ(WINSTfindDesignWindow(window), design);
+    select(b, "Customers");
+    b->doCommand(CBRcmdOpenClass, 0, 0, true);
+    fileclasseditor* columns = FCEfind(CLASSREF{library, classNumber("Customers")});
+    EXPECT_NE(columns, nullptr);
+    FCEclose(columns);
+    EXPECT_TRUE(boxes.empty());
+
+    // A locked class is refused with its name, and opens nothing.
+    const int32_t helpers = classNumber("Helpers");
+    ASSERT_EQ(library->setClassFlags(helpers, library->getClassFlags(helpers) | 1), 0);
+    EXPECT_EQ(EDITREQopenDesign(CLASSREF{library, helpers}, 0), 101);
+    // A class that is gone.
+    EXPECT_EQ(EDITREQopenDesign(CLASSREF{library, 99999}, 0), 230);
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(ClassBrowser, ASystemTableWithoutAnEditorSaysSo)
+{
+    int32_t colours = 0, debug = 0, plain = 0;
+    ASSERT_EQ(LIBfindOrCreateTable(*library, "#COLORS", colours), 0);
+    ASSERT_EQ(LIBfindOrCreateTable(*library, "#DEBUG", debug), 0);
+    ASSERT_EQ(library->createClass(internalText("Notes"), LIBkindSystemTable, plain), 0);
+    const struct {
+        int32_t number;
+        int text;
+        const char* name;
+    } cases[] = {
+        {colours, EDITREQtextNoTableEditor, "#COLORS"},
+        {debug, EDITREQtextOwnRecords, "#DEBUG"},
+        {plain, EDITREQtextNoSystemTable, "Notes"},
+    };
+    for (const auto& c : cases) {
+        boxes.clear();
+        EXPECT_EQ(EDITREQopenDesign(CLASSREF{library, c.number}, 0), 0) << c.name;
+        str255 said = internalText(loadedText(c.text));
+        said.insertstr(internalText(c.name));
+        EXPECT_EQ(boxes, std::vector<std::string>{textOf(said)}) << c.name;
+    }
+}
+
+TEST_F(ClassBrowser, TheSettingsOpenTheLibrarysPasswordsWhichOnlyOkStores)
+{
+    // A filter that shows every kind, the settings among them.
+    fldvalbuf every;
+    every.setLong(0);
+    library->writeLibraryColumn(CBRprefFilter, every, true);
+    tclassbrowser* b = open(library);
+    tbrowserlist* list = b->currentList();
+    bool hidden = true;
+    const int32_t row = list->findClass(CBRsettingsClass, hidden);
+    ASSERT_GT(row, 0);
+    ASSERT_FALSE(hidden);
+    b->selectRow(list, row);
+    b->doCommand(CBRcmdOpenClass, 0, 0, true);
+    libpasswordeditor* w = LIBPWDopenEditor();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->library, library);
+    ASSERT_NE(w->grid(), nullptr);
+    str255 title;
+    XWNDgetTitle(w->windowObject, title);
+    str255 expected = internalText(loadedText(LIBPWDtextTitle));
+    expected.insertstr(internalText("shop"));
+    EXPECT_EQ(textOf(title), textOf(expected));
+    // Opening again brings the same window forward.
+    EXPECT_EQ(LIBPWDedit(library, false), 0);
+    EXPECT_EQ(LIBPWDopenEditor(), w);
+
+    // Cancel leaves the library's passwords as they were.
+    w->grid()->entries[1].set("CLERK", 5, STRtagOs);
+    w->grid()->changed[1] = true;
+    w->cancel();
+    XWNDfreePending();
+    EXPECT_EQ(LIBPWDopenEditor(), nullptr);
+    EXPECT_FALSE(library->passwordMatches(1, str255("CLERK", STRtagOs)));
+    // OK writes them.
+    ASSERT_EQ(LIBPWDedit(library, false), 0);
+    w = LIBPWDopenEditor();
+    ASSERT_NE(w, nullptr);
+    w->grid()->entries[1].set("CLERK", 5, STRtagOs);
+    w->grid()->changed[1] = true;
+    w->confirm();
+    XWNDfreePending();
+    EXPECT_EQ(LIBPWDopenEditor(), nullptr);
+    EXPECT_TRUE(library->passwordMatches(1, str255("CLERK", STRtagOs)));
+    EXPECT_TRUE(boxes.empty());
+
+    // A user below the master level is told and gets no window; silently, nothing is said.
+    library->passwordIndex = 3;
+    EXPECT_EQ(LIBPWDedit(library, true), 1);
+    EXPECT_TRUE(boxes.empty());
+    b->doCommand(CBRcmdOpenClass, 0, 0, true);
+    EXPECT_EQ(LIBPWDopenEditor(), nullptr);
+    EXPECT_EQ(boxes, std::vector<std::string>{loadedText(LIBPWDtextRefused)});
+    library->passwordIndex = 0;
+
+    // The window closes with its library.
+    ASSERT_EQ(LIBPWDedit(library, false), 0);
+    ASSERT_NE(LIBPWDopenEditor(), nullptr);
+    CBRlibraryBroadcast(*library, CBRlibraryClosed);
+    XWNDfreePending();
+    EXPECT_EQ(LIBPWDopenEditor(), nullptr);
+}
 
 TEST_F(ClassBrowser, TheViewsKeysOpenLibrariesAndAskBeforeClosingOne)
 {

@@ -1,0 +1,155 @@
+// Opening classes in their editors: see classeditors.h.
+#include "ide/classeditors.h"
+
+#include "core/errors.h"
+#include "core/texts.h"
+#include "core/threadrec.h"
+#include "core/ticks.h"
+#include "ide/fceeditor.h"
+#include "ide/iconeditor.h"
+#include "ide/idenums.h"
+#include "ide/methodeditor.h"
+#include "library/errnums.h"
+#include "library/libfile.h"
+#include "library/services.h"
+#include "library/systables.h"
+#include "print/repdesignwin.h"
+#include "windows/messageboxes.h"
+#include "windows/windesign.h"
+
+namespace {
+
+constexpr int errClassGone = 230;
+constexpr int firstShownError = 100;
+
+// The editors of the system tables, by table kind.
+constexpr int32_t editorWindowFonts = 630, editorReportFonts = 631, editorDateFormats = 660,
+                  editorNumberFormats = 661, editorBooleanFormats = 662, editorTextFormats = 663,
+                  editorMasks = 664, editorComponents = 6005, editorStyles = 6007;
+
+struct tableEditor {
+    int tableKind;
+    int32_t editor;
+};
+constexpr tableEditor tableEditors[] = {
+    {1, editorWindowFonts},   {2, editorWindowFonts},   {3, editorWindowFonts},    {23, editorWindowFonts},
+    {25, editorWindowFonts},  {4, editorReportFonts},   {5, editorReportFonts},    {6, editorReportFonts},
+    {24, editorReportFonts},  {26, editorReportFonts},  {9, editorMasks},          {10, editorTextFormats},
+    {11, editorDateFormats},  {12, editorBooleanFormats}, {18, editorNumberFormats}, {17, editorComponents},
+    {21, editorStyles},
+};
+constexpr int tableIcons = 22, tableDebug = 16, tableEditions = 20;
+
+// Message n with the class's name at its "$".
+void showWithName(int text, const CLASSREF& cls)
+{
+    str255 message, name;
+    RESloadStringConv(text, message, STRtagInternal);
+    cls.library->getClassName(cls.number, name);
+    name.convertCharset(STRtagInternal);
+    message.insertstr(name);
+    MSGokIcon(message, true);
+}
+
+// A system table opens its table's editor; a table without one says so.
+int openSystemTable(const CLASSREF& cls, int32_t argument)
+{
+    str255 name;
+    cls.library->getClassName(cls.number, name);
+    const int tableKind = LIBsystemTableKind(name);
+    if (tableKind == tableIcons)
+    {
+        if (ICEopenLibraryIcons(*cls.library) != 0)
+            SYSbeep();
+        return 0;
+    }
+    if (tableKind == tableDebug || tableKind == tableEditions) {
+        showWithName(EDITREQtextOwnRecords, cls);
+        return 0;
+    }
+    for (const tableEditor& t : tableEditors)
+        if (t.tableKind == tableKind)
+            return EDITREQ{t.editor, cls, argument}.run();
+    const bool named = name.length() > 0 && name.chars()[0] == '#';
+    showWithName(named ? EDITREQtextNoTableEditor : EDITREQtextNoSystemTable, cls);
+    return 0;
+}
+
+// The format tables' editors are the library layer's to find; without one the request beeps.
+int openFormatTable(tqappfile& library, int32_t editor)
+{
+    if (!LIBserviceTable().openTableEditor) {
+        SYSbeep();
+        return 0;
+    }
+    return editor == editorDateFormats ? FMTopenDateFormatEditor(library)
+                                       : FMTopenFormatEditor(library, int(editor - editorDateFormats));
+}
+
+}  // namespace
+
+int32_t EDITREQeditorOfKind(int kind)
+{
+    // By kind number: 10 and 12 are the query and table kinds of the class table.
+    static constexpr struct {
+        int kind;
+        int32_t editor;
+    } editors[] = {
+        {LIBkindFile, EDITREQfileClass}, {LIBkindWindow, EDITREQwindow},     {LIBkindRemoteForm, EDITREQremoteForm},
+        {LIBkindReport, EDITREQreport},  {LIBkindSearch, EDITREQsearch},     {LIBkindMenu, EDITREQmenu},
+        {LIBkindTask, EDITREQtask},      {LIBkindRemoteTask, EDITREQtask},   {LIBkindCode, EDITREQcode},
+        {LIBkindToolbar, EDITREQtoolbar}, {LIBkindSchema, EDITREQschema},    {10, EDITREQquery},
+        {LIBkindObject, EDITREQobject},  {12, EDITREQtable},
+    };
+    for (const auto& e : editors)
+        if (e.kind == kind)
+            return e.editor;
+    return 0;
+}
+
+int EDITREQ::run() const
+{
+    int error = 0;
+    switch (editor) {
+    case EDITREQmethods:
+    case EDITREQtask:
+    case EDITREQcode:
+    case EDITREQquery:
+    case EDITREQobject:
+        // 1: no editor opened, which the editor has made known itself.
+        if (error = MEDopenClass(cls.library, cls.number, nullptr); error == 1)
+            error = 0;
+        break;
+    case EDITREQfileClass: error = FCEopen(cls, nullptr); break;
+    case EDITREQwindow: error = WINSTopenDesign(cls, argument); break;
+    case EDITREQremoteForm: error = WINSTopenFormDesign(cls, argument); break;
+    case EDITREQreport: error = REPopenDesignWindow(cls, argument); break;
+    case editorDateFormats:
+    case editorNumberFormats:
+    case editorBooleanFormats:
+    case editorTextFormats:
+    case editorMasks: error = openFormatTable(*cls.library, editor); break;
+    default: SYSbeep(); break;
+    }
+    if (error >= firstShownError)
+        ERRreportNoLocation(false, error);
+    return error;
+}
+
+int EDITREQopenDesign(const CLASSREF& cls, int32_t argument)
+{
+    if (!CLASSREF::exists(cls))
+        return errClassGone;
+    if (CLASSREF::isReadOnly(cls))
+        return FMTclassError(EDITREQtextReadOnly, cls.library, cls.number);
+    const int kind = cls.library->getClassKind(cls.number);
+    if (kind == LIBkindSystemTable)
+        return openSystemTable(cls, argument);
+    // A report or search class is the one the thread's commands then work with.
+    if (kind == LIBkindReport)
+        THRVsetReportClass(THRVrecord(), THRVclassRef{cls.library, cls.number});
+    else if (kind == LIBkindSearch)
+        THRVsetSearchClass(THRVrecord(), THRVclassRef{cls.library, cls.number});
+    EDITREQ{EDITREQeditorOfKind(kind), cls, argument}.run();
+    return 0;
+}

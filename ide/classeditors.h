@@ -1,0 +1,46 @@
+// ide/classeditors: opening a class in its own editor (the class operation that opens a design
+// editor), through an editor request that names the editor by its number.
+//
+// Each kind of class has its design editor; kinds whose whole design is their methods (tasks,
+// remote tasks, code, query and object classes) open the method editor; a system table opens
+// the editor of its table, or says why it has none.
+#pragma once
+
+#include <cstdint>
+
+#include "library/classref.h"
+
+// Editor numbers of the requests.
+enum : int32_t {
+    EDITREQmethods = 200,
+    EDITREQmenu = 250,
+    EDITREQfileClass = 300,
+    EDITREQwindow = 400,
+    EDITREQremoteForm = 401,
+    EDITREQreport = 500,
+    EDITREQsearch = 600,
+    EDITREQtask = 10000,
+    EDITREQcode = 10100,
+    EDITREQschema = 10101,
+    EDITREQquery = 10102,
+    EDITREQobject = 10103,
+    EDITREQtable = 10104,
+    EDITREQtoolbar = 10150,
+};
+
+// A request to open a class in one of its editors.
+struct EDITREQ {
+    int32_t editor = 0;
+    CLASSREF cls;
+    int32_t argument = 0;  // a line or field to show, or 0
+
+    // Opens the editor: 0, or the editor's error, which has been shown already. An editor this
+    // program does not have beeps.
+    int run() const;
+};
+
+// The design editor's number for a class kind (0 for kind 13 and unknown kinds).
+int32_t EDITREQeditorOfKind(int kind);
+// Opens the class's design editor (for a system table, its table's editor). 0 when it opened or
+// said why not; 230 when the class is gone; 101 (the text set) when the class may not be changed.
+int EDITREQopenDesign(const CLASSREF& cls, int32_t argument);
