@@ -122,15 +122,9 @@ int newClass(const RECREF& ctx, str255& first, str255& second, qcontext& context
 
 int onClass(int command, const RECREF& ctx, const str255& first, const str255& second)
 {
-    SEQclassQuery query;
-    if (methodcall* call = EXECcallOf(ctx); call && libfile::isRegistered(call->classRef.library))
-        query.defaultClass = CLASSREF{static_cast<tqappfile*>(call->classRef.library), call->classRef.classNumber};
-    query.fallback = libraryOf(ctx);
-    str255 name = first;
     CLASSREF cls;
-    int16_t method = -1;
-    if (int r = SEQresolveClassName(name, query, cls, method))
-        return r == SEQnameNone ? SEQerrNoClass : r;
+    if (int r = EXECcommandClass(ctx, first, cls))
+        return r;
     switch (command) {
     case MCMDrenameClass:
         // Option 1 (the references renamed too) is the design environment's work: the class is
@@ -182,6 +176,19 @@ int classCommand(seqnrec& line, RECREF& ctx, qcontext& context)
 }
 
 }  // namespace
+
+int EXECcommandClass(const RECREF& ctx, const str255& text, CLASSREF& out)
+{
+    SEQclassQuery query;
+    if (methodcall* call = EXECcallOf(ctx); call && libfile::isRegistered(call->classRef.library))
+        query.defaultClass = CLASSREF{static_cast<tqappfile*>(call->classRef.library), call->classRef.classNumber};
+    query.fallback = libraryOf(ctx);
+    str255 name = text;
+    int16_t method = -1;
+    if (int r = SEQresolveClassName(name, query, out, method))
+        return r == SEQnameNone ? SEQerrNoClass : r;
+    return 0;
+}
 
 void EXECcontributeClassCommands()
 {

@@ -153,3 +153,18 @@ int EDITREQopenDesign(const CLASSREF& cls, int32_t argument)
     EDITREQ{EDITREQeditorOfKind(kind), cls, argument}.run();
     return 0;
 }
+
+bool EDITREQclassHasEditor(tqappfile* library, int32_t number)
+{
+    const CLASSREF cls{library, number};
+    if (!library)
+        return false;
+    if (WINSTfindDesignWindow(cls) || REPfindDesignWindow(cls) || FCEfind(cls))
+        return true;
+    bool found = false;
+    MEDforEachEditor([&](methodeditor& e) {
+        found = e.cls.library == library && e.cls.number == number;
+        return !found;
+    });
+    return found;
+}

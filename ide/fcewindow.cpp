@@ -17,6 +17,7 @@
 #include "platform/wnd.h"
 #include "rows/recdef.h"
 #include "platform/shell.h"
+#include "library/libfile.h"
 #include "platform/xwnd.h"
 #include "windows/dialogfields.h"
 
@@ -25,6 +26,21 @@ namespace {
 class fcewindow : public fldDialogWindow {
 public:
     using fldDialogWindow::fldDialogWindow;
+    // A window closed by the user or at the end of the program takes its editor with it, which
+    // stores what was changed while its library is open.
+    ~fcewindow() override
+    {
+        for (fileclasseditor* e : FCEeditors())
+            if (e->windowRoot == this) {
+                e->window = nullptr;
+                e->windowRoot = nullptr;
+                if (libfile::isRegistered(e->cls.library))
+                    FCEclose(e);
+                else
+                    delete e;
+                return;
+            }
+    }
 };
 
 xwnd* liveWindow(const fileclasseditor& e)
@@ -99,10 +115,12 @@ void FCEsyncWindow(fileclasseditor& e)
 
 void FCEcloseWindow(fileclasseditor& e)
 {
-    if (xwnd* o = liveWindow(e))
-        XWNDclose(o, 1, 0);
+    // Let go of the window first: its going must not take the editor along again.
+    xwnd* o = liveWindow(e);
     e.window = nullptr;
     e.windowRoot = nullptr;
+    if (o)
+        XWNDclose(o, 1, 0);
 }
 
 bool FCEhasWindow(const fileclasseditor& e) { return liveWindow(e) != nullptr; }

@@ -896,6 +896,11 @@ inline constexpr int LIBentryTextHeading1 = 302, LIBentryTextHeading2 = 303, LIB
 inline constexpr int EDITREQtextReadOnly = 1551, EDITREQtextOwnRecords = 15308, EDITREQtextNoTableEditor = 15309,
                      EDITREQtextNoSystemTable = 15310;
 
+// The design commands that open a class's design editor and its methods (designcommands.h), and
+// the refusal of a class kind without methods of its own ("$" the class name).
+inline constexpr int IDEcmdModifyClass = 385, IDEcmdModifyMethods = 394;
+inline constexpr int IDEtextNoMethods = 1566;
+
 // ---- a library's settings window (libpasswordeditor.h)
 inline constexpr int32_t LIBPWDwindowId = 31;
 inline constexpr uint32_t LIBPWDtemplate = 31;

@@ -8,6 +8,7 @@
 #include "ide/browser.h"
 #include "ide/cbrlist.h"
 #include "ide/cbrnotify.h"
+#include "ide/classeditors.h"
 #include "ide/checklog.h"
 #include "ide/clientcheck.h"
 #include "ide/datamaint.h"
@@ -17,6 +18,7 @@
 #include "platform/services.h"
 #include "ide/debugcommands.h"
 #include "ide/debugger.h"
+#include "ide/designcommands.h"
 #include "ide/docgen.h"
 #include "ide/iconmethods.h"
 #include "ide/inspectorgrid.h"
@@ -87,6 +89,9 @@ void provideTransfer()
 
 // ---- the debugger's method commands
 void provideDebugCommands() { DBGcontributeCommands(); }
+
+// ---- the design commands that open classes in their editors
+void provideDesignCommands() { IDEcontributeDesignCommands(); }
 
 // ---- the debugger: the executor's hooks, the error reporter's offer, the options' commands
 void provideDebugger()
@@ -181,6 +186,7 @@ void provideClassBrowser()
     LIBsetServices(std::move(library));
     NOTservices notation = NOTserviceTable();
     notation.classAction = CBRclassAction;
+    notation.classHasEditor = EDITREQclassHasEditor;
     notation.refreshBrowsers = CBRrefreshLibrary;
     notation.fileClassNameCase = LIBswitchFileClassNameCase;
     NOTsetServices(std::move(notation));
@@ -325,6 +331,7 @@ void IDEprovideServices()
     provideDataMaintenance();
     provideTransfer();
     provideDebugCommands();
+    provideDesignCommands();
     provideDebugger();
     provideIconFiles();
     provideInspectorLists();

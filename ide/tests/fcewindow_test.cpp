@@ -96,6 +96,27 @@ TEST_F(FceWindow, TheWindowFollowsTheEditor)
     EXPECT_FALSE(REGisLive(o, XWNDtag, 0) && !o->closed) << "the window goes with the editor";
 }
 
+TEST_F(FceWindow, ClosingTheWindowClosesTheEditorAndKeepsWhatChanged)
+{
+    int32_t number = 0;
+    int kind = 0;
+    ASSERT_TRUE(library->findClassByName(internalText("Items"), number, kind, true, true));
+    const CLASSREF cls{library.get(), number};
+    ASSERT_EQ(FCEopen(cls, nullptr), 0);
+    fileclasseditor& e = *FCEeditors().front();
+    e.field(FCEfDescription).text = "The stock code";
+    FCEcommitField(e, FCEfDescription, false);
+    XWNDclose(static_cast<xwnd*>(e.window), 1, 0);
+    XWNDfreePending();
+    EXPECT_EQ(FCEfind(cls), nullptr);
+    EXPECT_TRUE(FCEeditors().empty());
+    // Opened again, the editor shows the column as it was left.
+    ASSERT_EQ(FCEopen(cls, nullptr), 0);
+    ASSERT_NE(FCEfind(cls), nullptr);
+    EXPECT_TRUE(FCEhasWindow(*FCEfind(cls)));
+    EXPECT_EQ(fieldText(*FCEfind(cls), FCEfDescription), "The stock code");
+}
+
 TEST_F(FceWindow, TheNumberSetButtonChoosesTheColumnsBits)
 {
     int32_t number = 0;
