@@ -3,6 +3,7 @@
 #include "ide/popupeditors.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 #include "fields/buttons.h"
@@ -291,13 +292,14 @@ void POPcloseColourPopup()
         FLDcloseWindow(window, false, 3);
 }
 
-bool POPopenButtonPicker(fldbasic* button, int32_t mode, int32_t x, int32_t y, int32_t value, bool byButtonDown)
+namespace {
+
+// The palette of a value: its popup at a screen point, showing the value, its choice handed to
+// the callback.
+bool openPalette(POPfactory factory, int32_t x, int32_t y, int32_t value, void* target, tqappfile* library,
+                 std::function<void(void*, fldval*)> callback, bool byButtonDown)
 {
-    POPfactory factory = mode == PUSHmodeColourPicker     ? POPcolourFactory
-                         : mode == PUSHmodeLinePicker     ? POPlineFactory
-                         : mode == PUSHmodePatternPicker ? POPpatternFactory
-                                                         : nullptr;
-    if (!factory || !button)
+    if (!factory)
         return false;
     static fldval shown;
     shown.setLong(value);
@@ -306,14 +308,40 @@ bool POPopenButtonPicker(fldbasic* button, int32_t mode, int32_t x, int32_t y, i
     record.value = &shown;
     record.x = int16_t(x);
     record.y = int16_t(y);
-    record.target = button;
+    record.target = target;
+    record.library = library;
+    record.callback = std::move(callback);
+    record.closesFirst = true;
+    return POPopenEditor(record, factory, byButtonDown) != 0;
+}
+
+}  // namespace
+
+bool POPopenButtonPicker(fldbasic* button, int32_t mode, int32_t x, int32_t y, int32_t value, bool byButtonDown)
+{
+    POPfactory factory = mode == PUSHmodeColourPicker     ? POPcolourFactory
+                         : mode == PUSHmodeLinePicker     ? POPlineFactory
+                         : mode == PUSHmodePatternPicker ? POPpatternFactory
+                                                         : nullptr;
+    if (!button)
+        return false;
     const uint32_t serial = FLDserialOf(button);
-    record.callback = [serial](void* target, fldval* chosen) {
+    return openPalette(factory, x, y, value, button, nullptr, [serial](void* target, fldval* chosen) {
         auto* b = static_cast<fldbasic*>(target);
         if (chosen && FLDisSame(b, serial))
             if (auto* push = dynamic_cast<fldwinpush*>(b))
                 push->pickerChosen(chosen->getLong());
-    };
-    record.closesFirst = true;
-    return POPopenEditor(record, factory, byButtonDown) != 0;
+    }, byButtonDown);
+}
+
+bool POPopenToolbarPalette(int kind, qpoint at, int32_t value, tqappfile* library, std::function<void(int32_t)> chosen)
+{
+    POPfactory factory = kind == POPtoolbarColour   ? POPcolourFactory
+                         : kind == POPtoolbarLine    ? POPlineFactory
+                         : kind == POPtoolbarPattern ? POPpatternFactory
+                                                     : nullptr;
+    return openPalette(factory, at.x, at.y, value, nullptr, library, [chosen](void*, fldval* picked) {
+        if (picked && chosen)
+            chosen(picked->getLong());
+    }, true);
 }

@@ -76,6 +76,11 @@ void POPshowAtEdit(xwnd* opened, const qpropedit& record);
 // The open colour popup's window field (null: none), and closing it.
 fldbasic* POPopenColourPopup();
 void POPcloseColourPopup();
+// A toolbar's palette button of kind 11 (colour), 12 (line) or 13 (pattern): its palette at a
+// screen point with the value; chosen hears the value picked (not a cancel). False when none
+// opened.
+inline constexpr int POPtoolbarColour = 11, POPtoolbarLine = 12, POPtoolbarPattern = 13;
+bool POPopenToolbarPalette(int kind, qpoint at, int32_t value, tqappfile* library, std::function<void(int32_t)> chosen);
 
 // The push buttons' picker (modes 12 colour, 13 line, 14 pattern): a popup opened at the screen
 // point with the button's value; the button gets the chosen value. False when no popup opened.

@@ -52,6 +52,7 @@
 #include "ide/helplookup.h"
 #include "ide/inherittree.h"
 #include "menus/menu.h"
+#include "menus/services.h"
 
 // The class interface window: the notation opens it on a class.
 #include "ide/ifmwindow.h"
@@ -272,7 +273,7 @@ void provideToolbars()
     PLATsetServices(std::move(platform));
 }
 
-// ---- the colour picker field of window classes
+// ---- the colour picker field of window classes, and the palettes of buttons and toolbar buttons
 void provideColourPicker()
 {
     WINservices windows = WINserviceTable();
@@ -283,6 +284,9 @@ void provideColourPicker()
     FLDservices fields = FLDserviceTable();
     fields.pickValue = POPopenButtonPicker;
     FLDsetServices(fields);
+    MNUservices menus = MNUserviceTable();
+    menus.openPalette = POPopenToolbarPalette;
+    MNUsetServices(std::move(menus));
 }
 
 // ---- help lookup: the help key and cursor, the Help menu's library lines, the open-help command

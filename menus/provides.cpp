@@ -1,6 +1,8 @@
 // The menu layer's members of the platform's services, and its host filled from the layers below.
 #include "menus/services.h"
 
+#include <utility>
+
 #include "core/appevent.h"
 #include "core/command.h"
 #include "core/queue.h"
@@ -35,6 +37,19 @@
 #include "platform/shell.h"
 #include "platform/wobproc.h"
 #include "windows/services.h"
+
+namespace {
+
+MNUservices& serviceTable()
+{
+    static MNUservices services;
+    return services;
+}
+
+}  // namespace
+
+const MNUservices& MNUserviceTable() { return serviceTable(); }
+void MNUsetServices(MNUservices s) { serviceTable() = std::move(s); }
 
 namespace {
 

@@ -8,5 +8,24 @@
 // busy flag and the modal state. Members nothing fills answer as a program without that layer.
 #pragma once
 
+#include <cstdint>
+#include <functional>
+
+#include "platform/gdi.h"
+
+class tqappfile;
+
+// What the menu layer asks of the layers above it. Members nothing fills do nothing.
+struct MNUservices {
+    // Later from ide/ (the palette popups)
+    // A toolbar's palette button opens the palette of its kind (11 colour, 12 line, 13 pattern)
+    // with its top-left corner at a screen point, showing the value; chosen hears the value the
+    // user picks (not when the palette is cancelled). False when no palette opened.
+    std::function<bool(int kind, qpoint at, int32_t value, tqappfile* library, std::function<void(int32_t)> chosen)>
+        openPalette;
+};
+const MNUservices& MNUserviceTable();
+void MNUsetServices(MNUservices services);
+
 // Fills the platform's members the menu layer provides, and the menu layer's host.
 void MENUprovideServices();

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <set>
 
 #include "core/command.h"
 #include "core/queue.h"
@@ -15,6 +16,10 @@
 #include "exec/tasks.h"
 #include "library/instance.h"
 #include "menus/menu.h"
+#include "menus/services.h"
+#include "menus/tooldock.h"
+#include "os/window.h"
+#include "platform/shell.h"
 #include "rows/qlist.h"
 #include "values/fldval.h"
 
@@ -579,6 +584,45 @@ void toolpalettebutton::load(const toolctrldesc& d)
         value = 1;
 }
 
+bool toolpalettebutton::press(qpoint p, bool)
+{
+    const auto& open = MNUserviceTable().openPalette;
+    if (!visible() || !hitTest(p) || !toolbar || !open)
+        return false;
+    // Below the button's bottom-left corner, on the screen (a docking area lies in the frame).
+    qpoint at{toolbar->rect.left + rect.left, toolbar->rect.top + rect.bottom + 1};
+    if (toolbar->field && toolbar->field->isArea()) {
+        at.x += toolbar->field->rect.left;
+        at.y += toolbar->field->rect.top;
+        if (os::Win frame = APPshell().frame; frame && os::winIsWindow(frame)) {
+            const os::Point screen = os::winClientToScreen(frame, os::Point{int16_t(at.x), int16_t(at.y)});
+            at = qpoint{screen.x, screen.y};
+        }
+    }
+    toolwindow* bar = toolbar;
+    const int32_t controlId = id;
+    const int controlKind = kind;
+    pressed = true;
+    open(kind, at, value, toolbar->cls.library, [bar, controlId, controlKind](int32_t chosen) {
+        // The toolbar or the button may have gone while the palette was open.
+        if (!TOOLisLiveWindow(bar))
+            return;
+        auto* self = dynamic_cast<toolpalettebutton*>(bar->findControl(controlId, true));
+        if (self && self->kind == controlKind)
+            self->choose(chosen);
+    });
+    if (TOOLisLiveWindow(bar))
+        pressed = false;
+    return false;
+}
+
+void toolpalettebutton::choose(int32_t chosen)
+{
+    pressed = false;
+    value = chosen;
+    execute(this);
+}
+
 bool toolpalettebutton::attribute(int id, int operation, fldval* v, fldval& result)
 {
     constexpr int paletteValue = 500;
@@ -660,9 +704,25 @@ bool toolcontainer::attribute(int id, int operation, fldval* v, fldval& result)
 
 // ---- the toolbar window ----
 
-toolwindow::toolwindow() = default;
+namespace {
 
-toolwindow::~toolwindow() { clearControls(); }
+std::set<const toolwindow*>& liveWindows()
+{
+    static std::set<const toolwindow*> windows;
+    return windows;
+}
+
+}  // namespace
+
+bool TOOLisLiveWindow(const toolwindow* toolbar) { return toolbar && liveWindows().count(toolbar) != 0; }
+
+toolwindow::toolwindow() { liveWindows().insert(this); }
+
+toolwindow::~toolwindow()
+{
+    liveWindows().erase(this);
+    clearControls();
+}
 
 void toolwindow::clearControls()
 {

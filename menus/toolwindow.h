@@ -216,14 +216,20 @@ public:
     int16_t fieldStyle = 0;
 };
 
+// A palette button: a press opens the palette of its kind below it; a value chosen there becomes
+// the button's value, which it shows, and the button executes.
 class toolpalettebutton : public toolbutton {
 public:
-    explicit toolpalettebutton(int kind) : toolbutton(kind) {}
+    // A line button starts with line style 1.
+    explicit toolpalettebutton(int kind) : toolbutton(kind), value(kind == TOOLrtLine ? 1 : 0) {}
     int typeCode() const override { return kind - 1; }
     void sizeFor(const TOOLoptions& o, bool vertical, int32_t& width, int32_t& height) override;
     void load(const toolctrldesc& d) override;
+    bool press(qpoint p, bool doubleClick) override;
     bool attribute(int id, int operation, fldval* value, fldval& result) override;
-    int32_t value = 0;
+    // A value chosen in the palette: kept, shown and executed.
+    void choose(int32_t chosen);
+    int32_t value;
 };
 
 // A control around a field (a drop list or one of the combo box kinds): the field is the
@@ -345,3 +351,5 @@ struct TOOLhooks {
     std::function<bool()> modal;
 };
 TOOLhooks& TOOLhooksTable();
+// Whether a toolbar window still exists (a palette's answer may come after it went).
+bool TOOLisLiveWindow(const toolwindow* toolbar);

@@ -1,5 +1,8 @@
 // Toolbar windows and their controls: sizes and layout by options and orientation, built-in
 // control texts, radio groups, presses and what a click does.
+#include <functional>
+
+#include "menus/services.h"
 #include "menus/tests/toolsupport.h"
 
 namespace tooltest {
@@ -191,6 +194,55 @@ TEST_F(Toolbars, APressReleasedOutsideDoesNotExecute)
     t.mouseDown({5, 5});
     t.mouseUp({5, 5});
     EXPECT_EQ(commands.size(), 1u);
+}
+
+TEST_F(Toolbars, APaletteButtonTakesTheValueChosenInItsPaletteAndExecutes)
+{
+    auto t = std::make_unique<toolwindow>();
+    std::unique_ptr<toolobject> made = toolwindow::controlFromText("Pen[l],0,0,");
+    ASSERT_NE(made, nullptr);
+    made->command = 78;
+    t->insertControl(std::move(made), 1);
+    TOOLoptions o;
+    t->layoutControls(100, 27, o, false, true, true);
+    auto* pen = dynamic_cast<toolpalettebutton*>(t->controls[0].get());
+    ASSERT_NE(pen, nullptr);
+    EXPECT_EQ(pen->value, 1) << "a line button starts with line style 1";
+
+    struct asked {
+        int kind;
+        qpoint at;
+        int32_t value;
+    };
+    std::vector<asked> opened;
+    std::function<void(int32_t)> answer;
+    MNUservices palettes;
+    palettes.openPalette = [&](int kind, qpoint at, int32_t value, tqappfile*, std::function<void(int32_t)> chosen) {
+        opened.push_back({kind, at, value});
+        answer = std::move(chosen);
+        return true;
+    };
+    MNUsetServices(palettes);
+    // The press opens the palette below the button and executes nothing yet.
+    t->mouseDown({5, 5});
+    t->mouseUp({5, 5});
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].kind, TOOLrtLine);
+    EXPECT_EQ(opened[0].value, 1);
+    EXPECT_EQ(opened[0].at.x, pen->rect.left);
+    EXPECT_EQ(opened[0].at.y, pen->rect.bottom + 1);
+    EXPECT_TRUE(commands.empty());
+    // The choice becomes the value and the button executes.
+    answer(4);
+    EXPECT_EQ(pen->value, 4);
+    EXPECT_EQ(commands, std::vector<int32_t>{78});
+    // An answer after the toolbar went is dropped.
+    t->mouseDown({5, 5});
+    t->mouseUp({5, 5});
+    t.reset();
+    answer(6);
+    EXPECT_EQ(commands.size(), 1u);
+    MNUsetServices(MNUservices{});
 }
 
 TEST_F(Toolbars, ListButtonsShowAtMost64LinesAndContainersClampTheirWidth)
