@@ -151,12 +151,8 @@ int classCommand(seqnrec& line, RECREF& ctx, qcontext& context)
     if (command != MCMDwriteBackClass && command != MCMDrefreshClass && &context != CTXmain())
         return LIBerrNotMainContext;
     str255 text;
-    if (int e = line.getParamText(ctx, text))
+    if (int e = EXECcommandText(line, ctx, text))
         return e;
-    text.convertCharset(STRtagInternal);
-    text.trim(true, true);
-    if (text.isEmpty())
-        return CLASSerrNoName;
     str255 first = text, second;
     const bool twoNames = command == MCMDnewClass || command == MCMDrenameClass || command == MCMDdescribeClass ||
                           command == MCMDduplicateClass;
@@ -176,6 +172,15 @@ int classCommand(seqnrec& line, RECREF& ctx, qcontext& context)
 }
 
 }  // namespace
+
+int EXECcommandText(seqnrec& line, RECREF& ctx, str255& text)
+{
+    if (int e = line.getParamText(ctx, text))
+        return e;
+    text.convertCharset(STRtagInternal);
+    text.trim(true, true);
+    return text.isEmpty() ? CLASSerrNoName : 0;
+}
 
 int EXECcommandClass(const RECREF& ctx, const str255& text, CLASSREF& out)
 {

@@ -314,6 +314,17 @@ void openSelected(tclassbrowser* b)
         showError(error);
 }
 
+// The selected class's methods open in the method editor.
+void openSelectedMethods(tclassbrowser* b)
+{
+    const CLASSREF cls = b->selectedClass();
+    if (!cls.library || cls.number == CBRsettingsClass)
+        return;
+    b->selectRow(b->currentList(), b->currentList()->shown().curRow());
+    if (int error = EDITREQopenMethods(cls, 0))
+        showError(error);
+}
+
 void renameSelected(tclassbrowser* b)
 {
     const CLASSREF cls = b->selectedClass();
@@ -703,6 +714,7 @@ void tclassbrowser::doCommand(int command, int32_t first, int32_t second, bool f
                 library->saveChangedClasses();
             break;
         case CBRcmdOpenClass: openSelected(this); break;
+        case CBRcmdOperation62: openSelectedMethods(this); break;
         case CBRcmdRenameClass: renameSelected(this); break;
         case CBRcmdDuplicateClass: duplicateSelected(this); break;
         case CBRcmdDeleteClasses: deleteSelected(this); break;

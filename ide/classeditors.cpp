@@ -154,6 +154,20 @@ int EDITREQopenDesign(const CLASSREF& cls, int32_t argument)
     return 0;
 }
 
+int EDITREQopenMethods(const CLASSREF& cls, int32_t argument)
+{
+    if (!CLASSREF::exists(cls))
+        return errClassGone;
+    if (CLASSREF::isReadOnly(cls))
+        return FMTclassError(EDITREQtextReadOnly, cls.library, cls.number);
+    // Search, schema and table classes have no methods of their own.
+    const int kind = cls.library->getClassKind(cls.number);
+    if (kind == LIBkindSearch || kind == LIBkindSchema || kind == 12)
+        return FMTclassError(EDITREQtextNoMethods, cls.library, cls.number);
+    EDITREQ{EDITREQmethods, cls, argument}.run();
+    return 0;
+}
+
 bool EDITREQclassHasEditor(tqappfile* library, int32_t number)
 {
     const CLASSREF cls{library, number};

@@ -44,6 +44,9 @@ int32_t EDITREQeditorOfKind(int kind);
 // Opens the class's design editor (for a system table, its table's editor). 0 when it opened or
 // said why not; 230 when the class is gone; 101 (the text set) when the class may not be changed.
 int EDITREQopenDesign(const CLASSREF& cls, int32_t argument);
+// Opens the class's methods in the method editor: 0, 230 when the class is gone, 101 (the text
+// set) when it may not be changed or its kind has no methods of its own.
+int EDITREQopenMethods(const CLASSREF& cls, int32_t argument);
 // Whether an editor of the class is open: its design window, report design, file class editor
 // or a method editor on it.
 bool EDITREQclassHasEditor(tqappfile* library, int32_t number);

@@ -892,14 +892,12 @@ inline constexpr int LIBentryTextHeading1 = 302, LIBentryTextHeading2 = 303, LIB
 // ---- class editors (classeditors.h)
 // The refusal of a class that may not be changed, and the system tables without an editor: a
 // table of the library's own records, a table this program has no editor for, a name that is
-// no system table ("$" the class name).
+// no system table, and a class kind without methods of its own ("$" the class name).
 inline constexpr int EDITREQtextReadOnly = 1551, EDITREQtextOwnRecords = 15308, EDITREQtextNoTableEditor = 15309,
-                     EDITREQtextNoSystemTable = 15310;
+                     EDITREQtextNoSystemTable = 15310, EDITREQtextNoMethods = 1566;
 
-// The design commands that open a class's design editor and its methods (designcommands.h), and
-// the refusal of a class kind without methods of its own ("$" the class name).
+// The design commands that open a class's design editor and its methods (designcommands.h).
 inline constexpr int IDEcmdModifyClass = 385, IDEcmdModifyMethods = 394;
-inline constexpr int IDEtextNoMethods = 1566;
 
 // ---- a library's settings window (libpasswordeditor.h)
 inline constexpr int32_t LIBPWDwindowId = 31;

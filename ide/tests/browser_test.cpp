@@ -721,6 +721,14 @@ TEST_F(ClassBrowser, OpeningAClassShowsItsEditorOnce)
     EXPECT_NE(columns, nullptr);
     FCEclose(columns);
     EXPECT_TRUE(boxes.empty());
+    // A task's methods open in the method editor; the class then has an editor open.
+    const int32_t task = classNumber("Startup");
+    EXPECT_FALSE(EDITREQclassHasEditor(library, task));
+    select(b, "Startup");
+    b->doCommand(CBRcmdOperation62, 0, 0, true);
+    EXPECT_TRUE(EDITREQclassHasEditor(library, task));
+    EXPECT_TRUE(EDITREQclassHasEditor(library, window.number)) << "the design window is still open";
+    EXPECT_TRUE(boxes.empty());
 
     // A locked class is refused with its name, and opens nothing.
     const int32_t helpers = classNumber("Helpers");
