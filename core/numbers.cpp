@@ -275,6 +275,19 @@ bool NUMparse(std::string_view text, double& value, int& decimals)
     return true;
 }
 
+double NUMround(double value, int decimals)
+{
+    if (!std::isfinite(value) || decimals == NUMfloating)
+        return value;
+    long double scale = tenTo(decimals);
+    long double mag = std::fabs(static_cast<long double>(value));
+    if (decimals < 10)
+        mag += 1e-12L;
+    long double rounded = std::floor(mag * scale + 0.5L) / scale;
+    double out = double(value < 0 ? -rounded : rounded);
+    return std::isfinite(out) ? out : value;
+}
+
 int32_t MATHtoLong(double value)
 {
     if (std::isnan(value))

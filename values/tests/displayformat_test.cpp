@@ -67,6 +67,24 @@ TEST(NumberFormats, DigitsSeparatorsAndSections)
         EXPECT_EQ(number(c.value, c.format), c.shown) << c.value << " with " << c.format;
 }
 
+TEST(NumberFormats, HalvesRoundAwayFromZeroAsInEveryOtherNumberText)
+{
+    // printf rounds exact halves to even and 0.575 (0.57499999... in binary) down; the shown
+    // digits are those of the number's fixed text instead.
+    struct {
+        double value;
+        const char* format;
+        const char* shown;
+    } cases[] = {
+        {2.5, "0", "3"},           {3.5, "0", "4"},          {-2.5, "0", "-3"},        {1234.5, "#,##0", "1,235"},
+        {0.125, "0.00", "0.13"},   {0.575, "0.00", "0.58"},  {1.005, "0.00", "1.01"},  {0.125, "0%", "13%"},
+        {0.574, "0.00", "0.57"},   {12500, "0.0E+00", "1.3E+04"}, {-0.125, "0.00;(0.00)", "(0.13)"},
+        {9.995, "0.00", "10.00"},  {999.95, "0.0E+0", "1.0E+3"},
+    };
+    for (auto& c : cases)
+        EXPECT_EQ(number(c.value, c.format), c.shown) << c.value << " with " << c.format;
+}
+
 TEST(NumberFormats, IntegersAndNull)
 {
     fldval i;
