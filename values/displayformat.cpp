@@ -489,7 +489,9 @@ bool FMTnumberFormat::format(std::int32_t value, bool isNull, FMToutput& out, st
         return false;
     if (isNull)
         return layout(*s, false, true, {}, {}, false, {}, out);
-    if (s->exponent)
+    // Thousands of an integer shown with decimals keep their fraction (1500 as 0.0, is 1.5);
+    // without decimals they are whole thousands, truncated.
+    if (s->exponent || (s->scaling > 0 && s->fracDigits > 0))
         return format(static_cast<double>(value), false, out, colour);
     std::int64_t v = value < 0 ? -static_cast<std::int64_t>(value) : value;
     if (s->percent)

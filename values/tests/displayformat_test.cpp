@@ -91,6 +91,11 @@ TEST(NumberFormats, IntegersAndNull)
     i.setLong(1234567);
     EXPECT_EQ(show(i, "#,##0", FMTkindNumber), "1,234,567");
     EXPECT_EQ(show(i, "#,##0,", FMTkindNumber), "1,234");  // whole thousands, truncated
+    EXPECT_EQ(show(i, "#,##0.00,", FMTkindNumber), "1,234.57") << "thousands with decimals keep the fraction";
+    i.setLong(1500);
+    EXPECT_EQ(show(i, "0.0,", FMTkindNumber), "1.5");
+    i.setLong(-2500000);
+    EXPECT_EQ(show(i, "0.0,,;(0.0,,)", FMTkindNumber), "(2.5)");
     i.setLong(5);
     EXPECT_EQ(show(i, "0%", FMTkindNumber), "500%");
     i.setLong(-12);
