@@ -999,7 +999,7 @@ int smartlist::fromData(void* context, qlist& front, const unsigned char* bytes,
 
 bool qlist::unchangedSmartCell(std::int32_t row, int col, fldval& v)
 {
-    if (!partner_ || getRowStatus(row) != 1)
+    if (!partner_ || getRowStatus(row) != LSTrowNormal)
         return false;
     fftdesc type;
     getColumnType(col, type);
