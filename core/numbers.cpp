@@ -53,6 +53,18 @@ int copyOut(const std::string& s, char* out)
     return n;
 }
 
+// The magnitude of a value in units of its last decimal place, rounded half away from zero; a
+// hair of 1e-12 comes first below 10 decimals, so that 0.575 (0.57499999... in binary) rounds
+// up as its decimal form says.
+long double roundedUnits(double value, int decimals, long double scale)
+{
+    constexpr int nudgedBelow = 10;
+    long double mag = std::fabs(static_cast<long double>(value));
+    if (decimals < nudgedBelow)
+        mag += 1e-12L;
+    return std::floor(mag * scale + 0.5L);
+}
+
 // Fixed decimals: rounded half away from zero, printed plainly. The rounding works on long doubles
 // as it always has; the rounded count of units of the last place then prints as an integer with
 // the point put in, which is what printf makes of it while the count is below 2^62 (its
@@ -64,10 +76,7 @@ int fixedForm(double value, int decimals, char* out)
         return 1;
     }
     long double scale = tenTo(decimals);
-    long double mag = std::fabs(static_cast<long double>(value));
-    if (decimals < 10)
-        mag += 1e-12L;
-    long double units = std::floor(mag * scale + 0.5L);
+    long double units = roundedUnits(value, decimals, scale);
     if (units >= 0x1p62L) {
         long double rounded = units / scale;
         return copyOut(printfLong("%-.*Lf", decimals, value < 0 ? -rounded : rounded), out);
@@ -273,6 +282,16 @@ bool NUMparse(std::string_view text, double& value, int& decimals)
     if (inExponent)
         decimals = NUMfloating;
     return true;
+}
+
+double NUMround(double value, int decimals)
+{
+    if (!std::isfinite(value) || decimals == NUMfloating)
+        return value;
+    long double scale = tenTo(decimals);
+    long double rounded = roundedUnits(value, decimals, scale) / scale;
+    double out = double(value < 0 ? -rounded : rounded);
+    return std::isfinite(out) ? out : value;
 }
 
 int32_t MATHtoLong(double value)

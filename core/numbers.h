@@ -47,6 +47,11 @@ inline int NUMsign(double value, int decimals)
         return 0;
     return value > 0 ? 1 : value < 0 ? -1 : 0;
 }
+// The value rounded to a number of decimals as its fixed text form rounds it (halves away from
+// zero, a hair of 1e-12 added first below 10 decimals), so that a number stored with its places
+// holds what it shows: 0.575 to 2 places is 0.58 whichever way its binary form leans. Floating
+// decimals, infinities and NaN stay as they are.
+double NUMround(double value, int decimals);
 // Nearest integer, halves away from zero, clamped to -2147483647..2147483647 (NaN gives 0).
 int32_t MATHtoLong(double value);
 double MATHtrunc(double value);

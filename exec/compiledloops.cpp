@@ -10,6 +10,7 @@
 #include "calc/services.h"
 #include "calc/tokens.h"
 #include "calc/valueref.h"
+#include "core/numbers.h"
 #include "core/ticks.h"
 #include "datafile/threadctx.h"
 #include "datafile/transaction.h"
@@ -456,10 +457,7 @@ uint8_t placesTaken(int32_t type, uint8_t subtype) { return type == fftNumber &&
     // A whole number keeps no places to round away.
     if (v.places == FVALfloating || (v.places == 0 && std::fabs(v.d) < 1e15 && double(int64_t(v.d)) == v.d))
         return;
-    double scale = std::pow(10.0, v.places);
-    double r = std::round(v.d * scale) / scale;
-    if (std::isfinite(r))
-        v.d = r;
+    v.d = NUMround(v.d, v.places);
 }
 
 // + and - on two values, as the calculation's operators give them.

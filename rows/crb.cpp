@@ -8,6 +8,7 @@
 
 #include "core/errors.h"
 #include "core/locale.h"
+#include "core/numbers.h"
 #include "rows/errnums.h"
 #include "rows/packedrow.h"
 #include "rows/qlist.h"
@@ -43,13 +44,6 @@ void freeValues(fldval* v, int count)
     for (int i = 0; i < count; ++i)
         v[i].~fldval();
     MEMfree(v);
-}
-
-double roundToPlaces(double x, int places)
-{
-    double scale = std::pow(10.0, places);
-    double r = std::round(x * scale) / scale;
-    return std::isfinite(r) ? r : x;
 }
 
 }  // namespace
@@ -512,7 +506,7 @@ void fitNumber(fldvalbuf& tmp, const crbcol& d, bool keepSubtype)
 {
     int places = d.subtype & 31;
     if (!keepSubtype && places != 24 && !tmp.isEmpty() && d.type == fftNumber)
-        tmp.setNum(roundToPlaces(tmp.getNum(), places), d.subtype);
+        tmp.setNum(NUMround(tmp.getNum(), places), d.subtype);
 }
 
 // A byte column clamps to 0..255; an integer column with a subtype takes it.
@@ -697,7 +691,7 @@ bool crb::assignPlainScalar(int c, crbcol& d, const fldval& v, bool keepSubtype)
                 col.convToInteger(places);
         } else if (d.type == fftNumber && v.plainNumber(x, subtype) && subtype == d.subtype) {
             const int places = d.subtype & 31;
-            col.setNum(keepSubtype || places == 24 ? x : roundToPlaces(x, places), d.subtype);
+            col.setNum(keepSubtype || places == 24 ? x : NUMround(x, places), d.subtype);
         } else
             return false;
     } else

@@ -911,6 +911,8 @@ int qlist::putColVal(std::int32_t row, int col, fldval& v, bool takeOwned)
     }
     if (col > colCnt())
         return 1;
+    if (partner_ && unchangedSmartCell(row, col, v))
+        return 0;
     if (appendCell(row, col, v, takeOwned)) {
         // What storing the loaded row would have told as well.
         notifyChange(LSTchangeCell);

@@ -149,6 +149,10 @@ public:
     // passing value the caller gives up).
     int putColVal(std::int32_t row, int col, fldval& v, bool takeOwned = false);
     int assignCell(std::int32_t row, int col, fldval& v);
+    // A smart list's row that is still unchanged, given for a scalar cell a value equal to the
+    // stored one (after conversion to the column's type, or two NULLs): storing it would only mark
+    // the row changed, so putColVal leaves it.
+    bool unchangedSmartCell(std::int32_t row, int col, fldval& v);
     int putColValGrow(std::int32_t row, int col, fldval& v, bool fromVariables, void* context = nullptr);
     void getTextRow(std::int32_t n, strxxx& text, std::int32_t& value);
     int setTextRow(std::int32_t n, const strxxx* text, std::int32_t value, bool keepListCells);

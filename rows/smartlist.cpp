@@ -7,6 +7,7 @@
 
 #include "core/errnums.h"
 #include "core/errors.h"
+#include "core/numbers.h"
 #include "rows/errnums.h"
 #include "rows/recdef.h"
 #include "values/services.h"
@@ -994,4 +995,43 @@ int smartlist::fromData(void* context, qlist& front, const unsigned char* bytes,
     if (p->rebuildMap(false) != 0)
         ERRoutOfMemory(moduleTag, __LINE__);
     return 0;
+}
+
+bool qlist::unchangedSmartCell(std::int32_t row, int col, fldval& v)
+{
+    if (!partner_ || getRowStatus(row) != LSTrowNormal)
+        return false;
+    fftdesc type;
+    getColumnType(col, type);
+    switch (type.type) {
+    case fftChar:
+    case fftBool:
+    case fftDate:
+    case fftInteger:
+    case fftNumber: break;
+    default: return false;  // lists, objects and binaries are stored as given
+    }
+    fldvalbuf stored;
+    getColVal(row, col, 127, 0, stored);
+    if (v.isNull() || stored.isNull())
+        return v.isNull() && stored.isNull();
+    fldvalbuf given;
+    given.assign(v);
+    auto numeric = [](const fldval& x) { return x.type() == fftNumber || x.type() == fftInteger; };
+    // A number column may hold a whole number as an integer: the two compare by value.
+    if (!given.conv(type.type, type.subtype) ||
+        (given.type() != stored.type() && !(numeric(given) && numeric(stored))))
+        return false;
+    if (given.type() == fftNumber && (type.subtype & 31) != NUMfloating)
+        given.setNum(NUMround(given.getNum(), type.subtype & 31), type.subtype);
+    if (type.type == fftChar) {
+        // A text longer than the column is cut when stored: compared as it would be cut.
+        const unsigned char* data = nullptr;
+        std::int32_t length = 0;
+        int encoding = 0;
+        given.getCharPtr(data, length, encoding);
+        if (type.length > 0 && length > type.length)
+            return false;
+    }
+    return given.compare(stored) == 0;
 }

@@ -433,7 +433,13 @@ bool FMTnumberFormat::format(double value, bool isNull, FMToutput& out, std::int
     digitText intPart, frac, exp;
     bool expNegative = false;
     if (s->exponent) {
-        std::snprintf(buf, sizeof buf, "%#.*Le", std::min(s->fracDigits, 16), v);
+        const int decimals = std::min(s->fracDigits, 16);
+        if (v > 0) {
+            // The mantissa rounded as the fixed form would round it, so printf meets no halves.
+            const long double power = std::pow(10.0L, std::floor(std::log10(v)));
+            v = static_cast<long double>(NUMround(static_cast<double>(v / power), decimals)) * power;
+        }
+        std::snprintf(buf, sizeof buf, "%#.*Le", decimals, v);
         const char* e = std::strchr(buf, 'e');
         const char* dot = std::strchr(buf, '.');
         for (const char* q = buf; q < e; ++q)
@@ -451,10 +457,12 @@ bool FMTnumberFormat::format(double value, bool isNull, FMToutput& out, std::int
         int intLength = static_cast<int>(std::strchr(buf, '.') - buf);
         if (intLength == 1 && buf[0] == '0')
             intLength = 0;
-        if (intLength + decimals > 16) {
+        if (intLength + decimals > 16)
             decimals = std::max(16 - intLength, 0);
-            std::snprintf(buf, sizeof buf, "%#.*Lf", decimals, v);
-        }
+        // Halves round away from zero, as in every other text of a number (printf alone would
+        // show 2.5 as 2 and 0.575 as 0.57).
+        v = static_cast<long double>(NUMround(static_cast<double>(v), decimals));
+        std::snprintf(buf, sizeof buf, "%#.*Lf", decimals, v);
         const char* dot = std::strchr(buf, '.');
         for (const char* q = buf; q < dot; ++q)
             intPart.push_back(static_cast<unsigned char>(*q));
@@ -481,7 +489,9 @@ bool FMTnumberFormat::format(std::int32_t value, bool isNull, FMToutput& out, st
         return false;
     if (isNull)
         return layout(*s, false, true, {}, {}, false, {}, out);
-    if (s->exponent)
+    // Thousands of an integer shown with decimals keep their fraction (1500 as 0.0, is 1.5);
+    // without decimals they are whole thousands, truncated.
+    if (s->exponent || (s->scaling > 0 && s->fracDigits > 0))
         return format(static_cast<double>(value), false, out, colour);
     std::int64_t v = value < 0 ? -static_cast<std::int64_t>(value) : value;
     if (s->percent)

@@ -112,6 +112,19 @@ TEST(Numbers, SignAndRounding)
     EXPECT_EQ(MATHceil(-2.7), -2);
 }
 
+TEST(Numbers, RoundingToDecimalsAgreesWithTheFixedText)
+{
+    // Whatever the places, the rounded number's text is the unrounded number's fixed text.
+    for (double v : {0.575, 1.005, -2.675, 0.125, 2.5, -0.5, 0.57499, 1234567.125, 99.995, 1e-13})
+        for (int places : {0, 1, 2, 3, 9})
+            EXPECT_EQ(NUMformat(NUMround(v, places), places, 0), NUMformat(v, places, 0)) << v << " to " << places;
+    EXPECT_DOUBLE_EQ(NUMround(0.575, 2), 0.58);
+    EXPECT_DOUBLE_EQ(NUMround(-2.675, 2), -2.68);
+    EXPECT_DOUBLE_EQ(NUMround(1.0 / 3, NUMfloating), 1.0 / 3) << "floating keeps every digit";
+    EXPECT_TRUE(std::isinf(NUMround(INFINITY, 2)));
+    EXPECT_DOUBLE_EQ(NUMround(1e300, 20), 1e300) << "no overflow on the way";
+}
+
 TEST(Numbers, PrintfWithOneCheckedConversion)
 {
     EXPECT_EQ(NUMprintf("%-.*Lf", 3.14159L, 2), "3.14");

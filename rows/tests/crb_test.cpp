@@ -91,6 +91,26 @@ TEST_F(RecordBuffer, AssignmentFollowsTheColumnType)
     EXPECT_EQ(x.b.getLong(6), 42);
 }
 
+TEST_F(RecordBuffer, ANumberIsRoundedToItsPlacesAsItsTextShowsIt)
+{
+    // Halves whose binary form falls just below the half still round up, as their text does:
+    // 0.575 is 0.57499999999999996 in binary.
+    buffer x({{fftNumber, 2}, {fftNumber, 0}});
+    struct {
+        double given;
+        int givenPlaces;
+        int column;
+        double stored;
+    } cases[] = {{0.575, 24, 1, 0.58}, {1.005, 2, 1, 1.01}, {-2.675, 24, 1, -2.68}, {1.15 * 0.5, 24, 1, 0.58},
+                 {0.574, 24, 1, 0.57}, {2.5, 24, 2, 3.0},    {-0.5, 24, 2, -1.0},    {1234567.125, 3, 1, 1234567.13}};
+    for (const auto& c : cases) {
+        fldvalbuf v;
+        v.setNum(c.given, c.givenPlaces);
+        x.b.assignCol(c.column, v, true, false, false);
+        EXPECT_DOUBLE_EQ(x.b.getFieldVal(c.column, false)->getNum(), c.stored) << c.given;
+    }
+}
+
 TEST_F(RecordBuffer, AValueOfTheColumnsOwnKindIsFittedAndMarkedToo)
 {
     // An integer or number of the column's own kind and subtype: the same rules, the same marks.

@@ -1,5 +1,6 @@
 // Smart lists: the partner and its map, row statuses, commit and undo, status selection,
 // filters, turning smart off, copies and the stored form.
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -59,6 +60,71 @@ protected:
     }
     static int status(qlist& l, std::int32_t visible) { return l.getRowStatus(visible); }
 };
+
+TEST_F(SmartList, StoringTheValueACellHoldsLeavesAnUnchangedRowUnchanged)
+{
+    auto* l = new qlist(LSTstandard);
+    l->setRecordDefinition(makeDef({{fftInteger, 0, 0, "id"}, {fftChar, 0, 4, "name"}, {fftNumber, 2, 0, "price"}}),
+                           true, false);
+    std::int32_t row = 0;
+    l->addRow(&row);
+    fldvalbuf v;
+    v.setLong(7);
+    l->putColVal(row, 1, v);
+    v.setCharData(STRtagInternal, "abcd", 4, 0);
+    l->putColVal(row, 2, v);
+    v.setNum(2.5, 2);
+    l->putColVal(row, 3, v);
+    l->unloadRow();
+    ASSERT_EQ(l->setSmart(true), 0);
+    struct {
+        int column;
+        const char* text;  // given as text; null for NULL
+        bool changes;
+    } cases[] = {
+        {1, "7", false},     {3, "2.50", false}, {3, "2.501", false}, {2, "abcd", false},
+        {2, "abcde", true},  {2, "ABCD", true},  {3, "2.51", true},   {1, nullptr, true},
+    };
+    for (const auto& c : cases) {
+        apply(*l, LSTcommitAll);
+        fldvalbuf given;
+        if (c.text)
+            given.setCharData(STRtagInternal, c.text, static_cast<std::int32_t>(std::strlen(c.text)), 0);
+        else
+            given.setNull(fftChar, 0);
+        l->putColVal(1, c.column, given);
+        l->unloadRow();
+        EXPECT_EQ(status(*l, 1), c.changes ? LSTrowChanged : LSTrowNormal) << c.column << " given " << (c.text ? c.text : "NULL");
+    }
+    // A whole number kept as an integer in the number column equals the number given for it.
+    apply(*l, LSTcommitAll);
+    v.setLong(3);
+    l->putColVal(1, 3, v);
+    l->unloadRow();
+    apply(*l, LSTcommitAll);
+    v.setNum(3.0, FVALfloating);
+    l->putColVal(1, 3, v);
+    l->unloadRow();
+    EXPECT_EQ(status(*l, 1), LSTrowNormal);
+    // A NULL given to a NULL cell changes nothing; a changed row stays changed whatever it is given.
+    apply(*l, LSTcommitAll);
+    fldvalbuf null;
+    null.setNull(fftChar, 0);
+    l->putColVal(1, 1, null);
+    EXPECT_EQ(status(*l, 1), LSTrowNormal);
+    v.setLong(8);
+    l->putColVal(1, 1, v);
+    v.setLong(8);
+    l->putColVal(1, 1, v);
+    l->unloadRow();
+    EXPECT_EQ(status(*l, 1), LSTrowChanged);
+    v.setLong(7);
+    l->putColVal(1, 1, v);
+    l->unloadRow();
+    EXPECT_EQ(status(*l, 1), LSTrowChanged);
+    EXPECT_EQ(ints(*l), (std::vector<std::int32_t>{7})) << "a changed row takes every value";
+    delete l;
+}
 
 TEST_F(SmartList, MakingSmartKeepsTheRowsAndRefusesRows)
 {

@@ -67,12 +67,35 @@ TEST(NumberFormats, DigitsSeparatorsAndSections)
         EXPECT_EQ(number(c.value, c.format), c.shown) << c.value << " with " << c.format;
 }
 
+TEST(NumberFormats, HalvesRoundAwayFromZeroAsInEveryOtherNumberText)
+{
+    // printf rounds exact halves to even and 0.575 (0.57499999... in binary) down; the shown
+    // digits are those of the number's fixed text instead.
+    struct {
+        double value;
+        const char* format;
+        const char* shown;
+    } cases[] = {
+        {2.5, "0", "3"},           {3.5, "0", "4"},          {-2.5, "0", "-3"},        {1234.5, "#,##0", "1,235"},
+        {0.125, "0.00", "0.13"},   {0.575, "0.00", "0.58"},  {1.005, "0.00", "1.01"},  {0.125, "0%", "13%"},
+        {0.574, "0.00", "0.57"},   {12500, "0.0E+00", "1.3E+04"}, {-0.125, "0.00;(0.00)", "(0.13)"},
+        {9.995, "0.00", "10.00"},  {999.95, "0.0E+0", "1.0E+3"},
+    };
+    for (auto& c : cases)
+        EXPECT_EQ(number(c.value, c.format), c.shown) << c.value << " with " << c.format;
+}
+
 TEST(NumberFormats, IntegersAndNull)
 {
     fldval i;
     i.setLong(1234567);
     EXPECT_EQ(show(i, "#,##0", FMTkindNumber), "1,234,567");
     EXPECT_EQ(show(i, "#,##0,", FMTkindNumber), "1,234");  // whole thousands, truncated
+    EXPECT_EQ(show(i, "#,##0.00,", FMTkindNumber), "1,234.57") << "thousands with decimals keep the fraction";
+    i.setLong(1500);
+    EXPECT_EQ(show(i, "0.0,", FMTkindNumber), "1.5");
+    i.setLong(-2500000);
+    EXPECT_EQ(show(i, "0.0,,;(0.0,,)", FMTkindNumber), "(2.5)");
     i.setLong(5);
     EXPECT_EQ(show(i, "0%", FMTkindNumber), "500%");
     i.setLong(-12);
