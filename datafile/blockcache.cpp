@@ -643,6 +643,17 @@ void DMcacheTierStore(dmdatafile& f, int segment, int32_t position, const unsign
     }
 }
 
+const unsigned char* DMcacheTierCopy(dmdatafile& f, int segment, uint32_t block)
+{
+    DMfileManager* m = DMfileManagerGet();
+    if (!m || !m->tier || segment < 1 || segment > DMmaxSegments)
+        return nullptr;
+    const qfile* file = &f.segments[segment];
+    if (!tierHolds(*m, file, block, f.generation))
+        return nullptr;
+    return tierSpot(*m->tier, file, block, false)->data;
+}
+
 void DMcacheTierForget(const qfile* file, int64_t position, int32_t length)
 {
     DMfileManager* m = DMfileManagerGet();
