@@ -120,9 +120,10 @@ void tierKeep(DMfileManager& m, const DMblockSlot* s)
 // Fills a slot from the tier when it holds the block at the file's generation.
 bool tierTake(DMfileManager& m, DMblockSlot* s, dmdatafile& f)
 {
-    if (!tierHolds(m, s->file, s->block, f.generation))
+    // As tierHolds, the place found once.
+    const tierEntry* e = m.tier ? tierSpot(*m.tier, s->file, s->block, false) : nullptr;
+    if (!e || e->file != s->file || e->block != s->block || e->generation != f.generation)
         return false;
-    const tierEntry* e = tierSpot(*m.tier, s->file, s->block, false);
     std::memcpy(s->data, e->data, DMblockSize);
     s->checkedBy = e->checkedBy;
     s->checkedShape = e->checkedShape;
@@ -641,6 +642,17 @@ void DMcacheTierStore(dmdatafile& f, int segment, int32_t position, const unsign
         e->checkedBy = 0;
         std::memcpy(e->data, data + at, DMblockSize);
     }
+}
+
+const unsigned char* DMcacheTierCopy(dmdatafile& f, int segment, uint32_t block)
+{
+    DMfileManager* m = DMfileManagerGet();
+    if (!m || !m->tier || segment < 1 || segment > DMmaxSegments)
+        return nullptr;
+    const qfile* file = &f.segments[segment];
+    if (!tierHolds(*m, file, block, f.generation))
+        return nullptr;
+    return tierSpot(*m->tier, file, block, false)->data;
 }
 
 void DMcacheTierForget(const qfile* file, int64_t position, int32_t length)

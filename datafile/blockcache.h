@@ -156,6 +156,9 @@ void DMcacheTierForget(const qfile* file, int64_t position, int32_t length);
 // (committed, or beyond its committed end), at the file's generation.
 void DMcacheTierStore(dmdatafile& file, int segment, int32_t position, const unsigned char* data, int32_t length);
 
+// The second tier's copy of a block at the file's generation (the file's bytes), or null.
+const unsigned char* DMcacheTierCopy(dmdatafile& file, int segment, uint32_t block);
+
 // A block whose bytes are zeros on the disk because this process just wrote them so (blocks that
 // a segment grew by in the update under way): its slot is filled with zeros without a read.
 bool DMzeroBlock(DMfileManager& m, dmtrans& t, dmdatafile& file, int segment, uint32_t block, unsigned char*& out);

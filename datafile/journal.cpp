@@ -26,6 +26,9 @@ constexpr unsigned char magic[4] = {'Z', 'V', 'J', '1'};
 constexpr int32_t standardBudget = 16384;  // spilled blocks kept in memory (8 MiB)
 int32_t memoryBudget = standardBudget;
 constexpr int64_t keptJournalBytes = 16 << 20;  // a larger journal is truncated after its commit
+constexpr int32_t runBlocks = 256;  // the most blocks one write in place covers
+// The widest gap between blocks of a commit that one write bridges: less than a 4 KB page.
+constexpr int32_t bridgeBytes = 7 * DMblockSize;
 
 void put32(uint32_t v, unsigned char* p)
 {
@@ -538,17 +541,17 @@ int DMjournal::commit(const std::vector<DMjournalWrite>& writes)
     return 0;
 }
 
-// Writes the frames in place and syncs the segments written. Frames with a negative data offset
-// -1 - i come from writes[i], the others from the journal file. A frame that a later whole-block
-// frame of the same block covers is left out; the frames of one block keep their order; runs of
-// whole blocks that follow each other in a segment are written with one call, gathered from
-// frames that mostly follow each other in the journal too.
-int DMjournal::applyFrames(const std::vector<frameRef>& frames, const std::vector<DMjournalWrite>* writes)
+namespace {
+
+bool wholeBlock(int32_t position, int32_t length) { return length == DMblockSize && position % DMblockSize == 0; }
+
+}  // namespace
+
+// The frames in block order, those of one block in the order of the journal; of a block's frames,
+// those before its last whole-block frame are covered by it and left out.
+std::vector<size_t> DMjournal::inBlockOrder(const std::vector<frameRef>& frames)
 {
     auto blockKey = [](const frameRef& r) { return uint64_t{r.segment} << 32 | uint32_t(r.position / DMblockSize); };
-    auto whole = [](const frameRef& r) { return r.length == DMblockSize && r.position % DMblockSize == 0; };
-    // The frames in block order, those of one block in the order of the journal; of a block's
-    // frames, those before its last whole-block frame are covered by it and left out.
     std::vector<size_t> sorted(frames.size());
     for (size_t i = 0; i < sorted.size(); ++i)
         sorted[i] = i;
@@ -560,11 +563,54 @@ int DMjournal::applyFrames(const std::vector<frameRef>& frames, const std::vecto
         const uint64_t key = blockKey(frames[sorted[g]]);
         size_t from = g, end = g;
         for (; end < sorted.size() && blockKey(frames[sorted[end]]) == key; ++end)
-            if (whole(frames[sorted[end]]))
+            if (wholeBlock(frames[sorted[end]].position, frames[sorted[end]].length))
                 from = end;
         order.insert(order.end(), sorted.begin() + static_cast<long>(from), sorted.begin() + static_cast<long>(end));
         g = end;
     }
+    return order;
+}
+
+// The end of the run of frames from order[i] that one call writes: whole blocks that follow each
+// other in a segment, and, with bridging, across a few blocks between them that the commit leaves
+// as they are, written again with their own bytes (the file's, as the cache's second tier holds
+// them). A gap is bridged only while it is shorter than a 4 KB page, so that the call makes no page
+// of the file dirty that its frames did not: the many small writes of blocks spread between the
+// blocks of indexes then go in a few calls.
+size_t DMjournal::runEnd(const std::vector<frameRef>& frames, const std::vector<size_t>& order, size_t i,
+                         bool bridging) const
+{
+    const frameRef& first = frames[order[i]];
+    size_t j = i + 1;
+    if (!wholeBlock(first.position, first.length))
+        return j;
+    for (; j < order.size(); ++j) {
+        const frameRef& next = frames[order[j]];
+        if (!wholeBlock(next.position, next.length) || next.segment != first.segment ||
+            (next.position - first.position) / DMblockSize >= runBlocks)
+            break;
+        const int32_t end = frames[order[j - 1]].position + DMblockSize;
+        if (next.position == end)
+            continue;
+        if (!bridging || next.position - end > bridgeBytes)
+            break;
+        bool known = true;
+        for (int32_t at = end; known && at < next.position; at += DMblockSize)
+            known = DMcacheTierCopy(file_, first.segment, static_cast<uint32_t>(at / DMblockSize)) != nullptr;
+        if (!known)
+            break;
+    }
+    return j;
+}
+
+// Writes the frames in place and syncs the segments written. Frames with a negative data offset
+// -1 - i come from writes[i], the others from the journal file. A frame that a later whole-block
+// frame of the same block covers is left out; the frames of one block keep their order; runs of
+// whole blocks that follow each other in a segment are written with one call, gathered from
+// frames that mostly follow each other in the journal too.
+int DMjournal::applyFrames(const std::vector<frameRef>& frames, const std::vector<DMjournalWrite>* writes)
+{
+    const std::vector<size_t> order = inBlockOrder(frames);
     // The journal's frames are read with one call when they are not too many (the usual case),
     // else run by run.
     int64_t low = INT64_MAX, high = 0;
@@ -586,58 +632,22 @@ int DMjournal::applyFrames(const std::vector<frameRef>& frames, const std::vecto
                 return e;
         image = read.get();
     }
-    constexpr size_t runLimit = 256;
+    // Only a commit of this process bridges gaps: its file is the one the second tier read, and
+    // nobody else writes it.
+    const bool bridging = writes && !file_.shared && !remote();
     std::vector<unsigned char> buffer;
     bool written[16] = {};
     for (size_t i = 0; i < order.size();) {
         const frameRef& first = frames[order[i]];
         if (first.segment < 1 || first.segment > DMmaxSegments || !file_.segments[first.segment].isOpen())
             return DMerrSegmentMissing;
-        size_t j = i + 1;
-        if (whole(first))
-            while (j < order.size() && j - i < runLimit && whole(frames[order[j]]) &&
-                   frames[order[j]].segment == first.segment &&
-                   frames[order[j]].position == frames[order[j - 1]].position + DMblockSize)
-                ++j;
-        int32_t total = 0;
-        for (size_t k = i; k < j; ++k)
-            total += frames[order[k]].length;
+        const size_t j = runEnd(frames, order, i, bridging);
+        const frameRef& last = frames[order[j - 1]];
+        const int32_t total = last.position + last.length - first.position;
         if (buffer.size() < static_cast<size_t>(total))
             buffer.resize(static_cast<size_t>(total));  // grown only: every byte is written below
-        int32_t at = 0;
-        for (size_t k = i; k < j;) {
-            const frameRef& r = frames[order[k]];
-            if (r.dataOffset < 0) {
-                std::memcpy(buffer.data() + at, (*writes)[static_cast<size_t>(-1 - r.dataOffset)].data,
-                            static_cast<size_t>(r.length));
-                at += r.length;
-                ++k;
-                continue;
-            }
-            if (image) {
-                std::memcpy(buffer.data() + at, image + (r.dataOffset - low), static_cast<size_t>(r.length));
-                at += r.length;
-                ++k;
-                continue;
-            }
-            // Frames lying one after the other in the journal are read with one call.
-            size_t m = k + 1;
-            while (m < j && frames[order[m]].dataOffset ==
-                                frames[order[m - 1]].dataOffset + frames[order[m - 1]].length + frameHeadSize)
-                ++m;
-            int64_t from = r.dataOffset;
-            const frameRef& last = frames[order[m - 1]];
-            int32_t span = static_cast<int32_t>(last.dataOffset + last.length - from);
-            std::vector<unsigned char> raw(static_cast<size_t>(span));
-            if (int e = readJournal(raw.data(), from, span))
-                return e;
-            for (size_t q = k; q < m; ++q) {
-                const frameRef& f = frames[order[q]];
-                std::memcpy(buffer.data() + at, raw.data() + (f.dataOffset - from), static_cast<size_t>(f.length));
-                at += f.length;
-            }
-            k = m;
-        }
+        if (int e = gatherRun(frames, order, i, j, writes, image, low, buffer.data()))
+            return e;
         if (int e = DMioWrite(file_.segments[first.segment], buffer.data(), first.position, total, first.segment))
             return e;
         DMcacheTierStore(file_, first.segment, first.position, buffer.data(), total);
@@ -648,6 +658,56 @@ int DMjournal::applyFrames(const std::vector<frameRef>& frames, const std::vecto
         if (written[s])
             if (int e = DMioSync(file_.segments[s], s))
                 return e;
+    return 0;
+}
+
+// The bytes of the run order[i] to order[j - 1] laid out from the first frame's position: each
+// frame from writes, the journal's image or the journal file, each gap between frames from the
+// second tier (runEnd found it there, and nothing has been written since).
+int DMjournal::gatherRun(const std::vector<frameRef>& frames, const std::vector<size_t>& order, size_t i, size_t j,
+                         const std::vector<DMjournalWrite>* writes, const unsigned char* image, int64_t low,
+                         unsigned char* buffer)
+{
+    const frameRef& first = frames[order[i]];
+    for (size_t k = i + 1; k < j; ++k)
+        for (int32_t at = frames[order[k - 1]].position + DMblockSize; at < frames[order[k]].position;
+             at += DMblockSize) {
+            const unsigned char* copy = DMcacheTierCopy(file_, first.segment, static_cast<uint32_t>(at / DMblockSize));
+            if (!copy)
+                return DMerrDamaged;  // cannot happen: the gap was checked
+            std::memcpy(buffer + (at - first.position), copy, DMblockSize);
+        }
+    for (size_t k = i; k < j;) {
+        const frameRef& r = frames[order[k]];
+        unsigned char* to = buffer + (r.position - first.position);
+        if (r.dataOffset < 0) {
+            std::memcpy(to, (*writes)[static_cast<size_t>(-1 - r.dataOffset)].data, static_cast<size_t>(r.length));
+            ++k;
+            continue;
+        }
+        if (image) {
+            std::memcpy(to, image + (r.dataOffset - low), static_cast<size_t>(r.length));
+            ++k;
+            continue;
+        }
+        // Frames lying one after the other in the journal are read with one call.
+        size_t m = k + 1;
+        while (m < j && frames[order[m]].dataOffset ==
+                            frames[order[m - 1]].dataOffset + frames[order[m - 1]].length + frameHeadSize)
+            ++m;
+        int64_t from = r.dataOffset;
+        const frameRef& lastRead = frames[order[m - 1]];
+        int32_t span = static_cast<int32_t>(lastRead.dataOffset + lastRead.length - from);
+        std::vector<unsigned char> raw(static_cast<size_t>(span));
+        if (int e = readJournal(raw.data(), from, span))
+            return e;
+        for (size_t q = k; q < m; ++q) {
+            const frameRef& f = frames[order[q]];
+            std::memcpy(buffer + (f.position - first.position), raw.data() + (f.dataOffset - from),
+                        static_cast<size_t>(f.length));
+        }
+        k = m;
+    }
     return 0;
 }
 

@@ -115,6 +115,11 @@ private:
     int flushPending(bool keep = false);
     int readJournal(unsigned char* out, int64_t offset, int32_t length);
     int applyFrames(const std::vector<frameRef>& frames, const std::vector<DMjournalWrite>* writes);
+    static std::vector<size_t> inBlockOrder(const std::vector<frameRef>& frames);
+    size_t runEnd(const std::vector<frameRef>& frames, const std::vector<size_t>& order, size_t i, bool bridging) const;
+    int gatherRun(const std::vector<frameRef>& frames, const std::vector<size_t>& order, size_t i, size_t j,
+                  const std::vector<DMjournalWrite>* writes, const unsigned char* image, int64_t low,
+                  unsigned char* buffer);
     void scanCommitted(std::vector<frameRef>& committed);
     // Ends the journal's transaction. With applied (its commit reached the file) a journal file
     // that is not too large is kept, its header zeroed; otherwise it is emptied.

@@ -401,6 +401,25 @@ unsigned char* fldvalbuf::changeOwnText(std::int32_t& length)
 
 void fldval::setCharData(int encoding, const void* data, std::int32_t length, int subtype)
 {
+    // A short text into a buffer that holds nothing of its own (a fetched column's value, most
+    // often): straight into its text cache, as setData would put it. memmove: the bytes may be
+    // the cache's own.
+    if (hasCache_ && storage_ < fvsHandle && data && length >= 0 && length < 256) {
+        fldvalbuf* b = asBuf();
+        std::memmove(b->text_.chars(), data, static_cast<std::size_t>(length));
+        b->text_.setLength(length);
+        b->text_.setTag(1);
+        if (storage_ == fvsColumn)
+            in_.held.ptr = nullptr;
+        type_ = fftChar;
+        subtype_ = static_cast<std::uint16_t>(subtype == 255 ? 0 : subtype);
+        storage_ = fvsCache;
+        owns_ = 0;
+        b->textValid_ = 1;
+        b->dateValid_ = 0;
+        encoding_ = static_cast<std::uint8_t>(encoding);
+        return;
+    }
     setData(fftChar, data, length, subtype);
     encoding_ = static_cast<std::uint8_t>(encoding);
 }
@@ -628,8 +647,11 @@ void fldval::assign(const fldval& source)
         copyFieldsFrom(source);
         me->textValid_ = src->textValid_;
         me->dateValid_ = src->dateValid_;
-        me->text_ = src->text_;
-        me->dateFmt_ = src->dateFmt_;
+        // Only what the source's caches hold: a text or format no flag makes valid is never read.
+        if (src->storage_ == fvsCache || src->textValid_)
+            me->text_ = src->text_;
+        if (src->dateValid_)
+            me->dateFmt_ = src->dateFmt_;
     } else {
         copyFieldsFrom(source);
         clearCacheFlags();

@@ -415,3 +415,160 @@ TEST_F(Crash, AReadOnlyOpenReadsWhatTheJournalCommitted)
 }
 
 }  // namespace
+
+namespace {
+
+constexpr int spreadRecords = 300;  // of one block each: more than the cache's slots
+constexpr int changedRecords = 30;  // every other one of the first 60
+
+std::string spreadContent(int i, bool changed)
+{
+    return recordBytes((changed ? "changed" : "first") + std::to_string(i), 420);
+}
+
+// A commit whose changed blocks lie apart, each next to a block it leaves as it is.
+class SpreadCommit : public DataFileTest {
+protected:
+    void SetUp() override
+    {
+        DataFileTest::SetUp();
+        dmdatafile* f = createAndOpen("SPREAD.DF1", false, true);
+        ASSERT_NE(f, nullptr);
+        work w(dm);
+        testClass tc = testClass::make(f, w.t, 601);
+        for (int i = 0; i < spreadRecords; ++i) {
+            dmblockaddr a;
+            ASSERT_EQ(tc.insert(w.t, spreadContent(i, false), a), 0);
+            addresses.push_back(a);
+        }
+        ASSERT_EQ(tc.save(w.t), 0);
+        ASSERT_EQ(w.commit(), 0);
+        catalog = tc.catalog;
+        close(f);
+        pristine = readFile(path("SPREAD.DF1"));
+    }
+
+    // The file as the set-up left it.
+    void restore()
+    {
+        writeFile(path("SPREAD.DF1"), pristine);
+        std::remove(path("SPREAD.DF1.jnl").c_str());
+    }
+
+    // Opens the file, reads every record first when asked (the unchanged blocks pass through the
+    // cache), and commits the change of every other record of the first 60; the writes in place
+    // of segment 1 the commit made, or -1 when something failed.
+    int changeSpread(bool readFirst)
+    {
+        int writes = 0;
+        bool counting = false;
+        DMsetIoHook([&](const DMioEvent& e) {
+            if (counting && e.op == DMioOp::write && e.segment == 1)
+                ++writes;
+            return 0;
+        });
+        dmdatafile* f = nullptr;
+        if (open("SPREAD.DF1", f) != 0)
+            return -1;
+        int answer = 0;
+        {
+            work w(dm);
+            testClass tc = testClass::load(f, w.t, 601, catalog);
+            int result = 0;
+            for (int i = 0; readFirst && i < spreadRecords; ++i)
+                if (tc.read(w.t, addresses[size_t(i)], result) != spreadContent(i, false) || result)
+                    answer = -1;
+            for (int i = 0; i < 2 * changedRecords; i += 2)
+                if (tc.update(w.t, addresses[size_t(i)], spreadContent(i, true)) != 0)
+                    answer = -1;
+            counting = true;
+            if (w.commit() != 0)
+                answer = -1;
+            counting = false;
+        }
+        DMsetIoHook(nullptr);
+        close(f);
+        return answer ? answer : writes;
+    }
+
+    // Every record holds what the change left: the changed ones their new bytes, the others
+    // (the blocks between them among them) their first.
+    void verify(const std::string& what)
+    {
+        SCOPED_TRACE(what);
+        dmdatafile* f = nullptr;
+        ASSERT_EQ(open("SPREAD.DF1", f), 0);
+        work w(dm);
+        testClass tc = testClass::load(f, w.t, 601, catalog);
+        for (int i = 0; i < spreadRecords; ++i) {
+            int result = 0;
+            const bool changed = i < 2 * changedRecords && i % 2 == 0;
+            ASSERT_EQ(tc.read(w.t, addresses[size_t(i)], result), spreadContent(i, changed)) << "record " << i;
+            ASSERT_EQ(result, 0);
+        }
+        EXPECT_EQ(f->damaged, 0);
+        w.rollback();
+        close(f);
+    }
+
+    std::vector<dmblockaddr> addresses;
+    dmblockaddr catalog;
+    std::string pristine;
+};
+
+// The blocks between the changed ones are written again with the file's own bytes, so that the
+// commit writes in a few calls; blocks the process never read are not, and their neighbours go
+// one by one.
+TEST_F(SpreadCommit, BlocksBetweenChangedOnesAreBridgedOnlyWithTheirKnownBytes)
+{
+    const int bridged = changeSpread(true);
+    ASSERT_GE(bridged, 1);
+    EXPECT_LT(bridged, changedRecords / 3) << bridged << ": the changed blocks and those between them go in few calls";
+    verify("bridged");
+
+    restore();
+    const int apart = changeSpread(false);
+    EXPECT_GE(apart, changedRecords) << apart << ": unread blocks between them are not written";
+    verify("not bridged");
+}
+
+// Killed after writing the bridged blocks in place but before their sync, and with the power lost
+// then: the next open finishes the commit from the journal, and the blocks between, which the
+// journal does not hold, are as they were.
+TEST_F(SpreadCommit, KilledWhileBridgedBlocksAreWrittenTheFileStaysWhole)
+{
+    for (bool powerLost : {false, true}) {
+        restore();
+        std::string file = path("SPREAD.DF1");
+        const std::string before = pristine;
+        int child = forkChild([&]() {
+            bool counting = false;
+            dmdatafile* f = nullptr;
+            if (open("SPREAD.DF1", f) != 0)
+                return 3;
+            DMsetIoHook([&](const DMioEvent& e) {
+                if (counting && e.op == DMioOp::sync && e.segment == 1) {
+                    if (powerLost)
+                        writeFile(file, before);
+                    ::raise(SIGKILL);
+                }
+                return 0;
+            });
+            work w(dm);
+            testClass tc = testClass::load(f, w.t, 601, catalog);
+            int result = 0;
+            for (int i = 0; i < spreadRecords; ++i)
+                tc.read(w.t, addresses[size_t(i)], result);
+            for (int i = 0; i < 2 * changedRecords; i += 2)
+                if (tc.update(w.t, addresses[size_t(i)], spreadContent(i, true)) != 0)
+                    return 4;
+            counting = true;
+            w.commit();
+            return 5;  // the sync was not reached
+        });
+        ASSERT_EQ(waitChild(child), 128 + SIGKILL);
+        verify(powerLost ? "power lost before the sync" : "killed before the sync");
+    }
+}
+
+}  // namespace

@@ -198,6 +198,83 @@ TEST(Value, SettingFromItsOwnBytesIsSafe)
     EXPECT_EQ(bytesOf(v), text.substr(10, 100));
 }
 
+
+// A short text set into a buffer ends the same whatever the buffer held before: its own cached
+// text with the subtype (255: 0) and set asked, nothing owned, nothing left of the old storage.
+TEST(Value, ShortTextSetIntoABufferReplacesAnyEarlierStorage)
+{
+    std::string big(300, 'b');
+    struct {
+        const char* name;
+        std::function<void(fldvalbuf&)> before;
+    } cases[] = {
+        {"empty", [](fldvalbuf&) {}},
+        {"NULL", [](fldvalbuf& v) { v.setNull(fftInteger, 0); }},
+        {"integer", [](fldvalbuf& v) { v.setLong(42); }},
+        {"own text", [](fldvalbuf& v) { v.setCharData(STRtagOs, "previous", 8, 3); }},
+        {"long text in a block", [&](fldvalbuf& v) { v.setData(fftChar, big.data(), 300, 0); }},
+        {"binary", [&](fldvalbuf& v) { v.setData(fftBinary, big.data(), 300, 0); }},
+        {"date format", [](fldvalbuf& v) {
+             str80 format;
+             format.set("D m Y", STRtagInternal);
+             v.setDateFormat(format);
+         }},
+    };
+    for (auto& c : cases) {
+        for (int subtype : {255, 6}) {
+            fldvalbuf v;
+            c.before(v);
+            v.setCharData(STRtagNeutral, "customer 00000042", 17, subtype);
+            EXPECT_EQ(v.type(), fftChar) << c.name;
+            EXPECT_EQ(v.storage(), fvsCache) << c.name;
+            EXPECT_EQ(v.subtype(), subtype == 255 ? 0 : subtype) << c.name;
+            EXPECT_EQ(v.getEncoding(), STRtagNeutral) << c.name;
+            EXPECT_TRUE(v.textValid()) << c.name;
+            EXPECT_FALSE(v.dateFormatValid()) << c.name;
+            EXPECT_FALSE(v.owns()) << c.name;
+            EXPECT_EQ(bytesOf(v), "customer 00000042") << c.name;
+        }
+    }
+    // Its own bytes, shifted within the cache, and an empty text.
+    fldvalbuf v;
+    v.setCharData(STRtagInternal, "abcdefgh", 8, 0);
+    unsigned char* p;
+    std::int32_t n;
+    v.getRaw(p, n);
+    v.setCharData(STRtagInternal, p + 2, 5, 0);
+    EXPECT_EQ(bytesOf(v), "cdefg");
+    v.setCharData(STRtagInternal, "", 0, 0);
+    EXPECT_EQ(v.storage(), fvsCache);
+    EXPECT_EQ(bytesOf(v), "");
+}
+
+// A number assigned over a text reads as the number: no text of either buffer is carried over
+// when the source holds none, and a valid cache still travels with its value.
+TEST(Value, AssignBetweenBuffersCarriesOnlyValidCaches)
+{
+    fldvalbuf number, to;
+    number.setCharData(STRtagInternal, "stale text", 10, 0);
+    number.setLong(7);
+    to.setCharData(STRtagInternal, "old", 3, 0);
+    to.assign(number);
+    EXPECT_EQ(to.storage(), fvsInline);
+    EXPECT_FALSE(to.textValid());
+    EXPECT_EQ(to.getLong(), 7);
+    EXPECT_EQ(textOf(to), "7");
+
+    fldvalbuf dated, copy;
+    str80 format;
+    format.set("D m Y", STRtagInternal);
+    dated.setNum(3.5, 1);
+    dated.setDateFormat(format);
+    copy.assign(dated);
+    EXPECT_TRUE(copy.dateFormatValid());
+    EXPECT_EQ(textOf(copy.dateFormat()), textOf(dated.dateFormat()));
+    fldvalbuf text, copied;
+    text.setCharData(STRtagInternal, "kept", 4, 0);
+    copied.assign(text);
+    EXPECT_EQ(textOf(copied), "kept");
+}
 TEST(Value, RefItemsAreKindAndData)
 {
     fldval v;
