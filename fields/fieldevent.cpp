@@ -291,6 +291,13 @@ fldevent::target fldevent::resolveTarget()
     case FLDevTabChanging:
     case FLDevQueuedClick:
     case FLDevQueuedDoubleClick:
+        // A greyed field ignores the mouse: a queued click on it is lost the same way, rather
+        // than reaching its methods as a click.
+        if ((code == FLDevQueuedClick || code == FLDevQueuedDoubleClick) && FLDisDisabled(F)) {
+            F = nullptr;
+            t.window = 0;
+            break;
+        }
         if (!F || !FLDacceptsInput(F))
             break;
         t.takeFocus = t.needsFocus = F != g.focus;
