@@ -61,6 +61,9 @@ struct guard {
     {
         if (window && FLDisSame(window, windowSerial)) {
             window->closeDeferred = saved;
+            // A close put off while the event was delivered is finished once delivery is over.
+            if (!saved && window->closePending)
+                EVTmainQueue()->insertAfterPending(new qcmdevent(FLDcmdDeferredClose));
         }
     }
     guard(const guard&) = delete;
