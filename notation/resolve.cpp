@@ -63,7 +63,7 @@ void reportFailure(notationitem* item, const RECREF& ctx, int error, const strxx
 }
 
 // A $inst step with steps after it: they are the instance's, as they would be after $cinst, so
-// it stands for the instance the item before it belongs to. Other steps stay as they are.
+// the instance the item before it belongs to follows it. Other steps stay as they are.
 notationitem* instanceOfStep(const RECREF& ctx, notationitem* step)
 {
     if (step->kind() != 0 || step->id() != NOTidInst || !step->parent())
@@ -79,7 +79,10 @@ notationitem* instanceOfStep(const RECREF& ctx, notationitem* step)
         delete instance;
         return step;
     }
-    delete step;
+    // The instance's own steps hang below $inst, unwritten, so its path reads as it was written.
+    for (notationitem* it = instance; it; it = it->parent())
+        it->setImplicit(true);
+    instance->top()->setParent(step, false);
     return instance;
 }
 
