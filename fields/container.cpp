@@ -237,12 +237,14 @@ bool FLDcloseWindow(fldwindow* w, bool freeNow, int option)
     if (!w || !w->windowObject || !XWNDisObject(w->windowObject))
         return false;
     if (w->closeDeferred) {
-        // A field event is being delivered to the window: hide it now, close it once delivery
-        // is over.
-        w->closePending = 1;
-        auto* command = new qcmdevent(FLDcmdDeferredClose);
-        command->data = w->windowObject;
-        EVTmainQueue()->insertAfterPending(command);
+        // A field event is being delivered to the window: it closes, with the same option, once
+        // delivery is over (the deferred-close command finishes it).
+        if (!w->closePending) {
+            auto* command = new qcmdevent(FLDcmdDeferredClose);
+            command->data = w->windowObject;
+            EVTmainQueue()->insertAfterPending(command);
+        }
+        w->closePending = uint8_t(FLDclosePendingBase + option);
         return false;
     }
     const FLDservices& s = FLDserviceTable();

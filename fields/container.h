@@ -82,6 +82,7 @@ public:
     uint8_t eventProperties = 0;
     // Set while a field event is delivered to the window: a close then becomes a deferred close.
     uint8_t closeDeferred = 0;
+    // A close that came while closing was deferred: 0 none, else FLDclosePendingBase + its option.
     uint8_t closePending = 0;
     // Design mode: the primary (first selected) field, the grid steps, the snap bits
     // (FLDgridSnap*) and the design flag byte (FLDdesign*).

@@ -3,6 +3,8 @@
 #include "fields/fieldevent.h"
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "core/command.h"
 #include "core/errors.h"
@@ -21,6 +23,20 @@
 namespace {
 
 constexpr uint32_t fieldEventTag = REGtag("QFEV");
+
+// The fields whose event methods are running now, each with the code it hears, innermost last.
+std::vector<std::pair<const fldbasic*, int32_t>>& hearing()
+{
+    static std::vector<std::pair<const fldbasic*, int32_t>> fields;
+    return fields;
+}
+
+struct hearingScope {
+    hearingScope(const fldbasic* f, int32_t code) { hearing().emplace_back(f, code); }
+    ~hearingScope() { hearing().pop_back(); }
+    hearingScope(const hearingScope&) = delete;
+    hearingScope& operator=(const hearingScope&) = delete;
+};
 
 // The delivery guard: while it stands, the window of the guarded field defers its closing.
 struct guard {
@@ -45,6 +61,9 @@ struct guard {
     {
         if (window && FLDisSame(window, windowSerial)) {
             window->closeDeferred = saved;
+            // A close put off while the event was delivered is finished once delivery is over.
+            if (!saved && window->closePending)
+                EVTmainQueue()->insertAfterPending(new qcmdevent(FLDcmdDeferredClose));
         }
     }
     guard(const guard&) = delete;
@@ -200,6 +219,14 @@ bool EVsendFieldEventToMethods(int32_t code, fldbasic* f, const qkey* k, fldbasi
     return EVdeliverFieldEvent(e, guardF);
 }
 
+bool EVmethodsHear(const fldbasic* f, int32_t code)
+{
+    for (const auto& [field, heard] : hearing())
+        if (field == f && heard == code)
+            return true;
+    return false;
+}
+
 // ---- target resolution
 
 fldevent::target fldevent::resolveTarget()
@@ -291,6 +318,9 @@ fldevent::target fldevent::resolveTarget()
     case FLDevTabChanging:
     case FLDevQueuedClick:
     case FLDevQueuedDoubleClick:
+        // A greyed field ignores the mouse: a queued click on it is lost the same way.
+        if ((code == FLDevQueuedClick || code == FLDevQueuedDoubleClick) && FLDisDisabled(F))
+            F = nullptr;
         if (!F || !FLDacceptsInput(F))
             break;
         t.takeFocus = t.needsFocus = F != g.focus;
@@ -453,7 +483,11 @@ bool fldevent::callEventMethod(fldbasic* F, fldbasic*, qevent*& out)
     bool stillRunning = false;
     int error = 0;
     str255 errorText;
-    bool goAhead = m->send(stillRunning, error, errorText);
+    bool goAhead = true;
+    {
+        hearingScope scope(F, code);
+        goAhead = m->send(stillRunning, error, errorText);
+    }
     bool result = true;
     if (error) {
         ERRreportNoLocation(false, error, errorText.isEmpty() ? nullptr : &errorText);

@@ -122,6 +122,10 @@ bool EVsendFieldEventToMethods(int32_t code, fldbasic* field, const qkey* key, f
                                const qpoint* point, os::Win window);
 // Guards, delivers, runs the follow-up, deletes the record and releases the guard.
 bool EVdeliverFieldEvent(fldevent* record, fldbasic* guardField);
+// Whether the event methods of a field are hearing an event of the code now.
+bool EVmethodsHear(const fldbasic* field, int32_t code);
+// A clipboard command of a method sent to a field as its edit event of the code.
+void FLDcommandFieldEvent(void* field, int code);
 // A queued object as a field event: an application command becomes an edit command (1 to 6) or a
 // command event (31); a field event is itself; anything else is wrapped in a code-30 event that owns
 // it. isNew tells whether a new record was made.

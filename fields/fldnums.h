@@ -216,6 +216,8 @@ enum : int32_t {
     FLDcmdFieldLast = 9499,
     FLDcmdNeverReported = 60,
 };
+// A window's pending deferred close keeps its close option above this (0 is none pending).
+inline constexpr int FLDclosePendingBase = 1;
 
 // Sub-commands of a multi-line field's notation method 44 (its first parameter).
 enum : int {

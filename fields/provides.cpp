@@ -235,13 +235,14 @@ bool FLDcommandFieldDataRef(void* field, FVALREF& out)
     return true;
 }
 
-// The field does the edit work at once, as its own Edit menu line would; the field's methods are
-// not told, so a method that runs the command from its event handling does not run it again.
+// The field does the edit work at once, as its own Edit menu line would, and its methods hear the
+// event first as they would then; a method that runs the command while handling that very event
+// has the work done without hearing it again.
 void FLDcommandFieldEvent(void* field, int code)
 {
     auto* f = static_cast<fldbasic*>(field);
     if (FLDisField(f))
-        EVsendFieldEvent(code, f, nullptr, nullptr, FLDgetHwnd(f), false, nullptr, 0, false, 0);
+        EVsendFieldEvent(code, f, nullptr, nullptr, FLDgetHwnd(f), !EVmethodsHear(f, code), nullptr, 0, false, 0);
 }
 
 // A window is open for data entry while the top window has a live window field.

@@ -62,6 +62,30 @@ void reportFailure(notationitem* item, const RECREF& ctx, int error, const strxx
     NOTreportFailure("NOTRES", __LINE__, NOTerrPathFailed, message, ctx);
 }
 
+// A $inst step with steps after it: they are the instance's, as they would be after $cinst, so
+// the instance the item before it belongs to follows it. Other steps stay as they are.
+notationitem* instanceOfStep(const RECREF& ctx, notationitem* step)
+{
+    if (step->kind() != 0 || step->id() != NOTidInst || !step->parent())
+        return step;
+    notationparams params(step, &ctx, nullptr, NOTnoParams);
+    fldvalbuf ref;
+    if (!step->parent()->callMethod(NOTidInst, 0, 0, params, ref) || ref.type() != fftItemRef)
+        return step;
+    notationitem* instance = ref.getItemRef(true, true);
+    if (!instance)
+        return step;
+    if (!instance->getObjectRef(nullptr, nullptr, false)) {
+        delete instance;
+        return step;
+    }
+    // The instance's own steps hang below $inst, unwritten, so its path reads as it was written.
+    for (notationitem* it = instance; it; it = it->parent())
+        it->setImplicit(true);
+    instance->top()->setParent(step, false);
+    return instance;
+}
+
 }  // namespace
 
 void NOTreportFailure(const char* tag, int line, int number, const strxxx& message, const RECREF& ctx)
@@ -112,6 +136,7 @@ bool notationitem::resolveChain(const RECREF& ctx, notationitem*& result, int& e
         soFar = answer;
         if (step == this)
             break;
+        soFar = instanceOfStep(ctx, soFar);
         step = childOf(step);
     }
     if (soFar) {

@@ -771,6 +771,28 @@ bool WINSTclose(fldwininst* w, bool freeNow, bool ask, appinst* task, bool allow
     return done;
 }
 
+namespace {
+
+// A window that is no window instance, whose field layer put its close off while an event was
+// delivered to it: it closes now, asked as the close was first asked. (A window instance's
+// closes go through its own deferred close, so that its close query is not asked twice.)
+bool closeFieldLayerPending(xwnd* o, bool restart)
+{
+    auto* w = FLDisField(o->rootField) ? dynamic_cast<fldwindow*>(o->rootField) : nullptr;
+    if (!w || !w->closePending || w->closeDeferred)
+        return false;
+    if (WINSTof(w)) {
+        w->closePending = 0;
+        return false;
+    }
+    const int option = w->closePending - FLDclosePendingBase;
+    w->closePending = 0;
+    FLDcloseWindow(w, restart, option);
+    return true;
+}
+
+}  // namespace
+
 void WINSTcloseDeferred(bool restart)
 {
     // Every window flagged closed closes now, without asking; with restart each is freed at once
@@ -794,6 +816,11 @@ void WINSTcloseDeferred(bool restart)
                 break;
             }
         }
+    }
+    for (bool again = true; again;) {
+        again = false;
+        for (xwnd* o = nullptr; !again && XWNDnextWindow(o);)
+            again = closeFieldLayerPending(o, restart) && restart;
     }
 }
 

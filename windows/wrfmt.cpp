@@ -408,6 +408,10 @@ int wrfmt::addField(int kind, bool append, int top, int left, int height, int wi
             flags |= 0x4000000u;
     } else {
         flags |= 0x480u;
+        // A push button is active whether its window enters data or not, as one placed in a
+        // design window is.
+        if (kind == WRkindPushButton)
+            flags |= WRpushActiveBits;
     }
     record->setLong(WRfldFlags, int32_t(flags));
     if (fieldDataClass() == 1 && kind != WRkindPicture)

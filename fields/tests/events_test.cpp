@@ -629,3 +629,52 @@ TEST_F(Fields, StatusEventsReachTheMethodOfADisabledField)
     using told_t = std::vector<std::pair<int32_t, fldbasic*>>;
     EXPECT_EQ(status, (told_t{{FLDevDisabled, told}, {FLDevHidden, told}, {FLDevShown, told}, {FLDevEnabled, told}}));
 }
+
+// A greyed field ignores queued clicks as it ignores the mouse: its methods hear nothing and the
+// focus stays where it was. Once it is active again the same click reaches it.
+TEST_F(Fields, AQueuedClickOnAGreyedFieldIsLost)
+{
+    auto* w = openWindow();
+    RecField* city = addField(w, 1, qrect{10, 10, 109, 29});
+    RecField* save = addField(w, 2, qrect{10, 40, 109, 59}, FLDkindPushButton);
+    settle();
+    ASSERT_EQ(FLDglobals().focus, city);
+    auto queuedClick = [&](int32_t code) {
+        EVdeliverFieldEvent(new fldevent(code, save, nullptr, nullptr, FLDgetHwnd(save), true, 0, nullptr), nullptr);
+        settle();
+    };
+    FLDsetDisabled(save, true);
+    seen.clear();
+    queuedClick(FLDevQueuedClick);
+    queuedClick(FLDevQueuedDoubleClick);
+    EXPECT_TRUE(seen.empty());
+    EXPECT_EQ(FLDglobals().focus, city);
+
+    FLDsetDisabled(save, false);
+    queuedClick(FLDevQueuedClick);
+    EXPECT_EQ(count(codes(), FLDevClick), 1);
+    EXPECT_EQ(FLDglobals().focus, save);
+}
+
+// A clipboard command of a method reaches the focused field as its edit event, which the field's
+// methods hear; run again from the method that hears that very event, the field does the work
+// without the method hearing it a second time.
+TEST_F(Fields, AnEditEventOfAMethodCommandIsHeardOnce)
+{
+    auto* w = openWindow();
+    RecField* note = addField(w, 1, qrect{10, 10, 109, 29});
+    settle();
+    seen.clear();
+    int heard = 0;
+    method = [&](evtmessage& m) {
+        if (m.code != FLDevPaste)
+            return;
+        ++heard;
+        EXPECT_TRUE(EVmethodsHear(note, FLDevPaste));
+        EXPECT_FALSE(EVmethodsHear(note, FLDevCopy));
+        FLDcommandFieldEvent(note, FLDevPaste);
+    };
+    FLDcommandFieldEvent(note, FLDevPaste);
+    EXPECT_EQ(heard, 1);
+    EXPECT_FALSE(EVmethodsHear(note, FLDevPaste));
+}

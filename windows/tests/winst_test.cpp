@@ -2,6 +2,8 @@
 // titles and types, construct and destruct in order, closing, and commands that find fields.
 #include "windows/tests/winstfixture.h"
 
+#include "core/command.h"
+
 TEST_F(WindowInstances, OpeningBuildsTheFieldsRunsConstructAndShowsTheWindow)
 {
     fldwininst* w = nullptr;
@@ -204,6 +206,32 @@ TEST_F(WindowInstances, AWindowClosedWhileAnEventIsDeliveredToItHidesAndClosesAf
     XWNDfreePending();
     EXPECT_FALSE(FLDisSame(w, serial));
     EXPECT_EQ(runsOf(INSTmethodDestruct).size(), 2u);
+}
+
+// A window that is no window instance, closed while an event is delivered to it, closes once
+// delivery is over, by the same deferred-close command; it is not lost.
+TEST_F(WindowInstances, APlainWindowClosedDuringDeliveryClosesAfterIt)
+{
+    FLDCREATE rec;
+    rec.kind = FLDkindWindow;
+    auto* w = new fldwindow(&rec);
+    w->setDefaults();
+    qrect r{10, 10, 309, 209};
+    xwnd* o = XWNDcreateAt(new xwnd, w, &r, 0x100, 0);
+    XWNDshow(o, 1);
+    w->closeDeferred = 1;  // as while an event is delivered to it
+    EXPECT_FALSE(FLDcloseWindow(w, false, 0));
+    EXPECT_FALSE(FLDcloseWindow(w, false, 0));  // asked twice: one close waits
+    EXPECT_TRUE(EVTmainQueue()->hasCommand(WINSTappDeferredClose));
+    EVTmainQueue()->process();  // delivery is still under way: it keeps waiting
+    EXPECT_FALSE(o->closed);
+    w->closeDeferred = 0;
+    EVTmainQueue()->pushHead(new qcmdevent(WINSTappDeferredClose));
+    EVTmainQueue()->process();
+    EXPECT_TRUE(o->closed);
+    EXPECT_EQ(w->closePending, 0);
+    XWNDfreePending();
+    delete w;
 }
 
 TEST_F(WindowInstances, ACloseQueryAnsweredNoKeepsTheWindow)

@@ -141,6 +141,25 @@ TEST(WindowFormat, AddingGivesIdentsAndKeepsContainerReferences)
     EXPECT_EQ(f.fieldLong(WRfldHeight), 0);  // kind 70 holds a point, not a size
 }
 
+// A push button is active whether its window enters data or not (bits 9 and 10); other kinds
+// carry only the bits every window field gets, and a report's fields none of them.
+TEST(WindowFormat, ANewPushButtonIsActiveWhileEnteringAndIdle)
+{
+    wrfmt f(nullptr, nullptr, false);
+    struct expected {
+        int kind;
+        uint32_t bits;
+    };
+    for (auto [kind, bits] : {expected{WRkindPushButton, 0x680u}, expected{WRkindEntry, 0x480u},
+                              expected{WRkindButtonArea, 0x480u}, expected{WRkindCheckBox, 0x480u}}) {
+        ASSERT_EQ(f.addField(kind, true, 0, 0, 0, 0, 0), 0);
+        EXPECT_EQ(uint32_t(f.fieldLong(WRfldFlags)) & 0x680u, bits) << kind;
+    }
+    wrfmt report(nullptr, nullptr, true);
+    ASSERT_EQ(report.addField(WRkindEntry, true, 0, 0, 0, 0, 0), 0);
+    EXPECT_EQ(uint32_t(report.fieldLong(WRfldFlags)) & WRpushActiveBits, 0u);
+}
+
 TEST(WindowFormat, KindsAndLimitsThatRefuse)
 {
     wrfmt window(nullptr, nullptr, false);
