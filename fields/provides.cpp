@@ -159,7 +159,10 @@ qevent* FLDqueuedFieldEvent(int code, void* field, int key, int modifiers, int32
         qkeyCode stored;
         stored.code = uint8_t(key >> 8);
         stored.flags = uint8_t((key & 0xFF) | (modifiers & (qkeyCode::shift | qkeyCode::alt | qkeyCode::ctrl)));
-        const qkey k = stored.toQkey();
+        // Marked as an event's key: a menu shortcut still answers it while a method that ran
+        // before it left the program busy.
+        qkey k = stored.toQkey();
+        k.flags |= qkey::eventBit;
         return new fldevent(FLDevKey, FLDisField(f) ? f : nullptr, nullptr, &k, FLDisField(f) ? FLDgetHwnd(f) : 0, true,
                             0, nullptr);
     }

@@ -60,9 +60,9 @@ bool fldgridedit::keyEvent(os::Win win, uint32_t message, const qkey& key, bool 
     }
     switch (v) {
     case VCHescape:
-        // The user's Escape puts the stored text back; one a command queued goes to the field only.
-        if (!(key.flags & qkey::eventBit))
-            g->navigate(key);
+        // Escape puts the stored text back, also one a method queued: queued keys are handled as
+        // typed ones, and programs rely on that.
+        g->navigate(key);
         return fldedmul::keyEvent(win, message, key, flag);
     case VCHenter:
     case VCHkeypadEnter:
