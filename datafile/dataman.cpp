@@ -407,6 +407,33 @@ bool DMkeyExists(dmtrans* t, const FVALREF& ref, int column, bool changedOnly)
     return exists;
 }
 
+namespace {
+
+// The binding of a connected file class the task has not used yet, made now through its name in
+// the main file's library, so that the record connected to the main file's is current in a fresh
+// task as in one that read the class before. Null when no class of the library has that name.
+dmbuffer* bindConnected(DMop& o, dmfileclass& c, int32_t number, const FVALREF& mainRef)
+{
+    // A class that cannot be read leaves the load as it was: its record is not loaded.
+    const int saved = o.t->pendingError;
+    dmfileclass* target = DMclassByNumber(c.dataFile, *o.t, number, true);
+    if (!target)
+        o.t->pendingError = saved;
+    int32_t kind = 0;
+    RECREF ctx;
+    if (!target || !DMfindFileClass(mainRef.context, target->name, ctx, kind) || !REFisFileClassKind(kind))
+        return nullptr;
+    FVALREF other(kind, 0);
+    other.context = ctx;
+    DMholder* h = nullptr;
+    dmbuffer* b = nullptr;
+    if (DMbinding(bindingsOf(o), other, DMaccessRead, h, b))
+        return nullptr;
+    return bindingOfClass(bindingsOf(o), c.dataFile, number);
+}
+
+}  // namespace
+
 int DMloadConnected(dmtrans* t, const FVALREF& ref)
 {
     return runOp(t, [&](DMop& o) {
@@ -418,6 +445,8 @@ int DMloadConnected(dmtrans* t, const FVALREF& ref)
         for (int k = 1; k <= c.connectionCount && k <= DMmaxConnections; ++k) {
             int32_t number = c.connections[k - 1];
             dmbuffer* other = number > 0 ? bindingOfClass(bindingsOf(o), c.dataFile, number) : nullptr;
+            if (!other && number > 0)
+                other = bindConnected(o, c, number, ref);
             if (!other || !DMprepareClass(*other->fileClassObject(), *o.t, false))
                 continue;
             auto sequence = static_cast<uint32_t>(b->getHidden(-(k + 1)));
