@@ -409,22 +409,31 @@ bool DMkeyExists(dmtrans* t, const FVALREF& ref, int column, bool changedOnly)
 
 namespace {
 
-// The binding of a connected file class the task has not used yet, made now through its name in
-// the main file's library, so that the record connected to the main file's is current in a fresh
-// task as in one that read the class before. Null when no class of the library has that name.
-dmbuffer* bindConnected(DMop& o, dmfileclass& c, int32_t number, const FVALREF& mainRef)
+// The reference of file class number of f, by its name where mainRef names its classes.
+bool classRefByNumber(dmdatafile& f, dmtrans& t, int32_t number, const FVALREF& mainRef, FVALREF& out)
 {
-    // A class that cannot be read leaves the load as it was: its record is not loaded.
-    const int saved = o.t->pendingError;
-    dmfileclass* target = DMclassByNumber(c.dataFile, *o.t, number, true);
+    // A class that cannot be read leaves the caller's operation as it was.
+    const int saved = t.pendingError;
+    dmfileclass* target = DMclassByNumber(f, t, number, true);
     if (!target)
-        o.t->pendingError = saved;
+        t.pendingError = saved;
     int32_t kind = 0;
     RECREF ctx;
     if (!target || !DMfindFileClass(mainRef.context, target->name, ctx, kind) || !REFisFileClassKind(kind))
+        return false;
+    out = FVALREF(kind, 0);
+    out.context = ctx;
+    return true;
+}
+
+// The binding of a connected file class the task has not used yet, made now, so that the record
+// connected to the main file's is current in a fresh task as in one that read the class before.
+// Null when no class of the main file's library has its name.
+dmbuffer* bindConnected(DMop& o, dmfileclass& c, int32_t number, const FVALREF& mainRef)
+{
+    FVALREF other;
+    if (!classRefByNumber(c.dataFile, *o.t, number, mainRef, other))
         return nullptr;
-    FVALREF other(kind, 0);
-    other.context = ctx;
     DMholder* h = nullptr;
     dmbuffer* b = nullptr;
     if (DMbinding(bindingsOf(o), other, DMaccessRead, h, b))
@@ -459,6 +468,16 @@ int DMloadConnected(dmtrans* t, const FVALREF& ref)
         }
         return 0;
     });
+}
+
+bool DMconnectedFileRef(dmtrans* t, const FVALREF& ref, int32_t classNumber, FVALREF& out)
+{
+    dmtrans* use = t ? t : DMcurrentTrans();
+    DMholder* h = nullptr;
+    dmbuffer* b = nullptr;
+    if (!use || classNumber <= 0 || DMbinding(*use, ref, DMaccessRead, h, b))
+        return false;
+    return classRefByNumber(b->fileClassObject()->dataFile, *use, classNumber, ref, out);
 }
 
 int DMnextConnected(dmtrans* t, const FVALREF& ref, int32_t& classNumber)
