@@ -57,6 +57,7 @@ struct walkState {
     bool problems = false;
     std::set<uint64_t> system;  // blocks the header leads to: the sort order, the lock table chains
     std::vector<dmblockaddr> damagedRows;  // rows of the index table that do not read
+    std::vector<dmblockaddr> damagedClassRows;  // rows of the class table whose class does not load
 };
 
 uint64_t keyOf(const dmblockaddr& a) { return uint64_t{a.segment} << 32 | a.block; }
@@ -119,10 +120,20 @@ int gather(walkState& w)
     for (int32_t n = DMfirstInternalIndex; n <= DMlastInternalIndex; ++n)
         w.indexes[n];
     for (const dmblockaddr& row : rows) {
+        const int saved = t.pendingError;
         DMslot* c = DMclassByAddress(f, t, row);
-        if (!c || !DMloadClass(*c, t, false, true))
-            return pendingOr(t, DMerrSlotTableKey);
-        addClass(w, c);
+        if (c && DMloadClass(*c, t, false, true)) {
+            addClass(w, c);
+            continue;
+        }
+        // A class that does not load stops no check: the rest of the file is still checked. One
+        // whose row was read keeps its blocks; a row that does not read is reported (a repair
+        // drops it, settleClassRows), and the records of its class are kept as strays.
+        t.pendingError = saved;
+        if (c)
+            addClass(w, c);
+        else
+            w.damagedClassRows.push_back(row);
     }
     // Indexes whose file class has no row are still indexes of the file.
     rows.clear();
@@ -762,7 +773,10 @@ int DMstructureWork(DMmaintenance& m, bool log, bool repair, bool& problems)
         for (const dmblockaddr& row : w.damagedRows)
             DMreportProblem(m, log, false,
                             DMproblem(DMproblemShortRecord, true, f.indexTable->number, 0, row, row.index, 0));
-        w.problems = w.problems || !w.damagedRows.empty();
+        for (const dmblockaddr& row : w.damagedClassRows)
+            DMreportProblem(m, log, false,
+                            DMproblem(DMproblemShortRecord, true, f.classTable->number, 0, row, row.index, 0));
+        w.problems = w.problems || !w.damagedRows.empty() || !w.damagedClassRows.empty();
     }
     for (DMslot* table : {f.classTable, f.indexTable}) {
         bool found = false;
@@ -790,6 +804,9 @@ int DMcheckFileHeader(dmdatafile& f)
     };
     if (!e && f.damaged)
         note(DMproblem(DMproblemFreeSpace, false, 0, 0, {}, 1));
+    for (const dmblockaddr& row : w.damagedClassRows)
+        if (!e)
+            note(DMproblem(DMproblemShortRecord, false, f.classTable->number, 0, row, row.index, 0));
     for (auto& [number, s] : w.slots)
         if (!e && (s.c->dataDamaged || s.c->secondDamage))
             note(DMproblem(DMproblemSlotChains, false, number));

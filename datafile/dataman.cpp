@@ -407,6 +407,42 @@ bool DMkeyExists(dmtrans* t, const FVALREF& ref, int column, bool changedOnly)
     return exists;
 }
 
+namespace {
+
+// The reference of file class number of f, by its name where mainRef names its classes.
+bool classRefByNumber(dmdatafile& f, dmtrans& t, int32_t number, const FVALREF& mainRef, FVALREF& out)
+{
+    // A class that cannot be read leaves the caller's operation as it was.
+    const int saved = t.pendingError;
+    dmfileclass* target = DMclassByNumber(f, t, number, true);
+    if (!target)
+        t.pendingError = saved;
+    int32_t kind = 0;
+    RECREF ctx;
+    if (!target || !DMfindFileClass(mainRef.context, target->name, ctx, kind) || !REFisFileClassKind(kind))
+        return false;
+    out = FVALREF(kind, 0);
+    out.context = ctx;
+    return true;
+}
+
+// The binding of a connected file class the task has not used yet, made now, so that the record
+// connected to the main file's is current in a fresh task as in one that read the class before.
+// Null when no class of the main file's library has its name.
+dmbuffer* bindConnected(DMop& o, dmfileclass& c, int32_t number, const FVALREF& mainRef)
+{
+    FVALREF other;
+    if (!classRefByNumber(c.dataFile, *o.t, number, mainRef, other))
+        return nullptr;
+    DMholder* h = nullptr;
+    dmbuffer* b = nullptr;
+    if (DMbinding(bindingsOf(o), other, DMaccessRead, h, b))
+        return nullptr;
+    return bindingOfClass(bindingsOf(o), c.dataFile, number);
+}
+
+}  // namespace
+
 int DMloadConnected(dmtrans* t, const FVALREF& ref)
 {
     return runOp(t, [&](DMop& o) {
@@ -418,6 +454,8 @@ int DMloadConnected(dmtrans* t, const FVALREF& ref)
         for (int k = 1; k <= c.connectionCount && k <= DMmaxConnections; ++k) {
             int32_t number = c.connections[k - 1];
             dmbuffer* other = number > 0 ? bindingOfClass(bindingsOf(o), c.dataFile, number) : nullptr;
+            if (!other && number > 0)
+                other = bindConnected(o, c, number, ref);
             if (!other || !DMprepareClass(*other->fileClassObject(), *o.t, false))
                 continue;
             auto sequence = static_cast<uint32_t>(b->getHidden(-(k + 1)));
@@ -430,6 +468,16 @@ int DMloadConnected(dmtrans* t, const FVALREF& ref)
         }
         return 0;
     });
+}
+
+bool DMconnectedFileRef(dmtrans* t, const FVALREF& ref, int32_t classNumber, FVALREF& out)
+{
+    dmtrans* use = t ? t : DMcurrentTrans();
+    DMholder* h = nullptr;
+    dmbuffer* b = nullptr;
+    if (!use || classNumber <= 0 || DMbinding(*use, ref, DMaccessRead, h, b))
+        return false;
+    return classRefByNumber(b->fileClassObject()->dataFile, *use, classNumber, ref, out);
 }
 
 int DMnextConnected(dmtrans* t, const FVALREF& ref, int32_t& classNumber)

@@ -92,10 +92,13 @@ int DMloadBySequence(dmtrans* t, const FVALREF& fileRef, uint32_t& sequence, boo
 // Whether the index of the column holds the binding's current key (another record's, for a
 // record that was loaded).
 bool DMkeyExists(dmtrans* t, const FVALREF& fileRef, int column, bool changedOnly);
-// Loads the records of the connected file classes that have bindings in the task.
+// Loads the records of the connected file classes (a class the task has not bound yet is bound).
 int DMloadConnected(dmtrans* t, const FVALREF& fileRef);
 // The number of the next connected file class after the one given (0 starts; 0 at the end).
 int DMnextConnected(dmtrans* t, const FVALREF& fileRef, int32_t& classNumber);
+// The reference of the file class numbered classNumber in the file's data file, found by its name
+// where fileRef names its classes; false when none has that name.
+bool DMconnectedFileRef(dmtrans* t, const FVALREF& fileRef, int32_t classNumber, FVALREF& out);
 // Updates the binding's changed record, or inserts it (sequence 0: the next number).
 int DMwriteRecord(dmtrans* t, const FVALREF& fileRef, bool insert, uint32_t sequence);
 // The same (sequence 0) through a binding kept by DMassignKept for the reference's columns: the

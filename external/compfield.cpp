@@ -537,14 +537,14 @@ bool extcompfld::attribute(int id, int op, fldval* value, fldval& result, notati
         return true;
     }
     if (op == FLDopCanAssign) {
-        result.setBool(int16_t(instance->send(eECOmessCanAssign, 0, 0, {{member, new fldval}}) != 0), 0);
+        result.setBool(instance->send(eECOmessCanAssign, 0, 0, {{member, new fldval}}) != 0 ? fvbYes : fvbNo, 0);
         return true;
     }
     if (op == FLDopAssign && value) {
         auto* copy = new fldval;
         copy->assign(*value);
         copy->makeOwnCopy();
-        result.setBool(int16_t(instance->send(eECOmessSetProperty, 0, 0, {{member, copy}}) != 0), 0);
+        result.setBool(instance->send(eECOmessSetProperty, 0, 0, {{member, copy}}) != 0 ? fvbYes : fvbNo, 0);
         return true;
     }
     return false;

@@ -3,10 +3,9 @@
 //
 // An import writes each record with its connected files in one operation of the data manager, so
 // a record whose write fails leaves nothing of itself behind; records written before it stay.
-// An import works on the application's current records: the records of connected files that are
-// current when it starts connect the records it inserts. An export reads in a data context of its
-// own, so the application's current records (and a record it is about to edit) stay where they
-// were.
+// An import and an export each work in a data context of their own, so the application's current
+// records (and a record it is about to edit) stay where they were. An import starts with the
+// records current in the main file's connected files, which the records it inserts connect to.
 #include <optional>
 #include <string>
 #include <vector>
@@ -65,7 +64,7 @@ bool indexed(const FVALREF& column)
 // The column of the sequence index, which orders a walk by the order the records were added.
 constexpr int ownOrder = -1;
 
-// A data context of the export's own, current while it lives.
+// A data context of the transfer's own, current while it lives.
 class ownDataContext {
 public:
     ownDataContext()
@@ -81,6 +80,27 @@ private:
     std::optional<DMdataContext> data_;
     std::optional<DMtransSwitch> use_;  // ends first: the caller's context is current again
 };
+
+// The record current in a file, by its address.
+struct currentRecord {
+    FVALREF file;
+    dmblockaddr address;
+};
+
+// The records current in the files connected to the main file: an import, which works in a data
+// context of its own, starts with them, so that the records it inserts connect to them.
+std::vector<currentRecord> connectedRecords(const FVALREF& mainFile)
+{
+    std::vector<currentRecord> out;
+    int32_t number = 0;
+    while (DMnextConnected(nullptr, mainFile, number) == 0 && number > 0) {
+        currentRecord record;
+        if (DMconnectedFileRef(nullptr, mainFile, number, record.file) &&
+            DMcurrentAddress(nullptr, record.file, record.address) == 0 && record.address.isSet())
+            out.push_back(record);
+    }
+    return out;
+}
 
 // The columns of the main file's current record (with its connected records) through the writer.
 int writeRecord(xfrchannel& writer, const xfrcolumns& set)
@@ -323,6 +343,10 @@ int XFRimportFile(xfrchannel& reader, bool trace)
     if (trace)
         traceLine(insert ? XFRtextTraceInsert : XFRtextTraceUpdate, fileName(set.mainFile));
     const std::vector<int> classes = lookUpClasses(set, insert);
+    const std::vector<currentRecord> connected = connectedRecords(set.mainFile);
+    ownDataContext own;
+    for (const currentRecord& record : connected)
+        DMloadByAddress(nullptr, record.file, record.address);
     int32_t written = 0;
     int r = 0;
     while (r == 0 || r == 1) {

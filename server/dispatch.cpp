@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "calc/valueref.h"
 #include "core/byteorder.h"
 #include "core/command.h"
 #include "core/errors.h"
@@ -22,6 +23,7 @@
 #include "library/instance.h"
 #include "library/libfile.h"
 #include "library/openlibs.h"
+#include "notation/stepitems.h"
 #include "rows/qlist.h"
 #include "rows/recdef.h"
 #include "server/errnums.h"
@@ -169,7 +171,18 @@ remotetaskinst* newTask(srvrequest& request, const CLASSREF& cls, fldval& parame
     strxxx* outerSink = context ? context->errorSink : nullptr;
     if (context)
         context->errorSink = &failure;
-    bool done = task->construct(task->variables, &parameters, 1, &result, false);
+    // A field-reference parameter of the construct refers to the parameter list itself (through
+    // a value item that reaches it in place), so what the construct assigns to it, a return value
+    // asked for or a typed parameter, comes back in the reply. A plain parameter gets a copy.
+    fldval* cell = &parameters;
+    FVALREF held, passed;
+    held.setItem(RECREF{}, NOTnewValueRefItem(&cell, true), true, false);
+    passed.setItem(RECREF{}, held.getItem(), false, false);
+    bool done = false;
+    {
+        INSTconstructRefs byReference(&parameters, 1, &passed);
+        done = task->construct(task->variables, &parameters, 1, &result, false);
+    }
     if (context)
         context->errorSink = outerSink;
     if (!INSTisValid(task, serial))
@@ -507,8 +520,11 @@ void htmlRequest(srvrequest& request)
     uint32_t serial = task->serial;
     std::string answer;
     if (info.returnColumn) {
+        // The task may have replaced the list (the one first made is then gone): a value that is
+        // no list answers as an empty one.
         qlist* changed = list.getList(false, true, false);
-        answer = RTreturnValuesReply(changed ? *changed : *held, info, plain(task->connectionId()));
+        qlist none;
+        answer = RTreturnValuesReply(changed ? *changed : none, info, plain(task->connectionId()));
     } else {
         const unsigned char* data = nullptr;
         int32_t n = 0;

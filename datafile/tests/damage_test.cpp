@@ -44,6 +44,12 @@ protected:
         std::string bad = good;
         bad.replace(at, bytes.size(), bytes);
         writeFile(path("PEOPLE.DF1"), bad);
+        return opened();
+    }
+
+    // What outcome gives for the file as it is.
+    std::string opened()
+    {
         if (int e = open("PEOPLE.DF1", f))
             return "open " + std::to_string(e);
         work w(dm);
@@ -177,6 +183,45 @@ TEST_F(Damage, RowsOfEveryLengthReadBackWhole)
     }
     w.rollback();
     texts.reset();
+}
+
+}  // namespace
+
+namespace {
+
+// Bytes of the file class table changed so that a class no longer loads: the structure check
+// still runs to its end and reports the damage rather than stopping with an error, and the repair
+// runs through; the file then opens and every record it still finds is a whole one.
+TEST_F(Damage, AClassThatDoesNotLoadLeavesTheCheckAndTheRepairToRun)
+{
+    const size_t used = 15 * 512;
+    std::vector<std::string> wrong;
+    int classFailures = 0;
+    for (size_t at = 0; at + 8 <= used; at += 8) {
+        const std::string bytes = at % 16 ? std::string(8, '\0') : std::string("ABCDEFGH");
+        const std::string what = outcome(at, bytes);
+        // A broken index tree (1262) is the index checks' to find, not a class that fails to load.
+        if (what.rfind("class ", 0) != 0 || what == "class 0" || what == "class " + std::to_string(DMerrIndexBroken))
+            continue;
+        ++classFailures;
+        const std::string where = std::to_string(at) + " (" + what + "): ";
+        ASSERT_EQ(open("PEOPLE.DF1", f), 0);
+        bool problems = false;
+        if (int e = DMcheckStructure(*f, true, false, problems); e != 0 && e != 1)
+            wrong.push_back(where + "check " + std::to_string(e));
+        const int all = DMcheckAll(*f, {}, true, false, false, false);
+        if (all != 1)
+            wrong.push_back(where + "check of all " + std::to_string(all));
+        if (int e = DMrepairProblems(*f))
+            wrong.push_back(where + "repair " + std::to_string(e));
+        close(f);
+        const std::string after = opened();
+        if (after.rfind("open ", 0) == 0 || after.rfind("walk ", 0) == 0)
+            wrong.push_back(where + "after the repair " + after);
+    }
+    writeFile(path("PEOPLE.DF1"), good);
+    EXPECT_GT(classFailures, 0);
+    EXPECT_TRUE(wrong.empty()) << testing::PrintToString(wrong);
 }
 
 }  // namespace

@@ -571,6 +571,28 @@ TEST_F(ComponentWindows, AWindowClassMakesItsComponentFieldsAndWritesThemBack)
     EXPECT_EQ(keptRow->getFieldVal(EXTFLDrowDirectory + 1, false)->getLong(), 42);
 }
 
+// Whether a property may be assigned, and whether an assignment took, answer as booleans do:
+// kTrue when the component says yes, kFalse when it says no.
+TEST_F(ComponentWindows, AComponentPropertyAnswersCanAssignAndAssignAsBooleans)
+{
+    auto* dial = dynamic_cast<extcompfld*>(fieldOf(1));
+    ASSERT_NE(dial, nullptr);
+    for (bool yes : {true, false}) {
+        EXTTscript().answer = [yes](uint32_t message, intptr_t, EXTCompInfo&) -> int32_t {
+            if (message == eECOmessHandlesStdProperty)
+                return 0;
+            return message == eECOmessCanAssign || message == eECOmessSetProperty ? (yes ? 1 : 0) : 0;
+        };
+        const int16_t want = yes ? fvbYes : fvbNo;
+        fldval result, five;
+        five.setLong(5);
+        ASSERT_TRUE(dial->attribute(-1, FLDopCanAssign, nullptr, result, nullptr));
+        EXPECT_EQ(result.getBool(), want) << yes;
+        ASSERT_TRUE(dial->attribute(-1, FLDopAssign, &five, result, nullptr));
+        EXPECT_EQ(result.getBool(), want) << yes;
+    }
+}
+
 TEST_F(ComponentWindows, AFieldsItemReachesTheComponentsPropertiesByName)
 {
     auto* dial = dynamic_cast<extcompfld*>(fieldOf(1));

@@ -148,11 +148,14 @@ void EXTfldval::setLong(int32_t n)
     if (value_)
         val<void, void*, int32_t>(slot::valueSetLong, value_, n);
 }
-bool EXTfldval::getBool() const { return value_ && val<int16_t, void*>(slot::valueGetBool, value_) != 0; }
+bool EXTfldval::getBool() const
+{
+    return value_ && val<int16_t, void*>(slot::valueGetBool, value_) == slot::boolYes;
+}
 void EXTfldval::setBool(bool b)
 {
     if (value_)
-        val<void, void*, int16_t>(slot::valueSetBool, value_, int16_t(b ? 1 : 0));
+        val<void, void*, int16_t>(slot::valueSetBool, value_, b ? slot::boolYes : slot::boolNo);
 }
 
 std::string EXTfldval::getChar() const

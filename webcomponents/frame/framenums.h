@@ -185,6 +185,9 @@ inline constexpr int valueGetDate = 14;
 inline constexpr int valueSetDate = 15;
 inline constexpr int valueGetBool = 16;
 inline constexpr int valueSetBool = 17;
+// The host's stored booleans (0 is no value).
+inline constexpr int16_t boolNo = 1;
+inline constexpr int16_t boolYes = 2;
 inline constexpr int valueGetList = 18;
 inline constexpr int valueSetList = 19;
 inline constexpr int valueGetBinary = 20;

@@ -192,7 +192,7 @@ protected:
     {
         return f->instance->send(eECOmessCanAssign, 0, 0, {{id, new fldval}});
     }
-    // The value get-property hands back, and whether it did.
+    // The value get-property hands back, and whether it did: a boolean as 1 (kTrue) or 0 (kFalse).
     static std::pair<bool, int32_t> get(extcompfld* f, int32_t id)
     {
         fldval got;
@@ -200,8 +200,16 @@ protected:
         f->instance->send(eECOmessGetProperty, 0, 0, {{id, new fldval}}, &got, &gotValue);
         bool ok = false;
         const bool present = gotValue && (got.type() == fftBool || !got.isEmpty());
-        int32_t n = !present ? 0 : got.type() == fftBool ? got.getBool() : got.getLongConv(ok);
+        int32_t n = !present ? 0 : got.type() == fftBool ? (got.getBool() == fvbYes ? 1 : 0) : got.getLongConv(ok);
         return {present, n};
+    }
+    // The boolean get-property hands back as it is stored (fvbYes, fvbNo or fvbNoValue).
+    static int16_t getStoredBool(extcompfld* f, int32_t id)
+    {
+        fldval got;
+        bool gotValue = false;
+        f->instance->send(eECOmessGetProperty, 0, 0, {{id, new fldval}}, &got, &gotValue);
+        return gotValue && got.type() == fftBool ? got.getBool() : int16_t(-1);
     }
     // A message to the field's component with the field's window, as its event procedure sends it.
     static int32_t send(extcompfld* f, uint32_t message, intptr_t wParam = 0, intptr_t lParam = 0)

@@ -114,9 +114,11 @@ TEST_F(Progress, ItsTablesAndPropertiesAreAsTheHostReadsThem)
     extcompfld* f = place(lib, qrect{0, 0, 49, 9});
     EXPECT_EQ(WNDgetWindowLong(f->fieldWindow, -20) & 0x40000, 0x40000u);
     EXPECT_EQ(get(f, 3).second, 1);  // vertical by default
+    EXPECT_EQ(getStoredBool(f, 3), fvbYes) << "kTrue, as the program reads it";
     EXPECT_EQ(get(f, 6).second, 100);
     EXPECT_EQ(assign(f, 3, 0x100), 1);  // a boolean keeps the low byte
     EXPECT_EQ(get(f, 3).second, 0);
+    EXPECT_EQ(getStoredBool(f, 3), fvbNo);
     EXPECT_EQ(assign(f, 42, 1), 0);
     EXPECT_EQ(get(f, 42).first, false);
     EXPECT_EQ(send(f, 20), 1);
