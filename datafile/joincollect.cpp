@@ -566,6 +566,7 @@ bool dmjoincursor::serveKeptJoin(int direction, const DMkeptBinding*& stood)
         handOut(*x.buffer, x.at, MEMdecodeRecordRef(x.ref), by);
         ++keptTaken;
     }
+    ++joinRowsServed;
     // The last binding found is as a fetch of that table alone would leave it.
     const served& last = found[n - 1];
     if (last.step->binding.t && last.step->binding.file == last.buffer)

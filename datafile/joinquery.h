@@ -452,6 +452,7 @@ public:
     bool keeping = false;
     uint64_t keptCount = 0;
     uint32_t keptTaken = 0;  // fetch positions served so (for the tests)
+    uint32_t joinRowsServed = 0;  // rows of several tables a fetch served in one pass (for the tests)
     // A fetch hands a kept record out without taking it into its buffer (the buffer's pendingRow):
     // the caller reads plain columns from the bytes (DMreadOrPeekRow), and the buffer takes them
     // when anything else finds it. The buffers that stand so for this query.
