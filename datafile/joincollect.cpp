@@ -18,12 +18,12 @@
 #include "datafile/holders.h"
 #include "datafile/index.h"
 #include "datafile/joinshared.h"
+#include "datafile/keptserve.h"
 #include "datafile/records.h"
 #include "datafile/search.h"
 #include "datafile/services.h"
 #include "datafile/threadctx.h"
 #include "datafile/transaction.h"
-#include "rows/packedrow.h"
 #include "rows/recdef.h"
 #include "values/packedcodes.h"
 
@@ -508,11 +508,7 @@ bool dmjoincursor::serveKeptJoin(int direction, const DMkeptBinding*& stood)
     if (!keeping || distinct || steps.size() < 2 || steps.size() > DMJOINservedSteps || !firstStep ||
         DMchangeCount() != keptCount)
         return false;
-    const int32_t row = direction == DMfetchFirst      ? 1
-                        : direction == DMfetchLast     ? rowCount
-                        : direction == DMfetchNext     ? currentRow + 1
-                        : direction == DMfetchPrevious ? currentRow - 1
-                                                       : 0;
+    const int32_t row = DMJOINrowFetched(*this, direction);
     if (row < 1 || row > rowCount)
         return false;
     dmtrans* by = t ? t : DMcurrentTrans();
@@ -539,19 +535,8 @@ bool dmjoincursor::serveKeptJoin(int direction, const DMkeptBinding*& stood)
         const bool byFetch = !at && f != firstStep;
         if (byFetch)
             at = f->lastKept.ref == ref ? f->lastKept.at : f->keptByFetch.find(ref);
-        if (!at || at > kept.size())
-            return false;
-        dmbuffer* b = DMkeptFileClass(by, f->table, f->binding, false);
-        dmfileclass* c = b ? b->fileClassObject() : nullptr;
-        if (!c || c != f->keptClass || c->dataFile.generation != f->keptGeneration || c->dataFile.shared ||
-            b->lockedAddress.isSet() || b->hasFixedLayout())
-            return false;
-        const unsigned char* entry = kept.data() + (at - 1);
-        const uint32_t length = getRef(entry);
-        const unsigned char* bytes = entry + 4;
-        // Only a whole row cut at its end tag, as the buffer would take it.
-        if (size_t(at - 1) + 4 + length > kept.size() || length < 2 || bytes[length - 1] != PRend ||
-            bytes[0] + 1 >= int32_t(length))
+        dmbuffer* b = DMJOINservingBuffer(*this, *f, by, at);
+        if (!b)
             return false;
         found[n++] = {f, b, at, ref, byFetch};
     }

@@ -19,6 +19,7 @@
 #include "sql/callback.h"
 #include "sql/damproto.h"
 #include "sql/engine.h"
+#include "sql/engineimpl.h"
 #include "sql/tests/damfixture.h"
 
 // The outcome of one statement: the callback's error (0 when it succeeded), the rows it reports.
@@ -146,6 +147,14 @@ protected:
         EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message), SQLITE_OK) << sql << ": "
                                                                                         << (message ? message : "");
         sqlite3_free(message);
+    }
+    // The row an engine cursor stands on, its values as the comparison shows them.
+    static std::string currentRow(SQLENGcursor& c)
+    {
+        std::string row;
+        for (int i = 0; i < c.columnCount; ++i)
+            row += (i ? "|" : "") + show(*SQLENGcolumnValue(c, i));
+        return row;
     }
     // A value as the comparison shows it: integers without decimals, numbers with at most six.
     static std::string show(fldval& v)

@@ -147,12 +147,7 @@ TEST_F(EngineJoin, RowsServedFromKeptRecordsAreReadAgainAfterAChange)
         auto* c = static_cast<SQLENGcursor*>(r.cursor);
         DAMcbFetch fetch{r.cursor, 0, nullptr};
         std::vector<std::string> got;
-        auto take = [&] {
-            std::string row;
-            for (int i = 0; i < c->columnCount; ++i)
-                row += (i ? "|" : "") + show(*SQLENGcolumnValue(*c, i));
-            got.push_back(row);
-        };
+        auto take = [&] { got.push_back(currentRow(*c)); };
         for (int d = 0; got.size() < 60 && SQLENGfetch(fetch, d) == 0; d = 2)
             take();
         ASSERT_EQ(got.size(), 60u);
@@ -190,7 +185,7 @@ TEST_F(EngineJoin, RowsFetchedInEveryDirectionAreTheRowsAtTheirPlaces)
     ASSERT_EQ(r.error, 0);
     auto* c = static_cast<SQLENGcursor*>(r.cursor);
     DAMcbFetch fetch{r.cursor, 0, nullptr};
-    auto current = [&] { return show(*SQLENGcolumnValue(*c, 0)) + "|" + show(*SQLENGcolumnValue(*c, 1)); };
+    auto current = [&] { return currentRow(*c); };
     // Directions: 0 first, 1 last, 2 next, 3 previous; the place each lands on (0: the end).
     std::vector<std::pair<int, int>> steps = {{0, 1}, {2, 2}, {2, 3}, {1, n}, {3, n - 1}, {0, 1}, {3, 0}, {2, 1}};
     for (int place = 2; place <= 60; ++place)

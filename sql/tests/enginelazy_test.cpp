@@ -40,10 +40,7 @@ protected:
         std::vector<std::string> got;
         uint32_t untaken = 0;
         for (int d = 0; SQLENGfetch(fetch, d) == 0; d = 2) {
-            std::string row;
-            for (int i = 0; i < c->columnCount; ++i)
-                row += (i ? "|" : "") + show(*SQLENGcolumnValue(*c, i));
-            got.push_back(row);
+            got.push_back(currentRow(*c));
             untaken += c->query->lazyBuffers.empty() ? 0 : 1;
         }
         if (handedOut)
@@ -186,12 +183,7 @@ TEST_F(EngineLazy, KeptRowsChangedOrAlteredAfterTheyWereKeptAreReadAgain)
         auto* c = static_cast<SQLENGcursor*>(r.cursor);
         DAMcbFetch fetch{r.cursor, 0, nullptr};
         std::vector<std::string> got;
-        auto take = [&] {
-            std::string row;
-            for (int i = 0; i < c->columnCount; ++i)
-                row += (i ? "|" : "") + show(*SQLENGcolumnValue(*c, i));
-            got.push_back(row);
-        };
+        auto take = [&] { got.push_back(currentRow(*c)); };
         for (int d = 0; got.size() < 10 && SQLENGfetch(fetch, d) == 0; d = 2)
             take();
         ASSERT_EQ(got.size(), 10u);
@@ -227,12 +219,7 @@ TEST_F(EngineLazy, RowsFetchedInEveryDirectionAreTheRowsAtTheirPlaces)
     ASSERT_EQ(r.error, 0);
     auto* c = static_cast<SQLENGcursor*>(r.cursor);
     DAMcbFetch fetch{r.cursor, 0, nullptr};
-    auto current = [&] {
-        std::string row;
-        for (int i = 0; i < c->columnCount; ++i)
-            row += (i ? "|" : "") + show(*SQLENGcolumnValue(*c, i));
-        return row;
-    };
+    auto current = [&] { return currentRow(*c); };
     // Directions: 0 first, 1 last, 2 next, 3 previous; the place each lands on (0: the end).
     const struct {
         int direction;
