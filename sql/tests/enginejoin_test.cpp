@@ -142,27 +142,11 @@ TEST_F(EngineJoin, RowsServedFromKeptRecordsAreReadAgainAfterAChange)
     for (const auto& x : changes) {
         SCOPED_TRACE(x.what);
         const std::vector<std::string> was = sqlite(sql);
-        engineRun r = run(sql);
-        ASSERT_EQ(r.error, 0);
-        auto* c = static_cast<SQLENGcursor*>(r.cursor);
-        DAMcbFetch fetch{r.cursor, 0, nullptr};
-        std::vector<std::string> got;
-        auto take = [&] { got.push_back(currentRow(*c)); };
-        for (int d = 0; got.size() < 60 && SQLENGfetch(fetch, d) == 0; d = 2)
-            take();
-        ASSERT_EQ(got.size(), 60u);
-        const uint32_t served = c->query->joinRowsServed;
-        dmtrans& app = *DMcurrentTrans();
-        if (x.inTransaction)
-            ASSERT_EQ(TRANSbegin(app), 0);
-        for (const std::string& statement : x.statements)
-            exec(statement);
-        while (SQLENGfetch(fetch, 2) == 0)
-            take();
-        if (x.inTransaction)
-            ASSERT_EQ(TRANSend(app, true, false, true), 0);
+        uint32_t served = 0;
+        std::vector<std::string> got = rowsAcrossChanges(sql, 60, x.statements, x.inTransaction,
+                                                         [&](SQLENGcursor& c) { served = c.query->joinRowsServed; });
         EXPECT_GT(served, 0u) << "rows were served from the kept records";
-        DAMcallback(eDAMcbFreeCursor, r.cursor);
+        ASSERT_GE(got.size(), 60u);
         std::vector<std::string> want(was.begin(), was.begin() + 60);
         const std::string k = got[59].substr(0, got[59].find('|'));
         for (const std::string& row : sqlite("SELECT o.k, o.n, d.c, d.name FROM o, d WHERE o.k < 300 AND o.k > " + k +

@@ -178,26 +178,9 @@ TEST_F(EngineLazy, KeptRowsChangedOrAlteredAfterTheyWereKeptAreReadAgain)
     };
     for (const auto& x : changes) {
         SCOPED_TRACE(x.what);
-        engineRun r = run(sql);
-        ASSERT_EQ(r.error, 0);
-        auto* c = static_cast<SQLENGcursor*>(r.cursor);
-        DAMcbFetch fetch{r.cursor, 0, nullptr};
-        std::vector<std::string> got;
-        auto take = [&] { got.push_back(currentRow(*c)); };
-        for (int d = 0; got.size() < 10 && SQLENGfetch(fetch, d) == 0; d = 2)
-            take();
-        ASSERT_EQ(got.size(), 10u);
-        EXPECT_GT(c->query->keptTaken, 0u) << "rows were served from the kept bytes";
-        dmtrans& app = *DMcurrentTrans();
-        if (x.inTransaction)
-            ASSERT_EQ(TRANSbegin(app), 0);
-        for (const std::string& statement : x.statements)
-            exec(statement);
-        while (SQLENGfetch(fetch, 2) == 0)
-            take();
-        if (x.inTransaction)
-            ASSERT_EQ(TRANSend(app, true, false, true), 0);
-        DAMcallback(eDAMcbFreeCursor, r.cursor);
+        std::vector<std::string> got = rowsAcrossChanges(sql, 10, x.statements, x.inTransaction, [](SQLENGcursor& c) {
+            EXPECT_GT(c.query->keptTaken, 0u) << "rows were served from the kept bytes";
+        });
         // The first ten as they were; the rest as the table now holds them.
         std::vector<std::string> want(before.begin(), before.begin() + 10);
         for (const std::string& row : sqlite("SELECT k, s, n, g FROM w WHERE k >= 20 AND k < 120 ORDER BY k"))
