@@ -18,6 +18,7 @@
 #include "datafile/holders.h"
 #include "datafile/index.h"
 #include "datafile/joinshared.h"
+#include "datafile/keptserve.h"
 #include "datafile/records.h"
 #include "datafile/search.h"
 #include "datafile/services.h"
@@ -495,6 +496,66 @@ bool dmjoincursor::keptServes(int direction)
             f->lastKept = {ref, found};
         }
     }
+    return true;
+}
+
+bool dmjoincursor::serveKeptJoin(int direction, const DMkeptBinding*& stood)
+{
+    // As fetchCollected steps to the row and each table's step finds its record kept (the outer
+    // one among the row's, an inner one among those its fetches read) and takeKept hands it out
+    // untaken: every check made before any record is handed out, so that a fetch this cannot
+    // serve runs the whole way as before.
+    if (!keeping || distinct || steps.size() < 2 || steps.size() > DMJOINservedSteps || !firstStep ||
+        DMchangeCount() != keptCount)
+        return false;
+    const int32_t row = DMJOINrowFetched(*this, direction);
+    if (row < 1 || row > rowCount)
+        return false;
+    dmtrans* by = t ? t : DMcurrentTrans();
+    if (!by || by->locking)
+        return false;
+    struct served {
+        dmjoinfilestep* step;
+        dmbuffer* buffer;
+        uint32_t at;
+        uint32_t ref;
+        bool byFetch;  // found among the records fetches read
+    } found[DMJOINservedSteps];
+    size_t n = 0;
+    const unsigned char* place = rowStore.data() + int64_t(row - 1) * rowWidth;
+    for (auto& s : steps) {
+        // A computed column runs its calculation, a NULL row clears a record.
+        if (!s->isFileStep)
+            return false;
+        auto* f = static_cast<dmjoinfilestep*>(s.get());
+        const uint32_t ref = getRef(place + f->rowOffset);
+        if (!ref || !f->keptOffset)
+            return false;
+        uint32_t at = getRef(place + f->keptOffset);
+        const bool byFetch = !at && f != firstStep;
+        if (byFetch)
+            at = f->lastKept.ref == ref ? f->lastKept.at : f->keptByFetch.find(ref);
+        dmbuffer* b = DMJOINservingBuffer(*this, *f, by, at);
+        if (!b)
+            return false;
+        found[n++] = {f, b, at, ref, byFetch};
+    }
+    if (direction == DMfetchFirst || direction == DMfetchLast)
+        previousEmpty = true;
+    currentRow = row;
+    userBreak = true;
+    for (size_t i = 0; i < n; ++i) {
+        const served& x = found[i];
+        if (x.byFetch)
+            x.step->lastKept = {x.ref, x.at};
+        handOut(*x.buffer, x.at, MEMdecodeRecordRef(x.ref), by);
+        ++keptTaken;
+    }
+    ++joinRowsServed;
+    // The last binding found is as a fetch of that table alone would leave it.
+    const served& last = found[n - 1];
+    if (last.step->binding.t && last.step->binding.file == last.buffer)
+        stood = &last.step->binding;
     return true;
 }
 

@@ -34,6 +34,7 @@ inline constexpr int32_t DMJOINfirstStore = 100000;
 inline constexpr size_t DMJOINkeptBytes = size_t(64) << 20;  // above: records are read again at fetch
 inline constexpr int32_t DMJOINreadAhead = 128;  // rows whose records one fetch reads for those after it
 inline constexpr size_t DMJOINprobesKept = 65536;  // inner entries remembered by the value sought
+inline constexpr size_t DMJOINservedSteps = 8;  // above: a fetch of a row of kept records runs the whole way
 
 class dmfileclass;
 class dmjoincursor;
@@ -393,12 +394,16 @@ public:
     // fetchCollected would hand it out, without reading a file: true with the row current and, in
     // stood, the table's binding when the fetch found it standing (null: none); false, nothing
     // done, when the fetch must run the whole way.
+    // A row of several tables is served so too when every table's record is kept, stood then
+    // the binding of the last table's (the last one found).
     bool serveKept(int direction, const DMkeptBinding*& stood)
     {
         stood = nullptr;
-        return collected && lazyRows && steps.size() == 1 && serveKeptRow(direction, stood);
+        return collected && lazyRows &&
+               (steps.size() == 1 ? serveKeptRow(direction, stood) : serveKeptJoin(direction, stood));
     }
     bool serveKeptRow(int direction, const DMkeptBinding*& stood);
+    bool serveKeptJoin(int direction, const DMkeptBinding*& stood);
     int restart(dmjoinstep* step);
     void copyResults(dmjoinstep* step);
     int evaluateLevel(dmjoinstep* step);  // the search's state for the step's level
@@ -447,6 +452,7 @@ public:
     bool keeping = false;
     uint64_t keptCount = 0;
     uint32_t keptTaken = 0;  // fetch positions served so (for the tests)
+    uint32_t joinRowsServed = 0;  // rows of several tables a fetch served in one pass (for the tests)
     // A fetch hands a kept record out without taking it into its buffer (the buffer's pendingRow):
     // the caller reads plain columns from the bytes (DMreadOrPeekRow), and the buffer takes them
     // when anything else finds it. The buffers that stand so for this query.

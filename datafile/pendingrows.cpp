@@ -13,6 +13,7 @@
 #include "datafile/index.h"
 #include "datafile/joinquery.h"
 #include "datafile/joinshared.h"
+#include "datafile/keptserve.h"
 #include "datafile/records.h"
 #include "datafile/threadctx.h"
 #include "datafile/transaction.h"
@@ -173,33 +174,20 @@ bool dmjoincursor::serveKeptRow(int direction, const DMkeptBinding*& stood)
     if (!collected || !keeping || distinct || !lazyRows || steps.size() != 1 || !firstStep ||
         !firstStep->isFileStep || DMchangeCount() != keptCount)
         return false;
-    const int32_t row = direction == DMfetchFirst  ? 1
-                        : direction == DMfetchLast ? rowCount
-                        : direction == DMfetchNext ? currentRow + 1
-                        : direction == DMfetchPrevious ? currentRow - 1
-                                                       : 0;
+    const int32_t row = DMJOINrowFetched(*this, direction);
     if (row < 1 || row > rowCount)
         return false;
     auto* f = static_cast<dmjoinfilestep*>(firstStep);
     const unsigned char* at = rowStore.data() + int64_t(row - 1) * rowWidth;
     const uint32_t ref = joinshared::getRef(at + f->rowOffset);
     const uint32_t keptAt = f->keptOffset ? joinshared::getRef(at + f->keptOffset) : 0;
-    if (!ref || !keptAt || keptAt > kept.size())
+    if (!ref)
         return false;
     dmtrans* by = t ? t : DMcurrentTrans();
     if (!by || by->locking)
         return false;
-    dmbuffer* b = DMkeptFileClass(by, f->table, f->binding, false);
-    dmfileclass* c = b ? b->fileClassObject() : nullptr;
-    if (!c || c != f->keptClass || c->dataFile.generation != f->keptGeneration || c->dataFile.shared ||
-        b->lockedAddress.isSet() || b->hasFixedLayout())
-        return false;
-    const unsigned char* entry = kept.data() + (keptAt - 1);
-    const uint32_t length = joinshared::getRef(entry);
-    const unsigned char* bytes = entry + 4;
-    // Only a whole row cut at its end tag, as the buffer would take it.
-    if (size_t(keptAt - 1) + 4 + length > kept.size() || length < 2 || bytes[length - 1] != PRend ||
-        bytes[0] + 1 >= int32_t(length))
+    dmbuffer* b = DMJOINservingBuffer(*this, *f, by, keptAt);
+    if (!b)
         return false;
     if (direction == DMfetchFirst || direction == DMfetchLast)
         previousEmpty = true;

@@ -939,15 +939,16 @@ bool crb::fixedFromImage(const unsigned char* image, std::int32_t length, int c,
     const std::int32_t T = desc.type;
     if (T != fftInteger && T != fftNumber && T != fftDate && T != fftBool)
         return false;
-    std::int32_t pos = image[0] + 1, n = 0;
+    std::int32_t pos = 0, n = 0;
     int col = 1;
-    if (PRfindEntry(image, length, pos, col, c, n) != 1)
+    if (!PRfindPlainEntry(image, length, c, pos) &&
+        (pos = image[0] + 1, PRfindEntry(image, length, pos, col, c, n) != 1))
         return false;
-    // Only data held in the row in one of its fixed forms, whose size the tag gives (the walk
-    // checked that it lies in the row); an empty, NULL or initial entry, a run and anything else
-    // are the general readers'.
+    // Only data held in the row in one of its fixed forms, whose size the tag gives, lying in the
+    // row before its end tag; an empty, NULL or initial entry, a run and anything else are the
+    // general readers'.
     const unsigned char tag = image[pos];
-    if (PRclassOf(tag) != PRclassFixed)
+    if (PRclassOf(tag) != PRclassFixed || pos + 1 + static_cast<std::int64_t>(PRtagStep.step[tag]) >= length)
         return false;
     const int code = PRcodeOf(tag);
     const unsigned char* p = image + pos + 1;

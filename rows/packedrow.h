@@ -197,6 +197,27 @@ inline int PRfindEntry(const unsigned char* image, std::int32_t length, std::int
     }
 }
 
+// The entry of column c (from 1) of a row image whose entries before it each hold one column, as
+// PRfindEntry finds it, in a walk that reads the tags alone: true with pos at it. False when a run,
+// a length of more than one byte or the end comes first, or the row ends before it: PRfindEntry
+// then tells why.
+inline bool PRfindPlainEntry(const unsigned char* image, std::int32_t length, int c, std::int32_t& pos)
+{
+    pos = 1 + static_cast<std::int32_t>(image[0]);
+    for (int col = 1; col < c; ++col) {
+        if (pos >= length)
+            return false;
+        std::int32_t s = PRtagStep.step[image[pos]];
+        if (s < 0) {
+            if (s != PRstepVar || pos + 1 >= length || image[pos + 1] >= 254)
+                return false;
+            s = 1 + static_cast<std::int32_t>(image[pos + 1]);
+        }
+        pos += 1 + s;
+    }
+    return pos < length;
+}
+
 // Whether a row image from a file is whole: the header fits, every entry fits, and the end tag
 // closes it, followed by nothing but the zero bytes (at most 3) that pad a stored piece to its
 // least size of 4 data bytes.

@@ -662,7 +662,8 @@ namespace {
                 continue;
             }
         }
-        out.setUndefined();
+        // A read from the bytes sets the whole value, and one that cannot read leaves it as it
+        // was: the reading the whole way starts it afresh.
         if (DMreadPendingKept(t, c.variables[size_t(i)], out, kept, stood)) {
             stood = &kept;
             continue;

@@ -1067,3 +1067,39 @@ TEST_F(PackedRow, FixedEntriesReadStraightFromTheRowAreWhatTheUnpackerGives)
     EXPECT_FALSE(reader.fixedFromImage(bytes.data(), std::int32_t(bytes.size()), 2, v));
     EXPECT_FALSE(reader.fixedFromImage(bytes.data(), std::int32_t(bytes.size()), 4, v)) << "no such column";
 }
+
+// The walk to a fixed entry steps over runs and texts of every length as the general walk does,
+// and a row cut or damaged before the entry, or in it, reads nothing.
+TEST_F(PackedRow, FixedEntriesBehindRunsAndLongTextsOrInDamagedRowsAreReadAsTheWalkFindsThem)
+{
+    std::string longText = "81 FE 00 FE";
+    for (int i = 0; i < 254; ++i)
+        longText += " 61";
+    const struct {
+        const char* what;
+        std::string bytes;  // columns 1 and 2, then column 3 (an integer), as the row holds them
+        bool read;
+        std::int32_t value;
+    } cases[] = {
+        {"a run of the first two columns", "00 20 02 67 05 E0", true, 5},
+        {"a run of the first three", "00 20 03 E0", false, 0},
+        {"a text of 254 bytes", "00 67 01 " + longText + " 67 09 E0", true, 9},
+        {"an empty text", "00 67 01 81 00 71 FF FE E0", true, -2},
+        {"a text longer than the row", "00 67 01 81 30 61 62 67 05 E0", false, 0},
+        {"a row ending in the entry", "00 67 01 81 01 61 64 00 00", false, 0},
+        {"a row ending at the entry's last byte", "00 67 01 81 01 61 67 05", false, 0},
+        {"a row ending before the entry", "00 67 01 81 01 61", false, 0},
+    };
+    for (const auto& x : cases) {
+        recdef* def = makeDef({{fftInteger}, {fftChar}, {fftInteger}});
+        int error = 0;
+        crb reader(def, true, false, error);
+        auto bytes = bytesFromHex(x.bytes.c_str());
+        fldvalbuf v;
+        EXPECT_EQ(reader.fixedFromImage(bytes.data(), std::int32_t(bytes.size()), 3, v), x.read) << x.what;
+        if (x.read)
+            EXPECT_EQ(v.getLong(), x.value) << x.what;
+        else
+            EXPECT_TRUE(v.type() == fldvalbuf().type() && v.storage() == fldvalbuf().storage()) << x.what;
+    }
+}

@@ -10,15 +10,19 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "core/file.h"
 #include "dams/sqlnative/sqlparse.h"
 #include "datafile/filemanager.h"
+#include "datafile/threadctx.h"
+#include "datafile/transaction.h"
 #include "sql/callback.h"
 #include "sql/damproto.h"
 #include "sql/engine.h"
+#include "sql/engineimpl.h"
 #include "sql/tests/damfixture.h"
 
 // The outcome of one statement: the callback's error (0 when it succeeded), the rows it reports.
@@ -146,6 +150,46 @@ protected:
         EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message), SQLITE_OK) << sql << ": "
                                                                                         << (message ? message : "");
         sqlite3_free(message);
+    }
+    // The row an engine cursor stands on, its values as the comparison shows them.
+    static std::string currentRow(SQLENGcursor& c)
+    {
+        std::string row;
+        for (int i = 0; i < c.columnCount; ++i)
+            row += (i ? "|" : "") + show(*SQLENGcolumnValue(c, i));
+        return row;
+    }
+    // A SELECT's rows fetched one by one: the first ones, then the statements run between the
+    // fetches (inside the application's transaction when asked), then the rest. before looks at
+    // the cursor once the first ones are fetched; the cursor is freed.
+    std::vector<std::string> rowsAcrossChanges(const std::string& sql, size_t first,
+                                               const std::vector<std::string>& statements, bool inTransaction,
+                                               const std::function<void(SQLENGcursor&)>& before)
+    {
+        engineRun r = run(sql);
+        EXPECT_EQ(r.error, 0) << sql;
+        if (r.error || !r.cursor)
+            return {};
+        auto* c = static_cast<SQLENGcursor*>(r.cursor);
+        DAMcbFetch fetch{r.cursor, 0, nullptr};
+        std::vector<std::string> got;
+        for (int d = 0; got.size() < first && SQLENGfetch(fetch, d) == 0; d = 2)
+            got.push_back(currentRow(*c));
+        EXPECT_EQ(got.size(), first) << sql;
+        before(*c);
+        dmtrans& app = *DMcurrentTrans();
+        if (inTransaction) {
+            EXPECT_EQ(TRANSbegin(app), 0);
+        }
+        for (const std::string& statement : statements)
+            exec(statement);
+        while (SQLENGfetch(fetch, 2) == 0)
+            got.push_back(currentRow(*c));
+        if (inTransaction) {
+            EXPECT_EQ(TRANSend(app, true, false, true), 0);
+        }
+        DAMcallback(eDAMcbFreeCursor, r.cursor);
+        return got;
     }
     // A value as the comparison shows it: integers without decimals, numbers with at most six.
     static std::string show(fldval& v)

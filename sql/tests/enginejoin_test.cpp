@@ -115,4 +115,80 @@ TEST_F(EngineJoin, InnerRowsChangedInTheTransactionAreSoughtAfresh)
     EXPECT_EQ(join(sql, landed), sqlite(sql));
 }
 
+// Rows of a join whose records are all kept are served from them while nothing changes; a change
+// between the fetches (of either table, inside the application's transaction or not, a column
+// added, an index made) has the later rows read again, as the tables now hold them.
+TEST_F(EngineJoin, RowsServedFromKeptRecordsAreReadAgainAfterAChange)
+{
+    tables();
+    const std::string sql = "SELECT o.k, o.n, d.c, d.name FROM o, d WHERE o.k < 300 AND d.c = o.g ORDER BY o.k";
+    const std::vector<std::string> before = sqlite(sql);
+    ASSERT_GT(before.size(), 100u);
+    struct change {
+        const char* what;
+        std::vector<std::string> statements;  // run after the sixtieth fetch
+        bool inTransaction;
+    } changes[] = {
+        {"inner rows renamed", {"UPDATE d SET name = 'renamed' WHERE c >= 0"}, false},
+        {"outer rows changed and deleted",
+         {"UPDATE o SET n = n + 1000 WHERE k >= 100", "DELETE FROM o WHERE k >= 150 AND k < 170"},
+         false},
+        {"both, in the application's transaction",
+         {"UPDATE d SET name = 'again' WHERE c < 30", "UPDATE o SET n = -1 WHERE k >= 200"},
+         true},
+        {"a column added to the inner table", {"ALTER TABLE d ADD COLUMN x INTEGER"}, false},
+        {"an index made on the outer table", {"CREATE INDEX on_ ON o (n)"}, false},
+    };
+    for (const auto& x : changes) {
+        SCOPED_TRACE(x.what);
+        const std::vector<std::string> was = sqlite(sql);
+        uint32_t served = 0;
+        std::vector<std::string> got = rowsAcrossChanges(sql, 60, x.statements, x.inTransaction,
+                                                         [&](SQLENGcursor& c) { served = c.query->joinRowsServed; });
+        EXPECT_GT(served, 0u) << "rows were served from the kept records";
+        ASSERT_GE(got.size(), 60u);
+        std::vector<std::string> want(was.begin(), was.begin() + 60);
+        const std::string k = got[59].substr(0, got[59].find('|'));
+        for (const std::string& row : sqlite("SELECT o.k, o.n, d.c, d.name FROM o, d WHERE o.k < 300 AND o.k > " + k +
+                                             " AND d.c = o.g ORDER BY o.k"))
+            want.push_back(row);
+        EXPECT_EQ(got, want);
+    }
+}
+
+// Fetches back and forth over a join's rows, some served from kept records and some not yet
+// kept, give the row at each place, and the end past either side.
+TEST_F(EngineJoin, RowsFetchedInEveryDirectionAreTheRowsAtTheirPlaces)
+{
+    tables();
+    const std::string sql = "SELECT o.k, d.name FROM o, d WHERE o.k >= 10 AND o.k < 390 AND d.c = o.g ORDER BY o.k";
+    const std::vector<std::string> want = sqlite(sql);
+    const int n = int(want.size());
+    ASSERT_GT(n, 100);
+    engineRun r = run(sql);
+    ASSERT_EQ(r.error, 0);
+    auto* c = static_cast<SQLENGcursor*>(r.cursor);
+    DAMcbFetch fetch{r.cursor, 0, nullptr};
+    auto current = [&] { return currentRow(*c); };
+    // Directions: 0 first, 1 last, 2 next, 3 previous; the place each lands on (0: the end).
+    std::vector<std::pair<int, int>> steps = {{0, 1}, {2, 2}, {2, 3}, {1, n}, {3, n - 1}, {0, 1}, {3, 0}, {2, 1}};
+    for (int place = 2; place <= 60; ++place)
+        steps.push_back({2, place});
+    for (int place = 59; place >= 40; --place)
+        steps.push_back({3, place});
+    steps.push_back({1, n});
+    steps.push_back({2, 0});
+    for (const auto& [direction, place] : steps) {
+        const int e = SQLENGfetch(fetch, direction);
+        if (place == 0) {
+            EXPECT_EQ(e, SQLENGerrEnd) << direction;
+            continue;
+        }
+        ASSERT_EQ(e, 0) << direction << " to " << place;
+        EXPECT_EQ(current(), want[size_t(place - 1)]) << direction << " to " << place;
+    }
+    EXPECT_GT(c->query->joinRowsServed, 0u);
+    DAMcallback(eDAMcbFreeCursor, r.cursor);
+}
+
 }  // namespace

@@ -40,10 +40,7 @@ protected:
         std::vector<std::string> got;
         uint32_t untaken = 0;
         for (int d = 0; SQLENGfetch(fetch, d) == 0; d = 2) {
-            std::string row;
-            for (int i = 0; i < c->columnCount; ++i)
-                row += (i ? "|" : "") + show(*SQLENGcolumnValue(*c, i));
-            got.push_back(row);
+            got.push_back(currentRow(*c));
             untaken += c->query->lazyBuffers.empty() ? 0 : 1;
         }
         if (handedOut)
@@ -181,31 +178,9 @@ TEST_F(EngineLazy, KeptRowsChangedOrAlteredAfterTheyWereKeptAreReadAgain)
     };
     for (const auto& x : changes) {
         SCOPED_TRACE(x.what);
-        engineRun r = run(sql);
-        ASSERT_EQ(r.error, 0);
-        auto* c = static_cast<SQLENGcursor*>(r.cursor);
-        DAMcbFetch fetch{r.cursor, 0, nullptr};
-        std::vector<std::string> got;
-        auto take = [&] {
-            std::string row;
-            for (int i = 0; i < c->columnCount; ++i)
-                row += (i ? "|" : "") + show(*SQLENGcolumnValue(*c, i));
-            got.push_back(row);
-        };
-        for (int d = 0; got.size() < 10 && SQLENGfetch(fetch, d) == 0; d = 2)
-            take();
-        ASSERT_EQ(got.size(), 10u);
-        EXPECT_GT(c->query->keptTaken, 0u) << "rows were served from the kept bytes";
-        dmtrans& app = *DMcurrentTrans();
-        if (x.inTransaction)
-            ASSERT_EQ(TRANSbegin(app), 0);
-        for (const std::string& statement : x.statements)
-            exec(statement);
-        while (SQLENGfetch(fetch, 2) == 0)
-            take();
-        if (x.inTransaction)
-            ASSERT_EQ(TRANSend(app, true, false, true), 0);
-        DAMcallback(eDAMcbFreeCursor, r.cursor);
+        std::vector<std::string> got = rowsAcrossChanges(sql, 10, x.statements, x.inTransaction, [](SQLENGcursor& c) {
+            EXPECT_GT(c.query->keptTaken, 0u) << "rows were served from the kept bytes";
+        });
         // The first ten as they were; the rest as the table now holds them.
         std::vector<std::string> want(before.begin(), before.begin() + 10);
         for (const std::string& row : sqlite("SELECT k, s, n, g FROM w WHERE k >= 20 AND k < 120 ORDER BY k"))
@@ -227,12 +202,7 @@ TEST_F(EngineLazy, RowsFetchedInEveryDirectionAreTheRowsAtTheirPlaces)
     ASSERT_EQ(r.error, 0);
     auto* c = static_cast<SQLENGcursor*>(r.cursor);
     DAMcbFetch fetch{r.cursor, 0, nullptr};
-    auto current = [&] {
-        std::string row;
-        for (int i = 0; i < c->columnCount; ++i)
-            row += (i ? "|" : "") + show(*SQLENGcolumnValue(*c, i));
-        return row;
-    };
+    auto current = [&] { return currentRow(*c); };
     // Directions: 0 first, 1 last, 2 next, 3 previous; the place each lands on (0: the end).
     const struct {
         int direction;

@@ -1,0 +1,46 @@
+// The checks of a fetch served from a query's kept record bytes (dmjoincursor::serveKeptRow and
+// serveKeptJoin), in line: they run for every row fetched so.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "datafile/dataman.h"
+#include "datafile/datafile.h"
+#include "datafile/fileclass.h"
+#include "datafile/joinquery.h"
+#include "datafile/joinshared.h"
+#include "datafile/transaction.h"
+#include "rows/packedrow.h"
+
+// The row a fetch in that direction goes to (outside 1..rowCount: none).
+inline int32_t DMJOINrowFetched(const dmjoincursor& q, int direction)
+{
+    return direction == DMfetchFirst      ? 1
+           : direction == DMfetchLast     ? q.rowCount
+           : direction == DMfetchNext     ? q.currentRow + 1
+           : direction == DMfetchPrevious ? q.currentRow - 1
+                                          : 0;
+}
+
+// The step's buffer, found through its binding, when the record kept at the place (from 1) can be
+// handed out to it untaken as takeKept would hand it out: read from the file class as it stands,
+// a file no other process writes, the buffer holding no lock, of no fixed layout, the bytes a
+// whole row cut at its end tag. Null when the fetch must run the whole way.
+inline dmbuffer* DMJOINservingBuffer(dmjoincursor& q, dmjoinfilestep& f, dmtrans* by, uint32_t at)
+{
+    if (!at || at > q.kept.size())
+        return nullptr;
+    dmbuffer* b = DMkeptFileClass(by, f.table, f.binding, false);
+    dmfileclass* c = b ? b->fileClassObject() : nullptr;
+    if (!c || c != f.keptClass || c->dataFile.generation != f.keptGeneration || c->dataFile.shared ||
+        b->lockedAddress.isSet() || b->hasFixedLayout())
+        return nullptr;
+    const unsigned char* entry = q.kept.data() + (at - 1);
+    const uint32_t length = joinshared::getRef(entry);
+    const unsigned char* bytes = entry + 4;
+    if (size_t(at - 1) + 4 + length > q.kept.size() || length < 2 || bytes[length - 1] != PRend ||
+        bytes[0] + 1 >= int32_t(length))
+        return nullptr;
+    return b;
+}
