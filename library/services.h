@@ -309,12 +309,13 @@ struct LIBservices {
     std::function<void()> ideToolsChanged;
     // Entry 4's toggle state changed: its button and menu check follow.
     std::function<void(bool on)> ideToggleChanged;
+    // From ide/
     // Runs a task's design action (method 169 on a new item for the task) with an argument.
     std::function<void(void* task, int32_t argument)> ideRunAction;
     // Later from fields/
     // The notation item of a field, asked of its window (null when none).
     std::function<void*(void* field)> fieldItem;
-    // Later from ide/
+    // From ide/
     // Calls a task's method by name with the item (when not null) and values as parameters, under
     // the design environment's SQL session, restoring the current task, session and run mode.
     std::function<void(void* task, const char* method, void* item, const std::vector<fldval*>& values, fldval* result)>

@@ -233,8 +233,10 @@ struct NOTservices {
     // prefixes the call texts it copies (null: none). False when nothing opened. Empty: nothing
     // opens.
     std::function<bool(const CLASSREF& cls, const strxxx* pathText)> showInterface;
-    // Later from ide/
+    // From ide/
+    // Whether a design editor is open on the class (its superclass may not change then).
     std::function<bool(tqappfile* library, int32_t number)> classHasEditor;
+    // Later from ide/
     std::function<void(tqappfile* library, int32_t number)> refreshEditors;
     // Later from windows/
     // The design environment's confirmation window (message text, window kind): 2 stops; dontAsk
