@@ -1,11 +1,13 @@
 // The data file drivers of import and export, the checks of a column set and the column lists of
 // commands 498 and 499: see transfercommands.h.
 //
-// An import writes each record with its connected files in one operation of the data manager, so
-// a record whose write fails leaves nothing of itself behind; records written before it stay.
-// An import and an export each work in a data context of their own, so the application's current
-// records (and a record it is about to edit) stay where they were. An import starts with the
-// records current in the main file's connected files, which the records it inserts connect to.
+// An import writes its records in one transaction of its own data context: a write that fails
+// (other than a taken unique value or an empty required column, which the user may pass over)
+// ends the import with none of its records kept, while a cancel, a read error of the source or the
+// end of the data keep what was written. An import and an export each work in a data context of
+// their own, so the application's current records (and a record it is about to edit) stay where
+// they were. An import starts with the records current in the main file's connected files, which
+// the records it inserts connect to.
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,6 +26,7 @@
 #include "datafile/index.h"
 #include "datafile/records.h"
 #include "datafile/threadctx.h"
+#include "datafile/transaction.h"
 #include "exec/context.h"
 #include "exec/datacommands.h"
 #include "exec/linereader.h"
@@ -75,6 +78,9 @@ public:
                 use_.emplace(data_->transaction());
         }
     }
+
+    // The context's transaction, null when the data manager is stopped.
+    dmtrans* transaction() const { return use_ ? data_->transaction() : nullptr; }
 
 private:
     std::optional<DMdataContext> data_;
@@ -203,8 +209,9 @@ std::vector<int> lookUpClasses(const xfrcolumns& set, bool insert)
     return classes;
 }
 
-// One record into the files: 0 written, 1 skipped, 22 no record, 3 cancelled, or an error.
-int importRecord(xfrchannel& reader, const std::vector<int>& classes, bool insert, bool trace)
+// One record into the files: 0 written, 1 skipped, 22 no record, 3 cancelled, or an error
+// (writeFailed set when it is the write's).
+int importRecord(xfrchannel& reader, const std::vector<int>& classes, bool insert, bool trace, bool& writeFailed)
 {
     const xfrcolumns& set = reader.columns;
     DMclearFile(nullptr, set.mainFile);
@@ -264,6 +271,10 @@ int importRecord(xfrchannel& reader, const std::vector<int>& classes, bool inser
         return 1;
     int e = DMupdateAll(nullptr, set.mainFile, insert, false);
     if (e == errDuplicate || e == errNotNull) {
+        // Passed over: the record wrote nothing, and its error must not stop the records after it
+        // from being kept.
+        if (dmtrans* t = DMcurrentTrans(); t && t->pendingError == e)
+            t->pendingError = 0;
         str255 text;
         RESloadStringConv(e, text, STRtagInternal);
         if (!goOn(XFRtextGoOnAfterError, std::string(reinterpret_cast<const char*>(text.chars()), size_t(text.length())),
@@ -271,7 +282,23 @@ int importRecord(xfrchannel& reader, const std::vector<int>& classes, bool inser
             return XFRcancelled;
         return 1;
     }
+    writeFailed = e != 0;
     return e;
+}
+
+// The import's end of its transaction: its records are kept unless a write failed (or the
+// keeping fails). Answers the import's result.
+int endImport(dmtrans* work, int result, bool& writeFailed)
+{
+    if (work) {
+        const int ended = TRANSend(*work, !writeFailed, false, false);
+        if (!writeFailed && ended) {
+            writeFailed = true;
+            result = ended;
+        }
+    }
+    // A failed write is the user's error even when the data manager's number is a small one.
+    return writeFailed && result < 100 ? DMreportError(result) : result;
 }
 
 }  // namespace
@@ -345,22 +372,29 @@ int XFRimportFile(xfrchannel& reader, bool trace)
     const std::vector<int> classes = lookUpClasses(set, insert);
     const std::vector<currentRecord> connected = connectedRecords(set.mainFile);
     ownDataContext own;
+    dmtrans* work = own.transaction();
+    if (work)
+        if (int e = TRANSbegin(*work))
+            return e < 100 ? DMreportError(e) : e;
     for (const currentRecord& record : connected)
         DMloadByAddress(nullptr, record.file, record.address);
     int32_t written = 0;
     int r = 0;
+    bool writeFailed = false;
     while (r == 0 || r == 1) {
         if (TIMEdelay(true, 20, true)) {
             r = XFRcancelled;
             break;
         }
-        r = importRecord(reader, classes, insert, trace);
+        r = importRecord(reader, classes, insert, trace, writeFailed);
         if (r == 0)
             ++written;
     }
-    reader.records += written;
     if (r == XFRendOfData)
         r = 0;
+    r = endImport(work, r, writeFailed);
+    if (!writeFailed)
+        reader.records += written;
     if (r < 100)
         tell(r == XFRcancelled ? XFRtextImportCancelled : XFRtextImportDone, written, trace);
     return r == XFRcancelled ? XFRcancelled : r;
