@@ -183,6 +183,9 @@ struct EXECfields {
     // and the modifier bits (0 Shift, 1 Alt, 2 Ctrl), others up to two values. Null when it
     // cannot be made.
     std::function<qevent*(int code, void* field, int key, int modifiers, int32_t value1, int32_t value2)> makeEvent{};
+    // From fields/. Ties a click event to the set-current event queued before it: when the
+    // current field refuses to be left for the set-current, the click is dropped with it.
+    std::function<void(qevent* setCurrent, qevent* click)> tieToSetCurrent{};
     // From fields/. The key a scroll of the field sends for a direction (23 to 26), with the
     // line's option 4.
     std::function<int(void* field, int direction, bool option4)> scrollKey{};

@@ -208,14 +208,14 @@ public:
         for (qevent* e : events_)
             delete e;
     }
-    bool add(int code, void* field, int key, int modifiers, int32_t v1 = 0, int32_t v2 = 0)
+    qevent* add(int code, void* field, int key, int modifiers, int32_t v1 = 0, int32_t v2 = 0)
     {
         qevent* e = fields().makeEvent ? fields().makeEvent(code, field, key, modifiers, v1, v2) : nullptr;
         if (e)
             events_.push_back(e);
         else
             failed_ = true;
-        return e != nullptr;
+        return e;
     }
     void separator() { events_.push_back(new qeventqueue(false)); }
     void commit()
@@ -340,18 +340,25 @@ int fieldClick(seqnrec& line, RECREF& ctx, qcontext& context)
         return EXECgoOn;
     const uint16_t command = line.command();
     eventBatch batch(context);
+    qevent* setCurrent = nullptr;
     if (command == MCMDqueueClick || command == MCMDqueueClick402)
-        batch.add(USERcodeSetCurrent, field, 0, 0);
+        setCurrent = batch.add(USERcodeSetCurrent, field, 0, 0);
+    // A user's click that the current field refuses is refused once: when the field will not be
+    // left for the set-current, the clicks behind it go too.
+    auto tie = [&](qevent* click) {
+        if (setCurrent && click && fields().tieToSetCurrent)
+            fields().tieToSetCurrent(setCurrent, click);
+    };
     // The click says when a click on a line or cell follows it: a list takes that one alone.
     fldval first, second;
     const bool onLine = lineItem(line, ctx, 2, first);
-    batch.add(USERcodeClick, field, 0, 0, onLine ? 1 : 0);
+    tie(batch.add(USERcodeClick, field, 0, 0, onLine ? 1 : 0));
     if (onLine) {
         bool two = lineItem(line, ctx, 3, second);
-        batch.add(USERcodeClickValues, field, 0, 0, first.getLong(), two ? second.getLong() : 0);
+        tie(batch.add(USERcodeClickValues, field, 0, 0, first.getLong(), two ? second.getLong() : 0));
     }
     if (command == MCMDqueueDoubleClick)
-        batch.add(USERcodeDoubleClick, field, 0, 0);
+        tie(batch.add(USERcodeDoubleClick, field, 0, 0));
     batch.commit();
     return EXECgoOn;
 }

@@ -15,6 +15,7 @@
 #include "fields/eventproc.h"
 #include "fields/services.h"
 #include "fields/tree.h"
+#include "library/idetable.h"
 #include "library/instance.h"
 #include "platform/wobproc.h"
 #include "platform/xwnd.h"
@@ -50,6 +51,9 @@ struct guard {
         if (!f || !FLDisField(f))
             return;
         window = dynamic_cast<fldwindow*>(FLDgetEnclosingWindow(f, false));
+        // The design environment's own windows close when they are asked to.
+        if (window && WNDisIdeWindow(window))
+            window = nullptr;
         if (!window)
             return;
         object = window->getWindowObject();
@@ -164,8 +168,26 @@ qevent* fldevent::clone() const
 
 void fldevent::run()
 {
+    const std::shared_ptr<bool> refused = setCurrentRefused;
+    const bool isSetCurrent = code == FLDevActivateFocus;
+    if (refused && !isSetCurrent && *refused) {
+        delete this;
+        return;
+    }
     fldbasic* g = FLDisSame(guardField, guardSerial) ? guardField : nullptr;
-    EVdeliverFieldEvent(this, g);
+    const bool handled = EVdeliverFieldEvent(this, g);
+    if (refused && isSetCurrent && !handled)
+        *refused = true;
+}
+
+void EVtieToSetCurrent(qevent* setCurrent, qevent* click)
+{
+    if (!EVisFieldEvent(setCurrent) || !EVisFieldEvent(click) || setCurrent == click)
+        return;
+    auto* s = static_cast<fldevent*>(setCurrent);
+    if (!s->setCurrentRefused)
+        s->setCurrentRefused = std::make_shared<bool>(false);
+    static_cast<fldevent*>(click)->setCurrentRefused = s->setCurrentRefused;
 }
 
 // ---- posting and sending

@@ -76,6 +76,9 @@ public:
     int32_t value = 0;
     fldbasic* guardField = nullptr;
     uint32_t guardSerial = 0;
+    // Shared by a queued set-current (code 109) and the clicks queued behind it: set when the
+    // current field refused to be left for the set-current, and the clicks are then dropped.
+    std::shared_ptr<bool> setCurrentRefused;
 
 private:
     struct target {
@@ -109,6 +112,10 @@ void FLDinsertDroppedText(fldtextdropevent& drop);
 
 // Whether a pointer is a live field event.
 bool EVisFieldEvent(const void* object);
+// Ties a queued click (or double click) to the set-current queued before it: the click is dropped
+// when the current field refuses to be left for the set-current. Anything but two field events
+// is left alone.
+void EVtieToSetCurrent(qevent* setCurrent, qevent* click);
 
 // ---- posting and sending
 void EVpostFieldEvent(int32_t code, fldbasic* field, const qpoint* point, const qkey* key, os::Win window,

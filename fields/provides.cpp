@@ -271,6 +271,7 @@ void FLDprovideServices()
     EXECservices exec = EXECserviceTable();
     exec.fields.findField = FLDfieldOfTopWindow;
     exec.fields.makeEvent = FLDqueuedFieldEvent;
+    exec.fields.tieToSetCurrent = EVtieToSetCurrent;
     exec.fields.scrollKey = FLDqueuedScrollKey;
     exec.fields.focusedField = FLDcommandFocusField;
     exec.fields.fieldDisabled = FLDcommandFieldDisabled;

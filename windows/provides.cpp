@@ -60,6 +60,7 @@ void WINprovideServices()
     library.workingCancelled = PRGcancelPressed;
     library.askAccess = LIBPWDaskAccess;
     library.editorCommit = WINSTcommitEditor;
+    library.designWindowTask = WINSTtaskOfWindowField;
     LIBsetServices(std::move(library));
     NOTservices notation = NOTserviceTable();
     notation.fieldGroup = WINfieldGroup;

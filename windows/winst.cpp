@@ -498,6 +498,13 @@ fldwininst* WINSTof(void* field)
     return FLDisField(field) ? dynamic_cast<fldwininst*>(static_cast<fldbasic*>(field)) : nullptr;
 }
 
+void* WINSTtaskOfWindowField(void* field)
+{
+    fldwininst* w = WINSTof(field);
+    wininst* i = w ? w->windowInstance() : nullptr;
+    return i ? i->task : nullptr;
+}
+
 void WINSTdesignFieldChanged(fldbasic* field)
 {
     for (fldbasic* f = field; f; f = f->parent)

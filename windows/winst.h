@@ -111,6 +111,8 @@ public:
 
 // The window field a field is, or null.
 fldwininst* WINSTof(void* field);
+// The task of a window instance's window field (null for any other field).
+void* WINSTtaskOfWindowField(void* field);
 // A key no field of the window took goes to the window's own menu bar, whose lines' shortcuts
 // may take it; false when the window has no bar or no line took the key.
 bool WINSTmenuBarKey(fldbasic* field, const qkey& key);

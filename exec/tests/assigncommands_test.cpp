@@ -103,6 +103,9 @@ protected:
                 serials.push_back(e->serial);
                 return e;
             };
+            s.fields.tieToSetCurrent = [this](qevent* setCurrent, qevent* click) {
+                ties.emplace_back(setCurrent->serial, click->serial);
+            };
             s.fields.findField = [](const strxxx& name, bool) -> void* {
                 return textOf(name) == "known" ? &fakeLibrary : nullptr;
             };
@@ -138,6 +141,7 @@ public:
     };
     std::vector<Event> events;
     std::vector<uint32_t> serials;
+    std::vector<std::pair<uint32_t, uint32_t>> ties;
 };
 
 TEST_F(Assign, ReversibleAssignmentsAreUndoneWhenTheMethodEnds)
@@ -491,6 +495,42 @@ TEST_F(Assign, FieldEventsNeedAFieldOfTheCurrentWindow)
     EXPECT_EQ(events[1].code, USERcodeEnter);
     EXPECT_TRUE(events[0].onField);
     main->clear();
+}
+
+// The clicks of a click that makes its field current first go with that set-current, so that a
+// current field that refuses to be left refuses the click once; a click in place has none.
+TEST_F(Assign, ClicksAreTiedToTheSetCurrentBeforeThem)
+{
+    struct Case {
+        L line;
+        std::vector<int> codes;
+        std::vector<std::pair<size_t, size_t>> ties;  // indexes of the events made
+    } cases[] = {
+        {{.command = MCMDqueueClick, .items = {"\"known\""}}, {USERcodeSetCurrent, USERcodeClick}, {{0, 1}}},
+        {{.command = MCMDqueueClick402, .items = {"\"known\"", "2"}},
+         {USERcodeSetCurrent, USERcodeClick, USERcodeClickValues},
+         {{0, 1}, {0, 2}}},
+        {{.command = MCMDqueueClickHere, .items = {"\"known\""}}, {USERcodeClick}, {}},
+        {{.command = MCMDqueueDoubleClick, .items = {"\"known\""}}, {USERcodeClick, USERcodeDoubleClick}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line.command);
+        events.clear();
+        serials.clear();
+        ties.clear();
+        methodcall* m = queue({c.line});
+        m->running = 1;
+        EXPECT_EQ(m->run(*main, nullptr), EXECended);
+        std::vector<int> codes;
+        for (const Event& e : events)
+            codes.push_back(e.code);
+        EXPECT_EQ(codes, c.codes);
+        std::vector<std::pair<uint32_t, uint32_t>> wanted;
+        for (auto [from, to] : c.ties)
+            wanted.emplace_back(serials.at(from), serials.at(to));
+        EXPECT_EQ(ties, wanted);
+        main->clear();
+    }
 }
 
 TEST_F(Assign, ARegisteredHandlerGetsTheRaisedErrorAndItsText)

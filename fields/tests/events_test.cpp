@@ -9,6 +9,8 @@
 #include "core/command.h"
 #include "fields/eventproc.h"
 #include "fields/tests/fixture.h"
+#include "library/idetable.h"
+#include "library/services.h"
 
 using fldtest::Fields;
 using fldtest::RecField;
@@ -677,4 +679,78 @@ TEST_F(Fields, AnEditEventOfAMethodCommandIsHeardOnce)
     FLDcommandFieldEvent(note, FLDevPaste);
     EXPECT_EQ(heard, 1);
     EXPECT_FALSE(EVmethodsHear(note, FLDevPaste));
+}
+
+// A click queued with its set-current asks the current field to be left once: when the field
+// refuses, the click goes with the refusal; when it agrees, the click follows. A click queued on
+// its own still asks for itself.
+TEST_F(Fields, AClickQueuedBehindARefusedSetCurrentGoesWithIt)
+{
+    struct Case {
+        bool refuse, tied;
+        int forwards, clicks;
+    };
+    for (const Case& c : {Case{true, true, 1, 0}, Case{false, true, 1, 1}, Case{true, false, 2, 0}}) {
+        SCOPED_TRACE(testing::Message() << "refuse " << c.refuse << ", tied " << c.tied);
+        auto* w = openWindow();
+        RecField* qty = addField(w, 1, qrect{10, 10, 109, 29});
+        RecField* save = addField(w, 2, qrect{10, 40, 109, 59}, FLDkindPushButton);
+        settle();
+        ASSERT_EQ(FLDglobals().focus, qty);
+        method = [&](evtmessage& m) {
+            if (c.refuse && m.code == FLDevForward)
+                m.result = EVTresultDiscarded;
+        };
+        auto* setCurrent = new fldevent(FLDevActivateFocus, save, nullptr, nullptr, FLDgetHwnd(save), true, 0, nullptr);
+        setCurrent->detail = 3;
+        auto* queuedClick = new fldevent(FLDevQueuedClick, save, nullptr, nullptr, FLDgetHwnd(save), true, 0, nullptr);
+        if (c.tied)
+            EVtieToSetCurrent(setCurrent, queuedClick);
+        seen.clear();
+        setCurrent->run();
+        settle();
+        queuedClick->run();
+        settle();
+        EXPECT_EQ(count(codes(), FLDevForward), c.forwards);
+        EXPECT_EQ(count(codes(), FLDevClick), c.clicks);
+        EXPECT_EQ(FLDglobals().focus, c.refuse ? static_cast<fldbasic*>(qty) : save);
+        method = nullptr;
+        windows.clear();
+        FLDresetGlobals();
+    }
+}
+
+// The design environment's own windows are not held open while an event is delivered to them: a
+// close asked for by a method closes at once.
+TEST_F(Fields, DeliveryLeavesADesignEnvironmentWindowFreeToClose)
+{
+    auto* w = openWindow();
+    w->eventProperties = FLDwinMouseEvents;
+    RecField* f = addField(w, 1, qrect{10, 10, 109, 29});
+    settle();
+    static constexpr uint32_t taskTag = REGtag("TTSK");
+    int ideTask = 0;
+    REGenter(&ideTask, taskTag, 77);
+    const LIBservices savedLibrary = LIBserviceTable();
+    LIBservices s = savedLibrary;
+    s.currentTask = [&] { return static_cast<void*>(&ideTask); };
+    s.designWindowTask = [&](void* field) { return field == w ? static_cast<void*>(&ideTask) : nullptr; };
+    LIBsetServices(s);
+    ASSERT_TRUE(BASEregisterIdeObject(9, str255("Design", STRtagOs), 0, str255(), true));
+    ASSERT_TRUE(WNDisIdeWindow(w));
+    bool sawFlag = true, closed = false;
+    method = [&](evtmessage& m) {
+        if (m.code != FLDevMouseDown)
+            return;
+        sawFlag = w->closeDeferred != 0;
+        closed = FLDcloseWindow(w, false, 0);
+    };
+    f->eventProc(FLDgetHwnd(f), FLDmLeftDown, 1, os::makeLong(5, 5), 0);
+    method = nullptr;
+    EXPECT_FALSE(sawFlag);
+    EXPECT_TRUE(closed);
+    EXPECT_FALSE(EVTmainQueue()->hasCommand(FLDcmdDeferredClose));
+    BASEfreeIdeTables();
+    LIBsetServices(savedLibrary);
+    REGleave(&ideTask);
 }
