@@ -34,6 +34,7 @@
 #include "library/searchfmt.h"
 #include "library/webservices.h"
 #include "rows/recdef.h"
+#include "values/dates.h"
 #include "values/fldval.h"
 #include "windows/wrfmt.h"
 
@@ -86,11 +87,27 @@ struct typeName {
     int32_t type;
     int16_t subtype;
 };
+// A plain date reads two-digit years as 1980 to 2079, so that its own text ("Feb 29 24") reads
+// back as the same date; the other century kinds are there to be chosen by name.
 const typeName typeNames[] = {
-    {"character", fftChar, 0}, {"national", fftChar, 1},   {"number", fftNumber, 24},    {"integer", fftInteger, 0},
-    {"boolean", fftBool, 0},   {"date", fftDate, 0},       {"datetime", fftDate, 4},     {"sequence", fftSequence, 0},
-    {"list", fftList, 0},      {"row", fftList, 1},         {"binary", fftBinary, 0},     {"picture", fftPicture, 0},
-    {"object", fftObject, 0},  {"itemref", fftItemRef, 0}, {"fieldref", fftReference, 0},
+    {"character", fftChar, 0},
+    {"national", fftChar, 1},
+    {"number", fftNumber, 24},
+    {"integer", fftInteger, 0},
+    {"boolean", fftBool, 0},
+    {"date", fftDate, DATEkind1980},
+    {"date1900", fftDate, DATEkind1900},
+    {"date2000", fftDate, DATEkind2000},
+    {"time", fftDate, DATEkindTime},
+    {"datetime", fftDate, DATEkindDateTime},
+    {"sequence", fftSequence, 0},
+    {"list", fftList, 0},
+    {"row", fftList, 1},
+    {"binary", fftBinary, 0},
+    {"picture", fftPicture, 0},
+    {"object", fftObject, 0},
+    {"itemref", fftItemRef, 0},
+    {"fieldref", fftReference, 0},
     {"objectref", fftObjRef, 0},
 };
 

@@ -565,11 +565,11 @@ int takeNumber(dateScan& scan, int lo, int hi, int& index)
 int centuryBaseFor(int subtype, const strxxx& format)
 {
     int kind = subtype == 255 ? 4 : subtype & 7;
-    if (kind == 0)
+    if (kind == DATEkind1900)
         return 1900;
-    if (kind == 1)
+    if (kind == DATEkind1980)
         return 1980;
-    if (kind == 2)
+    if (kind == DATEkind2000)
         return 2000;
     if (int base = formatCenturyBase(format))
         return base;
@@ -592,6 +592,7 @@ struct dateParts {
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, hundredths = 0;
     bool hasDate = false, hasTime = false, hasSeconds = false, hasHundredths = false;
     bool monthAsNumber = false, yearRead = false;
+    bool dayZero = false;  // the text gave 0 as the day
     bool anyAbsent = false;
 };
 
@@ -666,8 +667,12 @@ void readCode(int code, const formatNeeds& f, int textLength, dateScan& scan, da
         break;
     case DATEcodeDay:
     case DATEcodeDayOrdinal:
-        if (readPart(scan, 1, 31, p.day, p.anyAbsent))
+        // A typed 0 is taken as the day (and refused later): skipped, the day would take the
+        // next number, the first two digits of a four-digit year ("0 Mar 2020" as the 20th).
+        if (readPart(scan, 0, 31, p.day, p.anyAbsent)) {
             p.hasDate = true;
+            p.dayZero = p.day == 0;
+        }
         break;
     case DATEcodeHour:
     case DATEcodeHour12:
@@ -761,9 +766,11 @@ bool fillFromToday(const formatNeeds& f, int dayOfYear, clockReading& clock, dat
 
 // A date: day and month default to 1; a day its code found no number for is the number read as
 // the year's last two digits or as the month; year and month still absent are today's. False
-// for a day the month does not have.
+// for a day the month does not have, or a day typed as 0.
 bool completeDate(clockReading& clock, dateParts& p)
 {
+    if (p.dayZero)
+        return false;
     if (p.day == 0)
         p.day = 1;
     if (p.month == 0)

@@ -43,6 +43,16 @@ enum : int {
     DATEcodeWeekOfMonth = 20,
 };
 
+// Date kinds: the low three bits of a date subtype. The three short-date kinds read a two-digit
+// year on their own century; the others on the format's or the library's.
+enum : int {
+    DATEkind1900 = 0,      // two-digit years 1900 to 1999
+    DATEkind1980 = 1,      // 1980 to 2079
+    DATEkind2000 = 2,      // 2000 to 2099
+    DATEkindDateTime = 4,  // a date with its time
+    DATEkindTime = 6,
+};
+
 // ---- calendar ----------------------------------------------------------------------
 int DATEmonthLength(int year, int month);
 // -10000000 for a stamp without has-date or without a month.

@@ -36,6 +36,7 @@
 #include "library/linktable.h"
 #include "library/searchfmt.h"
 #include "rows/recdef.h"
+#include "values/dates.h"
 #include "values/fldval.h"
 #include "windows/wrfmt.h"
 
@@ -1084,4 +1085,31 @@ TEST_F(LibrarySources, SearchLinesThatCannotBeMadeAreErrors)
     }
     write("Find.cls", "class Find\nkind task\nline and\n");
     EXPECT_NE(build(root / "bad.lbs").find("only a search class has lines"), std::string::npos);
+}
+
+TEST_F(LibrarySources, DateTypesReadTheirOwnTwoDigitYearsBackOnTheirCentury)
+{
+    // The year each date type gives "29/02/24" (the text a date of 2024 shows) and "01/03/85".
+    struct {
+        const char* word;
+        int year24, year85;
+    } cases[] = {{"date", 2024, 1985}, {"date1900", 1924, 1985}, {"date2000", 2024, 2085}};
+    str80 format("D/M/y", STRtagInternal);
+    DATEcompileFormat(format, false);
+    for (auto& c : cases) {
+        int32_t type = 0;
+        int16_t subtype = 0;
+        ASSERT_TRUE(LStypeOfName(c.word, type, subtype)) << c.word;
+        EXPECT_EQ(type, fftDate) << c.word;
+        datestamptype s;
+        ASSERT_TRUE(DATEparse(str80("29/02/24", STRtagInternal), subtype, format, s)) << c.word;
+        EXPECT_EQ(s.year, c.year24) << c.word;
+        ASSERT_TRUE(DATEparse(str80("01/03/85", STRtagInternal), subtype, format, s)) << c.word;
+        EXPECT_EQ(s.year, c.year85) << c.word;
+    }
+    int32_t type = 0;
+    int16_t subtype = 0;
+    ASSERT_TRUE(LStypeOfName("time", type, subtype));
+    EXPECT_EQ(type, fftDate);
+    EXPECT_EQ(subtype & 7, DATEkindTime);
 }

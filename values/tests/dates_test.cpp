@@ -295,12 +295,41 @@ TEST(DateParsing, ClockHoursWithAmAndPm)
 
 TEST(DateParsing, InvalidTextsGiveAnEmptyStamp)
 {
-    const char* bad[] = {"31/04/2001", "29/02/1900", "12/99/77/66"};
-    for (const char* t : bad) {
+    struct {
+        const char* text;
+        const char* format;
+    } bad[] = {
+        {"31/04/2001", "D/M/Y"}, {"29/02/1900", "D/M/Y"}, {"12/99/77/66", "D/M/Y"},
+        // A day of 0 is no day, not a reason to take the year's digits as the day.
+        {"0 Mar 2020", "D m Y"}, {"00/03/2020", "D/M/Y"}, {"Mar 0 2020", "m D Y"},
+        {"0/3/20", "D/M/y"},     {"2020-03-00", "Y-M-D"}, {"0 Mar 2020 10:15", "D m Y H:N"},
+    };
+    for (auto& c : bad) {
         datestamptype s = date(1, 1, 1);
-        EXPECT_FALSE(parse(t, "D/M/Y", s)) << t;
-        EXPECT_EQ(s.hasDate, 0) << t;
-        EXPECT_EQ(s.year, 0) << t;
+        EXPECT_FALSE(parse(c.text, c.format, s)) << c.text;
+        EXPECT_EQ(s.hasDate, 0) << c.text;
+        EXPECT_EQ(s.year, 0) << c.text;
+    }
+}
+
+TEST(DateParsing, NoughtsOutsideTheDayStillRead)
+{
+    struct {
+        const char* text;
+        const char* format;
+        int year, month, day, hour;
+    } cases[] = {
+        {"5 Mar 2000", "D m Y", 2000, 3, 5, 0},
+        {"10/03/2020 0:05", "D/M/Y H:N", 2020, 3, 10, 0},
+        {"Mar 2020", "m Y", 2020, 3, 1, 0},  // no day in the format: the 1st
+    };
+    for (auto& c : cases) {
+        datestamptype s;
+        ASSERT_TRUE(parse(c.text, c.format, s)) << c.text;
+        EXPECT_EQ(s.year, c.year) << c.text;
+        EXPECT_EQ(s.month, c.month) << c.text;
+        EXPECT_EQ(s.day, c.day) << c.text;
+        EXPECT_EQ(s.hour, c.hour) << c.text;
     }
 }
 
