@@ -272,9 +272,9 @@ int keyEvent(seqnrec& line, RECREF&, qcontext& context)
     eventBatch batch(context);
     const int now = modifiersNow();
     switch (line.command()) {
-    case MCMDqueueSpaceKey: batch.add(USERcodeKey, nullptr, USERkeyOf(VCHescape, qkeyCode::virtualKey), now); break;
-    case MCMDqueueKey29: batch.add(USERcodeKey, nullptr, USERkeyOf(VCHkeypadEnter, qkeyCode::virtualKey), now); break;
-    case MCMDqueueEscape:
+    case MCMDqueueCancel: batch.add(USERcodeKey, nullptr, USERkeyOf(VCHescape, qkeyCode::virtualKey), now); break;
+    case MCMDqueueOK: batch.add(USERcodeKey, nullptr, USERkeyOf(VCHkeypadEnter, qkeyCode::virtualKey), now); break;
+    case MCMDqueueTab:
         batch.add(USERcodeKey, nullptr, USERkeyOf(VCHtab, qkeyCode::virtualKey), line.hasOption(1) ? qkeyCode::shift : 0);
         batch.separator();
         break;
@@ -395,7 +395,7 @@ void USERcontribute()
     CMDsetHandler(MCMDcloseWorkingMessage, closeWorking);
     CMDsetHandler(MCMDworkingText, workingText);
     CMDsetHandler(MCMDprompt, prompt);
-    for (int command : {MCMDqueueSpaceKey, MCMDqueueKey29, MCMDqueueEscape, MCMDqueueClose})
+    for (int command : {MCMDqueueCancel, MCMDqueueOK, MCMDqueueTab, MCMDqueueClose})
         CMDsetHandler(command, keyEvent);
     CMDsetHandler(MCMDqueueTypedKeys, typeKeys);
     CMDsetHandler(MCMDqueueFieldEnter, fieldEntry);
