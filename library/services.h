@@ -379,11 +379,12 @@ struct LIBservices {
     // no instances.
     // The library of a task (empty: an instance's class's library).
     std::function<libfile*(void* task)> taskLibrary;
-    // Later from ide/
-    // The task of a window field of kind 700 whose window carries the design flag (null for any
-    // other field), and the task of a window (null when none).
+    // From windows/
+    // The task of a window field of kind 700 whose window belongs to the design environment (null
+    // for any other field).
     std::function<void*(void* field)> designWindowTask;
     // Later from windows/
+    // The task of a window (null when none).
     std::function<void*(void* window)> windowTask;
     // The open windows in order: the window field, its instance's library and class name.
     struct openWindow {
