@@ -140,7 +140,7 @@ TEST_F(TableRecords, ChildRecordsLandInTheirPartsAndColumns)
     int part = 0, column = 0;
     t->partOfField(childNamed(t, "eTitle"), part, column);
     EXPECT_EQ(part, TBLpartTitle);
-    // Part 16 and a table inside the table are not made.
+    // A field in table part 16 and a table inside the table are not made.
     EXPECT_EQ(childNamed(t, "eGone"), nullptr);
     EXPECT_EQ(childNamed(t, "tInner"), nullptr);
 
