@@ -427,7 +427,11 @@ LSTsmartServices LSTnotationSmartServices()
 {
     LSTsmartServices s;
     s.filterText = [](const LSTfilter& f, std::string& text) {
-        if (f.tokens.empty() || f.context.size() != sizeof(RECREF))
+        if (f.tokens.empty()) {
+            text = f.text;
+            return !text.empty();
+        }
+        if (f.context.size() != sizeof(RECREF))
             return false;
         calcbuf calc;
         std::memcpy(static_cast<void*>(&calc.context), f.context.data(), sizeof(RECREF));

@@ -26,6 +26,12 @@ bool answeredTrue(fldval& result)
     return result.getBool(ok) == fvbYes && ok;
 }
 
+bool answeredFalse(fldval& result)
+{
+    bool ok = false;
+    return result.getBool(ok) == fvbNo && ok;
+}
+
 // The places a value's total keeps: an integer with places in its subtype keeps those.
 int placesOf(fldval& v, int places)
 {
@@ -110,13 +116,17 @@ bool repprintobj::printRecord(bool callMethod)
     if (pendingError == 0 && !stopped()) {
         fldvalbuf r;
         if (callMethod && callReportMethod(REPmethPrintRecord, {}, r)) {
-            if (answeredTrue(r) && !stopped())
-                return true;
             // A method that ended the print (or closed its instance) leaves no record to print.
             if (stopped()) {
                 close(false);
                 return false;
             }
+            if (answeredTrue(r))
+                return true;
+            // A method that answers false stops the records; the run still ends the print, so the
+            // totals and the last page come out. One that answers nothing leaves it to the default.
+            if (answeredFalse(r))
+                return false;
         }
         ++recordCount;
         if (params.exportRun) {

@@ -7,6 +7,7 @@
 #include "rows/errnums.h"
 #include "rows/qlist.h"
 #include "rows/recdef.h"
+#include "rows/smartlist.h"
 
 namespace {
 
@@ -585,15 +586,30 @@ int qlist::variablesToRow(void* context, std::int32_t row, const unsigned char* 
             return 1;
         return rs.tokenTransfer(*this, context, row, tokens, length, first, false);
     }
-    loadRow(row, true);
-    for (int c = 1; c <= colCnt(); ++c) {
+    auto readColumn = [&](int c, fldvalbuf& v) {
         columnVariable variable(*this, c, context);
-        fldvalbuf v;
         if (!variable.ref || !rs.read || !rs.read(*variable.ref, context, v)) {
             fftdesc t;
             RECDEFgetColumnType(definition(), c, t);
             v.setEmpty(t.type, t.subtype);
         }
+    };
+    // A smart row that the variables would leave as it is keeps its unchanged status: loading it
+    // for update would mark it changed.
+    if (partner_ && getRowStatus(row) == LSTrowNormal) {
+        bool same = true;
+        for (int c = 1; c <= colCnt() && same; ++c) {
+            fldvalbuf v;
+            readColumn(c, v);
+            same = unchangedSmartCell(row, c, v);
+        }
+        if (same)
+            return 0;
+    }
+    loadRow(row, true);
+    for (int c = 1; c <= colCnt(); ++c) {
+        fldvalbuf v;
+        readColumn(c, v);
         assignCol(c, v, true, true, false);
     }
     notifyChange(LSTchangeRows);

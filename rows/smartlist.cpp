@@ -882,9 +882,9 @@ void smartlist::toData(handle& out)
         texts->setRecordDefinition(one, true, false);
         const auto& text = LSTsmartServicesGet().filterText;
         for (const LSTfilter& f : filters_) {
-            std::string t;
-            if (!text || !text(f, t))
-                t.clear();
+            std::string t = f.text;
+            if (f.tokens.empty() || !text || !text(f, t))
+                t = f.text;
             std::int32_t row = 0;
             texts->addRow(&row);
             fldvalbuf cell;
@@ -976,16 +976,17 @@ int smartlist::fromData(void* context, qlist& front, const unsigned char* bytes,
         for (std::int32_t r = 1; r <= texts->rowCount() && p->filterCount() < LSTmaxFilters; ++r) {
             LSTfilter f;
             f.kind = 1;
-            // Text from outside is never made into a calculation: its level stays, without tokens.
-            if (trusted && tokenize) {
-                fldvalbuf cell;
-                texts->getColVal(r, 1, fftChar, 0, cell);
-                const std::string text = cellString(cell);
-                if (!tokenize(context, text, f)) {
-                    f.tokens.clear();
-                    f.kind = 1;
-                }
+            // Text from outside is never made into a calculation: its level and its text stay, without
+            // tokens.
+            fldvalbuf cell;
+            texts->getColVal(r, 1, fftChar, 0, cell);
+            const std::string text = cellString(cell);
+            if (!trusted || !tokenize || !tokenize(context, text, f)) {
+                f.tokens.clear();
+                f.kind = 1;
             }
+            if (f.tokens.empty())
+                f.text = text;
             p->addFilter(std::move(f));
         }
     }

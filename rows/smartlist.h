@@ -19,8 +19,9 @@
 // Stored form (the rows part of a serialised list of kind 4): a packed row of three columns:
 // 1 the partner in serialised list form, 2 the status list in serialised list form (empty when
 // there is none), 3 only when filters exist: a one-column character list with one row per
-// filter level, oldest first, holding the calculation's text. Reading untrusted bytes drops the
-// filter texts (the rows they hid stay hidden): nothing read from outside is ever evaluated.
+// filter level, oldest first, holding the calculation's text. Reading untrusted bytes keeps the
+// filter texts as texts only (the rows they hid stay hidden): nothing read from outside is ever
+// evaluated.
 #pragma once
 
 #include <cstdint>
@@ -58,6 +59,9 @@ struct LSTfilter {
     std::vector<unsigned char> context;  // the context the calculation was given in (opaque)
     std::int16_t kind = 16;
     std::vector<unsigned char> tokens;
+    // The stored text of a filter read without tokens (untrusted bytes, or a text that did not
+    // tokenize): kept so that it is told and stored again as it was.
+    std::string text;
 };
 
 class smartlist : public qlist {

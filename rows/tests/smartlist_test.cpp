@@ -126,6 +126,41 @@ TEST_F(SmartList, StoringTheValueACellHoldsLeavesAnUnchangedRowUnchanged)
     delete l;
 }
 
+// A row filled from its column variables: variables that hold what the row holds leave it
+// unchanged; one that differs marks it changed, and the old contents are those before.
+TEST_F(SmartList, FillingARowFromItsVariablesChangesItOnlyWhenAValueDiffers)
+{
+    fldvalbuf id, name;
+    fakeref rid{126, 1, "id", true, &id}, rname{126, 2, "name", true, &name};
+    setRowServices(&ROWservices::sources, fakeRefServices());
+    auto* l = new qlist(LSTstandard);
+    int column = 0;
+    const fftdesc intType{fftInteger, 0, 0}, charType{fftChar, 0, 10};
+    ASSERT_EQ(l->defineColumn(column, asRef(rid), &intType, nullptr, nullptr, false), 0);
+    column = 0;
+    ASSERT_EQ(l->defineColumn(column, asRef(rname), &charType, nullptr, nullptr, false), 0);
+    std::int32_t row = 0;
+    l->addRow(&row);
+    put(*l, row, 4);
+    ASSERT_EQ(l->setSmart(true), 0);
+    apply(*l, LSTcommitAll);
+
+    id.setLong(4);
+    name.setCharData(STRtagInternal, "t4", 2, 0);
+    EXPECT_EQ(l->variablesToRow(nullptr, 1, nullptr, 0, 0), 0);
+    l->unloadRow();
+    EXPECT_EQ(status(*l, 1), LSTrowNormal) << "the same values";
+
+    name.setCharData(STRtagInternal, "t5", 2, 0);
+    EXPECT_EQ(l->variablesToRow(nullptr, 1, nullptr, 0, 0), 0);
+    l->unloadRow();
+    EXPECT_EQ(status(*l, 1), LSTrowChanged) << "the second column differs";
+    EXPECT_EQ(text(*l, 1), "t5");
+    apply(*l, LSTundoChanges);
+    EXPECT_EQ(text(*l, 1), "t4") << "the old contents are those before the fill";
+    delete l;
+}
+
 TEST_F(SmartList, MakingSmartKeepsTheRowsAndRefusesRows)
 {
     qlist* l = make(3);
@@ -488,6 +523,14 @@ TEST_F(SmartList, StoredFormKeepsStatusesAndFilterTexts)
         } else {
             EXPECT_TRUE(tokenized.empty()) << "untrusted filter texts are never tokenized";
             EXPECT_TRUE(back->partner()->getFilter(1)->tokens.empty());
+            EXPECT_EQ(back->partner()->getFilter(1)->text, "below 5") << "the text is kept as a text";
+            // Stored again, the text is still there, and trusted bytes make it a calculation.
+            const std::int32_t againSize = back->packedSize(false);
+            std::vector<unsigned char> again(static_cast<std::size_t>(againSize));
+            back->packInto(again.data(), false);
+            std::unique_ptr<qlist> twice(qlist::qlistFromData(again.data(), againSize, false, nullptr, error, true));
+            ASSERT_EQ(error, 0);
+            EXPECT_EQ(tokenized, std::vector<std::string>{"below 5"});
             EXPECT_EQ(back->partner()->removeFiltersAbove(0), 1) << "the level can still be removed";
         }
         bool changed = false;
