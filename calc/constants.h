@@ -19,6 +19,9 @@ class recdef;
 struct FVALconstants;
 
 inline constexpr int CALCbuiltinConstLast = 1767;
+// The two boolean constants (NO and YES).
+inline constexpr int CALCconstFalse = 1;
+inline constexpr int CALCconstTrue = 2;
 
 // Text n with everything up to and including its first "~" dropped.
 void CALCloadConstText(int textNumber, strxxx& out);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "calc/calctexts.h"
+#include "calc/constants.h"
 #include "calc/functions.h"
 #include "core/charmap.h"
 #include "core/locale.h"
@@ -400,7 +401,16 @@ int displayFormat(CALCcall& c)
         first.setEmptyChar(0);
         return 0;
     }
-    fldvalbuf& value = c.arg(1);
+    fldvalbuf& given = c.arg(1);
+    // The two boolean constants stand for YES and NO, so a boolean format spells them.
+    fldvalbuf yesNo;
+    bool isYesNo = false;
+    if (given.type() == fftConstant) {
+        const int id = given.getConst(CALCconstFalse, CALCconstTrue, isYesNo);
+        if (isYesNo)
+            yesNo.setBool(id == CALCconstTrue ? fvbYes : fvbNo, 0);
+    }
+    fldvalbuf& value = isYesNo ? yesNo : given;
     std::string f;
     CALCtextOf(first, f);
     str80 format;

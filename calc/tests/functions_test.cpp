@@ -106,6 +106,20 @@ TEST_F(Functions, DisplayFormatsNameTheBasicColours)
     replaceServicePart(FVALserviceTable, FVALsetServices, &FVALservices::constants, FVALconstants{});
 }
 
+// The boolean constants are YES and NO to a boolean format; other constants keep their text.
+TEST_F(Functions, BooleanFormatsSpellTheBooleanConstants)
+{
+    replaceServicePart(FVALserviceTable, FVALsetServices, &FVALservices::constants, CALCconstantServices());
+    expectCases(*this, {
+                           {"format('Y',kTrue)", "YES"},
+                           {"format('Y',kFalse)", "NO"},
+                           {"format('y;t',kFalse)", "F"},
+                           {"format('1',kTrue)", "1"},
+                           {"format('Y',kBlack)", "kBlack"},
+                       });
+    replaceServicePart(FVALserviceTable, FVALsetServices, &FVALservices::constants, FVALconstants{});
+}
+
 TEST_F(Functions, TextFunctions)
 {
     expectCases(*this, {
