@@ -142,6 +142,8 @@ struct PRIdocument {
     std::vector<std::unique_ptr<PRIdestination>> destinations;
     std::unique_ptr<PRIalignedSet> aligned;
     std::int32_t firstOutputPage = 0;
+    // Pages 1 to this are ended and output: ending the pages up to one starts after them.
+    std::int32_t settledPages = 0;
     std::int32_t objectCounter = 0;
     std::int32_t version = 0;
     PRIdocCallbackFn callback = nullptr;

@@ -237,6 +237,7 @@ int PRIdocReadFile(PRIdocRequest& request, std::unique_ptr<qfile> file)
     if (frames)
         d.settings.flags1 |= PRIflagFrames;
     d.pages = std::move(pages);
+    d.settledPages = 0;
     d.fonts = std::move(fonts);
     d.setups = std::move(setups);
     d.state |= PRIstateClosed;

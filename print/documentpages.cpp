@@ -116,8 +116,12 @@ std::int32_t PRIdocPageFlags(PRIdocument& d, std::int32_t page)
 }
 void PRIdocSetPageFlags(PRIdocument& d, std::int32_t page, std::int32_t flags)
 {
-    if (inRange(d, page))
-        PRIcellSetLong(*d.pages, page, PRIpgFlags, flags);
+    if (!inRange(d, page))
+        return;
+    PRIcellSetLong(*d.pages, page, PRIpgFlags, flags);
+    constexpr std::int32_t settled = PRIpageEnded | PRIpageOutput;
+    if (page <= d.settledPages && (flags & settled) != settled)
+        d.settledPages = page - 1;
 }
 int PRIdocPageParts(PRIdocument& d, std::int32_t page)
 {

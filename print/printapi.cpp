@@ -263,11 +263,18 @@ int PRIendPages(PRIdocument* d, std::int32_t upTo)
     const std::int32_t count = PRIdocPageCount(d);
     if (upTo <= 0 || upTo > count)
         upTo = count;
-    for (std::int32_t p = 1; p <= upTo; ++p)
+    if (upTo < 1)
+        return 0;
+    // The pages already ended and output need nothing more: a document that outputs each page as
+    // the next one starts would otherwise walk all its pages again for every new one.
+    if (int e = PRIdocAlignedResolve(*d, 0))
+        return PRIsetStickyError(d, e);
+    const std::int32_t from = std::min(d->settledPages, count) + 1;
+    for (std::int32_t p = from; p <= upTo; ++p)
         if (int e = PRIdocEndPage(*d, p))
             return PRIsetStickyError(d, e);
     bool held = false;
-    for (std::int32_t p = 1; p <= upTo; ++p) {
+    for (std::int32_t p = from; p <= upTo; ++p) {
         const std::int32_t f = PRIdocPageFlags(*d, p);
         if (!(f & PRIpageEnded) || (f & PRIpageOutput))
             continue;
@@ -279,6 +286,9 @@ int PRIendPages(PRIdocument* d, std::int32_t upTo)
         if (int e = PRIdocOutputPage(*d, p))
             return PRIsetStickyError(d, e);
     }
+    constexpr std::int32_t settled = PRIpageEnded | PRIpageOutput;
+    while (d->settledPages < PRIdocPageCount(d) && (PRIdocPageFlags(*d, d->settledPages + 1) & settled) == settled)
+        ++d->settledPages;
     return 0;
 }
 

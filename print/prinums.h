@@ -223,6 +223,7 @@ inline constexpr int REPerrNotAList = 8184;     // the report's list is not a li
 inline constexpr int REPmaxColumns = 6;
 inline constexpr int REPmaxCopies = 1000;
 inline constexpr int REPmaxPageChars = 1000;  // lines per page and characters per line
+inline constexpr std::int32_t REPmaxPageNumber = 32767;  // a page number is 16 bits wide where it is stored
 
 // ---- the report instance in the notation: its methods and properties ----
 enum : int {

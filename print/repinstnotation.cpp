@@ -251,9 +251,12 @@ bool assignProperty(repprintobj& p, int id, notationparams& params, fldval& resu
         break;
     case REPidPage:
         if (longParam(params, n)) {
-            ok = n >= p.pageNumber();
-            if (n > p.pageNumber())
+            // A page past the last one a page number can name is refused, not started.
+            ok = n >= p.pageNumber() && n <= REPmaxPageNumber;
+            if (ok && n > p.pageNumber()) {
                 p.startPage(n, true);
+                ok = p.pageNumber() == n;
+            }
         }
         break;
     case REPidRecordCount:

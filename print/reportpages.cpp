@@ -451,7 +451,7 @@ void repprintobj::startPage(std::int32_t n, bool callMethod)
 {
     if (!scanned)
         return;
-    while (currentPage < n && pendingError == 0) {
+    while (currentPage < n && pendingError == 0 && !stopped()) {
         const std::int32_t before = currentPage;
         // The sections after a page started here print at the top of its body, not below the
         // last one on a page that is closed now.

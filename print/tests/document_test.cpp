@@ -204,6 +204,24 @@ TEST_F(Document, APrinterDestinationDropsEachPageOnceItIsOutput)
     EXPECT_EQ(log.calls.back(), "finish");
 }
 
+// Ending the pages up to one outputs each ended page once, in order; a page whose output is
+// taken back is output again by the next call.
+TEST_F(Document, EndingPagesOutputsEachPageOnceUntilItsOutputIsTakenBack)
+{
+    PRIdocument* d = open();
+    ASSERT_TRUE(d);
+    fillPages(*d, 5);
+    ASSERT_EQ(PRIendPages(d, 3), 0);
+    EXPECT_EQ(log.pages, (std::vector<std::int32_t>{1, 2, 3}));
+    ASSERT_EQ(PRIendPages(d, 3), 0);
+    ASSERT_EQ(PRIendPages(d, 0), 0);
+    EXPECT_EQ(log.pages, (std::vector<std::int32_t>{1, 2, 3, 4, 5}));
+    PRIdocSetPageFlags(*d, 2, PRIdocPageFlags(*d, 2) & ~PRIpageOutput);
+    ASSERT_EQ(PRIendPages(d, 0), 0);
+    EXPECT_EQ(log.pages, (std::vector<std::int32_t>{1, 2, 3, 4, 5, 2}));
+    EXPECT_EQ(PRIdocClose(d, true), 0);
+}
+
 TEST_F(Document, PageRanges)
 {
     currentPage = 5;

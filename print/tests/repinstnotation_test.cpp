@@ -181,6 +181,19 @@ TEST_F(ReportNotationTest, LayoutLimitsBeforeTheStartAndRefusalsAfterIt)
     EXPECT_EQ(get(REPidRecordCount), 7);
 }
 
+// The page number only moves forward, and not past the last page a page number can name.
+TEST_F(ReportNotationTest, ThePageNumberMovesForwardUpToTheLastNumberablePage)
+{
+    ASSERT_TRUE(printer->printRecord(true));
+    EXPECT_EQ(get(REPidPage), 1);
+    EXPECT_TRUE(assign(REPidPage, 1)) << "the page it is on";
+    EXPECT_TRUE(assign(REPidPage, 4));
+    EXPECT_EQ(get(REPidPage), 4);
+    EXPECT_FALSE(assign(REPidPage, 2)) << "a page already passed";
+    EXPECT_FALSE(assign(REPidPage, REPmaxPageNumber + 1));
+    EXPECT_EQ(get(REPidPage), 4) << "a refused page starts no pages";
+}
+
 TEST_F(ReportNotationTest, TheStepsRunAsTheirDefaultsAndEndTheRun)
 {
     fldvalbuf result;
