@@ -452,6 +452,30 @@ TEST_F(ReportRunTest, AReportMethodThatAnswersFalseLeavesTheStepToTheDefault)
     EXPECT_EQ(joined(printed()), "2 4");
 }
 
+// The record method is the record step itself: answering false stops the records (the record
+// is neither printed nor counted), but the print stays open for its end, and the totals come out.
+TEST_F(ReportRunTest, ARecordMethodThatAnswersFalseStopsTheRecordsAndTheEndStillPrintsTheTotals)
+{
+    reportClass c;
+    c.marker(REPsecRecord, 1);
+    c.data(2, 4);
+    c.marker(REPsecTotals, 3);
+    c.data(4, 4, {REPflagTotalled});
+    c.marker(REPsecEnd, 5);
+    data.methods[REPmethPrintRecord] = [&](std::vector<fldval*>&) {
+        // Records under 3 print by default; the third stops the run.
+        return int(data.number(4)) < 3 && printer->printRecord(false);
+    };
+    start(c);
+    numberedRecords(2);
+    data.set(4, 3);
+    EXPECT_FALSE(printer->printRecord(true));
+    EXPECT_TRUE(REPisActivePrinter(printer)) << "the print waits for its end";
+    EXPECT_EQ(printer->recordCount, 2);
+    end();
+    EXPECT_EQ(joined(printed()), "1 2 3");
+}
+
 TEST_F(ReportRunTest, APageStartedBetweenRecordsTakesTheNextRecordAtItsTop)
 {
     reportClass c = pagedClass(REPpageNone, 0, false, false);
