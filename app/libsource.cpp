@@ -21,6 +21,7 @@
 #include "core/strings.h"
 #include "core/unicode.h"
 #include "datafile/dmforwards.h"
+#include "datafile/slotmaint.h"
 #include "exec/compiler.h"
 #include "exec/taskfmt.h"
 #include "library/classformat.h"
@@ -139,8 +140,8 @@ bool validName(const std::string& s)
     return true;
 }
 
-// "name type [length]" (a column: "name type [length] [indexed]") into a variable; false with the
-// message.
+// "name type [length]" (a column: "name type [length] [indexed [unique] [caseless]]") into a
+// variable; false with the message.
 bool readVariable(const std::string& text, int line, const std::string& kind, LSvariable& out, std::string& message)
 {
     std::istringstream in(text);
@@ -199,7 +200,17 @@ bool readVariable(const std::string& text, int line, const std::string& kind, LS
     }
     if (isIndexed()) {
         out.indexed = true;
-        ++at;
+        for (++at; at < words.size(); ++at) {
+            const std::string option = lower(words[at]);
+            bool& flag = option == "unique" ? out.unique : out.caseless;
+            if ((option != "unique" && option != "caseless") || flag)
+                break;
+            flag = true;
+        }
+        if ((out.unique || out.caseless) && type.type == fftSequence) {
+            message = "a sequence column's index takes no options";
+            return false;
+        }
     }
     if (at < words.size()) {
         message = "unexpected \"" + words[at] + "\" after " + out.name;
@@ -300,7 +311,8 @@ recdef* definitionOf(const std::vector<LSvariable>& parameters, const std::vecto
             if (v.indexed && type.type != fftSequence) {
                 RECDEFkeyPart part;
                 part.column = column;
-                RECDEFputKey(*def, RECDEFindexCount(def) + 1, part, 0);
+                part.first = v.caseless ? 1 : 0;
+                RECDEFputKey(*def, RECDEFindexCount(def) + 1, part, v.unique ? DMoptionUnique : 0);
             }
         }
     RECDEFfindLastParamColumn(*def);

@@ -18,6 +18,8 @@ struct LSvariable {
     int places = -1;     // a number's decimal places (24: floating); -1: none given
     std::string className;  // an object's class, when given
     bool indexed = false;  // a column with an index of its own
+    bool unique = false;    // ... that no two records may share a value of
+    bool caseless = false;  // ... whose text values are compared without regard to case
     int line = 0;
 };
 

@@ -12,6 +12,7 @@
 #include "datafile/dmforwards.h"
 #include "datafile/holders.h"
 #include "datafile/threadctx.h"
+#include "exec/heldvalue.h"
 #include "exec/lineplans.h"
 #include "exec/methodcache.h"
 #include "exec/methodcall.h"
@@ -137,15 +138,12 @@ int assignFrom(methodcall& call, const parameterSource& source)
         source.value(number, value);
         value.makeOwnCopy();
         if (p.type == fftReference) {
-            // A value that names nothing (a number, a calculation's result): the parameter refers
-            // to a value the call holds, which the method reads and may change. The parameter
-            // shares the value's item: a copy of it (each reading or assignment works on one)
-            // would take the changes away with it.
-            auto held = std::make_unique<FVALREF>();
-            held->setItem(call.contextRecord, NOTnewValueItemTaking(value), true, false);
-            passed.setItem(call.contextRecord, held->getItem(), false, false);
+            // A value that names nothing (a number, a calculation's result, a list made by a
+            // function): the parameter refers to a value the call holds, which the method reads
+            // and may change, a list's lines and cells included.
+            auto held = std::make_unique<EXECheldValue>(call.contextRecord, value);
+            DMsetRefColumn(DMcurrentTrans(), variableOf(call, column), held->reference());
             call.parameterValues.push_back(std::move(held));
-            DMsetRefColumn(DMcurrentTrans(), variableOf(call, column), passed);
             continue;
         }
         if (p.type == fftItemRef) {

@@ -27,6 +27,7 @@
 #include "core/queue.h"
 #include "core/registry.h"
 #include "core/threadrec.h"
+#include "exec/heldvalue.h"
 
 class qcontext;
 class fldval;
@@ -216,8 +217,8 @@ public:
     std::unique_ptr<FVALREF> returnTarget;
     uint8_t valueReturned = 0;  // the method gave its return target a value
     // The values that field reference parameters given no field refer to, held for the call's
-    // time (each owns its item; the parameters share it).
-    std::vector<std::unique_ptr<FVALREF>> parameterValues;
+    // time.
+    std::vector<std::unique_ptr<EXECheldValue>> parameterValues;
     fldval* resultHolder = nullptr;
     int16_t loopDepth = 0;
     int16_t loopHighest = 0;

@@ -19,6 +19,7 @@
 #include "rows/qlist.h"
 #include "rows/recdef.h"
 #include "values/fldval.h"
+#include "windows/working.h"
 
 namespace {
 
@@ -271,6 +272,18 @@ int XFRcheckSource(int kind)
 
 // ---- the list drivers ----
 
+namespace {
+
+// A working message the application shows moves on by 10 every 10 lines of a list.
+void advanceWorking(int32_t lines)
+{
+    constexpr int32_t step = 10;
+    if (lines % step == 0 && PRGisActive())
+        PRGadvance(step);
+}
+
+}  // namespace
+
 int XFRimportList(xfrchannel& reader, qlist& list)
 {
     const bool row = list.isRow();
@@ -328,6 +341,7 @@ int XFRimportList(xfrchannel& reader, qlist& list)
         r = reader.skipRecord();
         if (r)
             break;
+        advanceWorking(filled);
     }
     list.setRowCount(filled, false);
     reader.records += filled;
@@ -365,6 +379,7 @@ int XFRexportList(xfrchannel& writer, qlist& list)
         }
         writer.endRecord();
         ++writer.records;
+        advanceWorking(n);
         if (TIMEdelay(true, 20, false))
             return XFRcancelled;
     }

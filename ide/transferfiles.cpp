@@ -35,6 +35,7 @@
 #include "server/tracelog.h"
 #include "values/fldval.h"
 #include "windows/messageboxes.h"
+#include "windows/working.h"
 
 namespace {
 
@@ -66,6 +67,33 @@ bool indexed(const FVALREF& column)
 
 // The column of the sequence index, which orders a walk by the order the records were added.
 constexpr int ownOrder = -1;
+
+// The working message of a whole-file transfer, moved on every 20 records. A message the
+// application shows already is left as it is (it goes on saying what the application said), and
+// only the transfer's own is closed at its end. It never waits for the user, so a program without
+// a person at it runs on.
+class transferWorking {
+public:
+    static constexpr int32_t step = 20;
+    explicit transferWorking(int text) : opened_(!PRGisActive() && PRGopenTextNumber(text)) {}
+    ~transferWorking()
+    {
+        if (opened_)
+            PRGclose();
+    }
+    transferWorking(const transferWorking&) = delete;
+    transferWorking& operator=(const transferWorking&) = delete;
+    // One more record done.
+    void record()
+    {
+        if (opened_ && ++count_ % step == 0)
+            PRGadvance(step);
+    }
+
+private:
+    bool opened_;
+    int32_t count_ = 0;
+};
 
 // A data context of the transfer's own, current while it lives.
 class ownDataContext {
@@ -321,6 +349,7 @@ int XFRexportFile(xfrchannel& writer, const FVALREF* orderColumn, bool trace)
     // Only the selected records: the current record of the main file, when there is one.
     dmblockaddr current;
     const bool selected = set.flagA && DMcurrentAddress(nullptr, set.mainFile, current) == 0 && current.isSet();
+    transferWorking working(XFRtextExporting);
     ownDataContext own;
     // Each column's file is bound in the new context before the first record, so that the first
     // record's connected records are read as well as the later ones'.
@@ -351,8 +380,10 @@ int XFRexportFile(xfrchannel& writer, const FVALREF* orderColumn, bool trace)
             break;
         }
         r = writeRecord(writer, set);
-        if (r == 0)
+        if (r == 0) {
             ++count;
+            working.record();
+        }
     }
     if (r == XFRendOfData || r == XFRcancelled) {
         writer.finishExport();
@@ -369,6 +400,7 @@ int XFRimportFile(xfrchannel& reader, bool trace)
     const bool insert = reader.mode() != 2;
     if (trace)
         traceLine(insert ? XFRtextTraceInsert : XFRtextTraceUpdate, fileName(set.mainFile));
+    transferWorking working(insert ? XFRtextInserting : XFRtextUpdating);
     const std::vector<int> classes = lookUpClasses(set, insert);
     const std::vector<currentRecord> connected = connectedRecords(set.mainFile);
     ownDataContext own;
@@ -389,6 +421,8 @@ int XFRimportFile(xfrchannel& reader, bool trace)
         r = importRecord(reader, classes, insert, trace, writeFailed);
         if (r == 0)
             ++written;
+        if (r == 0 || r == 1)
+            working.record();
     }
     if (r == XFRendOfData)
         r = 0;

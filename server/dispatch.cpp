@@ -18,12 +18,12 @@
 #include "core/thread.h"
 #include "core/ticks.h"
 #include "exec/context.h"
+#include "exec/heldvalue.h"
 #include "exec/tasks.h"
 #include "os/socket.h"
 #include "library/instance.h"
 #include "library/libfile.h"
 #include "library/openlibs.h"
-#include "notation/stepitems.h"
 #include "rows/qlist.h"
 #include "rows/recdef.h"
 #include "server/errnums.h"
@@ -174,13 +174,12 @@ remotetaskinst* newTask(srvrequest& request, const CLASSREF& cls, fldval& parame
     // A field-reference parameter of the construct refers to the parameter list itself (through
     // a value item that reaches it in place), so what the construct assigns to it, a return value
     // asked for or a typed parameter, comes back in the reply. A plain parameter gets a copy.
-    fldval* cell = &parameters;
-    FVALREF held, passed;
-    held.setItem(RECREF{}, NOTnewValueRefItem(&cell, true), true, false);
-    passed.setItem(RECREF{}, held.getItem(), false, false);
+    // What the construct keeps of it (a line's reference in a task variable) reads a copy of the
+    // list as the construct left it once the request is over.
     bool done = false;
     {
-        INSTconstructRefs byReference(&parameters, 1, &passed);
+        EXECheldValue held(RECREF{}, &parameters);
+        INSTconstructRefs byReference(&parameters, 1, &held.reference());
         done = task->construct(task->variables, &parameters, 1, &result, false);
     }
     if (context)

@@ -334,6 +334,38 @@ TEST_F(LibrarySources, MethodsNameFileClassColumnsAndColumnsCanBeIndexed)
     EXPECT_EQ(VARTfindGroup(nullptr, ctx, items), nullptr);
 }
 
+TEST_F(LibrarySources, AColumnsIndexCanBeUniqueAndCaseless)
+{
+    write("Members.cls", "class Members\nkind file\ncolumn Card character 8 indexed unique\n"
+                         "column Email character 60 indexed caseless unique\ncolumn Town character 30 indexed caseless\n"
+                         "column Joined date indexed\n");
+    fs::path target = root / "members.lbs";
+    ASSERT_EQ(build(target), "");
+    tqappfile lib;
+    ASSERT_EQ(open(lib, target), 0);
+    int32_t members = 0;
+    int kind = 0;
+    ASSERT_TRUE(lib.findClassByName(str255("Members", STRtagInternal), members, kind, true, true));
+    recdef* columns = LIBgetRecordDefinition(&lib, lib.getFileClassNumber(members));
+    ASSERT_NE(columns, nullptr);
+    struct Want {
+        int column;
+        int option;  // 1: unique
+        int first;   // 1: without regard to case
+    };
+    for (const Want& w : {Want{1, 1, 0}, Want{2, 1, 1}, Want{3, 0, 1}, Want{4, 0, 0}}) {
+        int i = RECDEFfindIndexForColumn(*columns, w.column);
+        ASSERT_NE(i, 0) << "column " << w.column;
+        RECDEFkeyPart part;
+        int option = -1;
+        RECDEFgetKey(*columns, i, part, option);
+        EXPECT_EQ(option, w.option) << "column " << w.column;
+        EXPECT_EQ(part.first, w.first) << "column " << w.column;
+    }
+    RECDEFdelete(columns);
+    lib.close();
+}
+
 TEST_F(LibrarySources, AFileClassConnectsToTheFileClassesItNames)
 {
     write("Customers.cls", "class Customers\nkind file\ncolumn Code character 8 indexed\n");
@@ -412,6 +444,12 @@ TEST_F(LibrarySources, ErrorsNameTheirFileAndLineAndWriteNothing)
         {"bad length", "class A\nkind code\nclassvar x character -3\n", 3, 0, "bad length"},
         {"an index on a variable", "class A\nkind code\nclassvar x integer indexed\n", 3, 0, "bad length"},
         {"a word after the index", "class A\nkind file\ncolumn c integer indexed now\n", 3, 0, "unexpected \"now\""},
+        {"an index option twice", "class A\nkind file\ncolumn c integer indexed unique unique\n", 3, 0,
+         "unexpected \"unique\""},
+        {"an index option without the index", "class A\nkind file\ncolumn c character 5 unique\n", 3, 0,
+         "unexpected \"unique\""},
+        {"a unique sequence", "class A\nkind file\ncolumn c sequence indexed unique\n", 3, 0,
+         "a sequence column's index takes no options"},
         {"a connection of a code class", "class A\nkind code\nconnect B\n", 3, 0, "only a file class connects"},
         {"a connection to nothing", "class A\nkind file\ncolumn c integer\nconnect Nowhere\n", 4, 0,
          "\"Nowhere\" is not another file class"},

@@ -47,6 +47,25 @@ local lC integer
   Do method readOn (lQty * 2) Returns lB
   Do method readOn (lQty) Returns lC
   Quit method join(lA, ' ', lB, ' ', lC, ' ', lQty)
+method aListMadeByAFunction
+local lList list
+local lName character 10
+local lQty integer
+local lText character 100
+local lLine itemref
+  Do lList.$definewith(lName, lQty)
+  Do lList.$add('nails', 10)
+  Do method restock (list(lList), lLine) Returns lText
+  Quit method join(lText, ' / ', lList.$linecount, lList.1.lName, lList.1.lQty, ' / ', lLine.lName, lLine.lQty)
+method restock
+parameter pLines fieldref
+parameter pAdded fieldref
+  Calculate pLines.1.lQty as pLines.1.lQty + 5
+  Calculate pLines.1.lName as 'NAILS'
+  Do pLines.$add('tacks', 1)
+  Calculate pLines.2.lQty as 2
+  Do pLines.$first(0, 1) Returns pAdded
+  Quit method join(pLines.$linecount, pLines.1.lName, pLines.1.lQty, pLines.2.lName, pLines.2.lQty)
 method ofTheInstance
 local lKeeper object
   Do $clib.$classes.Keeper.$new() Returns lKeeper
@@ -98,6 +117,13 @@ TEST_F(FieldRefParams, AValueThatNamesNothingIsTheMethodsOwnToChange)
     // Changed by a method it is passed on to, and read there again; the caller's variable in
     // the calculation stays as it was.
     EXPECT_EQ(run("values"), "7 11 6 6");
+}
+
+TEST_F(FieldRefParams, AListThatNamesNothingIsChangedCellByCellAndItsLinesOutliveTheCall)
+{
+    // The method's changes to lines and cells stay in its own list; the caller's list is as it
+    // was, and the line handed back still reads the method's list after the call.
+    EXPECT_EQ(run("aListMadeByAFunction"), "2NAILS15tacks2 / 1nails10 / tacks2");
 }
 
 TEST_F(FieldRefParams, CallsOfTheInstanceWrittenAsALineReachTheCallersFields)

@@ -14,6 +14,7 @@
 #include "datafile/index.h"
 #include "datafile/io.h"
 #include "datafile/maintops.h"
+#include "exec/context.h"
 #include "ide/idenums.h"
 #include "ide/tests/dfmaintfixture.h"
 #include "ide/transfercommands.h"
@@ -21,6 +22,9 @@
 #include "rows/recdef.h"
 #include "server/tracelog.h"
 #include "values/fldval.h"
+#include "windows/working.h"
+#include "fields/tests/fixture.h"
+#include "ide/tests/displayteardown.h"
 
 namespace {
 
@@ -57,7 +61,7 @@ protected:
     }
 
     // Imports the lines (Code, Qty) as new records, reporting to the trace log: the result.
-    int import(const std::string& lines)
+    int import(const std::string& lines, int mode = 1)
     {
         const std::filesystem::path path = dir / "import.txt";
         std::ofstream(path, std::ios::binary) << lines;
@@ -66,14 +70,14 @@ protected:
                   0);
         std::unique_ptr<xfrchannel> reader;
         EXPECT_EQ(XFRcreateChannel(1, nullptr, reader), 0);
-        reader->setMode(1, nullptr, 0);
+        reader->setMode(mode, nullptr, 0);
         reader->columns.mainFile = mainFile;
         reader->columns.columns[1] = code;
         reader->columns.columns[2] = qty;
         reader->columns.count = 2;
         EXPECT_EQ(reader->setSource(XFRsourceFile, IMPfiles().importFile, false), 0);
         EXPECT_EQ(reader->beginImport(ctx), 0);
-        EXPECT_EQ(XFRcheckColumns(reader->columns, 1), 0);
+        EXPECT_EQ(XFRcheckColumns(reader->columns, mode), 0);
         int r = XFRimportFile(*reader, true);
         records = reader->records;
         IMPfiles().importFile.close();
@@ -149,6 +153,66 @@ TEST_F(ImportIntoFiles, ATakenCodeIsPassedOverAndTheRestKept)
     EXPECT_EQ(import(lines), 0);
     EXPECT_EQ(records, 11);
     EXPECT_EQ(codes(), "B1 C1 C12 C13 C2 C3 C4 C5 C6 C7 C8 C9");
+}
+
+// An import shows a working message of its own while it writes, and takes it down at its end;
+// a message the application shows is left to it.
+class ImportShowingWork : public ImportIntoFiles {
+protected:
+    void SetUp() override
+    {
+        // The working message belongs to the main context.
+        CTXcreateMain();
+        ImportIntoFiles::SetUp();
+        THRVsetSlots(THRVmethodContext(), THRVrecord(), CTXmain());
+        madeQueue = !EVTmainQueue();
+        fldtest::startDisplay();
+    }
+    void TearDown() override
+    {
+        PRGclose();
+        idetest::stopDisplay(madeQueue);
+        ImportIntoFiles::TearDown();
+        CTXdeleteMain();
+    }
+
+    // What the working message said while the import wrote (none: "<none>"), and the result.
+    std::string shownWhileWriting(const std::string& lines, int mode, int& result)
+    {
+        std::string shown = "<none>";
+        DMsetIoHook([&](const DMioEvent& e) {
+            if (e.op == DMioOp::write && PRGwindow())
+                shown = PRGwindow()->message;
+            return 0;
+        });
+        result = import(lines, mode);
+        DMsetIoHook({});
+        return shown;
+    }
+    bool madeQueue = false;
+};
+
+TEST_F(ImportShowingWork, TheImportsOwnMessageSaysWhatItDoesAndGoesAtTheEnd)
+{
+    const struct {
+        int mode;
+        int text;
+    } cases[] = {{1, XFRtextInserting}, {2, XFRtextUpdating}};
+    for (const auto& c : cases) {
+        int r = -1;
+        EXPECT_EQ(shownWhileWriting(numbered(1, 30), c.mode, r), loadedText(c.text)) << "mode " << c.mode;
+        EXPECT_EQ(r, 0);
+        EXPECT_FALSE(PRGisActive()) << "mode " << c.mode;
+    }
+    EXPECT_EQ(records, 30) << "the update found every record the insert made";
+
+    str255 own("Taking stock", STRtagOs);
+    ASSERT_NE(PRGopen(nullptr, false, false, 0, &own), nullptr);
+    int r = -1;
+    EXPECT_EQ(shownWhileWriting(numbered(40, 45), 1, r), "Taking stock");
+    EXPECT_EQ(r, 0);
+    ASSERT_TRUE(PRGisActive()) << "the application's message stays";
+    EXPECT_EQ(PRGwindow()->message, "Taking stock");
 }
 
 }  // namespace
