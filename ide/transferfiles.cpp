@@ -305,8 +305,11 @@ int importRecord(xfrchannel& reader, const std::vector<int>& classes, bool inser
             t->pendingError = 0;
         str255 text;
         RESloadStringConv(e, text, STRtagInternal);
-        if (!goOn(XFRtextGoOnAfterError, std::string(reinterpret_cast<const char*>(text.chars()), size_t(text.length())),
-                  trace))
+        std::string why(reinterpret_cast<const char*>(text.chars()), size_t(text.length()));
+        // The error's sentence runs on into the question, so its own full stop goes.
+        if (!why.empty() && why.back() == '.')
+            why.pop_back();
+        if (!goOn(XFRtextGoOnAfterError, why, trace))
             return XFRcancelled;
         return 1;
     }
