@@ -45,7 +45,10 @@ int CALCrowContext::columnFor(const FVALREF& ref)
     if ((ref.item && !taskVariable) || kind == 0 || kind == REFkindConstant || kind == REFkindRow ||
         REFisColumnKind(kind))
         return 0;
-    if (ref.context.methodCall != ctx_.methodCall || ref.context.instance != ctx_.instance)
+    // A task variable is its task's, whichever call names it: a path through the task's
+    // variables names it from the task itself.
+    if (kind == REFkindTaskVar ? !ref.context.sameScope(ctx_, kind)
+                               : ref.context.methodCall != ctx_.methodCall || ref.context.instance != ctx_.instance)
         return 0;
     for (const known& k : columns_)
         if (k.kind == kind && k.number == number && k.extra == ref.extra)

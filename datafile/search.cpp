@@ -628,7 +628,9 @@ int dmsearch::decideLeaf(dmtrans* t, dmsearchnode& leaf, DMkeptBinding* kept)
     if (!(plain ? plain->plainScalar(at, column) : !kept && DMreadPlainFieldRef(t, *leaf.column, column)))
         DMreadFieldRef(t, *leaf.column, column);
     if (code == DMSRCHempty || code == DMSRCHnotEmpty) {
-        bool isEmpty = column.isNull() || column.storage() == 0;
+        // A date never set holds no date and no time: it is as empty as a text never set.
+        bool isEmpty =
+            column.isNull() || column.storage() == 0 || (column.type() == fftDate && column.isEmpty());
         return verdict(code == DMSRCHempty ? isEmpty : !isEmpty);
     }
     // The value compared with: a calculation's (precomputed at its level, or computed now).

@@ -568,6 +568,39 @@ TEST_F(Functions, RowCalculationsReadTheRowsColumns)
     EXPECT_EQ(rows.columnFor(refOf("other", ctx)), 0) << "a list that is gone covers nothing";
 }
 
+// A task variable is its task's whichever call names it: a path through the task's variables
+// names it without the method call, and the row still stands for it; a local named without the
+// call is another call's and reads itself.
+TEST_F(Functions, ARowStandsForATaskVariableNamedFromTheTask)
+{
+    makePriceList({1, 2});
+    qlist* l = vars[listVariable]->getList(false, true, false);
+    fftdesc integer{fftInteger, 0, 0};
+    int column = 0;
+    str255 name("held", STRtagInternal);
+    ASSERT_EQ(l->defineColumn(column, nullptr, &integer, nullptr, &name, false), 0);
+    var("held", REFkindTaskVar);
+    int call = 0;
+    RECREF running = ctx;
+    running.methodCall = &call;
+    RECREF fromTask = running;
+    fromTask.methodCall = nullptr;
+    auto refOf = [&](const std::string& variable, const RECREF& in) {
+        FVALREF r;
+        r.reset(in);
+        r.kind = names[variable].first;
+        r.number = int16_t(names[variable].second);
+        return r;
+    };
+    FVALREF held = refOf("held", running);
+    l->setColumnSource(column, &held, false);
+    CALCrowContext rows(*l, running);
+    EXPECT_EQ(rows.columnFor(held), column);
+    EXPECT_EQ(rows.columnFor(refOf("held", fromTask)), column) << "named from the task";
+    EXPECT_EQ(rows.columnFor(refOf("price", running)), 1);
+    EXPECT_EQ(rows.columnFor(refOf("price", fromTask)), 0) << "a local of no call";
+}
+
 // Text with calculations in square brackets shows each value as text: an empty integer or number
 // (a list cell holding 0 reads back empty) as 0, a NULL as nothing, a constant as its text, or its
 // name when it has none. join shows values the same way.

@@ -443,6 +443,19 @@ TEST_F(EngineChecks, TablesAndIndexesAreDefined)
     EXPECT_EQ(error("CALL other.thing(1)"), 8921);
 }
 
+// A date stored empty holds no date and no time, as a record's date never set does: IS NULL
+// finds it as it finds a NULL one, and IS NOT NULL passes it over.
+TEST_F(EngineChecks, AnEmptyDateIsNull)
+{
+    exec("CREATE TABLE visits (a INTEGER, note CHAR(10), day DATE)");
+    exec("INSERT INTO visits (a, note, day) VALUES (1, 'x', '2026-01-05')");
+    exec("INSERT INTO visits (a) VALUES (2)");
+    exec("INSERT INTO visits (a, note, day) VALUES (3, 'y', '')");
+    EXPECT_EQ(rows("SELECT a FROM visits WHERE day IS NULL ORDER BY a"), (std::vector<std::string>{"2", "3"}));
+    EXPECT_EQ(rows("SELECT a FROM visits WHERE day IS NOT NULL ORDER BY a"), (std::vector<std::string>{"1"}));
+    EXPECT_EQ(rows("SELECT a FROM visits WHERE note IS NULL ORDER BY a"), (std::vector<std::string>{"2"}));
+}
+
 TEST_F(EngineChecks, ColumnNamesAreMadeIdentifiers)
 {
     struct {
