@@ -641,7 +641,8 @@ TEST_F(LibFile, TwoProcessesShareALibrary)
 // The tree of the class table's name index damaged on the disk. Listing the classes follows that
 // index: walked as it stood, it gave no class at all, while an update open that had to convert
 // the class table built the index again and listed them all. Both opens now list every class, in
-// name order, from the table's rows when the tree cannot be walked.
+// name order, from the table's rows when the tree cannot be walked; and each class is found by
+// its name (the start-up task of a library is looked up so), in any case when asked so.
 TEST_F(LibFile, ADamagedNameIndexStillListsEveryClassReadOnlyOrForUpdate)
 {
     struct damage {
@@ -669,6 +670,22 @@ TEST_F(LibFile, ADamagedNameIndexStillListsEveryClassReadOnlyOrForUpdate)
             out.emplace_back(number, textOf(name));
         library.close();
         return out;
+    };
+    auto findEach = [&](const listing& classes) {
+        tqappfile library;
+        EXPECT_EQ(openLibrary(library, "NAMES.LBS", true), 0);
+        for (const auto& [number, name] : classes) {
+            if (name.empty())
+                continue;  // the library record has no name
+            int32_t found = 0;
+            int kind = 0;
+            EXPECT_TRUE(library.findClassByName(text(name.c_str()), found, kind, true, true)) << name;
+            EXPECT_EQ(found, number) << name;
+        }
+        int32_t found = 0;
+        int kind = 0;
+        EXPECT_FALSE(library.findClassByName(text("Missing"), found, kind, true, true));
+        library.close();
     };
     auto damageIndex = [&](const damage& d) {
         dmresolver* dm = nullptr;
@@ -719,6 +736,7 @@ TEST_F(LibFile, ADamagedNameIndexStillListsEveryClassReadOnlyOrForUpdate)
         const listing sound = list(true);
         ASSERT_EQ(sound.size(), 4u);
         damageIndex(d);
+        findEach(sound);
         EXPECT_EQ(list(true), sound);
         EXPECT_EQ(list(false), sound);
         EXPECT_EQ(list(true), sound);
