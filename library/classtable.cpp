@@ -597,6 +597,13 @@ bool tqappfile::nextClass(int32_t& number, strxxx& name, int& kind, bool showHid
                 break;
             }
         }
+        // Number 0 asks for the first class: a row that says 0 (damaged) would be listed again at
+        // every step, so it is passed over.
+        if (row_->sequence == 0) {
+            takeCurrent = false;
+            r = DMindexStep(ix, w.t(), true, hit);
+            continue;
+        }
         passed = int32_t(row_->sequence);
         bool passes = takeCurrent ? (!ofKind || row_->getLong(LIBcolKind) == ofKind) &&
                                         visible(validatedFlags(), showHidden, showAll)
@@ -661,6 +668,8 @@ bool tqappfile::nextClassOverRows(dmtrans& t, int32_t from, int32_t& number, str
     DMforEachRecord(*classTable_, t, [&](const dmblockaddr& a) {
         if (DMreadRecord(t, *row_, a, false) != 0)
             return 0;
+        if (row_->sequence == 0)
+            return 0;  // not a class number: listed, it would start the listing again
         listed l{std::vector<unsigned char>(DMindexMaxKey + 1, 0), int32_t(row_->sequence), a};
         order.makeKey(row_, l.key.data());
         // The class asked from stays in the list, so that the one after it can be found.

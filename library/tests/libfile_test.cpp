@@ -888,3 +888,77 @@ TEST_F(LibFile, AListingGoesOnPastDamageHalfwayThroughTheClassTable)
     core.debugger.addTraceLine = savedTrace;
     SVCsetServices(core);
 }
+
+// A class row whose stored number is damaged to 0, which asks a listing for the first class. A
+// listing that answered it started again at every step and never ended; it now passes over the
+// row, whether it walks the name index or, that index broken as well, the table's rows.
+TEST_F(LibFile, AClassRowNumberedZeroDoesNotStartTheListingAgain)
+{
+    str255 tableName;
+    RESloadString(25013, tableName);
+    for (bool indexBroken : {false, true}) {
+        SCOPED_TRACE(indexBroken ? "over the rows" : "over the name index");
+        makeLibrary("ZERO.LBS");
+        {
+            tqappfile library;
+            ASSERT_EQ(openLibrary(library, "ZERO.LBS"), 0);
+            int32_t k = 0;
+            for (const char* name : {"Alpha", "Mid", "Zeta"})
+                ASSERT_EQ(library.createClass(text(name), LIBkindWindow, k), 0);
+            library.close();
+        }
+        {
+            dmresolver* dm = nullptr;
+            ASSERT_EQ(DMattachDataManager(dm), 0);
+            dmdatafile* f = nullptr;
+            ASSERT_EQ(
+                DMopenDataFileObject(dm, f, osText(path("ZERO.LBS")), FILEfolder(), false, false, 1, nullptr, true), 0);
+            dmtrans t(DMfileManagerGet(), dm, nullptr, nullptr);
+            TRANSbegin(t);
+            dmfileclass* table = DMclassByName(*f, t, tableName, true, true);
+            ASSERT_NE(table, nullptr);
+            ASSERT_TRUE(DMprepareClass(*table, t, true));
+            dmindex* ix = table->indexes;
+            while (ix && ix->column != LIBcolName)
+                ix = ix->next;
+            ASSERT_NE(ix, nullptr);
+            DMindexHit hit;
+            int r = DMindexFirst(*ix, t, false, hit);
+            auto isMid = [&] {
+                const std::string key(reinterpret_cast<const char*>(hit.key), size_t(ix->keyLength));
+                return key.find("MID") != std::string::npos;
+            };
+            while (r == 0 && !isMid())
+                r = DMindexStep(*ix, t, true, hit);
+            ASSERT_EQ(r, 0);
+            unsigned char* p = nullptr;
+            ASSERT_TRUE(DMgetBlock(f->engine, t, *f, hit.address.segment, hit.address.block, p, false));
+            unsigned char* row = p + BYTEgetShortBE(p + 12 + 2 * hit.address.index);
+            BYTEputLongBE(0, row + 1);
+            DMsetBlockDirty(p);
+            if (indexBroken) {
+                ASSERT_TRUE(DMgetBlock(f->engine, t, *f, ix->root.segment, ix->root.block, p, false));
+                p[510] = 0x11;
+                DMsetBlockDirty(p);
+            }
+            ASSERT_EQ(TRANSend(t, true, false, false), 0);
+            DMremoveOpenFile(f, false);
+            DMdetachDataManager(dm);
+        }
+        tqappfile library;
+        ASSERT_EQ(openLibrary(library, "ZERO.LBS", true), 0);
+        std::vector<std::string> names;
+        int32_t number = 0;
+        str255 name;
+        int kind = 0;
+        while (names.size() < 16 && library.nextClass(number, name, kind, true, true)) {
+            EXPECT_NE(number, 0);
+            names.push_back(textOf(name));
+        }
+        library.close();
+        EXPECT_LT(names.size(), 16u) << "the listing went round";
+        EXPECT_NE(std::find(names.begin(), names.end(), "Alpha"), names.end());
+        EXPECT_NE(std::find(names.begin(), names.end(), "Zeta"), names.end());
+        std::filesystem::remove(path("ZERO.LBS"));
+    }
+}
