@@ -418,31 +418,67 @@ bool tqappfile::findClassByName(const strxxx& name, int32_t& number, int& kind, 
     DMindexHit hit;
     int r = DMindexSeek(ix, w.t(), key, 1, false, hit);
     int cut = std::min(12, wanted.length());
-    bool found = false;
+    bool found = false, matched = false;
     for (uint64_t steps = 0; r == 0 && steps < DMentryLimit(*dataFile); ++steps) {
         row_->transaction = &w.t();
-        if (DMreadRecord(w.t(), *row_, hit.address, false) != 0)
+        if ((r = DMreadRecord(w.t(), *row_, hit.address, false)) != 0)
             break;
-        str255 rowName;
-        columnText(*row_, LIBcolName, rowName);
-        int rowKind = row_->getLong(LIBcolKind);
-        bool match = rowName.length() == wanted.length() &&
-                     std::memcmp(rowName.chars(), wanted.chars(), size_t(wanted.length())) == 0;
-        if (!match && rowKind == LIBkindFile && anyCase)
-            match = rowName.compare(wanted, true) == 0;
-        if (match) {
+        if (rowNamed(wanted, anyCase)) {
+            matched = true;
             found = visible(validatedFlags(), showHidden, showAll);
             if (found) {
                 number = int32_t(row_->sequence);
-                kind = rowKind;
+                kind = row_->getLong(LIBcolKind);
             }
             break;
         }
+        str255 rowName;
+        columnText(*row_, LIBcolName, rowName);
         if (rowName.comparePrefix(wanted, cut, true) != 0)
             break;
         r = DMindexStep(ix, w.t(), true, hit);
     }
+    // A name tree that cannot be walked (a damaged file) would lose the class, the start-up task
+    // among them: the rows are then searched, as the listing does.
+    if (!matched && ((r != 0 && r != DMerrNoRecord) || rowListingReported_))
+        found = findClassOverRows(w.t(), wanted, anyCase, number, kind, showHidden, showAll);
     w.end(0);
+    return found;
+}
+
+bool tqappfile::rowNamed(const strxxx& wanted, bool anyCase)
+{
+    str255 rowName;
+    columnText(*row_, LIBcolName, rowName);
+    if (rowName.length() == wanted.length() &&
+        std::memcmp(rowName.chars(), wanted.chars(), size_t(wanted.length())) == 0)
+        return true;
+    return row_->getLong(LIBcolKind) == LIBkindFile && anyCase && rowName.compare(wanted, true) == 0;
+}
+
+bool tqappfile::findClassOverRows(dmtrans& t, const strxxx& wanted, bool anyCase, int32_t& number, int& kind,
+                                  bool showHidden, bool showAll)
+{
+    if (!classTable_)
+        return false;
+    reportNameIndexBroken();
+    bool found = false;
+    uint64_t seen = 0;
+    row_->transaction = &t;
+    const int saved = t.pendingError;
+    DMforEachRecord(*classTable_, t, [&](const dmblockaddr& a) {
+        if (++seen > DMentryLimit(*dataFile))
+            return -1;
+        if (DMreadRecord(t, *row_, a, false) != 0 || !rowNamed(wanted, anyCase))
+            return 0;
+        found = visible(validatedFlags(), showHidden, showAll);
+        if (found) {
+            number = int32_t(row_->sequence);
+            kind = row_->getLong(LIBcolKind);
+        }
+        return -1;
+    });
+    t.pendingError = saved;
     return found;
 }
 
@@ -561,6 +597,13 @@ bool tqappfile::nextClass(int32_t& number, strxxx& name, int& kind, bool showHid
                 break;
             }
         }
+        // Number 0 asks for the first class: a row that says 0 (damaged) would be listed again at
+        // every step, so it is passed over.
+        if (row_->sequence == 0) {
+            takeCurrent = false;
+            r = DMindexStep(ix, w.t(), true, hit);
+            continue;
+        }
         passed = int32_t(row_->sequence);
         bool passes = takeCurrent ? (!ofKind || row_->getLong(LIBcolKind) == ofKind) &&
                                         visible(validatedFlags(), showHidden, showAll)
@@ -588,16 +631,21 @@ bool tqappfile::nextClass(int32_t& number, strxxx& name, int& kind, bool showHid
     return false;
 }
 
-bool tqappfile::listOverRows(dmtrans& t, int32_t from, int32_t& number, strxxx& name, int& kind, bool showAll,
-                             int ofKind)
+// Said once an open: the listing then walks every row at each step.
+void tqappfile::reportNameIndexBroken()
 {
-    // Said once an open: the listing then walks every row at each step.
     if (!rowListingReported_) {
         rowListingReported_ = true;
         str255 file;
         getFileName(file);
         runtimeError(LIBrtNameIndexBroken, file);
     }
+}
+
+bool tqappfile::listOverRows(dmtrans& t, int32_t from, int32_t& number, strxxx& name, int& kind, bool showAll,
+                             int ofKind)
+{
+    reportNameIndexBroken();
     return nextClassOverRows(t, from, number, name, kind, showAll, ofKind);
 }
 
@@ -620,6 +668,8 @@ bool tqappfile::nextClassOverRows(dmtrans& t, int32_t from, int32_t& number, str
     DMforEachRecord(*classTable_, t, [&](const dmblockaddr& a) {
         if (DMreadRecord(t, *row_, a, false) != 0)
             return 0;
+        if (row_->sequence == 0)
+            return 0;  // not a class number: listed, it would start the listing again
         listed l{std::vector<unsigned char>(DMindexMaxKey + 1, 0), int32_t(row_->sequence), a};
         order.makeKey(row_, l.key.data());
         // The class asked from stays in the list, so that the one after it can be found.

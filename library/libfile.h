@@ -253,6 +253,12 @@ private:
     bool listOverRows(dmtrans& t, int32_t from, int32_t& number, strxxx& name, int& kind, bool showAll, int ofKind);
     bool nextClassOverRows(dmtrans& t, int32_t from, int32_t& number, strxxx& name, int& kind, bool showAll,
                            int ofKind);
+    // Whether the current row is the class of the name (a file class's name in any case when the
+    // library says so).
+    bool rowNamed(const strxxx& wanted, bool anyCase);
+    void reportNameIndexBroken();
+    bool findClassOverRows(dmtrans& t, const strxxx& wanted, bool anyCase, int32_t& number, int& kind, bool showHidden,
+                           bool showAll);
     int openFile(const strxxx& fileName, const FILEfolder& folder, const LIBopenArgs& args);
     int prepareClassTable(const LIBopenArgs& args);
     int createLibraryRecord(dmtrans& t);

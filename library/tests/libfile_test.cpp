@@ -641,7 +641,8 @@ TEST_F(LibFile, TwoProcessesShareALibrary)
 // The tree of the class table's name index damaged on the disk. Listing the classes follows that
 // index: walked as it stood, it gave no class at all, while an update open that had to convert
 // the class table built the index again and listed them all. Both opens now list every class, in
-// name order, from the table's rows when the tree cannot be walked.
+// name order, from the table's rows when the tree cannot be walked; and each class is found by
+// its name (the start-up task of a library is looked up so), in any case when asked so.
 TEST_F(LibFile, ADamagedNameIndexStillListsEveryClassReadOnlyOrForUpdate)
 {
     struct damage {
@@ -669,6 +670,22 @@ TEST_F(LibFile, ADamagedNameIndexStillListsEveryClassReadOnlyOrForUpdate)
             out.emplace_back(number, textOf(name));
         library.close();
         return out;
+    };
+    auto findEach = [&](const listing& classes) {
+        tqappfile library;
+        EXPECT_EQ(openLibrary(library, "NAMES.LBS", true), 0);
+        for (const auto& [number, name] : classes) {
+            if (name.empty())
+                continue;  // the library record has no name
+            int32_t found = 0;
+            int kind = 0;
+            EXPECT_TRUE(library.findClassByName(text(name.c_str()), found, kind, true, true)) << name;
+            EXPECT_EQ(found, number) << name;
+        }
+        int32_t found = 0;
+        int kind = 0;
+        EXPECT_FALSE(library.findClassByName(text("Missing"), found, kind, true, true));
+        library.close();
     };
     auto damageIndex = [&](const damage& d) {
         dmresolver* dm = nullptr;
@@ -719,6 +736,7 @@ TEST_F(LibFile, ADamagedNameIndexStillListsEveryClassReadOnlyOrForUpdate)
         const listing sound = list(true);
         ASSERT_EQ(sound.size(), 4u);
         damageIndex(d);
+        findEach(sound);
         EXPECT_EQ(list(true), sound);
         EXPECT_EQ(list(false), sound);
         EXPECT_EQ(list(true), sound);
@@ -869,4 +887,78 @@ TEST_F(LibFile, AListingGoesOnPastDamageHalfwayThroughTheClassTable)
     }
     core.debugger.addTraceLine = savedTrace;
     SVCsetServices(core);
+}
+
+// A class row whose stored number is damaged to 0, which asks a listing for the first class. A
+// listing that answered it started again at every step and never ended; it now passes over the
+// row, whether it walks the name index or, that index broken as well, the table's rows.
+TEST_F(LibFile, AClassRowNumberedZeroDoesNotStartTheListingAgain)
+{
+    str255 tableName;
+    RESloadString(25013, tableName);
+    for (bool indexBroken : {false, true}) {
+        SCOPED_TRACE(indexBroken ? "over the rows" : "over the name index");
+        makeLibrary("ZERO.LBS");
+        {
+            tqappfile library;
+            ASSERT_EQ(openLibrary(library, "ZERO.LBS"), 0);
+            int32_t k = 0;
+            for (const char* name : {"Alpha", "Mid", "Zeta"})
+                ASSERT_EQ(library.createClass(text(name), LIBkindWindow, k), 0);
+            library.close();
+        }
+        {
+            dmresolver* dm = nullptr;
+            ASSERT_EQ(DMattachDataManager(dm), 0);
+            dmdatafile* f = nullptr;
+            ASSERT_EQ(
+                DMopenDataFileObject(dm, f, osText(path("ZERO.LBS")), FILEfolder(), false, false, 1, nullptr, true), 0);
+            dmtrans t(DMfileManagerGet(), dm, nullptr, nullptr);
+            TRANSbegin(t);
+            dmfileclass* table = DMclassByName(*f, t, tableName, true, true);
+            ASSERT_NE(table, nullptr);
+            ASSERT_TRUE(DMprepareClass(*table, t, true));
+            dmindex* ix = table->indexes;
+            while (ix && ix->column != LIBcolName)
+                ix = ix->next;
+            ASSERT_NE(ix, nullptr);
+            DMindexHit hit;
+            int r = DMindexFirst(*ix, t, false, hit);
+            auto isMid = [&] {
+                const std::string key(reinterpret_cast<const char*>(hit.key), size_t(ix->keyLength));
+                return key.find("MID") != std::string::npos;
+            };
+            while (r == 0 && !isMid())
+                r = DMindexStep(*ix, t, true, hit);
+            ASSERT_EQ(r, 0);
+            unsigned char* p = nullptr;
+            ASSERT_TRUE(DMgetBlock(f->engine, t, *f, hit.address.segment, hit.address.block, p, false));
+            unsigned char* row = p + BYTEgetShortBE(p + 12 + 2 * hit.address.index);
+            BYTEputLongBE(0, row + 1);
+            DMsetBlockDirty(p);
+            if (indexBroken) {
+                ASSERT_TRUE(DMgetBlock(f->engine, t, *f, ix->root.segment, ix->root.block, p, false));
+                p[510] = 0x11;
+                DMsetBlockDirty(p);
+            }
+            ASSERT_EQ(TRANSend(t, true, false, false), 0);
+            DMremoveOpenFile(f, false);
+            DMdetachDataManager(dm);
+        }
+        tqappfile library;
+        ASSERT_EQ(openLibrary(library, "ZERO.LBS", true), 0);
+        std::vector<std::string> names;
+        int32_t number = 0;
+        str255 name;
+        int kind = 0;
+        while (names.size() < 16 && library.nextClass(number, name, kind, true, true)) {
+            EXPECT_NE(number, 0);
+            names.push_back(textOf(name));
+        }
+        library.close();
+        EXPECT_LT(names.size(), 16u) << "the listing went round";
+        EXPECT_NE(std::find(names.begin(), names.end(), "Alpha"), names.end());
+        EXPECT_NE(std::find(names.begin(), names.end(), "Zeta"), names.end());
+        std::filesystem::remove(path("ZERO.LBS"));
+    }
 }
