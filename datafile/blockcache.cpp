@@ -32,10 +32,14 @@ struct tierEntry {
     // The mark of the checks its bytes passed in their slot (see DMmarkChecked).
     uint32_t checkedBy = 0;
     uint64_t checkedShape = 0;
+    uint64_t wholeRows = 0;  // the records of its bytes found whole (DMmarkRowWhole)
+    uint64_t version = 0;    // names the bytes: a new number whenever they are written
     unsigned char data[DMblockSize];
 };
 
 constexpr int tierChunk = 2048;  // entries made at a time, as the tier fills
+
+uint64_t tierVersions = 0;
 
 }  // namespace
 
@@ -98,12 +102,18 @@ void tierKeep(DMfileManager& m, const DMblockSlot* s)
         return;
     // The bytes go with what their checks found, while they are the bytes checked.
     const bool marked = s->checkedBy && s->checkedFills == s->fills && s->checkedShape == DMcacheShape();
+    const uint64_t whole = s->wholeFills == s->fills ? s->wholeRows : 0;
     // A copy of the same generation is the file's bytes already (every write of the file
-    // forgets or renews it), so it stays as it is; it takes the slot's mark only for the same bytes.
+    // forgets or renews it), so it stays as it is; it takes the slot's marks only for the same bytes.
     if (e->file == s->file && e->block == s->block && e->generation == s->generation) {
-        if (marked && std::memcmp(e->data, s->data, DMblockSize) == 0) {
-            e->checkedBy = s->checkedBy;
-            e->checkedShape = s->checkedShape;
+        // Bytes taken from this copy and not changed since need no compare.
+        const bool taken = s->tierVersion == e->version && s->tierFills == s->fills;
+        if ((marked || (whole & ~e->wholeRows)) && (taken || std::memcmp(e->data, s->data, DMblockSize) == 0)) {
+            if (marked) {
+                e->checkedBy = s->checkedBy;
+                e->checkedShape = s->checkedShape;
+            }
+            e->wholeRows |= whole;
         }
         return;
     }
@@ -113,8 +123,10 @@ void tierKeep(DMfileManager& m, const DMblockSlot* s)
     e->block = s->block;
     e->generation = s->generation;
     std::memcpy(e->data, s->data, DMblockSize);
+    e->version = ++tierVersions;
     e->checkedBy = marked ? s->checkedBy : 0;
     e->checkedShape = marked ? s->checkedShape : 0;
+    e->wholeRows = whole;
 }
 
 // Fills a slot from the tier when it holds the block at the file's generation.
@@ -128,6 +140,10 @@ bool tierTake(DMfileManager& m, DMblockSlot* s, dmdatafile& f)
     s->checkedBy = e->checkedBy;
     s->checkedShape = e->checkedShape;
     s->checkedFills = s->fills;
+    s->wholeRows = e->wholeRows;
+    s->wholeFills = s->fills;
+    s->tierVersion = e->version;
+    s->tierFills = s->fills;
     s->dataFile = &f;
     s->generation = f.generation;
     s->partial = 0;
@@ -640,6 +656,8 @@ void DMcacheTierStore(dmdatafile& f, int segment, int32_t position, const unsign
         e->block = block;
         e->generation = f.generation;
         e->checkedBy = 0;
+        e->wholeRows = 0;
+        e->version = ++tierVersions;
         std::memcpy(e->data, data + at, DMblockSize);
     }
 }
@@ -1012,13 +1030,6 @@ bool DMzeroBlock(DMfileManager& m, dmtrans& t, dmdatafile& file, int segment, ui
 
 // ---- small operations on a data pointer ----
 
-DMblockSlot* DMslotOf(unsigned char* data)
-{
-    return reinterpret_cast<DMblockSlot*>(data - offsetof(DMblockSlot, data));
-}
-
-uint32_t DMblockFills(unsigned char* data) { return DMslotOf(data)->fills; }
-
 unsigned char* DMcheckedStands(const DMcheckedBlock& kept, DMfileManager& m, dmtrans& t, dmdatafile& file, int segment,
                                uint32_t block)
 {
@@ -1046,21 +1057,6 @@ uint32_t DMnewCheckStamp()
     return stamp ? stamp : checkStamps.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
-void DMmarkChecked(unsigned char* data, uint32_t stamp)
-{
-    DMblockSlot* s = DMslotOf(data);
-    s->checkedBy = stamp;
-    s->checkedFills = s->fills;
-    s->checkedShape = DMcacheShape();
-}
-
-bool DMmarkedChecked(unsigned char* data, uint32_t stamp)
-{
-    const DMblockSlot* s = DMslotOf(data);
-    return stamp != 0 && s->checkedBy == stamp && s->checkedFills == s->fills && s->checkedShape == DMcacheShape() &&
-           !s->error && !s->partial;
-}
-
 int DMunpinBlock(unsigned char* data)
 {
     DMblockSlot* s = DMslotOf(data);
@@ -1069,17 +1065,13 @@ int DMunpinBlock(unsigned char* data)
     return s->pins;
 }
 
-namespace {
-std::atomic<uint64_t> shapeCount{1};
-}  // namespace
-
+std::atomic<uint64_t> DMshapeCounter{1};
 std::atomic<uint64_t> DMchangeCounter{1};
 
-uint64_t DMcacheShape() { return shapeCount.load(std::memory_order_relaxed); }
 void DMcountChange()
 {
     DMchangeCounter.fetch_add(1, std::memory_order_relaxed);
-    shapeCount.fetch_add(1, std::memory_order_relaxed);
+    DMshapeCounter.fetch_add(1, std::memory_order_relaxed);
 }
 
 void DMsetBlockDirty(unsigned char* data)
