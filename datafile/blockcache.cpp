@@ -61,18 +61,19 @@ uint32_t tierIndex(const qfile* file, uint32_t block)
     return ((start ^ (start >> 15)) + block) & (DMcacheTierBlocks - 1);
 }
 
+[[gnu::noinline]] tierEntry* tierMakeChunk(std::unique_ptr<tierEntry[]>& chunk)
+{
+    chunk.reset(new (std::nothrow) tierEntry[tierChunk]);
+    return chunk.get();
+}
+
 // The place of a block, or null when its chunk was never used (make: it is made).
-tierEntry* tierSpot(DMcacheTier& tier, const qfile* file, uint32_t block, bool make)
+inline tierEntry* tierSpot(DMcacheTier& tier, const qfile* file, uint32_t block, bool make)
 {
     uint32_t i = tierIndex(file, block);
     auto& chunk = tier.chunks[i / tierChunk];
-    if (!chunk) {
-        if (!make)
-            return nullptr;
-        chunk.reset(new (std::nothrow) tierEntry[tierChunk]);
-        if (!chunk)
-            return nullptr;
-    }
+    if (!chunk && (!make || !tierMakeChunk(chunk)))
+        return nullptr;
     return &chunk[i % tierChunk];
 }
 
@@ -555,7 +556,9 @@ void DMcacheReset(DMfileManager& m)
     }
 }
 
-bool DMcacheLookup(DMfileManager& m, DMblockSlot*& out, const qfile* file, uint32_t block)
+namespace {
+
+inline bool lookup(DMfileManager& m, DMblockSlot*& out, const qfile* file, uint32_t block)
 {
     out = peek(m, file, block);
     if (!out)
@@ -564,9 +567,26 @@ bool DMcacheLookup(DMfileManager& m, DMblockSlot*& out, const qfile* file, uint3
     return true;
 }
 
-namespace {
 bool spillOlder(DMfileManager& m, DMblockSlot* victim);
+
+// A slot's block leaves it (its copy kept in the second tier when it may be); the slot stays where
+// it was in the recency list.
+void leaveSlot(DMfileManager& m, DMblockSlot* slot)
+{
+    tierKeep(m, slot);
+    slot->fills++;
+    if (slot->inUse)
+        unlinkHash(m, slot);
+    unlinkHolder(slot);
+    clearHeader(slot);
+}
+
 }  // namespace
+
+bool DMcacheLookup(DMfileManager& m, DMblockSlot*& out, const qfile* file, uint32_t block)
+{
+    return lookup(m, out, file, block);
+}
 
 bool DMcacheAllocate(DMfileManager& m, DMblockSlot*& out, dmtrans& t, dmdatafile& file, int segment, uint32_t block)
 {
@@ -589,7 +609,7 @@ bool DMcacheAllocate(DMfileManager& m, DMblockSlot*& out, dmtrans& t, dmdatafile
     // Every slot less recently used than this one is taken: the next search starts after it.
     DMblockSlot* next = s->newer;
     if (s->inUse)
-        DMcacheEvict(m, s);
+        leaveSlot(m, s);
     unlinkRecency(m, s);
     m.scanFrom = next;
     s->fills++;
@@ -617,13 +637,8 @@ void DMcacheHold(DMfileManager&, DMblockSlot* slot, dmtrans& t)
 
 void DMcacheEvict(DMfileManager& m, DMblockSlot* slot)
 {
-    tierKeep(m, slot);
-    slot->fills++;
+    leaveSlot(m, slot);
     unlinkRecency(m, slot);
-    if (slot->inUse)
-        unlinkHash(m, slot);
-    unlinkHolder(slot);
-    clearHeader(slot);
     linkLeastRecent(m, slot);
 }
 
@@ -882,7 +897,7 @@ bool DMgetBlock(DMfileManager& m, dmtrans& t, dmdatafile& file, int segment, uin
         return false;
     }
     DMblockSlot* s = nullptr;
-    if (DMcacheLookup(m, s, &file.segments[segment], block)) {
+    if (lookup(m, s, &file.segments[segment], block)) {
         out = s->data;
         if (!hold(m, s, t))
             return false;
@@ -943,7 +958,7 @@ bool DMgetBlockRange(DMfileManager& m, dmtrans& t, dmdatafile& file, int segment
     }
     bool spilled = file.journal && file.journal->isSpilled(segment, block);
     DMblockSlot* s = nullptr;
-    if (DMcacheLookup(m, s, &file.segments[segment], block)) {
+    if (lookup(m, s, &file.segments[segment], block)) {
         out = s->data;
         if (!hold(m, s, t))
             return false;
@@ -1006,7 +1021,7 @@ bool DMzeroBlock(DMfileManager& m, dmtrans& t, dmdatafile& file, int segment, ui
         return false;
     }
     DMblockSlot* s = nullptr;
-    if (DMcacheLookup(m, s, &file.segments[segment], block)) {
+    if (lookup(m, s, &file.segments[segment], block)) {
         if (!hold(m, s, t))
             return false;
     } else {

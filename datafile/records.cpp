@@ -351,7 +351,7 @@ struct pieceAt {
 };
 
 // The piece at slot a.index of a data block already checked: 0 with it, or 23.
-int pieceInBlock(unsigned char* p, const dmblockaddr& a, int kind, bool first, pieceAt& out)
+inline int pieceInBlock(unsigned char* p, const dmblockaddr& a, int kind, bool first, pieceAt& out)
 {
     dataBlock b{p};
     int i = a.index;
