@@ -32,10 +32,14 @@ struct tierEntry {
     // The mark of the checks its bytes passed in their slot (see DMmarkChecked).
     uint32_t checkedBy = 0;
     uint64_t checkedShape = 0;
+    uint64_t wholeRows = 0;  // the records of its bytes found whole (DMmarkRowWhole)
+    uint64_t version = 0;    // names the bytes: a new number whenever they are written
     unsigned char data[DMblockSize];
 };
 
 constexpr int tierChunk = 2048;  // entries made at a time, as the tier fills
+
+uint64_t tierVersions = 0;
 
 }  // namespace
 
@@ -57,18 +61,19 @@ uint32_t tierIndex(const qfile* file, uint32_t block)
     return ((start ^ (start >> 15)) + block) & (DMcacheTierBlocks - 1);
 }
 
+[[gnu::noinline]] tierEntry* tierMakeChunk(std::unique_ptr<tierEntry[]>& chunk)
+{
+    chunk.reset(new (std::nothrow) tierEntry[tierChunk]);
+    return chunk.get();
+}
+
 // The place of a block, or null when its chunk was never used (make: it is made).
-tierEntry* tierSpot(DMcacheTier& tier, const qfile* file, uint32_t block, bool make)
+inline tierEntry* tierSpot(DMcacheTier& tier, const qfile* file, uint32_t block, bool make)
 {
     uint32_t i = tierIndex(file, block);
     auto& chunk = tier.chunks[i / tierChunk];
-    if (!chunk) {
-        if (!make)
-            return nullptr;
-        chunk.reset(new (std::nothrow) tierEntry[tierChunk]);
-        if (!chunk)
-            return nullptr;
-    }
+    if (!chunk && (!make || !tierMakeChunk(chunk)))
+        return nullptr;
     return &chunk[i % tierChunk];
 }
 
@@ -98,12 +103,18 @@ void tierKeep(DMfileManager& m, const DMblockSlot* s)
         return;
     // The bytes go with what their checks found, while they are the bytes checked.
     const bool marked = s->checkedBy && s->checkedFills == s->fills && s->checkedShape == DMcacheShape();
+    const uint64_t whole = s->wholeFills == s->fills ? s->wholeRows : 0;
     // A copy of the same generation is the file's bytes already (every write of the file
-    // forgets or renews it), so it stays as it is; it takes the slot's mark only for the same bytes.
+    // forgets or renews it), so it stays as it is; it takes the slot's marks only for the same bytes.
     if (e->file == s->file && e->block == s->block && e->generation == s->generation) {
-        if (marked && std::memcmp(e->data, s->data, DMblockSize) == 0) {
-            e->checkedBy = s->checkedBy;
-            e->checkedShape = s->checkedShape;
+        // Bytes taken from this copy and not changed since need no compare.
+        const bool taken = s->tierVersion == e->version && s->tierFills == s->fills;
+        if ((marked || (whole & ~e->wholeRows)) && (taken || std::memcmp(e->data, s->data, DMblockSize) == 0)) {
+            if (marked) {
+                e->checkedBy = s->checkedBy;
+                e->checkedShape = s->checkedShape;
+            }
+            e->wholeRows |= whole;
         }
         return;
     }
@@ -113,8 +124,10 @@ void tierKeep(DMfileManager& m, const DMblockSlot* s)
     e->block = s->block;
     e->generation = s->generation;
     std::memcpy(e->data, s->data, DMblockSize);
+    e->version = ++tierVersions;
     e->checkedBy = marked ? s->checkedBy : 0;
     e->checkedShape = marked ? s->checkedShape : 0;
+    e->wholeRows = whole;
 }
 
 // Fills a slot from the tier when it holds the block at the file's generation.
@@ -128,6 +141,10 @@ bool tierTake(DMfileManager& m, DMblockSlot* s, dmdatafile& f)
     s->checkedBy = e->checkedBy;
     s->checkedShape = e->checkedShape;
     s->checkedFills = s->fills;
+    s->wholeRows = e->wholeRows;
+    s->wholeFills = s->fills;
+    s->tierVersion = e->version;
+    s->tierFills = s->fills;
     s->dataFile = &f;
     s->generation = f.generation;
     s->partial = 0;
@@ -539,7 +556,9 @@ void DMcacheReset(DMfileManager& m)
     }
 }
 
-bool DMcacheLookup(DMfileManager& m, DMblockSlot*& out, const qfile* file, uint32_t block)
+namespace {
+
+inline bool lookup(DMfileManager& m, DMblockSlot*& out, const qfile* file, uint32_t block)
 {
     out = peek(m, file, block);
     if (!out)
@@ -548,9 +567,26 @@ bool DMcacheLookup(DMfileManager& m, DMblockSlot*& out, const qfile* file, uint3
     return true;
 }
 
-namespace {
 bool spillOlder(DMfileManager& m, DMblockSlot* victim);
+
+// A slot's block leaves it (its copy kept in the second tier when it may be); the slot stays where
+// it was in the recency list.
+void leaveSlot(DMfileManager& m, DMblockSlot* slot)
+{
+    tierKeep(m, slot);
+    slot->fills++;
+    if (slot->inUse)
+        unlinkHash(m, slot);
+    unlinkHolder(slot);
+    clearHeader(slot);
+}
+
 }  // namespace
+
+bool DMcacheLookup(DMfileManager& m, DMblockSlot*& out, const qfile* file, uint32_t block)
+{
+    return lookup(m, out, file, block);
+}
 
 bool DMcacheAllocate(DMfileManager& m, DMblockSlot*& out, dmtrans& t, dmdatafile& file, int segment, uint32_t block)
 {
@@ -573,7 +609,7 @@ bool DMcacheAllocate(DMfileManager& m, DMblockSlot*& out, dmtrans& t, dmdatafile
     // Every slot less recently used than this one is taken: the next search starts after it.
     DMblockSlot* next = s->newer;
     if (s->inUse)
-        DMcacheEvict(m, s);
+        leaveSlot(m, s);
     unlinkRecency(m, s);
     m.scanFrom = next;
     s->fills++;
@@ -601,13 +637,8 @@ void DMcacheHold(DMfileManager&, DMblockSlot* slot, dmtrans& t)
 
 void DMcacheEvict(DMfileManager& m, DMblockSlot* slot)
 {
-    tierKeep(m, slot);
-    slot->fills++;
+    leaveSlot(m, slot);
     unlinkRecency(m, slot);
-    if (slot->inUse)
-        unlinkHash(m, slot);
-    unlinkHolder(slot);
-    clearHeader(slot);
     linkLeastRecent(m, slot);
 }
 
@@ -640,6 +671,8 @@ void DMcacheTierStore(dmdatafile& f, int segment, int32_t position, const unsign
         e->block = block;
         e->generation = f.generation;
         e->checkedBy = 0;
+        e->wholeRows = 0;
+        e->version = ++tierVersions;
         std::memcpy(e->data, data + at, DMblockSize);
     }
 }
@@ -864,7 +897,7 @@ bool DMgetBlock(DMfileManager& m, dmtrans& t, dmdatafile& file, int segment, uin
         return false;
     }
     DMblockSlot* s = nullptr;
-    if (DMcacheLookup(m, s, &file.segments[segment], block)) {
+    if (lookup(m, s, &file.segments[segment], block)) {
         out = s->data;
         if (!hold(m, s, t))
             return false;
@@ -925,7 +958,7 @@ bool DMgetBlockRange(DMfileManager& m, dmtrans& t, dmdatafile& file, int segment
     }
     bool spilled = file.journal && file.journal->isSpilled(segment, block);
     DMblockSlot* s = nullptr;
-    if (DMcacheLookup(m, s, &file.segments[segment], block)) {
+    if (lookup(m, s, &file.segments[segment], block)) {
         out = s->data;
         if (!hold(m, s, t))
             return false;
@@ -988,7 +1021,7 @@ bool DMzeroBlock(DMfileManager& m, dmtrans& t, dmdatafile& file, int segment, ui
         return false;
     }
     DMblockSlot* s = nullptr;
-    if (DMcacheLookup(m, s, &file.segments[segment], block)) {
+    if (lookup(m, s, &file.segments[segment], block)) {
         if (!hold(m, s, t))
             return false;
     } else {
@@ -1011,13 +1044,6 @@ bool DMzeroBlock(DMfileManager& m, dmtrans& t, dmdatafile& file, int segment, ui
 }
 
 // ---- small operations on a data pointer ----
-
-DMblockSlot* DMslotOf(unsigned char* data)
-{
-    return reinterpret_cast<DMblockSlot*>(data - offsetof(DMblockSlot, data));
-}
-
-uint32_t DMblockFills(unsigned char* data) { return DMslotOf(data)->fills; }
 
 unsigned char* DMcheckedStands(const DMcheckedBlock& kept, DMfileManager& m, dmtrans& t, dmdatafile& file, int segment,
                                uint32_t block)
@@ -1046,21 +1072,6 @@ uint32_t DMnewCheckStamp()
     return stamp ? stamp : checkStamps.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
-void DMmarkChecked(unsigned char* data, uint32_t stamp)
-{
-    DMblockSlot* s = DMslotOf(data);
-    s->checkedBy = stamp;
-    s->checkedFills = s->fills;
-    s->checkedShape = DMcacheShape();
-}
-
-bool DMmarkedChecked(unsigned char* data, uint32_t stamp)
-{
-    const DMblockSlot* s = DMslotOf(data);
-    return stamp != 0 && s->checkedBy == stamp && s->checkedFills == s->fills && s->checkedShape == DMcacheShape() &&
-           !s->error && !s->partial;
-}
-
 int DMunpinBlock(unsigned char* data)
 {
     DMblockSlot* s = DMslotOf(data);
@@ -1069,17 +1080,13 @@ int DMunpinBlock(unsigned char* data)
     return s->pins;
 }
 
-namespace {
-std::atomic<uint64_t> shapeCount{1};
-}  // namespace
-
+std::atomic<uint64_t> DMshapeCounter{1};
 std::atomic<uint64_t> DMchangeCounter{1};
 
-uint64_t DMcacheShape() { return shapeCount.load(std::memory_order_relaxed); }
 void DMcountChange()
 {
     DMchangeCounter.fetch_add(1, std::memory_order_relaxed);
-    shapeCount.fetch_add(1, std::memory_order_relaxed);
+    DMshapeCounter.fetch_add(1, std::memory_order_relaxed);
 }
 
 void DMsetBlockDirty(unsigned char* data)

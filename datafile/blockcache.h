@@ -40,6 +40,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 class DMfileManager;
@@ -78,6 +79,13 @@ struct DMblockSlot {
     uint32_t checkedBy = 0;
     uint32_t checkedFills = 0;
     uint64_t checkedShape = 0;
+    // The records of slots 1 to 64 of a data block found whole (bit i - 1 for slot i), while the
+    // fills were wholeFills: the finding is of the bytes alone, so only a change of them ends it.
+    uint64_t wholeRows = 0;
+    uint32_t wholeFills = 0;
+    // The bytes were taken from the second tier's copy of this version while the fills were these.
+    uint32_t tierFills = 0;
+    uint64_t tierVersion = 0;
     unsigned char data[512];
 };
 
@@ -111,7 +119,6 @@ bool DMgetBlockRange(DMfileManager& m, dmtrans& t, dmdatafile& file, int segment
 // whole, of the file's generation); the slot is then used as DMgetBlock uses it.
 bool DMblockStillThere(DMfileManager& m, dmtrans& t, dmdatafile& file, int segment, uint32_t block, unsigned char* data,
                        uint32_t fills);
-uint32_t DMblockFills(unsigned char* data);
 
 // A block found and checked, kept to be found again without the cache's lookup and the checks
 // of its bytes: while the cache keeps its shape (DMcacheShape) and DMblockStillThere (its slot
@@ -146,8 +153,8 @@ void DMkeepChecked(DMcheckedBlock& kept, int segment, uint32_t block, unsigned c
 // stamp (DMnewCheckStamp) names it with the shape it checks against, and is renewed when that
 // shape changes.
 uint32_t DMnewCheckStamp();
-void DMmarkChecked(unsigned char* data, uint32_t stamp);
-bool DMmarkedChecked(unsigned char* data, uint32_t stamp);
+inline void DMmarkChecked(unsigned char* data, uint32_t stamp);
+inline bool DMmarkedChecked(unsigned char* data, uint32_t stamp);
 
 // The second tier forgets its copies of the blocks that bytes written to a segment file cover
 // (position -1: every block of the file).
@@ -164,7 +171,30 @@ const unsigned char* DMcacheTierCopy(dmdatafile& file, int segment, uint32_t blo
 bool DMzeroBlock(DMfileManager& m, dmtrans& t, dmdatafile& file, int segment, uint32_t block, unsigned char*& out);
 
 // The slot of a data pointer from DMgetBlock.
-DMblockSlot* DMslotOf(unsigned char* data);
+inline DMblockSlot* DMslotOf(unsigned char* data)
+{
+    return reinterpret_cast<DMblockSlot*>(data - offsetof(DMblockSlot, data));
+}
+inline uint32_t DMblockFills(unsigned char* data) { return DMslotOf(data)->fills; }
+
+// Whether the record in slot i of the data block was found whole since its bytes last changed
+// (DMmarkRowWhole); slots past 64 are never so marked.
+inline bool DMrowMarkedWhole(unsigned char* data, int i)
+{
+    const DMblockSlot* s = DMslotOf(data);
+    return s->wholeFills == s->fills && static_cast<unsigned>(i - 1) < 64 && (s->wholeRows >> (i - 1) & 1);
+}
+inline void DMmarkRowWhole(unsigned char* data, int i)
+{
+    DMblockSlot* s = DMslotOf(data);
+    if (static_cast<unsigned>(i - 1) >= 64)
+        return;
+    if (s->wholeFills != s->fills) {
+        s->wholeRows = 0;
+        s->wholeFills = s->fills;
+    }
+    s->wholeRows |= uint64_t{1} << (i - 1);
+}
 void DMpinBlock(unsigned char* data);
 int DMunpinBlock(unsigned char* data);
 void DMsetBlockDirty(unsigned char* data);
@@ -178,7 +208,22 @@ inline uint64_t DMchangeCount() { return DMchangeCounter.load(std::memory_order_
 void DMcountChange();
 // A count that moves on whenever a data file is opened or closed and the cache is made or
 // emptied anew (DMcountChange), but not at a change of a block's bytes.
-uint64_t DMcacheShape();
+extern std::atomic<uint64_t> DMshapeCounter;
+inline uint64_t DMcacheShape() { return DMshapeCounter.load(std::memory_order_relaxed); }
+
+inline void DMmarkChecked(unsigned char* data, uint32_t stamp)
+{
+    DMblockSlot* s = DMslotOf(data);
+    s->checkedBy = stamp;
+    s->checkedFills = s->fills;
+    s->checkedShape = DMcacheShape();
+}
+inline bool DMmarkedChecked(unsigned char* data, uint32_t stamp)
+{
+    const DMblockSlot* s = DMslotOf(data);
+    return stamp != 0 && s->checkedBy == stamp && s->checkedFills == s->fills && s->checkedShape == DMcacheShape() &&
+           !s->error && !s->partial;
+}
 void DMclearBlockDirty(unsigned char* data);
 void DMclearBlockHeader(unsigned char* data);
 void DMsetBlockHeader(unsigned char* data, dmdatafile* file);

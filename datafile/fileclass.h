@@ -48,6 +48,8 @@ public:
     // then) and its slot still holds it: the reads and the rewrite of one record, and records side
     // by side, find it again without the cache's lookup and the check of its slot table.
     DMcheckedBlock lastDataBlock;
+    // The stamp its checks of data blocks mark them with in the cache (DMmarkChecked).
+    uint32_t checkStamp = DMnewCheckStamp();
     int32_t number;
     str255 name;
     uint8_t system = 0;

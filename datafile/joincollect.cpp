@@ -600,11 +600,12 @@ void dmjoincursor::readAhead()
         const size_t length = kept.size() - at - 4;
         putRef(kept.data() + at, static_cast<uint32_t>(length));
         putRef(row + f->keptOffset, static_cast<uint32_t>(at + 1));
-        // Room, once, for the rest of the rows' records at the first one's size: the fetches
-        // then append without moving the bytes kept so far again and again as they grow.
+        // Room, once, for the rest of the rows' records at the size of the class's longest (of
+        // one piece): the fetches then append without moving the bytes kept so far as they grow.
         if (!keptReserved) {
             keptReserved = true;
-            const size_t rest = size_t(rowCount - n) * (length + 4);
+            const size_t most = std::max<size_t>(length, std::min<size_t>(c->longest, DMonePieceLimit));
+            const size_t rest = size_t(rowCount - n) * (most + 4);
             kept.reserve(std::min(DMJOINkeptBytes, kept.size() + rest));
         }
     }

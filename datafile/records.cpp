@@ -94,11 +94,15 @@ unsigned char* dataBlockAt(dmfileclass& c, dmtrans& t, const dmblockaddr& a, boo
     unsigned char* p = nullptr;
     if (!DMgetBlock(f.engine, t, f, a.segment, a.block, p, false))
         return nullptr;
-    if (!validBlock(p, c.number)) {
-        damaged = true;
-        if (blame)
-            markDamaged(c);
-        return nullptr;
+    // Bytes that passed as the class's stay marked so while they stay, in the cache's second tier too.
+    if (!DMmarkedChecked(p, c.checkStamp)) {
+        if (!validBlock(p, c.number)) {
+            damaged = true;
+            if (blame)
+                markDamaged(c);
+            return nullptr;
+        }
+        DMmarkChecked(p, c.checkStamp);
     }
     DMkeepChecked(c.lastDataBlock, a.segment, a.block, p);
     return p;
@@ -347,7 +351,7 @@ struct pieceAt {
 };
 
 // The piece at slot a.index of a data block already checked: 0 with it, or 23.
-int pieceInBlock(unsigned char* p, const dmblockaddr& a, int kind, bool first, pieceAt& out)
+inline int pieceInBlock(unsigned char* p, const dmblockaddr& a, int kind, bool first, pieceAt& out)
 {
     dataBlock b{p};
     int i = a.index;
@@ -371,6 +375,25 @@ int readPiece(dmfileclass& c, dmtrans& t, const dmblockaddr& a, int kind, bool f
     if (!p)
         return damaged ? DMerrNotFound : t.pendingError;
     return pieceInBlock(p, a, kind, first, out);
+}
+
+// The length up to its end tag of the whole row that the last piece in slot i holds, or -1 when
+// the row is not whole. A row found whole is marked so on its block's bytes, and found again
+// from the mark while they stay: then only the padding after the end tag (zeros, at most 3, the
+// end tag never zero) is left out.
+inline int32_t wholeRowLength(const pieceAt& piece, int i)
+{
+    const unsigned char* row = piece.p + piece.offset + 1;
+    int32_t n = piece.dataLength();
+    if (DMrowMarkedWhole(piece.p, i)) {
+        while (row[n - 1] == 0)
+            --n;
+        return n;
+    }
+    n = PRwholeRowLength(row, n);
+    if (n >= 0)
+        DMmarkRowWhole(piece.p, i);
+    return n;
 }
 
 dmblockaddr nextOf(const dmfileclass& c, const pieceAt& piece)
@@ -737,7 +760,7 @@ int DMreadRecordBytes(dmtrans& t, dmbuffer& b, const dmblockaddr& address, std::
     if (piece.last()) {
         // As a read takes it: a row cut at its end tag, unless the layout keeps what follows.
         const unsigned char* row = piece.p + piece.offset + 1;
-        const int32_t end = PRwholeRowLength(row, piece.dataLength());
+        const int32_t end = wholeRowLength(piece, address.index);
         if (end < 0)
             return DMerrDamaged;
         out.insert(out.end(), row, row + (b.hasFixedLayout() ? piece.dataLength() : end));
@@ -771,7 +794,7 @@ int DMreadRecord(dmtrans& t, dmbuffer& b, const dmblockaddr& address, bool wait)
     int e = readPiece(*c, t, address, DMkindRecord, true, false, piece);
     if (!e && piece.last()) {
         const unsigned char* row = piece.p + piece.offset + 1;
-        if (int32_t end = PRwholeRowLength(row, piece.dataLength()); end >= 0) {
+        if (int32_t end = wholeRowLength(piece, address.index); end >= 0) {
             b.takeRecord(address, row, piece.dataLength(), end);
             return 0;
         }

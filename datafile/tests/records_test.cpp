@@ -2,12 +2,16 @@
 // values stored apart, and record buffers of a file class.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
 
 #include "core/byteorder.h"
 #include "datafile/blockcache.h"
+#include "datafile/errnums.h"
+#include "datafile/io.h"
 #include "datafile/tests/support.h"
 #include "rows/packedrow.h"
 #include "rows/recdef.h"
@@ -567,6 +571,93 @@ TEST_F(Buffers, ARecordIsNotTakenFromASlotThatHoldsAnotherBlockSince)
         EXPECT_EQ(DMreadRecordBytes(idle, reader, second, got, &last), 0) << moved;
         EXPECT_EQ(got, want) << moved;
     }
+}
+
+// A record or data block found sound is taken again without its checks only while its bytes are
+// the ones checked: damage that reaches them in their slot, in the file while the block waits in
+// the cache's second tier, or through a write that renews that copy, is found by the next read.
+TEST_F(Buffers, DamageThatReachesCheckedBytesIsFoundByTheNextRead)
+{
+    int error = 0;
+    dmbuffer b(*tc.c, definition(), true, false, error);
+    ASSERT_EQ(error, 0);
+    DMfileManager& m = *DMfileManagerGet();
+    dmblockaddr first, second;
+    {
+        work w(dm);
+        b.setLong(2, 41);
+        ASSERT_EQ(DMinsertRecord(w.t, b, 0), 0);
+        first = b.address;
+        b.setLong(2, 42);
+        ASSERT_EQ(DMinsertRecord(w.t, b, 0), 0);
+        second = b.address;
+        ASSERT_EQ(w.commit(), 0);
+    }
+    ASSERT_TRUE(first.blockOnly() == second.blockOnly()) << "two small records share a block";
+    dmtrans idle(&m, dm, nullptr, nullptr);
+    dmbuffer reader(*tc.c, definition(), true, false, error);
+    const int32_t position = static_cast<int32_t>(second.block) * 512;
+    std::vector<unsigned char> sound(block(idle, second), block(idle, second) + 512);
+    std::vector<unsigned char> want;
+    ASSERT_EQ(DMreadRecordBytes(idle, reader, second, want), 0);
+    const struct {
+        const char* what;
+        int at;  // the byte changed
+        unsigned char to;
+        int error;
+    } damages[] = {
+        {"the record's header runs past it", slotOffset(sound.data(), second.index) + 1, 0xFF, DMerrDamaged},
+        {"the block's trailer", 510, 0x00, DMerrNotFound},
+    };
+    const struct {
+        const char* what;
+        std::function<void(const std::vector<unsigned char>&)> reach;
+    } ways[] = {
+        {"in its slot", [&](const std::vector<unsigned char>& bytes) {
+             unsigned char* p = block(idle, second);
+             std::memcpy(p, bytes.data(), 512);
+             DMsetBlockDirty(p);
+             DMclearBlockDirty(p);
+         }},
+        {"in the file under the second tier's copy", [&](const std::vector<unsigned char>& bytes) {
+             DMcacheEvict(m, DMslotOf(block(idle, second)));
+             ASSERT_EQ(DMioWrite(f->segments[1], bytes.data(), position, 512, 1), 0);
+         }},
+        {"through a write that renews that copy", [&](const std::vector<unsigned char>& bytes) {
+             DMcacheEvict(m, DMslotOf(block(idle, second)));
+             DMcacheTierStore(*f, 1, position, bytes.data(), 512);
+         }},
+        {"through a write that renews the copy its slot was taken from", [&](const std::vector<unsigned char>& bytes) {
+             unsigned char* p = block(idle, second);
+             DMcacheTierStore(*f, 1, position, bytes.data(), 512);
+             DMcacheEvict(m, DMslotOf(p));
+         }},
+    };
+    for (const auto& way : ways)
+        for (const auto& d : damages) {
+            SCOPED_TRACE(std::string(d.what) + ", " + way.what);
+            // Checked, taken again, and taken back from the second tier: sound each time.
+            for (bool evict : {false, false, true}) {
+                if (evict)
+                    DMcacheEvict(m, DMslotOf(block(idle, second)));
+                std::vector<unsigned char> got;
+                ASSERT_EQ(DMreadRecordBytes(idle, reader, second, got), 0);
+                ASSERT_EQ(got, want);
+            }
+            std::vector<unsigned char> damaged = sound;
+            damaged[size_t(d.at)] = d.to;
+            way.reach(damaged);
+            std::vector<unsigned char> got;
+            EXPECT_EQ(DMreadRecordBytes(idle, reader, second, got), d.error);
+            EXPECT_TRUE(got.empty());
+            EXPECT_EQ(DMreadRecord(idle, reader, second, false), d.error);
+            EXPECT_FALSE(reader.hasCurrent());
+            // The file's bytes again, read from the file.
+            DMcacheEvict(m, DMslotOf(block(idle, second)));
+            ASSERT_EQ(DMioWrite(f->segments[1], sound.data(), position, 512, 1), 0);
+            ASSERT_EQ(DMreadRecordBytes(idle, reader, second, got), 0);
+            EXPECT_EQ(got, want);
+        }
 }
 
 }  // namespace
