@@ -213,6 +213,19 @@ void FLDsendQueuedMessage(fldbasic* field, uint32_t message, uintptr_t wp, intpt
         field->eventProc(FLDgetHwnd(field), message, wp, lp, 0);
 }
 
+// The notation item of a field, as its window answers for it (a window in design mode knows
+// the class line behind each field); null when the field has no window or the window says none.
+void* FLDfieldItem(void* field)
+{
+    auto* f = static_cast<fldbasic*>(field);
+    if (!f || !FLDisField(f))
+        return nullptr;
+    fldbasic* window = FLDgetEnclosingWindow(f, false);
+    if (!window)
+        return nullptr;
+    return reinterpret_cast<void*>(window->eventProc(FLDgetHwnd(window), FLDmFieldItem, 0, reinterpret_cast<intptr_t>(f), 0));
+}
+
 // ---- what the clipboard and data-entry commands ask of fields
 
 // The focus field, while it is a live field of an open window.
@@ -308,5 +321,6 @@ void FLDprovideServices()
 
     LIBservices library = LIBserviceTable();
     library.fieldStylesReload = [](libfile& lib) { STYLEload(static_cast<tqappfile&>(lib)); };
+    library.fieldItem = FLDfieldItem;
     LIBsetServices(std::move(library));
 }
