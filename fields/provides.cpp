@@ -3,6 +3,7 @@
 // field work, the root fields' procedures and the focus as the shell and the window objects ask
 // them (platform).
 #include <cctype>
+#include <memory>
 #include <string>
 
 #include "calc/valueref.h"
@@ -20,6 +21,7 @@
 #include "fields/tree.h"
 #include "library/libfile.h"
 #include "library/services.h"
+#include "notation/item.h"
 #include "notation/services.h"
 #include "platform/services.h"
 #include "platform/wnd.h"
@@ -213,17 +215,12 @@ void FLDsendQueuedMessage(fldbasic* field, uint32_t message, uintptr_t wp, intpt
         field->eventProc(FLDgetHwnd(field), message, wp, lp, 0);
 }
 
-// The notation item of a field, as its window answers for it (a window in design mode knows
-// the class line behind each field); null when the field has no window or the window says none.
-void* FLDfieldItem(void* field)
+// The library layer cannot free notation items: the field's item it is given lives until it asks again.
+void* FLDheldFieldItem(void* field)
 {
-    auto* f = static_cast<fldbasic*>(field);
-    if (!f || !FLDisField(f))
-        return nullptr;
-    fldbasic* window = FLDgetEnclosingWindow(f, false);
-    if (!window)
-        return nullptr;
-    return reinterpret_cast<void*>(window->eventProc(FLDgetHwnd(window), FLDmFieldItem, 0, reinterpret_cast<intptr_t>(f), 0));
+    static std::unique_ptr<notationitem> held;
+    held.reset(static_cast<notationitem*>(FLDfieldItem(field)));
+    return held.get();
 }
 
 // ---- what the clipboard and data-entry commands ask of fields
@@ -321,6 +318,6 @@ void FLDprovideServices()
 
     LIBservices library = LIBserviceTable();
     library.fieldStylesReload = [](libfile& lib) { STYLEload(static_cast<tqappfile&>(lib)); };
-    library.fieldItem = FLDfieldItem;
+    library.fieldItem = FLDheldFieldItem;
     LIBsetServices(std::move(library));
 }

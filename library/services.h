@@ -313,7 +313,7 @@ struct LIBservices {
     // Runs a task's design action (method 169 on a new item for the task) with an argument.
     std::function<void(void* task, int32_t argument)> ideRunAction;
     // From fields/
-    // The notation item of a field, asked of its window (null when none).
+    // The notation item of a field, asked of its window (null when none); it lives until the next ask.
     std::function<void*(void* field)> fieldItem;
     // From ide/
     // Calls a task's method by name with the item (when not null) and values as parameters, under

@@ -4,6 +4,10 @@
 // nothing else.
 #include "windows/tests/windesignfixture.h"
 
+#include <memory>
+
+#include "notation/item.h"
+
 namespace {
 
 TEST_F(DesignWindows, OpeningBuildsTheClassInDesignModeWithoutAnInstance)
@@ -836,3 +840,36 @@ TEST_F(DesignWindows, DeselectingByKindKeepsTheOthers)
 }
 
 }  // namespace
+
+// A field's notation item as its window answers it: in a design window the class's item for the
+// window, the field's line of the class for a field; a running window names none.
+TEST_F(DesignWindows, AFieldsItemIsAskedOfItsWindow)
+{
+    auto pathOf = [](void* item) {
+        std::unique_ptr<notationitem> owned(static_cast<notationitem*>(item));
+        if (!owned)
+            return std::string("(none)");
+        fldval value;
+        bool separator = false, quote = false;
+        owned->getValue(RECREF{}, value, separator, quote, true);
+        str255 text;
+        value.getChar(text);
+        return plain(text);
+    };
+    fldwindesign* w = design("wOrders");
+    ASSERT_NE(w, nullptr);
+    const std::string field = pathOf(FLDfieldItem(child(w, 2)));
+    const std::string window = pathOf(FLDfieldItem(w));
+    EXPECT_NE(field.find("bSave"), std::string::npos) << field;
+    EXPECT_NE(window.find("wOrders"), std::string::npos) << window;
+    EXPECT_EQ(window.find("bSave"), std::string::npos) << window;
+    EXPECT_EQ(FLDfieldItem(nullptr), nullptr);
+    int notAField = 0;
+    EXPECT_EQ(FLDfieldItem(&notAField), nullptr);
+
+    fldwininst* running = nullptr;
+    CLASSREF cls = classOf("wOrders");
+    ASSERT_EQ(WINSTopen(nullptr, WINSTcommandOpen, cls, str255(), WINSTposition{}, nullptr, INSTnoParameters, running),
+              0);
+    EXPECT_EQ(FLDfieldItem(running->firstChild), nullptr);
+}
