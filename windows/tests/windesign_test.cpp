@@ -3,6 +3,7 @@
 // its design window, and the design written back into the class, which must hold the edit and
 // nothing else.
 #include "windows/tests/windesignfixture.h"
+#include "platform/corestartup.h"
 
 #include <memory>
 
@@ -872,4 +873,24 @@ TEST_F(DesignWindows, AFieldsItemIsAskedOfItsWindow)
     ASSERT_EQ(WINSTopen(nullptr, WINSTcommandOpen, cls, str255(), WINSTposition{}, nullptr, INSTnoParameters, running),
               0);
     EXPECT_EQ(FLDfieldItem(running->firstChild), nullptr);
+}
+
+// While the application runs, the design key is the application's: nothing opens for design.
+TEST_F(DesignWindows, TheHotKeyIsLeftToTheApplicationInTheRunMode)
+{
+    const qkey key = WINSTdesignKey();
+    CLASSREF cls = classOf("wOrders");
+    fldwininst* running = nullptr;
+    ASSERT_EQ(WINSTopen(nullptr, WINSTcommandOpen, cls, str255(), WINSTposition{}, nullptr, INSTnoParameters, running),
+              0);
+    EVTmainQueue()->clear();
+    const int mode = BASErunMode();
+    BASEsetRunMode(BASEmodeRun);
+    EXPECT_FALSE(WINSTdesignHotKey(key));
+    EXPECT_EQ(EVTmainQueue()->count(), 0);
+    BASEsetRunMode(BASEmodeDesign);
+    EXPECT_TRUE(WINSTdesignHotKey(key)) << "in design mode it opens the class for design";
+    EVTmainQueue()->process();
+    EXPECT_NE(WINSTfindDesignWindow(cls), nullptr);
+    BASEsetRunMode(mode);
 }
