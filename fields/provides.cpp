@@ -3,7 +3,6 @@
 // field work, the root fields' procedures and the focus as the shell and the window objects ask
 // them (platform).
 #include <cctype>
-#include <memory>
 #include <string>
 
 #include "calc/valueref.h"
@@ -218,9 +217,11 @@ void FLDsendQueuedMessage(fldbasic* field, uint32_t message, uintptr_t wp, intpt
 // The library layer cannot free notation items: the field's item it is given lives until it asks again.
 void* FLDheldFieldItem(void* field)
 {
-    static std::unique_ptr<notationitem> held;
-    held.reset(static_cast<notationitem*>(FLDfieldItem(field)));
-    return held.get();
+    // Freed by the next ask, never at exit: the items it could name are gone by then.
+    static notationitem* held = nullptr;
+    delete held;
+    held = static_cast<notationitem*>(FLDfieldItem(field));
+    return held;
 }
 
 // ---- what the clipboard and data-entry commands ask of fields
