@@ -89,6 +89,8 @@ enum : uint32_t {
     FLDmContextMenu = 1036,
     FLDmDesign = 1037,
     FLDmCommandState = 1038,
+    // Asked of a window field: the notation item that stands for one of its fields (null: none).
+    FLDmFieldItem = 1044,
     FLDmTip = 1045,
     FLDmSetText = 1046,
     FLDmGetText = 1047,

@@ -20,6 +20,7 @@
 #include "fields/tree.h"
 #include "library/libfile.h"
 #include "library/services.h"
+#include "notation/item.h"
 #include "notation/services.h"
 #include "platform/services.h"
 #include "platform/wnd.h"
@@ -213,6 +214,16 @@ void FLDsendQueuedMessage(fldbasic* field, uint32_t message, uintptr_t wp, intpt
         field->eventProc(FLDgetHwnd(field), message, wp, lp, 0);
 }
 
+// The library layer cannot free notation items: the field's item it is given lives until it asks again.
+void* FLDheldFieldItem(void* field)
+{
+    // Freed by the next ask, never at exit: the items it could name are gone by then.
+    static notationitem* held = nullptr;
+    delete held;
+    held = static_cast<notationitem*>(FLDfieldItem(field));
+    return held;
+}
+
 // ---- what the clipboard and data-entry commands ask of fields
 
 // The focus field, while it is a live field of an open window.
@@ -308,5 +319,6 @@ void FLDprovideServices()
 
     LIBservices library = LIBserviceTable();
     library.fieldStylesReload = [](libfile& lib) { STYLEload(static_cast<tqappfile&>(lib)); };
+    library.fieldItem = FLDheldFieldItem;
     LIBsetServices(std::move(library));
 }

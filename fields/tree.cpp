@@ -236,6 +236,18 @@ fldbasic* FLDgetEnclosingWindow(fldbasic* f, bool report)
     return nullptr;
 }
 
+void* FLDfieldItem(void* field)
+{
+    auto* f = static_cast<fldbasic*>(field);
+    if (!f || !FLDisField(f))
+        return nullptr;
+    // The top field is the window: a design window is no run-time window kind.
+    fldbasic* window = FLDgetTopParent(f);
+    if (!window)
+        return nullptr;
+    return reinterpret_cast<void*>(window->eventProc(FLDgetHwnd(window), FLDmFieldItem, 0, reinterpret_cast<intptr_t>(f), 0));
+}
+
 fldbasic* FLDgetWindowLevelField(fldbasic* f)
 {
     for (fldbasic* at = f; at; at = at->parent)

@@ -32,6 +32,9 @@ fldbasic* FLDgetTopParent(fldbasic* field);
 fldbasic* FLDgetFlaggedAncestor(fldbasic* field);
 fldbasic* FLDgetContainer(fldbasic* field, bool report, bool includeSelf);
 fldbasic* FLDgetEnclosingWindow(fldbasic* field, bool report);
+// The notation item of a field as its window (its top field) answers for it: a window in design
+// mode knows the class line behind each field. Null when the window names none. The caller owns it.
+void* FLDfieldItem(void* field);
 fldbasic* FLDgetWindowLevelField(fldbasic* field);
 void FLDgetRectInParent(fldbasic* field, qrect& out);
 // Sizes the label of a field (the field numbered 900 more) to its text in the field's font, and

@@ -18,9 +18,12 @@
 #include "ide/cbrlist.h"
 #include "ide/cbrnotify.h"
 #include "ide/idenums.h"
+#include "listfields/iconarray.h"
 #include "library/errnums.h"
 #include "library/libfile.h"
 #include "notation/classitem.h"
+#include "notation/libraryitem.h"
+#include "notation/params.h"
 #include "rows/qlist.h"
 #include "rows/recdef.h"
 #include "values/fldval.h"
@@ -338,12 +341,82 @@ tbrowserlist* CBRtargetList(tclassbrowser* b, int32_t line)
     return b->listOfRow(line);
 }
 
+namespace {
+
+// The last browser that took a drag over it: the design environment selects what it dropped there.
+tclassbrowser* dropTargetBrowser = nullptr;
+
+bool sameName(const strxxx& a, const strxxx& b)
+{
+    str255 x(a), y(b);
+    x.convertCharset(STRtagInternal);
+    y.convertCharset(STRtagInternal);
+    return x.compare(y, true) == 0;
+}
+
+}  // namespace
+
 bool CBRcanDrop(tclassbrowser* target, tclassbrowser* source, int32_t line)
 {
     if (!target || !source || target == source || !source->classView)
         return false;
     tbrowserlist* list = CBRtargetList(target, line);
-    return list && list->library() && list->library() != source->currentLibrary();
+    if (!list || !list->library() || list->library() == source->currentLibrary())
+        return false;
+    dropTargetBrowser = target;
+    return true;
+}
+
+tclassbrowser* CBRdropTarget() { return CBRisBrowser(dropTargetBrowser) ? dropTargetBrowser : nullptr; }
+
+bool CBRselectByNames(const strxxx& libraryName, const std::vector<str255>& classNames)
+{
+    tclassbrowser* b = CBRdropTarget();
+    if (!b)
+        return false;
+    tbrowserlist* list = nullptr;
+    for (int32_t row = 1; row <= b->libraryList().rowCount() && !list; ++row)
+        if (tqappfile* library = b->libraryOfRow(row); library && sameName(library->internalName, libraryName))
+            list = b->listOfRow(row);
+    if (!list || !list->filled())
+        return false;
+    qlist& rows = list->shown();
+    for (int32_t r = 1; r <= rows.rowCount(); ++r)
+        rows.setRowFlag(r, false, 0);
+    int32_t current = 0;
+    for (const str255& wanted : classNames) {
+        for (int32_t r = 1; r <= rows.rowCount(); ++r) {
+            str255 name;
+            list->library()->getClassName(list->numberOfRow(r, false), name);
+            if (sameName(name, wanted)) {
+                rows.setRowFlag(r, true, 0);
+                current = r;
+                break;
+            }
+        }
+    }
+    if (current)
+        rows.setCurRow(current);
+    if (b->classView && b->currentList() == list) {
+        if (current && b->iconView && b->visibleView() == static_cast<fldbasic*>(b->iconView))
+            b->iconView->scrollLineIntoView(current, false);
+        b->redrawViews();
+    }
+    return true;
+}
+
+bool CBRforwardCall(notationparams& params)
+{
+    if (params.count() < 2)
+        return false;
+    str255 libraryName;
+    NOTparamText(params, 1, libraryName);
+    std::vector<str255> classNames;
+    for (int n = 2; n <= params.count(); ++n) {
+        classNames.emplace_back();
+        NOTparamText(params, n, classNames.back());
+    }
+    return CBRselectByNames(libraryName, classNames);
 }
 
 void CBRdrop(tclassbrowser* target, tclassbrowser* source, int32_t line)

@@ -5,11 +5,13 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/strings.h"
 #include "library/classref.h"
 #include "values/fldval.h"
 
+class notationparams;
 class tbrowserlist;
 class tclassbrowser;
 
@@ -52,4 +54,12 @@ void CBRcopyClasses(tclassbrowser* browser, tbrowserlist& source, tbrowserlist* 
 // into another library); and the drop, which copies the source's selected classes.
 tbrowserlist* CBRtargetList(tclassbrowser* browser, int32_t line);
 bool CBRcanDrop(tclassbrowser* target, tclassbrowser* source, int32_t line);
+// The last browser a drop was allowed into (null when none or closed since).
+tclassbrowser* CBRdropTarget();
+// In the drop-target browser: the classes named in a library's list become its selection, the
+// last one found its current row (the list must be filled); false without such a browser or row.
+bool CBRselectByNames(const strxxx& libraryName, const std::vector<str255>& classNames);
+// The design item's browser call: parameter 1 a library name, the others class names, for
+// CBRselectByNames; false with fewer than two parameters.
+bool CBRforwardCall(notationparams& params);
 void CBRdrop(tclassbrowser* target, tclassbrowser* source, int32_t line);

@@ -11,6 +11,7 @@
 #include "ide/ifmwindow.h"
 #include "ide/inspectorgrid.h"
 #include "ide/libpasswordeditor.h"
+#include "ide/recentclasses.h"
 #include "library/idetable.h"
 #include "library/errnums.h"
 #include "library/libfile.h"
@@ -189,6 +190,7 @@ void CBRclassRenamed(const CLASSREF& cls)
     const int kind = kindOf(cls);
     IFMretitleForClass(cls);
     WNDinheritClassRenamed(cls);
+    RCLupdate(LIBclassMenuRename, cls.library, cls.number);
     refreshCatalog(kind);
     eachBrowser([&](tclassbrowser* b) { rowChanged(b, cls, false); });
     if (isDeployReport(cls, kind))
@@ -220,6 +222,7 @@ void CBRclassDeleted(const CLASSREF& cls, int kind)
 {
     IFMcloseForClass(cls);
     WNDinheritClassDeleted(cls);
+    RCLupdate(LIBclassMenuDropClass, cls.library, cls.number);
     if (!kind)
         kind = kindOf(cls);
     refreshCatalog(kind);

@@ -1,6 +1,8 @@
 // Opening classes in their editors: see classeditors.h.
 #include "ide/classeditors.h"
 
+#include <vector>
+
 #include "core/errors.h"
 #include "core/texts.h"
 #include "core/threadrec.h"
@@ -16,6 +18,7 @@
 #include "print/repdesignwin.h"
 #include "windows/messageboxes.h"
 #include "windows/windesign.h"
+#include "windows/winnums.h"
 
 namespace {
 
@@ -181,4 +184,23 @@ bool EDITREQclassHasEditor(tqappfile* library, int32_t number)
         return !found;
     });
     return found;
+}
+
+void EDITREQrefreshEditors(tqappfile* library, int32_t number)
+{
+    const CLASSREF cls{library, number};
+    if (!library)
+        return;
+    // The method editors on this class alone: a subclass's editor keeps its own view.
+    std::vector<methodeditor*> editors;
+    MEDforEachEditor([&](methodeditor& e) {
+        if (e.cls.library == library && e.cls.number == number)
+            editors.push_back(&e);
+        return true;
+    });
+    for (methodeditor* e : editors)
+        e->broadcast(MEDnoteClassChanged, 0, 0);
+    if (fldwindesign* w = WINSTfindDesignWindow(cls))
+        w->broadcast(WINdesignNoteClassChanged, reinterpret_cast<intptr_t>(library), intptr_t(number));
+    FCErefreshEditors(library, number);
 }

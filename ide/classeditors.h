@@ -50,3 +50,6 @@ int EDITREQopenMethods(const CLASSREF& cls, int32_t argument);
 // Whether an editor of the class is open: its design window, report design, file class editor
 // or a method editor on it.
 bool EDITREQclassHasEditor(tqappfile* library, int32_t number);
+// The open editors of a class show it afresh (its record changed under them): its method
+// editors, its design window and its file class editor.
+void EDITREQrefreshEditors(tqappfile* library, int32_t number);

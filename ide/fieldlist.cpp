@@ -16,6 +16,7 @@
 #include "fields/fldnums.h"
 #include "fields/names.h"
 #include "ide/methodeditor.h"
+#include "ide/treedialog.h"
 #include "library/libfile.h"
 #include "library/classref.h"
 #include "listfields/tabpane.h"
@@ -347,23 +348,12 @@ wndfieldlist* openList()
         return list;
     FLDCREATE rec;
     auto* root = new wndfieldlist(&rec);
-    xwnd* o = WNDopenDialog(root, WNDFLwindowTemplate);
+    // The template's field 1 gives the tree's place.
+    xwnd* o = IDEopenTreeDialog<wndfieldtree>(root, WNDFLwindowTemplate, WNDFLkindWindowList, WNDFLtreeField,
+                                              qrect{0, 0, 200, 300});
     if (!o)
         return nullptr;
-    o->id = WNDFLkindWindowList;
-    WNDbuildFieldsOfTemplate(WNDFLwindowTemplate, root);
-    // The template's field 1 gives the tree's place.
-    const qrect place = WNDretireStandIn(root, WNDFLtreeField, qrect{0, 0, 200, 300});
-    FLDCREATE t;
-    t.initFromParent(root, nullptr);
-    t.kind = FLDkindTree;
-    t.number = WNDFLtreeField;
-    t.rect = place;
-    t.style |= FLDstyleVisible | FLDstyleScrollBars;
-    auto* tree = new wndfieldtree(&t, root);
-    tree->setDefaults();
-    tree->createWindow(t);
-    root->tree = tree;
+    wndfieldtree* tree = root->tree;
     int32_t icons = 0, full = WNDFLmodeFull;
     CFGget(WNDFLsettingsWindowList, WNDFLkeyIcons, icons, 0);
     CFGget(WNDFLsettingsWindowList, WNDFLkeyFullMode, full, 1);

@@ -13,6 +13,7 @@
 #include "ide/inspectorgrid.h"
 #include "ide/medshared.h"
 #include "ide/methodeditor.h"
+#include "ide/treedialog.h"
 #include "library/libfile.h"
 #include "platform/xwnd.h"
 
@@ -22,23 +23,12 @@ wndinherit* makeWindow()
 {
     FLDCREATE rec;
     auto* root = new wndinherit(&rec);
-    xwnd* o = WNDopenDialog(root, INHwindowTemplate);
+    // The template's field 3 gives the tree's place.
+    xwnd* o = IDEopenTreeDialog<wndinherittree>(root, INHwindowTemplate, INHwindowId, INHfieldTree,
+                                                qrect{0, 16, 200, 280});
     if (!o)
         return nullptr;
-    o->id = INHwindowId;
-    WNDbuildFieldsOfTemplate(INHwindowTemplate, root);
-    // The template's field 3 gives the tree's place.
-    const qrect place = WNDretireStandIn(root, INHfieldTree, qrect{0, 16, 200, 280});
-    FLDCREATE t;
-    t.initFromParent(root, nullptr);
-    t.kind = FLDkindTree;
-    t.number = INHfieldTree;
-    t.rect = place;
-    t.style |= FLDstyleVisible | FLDstyleScrollBars;
-    auto* tree = new wndinherittree(&t, root);
-    tree->setDefaults();
-    tree->createWindow(t);
-    root->tree = tree;
+    wndinherittree* tree = root->tree;
     CFGget(INHsettingsSection, INHkeyDisplay, root->display, INHdisplayDefault);
     root->applyDisplay();
     CFGrect stored;

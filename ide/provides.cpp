@@ -6,6 +6,7 @@
 
 #include "datafile/services.h"
 #include "ide/browser.h"
+#include "ide/cbrcopy.h"
 #include "ide/cbrlist.h"
 #include "ide/cbrnotify.h"
 #include "ide/classeditors.h"
@@ -58,6 +59,8 @@
 #include "ide/ifmwindow.h"
 // The check of file class names that differ by case alone: a library preference switches it.
 #include "ide/namecase.h"
+// The recently edited classes of menu 106.
+#include "ide/recentclasses.h"
 
 namespace {
 
@@ -188,6 +191,7 @@ void provideClassBrowser()
     NOTservices notation = NOTserviceTable();
     notation.classAction = CBRclassAction;
     notation.classHasEditor = EDITREQclassHasEditor;
+    notation.refreshEditors = EDITREQrefreshEditors;
     notation.refreshBrowsers = CBRrefreshLibrary;
     notation.fileClassNameCase = LIBswitchFileClassNameCase;
     NOTsetServices(std::move(notation));
@@ -261,6 +265,7 @@ void provideDesignServices()
     notation.uniqueClassName = CBRuniqueName;
     notation.classIcon = CBRclassIcon;
     notation.openLibraryBrowser = openLibraryBrowser;
+    notation.browserCall = CBRforwardCall;
     NOTsetServices(std::move(notation));
 }
 
@@ -328,6 +333,14 @@ void provideIdeObjects()
     LIBsetServices(std::move(library));
 }
 
+// ---- the recently edited classes: the library layer enters and drops them
+void provideRecentClasses()
+{
+    LIBservices library = LIBserviceTable();
+    library.classMenuUpdate = RCLupdate;
+    LIBsetServices(std::move(library));
+}
+
 }  // namespace
 
 void IDEprovideServices()
@@ -350,4 +363,5 @@ void IDEprovideServices()
     provideHelp();
     provideClassTree();
     provideIdeObjects();
+    provideRecentClasses();
 }

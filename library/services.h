@@ -312,8 +312,8 @@ struct LIBservices {
     // From ide/
     // Runs a task's design action (method 169 on a new item for the task) with an argument.
     std::function<void(void* task, int32_t argument)> ideRunAction;
-    // Later from fields/
-    // The notation item of a field, asked of its window (null when none).
+    // From fields/
+    // The notation item of a field, asked of its window (null when none); it lives until the next ask.
     std::function<void*(void* field)> fieldItem;
     // From ide/
     // Calls a task's method by name with the item (when not null) and values as parameters, under
@@ -368,11 +368,12 @@ struct LIBservices {
     std::function<BASEmenuLines*(int menu)> installedMenu;
     // The design toolbar (19145); null when there is none.
     std::function<BASEtoolbarButtons*()> ideToolbar;
-    // Later from ide/
-    // The recently edited classes (menu 106, CLASSMENU::update): operation 0 empties the list, 1
+    // From ide/
+    // The recently edited classes (menu 106): operation 0 empties the list, 1
     // and 2 enter a class (design, methods), 3 and 4 drop or rename a class's entries, 5 drops
     // the entries of a library.
     std::function<void(int operation, libfile* library, int32_t number)> classMenuUpdate;
+    // Later from ide/
     // The application's design commands are refreshed (entry 0 came or went).
     std::function<void()> refreshDesignCommands;
     // Tests only: the task's own class's library is the answer (BASEtaskLibrary); tests give tasks that are
@@ -383,7 +384,7 @@ struct LIBservices {
     // The task of a window field of kind 700 whose window belongs to the design environment (null
     // for any other field).
     std::function<void*(void* field)> designWindowTask;
-    // Later from windows/
+    // From windows/
     // The task of a window (null when none).
     std::function<void*(void* window)> windowTask;
     // The open windows in order: the window field, its instance's library and class name.

@@ -236,7 +236,8 @@ struct NOTservices {
     // From ide/
     // Whether a design editor is open on the class (its superclass may not change then).
     std::function<bool(tqappfile* library, int32_t number)> classHasEditor;
-    // Later from ide/
+    // From ide/
+    // The open editors of a class show it afresh after its record changed.
     std::function<void(tqappfile* library, int32_t number)> refreshEditors;
     // Later from windows/
     // The design environment's confirmation window (message text, window kind): 2 stops; dontAsk
@@ -500,7 +501,7 @@ struct NOTservices {
     // ---- the design item and its service operations (designitem.h, designsvc.h)
     // Later from ide/ (the component store). Empty: the store has no library (907 goes to the base).
     std::function<tqappfile*()> componentStoreLibrary;
-    // Later from ide/ (the class browser). Empty: no browser takes the call (884 answers 0).
+    // From ide/ (the class browser). Empty: no browser takes the call (884 answers 0).
     std::function<bool(notationparams& params)> browserCall;
     // From ide/
     // The documentation run (service 100): the data file of extra descriptions and the book mode.

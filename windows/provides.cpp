@@ -61,6 +61,8 @@ void WINprovideServices()
     library.askAccess = LIBPWDaskAccess;
     library.editorCommit = WINSTcommitEditor;
     library.designWindowTask = WINSTtaskOfWindowField;
+    library.windowTask = WINtaskOfWindow;
+    library.openWindows = WINopenWindowList;
     LIBsetServices(std::move(library));
     NOTservices notation = NOTserviceTable();
     notation.fieldGroup = WINfieldGroup;

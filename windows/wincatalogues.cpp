@@ -5,6 +5,7 @@
 #include "library/instance.h"
 #include "library/libfile.h"
 #include "os/window.h"
+#include "fields/tree.h"
 #include "platform/xwnd.h"
 #include "windows/winst.h"
 
@@ -102,4 +103,31 @@ void WINbringWindowToFront(int id)
 {
     if (xwnd* o = XWNDfindById(int32_t(id)))
         XWNDbringToFront(o, 1, 0);
+}
+
+void* WINtaskOfWindow(void* window)
+{
+    auto* field = static_cast<fldbasic*>(window);
+    if (!field || !FLDisField(field))
+        return nullptr;
+    fldwininst* w = WINSTof(field);
+    if (!w)
+        w = WINSTof(FLDgetEnclosingWindow(field, false));
+    wininst* i = w && !w->closed ? w->windowInstance() : nullptr;
+    return i ? i->task : nullptr;
+}
+
+std::vector<LIBservices::openWindow> WINopenWindowList()
+{
+    std::vector<LIBservices::openWindow> open;
+    for (xwnd* o = nullptr; XWNDnextWindow(o);) {
+        fldwininst* w = WINSTof(o->rootField);
+        wininst* i = w && !w->closed ? w->windowInstance() : nullptr;
+        if (!i || !i->cls.library)
+            continue;
+        str255 name;
+        classNameOf(i, name);
+        open.push_back({w, i->cls.library, textOf(name)});
+    }
+    return open;
 }

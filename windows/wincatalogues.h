@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "exec/services.h"
+#include "library/services.h"
 
 // One row per instance: its name, then the left, top, right and bottom of its window rectangle.
 std::vector<std::vector<std::string>> WINopenWindowRows();
@@ -21,3 +22,9 @@ bool WINfrontWindowClass(strxxx& out);
 bool WINhasTopWindow();
 // Brings the open window of an id to the front and activates it; nothing when none is open.
 void WINbringWindowToFront(int id);
+// The task of a window: of the window instance whose window field it is or holds it (null when
+// none, or for a field of no window instance).
+void* WINtaskOfWindow(void* window);
+// Every open window instance's window, from the front, with its instance's library and class name,
+// hidden instances and the design environment's own included (the library layer looks for those).
+std::vector<LIBservices::openWindow> WINopenWindowList();

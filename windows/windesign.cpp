@@ -18,6 +18,7 @@
 #include "library/classref.h"
 #include "library/libfile.h"
 #include "os/scrollbar.h"
+#include "platform/corestartup.h"
 #include "platform/wndpaint.h"
 #include "platform/xwnd.h"
 #include "windows/fieldmake.h"
@@ -380,6 +381,9 @@ qkey WINSTdesignKey()
 
 bool WINSTdesignHotKey(const qkey& pressed)
 {
+    // While the application runs its windows belong to it: its own menu lines may use the key.
+    if (BASErunMode() == BASEmodeRun)
+        return false;
     // A window that holds the mouse lets the key through only from a toolbar's subwindow.
     if (os::Win captured = WNDgetCapture(1)) {
         fldbasic* f = FLDfromHwnd(captured);

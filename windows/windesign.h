@@ -128,7 +128,8 @@ int WINSTopenFormDesign(const CLASSREF& cls, int32_t field);
 fldwindesign* WINSTfindDesignWindow(const CLASSREF& cls);
 // Opens the class of the top window instance for design (application command 49).
 void WINSTdesignTopInstance();
-// The hot key between a running window and its design window: true when the key was it.
+// The hot key between a running window and its design window: true when the key was it. Not in
+// the run mode, where the application's own menu lines may have the key.
 bool WINSTdesignHotKey(const qkey& key);
 // The design hot key (text 4184), read once.
 qkey WINSTdesignKey();

@@ -128,6 +128,7 @@ enum : int {
     WRfldComponentName = 46,
     WRfldStyleNumber = 47,
     WRfldDesignNumber = 48,
+    WRfldExtraText = 50,  // a second text in stored form (window field kinds)
     WRfldPictureFormat = 58,
     WRfldSectionMeasure = 62,
     WRfldResolution = 63,

@@ -1,6 +1,6 @@
 // The references that a window or report class keeps outside its methods, rewritten through a
 // link table when variables are renumbered, moved between groups or copied to another class:
-// each field's data reference and the references inside its text, and the window's title.
+// each field's data reference and the references inside its texts, and the window's title.
 //
 // A link table in a collecting mode only reads: it learns which variables the fields use, so that
 // a variable shown by a field is never taken for unused.
@@ -12,6 +12,7 @@
 #include "notation/remaprefs.h"
 #include "rows/crb.h"
 #include "values/fldval.h"
+#include "windows/winnums.h"
 #include "windows/wrfmt.h"
 
 namespace {
@@ -71,6 +72,12 @@ int wrfmt::remapReferences(void* linkTable, bool)
         const std::string text = remappedTokens(ctx, fieldDataClass(), getFieldTextData(), *table);
         if (store && !text.empty())
             setFieldTextData(text);
+        // Window field kinds keep a second stored text whose calculations name variables too.
+        if (fieldKind() < WRkindFirstSecond) {
+            const std::string extra = remappedTokens(ctx, 0, fieldColumnBytes(WRfldExtraText), *table);
+            if (store && !extra.empty())
+                setFieldColumnBytes(WRfldExtraText, extra);
+        }
     }
     setCurrentField(keep);
     return 0;

@@ -35,6 +35,7 @@
 #include "ide/fceeditor.h"
 #include "ide/libentrygrid.h"
 #include "ide/libpasswordeditor.h"
+#include "ide/recentclasses.h"
 #include "ide/idenums.h"
 #include "fields/tests/fixture.h"
 #include "ide/tests/dfmaintfixture.h"
@@ -42,6 +43,8 @@
 #include "library/libfile.h"
 #include "library/openlibs.h"
 #include "library/systables.h"
+#include "menus/menu.h"
+#include "menus/menunums.h"
 #include "notation/classitem.h"
 #include "os/input.h"
 #include "os/tests/wm_fixture.h"
@@ -1006,6 +1009,158 @@ TEST_F(ClassBrowser, ARecentLibraryThatCannotOpenIsDroppedFromTheList)
     b->doCommand(CBRcmdRecentFirst + 5, 0, 0, true);
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(column(b->libraryList(), CBRlibColName), std::vector<std::string>{"shop"});
+}
+
+}  // namespace
+
+namespace {
+
+// After a drop, the design environment names what it dropped: those classes become the target
+// browser's selection, the last one found its current row.
+TEST_F(ClassBrowser, ClassesNamedAfterADropBecomeTheTargetsSelection)
+{
+    tqappfile* other = openLibrary("tools", {{"cTools.cls", "class cTools\nkind code\n"},
+                                             {"wPanel.cls", "class wPanel\nkind window\n"}});
+    tclassbrowser* source = open(library);
+    tclassbrowser* target = open(other);
+    EXPECT_FALSE(CBRselectByNames(internalText("tools"), {internalText("cTools")})) << "no drop target yet";
+    select(source, "wMain");
+    ASSERT_TRUE(CBRcanDrop(target, source, 0));
+    EXPECT_EQ(CBRdropTarget(), target);
+    tbrowserlist* list = target->currentList();
+    ASSERT_NE(list, nullptr);
+    list->fill();
+    bool hidden = false;
+    const int32_t panel = list->findClass(classNumber("wPanel", other), hidden);
+    const int32_t tools = list->findClass(classNumber("cTools", other), hidden);
+    target->selectRow(list, panel);
+
+    struct {
+        const char* library;
+        std::vector<const char*> classes;
+        bool taken;
+        bool panelSelected, toolsSelected;
+        int32_t current;
+    } cases[] = {
+        {"TOOLS", {"ctools"}, true, false, true, tools},               // names ignore case; the old selection goes
+        {"tools", {"wPanel", "nosuch", "cTools"}, true, true, true, tools},  // a missing name is passed over
+        {"tools", {"cTools", "wPanel"}, true, true, true, panel},     // the last one named is current
+        {"elsewhere", {"cTools"}, false, true, true, panel},          // no such library: nothing changes
+    };
+    for (const auto& c : cases) {
+        std::vector<str255> names;
+        for (const char* n : c.classes)
+            names.push_back(internalText(n));
+        EXPECT_EQ(CBRselectByNames(internalText(c.library), names), c.taken) << c.library;
+        EXPECT_EQ(list->shown().getRowFlag(panel, 0), c.panelSelected) << c.library << " " << c.classes[0];
+        EXPECT_EQ(list->shown().getRowFlag(tools, 0), c.toolsSelected) << c.library << " " << c.classes[0];
+        EXPECT_EQ(list->shown().curRow(), c.current) << c.library << " " << c.classes[0];
+    }
+    XWNDclose(target->windowObject, 1, 0);
+    XWNDfreePending();
+    EXPECT_EQ(CBRdropTarget(), nullptr) << "a closed browser is no target";
+    EXPECT_FALSE(CBRselectByNames(internalText("tools"), {internalText("cTools")}));
+}
+
+// The recently edited classes: the lines at the end of menu 106, most recent first, numbered by
+// their place, the separator with them.
+class RecentClasses : public ClassBrowser {
+protected:
+    void SetUp() override
+    {
+        ClassBrowser::SetUp();
+        RCLupdate(LIBclassMenuEmpty, nullptr, 0);
+        MENUcreate(menu, MENUtools, "Tools");
+        MENUappendLine(menu, 5101, "Fixed line");
+    }
+    void TearDown() override
+    {
+        RCLupdate(LIBclassMenuEmpty, nullptr, 0);
+        MENUrelease(menu);
+        MENUdestroyAll();
+        ClassBrowser::TearDown();
+    }
+    // The list's lines after the fixed one: command and text.
+    std::vector<std::pair<int32_t, std::string>> lines()
+    {
+        std::vector<std::pair<int32_t, std::string>> out;
+        for (int line = 2; line <= MENUgetLineCount(menu); ++line) {
+            const int32_t command = MENUcommandOfLine(menu, line);
+            out.emplace_back(command, MENUgetText(menu, command));
+        }
+        return out;
+    }
+    void enter(int operation, const std::string& name, tqappfile* lib = nullptr)
+    {
+        RCLupdate(operation, lib ? lib : library, classNumber(name, lib));
+    }
+    qmenuref menu;
+};
+
+TEST_F(RecentClasses, EntriesComeFirstMoveUpWhenEnteredAgainAndNumberTheirLines)
+{
+    enter(LIBclassMenuDesign, "wMain");
+    enter(LIBclassMenuMethods, "wMain");
+    enter(LIBclassMenuMethods, "Startup");  // a task's design is its methods: one design entry
+    auto l = lines();
+    ASSERT_EQ(l.size(), 4u);
+    EXPECT_EQ(l[0].first, RCLseparatorCommand);
+    EXPECT_EQ(l[0].second, "");
+    EXPECT_EQ(l[1].first, 5903);
+    EXPECT_EQ(l[1].second.rfind("&1 ", 0), 0u) << l[1].second;
+    EXPECT_NE(l[1].second.find("Startup"), std::string::npos);
+    EXPECT_EQ(l[2].first, 5902);
+    EXPECT_NE(l[2].second.find(loadedText(1510)), std::string::npos) << "a methods entry: " << l[2].second;
+    EXPECT_EQ(l[3].first, 5901);
+    EXPECT_EQ(l[3].second.rfind("&3 ", 0), 0u) << l[3].second;
+    EXPECT_FALSE(RCLentries()[0].methods);
+
+    enter(LIBclassMenuDesign, "wMain");
+    l = lines();
+    ASSERT_EQ(l.size(), 4u) << "the same entry moves, no new one";
+    EXPECT_EQ(l[1].first, 5901);
+    EXPECT_EQ(l[1].second.rfind("&1 ", 0), 0u);
+    EXPECT_EQ(l[2].second.rfind("&2 ", 0), 0u);
+}
+
+TEST_F(RecentClasses, NineEntriesAtMostTheOldestGivingUpItsCommand)
+{
+    std::vector<std::pair<std::string, std::string>> sources;
+    for (int n = 1; n <= 10; ++n)
+        sources.emplace_back("w" + std::to_string(n) + ".cls", "class w" + std::to_string(n) + "\nkind window\n");
+    tqappfile* many = openLibrary("many", sources);
+    for (int n = 1; n <= 10; ++n)
+        enter(LIBclassMenuDesign, "w" + std::to_string(n), many);
+    ASSERT_EQ(RCLentries().size(), size_t(RCLmaxEntries));
+    EXPECT_EQ(RCLentries().front().number, classNumber("w10", many));
+    EXPECT_EQ(RCLentries().front().command, 5901) << "w1's command was the free one";
+    EXPECT_EQ(RCLentries().back().number, classNumber("w2", many));
+    EXPECT_EQ(lines().size(), size_t(RCLmaxEntries + 1));
+}
+
+TEST_F(RecentClasses, ClassesAndLibrariesLeaveTheListAndSomeNeverEnterIt)
+{
+    tqappfile* other = openLibrary("tools", {{"cTools.cls", "class cTools\nkind code\n"}});
+    enter(LIBclassMenuDesign, "wMain");
+    enter(LIBclassMenuDesign, "rSales");
+    enter(LIBclassMenuDesign, "cTools", other);
+    // A hidden class is not listed, nor a cache-only number.
+    library->setClassFlags(classNumber("mFile"), library->getClassFlags(classNumber("mFile")) | LIBflagHidden);
+    enter(LIBclassMenuDesign, "mFile");
+    RCLupdate(LIBclassMenuDesign, library, 0xFF00000);
+    ASSERT_EQ(RCLentries().size(), 3u);
+
+    enter(LIBclassMenuDropClass, "rSales");
+    ASSERT_EQ(RCLentries().size(), 2u);
+    EXPECT_EQ(lines()[2].second.rfind("&2 ", 0), 0u) << "the lines are numbered again";
+    RCLupdate(LIBclassMenuDropLibrary, other, 0);
+    ASSERT_EQ(RCLentries().size(), 1u);
+    EXPECT_EQ(RCLentries()[0].library, library);
+    RCLupdate(LIBclassMenuDropLibrary, library, 0);
+    EXPECT_TRUE(RCLentries().empty());
+    EXPECT_TRUE(lines().empty()) << "the separator goes with the last entry";
+    EXPECT_EQ(MENUgetLineCount(menu), 1) << "the fixed line stays";
+    EXPECT_EQ(RCLopenEntry(5901), 1) << "no entry has the command";
 }
 
 }  // namespace

@@ -3,6 +3,11 @@
 // its design window, and the design written back into the class, which must hold the edit and
 // nothing else.
 #include "windows/tests/windesignfixture.h"
+#include "platform/corestartup.h"
+
+#include <memory>
+
+#include "notation/item.h"
 
 namespace {
 
@@ -836,3 +841,56 @@ TEST_F(DesignWindows, DeselectingByKindKeepsTheOthers)
 }
 
 }  // namespace
+
+// A field's notation item as its window answers it: in a design window the class's item for the
+// window, the field's line of the class for a field; a running window names none.
+TEST_F(DesignWindows, AFieldsItemIsAskedOfItsWindow)
+{
+    auto pathOf = [](void* item) {
+        std::unique_ptr<notationitem> owned(static_cast<notationitem*>(item));
+        if (!owned)
+            return std::string("(none)");
+        fldval value;
+        bool separator = false, quote = false;
+        owned->getValue(RECREF{}, value, separator, quote, true);
+        str255 text;
+        value.getChar(text);
+        return plain(text);
+    };
+    fldwindesign* w = design("wOrders");
+    ASSERT_NE(w, nullptr);
+    const std::string field = pathOf(FLDfieldItem(child(w, 2)));
+    const std::string window = pathOf(FLDfieldItem(w));
+    EXPECT_NE(field.find("bSave"), std::string::npos) << field;
+    EXPECT_NE(window.find("wOrders"), std::string::npos) << window;
+    EXPECT_EQ(window.find("bSave"), std::string::npos) << window;
+    EXPECT_EQ(FLDfieldItem(nullptr), nullptr);
+    int notAField = 0;
+    EXPECT_EQ(FLDfieldItem(&notAField), nullptr);
+
+    fldwininst* running = nullptr;
+    CLASSREF cls = classOf("wOrders");
+    ASSERT_EQ(WINSTopen(nullptr, WINSTcommandOpen, cls, str255(), WINSTposition{}, nullptr, INSTnoParameters, running),
+              0);
+    EXPECT_EQ(FLDfieldItem(running->firstChild), nullptr);
+}
+
+// While the application runs, the design key is the application's: nothing opens for design.
+TEST_F(DesignWindows, TheHotKeyIsLeftToTheApplicationInTheRunMode)
+{
+    const qkey key = WINSTdesignKey();
+    CLASSREF cls = classOf("wOrders");
+    fldwininst* running = nullptr;
+    ASSERT_EQ(WINSTopen(nullptr, WINSTcommandOpen, cls, str255(), WINSTposition{}, nullptr, INSTnoParameters, running),
+              0);
+    EVTmainQueue()->clear();
+    const int mode = BASErunMode();
+    BASEsetRunMode(BASEmodeRun);
+    EXPECT_FALSE(WINSTdesignHotKey(key));
+    EXPECT_EQ(EVTmainQueue()->count(), 0);
+    BASEsetRunMode(BASEmodeDesign);
+    EXPECT_TRUE(WINSTdesignHotKey(key)) << "in design mode it opens the class for design";
+    EVTmainQueue()->process();
+    EXPECT_NE(WINSTfindDesignWindow(cls), nullptr);
+    BASEsetRunMode(mode);
+}

@@ -3,6 +3,7 @@
 #include "windows/tests/winstfixture.h"
 
 #include "core/command.h"
+#include "windows/wincatalogues.h"
 
 TEST_F(WindowInstances, OpeningBuildsTheFieldsRunsConstructAndShowsTheWindow)
 {
@@ -638,4 +639,40 @@ TEST_F(WindowInstances, OpeningShowingAndEnteringDataAreRefusedOffTheMainContext
         if (WINSTof(o->rootField))
             none = WINSTof(o->rootField);
     EXPECT_EQ(none, nullptr);
+}
+
+// What the library layer asks of open windows: a window's task (from the window field or any
+// field in it) and every open window instance from the front, hidden ones too.
+TEST_F(WindowInstances, TheLibraryLayerSeesEachOpenWindowWithItsTaskLibraryAndClass)
+{
+    fldwininst* orders = nullptr;
+    fldwininst* palette = nullptr;
+    ASSERT_EQ(open("wOrders", "", orders), 0);
+    ASSERT_EQ(open("wPalette", "", palette), 0);
+    wininst* i = orders->windowInstance();
+    wininst* task = palette->windowInstance();
+    i->task = task;
+    auto* customer = static_cast<fldbasic*>(SUBWINfindField(SUBWINfieldLayer(), orders, 1, nullptr, 0));
+    ASSERT_NE(customer, nullptr);
+    int notAField = 0;
+    EXPECT_EQ(WINtaskOfWindow(orders), static_cast<void*>(task));
+    EXPECT_EQ(WINtaskOfWindow(customer), static_cast<void*>(task)) << "a field answers for its window";
+    EXPECT_EQ(WINtaskOfWindow(palette), nullptr);
+    EXPECT_EQ(WINtaskOfWindow(&notAField), nullptr);
+    EXPECT_EQ(WINtaskOfWindow(nullptr), nullptr);
+
+    // Private to another task: out of the instance catalogue, still among the open windows.
+    i->flags |= INSTprivate;
+    std::vector<LIBservices::openWindow> open = WINopenWindowList();
+    std::vector<std::string> classes;
+    for (const LIBservices::openWindow& w : open) {
+        classes.push_back(w.className);
+        EXPECT_EQ(w.library, library) << w.className;
+    }
+    EXPECT_EQ(classes, (std::vector<std::string>{"wPalette", "wOrders"})) << "the front window first";
+    EXPECT_EQ(open.back().field, orders);
+    i->flags &= ~INSTprivate;
+    i->task = nullptr;
+    EXPECT_TRUE(WINSTclose(palette, true, true, nullptr, false));
+    ASSERT_EQ(WINopenWindowList().size(), 1u);
 }

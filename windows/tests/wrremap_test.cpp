@@ -136,4 +136,45 @@ TEST_F(WindowRemap, VariablesShownByFieldsAreKeptAndRenumberedWithThem)
     EXPECT_EQ(inText, std::vector<int>{1}) << "cName was 2";
 }
 
+// A field's second stored text counts as one of its texts: a variable named only there is kept,
+// and renumbering rewrites it.
+TEST_F(WindowRemap, TheSecondTextOfAFieldKeepsAndRenumbersTheVariablesItNames)
+{
+    {
+        int error = 0;
+        INSTFMT f(&lib, number, error);
+        ASSERT_EQ(error, 0);
+        f.setGroupVars(REFkindClassVar, group({"cUnused", "cName", "cOther", "cWeight"}), true, true);
+        f.saveClass(true);
+    }
+    addField("cWeight", "Weight of [cName]");
+    {
+        // The second text names cOther, the text cName: move the text's tokens over, name cOther in it.
+        wrfmt w(&lib, number, false);
+        w.setCurrentField(1);
+        const char* other = "Other [cOther]";
+        ASSERT_TRUE(w.setFieldText(reinterpret_cast<const unsigned char*>(other), int32_t(std::strlen(other))));
+        const std::string tokens = w.getFieldTextData();
+        w.setFieldColumnBytes(WRfldExtraText, tokens);
+        const char* name = "Weight of [cName]";
+        ASSERT_TRUE(w.setFieldText(reinterpret_cast<const unsigned char*>(name), int32_t(std::strlen(name))));
+        w.saveClass(true);
+    }
+    {
+        int error = 0;
+        INSTFMT f(&lib, number, error);
+        INSTFMTremoveUnusedVariables(f, true, false, true, false);
+        f.saveClass(true);
+    }
+    EXPECT_EQ(classVars(), (std::vector<std::string>{"cName", "cOther", "cWeight"}));
+    wrfmt w(&lib, number, false);
+    w.setCurrentField(1);
+    const std::string extra = w.fieldColumnBytes(WRfldExtraText);
+    std::vector<int> named;
+    for (size_t i = 0; i + 1 < extra.size(); ++i)
+        if (uint8_t(extra[i]) == (0x80 | REFkindClassVar))
+            named.push_back(uint8_t(extra[i + 1]));
+    EXPECT_EQ(named, std::vector<int>{2}) << "cOther was 3";
+}
+
 }  // namespace
