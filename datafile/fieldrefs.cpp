@@ -463,10 +463,15 @@ bool DMreadPendingKept(dmtrans* t, const FVALREF& ref, fldval& out, DMkeptBindin
 {
     dmtrans* use = transOf(t);
     if (!use || ref.item || ref.number < 1 || !kept.file || !kept.file->pendingRow.query ||
-        (use->iterHead && rowContextCovers(*use, ref)) ||
-        !((stood && (stood == &kept || kept == *stood)) || keptStands(kept, *use)))
+        (use->iterHead && rowContextCovers(*use, ref)))
         return false;
-    TRANSused(*use);
+    // A binding the read just made found standing was found so in this transaction, which that
+    // read marked used: nothing ran since.
+    if (!(stood && (stood == &kept || kept == *stood))) {
+        if (!keptStands(kept, *use))
+            return false;
+        TRANSused(*use);
+    }
     return DMpendingCell(*kept.file, ref.number, out);
 }
 
@@ -474,10 +479,14 @@ int DMreadPendingRun(dmtrans* t, const FVALREF* refs, fldval* const* outs, int c
                      const DMkeptBinding* stood)
 {
     dmtrans* use = transOf(t);
-    if (!use || count < 1 || !kept.file || !kept.file->pendingRow.query ||
-        !((stood && (stood == &kept || kept == *stood)) || keptStands(kept, *use)))
+    if (!use || count < 1 || !kept.file || !kept.file->pendingRow.query)
         return 0;
-    TRANSused(*use);
+    // As DMreadPendingKept: a binding found standing just now needs no second mark.
+    if (!(stood && (stood == &kept || kept == *stood))) {
+        if (!keptStands(kept, *use))
+            return 0;
+        TRANSused(*use);
+    }
     // The columns in pieces of a few, each read in one walk of the row's bytes.
     constexpr int piece = 16;
     int columns[piece];

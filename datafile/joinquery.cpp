@@ -475,6 +475,7 @@ int dmjoinfilestep::seekNear(dmjoincursor& q, dmbuffer* b, DMindexEntry* e)
     // what follows its own last place.
     dmblockaddr remembered;
     if (const unsigned char* key = probeHit(*e->index, wanted, remembered)) {
+        probeLanding = remembered;
         DMbufferTakePosition(*b, *e, key, remembered, true);
         return 0;
     }
@@ -1365,6 +1366,8 @@ int dmjoincursor::precomputeLevel(int level)
     for (int32_t offset : found.offsets) {
         dmsearchnode* leaf = s.node(offset);
         if (!leaf || !dmsearch::isLeaf(leaf->code) || leaf->code == DMSRCHcalcTrue || leaf->code == DMSRCHcalcFalse)
+            continue;
+        if (readStandingLeaf(*leaf))
             continue;
         if (!leaf->precomputed && !(leaf->precomputed = new (std::nothrow) fldvalbuf))
             return ERRnoMemory;

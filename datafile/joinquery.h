@@ -123,8 +123,12 @@ public:
     int32_t keptOffset = 0;
     const dmfileclass* keptClass = nullptr;
     uint32_t keptGeneration = 0;
-    // An inner step's records read by fetches (its rows meet the same records again), by place.
+    // An inner step's records read by fetches (its rows meet the same records again), by place;
+    // and those its walk by key images stood on while the rows were gathered, read then, with the
+    // data block the last of them was found in.
     dmkeptplaces keptByFetch;
+    DMlastBlock entryBlock;
+    dmblockaddr probeLanding;  // where the last seek that found its entry remembered landed
     // One entry of it as the last look found it (ref 0: none), for the fetch that looks again.
     struct {
         uint32_t ref = 0;
@@ -470,6 +474,9 @@ public:
     void handOut(dmbuffer& b, uint32_t at, const dmblockaddr& address, dmtrans* by);
     // Keeps the record the step's buffer holds for its row: the place to put in the row, or 0.
     uint32_t keepRecord(dmjoinfilestep& f, dmbuffer* b);
+    // Reads the record of the entry an inner step's buffer stands on, not read, into the kept
+    // ones among those its fetches find by place, when it is not there yet.
+    void keepEntryRecord(dmjoinfilestep& f, dmbuffer& b, dmfileclass& c);
     // The one table's step that takes runs of its leaves while the rows are gathered (null: none).
     dmjoinfilestep* runner = nullptr;
     uint32_t steppedSincePoll = 0;
@@ -532,6 +539,9 @@ private:
     int compareRows(int32_t a, int32_t b, int which);
     // Reads a leaf's value as a plain column when it is one: false when it must be evaluated.
     bool readPlainLeaf(dmsearchnode& leaf);
+    // That read from the bytes of the record this query handed out, for a leaf found standing so
+    // under the stillness that stands: false, the value untouched, when it must be read so.
+    bool readStandingLeaf(dmsearchnode& leaf);
 };
 
 // The query: 0 with it, or the error (no query is then left). The search handle is taken over.

@@ -121,9 +121,6 @@ bool dmjoinfilestep::handOutEntry(dmjoincursor& q, dmtrans& t, dmbuffer& b, dmin
     q.kept.insert(q.kept.end(), noLength, noLength + 4);
     // Anything but a whole row of one piece whose sequence number is the entry's is read the
     // whole way, which reports what is wrong.
-    // Nothing but the walk ran since the last: its block is taken again when it holds this record.
-    if (!again)
-        gathered.block = DMlastBlock{};
     if (DMreadRecordBytes(t, b, address, q.kept, &gathered.block) != 0) {
         q.kept.resize(at);
         return false;
