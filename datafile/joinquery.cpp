@@ -18,6 +18,7 @@
 #include "datafile/holders.h"
 #include "datafile/index.h"
 #include "datafile/joinshared.h"
+#include "datafile/keptserve.h"
 #include "datafile/records.h"
 #include "datafile/search.h"
 #include "datafile/services.h"

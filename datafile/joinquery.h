@@ -471,7 +471,10 @@ public:
     // Every buffer takes the row handed out for it now.
     void settleLazy();
     // The buffer stands for the kept record at the place (from 1) without taking it.
-    void handOut(dmbuffer& b, uint32_t at, const dmblockaddr& address, dmtrans* by);
+    // In line (keptserve.h): it runs for every record a fetch or the gathering hands out.
+    inline void handOut(dmbuffer& b, uint32_t at, const dmblockaddr& address, dmtrans* by);
+    // The buffer, standing for no row of this query, is one of its lazy buffers from now on.
+    void standFor(dmbuffer& b);
     // Keeps the record the step's buffer holds for its row: the place to put in the row, or 0.
     uint32_t keepRecord(dmjoinfilestep& f, dmbuffer* b);
     // Reads the record of the entry an inner step's buffer stands on, not read, into the kept

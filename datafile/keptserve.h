@@ -1,5 +1,5 @@
 // The checks of a fetch served from a query's kept record bytes (dmjoincursor::serveKeptRow and
-// serveKeptJoin), in line: they run for every row fetched so.
+// serveKeptJoin), in line: they run for every row fetched so; and the hand-out of a kept record.
 #pragma once
 
 #include <cstddef>
@@ -12,6 +12,18 @@
 #include "datafile/joinshared.h"
 #include "datafile/transaction.h"
 #include "rows/packedrow.h"
+
+inline void dmjoincursor::handOut(dmbuffer& b, uint32_t at, const dmblockaddr& address, dmtrans* by)
+{
+    if (b.pendingRow.query != this)
+        standFor(b);
+    const dmfileclass* c = b.fileClassObject();
+    b.pendingRow.at = at;
+    b.pendingRow.address = address;
+    b.pendingRow.t = by;
+    b.pendingRow.generation = c ? c->dataFile.generation : 0;
+    b.pendingRow.walkedIndex = 0;
+}
 
 // The row a fetch in that direction goes to (outside 1..rowCount: none).
 inline int32_t DMJOINrowFetched(const dmjoincursor& q, int direction)
