@@ -110,14 +110,11 @@ void dmjoinfilestep::hold(dmjoincursor& q, dmbuffer* b)
     held.entry = nullptr;
 }
 
-DMindexEntry* dmjoinfilestep::walkedEntry(dmjoincursor& q, dmbuffer* b)
+DMindexEntry* dmjoinfilestep::findWalkedEntry(dmjoincursor& q, dmbuffer* b)
 {
     if (!q.still)
         return b->findColumnIndex(indexColumn);
     const bool standing = held.still == q.still && held.buffer == b && b;
-    // A damaged index may leave its column to another one.
-    if (standing && held.entry && held.column == indexColumn && !held.entry->index->damaged)
-        return held.entry;
     DMindexEntry* e = b->findColumnIndex(indexColumn);
     if (standing) {
         held.entry = e;
@@ -622,10 +619,10 @@ int dmjoinfilestep::next(dmjoincursor& q)
     return r;
 }
 
-int dmjoinfilestep::endAfterUniqueHit(dmjoincursor& q)
+int dmjoinfilestep::endUniqueWalk(dmjoincursor& q)
 {
     // The end leaves the record to be read once the rows are gathered.
-    if (!uniqueHit || first || nullRowGiven || !q.collected || q.steps.size() < 2 || !rowBuffer)
+    if (!q.collected || q.steps.size() < 2)
         return -1;
     uniqueHit = false;
     return endByKey(q, rowBuffer);
@@ -885,7 +882,6 @@ dmjoincursor::~dmjoincursor()
         DMunlinkCursor(dataManager, this);
 }
 
-int32_t* dmjoincursor::nodeResultsOf(dmjoinstep* step) { return step->nodeResults.data(); }
 
 void dmjoincursor::copyResults(dmjoinstep* step)
 {

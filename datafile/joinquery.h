@@ -96,7 +96,9 @@ public:
     DMkeptBinding binding;
     // The index entry of the walked column (findColumnIndex), taken again while the rows are
     // gathered and nothing but the walk ran since it was found.
-    DMindexEntry* walkedEntry(dmjoincursor& q, dmbuffer* b);
+    // In line (keptserve.h) while it is held; else found by findWalkedEntry.
+    inline DMindexEntry* walkedEntry(dmjoincursor& q, dmbuffer* b);
+    DMindexEntry* findWalkedEntry(dmjoincursor& q, dmbuffer* b);
     void hold(dmjoincursor& q, dmbuffer* b);
     // The buffer and entry found while the rows were gathered, under which stillness of the query.
     struct {
@@ -188,7 +190,9 @@ public:
     // While the rows are gathered, an inner walk that gave the one entry its unique index holds
     // for the value has no other: it ends as its next step would end it. -1 when it has not given
     // that entry; else 0 (the walk is over) or the error.
-    int endAfterUniqueHit(dmjoincursor& q);
+    // In line (keptserve.h): it runs at every step of an inner walk; endUniqueWalk ends it.
+    inline int endAfterUniqueHit(dmjoincursor& q);
+    int endUniqueWalk(dmjoincursor& q);
     // A walk by key images ended on an entry whose record is read once the rows are gathered.
     bool recordPending = false;
     // Reads the record of the entry the walk stands on when it is not read yet: 0 or the error.
@@ -280,7 +284,7 @@ private:
         dmblockaddr at;
     } recordKeys;
     // Whether the walk goes on to its next entry without asking the bounds (see recordKeys).
-    bool boundsLetOn(dmjoincursor& q, dmbuffer* b, bool fromStart) const;
+    inline bool boundsLetOn(dmjoincursor& q, dmbuffer* b, bool fromStart) const;  // keptserve.h
     void planRecordKeys(dmjoincursor& q, dmindex& ix, dmbuffer* b);
     // Puts the states of those leaves for the entry the walk stands on into the level's results.
     void settleByKey(dmjoincursor& q, dmbuffer* b);
@@ -415,7 +419,7 @@ public:
     void endSteps();
     // The index a file step should walk at its level for the search (0: none).
     int16_t searchIndexFor(dmjoinfilestep& step);
-    int32_t* nodeResultsOf(dmjoinstep* step);
+    int32_t* nodeResultsOf(dmjoinstep* step) { return step->nodeResults.data(); }
     // Compares collected rows a and b (-1: the pivot's key).
     int compareRowsAt(int32_t a, int32_t b);
 

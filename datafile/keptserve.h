@@ -1,5 +1,6 @@
 // The checks of a fetch served from a query's kept record bytes (dmjoincursor::serveKeptRow and
-// serveKeptJoin), in line: they run for every row fetched so; and the hand-out of a kept record.
+// serveKeptJoin), in line: they run for every row fetched so; and the hand-out of a kept record
+// and the checks a join's walk makes at every step.
 #pragma once
 
 #include <cstddef>
@@ -8,6 +9,7 @@
 #include "datafile/dataman.h"
 #include "datafile/datafile.h"
 #include "datafile/fileclass.h"
+#include "datafile/index.h"
 #include "datafile/joinquery.h"
 #include "datafile/joinshared.h"
 #include "datafile/transaction.h"
@@ -23,6 +25,30 @@ inline void dmjoincursor::handOut(dmbuffer& b, uint32_t at, const dmblockaddr& a
     b.pendingRow.t = by;
     b.pendingRow.generation = c ? c->dataFile.generation : 0;
     b.pendingRow.walkedIndex = 0;
+}
+
+inline DMindexEntry* dmjoinfilestep::walkedEntry(dmjoincursor& q, dmbuffer* b)
+{
+    // A damaged index may leave its column to another one.
+    if (q.still && held.still == q.still && held.buffer == b && b && held.entry && held.column == indexColumn &&
+        !held.entry->index->damaged)
+        return held.entry;
+    return findWalkedEntry(q, b);
+}
+
+inline int dmjoinfilestep::endAfterUniqueHit(dmjoincursor& q)
+{
+    if (!uniqueHit || first || nullRowGiven || !rowBuffer)
+        return -1;
+    return endUniqueWalk(q);
+}
+
+inline bool dmjoinfilestep::boundsLetOn(dmjoincursor& q, dmbuffer* b, bool fromStart) const
+{
+    // A bound that an entry meets lets a walk go on past it; only while nothing runs between the
+    // steps of the walk (the rows are all gathered at once) and from the entry that met them.
+    return !fromStart && !byKey && recordKeys.coversBounds && recordKeys.met && (q.collected || q.takenAtOpen) &&
+           b && b->hasCurrent() && b->address == recordKeys.at;
 }
 
 // The row a fetch in that direction goes to (outside 1..rowCount: none).
