@@ -12,6 +12,7 @@
 #include "core/strings.h"
 #include "datafile/dataman.h"
 #include "datafile/holders.h"
+#include "datafile/keptserve.h"
 #include "datafile/records.h"
 #include "datafile/search.h"
 #include "datafile/services.h"
@@ -160,17 +161,11 @@ namespace {
 
 crb* plainColumnOf(dmtrans* t, const FVALREF& ref, int& c);
 
-// Whether a kept binding still stands for the transaction, as the thread's memo is checked.
 // Whoever uses a binding that stands settles its buffer first (DMsettled(k.file)), as every
 // finder of a holder does: a row a query handed out for the buffer is taken then.
 [[gnu::always_inline]] inline bool keptStands(const DMkeptBinding& k, const dmtrans& t)
 {
-    if (k.t != &t || !k.holder || k.generation != VARTbindingGeneration())
-        return false;
-    const DMholder& h = *k.holder;
-    const vargroup* g = h.group;
-    return h.buffer == k.buffer && h.buffer && !h.switchPending && g == k.group && g && g->attached &&
-           g->owner == k.groupOwner && g->key == k.groupKey;
+    return DMJOINkeptStands(k, t);
 }
 
 void keepBinding(DMkeptBinding& k, const dmtrans& t, DMholder* h)

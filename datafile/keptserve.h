@@ -6,9 +6,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "calc/vartable.h"
 #include "datafile/dataman.h"
 #include "datafile/datafile.h"
 #include "datafile/fileclass.h"
+#include "datafile/holders.h"
 #include "datafile/index.h"
 #include "datafile/joinquery.h"
 #include "datafile/joinshared.h"
@@ -61,6 +63,30 @@ inline int32_t DMJOINrowFetched(const dmjoincursor& q, int direction)
                                           : 0;
 }
 
+// Whether a kept binding still stands for the transaction, as the thread's memo is checked.
+[[gnu::always_inline]] inline bool DMJOINkeptStands(const DMkeptBinding& k, const dmtrans& t)
+{
+    if (k.t != &t || !k.holder || k.generation != VARTbindingGeneration())
+        return false;
+    const DMholder& h = *k.holder;
+    const vargroup* g = h.group;
+    return h.buffer == k.buffer && h.buffer && !h.switchPending && g == k.group && g && g->attached &&
+           g->owner == k.groupOwner && g->key == k.groupKey;
+}
+
+// DMkeptFileClass without settling the buffer, in line while the binding stands.
+inline dmbuffer* DMJOINkeptFileClass(dmtrans& t, const FVALREF& ref, DMkeptBinding& kept)
+{
+    if (DMJOINkeptStands(kept, t) && kept.holder->prepared && kept.holder->mode <= 1) {
+        auto* b = static_cast<dmbuffer*>(kept.buffer);
+        if (kept.file == b && b->fileClassObject()) {
+            TRANSused(t);
+            return b;
+        }
+    }
+    return DMkeptFileClass(&t, ref, kept, false);
+}
+
 // The step's buffer, found through its binding, when the record kept at the place (from 1) can be
 // handed out to it untaken as takeKept would hand it out: read from the file class as it stands,
 // a file no other process writes, the buffer holding no lock, of no fixed layout, the bytes a
@@ -69,7 +95,7 @@ inline dmbuffer* DMJOINservingBuffer(dmjoincursor& q, dmjoinfilestep& f, dmtrans
 {
     if (!at || at > q.kept.size())
         return nullptr;
-    dmbuffer* b = DMkeptFileClass(by, f.table, f.binding, false);
+    dmbuffer* b = by ? DMJOINkeptFileClass(*by, f.table, f.binding) : nullptr;
     dmfileclass* c = b ? b->fileClassObject() : nullptr;
     if (!c || c != f.keptClass || c->dataFile.generation != f.keptGeneration || c->dataFile.shared ||
         b->lockedAddress.isSet() || b->hasFixedLayout())
