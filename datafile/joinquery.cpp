@@ -90,11 +90,14 @@ void DMJOINtokenRefs(const uint8_t* s, int32_t length, std::vector<FVALREF>& out
 
 dmjoinfilestep::dmjoinfilestep(const FVALREF& t) : table(DMfileOfRef(t)) { isFileStep = true; }
 
-dmbuffer* dmjoinfilestep::buffer(dmjoincursor& q)
+dmbuffer* dmjoinfilestep::buffer(dmjoincursor& q, bool settle)
 {
     if (q.still && held.still == q.still && held.buffer)
         return held.buffer;
-    dmbuffer* b = DMkeptFileClass(q.t, table, binding);
+    dmbuffer* b = DMkeptFileClass(q.t, table, binding, false);
+    // Another query's row is taken before this walk works on the buffer.
+    if (b && (settle || (b->pendingRow.query && b->pendingRow.query != &q)))
+        DMsettled(b);
     // Outside the gathering nothing is held (nothing asks for it).
     if (q.still)
         hold(q, b);
@@ -523,7 +526,9 @@ int dmjoinfilestep::next(dmjoincursor& q)
     startBuffer = nullptr;
     if (int e = endAfterUniqueHit(q); e >= 0)
         return e ? e : DMerrNoRecord;
-    dmbuffer* b = walking ? rowBuffer : started ? started : buffer(q);
+    // Found again past a stir of the gathering, the row this walk handed out stays untaken: only
+    // the walk works on the buffer from here, as when nothing stirred.
+    dmbuffer* b = walking ? rowBuffer : started ? started : buffer(q, !q.still);
     if (!b)
         return DMerrNoFileClass;
     rowBuffer = b;

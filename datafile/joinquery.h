@@ -92,7 +92,8 @@ public:
 
     FVALREF table;
     // The table's buffer, its binding found once for the walk and the fetches while it stands.
-    dmbuffer* buffer(dmjoincursor& q);
+    // Without settle a row this query handed out for it stays untaken.
+    dmbuffer* buffer(dmjoincursor& q, bool settle = true);
     DMkeptBinding binding;
     // The index entry of the walked column (findColumnIndex), taken again while the rows are
     // gathered and nothing but the walk ran since it was found.
