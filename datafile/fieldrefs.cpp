@@ -12,6 +12,7 @@
 #include "core/strings.h"
 #include "datafile/dataman.h"
 #include "datafile/holders.h"
+#include "datafile/keptserve.h"
 #include "datafile/records.h"
 #include "datafile/search.h"
 #include "datafile/services.h"
@@ -160,17 +161,11 @@ namespace {
 
 crb* plainColumnOf(dmtrans* t, const FVALREF& ref, int& c);
 
-// Whether a kept binding still stands for the transaction, as the thread's memo is checked.
 // Whoever uses a binding that stands settles its buffer first (DMsettled(k.file)), as every
 // finder of a holder does: a row a query handed out for the buffer is taken then.
 [[gnu::always_inline]] inline bool keptStands(const DMkeptBinding& k, const dmtrans& t)
 {
-    if (k.t != &t || !k.holder || k.generation != VARTbindingGeneration())
-        return false;
-    const DMholder& h = *k.holder;
-    const vargroup* g = h.group;
-    return h.buffer == k.buffer && h.buffer && !h.switchPending && g == k.group && g && g->attached &&
-           g->owner == k.groupOwner && g->key == k.groupKey;
+    return DMJOINkeptStands(k, t);
 }
 
 void keepBinding(DMkeptBinding& k, const dmtrans& t, DMholder* h)
@@ -463,10 +458,15 @@ bool DMreadPendingKept(dmtrans* t, const FVALREF& ref, fldval& out, DMkeptBindin
 {
     dmtrans* use = transOf(t);
     if (!use || ref.item || ref.number < 1 || !kept.file || !kept.file->pendingRow.query ||
-        (use->iterHead && rowContextCovers(*use, ref)) ||
-        !((stood && (stood == &kept || kept == *stood)) || keptStands(kept, *use)))
+        (use->iterHead && rowContextCovers(*use, ref)))
         return false;
-    TRANSused(*use);
+    // A binding the read just made found standing was found so in this transaction, which that
+    // read marked used: nothing ran since.
+    if (!(stood && (stood == &kept || kept == *stood))) {
+        if (!keptStands(kept, *use))
+            return false;
+        TRANSused(*use);
+    }
     return DMpendingCell(*kept.file, ref.number, out);
 }
 
@@ -474,10 +474,14 @@ int DMreadPendingRun(dmtrans* t, const FVALREF* refs, fldval* const* outs, int c
                      const DMkeptBinding* stood)
 {
     dmtrans* use = transOf(t);
-    if (!use || count < 1 || !kept.file || !kept.file->pendingRow.query ||
-        !((stood && (stood == &kept || kept == *stood)) || keptStands(kept, *use)))
+    if (!use || count < 1 || !kept.file || !kept.file->pendingRow.query)
         return 0;
-    TRANSused(*use);
+    // As DMreadPendingKept: a binding found standing just now needs no second mark.
+    if (!(stood && (stood == &kept || kept == *stood))) {
+        if (!keptStands(kept, *use))
+            return 0;
+        TRANSused(*use);
+    }
     // The columns in pieces of a few, each read in one walk of the row's bytes.
     constexpr int piece = 16;
     int columns[piece];

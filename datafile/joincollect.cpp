@@ -153,6 +153,7 @@ int dmjoincursor::collect(const std::vector<DMsortColumn>& sort, int loadOption,
             f->keptByFetch.clear();
             f->lastKept = {};
             f->gathered = {};
+            f->entryBlock = {};
             rowWidth = static_cast<int16_t>(rowWidth + 4);
         }
     // 3. The sort state: the keys that name columns of the query's files.
@@ -196,6 +197,12 @@ int dmjoincursor::collect(const std::vector<DMsortColumn>& sort, int loadOption,
         keeping = false;
         settleLazy();  // the rows handed out while gathering, from the bytes that go
         kept.clear();
+        for (auto& s : steps)
+            if (s->isFileStep) {
+                auto* f = static_cast<dmjoinfilestep*>(s.get());
+                f->keptByFetch.clear();
+                f->lastKept = {};
+            }
     }
     // Bytes let go are given back; a vector that grew by doubling keeps its spare room, as copying
     // the whole of it once more to drop at most half would cost more than the room.
@@ -386,7 +393,15 @@ uint32_t dmjoincursor::keepRecord(dmjoinfilestep& f, dmbuffer* b)
         return f.gathered.at;
     // Only a record read whole (its bytes as stored beside it), of a file no other process writes.
     dmfileclass* c = b->fileClassObject();
-    if (!keeping || !b->isLoaded() || b->storedRow.empty() || !c || c->dataFile.shared)
+    if (!keeping || !c || c->dataFile.shared)
+        return 0;
+    if (!b->isLoaded()) {
+        // An entry its seek found remembered was stood on before: its record was offered then.
+        if (!(b->address == f.probeLanding))
+            keepEntryRecord(f, *b, *c);
+        return 0;
+    }
+    if (b->storedRow.empty())
         return 0;
     if (!f.keptClass) {
         f.keptClass = c;
@@ -404,6 +419,47 @@ uint32_t dmjoincursor::keepRecord(dmjoinfilestep& f, dmbuffer* b)
     kept.insert(kept.end(), length, length + 4);
     kept.insert(kept.end(), b->storedRow.data(), b->storedRow.data() + n);
     return static_cast<uint32_t>(at + 1);
+}
+
+void dmjoincursor::keepEntryRecord(dmjoinfilestep& f, dmbuffer& b, dmfileclass& c)
+{
+    // An inner step's walk by key images stands on its entry without reading the record: the
+    // fetches of its rows would each read it the whole way the first time they meet it. Its bytes
+    // are read now, once, into the kept ones, where those fetches find them as they find the
+    // records fetches read (by place, while nothing has changed since the rows were found).
+    if (&f == firstStep || !b.hasCurrent() || b.pendingRow.query || b.hasFixedLayout() || !f.keptOffset ||
+        f.keptByFetch.size() >= 65536 || kept.size() + 4 >= DMJOINkeptBytes)
+        return;
+    if (f.keptClass && (f.keptClass != &c || f.keptGeneration != c.dataFile.generation))
+        return;
+    dmtrans* by = t ? t : DMcurrentTrans();
+    if (!by || !by->active || by->locking || DMchangeCount() != keptCount)
+        return;
+    const uint32_t ref = MEMencodeRecordRef(b.address);
+    if (f.keptByFetch.find(ref))
+        return;
+    const size_t at = kept.size();
+    static const unsigned char noLength[4] = {};
+    kept.insert(kept.end(), noLength, noLength + 4);
+    // Only a whole row of one piece whose sequence number is the entry's: anything else is read
+    // the whole way by its fetch, which reports what is wrong.
+    if (DMreadRecordBytes(*by, b, b.address, kept, &f.entryBlock) != 0) {
+        kept.resize(at);
+        return;
+    }
+    const unsigned char* bytes = kept.data() + at + 4;
+    const size_t n = kept.size() - at - 4;
+    const uint32_t sequence = n >= 5 && bytes[0] >= 4 ? BYTEgetLongBE(bytes + 1) : 0;
+    if (n < 2 || bytes[n - 1] != PRend || size_t(bytes[0]) + 1 >= n || (b.sequence && sequence != b.sequence)) {
+        kept.resize(at);
+        return;
+    }
+    putRef(kept.data() + at, static_cast<uint32_t>(n));
+    if (!f.keptClass) {
+        f.keptClass = &c;
+        f.keptGeneration = c.dataFile.generation;
+    }
+    f.keptByFetch.put(ref, static_cast<uint32_t>(at + 1));
 }
 
 int dmjoincursor::compareRows(int32_t a, int32_t b, int which)

@@ -10,6 +10,7 @@
 #include "datafile/fileclass.h"
 #include "datafile/index.h"
 #include "datafile/joinquery.h"
+#include "datafile/keptserve.h"
 #include "datafile/records.h"
 #include "datafile/search.h"
 #include "datafile/threadctx.h"
@@ -369,14 +370,6 @@ void dmjoinfilestep::settleByKey(dmjoincursor& q, dmbuffer* b)
     }
     recordKeys.met = met;
     recordKeys.at = b->address;
-}
-
-bool dmjoinfilestep::boundsLetOn(dmjoincursor& q, dmbuffer* b, bool fromStart) const
-{
-    // A bound that an entry meets lets a walk go on past it; only while nothing runs between the
-    // steps of the walk (the rows are all gathered at once) and from the entry that met them.
-    return !fromStart && !byKey && recordKeys.coversBounds && recordKeys.met && (q.collected || q.takenAtOpen) &&
-           b && b->hasCurrent() && b->address == recordKeys.at;
 }
 
 // ---- a walk by key images taking a run of its leaf ----

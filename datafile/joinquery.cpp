@@ -18,6 +18,7 @@
 #include "datafile/holders.h"
 #include "datafile/index.h"
 #include "datafile/joinshared.h"
+#include "datafile/keptserve.h"
 #include "datafile/records.h"
 #include "datafile/search.h"
 #include "datafile/services.h"
@@ -89,11 +90,14 @@ void DMJOINtokenRefs(const uint8_t* s, int32_t length, std::vector<FVALREF>& out
 
 dmjoinfilestep::dmjoinfilestep(const FVALREF& t) : table(DMfileOfRef(t)) { isFileStep = true; }
 
-dmbuffer* dmjoinfilestep::buffer(dmjoincursor& q)
+dmbuffer* dmjoinfilestep::buffer(dmjoincursor& q, bool settle)
 {
     if (q.still && held.still == q.still && held.buffer)
         return held.buffer;
-    dmbuffer* b = DMkeptFileClass(q.t, table, binding);
+    dmbuffer* b = DMkeptFileClass(q.t, table, binding, false);
+    // Another query's row is taken before this walk works on the buffer.
+    if (b && (settle || (b->pendingRow.query && b->pendingRow.query != &q)))
+        DMsettled(b);
     // Outside the gathering nothing is held (nothing asks for it).
     if (q.still)
         hold(q, b);
@@ -109,14 +113,11 @@ void dmjoinfilestep::hold(dmjoincursor& q, dmbuffer* b)
     held.entry = nullptr;
 }
 
-DMindexEntry* dmjoinfilestep::walkedEntry(dmjoincursor& q, dmbuffer* b)
+DMindexEntry* dmjoinfilestep::findWalkedEntry(dmjoincursor& q, dmbuffer* b)
 {
     if (!q.still)
         return b->findColumnIndex(indexColumn);
     const bool standing = held.still == q.still && held.buffer == b && b;
-    // A damaged index may leave its column to another one.
-    if (standing && held.entry && held.column == indexColumn && !held.entry->index->damaged)
-        return held.entry;
     DMindexEntry* e = b->findColumnIndex(indexColumn);
     if (standing) {
         held.entry = e;
@@ -475,6 +476,7 @@ int dmjoinfilestep::seekNear(dmjoincursor& q, dmbuffer* b, DMindexEntry* e)
     // what follows its own last place.
     dmblockaddr remembered;
     if (const unsigned char* key = probeHit(*e->index, wanted, remembered)) {
+        probeLanding = remembered;
         DMbufferTakePosition(*b, *e, key, remembered, true);
         return 0;
     }
@@ -524,7 +526,9 @@ int dmjoinfilestep::next(dmjoincursor& q)
     startBuffer = nullptr;
     if (int e = endAfterUniqueHit(q); e >= 0)
         return e ? e : DMerrNoRecord;
-    dmbuffer* b = walking ? rowBuffer : started ? started : buffer(q);
+    // Found again past a stir of the gathering, the row this walk handed out stays untaken: only
+    // the walk works on the buffer from here, as when nothing stirred.
+    dmbuffer* b = walking ? rowBuffer : started ? started : buffer(q, !q.still);
     if (!b)
         return DMerrNoFileClass;
     rowBuffer = b;
@@ -620,10 +624,10 @@ int dmjoinfilestep::next(dmjoincursor& q)
     return r;
 }
 
-int dmjoinfilestep::endAfterUniqueHit(dmjoincursor& q)
+int dmjoinfilestep::endUniqueWalk(dmjoincursor& q)
 {
     // The end leaves the record to be read once the rows are gathered.
-    if (!uniqueHit || first || nullRowGiven || !q.collected || q.steps.size() < 2 || !rowBuffer)
+    if (!q.collected || q.steps.size() < 2)
         return -1;
     uniqueHit = false;
     return endByKey(q, rowBuffer);
@@ -883,7 +887,6 @@ dmjoincursor::~dmjoincursor()
         DMunlinkCursor(dataManager, this);
 }
 
-int32_t* dmjoincursor::nodeResultsOf(dmjoinstep* step) { return step->nodeResults.data(); }
 
 void dmjoincursor::copyResults(dmjoinstep* step)
 {
@@ -1365,6 +1368,8 @@ int dmjoincursor::precomputeLevel(int level)
     for (int32_t offset : found.offsets) {
         dmsearchnode* leaf = s.node(offset);
         if (!leaf || !dmsearch::isLeaf(leaf->code) || leaf->code == DMSRCHcalcTrue || leaf->code == DMSRCHcalcFalse)
+            continue;
+        if (readStandingLeaf(*leaf))
             continue;
         if (!leaf->precomputed && !(leaf->precomputed = new (std::nothrow) fldvalbuf))
             return ERRnoMemory;

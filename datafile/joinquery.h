@@ -92,11 +92,14 @@ public:
 
     FVALREF table;
     // The table's buffer, its binding found once for the walk and the fetches while it stands.
-    dmbuffer* buffer(dmjoincursor& q);
+    // Without settle a row this query handed out for it stays untaken.
+    dmbuffer* buffer(dmjoincursor& q, bool settle = true);
     DMkeptBinding binding;
     // The index entry of the walked column (findColumnIndex), taken again while the rows are
     // gathered and nothing but the walk ran since it was found.
-    DMindexEntry* walkedEntry(dmjoincursor& q, dmbuffer* b);
+    // In line (keptserve.h) while it is held; else found by findWalkedEntry.
+    inline DMindexEntry* walkedEntry(dmjoincursor& q, dmbuffer* b);
+    DMindexEntry* findWalkedEntry(dmjoincursor& q, dmbuffer* b);
     void hold(dmjoincursor& q, dmbuffer* b);
     // The buffer and entry found while the rows were gathered, under which stillness of the query.
     struct {
@@ -123,8 +126,12 @@ public:
     int32_t keptOffset = 0;
     const dmfileclass* keptClass = nullptr;
     uint32_t keptGeneration = 0;
-    // An inner step's records read by fetches (its rows meet the same records again), by place.
+    // An inner step's records read by fetches (its rows meet the same records again), by place;
+    // and those its walk by key images stood on while the rows were gathered, read then, with the
+    // data block the last of them was found in.
     dmkeptplaces keptByFetch;
+    DMlastBlock entryBlock;
+    dmblockaddr probeLanding;  // where the last seek that found its entry remembered landed
     // One entry of it as the last look found it (ref 0: none), for the fetch that looks again.
     struct {
         uint32_t ref = 0;
@@ -184,7 +191,9 @@ public:
     // While the rows are gathered, an inner walk that gave the one entry its unique index holds
     // for the value has no other: it ends as its next step would end it. -1 when it has not given
     // that entry; else 0 (the walk is over) or the error.
-    int endAfterUniqueHit(dmjoincursor& q);
+    // In line (keptserve.h): it runs at every step of an inner walk; endUniqueWalk ends it.
+    inline int endAfterUniqueHit(dmjoincursor& q);
+    int endUniqueWalk(dmjoincursor& q);
     // A walk by key images ended on an entry whose record is read once the rows are gathered.
     bool recordPending = false;
     // Reads the record of the entry the walk stands on when it is not read yet: 0 or the error.
@@ -276,7 +285,7 @@ private:
         dmblockaddr at;
     } recordKeys;
     // Whether the walk goes on to its next entry without asking the bounds (see recordKeys).
-    bool boundsLetOn(dmjoincursor& q, dmbuffer* b, bool fromStart) const;
+    inline bool boundsLetOn(dmjoincursor& q, dmbuffer* b, bool fromStart) const;  // keptserve.h
     void planRecordKeys(dmjoincursor& q, dmindex& ix, dmbuffer* b);
     // Puts the states of those leaves for the entry the walk stands on into the level's results.
     void settleByKey(dmjoincursor& q, dmbuffer* b);
@@ -411,7 +420,7 @@ public:
     void endSteps();
     // The index a file step should walk at its level for the search (0: none).
     int16_t searchIndexFor(dmjoinfilestep& step);
-    int32_t* nodeResultsOf(dmjoinstep* step);
+    int32_t* nodeResultsOf(dmjoinstep* step) { return step->nodeResults.data(); }
     // Compares collected rows a and b (-1: the pivot's key).
     int compareRowsAt(int32_t a, int32_t b);
 
@@ -467,9 +476,15 @@ public:
     // Every buffer takes the row handed out for it now.
     void settleLazy();
     // The buffer stands for the kept record at the place (from 1) without taking it.
-    void handOut(dmbuffer& b, uint32_t at, const dmblockaddr& address, dmtrans* by);
+    // In line (keptserve.h): it runs for every record a fetch or the gathering hands out.
+    inline void handOut(dmbuffer& b, uint32_t at, const dmblockaddr& address, dmtrans* by);
+    // The buffer, standing for no row of this query, is one of its lazy buffers from now on.
+    void standFor(dmbuffer& b);
     // Keeps the record the step's buffer holds for its row: the place to put in the row, or 0.
     uint32_t keepRecord(dmjoinfilestep& f, dmbuffer* b);
+    // Reads the record of the entry an inner step's buffer stands on, not read, into the kept
+    // ones among those its fetches find by place, when it is not there yet.
+    void keepEntryRecord(dmjoinfilestep& f, dmbuffer& b, dmfileclass& c);
     // The one table's step that takes runs of its leaves while the rows are gathered (null: none).
     dmjoinfilestep* runner = nullptr;
     uint32_t steppedSincePoll = 0;
@@ -532,6 +547,9 @@ private:
     int compareRows(int32_t a, int32_t b, int which);
     // Reads a leaf's value as a plain column when it is one: false when it must be evaluated.
     bool readPlainLeaf(dmsearchnode& leaf);
+    // That read from the bytes of the record this query handed out, for a leaf found standing so
+    // under the stillness that stands: false, the value untouched, when it must be read so.
+    bool readStandingLeaf(dmsearchnode& leaf);
 };
 
 // The query: 0 with it, or the error (no query is then left). The search handle is taken over.

@@ -79,20 +79,13 @@ int DMpendingCells(const dmbuffer& b, const int* cs, int count, fldval* const* o
     return b.readRunFromImage(entry + 4, static_cast<int32_t>(joinshared::getRef(entry)), cs, count, outs);
 }
 
-void dmjoincursor::handOut(dmbuffer& b, uint32_t at, const dmblockaddr& address, dmtrans* by)
+void dmjoincursor::standFor(dmbuffer& b)
 {
     // A row handed out before by another query is overtaken: it need not be taken first.
-    if (b.pendingRow.query && b.pendingRow.query != this)
+    if (b.pendingRow.query)
         DMdropPending(b);
-    if (!b.pendingRow.query)
-        lazyBuffers.push_back(&b);
-    dmfileclass* c = b.fileClassObject();
+    lazyBuffers.push_back(&b);
     b.pendingRow.query = this;
-    b.pendingRow.at = at;
-    b.pendingRow.address = address;
-    b.pendingRow.t = by;
-    b.pendingRow.generation = c ? c->dataFile.generation : 0;
-    b.pendingRow.walkedIndex = 0;
 }
 
 bool dmjoinfilestep::handOutEntry(dmjoincursor& q, dmtrans& t, dmbuffer& b, dmindex& ix, const unsigned char* entry,
@@ -121,9 +114,6 @@ bool dmjoinfilestep::handOutEntry(dmjoincursor& q, dmtrans& t, dmbuffer& b, dmin
     q.kept.insert(q.kept.end(), noLength, noLength + 4);
     // Anything but a whole row of one piece whose sequence number is the entry's is read the
     // whole way, which reports what is wrong.
-    // Nothing but the walk ran since the last: its block is taken again when it holds this record.
-    if (!again)
-        gathered.block = DMlastBlock{};
     if (DMreadRecordBytes(t, b, address, q.kept, &gathered.block) != 0) {
         q.kept.resize(at);
         return false;

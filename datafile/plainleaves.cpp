@@ -44,6 +44,28 @@ bool onlyColumn(const dmsearchnode& leaf, FVALREF& out)
 
 }  // namespace
 
+bool dmjoincursor::readStandingLeaf(dmsearchnode& leaf)
+{
+    // Read so for the last row, with nothing run since: the checks of that read hold as they did,
+    // and a fixed entry of the record this query handed out is taken from its bytes straight.
+    // The value is set whole, inline: nothing is freed before or copied after.
+    const size_t id = static_cast<size_t>(leaf.id);
+    if (leaf.id < 0 || id >= plainLeaves.size() || plainLeaves[id] != 1 || !still || plainStill[id] != still ||
+        !leaf.precomputed)
+        return false;
+    const DMkeptBinding& binding = plainBindings[id];
+    if (!binding.file || binding.file->pendingRow.query != this)
+        return false;
+    const dmbuffer& b = *binding.file;
+    const unsigned char* entry = kept.data() + (b.pendingRow.at - 1);
+    dmtrans* use = t ? t : DMcurrentTrans();
+    if (!use || !b.fixedFromImage(entry + 4, static_cast<int32_t>(joinshared::getRef(entry)), plainColumns[id].number,
+                                  *leaf.precomputed))
+        return false;
+    TRANSused(*use);
+    return true;
+}
+
 bool dmjoincursor::readPlainLeaf(dmsearchnode& leaf)
 {
     if (leaf.id < 0 || leaf.id >= 1024 || !leaf.column)
@@ -73,19 +95,12 @@ bool dmjoincursor::readPlainLeaf(dmsearchnode& leaf)
     // a binding).
     DMkeptBinding& kept = plainBindings[id];
     const bool stands = still && plainStill[id] == still;
-    // Read so for the last row, with nothing run since: the checks of that read hold as they did,
-    // and a fixed entry of the record this query handed out is taken from its bytes straight.
-    if (stands && kept.file && kept.file->pendingRow.query == this) {
-        const dmbuffer& b = *kept.file;
-        const unsigned char* entry = this->kept.data() + (b.pendingRow.at - 1);
-        dmtrans* use = t ? t : DMcurrentTrans();
-        if (use && b.fixedFromImage(entry + 4, static_cast<int32_t>(joinshared::getRef(entry)), column.number,
-                                    *leaf.precomputed)) {
-            TRANSused(*use);
-            return true;
-        }
-    }
+    if (stands && readStandingLeaf(leaf))
+        return true;
     if (DMreadPendingKept(t, column, *leaf.precomputed, kept, stands ? &kept : nullptr)) {
+        // Found standing under this stillness, not by a read just made: marked used here.
+        if (dmtrans* use = stands ? (t ? t : DMcurrentTrans()) : nullptr)
+            TRANSused(*use);
         plainStill[id] = still;
         return true;
     }

@@ -156,6 +156,37 @@ TEST_F(EngineJoin, RowsServedFromKeptRecordsAreReadAgainAfterAChange)
     }
 }
 
+// The inner records its walk stood on while the rows were gathered are kept then: every row is
+// served from kept records, a row meeting its inner record for the first time too. A change made
+// after the gathering, before the first fetch, has every row read as the tables now hold them.
+TEST_F(EngineJoin, InnerRecordsKeptWhileGatheringServeEveryRowUntilAChange)
+{
+    tables();
+    const std::string sql = "SELECT o.k, d.c, d.name FROM o, d WHERE o.k < 300 AND d.c = o.g ORDER BY o.k";
+    const std::vector<std::string> want = sqlite(sql);
+    ASSERT_GT(want.size(), 100u);
+    uint32_t served = 0;
+    EXPECT_EQ(rowsAcrossChanges(sql, want.size(), {}, false,
+                                [&](SQLENGcursor& c) { served = c.query->joinRowsServed; }),
+              want);
+    EXPECT_EQ(served, uint32_t(want.size()));
+    struct change {
+        const char* what;
+        std::vector<std::string> statements;
+        bool inTransaction;
+    } changes[] = {
+        {"inner rows renamed", {"UPDATE d SET name = 'renamed' WHERE c >= 0"}, false},
+        {"inner rows deleted and given other names, in the application's transaction",
+         {"DELETE FROM d WHERE c >= 20 AND c < 30", "UPDATE d SET name = 'again' WHERE c < 10"},
+         true},
+    };
+    for (const auto& x : changes) {
+        SCOPED_TRACE(x.what);
+        std::vector<std::string> got = rowsAcrossChanges(sql, 0, x.statements, x.inTransaction, [](SQLENGcursor&) {});
+        EXPECT_EQ(got, sqlite(sql));
+    }
+}
+
 // Fetches back and forth over a join's rows, some served from kept records and some not yet
 // kept, give the row at each place, and the end past either side.
 TEST_F(EngineJoin, RowsFetchedInEveryDirectionAreTheRowsAtTheirPlaces)
