@@ -563,8 +563,9 @@ TEST_F(Buffers, ARecordIsNotTakenFromASlotThatHoldsAnotherBlockSince)
             DMcacheEvict(m, DMslotOf(p));
             unsigned char* q = nullptr;
             for (uint32_t o = 60; q != p && o < 60 + static_cast<uint32_t>(m.slotCount); ++o)
-                if (o != first.block)
+                if (o != first.block) {
                     ASSERT_TRUE(DMgetBlock(m, idle, *f, 1, o, q, false)) << o;
+                }
             ASSERT_EQ(q, p) << "the slot was given to another block";
         }
         got.clear();
