@@ -24,11 +24,40 @@
 // list value read at the first pass is kept, so the list the row context stands on lives as long
 // as the pass.
 struct calctemps {
+    // The current line of the list a total names, where the list is held: it follows the rows,
+    // so that a path through the list's current line reads each row, and is put back when the
+    // total ends, however it ends. Nothing is touched once the list is gone.
+    struct NamedLine {
+        qlist* list = nullptr;
+        uint32_t serial = 0;
+        int32_t saved = 0;
+        NamedLine() = default;
+        NamedLine(const NamedLine&) = delete;
+        NamedLine& operator=(const NamedLine&) = delete;
+        ~NamedLine()
+        {
+            if (valid())
+                list->setCurRow(saved);
+        }
+        void hold(qlist* l)
+        {
+            list = l;
+            serial = l ? l->serial() : 0;
+            saved = l ? l->curRow() : 0;
+        }
+        void move(int32_t row)
+        {
+            if (valid())
+                list->setCurRow(row);
+        }
+        bool valid() const { return list && qlist::isValid(list) && list->serial() == serial; }
+    };
     struct Total {
         int index = 0;
         fldvalbuf list;
         std::unique_ptr<CALCrowContext> rows;
         int32_t row = 0;
+        NamedLine line;
     };
     std::vector<std::unique_ptr<Total>> totals;
 };
@@ -171,8 +200,11 @@ int totalOver(CALCcall& c)
             t->list.take(holder);
             rows = CALClistOf(t->list);
         }
-        if (rows)
+        if (rows) {
             t->rows = std::make_unique<CALCrowContext>(*rows, c.context());
+            if (!c.final && dataOps.listInPlace)
+                t->line.hold(dataOps.listInPlace(list));
+        }
         result.setLong(0);
         if (!c.final) {
             // The calculation's first pass is on the first row: a pass that read the variables
@@ -181,6 +213,7 @@ int totalOver(CALCcall& c)
             // and counts nothing.
             if (t && t->rows && rowsOf(*t) >= 1) {
                 t->row = 1;
+                t->line.move(1);
                 t->rows->enter(c.transaction(), 1);
             } else {
                 CALCskipToClose(c.st, c.position);
@@ -198,6 +231,7 @@ int totalOver(CALCcall& c)
     int32_t next = t->row + 1;
     if (t->rows && next <= rowsOf(*t)) {
         t->row = next;
+        t->line.move(next);
         t->rows->enter(c.transaction(), next);
         *c.position = c.op.position;
         return -1;

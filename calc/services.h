@@ -312,6 +312,9 @@ struct CALCdata {
     std::function<int(dmtrans*, const FVALREF& ref, fldval& value, int flags)> assign;
     // Whether a reference names a list cell that preparation may bind: the list, row, column.
     std::function<bool(const FVALREF& ref, qlist*& list, int32_t& row, int& column)> bindListCell;
+    // The list a reference names where it is held (its current line may be moved); null when
+    // it names none or the list cannot be reached in place. Empty: none is.
+    std::function<qlist*(const FVALREF& ref)> listInPlace;
     // The cell of a bound list when the list is still valid; false when it is gone.
     std::function<bool(qlist* list, int32_t row, int column, fldval& out)> readListCell;
     // Records an error as the transaction's pending error, with priority.

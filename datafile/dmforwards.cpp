@@ -673,6 +673,13 @@ CALCdata DMcalcDataServices()
     };
     d.bindListCell = DMbindListCell;
     d.readListCell = DMreadListCell;
+    d.listInPlace = [](const FVALREF& ref) -> qlist* {
+        fldval* value = nullptr;
+        DMgetFieldValRef(ref, value, false);
+        if (!value)
+            return nullptr;
+        return value->type() == fftList ? value->getList(false, false, false) : value->getList(false, true, false);
+    };
     d.lookup = DMrootLookup;
     d.rootSystemValue = [](const RECREF& ctx, int number, fldval& out) {
         const auto& get = DMserviceTable().systemValue;

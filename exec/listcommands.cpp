@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "calc/calcbuf.h"
@@ -27,6 +28,7 @@
 #include "exec/commands.h"
 #include "exec/context.h"
 #include "exec/currentsearch.h"
+#include "exec/heldvalue.h"
 #include "exec/linereader.h"
 #include "exec/methodcall.h"
 #include "exec/services.h"
@@ -292,12 +294,16 @@ int defineFromSqlClass(seqnrec& line, RECREF& ctx, qlist& list, const FVALREF& r
     if (int saved = saveListForUndo(ctx, ref))
         return saved;
     // The construct method reaches the list through an item over the variable that holds it.
-    fldval* held = nullptr;
-    DMgetFieldValRef(ref, held, true);
-    std::unique_ptr<notationitem> listItem(held ? NOTnewValueRefItem(&held, false) : nullptr);
+    // What the construct keeps of it (a line's reference in an instance variable) reads a copy
+    // of the list as the construct left it once the command is over.
+    fldval* variable = nullptr;
+    DMgetFieldValRef(ref, variable, true);
+    std::optional<EXECheldValue> held;
+    if (variable)
+        held.emplace(ctx, variable);
     const LSTinstanceServices& is = LSTinstanceServicesGet();
     int made = is.newTableInstance ? is.newTableInstance(list, name, ctx.owner, values.empty() ? nullptr : values.data(),
-                                                         int(values.size()), listItem.get())
+                                                         int(values.size()), held ? held->reference().getItem() : nullptr)
                                    : LISTerrNoTableClass;
     if (made)
         return LISTerrNoTableClass;

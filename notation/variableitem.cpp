@@ -757,7 +757,10 @@ int variableitem::fallback(int m1, int m2, int m3, notationparams& params, fldva
     // A name looked up in a group of a list (the path's search for a column name) that the list
     // did not answer is not there: following the reference would only ask the same list again,
     // through a chain that reports the group as a failed step.
-    if (followed && m1 != 0 && !(holdsList && m2 == NOTidFindName)) {
+    // What else a list variable is asked (a name every item answers, such as $line) is answered
+    // here, as on the variable itself: a chain made for the caller's variable hangs below its
+    // method line, which the method reading through the reference does not reach.
+    if (followed && m1 != 0 && !(holdsList && (m2 == NOTidFindName || !target.itemValid()))) {
         bool owned = false;
         notationitem* base = target.getOrMakeItem(owned);
         notationitem* chain = base ? (owned ? base : base->clone()) : nullptr;

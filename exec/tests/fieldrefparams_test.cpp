@@ -66,6 +66,24 @@ parameter pAdded fieldref
   Calculate pLines.2.lQty as 2
   Do pLines.$first(0, 1) Returns pAdded
   Quit method join(pLines.$linecount, pLines.1.lName, pLines.1.lQty, pLines.2.lName, pLines.2.lQty)
+method currentLine
+local lList list
+local lName character 10
+local lQty integer
+local lText character 100
+  Do lList.$definewith(lName, lQty)
+  Do lList.$add('nails', 10)
+  Do lList.$add('screws', 20)
+  Do lList.$add('bolts', 30)
+  Calculate lList.$currentline as 1
+  Do method toLine (lList, 2) Returns lText
+  Quit method join(lText, ' / ', lList.$line, ' ', lList.$currentline, lList.lName)
+method toLine
+parameter pLines fieldref
+parameter pTo integer
+  Calculate pLines.$currentline as pTo
+  Calculate pLines.$line as 3
+  Quit method join(pLines.$line, ' ', pLines.$currentline, pLines.lName)
 method ofTheInstance
 local lKeeper object
   Do $clib.$classes.Keeper.$new() Returns lKeeper
@@ -124,6 +142,13 @@ TEST_F(FieldRefParams, AListThatNamesNothingIsChangedCellByCellAndItsLinesOutliv
     // The method's changes to lines and cells stay in its own list; the caller's list is as it
     // was, and the line handed back still reads the method's list after the call.
     EXPECT_EQ(run("aListMadeByAFunction"), "2NAILS15tacks2 / 1nails10 / tacks2");
+}
+
+TEST_F(FieldRefParams, AListPassedByReferenceAnswersItsLineNamesAsTheCallersListDoes)
+{
+    // The current line set through the parameter is the caller's list's; $line, a name every
+    // item answers, reads 0 and takes no value through the parameter as on the list itself.
+    EXPECT_EQ(run("currentLine"), "0 2screws / 0 2screws");
 }
 
 TEST_F(FieldRefParams, CallsOfTheInstanceWrittenAsALineReachTheCallersFields)
