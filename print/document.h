@@ -136,6 +136,11 @@ struct PRIdocument {
     std::unique_ptr<qlist> pages;
     std::unique_ptr<qlist> setups;
     std::vector<PRIcontentRow> content;
+    // An empty page's object list, kept when its page leaves the store so that the next page
+    // takes it instead of building one: blank pages of a long report then cost no list each.
+    std::unique_ptr<qlist> spareObjects;
+    // Object lists built for pages (not counting the spare taken again).
+    std::int32_t objectListsMade = 0;
     std::unique_ptr<qlist> areas;
     std::unique_ptr<qlist> fonts;
     std::unique_ptr<qfile> spool;

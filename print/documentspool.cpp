@@ -86,6 +86,7 @@ int PRIdocPageOut(PRIdocument& d)
         if (int e = spoolPage(d, row))
             return PRIdocSetError(d, e);
         PRIdocSetPageContent(d, row.page, 0);
+        PRIdocKeepSpareList(d, row.objects);
         d.content.erase(d.content.begin() + std::ptrdiff_t(i));
     }
     renumberContent(d);
@@ -118,6 +119,7 @@ void PRIdocDropPage(PRIdocument& d, std::int32_t page)
     const std::int32_t row = PRIdocPageContent(d, page);
     if (row < 1 || row > std::int32_t(d.content.size()))
         return;
+    PRIdocKeepSpareList(d, d.content[std::size_t(row - 1)].objects);
     d.content.erase(d.content.begin() + (row - 1));
     PRIdocSetPageContent(d, page, 0);
     renumberContent(d);

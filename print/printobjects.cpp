@@ -197,7 +197,20 @@ int storeObject(PRIdocument& d, PRIobject& o, std::int32_t page)
 
 PRIobject::PRIobject() = default;
 
-std::unique_ptr<qlist> PRInewObjectListFor(PRIdocument&) { return PRInewShapedList(objectShape); }
+std::unique_ptr<qlist> PRInewObjectListFor(PRIdocument& d)
+{
+    if (d.spareObjects)
+        return std::move(d.spareObjects);
+    ++d.objectListsMade;
+    return PRInewShapedList(objectShape);
+}
+
+void PRIdocKeepSpareList(PRIdocument& d, std::unique_ptr<qlist>& list)
+{
+    // Only a list that holds no object is taken again: it is what a new one would be.
+    if (list && list->rowCount() == 0 && !d.spareObjects)
+        d.spareObjects = std::move(list);
+}
 
 std::int32_t PRIpackObjectFlags(std::uint8_t f1, std::uint8_t f2, std::uint8_t f3)
 {

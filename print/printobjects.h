@@ -181,8 +181,11 @@ int PRIdocAlignedResolve(PRIdocument& document, std::int32_t page);
 bool PRIdocAlignedAdd(PRIdocument& document, const PRIobject& object, const PRIrect& before);
 // The stored row of the last aligned text added.
 void PRIdocAlignedStored(PRIdocument& document, std::int32_t page, std::int32_t row);
-// A new empty object list in its stored shape.
+// A new empty object list in its stored shape (the document's spare when it has one).
 std::unique_ptr<qlist> PRInewObjectListFor(PRIdocument& document);
+// Keeps a page's object list that holds no object as the document's spare (list is then null);
+// any other list is left as it is.
+void PRIdocKeepSpareList(PRIdocument& document, std::unique_ptr<qlist>& list);
 // The packed flag column and back.
 std::int32_t PRIpackObjectFlags(std::uint8_t f1, std::uint8_t f2, std::uint8_t f3);
 void PRIunpackObjectFlags(std::int32_t packed, std::uint8_t& f1, std::uint8_t& f2, std::uint8_t& f3);

@@ -204,6 +204,29 @@ TEST_F(Document, APrinterDestinationDropsEachPageOnceItIsOutput)
     EXPECT_EQ(log.calls.back(), "finish");
 }
 
+// Blank pages of a long document take the one empty object list in turn instead of each
+// building its own; what every page shows stays its own.
+TEST_F(Document, BlankPagesShareOneEmptyObjectList)
+{
+    PRIdocument* d = open(PRIoptOutputPages);
+    ASSERT_TRUE(d);
+    fillPages(*d, 1);
+    const std::int32_t madeAfterFirst = d->objectListsMade;
+    ASSERT_TRUE(PRIdocEnsurePage(*d, 1, 40, true));
+    fillPages(*d, 41, 41);
+    ASSERT_EQ(PRIdocEndPage(*d, 41), 0);
+    EXPECT_LE(d->objectListsMade - madeAfterFirst, 2);
+    std::vector<std::int32_t> all;
+    for (std::int32_t p = 1; p <= 41; ++p)
+        all.push_back(p);
+    EXPECT_EQ(log.pages, all);
+    EXPECT_EQ(log.objectsSeen[1], 1);
+    for (std::int32_t p = 2; p <= 40; ++p)
+        EXPECT_EQ(log.objectsSeen[p], 0) << p;
+    EXPECT_EQ(log.textsSeen[41], std::vector<std::string>{"page 41"});
+    EXPECT_EQ(PRIdocClose(d, false), 0);
+}
+
 // Ending the pages up to one outputs each ended page once, in order; a page whose output is
 // taken back is output again by the next call.
 TEST_F(Document, EndingPagesOutputsEachPageOnceUntilItsOutputIsTakenBack)
