@@ -26,6 +26,7 @@
 #include "fields/entry.h"
 #include "fields/fieldevent.h"
 #include "fields/masked.h"
+#include "fields/textcalc.h"
 #include "fields/tree.h"
 #include "values/fldval.h"
 
@@ -120,6 +121,7 @@ bool flded::valueToShow(fldval& out, bool reset)
             if (!named) {
                 out.assign(result);
                 out.makeOwnCopy();
+                FLDbooleanFromConstant(out);
                 return true;
             }
             DMputFieldVal(dataRef, result);
@@ -143,6 +145,7 @@ bool flded::valueToShow(fldval& out, bool reset)
         return false;
     DMgetFieldVal(dataRef, 0, 0, out);
     out.makeOwnCopy();
+    FLDbooleanFromConstant(out);
     if (reset) {
         int32_t type = 0, length = 0;
         int subtype = 0;

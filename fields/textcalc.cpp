@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "calc/constants.h"
+#include "calc/evaluator.h"
 #include "calc/tokenizer.h"
 #include "calc/tokens.h"
 #include "datafile/dmforwards.h"
@@ -36,14 +38,27 @@ bool FLDtextCalc::setOrClear(const RECREF& ctx, const std::string& text)
     return true;
 }
 
+void FLDbooleanFromConstant(fldval& v)
+{
+    if (v.type() != fftConstant)
+        return;
+    bool isYesNo = false;
+    const int id = v.getConst(CALCconstFalse, CALCconstTrue, isYesNo);
+    if (isYesNo)
+        v.setBool(id == CALCconstTrue ? fvbYes : fvbNo, 0);
+}
+
 std::string FLDtextCalc::evaluate(int32_t maxLength) const
 {
     if (tokens.empty())
         return {};
     fldval v;
     if (DMevalCalc(context, kind, reinterpret_cast<const uint8_t*>(tokens.data()),
-                   int32_t(tokens.size()), fftChar, 0, v) != 0)
+                   int32_t(tokens.size()), CALCasProduced, 0, v) != 0)
         return {};
+    FLDbooleanFromConstant(v);
+    if (v.type() != fftChar)
+        v.conv(fftChar, 0);
     const unsigned char* data = nullptr;
     int32_t length = 0;
     v.getCharData(STRtagOs, data, length);

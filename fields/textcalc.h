@@ -9,7 +9,13 @@
 
 #include "calc/valueref.h"
 
+class fldval;
 class qlist;
+
+// A boolean constant (kTrue, kFalse) becomes the boolean it stands for, so that a field shows it
+// as the YES or NO word (as a calculation in square brackets does) and a boolean format spells it;
+// any other value is left as it is.
+void FLDbooleanFromConstant(fldval& v);
 
 struct FLDtextCalc {
     RECREF context;      // where the calculation's names are found
@@ -23,7 +29,7 @@ struct FLDtextCalc {
     bool setOrClear(const RECREF& ctx, const std::string& text);
     bool empty() const { return source.empty(); }
     // The text with its calculations evaluated (OS characters, at most maxLength of them); a
-    // calculation that fails gives an empty text.
+    // calculation that fails gives an empty text, one that gives kTrue or kFalse the YES or NO word.
     std::string evaluate(int32_t maxLength = 255) const;
     // The calculation evaluated with a line as the list's current line (the current line kept);
     // empty for a line the list does not have.

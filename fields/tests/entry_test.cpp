@@ -18,6 +18,7 @@
 #include "fields/attributes.h"
 #include "fields/drag.h"
 #include "fields/entry.h"
+#include "fields/masked.h"
 #include "fields/tests/fixture.h"
 #include "os/clock.h"
 #include "os/caret.h"
@@ -25,6 +26,7 @@
 #include "os/window.h"
 #include "platform/gdicolours.h"
 #include "platform/gdifonts.h"
+#include "values/displayformat.h"
 
 namespace {
 
@@ -542,6 +544,42 @@ TEST_F(EntryData, ALookupListShowsThePairsTextOrItsDefault)
     setHash(1, 3);
     f->refreshData(true);
     EXPECT_EQ(f->str(), "none");
+}
+
+// A calculated field that gives a boolean constant shows the boolean's word, as a calculation in
+// square brackets does, and a boolean display format spells it; other constants keep their name.
+TEST_F(EntryData, ABooleanConstantShowsAsTheBooleanItStandsFor)
+{
+    struct shown {
+        const char* calculation;
+        const char* text;
+    };
+    const shown cases[] = {{"kTrue", "YES"}, {"kFalse", "NO"}, {"pick(1,kFalse,kTrue)", "YES"}, {"evClick", "evClick"}};
+    for (const shown& c : cases) {
+        flded* f = bound(FVALREF{});
+        attach(f, c.calculation);
+        f->options |= EDoCalculated;
+        f->settingFlags |= FLDtOwnDisabled;
+        f->refreshData(true);
+        EXPECT_EQ(f->str(), c.text) << c.calculation;
+        delete f;
+    }
+
+    FLDCREATE rec;
+    rec.initFromParent(window, nullptr);
+    rec.number = 2;
+    rec.rect = qrect{10, 40, 209, 59};
+    auto* masked = new fldedmsk(&rec);
+    masked->updateFlags |= FLDuClassField;
+    masked->setDefaults();
+    masked->createWindow(rec);
+    attach(masked, "kFalse");
+    masked->options |= EDoCalculated;
+    masked->settingFlags |= FLDtOwnDisabled;
+    masked->setDisplayFormat(FMTkindBool, "y;t");
+    masked->refreshData(true);
+    EXPECT_EQ(masked->display, "F");
+    delete masked;
 }
 
 TEST_F(EntryData, AValidationThatGivesZeroRestoresTheOldValue)

@@ -222,3 +222,51 @@ TEST_F(ListBoxes, AHeadedListOfAClassWithoutColumnSettingsHasOneColumnOf100Pixel
 }
 
 }  // namespace
+
+namespace {
+
+// Lines whose calculation gives a boolean constant: a shop's shelf, each item in stock or not.
+const char* const shelfSource = R"(class wShelf
+kind window
+instancevar iShelf list
+instancevar iItem character 20
+instancevar iIn boolean
+method $construct
+  Do iShelf.$definewith(iItem,iIn)
+  Do iShelf.$add('tea',kTrue)
+  Do iShelf.$add('cake',kFalse)
+field 5 lbStocked 10 10 100 150
+data iShelf
+text pick(iShelf.iIn,kFalse,kTrue)
+field 5 lbOther 10 170 100 150
+data iShelf
+text pick(iShelf.iIn,evClick,kBlack)
+field 5 lbFlag 120 10 100 150
+data iShelf
+text iShelf.iIn
+)";
+
+class ShelfLists : public lsttest::ClassWindow {
+protected:
+    void SetUp() override { openClass(shelfSource, "wShelf", "listbox"); }
+    std::vector<std::string> lines(int n)
+    {
+        std::vector<std::string> out;
+        fldboundlist* b = LSTasListBox(fieldOf(n));
+        EXPECT_NE(b, nullptr) << n;
+        for (int32_t line = 1; b && line <= b->getLineCount(); ++line)
+            out.push_back(b->getLineText(line));
+        return out;
+    }
+};
+
+// A boolean constant is the YES or NO word on the line, as the boolean column itself is; other
+// constants keep their names.
+TEST_F(ShelfLists, ABooleanConstantOnALineShowsAsTheBooleanItStandsFor)
+{
+    EXPECT_EQ(lines(1), (std::vector<std::string>{"YES", "NO"}));
+    EXPECT_EQ(lines(2), (std::vector<std::string>{"kBlack", "evClick"}));
+    EXPECT_EQ(lines(3), (std::vector<std::string>{"YES", "NO"}));
+}
+
+}  // namespace
