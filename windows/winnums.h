@@ -191,6 +191,9 @@ enum : int {
 // ---- section kinds of a divider (column 22) that hold no text
 inline constexpr int WRsectionNone = 0;
 inline constexpr int WRsectionPlain = 25;
+// The page header and page footer sections.
+inline constexpr int WRsectionPageHeader = 2;
+inline constexpr int WRsectionPageFooter = 23;
 // The longest picture conversion format a field keeps.
 inline constexpr int WRmaxPictureFormat = 15;
 // The tokenizing mode of a remote form class's texts.

@@ -101,9 +101,13 @@ int wrfmt::fieldFlagAttribute(int property, int code, fldval* value, fldval& res
         if (!limitAllows(f.limit, report_, kind))
             return 0;
         uint32_t word = uint32_t(fieldLong(f.column));
+        // A page header's first-page bit keeps it off page 1, so its property (print on the first
+        // page) is the bit's inverse; a page footer's bit puts it on page 1.
+        const bool inverted = f.inverted || (property == WRpropFixed && kind == WRkindDivider &&
+                                             fieldLong(WRfldSection) == WRsectionPageHeader);
         bool componentDefault = (property == WRpropActiveOnEntry || property == WRpropActiveWhenIdle) && kind == WRkindComponent && !bit(word, 31);
         if (code == 0) {
-            result.setLong(componentDefault ? 1 : bit(word, f.bit) != f.inverted);
+            result.setLong(componentDefault ? 1 : bit(word, f.bit) != inverted);
             return 1;
         }
         if (code == 10) {
@@ -113,13 +117,14 @@ int wrfmt::fieldFlagAttribute(int property, int code, fldval* value, fldval& res
             else if (property == WRpropTiled)
                 can = picture;
             else if (property == WRpropFixed)
-                can = kind == WRkindDivider && (fieldLong(WRfldSection) == 2 || fieldLong(WRfldSection) == 23);
+                can = kind == WRkindDivider && (fieldLong(WRfldSection) == WRsectionPageHeader ||
+                                               fieldLong(WRfldSection) == WRsectionPageFooter);
             result.setLong(can);
             return 1;
         }
         if (code != 9 || !value || (f.limit == pictureOnlyAssign && !picture))
             return 0;
-        bool on = (value->getLongConv(ok) != 0) != f.inverted;
+        bool on = (value->getLongConv(ok) != 0) != inverted;
         uint32_t now = on ? word | (1u << f.bit) : word & ~(1u << f.bit);
         if ((property == WRpropActiveOnEntry || property == WRpropActiveWhenIdle) && kind == WRkindComponent && !bit(now, 31))
             now |= (1u << 31) | (1u << (property == WRpropActiveOnEntry ? 10 : 9));
