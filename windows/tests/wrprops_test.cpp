@@ -620,3 +620,30 @@ TEST(FieldProperties, ASectionsSpaceNeededAndOffsetAreMeasures)
     v.setNum(1, 0);
     EXPECT_FALSE(report.fieldAttribute(3, WRpropSection1, 9, 0, &v, result)) << "not a section";
 }
+
+// Whether a page header or footer prints on the first page: the footer's marker bit says so, the
+// header's bit says the opposite (it keeps the header off page 1); other sections cannot take it.
+TEST(FieldProperties, FirstPageOfPageHeadersAndFooters)
+{
+    wrfmt report(nullptr, nullptr, true);
+    struct {
+        int section;
+        int32_t printOnFirstPage;
+        bool bitSet;
+    } cases[] = {{WRsectionPageHeader, 1, false}, {WRsectionPageHeader, 0, true},
+                 {WRsectionPageFooter, 1, true},  {WRsectionPageFooter, 0, false}};
+    int field = 0;
+    for (auto c : cases) {
+        ASSERT_EQ(report.addField(WRkindDivider, true, 0, 0, 10, 10, 0), 0);
+        ++field;
+        report.setFieldLong(WRfldSection, c.section);
+        EXPECT_EQ(assignField(report, field, WRpropFixed, c.printOnFirstPage), 1) << c.section;
+        EXPECT_EQ(((uint32_t(report.fieldLong(WRfldFlags)) >> 28) & 1u) != 0, c.bitSet) << c.section;
+        EXPECT_EQ(readField(report, field, WRpropFixed), c.printOnFirstPage) << c.section;
+    }
+    fldvalbuf can;
+    ASSERT_EQ(report.addField(WRkindDivider, true, 0, 0, 10, 10, 0), 0);
+    report.setFieldLong(WRfldSection, 13);
+    ASSERT_TRUE(report.fieldAttribute(field + 1, WRpropFixed, 10, 0, nullptr, can));
+    EXPECT_EQ(can.getLong(), 0);
+}
