@@ -469,7 +469,11 @@ bool tqappfile::findClassOverRows(dmtrans& t, const strxxx& wanted, bool anyCase
     DMforEachRecord(*classTable_, t, [&](const dmblockaddr& a) {
         if (++seen > DMentryLimit(*dataFile))
             return -1;
-        if (DMreadRecord(t, *row_, a, false) != 0 || !rowNamed(wanted, anyCase))
+        if (DMreadRecord(t, *row_, a, false) != 0) {
+            rowsLost_ = true;
+            return 0;
+        }
+        if (!rowNamed(wanted, anyCase))
             return 0;
         found = visible(validatedFlags(), showHidden, showAll);
         if (found) {
