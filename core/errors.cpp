@@ -1,5 +1,6 @@
 // Error reporting: see errors.h.
 #include "core/errors.h"
+#include "core/runtimereports.h"
 
 #include <unistd.h>
 
@@ -39,6 +40,7 @@ constexpr int textErrorHead = 1498;            // "Error" and the number, headin
 constexpr int errShownPlain = 1496;            // a fatal error whose message is shown as it is
 constexpr uint32_t eventErrorShown = 0xC0000064u;  // the event of a message box nobody sees
 bool runtimeReportInProgress = false;  // under the global lock
+std::atomic<int> runtimeReports{0};
 
 std::mutex fatalMutex;
 std::function<void(int)> fatalHandler;
@@ -368,6 +370,7 @@ void RTreportRuntimeError(const char* file, int line, int number, const strxxx* 
     else
         decimal(number, detail);
 
+    ++runtimeReports;
     qlockGuard guard;
     if (runtimeReportInProgress)
         return;
@@ -391,6 +394,8 @@ void RTreportRuntimeError(const char* file, int line, int number, const strxxx* 
     }
     runtimeReportInProgress = false;
 }
+
+int RTruntimeReportCount() { return runtimeReports.load(); }
 
 std::vector<std::array<std::string, 4>> ERRloggedErrors()
 {

@@ -18,6 +18,7 @@
 #include "core/keys.h"
 #include "core/locale.h"
 #include "core/rootapp.h"
+#include "core/runtimereports.h"
 #include "core/services.h"
 #include "core/texts.h"
 #include "core/textcatalog.h"
@@ -151,7 +152,7 @@ void endFailedStart(int text, const strxxx& name, const strxxx* reason, int erro
         q->pushHead(new qcmdevent(EXECcommandQuit));
 }
 
-void noteLibraryStart(const strxxx& name, int error, int failuresBefore)
+void noteLibraryStart(const strxxx& name, int error, int failuresBefore, int startError)
 {
     if (!APPserverMode())
         return;
@@ -169,7 +170,12 @@ void noteLibraryStart(const strxxx& name, int error, int failuresBefore)
         RTgetErrCode(number, text);
         endFailedStart(EXECtextStartFailed, name, nullptr,
                        number > 100000 ? number - 100000 : number > 0 ? number : EXECerrNoErrorNumber);
+        return;
     }
+    // A start-up task whose class could not be read (the damage is reported already) started
+    // nothing: left waiting, the server would do nothing for ever.
+    if (startError)
+        endFailedStart(EXECtextStartFailed, name, nullptr, startError);
 }
 
 }  // namespace
@@ -346,8 +352,9 @@ void EXECrunStartupOpens(const strxxx& commandLineLibrary)
 {
     int failuresBefore = CTXunhandledFailures();
     str255 name;
-    int error = APPstartupOpens(&name, &commandLineLibrary);
-    noteLibraryStart(name, error, failuresBefore);
+    int startError = 0;
+    int error = APPstartupOpens(&name, &commandLineLibrary, &startError);
+    noteLibraryStart(name, error, failuresBefore, startError);
 }
 
 bool EXECmethodByName(const THRVclassRef& cls, const strxxx& name, bool superclassToo, RTmethodRecord& out)
@@ -670,14 +677,39 @@ void* EXECcurrentTask() { return static_cast<appinst*>(TASKcurrent()); }
 
 void EXECswitchTask(appinst* task) { TASKsetCurrentTask(task, false); }
 
-void EXECopenStartupTask(libfile& lib, const strxxx& taskClass, int, const unsigned char*, int32_t)
+namespace {
+
+// Whether the start-up task's class reads whole: its record, found by its number (a damaged
+// number index loses it while the name index still finds it), and its methods, which a damaged
+// list would leave out without a word, so that the task would open and do nothing.
+bool startupClassReads(tqappfile& file, int32_t number)
+{
+    const int reportsBefore = RTruntimeReportCount();
+    crb* record = nullptr;
+    if (file.getClassRecord(number, record, true) != 0)
+        return false;
+    int error = 0;
+    {
+        INSTFMT format(&file, number, error);
+        if (!error)
+            format.getMethodCount(0);
+    }
+    file.releaseClassRecord(number);
+    return !error && RTruntimeReportCount() == reportsBefore;
+}
+
+}  // namespace
+
+int EXECopenStartupTask(libfile& lib, const strxxx& taskClass, int, const unsigned char*, int32_t)
 {
     auto* file = dynamic_cast<tqappfile*>(&lib);
     int32_t number = 0;
     int kind = 0;
     str255 className(taskClass);
     if (!file || !file->findClassByName(className, number, kind, true, true))
-        return;
+        return 0;
+    if (!startupClassReads(*file, number))
+        return LIBerrClassTableDamaged;
     // The task takes the library's name, which no other open library has: libraries whose
     // start-up task classes share a name each start their own.
     str255 name(lib.internalName);
@@ -686,6 +718,7 @@ void EXECopenStartupTask(libfile& lib, const strxxx& taskClass, int, const unsig
     taskinst* task = nullptr;
     TASKopenInstance(CLASSREF{file, number}, &name, values.empty() ? nullptr : values.data(),
                      values.empty() ? INSTnoParameters : int(values.size()), &lib, task);
+    return 0;
 }
 
 // A class that changes takes its cached methods with it, and tasks whose control method lies in

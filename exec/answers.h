@@ -119,7 +119,8 @@ void EXECsendTaskEvent308();
 void EXECcloseTasks();
 void* EXECcurrentTask();
 void EXECswitchTask(appinst* task);
-void EXECopenStartupTask(libfile& library, const strxxx& taskClass, int, const unsigned char*, int32_t);
+// 0, or the error that kept the start-up task from opening: its class could not be read whole.
+int EXECopenStartupTask(libfile& library, const strxxx& taskClass, int, const unsigned char*, int32_t);
 void EXECclassChanged(tqappfile& library, int32_t number);
 void EXECclassRecordChanged(tqappfile& library, int32_t number);
 void EXEClibraryClosing(libfile& library);

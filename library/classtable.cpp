@@ -25,6 +25,8 @@
 #include "library/services.h"
 #include "library/webservices.h"
 #include "rows/crb.h"
+#include "rows/keydesc.h"
+#include "rows/recdef.h"
 #include "values/fldval.h"
 
 namespace {
@@ -409,8 +411,13 @@ bool tqappfile::findClassByName(const strxxx& name, int32_t& number, int& kind, 
     if (w.ready())
         return w.end(0), false;
     DMindexEntry* e = row_->findColumnIndex(LIBcolName);
-    if (!e)
-        return w.end(0), false;
+    if (!e) {
+        // A class table without a name index (open read-only, so it was not built again):
+        // the rows are searched.
+        bool found = findClassOverRows(w.t(), wanted, anyCase, number, kind, showHidden, showAll);
+        w.end(0);
+        return found;
+    }
     dmindex& ix = *e->index;
     unsigned char key[DMindexMaxKey + 1] = {};
     if (!nameKey(*this, w.t(), ix, wanted, key))
@@ -469,7 +476,11 @@ bool tqappfile::findClassOverRows(dmtrans& t, const strxxx& wanted, bool anyCase
     DMforEachRecord(*classTable_, t, [&](const dmblockaddr& a) {
         if (++seen > DMentryLimit(*dataFile))
             return -1;
-        if (DMreadRecord(t, *row_, a, false) != 0 || !rowNamed(wanted, anyCase))
+        if (DMreadRecord(t, *row_, a, false) != 0) {
+            rowsLost_ = true;
+            return 0;
+        }
+        if (!rowNamed(wanted, anyCase))
             return 0;
         found = visible(validatedFlags(), showHidden, showAll);
         if (found) {
@@ -529,8 +540,12 @@ bool tqappfile::nextClass(int32_t& number, strxxx& name, int& kind, bool showHid
     if (w.ready())
         return w.end(0), false;
     DMindexEntry* e = row_->findColumnIndex(LIBcolName);
-    if (!e)
-        return w.end(0), false;
+    if (!e) {
+        // A class table without a name index is listed from its rows, in the same order.
+        bool found = listOverRows(w.t(), from, number, name, kind, showAll, ofKind);
+        w.end(0);
+        return found;
+    }
     dmindex& ix = *e->index;
     stepFilter filter{ofKind, showAll};
     DMindexHit hit;
@@ -652,10 +667,22 @@ bool tqappfile::listOverRows(dmtrans& t, int32_t from, int32_t& number, strxxx& 
 bool tqappfile::nextClassOverRows(dmtrans& t, int32_t from, int32_t& number, strxxx& name, int& kind, bool showAll,
                                   int ofKind)
 {
-    DMindexEntry* e = row_->findColumnIndex(LIBcolName);
-    if (!e || !classTable_)
+    if (!classTable_)
         return false;
-    const DMkeyDesc& order = e->index->key;
+    // The name index's order; a table without that index takes it from the class table's
+    // definition, which the index would have been made from.
+    DMindexEntry* e = row_->findColumnIndex(LIBcolName);
+    DMkeyDesc made;
+    if (!e) {
+        recdef* def = classTableDefinition();
+        const int index = RECDEFfindIndexForColumn(*def, LIBcolName);
+        if (index > 0)
+            RECDEFbuildKeyDesc(*def, index, made);
+        RECDEFdelete(def);
+        if (made.count == 0)
+            return false;
+    }
+    const DMkeyDesc& order = e ? e->index->key : made;
     struct listed {
         std::vector<unsigned char> key;
         int32_t number;

@@ -108,15 +108,16 @@ void libfile::endGlobalClose()
         }
 }
 
-void libfile::start(libfile* library, bool startupTask, int options, const unsigned char* parameters, int32_t length)
+int libfile::start(libfile* library, bool startupTask, int options, const unsigned char* parameters, int32_t length)
 {
     if (!isRegistered(library))
-        return;
+        return 0;
     const LIBservices& s = LIBserviceTable();
     library->iconLibraryKnown = false;
     library->iconLibraryCache = nullptr;
     iconLibrary(library);
     bool asked = false;
+    int error = 0;
     if (startupTask) {
         str255 name;
         library->readSettingText(settingStartupTask, name);
@@ -128,11 +129,15 @@ void libfile::start(libfile* library, bool startupTask, int options, const unsig
                 s.askAccess(*library);
             }
             if (isRegistered(library) && library->isOpen() && library->accessLevel >= 0 && s.openStartupTask)
-                s.openStartupTask(*library, name, options, parameters, length);
+                error = s.openStartupTask(*library, name, options, parameters, length);
+        } else if (name.length() && library->classRowsLost()) {
+            // The task may be in a row that could not be read: the library cannot start as made.
+            error = LIBerrClassTableDamaged;
         }
     }
     if (isRegistered(library) && library->isOpen() && library->accessLevel < 0 && !asked && s.askAccess)
         s.askAccess(*library);
+    return error;
 }
 
 libfile* libfile::iconLibrary(libfile* library)

@@ -59,6 +59,9 @@ public:
     virtual void readSettingText(int, strxxx& out) { out.set("", STRtagInternal); }
     // The number and kind of a class name (show hidden, show all); false when none.
     virtual bool findClassByName(const strxxx&, int32_t&, int&, bool, bool) { return false; }
+    // Whether a lookup by name passed over rows of the class table it could not read (a damaged
+    // file): a class it did not find may be one of them.
+    virtual bool classRowsLost() const { return false; }
 
     // ---- closing
     // Whether the library may close: asked of every task and instance of it (not when forced).
@@ -70,8 +73,11 @@ public:
     static void beginGlobalClose();
     static void endGlobalClose();
 
-    // ---- the start: reads setting 47 (the icon library) and opens the start-up task
-    static void start(libfile* library, bool startupTask, int options, const unsigned char* parameters, int32_t length);
+    // ---- the start: reads setting 47 (the icon library) and opens the start-up task. 0, or the
+    // error that kept the start-up task the library names from opening: its class could not be
+    // read (a damaged library). A name that names no task class of a sound library opens nothing
+    // and is no error.
+    static int start(libfile* library, bool startupTask, int options, const unsigned char* parameters, int32_t length);
     // The open library that setting 47 names (among those of the same owning task), found once.
     static libfile* iconLibrary(libfile* library);
 

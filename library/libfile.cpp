@@ -495,6 +495,7 @@ int tqappfile::open(const strxxx& fileName, const FILEfolder& folder, const LIBo
     if (isOpen())
         close();
     rowListingReported_ = false;
+    rowsLost_ = false;
     dm_ = acquireManager();
     if (!dm_)
         return LIBerrNoMemory;

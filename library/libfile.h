@@ -149,6 +149,7 @@ public:
     // environment's task is current (a walk passes over them after its first class).
     int refuseHiddenClass(const strxxx& name) override;
     bool findClassByName(const strxxx& name, int32_t& number, int& kind, bool showHidden, bool showAll) override;
+    bool classRowsLost() const override { return rowsLost_; }
     bool nextClassOfKind(int32_t& number, int kind, strxxx& name, bool showHidden, bool showAll);
     bool nextClass(int32_t& number, strxxx& name, int& kind, bool showHidden, bool showAll);
     // The row after the number in number order, without any filter.
@@ -283,4 +284,5 @@ private:
     unsigned char iterKey_[256] = {};
     bool iterKeyValid_ = false;
     bool rowListingReported_ = false;  // the name index's damage was reported since the open
+    bool rowsLost_ = false;            // a lookup by name passed rows it could not read since the open
 };

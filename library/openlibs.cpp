@@ -592,7 +592,7 @@ void APPlogOffLibrary(libfile* library)
 
 namespace {
 
-int openAndStart(const deferredOpen& r, bool start1, bool start2)
+int openAndStart(const deferredOpen& r, bool start1, bool start2, int* startError = nullptr)
 {
     tqappfile* library = nullptr;
     LIBopenOptions o;
@@ -601,8 +601,9 @@ int openAndStart(const deferredOpen& r, bool start1, bool start2)
     int error = APPopenLibrary(library, r.fileName, r.folder, o);
     if (error && services().showError)
         services().showError(error);
-    if (library)
-        libfile::start(library, start1, start2 ? 1 : 0, nullptr, 0);
+    int started = library ? libfile::start(library, start1, start2 ? 1 : 0, nullptr, 0) : 0;
+    if (startError)
+        *startError = started;
     return error;
 }
 
@@ -624,8 +625,10 @@ int APPopenLibraryLater(const strxxx& fileName, const FILEfolder& folder, bool c
     return 0;
 }
 
-int APPstartupOpens(strxxx* fileName, const strxxx* commandLineLibrary)
+int APPstartupOpens(strxxx* fileName, const strxxx* commandLineLibrary, int* startError)
 {
+    if (startError)
+        *startError = 0;
     application& a = app();
     int error = 0;
     bool alt = services().altDown && services().altDown();
@@ -634,13 +637,13 @@ int APPstartupOpens(strxxx* fileName, const strxxx* commandLineLibrary)
         a.queue.pop_front();
         if (fileName)
             *fileName = r.fileName;
-        error = openAndStart(r, r.start1 && !alt, r.start2 && !alt);
+        error = openAndStart(r, r.start1 && !alt, r.start2 && !alt, startError);
     } else if (commandLineLibrary && commandLineLibrary->length()) {
         deferredOpen r;
         r.fileName.set(commandLineLibrary->chars(), commandLineLibrary->length(), commandLineLibrary->tag());
         if (fileName)
             *fileName = r.fileName;
-        error = openAndStart(r, !alt, !alt);
+        error = openAndStart(r, !alt, !alt, startError);
     }
     a.startupDone = true;
     // The start-up is complete once what it opened has started.

@@ -62,11 +62,12 @@ void APPlogOffLibrary(libfile* library);
 // after start-up, from the main loop) opens and starts the first queued request, else the library
 // the command line names, lets later requests open at once and posts the start-up-complete event
 // (50) behind what the main queue holds. Both answer the error of an open they made (0 when it
-// opened, or when nothing opened yet); APPstartupOpens also gives the name of the file it opened.
+// opened, or when nothing opened yet); APPstartupOpens also gives the name of the file it opened
+// and the error that kept the start-up task of a library that opened from opening (libfile::start).
 // The Alt key held down opens without starting.
 int APPopenLibraryLater(const strxxx& fileName, const FILEfolder& folder, bool closeOthers, bool systemLibrary,
                         bool start1, bool start2);
-int APPstartupOpens(strxxx* fileName = nullptr, const strxxx* commandLineLibrary = nullptr);
+int APPstartupOpens(strxxx* fileName = nullptr, const strxxx* commandLineLibrary = nullptr, int* startError = nullptr);
 bool APPstartupFinished();
 
 // The derived internal name of a file (slot 30 first) among the open libraries; false when no

@@ -119,8 +119,8 @@ struct LIBservices {
     std::function<void(libfile& library)> closeInstances;
     // From exec/
     // Opens the library's start-up task class (its name) with the start options and parameter
-    // bytes.
-    std::function<void(libfile& library, const strxxx& taskClass, int options, const unsigned char* parameters,
+    // bytes: 0, or the error that kept it from opening (its class could not be read).
+    std::function<int(libfile& library, const strxxx& taskClass, int options, const unsigned char* parameters,
                        int32_t length)>
         openStartupTask;
     // From windows/

@@ -364,11 +364,30 @@ int smartGroup(notationitem* item, qlist& list, int group, int member, notationp
     }
 }
 
+namespace {
+
+// The filter methods of a list that is not smart: it has no filter levels and hides no row, so
+// adding one is refused (the filter call answers 1 for such a list) and answers 0 rows hidden,
+// removing levels names a level that is not below the count (false), and applying them again
+// hides nothing. Left to the base they would answer an empty text instead of the count or the
+// false that a caller tests.
+int plainListFilterMethod(int id, fldval& result)
+{
+    switch (id) {
+    case idAddFilter:
+    case idReapplyFilters: result.setLong(0); return 1;
+    case idRemoveFilters: NOTsetBool(result, false); return 1;
+    default: return 0;
+    }
+}
+
+}  // namespace
+
 int smartMethod(notationitem* item, qlist& list, int id, notationparams& params, fldval& result)
 {
     smartlist* p = list.partner();
     if (!p)
-        return 0;
+        return plainListFilterMethod(id, result);
     fldvalbuf p1;
     switch (id) {
     case LSTcommitDeletes:

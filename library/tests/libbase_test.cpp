@@ -25,6 +25,7 @@ protected:
         s.askAccess = [this](libfile&) { accessAsked++; };
         s.openStartupTask = [this](libfile&, const strxxx& task, int, const unsigned char*, int32_t) {
             tasksOpened.push_back(textOf(task));
+            return 0;
         };
         LIBsetServices(s);
     }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "core/byteorder.h"
@@ -742,6 +743,129 @@ TEST_F(LibFile, ADamagedNameIndexStillListsEveryClassReadOnlyOrForUpdate)
         EXPECT_EQ(list(true), sound);
         std::filesystem::remove(path("NAMES.LBS"));
     }
+}
+
+namespace {
+
+// The class table's name index as the file holds it: its descriptor and the bytes of its root
+// block past the block's index number (the entries, in key order, and the zeros after them), or
+// "none" when the table has no name index.
+std::string storedNameIndex(const std::string& file)
+{
+    str255 tableName;
+    RESloadString(25013, tableName);
+    dmresolver* dm = nullptr;
+    EXPECT_EQ(DMattachDataManager(dm), 0);
+    dmdatafile* f = nullptr;
+    EXPECT_EQ(DMopenDataFileObject(dm, f, osText(file), FILEfolder(), false, false, 1, nullptr, true), 0);
+    std::string out = "none";
+    if (f) {
+        dmtrans t(DMfileManagerGet(), dm, nullptr, nullptr);
+        TRANSbegin(t);
+        dmfileclass* table = DMclassByName(*f, t, tableName, true, true);
+        if (table && DMprepareClass(*table, t, true))
+            for (dmindex* ix = table->indexes; ix; ix = ix->next)
+                if (ix->column == LIBcolName) {
+                    unsigned char* p = nullptr;
+                    EXPECT_TRUE(DMgetBlock(f->engine, t, *f, ix->root.segment, ix->root.block, p, false));
+                    std::ostringstream o;
+                    o << "unique " << int(ix->unique) << " disabled " << int(ix->disabled) << " damaged "
+                      << int(ix->damaged) << " key " << int(ix->keyLength) << ": ";
+                    out = o.str() + (p ? std::string(reinterpret_cast<const char*>(p) + 4, 508) : "no root");
+                }
+        TRANSend(t, false, false, false);
+        DMremoveOpenFile(f, false);
+    }
+    DMdetachDataManager(dm);
+    return out;
+}
+
+// Stores the class table's definition without its name index, as an older or damaged file
+// holds it.
+void dropNameIndex(const std::string& file)
+{
+    str255 tableName;
+    RESloadString(25013, tableName);
+    dmresolver* dm = nullptr;
+    ASSERT_EQ(DMattachDataManager(dm), 0);
+    dmdatafile* f = nullptr;
+    ASSERT_EQ(DMopenDataFileObject(dm, f, osText(file), FILEfolder(), false, false, 1, nullptr, true), 0);
+    int32_t number = 0;
+    {
+        dmtrans t(DMfileManagerGet(), dm, nullptr, nullptr);
+        TRANSbegin(t);
+        dmfileclass* table = DMclassByName(*f, t, tableName, true, true);
+        ASSERT_NE(table, nullptr);
+        number = table->number;
+        TRANSend(t, false, false, false);
+    }
+    recdef* without = tqappfile::classTableDefinition();
+    const int index = RECDEFfindIndexForColumn(*without, LIBcolName);
+    ASSERT_GT(index, 0);
+    RECDEFdeleteIndex(*without, index);
+    ASSERT_EQ(DMchangeSlotDef(*f, number, *without, 4), 0);
+    RECDEFdelete(without);
+    DMremoveOpenFile(f, false);
+    DMdetachDataManager(dm);
+}
+
+}  // namespace
+
+// A class table whose definition holds no name index. A read-only open listed no class at all
+// (the listing follows that index) and found none by name, the start-up task among them; an
+// update open built the index for the open but did not keep it, so every later open was back
+// where it began. The read-only open now lists and finds the classes from the table's rows;
+// the update open writes the index it builds, the same as a library made whole holds.
+TEST_F(LibFile, AClassTableWithoutANameIndexListsItsClassesAndAnUpdateOpenKeepsTheIndex)
+{
+    using listing = std::vector<std::pair<int32_t, std::string>>;
+    auto list = [&](bool readOnly) {
+        listing out;
+        tqappfile library;
+        // Shared, as the program opens its libraries.
+        LIBopenArgs args;
+        args.readOnly = readOnly;
+        args.shared = true;
+        bool converted = false;
+        EXPECT_EQ(library.open(osText(path("NOINDEX.LBS")), FILEfolder(), args, converted), 0);
+        int32_t number = 0;
+        str255 name;
+        int kind = 0;
+        while (out.size() < 64 && library.nextClass(number, name, kind, true, true))
+            out.emplace_back(number, textOf(name));
+        int32_t found = 0;
+        EXPECT_TRUE(library.findClassByName(text("Mid"), found, kind, true, true));
+        EXPECT_EQ(kind, 2);
+        library.close();
+        return out;
+    };
+    makeLibrary("NOINDEX.LBS");
+    {
+        tqappfile library;
+        ASSERT_EQ(openLibrary(library, "NOINDEX.LBS"), 0);
+        int32_t k = 0;
+        for (const char* name : {"Zeta", "Alpha", "Mid"})
+            ASSERT_EQ(library.createClass(text(name), 2, k), 0);
+        library.close();
+    }
+    const listing sound = list(true);
+    ASSERT_EQ(sound.size(), 4u);
+    const std::string soundIndex = storedNameIndex(path("NOINDEX.LBS"));
+    ASSERT_NE(soundIndex, "none");
+
+    dropNameIndex(path("NOINDEX.LBS"));
+    ASSERT_EQ(storedNameIndex(path("NOINDEX.LBS")), "none");
+    EXPECT_EQ(list(true), sound) << "read-only, over the rows";
+    EXPECT_EQ(storedNameIndex(path("NOINDEX.LBS")), "none") << "a read-only open writes nothing";
+    EXPECT_EQ(list(false), sound) << "the update open that builds the index";
+    EXPECT_EQ(storedNameIndex(path("NOINDEX.LBS")), soundIndex) << "the index is kept";
+    // On the disk, not only in this process's blocks: the root's entries, which point at the same
+    // rows, stand in the file as they stood in the sound one.
+    std::ifstream in(path("NOINDEX.LBS"), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string entries = soundIndex.substr(soundIndex.find(": ") + 2);
+    EXPECT_NE(bytes.find(entries), std::string::npos) << "the rebuilt index is written to the file";
+    EXPECT_EQ(list(true), sound) << "read-only, through the kept index";
 }
 
 namespace {

@@ -502,7 +502,10 @@ TEST_F(OpenLibs, OptionThreeOpensWithoutTheStartupTask)
 {
     int opened = 0;
     LIBservices s = LIBserviceTable();
-    s.openStartupTask = [&opened](libfile&, const strxxx&, int, const unsigned char*, int32_t) { opened++; };
+    s.openStartupTask = [&opened](libfile&, const strxxx&, int, const unsigned char*, int32_t) {
+        opened++;
+        return 0;
+    };
     LIBsetServices(s);
     bool flag = false;
     ASSERT_EQ(LIBcommandOpen(text("task.lbs"), 0, true, flag), 0);

@@ -51,6 +51,7 @@ void LibNotation::SetUp()
     LIBservices s = LIBserviceTable();
     s.openStartupTask = [this](libfile&, const strxxx& task, int, const unsigned char*, int32_t) {
         startupTasksOpened.push_back(std::string(reinterpret_cast<const char*>(task.chars()), size_t(task.length())));
+        return 0;
     };
     LIBsetServices(std::move(s));
     const char* base = std::getenv("ZV_TEST_TMP");

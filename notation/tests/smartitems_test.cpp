@@ -145,3 +145,38 @@ TEST(SmartItems, TheFilterGroupAndItsTexts)
 }
 
 }  // namespace
+
+// The filter methods of a list that is not smart answered an empty text, as if nobody had them.
+// Adding a filter is refused (no row hidden, the list stays as it is and is not made smart),
+// removing levels names a level the list does not have (false), applying them hides nothing.
+TEST(SmartItems, TheFilterMethodsOfAListThatIsNotSmart)
+{
+    notedList h({"a", "b", "c"});
+    fldvalbuf calc, zero;
+    textValue(calc, "2>1");
+    numberValue(zero, 0);
+    struct call {
+        int id;
+        std::vector<fldval*> params;
+        ffttype type;
+        std::int32_t answer;
+    };
+    const call calls[] = {
+        {351, {&calc}, fftInteger, 0},
+        {352, {}, fftBool, 0},
+        {352, {&zero}, fftBool, 0},
+        {353, {}, fftInteger, 0},
+    };
+    for (const call& c : calls) {
+        SCOPED_TRACE(c.id);
+        fldvalbuf result;
+        ASSERT_EQ(h.call(c.id, 0, c.params, result), 1);
+        EXPECT_EQ(result.type(), c.type);
+        if (c.type == fftBool)
+            EXPECT_EQ(result.getBool(), fvbNo);
+        else
+            EXPECT_EQ(result.getLong(), c.answer);
+        EXPECT_FALSE(h.list->isSmart());
+        EXPECT_EQ(h.names(), (std::vector<std::string>{"a", "b", "c"}));
+    }
+}
