@@ -964,9 +964,10 @@ void RECDEFdeleteKeyPart(recdef& def, int i, int p)
 
 void RECDEFdeleteIndex(recdef& def, int i)
 {
-    if (def.indexes && def.indexes->deleteRow(i) == 0)
+    if (def.indexes && def.indexes->deleteRow(i) == 0) {
         def.changed = 1;
         touched(def);
+    }
 }
 
 void RECDEFdropIndexes(recdef& def)
