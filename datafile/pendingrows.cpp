@@ -109,6 +109,7 @@ bool dmjoinfilestep::handOutEntry(dmjoincursor& q, dmtrans& t, dmbuffer& b, dmin
     if (!e || e->index != &ix || !ix.usable() || ix.damaged)
         return false;
     const dmblockaddr address = DMindexEntryAddress(ix, entry);
+    q.roomForKept(*c);
     const size_t at = q.kept.size();
     static const unsigned char noLength[4] = {};
     q.kept.insert(q.kept.end(), noLength, noLength + 4);
