@@ -318,7 +318,7 @@ int dmjoincursor::gatherRows()
         from = lastStep;
         if (r)
             break;
-        if (rowCount && rowCount % 20 == 0) {
+        if (rowCount && rowCount % 20 == 0 && progressShown()) {
             if (runner)
                 runner->endRun(*this);  // what shows the progress may read the buffer
             stirred();

@@ -29,6 +29,15 @@ inline void dmjoincursor::handOut(dmbuffer& b, uint32_t at, const dmblockaddr& a
     b.pendingRow.walkedIndex = 0;
 }
 
+inline bool DMpendingCell(const dmbuffer& b, int c, fldval& out)
+{
+    const dmjoincursor* q = b.pendingRow.query;
+    if (!q)
+        return false;
+    const unsigned char* entry = q->kept.data() + (b.pendingRow.at - 1);
+    return b.readFromImage(entry + 4, static_cast<int32_t>(joinshared::getRef(entry)), c, out);
+}
+
 inline DMindexEntry* dmjoinfilestep::walkedEntry(dmjoincursor& q, dmbuffer* b)
 {
     // A damaged index may leave its column to another one.

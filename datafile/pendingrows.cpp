@@ -61,15 +61,6 @@ void DMsettlePending(dmbuffer& b)
     ++q->lazyTaken;
 }
 
-bool DMpendingCell(const dmbuffer& b, int c, fldval& out)
-{
-    const dmjoincursor* q = b.pendingRow.query;
-    if (!q)
-        return false;
-    const unsigned char* entry = q->kept.data() + (b.pendingRow.at - 1);
-    return b.readFromImage(entry + 4, static_cast<int32_t>(joinshared::getRef(entry)), c, out);
-}
-
 int DMpendingCells(const dmbuffer& b, const int* cs, int count, fldval* const* outs)
 {
     const dmjoincursor* q = b.pendingRow.query;
