@@ -595,6 +595,7 @@ bool dmjoincursor::serveKeptJoin(int direction, const DMkeptBinding*& stood)
         bool byFetch;  // found among the records fetches read
     } found[DMJOINservedSteps];
     size_t n = 0;
+    bool marked = false;  // the transaction, by the last step's binding found standing
     const unsigned char* place = rowStore.data() + int64_t(row - 1) * rowWidth;
     for (auto& s : steps) {
         // A computed column runs its calculation, a NULL row clears a record.
@@ -608,7 +609,7 @@ bool dmjoincursor::serveKeptJoin(int direction, const DMkeptBinding*& stood)
         const bool byFetch = !at && f != firstStep;
         if (byFetch)
             at = f->lastKept.ref == ref ? f->lastKept.at : f->keptByFetch.find(ref);
-        dmbuffer* b = DMJOINservingBuffer(*this, *f, by, at);
+        dmbuffer* b = DMJOINservingBuffer(*this, *f, by, at, marked);
         if (!b)
             return false;
         found[n++] = {f, b, at, ref, byFetch};

@@ -168,7 +168,8 @@ bool dmjoincursor::serveKeptRow(int direction, const DMkeptBinding*& stood)
     dmtrans* by = t ? t : DMcurrentTrans();
     if (!by || by->locking)
         return false;
-    dmbuffer* b = DMJOINservingBuffer(*this, *f, by, keptAt);
+    bool marked = false;
+    dmbuffer* b = DMJOINservingBuffer(*this, *f, by, keptAt, marked);
     if (!b)
         return false;
     if (direction == DMfetchFirst || direction == DMfetchLast)
