@@ -204,9 +204,11 @@ int dmjoincursor::collect(const std::vector<DMsortColumn>& sort, int loadOption,
                 f->lastKept = {};
             }
     }
-    // Bytes let go are given back; a vector that grew by doubling keeps its spare room, as copying
-    // the whole of it once more to drop at most half would cost more than the room.
-    if (kept.capacity() > 2 * kept.size() + 65536)
+    // Bytes let go are given back. Room grown for the bytes stays: copying the whole of them once
+    // more to drop room never written (which holds no memory yet) would cost more than the room.
+    if (kept.empty())
+        std::vector<unsigned char>().swap(kept);
+    else if (kept.capacity() > 2 * kept.size() + DMJOINkeptJump)
         kept.shrink_to_fit();
     if (r == 0 || r == DMerrNoRecord) {
         // Rows collected only to be found first, without a key, stay in the order found.
@@ -316,7 +318,7 @@ int dmjoincursor::gatherRows()
         from = lastStep;
         if (r)
             break;
-        if (rowCount && rowCount % 20 == 0) {
+        if (rowCount && rowCount % 20 == 0 && progressShown()) {
             if (runner)
                 runner->endRun(*this);  // what shows the progress may read the buffer
             stirred();
@@ -412,6 +414,7 @@ uint32_t dmjoincursor::keepRecord(dmjoinfilestep& f, dmbuffer* b)
     const size_t n = b->storedRow.size();
     if (kept.size() + n + 4 > DMJOINkeptBytes || kept.size() >= UINT32_MAX - n - 8)
         return 0;
+    roomForKept(*c);
     const size_t at = kept.size();
     // Appended, not grown and then overwritten: the store need not be cleared first.
     unsigned char length[4];
@@ -419,6 +422,19 @@ uint32_t dmjoincursor::keepRecord(dmjoinfilestep& f, dmbuffer* b)
     kept.insert(kept.end(), length, length + 4);
     kept.insert(kept.end(), b->storedRow.data(), b->storedRow.data() + n);
     return static_cast<uint32_t>(at + 1);
+}
+
+void dmjoincursor::growKept(const dmfileclass& c)
+{
+    const size_t most = std::min<size_t>(std::max<uint32_t>(c.longest, 1), DMonePieceLimit) + 4;
+    const size_t size = kept.size(), room = kept.capacity(), least = size + DMonePieceLimit + 4;
+    const size_t every = (size_t(c.recordCount) + 1) * most;
+    size_t wanted = std::max(least, 2 * room);
+    if (room == 0)
+        wanted = std::max(least, std::min(every, DMJOINfirstKept));
+    else if (room < DMJOINkeptJump)
+        wanted = std::max(wanted, std::min(every, DMJOINkeptJump));
+    kept.reserve(wanted);
 }
 
 void dmjoincursor::keepEntryRecord(dmjoinfilestep& f, dmbuffer& b, dmfileclass& c)
@@ -438,6 +454,7 @@ void dmjoincursor::keepEntryRecord(dmjoinfilestep& f, dmbuffer& b, dmfileclass& 
     const uint32_t ref = MEMencodeRecordRef(b.address);
     if (f.keptByFetch.find(ref))
         return;
+    roomForKept(c);
     const size_t at = kept.size();
     static const unsigned char noLength[4] = {};
     kept.insert(kept.end(), noLength, noLength + 4);
@@ -578,6 +595,7 @@ bool dmjoincursor::serveKeptJoin(int direction, const DMkeptBinding*& stood)
         bool byFetch;  // found among the records fetches read
     } found[DMJOINservedSteps];
     size_t n = 0;
+    bool marked = false;  // the transaction, by the last step's binding found standing
     const unsigned char* place = rowStore.data() + int64_t(row - 1) * rowWidth;
     for (auto& s : steps) {
         // A computed column runs its calculation, a NULL row clears a record.
@@ -591,7 +609,7 @@ bool dmjoincursor::serveKeptJoin(int direction, const DMkeptBinding*& stood)
         const bool byFetch = !at && f != firstStep;
         if (byFetch)
             at = f->lastKept.ref == ref ? f->lastKept.at : f->keptByFetch.find(ref);
-        dmbuffer* b = DMJOINservingBuffer(*this, *f, by, at);
+        dmbuffer* b = DMJOINservingBuffer(*this, *f, by, at, marked);
         if (!b)
             return false;
         found[n++] = {f, b, at, ref, byFetch};

@@ -32,6 +32,8 @@ inline constexpr int32_t DMJOINengineMaxRows = 1000000;
 inline constexpr uint32_t DMJOINstreamRecords = 5000;  // above: the ORDER BY index always streams
 inline constexpr int32_t DMJOINfirstStore = 100000;
 inline constexpr size_t DMJOINkeptBytes = size_t(64) << 20;  // above: records are read again at fetch
+inline constexpr size_t DMJOINfirstKept = size_t(64) << 10;   // the kept bytes' first room
+inline constexpr size_t DMJOINkeptJump = size_t(4) << 20;     // their room once the first is full, at most
 inline constexpr int32_t DMJOINreadAhead = 128;  // rows whose records one fetch reads for those after it
 inline constexpr size_t DMJOINprobesKept = 65536;  // inner entries remembered by the value sought
 inline constexpr size_t DMJOINservedSteps = 8;  // above: a fetch of a row of kept records runs the whole way
@@ -482,6 +484,16 @@ public:
     void standFor(dmbuffer& b);
     // Keeps the record the step's buffer holds for its row: the place to put in the row, or 0.
     uint32_t keepRecord(dmjoinfilestep& f, dmbuffer* b);
+    // Room in the kept bytes for one more record of the class (its length and its bytes), grown
+    // in few steps: a small first room, then at once the room for the class's every record (up
+    // to DMJOINkeptJump), then by doubling. Growing from empty by doubling moves the bytes kept so
+    // far at each step, which for a large gathering costs more than reading them.
+    void roomForKept(const dmfileclass& c)
+    {
+        if (kept.capacity() - kept.size() < size_t(DMonePieceLimit) + 4)
+            growKept(c);
+    }
+    void growKept(const dmfileclass& c);
     // Reads the record of the entry an inner step's buffer stands on, not read, into the kept
     // ones among those its fetches find by place, when it is not there yet.
     void keepEntryRecord(dmjoinfilestep& f, dmbuffer& b, dmfileclass& c);

@@ -8,6 +8,7 @@
 #include "core/ticks.h"
 #include "datafile/joinquery.h"
 #include "datafile/services.h"
+#include "rows/services.h"
 
 namespace joinshared {
 
@@ -17,6 +18,14 @@ inline void advanceProgress(unsigned steps)
 {
     if (const auto& progress = DMserviceTable().progress)
         progress(steps, 0);
+}
+
+// Whether a working message shows the progress: without one there is nothing to advance, and
+// nothing runs that could move what the gathering stands on (unknown: taken as shown).
+inline bool progressShown()
+{
+    const auto& shown = LSTsortServicesGet().workingShown;
+    return !shown || shown();
 }
 
 inline dmjoinstep* fileStepOfKind(dmjoincursor& q, int32_t kind)

@@ -29,6 +29,15 @@ inline void dmjoincursor::handOut(dmbuffer& b, uint32_t at, const dmblockaddr& a
     b.pendingRow.walkedIndex = 0;
 }
 
+inline bool DMpendingCell(const dmbuffer& b, int c, fldval& out)
+{
+    const dmjoincursor* q = b.pendingRow.query;
+    if (!q)
+        return false;
+    const unsigned char* entry = q->kept.data() + (b.pendingRow.at - 1);
+    return b.readFromImage(entry + 4, static_cast<int32_t>(joinshared::getRef(entry)), c, out);
+}
+
 inline DMindexEntry* dmjoinfilestep::walkedEntry(dmjoincursor& q, dmbuffer* b)
 {
     // A damaged index may leave its column to another one.
@@ -74,16 +83,21 @@ inline int32_t DMJOINrowFetched(const dmjoincursor& q, int direction)
            g->owner == k.groupOwner && g->key == k.groupKey;
 }
 
-// DMkeptFileClass without settling the buffer, in line while the binding stands.
-inline dmbuffer* DMJOINkeptFileClass(dmtrans& t, const FVALREF& ref, DMkeptBinding& kept)
+// DMkeptFileClass without settling the buffer, in line while the binding stands; marked: the
+// transaction was marked used just before (by another binding found standing so, nothing run
+// between), and is so afterwards.
+inline dmbuffer* DMJOINkeptFileClass(dmtrans& t, const FVALREF& ref, DMkeptBinding& kept, bool& marked)
 {
     if (DMJOINkeptStands(kept, t) && kept.holder->prepared && kept.holder->mode <= 1) {
         auto* b = static_cast<dmbuffer*>(kept.buffer);
         if (kept.file == b && b->fileClassObject()) {
-            TRANSused(t);
+            if (!marked)
+                TRANSused(t);
+            marked = true;
             return b;
         }
     }
+    marked = false;
     return DMkeptFileClass(&t, ref, kept, false);
 }
 
@@ -91,11 +105,12 @@ inline dmbuffer* DMJOINkeptFileClass(dmtrans& t, const FVALREF& ref, DMkeptBindi
 // handed out to it untaken as takeKept would hand it out: read from the file class as it stands,
 // a file no other process writes, the buffer holding no lock, of no fixed layout, the bytes a
 // whole row cut at its end tag. Null when the fetch must run the whole way.
-inline dmbuffer* DMJOINservingBuffer(dmjoincursor& q, dmjoinfilestep& f, dmtrans* by, uint32_t at)
+// marked: as DMJOINkeptFileClass's.
+inline dmbuffer* DMJOINservingBuffer(dmjoincursor& q, dmjoinfilestep& f, dmtrans* by, uint32_t at, bool& marked)
 {
     if (!at || at > q.kept.size())
         return nullptr;
-    dmbuffer* b = by ? DMJOINkeptFileClass(*by, f.table, f.binding) : nullptr;
+    dmbuffer* b = by ? DMJOINkeptFileClass(*by, f.table, f.binding, marked) : nullptr;
     dmfileclass* c = b ? b->fileClassObject() : nullptr;
     if (!c || c != f.keptClass || c->dataFile.generation != f.keptGeneration || c->dataFile.shared ||
         b->lockedAddress.isSet() || b->hasFixedLayout())

@@ -61,15 +61,6 @@ void DMsettlePending(dmbuffer& b)
     ++q->lazyTaken;
 }
 
-bool DMpendingCell(const dmbuffer& b, int c, fldval& out)
-{
-    const dmjoincursor* q = b.pendingRow.query;
-    if (!q)
-        return false;
-    const unsigned char* entry = q->kept.data() + (b.pendingRow.at - 1);
-    return b.readFromImage(entry + 4, static_cast<int32_t>(joinshared::getRef(entry)), c, out);
-}
-
 int DMpendingCells(const dmbuffer& b, const int* cs, int count, fldval* const* outs)
 {
     const dmjoincursor* q = b.pendingRow.query;
@@ -109,6 +100,7 @@ bool dmjoinfilestep::handOutEntry(dmjoincursor& q, dmtrans& t, dmbuffer& b, dmin
     if (!e || e->index != &ix || !ix.usable() || ix.damaged)
         return false;
     const dmblockaddr address = DMindexEntryAddress(ix, entry);
+    q.roomForKept(*c);
     const size_t at = q.kept.size();
     static const unsigned char noLength[4] = {};
     q.kept.insert(q.kept.end(), noLength, noLength + 4);
@@ -176,7 +168,8 @@ bool dmjoincursor::serveKeptRow(int direction, const DMkeptBinding*& stood)
     dmtrans* by = t ? t : DMcurrentTrans();
     if (!by || by->locking)
         return false;
-    dmbuffer* b = DMJOINservingBuffer(*this, *f, by, keptAt);
+    bool marked = false;
+    dmbuffer* b = DMJOINservingBuffer(*this, *f, by, keptAt, marked);
     if (!b)
         return false;
     if (direction == DMfetchFirst || direction == DMfetchLast)

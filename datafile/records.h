@@ -240,8 +240,9 @@ void DMsettlePending(dmbuffer& buffer);
 void DMdropPending(dmbuffer& buffer);
 // Column c of that row, read from its bytes as plainText or plainScalar would read it once the
 // buffer took them (a date or boolean held in the row as the buffer unpacks it): false, out
-// untouched, when the buffer must take them first.
-bool DMpendingCell(const dmbuffer& buffer, int c, fldval& out);
+// untouched, when the buffer must take them first. In line (keptserve.h): it runs for every
+// column a fetch reads so.
+inline bool DMpendingCell(const dmbuffer& buffer, int c, fldval& out);
 // Columns cs[0..count) of that row into outs, each as DMpendingCell reads it: how many were read
 // from the first on.
 int DMpendingCells(const dmbuffer& buffer, const int* cs, int count, fldval* const* outs);

@@ -23,6 +23,7 @@
 #include "datafile/services.h"
 #include "datafile/tests/datamanfixture.h"
 #include "datafile/threadctx.h"
+#include "rows/services.h"
 
 namespace {
 
@@ -1110,6 +1111,75 @@ TEST_F(Query, ARangeTakenInRunsOfItsLeavesAgreesWithAWalkOfEveryRecord)
         }
         EXPECT_EQ(ended[0], ended[1]) << where;
     }
+}
+
+// While a join gathers its rows it advances the working message every 20 rows, only while one is
+// shown. What shows it may read the records the walk stands on (handed out untaken): the rows stay
+// those sqlite3 finds, with the message shown and without it.
+TEST_F(Query, AJoinGatheredAdvancesTheProgressOnlyWhileAWorkingMessageIsShown)
+{
+    {
+        work w(dm);
+        for (int32_t i = 100; i < 220; ++i)
+            ASSERT_EQ(insert(w.t, i, "r" + std::to_string(i % 7), i % 5), 0);
+        ASSERT_EQ(w.commit(), 0);
+    }
+    for (int32_t i = 100; i < 220; ++i)
+        exec("INSERT INTO p VALUES (" + std::to_string(i) + ",'r" + std::to_string(i % 7) + "'," +
+             std::to_string(i % 5) + ")");
+    const std::vector<std::string> want =
+        sqlite("SELECT a.id, a.name, b.id FROM p a, p b WHERE a.id >= 100 AND b.id = a.amount ORDER BY a.id");
+    ASSERT_GT(want.size(), 80u);
+    const DMservices savedData = DMserviceTable();
+    const ROWservices savedRows = ROWserviceTable();
+    bool shown = true;
+    std::vector<std::string> seen;
+    DMservices data = savedData;
+    data.progress = [&](unsigned, unsigned) {
+        seen.push_back(value(aId) + "|" + value(aName));
+        return true;
+    };
+    DMsetServices(data);
+    ROWservices rows = savedRows;
+    rows.sorting.workingShown = [&] { return shown; };
+    ROWsetServices(rows);
+    for (bool showing : {true, false}) {
+        SCOPED_TRACE(showing ? "shown" : "not shown");
+        shown = showing;
+        seen.clear();
+        condition c;
+        c.add(DMSRCHstart);
+        c.leaf(DMSRCHgreaterEqual, peopleKind, 1, 100);
+        c.add(DMSRCHand);
+        c.joined(DMSRCHequal, otherKind, 1, peopleKind, 3);
+        c.add(DMSRCHend);
+        std::vector<DMsortColumn> sort{{aId}};
+        DMJOINoptions o;
+        o.sort = &sort;
+        o.collectFirst = true;
+        o.lazyRows = true;
+        dmjoincursor* q = nullptr;
+        dmtrans& t = *DMcurrentTrans();
+        ASSERT_EQ(TRANSbegin(t), 0);
+        const int opened = open({a, b}, &c, q, o);
+        TRANSend(t, true, false, false);
+        ASSERT_EQ(opened, 0);
+        EXPECT_GT(q->lazyGathered, 50u);  // the outer records were handed out untaken
+        if (showing) {
+            // Each once 20 more rows were found, with the loops on the next row's records.
+            ASSERT_EQ(seen.size(), (want.size() - 1) / 20);
+            for (size_t k = 0; k < seen.size(); ++k) {
+                const std::string& next = want[20 * (k + 1)];
+                EXPECT_EQ(seen[k], next.substr(0, next.rfind('|')));
+            }
+        } else {
+            EXPECT_TRUE(seen.empty());
+        }
+        EXPECT_EQ(all(*q, {aId, aName, bId}), want);
+        DMINSTdeleteObject(q);
+    }
+    DMsetServices(savedData);
+    ROWsetServices(savedRows);
 }
 
 // Within a run the rest of a leaf whose last entry meets the bounds is taken without a verdict for
