@@ -214,6 +214,34 @@ void tclassbrowser::openLibraryWindow()
 
 CLASSREF CBRopenTestClass() { return openTestClass(); }
 
+qlist* CBRitemsToSend(tclassbrowser* b)
+{
+    static const LSTcolumnDesc columns[] = {{fftItemRef, 0, 0, 0}, {20, 0, 0, 0}};
+    qlist* list = qlist::newFromDef(columns);
+    auto add = [list](notationitem* item) {
+        int32_t row = 0;
+        if (!item || list->addRow(&row) != 0) {
+            delete item;
+            return;
+        }
+        fldvalbuf cell;
+        cell.setItemRef(item, true);
+        list->putColVal(row, 1, cell, true);
+    };
+    if (b->classView) {
+        for (const CLASSREF& cls : b->selectedClasses()) {
+            if (cls.number == CBRsettingsClass || isLocked(cls))
+                continue;
+            RECREF ctx;
+            ctx.init(cls.library);
+            add(APPFMTnewClassItem(ctx, cls.library, cls.number, kindOfClass(cls), nullptr, 0));
+        }
+    } else if (tqappfile* library = b->currentLibrary()) {
+        add(libraryItem(library));
+    }
+    return list;
+}
+
 int CBRtestText(const CLASSREF& cls)
 {
     if (!cls.library || cls.number == CBRsettingsClass)
@@ -654,38 +682,14 @@ void printSelected(tclassbrowser* b)
             break;
 }
 
-// The selected classes (class view: not the settings, not locked) or the current library
-// (library view), as a list of one column of item references, go to design object 0.
+// The list goes to design object 0 (see CBRitemsToSend).
 void sendToIde(tclassbrowser* b)
 {
     void* receiver = BASEfindIdeObject(ideObjectZero);
     if (!receiver)
         return;
-    static const LSTcolumnDesc columns[] = {{fftItemRef, 0, 0, 0}, {20, 0, 0, 0}};
-    auto* list = qlist::newFromDef(columns);
-    auto addItem = [list](notationitem* item) {
-        int32_t row = 0;
-        if (!item || list->addRow(&row) != 0) {
-            delete item;
-            return;
-        }
-        fldvalbuf cell;
-        cell.setItemRef(item, true);
-        list->putColVal(row, 1, cell, true);
-    };
-    if (b->classView) {
-        for (const CLASSREF& cls : b->selectedClasses()) {
-            if (cls.number == CBRsettingsClass || isLocked(cls))
-                continue;
-            RECREF ctx;
-            ctx.init(cls.library);
-            addItem(APPFMTnewClassItem(ctx, cls.library, cls.number, kindOfClass(cls), nullptr, 0));
-        }
-    } else if (tqappfile* library = b->currentLibrary()) {
-        addItem(libraryItem(library));
-    }
     fldvalbuf value;
-    value.setList(list, true, false);
+    value.setList(CBRitemsToSend(b), true, false);
     IDEsendList(receiver, value);
 }
 

@@ -12,6 +12,7 @@
 #include "ide/iconeditor.h"
 #include "ide/idenums.h"
 #include "ide/methodeditor.h"
+#include "ide/recentclasses.h"
 #include "library/errnums.h"
 #include "library/libfile.h"
 #include "library/services.h"
@@ -187,14 +188,19 @@ int EDITREQopenDesign(const CLASSREF& cls, int32_t argument)
     if (CLASSREF::isReadOnly(cls))
         return FMTclassError(EDITREQtextReadOnly, cls.library, cls.number);
     const int kind = cls.library->getClassKind(cls.number);
-    if (kind == LIBkindSystemTable)
-        return openSystemTable(cls, argument);
+    if (kind == LIBkindSystemTable) {
+        const int error = openSystemTable(cls, argument);
+        if (error == 0)
+            RCLupdate(LIBclassMenuDesign, cls.library, cls.number);
+        return error;
+    }
     // A report or search class is the one the thread's commands then work with.
     if (kind == LIBkindReport)
         THRVsetReportClass(THRVrecord(), THRVclassRef{cls.library, cls.number});
     else if (kind == LIBkindSearch)
         THRVsetSearchClass(THRVrecord(), THRVclassRef{cls.library, cls.number});
-    EDITREQ{EDITREQeditorOfKind(kind), cls, argument}.run();
+    if (EDITREQ{EDITREQeditorOfKind(kind), cls, argument}.run() == 0)
+        RCLupdate(LIBclassMenuDesign, cls.library, cls.number);
     return 0;
 }
 
@@ -225,7 +231,8 @@ int EDITREQopenMethods(const CLASSREF& cls, int32_t argument)
     const int kind = cls.library->getClassKind(cls.number);
     if (kind == LIBkindSearch || kind == LIBkindSchema || kind == 12)
         return FMTclassError(EDITREQtextNoMethods, cls.library, cls.number);
-    EDITREQ{EDITREQmethods, cls, argument}.run();
+    if (EDITREQ{EDITREQmethods, cls, argument}.run() == 0)
+        RCLupdate(LIBclassMenuMethods, cls.library, cls.number);
     return 0;
 }
 

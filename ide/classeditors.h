@@ -55,6 +55,8 @@ int EDITREQrunClass(const CLASSREF& cls);
 int32_t EDITREQeditorOfKind(int kind);
 // Opens the class's design editor (for a system table, its table's editor). 0 when it opened or
 // said why not; 230 when the class is gone; 101 (the text set) when the class may not be changed.
+// A class that opened comes first in the recently edited classes, as a design entry (the methods
+// open gives a methods entry).
 int EDITREQopenDesign(const CLASSREF& cls, int32_t argument);
 // Opens the class's methods in the method editor: 0, 230 when the class is gone, 101 (the text
 // set) when it may not be changed or its kind has no methods of its own.
