@@ -519,8 +519,9 @@ struct SVCcommands {
     // From windows/ (command 11 opens the splash window).
     // Owners, each given the command (its id, key, library, data and value).
     std::function<int(qcmdevent& command)> windows{};    // window classes and instances
-    // Later from library/ (the class layer's commands: 21's refresh, 52, 61, 62, 660 to 664, 5900
-    // on). Empty: they do nothing.
+    // From ide/ (the class layer's commands: 21's refresh, 52, 61, 62, 660 to 664, 5900 on; the
+    // recent classes' lines 5901 to 5909, the design entries' buttons 5980 to 5999 and the tools
+    // 24501 to 24599 act, the others do nothing yet). Empty: they do nothing.
     std::function<int(qcmdevent& command)> classes{};    // the class layer (21 after the redraw)
     // From ide/ (the class browser's command 1500)
     std::function<int(qcmdevent& command)> ide{};        // the design environment's browser tools

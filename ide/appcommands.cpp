@@ -2,12 +2,27 @@
 #include "ide/appcommands.h"
 
 #include "core/command.h"
+#include "core/errnums.h"
 #include "ide/browser.h"
 #include "ide/helplookup.h"
+#include "ide/recentclasses.h"
+#include "library/idetable.h"
 
 int IDEhandleCommand(qcmdevent& command)
 {
     if (HLPisHelpCommand(command.command))
         return HLPapplicationCommand(command);
     return CBRapplicationCommand(command);
+}
+
+int IDEclassCommand(qcmdevent& command)
+{
+    const int32_t id = command.command;
+    if (id > RCLseparatorCommand && id <= RCLseparatorCommand + RCLmaxEntries)
+        return RCLopenEntry(id, command.key.isShift());
+    // The registered entries' buttons and lines, and the user's tools: their tasks act, given
+    // the command.
+    if ((id >= ACMDtoolButtonFirst && id <= ACMDtoolButtonLast) || (id >= ACMDideToolFirst && id <= ACMDideToolLast))
+        BASEideCommand(id, id);
+    return 0;
 }

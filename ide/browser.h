@@ -191,6 +191,9 @@ void CBRsortBy(tclassbrowser* browser, int column, bool remember);
 int CBRtestText(const CLASSREF& cls);
 // The class the last class-view context menu was built for.
 CLASSREF CBRopenTestClass();
+// What command 1137 hands design object 0: a list of one column of item references, the selected
+// classes but the settings and locked classes (class view) or the current library (library view).
+qlist* CBRitemsToSend(tclassbrowser* b);
 // Clears the 40 bytes of a minimum and maximum size record.
 void WNDclearMinMaxInfo(void* record);
 

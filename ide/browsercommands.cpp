@@ -16,6 +16,7 @@
 #include "ide/cbrlist.h"
 #include "ide/cbrnotify.h"
 #include "ide/classeditors.h"
+#include "ide/idenotices.h"
 #include "ide/idenums.h"
 #include "ide/inherittree.h"
 #include "ide/inspectorgrid.h"
@@ -212,6 +213,34 @@ void tclassbrowser::openLibraryWindow()
 }
 
 CLASSREF CBRopenTestClass() { return openTestClass(); }
+
+qlist* CBRitemsToSend(tclassbrowser* b)
+{
+    static const LSTcolumnDesc columns[] = {{fftItemRef, 0, 0, 0}, {20, 0, 0, 0}};
+    qlist* list = qlist::newFromDef(columns);
+    auto add = [list](notationitem* item) {
+        int32_t row = 0;
+        if (!item || list->addRow(&row) != 0) {
+            delete item;
+            return;
+        }
+        fldvalbuf cell;
+        cell.setItemRef(item, true);
+        list->putColVal(row, 1, cell, true);
+    };
+    if (b->classView) {
+        for (const CLASSREF& cls : b->selectedClasses()) {
+            if (cls.number == CBRsettingsClass || isLocked(cls))
+                continue;
+            RECREF ctx;
+            ctx.init(cls.library);
+            add(APPFMTnewClassItem(ctx, cls.library, cls.number, kindOfClass(cls), nullptr, 0));
+        }
+    } else if (tqappfile* library = b->currentLibrary()) {
+        add(libraryItem(library));
+    }
+    return list;
+}
 
 int CBRtestText(const CLASSREF& cls)
 {
@@ -653,6 +682,37 @@ void printSelected(tclassbrowser* b)
             break;
 }
 
+// The list goes to design object 0 (see CBRitemsToSend).
+void sendToIde(tclassbrowser* b)
+{
+    void* receiver = BASEfindIdeObject(ideObjectZero);
+    if (!receiver)
+        return;
+    fldvalbuf value;
+    value.setList(CBRitemsToSend(b), true, false);
+    IDEsendList(receiver, value);
+}
+
+// The current library's flag is set after two questions, then the library closes: with the flag
+// set it opens only in a task.
+void setLibraryFlag(tclassbrowser* b)
+{
+    tqappfile* library = b->currentLibrary();
+    if (!library || isStoreLibrary(library))
+        return;
+    str255 file;
+    library->getFileName(file);
+    if (!MSGnoYesIcon(withName(CBRtxtSetFlagQuestion, file), MSGiconQuestion)
+        || !MSGnoYesIcon(withName(CBRtxtSetFlagAgain, file), MSGiconQuestion))
+        return;
+    if (int error = library->setLibraryFlag()) {
+        showError(error);
+        return;
+    }
+    MSGokIcon(withName(CBRtxtFlagSet, file), false);
+    b->doCommand(CBRcmdCloseLibrary, 0, 0, false);
+}
+
 void openLibraryRow(tclassbrowser* b, int32_t first)
 {
     if (b->classView || !b->currentLibrary())
@@ -732,6 +792,8 @@ void tclassbrowser::doCommand(int command, int32_t first, int32_t second, bool f
         case CBRcmdPrint: printSelected(this); break;
         case CBRcmdProperties: inspect(fromMenu); break;
         case CBRcmdDeploy: sendDeploy(this); break;
+        case CBRcmdSendToIde: sendToIde(this); break;
+        case CBRcmdSetLibraryFlag: setLibraryFlag(this); break;
         case CBRcmdSingleWindow: CBRsetSingleWindow(!CBRsingleWindow()); break;
         case CBRcmdToolbar: togglePane(CBRpaneToolbar); break;
         case CBRcmdStatusBar: togglePane(CBRpaneStatusBar); break;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/errors.h"
+#include "core/services.h"
 #include "core/texts.h"
 #include "core/threadrec.h"
 #include "core/ticks.h"
@@ -11,14 +12,20 @@
 #include "ide/iconeditor.h"
 #include "ide/idenums.h"
 #include "ide/methodeditor.h"
+#include "ide/recentclasses.h"
 #include "library/errnums.h"
 #include "library/libfile.h"
 #include "library/services.h"
 #include "library/systables.h"
+#include "exec/tasks.h"
+#include "library/instance.h"
+#include "print/printapi.h"
 #include "print/repdesignwin.h"
+#include "print/reportrun.h"
 #include "windows/messageboxes.h"
 #include "windows/windesign.h"
 #include "windows/winnums.h"
+#include "windows/winst.h"
 
 namespace {
 
@@ -89,6 +96,38 @@ int openFormatTable(tqappfile& library, int32_t editor)
                                        : FMTopenFormatEditor(library, int(editor - editorDateFormats));
 }
 
+// A window instance of the class as a method opens it without parameters.
+int openTestWindow(const CLASSREF& cls)
+{
+    CLASSREF ref = cls;
+    fldwininst* opened = nullptr;
+    const int error = WINSTopen(nullptr, WINSTcommandOpen, ref, str255(), WINSTposition{}, nullptr, INSTnoParameters, opened);
+    return error == 1 ? 0 : error;  // 1: a maximise the window could not honour, still open
+}
+
+// The report printed; a request's own print job is the thread's for the printing only.
+int printReport(const CLASSREF& cls, PRIjob* job)
+{
+    PRIsettings& settings = PRIthreadSettings();
+    PRIjob* own = settings.job;
+    const bool swap = job && job != own;
+    if (swap)
+        settings.job = job;
+    REPrunRequest request;
+    request.cls = cls;
+    const int error = REPprintReport(request);
+    if (swap)
+        settings.job = own;
+    return error;
+}
+
+int openTaskInstance(const CLASSREF& cls)
+{
+    taskinst* opened = nullptr;
+    const int error = TASKopenInstance(cls, nullptr, nullptr, INSTnoParameters, nullptr, opened);
+    return error == 1 ? 0 : error;  // 1: its construction failed, which it has made known
+}
+
 }  // namespace
 
 int32_t EDITREQeditorOfKind(int kind)
@@ -127,6 +166,9 @@ int EDITREQ::run() const
     case EDITREQwindow: error = WINSTopenDesign(cls, argument); break;
     case EDITREQremoteForm: error = WINSTopenFormDesign(cls, argument); break;
     case EDITREQreport: error = REPopenDesignWindow(cls, argument); break;
+    case EDITREQtestWindow: error = openTestWindow(cls); break;
+    case EDITREQprintReport: error = printReport(cls, job); break;
+    case EDITREQtaskInstance: error = openTaskInstance(cls); break;
     case editorDateFormats:
     case editorNumberFormats:
     case editorBooleanFormats:
@@ -146,15 +188,37 @@ int EDITREQopenDesign(const CLASSREF& cls, int32_t argument)
     if (CLASSREF::isReadOnly(cls))
         return FMTclassError(EDITREQtextReadOnly, cls.library, cls.number);
     const int kind = cls.library->getClassKind(cls.number);
-    if (kind == LIBkindSystemTable)
-        return openSystemTable(cls, argument);
+    if (kind == LIBkindSystemTable) {
+        const int error = openSystemTable(cls, argument);
+        if (error == 0)
+            RCLupdate(LIBclassMenuDesign, cls.library, cls.number);
+        return error;
+    }
     // A report or search class is the one the thread's commands then work with.
     if (kind == LIBkindReport)
         THRVsetReportClass(THRVrecord(), THRVclassRef{cls.library, cls.number});
     else if (kind == LIBkindSearch)
         THRVsetSearchClass(THRVrecord(), THRVclassRef{cls.library, cls.number});
-    EDITREQ{EDITREQeditorOfKind(kind), cls, argument}.run();
+    if (EDITREQ{EDITREQeditorOfKind(kind), cls, argument}.run() == 0)
+        RCLupdate(LIBclassMenuDesign, cls.library, cls.number);
     return 0;
+}
+
+int EDITREQrunClass(const CLASSREF& cls)
+{
+    if (!CLASSREF::exists(cls))
+        return errClassGone;
+    switch (cls.library->getClassKind(cls.number)) {
+    case LIBkindWindow:
+        SVCtell(SVCserviceTable().commands.activateTask, static_cast<void*>(cls.library));
+        return EDITREQ{EDITREQtestWindow, cls, 0}.run();
+    case LIBkindReport:
+        THRVsetReportClass(THRVrecord(), THRVclassRef{cls.library, cls.number});
+        return EDITREQ{EDITREQprintReport, cls, 0, PRIthreadSettings().job}.run();
+    case LIBkindTask: return EDITREQ{EDITREQtaskInstance, cls, 0}.run();
+    case LIBkindSearch: THRVsetSearchClass(THRVrecord(), THRVclassRef{cls.library, cls.number}); return 0;
+    default: return 0;
+    }
 }
 
 int EDITREQopenMethods(const CLASSREF& cls, int32_t argument)
@@ -167,7 +231,8 @@ int EDITREQopenMethods(const CLASSREF& cls, int32_t argument)
     const int kind = cls.library->getClassKind(cls.number);
     if (kind == LIBkindSearch || kind == LIBkindSchema || kind == 12)
         return FMTclassError(EDITREQtextNoMethods, cls.library, cls.number);
-    EDITREQ{EDITREQmethods, cls, argument}.run();
+    if (EDITREQ{EDITREQmethods, cls, argument}.run() == 0)
+        RCLupdate(LIBclassMenuMethods, cls.library, cls.number);
     return 0;
 }
 

@@ -19,6 +19,7 @@
 namespace {
 
 constexpr int actionMethod = 169;
+constexpr int receiveListMethod = 175;
 
 // Whether the session is still one of the list (a called method may have dropped it).
 bool sessionListed(const SQLsession* session)
@@ -89,4 +90,17 @@ void IDErunAction(void* task, int32_t argument)
     notationparams block(item.get(), nullptr, parameters, -1);
     fldvalbuf answer;
     item->callMethod(actionMethod, 0, 0, block, answer);
+}
+
+void IDEsendList(void* task, fldval& list)
+{
+    if (!task || !INSTisValid(task, 0))
+        return;
+    std::unique_ptr<notationitem> item(NOTinstanceItemOf(task));
+    if (!item)
+        return;
+    fldval* parameters[] = {&list};
+    notationparams block(item.get(), nullptr, parameters, -1);
+    fldvalbuf answer;
+    item->callMethod(receiveListMethod, 0, 0, block, answer);
 }

@@ -19,3 +19,6 @@ void IDEcallMethod(void* task, const char* method, void* item, const std::vector
 // Runs a task's design action (its method with the action's number) with the argument as its
 // one parameter; the answer is dropped.
 void IDErunAction(void* task, int32_t argument);
+// Hands a list to a registered object: its notation method 175, with the list as the one
+// parameter; the answer is dropped. Nothing happens when the task is gone.
+void IDEsendList(void* task, fldval& list);

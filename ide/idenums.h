@@ -611,6 +611,9 @@ enum : int {
 inline constexpr int CBRtxtKindNameBase = 13040;  // + kind 1..13
 inline constexpr int CBRtxtKindNameHigh = 13022;  // + kind 32..34
 inline constexpr int CBRtxtDeployMark = 458;
+inline constexpr int CBRtxtSetFlagQuestion = 15003;
+inline constexpr int CBRtxtSetFlagAgain = 15004;
+inline constexpr int CBRtxtFlagSet = 15005;
 inline constexpr int CBRtxtSettingsClass = 15008;
 inline constexpr int CBRtxtDeleteSettings = 15009;
 inline constexpr int CBRtxtLockSettings = 15010;

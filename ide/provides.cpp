@@ -333,12 +333,19 @@ void provideIdeObjects()
     LIBsetServices(std::move(library));
 }
 
-// ---- the recently edited classes: the library layer enters and drops them
+// ---- the recently edited classes: the library layer enters and drops them, their menu lines
+// open them, the design environment's code lists them
 void provideRecentClasses()
 {
     LIBservices library = LIBserviceTable();
     library.classMenuUpdate = RCLupdate;
     LIBsetServices(std::move(library));
+    SVCservices core = SVCserviceTable();
+    core.commands.classes = IDEclassCommand;
+    SVCsetServices(std::move(core));
+    NOTservices notation = NOTserviceTable();
+    notation.recentDesignClasses = RCLdesignClasses;
+    NOTsetServices(std::move(notation));
 }
 
 }  // namespace

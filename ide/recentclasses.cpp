@@ -139,15 +139,26 @@ void RCLupdate(int operation, libfile* given, int32_t number)
     showLines();
 }
 
-int RCLopenEntry(int32_t command)
+int RCLopenEntry(int32_t command, bool run)
 {
     for (const RCLentry& e : entries()) {
         if (e.command != command)
             continue;
         const CLASSREF cls{e.library, e.number};
+        if (run)
+            return EDITREQrunClass(cls);
         return e.methods ? EDITREQopenMethods(cls, 0) : EDITREQopenDesign(cls, 0);
     }
     return 1;
 }
 
 const std::vector<RCLentry>& RCLentries() { return entries(); }
+
+std::vector<std::pair<tqappfile*, int32_t>> RCLdesignClasses()
+{
+    std::vector<std::pair<tqappfile*, int32_t>> out;
+    for (const RCLentry& e : entries())
+        if (!e.methods && libfile::isRegistered(e.library))
+            out.emplace_back(e.library, e.number);
+    return out;
+}

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 class libfile;
@@ -24,8 +25,10 @@ inline constexpr int RCLmaxEntries = 9;
 // class for its design or its methods, 3 drops a class's entries, 4 renames them, 5 drops a
 // library's. The menu's lines follow.
 void RCLupdate(int operation, libfile* library, int32_t number);
-// Opens the entry of a command (5901 to 5909): its design or its methods; 1 when no entry has it,
-// else 0 or the editor's error.
-int RCLopenEntry(int32_t command);
+// Opens the entry of a command (5901 to 5909): its design or its methods, or with run (Shift held)
+// runs its class (EDITREQrunClass); 1 when no entry has it, else 0 or the editor's error.
+int RCLopenEntry(int32_t command, bool run = false);
 // The entries, most recent first.
 const std::vector<RCLentry>& RCLentries();
+// The classes of the entries that open a design (library, class number), most recent first.
+std::vector<std::pair<tqappfile*, int32_t>> RCLdesignClasses();

@@ -102,6 +102,11 @@ public:
 
     bool isPrivateToTask() const { return privateToTask; }
     int makePrivateToTask();
+    // The library's flag as the class browser sets it: the private-to-task flag of its block.
+    // It cannot be cleared; once set, only a task opens the library (an interactive open is
+    // refused). 0 or the error.
+    bool libraryFlag() const { return isPrivateToTask(); }
+    int setLibraryFlag() { return makePrivateToTask(); }
     // A change of the class table: true (false would make every writer answer 1028).
     bool beginUpdate();
     void endUpdate();

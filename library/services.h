@@ -364,6 +364,7 @@ struct LIBservices {
     std::function<void()> refreshToolbars;
 
     // ---- the design environment's menus, toolbar and windows (idetable.h)
+    // From menus/
     // An installed menu's lines (115 the design menu, 1532 its tools menu); null when not installed.
     std::function<BASEmenuLines*(int menu)> installedMenu;
     // The design toolbar (19145); null when there is none.

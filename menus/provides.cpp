@@ -11,6 +11,7 @@
 #include "menus/menu.h"
 #include "menus/dockitems.h"
 #include "menus/helpmenu.h"
+#include "menus/idelines.h"
 #include "fields/services.h"
 #include "library/services.h"
 #include "menus/menubar.h"
@@ -198,6 +199,9 @@ void MENUprovideServices()
     LIBservices l = LIBserviceTable();
     l.newMenuFormat = MNUFMTnewFormat;
     l.newToolbarFormat = TOOLFMTnewFormat;
+    // The design environment's entries and tools, on menu 115, its tools menu and toolbar 19145.
+    l.installedMenu = MENUideMenuLines;
+    l.ideToolbar = MENUideToolbarButtons;
     LIBsetServices(std::move(l));
     NOTservices n = NOTserviceTable();
     n.menuAttribute = MNUinstanceAttribute;

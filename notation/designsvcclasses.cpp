@@ -2,6 +2,8 @@
 // operations whose tool is not here. See designsvc.h and designsvcops.h.
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "calc/constants.h"
 #include "calc/valueref.h"
@@ -546,6 +548,42 @@ bool NOTclassListAddRow(qlist& list, const CLASSREF& cls, int32_t& row, uint32_t
     return false;
 }
 
+// The recently edited classes that open a design, one row each after the list's rows: 0, a running
+// number from the first number, the class name with its library's in parentheses, the class, the
+// library's name.
+void recentClassList(notationparams& params)
+{
+    const auto& recent = NOTserviceTable().recentDesignClasses;
+    listParam list(params, 3);
+    if (!list.list)
+        return;
+    int32_t number = NOTparamLong(params, 4);
+    for (const auto& [library, classNumber] : recent ? recent() : std::vector<std::pair<tqappfile*, int32_t>>{}) {
+        const CLASSREF cls{library, classNumber};
+        if (!CLASSREF::exists(cls))
+            continue;
+        int32_t row = 0;
+        if (list.list->addRow(&row) != 0)
+            break;
+        putLong(*list.list, row, 1, 0);
+        putLong(*list.list, row, 2, number++);
+        str255 text, name;
+        library->getClassName(classNumber, text);
+        text.concat(str255(" (", STRtagNeutral));
+        name = library->internalName;
+        text.concat(name);
+        text.concat(str255(")", STRtagNeutral));
+        putText(*list.list, row, 3, text);
+        RECREF ctx;
+        ctx.init(library);
+        fldvalbuf item;
+        item.setItemRef(APPFMTnewClassItem(ctx, library, classNumber, library->getClassKind(classNumber), nullptr, 0), true);
+        put(*list.list, row, 4, item);
+        putText(*list.list, row, 5, name);
+    }
+    list.writeBack();
+}
+
 bool NOTdesignClassOp(int32_t op, notationparams& params, fldval& result)
 {
     switch (op) {
@@ -561,6 +599,7 @@ bool NOTdesignClassOp(int32_t op, notationparams& params, fldval& result)
         return true;
     case 42: result.setLong(NOTdesignState().browserOption); return true;
     case 61: uniqueName(params, result); return true;
+    case 68: recentClassList(params); result.setLong(1); return true;
     default: return libraryOp(op, params, result) || classOp(op, params, result);
     }
 }
@@ -572,7 +611,7 @@ bool NOTdesignToolMissing(int32_t op, fldval& result)
         {2, -1},  {3, -1},  {4, -1},  {7, 1},   {13, -1}, {15, 1},
         {20, -1}, {31, 0},  {33, 0},  {34, 1},  {35, 1},  {36, 1},  {37, 0},
         {43, 0},  {49, 0},  {52, 0},  {59, -1}, {60, 0},
-        {62, -1}, {65, -1}, {66, -1}, {68, 1},  {69, -1}, {70, -1}, {71, 0},  {72, -1}, {73, 1},  {106, -1},
+        {62, -1}, {65, -1}, {66, -1}, {69, -1}, {70, -1}, {71, 0},  {72, -1}, {73, 1},  {106, -1},
         {107, -1}, {136, -1}, {137, -1}, {142, 0},
     };
     for (const auto& a : answers)

@@ -206,6 +206,10 @@ struct NOTservices {
     std::function<int(notationparams& params)> helpLookup;
     // From ide/ (the class inheritance window): brings it forward showing the class. Empty: nothing.
     std::function<void(const CLASSREF& cls)> showClassTree;
+    // From ide/ (the recently edited classes of menu 106)
+    // The classes of the entries that open a design (library, class number), most recent first;
+    // entries that open methods are left out. Empty: there are none.
+    std::function<std::vector<std::pair<tqappfile*, int32_t>>()> recentDesignClasses;
 
     // From ide/ (the class browser's actions, with the browsers and the design environment told)
     // ---- class actions (classitem.h): rename, describe, hide, delete, create and make a subclass

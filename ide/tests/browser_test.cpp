@@ -12,6 +12,7 @@
 
 #include "app/libsource.h"
 #include "core/clipboard.h"
+#include "core/command.h"
 #include "core/config.h"
 #include "core/keys.h"
 #include "core/file.h"
@@ -40,6 +41,7 @@
 #include "fields/tests/fixture.h"
 #include "ide/tests/dfmaintfixture.h"
 #include "library/errnums.h"
+#include "library/instance.h"
 #include "library/libfile.h"
 #include "library/openlibs.h"
 #include "library/systables.h"
@@ -59,6 +61,7 @@
 #include "values/fldval.h"
 #include "windows/messageboxes.h"
 #include "windows/windesign.h"
+#include "windows/winst.h"
 
 namespace {
 
@@ -1161,6 +1164,111 @@ TEST_F(RecentClasses, ClassesAndLibrariesLeaveTheListAndSomeNeverEnterIt)
     EXPECT_TRUE(lines().empty()) << "the separator goes with the last entry";
     EXPECT_EQ(MENUgetLineCount(menu), 1) << "the fixed line stays";
     EXPECT_EQ(RCLopenEntry(5901), 1) << "no entry has the command";
+}
+
+// The lines' commands reach the list through the command dispatcher: each opens its class's
+// editor, methods or design; with Shift held the class runs instead.
+TEST_F(RecentClasses, TheLinesCommandsOpenTheirClassesAndRunThemWithShift)
+{
+    enter(LIBclassMenuMethods, "wMain");    // 5901
+    enter(LIBclassMenuDesign, "Customers"); // 5902
+    enter(LIBclassMenuDesign, "wMain");     // 5903
+    enter(LIBclassMenuDesign, "Startup");   // 5904
+    const CLASSREF window{library, classNumber("wMain")}, file{library, classNumber("Customers")},
+        task{library, classNumber("Startup")};
+    // The design entries, most recent first, for the design environment's code.
+    using pair = std::pair<tqappfile*, int32_t>;
+    EXPECT_EQ(RCLdesignClasses(), (std::vector<pair>{{library, task.number}, {library, window.number}, {library, file.number}}));
+
+    CMDdispatch(new qcmdevent(5902));
+    fileclasseditor* columns = FCEfind(file);
+    ASSERT_NE(columns, nullptr) << "the file class's editor opened";
+    FCEclose(columns);
+    CMDdispatch(new qcmdevent(5901));
+    EXPECT_TRUE(EDITREQclassHasEditor(library, window.number)) << "the methods entry opens the method editor";
+    EXPECT_EQ(WINSTfindDesignWindow(window), nullptr) << "not the design";
+    CMDdispatch(new qcmdevent(5905));  // no entry: nothing
+    EXPECT_TRUE(boxes.empty());
+
+    auto withShift = [](int32_t command) {
+        auto* c = new qcmdevent(command);
+        c->key = qkey::qkeyVirtual(0, true, false, false);
+        return c;
+    };
+    CMDdispatch(withShift(5903));
+    EXPECT_NE(WINSTfindForClass(window), nullptr) << "a window instance of the class opened";
+    EXPECT_EQ(WINSTfindDesignWindow(window), nullptr);
+    appinst* cursor = nullptr;
+    EXPECT_FALSE(INSTnextInstance(cursor, task, false));
+    CMDdispatch(withShift(5904));
+    cursor = nullptr;
+    EXPECT_TRUE(INSTnextInstance(cursor, task, false)) << "a task instance of the class opened";
+    EXPECT_TRUE(boxes.empty());
+    INSTcloseAll();
+}
+
+// Command 1157 asks twice (No stops it), then sets the flag in the library's file, says so and
+// closes the library: a library with the flag opens only in a task.
+TEST_F(ClassBrowser, SettingTheLibraryFlagAsksTwiceStoresItAndClosesTheLibrary)
+{
+    tqappfile* other = openLibrary("tools", {{"cTools.cls", "class cTools\nkind code\n"}});
+    str255 path;
+    other->getFileName(path);
+    tclassbrowser* b = open(other);
+    ASSERT_EQ(b->currentLibrary(), other);
+    answer = 7;  // No
+    b->doCommand(CBRcmdSetLibraryFlag, 0, 0, true);
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_FALSE(other->libraryFlag());
+    boxes.clear();
+    answer = 6;
+    b->doCommand(CBRcmdSetLibraryFlag, 0, 0, true);
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_NE(boxes[0].find("tools"), std::string::npos) << boxes[0];
+    EXPECT_EQ(boxes[2].rfind("The library flag of", 0), 0u) << boxes[2];
+    EXPECT_FALSE(APPlibIsOpen(other)) << "the library closed";
+    EXPECT_FALSE(CBRisBrowser(b)) << "its class view went with it";
+    if (!libfile::isRegistered(other))
+        libraries.erase(std::find(libraries.begin(), libraries.end(), other));
+    tqappfile again;
+    LIBopenArgs args;
+    bool converted = false;
+    ASSERT_EQ(again.open(path, FILEfolder(), args, converted), 0);
+    EXPECT_TRUE(again.libraryFlag()) << "the flag is in the file";
+    again.close();
+}
+
+// Command 1137's list: the selected classes but the settings and locked ones (class view), or
+// the current library (library view), as item references.
+TEST_F(ClassBrowser, TheItemsSentToTheDesignObjectLeaveOutLockedClasses)
+{
+    tclassbrowser* b = open(library);
+    tbrowserlist* list = b->currentList();
+    const int32_t helpers = classNumber("Helpers");
+    ASSERT_EQ(library->setClassFlags(helpers, library->getClassFlags(helpers) | 1), 0);
+    for (int32_t row = 1; row <= list->shown().rowCount(); ++row)
+        list->shown().setRowFlag(row, true, 0);
+    std::unique_ptr<qlist> items(CBRitemsToSend(b));
+    std::vector<int32_t> numbers;
+    for (int32_t row = 1; row <= items->rowCount(); ++row) {
+        fldvalbuf cell;
+        items->getColVal(row, 1, fftItemRef, 0, cell);
+        notationitem* item = cell.getItemRef(false, true);
+        ASSERT_TRUE(item && item->kind() == NOTkindClass);
+        numbers.push_back(static_cast<APPFMTclassItem*>(item)->ref().number);
+    }
+    EXPECT_EQ(std::count(numbers.begin(), numbers.end(), helpers), 0) << "a locked class stays";
+    EXPECT_EQ(std::count(numbers.begin(), numbers.end(), classNumber("wMain")), 1);
+    EXPECT_EQ(std::count(numbers.begin(), numbers.end(), CBRsettingsClass), 0);
+    EXPECT_EQ(numbers.size(), 5u) << "the other five classes";
+
+    tclassbrowser* libraries = open();
+    std::unique_ptr<qlist> one(CBRitemsToSend(libraries));
+    ASSERT_EQ(one->rowCount(), 1);
+    fldvalbuf cell;
+    one->getColVal(1, 1, fftItemRef, 0, cell);
+    notationitem* item = cell.getItemRef(false, true);
+    EXPECT_TRUE(item && item->kind() == NOTkindLibrary);
 }
 
 }  // namespace
