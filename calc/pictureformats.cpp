@@ -1,6 +1,7 @@
 // Picture formats of the built-in functions: see pictureformats.h.
 #include "calc/pictureformats.h"
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -162,6 +163,10 @@ bool CALCpictureSize(const uint8_t* data, int32_t length, int32_t& width, int32_
         return false;
     HPIXMAPinfo info;
     GDIgetHPIXMAPinfo(pixmap.pix, &info);
+    // A bitmap block the pixmaps do not take (an unknown compression, say) reads as no picture,
+    // not as one of no size.
+    if (info.width == 0 || info.height == 0 || info.width > INT32_MAX || info.height > INT32_MAX)
+        return false;
     width = int32_t(info.width);
     height = int32_t(info.height);
     return true;

@@ -77,6 +77,7 @@ void pictureSeeds(const std::string& folder)
 {
     writer put(folder, "sharedpict");
     writer packs(folder, "packbits");
+    writer functions(folder, "picturefunctions");
     struct shape {
         int32_t w, h;
         uint8_t depth;
@@ -87,6 +88,8 @@ void pictureSeeds(const std::string& folder)
             handle h;
             if (GDIpixmapToColorShared(pix, h, png)) {
                 put(byte(png ? 0 : 2) + handleBytes(h));
+                // Said to be the shared picture it is, converted to a bitmap file or to PNG.
+                functions(byte(png ? 2 : 0) + byte(png ? 5 : 2) + handleBytes(h));
                 if (!png)
                     packs(u16(0) + byte(1) + handleBytes(h));
             }
@@ -96,9 +99,22 @@ void pictureSeeds(const std::string& folder)
         bytes head(16, '\0');
         head[1] = char(GDIpictDib);
         put(byte(2) + head + dib);
-        put(byte(1) + head + "BM" + u32(uint32_t(14 + dib.size())) + u32(0) + u32(14 + 40 + (s.depth <= 8 ? 4u << s.depth : 0)) + dib);
+        const bytes file = "BM" + u32(uint32_t(14 + dib.size())) + u32(0) + u32(14 + 40 + (s.depth <= 8 ? 4u << s.depth : 0)) + dib;
+        put(byte(1) + head + file);
+        functions(byte(5) + byte(s.depth % 3) + file);
         GDIdeleteHPIXMAP(pix);
     }
+    // A JPEG file, said to be one (the first component) and converted to PNG.
+    std::vector<std::uint8_t> rows(8 * 8 * 3), jpeg;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        rows[i] = static_cast<std::uint8_t>(i * 13 + 7);
+    if (os::jpegEncode(8, 8, rows.data(), 24, 60, jpeg) == os::PngOk)
+        functions(byte(6) + byte(2) + bytes(reinterpret_cast<const char*>(jpeg.data()), jpeg.size()));
+    // Headers claiming pictures far larger than any reader takes, with almost no data after them.
+    functions(byte(5) + byte(2) + "BM" + u32(70) + u32(0) + u32(54) + u32(40) + u32(60000) + u32(60000) + u16(1) +
+              u16(32) + u32(0) + u32(0) + u32(0) + u32(0) + u32(0) + u32(0) + bytes(16, '\x7F'));
+    functions(byte(2) + byte(0) + "\x89PNG\r\n\x1A\n" + bytes("\0\0\0\x0DIHDR", 8) + bytes("\0\0\x75\x30\0\0\x75\x30", 8) +
+              bytes("\x08\x06\0\0\0", 5) + bytes(4, '\0') + bytes(12, '\0'));
     bytes mono(16, '\0');
     mono[1] = char(GDIpictMono);
     put(byte(4) + mono + bytes("\0\0\0\0\0\2\0\0\0\0\0\0\0\0\0\0\0\3\0\0\0\0", 22) + bytes(6, '\x5A'));

@@ -74,6 +74,7 @@ int main(int argc, char** argv)
     pageSetupSeeds(folder);
     windowClassSeeds(folder);
     menuClassSeeds(folder);
+    classUseSeeds(folder);
     notationPathSeeds(folder);
     return 0;
 }

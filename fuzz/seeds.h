@@ -129,4 +129,5 @@ void printFileSeeds(const std::string& folder);
 void pageSetupSeeds(const std::string& folder);
 void windowClassSeeds(const std::string& folder);
 void menuClassSeeds(const std::string& folder);
+void classUseSeeds(const std::string& folder);
 void notationPathSeeds(const std::string& folder);

@@ -9,7 +9,9 @@
 
 #include "app/libsource.h"
 #include "core/strings.h"
+#include "fuzz/classuse.h"
 #include "fuzz/harness.h"
+#include "fuzz/screen.h"
 #include "fuzz/seeds.h"
 #include "library/classrecords.h"
 #include "library/errnums.h"
@@ -176,4 +178,14 @@ void menuClassSeeds(const std::string& folder)
         }
         std::filesystem::remove(path);
     }
+}
+
+// The classes the classuse target damages, each as the library builder stored it.
+void classUseSeeds(const std::string& folder)
+{
+    writer put(folder, "classuse");
+    tqappfile* lib = FUZZsourceLibrary("classuse", FUZZclassUseSources());
+    const auto& names = FUZZclassUseNames();
+    for (std::size_t i = 0; i < names.size(); ++i)
+        put(byte(int(i)) + FUZZoriginalRecord(*lib, FUZZclassIn(*lib, names[i])));
 }

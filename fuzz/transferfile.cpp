@@ -5,7 +5,11 @@
 // (no control characters) reads back the same once exported in its format and imported again
 // (empty fields at its end read as its end).
 //
-// Input: one byte choosing the format (1 to 5) and the column count, then the file's bytes.
+// Delimited files are read, and written, with quoted fields as a library of that setting has them
+// when bit 6 of the first byte is set; bit 7 keeps control characters as a library may.
+//
+// Input: one byte choosing the format (1 to 5), the column count and the settings, then the file's
+// bytes.
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -44,7 +48,24 @@ void noteField(fldval& v, fields& out)
 }
 
 // Reads the file through a channel of the format: the first record's fields.
-fields importFile(const std::string& path, int format, int columns, bool all)
+struct settings {
+    bool quote = false;
+    bool keepControl = false;
+};
+
+// A channel of the format with the settings a library would give it.
+std::unique_ptr<xfrchannel> channel(int format, const settings& with)
+{
+    std::unique_ptr<xfrchannel> c;
+    if (XFRcreateChannel(format, nullptr, c) != 0 || !c)
+        return nullptr;
+    if (auto* d = dynamic_cast<xfrdelimited*>(c.get()))
+        d->quote = with.quote;
+    c->keepControl = with.keepControl;
+    return c;
+}
+
+fields importFile(const std::string& path, int format, const settings& with, int columns, bool all)
 {
     fields first;
     qfile file;
@@ -52,8 +73,8 @@ fields importFile(const std::string& path, int format, int columns, bool all)
     name.set(path.data(), static_cast<int>(path.size()), STRtagOs);
     if (file.openResolvingLink(name, FILEfolder(), true, false) != 0)
         return first;
-    std::unique_ptr<xfrchannel> reader;
-    if (XFRcreateChannel(format, nullptr, reader) == 0 && reader) {
+    std::unique_ptr<xfrchannel> reader = channel(format, with);
+    if (reader) {
         reader->setMode(1, nullptr, 0);
         reader->columns.count = int16_t(columns);
         if (reader->setSource(XFRsourceFile, file, false) == 0 && reader->beginImport(RECREF{}) == 0) {
@@ -81,14 +102,14 @@ fields importFile(const std::string& path, int format, int columns, bool all)
 }
 
 // The fields exported in the format to the export file at path: false when it could not be.
-bool exportFields(const fields& record, int format, const std::string& path)
+bool exportFields(const fields& record, int format, const settings& with, const std::string& path)
 {
     PRDunprepare(PRIdestTextFile);
     PRIfileSettings().textFile.set(path.data(), static_cast<int>(path.size()), STRtagOs);
     if (PRDprepare(PRIdestTextFile) != 0)
         return false;
-    std::unique_ptr<xfrchannel> writer;
-    bool ok = XFRcreateChannel(format, nullptr, writer) == 0 && writer;
+    std::unique_ptr<xfrchannel> writer = channel(format, with);
+    bool ok = writer != nullptr;
     if (ok) {
         writer->setMode(0, nullptr, 0);
         qfile f;
@@ -122,13 +143,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
     }
-    const fields first = importFile(path, format, columns, true);
+    settings with;
+    with.quote = data[0] & 0x40;
+    with.keepControl = data[0] & 0x80;
+    const fields first = importFile(path, format, with, columns, true);
     const bool delimited = format == 1 || format == 2 || format == 5;
     if (!delimited || !first.plain || first.texts.empty())
         return 0;
     const std::string again = FUZZfolder() + "/export.txt";
-    FUZZcheck(exportFields(first, format, again));
-    fields back = importFile(again, format, columns, false);
+    FUZZcheck(exportFields(first, format, with, again));
+    fields back = importFile(again, format, with, columns, false);
     // Empty fields at the end of a line read as the end of the record, which leaves those
     // columns empty all the same.
     std::vector<std::string> want = first.texts;

@@ -7,6 +7,7 @@
 #include "print/repdesign.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "core/texts.h"
 #include "library/libfile.h"
@@ -147,21 +148,34 @@ REPlayout::~REPlayout() = default;
 
 // ---- units
 
+namespace {
+
+// A size a damaged class gives may be far beyond any page: worked out wide, then held in range.
+std::int32_t clamped(std::int64_t n)
+{
+    return std::int32_t(std::clamp<std::int64_t>(n, INT32_MIN, INT32_MAX));
+}
+
+}  // namespace
+
 std::int32_t REPmilsToPixels(const REPlayout& l, std::int32_t mils)
 {
-    return std::int32_t((std::int64_t(mils) * l.resolutionX + 500) / 1000);
+    return clamped((std::int64_t(mils) * l.resolutionX + 500) / 1000);
 }
 
 std::int32_t REPpixelsToMils(const REPlayout& l, std::int32_t pixels)
 {
-    return std::int32_t((std::int64_t(pixels) * 1000 + l.resolutionX / 2) / std::max(1, l.resolutionX));
+    return clamped((std::int64_t(pixels) * 1000 + l.resolutionX / 2) / std::max(1, l.resolutionX));
 }
 
-std::int32_t REPpointsToPixels(const REPlayout& l, std::int32_t points) { return (points * l.resolutionY + 36) / 72; }
+std::int32_t REPpointsToPixels(const REPlayout& l, std::int32_t points)
+{
+    return clamped((std::int64_t(points) * l.resolutionY + 36) / 72);
+}
 
 std::int32_t REPpixelsToPoints(const REPlayout& l, std::int32_t pixels)
 {
-    return (pixels * 72 + l.resolutionY / 2) / std::max(1, l.resolutionY);
+    return clamped((std::int64_t(pixels) * 72 + l.resolutionY / 2) / std::max(1, l.resolutionY));
 }
 
 std::int32_t REPemptyLineHeight(const REPlayout& l) { return REPpointsToPixels(l, REPemptyLinePoints); }

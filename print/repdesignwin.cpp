@@ -584,15 +584,20 @@ void REPreadDesignGrid(repdesignwin& w, wrfmt& f)
 qrect REPfieldRect(const REPlayout& l, wrfmt& f, crb* r)
 {
     const int kind = f.fieldKind(r);
-    const std::int32_t left = REPmilsToPixels(l, r->getLong(WRfldLeft));
-    const std::int32_t width = REPmilsToPixels(l, r->getLong(WRfldWidth));
-    const std::int32_t offset = REPpointsToPixels(l, r->getLong(WRfldOffset));
+    // A damaged class may give any numbers: each part is held to a range whose sums stay in range.
+    auto held = [](std::int64_t n) {
+        constexpr std::int64_t reach = std::int64_t(1) << 24;
+        return std::int32_t(std::clamp(n, -reach, reach));
+    };
+    const std::int32_t left = held(REPmilsToPixels(l, r->getLong(WRfldLeft)));
+    const std::int32_t width = held(REPmilsToPixels(l, r->getLong(WRfldWidth)));
+    const std::int32_t offset = held(REPpointsToPixels(l, r->getLong(WRfldOffset)));
     std::int32_t points = r->getLong(WRfldHeight);
     std::int32_t height = 0;
     if (REPisTextLike(kind) && points < 0)
-        height = -points * REPtextLineHeight(l, r->getLong(WRfldAppearance16));
+        height = held(-std::int64_t(points) * REPtextLineHeight(l, r->getLong(WRfldAppearance16)));
     else
-        height = REPpointsToPixels(l, points);
+        height = held(REPpointsToPixels(l, points));
     if (kind == REPkindLine)
         return qrect{left, offset, left + width, offset + height};
     const bool atOffset = !REPisTextLike(kind) || (std::uint32_t(r->getLong(WRfldFlags)) & 0x4000000u);

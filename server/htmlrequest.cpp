@@ -136,14 +136,47 @@ std::unique_ptr<qlist> newUploadList()
 
 }  // namespace
 
+static_assert(RTqueryMaxPairs == std::size_t(RECDEFmaxColumns), "a pair kept is a column made");
+
+bool RTvalidConnectionId(const std::string& value)
+{
+    return value.size() == 32 &&
+           std::all_of(value.begin(), value.end(), [](char c) { return HEXdigit(std::uint8_t(c)) >= 0; });
+}
+
 std::vector<RTquerypair> RTsplitQuery(const std::uint8_t* q, std::size_t n)
 {
     std::vector<RTquerypair> pairs;
     bool keepPlus = false, inValue = false;
     RTquerypair current;
+    // Pairs past a list's columns could never become columns; kept, a query of tiny pairs would
+    // cost dozens of times its size. Past them only the keys that choose the task are kept, each
+    // once: its last value, or the first malformed session token, which refuses the request.
+    std::size_t overflowAt[3] = {0, 0, 0};
     auto finish = [&] {
         if (current.key == "RSname")
             keepPlus = true;
+        if (pairs.size() >= RTqueryMaxPairs) {
+            static const char* const chooser[3] = {"ZarvoLibrary", "ZarvoClass", "ConnectionID"};
+            int which = 0;
+            while (which < 3 && current.key != chooser[which])
+                ++which;
+            if (which == 3) {
+                current = RTquerypair{};
+                inValue = false;
+                return;
+            }
+            std::size_t& at = overflowAt[which];
+            if (at && (which < 2 || RTvalidConnectionId(pairs[at - 1].value)))
+                pairs[at - 1] = std::move(current);
+            else if (!at) {
+                pairs.push_back(std::move(current));
+                at = pairs.size();
+            }
+            current = RTquerypair{};
+            inValue = false;
+            return;
+        }
         pairs.push_back(std::move(current));
         current = RTquerypair{};
         inValue = false;
@@ -265,8 +298,7 @@ int RTbuildParameters(const std::vector<RTquerypair>& pairs, qlist& list, RTquer
             info.className = p.value;
         else if (p.key == "ConnectionID") {
             // The session token a task was given: 32 hexadecimal digits.
-            if (p.value.size() != 32 ||
-                !std::all_of(p.value.begin(), p.value.end(), [](char c) { return HEXdigit(std::uint8_t(c)) >= 0; }))
+            if (!RTvalidConnectionId(p.value))
                 return RTtextBadConnectionId;
             info.connectionId = p.value;
             info.hasConnectionId = true;

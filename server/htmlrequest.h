@@ -47,10 +47,18 @@ struct RTquerypair {
     std::string value;
 };
 
+// The pairs a query keeps: as many as a list has columns (rows/recdef.h RECDEFmaxColumns).
+inline constexpr std::size_t RTqueryMaxPairs = 400;
+
+// Whether a session token is well formed: 32 hexadecimal digits.
+bool RTvalidConnectionId(const std::string& value);
+
 // Splits a form-encoded query into its pairs. "+" is a blank until a key "RSname" was read, and
 // stays "+" from then on; "%" and two hexadecimal digits (either case) is that byte, and a "%"
 // not followed by two hexadecimal digits stays as it is; an escaped byte never ends a key or a
-// value. An unescaped "=" ends the key, an unescaped "&" (or the end) the value.
+// value. An unescaped "=" ends the key, an unescaped "&" (or the end) the value. Past the first
+// RTqueryMaxPairs pairs only "ZarvoLibrary", "ZarvoClass" and "ConnectionID" are kept, one pair of
+// each: the last one, but a malformed "ConnectionID" stays once read.
 std::vector<RTquerypair> RTsplitQuery(const std::uint8_t* query, std::size_t length);
 
 // Reads the upload block at the start of the payload ("&&", the query text, the files). On

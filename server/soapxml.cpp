@@ -239,6 +239,8 @@ private:
                 empty = true;
                 break;
             }
+            if (++attributes_ > limits_.maxAttributes)
+                return fail("the document has too many attributes");
             std::string attribute, value;
             if (!name(attribute))
                 return false;
@@ -310,6 +312,7 @@ private:
     const char* end_;
     SRVxmlLimits limits_;
     std::size_t elements_ = 0;
+    std::size_t attributes_ = 0;
     // Each prefix's bindings, the innermost last: a lookup costs the same however many
     // declarations the document makes.
     std::unordered_map<std::string, std::vector<std::string>> bound_;

@@ -19,6 +19,8 @@ struct SRVxmlLimits {
     std::size_t maxBytes = 8 * 1024 * 1024;
     int maxDepth = 64;
     std::size_t maxElements = 100000;
+    // Attributes cost many times the bytes they take, so they have a budget of their own.
+    std::size_t maxAttributes = 100000;
 };
 
 // An element: its namespace (resolved from its prefix), its local name, its attributes as

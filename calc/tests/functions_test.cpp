@@ -802,6 +802,8 @@ TEST_F(Functions, PicturesConvertThroughTheBuiltInFormatsAndTheJpegComponent)
         EXPECT_EQ(text("lHeight"), "2") << picture;
     }
     EXPECT_EQ(text("pictsize(lNone,lWidth,lHeight)"), "0") << "bytes that are no picture";
+    // A bitmap file of 17 by 3 whose compression no reader knows is no picture, not one of no size.
+    EXPECT_EQ(text("pictsize(fromhex('424D4D000000000000003E000000280000001100000003000000010001001F0000000C000000000000000000000002000000000000000000000080000000030324250303131403030203000000'),lWidth,lHeight)"), "0");
     ASSERT_EQ(evaluate("pictformats()", v), 0);
     qlist* formats = v.getList(false, false, false);
     ASSERT_TRUE(formats);

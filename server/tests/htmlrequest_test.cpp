@@ -222,6 +222,40 @@ TEST_F(HtmlParameters, Refusals)
     }
 }
 
+// A query of far more pairs than a list has columns: the pairs past them are not kept (so a body
+// of tiny pairs costs no more than its size), but the keys choosing the task still count there.
+TEST_F(HtmlParameters, PairsPastTheColumnsAreDroppedButTheTaskIsStillChosen)
+{
+    std::string many;
+    for (int i = 0; i < 200000; ++i)
+        many += "a&";
+    const std::string token(32, 'B');
+    struct Case {
+        std::string tail;
+        int error;
+        const char* library;
+    };
+    const Case cases[] = {
+        {"ZarvoLibrary=one&ZarvoLibrary=L&ZarvoClass=T&x=1", 0, "L"},
+        {"ConnectionID=" + token + "&ZarvoLibrary=L", 0, "L"},
+        // A malformed token refuses the request even when a good one follows it.
+        {"ConnectionID=12&ConnectionID=" + token, RTtextBadConnectionId, ""},
+    };
+    for (const Case& c : cases) {
+        const std::vector<RTquerypair> pairs = split(many + c.tail);
+        EXPECT_LE(pairs.size(), RTqueryMaxPairs + 3);
+        qlist list;
+        RTqueryinfo info;
+        ASSERT_EQ(RTbuildParameters(pairs, list, info), c.error) << c.tail;
+        if (c.error)
+            continue;
+        EXPECT_EQ(info.library, c.library) << c.tail;
+        EXPECT_EQ(list.colCnt(), int(RTqueryMaxPairs)) << c.tail;
+    }
+    const std::vector<RTquerypair> chosen = split(many + cases[0].tail);
+    EXPECT_EQ(chosen.back().key, "ZarvoClass");
+}
+
 // Whole requests through the dispatcher, against a remote task class whose construction and
 // event are played by the test.
 class HtmlDispatch : public SRVTshopTest {

@@ -116,6 +116,12 @@ TEST(SoapXml, RefusesWhatPlainXmlDoesNotNeed)
     limits = SRVxmlLimits{};
     limits.maxElements = 3;
     EXPECT_NE(readError("<r><a/><b/><c/></r>", limits), "");
+    // Attributes count across the document, one element holding them all or not.
+    limits = SRVxmlLimits{};
+    limits.maxAttributes = 3;
+    EXPECT_EQ(readError("<r a='1'><b c='2' d='3'/></r>", limits), "");
+    EXPECT_NE(readError("<r a='1'><b c='2' d='3'/><e f='4'/></r>", limits), "");
+    EXPECT_NE(readError("<r a='' b='' c='' d=''/>", limits), "");
 }
 
 std::vector<std::string> texts(const SRVsoapcall& call)
