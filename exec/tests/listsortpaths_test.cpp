@@ -1,0 +1,52 @@
+// A list sorted by paths through the list's own current line (lList.lQty) sorts each column by
+// its own type, whether or not the list has a current line when the sort starts: a list just
+// filled has none, and read with no line such a path is empty text, which would sort whole
+// numbers as text (10 before 2).
+#include "exec/tests/sourcelibrary.h"
+
+namespace {
+
+const char* stock = R"(class Stock
+kind code
+method sorted
+parameter pLine integer
+local lList list
+local lName character 20
+local lQty integer
+local lText character 200
+local lN integer
+  Do lList.$definewith(lName, lQty)
+  Do lList.$add('pear', 3)
+  Do lList.$add('apple', 10)
+  Do lList.$add('Fig', 1)
+  Do lList.$add('apple', 2)
+  Calculate lList.$currentline as pLine
+  Do lList.$sortrows(lList.lQty, 1)
+  For lN from 1 to lList.$linecount step 1
+    Calculate lText as join(lText, lList.[lN].lQty, ' ')
+  End For
+  Calculate lText as join(lText, '/')
+  Do lList.$sortrows(lList.lName, 2, lList.lQty, 0)
+  For lN from 1 to lList.$linecount step 1
+    Calculate lText as join(lText, ' ', lList.[lN].lName, lList.[lN].lQty)
+  End For
+  Quit method join(lText, ' @', lList.$currentline)
+)";
+
+class ListSortPaths : public SourceLibraryTest {
+protected:
+    void SetUp() override
+    {
+        ExecTest::SetUp();
+        openLibrary({{"Stock.cls", stock}}, "Stock");
+    }
+};
+
+TEST_F(ListSortPaths, ColumnsReachedThroughTheCurrentLineSortByTheirOwnType)
+{
+    // Without a current line, and with one: the same order, and no current line made by the sort.
+    EXPECT_EQ(run("sorted", {0}), "10 3 2 1 / apple2 apple10 Fig1 pear3 @0");
+    EXPECT_EQ(run("sorted", {2}), "10 3 2 1 / apple2 apple10 Fig1 pear3 @2");
+}
+
+}  // namespace
