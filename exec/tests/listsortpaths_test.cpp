@@ -1,7 +1,8 @@
 // A list sorted by paths through the list's own current line (lList.lQty) sorts each column by
 // its own type, whether or not the list has a current line when the sort starts: a list just
 // filled has none, and read with no line such a path is empty text, which would sort whole
-// numbers as text (10 before 2).
+// numbers as text (10 before 2). A calculation that gives numbers sorts by their whole value,
+// fractions and all.
 #include "exec/tests/sourcelibrary.h"
 
 namespace {
@@ -31,6 +32,28 @@ local lN integer
     Calculate lText as join(lText, ' ', lList.[lN].lName, lList.[lN].lQty)
   End For
   Quit method join(lText, ' @', lList.$currentline)
+method byValue
+local lList list
+local lName character 20
+local lQty integer
+local lPrice number 2dp
+local lText character 200
+local lN integer
+  Do lList.$definewith(lName, lQty, lPrice)
+  Do lList.$add('pear', 3, 0.5)
+  Do lList.$add('fig', 1, 2)
+  Do lList.$add('date', 0, 4)
+  Do lList.$add('apple', 10, 0.25)
+  Do lList.$add('kiwi', 2, 0.3)
+  Do lList.$sortrows(lList.lPrice * lList.lQty, 1)
+  For lN from 1 to lList.$linecount step 1
+    Calculate lText as join(lText, lList.[lN].lName, ' ')
+  End For
+  Do lList.$sortrows(lQty / 4, 0)
+  For lN from 1 to lList.$linecount step 1
+    Calculate lText as join(lText, ' ', lList.[lN].lName)
+  End For
+  Quit method lText
 )";
 
 class ListSortPaths : public SourceLibraryTest {
@@ -47,6 +70,12 @@ TEST_F(ListSortPaths, ColumnsReachedThroughTheCurrentLineSortByTheirOwnType)
     // Without a current line, and with one: the same order, and no current line made by the sort.
     EXPECT_EQ(run("sorted", {0}), "10 3 2 1 / apple2 apple10 Fig1 pear3 @0");
     EXPECT_EQ(run("sorted", {2}), "10 3 2 1 / apple2 apple10 Fig1 pear3 @2");
+}
+
+TEST_F(ListSortPaths, CalculatedNumbersSortWithTheirFractions)
+{
+    // 2.5 2 1.5 0.6 0 by value; then 0 0.25 0.5 0.75 2.5 by a quarter of the quantity.
+    EXPECT_EQ(run("byValue"), "apple fig pear kiwi date  date fig kiwi pear apple");
 }
 
 }  // namespace
