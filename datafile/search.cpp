@@ -522,6 +522,9 @@ int dmsearch::splitCalculation(dmtrans* t, fldval& value, const RECREF* context)
         int32_t at = 0;
         fldvalbuf v;
         if (comparisonPart(tokens.data(), part, c, leafCode, at)) {
+            // The column is a file class of the calculation's library, as the calculation named it.
+            if (context)
+                c.context.copy(*context);
             tokensValue(tokens.data(), at, part.to, v);
             return add(t, leafCode, &c, &v, true, DMSRCHvalueTokens, context);
         }

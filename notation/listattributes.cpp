@@ -77,21 +77,27 @@ std::int32_t stepRow(qlist& list, std::int32_t from, bool onlySelected, bool bac
 }
 
 // A key part for a calculation (taken over by the key), of the type of its value for the
-// current line: character and date as they are, anything else as a number. A list without a
-// current line (one just filled) takes the type from its first row: read with no row, a column
-// is empty text, and numbers would sort as text. An empty list has no row to ask and nothing
-// to sort: its calculation is not run (a call it makes on a column's object would fail).
+// current line: character and date as they are, anything else as a floating number. A list without a
+// current line (one just filled) takes the type from its first row, made the current line while
+// it is read as the sort makes each row (a path through the list's current line, such as
+// lList.lQty, reads that row): read with no row, a column is empty text, and numbers would sort
+// as text. An empty list has no row to ask and nothing to sort: its calculation is not run (a
+// call it makes on a column's object would fail).
 void addCalculationPart(DMkeyDesc& key, rowCalculation* calc, qlist& list, bool upperCase, bool descending)
 {
     fldvalbuf first;
     const std::int32_t current = list.curRow();
     const std::int32_t rows = list.isRow() ? 1 : list.rowCount();
-    if (current >= 1 && current <= rows)
+    if (current >= 1 && current <= rows) {
         calc->evaluate(list, current, first);
-    else if (rows >= 1)
+    } else if (rows >= 1) {
+        list.setCurRow(1);
         calc->evaluate(list, 1, first);
+        list.setCurRow(current);
+    }
     const int type = first.type() == fftChar || first.type() == fftDate ? first.type() : fftNumber;
-    const int subtype = type == fftNumber ? 255 : first.subtype();
+    // A floating number: a number subtype of whole or fixed places would key 1.5 and 2 alike.
+    const int subtype = type == fftNumber ? FVALfloating : first.subtype();
     const int index = key.count;
     if (!key.addPart(0, DMpackedCode(type, subtype), 0, 0, 0, upperCase, descending, false)) {
         delete calc;

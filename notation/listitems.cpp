@@ -416,8 +416,18 @@ LSTsortServices LSTnotationSortServices()
         auto* calc = static_cast<rowCalculation*>(calculation);
         const std::int32_t saved = list.curRow();
         list.setCurRow(row);
+        // A smart list sorts the rows its partner keeps, and a path through the list's current
+        // line (lList.lQty) reads the front list: its current line is the row's visible line
+        // meanwhile (none for a row a filter hides).
+        auto* partner = dynamic_cast<smartlist*>(&list);
+        qlist* front = partner ? &partner->front() : nullptr;
+        const std::int32_t frontSaved = front ? front->curRow() : 0;
+        if (front)
+            front->setCurRow(partner->findVisible(row, false));
         if (calc->evaluate(list, row, out) != 0)
             out.setEmpty(fftChar, 0);
+        if (front)
+            front->setCurRow(frontSaved);
         list.setCurRow(saved);
     };
     return s;

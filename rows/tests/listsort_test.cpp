@@ -148,6 +148,40 @@ TEST_F(ListSort, SeveralPartsWithDescendingAndUpperCase)
     delete l;
 }
 
+// Floating numbers sort by their value both ways, whole ones among fractions (2 between 1.5 and
+// 2.5, a fraction below one, nought) and negative ones below them.
+TEST_F(ListSort, FloatingNumbersSortByTheirValue)
+{
+    const std::vector<double> cells{1.5, 2, 0, 2.5, 0.6, -1.25, 100, -3};
+    for (int kind : {LSTfixed, LSTstandard, LSTfixedLayout}) {
+        for (bool descending : {false, true}) {
+            auto* l = new qlist(kind);
+            l->setRecordDefinition(makeDef({{fftNumber, FVALfloating, 0, "amount"}}), true, false);
+            for (double x : cells) {
+                std::int32_t row = 0;
+                ASSERT_EQ(l->addRow(&row), 0);
+                fldvalbuf v;
+                v.setNum(x, FVALfloating);
+                l->putColVal(row, 1, v);
+            }
+            DMkeyDesc key;
+            keyOn(*l, key, {1}, {descending});
+            ASSERT_EQ(l->sort(key, false), 0);
+            std::vector<double> want = cells, got;
+            std::sort(want.begin(), want.end());
+            if (descending)
+                std::reverse(want.begin(), want.end());
+            for (std::int32_t r = 1; r <= l->rowCount(); ++r) {
+                fldvalbuf v;
+                l->getColVal(r, 1, fftNumber, FVALfloating, v);
+                got.push_back(v.getNum());
+            }
+            EXPECT_EQ(got, want) << "kind " << kind << (descending ? " descending" : " ascending");
+            delete l;
+        }
+    }
+}
+
 // A key block beyond the limit is allocated for the sort while the memory available holds it;
 // without that memory every comparison builds the keys of its two rows. The order is the same.
 TEST_F(ListSort, KeysBeyondTheKeyBlockAreStillBuiltOnceUnlessMemoryIsShort)

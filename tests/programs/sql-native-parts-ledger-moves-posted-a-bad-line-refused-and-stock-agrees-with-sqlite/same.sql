@@ -1,0 +1,25 @@
+-- The ledger's statements as the program sends them, its refusals left out.
+CREATE TABLE parts (code VARCHAR(8) NOT NULL, name VARCHAR(30), bin VARCHAR(4), qty INTEGER, pence INTEGER);
+CREATE TABLE moves (code VARCHAR(8), qty INTEGER, ref VARCHAR(10));
+CREATE TABLE rejects (code VARCHAR(8), qty INTEGER, ref VARCHAR(10), why VARCHAR(20));
+INSERT INTO parts VALUES ('AB10', 'hex bolt M10', 'A1', 120, 15);
+INSERT INTO parts VALUES ('AB12', 'hex bolt M12', 'A1', 8, 22);
+INSERT INTO parts VALUES ('BN10', 'nut M10', 'B2', 300, 5);
+INSERT INTO parts VALUES ('CW10', 'washer M10', 'C3', 45, 2);
+INSERT INTO parts VALUES ('DS04', 'wood screw 4mm', 'D4', 17, 3);
+INSERT INTO moves VALUES ('AB10', -30, 'J101');
+UPDATE parts SET qty = qty - 30 WHERE code = 'AB10';
+INSERT INTO rejects VALUES ('AB12', -12, 'J102', 'only 8 left');
+INSERT INTO moves VALUES ('CW10', 50, 'D17');
+UPDATE parts SET qty = qty + 50 WHERE code = 'CW10';
+INSERT INTO rejects VALUES ('ZZ99', 5, 'D18', 'no such part');
+INSERT INTO moves VALUES ('CW10', -5, 'J103');
+UPDATE parts SET qty = qty - 5 WHERE code = 'CW10';
+INSERT INTO moves VALUES ('AB12', -8, 'J104');
+UPDATE parts SET qty = qty - 8 WHERE code = 'AB12';
+INSERT INTO moves VALUES ('AB10', 100, 'D19');
+UPDATE parts SET qty = qty + 100 WHERE code = 'AB10';
+SELECT code, qty FROM parts ORDER BY code;
+SELECT code, COUNT(*), SUM(qty) FROM moves GROUP BY code ORDER BY code;
+SELECT bin, SUM(qty * pence) FROM parts GROUP BY bin ORDER BY bin;
+SELECT ref, code, qty, why FROM rejects ORDER BY ref;
