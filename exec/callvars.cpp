@@ -60,6 +60,33 @@ bool referenceOfValue(fldval& value, const RECREF& callerContext, FVALREF& out)
            out.parseName(callerContext, name.chars(), name.length(), errorStart, errorEnd, false) == 0 && !out.isNull();
 }
 
+// The item an item reference variable of the caller holds, when the argument names such a
+// variable: its value would be what the item designates (a copy of a list), so a method given it
+// would add lines to, and move the current line of, that copy instead of the caller's list.
+bool heldItemOfVariable(const FVALREF& passed, fldval& out)
+{
+    if (passed.isNull() || passed.getItem())
+        return false;
+    dmtrans* t = passed.context.getTransaction();
+    if (!t)
+        t = DMcurrentTrans();
+    crb* buffer = nullptr;
+    int column = 0;
+    if (!t || !DMrefColumn(*t, passed, buffer, column) || column < 1 || !buffer)
+        return false;
+    fftdesc declared;
+    buffer->getColumnType(nullptr, column, declared, true);
+    if (declared.type != fftItemRef)
+        return false;
+    // The column itself: reading the variable would go through the reference it holds.
+    fldval* held = buffer->getFieldVal(column, false);
+    if (!held || held->type() != fftItemRef || !held->getItemRef(false, true))
+        return false;
+    out.assign(*held);
+    out.makeOwnCopy();
+    return true;
+}
+
 using parameterColumn = methodcacheentry::parameterColumn;
 
 // The parameter columns of a definition, in column order.
@@ -135,8 +162,12 @@ int assignFrom(methodcall& call, const parameterSource& source)
             continue;
         }
         fldval value;
-        source.value(number, value);
-        value.makeOwnCopy();
+        FVALREF named;
+        const bool heldItem = p.type == fftItemRef && source.reference(number, named) && heldItemOfVariable(named, value);
+        if (!heldItem) {
+            source.value(number, value);
+            value.makeOwnCopy();
+        }
         if (p.type == fftReference) {
             // A value that names nothing (a number, a calculation's result, a list made by a
             // function): the parameter refers to a value the call holds, which the method reads
