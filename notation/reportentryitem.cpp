@@ -196,7 +196,7 @@ int reportentryitem::answer(int m1, int m2, notationparams& params, fldval& resu
         return 1;
     }
     if (isFlag(m1)) {
-        NOTsetBool(result, e.flags[m1 - NOTidEntryDescending]);
+        result.setLong(e.flags[m1 - NOTidEntryDescending] ? 1 : 0);
         return 1;
     }
     return isNumber(m1) && NOTreportEntryNumber(*this, m1, result) ? 1 : 0;

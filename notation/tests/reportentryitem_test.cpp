@@ -126,9 +126,9 @@ TEST_F(ReportEntries, ACopyCarriesItsSettingsAndIsMarkedOnlyWhenAsked)
     EXPECT_EQ(entries[4].name, "v2");
 }
 
-// The four flags read as booleans and take the truth of whatever is given, each landing in its
+// The four flags read as 0 or 1 and take the truth of whatever is given, each landing in its
 // own stored byte and leaving the others as they were.
-TEST_F(ReportEntries, FlagsReadAsBooleansAndTakeAnyTruth)
+TEST_F(ReportEntries, FlagsReadAsZeroOrOneAndTakeAnyTruth)
 {
     const int ids[] = {NOTidEntryDescending, NOTidEntryIgnoreCase, NOTidEntryNewPage, NOTidEntrySubtotals};
     auto boolValue = [](int16_t b) {
@@ -159,8 +159,8 @@ TEST_F(ReportEntries, FlagsReadAsBooleansAndTakeAnyTruth)
                     << ids[slot] << " " << c.what << " byte " << other;
             fldvalbuf read;
             call(item.get(), ids[slot], 0, 0, {}, read);
-            EXPECT_EQ(read.type(), fftBool) << ids[slot] << " " << c.what;
-            EXPECT_EQ(read.getBool(), c.taken ? fvbYes : fvbNo) << ids[slot] << " " << c.what;
+            EXPECT_EQ(read.type(), fftInteger) << ids[slot] << " " << c.what;
+            EXPECT_EQ(read.getLong(), c.taken ? 1 : 0) << ids[slot] << " " << c.what;
         }
     }
 }
