@@ -69,14 +69,12 @@ bool writeEntries(const CLASSREF& cls, std::vector<NOTreportEntry>& entries)
     return write && write(cls, entries, true);
 }
 
+// A flag takes the truth of any value: kTrue or kFalse, YES or NO as text, a number not 0.
 bool paramTrue(notationparams& params, int n)
 {
     fldvalbuf v;
     params.get(n, v);
-    if (v.type() == fftBool)
-        return v.getBool() == fvbYes;
-    bool ok = false;
-    return v.getLongConv(ok) != 0;
+    return v.getBool() == fvbYes;
 }
 
 bool isDateType(int32_t type) { return type == fftDate; }

@@ -14,6 +14,7 @@
 namespace {
 
 std::unique_ptr<PRIjob> globalJob;
+int heldUses = 0;  // the uses of the print system that running print work holds
 
 constexpr std::uint16_t text1Flags = PRIsetScale2 | PRIsetDuplex;  // the first text has no bit of its own
 
@@ -320,6 +321,27 @@ int PRIreleaseJob()
 {
     XPRIleave();
     return PRIerrNone;
+}
+
+int PRIholdJob()
+{
+    const int e = PRIgetJob();
+    if (!e)
+        ++heldUses;
+    return e;
+}
+
+void PRIunholdJob()
+{
+    if (heldUses > 0)
+        --heldUses;
+    PRIreleaseJob();
+}
+
+void PRIclearJobAfterError()
+{
+    while (XPRIentryCount() > heldUses)
+        XPRIleave();
 }
 
 PRIjob* PRIcurrentJob() { return globalJob.get(); }

@@ -89,6 +89,13 @@ struct PRIsettings {
 // Entering and leaving the print system; the first entry makes the global job.
 int PRIgetJob();
 int PRIreleaseJob();
+// The same for print work that runs on while errors are reported in it (a report run, an open
+// print object): the use is held, and only its holder gives it back.
+int PRIholdJob();
+void PRIunholdJob();
+// After a reported error: leaves the print system for every use that no running print work
+// holds, so a print under way goes on printing.
+void PRIclearJobAfterError();
 // The print system's current job: the global job, or none before the first entry.
 PRIjob* PRIcurrentJob();
 

@@ -526,7 +526,7 @@ int PRDsendText(int number, PRIdocument*, const char* text, std::int32_t length,
     return PRIerrNoDestination;
 }
 
-void PRIleaveJob() { PRIreleaseJob(); }
+void PRIleaveJob() { PRIclearJobAfterError(); }
 
 int PRIprintFileWithThreadSettings(const strxxx& file)
 {

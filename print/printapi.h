@@ -88,7 +88,7 @@ int PRDselect(int number);
 // otherwise 2 (text objects for a report printer's document come with the report printer).
 int PRDsendText(int number, PRIdocument* document, const char* text, std::int32_t length, bool newLine,
                 bool formFeed);
-// What the lower layers ask of print: leaving the print system, printing a print file with the
+// What the lower layers ask of print: leaving the print system after an error, printing a print file with the
 // thread's settings (0, 23 or an error), settings records made and freed for them, and the names
 // of the registered destinations.
 void PRIleaveJob();

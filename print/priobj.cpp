@@ -43,6 +43,9 @@ priobj::~priobj()
     if (workingHolder == this)
         workingHolder = nullptr;
     delete workingToken;
+    // An object that goes without closing (its document went first) gives its use back too.
+    if (enteredJob_)
+        PRIunholdJob();
 }
 
 std::int32_t priobj::message(PRIdocument& document, int message, std::int32_t, void*)
@@ -64,9 +67,11 @@ int priobj::open(const strxxx* title, bool confirm)
 {
     if (state & PRIobjOpen)
         return 0;
-    if (int e = PRIgetJob())
-        return e;
-    enteredJob_ = true;
+    if (!enteredJob_) {
+        if (int e = PRIholdJob())
+            return e;
+        enteredJob_ = true;
+    }
     str255 name;
     if (title)
         name = *title;
@@ -108,9 +113,7 @@ int priobj::close(bool force)
     state |= PRIobjCloseRequested;
     if (!(state & PRIobjOpen) || (state & PRIobjClosed) || methodNesting > 0) {
         if (PRIisPrintObject(this) && !(state & PRIobjOpen) && methodNesting == 0) {
-            if (enteredJob_)
-                PRIreleaseJob();
-            delete this;
+            delete this;  // gives back its use of the print system
         }
         return 0;
     }
@@ -130,6 +133,7 @@ int priobj::close(bool force)
     if (showed)
         PRGclose();
     const bool entered = enteredJob_;
+    enteredJob_ = false;  // given back below, after the object may have gone
     if (state & PRIobjDeleteWhenClosed) {
         // A document that a destination keeps (a preview) outlives its printer: it stops calling it.
         if (PRIdocIsValid(request.document) && request.document->callbackObject == this) {
@@ -139,7 +143,7 @@ int priobj::close(bool force)
         delete this;
     }
     if (entered)
-        PRIreleaseJob();
+        PRIunholdJob();
     return e;
 }
 

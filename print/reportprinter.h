@@ -183,7 +183,11 @@ public:
     int printField(const repfield& field, const PRIposition& local);
     bool runFieldMethod(const repfield& field, fldval& value, const PRIrect& rect);
     void outputField(const repfield& field, fldval& value, const PRIrect& rect);
+    // The field's value and its empty-value code. An error that its calculation reports has been
+    // shown already: the print stops quietly there, so it is not shown again for every record
+    // that follows (the command that printed still fails with it).
     int evaluateField(const repfield& field, fldval& out);
+    int fieldValue(const repfield& field, fldval& out);
     void componentValue(const repfield& field, fldval& out);
     // A component field or object prints through its component: 1 when the printer is to output
     // its (owner-drawn) object, 0 when nothing more goes out (the component printed it, or it is
@@ -275,6 +279,7 @@ public:
     bool positionPrinted = false, pageStartedHere = false;
     bool constructed = false;  // the instance's construct ran: its destruct runs when the print ends
     bool destructing = false;  // the destruct runs: the print is ending already
+    bool fieldErrorShown = false;  // a field's calculation reported an error, which stopped the print
 
 private:
     // The run's page setup at its start: the class's own when its flag says so, else a copy of

@@ -266,7 +266,8 @@ int REPprintReport(const REPrunRequest& request)
     params.cls = cls;
     params.showDialog = request.showDialog;
     takeClassSettings(*format, request.methodMainFile, params);
-    if (int e = PRIgetJob())
+    // A field of the report may report an error while it prints: the run keeps its use.
+    if (int e = PRIholdJob())
         return PRIerrorNumber(e);
     repprintobj* printer = nullptr;
     int result = REPopenPrinter(std::move(format), settings, params, nullptr, printer, request.name, true);
@@ -292,7 +293,7 @@ int REPprintReport(const REPrunRequest& request)
     // An empty source ends the print too (an export run writes its empty export).
     if (printer && REPisActivePrinter(printer))
         printer->endPrint(true);
-    PRIreleaseJob();
+    PRIunholdJob();
     return result;
 }
 

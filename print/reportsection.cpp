@@ -455,6 +455,17 @@ void repprintobj::componentValue(const repfield& f, fldval& out)
 
 int repprintobj::evaluateField(const repfield& f, fldval& out)
 {
+    const int reported = ERRreportCount();
+    const int code = fieldValue(f, out);
+    if (ERRreportCount() != reported && !fieldErrorShown) {
+        fieldErrorShown = true;
+        PRIsetStickyError(document(), PRIerrBreak);
+    }
+    return code;
+}
+
+int repprintobj::fieldValue(const repfield& f, fldval& out)
+{
     const REPfieldScope scope(*data, f);
     out.setUndefined();
     switch (f.kind) {

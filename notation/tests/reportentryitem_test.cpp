@@ -125,3 +125,42 @@ TEST_F(ReportEntries, ACopyCarriesItsSettingsAndIsMarkedOnlyWhenAsked)
     call(target.get(), NOTidEntryDataName, 9, 0, {name.get()}, out);
     EXPECT_EQ(entries[4].name, "v2");
 }
+
+// The four flags read as 0 or 1 and take the truth of whatever is given, each landing in its
+// own stored byte and leaving the others as they were.
+TEST_F(ReportEntries, FlagsReadAsZeroOrOneAndTakeAnyTruth)
+{
+    const int ids[] = {NOTidEntryDescending, NOTidEntryIgnoreCase, NOTidEntryNewPage, NOTidEntrySubtotals};
+    auto boolValue = [](int16_t b) {
+        auto v = std::make_unique<fldvalbuf>();
+        v->setBool(b, 0);
+        return v;
+    };
+    struct {
+        const char* what;
+        std::unique_ptr<fldvalbuf> value;
+        bool taken;
+    } cases[] = {
+        {"kTrue", boolValue(fvbYes), true},   {"kFalse", boolValue(fvbNo), false},
+        {"YES", textValue("YES"), true},      {"NO", textValue("NO"), false},
+        {"2", longValue(2), true},            {"0", longValue(0), false},
+    };
+    typed(3, fftChar, 0);
+    auto item = entry(3);
+    for (int slot = 0; slot < 4; ++slot) {
+        for (auto& c : cases) {
+            for (bool& f : entries[2].flags)
+                f = !c.taken;  // every other flag holds the opposite, so a stray write shows
+            fldvalbuf answer;
+            call(item.get(), ids[slot], 9, 0, {c.value.get()}, answer);
+            EXPECT_EQ(answer.getLong(), 1) << ids[slot] << " " << c.what;
+            for (int other = 0; other < 5; ++other)
+                EXPECT_EQ(entries[2].flags[other], other == slot ? c.taken : !c.taken)
+                    << ids[slot] << " " << c.what << " byte " << other;
+            fldvalbuf read;
+            call(item.get(), ids[slot], 0, 0, {}, read);
+            EXPECT_EQ(read.type(), fftInteger) << ids[slot] << " " << c.what;
+            EXPECT_EQ(read.getLong(), c.taken ? 1 : 0) << ids[slot] << " " << c.what;
+        }
+    }
+}

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "print/destination.h"
+#include "print/job.h"
+#include "print/printerbackend.h"
 #include "print/printapi.h"
 #include "print/priobj.h"
 #include "print/prinums.h"
@@ -135,3 +137,26 @@ TEST_F(PrintObjects, TheTextPrinterHeadsItsPagesWithLabelTitleAndHeadings)
     EXPECT_TRUE(t->finish(true, false));
     EXPECT_FALSE(PRIisPrintObject(t));
 }
+
+// An error reported while a print object is open (a report field naming nothing, say) clears the
+// uses of the print system left behind, never the one the open object holds: its document goes
+// on taking output, and closing gives the use back.
+TEST_F(PrintObjects, AnErrorLeavesTheUseThatAnOpenObjectHolds)
+{
+    ASSERT_EQ(PRIgetJob(), 0);  // a use nobody gives back (beside the fixture's own)
+    auto* p = new priobj;
+    p->settings = characterSettings();
+    ASSERT_EQ(p->open(nullptr, false), 0);
+    ASSERT_GE(XPRIentryCount(), 2);
+    for (int error = 0; error < 2; ++error) {  // one error per record of a report
+        PRIleaveJob();
+        EXPECT_EQ(XPRIentryCount(), 1) << error;
+        EXPECT_EQ(PRIcheckDocument(p->request.document), 0) << error;
+    }
+    p->state |= PRIobjDeleteWhenClosed;
+    EXPECT_EQ(p->close(false), 0);
+    EXPECT_EQ(XPRIentryCount(), 0);
+    PRIleaveJob();  // outside any print: nothing to leave
+    EXPECT_EQ(XPRIentryCount(), 0);
+}
+
