@@ -553,6 +553,15 @@ int xfrlinefields::writeField(int, fldval& value)
     else
         text = textOf(value);
     blankControls(text, false);
+    // Reading takes a matching pair of outer quotes off a line and reads the NULL text as NULL, so
+    // a text of that shape goes out inside one more pair of quotes and reads back as itself.
+    const str255& null = nullText();
+    const bool readsAsNull =
+        text.size() == size_t(null.length()) && std::memcmp(text.data(), null.chars(), text.size()) == 0;
+    const bool losesQuotes =
+        text.size() >= 2 && (text[0] == '\'' || text[0] == '"') && text.back() == text[0];
+    if (!value.isNull() && !numeric(value.type()) && (readsAsNull || losesQuotes))
+        text = '"' + text + '"';
     int e = PRIwriteText(destination_, text.data(), int32_t(text.size()), true);
     return e;
 }

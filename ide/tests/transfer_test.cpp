@@ -224,6 +224,32 @@ TEST_F(Transfer, OneFieldPerLineKeepsEmptyLinesAndStripsMatchingQuotes)
     EXPECT_EQ(record(*r, 6), (std::vector<std::string>{"a", "", "q", "\"x'", "<NULL>", "NULL"}));
 }
 
+// Reading a line takes off a matching pair of outer quotes and reads the NULL text as NULL; a text
+// of that shape would come back changed, so it goes out inside one more pair. Other texts, and a
+// NULL value, go out bare.
+TEST_F(Transfer, OneFieldPerLineExportReadsBackAsItWasWritten)
+{
+    const std::vector<std::string> texts{"\"a\"\t\"b\"", "'q'", "NULL", "\"x'", "\"", "plain", ""};
+    auto w = writer(3, int(texts.size()) + 1);
+    ASSERT_EQ(w->beginExport(), 0);
+    for (const std::string& t : texts) {
+        fldval v;
+        v.setCharData(STRtagOs, t.data(), int32_t(t.size()), FVALdefaultSubtype);
+        ASSERT_EQ(w->writeField(0, v), 0);
+    }
+    fldval none;
+    none.setNull(fftChar, FVALdefaultSubtype);
+    ASSERT_EQ(w->writeField(0, none), 0);
+    w->finishExport();
+    PRDunprepare(PRIdestTextFile);
+    EXPECT_EQ(readFile(path), "\"\"a\" \"b\"\"\r\n\"'q'\"\r\n\"NULL\"\r\n\"x'\r\n\"\r\nplain\r\n\r\nNULL\r\n");
+    std::vector<std::string> back = texts;
+    back[0] = "\"a\" \"b\"";  // the TAB is blanked, as for every control byte
+    back.push_back("<NULL>");
+    auto r = reader(3, readFile(path), int(back.size()));
+    EXPECT_EQ(record(*r, int(back.size())), back);
+}
+
 TEST_F(Transfer, DelimitedExportQuotesTextOnlyAndBlanksControls)
 {
     auto w = writer(2, 4);
