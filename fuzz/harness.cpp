@@ -26,6 +26,7 @@
 #include "library/instancevars.h"
 #include "library/libfile.h"
 #include "library/openlibs.h"
+#include "platform/gdi.h"
 #include "rows/recdef.h"
 #include "values/fldval.h"
 
@@ -289,4 +290,11 @@ void FUZZcloseTasks()
 void FUZZskipSyncs()
 {
     DMsetIoHook([](const DMioEvent& e) { return e.op == DMioOp::sync ? DMioSkip : 0; });
+}
+
+void FUZZsetUpDrawing()
+{
+    FUZZsetUp();
+    static std::once_flag once;
+    std::call_once(once, [] { GDI_init(nullptr, nullptr, 0, nullptr); });
 }

@@ -15,6 +15,9 @@
 // Sets the process up on the first call; later calls do nothing.
 void FUZZsetUp();
 
+// FUZZsetUp and the drawing layer (no display: pictures and pixmaps only), once per process.
+void FUZZsetUpDrawing();
+
 // A promise of the code under test that the input broke: reported and the process aborted, so
 // that the fuzzer keeps the input.
 [[noreturn]] void FUZZfail(const char* what, const char* file, int line);

@@ -18,12 +18,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    FUZZsetUp();
-    static bool started = [] {
-        GDI_init(nullptr, nullptr, 0, nullptr);
-        return true;
-    }();
-    (void)started;
+    FUZZsetUpDrawing();
     std::vector<uint8_t> bytes(data, data + size);  // exactly the bytes: no slack to read
     uint32_t w = 0, h = 0;
     std::vector<uint8_t> rows;

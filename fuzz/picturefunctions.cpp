@@ -34,12 +34,7 @@ const std::vector<std::string>& formatNames()
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    FUZZsetUp();
-    static bool started = [] {
-        GDI_init(nullptr, nullptr, 0, nullptr);
-        return true;
-    }();
-    (void)started;
+    FUZZsetUpDrawing();
     FUZZinput in(data, size);
     const auto& names = formatNames();
     const std::string& from = names[in.byte() % names.size()];

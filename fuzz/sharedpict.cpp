@@ -40,12 +40,7 @@ void checkPixmap(HPIXMAP pix)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    FUZZsetUp();
-    static bool started = [] {
-        GDI_init(nullptr, nullptr, 0, nullptr);
-        return true;
-    }();
-    (void)started;
+    FUZZsetUpDrawing();
     FUZZinput in(data, size);
     const int mode = in.byte();
     const std::string_view rest = in.rest();
