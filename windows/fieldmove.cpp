@@ -66,6 +66,12 @@ void setRequest(int32_t code, fldbasic* container)
     pending.containerSerial = container ? FLDserialOf(container) : 0;
 }
 
+// Whether a request takes the focus somewhere (not merely back to the field it is in).
+bool movesAway(const WINSTfieldMove& request)
+{
+    return request.code != 0 && request.code != WINmoveCurrent && request.code != WINmoveToNumber;
+}
+
 // The entry field that has the focus in a window that enters data gets all its text selected.
 void selectFocusText(RECREF& ctx)
 {
@@ -151,14 +157,30 @@ int WINSTfieldMoveCommand(seqnrec& line, RECREF& ctx, qcontext& context)
         named = command == WINcmdGoToField ? WINSTfindFieldGlobal(ctx, textOf(name), true, true)
                                            : WINSTfindField(ctx, textOf(name));
     }
-    if (int error = WINSTrequestFieldMove(command, named))
-        return error;
-    if (command == WINcmdReenterField || command == WINcmdReenterFieldSelected)
-        selectFocusText(ctx);
+    qfieldmoveevent* waiting = pendingEvent(context);
+    // The current field, once the queue gets there, is the one the waiting move goes to: that
+    // move is asked for again (entering a field selects its whole text), not a stay in the field
+    // the focus is leaving, or the keys queued next would go there. A move in tab order with
+    // keys queued behind it is not asked for again: it would move on once more.
+    const bool reenter = command == WINcmdReenterField || command == WINcmdReenterFieldSelected;
+    if (reenter && waiting && movesAway(waiting->request) &&
+        (waiting->request.code > WINmoveToNumber || waiting->next == context.userEventPlace())) {
+        const WINSTfieldMove move = waiting->request;
+        pending.previousCode = pending.code;
+        pending.previousContainer = pending.container;
+        pending.previousSerial = pending.containerSerial;
+        pending.code = move.code;
+        pending.container = move.container;
+        pending.containerSerial = move.containerSerial;
+    } else {
+        if (int error = WINSTrequestFieldMove(command, named))
+            return error;
+        if (reenter)
+            selectFocusText(ctx);
+    }
     // A name that finds nothing leaves the request, and what is queued for it, as they were.
     if (command == WINcmdGoToField && (!named || named->number <= 0))
         return 0;
-    qfieldmoveevent* waiting = pendingEvent(context);
     if (command == WINcmdCancelFieldMove) {
         // The request put back is carried out where it was queued: by the waiting event when
         // it took that one's place, else by its own event.

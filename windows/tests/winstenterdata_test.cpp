@@ -236,6 +236,62 @@ struct pendingWait {
 
 }  // namespace
 
+TEST_F(WindowInstances, SelectingTheFieldTextKeepsAMoveStillQueuedForTheKeysBehindIt)
+{
+    // Selecting (or entering again) the current field while a move waits in the queue concerns
+    // the field the move goes to: the move stays, so the keys queued next reach that field. A
+    // move in tab order with keys already queued behind it is not made again.
+    fldwininst* w = nullptr;
+    ASSERT_EQ(open("wOrders", "", w), 0);
+    FLDsetFocusField(fieldNumbered(w, 1));
+    qcontext* main = CTXmain();
+    handle empty;
+    auto run = [&](int command) {
+        seqnrec line;
+        line.attachData(uint16_t(command), empty, 0, 0);
+        RECREF call = ctx;
+        return WINSTfieldMoveCommand(line, call, *main);
+    };
+    auto queuedEvents = [&] {
+        int n = 0;
+        for (qevent* e = main->head(); e; e = e->next)
+            ++n;
+        return n;
+    };
+    struct Case {
+        int move;
+        bool keysBehind;
+        int reenter;
+        int32_t code;  // the request once the field is selected
+        int events;    // queued: the moves, and the keys
+    } cases[] = {
+        {WINcmdFirstField, false, WINcmdReenterFieldSelected, WINmoveFirst, 1},
+        {WINcmdNextField, false, WINcmdReenterFieldSelected, WINmoveNext, 1},
+        {WINcmdLastField, false, WINcmdReenterField, WINmoveLast, 1},
+        {WINcmdNextField, true, WINcmdReenterFieldSelected, WINmoveCurrent, 3},
+    };
+    for (const Case& c : cases) {
+        main->clear();
+        WINSTfieldMoveRequest() = WINSTfieldMove{};
+        ASSERT_EQ(run(c.move), 0);
+        if (c.keysBehind) {
+            qevent* key = new qevent(EVTkindFieldEvent);
+            main->queueUserEvents(&key, 1);
+        }
+        ASSERT_EQ(run(c.reenter), 0) << c.move;
+        EXPECT_EQ(WINSTfieldMoveRequest().code, c.code) << c.move;
+        EXPECT_EQ(queuedEvents(), c.events) << c.move;
+        // Cancelling the last move gives back the one before: the move itself.
+        if (!c.keysBehind) {
+            ASSERT_EQ(run(WINcmdCancelFieldMove), 0);
+            EXPECT_EQ(WINSTfieldMoveRequest().code, c.code) << c.move;
+        }
+    }
+    main->clear();
+    WINSTfieldMoveRequest() = WINSTfieldMove{};
+}
+
+
 TEST_F(WindowInstances, AWindowFollowsThePendingEnterDataWaitUnlessItsClassAsksForDataEntry)
 {
     {
