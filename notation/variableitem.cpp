@@ -767,8 +767,8 @@ int variableitem::fallback(int m1, int m2, int m3, notationparams& params, fldva
         // A local variable's group hangs below the line of its method, which has no such child:
         // walked from the top that chain always fails. The variable answers from its own context,
         // so its copy without the steps above it is what the names are asked of.
-        if (chain && chain->kind() == NOTkindVariable && static_cast<variableitem*>(chain)->variableKind() == REFkindLocal &&
-            chain->parent()) {
+        if (chain && chain->parent() && chain->kind() == NOTkindVariable &&
+            static_cast<variableitem*>(chain)->variableKind() == REFkindLocal) {
             notationitem* alone = chain->duplicate(nullptr);
             delete chain;
             chain = alone;
