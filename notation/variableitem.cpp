@@ -764,6 +764,15 @@ int variableitem::fallback(int m1, int m2, int m3, notationparams& params, fldva
         bool owned = false;
         notationitem* base = target.getOrMakeItem(owned);
         notationitem* chain = base ? (owned ? base : base->clone()) : nullptr;
+        // A local variable's group hangs below the line of its method, which has no such child:
+        // walked from the top that chain always fails. The variable answers from its own context,
+        // so its copy without the steps above it is what the names are asked of.
+        if (chain && chain->parent() && chain->kind() == NOTkindVariable &&
+            static_cast<variableitem*>(chain)->variableKind() == REFkindLocal) {
+            notationitem* alone = chain->duplicate(nullptr);
+            delete chain;
+            chain = alone;
+        }
         for (int id : {m1, m2, m3}) {
             if (!chain || id == 0)
                 continue;

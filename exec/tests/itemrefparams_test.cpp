@@ -40,6 +40,20 @@ local lText character 20
 method describe
 parameter pRef itemref
   Quit method join('[', pRef, ']')
+method ownName
+local lList list
+local lRef itemref
+local lName character 10
+local lText character 40
+local lPassed character 40
+  Do lList.$definewith(lName)
+  Do lList.$self Returns lRef
+  Calculate lText as lRef.$name
+  Do method nameOf (lRef) Returns lPassed
+  Quit method join(lText, ' ', lRef.$name, ' ', lRef.$type, ' ', lPassed)
+method nameOf
+parameter pRef itemref
+  Quit method join(pRef.$name, '/', pRef.$linecount)
 )";
 
 // Passes the reference on to a method of its own before using it itself.
@@ -79,6 +93,15 @@ TEST_F(ItemRefParams, AReferencePassedToAnotherClassAndOnAgainStillReachesTheCal
 TEST_F(ItemRefParams, AReferenceThatHoldsNothingIsPassedAsNothing)
 {
     EXPECT_EQ(run("emptyReference"), "[]");
+}
+
+// The reference's own members are those of the local list it names, read in the method that
+// holds the list and in one it is handed to.
+TEST_F(ItemRefParams, AReferenceToALocalListAnswersTheListsNameAndType)
+{
+    const std::string got = run("ownName");
+    EXPECT_EQ(got.substr(0, 12), "lList lList ");
+    EXPECT_EQ(got.substr(got.size() - 8), " lList/0");
 }
 
 }  // namespace
