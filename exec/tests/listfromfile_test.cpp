@@ -1,10 +1,7 @@
 // A list filled from a data file: each line takes its record's own connected (parent) record,
 // not whichever parent record was current when the list was filled, and the records come in the
 // order of the index of the field the line names.
-#include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "exec/tests/sourcelibrary.h"
@@ -77,28 +74,13 @@ local lN integer
   Quit method lText
 )";
 
-class ListFromFile : public SourceLibraryTest {
+class ListFromFile : public DataFileLibraryTest {
 protected:
     void SetUp() override
     {
         ExecTest::SetUp();
-        const char* base = std::getenv("ZV_TEST_TMP");
-        std::string templ = std::string(base ? base : "/tmp") + "/listfile-XXXXXX";
-        folder = ::mkdtemp(templ.data());
-        dataFile = folder + "/pets.df1";
-        text = pets;
-        text.replace(text.find("@PATH@"), 6, dataFile);
-        openLibrary({{"Owner.cls", owner}, {"Pet.cls", pet}, {"Pets.cls", text.c_str()}}, "Pets");
-        // The file classes become variable groups as the program's opening of a library makes them.
-        lib.notifyFileClasses();
+        openOverDataFile("listfile", "pets.df1", {{"Owner.cls", owner}, {"Pet.cls", pet}}, {"Pets.cls", pets}, "Pets");
     }
-    void TearDown() override
-    {
-        SourceLibraryTest::TearDown();
-        std::remove(dataFile.c_str());
-        ::rmdir(folder.c_str());
-    }
-    std::string folder, dataFile, text;
 };
 
 TEST_F(ListFromFile, LinesShowTheirOwnParentsInTheOrderOfTheNamedIndex)

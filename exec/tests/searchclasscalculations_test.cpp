@@ -2,10 +2,7 @@
 // tested as a comparison of that column of the record being read, the column of the class's own
 // library: it is not read from a file class of no library, which has no record and would answer
 // as if every column were empty (every record below 15, none equal to anything).
-#include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "exec/tests/sourcelibrary.h"
@@ -78,34 +75,20 @@ parameter pDeposit number 2dp
   Update files
 )";
 
-class SearchClassCalculations : public SourceLibraryTest {
+class SearchClassCalculations : public DataFileLibraryTest {
 protected:
     void SetUp() override
     {
         ExecTest::SetUp();
-        const char* base = std::getenv("ZV_TEST_TMP");
-        std::string templ = std::string(base ? base : "/tmp") + "/searchcalc-XXXXXX";
-        folder = ::mkdtemp(templ.data());
-        dataFile = folder + "/trip.df1";
-        text = trip;
-        text.replace(text.find("@PATH@"), 6, dataFile);
-        openLibrary({{"fForm.cls", form},
-                     {"fPupil.cls", pupil},
-                     {"sLow.cls", low},
-                     {"sNamed.cls", named},
-                     {"sTeacher.cls", teacher},
-                     {"sBoth.cls", both},
-                     {"Trip.cls", text.c_str()}},
-                    "Trip");
-        lib.notifyFileClasses();
+        openOverDataFile("searchcalc", "trip.df1",
+                         {{"fForm.cls", form},
+                          {"fPupil.cls", pupil},
+                          {"sLow.cls", low},
+                          {"sNamed.cls", named},
+                          {"sTeacher.cls", teacher},
+                          {"sBoth.cls", both}},
+                         {"Trip.cls", trip}, "Trip");
     }
-    void TearDown() override
-    {
-        SourceLibraryTest::TearDown();
-        std::remove(dataFile.c_str());
-        ::rmdir(folder.c_str());
-    }
-    std::string folder, dataFile, text;
 };
 
 TEST_F(SearchClassCalculations, AColumnComparedWithAValueReadsTheRecord)

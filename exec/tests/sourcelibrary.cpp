@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "app/libsource.h"
@@ -85,4 +86,27 @@ std::string SourceLibraryTest::run(const char* method, std::vector<int> paramete
     str255 shown;
     value.getChar(shown);
     return std::string(reinterpret_cast<const char*>(shown.chars()), size_t(shown.length()));
+}
+
+void DataFileLibraryTest::openOverDataFile(const char* folderStem, const char* fileName,
+                                           std::vector<std::pair<std::string, const char*>> sources,
+                                           const std::pair<std::string, const char*>& pathSource,
+                                           const char* className)
+{
+    const char* base = std::getenv("ZV_TEST_TMP");
+    std::string templ = std::string(base ? base : "/tmp") + "/" + folderStem + "-XXXXXX";
+    folder = ::mkdtemp(templ.data());
+    dataFile = folder + "/" + fileName;
+    std::string text = pathSource.second;
+    text.replace(text.find("@PATH@"), 6, dataFile);
+    sources.emplace_back(pathSource.first, text.c_str());
+    openLibrary(sources, className);
+    lib.notifyFileClasses();
+}
+
+void DataFileLibraryTest::TearDown()
+{
+    SourceLibraryTest::TearDown();
+    std::remove(dataFile.c_str());
+    ::rmdir(folder.c_str());
 }

@@ -27,3 +27,17 @@ protected:
     tqappfile lib;
     int32_t classNumber = 0;
 };
+
+// The same over a data file in a folder of its own: the source holding "@PATH@" names the file,
+// the file classes become variable groups as the program's opening of a library makes them, and
+// the file and folder go with the test.
+class DataFileLibraryTest : public SourceLibraryTest {
+protected:
+    // sources: the other classes; pathSource: the class whose text names the data file.
+    void openOverDataFile(const char* folderStem, const char* fileName,
+                          std::vector<std::pair<std::string, const char*>> sources,
+                          const std::pair<std::string, const char*>& pathSource, const char* className);
+    void TearDown() override;
+
+    std::string folder, dataFile;
+};
