@@ -222,6 +222,15 @@ bool FLDmenuBar::keyEvent(os::Win win, uint32_t message, const qkey& key, bool f
             }
         }
     }
+    // F10 alone opens the first title that may open, as it opens a desktop window's menu bar.
+    if (message == FLDmKeyDown && !menuMode_ && key.isVirtual() && key.getVChar() == MENUkeyF10 && !key.isAlt() &&
+        !key.isCtrl() && !key.isShift()) {
+        for (int i = 1; i <= titleCount(); i++)
+            if ((!mayOpen || mayOpen(i)) && titleEnabled(i)) {
+                openTitle(i);
+                return true;
+            }
+    }
     // A shortcut key of a line in one of the bar's menus chooses that line.
     if (message == FLDmKeyDown && !menuMode_) {
         if (qevent* chosen = shortcutCommand(key)) {

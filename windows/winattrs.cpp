@@ -94,7 +94,8 @@ int placeAttribute(fldwininst& w, xwnd* o, int id, int op, notationparams& param
         int32_t dx = id == WRpropLeft ? area.left + v - outer.left : 0;
         int32_t dy = id == WRpropTop ? area.top + v - outer.top : 0;
         qrect moved{outer.left + dx, outer.top + dy, outer.right + dx, outer.bottom + dy};
-        XWNDsetRect(o, &moved);
+        // Repainted: the frame shows again what lay under the old place, the window its new one.
+        XWNDsetRectEx(o, &moved, 1);
         if (o->minimised)
             XWNDredraw(o);
         NOTsetBool(result, true);
@@ -227,7 +228,7 @@ bool menuBarAttribute(fldwininst& w, int id, int op, notationparams& params, fld
         bar->settingFlags = uint8_t(show ? bar->settingFlags & ~FLDtOwnHidden : bar->settingFlags | FLDtOwnHidden);
         FLDshowWindow(bar, show);
         if (os::Win win = FLDgetHwnd(&w))
-            WNDlayoutComponents(win);
+            WNDlayoutComponents(WNDcomponentHostOf(win));
         NOTsetBool(result, true);
         return true;
     }

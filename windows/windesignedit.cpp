@@ -784,24 +784,18 @@ kindDefaults defaultsOf(int code, wrfmt& format)
 
 }  // namespace
 
-void WINSTfieldDefaults(int code, int32_t container, const qrect& rect, bool unsized, wrfmt& format)
+namespace {
+
+// The colours, border, flags and settings of a new field of the kind; the text and the size an
+// unsized drop takes are the caller's.
+kindDefaults applyKindDefaults(int code, wrfmt& format)
 {
-    format.setFieldLong(2, code);
-    format.setFieldLong(WRfldContainer, container);
     format.setFieldLong(WRfldPattern, code >= WRkindFirstSecond ? 1 : 0);
     format.setFieldLong(WRfldBackColour, int32_t(defaultColour));
     format.setFieldLong(WRfldTextColour, int32_t(defaultColour));
     const kindDefaults d = defaultsOf(code, format);
     format.setFieldLong(WRfldBorderKind, d.border);
     format.setFieldLong(WRfldBorderColour, int32_t(defaultColour));
-    setTextColumn(format, d.text);
-    int32_t width = rect.right - rect.left + 1, height = rect.bottom - rect.top + 1;
-    if (unsized && d.width)
-        width = d.width, height = d.height;
-    format.setFieldLong(WRfldLeft, rect.left);
-    format.setFieldLong(WRfldTop, rect.top);
-    format.setFieldLong(WRfldWidth, code == lineKind ? rect.right : std::max(width, 1));
-    format.setFieldLong(WRfldHeight, code == lineKind ? rect.bottom : std::max(height, 1));
     format.setFieldLong(WRfldFontStyle, 0);
     format.setFieldLong(WRfldSpecColour, int32_t(defaultColour));
     uint32_t flags = uint32_t(format.fieldLong(WRfldFlags)) & ~0x6000u;
@@ -810,6 +804,26 @@ void WINSTfieldDefaults(int code, int32_t container, const qrect& rect, bool uns
     else if (code == 6 || code == 12 || code == 17 || code == 25 || code == 30)
         flags |= 0x6000u;
     format.setFieldLong(WRfldFlags, int32_t(flags));
+    return d;
+}
+
+}  // namespace
+
+void WINSTkindDefaults(int code, wrfmt& format) { applyKindDefaults(code, format); }
+
+void WINSTfieldDefaults(int code, int32_t container, const qrect& rect, bool unsized, wrfmt& format)
+{
+    format.setFieldLong(2, code);
+    format.setFieldLong(WRfldContainer, container);
+    const kindDefaults d = applyKindDefaults(code, format);
+    setTextColumn(format, d.text);
+    int32_t width = rect.right - rect.left + 1, height = rect.bottom - rect.top + 1;
+    if (unsized && d.width)
+        width = d.width, height = d.height;
+    format.setFieldLong(WRfldLeft, rect.left);
+    format.setFieldLong(WRfldTop, rect.top);
+    format.setFieldLong(WRfldWidth, code == lineKind ? rect.right : std::max(width, 1));
+    format.setFieldLong(WRfldHeight, code == lineKind ? rect.bottom : std::max(height, 1));
 }
 
 void WINSTnewWindowDefaults(wrfmt& format)
