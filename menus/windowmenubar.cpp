@@ -351,6 +351,12 @@ fldbasic* MENUnewWindowMenuBar(fldbasic* window, int16_t lineStyle, const std::s
     return bar;
 }
 
+bool MENUwindowMenuBarOpenKey(fldbasic* bar, const qkey& key)
+{
+    auto* b = dynamic_cast<fldwindowmenubar*>(bar);
+    return b && b->openByKey(key);
+}
+
 std::string MENUwindowMenuBarList(fldbasic* bar)
 {
     auto* b = dynamic_cast<fldwindowmenubar*>(bar);

@@ -18,6 +18,7 @@
 #include "platform/gdiscreen.h"
 #include "platform/wndcomponents.h"
 #include "platform/xwnd.h"
+#include "fields/attributes.h"
 #include "fields/bobj.h"
 #include "fields/names.h"
 #include "fields/statusbar.h"
@@ -480,6 +481,18 @@ bool WINSTattribute(void* level, notationitem* item, int m1, int m2, int m3, not
             return true;
         }
         return false;
+    case WRpropForeColour:
+    case WRpropPattern:
+    case WRpropBackColour:
+    case WRpropUserValue:
+    case WRpropContextMenu:
+    case WRpropEdgeStyle:
+    case WRpropSkin:
+    case WRpropSkinStyle: {
+        // The window's own colours and these belong to its window field, as to any field.
+        fldval v;
+        return FLDattribute(&w, m1, m2, params.get(1, v) ? &v : nullptr, result);
+    }
     case WRpropClassData: return classDataAttribute(w, m2, result);
     case WRpropEntryRequest:
     case WRpropEnterable: return entryAttribute(w, m1, m2, params, result);

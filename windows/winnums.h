@@ -74,9 +74,6 @@ enum : uint32_t {
 // The window flag of the type word (class column 5) by which a class asks for data entry.
 inline constexpr uint16_t WRstyleEntryRequest = 1u << 13;
 
-// The virtual key (F10) that opens a window's own menu bar.
-inline constexpr uint8_t WINSTmenuBarOpenKey = 10;
-
 inline constexpr int32_t WRdefaultColour = int32_t(0x80000031u);
 inline constexpr int32_t WRlibraryColour = int32_t(0x80000033u);
 // What a window colour stored as -1 reads as.

@@ -971,11 +971,10 @@ bool WINSTmenuBarKey(fldbasic* field, const qkey& key)
 {
     fldwininst* w = WINSTof(FLDisField(field) ? FLDgetTopParent(field) : nullptr);
     fldbasic* bar = w ? w->menuBar() : nullptr;
-    // F10 alone opens the bar's first title, which the bar itself does when it hears the key.
-    if (bar && key.isVirtual() && key.getVChar() == WINSTmenuBarOpenKey && !key.isAlt() && !key.isCtrl() &&
-        !key.isShift() && FLDisShown(bar, true))
-        return bar->keyEvent(FLDgetHwnd(bar), FLDmKeyDown, key, false);
     const auto& s = WINserviceTable();
+    // Alt with a title's letter, or F10, opens the bar's title.
+    if (bar && FLDisShown(bar, true) && s.menuBarOpenKey && s.menuBarOpenKey(bar, key))
+        return true;
     qevent* command = bar && s.menuBarKey ? s.menuBarKey(bar, key) : nullptr;
     if (!command)
         return false;
