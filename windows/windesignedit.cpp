@@ -36,6 +36,9 @@
 namespace {
 
 constexpr int32_t lineKind = WRkindTwoPoint;
+// The column of a headed list's settings record that holds its flags, and the flags it starts with.
+constexpr int headedListFlags = 3;
+constexpr int32_t headedListDefaultFlags = 0x01 | 0x02 | 0x04;
 constexpr uint32_t defaultColour = 0x80000031;
 // A flash frames the client area four times, 100 ms apart; the frame lies 2 pixels in.
 constexpr int flashTimes = 4, flashInset = 2;
@@ -729,8 +732,13 @@ kindDefaults defaultsOf(int code, wrfmt& format)
     case 4:
     case 14: d.border = 0; break;
     case 5:
-    case 6:
-    case 30: d.width = d.height = 150; break;
+    case 6: d.width = d.height = 150; break;
+    case 30:
+        // The settings of a new headed list: headings that are clicked, edges the user drags and
+        // lines between the columns.
+        setSettings(format, {{headedListFlags, headedListDefaultFlags}});
+        d.width = d.height = 150;
+        break;
     case 25:
         d.width = d.height = 150;
         format.setFieldLong(WRfldBackColour, int32_t(0x80000008u));
