@@ -6,6 +6,7 @@
 #include "fields/attributes.h"
 #include "fields/buttons.h"
 #include "fields/checkbox.h"
+#include "fields/tree.h"
 #include "platform/gdicolours.h"
 #include "platform/wnd.h"
 #include "values/fldval.h"
