@@ -37,6 +37,7 @@
 #include "rows/recdef.h"
 #include "values/dates.h"
 #include "values/fldval.h"
+#include "windows/windesignedit.h"
 #include "windows/wrfmt.h"
 
 namespace {
@@ -508,6 +509,9 @@ bool builder::storeWindow(const LSclass& c, int32_t number)
             return failCode(c, f.line, "the field cannot be added", e);
         int field = format->currentField();
         fieldNumbers[&f] = field;
+        // A field written in the source looks as one placed in a design window does.
+        if (c.kind != LIBkindReport)
+            WINSTkindDefaults(f.kind, *format);
         if (!f.container.empty()) {
             int container = 0;
             for (const LSfield& other : c.fields)

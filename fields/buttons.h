@@ -239,6 +239,8 @@ public:
     fldwinradio(const FLDCREATE* record, int32_t iconId, int32_t style);
     bool sendEventToOwner(fldevent& event, qevent*& result) override;
     bool paint(os::Win win, WNDpaintStruct& ps) override;
+    // Without a face style: a round box at the left, its dot when chosen, the label after it.
+    void drawIcon(os::Dc* dc, qrect& r, bool disabledLook, FLDtextSpec& spec) override;
     void refreshData(bool redraw) override;
     void applyEntryState(int32_t state, bool secondFlag);
     void applyEntryState();

@@ -1,8 +1,14 @@
 // The texts of window-class push and radio buttons as calculations: the class gives a text with
 // calculations in square brackets, which the button shows evaluated. See buttons.h.
+#include <algorithm>
+#include <cmath>
+
 #include "fields/attributes.h"
 #include "fields/buttons.h"
 #include "fields/checkbox.h"
+#include "fields/tree.h"
+#include "platform/gdicolours.h"
+#include "platform/wnd.h"
 #include "values/fldval.h"
 
 namespace {
@@ -58,6 +64,41 @@ void fldwinpush::refreshData(bool redraw)
     fldpush::refreshData(redraw);
     if (redraw)
         invalidateRect(nullptr);
+}
+
+void fldwinradio::drawIcon(os::Dc* dc, qrect& r, bool disabledLook, FLDtextSpec& spec)
+{
+    if (style != PUSHstyleNone) {
+        fldradio::drawIcon(dc, r, disabledLook, spec);
+        return;
+    }
+    qrect client;
+    WNDgetClientRect(FLDgetHwnd(this), &client);
+    const int32_t size = CHECKboxSize - 1, top = client.top + (client.bottom - client.top + 1 - size) / 2;
+    if (dc) {
+        const bool grey = FLDisDisabled(this) && !inDesign() && (pushFlags & PUSHgreyWhenDisabled);
+        // A sunken circle row by row: the shadow above the middle, the light below it.
+        const double radius = size / 2.0;
+        for (int32_t y = 0; y < size; ++y) {
+            const double dy = y + 0.5 - radius;
+            const int32_t half = int32_t(std::lround(std::sqrt(std::max(0.0, radius * radius - dy * dy))));
+            const int32_t from = client.left + int32_t(radius) - half, to = client.left + int32_t(radius) + half - 1;
+            if (to < from)
+                continue;
+            const uint32_t edge = y < size / 2 ? CHECKshadowColour : CHECKlightColour;
+            GDIfillColour(*dc, os::Rect{from, top + y, to + 1, top + y + 1}, edge);
+            if (y > 0 && y < size - 1 && to - from >= 2)
+                GDIfillColour(*dc, os::Rect{from + 1, top + y, to, top + y + 1}, grey ? CHECKfaceColour : CHECKwindowColour);
+        }
+        if (isChecked()) {
+            const int32_t c = client.left + size / 2, m = top + size / 2;
+            GDIfillColour(*dc, os::Rect{c - 2, m - 1, c + 2, m + 2}, grey ? CHECKgreyColour : CHECKdotColour);
+            GDIfillColour(*dc, os::Rect{c - 1, m - 2, c + 1, m + 3}, grey ? CHECKgreyColour : CHECKdotColour);
+        }
+    }
+    // The label follows the circle, from the left.
+    r.left = client.left + size + CHECKlabelGap + 1;
+    spec.property &= ~3u;
 }
 
 bool fldwinradio::paint(os::Win win, WNDpaintStruct& ps)

@@ -305,6 +305,7 @@ enum : uint8_t {
 enum : uint32_t {
     FLDcolourText = 0x80000008,
     FLDcolourWindow = 0x80000005,
+    FLDcolourButtonFace = 0x80000033,
     FLDcolourHighlightText = 0x8000000e,
     FLDcolourHighlight = 0x8000000d,
     FLDcolourInactiveText = 0x80000008,

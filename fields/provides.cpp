@@ -115,6 +115,9 @@ os::Win FLDcreateRootWindow(fldbasic* root, xwnd* object, os::Win parent, const 
     record.rect = client;
     record.border.kind = int16_t(border);
     record.design = root->inDesign() ? 1 : 0;
+    // A window's own area shows the button face until its field sets colours of its own.
+    root->background = FLDcolourButtonFace;
+    root->pattern = 0;
     root->createWindow(record);
     return FLDgetHwnd(root);
 }

@@ -267,7 +267,7 @@ std::string fldhlist::getLineText(int32_t n)
         return {};
     // The cell under the in-place editor is left out of its line while the editor is open.
     const int32_t edited = n == editedLine ? editedColumn : 0;
-    if (calc.tokens.empty() && !columnsRegardless && !alwaysColumns)
+    if (!calcHeld && calc.tokens.empty() && !columnsRegardless && !alwaysColumns)
         return edited == 1 ? std::string() : cellValue(l, n, 1);
     if (calc.tokens.empty()) {
         std::string text;
@@ -453,6 +453,8 @@ void fldhlist::paintHeadings(os::Dc* dc, const qrect& client)
             continue;
         uint32_t flags = headingAlways | (c.flags & HLcolPressed ? headingPressed : 0);
         flags |= i == sortColumn ? (sortDescending ? headingDescending : 0) : headingNoSort;
+        // The face takes the whole heading: the text of the heading before it was clipped.
+        GDIsetClipRect(dc, &clip);
         GDIdrawHeadingButton(dc, &r, ownTextColour, headerColour, flags);
         qrect box{r.left + 2, r.top, r.right - 2, r.bottom};
         GDIsetClipRect(dc, &clip);

@@ -646,7 +646,11 @@ fldhlist* LSTmakeHeadedList(wrfmt& format, FLDCREATE& record, fldbasic* containe
     h->defaultWidth = int16_t(LSTsubLong(row, subDefaultWidth) ? LSTsubLong(row, subDefaultWidth) : HLstoredDefaultWidth);
     const int32_t length = LSTsubLong(row, subEditLength);
     h->editLength = int16_t(length < 0 || length > 255 ? 0 : length);
-    const uint32_t flags = uint32_t(LSTsubLong(row, subFlags));
+    // A record that keeps no settings of its own (one written from text) keeps the defaults of a
+    // new headed list: headings that are clicked and edges the user drags.
+    const fldval* stored = row ? row->getFieldVal(subFlags, false) : nullptr;
+    const uint32_t flags = stored && !stored->isNull() ? uint32_t(LSTsubLong(row, subFlags))
+                                                       : recClickable | recUserResizes | recColumnLines;
     h->clickable = flags & recClickable;
     h->optionsC = uint8_t(flags & recColumnLines ? h->optionsC | LSTcPaintsAll : h->optionsC & ~LSTcPaintsAll);
     h->userResizes = flags & recUserResizes;

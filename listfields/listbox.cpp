@@ -246,6 +246,7 @@ void LSTreadListBox(fldboundlist& b, wrfmt& format, fldbasic* container)
     format.getFieldText(text);
     text.convertCharset(STRtagOs);
     b.setCalculation(std::string(text.cstring(STRtagOs), size_t(text.length())));
+    b.calcHeld = true;
 }
 
 fldboundlist* LSTmakeListBox(wrfmt& format, FLDCREATE& record, fldbasic* container)

@@ -65,6 +65,9 @@ public:
     FVALREF dataRef;
     RECREF context;
     FLDtextCalc calc;
+    // The field holds a line calculation of its own, empty or not (a window class's field
+    // always does): a headed list then shows every column of a line that has no calculation.
+    bool calcHeld = false;
 };
 
 fldboundlist* LSTasListBox(fldbasic* field);

@@ -116,6 +116,8 @@ void GRIDreadStringGrid(fldstrgrid& grid, wrfmt& format, FLDCREATE& record, fldb
     }
     g->context = WRFMTfieldContext(format, container);
     WRFMTreadDataRef(format, g->context, g->dataRef);
+    // Reading the data reference reads the field's record again: the row read before is gone.
+    row = propertyRow(format);
     if (row) {
         // A damaged record's counts stay within what a grid can count.
         g->fixedColumns = std::clamp(item(row, itemFixedColumns), 0, GRIDmostColumns);

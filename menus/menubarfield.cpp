@@ -208,20 +208,33 @@ bool FLDmenuBar::mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoi
     return fldbasic::mouseEvent(win, message, key, point, flag);
 }
 
-bool FLDmenuBar::keyEvent(os::Win win, uint32_t message, const qkey& key, bool flag)
+bool FLDmenuBar::openByKey(const qkey& key)
 {
-    // Alt with a title's mnemonic opens that title.
-    if (message == FLDmKeyDown && key.isAlt() && !menuMode_) {
+    if (menuMode_)
+        return false;
+    const auto mayOpenTitle = [&](int i) { return (!mayOpen || mayOpen(i)) && titleEnabled(i); };
+    if (key.isAlt()) {
         const uint32_t ch = key.isCharacter() ? key.getChar() : uint32_t(key.getVChar());
         for (int i = 1; i <= titleCount(); i++) {
             const Title& t = titles_[size_t(i - 1)];
             if (t.mnemonic && std::toupper(uint8_t(t.text[t.mnemonic - 1])) == std::toupper(int(ch & 0xFF)) &&
-                (!mayOpen || mayOpen(i)) && titleEnabled(i)) {
-                openTitle(i);
-                return true;
-            }
+                mayOpenTitle(i))
+                return openTitle(i);
         }
+        return false;
     }
+    // F10 alone, as it opens a desktop window's menu bar.
+    if (key.isVirtual() && key.getVChar() == MENUkeyF10 && !key.isCtrl() && !key.isShift())
+        for (int i = 1; i <= titleCount(); i++)
+            if (mayOpenTitle(i))
+                return openTitle(i);
+    return false;
+}
+
+bool FLDmenuBar::keyEvent(os::Win win, uint32_t message, const qkey& key, bool flag)
+{
+    if (message == FLDmKeyDown && openByKey(key))
+        return true;
     // A shortcut key of a line in one of the bar's menus chooses that line.
     if (message == FLDmKeyDown && !menuMode_) {
         if (qevent* chosen = shortcutCommand(key)) {

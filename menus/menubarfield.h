@@ -32,6 +32,9 @@ public:
     // Opens a title's menu and runs the menu mode until a line is chosen or the menus are left;
     // true when a command was queued.
     bool openTitle(int title);
+    // Alt with a title's mnemonic opens that title, F10 alone the first that may open: true when
+    // one opened.
+    bool openByKey(const qkey& key);
     bool inMenuMode() const { return menuMode_; }
     // The command of the first line, in the titles' order, whose shortcut is the key; titles the
     // window refuses or that are disabled are passed over. Null: none, or a menu is open.

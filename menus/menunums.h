@@ -12,6 +12,10 @@ inline constexpr int MENUerrNoMemory = 1109;
 inline constexpr int MENUslots = 199;
 inline constexpr int MENUfirstLineRoom = 24;  // a new menu has room for 24 lines besides line 0
 inline constexpr int MENUgrowBy = 6;          // a grown menu has room for this many lines more
+// The room around the caption buttons a maximised window leaves in the frame's menu bar.
+inline constexpr int32_t MENUcaptionBoxInset = 2;
+// The virtual key of F10, which opens a menu bar.
+inline constexpr uint8_t MENUkeyF10 = 10;
 inline constexpr int MENUmaxRebuildNesting = 8;
 
 // Built-in menu numbers.

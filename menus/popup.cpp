@@ -24,6 +24,7 @@
 #include "platform/gdifonts.h"
 #include "platform/gditext.h"
 #include "platform/shell.h"
+#include "platform/xwnd.h"
 #include "menus/ownerdraw.h"
 
 namespace {
@@ -562,6 +563,39 @@ std::vector<os::Rect> titleRects(const os::Rect& bar)
     return out;
 }
 
+// The buttons of the window maximised in the frame, at the right of the bar: minimise, restore
+// and close, each where its window has it (an empty rectangle where it has not).
+struct CaptionBoxes {
+    xwnd* window = nullptr;
+    os::Rect box[3];
+};
+constexpr int captionKinds[3] = {os::hit::minButton, os::captionRestore, os::hit::close};
+constexpr uint32_t captionCommands[3] = {os::sc::minimize, os::sc::restore, os::sc::close};
+
+CaptionBoxes captionBoxes(const os::Rect& bar)
+{
+    CaptionBoxes c;
+    c.window = XWNDmaximisedInFrame();
+    if (!c.window)
+        return c;
+    const uint16_t kind = c.window->kind;
+    const int32_t size = std::max<int32_t>(bar.height() - MENUcaptionBoxInset * 2, 4);
+    const int32_t top = bar.top + (bar.height() - size) / 2;
+    int32_t x = bar.right - MENUcaptionBoxInset;
+    auto take = [&](os::Rect& r) {
+        r = os::Rect{x - size, top, x, top + size};
+        x -= size;
+    };
+    if (kind & XWNDsysMenu)
+        take(c.box[2]);
+    x -= MENUcaptionBoxInset;
+    if (kind & XWNDmaxBox)
+        take(c.box[1]);
+    if (kind & XWNDminBox)
+        take(c.box[0]);
+    return c;
+}
+
 // The frame asks for the bar's height before the drawing layer has read the system fonts; the
 // bar then takes a plain height of its own.
 constexpr int32_t plainBarHeight = 20;
@@ -595,6 +629,10 @@ void paintBar(os::Win win, os::Dc& dc, const os::Rect& bar)
     }
     dc.selectObject(old);
     GDIdeleteObject(font);
+    const CaptionBoxes boxes = captionBoxes(bar);
+    for (int i = 0; i < 3; ++i)
+        if (!boxes.box[i].empty())
+            os::drawCaptionButton(dc, boxes.box[i], captionKinds[i], false);
 }
 
 void redrawBarOf(os::Win win)
@@ -613,6 +651,13 @@ void pressBar(os::Win win, os::Point screen, uint32_t msgId)
         return;
     os::Rect wr;
     os::winRect(win, wr);
+    // The buttons of a maximised window act on that window.
+    const CaptionBoxes boxes = captionBoxes(it->second.bar);
+    for (int i = 0; i < 3; ++i)
+        if (!boxes.box[i].empty() && boxes.box[i].contains(screen.x - wr.left, screen.y - wr.top)) {
+            os::msgPost(boxes.window->window, os::msg::sysCommand, captionCommands[i], 0);
+            return;
+        }
     std::vector<int16_t> chain = MENUbarChain();
     std::vector<os::Rect> rects = titleRects(it->second.bar);
     int index = -1;

@@ -153,6 +153,7 @@ void MENUprovideServices()
     w.newMenuBar = MENUnewWindowMenuBar;
     w.menuBarList = MENUwindowMenuBarList;
     w.menuBarKey = MENUwindowMenuBarKey;
+    w.menuBarOpenKey = MENUwindowMenuBarOpenKey;
     w.setMenuBarList = MENUsetWindowMenuBarList;
     w.setMenuBarLine = MENUsetWindowMenuBarLine;
     w.openWindowList = WINMENUopenList;

@@ -348,13 +348,15 @@ std::string TOOLFLDreorderedText(const std::vector<std::string>& names, int from
 
 fldbasic* TOOLnewDockingArea(fldbasic* window, int side, const std::string& toolbars, void* instance)
 {
-    os::Win parent = window ? FLDgetHwnd(window) : 0;
-    if (!parent || side < 0 || side > 3)
+    // The area stands beside the window's fields in their host.
+    os::Win parent = window && side >= 0 && side <= 3 ? WNDcomponentHost(FLDgetHwnd(window)) : 0;
+    if (!parent)
         return nullptr;
     qrect client;
     WNDgetClientRect(parent, &client);
     FLDCREATE rec;
     rec.initFromParent(window, nullptr);
+    rec.parentWindow = parent;
     rec.kind = TOOLFLDkindWindow;
     rec.number = TOOLFLDnumber;
     rec.componentKind = componentOfSide(side);
@@ -369,7 +371,7 @@ fldbasic* TOOLnewDockingArea(fldbasic* window, int side, const std::string& tool
     area->windowFlags |= FLDwNoFocus;
     auto* level = static_cast<instlevel*>(instance);
     area->install(toolbars, instance, level && INSTisValid(level, 0) ? level->cls.library : nullptr);
-    WNDlayoutComponents(parent);
+    WNDchangeComponentId(FLDgetHwnd(area), rec.componentKind);
     return area;
 }
 

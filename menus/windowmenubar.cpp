@@ -327,13 +327,15 @@ bool fldwindowmenubar::paint(os::Win win, WNDpaintStruct& ps)
 
 fldbasic* MENUnewWindowMenuBar(fldbasic* window, int16_t lineStyle, const std::string& menus)
 {
-    os::Win parent = window ? FLDgetHwnd(window) : 0;
+    // The bar stands above the window's fields, beside them in their host.
+    os::Win parent = window ? WNDcomponentHost(FLDgetHwnd(window)) : 0;
     if (!parent)
         return nullptr;
     qrect client;
     WNDgetClientRect(parent, &client);
     FLDCREATE rec;
     rec.initFromParent(window, nullptr);
+    rec.parentWindow = parent;
     rec.kind = FLDkindMenuBar;
     rec.number = FLDwindowMenuBarNumber;
     rec.componentKind = WNDcompMenuBar;
@@ -343,10 +345,16 @@ fldbasic* MENUnewWindowMenuBar(fldbasic* window, int16_t lineStyle, const std::s
     bar->createWindow(rec);
     // Tab walks the window's own fields: the bar is reached by the mouse, Alt and its shortcuts.
     bar->windowFlags |= FLDwNoFocus;
-    WNDlayoutComponents(parent);
+    WNDchangeComponentId(FLDgetHwnd(bar), WNDcompMenuBar);
     bar->setLineStyle(lineStyle);
     bar->setMenuList(menus);
     return bar;
+}
+
+bool MENUwindowMenuBarOpenKey(fldbasic* bar, const qkey& key)
+{
+    auto* b = dynamic_cast<fldwindowmenubar*>(bar);
+    return b && b->openByKey(key);
 }
 
 std::string MENUwindowMenuBarList(fldbasic* bar)

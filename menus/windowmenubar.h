@@ -83,5 +83,8 @@ fldbasic* MENUnewWindowMenuBar(fldbasic* window, int16_t lineStyle, const std::s
 std::string MENUwindowMenuBarList(fldbasic* bar);
 // The command of the bar's line whose shortcut is the key, or null.
 qevent* MENUwindowMenuBarKey(fldbasic* bar, const qkey& key);
+// Opens the title of a window's menu bar that a key opens (Alt with its letter, F10 the first
+// that may open): true when one opened.
+bool MENUwindowMenuBarOpenKey(fldbasic* bar, const qkey& key);
 bool MENUsetWindowMenuBarList(fldbasic* bar, const std::string& menus);
 void MENUsetWindowMenuBarLine(fldbasic* bar, int16_t style);

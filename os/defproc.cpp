@@ -290,7 +290,7 @@ void glyphLine(Dc& dc, Point a, Point b, Color c)
     deleteObject(pen);
 }
 
-void drawCaptionButton(Dc& dc, const Rect& r, int kind, bool pressed)
+void drawCaptionGlyphs(Dc& dc, const Rect& r, int kind, bool pressed)
 {
     if (r.empty())
         return;
@@ -313,6 +313,18 @@ void drawCaptionButton(Dc& dc, const Rect& r, int kind, bool pressed)
         fillSolid(dc, Rect{(in.left + in.right) / 2 - 1, in.bottom - 2, (in.left + in.right) / 2 + 1, in.bottom}, g);
         fillSolid(dc, Rect{in.left + 1, in.top, in.right - 1, in.top + 2}, g);
         break;
+    case captionRestore: {
+        // Two windows, the front one below and to the left of the one behind.
+        int32_t step = std::max<int32_t>(2, in.width() / 3);
+        Rect back{in.left + step, in.top, in.right, in.bottom - step};
+        Rect front{in.left, in.top + step, in.right - step, in.bottom};
+        dc.frameRect(back, stockObject(StockBlackBrush));
+        fillSolid(dc, Rect{back.left, back.top, back.right, back.top + 2}, g);
+        fillSolid(dc, front, sysColor(sys::btnFace));
+        dc.frameRect(front, stockObject(StockBlackBrush));
+        fillSolid(dc, Rect{front.left, front.top, front.right, front.top + 2}, g);
+        break;
+    }
     }
 }
 
@@ -369,10 +381,10 @@ void drawCaption(Win win, Dc& dc, const NcLayout& L, bool active)
     if (!L.sysBox.empty())
         drawButtonFace(dc, L.sysBox, false);
     drawCaptionText(win, dc, Rect{left, L.caption.top, std::max(left, right), L.caption.bottom}, active);
-    drawCaptionButton(dc, L.closeBox, hit::close, false);
-    drawCaptionButton(dc, L.maxBox, hit::maxButton, false);
-    drawCaptionButton(dc, L.minBox, hit::minButton, false);
-    drawCaptionButton(dc, L.helpBox, hit::help, false);
+    drawCaptionGlyphs(dc, L.closeBox, hit::close, false);
+    drawCaptionGlyphs(dc, L.maxBox, hit::maxButton, false);
+    drawCaptionGlyphs(dc, L.minBox, hit::minButton, false);
+    drawCaptionGlyphs(dc, L.helpBox, hit::help, false);
 }
 
 void ncPaint(Win win)
@@ -757,6 +769,8 @@ void menuBarSetHooks(MenuBarHooks hooks)
     Lock l(st().mu);
     menuHooks() = std::move(hooks);
 }
+
+void drawCaptionButton(Dc& dc, const Rect& r, int kind, bool pressed) { drawCaptionGlyphs(dc, r, kind, pressed); }
 
 bool winSetMenuBar(Win win, bool on)
 {

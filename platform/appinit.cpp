@@ -20,6 +20,7 @@
 #include "platform/errnums.h"
 #include "platform/frame.h"
 #include "platform/gdi.h"
+#include "platform/gdifonts.h"
 #include "platform/services.h"
 #include "platform/settings.h"
 #include "platform/wnd.h"
@@ -262,6 +263,8 @@ int APPplatformInit(appshell& shell, const APPstartupRecord& record)
     if (!createFrame(shell))
         return APPerrNoMainWindow;
     GDI_init(&shell, nullptr, shell.frame, nullptr);
+    // Menu bars, menus and status lines are measured in the system fonts from here on.
+    GDIreadSystemFonts();
     WND_init(&shell, nullptr, shell.frame);
     shell.layersStarted = true;
     registerClipboardFormats();

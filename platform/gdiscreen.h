@@ -20,6 +20,8 @@ int32_t GDIgetScreenRestriction(int index);
 // Flags: 0x40 the whole desktop (unless 0x80 too), else the frame's client area; 1, 2, 4, 8
 // subtract the top, bottom, left and right margins.
 void GDIgetScreenRect(uint32_t flags, qrect* out);
+// The frame's free area: its client area less every margin the docking areas take.
+inline constexpr uint32_t GDIscreenFreeArea = 0x80 | 1 | 2 | 4 | 8;
 bool GDIptInScreen(uint32_t flags, const qpoint* p);
 
 void GDIcopyRect(qrect* dst, const qrect* src);

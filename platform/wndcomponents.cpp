@@ -463,6 +463,62 @@ uint8_t WNDchangeComponentId(os::Win win, uint32_t kind)
     return true;
 }
 
+namespace {
+
+// The procedure of component hosts: a new size lays the components and the client out again;
+// the host itself is covered by them and draws nothing.
+class componentHostProc : public WNDprocClass {
+public:
+    intptr_t eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t) override
+    {
+        if (message == os::msg::eraseBkgnd)
+            return 1;
+        if (message == os::msg::size)
+            WNDlayoutComponents(win);
+        return os::winDefProc(win, message, wp, lp);
+    }
+};
+
+componentHostProc& hostProc()
+{
+    static componentHostProc proc;
+    return proc;
+}
+
+bool isHost(os::Win win) { return win && WNDgetProcInst(win) == &hostProc(); }
+
+}  // namespace
+
+os::Win WNDcomponentHostOf(os::Win client)
+{
+    os::Win parent = client ? os::winParent(client) : 0;
+    return isHost(parent) ? parent : client;
+}
+
+os::Win WNDcomponentHost(os::Win client)
+{
+    if (!WND_record(client))
+        return 0;
+    os::Win parent = os::winParent(client);
+    if (isHost(parent))
+        return parent;
+    os::Rect at;
+    if (!os::winRectInParent(client, at))
+        return 0;
+    const qrect r{at.left, at.top, at.right - 1, at.bottom - 1};
+    uint32_t style = os::ws::child | os::ws::clipChildren | os::ws::clipSiblings |
+                     (os::winStyle(client) & os::ws::visible);
+    os::Win host = WNDcreateChildWindow(parent, style, WNDcompPlain, &hostProc(), &r, nullptr);
+    if (!host)
+        return 0;
+    // The host takes the client's place among its siblings.
+    os::winSetPos(host, client, 0, 0, 0, 0, swp::noMove | swp::noSize | swp::noActivate);
+    WNDsetParent(client, host);
+    os::winSetPos(client, 0, 0, 0, at.width(), at.height(), swp::noZOrder | swp::noActivate);
+    WNDchangeComponentId(client, WNDcompMainPane);
+    return host;
+}
+
 void WNDlayoutComponents(os::Win win)
 {
     WNDrecord* rec = WND_record(win);
@@ -483,7 +539,7 @@ void WNDlayoutComponents(os::Win win)
             continue;
         os::Win c = WNDnextWindowComponent(win, 0, kind);
         WNDrecord* cr2 = WND_record(c);
-        if (!cr2 || (kind != WNDcompMainPane && !os::winIsVisible(c)))
+        if (!cr2 || (kind != WNDcompMainPane && !(os::winStyle(c) & os::ws::visible)))
             continue;
         cr2->layoutFlag = 1;
         Box cur = boxInParent(c);

@@ -54,6 +54,13 @@ void WNDremoveWindowComponents(os::Win win, uint32_t kinds);
 os::Win WNDnextWindowComponent(os::Win win, os::Win after, uint32_t kinds);
 uint8_t WNDchangeComponentId(os::Win win, uint32_t kind);
 void WNDlayoutComponents(os::Win win);
+// The window that places bars around a client window, which is its main pane: a window whose
+// fields are laid out from its top left keeps them clear of its menu bar, docking areas and
+// status bar this way. The host takes the client's place in its parent the first time it is
+// asked for; a client that has one already answers it.
+os::Win WNDcomponentHost(os::Win client);
+// The host of a client window, or the client itself while it has none.
+os::Win WNDcomponentHostOf(os::Win client);
 
 uint32_t WNDgetFloat(os::Win win);
 void WNDsetFloat(os::Win win, uint32_t bits);

@@ -1,6 +1,8 @@
 // The window object procedure: see wobproc.h.
 #include "platform/wobproc.h"
 
+#include "platform/wndcomponents.h"
+
 #include <map>
 
 #include "core/appevent.h"
@@ -12,10 +14,12 @@
 #include "platform/errnums.h"
 #include "platform/frame.h"
 #include "platform/framebar.h"
+#include "platform/gdiscreen.h"
 #include "platform/help.h"
 #include "platform/services.h"
 #include "platform/shell.h"
 #include "platform/wnd.h"
+#include "platform/wndcomponents.h"
 #include "platform/wndpaint.h"
 #include "platform/xwnd.h"
 
@@ -189,8 +193,9 @@ qappevent* onSize(xwnd* o, os::Win win, uintptr_t wp, intptr_t lp)
     const SHELLfields& f = plat().fields;
     if (o->rootField && !o->minimised && wp != 1)
         if (os::Win root = SVCask(f.windowOf, os::Win(0), o->rootField))
-            // Through the window layer: the fields follow the new size by their floating edges.
-            WNDmoveWindow(root, 0, 0, os::loWord(uintptr_t(lp)), os::hiWord(uintptr_t(lp)), true);
+            // Through the window layer: the fields follow the new size by their floating edges,
+            // and the bars around them by the host's layout.
+            WNDmoveWindow(WNDcomponentHostOf(root), 0, 0, os::loWord(uintptr_t(lp)), os::hiWord(uintptr_t(lp)), true);
     qappevent* e = nullptr;
     switch (o->lastSysCommand) {
     case os::sc::minimize:
@@ -210,6 +215,9 @@ qappevent* onSize(xwnd* o, os::Win win, uintptr_t wp, intptr_t lp)
     }
     default: o->state |= XWNDsizePending; break;
     }
+    if (o->lastSysCommand == os::sc::minimize || o->lastSysCommand == os::sc::maximize ||
+        o->lastSysCommand == os::sc::restore)
+        XWNDredrawFrameBar();
     o->lastSysCommand = 0;
     if (e) {
         runEvent(e);
@@ -226,6 +234,15 @@ void onMinMax(xwnd* o, os::Win win, uint32_t message, uintptr_t wp, intptr_t lp)
     os::Rect work = os::displayWorkArea();
     mm->maxPosition = os::Point{work.left - 1, work.top - 1};
     mm->maxSize = os::Point{work.width() + 2, work.height() + 2};
+    if (frameWindow() && os::winParent(win) == frameWindow()) {
+        // Inside the frame a maximised window's client area is the frame's free area; its
+        // caption and edges lie beyond it, and the frame's menu bar carries its buttons.
+        qrect free;
+        GDIgetScreenRect(GDIscreenFreeArea, &free);
+        qrect outer = XWNDwindowRectFromClient(o->kind, qrect{free.left, free.top, free.right + 1, free.bottom + 1});
+        mm->maxPosition = os::Point{outer.left, outer.top};
+        mm->maxSize = os::Point{outer.right - outer.left, outer.bottom - outer.top};
+    }
     if (st().moving && frameWindow()) {
         os::Rect c;
         os::winClientRect(frameWindow(), c);

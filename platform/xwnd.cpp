@@ -11,6 +11,7 @@
 #include "core/errors.h"
 #include "core/services.h"
 #include "os/input.h"
+#include "os/update.h"
 #include "platform/displaysettings.h"
 #include "platform/framebar.h"
 #include "platform/services.h"
@@ -163,6 +164,9 @@ std::vector<xwnd*> liveObjects()
 
 void closeOne(xwnd* o)
 {
+    // A maximised window's buttons leave the frame's menu bar with it.
+    if (o->window && os::winIsZoomed(o->window))
+        XWNDredrawFrameBar();
     o->closed = 1;
     if (o->rootField)
         SVCtell(plat().fields.windowClosed, o->rootField);
@@ -483,6 +487,25 @@ void XWNDreset()
 // ---- order and activation
 
 xwnd* XWNDtopWindow() { return lists().top; }
+
+xwnd* XWNDmaximisedInFrame()
+{
+    for (xwnd* o = lists().normalHead; o; o = o->next) {
+        if (o->closed || !o->window || !os::winIsVisible(o->window))
+            continue;
+        // Only the front one counts: a maximised window behind another shows no buttons.
+        return os::winIsZoomed(o->window) && os::winParent(o->window) == frameWindow() ? o : nullptr;
+    }
+    return nullptr;
+}
+
+void XWNDredrawFrameBar()
+{
+    if (os::Win frame = frameWindow()) {
+        os::Region none;
+        os::winRedraw(frame, nullptr, &none, os::redraw::frame | os::redraw::invalidate | os::redraw::noChildren);
+    }
+}
 xwnd* XWNDnormalHead() { return lists().normalHead; }
 xwnd* XWNDfloatingHead() { return lists().floatHead; }
 xwnd* XWNDlistHeadOf(const xwnd* o) { return o && o->listHead ? *o->listHead : nullptr; }

@@ -116,6 +116,11 @@ void XWNDsetCaptionActive(xwnd* object, uint8_t on);
 void XWNDsetFocus(xwnd* object);
 fldbasic* XWNDsetFocusField(xwnd* object, fldbasic* field);
 xwnd* XWNDtopWindow();
+// The window shown maximised in the frame, whose caption buttons the frame's menu bar carries
+// while it is in front; null when the front window is not maximised.
+xwnd* XWNDmaximisedInFrame();
+// The frame's menu bar is drawn again (a window in it was maximised, restored or closed).
+void XWNDredrawFrameBar();
 xwnd* XWNDnormalHead();
 xwnd* XWNDfloatingHead();
 xwnd* XWNDlistHeadOf(const xwnd* object);

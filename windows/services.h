@@ -90,6 +90,9 @@ struct WINservices {
     // The command of the line of a window's menu bar whose shortcut is the key, or null (also
     // when empty).
     std::function<qevent*(fldbasic* bar, const qkey& key)> menuBarKey{};
+    // A key that opens a title of a window's menu bar (Alt with its letter, F10 the first) opens
+    // it: true when one opened.
+    std::function<bool(fldbasic* bar, const qkey& key)> menuBarOpenKey{};
     std::function<bool(fldbasic* bar, const std::string& menus)> setMenuBarList{};
     // The bottom line style of a window's menu bar (0 none, 1 one line, 3 and 6 two lines).
     std::function<void(fldbasic* bar, int16_t style)> setMenuBarLine{};

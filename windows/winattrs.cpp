@@ -18,6 +18,7 @@
 #include "platform/gdiscreen.h"
 #include "platform/wndcomponents.h"
 #include "platform/xwnd.h"
+#include "fields/attributes.h"
 #include "fields/bobj.h"
 #include "fields/names.h"
 #include "fields/statusbar.h"
@@ -94,7 +95,8 @@ int placeAttribute(fldwininst& w, xwnd* o, int id, int op, notationparams& param
         int32_t dx = id == WRpropLeft ? area.left + v - outer.left : 0;
         int32_t dy = id == WRpropTop ? area.top + v - outer.top : 0;
         qrect moved{outer.left + dx, outer.top + dy, outer.right + dx, outer.bottom + dy};
-        XWNDsetRect(o, &moved);
+        // Repainted: the frame shows again what lay under the old place, the window its new one.
+        XWNDsetRectEx(o, &moved, 1);
         if (o->minimised)
             XWNDredraw(o);
         NOTsetBool(result, true);
@@ -227,7 +229,7 @@ bool menuBarAttribute(fldwininst& w, int id, int op, notationparams& params, fld
         bar->settingFlags = uint8_t(show ? bar->settingFlags & ~FLDtOwnHidden : bar->settingFlags | FLDtOwnHidden);
         FLDshowWindow(bar, show);
         if (os::Win win = FLDgetHwnd(&w))
-            WNDlayoutComponents(win);
+            WNDlayoutComponents(WNDcomponentHostOf(win));
         NOTsetBool(result, true);
         return true;
     }
@@ -479,6 +481,18 @@ bool WINSTattribute(void* level, notationitem* item, int m1, int m2, int m3, not
             return true;
         }
         return false;
+    case WRpropForeColour:
+    case WRpropPattern:
+    case WRpropBackColour:
+    case WRpropUserValue:
+    case WRpropContextMenu:
+    case WRpropEdgeStyle:
+    case WRpropSkin:
+    case WRpropSkinStyle: {
+        // The window's own colours and these belong to its window field, as to any field.
+        fldval v;
+        return FLDattribute(&w, m1, m2, params.get(1, v) ? &v : nullptr, result);
+    }
     case WRpropClassData: return classDataAttribute(w, m2, result);
     case WRpropEntryRequest:
     case WRpropEnterable: return entryAttribute(w, m1, m2, params, result);

@@ -36,6 +36,9 @@
 namespace {
 
 constexpr int32_t lineKind = WRkindTwoPoint;
+// The column of a headed list's settings record that holds its flags, and the flags it starts with.
+constexpr int headedListFlags = 3;
+constexpr int32_t headedListDefaultFlags = 0x01 | 0x02 | 0x04;
 constexpr uint32_t defaultColour = 0x80000031;
 // A flash frames the client area four times, 100 ms apart; the frame lies 2 pixels in.
 constexpr int flashTimes = 4, flashInset = 2;
@@ -715,7 +718,7 @@ struct kindDefaults {
     int32_t width = 0, height = 0;
 };
 
-kindDefaults defaultsOf(int code, wrfmt& format)
+kindDefaults defaultsOf(int code, wrfmt& format, bool settings)
 {
     kindDefaults d;
     switch (code) {
@@ -729,8 +732,13 @@ kindDefaults defaultsOf(int code, wrfmt& format)
     case 4:
     case 14: d.border = 0; break;
     case 5:
-    case 6:
-    case 30: d.width = d.height = 150; break;
+    case 6: d.width = d.height = 150; break;
+    case 30:
+        // The settings of a new headed list: headings that are clicked, edges the user drags and
+        // lines between the columns.
+        setSettings(format, {{headedListFlags, headedListDefaultFlags}});
+        d.width = d.height = 150;
+        break;
     case 25:
         d.width = d.height = 150;
         format.setFieldLong(WRfldBackColour, int32_t(0x80000008u));
@@ -742,14 +750,16 @@ kindDefaults defaultsOf(int code, wrfmt& format)
     case 8:
     case 11: format.setFieldLong(WRfldLines, 5); break;
     case 12:
-        setSettings(format, {{2, 20}, {3, 20}, {4, 20}, {5, 20}, {12, 3}, {13, 3}, {14, 3}, {15, 3},
+        if (settings)
+            setSettings(format, {{2, 20}, {3, 20}, {4, 20}, {5, 20}, {12, 3}, {13, 3}, {14, 3}, {15, 3},
                              {17, int32_t(defaultColour)}, {18, int32_t(defaultColour)}, {19, int32_t(defaultColour)}, {21, 15}});
         format.setFieldLong(WRfldBackColour, int32_t(0x80000033u));
         format.setFieldLong(WRfldTextColour, int32_t(0x80000033u));
         break;
     case 17: d.border = 4; break;
     case 18:
-        setSettings(format, {{1, int32_t(defaultColour)}, {2, int32_t(defaultColour)}, {3, int32_t(defaultColour)},
+        if (settings)
+            setSettings(format, {{1, int32_t(defaultColour)}, {2, int32_t(defaultColour)}, {3, int32_t(defaultColour)},
                              {4, int32_t(defaultColour)}, {5, 1}, {6, 1}, {7, 5}, {8, 5}});
         format.setFieldLong(WRfldTextColour, int32_t(0x80000033u));
         format.setFieldLong(WRfldPattern, 1);
@@ -761,16 +771,19 @@ kindDefaults defaultsOf(int code, wrfmt& format)
         format.setFieldLong(WRfldTextColour, int32_t(0x80000005u));
         break;
     case 20:
-        setSettings(format, {{1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 613}, {7, 8}, {8, 12}});
+        if (settings)
+            setSettings(format, {{1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 613}, {7, 8}, {8, 12}});
         d.width = d.height = 150;
         break;
     case 21:
     case 26:
-        setSettings(format, {{2, 1}, {3, 100}, {4, 16}, {5, code == 21 ? 16 : 2}, {6, 3}});
+        if (settings)
+            setSettings(format, {{2, 1}, {3, 100}, {4, 16}, {5, code == 21 ? 16 : 2}, {6, 3}});
         d.width = d.height = 150;
         break;
     case 22:
-        setSettings(format, {{1, 0}});
+        if (settings)
+            setSettings(format, {{1, 0}});
         d.width = d.height = 150;
         break;
     case 23:
@@ -784,24 +797,18 @@ kindDefaults defaultsOf(int code, wrfmt& format)
 
 }  // namespace
 
-void WINSTfieldDefaults(int code, int32_t container, const qrect& rect, bool unsized, wrfmt& format)
+namespace {
+
+// The colours, border, flags and settings of a new field of the kind; the text and the size an
+// unsized drop takes are the caller's.
+kindDefaults applyKindDefaults(int code, wrfmt& format, bool settings)
 {
-    format.setFieldLong(2, code);
-    format.setFieldLong(WRfldContainer, container);
     format.setFieldLong(WRfldPattern, code >= WRkindFirstSecond ? 1 : 0);
     format.setFieldLong(WRfldBackColour, int32_t(defaultColour));
     format.setFieldLong(WRfldTextColour, int32_t(defaultColour));
-    const kindDefaults d = defaultsOf(code, format);
+    const kindDefaults d = defaultsOf(code, format, settings);
     format.setFieldLong(WRfldBorderKind, d.border);
     format.setFieldLong(WRfldBorderColour, int32_t(defaultColour));
-    setTextColumn(format, d.text);
-    int32_t width = rect.right - rect.left + 1, height = rect.bottom - rect.top + 1;
-    if (unsized && d.width)
-        width = d.width, height = d.height;
-    format.setFieldLong(WRfldLeft, rect.left);
-    format.setFieldLong(WRfldTop, rect.top);
-    format.setFieldLong(WRfldWidth, code == lineKind ? rect.right : std::max(width, 1));
-    format.setFieldLong(WRfldHeight, code == lineKind ? rect.bottom : std::max(height, 1));
     format.setFieldLong(WRfldFontStyle, 0);
     format.setFieldLong(WRfldSpecColour, int32_t(defaultColour));
     uint32_t flags = uint32_t(format.fieldLong(WRfldFlags)) & ~0x6000u;
@@ -810,6 +817,28 @@ void WINSTfieldDefaults(int code, int32_t container, const qrect& rect, bool uns
     else if (code == 6 || code == 12 || code == 17 || code == 25 || code == 30)
         flags |= 0x6000u;
     format.setFieldLong(WRfldFlags, int32_t(flags));
+    return d;
+}
+
+}  // namespace
+
+// Fields written as text keep their kinds' own settings where the text gives none: only the
+// look of a new field (and a headed list's flags, which its record cannot leave unsaid) is given.
+void WINSTkindDefaults(int code, wrfmt& format) { applyKindDefaults(code, format, false); }
+
+void WINSTfieldDefaults(int code, int32_t container, const qrect& rect, bool unsized, wrfmt& format)
+{
+    format.setFieldLong(2, code);
+    format.setFieldLong(WRfldContainer, container);
+    const kindDefaults d = applyKindDefaults(code, format, true);
+    setTextColumn(format, d.text);
+    int32_t width = rect.right - rect.left + 1, height = rect.bottom - rect.top + 1;
+    if (unsized && d.width)
+        width = d.width, height = d.height;
+    format.setFieldLong(WRfldLeft, rect.left);
+    format.setFieldLong(WRfldTop, rect.top);
+    format.setFieldLong(WRfldWidth, code == lineKind ? rect.right : std::max(width, 1));
+    format.setFieldLong(WRfldHeight, code == lineKind ? rect.bottom : std::max(height, 1));
 }
 
 void WINSTnewWindowDefaults(wrfmt& format)

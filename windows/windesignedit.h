@@ -109,6 +109,9 @@ int32_t WINSTaddField(fldwindesign& w, int kindCode, const WINSTdropRecord& drop
 // Inserts a new record of the kind after a number (0: at the end of its list) with a new ident:
 // the new field number (16384 added for the second list), 0 on failure.
 int32_t WINSTinsertFieldRecord(wrfmt& format, int kindCode, int32_t after);
+// The colours, border, flags and settings a new field of the kind has in the format's current
+// record (its text, place and size left as they are).
+void WINSTkindDefaults(int kindCode, wrfmt& format);
 // The defaults of a new field of the kind in the format's current record.
 void WINSTfieldDefaults(int kindCode, int32_t container, const qrect& rect, bool unsized, wrfmt& format);
 // The rectangle and colours of a new window class.

@@ -76,6 +76,8 @@ inline constexpr uint16_t WRstyleEntryRequest = 1u << 13;
 
 inline constexpr int32_t WRdefaultColour = int32_t(0x80000031u);
 inline constexpr int32_t WRlibraryColour = int32_t(0x80000033u);
+// What a window colour stored as -1 reads as.
+inline constexpr uint32_t WRunsetFirstColour = 0x8000002eu, WRunsetSecondColour = 0x8000002fu;
 
 // ---- columns of the background picture record (column 56 of the main record)
 enum : int {

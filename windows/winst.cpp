@@ -195,7 +195,8 @@ void position(fldwininst& w, const WINSTposition& p)
         }
     }
     qrect target{left, top, right, bottom};
-    XWNDsetRect(o, &target);
+    // A window shown already is drawn at its new place and leaves nothing at its old one.
+    XWNDsetRectEx(o, &target, 1);
 }
 
 // Builds the window of a new window field from its class (the frame, the instance, the fields,
@@ -242,6 +243,8 @@ int buildFromClass(fldwininst& w, const strxxx* name)
         width = WINSTdefaultWidth;
         height = WINSTdefaultHeight;
     }
+    format->getWindowColours(w.classForeground, w.classBackground, w.classPattern);
+    w.classColoursRead = true;
     qrect area = workArea();
     qrect outer = outerRect(frame, left, area.top + top, width, height);
     // The object is made from an inclusive rectangle.
@@ -468,6 +471,12 @@ xwnd* fldwininst::frame() const { return frameLive(this) ? windowObject : nullpt
 
 void fldwininst::createWindow(FLDCREATE& record)
 {
+    // The client area is drawn in the class's colours, not in those the frame preset.
+    if (classColoursRead) {
+        foreground = classForeground;
+        fldbasic::background = classBackground;
+        pattern = classPattern;
+    }
     if (scrollBars[0])
         record.style |= os::ws::hScroll;
     if (scrollBars[1])
@@ -963,6 +972,9 @@ bool WINSTmenuBarKey(fldbasic* field, const qkey& key)
     fldwininst* w = WINSTof(FLDisField(field) ? FLDgetTopParent(field) : nullptr);
     fldbasic* bar = w ? w->menuBar() : nullptr;
     const auto& s = WINserviceTable();
+    // Alt with a title's letter, or F10, opens the bar's title.
+    if (bar && FLDisShown(bar, true) && s.menuBarOpenKey && s.menuBarOpenKey(bar, key))
+        return true;
     qevent* command = bar && s.menuBarKey ? s.menuBarKey(bar, key) : nullptr;
     if (!command)
         return false;

@@ -107,6 +107,10 @@ public:
     bool objectFlag = false;     // the window object's own flag (class column 16, command 397)
     int32_t statusBarPlace = 0;  // where the status bar goes: 1 the top, else the bottom
     bool hidden = true;       // not shown by the open yet
+    // The class's colours and pattern, read by the open before the client window is made.
+    bool classColoursRead = false;
+    uint32_t classForeground = 0, classBackground = 0;
+    uint16_t classPattern = 0;
 };
 
 // The window field a field is, or null.

@@ -33,13 +33,15 @@ uint32_t componentOf(int32_t place) { return place == WINSTstatusBarTop ? WNDcom
 
 fldstatusbar* makeStatusBar(fldwininst& w)
 {
-    os::Win parent = FLDgetHwnd(&w);
+    // The bar stands beside the window's fields in their host.
+    os::Win parent = WNDcomponentHost(FLDgetHwnd(&w));
     if (!parent)
         return nullptr;
     qrect client;
     WNDgetClientRect(parent, &client);
     FLDCREATE rec;
     rec.initFromParent(&w, nullptr);
+    rec.parentWindow = parent;
     rec.kind = FLDkindStatusBar;
     rec.number = WINSTstatusBarNumber;
     rec.componentKind = componentOf(w.statusBarPlace);
@@ -60,7 +62,7 @@ fldstatusbar* makeStatusBar(fldwininst& w)
         bar->setEdgeStyle(int16_t(format.mainLong(WRmainStatusBarLine)));
         WRFMTapplyStatusBar(format, *bar);
     }
-    WNDlayoutComponents(parent);
+    WNDchangeComponentId(FLDgetHwnd(bar), rec.componentKind);
     return bar;
 }
 
@@ -232,7 +234,7 @@ void WINSTshowStatusBar(fldwininst& w, bool show)
     bar->settingFlags = uint8_t(show ? bar->settingFlags & ~FLDtOwnHidden : bar->settingFlags | FLDtOwnHidden);
     FLDshowWindow(bar, show);
     if (os::Win win = FLDgetHwnd(&w))
-        WNDlayoutComponents(win);
+        WNDlayoutComponents(WNDcomponentHostOf(win));
 }
 
 bool WINSTstatusMessage(fldwininst& w, uintptr_t form, const char* text)
@@ -262,7 +264,7 @@ void WINSTplaceStatusBar(fldwininst& w, int32_t place)
     WNDchangeComponentId(win, componentOf(place));
     bar->barAtTop = place == WINSTstatusBarTop;
     bar->setEdgeStyle(bar->edgeStyle);
-    WNDlayoutComponents(FLDgetHwnd(&w));
+    WNDlayoutComponents(WNDcomponentHostOf(FLDgetHwnd(&w)));
 }
 
 bool WINSTstatusBarAttribute(fldwininst& w, int id, int op, notationparams& params, fldval& result)

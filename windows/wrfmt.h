@@ -153,6 +153,10 @@ public:
     void setWindowMode(int value);
     int32_t getWindowColour(bool second);
     void setWindowColour(int32_t value, bool second);
+    // The colours and pattern a window of the class is drawn in: the first colour (the pattern's
+    // other colour), the second (its fill) and the pattern; a class that keeps the default in
+    // both shows the button face, solid.
+    void getWindowColours(uint32_t& first, uint32_t& second, uint16_t& pattern);
     // left, right, top, bottom.
     void getWindowRect(int32_t& left, int32_t& right, int32_t& top, int32_t& bottom);
     void setWindowRect(int32_t left, int32_t right, int32_t top, int32_t bottom);

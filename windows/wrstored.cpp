@@ -548,6 +548,21 @@ int32_t wrfmt::getWindowColour(bool second)
     return bit(windowFlags(), 0) ? mainLong(WRmainColour2) : WRdefaultColour;
 }
 
+void wrfmt::getWindowColours(uint32_t& first, uint32_t& second, uint16_t& pattern)
+{
+    first = uint32_t(getWindowColour(false));
+    second = uint32_t(getWindowColour(true));
+    pattern = uint16_t(getNibble());
+    if (first == uint32_t(WRdefaultColour) && second == uint32_t(WRdefaultColour)) {
+        first = second = uint32_t(WRlibraryColour);
+        pattern = 0;
+    }
+    if (first == uint32_t(-1))
+        first = WRunsetFirstColour;
+    if (second == uint32_t(-1))
+        second = WRunsetSecondColour;
+}
+
 void wrfmt::setWindowColour(int32_t value, bool second)
 {
     setMainLong(second ? WRmainColour2 : WRmainColour, value);

@@ -216,8 +216,9 @@ TEST_F(ListBoxes, AHeadedListOfAClassWithoutColumnSettingsHasOneColumnOf100Pixel
     EXPECT_EQ(again->defaultWidth, 120);
     EXPECT_TRUE(again->boldHeader);
     EXPECT_FALSE(again->clickable);
-    EXPECT_EQ(again->userResizes, h->userResizes);  // a record without column settings has none of the flags
-    EXPECT_FALSE(h->userResizes);
+    EXPECT_EQ(again->userResizes, h->userResizes);
+    // A record without column settings keeps a new headed list's: its edges are dragged.
+    EXPECT_TRUE(h->userResizes);
     EXPECT_TRUE(again->dataRef.equals(h->dataRef, false));
 }
 

@@ -7,6 +7,7 @@
 #include "fields/tests/fixture.h"
 #include "menus/tests/fixture.h"
 #include "menus/toolbarfield.h"
+#include "platform/wndcomponents.h"
 #include "platform/gdifonts.h"
 #include "platform/wnd.h"
 
@@ -49,7 +50,8 @@ TEST_F(WindowMenuBar, StandardMenusAreInstalledByNameOrNumberAndTheListReadsBack
     // Across the top of its window, as high as a menu bar.
     qrect r, client;
     FLDgetRectInParent(bar, r);
-    WNDgetClientRect(FLDgetHwnd(window), &client);
+    // Its window stands beside the fields' window, in the host that lays both out.
+    WNDgetClientRect(WNDcomponentHostOf(FLDgetHwnd(window)), &client);
     EXPECT_EQ(std::vector<int32_t>({r.left, r.top, r.right - r.left + 1, r.bottom - r.top + 1}),
               std::vector<int32_t>({0, 0, client.right - client.left + 1, GDImenuBarHeight}));
     struct Case {

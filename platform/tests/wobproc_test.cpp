@@ -3,6 +3,7 @@
 // with a window (a drag of its caption, its system menu, its close).
 #include "core/texts.h"
 #include "os/display.h"
+#include "platform/gdiscreen.h"
 #include "platform/tests/xwnd_fixture.h"
 
 namespace {
@@ -188,9 +189,13 @@ TEST_F(WobTest, SizeLimitsAndHiddenWindows)
     xwnd* o = shown(r, 0x4700);
     os::MinMax mm;
     os::msgSend(o->window, os::msg::getMinMaxInfo, 0, reinterpret_cast<intptr_t>(&mm));
-    os::Rect work = os::displayWorkArea();
-    EXPECT_EQ(mm.maxPosition, (os::Point{work.left - 1, work.top - 1}));
-    EXPECT_EQ(mm.maxSize, (os::Point{work.width() + 2, work.height() + 2}));
+    // Inside the frame, maximised, the client area is the frame's free area.
+    qrect free;
+    GDIgetScreenRect(GDIscreenFreeArea, &free);
+    const qrect client = XWNDclientRectFromWindow(
+        o->kind, qrect{mm.maxPosition.x, mm.maxPosition.y, mm.maxPosition.x + mm.maxSize.x, mm.maxPosition.y + mm.maxSize.y});
+    EXPECT_EQ(std::vector<int32_t>({client.left, client.top, client.right, client.bottom}),
+              std::vector<int32_t>({free.left, free.top, free.right + 1, free.bottom + 1}));
     EXPECT_EQ(mm.minTrack, (os::Point{2, 2}));
 
     PLATservices p = PLATserviceTable();

@@ -45,7 +45,8 @@ TEST_F(WindowInstances, AClassThatShowsAStatusBarOpensWithOneAlongTheBottomThatM
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->number, WINSTstatusBarNumber);
     EXPECT_EQ(bar->count(), 1);
-    os::Win parent = FLDgetHwnd(w);
+    // The bar stands beside the fields' window, in the host that lays both out.
+    os::Win parent = WNDcomponentHostOf(FLDgetHwnd(w));
     EXPECT_EQ(WNDnextWindowComponent(parent, 0, WNDcompBottom), FLDgetHwnd(bar));
     // As high as its font and its frame, as wide as the window.
     qrect r, client;

@@ -253,6 +253,10 @@ TEST_F(WindowInstances, ButtonsAndTabStripsWrittenBackAreMadeAgainAsTheyWere)
     fldval on, done;
     on.setBool(fvbYes, 0);
     ASSERT_TRUE(FLDattribute(box, FLDpropVertScrollBar, FLDopAssign, &on, done));
+    // A new scroll box has both bars: the horizontal one goes.
+    fldval off;
+    off.setBool(fvbNo, 0);
+    ASSERT_TRUE(FLDattribute(box, FLDpropHorzScrollBar, FLDopAssign, &off, done));
     push->setMode(7);
     push->entryFlags = PUSHactiveWhenIdle | PUSHneedsEntryFlag;
     push->setIconId(1601);

@@ -1,0 +1,87 @@
+// The fixture of the screen tests: the private display, and a program built and started from
+// class sources with the first inner window found on the screen.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "tests/screens/screen.h"
+
+namespace screens {
+
+class ScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        display = Display::get(why);
+        if (!display)
+            GTEST_SKIP() << "no private X server: " << why;
+    }
+    void TearDown() override
+    {
+        if (program)
+            program->stop();
+    }
+
+    // Builds the sources and starts the program; the test fails when either does not happen.
+    bool run(const std::map<std::string, std::string>& sources)
+    {
+        program = std::make_unique<Program>(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        if (!program->build(sources, why)) {
+            ADD_FAILURE() << "the library does not build: " << why;
+            return false;
+        }
+        if (!program->start(*display, why)) {
+            ADD_FAILURE() << why;
+            return false;
+        }
+        return true;
+    }
+
+    // Waits until an inner window is shown whose field area holds the colour at a point of it,
+    // and answers its caption (empty when none came).
+    Rect waitForWindow(int x = 300, int y = 100, uint32_t colour = face)
+    {
+        Rect caption;
+        shot = program->waitFor(*display, [&](const Shot& s) {
+            caption = innerCaption(s);
+            if (caption.empty())
+                return false;
+            const Rect area = fieldArea(caption);
+            return s.at(area.left + x, area.top + y) == colour;
+        });
+        caption = innerCaption(shot);
+        return caption;
+    }
+
+    // Waits until a condition holds on the screen; the shot it held on is kept in shot.
+    bool waitUntil(const std::function<bool(const Shot&)>& ready)
+    {
+        shot = program->waitFor(*display, ready);
+        return ready(shot);
+    }
+
+    // Keeps the screen as a picture beside the test's folder, to look at when the test failed.
+    std::string keep(const std::string& name) const
+    {
+        const std::string path = program->folder() + "/" + name + ".png";
+        shot.writePng(path);
+        return path;
+    }
+
+    Display* display = nullptr;
+    std::unique_ptr<Program> program;
+    Shot shot;
+    std::string why;
+};
+
+// A start-up task that opens a window at a place of the work area.
+inline std::string startup(const std::string& window, int left = 40, int top = 30, const std::string& more = "")
+{
+    return "class Startup\nkind task\nstartup\nmethod $construct\n  Open window " + window + "/" +
+           std::to_string(left) + "/" + std::to_string(top) + "\n" + more;
+}
+
+}  // namespace screens
