@@ -451,7 +451,8 @@ void NOTtypeConstantEx(int property, int32_t type, int subtype, int32_t length, 
 
 namespace {
 
-// The catalogue has no constants for the type codes until they are named: plain codes stand.
+// Plain type codes are taken beside the constants: a type without a constant of its own (a list
+// of no particular kind, a constant value) is given by its code.
 bool isTypeCode(int32_t v)
 {
     return (v >= fftChar && v <= fftItemRef && v != fftReference) || v == fftConstant || v == fftObject ||

@@ -198,8 +198,9 @@ void newColumnName(const strxxx* name, const FVALREF* ref, bool localMode, str25
 int qlist::defineColumn(int& column, const FVALREF* ref, const fftdesc* type, const strxxx* className,
                         const strxxx* name, bool keepRows)
 {
-    // A smart list's partner keeps its rows in the old columns: the list becomes ordinary first.
-    if (partner_)
+    // A smart list keeps its rows and their statuses only when the rows are kept and can take the
+    // new columns; otherwise the rows go and the list becomes ordinary first.
+    if (partner_ && (!keepRows || partner_->isFixedKind()))
         setSmart(false);
     const LSTrefServices& rs = LSTrefServicesGet();
     const bool names = ref && !(rs.isNull && rs.isNull(*ref));
@@ -267,6 +268,15 @@ int qlist::defineColumn(int& column, const FVALREF* ref, const fftdesc* type, co
         refreshColumn(column);
     if (kind_ == LSTfixedLayout && rowLength() != 0)
         computeFixedLayout(1);
+    if (partner_) {
+        // The partner reads its rows through a copy of the new columns.
+        if (partner_->setRecordDefinition(&def, false, true, true) != 0)
+            ERRoutOfMemory(moduleTag, __LINE__);
+        if (partner_->rowLength() != 0)
+            partner_->refreshColumn(column);
+        else
+            partner_->crb::redefine();
+    }
     notifyChange(LSTchangeDefinition);
     return 0;
 }
@@ -305,9 +315,14 @@ int qlist::reshapeColumns(int count, const std::int16_t* columns)
 {
     if (!definition() || count < 0 || count > RECDEFmaxColumns)
         return 1;
-    if (partner_)
-        setSmart(false);
     unloadRow();
+    if (partner_) {
+        // The partner's rows and the saved old contents of its changed rows are reshaped alike;
+        // the front list holds no rows of its own, only the columns.
+        partner_->remapOriginals(count, columns);
+        if (partner_->reshapeColumns(count, columns) != 0)
+            ERRoutOfMemory(moduleTag, __LINE__);
+    }
     const int old = colCnt();
     int error = 0;
     recdef* def = RECDEFinitFrom(*definition(), error);

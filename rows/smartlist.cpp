@@ -280,6 +280,22 @@ void smartlist::emptyOriginal(std::int32_t partnerRow)
     status_->unloadRow();
 }
 
+bool smartlist::putImage(qlist& list, std::int32_t n, const unsigned char* data, std::int32_t length)
+{
+    if (!data || length < 3)
+        return false;
+    if (list.isFixedKind()) {
+        if (length != list.rowLen_)
+            return false;
+        std::memcpy(list.rowPtr(n), data, static_cast<std::size_t>(length));
+    } else {
+        if (imageLengthAt(data) != length)
+            return false;
+        list.resizeImage(n, length, data);
+    }
+    return true;
+}
+
 // The saved image goes back into the row; the row keeps its present selection.
 void smartlist::restoreOriginal(std::int32_t partnerRow)
 {
@@ -292,16 +308,62 @@ void smartlist::restoreOriginal(std::int32_t partnerRow)
         return;
     unloadRow();
     const int flags = getRowFlags(partnerRow);
-    if (isFixedKind()) {
-        if (length != rowLen_)
-            return;
-        std::memcpy(rowPtr(partnerRow), data, static_cast<std::size_t>(length));
-    } else {
-        if (imageLengthAt(data) != length)
-            return;
-        resizeImage(partnerRow, length, data);
+    if (putImage(*this, partnerRow, data, length))
+        setRowFlags(partnerRow, flags);
+}
+
+void smartlist::savedImage(std::int32_t partnerRow, std::string& out)
+{
+    fldvalbuf v;
+    status_->getColVal(partnerRow, 1, fftBinary, 0, v);
+    status_->unloadRow();
+    unsigned char* data = nullptr;
+    std::int32_t length = 0;
+    v.getRaw(data, length);
+    out.assign(data && length > 0 ? reinterpret_cast<const char*>(data) : "", data && length > 0 ? std::size_t(length) : 0);
+}
+
+void smartlist::remapOriginals(int count, const std::int16_t* columns)
+{
+    unloadRow();
+    // The saved images go through a work list of the old columns, reshaped as the rows are.
+    std::vector<std::int32_t> changed;
+    for (std::int32_t p = 1; p <= count_; ++p) {
+        endDroppedSavedObjects(p, count, columns);
+        remapReplaced(p, count, columns);
+        if (statusFlags(p) & LSTstatusChanged)
+            changed.push_back(p);
     }
-    setRowFlags(partnerRow, flags);
+    if (changed.empty())
+        return;
+    qlist work(kind_);
+    work.workList_ = 1;
+    if (work.setRecordDefinition(definition(), false, true) != 0 ||
+        work.grow(static_cast<std::int32_t>(changed.size()), -1) != 0)
+        ERRoutOfMemory(moduleTag, __LINE__);
+    std::vector<bool> filled(changed.size() + 1, false);
+    std::string image;
+    for (std::size_t i = 0; i < changed.size(); ++i) {
+        savedImage(changed[i], image);
+        filled[i + 1] = putImage(work, static_cast<std::int32_t>(i + 1),
+                                 reinterpret_cast<const unsigned char*>(image.data()),
+                                 static_cast<std::int32_t>(image.size()));
+    }
+    if (work.reshapeColumns(count, columns) != 0)
+        ERRoutOfMemory(moduleTag, __LINE__);
+    for (std::size_t i = 0; i < changed.size(); ++i) {
+        if (!filled[i + 1])
+            continue;
+        std::int32_t length = 0;
+        const unsigned char* bytes = work.rowImage(static_cast<std::int32_t>(i + 1), length);
+        fldvalbuf v;
+        if (bytes)
+            v.setData(fftBinary, const_cast<unsigned char*>(bytes), length, 0);
+        else
+            v.setEmpty(fftBinary, 0);
+        status_->putColVal(changed[i], 1, v);
+        status_->unloadRow();
+    }
 }
 
 void smartlist::setChanged(std::int32_t visible, std::int32_t partnerRow, bool force)

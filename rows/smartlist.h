@@ -101,6 +101,11 @@ public:
     int rowStatus(std::int32_t visible, std::int32_t partnerRow) const;
     int statusFlags(std::int32_t partnerRow) const;
     bool isVisible(std::int32_t partnerRow) const;
+    // The saved old contents of every changed row converted to reshaped columns (columns[g - 1]
+    // is the old column that becomes column g, as for qlist::reshapeColumns), so that they
+    // still read and come back right; replaced-object marks follow their columns, and a saved
+    // object in a column that goes ends.
+    void remapOriginals(int count, const std::int16_t* columns);
     // A cell's old (before the first change) or current value; an empty character value when the
     // row or column is outside.
     void rowValue(bool old, std::int32_t visible, std::int32_t partnerRow, int column, fldval& out);
@@ -167,6 +172,12 @@ private:
     void setStatusFlags(std::int32_t partnerRow, int flags);
     void saveOriginal(std::int32_t partnerRow);
     void restoreOriginal(std::int32_t partnerRow);
+    // Puts a saved row image into row n of a list of this partner's kind: false when it does not
+    // fit the list's rows.
+    static bool putImage(qlist& list, std::int32_t n, const unsigned char* data, std::int32_t length);
+    void savedImage(std::int32_t partnerRow, std::string& out);
+    void endDroppedSavedObjects(std::int32_t partnerRow, int count, const std::int16_t* columns);
+    void remapReplaced(std::int32_t partnerRow, int count, const std::int16_t* columns);
     void emptyOriginal(std::int32_t partnerRow);
     void removePartnerRow(std::int32_t partnerRow);
     // Cells given another object since the row's first change (smartobjects.cpp); column 0 with

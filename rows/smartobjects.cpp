@@ -10,6 +10,7 @@
 // knows of no replaced cells, and its saved objects then end with nothing.
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/errors.h"
 #include "rows/recdef.h"
@@ -166,4 +167,43 @@ void smartlist::dropReplaced()
     removeFollower(*replaced_);
     delete replaced_;
     replaced_ = nullptr;
+}
+
+void smartlist::endDroppedSavedObjects(std::int32_t partnerRow, int count, const std::int16_t* columns)
+{
+    if (!hasReplaced(partnerRow) || !(statusFlags(partnerRow) & LSTstatusChanged))
+        return;
+    std::vector<bool> kept(static_cast<std::size_t>(colCnt()) + 1, false);
+    for (int g = 0; g < count; ++g)
+        if (columns[g] >= 1 && columns[g] <= colCnt())
+            kept[static_cast<std::size_t>(columns[g])] = true;
+    fldvalbuf saved;
+    status_->getColVal(partnerRow, 1, fftBinary, 0, saved);
+    status_->unloadRow();
+    unsigned char* data = nullptr;
+    std::int32_t length = 0;
+    saved.getRaw(data, length);
+    if (!data || length < 3)
+        return;
+    int error = 0;
+    crb work(definition(), false, true, error);
+    if (error != 0)
+        ERRreport(moduleTag, __LINE__, true, error);
+    work.setRowBytes(data, length);
+    for (int c = 1; c <= colCnt(); ++c)
+        if (!kept[static_cast<std::size_t>(c)] && cols_[c].type == fftObject && isReplaced(partnerRow, c))
+            endObjectOf(work.getFieldVal(c, false));
+}
+
+void smartlist::remapReplaced(std::int32_t partnerRow, int count, const std::int16_t* columns)
+{
+    if (!hasReplaced(partnerRow))
+        return;
+    std::vector<int> marked;
+    for (int g = 1; g <= count; ++g)
+        if (isReplaced(partnerRow, columns[g - 1]))
+            marked.push_back(g);
+    setReplaced(partnerRow, 0, false);
+    for (int g : marked)
+        setReplaced(partnerRow, g, true);
 }

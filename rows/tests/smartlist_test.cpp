@@ -454,24 +454,83 @@ TEST_F(SmartList, StatusValuesAndRedefinition)
     delete l;
 }
 
-// Changing the columns of a smart list makes it ordinary first, keeping its visible rows.
-TEST_F(SmartList, ColumnChangesMakeTheListOrdinary)
+// Reshaping the columns of a smart list keeps it smart: every row, deleted ones too, and the
+// saved old contents of changed rows follow the new columns, so undo and old values still work.
+TEST_F(SmartList, ReshapedColumnsKeepStatusesDeletedRowsAndOldContents)
 {
     qlist* l = make(3);
+    put(*l, 1, 10);  // row 1 changed: its old contents are (1, "t1")
     l->deleteRow(2);
     const std::int16_t order[2] = {2, 1};
     ASSERT_EQ(l->reshapeColumns(2, order), 0);
-    EXPECT_FALSE(l->isSmart());
-    EXPECT_EQ(l->rowCount(), 2) << "the visible rows stay";
-    fldvalbuf first;
-    l->getColVal(2, 1, fftChar, 0, first);
-    EXPECT_EQ(cellText(first), "t3") << "the text column is now the first";
-    EXPECT_EQ(l->setSmart(true), 0);
-    fftdesc type{fftInteger, 0, 0};
-    EXPECT_EQ(l->addColumn(nullptr, type), 3) << "the new column's number";
-    EXPECT_FALSE(l->isSmart());
-    EXPECT_EQ(l->colCnt(), 3);
+    ASSERT_TRUE(l->isSmart());
+    EXPECT_EQ(l->rowCount(), 2) << "the deleted row stays hidden";
+    EXPECT_EQ(status(*l, 1), LSTrowChanged);
+    fldvalbuf now, old;
+    l->getColVal(1, 1, fftChar, 0, now);
+    EXPECT_EQ(cellText(now), "t10") << "the text column is now the first";
+    l->partner()->rowValue(true, 1, 0, 1, old);
+    EXPECT_EQ(cellText(old), "t1") << "the old contents follow the columns";
+    l->partner()->rowValue(true, 1, 0, 2, old);
+    EXPECT_EQ(old.getLong(), 1);
+    apply(*l, LSTundoAll);
+    ASSERT_EQ(l->rowCount(), 3) << "the deleted row comes back";
+    l->getColVal(1, 1, fftChar, 0, now);
+    EXPECT_EQ(cellText(now), "t1") << "undo brings back the old contents in the new columns";
+    l->getColVal(2, 2, fftInteger, 0, now);
+    EXPECT_EQ(now.getLong(), 2);
+    EXPECT_EQ(status(*l, 1), LSTrowNormal);
+
+    // A column dropped by a reshape leaves the others and the statuses as they were.
+    put(*l, 3, 30);
+    const std::int16_t keep[1] = {2};
+    ASSERT_EQ(l->reshapeColumns(1, keep), 0);
+    ASSERT_TRUE(l->isSmart());
+    EXPECT_EQ(l->colCnt(), 1);
+    EXPECT_EQ(status(*l, 3), LSTrowChanged);
+    l->partner()->rowValue(true, 3, 0, 1, old);
+    EXPECT_EQ(old.getLong(), 3);
+    apply(*l, LSTundoChanges);
+    EXPECT_EQ(ints(*l), (std::vector<std::int32_t>{1, 2, 3}));
     delete l;
+}
+
+// A column defined with the rows kept keeps the list smart; one defined with the rows cleared
+// (or added to fixed rows, which have no room for it) ends the smart state with the rows.
+TEST_F(SmartList, ColumnsDefinedKeepingTheRowsKeepTheListSmart)
+{
+    qlist* l = make(3);
+    l->deleteRow(3);
+    put(*l, 2, 20);
+    int column = 0;
+    fftdesc type{fftInteger, 0, 0};
+    ASSERT_EQ(l->defineColumn(column, nullptr, &type, nullptr, nullptr, true), 0);
+    EXPECT_EQ(column, 3);
+    ASSERT_TRUE(l->isSmart());
+    EXPECT_EQ(l->rowCount(), 2);
+    EXPECT_EQ(status(*l, 2), LSTrowChanged);
+    fldvalbuf v;
+    v.setLong(99);
+    l->putColVal(1, 3, v);
+    l->unloadRow();
+    l->getColVal(1, 3, fftInteger, 0, v);
+    EXPECT_EQ(v.getLong(), 99) << "the new column holds values";
+    EXPECT_EQ(status(*l, 1), LSTrowChanged);
+    apply(*l, LSTundoAll);
+    EXPECT_EQ(ints(*l), (std::vector<std::int32_t>{1, 2, 3}));
+    l->getColVal(1, 3, fftInteger, 0, v);
+    EXPECT_EQ(v.getLong(), 0) << "the old contents had no such column";
+
+    EXPECT_EQ(l->addColumn(nullptr, type), 4) << "the new column's number";
+    EXPECT_FALSE(l->isSmart()) << "a column added with the rows cleared";
+    EXPECT_EQ(l->rowCount(), 0);
+    delete l;
+
+    qlist* fixed = make(2, LSTfixed);
+    column = 0;
+    ASSERT_EQ(fixed->defineColumn(column, nullptr, &type, nullptr, nullptr, true), 0);
+    EXPECT_FALSE(fixed->isSmart());
+    delete fixed;
 }
 
 // The stored form keeps rows, statuses and filter texts; texts become calculations again only

@@ -201,19 +201,23 @@ TEST(SqlClassFormats, TheTypePropertiesOfAColumnFollowItsType)
         EXPECT_TRUE(schema.lineProperty(nullptr, 1, id, operation, 0, nullptr, result));
         return valueText(result);
     };
-    EXPECT_EQ(read(SCTABpropType), "26");
+    EXPECT_EQ(read(SCTABpropType), "kInteger");
+    // Types and subtypes read as their catalogue constants and are given by constant name or by
+    // the constant's value.
     struct {
         const char* value;
         int id;
         long answer;
         const char *type, *subtype, *length, *lengthAssignable;
     } steps[] = {
-        {"21", SCTABpropType, 1, "21", "0", "100000000", "YES"},
-        {"40", SCTABpropLength, 1, "21", "0", "40", "YES"},
-        {"25", SCTABpropType, 1, "25", "24", "0", "NO"},
-        {"nonsense", SCTABpropType, 0, "25", "24", "0", "NO"},
+        {"21", SCTABpropType, 1, "kCharacter", "kSimplechar", "100000000", "YES"},
+        {"40", SCTABpropLength, 1, "kCharacter", "kSimplechar", "40", "YES"},
+        {"kNatchar", SCTABpropSubtype, 1, "kCharacter", "kNatchar", "40", "YES"},
+        {"25", SCTABpropType, 1, "kNumber", "kFloatdp", "0", "NO"},
+        {"k2dp", SCTABpropSubtype, 1, "kNumber", "k2dp", "0", "NO"},
+        {"nonsense", SCTABpropType, 0, "kNumber", "k2dp", "0", "NO"},
         // A date's subtype 4 reads as the value that stands for every such subtype.
-        {"23", SCTABpropType, 1, "23", "1000", "0", "YES"},
+        {"kDate", SCTABpropType, 1, "kDate", "kDatetime", "0", "YES"},
     };
     for (const auto& step : steps) {
         fldvalbuf v;
