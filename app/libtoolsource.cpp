@@ -89,14 +89,8 @@ bool LSreadToolbarDirective(const std::string& word, const std::string& rest, in
     LSproperty p;
     p.line = line;
     if (word == "property") {
-        size_t space = rest.find(' ');
-        std::string id = rest.substr(0, space);
-        p.value = space == std::string::npos ? std::string() : rest.substr(space + 1);
-        if (id.empty() || id.size() > 5 || id.find_first_not_of("0123456789") != std::string::npos) {
-            message = "a property needs its number and value";
+        if (!LSreadProperty(rest, line, p, message))
             return false;
-        }
-        p.id = std::stoi(id);
         (current ? current->properties : out.properties).push_back(p);
         return true;
     }
@@ -106,6 +100,7 @@ bool LSreadToolbarDirective(const std::string& word, const std::string& rest, in
     }
     p.id = word == "text" ? TOOLpropText : word == "tooltip" ? TOOLpropTooltip : TOOLpropIcon;
     p.value = rest;
+    p.written = rest;
     current->properties.push_back(p);
     return true;
 }
@@ -130,7 +125,7 @@ bool LSstoreToolbar(tqappfile& lib, const LSclass& c, int32_t number, std::map<c
         valueOf(p.value, value);
         if (!f.classProperty(&value, p.id, 9, 0, nullptr, result) || !answeredTrue(result))
             return failAt(error, c, p.line,
-                          "property " + std::to_string(p.id) + " cannot be set to \"" + p.value + "\"");
+                          "property " + LSpropertyShown(p) + " cannot be set to \"" + p.written + "\"");
     }
     for (const LSfield& control : c.fields) {
         int line = f.addLine(f.lineCount() + 1);
@@ -149,7 +144,7 @@ bool LSstoreToolbar(tqappfile& lib, const LSclass& c, int32_t number, std::map<c
                 value.setCharData(1, p.value.data(), int32_t(p.value.size()), 0);
             if (!f.lineProperty(&value, line, p.id, 9, 0, nullptr, result) || !answeredTrue(result))
                 return failAt(error, c, p.line,
-                              "property " + std::to_string(p.id) + " cannot be set to \"" + p.value + "\"");
+                              "property " + LSpropertyShown(p) + " cannot be set to \"" + p.written + "\"");
         }
     }
     if ((e = f.saveClass(true)) != 0)
