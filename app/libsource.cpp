@@ -426,21 +426,22 @@ std::string builder::nearestInMethod(const LSclass& c, const LSmethod& m, size_t
         at = text.find(word);
     size_t after = at == std::string::npos ? std::string::npos : text.find_first_not_of(" ", at + word.size());
     std::vector<std::string> known;
+    // A name known but out of place ("cannot follow here") has no nearer name to offer.
+    if (message.find("not known") == std::string::npos && message.find("not a variable") == std::string::npos)
+        return std::string();
     if (after != std::string::npos && text[after] == '(' && word[0] != '$') {
         known = LSfunctionNames();
     } else if (word[0] == '$') {
         known = LSnotationNames(LSallNotationIds());
         for (const LSmethod& own : c.methods)
             known.push_back(own.name);
-    } else if (message.find("not a variable") != std::string::npos || message.find("not known") != std::string::npos) {
+    } else {
         namesInScope(c, m, known);
         if (LSlooksLikeConstant(word))
             for (const std::string& k : LSconstantNamesFor(0))
                 known.push_back(k);
         for (const std::string& f : LSfunctionNames())
             known.push_back(f);
-    } else {
-        return std::string();
     }
     return LSnearestText(word, known);
 }
