@@ -721,7 +721,8 @@ TEST_F(LibrarySources, TheToolBuildsTheExamples)
 {
     std::string out;
     for (const auto& e : fs::directory_iterator(ZV_EXAMPLES)) {
-        if (!e.is_directory())
+        // The guide's steps are built and run by the test "guide", step by step.
+        if (!e.is_directory() || e.path().filename() == "guide")
             continue;
         fs::path target = root / (e.path().filename().string() + ".lbs");
         EXPECT_EQ(runTool({e.path().string(), target.string()}, out), 0) << e.path() << ": " << out;
