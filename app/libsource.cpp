@@ -1549,6 +1549,12 @@ int LSbuildLibrary(const std::vector<LSclass>& classes, const std::string& libra
 
 void LSpropertyValue(const LSproperty& p, fldval& value)
 {
+    // A constant goes as itself: a property that takes only the constants of its group tells
+    // them from plain numbers.
+    if (p.constant > 0) {
+        value.setConst(int16_t(p.constant));
+        return;
+    }
     bool number = !p.value.empty() && p.value.size() < 10 &&
                   p.value.find_first_not_of("0123456789", p.value[0] == '-' ? 1 : 0) == std::string::npos &&
                   p.value != "-";

@@ -51,6 +51,7 @@ struct LSproperty {
     int line = 0;
     std::string name;     // the property as written: its notation name ("$backcolor") or number
     std::string written;  // the value as written
+    int constant = 0;     // the catalogue constant the value names (0: none)
 };
 
 // A field of a window, report or remote form class.

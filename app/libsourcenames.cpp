@@ -323,6 +323,10 @@ bool LSreadProperty(const std::string& text, int line, LSproperty& out, std::str
     }
     if (LSlooksLikeConstant(value)) {
         int32_t v = 0;
+        str255 name(int(value.size()), value.data(), STRtagInternal);
+        int16_t id = 0;
+        if (value.size() <= 255 && CALChashVarByName(name, id) && id >= 1 && id <= CALCbuiltinConstLast)
+            out.constant = id;
         if (!LSconstantValue(value, v)) {
             message = "no constant is named \"" + value + "\"" + LSnearestText(value, LSconstantNamesFor(out.id));
             return false;

@@ -35,8 +35,13 @@ bool failAt(LSerror& error, const LSclass& c, int line, const std::string& messa
     return false;
 }
 
-void valueOf(const std::string& text, fldval& value)
+void valueOf(const LSproperty& p, fldval& value)
 {
+    if (p.constant > 0) {
+        value.setConst(int16_t(p.constant));
+        return;
+    }
+    const std::string& text = p.value;
     bool number = !text.empty() && text.size() < 10 &&
                   text.find_first_not_of("0123456789", text[0] == '-' ? 1 : 0) == std::string::npos && text != "-";
     if (number)
@@ -122,7 +127,7 @@ bool LSstoreToolbar(tqappfile& lib, const LSclass& c, int32_t number, std::map<c
     }
     for (const LSproperty& p : c.properties) {
         fldvalbuf value, result;
-        valueOf(p.value, value);
+        valueOf(p, value);
         if (!f.classProperty(&value, p.id, 9, 0, nullptr, result) || !answeredTrue(result))
             return failAt(error, c, p.line,
                           "property " + LSpropertyShown(p) + " cannot be set to \"" + p.written + "\"");
@@ -139,7 +144,7 @@ bool LSstoreToolbar(tqappfile& lib, const LSclass& c, int32_t number, std::map<c
         f.setLineText(line, str255(control.name.c_str(), STRtagInternal));
         for (const LSproperty& p : control.properties) {
             fldvalbuf value, result;
-            valueOf(p.value, value);
+            valueOf(p, value);
             if (p.id == TOOLpropText || p.id == TOOLpropTooltip)
                 value.setCharData(1, p.value.data(), int32_t(p.value.size()), 0);
             if (!f.lineProperty(&value, line, p.id, 9, 0, nullptr, result) || !answeredTrue(result))
