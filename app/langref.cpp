@@ -11,6 +11,7 @@
 #include <sstream>
 #include <vector>
 
+#include "app/langrefparts.h"
 #include "app/libsource.h"
 #include "calc/constants.h"
 #include "core/strings.h"
@@ -737,7 +738,10 @@ void writeIntroduction(std::ostringstream& md)
     md << "# The method language\n\n";
     md << "Methods are written one command per line, as class sources hold them (app/libsource.md says how a class "
           "file is written). This reference lists every command a line can name, every function, constant and "
-          "notation name, as the system itself knows them; every example compiles.\n\n";
+          "notation name, every kind of class and field with the properties a class source sets, the report "
+          "sections, the print destinations, the codes of the system function and where an error's parts land, "
+          "as the system itself knows them; every example compiles. docs/guide.md builds a whole application "
+          "step by step.\n\n";
     md << "It is made again with `zarvo-langref docs/examples.txt docs/language.md` (the program is built beside "
           "`zarvo`); the test \"language-reference\" fails while the file differs from what the program makes.\n\n";
     md << "## Method lines\n\n";
@@ -810,10 +814,16 @@ bool LANGbuildReference(const std::string& examples, const std::string& workFold
         return false;
     }
     std::set<int> placed;
-    const bool ok = placeExamples(x, sections, byNumber, placed, error);
+    std::ostringstream classes;
+    bool ok = placeExamples(x, sections, byNumber, placed, error);
     std::vector<command*> rest = ok ? unplacedCommands(x, commands, placed) : std::vector<command*>{};
+    if (ok) {
+        ok = LANGwriteClassKinds(classes, lib, error);
+        LANGwriteSections(classes);
+        LANGwriteDestinations(classes);
+    }
     APPcloseAllLibraries(true, true);
-    if (!ok)
+    if (!ok || !LANGcheckSystemCodes(error))
         return false;
 
     std::ostringstream md;
@@ -822,6 +832,9 @@ bool LANGbuildReference(const std::string& examples, const std::string& workFold
     writeFunctions(md);
     writeConstants(md);
     writeNotation(md);
+    md << classes.str();
+    LANGwriteSystemCodes(md);
+    LANGwriteErrors(md);
     out = md.str();
     while (out.size() > 1 && out[out.size() - 1] == '\n' && out[out.size() - 2] == '\n')
         out.pop_back();

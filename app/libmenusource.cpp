@@ -33,15 +33,8 @@ bool LSreadMenuDirective(const std::string& word, const std::string& rest, int l
         out.fields.push_back(f);
     } else if (word == "property") {
         LSproperty p;
-        size_t space = rest.find(' ');
-        std::string id = rest.substr(0, space);
-        p.value = space == std::string::npos ? std::string() : rest.substr(space + 1);
-        if (id.empty() || id.size() > 5 || id.find_first_not_of("0123456789") != std::string::npos) {
-            message = "a property needs its number and value";
+        if (!LSreadProperty(rest, line, p, message))
             return false;
-        }
-        p.id = std::stoi(id);
-        p.line = line;
         (current ? current->properties : out.properties).push_back(p);
     } else if (!current) {
         message = word + " belongs to a menu line: put it after \"line\"";
@@ -91,7 +84,7 @@ bool LSstoreMenu(tqappfile& lib, const LSclass& c, int32_t number, std::map<cons
         return failAt(error, c, c.titleLine, "the title does not read");
     for (const LSproperty& p : c.properties)
         if (!setProperty(f, 0, p))
-            return failAt(error, c, p.line, "property " + std::to_string(p.id) + " cannot be set to \"" + p.value + "\"");
+            return failAt(error, c, p.line, "property " + LSpropertyShown(p) + " cannot be set to \"" + p.written + "\"");
     for (const LSfield& l : c.fields) {
         int32_t line = f.addLine(0);
         if (!line)
@@ -105,7 +98,7 @@ bool LSstoreMenu(tqappfile& lib, const LSclass& c, int32_t number, std::map<cons
         for (const LSproperty& p : l.properties)
             if (!setProperty(f, line, p))
                 return failAt(error, c, p.line,
-                              "property " + std::to_string(p.id) + " cannot be set to \"" + p.value + "\"");
+                              "property " + LSpropertyShown(p) + " cannot be set to \"" + p.written + "\"");
     }
     if ((e = f.saveClass(true)) != 0)
         return failAt(error, c, c.line, "the menu cannot be stored (error " + std::to_string(e) + ")");

@@ -334,6 +334,16 @@ struct compiledMethod {
     ~compiledMethod() { RECDEFdelete(variables); }
 };
 
+// The first word a message quotes.
+std::string quotedWord(const std::string& message)
+{
+    size_t open = message.find('"');
+    size_t close = open == std::string::npos ? open : message.find('"', open + 1);
+    return close == std::string::npos ? std::string() : message.substr(open + 1, close - open - 1);
+}
+
+struct builder;
+
 struct builder {
     tqappfile& lib;
     LSerror& error;
@@ -367,7 +377,75 @@ struct builder {
     bool storeSearchLines(const LSclass& c);
     bool compileMethods(const LSclass& c);
     bool checkMethod(const compiledMethod& m);
+    std::string nearestInMethod(const LSclass& c, const LSmethod& m, size_t line, int column, const std::string& message);
+    void namesInScope(const LSclass& c, const LSmethod& m, std::vector<std::string>& out);
 };
+
+// What a method of the class can name: its parameters and locals, the variables of the class,
+// its superclasses and its task class, and the columns of the file classes.
+void builder::namesInScope(const LSclass& c, const LSmethod& m, std::vector<std::string>& out)
+{
+    for (const auto* group : {&m.parameters, &m.locals})
+        for (const LSvariable& v : *group)
+            out.push_back(v.name);
+    std::set<const LSclass*> seen;
+    std::vector<const LSclass*> classes{&c};
+    for (size_t k = 0; k < classes.size(); ++k) {
+        const LSclass* x = classes[k];
+        if (!seen.insert(x).second)
+            continue;
+        for (const auto* group : {&x->classVars, &x->instanceVars, &x->taskVars})
+            for (const LSvariable& v : *group)
+                out.push_back(v.name);
+        for (const std::string* link : {&x->superclass, &x->taskClass}) {
+            auto up = sources.find(lower(*link));
+            if (up != sources.end())
+                classes.push_back(up->second);
+        }
+    }
+    for (const auto& [name, cls] : sources)
+        if (cls->kind == LIBkindFile)
+            for (const LSvariable& column : cls->columns) {
+                out.push_back(column.name);
+                out.push_back(cls->name + "." + column.name);
+            }
+}
+
+// " (nearest known: ...)" for a word of a method line that names nothing: a command, a function
+// (a word before "("), a notation name, a constant or a variable, as the word looks.
+std::string builder::nearestInMethod(const LSclass& c, const LSmethod& m, size_t line, int column,
+                                     const std::string& message)
+{
+    const std::string word = quotedWord(message);
+    if (word.empty() || line >= m.lines.size())
+        return std::string();
+    if (message.find("names no command") != std::string::npos)
+        return LSnearestText(word, LScommandNames());
+    const std::string& text = m.lines[line];
+    size_t at = column > 0 ? size_t(column - 1) : text.find(word);
+    if (at == std::string::npos || text.compare(at, word.size(), word) != 0)
+        at = text.find(word);
+    size_t after = at == std::string::npos ? std::string::npos : text.find_first_not_of(" ", at + word.size());
+    std::vector<std::string> known;
+    // A name known but out of place ("cannot follow here") has no nearer name to offer.
+    if (message.find("not known") == std::string::npos && message.find("not a variable") == std::string::npos)
+        return std::string();
+    if (after != std::string::npos && text[after] == '(' && word[0] != '$') {
+        known = LSfunctionNames();
+    } else if (word[0] == '$') {
+        known = LSnotationNames(LSallNotationIds());
+        for (const LSmethod& own : c.methods)
+            known.push_back(own.name);
+    } else {
+        namesInScope(c, m, known);
+        if (LSlooksLikeConstant(word))
+            for (const std::string& k : LSconstantNamesFor(0))
+                known.push_back(k);
+        for (const std::string& f : LSfunctionNames())
+            known.push_back(f);
+    }
+    return LSnearestText(word, known);
+}
 
 bool builder::storeVariables(const LSclass& c, int32_t number, int32_t kind, const std::vector<LSvariable>& vars)
 {
@@ -478,6 +556,18 @@ bool builder::storeConnections(const LSclass& c)
     return format.saveClass(true) == 0 || failAt(c.file, c.line, "the connections cannot be stored");
 }
 
+// The properties a class (field 0) or a field answers, for the names a message offers.
+std::vector<int> answeredProperties(wrfmt& format, int field)
+{
+    std::vector<int> out;
+    for (int id : LSallNotationIds()) {
+        fldvalbuf result;
+        if (field ? format.fieldAttribute(field, id, 0, 0, nullptr, result) : format.classAttribute(id, 0, 0, nullptr, result))
+            out.push_back(id);
+    }
+    return out;
+}
+
 // A property of the class (field 0) or of a field.
 bool builder::setProperty(const LSclass& c, wrfmt& format, int field, const LSproperty& p)
 {
@@ -487,7 +577,26 @@ bool builder::setProperty(const LSclass& c, wrfmt& format, int field, const LSpr
                          : format.classAttribute(p.id, 9, 0, &value, result);
     if (handled && result.getLong() == 1)
         return true;
-    return failAt(c.file, p.line, "property " + std::to_string(p.id) + " cannot be set to \"" + p.value + "\"");
+    if (!handled) {
+        fldvalbuf ignored;
+        const bool known = field ? format.fieldAttribute(field, p.id, 0, 0, nullptr, ignored)
+                                 : format.classAttribute(p.id, 0, 0, nullptr, ignored);
+        if (!known) {
+            const std::string what = field ? "a " + LSfieldKindWord(format.fieldKind()) + " field" : "the class";
+            const std::vector<int> taken = answeredProperties(format, field);
+            std::vector<std::string> near = LSnearestNames(p.name, LSnotationNames(taken));
+            // A property it takes that says the same thing under another name ($colcount of a
+            // running list, the stored list's $gridcolumns).
+            for (int id : LSpropertiesDescribedAlike(p.id, taken))
+                if (near.size() < 4 && std::find(near.begin(), near.end(), LSnotationName(id)) == near.end())
+                    near.push_back(LSnotationName(id));
+            std::string offer;
+            for (const std::string& n : near)
+                offer += (offer.empty() ? " (nearest it takes: " : ", ") + n;
+            return failAt(c.file, p.line, what + " takes no property " + LSpropertyShown(p) + (offer.empty() ? "" : offer + ")"));
+        }
+    }
+    return failAt(c.file, p.line, "property " + LSpropertyShown(p) + " cannot be set to \"" + p.written + "\"");
 }
 
 bool builder::storeWindow(const LSclass& c, int32_t number)
@@ -505,7 +614,10 @@ bool builder::storeWindow(const LSclass& c, int32_t number)
         if (!setProperty(c, *format, 0, p))
             return false;
     for (const LSfield& f : c.fields) {
-        if ((e = format->addField(f.kind, true, f.top, f.left, f.height, f.width, 0)) != 0)
+        if ((e = format->addField(f.kind, true, f.top, f.left, f.height, f.width, 0)) == WRerrNotAllowed)
+            return failAt(c.file, f.line, std::string(c.kind == LIBkindReport ? "a report class" : "a window class") +
+                                              " takes no " + LSfieldKindWord(f.kind) + " field (docs/language.md lists the kinds each takes)");
+        if (e != 0)
             return failCode(c, f.line, "the field cannot be added", e);
         int field = format->currentField();
         fieldNumbers[&f] = field;
@@ -686,7 +798,8 @@ bool builder::compileMethod(const LSclass& c, int32_t number, int item, const LS
             if (result.sourceLine < 1 || at >= m.lineNumbers.size())
                 return failAt(c.file, m.line, result.errorText.empty() ? "the method does not compile" : result.errorText);
             int column = result.sourceColumn > 0 ? m.indents[at] + result.sourceColumn : 0;
-            return failAt(c.file, m.lineNumbers[at], result.detail.empty() ? result.errorText : result.detail, column);
+            const std::string message = result.detail.empty() ? result.errorText : result.detail;
+            return failAt(c.file, m.lineNumbers[at], message + nearestInMethod(c, m, at, result.sourceColumn, message), column);
         }
         auto kept = std::make_unique<compiledMethod>();
         kept->cls = &c;
@@ -782,22 +895,6 @@ std::string LSerror::text() const
     return out + (out.empty() ? "" : ": ") + shown;
 }
 
-int LSfieldKindOfName(const std::string& word)
-{
-    static const std::pair<const char*, int> names[] = {
-        {"checkbox", 1},    {"radio", 2},     {"button", 3},    {"popupmenu", 7},  {"popuplist", 9},
-        {"subwindow", 13},  {"component", 14}, {"scrollbox", 17}, {"tabstrip", 18}, {"groupbox", 24},
-        {"object", 64},     {"twopoint", 70}, {"divider", 80},  {"special", 81},
-    };
-    std::string w = lower(word);
-    for (const auto& [name, kind] : names)
-        if (w == name)
-            return kind;
-    if (!w.empty() && w.size() <= 3 && w.find_first_not_of("0123456789") == std::string::npos)
-        return std::stoi(w);
-    return -1;
-}
-
 bool LStypeOfName(const std::string& word, int32_t& type, int16_t& subtype)
 {
     for (const typeName& t : typeNames)
@@ -815,6 +912,8 @@ int LSkindOfName(const std::string& word)
     for (int k = 0; k < 12; ++k)
         if (w == kindNames[k])
             return k + 1;
+    if (w == "remotetask" || w == "remoteform")
+        return w == "remotetask" ? int(INSTkindRemoteTask) : int(LIBkindRemoteForm);
     if (!w.empty() && w.size() < 3 && w.find_first_not_of("0123456789") == std::string::npos) {
         int k = std::stoi(w);
         if ((k >= 1 && k <= 12) || k == 32 || k == 33)
@@ -827,18 +926,22 @@ namespace {
 
 bool isWindowKind(int kind) { return kind == LIBkindWindow || kind == LIBkindReport || kind == LIBkindRemoteForm; }
 
-// "KIND NAME TOP LEFT HEIGHT WIDTH".
+// "KIND NAME TOP LEFT HEIGHT WIDTH"; a report field's left and width may be measures ("1.5in").
 bool readField(const std::string& text, int line, LSclass& out, std::string& message)
 {
     std::istringstream words(text);
     std::string kind, name;
     int numbers[4] = {};
     words >> kind >> name;
-    for (int& n : numbers)
-        if (!(words >> n) || n < -30000 || n > 30000) {
-            message = "a field needs its kind, name, top, left, height and width";
+    for (int k = 0; k < 4; ++k) {
+        std::string w;
+        if (!(words >> w) || !LSreadMeasure(w, out.kind == LIBkindReport && (k == 1 || k == 3), numbers[k])) {
+            message = w.empty() || out.kind != LIBkindReport || k == 0 || k == 2
+                          ? "a field needs its kind, name, top, left, height and width"
+                          : "a report field's left and width are thousandths of an inch or measures such as 1.5in, 3cm or 25mm, not \"" + w + "\"";
             return false;
         }
+    }
     std::string extra;
     if (words >> extra) {
         message = "unexpected \"" + extra + "\"";
@@ -847,7 +950,7 @@ bool readField(const std::string& text, int line, LSclass& out, std::string& mes
     LSfield f;
     f.kind = LSfieldKindOfName(kind);
     if (f.kind < 0 || f.kind > 255) {
-        message = "unknown field kind \"" + kind + "\"";
+        message = "unknown field kind \"" + kind + "\"" + LSnearestText(kind, LSfieldKindWords());
         return false;
     }
     if (!validName(name)) {
@@ -934,8 +1037,12 @@ struct classReader {
             out.line = line;
         } else if (word == "kind") {
             out.kind = LSkindOfName(rest);
-            if (!out.kind)
-                return fails("unknown kind \"" + rest + "\"");
+            if (!out.kind) {
+                std::vector<std::string> words(std::begin(kindNames), std::end(kindNames));
+                words.push_back("remotetask");
+                words.push_back("remoteform");
+                return fails("unknown kind \"" + rest + "\"" + LSnearestText(rest, words));
+            }
         } else if (word == "description") {
             out.description = rest;
         } else if (word == "superclass" || word == "taskclass") {
@@ -1027,11 +1134,8 @@ struct classReader {
             method = nullptr;
         } else if (word == "property") {
             LSproperty p;
-            std::string id = firstWord(rest, p.value);
-            if (id.empty() || id.size() > 5 || id.find_first_not_of("0123456789") != std::string::npos)
-                return fails("a property needs its number and value");
-            p.id = std::stoi(id);
-            p.line = line;
+            if (!LSreadProperty(rest, line, p, message))
+                return fails(message);
             (field ? field->properties : out.properties).push_back(p);
         } else if (!field) {
             return fails(word + " belongs to a field: put it after \"field\"");
@@ -1449,6 +1553,12 @@ int LSbuildLibrary(const std::vector<LSclass>& classes, const std::string& libra
 
 void LSpropertyValue(const LSproperty& p, fldval& value)
 {
+    // A constant goes as itself: a property that takes only the constants of its group tells
+    // them from plain numbers.
+    if (p.constant > 0) {
+        value.setConst(int16_t(p.constant));
+        return;
+    }
     bool number = !p.value.empty() && p.value.size() < 10 &&
                   p.value.find_first_not_of("0123456789", p.value[0] == '-' ? 1 : 0) == std::string::npos &&
                   p.value != "-";

@@ -43,12 +43,15 @@ struct LSsearchLine {
     int line = 0;
 };
 
-// A property a window or report class, or one of its fields, sets: its number and the value as
-// written (a whole number, or text).
+// A property a window or report class, or one of its fields, sets: its number and the value (a
+// whole number, or text; a constant's name is replaced by its value).
 struct LSproperty {
     int id = 0;
     std::string value;
     int line = 0;
+    std::string name;     // the property as written: its notation name ("$backcolor") or number
+    std::string written;  // the value as written
+    int constant = 0;     // the catalogue constant the value names (0: none)
 };
 
 // A field of a window, report or remote form class.
@@ -117,8 +120,59 @@ struct LSclass {
     std::vector<LSfield> fields;
 };
 
-// The field kind of a kind's name or number text; -1 when it names none.
+// ---- names (libsourcenames.cpp): what a source may write where the stored form keeps a number
+
+// A field kind's word in sources, its stored kind and what it is.
+struct LSfieldKindName {
+    const char* word;
+    int kind;
+    const char* what;
+};
+const std::vector<LSfieldKindName>& LSfieldKinds();
+// The field kind of a kind's word, its field kind constant (kFieldEntry) or number text; -1 when
+// it names none.
 int LSfieldKindOfName(const std::string& word);
+// The word of a stored kind (its number as text when it has none); every word and constant.
+std::string LSfieldKindWord(int kind);
+std::vector<std::string> LSfieldKindWords();
+
+// The notation name of an id ("$backcolor"; empty when it has none), of several ids, and every
+// id with a name up to the highest property id.
+std::string LSnotationName(int id);
+std::vector<std::string> LSnotationNames(const std::vector<int>& ids);
+std::vector<int> LSallNotationIds();
+// The description of an id (its notation text after the name), and the ids among some whose
+// descriptions begin with the other's ("The number of columns", "The number of columns of the
+// grid"): a property said in other words.
+std::string LSnotationDescription(int id);
+std::vector<int> LSpropertiesDescribedAlike(int id, const std::vector<int>& among);
+// The id of "$name" or of a number text; 0 when it names none.
+int LSpropertyIdOfName(const std::string& word);
+// "property NAME VALUE" (NAME a notation name or a number; a VALUE that is a constant's name,
+// kGray, becomes its value): false with the message, which offers the nearest known names.
+bool LSreadProperty(const std::string& text, int line, LSproperty& out, std::string& message);
+// The property as the source named it, for messages.
+std::string LSpropertyShown(const LSproperty& p);
+// Whether a word is written as a constant's name (k and a capital), and the value of a
+// built-in constant of that name.
+bool LSlooksLikeConstant(const std::string& word);
+bool LSconstantValue(const std::string& word, int32_t& value);
+// The constants a property takes (every built-in constant when the catalogue ties none to it).
+std::vector<std::string> LSconstantNamesFor(int property);
+// A field's place or size: a whole number, or (horizontalReport: the left and width of a report
+// field, kept in thousandths of an inch) a measure in "in", "cm" or "mm". False when it is
+// neither or out of range.
+bool LSreadMeasure(const std::string& word, bool horizontalReport, int& out);
+
+// The names of the commands a method line can begin with, and of the built-in functions.
+std::vector<std::string> LScommandNames();
+std::vector<std::string> LSfunctionNames();
+
+// The known names nearest to a word (a slip of the keys, or the start of the name), nearest
+// first; and " (nearest known: a, b)" for a message, empty when none is near.
+std::vector<std::string> LSnearestNames(const std::string& word, const std::vector<std::string>& known,
+                                        size_t most = 3);
+std::string LSnearestText(const std::string& word, const std::vector<std::string>& known);
 
 // Where a build or a read stopped.
 struct LSerror {

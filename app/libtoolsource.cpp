@@ -35,8 +35,13 @@ bool failAt(LSerror& error, const LSclass& c, int line, const std::string& messa
     return false;
 }
 
-void valueOf(const std::string& text, fldval& value)
+void valueOf(const LSproperty& p, fldval& value)
 {
+    if (p.constant > 0) {
+        value.setConst(int16_t(p.constant));
+        return;
+    }
+    const std::string& text = p.value;
     bool number = !text.empty() && text.size() < 10 &&
                   text.find_first_not_of("0123456789", text[0] == '-' ? 1 : 0) == std::string::npos && text != "-";
     if (number)
@@ -89,14 +94,8 @@ bool LSreadToolbarDirective(const std::string& word, const std::string& rest, in
     LSproperty p;
     p.line = line;
     if (word == "property") {
-        size_t space = rest.find(' ');
-        std::string id = rest.substr(0, space);
-        p.value = space == std::string::npos ? std::string() : rest.substr(space + 1);
-        if (id.empty() || id.size() > 5 || id.find_first_not_of("0123456789") != std::string::npos) {
-            message = "a property needs its number and value";
+        if (!LSreadProperty(rest, line, p, message))
             return false;
-        }
-        p.id = std::stoi(id);
         (current ? current->properties : out.properties).push_back(p);
         return true;
     }
@@ -106,6 +105,7 @@ bool LSreadToolbarDirective(const std::string& word, const std::string& rest, in
     }
     p.id = word == "text" ? TOOLpropText : word == "tooltip" ? TOOLpropTooltip : TOOLpropIcon;
     p.value = rest;
+    p.written = rest;
     current->properties.push_back(p);
     return true;
 }
@@ -127,10 +127,10 @@ bool LSstoreToolbar(tqappfile& lib, const LSclass& c, int32_t number, std::map<c
     }
     for (const LSproperty& p : c.properties) {
         fldvalbuf value, result;
-        valueOf(p.value, value);
+        valueOf(p, value);
         if (!f.classProperty(&value, p.id, 9, 0, nullptr, result) || !answeredTrue(result))
             return failAt(error, c, p.line,
-                          "property " + std::to_string(p.id) + " cannot be set to \"" + p.value + "\"");
+                          "property " + LSpropertyShown(p) + " cannot be set to \"" + p.written + "\"");
     }
     for (const LSfield& control : c.fields) {
         int line = f.addLine(f.lineCount() + 1);
@@ -144,12 +144,12 @@ bool LSstoreToolbar(tqappfile& lib, const LSclass& c, int32_t number, std::map<c
         f.setLineText(line, str255(control.name.c_str(), STRtagInternal));
         for (const LSproperty& p : control.properties) {
             fldvalbuf value, result;
-            valueOf(p.value, value);
+            valueOf(p, value);
             if (p.id == TOOLpropText || p.id == TOOLpropTooltip)
                 value.setCharData(1, p.value.data(), int32_t(p.value.size()), 0);
             if (!f.lineProperty(&value, line, p.id, 9, 0, nullptr, result) || !answeredTrue(result))
                 return failAt(error, c, p.line,
-                              "property " + std::to_string(p.id) + " cannot be set to \"" + p.value + "\"");
+                              "property " + LSpropertyShown(p) + " cannot be set to \"" + p.written + "\"");
         }
     }
     if ((e = f.saveClass(true)) != 0)

@@ -498,11 +498,13 @@ int repprintobj::fieldValue(const repfield& f, fldval& out)
             } else {
                 out.setEmptyChar(0);
             }
-        } else if (!f.hasDataName) {
-            out.setEmptyChar(0);
         } else {
-            const bool totalled = isSubtotalOrTotals(subtotalSection) && f.totalled();
-            if (!totalled || !getAggregate(f.dataName, f.aggregate ? f.aggregate : REPaggTotal, 0, out))
+            // Without a data name the value is empty text, which the calculation maps as it maps
+            // any value: a field that shows only its text prints that text.
+            const bool totalled = f.hasDataName && isSubtotalOrTotals(subtotalSection) && f.totalled();
+            if (!f.hasDataName)
+                out.setEmptyChar(0);
+            else if (!totalled || !getAggregate(f.dataName, f.aggregate ? f.aggregate : REPaggTotal, 0, out))
                 data->read(f.dataName, out);
             if (!f.calculation.empty()) {
                 // A calculation maps the value: a list "/key=text/..." or any other result.

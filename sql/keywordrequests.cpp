@@ -270,7 +270,10 @@ int SQLperformRequest(const RECREF& ctx, const std::string& text)
     // As with the session commands, a module that is not there or a request it refused is no
     // method error: the error variables say why.
     if (error == DAMstatusNoModule || error == SQLerrRefused) {
-        RTsetErrCode(error == SQLerrRefused ? SQLerrStatementFailed : SQLerrModuleMissing, nullptr);
+        if (error == SQLerrRefused)
+            SQLsetStatementFailed();
+        else
+            RTsetErrCode(SQLerrModuleMissing, nullptr);
         return SQLerrRefused;
     }
     return error;

@@ -31,6 +31,7 @@
 #include "sql/session.h"
 #include "sql/sessionlist.h"
 #include "sql/statement.h"
+#include "sql/textfunctions.h"
 #include "values/fldval.h"
 
 namespace {
@@ -118,7 +119,7 @@ int SQLrunCommand(const SQLcommandLine& line, const RECREF& ctx, bool onMainCont
     }
     flag = 0;
     if (result == SQLerrRefused) {  // the statement failed in the module: the session says why
-        RTsetErrCode(SQLerrStatementFailed, nullptr);
+        SQLsetStatementFailed();
         return 0;
     }
     return DMreportError(result);
@@ -409,7 +410,7 @@ int SQLrunSessionCommand(const SQLsessionCommand& cmd, const RECREF& ctx, bool o
         str255 ignored;
         RTgetErrCode(now, ignored);
         if (!(interruptedBefore != SQLtextInterrupted && now == SQLtextInterrupted))
-            RTsetErrCode(SQLerrStatementFailed, nullptr);
+            SQLsetStatementFailed();
         return 0;
     }
     if (error == DAMstatusNoModule) {

@@ -458,6 +458,24 @@ int SQLfillStatusRecord(DAMstatusRecord& record, bool ask)
     return 0;
 }
 
+void SQLsetStatementFailed()
+{
+    str255 text;
+    RESloadString(SQLerrStatementFailed, text);
+    auto record = std::unique_ptr<DAMstatusRecord>(new (std::nothrow) DAMstatusRecord());
+    if (record) {
+        SQLfillStatusRecord(*record, true);
+        const size_t n = strnlen(record->errorText, DAM_ERROR_TEXT_SIZE);
+        if (n) {
+            str255 reason(int(std::min<size_t>(n, 255)), record->errorText, STRtagOs);
+            reason.convertCharset(text.tag());
+            text.concat(": ", 2, text.tag());
+            text.concat(reason);
+        }
+    }
+    RTsetErrCode(SQLerrStatementFailed, &text);
+}
+
 int SQLsysInfo(int number, fldval& out)
 {
     auto record = std::unique_ptr<DAMstatusRecord>(new (std::nothrow) DAMstatusRecord());

@@ -57,6 +57,9 @@ void SQLexpandBrackets(const RECREF& ctx, const std::string& in, std::string& ou
 // Fills a status record from the current session (asking the module with message 9 when ask is
 // set and the connection is open). 0.
 int SQLfillStatusRecord(DAMstatusRecord& record, bool ask);
+// A statement the module refused: #ERRCODE 8908 and #ERRTEXT its text with the module's own
+// reason after it (what system information 132 gives), when the module gives one.
+void SQLsetStatementFailed();
 // System information 130 to 139 into out. 0.
 int SQLsysInfo(int number, fldval& out);
 // Function 81, in place.

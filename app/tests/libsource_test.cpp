@@ -721,7 +721,8 @@ TEST_F(LibrarySources, TheToolBuildsTheExamples)
 {
     std::string out;
     for (const auto& e : fs::directory_iterator(ZV_EXAMPLES)) {
-        if (!e.is_directory())
+        // The guide's steps are built and run by the test "guide", step by step.
+        if (!e.is_directory() || e.path().filename() == "guide")
             continue;
         fs::path target = root / (e.path().filename().string() + ".lbs");
         EXPECT_EQ(runTool({e.path().string(), target.string()}, out), 0) << e.path() << ": " << out;
@@ -849,6 +850,47 @@ method $construct
     lib.close();
 }
 
+// A class written with names (field kinds, property names, constants, measures) stores what the
+// same class written with numbers does.
+TEST_F(LibrarySources, NamesStoreWhatNumbersDo)
+{
+    write("wNames.cls", "class wNames\nkind window\nproperty $backcolor kGray\nproperty $width 300\n"
+                        "field kFieldEntry e1 10 10 20 100\nproperty $textalign kRightJst\n"
+                        "field headedlist h1 40 10 100 200\nproperty $gridcolumns 2\nproperty $columntitles A,B\n");
+    write("wNumbers.cls", "class wNumbers\nkind window\nproperty 464 -2147483611\nproperty 404 300\n"
+                          "field 0 e1 10 10 20 100\nproperty 468 1\nfield 30 h1 40 10 100 200\nproperty 758 2\n"
+                          "property 366 A,B\n");
+    write("rNames.cls", "class rNames\nkind report\nfield divider d1 1 0 0 0\nproperty $sectionkind kTotals\n"
+                        "field entry f1 2 1.5in 12 2.54cm\n");
+    fs::path target = root / "names.lbs";
+    ASSERT_EQ(build(target), "");
+    tqappfile lib;
+    ASSERT_EQ(open(lib, target), 0);
+    auto read = [&](const char* cls, bool report, int field, int id) {
+        int32_t number = 0;
+        int kind = 0;
+        EXPECT_TRUE(lib.findClassByName(str255(cls, STRtagInternal), number, kind, true, true)) << cls;
+        wrfmt f(&lib, number, report);
+        fldvalbuf result;
+        bool answered = field ? f.fieldAttribute(field, id, 0, 0, nullptr, result) : f.classAttribute(id, 0, 0, nullptr, result);
+        EXPECT_TRUE(answered) << cls << " " << field << " " << id;
+        str255 text;
+        result.getChar(text);
+        return std::to_string(result.getLong()) + "/" + textOf(text);
+    };
+    for (auto [field, id] : {std::pair{0, 464}, {0, 404}, {1, 468}, {1, 441}, {2, 758}, {2, 366}, {2, 441}})
+        EXPECT_EQ(read("wNames", false, field, id), read("wNumbers", false, field, id)) << field << " " << id;
+    EXPECT_EQ(read("rNames", true, 1, 558), "24/kTotals");
+    int32_t number = 0;
+    int kind = 0;
+    ASSERT_TRUE(lib.findClassByName(str255("rNames", STRtagInternal), number, kind, true, true));
+    wrfmt r(&lib, number, true);
+    r.setCurrentField(2);
+    EXPECT_EQ(r.fieldLong(WRfldLeft), 1500);
+    EXPECT_EQ(r.fieldLong(WRfldWidth), 1000);
+    lib.close();
+}
+
 TEST_F(LibrarySources, WindowClassErrorsNameTheirLine)
 {
     struct {
@@ -861,8 +903,18 @@ TEST_F(LibrarySources, WindowClassErrorsNameTheirLine)
         {"class w\nkind window\nfield 6 f1 0 0 10 10\nfield 6 F1 0 0 10 10\n", 4, "field \"F1\" is defined twice"},
         {"class w\nkind window\ndata iName\n", 3, "data belongs to a field"},
         {"class w\nkind code\nfield 6 f1 0 0 10 10\n", 3, "field belongs to a window"},
-        {"class w\nkind window\nfield 80 f1 0 0 10 10\n", 3, "the field cannot be added"},
+        {"class w\nkind window\nfield 80 f1 0 0 10 10\n", 3, "a window class takes no divider field"},
+        {"class w\nkind report\nfield button b 1 0 12 100\n", 3, "a report class takes no button field"},
+        {"class w\nkind window\nproperty $colour 1\n", 3, "no property is named \"$colour\" (nearest known: $colours"},
+        {"class w\nkind window\nproperty colour 1\n", 3, "a property is named by its notation name"},
+        {"class w\nkind window\nproperty $backcolor kNoSuch\n", 3, "no constant is named \"kNoSuch\""},
+        {"class w\nkind window\nfield headedlist h 0 0 10 10\nproperty $colcount 2\n", 4,
+         "a headedlist field takes no property $colcount (nearest it takes: $gridcolumns)"},
+        {"class w\nkind window\nproperty $sectionkind kTotals\n", 3, "the class takes no property $sectionkind"},
+        {"class w\nkind report\nfield entry f 1 2ft 12 100\n", 3, "a report field's left and width"},
+        {"class w\nkind window\nfield entry f 1 1in 12 100\n", 3, "a field needs its kind"},
         {"class w\nkind window\nfield 6 f1 0 0 10 10\nproperty 403 -5\n", 4, "property 403 cannot be set"},
+        {"class w\nkind window\nfield 6 f1 0 0 10 10\nproperty $height -5\n", 4, "property $height cannot be set to \"-5\""},
         {"class w\nkind window\nproperty 405 2\n", 3, "property 405 cannot be set"},
         {"class w\nkind window\nfield 6 f1 0 0 10 10\ntext [1+\n", 4, "the field's text does not read"},
         {"class w\nkind window\nfield 6 f1 0 0 10 10\nproperty 446 0\ndata iNone\n", 5,
