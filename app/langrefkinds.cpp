@@ -76,15 +76,20 @@ struct property {
     bool settable = false;
 };
 
-// A property's kind of value, its value shown and the constants it takes.
-property describe(int id, fldval& value, bool settable)
+// The field kinds' constants: the inspector's range for the kind property also holds the column
+// types and the toolbar controls, which a window field's kind never is.
+constexpr int fieldKindFirst = 87, fieldKindLast = 129, fieldKindProperty = 441;
+
+// A property's kind of value, its value shown and the constants it takes (from the inspector's
+// ranges, or the range given).
+property describe(int id, fldval& value, bool settable, int ownFirst = 0, int ownLast = 0)
 {
     property p;
     p.id = id;
     p.settable = settable;
     const PRPinfo info = PRPtableInfo(id);
-    int first = 0, last = 0;
-    const bool ranged = PRPconstantRange(id, first, last) && first > 0 && last >= first;
+    int first = ownFirst, last = ownLast;
+    const bool ranged = (ownFirst > 0 || PRPconstantRange(id, first, last)) && first > 0 && last >= first;
     if (info.valueKind == PRPkindColour)
         colourRange(first, last);
     const int32_t type = value.type();
@@ -120,7 +125,10 @@ property describe(int id, fldval& value, bool settable)
         p.shown = value.getBool() == fvbYes ? "kTrue" : "kFalse";
     } else if (type == fftNumber || type == fftInteger || type == fftConstant || type == fftSequence) {
         const int32_t n = value.getLong();
-        int c = p.type == "boolean" ? 0 : constantOfValue(first, last, n);
+        // A constant value names its own constant: constants of other groups may share its number.
+        bool isConst = false;
+        const int own = type == fftConstant ? value.getConst(1, CALCbuiltinConstLast, isConst) : 0;
+        int c = p.type == "boolean" ? 0 : isConst && own ? own : constantOfValue(first, last, n);
         if (p.type == "boolean")
             p.shown = n ? "kTrue" : "kFalse";
         else
@@ -157,7 +165,10 @@ std::vector<property> fieldProperties(wrfmt& format, int field)
         if (!format.fieldAttribute(field, id, codeGet, 0, nullptr, value))
             continue;
         const bool settable = format.fieldAttribute(field, id, codeCanAssign, 0, nullptr, can) && can.getLong() == 1;
-        out.push_back(describe(id, value, settable));
+        if (id == fieldKindProperty)
+            out.push_back(describe(id, value, settable, fieldKindFirst, fieldKindLast));
+        else
+            out.push_back(describe(id, value, settable));
     }
     return out;
 }
