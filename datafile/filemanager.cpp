@@ -361,7 +361,8 @@ DMfileRef* DMfirstFileRef(dmresolver* dm)
 
 // ---- creating data files ----
 
-int DMcreateDataFile(const strxxx& name, const FILEfolder& folder, bool larger, bool replace, qfile* file)
+int DMcreateDataFile(const strxxx& name, const FILEfolder& folder, bool larger, bool replace, qfile* file,
+                     bool durable)
 {
     const int32_t blocks = larger ? 20 : 10;
     FILEfolder where = folderFor(name, folder);
@@ -383,6 +384,7 @@ int DMcreateDataFile(const strxxx& name, const FILEfolder& folder, bool larger, 
         }
         if (int e = created.create(name, where, false))
             return e;
+        created.deferSyncs(!durable);
         dropStaleJournal(created);
         target = &created;
     }

@@ -92,7 +92,9 @@ public:
 };
 
 // name and folder as the OS file operations take them; file: write into that open file instead.
-int DMcreateDataFile(const strxxx& name, const FILEfolder& folder, bool larger, bool replace, qfile* file);
+// A file that is not durable is made without a sync (a file written whole: see DMdeferSyncs).
+int DMcreateDataFile(const strxxx& name, const FILEfolder& folder, bool larger, bool replace, qfile* file,
+                     bool durable = true);
 // isLibrary opens a library file (a data file of the library version).
 int DMopenDataFileObject(dmresolver* dataManager, dmdatafile*& out, const strxxx& name, const FILEfolder& folder,
                          bool multiUser, bool readOnly, int option, qfile* file, bool isLibrary = false);

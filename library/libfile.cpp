@@ -360,7 +360,7 @@ int tqappfile::openFile(const strxxx& fileName, const FILEfolder& folder, const 
 {
     createdFile_ = false;
     if (args.create) {
-        if (int e = DMcreateDataFile(fileName, folder, true, false, nullptr))
+        if (int e = DMcreateDataFile(fileName, folder, true, false, nullptr, !args.writtenWhole))
             return e;
         createdFile_ = true;
     }
@@ -386,6 +386,8 @@ int tqappfile::openFile(const strxxx& fileName, const FILEfolder& folder, const 
         return error;
     }
     readOnly = dataFile->readOnly;
+    if (args.writtenWhole)
+        DMdeferSyncs(*dataFile);
     dataFile->name(fileName_);
     return 0;
 }
