@@ -143,7 +143,6 @@ public:
     bool damageMarked = false;  // once per open
     bool recoveryPending = false;  // a commit reached the journal but not the file
     bool keepSegment1 = false;     // the destructor leaves segment 1 open
-    bool syncsDeferred = false;    // DMdeferSyncs
     qfile presence;                // shared files: this process's mark that it has the file open
 };
 
@@ -187,11 +186,6 @@ int DMremoveSegment(dmdatafile& f, dmtrans& t, int segment);
 bool DMsegmentName(const strxxx& segment1, int n, int pass, strxxx& out);
 // The process-wide choice of opening segments by their bare names.
 void DMsetOpenSegmentsByName(bool on);
-
-// A new file written whole before anything reads it, whose maker syncs it once when it is done
-// (and renames it into place): its commits leave their syncs out, in its segments and journal.
-// Only for a file that nobody else has open; a crash on the way leaves a file to throw away.
-void DMdeferSyncs(dmdatafile& f);
 
 // The lock wait preference (0 to 60; 0 means a refused update lock is not waited for).
 void DMsetLockWait(int seconds);

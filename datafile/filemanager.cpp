@@ -216,7 +216,7 @@ void DMremoveOpenFile(dmdatafile* f, bool keepFile)
 }
 
 int DMopenDataFileObject(dmresolver* dm, dmdatafile*& out, const strxxx& name, const FILEfolder& folder, bool multiUser,
-                         bool readOnly, int option, qfile* file, bool isLibrary)
+                         bool readOnly, int option, qfile* file, bool isLibrary, bool durable)
 {
     out = nullptr;
     if (!manager)
@@ -235,6 +235,8 @@ int DMopenDataFileObject(dmresolver* dm, dmdatafile*& out, const strxxx& name, c
     } else if (int e = opened.openResolvingLink(name, where, readOnly, !multiUser)) {
         return e;
     }
+    if (!durable)
+        opened.deferSyncs(true);
     if (multiUser && !opened.remoteConnection() && (DMioLockTestFault(1) != 0 || opened.testLock() != 0)) {
         if (!file)
             opened.close();

@@ -86,7 +86,7 @@ public:
     int recover();
     // Closes the journal file, deleting it when it holds nothing.
     void close();
-    // The file's syncs are left to its maker (DMdeferSyncs): the journal's too.
+    // The file's syncs are left to its maker (a file that is not durable): the journal's too.
     void deferSyncs() { jf_.deferSyncs(true); }
 
     // A file opened read-only cannot finish a commit left in its journal: the committed bytes are

@@ -138,16 +138,6 @@ int fillZeros(qfile& file, int segment, uint32_t from, uint32_t to, uint32_t& re
 
 void DMsetOpenSegmentsByName(bool on) { byName = on; }
 
-void DMdeferSyncs(dmdatafile& f)
-{
-    f.syncsDeferred = true;
-    // Every segment object: one opened later keeps the setting of its object.
-    for (qfile& s : f.segments)
-        s.deferSyncs(true);
-    if (f.journal)
-        f.journal->deferSyncs();
-}
-
 bool DMsegmentName(const strxxx& segment1, int n, int pass, strxxx& out)
 {
     if (n < 1 || n > DMmaxSegments)

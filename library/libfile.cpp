@@ -365,10 +365,12 @@ int tqappfile::openFile(const strxxx& fileName, const FILEfolder& folder, const 
         createdFile_ = true;
     }
     int option = libfile::noQuestions() ? 1 : 0;
-    int error =
-        DMopenDataFileObject(dm_, dataFile, fileName, folder, args.shared, args.readOnly, option, nullptr, true);
+    const bool durable = !args.writtenWhole;
+    int error = DMopenDataFileObject(dm_, dataFile, fileName, folder, args.shared, args.readOnly, option, nullptr,
+                                     true, durable);
     if (error == errNoLocks && args.shared)
-        error = DMopenDataFileObject(dm_, dataFile, fileName, folder, false, args.readOnly, option, nullptr, true);
+        error = DMopenDataFileObject(dm_, dataFile, fileName, folder, false, args.readOnly, option, nullptr, true,
+                                     durable);
     if (!error) {
         // The engine hands out the one object of a file that is open already: a second library
         // object must not share it (its close would free the file under the first).
@@ -386,8 +388,6 @@ int tqappfile::openFile(const strxxx& fileName, const FILEfolder& folder, const 
         return error;
     }
     readOnly = dataFile->readOnly;
-    if (args.writtenWhole)
-        DMdeferSyncs(*dataFile);
     dataFile->name(fileName_);
     return 0;
 }
