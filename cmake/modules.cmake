@@ -84,9 +84,11 @@ endfunction()
 # zarvo_shared_tests(): the test binaries and tools that link the whole program (zv_app or
 # zv_libsource) link one shared library of every layer's code instead, zv_shared, built from the
 # folders' own static libraries: each of them would otherwise carry a copy of all of it (a few
-# hundred megabytes and seconds of linking each). The program and the library builder, which
-# the suite of whole programs starts thousands of times, stay linked statically: a shared library
-# of sanitized code is relocated at every start. Called once, after every target is defined.
+# hundred megabytes and seconds of linking each). The programs the suite of whole programs starts
+# (ZARVO_STATIC_PROGRAMS: thousands of times, some of them) stay linked statically: a shared
+# library of sanitized code is relocated at every start, and the leak checker reads its settings
+# only from the program itself. Called once, after every target is defined.
+set(ZARVO_STATIC_PROGRAMS zarvo zarvo-lib zarvo-webclient srvt-setconfig)
 function(zarvo_shared_tests)
   get_property(layers GLOBAL PROPERTY ZARVO_FOLDER_LIBS)
   set(whole zv_app zv_libsource)
@@ -112,7 +114,7 @@ function(zarvo_shared_tests)
   # library, which comes first: nothing of them is linked a second time.
   target_link_libraries(zv_shared PUBLIC ${whole})
 
-  # Every target of the project that links the whole program, but those two.
+  # Every target of the project that links the whole program, but those and the benchmarks.
   set(dirs ${CMAKE_SOURCE_DIR})
   set(targets "")
   while(dirs)
@@ -124,8 +126,8 @@ function(zarvo_shared_tests)
   endwhile()
   foreach(target IN LISTS targets)
     get_target_property(type ${target} TYPE)
-    if(target IN_LIST whole OR target STREQUAL "zv_shared" OR target MATCHES "^(zarvo|zarvo-lib|bench_.*)$"
-       OR NOT type MATCHES "^(EXECUTABLE|STATIC_LIBRARY)$")
+    if(target IN_LIST whole OR target IN_LIST ZARVO_STATIC_PROGRAMS OR target STREQUAL "zv_shared"
+       OR target MATCHES "^bench_" OR NOT type MATCHES "^(EXECUTABLE|STATIC_LIBRARY)$")
       continue()
     endif()
     foreach(prop LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
