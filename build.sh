@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 mode=${1:-run}; shift || true
 
-packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev
+packages=(cmake ninja-build g++ lld python3 libgtest-dev libgmock-dev libbenchmark-dev
           zlib1g-dev libpng-dev libjpeg-dev libpixman-1-dev libfreetype-dev libfontconfig-dev
           fonts-liberation2 liblua5.4-dev libcairo2-dev libsqlite3-dev sqlite3
           libxcb1-dev libxcb-shm0-dev libxcb-xkb-dev libxcb-xtest0-dev libxkbcommon-dev libxkbcommon-x11-dev

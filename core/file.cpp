@@ -782,6 +782,7 @@ void qfile::copyFrom(const qfile& other)
     port_ = other.port_;
     readOnly_ = other.readOnly_;
     network_ = other.network_;
+    syncsDeferred_ = other.syncsDeferred_;
     buffer_ = other.buffer_;
     bufferWord_ = other.bufferWord_;
     name_ = other.name_;
@@ -1009,7 +1010,7 @@ int qfile::clear()
 
 int qfile::flush()
 {
-    if (remote_ || port_ || fd_ < 0)
+    if (remote_ || port_ || fd_ < 0 || syncsDeferred_)
         return 0;
     const int e = FILEflushHandle(fd_);
     return e ? FILEmapOsError(FILEosErrorOf(e), true) : 0;
@@ -1017,7 +1018,7 @@ int qfile::flush()
 
 int qfile::flushData()
 {
-    if (remote_ || port_ || fd_ < 0)
+    if (remote_ || port_ || fd_ < 0 || syncsDeferred_)
         return 0;
     if (::fdatasync(fd_) == 0)
         return 0;

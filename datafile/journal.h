@@ -86,6 +86,8 @@ public:
     int recover();
     // Closes the journal file, deleting it when it holds nothing.
     void close();
+    // The file's syncs are left to its maker (a file that is not durable): the journal's too.
+    void deferSyncs() { jf_.deferSyncs(true); }
 
     // A file opened read-only cannot finish a commit left in its journal: the committed bytes are
     // kept and laid over what is read from the segments instead, so the file reads as committed
