@@ -15,7 +15,7 @@
 //
 // ZV_BENCH_CASE=write|read|disk runs one case; ZV_BENCH_SIDE=zarvo|sqlite one side (for
 // profiling); ZV_BENCH_DISK names the disk folder (default: the system's temporary folder);
-// ZV_BENCH_TURNS the turns (5).
+// ZV_BENCH_TURNS the turns (5); ZV_BENCH_RECORDS the records of the tmpfs cases (100,000).
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -240,7 +240,8 @@ struct pair {
 
 void show(const char* name, const pair& p)
 {
-    std::printf("%-11s zarvo %9.1f ms   SQLite %8.1f ms\n", name, p.zarvo, p.sqlite);
+    if (p.zarvo < 1e29 || p.sqlite < 1e29)
+        std::printf("%-11s zarvo %9.1f ms   SQLite %8.1f ms\n", name, p.zarvo, p.sqlite);
 }
 
 // Writes and reads count records in folder, turn by turn beside SQLite; the best turns.
@@ -309,7 +310,9 @@ int main()
     if (chosen("ZV_BENCH_CASE", "write") || chosen("ZV_BENCH_CASE", "read")) {
         std::string folder = "/dev/shm/zv-bench-methoddata-" + std::to_string(::getpid());
         std::filesystem::create_directories(folder);
-        runCase(bench, folder, 100000, turns, write, read, chosen("ZV_BENCH_CASE", "read"));
+        const char* r = std::getenv("ZV_BENCH_RECORDS");
+        const int records = r && std::atoi(r) > 0 ? std::atoi(r) : 100000;
+        runCase(bench, folder, records, turns, write, read, chosen("ZV_BENCH_CASE", "read"));
         std::filesystem::remove_all(folder);
     }
     if (chosen("ZV_BENCH_CASE", "disk")) {
