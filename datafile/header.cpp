@@ -483,8 +483,9 @@ int DMwriteThrough(dmdatafile& f)
 
 void DMcheckChangeCounter(dmdatafile& f)
 {
+    // Nobody else commits while this process holds the update lock or has the file alone.
     uint32_t counter = 0;
-    if (f.shared && readCounter(f, counter))
+    if (f.shared && !f.updateOwner && f.exclusiveCount == 0 && readCounter(f, counter))
         counterSeen(f, counter);
 }
 
