@@ -527,6 +527,13 @@ int DMexclusiveGuard::release()
 
 // ---- ending and errors ----
 
+bool DMflushWanted()
+{
+    // The second option byte: set unless a method said not to flush.
+    const qthreadrec* record = THRVrecord();
+    return !record || record->options[DMflushOption] != 0;
+}
+
 int DMendTrans(bool commit, bool keepLocks)
 {
     qthreadrec* record = THRVrecord();
