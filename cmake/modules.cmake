@@ -24,11 +24,39 @@ endfunction()
 # zarvo_unity(<target>): the target's C++ sources are compiled in batches, several files as one
 # (a test file spends most of its compile time in the headers every file of its folder includes).
 # The batches are formed at the end of the configure by tools/unity-groups, so that files that
-# could clash never share one (see there). A source with options of its own stays alone.
+# could clash never share one (see there). A source with options of its own stays alone. Each
+# batch is a source of the build folder (unity/<target>/) that includes its files, in the place
+# of its first file: the target's objects, and so a test binary's tests, keep their order.
 function(zarvo_unity target)
   if(ZARVO_UNITY)
     set_property(GLOBAL APPEND PROPERTY ZARVO_UNITY_TARGETS ${target})
   endif()
+endfunction()
+
+# zarvo_unity_batch(<target> <name> <file>...): the batch, written by tools/unity-groups.
+function(zarvo_unity_batch target name)
+  set(unity ${CMAKE_BINARY_DIR}/unity/${target}/${name}.cpp)
+  set(text "// The batch ${name} of ${target}, written at configure time by tools/unity-groups.\n")
+  foreach(file IN LISTS ARGN)
+    string(APPEND text "#include \"${file}\"\n")
+  endforeach()
+  file(CONFIGURE OUTPUT ${unity} CONTENT "${text}" @ONLY)
+  list(GET ARGN 0 first)
+  get_target_property(srcs ${target} SOURCES)
+  get_target_property(srcdir ${target} SOURCE_DIR)
+  set(kept "")
+  foreach(src IN LISTS srcs)
+    set(path ${src})
+    if(NOT src MATCHES "^\\$<")
+      get_filename_component(path ${src} ABSOLUTE BASE_DIR ${srcdir})
+    endif()
+    if(path STREQUAL first)
+      list(APPEND kept ${unity})
+    elseif(NOT path IN_LIST ARGN)
+      list(APPEND kept ${src})
+    endif()
+  endforeach()
+  set_target_properties(${target} PROPERTIES SOURCES "${kept}")
 endfunction()
 
 # Called once, after every target is defined.
@@ -56,10 +84,9 @@ function(zarvo_unity_groups)
       if(opts OR defs)
         continue()
       endif()
-      string(APPEND listing "${target}\t${srcdir}\t${path}\n")
+      string(APPEND listing "${target}\t${path}\n")
       list(APPEND batched ${path})
     endforeach()
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
     # The unnamed namespace of a file in a batch is not the main file's: GCC would warn of every
     # test class derived from a fixture declared there.
     target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
@@ -74,6 +101,7 @@ function(zarvo_unity_groups)
     message(FATAL_ERROR "tools/unity-groups failed (${status})")
   endif()
   include(${groups})
+  # Batches no longer formed leave their files behind in the build folder: they are not built.
   # A change of a batched file may add a name that clashes in its batch: the build configures
   # again, and the batches are formed anew.
   list(REMOVE_DUPLICATES batched)
