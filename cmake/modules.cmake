@@ -4,9 +4,10 @@
 function(zarvo_test_options target)
   target_link_libraries(${target} PRIVATE GTest::gtest GTest::gmock)
   if(ZARVO_SANITIZE)
-    # The tests' own code needs no alignment or null checks (the folders' code keeps them,
-    # and the address checker catches a null access anyway); they were a third of its compile time.
-    target_compile_options(${target} PRIVATE -fno-sanitize=alignment,null)
+    # The tests' own code is checked by the address checker alone: the folders' code keeps every
+    # check of the undefined behaviour checker, whose checks were a third of the tests' compile
+    # time (the alignment and null checks alone a third of that).
+    target_compile_options(${target} PRIVATE -fno-sanitize=undefined)
   endif()
 endfunction()
 
@@ -18,7 +19,7 @@ function(zarvo_test_pch target)
   endif()
   zarvo_test_options(${target})
   target_precompile_headers(${target} REUSE_FROM zv_testpch)
-  zarvo_unity(${target})
+  zarvo_unity(${target} ORDERED)
 endfunction()
 
 # zarvo_unity(<target>): the target's C++ sources are compiled in batches, several files as one
@@ -26,10 +27,15 @@ endfunction()
 # The batches are formed at the end of the configure by tools/unity-groups, so that files that
 # could clash never share one (see there). A source with options of its own stays alone. Each
 # batch is a source of the build folder (unity/<target>/) that includes its files, in the place
-# of its first file: the target's objects, and so a test binary's tests, keep their order.
+# of its first file. With ORDERED (a test binary) a batch takes only files that follow each other,
+# so that the tests run in the order they have without batches; else files are batched in any
+# order that fits.
 function(zarvo_unity target)
   if(ZARVO_UNITY)
     set_property(GLOBAL APPEND PROPERTY ZARVO_UNITY_TARGETS ${target})
+    if("ORDERED" IN_LIST ARGN)
+      set_property(GLOBAL APPEND PROPERTY ZARVO_UNITY_ORDERED ${target})
+    endif()
   endif()
 endfunction()
 
@@ -62,6 +68,7 @@ endfunction()
 # Called once, after every target is defined.
 function(zarvo_unity_groups)
   get_property(targets GLOBAL PROPERTY ZARVO_UNITY_TARGETS)
+  get_property(ordered GLOBAL PROPERTY ZARVO_UNITY_ORDERED)
   if(NOT targets)
     return()
   endif()
@@ -70,6 +77,10 @@ function(zarvo_unity_groups)
   foreach(target IN LISTS targets)
     get_target_property(srcs ${target} SOURCES)
     get_target_property(srcdir ${target} SOURCE_DIR)
+    set(order any)
+    if(target IN_LIST ordered)
+      set(order ordered)
+    endif()
     foreach(src IN LISTS srcs)
       if(src MATCHES "^\\$<" OR NOT src MATCHES "\\.cpp$")
         continue()
@@ -84,7 +95,7 @@ function(zarvo_unity_groups)
       if(opts OR defs)
         continue()
       endif()
-      string(APPEND listing "${target}\t${path}\n")
+      string(APPEND listing "${target}\t${order}\t${path}\n")
       list(APPEND batched ${path})
     endforeach()
     # The unnamed namespace of a file in a batch is not the main file's: GCC would warn of every
