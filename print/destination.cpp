@@ -10,6 +10,7 @@
 #include "core/errors.h"
 #include "core/texts.h"
 #include "core/unicode.h"
+#include "print/destinationprinter.h"
 #include "print/destinationwnd.h"
 #include "print/destreg.h"
 #include "print/printfile.h"

@@ -265,19 +265,19 @@ int prioutwnd::renderOwnerDrawn(PRIobject& o)
 
 // ---- the printer ----
 
-prioutprinter::prioutprinter()
+prioutpageimage::prioutpageimage()
     : prioutwnd(PRDprinter, PRDfTakesText | PRDfPreparable | PRDfOffered | PRDfPaged)
 {
 }
 
-prioutprinter::~prioutprinter()
+prioutpageimage::~prioutpageimage()
 {
     dc_.reset();
     if (page_)
         os::deleteObject(page_);
 }
 
-int prioutprinter::printPart(int part, std::int32_t page)
+int prioutpageimage::printPart(int part, std::int32_t page)
 {
     if (!document || !dc_)
         return PRIerrNotDocument;
