@@ -34,6 +34,8 @@ constexpr std::int32_t micronsPerPoint = 353;
 constexpr std::int32_t largestPicture = 4000;
 // The product's name, the document's name when it has none.
 constexpr int productNameText = 1;
+// The height the drawing layer gives a font that names none.
+constexpr std::int32_t defaultFontPixels = 16;
 
 // The printer job that runs: one at a time, shared by the table's object (which a preparation
 // holds) and the objects of each run.
@@ -49,18 +51,6 @@ printerJob& running()
 }
 
 os::Color ink(std::uint32_t c, os::Color otherwise) { return (c & 0x80000000u) ? otherwise : os::Color(c & 0xffffffu); }
-
-std::u32string textOf(fldval& value)
-{
-    const unsigned char* data = nullptr;
-    std::int32_t length = 0;
-    value.getCharData(CHRencUtf32LE, data, length);
-    std::u32string out;
-    for (std::int32_t i = 0; data && i + 3 < length; i += 4)
-        out += char32_t(std::uint32_t(data[i]) | std::uint32_t(data[i + 1]) << 8 | std::uint32_t(data[i + 2]) << 16 |
-                        std::uint32_t(data[i + 3]) << 24);
-    return out;
-}
 
 // The on and off lengths of a line style, in pixels of a resolution: none for solid.
 std::vector<double> dashesOf(std::uint16_t style, std::int32_t dpi)
@@ -157,6 +147,8 @@ int prioutprinter::unprepare()
     return isStarted() ? endDocument() : 0;
 }
 
+bool prioutprinter::isPrepared() const { return running().prepared; }
+
 bool prioutprinter::isStarted() const { return running().dc != nullptr; }
 
 int prioutprinter::beginDocument(PRIjob& job)
@@ -248,7 +240,7 @@ int prioutprinter::writeText(const char* text, std::int32_t length, bool newLine
         PRIpageRects(nullptr, pos.paper, printable);
         newPage(pos);
     }
-    os::Dc* measure = j.dc->measure.get();
+    os::Dc* measure = j.dc->measure;
     const os::Handle font = GDIcreateDcFont(&GDIfixedFont, 0, measure);
     const std::u32string t = os::textFrom1252(std::string_view(text, std::size_t(std::max(0, length))));
     j.dc->pages->text(textX_, textY_, font, os::rgb(0, 0, 0), t);
@@ -385,10 +377,9 @@ void prioutprinter::drawAsPicture(const os::Rect& r, Draw draw)
     // The picture is drawn at the printer's resolution, or less where it would be too large.
     const double shrink = std::max({1.0, double(r.width()) / largestPicture, double(r.height()) / largestPicture});
     const std::int32_t w = std::max(1, std::int32_t(r.width() / shrink)), h = std::max(1, std::int32_t(r.height() / shrink));
-    std::unique_ptr<os::Dc> dc = os::Dc::memory();
+    os::Dc* dc = PRIresolutionDc(std::int32_t(pages.dpiX() / shrink), std::int32_t(pages.dpiY() / shrink));
     if (!dc)
         return;
-    dc->setDpi(std::int32_t(pages.dpiX() / shrink), std::int32_t(pages.dpiY() / shrink));
     const os::Handle bitmap = os::createBitmap(w, h, 32);
     if (!bitmap)
         return;
@@ -396,7 +387,9 @@ void prioutprinter::drawAsPicture(const os::Rect& r, Draw draw)
     const os::Handle paper = os::createSolidBrush(os::rgb(255, 255, 255));
     dc->fillRect(os::Rect{0, 0, w, h}, paper);
     os::deleteObject(paper);
-    draw(dc.get(), os::Rect{0, 0, w, h});
+    const int level = dc->saveState();
+    draw(dc, os::Rect{0, 0, w, h});
+    dc->restoreState(level);
     dc->selectObject(before);
     pages.image(r, bitmap);
     os::deleteObject(bitmap);
@@ -444,8 +437,13 @@ int prioutprinter::renderText(PRIobject& o)
     printerJob& j = running();
     os::PdfPages& pages = *j.dc->pages;
     const os::Rect r = pixels(o.position);
-    const std::u32string text = textOf(*o.value);
-    const os::Handle font = GDIcreateDcFont(&o.font, 0, j.dc->measure.get());
+    const std::u32string text = PRIobjectText(*o.value);
+    // A font of size 0 is the drawing layer's default height of 16 screen pixels, as the
+    // report laid it out: on paper the same length.
+    qfnt f = o.font;
+    if (f.size == 0)
+        f.size = std::uint8_t((defaultFontPixels * 72 + os::screenDpiY() / 2) / os::screenDpiY());
+    const os::Handle font = GDIcreateDcFont(&f, 0, j.dc->measure);
     const os::Color colour = ink(o.textColour, os::rgb(0, 0, 0));
     pages.save();
     pages.clip(r);

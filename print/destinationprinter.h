@@ -26,7 +26,7 @@ public:
     int detach() override;
     int prepare(PRIsettings& settings) override;
     int unprepare() override;
-    bool isPrepared() const override { return prepared_; }
+    bool isPrepared() const override;
     // Text straight to the page: a page begins where none is open, a form feed ends it.
     int writeText(const char* text, std::int32_t length, bool newLine, bool formFeed) override;
 
@@ -70,6 +70,5 @@ private:
     std::int32_t textY_ = 0, textX_ = 0;
     int pagesBegun_ = 0;
     bool banding_ = false;  // pages are always drawn whole here
-    bool prepared_ = false;
     std::string lastFile_, lastError_;
 };

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "os/objects.h"
 #include "os/region.h"
@@ -14,6 +15,10 @@
 namespace os {
 class Dc;
 }
+class fldval;
+
+// The text of a text object's value, as code points.
+std::u32string PRIobjectText(fldval& value);
 
 // What an owner-drawn object's callback object gets with message 33.
 struct PRIdrawRequest {

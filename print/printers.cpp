@@ -391,14 +391,24 @@ void PRIprinterResolution(const XPRIprinterRecord* record, std::int32_t& x, std:
     y = p && p->dpiY > 0 ? p->dpiY : PRIdefaultResolution;
 }
 
-std::unique_ptr<os::Dc> PRIcreatePrinterIC(const XPRIprinterRecord* record)
+os::Dc* PRIresolutionDc(std::int32_t x, std::int32_t y)
+{
+    static std::map<std::pair<std::int32_t, std::int32_t>, std::unique_ptr<os::Dc>>* contexts =
+        new std::map<std::pair<std::int32_t, std::int32_t>, std::unique_ptr<os::Dc>>;
+    std::unique_ptr<os::Dc>& dc = (*contexts)[{x, y}];
+    if (!dc) {
+        dc = os::Dc::memory();
+        if (dc)
+            dc->setDpi(x, y);
+    }
+    return dc.get();
+}
+
+os::Dc* PRIcreatePrinterIC(const XPRIprinterRecord* record)
 {
     std::int32_t x = 0, y = 0;
     PRIprinterResolution(record, x, y);
-    std::unique_ptr<os::Dc> dc = os::Dc::memory();
-    if (dc)
-        dc->setDpi(x, y);
-    return dc;
+    return PRIresolutionDc(x, y);
 }
 
 std::unique_ptr<PRIprinterDC> PRIcreatePrinterDC(const XPRIprinterRecord* record, std::int32_t copies,
@@ -706,13 +716,9 @@ void PRIcreateJobIC()
 {
     if (jobIC() || !PRIcurrentJob())
         return;
-    jobIC() = PRIcreatePrinterIC(&PRIcurrentJob()->printer).release();
+    jobIC() = PRIcreatePrinterIC(&PRIcurrentJob()->printer);
 }
 
-void PRIdeleteJobIC()
-{
-    delete jobIC();
-    jobIC() = nullptr;
-}
+void PRIdeleteJobIC() { jobIC() = nullptr; }
 
 os::Dc* PRIjobIC() { return jobIC(); }

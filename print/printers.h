@@ -97,7 +97,7 @@ int PRIprinterProperties(XPRIprinterRecord* record, PRIjob* job, std::int16_t& c
 // file it was made for).
 struct PRIprinterDC {
     std::unique_ptr<os::PdfPages> pages;
-    std::unique_ptr<os::Dc> measure;
+    os::Dc* measure = nullptr;  // PRIresolutionDc's
     std::string file;      // where the PDF is written
     bool spooled = false;  // a temporary file, sent to the queue and removed at the end
     std::string queue;
@@ -113,7 +113,10 @@ struct PRIprinterDC {
 std::unique_ptr<PRIprinterDC> PRIcreatePrinterDC(const XPRIprinterRecord* record, std::int32_t copies,
                                                  const std::string& outputFile, int& error);
 // A context for measuring at the printer's resolution (the information context).
-std::unique_ptr<os::Dc> PRIcreatePrinterIC(const XPRIprinterRecord* record);
+os::Dc* PRIcreatePrinterIC(const XPRIprinterRecord* record);
+// The memory context of a resolution, one for each resolution for the whole run: fonts made for
+// a context are kept by the context, so a context must not come and go.
+os::Dc* PRIresolutionDc(std::int32_t dpiX, std::int32_t dpiY);
 int PRIopenJobDC(std::unique_ptr<PRIprinterDC>& out, PRIjob& job, const std::string& outputFile);
 // Ends a job's device context: the PDF is finished and, for a queue, sent; its error or 0.
 int PRIcloseJobDC(std::unique_ptr<PRIprinterDC> dc, std::string& why);
