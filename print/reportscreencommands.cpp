@@ -1,12 +1,17 @@
 // print/reportscreencommands: the destination commands that show output in windows (the preview
-// and the screen, in a window of their own or in an open window) and those that ask the user
-// through a dialog (the destination and the page setup). The dialogs are modal windows that need a
-// display; where none can be shown (a server) they answer as cancelled.
+// and the screen, in a window of their own, in an open window or in a screen report field of one)
+// and those that ask the user through a dialog (the destination and the page setup). The dialogs
+// are modal windows that need a display; where none can be shown (a server) they answer as
+// cancelled.
+#include <algorithm>
+#include <cctype>
 #include <string>
 
 #include "core/strings.h"
 #include "exec/context.h"
 #include "exec/linereader.h"
+#include "fields/names.h"
+#include "fields/repscreenfield.h"
 #include "print/destination.h"
 #include "print/printapi.h"
 #include "print/prinums.h"
@@ -54,7 +59,24 @@ int ownWindow(seqnrec& line, RECREF& ctx, qcontext& context, int destination)
     return 0;
 }
 
-// Commands 116 and 463: the screen in an open window (463: in a screen report field of one).
+// The screen report field of a name among a field's children and theirs.
+fldrepscreen* screenFieldNamed(fldbasic* parent, const std::string& name)
+{
+    for (fldbasic* f = parent ? parent->firstChild : nullptr; f; f = f->nextSibling) {
+        if (auto* screen = dynamic_cast<fldrepscreen*>(f)) {
+            const std::string own = FLDgetName(parent, f);
+            if (own.size() == name.size() &&
+                std::equal(own.begin(), own.end(), name.begin(), [](char a, char b) { return std::tolower(uint8_t(a)) == std::tolower(uint8_t(b)); }))
+                return screen;
+        }
+        if (fldrepscreen* deeper = screenFieldNamed(f, name))
+            return deeper;
+    }
+    return nullptr;
+}
+
+// Commands 116 and 463: the screen in an open window (463: in a screen report field of one,
+// "window.field").
 int inOpenWindow(seqnrec& line, RECREF& ctx, qcontext& context)
 {
     int error = 0;
@@ -62,8 +84,12 @@ int inOpenWindow(seqnrec& line, RECREF& ctx, qcontext& context)
     if (error)
         return error;
     fldwininst* window = openWindow(name);
-    // No field kind shows report output inside a window here, so 463 finds none.
-    if (!window || line.command() == REPcmdScreenFieldCurrent) {
+    fldrepscreen* field = nullptr;
+    if (window && line.command() == REPcmdScreenFieldCurrent) {
+        const std::size_t dot = name.find('.');
+        field = dot == std::string::npos ? nullptr : screenFieldNamed(window, name.substr(dot + 1));
+    }
+    if (!window || (line.command() == REPcmdScreenFieldCurrent && !field)) {
         setFlag(context, false);
         return REPerrNoSuchWindow;
     }
@@ -72,7 +98,8 @@ int inOpenWindow(seqnrec& line, RECREF& ctx, qcontext& context)
     setBit(s.flags1, REPwinFlagOption1, line.hasOption(1));
     setBit(s.flags2, REPwinFlagModal, false);
     setBit(s.flags2, REPwinFlagStay, true);
-    s.window = window;
+    setBit(s.flags2, PRIflagScreenField, field != nullptr);
+    s.window = field ? static_cast<void*>(static_cast<fldbasic*>(field)) : static_cast<void*>(window);
     setFlag(context, true);
     return 0;
 }
