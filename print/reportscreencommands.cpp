@@ -14,6 +14,7 @@
 #include "fields/repscreenfield.h"
 #include "print/destination.h"
 #include "print/printapi.h"
+#include "print/printdialogs.h"
 #include "print/prinums.h"
 #include "print/reportcommands.h"
 #include "print/reportdestcommands.h"
@@ -112,10 +113,9 @@ str255& REPdocumentName()
     return name;
 }
 
-int PRIdestinationDialog(PRIsettings&, bool, bool& ok)
+int PRIdestinationDialog(PRIsettings& settings, bool parametersOnly, bool& ok)
 {
-    // The dialog is a modal window of the window layer; no such window can be shown here.
-    ok = false;
+    ok = PRIrunDestinationDialog(settings, parametersOnly);
     return 0;
 }
 
@@ -137,11 +137,14 @@ int PRIdestinationCommand()
     return ok ? 1 : 0;
 }
 
-int PRIpageSetupCommand(PRIjob*, bool& changed)
+int PRIpageSetupCommand(PRIjob* job, bool& changed)
 {
-    // The platform's page setup dialog needs a display; without one nothing changes.
     changed = false;
-    return 0;
+    if (int e = PRIgetJob())
+        return e;
+    const int e = PRIpageSetup(job, nullptr, changed);
+    PRIreleaseJob();
+    return e;
 }
 
 int REPwindowDestinationCommand(seqnrec& line, RECREF& ctx, qcontext& context)

@@ -12,8 +12,9 @@ namespace printtest {
 
 inline std::string toolPath()
 {
-    // The test data folder is <sources>/<folder>/tests/data.
-    return std::string(ZV_TEST_DATA) + "/../../../tools/print-server";
+    // This header is <sources>/os/tests/printserver.h.
+    std::string here = __FILE__;
+    return here.substr(0, here.size() - std::string("os/tests/printserver.h").size()) + "tools/print-server";
 }
 
 inline bool runTool(const std::string& args, std::string& out)
