@@ -25,6 +25,8 @@ namespace {
 // The window's size when it opens, its button row, status line and the room between them.
 constexpr std::int32_t openWidth = 640, openHeight = 560;
 constexpr std::int32_t buttonWidth = 76, buttonHeight = 24, gap = 4, statusHeight = 20;
+// What a window's frame and caption take around its client area.
+constexpr std::int32_t frameRoom = 16, captionRoom = 24;
 // How far the screen's view moves for an arrow key, and for a page key (a share of the view).
 constexpr std::int32_t lineStep = 40;
 // The push buttons' look: the system's button face.
@@ -251,7 +253,11 @@ fldreportwindow* REPopenReportWindow(prioutscreen& destination, bool modal)
     str255 t;
     t.set(title.c_str(), STRtagOs);
     XWNDsetTitle(o, t);
-    qrect client{0, 0, openWidth, openHeight};
+    // As large as it opens, or as the work area leaves room for with its frame and caption.
+    const qrect work = WNDworkArea();
+    const std::int32_t width = std::min(openWidth, work.right - work.left - frameRoom);
+    const std::int32_t height = std::min(openHeight, work.bottom - work.top - frameRoom - captionRoom);
+    qrect client{0, 0, std::max(width, buttonWidth), std::max(height, 4 * buttonHeight)};
     XWNDsetClientRect(o, &client);
     WNDcenterOnWorkArea(o);
     w->layout();
