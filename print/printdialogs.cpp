@@ -149,7 +149,7 @@ bool runDialog(fldprintdialog* w)
 
 // ---- the fields ----
 
-bool fldchoicelist::paint(os::Win, WNDpaintStruct& ps)
+bool fldprintchoices::paint(os::Win, WNDpaintStruct& ps)
 {
     if (!ps.dc)
         return false;
@@ -175,7 +175,7 @@ bool fldchoicelist::paint(os::Win, WNDpaintStruct& ps)
     return true;
 }
 
-void fldchoicelist::setLines(std::vector<std::string> lines, std::int32_t chosen)
+void fldprintchoices::setLines(std::vector<std::string> lines, std::int32_t chosen)
 {
     lines_ = std::move(lines);
     chosen_ = lines_.empty() ? -1 : std::clamp<std::int32_t>(chosen, 0, std::int32_t(lines_.size()) - 1);
@@ -183,7 +183,7 @@ void fldchoicelist::setLines(std::vector<std::string> lines, std::int32_t chosen
         os::winInvalidateRect(fieldWindow, nullptr, true);
 }
 
-void fldchoicelist::choose(std::int32_t line)
+void fldprintchoices::choose(std::int32_t line)
 {
     if (line < 0 || line >= std::int32_t(lines_.size()))
         return;
@@ -192,13 +192,13 @@ void fldchoicelist::choose(std::int32_t line)
         os::winInvalidateRect(fieldWindow, nullptr, true);
 }
 
-std::int32_t fldchoicelist::lineAt(std::int32_t y) const
+std::int32_t fldprintchoices::lineAt(std::int32_t y) const
 {
     const std::int32_t line = (y - 1) / lineHeight;
     return y >= 1 && line < std::int32_t(lines_.size()) ? line : -1;
 }
 
-bool fldtypedentry::paint(os::Win, WNDpaintStruct& ps)
+bool fldprinttyped::paint(os::Win, WNDpaintStruct& ps)
 {
     if (!ps.dc)
         return false;
@@ -216,21 +216,21 @@ bool fldtypedentry::paint(os::Win, WNDpaintStruct& ps)
     return true;
 }
 
-void fldtypedentry::setValue(const std::string& text)
+void fldprinttyped::setValue(const std::string& text)
 {
     value_ = text.substr(0, 255);
     if (fieldWindow)
         os::winInvalidateRect(fieldWindow, nullptr, true);
 }
 
-void fldtypedentry::type(char c)
+void fldprinttyped::type(char c)
 {
     if ((digitsOnly && (c < '0' || c > '9')) || value_.size() >= 255 || std::uint8_t(c) < 32)
         return;
     setValue(value_ + c);
 }
 
-void fldtypedentry::backspace()
+void fldprinttyped::backspace()
 {
     if (!value_.empty())
         setValue(value_.substr(0, value_.size() - 1));
@@ -246,23 +246,23 @@ fldprintdialog::~fldprintdialog()
         *doneFlag = true;
 }
 
-fldchoicelist* fldprintdialog::list(std::int32_t number) const
+fldprintchoices* fldprintdialog::list(std::int32_t number) const
 {
-    return dynamic_cast<fldchoicelist*>(WNDfieldByNumber(const_cast<fldprintdialog*>(this), number));
+    return dynamic_cast<fldprintchoices*>(WNDfieldByNumber(const_cast<fldprintdialog*>(this), number));
 }
 
-fldtypedentry* fldprintdialog::entry(std::int32_t number) const
+fldprinttyped* fldprintdialog::entry(std::int32_t number) const
 {
-    return dynamic_cast<fldtypedentry*>(WNDfieldByNumber(const_cast<fldprintdialog*>(this), number));
+    return dynamic_cast<fldprinttyped*>(WNDfieldByNumber(const_cast<fldprintdialog*>(this), number));
 }
 
 void fldprintdialog::focus(fldbasic* field)
 {
     focused_ = field;
     for (fldbasic* f : focusOrder_) {
-        if (auto* l = dynamic_cast<fldchoicelist*>(f))
+        if (auto* l = dynamic_cast<fldprintchoices*>(f))
             l->focused = f == field;
-        if (auto* e = dynamic_cast<fldtypedentry*>(f))
+        if (auto* e = dynamic_cast<fldprinttyped*>(f))
             e->focused = f == field;
         if (f->fieldWindow)
             os::winInvalidateRect(f->fieldWindow, nullptr, true);
@@ -305,7 +305,7 @@ void fldprintdialog::click(os::Win target, std::int32_t y)
         if (f->fieldWindow != target)
             continue;
         focus(f);
-        if (auto* l = dynamic_cast<fldchoicelist*>(f); l && l->lineAt(y) >= 0) {
+        if (auto* l = dynamic_cast<fldprintchoices*>(f); l && l->lineAt(y) >= 0) {
             l->choose(l->lineAt(y));
             chosenChanged(f->number);
         }
@@ -315,7 +315,7 @@ void fldprintdialog::click(os::Win target, std::int32_t y)
 bool fldprintdialog::key(const os::Msg& m)
 {
     if (m.id == os::msg::character) {
-        auto* e = dynamic_cast<fldtypedentry*>(focused_);
+        auto* e = dynamic_cast<fldprinttyped*>(focused_);
         const char c = char(m.wp);
         if (c == '\r' || c == 27 || c == '\t' || c == '\b')
             return true;  // their key-downs acted
@@ -341,12 +341,12 @@ bool fldprintdialog::key(const os::Msg& m)
         focus(focusOrder_[at]);
         return true;
     }
-    if (auto* l = dynamic_cast<fldchoicelist*>(focused_); l && (vk == os::vk::up || vk == os::vk::down)) {
+    if (auto* l = dynamic_cast<fldprintchoices*>(focused_); l && (vk == os::vk::up || vk == os::vk::down)) {
         l->choose(l->chosen() + (vk == os::vk::up ? -1 : 1));
         chosenChanged(l->number);
         return true;
     }
-    if (auto* e = dynamic_cast<fldtypedentry*>(focused_); e && vk == os::vk::back) {
+    if (auto* e = dynamic_cast<fldprinttyped*>(focused_); e && vk == os::vk::back) {
         e->backspace();
         return true;
     }
@@ -367,10 +367,10 @@ public:
         job_ = &job;
         object_ = object;
         realButtons(*this, {PRIdlgOk, PRIdlgCancel, PRIpsOrientation, PRIpsAllPages, PRIpsSomePages});
-        printers_ = replace<fldchoicelist>(*this, PRIpsPrinters);
-        papers_ = replace<fldchoicelist>(*this, PRIpsPapers);
-        copies_ = replace<fldtypedentry>(*this, PRIpsCopies);
-        pages_ = replace<fldtypedentry>(*this, PRIpsPageText);
+        printers_ = replace<fldprintchoices>(*this, PRIpsPrinters);
+        papers_ = replace<fldprintchoices>(*this, PRIpsPapers);
+        copies_ = replace<fldprinttyped>(*this, PRIpsCopies);
+        pages_ = replace<fldprinttyped>(*this, PRIpsPageText);
         copies_->digitsOnly = true;
         focusOrder_ = {printers_, papers_, copies_, pages_};
         std::vector<os::PrinterInfo> all;
@@ -482,10 +482,10 @@ public:
 private:
     PRIjob* job_ = nullptr;
     priobj* object_ = nullptr;
-    fldchoicelist* printers_ = nullptr;
-    fldchoicelist* papers_ = nullptr;
-    fldtypedentry* copies_ = nullptr;
-    fldtypedentry* pages_ = nullptr;
+    fldprintchoices* printers_ = nullptr;
+    fldprintchoices* papers_ = nullptr;
+    fldprinttyped* copies_ = nullptr;
+    fldprinttyped* pages_ = nullptr;
     bool landscape_ = false;
 };
 
@@ -499,8 +499,8 @@ public:
         caller_ = &settings;
         copy_ = settings;
         realButtons(*this, {PRIdlgOk, PRIdlgCancel});
-        list_ = replace<fldchoicelist>(*this, PRIddList);
-        file_ = replace<fldtypedentry>(*this, PRIddFileName);
+        list_ = replace<fldprintchoices>(*this, PRIddList);
+        file_ = replace<fldprinttyped>(*this, PRIddFileName);
         focusOrder_ = {list_, file_};
         std::vector<std::string> names;
         std::int32_t chosen = 0;
@@ -550,8 +550,8 @@ private:
     PRIsettings* caller_ = nullptr;
     PRIsettings copy_;
     std::vector<int> numbers_;
-    fldchoicelist* list_ = nullptr;
-    fldtypedentry* file_ = nullptr;
+    fldprintchoices* list_ = nullptr;
+    fldprinttyped* file_ = nullptr;
 };
 
 }  // namespace

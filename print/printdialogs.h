@@ -38,7 +38,7 @@ inline constexpr std::int32_t PRIdlgOk = 254, PRIdlgCancel = 255;
 inline constexpr int PRItextPortrait = 29012, PRItextLandscape = 29013;
 
 // A list of lines in a dialog: one chosen, chosen by a click or the arrows.
-class fldchoicelist : public fldbasic {
+class fldprintchoices : public fldbasic {
 public:
     using fldbasic::fldbasic;
     bool paint(os::Win win, WNDpaintStruct& ps) override;
@@ -56,7 +56,7 @@ private:
 };
 
 // A line of typed text in a dialog.
-class fldtypedentry : public fldbasic {
+class fldprinttyped : public fldbasic {
 public:
     using fldbasic::fldbasic;
     bool paint(os::Win win, WNDpaintStruct& ps) override;
@@ -82,8 +82,8 @@ public:
     bool key(const os::Msg& message);
     void click(os::Win target, std::int32_t y);
     void focus(fldbasic* field);
-    fldchoicelist* list(std::int32_t number) const;
-    fldtypedentry* entry(std::int32_t number) const;
+    fldprintchoices* list(std::int32_t number) const;
+    fldprinttyped* entry(std::int32_t number) const;
     // The user confirms or cancels: the window closes when the choice is taken.
     virtual bool confirm() = 0;
     void cancel();

@@ -113,7 +113,7 @@ TEST_F(PrintDialogs, TheDestinationDialogTakesTheDestinationAndItsFileOnReturn)
     s.destination = PRDscreen;
     std::vector<std::string> offered;
     whenOpen([&](fldprintdialog* d) {
-        fldchoicelist* list = d->list(PRIddList);
+        fldprintchoices* list = d->list(PRIddList);
         ASSERT_TRUE(list);
         offered = list->lines();
         // The text file: down from the screen to the print file, then past the clipboard and the port.
@@ -194,7 +194,7 @@ TEST_F(PrintDialogs, ThePageSetupListsThePrintersAndTheirPapers)
     std::string paperShown;
     whenOpen([&](fldprintdialog* d) {
         printers = d->list(PRIpsPrinters)->lines();
-        fldchoicelist* papers = d->list(PRIpsPapers);
+        fldprintchoices* papers = d->list(PRIpsPapers);
         // The paper below the one chosen.
         press(d, os::vk::tab);
         press(d, os::vk::down);
