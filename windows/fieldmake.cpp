@@ -25,6 +25,7 @@
 #include "fields/names.h"
 #include "fields/picture.h"
 #include "fields/repdesignfield.h"
+#include "fields/repscreenfield.h"
 #include "fields/scrollbox.h"
 #include "fields/tabstrip.h"
 #include "fields/tree.h"
@@ -1066,6 +1067,9 @@ fldbasic* makeOfKind(int kind, bool secondList, wrfmt& format, FLDCREATE& record
         made = makeScrollBox(format, record);
     } else if (!build.error && kind == WRkindReportDesign) {
         made = makeReportDesign(format, record, build.container);
+    } else if (!build.error && kind == WRkindReportScreen) {
+        // Its settings are bits 0 and 1 of the record's third column.
+        made = FLDnewReportScreen(record, format.fieldLong(WRfldFrame));
     } else if (!build.error && kind == WRkindColourPicker && WINserviceTable().newColourPicker) {
         made = WINserviceTable().newColourPicker(format, record, build.container);
     } else if (!build.error && kind == WRkindComponent && WINserviceTable().newComponentField) {
