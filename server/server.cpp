@@ -15,6 +15,7 @@
 #include "core/strings.h"
 #include "core/texts.h"
 #include "core/thread.h"
+#include "exec/tasks.h"
 #include "os/clock.h"
 #include "os/socket.h"
 #include "os/timer.h"
@@ -409,14 +410,16 @@ void readFrame(srvconn& slot)
                              f.payload, f.payloadLength, client, f.style);
             return;
         }
-        // Without a path, or of a type that is only a reply: the fault goes back in the reply
-        // type of the request.
-        int text = f.pathLength == 0 ? SRVtextNoServicePath : SRVtextNoWebServices;
-        SRVlogConnEvent(slot, 0, text, 0, f.type);
-        std::string message = loadText(text), reply;
-        uint16_t type = f.type == SRVmessWebServicePost ? SRVmessRWebServicePostFault : SRVmessRWebServiceGet;
-        SRVframeWriteReply(reply, type, message.data(), message.size());
-        answerAtOnce(slot, std::move(reply), type);
+        // A reply's type is no request: the error reply any request may get.
+        if (f.type != SRVmessWebServicePost && f.type != SRVmessWebServiceGet) {
+            answerFrameError(slot, TASKtextNotHandled);
+            return;
+        }
+        // Without a path: a client fault, in a reply of type 31 whichever request it was.
+        SRVlogConnEvent(slot, 0, SRVtextNoServicePath, 0, f.type);
+        std::string body = SRVsoapFault(false, loadText(SRVtextNoServicePath)), reply;
+        SRVframeWriteReply(reply, SRVmessRWebServiceGet, body.data(), body.size());
+        answerAtOnce(slot, std::move(reply), SRVmessRWebServiceGet);
         return;
     }
     queueRequest(slot, f.type, f.payload, f.payloadLength, client);

@@ -14,7 +14,9 @@
 #include "core/strings.h"
 #include "server/errnums.h"
 #include "server/frame.h"
+#include "exec/tasks.h"
 #include "server/provides.h"
+#include "server/soapxml.h"
 #include "server/server.h"
 #include "server/tests/support.h"
 
@@ -233,16 +235,30 @@ TEST_F(ServerSockets, FramesRefusedOnTheWire)
     srvtclient c(port_);
     c.send(huge.substr(0, 64));
     EXPECT_EQ(c.readAll(), reply(SRVmessError, SRVTtext(SRVtextTooLarge)));
-    // A web service frame without its path gets the fault in the reply of its type.
-    std::string ws;
-    SRVframeWriteRequest(ws, SRVmessWebServiceGet, 0, "", nullptr, 0);
-    srvtclient d(port_);
-    d.send(ws);
-    EXPECT_EQ(d.readAll(), reply(SRVmessRWebServiceGet, SRVTtext(SRVtextNoServicePath)));
+    // A web service request without its path gets a client fault in a reply of type 31; a frame
+    // of a reply's type, with a path or not, is no request and gets the error reply.
+    const std::string noPath = SRVsoapFault(false, SRVTtext(SRVtextNoServicePath));
+    const struct {
+        uint16_t type;
+        const char* path;
+        std::string answer;
+    } webServiceFrames[] = {
+        {SRVmessWebServicePost, "", reply(SRVmessRWebServiceGet, noPath)},
+        {SRVmessWebServiceGet, "", reply(SRVmessRWebServiceGet, noPath)},
+        {SRVmessRWebServicePost, "/app/calc", reply(SRVmessError, SRVTtext(TASKtextNotHandled))},
+        {SRVmessRWebServicePostFault, "", reply(SRVmessError, SRVTtext(TASKtextNotHandled))},
+        {SRVmessRWebServiceGet, "/app/calc", reply(SRVmessError, SRVTtext(TASKtextNotHandled))},
+    };
+    for (const auto& w : webServiceFrames) {
+        std::string ws;
+        SRVframeWriteRequest(ws, w.type, 0, w.path, "body", 4);
+        srvtclient d(port_);
+        d.send(ws);
+        EXPECT_EQ(d.readAll(), w.answer) << w.type;
+    }
     EXPECT_TRUE(catcher_.requests().empty());
     b.close();
     c.close();
-    d.close();
     EXPECT_TRUE(SRVTpumpUntil([&] { return SRVactiveCount(*server_) == 0; }));
 }
 
