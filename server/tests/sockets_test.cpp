@@ -151,6 +151,38 @@ TEST_F(ServerSockets, SlotCountBoundsAndBusySlots)
     EXPECT_TRUE(waitForRequests(1));
 }
 
+// One client address holds at most its share of the slots, so that a client reconnecting as fast
+// as it is dropped leaves others served; a relay's connections are not counted.
+TEST_F(ServerSockets, OneClientAddressCannotTakeEverySlot)
+{
+    const uint32_t greedy = 0x7F000002, relay = 0x7F000003;
+    SRVserverLimits(*server_).clientSlots = 2;
+    SRVserverLimits(*server_).relays = {relay};
+    start(10);
+    srvtclient a(port_, greedy), b(port_, greedy);
+    ASSERT_TRUE(a.connected() && b.connected());
+    ASSERT_TRUE(SRVTpumpUntil([&] { return SRVactiveCount(*server_) == 2; }));
+    for (int i = 0; i < 3; ++i) {
+        srvtclient again(port_, greedy);
+        EXPECT_TRUE(again.closedByServer(3000));
+        EXPECT_TRUE(again.wasReset());
+    }
+    EXPECT_TRUE(SRVTlogHas(SRVtextClientSlotsBusy));
+    EXPECT_FALSE(SRVTlogHas(SRVtextSlotsBusy));
+    // Another client is served meanwhile, and so are three connections of the relay.
+    srvtclient other(port_);
+    other.send(frame(SRVmessRequestLoadStats, "", ""));
+    ASSERT_TRUE(waitForRequests(1));
+    srvtclient r1(port_, relay), r2(port_, relay), r3(port_, relay);
+    EXPECT_TRUE(SRVTpumpUntil([&] { return SRVactiveCount(*server_) == 6; }));
+    // A connection the greedy client gives back lets it open one again.
+    a.close();
+    ASSERT_TRUE(SRVTpumpUntil([&] { return SRVactiveCount(*server_) == 5; }));
+    srvtclient c(port_, greedy);
+    c.send(frame(SRVmessRequestLoadStats, "", ""));
+    EXPECT_TRUE(waitForRequests(2));
+}
+
 // The lowest descriptor number free now: a limit there makes the next one fail.
 int lowestFreeDescriptor()
 {
