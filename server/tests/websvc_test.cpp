@@ -14,6 +14,7 @@
 #include "library/instfmt.h"
 #include "library/openlibs.h"
 #include "library/webservices.h"
+#include "rows/qlist.h"
 #include "rows/recdef.h"
 #include "server/errnums.h"
 #include "server/frame.h"
@@ -185,6 +186,63 @@ TEST(WebServiceAnswer, ListParametersBecomeListsAndComeBackAsRows)
     EXPECT_TRUE(back.rows[1][2].rows.empty());
     EXPECT_EQ(back.rows[1][0].text, "nut");
     EXPECT_NE(back.rows[1][1].text, "x");
+}
+
+// A result goes back only as a value of the type the description gives it: a whole number beyond
+// 32 bits, a fraction or a text is no xsd:int, and it fails the call instead of changing on the way.
+TEST(WebServiceAnswer, AnIntResultThatIsNoXsdIntIsRefused)
+{
+    SRVwsservice s;
+    s.types = {{"Line", {{"QTY", 26}}}};
+    const SRVwsoperation one{"next", {}, 26, ""}, rows{"lines", {}, SRVwsList, "Line"};
+    const struct {
+        double number;
+        const char* text;  // a text answer instead of the number when set
+        const char* shown;
+        bool refused;
+    } cases[] = {
+        {2147483647, nullptr, "2147483647", false},
+        {-2147483648.0, nullptr, "-2147483648", false},
+        {2147483648.0, nullptr, "", true},
+        {-2147483649.0, nullptr, "", true},
+        {2.5, nullptr, "", true},
+        {0, "12", "12", false},
+        {0, "twelve", "", true},
+    };
+    for (const auto& c : cases) {
+        fldvalbuf answer;
+        if (c.text)
+            answer.setChar(str255(c.text, STRtagInternal), 0);
+        else
+            answer.setNum(c.number, 255);
+        std::string error;
+        const SRVwsvalue v = SRVwsResultValue(s, one, answer, &error);
+        EXPECT_EQ(!error.empty(), c.refused) << c.number << " " << error;
+        if (c.refused)
+            EXPECT_NE(error.find("is not an xsd:int"), std::string::npos) << error;
+        else
+            EXPECT_EQ(v.text, c.shown);
+    }
+    // In a list, the cell is named.
+    int error = 0;
+    recdef* def = RECDEFinit(error);
+    RECDEFsetColumnName(*def, 1, str255("QTY", STRtagInternal));
+    fftdesc number;
+    number.type = fftNumber;
+    RECDEFsetColumnType(*def, 1, number);
+    auto* list = new qlist(def, true, false, error);
+    for (double q : {1.0, 4294967296.0}) {
+        int32_t row = 0;
+        ASSERT_EQ(list->addRow(&row), 0);
+        fldvalbuf cell;
+        cell.setNum(q, 255);
+        list->putColVal(row, 1, cell);
+    }
+    fldvalbuf answer;
+    answer.setList(list, true, false);
+    std::string why;
+    SRVwsResultValue(s, rows, answer, &why);
+    EXPECT_EQ(why, "The result row 2 QTY 4294967296 is not an xsd:int");
 }
 
 TEST(WebServiceAnswer, TheSoapComponentsTextsAreFaults)
