@@ -411,6 +411,22 @@ SRVwsvalue wsListResult(const SRVwsservice& service, int type, const std::string
     return out;
 }
 
+// Whether a type's values are texts (what the value type codes of other types leave).
+bool isTextType(int type)
+{
+    return type != fftInteger && type != fftSequence && type != fftNumber && type != fftBool && type != fftDate &&
+           type != fftBinary && type != SRVwsList && type != SRVwsRow;
+}
+
+// What is wrong with a text from outside that the program cannot hold as it came ("holds U+4E2D
+// (...), a character the program cannot hold"); empty when it can.
+std::string unheldText(const std::string& utf8)
+{
+    const char32_t c = CHRunicode::firstUnheld(reinterpret_cast<const unsigned char*>(utf8.data()),
+                                               int32_t(std::min<size_t>(utf8.size(), INT32_MAX)));
+    return c ? "holds " + CHRunicode::describe(c) + ", a character the program cannot hold" : std::string();
+}
+
 // The first cell of a list or row value that is not a value of its column's type: its path
 // ("pRows row 2 ID"), or empty.
 std::string badCell(const SRVwsservice& service, int type, const std::string& typeName, const SRVwsvalue& value,
@@ -433,6 +449,9 @@ std::string badCell(const SRVwsservice& service, int type, const std::string& ty
             fldvalbuf v;
             if (!wsParameterValue(column.type, value.rows[r][c].text, v))
                 return at + " is not an xsd:" + xsdName(column.type);
+            if (isTextType(column.type))
+                if (std::string why = unheldText(value.rows[r][c].text); !why.empty())
+                    return at + " " + why;
         }
     return {};
 }
@@ -675,6 +694,9 @@ std::string SRVwsParseTyped(const char* body, std::size_t length, const SRVwsser
         fldvalbuf v;
         if (!wsParameterValue(p.type, call.values[i].text, v))
             return "c:The value of " + p.name + " is not an xsd:" + xsdName(p.type);
+        if (isTextType(p.type))
+            if (std::string why = unheldText(call.values[i].text); !why.empty())
+                return "c:The value of " + p.name + " " + why;
     }
     return {};
 }

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include "core/config.h"
+#include "core/unicode.h"
 
 #include "exec/taskfmt.h"
 #include "exec/tests/tasksupport.h"
@@ -139,6 +140,62 @@ TEST(WebServiceAnswer, ParameterTextsMustBeValuesOfTheirTypes)
         if (!c.ok)
             EXPECT_EQ(fault.rfind("c:The value of p is not an xsd:", 0), 0u) << fault;
     }
+}
+
+// A text reaches the method as it was sent or not at all: a character the program cannot hold,
+// written as itself or as a character reference, is a client fault that names it; the encoding
+// an envelope declares is read (or refused when this server does not know it), and bytes that
+// are not of their encoding are refused.
+TEST(WebServiceAnswer, TextsTheProgramCannotHoldAndDeclaredEncodings)
+{
+    SRVwsservice s;
+    s.library = "lib";
+    s.name = "texts";
+    s.types = {{"Line", {{"NAME", 21}}}};
+    s.operations = {{"one", {{"p", 21}, {"pRows", SRVwsList, "Line"}}, 21}};
+    auto envelope = [](const std::string& head, const std::string& p, const std::string& rows = "") {
+        return head + "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body><one><p>" + p +
+               "</p><pRows>" + rows + "</pRows></one></s:Body></s:Envelope>";
+    };
+    const std::string latin1 = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>";
+    const struct {
+        std::string body;
+        std::string fault;  // the start of the fault; empty when the call is read
+        std::string value;  // p as the method gets it, in UTF-8
+    } cases[] = {
+        {envelope("", "caf\xC3\xA9 \xE2\x82\xAC"), "", "caf\xC3\xA9 \xE2\x82\xAC"},
+        {envelope("<?xml version=\"1.0\" encoding=\"utf-8\"?>", "caf\xC3\xA9"), "", "caf\xC3\xA9"},
+        {envelope(latin1, "caf\xE9 \xBF"), "", "caf\xC3\xA9 \xC2\xBF"},
+        {envelope("<?xml version='1.0' encoding='windows-1252'?>", "\x80 5"), "", "\xE2\x82\xAC 5"},
+        {envelope("", "tea \xE4\xB8\xAD"), "c:The value of p holds U+4E2D (\xE4\xB8\xAD), a character", ""},
+        {envelope("", "tea &#x4E2D;"), "c:The value of p holds U+4E2D (\xE4\xB8\xAD), a character", ""},
+        {envelope("", "", "<row><NAME>&#128512;</NAME></row>"), "c:The value of pRows row 1 NAME holds U+1F600", ""},
+        {envelope("", "caf\xE9"), "c:The request is not readable XML: the document is not UTF-8", ""},
+        {envelope("<?xml version=\"1.0\" encoding=\"US-ASCII\"?>", "caf\xC3\xA9"),
+         "c:The request is not readable XML: the document declares US-ASCII", ""},
+        {envelope("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>", "x"),
+         "c:The request is not readable XML: the document's encoding Shift_JIS is not one this server reads", ""},
+        {"\xEF\xBB\xBF" + envelope(latin1, "x"), "c:The request is not readable XML: the document declares", ""},
+    };
+    for (const auto& c : cases) {
+        SRVsoapcall call;
+        std::string fault = SRVwsParseTyped(c.body.data(), c.body.size(), s, call);
+        if (c.fault.empty()) {
+            EXPECT_EQ(fault, "") << c.body;
+            ASSERT_EQ(call.values.size(), 2u);
+            EXPECT_EQ(call.values[0].text, c.value);
+        } else {
+            EXPECT_EQ(fault.rfind(c.fault, 0), 0u) << fault;
+        }
+    }
+    // UTF-16 with its byte order mark is read too.
+    std::string utf8 = envelope("", "caf\xC3\xA9"), utf16 = "\xFF\xFE";
+    CHRconvToUtf16 units(utf8.data(), int32_t(utf8.size()), false, false);
+    utf16.append(reinterpret_cast<const char*>(units.dataPtr()), size_t(units.len()) * 2);
+    SRVsoapcall call;
+    EXPECT_EQ(SRVwsParseTyped(utf16.data(), utf16.size(), s, call), "");
+    ASSERT_FALSE(call.values.empty());
+    EXPECT_EQ(call.values[0].text, "caf\xC3\xA9");
 }
 
 TEST(WebServiceAnswer, EveryCellOfAListMustBeAValueOfItsColumnsType)
