@@ -132,20 +132,35 @@ void* instanceOfItem(notationitem* item)
 }
 
 // Server mode: nobody watches the library named on the command line open and start, so what
-// went wrong is said on stderr (and in the event log). One that cannot open ends the program with
-// its error: there is nothing to serve.
-void endUnopenedLibrary(const strxxx& name, int error)
+// went wrong is said on stderr (and in the event log when logged is set).
+void say(const strxxx& text, bool logged)
 {
-    str255 reason, line;
-    ERRgetText(error, nullptr, reason);
-    RESloadString(EXECtextLibraryNotOpened, line);
-    line.markersToNul();
-    line.insertstrNul(name);
-    line.insertstrNul(reason);
+    str255 line(text);
     line.convertCharset(STRtagOs);
     std::string out(reinterpret_cast<const char*>(line.chars()), size_t(line.length()));
     std::fprintf(stderr, "zarvo: %s\n", TXTosToUtf8(out).c_str());
     std::fflush(stderr);
+    if (logged && EVLOGisOpen())
+        EVLOGreport(1, 1, 0xC000006Au, &line);
+}
+
+// A text of two values: its first "$" the first, its second the second.
+str255 textWith(int number, const strxxx& first, const strxxx& second)
+{
+    str255 line;
+    RESloadString(number, line);
+    line.markersToNul();
+    line.insertstrNul(first);
+    line.insertstrNul(second);
+    return line;
+}
+
+// A library that cannot open ends the program with its error: there is nothing to serve.
+void endUnopenedLibrary(const strxxx& name, int error)
+{
+    str255 reason;
+    ERRgetText(error, nullptr, reason);
+    say(textWith(EXECtextLibraryNotOpened, name, reason), false);
     APPsetRunFailure(error);
     if (qeventqueue* q = EVTmainQueue())
         q->pushHead(new qcmdevent(EXECcommandQuit));
@@ -157,26 +172,11 @@ void endUnopenedLibrary(const strxxx& name, int error)
 // ends with that error's number however it ends.
 void noteFailedStart(const strxxx& name, const strxxx* reason, int error)
 {
-    str255 line, number;
+    str255 number;
     stri(error, number);
-    if (reason) {
-        str255 said(*reason);
-        said.convertCharset(STRtagOs);
-        std::string out(reinterpret_cast<const char*>(said.chars()), size_t(said.length()));
-        std::fprintf(stderr, "zarvo: %s\n", TXTosToUtf8(out).c_str());
-        if (EVLOGisOpen())
-            EVLOGreport(1, 1, 0xC000006Au, &said);
-    }
-    RESloadString(EXECtextStartFailed, line);
-    line.markersToNul();
-    line.insertstrNul(name);
-    line.insertstrNul(number);
-    line.convertCharset(STRtagOs);
-    std::string out(reinterpret_cast<const char*>(line.chars()), size_t(line.length()));
-    std::fprintf(stderr, "zarvo: %s\n", TXTosToUtf8(out).c_str());
-    std::fflush(stderr);
-    if (EVLOGisOpen())
-        EVLOGreport(1, 1, 0xC000006Au, &line);
+    if (reason)
+        say(*reason, true);
+    say(textWith(EXECtextStartFailed, name, number), true);
     APPsetRunFailure(error);
 }
 

@@ -74,59 +74,10 @@ bool answer(const std::string& text, std::vector<std::string>& rows, bool& cut)
         SQLclearError();
         return false;
     }
-    DAMcbColumnCount count{cursor, 0};
-    const int n = DAMcallback(eDAMcbColumnCount, &count) == 0 ? count.count : 0;
-    FUZZcheck(n >= 0 && n <= 32767);
-    const auto columns = static_cast<std::size_t>(n);
-    std::vector<DAMcolumn> described(columns, DAMcolumn{});
-    std::vector<int32_t> lengths(columns);
-    std::vector<int16_t> indicators(columns);
-    std::vector<const fldval*> data(columns);
-    for (std::size_t i = 0; i < columns; ++i) {
-        described[i].transferType = DAMxferHostValue;
-        described[i].lengths = &lengths[i];
-        described[i].indicators = &indicators[i];
-        described[i].data = &data[i];
-    }
-    DAMrowSet set{};
-    set.columnCount = int16_t(n);
-    set.columns = described.data();
-    DAMcbFetch fetch{cursor, 0, &set};
-    bool refused = false;
-    for (int row = 0, type = eDAMcbFetchFirst;; ++row, type = eDAMcbFetchNext) {
-        if (row == maxRows) {
-            cut = true;
-            break;
-        }
-        std::fill(data.begin(), data.end(), nullptr);
-        if (DAMcallback(type, &fetch) != 0) {
-            refused = true;
-            break;
-        }
-        if (fetch.end)
-            break;
-        std::string line;
-        for (std::size_t i = 0; i < columns; ++i) {
-            FUZZcheck(data[i] != nullptr);
-            fldvalbuf copy;
-            copy.assign(*data[i]);
-            if (indicators[i] == DAMindicatorNull || copy.isNull()) {
-                line += "\x01NULL";
-            } else {
-                if (copy.type() != fftChar)
-                    copy.convToChar(0, false);
-                str255 t;
-                copy.getChar(t);
-                line.append(reinterpret_cast<const char*>(t.chars()), std::size_t(t.length()));
-            }
-            line += '\x1F';
-        }
-        rows.push_back(line);
-    }
-    FUZZcheck(DAMcallback(eDAMcbFreeCursor, cursor) == 0);
+    const bool fetched = FUZZsqlRows(cursor, maxRows, rows, cut);
     FUZZcheck(SQLENGcursorCount() == 0);
     SQLclearError();
-    return !refused;
+    return fetched;
 }
 
 }  // namespace
