@@ -373,6 +373,9 @@ struct DMJOINoptions {
     bool collectFirst = false;  // every row found at opening, with or without a sort
     bool takenAtOpen = false;   // streamed, but every row is fetched before the cursor is used
     bool lazyRows = false;      // the records the rows are gathered from are handed out untaken
+    // The tables come in the order their loops should nest, outermost first: the chain keeps it
+    // wherever no dependency says otherwise, a computed column as soon as what it reads is there.
+    bool plannedOrder = false;
     const RECREF* context = nullptr;
 };
 
@@ -385,7 +388,7 @@ public:
     // ---- opening ----
     int addConnectionJoins();
     int plan(const std::vector<FVALREF>& tables, const std::vector<DMJOINcomputed>* computed,
-             const std::vector<DMsortColumn>* sort);
+             const std::vector<DMsortColumn>* sort, bool plannedOrder = false);
     void assignLevels();
     int precomputeLevel(int level);
     // 0 collected and sorted, 1 streamed through an index, or an error.

@@ -32,6 +32,7 @@ void SQLENGcursor::clearForReuse()
     tables.clear();
     tableNames.clear();
     aliases.clear();
+    joinRank.clear();
     variables.clear();
     columnCount = 0;
     sort.clear();

@@ -551,6 +551,8 @@ int SQLENGopenSelect(SQLtreeReader& tree, uint32_t select, DAMrowSet* parameters
     alignGroupOrder(*c);
     uint32_t where = tree.link(select, SQLtree::selWhere);
     uint32_t having = group ? tree.link(group, SQLtree::grpHaving) : 0;
+    if (where)
+        SQLENGplanJoin(*c, where);
     if (where || having)
         if (int e = SQLENGbuildSearch(*c, where, having))
             return e;
@@ -580,7 +582,12 @@ int SQLENGopenSelect(SQLtreeReader& tree, uint32_t select, DAMrowSet* parameters
     options.context = &c->ctx;
     handle* search = c->search.hasData() ? &c->search : nullptr;
     SQLENGstatement reading(false);
-    if (int e = DMJOINopen(DMthreadCtx(), c->tables, search, options, c->query)) {
+    std::vector<FVALREF> planned;
+    if (!c->joinRank.empty()) {
+        SQLENGtablesInPlannedOrder(*c, planned);
+        options.plannedOrder = true;
+    }
+    if (int e = DMJOINopen(DMthreadCtx(), planned.empty() ? c->tables : planned, search, options, c->query)) {
         c->query = nullptr;
         return reading.end(e);
     }

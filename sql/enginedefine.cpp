@@ -179,6 +179,35 @@ int defineColumn(SQLtreeReader& r, uint32_t column, recdef& def, int n)
     return 0;
 }
 
+std::vector<int32_t> tablesWithIndex(catalog& cat, const std::string& index);
+void putIndex(recdef& def, const std::vector<int>& columns, bool unique, const std::string& name);
+
+// A primary key: its columns take no NULL, and a unique index over them keeps their values apart.
+// The index is named after the table.
+int primaryKey(catalog& cat, SQLtreeReader& r, uint32_t keys, const std::string& table, recdef& def)
+{
+    std::vector<int> columns;
+    for (uint32_t k : r.chain(keys)) {
+        const char* given = r.text(k, colName);
+        std::string name = SQLENGcolumnName(given ? given : "", 0);
+        int number = 0;
+        if (!given || !RECDEFfindColumn(def, str255(name.c_str(), STRtagInternal), number, true))
+            return SQLENGerrIndexNoColumn;
+        if (std::find(columns.begin(), columns.end(), number) != columns.end())
+            return SQLENGerrIndexSame;
+        columns.push_back(number);
+    }
+    if (columns.empty() || columns.size() > size_t(SQLENGmaxKeys))
+        return columns.empty() ? SQLENGerrRefused : SQLENGerrIndexTooMany;
+    std::string index = SQLENGcolumnName(table, 0).substr(0, 240) + "_primary_key";
+    if (!tablesWithIndex(cat, index).empty())
+        return SQLENGerrIndexName;
+    for (int column : columns)
+        RECDEFsetColumnFlags(def, column, RECDEFgetColumnFlags(&def, column) | 1);
+    putIndex(def, columns, true, index);
+    return 0;
+}
+
 int createTable(catalog& cat, SQLtreeReader& r, uint32_t t)
 {
     const char* name = r.text(t, ctName);
@@ -200,6 +229,9 @@ int createTable(catalog& cat, SQLtreeReader& r, uint32_t t)
             return SQLENGerrConnected;
         RECDEFsetConnection(*def.def, str255(other, STRtagInternal), true);
     }
+    if (uint32_t keys = r.link(t, ctPrimary))
+        if (int e = primaryKey(cat, r, keys, name, *def.def))
+            return e;
     if (r.failed)
         return SQLENGerrRefused;
     int32_t slot = 0;
@@ -307,21 +339,27 @@ int createIndex(catalog& cat, SQLtreeReader& r, uint32_t x)
     for (int i = 1; i <= RECDEFindexCount(def.def); ++i)
         if (sameIndex(*def.def, i, columns))
             return SQLENGerrIndexSame;
-    int i = RECDEFindexCount(def.def) + 1;
+    putIndex(*def.def, columns, r.u8(x, ciUnique) == 0, indexName);
+    return changeDefinition(cat, slot, *def.def);
+}
+
+// A new index over the columns, in that order.
+void putIndex(recdef& def, const std::vector<int>& columns, bool unique, const std::string& name)
+{
+    int i = RECDEFindexCount(&def) + 1;
     for (size_t k = 0; k < columns.size(); ++k) {
         RECDEFkeyPart part;
         part.column = columns[k];
         fftdesc type;
-        RECDEFgetColumnType(def.def, part.column, type);
+        RECDEFgetColumnType(&def, part.column, type);
         if (type.type == fftChar)
             part.characters = type.length < 75 ? type.length : 75;
         if (k == 0)
-            RECDEFputKey(*def.def, i, part, r.u8(x, ciUnique) == 0 ? 1 : 0);
+            RECDEFputKey(def, i, part, unique ? 1 : 0);
         else
-            RECDEFaddKeyPart(*def.def, i, part);
+            RECDEFaddKeyPart(def, i, part);
     }
-    RECDEFsetIndexName(*def.def, i, str255(indexName, STRtagInternal));
-    return changeDefinition(cat, slot, *def.def);
+    RECDEFsetIndexName(def, i, str255(name.c_str(), STRtagInternal));
 }
 
 int dropIndex(catalog& cat, SQLtreeReader& r, uint32_t d)

@@ -163,7 +163,8 @@ int renderFactor(SQLENGcursor& c, uint32_t factor, SQLENGrendered& out)
     SQLENGrendered p;
     if (int e = renderPrimary(c, primary, p))
         return e;
-    if (sign == 0)
+    // A unary plus leaves its operand as it is.
+    if (sign <= 1)
         return passOn(p, out);
     out.calc = true;
     out.text = std::string(sign == 1 ? "+" : "-") + asText(p);
@@ -365,7 +366,7 @@ bool isPlainLeaf(SQLtreeReader& r, uint32_t expr, uint32_t& value)
     if (!term || r.link(term, termLeft))
         return false;
     uint32_t factor = r.link(term, termFactor);
-    if (!factor || r.u8(factor, facSign))
+    if (!factor || r.u8(factor, facSign) > 1)  // a unary plus changes nothing
         return false;
     uint32_t primary = r.link(factor, facPrimary);
     if (!primary || r.u8(primary, primKind) != SQLvalColumn)
@@ -645,6 +646,25 @@ int leaf(SQLENGcursor& c, int code, const FVALREF& column, uint32_t expr)
 
 int condition(SQLENGcursor& c, uint32_t orRecord);
 
+// One bound of a BETWEEN as a comparison of its own, in parentheses (left op right, mirrored when
+// right is the column).
+int boundComparison(SQLENGcursor& c, uint32_t left, uint8_t op, uint32_t right)
+{
+    static const int codes[] = {30, DMSRCHless, DMSRCHgreater, DMSRCHequal, DMSRCHnotEqual, DMSRCHgreaterEqual,
+                                DMSRCHlessEqual};
+    if (SQLENGmirrorComparison(c, left, right))
+        op = SQLENGmirroredOperator(op);
+    FVALREF column;
+    int e = leftColumn(c, left, SQLENGerrBetweenColumn, column);
+    if (!e)
+        e = add(c, DMSRCHopen);
+    if (!e)
+        e = leaf(c, op <= 6 ? codes[op] : 30, column, right);
+    if (!e)
+        e = add(c, DMSRCHclose);
+    return e;
+}
+
 // A plain column named in LIKE or IS NULL.
 int namedColumn(SQLENGcursor& c, const char* text, int unknown, int notIn, FVALREF& out)
 {
@@ -664,9 +684,11 @@ int predicate(SQLENGcursor& c, uint32_t p)
         uint8_t op = r.u8(cmp, cmpOp);
         static const int codes[] = {30, DMSRCHless, DMSRCHgreater, DMSRCHequal, DMSRCHnotEqual, DMSRCHgreaterEqual,
                                     DMSRCHlessEqual, DMSRCHequal, DMSRCHequal};
+        uint32_t left = r.link(cmp, cmpLeft), right = r.link(cmp, cmpRight);
+        if (SQLENGmirrorComparison(c, left, right))
+            op = SQLENGmirroredOperator(op);
         int code = op <= 8 ? codes[op] : 30;
         bool outer = op == SQLcmpLeftOuter || op == SQLcmpRightOuter;
-        uint32_t left = r.link(cmp, cmpLeft), right = r.link(cmp, cmpRight);
         FVALREF column;
         if (int e = leftColumn(c, left, SQLENGerrCompareColumn, column))
             return e;
@@ -696,6 +718,21 @@ int predicate(SQLENGcursor& c, uint32_t p)
         return add(c, DMSRCHclose);
     }
     if (uint32_t b = r.link(p, predBetween)) {
+        // "5 BETWEEN a AND b" is "a <= 5 AND b >= 5": each bound that is a column becomes a
+        // condition on its table instead of the constant a computed column.
+        uint32_t value = 0, low = r.link(b, btwLow), high = r.link(b, btwHigh), left = r.link(b, btwLeft);
+        if (!isPlainLeaf(r, left, value) && (isPlainLeaf(r, low, value) || isPlainLeaf(r, high, value))) {
+            int e = add(c, r.u8(b, btwNot) ? DMSRCHopenNot : DMSRCHopen);
+            if (!e)
+                e = boundComparison(c, low, SQLcmpLessEqual, left);
+            if (!e)
+                e = add(c, DMSRCHand);
+            if (!e)
+                e = boundComparison(c, high, SQLcmpGreaterEqual, left);
+            if (!e)
+                e = add(c, DMSRCHclose);
+            return e;
+        }
         FVALREF column;
         if (int e = leftColumn(c, r.link(b, btwLeft), SQLENGerrBetweenColumn, column))
             return e;

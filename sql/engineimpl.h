@@ -173,6 +173,9 @@ struct SQLENGcursor {
     std::vector<FVALREF> tables;
     std::vector<std::string> tableNames;  // as the file classes name themselves
     std::vector<std::pair<std::string, std::string>> aliases;  // table name, alias
+    // Each table's place in the nesting of the join's loops, outermost 0 (empty: the query's own
+    // order).
+    std::vector<int> joinRank;
 
     // result columns and hidden columns
     std::vector<FVALREF> variables;
@@ -308,6 +311,18 @@ std::string SQLENGliteral(fldval& v);
 void SQLENGremoveComputed(SQLENGcursor& c);
 // The value of a bind slot (NULL beyond the parameters).
 void SQLENGbindValue(SQLENGcursor& c, int number, fldvalbuf& out);
+
+// ---- the join's order (enginejoinplan.cpp) ----
+// Plans the nesting of a SELECT's loops over two or more tables from the conditions its WHERE
+// clause joins by AND, before the search is built (joinRank).
+void SQLENGplanJoin(SQLENGcursor& c, uint32_t where);
+// The comparison operator with its two sides exchanged (a < b is b > a).
+uint8_t SQLENGmirroredOperator(uint8_t op);
+// Exchanges the sides of a comparison (true) when the column belongs on the right: a constant or
+// an expression compared with a column, or the outer table's column compared with the inner's.
+bool SQLENGmirrorComparison(SQLENGcursor& c, uint32_t& left, uint32_t& right);
+// The FROM tables in the planned order, outermost first.
+void SQLENGtablesInPlannedOrder(const SQLENGcursor& c, std::vector<FVALREF>& out);
 
 // ---- aggregates (enginegroup.cpp) ----
 int SQLENGcountAggregates(SQLENGcursor& c, uint32_t items);

@@ -81,7 +81,8 @@ inline constexpr uint32_t delTable = 0, delWhere = 4, delSize = 8;
 inline constexpr uint32_t curTable = 0, curSet = 4, curCursor = 8, curSize = 12;
 inline constexpr uint32_t setNext = 0, setColumn = 4, setValue = 8, setSize = 12;
 // definitions
-inline constexpr uint32_t ctName = 0, ctColumns = 4, ctConnected = 8, ctSize = 12;  // connected: SQLtreeTable chain
+// connected: SQLtreeTable chain; primary: the primary key's columns (SQLtreeColumn chain) or 0.
+inline constexpr uint32_t ctName = 0, ctColumns = 4, ctConnected = 8, ctPrimary = 12, ctSize = 16;
 inline constexpr uint32_t cdNext = 0, cdName = 4, cdType = 8, cdLength = 9, cdScale = 13, cdNull = 15, cdSize = 16;
 inline constexpr uint32_t ciUnique = 0, ciDirection = 1, ciName = 2, ciTable = 6, ciColumns = 10, ciSize = 14;
 inline constexpr uint32_t dropName = 0, dropSize = 4;
@@ -248,6 +249,13 @@ public:
     {
         for (int i = 0; i < 4; ++i)
             bytes_[record + field + uint32_t(i)] = uint8_t(v >> (8 * i));
+    }
+    uint32_t u32at(uint32_t record, uint32_t field) const
+    {
+        uint32_t v = 0;
+        for (int i = 0; i < 4; ++i)
+            v |= uint32_t(bytes_[record + field + uint32_t(i)]) << (8 * i);
+        return v;
     }
     void number(uint32_t record, uint32_t field, double d)
     {

@@ -767,10 +767,27 @@ private:
                 return x.code;
         return 0;
     }
-    uint32_t columnDefinitions()
+    // The column definitions of CREATE TABLE (with the table record, which takes the primary
+    // key, written as a column's constraint or as an item of its own) or of ALTER TABLE.
+    uint32_t columnDefinitions(uint32_t table = 0)
     {
         uint32_t chain = 0;
         do {
+            if (table && isWord("PRIMARY")) {
+                ++pos_;
+                need("KEY");
+                needSymbol("(");
+                uint32_t keys = 0;
+                do {
+                    uint32_t k = w_.record(colSize);
+                    w_.u32(k, colName, w_.text(name()));
+                    word("ASC");
+                    w_.push(keys, k);
+                } while (symbol(","));
+                needSymbol(")");
+                primaryKey(table, keys);
+                continue;
+            }
             uint32_t c = w_.record(cdSize);
             w_.u32(c, cdName, w_.text(name()));
             const token& k = peek();
@@ -802,15 +819,33 @@ private:
                 }
                 needSymbol(")");
             }
-            if (word("NOT")) {
-                need("NULL");
-                w_.u8(c, cdNull, 2);
-            } else if (word("NULL")) {
-                w_.u8(c, cdNull, 1);
+            for (;;) {
+                if (word("NOT")) {
+                    need("NULL");
+                    w_.u8(c, cdNull, 2);
+                } else if (word("NULL")) {
+                    w_.u8(c, cdNull, 1);
+                } else if (table && isWord("PRIMARY")) {
+                    ++pos_;
+                    need("KEY");
+                    if (!word("ASC"))
+                        word("DESC");
+                    uint32_t k = w_.record(colSize);
+                    w_.u32(k, colName, w_.u32at(c, cdName));
+                    primaryKey(table, k);
+                } else {
+                    break;
+                }
             }
             w_.push(chain, c);
         } while (symbol(","));
         return chain;
+    }
+    void primaryKey(uint32_t table, uint32_t keys)
+    {
+        if (w_.u32at(table, ctPrimary))
+            fail("a table has one primary key");
+        w_.u32(table, ctPrimary, keys);
     }
     void create(SQLPresult& out)
     {
@@ -819,7 +854,7 @@ private:
             uint32_t t = w_.record(ctSize);
             w_.u32(t, ctName, w_.text(dottedName()));
             needSymbol("(");
-            w_.u32(t, ctColumns, columnDefinitions());
+            w_.u32(t, ctColumns, columnDefinitions(t));
             needSymbol(")");
             w_.u32(0, SQLmsgDefinition, t);
             return;
