@@ -92,25 +92,46 @@ int32_t typeOf(recdef* def, int n)
     return t.type;
 }
 
-// A whole-number field holds 32 bits (a byte field 0 to 255); storing a number beyond that would
-// cut it to the nearest end without a word, so the statement is refused instead.
-bool fitsType(const fftdesc& t, fldval& v)
+// A whole-number field holds 32 bits (a byte field 0 to 255) and a character field its length;
+// storing a number beyond that would cut it to the nearest end, and a longer text to the field's
+// length, without a word, so the statement is refused instead: 0, 8857 or 8858.
+int misfit(const fftdesc& t, fldval& v)
 {
+    if (v.isNull())
+        return 0;
+    if (t.type == fftChar) {
+        if (t.length <= 0 || v.type() != fftChar)
+            return 0;
+        const unsigned char* data = nullptr;
+        int32_t n = 0;
+        int encoding = 0;
+        v.getCharPtr(data, n, encoding);
+        if (n <= t.length)
+            return 0;
+        if (encoding == STRtagInternal || encoding == STRtagNeutral)
+            return SQLENGerrTooLong;
+        fldvalbuf inside;  // counted in the set the field keeps
+        inside.assign(v);
+        inside.convCharset(STRtagInternal);
+        inside.getCharPtr(data, n, encoding);
+        return n > t.length ? SQLENGerrTooLong : 0;
+    }
     if (t.type != fftInteger && t.type != fftSequence)
-        return true;
-    if (v.isNull() || (v.type() != fftNumber && v.type() != fftInteger))
-        return true;
+        return 0;
+    if (v.type() != fftNumber && v.type() != fftInteger)
+        return 0;
     const bool byte = t.type == fftInteger && (t.subtype & 0x20);
     // A fraction is rounded to the whole number the field takes.
     const double d = std::round(v.getNum());
-    return byte ? d >= 0 && d <= 255 : d >= double(INT32_MIN) && d <= double(INT32_MAX);
+    const bool fits = byte ? d >= 0 && d <= 255 : d >= double(INT32_MIN) && d <= double(INT32_MAX);
+    return fits ? 0 : SQLENGerrOutOfRange;
 }
 
-bool fitsField(recdef* def, int n, fldval& v)
+int misfitField(recdef* def, int n, fldval& v)
 {
     fftdesc t;
     RECDEFgetColumnType(def, n, t);
-    return fitsType(t, v);
+    return misfit(t, v);
 }
 
 // The table of a change as its name was last found, by thread: a statement run again and again
@@ -246,8 +267,8 @@ int assignAndWrite(dmtrans* tr, target& t, size_t count, bool insert, const F& a
         auto [column, value] = at(i);
         if (value->isNull() && !acceptsNull(t.def, column.getNumber()))
             return SQLENGerrNotNull;
-        if (!fitsField(t.def, column.getNumber(), *value))
-            return SQLENGerrOutOfRange;
+        if (int e = misfitField(t.def, column.getNumber(), *value))
+            return e;
         if (int a = DMassignKept(tr, column, *value, binding))
             return a;
     }
@@ -505,8 +526,8 @@ int insertRows(SQLtreeReader& tree, DAMcbExecute& record, int32_t& rows)
             continue;
         if (v.isNull() && !acceptsNull(t.def, n))
             return SQLENGerrNotNull;
-        if (!fitsField(t.def, n, v))
-            return SQLENGerrOutOfRange;
+        if (int e = misfitField(t.def, n, v))
+            return e;
         if (assigned.size() <= size_t(n))
             assigned.resize(size_t(n) + 1, false);
         assigned[size_t(n)] = true;
@@ -583,8 +604,8 @@ int updateRows(SQLtreeReader& tree, DAMcbExecute& record, int32_t& rows)
         for (size_t i = 0; i < items.size(); ++i) {
             if (values[i]->isNull() && !takes[i].null)
                 return SQLENGerrNotNull;
-            if (!fitsType(takes[i].type, *values[i]))
-                return SQLENGerrOutOfRange;
+            if (int m = misfit(takes[i].type, *values[i]))
+                return m;
             if (int a = DMassignKept(tr, items[i].column, *values[i], binding))
                 return a;
         }
@@ -716,10 +737,8 @@ int SQLENGupdateCurrent(SQLtreeReader& tree, DAMcbExecute& record)
             break;
         fftdesc type;
         bool nullable = true;
-        if (SQLENGcolumnType(*c, column, type, nullable, nullptr) && !fitsType(type, v)) {
-            e = SQLENGerrOutOfRange;
+        if (SQLENGcolumnType(*c, column, type, nullable, nullptr) && (e = misfit(type, v)))
             break;
-        }
         if ((e = DMassignFieldRef(tr, column, v, 0)))
             break;
     }

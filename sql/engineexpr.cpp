@@ -93,6 +93,23 @@ void widenHint(SQLENGcursor& c, bool division)
         widenType(c.aggregates.back().type, division);
 }
 
+// A sum, difference, product or negation of whole numbers can pass the 32 bits of an integer:
+// its column holds a number of no decimal places instead (exact to 2^53), as the calculation
+// widens its own result.
+void widenWhole(fftdesc& type)
+{
+    if (type.type == fftInteger || type.type == fftSequence)
+        type = fftdesc{fftNumber, 0, 0};
+}
+
+void widenWholeHint(SQLENGcursor& c)
+{
+    if (c.hint && c.hint->set)
+        widenWhole(c.hint->type);
+    if (!c.aggregates.empty() && c.inAggregate && !c.aggregates.back().typeOpen)
+        widenWhole(c.aggregates.back().type);
+}
+
 // Whether a value or a column type carries decimals that an integer would lose.
 bool hasFraction(fldval& v)
 {
@@ -166,6 +183,7 @@ int renderFactor(SQLENGcursor& c, uint32_t factor, SQLENGrendered& out)
     // A unary plus leaves its operand as it is.
     if (sign <= 1)
         return passOn(p, out);
+    widenWholeHint(c);
     out.calc = true;
     out.text = std::string(sign == 1 ? "+" : "-") + asText(p);
     return 0;
@@ -193,6 +211,8 @@ int renderTerm(SQLENGcursor& c, uint32_t term, SQLENGrendered& out)
     bool division = r.u8(term, termOp) != 1;
     if (division)
         widenHint(c, true);
+    else
+        widenWholeHint(c);
     return joined(l, division ? '/' : '*', f, out);
 }
 
@@ -218,6 +238,8 @@ int renderSum(SQLENGcursor& c, uint32_t expr, SQLENGrendered& out)
     SQLENGrendered t;
     if (int e = renderTerm(c, term, t))
         return e;
+    if (left)
+        widenWholeHint(c);
     return left ? joined(l, r.u8(expr, exprOp) == 1 ? '+' : '-', t, out) : passOn(t, out);
 }
 

@@ -84,6 +84,7 @@ enum : int {
     SQLENGerrTableTwice = 8854,
     SQLENGerrTooManyRows = 8856,
     SQLENGerrOutOfRange = 8857,
+    SQLENGerrTooLong = 8858,
     SQLENGerrHostFunction = 8921,
     SQLENGerrNoCatalog = 8922,
     SQLENGerrArguments = 1657,

@@ -113,10 +113,12 @@ TEST_F(EngineChecks, AnExpressionComparedBecomesAComputedColumn)
     str255 name;
     RECDEFgetColumnName(*c->computedDef, 1, name);
     EXPECT_EQ(textOf(name), "ZarvoSQLCalc__1");
-    // Its type comes from the first leaf that knows one (the column a).
+    // Its type comes from the first leaf that knows one (the integer column a), a number of no
+    // decimals for the sum, which may pass the integer's 32 bits.
     fftdesc type;
     RECDEFgetColumnType(c->computedDef, 1, type);
-    EXPECT_EQ(type.type, fftInteger);
+    EXPECT_EQ(type.type, fftNumber);
+    EXPECT_EQ(type.subtype, 0);
     EXPECT_EQ(fetchAll(record.cursor), (std::vector<std::string>{"5", "7"}));
 }
 

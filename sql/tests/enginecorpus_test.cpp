@@ -74,4 +74,52 @@ TEST_F(EngineCorpus, ManyTablesChainedByTheirKeys)
     std::printf("%8.1f ms  %zu rows  %s\n", ms, got.size(), sql.c_str());
 }
 
+TEST_F(EngineCorpus, UnaryPlusLeavesItsOperand)
+{
+    exec("CREATE TABLE t (y INTEGER, s VARCHAR(10))");
+    exec("INSERT INTO t VALUES (3, 'three')");
+    exec("INSERT INTO t VALUES (-4, 'minus')");
+    for (const char* sql : {"SELECT +y FROM t ORDER BY y", "SELECT y FROM t WHERE +y = 3", "SELECT 2 * +y FROM t ORDER BY y",
+                            "SELECT +(y) - +2 FROM t ORDER BY y", "SELECT s FROM t WHERE 3 = +y", "SELECT +s FROM t ORDER BY s"})
+        same(sql);
+}
+
+// Whole numbers past 32 bits: arithmetic and sums widen to numbers, as SQLite's 64-bit integers
+// give them; a value that its integer column cannot hold is refused, never cut to the limit.
+TEST_F(EngineCorpus, WholeNumbersPast32BitsWidenOrFail)
+{
+    exec("CREATE TABLE t (y INTEGER, z INTEGER)");
+    exec("INSERT INTO t VALUES (3, 2000000000)");
+    exec("INSERT INTO t VALUES (-2, 2000000000)");
+    exec("INSERT INTO t VALUES (7, NULL)");
+    for (const char* sql : {"SELECT y+2147483647 FROM t ORDER BY y", "SELECT y*1000000000 FROM t ORDER BY y",
+                            "SELECT y-2147483647-2 FROM t ORDER BY y", "SELECT SUM(y*1000000000) FROM t",
+                            "SELECT SUM(z), AVG(z), MAX(z * 2) FROM t", "SELECT z+z FROM t ORDER BY y",
+                            "SELECT y FROM t WHERE y*1000000000 > 2147483647", "SELECT -z-z FROM t ORDER BY y",
+                            "SELECT y, SUM(z+z) FROM t GROUP BY y"})
+        same(sql);
+    EXPECT_EQ(run("UPDATE t SET z = z + z WHERE y = 3").error, SQLENGerrOutOfRange);
+    EXPECT_EQ(run("INSERT INTO t VALUES (1, 3000000000)").error, SQLENGerrOutOfRange);
+    EXPECT_EQ(run("INSERT INTO t (y, z) SELECT y, z * 2 FROM t WHERE y = 3").error, SQLENGerrOutOfRange);
+    same("SELECT y, z FROM t ORDER BY y");
+}
+
+// A text longer than its column is refused, whatever brings it (a literal, a bound value, an
+// UPDATE, an INSERT from a SELECT), and every character of one that fits is kept.
+TEST_F(EngineCorpus, TextLongerThanItsColumnIsRefused)
+{
+    exec("CREATE TABLE t (k INTEGER, s VARCHAR(5))");
+    exec("CREATE TABLE w (k INTEGER, s VARCHAR(40))");
+    exec("INSERT INTO w VALUES (1, 'abcdefghij')");
+    exec("INSERT INTO t VALUES (1, 'abcde')");
+    exec("INSERT INTO t VALUES (2, 'a\tb''c')");
+    EXPECT_EQ(run("INSERT INTO t VALUES (3, 'abcdefghij')").error, SQLENGerrTooLong);
+    engineBinds binds;
+    EXPECT_EQ(run("INSERT INTO t VALUES (3, ?)", binds.text("abcdef").rowSet()).error, SQLENGerrTooLong);
+    EXPECT_EQ(run("UPDATE t SET s = 'abcdefghij' WHERE k = 1").error, SQLENGerrTooLong);
+    EXPECT_EQ(run("INSERT INTO t SELECT k, s FROM w").error, SQLENGerrTooLong);
+    same("SELECT k, s FROM t ORDER BY k");
+    EXPECT_EQ(rows("SELECT s FROM t WHERE k = 2"), std::vector<std::string>{"a\tb'c"});
+}
+
 }  // namespace
