@@ -54,6 +54,7 @@ void SQLENGcursor::clearForReuse()
     aggregates.clear();
     groupColumns.clear();
     templates.clear();
+    havingSteps.clear();
     lines.clear();
     hasResultList = false;
     currentLine = 0;

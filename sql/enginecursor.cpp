@@ -551,6 +551,12 @@ int SQLENGopenSelect(SQLtreeReader& tree, uint32_t select, DAMrowSet* parameters
     alignGroupOrder(*c);
     uint32_t where = tree.link(select, SQLtree::selWhere);
     uint32_t having = group ? tree.link(group, SQLtree::grpHaving) : 0;
+    // A HAVING condition that names an aggregate tests each group, not each row.
+    if (having && SQLENGhavingNamesAggregate(*c, having)) {
+        if (int e = SQLENGsetHaving(*c, having))
+            return e;
+        having = 0;
+    }
     if (where)
         SQLENGplanJoin(*c, where);
     if (where || having)

@@ -140,6 +140,14 @@ struct SQLENGgroupColumn {
     bool groupBy = false;
 };
 
+// One step of a HAVING condition over the groups, in the order of a stack: a comparison (its
+// template) pushes its truth, AND and OR join the two above, NOT turns the one above.
+enum : int { SQLENGhavingTest = 0, SQLENGhavingAnd = 1, SQLENGhavingOr = 2, SQLENGhavingNot = 3 };
+struct SQLENGhavingStep {
+    int op = SQLENGhavingTest;
+    std::string text;
+};
+
 struct SQLENGcolumnDesc {
     std::string name;
     fftdesc type{fftChar, 0, 32000};
@@ -214,6 +222,7 @@ struct SQLENGcursor {
     std::deque<SQLENGaggregate> aggregates;
     std::deque<SQLENGgroupColumn> groupColumns;
     std::vector<std::string> templates;              // one per result column
+    std::vector<SQLENGhavingStep> havingSteps;  // a HAVING condition over the groups (empty: none)
     std::vector<std::vector<std::unique_ptr<fldvalbuf>>> lines;  // the result lines
     bool hasResultList = false;
     int32_t currentLine = 0;
@@ -334,6 +343,14 @@ int SQLENGaggregateRows(SQLENGcursor& c);
 // Whether the groups can be told by their key images alone (GROUP BY over integer columns only,
 // no DISTINCT aggregate): equal images are then equal values, and the images' order the sort's.
 bool SQLENGgroupsByImage(SQLENGcursor& c);
+// Whether an expression holds an aggregate call.
+bool SQLENGexpressionHasAggregate(SQLENGcursor& c, uint32_t expr);
+
+// ---- HAVING over the groups (enginehaving.cpp) ----
+bool SQLENGhavingNamesAggregate(SQLENGcursor& c, uint32_t having);
+// Makes the HAVING condition the test of each group's line (havingSteps), after the select
+// list: 0 or the error.
+int SQLENGsetHaving(SQLENGcursor& c, uint32_t having);
 
 // ---- changes (enginechange.cpp) and definitions (enginedefine.cpp) ----
 int SQLENGinsert(SQLtreeReader& tree, DAMcbExecute& record);

@@ -1,8 +1,6 @@
 // Statements of the kinds a public SQL test corpus holds, compared row for row with sqlite3 over
 // the same data: conditions written constant first, primary keys, unary plus, whole numbers past
 // 32 bits, and texts longer than their column.
-#include <chrono>
-
 #include "sql/tests/enginefixture.h"
 
 namespace {
@@ -33,14 +31,18 @@ TEST_F(EngineCorpus, ConstantFirstConditionsFilterTheirTables)
         "SELECT x1, x2 FROM t1, t2 WHERE 12=a1 AND b1=a2",
         "SELECT a1 FROM t1 WHERE 5 BETWEEN a1 AND b1 ORDER BY a1",
         "SELECT a1, a2 FROM t1, t2 WHERE a1 < 4 AND a2 < 4 AND a1+1 = a2 ORDER BY a1",
+        // Every operator mirrored, between a constant and a column and between two tables.
+        "SELECT a1 FROM t1 WHERE 50 < a1 AND 60 >= a1 AND 55 <> a1",
+        "SELECT a1 FROM t1 WHERE 50 > a1 AND 45 <= a1",
+        "SELECT a1, a2 FROM t1, t2 WHERE 4 > a1 AND 4 > a2 AND a2 > a1",
+        "SELECT a1, a2 FROM t1, t2 WHERE 4 > a1 AND 4 > a2 AND a2 <= a1",
+        "SELECT a1, b2 FROM t1, t2 WHERE 3 > a1 AND b2 = a1 + 10",
+        "SELECT a1 FROM t1 WHERE NOT 5 BETWEEN a1 AND b1 AND 10 > a1",
+        "SELECT a1 FROM t1 WHERE 5 BETWEEN a1 AND 8",
+        "SELECT a1 FROM t1 WHERE 7 = b1 OR 3 = a1",
     };
-    for (const char* sql : cases) {
-        auto start = std::chrono::steady_clock::now();
-        std::vector<std::string> got = rows(sql);
-        double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        EXPECT_EQ(sorted(got), sorted(sqlite(sql))) << sql;
-        std::printf("%8.1f ms  %s\n", ms, sql);
-    }
+    for (const char* sql : cases)
+        EXPECT_EQ(sorted(rows(sql)), sorted(sqlite(sql))) << sql;
 }
 
 // A join of many small tables whose keys chain them, as a corpus's larger joins do: every table
@@ -67,11 +69,33 @@ TEST_F(EngineCorpus, ManyTablesChainedByTheirKeys)
             where += " AND " + std::to_string(1 + next(10)) + "<>a" + s;
     }
     const std::string sql = select + from + where;
-    auto start = std::chrono::steady_clock::now();
-    std::vector<std::string> got = rows(sql);
-    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_EQ(sorted(got), sorted(sqlite(sql))) << sql;
-    std::printf("%8.1f ms  %zu rows  %s\n", ms, got.size(), sql.c_str());
+    std::vector<std::string> want = sqlite(sql);
+    EXPECT_FALSE(want.empty());
+    EXPECT_EQ(sorted(rows(sql)), sorted(want)) << sql;
+}
+
+// A primary key, as a column's constraint or as an item of its own: its columns take no NULL
+// and no second row with the same key.
+TEST_F(EngineCorpus, PrimaryKeyRefusesNullsAndDuplicates)
+{
+    exec("CREATE TABLE p1 (a INTEGER PRIMARY KEY, b VARCHAR(10))");
+    exec("CREATE TABLE p2 (a INTEGER, b INTEGER NOT NULL, c VARCHAR(5), PRIMARY KEY (a, b))");
+    exec("INSERT INTO p1 VALUES (1, 'x')");
+    exec("INSERT INTO p1 VALUES (2, 'y')");
+    exec("INSERT INTO p2 VALUES (1, 1, 'p')");
+    exec("INSERT INTO p2 VALUES (1, 2, 'q')");
+    EXPECT_NE(run("INSERT INTO p1 VALUES (1, 'again')").error, 0);
+    EXPECT_EQ(run("INSERT INTO p1 VALUES (NULL, 'none')").error, SQLENGerrNotNull);
+    EXPECT_EQ(run("INSERT INTO p1 (b) VALUES ('none')").error, SQLENGerrNotNull);
+    EXPECT_NE(run("UPDATE p1 SET a = 2 WHERE a = 1").error, 0);
+    EXPECT_NE(run("INSERT INTO p2 VALUES (1, 2, 'r')").error, 0);
+    same("SELECT a, b FROM p1 ORDER BY a");
+    same("SELECT a, b, c FROM p2 ORDER BY a, b");
+    SQLPresult parsed;
+    for (const char* bad : {"CREATE TABLE p3 (a INTEGER PRIMARY KEY, b INTEGER, PRIMARY KEY (b))",
+                            "ALTER TABLE p1 ADD COLUMN c INTEGER PRIMARY KEY"})
+        EXPECT_FALSE(SQLPparse(bad, parsed)) << bad;
+    EXPECT_EQ(run("CREATE TABLE p4 (a INTEGER, PRIMARY KEY (z))").error, SQLENGerrIndexNoColumn);
 }
 
 TEST_F(EngineCorpus, UnaryPlusLeavesItsOperand)
