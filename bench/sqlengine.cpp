@@ -7,15 +7,17 @@
 //   range_order  the 20,000 rows of a K range, in K order;
 //   join         t1's rows with K below 20,000 joined to t2 through t2's index on C;
 //   group        COUNT, SUM and AVG of N by G;
-//   join7        seven tables j1..j7 of 10,000 rows (a key K with a unique index, a link V to
-//                another row's K and a group G of 0..9), each filtered by a condition written
-//                constant first and chained to the next through its key;
+//   join7        seven tables j1..j7 of ten rows (a primary key K, a link V to another row's K
+//                and a group G of 0..9), each filtered by a condition written constant first
+//                and chained to the next through its key: the small joins of a test corpus,
+//                where the statement's own work (parsing, planning, opening) is most of it;
 //   update       one UPDATE of the 10,000 rows with K below 10,000 (its own synced commit);
 //   delete       one DELETE of the 10,000 rows with K from 90,000.
-// Range, join, group, join7 and update are each the median of five runs of their statement, and the
-// figures that commit to disk (update, delete) run on the two sides in turn: a synced commit waits
-// on a disk that other work shares (one such wait alone moved a single update's ratio between 0.7
-// and 3), and a read of a few milliseconds moves with the load of the machine.
+// Range, join, group and update are each the median of five runs of their statement (join7 of 51,
+// each a tenth of a millisecond), and the figures that commit to disk (update, delete) run on the
+// two sides in turn: a synced commit waits on a disk that other work shares (one such wait alone
+// moved a single update's ratio between 0.7 and 3), and a read of a few milliseconds moves with
+// the load of the machine.
 // The output ends with one line per figure: "ratio <figure> <zarvo/SQLite>" (below 1: zarvo is
 // faster). ZV_BENCH_DIR names the folder of the files (default: the current one); ZV_BENCH_SIDE=zarvo
 // runs the engine alone; ZV_BENCH_SYNC=off leaves out the syncs on both sides (the work of the CPU
@@ -45,7 +47,7 @@
 
 namespace {
 
-constexpr int rows1 = 100000, rows2 = 1000, lookups = 10000, runs = 5, chained = 7, rowsChained = 10000;
+constexpr int rows1 = 100000, rows2 = 1000, lookups = 10000, runs = 5, chained = 7, rowsChained = 10, joinRuns = 51;
 
 // The tables of join7 and its statement: the links of the outer tables written both ways round.
 std::string chainedTable(int t) { return "j" + std::to_string(t); }
@@ -250,7 +252,7 @@ bool zarvoReads(const std::string& folder, figures& f)
     f.range = medianOf(runs, [&] { zarvoOnce(range, f.check); });
     f.join = medianOf(runs, [&] { zarvoJoin(join, f.check); });
     f.group = medianOf(runs, [&] { zarvoGroup("SELECT g, COUNT(*), SUM(n), AVG(n) FROM t1 GROUP BY g", f.check); });
-    f.join7 = medianOf(runs, [&] { zarvoJoin7(join7Sql, f.check); });
+    f.join7 = medianOf(joinRuns, [&] { zarvoJoin7(join7Sql, f.check); });
     return true;
 }
 
@@ -377,7 +379,7 @@ sqlite3* sqliteReads(const std::string& folder, figures& f)
     f.range = medianOnce(sqliteRange, "SELECT k, s FROM t1 WHERE k >= 40000 AND k < 60000 ORDER BY k", f.check);
     f.join = medianOnce(sqliteJoin, "SELECT t2.c, t1.k FROM t1, t2 WHERE t1.k < 20000 AND t2.c = t1.g", f.check);
     f.group = medianOnce(sqliteGroup, "SELECT g, COUNT(*), SUM(n), AVG(n) FROM t1 GROUP BY g", f.check);
-    f.join7 = medianOnce(sqliteJoin7, join7Sql, f.check);
+    f.join7 = medianOf(joinRuns, [&] { sqliteJoin7(db, join7Sql, f.check); });
     return db;
 }
 

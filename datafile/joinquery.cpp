@@ -490,10 +490,11 @@ int dmjoinfilestep::seekNear(dmjoincursor& q, dmbuffer* b, DMindexEntry* e)
     if (order < 0) {
         // The first entry not below the value, when the copy holds it: nothing between the last
         // place and it is missing from the copy.
-        // Past the copy's end it goes on with the next leaf.
+        // Past the copy's end it goes on with the next leaf, and no further: a value far ahead
+        // (outer values in no order) is sought, not walked to entry by entry.
         const size_t size = std::max<size_t>(ix.entrySize, 1);
         const unsigned char* found = nullptr;
-        for (;;) {
+        for (int onward = 0;; ++onward) {
             const size_t count = nearSeek.rest.size() / size;
             for (; nearSeek.at < count && !found; ++nearSeek.at) {
                 const unsigned char* entry = nearSeek.rest.data() + nearSeek.at * size;
@@ -502,7 +503,7 @@ int dmjoinfilestep::seekNear(dmjoincursor& q, dmbuffer* b, DMindexEntry* e)
             }
             if (found)
                 break;
-            if (!nearSeekOnward(q, ix))
+            if (onward >= DMJOINnearLeaves || !nearSeekOnward(q, ix))
                 return -1;
         }
         nearSeek.key.assign(found, found + ix.keyLength);

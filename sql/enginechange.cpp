@@ -33,6 +33,8 @@ void SQLENGcursor::clearForReuse()
     tableNames.clear();
     aliases.clear();
     joinRank.clear();
+    joinSwaps.clear();
+    columnsFound.clear();
     variables.clear();
     columnCount = 0;
     sort.clear();

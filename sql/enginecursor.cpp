@@ -204,7 +204,24 @@ int SQLENGapplyAlias(SQLENGcursor& c, std::string& name)
     return 0;
 }
 
+static int findColumn(SQLENGcursor& c, const std::string& name, FVALREF& out);
+
 int SQLENGfindColumn(SQLENGcursor& c, const std::string& name, FVALREF& out)
+{
+    // A statement names its columns again and again (its plan, its search, its result columns):
+    // each name is looked for once.
+    for (const auto& [known, ref] : c.columnsFound)
+        if (known == name) {
+            out = ref;
+            return 0;
+        }
+    int found = findColumn(c, name, out);
+    if (found == 0)
+        c.columnsFound.emplace_back(name, out);
+    return found;
+}
+
+static int findColumn(SQLENGcursor& c, const std::string& name, FVALREF& out)
 {
     std::string qualifier, column;
     bool qualified = splitName(name, qualifier, column);

@@ -580,6 +580,19 @@ bool numberText(const std::string& text, double& out)
 // The right side of a comparison as a leaf value.
 int rightValue(SQLENGcursor& c, uint32_t expr, fldvalbuf& value, bool& calc)
 {
+    // A column alone (the other side of a join) is its reference's tokens: nothing to tokenize.
+    if (const char* name = SQLENGplainColumn(c, expr)) {
+        std::string n = name;
+        FVALREF ref;
+        uint8_t tokens[512];
+        int32_t length = 0;
+        if (!SQLENGapplyAlias(c, n) && SQLENGfindColumn(c, n, ref) == 0 && ref.writeTokens(sizeof tokens, tokens, length)) {
+            calc = true;
+            value.setEmpty(fftBinary, 0);
+            value.concatBinary(tokens, length);
+            return 0;
+        }
+    }
     SQLENGrendered r;
     if (int e = SQLENGrenderExpr(c, expr, r, true))
         return e;
@@ -674,7 +687,7 @@ int boundComparison(SQLENGcursor& c, uint32_t left, uint8_t op, uint32_t right)
 {
     static const int codes[] = {30, DMSRCHless, DMSRCHgreater, DMSRCHequal, DMSRCHnotEqual, DMSRCHgreaterEqual,
                                 DMSRCHlessEqual};
-    if (SQLENGmirrorComparison(c, left, right))
+    if (SQLENGmirrorComparison(c, 0, left, right))
         op = SQLENGmirroredOperator(op);
     FVALREF column;
     int e = leftColumn(c, left, SQLENGerrBetweenColumn, column);
@@ -707,7 +720,7 @@ int predicate(SQLENGcursor& c, uint32_t p)
         static const int codes[] = {30, DMSRCHless, DMSRCHgreater, DMSRCHequal, DMSRCHnotEqual, DMSRCHgreaterEqual,
                                     DMSRCHlessEqual, DMSRCHequal, DMSRCHequal};
         uint32_t left = r.link(cmp, cmpLeft), right = r.link(cmp, cmpRight);
-        if (SQLENGmirrorComparison(c, left, right))
+        if (SQLENGmirrorComparison(c, cmp, left, right))
             op = SQLENGmirroredOperator(op);
         int code = op <= 8 ? codes[op] : 30;
         bool outer = op == SQLcmpLeftOuter || op == SQLcmpRightOuter;

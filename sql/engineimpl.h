@@ -185,6 +185,8 @@ struct SQLENGcursor {
     // Each table's place in the nesting of the join's loops, outermost 0 (empty: the query's own
     // order).
     std::vector<int> joinRank;
+    std::vector<uint32_t> joinSwaps;  // comparisons of two tables' columns to read the other way round
+    std::vector<std::pair<std::string, FVALREF>> columnsFound;  // names found among the FROM tables
 
     // result columns and hidden columns
     std::vector<FVALREF> variables;
@@ -329,8 +331,9 @@ void SQLENGplanJoin(SQLENGcursor& c, uint32_t where);
 // The comparison operator with its two sides exchanged (a < b is b > a).
 uint8_t SQLENGmirroredOperator(uint8_t op);
 // Exchanges the sides of a comparison (true) when the column belongs on the right: a constant or
-// an expression compared with a column, or the outer table's column compared with the inner's.
-bool SQLENGmirrorComparison(SQLENGcursor& c, uint32_t& left, uint32_t& right);
+// an expression compared with a column, or (by the plan) the outer table's column compared with
+// the inner's. cmp is the comparison's record (0: a BETWEEN's bound).
+bool SQLENGmirrorComparison(SQLENGcursor& c, uint32_t cmp, uint32_t& left, uint32_t& right);
 // The FROM tables in the planned order, outermost first.
 void SQLENGtablesInPlannedOrder(const SQLENGcursor& c, std::vector<FVALREF>& out);
 

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <tuple>
 
 #include "datafile/fileclass.h"
 #include "datafile/index.h"
@@ -47,6 +48,7 @@ struct filter {
 
 struct joinKey {
     int a = -1, columnA = 0, b = -1, columnB = 0;
+    double reachA = 0, reachB = 0;  // reads to reach a's (b's) rows for one row of the other, 0: none by index
 };
 
 struct tableFacts {
@@ -84,6 +86,10 @@ public:
             }
             f.estimate = std::max(f.estimate, 0.5);
         }
+        for (joinKey& k : keys_) {
+            k.reachA = reach(size_t(k.a), k.columnA);
+            k.reachB = reach(size_t(k.b), k.columnB);
+        }
         return true;
     }
 
@@ -106,8 +112,13 @@ public:
         return best;
     }
 
+    // The comparisons of two columns of two tables: the record, the left column's table, the
+    // right one's.
+    const std::vector<std::tuple<uint32_t, int, int>>& pairs() const { return pairs_; }
+
 private:
     SQLENGcursor& c_;
+    std::vector<std::tuple<uint32_t, int, int>> pairs_;
     SQLtreeReader& r_;
     std::vector<tableFacts> facts_;
     std::vector<joinKey> keys_;
@@ -137,6 +148,16 @@ private:
         unique = e->index->unique != 0;
         known.push_back(unique ? -column : column);
         return true;
+    }
+
+    // The reads that find a table's rows for one value of a column through its index; 0 when the
+    // column leads no index.
+    double reach(size_t table, int column)
+    {
+        bool unique = false;
+        if (!indexed(table, column, unique))
+            return 0;
+        return unique ? 1.0 : std::max(1.0, facts_[table].records * equalShare);
     }
 
     // The tables an expression reads, and whether it is one plain column.
@@ -223,6 +244,8 @@ private:
         if (r.constant) {
             addFilter(l, share, op == SQLcmpEqual);
         } else if (r.table >= 0) {
+            if (r.table != l.table)
+                pairs_.emplace_back(cmp, l.table, r.table);
             if (r.table == l.table)
                 addFilter(l, otherShare, false);
             else if (op == SQLcmpEqual)
@@ -335,10 +358,8 @@ private:
                     int other = k.a == t ? k.b : k.b == t ? k.a : -1;
                     if (other < 0 || !placed[size_t(other)])
                         continue;
-                    int column = k.a == t ? k.columnA : k.columnB;
-                    bool unique = false;
-                    if (indexed(size_t(t), column, unique))
-                        access = std::min(access, unique ? 1.0 : std::max(1.0, f.records * equalShare));
+                    if (double reads = k.a == t ? k.reachA : k.reachB; reads > 0)
+                        access = std::min(access, reads);
                     fan = std::min(fan, f.estimate / std::max({f.records, facts_[size_t(other)].records, 1.0}));
                 }
                 for (const auto& [a, b] : loose_)
@@ -370,6 +391,7 @@ private:
 void SQLENGplanJoin(SQLENGcursor& c, uint32_t where)
 {
     c.joinRank.clear();
+    c.joinSwaps.clear();
     if (c.tables.size() < 2 || c.tables.size() > maxPlanned || !c.tree)
         return;
     planner p(c);
@@ -381,6 +403,13 @@ void SQLENGplanJoin(SQLENGcursor& c, uint32_t where)
     c.joinRank.assign(c.tables.size(), 0);
     for (size_t k = 0; k < order.size(); ++k)
         c.joinRank[size_t(order[k])] = int(k);
+    // Two columns of two tables: the inner table's column is the one compared, so that its index
+    // is sought with the outer row's value.
+    c.joinSwaps.clear();
+    for (const auto& [cmp, left, right] : p.pairs())
+        if (c.joinRank[size_t(left)] < c.joinRank[size_t(right)])
+            c.joinSwaps.push_back(cmp);
+    std::sort(c.joinSwaps.begin(), c.joinSwaps.end());
 }
 
 uint8_t SQLENGmirroredOperator(uint8_t op)
@@ -396,28 +425,10 @@ uint8_t SQLENGmirroredOperator(uint8_t op)
     }
 }
 
-bool SQLENGmirrorComparison(SQLENGcursor& c, uint32_t& left, uint32_t& right)
+bool SQLENGmirrorComparison(SQLENGcursor& c, uint32_t cmp, uint32_t& left, uint32_t& right)
 {
-    const char* l = SQLENGplainColumn(c, left);
-    const char* r = SQLENGplainColumn(c, right);
-    bool swap = !l && r;
-    if (l && r && !c.joinRank.empty()) {
-        // Two columns of two tables: the inner table's column is the one compared, so that its
-        // index is sought with the outer row's value.
-        FVALREF a, b;
-        std::string ta = l, tb = r;
-        if (!SQLENGapplyAlias(c, ta) && !SQLENGapplyAlias(c, tb) && SQLENGfindColumn(c, ta, a) == 0 &&
-            SQLENGfindColumn(c, tb, b) == 0) {
-            int ra = -1, rb = -1;
-            for (size_t i = 0; i < c.tables.size(); ++i) {
-                if (c.tables[i].getKind() == a.getKind())
-                    ra = c.joinRank[i];
-                if (c.tables[i].getKind() == b.getKind())
-                    rb = c.joinRank[i];
-            }
-            swap = ra >= 0 && rb >= 0 && ra < rb;
-        }
-    }
+    const bool l = SQLENGplainColumn(c, left) != nullptr, r = SQLENGplainColumn(c, right) != nullptr;
+    const bool swap = (!l && r) || (l && r && cmp && std::binary_search(c.joinSwaps.begin(), c.joinSwaps.end(), cmp));
     if (swap)
         std::swap(left, right);
     return swap;

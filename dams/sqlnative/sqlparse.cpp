@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "sql/sqltree.h"
 
@@ -25,7 +26,24 @@ struct token {
     double number = 0;
     int at = 0;
     bool quoted = false;  // a name in double quotes: never a keyword
+    std::string upper;    // a name in capitals (ASCII letters), as keywords are compared
+    bool reservedWord = false;
 };
+
+char upperAscii(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
+
+// Whether a name is one of the words that cannot name a column, table or alias unquoted.
+bool isReserved(std::string_view upper)
+{
+    static constexpr std::string_view words[] = {"SELECT", "FROM",  "WHERE",   "GROUP", "ORDER",  "HAVING", "BY",
+                                                 "AND",    "OR",    "NOT",     "IN",    "LIKE",   "BETWEEN", "IS",
+                                                 "NULL",   "AS",    "ASC",     "DESC",  "VALUES", "SET",    "INTO",
+                                                 "FOR",    "UNION", "DISTINCT", "ALL"};
+    for (std::string_view w : words)
+        if (w == upper)
+            return true;
+    return false;
+}
 
 struct failure {
     std::string what;
@@ -61,6 +79,10 @@ std::vector<token> lex(const std::string& s)
                 ++i;
             t.kind = tk::name;
             t.text = s.substr(b, i - b);
+            t.upper = t.text;
+            for (char& ch : t.upper)
+                ch = upperAscii(ch);
+            t.reservedWord = isReserved(t.upper);
         } else if (c == '"') {  // a quoted name
             size_t b = ++i;
             while (i < n && s[i] != '"')
@@ -186,66 +208,54 @@ private:
         return i < t_.size() ? t_[i] : t_.back();
     }
     [[noreturn]] void fail(const std::string& what) const { throw failure{what, peek().at}; }
-    static bool same(const std::string& a, const char* b)
+    static bool same(const std::string& a, std::string_view b)
     {
-        size_t n = std::strlen(b);
-        if (a.size() != n)
+        if (a.size() != b.size())
             return false;
-        for (size_t i = 0; i < n; ++i)
-            if (std::toupper(static_cast<unsigned char>(a[i])) != b[i])
+        for (size_t i = 0; i < b.size(); ++i)
+            if (upperAscii(a[i]) != b[i])
                 return false;
         return true;
     }
-    bool isWord(const char* w, int ahead = 0) const
+    bool isWord(std::string_view w, int ahead = 0) const
     {
         const token& k = peek(ahead);
-        return k.kind == tk::name && !k.quoted && same(k.text, w);
+        return k.kind == tk::name && !k.quoted && k.upper == w;
     }
     // A name that may stand for a column, table or alias: not a reserved word, unless quoted.
     bool isName(int ahead = 0) const
     {
         const token& k = peek(ahead);
-        return k.kind == tk::name && (k.quoted || !reserved(k.text));
+        return k.kind == tk::name && (k.quoted || !k.reservedWord);
     }
-    bool word(const char* w)
+    bool word(std::string_view w)
     {
         if (!isWord(w))
             return false;
         ++pos_;
         return true;
     }
-    void need(const char* w)
+    void need(std::string_view w)
     {
         if (!word(w))
-            fail(std::string("expected ") + w);
+            fail("expected " + std::string(w));
     }
-    bool isSymbol(const char* s, int ahead = 0) const
+    bool isSymbol(std::string_view s, int ahead = 0) const
     {
         const token& k = peek(ahead);
         return k.kind == tk::symbol && k.text == s;
     }
-    bool symbol(const char* s)
+    bool symbol(std::string_view s)
     {
         if (!isSymbol(s))
             return false;
         ++pos_;
         return true;
     }
-    void needSymbol(const char* s)
+    void needSymbol(std::string_view s)
     {
         if (!symbol(s))
-            fail(std::string("expected \"") + s + "\"");
-    }
-    static bool reserved(const std::string& n)
-    {
-        static const char* const words[] = {"SELECT", "FROM",  "WHERE",   "GROUP", "ORDER",  "HAVING", "BY",
-                                            "AND",    "OR",    "NOT",     "IN",    "LIKE",   "BETWEEN", "IS",
-                                            "NULL",   "AS",    "ASC",     "DESC",  "VALUES", "SET",    "INTO",
-                                            "FOR",    "UNION", "DISTINCT", "ALL"};
-        for (const char* w : words)
-            if (same(n, w))
-                return true;
-        return false;
+            fail("expected \"" + std::string(s) + "\"");
     }
     std::string name()
     {
