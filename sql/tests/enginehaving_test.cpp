@@ -42,4 +42,21 @@ TEST_F(EngineHaving, AggregatesInHavingKeepTheirGroups)
     EXPECT_EQ(run("SELECT dept FROM emp GROUP BY dept HAVING salary > COUNT(*)").error, SQLENGerrNotGrouped);
 }
 
+// A condition over a join's groups: each region's orders against its one target.
+TEST_F(EngineHaving, AJoinsGroupsAgainstAnotherTablesValue)
+{
+    exec("CREATE TABLE regions (code INTEGER, name VARCHAR(20))");
+    exec("CREATE TABLE orders (region INTEGER, amount NUMERIC)");
+    exec("CREATE TABLE targets (region INTEGER PRIMARY KEY, amount NUMERIC)");
+    for (const char* sql : {"INSERT INTO regions VALUES (1, 'North')", "INSERT INTO regions VALUES (2, 'South')",
+                            "INSERT INTO targets VALUES (1, 300)", "INSERT INTO targets VALUES (2, 250)",
+                            "INSERT INTO orders VALUES (1, 200)", "INSERT INTO orders VALUES (1, 150.5)",
+                            "INSERT INTO orders VALUES (2, 100)", "INSERT INTO orders VALUES (9, 1000)"})
+        exec(sql);
+    same("SELECT r.name, SUM(o.amount) FROM orders o, regions r, targets t WHERE o.region = r.code AND "
+         "t.region = r.code GROUP BY r.name HAVING SUM(o.amount) > MAX(t.amount) ORDER BY r.name");
+    same("SELECT r.name, SUM(o.amount), MAX(t.amount) FROM orders o, regions r, targets t WHERE o.region = r.code AND "
+         "t.region = r.code GROUP BY r.name ORDER BY r.name");
+}
+
 }  // namespace
