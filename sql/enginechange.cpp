@@ -359,7 +359,7 @@ int setList(SQLENGcursor& c, uint32_t chain, int unknown, int notInTable, std::d
     SQLtreeReader& r = *c.tree;
     for (uint32_t s : r.chain(chain)) {
         setItem& item = out.emplace_back();
-        if (int e = tableColumn(c, r.text(s, setColumn), unknown, notInTable, item.column))
+        if (int e = tableColumn(c, r.text(s, SQLtreeSet::column), unknown, notInTable, item.column))
             return e;
     }
     return r.failed ? SQLENGerrRefused : 0;
@@ -370,10 +370,10 @@ int translateSet(SQLENGcursor& c, uint32_t chain, std::deque<setItem>& items)
     SQLtreeReader& r = *c.tree;
     std::vector<uint32_t> records = r.chain(chain);
     for (size_t i = 0; i < records.size() && i < items.size(); ++i) {
-        int e = SQLENGrenderExpr(c, r.link(records[i], setValue), items[i].value, true);
+        int e = SQLENGrenderExpr(c, r.link(records[i], SQLtreeSet::value), items[i].value, true);
         if (e)
             return e == SQLENGerrBadValue ? SQLENGerrValue : e;
-        items[i].summed = SQLENGcolumnPlusConstant(c, r.link(records[i], setValue), items[i].sum);
+        items[i].summed = SQLENGcolumnPlusConstant(c, r.link(records[i], SQLtreeSet::value), items[i].sum);
     }
     return 0;
 }
@@ -417,9 +417,9 @@ int openRows(SQLENGcursor& c, uint32_t where)
     return e;
 }
 
-int insertSelect(SQLENGcursor& c, SQLtreeReader& tree, uint32_t insert, target& t, int32_t& rows)
+int SQLENGinsertSelect(SQLENGcursor& c, SQLtreeReader& tree, uint32_t insert, target& t, int32_t& rows)
 {
-    uint32_t select = tree.link(insert, insSelect);
+    uint32_t select = tree.link(insert, SQLtreeInsert::select);
     if (!select)
         return SQLENGerrRefused;
     SQLENGcursor* source = nullptr;
@@ -428,12 +428,12 @@ int insertSelect(SQLENGcursor& c, SQLtreeReader& tree, uint32_t insert, target& 
     std::unique_ptr<SQLENGcursor> owner(source);
     int count = source->columnCount;
     std::vector<int> columns;
-    std::vector<uint32_t> named = tree.chain(tree.link(insert, insColumns));
+    std::vector<uint32_t> named = tree.chain(tree.link(insert, SQLtreeInsert::columns));
     std::vector<int> unnamedNotNull;
     if (!named.empty()) {
         for (uint32_t n : named) {
             FVALREF ref;
-            if (int e = tableColumn(c, tree.text(n, colName), SQLENGerrInsertColumn, SQLENGerrInsertNotColumn, ref))
+            if (int e = tableColumn(c, tree.text(n, SQLtreeColumn::name), SQLENGerrInsertColumn, SQLENGerrInsertNotColumn, ref))
                 return e;
             columns.push_back(ref.getNumber());
         }
@@ -492,23 +492,23 @@ int insertRows(SQLtreeReader& tree, DAMcbExecute& record, int32_t& rows)
     insertWork& w = *lease;
     SQLENGcursor& c = *w.cursor;
     target t;
-    if (int e = setTable(c, tree, insert, insTable, t))
+    if (int e = setTable(c, tree, insert, SQLtreeInsert::table, t))
         return e;
-    if (tree.u8(insert, insIsSelect))
-        return insertSelect(c, tree, insert, t, rows);
+    if (tree.u8(insert, SQLtreeInsert::isSelect))
+        return SQLENGinsertSelect(c, tree, insert, t, rows);
     std::vector<int>& columns = w.columns;
     columns.clear();
-    tree.chain(tree.link(insert, insColumns), w.named);
+    tree.chain(tree.link(insert, SQLtreeInsert::columns), w.named);
     for (uint32_t n : w.named) {
         FVALREF ref;
-        if (int e = tableColumn(c, tree.text(n, colName), SQLENGerrInsertColumn, SQLENGerrInsertNotColumn, ref))
+        if (int e = tableColumn(c, tree.text(n, SQLtreeColumn::name), SQLENGerrInsertColumn, SQLENGerrInsertNotColumn, ref))
             return e;
         columns.push_back(ref.getNumber());
     }
     if (w.named.empty())
         existingFields(t.def, columns);
     std::vector<uint32_t>& values = w.values;
-    tree.chain(tree.link(insert, insValues), values);
+    tree.chain(tree.link(insert, SQLtreeInsert::values), values);
     if (values.size() != columns.size())
         return SQLENGerrInsertCount;
     dmtrans* tr = DMcurrentTrans();
@@ -573,14 +573,14 @@ int updateRows(SQLtreeReader& tree, DAMcbExecute& record, int32_t& rows)
         return SQLENGerrRefused;
     auto c = newCursor(tree, record.parameters);
     target t;
-    if (setTable(*c, tree, update, updTable, t))
+    if (setTable(*c, tree, update, SQLtreeUpdate::table, t))
         return SQLENGerrTable;
     std::deque<setItem> items;
-    if (int e = setList(*c, tree.link(update, updSet), SQLENGerrSetColumn, SQLENGerrSetNotInTable, items))
+    if (int e = setList(*c, tree.link(update, SQLtreeUpdate::set), SQLENGerrSetColumn, SQLENGerrSetNotInTable, items))
         return e;
-    if (int e = openRows(*c, tree.link(update, updWhere)))
+    if (int e = openRows(*c, tree.link(update, SQLtreeUpdate::where)))
         return e;
-    if (int e = translateSet(*c, tree.link(update, updSet), items))
+    if (int e = translateSet(*c, tree.link(update, SQLtreeUpdate::set), items))
         return e;
     dmtrans* tr = DMcurrentTrans();
     std::vector<std::unique_ptr<fldvalbuf>> values;
@@ -626,9 +626,9 @@ int deleteRows(SQLtreeReader& tree, DAMcbExecute& record, int32_t& rows)
         return SQLENGerrRefused;
     auto c = newCursor(tree, record.parameters);
     target t;
-    if (int e = setTable(*c, tree, del, delTable, t))
+    if (int e = setTable(*c, tree, del, SQLtreeDelete::table, t))
         return e;
-    if (int e = openRows(*c, tree.link(del, delWhere)))
+    if (int e = openRows(*c, tree.link(del, SQLtreeDelete::where)))
         return e;
     dmtrans* tr = DMcurrentTrans();
     for (int e = c->query->fetch(0, 1, true); e != SQLENGerrEnd; e = c->query->fetch(2, 1, true)) {
@@ -690,7 +690,7 @@ int SQLENGupdateCurrent(SQLtreeReader& tree, DAMcbExecute& record)
     if (!u)
         return SQLENGerrRefused;
     SQLENGcursor* c = SQLENGisCursor(record.cursor) ? static_cast<SQLENGcursor*>(record.cursor) : nullptr;
-    const char* cursorName = tree.text(u, curCursor);
+    const char* cursorName = tree.text(u, SQLtreeUpdateCurrent::cursor);
     SQLsession* session = SQLglobals().current;
     std::string active = session ? textOf(session->name) : "";
     if (!cursorName || SQLENGupper(cursorName) != SQLENGupper(active)) {
@@ -707,13 +707,13 @@ int SQLENGupdateCurrent(SQLtreeReader& tree, DAMcbExecute& record)
         ~treeReset() { c->tree = nullptr; }
     } reset{c};
     FVALREF table;
-    const char* name = tree.text(u, curTable);
+    const char* name = tree.text(u, SQLtreeUpdateCurrent::table);
     if (!name || !SQLENGresolveTable(*c, name, table) || table.getKind() != c->tables[0].getKind()) {
         SQLENGflushCurrent(*c);
         return SQLENGerrCurrentTable;
     }
     c->recordPrepared = false;  // one positioned update per fetched row
-    std::vector<uint32_t> sets = tree.chain(tree.link(u, curSet));
+    std::vector<uint32_t> sets = tree.chain(tree.link(u, SQLtreeUpdateCurrent::set));
     // The row is the one the cursor's own context stands on.
     SQLENGuseContext use(c->data);
     SQLENGstatement statement;
@@ -721,7 +721,7 @@ int SQLENGupdateCurrent(SQLtreeReader& tree, DAMcbExecute& record)
     int e = 0;
     for (uint32_t s : sets) {
         FVALREF column;
-        const char* text = tree.text(s, setColumn);
+        const char* text = tree.text(s, SQLtreeSet::column);
         std::string n = text ? text : "";
         if (n.find('.') == std::string::npos)
             n = c->tableNames[0] + "." + n;
@@ -733,7 +733,7 @@ int SQLENGupdateCurrent(SQLtreeReader& tree, DAMcbExecute& record)
         }
         setItem item;
         item.column = column;
-        if ((e = SQLENGrenderExpr(*c, tree.link(s, setValue), item.value, true)))
+        if ((e = SQLENGrenderExpr(*c, tree.link(s, SQLtreeSet::value), item.value, true)))
             break;
         fldvalbuf v;
         if ((e = setValueNow(*c, item, v)))

@@ -38,14 +38,14 @@ int countIn(SQLENGcursor& c, uint32_t expr, bool insideAggregate, int depth);
 int countPrimary(SQLENGcursor& c, uint32_t primary, bool insideAggregate, int depth)
 {
     SQLtreeReader& r = *c.tree;
-    uint8_t kind = r.u8(primary, primKind);
+    uint8_t kind = r.u8(primary, SQLtreePrimary::kind);
     if (kind == SQLprimParen)
-        return countIn(c, r.link(primary, primInner), insideAggregate, depth + 1);
+        return countIn(c, r.link(primary, SQLtreePrimary::inner), insideAggregate, depth + 1);
     if (kind != SQLprimCall)
         return 0;
-    uint32_t call = r.link(primary, primCall);
-    std::vector<uint32_t> args = r.chain(r.link(call, callArgs));
-    bool aggregate = call && !r.text(call, callName);
+    uint32_t call = r.link(primary, SQLtreePrimary::call);
+    std::vector<uint32_t> args = r.chain(r.link(call, SQLtreeCall::args));
+    bool aggregate = call && !r.text(call, SQLtreeCall::name);
     if (aggregate) {
         if (insideAggregate)
             return SQLENGerrNestedAggregate;
@@ -62,10 +62,10 @@ int countPrimary(SQLENGcursor& c, uint32_t primary, bool insideAggregate, int de
 int countTerm(SQLENGcursor& c, uint32_t term, bool insideAggregate, int depth)
 {
     SQLtreeReader& r = *c.tree;
-    for (; term && !r.failed; term = r.link(term, termLeft)) {
-        uint32_t factor = r.link(term, termFactor);
+    for (; term && !r.failed; term = r.link(term, SQLtreeTerm::left)) {
+        uint32_t factor = r.link(term, SQLtreeTerm::factor);
         if (factor)
-            if (int e = countPrimary(c, r.link(factor, facPrimary), insideAggregate, depth))
+            if (int e = countPrimary(c, r.link(factor, SQLtreeFactor::primary), insideAggregate, depth))
                 return e;
     }
     return 0;
@@ -76,8 +76,8 @@ int countIn(SQLENGcursor& c, uint32_t expr, bool insideAggregate, int depth)
     SQLtreeReader& r = *c.tree;
     if (depth > 1000)
         return SQLENGerrRefused;
-    for (; expr && !r.failed; expr = r.link(expr, exprLeft))
-        if (int e = countTerm(c, r.link(expr, exprTerm), insideAggregate, depth))
+    for (; expr && !r.failed; expr = r.link(expr, SQLtreeExpr::left))
+        if (int e = countTerm(c, r.link(expr, SQLtreeExpr::term), insideAggregate, depth))
             return e;
     return 0;
 }
@@ -388,8 +388,8 @@ int SQLENGcountAggregates(SQLENGcursor& c, uint32_t items)
     SQLtreeReader& r = *c.tree;
     c.aggregateCount = 0;
     for (uint32_t item : r.chain(items))
-        if (!r.u8(item, itemStar))
-            if (int e = countIn(c, r.link(item, itemExpr), false, 0))
+        if (!r.u8(item, SQLtreeItem::star))
+            if (int e = countIn(c, r.link(item, SQLtreeItem::expr), false, 0))
                 return e;
     return r.failed ? SQLENGerrRefused : 0;
 }
@@ -398,12 +398,12 @@ int SQLENGaddAggregate(SQLENGcursor& c, uint32_t call)
 {
     SQLtreeReader& r = *c.tree;
     SQLENGaggregate& a = c.aggregates.emplace_back();
-    a.kind = r.u8(call, callAggregate);
+    a.kind = r.u8(call, SQLtreeCall::aggregate);
     if (a.kind < SQLaggAvg || a.kind > SQLaggCount)
         return SQLENGerrBadValue;
-    uint8_t quantifier = r.u8(call, callQuantifier);
+    uint8_t quantifier = r.u8(call, SQLtreeCall::quantifier);
     a.mode = quantifier == SQLquantDistinct ? 2 : quantifier == SQLquantStar ? 3 : 1;
-    std::vector<uint32_t> args = r.chain(r.link(call, callArgs));
+    std::vector<uint32_t> args = r.chain(r.link(call, SQLtreeCall::args));
     if (args.empty())
         a.mode = 3;
     if (a.kind == SQLaggCount)

@@ -43,30 +43,30 @@ int comparison(SQLENGcursor& c, uint32_t left, const char* op, uint32_t right)
 int predicate(SQLENGcursor& c, uint32_t p)
 {
     SQLtreeReader& r = *c.tree;
-    if (uint32_t cmp = r.link(p, predCompare)) {
+    if (uint32_t cmp = r.link(p, SQLtreePredicate::compare)) {
         static const char* const ops[] = {nullptr, "<", ">", "=", "<>", ">=", "<="};
-        uint8_t op = r.u8(cmp, cmpOp);
+        uint8_t op = r.u8(cmp, SQLtreeCompare::op);
         if (op < 1 || op > 6)
             return SQLENGerrBadPredicate;  // an outer join joins rows, not groups
-        return comparison(c, r.link(cmp, cmpLeft), ops[op], r.link(cmp, cmpRight));
+        return comparison(c, r.link(cmp, SQLtreeCompare::left), ops[op], r.link(cmp, SQLtreeCompare::right));
     }
-    if (uint32_t b = r.link(p, predBetween)) {
-        uint32_t v = r.link(b, btwLeft);
-        if (int e = comparison(c, v, ">=", r.link(b, btwLow)))
+    if (uint32_t b = r.link(p, SQLtreePredicate::between)) {
+        uint32_t v = r.link(b, SQLtreeBetween::left);
+        if (int e = comparison(c, v, ">=", r.link(b, SQLtreeBetween::low)))
             return e;
-        if (int e = comparison(c, v, "<=", r.link(b, btwHigh)))
+        if (int e = comparison(c, v, "<=", r.link(b, SQLtreeBetween::high)))
             return e;
         step(c, SQLENGhavingAnd);
-        if (r.u8(b, btwNot))
+        if (r.u8(b, SQLtreeBetween::negated))
             step(c, SQLENGhavingNot);
         return 0;
     }
-    if (uint32_t in = r.link(p, predIn)) {
+    if (uint32_t in = r.link(p, SQLtreePredicate::in)) {
         std::string v;
-        if (int e = expression(c, r.link(in, inLeft), v))
+        if (int e = expression(c, r.link(in, SQLtreeIn::left), v))
             return e;
         bool first = true;
-        for (uint32_t value : r.chain(r.link(in, inValues))) {
+        for (uint32_t value : r.chain(r.link(in, SQLtreeIn::values))) {
             fldvalbuf x;
             if (int e = SQLENGrenderValue(c, value, x))
                 return e;
@@ -77,7 +77,7 @@ int predicate(SQLENGcursor& c, uint32_t p)
         }
         if (first)
             return SQLENGerrBadPredicate;
-        if (r.u8(in, inNot))
+        if (r.u8(in, SQLtreeIn::negated))
             step(c, SQLENGhavingNot);
         return 0;
     }
@@ -88,23 +88,23 @@ int renderAnd(SQLENGcursor& c, uint32_t a, int depth)
 {
     SQLtreeReader& r = *c.tree;
     bool first = true;
-    for (int parts = 0; a; a = r.u8(a, andMore) ? r.link(a, andNext) : 0) {
+    for (int parts = 0; a; a = r.u8(a, SQLtreeAnd::more) ? r.link(a, SQLtreeAnd::next) : 0) {
         if (++parts > 10000 || r.failed)
             return SQLENGerrRefused;
-        uint32_t n = r.link(a, andNot);
-        uint32_t cp = n ? r.link(n, notPrimary) : 0;
+        uint32_t n = r.link(a, SQLtreeAnd::negation);
+        uint32_t cp = n ? r.link(n, SQLtreeNot::primary) : 0;
         if (!cp)
             return SQLENGerrBadPredicate;
-        if (r.u8(cp, cpKind)) {
-            uint32_t p = r.link(cp, cpPredicate);
+        if (r.u8(cp, SQLtreeCondPrimary::kind)) {
+            uint32_t p = r.link(cp, SQLtreeCondPrimary::predicate);
             if (!p)
                 return SQLENGerrBadPredicate;
             if (int e = predicate(c, p))
                 return e;
-        } else if (int e = renderOr(c, r.link(cp, cpInner), depth + 1)) {
+        } else if (int e = renderOr(c, r.link(cp, SQLtreeCondPrimary::inner), depth + 1)) {
             return e;
         }
-        if (r.u8(n, notFlag))
+        if (r.u8(n, SQLtreeNot::flag))
             step(c, SQLENGhavingNot);
         if (!first)
             step(c, SQLENGhavingAnd);
@@ -119,10 +119,10 @@ int renderOr(SQLENGcursor& c, uint32_t o, int depth)
     if (!o || depth > 200)
         return SQLENGerrBadPredicate;
     bool first = true;
-    for (int parts = 0; o; o = r.u8(o, orMore) ? r.link(o, orNext) : 0) {
+    for (int parts = 0; o; o = r.u8(o, SQLtreeOr::more) ? r.link(o, SQLtreeOr::next) : 0) {
         if (++parts > 10000 || r.failed)
             return SQLENGerrRefused;
-        if (int e = renderAnd(c, r.link(o, orAnd), depth))
+        if (int e = renderAnd(c, r.link(o, SQLtreeOr::conjunction), depth))
             return e;
         if (!first)
             step(c, SQLENGhavingOr);
@@ -137,27 +137,27 @@ bool holdsAggregate(SQLENGcursor& c, uint32_t o, int depth)
     SQLtreeReader& r = *c.tree;
     if (!o || depth > 200)
         return false;
-    for (int parts = 0; o && ++parts < 10000; o = r.u8(o, orMore) ? r.link(o, orNext) : 0)
-        for (uint32_t a = r.link(o, orAnd); a && ++parts < 10000; a = r.u8(a, andMore) ? r.link(a, andNext) : 0) {
-            uint32_t n = r.link(a, andNot);
-            uint32_t cp = n ? r.link(n, notPrimary) : 0;
+    for (int parts = 0; o && ++parts < 10000; o = r.u8(o, SQLtreeOr::more) ? r.link(o, SQLtreeOr::next) : 0)
+        for (uint32_t a = r.link(o, SQLtreeOr::conjunction); a && ++parts < 10000; a = r.u8(a, SQLtreeAnd::more) ? r.link(a, SQLtreeAnd::next) : 0) {
+            uint32_t n = r.link(a, SQLtreeAnd::negation);
+            uint32_t cp = n ? r.link(n, SQLtreeNot::primary) : 0;
             if (!cp)
                 continue;
-            if (!r.u8(cp, cpKind)) {
-                if (holdsAggregate(c, r.link(cp, cpInner), depth + 1))
+            if (!r.u8(cp, SQLtreeCondPrimary::kind)) {
+                if (holdsAggregate(c, r.link(cp, SQLtreeCondPrimary::inner), depth + 1))
                     return true;
                 continue;
             }
-            uint32_t p = r.link(cp, cpPredicate);
+            uint32_t p = r.link(cp, SQLtreeCondPrimary::predicate);
             if (!p)
                 continue;
             std::vector<uint32_t> sides;
-            if (uint32_t cmp = r.link(p, predCompare))
-                sides = {r.link(cmp, cmpLeft), r.link(cmp, cmpRight)};
-            else if (uint32_t b = r.link(p, predBetween))
-                sides = {r.link(b, btwLeft), r.link(b, btwLow), r.link(b, btwHigh)};
-            else if (uint32_t in = r.link(p, predIn))
-                sides = {r.link(in, inLeft)};
+            if (uint32_t cmp = r.link(p, SQLtreePredicate::compare))
+                sides = {r.link(cmp, SQLtreeCompare::left), r.link(cmp, SQLtreeCompare::right)};
+            else if (uint32_t b = r.link(p, SQLtreePredicate::between))
+                sides = {r.link(b, SQLtreeBetween::left), r.link(b, SQLtreeBetween::low), r.link(b, SQLtreeBetween::high)};
+            else if (uint32_t in = r.link(p, SQLtreePredicate::in))
+                sides = {r.link(in, SQLtreeIn::left)};
             for (uint32_t s : sides)
                 if (SQLENGexpressionHasAggregate(c, s))
                     return true;

@@ -148,6 +148,12 @@ struct SQLENGhavingStep {
     std::string text;
 };
 
+// A bind variable's value evaluated once for a statement, under its bind reference number.
+struct SQLENGboundValue {
+    int bindNumber = 0;
+    std::shared_ptr<fldvalbuf> value;
+};
+
 struct SQLENGcolumnDesc {
     std::string name;
     fftdesc type{fftChar, 0, 32000};
@@ -211,7 +217,7 @@ struct SQLENGcursor {
     bool bindUp = false;
     int whereBinds = 0;
     bool countingBinds = false;
-    std::vector<std::pair<int, std::shared_ptr<fldvalbuf>>> boundValues;  // bind number, value
+    std::vector<SQLENGboundValue> boundValues;
     std::vector<int> searchCodes;  // recorded when asked
     int depth = 0;                 // of the translation in the tree
 
@@ -277,6 +283,12 @@ int SQLENGapplyAlias(SQLENGcursor& c, std::string& name);
 // it is a column, but of no FROM table.
 int SQLENGfindColumn(SQLENGcursor& c, const std::string& name, FVALREF& out);
 int SQLENGsetTables(SQLENGcursor& c, uint32_t chain);
+// The select list into result columns (star items expanded), after GROUP BY.
+int SQLENGsetSelectList(SQLENGcursor& c, uint32_t chain);
+// SELECT DISTINCT: the result columns not yet sort keys become ascending ones.
+void SQLENGdistinctToOrder(SQLENGcursor& c);
+// A grouped query: the GROUP BY columns take the ORDER BY keys' places and directions.
+void SQLENGalignGroupOrder(SQLENGcursor& c);
 int SQLENGsetGroup(SQLENGcursor& c, uint32_t chain);
 int SQLENGsetOrder(SQLENGcursor& c, uint32_t chain);
 // The qualified name of a column as calculation text ("TABLE.COLUMN").
@@ -299,6 +311,11 @@ std::string SQLENGupper(const std::string& s);
 
 // ---- expressions and conditions (engineexpr.cpp) ----
 int SQLENGrenderExpr(SQLENGcursor& c, uint32_t expr, SQLENGrendered& out, bool tokenize);
+// One primary of an expression: a constant, or calculation text.
+int SQLENGrenderPrimary(SQLENGcursor& c, uint32_t primary, SQLENGrendered& out);
+// A computed column for the expression (make), or its text into the template of the current
+// result column (make clear); its type from the leaves.
+int SQLENGcomputedColumn(SQLENGcursor& c, uint32_t expr, bool make, FVALREF& out, fftdesc& type);
 // A value of an INSERT list, IN list or LIKE pattern: a constant (quotes stripped).
 int SQLENGrenderValue(SQLENGcursor& c, uint32_t value, fldvalbuf& out);
 int SQLENGaddColumnExpr(SQLENGcursor& c, uint32_t expr, bool plain);

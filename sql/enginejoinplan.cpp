@@ -184,24 +184,24 @@ private:
     {
         if (!expr || depth > 200 || r_.failed)
             return;
-        columnsIn(r_.link(expr, exprLeft), out, depth + 1);
-        for (uint32_t term = r_.link(expr, exprTerm); term; term = r_.link(term, termLeft)) {
-            uint32_t factor = r_.link(term, termFactor);
-            uint32_t primary = factor ? r_.link(factor, facPrimary) : 0;
+        columnsIn(r_.link(expr, SQLtreeExpr::left), out, depth + 1);
+        for (uint32_t term = r_.link(expr, SQLtreeExpr::term); term; term = r_.link(term, SQLtreeTerm::left)) {
+            uint32_t factor = r_.link(term, SQLtreeTerm::factor);
+            uint32_t primary = factor ? r_.link(factor, SQLtreeFactor::primary) : 0;
             if (!primary)
                 continue;
-            uint8_t kind = r_.u8(primary, primKind);
+            uint8_t kind = r_.u8(primary, SQLtreePrimary::kind);
             if (kind == SQLprimParen) {
-                columnsIn(r_.link(primary, primInner), out, depth + 1);
+                columnsIn(r_.link(primary, SQLtreePrimary::inner), out, depth + 1);
             } else if (kind == SQLprimCall) {
-                uint32_t call = r_.link(primary, primCall);
-                for (uint32_t arg : r_.chain(call ? r_.link(call, callArgs) : 0))
+                uint32_t call = r_.link(primary, SQLtreePrimary::call);
+                for (uint32_t arg : r_.chain(call ? r_.link(call, SQLtreeCall::args) : 0))
                     columnsIn(arg, out, depth + 1);
                 out.constant = false;  // an aggregate or a function: left to the search
             } else if (kind == SQLvalColumn) {
                 out.constant = false;
-                uint32_t value = r_.link(primary, primValue);
-                const char* name = value ? r_.text(value, valText) : nullptr;
+                uint32_t value = r_.link(primary, SQLtreePrimary::value);
+                const char* name = value ? r_.text(value, SQLtreeValue::text) : nullptr;
                 FVALREF ref;
                 std::string text = name ? name : "";
                 if (name && !SQLENGapplyAlias(c_, text) && SQLENGfindColumn(c_, text, ref) == 0)
@@ -230,12 +230,12 @@ private:
 
     bool comparison(uint32_t cmp)
     {
-        uint8_t op = r_.u8(cmp, cmpOp);
+        uint8_t op = r_.u8(cmp, SQLtreeCompare::op);
         if (op == SQLcmpLeftOuter || op == SQLcmpRightOuter)
             return false;  // outer joins keep the query's own order
         side l, r;
-        expression(r_.link(cmp, cmpLeft), l);
-        expression(r_.link(cmp, cmpRight), r);
+        expression(r_.link(cmp, SQLtreeCompare::left), l);
+        expression(r_.link(cmp, SQLtreeCompare::right), r);
         if (l.table < 0 && r.table >= 0)
             std::swap(l, r);
         if (l.table < 0)
@@ -260,14 +260,14 @@ private:
 
     bool predicate(uint32_t p)
     {
-        if (uint32_t cmp = r_.link(p, predCompare))
+        if (uint32_t cmp = r_.link(p, SQLtreePredicate::compare))
             return comparison(cmp);
-        if (uint32_t b = r_.link(p, predBetween)) {
+        if (uint32_t b = r_.link(p, SQLtreePredicate::between)) {
             side v, lo, hi;
-            expression(r_.link(b, btwLeft), v);
-            expression(r_.link(b, btwLow), lo);
-            expression(r_.link(b, btwHigh), hi);
-            if (r_.u8(b, btwNot))
+            expression(r_.link(b, SQLtreeBetween::left), v);
+            expression(r_.link(b, SQLtreeBetween::low), lo);
+            expression(r_.link(b, SQLtreeBetween::high), hi);
+            if (r_.u8(b, SQLtreeBetween::negated))
                 return true;
             if (v.table >= 0 && lo.constant && hi.constant)
                 addFilter(v, rangeShare * rangeShare * 2, false);
@@ -277,11 +277,11 @@ private:
             }
             return true;
         }
-        if (uint32_t in = r_.link(p, predIn)) {
+        if (uint32_t in = r_.link(p, SQLtreePredicate::in)) {
             side v;
-            expression(r_.link(in, inLeft), v);
-            if (v.table >= 0 && !r_.u8(in, inNot)) {
-                double values = double(r_.chain(r_.link(in, inValues)).size());
+            expression(r_.link(in, SQLtreeIn::left), v);
+            if (v.table >= 0 && !r_.u8(in, SQLtreeIn::negated)) {
+                double values = double(r_.chain(r_.link(in, SQLtreeIn::values)).size());
                 addFilter(v, std::min(1.0, values * equalShare), true);
             }
             return true;
@@ -297,11 +297,11 @@ private:
                 addFilter(s, otherShare, false);
             }
         };
-        if (uint32_t like = r_.link(p, predLike))
-            named(like, likeColumn);
-        else if (uint32_t null = r_.link(p, predNull))
-            named(null, nullColumn);
-        else if (r_.link(p, predConn))
+        if (uint32_t like = r_.link(p, SQLtreePredicate::like))
+            named(like, SQLtreeLike::column);
+        else if (uint32_t null = r_.link(p, SQLtreePredicate::null))
+            named(null, SQLtreeNullTest::column);
+        else if (r_.link(p, SQLtreePredicate::conn))
             return false;  // connections order parent and child themselves
         return true;
     }
@@ -311,20 +311,20 @@ private:
     {
         if (!orRecord || depth > 50 || r_.failed)
             return true;
-        if (r_.u8(orRecord, orMore))
+        if (r_.u8(orRecord, SQLtreeOr::more))
             return true;
         int parts = 0;
-        for (uint32_t a = r_.link(orRecord, orAnd); a && ++parts < 10000; a = r_.u8(a, andMore) ? r_.link(a, andNext) : 0) {
-            uint32_t n = r_.link(a, andNot);
-            if (!n || r_.u8(n, notFlag))
+        for (uint32_t a = r_.link(orRecord, SQLtreeOr::conjunction); a && ++parts < 10000; a = r_.u8(a, SQLtreeAnd::more) ? r_.link(a, SQLtreeAnd::next) : 0) {
+            uint32_t n = r_.link(a, SQLtreeAnd::negation);
+            if (!n || r_.u8(n, SQLtreeNot::flag))
                 continue;
-            uint32_t cp = r_.link(n, notPrimary);
+            uint32_t cp = r_.link(n, SQLtreeNot::primary);
             if (!cp)
                 continue;
-            if (!r_.u8(cp, cpKind)) {
-                if (!conjunction(r_.link(cp, cpInner), depth + 1))
+            if (!r_.u8(cp, SQLtreeCondPrimary::kind)) {
+                if (!conjunction(r_.link(cp, SQLtreeCondPrimary::inner), depth + 1))
                     return false;
-            } else if (uint32_t p = r_.link(cp, cpPredicate)) {
+            } else if (uint32_t p = r_.link(cp, SQLtreeCondPrimary::predicate)) {
                 if (!predicate(p))
                     return false;
             }
