@@ -55,7 +55,10 @@ const char* const join7Sql =
     "SELECT j1.k, j7.k FROM j1, j2, j3, j4, j5, j6, j7 WHERE 3 = j1.g AND j2.k = j1.v AND 8 > j2.g AND j2.v = j3.k "
     "AND 1 <> j3.g AND j4.k = j3.v AND 7 >= j4.g AND j4.v = j5.k AND 2 < j5.g AND j6.k = j5.v AND 9 > j6.g "
     "AND j6.v = j7.k AND 0 <> j7.g";
-int chainedLink(int t, int i) { return static_cast<int>((static_cast<unsigned>(i) * 7919u + unsigned(t) * 131u) % unsigned(rowsChained)); }
+int chainedLink(int t, int i)
+{
+    return static_cast<int>((static_cast<unsigned>(i) * 7919u + unsigned(t) * 131u) % unsigned(rowsChained));
+}
 
 using clock_type = std::chrono::steady_clock;
 double msSince(clock_type::time_point start)

@@ -37,7 +37,7 @@ inline constexpr size_t DMJOINkeptJump = size_t(4) << 20;     // their room once
 inline constexpr int32_t DMJOINreadAhead = 128;  // rows whose records one fetch reads for those after it
 inline constexpr size_t DMJOINprobesKept = 65536;  // inner entries remembered by the value sought
 inline constexpr size_t DMJOINservedSteps = 8;  // above: a fetch of a row of kept records runs the whole way
-inline constexpr int DMJOINnearLeaves = 1;  // leaves an inner seek walks on past its copy before it seeks
+inline constexpr int DMJOINnearLeaves = 1;      // leaves an inner seek walks on past its copy before it seeks
 
 class dmfileclass;
 class dmjoincursor;

@@ -433,7 +433,8 @@ int SQLENGinsertSelect(SQLENGcursor& c, SQLtreeReader& tree, uint32_t insert, ta
     if (!named.empty()) {
         for (uint32_t n : named) {
             FVALREF ref;
-            if (int e = tableColumn(c, tree.text(n, SQLtreeColumn::name), SQLENGerrInsertColumn, SQLENGerrInsertNotColumn, ref))
+            if (int e = tableColumn(c, tree.text(n, SQLtreeColumn::name), SQLENGerrInsertColumn,
+                                    SQLENGerrInsertNotColumn, ref))
                 return e;
             columns.push_back(ref.getNumber());
         }
@@ -501,7 +502,8 @@ int insertRows(SQLtreeReader& tree, DAMcbExecute& record, int32_t& rows)
     tree.chain(tree.link(insert, SQLtreeInsert::columns), w.named);
     for (uint32_t n : w.named) {
         FVALREF ref;
-        if (int e = tableColumn(c, tree.text(n, SQLtreeColumn::name), SQLENGerrInsertColumn, SQLENGerrInsertNotColumn, ref))
+        if (int e =
+                tableColumn(c, tree.text(n, SQLtreeColumn::name), SQLENGerrInsertColumn, SQLENGerrInsertNotColumn, ref))
             return e;
         columns.push_back(ref.getNumber());
     }

@@ -591,7 +591,8 @@ int rightValue(SQLENGcursor& c, uint32_t expr, fldvalbuf& value, bool& calc)
         FVALREF ref;
         uint8_t tokens[512];
         int32_t length = 0;
-        if (!SQLENGapplyAlias(c, n) && SQLENGfindColumn(c, n, ref) == 0 && ref.writeTokens(sizeof tokens, tokens, length)) {
+        if (!SQLENGapplyAlias(c, n) && SQLENGfindColumn(c, n, ref) == 0 &&
+            ref.writeTokens(sizeof tokens, tokens, length)) {
             calc = true;
             value.setEmpty(fftBinary, 0);
             value.concatBinary(tokens, length);
@@ -690,8 +691,8 @@ int condition(SQLENGcursor& c, uint32_t orRecord);
 // right is the column).
 int boundComparison(SQLENGcursor& c, uint32_t left, uint8_t op, uint32_t right)
 {
-    static const int codes[] = {30, DMSRCHless, DMSRCHgreater, DMSRCHequal, DMSRCHnotEqual, DMSRCHgreaterEqual,
-                                DMSRCHlessEqual};
+    static const int codes[] = {
+        30, DMSRCHless, DMSRCHgreater, DMSRCHequal, DMSRCHnotEqual, DMSRCHgreaterEqual, DMSRCHlessEqual};
     if (SQLENGmirrorComparison(c, 0, left, right))
         op = SQLENGmirroredOperator(op);
     FVALREF column;
@@ -760,7 +761,8 @@ int predicate(SQLENGcursor& c, uint32_t p)
     if (uint32_t b = r.link(p, SQLtreePredicate::between)) {
         // "5 BETWEEN a AND b" is "a <= 5 AND b >= 5": each bound that is a column becomes a
         // condition on its table instead of the constant a computed column.
-        uint32_t value = 0, low = r.link(b, SQLtreeBetween::low), high = r.link(b, SQLtreeBetween::high), left = r.link(b, SQLtreeBetween::left);
+        uint32_t value = 0, low = r.link(b, SQLtreeBetween::low), high = r.link(b, SQLtreeBetween::high),
+                 left = r.link(b, SQLtreeBetween::left);
         if (!isPlainLeaf(r, left, value) && (isPlainLeaf(r, low, value) || isPlainLeaf(r, high, value))) {
             int e = add(c, r.u8(b, SQLtreeBetween::negated) ? DMSRCHopenNot : DMSRCHopen);
             if (!e)
@@ -822,7 +824,8 @@ int predicate(SQLENGcursor& c, uint32_t p)
     }
     if (uint32_t like = r.link(p, SQLtreePredicate::like)) {
         FVALREF column;
-        if (int e = namedColumn(c, r.text(like, SQLtreeLike::column), SQLENGerrLikeColumn, SQLENGerrLikeNotInTables, column))
+        if (int e = namedColumn(c, r.text(like, SQLtreeLike::column), SQLENGerrLikeColumn, SQLENGerrLikeNotInTables,
+                                column))
             return e;
         uint32_t pattern = r.link(like, SQLtreeLike::pattern);
         if (!pattern)
@@ -834,7 +837,8 @@ int predicate(SQLENGcursor& c, uint32_t p)
     }
     if (uint32_t n = r.link(p, SQLtreePredicate::null)) {
         FVALREF column;
-        if (int e = namedColumn(c, r.text(n, SQLtreeNullTest::column), SQLENGerrNullColumn, SQLENGerrNullNotInTables, column))
+        if (int e = namedColumn(c, r.text(n, SQLtreeNullTest::column), SQLENGerrNullColumn, SQLENGerrNullNotInTables,
+                                column))
             return e;
         return add(c, r.u8(n, SQLtreeNullTest::negated) ? DMSRCHnotEmpty : DMSRCHempty, &column);
     }
@@ -843,7 +847,8 @@ int predicate(SQLENGcursor& c, uint32_t p)
         FVALREF table;
         if (!file || !SQLENGresolveTable(c, file, table))
             return SQLENGerrTable;
-        bool direction = r.u8(conn, SQLtreeConnTest::direction) != 0, negated = r.u8(conn, SQLtreeConnTest::negated) != 0;
+        bool direction = r.u8(conn, SQLtreeConnTest::direction) != 0,
+             negated = r.u8(conn, SQLtreeConnTest::negated) != 0;
         int code = direction ? (negated ? 3 : 1) : (negated ? 4 : 2);
         return add(c, code, &table);
     }

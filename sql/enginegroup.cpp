@@ -277,15 +277,15 @@ bool fillTemplate(SQLENGcursor& c, std::string& t, bool& null)
         return true;
     });
     return ok && replacePlaceholders(t, "__GRP_COL__", [&](int n, std::string& out) {
-        const fldvalbuf* v = groupValue(c, n);
-        if (!v)
-            return false;
-        fldvalbuf copy;
-        copy.assign(*v);
-        null = null || copy.isNull();
-        out = SQLENGliteral(copy);
-        return true;
-    });
+               const fldvalbuf* v = groupValue(c, n);
+               if (!v)
+                   return false;
+               fldvalbuf copy;
+               copy.assign(*v);
+               null = null || copy.isNull();
+               out = SQLENGliteral(copy);
+               return true;
+           });
 }
 
 // Whether the group passes the HAVING condition over it (none: every group does), the truth of

@@ -89,7 +89,7 @@ int renderAnd(SQLENGcursor& c, uint32_t a, int depth)
     SQLtreeReader& r = *c.tree;
     bool first = true;
     for (int parts = 0; a; a = r.u8(a, SQLtreeAnd::more) ? r.link(a, SQLtreeAnd::next) : 0) {
-        if (++parts > 10000 || r.failed)
+        if (++parts > SQLENGmaxConditionParts || r.failed)
             return SQLENGerrRefused;
         uint32_t n = r.link(a, SQLtreeAnd::negation);
         uint32_t cp = n ? r.link(n, SQLtreeNot::primary) : 0;
@@ -116,11 +116,11 @@ int renderAnd(SQLENGcursor& c, uint32_t a, int depth)
 int renderOr(SQLENGcursor& c, uint32_t o, int depth)
 {
     SQLtreeReader& r = *c.tree;
-    if (!o || depth > 200)
+    if (!o || depth > SQLENGmaxConditionDepth)
         return SQLENGerrBadPredicate;
     bool first = true;
     for (int parts = 0; o; o = r.u8(o, SQLtreeOr::more) ? r.link(o, SQLtreeOr::next) : 0) {
-        if (++parts > 10000 || r.failed)
+        if (++parts > SQLENGmaxConditionParts || r.failed)
             return SQLENGerrRefused;
         if (int e = renderAnd(c, r.link(o, SQLtreeOr::conjunction), depth))
             return e;
@@ -135,10 +135,12 @@ int renderOr(SQLENGcursor& c, uint32_t o, int depth)
 bool holdsAggregate(SQLENGcursor& c, uint32_t o, int depth)
 {
     SQLtreeReader& r = *c.tree;
-    if (!o || depth > 200)
+    if (!o || depth > SQLENGmaxConditionDepth)
         return false;
-    for (int parts = 0; o && ++parts < 10000; o = r.u8(o, SQLtreeOr::more) ? r.link(o, SQLtreeOr::next) : 0)
-        for (uint32_t a = r.link(o, SQLtreeOr::conjunction); a && ++parts < 10000; a = r.u8(a, SQLtreeAnd::more) ? r.link(a, SQLtreeAnd::next) : 0) {
+    for (int parts = 0; o && ++parts < SQLENGmaxConditionParts;
+         o = r.u8(o, SQLtreeOr::more) ? r.link(o, SQLtreeOr::next) : 0)
+        for (uint32_t a = r.link(o, SQLtreeOr::conjunction); a && ++parts < SQLENGmaxConditionParts;
+             a = r.u8(a, SQLtreeAnd::more) ? r.link(a, SQLtreeAnd::next) : 0) {
             uint32_t n = r.link(a, SQLtreeAnd::negation);
             uint32_t cp = n ? r.link(n, SQLtreeNot::primary) : 0;
             if (!cp)
@@ -155,7 +157,8 @@ bool holdsAggregate(SQLENGcursor& c, uint32_t o, int depth)
             if (uint32_t cmp = r.link(p, SQLtreePredicate::compare))
                 sides = {r.link(cmp, SQLtreeCompare::left), r.link(cmp, SQLtreeCompare::right)};
             else if (uint32_t b = r.link(p, SQLtreePredicate::between))
-                sides = {r.link(b, SQLtreeBetween::left), r.link(b, SQLtreeBetween::low), r.link(b, SQLtreeBetween::high)};
+                sides = {r.link(b, SQLtreeBetween::left), r.link(b, SQLtreeBetween::low),
+                         r.link(b, SQLtreeBetween::high)};
             else if (uint32_t in = r.link(p, SQLtreePredicate::in))
                 sides = {r.link(in, SQLtreeIn::left)};
             for (uint32_t s : sides)

@@ -96,6 +96,20 @@ inline constexpr int SQLENGtextNumberFunctions = 8791;
 inline constexpr int SQLENGtextCharFunctions = 8792;
 inline constexpr int SQLENGtextTypeBase = 8760;
 inline constexpr int SQLENGmaxKeys = 9;
+// How far the walks over a statement's condition tree go: nested conditions, and the parts one
+// AND or OR chain joins (the module's parser allows fewer).
+inline constexpr int SQLENGmaxConditionDepth = 200;
+inline constexpr int SQLENGmaxConditionParts = 10000;
+// The join plan's guesses: the share of a table's rows an equality with a constant leaves (without
+// a unique index), a comparison <, >, <=, >= leaves, and LIKE, IS NULL or a computed column
+// leave; the rows of a table whose record count is unknown; the fewest rows it estimates; the
+// most tables it plans (more keep the order the query gives them).
+inline constexpr double SQLENGplanEqualShare = 0.1;
+inline constexpr double SQLENGplanRangeShare = 0.33;
+inline constexpr double SQLENGplanOtherShare = 0.5;
+inline constexpr double SQLENGplanUnknownRows = 1000;
+inline constexpr double SQLENGplanLeastRows = 0.5;
+inline constexpr size_t SQLENGplanMostTables = 64;
 inline constexpr int32_t SQLENGmaxRows = 1000000;
 // The most rows one UPDATE or DELETE changes: more is refused before any row changes, where a
 // SELECT keeps its first SQLENGmaxRows rows. Tests lower it.
@@ -230,7 +244,7 @@ struct SQLENGcursor {
     std::deque<SQLENGaggregate> aggregates;
     std::deque<SQLENGgroupColumn> groupColumns;
     std::vector<std::string> templates;              // one per result column
-    std::vector<SQLENGhavingStep> havingSteps;  // a HAVING condition over the groups (empty: none)
+    std::vector<SQLENGhavingStep> havingSteps;       // a HAVING condition over the groups (empty: none)
     std::vector<std::vector<std::unique_ptr<fldvalbuf>>> lines;  // the result lines
     bool hasResultList = false;
     int32_t currentLine = 0;

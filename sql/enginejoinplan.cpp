@@ -27,17 +27,15 @@ using namespace SQLtree;
 
 namespace {
 
-constexpr double equalShare = 0.1;   // rows an equality with a constant leaves, without a unique index
-constexpr double rangeShare = 0.33;  // a comparison <, >, <=, >= with a constant
-constexpr double otherShare = 0.5;   // LIKE, IS NULL, a computed column
-constexpr size_t maxPlanned = 64;    // more tables keep the order the query gives them
+constexpr double equalShare = SQLENGplanEqualShare, rangeShare = SQLENGplanRangeShare,
+                 otherShare = SQLENGplanOtherShare;
 
 // What one side of a comparison is.
 struct side {
-    int table = -1;   // a plain column: its table's place after FROM
-    int column = 0;   // and its number
-    bool constant = true;           // reads no column
-    std::vector<int> tablesRead;    // the tables an expression reads
+    int table = -1;               // a plain column: its table's place after FROM
+    int column = 0;               // and its number
+    bool constant = true;         // reads no column
+    std::vector<int> tablesRead;  // the tables an expression reads
 };
 
 struct filter {
@@ -53,10 +51,10 @@ struct joinKey {
 
 struct tableFacts {
     double records = 0;
-    double estimate = 0;    // rows left by its filters
-    double walk = 0;        // reads to find them alone
+    double estimate = 0;  // rows left by its filters
+    double walk = 0;      // reads to find them alone
     std::vector<filter> filters;
-    std::vector<int> after;  // tables it must run inside
+    std::vector<int> after;    // tables it must run inside
     std::vector<int> indexed;  // columns that lead an index; unique ones negative
 };
 
@@ -73,7 +71,7 @@ public:
             tableFacts& f = facts_[i];
             dmbuffer* b = DMgetFileClass(t, c_.tables[i]);
             const dmfileclass* k = b ? b->fileClassObject() : nullptr;
-            f.records = k ? double(k->recordCount) : 1000;
+            f.records = k ? double(k->recordCount) : SQLENGplanUnknownRows;
             f.estimate = std::max(f.records, 1.0);
             f.walk = f.estimate;
             for (const filter& x : f.filters) {
@@ -84,7 +82,7 @@ public:
                 if (hasIndex)
                     f.walk = std::min(f.walk, std::max(1.0, f.records * share));
             }
-            f.estimate = std::max(f.estimate, 0.5);
+            f.estimate = std::max(f.estimate, SQLENGplanLeastRows);
         }
         for (joinKey& k : keys_) {
             k.reachA = reach(size_t(k.a), k.columnA);
@@ -182,7 +180,7 @@ private:
     }
     void columnsIn(uint32_t expr, side& out, int depth)
     {
-        if (!expr || depth > 200 || r_.failed)
+        if (!expr || depth > SQLENGmaxConditionDepth || r_.failed)
             return;
         columnsIn(r_.link(expr, SQLtreeExpr::left), out, depth + 1);
         for (uint32_t term = r_.link(expr, SQLtreeExpr::term); term; term = r_.link(term, SQLtreeTerm::left)) {
@@ -309,12 +307,13 @@ private:
     // The conditions joined by AND at the top (parenthesized ones too); an OR there says nothing.
     bool conjunction(uint32_t orRecord, int depth)
     {
-        if (!orRecord || depth > 50 || r_.failed)
+        if (!orRecord || depth > SQLENGmaxConditionDepth || r_.failed)
             return true;
         if (r_.u8(orRecord, SQLtreeOr::more))
             return true;
         int parts = 0;
-        for (uint32_t a = r_.link(orRecord, SQLtreeOr::conjunction); a && ++parts < 10000; a = r_.u8(a, SQLtreeAnd::more) ? r_.link(a, SQLtreeAnd::next) : 0) {
+        for (uint32_t a = r_.link(orRecord, SQLtreeOr::conjunction); a && ++parts < SQLENGmaxConditionParts;
+             a = r_.u8(a, SQLtreeAnd::more) ? r_.link(a, SQLtreeAnd::next) : 0) {
             uint32_t n = r_.link(a, SQLtreeAnd::negation);
             if (!n || r_.u8(n, SQLtreeNot::flag))
                 continue;
@@ -392,7 +391,7 @@ void SQLENGplanJoin(SQLENGcursor& c, uint32_t where)
 {
     c.joinRank.clear();
     c.joinSwaps.clear();
-    if (c.tables.size() < 2 || c.tables.size() > maxPlanned || !c.tree)
+    if (c.tables.size() < 2 || c.tables.size() > SQLENGplanMostTables || !c.tree)
         return;
     planner p(c);
     if (!p.read(where))

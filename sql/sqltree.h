@@ -47,7 +47,8 @@ inline constexpr uint32_t SQLmsgLength = 45;
 // Record layouts: each record's field offsets and its size, under the record's name.
 // SELECT
 namespace SQLtreeSelect {
-inline constexpr uint32_t quantifier = 0, items = 1, from = 5, where = 9, group = 13, order = 17, forUpdate = 21, size = 22;
+inline constexpr uint32_t quantifier = 0, items = 1, from = 5, where = 9, group = 13, order = 17, forUpdate = 21,
+                          size = 22;
 }
 namespace SQLtreeTable {
 inline constexpr uint32_t next = 0, name = 4, alias = 8, size = 12;

@@ -35,9 +35,9 @@ char upperAscii(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
 // Whether a name is one of the words that cannot name a column, table or alias unquoted.
 bool isReserved(std::string_view upper)
 {
-    static constexpr std::string_view words[] = {"SELECT", "FROM",  "WHERE",   "GROUP", "ORDER",  "HAVING", "BY",
-                                                 "AND",    "OR",    "NOT",     "IN",    "LIKE",   "BETWEEN", "IS",
-                                                 "NULL",   "AS",    "ASC",     "DESC",  "VALUES", "SET",    "INTO",
+    static constexpr std::string_view words[] = {"SELECT", "FROM",  "WHERE",    "GROUP", "ORDER",  "HAVING",  "BY",
+                                                 "AND",    "OR",    "NOT",      "IN",    "LIKE",   "BETWEEN", "IS",
+                                                 "NULL",   "AS",    "ASC",      "DESC",  "VALUES", "SET",     "INTO",
                                                  "FOR",    "UNION", "DISTINCT", "ALL"};
     for (std::string_view w : words)
         if (w == upper)
@@ -408,9 +408,14 @@ private:
             w_.u8(e, SQLtreeExpr::null, 1);
             return e;
         }
-        return leftChain(SQLtreeExpr::size, SQLtreeExpr::term, SQLtreeExpr::op, SQLtreeExpr::left, "+", "-", [this] { return term(); });
+        return leftChain(SQLtreeExpr::size, SQLtreeExpr::term, SQLtreeExpr::op, SQLtreeExpr::left, "+", "-",
+                         [this] { return term(); });
     }
-    uint32_t term() { return leftChain(SQLtreeTerm::size, SQLtreeTerm::factor, SQLtreeTerm::op, SQLtreeTerm::left, "*", "/", [this] { return factor(); }); }
+    uint32_t term()
+    {
+        return leftChain(SQLtreeTerm::size, SQLtreeTerm::factor, SQLtreeTerm::op, SQLtreeTerm::left, "*", "/",
+                         [this] { return factor(); });
+    }
     uint32_t factor()
     {
         uint32_t f = w_.record(SQLtreeFactor::size);
@@ -547,11 +552,13 @@ private:
     uint32_t condition()
     {
         nested guard(*this);
-        return joinedChain(SQLtreeOr::size, SQLtreeOr::conjunction, SQLtreeOr::more, SQLtreeOr::next, "OR", [this] { return conjunction(); });
+        return joinedChain(SQLtreeOr::size, SQLtreeOr::conjunction, SQLtreeOr::more, SQLtreeOr::next, "OR",
+                           [this] { return conjunction(); });
     }
     uint32_t conjunction()
     {
-        return joinedChain(SQLtreeAnd::size, SQLtreeAnd::negation, SQLtreeAnd::more, SQLtreeAnd::next, "AND", [this] { return negation(); });
+        return joinedChain(SQLtreeAnd::size, SQLtreeAnd::negation, SQLtreeAnd::more, SQLtreeAnd::next, "AND",
+                           [this] { return negation(); });
     }
     uint32_t negation()
     {

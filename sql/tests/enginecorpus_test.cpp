@@ -1,6 +1,7 @@
 // Statements of the kinds a public SQL test corpus holds, compared row for row with sqlite3 over
 // the same data: conditions written constant first, primary keys, unary plus, whole numbers past
 // 32 bits, and texts longer than their column.
+#include "datafile/joinquery.h"
 #include "sql/tests/enginefixture.h"
 
 namespace {
@@ -43,6 +44,37 @@ TEST_F(EngineCorpus, ConstantFirstConditionsFilterTheirTables)
     };
     for (const char* sql : cases)
         EXPECT_EQ(sorted(rows(sql)), sorted(sqlite(sql))) << sql;
+}
+
+// The loops start from the table a constant filters best, whichever side of the comparison its
+// column stands on and whichever way the join's equality is written, and the other table is
+// reached through its key.
+TEST_F(EngineCorpus, TheJoinStartsFromTheTableItsConstantsFilter)
+{
+    exec("CREATE TABLE big (k INTEGER PRIMARY KEY, g INTEGER, x VARCHAR(10))");
+    exec("CREATE TABLE small (a INTEGER, b INTEGER)");
+    for (int i = 1; i <= 300; ++i)
+        exec("INSERT INTO big VALUES (" + std::to_string(i) + ", " + std::to_string(i % 7) + ", 'row " +
+             std::to_string(i) + "')");
+    for (int i = 1; i <= 40; ++i)
+        exec("INSERT INTO small VALUES (" + std::to_string(i) + ", " + std::to_string(i * 7 % 300 + 1) + ")");
+    FVALREF smallTable;
+    {
+        SQLENGcursor probe;
+        probe.ctx = SQLENGcontext();
+        ASSERT_TRUE(SQLENGresolveTable(probe, "small", smallTable));
+    }
+    for (const char* sql :
+         {"SELECT big.x, small.a FROM big, small WHERE 5 = small.a AND big.k = small.b",
+          "SELECT big.x, small.a FROM big, small WHERE small.b = big.k AND small.a = 5",
+          "SELECT big.x, small.a FROM big, small WHERE big.g = 3 AND big.k = small.b AND 9 > small.a"}) {
+        engineRun r = run(sql);
+        ASSERT_EQ(r.error, 0) << sql;
+        auto* c = static_cast<SQLENGcursor*>(r.cursor);
+        ASSERT_TRUE(c->query && c->query->firstStep);
+        EXPECT_EQ(c->query->firstStep->reference().getKind(), smallTable.getKind()) << sql;
+        EXPECT_EQ(sorted(fetchAll(r.cursor)), sorted(sqlite(sql))) << sql;
+    }
 }
 
 // A join of many small tables whose keys chain them, as a corpus's larger joins do: every table
@@ -103,8 +135,9 @@ TEST_F(EngineCorpus, UnaryPlusLeavesItsOperand)
     exec("CREATE TABLE t (y INTEGER, s VARCHAR(10))");
     exec("INSERT INTO t VALUES (3, 'three')");
     exec("INSERT INTO t VALUES (-4, 'minus')");
-    for (const char* sql : {"SELECT +y FROM t ORDER BY y", "SELECT y FROM t WHERE +y = 3", "SELECT 2 * +y FROM t ORDER BY y",
-                            "SELECT +(y) - +2 FROM t ORDER BY y", "SELECT s FROM t WHERE 3 = +y", "SELECT +s FROM t ORDER BY s"})
+    for (const char* sql :
+         {"SELECT +y FROM t ORDER BY y", "SELECT y FROM t WHERE +y = 3", "SELECT 2 * +y FROM t ORDER BY y",
+          "SELECT +(y) - +2 FROM t ORDER BY y", "SELECT s FROM t WHERE 3 = +y", "SELECT +s FROM t ORDER BY s"})
         same(sql);
 }
 

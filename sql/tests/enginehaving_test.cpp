@@ -10,8 +10,8 @@ protected:
     {
         EngineTest::SetUp();
         exec("CREATE TABLE emp (id INTEGER, dept VARCHAR(10), salary INTEGER, bonus NUMBER)");
-        const char* rows[] = {"1, 'sales', 30, 1.5", "2, 'sales', 50, NULL", "3, 'dev', 70, 2",  "4, 'dev', 20, NULL",
-                              "5, 'dev', 10, 0.5",   "6, 'ops', NULL, NULL", "7, 'hr', 40, 4",   "8, 'ops', NULL, 1",
+        const char* rows[] = {"1, 'sales', 30, 1.5", "2, 'sales', 50, NULL", "3, 'dev', 70, 2", "4, 'dev', 20, NULL",
+                              "5, 'dev', 10, 0.5",   "6, 'ops', NULL, NULL", "7, 'hr', 40, 4",  "8, 'ops', NULL, 1",
                               "9, 'hr', 45, NULL",   "10, 'qa', 15, 3"};
         for (const char* r : rows)
             exec(std::string("INSERT INTO emp VALUES (") + r + ")");

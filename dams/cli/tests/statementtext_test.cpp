@@ -54,8 +54,7 @@ std::string wholeNumbers(const std::string& text)
     std::string out, field;
     auto flush = [&] {
         size_t point = field.find('.');
-        bool whole = point != std::string::npos && point > 0 &&
-                     field.find_first_not_of("-0123456789") == point &&
+        bool whole = point != std::string::npos && point > 0 && field.find_first_not_of("-0123456789") == point &&
                      field.find_first_not_of('0', point + 1) == std::string::npos;
         out += whole ? field.substr(0, point) : field;
         field.clear();
@@ -110,8 +109,8 @@ TEST(CliStatementText, StatementsBuiltInVariablesRunOnTheServerAndBoundValuesSta
                             " XDG_STATE_HOME=" + quoted((work / "state").string()) +
                             " XDG_RUNTIME_DIR=" + quoted((work / "run").string()) + " ZARVO_DISPLAY=headless ";
     std::string out;
-    ASSERT_TRUE(pgtest::run("cd " + quoted(work.string()) + " && " + env + quoted(ZV_ZARVO_LIB) + " src app.lbs 2>&1",
-                            &out))
+    ASSERT_TRUE(
+        pgtest::run("cd " + quoted(work.string()) + " && " + env + quoted(ZV_ZARVO_LIB) + " src app.lbs 2>&1", &out))
         << out;
     ASSERT_TRUE(pgtest::run("cd " + quoted((work / "data").string()) + " && " + env +
                                 "timeout 120 ../bin/zarvo /SVR ../app.lbs 2>&1",
