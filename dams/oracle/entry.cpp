@@ -195,7 +195,13 @@ int32_t dispatch(uint32_t message, DAMsessionSlot* slot, DAMparamBlock* block)
     case eDAMmsgCapability: return 1;
     case eDAMmsgGetLongDataByProc:
         return DAMreadPieces(*c, reinterpret_cast<const DAMlongDataProcRecord*>(block->argument));
-    default: return statusOk;  // 3, 25, 29 and codes above 32
+    case eDAMmsgGetServerInfo:
+        // The host writes its placeholder where a bound value belongs: the bind mark the
+        // module renames to its generated placeholders.
+        if (auto* info = reinterpret_cast<DAMserverInfoRecord*>(block->argument); info && info->buffer && info->kind == 3)
+            std::strcpy(info->buffer, "[][]");
+        return statusOk;
+    default: return statusOk;  // 3, 29 and codes above 32
     }
 }
 
