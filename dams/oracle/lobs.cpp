@@ -185,9 +185,13 @@ int32_t DAMreadPieces(DAMcursor& c, const DAMlongDataProcRecord* r)
 #ifdef OCIDAM7
     if (!isLongType)
         return statusFailed;
-    int32_t first = col.lengths ? col.lengths[0] : 0;
+    const std::vector<uint8_t>& held = c.columnInfos[size_t(r->column)].hiddenData;
+    int32_t first = 0;
+    if (held.size() >= 4)
+        std::memcpy(&first, held.data(), 4);
     first = std::min(std::max(first, 0), longPiece);
-    std::memcpy(piece, static_cast<uint8_t*>(col.data) + 4, size_t(first));
+    if (held.size() >= size_t(first) + 4)
+        std::memcpy(piece, held.data() + 4, size_t(first));
     int32_t amount = first;
     int32_t offset = 0;
     for (;;) {
@@ -257,9 +261,13 @@ int32_t DAMreadPieces(DAMcursor& c, const DAMlongDataProcRecord* r)
             offset += amount;
             pending = offset <= total;
         } else if (firstPiece) {
-            int32_t have = col.lengths ? col.lengths[0] : 0;
+            const std::vector<uint8_t>& held = c.columnInfos[size_t(r->column)].hiddenData;
+            int32_t have = 0;
+            if (held.size() >= 4)
+                std::memcpy(&have, held.data(), 4);
             amount = uint32_t(std::min(std::max(have, 0), longPiece));
-            std::memcpy(piece, static_cast<uint8_t*>(col.data) + 4, amount);
+            if (held.size() >= amount + 4)
+                std::memcpy(piece, held.data() + 4, amount);
             pending = c.needData != 0;
         } else {
             void* handle = nullptr;

@@ -126,16 +126,18 @@ int32_t defineColumns(DAMcursor& c)
                             info.returnedLengths.data(), info.returnCodes.data(), false);
 #endif
         } else if (isLong(type)) {
+            // A LONG value's first piece lands in a buffer of the module's, which holds a length
+            // word and a whole piece; the host's buffer gets what fits of it.
+            info.hiddenData.assign(size_t(4 + longSize) + 4, 0);
+            int32_t room = longSize;
+            std::memcpy(info.hiddenData.data(), &room, 4);
 #ifdef OCIDAM7
-            int32_t room = col.elementSize;
-            std::memcpy(data, &room, 4);
-            ok = callDefine(c, position, data, -1, type, indicators, info.returnedLengths.data(),
+            ok = callDefine(c, position, info.hiddenData.data(), -1, type, indicators, info.returnedLengths.data(),
                             info.returnCodes.data(), false);
 #else
-            int32_t room = col.elementSize;
-            std::memcpy(data, &room, 4);
-            ok = callDefine(c, position, data, dynamicSize, type == ociTypeLongVarchar ? ociTypeLong : ociTypeLongRaw,
-                            indicators, nullptr, nullptr, true);
+            ok = callDefine(c, position, info.hiddenData.data(), dynamicSize,
+                            type == ociTypeLongVarchar ? ociTypeLong : ociTypeLongRaw, indicators, nullptr, nullptr,
+                            true);
 #endif
         } else {
             ok = callDefine(c, position, data, col.elementSize, type, indicators, info.returnedLengths.data(),
@@ -214,22 +216,23 @@ void convertRows(DAMcursor& c, int32_t rows)
                     col.lengths[r] = 0;
             }
         }
-        if (isLong(type) && !c.pieceBuffer.empty()) {
+        if (isLong(type) && !info.hiddenData.empty()) {
+            if (!c.pieceBuffer.empty()) {
+                std::memcpy(info.hiddenData.data(), &c.pieceLength, 4);
+                std::memcpy(info.hiddenData.data() + 4, c.pieceBuffer.data() + 4,
+                            std::min<size_t>(c.pieceLength, size_t(longSize)));
+                c.pieceBuffer.clear();
+            }
+            int32_t n = 0;
+            std::memcpy(&n, info.hiddenData.data(), 4);
+            n = std::min(std::max(n, 0), int32_t(longSize));
             auto* p = static_cast<uint8_t*>(col.data);
-            int32_t n = int32_t(c.pieceLength);
-            std::memcpy(p, &n, 4);
-            std::memcpy(p + 4, c.pieceBuffer.data() + 4, size_t(std::min<int32_t>(n, col.elementSize - 4)));
+            int32_t fits = std::min(n, col.elementSize - 4);
+            std::memcpy(p, &fits, 4);
+            std::memcpy(p + 4, info.hiddenData.data() + 4, size_t(std::max(fits, 0)));
             if (col.lengths)
                 col.lengths[0] = n;
-            c.pieceBuffer.clear();
         }
-#ifdef OCIDAM7
-        if (isLong(type) && col.lengths && col.data) {
-            int32_t n = 0;
-            std::memcpy(&n, col.data, 4);
-            col.lengths[0] = n;
-        }
-#endif
         if ((isLong(type) || isLob(type)) && col.indicators && col.indicators[0] != -1) {
             col.indicators[0] = 0;
             if (col.longLengths)
@@ -372,12 +375,9 @@ int32_t DAMfetch(DAMcursor& c, const DAMfetchRecord* r)
     }
     if (c.rowsInBatch == 0 && !c.needData)
         return statusNoMoreRows;
-    if (c.statementKind == kindHost)
-        convertRows(c, c.rowsInBatch);
-    else if (c.statementKind == kindColumnList)
+    convertRows(c, c.rowsInBatch);
+    if (c.statementKind == kindColumnList)
         convertColumnList(c);
-    else
-        convertRows(c, c.rowsInBatch);
     return statusOk;
 }
 
