@@ -204,9 +204,9 @@ result execute(connection& c, const std::string& sql, const std::vector<param>& 
         c.message = "not connected";
         return result();
     }
-    if (c.autocommit)
-        return run(c, sql, params);
     if (!c.inTransaction) {
+        if (c.autocommit)
+            return run(c, sql, params);
         if (!simple(c, "BEGIN"))
             return result();
         c.inTransaction = true;
@@ -260,6 +260,18 @@ result describe(connection& c, const std::string& sql, int paramCount)
         c.message = message;
     }
     return out;
+}
+
+bool begin(connection& c)
+{
+    if (!c.pg)
+        return false;
+    if (c.inTransaction)
+        return true;
+    if (!simple(c, "BEGIN"))
+        return false;
+    c.inTransaction = true;
+    return true;
 }
 
 bool commit(connection& c)
@@ -485,6 +497,161 @@ std::string byteaBytes(const std::string& text)
         return std::string();
     std::string out(reinterpret_cast<const char*>(bytes), n);
     PQfreemem(bytes);
+    return out;
+}
+
+}  // namespace pgclient
+
+namespace pgclient {
+
+std::string doubleQuotedStrings(const std::string& sql)
+{
+    std::string out;
+    size_t i = 0;
+    while (i < sql.size()) {
+        if (sql[i] == '\'') {
+            size_t q = quotedLength(sql, i);
+            out.append(sql, i, q);
+            i += q;
+            continue;
+        }
+        if (sql[i] == '"') {
+            size_t q = quotedLength(sql, i);
+            std::string inner = sql.substr(i + 1, q >= 2 ? q - 2 : 0);
+            out += '\'';
+            for (size_t k = 0; k < inner.size(); ++k) {
+                if (inner[k] == '"' && k + 1 < inner.size() && inner[k + 1] == '"')
+                    ++k;
+                out += inner[k] == '\'' ? std::string("''") : std::string(1, inner[k]);
+            }
+            out += '\'';
+            i += q;
+            continue;
+        }
+        out += sql[i++];
+    }
+    return out;
+}
+
+namespace {
+
+// The top-level positions (outside quotes and parentheses) of a word, compared without regard to
+// case, from a position on.
+size_t topWord(const std::string& sql, const std::string& word, size_t from)
+{
+    const std::string w = upper(word);
+    int depth = 0;
+    for (size_t i = from; i < sql.size(); ++i) {
+        if (size_t q = quotedLength(sql, i)) {
+            i += q - 1;
+            continue;
+        }
+        char ch = sql[i];
+        if (ch == '(')
+            ++depth;
+        else if (ch == ')')
+            --depth;
+        else if (depth == 0 && (i == 0 || !isWordChar(sql[i - 1])) && upper(sql.substr(i, w.size())) == w &&
+                 (i + w.size() >= sql.size() || !isWordChar(sql[i + w.size()])))
+            return i;
+    }
+    return std::string::npos;
+}
+
+std::vector<std::string> splitTop(const std::string& text, const std::string& separatorWord, bool comma)
+{
+    std::vector<std::string> out;
+    int depth = 0;
+    size_t start = 0;
+    const std::string w = upper(separatorWord);
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (size_t q = quotedLength(text, i)) {
+            i += q - 1;
+            continue;
+        }
+        char ch = text[i];
+        if (ch == '(')
+            ++depth;
+        else if (ch == ')')
+            --depth;
+        else if (depth == 0 && comma && ch == ',') {
+            out.push_back(trim(text.substr(start, i - start)));
+            start = i + 1;
+        } else if (depth == 0 && !comma && (i == 0 || !isWordChar(text[i - 1])) &&
+                   upper(text.substr(i, w.size())) == w && i + w.size() < text.size() && !isWordChar(text[i + w.size()])) {
+            out.push_back(trim(text.substr(start, i - start)));
+            start = i + w.size();
+            i += w.size() - 1;
+        }
+    }
+    out.push_back(trim(text.substr(start)));
+    return out;
+}
+
+}  // namespace
+
+std::string outerJoins(const std::string& sql)
+{
+    size_t from = topWord(sql, "FROM", 0);
+    if (from == std::string::npos)
+        return sql;
+    size_t where = topWord(sql, "WHERE", from);
+    size_t order = topWord(sql, "ORDER", from);
+    size_t fromEnd = where != std::string::npos ? where : order != std::string::npos ? order : sql.size();
+    std::vector<std::string> items = splitTop(sql.substr(from + 4, fromEnd - from - 4), "", true);
+    struct outer {
+        std::string table, alias;
+        std::vector<std::string> conditions;
+    };
+    std::vector<std::string> plain;
+    std::vector<outer> outers;
+    for (const std::string& item : items) {
+        if (upper(item).compare(0, 6, "OUTER ") == 0) {
+            std::string rest = trim(item.substr(6));
+            size_t space = rest.find(' ');
+            outer o;
+            o.table = space == std::string::npos ? rest : rest.substr(0, space);
+            o.alias = space == std::string::npos ? rest : trim(rest.substr(space + 1));
+            outers.push_back(o);
+        } else {
+            plain.push_back(item);
+        }
+    }
+    if (outers.empty())
+        return sql;
+    std::vector<std::string> kept;
+    if (where != std::string::npos) {
+        size_t whereEnd = order != std::string::npos && order > where ? order : sql.size();
+        for (const std::string& conjunct : splitTop(sql.substr(where + 5, whereEnd - where - 5), "AND", false)) {
+            if (conjunct.empty())
+                continue;
+            std::string body = conjunct;
+            while (!body.empty() && body[0] == '(')
+                body = trim(body.substr(1));
+            outer* owner = nullptr;
+            for (outer& o : outers)
+                if (upper(body).compare(0, o.alias.size() + 1, upper(o.alias) + ".") == 0)
+                    owner = &o;
+            if (owner)
+                owner->conditions.push_back(conjunct);
+            else
+                kept.push_back(conjunct);
+        }
+    }
+    std::string out = sql.substr(0, from) + "FROM ";
+    for (size_t k = 0; k < plain.size(); ++k)
+        out += (k ? ", " : "") + plain[k];
+    for (const outer& o : outers) {
+        out += " LEFT JOIN " + o.table + " " + o.alias + " ON ";
+        if (o.conditions.empty())
+            out += "true";
+        for (size_t k = 0; k < o.conditions.size(); ++k)
+            out += (k ? " AND " : "") + o.conditions[k];
+    }
+    for (size_t k = 0; k < kept.size(); ++k)
+        out += (k ? " AND " : " WHERE ") + kept[k];
+    if (order != std::string::npos)
+        out += " " + sql.substr(order);
     return out;
 }
 

@@ -94,8 +94,8 @@ std::string conninfo(const std::string& host, const std::string& port, const std
 std::string conninfoFromConnectString(const std::string& connect, const std::string& user,
                                       const std::string& password);
 
-// Runs a statement with its parameters. Outside autocommit a transaction is begun first, and the
-// statement runs under a savepoint so that its failure undoes it alone. The result, or one that
+// Runs a statement with its parameters. Outside autocommit a transaction is begun first; inside a
+// transaction the statement runs under a savepoint so that its failure undoes it alone. The result, or one that
 // is not ok with the failure recorded.
 result execute(connection& c, const std::string& sql, const std::vector<param>& params = {});
 // Runs a statement of the layer's own (catalog set-up, lookups) outside the client's
@@ -105,6 +105,8 @@ result query(connection& c, const std::string& sql, const std::vector<param>& pa
 // result whose fields are those columns, or one that is not ok with the failure recorded. Inside
 // the client's transaction a failure undoes nothing else.
 result describe(connection& c, const std::string& sql, int paramCount);
+// Begins a transaction explicitly (also under autocommit, until commit or rollback).
+bool begin(connection& c);
 bool commit(connection& c);
 bool rollback(connection& c);
 // Switches autocommit; a pending transaction is committed first when it goes on.
@@ -133,6 +135,12 @@ std::string replaceWord(const std::string& sql, const std::string& word, const s
 std::string numberPlaceholders(const std::string& sql, std::vector<std::string>& names);
 // Replaces each "?" outside quotes by $1, $2, ...; the count of them.
 std::string numberQuestionMarks(const std::string& sql, int& count);
+// Texts in double quotes become texts in single quotes (a client whose double quotes delimit
+// strings, not names).
+std::string doubleQuotedStrings(const std::string& sql);
+// "FROM a x, OUTER b y ... WHERE (y.k = x.k AND ...) AND ..." as left joins: each outer table's
+// conditions (the top-level conjuncts of WHERE that name its alias) become its ON clause.
+std::string outerJoins(const std::string& sql);
 // Hex form of bytes for a bytea parameter, and back from a bytea result's text.
 std::string byteaText(const void* data, size_t length);
 std::string byteaBytes(const std::string& text);
