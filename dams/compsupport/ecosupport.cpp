@@ -356,20 +356,20 @@ void EXTfldval::setLong(int32_t n)
         f(value_, n);
 }
 
-bool EXTfldval::getDate(datestamptype& date, int32_t subtype) const
+bool EXTfldval::getDate(ECOdate& date, int32_t subtype) const
 {
     uint8_t ok = 0;
-    date = datestamptype();
-    if (auto f = slot<void (*)(void*, datestamptype*, int32_t, uint8_t*)>(ECOtabValue, valGetDate); f && value_)
+    date = ECOdate();
+    if (auto f = slot<void (*)(void*, ECOdate*, int32_t, uint8_t*)>(ECOtabValue, valGetDate); f && value_)
         f(value_, &date, subtype, &ok);
     return ok != 0;
 }
 
-void EXTfldval::setDate(const datestamptype& date, int32_t subtype)
+void EXTfldval::setDate(const ECOdate& date, int32_t subtype)
 {
     if (readOnly_)
         return;
-    if (auto f = slot<void (*)(void*, const datestamptype*, int32_t)>(ECOtabValue, valSetDate); f && value_)
+    if (auto f = slot<void (*)(void*, const ECOdate*, int32_t)>(ECOtabValue, valSetDate); f && value_)
         f(value_, &date, subtype);
 }
 
@@ -615,6 +615,12 @@ EXTqlist::EXTqlist(ECOhostList* handle) : handle_(handle)
 }
 
 EXTqlist::EXTqlist(const std::vector<int32_t>& columnTypes) : EXTqlist(columnTypes.data(), int(columnTypes.size())) {}
+
+EXTqlist::EXTqlist(std::initializer_list<int32_t> columnTypes) : EXTqlist(columnTypes.begin(), int(columnTypes.size()))
+{
+}
+
+EXTqlist::EXTqlist(int32_t, bool) : EXTqlist(static_cast<ECOhostList*>(nullptr)) {}
 
 EXTqlist::EXTqlist(const int32_t* columnTypes, int columns)
 {
@@ -875,6 +881,57 @@ int32_t ECOreturnCompInfo(ECOmodule module, EXTCompInfo* info, int32_t stringId,
     return count;
 }
 
+int32_t ECOreturnCompID(ECOmodule module, EXTCompInfo* info, int32_t stringId, int32_t flags)
+{
+    if (info)
+        info->componentId = stringId;
+    EXTfldval v;
+    std::string text = RESloadString(module, stringId);
+    v.setChar(text.data(), int32_t(text.size()));
+    ECOaddParam(info, &v);
+    return flags;
+}
+
+bool ECOreturnConstants(ECOmodule module, EXTCompInfo* info, int32_t first, int32_t last)
+{
+    bool own = true;
+    EXTqlist* list = answerList(info, own);
+    if (own)
+        for (int32_t t : {typeInteger, typeCharacter})
+            list->defineCol(list->colCnt() + 1, t, 0, t == typeCharacter ? 100000000 : 0, 0, nullptr);
+    for (int32_t id = first; id <= last; ++id) {
+        int32_t row = list->insertRow(0);
+        list->put(row, 1, id);
+        list->put(row, 2, RESloadString(module, id));
+    }
+    finishAnswer(info, list, own);
+    return true;
+}
+
+bool ECOreturnIcon(ECOmodule, EXTCompInfo* info, int32_t bitmapId)
+{
+    const RESbundleReader* b = bundle();
+    std::string_view bytes;
+    if (!b || !b->find(RESBbitmap, uint32_t(bitmapId), bytes) || bytes.size() < 4)
+        return false;
+    const auto* at = reinterpret_cast<const uint8_t*>(bytes.data());
+    const int32_t w = at[0] | (at[1] << 8), h = at[2] | (at[3] << 8);
+    if (w <= 0 || h <= 0 || bytes.size() < 4 + size_t(w) * size_t(h) * 4)
+        return false;
+    std::vector<int32_t> pixels(size_t(w) * size_t(h));
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        const uint8_t* p = at + 4 + i * 4;
+        pixels[i] = int32_t(uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16));
+    }
+    const intptr_t bitmap = ECOmakeBitmap(pixels.data(), w, h);
+    if (!bitmap)
+        return false;
+    EXTfldval v;
+    v.setLong(int32_t(bitmap));
+    ECOaddParam(info, &v);
+    return true;
+}
+
 bool ECOsetCustomTabName(ECOmodule module, EXTCompInfo* info, int32_t stringId)
 {
     std::string text = RESloadString(module, stringId);
@@ -1098,6 +1155,16 @@ void* ECOremoveObject(intptr_t key, void* hostInstance)
     return nullptr;
 }
 
+std::vector<ECOregisteredObject> ECOregisteredObjects()
+{
+    std::lock_guard<std::mutex> guard(registryLock);
+    std::vector<ECOregisteredObject> out;
+    for (registryNode* n = registryHead; n; n = n->next)
+        for (registryEntry* e = n->entries; e; e = e->next)
+            out.push_back({n->key, e->instance, e->data});
+    return out;
+}
+
 int32_t WNDdefWindowProc(intptr_t window, uint32_t message, intptr_t wParam, intptr_t lParam, EXTCompInfo* info)
 {
     if (message < 0x10000) {
@@ -1144,10 +1211,10 @@ bool ECOgetParamRef(EXTParamInfo* entry, ECOparamRef& out)
     return f && entry && f(entry, &out);
 }
 
-void ECOsetCursor(uint32_t cursorType)
+uint32_t ECOsetCursor(uint32_t cursorType)
 {
-    if (auto f = slot<uint32_t (*)(uint32_t)>(ECOtabWnd, wndSetCursor))
-        f(cursorType);
+    auto f = slot<uint32_t (*)(uint32_t)>(ECOtabWnd, wndSetCursor);
+    return f ? f(cursorType) : 0;
 }
 
 void* ECOgetTextModule() { return nullptr; }

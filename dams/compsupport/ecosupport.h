@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -31,7 +32,6 @@ struct ECOdate {
     uint8_t hasDate = 0, hasTime = 0, hasSeconds = 0, hasHundredths = 0;
 };
 static_assert(sizeof(ECOdate) == 12, "the host's date stamp");
-using datestamptype = ECOdate;
 
 // The tables, numbered in the record's order.
 enum ECOtable : int {
@@ -82,8 +82,8 @@ public:
     void setNum(double number, int32_t places);
     int32_t getLong() const;
     void setLong(int32_t n);
-    bool getDate(datestamptype& date, int32_t subtype = 255) const;
-    void setDate(const datestamptype& date, int32_t subtype);
+    bool getDate(ECOdate& date, int32_t subtype = 255) const;
+    void setDate(const ECOdate& date, int32_t subtype);
     bool getBool() const;  // true when the host answers 2
     void setBool(bool b);
     // A new list wrapper over a copy of the held list (null when there is none).
@@ -104,6 +104,7 @@ public:
     void concat(const eco::strxxx& text);
     void getType(int32_t& type, int32_t* subtype) const;
     int32_t getType() const;
+    int32_t type() const { return getType(); }
     ECOhostBlock* getHandle(bool copy) const;
     bool setHandle(int32_t type, ECOhostBlock* block, bool owns, int32_t subtype);
     const eco::strxxx* getCharPtr() const;
@@ -134,6 +135,9 @@ public:
     explicit EXTqlist(int32_t listType);           // a new list of a list type
     explicit EXTqlist(ECOhostList* handle);        // wraps a host list handle (deleted with the wrapper)
     explicit EXTqlist(const std::vector<int32_t>& columnTypes);  // a new list with columns of these types
+    EXTqlist(std::initializer_list<int32_t> columnTypes);
+    // A new list without columns for another side to define: the kind is that side's, not the host's.
+    EXTqlist(int32_t kind, bool);
     EXTqlist(const int32_t* columnTypes, int columns);
     explicit EXTqlist(const EXTfldval& value);     // a copy of a value's list
     ~EXTqlist();
@@ -216,6 +220,13 @@ int32_t RESloadString(ECOmodule module, int32_t id, char* buffer, int32_t size);
 ECOmodule ECOownModule();
 
 int32_t ECOreturnCompInfo(ECOmodule module, EXTCompInfo* info, int32_t stringId, int32_t count);
+// The component's name text, its id kept in the record; the answer is the flags.
+int32_t ECOreturnCompID(ECOmodule module, EXTCompInfo* info, int32_t stringId, int32_t flags);
+// The constants first to last: a list of id and text.
+bool ECOreturnConstants(ECOmodule module, EXTCompInfo* info, int32_t first, int32_t last);
+// Bitmap resource n of the component's bundle (16-bit width and height, then one 0x00RRGGBB pixel a
+// point, rows top to bottom) as a new host bitmap that the host takes; false without it.
+bool ECOreturnIcon(ECOmodule module, EXTCompInfo* info, int32_t bitmapId);
 bool ECOsetCustomTabName(ECOmodule module, EXTCompInfo* info, int32_t stringId);
 bool ECOreturnObjects(ECOmodule module, EXTCompInfo* info, const ECOobject* table, int32_t count);
 bool ECOreturnProperties(ECOmodule module, EXTCompInfo* info, const ECOproperty* table, int32_t count);
@@ -240,6 +251,13 @@ void ECOinsertObject(intptr_t key, void* hostInstance, void* data);
 // Key 0 matches any key.
 void* ECOfindObject(intptr_t key, void* hostInstance);
 void* ECOremoveObject(intptr_t key, void* hostInstance);
+struct ECOregisteredObject {
+    intptr_t key;
+    void* hostInstance;
+    void* data;
+};
+// What the registry holds now, newest first within a key.
+std::vector<ECOregisteredObject> ECOregisteredObjects();
 
 // The default handling of a message: window messages to the host's default procedure, connect and
 // disconnect 1 (disconnect frees the case tables), free-parameters 1; anything else 0.
@@ -258,7 +276,8 @@ struct ECOparamRef {
     char name[256] = {};
 };
 bool ECOgetParamRef(EXTParamInfo* entry, ECOparamRef& out);
-void ECOsetCursor(uint32_t cursorType);
+// Sets the cursor; the previous cursor type.
+uint32_t ECOsetCursor(uint32_t cursorType);
 void* ECOgetTextModule();
 
 ECOhostBlock* HANglobalAlloc(int32_t size, bool zero);
@@ -275,3 +294,25 @@ bool ECOsqlConvertChars(int32_t from, int32_t to, void* data, int32_t length);
 bool ECOsqlRegisterSession(void* session, const eco::strxxx& name, const eco::strxxx& host,
                            const eco::strxxx& user, const eco::strxxx& database);
 void ECOsqlDeregisterSession(const eco::strxxx& name);
+
+// ---- window, drawing and general services ------------------------------------------------------------
+std::string ECOprogramFolder();  // with its closing "/"; empty when the host gave none
+intptr_t ECOsendMessage(intptr_t window, uint32_t message, intptr_t wParam, intptr_t lParam);
+bool ECOclientRect(intptr_t window, int32_t rect[4]);
+void ECOsetWindowSize(intptr_t window, int32_t width, int32_t height);
+void ECOtrace(const std::string& text);
+void ECOsetError(int32_t number, const std::string& text);
+void ECOmessage(const std::string& text);
+// Sends a component event of the window's field with the record's parameters.
+uint8_t ECOdeliverEvent(intptr_t window, EXTCompInfo* info, int32_t eventId, int32_t flag);
+// A host bitmap of width by height pixels from rows of 0xAARRGGBB pixels, top row first (alpha
+// ignored); 0 when the host cannot make one.
+intptr_t ECOmakeBitmap(const int32_t* pixels, int32_t width, int32_t height);
+void ECOdeleteBitmap(intptr_t bitmap);
+// The host's file chooser: the chosen file's full name, or empty when cancelled.
+std::string ECOchooseFile();
+// The RGB colour of a colour that may name a system colour; unchanged without the host's service.
+uint32_t ECOrealColour(uint32_t colour);
+// Paints a line of text at the top left of the window's client area, in the window's first font
+// at the given size and the given colour (inside the window's paint message).
+void ECOpaintText(intptr_t window, const std::string& text, int points, uint32_t colour);

@@ -135,7 +135,7 @@ bool DAMcolumnBuffer::fillFromValue(DAMstatement& st, bool)
             session->mapOut(data);
         break;
     case fftDate: {
-        datestamptype d;
+        ECOdate d;
         value->getDate(d);
         if (bufferKind == kindText) {
             char t[48];
@@ -207,9 +207,9 @@ bool DAMcolumnBuffer::fillFromValue(DAMstatement& st, bool)
     case kindDate:
     case kindTime:
     case kindDateTime: {
-        datestamptype d;
+        ECOdate d;
         value->getDate(d);
-        const datestamptype& fallback = session ? session->defaultDate() : d;
+        const ECOdate& fallback = session ? session->defaultDate() : d;
         if (!d.hasDate) {
             d.year = fallback.year;
             d.month = fallback.month;
@@ -342,7 +342,7 @@ bool DAMcolumnBuffer::toCell(int32_t rowIndex, EXTfldval& cell, int32_t cellType
     case kindDate:
     case kindTime:
     case kindDateTime: {
-        datestamptype d;
+        ECOdate d;
         std::memcpy(&d, p, sizeof d);
         target.setDate(d, hostSubtype);
         break;

@@ -229,7 +229,7 @@ public:
     int32_t blobSize() const { return blobSize_; }
     int32_t lobThreshold() const { return lobThreshold_; }
     int32_t lobChunkSize() const { return lobChunkSize_; }
-    const datestamptype& defaultDate() const { return defaultDate_; }
+    const ECOdate& defaultDate() const { return defaultDate_; }
     bool emptyDateIsNull() const { return emptyDateIsNull_; }
     const str80& bindPlaceholder() const { return bindPlaceholder_; }
     char sqlDecimalSeparator() const { return sqlDecimal_.length() ? sqlDecimal_.chars()[0] : '.'; }
@@ -282,7 +282,7 @@ private:
     int32_t charmapMode_ = 1;
     std::string mapTableName_;
     int32_t blobSize_ = largeLength;
-    datestamptype defaultDate_{};
+    ECOdate defaultDate_{};
     bool emptyDateIsNull_ = false;
     bool stripSpaces_ = false;
     int32_t references_ = 1;

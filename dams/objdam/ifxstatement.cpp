@@ -393,7 +393,7 @@ int INFORMIXstatement::fetchNextRow()
         }
         case kindDate:
         case kindDateTime: {
-            datestamptype d;
+            ECOdate d;
             int y = 0, mo = 0, day = 0, h = 0, mi = 0, s = 0;
             double seconds = 0;
             int n = std::sscanf(text.c_str(), "%d-%d-%d %d:%d:%lf", &y, &mo, &day, &h, &mi, &seconds);
@@ -537,7 +537,7 @@ bool INFORMIXstatement::bindParameter(int i)
     case kindDate:
     case kindTime:
     case kindDateTime: {
-        datestamptype d;
+        ECOdate d;
         std::memcpy(&d, p, sizeof d);
         char t[48];
         std::snprintf(t, sizeof t, "%04d-%02d-%02d %02d:%02d:%02d.%02d", d.year, d.month, d.day, d.hour, d.minute,
