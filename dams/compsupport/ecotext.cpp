@@ -92,11 +92,13 @@ void strxxx::insert(const strxxx& other, int position)
 
 void strxxx::insert(char ch, int position)
 {
-    if (length() >= capacity() || position < 1 || position > length() + 1)
+    if (position < 1 || position > length() + 1 || position > capacity())
         return;
-    std::memmove(chars() + position, chars() + position - 1, size_t(length() - position + 1));
+    // In a full string the last character gives way.
+    const int kept = std::min(length(), capacity() - 1);
+    std::memmove(chars() + position, chars() + position - 1, size_t(kept - position + 1));
     chars()[position - 1] = ch;
-    ++length_;
+    length_ = uint8_t(kept + 1);
 }
 
 void strxxx::mid(const strxxx& source, int start, int count)

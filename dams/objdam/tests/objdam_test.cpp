@@ -114,13 +114,17 @@ TEST(ObjdamProgram, SessionAndStatementObjectsRunTheExampleAndAPoolOfThreeHandsO
         "Pool sales: 3 sessions, 3 free",
         "Taken: 2 free, state 1",
         "Orders counted through statement_1: 13",
+        "Insert names: (region,amount) VALUES (@[lRow.region],@[lRow.amount])",
+        "Where names: WHERE region=@[lRow.region] AND amount=@[lRow.amount]",
+        "Orders of the row: 1",
     };
     std::vector<std::string> want = run;
     for (std::string line : run) {
         for (auto [from, to] : {std::pair<std::string, std::string>{"4 orders, 273", "8 orders, 546"},
                                 {"4 orders, 315", "8 orders, 630"},
                                 {"4 orders, 231", "8 orders, 462"},
-                                {": 13", ": 26"}})
+                                {": 13", ": 26"},
+                                {"row: 1", "row: 2"}})
             if (size_t at = line.find(from); at != std::string::npos)
                 line.replace(at, from.size(), to);
         want.push_back(line);
