@@ -1,6 +1,7 @@
 // The object-interface data access module as a program uses it: session and statement objects
 // made from method text run the SQL example's statements against the tests' PostgreSQL server
-// (skipped cleanly where it cannot start), twice, and a pool of three sessions hands one out.
+// (skipped cleanly where it cannot start), twice, and a pool of three sessions hands one out; the
+// texts of a row's columns, and what sessions and statements refuse.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -117,6 +118,15 @@ TEST(ObjdamProgram, SessionAndStatementObjectsRunTheExampleAndAPoolOfThreeHandsO
         "Insert names: (region,amount) VALUES (@[lRow.region],@[lRow.amount])",
         "Where names: WHERE region=@[lRow.region] AND amount=@[lRow.amount]",
         "Orders of the row: 1",
+        "Threshold 255: -50, still 32768",
+        "Threshold 300: chunks of 300",
+        "Commit in automatic mode: NO -40",
+        "Fetch before execute: 2 -132",
+        "Execute after execdirect: NO -130",
+        "Fetched into room for 5: 5",
+        "Fetched into a row: 2",
+        "Procedure call: NO -1 OBJDAM does not currently support this feature",
+        "Unknown procedure: NO 221",
     };
     std::vector<std::string> want = run;
     for (std::string line : run) {
@@ -124,7 +134,9 @@ TEST(ObjdamProgram, SessionAndStatementObjectsRunTheExampleAndAPoolOfThreeHandsO
                                 {"4 orders, 315", "8 orders, 630"},
                                 {"4 orders, 231", "8 orders, 462"},
                                 {": 13", ": 26"},
-                                {"row: 1", "row: 2"}})
+                                {"the row: 1", "the row: 2"},
+                                // the sixth order by region is now one of region 1
+                                {"a row: 2", "a row: 1"}})
             if (size_t at = line.find(from); at != std::string::npos)
                 line.replace(at, from.size(), to);
         want.push_back(line);
