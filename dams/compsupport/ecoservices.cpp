@@ -24,12 +24,6 @@ F slot(int table, int n)
     return reinterpret_cast<F>(ECOslotOf(table, n));
 }
 
-eco::str255 shortText(const std::string& s)
-{
-    eco::str255 out;
-    out.assign(s);
-    return out;
-}
 
 // The host's paint record and font record, field for field.
 struct paintRecord {
@@ -87,21 +81,21 @@ void ECOsetWindowSize(intptr_t window, int32_t width, int32_t height)
 
 void ECOtrace(const std::string& text)
 {
-    eco::str255 s = shortText(text);
+    eco::str255 s(text);
     if (auto f = slot<void (*)(const eco::strxxx*)>(ECOtabGeneral, genTrace))
         f(&s);
 }
 
 void ECOsetError(int32_t number, const std::string& text)
 {
-    eco::str255 s = shortText(text);
+    eco::str255 s(text);
     if (auto f = slot<int (*)(int32_t, const eco::strxxx*)>(ECOtabGeneral, genSetError))
         f(number, &s);
 }
 
 void ECOmessage(const std::string& text)
 {
-    eco::str255 s = shortText(text);
+    eco::str255 s(text);
     if (auto f = slot<uint8_t (*)(int32_t, uint8_t, const eco::strxxx*)>(ECOtabGeneral, genMessageBox))
         f(3, 0, &s);
 }

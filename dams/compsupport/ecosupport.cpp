@@ -56,13 +56,6 @@ F slot(int table, int n)
     return reinterpret_cast<F>(ECOslotOf(table, n));
 }
 
-// The host's short string, for texts the tables take.
-eco::str255 shortText(const std::string& s)
-{
-    eco::str255 out;
-    out.assign(s);
-    return out;
-}
 
 const RESbundleReader* bundle()
 {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "dams/compsupport/ecosupport.h"
+#include "dams/objdam/damids.h"
 
 namespace dam {
 
@@ -54,6 +55,27 @@ struct DAMerrorInfo {
         nativeErrorCode = 0;
         nativeErrorText.clear();
         flags = 0;
+    }
+    // Keeps the first error code and the first native error: nextNative gives the next native
+    // error of the server (0 none, 1 one, 2 one with more pending); without one the code becomes
+    // "no native error" unless a code was kept.
+    template <typename NextNative>
+    void record(int32_t code, NextNative nextNative)
+    {
+        if (errorCode == 0)
+            errorCode = code;
+        if (nativeErrorCode != 0)
+            return;
+        int32_t native = 0;
+        std::string text;
+        if (int r = nextNative(native, text)) {
+            nativeErrorCode = native;
+            nativeErrorText = text;
+            if (r == 2)
+                flags |= 1;
+        } else if (errorCode == 0) {
+            errorCode = errNoNative;
+        }
     }
 };
 

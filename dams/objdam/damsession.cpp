@@ -120,21 +120,7 @@ DAMsession::~DAMsession()
 
 void DAMsession::setError(int32_t code)
 {
-    if (errors_.errorCode == 0)
-        errors_.errorCode = code;
-    if (errors_.nativeErrorCode == 0) {
-        int32_t native = 0;
-        std::string text;
-        int r = nextNativeError(native, text);
-        if (r) {
-            errors_.nativeErrorCode = native;
-            errors_.nativeErrorText = text;
-            if (r == 2)
-                errors_.flags |= 1;
-        } else if (errors_.errorCode == 0) {
-            errors_.errorCode = errNoNative;
-        }
-    }
+    errors_.record(code, [this](int32_t& native, std::string& text) { return nextNativeError(native, text); });
 }
 
 void DAMsession::addStatement(DAMstatement* s) { statements_.push_back(s); }

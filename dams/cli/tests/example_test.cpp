@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "dams/cli/tests/programrun.h"
 #include "dams/cli/tests/support.h"
 
 #if defined(ZV_ZARVO) && defined(ZV_ZARVO_LIB) && defined(ZV_SOURCE_DIR) && defined(ZV_CLIDAM)
@@ -19,33 +20,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string readFile(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// Replaces the one line that starts with `from` (after its indent) by `to`, keeping the indent.
-bool replaceLine(std::string& text, const std::string& from, const std::string& to)
-{
-    size_t at = text.find(from);
-    if (at == std::string::npos)
-        return false;
-    size_t end = text.find('\n', at);
-    text.replace(at, end - at, to);
-    return true;
-}
-
-// A shell word in single quotes.
-std::string quoted(const std::string& s)
-{
-    std::string out = "'";
-    for (char c : s)
-        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
+using pgtest::messages;
+using pgtest::quoted;
+using pgtest::readFile;
+using pgtest::replaceLine;
 
 TEST(CliExample, TheSqlExampleRunsItsStatementsOnTheServerAndPsqlReadsTheRowsBack)
 {
@@ -98,22 +76,6 @@ TEST(CliExample, TheSqlExampleRunsItsStatementsOnTheServerAndPsqlReadsTheRowsBac
     EXPECT_EQ(pg->query("SELECT COUNT(*) FROM \"ZVTEST\".orders WHERE region = 9"), "2");
     EXPECT_EQ(pg->query("SELECT COUNT(*) FROM pg_indexes WHERE indexname = 'regioncode'"), "1");
     fs::remove_all(work);
-}
-
-// The lines of the event log, message texts only.
-std::vector<std::string> messages(const fs::path& log)
-{
-    std::vector<std::string> out;
-    std::stringstream in(readFile(log));
-    for (std::string line; std::getline(in, line);) {
-        std::vector<std::string> fields;
-        std::stringstream parts(line);
-        for (std::string f; std::getline(parts, f, '\t');)
-            fields.push_back(f);
-        if (fields.size() >= 6)
-            out.push_back(fields[5]);
-    }
-    return out;
 }
 
 // Keyword commands that call the program back: the data sources go into a list variable of the

@@ -10,41 +10,22 @@
 #include <sstream>
 
 #include "dams/cli/tests/damhost.h"
-#include "dams/cli/tests/pgserver.h"
+#include "dams/cli/tests/programrun.h"
 #include "dams/pgclient/pgclient.h"
 
 namespace {
 
 using damhost::row;
 
-std::unique_ptr<pgtest::server>& theServer()
-{
-    static std::unique_ptr<pgtest::server> s;
-    return s;
-}
-class serverEnvironment : public ::testing::Environment {
-public:
-    void TearDown() override { theServer().reset(); }
-};
-const auto* registered = ::testing::AddGlobalTestEnvironment(new serverEnvironment);
-
 pgtest::server* server(std::string& why)
 {
-    static bool tried = false;
-    static std::string reason;
-    if (!tried) {
-        tried = true;
-        theServer() = std::make_unique<pgtest::server>(true, false);
-        if (!theServer()->start(reason))
-            theServer().reset();
-        else {
-            // The runtime finds its server as libpq does.
-            setenv("PGHOST", "127.0.0.1", 1);
-            setenv("PGPORT", std::to_string(theServer()->port()).c_str(), 1);
-        }
+    pgtest::server* pg = pgtest::sharedServer(why);
+    if (pg) {
+        // The runtime finds its server as libpq does.
+        setenv("PGHOST", "127.0.0.1", 1);
+        setenv("PGPORT", std::to_string(pg->port()).c_str(), 1);
     }
-    why = reason;
-    return theServer().get();
+    return pg;
 }
 
 #define ESQL_NEED_SERVER(var)                     \
@@ -234,18 +215,7 @@ TEST(EsqlExample, TheSqlExampleRunsItsStatementsTwiceWithTheSameTotals)
     namespace fs = std::filesystem;
     ESQL_NEED_SERVER(pg);
     pg->query("DROP SCHEMA IF EXISTS exif CASCADE; CREATE SCHEMA exif AUTHORIZATION " + std::string(pgtest::loginUser));
-    auto read = [](const fs::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    };
-    auto quoted = [](const std::string& s) {
-        std::string out = "'";
-        for (char c : s)
-            out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-        return out + "'";
-    };
+    using pgtest::quoted;
     const char* tmp = std::getenv("ZV_TEST_TMP");
     fs::path work = fs::path(tmp ? tmp : "/tmp") / "example-esqldam";
     fs::remove_all(work);
@@ -253,16 +223,9 @@ TEST(EsqlExample, TheSqlExampleRunsItsStatementsTwiceWithTheSameTotals)
     fs::create_directories(work / "bin" / "external");
     fs::create_directories(work / "run");
     fs::permissions(work / "run", fs::perms::owner_all);
-    std::string source = read(fs::path(ZV_SOURCE_DIR) / "examples" / "sqlnative" / "Report.cls");
-    auto replace = [&](const std::string& from, const std::string& to) {
-        size_t at = source.find(from);
-        if (at == std::string::npos)
-            return false;
-        source.replace(at, source.find('\n', at) - at, to);
-        return true;
-    };
-    ASSERT_TRUE(replace("Start SQL module {ZIZOZUDE}", "Start SQL module {esqldam}"));
-    ASSERT_TRUE(replace("Set SQL host {./sales.df1}", "Set SQL host {zvdb}\n  Set SQL user {" + std::string(pgtest::loginUser) +
+    std::string source = pgtest::readFile(fs::path(ZV_SOURCE_DIR) / "examples" / "sqlnative" / "Report.cls");
+    ASSERT_TRUE(pgtest::replaceLine(source, "Start SQL module {ZIZOZUDE}", "Start SQL module {esqldam}"));
+    ASSERT_TRUE(pgtest::replaceLine(source, "Set SQL host {./sales.df1}", "Set SQL host {zvdb}\n  Set SQL user {" + std::string(pgtest::loginUser) +
                                                           "}\n  Set SQL password {" + pgtest::loginPassword + "}"));
     std::ofstream(work / "src" / "Report.cls") << source;
     fs::copy_file(ZV_ESQLDAM, work / "bin" / "external" / "esqldam.so");
@@ -277,7 +240,7 @@ TEST(EsqlExample, TheSqlExampleRunsItsStatementsTwiceWithTheSameTotals)
     ASSERT_TRUE(pgtest::run(env + quoted(ZV_ZARVO_LIB) + " src sales.lbs 2>&1", &out)) << out;
     for (int round = 0; round < 2; ++round)
         ASSERT_TRUE(pgtest::run(env + "timeout 120 bin/zarvo /SVR sales.lbs 2>&1", &out)) << out;
-    std::string log = read(work / "state" / "zarvo" / "events.log");
+    std::string log = pgtest::readFile(work / "state" / "zarvo" / "events.log");
     for (const char* line : {"East: 4 orders, 273", "North: 4 orders, 315", "South: 4 orders, 231",
                              "East: 8 orders, 546", "North: 8 orders, 630", "South: 8 orders, 462"})
         EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;

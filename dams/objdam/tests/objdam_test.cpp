@@ -9,74 +9,20 @@
 #include <fstream>
 #include <sstream>
 
-#include "dams/cli/tests/pgserver.h"
+#include "dams/cli/tests/programrun.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::unique_ptr<pgtest::server>& theServer()
-{
-    static std::unique_ptr<pgtest::server> s;
-    return s;
-}
-class serverEnvironment : public ::testing::Environment {
-public:
-    void TearDown() override { theServer().reset(); }
-};
-const auto* registered = ::testing::AddGlobalTestEnvironment(new serverEnvironment);
-
-pgtest::server* server(std::string& why)
-{
-    static bool tried = false;
-    static std::string reason;
-    if (!tried) {
-        tried = true;
-        theServer() = std::make_unique<pgtest::server>(true, false);
-        if (!theServer()->start(reason))
-            theServer().reset();
-    }
-    why = reason;
-    return theServer().get();
-}
-
-std::string readFile(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::string quoted(const std::string& s)
-{
-    std::string out = "'";
-    for (char c : s)
-        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
-// The lines of the event log, message texts only.
-std::vector<std::string> messages(const fs::path& log)
-{
-    std::vector<std::string> out;
-    std::stringstream in(readFile(log));
-    for (std::string line; std::getline(in, line);) {
-        // date, two numbers, an id, "Message", the text, the button
-        std::vector<std::string> fields;
-        std::stringstream parts(line);
-        for (std::string f; std::getline(parts, f, '\t');)
-            fields.push_back(f);
-        if (fields.size() >= 6)
-            out.push_back(fields[5]);
-    }
-    return out;
-}
+using pgtest::messages;
+using pgtest::quoted;
+using pgtest::readFile;
 
 TEST(ObjdamProgram, SessionAndStatementObjectsRunTheExampleAndAPoolOfThreeHandsOutASession)
 {
     std::string why;
-    pgtest::server* pg = server(why);
+    pgtest::server* pg = pgtest::sharedServer(why);
     if (!pg)
         GTEST_SKIP() << "no PostgreSQL server: " << why;
     // A role of the program's own, whose password reads plainly in method text.

@@ -11,37 +11,16 @@
 #include <sstream>
 #include <string>
 
+#include "dams/cli/tests/programrun.h"
 #include "dams/oracle/tests/support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string readFile(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-bool replaceLine(std::string& text, const std::string& from, const std::string& to)
-{
-    size_t at = text.find(from);
-    if (at == std::string::npos)
-        return false;
-    size_t end = text.find('\n', at);
-    text.replace(at, end - at, to);
-    return true;
-}
-
-std::string quoted(const std::string& s)
-{
-    std::string out = "'";
-    for (char c : s)
-        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
+using pgtest::quoted;
+using pgtest::readFile;
+using pgtest::replaceLine;
 
 class ExampleThroughOci : public ::testing::TestWithParam<const char*> {};
 INSTANTIATE_TEST_SUITE_P(Oci, ExampleThroughOci, ::testing::Values("ocidam", "ocidam7"));

@@ -1,23 +1,13 @@
-// The environment of the OCI modules' tests: one PostgreSQL server for the run.
+// The environment of the OCI modules' tests: the run's PostgreSQL server, and the modules kept mapped.
 #include "dams/oracle/tests/support.h"
 
 #include <dlfcn.h>
 
 #include <cstring>
 
+#include "dams/cli/tests/programrun.h"
+
 namespace {
-
-std::unique_ptr<pgtest::server>& theServer()
-{
-    static std::unique_ptr<pgtest::server> s;
-    return s;
-}
-
-class serverEnvironment : public ::testing::Environment {
-public:
-    void TearDown() override { theServer().reset(); }
-};
-const auto* registered = ::testing::AddGlobalTestEnvironment(new serverEnvironment);
 
 // libpq and the modules stay mapped to the end of the run, so that what they keep until then is
 // reported under their names.
@@ -31,19 +21,7 @@ const bool pinned = [] {
 
 namespace ocitest {
 
-pgtest::server* server(std::string& why)
-{
-    static bool tried = false;
-    static std::string reason;
-    if (!tried) {
-        tried = true;
-        theServer() = std::make_unique<pgtest::server>(true, false);
-        if (!theServer()->start(reason))
-            theServer().reset();
-    }
-    why = reason;
-    return theServer().get();
-}
+pgtest::server* server(std::string& why) { return pgtest::sharedServer(why); }
 
 int32_t session::logOn(damhost::host& h, damhost::host::session* s, const char* module, pgtest::server& pg)
 {
