@@ -32,6 +32,10 @@ struct ECOdate {
     uint8_t hasDate = 0, hasTime = 0, hasSeconds = 0, hasHundredths = 0;
 };
 static_assert(sizeof(ECOdate) == 12, "the host's date stamp");
+namespace eco {
+// The record under the host's name (in eco, as the host's own headers declare one of that name).
+using datestamptype = ::ECOdate;
+}  // namespace eco
 
 // The tables, numbered in the record's order.
 enum ECOtable : int {

@@ -294,7 +294,7 @@ bool callExecute(DAMcursor& c, uint32_t iterations, bool describeOnly)
 #endif
 }
 
-bool callDescribeColumn(DAMcursor& c, uint32_t position, uint16_t& type, int32_t& size, std::string& name,
+bool describeColumn(DAMcursor& c, uint32_t position, uint16_t& type, int32_t& size, std::string& name,
                         int16_t& precision, int16_t& scale, bool& ended)
 {
     ended = false;

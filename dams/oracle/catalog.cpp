@@ -150,7 +150,8 @@ void putNumber(DAMcolumn& col, int32_t row, int32_t number)
 
 }  // namespace
 
-int32_t DAMgetTables(DAMcursor& c, bool views)
+// The tables or the views of the login, as the cursor's result.
+static int32_t tableList(DAMcursor& c, bool views)
 {
     DAMconnection& conn = *c.connection;
     c.returnsRows = 1;
@@ -175,6 +176,10 @@ int32_t DAMgetTables(DAMcursor& c, bool views)
     }
     return runQuery(c, sql);
 }
+
+int32_t DAMgetTables(DAMcursor& c) { return tableList(c, false); }
+
+int32_t DAMgetViews(DAMcursor& c) { return tableList(c, true); }
 
 int32_t DAMgetIndexes(DAMcursor& c, const DAMindexesRecord* r)
 {

@@ -28,7 +28,7 @@ void readUserName(DAMcursor& c)
     std::string name;
     int16_t precision = 0, scale = 0;
     bool ended = false;
-    ok = ok && callDescribeColumn(c, 1, type, size, name, precision, scale, ended);
+    ok = ok && describeColumn(c, 1, type, size, name, precision, scale, ended);
     char buffer[userNameSize + 2] = {};
     int16_t indicator = 0;
     uint16_t length = 0, code = 0;

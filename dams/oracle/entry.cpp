@@ -172,7 +172,7 @@ int32_t dispatch(uint32_t message, DAMsessionSlot* slot, DAMparamBlock* block)
     case eDAMmsgGetError: return DAMgetError(*c, reinterpret_cast<DAMstatusRecord*>(block->argument));
     case eDAMmsgCommit: return DAMcommit(*c);
     case eDAMmsgRollback: return DAMrollback(*c);
-    case eDAMmsgGetTables: return DAMgetTables(*c, false);
+    case eDAMmsgGetTables: return DAMgetTables(*c);
     case eDAMmsgGetColumns: return DAMgetColumns(*c, reinterpret_cast<const char*>(block->argument));
     case eDAMmsgGetTypeName: return DAMgetTypeName(*c, reinterpret_cast<const DAMtypeNameRecord*>(block->argument));
     case eDAMmsgSetTransactionMode: return DAMsetTransactionMode(*c, int16_t(block->argument));
@@ -180,7 +180,7 @@ int32_t dispatch(uint32_t message, DAMsessionSlot* slot, DAMparamBlock* block)
     case eDAMmsgGetInfoRow: return DAMgetInfoRow(*c, reinterpret_cast<DAMinfoRowRecord*>(block->argument));
     case eDAMmsgCommand: return DAMcommand(*c, reinterpret_cast<DAMinfoRowRecord*>(block->argument));
     case eDAMmsgDescribe: return DAMdescribe(*c, reinterpret_cast<DAMhostDescribeRowFn>(block->argument));
-    case eDAMmsgGetViews: return DAMgetTables(*c, true);
+    case eDAMmsgGetViews: return DAMgetViews(*c);
     case eDAMmsgSetBatchSize: return setBatchSize(*c, reinterpret_cast<const int32_t*>(block->argument));
     case eDAMmsgGetVersion: return versionAnswer;
     case eDAMmsgPrepare:
@@ -289,12 +289,15 @@ std::string trimText(const std::string& s)
 }  // namespace oci
 
 extern "C" __attribute__((visibility("default"))) int32_t sqlmain(uint32_t message, DAMsessionSlot* slot,
-                                                                  DAMparamBlock* block, intptr_t, intptr_t)
+                                                                  DAMparamBlock* paramBlock, intptr_t hostWindow,
+                                                                  intptr_t hostInstance)
 {
-    if (!block)
+    (void)hostWindow;
+    (void)hostInstance;
+    if (!paramBlock)
         return oci::statusFailed;
     try {
-        return oci::dispatch(message, slot, block);
+        return oci::dispatch(message, slot, paramBlock);
     } catch (...) {
         return oci::statusNoMemory;
     }

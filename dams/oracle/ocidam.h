@@ -263,7 +263,7 @@ bool callBind(DAMcursor& c, const char* placeholder, void* value, int32_t size, 
               uint32_t* currentElements = nullptr, ociBind** handle = nullptr);
 bool callExecute(DAMcursor& c, uint32_t iterations, bool describeOnly = false);
 // Describes column position: false when there is none (error 24334 or 1007, not recorded).
-bool callDescribeColumn(DAMcursor& c, uint32_t position, uint16_t& type, int32_t& size, std::string& name,
+bool describeColumn(DAMcursor& c, uint32_t position, uint16_t& type, int32_t& size, std::string& name,
                         int16_t& precision, int16_t& scale, bool& ended);
 bool callDefine(DAMcursor& c, uint32_t position, void* buffer, int32_t size, uint16_t type, int16_t* indicators,
                 uint16_t* lengths, uint16_t* codes, bool dynamic);
@@ -357,7 +357,8 @@ void freeBfileValues(DAMcursor& c);
 int32_t startLongPiece(DAMcursor& c);
 
 // ---- catalog.cpp
-int32_t DAMgetTables(DAMcursor& c, bool views);
+int32_t DAMgetTables(DAMcursor& c);
+int32_t DAMgetViews(DAMcursor& c);
 int32_t DAMgetColumns(DAMcursor& c, const char* table);
 int32_t DAMgetIndexes(DAMcursor& c, const DAMindexesRecord* r);
 // Rewrites the fetched rows of the column list into the host's text numbers.

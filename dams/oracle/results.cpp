@@ -277,7 +277,7 @@ int32_t buildSelectList(DAMcursor& c)
         std::string name;
         int16_t precision = 0, scale = 0;
         bool ended = false;
-        if (!callDescribeColumn(c, position, type, size, name, precision, scale, ended)) {
+        if (!describeColumn(c, position, type, size, name, precision, scale, ended)) {
             if (ended)
                 break;
             return statusFailed;
@@ -394,7 +394,7 @@ int32_t DAMdescribe(DAMcursor& c, DAMhostDescribeRowFn proc)
         std::string name;
         int16_t precision = 0, scale = 0;
         bool ended = false;
-        if (!callDescribeColumn(c, position, type, size, name, precision, scale, ended))
+        if (!describeColumn(c, position, type, size, name, precision, scale, ended))
             return ended ? statusOk : statusFailed;
         if (name.size() > 64)
             name.resize(64);
@@ -422,6 +422,7 @@ int32_t DAMdescribe(DAMcursor& c, DAMhostDescribeRowFn proc)
         if (int16_t answer = proc(int32_t(position), &record))
             return answer;
     }
+    return statusOk;
 }
 
 int32_t DAMprepareBind(DAMcursor&, const DAMtypeMapRecord* r)
