@@ -181,6 +181,14 @@ TEST_P(BothModules, UpdatesTheCurrentRowOfAQueryForUpdate)
     DAMrowSet* set = h.results(reader);
     ASSERT_NE(set, nullptr);
     EXPECT_EQ(set->columnCount, 1) << "the ROWID column is hidden from the host";
+    static int described = 0;
+    described = 0;
+    DAMhostDescribeRowFn count = [](int32_t, const DAMdescribeRecord*) -> int16_t {
+        ++described;
+        return 0;
+    };
+    EXPECT_EQ(h.send(reader, eDAMmsgDescribe, reinterpret_cast<intptr_t>(count)), 0) << "the describe stops before it";
+    EXPECT_EQ(described, 1);
     ASSERT_EQ(h.fetch(reader), 0) << h.error(reader);
     EXPECT_EQ(h.cell(reader, set, 0), "two");
     set->nextRow = 1;  // the host took the first row
