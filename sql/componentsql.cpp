@@ -86,12 +86,21 @@ private:
     SQLtextCollector& c_;
 };
 
-// The type an entry gets: date-times bind as date (subtypes 0 to 2), time (6) or date-time.
+// The type an entry gets: date-times bind as date (subtypes 0 to 2), time (6) or date-time. A
+// reference without a declared type of its own (a column of a row or list variable) takes its
+// value's.
 void entryType(SQLbindEntry& e, const FVALREF& ref)
 {
     DMtypedesc d;
-    if (!DMRgetRefType(ref, d, nullptr, false))
-        return;
+    if (!DMRgetRefType(ref, d, nullptr, false) || d.type == 0) {
+        fldvalbuf v;
+        DMgetFieldVal(ref, 0, 0, v);
+        if (v.type() == fftEmpty)
+            return;
+        d.type = ffttype(v.type());
+        d.subtype = int16_t(v.subtype());
+        d.length = 0;
+    }
     e.type = d.type;
     e.subtype = d.subtype;
     e.length = d.length;
