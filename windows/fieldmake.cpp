@@ -191,6 +191,23 @@ void storeTextSpec(wrfmt& format, fldbasic* f)
 constexpr uint32_t usualBorderColour = 0x80000034;
 constexpr int32_t usualBorderEdge = 2;
 
+// A record made from the class's properties (a class written as text) holds in column 42 the
+// kind's own border, or the one its properties gave: the field's window is made with it, so that
+// the field lays itself out in the client area it will have. The look of check boxes, radios and
+// buttons is kept in the same column and is not a border, and popup menus and lists keep the
+// system popup look they are made with.
+void recordBorder(wrfmt& format, int kind, FLDCREATE& record)
+{
+    const int32_t border = format.fieldLong(WRfldBorderKind);
+    if ((uint32_t(format.fieldLong(WRfldFlags2)) & (1u << WRflagBitFormatVersion)) || border == 0 ||
+        kind == WRkindCheckBox || kind == WRkindRadio || kind == WRkindPushButton || kind == WRkindPopupMenu ||
+        kind == WRkindPopupList || kind == WRkindGroupBox || kind == WRkindBackgroundField)
+        return;
+    record.border.kind = int16_t(border);
+    record.border.outer = record.border.middle = record.border.inner = usualBorderEdge;
+    record.border.pen.colour = usualBorderColour;
+}
+
 void applyBorder(wrfmt& format, fldbasic* f)
 {
     if (!f->fieldWindow || dynamic_cast<fldgbox*>(f) ||
@@ -1132,6 +1149,7 @@ bool WRFMTmakeField(wrfmt& format, fldbasic*& out, WRFMTbuild& build)
         record.style &= ~uint32_t(FLDstyleVisible);
     if (kind != WRkindBackgroundField)
         floatFromRecord(format, record);
+    recordBorder(format, kind, record);
     // A subwindow field reads its class first: a class it may not show is an error field.
     subwinfield* subwindow = nullptr;
     if (!build.error && kind == WRkindSubwindow)
