@@ -1,5 +1,6 @@
 // Library sources: see libsource.h and libsource.md.
 #include "app/libsource.h"
+#include "app/libsourcetext.h"
 
 #include <dirent.h>
 #include <unistd.h>
@@ -41,250 +42,11 @@
 #include "windows/windesignedit.h"
 #include "windows/wrfmt.h"
 
+
 namespace {
 
 // The library record's setting that names the start-up task class.
 constexpr int settingStartupTask = 36;
-// Names of class kinds 1 to 12.
-const char* const kindNames[] = {"file", "window",  "report", "search", "menu",   "task",
-                                 "code", "toolbar", "schema", "table",  "object", "query"};
-
-std::string lower(std::string s)
-{
-    for (char& c : s)
-        c = char(std::tolower(uint8_t(c)));
-    return s;
-}
-
-// Names compared without regard to case, without copying them (sources can declare thousands).
-bool sameName(const std::string& a, const std::string& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(uint8_t(a[i])) != std::tolower(uint8_t(b[i])))
-            return false;
-    return true;
-}
-
-std::string trimmed(const std::string& s)
-{
-    size_t a = s.find_first_not_of(" \t\r\n");
-    if (a == std::string::npos)
-        return std::string();
-    size_t b = s.find_last_not_of(" \t\r\n");
-    return s.substr(a, b - a + 1);
-}
-
-// Splits off the first word; rest gets what follows it, trimmed.
-std::string firstWord(const std::string& s, std::string& rest)
-{
-    std::string t = trimmed(s);
-    size_t sp = t.find_first_of(" \t");
-    rest = sp == std::string::npos ? std::string() : trimmed(t.substr(sp));
-    return sp == std::string::npos ? t : t.substr(0, sp);
-}
-
-struct typeName {
-    const char* word;
-    int32_t type;
-    int16_t subtype;
-};
-// A plain date reads two-digit years as 1980 to 2079, so that its own text ("Feb 29 24") reads
-// back as the same date; the other century kinds are there to be chosen by name.
-const typeName typeNames[] = {
-    {"character", fftChar, 0},
-    {"national", fftChar, 1},
-    {"number", fftNumber, 24},
-    {"integer", fftInteger, 0},
-    {"boolean", fftBool, 0},
-    {"date", fftDate, DATEkind1980},
-    {"date1900", fftDate, DATEkind1900},
-    {"date2000", fftDate, DATEkind2000},
-    {"time", fftDate, DATEkindTime},
-    {"datetime", fftDate, DATEkindDateTime},
-    {"sequence", fftSequence, 0},
-    {"list", fftList, 0},
-    {"row", fftList, 1},
-    {"binary", fftBinary, 0},
-    {"picture", fftPicture, 0},
-    {"object", fftObject, 0},
-    {"itemref", fftItemRef, 0},
-    {"fieldref", fftReference, 0},
-    {"objectref", fftObjRef, 0},
-};
-
-bool typeOf(const LSvariable& v, fftdesc& out)
-{
-    for (const typeName& t : typeNames)
-        if (lower(v.type) == t.word) {
-            out.type = t.type;
-            out.subtype = t.subtype;
-            out.length = 0;
-            if (t.type == fftChar)
-                out.length = v.length > 0 ? v.length : RECDEFmaxLength;
-            if (t.type == fftNumber && v.places >= 0)
-                out.subtype = int16_t(v.places);
-            return true;
-        }
-    return false;
-}
-
-bool validName(const std::string& s)
-{
-    if (s.empty() || s.size() > 255)
-        return false;
-    for (char ch : s) {
-        auto c = uint8_t(ch);
-        if (!(std::isalnum(c) || c == '_' || c == '$' || c >= 128))
-            return false;
-    }
-    return true;
-}
-
-// "name type [length]" (a column: "name type [length] [indexed [unique] [caseless]]") into a
-// variable; false with the message.
-bool readVariable(const std::string& text, int line, const std::string& kind, LSvariable& out, std::string& message)
-{
-    std::istringstream in(text);
-    std::vector<std::string> words;
-    for (std::string w; in >> w;)
-        words.push_back(w);
-    size_t at = 0;
-    auto next = [&] { return at < words.size() ? words[at++] : std::string(); };
-    out.name = next();
-    out.type = next();
-    out.line = line;
-    fftdesc type;
-    if (!validName(out.name)) {
-        message = "a variable needs a name of letters, digits and \"_\"";
-        return false;
-    }
-    if (!typeOf(out, type)) {
-        message = "unknown type \"" + out.type + "\" of " + out.name;
-        return false;
-    }
-    if (type.type == fftReference && kind != "parameter") {
-        message = "only a parameter can be a field reference";
-        return false;
-    }
-    auto isIndexed = [&] { return kind == "column" && at < words.size() && lower(words[at]) == "indexed"; };
-    if ((type.type == fftObject || type.type == fftList) && at < words.size() && !isIndexed()) {
-        // An object of a class: made when the variable is first used. A list or row of a schema
-        // class: a web service describes it by the schema's columns.
-        out.className = words[at++];
-        if (out.className.size() > 255) {
-            message = "bad class name of " + out.name;
-            return false;
-        }
-    } else if (type.type == fftNumber && at < words.size() && !isIndexed()) {
-        // The number's decimal places ("2dp", 0 to 14) or "float".
-        const std::string places = lower(words[at++]);
-        if (places == "float") {
-            out.places = FVALfloating;
-        } else if (places.size() >= 3 && places.size() <= 4 && places.compare(places.size() - 2, 2, "dp") == 0 &&
-                   places.find_first_not_of("0123456789", 0) == places.size() - 2 &&
-                   std::stoi(places.substr(0, places.size() - 2)) <= 14) {
-            out.places = std::stoi(places.substr(0, places.size() - 2));
-        } else {
-            message = "bad decimal places \"" + words[at - 1] + "\" of " + out.name + " (0dp to 14dp, or float)";
-            return false;
-        }
-    } else if (at < words.size() && !isIndexed()) {
-        const std::string& length = words[at++];
-        if (type.type != fftChar || length.empty() || length.size() > 9 ||
-            length.find_first_not_of("0123456789") != std::string::npos || std::stol(length) < 1 ||
-            std::stol(length) > RECDEFmaxLength) {
-            message = "bad length \"" + length + "\" of " + out.name;
-            return false;
-        }
-        out.length = int32_t(std::stol(length));
-    }
-    if (isIndexed()) {
-        out.indexed = true;
-        for (++at; at < words.size(); ++at) {
-            const std::string option = lower(words[at]);
-            bool& flag = option == "unique" ? out.unique : out.caseless;
-            if ((option != "unique" && option != "caseless") || flag)
-                break;
-            flag = true;
-        }
-        if ((out.unique || out.caseless) && type.type == fftSequence) {
-            message = "a sequence column's index takes no options";
-            return false;
-        }
-    }
-    if (at < words.size()) {
-        message = "unexpected \"" + words[at] + "\" after " + out.name;
-        return false;
-    }
-    return true;
-}
-
-// A search line: "and [LEVEL]", "or [LEVEL]", "comment TEXT", "calculation CALC" or
-// "compare OPERATOR FIELD [CALC]" with an operator from 10 to 23 (16 and 17 take no value).
-bool readSearchLine(const std::string& text, LSsearchLine& out, std::string& message)
-{
-    std::string rest;
-    std::string word = lower(firstWord(text, rest));
-    auto number = [](const std::string& s, int low, int high, int& n) {
-        if (s.empty() || s.size() > 4 || s.find_first_not_of("0123456789") != std::string::npos)
-            return false;
-        n = std::stoi(s);
-        return n >= low && n <= high;
-    };
-    if (word == "and" || word == "or") {
-        out.kind = word == "and" ? SRCHand : SRCHor;
-        if (!rest.empty() && !number(rest, 0, 99, out.level)) {
-            message = "a connector's level is a number from 0 to 99";
-            return false;
-        }
-        return true;
-    }
-    if (word == "comment") {
-        out.kind = SRCHcomment;
-        out.text = rest;
-        return true;
-    }
-    if (word == "calculation") {
-        out.kind = SRCHcalculation;
-        out.text = rest;
-        if (rest.empty()) {
-            message = "a calculation line needs its calculation";
-            return false;
-        }
-        return true;
-    }
-    if (word == "compare") {
-        std::string after;
-        std::string op = firstWord(rest, after);
-        if (!number(op, SRCHfirstOperator, SRCHlastOperator, out.kind)) {
-            message = "a comparison needs an operator from 10 to 23";
-            return false;
-        }
-        out.field = firstWord(after, out.text);
-        if (out.field.empty()) {
-            message = "a comparison needs the field it compares";
-            return false;
-        }
-        bool takesValue = out.kind != 16 && out.kind != 17;
-        if (takesValue == out.text.empty()) {
-            message = takesValue ? "the comparison needs a value" : "the comparison takes no value";
-            return false;
-        }
-        return true;
-    }
-    message = "a search line is and, or, comment, calculation or compare";
-    return false;
-}
-
-bool fail(LSerror& error, const std::string& file, int line, const std::string& message)
-{
-    error.file = file;
-    error.line = line;
-    error.message = message;
-    return false;
-}
 
 // ---- building ----------------------------------------------------------------------------------
 
@@ -301,7 +63,7 @@ recdef* definitionOf(const std::vector<LSvariable>& parameters, const std::vecto
     for (const auto* group : {&parameters, &variables})
         for (const LSvariable& v : *group) {
             fftdesc type;
-            typeOf(v, type);
+            LStypeOf(v, type);
             ++column;
             RECDEFsetColumnName(*def, column, internal(v.name));
             RECDEFsetColumnType(*def, column, type);
@@ -356,7 +118,7 @@ struct builder {
 
     bool failAt(const std::string& file, int line, const std::string& message, int column = 0)
     {
-        fail(error, file, line, message);
+        LSfail(error, file, line, message);
         error.column = column;
         return false;
     }
@@ -399,7 +161,7 @@ void builder::namesInScope(const LSclass& c, const LSmethod& m, std::vector<std:
             for (const LSvariable& v : *group)
                 out.push_back(v.name);
         for (const std::string* link : {&x->superclass, &x->taskClass}) {
-            auto up = sources.find(lower(*link));
+            auto up = sources.find(LSlower(*link));
             if (up != sources.end())
                 classes.push_back(up->second);
         }
@@ -484,7 +246,7 @@ bool builder::makeClass(const LSclass& c)
     int32_t number = 0;
     if (int e = lib.createClass(internal(c.name), c.kind, number))
         return failCode(c, c.line, "the class cannot be made", e);
-    numbers[lower(c.name)] = number;
+    numbers[LSlower(c.name)] = number;
     if (!c.description.empty())
         if (int e = lib.setClassDescription(number, internal(c.description)))
             return failCode(c, c.line, "the description cannot be stored", e);
@@ -522,7 +284,7 @@ bool builder::makeClass(const LSclass& c)
 // among them.
 bool builder::storeItems(const LSclass& c)
 {
-    int32_t number = numbers[lower(c.name)];
+    int32_t number = numbers[LSlower(c.name)];
     return storeWindow(c, number) && LSstoreMenu(lib, c, number, fieldNumbers, error) &&
            LSstoreToolbar(lib, c, number, fieldNumbers, error);
 }
@@ -541,10 +303,10 @@ bool builder::storeConnections(const LSclass& c)
         ~masterLevel() { lib.accessLevel = kept; }
     } master(lib);
     int e = 0;
-    filefmt format(&lib, numbers[lower(c.name)], &e);
+    filefmt format(&lib, numbers[LSlower(c.name)], &e);
     for (const auto& [name, line] : c.connects) {
-        auto found = numbers.find(lower(name));
-        if (found == numbers.end() || lib.getClassKind(found->second) != LIBkindFile || sameName(name, c.name))
+        auto found = numbers.find(LSlower(name));
+        if (found == numbers.end() || lib.getClassKind(found->second) != LIBkindFile || LSsameName(name, c.name))
             return failAt(c.file, line, "\"" + name + "\" is not another file class of the library");
         const int32_t target = lib.getFileClassNumber(found->second);
         if (format.isConnected(target))
@@ -628,7 +390,7 @@ bool builder::storeWindow(const LSclass& c, int32_t number)
         if (!f.container.empty()) {
             int container = 0;
             for (const LSfield& other : c.fields)
-                if (&other != &f && sameName(other.name, f.container) && fieldNumbers.count(&other))
+                if (&other != &f && LSsameName(other.name, f.container) && fieldNumbers.count(&other))
                     container = fieldNumbers[&other];
             if (!container)
                 return failAt(c.file, f.containerLine, "no field \"" + f.container + "\" before this one");
@@ -654,10 +416,10 @@ bool builder::storeWindow(const LSclass& c, int32_t number)
 // superclass's, as inheritance gives it later; its fields need it before that.
 bool builder::linkClass(const LSclass& c)
 {
-    int32_t number = numbers[lower(c.name)];
+    int32_t number = numbers[LSlower(c.name)];
     const LSclass* from = &c;
     for (size_t n = 0; from && from->taskClass.empty() && n < sources.size(); ++n) {
-        auto up = sources.find(lower(from->superclass));
+        auto up = sources.find(LSlower(from->superclass));
         from = up == sources.end() ? nullptr : up->second;
     }
     const std::string none;
@@ -667,7 +429,7 @@ bool builder::linkClass(const LSclass& c)
         if (name->empty())
             continue;
         bool local = name->find('.') == std::string::npos;
-        if (local && !numbers.count(lower(*name)))
+        if (local && !numbers.count(LSlower(*name)))
             return failAt(c.file, c.line, "no class \"" + *name + "\" in the library");
         fldval v;
         v.setChar(internal(*name), 0);
@@ -708,9 +470,9 @@ bool builder::inheritProperties(const LSclass& c)
     for (const LSproperty& p : c.properties)
         own.push_back(p.id);
     if (c.kind == LIBkindReport)
-        addOwnSections(numbers[lower(c.name)], own);
+        addOwnSections(numbers[LSlower(c.name)], own);
     int e = 0;
-    std::unique_ptr<APPFMT> format(APPFMTnewFormatForClass(&lib, numbers[lower(c.name)], e));
+    std::unique_ptr<APPFMT> format(APPFMTnewFormatForClass(&lib, numbers[LSlower(c.name)], e));
     if (e || !format)
         return failCode(c, c.superclassLine, "the class cannot take its superclass's properties", e);
     format->inheritAllBut(own);
@@ -725,7 +487,7 @@ bool builder::storeSearchLines(const LSclass& c)
     if (c.searchLines.empty())
         return true;
     int e = 0;
-    searchfmt format(&lib, numbers[lower(c.name)], e);
+    searchfmt format(&lib, numbers[LSlower(c.name)], e);
     if (e)
         return failCode(c, c.line, "the search class cannot be read", e);
     RECREF ctx = format.context();
@@ -769,7 +531,7 @@ bool builder::storeSearchLines(const LSclass& c)
 
 bool builder::compileMethods(const LSclass& c)
 {
-    int32_t number = numbers[lower(c.name)];
+    int32_t number = numbers[LSlower(c.name)];
     for (const LSmethod& m : c.methods)
         if (!compileMethod(c, number, 0, m))
             return false;
@@ -882,474 +644,6 @@ std::string temporaryBeside(const std::string& target)
 
 }  // namespace
 
-std::string LSerror::text() const
-{
-    std::string out = file;
-    if (line > 0)
-        out += ":" + std::to_string(line);
-    if (line > 0 && column > 0)
-        out += ":" + std::to_string(column);
-    // The message quotes words of the source as the library holds them: shown as UTF-8 again.
-    std::string shown(message.size() * 3, '\0');
-    shown.resize(size_t(CHRtoUtf8(true, reinterpret_cast<const unsigned char*>(message.data()),
-                                  int32_t(message.size()), reinterpret_cast<unsigned char*>(shown.data()))));
-    return out + (out.empty() ? "" : ": ") + shown;
-}
-
-bool LStypeOfName(const std::string& word, int32_t& type, int16_t& subtype)
-{
-    for (const typeName& t : typeNames)
-        if (lower(word) == t.word) {
-            type = t.type;
-            subtype = t.subtype;
-            return true;
-        }
-    return false;
-}
-
-int LSkindOfName(const std::string& word)
-{
-    std::string w = lower(word);
-    for (int k = 0; k < 12; ++k)
-        if (w == kindNames[k])
-            return k + 1;
-    if (w == "remotetask" || w == "remoteform")
-        return w == "remotetask" ? int(INSTkindRemoteTask) : int(LIBkindRemoteForm);
-    if (!w.empty() && w.size() < 3 && w.find_first_not_of("0123456789") == std::string::npos) {
-        int k = std::stoi(w);
-        if ((k >= 1 && k <= 12) || k == 32 || k == 33)
-            return k;
-    }
-    return 0;
-}
-
-namespace {
-
-bool isWindowKind(int kind) { return kind == LIBkindWindow || kind == LIBkindReport || kind == LIBkindRemoteForm; }
-
-// "KIND NAME TOP LEFT HEIGHT WIDTH"; a report field's left and width may be measures ("1.5in").
-bool readField(const std::string& text, int line, LSclass& out, std::string& message)
-{
-    std::istringstream words(text);
-    std::string kind, name;
-    int numbers[4] = {};
-    words >> kind >> name;
-    for (int k = 0; k < 4; ++k) {
-        std::string w;
-        if (!(words >> w) || !LSreadMeasure(w, out.kind == LIBkindReport && (k == 1 || k == 3), numbers[k])) {
-            message = w.empty() || out.kind != LIBkindReport || k == 0 || k == 2
-                          ? "a field needs its kind, name, top, left, height and width"
-                          : "a report field's left and width are thousandths of an inch or measures such as 1.5in, 3cm or 25mm, not \"" + w + "\"";
-            return false;
-        }
-    }
-    std::string extra;
-    if (words >> extra) {
-        message = "unexpected \"" + extra + "\"";
-        return false;
-    }
-    LSfield f;
-    f.kind = LSfieldKindOfName(kind);
-    if (f.kind < 0 || f.kind > 255) {
-        message = "unknown field kind \"" + kind + "\"" + LSnearestText(kind, LSfieldKindWords());
-        return false;
-    }
-    if (!validName(name)) {
-        message = "a field needs a name of letters, digits and \"_\"";
-        return false;
-    }
-    for (const LSfield& other : out.fields)
-        if (sameName(other.name, name)) {
-            message = "field \"" + name + "\" is defined twice";
-            return false;
-        }
-    f.name = name;
-    f.top = numbers[0];
-    f.left = numbers[1];
-    f.height = numbers[2];
-    f.width = numbers[3];
-    f.line = line;
-    out.fields.push_back(std::move(f));
-    return true;
-}
-
-}  // namespace
-
-namespace {
-
-// One class file read line by line: each directive's step fills the class, the method lines go to
-// the method the last "method" directive opened, and the whole is checked at the end.
-struct classReader {
-    const std::string& file;
-    LSclass& out;
-    LSerror& error;
-    int line = 0;
-    LSmethod* method = nullptr;
-
-    bool fails(const std::string& message) { return fail(error, file, line, message); }
-    bool failsAt(int at, const std::string& message) { return fail(error, file, at, message); }
-
-    // An indented line: a line of the open method (blank ones outside a method are skipped).
-    bool methodLine(const std::string& raw)
-    {
-        if (!method)
-            return trimmed(raw).empty() || fails("a method line outside a method");
-        method->lines.push_back(trimmed(raw));
-        method->lineNumbers.push_back(line);
-        size_t text = raw.find_first_not_of(" \t");
-        method->indents.push_back(text == std::string::npos ? 0 : int(text));
-        return true;
-    }
-
-    // "password LEVEL TEXT": the password of an access level, kept in upper case as the password
-    // prompt compares it.
-    bool passwordDirective(const std::string& rest)
-    {
-        std::string text;
-        std::string level = firstWord(rest, text);
-        if (level.size() != 1 || level[0] < '0' || level[0] > '8')
-            return fails("a password needs its level, 0 to 8, first");
-        if (text.empty() || text.size() > 15 || text.find_first_of(" \t") != std::string::npos)
-            return fails("a password is 1 to 15 characters without spaces");
-        for (const auto& p : out.passwords)
-            if (p.first == level[0] - '0')
-                return fails("level " + level + " has a password already");
-        for (char& ch : text)
-            ch = char(std::toupper(static_cast<unsigned char>(ch)));
-        out.passwords.emplace_back(level[0] - '0', text);
-        if (!out.passwordLine)
-            out.passwordLine = line;
-        return true;
-    }
-
-    // class, kind, description, superclass, taskclass, service, publish, startup, hidden: handled tells whether the
-    // word was one of them; false when it was and the line is wrong.
-    bool classDirective(const std::string& word, const std::string& rest, bool& handled)
-    {
-        handled = true;
-        if (word == "class") {
-            if (!out.name.empty())
-                return fails("one class per file");
-            if (rest.size() > 255)
-                return fails("a class name holds at most 255 characters");
-            if (!validName(rest))
-                return fails("a class needs a name of letters, digits and \"_\"");
-            out.name = rest;
-            out.line = line;
-        } else if (word == "kind") {
-            out.kind = LSkindOfName(rest);
-            if (!out.kind) {
-                std::vector<std::string> words(std::begin(kindNames), std::end(kindNames));
-                words.push_back("remotetask");
-                words.push_back("remoteform");
-                return fails("unknown kind \"" + rest + "\"" + LSnearestText(rest, words));
-            }
-        } else if (word == "description") {
-            out.description = rest;
-        } else if (word == "superclass" || word == "taskclass") {
-            if (rest.empty() || rest.size() > 255)
-                return fails(word + " needs a class name");
-            (word == "superclass" ? out.superclass : out.taskClass) = rest;
-            if (word == "superclass")
-                out.superclassLine = line;
-        } else if (word == "connect") {
-            if (out.kind != LIBkindFile)
-                return fails("only a file class connects to another");
-            if (!validName(rest))
-                return fails("connect needs the name of a file class");
-            out.connects.emplace_back(rest, line);
-        } else if (word == "service") {
-            if (out.kind != INSTkindRemoteTask)
-                return fails("only a remote task class (kind 32) publishes a service");
-            if (rest.empty() || rest.size() > 255 || rest.find_first_of(" \t/") != std::string::npos)
-                return fails("a service needs a name without spaces or \"/\"");
-            out.service = rest;
-            out.serviceLine = line;
-        } else if (word == "publish") {
-            if (!method || out.kind != INSTkindRemoteTask || !out.fields.empty())
-                return fails("publish belongs to a method of a remote task class");
-            if (rest != "1" && rest != "2" && rest != "3")
-                return fails("publish takes 1 (a task per call), 2 (a kept task) or 3 (the named task)");
-            method->publication = rest[0] - '0';
-        } else if (word == "password") {
-            return passwordDirective(rest);
-        } else if (word == "startup" || word == "hidden") {
-            if (!rest.empty())
-                return fails("unexpected \"" + rest + "\"");
-            (word == "startup" ? out.startup : out.hidden) = true;
-            if (word == "startup")
-                out.startupLine = line;
-        } else {
-            handled = false;
-        }
-        return true;
-    }
-
-    // column, classvar, instancevar, taskvar, and a method's parameter and local.
-    bool variableDirective(const std::string& word, const std::string& rest)
-    {
-        bool forMethod = word == "parameter" || word == "local";
-        if (forMethod && !method)
-            return fails(word + " belongs to a method: put it after \"method NAME\"");
-        LSvariable v;
-        std::string message;
-        if (!readVariable(rest, line, word, v, message))
-            return fails(message);
-        auto& list = word == "column"        ? out.columns
-                     : word == "classvar"    ? out.classVars
-                     : word == "instancevar" ? out.instanceVars
-                     : word == "taskvar"     ? out.taskVars
-                     : word == "parameter"   ? method->parameters
-                                             : method->locals;
-        for (const LSvariable& other : list)
-            if (sameName(other.name, v.name))
-                return fails("\"" + v.name + "\" is declared twice");
-        list.push_back(v);
-        return true;
-    }
-
-    bool searchLineDirective(const std::string& rest)
-    {
-        LSsearchLine l;
-        std::string message;
-        if (!readSearchLine(rest, l, message))
-            return fails(message);
-        l.line = line;
-        out.searchLines.push_back(l);
-        return true;
-    }
-
-    // title, field, data, text and property of window, report and remote form classes.
-    bool windowDirective(const std::string& word, const std::string& rest)
-    {
-        if (!isWindowKind(out.kind))
-            return fails(word + " belongs to a window, report or remote form class");
-        LSfield* field = out.fields.empty() ? nullptr : &out.fields.back();
-        std::string message;
-        if (word == "title") {
-            out.title = rest;
-            out.titleLine = line;
-        } else if (word == "field") {
-            if (!readField(rest, line, out, message))
-                return fails(message);
-            method = nullptr;
-        } else if (word == "property") {
-            LSproperty p;
-            if (!LSreadProperty(rest, line, p, message))
-                return fails(message);
-            (field ? field->properties : out.properties).push_back(p);
-        } else if (!field) {
-            return fails(word + " belongs to a field: put it after \"field\"");
-        } else if (word == "data") {
-            field->data = rest;
-            field->dataLine = line;
-        } else if (word == "in") {
-            std::string tab;
-            field->container = firstWord(rest, tab);
-            field->containerLine = line;
-            if (field->container.empty() || sameName(field->container, field->name))
-                return fails("in needs the name of another field, and a tab number after it");
-            if (!tab.empty()) {
-                // A table takes its place there: column * 256 + part.
-                if (tab.size() > 5 || tab.find_first_not_of("0123456789") != std::string::npos || std::stoi(tab) > 65535)
-                    return fails("the tab after the container's name is a number from 1 to 32 (a table's place: column * 256 + part)");
-                field->containerTab = std::stoi(tab);
-            }
-        } else {
-            field->text = rest;
-            field->hasText = true;
-            field->textLine = line;
-        }
-        return true;
-    }
-
-    bool methodDirective(const std::string& rest)
-    {
-        if (rest.size() > 255)
-            return fails("a method name holds at most 255 characters");
-        if (rest.empty() || rest.find_first_of(" \t") != std::string::npos)
-            return fails("a method needs a name without spaces");
-        // After a field, a method belongs to that field.
-        std::vector<LSmethod>& methods = out.fields.empty() ? out.methods : out.fields.back().methods;
-        // Refused at once: a source of many thousand methods would otherwise be read whole first.
-        if (methods.size() >= size_t(INSTmaxMethod))
-            return failsAt(out.fields.empty() ? out.line : out.fields.back().line, "too many methods");
-        for (const LSmethod& other : methods)
-            if (sameName(other.name, rest))
-                return fails("method \"" + rest + "\" is defined twice");
-        methods.emplace_back();
-        method = &methods.back();
-        method->name = rest;
-        method->line = line;
-        return true;
-    }
-
-    // A line that is not indented: a comment, a blank or a directive.
-    bool directiveLine(const std::string& raw)
-    {
-        std::string t = trimmed(raw);
-        if (t.empty() || t[0] == '#')
-            return true;
-        std::string rest;
-        std::string word = lower(firstWord(t, rest));
-        if (word != "class" && out.name.empty())
-            return fails("a class file begins with \"class NAME\"");
-        std::string message;
-        bool sqlDirective = false;
-        if (!LSreadSqlDirective(word, rest, line, out, message, sqlDirective))
-            return fails(message);
-        if (sqlDirective)
-            return true;
-        bool menuDirective = false;
-        if (!LSreadMenuDirective(word, rest, line, out, message, menuDirective))
-            return fails(message);
-        if (menuDirective)
-            return true;
-        bool toolbarDirective = false;
-        if (!LSreadToolbarDirective(word, rest, line, out, message, toolbarDirective))
-            return fails(message);
-        if (toolbarDirective)
-            return true;
-        bool handled = false;
-        if (!classDirective(word, rest, handled))
-            return false;
-        if (handled)
-            return true;
-        if (word == "column" || word == "classvar" || word == "instancevar" || word == "taskvar" ||
-            word == "parameter" || word == "local")
-            return variableDirective(word, rest);
-        if (word == "line")
-            return searchLineDirective(rest);
-        if (word == "title" || word == "field" || word == "data" || word == "text" || word == "property" ||
-            word == "in")
-            return windowDirective(word, rest);
-        if (word == "method")
-            return methodDirective(rest);
-        return fails("unknown directive \"" + word + "\"");
-    }
-
-    // What holds for the class as a whole once every line is read.
-    bool checkWhole()
-    {
-        if (out.name.empty())
-            return fails("the file holds no class");
-        if (!out.kind)
-            return failsAt(out.line, "the class has no kind");
-        if (!out.columns.empty() && out.kind != 1)
-            return failsAt(out.columns.front().line, "only a file class has columns");
-        if (!out.searchLines.empty() && out.kind != SRCHFMTkind)
-            return failsAt(out.searchLines.front().line, "only a search class has lines");
-        if (out.searchLines.size() > size_t(SRCHmaxLines))
-            return failsAt(out.searchLines[SRCHmaxLines].line, "a search class holds at most 2000 lines");
-        if (out.startup && out.kind != LIBkindTask)
-            return failsAt(out.line, "only a task class can be the start-up task");
-        if (out.methods.size() > size_t(INSTmaxMethod))
-            return failsAt(out.line, "too many methods");
-        for (const LSfield& f : out.fields)
-            if (f.methods.size() > size_t(INSTmaxMethod))
-                return failsAt(f.line, "too many methods");
-        return true;
-    }
-};
-
-}  // namespace
-
-// Class sources are UTF-8 text; a library holds the program's own character set, one byte a
-// character. A character that set lacks is refused, not stored as a stand-in that would come
-// back as something else.
-static bool sourceToInternal(std::string& raw, std::string& problem, int& column)
-{
-    if (std::all_of(raw.begin(), raw.end(), [](char c) { return (unsigned char)c < 0x80; }))
-        return true;
-    const auto* bytes = reinterpret_cast<const unsigned char*>(raw.data());
-    const int32_t n = int32_t(raw.size());
-    std::string converted(raw.size(), '\0');
-    int malformed = 0;
-    int32_t count =
-        CHRunicode::utf8ToChar(bytes, n, reinterpret_cast<unsigned char*>(converted.data()), 0, &malformed);
-    column = 0;
-    for (int32_t at = 0; at < n; ++at) {
-        ++column;
-        if (bytes[at] < 0x80)
-            continue;
-        const char32_t cp = CHRunicode::getUtf8EncodedChar(bytes, n, at, true);
-        if (malformed && (cp == 0 || cp == 0xFFFD)) {
-            problem = "the line is not UTF-8 text";
-            return false;
-        }
-        if (CHRunicode::toUnicode(CHRunicode::fromUnicode(cp)) != cp) {
-            char name[16];
-            std::snprintf(name, sizeof name, "U+%04X", unsigned(cp));
-            problem = std::string("the character ") + name + " is not one the program's character set holds";
-            return false;
-        }
-    }
-    converted.resize(size_t(count));
-    raw = std::move(converted);
-    return true;
-}
-
-bool LSparseClass(const std::string& file, const std::string& text, LSclass& out, LSerror& error)
-{
-    out = LSclass{};
-    out.file = file;
-    classReader reader{file, out, error};
-    std::istringstream in(text);
-    std::string raw;
-    while (std::getline(in, raw)) {
-        ++reader.line;
-        if (!raw.empty() && raw.back() == '\r')
-            raw.pop_back();
-        if (raw.find('\0') != std::string::npos)
-            return reader.fails("the line holds a NUL byte");
-        std::string problem;
-        int column = 0;
-        if (!sourceToInternal(raw, problem, column)) {
-            reader.fails(problem);
-            error.column = column;
-            return false;
-        }
-        bool indented = !raw.empty() && (raw[0] == ' ' || raw[0] == '\t');
-        if (!(indented ? reader.methodLine(raw) : reader.directiveLine(raw)))
-            return false;
-    }
-    return reader.checkWhole();
-}
-
-bool LSreadFolder(const std::string& folder, std::vector<LSclass>& out, LSerror& error)
-{
-    out.clear();
-    DIR* d = ::opendir(folder.c_str());
-    if (!d)
-        return fail(error, folder, 0, "the source folder cannot be read");
-    std::vector<std::string> names;
-    while (dirent* e = ::readdir(d)) {
-        std::string n = e->d_name;
-        if (n.size() > 4 && n.compare(n.size() - 4, 4, ".cls") == 0 && n[0] != '.')
-            names.push_back(n);
-    }
-    ::closedir(d);
-    std::sort(names.begin(), names.end());
-    if (names.empty())
-        return fail(error, folder, 0, "the folder holds no class files (.cls)");
-    std::map<std::string, std::string> seen;
-    for (const std::string& n : names) {
-        std::string path = folder + "/" + n;
-        std::ifstream f(path, std::ios::binary);
-        if (!f)
-            return fail(error, path, 0, "the file cannot be read");
-        std::stringstream text;
-        text << f.rdbuf();
-        LSclass c;
-        if (!LSparseClass(path, text.str(), c, error))
-            return false;
-        if (seen.count(lower(c.name)))
-            return fail(error, path, c.line, "class \"" + c.name + "\" is also defined in " + seen[lower(c.name)]);
-        seen[lower(c.name)] = path;
-        out.push_back(std::move(c));
-    }
-    return true;
-}
 
 namespace {
 
@@ -1361,19 +655,19 @@ bool checkTogether(const std::vector<LSclass>& classes, LSerror& error)
     const LSclass* startup = nullptr;
     std::map<std::string, const LSclass*> byName;
     for (const LSclass& c : classes) {
-        byName[lower(c.name)] = &c;
+        byName[LSlower(c.name)] = &c;
         if (!c.passwords.empty() && !c.startup)
-            return fail(error, c.file, c.passwordLine, "passwords belong to the start-up task class");
+            return LSfail(error, c.file, c.passwordLine, "passwords belong to the start-up task class");
         if (!c.startup)
             continue;
         if (startup)
-            return fail(error, c.file, c.startupLine, "the library has a start-up task already (" + startup->name + ")");
+            return LSfail(error, c.file, c.startupLine, "the library has a start-up task already (" + startup->name + ")");
         startup = &c;
     }
     auto superOf = [&](const LSclass* c) -> const LSclass* {
         if (c->superclass.empty() || c->superclass.find('.') != std::string::npos)
             return nullptr;
-        auto at = byName.find(lower(c->superclass));
+        auto at = byName.find(LSlower(c->superclass));
         return at == byName.end() ? nullptr : at->second;
     };
     for (const LSclass& c : classes) {
@@ -1382,7 +676,7 @@ bool checkTogether(const std::vector<LSclass>& classes, LSerror& error)
         for (const LSclass* s = superOf(&c); s; s = superOf(s)) {
             chain += ", " + s->name;
             if (s == &c)
-                return fail(error, c.file, c.superclassLine,
+                return LSfail(error, c.file, c.superclassLine,
                             "the superclass chain of " + c.name + " comes back to it (" + chain + ")");
             if (!seen.insert(s).second)
                 break;  // a cycle further up, which its own classes report
@@ -1397,11 +691,11 @@ std::vector<const LSclass*> superclassesFirst(const std::vector<LSclass>& classe
 {
     std::map<std::string, const LSclass*> byName;
     for (const LSclass& c : classes)
-        byName[lower(c.name)] = &c;
+        byName[LSlower(c.name)] = &c;
     auto depth = [&](const LSclass* c) {
         int n = 0;
         while (!c->superclass.empty() && n < int(classes.size())) {
-            auto at = byName.find(lower(c->superclass));
+            auto at = byName.find(LSlower(c->superclass));
             if (at == byName.end())
                 break;
             c = at->second;
@@ -1452,18 +746,18 @@ void noteServiceOperations(tqappfile& lib, const std::vector<LSclass>& classes,
             if (e.number != WSerrNoReturnType)
                 continue;
             for (const LSclass& c : classes) {
-                auto n = numbers.find(lower(c.name));
+                auto n = numbers.find(LSlower(c.name));
                 if (n == numbers.end() || n->second != e.definingClass)
                     continue;
                 int line = c.line;
                 for (const LSmethod& m : c.methods)
-                    if (lower(m.name) == lower(e.method))
+                    if (LSlower(m.name) == LSlower(e.method))
                         line = m.line;
                 std::string why = e.extra.empty() ? e.message : e.extra;
                 if (!why.empty())
                     why[0] = char(std::tolower(static_cast<unsigned char>(why[0])));
                 LSerror w;
-                fail(w, c.file, line,
+                LSfail(w, c.file, line,
                      "the method " + e.method + " is left out of the service " + ws->name + ": " + why);
                 warnings.push_back(std::move(w));
             }
@@ -1491,14 +785,14 @@ int LSbuildLibrary(const std::vector<LSclass>& classes, const std::string& libra
         args.writtenWhole = true;
         bool converted = false;
         if (int e = lib.open(str255(temporary.c_str(), STRtagOs), FILEfolder(), args, converted)) {
-            fail(error, libraryFile, 0, "the library cannot be made (error " + std::to_string(e) + ")");
+            LSfail(error, libraryFile, 0, "the library cannot be made (error " + std::to_string(e) + ")");
             ::unlink(temporary.c_str());
             return 1;
         }
         builder b{lib, error, {}, {}, {}, false, {}};
         b.namedEvents = sendsNamedEvents(classes);
         for (const LSclass& c : classes)
-            b.sources[lower(c.name)] = &c;
+            b.sources[LSlower(c.name)] = &c;
         // File classes first, so that every method can name their columns: while the library
         // is built it is one of the open libraries, and its file classes are variable groups.
         LIBappendOpenLibrary(&lib);
@@ -1528,7 +822,7 @@ int LSbuildLibrary(const std::vector<LSclass>& classes, const std::string& libra
             if (ok && !(ok = b.storeSearchLines(c)))
                 break;
         for (const LSclass& c : classes)
-            if (ok && !(ok = LSstoreSqlClass(lib, b.numbers[lower(c.name)], c, error)))
+            if (ok && !(ok = LSstoreSqlClass(lib, b.numbers[LSlower(c.name)], c, error)))
                 break;
         for (const LSclass& c : classes)
             if (ok && !(ok = b.compileMethods(c)))
@@ -1548,7 +842,7 @@ int LSbuildLibrary(const std::vector<LSclass>& classes, const std::string& libra
     }
     if (ok && (os::syncFile(temporary) != 0 || std::rename(temporary.c_str(), libraryFile.c_str()) != 0 ||
                os::syncFolderOf(libraryFile) != 0)) {
-        fail(error, libraryFile, 0, "the library cannot be written");
+        LSfail(error, libraryFile, 0, "the library cannot be written");
         ok = false;
     }
     if (!ok)
