@@ -59,7 +59,8 @@ TEST_F(IconArrays, ShowTheListVariableOfTheirDataNameAndChangeItThroughTheSelect
     EXPECT_EQ(f->getLineText(3), "reports");  // the second column is the label
     EXPECT_EQ(f->getCurrentLine(), 2);
     EXPECT_TRUE(f->small() && f->labels());
-    EXPECT_EQ(f->labelWidth, ICONSleastLabelWidth);  // a record without one: the least
+    // A record without a label width keeps the field's own: nine wide letters of its font.
+    EXPECT_GT(f->labelWidth, ICONSleastLabelWidth);
     EXPECT_TRUE(f->iconOptions & ICONSoNoRename);    // and no label length
     // The selection is the variable's own list's.
     fldval v, done;
