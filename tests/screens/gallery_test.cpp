@@ -176,6 +176,21 @@ text A check box inside
          {"object-picture-empty", "72", 120, 250, 40, 100, ""},
          {"object-hidden", "71", 120, 370, 40, 100, "property 446 0\n"},
      }},
+    {{
+         {"colourpicker-enabled", "32", 10, 10, 280, 200, ""},
+         {"reportdesign-shown", "28", 10, 230, 280, 380, "property 539 rSales\n"},
+     },
+     "",
+     R"(class rSales
+kind report
+instancevar iAmount number 2dp
+field object tTitle 1 100 12 2500
+text Sales
+field divider dRecord 2 0 0 0
+property 558 kRecordSection
+field 0 fAmount 3 100 12 1000
+data iAmount
+)"},
 };
 
 std::string windowClass(const Batch& batch)
@@ -272,6 +287,11 @@ TEST_F(Gallery, BackgroundObjects)
 {
     ASSERT_TRUE(open(3));
     pictures(3);
+}
+TEST_F(Gallery, PickerAndDesignFields)
+{
+    ASSERT_TRUE(open(4));
+    pictures(4);
 }
 
 }  // namespace
