@@ -28,6 +28,8 @@
 #include "fields/tree.h"
 #include "ide/browser.h"
 #include "ide/browserviews.h"
+#include "ide/cbrmenus.h"
+#include "menus/menubarfield.h"
 #include "ide/cbrcopy.h"
 #include "ide/cbrkinds.h"
 #include "ide/cbrlist.h"
@@ -697,8 +699,14 @@ TEST_F(ClassBrowser, ContextMenusFollowTheLineAndTheSelection)
     EXPECT_FALSE(s[CBRcmdTestOpenClass].enabled);
     EXPECT_FALSE(s[CBRcmdOpenClass].enabled);
     EXPECT_TRUE(s[CBRcmdDeleteClasses].enabled);
-    // The new-class menu keeps only the common kinds without the store's setting.
-    const CBRmenuStates n = b->newClassMenuStates();
+    // Without the design option every kind may be made; under it, the component store's setting
+    // off keeps only the common kinds.
+    CBRmenuStates n = b->newClassMenuStates();
+    for (int command : {1170, 1171, 1172, 1173, 1174, 1175, 1176, 1177, 1183, 1185, 1186, 1187})
+        EXPECT_TRUE(n.count(command) && n.at(command).present && n.at(command).enabled) << command;
+    LIBsetOption(0, 1);
+    n = b->newClassMenuStates();
+    LIBsetOption(0, 0);
     for (int command : {1170, 1171, 1173, 1186, 1187})
         EXPECT_TRUE(n.count(command) && n.at(command).present && n.at(command).enabled) << command;
     for (int command : {1172, 1175, 1176, 1177, 1178, 1179, 1183, 1184, 1185})
@@ -1269,6 +1277,70 @@ TEST_F(ClassBrowser, TheItemsSentToTheDesignObjectLeaveOutLockedClasses)
     one->getColVal(1, 1, fftItemRef, 0, cell);
     notationitem* item = cell.getItemRef(false, true);
     EXPECT_TRUE(item && item->kind() == NOTkindLibrary);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<int32_t> commandsOf(qmenuref ref)
+{
+    std::vector<int32_t> out;
+    for (int line = 1; line <= MENUgetLineCount(ref); ++line)
+        out.push_back(MENUcommandOfLine(ref, line));
+    return out;
+}
+
+// The menu bar's menus come from their texts and take the states of the browser as they open;
+// a chosen line reaches the browser through the main queue, and the lines' keys run them.
+TEST_F(ClassBrowser, TheMenuBarsMenusFollowTheBrowserAndRunItsCommands)
+{
+    const CFGrecentList& r = CFGrecentLibraries;
+    CFGsetText(r.group, r.firstPathKey, str255((dir / "old.lbs").c_str(), STRtagOs));
+    tclassbrowser* b = open();
+    auto* bar = dynamic_cast<FLDmenuBar*>(b->menuBar);
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->titleCount(), 3);
+    qmenuref libraryMenu, classMenu, viewMenu;
+    ASSERT_TRUE(MENUselect(libraryMenu, CBRmenuLibrary));
+    ASSERT_TRUE(MENUselect(classMenu, CBRmenuClass));
+    ASSERT_TRUE(MENUselect(viewMenu, CBRmenuView));
+    CBRprepareMenu(*b, libraryMenu, CBRmenuLibrary);
+    const std::vector<int32_t> lines = commandsOf(libraryMenu);
+    for (int32_t command : {CBRcmdNewLibrary, CBRcmdOpenLibrary, CBRcmdCloseLibrary, CBRcmdRecentFirst})
+        EXPECT_NE(std::find(lines.begin(), lines.end(), command), lines.end()) << command;
+    EXPECT_EQ(std::find(lines.begin(), lines.end(), CBRcmdDeploy), lines.end()) << "removed without the option flag";
+    EXPECT_TRUE(MENUisCommandEnabled(libraryMenu, CBRcmdOpenLibrary));
+    // In class view on the library the class line is there; in library view "up" is not usable.
+    CBRprepareMenu(*b, viewMenu, CBRmenuView);
+    EXPECT_FALSE(MENUisCommandEnabled(viewMenu, CBRcmdUp));
+    EXPECT_TRUE(MENUisChecked(viewMenu, CBRcmdLargeIcons));
+    b->doCommand(CBRcmdOpenLibraryRow, 1, 0, true);
+    ASSERT_TRUE(b->classView);
+    select(b, "wMain");
+    CBRprepareMenu(*b, classMenu, CBRmenuClass);
+    EXPECT_TRUE(MENUisCommandEnabled(classMenu, CBRcmdOpenClass));
+    EXPECT_TRUE(MENUisCommandEnabled(classMenu, CBRcmdRenameClass));
+    // The new-class submenu lists a line per kind.
+    qmenu* m = MENUfromRef(classMenu);
+    ASSERT_NE(m, nullptr);
+    int16_t sub = 0;
+    for (int line = 1; line <= m->lineCount() && !sub; ++line)
+        sub = m->lines[size_t(line)].submenu;
+    qmenu* kinds = MENUinSlot(sub);
+    ASSERT_NE(kinds, nullptr);
+    EXPECT_EQ(kinds->builtin, CBRmenuNewClass);
+    EXPECT_TRUE(MENUlineOfCommand(*kinds, 1170) && MENUlineOfCommand(*kinds, 1176));
+    // A chosen line is message 1031 to the browser, queued: here, display mode 3.
+    ASSERT_NE(EVTmainQueue(), nullptr);
+    qevent* chosen = CBRmakeMenuCommand(*b, CBRcmdDetails);
+    chosen->run();
+    EXPECT_EQ(b->viewMode, CBRmodeDetails);
+    // F2 is the rename line's key: the in-place edit of the selected class starts.
+    EXPECT_TRUE(CBRmenuKey(*b, qkey::qkeyVirtual(2, false, false, false)));
+    MENUrelease(libraryMenu);
+    MENUrelease(classMenu);
+    MENUrelease(viewMenu);
 }
 
 }  // namespace
