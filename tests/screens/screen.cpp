@@ -381,7 +381,7 @@ bool Program::buildFolder(const std::string& folder, std::string& why)
     return true;
 }
 
-bool Program::start(const Display& display, std::string& why)
+bool Program::start(const Display& display, std::string& why, bool withLibrary)
 {
     stop();
     pid_ = fork();
@@ -402,7 +402,10 @@ bool Program::start(const Display& display, std::string& why)
         // slows the stop down here.
         setenv("ASAN_OPTIONS", "detect_leaks=0:abort_on_error=0:halt_on_error=1", 1);
         const std::string program = work_ + "/bin/zarvo", library = work_ + "/app.lbs";
-        execl(program.c_str(), program.c_str(), library.c_str(), static_cast<char*>(nullptr));
+        if (withLibrary)
+            execl(program.c_str(), program.c_str(), library.c_str(), static_cast<char*>(nullptr));
+        else
+            execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     if (pid_ < 0) {

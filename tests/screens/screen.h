@@ -105,8 +105,8 @@ public:
     bool build(const std::map<std::string, std::string>& sources, std::string& why);
     // Builds the library from a folder of class files.
     bool buildFolder(const std::string& folder, std::string& why);
-    // Starts the program on the display with the library.
-    bool start(const Display& display, std::string& why);
+    // Starts the program on the display with the library (without one: the program alone).
+    bool start(const Display& display, std::string& why, bool withLibrary = true);
     void stop();
 
     // The first shot of the screen for which ready holds, once the screen has held still
