@@ -34,6 +34,7 @@
 #include "library/openlibs.h"
 #include "library/searchfmt.h"
 #include "library/webservices.h"
+#include "os/durable.h"
 #include "rows/recdef.h"
 #include "values/dates.h"
 #include "values/fldval.h"
@@ -1485,6 +1486,9 @@ int LSbuildLibrary(const std::vector<LSclass>& classes, const std::string& libra
         LIBopenArgs args;
         args.create = true;
         args.setUp = true;
+        // Nothing reads the temporary file before it is renamed into place, so its commits need
+        // no syncs: it is synced once when it is done.
+        args.writtenWhole = true;
         bool converted = false;
         if (int e = lib.open(str255(temporary.c_str(), STRtagOs), FILEfolder(), args, converted)) {
             fail(error, libraryFile, 0, "the library cannot be made (error " + std::to_string(e) + ")");
@@ -1542,7 +1546,8 @@ int LSbuildLibrary(const std::vector<LSclass>& classes, const std::string& libra
         LIBremoveOpenLibrary(&lib);
         lib.close();
     }
-    if (ok && std::rename(temporary.c_str(), libraryFile.c_str()) != 0) {
+    if (ok && (os::syncFile(temporary) != 0 || std::rename(temporary.c_str(), libraryFile.c_str()) != 0 ||
+               os::syncFolderOf(libraryFile) != 0)) {
         fail(error, libraryFile, 0, "the library cannot be written");
         ok = false;
     }

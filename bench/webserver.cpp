@@ -303,7 +303,9 @@ double driveNginx(const std::string& body, const std::string& request, size_t& r
     std::ofstream(dir + "/nginx.conf")
         << "daemon off; worker_processes 1; error_log " << dir << "/logs/error.log; pid " << dir << "/nginx.pid;\n"
         << "events { worker_connections 1024; }\n"
-        << "http { access_log off; client_body_temp_path " << dir << "; proxy_temp_path " << dir
+        // The load client reads each reply to the server's close: nginx must not keep the
+        // connection alive for a next request.
+        << "http { access_log off; keepalive_timeout 0; client_body_temp_path " << dir << "; proxy_temp_path " << dir
         << "; fastcgi_temp_path " << dir << "; uwsgi_temp_path " << dir << "; scgi_temp_path " << dir << ";\n"
         << "  server { listen 127.0.0.1:" << port << "; default_type text/html; location / { return 404 \""
         << escaped << "\"; } } }\n";
@@ -312,17 +314,19 @@ double driveNginx(const std::string& body, const std::string& request, size_t& r
         ::execlp("nginx", "nginx", "-p", dir.c_str(), "-c", (dir + "/nginx.conf").c_str(), nullptr);
         ::_exit(127);
     }
+    // Waits for it to listen, then drives it once: a failed run is not tried again.
     double rate = 0;
-    for (int tries = 0; tries < 50 && rate == 0; ++tries) {
+    for (int tries = 0; tries < 50; ++tries) {
         int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in to = a;
         to.sin_port = htons(port);
         bool up = ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0;
         ::close(fd);
-        if (up)
+        if (up) {
             rate = drive(port, request, replyBytes);
-        else
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     ::kill(pid, SIGTERM);
     ::waitpid(pid, nullptr, 0);

@@ -16,6 +16,7 @@
 #include "core/strings.h"
 #include "core/texts.h"
 #include "os/display.h"
+#include "os/durable.h"
 #include "os/pathmap.h"
 
 namespace {
@@ -196,6 +197,8 @@ int replaceWhole(const std::string& path, const unsigned char* bytes, int32_t le
         error = osError();
     if (error)
         ::unlink(temp.c_str());
+    else if (int e = os::syncFolderOf(path))
+        error = FILEmapOsError(FILEosErrorOf(e), true);
     return error;
 }
 

@@ -65,11 +65,15 @@ std::atomic<bool> sharedWrite{false};
 // the same open file (the system would quietly grant it again).
 std::mutex heldMutex;
 std::map<int, std::vector<std::pair<uint32_t, uint32_t>>> heldRanges;
+// The access mode of each descriptor that locked a range (its locks are shared or exclusive by
+// it), asked of the system once: the update lock of a shared data file is taken at every commit.
+std::map<int, int> lockModes;
 
 void forgetRanges(int fd)
 {
     std::lock_guard<std::mutex> g(heldMutex);
     heldRanges.erase(fd);
+    lockModes.erase(fd);
 }
 
 uint32_t tickMs()
@@ -206,6 +210,7 @@ int lockRange(int fd, uint32_t offset, uint32_t length)
 {
     if (length == 0)
         return FILEosOther;
+    int mode = -1;
     {
         std::lock_guard<std::mutex> g(heldMutex);
         auto it = heldRanges.find(fd);
@@ -213,10 +218,16 @@ int lockRange(int fd, uint32_t offset, uint32_t length)
             for (auto [o, l] : it->second)
                 if (uint64_t(offset) < uint64_t(o) + l && uint64_t(o) < uint64_t(offset) + length)
                     return FILEosLockViolation;
+        if (auto known = lockModes.find(fd); known != lockModes.end())
+            mode = known->second;
     }
-    int mode = ::fcntl(fd, F_GETFL);
-    if (mode < 0)
-        return FILEosErrorOf(errno);
+    if (mode < 0) {
+        mode = ::fcntl(fd, F_GETFL);
+        if (mode < 0)
+            return FILEosErrorOf(errno);
+        std::lock_guard<std::mutex> g(heldMutex);
+        lockModes[fd] = mode;
+    }
     struct flock fl = {};
     fl.l_type = static_cast<short>((mode & O_ACCMODE) == O_RDONLY ? F_RDLCK : F_WRLCK);
     fl.l_whence = SEEK_SET;
@@ -782,6 +793,7 @@ void qfile::copyFrom(const qfile& other)
     port_ = other.port_;
     readOnly_ = other.readOnly_;
     network_ = other.network_;
+    syncsDeferred_ = other.syncsDeferred_;
     buffer_ = other.buffer_;
     bufferWord_ = other.bufferWord_;
     name_ = other.name_;
@@ -1009,7 +1021,7 @@ int qfile::clear()
 
 int qfile::flush()
 {
-    if (remote_ || port_ || fd_ < 0)
+    if (remote_ || port_ || fd_ < 0 || syncsDeferred_)
         return 0;
     const int e = FILEflushHandle(fd_);
     return e ? FILEmapOsError(FILEosErrorOf(e), true) : 0;
@@ -1017,7 +1029,7 @@ int qfile::flush()
 
 int qfile::flushData()
 {
-    if (remote_ || port_ || fd_ < 0)
+    if (remote_ || port_ || fd_ < 0 || syncsDeferred_)
         return 0;
     if (::fdatasync(fd_) == 0)
         return 0;

@@ -99,6 +99,12 @@ public:
     int flush();
     // The same for the data alone (and the size, which reading it needs), not the times.
     int flushData();
+    // A file written whole before anything reads it (a new file that its maker renames into place
+    // once it is done) needs none of the syncs its writers ask for on the way: while this is set,
+    // flush and flushData answer 0 and do nothing, and the maker syncs the finished file once. It
+    // stays set when the object closes and opens again.
+    void deferSyncs(bool on) { syncsDeferred_ = on; }
+    bool syncsDeferred() const { return syncsDeferred_; }
     bool lock(uint32_t offset, uint32_t length);
     void unlock(uint32_t offset, uint32_t length);
     int testLock();
@@ -154,6 +160,7 @@ private:
     bool port_ = false;
     bool readOnly_ = false;
     bool network_ = false;
+    bool syncsDeferred_ = false;
     FILEremoteConnection* remote_ = nullptr;
     int32_t segment_ = 0;
     int32_t remotePosition_ = 0;

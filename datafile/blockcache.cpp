@@ -441,6 +441,7 @@ bool commitFile(dmdatafile& f, const std::vector<DMblockSlot*>& slots, dmtrans* 
             TRANSsetError(*t, e, true);
         return false;
     };
+    const bool durable = DMflushWanted();
     std::vector<DMblockSlot*> fresh;
     std::vector<DMblockSlot*> journaled;
     for (DMblockSlot* s : slots)
@@ -450,7 +451,7 @@ bool commitFile(dmdatafile& f, const std::vector<DMblockSlot*>& slots, dmtrans* 
         return fail(e, journaled);
     if (int e = writeInPlace(f, fresh))
         return fail(e, journaled);
-    if (f.freshWritten) {
+    if (f.freshWritten && durable) {
         for (int i = 1; i <= DMmaxSegments; ++i)
             if (f.segments[i].isOpen())
                 if (int e = DMioSync(f.segments[i], i))
@@ -483,7 +484,7 @@ bool commitFile(dmdatafile& f, const std::vector<DMblockSlot*>& slots, dmtrans* 
         writes.push_back(DMjournalWrite{1, 502, 4, counter});
     }
     bool pendingBefore = f.recoveryPending;
-    int e = f.journal->commit(writes);
+    int e = f.journal->commit(writes, durable);
     if (e) {
         if (!f.recoveryPending || pendingBefore)
             f.lastCounter = oldCounter;  // nothing reached the file
@@ -495,6 +496,10 @@ bool commitFile(dmdatafile& f, const std::vector<DMblockSlot*>& slots, dmtrans* 
     for (int i = 0; i <= DMmaxSegments; ++i)
         f.committedSize[i] = f.seg[i].size;
     f.written = true;
+    f.freshWritten = false;
+    // Its own commit leaves the journal as this process knows it.
+    if (f.shared)
+        f.journalCounter = f.lastCounter;
     return true;
 }
 

@@ -132,6 +132,10 @@ public:
     bool headerKnown = false;  // the fields were read in a transaction and follow every change since
     int segmentToRemove = 0;   // removed by the update in progress; deleted when it commits
     bool journalChecked = false;
+    // Shared files: the change counter at which this process last knew the journal's state (it
+    // looked, or committed itself). Whoever writes in place moves the counter first, so while it
+    // stands there nobody has left a commit half written and the journal is not looked at again.
+    uint32_t journalCounter = 0;
     bool rollingBack = false;  // used while a transaction ends
     uint32_t grownFrom = 0;    // blocks of segment 1 written as zeros by the update under way
     uint32_t grownTo = 0;
@@ -164,6 +168,9 @@ void DMunlockByte(dmdatafile& f, const dmblockaddr& address);
 bool DMtakeUpdateLock(dmdatafile& f, dmtrans& t, bool wait);
 void DMreleaseUpdateLock(dmdatafile& f, dmtrans& t, bool flush);
 void DMcheckChangeCounter(dmdatafile& f);
+// Brings every segment and the journal to the disk (what commits left to the system too); 0 or
+// the first error.
+int DMwriteThrough(dmdatafile& f);
 void DMbumpChangeCounter(dmdatafile& f);
 // Whether a block number lies inside an open segment of the file.
 bool DMvalidBlock(const dmdatafile& f, int segment, uint32_t block);
@@ -186,6 +193,13 @@ int DMremoveSegment(dmdatafile& f, dmtrans& t, int segment);
 bool DMsegmentName(const strxxx& segment1, int n, int pass, strxxx& out);
 // The process-wide choice of opening segments by their bare names.
 void DMsetOpenSegmentsByName(bool on);
+
+// Whether the commits of the calling thread reach the disk before they are reported done: the
+// flush option of its context, which "Do not flush data" clears until its method ends. Without
+// it a commit still goes whole or not at all for a process that dies (the system keeps what
+// was written), but a power failure may undo it.
+bool DMflushWanted();
+inline constexpr int DMflushOption = 1;  // the option byte of the context that holds it
 
 // The lock wait preference (0 to 60; 0 means a refused update lock is not waited for).
 void DMsetLockWait(int seconds);

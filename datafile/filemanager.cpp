@@ -216,7 +216,7 @@ void DMremoveOpenFile(dmdatafile* f, bool keepFile)
 }
 
 int DMopenDataFileObject(dmresolver* dm, dmdatafile*& out, const strxxx& name, const FILEfolder& folder, bool multiUser,
-                         bool readOnly, int option, qfile* file, bool isLibrary)
+                         bool readOnly, int option, qfile* file, bool isLibrary, bool durable)
 {
     out = nullptr;
     if (!manager)
@@ -235,6 +235,8 @@ int DMopenDataFileObject(dmresolver* dm, dmdatafile*& out, const strxxx& name, c
     } else if (int e = opened.openResolvingLink(name, where, readOnly, !multiUser)) {
         return e;
     }
+    if (!durable)
+        opened.deferSyncs(true);
     if (multiUser && !opened.remoteConnection() && (DMioLockTestFault(1) != 0 || opened.testLock() != 0)) {
         if (!file)
             opened.close();
@@ -361,7 +363,8 @@ DMfileRef* DMfirstFileRef(dmresolver* dm)
 
 // ---- creating data files ----
 
-int DMcreateDataFile(const strxxx& name, const FILEfolder& folder, bool larger, bool replace, qfile* file)
+int DMcreateDataFile(const strxxx& name, const FILEfolder& folder, bool larger, bool replace, qfile* file,
+                     bool durable)
 {
     const int32_t blocks = larger ? 20 : 10;
     FILEfolder where = folderFor(name, folder);
@@ -383,6 +386,7 @@ int DMcreateDataFile(const strxxx& name, const FILEfolder& folder, bool larger, 
         }
         if (int e = created.create(name, where, false))
             return e;
+        created.deferSyncs(!durable);
         dropStaleJournal(created);
         target = &created;
     }

@@ -92,10 +92,17 @@ public:
 };
 
 // name and folder as the OS file operations take them; file: write into that open file instead.
-int DMcreateDataFile(const strxxx& name, const FILEfolder& folder, bool larger, bool replace, qfile* file);
-// isLibrary opens a library file (a data file of the library version).
+// A file that is not durable is made without a sync.
+int DMcreateDataFile(const strxxx& name, const FILEfolder& folder, bool larger, bool replace, qfile* file,
+                     bool durable = true);
+// isLibrary opens a library file (a data file of the library version). A file that is not durable
+// is a new file written whole before anything reads it, whose maker syncs it once when it is done
+// and renames it into place: its commits, from the first open's on, leave the syncs of its
+// segments and journal out (qfile::deferSyncs). Only for a file nobody else has open; a crash on
+// the way leaves a file to throw away.
 int DMopenDataFileObject(dmresolver* dataManager, dmdatafile*& out, const strxxx& name, const FILEfolder& folder,
-                         bool multiUser, bool readOnly, int option, qfile* file, bool isLibrary = false);
+                         bool multiUser, bool readOnly, int option, qfile* file, bool isLibrary = false,
+                         bool durable = true);
 void DMaddOpenFile(dmdatafile* file);
 void DMremoveOpenFile(dmdatafile* file, bool keepFile);
 

@@ -367,6 +367,32 @@ void DMunlockByte(dmdatafile& f, const dmblockaddr& a)
     f.segments[a.segment].unlock(a.block * DMblockSize + a.index, 1);
 }
 
+namespace {
+
+// The change counter as the file holds it.
+bool readCounter(dmdatafile& f, uint32_t& counter)
+{
+    unsigned char b[4];
+    if (DMioRead(f.segments[1], b, 502, 4, 1) != 0)
+        return false;
+    counter = BYTEgetLongBE(b);
+    return true;
+}
+
+// Another process committed when the counter moved: what this one cached is read again. Not
+// while this process holds the update lock or has the file alone (nobody else can commit then).
+void counterSeen(dmdatafile& f, uint32_t counter)
+{
+    if (f.updateOwner || f.exclusiveCount > 0)
+        return;
+    if (counter != f.lastCounter) {
+        f.lastCounter = counter;
+        f.generation++;
+    }
+}
+
+}  // namespace
+
 bool DMtakeUpdateLock(dmdatafile& f, dmtrans& t, bool wait)
 {
     if (f.updateOwner == &t)
@@ -401,7 +427,13 @@ bool DMtakeUpdateLock(dmdatafile& f, dmtrans& t, bool wait)
         }
     }
     // A commit that a dead process (or a failed write) left in the journal is finished first.
-    if (f.journal && (f.shared || f.recoveryPending || !f.journalChecked)) {
+    // A process writes the change counter before anything else of a commit in place (it is
+    // among the commit's first bytes, see DMjournal::commit), so another's commit can have been
+    // left half written only when the counter moved since this process last knew the journal.
+    uint32_t counter = 0;
+    bool counterRead = f.shared && readCounter(f, counter);
+    bool look = f.recoveryPending || !f.journalChecked || (f.shared && (!counterRead || counter != f.journalCounter));
+    if (f.journal && look) {
         f.journalChecked = true;
         if (int e = f.journal->recover()) {
             if (f.shared)
@@ -409,8 +441,14 @@ bool DMtakeUpdateLock(dmdatafile& f, dmtrans& t, bool wait)
             TRANSsetError(t, e, true);
             return false;
         }
+        // A commit finished here moved the counter again.
+        if (f.shared)
+            counterRead = readCounter(f, counter);
+        if (counterRead)
+            f.journalCounter = counter;
     }
-    DMcheckChangeCounter(f);
+    if (counterRead)
+        counterSeen(f, counter);
     f.updateOwner = &t;
     return true;
 }
@@ -430,18 +468,25 @@ void DMreleaseUpdateLock(dmdatafile& f, dmtrans& t, bool flush)
     f.grownFrom = f.grownTo = 0;
 }
 
+int DMwriteThrough(dmdatafile& f)
+{
+    if (f.readOnly)
+        return 0;
+    for (int s = 1; s <= f.segmentCount && s <= DMmaxSegments; ++s)
+        if (f.segments[s].isOpen())
+            if (int e = DMioSync(f.segments[s], s))
+                return e;
+    // Then the journal that commits left to the system: until it is on the disk emptied, a power
+    // failure could bring back a commit the segments hold already.
+    return f.journal ? f.journal->sync() : 0;
+}
+
 void DMcheckChangeCounter(dmdatafile& f)
 {
-    if (!f.shared || f.updateOwner || f.exclusiveCount > 0)
-        return;
-    unsigned char b[4];
-    if (DMioRead(f.segments[1], b, 502, 4, 1) != 0)
-        return;
-    uint32_t counter = BYTEgetLongBE(b);
-    if (counter != f.lastCounter) {
-        f.lastCounter = counter;
-        f.generation++;
-    }
+    // Nobody else commits while this process holds the update lock or has the file alone.
+    uint32_t counter = 0;
+    if (f.shared && !f.updateOwner && f.exclusiveCount == 0 && readCounter(f, counter))
+        counterSeen(f, counter);
 }
 
 void DMbumpChangeCounter(dmdatafile& f)

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <climits>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include "datafile/datafile.h"
 #include "datafile/errnums.h"
 #include "datafile/io.h"
+#include "os/pathmap.h"
 
 namespace {
 
@@ -147,13 +149,25 @@ uint64_t chainWith(uint64_t chain, uint64_t check)
     return hashBytes(chain ^ 0x9e3779b97f4a7c15ULL, b, 8);
 }
 
+// A salt unlike the last one a journal file held: a sequence seeded once per process from the
+// system's randomness, its process number and the clock, each salt mixed with the clock again
+// (a process forked from this one goes on from the same seed at another time). A commit takes
+// one, so the seed is not asked of the system each time.
 uint64_t newSalt()
 {
-    std::random_device rd;
-    uint64_t s = uint64_t{rd()} << 32 | rd();
-    s ^= static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-    s ^= static_cast<uint64_t>(::getpid()) << 17;
-    return s ? s : 1;
+    static std::atomic<uint64_t> state{0};
+    uint64_t seed = state.load(std::memory_order_relaxed);
+    if (seed == 0) {
+        std::random_device rd;
+        seed = (uint64_t{rd()} << 32 | rd()) ^ static_cast<uint64_t>(::getpid()) << 17;
+    }
+    uint64_t next = seed + 0x9E3779B97F4A7C15ULL;
+    state.store(next ? next : 1, std::memory_order_relaxed);
+    uint64_t z = next ^ static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    z = (z ^ z >> 30) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ z >> 27) * 0x94D049BB133111EBULL;
+    z ^= z >> 31;
+    return z ? z : 1;
 }
 
 uint32_t spillKey(int segment, uint32_t block) { return uint32_t(segment) << 24 | (block & 0xFFFFFF); }
@@ -181,6 +195,28 @@ bool DMjournal::journalName(strxxx& out) const
     if (out.isEmpty())
         return false;
     return out.concat(".jnl", 4, STRtagNeutral);
+}
+
+// The journal's system path, resolved once: the data file's own name is that of its file on the
+// disk, and the journal is always made under that name with the same ending.
+const std::string& DMjournal::systemPath()
+{
+    if (!pathKnown_) {
+        str255 name;
+        if (journalName(name)) {
+            str255 text;
+            text = name;
+            systemPath_ = os::resolvePath(text.cstring(STRtagOs));
+        }
+        pathKnown_ = true;
+    }
+    return systemPath_;
+}
+
+bool DMjournal::exists()
+{
+    const std::string& path = systemPath();
+    return !path.empty() && ::access(path.c_str(), F_OK) == 0;
 }
 
 bool DMjournal::isSpilled(int segment, uint32_t block, dmtrans** owner) const
@@ -488,7 +524,7 @@ int DMjournal::forget(int segment, uint32_t block)
     return append('X', segment, from, nullptr, 0, nullptr);
 }
 
-int DMjournal::commit(const std::vector<DMjournalWrite>& writes)
+int DMjournal::commit(const std::vector<DMjournalWrite>& writes, bool durable)
 {
     if (file_.recoveryPending)
         return DMerrNotOpen;
@@ -504,19 +540,20 @@ int DMjournal::commit(const std::vector<DMjournalWrite>& writes)
     }
     if (!e)
         e = flushPending(true);
-    if (!e)
+    if (!e && durable)
         e = DMioSync(jf_, 0);
     if (e) {
         reset(false);
         return e;
     }
+    unsynced_ = !durable;
     // The commit is on the disk: from here on it reaches the file, now or at the next recovery.
     std::vector<frameRef> frames = spilledFrames_;
     int64_t offset = -1;
     for (size_t i = 0; i < writes.size(); ++i)
         frames.push_back(frameRef{static_cast<uint8_t>(writes[i].segment), writes[i].position, writes[i].length,
                                   offset - static_cast<int64_t>(i)});
-    if ((e = applyFrames(frames, &writes)) != 0) {
+    if ((e = applyFrames(frames, &writes, durable)) != 0) {
         file_.recoveryPending = true;
         file_.generation++;
         // Part of it may be in place: until the commit is finished, what is read of the file is
@@ -608,7 +645,8 @@ size_t DMjournal::runEnd(const std::vector<frameRef>& frames, const std::vector<
 // frame of the same block covers is left out; the frames of one block keep their order; runs of
 // whole blocks that follow each other in a segment are written with one call, gathered from
 // frames that mostly follow each other in the journal too.
-int DMjournal::applyFrames(const std::vector<frameRef>& frames, const std::vector<DMjournalWrite>* writes)
+int DMjournal::applyFrames(const std::vector<frameRef>& frames, const std::vector<DMjournalWrite>* writes,
+                           bool durable)
 {
     const std::vector<size_t> order = inBlockOrder(frames);
     // The journal's frames are read with one call when they are not too many (the usual case),
@@ -636,7 +674,6 @@ int DMjournal::applyFrames(const std::vector<frameRef>& frames, const std::vecto
     // nobody else writes it.
     const bool bridging = writes && !file_.shared && !remote();
     std::vector<unsigned char> buffer;
-    bool written[16] = {};
     for (size_t i = 0; i < order.size();) {
         const frameRef& first = frames[order[i]];
         if (first.segment < 1 || first.segment > DMmaxSegments || !file_.segments[first.segment].isOpen())
@@ -651,11 +688,14 @@ int DMjournal::applyFrames(const std::vector<frameRef>& frames, const std::vecto
         if (int e = DMioWrite(file_.segments[first.segment], buffer.data(), first.position, total, first.segment))
             return e;
         DMcacheTierStore(file_, first.segment, first.position, buffer.data(), total);
-        written[first.segment] = true;
         i = j;
     }
+    // A durable commit makes what commits before it left to the system durable too: every
+    // segment with writes not yet synced is synced (those without cost nothing).
+    if (!durable)
+        return 0;
     for (int s = 1; s <= DMmaxSegments; ++s)
-        if (written[s])
+        if (file_.segments[s].isOpen())
             if (int e = DMioSync(file_.segments[s], s))
                 return e;
     return 0;
@@ -731,14 +771,6 @@ void DMjournal::reset(bool applied)
     end_ = 0;
     if (!open_)
         return;
-    if (file_.shared && !remote()) {
-        jf_.close();
-        open_ = false;
-        str255 name;
-        if (journalName(name))
-            FILEdelete(name, FILEfolder());
-        return;
-    }
     if (fileSize_ == 0)
         return;
     // After a commit that reached the file, its header zeroed is enough: the file keeps its blocks,
@@ -772,8 +804,25 @@ void DMjournal::close()
     broken_ = 0;
     end_ = 0;
     str255 name;
-    if (wasOpen && journalName(name))
+    if (!wasOpen || !journalName(name))
+        return;
+    if (!file_.shared) {
         FILEdelete(name, FILEfolder());
+        return;
+    }
+    // Another process may hold a shared file's journal open: it is deleted only under the update
+    // lock, and the change counter moved, so that the others open it by its name again. While
+    // someone holds the lock the journal stays (emptied) for them.
+    if (file_.readOnly || file_.updateOwner || !file_.segments[1].isOpen() || !file_.segments[1].lock(0, 1))
+        return;
+    unsigned char b[4];
+    if (DMioRead(file_.segments[1], b, 502, 4, 1) == 0) {
+        FILEdelete(name, FILEfolder());
+        uint32_t counter = (uint32_t{b[0]} << 24 | uint32_t{b[1]} << 16 | uint32_t{b[2]} << 8 | b[3]) + 1;
+        put32(counter, b);
+        DMioWrite(file_.segments[1], b, 502, 4, 1);
+    }
+    file_.segments[1].unlock(0, 1);
 }
 
 // The frames of the journal's commit, when its commit frame and every frame before it are whole
@@ -837,7 +886,8 @@ int DMjournal::recover()
     str255 name;
     if (remote() || !journalName(name))
         return 0;
-    if (!FILEexists(name))
+    const bool present = exists();
+    if (!present)
         dropOverlay();  // finished by someone who could write
     kept_.clear();  // what is finished is read from the journal file
     if (open_ && file_.shared) {
@@ -846,7 +896,7 @@ int DMjournal::recover()
         open_ = false;
     }
     if (!open_) {
-        if (!FILEexists(name)) {
+        if (!present) {
             file_.recoveryPending = false;
             return 0;
         }
@@ -870,7 +920,7 @@ int DMjournal::recover()
         for (const frameRef& r : committed)
             if (!file_.segments[r.segment].isOpen() && !file_.openSegmentFile(r.segment))
                 return DMerrSegmentMissing;
-        if (int e = applyFrames(committed, nullptr)) {
+        if (int e = applyFrames(committed, nullptr, true)) {
             file_.recoveryPending = true;
             return e;
         }
@@ -878,19 +928,42 @@ int DMjournal::recover()
     }
     dropOverlay();  // the file holds the commit now
     file_.recoveryPending = false;
-    if (file_.readOnly) {
-        jf_.close();
-        open_ = false;
-        return 0;
-    }
     // Nothing of it is needed any more.
     clearSpilled();
     pending_.clear();
     broken_ = 0;
+    end_ = 0;
+    if (file_.shared) {
+        // Others may hold the journal open: it stays, emptied, for the next commit; only a
+        // close deletes it, telling the others through the change counter.
+        if (fileSize_ > 0) {
+            const unsigned char zeros[fileHeadSize] = {};
+            if (int e = DMioWrite(jf_, zeros, 0, fileHeadSize, 0)) {
+                jf_.close();
+                open_ = false;
+                return e;
+            }
+            if (int e = DMioSync(jf_, 0)) {
+                jf_.close();
+                open_ = false;
+                return e;
+            }
+        }
+        return 0;
+    }
     jf_.close();
     open_ = false;
-    end_ = 0;
     FILEdelete(name, FILEfolder());
+    return 0;
+}
+
+int DMjournal::sync()
+{
+    if (!open_ || remote() || !unsynced_)
+        return 0;
+    if (int e = DMioSync(jf_, 0))
+        return e;
+    unsynced_ = false;
     return 0;
 }
 

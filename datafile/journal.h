@@ -29,13 +29,20 @@
 // so a commit frame counts only when all its frames reached the disk. Frames of another salt are left over from an older
 // journal and end the scan.
 //
-// Only the owner of the data file's update lock writes the journal (one writer per file). A file
-// opened for sharing closes and deletes its journal after each commit, so that no process keeps a
-// stale one open.
+// Only the owner of the data file's update lock writes the journal (one writer per file). The
+// processes that share a file share its journal file too: it is emptied after each commit, not
+// deleted, and deleted only under the update lock with the change counter moved (at a close), so
+// that a process that holds it open sees from the counter that it must open it by its name again.
+//
+// A commit that is not durable (the flush option is off) writes the same frames in the same order
+// without syncing the journal or the segments: a process that dies leaves the file whole, as the
+// system keeps what was written; only a power failure may take it back. The next durable commit
+// (or a sync) makes everything before it durable too.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -78,7 +85,10 @@ public:
     // Commits the writes (after the spilled blocks, which they supersede) and writes everything
     // in place. 0, or an error: before the commit frame was synced nothing reached the file;
     // after it, the file is finished by the next recovery (recoveryPending is set).
-    int commit(const std::vector<DMjournalWrite>& writes);
+    int commit(const std::vector<DMjournalWrite>& writes, bool durable = true);
+    // Brings what commits that were not durable left in the journal to the disk (after the
+    // segments were synced); 0 or an error.
+    int sync();
     // Throws the spilled blocks away (a rollback).
     void discard();
     // Finishes a commit left in the journal by a crash or a failed write; 0 or an error. With
@@ -86,6 +96,8 @@ public:
     int recover();
     // Closes the journal file, deleting it when it holds nothing.
     void close();
+    // The file's syncs are left to its maker (a file that is not durable): the journal's too.
+    void deferSyncs() { jf_.deferSyncs(true); }
 
     // A file opened read-only cannot finish a commit left in its journal: the committed bytes are
     // kept and laid over what is read from the segments instead, so the file reads as committed
@@ -114,7 +126,7 @@ private:
     // memory until the journal's transaction ends (a commit writes them in place from there).
     int flushPending(bool keep = false);
     int readJournal(unsigned char* out, int64_t offset, int32_t length);
-    int applyFrames(const std::vector<frameRef>& frames, const std::vector<DMjournalWrite>* writes);
+    int applyFrames(const std::vector<frameRef>& frames, const std::vector<DMjournalWrite>* writes, bool durable);
     static std::vector<size_t> inBlockOrder(const std::vector<frameRef>& frames);
     size_t runEnd(const std::vector<frameRef>& frames, const std::vector<size_t>& order, size_t i, bool bridging) const;
     int gatherRun(const std::vector<frameRef>& frames, const std::vector<size_t>& order, size_t i, size_t j,
@@ -125,6 +137,8 @@ private:
     // that is not too large is kept, its header zeroed; otherwise it is emptied.
     void reset(bool applied);
     bool journalName(strxxx& out) const;
+    const std::string& systemPath();
+    bool exists();
     bool remote() const;
 
     int takeOverlay(const std::vector<frameRef>& committed);
@@ -140,6 +154,9 @@ private:
 
     dmdatafile& file_;
     qfile jf_;
+    std::string systemPath_;  // resolved at the first look
+    bool pathKnown_ = false;
+    bool unsynced_ = false;  // a commit wrote it without syncing it
     bool open_ = false;
     int64_t end_ = 0;
     int64_t fileSize_ = 0;                // the bytes written to the journal file since it was emptied

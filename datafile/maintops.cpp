@@ -2,6 +2,7 @@
 // segment files' syncs.
 #include "datafile/maintops.h"
 
+
 #include "calc/valueref.h"
 #include "datafile/datafile.h"
 #include "datafile/dmforwards.h"
@@ -10,6 +11,7 @@
 #include "datafile/filemanager.h"
 #include "datafile/holders.h"
 #include "datafile/io.h"
+#include "datafile/journal.h"
 #include "datafile/slotmaint.h"
 #include "datafile/threadctx.h"
 
@@ -78,11 +80,5 @@ int DMdbWriteSegments(DMfileRef* file)
     dmdatafile* f = fileOf(file);
     if (!f)
         return DMerrNotOpen;
-    if (f->readOnly)
-        return 0;
-    for (int s = 1; s <= f->segmentCount && s < 16; ++s)
-        if (f->segments[s].isOpen())
-            if (int e = DMioSync(f->segments[s], s))
-                return e;
-    return 0;
+    return DMwriteThrough(*f);
 }

@@ -336,6 +336,12 @@ dmdatafile::dmdatafile(dmresolver* dm, DMfileManager& engine_, qfile& segment1, 
     openingFile = true;
     segments[1].copyFrom(segment1);
     journal = new DMjournal(*this);
+    if (segments[1].syncsDeferred()) {
+        // Every segment object (one opened later keeps the setting of its object), and the journal.
+        for (qfile& s : segments)
+            s.deferSyncs(true);
+        journal->deferSyncs();
+    }
     DMaddOpenFile(this);
     if (shared && (DMioLockTestFault(1) || segments[1].testLock() != 0)) {
         error = DMerrNoLocks;

@@ -2,6 +2,7 @@
 #include "exec/compiledloops.h"
 
 #include <cmath>
+#include <cstring>
 #include <cstdint>
 #include <vector>
 
@@ -10,11 +11,14 @@
 #include "calc/services.h"
 #include "calc/tokens.h"
 #include "calc/valueref.h"
+#include "core/byteorder.h"
 #include "core/numbers.h"
+#include "core/rootapp.h"
 #include "core/ticks.h"
 #include "datafile/threadctx.h"
 #include "datafile/transaction.h"
 #include "exec/commands.h"
+#include "exec/answers.h"
 #include "exec/callvars.h"
 #include "exec/context.h"
 #include "exec/errnums.h"
@@ -23,6 +27,10 @@
 #include "exec/linereader.h"
 #include "exec/methodcache.h"
 #include "exec/methodcall.h"
+#include "exec/tasks.h"
+#include "library/instance.h"
+#include "notation/errnums.h"
+#include "notation/item.h"
 #include "notation/listitems.h"
 #include "notation/variableitem.h"
 #include "rows/cellview.h"
@@ -189,16 +197,26 @@ struct callPlan {
 
 // One line of the body.
 struct bodyLine {
-    enum what_t : uint8_t { assign, currentLine, call } what = assign;
+    enum what_t : uint8_t { assign, currentLine, call, instanceCall } what = assign;
     int line = 0;
     int target = -1;  // assign, call: the variable assigned (-1: none)
     int list = -1;    // currentLine: the line's index in the plan's current-line targets
     bool isSum = false;
     sumForm sum;
     CALCscalarForm* form = nullptr;  // a calculation that is no sum: its scalar form
-    std::vector<int> reads;          // and the variables it reads
+    std::vector<int> reads;          // and the variables it reads (callResult: the call's value)
     std::unique_ptr<callPlan> callee;
+    // instanceCall: the method of the running instance the calculation calls by name, and the
+    // calculation with the call's place taken by a variable that stands for its value.
+    str255 memberName;
+    std::vector<uint8_t> standIn;
 };
+
+// A read of a calculation that calls a method of the running instance: the call's value.
+constexpr int callResult = -2;
+// The variable that stands for the call's value in the calculation: a local variable of a number
+// no method has.
+constexpr int16_t standInNumber = 32767;
 
 }  // namespace
 
@@ -296,7 +314,10 @@ namespace {
 // The calculation of a line: a sum when it is one, else its scalar form (0: made; SEQplanNone:
 // none to be had; formNotYet: not yet).
 constexpr int formNotYet = -1;
-int calculationOf(EXECloopPlan& plan, seqnrec& reader, int param, bodyLine& out)
+int formReads(EXECloopPlan& plan, bodyLine& out);
+int instanceCallOf(EXECloopPlan& plan, const uint8_t* d, int32_t n, bodyLine& out);
+
+int calculationOf(EXECloopPlan& plan, seqnrec& reader, int param, bodyLine& out, bool callsAllowed = false)
 {
     int kind;
     const uint8_t* data;
@@ -304,6 +325,17 @@ int calculationOf(EXECloopPlan& plan, seqnrec& reader, int param, bodyLine& out)
     reader.readParam(param, kind, data, length);
     if (kind != SEQkindCalc || !data || length <= 0)
         return SEQplanNone;
+    // A path read as an operand of a sum is a list cell: a call of the instance is tried first.
+    if (callsAllowed && out.what == bodyLine::assign && std::memchr(data, TOKpath, size_t(length))) {
+        if (int made = instanceCallOf(plan, data, length, out); made != SEQplanNone)
+            return made;
+        out.what = bodyLine::assign;
+        out.callee.reset();
+        out.standIn.clear();
+        CALCfreeScalarForm(out.form);
+        out.form = nullptr;
+        out.reads.clear();
+    }
     if (plan.sumOf(data, length, out.sum)) {
         out.isSum = true;
         return 0;
@@ -312,15 +344,127 @@ int calculationOf(EXECloopPlan& plan, seqnrec& reader, int param, bodyLine& out)
     out.form = CALCmakeScalarForm(data, length, refused);
     if (!out.form)
         return refused ? SEQplanNone : formNotYet;
+    return formReads(plan, out);
+}
+
+// The variables a line's form reads; the call's stand-in among them for a line that calls.
+int formReads(EXECloopPlan& plan, bodyLine& out)
+{
     for (int k = 0, n = CALCscalarFormReadCount(*out.form); k < n; ++k) {
         int32_t readKind;
         int16_t number;
         CALCscalarFormRead(*out.form, k, readKind, number);
+        if (out.what == bodyLine::instanceCall && readKind == REFkindLocal && number == standInNumber) {
+            out.reads.push_back(callResult);
+            continue;
+        }
         if (!readsInPlace(readKind))
             return SEQplanNone;
         out.reads.push_back(plan.nameOf(readKind, number));
     }
     return 0;
+}
+
+// A path that calls a method of the running instance by name ($cinst.$name(...), the root
+// before it or not), each value passed a sum of variables and literals: the name and the sums.
+bool instanceCallPath(EXECloopPlan& plan, const uint8_t* d, int32_t at, int32_t size, str255& name,
+                      std::vector<sumForm>& arguments)
+{
+    const int32_t end = at + size;
+    if (size < 3)
+        return false;
+    const int count = d[at + 2];
+    int32_t p = at + 3;
+    int step = 0;
+    bool named = false, called = false;
+    for (int i = 0; i < count; ++i) {
+        int kind;
+        int32_t offset, length;
+        if (!TOKpathItem(d, p, end, kind, offset, length))
+            return false;
+        if (!named) {
+            // The root may come first; then the running instance.
+            const bool id = kind == NOTtokenId && length == 1;
+            if (id && step == 0 && d[offset] == NOTidRoot) {
+                ++step;
+                continue;
+            }
+            if (id && d[offset] == NOTidCInst && step <= 1) {
+                step = 2;
+                continue;
+            }
+            if (step != 2 || (kind != NOTtokenMemberName && kind != NOTtokenName) || length < 2 || d[offset] != '$')
+                return false;
+            name.set(d + offset, length, STRtagInternal);
+            named = true;
+            continue;
+        }
+        if (called || kind != NOTtokenCall)
+            return false;
+        called = true;
+        const uint8_t* list = d + offset;
+        const int values = length > 0 ? TOKitemCount(list, length) : 0;
+        if (values > maxArguments)
+            return false;
+        for (int n = 1; n <= values; ++n) {
+            int itemKind;
+            int32_t itemOffset, itemSize;
+            sumForm sum;
+            if (!TOKgetItem(n, list, length, false, false, itemKind, itemOffset, itemSize) || itemSize <= 0 ||
+                (itemKind != SEQkindCalc && itemKind != SEQkindReference) ||
+                !plan.sumOf(list + itemOffset, itemSize, sum) || sum.a.kind == operand::cell ||
+                (sum.code && sum.b.kind == operand::cell))
+                return false;
+            arguments.push_back(sum);
+        }
+    }
+    return named && called && p == end;
+}
+
+// A calculation that calls a method of the running instance once ($cinst.$name(...) * 2): the
+// call, and the scalar form of the calculation with a stand-in variable in the call's place.
+int instanceCallOf(EXECloopPlan& plan, const uint8_t* d, int32_t n, bodyLine& out)
+{
+    int32_t callAt = -1, callSize = 0;
+    for (int32_t p = 0; p < n && d[p] != TOKend;) {
+        const int32_t size = TOKtokenSize(d, p, n, false);
+        if (size <= 0)
+            return SEQplanNone;
+        if (d[p] == TOKpath) {
+            if (callAt >= 0)
+                return SEQplanNone;
+            callAt = p;
+            callSize = size;
+        }
+        p += size;
+    }
+    if (callAt < 0)
+        return SEQplanNone;
+    auto callee = std::make_unique<callPlan>();
+    if (!instanceCallPath(plan, d, callAt, callSize, out.memberName, callee->arguments))
+        return SEQplanNone;
+    uint8_t standIn[7] = {TOKlongRef};
+    BYTEputLongBE(uint32_t(REFkindLocal), standIn + 1);
+    BYTEputShortBE(uint16_t(standInNumber), standIn + 5);
+    out.standIn.assign(d, d + callAt);
+    out.standIn.insert(out.standIn.end(), standIn, standIn + sizeof standIn);
+    out.standIn.insert(out.standIn.end(), d + callAt + callSize, d + n);
+    out.what = bodyLine::instanceCall;
+    out.callee = std::move(callee);
+    // A calculation that is the call alone gives the call's value.
+    int32_t rest = callAt + callSize;
+    while (rest < n && d[rest] == TOKend)
+        ++rest;
+    if (callAt == 0 && rest == n)
+        return 0;
+    // The stand-in calculation is the line's own and stays where it is: the token cache makes
+    // its form at the second sighting, which follows at once.
+    bool refused = false;
+    for (int sighting = 0; sighting < 2 && !out.form && !refused; ++sighting)
+        out.form = CALCmakeScalarForm(out.standIn.data(), int32_t(out.standIn.size()), refused);
+    if (!out.form)
+        return refused ? SEQplanNone : formNotYet;
+    return formReads(plan, out);
 }
 
 // A call line's parameters: each a sum of the caller's variables and literals.
@@ -417,7 +561,7 @@ uint8_t makePlan(methodcacheentry& entry, int first, EXECloopPlan& plan)
         } else {
             return SEQplanNone;
         }
-        int made = calculationOf(plan, reader, 0, b);
+        int made = calculationOf(plan, reader, 0, b, true);
         reader.clear();
         plan.lines.push_back(std::move(b));
         if (made == SEQplanNone)
@@ -602,7 +746,7 @@ struct heldCall {
 
 // The line of a burst, with what it reads and writes found: how it runs (op), the plain sum
 // of two variables or literals into a variable taking the short road of integers first.
-enum class heldOp : uint8_t { plainSum, cellSum, assign, currentLine, call };
+enum class heldOp : uint8_t { plainSum, cellSum, assign, currentLine, call, instanceCall };
 
 struct heldLine {
     heldOp op = heldOp::assign;
@@ -614,6 +758,7 @@ struct heldLine {
     const CALCscalarForm* form = nullptr;
     const scalar* operands[maxSlots];
     heldCall* call = nullptr;
+    scalar callValue{};  // instanceCall: what the call gave, read by the form as its stand-in
 };
 
 // What a burst finds when it starts.
@@ -812,6 +957,8 @@ bool readCallee(methodcacheentry& callee, callPlan& plan)
     return true;
 }
 
+bool holdCallee(methodcacheentry* callee, callPlan& plan, heldCall& out);
+
 // The called method as the burst runs it: a method of the running method's class that the call
 // line keeps and readCallee can read.
 bool findCallee(methodcall& call, const MCACHEline& line, callPlan& plan, heldCall& out)
@@ -820,7 +967,31 @@ bool findCallee(methodcall& call, const MCACHEline& line, callPlan& plan, heldCa
     if (m.generation != MCACHEgeneration() || m.library != call.classRef.library ||
         m.classNumber != call.classRef.classNumber || m.methodId >= 8192 || m.index < 0)
         return false;
-    methodcacheentry* callee = MCACHEacquire(THRVclassRef{m.library, m.classNumber}, m.methodId, m.index, false);
+    return holdCallee(MCACHEacquire(THRVclassRef{m.library, m.classNumber}, m.methodId, m.index, false), plan, out);
+}
+
+// The method of the running instance a calculation calls by name, as the burst runs it: the
+// method the instance's class (or the nearest superclass that has it) defines, which readCallee
+// can read; none when the instance is not ready for its methods.
+bool findInstanceCallee(methodcall& call, const str255& name, callPlan& plan, heldCall& out)
+{
+    auto* level = static_cast<instlevel*>(call.getInstance());
+    if (!level || !INSTisValid(level, 0))
+        return false;
+    // Its whole instance: its own class answers a call of the running instance first.
+    if (level->instance && INSTisValid(level->instance, 0))
+        level = level->instance;
+    if (!level->hasClass() || level->externalObject || (level->isInstance() && !level->instance->readyForUse()) ||
+        !TASKcallKeepsTask(*level))
+        return false;
+    RTmethodRecord m;
+    if (!EXECmethodByName(THRVclassRef{level->cls.library, level->cls.number}, name, true, m))
+        return false;
+    return holdCallee(MCACHEacquire(m.classRef, m.methodId, m.line, false), plan, out);
+}
+
+bool holdCallee(methodcacheentry* callee, callPlan& plan, heldCall& out)
+{
     if (!callee)
         return false;
     out.callee = callee;
@@ -965,6 +1136,22 @@ bool holdBurst(burst& b, EXECloopPlan& plan, methodcall& call, qcontext& context
             h.op = heldOp::call;
             continue;
         }
+        if (p.what == bodyLine::instanceCall) {
+            if (b.callCount >= maxCalls)
+                return false;
+            heldCall& c = b.calls[b.callCount++];
+            if (context.callDepth >= EXECmaxCallDepth || !findInstanceCallee(call, p.memberName, *p.callee, c))
+                return false;
+            for (int n = 0; n < c.count; ++n)
+                if (!b.sumOf(p.callee->arguments[size_t(n)], c.arguments[n]))
+                    return false;
+            h.call = &c;
+            h.op = heldOp::instanceCall;
+            h.form = p.form;
+            for (size_t r = 0; r < p.reads.size() && r < size_t(maxSlots); ++r)
+                h.operands[r] = p.reads[r] == callResult ? &h.callValue : &b.slots[b.slotOf[p.reads[r]]].value;
+            continue;
+        }
         h.isSum = p.isSum;
         h.op = p.what == bodyLine::currentLine ? heldOp::currentLine : heldOp::assign;
         if (p.isSum) {
@@ -1067,6 +1254,17 @@ struct burstEnd {
             if (!runCall(*h.call, v) || (h.target && !h.target->take(v)))
                 return k;
             lines += 1 + h.call->plan->linesRun;  // the call's line and the method's
+            continue;
+        case heldOp::instanceCall:
+            if (!runCall(*h.call, h.callValue))
+                return k;
+            if (!h.form)
+                v = h.callValue;
+            else if (!CALCrunScalarFormOn(*h.form, h.operands, v))
+                return k;
+            if (!h.target->take(v))
+                return k;
+            lines += 1 + h.call->plan->linesRun;
             continue;
         }
     }

@@ -25,6 +25,9 @@
 // (`Do method name (...) Returns lX`) when that method is one line returning a sum of its
 // integer and number parameters: such a call runs in the burst as the method would, with no call
 // made, as long as the class is unchanged (the call line's memo and the method's cache entry).
+// A calculation may likewise call such a method of the running instance once, by name, with sums
+// of variables and literals as its values (`Calculate lX as $cinst.$next(lI) * 2`): the method is
+// the one the instance's class or its nearest superclass defines, found when each burst starts.
 #pragma once
 
 #include <memory>

@@ -360,15 +360,17 @@ int tqappfile::openFile(const strxxx& fileName, const FILEfolder& folder, const 
 {
     createdFile_ = false;
     if (args.create) {
-        if (int e = DMcreateDataFile(fileName, folder, true, false, nullptr))
+        if (int e = DMcreateDataFile(fileName, folder, true, false, nullptr, !args.writtenWhole))
             return e;
         createdFile_ = true;
     }
     int option = libfile::noQuestions() ? 1 : 0;
-    int error =
-        DMopenDataFileObject(dm_, dataFile, fileName, folder, args.shared, args.readOnly, option, nullptr, true);
+    const bool durable = !args.writtenWhole;
+    int error = DMopenDataFileObject(dm_, dataFile, fileName, folder, args.shared, args.readOnly, option, nullptr,
+                                     true, durable);
     if (error == errNoLocks && args.shared)
-        error = DMopenDataFileObject(dm_, dataFile, fileName, folder, false, args.readOnly, option, nullptr, true);
+        error = DMopenDataFileObject(dm_, dataFile, fileName, folder, false, args.readOnly, option, nullptr, true,
+                                     durable);
     if (!error) {
         // The engine hands out the one object of a file that is open already: a second library
         // object must not share it (its close would free the file under the first).

@@ -86,6 +86,9 @@ struct LIBopenArgs {
     bool create = false;
     bool setUp = false;     // default system tables for a new library, icon data after any open
     bool keepFile = false;  // a failed create keeps the half-made file
+    // A new library written whole and then renamed into place by its maker, who syncs it once
+    // when it is done: its commits leave their syncs out (a data file that is not durable).
+    bool writtenWhole = false;
 };
 
 class tqappfile : public libfile {

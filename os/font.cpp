@@ -27,9 +27,9 @@
 
 namespace os {
 
-// Fontconfig's configuration parser loses one small block per process (in
-// the library, not here); keep leak checking quiet about it. The sanitizer
-// runtime calls this when present; otherwise it is never called.
+// Fontconfig's blocks are given back at exit (see locate); should a process
+// still end with one of them unreferenced, keep leak checking quiet about it.
+// The sanitizer runtime calls this when present; otherwise it is never called.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
 
@@ -111,14 +111,29 @@ bool fileExists(const std::string& p)
 // usual install folders.
 std::string locate(Family fam, bool bold, bool italic)
 {
-    static std::mutex fcLock;
-    // One configuration for the whole run, held here so it stays reachable.
-    static FcConfig* config = nullptr;
+    // One configuration for the whole run, given back with fontconfig's own blocks at exit: the
+    // blocks it keeps only from its mapped cache files look lost to the leak checker otherwise,
+    // and matching them against the suppression costs a sanitized process a third of a second.
+    struct Fontconfig {
+        std::mutex lock;
+        FcConfig* config = nullptr;
+        ~Fontconfig()
+        {
+            std::lock_guard<std::mutex> g(lock);
+            if (config) {
+                FcConfigDestroy(config);
+                config = nullptr;
+                FcFini();
+            }
+        }
+    };
+    static Fontconfig fc;
     std::string found;
     {
-        std::lock_guard<std::mutex> g(fcLock);
-        if (!config)
-            config = FcInitLoadConfigAndFonts();
+        std::lock_guard<std::mutex> g(fc.lock);
+        if (!fc.config)
+            fc.config = FcInitLoadConfigAndFonts();
+        FcConfig* config = fc.config;
         FcPattern* pat = FcPatternCreate();
         FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(kFamilyName[fam]));
         FcPatternAddInteger(pat, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);

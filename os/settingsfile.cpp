@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "os/durable.h"
+
 namespace os {
 
 namespace {
@@ -149,12 +151,12 @@ bool writeWhole(const std::string& folder, const std::string& path, const std::s
         if (ok)
             done += size_t(n);
     }
-    ok = ok && ::fsync(fd) == 0;
+    ok = ok && syncData(fd) == 0;
     ok = ::close(fd) == 0 && ok;
     ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
     if (!ok)
         ::unlink(temp.c_str());
-    return ok;
+    return ok && syncFolderOf(path) == 0;
 }
 
 }  // namespace
@@ -218,7 +220,9 @@ bool settingsWrite(const std::string& section, const std::string& name, const st
         }
     if (!found)
         target->values.emplace_back(name, value);
-    bool ok = writeWhole(folder, filePath(), serialise(sections));
+    // A value stored as it was changes nothing: the file is not written again.
+    std::string changed = serialise(sections);
+    bool ok = changed == text || writeWhole(folder, filePath(), changed);
     ::close(lock);  // drops the lock
     return ok;
 }

@@ -8,9 +8,10 @@
 // Names and sections are matched exactly (bytes).
 //
 // Writing replaces the whole file: the new contents go to a temporary file in the same folder,
-// are synced and renamed over the old one, under an advisory lock on "settings.lock" that every
-// writer of the folder takes, so that two processes writing at once lose neither value and a
-// crash leaves the old file or the new one, never a part. A damaged file reads as far as it
+// are synced and renamed over the old one, and the folder is synced, under an advisory lock on
+// "settings.lock" that every writer of the folder takes, so that two processes writing at once
+// lose neither value and a crash leaves the old file or the new one, never a part. A value
+// written as it is stored already leaves the file alone. A damaged file reads as far as it
 // makes sense: lines that are neither sections nor names are passed over (and dropped at the
 // next write).
 #pragma once

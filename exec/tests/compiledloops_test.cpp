@@ -573,4 +573,135 @@ TEST_F(CompiledLoops, WhileLoopsCountTheirLinesAsTheUsualRoad)
     }
 }
 
+// Calls of the running instance's methods inside a loop's calculations ($cinst.$m(...)): the
+// method its class (or a superclass) defines runs in the loop, one that a subclass overrides is
+// the subclass's, and what the usual road must see still goes there.
+const char* driverSource = R"(class Driver
+kind code
+method drive
+parameter pCount integer
+parameter pWhich integer
+local lObject object
+local lX integer
+  If pWhich = 1
+    Do $clib.$classes.Counter.$new() Returns lObject
+  Else
+    Do $clib.$classes.Bigger.$new() Returns lObject
+  End If
+  Do lObject.$loop(pCount) Returns lX
+  Quit method lX
+method driveTwo
+parameter pCount integer
+local lObject object
+local lX integer
+  Do $clib.$classes.Counter.$new() Returns lObject
+  Do lObject.$loopTwo(pCount) Returns lX
+  Quit method lX
+method driveDivide
+parameter pCount integer
+local lObject object
+local lX number
+  Do $clib.$classes.Counter.$new() Returns lObject
+  Do lObject.$loopDivide(pCount) Returns lX
+  Quit method lX
+)";
+
+const char* counterSource = R"(class Counter
+kind object
+method $loop
+parameter pCount integer
+local lI integer
+local lX integer
+  Repeat
+    Calculate lI as lI + 1
+    Calculate lX as lX + $cinst.$addOne(lI) * 2 - 3
+  Until lI >= pCount
+  Quit method lX
+method $loopTwo
+parameter pCount integer
+local lI integer
+local lX integer
+  For lI from 1 to pCount step 1
+    Calculate lX as $cinst.$mix(lI, lX)
+  End For
+  Quit method lX
+method $loopDivide
+parameter pCount integer
+local lI integer
+local lX number
+  While lI < pCount
+    Calculate lI as lI + 1
+    Calculate lX as lX + $cinst.$divide(lI - 5)
+  End While
+  Quit method lX
+method $addOne
+parameter pN integer
+  Quit method pN + 1
+method $mix
+parameter pN integer
+parameter pX integer
+local lY integer
+  Calculate lY as pN * 3
+  Quit method lY - pX
+method $divide
+parameter pN integer
+  Quit method 60 / pN
+)";
+
+const char* biggerSource = R"(class Bigger
+kind object
+superclass Counter
+method $addOne
+parameter pN integer
+  Quit method pN + 100
+)";
+
+class InstanceCallLoops : public CompiledLoops {
+protected:
+    void SetUp() override
+    {
+        ExecTest::SetUp();
+        openLibrary({{"Driver.cls", driverSource}, {"Counter.cls", counterSource}, {"Bigger.cls", biggerSource}},
+                    "Driver");
+    }
+};
+
+TEST_F(InstanceCallLoops, CallsOfTheInstanceRunInTheLoopAndAgreeWithTheUsualRoad)
+{
+    struct Case {
+        const char* method;
+        std::vector<int> parameters;
+        const char* value;
+        bool handedOn;  // a line is handed to the usual road
+    };
+    // The class's own method; the subclass's that overrides it; a method of two lines given two
+    // values; a division by zero in the called method (that round's line goes the usual way).
+    for (const Case& k : {
+             Case{"drive", {1000, 1}, "1000000", false},
+             Case{"drive", {1000, 2}, "1198000", false},
+             Case{"driveTwo", {1000}, "", false},
+             Case{"driveDivide", {20}, "", true},
+         }) {
+        std::string value;
+        EXECloopCounts c = both(k.method, value, k.parameters);
+        if (*k.value) {
+            EXPECT_EQ(value, k.value) << k.method;
+        }
+        EXPECT_GE(c.bursts, 1) << k.method << " " << value;
+        EXPECT_EQ(c.linesLeft > 0, k.handedOn) << k.method << " " << value;
+    }
+    // The lines run are counted as the usual road counts them.
+    for (const auto& [method, parameters] :
+         {std::pair<const char*, std::vector<int>>{"drive", {300, 1}}, {"driveTwo", {300}}}) {
+        long counted[2] = {0, 0};
+        for (int compiled : {0, 1}) {
+            EXECsetCompiledLoops(compiled != 0);
+            long before = main->linesRun;
+            run(method, parameters);
+            counted[compiled] = main->linesRun - before;
+        }
+        EXPECT_EQ(counted[1], counted[0]) << method;
+    }
+}
+
 }  // namespace
