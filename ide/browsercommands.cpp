@@ -16,6 +16,7 @@
 #include "ide/browser.h"
 #include "ide/browserviews.h"
 #include "ide/cbrkinds.h"
+#include "ide/cbrkindsdialog.h"
 #include "ide/cbrlist.h"
 #include "ide/cbrnotify.h"
 #include "ide/classeditors.h"
@@ -805,6 +806,7 @@ void tclassbrowser::doCommand(int command, int32_t first, int32_t second, bool f
         case CBRcmdSendToIde: sendToIde(this); break;
         case CBRcmdSetLibraryFlag: setLibraryFlag(this); break;
         case CBRcmdSingleWindow: CBRsetSingleWindow(!CBRsingleWindow()); break;
+        case CBRcmdKinds: CBRopenKindsDialog(currentList(), this); break;
         case CBRcmdToolbar: togglePane(CBRpaneToolbar); break;
         case CBRcmdStatusBar: togglePane(CBRpaneStatusBar); break;
         case CBRcmdMenuBar: togglePane(CBRpaneMenuBar); break;

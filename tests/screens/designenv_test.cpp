@@ -11,7 +11,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr uint32_t keyCtrl = 0xFFE3, keyShift = 0xFFE1, keyF2 = 0xFFBF, keyEnd = 0xFF57;
+constexpr uint32_t keyCtrl = 0xFFE3, keyShift = 0xFFE1, keyF2 = 0xFFBF, keyF8 = 0xFFC5, keyEnd = 0xFF57;
 
 // Places in the class browser and the file class editor, from the left end and the first row of
 // their captions.
@@ -23,6 +23,8 @@ constexpr Place firstIcon{41, 67};
 // The label below the icon at place n (from 0) of the browser's icon view.
 constexpr Place label(int n) { return Place{8 + 76 * n, 102}; }
 constexpr Place okButton{129, 102}, nameEntry{177, 343}, indexedBox{357, 397}, secondColumn{57, 65};
+// The kinds dialog: the inner part of its first check box, its buttons.
+constexpr Place kindsFirstBox{18, 37}, kindsAll{45, 328}, kindsNone{121, 328}, kindsOk{68, 357};
 constexpr Place firstColumnRow{9, 49}, secondColumnRow{9, 65}, firstIndexRow{9, 234};
 
 // The caption of the active inner window: the first run of the active caption colour below the
@@ -77,6 +79,32 @@ protected:
     {
         click(caption, p);
         click(caption, p);
+    }
+    // Started alone, a new library "shop" made with Ctrl+N and opened in the browser: the
+    // browser's caption.
+    Rect newLibraryOpened()
+    {
+        if (!startAlone())
+            return {};
+        Rect browser = waitForCaption();
+        if (browser.empty()) {
+            ADD_FAILURE() << "no class browser: " << keep("start") << program->errors();
+            return {};
+        }
+        waitUntil([&](const Shot& s) {
+            return s.dark(Rect{browser.left + 8, browser.bottom + 4, browser.left + 140, browser.bottom + 18}) > 40;
+        });
+        display->keyWith(keyCtrl, 'n');
+        waitForCaption(browser);
+        display->type("shop");
+        display->key(keyReturn);
+        if (!waitUntil([&](const Shot& s) { return otherCaption(s, browser).empty() && textAt(s, browser, label(0)) > 10; })) {
+            ADD_FAILURE() << "the new library is not listed: " << keep("library");
+            return {};
+        }
+        doubleClick(browser, firstIcon);
+        waitUntil([&](const Shot& s) { return textAt(s, browser, label(1)) == 0; });
+        return browser;
     }
     // Text in a row of a list, from the place on.
     int textAt(const Shot& s, const Rect& caption, Place p, int width = 60) const
@@ -165,6 +193,41 @@ TEST_F(DesignEnvironment, ALibraryAFileClassAndAWindowClassAreMadeWithMouseAndKe
     const Rect design = waitForCaption(browser);
     EXPECT_FALSE(design.empty()) << "no design window: " << keep("design");
     keep("done");
+}
+
+TEST_F(DesignEnvironment, TheKindsDialogChoosesTheKindsTheBrowserShows)
+{
+    const Rect browser = newLibraryOpened();
+    ASSERT_FALSE(browser.empty());
+    waitUntil([&](const Shot& s) { return textAt(s, browser, label(0)) > 10; });
+    display->key(keyF8);
+    const Rect dialog = waitForCaption(browser);
+    ASSERT_FALSE(dialog.empty()) << "F8 opens no kinds dialog: " << keep("nokinds");
+    // Its lines: every kind but the system tables checked.
+    auto ticked = [&](const Shot& s, int line) {
+        const int top = dialog.top + kindsFirstBox.dy + 16 * line;
+        return s.dark(Rect{dialog.left + kindsFirstBox.dx, top, dialog.left + kindsFirstBox.dx + 7, top + 7}) > 6;
+    };
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return ticked(s, 0) && !ticked(s, 11) && ticked(s, 15); }))
+        << "the kinds are not listed with their checks: " << keep("kinds") << " at " << dialog.left << "," << dialog.top;
+    EXPECT_EQ(shot.at(dialog.left + 150, dialog.top + 34), white) << "the list has no background: " << keep("kinds");
+    // None clears them all; OK shows no class then.
+    click(dialog, kindsNone);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return !ticked(s, 0) && !ticked(s, 15); })) << keep("none");
+    click(dialog, kindsOk);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return otherCaption(s, browser).empty() && textAt(s, browser, label(0)) == 0; }))
+        << "the browser still shows classes: " << keep("nothing");
+    // Opened again it shows the filter as it is; All and OK bring the classes back.
+    display->key(keyF8);
+    const Rect again = waitForCaption(browser);
+    ASSERT_FALSE(again.empty()) << keep("again");
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return !ticked(s, 0) && !ticked(s, 15) && s.dark(Rect{again.left + 34, again.top + 34, again.left + 90, again.top + 46}) > 10; }))
+        << keep("again");
+    click(again, kindsAll);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return ticked(s, 0) && ticked(s, 11) && ticked(s, 15); })) << keep("all");
+    click(again, kindsOk);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return otherCaption(s, browser).empty() && textAt(s, browser, label(0)) > 10; }))
+        << "the classes are not back: " << keep("back");
 }
 
 }  // namespace
