@@ -106,6 +106,18 @@ protected:
         waitUntil([&](const Shot& s) { return textAt(s, browser, label(1)) == 0; });
         return browser;
     }
+    // Makes a class from the class menu's new-class line at the place; false when no new class
+    // shows at icon place n.
+    bool newClass(const Rect& browser, Place line, int n)
+    {
+        click(browser, classTitle);
+        waitUntil([&](const Shot& s) { return s.dark(Rect{browser.left + newLine.dx, browser.top + newLine.dy - 6,
+                                                           browser.left + newLine.dx + 30, browser.top + newLine.dy + 6}) > 10; });
+        click(browser, newLine);
+        waitUntil([&](const Shot& s) { return textAt(s, browser, line, 80) > 20; });
+        click(browser, line);
+        return waitUntil([&](const Shot& s) { return textAt(s, browser, label(n)) > 10; });
+    }
     // Text in a row of a list, from the place on.
     int textAt(const Shot& s, const Rect& caption, Place p, int width = 60) const
     {
@@ -228,6 +240,39 @@ TEST_F(DesignEnvironment, TheKindsDialogChoosesTheKindsTheBrowserShows)
     click(again, kindsOk);
     EXPECT_TRUE(waitUntil([&](const Shot& s) { return otherCaption(s, browser).empty() && textAt(s, browser, label(0)) > 10; }))
         << "the classes are not back: " << keep("back");
+}
+
+TEST_F(DesignEnvironment, TheInspectorShowsTheDesignWindowsProperties)
+{
+    const Rect browser = newLibraryOpened();
+    ASSERT_FALSE(browser.empty());
+    ASSERT_TRUE(newClass(browser, newWindowLine, 1)) << keep("nowindow");
+    doubleClick(browser, Place{firstIcon.dx + 76, firstIcon.dy});
+    // The design window opens over the browser, the inspector beside it at the right.
+    const Rect below{browser.left, browser.top + 30, browser.right, browser.bottom};
+    waitUntil([&](const Shot& s) { return !otherCaption(s, below).empty() && activeCaption(s, below.top).top > below.top; });
+    const Rect design = activeCaption(shot, below.top);
+    ASSERT_FALSE(design.empty()) << "no design window: " << keep("design");
+    // The inspector at the right shows the window's properties: names in its left column.
+    const auto inspector = [&](const Shot& s) {
+        // Past the caption's text: its left end is the window's left edge and a few pixels.
+        const Rect run = findRun(s, screens::activeCaption, 80, browser.top - 20, browser.top + 20, browser.right + 20);
+        return run.empty() ? run : Rect{run.left - 90, run.top, run.right, run.top + 18};
+    };
+    const auto names = [&](const Shot& s) {
+        const Rect c = inspector(s);
+        return c.empty() ? 0 : s.dark(Rect{c.left + 4, c.bottom + 40, c.left + 80, c.bottom + 320});
+    };
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return names(s) > 400; }))
+        << "the inspector shows no properties: " << keep("inspector") << " " << names(shot);
+    // A click on the design window's background shows them again, and they stay once the
+    // inspector has come to the front.
+    display->click(design.left + 200, design.top + 100);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return s.at(design.left + 300, design.top + 4) != screens::activeCaption && names(s) > 400; }))
+        << keep("clicked");
+    // Nothing drawn later covers them: a few seconds on they are there still.
+    shot = program->waitFor(*display, [&](const Shot& s) { return names(s) < 400; }, 3000);
+    EXPECT_GT(names(shot), 400) << "the inspector's lines were covered: " << keep("covered");
 }
 
 }  // namespace
