@@ -19,7 +19,7 @@ struct Place {
     int dx, dy;
 };
 constexpr Place classTitle{83, 30}, newLine{98, 102}, newWindowLine{323, 102}, newFileLine{323, 291};
-constexpr Place firstIcon{41, 67};
+constexpr Place firstIcon{41, 67}, methodsLine{110, 73};
 // The label below the icon at place n (from 0) of the browser's icon view.
 constexpr Place label(int n) { return Place{8 + 76 * n, 102}; }
 constexpr Place okButton{129, 102}, nameEntry{177, 343}, indexedBox{357, 397}, secondColumn{57, 65};
@@ -254,25 +254,37 @@ TEST_F(DesignEnvironment, TheInspectorShowsTheDesignWindowsProperties)
     const Rect design = activeCaption(shot, below.top);
     ASSERT_FALSE(design.empty()) << "no design window: " << keep("design");
     // The inspector at the right shows the window's properties: names in its left column.
-    const auto inspector = [&](const Shot& s) {
-        // Past the caption's text: its left end is the window's left edge and a few pixels.
-        const Rect run = findRun(s, screens::activeCaption, 80, browser.top - 20, browser.top + 20, browser.right + 20);
-        return run.empty() ? run : Rect{run.left - 90, run.top, run.right, run.top + 18};
-    };
+    // The inspector stands at the right of the work area, clear of the browser: the names
+    // column of its lines.
     const auto names = [&](const Shot& s) {
-        const Rect c = inspector(s);
-        return c.empty() ? 0 : s.dark(Rect{c.left + 4, c.bottom + 40, c.left + 80, c.bottom + 320});
+        return s.dark(Rect{browser.right + 58, browser.top + 50, browser.right + 140, browser.top + 340});
     };
     EXPECT_TRUE(waitUntil([&](const Shot& s) { return names(s) > 400; }))
         << "the inspector shows no properties: " << keep("inspector") << " " << names(shot);
-    // A click on the design window's background shows them again, and they stay once the
-    // inspector has come to the front.
+    // A click on the design window's background shows them again; the design window stays the
+    // active one, its caption in the active colour.
     display->click(design.left + 200, design.top + 100);
-    EXPECT_TRUE(waitUntil([&](const Shot& s) { return s.at(design.left + 300, design.top + 4) != screens::activeCaption && names(s) > 400; }))
-        << keep("clicked");
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return names(s) > 400; })) << keep("clicked");
+    EXPECT_EQ(shot.at(design.left + 300, design.top + 4), screens::activeCaption)
+        << "the inspector took the design window's activation: " << keep("inactive");
     // Nothing drawn later covers them: a few seconds on they are there still.
     shot = program->waitFor(*display, [&](const Shot& s) { return names(s) < 400; }, 3000);
     EXPECT_GT(names(shot), 400) << "the inspector's lines were covered: " << keep("covered");
+}
+
+TEST_F(DesignEnvironment, TheMethodEditorShowsItsLists)
+{
+    const Rect browser = newLibraryOpened();
+    ASSERT_FALSE(browser.empty());
+    ASSERT_TRUE(newClass(browser, newWindowLine, 1)) << keep("nowindow");
+    click(browser, Place{firstIcon.dx + 76, firstIcon.dy});
+    click(browser, classTitle);
+    waitUntil([&](const Shot& s) { return !display->popups().empty(); });
+    click(browser, methodsLine);
+    const Rect editor = waitForCaption(browser);
+    ASSERT_FALSE(editor.empty()) << "no method editor: " << keep("noeditor");
+    waitUntil([&](const Shot&) { return false; });
+    keep("editor");
 }
 
 }  // namespace

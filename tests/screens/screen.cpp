@@ -259,6 +259,13 @@ void Display::press(int x, int y) const
 
 void Display::release() const { fake(XCB_BUTTON_RELEASE, 1, 0, 0); }
 
+void Display::rightClick(int x, int y) const
+{
+    moveTo(x, y);
+    fake(XCB_BUTTON_PRESS, 3, 0, 0);
+    fake(XCB_BUTTON_RELEASE, 3, 0, 0);
+}
+
 void Display::key(uint32_t sym) const
 {
     uint8_t code = keycodeOf(sym);

@@ -74,6 +74,7 @@ public:
     void click(int x, int y) const;
     void press(int x, int y) const;    // the left button goes down there
     void release() const;              // and comes up where the pointer is
+    void rightClick(int x, int y) const;
     void key(uint32_t keysym) const;   // pressed and released
     void keyWith(uint32_t modifier, uint32_t keysym) const;
     void type(const std::string& text) const;  // letters, digits and spaces
