@@ -41,12 +41,7 @@ void PRPinspectDesign(void* object, bool alone)
         context.setClass(window->cls.library, window->cls.number);
     // One of several selected fields joins the others; one alone replaces what was shown.
     const bool replace = alone || !collecting();
-    // The inspector comes forward to show the selection; the design window the developer works
-    // in stays the active one, so that its next click, double-click or key is its own.
-    xwnd* working = XWNDtopWindow();
     PRPinspect(context, window, 0, new winfielditem(field, nullptr, 0), field, replace, true, false);
-    if (working && XWNDisObject(working) && !working->closed && XWNDtopWindow() != working)
-        XWNDbringToFront(working, 1, 0);
 }
 
 void PRPinspectMultiple(bool begin)
