@@ -272,7 +272,7 @@ TEST_F(DesignEnvironment, TheInspectorShowsTheDesignWindowsProperties)
     EXPECT_GT(names(shot), 400) << "the inspector's lines were covered: " << keep("covered");
 }
 
-TEST_F(DesignEnvironment, TheMethodEditorShowsItsLists)
+TEST_F(DesignEnvironment, MethodsInTheClassMenuOpenTheMethodEditor)
 {
     const Rect browser = newLibraryOpened();
     ASSERT_FALSE(browser.empty());
@@ -282,9 +282,7 @@ TEST_F(DesignEnvironment, TheMethodEditorShowsItsLists)
     waitUntil([&](const Shot& s) { return !display->popups().empty(); });
     click(browser, methodsLine);
     const Rect editor = waitForCaption(browser);
-    ASSERT_FALSE(editor.empty()) << "no method editor: " << keep("noeditor");
-    waitUntil([&](const Shot&) { return false; });
-    keep("editor");
+    EXPECT_FALSE(editor.empty()) << "no method editor: " << keep("noeditor");
 }
 
 }  // namespace
