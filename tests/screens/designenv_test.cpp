@@ -240,6 +240,12 @@ TEST_F(DesignEnvironment, TheKindsDialogChoosesTheKindsTheBrowserShows)
     click(again, kindsOk);
     EXPECT_TRUE(waitUntil([&](const Shot& s) { return otherCaption(s, browser).empty() && textAt(s, browser, label(0)) > 10; }))
         << "the classes are not back: " << keep("back");
+    // The same filter from the keys: Ctrl+Shift and a kind's letter shows that kind alone (W:
+    // window classes, so the start-up task goes), A every kind.
+    display->keyWith2(keyCtrl, keyShift, 'w');
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return textAt(s, browser, label(0)) == 0; })) << keep("windowsonly");
+    display->keyWith2(keyCtrl, keyShift, 'a');
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return textAt(s, browser, label(0)) > 10; })) << keep("everykind");
 }
 
 TEST_F(DesignEnvironment, TheInspectorShowsTheDesignWindowsProperties)

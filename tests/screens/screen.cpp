@@ -281,6 +281,14 @@ void Display::keyWith(uint32_t modifier, uint32_t sym) const
     fake(XCB_KEY_RELEASE, m, 0, 0);
 }
 
+void Display::keyWith2(uint32_t first, uint32_t second, uint32_t sym) const
+{
+    uint8_t m = keycodeOf(first);
+    fake(XCB_KEY_PRESS, m, 0, 0);
+    keyWith(second, sym);
+    fake(XCB_KEY_RELEASE, m, 0, 0);
+}
+
 void Display::type(const std::string& text) const
 {
     for (char ch : text) {

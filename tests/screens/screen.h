@@ -77,6 +77,7 @@ public:
     void rightClick(int x, int y) const;
     void key(uint32_t keysym) const;   // pressed and released
     void keyWith(uint32_t modifier, uint32_t keysym) const;
+    void keyWith2(uint32_t first, uint32_t second, uint32_t keysym) const;  // two modifiers held
     void type(const std::string& text) const;  // letters, digits and spaces
     // The frame window's rectangle on the screen; empty while it is not mapped.
     Rect frame() const;
