@@ -191,22 +191,24 @@ std::vector<CLASSREF> tclassbrowser::selectedClasses()
     return out;
 }
 
-void tclassbrowser::selectRow(tbrowserlist* list, int32_t row)
+void CBRselectRow(tclassbrowser* browser, tbrowserlist* list, int32_t row)
 {
-    if (!list || row < 1 || row > list->shown().rowCount())
+    if (!browser || !list || row < 1 || row > list->shown().rowCount())
         return;
     qlist& rows = list->shown();
     for (int32_t r = 1; r <= rows.rowCount(); ++r)
         rows.setRowFlag(r, r == row, 0);
     rows.setCurRow(row);
-    if (classView && currentList() == list)
-        redrawViews();
+    if (browser->classView && browser->currentList() == list) {
+        browser->redrawViews();
+        browser->followInspector();
+    }
 }
 
 void tclassbrowser::selectLastRow(tbrowserlist* list)
 {
     if (list)
-        selectRow(list, list->shown().rowCount());
+        CBRselectRow(this, list, list->shown().rowCount());
 }
 
 void tclassbrowser::openLibraryWindow()
@@ -345,7 +347,7 @@ void openSelected(tclassbrowser* b)
     const CLASSREF cls = b->selectedClass();
     if (!cls.library)
         return;
-    b->selectRow(b->currentList(), b->currentList()->shown().curRow());
+    CBRselectRow(b, b->currentList(), b->currentList()->shown().curRow());
     if (cls.number == CBRsettingsClass) {
         LIBPWDedit(cls.library, false);
         return;
@@ -360,7 +362,7 @@ void openSelectedMethods(tclassbrowser* b)
     const CLASSREF cls = b->selectedClass();
     if (!cls.library || cls.number == CBRsettingsClass)
         return;
-    b->selectRow(b->currentList(), b->currentList()->shown().curRow());
+    CBRselectRow(b, b->currentList(), b->currentList()->shown().curRow());
     if (int error = EDITREQopenMethods(cls, 0))
         showError(error);
 }

@@ -34,6 +34,7 @@
 #include "ide/cbrkinds.h"
 #include "ide/cbrlist.h"
 #include "ide/cbrnotify.h"
+#include "ide/inspectorgrid.h"
 #include "ide/classeditors.h"
 #include "ide/fceeditor.h"
 #include "ide/libentrygrid.h"
@@ -225,7 +226,7 @@ protected:
         const int32_t row = list->findClass(classNumber(name), hidden);
         ASSERT_GT(row, 0) << name;
         ASSERT_FALSE(hidden) << name;
-        b->selectRow(list, row);
+        CBRselectRow(b, list, row);
     }
 
     std::filesystem::path dir;
@@ -641,7 +642,7 @@ TEST_F(ClassBrowser, SystemTablesKeepTheirNamesButNotTheirDescriptions)
     EXPECT_FALSE(CBRcanEdit(b, table, 1));
     EXPECT_TRUE(CBRcanEdit(b, table, 4));
     EXPECT_FALSE(CBRcanEdit(b, table, 2)) << "the kind column is never edited";
-    b->selectRow(list, table);
+    CBRselectRow(b, list, table);
     b->doCommand(CBRcmdRenameClass, 0, 0, true);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], loadedText(CBRtxtRenameSystemTable));
@@ -789,7 +790,7 @@ TEST_F(ClassBrowser, TheSettingsOpenTheLibrarysPasswordsWhichOnlyOkStores)
     const int32_t row = list->findClass(CBRsettingsClass, hidden);
     ASSERT_GT(row, 0);
     ASSERT_FALSE(hidden);
-    b->selectRow(list, row);
+    CBRselectRow(b, list, row);
     b->doCommand(CBRcmdOpenClass, 0, 0, true);
     libpasswordeditor* w = LIBPWDopenEditor();
     ASSERT_NE(w, nullptr);
@@ -900,7 +901,7 @@ TEST_F(ClassBrowser, ClassesCopiedToTheClipboardArePastedIntoALibrary)
     EXPECT_EQ(other->getClassKind(classNumber("Customers", other)), LIBkindFile);
     // The settings record is not copied, and nothing goes to the clipboard.
     boxes.clear();
-    b->selectRow(list, list->findClass(CBRsettingsClass, hidden));
+    CBRselectRow(b, list, list->findClass(CBRsettingsClass, hidden));
     if (!hidden) {
         EXPECT_EQ(CBRcopyToClipboard(b), CBRtxtCopySettings);
         EXPECT_EQ(boxes.size(), 1u);
@@ -1044,7 +1045,7 @@ TEST_F(ClassBrowser, ClassesNamedAfterADropBecomeTheTargetsSelection)
     bool hidden = false;
     const int32_t panel = list->findClass(classNumber("wPanel", other), hidden);
     const int32_t tools = list->findClass(classNumber("cTools", other), hidden);
-    target->selectRow(list, panel);
+    CBRselectRow(target, list, panel);
 
     struct {
         const char* library;
@@ -1341,6 +1342,35 @@ TEST_F(ClassBrowser, TheMenuBarsMenusFollowTheBrowserAndRunItsCommands)
     MENUrelease(libraryMenu);
     MENUrelease(classMenu);
     MENUrelease(viewMenu);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ClassBrowser, SelectingARowShowsItsClassInTheOpenInspector)
+{
+    tclassbrowser* b = open(library);
+    tbrowserlist* list = b->currentList();
+    ASSERT_TRUE(b->classView);
+    ASSERT_EQ(PRPopenWindow(), 0);
+    XWNDbringToFront(b->windowObject, 1, 0);
+    bool hidden = false;
+    const int32_t row = list->findClass(classNumber("Helpers"), hidden);
+    ASSERT_GT(row, 0);
+    ASSERT_FALSE(hidden);
+    CBRselectRow(b, list, row);
+    EXPECT_EQ(list->shown().curRow(), row);
+    ASSERT_NE(PRPcurrent(), nullptr);
+    EXPECT_EQ(PRPcurrent()->entries.size(), 1u) << "the inspector follows the browser's selection";
+    // A row of a list the browser does not show is selected in the list alone.
+    PRPdetach(PRPgetInspected());
+    tbrowserlist other(library, CBRiconLibrary, ~0u);
+    other.fill();
+    CBRselectRow(b, &other, 1);
+    EXPECT_EQ(other.shown().curRow(), 1);
+    EXPECT_TRUE(PRPcurrent()->entries.empty());
+    PRPcloseWindow();
 }
 
 }  // namespace
