@@ -20,6 +20,7 @@
 #include "ide/cbrcopy.h"
 #include "ide/cbrkinds.h"
 #include "ide/cbrlist.h"
+#include "ide/cbrmenus.h"
 #include "ide/idenums.h"
 #include "ide/inspectorgrid.h"
 #include "library/idetable.h"
@@ -119,13 +120,12 @@ void setNoStatusFlag(fldbasic* view, bool statusHidden)
 }
 
 template <class View>
-View* makeView(tclassbrowser* browser, fldbasic* place)
+View* makeView(tclassbrowser* browser, const qrect& place)
 {
     FLDCREATE rec;
     rec.initFromParent(browser, nullptr);
     rec.number = 0;
-    if (place)
-        FLDgetRectInParent(place, rec.rect);
+    rec.rect = place;
     auto* view = new View(&rec, browser);
     view->updateFlags |= FLDuClassField;
     view->setDefaults();
@@ -246,12 +246,24 @@ int CBRopenBrowser(tqappfile* library, const qrect* rect, const CBRviewSettings*
     xwnd* o = WNDopenDialog(w, CBRwindowId);
     if (!o)
         return CBRerrNoWindow;
-    w->menuBar = WNDfieldByNumber(w, CBRfieldMenuBar);
+    CBRbuildMenuBar(*w);
     w->toolbar = WNDfieldByNumber(w, CBRfieldToolbar);
     w->statusBar = WNDfieldByNumber(w, CBRfieldStatusBar);
     fldbasic* place = WNDfieldByNumber(w, CBRfieldViews);
-    w->iconView = makeView<ticonview>(w, place);
-    w->detailsView = makeView<tdetailsview>(w, place);
+    qrect viewsRect{0, 0, 299, 159};
+    if (place)
+        FLDgetRectInParent(place, viewsRect);
+    // A toolbar that is only the template's stand-in has no controls to show: the views take its
+    // place.
+    if (w->toolbar && dynamic_cast<fldDialogField*>(w->toolbar)) {
+        qrect t;
+        FLDgetRectInParent(w->toolbar, t);
+        viewsRect.top = std::min(viewsRect.top, t.top);
+        FLDshowWindow(w->toolbar, false);
+        w->toolbar = nullptr;
+    }
+    w->iconView = makeView<ticonview>(w, viewsRect);
+    w->detailsView = makeView<tdetailsview>(w, viewsRect);
     if (place)
         FLDshowWindow(place, false);
     w->fillLibraryList(library);
@@ -307,6 +319,7 @@ int CBRopenBrowser(tqappfile* library, const qrect* rect, const CBRviewSettings*
     FLDshowWindow(w->statusBar, (w->paneFlags & CBRpaneStatusBar) != 0);
     w->nextBrowser = globals().chain;
     globals().chain = w;
+    XWNDshow(o, 1);
     XWNDbringToFront(o, 1, 1);
     if (made)
         *made = w;
@@ -360,6 +373,10 @@ fldbasic* tclassbrowser::visibleView()
 void tclassbrowser::bindViews()
 {
     qlist* list = boundList();
+    // Several classes may be chosen at once; one library at a time.
+    for (fldlist* view : {static_cast<fldlist*>(detailsView), static_cast<fldlist*>(iconView)})
+        if (view)
+            view->optionsA = uint8_t(classView ? view->optionsA | LSTaMultiple : view->optionsA & ~LSTaMultiple);
     if (detailsView) {
         detailsView->setList(list, false);
         detailsView->alwaysColumns = true;
@@ -564,6 +581,8 @@ intptr_t tclassbrowser::eventProc(os::Win win, uint32_t message, uintptr_t wp, i
 
 bool tclassbrowser::keyEvent(os::Win win, uint32_t message, const qkey& key, bool flag)
 {
+    if (message == FLDmKeyDown && CBRmenuKey(*this, key))
+        return true;
     tbrowserlist* list = currentList();
     if (classView && list && key.isCtrl() && key.isShift() && !key.isAlt()) {
         uint32_t c = key.isCharacter() ? key.getChar() : 0;

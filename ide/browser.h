@@ -45,6 +45,10 @@ struct CBRviewSettings {
     uint16_t paneFlags = 7;
 };
 
+// Makes a row of a class list its only selected and current row; when the list is the browser's
+// current one in class view, the view shows it and the property inspector follows.
+void CBRselectRow(tclassbrowser* browser, tbrowserlist* list, int32_t row);
+
 // A menu line's state as a state builder leaves it.
 struct CBRlineState {
     bool enabled = false;
@@ -111,7 +115,6 @@ public:
     // The class of the current row when it is also selected (empty otherwise).
     CLASSREF selectedClass();
     std::vector<CLASSREF> selectedClasses();
-    void selectRow(tbrowserlist* list, int32_t row);
     // Makes the last shown row of a list (a class just made) its only selected row.
     void selectLastRow(tbrowserlist* list);
     void openLibraryWindow();

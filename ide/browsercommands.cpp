@@ -4,7 +4,10 @@
 // changed itself are refreshed here. See browser.h.
 #include <algorithm>
 
+#include "core/command.h"
 #include "core/config.h"
+#include "core/errnums.h"
+#include "core/queue.h"
 #include "core/errors.h"
 #include "core/file.h"
 #include "core/texts.h"
@@ -13,6 +16,7 @@
 #include "ide/browser.h"
 #include "ide/browserviews.h"
 #include "ide/cbrkinds.h"
+#include "ide/cbrkindsdialog.h"
 #include "ide/cbrlist.h"
 #include "ide/cbrnotify.h"
 #include "ide/classeditors.h"
@@ -22,6 +26,7 @@
 #include "ide/inspectorgrid.h"
 #include "ide/libpasswordeditor.h"
 #include "library/idetable.h"
+#include "listfields/listbase.h"
 #include "library/instance.h"
 #include "library/errnums.h"
 #include "library/libfile.h"
@@ -162,7 +167,13 @@ CLASSREF tclassbrowser::selectedClass()
     tbrowserlist* list = currentList();
     if (!classView || !list)
         return {};
-    const int32_t row = list->shown().curRow();
+    int32_t row = list->shown().curRow();
+    // The visible view's current line is the one the developer sees: the list follows it.
+    if (auto* view = dynamic_cast<fldlist*>(visibleView());
+        view && view->current >= 1 && view->current <= list->shown().rowCount() && view->current != row) {
+        row = view->current;
+        list->shown().setCurRow(row);
+    }
     if (row < 1 || !list->shown().getRowFlag(row, 0))
         return {};
     return list->classOfRow(row, false);
@@ -180,22 +191,24 @@ std::vector<CLASSREF> tclassbrowser::selectedClasses()
     return out;
 }
 
-void tclassbrowser::selectRow(tbrowserlist* list, int32_t row)
+void CBRselectRow(tclassbrowser* browser, tbrowserlist* list, int32_t row)
 {
-    if (!list || row < 1 || row > list->shown().rowCount())
+    if (!browser || !list || row < 1 || row > list->shown().rowCount())
         return;
     qlist& rows = list->shown();
     for (int32_t r = 1; r <= rows.rowCount(); ++r)
         rows.setRowFlag(r, r == row, 0);
     rows.setCurRow(row);
-    if (classView && currentList() == list)
-        redrawViews();
+    if (browser->classView && browser->currentList() == list) {
+        browser->redrawViews();
+        browser->followInspector();
+    }
 }
 
 void tclassbrowser::selectLastRow(tbrowserlist* list)
 {
     if (list)
-        selectRow(list, list->shown().rowCount());
+        CBRselectRow(this, list, list->shown().rowCount());
 }
 
 void tclassbrowser::openLibraryWindow()
@@ -334,7 +347,7 @@ void openSelected(tclassbrowser* b)
     const CLASSREF cls = b->selectedClass();
     if (!cls.library)
         return;
-    b->selectRow(b->currentList(), b->currentList()->shown().curRow());
+    CBRselectRow(b, b->currentList(), b->currentList()->shown().curRow());
     if (cls.number == CBRsettingsClass) {
         LIBPWDedit(cls.library, false);
         return;
@@ -349,7 +362,7 @@ void openSelectedMethods(tclassbrowser* b)
     const CLASSREF cls = b->selectedClass();
     if (!cls.library || cls.number == CBRsettingsClass)
         return;
-    b->selectRow(b->currentList(), b->currentList()->shown().curRow());
+    CBRselectRow(b, b->currentList(), b->currentList()->shown().curRow());
     if (int error = EDITREQopenMethods(cls, 0))
         showError(error);
 }
@@ -795,11 +808,16 @@ void tclassbrowser::doCommand(int command, int32_t first, int32_t second, bool f
         case CBRcmdSendToIde: sendToIde(this); break;
         case CBRcmdSetLibraryFlag: setLibraryFlag(this); break;
         case CBRcmdSingleWindow: CBRsetSingleWindow(!CBRsingleWindow()); break;
+        case CBRcmdKinds: CBRopenKindsDialog(currentList(), this); break;
         case CBRcmdToolbar: togglePane(CBRpaneToolbar); break;
         case CBRcmdStatusBar: togglePane(CBRpaneStatusBar); break;
         case CBRcmdMenuBar: togglePane(CBRpaneMenuBar); break;
         default:
-            if (command >= CBRcmdRecentFirst && command <= CBRcmdRecentLast) {
+            if (command == ACMDide60) {
+                // The catalog's line: the program's own command.
+                if (qeventqueue* q = EVTmainQueue())
+                    q->insertAfterPending(new qcmdevent(ACMDide60));
+            } else if (command >= CBRcmdRecentFirst && command <= CBRcmdRecentLast) {
                 openRecent(this, command - CBRcmdRecentFirst, qkey::fromModifiers());
             } else if (command >= CBRcmdSortFirst && command <= CBRcmdSortLast) {
                 static constexpr int columns[] = {CBRcolName, CBRcolKindKey, CBRcolCreated,
@@ -912,8 +930,10 @@ CBRmenuStates tclassbrowser::newClassMenuStates()
     s[CBRcmdNewKind34].enabled = true;
     // Without the component store's setting for every kind, only the common kinds stay; the
     // report line keeps the state of the menu definition.
-    int32_t allKinds = 0;
-    CFGget(CBRstoreSettingsGroup, CSTcfgAllKinds, allKinds, 0);
+    // The store's setting decides only under the design option: without it every kind is offered.
+    int32_t allKinds = 1;
+    if (APPlibOptionFlag())
+        CFGget(CBRstoreSettingsGroup, CSTcfgAllKinds, allKinds, 0);
     if (!allKinds) {
         for (int command : {1172, 1175, 1176, 1177, 1178, 1179, 1183, 1184, 1185})
             s[command].present = false;

@@ -18,6 +18,7 @@
 #include "windows/messageboxes.h"
 #include "windows/prompt.h"
 #include "ide/browser.h"
+#include "ide/cbrmenus.h"
 #include "ide/cbrkinds.h"
 #include "ide/cbrlist.h"
 #include "rows/qlist.h"
@@ -105,7 +106,22 @@ std::string tdetailsview::getLineText(int32_t n)
     return line;
 }
 
-ticonview::ticonview(const FLDCREATE* record, tclassbrowser* owner) : fldicons(record, false), browser(owner) {}
+// The icons carry their names below them.
+ticonview::ticonview(const FLDCREATE* record, tclassbrowser* owner) : fldicons(record, false), browser(owner)
+{
+    iconMode |= ICONSmLabels;
+}
+
+bool ticonview::sendEventToOwner(fldevent& event, qevent*& result)
+{
+    if (browser && event.code == viewEventOpen) {
+        browser->onKey(event.key);
+        return true;
+    }
+    if (browser && event.code == viewEventSelection)
+        browser->followInspector();
+    return fldicons::sendEventToOwner(event, result);
+}
 
 // ---- in-place editing
 
@@ -231,6 +247,8 @@ intptr_t tdetailsview::eventProc(os::Win win, uint32_t message, uintptr_t wp, in
 
 bool tdetailsview::keyEvent(os::Win win, uint32_t message, const qkey& key, bool flag)
 {
+    if (browser && message == FLDmKeyDown && !editedLine && CBRmenuKey(*browser, key))
+        return true;
     if (browser && key.isVirtual() && key.getVChar() == VCHdelete && !editedLine) {
         browser->deleteCommand();
         return true;
@@ -247,6 +265,39 @@ bool tdetailsview::sendEventToOwner(fldevent& event, qevent*& result)
     if (browser && event.code == viewEventSelection)
         browser->followInspector();
     return fldhlist::sendEventToOwner(event, result);
+}
+
+bool tdetailsview::mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag)
+{
+    // The right button: the line under it becomes the only selected line unless it is selected,
+    // then the browser's context menu for it opens there.
+    if (browser && message == os::msg::rButtonDown && !editedLine) {
+        const int32_t line = lineAtPoint(point);
+        if (line > 0 && line <= getLineCount() && !isLineSelected(line))
+            setCurrentLine(line, true);
+        CBRcontextMenu(*browser, line > 0 && line <= getLineCount() ? line : 0, win, point);
+        return true;
+    }
+    return fldhlist::mouseEvent(win, message, key, point, flag);
+}
+
+bool ticonview::keyEvent(os::Win win, uint32_t message, const qkey& key, bool flag)
+{
+    if (browser && message == FLDmKeyDown && CBRmenuKey(*browser, key))
+        return true;
+    return fldicons::keyEvent(win, message, key, flag);
+}
+
+bool ticonview::mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag)
+{
+    if (browser && message == os::msg::rButtonDown) {
+        const int32_t line = hitTest(point);
+        if (line > 0 && !isLineSelected(line))
+            setCurrentLine(line, true);
+        CBRcontextMenu(*browser, line > 0 ? line : 0, win, point);
+        return true;
+    }
+    return fldicons::mouseEvent(win, message, key, point, flag);
 }
 
 intptr_t ticonview::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag)

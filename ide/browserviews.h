@@ -23,6 +23,7 @@ public:
     tdetailsview(const FLDCREATE* record, tclassbrowser* browser);
     intptr_t eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override;
     bool keyEvent(os::Win win, uint32_t message, const qkey& key, bool flag) override;
+    bool mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag) override;
     bool sendEventToOwner(fldevent& event, qevent*& result) override;
     std::string getLineText(int32_t n) override;
     // The text of one cell as the view shows it (1-based view column).
@@ -47,5 +48,8 @@ class ticonview : public fldicons {
 public:
     ticonview(const FLDCREATE* record, tclassbrowser* browser);
     intptr_t eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override;
+    bool keyEvent(os::Win win, uint32_t message, const qkey& key, bool flag) override;
+    bool mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag) override;
+    bool sendEventToOwner(fldevent& event, qevent*& result) override;
     tclassbrowser* browser;
 };

@@ -76,7 +76,7 @@ void noteCopied(tclassbrowser* b, tbrowserlist* target, const CLASSREF& made, CB
         state.first = false;
         state.firstClass = made;
         if (b && b->classView && b->currentList() == target)
-            b->selectRow(target, row);
+            CBRselectRow(b, target, row);
         else {
             for (int32_t r = 1; r <= target->shown().rowCount(); ++r)
                 target->shown().setRowFlag(r, r == row, 0);

@@ -7,6 +7,7 @@
 #include "ide/cbrkinds.h"
 #include "ide/cbrlist.h"
 #include "ide/idenums.h"
+#include "library/basestart.h"
 #include "library/libfile.h"
 #include "library/openlibs.h"
 #include "listfields/headedlist.h"
@@ -76,8 +77,9 @@ void tclassbrowser::addLibrary(tqappfile* library)
 
 void tclassbrowser::fillLibraryList(const void* current)
 {
+    // The design environment's own library is the program's, not the developer's: it is not listed.
     for (libfile* l = nullptr; APPlibNext(l, true, nullptr);)
-        if (tqappfile* library = asLibrary(l))
+        if (tqappfile* library = asLibrary(l); library && l != BASEideLibrary())
             addLibrary(library);
     CBRsortList(*libraries_, CBRlibColName, false);
     int32_t row = 0;
@@ -90,7 +92,8 @@ void tclassbrowser::refreshLibraries(const void* current)
     for (int32_t row = libraries_->rowCount(); row >= 1; --row) {
         tbrowserlist* list = listOfRow(row);
         tqappfile* library = list ? list->library() : nullptr;
-        const bool keep = library && APPlibIsOpen(library) && library->isOpen() && !library->owningTask;
+        const bool keep = library && APPlibIsOpen(library) && library->isOpen() && !library->owningTask &&
+                          library != BASEideLibrary();
         if (keep)
             continue;
         if (libraries_->curRow() == row)

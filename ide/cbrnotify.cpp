@@ -1,5 +1,6 @@
 // The class browser's notifications. See cbrnotify.h.
 #include "ide/cbrnotify.h"
+#include "ide/cbrkindsdialog.h"
 #include "ide/inherittree.h"
 
 #include "calc/valueref.h"
@@ -358,6 +359,7 @@ void CBRlibraryBroadcast(libfile& library, int code)
         // open ones: the events go out here, once.
         CBRlibraryOpenedClosed(code, &library, false, false);
         LIBPWDlibraryClosed(library);
+        CBRkindsDialogLibraryClosed(&library);
         eachBrowser([&](tclassbrowser* b) { browserLibraryClosed(b, library); });
     } else if (code == CBRlibraryOpened) {
         eachBrowser([&](tclassbrowser* b) { browserLibraryOpened(b, library); });

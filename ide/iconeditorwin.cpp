@@ -446,8 +446,8 @@ bool ICEopenWindow(iconeditor& e)
         ERRreportNoLocation(true, ICEerrNoWindow, nullptr);
         return false;
     }
+    // The template's fields are made with the window.
     o->id = ICEwindowId;
-    WNDbuildFieldsOfTemplate(ICEwindowTemplate, root);
     placeField<ICEcanvasField>(root, ICEfCanvas, e);
     placeField<ICEpageViewField>(root, ICEfPageView, e);
     for (int f : {ICEfSize16, ICEfSize32, ICEfSize48})

@@ -550,8 +550,8 @@ xwnd* PRPopenInspectorWindow(PRPgrid& grid)
         ERRreportNoLocation(true, PRPerrNoWindow, &source);
         return nullptr;
     }
+    // The window's template fields are made with the window.
     o->id = PRPwindowId;
-    WNDbuildFieldsOfTemplate(PRPwindowTemplate, root);
     root->statusBar = WNDfieldByNumber(root, PRPfieldStatusBar);
     // The template's field 1 gives the place of the tab pane.
     qrect pane{0, 0, 250, 380};
@@ -589,6 +589,7 @@ xwnd* PRPopenInspectorWindow(PRPgrid& grid)
     PRPwindowChanged();
     XWNDshow(o, 1);
     XWNDbringToFront(o, 1, 0);
+    FLDinvalidateTree(root, true, true, true);
     return o;
 }
 

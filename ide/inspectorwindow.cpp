@@ -162,7 +162,10 @@ void PRPcloseWindow()
 void PRPinspect(const RECREF& context, void* inspected, int32_t owner, notationitem* item, void* field, bool replace,
                 bool notify, bool runtime)
 {
-    PRPopenWindow();
+    // Opened when needed: an inspector already shown stays where it is, so that the design
+    // window whose selection it follows keeps the activation, its next click and key its own.
+    if (!theGrid() || !PRPinspectorWindow())
+        PRPopenWindow();
     PRPgrid& grid = *theGrid();
     if (grid.frozen) {
         delete item;

@@ -28,10 +28,13 @@
 #include "fields/tree.h"
 #include "ide/browser.h"
 #include "ide/browserviews.h"
+#include "ide/cbrmenus.h"
+#include "menus/menubarfield.h"
 #include "ide/cbrcopy.h"
 #include "ide/cbrkinds.h"
 #include "ide/cbrlist.h"
 #include "ide/cbrnotify.h"
+#include "ide/inspectorgrid.h"
 #include "ide/classeditors.h"
 #include "ide/fceeditor.h"
 #include "ide/libentrygrid.h"
@@ -223,7 +226,7 @@ protected:
         const int32_t row = list->findClass(classNumber(name), hidden);
         ASSERT_GT(row, 0) << name;
         ASSERT_FALSE(hidden) << name;
-        b->selectRow(list, row);
+        CBRselectRow(b, list, row);
     }
 
     std::filesystem::path dir;
@@ -639,7 +642,7 @@ TEST_F(ClassBrowser, SystemTablesKeepTheirNamesButNotTheirDescriptions)
     EXPECT_FALSE(CBRcanEdit(b, table, 1));
     EXPECT_TRUE(CBRcanEdit(b, table, 4));
     EXPECT_FALSE(CBRcanEdit(b, table, 2)) << "the kind column is never edited";
-    b->selectRow(list, table);
+    CBRselectRow(b, list, table);
     b->doCommand(CBRcmdRenameClass, 0, 0, true);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], loadedText(CBRtxtRenameSystemTable));
@@ -697,8 +700,14 @@ TEST_F(ClassBrowser, ContextMenusFollowTheLineAndTheSelection)
     EXPECT_FALSE(s[CBRcmdTestOpenClass].enabled);
     EXPECT_FALSE(s[CBRcmdOpenClass].enabled);
     EXPECT_TRUE(s[CBRcmdDeleteClasses].enabled);
-    // The new-class menu keeps only the common kinds without the store's setting.
-    const CBRmenuStates n = b->newClassMenuStates();
+    // Without the design option every kind may be made; under it, the component store's setting
+    // off keeps only the common kinds.
+    CBRmenuStates n = b->newClassMenuStates();
+    for (int command : {1170, 1171, 1172, 1173, 1174, 1175, 1176, 1177, 1183, 1185, 1186, 1187})
+        EXPECT_TRUE(n.count(command) && n.at(command).present && n.at(command).enabled) << command;
+    LIBsetOption(0, 1);
+    n = b->newClassMenuStates();
+    LIBsetOption(0, 0);
     for (int command : {1170, 1171, 1173, 1186, 1187})
         EXPECT_TRUE(n.count(command) && n.at(command).present && n.at(command).enabled) << command;
     for (int command : {1172, 1175, 1176, 1177, 1178, 1179, 1183, 1184, 1185})
@@ -781,7 +790,7 @@ TEST_F(ClassBrowser, TheSettingsOpenTheLibrarysPasswordsWhichOnlyOkStores)
     const int32_t row = list->findClass(CBRsettingsClass, hidden);
     ASSERT_GT(row, 0);
     ASSERT_FALSE(hidden);
-    b->selectRow(list, row);
+    CBRselectRow(b, list, row);
     b->doCommand(CBRcmdOpenClass, 0, 0, true);
     libpasswordeditor* w = LIBPWDopenEditor();
     ASSERT_NE(w, nullptr);
@@ -892,7 +901,7 @@ TEST_F(ClassBrowser, ClassesCopiedToTheClipboardArePastedIntoALibrary)
     EXPECT_EQ(other->getClassKind(classNumber("Customers", other)), LIBkindFile);
     // The settings record is not copied, and nothing goes to the clipboard.
     boxes.clear();
-    b->selectRow(list, list->findClass(CBRsettingsClass, hidden));
+    CBRselectRow(b, list, list->findClass(CBRsettingsClass, hidden));
     if (!hidden) {
         EXPECT_EQ(CBRcopyToClipboard(b), CBRtxtCopySettings);
         EXPECT_EQ(boxes.size(), 1u);
@@ -1036,7 +1045,7 @@ TEST_F(ClassBrowser, ClassesNamedAfterADropBecomeTheTargetsSelection)
     bool hidden = false;
     const int32_t panel = list->findClass(classNumber("wPanel", other), hidden);
     const int32_t tools = list->findClass(classNumber("cTools", other), hidden);
-    target->selectRow(list, panel);
+    CBRselectRow(target, list, panel);
 
     struct {
         const char* library;
@@ -1269,6 +1278,99 @@ TEST_F(ClassBrowser, TheItemsSentToTheDesignObjectLeaveOutLockedClasses)
     one->getColVal(1, 1, fftItemRef, 0, cell);
     notationitem* item = cell.getItemRef(false, true);
     EXPECT_TRUE(item && item->kind() == NOTkindLibrary);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<int32_t> commandsOf(qmenuref ref)
+{
+    std::vector<int32_t> out;
+    for (int line = 1; line <= MENUgetLineCount(ref); ++line)
+        out.push_back(MENUcommandOfLine(ref, line));
+    return out;
+}
+
+// The menu bar's menus come from their texts and take the states of the browser as they open;
+// a chosen line reaches the browser through the main queue, and the lines' keys run them.
+TEST_F(ClassBrowser, TheMenuBarsMenusFollowTheBrowserAndRunItsCommands)
+{
+    const CFGrecentList& r = CFGrecentLibraries;
+    CFGsetText(r.group, r.firstPathKey, str255((dir / "old.lbs").c_str(), STRtagOs));
+    tclassbrowser* b = open();
+    auto* bar = dynamic_cast<FLDmenuBar*>(b->menuBar);
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->titleCount(), 3);
+    qmenuref libraryMenu, classMenu, viewMenu;
+    ASSERT_TRUE(MENUselect(libraryMenu, CBRmenuLibrary));
+    ASSERT_TRUE(MENUselect(classMenu, CBRmenuClass));
+    ASSERT_TRUE(MENUselect(viewMenu, CBRmenuView));
+    CBRprepareMenu(*b, libraryMenu, CBRmenuLibrary);
+    const std::vector<int32_t> lines = commandsOf(libraryMenu);
+    for (int32_t command : {CBRcmdNewLibrary, CBRcmdOpenLibrary, CBRcmdCloseLibrary, CBRcmdRecentFirst})
+        EXPECT_NE(std::find(lines.begin(), lines.end(), command), lines.end()) << command;
+    EXPECT_EQ(std::find(lines.begin(), lines.end(), CBRcmdDeploy), lines.end()) << "removed without the option flag";
+    EXPECT_TRUE(MENUisCommandEnabled(libraryMenu, CBRcmdOpenLibrary));
+    // In class view on the library the class line is there; in library view "up" is not usable.
+    CBRprepareMenu(*b, viewMenu, CBRmenuView);
+    EXPECT_FALSE(MENUisCommandEnabled(viewMenu, CBRcmdUp));
+    EXPECT_TRUE(MENUisChecked(viewMenu, CBRcmdLargeIcons));
+    b->doCommand(CBRcmdOpenLibraryRow, 1, 0, true);
+    ASSERT_TRUE(b->classView);
+    select(b, "wMain");
+    CBRprepareMenu(*b, classMenu, CBRmenuClass);
+    EXPECT_TRUE(MENUisCommandEnabled(classMenu, CBRcmdOpenClass));
+    EXPECT_TRUE(MENUisCommandEnabled(classMenu, CBRcmdRenameClass));
+    // The new-class submenu lists a line per kind.
+    qmenu* m = MENUfromRef(classMenu);
+    ASSERT_NE(m, nullptr);
+    int16_t sub = 0;
+    for (int line = 1; line <= m->lineCount() && !sub; ++line)
+        sub = m->lines[size_t(line)].submenu;
+    qmenu* kinds = MENUinSlot(sub);
+    ASSERT_NE(kinds, nullptr);
+    EXPECT_EQ(kinds->builtin, CBRmenuNewClass);
+    EXPECT_TRUE(MENUlineOfCommand(*kinds, 1170) && MENUlineOfCommand(*kinds, 1176));
+    // A chosen line is message 1031 to the browser, queued: here, display mode 3.
+    ASSERT_NE(EVTmainQueue(), nullptr);
+    qevent* chosen = CBRmakeMenuCommand(*b, CBRcmdDetails);
+    chosen->run();
+    EXPECT_EQ(b->viewMode, CBRmodeDetails);
+    // F2 is the rename line's key: the in-place edit of the selected class starts.
+    EXPECT_TRUE(CBRmenuKey(*b, qkey::qkeyVirtual(2, false, false, false)));
+    MENUrelease(libraryMenu);
+    MENUrelease(classMenu);
+    MENUrelease(viewMenu);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ClassBrowser, SelectingARowShowsItsClassInTheOpenInspector)
+{
+    tclassbrowser* b = open(library);
+    tbrowserlist* list = b->currentList();
+    ASSERT_TRUE(b->classView);
+    ASSERT_EQ(PRPopenWindow(), 0);
+    XWNDbringToFront(b->windowObject, 1, 0);
+    bool hidden = false;
+    const int32_t row = list->findClass(classNumber("Helpers"), hidden);
+    ASSERT_GT(row, 0);
+    ASSERT_FALSE(hidden);
+    CBRselectRow(b, list, row);
+    EXPECT_EQ(list->shown().curRow(), row);
+    ASSERT_NE(PRPcurrent(), nullptr);
+    EXPECT_EQ(PRPcurrent()->entries.size(), 1u) << "the inspector follows the browser's selection";
+    // A row of a list the browser does not show is selected in the list alone.
+    PRPdetach(PRPgetInspected());
+    tbrowserlist other(library, CBRiconLibrary, ~0u);
+    other.fill();
+    CBRselectRow(b, &other, 1);
+    EXPECT_EQ(other.shown().curRow(), 1);
+    EXPECT_TRUE(PRPcurrent()->entries.empty());
+    PRPcloseWindow();
 }
 
 }  // namespace

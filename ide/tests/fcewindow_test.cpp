@@ -11,6 +11,7 @@
 #include "fields/field.h"
 #include "fields/tests/fixture.h"
 #include "ide/fceeditor.h"
+#include "listfields/listbase.h"
 #include "ide/fcenums.h"
 #include "ide/popupchoice.h"
 #include "ide/popupgrids.h"
@@ -53,6 +54,9 @@ protected:
         fldbasic* f = WNDfieldByNumber(static_cast<fldbasic*>(e.windowRoot), number);
         if (!f)
             return "<none>";
+        // A list shows its current line.
+        if (auto* list = dynamic_cast<fldlist*>(f))
+            return list->current ? list->getLineText(list->current) : std::string();
         str255 t;
         FLDgetText(f, t);
         return textOf(t);

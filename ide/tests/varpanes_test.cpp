@@ -315,8 +315,8 @@ TEST_F(VarPanes, NamesTypedIntoTheEmptyRowBecomeVariables)
     EXPECT_EQ(VARaddVariable(*pane, nullptr, 0), 0);
     const std::vector<std::string> names = rowNames(*pane);
     ASSERT_EQ(names.size(), 5u);
-    EXPECT_EQ(names[3], "New_variable_class");
-    EXPECT_EQ(names[4], "New_variable_class1");
+    EXPECT_EQ(names[3], "New_variable");
+    EXPECT_EQ(names[4], "New_variable1");
 }
 
 TEST_F(VarPanes, ANewVariableIsCharacterAndItsLengthIsTypedIntoTheSubtype)

@@ -259,6 +259,13 @@ void Display::press(int x, int y) const
 
 void Display::release() const { fake(XCB_BUTTON_RELEASE, 1, 0, 0); }
 
+void Display::rightClick(int x, int y) const
+{
+    moveTo(x, y);
+    fake(XCB_BUTTON_PRESS, 3, 0, 0);
+    fake(XCB_BUTTON_RELEASE, 3, 0, 0);
+}
+
 void Display::key(uint32_t sym) const
 {
     uint8_t code = keycodeOf(sym);
@@ -271,6 +278,14 @@ void Display::keyWith(uint32_t modifier, uint32_t sym) const
     uint8_t m = keycodeOf(modifier);
     fake(XCB_KEY_PRESS, m, 0, 0);
     key(sym);
+    fake(XCB_KEY_RELEASE, m, 0, 0);
+}
+
+void Display::keyWith2(uint32_t first, uint32_t second, uint32_t sym) const
+{
+    uint8_t m = keycodeOf(first);
+    fake(XCB_KEY_PRESS, m, 0, 0);
+    keyWith(second, sym);
     fake(XCB_KEY_RELEASE, m, 0, 0);
 }
 
@@ -381,7 +396,7 @@ bool Program::buildFolder(const std::string& folder, std::string& why)
     return true;
 }
 
-bool Program::start(const Display& display, std::string& why)
+bool Program::start(const Display& display, std::string& why, bool withLibrary)
 {
     stop();
     pid_ = fork();
@@ -402,7 +417,10 @@ bool Program::start(const Display& display, std::string& why)
         // slows the stop down here.
         setenv("ASAN_OPTIONS", "detect_leaks=0:abort_on_error=0:halt_on_error=1", 1);
         const std::string program = work_ + "/bin/zarvo", library = work_ + "/app.lbs";
-        execl(program.c_str(), program.c_str(), library.c_str(), static_cast<char*>(nullptr));
+        if (withLibrary)
+            execl(program.c_str(), program.c_str(), library.c_str(), static_cast<char*>(nullptr));
+        else
+            execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     if (pid_ < 0) {

@@ -74,8 +74,10 @@ public:
     void click(int x, int y) const;
     void press(int x, int y) const;    // the left button goes down there
     void release() const;              // and comes up where the pointer is
+    void rightClick(int x, int y) const;
     void key(uint32_t keysym) const;   // pressed and released
     void keyWith(uint32_t modifier, uint32_t keysym) const;
+    void keyWith2(uint32_t first, uint32_t second, uint32_t keysym) const;  // two modifiers held
     void type(const std::string& text) const;  // letters, digits and spaces
     // The frame window's rectangle on the screen; empty while it is not mapped.
     Rect frame() const;
@@ -105,8 +107,8 @@ public:
     bool build(const std::map<std::string, std::string>& sources, std::string& why);
     // Builds the library from a folder of class files.
     bool buildFolder(const std::string& folder, std::string& why);
-    // Starts the program on the display with the library.
-    bool start(const Display& display, std::string& why);
+    // Starts the program on the display with the library (without one: the program alone).
+    bool start(const Display& display, std::string& why, bool withLibrary = true);
     void stop();
 
     // The first shot of the screen for which ready holds, once the screen has held still

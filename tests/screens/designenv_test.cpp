@@ -1,0 +1,295 @@
+// The design environment as a developer meets it: the program started with no library shows the
+// class browser; a library is made with Ctrl+N, a file class is made from the class menu, renamed
+// in place with F2 and given two columns and an index in its editor by typing and clicking, and a
+// window class is made and opened in its design window.
+#include <filesystem>
+
+#include "tests/screens/fixture.h"
+
+namespace screens {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uint32_t keyCtrl = 0xFFE3, keyShift = 0xFFE1, keyF2 = 0xFFBF, keyF8 = 0xFFC5, keyEnd = 0xFF57;
+
+// Places in the class browser and the file class editor, from the left end and the first row of
+// their captions.
+struct Place {
+    int dx, dy;
+};
+constexpr Place classTitle{83, 30}, newLine{98, 102}, newWindowLine{323, 102}, newFileLine{323, 291};
+constexpr Place firstIcon{41, 67}, methodsLine{110, 73};
+// The label below the icon at place n (from 0) of the browser's icon view.
+constexpr Place label(int n) { return Place{8 + 76 * n, 102}; }
+constexpr Place okButton{129, 102}, nameEntry{177, 343}, indexedBox{357, 397}, secondColumn{57, 65};
+// The kinds dialog: the inner part of its first check box, its buttons.
+constexpr Place kindsFirstBox{18, 37}, kindsAll{45, 328}, kindsNone{121, 328}, kindsOk{68, 357};
+constexpr Place firstColumnRow{9, 49}, secondColumnRow{9, 65}, firstIndexRow{9, 234};
+
+// The caption of the active inner window: the first run of the active caption colour below the
+// frame's caption and menu bar (the frame's own caption is not active while an inner window is).
+// An owned window's caption and its owner's both show the active colour: the first caption
+// below fromY is the answer.
+Rect activeCaption(const Shot& s, int fromY = 80)
+{
+    const Rect run = findRun(s, screens::activeCaption, 150, fromY);
+    if (run.empty())
+        return {};
+    int bottom = run.top;
+    while (s.at(run.left, bottom) == screens::activeCaption)
+        ++bottom;
+    return Rect{run.left, run.top, run.right, bottom};
+}
+
+// The first active caption that is not the one given.
+Rect otherCaption(const Shot& s, const Rect& other)
+{
+    // A chosen line of a list shows the same colour: a caption is a wide band of it.
+    for (Rect c = activeCaption(s); !c.empty(); c = activeCaption(s, c.bottom + 1))
+        if (c.height() >= 14 && c.width() >= 150 && (c.left != other.left || c.top != other.top || c.right != other.right))
+            return c;
+    return {};
+}
+
+class DesignEnvironment : public ScreenTest {
+protected:
+    // The program alone, with its design library beside it.
+    bool startAlone()
+    {
+        program = std::make_unique<Program>(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::error_code e;
+        const fs::path design = fs::path(ZV_PROGRAM).parent_path() / "tanvel" / "v40.lbs";
+        fs::create_directories(program->folder() + "/bin/tanvel", e);
+        fs::create_symlink(design, program->folder() + "/bin/tanvel/v40.lbs", e);
+        if (!program->start(*display, why, false)) {
+            ADD_FAILURE() << why;
+            return false;
+        }
+        return true;
+    }
+    // Waits for an inner window whose caption is not the one given (empty: any).
+    Rect waitForCaption(const Rect& other = {})
+    {
+        waitUntil([&](const Shot& s) { return !otherCaption(s, other).empty(); });
+        return otherCaption(shot, other);
+    }
+    void click(const Rect& caption, Place p) const { display->click(caption.left + p.dx, caption.top + p.dy); }
+    void doubleClick(const Rect& caption, Place p) const
+    {
+        click(caption, p);
+        click(caption, p);
+    }
+    // Started alone, a new library "shop" made with Ctrl+N and opened in the browser: the
+    // browser's caption.
+    Rect newLibraryOpened()
+    {
+        if (!startAlone())
+            return {};
+        Rect browser = waitForCaption();
+        if (browser.empty()) {
+            ADD_FAILURE() << "no class browser: " << keep("start") << program->errors();
+            return {};
+        }
+        waitUntil([&](const Shot& s) {
+            return s.dark(Rect{browser.left + 8, browser.bottom + 4, browser.left + 140, browser.bottom + 18}) > 40;
+        });
+        display->keyWith(keyCtrl, 'n');
+        waitForCaption(browser);
+        display->type("shop");
+        display->key(keyReturn);
+        if (!waitUntil([&](const Shot& s) { return otherCaption(s, browser).empty() && textAt(s, browser, label(0)) > 10; })) {
+            ADD_FAILURE() << "the new library is not listed: " << keep("library");
+            return {};
+        }
+        doubleClick(browser, firstIcon);
+        waitUntil([&](const Shot& s) { return textAt(s, browser, label(1)) == 0; });
+        return browser;
+    }
+    // Makes a class from the class menu's new-class line at the place; false when no new class
+    // shows at icon place n.
+    bool newClass(const Rect& browser, Place line, int n)
+    {
+        click(browser, classTitle);
+        waitUntil([&](const Shot& s) { return s.dark(Rect{browser.left + newLine.dx, browser.top + newLine.dy - 6,
+                                                           browser.left + newLine.dx + 30, browser.top + newLine.dy + 6}) > 10; });
+        click(browser, newLine);
+        waitUntil([&](const Shot& s) { return textAt(s, browser, line, 80) > 20; });
+        click(browser, line);
+        return waitUntil([&](const Shot& s) { return textAt(s, browser, label(n)) > 10; });
+    }
+    // Text in a row of a list, from the place on.
+    int textAt(const Shot& s, const Rect& caption, Place p, int width = 60) const
+    {
+        return s.dark(Rect{caption.left + p.dx, caption.top + p.dy - 6, caption.left + p.dx + width, caption.top + p.dy + 6});
+    }
+};
+
+TEST_F(DesignEnvironment, ALibraryAFileClassAndAWindowClassAreMadeWithMouseAndKeys)
+{
+    ASSERT_TRUE(startAlone());
+    // The class browser opens by itself, with its menu bar (library, class, view).
+    Rect browser = waitForCaption();
+    ASSERT_FALSE(browser.empty()) << "no class browser: " << keep("start") << program->errors();
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        return s.dark(Rect{browser.left + 8, browser.bottom + 4, browser.left + 140, browser.bottom + 18}) > 40;
+    })) << "the browser has no menu bar: " << keep("menubar");
+
+    // Ctrl+N asks for the new library's file; its name and Return make it.
+    display->keyWith(keyCtrl, 'n');
+    const Rect dialog = waitForCaption(browser);
+    ASSERT_FALSE(dialog.empty()) << "no file dialog: " << keep("newlibrary");
+    display->type("shop");
+    display->key(keyReturn);
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        return otherCaption(s, browser).empty() && textAt(s, browser, label(0)) > 10;
+    })) << "the new library is not listed: " << keep("library");
+    EXPECT_TRUE(fs::exists(program->folder() + "/shop.lbs"));
+
+    // Its classes; the class menu's new-class line makes a file class.
+    doubleClick(browser, firstIcon);
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return textAt(s, browser, label(1)) == 0; }));
+    click(browser, classTitle);
+    waitUntil([&](const Shot& s) { return s.dark(Rect{browser.left + newLine.dx, browser.top + newLine.dy - 6,
+                                                       browser.left + newLine.dx + 30, browser.top + newLine.dy + 6}) > 10; });
+    click(browser, newLine);
+    waitUntil([&](const Shot& s) { return textAt(s, browser, newFileLine, 80) > 20; });
+    click(browser, newFileLine);
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return textAt(s, browser, label(1)) > 10; }))
+        << "no new class: " << keep("newclass");
+
+    // F2 renames it in place (its old name chosen whole, then typed over); the question that
+    // follows is answered with OK.
+    display->key(keyF2);
+    display->keyWith(keyShift, keyEnd);
+    display->type("fItems");
+    display->key(keyReturn);
+    const Rect question = waitForCaption(browser);
+    ASSERT_FALSE(question.empty()) << "no question before the rename: " << keep("rename");
+    click(question, okButton);
+    waitUntil([&](const Shot& s) { return otherCaption(s, browser).empty(); });
+
+    // Return opens its editor: a column typed into the name, its index box, a second column.
+    display->key(keyReturn);
+    const Rect editor = waitForCaption(browser);
+    ASSERT_FALSE(editor.empty()) << "the file class editor did not open: " << keep("editor");
+    waitUntil([&](const Shot& s) { return s.at(editor.left + nameEntry.dx, editor.top + nameEntry.dy) == white; });
+    click(editor, nameEntry);
+    display->type("Code");
+    display->key(keyTab);
+    waitUntil([&](const Shot& s) { return textAt(s, editor, firstColumnRow) > 10; });
+    click(editor, indexedBox);
+    waitUntil([&](const Shot& s) { return textAt(s, editor, firstIndexRow) > 10; });
+    click(editor, secondColumn);
+    click(editor, nameEntry);
+    display->type("Qty");
+    display->key(keyTab);
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        return textAt(s, editor, firstColumnRow) > 10 && textAt(s, editor, secondColumnRow) > 10 &&
+               textAt(s, editor, firstIndexRow) > 10;
+    })) << "the columns and the index are not listed: " << keep("columns");
+    // The editor closes with its window and keeps what was typed.
+    display->click(editor.right - 10, editor.top + 9);
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return otherCaption(s, browser).empty(); }));
+
+    // A window class from the same menu opens in its design window.
+    click(browser, classTitle);
+    waitUntil([&](const Shot& s) { return s.dark(Rect{browser.left + newLine.dx, browser.top + newLine.dy - 6,
+                                                       browser.left + newLine.dx + 30, browser.top + newLine.dy + 6}) > 10; });
+    click(browser, newLine);
+    waitUntil([&](const Shot& s) { return textAt(s, browser, newWindowLine, 80) > 20; });
+    click(browser, newWindowLine);
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return textAt(s, browser, label(2)) > 10; }))
+        << "no new window class: " << keep("newwindow");
+    doubleClick(browser, Place{firstIcon.dx + 2 * 76, firstIcon.dy});
+    const Rect design = waitForCaption(browser);
+    EXPECT_FALSE(design.empty()) << "no design window: " << keep("design");
+    keep("done");
+}
+
+TEST_F(DesignEnvironment, TheKindsDialogChoosesTheKindsTheBrowserShows)
+{
+    const Rect browser = newLibraryOpened();
+    ASSERT_FALSE(browser.empty());
+    waitUntil([&](const Shot& s) { return textAt(s, browser, label(0)) > 10; });
+    display->key(keyF8);
+    const Rect dialog = waitForCaption(browser);
+    ASSERT_FALSE(dialog.empty()) << "F8 opens no kinds dialog: " << keep("nokinds");
+    // Its lines: every kind but the system tables checked.
+    auto ticked = [&](const Shot& s, int line) {
+        const int top = dialog.top + kindsFirstBox.dy + 16 * line;
+        return s.dark(Rect{dialog.left + kindsFirstBox.dx, top, dialog.left + kindsFirstBox.dx + 7, top + 7}) > 6;
+    };
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return ticked(s, 0) && !ticked(s, 11) && ticked(s, 15); }))
+        << "the kinds are not listed with their checks: " << keep("kinds") << " at " << dialog.left << "," << dialog.top;
+    EXPECT_EQ(shot.at(dialog.left + 150, dialog.top + 34), white) << "the list has no background: " << keep("kinds");
+    // None clears them all; OK shows no class then.
+    click(dialog, kindsNone);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return !ticked(s, 0) && !ticked(s, 15); })) << keep("none");
+    click(dialog, kindsOk);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return otherCaption(s, browser).empty() && textAt(s, browser, label(0)) == 0; }))
+        << "the browser still shows classes: " << keep("nothing");
+    // Opened again it shows the filter as it is; All and OK bring the classes back.
+    display->key(keyF8);
+    const Rect again = waitForCaption(browser);
+    ASSERT_FALSE(again.empty()) << keep("again");
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return !ticked(s, 0) && !ticked(s, 15) && s.dark(Rect{again.left + 34, again.top + 34, again.left + 90, again.top + 46}) > 10; }))
+        << keep("again");
+    click(again, kindsAll);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return ticked(s, 0) && ticked(s, 11) && ticked(s, 15); })) << keep("all");
+    click(again, kindsOk);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return otherCaption(s, browser).empty() && textAt(s, browser, label(0)) > 10; }))
+        << "the classes are not back: " << keep("back");
+    // The same filter from the keys: Ctrl+Shift and a kind's letter shows that kind alone (W:
+    // window classes, so the start-up task goes), A every kind.
+    display->keyWith2(keyCtrl, keyShift, 'w');
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return textAt(s, browser, label(0)) == 0; })) << keep("windowsonly");
+    display->keyWith2(keyCtrl, keyShift, 'a');
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return textAt(s, browser, label(0)) > 10; })) << keep("everykind");
+}
+
+TEST_F(DesignEnvironment, TheInspectorShowsTheDesignWindowsProperties)
+{
+    const Rect browser = newLibraryOpened();
+    ASSERT_FALSE(browser.empty());
+    ASSERT_TRUE(newClass(browser, newWindowLine, 1)) << keep("nowindow");
+    doubleClick(browser, Place{firstIcon.dx + 76, firstIcon.dy});
+    // The design window opens over the browser, the inspector beside it at the right.
+    const Rect below{browser.left, browser.top + 30, browser.right, browser.bottom};
+    waitUntil([&](const Shot& s) { return !otherCaption(s, below).empty() && activeCaption(s, below.top).top > below.top; });
+    const Rect design = activeCaption(shot, below.top);
+    ASSERT_FALSE(design.empty()) << "no design window: " << keep("design");
+    // The inspector at the right shows the window's properties: names in its left column.
+    // The inspector stands at the right of the work area, clear of the browser: the names
+    // column of its lines.
+    const auto names = [&](const Shot& s) {
+        return s.dark(Rect{browser.right + 58, browser.top + 50, browser.right + 140, browser.top + 340});
+    };
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return names(s) > 400; }))
+        << "the inspector shows no properties: " << keep("inspector") << " " << names(shot);
+    // A click on the design window's background shows them again; the design window stays the
+    // active one, its caption in the active colour.
+    display->click(design.left + 200, design.top + 100);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return names(s) > 400; })) << keep("clicked");
+    EXPECT_EQ(shot.at(design.left + 300, design.top + 4), screens::activeCaption)
+        << "the inspector took the design window's activation: " << keep("inactive");
+    // Nothing drawn later covers them: a few seconds on they are there still.
+    shot = program->waitFor(*display, [&](const Shot& s) { return names(s) < 400; }, 3000);
+    EXPECT_GT(names(shot), 400) << "the inspector's lines were covered: " << keep("covered");
+}
+
+TEST_F(DesignEnvironment, MethodsInTheClassMenuOpenTheMethodEditor)
+{
+    const Rect browser = newLibraryOpened();
+    ASSERT_FALSE(browser.empty());
+    ASSERT_TRUE(newClass(browser, newWindowLine, 1)) << keep("nowindow");
+    click(browser, Place{firstIcon.dx + 76, firstIcon.dy});
+    click(browser, classTitle);
+    waitUntil([&](const Shot& s) { return !display->popups().empty(); });
+    click(browser, methodsLine);
+    const Rect editor = waitForCaption(browser);
+    EXPECT_FALSE(editor.empty()) << "no method editor: " << keep("noeditor");
+}
+
+}  // namespace
+}  // namespace screens
