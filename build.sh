@@ -13,7 +13,8 @@ packages=(cmake ninja-build g++ lld python3 libgtest-dev libgmock-dev libbenchma
           libxcb1-dev libxcb-shm0-dev libxcb-xkb-dev libxcb-xtest0-dev libxkbcommon-dev libxkbcommon-x11-dev
           xvfb curl libxml2-utils python3-zeep nginx
           postgresql unixodbc unixodbc-dev odbc-postgresql libpq-dev
-          openjdk-17-jdk-headless)
+          openjdk-17-jdk-headless
+          libcups2-dev cups printer-driver-cups-pdf poppler-utils)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -7,12 +7,17 @@
 //   range_order  the 20,000 rows of a K range, in K order;
 //   join         t1's rows with K below 20,000 joined to t2 through t2's index on C;
 //   group        COUNT, SUM and AVG of N by G;
+//   join7        seven tables j1..j7 of ten rows (a primary key K, a link V to another row's K
+//                and a group G of 0..9), each filtered by a condition written constant first
+//                and chained to the next through its key: the small joins of a test corpus,
+//                where the statement's own work (parsing, planning, opening) is most of it;
 //   update       one UPDATE of the 10,000 rows with K below 10,000 (its own synced commit);
 //   delete       one DELETE of the 10,000 rows with K from 90,000.
-// Range, join, group and update are each the median of five runs of their statement, and the
-// figures that commit to disk (update, delete) run on the two sides in turn: a synced commit waits
-// on a disk that other work shares (one such wait alone moved a single update's ratio between 0.7
-// and 3), and a read of a few milliseconds moves with the load of the machine.
+// Range, join, group and update are each the median of five runs of their statement (join7 of 51,
+// each a tenth of a millisecond), and the figures that commit to disk (update, delete) run on the
+// two sides in turn: a synced commit waits on a disk that other work shares (one such wait alone
+// moved a single update's ratio between 0.7 and 3), and a read of a few milliseconds moves with
+// the load of the machine.
 // The output ends with one line per figure: "ratio <figure> <zarvo/SQLite>" (below 1: zarvo is
 // faster). ZV_BENCH_DIR names the folder of the files (default: the current one); ZV_BENCH_SIDE=zarvo
 // runs the engine alone; ZV_BENCH_SYNC=off leaves out the syncs on both sides (the work of the CPU
@@ -42,7 +47,18 @@
 
 namespace {
 
-constexpr int rows1 = 100000, rows2 = 1000, lookups = 10000, runs = 5;
+constexpr int rows1 = 100000, rows2 = 1000, lookups = 10000, runs = 5, chained = 7, rowsChained = 10, joinRuns = 51;
+
+// The tables of join7 and its statement: the links of the outer tables written both ways round.
+std::string chainedTable(int t) { return "j" + std::to_string(t); }
+const char* const join7Sql =
+    "SELECT j1.k, j7.k FROM j1, j2, j3, j4, j5, j6, j7 WHERE 3 = j1.g AND j2.k = j1.v AND 8 > j2.g AND j2.v = j3.k "
+    "AND 1 <> j3.g AND j4.k = j3.v AND 7 >= j4.g AND j4.v = j5.k AND 2 < j5.g AND j6.k = j5.v AND 9 > j6.g "
+    "AND j6.v = j7.k AND 0 <> j7.g";
+int chainedLink(int t, int i)
+{
+    return static_cast<int>((static_cast<unsigned>(i) * 7919u + unsigned(t) * 131u) % unsigned(rowsChained));
+}
 
 using clock_type = std::chrono::steady_clock;
 double msSince(clock_type::time_point start)
@@ -78,7 +94,7 @@ std::string textOf(int i)
 }
 
 struct figures {
-    double insert = 0, lookup = 0, range = 0, join = 0, group = 0, update = 0, remove = 0;
+    double insert = 0, lookup = 0, range = 0, join = 0, group = 0, join7 = 0, update = 0, remove = 0;
     long check = 0;
 };
 
@@ -181,6 +197,7 @@ struct statement {
 [[gnu::noipa]] void zarvoOnce(const char* sql, long& check) { statement(sql).run(check); }
 [[gnu::noipa]] void zarvoJoin(const char* sql, long& check) { statement(sql).run(check); }
 [[gnu::noipa]] void zarvoGroup(const char* sql, long& check) { statement(sql).run(check); }
+[[gnu::noipa]] void zarvoJoin7(const char* sql, long& check) { statement(sql).run(check); }
 [[gnu::noipa]] void zarvoUpdate(const char* sql, long& check) { statement(sql).run(check); }
 [[gnu::noipa]] void zarvoDelete(const char* sql, long& check) { statement(sql).run(check); }
 
@@ -213,6 +230,19 @@ bool zarvoReads(const std::string& folder, figures& f)
         insert2.run(ignored);
     }
     TRANSend(t, true, false, true);
+    for (int j = 1; j <= chained; ++j) {
+        const std::string name = chainedTable(j);
+        statement(("CREATE TABLE " + name + " (k INTEGER PRIMARY KEY, v INTEGER, g INTEGER)").c_str()).run(ignored);
+        statement insert(("INSERT INTO " + name + " VALUES (?, ?, ?)").c_str());
+        TRANSbegin(t);
+        for (int i = 0; i < rowsChained; ++i) {
+            insert.number(0, i);
+            insert.number(1, chainedLink(j, i));
+            insert.number(2, i % 10);
+            insert.run(ignored);
+        }
+        TRANSend(t, true, false, true);
+    }
 
     auto start = clock_type::now();
     zarvoInsert(t);
@@ -225,6 +255,7 @@ bool zarvoReads(const std::string& folder, figures& f)
     f.range = medianOf(runs, [&] { zarvoOnce(range, f.check); });
     f.join = medianOf(runs, [&] { zarvoJoin(join, f.check); });
     f.group = medianOf(runs, [&] { zarvoGroup("SELECT g, COUNT(*), SUM(n), AVG(n) FROM t1 GROUP BY g", f.check); });
+    f.join7 = medianOf(joinRuns, [&] { zarvoJoin7(join7Sql, f.check); });
     return true;
 }
 
@@ -269,6 +300,7 @@ double sqliteTimed(sqlite3* db, const char* sql, long& check)
 [[gnu::noipa]] double sqliteRange(sqlite3* db, const char* sql, long& check) { return sqliteTimed(db, sql, check); }
 [[gnu::noipa]] double sqliteJoin(sqlite3* db, const char* sql, long& check) { return sqliteTimed(db, sql, check); }
 [[gnu::noipa]] double sqliteGroup(sqlite3* db, const char* sql, long& check) { return sqliteTimed(db, sql, check); }
+[[gnu::noipa]] double sqliteJoin7(sqlite3* db, const char* sql, long& check) { return sqliteTimed(db, sql, check); }
 
 // SQLite's side up to the figures that commit to disk; the database stays open (null: none).
 sqlite3* sqliteReads(const std::string& folder, figures& f)
@@ -305,6 +337,20 @@ sqlite3* sqliteReads(const std::string& folder, figures& f)
     }
     sqlite3_finalize(insert2);
     exec("COMMIT");
+    for (int j = 1; j <= chained; ++j) {
+        const std::string name = chainedTable(j);
+        exec(("CREATE TABLE " + name + " (k INTEGER PRIMARY KEY, v INTEGER, g INTEGER)").c_str());
+        exec("BEGIN");
+        sqlite3_stmt* insert = prepare(("INSERT INTO " + name + " VALUES (?, ?, ?)").c_str());
+        for (int i = 0; i < rowsChained; ++i) {
+            sqlite3_bind_int(insert, 1, i);
+            sqlite3_bind_int(insert, 2, chainedLink(j, i));
+            sqlite3_bind_int(insert, 3, i % 10);
+            all(insert, ignored);
+        }
+        sqlite3_finalize(insert);
+        exec("COMMIT");
+    }
 
     sqlite3_stmt* insert1 = prepare("INSERT INTO t1 VALUES (?, ?, ?, ?)");
     auto start = clock_type::now();
@@ -336,6 +382,7 @@ sqlite3* sqliteReads(const std::string& folder, figures& f)
     f.range = medianOnce(sqliteRange, "SELECT k, s FROM t1 WHERE k >= 40000 AND k < 60000 ORDER BY k", f.check);
     f.join = medianOnce(sqliteJoin, "SELECT t2.c, t1.k FROM t1, t2 WHERE t1.k < 20000 AND t2.c = t1.g", f.check);
     f.group = medianOnce(sqliteGroup, "SELECT g, COUNT(*), SUM(n), AVG(n) FROM t1 GROUP BY g", f.check);
+    f.join7 = medianOf(joinRuns, [&] { sqliteJoin7(db, join7Sql, f.check); });
     return db;
 }
 
@@ -414,6 +461,7 @@ int main()
                          {"range of 20000 keys in key order", "range_order", z.range, s.range},
                          {"join 20000 rows to t2 through its index", "join", z.join, s.join},
                          {"COUNT, SUM, AVG by 1000 groups", "group", z.group, s.group},
+                         {"seven tables chained, constants first", "join7", z.join7, s.join7},
                          {"update 10000 rows, one statement", "update", z.update, s.update},
                          {"delete 10000 rows, one statement", "delete", z.remove, s.remove}});
     return 0;

@@ -4,9 +4,10 @@
 function(zarvo_test_options target)
   target_link_libraries(${target} PRIVATE GTest::gtest GTest::gmock)
   if(ZARVO_SANITIZE)
-    # The tests' own code needs no alignment or null checks (the folders' code keeps them,
-    # and the address checker catches a null access anyway); they were a third of its compile time.
-    target_compile_options(${target} PRIVATE -fno-sanitize=alignment,null)
+    # The tests' own code is checked by the address checker alone: the folders' code keeps every
+    # check of the undefined behaviour checker, whose checks were a third of the tests' compile
+    # time (the alignment and null checks alone a third of that).
+    target_compile_options(${target} PRIVATE -fno-sanitize=undefined)
   endif()
 endfunction()
 
@@ -18,22 +19,56 @@ function(zarvo_test_pch target)
   endif()
   zarvo_test_options(${target})
   target_precompile_headers(${target} REUSE_FROM zv_testpch)
-  zarvo_unity(${target})
+  zarvo_unity(${target} ORDERED)
 endfunction()
 
 # zarvo_unity(<target>): the target's C++ sources are compiled in batches, several files as one
 # (a test file spends most of its compile time in the headers every file of its folder includes).
 # The batches are formed at the end of the configure by tools/unity-groups, so that files that
-# could clash never share one (see there). A source with options of its own stays alone.
+# could clash never share one (see there). A source with options of its own stays alone. Each
+# batch is a source of the build folder (unity/<target>/) that includes its files, in the place
+# of its first file. With ORDERED (a test binary) a batch takes only files that follow each other,
+# so that the tests run in the order they have without batches; else files are batched in any
+# order that fits.
 function(zarvo_unity target)
   if(ZARVO_UNITY)
     set_property(GLOBAL APPEND PROPERTY ZARVO_UNITY_TARGETS ${target})
+    if("ORDERED" IN_LIST ARGN)
+      set_property(GLOBAL APPEND PROPERTY ZARVO_UNITY_ORDERED ${target})
+    endif()
   endif()
+endfunction()
+
+# zarvo_unity_batch(<target> <name> <file>...): the batch, written by tools/unity-groups.
+function(zarvo_unity_batch target name)
+  set(unity ${CMAKE_BINARY_DIR}/unity/${target}/${name}.cpp)
+  set(text "// The batch ${name} of ${target}, written at configure time by tools/unity-groups.\n")
+  foreach(file IN LISTS ARGN)
+    string(APPEND text "#include \"${file}\"\n")
+  endforeach()
+  file(CONFIGURE OUTPUT ${unity} CONTENT "${text}" @ONLY)
+  list(GET ARGN 0 first)
+  get_target_property(srcs ${target} SOURCES)
+  get_target_property(srcdir ${target} SOURCE_DIR)
+  set(kept "")
+  foreach(src IN LISTS srcs)
+    set(path ${src})
+    if(NOT src MATCHES "^\\$<")
+      get_filename_component(path ${src} ABSOLUTE BASE_DIR ${srcdir})
+    endif()
+    if(path STREQUAL first)
+      list(APPEND kept ${unity})
+    elseif(NOT path IN_LIST ARGN)
+      list(APPEND kept ${src})
+    endif()
+  endforeach()
+  set_target_properties(${target} PROPERTIES SOURCES "${kept}")
 endfunction()
 
 # Called once, after every target is defined.
 function(zarvo_unity_groups)
   get_property(targets GLOBAL PROPERTY ZARVO_UNITY_TARGETS)
+  get_property(ordered GLOBAL PROPERTY ZARVO_UNITY_ORDERED)
   if(NOT targets)
     return()
   endif()
@@ -42,6 +77,10 @@ function(zarvo_unity_groups)
   foreach(target IN LISTS targets)
     get_target_property(srcs ${target} SOURCES)
     get_target_property(srcdir ${target} SOURCE_DIR)
+    set(order any)
+    if(target IN_LIST ordered)
+      set(order ordered)
+    endif()
     foreach(src IN LISTS srcs)
       if(src MATCHES "^\\$<" OR NOT src MATCHES "\\.cpp$")
         continue()
@@ -56,10 +95,9 @@ function(zarvo_unity_groups)
       if(opts OR defs)
         continue()
       endif()
-      string(APPEND listing "${target}\t${srcdir}\t${path}\n")
+      string(APPEND listing "${target}\t${order}\t${path}\n")
       list(APPEND batched ${path})
     endforeach()
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
     # The unnamed namespace of a file in a batch is not the main file's: GCC would warn of every
     # test class derived from a fixture declared there.
     target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
@@ -74,6 +112,7 @@ function(zarvo_unity_groups)
     message(FATAL_ERROR "tools/unity-groups failed (${status})")
   endif()
   include(${groups})
+  # Batches no longer formed leave their files behind in the build folder: they are not built.
   # A change of a batched file may add a name that clashes in its batch: the build configures
   # again, and the batches are formed anew.
   list(REMOVE_DUPLICATES batched)

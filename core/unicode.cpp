@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -273,6 +274,55 @@ std::int32_t CHRunicode::utf8ToChar(const unsigned char* bytes, std::int32_t n, 
             *error = cp > 0x10FFFF ? CHRerrBeyondRange : errorOf(status);
     }
     return count;
+}
+
+char32_t CHRunicode::firstUnheld(const unsigned char* bytes, std::int32_t n, std::int32_t* offset)
+{
+    for (std::int32_t i = 0; bytes && i < n; ++i) {
+        if (bytes[i] < 0x80)
+            continue;
+        const std::int32_t at = i;
+        seq status;
+        char32_t cp = decodeOne(bytes, n, i, status);
+        if (status != seq::ok)
+            cp = replacement;
+        if (fromUnicode(cp) == noCode && cp != unicodeOf(noCode)) {
+            if (offset)
+                *offset = at;
+            return cp;
+        }
+    }
+    if (offset)
+        *offset = -1;
+    return 0;
+}
+
+std::int32_t CHRunicode::firstMalformed(const unsigned char* bytes, std::int32_t n)
+{
+    for (std::int32_t i = 0; bytes && i < n; ++i) {
+        if (bytes[i] < 0x80)
+            continue;
+        const std::int32_t at = i;
+        seq status;
+        decodeOne(bytes, n, i, status);
+        if (status != seq::ok)
+            return at;
+    }
+    return -1;
+}
+
+std::string CHRunicode::describe(char32_t cp)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "U+%04X", unsigned(cp));
+    std::string out = text;
+    if (cp >= 0xA0 && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF) && cp != replacement) {
+        unsigned char bytes[4];
+        out += " (";
+        out.append(reinterpret_cast<const char*>(bytes), size_t(utf8EncodeChar(cp, bytes, false)));
+        out += ")";
+    }
+    return out;
 }
 
 std::int32_t CHRunicode::charToUtf8(const unsigned char* codes, std::int32_t n, unsigned char* out)

@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "core/memory.h"
 
@@ -50,6 +51,16 @@ public:
     // gets the first malformation found, else 0.
     static std::int32_t utf8ToChar(const unsigned char* bytes, std::int32_t n, unsigned char* out, std::int32_t max,
                                    int* error = nullptr);
+    // The first character of UTF-8 text that the internal set has no code for (a malformed
+    // sequence counts as U+FFFD), and its byte offset; 0 when the set holds every character.
+    // Text from outside is refused with it rather than stored with the stand-in code.
+    static char32_t firstUnheld(const unsigned char* bytes, std::int32_t n, std::int32_t* offset = nullptr);
+    // The byte offset of the first malformed sequence (overlong forms and surrogates included),
+    // -1 when the bytes are UTF-8 throughout.
+    static std::int32_t firstMalformed(const unsigned char* bytes, std::int32_t n);
+    // A character for a message: "U+4E2D (中)" in UTF-8 (the character left out when it is a
+    // control character or no character at all).
+    static std::string describe(char32_t codePoint);
     // Encodes each byte as the code point of its own value.
     static std::int32_t charToUtf8(const unsigned char* codes, std::int32_t n, unsigned char* out);
     // Makes the OS form of text UTF-8 for every conversion (off by default).

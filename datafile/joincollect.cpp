@@ -775,7 +775,7 @@ int DMJOINopen(dmthreadctx* dm, const std::vector<FVALREF>& tables, handle* sear
         q->steps.clear();
     }
     if (!e)
-        e = q->plan(tables, o.computed, o.sort);
+        e = q->plan(tables, o.computed, o.sort, o.plannedOrder);
     // Collect-first collects without a sort too: every row is found before the first is used.
     static const std::vector<DMsortColumn> unsorted;
     if (!e && ((o.sort && !o.sort->empty()) || o.collectFirst)) {

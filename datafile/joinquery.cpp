@@ -490,10 +490,11 @@ int dmjoinfilestep::seekNear(dmjoincursor& q, dmbuffer* b, DMindexEntry* e)
     if (order < 0) {
         // The first entry not below the value, when the copy holds it: nothing between the last
         // place and it is missing from the copy.
-        // Past the copy's end it goes on with the next leaf.
+        // Past the copy's end it goes on with the next leaf, and no further: a value far ahead
+        // (outer values in no order) is sought, not walked to entry by entry.
         const size_t size = std::max<size_t>(ix.entrySize, 1);
         const unsigned char* found = nullptr;
-        for (;;) {
+        for (int onward = 0;; ++onward) {
             const size_t count = nearSeek.rest.size() / size;
             for (; nearSeek.at < count && !found; ++nearSeek.at) {
                 const unsigned char* entry = nearSeek.rest.data() + nearSeek.at * size;
@@ -502,7 +503,7 @@ int dmjoinfilestep::seekNear(dmjoincursor& q, dmbuffer* b, DMindexEntry* e)
             }
             if (found)
                 break;
-            if (!nearSeekOnward(q, ix))
+            if (onward >= DMJOINnearLeaves || !nearSeekOnward(q, ix))
                 return -1;
         }
         nearSeek.key.assign(found, found + ix.keyLength);
@@ -1245,6 +1246,35 @@ std::vector<dmjoinstep*> chainOrder(dmjoincursor& q)
     return order;
 }
 
+// 5, with the tables in a planned order: each step in turn is the first of those whose steps to
+// run inside are all placed, a computed column before a table (in a cycle, the first left).
+std::vector<dmjoinstep*> plannedChainOrder(dmjoincursor& q)
+{
+    const size_t n = q.steps.size();
+    std::vector<dmjoinstep*> order(1, nullptr);
+    std::vector<char> placed(n + 1, 0);
+    auto ready = [&](const dmjoinstep* st) {
+        for (size_t p = 1; p <= n; ++p)
+            if (st->dependsOn.test(p) && !placed[p])
+                return false;
+        return true;
+    };
+    while (order.size() <= n) {
+        dmjoinstep* pick = nullptr;
+        for (int pass = 0; pass < 3 && !pick; ++pass)
+            for (auto& st : q.steps) {
+                const size_t p = static_cast<size_t>(st->position_);
+                if (placed[p] || (pass == 0 && st->isFileStep) || (pass < 2 && !ready(st.get())))
+                    continue;
+                pick = st.get();
+                break;
+            }
+        placed[static_cast<size_t>(pick->position_)] = 1;
+        order.push_back(pick);
+    }
+    return order;
+}
+
 // 6. Numbered and linked in the new order (the dependency sets keep the old positions, so they
 // are renumbered with them).
 void chainInOrder(dmjoincursor& q, const std::vector<dmjoinstep*>& order)
@@ -1279,7 +1309,7 @@ void chainInOrder(dmjoincursor& q, const std::vector<dmjoinstep*>& order)
 }  // namespace
 
 int dmjoincursor::plan(const std::vector<FVALREF>& tables, const std::vector<DMJOINcomputed>* computed,
-                       const std::vector<DMsortColumn>* sort)
+                       const std::vector<DMsortColumn>* sort, bool plannedOrder)
 {
     if (int e = addPlanSteps(*this, tables, computed))
         return e;
@@ -1296,7 +1326,7 @@ int dmjoincursor::plan(const std::vector<FVALREF>& tables, const std::vector<DMJ
             sortDependencies(*this, *sort);
     }
     closeDependencies(*this);
-    chainInOrder(*this, chainOrder(*this));
+    chainInOrder(*this, plannedOrder ? plannedChainOrder(*this) : chainOrder(*this));
     // 7. The leaves' levels, and the values computable before any loop.
     if (hasSearch) {
         assignLevels();

@@ -37,6 +37,7 @@ inline constexpr size_t DMJOINkeptJump = size_t(4) << 20;     // their room once
 inline constexpr int32_t DMJOINreadAhead = 128;  // rows whose records one fetch reads for those after it
 inline constexpr size_t DMJOINprobesKept = 65536;  // inner entries remembered by the value sought
 inline constexpr size_t DMJOINservedSteps = 8;  // above: a fetch of a row of kept records runs the whole way
+inline constexpr int DMJOINnearLeaves = 1;      // leaves an inner seek walks on past its copy before it seeks
 
 class dmfileclass;
 class dmjoincursor;
@@ -373,6 +374,9 @@ struct DMJOINoptions {
     bool collectFirst = false;  // every row found at opening, with or without a sort
     bool takenAtOpen = false;   // streamed, but every row is fetched before the cursor is used
     bool lazyRows = false;      // the records the rows are gathered from are handed out untaken
+    // The tables come in the order their loops should nest, outermost first: the chain keeps it
+    // wherever no dependency says otherwise, a computed column as soon as what it reads is there.
+    bool plannedOrder = false;
     const RECREF* context = nullptr;
 };
 
@@ -385,7 +389,7 @@ public:
     // ---- opening ----
     int addConnectionJoins();
     int plan(const std::vector<FVALREF>& tables, const std::vector<DMJOINcomputed>* computed,
-             const std::vector<DMsortColumn>* sort);
+             const std::vector<DMsortColumn>* sort, bool plannedOrder = false);
     void assignLevels();
     int precomputeLevel(int level);
     // 0 collected and sorted, 1 streamed through an index, or an error.

@@ -226,6 +226,22 @@ dmresolver* DMdataManager() { return dataManager; }
 
 // ---- start, stop and set-up ----
 
+namespace {
+
+// A data file the data manager closes takes its variable groups' bindings with it, and the
+// calling thread's record no longer names it as its current data file: a file opened later at
+// the same place in memory is another file, which making it current must bind.
+void forgetClosedFile(dmresolver* manager, DMfileRef* ref)
+{
+    if (manager != dataManager || !ref)
+        return;
+    VARTdetachFile(ref->file);
+    if (qthreadrec* r = THRVrecord(); r && r->currentDataFile == ref)
+        r->currentDataFile = nullptr;
+}
+
+}  // namespace
+
 int DMstart()
 {
     if (dataManager)
@@ -238,11 +254,7 @@ int DMstart()
     hooks.used = transactionUsed;
     hooks.freed = transactionFreed;
     TRANSsetContextHooks(hooks);
-    // A data file the data manager closes takes its variable groups' bindings with it.
-    DMsetForgetRefHook([](dmresolver* manager, DMfileRef* ref) {
-        if (manager == dataManager && ref)
-            VARTdetachFile(ref->file);
-    });
+    DMsetForgetRefHook(forgetClosedFile);
     if (!mainRecord) {
         if (slot) {
             mainRecord = slot;

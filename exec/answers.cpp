@@ -131,25 +131,53 @@ void* instanceOfItem(notationitem* item)
     return nullptr;
 }
 
-// Server mode: nobody watches the library named on the command line open and start. One that
-// cannot open ends the program with its error (named on stderr as well as in the event log); so
-// does a start-up task that failed with an error no handler took: the run is a failed one, and its
-// exit code is not 0.
-void endFailedStart(int text, const strxxx& name, const strxxx* reason, int error)
+// Server mode: nobody watches the library named on the command line open and start, so what
+// went wrong is said on stderr (and in the event log when logged is set).
+void say(const strxxx& text, bool logged)
 {
-    str255 line;
-    RESloadString(text, line);
-    line.markersToNul();
-    line.insertstrNul(name);
-    if (reason)
-        line.insertstrNul(*reason);
+    str255 line(text);
     line.convertCharset(STRtagOs);
     std::string out(reinterpret_cast<const char*>(line.chars()), size_t(line.length()));
     std::fprintf(stderr, "zarvo: %s\n", TXTosToUtf8(out).c_str());
     std::fflush(stderr);
+    if (logged && EVLOGisOpen())
+        EVLOGreport(1, 1, 0xC000006Au, &line);
+}
+
+// A text of two values: its first "$" the first, its second the second.
+str255 textWith(int number, const strxxx& first, const strxxx& second)
+{
+    str255 line;
+    RESloadString(number, line);
+    line.markersToNul();
+    line.insertstrNul(first);
+    line.insertstrNul(second);
+    return line;
+}
+
+// A library that cannot open ends the program with its error: there is nothing to serve.
+void endUnopenedLibrary(const strxxx& name, int error)
+{
+    str255 reason;
+    ERRgetText(error, nullptr, reason);
+    say(textWith(EXECtextLibraryNotOpened, name, reason), false);
     APPsetRunFailure(error);
     if (qeventqueue* q = EVTmainQueue())
         q->pushHead(new qcmdevent(EXECcommandQuit));
+}
+
+// A start-up that failed (the start-up task ended with an error no handler took, or it could not
+// be opened) is reported as every failure is, and the program runs on, as a server does whose
+// method failed: it still serves what it can. The run is a failed one all the same: the program
+// ends with that error's number however it ends.
+void noteFailedStart(const strxxx& name, const strxxx* reason, int error)
+{
+    str255 number;
+    stri(error, number);
+    if (reason)
+        say(*reason, true);
+    say(textWith(EXECtextStartFailed, name, number), true);
+    APPsetRunFailure(error);
 }
 
 void noteLibraryStart(const strxxx& name, int error, int failuresBefore, int startError)
@@ -157,25 +185,26 @@ void noteLibraryStart(const strxxx& name, int error, int failuresBefore, int sta
     if (!APPserverMode())
         return;
     if (error) {
-        str255 reason;
-        ERRgetText(error, nullptr, reason);
-        endFailedStart(EXECtextLibraryNotOpened, name, &reason, error);
+        endUnopenedLibrary(name, error);
         return;
     }
     if (CTXunhandledFailures() != failuresBefore) {
-        // The failure itself is reported already; a server whose start-up failed cannot do what
-        // it was started for, so it ends rather than wait for work it will not do.
+        // The failure itself is reported already.
         int32_t number = 0;
         str255 text;
         RTgetErrCode(number, text);
-        endFailedStart(EXECtextStartFailed, name, nullptr,
-                       number > 100000 ? number - 100000 : number > 0 ? number : EXECerrNoErrorNumber);
+        noteFailedStart(name, nullptr, number > 100000 ? number - 100000 : number > 0 ? number : EXECerrNoErrorNumber);
         return;
     }
-    // A start-up task whose class could not be read (the damage is reported already) started
-    // nothing: left waiting, the server would do nothing for ever.
-    if (startError)
-        endFailedStart(EXECtextStartFailed, name, nullptr, startError);
+    // A start-up task that could not be opened started nothing: a damaged class is reported
+    // already by the library; a name that names no task class is said here.
+    if (startError == LIBerrNoStartupTask) {
+        str255 reason;
+        ERRgetText(startError, nullptr, reason);
+        noteFailedStart(name, &reason, startError);
+    } else if (startError) {
+        noteFailedStart(name, nullptr, startError);
+    }
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 // Slots whose host service is not in this program (the external code callback, font tables of a
 // library, the served object's attributes) answer their failure value: 0, false or null, and
 // change nothing. The object slots (15 to 17) are the object layer's (compobjhost.h).
+#include <cstring>
+
+#include "calc/valueref.h"
 #include "core/clipboard.h"
 #include "core/errors.h"
 #include "core/memory.h"
@@ -17,6 +20,8 @@
 #include "external/compstore.h"
 #include "external/extnums.h"
 #include "fields/tree.h"
+#include "notation/params.h"
+#include "sql/resolver.h"
 #include "windows/messageboxes.h"
 
 namespace {
@@ -116,7 +121,31 @@ uint8_t clipboardGet(handle** out, int type)
 uint8_t clipboardGetText(handle** out) { return clipboardGet(out, CLIPtypeText); }
 uint8_t clipboardGetPicture(handle** out) { return clipboardGet(out, CLIPtypePicture); }
 
-uint8_t noReferenceType(void*, void*) { return 0; }
+// Slot 26: the variable behind a parameter passed by reference (an entry that carries the
+// sender's parameters): its type (16 bits), its subtype (16 bits: 1 for a row), its length (32
+// bits) and its name (zero-terminated, at most 255 characters) from byte 8 of the record.
+uint8_t referenceType(EXTParamInfo* entry, uint8_t* out)
+{
+    if (!entry || !out || !(entry->flags & ECOparamHasExtras) || !entry->extra2)
+        return 0;
+    const auto* params = static_cast<const notationparams*>(entry->extra2);
+    const int n = entry->number >= 1 && entry->number < ECOparamNoNumber ? entry->number : 1;
+    FVALREF ref;
+    DMtypedesc type;
+    if (!params->getRef(n, ref) || ref.isNull() || !DMRgetRefType(ref, type, nullptr, false))
+        return 0;
+    str255 name;
+    DMRrefName(ref, false, false, name);
+    name.convertCharset(STRtagOs);
+    // A row is a list of subtype 1.
+    const int16_t code = int16_t(type.type), subtype = type.subtype;
+    std::memcpy(out, &code, 2);
+    std::memcpy(out + 2, &subtype, 2);
+    std::memcpy(out + 4, &type.length, 4);
+    std::memcpy(out + 8, name.chars(), size_t(name.length()));
+    out[8 + name.length()] = 0;
+    return 1;
+}
 void noOperation() {}
 int32_t answerZero() { return 0; }
 uint8_t trueRunTime() { return !RTapp().mode; }
@@ -162,7 +191,7 @@ const cbslot::entry generalEntries[] = {
     {17, lax<EXTOBJcallForComponent>()}, {18, lax<noFontList>()}, {19, lax<noStyleFont>()},
     {20, lax<noResolverName>()}, {21, strict<clipboardHas>()}, {22, strict<clipboardPutText>()},
     {23, strict<clipboardGetText>()}, {24, strict<clipboardPutPicture>()}, {25, strict<clipboardGetPicture>()},
-    {26, lax<noReferenceType>()}, {27, strict<noOperation>()}, {28, strict<noOperation>()},
+    {26, lax<referenceType>()}, {27, strict<noOperation>()}, {28, strict<noOperation>()},
     {29, strict<answerZero>()}, {30, strict<trueRunTime>()}, {31, lax<objectOwner>()},
     {32, strict<messageBox>()}, {33, strict<noOperation>()}, {34, strict<noOperation>()},
     {35, strict<noOperation>()}, {36, strict<noOperation>()}, {37, strict<answerZero>()},

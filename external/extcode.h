@@ -189,6 +189,10 @@ void EXTCODEnumberRoutines();
 
 // ---- services (extcodeservices.cpp) ----
 int16_t EXTCODEcallback(int32_t service, intptr_t p1, intptr_t p2, intptr_t p3, intptr_t p4, intptr_t p5);
+// A service called for a method that no external routine runs for (a data access module's
+// callback): the call is pushed with the method's context for the service's length.
+int16_t EXTCODEserviceFor(const RECREF& ctx, int32_t service, intptr_t p1, intptr_t p2, intptr_t p3, intptr_t p4,
+                          intptr_t p5);
 
 // ---- method commands (extcodecommands.cpp) ----
 void EXTCODEregisterCommands();

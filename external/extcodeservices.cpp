@@ -29,6 +29,7 @@
 #include "external/extcode.h"
 #include "external/extcodeservices.h"
 #include "external/extcodetypes.h"
+#include "rows/qlist.h"
 #include "sql/session.h"
 #include "values/fldval.h"
 
@@ -50,9 +51,10 @@ std::vector<size_t>& freedPlaces()
     return places;
 }
 
+// A named value of service 47: a number or a block's address, pointer-wide.
 struct namedValue {
     std::string name;
-    int32_t value;
+    intptr_t value;
 };
 std::vector<namedValue>& namedValues()
 {
@@ -233,24 +235,27 @@ void namedValueService(uint8_t* rec)
     switch (op) {
     case 1:
         if (found != values.end()) {
-            EXTCODEput32(rec + 272, found->value);
+            std::memcpy(rec + 272, &found->value, sizeof found->value);
             ok = 1;
         }
         break;
     case 2:
         if (found != values.end()) {
-            found->value = EXTCODEget32(rec + 272);
+            std::memcpy(&found->value, rec + 272, sizeof found->value);
             ok = 1;
         }
         break;
-    case 3:
-        values.push_back({name, EXTCODEget32(rec + 272)});
+    case 3: {
+        intptr_t value = 0;
+        std::memcpy(&value, rec + 272, sizeof value);
+        values.push_back({name, value});
         ok = 1;
         break;
+    }
     case 4:
         if (found != values.end()) {
             values.erase(found);
-            EXTCODEput32(rec + 272, 0);
+            std::memset(rec + 272, 0, sizeof(intptr_t));
             ok = 1;
         }
         break;
@@ -378,8 +383,10 @@ void appendToField(const extcallrec& call, int field, int type, const void* data
 }
 
 // Services 57 to 60: the reference of a field and a name. With field 0 the name is resolved in
-// the caller's context; with an empty name the field alone is used. A name below a field (a
-// notation path from the field's item) is not followed: it reads empty and writes nowhere.
+// the caller's context; with an empty name the field alone is used. Below a field that holds a
+// list, 57 and 58 read the list's $linecount, $linemax, $colcount and $currentline; any other
+// name below a field (a notation path from the field's item) is not followed: it reads empty and
+// writes nowhere.
 bool namedRef(const extcallrec& call, int field, const std::string& name, FVALREF& out)
 {
     if (field == 0) {
@@ -400,6 +407,34 @@ void namedPair(intptr_t p, intptr_t& name, intptr_t& data)
     }
 }
 
+bool listProperty(const extcallrec& call, int field, const std::string& name, double& out)
+{
+    if (field == 0 || name.empty() || name[0] != '$')
+        return false;
+    std::string n(name);
+    for (char& ch : n)
+        ch = char(std::tolower(static_cast<unsigned char>(ch)));
+    FVALREF ref;
+    if (!refOfNumber(call, field, ref))
+        return false;
+    fldvalbuf v;
+    DMgetFieldVal(ref, 0, 0, v);
+    const qlist* list = v.type() == fftList ? v.getList(false, true, false) : nullptr;
+    if (!list)
+        return false;
+    if (n == "$linecount")
+        out = list->rowCount();
+    else if (n == "$linemax")
+        out = list->maxRows();
+    else if (n == "$colcount")
+        out = list->colCnt();
+    else if (n == "$currentline")
+        out = list->curRow();
+    else
+        return false;
+    return true;
+}
+
 void namedValueByName(const extcallrec& call, int32_t service, int field, intptr_t p2, intptr_t p3, intptr_t p4)
 {
     intptr_t name = 0, data = 0;
@@ -409,10 +444,19 @@ void namedValueByName(const extcallrec& call, int32_t service, int field, intptr
         namedPair(p3, name, data);
     else
         name = p2;
-    FVALREF ref;
-    const bool found = namedRef(call, field, counted(name), ref);
     fldvalbuf v;
     v.setEmptyChar(0);
+    if (double property = 0; (service == 57 || service == 58) && listProperty(call, field, counted(name), property)) {
+        if (service == 58 && p3)
+            *reinterpret_cast<double*>(p3) = property;
+        if (service == 57 && data) {
+            v.setNum(property, FVALfloating);
+            EXTCODEvalueToData(v, int(p2), int32_t(p3), reinterpret_cast<void*>(data));
+        }
+        return;
+    }
+    FVALREF ref;
+    const bool found = namedRef(call, field, counted(name), ref);
     switch (service) {
     case 57:
         if (found)
@@ -509,6 +553,16 @@ bool EXTCODErefOfNumber(const extcallrec& call, int field, FVALREF& out) { retur
 std::string EXTCODEcounted(intptr_t p) { return counted(p); }
 int16_t EXTCODEnumberOfRef(const extcallrec& call, const FVALREF& ref) { return numberOfRef(call, ref); }
 int16_t EXTCODEnameNumber(const extcallrec& call, const std::string& name) { return nameToNumber(call, name); }
+
+int16_t EXTCODEserviceFor(const RECREF& ctx, int32_t service, intptr_t p1, intptr_t p2, intptr_t p3, intptr_t p4,
+                          intptr_t p5)
+{
+    if (!EXTCODEpush(nullptr, ctx))
+        return 0;
+    const int16_t answer = EXTCODEcallback(service, p1, p2, p3, p4, p5);
+    EXTCODEpop();
+    return answer;
+}
 
 int16_t EXTCODEcallback(int32_t serviceIn, intptr_t p1, intptr_t p2, intptr_t p3, intptr_t p4, intptr_t p5)
 {

@@ -1,7 +1,8 @@
 // What the external layer provides to the layers below it: the command table's handlers of the
 // platform commands, the OEM switch of print output, the component library store's start-up
 // and shut-down, the component libraries a library uses, the component host field of window
-// classes, and the objects of component object classes.
+// classes, the objects of component object classes, and the external-code services of data access
+// modules.
 #include "external/provides.h"
 
 #include <utility>
@@ -25,6 +26,7 @@
 #include "notation/services.h"
 #include "platform/services.h"
 #include "print/services.h"
+#include "sql/services.h"
 #include "windows/services.h"
 
 void EXTprovideServices()
@@ -51,6 +53,11 @@ void EXTprovideServices()
     platform.core.freeComponentLibraries = EXTCODEcloseAtShutDown;
     PLATsetServices(std::move(platform));
     EXTCODEregisterCommands();
+
+    // The services a data access module calls back (sql/hostservice.h).
+    SQLservices sql = SQLserviceTable();
+    sql.externalService = EXTCODEserviceFor;
+    SQLsetServices(std::move(sql));
 
     EXECservices exec = EXECserviceTable();
     exec.external.commandName = EXTCODEcommandName;

@@ -77,19 +77,22 @@ void fldwinradio::drawIcon(os::Dc* dc, qrect& r, bool disabledLook, FLDtextSpec&
     const int32_t size = CHECKboxSize - 1, top = client.top + (client.bottom - client.top + 1 - size) / 2;
     if (dc) {
         const bool grey = FLDisDisabled(this) && !inDesign() && (pushFlags & PUSHgreyWhenDisabled);
-        // A sunken circle row by row: the shadow above the middle, the light below it.
+        // A sunken circle of two rings, as the box of a check box: shadow and dark shadow along
+        // its upper left half, light and face light along its lower right half.
         const double radius = size / 2.0;
-        for (int32_t y = 0; y < size; ++y) {
-            const double dy = y + 0.5 - radius;
-            const int32_t half = int32_t(std::lround(std::sqrt(std::max(0.0, radius * radius - dy * dy))));
-            const int32_t from = client.left + int32_t(radius) - half, to = client.left + int32_t(radius) + half - 1;
-            if (to < from)
-                continue;
-            const uint32_t edge = y < size / 2 ? CHECKshadowColour : CHECKlightColour;
-            GDIfillColour(*dc, os::Rect{from, top + y, to + 1, top + y + 1}, edge);
-            if (y > 0 && y < size - 1 && to - from >= 2)
-                GDIfillColour(*dc, os::Rect{from + 1, top + y, to, top + y + 1}, grey ? CHECKfaceColour : CHECKwindowColour);
-        }
+        for (int32_t y = 0; y < size; ++y)
+            for (int32_t x = 0; x < size; ++x) {
+                const double dx = x + 0.5 - radius, dy = y + 0.5 - radius;
+                const double d = std::sqrt(dx * dx + dy * dy);
+                if (d > radius)
+                    continue;
+                const bool upper = dx + dy < 0;
+                const uint32_t colour = d > radius - 1.2 ? (upper ? CHECKshadowColour : CHECKlightColour)
+                                        : d > radius - 2.2 ? (upper ? CHECKdarkShadowColour : CHECKinnerLightColour)
+                                        : grey            ? CHECKfaceColour
+                                                          : CHECKwindowColour;
+                GDIfillColour(*dc, os::Rect{client.left + x, top + y, client.left + x + 1, top + y + 1}, colour);
+            }
         if (isChecked()) {
             const int32_t c = client.left + size / 2, m = top + size / 2;
             GDIfillColour(*dc, os::Rect{c - 2, m - 1, c + 2, m + 2}, grey ? CHECKgreyColour : CHECKdotColour);

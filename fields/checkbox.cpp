@@ -120,25 +120,32 @@ void fldcheckbound::applyEntryState(int32_t state)
     FLDshowWindow(this, !ownOrContainerSetting(this, FLDtOwnHidden));
 }
 
-void fldcheckbound::drawBox(os::Dc* dc, const qrect& box)
+void CHECKdrawBox(os::Dc* dc, const qrect& box, bool checked, bool faceInside, bool grey)
 {
-    const bool disabledLook = FLDisDisabled(this) && !inDesign() && (pushFlags & PUSHgreyWhenDisabled);
-    // A sunken square: the shadow at the top and left, the face at the bottom and right.
-    fill(dc, box.left, box.top, box.right, box.bottom, faceColour);
+    // A sunken square of two edges: shadow and dark shadow at the top and left, light and face
+    // light at the bottom and right.
+    fill(dc, box.left, box.top, box.right, box.bottom, CHECKlightColour);
     fill(dc, box.left, box.top, box.right - 1, box.top, shadowColour);
     fill(dc, box.left, box.top, box.left, box.bottom - 1, shadowColour);
-    fill(dc, box.left + 1, box.top + 1, box.right - 1, box.bottom - 1, tickColour);
-    fill(dc, box.left + 2, box.top + 2, box.right - 1, box.bottom - 1,
-         pressed() || disabledLook ? faceColour : windowColour);
-    if (!isChecked())
+    fill(dc, box.left + 1, box.top + 1, box.right - 1, box.bottom - 1, CHECKinnerLightColour);
+    fill(dc, box.left + 1, box.top + 1, box.right - 2, box.top + 1, CHECKdarkShadowColour);
+    fill(dc, box.left + 1, box.top + 1, box.left + 1, box.bottom - 2, CHECKdarkShadowColour);
+    fill(dc, box.left + 2, box.top + 2, box.right - 2, box.bottom - 2, faceInside ? faceColour : windowColour);
+    if (!checked)
         return;
     // The tick: a short stroke down to the right, then a long one up, three pixels thick.
-    const uint32_t colour = disabledLook ? greyColour : tickColour;
+    const uint32_t colour = grey ? greyColour : tickColour;
     const int32_t x = box.left + 4, y = box.top + 6;
     for (int32_t i = 0; i < 7; ++i) {
         const int32_t top = i < 3 ? y + i : y + 4 - i;
         fill(dc, x + i, top, x + i, top + 2, colour);
     }
+}
+
+void fldcheckbound::drawBox(os::Dc* dc, const qrect& box)
+{
+    const bool disabledLook = FLDisDisabled(this) && !inDesign() && (pushFlags & PUSHgreyWhenDisabled);
+    CHECKdrawBox(dc, box, isChecked(), pressed() || disabledLook, disabledLook);
 }
 
 void fldcheckbound::drawIcon(os::Dc* dc, qrect& r, bool disabledLook, FLDtextSpec& spec)

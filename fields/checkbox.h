@@ -22,11 +22,16 @@
 
 // The side of the plain box, and the gap between it and the label.
 inline constexpr int32_t CHECKboxSize = 13, CHECKlabelGap = 2;
-// The colours of a radio button's round box (system colours: shadow, light, window, face, its dot
-// and the dot of a disabled one).
+// The colours of a radio button's round box (system colours: shadow and light of its outer ring,
+// dark shadow and face light of its inner ring, window, face, its dot and the dot of a disabled
+// one).
 inline constexpr uint32_t CHECKshadowColour = 0x80000010u, CHECKlightColour = 0x80000014u,
+                          CHECKdarkShadowColour = 0x80000015u, CHECKinnerLightColour = 0x80000016u,
                           CHECKwindowColour = 0x80000005u, CHECKfaceColour = 0x8000000Fu, CHECKdotColour = 0x80000012u,
                           CHECKgreyColour = 0x80000011u;
+// Draws the plain box of a check box in a square of CHECKboxSize (right and bottom inclusive):
+// its inside in the face colour while pressed or greyed, the tick in grey when greyed.
+void CHECKdrawBox(os::Dc* dc, const qrect& box, bool checked, bool faceInside, bool grey);
 // Properties of check boxes: 443 the data name (444 the label, 461, 250 and 500 as a button's).
 inline constexpr int CHECKpropDataName = 443;
 

@@ -31,6 +31,9 @@ namespace {
 constexpr int32_t scrollPixels = 30000;
 // The longest run GDI draws or measures at once.
 constexpr int32_t runLimit = 65535;
+// The system colours of the usual window and text, and of a disabled field's face and text.
+constexpr uint32_t usualWindow = 0x80000005u, usualText = 0x80000008u, disabledWindow = 0x8000000Fu,
+                   disabledText = 0x80000011u;
 
 int32_t clampTo(int32_t v, int32_t low, int32_t high) { return v < low ? low : v > high ? high : v; }
 
@@ -504,7 +507,8 @@ void flded::drawTextRun(os::Dc* dc, const qrect& r, const char* data, int32_t co
     os::Handle font = GDIcreateFont(&q, q.style);
     os::Handle old = dc->selectObject(font);
     dc->setBkMode(os::BkTransparent);
-    GDIsetTextColor(dc, textSpec.colour);
+    // A disabled field's text in the usual colour is grey.
+    GDIsetTextColor(dc, FLDisDisabled(this) && !inDesign() && textSpec.colour == usualText ? disabledText : textSpec.colour);
     int32_t y = r.top + textTop;
     GDIdrawText(dc, r.left, y, data, uint16_t(std::max(count, 0)), 0);
     if (from > to)
@@ -544,11 +548,25 @@ void flded::resetScrollRange()
 
 // ---- painting
 
+void flded::eraseForPaint(os::Win win, os::Dc* dc)
+{
+    uint32_t fore = 0, back = 0;
+    uint16_t pattern = 0;
+    getColours(fore, back, pattern);
+    if (!dc || !FLDisDisabled(this) || inDesign() || (windowFlags & FLDwTransparent) || back != usualWindow) {
+        fldbasic::eraseBackground(win, dc);
+        return;
+    }
+    qrect client;
+    WNDgetClientRect(win, &client);
+    GDIfillColour(*dc, os::Rect{client.left, client.top, client.right + 1, client.bottom + 1}, disabledWindow);
+}
+
 bool flded::paint(os::Win win, WNDpaintStruct& ps)
 {
     if (!ps.dc)
         return true;
-    fldbasic::eraseBackground(win, ps.dc);
+    eraseForPaint(win, ps.dc);
     if (inDesign())
         return true;
     qrect client;

@@ -102,6 +102,9 @@ public:
     virtual void scrollToPosition(int32_t newAnchor, int32_t newCaret, bool caretFirst);
     virtual void undo();
     virtual void saveUndo();
+    // Erases the client area before the text is drawn: a disabled field in the usual window
+    // colour shows the face colour instead, as the plain look greys what cannot be typed into.
+    void eraseForPaint(os::Win win, os::Dc* dc);
     virtual void drawTextRun(os::Dc* dc, const qrect& r, const char* data, int32_t count, int32_t selStart,
                              int32_t selEnd);
     virtual int32_t positionFromX(const char* data, int32_t count, int32_t x);

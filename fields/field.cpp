@@ -200,9 +200,11 @@ void fldbasic::createWindow(FLDCREATE& record)
         FLDpassButtonRoles(adopted, this);
         delete adopted;
     } else {
-        uint32_t exStyle = (record.exStyle & 0xFFFF0000u) | (record.exStyle & 0x1Fu) | 0x10u;
-        (void)exStyle;  // the layer windows take their own extended style
-        fieldWindow = WNDcreateChildWindow(record.parentWindow, record.style, record.componentKind, this,
+        // The layer windows take their own extended style; of the record's, only what the layer
+        // keeps as window flags goes on: a window that lets its parent show through, and one
+        // redrawn whole when its size changes.
+        const uint32_t layerFlags = record.exStyle & (WNDflagTransparent | WNDflagInvalidateOnSize);
+        fieldWindow = WNDcreateChildWindow(record.parentWindow, record.style, record.componentKind | layerFlags, this,
                                            &record.rect, &record.border);
         if (!fieldWindow)
             ERRreport("FLDBASIC", 2, true, FLDerrNoWindow);

@@ -412,7 +412,7 @@ bool fldedmsk::paint(os::Win win, WNDpaintStruct& ps)
 {
     if (!ps.dc)
         return true;
-    fldbasic::eraseBackground(win, ps.dc);
+    eraseForPaint(win, ps.dc);
     if (inDesign())
         return true;
     qrect client;

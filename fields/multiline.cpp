@@ -388,7 +388,7 @@ bool fldedmul::paint(os::Win win, WNDpaintStruct& ps)
     if (!ps.dc)
         return true;
     ensureLayout();
-    fldbasic::eraseBackground(win, ps.dc);
+    eraseForPaint(win, ps.dc);
     if (inDesign())
         return true;
     qrect client;

@@ -33,7 +33,9 @@ constexpr int32_t queuedClickWithValues = 112;  // a queued click that carries a
 
 uint32_t doubleClickTicks() { return uint32_t(os::doubleClickTime()) * 60u / 1000u; }
 
-int16_t borderKindOf(const fldbasic* f)
+}  // namespace
+
+int16_t FLDwindowBorderKind(const fldbasic* f)
 {
     WNDborderStruct border;
     if (!f->fieldWindow)
@@ -42,9 +44,7 @@ int16_t borderKindOf(const fldbasic* f)
     return border.kind;
 }
 
-// The colour of the system look: that of the nearest field at or above that is not transparent
-// (its foreground for pattern 1, else its background).
-uint32_t resolvedColour(fldbasic* f)
+uint32_t FLDsystemLookColour(fldbasic* f)
 {
     fldbasic* at = f->parent;
     while (at && (at->windowFlags & FLDwTransparent) && at->parent)
@@ -56,8 +56,6 @@ uint32_t resolvedColour(fldbasic* f)
     at->getColours(fore, back, pattern);
     return pattern == 1 ? fore : back;
 }
-
-}  // namespace
 
 fldplistbase::fldplistbase(const FLDCREATE* record) : fldbasic(record)
 {
@@ -181,10 +179,10 @@ bool fldplistbase::paint(os::Win win, WNDpaintStruct& ps)
         return fldbasic::paint(win, ps);
     qrect area;
     WNDgetClientRect(win, &area);
-    if (borderKindOf(this) == systemLook) {
+    if (FLDwindowBorderKind(this) == systemLook) {
         uint32_t state = (FLDisDisabled(this) ? GDIbuttonDisabled : 0) | (stateFlags & FLDsHot || windowFlags & FLDwTracking ? GDIbuttonHot : 0) |
                          (plFlags & PLISTpressed ? GDIbuttonPressed : 0);
-        GDIdrawSystemPopup(ps.dc, &area, resolvedColour(this), state);
+        GDIdrawSystemPopup(ps.dc, &area, FLDsystemLookColour(this), state);
     } else if (plFlags & PLISTpressed) {
         GDIinvertRect(ps.dc, &area);
     }
@@ -271,7 +269,7 @@ void fldplistbase::endHover()
 
 void fldplistbase::trackHover(os::Win win, qpoint point)
 {
-    if (borderKindOf(this) != systemLook || inDesign() || win != FLDgetHwnd(this))
+    if (FLDwindowBorderKind(this) != systemLook || inDesign() || win != FLDgetHwnd(this))
         return;
     qrect client;
     WNDgetClientRect(win, &client);

@@ -115,5 +115,10 @@ int FLDrefreshLineFollowers(fldbasic* field, const std::string& listName);
 std::string FLDlineFirstColumn(qlist* list, int32_t line);
 // The popup list a field is, or null.
 fldplistbase* FLDasPopupList(fldbasic* field);
+// The border kind of a field's window (0 without one).
+int16_t FLDwindowBorderKind(const fldbasic* field);
+// The colour of the system popup look: that of the nearest field at or above that is not
+// transparent (its foreground for pattern 1, else its background).
+uint32_t FLDsystemLookColour(fldbasic* field);
 // The properties of popup lists (463, 500, 436, 444, 443 and 494); false for others.
 bool FLDpopupListAttribute(fldbasic* field, int id, int op, fldval* value, fldval& result);

@@ -6,6 +6,7 @@
 #include "fields/attributes.h"
 #include "fields/fieldevent.h"
 #include "fields/fldnums.h"
+#include "fields/popuplist.h"
 #include "fields/services.h"
 #include "fields/tree.h"
 #include "library/instance.h"
@@ -15,6 +16,7 @@
 #include "os/display.h"
 #include "os/window.h"
 #include "core/keys.h"
+#include "platform/gdibutton.h"
 #include "platform/gdifonts.h"
 #include "platform/gditext.h"
 #include "platform/wndborder.h"
@@ -24,6 +26,8 @@
 namespace {
 
 uint32_t lastClosed = 0;
+constexpr uint32_t greyText = 0x80000011u;
+constexpr int32_t textLeft = 5;
 constexpr int propMenuText = FLDpropMenuText, propText = 444, propMenuInstance = FLDpropMenuInstance,
               propBorder = FLDpropBorder;
 
@@ -93,13 +97,37 @@ bool fldpopmenu::paint(os::Win win, WNDpaintStruct& ps)
         return true;
     qrect client;
     WNDgetClientRect(win, &client);
+    const bool systemLook = FLDwindowBorderKind(this) == FLDsystemBorderKind;
+    const bool disabled = FLDisDisabled(this) && !inDesign();
+    if (systemLook) {
+        qrect face = client;
+        fldbasic::eraseBackground(win, ps.dc);
+        const uint32_t state = (disabled ? GDIbuttonDisabled : 0) |
+                               (stateFlags & FLDsHot || windowFlags & FLDwTracking ? GDIbuttonHot : 0) |
+                               (popped ? GDIbuttonPressed : 0);
+        GDIdrawSystemPopup(ps.dc, &face, FLDsystemLookColour(this), state);
+    }
     std::string text = shownText();
+    if (inDesign()) {
+        str255 own;
+        FLDgetText(this, own);
+        own.convertCharset(STRtagOs);
+        text.assign(own.cstring(STRtagOs), size_t(own.length()));
+    }
     // The first "&" marks the mnemonic; it is not drawn.
     if (size_t amp = text.find('&'); amp != std::string::npos)
         text.erase(amp, 1);
-    int32_t y = client.top + 2 + (popped ? 1 : 0);
-    GDIdrawText(ps.dc, client.left + 5 + (popped ? 1 : 0), y, text.data(), uint16_t(text.size()), 0);
-    if (popped)
+    qfnt font = FLDfontOf(this);
+    os::Handle handle = GDIcreateFont(&font, textSpec.style);
+    os::Handle old = ps.dc->selectObject(handle);
+    ps.dc->setBkMode(os::BkTransparent);
+    GDIsetTextColor(ps.dc, disabled ? greyText : textSpec.colour);
+    const int32_t shift = popped && systemLook ? 1 : 0;
+    const int32_t y = client.top + (client.bottom - client.top + 1 - GDIfontHeight(&font) + 1) / 2 + shift;
+    GDIdrawText(ps.dc, client.left + textLeft + shift, y, text.data(), uint16_t(std::min<size_t>(text.size(), 65535)), 0);
+    ps.dc->selectObject(old);
+    GDIdeleteObject(handle);
+    if (popped && !systemLook)
         ps.dc->invertRect(os::Rect{client.left, client.top, client.right + 1, client.bottom + 1});
     return true;
 }

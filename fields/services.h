@@ -15,6 +15,7 @@ class fldwindow;
 class tqappfile;
 struct CLASSREF;
 class qevent;
+struct WNDpaintStruct;
 struct qkey;
 namespace os {
 class Dc;
@@ -107,6 +108,18 @@ struct FLDservices {
     // popup opened. Empty: no picker opens and the button keeps its value.
     std::function<bool(fldbasic* button, int32_t mode, int32_t x, int32_t y, int32_t value, bool byButtonDown)>
         pickValue{};
+
+    // From print/ (the screen output a screen report field shows, repscreenfield.h). Empty: the
+    // field shows nothing and its requests answer as without an output.
+    // A command of the output (32817 print, 32819 print the page shown, 32821 close, 32822 actual
+    // size): 0 when it was done.
+    std::function<int(void* output, int command, int32_t argument)> reportScreenCommand{};
+    // Prints the output to the thread's destination (prepared first when asked): true when printed.
+    std::function<bool(void* output, bool prepare)> reportScreenPrint{};
+    // Draws the output into the field.
+    std::function<void(void* output, fldbasic& field, WNDpaintStruct& ps)> reportScreenPaint{};
+    // The field went: the output lets its document go.
+    std::function<void(void* output)> reportScreenGone{};
 
     // From print/ (the report class design editor that a report design field holds,
     // repdesignfield.h). Empty: the field holds no editor and shows an empty area.

@@ -23,6 +23,13 @@
 
 fldbarea::fldbarea(const FLDCREATE* record) : fldbasic(record) { kind = FLDkindButtonArea; }
 
+void fldbarea::createWindow(FLDCREATE& record)
+{
+    // Its window lets what lies under it show through.
+    record.exStyle |= WNDflagTransparent;
+    fldbasic::createWindow(record);
+}
+
 void fldbarea::setDefaults()
 {
     // Only the pattern: what lies under the area stays visible.

@@ -28,6 +28,7 @@ inline constexpr int32_t BAREAcommandBase = 4999;
 class fldbarea : public fldbasic {
 public:
     explicit fldbarea(const FLDCREATE* record);
+    void createWindow(FLDCREATE& record) override;
     void setDefaults() override;
     bool eraseBackground(os::Win, os::Dc*) override { return true; }
     bool paint(os::Win win, WNDpaintStruct& ps) override;

@@ -4,15 +4,13 @@
 // show as a text that gives the same tokens, or it is refused when it is written: a path that
 // reads back as another path, or not at all, changes what a stored method does once it is edited.
 //
-// One difference is allowed: a step that the text did not name (a variable group entered while
-// looking a variable up) is stored as a placeholder, and a variable stored by its number shows
-// its group when it is read back. The text shown then names the group, and gives the same tokens
-// with the group's placeholder bit clear; from there on the text and the tokens stay as they are.
-// And tokenizing makes the automatic ("%") variables the text names: a text that names one in a
+// A step that the text did not name (a variable group entered while looking a variable up) is
+// stored as a placeholder: shown, it stays unnamed, so the text gives the same tokens again.
+// Tokenizing makes the automatic ("%") variables the text names: a text that names one in a
 // path before the name that makes it is compared as it tokenizes once the variable is there.
 //
-// Input: a flag byte (bit 0: the method has a parameter and a local variable), then the text
-// (internal character set).
+// Input: a flag byte (bit 0: the method has a parameter and a local variable; bit 1: the class
+// alone is the context), then the text (internal character set).
 #include <cstdio>
 #include <string>
 
@@ -21,6 +19,7 @@
 #include "calc/tokens.h"
 #include "calc/valueref.h"
 #include "exec/methodcall.h"
+#include "library/classref.h"
 #include "fuzz/harness.h"
 
 namespace {
@@ -49,21 +48,6 @@ std::string shown(const RECREF& ctx, const std::string& tokens)
     return std::string(reinterpret_cast<const char*>(text.data()), static_cast<std::size_t>(text.length()));
 }
 
-// The same tokens, but for placeholder bits (0x40 of a step's header) that reading cleared.
-bool sameButRevealed(const std::string& before, const std::string& after)
-{
-    if (before.size() != after.size())
-        return false;
-    for (std::size_t i = 0; i < before.size(); ++i) {
-        const auto a = static_cast<std::uint8_t>(before[i]), b = static_cast<std::uint8_t>(after[i]);
-        if (a != b && (a ^ b) != 0x40)
-            return false;
-        if (a != b && !(a & 0x40))
-            return false;
-    }
-    return true;
-}
-
 void report(std::string_view text, const std::string& again, int error)
 {
     std::fprintf(stderr, "fuzz: \"%.*s\" shows as \"%s\", which reads back %s %d\n", static_cast<int>(text.size()),
@@ -80,14 +64,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view text = in.rest();
 
     methodcall* call = FUZZmethodCall(flags & 1);
-    const RECREF& ctx = call->contextRecord;
+    // Bit 1: read in the class alone, as a field's calculation is when its class is built.
+    RECREF classOnly;
+    classOnly.setClass(FUZZcodeClass().library, FUZZcodeClass().number);
+    const RECREF& ctx = flags & 2 ? classOnly : call->contextRecord;
     int error = 0;
 
     std::string tokens = tokenize(ctx, text, error);
     if (!error) {
         std::string again = shown(ctx, tokens);
         std::string tokens2 = tokenize(ctx, again, error);
-        if (!error && !sameButRevealed(tokens, tokens2)) {
+        if (!error && tokens2 != tokens) {
             // An automatic variable made by this text ("%a.b/%a"): compare with the text as it
             // tokenizes once the variable is there, which must not change again.
             const std::string settled = tokenize(ctx, text, error);
@@ -99,16 +86,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 tokens2 = tokenize(ctx, again, error);
             }
         }
-        if (error || !sameButRevealed(tokens, tokens2))
+        if (error || tokens2 != tokens)
             report(text, again, error);
-        FUZZcheck(!error && sameButRevealed(tokens, tokens2));
-        if (tokens2 != tokens) {
-            const std::string third = shown(ctx, tokens2);
-            const std::string tokens3 = tokenize(ctx, third, error);
-            if (error || third != again || tokens3 != tokens2)
-                report(again, third, error);
-            FUZZcheck(!error && third == again && tokens3 == tokens2);
-        }
+        FUZZcheck(!error && tokens2 == tokens);
     }
     delete call;
     return 0;

@@ -2,12 +2,15 @@
 // every parameter text checked against its XML Schema type, the lists and rows of complex types
 // (one of them holding lists of itself) made into the lists the method gets, and those lists
 // written back into a response as an answer would be. What the method gets must hold every row
-// and nested list the envelope carried, and every response must read back as XML.
+// and nested list the envelope carried, every text must reach it as it was sent (whatever the
+// encoding the envelope declared), and every response must read back as XML.
 //
 // Input: the request body.
 #include <memory>
 #include <string>
 
+#include "core/strings.h"
+#include "core/unicode.h"
 #include "fuzz/harness.h"
 #include "rows/qlist.h"
 #include "server/soapxml.h"
@@ -98,6 +101,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const SRVwsparam& p = op.parameters[i];
         if (complex(p.type))
             FUZZcheck(sameShape(s, p.type, p.typeName, call.values[i], values[i], 0));
+        // A text reaches the method as it was sent: read back as UTF-8 it is the same text.
+        if (p.type == 21) {
+            const unsigned char* text = nullptr;
+            std::int32_t n = 0;
+            values[i].getCharData(STRtagInternal, text, n);
+            CHRconvToOs utf8(true, text, n, STRtagInternal);
+            FUZZcheck(std::string(reinterpret_cast<const char*>(utf8.dataPtr()), std::size_t(utf8.len())) ==
+                      call.values[i].text);
+        }
         // Each value answered back as the method's result of the parameter's type.
         SRVwsoperation back = op;
         back.returnType = p.type;

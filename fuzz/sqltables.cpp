@@ -78,38 +78,99 @@ void* FUZZsqlExecute(const std::string& text, DAMrowSet* parameters)
     return record.cursor;
 }
 
-void FUZZsqlDrain(void* cursor, int maxRows)
+namespace {
+
+// The host's buffers for a cursor's columns, one value a column, as the module hands them over.
+struct fetchBuffers {
+    explicit fetchBuffers(int n)
+        : described(size_t(n), DAMcolumn{}), lengths(size_t(n)), indicators(size_t(n)), data(size_t(n))
+    {
+        for (size_t i = 0; i < size_t(n); ++i) {
+            described[i].transferType = DAMxferHostValue;
+            described[i].lengths = &lengths[i];
+            described[i].indicators = &indicators[i];
+            described[i].data = &data[i];
+        }
+        set.columnCount = int16_t(n);
+        set.columns = described.data();
+    }
+    std::vector<DAMcolumn> described;
+    std::vector<int32_t> lengths;
+    std::vector<int16_t> indicators;
+    std::vector<const fldval*> data;
+    DAMrowSet set{};
+};
+
+int columnCount(void* cursor)
 {
-    FUZZcheck(SQLENGisCursor(cursor));
     DAMcbColumnCount count{cursor, 0};
     int n = DAMcallback(eDAMcbColumnCount, &count) == 0 ? count.count : 0;
     FUZZcheck(n >= 0 && n <= 32767);
+    return n;
+}
+
+}  // namespace
+
+bool FUZZsqlRows(void* cursor, int maxRows, std::vector<std::string>& rows, bool& cut)
+{
+    rows.clear();
+    cut = false;
+    FUZZcheck(SQLENGisCursor(cursor));
+    fetchBuffers b(columnCount(cursor));
+    DAMcbFetch fetch{cursor, 0, &b.set};
+    bool refused = false;
+    for (int row = 0, type = eDAMcbFetchFirst;; ++row, type = eDAMcbFetchNext) {
+        if (row == maxRows) {
+            cut = true;
+            break;
+        }
+        std::fill(b.data.begin(), b.data.end(), nullptr);
+        if (DAMcallback(type, &fetch) != 0) {
+            refused = true;
+            break;
+        }
+        if (fetch.end)
+            break;
+        std::string line;
+        for (size_t i = 0; i < b.data.size(); ++i) {
+            FUZZcheck(b.data[i] != nullptr);
+            fldvalbuf copy;
+            copy.assign(*b.data[i]);
+            if (b.indicators[i] == DAMindicatorNull || copy.isNull()) {
+                line += "\x01NULL";
+            } else {
+                if (copy.type() != fftChar)
+                    copy.convToChar(0, false);
+                str255 t;
+                copy.getChar(t);
+                line.append(reinterpret_cast<const char*>(t.chars()), size_t(t.length()));
+            }
+            line += '\x1F';
+        }
+        rows.push_back(line);
+    }
+    FUZZcheck(DAMcallback(eDAMcbFreeCursor, cursor) == 0);
+    FUZZcheck(!SQLENGisCursor(cursor));
+    return !refused;
+}
+
+void FUZZsqlDrain(void* cursor, int maxRows)
+{
+    FUZZcheck(SQLENGisCursor(cursor));
+    const int n = columnCount(cursor);
     for (int i = 0; i <= n + 1; ++i) {
         DAMdescribeRecord d{};
         DAMcbDescribeColumn record{cursor, int16_t(i), &d};
         if (DAMcallback(eDAMcbDescribe, &record) == 0)
             FUZZcheck(i >= 1 && i <= n);
     }
-    const auto columns = static_cast<size_t>(n);
-    std::vector<DAMcolumn> described(columns, DAMcolumn{});
-    std::vector<int32_t> lengths(columns);
-    std::vector<int16_t> indicators(columns);
-    std::vector<const fldval*> data(columns);
-    for (size_t i = 0; i < columns; ++i) {
-        described[i].transferType = DAMxferHostValue;
-        described[i].lengths = &lengths[i];
-        described[i].indicators = &indicators[i];
-        described[i].data = &data[i];
-    }
-    DAMrowSet set{};
-    set.columnCount = int16_t(n);
-    set.columns = described.data();
-    DAMcbFetch fetch{cursor, 0, &set};
+    fetchBuffers b(n);
+    DAMcbFetch fetch{cursor, 0, &b.set};
     for (int row = 0, type = eDAMcbFetchFirst; row < maxRows; ++row, type = eDAMcbFetchNext) {
-        std::fill(data.begin(), data.end(), nullptr);
+        std::fill(b.data.begin(), b.data.end(), nullptr);
         if (DAMcallback(type, &fetch) != 0 || fetch.end)
             break;
-        for (const fldval* v : data) {
+        for (const fldval* v : b.data) {
             FUZZcheck(v != nullptr);
             fldvalbuf copy;
             copy.assign(*v);

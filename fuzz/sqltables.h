@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 struct DAMrowSet;
 
@@ -22,6 +23,11 @@ void* FUZZsqlExecute(const std::string& text, DAMrowSet* parameters);
 // Describes a cursor's columns and fetches at most `maxRows` rows as the module does, then frees
 // it: a cursor once freed is refused.
 void FUZZsqlDrain(void* cursor, int maxRows);
+
+// The rows of a cursor, each its values' texts (NULL as "\1NULL") after each of which 0x1F
+// stands; at most maxRows (cut set when there were more). The cursor is freed; false when a
+// fetch was refused.
+bool FUZZsqlRows(void* cursor, int maxRows, std::vector<std::string>& rows, bool& cut);
 
 // Every table of the catalog, its columns and its indexes, each list freed.
 void FUZZsqlListCatalog();

@@ -222,6 +222,7 @@ tclassbrowser::~tclassbrowser()
         }
     if (g.acting == this)
         g.acting = nullptr;
+    CBRforgetDropTarget(this);
     // The views are children of the window: they let go of the lists before the lists go.
     if (detailsView)
         detailsView->setList(nullptr, false);

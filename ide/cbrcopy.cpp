@@ -369,6 +369,12 @@ bool CBRcanDrop(tclassbrowser* target, tclassbrowser* source, int32_t line)
 
 tclassbrowser* CBRdropTarget() { return CBRisBrowser(dropTargetBrowser) ? dropTargetBrowser : nullptr; }
 
+void CBRforgetDropTarget(const tclassbrowser* browser)
+{
+    if (dropTargetBrowser == browser)
+        dropTargetBrowser = nullptr;
+}
+
 bool CBRselectByNames(const strxxx& libraryName, const std::vector<str255>& classNames)
 {
     tclassbrowser* b = CBRdropTarget();

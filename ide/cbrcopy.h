@@ -56,6 +56,8 @@ tbrowserlist* CBRtargetList(tclassbrowser* browser, int32_t line);
 bool CBRcanDrop(tclassbrowser* target, tclassbrowser* source, int32_t line);
 // The last browser a drop was allowed into (null when none or closed since).
 tclassbrowser* CBRdropTarget();
+// A browser that goes is no drop target any more: another one made where it was is not it.
+void CBRforgetDropTarget(const tclassbrowser* browser);
 // In the drop-target browser: the classes named in a library's list become its selection, the
 // last one found its current row (the list must be filled); false without such a browser or row.
 bool CBRselectByNames(const strxxx& libraryName, const std::vector<str255>& classNames);

@@ -95,6 +95,7 @@ inline constexpr int XFRerrRead = 10104;         // read error of the import sou
 inline constexpr int XFRerrDamaged = 10107;      // not a binary transfer file, or damaged
 inline constexpr int XFRerrBadFormat = 10108;    // a format number outside 1 to 5
 inline constexpr int XFRerrNewerVersion = 10110; // a binary transfer file of version 3
+inline constexpr int XFRerrUnheldCharacter = 10111; // a UTF-8 import holds a character the program cannot hold
 inline constexpr int XFRerrNoConversation = 1239;
 inline constexpr int XFRerrNoDde = 1253;
 inline constexpr int XFRerrNotAList = 2865;

@@ -282,14 +282,17 @@ int qnamegrouptable::groupCount() const
 
 std::string CATtext(int n) { return loadText(n); }
 
+CATsources CATdefaultSources()
+{
+    CATsources t;
+    t.clientFunction = CEVisClientFunction;
+    t.clientHashVar = CEVisClientHashVar;
+    return t;
+}
+
 CATsources& CATsourceTable()
 {
-    static CATsources table = [] {
-        CATsources t;
-        t.clientFunction = CEVisClientFunction;
-        t.clientHashVar = CEVisClientHashVar;
-        return t;
-    }();
+    static CATsources table = CATdefaultSources();
     return table;
 }
 

@@ -80,6 +80,8 @@ struct CATsources {
     std::function<std::string(int h)> hashVarName;
 };
 CATsources& CATsourceTable();
+// The table as the program starts with it (what a test puts back).
+CATsources CATdefaultSources();
 
 // A numbered text as the tables read it (the sources' text, else the text module's).
 std::string CATtext(int n);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
@@ -13,6 +14,8 @@
 #include "core/texts.h"
 #include "core/threadrec.h"
 #include "core/ticks.h"
+#include "core/unicode.h"
+#include "exec/errnums.h"
 #include "external/platformcommands.h"
 #include "ide/idenums.h"
 #include "library/libfile.h"
@@ -32,6 +35,8 @@ constexpr int32_t crStep = 128;
 constexpr int32_t headerBytes = 12;
 constexpr uint32_t afterCr = 1;  // the last line ended with CR: a leading LF belongs to it
 constexpr uint32_t ctrlZ = 2;    // a Ctrl-Z ended the file's data
+constexpr uint32_t startSeen = 4;  // the file's first bytes were looked at for the UTF-8 mark
+constexpr uint32_t utf8Text = 8;   // the file began with the mark: its texts are UTF-8
 
 struct sourceBuffer {
     handle& h;
@@ -80,6 +85,15 @@ int fill(qfile& file, sourceBuffer& b, int32_t block, int32_t& count)
     if (file.readAvailable(b.bytes() + b.end(), -1, block, count) != 0)
         return XFRerrRead;
     b.setEnd(b.end() + count);
+    // A file that begins with the UTF-8 byte order mark says that its texts are UTF-8.
+    if (!(b.flags() & startSeen) && !file.isPort()) {
+        b.setFlags(b.flags() | startSeen);
+        if (b.held() >= 3 && std::memcmp(b.bytes() + b.pos(), "\xEF\xBB\xBF", 3) == 0) {
+            b.setPos(b.pos() + 3);
+            b.setFlags(b.flags() | utf8Text);
+            count -= 3;
+        }
+    }
     // A read that ends in CR reads on, so that the LF of a CR LF pair comes with it.
     while (count > 0 && b.bytes()[b.end() - 1] == '\r') {
         if (!b.makeRoom(crStep))
@@ -283,6 +297,12 @@ int XFRreadSource(int kind, int32_t count, bool wait, bool peek, handle& out, qf
     return readLine(kind, wait, peek, out, file, format, b);
 }
 
+bool XFRsourceIsUtf8(qfile& file)
+{
+    sourceBuffer b(file);
+    return (b.flags() & utf8Text) != 0;
+}
+
 void XFRdropSourceBuffer(qfile& file)
 {
     sourceBuffer b(file);
@@ -350,15 +370,28 @@ int xfrchannel::read(int32_t count, bool wait, bool peek, handle& out)
     return XFRreadSource(sourceKind_, count, wait, peek, out, file_, format());
 }
 
-void xfrchannel::valueFromText(unsigned char* text, int32_t length, bool quoted, fldval& value)
+int xfrchannel::valueFromText(unsigned char* text, int32_t length, bool quoted, fldval& value)
 {
     const int32_t targetType = value.type();
     if (length <= 0) {
         value.setEmpty(targetType == fftEmpty ? fftChar : targetType, value.subtype());
-        return;
+        return 0;
     }
-    if (sourceKind_ != XFRsourceDde && oemInput())
+    const bool utf8 = sourceKind_ == XFRsourceFile && XFRsourceIsUtf8(file_);
+    if (utf8) {
+        if (char32_t c = CHRunicode::firstUnheld(text, length)) {
+            char code[16];
+            std::snprintf(code, sizeof code, "U+%04X", unsigned(c));
+            str255 message;
+            RESloadString(XFRerrUnheldCharacter, message);
+            message.insertstr(str255(code, STRtagOs));
+            RTsetErrCode(XFRerrUnheldCharacter, &message);
+            value.setEmpty(targetType == fftEmpty ? fftChar : targetType, value.subtype());
+            return EXECerrAsRecorded;
+        }
+    } else if (sourceKind_ != XFRsourceDde && oemInput()) {
         CHRoemToAnsiLen(reinterpret_cast<char*>(text), length);
+    }
     if (targetType == fftNumber && LOCchars.importDecimal != LOCchars.decimal)
         for (int32_t i = 0; i < length; ++i)
             if (text[i] == LOCchars.importDecimal)
@@ -366,9 +399,15 @@ void xfrchannel::valueFromText(unsigned char* text, int32_t length, bool quoted,
     const str255& null = nullText();
     if (!quoted && length == null.length() && std::memcmp(text, null.chars(), size_t(length)) == 0) {
         value.setNull(fftChar, FVALdefaultSubtype);
-        return;
+        return 0;
     }
-    value.setCharData(encodingOs, text, length, FVALdefaultSubtype);
+    if (utf8) {
+        CHRconvFromOs internal(true, text, length, STRtagInternal);
+        value.setCharData(STRtagInternal, internal.dataPtr(), internal.len(), FVALdefaultSubtype);
+    } else {
+        value.setCharData(encodingOs, text, length, FVALdefaultSubtype);
+    }
+    return 0;
 }
 
 void xfrchannel::blankControls(std::string& text, bool keepTab) const
@@ -518,7 +557,8 @@ int xfrdelimited::readField(int, fldval& value)
         RTsetErrCode(XFRerrTimeOut, nullptr);
     if (r)
         return r;
-    valueFromText(text, length, quoted, value);
+    if (int e = valueFromText(text, length, quoted, value))
+        return e;
     if ((columns.count > 0 && fieldCount_ >= columns.count) || position_ >= int32_t(line_.size())) {
         handle next;
         int look = read(0, true, true, next);
@@ -588,8 +628,7 @@ int xfrlinefields::readField(int, fldval& value)
         length -= 2;
         quoted = true;
     }
-    valueFromText(text, length, quoted, value);
-    return 0;
+    return valueFromText(text, length, quoted, value);
 }
 
 int xfrlinefields::skipRecord() { return endOfData ? XFRendOfData : 0; }

@@ -88,8 +88,10 @@ protected:
     // Reads from the source as XFRreadSource does, with this channel's format.
     int read(int32_t count, bool wait, bool peek, handle& out);
     // The value from imported text: the OEM conversion, the decimal separator for numbers and the
-    // NULL text applied.
-    void valueFromText(unsigned char* text, int32_t length, bool quoted, fldval& value);
+    // NULL text applied; a file that began with the UTF-8 mark is read as UTF-8. 0, or for a text
+    // the program cannot hold EXECerrAsRecorded, with XFRerrUnheldCharacter and the character
+    // set as the thread's error.
+    int valueFromText(unsigned char* text, int32_t length, bool quoted, fldval& value);
     // Control characters become spaces unless kept (TAB stays when keepTab).
     void blankControls(std::string& text, bool keepTab) const;
 
@@ -181,3 +183,6 @@ int XFRformatByName(const strxxx& name);
 int XFRreadSource(int kind, int32_t count, bool wait, bool peek, handle& out, qfile& file, int format);
 // Forgets what a source's file object buffered (after the file or port was emptied).
 void XFRdropSourceBuffer(qfile& file);
+// Whether the import file began with the UTF-8 byte order mark (its texts are UTF-8 then; any
+// other file is read in the OS set, where every byte is a character the program holds).
+bool XFRsourceIsUtf8(qfile& file);

@@ -207,6 +207,14 @@ int tqappfile::loadClassRecord(int32_t number, bool convert)
     int32_t length = 0;
     if (v)
         v->getRaw(data, length);
+    // Every class has a record of its slots. None at all is a record that could not be read (the
+    // blocks that hold it apart from its row are damaged, and the row's value then reads empty):
+    // the class is damaged, not a class of nothing that would open and do nothing.
+    if (!data || length <= 0) {
+        w.end(0);
+        runtimeError(LIBrtClassRecordLost, number);
+        return LIBerrClassTableDamaged;
+    }
     int error = 0;
     crb* record = LIBunpackRecord(data, data ? length : 0, error);
     if (!record)

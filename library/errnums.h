@@ -24,6 +24,7 @@ inline constexpr int LIBerrWorkRefused = 1277;      // the data file's work cont
 inline constexpr int LIBerrComposed = 101;          // the global error text has been set
 inline constexpr int LIBerrFileDamaged = 1005;      // the library file is damaged
 inline constexpr int LIBerrClassTableDamaged = 1056;
+inline constexpr int LIBerrNoStartupTask = 1057;  // the start-up task the library names is none of its task classes
 inline constexpr int LIBerrWrongProduct = 1117;
 // The library file could not grow (at all, or as far as asked); the composed text says its size.
 inline constexpr int LIBerrNotGrown = 13013;
@@ -38,9 +39,10 @@ inline constexpr int LIBdmErrTableDamaged1271 = 1271;
 // Codes of the library file's run-time reports (source "appfile") besides those of its writers:
 // the class table's name index could not be walked, so classes are listed from its rows (the
 // library's file name); a row of the class table could not be read and is left out of a listing (its
-// class number).
+// class number); a class's record, kept apart from its row, could not be read (its class number).
 inline constexpr int LIBrtNameIndexBroken = 10;
 inline constexpr int LIBrtClassRowUnreadable = 11;
+inline constexpr int LIBrtClassRecordLost = 12;  // a class row whose record (stored apart) cannot be read
 
 // Numbers of classes.
 inline constexpr int32_t LIBlibraryRecord = 256;            // the library record (kind 14)

@@ -133,6 +133,10 @@ int libfile::start(libfile* library, bool startupTask, int options, const unsign
         } else if (name.length() && library->classRowsLost()) {
             // The task may be in a row that could not be read: the library cannot start as made.
             error = LIBerrClassTableDamaged;
+        } else if (name.length()) {
+            // Not opened, as an open in the design environment wants it; the caller that watches
+            // for nobody (server mode) learns that the start-up did not run.
+            error = LIBerrNoStartupTask;
         }
     }
     if (isRegistered(library) && library->isOpen() && library->accessLevel < 0 && !asked && s.askAccess)

@@ -75,8 +75,8 @@ public:
 
     // ---- the start: reads setting 47 (the icon library) and opens the start-up task. 0, or the
     // error that kept the start-up task the library names from opening: its class could not be
-    // read (a damaged library). A name that names no task class of a sound library opens nothing
-    // and is no error.
+    // read (a damaged library), or the name names no task class of it (LIBerrNoStartupTask:
+    // nothing is opened then, and a caller with a user to see the library may ignore it).
     static int start(libfile* library, bool startupTask, int options, const unsigned char* parameters, int32_t length);
     // The open library that setting 47 names (among those of the same owning task), found once.
     static libfile* iconLibrary(libfile* library);

@@ -6,6 +6,7 @@
 
 #include "core/keys.h"
 #include "fields/attributes.h"
+#include "fields/checkbox.h"
 #include "fields/fldnums.h"
 #include "fields/tree.h"
 #include "library/icons.h"
@@ -149,7 +150,15 @@ void fldchecklist::drawLineContent(os::Dc* dc, const qrect& r, int32_t n, bool h
         textSpec.colour = CHKgreyText;
     fldboundlist::drawLineContent(dc, text, n, highlighted && n == current);
     textSpec.colour = colour;
-    ICNdraw(icon, dc, column, 0, isLineSelected(n) ? 1 : 0, !checkable, 2, 2, -1, false);
+    if (icon == ICNdefaultEntry()) {
+        // No icon file holds the check icon: the plain box of a check box stands for it.
+        const int32_t left = column.left + (column.right - column.left + 1 - CHECKboxSize) / 2;
+        const int32_t top = column.top + (column.bottom - column.top + 1 - CHECKboxSize) / 2;
+        CHECKdrawBox(dc, qrect{left, top, left + CHECKboxSize - 1, top + CHECKboxSize - 1}, isLineSelected(n), !checkable,
+                     !checkable);
+    } else {
+        ICNdraw(icon, dc, column, 0, isLineSelected(n) ? 1 : 0, !checkable, 2, 2, -1, false);
+    }
     ICNrelease(icon);
 }
 

@@ -12,6 +12,9 @@
 #include "fields/inplaceedit.h"
 #include "fields/paint.h"
 #include "fields/tree.h"
+#include "library/icons.h"
+#include "platform/gdibutton.h"
+#include "platform/wndborder.h"
 #include "platform/gdicolours.h"
 #include "platform/gdifonts.h"
 #include "platform/gditext.h"
@@ -545,28 +548,94 @@ std::string fldicons::fitLabel(const std::string& text, int32_t width)
     return cut + "...";
 }
 
+namespace {
+
+// The colours of an item's frame in the button style, and of the system highlight.
+constexpr uint32_t frameText = 0x80000033u, frameBack = 0x80000036u, systemHighlight = 0x8000000Du;
+constexpr uint16_t selectedFramePattern = 11, plainFramePattern = 0;
+constexpr int16_t hotBorder = 10, frameBorder = 9;
+constexpr int largeSizeKind = 2;
+
+}  // namespace
+
+void fldicons::drawItemFrame(os::Dc* dc, const qrect& r, bool selected, bool hot)
+{
+    if (!selected && !hot)
+        return;
+    WNDborderStruct border;
+    border.kind = hot && !selected ? hotBorder : frameBorder;
+    WNDpaintBorder(FLDgetHwnd(this), dc, &r, &border);
+    qrect face = r;
+    WNDinsetBorderRect(FLDgetHwnd(this), &face, &border);
+    GDIsetTextColor(dc, frameText);
+    GDIsetBkColor(dc, frameBack);
+    os::Handle brush = GDIcreateBrush(selected && !hot ? selectedFramePattern : plainFramePattern);
+    GDIfillRect(dc, &face, brush);
+    GDIdeleteObject(brush);
+}
+
+void fldicons::drawIcon(os::Dc* dc, int32_t line, const qrect& icon, bool selected)
+{
+    qlist* l = list.list();
+    if (!l || line < 1 || line > l->rowCount() || iconColumn < 1 || iconColumn > l->colCount())
+        return;
+    fldval cell;
+    l->getColVal(line, iconColumn, fftInteger, 0, cell);
+    const uint32_t id = uint32_t(cell.getLong());
+    if (!id || (iconOptions & ICONSoBitmaps))
+        return;
+    ICNentry* entry = ICNgetIcon(id, 0, static_cast<libfile*>(getLibrary(nullptr)));
+    // An icon no file holds is not drawn.
+    if (entry != ICNdefaultEntry()) {
+        int kind = ICNsizeKindOfId(id);
+        if (!kind)
+            kind = !small() && ICNhasImage(entry, largeSizeKind) ? largeSizeKind : sizeKind;
+        const uint32_t tintWith = FLDhighlightBackground(this);
+        const int64_t tint = selected && !(iconOptions & ICONSoButtons) && tintWith == systemHighlight ? int64_t(tintWith) : -1;
+        ICNdraw(entry, dc, icon, kind, 0, false, 2, 2, tint, false);
+    }
+    ICNrelease(entry);
+}
+
 void fldicons::drawItem(os::Dc* dc, int32_t line, const qrect& item, const qrect& icon, const qrect& text)
 {
     LSTdrawnLine seen;
     seen.line = line;
     seen.highlighted = (multiple() ? isLineSelected(line) : line == current) || (dropLine && line == dropLine);
     seen.focus = FLDglobals().focus == this && line == current;
-    // The icon: a plain box, filled when the item is selected.
-    if (seen.highlighted)
-        FLDfillHighlight(this, dc, icon);
-    GDIframeRect(dc, &icon);
+    qrect iconArea = icon;
+    if (iconOptions & ICONSoButtons) {
+        const qrect frame = labels() || strip() ? icon : item;
+        if (labels()) {
+            qrect face = frame;
+            GDIdrawHeadingButton(dc, &face, GDIface3d, GDIface3d, 0);
+        } else {
+            drawItemFrame(dc, frame, seen.highlighted, false);
+            if (seen.highlighted)
+                iconArea = qrect{icon.left + 1, icon.top + 1, icon.right + 1, icon.bottom + 1};
+        }
+    }
     if (labels()) {
+        // The label fitted to its rectangle: centred under a large icon, beside a small one.
         qrect inner{text.left + 2, text.top, text.right - 1, text.bottom};
         seen.text = fitLabel(getLineText(line), widthOf(inner));
-        if (seen.highlighted)
-            FLDfillHighlight(this, dc, inner);
-        dc->setBkMode(os::BkTransparent);
-        GDIsetTextColor(dc, seen.highlighted ? getHighlightColour() : textSpec.colour);
-        GDIdrawText(dc, inner.left, inner.top, seen.text.data(), uint16_t(seen.text.size()), 0);
+        qfnt font = FLDfontOf(this);
+        const int32_t width = GDItextWidth(seen.text.data(), uint16_t(std::min<size_t>(seen.text.size(), 65535)), &font);
+        if (!small())
+            inner.left += std::max<int32_t>(0, (widthOf(inner) - width) / 2);
+        inner.right = std::min(inner.right, inner.left + width - 1);
+        const qrect band{inner.left - 2, inner.top, inner.right + 1, inner.bottom};
+        if (!seen.text.empty()) {
+            if (seen.highlighted)
+                FLDfillHighlight(this, dc, band);
+            dc->setBkMode(os::BkTransparent);
+            GDIsetTextColor(dc, seen.highlighted ? getHighlightColour() : textSpec.colour);
+            GDIdrawText(dc, inner.left, inner.top, seen.text.data(), uint16_t(seen.text.size()), 0);
+        }
         if (seen.focus)
-            FLDdrawLineFocus(this, FLDgetHwnd(this), dc, inner, seen.highlighted, false);
+            FLDdrawLineFocus(this, FLDgetHwnd(this), dc, band, seen.highlighted, false);
     }
-    (void)item;
+    drawIcon(dc, line, iconArea, seen.highlighted);
     drawn[line] = std::move(seen);
 }
 

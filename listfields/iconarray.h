@@ -148,6 +148,11 @@ private:
     bool sendLabelEvent(int32_t code, int32_t line, const std::string* text);
     bool gridKey(uint8_t vchar, bool shift);
     void drawItem(os::Dc* dc, int32_t line, const qrect& item, const qrect& icon, const qrect& text);
+    // The line's icon centred in its rectangle (tinted while selected); an icon no file holds
+    // draws nothing.
+    void drawIcon(os::Dc* dc, int32_t line, const qrect& icon, bool selected);
+    // The frame of a selected or hot item in the button look.
+    void drawItemFrame(os::Dc* dc, const qrect& r, bool selected, bool hot);
     void relayout();
 };
 

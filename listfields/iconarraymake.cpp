@@ -131,7 +131,9 @@ fldicons* LSTmakeIconArray(wrfmt& format, FLDCREATE& record, fldbasic* container
     f->maxLabel = int16_t(std::clamp<int32_t>(LSTsubLong(row, subMaxLabel), 0, ICONSmostLabel));
     if (!f->maxLabel)
         f->iconOptions |= ICONSoNoRename;
-    f->labelWidth = int16_t(std::clamp<int32_t>(LSTsubLong(row, subLabelWidth), ICONSleastLabelWidth, 32767));
+    // A record that gives no label width keeps the field's own (nine wide letters of its font).
+    if (const int32_t width = LSTsubLong(row, subLabelWidth))
+        f->labelWidth = int16_t(std::clamp<int32_t>(width, ICONSleastLabelWidth, 32767));
     const uint32_t flags = uint32_t(LSTsubLong(row, subFlags));
     if (!(flags & ICONSrecDeletable))
         f->iconOptions |= ICONSoNoDelete;

@@ -212,8 +212,13 @@ void fldtpane::computePageRect()
     if (!(style & TPANEicons))
         h -= 2;
     rowHeight = int16_t(h);
+    // The pages lie in the pane's client area: a pane with a border of its own window measures
+    // within it (without one the client area is the whole field).
     qrect field;
-    FLDgetRectInParent(this, field);
+    if (os::Win own = FLDgetHwnd(this))
+        WNDgetClientRect(own, &field);
+    else
+        FLDgetRectInParent(this, field);
     const int32_t W = field.right - field.left + 1, H = field.bottom - field.top + 1;
     if (paged()) {
         rowHeight = 0;

@@ -189,6 +189,9 @@ public:
     int32_t textLeft(const TREEnode* node);
     int32_t nodeTextWidth(const TREEnode* node);
     qrect boxRect(int32_t row, const TREEnode* node);
+    // The expand box drawn by hand where no icon file holds its icon: a framed square with a
+    // minus while the node is expanded and a plus while it is not.
+    void drawPlainBox(os::Dc* dc, const qrect& r, bool expanded);
     qrect iconRect(int32_t row, const TREEnode* node);
     qrect textRect(int32_t row, const TREEnode* node);
     // A cell (column from 1); with textWidth as wide as the node's column values and 6 more.

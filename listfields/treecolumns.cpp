@@ -21,6 +21,7 @@
 #include "listfields/tree.h"
 #include "os/scrollbar.h"
 #include "platform/gdibutton.h"
+#include "platform/gdicolours.h"
 #include "platform/gdifonts.h"
 #include "platform/gditext.h"
 #include "platform/wnd.h"
@@ -116,6 +117,22 @@ qrect fldtree::boxRect(int32_t row, const TREEnode* node)
     r.left = centre - w / 2;
     r.right = r.left + w - 1;
     return r;
+}
+
+void fldtree::drawPlainBox(os::Dc* dc, const qrect& r, bool expanded)
+{
+    constexpr int32_t side = 9;
+    constexpr uint32_t inside = 0x80000005u, sign = 0x80000008u;
+    const int32_t left = r.left + (r.right - r.left + 1 - side) / 2, top = r.top + (r.bottom - r.top + 1 - side) / 2;
+    const int32_t right = left + side - 1, bottom = top + side - 1, mx = left + side / 2, my = top + side / 2;
+    GDIfillColour(*dc, os::Rect{left, top, right + 1, bottom + 1}, inside);
+    FLDdrawLine(dc, TREElineColour, left, top, right, top);
+    FLDdrawLine(dc, TREElineColour, left, bottom, right, bottom);
+    FLDdrawLine(dc, TREElineColour, left, top, left, bottom);
+    FLDdrawLine(dc, TREElineColour, right, top, right, bottom);
+    FLDdrawLine(dc, sign, left + 2, my, right - 2, my);
+    if (!expanded)
+        FLDdrawLine(dc, sign, mx, top + 2, mx, bottom - 2);
 }
 
 qrect fldtree::iconRect(int32_t row, const TREEnode* node)
@@ -219,6 +236,10 @@ void fldtree::drawLineContent(os::Dc* dc, const qrect& r, int32_t n, bool highli
     const int32_t middle = (r.top + r.bottom) / 2;
     qrect clip;
     GDIgetClipRect(dc, &clip);
+    // The list leaves a highlighted row to the row's own drawing: only the node's text (and the
+    // columns of a full-row highlight) show the highlight, the rest the field's background.
+    if (highlighted)
+        eraseRect(FLDgetHwnd(this), dc, r);
     if (highlighted && columns && fullRowHighlight)
         FLDfillHighlight(this, dc, qrect{r.left + positions[1], r.top, r.left + positions[size_t(columnCount())] - 2, r.bottom});
     if (columns) {
@@ -244,7 +265,10 @@ void fldtree::drawLineContent(os::Dc* dc, const qrect& r, int32_t n, bool highli
         FLDdrawLine(dc, TREElineColour, x0, middle, left + lineExtension - 1, middle);
     if (!(node->extra & TREExDisabled) && node->canExpand()) {
         ICNentry* box = ICNgetIcon(uint32_t(boxIcon), 0, static_cast<libfile*>(getLibrary(nullptr)));
-        ICNdraw(box, dc, boxRect(n, node), 0, node->expanded() ? 1 : 0, false, 2, 2, -1, false);
+        if (box == ICNdefaultEntry())
+            drawPlainBox(dc, boxRect(n, node), node->expanded());
+        else
+            ICNdraw(box, dc, boxRect(n, node), 0, node->expanded() ? 1 : 0, false, 2, 2, -1, false);
         ICNrelease(box);
     }
     if (showIcons) {

@@ -16,6 +16,7 @@
 #include "notation/services.h"
 #include "notation/stepitems.h"
 #include "notation/tokenwriter.h"
+#include "notation/variableitem.h"
 #include "values/fldval.h"
 
 namespace {
@@ -54,6 +55,33 @@ bool revealsStep(const RECREF& ctx, int id, const fldval& name)
     if (id == NOTidCTask)
         return kind != REFkindTaskVar;
     return id == NOTidCInst && kind != REFkindClassVar && kind != REFkindInstanceVar;
+}
+
+// Whether a variable item's name, read in the context, finds that same variable.
+bool nameFindsVariable(const RECREF& ctx, notationitem* member)
+{
+    auto* variable = dynamic_cast<variableitem*>(member);
+    const CALCresolver& r = CALCresolverOps();
+    if (!variable || !r.resolveName)
+        return false;
+    fldvalbuf name;
+    bool separator = true, quote = false;
+    member->getValue(ctx, name, separator, quote, false);
+    str255 text;
+    name.getChar(text);
+    FVALREF ref;
+    return text.length() && r.resolveName(ctx, text, ref, false, false) && ref.kind == variable->variableKind() &&
+           ref.number == variable->number();
+}
+
+// The placeholder steps above a step, up to the root or the top item, made named ones.
+void reveal(notationitem* from)
+{
+    for (notationitem* it = from; it; it = it->parent()) {
+        if (it->id() == 0 || it->id() == 60)
+            break;
+        it->setImplicit(false);
+    }
 }
 
 // Reads the tokens of a group one by one into a chain.
@@ -154,13 +182,6 @@ bool groupReader::nameStep(const uint8_t* data, int32_t length, bool implicit, b
 bool groupReader::numberStep(int kind, uint32_t n, bool implicit, bool byValue)
 {
     ensureTop();
-    if (kind == 3 && !byValue && !keepPlaceholders.load()) {
-        for (notationitem* it = current_; it; it = it->parent()) {
-            if (it->id() == 0 || it->id() == 60)
-                break;
-            it->setImplicit(false);
-        }
-    }
     if (kind == 3 || !byValue) {
         fldvalbuf number;
         number.setLong(int32_t(n));
@@ -168,8 +189,15 @@ bool groupReader::numberStep(int kind, uint32_t n, bool implicit, bool byValue)
             replace(member);
             member->setImplicit(implicit);
             member->setByValue(byValue);
+            // A variable stored by its number under a group the text did not name: the group is
+            // shown only when the name alone would find another variable, so that the text reads
+            // back as these tokens.
+            if (kind == 3 && !byValue && !keepPlaceholders.load() && !nameFindsVariable(ctx_, member))
+                reveal(member->parent());
             return true;
         }
+        if (kind == 3 && !byValue && !keepPlaceholders.load())
+            reveal(current_);
     }
     hang(new numberitem(int32_t(n)), implicit, byValue);
     return true;

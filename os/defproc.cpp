@@ -121,6 +121,7 @@ bool ncLayoutOf(Win win, NcLayout& out)
 {
     uint32_t style, ex;
     int32_t w, h;
+    Rect client;
     {
         Lock l(st().mu);
         WinRec* r = rec(win);
@@ -130,8 +131,22 @@ bool ncLayoutOf(Win win, NcLayout& out)
         ex = r->exStyle;
         w = r->rect.width();
         h = r->rect.height();
+        client = r->client;
     }
     out = ncLayout(style, ex, w, h, style & ws::minimize, menuBarHeight(win, w));
+    // A window procedure may take more of the window than the default does (a border of its
+    // own around the scroll bars): the bars then stand against the client area the window has.
+    if (client.empty() || client == out.client || (style & ws::minimize))
+        return true;
+    const bool left = ex & wsx::leftScrollBar;
+    if (!out.vBar.empty())
+        out.vBar = left ? Rect{client.left - out.vBar.width(), client.top, client.left, client.bottom}
+                        : Rect{client.right, client.top, client.right + out.vBar.width(), client.bottom};
+    if (!out.hBar.empty())
+        out.hBar = Rect{client.left, client.bottom, client.right, client.bottom + out.hBar.height()};
+    if (!out.corner.empty())
+        out.corner = Rect{out.vBar.left, out.hBar.top, out.vBar.right, out.hBar.bottom};
+    out.client = client;
     return true;
 }
 

@@ -203,6 +203,15 @@ Region caretScreenArea()
     area.intersect(caretRect());
     Point o = winClientToScreen(owner, Point{0, 0});
     area.offset(o.x, o.y);
+    // Top-level windows in front of the owner's (an open menu, a popup list) cover the caret.
+    const Win root = winRoot(owner);
+    Lock l(st().mu);
+    for (const WinRec* t : st().top) {
+        if (t->handle == root)
+            break;
+        if (t->style & ws::visible)
+            area.subtract(t->rect);
+    }
     return area;
 }
 }  // namespace detail

@@ -166,10 +166,12 @@ Region visibleLocked(const WinRec* r, bool clientArea)
         }
     }
     v.intersect(screenRect(rootOf(const_cast<WinRec*>(r))));
+    // Children show only within the client area: where one reaches into the frame (scrolled
+    // past the client's edge), the frame is still the window's to paint.
     if (r->style & ws::clipChildren)
         for (const WinRec* c : r->children)
             if (cuts(c))
-                v.subtract(screenRect(c));
+                v.subtract(intersect(screenRect(c), screenClient(r)));
     v.offset(-own.left, -own.top);
     return v;
 }

@@ -10,6 +10,8 @@
 #include "core/errors.h"
 #include "core/texts.h"
 #include "core/unicode.h"
+#include "print/destinationprinter.h"
+#include "print/destinationscreen.h"
 #include "print/destinationwnd.h"
 #include "print/destreg.h"
 #include "print/printfile.h"
@@ -60,19 +62,7 @@ const PRIrect& modeRect(const PRIpagePos& pos, std::int32_t mode)
 
 std::unique_ptr<PRIdestination> documentMaker(int number, PRIdocument&) { return PRDcreate(number); }
 
-// The preview and screen need windows this layer does not have: they take their table entries
-// and flags, and note the pages they are given. No window holds a document
-// for them, so they do not keep it.
-class prioutdevice final : public prioutobj {
-public:
-    using prioutobj::prioutobj;
-    bool keepsDocument() const override { return false; }
-};
-
-std::unique_ptr<prioutobj> makeDevice(int number)
-{
-    return std::make_unique<prioutdevice>(number, PRDfOffered | PRDfPaged | PRDfPresents);
-}
+std::unique_ptr<prioutobj> makeDevice(int number) { return std::make_unique<prioutscreen>(number); }
 
 std::unique_ptr<prioutobj> makePrinter(int) { return std::make_unique<prioutprinter>(); }
 std::unique_ptr<prioutobj> makePageFile(int) { return std::make_unique<prioutpagefile>(); }

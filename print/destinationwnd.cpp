@@ -48,19 +48,18 @@ WNDborderStruct frameOf(os::Dc* dc, const PRIborder& border)
     return frame;
 }
 
-std::u32string textOf(fldval& value)
+}  // namespace
+
+std::u32string PRIobjectText(fldval& value)
 {
     const unsigned char* data = nullptr;
     std::int32_t length = 0;
-    value.getCharData(CHRencUtf32LE, data, length);
+    value.getCharData(CHRencUtf8, data, length);
     std::u32string out;
-    for (std::int32_t i = 0; data && i + 3 < length; i += 4)
-        out += char32_t(std::uint32_t(data[i]) | std::uint32_t(data[i + 1]) << 8 | std::uint32_t(data[i + 2]) << 16 |
-                        std::uint32_t(data[i + 3]) << 24);
+    for (std::int32_t i = 0; data && i < length; ++i)
+        out += CHRunicode::getUtf8EncodedChar(data, length, i, true);
     return out;
 }
-
-}  // namespace
 
 prioutwnd::prioutwnd(int type, std::uint8_t flags) : prioutobj(type, flags), dc_(os::Dc::memory()) {}
 
@@ -236,7 +235,7 @@ int prioutwnd::renderText(PRIobject& o)
         return 0;
     std::int32_t l, t, r, b;
     devicePixels(o.position, l, t, r, b);
-    const std::u32string text = textOf(*o.value);
+    const std::u32string text = PRIobjectText(*o.value);
     const os::Handle font = GDIcreateDcFont(&o.font, 0, dc_.get());
     const os::Handle before = font ? dc_->selectObject(font) : 0;
     dc_->setTextColor(ink(o.textColour, os::rgb(0, 0, 0)));
@@ -265,19 +264,19 @@ int prioutwnd::renderOwnerDrawn(PRIobject& o)
 
 // ---- the printer ----
 
-prioutprinter::prioutprinter()
+prioutpageimage::prioutpageimage()
     : prioutwnd(PRDprinter, PRDfTakesText | PRDfPreparable | PRDfOffered | PRDfPaged)
 {
 }
 
-prioutprinter::~prioutprinter()
+prioutpageimage::~prioutpageimage()
 {
     dc_.reset();
     if (page_)
         os::deleteObject(page_);
 }
 
-int prioutprinter::printPart(int part, std::int32_t page)
+int prioutpageimage::printPart(int part, std::int32_t page)
 {
     if (!document || !dc_)
         return PRIerrNotDocument;

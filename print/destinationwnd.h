@@ -1,11 +1,12 @@
-// print/destinationwnd: destinations that draw each page on a device context. The printer here
-// is a page image: every page is drawn on a memory bitmap at the context's resolution, white
-// paper the size of the page's printable area, and the last page drawn is kept for whoever
-// takes it (a spooler of the platform, or a test).
+// print/destinationwnd: destinations that draw each page on a device context: the window
+// destinations, and the page image, which draws every page on a memory bitmap at the context's
+// resolution (white paper the size of the page's printable area) and keeps the last page drawn
+// for whoever takes it (the preview's page windows, the clipboard, a test).
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "os/objects.h"
 #include "os/region.h"
@@ -14,6 +15,10 @@
 namespace os {
 class Dc;
 }
+class fldval;
+
+// The text of a text object's value, as code points.
+std::u32string PRIobjectText(fldval& value);
 
 // What an owner-drawn object's callback object gets with message 33.
 struct PRIdrawRequest {
@@ -50,10 +55,11 @@ protected:
     os::Handle brush_ = 0;
 };
 
-class prioutprinter final : public prioutwnd {
+// The page image: a printer's destination type, drawing pages as pictures.
+class prioutpageimage final : public prioutwnd {
 public:
-    prioutprinter();
-    ~prioutprinter() override;
+    prioutpageimage();
+    ~prioutpageimage() override;
     int printPart(int part, std::int32_t page) override;
     // Prepared for several jobs (the report commands that begin and end them): the documents
     // printed meanwhile are one job, which has no more to it here than the pages drawn.

@@ -4,6 +4,8 @@
 // from it, so the component sees a creation for every run.
 #include "print/destreg.h"
 
+#include "print/destinationscreen.h"
+
 #include <array>
 #include <new>
 
@@ -373,6 +375,10 @@ prioutreg* PRDliveWrapper(const void* destination)
 
 std::int32_t PRIdestinationMessage(prioutobj* destination, int message, void* p, void* q, void* r)
 {
+    // The commands of report windows: p the document, q the argument (or none).
+    if (message >= PRIcmdPrint && message <= PRIcmdActualSize)
+        return PRIwindowCommand(static_cast<PRIdocument*>(p), destination, message,
+                                q ? *static_cast<std::int32_t*>(q) : 0);
     auto* wrapper = destination && (destination->flags2 & PRDf2Registered) ? static_cast<prioutreg*>(destination)
                                                                             : nullptr;
     prioutobj* w = wrapper ? wrapper->wrapped.get() : nullptr;

@@ -7,6 +7,7 @@
 #include "print/document.h"
 #include "print/documentcells.h"
 #include "print/printobjects.h"
+#include "print/printers.h"
 #include "print/prinums.h"
 #include "rows/qlist.h"
 
@@ -174,17 +175,8 @@ std::int32_t PRIdocContentPage(PRIdocument& d, std::int32_t row)
 
 void PRIdocJobRects(const PRIjob& job, PRIrect& paper, PRIrect& printable)
 {
-    std::int32_t w = job.width, l = job.length;
-    if (w <= 0 || l <= 0)
-        XPRIpaperSize(job.paper & 0xff, w, l);
-    const std::int32_t scale = job.scale1 > 0 ? job.scale1 : 100;
-    w = std::int32_t(std::int64_t(w) * 100 / scale);
-    l = std::int32_t(std::int64_t(l) * 100 / scale);
-    if (job.orientation == 2 || job.orientation == 4)
-        std::swap(w, l);
-    // The printers here (PDF files and print queues) print the whole sheet.
-    paper = PRIrect{0, 0, w - 1, l - 1};
-    printable = paper;
+    // The paper of the job, and what of it the job's printer can print on.
+    PRIpageRects(&job, paper, printable);
 }
 
 int PRIdocPageGeometry(PRIdocument& d, PRIpagePos& pos)

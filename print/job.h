@@ -61,6 +61,7 @@ inline constexpr std::uint8_t PRIflagFrames = 0x80;
 // Flags of the second flag byte.
 inline constexpr std::uint8_t PRIflagModal = 0x01;
 inline constexpr std::uint8_t PRIflagStay = 0x02;
+inline constexpr std::uint8_t PRIflagScreenField = 0x04;  // the window is a screen report field
 
 // Where output goes and the parameters of that destination; one per thread.
 struct PRIsettings {

@@ -9,7 +9,9 @@
 #include <cstdint>
 
 #include "core/strings.h"
+#include "os/printers.h"
 #include "print/job.h"
+#include "print/printers.h"
 #include "print/prinums.h"
 #include "rows/qlist.h"
 #include "values/fldval.h"
@@ -69,9 +71,6 @@ constexpr paperEntry papers[] = {
     {215900, 330200},      // 41 German legal fanfold
 };
 constexpr int paperCount = static_cast<int>(sizeof papers / sizeof papers[0]);
-
-const char* const currentDevice = "Default printer";
-const char* const currentDriver = "zarvo";
 
 void putU16(std::vector<unsigned char>& out, std::uint16_t v)
 {
@@ -196,31 +195,16 @@ bool XPRIdecodeSettings(const std::vector<unsigned char>& block, XPRIdriverSetti
     return true;
 }
 
-int XPRIbindCurrentPrinter(XPRIprinterRecord& r)
-{
-    XPRIdriverSettings s;
-    s.paper = static_cast<std::uint16_t>(XPRIdefaultPaper());
-    std::int32_t width = 0, length = 0;
-    XPRIpaperSize(s.paper, width, length);
-    s.width = width / 100;
-    s.length = length / 100;
-    auto d = std::make_unique<XPRIprinterDesc>();
-    d->device = currentDevice;
-    d->driver = currentDriver;
-    d->settings = XPRIencodeSettings(s);
-    r.description = std::move(d);
-    r.tag = PRItagBound;
-    r.value1 = r.value2 = 0;
-    return PRIerrNone;
-}
+int XPRIbindCurrentPrinter(XPRIprinterRecord& r) { return PRIselectDefaultPrinter(r); }
 
 int XPRIcheckPrinter(XPRIprinterRecord& r)
 {
-    // Printers never go away here: only a record without a usable description is bound again.
+    // A record with usable settings is kept, even when its printer is not installed here: the
+    // default printer prints for it (print/printers.h).
     XPRIdriverSettings s;
     if (r.description && XPRIdecodeSettings(r.description->settings, s))
         return PRIerrNone;
-    return XPRIbindCurrentPrinter(r);
+    return PRIselectDefaultPrinter(r);
 }
 
 void XPRIcopyPrinter(const XPRIprinterRecord& from, XPRIprinterRecord& to)
@@ -240,39 +224,44 @@ void XPRIfreePrinter(XPRIprinterRecord& r)
 
 bool XPRIprinterName(std::string& name)
 {
-    name = currentDevice;
+    name = PRIdefaultPrinterName();
     return true;
 }
 
 std::int32_t PRIlistPrinters(qlist& list)
 {
     list.setRowCount(0, true);
-    std::int32_t row = 0;
-    if (list.colCnt() < 1 || list.addRow(&row) != 0)
+    if (list.colCnt() < 1)
         return 0;
-    fldvalbuf name;
-    name.setChar(str255(currentDevice, STRtagInternal), 0);
-    list.putColVal(row, 1, name);
-    list.setCurRow(row);
-    return row;
+    // What the printers can do is asked again from here on: a printer may have come or gone.
+    PRIforgetPrinters();
+    std::vector<os::PrinterInfo> printers;
+    os::printerList(printers);
+    std::string current;
+    PRIgetPrinterPart(nullptr, current, PRIpartName);
+    std::int32_t currentRow = 0;
+    for (const os::PrinterInfo& p : printers) {
+        std::int32_t row = 0;
+        if (list.addRow(&row) != 0)
+            break;
+        // A row is the printer and its port (the queue's device), joined by a comma.
+        fldvalbuf name;
+        const std::string text = p.deviceUri.empty() ? p.name : p.name + "," + p.deviceUri;
+        name.setChar(str255(text.substr(0, 255).c_str(), STRtagOs), 0);
+        list.putColVal(row, 1, name);
+        if (p.name == current)
+            currentRow = row;
+    }
+    if (currentRow)
+        list.setCurRow(currentRow);
+    return currentRow;
 }
 
-void XPRIreadJobSettings(PRIjob& job)
-{
-    XPRIdriverSettings s;
-    if (!job.printer.description || !XPRIdecodeSettings(job.printer.description->settings, s))
-        return;
-    job.orientation = s.orientation == 2 ? 2 : 1;
-    job.paper = s.paper;
-    job.length = s.length * 100;
-    job.width = s.width * 100;
-    job.scale1 = job.scale2 = s.scale;
-    job.copies = static_cast<std::uint16_t>(s.copies);
-    job.flags = 0x7f;
-}
+void XPRIreadJobSettings(PRIjob& job) { PRIsyncJobFromDevice(job); }
 
 int XPRIapplyJob(PRIjob& job)
 {
+    // The job's settings go into its printer's settings block; the job itself stays as it is.
     if (int e = XPRIcheckPrinter(job.printer))
         return e;
     XPRIdriverSettings s;
@@ -343,7 +332,7 @@ std::int32_t XPRIbestMatchRow(qlist& printers)
         XPRIprinterRecord r;
         if (length <= 0 || XPRIrestorePrinter(data, length, r) != PRIerrNone)
             continue;
-        if (r.description->device == currentDevice)
+        if (r.description->device == PRIdefaultPrinterName())
             return row;
         if (!first)
             first = row;

@@ -127,6 +127,9 @@ inline constexpr int PRItextExportFileTitle = 404;
 inline constexpr int PRItextPrintFileTitle = 417;
 inline constexpr int PRItextExportFileFilter = 464;
 inline constexpr int PRItextPrintFileFilter = 477;
+// The file a printer prints to: the save dialog's title and filter.
+inline constexpr int PRItextChooseOutputTitle = 428;
+inline constexpr int PRItextChooseOutputFilter = 477;
 
 // ---- destinations and the print API ----
 inline constexpr int PRIerrNoDestination = 2;  // no such destination, or it does not do that

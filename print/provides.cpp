@@ -12,6 +12,7 @@
 #include "print/chardest.h"
 #include "print/classprint.h"
 #include "print/destination.h"
+#include "print/destinationscreen.h"
 #include "print/destitem.h"
 #include "print/destprepare.h"
 #include "print/filecommands.h"
@@ -88,6 +89,10 @@ void PRTprovideServices()
     fields.reportDesignSelection = REPembeddedSelection;
     fields.reportDesignFieldAttribute = REPembeddedFieldAttribute;
     fields.reportDesignMethod = REPembeddedMethod;
+    fields.reportScreenCommand = REPscreenFieldCommand;
+    fields.reportScreenPrint = REPscreenFieldPrint;
+    fields.reportScreenPaint = REPscreenFieldPaint;
+    fields.reportScreenGone = REPscreenFieldGone;
     FLDsetServices(std::move(fields));
 
     // The file commands, and the destination table with the port and the text file in it.

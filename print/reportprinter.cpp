@@ -105,6 +105,10 @@ repprintobj::repprintobj(int& error, std::unique_ptr<wrfmt> f, const PRIsettings
         return;
     }
     instance = new repinst(this, &params.cls, name);
+    // The report's full name is its documents' name unless the run names them.
+    str255 full;
+    CLASSREF::fullName(params.cls, full);
+    ownerName.assign(reinterpret_cast<const char*>(full.chars()), std::size_t(full.length()));
     REPbindRunLines(*instance, *format);
     data->context = instance->levelContext;
     initPageSetup();

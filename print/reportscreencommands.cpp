@@ -1,14 +1,20 @@
 // print/reportscreencommands: the destination commands that show output in windows (the preview
-// and the screen, in a window of their own or in an open window) and those that ask the user
-// through a dialog (the destination and the page setup). The dialogs are modal windows that need a
-// display; where none can be shown (a server) they answer as cancelled.
+// and the screen, in a window of their own, in an open window or in a screen report field of one)
+// and those that ask the user through a dialog (the destination and the page setup). The dialogs
+// are modal windows that need a display; where none can be shown (a server) they answer as
+// cancelled.
+#include <algorithm>
+#include <cctype>
 #include <string>
 
 #include "core/strings.h"
 #include "exec/context.h"
 #include "exec/linereader.h"
+#include "fields/names.h"
+#include "fields/repscreenfield.h"
 #include "print/destination.h"
 #include "print/printapi.h"
+#include "print/printdialogs.h"
 #include "print/prinums.h"
 #include "print/reportcommands.h"
 #include "print/reportdestcommands.h"
@@ -54,7 +60,24 @@ int ownWindow(seqnrec& line, RECREF& ctx, qcontext& context, int destination)
     return 0;
 }
 
-// Commands 116 and 463: the screen in an open window (463: in a screen report field of one).
+// The screen report field of a name among a field's children and theirs.
+fldrepscreen* screenFieldNamed(fldbasic* parent, const std::string& name)
+{
+    for (fldbasic* f = parent ? parent->firstChild : nullptr; f; f = f->nextSibling) {
+        if (auto* screen = dynamic_cast<fldrepscreen*>(f)) {
+            const std::string own = FLDgetName(parent, f);
+            if (own.size() == name.size() &&
+                std::equal(own.begin(), own.end(), name.begin(), [](char a, char b) { return std::tolower(uint8_t(a)) == std::tolower(uint8_t(b)); }))
+                return screen;
+        }
+        if (fldrepscreen* deeper = screenFieldNamed(f, name))
+            return deeper;
+    }
+    return nullptr;
+}
+
+// Commands 116 and 463: the screen in an open window (463: in a screen report field of one,
+// "window.field").
 int inOpenWindow(seqnrec& line, RECREF& ctx, qcontext& context)
 {
     int error = 0;
@@ -62,8 +85,12 @@ int inOpenWindow(seqnrec& line, RECREF& ctx, qcontext& context)
     if (error)
         return error;
     fldwininst* window = openWindow(name);
-    // No field kind shows report output inside a window here, so 463 finds none.
-    if (!window || line.command() == REPcmdScreenFieldCurrent) {
+    fldrepscreen* field = nullptr;
+    if (window && line.command() == REPcmdScreenFieldCurrent) {
+        const std::size_t dot = name.find('.');
+        field = dot == std::string::npos ? nullptr : screenFieldNamed(window, name.substr(dot + 1));
+    }
+    if (!window || (line.command() == REPcmdScreenFieldCurrent && !field)) {
         setFlag(context, false);
         return REPerrNoSuchWindow;
     }
@@ -72,7 +99,8 @@ int inOpenWindow(seqnrec& line, RECREF& ctx, qcontext& context)
     setBit(s.flags1, REPwinFlagOption1, line.hasOption(1));
     setBit(s.flags2, REPwinFlagModal, false);
     setBit(s.flags2, REPwinFlagStay, true);
-    s.window = window;
+    setBit(s.flags2, PRIflagScreenField, field != nullptr);
+    s.window = field ? static_cast<void*>(static_cast<fldbasic*>(field)) : static_cast<void*>(window);
     setFlag(context, true);
     return 0;
 }
@@ -85,10 +113,9 @@ str255& REPdocumentName()
     return name;
 }
 
-int PRIdestinationDialog(PRIsettings&, bool, bool& ok)
+int PRIdestinationDialog(PRIsettings& settings, bool parametersOnly, bool& ok)
 {
-    // The dialog is a modal window of the window layer; no such window can be shown here.
-    ok = false;
+    ok = PRIrunDestinationDialog(settings, parametersOnly);
     return 0;
 }
 
@@ -110,11 +137,14 @@ int PRIdestinationCommand()
     return ok ? 1 : 0;
 }
 
-int PRIpageSetupCommand(PRIjob*, bool& changed)
+int PRIpageSetupCommand(PRIjob* job, bool& changed)
 {
-    // The platform's page setup dialog needs a display; without one nothing changes.
     changed = false;
-    return 0;
+    if (int e = PRIgetJob())
+        return e;
+    const int e = PRIpageSetup(job, nullptr, changed);
+    PRIreleaseJob();
+    return e;
 }
 
 int REPwindowDestinationCommand(seqnrec& line, RECREF& ctx, qcontext& context)

@@ -69,11 +69,14 @@ void RTsendErrorText(srvrequest& request, const std::string& text)
     RTsend(request, SRVmessError, reply.data(), reply.size());
 }
 
-void RTsendErrorNumber(srvrequest& request, int number)
+void RTsendErrorNumber(srvrequest& request, int number, const std::string& detail)
 {
     str255 t;
     RESloadString(number, t);
-    RTsendErrorText(request, plain(t));
+    std::string text = plain(t);
+    if (size_t at = text.find('$'); at != std::string::npos && !detail.empty())
+        text.replace(at, 1, detail);
+    RTsendErrorText(request, text);
 }
 
 void RTsendPendingError(srvrequest& request, int fallback)
@@ -444,8 +447,9 @@ void htmlRequest(srvrequest& request)
     const uint8_t* query = request.payload;
     size_t length = request.payloadLength;
     std::unique_ptr<qlist> uploads;
-    if (int error = query ? RTreadUpload(query, length, uploads) : 0) {
-        RTsendErrorNumber(request, error);
+    std::string refused;
+    if (int error = query ? RTreadUpload(query, length, uploads, {}, &refused) : 0) {
+        RTsendErrorNumber(request, error, refused);
         return;
     }
     // The files are the reader's own: deleted however the request ends.
@@ -457,7 +461,7 @@ void htmlRequest(srvrequest& request)
     auto parameters = std::make_unique<qlist>();
     RTqueryinfo info;
     if (int error = RTbuildParameters(RTsplitQuery(query, query ? length : 0), *parameters, info)) {
-        RTsendErrorNumber(request, error);
+        RTsendErrorNumber(request, error, info.refused);
         return;
     }
     if (uploads) {

@@ -84,6 +84,7 @@ inline constexpr int SRVcfgHeaderSeconds = 1062;  // time for the whole HTTP hea
 inline constexpr int SRVcfgBodyLimit = 1063;      // bytes of a request body or frame
 inline constexpr int SRVcfgIdleSeconds = 1064;    // time without a byte before a request is complete
 inline constexpr int SRVcfgRelays = 1065;         // relays whose frames may name the client address
+inline constexpr int SRVcfgClientSlots = 1067;    // connections one client address may hold at once
 
 // ---- texts: the server log
 enum : int {
@@ -121,6 +122,7 @@ enum : int {
     SRVtextTooLarge = 17233,
     SRVtextTimedOut = 17234,
     SRVtextUntrustedAddress = 17235,
+    SRVtextClientSlotsBusy = 17236,
     SRVtextErrorWord = 17297,
     SRVtextServerHead = 17298,
     SRVtextConnectionHead = 17299,

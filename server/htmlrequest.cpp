@@ -6,12 +6,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "core/byteorder.h"
 #include "core/strings.h"
+#include "core/textcatalog.h"
 #include "core/texts.h"
+#include "core/unicode.h"
 #include "rows/qlist.h"
 #include "rows/recdef.h"
 #include "rows/variant.h"
@@ -45,13 +48,33 @@ int newColumn(qlist& list, const std::string& name, std::int32_t type, std::int3
 }
 
 // Text from outside: read as UTF-8 when it is valid UTF-8, else in the operating system's set.
-void setOutsideText(fldval& v, const void* data, std::size_t length)
+// A character the program cannot hold is answered (0 when it holds them all), and the value is
+// then left empty rather than changed.
+char32_t setOutsideText(fldval& v, const void* data, std::size_t length)
 {
     auto n = static_cast<std::int32_t>(std::min<std::size_t>(length, RECDEFmaxLength));
-    if (fldval::isUtf8(data, n))
+    const bool utf8 = fldval::isUtf8(data, n);
+    const std::string asUtf8 =
+        utf8 ? std::string(static_cast<const char*>(data), std::size_t(n))
+             : TXTosToUtf8(std::string_view(static_cast<const char*>(data), std::size_t(n)));
+    if (char32_t c = CHRunicode::firstUnheld(reinterpret_cast<const unsigned char*>(asUtf8.data()),
+                                             std::int32_t(asUtf8.size()))) {
+        v.setEmptyChar(0);
+        return c;
+    }
+    if (utf8)
         v.setCharFromUtf8(data, n);
     else
         v.setCharData(STRtagOs, data, n, 0);
+    return 0;
+}
+
+// The detail of a refused text: its name and its character.
+std::string refusal(const std::string& name, char32_t c)
+{
+    char code[16];
+    std::snprintf(code, sizeof code, "U+%04X", unsigned(c));
+    return name + ", " + code;
 }
 
 // The reader of the upload block: big-endian lengths, each checked against what is left.
@@ -203,7 +226,7 @@ std::vector<RTquerypair> RTsplitQuery(const std::uint8_t* q, std::size_t n)
 }
 
 int RTreadUpload(const std::uint8_t*& payload, std::size_t& length, std::unique_ptr<qlist>& uploads,
-                 const std::string& folder)
+                 const std::string& folder, std::string* refused)
 {
     uploads.reset();
     // "&&" alone is a query (of two empty pairs), not a block.
@@ -233,10 +256,19 @@ int RTreadUpload(const std::uint8_t*& payload, std::size_t& length, std::unique_
         std::int32_t row = 0;
         list->addRow(&row);
         fldvalbuf v;
-        setOutsideText(v, name, nameLength);
+        char32_t unheld = setOutsideText(v, name, nameLength);
         list->putColVal(row, RTupName, v);
-        setOutsideText(v, name2, name2Length);
+        if (char32_t c = setOutsideText(v, name2, name2Length); c && !unheld)
+            unheld = c;
         list->putColVal(row, RTupName2, v);
+        if (!unheld && isText == 1 && dataLength <= RTuploadInMemory)
+            unheld = CHRunicode::firstUnheld(data, std::int32_t(dataLength));
+        if (unheld) {
+            if (refused)
+                *refused = refusal(std::string(reinterpret_cast<const char*>(name), nameLength), unheld);
+            RTdeleteUploadFiles(list.get());
+            return RTtextUnheldCharacter;
+        }
         v.setLong(std::int32_t(number));
         list->putColVal(row, RTupNumber, v);
         v.setBool(isText == 1 ? fvbYes : fvbNo, 0);
@@ -314,8 +346,9 @@ int RTbuildParameters(const std::vector<RTquerypair>& pairs, qlist& list, RTquer
             parm.toValue(v);
             type = v.type();
             length = 0;
-        } else {
-            setOutsideText(v, p.value.data(), p.value.size());
+        } else if (char32_t c = setOutsideText(v, p.value.data(), p.value.size())) {
+            info.refused = refusal(p.key, c);
+            return RTtextUnheldCharacter;
         }
         int column = newColumn(list, p.key, type, length);
         if (!column)

@@ -22,6 +22,7 @@ enum : int {
     RTtextBadConnectionId = 1712,  // the connection id has the wrong length or a bad character
     RTtextShortUpload = 1713,      // the upload block ends before a length or its data
     RTtextBadParameter = 1714,     // a typed parameter is not Base64 of a value
+    RTtextUnheldCharacter = 1719,  // a text holds a character the program cannot hold ($ names it)
     RTtextUploadName = 20800,      // the name of the upload list's parameter column
     RTtextUploadColumns = 20801,   // 20801 to 20807: the names of the upload list's columns
 };
@@ -64,21 +65,25 @@ std::vector<RTquerypair> RTsplitQuery(const std::uint8_t* query, std::size_t len
 // Reads the upload block at the start of the payload ("&&", the query text, the files). On
 // success the payload and length name the query text the block holds, and uploads holds the
 // list (one row per file). Returns 0, or RTtextShortUpload when the block ends early or a file
-// could not be written; then nothing is left on disk. The temporary files go to folder (empty:
-// $TMPDIR, else /tmp).
+// could not be written, or RTtextUnheldCharacter (refused names the text and its character)
+// when a name or a text file holds a character the program cannot hold; then nothing is left on
+// disk. The temporary files go to folder (empty: $TMPDIR, else /tmp).
 int RTreadUpload(const std::uint8_t*& payload, std::size_t& length, std::unique_ptr<qlist>& uploads,
-                 const std::string& folder = {});
+                 const std::string& folder = {}, std::string* refused = nullptr);
 
 // Deletes the temporary files that the upload list names, and clears their paths.
 void RTdeleteUploadFiles(qlist* uploads);
 
 // Builds the task's parameter list from the query's pairs: a character column per pair, a typed
-// column per "RSparm" pair. The names found go to the out fields. Returns 0 or an error text.
+// column per "RSparm" pair. The names found go to the out fields. Returns 0 or an error text; a
+// value holding a character the program cannot hold is RTtextUnheldCharacter, never a changed
+// value.
 struct RTqueryinfo {
     std::string library, className, connectionId;
     bool hasConnectionId = false;
     int returnColumn = 0;            // the "RSrval" column, 0 when not asked
     std::vector<int> parmColumns;    // the "RSparm" columns in the order read
+    std::string refused;             // RTtextUnheldCharacter: the pair and its character
 };
 int RTbuildParameters(const std::vector<RTquerypair>& pairs, qlist& list, RTqueryinfo& info);
 

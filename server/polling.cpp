@@ -19,6 +19,19 @@ struct pollingrecord {
     bool stop = false;
     std::atomic<uint32_t> passes{0};
     std::unique_ptr<qosthread> thread;
+
+    // However the record goes (at shut-down, or with the process's other static objects when
+    // the program ends another way), its loop is told to stop before the thread is joined: a
+    // join of a loop that was never told would wait for ever.
+    ~pollingrecord()
+    {
+        {
+            std::lock_guard<std::mutex> g(m);
+            stop = true;
+        }
+        wake.notify_all();
+        thread.reset();
+    }
 };
 
 std::unique_ptr<pollingrecord> polling;
@@ -68,13 +81,7 @@ void POLLstop()
 {
     if (!polling)
         return;
-    {
-        std::lock_guard<std::mutex> g(polling->m);
-        polling->stop = true;
-    }
-    polling->wake.notify_all();
-    polling->thread.reset();  // joins
-    polling.reset();
+    polling.reset();  // stops the loop and joins its thread
 }
 
 bool POLLisRunning() { return polling != nullptr; }

@@ -89,7 +89,8 @@ private:
 remotetaskinst* RTnamedTask(RTrows& rows);
 // The error reply (type 99) with the text; for a page request "503 " goes in front.
 void RTsendErrorText(srvrequest& request, const std::string& text);
-void RTsendErrorNumber(srvrequest& request, int number);
+// The error reply of a numbered text; its "$" (when it has one) becomes detail.
+void RTsendErrorNumber(srvrequest& request, int number, const std::string& detail = {});
 // The thread's pending error text (a task's refusal, say), or the text of the number.
 void RTsendPendingError(srvrequest& request, int fallback);
 // The class of that name and kind in the open library of that name (names that could reach

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <ctime>
 #include <new>
+#include <unordered_map>
 
 #include "core/command.h"
 #include "core/config.h"
@@ -15,6 +16,7 @@
 #include "core/strings.h"
 #include "core/texts.h"
 #include "core/thread.h"
+#include "exec/tasks.h"
 #include "os/clock.h"
 #include "os/socket.h"
 #include "os/timer.h"
@@ -67,6 +69,7 @@ struct srvserver {
     uint32_t messageBase = 0;
     int state = 0;  // 0 stopped, 1 listening, 2 stopping
     SRVlimits limits;
+    std::unordered_map<uint32_t, int> perClient;  // the active connections of each peer address
 };
 
 namespace {
@@ -297,14 +300,19 @@ void queueRequest(srvconn& slot, uint16_t type, const uint8_t* payload, size_t l
         command->run();
 }
 
+bool isRelay(const srvserver& server, uint32_t peer)
+{
+    const auto& relays = server.limits.relays;
+    return std::find(relays.begin(), relays.end(), peer) != relays.end();
+}
+
 // The address a frame's request is from: the socket's peer, unless the peer is a relay that
 // names the client it relays for.
 uint32_t frameClient(srvconn& slot, uint32_t sent)
 {
     // The frame sends a.b.c.d as d, c, b, a: reversed, it is in host order.
     uint32_t named = (sent >> 24) | ((sent >> 8) & 0xFF00) | ((sent << 8) & 0xFF0000) | (sent << 24);
-    const auto& relays = slot.server->limits.relays;
-    if (named && std::find(relays.begin(), relays.end(), slot.peer) != relays.end())
+    if (named && isRelay(*slot.server, slot.peer))
         return named;
     if (named && named != slot.peer)
         SRVlogConnEvent(slot, 1, SRVtextUntrustedAddress, 0);
@@ -409,14 +417,16 @@ void readFrame(srvconn& slot)
                              f.payload, f.payloadLength, client, f.style);
             return;
         }
-        // Without a path, or of a type that is only a reply: the fault goes back in the reply
-        // type of the request.
-        int text = f.pathLength == 0 ? SRVtextNoServicePath : SRVtextNoWebServices;
-        SRVlogConnEvent(slot, 0, text, 0, f.type);
-        std::string message = loadText(text), reply;
-        uint16_t type = f.type == SRVmessWebServicePost ? SRVmessRWebServicePostFault : SRVmessRWebServiceGet;
-        SRVframeWriteReply(reply, type, message.data(), message.size());
-        answerAtOnce(slot, std::move(reply), type);
+        // A reply's type is no request: the error reply any request may get.
+        if (f.type != SRVmessWebServicePost && f.type != SRVmessWebServiceGet) {
+            answerFrameError(slot, TASKtextNotHandled);
+            return;
+        }
+        // Without a path: a client fault, in a reply of type 31 whichever request it was.
+        SRVlogConnEvent(slot, 0, SRVtextNoServicePath, 0, f.type);
+        std::string body = SRVsoapFault(false, loadText(SRVtextNoServicePath)), reply;
+        SRVframeWriteReply(reply, SRVmessRWebServiceGet, body.data(), body.size());
+        answerAtOnce(slot, std::move(reply), SRVmessRWebServiceGet);
         return;
     }
     queueRequest(slot, f.type, f.payload, f.payloadLength, client);
@@ -568,6 +578,9 @@ void connReset(srvconn& slot)
         SRVlogConnEvent(slot, 1, SRVtextReset, 0);
         unlinkSlot(server.activeList, &slot);
         --server.activeCount;
+        auto held = server.perClient.find(slot.peer);
+        if (held != server.perClient.end() && --held->second <= 0)
+            server.perClient.erase(held);
     }
     // A fresh slot, then back into the free list: the list links are the slot's own. A receive
     // buffer of the opening size is kept for the next connection; anything larger is freed.
@@ -600,6 +613,12 @@ void connOpen(srvserver& server, int fd, uint32_t peer)
         os::sockClose(fd, true);
         return;
     }
+    auto held = server.perClient.find(peer);
+    if (held != server.perClient.end() && held->second >= server.limits.clientSlots && !isRelay(server, peer)) {
+        SRVlogServerEvent(server, 0, SRVtextClientSlotsBusy, 0, addressText(peer));
+        os::sockClose(fd, true);
+        return;
+    }
     uint32_t watch = os::fdWatchPost(fd, os::io::read, notifyWindow, slot->number);
     if (!watch) {
         SRVlogServerEvent(server, 0, SRVtextSelectFailed, 0);
@@ -613,6 +632,7 @@ void connOpen(srvserver& server, int fd, uint32_t peer)
     slot->socket = fd;
     slot->watch = watch;
     slot->peer = peer;
+    ++server.perClient[peer];
     slot->openedAt = slot->lastByteAt = os::clockMs();
     try {
         if (slot->receive.size() != firstBuffer)
@@ -735,6 +755,7 @@ void freeSlots(srvserver& server)
     server.slotCount = 0;
     server.freeList = server.activeList = nullptr;
     server.activeCount = 0;
+    server.perClient.clear();
 }
 
 void updateTimer()
@@ -892,6 +913,7 @@ uint32_t readSeconds(int id, uint32_t fallback)
 
 void readLimits(SRVlimits& l)
 {
+    l.clientSlots = int(std::min<uint32_t>(readSeconds(SRVcfgClientSlots, uint32_t(l.clientSlots)), SRVmaxSlots));
     l.http.headerBytes = readSeconds(SRVcfgHeaderLimit, uint32_t(l.http.headerBytes));
     l.http.bodyBytes = readSeconds(SRVcfgBodyLimit, uint32_t(l.http.bodyBytes));
     l.headerSeconds = readSeconds(SRVcfgHeaderSeconds, l.headerSeconds);
@@ -1066,6 +1088,7 @@ int SRVstartListening(srvserver& server, const strxxx& portText, int slotCount)
     server.slotCount = slotCount;
     server.freeList = server.activeList = nullptr;
     server.activeCount = 0;
+    server.perClient.clear();
     for (int i = slotCount - 1; i >= 0; --i) {
         srvconn& s = server.slots[size_t(i)];
         s.server = &server;

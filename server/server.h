@@ -62,6 +62,10 @@ struct SRVlimits {
     uint32_t idleSeconds = 60;    // no byte for this long: the connection is closed
     uint32_t bindAddress = 0x7F000001;
     std::vector<uint32_t> relays;  // senders whose frames may name the client's address
+    // The connections one client address may hold at once (a relay's are not counted): a client
+    // that reconnects as fast as it is dropped cannot take every slot from the others. A browser
+    // opens a few at a time.
+    int clientSlots = 100;
 };
 
 // ---- called from outside the server (an owner is the key of a server)

@@ -2,8 +2,12 @@
 // no pointers into the input and fails on the first thing it does not accept.
 #include "server/soapxml.h"
 
+#include <algorithm>
 #include <cstring>
 #include <unordered_map>
+
+#include "core/textcatalog.h"
+#include "core/unicode.h"
 
 namespace {
 
@@ -447,10 +451,95 @@ const SRVxmlnode* SRVxmlnode::child(const std::string& localName) const
     return nullptr;
 }
 
+namespace {
+
+std::string upper(std::string s)
+{
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 'a' + 'A');
+    return s;
+}
+
+// The encoding the XML declaration at the start names; empty when it names none.
+std::string declaredEncoding(const char* p, std::size_t n)
+{
+    if (n < 6 || std::memcmp(p, "<?xml", 5) != 0 || !isSpace(p[5]))
+        return {};
+    const char* end = static_cast<const char*>(std::memchr(p, '>', std::min<std::size_t>(n, 256)));
+    std::string decl(p, end ? std::size_t(end - p) : std::min<std::size_t>(n, 256));
+    std::size_t at = decl.find("encoding");
+    if (at == std::string::npos)
+        return {};
+    at = decl.find_first_not_of(" \t\r\n", at + 8);
+    if (at == std::string::npos || decl[at] != '=')
+        return {};
+    at = decl.find_first_not_of(" \t\r\n", at + 1);
+    if (at == std::string::npos || (decl[at] != '"' && decl[at] != '\''))
+        return {};
+    std::size_t close = decl.find(decl[at], at + 1);
+    return close == std::string::npos ? decl.substr(at + 1) : decl.substr(at + 1, close - at - 1);
+}
+
+// The document as UTF-8, read in the encoding its byte order mark or its declaration gives
+// (UTF-8 when it gives none). An encoding this reader does not know is refused, and so are
+// bytes that are not of the encoding they claim: a text changed on the way in would reach the
+// application as another text.
+std::string documentAsUtf8(const char* bytes, std::size_t length, std::string& text)
+{
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes);
+    if (length >= 2 && ((b[0] == 0xFE && b[1] == 0xFF) || (b[0] == 0xFF && b[1] == 0xFE))) {
+        if (length % 2)
+            return "the document is UTF-16 with an odd number of bytes";
+        CHRconvFromUtf16 utf8(b + 2, std::int32_t((length - 2) / 2), b[0] == 0xFE);
+        if (utf8.error())
+            return "the document is not the UTF-16 its byte order mark says";
+        text.assign(reinterpret_cast<const char*>(utf8.dataPtr()), std::size_t(utf8.len()));
+        return {};
+    }
+    std::size_t skip = length >= 3 && std::memcmp(bytes, "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
+    const std::string name = upper(declaredEncoding(bytes + skip, length - skip));
+    if (skip && !name.empty() && name != "UTF-8")
+        return "the document declares the encoding " + declaredEncoding(bytes + skip, length - skip) +
+               " after a UTF-8 byte order mark";
+    if (name.empty() || name == "UTF-8" || name == "UTF8" || name == "US-ASCII" || name == "ASCII") {
+        const bool ascii = name == "US-ASCII" || name == "ASCII";
+        for (std::size_t i = skip; ascii && i < length; ++i)
+            if (b[i] >= 0x80)
+                return "the document declares US-ASCII but holds the byte " + std::to_string(b[i]) + " at " +
+                       std::to_string(i);
+        std::int32_t bad = CHRunicode::firstMalformed(b + skip, std::int32_t(length - skip));
+        if (bad >= 0)
+            return "the document is not UTF-8: the bytes at " + std::to_string(std::size_t(bad) + skip) +
+                   " are no UTF-8 character";
+        text.assign(bytes + skip, length - skip);
+        return {};
+    }
+    if (name == "ISO-8859-1" || name == "LATIN1" || name == "ISO_8859-1" || name == "L1") {
+        text.clear();
+        for (std::size_t i = 0; i < length; ++i)
+            putUtf8(text, b[i]);
+        return {};
+    }
+    if (name == "WINDOWS-1252" || name == "CP1252") {
+        text = TXTosToUtf8(std::string_view(bytes, length));
+        return {};
+    }
+    return "the document's encoding " + declaredEncoding(bytes, length) + " is not one this server reads";
+}
+
+}  // namespace
+
 std::string SRVxmlRead(const char* bytes, std::size_t length, SRVxmlnode& root, const SRVxmlLimits& limits)
 {
     root = SRVxmlnode{};
-    return xmlreader(bytes, length, limits).read(root);
+    if (length > limits.maxBytes)
+        return "the document is too large";
+    std::string text;
+    std::string error = documentAsUtf8(bytes, length, text);
+    if (!error.empty())
+        return error;
+    return xmlreader(text.data(), text.size(), limits).read(root);
 }
 
 std::string SRVxmlEscape(const std::string& text)

@@ -238,9 +238,46 @@ bool wsParameterValue(int type, const std::string& raw, fldval& out)
     }
 }
 
-// The text of a result in the form its declared type has in the description.
-std::string wsResultText(int type, fldval& answer)
+// The text of a whole number for xsd:int: false when the value is none (a fraction, beyond 32
+// bits, or no number at all).
+bool xsdIntText(fldval& answer, std::string& out)
 {
+    if (answer.isNull() || (answer.type() == fftChar && answer.isEmpty())) {
+        out.clear();
+        return true;
+    }
+    int places = 0;
+    bool ok = false;
+    double x = answer.getNum(places, ok);
+    if (!ok || !std::isfinite(x) || x != std::trunc(x) || x < double(INT32_MIN) || x > double(INT32_MAX))
+        return false;
+    out = std::to_string(int32_t(x));
+    return true;
+}
+
+// The value as text for a message: what it shows as.
+std::string shownValue(fldval& answer)
+{
+    fldvalbuf copy;
+    copy.assign(answer);
+    copy.convToChar(0, false);
+    const unsigned char* data = nullptr;
+    int32_t n = 0;
+    copy.getCharData(STRtagInternal, data, n);
+    CHRconvToOs utf8(true, data, n > 0 ? n : 0, STRtagInternal);
+    return std::string(reinterpret_cast<const char*>(utf8.dataPtr()), size_t(utf8.len()));
+}
+
+// The text of a result in the form its declared type has in the description; for a value the
+// type cannot carry, bad gets what is wrong (where says whose value it is).
+std::string wsResultText(int type, fldval& answer, const std::string& where, std::string& bad)
+{
+    if (type == fftInteger || type == fftSequence) {
+        std::string text;
+        if (!xsdIntText(answer, text) && bad.empty())
+            bad = where + " " + shownValue(answer) + " is not an xsd:int";
+        return text;
+    }
     if (type == fftBool)
         return answer.getBool() == fvbYes ? "true" : "false";
     if (type == fftDate) {
@@ -343,7 +380,8 @@ void wsListValue(const SRVwsservice& service, int type, const std::string& typeN
 
 // A list or row result as the rows of the type: its columns found by name in the list (a column
 // the list lacks stays empty).
-SRVwsvalue wsListResult(const SRVwsservice& service, int type, const std::string& typeName, fldval& answer, int depth)
+SRVwsvalue wsListResult(const SRVwsservice& service, int type, const std::string& typeName, fldval& answer, int depth,
+                        const std::string& where, std::string& bad)
 {
     SRVwsvalue out;
     const SRVwstype* t = service.type(typeName);
@@ -359,16 +397,34 @@ SRVwsvalue wsListResult(const SRVwsservice& service, int type, const std::string
         for (size_t c = 0; c < columns.size(); ++c) {
             fldval* cell = columns[c] > 0 ? list->getColValRef(r, columns[c], false) : nullptr;
             const SRVwsparam& column = t->columns[c];
+            const std::string at =
+                where + (type == SRVwsList ? " row " + std::to_string(r) : std::string()) + " " + column.name;
             if (!cell)
                 cells.emplace_back();
             else if (column.type == SRVwsList || column.type == SRVwsRow)
-                cells.push_back(wsListResult(service, column.type, column.typeName, *cell, depth + 1));
+                cells.push_back(wsListResult(service, column.type, column.typeName, *cell, depth + 1, at, bad));
             else
-                cells.emplace_back(wsResultText(column.type, *cell));
+                cells.emplace_back(wsResultText(column.type, *cell, at, bad));
         }
         out.rows.push_back(std::move(cells));
     }
     return out;
+}
+
+// Whether a type's values are texts (what the value type codes of other types leave).
+bool isTextType(int type)
+{
+    return type != fftInteger && type != fftSequence && type != fftNumber && type != fftBool && type != fftDate &&
+           type != fftBinary && type != SRVwsList && type != SRVwsRow;
+}
+
+// What is wrong with a text from outside that the program cannot hold as it came ("holds U+4E2D
+// (...), a character the program cannot hold"); empty when it can.
+std::string unheldText(const std::string& utf8)
+{
+    const char32_t c = CHRunicode::firstUnheld(reinterpret_cast<const unsigned char*>(utf8.data()),
+                                               int32_t(std::min<size_t>(utf8.size(), INT32_MAX)));
+    return c ? "holds " + CHRunicode::describe(c) + ", a character the program cannot hold" : std::string();
 }
 
 // The first cell of a list or row value that is not a value of its column's type: its path
@@ -393,6 +449,9 @@ std::string badCell(const SRVwsservice& service, int type, const std::string& ty
             fldvalbuf v;
             if (!wsParameterValue(column.type, value.rows[r][c].text, v))
                 return at + " is not an xsd:" + xsdName(column.type);
+            if (isTextType(column.type))
+                if (std::string why = unheldText(value.rows[r][c].text); !why.empty())
+                    return at + " " + why;
         }
     return {};
 }
@@ -492,8 +551,11 @@ bool runOperation(const SRVwsservice& service, const CLASSREF& cls, const SRVwso
     }
     if (!ok && error.empty())
         error = textOf(SRVtextWsMethodFailed);
-    if (ok)
-        result = SRVwsResultValue(service, operation, answer);
+    if (ok) {
+        // A value its declared type cannot carry is no answer: the caller would read another.
+        result = SRVwsResultValue(service, operation, answer, &error);
+        ok = error.empty();
+    }
     if (!INSTisValid(task, serial))
         return ok;
     task->inRequest = 0;
@@ -632,6 +694,9 @@ std::string SRVwsParseTyped(const char* body, std::size_t length, const SRVwsser
         fldvalbuf v;
         if (!wsParameterValue(p.type, call.values[i].text, v))
             return "c:The value of " + p.name + " is not an xsd:" + xsdName(p.type);
+        if (isTextType(p.type))
+            if (std::string why = unheldText(call.values[i].text); !why.empty())
+                return "c:The value of " + p.name + " " + why;
     }
     return {};
 }
@@ -726,9 +791,14 @@ void SRVwsParameterValues(const SRVwsservice& service, const SRVwsoperation& ope
     }
 }
 
-SRVwsvalue SRVwsResultValue(const SRVwsservice& service, const SRVwsoperation& operation, fldval& answer)
+SRVwsvalue SRVwsResultValue(const SRVwsservice& service, const SRVwsoperation& operation, fldval& answer,
+                            std::string* error)
 {
-    if (operation.returnType == SRVwsList || operation.returnType == SRVwsRow)
-        return wsListResult(service, operation.returnType, operation.returnTypeName, answer, 0);
-    return SRVwsvalue(wsResultText(operation.returnType, answer));
+    std::string bad;
+    SRVwsvalue v = operation.returnType == SRVwsList || operation.returnType == SRVwsRow
+                       ? wsListResult(service, operation.returnType, operation.returnTypeName, answer, 0, "The result", bad)
+                       : SRVwsvalue(wsResultText(operation.returnType, answer, "The result", bad));
+    if (error)
+        *error = bad;
+    return v;
 }

@@ -72,8 +72,10 @@ using SRVwsinvoke = std::function<bool(const SRVwsservice& service, const SRVwso
 void SRVwsParameterValues(const SRVwsservice& service, const SRVwsoperation& operation,
                           const std::vector<SRVwsvalue>& values, fldval* out);
 // What the method answered, as the response carries it: the text of the operation's return type,
-// or the rows of its list or row type (columns found by name).
-SRVwsvalue SRVwsResultValue(const SRVwsservice& service, const SRVwsoperation& operation, fldval& answer);
+// or the rows of its list or row type (columns found by name). A value that its declared type
+// cannot carry (a fraction or a number beyond 32 bits for xsd:int) gives error what is wrong.
+SRVwsvalue SRVwsResultValue(const SRVwsservice& service, const SRVwsoperation& operation, fldval& answer,
+                            std::string* error = nullptr);
 
 // The SOAP component: what reads a posted envelope ("$parse": the operation, its parameters and
 // the connection id into call; a text on failure) and writes the response ("$buildresp": the

@@ -19,7 +19,6 @@
 #include "sql/damproto.h"
 #include "sql/errnums.h"
 #include "sql/gate.h"
-#include "sql/requesttext.h"
 #include "sql/resolver.h"
 #include "sql/session.h"
 #include "sql/sessionlist.h"
@@ -58,16 +57,6 @@ SQLbindEntry& SQLbindEntry::operator=(SQLbindEntry&& o) noexcept
 
 namespace {
 
-// The quote character of a string the text leaves open, or 0.
-char openQuote(const std::string& text)
-{
-    char open = 0;
-    for (char ch : text)
-        if (open ? ch == open : (ch == '\'' || ch == '"'))
-            open = open ? 0 : ch;
-    return open;
-}
-
 // The renderer's view of a collector.
 class collectorBuilder final : public CALCsqlBuilder {
 public:
@@ -75,27 +64,8 @@ public:
     bool isEmpty() override { return c_.text().empty(); }
     char separator() override { return 0; }
     void appendChar(char c) override { c_.appendBytes(reinterpret_cast<const uint8_t*>(&c), 1); }
-    // A calculation's result never becomes SQL of its own: inside a quoted string its quotes
-    // are doubled, a plain name or number stands as it is, anything else becomes a quoted
-    // string.
-    void appendText(const uint8_t* text, int32_t length) override
-    {
-        std::string value(reinterpret_cast<const char*>(text), size_t(length > 0 ? length : 0));
-        char quote = openQuote(c_.text());
-        if (!quote && SQLisPlainWord(value)) {
-            c_.appendBytes(text, length);
-            return;
-        }
-        std::string escaped = quote ? "" : "'";
-        for (char ch : value) {
-            escaped += ch;
-            if (ch == (quote ? quote : '\''))
-                escaped += ch;
-        }
-        if (!quote)
-            escaped += '\'';
-        c_.appendBytes(reinterpret_cast<const uint8_t*>(escaped.data()), int32_t(escaped.size()));
-    }
+    // A calculation's result is statement text as it is; values come in through bind variables.
+    void appendText(const uint8_t* text, int32_t length) override { c_.appendBytes(text, length); }
     void appendPlaceholder(const strxxx& placeholder) override
     {
         c_.appendBytes(placeholder.chars(), placeholder.length());
@@ -116,12 +86,21 @@ private:
     SQLtextCollector& c_;
 };
 
-// The type an entry gets: date-times bind as date (subtypes 0 to 2), time (6) or date-time.
+// The type an entry gets: date-times bind as date (subtypes 0 to 2), time (6) or date-time. A
+// reference without a declared type of its own (a column of a row or list variable) takes its
+// value's.
 void entryType(SQLbindEntry& e, const FVALREF& ref)
 {
     DMtypedesc d;
-    if (!DMRgetRefType(ref, d, nullptr, false))
-        return;
+    if (!DMRgetRefType(ref, d, nullptr, false) || d.type == 0) {
+        fldvalbuf v;
+        DMgetFieldVal(ref, 0, 0, v);
+        if (v.type() == fftEmpty)
+            return;
+        d.type = ffttype(v.type());
+        d.subtype = int16_t(v.subtype());
+        d.length = 0;
+    }
     e.type = d.type;
     e.subtype = d.subtype;
     e.length = d.length;

@@ -221,7 +221,7 @@ typedef struct DAMinfoRowRecord { /* messages 17 and 18 */
 } DAMinfoRowRecord;
 
 typedef struct DAMsetCallbackRecord { /* message 21 */
-    void* hostValueProc;              /* the host's general service procedure for external code, or null */
+    void* hostValueProc;              /* the host's external-code services (sql/hostservice.h), or null */
     int32_t version[4];               /* the program's version, part by part */
     int32_t reserved[3];
     const char* folder;               /* the folder the module was loaded from, ending in "/" */

@@ -32,6 +32,9 @@ void SQLENGcursor::clearForReuse()
     tables.clear();
     tableNames.clear();
     aliases.clear();
+    joinRank.clear();
+    joinSwaps.clear();
+    columnsFound.clear();
     variables.clear();
     columnCount = 0;
     sort.clear();
@@ -53,6 +56,7 @@ void SQLENGcursor::clearForReuse()
     aggregates.clear();
     groupColumns.clear();
     templates.clear();
+    havingSteps.clear();
     lines.clear();
     hasResultList = false;
     currentLine = 0;
@@ -91,25 +95,46 @@ int32_t typeOf(recdef* def, int n)
     return t.type;
 }
 
-// A whole-number field holds 32 bits (a byte field 0 to 255); storing a number beyond that would
-// cut it to the nearest end without a word, so the statement is refused instead.
-bool fitsType(const fftdesc& t, fldval& v)
+// A whole-number field holds 32 bits (a byte field 0 to 255) and a character field its length;
+// storing a number beyond that would cut it to the nearest end, and a longer text to the field's
+// length, without a word, so the statement is refused instead: 0, 8857 or 8858.
+int misfit(const fftdesc& t, fldval& v)
 {
+    if (v.isNull())
+        return 0;
+    if (t.type == fftChar) {
+        if (t.length <= 0 || v.type() != fftChar)
+            return 0;
+        const unsigned char* data = nullptr;
+        int32_t n = 0;
+        int encoding = 0;
+        v.getCharPtr(data, n, encoding);
+        if (n <= t.length)
+            return 0;
+        if (encoding == STRtagInternal || encoding == STRtagNeutral)
+            return SQLENGerrTooLong;
+        fldvalbuf inside;  // counted in the set the field keeps
+        inside.assign(v);
+        inside.convCharset(STRtagInternal);
+        inside.getCharPtr(data, n, encoding);
+        return n > t.length ? SQLENGerrTooLong : 0;
+    }
     if (t.type != fftInteger && t.type != fftSequence)
-        return true;
-    if (v.isNull() || (v.type() != fftNumber && v.type() != fftInteger))
-        return true;
+        return 0;
+    if (v.type() != fftNumber && v.type() != fftInteger)
+        return 0;
     const bool byte = t.type == fftInteger && (t.subtype & 0x20);
     // A fraction is rounded to the whole number the field takes.
     const double d = std::round(v.getNum());
-    return byte ? d >= 0 && d <= 255 : d >= double(INT32_MIN) && d <= double(INT32_MAX);
+    const bool fits = byte ? d >= 0 && d <= 255 : d >= double(INT32_MIN) && d <= double(INT32_MAX);
+    return fits ? 0 : SQLENGerrOutOfRange;
 }
 
-bool fitsField(recdef* def, int n, fldval& v)
+int misfitField(recdef* def, int n, fldval& v)
 {
     fftdesc t;
     RECDEFgetColumnType(def, n, t);
-    return fitsType(t, v);
+    return misfit(t, v);
 }
 
 // The table of a change as its name was last found, by thread: a statement run again and again
@@ -245,8 +270,8 @@ int assignAndWrite(dmtrans* tr, target& t, size_t count, bool insert, const F& a
         auto [column, value] = at(i);
         if (value->isNull() && !acceptsNull(t.def, column.getNumber()))
             return SQLENGerrNotNull;
-        if (!fitsField(t.def, column.getNumber(), *value))
-            return SQLENGerrOutOfRange;
+        if (int e = misfitField(t.def, column.getNumber(), *value))
+            return e;
         if (int a = DMassignKept(tr, column, *value, binding))
             return a;
     }
@@ -334,7 +359,7 @@ int setList(SQLENGcursor& c, uint32_t chain, int unknown, int notInTable, std::d
     SQLtreeReader& r = *c.tree;
     for (uint32_t s : r.chain(chain)) {
         setItem& item = out.emplace_back();
-        if (int e = tableColumn(c, r.text(s, setColumn), unknown, notInTable, item.column))
+        if (int e = tableColumn(c, r.text(s, SQLtreeSet::column), unknown, notInTable, item.column))
             return e;
     }
     return r.failed ? SQLENGerrRefused : 0;
@@ -345,10 +370,10 @@ int translateSet(SQLENGcursor& c, uint32_t chain, std::deque<setItem>& items)
     SQLtreeReader& r = *c.tree;
     std::vector<uint32_t> records = r.chain(chain);
     for (size_t i = 0; i < records.size() && i < items.size(); ++i) {
-        int e = SQLENGrenderExpr(c, r.link(records[i], setValue), items[i].value, true);
+        int e = SQLENGrenderExpr(c, r.link(records[i], SQLtreeSet::value), items[i].value, true);
         if (e)
             return e == SQLENGerrBadValue ? SQLENGerrValue : e;
-        items[i].summed = SQLENGcolumnPlusConstant(c, r.link(records[i], setValue), items[i].sum);
+        items[i].summed = SQLENGcolumnPlusConstant(c, r.link(records[i], SQLtreeSet::value), items[i].sum);
     }
     return 0;
 }
@@ -392,9 +417,9 @@ int openRows(SQLENGcursor& c, uint32_t where)
     return e;
 }
 
-int insertSelect(SQLENGcursor& c, SQLtreeReader& tree, uint32_t insert, target& t, int32_t& rows)
+int SQLENGinsertSelect(SQLENGcursor& c, SQLtreeReader& tree, uint32_t insert, target& t, int32_t& rows)
 {
-    uint32_t select = tree.link(insert, insSelect);
+    uint32_t select = tree.link(insert, SQLtreeInsert::select);
     if (!select)
         return SQLENGerrRefused;
     SQLENGcursor* source = nullptr;
@@ -403,12 +428,13 @@ int insertSelect(SQLENGcursor& c, SQLtreeReader& tree, uint32_t insert, target& 
     std::unique_ptr<SQLENGcursor> owner(source);
     int count = source->columnCount;
     std::vector<int> columns;
-    std::vector<uint32_t> named = tree.chain(tree.link(insert, insColumns));
+    std::vector<uint32_t> named = tree.chain(tree.link(insert, SQLtreeInsert::columns));
     std::vector<int> unnamedNotNull;
     if (!named.empty()) {
         for (uint32_t n : named) {
             FVALREF ref;
-            if (int e = tableColumn(c, tree.text(n, colName), SQLENGerrInsertColumn, SQLENGerrInsertNotColumn, ref))
+            if (int e = tableColumn(c, tree.text(n, SQLtreeColumn::name), SQLENGerrInsertColumn,
+                                    SQLENGerrInsertNotColumn, ref))
                 return e;
             columns.push_back(ref.getNumber());
         }
@@ -467,23 +493,24 @@ int insertRows(SQLtreeReader& tree, DAMcbExecute& record, int32_t& rows)
     insertWork& w = *lease;
     SQLENGcursor& c = *w.cursor;
     target t;
-    if (int e = setTable(c, tree, insert, insTable, t))
+    if (int e = setTable(c, tree, insert, SQLtreeInsert::table, t))
         return e;
-    if (tree.u8(insert, insIsSelect))
-        return insertSelect(c, tree, insert, t, rows);
+    if (tree.u8(insert, SQLtreeInsert::isSelect))
+        return SQLENGinsertSelect(c, tree, insert, t, rows);
     std::vector<int>& columns = w.columns;
     columns.clear();
-    tree.chain(tree.link(insert, insColumns), w.named);
+    tree.chain(tree.link(insert, SQLtreeInsert::columns), w.named);
     for (uint32_t n : w.named) {
         FVALREF ref;
-        if (int e = tableColumn(c, tree.text(n, colName), SQLENGerrInsertColumn, SQLENGerrInsertNotColumn, ref))
+        if (int e =
+                tableColumn(c, tree.text(n, SQLtreeColumn::name), SQLENGerrInsertColumn, SQLENGerrInsertNotColumn, ref))
             return e;
         columns.push_back(ref.getNumber());
     }
     if (w.named.empty())
         existingFields(t.def, columns);
     std::vector<uint32_t>& values = w.values;
-    tree.chain(tree.link(insert, insValues), values);
+    tree.chain(tree.link(insert, SQLtreeInsert::values), values);
     if (values.size() != columns.size())
         return SQLENGerrInsertCount;
     dmtrans* tr = DMcurrentTrans();
@@ -504,8 +531,8 @@ int insertRows(SQLtreeReader& tree, DAMcbExecute& record, int32_t& rows)
             continue;
         if (v.isNull() && !acceptsNull(t.def, n))
             return SQLENGerrNotNull;
-        if (!fitsField(t.def, n, v))
-            return SQLENGerrOutOfRange;
+        if (int e = misfitField(t.def, n, v))
+            return e;
         if (assigned.size() <= size_t(n))
             assigned.resize(size_t(n) + 1, false);
         assigned[size_t(n)] = true;
@@ -548,14 +575,14 @@ int updateRows(SQLtreeReader& tree, DAMcbExecute& record, int32_t& rows)
         return SQLENGerrRefused;
     auto c = newCursor(tree, record.parameters);
     target t;
-    if (setTable(*c, tree, update, updTable, t))
+    if (setTable(*c, tree, update, SQLtreeUpdate::table, t))
         return SQLENGerrTable;
     std::deque<setItem> items;
-    if (int e = setList(*c, tree.link(update, updSet), SQLENGerrSetColumn, SQLENGerrSetNotInTable, items))
+    if (int e = setList(*c, tree.link(update, SQLtreeUpdate::set), SQLENGerrSetColumn, SQLENGerrSetNotInTable, items))
         return e;
-    if (int e = openRows(*c, tree.link(update, updWhere)))
+    if (int e = openRows(*c, tree.link(update, SQLtreeUpdate::where)))
         return e;
-    if (int e = translateSet(*c, tree.link(update, updSet), items))
+    if (int e = translateSet(*c, tree.link(update, SQLtreeUpdate::set), items))
         return e;
     dmtrans* tr = DMcurrentTrans();
     std::vector<std::unique_ptr<fldvalbuf>> values;
@@ -582,8 +609,8 @@ int updateRows(SQLtreeReader& tree, DAMcbExecute& record, int32_t& rows)
         for (size_t i = 0; i < items.size(); ++i) {
             if (values[i]->isNull() && !takes[i].null)
                 return SQLENGerrNotNull;
-            if (!fitsType(takes[i].type, *values[i]))
-                return SQLENGerrOutOfRange;
+            if (int m = misfit(takes[i].type, *values[i]))
+                return m;
             if (int a = DMassignKept(tr, items[i].column, *values[i], binding))
                 return a;
         }
@@ -601,9 +628,9 @@ int deleteRows(SQLtreeReader& tree, DAMcbExecute& record, int32_t& rows)
         return SQLENGerrRefused;
     auto c = newCursor(tree, record.parameters);
     target t;
-    if (int e = setTable(*c, tree, del, delTable, t))
+    if (int e = setTable(*c, tree, del, SQLtreeDelete::table, t))
         return e;
-    if (int e = openRows(*c, tree.link(del, delWhere)))
+    if (int e = openRows(*c, tree.link(del, SQLtreeDelete::where)))
         return e;
     dmtrans* tr = DMcurrentTrans();
     for (int e = c->query->fetch(0, 1, true); e != SQLENGerrEnd; e = c->query->fetch(2, 1, true)) {
@@ -665,7 +692,7 @@ int SQLENGupdateCurrent(SQLtreeReader& tree, DAMcbExecute& record)
     if (!u)
         return SQLENGerrRefused;
     SQLENGcursor* c = SQLENGisCursor(record.cursor) ? static_cast<SQLENGcursor*>(record.cursor) : nullptr;
-    const char* cursorName = tree.text(u, curCursor);
+    const char* cursorName = tree.text(u, SQLtreeUpdateCurrent::cursor);
     SQLsession* session = SQLglobals().current;
     std::string active = session ? textOf(session->name) : "";
     if (!cursorName || SQLENGupper(cursorName) != SQLENGupper(active)) {
@@ -682,13 +709,13 @@ int SQLENGupdateCurrent(SQLtreeReader& tree, DAMcbExecute& record)
         ~treeReset() { c->tree = nullptr; }
     } reset{c};
     FVALREF table;
-    const char* name = tree.text(u, curTable);
+    const char* name = tree.text(u, SQLtreeUpdateCurrent::table);
     if (!name || !SQLENGresolveTable(*c, name, table) || table.getKind() != c->tables[0].getKind()) {
         SQLENGflushCurrent(*c);
         return SQLENGerrCurrentTable;
     }
     c->recordPrepared = false;  // one positioned update per fetched row
-    std::vector<uint32_t> sets = tree.chain(tree.link(u, curSet));
+    std::vector<uint32_t> sets = tree.chain(tree.link(u, SQLtreeUpdateCurrent::set));
     // The row is the one the cursor's own context stands on.
     SQLENGuseContext use(c->data);
     SQLENGstatement statement;
@@ -696,7 +723,7 @@ int SQLENGupdateCurrent(SQLtreeReader& tree, DAMcbExecute& record)
     int e = 0;
     for (uint32_t s : sets) {
         FVALREF column;
-        const char* text = tree.text(s, setColumn);
+        const char* text = tree.text(s, SQLtreeSet::column);
         std::string n = text ? text : "";
         if (n.find('.') == std::string::npos)
             n = c->tableNames[0] + "." + n;
@@ -708,17 +735,15 @@ int SQLENGupdateCurrent(SQLtreeReader& tree, DAMcbExecute& record)
         }
         setItem item;
         item.column = column;
-        if ((e = SQLENGrenderExpr(*c, tree.link(s, setValue), item.value, true)))
+        if ((e = SQLENGrenderExpr(*c, tree.link(s, SQLtreeSet::value), item.value, true)))
             break;
         fldvalbuf v;
         if ((e = setValueNow(*c, item, v)))
             break;
         fftdesc type;
         bool nullable = true;
-        if (SQLENGcolumnType(*c, column, type, nullable, nullptr) && !fitsType(type, v)) {
-            e = SQLENGerrOutOfRange;
+        if (SQLENGcolumnType(*c, column, type, nullable, nullptr) && (e = misfit(type, v)))
             break;
-        }
         if ((e = DMassignFieldRef(tr, column, v, 0)))
             break;
     }

@@ -204,7 +204,24 @@ int SQLENGapplyAlias(SQLENGcursor& c, std::string& name)
     return 0;
 }
 
+static int findColumn(SQLENGcursor& c, const std::string& name, FVALREF& out);
+
 int SQLENGfindColumn(SQLENGcursor& c, const std::string& name, FVALREF& out)
+{
+    // A statement names its columns again and again (its plan, its search, its result columns):
+    // each name is looked for once.
+    for (const auto& [known, ref] : c.columnsFound)
+        if (known == name) {
+            out = ref;
+            return 0;
+        }
+    int found = findColumn(c, name, out);
+    if (found == 0)
+        c.columnsFound.emplace_back(name, out);
+    return found;
+}
+
+static int findColumn(SQLENGcursor& c, const std::string& name, FVALREF& out)
 {
     std::string qualifier, column;
     bool qualified = splitName(name, qualifier, column);
@@ -289,8 +306,8 @@ int SQLENGsetTables(SQLENGcursor& c, uint32_t chain)
     SQLtreeReader& r = *c.tree;
     const size_t firstOfChain = c.tables.size();
     for (uint32_t t : r.chain(chain)) {
-        const char* name = r.text(t, SQLtree::tabName);
-        const char* alias = r.text(t, SQLtree::tabAlias);
+        const char* name = r.text(t, SQLtreeTable::name);
+        const char* alias = r.text(t, SQLtreeTable::alias);
         if (!name)
             return SQLENGerrTable;
         FVALREF table;
@@ -317,7 +334,7 @@ int SQLENGsetTables(SQLENGcursor& c, uint32_t chain)
 // One ORDER BY or GROUP BY column: 0, 8809 or 8819.
 static int keyColumn(SQLENGcursor& c, uint32_t item, FVALREF& out)
 {
-    const char* text = c.tree->text(item, SQLtree::colName);
+    const char* text = c.tree->text(item, SQLtreeColumn::name);
     if (!text)
         return SQLENGerrOrderColumn;
     std::string name = text;
@@ -353,7 +370,7 @@ int SQLENGsetOrder(SQLENGcursor& c, uint32_t chain)
             return e;
         if (c.grouped && !SQLENGisGroupColumn(c, key.column))
             return SQLENGerrNotGrouped;
-        uint8_t direction = c.tree->u8(item, SQLtree::colDirection);
+        uint8_t direction = c.tree->u8(item, SQLtreeColumn::direction);
         key.descending = direction != 0 && direction != 1;
         c.sort.push_back(key);
     }
@@ -366,7 +383,7 @@ static bool sameColumn(const FVALREF& a, const FVALREF& b)
 }
 
 // SELECT DISTINCT: the result columns become sort keys, so that equal rows meet.
-static void distinctToOrder(SQLENGcursor& c)
+void SQLENGdistinctToOrder(SQLENGcursor& c)
 {
     if (!c.distinct)
         return;
@@ -387,7 +404,7 @@ static void distinctToOrder(SQLENGcursor& c)
 }
 
 // Grouped queries sort by their GROUP BY columns only, in the order ORDER BY gives them.
-static void alignGroupOrder(SQLENGcursor& c)
+void SQLENGalignGroupOrder(SQLENGcursor& c)
 {
     if (!c.grouped)
         return;
@@ -434,7 +451,7 @@ static int expandStar(SQLENGcursor& c, const FVALREF* only, bool counting, int& 
 // The table a star item's qualifier names: 0, 8801 or 8802.
 static int starTable(SQLENGcursor& c, uint32_t item, FVALREF& out)
 {
-    const char* q = c.tree->text(item, SQLtree::itemQualifier);
+    const char* q = c.tree->text(item, SQLtreeItem::qualifier);
     if (!q)
         return 0;
     std::string name = std::string(q) + ".*";
@@ -453,15 +470,15 @@ static int starTable(SQLENGcursor& c, uint32_t item, FVALREF& out)
 }
 
 // The select list into result columns.
-static int setSelectList(SQLENGcursor& c, uint32_t chain)
+int SQLENGsetSelectList(SQLENGcursor& c, uint32_t chain)
 {
     SQLtreeReader& r = *c.tree;
     std::vector<uint32_t> items = r.chain(chain);
     int starError = 0;
     for (uint32_t item : items) {
-        if (r.u8(item, SQLtree::itemStar)) {
+        if (r.u8(item, SQLtreeItem::star)) {
             FVALREF table;
-            bool qualified = r.text(item, SQLtree::itemQualifier) != nullptr;
+            bool qualified = r.text(item, SQLtreeItem::qualifier) != nullptr;
             int e = starTable(c, item, table);
             if (!e)
                 e = expandStar(c, qualified ? &table : nullptr, true, c.columnCount);
@@ -482,11 +499,11 @@ static int setSelectList(SQLENGcursor& c, uint32_t chain)
     }
     c.templateColumn = 0;
     for (uint32_t item : items) {
-        if (r.u8(item, SQLtree::itemStar)) {
+        if (r.u8(item, SQLtreeItem::star)) {
             if (!plain)
                 return SQLENGerrNotGrouped;  // a star item cannot stand beside aggregates
             FVALREF table;
-            bool qualified = r.text(item, SQLtree::itemQualifier) != nullptr;
+            bool qualified = r.text(item, SQLtreeItem::qualifier) != nullptr;
             if (int e = starTable(c, item, table))
                 return e;
             int count = 0;
@@ -495,7 +512,7 @@ static int setSelectList(SQLENGcursor& c, uint32_t chain)
             continue;
         }
         ++c.templateColumn;
-        if (int e = SQLENGaddColumnExpr(c, r.link(item, SQLtree::itemExpr), plain))
+        if (int e = SQLENGaddColumnExpr(c, r.link(item, SQLtreeItem::expr), plain))
             return e;
     }
     return r.failed ? SQLENGerrRefused : 0;
@@ -532,25 +549,33 @@ int SQLENGopenSelect(SQLtreeReader& tree, uint32_t select, DAMrowSet* parameters
     c->select = select;
     c->parameters = parameters;
     c->collectFirst = collectFirst;
-    if (int e = SQLENGsetTables(*c, tree.link(select, SQLtree::selFrom)))
+    if (int e = SQLENGsetTables(*c, tree.link(select, SQLtreeSelect::from)))
         return e;
-    uint8_t quantifier = tree.u8(select, SQLtree::selQuantifier);
+    uint8_t quantifier = tree.u8(select, SQLtreeSelect::quantifier);
     c->distinct = quantifier != 0 && quantifier != 1;
-    uint32_t group = tree.link(select, SQLtree::selGroup);
-    uint32_t groupList = group ? tree.link(group, SQLtree::grpList) : 0;
+    uint32_t group = tree.link(select, SQLtreeSelect::group);
+    uint32_t groupList = group ? tree.link(group, SQLtreeGroup::list) : 0;
     if (groupList)
         if (int e = SQLENGsetGroup(*c, groupList))
             return e;
-    if (int e = setSelectList(*c, tree.link(select, SQLtree::selItems)))
+    if (int e = SQLENGsetSelectList(*c, tree.link(select, SQLtreeSelect::items)))
         return e;
-    uint32_t order = tree.link(select, SQLtree::selOrder);
+    uint32_t order = tree.link(select, SQLtreeSelect::order);
     if (!c->distinctAggregate && order)
         if (int e = SQLENGsetOrder(*c, order))
             return e;
-    distinctToOrder(*c);
-    alignGroupOrder(*c);
-    uint32_t where = tree.link(select, SQLtree::selWhere);
-    uint32_t having = group ? tree.link(group, SQLtree::grpHaving) : 0;
+    SQLENGdistinctToOrder(*c);
+    SQLENGalignGroupOrder(*c);
+    uint32_t where = tree.link(select, SQLtreeSelect::where);
+    uint32_t having = group ? tree.link(group, SQLtreeGroup::having) : 0;
+    // A HAVING condition that names an aggregate tests each group, not each row.
+    if (having && SQLENGhavingNamesAggregate(*c, having)) {
+        if (int e = SQLENGsetHaving(*c, having))
+            return e;
+        having = 0;
+    }
+    if (where)
+        SQLENGplanJoin(*c, where);
     if (where || having)
         if (int e = SQLENGbuildSearch(*c, where, having))
             return e;
@@ -580,7 +605,12 @@ int SQLENGopenSelect(SQLtreeReader& tree, uint32_t select, DAMrowSet* parameters
     options.context = &c->ctx;
     handle* search = c->search.hasData() ? &c->search : nullptr;
     SQLENGstatement reading(false);
-    if (int e = DMJOINopen(DMthreadCtx(), c->tables, search, options, c->query)) {
+    std::vector<FVALREF> planned;
+    if (!c->joinRank.empty()) {
+        SQLENGtablesInPlannedOrder(*c, planned);
+        options.plannedOrder = true;
+    }
+    if (int e = DMJOINopen(DMthreadCtx(), planned.empty() ? c->tables : planned, search, options, c->query)) {
         c->query = nullptr;
         return reading.end(e);
     }
@@ -594,7 +624,7 @@ int SQLENGopenSelect(SQLtreeReader& tree, uint32_t select, DAMrowSet* parameters
     }
     if (int e = reading.end(0))
         return e;
-    c->forUpdate = tree.u8(select, SQLtree::selForUpdate) != 0;
+    c->forUpdate = tree.u8(select, SQLtreeSelect::forUpdate) != 0;
     c->tree = nullptr;
     c->rowValues.clear();
     c->rowOuts.clear();

@@ -148,7 +148,7 @@ int defineColumn(SQLtreeReader& r, uint32_t column, recdef& def, int n)
 {
     if (n > RECDEFmaxColumns)
         return -1;
-    const char* given = r.text(column, cdName);
+    const char* given = r.text(column, SQLtreeColumnDef::name);
     std::string name = SQLENGcolumnName(given ? given : "", n);
     // Two columns of one name would leave the second out of reach of every statement.
     for (int k = 1; k < n && k <= RECDEFcolumnCount(&def); ++k) {
@@ -157,11 +157,11 @@ int defineColumn(SQLtreeReader& r, uint32_t column, recdef& def, int n)
         if (sameName(other, name))
             return SQLENGerrNameClash;
     }
-    fftdesc type = typeOfCode(r.u8(column, cdType));
-    uint32_t length = r.u32(column, cdLength);
+    fftdesc type = typeOfCode(r.u8(column, SQLtreeColumnDef::type));
+    uint32_t length = r.u32(column, SQLtreeColumnDef::length);
     if (type.type == fftChar && length > 0 && length <= uint32_t(RECDEFmaxLength))
         type.length = int32_t(length);
-    int16_t scale = r.s16(column, cdScale);
+    int16_t scale = r.s16(column, SQLtreeColumnDef::scale);
     if (type.type == fftNumber && scale) {
         static const int16_t subtypes[] = {0, -6, 8, 10, 12, 14, 24};
         if ((type.subtype & 32) && (scale == 0 || scale == 2 || scale == 32 || scale == 34))
@@ -173,15 +173,44 @@ int defineColumn(SQLtreeReader& r, uint32_t column, recdef& def, int n)
     }
     RECDEFsetColumnName(def, n, str80(name.c_str(), STRtagInternal));
     RECDEFsetColumnType(def, n, type);
-    uint8_t null = r.u8(column, cdNull);
+    uint8_t null = r.u8(column, SQLtreeColumnDef::null);
     if (null == 2 || null == 4)
         RECDEFsetColumnFlags(def, n, RECDEFgetColumnFlags(&def, n) | 1);
     return 0;
 }
 
+std::vector<int32_t> tablesWithIndex(catalog& cat, const std::string& index);
+void putIndex(recdef& def, const std::vector<int>& columns, bool unique, const std::string& name);
+
+// A primary key: its columns take no NULL, and a unique index over them keeps their values apart.
+// The index is named after the table.
+int primaryKey(catalog& cat, SQLtreeReader& r, uint32_t keys, const std::string& table, recdef& def)
+{
+    std::vector<int> columns;
+    for (uint32_t k : r.chain(keys)) {
+        const char* given = r.text(k, SQLtreeColumn::name);
+        std::string name = SQLENGcolumnName(given ? given : "", 0);
+        int number = 0;
+        if (!given || !RECDEFfindColumn(def, str255(name.c_str(), STRtagInternal), number, true))
+            return SQLENGerrIndexNoColumn;
+        if (std::find(columns.begin(), columns.end(), number) != columns.end())
+            return SQLENGerrIndexSame;
+        columns.push_back(number);
+    }
+    if (columns.empty() || columns.size() > size_t(SQLENGmaxKeys))
+        return columns.empty() ? SQLENGerrRefused : SQLENGerrIndexTooMany;
+    std::string index = SQLENGcolumnName(table, 0).substr(0, 240) + "_primary_key";
+    if (!tablesWithIndex(cat, index).empty())
+        return SQLENGerrIndexName;
+    for (int column : columns)
+        RECDEFsetColumnFlags(def, column, RECDEFgetColumnFlags(&def, column) | 1);
+    putIndex(def, columns, true, index);
+    return 0;
+}
+
 int createTable(catalog& cat, SQLtreeReader& r, uint32_t t)
 {
-    const char* name = r.text(t, ctName);
+    const char* name = r.text(t, SQLtreeCreateTable::name);
     if (!name)
         return SQLENGerrRefused;
     if (cat.slotOf(name))
@@ -191,15 +220,18 @@ int createTable(catalog& cat, SQLtreeReader& r, uint32_t t)
     if (!def.def)
         return SQLENGerrMemory;
     int n = 0;
-    for (uint32_t column : r.chain(r.link(t, ctColumns)))
+    for (uint32_t column : r.chain(r.link(t, SQLtreeCreateTable::columns)))
         if (int e = defineColumn(r, column, *def.def, ++n))
             return e < 0 ? SQLENGerrRefused : e;
-    for (uint32_t connected : r.chain(r.link(t, ctConnected))) {
-        const char* other = r.text(connected, tabName);
+    for (uint32_t connected : r.chain(r.link(t, SQLtreeCreateTable::connected))) {
+        const char* other = r.text(connected, SQLtreeTable::name);
         if (!other || !cat.slotOf(other))
             return SQLENGerrConnected;
         RECDEFsetConnection(*def.def, str255(other, STRtagInternal), true);
     }
+    if (uint32_t keys = r.link(t, SQLtreeCreateTable::primary))
+        if (int e = primaryKey(cat, r, keys, name, *def.def))
+            return e;
     if (r.failed)
         return SQLENGerrRefused;
     int32_t slot = 0;
@@ -219,7 +251,7 @@ int changeDefinition(catalog& cat, int32_t slot, recdef& def)
 
 int addColumns(catalog& cat, SQLtreeReader& r, uint32_t a)
 {
-    const char* name = r.text(a, acTable);
+    const char* name = r.text(a, SQLtreeAddColumns::table);
     int32_t slot = name ? cat.slotOf(name) : 0;
     if (!slot)
         return SQLENGerrTable;
@@ -228,7 +260,7 @@ int addColumns(catalog& cat, SQLtreeReader& r, uint32_t a)
     if (!def.def)
         return error ? error : SQLENGerrTable;
     int n = RECDEFcolumnCount(def.def);
-    for (uint32_t column : r.chain(r.link(a, acColumns)))
+    for (uint32_t column : r.chain(r.link(a, SQLtreeAddColumns::columns)))
         if (int e = defineColumn(r, column, *def.def, ++n))
             return e < 0 ? SQLENGerrRefused : e;
     return r.failed ? SQLENGerrRefused : changeDefinition(cat, slot, *def.def);
@@ -271,7 +303,7 @@ std::vector<int32_t> tablesWithIndex(catalog& cat, const std::string& index)
 
 int createIndex(catalog& cat, SQLtreeReader& r, uint32_t x)
 {
-    const char* table = r.text(x, ciTable);
+    const char* table = r.text(x, SQLtreeCreateIndex::table);
     int32_t slot = table ? cat.slotOf(table) : 0;
     if (!slot)
         return SQLENGerrIndexTable;
@@ -281,12 +313,12 @@ int createIndex(catalog& cat, SQLtreeReader& r, uint32_t x)
     ownedDef def{cat.definition(slot, error)};
     if (!def.def)
         return error ? error : SQLENGerrIndexTable;
-    std::vector<uint32_t> names = r.chain(r.link(x, ciColumns));
+    std::vector<uint32_t> names = r.chain(r.link(x, SQLtreeCreateIndex::columns));
     if (names.size() > size_t(SQLENGmaxKeys))
         return SQLENGerrIndexTooMany;
     std::vector<int> columns;
     for (uint32_t c : names) {
-        const char* n = r.text(c, colName);
+        const char* n = r.text(c, SQLtreeColumn::name);
         int number = 0;
         if (!n || !RECDEFfindColumn(*def.def, str255(n, STRtagInternal), number, true)) {
             bool elsewhere = false;
@@ -299,7 +331,7 @@ int createIndex(catalog& cat, SQLtreeReader& r, uint32_t x)
         }
         columns.push_back(number);
     }
-    const char* indexName = r.text(x, ciName);
+    const char* indexName = r.text(x, SQLtreeCreateIndex::name);
     if (!indexName || r.failed)
         return SQLENGerrRefused;
     if (!tablesWithIndex(cat, indexName).empty())
@@ -307,26 +339,32 @@ int createIndex(catalog& cat, SQLtreeReader& r, uint32_t x)
     for (int i = 1; i <= RECDEFindexCount(def.def); ++i)
         if (sameIndex(*def.def, i, columns))
             return SQLENGerrIndexSame;
-    int i = RECDEFindexCount(def.def) + 1;
+    putIndex(*def.def, columns, r.u8(x, SQLtreeCreateIndex::unique) == 0, indexName);
+    return changeDefinition(cat, slot, *def.def);
+}
+
+// A new index over the columns, in that order.
+void putIndex(recdef& def, const std::vector<int>& columns, bool unique, const std::string& name)
+{
+    int i = RECDEFindexCount(&def) + 1;
     for (size_t k = 0; k < columns.size(); ++k) {
         RECDEFkeyPart part;
         part.column = columns[k];
         fftdesc type;
-        RECDEFgetColumnType(def.def, part.column, type);
+        RECDEFgetColumnType(&def, part.column, type);
         if (type.type == fftChar)
             part.characters = type.length < 75 ? type.length : 75;
         if (k == 0)
-            RECDEFputKey(*def.def, i, part, r.u8(x, ciUnique) == 0 ? 1 : 0);
+            RECDEFputKey(def, i, part, unique ? 1 : 0);
         else
-            RECDEFaddKeyPart(*def.def, i, part);
+            RECDEFaddKeyPart(def, i, part);
     }
-    RECDEFsetIndexName(*def.def, i, str255(indexName, STRtagInternal));
-    return changeDefinition(cat, slot, *def.def);
+    RECDEFsetIndexName(def, i, str255(name.c_str(), STRtagInternal));
 }
 
 int dropIndex(catalog& cat, SQLtreeReader& r, uint32_t d)
 {
-    const char* name = r.text(d, dropName);
+    const char* name = r.text(d, SQLtreeDrop::name);
     if (!name)
         return SQLENGerrRefused;
     std::vector<int32_t> tables = tablesWithIndex(cat, name);
@@ -351,7 +389,7 @@ int dropIndex(catalog& cat, SQLtreeReader& r, uint32_t d)
 
 int dropTable(catalog& cat, SQLtreeReader& r, uint32_t d)
 {
-    const char* name = r.text(d, dropName);
+    const char* name = r.text(d, SQLtreeDrop::name);
     int32_t slot = name ? cat.slotOf(name) : 0;
     if (!slot)
         return SQLENGerrNoTable;
@@ -376,7 +414,7 @@ int dropTable(catalog& cat, SQLtreeReader& r, uint32_t d)
 // is refused.
 int hostFunction(catalog& cat, SQLtreeReader& r, uint32_t h, DAMcbExecute& record)
 {
-    const char* name = r.text(h, hfName);
+    const char* name = r.text(h, SQLtreeHostFunction::name);
     std::string fn = name ? SQLENGupper(name) : "";
     if (fn != "ODBC.GETACCESS" && fn != "ODBC.SETACCESS")
         return SQLENGerrHostFunction;
@@ -384,10 +422,10 @@ int hostFunction(catalog& cat, SQLtreeReader& r, uint32_t h, DAMcbExecute& recor
         return SQLENGerrNoCatalog;
     if (fn == "ODBC.SETACCESS")
         return SQLENGerrRefused;
-    std::vector<uint32_t> args = r.chain(r.link(h, hfArgs));
-    if (args.size() != 1 || r.s16(args[0], valKind) != SQLvalString || !r.text(args[0], valText))
+    std::vector<uint32_t> args = r.chain(r.link(h, SQLtreeHostFunction::args));
+    if (args.size() != 1 || r.s16(args[0], SQLtreeValue::kind) != SQLvalString || !r.text(args[0], SQLtreeValue::text))
         return SQLENGerrArguments;
-    std::string target = r.text(args[0], valText);
+    std::string target = r.text(args[0], SQLtreeValue::text);
     if (target.size() >= 2 && target.front() == '\'' && target.back() == '\'')
         target = target.substr(1, target.size() - 2);
     std::string table = target, column;

@@ -93,6 +93,23 @@ void widenHint(SQLENGcursor& c, bool division)
         widenType(c.aggregates.back().type, division);
 }
 
+// A sum, difference, product or negation of whole numbers can pass the 32 bits of an integer:
+// its column holds a number of no decimal places instead (exact to 2^53), as the calculation
+// widens its own result.
+void widenWhole(fftdesc& type)
+{
+    if (type.type == fftInteger || type.type == fftSequence)
+        type = fftdesc{fftNumber, 0, 0};
+}
+
+void widenWholeHint(SQLENGcursor& c)
+{
+    if (c.hint && c.hint->set)
+        widenWhole(c.hint->type);
+    if (!c.aggregates.empty() && c.inAggregate && !c.aggregates.back().typeOpen)
+        widenWhole(c.aggregates.back().type);
+}
+
 // Whether a value or a column type carries decimals that an integer would lose.
 bool hasFraction(fldval& v)
 {
@@ -151,20 +168,21 @@ int joined(SQLENGrendered& left, char op, SQLENGrendered& right, SQLENGrendered&
 }
 
 int renderSum(SQLENGcursor& c, uint32_t expr, SQLENGrendered& out);
-int renderPrimary(SQLENGcursor& c, uint32_t primary, SQLENGrendered& out);
 
 int renderFactor(SQLENGcursor& c, uint32_t factor, SQLENGrendered& out)
 {
     SQLtreeReader& r = *c.tree;
-    uint8_t sign = r.u8(factor, facSign);
-    uint32_t primary = r.link(factor, facPrimary);
+    uint8_t sign = r.u8(factor, SQLtreeFactor::sign);
+    uint32_t primary = r.link(factor, SQLtreeFactor::primary);
     if (!primary)
         return SQLENGerrBadValue;
     SQLENGrendered p;
-    if (int e = renderPrimary(c, primary, p))
+    if (int e = SQLENGrenderPrimary(c, primary, p))
         return e;
-    if (sign == 0)
+    // A unary plus leaves its operand as it is.
+    if (sign <= 1)
         return passOn(p, out);
+    widenWholeHint(c);
     out.calc = true;
     out.text = std::string(sign == 1 ? "+" : "-") + asText(p);
     return 0;
@@ -176,12 +194,12 @@ int renderTerm(SQLENGcursor& c, uint32_t term, SQLENGrendered& out)
     if (guard.tooDeep())
         return SQLENGerrBadValue;
     SQLtreeReader& r = *c.tree;
-    uint32_t left = r.link(term, termLeft);
+    uint32_t left = r.link(term, SQLtreeTerm::left);
     SQLENGrendered l;
     if (left)
         if (int e = renderTerm(c, left, l))
             return e;
-    uint32_t factor = r.link(term, termFactor);
+    uint32_t factor = r.link(term, SQLtreeTerm::factor);
     if (!factor)
         return SQLENGerrBadValue;
     SQLENGrendered f;
@@ -189,9 +207,11 @@ int renderTerm(SQLENGcursor& c, uint32_t term, SQLENGrendered& out)
         return e;
     if (!left)
         return passOn(f, out);
-    bool division = r.u8(term, termOp) != 1;
+    bool division = r.u8(term, SQLtreeTerm::op) != 1;
     if (division)
         widenHint(c, true);
+    else
+        widenWholeHint(c);
     return joined(l, division ? '/' : '*', f, out);
 }
 
@@ -201,15 +221,15 @@ int renderSum(SQLENGcursor& c, uint32_t expr, SQLENGrendered& out)
     if (guard.tooDeep())
         return SQLENGerrBadValue;
     SQLtreeReader& r = *c.tree;
-    uint32_t term = r.link(expr, exprTerm);
+    uint32_t term = r.link(expr, SQLtreeExpr::term);
     if (!term) {
-        if (!r.u8(expr, exprNull))
+        if (!r.u8(expr, SQLtreeExpr::null))
             return SQLENGerrBadValue;
         out.calc = false;
         out.value.setNull(fftChar, 0);
         return 0;
     }
-    uint32_t left = r.link(expr, exprLeft);
+    uint32_t left = r.link(expr, SQLtreeExpr::left);
     SQLENGrendered l;
     if (left)
         if (int e = renderSum(c, left, l))
@@ -217,7 +237,9 @@ int renderSum(SQLENGcursor& c, uint32_t expr, SQLENGrendered& out)
     SQLENGrendered t;
     if (int e = renderTerm(c, term, t))
         return e;
-    return left ? joined(l, r.u8(expr, exprOp) == 1 ? '+' : '-', t, out) : passOn(t, out);
+    if (left)
+        widenWholeHint(c);
+    return left ? joined(l, r.u8(expr, SQLtreeExpr::op) == 1 ? '+' : '-', t, out) : passOn(t, out);
 }
 
 // A column leaf inside an expression.
@@ -262,7 +284,7 @@ int renderColumn(SQLENGcursor& c, const char* text, SQLENGrendered& out)
 int renderCall(SQLENGcursor& c, uint32_t call, SQLENGrendered& out)
 {
     SQLtreeReader& r = *c.tree;
-    const char* name = r.text(call, callName);
+    const char* name = r.text(call, SQLtreeCall::name);
     if (!name)
         return SQLENGerrBadValue;
     std::string fn = lower(name);
@@ -272,7 +294,7 @@ int renderCall(SQLENGcursor& c, uint32_t call, SQLENGrendered& out)
         return SQLENGerrFunction;
     std::string text = fn + "(";
     bool first = true;
-    for (uint32_t arg : r.chain(r.link(call, callArgs))) {
+    for (uint32_t arg : r.chain(r.link(call, SQLtreeCall::args))) {
         SQLENGrendered a;
         if (int e = renderSum(c, arg, a))
             return e;
@@ -302,7 +324,7 @@ int renderAggregate(SQLENGcursor& c, uint32_t call, SQLENGrendered& out)
         return e;
     int n = int(c.aggregates.size());
     SQLtreeReader& r = *c.tree;
-    std::vector<uint32_t> args = r.chain(r.link(call, callArgs));
+    std::vector<uint32_t> args = r.chain(r.link(call, SQLtreeCall::args));
     c.inAggregate = true;
     int e = 0;
     if (!args.empty())
@@ -317,13 +339,15 @@ int renderAggregate(SQLENGcursor& c, uint32_t call, SQLENGrendered& out)
     return 0;
 }
 
-int renderPrimary(SQLENGcursor& c, uint32_t primary, SQLENGrendered& out)
+}  // namespace
+
+int SQLENGrenderPrimary(SQLENGcursor& c, uint32_t primary, SQLENGrendered& out)
 {
     SQLtreeReader& r = *c.tree;
-    uint8_t kind = r.u8(primary, primKind);
+    uint8_t kind = r.u8(primary, SQLtreePrimary::kind);
     switch (kind) {
     case SQLprimParen: {
-        uint32_t inner = r.link(primary, primInner);
+        uint32_t inner = r.link(primary, SQLtreePrimary::inner);
         if (!inner)
             return SQLENGerrBadValue;
         SQLENGrendered in;
@@ -334,43 +358,45 @@ int renderPrimary(SQLENGcursor& c, uint32_t primary, SQLENGrendered& out)
         return 0;
     }
     case SQLprimCall: {
-        uint32_t call = r.link(primary, primCall);
+        uint32_t call = r.link(primary, SQLtreePrimary::call);
         if (!call)
             return SQLENGerrBadValue;
-        return r.text(call, callName) ? renderCall(c, call, out) : renderAggregate(c, call, out);
+        return r.text(call, SQLtreeCall::name) ? renderCall(c, call, out) : renderAggregate(c, call, out);
     }
     default: break;
     }
-    uint32_t value = r.link(primary, primValue);
+    uint32_t value = r.link(primary, SQLtreePrimary::value);
     if (!value)
         return SQLENGerrBadValue;
-    if (kind == SQLprimBind || r.s16(value, valKind) == SQLvalBind) {
+    if (kind == SQLprimBind || r.s16(value, SQLtreeValue::kind) == SQLvalBind) {
         out.calc = false;
-        SQLENGbindValue(c, int(r.number(value, valNumber)), out.value);
+        SQLENGbindValue(c, int(r.number(value, SQLtreeValue::number)), out.value);
         if (hasFraction(out.value))
             widenHint(c, false);
         return 0;
     }
     if (kind == SQLvalColumn)
-        return renderColumn(c, r.text(value, valText), out);
+        return renderColumn(c, r.text(value, SQLtreeValue::text), out);
     out.calc = false;
     return SQLENGrenderValue(c, value, out.value);
 }
 
+namespace {
+
 bool isPlainLeaf(SQLtreeReader& r, uint32_t expr, uint32_t& value)
 {
-    if (!expr || r.link(expr, exprLeft))
+    if (!expr || r.link(expr, SQLtreeExpr::left))
         return false;
-    uint32_t term = r.link(expr, exprTerm);
-    if (!term || r.link(term, termLeft))
+    uint32_t term = r.link(expr, SQLtreeExpr::term);
+    if (!term || r.link(term, SQLtreeTerm::left))
         return false;
-    uint32_t factor = r.link(term, termFactor);
-    if (!factor || r.u8(factor, facSign))
+    uint32_t factor = r.link(term, SQLtreeTerm::factor);
+    if (!factor || r.u8(factor, SQLtreeFactor::sign) > 1)  // a unary plus changes nothing
         return false;
-    uint32_t primary = r.link(factor, facPrimary);
-    if (!primary || r.u8(primary, primKind) != SQLvalColumn)
+    uint32_t primary = r.link(factor, SQLtreeFactor::primary);
+    if (!primary || r.u8(primary, SQLtreePrimary::kind) != SQLvalColumn)
         return false;
-    value = r.link(primary, primValue);
+    value = r.link(primary, SQLtreePrimary::value);
     return value != 0;
 }
 
@@ -397,9 +423,9 @@ int computedGroup(SQLENGcursor& c)
     return 0;
 }
 
-// A computed column for the expression (make), or its text into the template of the current
-// result column.
-int computedColumn(SQLENGcursor& c, uint32_t expr, bool make, FVALREF& out, fftdesc& type)
+}  // namespace
+
+int SQLENGcomputedColumn(SQLENGcursor& c, uint32_t expr, bool make, FVALREF& out, fftdesc& type)
 {
     if (make)
         if (int e = computedGroup(c))
@@ -433,42 +459,44 @@ int computedColumn(SQLENGcursor& c, uint32_t expr, bool make, FVALREF& out, fftd
     return 0;
 }
 
+namespace {
+
 // The title of a select item, as its text reads.
 std::string titleOf(SQLENGcursor& c, uint32_t expr);
 
 std::string titlePrimary(SQLENGcursor& c, uint32_t primary)
 {
     SQLtreeReader& r = *c.tree;
-    uint8_t kind = r.u8(primary, primKind);
+    uint8_t kind = r.u8(primary, SQLtreePrimary::kind);
     if (kind == SQLprimParen)
-        return "(" + titleOf(c, r.link(primary, primInner)) + ")";
+        return "(" + titleOf(c, r.link(primary, SQLtreePrimary::inner)) + ")";
     if (kind == SQLprimCall) {
-        uint32_t call = r.link(primary, primCall);
-        const char* name = r.text(call, callName);
+        uint32_t call = r.link(primary, SQLtreePrimary::call);
+        const char* name = r.text(call, SQLtreeCall::name);
         static const char* const aggregates[] = {"AVG", "MAX", "MIN", "SUM", "COUNT"};
-        uint8_t a = r.u8(call, callAggregate);
+        uint8_t a = r.u8(call, SQLtreeCall::aggregate);
         std::string t = name ? std::string(name) : (a >= 1 && a <= 5 ? aggregates[a - 1] : "COUNT");
         t += "(";
-        std::vector<uint32_t> args = r.chain(r.link(call, callArgs));
+        std::vector<uint32_t> args = r.chain(r.link(call, SQLtreeCall::args));
         if (!name && args.empty())
             return t + "*)";
-        if (!name && r.u8(call, callQuantifier) == SQLquantDistinct)
+        if (!name && r.u8(call, SQLtreeCall::quantifier) == SQLquantDistinct)
             t += "DISTINCT ";
         for (size_t i = 0; i < args.size(); ++i)
             t += (i ? "," : "") + titleOf(c, args[i]);
         return t + ")";
     }
-    uint32_t value = r.link(primary, primValue);
+    uint32_t value = r.link(primary, SQLtreePrimary::value);
     if (kind == SQLprimBind)
         return "?";
     if (kind == SQLvalNumber) {
         char buf[40];
-        std::snprintf(buf, sizeof buf, "%.12g", r.number(value, valNumber));
+        std::snprintf(buf, sizeof buf, "%.12g", r.number(value, SQLtreeValue::number));
         return buf;
     }
     if (kind == SQLvalNull)
         return "NULL";
-    const char* text = r.text(value, valText);
+    const char* text = r.text(value, SQLtreeValue::text);
     std::string t = text ? text : "";
     if (kind == SQLvalColumn) {
         std::string rewritten = t;
@@ -485,11 +513,11 @@ std::string titleTerm(SQLENGcursor& c, uint32_t term)
     if (guard.tooDeep())
         return "";
     std::string t;
-    if (uint32_t left = r.link(term, termLeft))
-        t = titleTerm(c, left) + (r.u8(term, termOp) == 1 ? "*" : "/");
-    uint32_t factor = r.link(term, termFactor);
-    uint8_t sign = r.u8(factor, facSign);
-    return t + (sign == 1 ? "+" : sign >= 2 ? "-" : "") + titlePrimary(c, r.link(factor, facPrimary));
+    if (uint32_t left = r.link(term, SQLtreeTerm::left))
+        t = titleTerm(c, left) + (r.u8(term, SQLtreeTerm::op) == 1 ? "*" : "/");
+    uint32_t factor = r.link(term, SQLtreeTerm::factor);
+    uint8_t sign = r.u8(factor, SQLtreeFactor::sign);
+    return t + (sign == 1 ? "+" : sign >= 2 ? "-" : "") + titlePrimary(c, r.link(factor, SQLtreeFactor::primary));
 }
 
 std::string titleOf(SQLENGcursor& c, uint32_t expr)
@@ -498,12 +526,12 @@ std::string titleOf(SQLENGcursor& c, uint32_t expr)
     depthGuard guard(c.depth);
     if (!expr || guard.tooDeep())
         return "";
-    uint32_t term = r.link(expr, exprTerm);
+    uint32_t term = r.link(expr, SQLtreeExpr::term);
     if (!term)
         return "NULL";
     std::string t;
-    if (uint32_t left = r.link(expr, exprLeft))
-        t = titleOf(c, left) + (r.u8(expr, exprOp) == 1 ? "+" : "-");
+    if (uint32_t left = r.link(expr, SQLtreeExpr::left))
+        t = titleOf(c, left) + (r.u8(expr, SQLtreeExpr::op) == 1 ? "+" : "-");
     return t + titleTerm(c, term);
 }
 
@@ -557,6 +585,20 @@ bool numberText(const std::string& text, double& out)
 // The right side of a comparison as a leaf value.
 int rightValue(SQLENGcursor& c, uint32_t expr, fldvalbuf& value, bool& calc)
 {
+    // A column alone (the other side of a join) is its reference's tokens: nothing to tokenize.
+    if (const char* name = SQLENGplainColumn(c, expr)) {
+        std::string n = name;
+        FVALREF ref;
+        uint8_t tokens[512];
+        int32_t length = 0;
+        if (!SQLENGapplyAlias(c, n) && SQLENGfindColumn(c, n, ref) == 0 &&
+            ref.writeTokens(sizeof tokens, tokens, length)) {
+            calc = true;
+            value.setEmpty(fftBinary, 0);
+            value.concatBinary(tokens, length);
+            return 0;
+        }
+    }
     SQLENGrendered r;
     if (int e = SQLENGrenderExpr(c, expr, r, true))
         return e;
@@ -585,7 +627,7 @@ int leftColumn(SQLENGcursor& c, uint32_t expr, int error, FVALREF& out)
 {
     uint32_t value = 0;
     if (isPlainLeaf(*c.tree, expr, value)) {
-        const char* text = c.tree->text(value, valText);
+        const char* text = c.tree->text(value, SQLtreeValue::text);
         if (!text)
             return error;
         std::string name = text;
@@ -596,7 +638,7 @@ int leftColumn(SQLENGcursor& c, uint32_t expr, int error, FVALREF& out)
         return 0;
     }
     fftdesc type;
-    int e = computedColumn(c, expr, true, out, type);
+    int e = SQLENGcomputedColumn(c, expr, true, out, type);
     return e == SQLENGerrExprColumn || e == SQLENGerrExprNotInTables ? error : e;
 }
 
@@ -645,6 +687,25 @@ int leaf(SQLENGcursor& c, int code, const FVALREF& column, uint32_t expr)
 
 int condition(SQLENGcursor& c, uint32_t orRecord);
 
+// One bound of a BETWEEN as a comparison of its own, in parentheses (left op right, mirrored when
+// right is the column).
+int boundComparison(SQLENGcursor& c, uint32_t left, uint8_t op, uint32_t right)
+{
+    static const int codes[] = {
+        30, DMSRCHless, DMSRCHgreater, DMSRCHequal, DMSRCHnotEqual, DMSRCHgreaterEqual, DMSRCHlessEqual};
+    if (SQLENGmirrorComparison(c, 0, left, right))
+        op = SQLENGmirroredOperator(op);
+    FVALREF column;
+    int e = leftColumn(c, left, SQLENGerrBetweenColumn, column);
+    if (!e)
+        e = add(c, DMSRCHopen);
+    if (!e)
+        e = leaf(c, op <= 6 ? codes[op] : 30, column, right);
+    if (!e)
+        e = add(c, DMSRCHclose);
+    return e;
+}
+
 // A plain column named in LIKE or IS NULL.
 int namedColumn(SQLENGcursor& c, const char* text, int unknown, int notIn, FVALREF& out)
 {
@@ -660,13 +721,15 @@ int namedColumn(SQLENGcursor& c, const char* text, int unknown, int notIn, FVALR
 int predicate(SQLENGcursor& c, uint32_t p)
 {
     SQLtreeReader& r = *c.tree;
-    if (uint32_t cmp = r.link(p, predCompare)) {
-        uint8_t op = r.u8(cmp, cmpOp);
+    if (uint32_t cmp = r.link(p, SQLtreePredicate::compare)) {
+        uint8_t op = r.u8(cmp, SQLtreeCompare::op);
         static const int codes[] = {30, DMSRCHless, DMSRCHgreater, DMSRCHequal, DMSRCHnotEqual, DMSRCHgreaterEqual,
                                     DMSRCHlessEqual, DMSRCHequal, DMSRCHequal};
+        uint32_t left = r.link(cmp, SQLtreeCompare::left), right = r.link(cmp, SQLtreeCompare::right);
+        if (SQLENGmirrorComparison(c, cmp, left, right))
+            op = SQLENGmirroredOperator(op);
         int code = op <= 8 ? codes[op] : 30;
         bool outer = op == SQLcmpLeftOuter || op == SQLcmpRightOuter;
-        uint32_t left = r.link(cmp, cmpLeft), right = r.link(cmp, cmpRight);
         FVALREF column;
         if (int e = leftColumn(c, left, SQLENGerrCompareColumn, column))
             return e;
@@ -680,7 +743,7 @@ int predicate(SQLENGcursor& c, uint32_t p)
         FVALREF optional;
         uint32_t value = 0;
         if (op == SQLcmpLeftOuter) {
-            const char* text = isPlainLeaf(r, right, value) ? r.text(value, valText) : nullptr;
+            const char* text = isPlainLeaf(r, right, value) ? r.text(value, SQLtreeValue::text) : nullptr;
             std::string name = text ? text : "";
             if (!text || SQLENGapplyAlias(c, name) || SQLENGfindColumn(c, name, optional) != 0)
                 return SQLENGerrOuterJoin;
@@ -695,15 +758,31 @@ int predicate(SQLENGcursor& c, uint32_t p)
             return e;
         return add(c, DMSRCHclose);
     }
-    if (uint32_t b = r.link(p, predBetween)) {
-        FVALREF column;
-        if (int e = leftColumn(c, r.link(b, btwLeft), SQLENGerrBetweenColumn, column))
+    if (uint32_t b = r.link(p, SQLtreePredicate::between)) {
+        // "5 BETWEEN a AND b" is "a <= 5 AND b >= 5": each bound that is a column becomes a
+        // condition on its table instead of the constant a computed column.
+        uint32_t value = 0, low = r.link(b, SQLtreeBetween::low), high = r.link(b, SQLtreeBetween::high),
+                 left = r.link(b, SQLtreeBetween::left);
+        if (!isPlainLeaf(r, left, value) && (isPlainLeaf(r, low, value) || isPlainLeaf(r, high, value))) {
+            int e = add(c, r.u8(b, SQLtreeBetween::negated) ? DMSRCHopenNot : DMSRCHopen);
+            if (!e)
+                e = boundComparison(c, low, SQLcmpLessEqual, left);
+            if (!e)
+                e = add(c, DMSRCHand);
+            if (!e)
+                e = boundComparison(c, high, SQLcmpGreaterEqual, left);
+            if (!e)
+                e = add(c, DMSRCHclose);
             return e;
-        int e = add(c, r.u8(b, btwNot) ? DMSRCHopenNot : DMSRCHopen);
+        }
+        FVALREF column;
+        if (int e = leftColumn(c, r.link(b, SQLtreeBetween::left), SQLENGerrBetweenColumn, column))
+            return e;
+        int e = add(c, r.u8(b, SQLtreeBetween::negated) ? DMSRCHopenNot : DMSRCHopen);
         if (!e)
             e = add(c, DMSRCHopen);
         if (!e)
-            e = leaf(c, DMSRCHgreaterEqual, column, r.link(b, btwLow));
+            e = leaf(c, DMSRCHgreaterEqual, column, r.link(b, SQLtreeBetween::low));
         if (!e)
             e = add(c, DMSRCHclose);
         if (!e)
@@ -711,21 +790,21 @@ int predicate(SQLENGcursor& c, uint32_t p)
         if (!e)
             e = add(c, DMSRCHopen);
         if (!e)
-            e = leaf(c, DMSRCHlessEqual, column, r.link(b, btwHigh));
+            e = leaf(c, DMSRCHlessEqual, column, r.link(b, SQLtreeBetween::high));
         if (!e)
             e = add(c, DMSRCHclose);
         if (!e)
             e = add(c, DMSRCHclose);
         return e;
     }
-    if (uint32_t in = r.link(p, predIn)) {
+    if (uint32_t in = r.link(p, SQLtreePredicate::in)) {
         FVALREF column;
-        if (int e = leftColumn(c, r.link(in, inLeft), SQLENGerrInColumn, column))
+        if (int e = leftColumn(c, r.link(in, SQLtreeIn::left), SQLENGerrInColumn, column))
             return e;
-        if (int e = add(c, r.u8(in, inNot) ? DMSRCHopenNot : DMSRCHopen))
+        if (int e = add(c, r.u8(in, SQLtreeIn::negated) ? DMSRCHopenNot : DMSRCHopen))
             return e;
         bool first = true;
-        for (uint32_t value : r.chain(r.link(in, inValues))) {
+        for (uint32_t value : r.chain(r.link(in, SQLtreeIn::values))) {
             if (!first)
                 if (int e = add(c, DMSRCHor))
                     return e;
@@ -743,30 +822,33 @@ int predicate(SQLENGcursor& c, uint32_t p)
         }
         return add(c, DMSRCHclose);
     }
-    if (uint32_t like = r.link(p, predLike)) {
+    if (uint32_t like = r.link(p, SQLtreePredicate::like)) {
         FVALREF column;
-        if (int e = namedColumn(c, r.text(like, likeColumn), SQLENGerrLikeColumn, SQLENGerrLikeNotInTables, column))
+        if (int e = namedColumn(c, r.text(like, SQLtreeLike::column), SQLENGerrLikeColumn, SQLENGerrLikeNotInTables,
+                                column))
             return e;
-        uint32_t pattern = r.link(like, likePattern);
+        uint32_t pattern = r.link(like, SQLtreeLike::pattern);
         if (!pattern)
             return SQLENGerrBadValue;
         fldvalbuf v;
         if (int e = SQLENGrenderValue(c, pattern, v))
             return e;
-        return add(c, r.u8(like, likeNot) ? DMSRCHnotLike : DMSRCHlike, &column, &v);
+        return add(c, r.u8(like, SQLtreeLike::negated) ? DMSRCHnotLike : DMSRCHlike, &column, &v);
     }
-    if (uint32_t n = r.link(p, predNull)) {
+    if (uint32_t n = r.link(p, SQLtreePredicate::null)) {
         FVALREF column;
-        if (int e = namedColumn(c, r.text(n, nullColumn), SQLENGerrNullColumn, SQLENGerrNullNotInTables, column))
+        if (int e = namedColumn(c, r.text(n, SQLtreeNullTest::column), SQLENGerrNullColumn, SQLENGerrNullNotInTables,
+                                column))
             return e;
-        return add(c, r.u8(n, nullNot) ? DMSRCHnotEmpty : DMSRCHempty, &column);
+        return add(c, r.u8(n, SQLtreeNullTest::negated) ? DMSRCHnotEmpty : DMSRCHempty, &column);
     }
-    if (uint32_t conn = r.link(p, predConn)) {
-        const char* file = r.text(conn, connFile);
+    if (uint32_t conn = r.link(p, SQLtreePredicate::conn)) {
+        const char* file = r.text(conn, SQLtreeConnTest::file);
         FVALREF table;
         if (!file || !SQLENGresolveTable(c, file, table))
             return SQLENGerrTable;
-        bool direction = r.u8(conn, connDirection) != 0, negated = r.u8(conn, connNot) != 0;
+        bool direction = r.u8(conn, SQLtreeConnTest::direction) != 0,
+             negated = r.u8(conn, SQLtreeConnTest::negated) != 0;
         int code = direction ? (negated ? 3 : 1) : (negated ? 4 : 2);
         return add(c, code, &table);
     }
@@ -779,11 +861,11 @@ int primaryCondition(SQLENGcursor& c, uint32_t cp)
     if (guard.tooDeep())
         return SQLENGerrBadPredicate;
     SQLtreeReader& r = *c.tree;
-    if (r.u8(cp, cpKind)) {
-        uint32_t p = r.link(cp, cpPredicate);
+    if (r.u8(cp, SQLtreeCondPrimary::kind)) {
+        uint32_t p = r.link(cp, SQLtreeCondPrimary::predicate);
         return p ? predicate(c, p) : SQLENGerrBadPredicate;
     }
-    uint32_t inner = r.link(cp, cpInner);
+    uint32_t inner = r.link(cp, SQLtreeCondPrimary::inner);
     if (!inner)
         return SQLENGerrBadPredicate;
     int e = add(c, DMSRCHopen);
@@ -797,10 +879,10 @@ int primaryCondition(SQLENGcursor& c, uint32_t cp)
 int negation(SQLENGcursor& c, uint32_t n)
 {
     SQLtreeReader& r = *c.tree;
-    uint32_t cp = r.link(n, notPrimary);
+    uint32_t cp = r.link(n, SQLtreeNot::primary);
     if (!cp)
         return SQLENGerrBadPredicate;
-    if (!r.u8(n, notFlag))
+    if (!r.u8(n, SQLtreeNot::flag))
         return primaryCondition(c, cp);
     int e = add(c, DMSRCHopenNot);
     if (!e)
@@ -815,14 +897,14 @@ int conjunction(SQLENGcursor& c, uint32_t a, int depth)
     SQLtreeReader& r = *c.tree;
     if (depth > 10000 || r.failed)
         return SQLENGerrRefused;
-    uint32_t n = r.link(a, andNot);
+    uint32_t n = r.link(a, SQLtreeAnd::negation);
     if (!n)
         return SQLENGerrBadPredicate;
     if (int e = negation(c, n))
         return e;
-    if (!r.u8(a, andMore))
+    if (!r.u8(a, SQLtreeAnd::more))
         return 0;
-    uint32_t next = r.link(a, andNext);
+    uint32_t next = r.link(a, SQLtreeAnd::next);
     if (!next)
         return SQLENGerrBadPredicate;
     if (int e = add(c, DMSRCHand))
@@ -835,14 +917,14 @@ int disjunction(SQLENGcursor& c, uint32_t o, int depth)
     SQLtreeReader& r = *c.tree;
     if (depth > 10000 || r.failed)
         return SQLENGerrRefused;
-    uint32_t a = r.link(o, orAnd);
+    uint32_t a = r.link(o, SQLtreeOr::conjunction);
     if (!a)
         return SQLENGerrBadPredicate;
     if (int e = conjunction(c, a, 0))
         return e;
-    if (!r.u8(o, orMore))
+    if (!r.u8(o, SQLtreeOr::more))
         return 0;
-    uint32_t next = r.link(o, orNext);
+    uint32_t next = r.link(o, SQLtreeOr::next);
     if (!next)
         return SQLENGerrBadPredicate;
     if (int e = add(c, DMSRCHor))
@@ -912,10 +994,10 @@ int SQLENGevaluate(SQLENGcursor& c, const std::vector<uint8_t>& tokens, fldval& 
 bool SQLENGcolumnPlusConstant(SQLENGcursor& c, uint32_t expr, SQLENGcolumnSum& out)
 {
     SQLtreeReader& r = *c.tree;
-    uint32_t left = expr ? r.link(expr, exprLeft) : 0, term = expr ? r.link(expr, exprTerm) : 0;
-    const char* name = left && term && !r.link(term, termLeft) ? SQLENGplainColumn(c, left) : nullptr;
-    uint32_t factor = name ? r.link(term, termFactor) : 0;
-    if (!factor || r.link(left, exprLeft))
+    uint32_t left = expr ? r.link(expr, SQLtreeExpr::left) : 0, term = expr ? r.link(expr, SQLtreeExpr::term) : 0;
+    const char* name = left && term && !r.link(term, SQLtreeTerm::left) ? SQLENGplainColumn(c, left) : nullptr;
+    uint32_t factor = name ? r.link(term, SQLtreeTerm::factor) : 0;
+    if (!factor || r.link(left, SQLtreeExpr::left))
         return false;
     std::string text = name;
     fftdesc type;
@@ -933,7 +1015,7 @@ bool SQLENGcolumnPlusConstant(SQLENGcursor& c, uint32_t expr, SQLENGcolumnSum& o
     if (SQLENGtokenize(c, SQLENGliteral(k.value), tokens) || SQLENGevaluate(c, tokens, out.constant))
         return false;
     out.constant.makeOwnCopy();
-    out.op = r.u8(expr, exprOp) == 1 ? TOKadd : TOKsub;
+    out.op = r.u8(expr, SQLtreeExpr::op) == 1 ? TOKadd : TOKsub;
     return true;
 }
 
@@ -974,13 +1056,13 @@ int SQLENGrenderExpr(SQLENGcursor& c, uint32_t expr, SQLENGrendered& out, bool t
 int SQLENGrenderValue(SQLENGcursor& c, uint32_t value, fldvalbuf& out)
 {
     SQLtreeReader& r = *c.tree;
-    uint16_t kind = uint16_t(r.s16(value, valKind));
-    const char* text = r.text(value, valText);
+    uint16_t kind = uint16_t(r.s16(value, SQLtreeValue::kind));
+    const char* text = r.text(value, SQLtreeValue::text);
     if (kind == SQLvalDecide)
         kind = text ? SQLvalString : SQLvalNumber;
     switch (kind) {
     case SQLvalNumber: {
-        double d = r.number(value, valNumber);
+        double d = r.number(value, SQLtreeValue::number);
         if (d == std::floor(d) && std::fabs(d) < 2147483647.0)
             out.setLong(int32_t(d));
         else
@@ -997,7 +1079,7 @@ int SQLENGrenderValue(SQLENGcursor& c, uint32_t value, fldvalbuf& out)
             hintType(c, fftdesc{fftChar, 0, 32000});
         return 0;
     case SQLvalNull: out.setNull(fftChar, 0); return 0;
-    case SQLvalBind: SQLENGbindValue(c, int(r.number(value, valNumber)), out); return 0;
+    case SQLvalBind: SQLENGbindValue(c, int(r.number(value, SQLtreeValue::number)), out); return 0;
     default: return SQLENGerrBadValue;
     }
 }
@@ -1019,9 +1101,9 @@ void SQLENGbindValue(SQLENGcursor& c, int number, fldvalbuf& out)
         return;
     }
     DAMcolumn& column = set->columns[index - 1];
-    for (auto& [bind, value] : c.boundValues)
-        if (bind == column.bindNumber) {
-            out.assign(*value);
+    for (const SQLENGboundValue& b : c.boundValues)
+        if (b.bindNumber == column.bindNumber && b.value) {
+            out.assign(*b.value);
             out.makeOwnCopy();
             return;
         }
@@ -1045,7 +1127,7 @@ int SQLENGaddColumnExpr(SQLENGcursor& c, uint32_t expr, bool plain)
     if ((!c.grouped || c.inAggregate) && isPlainLeaf(r, expr, value)) {
         if (!fetched)
             return SQLENGerrNotGrouped;
-        const char* text = r.text(value, valText);
+        const char* text = r.text(value, SQLtreeValue::text);
         if (!text)
             return SQLENGerrColumn;
         std::string name = text;
@@ -1070,7 +1152,7 @@ int SQLENGaddColumnExpr(SQLENGcursor& c, uint32_t expr, bool plain)
     }
     FVALREF ref;
     fftdesc type;
-    if (int e = computedColumn(c, expr, fetched, ref, type))
+    if (int e = SQLENGcomputedColumn(c, expr, fetched, ref, type))
         return e;
     if (fetched)
         SQLENGaddVariable(c, ref);
@@ -1116,7 +1198,7 @@ int SQLENGbuildSearch(SQLENGcursor& c, uint32_t where, uint32_t having)
 const char* SQLENGplainColumn(SQLENGcursor& c, uint32_t expr)
 {
     uint32_t value = 0;
-    return isPlainLeaf(*c.tree, expr, value) ? c.tree->text(value, valText) : nullptr;
+    return isPlainLeaf(*c.tree, expr, value) ? c.tree->text(value, SQLtreeValue::text) : nullptr;
 }
 
 void SQLENGremoveComputed(SQLENGcursor& c)

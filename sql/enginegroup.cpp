@@ -38,14 +38,14 @@ int countIn(SQLENGcursor& c, uint32_t expr, bool insideAggregate, int depth);
 int countPrimary(SQLENGcursor& c, uint32_t primary, bool insideAggregate, int depth)
 {
     SQLtreeReader& r = *c.tree;
-    uint8_t kind = r.u8(primary, primKind);
+    uint8_t kind = r.u8(primary, SQLtreePrimary::kind);
     if (kind == SQLprimParen)
-        return countIn(c, r.link(primary, primInner), insideAggregate, depth + 1);
+        return countIn(c, r.link(primary, SQLtreePrimary::inner), insideAggregate, depth + 1);
     if (kind != SQLprimCall)
         return 0;
-    uint32_t call = r.link(primary, primCall);
-    std::vector<uint32_t> args = r.chain(r.link(call, callArgs));
-    bool aggregate = call && !r.text(call, callName);
+    uint32_t call = r.link(primary, SQLtreePrimary::call);
+    std::vector<uint32_t> args = r.chain(r.link(call, SQLtreeCall::args));
+    bool aggregate = call && !r.text(call, SQLtreeCall::name);
     if (aggregate) {
         if (insideAggregate)
             return SQLENGerrNestedAggregate;
@@ -62,10 +62,10 @@ int countPrimary(SQLENGcursor& c, uint32_t primary, bool insideAggregate, int de
 int countTerm(SQLENGcursor& c, uint32_t term, bool insideAggregate, int depth)
 {
     SQLtreeReader& r = *c.tree;
-    for (; term && !r.failed; term = r.link(term, termLeft)) {
-        uint32_t factor = r.link(term, termFactor);
+    for (; term && !r.failed; term = r.link(term, SQLtreeTerm::left)) {
+        uint32_t factor = r.link(term, SQLtreeTerm::factor);
         if (factor)
-            if (int e = countPrimary(c, r.link(factor, facPrimary), insideAggregate, depth))
+            if (int e = countPrimary(c, r.link(factor, SQLtreeFactor::primary), insideAggregate, depth))
                 return e;
     }
     return 0;
@@ -76,8 +76,8 @@ int countIn(SQLENGcursor& c, uint32_t expr, bool insideAggregate, int depth)
     SQLtreeReader& r = *c.tree;
     if (depth > 1000)
         return SQLENGerrRefused;
-    for (; expr && !r.failed; expr = r.link(expr, exprLeft))
-        if (int e = countTerm(c, r.link(expr, exprTerm), insideAggregate, depth))
+    for (; expr && !r.failed; expr = r.link(expr, SQLtreeExpr::left))
+        if (int e = countTerm(c, r.link(expr, SQLtreeExpr::term), insideAggregate, depth))
             return e;
     return 0;
 }
@@ -263,9 +263,85 @@ const fldvalbuf* groupValue(SQLENGcursor& c, int variable)
     return nullptr;
 }
 
+// A line's template with its placeholders replaced by the group's values: false when one is bad.
+// null tells whether one of them was NULL.
+bool fillTemplate(SQLENGcursor& c, std::string& t, bool& null)
+{
+    bool ok = replacePlaceholders(t, "__AGG_COL__", [&](int n, std::string& out) {
+        if (n < 1 || n > int(c.aggregates.size()))
+            return false;
+        fldvalbuf v;
+        aggregateValue(c.aggregates[size_t(n - 1)], v);
+        null = null || v.isNull();
+        out = SQLENGliteral(v);
+        return true;
+    });
+    return ok && replacePlaceholders(t, "__GRP_COL__", [&](int n, std::string& out) {
+               const fldvalbuf* v = groupValue(c, n);
+               if (!v)
+                   return false;
+               fldvalbuf copy;
+               copy.assign(*v);
+               null = null || copy.isNull();
+               out = SQLENGliteral(copy);
+               return true;
+           });
+}
+
+// Whether the group passes the HAVING condition over it (none: every group does), the truth of
+// each comparison 1 false, 2 true or 0 unknown (it met a NULL), joined as SQL joins them: 0 or
+// the error.
+int passesHaving(SQLENGcursor& c, bool& passes)
+{
+    passes = true;
+    if (c.havingSteps.empty())
+        return 0;
+    std::vector<int> stack;
+    for (const SQLENGhavingStep& s : c.havingSteps) {
+        if (s.op == SQLENGhavingTest) {
+            std::string t = s.text;
+            bool null = false;
+            if (!fillTemplate(c, t, null))
+                return SQLENGerrBadValue;
+            int truth = 0;
+            if (!null) {
+                std::vector<uint8_t> tokens;
+                if (int e = SQLENGtokenize(c, t, tokens))
+                    return e;
+                fldvalbuf v;
+                if (int e = SQLENGevaluate(c, tokens, v))
+                    return e;
+                truth = v.isNull() ? 0 : v.getNum() != 0 ? 2 : 1;
+            }
+            stack.push_back(truth);
+            continue;
+        }
+        if (stack.empty() || (s.op != SQLENGhavingNot && stack.size() < 2))
+            return SQLENGerrBadPredicate;
+        const int a = stack.back();
+        if (s.op == SQLENGhavingNot) {
+            stack.back() = a == 0 ? 0 : 3 - a;
+            continue;
+        }
+        stack.pop_back();
+        int& b = stack.back();
+        if (s.op == SQLENGhavingAnd)
+            b = a == 1 || b == 1 ? 1 : a == 2 && b == 2 ? 2 : 0;
+        else
+            b = a == 2 || b == 2 ? 2 : a == 1 && b == 1 ? 1 : 0;
+    }
+    passes = stack.size() == 1 && stack.back() == 2;
+    return 0;
+}
+
 // Finishes the current line from the templates.
 int finishLine(SQLENGcursor& c)
 {
+    bool passes = true;
+    if (int e = passesHaving(c, passes))
+        return e;
+    if (!passes)
+        return 0;
     std::vector<std::unique_ptr<fldvalbuf>> line;
     for (int i = 0; i < c.columnCount; ++i) {
         auto cell = std::make_unique<fldvalbuf>();
@@ -277,26 +353,7 @@ int finishLine(SQLENGcursor& c)
             cell->makeOwnCopy();
         } else {
             bool isNull = false;
-            bool ok = replacePlaceholders(t, "__AGG_COL__", [&](int n, std::string& out) {
-                if (n < 1 || n > int(c.aggregates.size()))
-                    return false;
-                fldvalbuf v;
-                aggregateValue(c.aggregates[size_t(n - 1)], v);
-                isNull = isNull || v.isNull();
-                out = SQLENGliteral(v);
-                return true;
-            });
-            ok = ok && replacePlaceholders(t, "__GRP_COL__", [&](int n, std::string& out) {
-                const fldvalbuf* v = groupValue(c, n);
-                if (!v)
-                    return false;
-                fldvalbuf copy;
-                copy.assign(*v);
-                isNull = isNull || copy.isNull();
-                out = SQLENGliteral(copy);
-                return true;
-            });
-            if (!ok)
+            if (!fillTemplate(c, t, isNull))
                 return SQLENGerrBadValue;
             if (isNull) {
                 cell->setNull(fftChar, 0);
@@ -317,13 +374,22 @@ int finishLine(SQLENGcursor& c)
 
 }  // namespace
 
+bool SQLENGexpressionHasAggregate(SQLENGcursor& c, uint32_t expr)
+{
+    const int before = c.aggregateCount;
+    const int e = countIn(c, expr, false, 0);
+    const bool found = e == SQLENGerrNestedAggregate || c.aggregateCount != before;
+    c.aggregateCount = before;
+    return found;
+}
+
 int SQLENGcountAggregates(SQLENGcursor& c, uint32_t items)
 {
     SQLtreeReader& r = *c.tree;
     c.aggregateCount = 0;
     for (uint32_t item : r.chain(items))
-        if (!r.u8(item, itemStar))
-            if (int e = countIn(c, r.link(item, itemExpr), false, 0))
+        if (!r.u8(item, SQLtreeItem::star))
+            if (int e = countIn(c, r.link(item, SQLtreeItem::expr), false, 0))
                 return e;
     return r.failed ? SQLENGerrRefused : 0;
 }
@@ -332,12 +398,12 @@ int SQLENGaddAggregate(SQLENGcursor& c, uint32_t call)
 {
     SQLtreeReader& r = *c.tree;
     SQLENGaggregate& a = c.aggregates.emplace_back();
-    a.kind = r.u8(call, callAggregate);
+    a.kind = r.u8(call, SQLtreeCall::aggregate);
     if (a.kind < SQLaggAvg || a.kind > SQLaggCount)
         return SQLENGerrBadValue;
-    uint8_t quantifier = r.u8(call, callQuantifier);
+    uint8_t quantifier = r.u8(call, SQLtreeCall::quantifier);
     a.mode = quantifier == SQLquantDistinct ? 2 : quantifier == SQLquantStar ? 3 : 1;
-    std::vector<uint32_t> args = r.chain(r.link(call, callArgs));
+    std::vector<uint32_t> args = r.chain(r.link(call, SQLtreeCall::args));
     if (args.empty())
         a.mode = 3;
     if (a.kind == SQLaggCount)

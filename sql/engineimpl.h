@@ -84,6 +84,7 @@ enum : int {
     SQLENGerrTableTwice = 8854,
     SQLENGerrTooManyRows = 8856,
     SQLENGerrOutOfRange = 8857,
+    SQLENGerrTooLong = 8858,
     SQLENGerrHostFunction = 8921,
     SQLENGerrNoCatalog = 8922,
     SQLENGerrArguments = 1657,
@@ -95,6 +96,20 @@ inline constexpr int SQLENGtextNumberFunctions = 8791;
 inline constexpr int SQLENGtextCharFunctions = 8792;
 inline constexpr int SQLENGtextTypeBase = 8760;
 inline constexpr int SQLENGmaxKeys = 9;
+// How far the walks over a statement's condition tree go: nested conditions, and the parts one
+// AND or OR chain joins (the module's parser allows fewer).
+inline constexpr int SQLENGmaxConditionDepth = 200;
+inline constexpr int SQLENGmaxConditionParts = 10000;
+// The join plan's guesses: the share of a table's rows an equality with a constant leaves (without
+// a unique index), a comparison <, >, <=, >= leaves, and LIKE, IS NULL or a computed column
+// leave; the rows of a table whose record count is unknown; the fewest rows it estimates; the
+// most tables it plans (more keep the order the query gives them).
+inline constexpr double SQLENGplanEqualShare = 0.1;
+inline constexpr double SQLENGplanRangeShare = 0.33;
+inline constexpr double SQLENGplanOtherShare = 0.5;
+inline constexpr double SQLENGplanUnknownRows = 1000;
+inline constexpr double SQLENGplanLeastRows = 0.5;
+inline constexpr size_t SQLENGplanMostTables = 64;
 inline constexpr int32_t SQLENGmaxRows = 1000000;
 // The most rows one UPDATE or DELETE changes: more is refused before any row changes, where a
 // SELECT keeps its first SQLENGmaxRows rows. Tests lower it.
@@ -139,6 +154,20 @@ struct SQLENGgroupColumn {
     bool groupBy = false;
 };
 
+// One step of a HAVING condition over the groups, in the order of a stack: a comparison (its
+// template) pushes its truth, AND and OR join the two above, NOT turns the one above.
+enum : int { SQLENGhavingTest = 0, SQLENGhavingAnd = 1, SQLENGhavingOr = 2, SQLENGhavingNot = 3 };
+struct SQLENGhavingStep {
+    int op = SQLENGhavingTest;
+    std::string text;
+};
+
+// A bind variable's value evaluated once for a statement, under its bind reference number.
+struct SQLENGboundValue {
+    int bindNumber = 0;
+    std::shared_ptr<fldvalbuf> value;
+};
+
 struct SQLENGcolumnDesc {
     std::string name;
     fftdesc type{fftChar, 0, 32000};
@@ -173,6 +202,11 @@ struct SQLENGcursor {
     std::vector<FVALREF> tables;
     std::vector<std::string> tableNames;  // as the file classes name themselves
     std::vector<std::pair<std::string, std::string>> aliases;  // table name, alias
+    // Each table's place in the nesting of the join's loops, outermost 0 (empty: the query's own
+    // order).
+    std::vector<int> joinRank;
+    std::vector<uint32_t> joinSwaps;  // comparisons of two tables' columns to read the other way round
+    std::vector<std::pair<std::string, FVALREF>> columnsFound;  // names found among the FROM tables
 
     // result columns and hidden columns
     std::vector<FVALREF> variables;
@@ -197,7 +231,7 @@ struct SQLENGcursor {
     bool bindUp = false;
     int whereBinds = 0;
     bool countingBinds = false;
-    std::vector<std::pair<int, std::shared_ptr<fldvalbuf>>> boundValues;  // bind number, value
+    std::vector<SQLENGboundValue> boundValues;
     std::vector<int> searchCodes;  // recorded when asked
     int depth = 0;                 // of the translation in the tree
 
@@ -210,6 +244,7 @@ struct SQLENGcursor {
     std::deque<SQLENGaggregate> aggregates;
     std::deque<SQLENGgroupColumn> groupColumns;
     std::vector<std::string> templates;              // one per result column
+    std::vector<SQLENGhavingStep> havingSteps;       // a HAVING condition over the groups (empty: none)
     std::vector<std::vector<std::unique_ptr<fldvalbuf>>> lines;  // the result lines
     bool hasResultList = false;
     int32_t currentLine = 0;
@@ -262,6 +297,12 @@ int SQLENGapplyAlias(SQLENGcursor& c, std::string& name);
 // it is a column, but of no FROM table.
 int SQLENGfindColumn(SQLENGcursor& c, const std::string& name, FVALREF& out);
 int SQLENGsetTables(SQLENGcursor& c, uint32_t chain);
+// The select list into result columns (star items expanded), after GROUP BY.
+int SQLENGsetSelectList(SQLENGcursor& c, uint32_t chain);
+// SELECT DISTINCT: the result columns not yet sort keys become ascending ones.
+void SQLENGdistinctToOrder(SQLENGcursor& c);
+// A grouped query: the GROUP BY columns take the ORDER BY keys' places and directions.
+void SQLENGalignGroupOrder(SQLENGcursor& c);
 int SQLENGsetGroup(SQLENGcursor& c, uint32_t chain);
 int SQLENGsetOrder(SQLENGcursor& c, uint32_t chain);
 // The qualified name of a column as calculation text ("TABLE.COLUMN").
@@ -284,6 +325,11 @@ std::string SQLENGupper(const std::string& s);
 
 // ---- expressions and conditions (engineexpr.cpp) ----
 int SQLENGrenderExpr(SQLENGcursor& c, uint32_t expr, SQLENGrendered& out, bool tokenize);
+// One primary of an expression: a constant, or calculation text.
+int SQLENGrenderPrimary(SQLENGcursor& c, uint32_t primary, SQLENGrendered& out);
+// A computed column for the expression (make), or its text into the template of the current
+// result column (make clear); its type from the leaves.
+int SQLENGcomputedColumn(SQLENGcursor& c, uint32_t expr, bool make, FVALREF& out, fftdesc& type);
 // A value of an INSERT list, IN list or LIKE pattern: a constant (quotes stripped).
 int SQLENGrenderValue(SQLENGcursor& c, uint32_t value, fldvalbuf& out);
 int SQLENGaddColumnExpr(SQLENGcursor& c, uint32_t expr, bool plain);
@@ -309,6 +355,19 @@ void SQLENGremoveComputed(SQLENGcursor& c);
 // The value of a bind slot (NULL beyond the parameters).
 void SQLENGbindValue(SQLENGcursor& c, int number, fldvalbuf& out);
 
+// ---- the join's order (enginejoinplan.cpp) ----
+// Plans the nesting of a SELECT's loops over two or more tables from the conditions its WHERE
+// clause joins by AND, before the search is built (joinRank).
+void SQLENGplanJoin(SQLENGcursor& c, uint32_t where);
+// The comparison operator with its two sides exchanged (a < b is b > a).
+uint8_t SQLENGmirroredOperator(uint8_t op);
+// Exchanges the sides of a comparison (true) when the column belongs on the right: a constant or
+// an expression compared with a column, or (by the plan) the outer table's column compared with
+// the inner's. cmp is the comparison's record (0: a BETWEEN's bound).
+bool SQLENGmirrorComparison(SQLENGcursor& c, uint32_t cmp, uint32_t& left, uint32_t& right);
+// The FROM tables in the planned order, outermost first.
+void SQLENGtablesInPlannedOrder(const SQLENGcursor& c, std::vector<FVALREF>& out);
+
 // ---- aggregates (enginegroup.cpp) ----
 int SQLENGcountAggregates(SQLENGcursor& c, uint32_t items);
 int SQLENGaddAggregate(SQLENGcursor& c, uint32_t call);
@@ -318,6 +377,14 @@ int SQLENGaggregateRows(SQLENGcursor& c);
 // Whether the groups can be told by their key images alone (GROUP BY over integer columns only,
 // no DISTINCT aggregate): equal images are then equal values, and the images' order the sort's.
 bool SQLENGgroupsByImage(SQLENGcursor& c);
+// Whether an expression holds an aggregate call.
+bool SQLENGexpressionHasAggregate(SQLENGcursor& c, uint32_t expr);
+
+// ---- HAVING over the groups (enginehaving.cpp) ----
+bool SQLENGhavingNamesAggregate(SQLENGcursor& c, uint32_t having);
+// Makes the HAVING condition the test of each group's line (havingSteps), after the select
+// list: 0 or the error.
+int SQLENGsetHaving(SQLENGcursor& c, uint32_t having);
 
 // ---- changes (enginechange.cpp) and definitions (enginedefine.cpp) ----
 int SQLENGinsert(SQLtreeReader& tree, DAMcbExecute& record);

@@ -13,6 +13,7 @@
 #include "sql/errnums.h"
 #include "sql/fetchvalues.h"
 #include "sql/gate.h"
+#include "sql/hostservice.h"
 #include "sql/session.h"
 #include "sql/sessionlist.h"
 
@@ -246,6 +247,7 @@ int16_t introduce(SQLconnection& c)
     record.folder = folder.cstring(STRtagOs);
     record.fileName = file.cstring(STRtagOs);
     record.typeMapProc = DAMhostTypeMapProc;
+    record.hostValueProc = reinterpret_cast<void*>(&SQLhostService);
     return SQLsendDamMessage(&c, eDAMmsgSetCallback, &record);
 }
 

@@ -885,7 +885,18 @@ int SQLcloseStatementsByText(const strxxx& text)
 void SQLcleanStatementText(const SQLsession& s, std::string& text)
 {
     bool keepLines = s.option1 || s.option2;
-    for (char& c : text)
-        if (static_cast<unsigned char>(c) < ' ' && !(keepLines && (c == 13 || c == 10)))
+    // A character inside quotes belongs to a value (a TAB in a text, a line break in a name) and
+    // stays as it is; a doubled quote closes and opens again at once.
+    char quote = 0;
+    for (char& c : text) {
+        if (quote) {
+            if (c == quote)
+                quote = 0;
+            continue;
+        }
+        if (c == '\'' || c == '"')
+            quote = c;
+        else if (static_cast<unsigned char>(c) < ' ' && !(keepLines && (c == 13 || c == 10)))
             c = ' ';
+    }
 }

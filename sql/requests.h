@@ -92,8 +92,9 @@ int SQLdescribeTypes(SQLsession& s, const RECREF& ctx);
 int16_t DAMhostDescribeRowProc(int32_t column, const DAMdescribeRecord* record) noexcept;
 // Loads the session's character maps from the named files; an empty name frees them.
 int SQLsetCharMaps(SQLsession& s, const strxxx& name);
-// Every character below the blank becomes a blank (carriage returns and line feeds stay while one
-// of the session's options is set): what is prepared from the statement text.
+// Every character below the blank outside quotes becomes a blank (carriage returns and line feeds
+// stay while one of the session's options is set): what is prepared from the statement text. The
+// characters of a quoted text are its value's and stay.
 void SQLcleanStatementText(const SQLsession& s, std::string& text);
 // A whole decimal number of rows per fetch: 8743 not a number, 8745 negative, 8746 refused.
 int SQLsetBatchSize(SQLsession& s, const strxxx& text);

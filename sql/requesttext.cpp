@@ -46,30 +46,6 @@ std::string textOf(const strxxx& s)
     return std::string(reinterpret_cast<const char*>(copy.chars()), size_t(copy.length()));
 }
 
-std::string statementText(SQLsession& s)
-{
-    const unsigned char* d = nullptr;
-    int32_t n = 0;
-    int encoding = 0;
-    s.statementText.getCharPtr(d, n, encoding);
-    return std::string(reinterpret_cast<const char*>(d), size_t(n > 0 ? n : 0));
-}
-
-// The quote character of a string the statement text leaves open, or 0.
-char openQuote(const std::string& text)
-{
-    char quote = 0;
-    for (char c : text) {
-        if (quote) {
-            if (c == quote)
-                quote = 0;  // a doubled quote opens again at once
-        } else if (c == '\'' || c == '"') {
-            quote = c;
-        }
-    }
-    return quote;
-}
-
 int append(SQLsession& s, const std::string& text)
 {
     int error = 0;
@@ -356,48 +332,13 @@ int SQLappendColumnList(SQLsession& s, int kind, const std::vector<directiveName
 
 }  // namespace
 
-bool SQLisPlainWord(const std::string& t)
-{
-    if (t.empty())
-        return false;
-    size_t start = t[0] == '-' ? 1 : 0;
-    bool number = start < t.size();
-    int points = 0;
-    for (size_t i = start; i < t.size(); ++i) {
-        if (t[i] == '.')
-            ++points;
-        else if (!std::isdigit(static_cast<unsigned char>(t[i])))
-            number = false;
-    }
-    if (number && points <= 1)
-        return true;
-    for (char c : t) {
-        unsigned char u = static_cast<unsigned char>(c);
-        if (!std::isalnum(u) && c != '_' && c != '.' && c != '$' && c != '#' && u < 128)
-            return false;
-    }
-    return !std::isdigit(static_cast<unsigned char>(t[0]));
-}
-
 int SQLappendValueText(SQLsession& s, const uint8_t* text, int32_t length)
 {
     std::string value(reinterpret_cast<const char*>(text), size_t(length > 0 ? length : 0));
-    if (char quote = openQuote(statementText(s))) {
-        if (value.find('\0') != std::string::npos)
-            return fail(SQLerrBadCalculation);
-        std::string escaped;
-        for (char c : value) {
-            escaped += c;
-            if (c == quote)
-                escaped += c;
-        }
-        return append(s, escaped);
-    }
-    if (SQLisPlainWord(value))
-        return append(s, value);
-    fldval v;
-    v.setCharData(STRtagInternal, value.data(), int32_t(value.size()), 0);
-    return append(s, encoded(SQLaddValueReference(s, v)));
+    // The statement goes to the module as a NUL-terminated text: a NUL would cut it short.
+    if (value.find('\0') != std::string::npos)
+        return fail(SQLerrBadCalculation);
+    return append(s, value);
 }
 
 namespace {

@@ -7,9 +7,10 @@
 // into columns, one bind reference per column where the statement needs values. Every bind
 // reference of a text is numbered in one sequence, by its position in the text.
 //
-// A calculation's value never becomes SQL of its own: inside a quoted string its quote character
-// is doubled; elsewhere a plain name or number is written as it is (so a table name can come
-// from a variable) and any other value is bound like a variable.
+// A calculation's value is written into the text as it is: brackets build the statement's own
+// text (a column list, a WHERE clause, a whole statement held in a variable). A value that comes
+// from a user or a client goes in through a bind variable, which the module binds and which no
+// value can turn into SQL.
 #pragma once
 
 #include <cstdint>
@@ -29,9 +30,8 @@ inline constexpr int SQLdirectiveWhere = 4;
 // Appends the request (internal characters) to the session's statement, after a carriage return
 // when the statement is not empty. 0 or the error; the text appended before it stays.
 int SQLaddRequestText(SQLsession& s, const RECREF& ctx, const std::string& request);
-// Appends a calculation's value (internal characters) as the rule above says. 0 or the error.
+// Appends a calculation's value (internal characters) as it is. 0, or 8721 for a value holding a
+// NUL.
 int SQLappendValueText(SQLsession& s, const uint8_t* text, int32_t length);
 // The module's type text of a referenced column (message 14); 0, or the mapped error.
 int SQLcolumnTypeText(SQLsession& s, const FVALREF& ref, std::string& out);
-// Whether a value may stand in SQL text as it is: a name, or a number.
-bool SQLisPlainWord(const std::string& text);

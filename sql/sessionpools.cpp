@@ -19,13 +19,15 @@
 #include "sql/sqlobjects.h"
 #include "values/fldval.h"
 
+// A session of a pool.
+struct SQLPOOLentry {
+    objinst* session = nullptr;
+    uint32_t serial = 0;
+    bool inUse = false;
+};
+
 class SQLPOOLpool {
 public:
-    struct entry {
-        objinst* session = nullptr;
-        uint32_t serial = 0;
-        bool inUse = false;
-    };
     ~SQLPOOLpool() { wipe(password); }
 
     static void wipe(std::string& secret)
@@ -38,7 +40,7 @@ public:
     }
 
     str255 name;
-    std::vector<entry> entries;
+    std::vector<SQLPOOLentry> entries;
     int32_t target = 0;
     CLASSREF cls;
     void* componentLibrary = nullptr;
@@ -62,7 +64,7 @@ poolState& state()
     return s;
 }
 
-bool usable(const SQLPOOLpool::entry& e)
+bool usable(const SQLPOOLentry& e)
 {
     return e.session && INSTisValid(static_cast<instlevel*>(e.session), e.serial);
 }
@@ -320,7 +322,7 @@ int SQLPOOLsetSize(SQLPOOLpool* pool, int32_t n, void* caller)
         return 1;
     if (n > SQLPOOLsessionCount(pool))
         return SQLPOOLaddSessions(pool, n - SQLPOOLsessionCount(pool), caller);
-    std::vector<SQLPOOLpool::entry> dropped;
+    std::vector<SQLPOOLentry> dropped;
     {
         std::lock_guard<std::mutex> lock(state().mutex);
         pool->target = n;
@@ -348,7 +350,7 @@ int32_t SQLPOOLfreeCount(SQLPOOLpool* pool)
     if (!pool || !listedLocked(pool))
         return 0;
     return int32_t(std::count_if(pool->entries.begin(), pool->entries.end(),
-                                 [](const SQLPOOLpool::entry& e) { return !e.inUse && usable(e); }));
+                                 [](const SQLPOOLentry& e) { return !e.inUse && usable(e); }));
 }
 
 void SQLPOOLdestroyPool(SQLPOOLpool* pool)

@@ -44,50 +44,117 @@ inline constexpr uint32_t SQLmsgUpdateCurrent = 37;
 inline constexpr uint32_t SQLmsgDefinition = 41;  // create/drop table and index, add columns, host function
 inline constexpr uint32_t SQLmsgLength = 45;
 
-// Record sizes and field offsets.
-namespace SQLtree {
+// Record layouts: each record's field offsets and its size, under the record's name.
 // SELECT
-inline constexpr uint32_t selQuantifier = 0, selItems = 1, selFrom = 5, selWhere = 9, selGroup = 13, selOrder = 17,
-                          selForUpdate = 21, selSize = 22;
-inline constexpr uint32_t tabNext = 0, tabName = 4, tabAlias = 8, tabSize = 12;
-inline constexpr uint32_t itemNext = 0, itemExpr = 4, itemStar = 8, itemQualifier = 9, itemSize = 13;
-inline constexpr uint32_t grpList = 0, grpHaving = 4, grpSize = 8;
-inline constexpr uint32_t colNext = 0, colName = 4, colDirection = 8, colSize = 9;
+namespace SQLtreeSelect {
+inline constexpr uint32_t quantifier = 0, items = 1, from = 5, where = 9, group = 13, order = 17, forUpdate = 21,
+                          size = 22;
+}
+namespace SQLtreeTable {
+inline constexpr uint32_t next = 0, name = 4, alias = 8, size = 12;
+}
+namespace SQLtreeItem {
+inline constexpr uint32_t next = 0, expr = 4, star = 8, qualifier = 9, size = 13;
+}
+namespace SQLtreeGroup {
+inline constexpr uint32_t list = 0, having = 4, size = 8;
+}
+namespace SQLtreeColumn {
+inline constexpr uint32_t next = 0, name = 4, direction = 8, size = 9;
+}
 // expressions
-inline constexpr uint32_t exprNext = 0, exprTerm = 4, exprOp = 8, exprNull = 9, exprLeft = 10, exprSize = 14;
-inline constexpr uint32_t termFactor = 0, termOp = 4, termLeft = 5, termSize = 9;
-inline constexpr uint32_t facSign = 0, facPrimary = 1, facSize = 5;
-inline constexpr uint32_t primValue = 0, primKind = 4, primInner = 5, primCall = 9, primSize = 13;
-inline constexpr uint32_t valNext = 0, valText = 4, valNumber = 8, valKind = 16, valSize = 18;
-inline constexpr uint32_t callName = 0, callQuantifier = 4, callAggregate = 5, callArgs = 6, callSize = 10;
+namespace SQLtreeExpr {
+inline constexpr uint32_t next = 0, term = 4, op = 8, null = 9, left = 10, size = 14;
+}
+namespace SQLtreeTerm {
+inline constexpr uint32_t factor = 0, op = 4, left = 5, size = 9;
+}
+namespace SQLtreeFactor {
+inline constexpr uint32_t sign = 0, primary = 1, size = 5;
+}
+namespace SQLtreePrimary {
+inline constexpr uint32_t value = 0, kind = 4, inner = 5, call = 9, size = 13;
+}
+namespace SQLtreeValue {
+inline constexpr uint32_t next = 0, text = 4, number = 8, kind = 16, size = 18;
+}
+namespace SQLtreeCall {
+inline constexpr uint32_t name = 0, quantifier = 4, aggregate = 5, args = 6, size = 10;
+}
 // conditions
-inline constexpr uint32_t orAnd = 0, orMore = 4, orNext = 5, orSize = 9;
-inline constexpr uint32_t andNot = 0, andMore = 4, andNext = 5, andSize = 9;
-inline constexpr uint32_t notPrimary = 0, notFlag = 4, notSize = 5;
-inline constexpr uint32_t cpKind = 0, cpPredicate = 1, cpInner = 5, cpSize = 9;
-inline constexpr uint32_t predCompare = 0, predBetween = 4, predIn = 8, predLike = 12, predNull = 16, predConn = 20,
-                          predSize = 24;
-inline constexpr uint32_t cmpLeft = 0, cmpOp = 4, cmpRight = 5, cmpSize = 9;
-inline constexpr uint32_t btwLeft = 0, btwNot = 4, btwLow = 5, btwHigh = 9, btwSize = 13;
-inline constexpr uint32_t inLeft = 0, inNot = 4, inValues = 5, inSize = 9;
-inline constexpr uint32_t likeColumn = 0, likeNot = 4, likePattern = 5, likeSize = 9;
-inline constexpr uint32_t nullColumn = 0, nullNot = 4, nullSize = 5;
-inline constexpr uint32_t connDirection = 0, connNot = 1, connFile = 2, connSize = 6;
+namespace SQLtreeOr {
+inline constexpr uint32_t conjunction = 0, more = 4, next = 5, size = 9;
+}
+namespace SQLtreeAnd {
+inline constexpr uint32_t negation = 0, more = 4, next = 5, size = 9;
+}
+namespace SQLtreeNot {
+inline constexpr uint32_t primary = 0, flag = 4, size = 5;
+}
+namespace SQLtreeCondPrimary {
+inline constexpr uint32_t kind = 0, predicate = 1, inner = 5, size = 9;
+}
+namespace SQLtreePredicate {
+inline constexpr uint32_t compare = 0, between = 4, in = 8, like = 12, null = 16, conn = 20, size = 24;
+}
+namespace SQLtreeCompare {
+inline constexpr uint32_t left = 0, op = 4, right = 5, size = 9;
+}
+namespace SQLtreeBetween {
+inline constexpr uint32_t left = 0, negated = 4, low = 5, high = 9, size = 13;
+}
+namespace SQLtreeIn {
+inline constexpr uint32_t left = 0, negated = 4, values = 5, size = 9;
+}
+namespace SQLtreeLike {
+inline constexpr uint32_t column = 0, negated = 4, pattern = 5, size = 9;
+}
+namespace SQLtreeNullTest {
+inline constexpr uint32_t column = 0, negated = 4, size = 5;
+}
+namespace SQLtreeConnTest {
+inline constexpr uint32_t direction = 0, negated = 1, file = 2, size = 6;
+}
 // changes
-inline constexpr uint32_t insTable = 0, insColumns = 4, insValues = 8, insIsSelect = 12, insSelect = 13,
-                          insSize = 17;
-inline constexpr uint32_t updTable = 0, updSet = 4, updWhere = 8, updSize = 12;
-inline constexpr uint32_t delTable = 0, delWhere = 4, delSize = 8;
-inline constexpr uint32_t curTable = 0, curSet = 4, curCursor = 8, curSize = 12;
-inline constexpr uint32_t setNext = 0, setColumn = 4, setValue = 8, setSize = 12;
+namespace SQLtreeInsert {
+inline constexpr uint32_t table = 0, columns = 4, values = 8, isSelect = 12, select = 13, size = 17;
+}
+namespace SQLtreeUpdate {
+inline constexpr uint32_t table = 0, set = 4, where = 8, size = 12;
+}
+namespace SQLtreeDelete {
+inline constexpr uint32_t table = 0, where = 4, size = 8;
+}
+namespace SQLtreeUpdateCurrent {
+inline constexpr uint32_t table = 0, set = 4, cursor = 8, size = 12;
+}
+namespace SQLtreeSet {
+inline constexpr uint32_t next = 0, column = 4, value = 8, size = 12;
+}
 // definitions
-inline constexpr uint32_t ctName = 0, ctColumns = 4, ctConnected = 8, ctSize = 12;  // connected: SQLtreeTable chain
-inline constexpr uint32_t cdNext = 0, cdName = 4, cdType = 8, cdLength = 9, cdScale = 13, cdNull = 15, cdSize = 16;
-inline constexpr uint32_t ciUnique = 0, ciDirection = 1, ciName = 2, ciTable = 6, ciColumns = 10, ciSize = 14;
-inline constexpr uint32_t dropName = 0, dropSize = 4;
-inline constexpr uint32_t acTable = 0, acColumns = 4, acSize = 8;
-inline constexpr uint32_t hfName = 0, hfArgs = 4, hfSize = 8;  // args: SQLtreeValue chain
-// Column type codes of a column definition (cdType). The parser writes no 7, 10 or 11; the engine
+// connected: SQLtreeTable chain; primary: the primary key's columns (SQLtreeColumn chain) or 0.
+namespace SQLtreeCreateTable {
+inline constexpr uint32_t name = 0, columns = 4, connected = 8, primary = 12, size = 16;
+}
+namespace SQLtreeColumnDef {
+inline constexpr uint32_t next = 0, name = 4, type = 8, length = 9, scale = 13, null = 15, size = 16;
+}
+namespace SQLtreeCreateIndex {
+inline constexpr uint32_t unique = 0, direction = 1, name = 2, table = 6, columns = 10, size = 14;
+}
+namespace SQLtreeDrop {
+inline constexpr uint32_t name = 0, size = 4;
+}
+namespace SQLtreeAddColumns {
+inline constexpr uint32_t table = 0, columns = 4, size = 8;
+}
+// args: SQLtreeValue chain
+namespace SQLtreeHostFunction {
+inline constexpr uint32_t name = 0, args = 4, size = 8;
+}
+
+namespace SQLtree {
+// Column type codes of a column definition (SQLtreeColumnDef::type). The parser writes no 7, 10 or 11; the engine
 // still reads them.
 enum : uint8_t {
     typeInteger = 1,
@@ -248,6 +315,13 @@ public:
     {
         for (int i = 0; i < 4; ++i)
             bytes_[record + field + uint32_t(i)] = uint8_t(v >> (8 * i));
+    }
+    uint32_t u32at(uint32_t record, uint32_t field) const
+    {
+        uint32_t v = 0;
+        for (int i = 0; i < 4; ++i)
+            v |= uint32_t(bytes_[record + field + uint32_t(i)]) << (8 * i);
+        return v;
     }
     void number(uint32_t record, uint32_t field, double d)
     {

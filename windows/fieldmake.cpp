@@ -25,6 +25,7 @@
 #include "fields/names.h"
 #include "fields/picture.h"
 #include "fields/repdesignfield.h"
+#include "fields/repscreenfield.h"
 #include "fields/scrollbox.h"
 #include "fields/tabstrip.h"
 #include "fields/tree.h"
@@ -189,6 +190,23 @@ void storeTextSpec(wrfmt& format, fldbasic* f)
 // keeps the usual one). A group box keeps its own border constant in column 42 instead.
 constexpr uint32_t usualBorderColour = 0x80000034;
 constexpr int32_t usualBorderEdge = 2;
+
+// A record made from the class's properties (a class written as text) holds in column 42 the
+// kind's own border, or the one its properties gave: the field's window is made with it, so that
+// the field lays itself out in the client area it will have. The look of check boxes, radios and
+// buttons is kept in the same column and is not a border, and popup menus and lists keep the
+// system popup look they are made with.
+void recordBorder(wrfmt& format, int kind, FLDCREATE& record)
+{
+    const int32_t border = format.fieldLong(WRfldBorderKind);
+    if ((uint32_t(format.fieldLong(WRfldFlags2)) & (1u << WRflagBitFormatVersion)) || border == 0 ||
+        kind == WRkindCheckBox || kind == WRkindRadio || kind == WRkindPushButton || kind == WRkindPopupMenu ||
+        kind == WRkindPopupList || kind == WRkindGroupBox || kind == WRkindBackgroundField)
+        return;
+    record.border.kind = int16_t(border);
+    record.border.outer = record.border.middle = record.border.inner = usualBorderEdge;
+    record.border.pen.colour = usualBorderColour;
+}
 
 void applyBorder(wrfmt& format, fldbasic* f)
 {
@@ -1066,6 +1084,9 @@ fldbasic* makeOfKind(int kind, bool secondList, wrfmt& format, FLDCREATE& record
         made = makeScrollBox(format, record);
     } else if (!build.error && kind == WRkindReportDesign) {
         made = makeReportDesign(format, record, build.container);
+    } else if (!build.error && kind == WRkindReportScreen) {
+        // Its settings are bits 0 and 1 of the record's third column.
+        made = FLDnewReportScreen(record, format.fieldLong(WRfldFrame));
     } else if (!build.error && kind == WRkindColourPicker && WINserviceTable().newColourPicker) {
         made = WINserviceTable().newColourPicker(format, record, build.container);
     } else if (!build.error && kind == WRkindComponent && WINserviceTable().newComponentField) {
@@ -1128,6 +1149,7 @@ bool WRFMTmakeField(wrfmt& format, fldbasic*& out, WRFMTbuild& build)
         record.style &= ~uint32_t(FLDstyleVisible);
     if (kind != WRkindBackgroundField)
         floatFromRecord(format, record);
+    recordBorder(format, kind, record);
     // A subwindow field reads its class first: a class it may not show is an error field.
     subwinfield* subwindow = nullptr;
     if (!build.error && kind == WRkindSubwindow)

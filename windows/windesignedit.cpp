@@ -10,6 +10,7 @@
 #include "core/memory.h"
 #include "os/clock.h"
 #include "platform/gdicolours.h"
+#include "fields/bobj.h"
 #include "fields/container.h"
 #include "fields/fieldevent.h"
 #include "fields/fldnums.h"
@@ -39,6 +40,10 @@ constexpr int32_t lineKind = WRkindTwoPoint;
 // The column of a headed list's settings record that holds its flags, and the flags it starts with.
 constexpr int headedListFlags = 3;
 constexpr int32_t headedListDefaultFlags = 0x01 | 0x02 | 0x04;
+// The column of a table's settings record that holds its flags, and the flag by which its rows
+// stand their row height apart.
+constexpr int tableFlags = 21;
+constexpr int32_t tableRowsSizable = 0x04;
 constexpr uint32_t defaultColour = 0x80000031;
 // A flash frames the client area four times, 100 ms apart; the frame lies 2 pixels in.
 constexpr int flashTimes = 4, flashInset = 2;
@@ -753,6 +758,10 @@ kindDefaults defaultsOf(int code, wrfmt& format, bool settings)
         if (settings)
             setSettings(format, {{2, 20}, {3, 20}, {4, 20}, {5, 20}, {12, 3}, {13, 3}, {14, 3}, {15, 3},
                              {17, int32_t(defaultColour)}, {18, int32_t(defaultColour)}, {19, int32_t(defaultColour)}, {21, 15}});
+        else
+            // Its rows stand their row height apart, as a new table's do; strips it shows only
+            // when the text asks for them.
+            setSettings(format, {{tableFlags, tableRowsSizable}});
         format.setFieldLong(WRfldBackColour, int32_t(0x80000033u));
         format.setFieldLong(WRfldTextColour, int32_t(0x80000033u));
         break;
@@ -808,6 +817,10 @@ kindDefaults applyKindDefaults(int code, wrfmt& format, bool settings)
     format.setFieldLong(WRfldTextColour, int32_t(defaultColour));
     const kindDefaults d = defaultsOf(code, format, settings);
     format.setFieldLong(WRfldBorderKind, d.border);
+    // A background object's line (column 19): the pen a new object draws with, one pixel solid,
+    // as a design window writes it back.
+    if (code >= WRkindFirstSecond && !format.fieldLong(WRfldBorderNumber))
+        format.setFieldLong(WRfldBorderNumber, BOBJlineStyle(qpen{}));
     format.setFieldLong(WRfldBorderColour, int32_t(defaultColour));
     format.setFieldLong(WRfldFontStyle, 0);
     format.setFieldLong(WRfldSpecColour, int32_t(defaultColour));

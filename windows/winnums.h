@@ -179,6 +179,7 @@ enum : int {
     WRkindDataGrid = 26,
     WRkindPagePane = 27,
     WRkindReportDesign = 28,
+    WRkindReportScreen = 29,
     WRkindHeadedList = 30,
     WRkindColourPicker = 32,
     WRkindFirstSecond = 64,

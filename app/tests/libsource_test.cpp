@@ -647,15 +647,16 @@ TEST_F(LibrarySources, HostileBytesAreErrors)
 }
 
 // Paths in method lines show as text that builds the same lines again: a member of the instance
-// that is no notation name, a variable followed by a property (its group named, as a variable
-// stored by number reads back), computed names, one whose calculation begins with a quoted name.
+// that is no notation name, a variable followed by a property (as written, its group shown only
+// when the text named it), computed names, one whose calculation begins with a quoted name.
 // A computed name holding the byte that marks its calculations cannot be stored and is refused.
 TEST_F(LibrarySources, PathsInMethodsShowAsTextThatBuildsTheSameLines)
 {
     const std::vector<std::pair<std::string, std::string>> lines = {
         {"Calculate lN as $cinst.$ivars.$count()", "Calculate lN as $cinst.$ivars.$count()"},
-        {"Calculate lN as iList.$linecount", "Calculate lN as $instvars.iList.$linecount"},
-        {"Calculate lN as lList.$linecount+1", "Calculate lN as $localvars.lList.$linecount+1"},
+        {"Calculate lN as iList.$linecount", "Calculate lN as iList.$linecount"},
+        {"Calculate lN as lList.$linecount+1", "Calculate lN as lList.$linecount+1"},
+        {"Calculate lN as $instvars.iList.$linecount", "Calculate lN as $instvars.iList.$linecount"},
         {"Calculate lN as $cinst.N[lN+1].$name", "Calculate lN as $cinst.N[lN+1].$name"},
         {"Calculate lN as $cinst.N[ `odd-name`.a.b]", "Calculate lN as $cinst.N[ `odd-name`.a.b]"},
         {"Calculate lN as $cinst.N[`lN+1].$name", "Calculate lN as $cinst.N[`lN+1].$name"},

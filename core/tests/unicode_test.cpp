@@ -321,3 +321,47 @@ TEST(Unicode, LongMixedTextRoundTrips)
 }
 
 }  // namespace
+
+// Text from outside names the first character the internal set lacks, so that it can be refused
+// instead of stored as the stand-in: the stand-in's own character (the inverted question mark) is
+// held, every internal code read back from UTF-8 is held, and a malformed sequence is not.
+TEST(Unicode, TheFirstCharacterTheSetLacksIsFound)
+{
+    const struct {
+        bytes text;
+        char32_t unheld;
+        std::int32_t at;
+    } cases[] = {
+        {"plain", 0, -1},
+        {"caf\xC3\xA9 \xE2\x82\xAC \xC2\xBF", 0, -1},      // é, €, ¿
+        {"ab\xE4\xB8\xAD" "c\xF0\x9F\x98\x80", 0x4E2D, 2},  // 中 before 😀
+        {"x\xF0\x9F\x98\x80", 0x1F600, 1},
+        {"x\xFF y", 0xFFFD, 1},
+        {"x\xE2\x82", 0xFFFD, 1},
+    };
+    for (const auto& c : cases) {
+        std::int32_t at = 99;
+        EXPECT_EQ(CHRunicode::firstUnheld(reinterpret_cast<const unsigned char*>(c.text.data()),
+                                          std::int32_t(c.text.size()), &at),
+                  c.unheld)
+            << c.text;
+        EXPECT_EQ(at, c.at) << c.text;
+    }
+    for (int code = 1; code < 256; ++code) {
+        unsigned char u[4];
+        int n = CHRunicode::utf8EncodeChar(CHRunicode::toUnicode(static_cast<unsigned char>(code)), u, false);
+        EXPECT_EQ(CHRunicode::firstUnheld(u, n), 0u) << code;
+    }
+    const struct {
+        bytes text;
+        std::int32_t at;
+    } malformed[] = {{"ok \xC3\xA9", -1}, {"ab\xC0\xAF", 2}, {"\xED\xA0\x80", 0}, {"xy\xE2\x82", 2}, {"\x80", 0}};
+    for (const auto& m : malformed)
+        EXPECT_EQ(CHRunicode::firstMalformed(reinterpret_cast<const unsigned char*>(m.text.data()),
+                                             std::int32_t(m.text.size())),
+                  m.at)
+            << m.text;
+    EXPECT_EQ(CHRunicode::describe(0x4E2D), "U+4E2D (\xE4\xB8\xAD)");
+    EXPECT_EQ(CHRunicode::describe(0x7), "U+0007");
+    EXPECT_EQ(CHRunicode::describe(0xFFFD), "U+FFFD");
+}

@@ -6,8 +6,11 @@
 // Keyword commands ("<KEYWORD> parameters") set the module's options; the two that reach the
 // host's lists and shared blocks go through the host's external-code services.
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "dams/cli/clidam.h"
 
@@ -69,10 +72,15 @@ void schemaAndTable(const cursor& c, const char* name, std::string& schema, std:
 
 // ---- host services
 
-intptr_t hostCall(cursor& c, int32_t code, void* record)
+static_assert(offsetof(CLIsharedBlockRequest, mode) == 262 && offsetof(CLIsharedBlockRequest, block) == 272 &&
+                  offsetof(CLIsharedBlockRequest, found) == 332 && sizeof(CLIsharedBlockRequest) >= CLI_BLOCK_REQUEST_SIZE,
+              "the request record of service 47");
+
+int16_t hostCall(cursor& c, int32_t code, intptr_t p1 = 0, intptr_t p2 = 0, intptr_t p3 = 0, intptr_t p4 = 0,
+                 intptr_t p5 = 0)
 {
     CLIhostServiceFn f = c.conn->global ? c.conn->global->hostService : nullptr;
-    return f ? f(code, record) : 0;
+    return f ? f(code, p1, p2, p3, p4, p5) : 0;
 }
 
 // A name as the host's services take it: a length byte, then at most 255 characters.
@@ -83,42 +91,58 @@ std::string lengthPrefixed(const std::string& name)
     return out;
 }
 
-intptr_t findItem(cursor& c, const std::string& name)
+int16_t findItem(cursor& c, const std::string& name)
 {
     std::string n = lengthPrefixed(name);
-    CLIfindItemRecord r{reinterpret_cast<const unsigned char*>(n.data())};
-    return hostCall(c, CLIserviceFindItem, &r);
+    return hostCall(c, CLIserviceFindItem, reinterpret_cast<intptr_t>(n.data()));
 }
 
-bool numericProperty(cursor& c, intptr_t item, const char* name, double& out)
+double numericProperty(cursor& c, int16_t item, const char* name)
 {
     std::string n = lengthPrefixed(name);
-    CLInumericPropertyRecord r{item, reinterpret_cast<const unsigned char*>(n.data()), 0};
-    if (!hostCall(c, CLIserviceNumericProperty, &r))
-        return false;
-    out = r.value;
-    return true;
+    double value = 0;
+    hostCall(c, CLIserviceNumericProperty, item, reinterpret_cast<intptr_t>(n.data()),
+             reinterpret_cast<intptr_t>(&value));
+    return value;
 }
+
+// The references a walk was given, released when it ends.
+struct heldReferences {
+    cursor& c;
+    std::vector<int16_t> refs;
+    int16_t keep(int16_t ref)
+    {
+        if (ref)
+            refs.push_back(ref);
+        return ref;
+    }
+    ~heldReferences()
+    {
+        for (int16_t r : refs)
+            hostCall(c, CLIserviceRelease, r);
+    }
+};
 
 int32_t listDataSources(cursor& c, const std::string& listName)
 {
-    intptr_t list = findItem(c, listName);
+    heldReferences held{c, {}};
+    const int16_t list = held.keep(findItem(c, listName));
     if (!list)
         return DAMstatusRefused;
-    CLIcolumnNamesRecord names{list, 255, {}};
-    hostCall(c, CLIserviceColumnNames, &names);
-    std::string all(names.names, strnlen(names.names, sizeof names.names));
+    char names[CLI_COLUMN_NAMES_SIZE] = {};
+    hostCall(c, CLIserviceColumnNames, list, CLI_COLUMN_NAMES_SIZE - 1, reinterpret_cast<intptr_t>(names));
+    std::string all(names, strnlen(names, sizeof names));
     size_t comma = all.find(',');
     if (comma == std::string::npos)
         return DAMstatusRefused;
     size_t next = all.find(',', comma + 1);
-    intptr_t nameColumn = findItem(c, all.substr(0, comma));
-    intptr_t textColumn = findItem(c, all.substr(comma + 1, next == std::string::npos ? next : next - comma - 1));
+    const int16_t nameColumn = held.keep(findItem(c, all.substr(0, comma)));
+    const int16_t textColumn =
+        held.keep(findItem(c, all.substr(comma + 1, next == std::string::npos ? next : next - comma - 1)));
     if (!nameColumn || !textColumn)
         return DAMstatusRefused;
-    double count = 0, maximum = 0;
-    if (!numericProperty(c, list, "$linecount", count) || !numericProperty(c, list, "$linemax", maximum) ||
-        count >= maximum)
+    const double count = numericProperty(c, list, "$linecount");
+    if (count >= numericProperty(c, list, "$linemax"))
         return DAMstatusRefused;
     int32_t result = 0;
     int32_t line = int32_t(count);
@@ -134,41 +158,39 @@ int32_t listDataSources(cursor& c, const std::string& listName)
             return result;
         if (!succeeded(rc))
             return DAMstatusRefused;
-        CLIaddLineRecord add{1, list, 0};
-        if (!hostCall(c, CLIserviceAddLine, &add)) {
+        if (!hostCall(c, CLIserviceAddLine, 1, list, 0)) {
             result = DAMstatusRefused;
             continue;
         }
         ++line;
-        CLIsetCellRecord a{list, line, nameColumn, CLIcellText, name};
-        CLIsetCellRecord b{list, line, textColumn, CLIcellText, text};
-        if (!hostCall(c, CLIserviceSetListCell, &a) || !hostCall(c, CLIserviceSetListCell, &b))
-            result = DAMstatusRefused;
+        hostCall(c, CLIserviceSetListCell, list, line, nameColumn, CLIcellText, reinterpret_cast<intptr_t>(name));
+        hostCall(c, CLIserviceSetListCell, list, line, textColumn, CLIcellText, reinterpret_cast<intptr_t>(text));
     }
+}
+
+void blockRequest(CLIsharedBlockRequest& r, int16_t mode)
+{
+    std::memset(&r, 0, sizeof r);
+    r.marker = 255;
+    std::strcpy(r.name, CLI_SHARED_BLOCK_NAME);
+    r.mode = mode;
 }
 
 // Reads the shared session block; null when the host has none.
 CLIsharedSession* readSharedBlock(cursor& c)
 {
-    CLIsharedBlockRequest r{};
-    r.marker = 255;
-    std::strcpy(r.name, CLI_SHARED_BLOCK_NAME);
-    r.mode = CLIblockRead;
-    hostCall(c, CLIserviceSharedBlock, &r);
-    if (r.found != 1 || !r.block || r.size < int32_t(sizeof(CLIsharedSession)))
-        return nullptr;
-    return static_cast<CLIsharedSession*>(r.block);
+    CLIsharedBlockRequest r;
+    blockRequest(r, CLIblockRead);
+    hostCall(c, CLIserviceSharedBlock, reinterpret_cast<intptr_t>(&r));
+    return r.found == 1 ? static_cast<CLIsharedSession*>(r.block) : nullptr;
 }
 
 void storeSharedBlock(cursor& c, CLIsharedSession* block)
 {
-    CLIsharedBlockRequest r{};
-    r.marker = 255;
-    std::strcpy(r.name, CLI_SHARED_BLOCK_NAME);
-    r.mode = CLIblockWrite;
+    CLIsharedBlockRequest r;
+    blockRequest(r, CLIblockWrite);
     r.block = block;
-    r.size = int32_t(sizeof(CLIsharedSession));
-    hostCall(c, CLIserviceSharedBlock, &r);
+    hostCall(c, CLIserviceSharedBlock, reinterpret_cast<intptr_t>(&r));
 }
 
 int32_t bindSession(cursor& c)

@@ -1,17 +1,17 @@
 /* The host's external-code services as the CLI module calls them, and the shared session block.
  *
  * The set-callback message hands the module the host's service procedure for external code
- * (DAMsetCallbackRecord.hostValueProc). The module calls it with a service code and the address
- * of the code's record, on the host's thread and only inside its own sqlmain call; the answer is
- * the service's result (a reference, a flag, or 0 for none). The records keep the fields and the
- * order of the classic 32-bit services, with every address pointer-wide. The host answers the six
- * services below once external code is served (the external/ folder); until then the procedure
- * is null, and the keyword commands that need it fail as they do when a service finds nothing.
+ * (DAMsetCallbackRecord.hostValueProc). The module calls it with a service code and five
+ * pointer-wide arguments, on the host's thread and only inside its own sqlmain call, for the
+ * method on whose behalf it works; items are named by the 16-bit references that service 28
+ * answers, and service 56 releases them. Without the procedure (a null one) every keyword command
+ * that needs it fails as it does when a service finds nothing.
  *
- * The shared session block "DB2EXT" is a named block that the host keeps for components of the
- * same process: BIND_SESSION publishes the session's environment and connection handles there,
- * so that such a component can run statements on the same login. The block never leaves the
- * process: it is neither written to a file nor sent anywhere. */
+ * The shared session block "DB2EXT" is a named block that another component of the same process
+ * makes and registers with the host (service 47); BIND_SESSION publishes the session's
+ * environment and connection handles there, so that such a component can run statements on the
+ * same login. The block never leaves the process: it is neither written to a file nor sent
+ * anywhere. */
 #pragma once
 
 #include <stdint.h>
@@ -20,63 +20,40 @@
 extern "C" {
 #endif
 
-typedef intptr_t (*CLIhostServiceFn)(int32_t code, void* record);
+typedef int16_t (*CLIhostServiceFn)(int32_t code, intptr_t p1, intptr_t p2, intptr_t p3, intptr_t p4,
+                                    intptr_t p5);
 
 enum {
-    CLIserviceFindItem = 28,       /* CLIfindItemRecord: the item's reference, 0 when there is none */
-    CLIserviceSetListCell = 41,    /* CLIsetCellRecord: non-zero on success */
-    CLIserviceAddLine = 43,        /* CLIaddLineRecord: non-zero on success */
-    CLIserviceSharedBlock = 47,    /* CLIsharedBlockRequest */
-    CLIserviceColumnNames = 52,    /* CLIcolumnNamesRecord */
-    CLIserviceNumericProperty = 58 /* CLInumericPropertyRecord: non-zero on success */
+    CLIserviceFindItem = 28,       /* (counted name): the item's reference, 0 when there is none */
+    CLIserviceSetListCell = 41,    /* (list, line, column reference, CLIcellText, text) */
+    CLIserviceAddLine = 43,        /* (1, list, 0): one line at the end; non-zero on success */
+    CLIserviceSharedBlock = 47,    /* (CLIsharedBlockRequest*) */
+    CLIserviceColumnNames = 52,    /* (list, 255, destination of 256): the names joined by commas */
+    CLIserviceRelease = 56,        /* (reference) */
+    CLIserviceNumericProperty = 58 /* (item, counted property name, double*) */
 };
 
-typedef struct CLIfindItemRecord {
-    const unsigned char* name; /* length-prefixed: a length byte, then the characters */
-} CLIfindItemRecord;
-
 enum { CLIcellText = 2 };
-typedef struct CLIsetCellRecord {
-    intptr_t list;
-    int32_t line;
-    intptr_t column; /* the column's reference */
-    int32_t kind;    /* CLIcellText: value is a zero-terminated text */
-    const void* value;
-} CLIsetCellRecord;
-
-typedef struct CLIaddLineRecord {
-    int32_t mode; /* 1 */
-    intptr_t list;
-    int32_t line; /* 0: one line at the end */
-} CLIaddLineRecord;
-
 #define CLI_COLUMN_NAMES_SIZE 256
-typedef struct CLIcolumnNamesRecord {
-    intptr_t list;
-    int32_t maximum;                   /* 255 */
-    char names[CLI_COLUMN_NAMES_SIZE]; /* out: the column names joined by commas */
-} CLIcolumnNamesRecord;
-
-typedef struct CLInumericPropertyRecord {
-    intptr_t item;
-    const unsigned char* name; /* length-prefixed */
-    double value;              /* out */
-} CLInumericPropertyRecord;
 
 enum { CLIblockRead = 1, CLIblockWrite = 2 };
-#define CLI_BLOCK_NAME_SIZE 261
+/* The request of service 47, 334 bytes: a byte 255, the zero-terminated name from byte 1, the
+ * 16-bit mode at 262, the block's address at 272 (pointer-wide) and the 16-bit found flag at 332
+ * (1 when the block exists). */
+#define CLI_BLOCK_REQUEST_SIZE 334
 typedef struct CLIsharedBlockRequest {
-    uint8_t marker;                 /* 255 */
-    char name[CLI_BLOCK_NAME_SIZE]; /* zero-terminated */
-    int16_t mode;                   /* CLIblockRead or CLIblockWrite */
-    void* block;                    /* read: out, the block; write: the block to store */
-    int32_t size;                   /* the block's bytes */
-    int16_t found;                  /* read: out, 1 when the block exists */
+    uint8_t marker;    /* 255 */
+    char name[261];    /* zero-terminated */
+    int16_t mode;      /* CLIblockRead or CLIblockWrite */
+    uint8_t gap[8];
+    void* block;       /* read: out, the block; write: the block to store */
+    uint8_t rest[52];
+    int16_t found;     /* out: 1 when the block exists */
 } CLIsharedBlockRequest;
 
 #define CLI_SHARED_BLOCK_NAME "DB2EXT"
 #define CLI_SHARED_NAME_SIZE 32
-/* The shared session block, in the field order of its classic form. */
+/* The shared session block, in the field order of its classic form (its handles pointer-wide). */
 typedef struct CLIsharedSession {
     uint8_t other[776];                      /* the other components' part */
     char sessionName[CLI_SHARED_NAME_SIZE];  /* the bound session's name */

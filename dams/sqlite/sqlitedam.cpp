@@ -19,8 +19,8 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -283,7 +283,8 @@ int32_t execute(session& s, DAMrowSet* parameters)
     return 0;
 }
 
-void putCell(session& s, DAMcolumn& c, int32_t r, int i)
+// false when a text holds a character the program cannot hold: the fetch fails with it named.
+bool putCell(session& s, DAMcolumn& c, int32_t r, int i)
 {
     c.indicators[r] = 0;
     c.longLengths[r] = 0;
@@ -291,7 +292,7 @@ void putCell(session& s, DAMcolumn& c, int32_t r, int i)
     int type = sqlite3_column_type(s.stmt, i);
     if (type == SQLITE_NULL) {
         c.indicators[r] = DAMindicatorNull;
-        return;
+        return true;
     }
     char* d = static_cast<char*>(c.data) + int64_t(r) * c.elementSize;
     if (c.hostType == hostDate) {
@@ -300,39 +301,50 @@ void putCell(session& s, DAMcolumn& c, int32_t r, int i)
         const char* text = reinterpret_cast<const char*>(sqlite3_column_text(s.stmt, i));
         if (type != SQLITE_TEXT || !text || !sqlitedam::readStamp(text, sqlite3_column_bytes(s.stmt, i), stamp)) {
             c.indicators[r] = DAMindicatorNull;
-            return;
+            return true;
         }
         std::memcpy(d, &stamp, sizeof stamp);
         c.lengths[r] = int32_t(sizeof stamp);
-        return;
+        return true;
     }
     if (c.transferType == DAMxferDouble) {
         double v = sqlite3_column_double(s.stmt, i);
         std::memcpy(d, &v, 8);
         c.lengths[r] = 8;
-        return;
+        return true;
     }
     if (c.transferType == DAMxferBytes) {
         int n = sqlite3_column_bytes(s.stmt, i);
         if (n == 0)
-            return;
+            return true;
         s.longCells[{r, i}].bytes.assign(static_cast<const char*>(sqlite3_column_blob(s.stmt, i)), size_t(n));
         c.longLengths[r] = n;
         c.lengths[r] = n;
-        return;
+        return true;
     }
     // The length that counts is the text's in the internal set, which is never longer than its UTF-8.
     const char* utf8 = reinterpret_cast<const char*>(sqlite3_column_text(s.stmt, i));
-    std::string text = internalFromUtf8(utf8 ? utf8 : "", size_t(sqlite3_column_bytes(s.stmt, i)));
+    const size_t bytes = size_t(sqlite3_column_bytes(s.stmt, i));
+    if (char32_t unheld = sqlitedam::firstUnheld(utf8 ? utf8 : "", utf8 ? bytes : 0)) {
+        const char* name = sqlite3_column_name(s.stmt, i);
+        char code[16];
+        std::snprintf(code, sizeof code, "U+%04X", unsigned(unheld));
+        fail(&s, ("the text in column " + internalFromUtf8(name ? name : "", name ? std::strlen(name) : 0) +
+                  " holds " + code + ", a character the program cannot hold")
+                     .c_str());
+        return false;
+    }
+    std::string text = internalFromUtf8(utf8 ? utf8 : "", bytes);
     int32_t n = int32_t(text.size());
     if (n > c.elementSize) {
         c.longLengths[r] = n;
         c.lengths[r] = n;
         s.longCells[{r, i}].bytes = std::move(text);
-        return;
+        return true;
     }
     std::memcpy(d, text.data(), size_t(n));
     c.lengths[r] = n;
+    return true;
 }
 
 int32_t fetch(session& s, DAMfetchRecord* r)
@@ -350,7 +362,8 @@ int32_t fetch(session& s, DAMfetchRecord* r)
     int32_t n = 0;
     while (n < budget && s.stepped == SQLITE_ROW) {
         for (int i = 0; i < int(s.columns.size()); ++i)
-            putCell(s, s.columns[size_t(i)], n, i);
+            if (!putCell(s, s.columns[size_t(i)], n, i))
+                return DAMstatusRefused;
         ++n;
         s.stepped = sqlite3_step(s.stmt);
     }

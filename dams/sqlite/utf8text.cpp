@@ -102,4 +102,19 @@ std::string internalFromUtf8(const char* text, size_t n)
     return out;
 }
 
+char32_t firstUnheld(const char* text, size_t n)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    for (size_t at = 0; at < n;) {
+        char32_t cp = 0;
+        size_t used = 1;
+        if (!decode(bytes, n, at, cp, used))
+            return 0xFFFD;
+        if (codeOf(cp) == standIn && cp != codePointOf(standIn))
+            return cp;
+        at += used;
+    }
+    return 0;
+}
+
 }  // namespace sqlitedam

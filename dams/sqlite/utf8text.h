@@ -17,5 +17,8 @@ std::string utf8FromInternal(const char* text, size_t n);
 inline std::string utf8FromInternal(const std::string& text) { return utf8FromInternal(text.data(), text.size()); }
 std::string internalFromUtf8(const char* text, size_t n);
 inline std::string internalFromUtf8(const std::string& text) { return internalFromUtf8(text.data(), text.size()); }
+// The first character of UTF-8 text that the internal set lacks (U+FFFD for a malformed
+// sequence); 0 when the set holds every one. A value read with one is refused, not changed.
+char32_t firstUnheld(const char* text, size_t n);
 
 }  // namespace sqlitedam

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "sql/sqltree.h"
 
@@ -25,7 +26,24 @@ struct token {
     double number = 0;
     int at = 0;
     bool quoted = false;  // a name in double quotes: never a keyword
+    std::string upper;    // a name in capitals (ASCII letters), as keywords are compared
+    bool reservedWord = false;
 };
+
+char upperAscii(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
+
+// Whether a name is one of the words that cannot name a column, table or alias unquoted.
+bool isReserved(std::string_view upper)
+{
+    static constexpr std::string_view words[] = {"SELECT", "FROM",  "WHERE",    "GROUP", "ORDER",  "HAVING",  "BY",
+                                                 "AND",    "OR",    "NOT",      "IN",    "LIKE",   "BETWEEN", "IS",
+                                                 "NULL",   "AS",    "ASC",      "DESC",  "VALUES", "SET",     "INTO",
+                                                 "FOR",    "UNION", "DISTINCT", "ALL"};
+    for (std::string_view w : words)
+        if (w == upper)
+            return true;
+    return false;
+}
 
 struct failure {
     std::string what;
@@ -61,6 +79,10 @@ std::vector<token> lex(const std::string& s)
                 ++i;
             t.kind = tk::name;
             t.text = s.substr(b, i - b);
+            t.upper = t.text;
+            for (char& ch : t.upper)
+                ch = upperAscii(ch);
+            t.reservedWord = isReserved(t.upper);
         } else if (c == '"') {  // a quoted name
             size_t b = ++i;
             while (i < n && s[i] != '"')
@@ -186,66 +208,54 @@ private:
         return i < t_.size() ? t_[i] : t_.back();
     }
     [[noreturn]] void fail(const std::string& what) const { throw failure{what, peek().at}; }
-    static bool same(const std::string& a, const char* b)
+    static bool same(const std::string& a, std::string_view b)
     {
-        size_t n = std::strlen(b);
-        if (a.size() != n)
+        if (a.size() != b.size())
             return false;
-        for (size_t i = 0; i < n; ++i)
-            if (std::toupper(static_cast<unsigned char>(a[i])) != b[i])
+        for (size_t i = 0; i < b.size(); ++i)
+            if (upperAscii(a[i]) != b[i])
                 return false;
         return true;
     }
-    bool isWord(const char* w, int ahead = 0) const
+    bool isWord(std::string_view w, int ahead = 0) const
     {
         const token& k = peek(ahead);
-        return k.kind == tk::name && !k.quoted && same(k.text, w);
+        return k.kind == tk::name && !k.quoted && k.upper == w;
     }
     // A name that may stand for a column, table or alias: not a reserved word, unless quoted.
     bool isName(int ahead = 0) const
     {
         const token& k = peek(ahead);
-        return k.kind == tk::name && (k.quoted || !reserved(k.text));
+        return k.kind == tk::name && (k.quoted || !k.reservedWord);
     }
-    bool word(const char* w)
+    bool word(std::string_view w)
     {
         if (!isWord(w))
             return false;
         ++pos_;
         return true;
     }
-    void need(const char* w)
+    void need(std::string_view w)
     {
         if (!word(w))
-            fail(std::string("expected ") + w);
+            fail("expected " + std::string(w));
     }
-    bool isSymbol(const char* s, int ahead = 0) const
+    bool isSymbol(std::string_view s, int ahead = 0) const
     {
         const token& k = peek(ahead);
         return k.kind == tk::symbol && k.text == s;
     }
-    bool symbol(const char* s)
+    bool symbol(std::string_view s)
     {
         if (!isSymbol(s))
             return false;
         ++pos_;
         return true;
     }
-    void needSymbol(const char* s)
+    void needSymbol(std::string_view s)
     {
         if (!symbol(s))
-            fail(std::string("expected \"") + s + "\"");
-    }
-    static bool reserved(const std::string& n)
-    {
-        static const char* const words[] = {"SELECT", "FROM",  "WHERE",   "GROUP", "ORDER",  "HAVING", "BY",
-                                            "AND",    "OR",    "NOT",     "IN",    "LIKE",   "BETWEEN", "IS",
-                                            "NULL",   "AS",    "ASC",     "DESC",  "VALUES", "SET",    "INTO",
-                                            "FOR",    "UNION", "DISTINCT", "ALL"};
-        for (const char* w : words)
-            if (same(n, w))
-                return true;
-        return false;
+            fail("expected \"" + std::string(s) + "\"");
     }
     std::string name()
     {
@@ -269,47 +279,47 @@ private:
     // ---- SELECT ----
     uint32_t select()
     {
-        uint32_t s = w_.record(selSize);
+        uint32_t s = w_.record(SQLtreeSelect::size);
         if (word("DISTINCT"))
-            w_.u8(s, selQuantifier, 2);
+            w_.u8(s, SQLtreeSelect::quantifier, 2);
         else if (word("ALL"))
-            w_.u8(s, selQuantifier, 1);
+            w_.u8(s, SQLtreeSelect::quantifier, 1);
         uint32_t items = 0;
         do
             w_.push(items, selectItem());
         while (symbol(","));
-        w_.u32(s, selItems, items);
+        w_.u32(s, SQLtreeSelect::items, items);
         need("FROM");
-        w_.u32(s, selFrom, tables());
+        w_.u32(s, SQLtreeSelect::from, tables());
         if (word("WHERE"))
-            w_.u32(s, selWhere, condition());
+            w_.u32(s, SQLtreeSelect::where, condition());
         if (word("GROUP")) {
             need("BY");
-            uint32_t g = w_.record(grpSize);
-            w_.u32(g, grpList, columns(false));
+            uint32_t g = w_.record(SQLtreeGroup::size);
+            w_.u32(g, SQLtreeGroup::list, columns(false));
             if (word("HAVING"))
-                w_.u32(g, grpHaving, condition());
-            w_.u32(s, selGroup, g);
+                w_.u32(g, SQLtreeGroup::having, condition());
+            w_.u32(s, SQLtreeSelect::group, g);
         } else if (word("HAVING")) {
-            uint32_t g = w_.record(grpSize);
-            w_.u32(g, grpHaving, condition());
-            w_.u32(s, selGroup, g);
+            uint32_t g = w_.record(SQLtreeGroup::size);
+            w_.u32(g, SQLtreeGroup::having, condition());
+            w_.u32(s, SQLtreeSelect::group, g);
         }
         if (word("ORDER")) {
             need("BY");
-            w_.u32(s, selOrder, columns(true));
+            w_.u32(s, SQLtreeSelect::order, columns(true));
         }
         if (word("FOR")) {
             need("UPDATE");
-            w_.u8(s, selForUpdate, 1);
+            w_.u8(s, SQLtreeSelect::forUpdate, 1);
         }
         return s;
     }
     uint32_t selectItem()
     {
-        uint32_t item = w_.record(itemSize);
+        uint32_t item = w_.record(SQLtreeItem::size);
         if (symbol("*")) {
-            w_.u8(item, itemStar, 1);
+            w_.u8(item, SQLtreeItem::star, 1);
             return item;
         }
         // qualifier.* (the qualifier may itself be qualified)
@@ -322,13 +332,13 @@ private:
             }
             if (isSymbol(".") && isSymbol("*", 1)) {
                 pos_ += 2;
-                w_.u8(item, itemStar, 1);
-                w_.u32(item, itemQualifier, w_.text(q));
+                w_.u8(item, SQLtreeItem::star, 1);
+                w_.u32(item, SQLtreeItem::qualifier, w_.text(q));
                 return item;
             }
         }
         pos_ = save;
-        w_.u32(item, itemExpr, expression());
+        w_.u32(item, SQLtreeItem::expr, expression());
         if (word("AS"))
             name();  // a column title: the engine names columns by their text
         return item;
@@ -337,11 +347,11 @@ private:
     {
         uint32_t chain = 0;
         do {
-            uint32_t t = w_.record(tabSize);
-            w_.u32(t, tabName, w_.text(dottedName()));
+            uint32_t t = w_.record(SQLtreeTable::size);
+            w_.u32(t, SQLtreeTable::name, w_.text(dottedName()));
             word("AS");
             if (isName())
-                w_.u32(t, tabAlias, w_.text(name()));
+                w_.u32(t, SQLtreeTable::alias, w_.text(name()));
             w_.push(chain, t);
         } while (symbol(","));
         return chain;
@@ -350,11 +360,11 @@ private:
     {
         uint32_t chain = 0;
         do {
-            uint32_t c = w_.record(colSize);
-            w_.u32(c, colName, w_.text(dottedName()));
+            uint32_t c = w_.record(SQLtreeColumn::size);
+            w_.u32(c, SQLtreeColumn::name, w_.text(dottedName()));
             if (ordered) {
                 if (word("DESC"))
-                    w_.u8(c, colDirection, 2);
+                    w_.u8(c, SQLtreeColumn::direction, 2);
                 else
                     word("ASC");
             }
@@ -394,30 +404,35 @@ private:
     {
         nested guard(*this);
         if (word("NULL")) {
-            uint32_t e = w_.record(exprSize);
-            w_.u8(e, exprNull, 1);
+            uint32_t e = w_.record(SQLtreeExpr::size);
+            w_.u8(e, SQLtreeExpr::null, 1);
             return e;
         }
-        return leftChain(exprSize, exprTerm, exprOp, exprLeft, "+", "-", [this] { return term(); });
+        return leftChain(SQLtreeExpr::size, SQLtreeExpr::term, SQLtreeExpr::op, SQLtreeExpr::left, "+", "-",
+                         [this] { return term(); });
     }
-    uint32_t term() { return leftChain(termSize, termFactor, termOp, termLeft, "*", "/", [this] { return factor(); }); }
+    uint32_t term()
+    {
+        return leftChain(SQLtreeTerm::size, SQLtreeTerm::factor, SQLtreeTerm::op, SQLtreeTerm::left, "*", "/",
+                         [this] { return factor(); });
+    }
     uint32_t factor()
     {
-        uint32_t f = w_.record(facSize);
+        uint32_t f = w_.record(SQLtreeFactor::size);
         if (symbol("-"))
-            w_.u8(f, facSign, 2);
+            w_.u8(f, SQLtreeFactor::sign, 2);
         else if (symbol("+"))
-            w_.u8(f, facSign, 1);
-        w_.u32(f, facPrimary, primary());
+            w_.u8(f, SQLtreeFactor::sign, 1);
+        w_.u32(f, SQLtreeFactor::primary, primary());
         return f;
     }
     uint32_t leafValue(uint16_t kind, const std::string& text, double number)
     {
-        uint32_t v = w_.record(valSize);
+        uint32_t v = w_.record(SQLtreeValue::size);
         if (!text.empty())
-            w_.u32(v, valText, w_.text(text));
-        w_.number(v, valNumber, number);
-        w_.s16(v, valKind, int16_t(kind));
+            w_.u32(v, SQLtreeValue::text, w_.text(text));
+        w_.number(v, SQLtreeValue::number, number);
+        w_.s16(v, SQLtreeValue::kind, int16_t(kind));
         return v;
     }
     uint32_t bindValue() { return leafValue(SQLvalBind, "", double(++binds_)); }
@@ -431,54 +446,54 @@ private:
     }
     uint32_t primary()
     {
-        uint32_t p = w_.record(primSize);
+        uint32_t p = w_.record(SQLtreePrimary::size);
         const token& k = peek();
         if (k.kind == tk::number) {
             ++pos_;
-            w_.u8(p, primKind, SQLvalNumber);
-            w_.u32(p, primValue, leafValue(SQLvalNumber, "", k.number));
+            w_.u8(p, SQLtreePrimary::kind, SQLvalNumber);
+            w_.u32(p, SQLtreePrimary::value, leafValue(SQLvalNumber, "", k.number));
         } else if (k.kind == tk::string) {
             ++pos_;
-            w_.u8(p, primKind, SQLvalString);
-            w_.u32(p, primValue, leafValue(SQLvalString, k.text, 0));
+            w_.u8(p, SQLtreePrimary::kind, SQLvalString);
+            w_.u32(p, SQLtreePrimary::value, leafValue(SQLvalString, k.text, 0));
         } else if (k.kind == tk::bind) {
             ++pos_;
-            w_.u8(p, primKind, SQLprimBind);
-            w_.u32(p, primValue, bindValue());
+            w_.u8(p, SQLtreePrimary::kind, SQLprimBind);
+            w_.u32(p, SQLtreePrimary::value, bindValue());
         } else if (symbol("(")) {
-            w_.u8(p, primKind, SQLprimParen);
-            w_.u32(p, primInner, expression());
+            w_.u8(p, SQLtreePrimary::kind, SQLprimParen);
+            w_.u32(p, SQLtreePrimary::inner, expression());
             needSymbol(")");
         } else if (k.kind == tk::name && isSymbol("(", 1)) {
             std::string fn = k.text;
             pos_ += 2;
-            uint32_t c = w_.record(callSize);
-            w_.u8(p, primKind, SQLprimCall);
-            w_.u32(p, primCall, c);
+            uint32_t c = w_.record(SQLtreeCall::size);
+            w_.u8(p, SQLtreePrimary::kind, SQLprimCall);
+            w_.u32(p, SQLtreePrimary::call, c);
             if (int agg = aggregateKind(fn)) {
-                w_.u8(c, callAggregate, uint8_t(agg));
+                w_.u8(c, SQLtreeCall::aggregate, uint8_t(agg));
                 if (isSymbol("*")) {
                     if (agg != SQLaggCount)
                         fail("only COUNT takes *");
                     ++pos_;
-                    w_.u8(c, callQuantifier, SQLquantStar);
+                    w_.u8(c, SQLtreeCall::quantifier, SQLquantStar);
                     needSymbol(")");
                     return p;
                 }
-                w_.u8(c, callQuantifier, word("DISTINCT") ? SQLquantDistinct : (word("ALL"), SQLquantAll));
+                w_.u8(c, SQLtreeCall::quantifier, word("DISTINCT") ? SQLquantDistinct : (word("ALL"), SQLquantAll));
             } else {
-                w_.u32(c, callName, w_.text(fn));
+                w_.u32(c, SQLtreeCall::name, w_.text(fn));
             }
             uint32_t args = 0;
             if (!isSymbol(")"))
                 do
                     w_.push(args, expression());
                 while (symbol(","));
-            w_.u32(c, callArgs, args);
+            w_.u32(c, SQLtreeCall::args, args);
             needSymbol(")");
         } else if (isName()) {
-            w_.u8(p, primKind, SQLvalColumn);
-            w_.u32(p, primValue, leafValue(SQLvalColumn, dottedName(), 0));
+            w_.u8(p, SQLtreePrimary::kind, SQLvalColumn);
+            w_.u32(p, SQLtreePrimary::value, leafValue(SQLvalColumn, dottedName(), 0));
         } else {
             fail("expected a value");
         }
@@ -537,23 +552,25 @@ private:
     uint32_t condition()
     {
         nested guard(*this);
-        return joinedChain(orSize, orAnd, orMore, orNext, "OR", [this] { return conjunction(); });
+        return joinedChain(SQLtreeOr::size, SQLtreeOr::conjunction, SQLtreeOr::more, SQLtreeOr::next, "OR",
+                           [this] { return conjunction(); });
     }
     uint32_t conjunction()
     {
-        return joinedChain(andSize, andNot, andMore, andNext, "AND", [this] { return negation(); });
+        return joinedChain(SQLtreeAnd::size, SQLtreeAnd::negation, SQLtreeAnd::more, SQLtreeAnd::next, "AND",
+                           [this] { return negation(); });
     }
     uint32_t negation()
     {
-        uint32_t n = w_.record(notSize);
+        uint32_t n = w_.record(SQLtreeNot::size);
         if (word("NOT"))
-            w_.u8(n, notFlag, 1);
-        w_.u32(n, notPrimary, conditionPrimary());
+            w_.u8(n, SQLtreeNot::flag, 1);
+        w_.u32(n, SQLtreeNot::primary, conditionPrimary());
         return n;
     }
     uint32_t conditionPrimary()
     {
-        uint32_t c = w_.record(cpSize);
+        uint32_t c = w_.record(SQLtreeCondPrimary::size);
         if (isSymbol("(")) {
             // A parenthesized condition, unless the parentheses open an expression.
             size_t save = pos_;
@@ -564,7 +581,7 @@ private:
                 uint32_t inner = condition();
                 needSymbol(")");
                 if (!startsComparison()) {
-                    w_.u32(c, cpInner, inner);
+                    w_.u32(c, SQLtreeCondPrimary::inner, inner);
                     return c;
                 }
             } catch (const failure&) {
@@ -573,8 +590,8 @@ private:
             w_.bytes().resize(mark);
             binds_ = binds;
         }
-        w_.u8(c, cpKind, 1);
-        w_.u32(c, cpPredicate, predicate());
+        w_.u8(c, SQLtreeCondPrimary::kind, 1);
+        w_.u32(c, SQLtreeCondPrimary::predicate, predicate());
         return c;
     }
     bool startsComparison() const
@@ -601,53 +618,53 @@ private:
     }
     uint32_t predicate()
     {
-        uint32_t p = w_.record(predSize);
+        uint32_t p = w_.record(SQLtreePredicate::size);
         size_t from = pos_;
         uint32_t left = expression();
         size_t leftEnd = pos_;
         bool negated = word("NOT");
         if (word("BETWEEN")) {
-            uint32_t b = w_.record(btwSize);
-            w_.u32(b, btwLeft, left);
-            w_.u8(b, btwNot, negated);
-            w_.u32(b, btwLow, expression());
+            uint32_t b = w_.record(SQLtreeBetween::size);
+            w_.u32(b, SQLtreeBetween::left, left);
+            w_.u8(b, SQLtreeBetween::negated, negated);
+            w_.u32(b, SQLtreeBetween::low, expression());
             need("AND");
-            w_.u32(b, btwHigh, expression());
-            w_.u32(p, predBetween, b);
+            w_.u32(b, SQLtreeBetween::high, expression());
+            w_.u32(p, SQLtreePredicate::between, b);
             return p;
         }
         if (word("IN")) {
-            uint32_t in = w_.record(inSize);
-            w_.u32(in, inLeft, left);
-            w_.u8(in, inNot, negated);
+            uint32_t in = w_.record(SQLtreeIn::size);
+            w_.u32(in, SQLtreeIn::left, left);
+            w_.u8(in, SQLtreeIn::negated, negated);
             needSymbol("(");
             uint32_t chain = 0;
             do
                 w_.push(chain, listValue());
             while (symbol(","));
             needSymbol(")");
-            w_.u32(in, inValues, chain);
-            w_.u32(p, predIn, in);
+            w_.u32(in, SQLtreeIn::values, chain);
+            w_.u32(p, SQLtreePredicate::in, in);
             return p;
         }
         if (word("LIKE")) {
             std::string column = plainColumn(from, leftEnd);
-            uint32_t l = w_.record(likeSize);
-            w_.u32(l, likeColumn, w_.text(column));
-            w_.u8(l, likeNot, negated);
-            w_.u32(l, likePattern, listValue());
-            w_.u32(p, predLike, l);
+            uint32_t l = w_.record(SQLtreeLike::size);
+            w_.u32(l, SQLtreeLike::column, w_.text(column));
+            w_.u8(l, SQLtreeLike::negated, negated);
+            w_.u32(l, SQLtreeLike::pattern, listValue());
+            w_.u32(p, SQLtreePredicate::like, l);
             return p;
         }
         if (negated)
             fail("expected BETWEEN, IN or LIKE after NOT");
         if (word("IS")) {
             std::string column = plainColumn(from, leftEnd);
-            uint32_t n = w_.record(nullSize);
-            w_.u32(n, nullColumn, w_.text(column));
-            w_.u8(n, nullNot, word("NOT"));
+            uint32_t n = w_.record(SQLtreeNullTest::size);
+            w_.u32(n, SQLtreeNullTest::column, w_.text(column));
+            w_.u8(n, SQLtreeNullTest::negated, word("NOT"));
             need("NULL");
-            w_.u32(p, predNull, n);
+            w_.u32(p, SQLtreePredicate::null, n);
             return p;
         }
         static const struct {
@@ -658,11 +675,11 @@ private:
                    {"<=", SQLcmpLessEqual},  {"*=", SQLcmpLeftOuter},    {"=*", SQLcmpRightOuter}};
         for (const auto& o : ops)
             if (symbol(o.text)) {
-                uint32_t c = w_.record(cmpSize);
-                w_.u32(c, cmpLeft, left);
-                w_.u8(c, cmpOp, o.code);
-                w_.u32(c, cmpRight, expression());
-                w_.u32(p, predCompare, c);
+                uint32_t c = w_.record(SQLtreeCompare::size);
+                w_.u32(c, SQLtreeCompare::left, left);
+                w_.u8(c, SQLtreeCompare::op, o.code);
+                w_.u32(c, SQLtreeCompare::right, expression());
+                w_.u32(p, SQLtreePredicate::compare, c);
                 return p;
             }
         fail("expected a comparison");
@@ -672,21 +689,21 @@ private:
     uint32_t insert()
     {
         need("INTO");
-        uint32_t s = w_.record(insSize);
-        w_.u32(s, insTable, w_.text(dottedName()));
+        uint32_t s = w_.record(SQLtreeInsert::size);
+        w_.u32(s, SQLtreeInsert::table, w_.text(dottedName()));
         if (symbol("(")) {
             uint32_t chain = 0;
             do {
-                uint32_t c = w_.record(colSize);
-                w_.u32(c, colName, w_.text(dottedName()));
+                uint32_t c = w_.record(SQLtreeColumn::size);
+                w_.u32(c, SQLtreeColumn::name, w_.text(dottedName()));
                 w_.push(chain, c);
             } while (symbol(","));
             needSymbol(")");
-            w_.u32(s, insColumns, chain);
+            w_.u32(s, SQLtreeInsert::columns, chain);
         }
         if (word("SELECT")) {
-            w_.u8(s, insIsSelect, 1);
-            w_.u32(s, insSelect, select());
+            w_.u8(s, SQLtreeInsert::isSelect, 1);
+            w_.u32(s, SQLtreeInsert::select, select());
             return s;
         }
         need("VALUES");
@@ -696,17 +713,17 @@ private:
             w_.push(chain, listValue());
         while (symbol(","));
         needSymbol(")");
-        w_.u32(s, insValues, chain);
+        w_.u32(s, SQLtreeInsert::values, chain);
         return s;
     }
     uint32_t setList()
     {
         uint32_t chain = 0;
         do {
-            uint32_t s = w_.record(setSize);
-            w_.u32(s, setColumn, w_.text(dottedName()));
+            uint32_t s = w_.record(SQLtreeSet::size);
+            w_.u32(s, SQLtreeSet::column, w_.text(dottedName()));
             needSymbol("=");
-            w_.u32(s, setValue, expression());
+            w_.u32(s, SQLtreeSet::value, expression());
             w_.push(chain, s);
         } while (symbol(","));
         return chain;
@@ -719,29 +736,29 @@ private:
         bool where = word("WHERE");
         if (where && word("CURRENT")) {
             need("OF");
-            uint32_t u = w_.record(curSize);
-            w_.u32(u, curTable, table);
-            w_.u32(u, curSet, set);
-            w_.u32(u, curCursor, w_.text(name()));
+            uint32_t u = w_.record(SQLtreeUpdateCurrent::size);
+            w_.u32(u, SQLtreeUpdateCurrent::table, table);
+            w_.u32(u, SQLtreeUpdateCurrent::set, set);
+            w_.u32(u, SQLtreeUpdateCurrent::cursor, w_.text(name()));
             w_.u32(0, SQLmsgUpdateCurrent, u);
             out.kind = SQLstmtUpdateCurrent;
             return;
         }
-        uint32_t u = w_.record(updSize);
-        w_.u32(u, updTable, table);
-        w_.u32(u, updSet, set);
+        uint32_t u = w_.record(SQLtreeUpdate::size);
+        w_.u32(u, SQLtreeUpdate::table, table);
+        w_.u32(u, SQLtreeUpdate::set, set);
         if (where)
-            w_.u32(u, updWhere, condition());
+            w_.u32(u, SQLtreeUpdate::where, condition());
         w_.u32(0, SQLmsgUpdate, u);
         out.kind = SQLstmtUpdate;
     }
     uint32_t remove()
     {
         need("FROM");
-        uint32_t d = w_.record(delSize);
-        w_.u32(d, delTable, w_.text(dottedName()));
+        uint32_t d = w_.record(SQLtreeDelete::size);
+        w_.u32(d, SQLtreeDelete::table, w_.text(dottedName()));
         if (word("WHERE"))
-            w_.u32(d, delWhere, condition());
+            w_.u32(d, SQLtreeDelete::where, condition());
         return d;
     }
 
@@ -767,12 +784,29 @@ private:
                 return x.code;
         return 0;
     }
-    uint32_t columnDefinitions()
+    // The column definitions of CREATE TABLE (with the table record, which takes the primary
+    // key, written as a column's constraint or as an item of its own) or of ALTER TABLE.
+    uint32_t columnDefinitions(uint32_t table = 0)
     {
         uint32_t chain = 0;
         do {
-            uint32_t c = w_.record(cdSize);
-            w_.u32(c, cdName, w_.text(name()));
+            if (table && isWord("PRIMARY")) {
+                ++pos_;
+                need("KEY");
+                needSymbol("(");
+                uint32_t keys = 0;
+                do {
+                    uint32_t k = w_.record(SQLtreeColumn::size);
+                    w_.u32(k, SQLtreeColumn::name, w_.text(name()));
+                    word("ASC");
+                    w_.push(keys, k);
+                } while (symbol(","));
+                needSymbol(")");
+                primaryKey(table, keys);
+                continue;
+            }
+            uint32_t c = w_.record(SQLtreeColumnDef::size);
+            w_.u32(c, SQLtreeColumnDef::name, w_.text(name()));
             const token& k = peek();
             if (k.kind != tk::name)
                 fail("expected a column type");
@@ -781,7 +815,7 @@ private:
                 fail("unknown column type " + k.text);
             ++pos_;
             if (code == typeNumber && word("PRECISION")) {}
-            w_.u8(c, cdType, code);
+            w_.u8(c, SQLtreeColumnDef::type, code);
             if (symbol("(")) {
                 const token& len = peek();
                 if (len.kind != tk::number)
@@ -790,7 +824,7 @@ private:
                 if (len.number < 1 || len.number >= 4e9 || len.number != std::floor(len.number))
                     fail("a column length out of range");
                 ++pos_;
-                w_.u32(c, cdLength, uint32_t(len.number));
+                w_.u32(c, SQLtreeColumnDef::length, uint32_t(len.number));
                 if (symbol(",")) {
                     const token& sc = peek();
                     if (sc.kind != tk::number)
@@ -798,28 +832,46 @@ private:
                     if (sc.number > 32767 || sc.number != std::floor(sc.number))
                         fail("a column scale out of range");
                     ++pos_;
-                    w_.s16(c, cdScale, int16_t(sc.number));
+                    w_.s16(c, SQLtreeColumnDef::scale, int16_t(sc.number));
                 }
                 needSymbol(")");
             }
-            if (word("NOT")) {
-                need("NULL");
-                w_.u8(c, cdNull, 2);
-            } else if (word("NULL")) {
-                w_.u8(c, cdNull, 1);
+            for (;;) {
+                if (word("NOT")) {
+                    need("NULL");
+                    w_.u8(c, SQLtreeColumnDef::null, 2);
+                } else if (word("NULL")) {
+                    w_.u8(c, SQLtreeColumnDef::null, 1);
+                } else if (table && isWord("PRIMARY")) {
+                    ++pos_;
+                    need("KEY");
+                    if (!word("ASC"))
+                        word("DESC");
+                    uint32_t k = w_.record(SQLtreeColumn::size);
+                    w_.u32(k, SQLtreeColumn::name, w_.u32at(c, SQLtreeColumnDef::name));
+                    primaryKey(table, k);
+                } else {
+                    break;
+                }
             }
             w_.push(chain, c);
         } while (symbol(","));
         return chain;
     }
+    void primaryKey(uint32_t table, uint32_t keys)
+    {
+        if (w_.u32at(table, SQLtreeCreateTable::primary))
+            fail("a table has one primary key");
+        w_.u32(table, SQLtreeCreateTable::primary, keys);
+    }
     void create(SQLPresult& out)
     {
         if (word("TABLE")) {
             out.kind = SQLstmtCreateTable;
-            uint32_t t = w_.record(ctSize);
-            w_.u32(t, ctName, w_.text(dottedName()));
+            uint32_t t = w_.record(SQLtreeCreateTable::size);
+            w_.u32(t, SQLtreeCreateTable::name, w_.text(dottedName()));
             needSymbol("(");
-            w_.u32(t, ctColumns, columnDefinitions());
+            w_.u32(t, SQLtreeCreateTable::columns, columnDefinitions(t));
             needSymbol(")");
             w_.u32(0, SQLmsgDefinition, t);
             return;
@@ -827,24 +879,24 @@ private:
         bool unique = word("UNIQUE");
         need("INDEX");
         out.kind = SQLstmtCreateIndex;
-        uint32_t i = w_.record(ciSize);
-        w_.u8(i, ciUnique, unique ? 0 : 1);
-        w_.u32(i, ciName, w_.text(name()));
+        uint32_t i = w_.record(SQLtreeCreateIndex::size);
+        w_.u8(i, SQLtreeCreateIndex::unique, unique ? 0 : 1);
+        w_.u32(i, SQLtreeCreateIndex::name, w_.text(name()));
         need("ON");
-        w_.u32(i, ciTable, w_.text(dottedName()));
+        w_.u32(i, SQLtreeCreateIndex::table, w_.text(dottedName()));
         needSymbol("(");
         uint32_t chain = 0;
         do {
-            uint32_t c = w_.record(colSize);
-            w_.u32(c, colName, w_.text(name()));
+            uint32_t c = w_.record(SQLtreeColumn::size);
+            w_.u32(c, SQLtreeColumn::name, w_.text(name()));
             if (word("DESC"))
-                w_.u8(i, ciDirection, 1);
+                w_.u8(i, SQLtreeCreateIndex::direction, 1);
             else
                 word("ASC");
             w_.push(chain, c);
         } while (symbol(","));
         needSymbol(")");
-        w_.u32(i, ciColumns, chain);
+        w_.u32(i, SQLtreeCreateIndex::columns, chain);
         w_.u32(0, SQLmsgDefinition, i);
     }
     void drop(SQLPresult& out)
@@ -855,27 +907,27 @@ private:
             out.kind = SQLstmtDropIndex;
         else
             fail("expected TABLE or INDEX");
-        uint32_t d = w_.record(dropSize);
-        w_.u32(d, dropName, w_.text(dottedName()));
+        uint32_t d = w_.record(SQLtreeDrop::size);
+        w_.u32(d, SQLtreeDrop::name, w_.text(dottedName()));
         w_.u32(0, SQLmsgDefinition, d);
     }
     uint32_t alter()
     {
         need("TABLE");
-        uint32_t a = w_.record(acSize);
-        w_.u32(a, acTable, w_.text(dottedName()));
+        uint32_t a = w_.record(SQLtreeAddColumns::size);
+        w_.u32(a, SQLtreeAddColumns::table, w_.text(dottedName()));
         need("ADD");
         word("COLUMN");
         bool parens = symbol("(");
-        w_.u32(a, acColumns, columnDefinitions());
+        w_.u32(a, SQLtreeAddColumns::columns, columnDefinitions());
         if (parens)
             needSymbol(")");
         return a;
     }
     uint32_t call()
     {
-        uint32_t h = w_.record(hfSize);
-        w_.u32(h, hfName, w_.text(dottedName()));
+        uint32_t h = w_.record(SQLtreeHostFunction::size);
+        w_.u32(h, SQLtreeHostFunction::name, w_.text(dottedName()));
         needSymbol("(");
         uint32_t chain = 0;
         if (!isSymbol(")"))
@@ -883,7 +935,7 @@ private:
                 w_.push(chain, listValue());
             while (symbol(","));
         needSymbol(")");
-        w_.u32(h, hfArgs, chain);
+        w_.u32(h, SQLtreeHostFunction::args, chain);
         return h;
     }
 

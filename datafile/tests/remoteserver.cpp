@@ -7,10 +7,12 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstring>
 
 #include "core/byteorder.h"
@@ -84,7 +86,7 @@ reply failure(uint32_t error, const std::string& message)
 
 }  // namespace
 
-remoteTestServer::remoteTestServer(std::string root) : root_(std::move(root))
+remoteTestServer::remoteTestServer(std::string root, bool ownProcess) : root_(std::move(root))
 {
     listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in a{};
@@ -95,11 +97,30 @@ remoteTestServer::remoteTestServer(std::string root) : root_(std::move(root))
     socklen_t n = sizeof a;
     ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &n);
     port_ = ntohs(a.sin_port);
+    if (ownProcess) {
+        std::fflush(nullptr);
+        child_ = ::fork();
+        if (child_ == 0) {
+            // The server's process serves until the test ends it; it never returns to the test.
+            acceptLoop();
+            ::_exit(0);
+        }
+        ::close(listener_);
+        listener_ = -1;
+        return;
+    }
     acceptor_ = std::thread([this] { acceptLoop(); });
 }
 
 remoteTestServer::~remoteTestServer()
 {
+    if (child_ > 0) {
+        // Its files' locks go with the process.
+        ::kill(child_, SIGKILL);
+        int status = 0;
+        ::waitpid(child_, &status, 0);
+        return;
+    }
     stop_ = true;
     ::shutdown(listener_, SHUT_RDWR);
     acceptor_.join();

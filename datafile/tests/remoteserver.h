@@ -1,7 +1,7 @@
 // A small remote data file server for the tests: it listens on a free port of 127.0.0.1 and
 // answers the 44-byte requests over real files under its root folder (segment 1 is the path
-// itself, segment n named as the engine names a local file's segment n). Each connection is served on a thread of its
-// own; byte-range locks are kept across connections (shared for a connection opened for reading,
+// itself, segment n named as the engine names a local file's segment n). Each connection is
+// served on a thread of its own, in the test's process or in a process of the server's own; byte-range locks are kept across connections (shared for a connection opened for reading,
 // as a local file's are) and dropped with the connection that holds them.
 //
 // It can misbehave on purpose: a fault set with failNext() hits the next request of a given code
@@ -46,7 +46,11 @@ struct fakeFaultSpec {
 
 class remoteTestServer {
 public:
-    explicit remoteTestServer(std::string root);
+    // With ownProcess, the server runs in a child process of its own (made at once, while the
+    // caller has no other threads): a test that forks a process of its own then forks one thread
+    // only, not a server thread that may hold the allocator's lock, and the child does not hang.
+    // Only port() and name() are of use then.
+    explicit remoteTestServer(std::string root, bool ownProcess = false);
     ~remoteTestServer();
     remoteTestServer(const remoteTestServer&) = delete;
     remoteTestServer& operator=(const remoteTestServer&) = delete;
@@ -84,6 +88,7 @@ private:
 
     std::string root_;
     int listener_ = -1;
+    int child_ = -1;  // the server's process (ownProcess), else -1
     uint16_t port_ = 0;
     std::atomic<bool> stop_{false};
     std::atomic<uint32_t> idleTimeout_{0};

@@ -87,7 +87,8 @@ std::string recordBytes(const std::string& tag, int length)
 namespace {
 // With ZV_TEST_REMOTE set, the fixture opens its data files through the remote data file client,
 // from a test server over its folder, so that the engine's tests run again on remote files. The
-// files are still created locally (a remote name cannot be created).
+// files are still created locally (a remote name cannot be created). The server runs in a
+// process of its own: the tests that fork a second process fork a process of one thread.
 std::unique_ptr<remoteTestServer> remoteServer;
 }  // namespace
 
@@ -114,7 +115,7 @@ void DataFileTest::SetUp()
     std::string templ = root + "/df-XXXXXX";
     dir = ::mkdtemp(templ.data());
     if (std::getenv("ZV_TEST_REMOTE")) {
-        remoteServer = std::make_unique<remoteTestServer>(dir);
+        remoteServer = std::make_unique<remoteTestServer>(dir, true);
         noPolling = std::make_unique<remotePollingOff>();
     }
     ASSERT_EQ(DMattachDataManager(dm), 0);

@@ -187,7 +187,7 @@ TEST_F(CheckBoxes, ThePlainBoxShowsItsTickAndTheLabelFollowsIt)
     EXPECT_EQ(paintAndRead(7, 10), window);
     c->setChecked(true);
     EXPECT_EQ(paintAndRead(7, 10), tick);
-    EXPECT_EQ(paintAndRead(11, 4), window);  // the inside stays clear beyond the tick
+    EXPECT_EQ(paintAndRead(10, 4), window);  // the inside stays clear beyond the tick
 }
 
 TEST_F(CheckBoxes, TheDataEntryStateEnablesIt)

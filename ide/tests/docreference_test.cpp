@@ -42,7 +42,7 @@ protected:
         DOCstate() = docrunstate{};
         DOCstate().rootFolder = DOCstate().outputFolder = dir;
         CATfreeGroupTables();
-        CATsourceTable() = CATsources{};
+        CATsourceTable() = CATdefaultSources();
         CATsourceTable().text = [this](int n) {
             auto it = texts.find(n);
             return it == texts.end() ? std::string() : it->second;
@@ -53,7 +53,7 @@ protected:
     {
         MSGsetAnswerer({});
         CATfreeGroupTables();
-        CATsourceTable() = CATsources{};
+        CATsourceTable() = CATdefaultSources();
         DOCcommandSourceTable() = DOCcommandSources{};
         DOCstate() = docrunstate{};
         std::error_code ec;

@@ -58,6 +58,8 @@ protected:
         sources = {{"wOrders.cls", "class wOrders\nkind window\nfield 0 eName 10 10 20 100\n"}};
         DataMaintTest::SetUp();
         APPregisterLayers();
+        // An edit record left by another test names values that are gone.
+        POPcurrentEdit() = qpropedit{};
         madeQueue = !EVTmainQueue();
         fldtest::startDisplay();
         MSGsetAnswerer([](const MSGbox&) { return 1; });
@@ -79,6 +81,8 @@ protected:
     {
         if (wndiconpicker* w = ICPopenPickerWindow())
             w->finish();
+        // A test's edit record names its own values: it ends with the test.
+        POPcurrentEdit() = qpropedit{};
         PRPcloseWindow();
         ICTforget(*library);
         MSGsetAnswerer(nullptr);

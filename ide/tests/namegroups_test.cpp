@@ -15,7 +15,7 @@ protected:
     void SetUp() override
     {
         CATfreeGroupTables();
-        CATsourceTable() = CATsources{};
+        CATsourceTable() = CATdefaultSources();
         CATsourceTable().text = [this](int n) {
             auto it = texts.find(n);
             return it == texts.end() ? std::string() : it->second;
@@ -24,7 +24,7 @@ protected:
     void TearDown() override
     {
         CATfreeGroupTables();
-        CATsourceTable() = CATsources{};
+        CATsourceTable() = CATdefaultSources();
     }
     std::vector<std::string> groupNames(const qnamegrouptable& t)
     {

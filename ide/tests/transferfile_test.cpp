@@ -155,6 +155,22 @@ TEST_F(ImportIntoFiles, ATakenCodeIsPassedOverAndTheRestKept)
     EXPECT_EQ(codes(), "B1 C1 C12 C13 C2 C3 C4 C5 C6 C7 C8 C9");
 }
 
+// A data file that closes is no longer the thread's current data file: one opened after it (in
+// the same place in memory, as often happens) is made current and bound, and takes an import.
+TEST_F(ImportIntoFiles, AClosedFileIsNoLongerCurrentAndTheNextOneIsBound)
+{
+    ASSERT_EQ(import("A1,1\n"), 0);
+    ASSERT_EQ(THRVrecord()->currentDataFile, static_cast<void*>(file));
+    DMcloseDataFile(file);
+    files.clear();
+    EXPECT_EQ(THRVrecord()->currentDataFile, nullptr);
+    file = makeFile("SHOP2.DF1", {"Items"});
+    ASSERT_NE(file, nullptr);
+    THRVsetCurrentDataFile(THRVrecord(), file, true);
+    EXPECT_EQ(import("B1,1\nB2,2\n"), 0);
+    EXPECT_EQ(records, 2);
+}
+
 // An import shows a working message of its own while it writes, and takes it down at its end;
 // a message the application shows is left to it.
 class ImportShowingWork : public ImportIntoFiles {

@@ -242,7 +242,8 @@ TEST_F(TableRecords, TheBodyFieldsShowTheLineTheEditRowStandsOn)
     // The cells stand on line 2.
     os::Rect r;
     os::winRectInParent(t->partWindow(TBLpartBody, 1), r);
-    EXPECT_EQ(r.top, TBLunit);  // rows are not sizable: 8 pixels apart
+    // A table written as text has the rows of a new table: they stand their row height (22) apart.
+    EXPECT_EQ(r.top, 22);
 }
 
 TEST_F(TableRecords, AnOlderTableRecordIsConvertedWithItsChildren)

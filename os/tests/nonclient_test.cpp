@@ -2,6 +2,7 @@
 // frame, caption buttons, the menu bar strip; and the caret and cursor clip.
 #include "os/caret.h"
 #include "os/display.h"
+#include "os/driver.h"
 #include "os/menubar.h"
 #include "os/objects.h"
 #include "os/scrollbar.h"
@@ -246,6 +247,29 @@ TEST_F(NonClientTest, CaretHidesByCountShowsInScreenPicturesAndGoesWithItsWindow
     winDestroy(w);
     EXPECT_EQ(caretOwner(), 0u);
     EXPECT_FALSE(caretDestroy());
+}
+
+TEST_F(NonClientTest, AWindowInFrontCoversTheCaretOfOneBehindIt)
+{
+    Win w = top(Rect{10, 10, 60, 60});
+    ASSERT_TRUE(caretCreate(w, 2, 10));
+    caretSetPos(Point{5, 5});
+    caretShow(w);
+    // A popup opened over the caret's place, as a menu is: the caret stays under it.
+    Win popup = top(Rect{12, 12, 40, 40});
+    winSetPos(popup, 0, 0, 0, 0, 0, swp::noMove | swp::noSize);
+    pump();
+    const Color bg = sysColor(sys::window);
+    auto screen = displayCompose();
+    EXPECT_EQ(toColor(screen->get(15, 15)), bg);
+    EXPECT_TRUE(detail::caretScreenArea().empty());
+    // Moved away, it shows the caret again.
+    winSetPos(popup, 0, 100, 100, 0, 0, swp::noSize | swp::noZOrder);
+    pump();
+    screen = displayCompose();
+    EXPECT_EQ(toColor(screen->get(15, 15)), Color(~bg & 0xFFFFFF));
+    winDestroy(popup);
+    winDestroy(w);
 }
 
 TEST_F(NonClientTest, CursorClipHoldsMovesAndScreenContextReadsTheScreen)

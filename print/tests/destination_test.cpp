@@ -495,7 +495,7 @@ namespace {
 TEST_F(Destinations, ThePrinterDrawsEachPageOnAPageImage)
 {
     PRIdocument* d = closedDocument(2);
-    prioutprinter printer;
+    prioutpageimage printer;
     PRIsettings s = settingsFor(PRDprinter);
     ASSERT_EQ(printer.attachTo(*d, s), 0);
     // A filled red rectangle on page 1, in the body's terms.
@@ -538,7 +538,7 @@ TEST_F(Destinations, ThePrinterDrawsEachPageOnAPageImage)
 TEST_F(Destinations, NoPatternLeavesTheInsideAndNoLineStyleLeavesTheEdge)
 {
     PRIdocument* d = closedDocument(1);
-    prioutprinter printer;
+    prioutpageimage printer;
     PRIsettings s = settingsFor(PRDprinter);
     ASSERT_EQ(printer.attachTo(*d, s), 0);
     auto box = [](std::int32_t at, std::uint16_t pattern, std::uint16_t lineStyle) {

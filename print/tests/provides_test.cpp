@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/services.h"
+#include "os/printers.h"
 #include "platform/services.h"
 #include "print/job.h"
 #include "print/provides.h"
@@ -17,7 +18,8 @@ TEST(Provides, ThePrinterNameAndARunningJob)
     std::string name;
     ASSERT_TRUE(SVCserviceTable().system.printerName);
     EXPECT_TRUE(SVCserviceTable().system.printerName(name));
-    EXPECT_FALSE(name.empty());
+    // The scheduler's default printer: none where no printer is installed.
+    EXPECT_EQ(name, os::printerDefault());
 
     const auto& running = PLATserviceTable().frame.printJobRunning;
     ASSERT_TRUE(running);

@@ -141,7 +141,7 @@ public:
     // Page 1 drawn by the printer destination; the pixel at a point of the page (micrometres from
     // the printable area's corner).
     struct pageImage {
-        prioutprinter printer;
+        prioutpageimage printer;
         std::unique_ptr<os::Dc> look;
         os::Color at(std::int32_t x, std::int32_t y) const
         {

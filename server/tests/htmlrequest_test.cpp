@@ -222,6 +222,57 @@ TEST_F(HtmlParameters, Refusals)
     }
 }
 
+// A text the program cannot hold is refused with the pair that carried it, not changed; a text
+// that is not UTF-8 is read in the OS set, where every character is one the program holds.
+TEST_F(HtmlParameters, TextsTheProgramCannotHoldAreRefusedByName)
+{
+    const struct {
+        std::string query;
+        int error;
+        std::string refused, value;
+    } cases[] = {
+        {"pName=caf%C3%A9", 0, "", "caf\xC3\xA9"},
+        {"pName=caf%E9", 0, "", "caf\xC3\xA9"},
+        {"a=1&pName=tea+%E4%B8%AD", RTtextUnheldCharacter, "pName, U+4E2D", ""},
+        {"pNote=%F0%9F%98%80", RTtextUnheldCharacter, "pNote, U+1F600", ""},
+    };
+    for (const auto& c : cases) {
+        qlist list;
+        RTqueryinfo info;
+        EXPECT_EQ(RTbuildParameters(split(c.query), list, info), c.error) << c.query;
+        EXPECT_EQ(info.refused, c.refused);
+        if (!c.error) {
+            fldvalbuf v;
+            list.getColVal(1, 1, 127, 0, v);
+            v.toUtf8();
+            const unsigned char* text = nullptr;
+            int32_t n = 0;
+            int encoding = 0;
+            v.getCharPtr(text, n, encoding);
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(text), size_t(n)), c.value) << c.query;
+        }
+    }
+}
+
+TEST_F(HtmlUpload, AFileNameOrTextTheProgramCannotHoldIsRefused)
+{
+    std::string query, refused;
+    std::unique_ptr<qlist> list;
+    const std::string blocks[] = {
+        uploadBlock("q", {{false, "big.bin", "f", 1, std::string(20000, 'z')}, {false, "\xE4\xB8\xAD.txt", "f", 2, "x"}}),
+        uploadBlock("q", {{true, "notes.txt", "f", 1, "tea \xE4\xB8\xAD"}}),
+    };
+    const char* names[] = {"\xE4\xB8\xAD.txt, U+4E2D", "notes.txt, U+4E2D"};
+    for (int i = 0; i < 2; ++i) {
+        const uint8_t* p = reinterpret_cast<const uint8_t*>(blocks[i].data());
+        size_t n = blocks[i].size();
+        EXPECT_EQ(RTreadUpload(p, n, list, folder, &refused), RTtextUnheldCharacter);
+        EXPECT_EQ(refused, names[i]);
+        EXPECT_FALSE(list);
+        EXPECT_EQ(filesLeft(), 0u);
+    }
+}
+
 // A query of far more pairs than a list has columns: the pairs past them are not kept (so a body
 // of tiny pairs costs no more than its size), but the keys choosing the task still count there.
 TEST_F(HtmlParameters, PairsPastTheColumnsAreDroppedButTheTaskIsStillChosen)

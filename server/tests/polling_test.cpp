@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <chrono>
 #include <thread>
+
+#include <unistd.h>
 
 #include "core/services.h"
 #include "core/thread.h"
@@ -91,4 +94,19 @@ TEST_F(Polling, TheShutDownServiceStopsIt)
     SVCtell(SVCserviceTable().root.stopPolling);
     EXPECT_FALSE(POLLisRunning());
     SVCsetServices(std::move(saved));
+}
+
+// A program that ends without its shut-down (its static objects destroyed at exit) still ends:
+// the polling record's going stops its loop first.
+TEST(PollingAtExit, TheProcessEndsWithoutAShutDown)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            alarm(20);  // a join that waits for ever ends the child by its alarm instead
+            if (POLLstart() != 0)
+                std::_Exit(3);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }

@@ -14,7 +14,9 @@
 #include "core/strings.h"
 #include "server/errnums.h"
 #include "server/frame.h"
+#include "exec/tasks.h"
 #include "server/provides.h"
+#include "server/soapxml.h"
 #include "server/server.h"
 #include "server/tests/support.h"
 
@@ -149,6 +151,38 @@ TEST_F(ServerSockets, SlotCountBoundsAndBusySlots)
     EXPECT_TRUE(waitForRequests(1));
 }
 
+// One client address holds at most its share of the slots, so that a client reconnecting as fast
+// as it is dropped leaves others served; a relay's connections are not counted.
+TEST_F(ServerSockets, OneClientAddressCannotTakeEverySlot)
+{
+    const uint32_t greedy = 0x7F000002, relay = 0x7F000003;
+    SRVserverLimits(*server_).clientSlots = 2;
+    SRVserverLimits(*server_).relays = {relay};
+    start(10);
+    srvtclient a(port_, greedy), b(port_, greedy);
+    ASSERT_TRUE(a.connected() && b.connected());
+    ASSERT_TRUE(SRVTpumpUntil([&] { return SRVactiveCount(*server_) == 2; }));
+    for (int i = 0; i < 3; ++i) {
+        srvtclient again(port_, greedy);
+        EXPECT_TRUE(again.closedByServer(3000));
+        EXPECT_TRUE(again.wasReset());
+    }
+    EXPECT_TRUE(SRVTlogHas(SRVtextClientSlotsBusy));
+    EXPECT_FALSE(SRVTlogHas(SRVtextSlotsBusy));
+    // Another client is served meanwhile, and so are three connections of the relay.
+    srvtclient other(port_);
+    other.send(frame(SRVmessRequestLoadStats, "", ""));
+    ASSERT_TRUE(waitForRequests(1));
+    srvtclient r1(port_, relay), r2(port_, relay), r3(port_, relay);
+    EXPECT_TRUE(SRVTpumpUntil([&] { return SRVactiveCount(*server_) == 6; }));
+    // A connection the greedy client gives back lets it open one again.
+    a.close();
+    ASSERT_TRUE(SRVTpumpUntil([&] { return SRVactiveCount(*server_) == 5; }));
+    srvtclient c(port_, greedy);
+    c.send(frame(SRVmessRequestLoadStats, "", ""));
+    EXPECT_TRUE(waitForRequests(2));
+}
+
 // The lowest descriptor number free now: a limit there makes the next one fail.
 int lowestFreeDescriptor()
 {
@@ -233,16 +267,30 @@ TEST_F(ServerSockets, FramesRefusedOnTheWire)
     srvtclient c(port_);
     c.send(huge.substr(0, 64));
     EXPECT_EQ(c.readAll(), reply(SRVmessError, SRVTtext(SRVtextTooLarge)));
-    // A web service frame without its path gets the fault in the reply of its type.
-    std::string ws;
-    SRVframeWriteRequest(ws, SRVmessWebServiceGet, 0, "", nullptr, 0);
-    srvtclient d(port_);
-    d.send(ws);
-    EXPECT_EQ(d.readAll(), reply(SRVmessRWebServiceGet, SRVTtext(SRVtextNoServicePath)));
+    // A web service request without its path gets a client fault in a reply of type 31; a frame
+    // of a reply's type, with a path or not, is no request and gets the error reply.
+    const std::string noPath = SRVsoapFault(false, SRVTtext(SRVtextNoServicePath));
+    const struct {
+        uint16_t type;
+        const char* path;
+        std::string answer;
+    } webServiceFrames[] = {
+        {SRVmessWebServicePost, "", reply(SRVmessRWebServiceGet, noPath)},
+        {SRVmessWebServiceGet, "", reply(SRVmessRWebServiceGet, noPath)},
+        {SRVmessRWebServicePost, "/app/calc", reply(SRVmessError, SRVTtext(TASKtextNotHandled))},
+        {SRVmessRWebServicePostFault, "", reply(SRVmessError, SRVTtext(TASKtextNotHandled))},
+        {SRVmessRWebServiceGet, "/app/calc", reply(SRVmessError, SRVTtext(TASKtextNotHandled))},
+    };
+    for (const auto& w : webServiceFrames) {
+        std::string ws;
+        SRVframeWriteRequest(ws, w.type, 0, w.path, "body", 4);
+        srvtclient d(port_);
+        d.send(ws);
+        EXPECT_EQ(d.readAll(), w.answer) << w.type;
+    }
     EXPECT_TRUE(catcher_.requests().empty());
     b.close();
     c.close();
-    d.close();
     EXPECT_TRUE(SRVTpumpUntil([&] { return SRVactiveCount(*server_) == 0; }));
 }
 

@@ -133,9 +133,19 @@ void srvtsettings::close()
     dir_.clear();
 }
 
-srvtclient::srvtclient(uint16_t port) : port_(port)
+srvtclient::srvtclient(uint16_t port, uint32_t from) : port_(port)
 {
     fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (from) {
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        local.sin_addr.s_addr = htonl(from);
+        if (::bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
+            ::close(fd_);
+            fd_ = -1;
+            return;
+        }
+    }
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_port = htons(port);

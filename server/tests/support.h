@@ -40,7 +40,8 @@ private:
 // A blocking loopback client; its reads pump the server's messages meanwhile.
 class srvtclient {
 public:
-    explicit srvtclient(uint16_t port);
+    // From 127.0.0.1, or from another loopback address (host order) given as from.
+    explicit srvtclient(uint16_t port, uint32_t from = 0);
     uint16_t port() const { return port_; }
     ~srvtclient();
     bool connected() const { return fd_ >= 0; }

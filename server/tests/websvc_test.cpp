@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include "core/config.h"
+#include "core/unicode.h"
 
 #include "exec/taskfmt.h"
 #include "exec/tests/tasksupport.h"
@@ -14,6 +15,7 @@
 #include "library/instfmt.h"
 #include "library/openlibs.h"
 #include "library/webservices.h"
+#include "rows/qlist.h"
 #include "rows/recdef.h"
 #include "server/errnums.h"
 #include "server/frame.h"
@@ -140,6 +142,62 @@ TEST(WebServiceAnswer, ParameterTextsMustBeValuesOfTheirTypes)
     }
 }
 
+// A text reaches the method as it was sent or not at all: a character the program cannot hold,
+// written as itself or as a character reference, is a client fault that names it; the encoding
+// an envelope declares is read (or refused when this server does not know it), and bytes that
+// are not of their encoding are refused.
+TEST(WebServiceAnswer, TextsTheProgramCannotHoldAndDeclaredEncodings)
+{
+    SRVwsservice s;
+    s.library = "lib";
+    s.name = "texts";
+    s.types = {{"Line", {{"NAME", 21}}}};
+    s.operations = {{"one", {{"p", 21}, {"pRows", SRVwsList, "Line"}}, 21}};
+    auto envelope = [](const std::string& head, const std::string& p, const std::string& rows = "") {
+        return head + "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body><one><p>" + p +
+               "</p><pRows>" + rows + "</pRows></one></s:Body></s:Envelope>";
+    };
+    const std::string latin1 = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>";
+    const struct {
+        std::string body;
+        std::string fault;  // the start of the fault; empty when the call is read
+        std::string value;  // p as the method gets it, in UTF-8
+    } cases[] = {
+        {envelope("", "caf\xC3\xA9 \xE2\x82\xAC"), "", "caf\xC3\xA9 \xE2\x82\xAC"},
+        {envelope("<?xml version=\"1.0\" encoding=\"utf-8\"?>", "caf\xC3\xA9"), "", "caf\xC3\xA9"},
+        {envelope(latin1, "caf\xE9 \xBF"), "", "caf\xC3\xA9 \xC2\xBF"},
+        {envelope("<?xml version='1.0' encoding='windows-1252'?>", "\x80 5"), "", "\xE2\x82\xAC 5"},
+        {envelope("", "tea \xE4\xB8\xAD"), "c:The value of p holds U+4E2D (\xE4\xB8\xAD), a character", ""},
+        {envelope("", "tea &#x4E2D;"), "c:The value of p holds U+4E2D (\xE4\xB8\xAD), a character", ""},
+        {envelope("", "", "<row><NAME>&#128512;</NAME></row>"), "c:The value of pRows row 1 NAME holds U+1F600", ""},
+        {envelope("", "caf\xE9"), "c:The request is not readable XML: the document is not UTF-8", ""},
+        {envelope("<?xml version=\"1.0\" encoding=\"US-ASCII\"?>", "caf\xC3\xA9"),
+         "c:The request is not readable XML: the document declares US-ASCII", ""},
+        {envelope("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>", "x"),
+         "c:The request is not readable XML: the document's encoding Shift_JIS is not one this server reads", ""},
+        {"\xEF\xBB\xBF" + envelope(latin1, "x"), "c:The request is not readable XML: the document declares", ""},
+    };
+    for (const auto& c : cases) {
+        SRVsoapcall call;
+        std::string fault = SRVwsParseTyped(c.body.data(), c.body.size(), s, call);
+        if (c.fault.empty()) {
+            EXPECT_EQ(fault, "") << c.body;
+            ASSERT_EQ(call.values.size(), 2u);
+            EXPECT_EQ(call.values[0].text, c.value);
+        } else {
+            EXPECT_EQ(fault.rfind(c.fault, 0), 0u) << fault;
+        }
+    }
+    // UTF-16 with its byte order mark is read too.
+    std::string utf8 = envelope("", "caf\xC3\xA9"), utf16 = "\xFF\xFE";
+    CHRconvToUtf16 units(utf8.data(), int32_t(utf8.size()), false, false);
+    utf16.append(reinterpret_cast<const char*>(units.dataPtr()), size_t(units.len()) * 2);
+    SRVsoapcall call;
+    EXPECT_EQ(SRVwsParseTyped(utf16.data(), utf16.size(), s, call), "");
+    ASSERT_FALSE(call.values.empty());
+    EXPECT_EQ(call.values[0].text, "caf\xC3\xA9");
+}
+
 TEST(WebServiceAnswer, EveryCellOfAListMustBeAValueOfItsColumnsType)
 {
     SRVwsservice s;
@@ -185,6 +243,63 @@ TEST(WebServiceAnswer, ListParametersBecomeListsAndComeBackAsRows)
     EXPECT_TRUE(back.rows[1][2].rows.empty());
     EXPECT_EQ(back.rows[1][0].text, "nut");
     EXPECT_NE(back.rows[1][1].text, "x");
+}
+
+// A result goes back only as a value of the type the description gives it: a whole number beyond
+// 32 bits, a fraction or a text is no xsd:int, and it fails the call instead of changing on the way.
+TEST(WebServiceAnswer, AnIntResultThatIsNoXsdIntIsRefused)
+{
+    SRVwsservice s;
+    s.types = {{"Line", {{"QTY", 26}}}};
+    const SRVwsoperation one{"next", {}, 26, ""}, rows{"lines", {}, SRVwsList, "Line"};
+    const struct {
+        double number;
+        const char* text;  // a text answer instead of the number when set
+        const char* shown;
+        bool refused;
+    } cases[] = {
+        {2147483647, nullptr, "2147483647", false},
+        {-2147483648.0, nullptr, "-2147483648", false},
+        {2147483648.0, nullptr, "", true},
+        {-2147483649.0, nullptr, "", true},
+        {2.5, nullptr, "", true},
+        {0, "12", "12", false},
+        {0, "twelve", "", true},
+    };
+    for (const auto& c : cases) {
+        fldvalbuf answer;
+        if (c.text)
+            answer.setChar(str255(c.text, STRtagInternal), 0);
+        else
+            answer.setNum(c.number, 255);
+        std::string error;
+        const SRVwsvalue v = SRVwsResultValue(s, one, answer, &error);
+        EXPECT_EQ(!error.empty(), c.refused) << c.number << " " << error;
+        if (c.refused)
+            EXPECT_NE(error.find("is not an xsd:int"), std::string::npos) << error;
+        else
+            EXPECT_EQ(v.text, c.shown);
+    }
+    // In a list, the cell is named.
+    int error = 0;
+    recdef* def = RECDEFinit(error);
+    RECDEFsetColumnName(*def, 1, str255("QTY", STRtagInternal));
+    fftdesc number;
+    number.type = fftNumber;
+    RECDEFsetColumnType(*def, 1, number);
+    auto* list = new qlist(def, true, false, error);
+    for (double q : {1.0, 4294967296.0}) {
+        int32_t row = 0;
+        ASSERT_EQ(list->addRow(&row), 0);
+        fldvalbuf cell;
+        cell.setNum(q, 255);
+        list->putColVal(row, 1, cell);
+    }
+    fldvalbuf answer;
+    answer.setList(list, true, false);
+    std::string why;
+    SRVwsResultValue(s, rows, answer, &why);
+    EXPECT_EQ(why, "The result row 2 QTY 4294967296 is not an xsd:int");
 }
 
 TEST(WebServiceAnswer, TheSoapComponentsTextsAreFaults)

@@ -86,10 +86,12 @@ TEST_F(Engine, ArithmeticFromAnIntegerColumnKeepsItsFractions)
                           "SELECT q, SUM(c * d), SUM(d * c) FROM s GROUP BY q ORDER BY q"})
         same(q);
     EXPECT_EQ(rows("SELECT q / d, (q + 1) / d FROM s ORDER BY q"), (std::vector<std::string>{"0.5|0.75", "3.5|4"}));
-    // Whole numbers stay whole: q + 1 is described as q is, q * 1.5 as c is.
+    // q * 1.5 is described as c is; q + 1 as a number, neither q's integer (a sum of whole numbers
+    // can pass its 32 bits) nor c's floating number (its values stay whole, as the rows show).
     engineRun r = run("SELECT q + 1, q * 1.5, q, c FROM s");
     ASSERT_EQ(r.error, 0);
-    EXPECT_EQ(describe(r.cursor, 1).second, describe(r.cursor, 3).second);
+    EXPECT_NE(describe(r.cursor, 1).second, describe(r.cursor, 3).second);
+    EXPECT_NE(describe(r.cursor, 1).second, describe(r.cursor, 4).second);
     EXPECT_EQ(describe(r.cursor, 2).second, describe(r.cursor, 4).second);
     EXPECT_NE(describe(r.cursor, 3).second, describe(r.cursor, 4).second);
     DAMcallback(eDAMcbFreeCursor, r.cursor);

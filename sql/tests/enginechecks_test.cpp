@@ -113,10 +113,12 @@ TEST_F(EngineChecks, AnExpressionComparedBecomesAComputedColumn)
     str255 name;
     RECDEFgetColumnName(*c->computedDef, 1, name);
     EXPECT_EQ(textOf(name), "ZarvoSQLCalc__1");
-    // Its type comes from the first leaf that knows one (the column a).
+    // Its type comes from the first leaf that knows one (the integer column a), a number of no
+    // decimals for the sum, which may pass the integer's 32 bits.
     fftdesc type;
     RECDEFgetColumnType(c->computedDef, 1, type);
-    EXPECT_EQ(type.type, fftInteger);
+    EXPECT_EQ(type.type, fftNumber);
+    EXPECT_EQ(type.subtype, 0);
     EXPECT_EQ(fetchAll(record.cursor), (std::vector<std::string>{"5", "7"}));
 }
 
@@ -279,16 +281,16 @@ TEST_F(EngineChecks, APreparedInsertFollowsItsTableBetweenRuns)
 TEST_F(EngineChecks, UnplacedSlotsCountFromTheLastValueInEveryRun)
 {
     SQLtreeWriter w(SQLstmtInsert);
-    uint32_t insert = w.record(SQLtree::insSize);
+    uint32_t insert = w.record(SQLtreeInsert::size);
     w.u32(0, SQLmsgInsert, insert);
-    w.u32(insert, SQLtree::insTable, w.text("t2"));
+    w.u32(insert, SQLtreeInsert::table, w.text("t2"));
     uint32_t values = 0;
     for (int i = 0; i < 2; ++i) {
-        uint32_t slot = w.record(SQLtree::valSize);
-        w.s16(slot, SQLtree::valKind, int16_t(SQLvalBind));
+        uint32_t slot = w.record(SQLtreeValue::size);
+        w.s16(slot, SQLtreeValue::kind, int16_t(SQLvalBind));
         w.push(values, slot);
     }
-    w.u32(insert, SQLtree::insValues, values);
+    w.u32(insert, SQLtreeInsert::values, values);
     std::vector<uint8_t> tree = w.finish();
     for (int run = 0; run < 3; ++run) {
         engineBinds binds;

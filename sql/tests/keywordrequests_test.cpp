@@ -100,12 +100,16 @@ TEST_F(Keywords, SqlTextJoinsTheStatementWhole)
     SQLclearStatement(*a);
     EXPECT_EQ(SQLperformRequest(ctx, std::string(32001, 'y')), SQLerrTextTooLong);
     EXPECT_EQ(statement(*a), "");
-    // Values of calculations are bound, not spliced, and a leading calculation that gives no
-    // keyword is such a value.
+    // A value in a bind variable is bound, not spliced; a bracket's value is text of the statement.
     put(65, "x'; DROP TABLE t; --");
-    ASSERT_EQ(SQLperformRequest(ctx, "DELETE FROM t WHERE n = [" + nameOf(65) + "]"), 0);
+    ASSERT_EQ(SQLperformRequest(ctx, "DELETE FROM t WHERE n = @[" + nameOf(65) + "]"), 0);
     EXPECT_EQ(statement(*a).find("DROP"), std::string::npos);
     EXPECT_EQ(a->referenceCount(), 1);
+    SQLclearStatement(*a);
+    put(65, "n > 3 ORDER BY n");
+    ASSERT_EQ(SQLperformRequest(ctx, "SELECT n FROM t WHERE [" + nameOf(65) + "]"), 0);
+    EXPECT_EQ(statement(*a), "SELECT n FROM t WHERE n > 3 ORDER BY n");
+    EXPECT_EQ(a->referenceCount(), 0);
     SQLclearStatement(*a);
     // A text function in brackets writes into the statement itself, one bind reference a column.
     ASSERT_EQ(SQLperformRequest(ctx, "INSERT INTO t[sqlinsert(#1, #2)]"), 0);
@@ -115,9 +119,11 @@ TEST_F(Keywords, SqlTextJoinsTheStatementWhole)
     EXPECT_EQ(statement(*a), "INSERT INTO t (#1, #2) VALUES (" + std::string(p1, 6) + ", " + std::string(p2, 6) + ")");
     EXPECT_EQ(a->referenceCount(), 2);
     SQLclearStatement(*a);
+    // A leading calculation that gives no keyword gives the statement's text: a whole statement
+    // held in a variable.
     put(66, "DELETE FROM t");
     ASSERT_EQ(SQLperformRequest(ctx, "[" + nameOf(66) + "]"), 0);
-    EXPECT_EQ(statement(*a).find("DELETE"), std::string::npos) << statement(*a);
+    EXPECT_EQ(statement(*a), "DELETE FROM t");
 }
 
 }  // namespace

@@ -126,22 +126,26 @@ TEST_F(RequestText, DirectivesExpandTheirLists)
     }
 }
 
-// A calculation's value is SQL only when it is a plain name or number; inside a string its quote
-// is doubled; anything else is bound.
-TEST_F(RequestText, CalculationValuesNeverBecomeSql)
+// A calculation's value is statement text as it is, inside quotes or not: brackets build the
+// statement (a table name, a whole WHERE clause); a value meant as a value goes through a bind
+// variable, which stays a bind reference whatever it holds.
+TEST_F(RequestText, BracketsBuildTheStatementsTextBindVariablesBind)
 {
     put(64, "people");
-    put(65, "x'; DROP TABLE t; --");
-    std::string a = nameOf(64), b = nameOf(65);
-    ASSERT_EQ(SQLaddRequestText(*s, ctx, "SELECT * FROM [" + a + "] WHERE n = '[" + b + "]' OR m = [" + b + "]"), 0);
-    EXPECT_EQ(statement(), "SELECT * FROM people WHERE n = 'x''; DROP TABLE t; --' OR m = " + P(1));
+    put(65, "n = 'Smith' AND m > 2");
+    put(66, "x'; DROP TABLE t; --");
+    std::string a = nameOf(64), b = nameOf(65), v = nameOf(66);
+    ASSERT_EQ(SQLaddRequestText(*s, ctx, "SELECT * FROM [" + a + "] WHERE [" + b + "] OR q = @[" + v + "]"), 0);
+    EXPECT_EQ(statement(), "SELECT * FROM people WHERE n = 'Smith' AND m > 2 OR q = " + P(1));
     ASSERT_EQ(s->bindReferences.size(), 1u);
-    ASSERT_TRUE(s->bindReferences[0].value);
-    EXPECT_EQ(valueText(*s->bindReferences[0].value), "x'; DROP TABLE t; --");
-    for (const char* word : {"people", "T1.name", "42", "-3.5"})
-        EXPECT_TRUE(SQLisPlainWord(word)) << word;
-    for (const char* word : {"", "a b", "1; DROP", "x'y", "1e5x", "--"})
-        EXPECT_FALSE(SQLisPlainWord(word)) << word;
+    put(64, "a\tb");
+    SQLclearStatement(*s);
+    ASSERT_EQ(SQLaddRequestText(*s, ctx, "UPDATE t SET c = '[" + a + "]'"), 0);
+    EXPECT_EQ(statement(), "UPDATE t SET c = 'a\tb'");
+    // What is prepared keeps the characters inside quotes and makes the others blanks.
+    std::string prepared = "SELECT\ta FROM t WHERE c = 'a\tb' OR d = \"x\ny\"\n";
+    SQLcleanStatementText(*s, prepared);
+    EXPECT_EQ(prepared, "SELECT a FROM t WHERE c = 'a\tb' OR d = \"x\ny\" ");
 }
 
 // A file class named in a list gives all its columns but those whose names hold "?".

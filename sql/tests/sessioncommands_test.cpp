@@ -323,8 +323,10 @@ TEST_F(SessionCommands, FetchIntoVariablesOneRowAtATime)
     EXPECT_EQ(flag, 0);
 }
 
-// Values are bound, never spliced: a variable holding SQL, one holding a bind marker and one
-// holding a calculation reach the module as values; the text holds only placeholders.
+// Bind variables are bound, never spliced: a variable holding SQL, one holding a bind marker and
+// one holding a calculation reach the module as values, the text holding their placeholders; a
+// bracket's value is statement text, taken as it is (the calculation it holds is not worked out
+// again).
 TEST_F(SessionCommands, ValuesAreBoundNeverSpliced)
 {
     logOn();
@@ -340,7 +342,9 @@ TEST_F(SessionCommands, ValuesAreBoundNeverSpliced)
         DMRrefName(FVALREF(100, int16_t(64 + i)), false, false, n);
         names.emplace_back(reinterpret_cast<const char*>(n.chars()), size_t(n.length()));
     }
-    ASSERT_NO_FATAL_FAILURE(execute("INSERT INTO t VALUES (@[" + names[0] + "], @[" + names[1] + "], @[" + names[2] + "], [" + names[0] + "])", SQLcmdStatementText));
+    ASSERT_NO_FATAL_FAILURE(execute("INSERT INTO t VALUES (@[" + names[0] + "], @[" + names[1] + "], @[" + names[2] +
+                                        "], [" + names[2] + "])",
+                                    SQLcmdStatementText));
     std::string prepared, executed;
     for (const std::string& line : lines()) {
         if (line.rfind("26 ", 0) == 0)
@@ -348,7 +352,7 @@ TEST_F(SessionCommands, ValuesAreBoundNeverSpliced)
         if (line.rfind("4 ", 0) == 0)
             executed = line;
     }
-    EXPECT_NE(prepared.find("text=INSERT INTO t VALUES (?, ?, ?, ?)"), std::string::npos) << prepared;
+    EXPECT_NE(prepared.find("text=INSERT INTO t VALUES (?, ?, ?, [1+1])"), std::string::npos) << prepared;
     EXPECT_EQ(prepared.find("DROP"), std::string::npos);
     EXPECT_NE(executed.find("DROP TABLE"), std::string::npos) << executed;
     EXPECT_NE(executed.find("@[#1]"), std::string::npos) << executed;

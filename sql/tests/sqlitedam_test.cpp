@@ -169,8 +169,8 @@ TEST_F(Sqlite, ErrorsOfTheEngineAreTheStatementsAndRowsComeInBlocks)
 }
 
 // The file holds UTF-8, whatever way a text went in, and what another program wrote in UTF-8
-// comes back in the program's own set. Internal codes: 0x8E e acute, 0x9F u umlaut, 0x8F e grave,
-// 0xA7 sharp s; 0xC0 stands in for a character the set lacks.
+// comes back in the program's own set, or not at all when the set lacks one of its characters.
+// Internal codes: 0x8E e acute, 0x9F u umlaut, 0x8F e grave, 0xA7 sharp s.
 TEST_F(Sqlite, TextsAreUtf8InTheFileAndComeBackInTheProgramsSet)
 {
     const std::string file = (dir / "texts.db").string();
@@ -209,9 +209,18 @@ TEST_F(Sqlite, TextsAreUtf8InTheFileAndComeBackInTheProgramsSet)
               SQLITE_OK);
     sqlite3_close_v2(db);
 
-    rowList got = rows("SELECT name, n FROM St\x8E" "dte ORDER BY n");
-    EXPECT_EQ(got, (rowList{{"Z\x9Frich", "1"}, {"Caf\x8E", "2"}, {longText, "3"}, {"Gen\x8Fve", "4"},
-                            {"\xC0x", "5"}}));
+    rowList got = rows("SELECT name, n FROM St\x8E" "dte WHERE n < 5 ORDER BY n");
+    EXPECT_EQ(got, (rowList{{"Z\x9Frich", "1"}, {"Caf\x8E", "2"}, {longText, "3"}, {"Gen\x8Fve", "4"}}));
+    // A text another program wrote with a character the program's set lacks is refused, with the
+    // column and the character named, rather than handed over with a stand-in.
+    ASSERT_EQ(run({{"SELECT name, n FROM St\x8E" "dte WHERE n = 5", nullptr}}), 0);
+    int fetchError = 0;
+    EXPECT_TRUE(SQLtestFetchPairs(cursor(), ctx, fetchError).empty());
+    EXPECT_NE(fetchError, 0);
+    EXPECT_NE(fetchError, SQLnoMoreRows);
+    DAMstatusRecord refused;
+    ASSERT_EQ(SQLsendDamMessage(a->connection, eDAMmsgGetError, &refused), 0);
+    EXPECT_NE(std::string(refused.errorText).find("column name holds U+4E2D"), std::string::npos) << refused.errorText;
     // Names both ways: the table's name is bound, its columns come back as cells.
     ASSERT_EQ(SQLgetColumns(*a, str255("St\x8E" "dte")), 0);
     int error = 0;

@@ -50,29 +50,29 @@ TEST(SqlParse, ChainsRunBackwardsAndLiteralsKeepTheirQuotes)
     SQLtreeReader tree = SQLtreeReader::ofMessage(r.tree.data());
     uint32_t select = tree.link(0, SQLmsgSelect);
     // The first record of the FROM chain is the last table of the text.
-    uint32_t from = tree.link(select, selFrom);
-    EXPECT_STREQ(tree.text(from, tabName), "t2");
+    uint32_t from = tree.link(select, SQLtreeSelect::from);
+    EXPECT_STREQ(tree.text(from, SQLtreeTable::name), "t2");
     std::vector<uint32_t> tables = tree.chain(from);
     ASSERT_EQ(tables.size(), 2u);
-    EXPECT_STREQ(tree.text(tables[0], tabName), "t1");
-    EXPECT_STREQ(tree.text(tables[0], tabAlias), "x");
+    EXPECT_STREQ(tree.text(tables[0], SQLtreeTable::name), "t1");
+    EXPECT_STREQ(tree.text(tables[0], SQLtreeTable::alias), "x");
     // The select items in text order: the string literal as written, the bind slot first of two.
-    std::vector<uint32_t> items = tree.chain(tree.link(select, selItems));
+    std::vector<uint32_t> items = tree.chain(tree.link(select, SQLtreeSelect::items));
     ASSERT_EQ(items.size(), 3u);
     auto leaf = [&](uint32_t item) {
-        uint32_t e = tree.link(item, itemExpr);
-        uint32_t f = tree.link(tree.link(e, exprTerm), termFactor);
-        return tree.link(f, facPrimary);
+        uint32_t e = tree.link(item, SQLtreeItem::expr);
+        uint32_t f = tree.link(tree.link(e, SQLtreeExpr::term), SQLtreeTerm::factor);
+        return tree.link(f, SQLtreeFactor::primary);
     };
-    uint32_t literal = tree.link(leaf(items[1]), primValue);
-    EXPECT_STREQ(tree.text(literal, valText), "'it''s'");
-    EXPECT_EQ(tree.u8(leaf(items[2]), primKind), SQLprimBind);
-    EXPECT_EQ(tree.number(tree.link(leaf(items[2]), primValue), valNumber), 1.0);
+    uint32_t literal = tree.link(leaf(items[1]), SQLtreePrimary::value);
+    EXPECT_STREQ(tree.text(literal, SQLtreeValue::text), "'it''s'");
+    EXPECT_EQ(tree.u8(leaf(items[2]), SQLtreePrimary::kind), SQLprimBind);
+    EXPECT_EQ(tree.number(tree.link(leaf(items[2]), SQLtreePrimary::value), SQLtreeValue::number), 1.0);
     EXPECT_EQ(r.bindCount, 2);
-    std::vector<uint32_t> order = tree.chain(tree.link(select, selOrder));
+    std::vector<uint32_t> order = tree.chain(tree.link(select, SQLtreeSelect::order));
     ASSERT_EQ(order.size(), 2u);
-    EXPECT_EQ(tree.u8(order[0], colDirection), 0);
-    EXPECT_EQ(tree.u8(order[1], colDirection), 2);
+    EXPECT_EQ(tree.u8(order[0], SQLtreeColumn::direction), 0);
+    EXPECT_EQ(tree.u8(order[1], SQLtreeColumn::direction), 2);
 }
 
 // A keyword in double quotes is a name: a table or column may be called "order" or "from".
@@ -83,9 +83,9 @@ TEST(SqlParse, QuotedKeywordsAreNames)
         << r.error;
     SQLtreeReader tree = SQLtreeReader::ofMessage(r.tree.data());
     uint32_t select = tree.link(0, SQLmsgSelect);
-    EXPECT_STREQ(tree.text(tree.link(select, selFrom), tabName), "select");
-    EXPECT_STREQ(tree.text(tree.link(select, selFrom), tabAlias), "x");
-    EXPECT_STREQ(tree.text(tree.link(select, selOrder), colName), "order");
+    EXPECT_STREQ(tree.text(tree.link(select, SQLtreeSelect::from), SQLtreeTable::name), "select");
+    EXPECT_STREQ(tree.text(tree.link(select, SQLtreeSelect::from), SQLtreeTable::alias), "x");
+    EXPECT_STREQ(tree.text(tree.link(select, SQLtreeSelect::order), SQLtreeColumn::name), "order");
     ASSERT_TRUE(SQLPparse("CREATE TABLE \"group\" (\"by\" INTEGER, \"null\" CHAR(5))", r)) << r.error;
     // A quoted word is never the keyword: here FROM is missing.
     EXPECT_FALSE(SQLPparse("SELECT a \"FROM\" t", r));

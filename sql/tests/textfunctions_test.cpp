@@ -168,7 +168,8 @@ TEST_F(TextFunctions, InsideAnSqlCommandTheStatementTakesTheColumns)
         if (l.rfind("26 ", 0) == 0)
             prepared = l;
     EXPECT_NE(prepared.find("text=INSERT INTO t  (a, b) VALUES (?, ?) -- end"), std::string::npos) << prepared;
-    // An empty value of the method's own in brackets is still a value.
+    // An empty value of the method's own in brackets puts nothing into the text (a bracket is
+    // text, not a value), where a text function that wrote into the statement adds nothing more.
     forget();
     fldval empty;
     empty.setCharData(STRtagInternal, "", 0, 0);
@@ -184,7 +185,7 @@ TEST_F(TextFunctions, InsideAnSqlCommandTheStatementTakesTheColumns)
     line.data = comparedTokens.data();
     line.length = comparedTokens.length();
     ASSERT_EQ(SQLrunCommand(line, ctx, true, flag), 0);
-    EXPECT_EQ(s->referenceCount(), 1);
+    EXPECT_EQ(s->referenceCount(), 0);
     // An unclosed call of a listed function is refused when the text is read.
     handle bad;
     tokbuf badTokens{&bad, 0};

@@ -16,10 +16,11 @@ TEST_F(ScreenTest, AGuestSignsTheBookAndEveryListShowsTheName)
     ASSERT_FALSE(caption.empty()) << keep("none") << program->errors();
     // Below the window's own menu bar.
     const Rect area = fieldArea(caption);
-    constexpr int bar = 20, lineHeight = 16, header = 21;
+    constexpr int bar = 20, lineHeight = 16, header = 21, edge = 2;
     const int top = area.top + bar;
-    const Rect names{area.left + 10, top + 74, area.left + 150, top + 224};
-    const Rect headed{area.left + 170, top + 74, area.left + 440, top + 224};
+    // The lists inside their sunken edges.
+    const Rect names{area.left + 10 + edge, top + 74 + edge, area.left + 150 - edge, top + 224 - edge};
+    const Rect headed{area.left + 170 + edge, top + 74 + edge, area.left + 440 - edge, top + 224 - edge};
     auto line = [&](const Rect& list, int n, int from, int to, int skip = 0) {
         const int y = list.top + skip + (n - 1) * lineHeight;
         return Rect{list.left + from + 2, y + 1, list.left + to - 2, y + lineHeight - 1};

@@ -29,7 +29,7 @@ property 366 Name,Signed
 )"}};
 
 // The columns' widths as a new headed list has them.
-constexpr int columnWidth = 100, headerHeight = 21, lineHeight = 16;
+constexpr int columnWidth = 100, headerHeight = 21, lineHeight = 16, edge = 2;
 
 class HeadedLists : public ScreenTest {
 protected:
@@ -44,7 +44,8 @@ protected:
             return false;
         }
         const Rect area = fieldArea(caption);
-        list = Rect{area.left + 10, area.top + 10, area.left + 310, area.top + 160};
+        // Inside the list's sunken edge.
+        list = Rect{area.left + 10 + edge, area.top + 10 + edge, area.left + 310 - edge, area.top + 160 - edge};
         return true;
     }
     // A cell of a line (1 on), between the edges of its column.

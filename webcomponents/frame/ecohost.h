@@ -1,5 +1,6 @@
-// webcomponents/frame/ecohost: the host services a web client component calls (ECO*), built in
-// the component library over the call record and the host's callback tables.
+// webcomponents/frame/ecohost: the host services a web client component calls (ECO*): the shared
+// component support library (dams/compsupport) under the names the frame calls it by, and the
+// services that the frame builds over its drawing and window operations.
 //
 // Answers to the describing messages travel as values the component appends to the call record
 // (component-owned entries, freed when the host sends the free-parameters message); tables go as
@@ -8,120 +9,39 @@
 // lacks a service gives the neutral answer.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "dams/compsupport/ecosupport.h"
 #include "external/compapi.h"
 #include "webcomponents/frame/klpwgui.h"
 
 namespace klpw {
 
-// A property table row.
-struct ECOproperty {
-    int32_t id;
-    int32_t stringId;
-    int32_t type;
-    int32_t flags;
-    int32_t unused;
-    int32_t firstConstant;
-    int32_t lastConstant;
-};
+using ::ECOdate;
+using ::ECOmethodEvent;
+using ::ECOmethodEventParam;
+using ::ECOmodule;
+using ::ECOproperty;
+using ::EXTfldval;
+using ::EXTqlist;
 
-struct ECOmethodEventParam {
-    int32_t stringId;
-    int32_t type;
-    int32_t unused1;
-    int32_t unused2;
-};
-
-// An event or method table row.
-struct ECOmethodEvent {
-    int32_t id;
-    int32_t stringId;
-    int32_t resultType;
-    int32_t paramCount;
-    const ECOmethodEventParam* params;
-    int32_t unused1;
-    int32_t unused2;
-};
-
-using ECOmodule = const void*;
-
-// A date and time as the host's values carry it.
-struct ECOdate {
-    int16_t year = 0;  // 0 when absent
-    uint8_t month = 0;  // 1 to 12
-    uint8_t day = 0;    // 1 to 31
-    uint8_t hour = 0, minute = 0, second = 0, hundredths = 0;
-    uint8_t hasDate = 0, hasTime = 0, hasSeconds = 0, hasHundredths = 0;
-};
-
-// A host value, owned or borrowed.
-class EXTfldval {
-public:
-    EXTfldval();                          // a new empty value, owned
-    explicit EXTfldval(void* hostValue);  // a host value, borrowed
-    ~EXTfldval();
-    EXTfldval(const EXTfldval&) = delete;
-    EXTfldval& operator=(const EXTfldval&) = delete;
-
-    void* value() const { return value_; }
-    void* release();  // gives up ownership
-
-    int32_t getLong() const;
-    void setLong(int32_t n);
-    bool getBool() const;
-    void setBool(bool b);
-    std::string getChar() const;  // OS characters
-    void setChar(const std::string& text);
-    int32_t dataSize() const;
-    std::string getBinary() const;
-    void setData(int32_t type, const void* data, int32_t length, int32_t subtype);
-    int32_t type() const;
-    bool isEmpty() const;
-    void setEmpty(int32_t type, int32_t subtype);
-    bool getDate(ECOdate& date) const;
-    void setDate(const ECOdate& date, int32_t subtype);
-    // A list into the value (taken as a copy).
-    void setList(void* listHandle);
-
-private:
-    void* value_ = nullptr;
-    bool owned_ = false;
-};
-
-// A list of the host: made with typed columns, or read from a value (a copy).
-class EXTqlist {
-public:
-    EXTqlist(const int32_t* types, int columns);
-    explicit EXTqlist(const EXTfldval& value);
-    ~EXTqlist();
-    EXTqlist(const EXTqlist&) = delete;
-    EXTqlist& operator=(const EXTqlist&) = delete;
-    int32_t rowCount() const;
-    int32_t addRow();
-    void putLong(int32_t row, int column, int32_t n);
-    void putText(int32_t row, int column, const std::string& text);
-    int32_t getLong(int32_t row, int column) const;
-    std::string getText(int32_t row, int column) const;
-    void into(EXTfldval& value) const;
-
-private:
-    void* handle_ = nullptr;
-};
+using ::ECOfindParamNum;
+using ::ECOreturnCompID;
+using ::ECOreturnCompInfo;
+using ::ECOreturnConstants;
+using ::ECOreturnIcon;
+using ::ECOreturnMethodEvents;
+using ::ECOreturnProperties;
+using ::ECOsetCustomTabName;
+using ::RESloadString;
 
 // ---- the call ----
-void ECOsetupCallbacks(intptr_t window, EXTCompInfo* info, void* unused);
+// Keeps the record's tables for the support library and for the frame's drawing operations (the
+// frame names no module: its third argument is always null).
+void ECOsetupCallbacks(intptr_t window, EXTCompInfo* info, std::nullptr_t);
 EXTCompInfo* ECOcurrentRecord();
-
-// ---- answers to the describing messages (their result is the procedure's answer) ----
-int32_t ECOreturnCompInfo(ECOmodule module, EXTCompInfo* info, int32_t nameId, int32_t count);
-int32_t ECOreturnCompID(ECOmodule module, EXTCompInfo* info, int32_t nameId, int32_t flags);
-int32_t ECOreturnProperties(ECOmodule module, EXTCompInfo* info, const ECOproperty* rows, int32_t count);
-int32_t ECOreturnMethodEvents(ECOmodule module, EXTCompInfo* info, const ECOmethodEvent* rows, int32_t count);
-int32_t ECOreturnConstants(ECOmodule module, EXTCompInfo* info, int32_t first, int32_t last);
-int32_t ECOreturnIcon(ECOmodule module, EXTCompInfo* info, int32_t bitmapId);
-int32_t ECOsetCustomTabName(ECOmodule module, EXTCompInfo* info, int32_t stringId);
 
 // ---- instances, one per window ----
 void ECOinsertObject(EXTCompInfo* info, intptr_t window, void* instance, intptr_t key);
@@ -137,11 +57,15 @@ public:
 };
 
 // ---- parameters and results ----
-EXTParamInfo* ECOfindParamNum(EXTCompInfo* info, int n);
 // Appends a returned value (taken over from the wrapper).
-void ECOaddParam(EXTCompInfo* info, EXTfldval& value, int, int, int, int, int);
+inline void ECOaddParam(EXTCompInfo* info, EXTfldval& value, int, int, int, int, int)
+{
+    if (value.value())
+        ::ECOaddParam(info, &value, 0, 0, value.type(), ECOparamReturned);
+}
 // Frees the entries the component appended (the host freed their values).
-void ECOfreeOwnParams(EXTCompInfo* info);
+inline void ECOfreeOwnParams(EXTCompInfo* info) { ::ECOfreeParams(info); }
+// The default handling of a message is the support library's WNDdefWindowProc.
 
 // ---- the host's state ----
 bool ECOsendEvent(intptr_t window, int32_t eventId, EXTfldval** params, int count, int32_t flag);
@@ -160,7 +84,6 @@ bool ECOgetProperty(intptr_t window, int32_t propertyId, EXTfldval& value);
 void* ECOgetApp(void* location);
 void ECOinvalBackObj();
 void ECOupdatePropInsp(intptr_t window, int flag);
-intptr_t WNDdefWindowProc(intptr_t window, uint32_t message, intptr_t wParam, intptr_t lParam, EXTCompInfo* info);
 
 // An icon of the application by id: size class in bits 28 to 30 of the id.
 class EXTBMPref {
@@ -192,8 +115,6 @@ private:
     void* entry_ = nullptr;
 };
 
-// The string of the library's own table, empty when it has none.
-std::string RESloadString(ECOmodule module, int32_t id);
 // Shift (0) or Control (2) held down.
 bool getkeystate(int key);
 

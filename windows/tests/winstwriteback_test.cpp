@@ -198,8 +198,8 @@ TEST_F(WindowInstances, APopupListWrittenBackKeepsItsSelectionModeDataNameAndCal
     ASSERT_TRUE(FLDattribute(p, PLISTpropDataName, FLDopAssign, &name, done));
     ASSERT_EQ(done.getBool(), fvbYes);
     ASSERT_TRUE(p->setCalculation("iSizes.iName"));
-    // The class holds the calculation as its tokens: it reads back with the variable's group named.
-    const std::string source = "$instvars.iSizes.iName";
+    // The class holds the calculation as its tokens: it reads back as it was written.
+    const std::string source = "iSizes.iName";
     wrfmt copy(library, classOf("wPick").number, false);
     const int line = WRFMTstoreField(p, copy, 0);
     ASSERT_GT(line, 0);

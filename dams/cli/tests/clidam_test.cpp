@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -21,7 +22,7 @@ using rows = std::vector<row>;
 // The host's external-code services, as a test sets them up: one list with two columns, and
 // the shared session block.
 struct fakeServices {
-    intptr_t list = 0x1000, nameColumn = 0x2000, textColumn = 0x3000;
+    int16_t list = 11, nameColumn = 12, textColumn = 13;
     double lineCount = 0, lineMax = 100;
     std::vector<std::pair<std::string, std::string>> lines;  // the list's lines
     bool refuseLines = false;
@@ -29,55 +30,63 @@ struct fakeServices {
     CLIsharedSession block{};
     int blockWrites = 0;
     int typeMapCalls = 0;
+    std::vector<intptr_t> released;
 };
 fakeServices* services = nullptr;
 
-std::string prefixed(const unsigned char* p) { return std::string(reinterpret_cast<const char*>(p + 1), p[0]); }
+std::string prefixed(intptr_t p)
+{
+    const auto* b = reinterpret_cast<const unsigned char*>(p);
+    return std::string(reinterpret_cast<const char*>(b + 1), b[0]);
+}
 
-intptr_t hostServices(int32_t code, void* record)
+int16_t hostServices(int32_t code, intptr_t p1, intptr_t p2, intptr_t p3, intptr_t p4, intptr_t p5)
 {
     fakeServices& f = *services;
     switch (code) {
     case CLIserviceFindItem: {
-        std::string name = prefixed(static_cast<CLIfindItemRecord*>(record)->name);
+        std::string name = prefixed(p1);
         return name == "sources" ? f.list : name == "dsn" ? f.nameColumn : name == "note" ? f.textColumn : 0;
     }
-    case CLIserviceColumnNames: {
-        auto* r = static_cast<CLIcolumnNamesRecord*>(record);
-        std::strcpy(r->names, r->list == f.list ? "dsn,note,third" : "");
-        return 1;
-    }
-    case CLIserviceNumericProperty: {
-        auto* r = static_cast<CLInumericPropertyRecord*>(record);
-        std::string name = prefixed(r->name);
-        r->value = name == "$linecount" ? f.lineCount : f.lineMax;
-        return 1;
-    }
+    case CLIserviceColumnNames:
+        EXPECT_EQ(p2, 255);
+        std::strcpy(reinterpret_cast<char*>(p3), p1 == f.list ? "dsn,note,third" : "");
+        return 0;
+    case CLIserviceNumericProperty:
+        *reinterpret_cast<double*>(p3) = prefixed(p2) == "$linecount" ? f.lineCount : f.lineMax;
+        return 0;
     case CLIserviceAddLine:
+        EXPECT_EQ(p1, 1);
+        EXPECT_EQ(p2, f.list);
         if (f.refuseLines)
             return 0;
         f.lines.emplace_back();
         return 1;
     case CLIserviceSetListCell: {
-        auto* r = static_cast<CLIsetCellRecord*>(record);
-        if (r->line < 1 || size_t(r->line) > f.lines.size())
+        EXPECT_EQ(p4, CLIcellText);
+        if (p1 != f.list || p2 < 1 || size_t(p2) > f.lines.size())
             return 0;
-        auto& line = f.lines[size_t(r->line - 1)];
-        (r->column == f.nameColumn ? line.first : line.second) = static_cast<const char*>(r->value);
-        return 1;
+        auto& line = f.lines[size_t(p2 - 1)];
+        (p3 == f.nameColumn ? line.first : line.second) = reinterpret_cast<const char*>(p5);
+        return 0;
     }
+    case CLIserviceRelease: f.released.push_back(p1); return 0;
     case CLIserviceSharedBlock: {
-        auto* r = static_cast<CLIsharedBlockRequest*>(record);
-        if (std::string(r->name) != CLI_SHARED_BLOCK_NAME || !f.hasBlock)
+        auto* r = reinterpret_cast<uint8_t*>(p1);
+        EXPECT_EQ(r[0], 255);
+        int16_t mode = 0, found = 0;
+        std::memcpy(&mode, r + 262, 2);
+        if (std::string(reinterpret_cast<const char*>(r + 1)) != CLI_SHARED_BLOCK_NAME || !f.hasBlock)
             return 0;
-        if (r->mode == CLIblockRead) {
-            r->found = 1;
-            r->block = &f.block;
-            r->size = sizeof f.block;
+        if (mode == CLIblockRead) {
+            void* block = &f.block;
+            std::memcpy(r + 272, &block, sizeof block);
+            found = 1;
         } else {
             ++f.blockWrites;
         }
-        return 1;
+        std::memcpy(r + 332, &found, 2);
+        return 0;
     }
     default: return 0;
     }
@@ -672,6 +681,9 @@ TEST_F(Cli, DataSourcesGoIntoTheNamedList)
     EXPECT_EQ(h->command(a, "<GET_DATASOURCES> nolist"), -1);
     fake.refuseLines = true;
     EXPECT_EQ(h->command(a, "<GET_DATASOURCES> sources"), -1);
+    // Every reference the walks were given went back to the host.
+    EXPECT_EQ(std::count(fake.released.begin(), fake.released.end(), fake.list), 3);
+    EXPECT_EQ(std::count(fake.released.begin(), fake.released.end(), fake.nameColumn), 3);
 }
 
 TEST_F(Cli, BindingTheSessionPublishesItsHandlesUntilUnbound)

@@ -287,6 +287,8 @@ public:
         switch (c.transferType) {
         case DAMxferChars:
         case DAMxferBytes: return std::string(p, size_t(c.lengths[row]));
+        case DAMxferInt8: return std::to_string(int(int8_t(p[0])));
+        case DAMxferUInt8: return std::to_string(int(uint8_t(p[0])));
         case DAMxferInt16: { int16_t v; std::memcpy(&v, p, 2); return std::to_string(v); }
         case DAMxferInt32: { int32_t v; std::memcpy(&v, p, 4); return std::to_string(v); }
         case DAMxferTextNumber: { int32_t v; std::memcpy(&v, p, 4); return "#" + std::to_string(v); }

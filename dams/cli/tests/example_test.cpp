@@ -9,7 +9,9 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "dams/cli/tests/programrun.h"
 #include "dams/cli/tests/support.h"
 
 #if defined(ZV_ZARVO) && defined(ZV_ZARVO_LIB) && defined(ZV_SOURCE_DIR) && defined(ZV_CLIDAM)
@@ -18,33 +20,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string readFile(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// Replaces the one line that starts with `from` (after its indent) by `to`, keeping the indent.
-bool replaceLine(std::string& text, const std::string& from, const std::string& to)
-{
-    size_t at = text.find(from);
-    if (at == std::string::npos)
-        return false;
-    size_t end = text.find('\n', at);
-    text.replace(at, end - at, to);
-    return true;
-}
-
-// A shell word in single quotes.
-std::string quoted(const std::string& s)
-{
-    std::string out = "'";
-    for (char c : s)
-        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
+using pgtest::messages;
+using pgtest::quoted;
+using pgtest::readFile;
+using pgtest::replaceLine;
 
 TEST(CliExample, TheSqlExampleRunsItsStatementsOnTheServerAndPsqlReadsTheRowsBack)
 {
@@ -97,6 +76,38 @@ TEST(CliExample, TheSqlExampleRunsItsStatementsOnTheServerAndPsqlReadsTheRowsBac
     EXPECT_EQ(pg->query("SELECT COUNT(*) FROM \"ZVTEST\".orders WHERE region = 9"), "2");
     EXPECT_EQ(pg->query("SELECT COUNT(*) FROM pg_indexes WHERE indexname = 'regioncode'"), "1");
     fs::remove_all(work);
+}
+
+// Keyword commands that call the program back: the data sources go into a list variable of the
+// method through the program's external-code services, and BIND_SESSION finds no block.
+TEST(CliProgram, DataSourcesGoIntoAListOfTheMethod)
+{
+    CLI_NEED_SERVER(pg);
+    const char* tmp = std::getenv("ZV_TEST_TMP");
+    fs::path work = fs::path(tmp ? tmp : "/tmp") / "sources";
+    fs::remove_all(work);
+    fs::create_directories(work / "bin" / "external");
+    fs::create_directories(work / "run");
+    fs::permissions(work / "run", fs::perms::owner_all);
+    fs::copy_file(ZV_CLIDAM, work / "bin" / "external" / "clidam.so");
+    fs::copy_file(ZV_ZARVO, work / "bin" / "zarvo");
+    fs::permissions(work / "bin" / "zarvo", fs::perms::owner_all);
+    fs::create_symlink(ZV_TEXT_MODULE, work / "bin" / "zarvodat.so");
+    const fs::path sources = fs::path(ZV_SOURCE_DIR) / "dams" / "cli" / "tests" / "program";
+    const std::string env = "cd " + quoted(work.string()) + " && XDG_CONFIG_HOME=" + quoted((work / "config").string()) +
+                            " XDG_STATE_HOME=" + quoted((work / "state").string()) +
+                            " XDG_RUNTIME_DIR=" + quoted((work / "run").string()) + " ZARVO_DISPLAY=headless ";
+    std::string out;
+    ASSERT_TRUE(pgtest::run(env + quoted(ZV_ZARVO_LIB) + " " + quoted(sources.string()) + " sources.lbs 2>&1", &out))
+        << out;
+    ASSERT_TRUE(pgtest::run(env + "timeout 120 bin/zarvo /SVR sources.lbs 2>&1", &out)) << out;
+    const std::string source = std::string(pgtest::dataSource) + ": PostgreSQL ANSI";
+    EXPECT_EQ(messages(work / "state" / "zarvo" / "events.log"),
+              (std::vector<std::string>{"Listed: 1", "Listed again: 2", source, source, "A full list takes none: 2",
+                                        "Not bound"}))
+        << readFile(work / "state" / "zarvo" / "events.log");
+    if (!HasFailure())
+        fs::remove_all(work);
 }
 
 }  // namespace

@@ -15,14 +15,18 @@
 #include "calc/vartable.h"
 #include "core/strings.h"
 #include "core/threadrec.h"
+#include "dams/cli/hostservices.h"
 #include "dams/cli/tests/hoststatement.h"
 #include "dams/cli/tests/support.h"
 #include "datafile/dmforwards.h"
 #include "datafile/threadctx.h"
+#include "external/extcode.h"
 #include "rows/qlist.h"
 #include "sql/cursor.h"
 #include "sql/errnums.h"
+#include "sql/keywordrequests.h"
 #include "sql/modules.h"
+#include "sql/services.h"
 #include "sql/session.h"
 #include "sql/sessionlist.h"
 #include "sql/statement.h"
@@ -199,6 +203,48 @@ TEST_F(HostCli, NumbersDatesAndCountsArriveAsValues)
     EXPECT_EQ(stamp.hundredths, 0);  // the fraction is dropped
     EXPECT_EQ(list->getColValRef(1, 3, false)->getLong(), 7);
     EXPECT_EQ(list->getColValRef(1, 4, false)->getLong(), 1);
+}
+
+// A component of the process registers the shared session block with the host's named values
+// (service 47); the module, called back through the host's services, publishes the session's
+// handles there and takes them back.
+TEST_F(HostCli, BindingTheSessionFillsTheBlockAComponentRegistered)
+{
+    const SQLservices before = SQLserviceTable();
+    SQLservices with = before;
+    with.externalService = EXTCODEserviceFor;
+    SQLsetServices(with);
+    uint8_t request[340] = {};
+    auto blockOp = [&](int16_t mode, void* block) {
+        std::memset(request, 0, sizeof request);
+        request[0] = 255;
+        std::strcpy(reinterpret_cast<char*>(request + 1), CLI_SHARED_BLOCK_NAME);
+        std::memcpy(request + 262, &mode, 2);
+        std::memcpy(request + 272, &block, sizeof block);
+        EXTCODEcallback(47, reinterpret_cast<intptr_t>(request), 0, 0, 0, 0);
+    };
+    EXPECT_NE(SQLperformRequest(ctx, "<BIND_SESSION>"), 0) << "no component has made the block";
+    CLIsharedSession block{};
+    blockOp(3, &block);
+    EXPECT_EQ(SQLperformRequest(ctx, "<BIND_SESSION>"), 0);
+    EXPECT_EQ(block.boundFlag, 1);
+    EXPECT_EQ(block.boundNumber, 1);
+    EXPECT_STREQ(block.sessionName, "A");
+    EXPECT_NE(block.connection, nullptr);
+    EXPECT_NE(block.environment, nullptr);
+    EXPECT_EQ(SQLperformRequest(ctx, "<UNBIND_SESSION>"), 0);
+    EXPECT_EQ(block.boundFlag, 0);
+    EXPECT_EQ(block.connection, nullptr);
+    EXPECT_EQ(block.sessionName[0], 0);
+    // Bound again, the logoff unbinds it.
+    EXPECT_EQ(SQLperformRequest(ctx, "<BIND_SESSION>"), 0);
+    EXPECT_EQ(block.boundNumber, 2);
+    SQLmakeCurrent(a, true);
+    SQLlogoff(SQLscopeConnection, false);
+    SQLmakeCurrent(nullptr, false);
+    EXPECT_EQ(block.boundFlag, 0);
+    blockOp(4, nullptr);
+    SQLsetServices(before);
 }
 
 }  // namespace

@@ -55,7 +55,11 @@ class server {
 public:
     // Every statement is written to the server's log (which the tests search), unless the
     // benchmark asks for a server that logs only what goes wrong.
-    explicit server(bool logStatements = true) : logStatements_(logStatements) {}
+    // A server for modules that reach it without ODBC need not find the ODBC driver.
+    explicit server(bool logStatements = true, bool needOdbc = true)
+        : logStatements_(logStatements), needOdbc_(needOdbc)
+    {
+    }
     server(const server&) = delete;
     server& operator=(const server&) = delete;
     ~server() { stop(); }
@@ -74,7 +78,8 @@ public:
         }
         psql_ = std::filesystem::exists(bin_ + "/psql") ? bin_ + "/psql" : "psql";
         std::string drivers;
-        if (!run("odbcinst -q -d 2>/dev/null", &drivers) || drivers.find("[PostgreSQL ANSI]") == std::string::npos) {
+        if (needOdbc_ &&
+            (!run("odbcinst -q -d 2>/dev/null", &drivers) || drivers.find("[PostgreSQL ANSI]") == std::string::npos)) {
             why = "the PostgreSQL ODBC driver is not registered with unixODBC (packages unixodbc, odbc-postgresql)";
             return false;
         }
@@ -199,6 +204,8 @@ public:
         return "host=127.0.0.1 port=" + std::to_string(port_) + " dbname=zvdb user=" + loginUser + " password='" +
                escapedForLibpq(loginPassword) + "'";
     }
+    // The OCI modules' connect string of the login role over TCP: host, port and database.
+    std::string connectString() const { return "127.0.0.1:" + std::to_string(port_) + "/zvdb"; }
     std::string psqlCommand() const
     {
         return as_ + psql_ + " -h " + dir_ + " -p " + std::to_string(port_) + " -U zvadmin -d zvdb -X -q -A -t";
@@ -242,6 +249,7 @@ private:
     int port_ = 0;
     bool started_ = false;
     bool logStatements_ = true;
+    bool needOdbc_ = true;
 };
 
 }  // namespace pgtest

@@ -64,3 +64,24 @@ TEST(SqliteTexts, WhatTheSetLacksAndMalformedBytesBecomeOneStandInEach)
 }
 
 }  // namespace
+
+namespace {
+
+// The first character a value read may not be stored with: one the set lacks, or a malformed
+// sequence (as U+FFFD); the stand-in's own character and every character the set has pass.
+TEST(SqliteTexts, TheFirstCharacterTheSetLacksIsNamed)
+{
+    const struct {
+        std::string in;
+        char32_t unheld;
+    } rows[] = {
+        {"Zo\xC3\xAB \xE2\x82\xAC \xC2\xBF", 0},
+        {"Wang \xE4\xB8\xAD and \xF0\x9F\x98\x80", 0x4E2D},
+        {"x\xF0\x9F\x98\x80", 0x1F600},
+        {"a\x80" "b", 0xFFFD},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(sqlitedam::firstUnheld(r.in.data(), r.in.size()), r.unheld) << r.in;
+}
+
+}  // namespace

@@ -279,12 +279,12 @@ TEST_F(Calls, LogonTakesTheUserAsTheSchema)
 TEST_F(Calls, AListAtItsMaximumIsNotFilled)
 {
     struct list {
-        static intptr_t services(int32_t code, void* record)
+        static int16_t services(int32_t code, intptr_t, intptr_t, intptr_t p3, intptr_t, intptr_t)
         {
             switch (code) {
             case CLIserviceFindItem: return 1;
-            case CLIserviceColumnNames: std::strcpy(static_cast<CLIcolumnNamesRecord*>(record)->names, "a,b"); return 1;
-            case CLIserviceNumericProperty: static_cast<CLInumericPropertyRecord*>(record)->value = 5; return 1;
+            case CLIserviceColumnNames: std::strcpy(reinterpret_cast<char*>(p3), "a,b"); return 0;
+            case CLIserviceNumericProperty: *reinterpret_cast<double*>(p3) = 5; return 0;
             default: return 0;
             }
         }

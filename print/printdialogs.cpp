@@ -1,0 +1,611 @@
+// print/printdialogs: the page setup window and the destination dialog.
+#include "print/printdialogs.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "core/texts.h"
+#include "fields/buttons.h"
+#include "fields/fieldevent.h"
+#include "fields/fldnums.h"
+#include "fields/tree.h"
+#include "os/dc.h"
+#include "os/input.h"
+#include "os/message.h"
+#include "os/printers.h"
+#include "os/update.h"
+#include "os/window.h"
+#include "platform/gdicolours.h"
+#include "platform/gdifonts.h"
+#include "platform/gditext.h"
+#include "platform/msgbox.h"
+#include "platform/wnd.h"
+#include "platform/wndpaint.h"
+#include "platform/xwnd.h"
+#include "print/chardest.h"
+#include "print/destination.h"
+#include "print/job.h"
+#include "print/printapi.h"
+#include "print/printers.h"
+#include "print/priobj.h"
+#include "print/prinums.h"
+#include "windows/prompt.h"
+
+namespace {
+
+constexpr std::int32_t lineHeight = 18;
+constexpr std::int32_t textInset = 4;
+constexpr std::uint32_t chosenColour = 0x80000000u | 13;  // the system's highlight
+constexpr std::uint32_t windowColour = 0x80000005u;
+constexpr int maximumCopies = 9999;
+
+// Whether the last dialog to close was confirmed (the window is gone when its loop ends).
+bool& lastConfirmed()
+{
+    static bool confirmed = false;
+    return confirmed;
+}
+
+fldprintdialog*& openDialog()
+{
+    static fldprintdialog* d = nullptr;
+    return d;
+}
+
+std::string textOf(int number)
+{
+    str255 t;
+    RESloadString(number, t);
+    return std::string(reinterpret_cast<const char*>(t.chars()), std::size_t(t.length()));
+}
+
+std::string textOf(const strxxx& s) { return std::string(reinterpret_cast<const char*>(s.chars()), std::size_t(s.length())); }
+
+void drawLine(os::Dc* dc, std::int32_t x, std::int32_t y, const std::string& text)
+{
+    if (!text.empty())
+        GDIdrawText(dc, x, y, text.data(), std::uint16_t(std::min<std::size_t>(text.size(), 255)), 0);
+}
+
+void frame(os::Dc* dc, const qrect& c, bool focused)
+{
+    const os::Handle pen = os::createSolidBrush(focused ? os::rgb(0, 0, 0) : os::rgb(128, 128, 128));
+    dc->frameRect(os::Rect{c.left, c.top, c.right + 1, c.bottom + 1}, pen);
+    os::deleteObject(pen);
+}
+
+// A field in place of a template's stand-in: a list or an entry of this file.
+template <class Field>
+Field* replace(fldprintdialog& w, std::int32_t number)
+{
+    const qrect r = WNDretireStandIn(&w, number, qrect{0, 0, 99, 19});
+    FLDCREATE rec;
+    rec.initFromParent(&w, nullptr);
+    rec.number = number;
+    rec.rect = r;
+    auto* f = new Field(&rec);
+    f->setDefaults();
+    f->createWindow(rec);
+    return f;
+}
+
+// The template's push buttons made push buttons of the field layer, with their captions.
+void realButtons(fldprintdialog& w, std::initializer_list<std::int32_t> numbers)
+{
+    for (std::int32_t n : numbers) {
+        fldbasic* old = WNDfieldByNumber(&w, n);
+        if (!old)
+            continue;
+        str255 caption;
+        FLDgetText(old, caption);
+        qrect r;
+        FLDgetRectInParent(old, r);
+        delete old;
+        FLDCREATE rec;
+        rec.initFromParent(&w, nullptr);
+        rec.number = n;
+        rec.rect = r;
+        auto* b = new fldpush(&rec, 0, 1);
+        b->setDefaults();
+        b->createWindow(rec);
+        FLDsetText(b, STRtagOs, caption.cstring(STRtagOs), caption.length(), true);
+    }
+}
+
+// Runs a dialog modally until it closes; false when nobody can answer or a quit ended it.
+bool runDialog(fldprintdialog* w)
+{
+    xwnd* o = w->getWindowObject();
+    if (!o || !o->window)
+        return false;
+    WNDcenterOnWorkArea(o);
+    XWNDshow(o, 1);
+    XWNDbringToFront(o, 1, 0);
+    bool done = false;
+    w->doneFlag = &done;
+    openDialog() = w;
+    const os::Win top = o->window;
+    WNDmodalLoop(
+        top, done,
+        [&](const os::Msg& m) {
+            if (!done && w->key(m))
+                return;
+            os::msgDispatch(m);
+        },
+        [&](const os::Msg& m) {
+            if (m.id == os::msg::lButtonDown && !done)
+                w->click(m.win, std::int16_t(std::uint32_t(m.lp) >> 16));
+            os::msgDispatch(m);
+        });
+    if (!done) {
+        w->doneFlag = nullptr;
+        if (XWNDisObject(o))
+            XWNDclose(o, 1, 0);
+    }
+    return true;
+}
+
+}  // namespace
+
+// ---- the fields ----
+
+bool fldprintchoices::paint(os::Win, WNDpaintStruct& ps)
+{
+    if (!ps.dc)
+        return false;
+    qrect c;
+    WNDgetClientRect(FLDgetHwnd(this), &c);
+    GDIfillColour(*ps.dc, os::Rect{c.left, c.top, c.right + 1, c.bottom + 1}, windowColour);
+    const os::Handle font = GDIcreateFont(&GDIdialogFont, 0);
+    const os::Handle before = ps.dc->selectObject(font);
+    ps.dc->setBkMode(os::BkTransparent);
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        const std::int32_t top = c.top + 1 + std::int32_t(i) * lineHeight;
+        if (std::int32_t(i) == chosen_) {
+            GDIfillColour(*ps.dc, os::Rect{c.left + 1, top, c.right, top + lineHeight}, chosenColour);
+            ps.dc->setTextColor(os::rgb(255, 255, 255));
+        } else {
+            ps.dc->setTextColor(os::rgb(0, 0, 0));
+        }
+        drawLine(ps.dc, c.left + textInset, top + 2, lines_[i]);
+    }
+    ps.dc->selectObject(before);
+    GDIdeleteObject(font);
+    frame(ps.dc, c, focused);
+    return true;
+}
+
+void fldprintchoices::setLines(std::vector<std::string> lines, std::int32_t chosen)
+{
+    lines_ = std::move(lines);
+    chosen_ = lines_.empty() ? -1 : std::clamp<std::int32_t>(chosen, 0, std::int32_t(lines_.size()) - 1);
+    if (fieldWindow)
+        os::winInvalidateRect(fieldWindow, nullptr, true);
+}
+
+void fldprintchoices::choose(std::int32_t line)
+{
+    if (line < 0 || line >= std::int32_t(lines_.size()))
+        return;
+    chosen_ = line;
+    if (fieldWindow)
+        os::winInvalidateRect(fieldWindow, nullptr, true);
+}
+
+std::int32_t fldprintchoices::lineAt(std::int32_t y) const
+{
+    const std::int32_t line = (y - 1) / lineHeight;
+    return y >= 1 && line < std::int32_t(lines_.size()) ? line : -1;
+}
+
+bool fldprinttyped::paint(os::Win, WNDpaintStruct& ps)
+{
+    if (!ps.dc)
+        return false;
+    qrect c;
+    WNDgetClientRect(FLDgetHwnd(this), &c);
+    GDIfillColour(*ps.dc, os::Rect{c.left, c.top, c.right + 1, c.bottom + 1}, windowColour);
+    const os::Handle font = GDIcreateFont(&GDIdialogFont, 0);
+    const os::Handle before = ps.dc->selectObject(font);
+    ps.dc->setBkMode(os::BkTransparent);
+    ps.dc->setTextColor(os::rgb(0, 0, 0));
+    drawLine(ps.dc, c.left + textInset, c.top + 2, value_ + (focused ? "|" : ""));
+    ps.dc->selectObject(before);
+    GDIdeleteObject(font);
+    frame(ps.dc, c, focused);
+    return true;
+}
+
+void fldprinttyped::setValue(const std::string& text)
+{
+    value_ = text.substr(0, 255);
+    if (fieldWindow)
+        os::winInvalidateRect(fieldWindow, nullptr, true);
+}
+
+void fldprinttyped::type(char c)
+{
+    if ((digitsOnly && (c < '0' || c > '9')) || value_.size() >= 255 || std::uint8_t(c) < 32)
+        return;
+    setValue(value_ + c);
+}
+
+void fldprinttyped::backspace()
+{
+    if (!value_.empty())
+        setValue(value_.substr(0, value_.size() - 1));
+}
+
+// ---- the dialog window ----
+
+fldprintdialog::~fldprintdialog()
+{
+    if (openDialog() == this)
+        openDialog() = nullptr;
+    if (doneFlag)
+        *doneFlag = true;
+}
+
+fldprintchoices* fldprintdialog::list(std::int32_t number) const
+{
+    return dynamic_cast<fldprintchoices*>(WNDfieldByNumber(const_cast<fldprintdialog*>(this), number));
+}
+
+fldprinttyped* fldprintdialog::entry(std::int32_t number) const
+{
+    return dynamic_cast<fldprinttyped*>(WNDfieldByNumber(const_cast<fldprintdialog*>(this), number));
+}
+
+void fldprintdialog::focus(fldbasic* field)
+{
+    focused_ = field;
+    for (fldbasic* f : focusOrder_) {
+        if (auto* l = dynamic_cast<fldprintchoices*>(f))
+            l->focused = f == field;
+        if (auto* e = dynamic_cast<fldprinttyped*>(f))
+            e->focused = f == field;
+        if (f->fieldWindow)
+            os::winInvalidateRect(f->fieldWindow, nullptr, true);
+    }
+}
+
+void fldprintdialog::finish(bool ok)
+{
+    confirmed = ok;
+    done = true;
+    lastConfirmed() = ok;
+    // The modal loop ends now; the window goes at the next turn of the main loop.
+    if (doneFlag)
+        *doneFlag = true;
+    if (xwnd* o = getWindowObject(); o && XWNDisObject(o))
+        XWNDclose(o, 0, 0);
+}
+
+void fldprintdialog::cancel() { finish(false); }
+
+void fldprintdialog::handleChildEvent(fldbasic* child, fldevent& event, qevent*& result)
+{
+    if (event.code == FLDevClick && child) {
+        if (child->number == PRIdlgOk) {
+            if (confirm())
+                finish(true);
+            return;
+        }
+        if (child->number == PRIdlgCancel) {
+            cancel();
+            return;
+        }
+    }
+    fldDialogWindow::handleChildEvent(child, event, result);
+}
+
+void fldprintdialog::click(os::Win target, std::int32_t y)
+{
+    for (fldbasic* f : focusOrder_) {
+        if (f->fieldWindow != target)
+            continue;
+        focus(f);
+        if (auto* l = dynamic_cast<fldprintchoices*>(f); l && l->lineAt(y) >= 0) {
+            l->choose(l->lineAt(y));
+            chosenChanged(f->number);
+        }
+    }
+}
+
+bool fldprintdialog::key(const os::Msg& m)
+{
+    if (m.id == os::msg::character) {
+        auto* e = dynamic_cast<fldprinttyped*>(focused_);
+        const char c = char(m.wp);
+        if (c == '\r' || c == 27 || c == '\t' || c == '\b')
+            return true;  // their key-downs acted
+        if (e)
+            e->type(c);
+        return e != nullptr;
+    }
+    if (m.id != os::msg::keyDown)
+        return false;
+    const int vk = int(m.wp);
+    if (vk == os::vk::enter) {
+        if (confirm())
+            finish(true);
+        return true;
+    }
+    if (vk == os::vk::escape) {
+        cancel();
+        return true;
+    }
+    if (vk == os::vk::tab && !focusOrder_.empty()) {
+        auto it = std::find(focusOrder_.begin(), focusOrder_.end(), focused_);
+        const std::size_t at = it == focusOrder_.end() ? 0 : std::size_t(it - focusOrder_.begin() + 1) % focusOrder_.size();
+        focus(focusOrder_[at]);
+        return true;
+    }
+    if (auto* l = dynamic_cast<fldprintchoices*>(focused_); l && (vk == os::vk::up || vk == os::vk::down)) {
+        l->choose(l->chosen() + (vk == os::vk::up ? -1 : 1));
+        chosenChanged(l->number);
+        return true;
+    }
+    if (auto* e = dynamic_cast<fldprinttyped*>(focused_); e && vk == os::vk::back) {
+        e->backspace();
+        return true;
+    }
+    return false;
+}
+
+fldprintdialog* PRIopenPrintDialog() { return openDialog(); }
+
+// ---- the page setup window ----
+
+namespace {
+
+class pagesetupwindow final : public fldprintdialog {
+public:
+    using fldprintdialog::fldprintdialog;
+    void build(PRIjob& job, priobj* object)
+    {
+        job_ = &job;
+        object_ = object;
+        realButtons(*this, {PRIdlgOk, PRIdlgCancel, PRIpsOrientation, PRIpsAllPages, PRIpsSomePages});
+        printers_ = replace<fldprintchoices>(*this, PRIpsPrinters);
+        papers_ = replace<fldprintchoices>(*this, PRIpsPapers);
+        copies_ = replace<fldprinttyped>(*this, PRIpsCopies);
+        pages_ = replace<fldprinttyped>(*this, PRIpsPageText);
+        copies_->digitsOnly = true;
+        focusOrder_ = {printers_, papers_, copies_, pages_};
+        std::vector<os::PrinterInfo> all;
+        os::printerList(all);
+        std::string current;
+        PRIgetPrinterPart(&job.printer, current, PRIpartName);
+        std::vector<std::string> names;
+        std::int32_t chosen = 0;
+        for (const os::PrinterInfo& p : all) {
+            if (p.name == current)
+                chosen = std::int32_t(names.size());
+            names.push_back(p.name);
+        }
+        printers_->setLines(names, chosen);
+        landscape_ = job.orientation == 2 || job.orientation == 4;
+        copies_->setValue(std::to_string(std::max<int>(1, job.copies)));
+        if (object_)
+            pages_->setValue(textOf(object_->settings.pageText));
+        fillPapers();
+        showOrientation();
+        focus(printers_);
+    }
+    void fillPapers()
+    {
+        const std::vector<std::string>& names = printers_->lines();
+        const std::int32_t i = printers_->chosen();
+        os::PrinterInfo p;
+        std::string why;
+        std::vector<std::string> shown;
+        papers.clear();
+        std::int32_t chosen = 0;
+        if (i >= 0 && os::printerDetails(names[std::size_t(i)], p, why)) {
+            std::int32_t w = job_->width, l = job_->length;
+            if (w <= 0 || l <= 0)
+                PRIpaperSize(job_->paper & PRIpaperNumberMask, w, l);
+            const int now = os::printerPaperOfSize(p, w, l);
+            chosen = now >= 0 ? now : std::max(0, p.defaultPaper);
+            for (const os::PrinterPaper& paper : p.papers) {
+                shown.push_back(paper.displayName);
+                papers.push_back(paper);
+            }
+        }
+        papers_->setLines(shown, chosen);
+    }
+    void showOrientation()
+    {
+        if (fldbasic* b = WNDfieldByNumber(this, PRIpsOrientation)) {
+            const std::string t = textOf(landscape_ ? PRItextLandscape : PRItextPortrait);
+            FLDsetText(b, STRtagOs, t.data(), std::int32_t(t.size()), true);
+        }
+    }
+    void chosenChanged(std::int32_t number) override
+    {
+        if (number == PRIpsPrinters)
+            fillPapers();
+    }
+    void handleChildEvent(fldbasic* child, fldevent& event, qevent*& result) override
+    {
+        if (event.code == FLDevClick && child) {
+            if (child->number == PRIpsOrientation) {
+                landscape_ = !landscape_;
+                showOrientation();
+                return;
+            }
+            if (child->number == PRIpsAllPages) {
+                pages_->setValue("");
+                return;
+            }
+            if (child->number == PRIpsSomePages) {
+                focus(pages_);
+                return;
+            }
+        }
+        fldprintdialog::handleChildEvent(child, event, result);
+    }
+    bool confirm() override
+    {
+        PRIjob& job = *job_;
+        const std::int32_t i = printers_->chosen();
+        if (i >= 0)
+            PRIsetPrinterByName(job.printer, printers_->lines()[std::size_t(i)], false);
+        PRIsyncJobFromDevice(job);
+        const std::int32_t p = papers_->chosen();
+        if (p >= 0 && std::size_t(p) < papers.size()) {
+            const os::PrinterPaper& paper = papers[std::size_t(p)];
+            job.width = paper.width;
+            job.length = paper.length;
+            // A standard paper keeps its number; any other size is a custom one.
+            std::uint16_t number = PRIpaperCustom;
+            for (int n = 1; n <= 255 && number == PRIpaperCustom; ++n) {
+                std::int32_t w = 0, l = 0;
+                if (PRIpaperSize(n, w, l) && std::abs(w - paper.width) <= 1000 && std::abs(l - paper.length) <= 1000)
+                    number = std::uint16_t(n);
+            }
+            job.paper = number;
+        }
+        job.orientation = landscape_ ? 2 : 1;
+        const long copies = std::strtol(copies_->value().c_str(), nullptr, 10);
+        if (copies > 0)
+            job.copies = std::uint16_t(std::min<long>(copies, maximumCopies));
+        job.flags = 0x7f;
+        PRIsyncDeviceFromJob(job);
+        if (object_)
+            object_->settings.pageText.set(pages_->value().c_str(), STRtagOs);
+        return true;
+    }
+    std::vector<os::PrinterPaper> papers;
+
+private:
+    PRIjob* job_ = nullptr;
+    priobj* object_ = nullptr;
+    fldprintchoices* printers_ = nullptr;
+    fldprintchoices* papers_ = nullptr;
+    fldprinttyped* copies_ = nullptr;
+    fldprinttyped* pages_ = nullptr;
+    bool landscape_ = false;
+};
+
+// ---- the destination dialog ----
+
+class destinationdialog final : public fldprintdialog {
+public:
+    using fldprintdialog::fldprintdialog;
+    void build(PRIsettings& settings)
+    {
+        caller_ = &settings;
+        copy_ = settings;
+        realButtons(*this, {PRIdlgOk, PRIdlgCancel});
+        list_ = replace<fldprintchoices>(*this, PRIddList);
+        file_ = replace<fldprinttyped>(*this, PRIddFileName);
+        focusOrder_ = {list_, file_};
+        std::vector<std::string> names;
+        std::int32_t chosen = 0;
+        for (int n = 1; n <= PRDtableSize; ++n) {
+            PRDinfo info;
+            if (PRDgetInfo(n, info) != 0 || !(info.flags2 & PRDi2Offered))
+                continue;
+            if (n == settings.destination)
+                chosen = std::int32_t(numbers_.size());
+            numbers_.push_back(n);
+            names.push_back(textOf(info.name));
+        }
+        list_->setLines(names, chosen);
+        showFile();
+        focus(list_);
+    }
+    // The file of the destination chosen: the print file's, the export file's, or for the other
+    // destinations the device (for the printer, a PDF file printed into instead of the queue).
+    str255& fileOf(int destination)
+    {
+        return destination == PRDpageFile ? copy_.pageFile : destination == PRDtextFile ? copy_.textFile : copy_.deviceName;
+    }
+    int chosenNumber() const
+    {
+        const std::int32_t i = list_->chosen();
+        return i >= 0 && std::size_t(i) < numbers_.size() ? numbers_[std::size_t(i)] : copy_.destination;
+    }
+    void showFile() { file_->setValue(textOf(fileOf(chosenNumber()))); }
+    void chosenChanged(std::int32_t number) override
+    {
+        if (number == PRIddList)
+            showFile();
+    }
+    bool confirm() override
+    {
+        copy_.destination = chosenNumber();
+        fileOf(copy_.destination).set(file_->value().c_str(), STRtagOs);
+        if (int e = PRDcheckSettings(copy_)) {
+            PRIreportError(e);
+            return false;
+        }
+        *caller_ = copy_;
+        return true;
+    }
+
+private:
+    PRIsettings* caller_ = nullptr;
+    PRIsettings copy_;
+    std::vector<int> numbers_;
+    fldprintchoices* list_ = nullptr;
+    fldprinttyped* file_ = nullptr;
+};
+
+}  // namespace
+
+bool PRIrunPageSetup(PRIjob* given, priobj* object, bool& changed)
+{
+    changed = false;
+    PRIjob* job = given ? given : PRIcurrentJob();
+    if (!job || !MISCinteractive())
+        return false;
+    if (fldprintdialog* open = openDialog()) {
+        if (xwnd* o = open->getWindowObject())
+            XWNDbringToFront(o, 1, 0);
+        return false;
+    }
+    FLDCREATE rec;
+    rec.kind = std::int32_t(PRIwindowPageSetup);
+    auto* w = new pagesetupwindow(&rec);
+    xwnd* o = WNDopenDialog(w, PRIwindowPageSetup);
+    if (!o)
+        return false;
+    o->id = std::int32_t(PRIwindowPageSetup);
+    w->build(*job, object);
+    lastConfirmed() = false;
+    runDialog(w);
+    changed = lastConfirmed();
+    return changed;
+}
+
+bool PRIrunDestinationDialog(PRIsettings& settings, bool)
+{
+    if (!MISCinteractive() || openDialog())
+        return false;
+    FLDCREATE rec;
+    rec.kind = std::int32_t(PRIwindowDestination);
+    auto* w = new destinationdialog(&rec);
+    xwnd* o = WNDopenDialog(w, PRIwindowDestination);
+    if (!o)
+        return false;
+    o->id = std::int32_t(PRIwindowDestination);
+    w->build(settings);
+    lastConfirmed() = false;
+    runDialog(w);
+    return lastConfirmed();
+}
+
+int PRIpageSetup(PRIjob* job, priobj* object, bool& changed)
+{
+    PRIrunPageSetup(job, object, changed);
+    return 0;
+}
+
+int PRIprintSetup(PRIjob* job, bool& changed)
+{
+    // The printer's own set-up is the page setup window here: there is no dialog of a driver.
+    return PRIpageSetup(job, nullptr, changed);
+}

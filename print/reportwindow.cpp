@@ -1,0 +1,282 @@
+// print/reportwindow: the report window of the screen and preview destinations.
+#include "print/reportwindow.h"
+
+#include <algorithm>
+#include <string>
+
+#include "core/strings.h"
+#include "core/texts.h"
+#include "fields/buttons.h"
+#include "fields/fieldevent.h"
+#include "fields/fldnums.h"
+#include "fields/tree.h"
+#include "os/update.h"
+#include "os/input.h"
+#include "os/window.h"
+#include "platform/gdicolours.h"
+#include "platform/wnd.h"
+#include "platform/wndpaint.h"
+#include "platform/xwnd.h"
+#include "print/destinationscreen.h"
+#include "print/document.h"
+
+namespace {
+
+// The window's size when it opens, its button row, status line and the room between them.
+constexpr std::int32_t openWidth = 640, openHeight = 560;
+constexpr std::int32_t buttonWidth = 76, buttonHeight = 24, gap = 4, statusHeight = 20;
+// What a window's frame and caption take around its client area.
+constexpr std::int32_t frameRoom = 16, captionRoom = 24;
+// How far the screen's view moves for an arrow key, and for a page key (a share of the view).
+constexpr std::int32_t lineStep = 40;
+// The push buttons' look: the system's button face.
+constexpr std::int32_t systemFace = 1;
+
+// The buttons of the window, by field number, in the order of the row.
+constexpr std::int32_t previewButtons[] = {REPwinPrevious, REPwinNext, REPwinZoom, REPwinPrint, REPwinPrintPage, REPwinSaveAs};
+constexpr std::int32_t screenButtons[] = {REPwinPrevious, REPwinNext, REPwinPreview, REPwinPrint, REPwinSaveAs};
+
+void setText(fldbasic* f, const std::string& t)
+{
+    if (f)
+        FLDsetText(f, STRtagOs, t.data(), std::int32_t(t.size()), true);
+}
+
+void place(fldbasic* f, const qrect& r)
+{
+    if (f && f->fieldWindow)
+        WNDmoveWindow(f->fieldWindow, r.left, r.top, r.right - r.left + 1, r.bottom - r.top + 1, 1);
+}
+
+std::string textOf(int number)
+{
+    str255 t;
+    RESloadString(number, t);
+    return std::string(reinterpret_cast<const char*>(t.chars()), std::size_t(t.length()));
+}
+
+}  // namespace
+
+// The drawing area: what the destination shows.
+class fldreportpages : public fldbasic {
+public:
+    fldreportpages(const FLDCREATE* record, fldreportwindow& window) : fldbasic(record), window_(window) {}
+    bool paint(os::Win, WNDpaintStruct& ps) override
+    {
+        if (ps.dc && window_.destination)
+            REPpaintDestination(*window_.destination, *this, ps);
+        return true;
+    }
+    bool keyEvent(os::Win win, uint32_t message, const qkey& key, bool flag) override
+    {
+        if (key.isVirtual() && window_.pageKey(KEYvcharToVirtual(key.getVChar())))
+            return true;
+        return fldbasic::keyEvent(win, message, key, flag);
+    }
+
+private:
+    fldreportwindow& window_;
+};
+
+fldreportwindow::fldreportwindow(const FLDCREATE* record) : fldDialogWindow(record) {}
+
+fldreportwindow::~fldreportwindow()
+{
+    closed = true;
+    if (doneFlag)
+        *doneFlag = true;
+    // The user closed the window: its destination lets the document go.
+    if (prioutscreen* d = destination) {
+        destination = nullptr;
+        d->windowGone();
+    }
+}
+
+bool fldreportwindow::paint(os::Win win, WNDpaintStruct& ps) { return fldDialogWindow::paint(win, ps); }
+
+void fldreportwindow::handleChildEvent(fldbasic* child, fldevent& event, qevent*& result)
+{
+    if (event.code == FLDevClick && child) {
+        switch (child->number) {
+        case REPwinPrevious: pageKey(os::vk::prior); return;
+        case REPwinNext: pageKey(os::vk::next); return;
+        case REPwinZoom: command(REPwinCmdZoom); return;
+        case REPwinPrint: command(REPwinCmdPrint); return;
+        case REPwinPrintPage: command(REPwinCmdPrintPage); return;
+        case REPwinPreview: command(REPwinCmdPreview); return;
+        case REPwinSaveAs: command(REPwinCmdSaveAs); return;
+        default: break;
+        }
+    }
+    fldDialogWindow::handleChildEvent(child, event, result);
+}
+
+bool fldreportwindow::keyEvent(os::Win win, uint32_t message, const qkey& key, bool flag)
+{
+    if (key.isVirtual() && pageKey(KEYvcharToVirtual(key.getVChar())))
+        return true;
+    return fldDialogWindow::keyEvent(win, message, key, flag);
+}
+
+bool fldreportwindow::command(int code)
+{
+    prioutscreen* d = destination;
+    if (!d)
+        return false;
+    PRIdocument* document = d->document;
+    switch (code) {
+    case REPwinCmdZoom: PRIwindowCommand(document, d, PRIcmdActualSize, d->actualSize() ? 0 : 1); return true;
+    case REPwinCmdPrint: PRIwindowCommand(document, d, PRIcmdPrint, 0); return true;
+    case REPwinCmdPrintPage: PRIwindowCommand(document, d, PRIcmdPrintPage, d->currentPage()); return true;
+    case REPwinCmdPreview: PRIwindowCommand(document, d, PRIcmdPreview, d->currentPage()); return true;
+    case REPwinCmdSaveAs: PRIwindowCommand(document, d, PRIcmdSaveAsPrintFile, 0); return true;
+    default: return false;
+    }
+}
+
+bool fldreportwindow::pageKey(int key)
+{
+    prioutscreen* d = destination;
+    if (!d)
+        return false;
+    if (d->isPreview()) {
+        switch (key) {
+        case os::vk::prior:
+        case os::vk::left:
+        case os::vk::up: d->showPage(d->currentPage() - 1); return true;
+        case os::vk::next:
+        case os::vk::right:
+        case os::vk::down: d->showPage(d->currentPage() + 1); return true;
+        case os::vk::home: d->showPage(1); return true;
+        case os::vk::end: d->showPage(d->pageCount()); return true;
+        default: return false;
+        }
+    }
+    qrect c;
+    if (pages && pages->fieldWindow)
+        WNDgetClientRect(pages->fieldWindow, &c);
+    const std::int32_t view = std::max(lineStep, c.bottom - c.top + 1 - lineStep);
+    switch (key) {
+    case os::vk::up: d->scrollTo(d->scrollTop() - lineStep); return true;
+    case os::vk::down: d->scrollTo(d->scrollTop() + lineStep); return true;
+    case os::vk::prior: d->scrollTo(d->scrollTop() - view); return true;
+    case os::vk::next: d->scrollTo(d->scrollTop() + view); return true;
+    case os::vk::home: d->scrollTo(0); return true;
+    case os::vk::end: d->scrollTo(d->stackHeight()); return true;
+    default: return false;
+    }
+}
+
+void fldreportwindow::layout()
+{
+    xwnd* o = getWindowObject();
+    if (!o)
+        return;
+    qrect client;
+    XWNDgetClientRect(o, client);
+    const std::int32_t w = client.right - client.left, h = client.bottom - client.top;
+    std::int32_t x = gap;
+    const bool preview = destination && destination->isPreview();
+    const std::int32_t* order = preview ? std::begin(previewButtons) : std::begin(screenButtons);
+    const std::int32_t* end = preview ? std::end(previewButtons) : std::end(screenButtons);
+    for (; order != end; ++order) {
+        fldbasic* f = WNDfieldByNumber(this, *order);
+        if (!dynamic_cast<fldpush*>(f))
+            continue;
+        place(f, qrect{x, gap, x + buttonWidth - 1, gap + buttonHeight - 1});
+        x += buttonWidth + gap;
+    }
+    const std::int32_t top = 2 * gap + buttonHeight;
+    place(pages, qrect{0, top, w - 1, h - statusHeight - 1});
+    place(WNDfieldByNumber(this, REPwinStatus), qrect{gap, h - statusHeight + 2, w - gap - 1, h - 2});
+}
+
+void fldreportwindow::refresh()
+{
+    if (!destination)
+        return;
+    setText(WNDfieldByNumber(this, REPwinStatus), destination->statusText());
+    if (pages && pages->fieldWindow)
+        os::winInvalidateRect(pages->fieldWindow, nullptr, true);
+}
+
+fldreportwindow* REPopenReportWindow(prioutscreen& destination, bool modal)
+{
+    const std::uint32_t number = destination.isPreview() ? REPwindowPreview
+                                 : modal                 ? REPwindowModalScreen
+                                                         : REPwindowScreen;
+    FLDCREATE rec;
+    rec.kind = std::int32_t(number);
+    auto* w = new fldreportwindow(&rec);
+    xwnd* o = WNDopenDialog(w, number);
+    if (!o)
+        return nullptr;
+    o->id = std::int32_t(number);
+    w->destination = &destination;
+    // The buttons are push buttons of the field layer in the template's places, with its captions.
+    const auto* order = destination.isPreview() ? std::begin(previewButtons) : std::begin(screenButtons);
+    const auto* end = destination.isPreview() ? std::end(previewButtons) : std::end(screenButtons);
+    for (; order != end; ++order) {
+        fldbasic* old = WNDfieldByNumber(w, *order);
+        str255 caption;
+        if (old) {
+            FLDgetText(old, caption);
+            delete old;
+        }
+        FLDCREATE b;
+        b.initFromParent(w, nullptr);
+        b.number = *order;
+        b.rect = qrect{0, 0, buttonWidth - 1, buttonHeight - 1};
+        auto* button = new fldpush(&b, 0, systemFace);
+        button->setDefaults();
+        button->createWindow(b);
+        FLDsetText(button, STRtagOs, caption.cstring(STRtagOs), caption.length(), true);
+    }
+    // Buttons of the other kind of window stay hidden.
+    for (fldbasic* f = w->firstChild; f; f = f->nextSibling)
+        if (f->number != REPwinStatus && f->number != REPwinPages && !dynamic_cast<fldpush*>(f) && f->fieldWindow)
+            os::winShow(f->fieldWindow, os::show::hide);
+    // The drawing area in place of the template's stand-in.
+    const qrect area = WNDretireStandIn(w, REPwinPages, qrect{0, 0, openWidth - 1, openHeight - 1});
+    FLDCREATE p;
+    p.initFromParent(w, nullptr);
+    p.number = REPwinPages;
+    p.rect = area;
+    w->pages = new fldreportpages(&p, *w);
+    w->pages->setDefaults();
+    w->pages->createWindow(p);
+    // The title: the document's name, else the window's own.
+    std::string title = textOf(destination.isPreview() ? REPtextPreviewTitle : REPtextScreenTitle);
+    if (destination.document && destination.document->name && !destination.document->name->isEmpty())
+        title.assign(reinterpret_cast<const char*>(destination.document->name->chars()),
+                     std::size_t(destination.document->name->length()));
+    str255 t;
+    t.set(title.c_str(), STRtagOs);
+    XWNDsetTitle(o, t);
+    // As large as it opens, or as the work area leaves room for with its frame and caption.
+    const qrect work = WNDworkArea();
+    const std::int32_t width = std::min(openWidth, work.right - work.left - frameRoom);
+    const std::int32_t height = std::min(openHeight, work.bottom - work.top - frameRoom - captionRoom);
+    qrect client{0, 0, std::max(width, buttonWidth), std::max(height, 4 * buttonHeight)};
+    XWNDsetClientRect(o, &client);
+    WNDcenterOnWorkArea(o);
+    w->layout();
+    w->refresh();
+    return w;
+}
+
+void REPcloseReportWindow(fldreportwindow* window)
+{
+    if (!window || window->closed)
+        return;
+    window->destination = nullptr;
+    if (xwnd* o = window->getWindowObject(); o && XWNDisObject(o))
+        XWNDclose(o, 0, 0);
+}
+
+void REPpaintDestination(prioutscreen& destination, fldbasic& field, WNDpaintStruct& ps)
+{
+    qrect c;
+    WNDgetClientRect(FLDgetHwnd(&field), &c);
+    destination.drawView(ps.dc, os::Rect{c.left, c.top, c.right + 1, c.bottom + 1});
+}

@@ -1,0 +1,70 @@
+// print/reportwindow: the report window, a window of the program's own that shows what the screen
+// and preview destinations hold (window 900 for the screen, 903 for a screen that waits for the
+// user, 901 for the preview), and the screen report field of a window class (kind 1080), inside
+// which screen output shows in an open window.
+//
+// The report window's buttons go back and forth through the pages, switch the preview between
+// its fitted size and actual size, print the whole document or the page shown on the printer and
+// save it as a print file; its status line tells the page. Keys page too (Page Up and Down, the
+// arrows, Home and End). Closing the window lets the document go.
+#pragma once
+
+#include <cstdint>
+
+#include "fields/field.h"
+#include "windows/dialogfields.h"
+
+class prioutscreen;
+struct xwnd;
+
+inline constexpr std::uint32_t REPwindowScreen = 900;
+inline constexpr std::uint32_t REPwindowPreview = 901;
+inline constexpr std::uint32_t REPwindowModalScreen = 903;
+// The report window's fields.
+enum : std::int32_t {
+    REPwinPrintPage = 1,
+    REPwinPrint = 2,
+    REPwinPreview = 3,
+    REPwinStatus = 4,
+    REPwinZoom = 5,
+    REPwinSaveAs = 6,
+    REPwinPrevious = 10,
+    REPwinNext = 11,
+    REPwinPages = 100,
+};
+// Commands of the report window (its buttons send these to the document).
+enum : int { REPwinCmdPrintPage = 1, REPwinCmdPrint = 2, REPwinCmdPreview = 3, REPwinCmdZoom = 5, REPwinCmdSaveAs = 6 };
+inline constexpr int REPtextScreenTitle = 18500;
+inline constexpr int REPtextPreviewTitle = 18501;
+inline constexpr int REPtextPageStatus = 24959;
+
+
+class fldreportwindow : public fldDialogWindow {
+public:
+    explicit fldreportwindow(const FLDCREATE* record);
+    ~fldreportwindow() override;
+    void handleChildEvent(fldbasic* child, fldevent& event, qevent*& result) override;
+    bool keyEvent(os::Win win, uint32_t message, const qkey& key, bool flag) override;
+    bool paint(os::Win win, WNDpaintStruct& ps) override;
+
+    // A window command (REPwinCmd*) or a paging key (a virtual key code): true when it was one.
+    bool command(int code);
+    bool pageKey(int virtualKey);
+    // Lays the buttons, the pages and the status line out over the client area.
+    void layout();
+    void refresh();
+
+    prioutscreen* destination = nullptr;
+    fldbasic* pages = nullptr;  // the drawing area
+    bool closed = false;
+    // Set when the window goes, for a modal loop that waits for it.
+    bool* doneFlag = nullptr;
+};
+
+// Opens the report window of a screen or preview destination (hidden until shown): null where
+// no window can be made.
+fldreportwindow* REPopenReportWindow(prioutscreen& destination, bool modal);
+// Closes a report window without letting its document go (its destination goes first).
+void REPcloseReportWindow(fldreportwindow* window);
+// Draws a destination's view into a field (the report window's pages, a screen report field).
+void REPpaintDestination(prioutscreen& destination, fldbasic& field, WNDpaintStruct& ps);

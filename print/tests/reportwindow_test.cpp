@@ -1,0 +1,244 @@
+// The report window of the preview and screen destinations on the headless display: it opens for
+// the output, shows the page (white paper with its text on the window's face colour), pages and
+// zooms, and closing it lets the document go. A screen report field shows the output inside it.
+#include "print/reportwindow.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/locale.h"
+#include "datafile/threadctx.h"
+#include "exec/context.h"
+#include "fields/repscreenfield.h"
+#include "fields/services.h"
+#include "windows/services.h"
+#include "fields/tests/fixture.h"
+#include "os/display.h"
+#include "os/input.h"
+#include "os/surface.h"
+#include "os/update.h"
+#include "os/window.h"
+#include "platform/gdicolours.h"
+#include "platform/xwnd.h"
+#include "print/destination.h"
+#include "print/destinationscreen.h"
+#include "print/printapi.h"
+#include "print/prinums.h"
+#include "print/tests/document_support.h"
+
+namespace {
+
+std::string fieldText(fldbasic* root, int32_t number)
+{
+    str255 t;
+    fldbasic* f = WNDfieldByNumber(root, number);
+    return f && FLDgetText(f, t) ? std::string(t.cstring(STRtagOs), size_t(t.length())) : "<none>";
+}
+
+class ReportWindow : public DocumentTest, public fldtest::FieldHelpers {
+public:
+    void SetUp() override
+    {
+        LOCloadChars();
+        CTXcreateMain();
+        ASSERT_EQ(DMstart(), 0);
+        fldtest::startDisplay();
+        FLDprovideServices();
+        WINprovideServices();
+        PRDinstall();
+        DocumentTest::SetUp();
+        PRIinitDestinations();
+    }
+    void TearDown() override
+    {
+        XWNDcloseAll();
+        XWNDfreePending();
+        PRIfreeDestinations();
+        DocumentTest::TearDown();
+        fldtest::stopDisplay();
+        DMstop();
+        CTXdeleteMain();
+    }
+    // A closed document of pages, each with a heading and a line of text.
+    PRIdocument* document(int pages)
+    {
+        keeps = true;
+        PRIdocument* d = open();
+        EXPECT_TRUE(d);
+        PRIpagePos pos;
+        PRIdocPageGeometry(*d, pos);
+        const std::int32_t h = pos.region.bottom + 1;
+        for (int p = 1; p <= pages; ++p) {
+            fldvalbuf v;
+            const std::string text = "Heading of page " + std::to_string(p);
+            PRIobject o = DocumentTest::text(v, text.c_str(), 10000, (p - 1) * h + 10000, 150000, (p - 1) * h + 20000);
+            EXPECT_EQ(PRIaddObject(d, o), 0);
+        }
+        EXPECT_EQ(PRIendDocument(d), 0);
+        return d;
+    }
+    PRIsettings settingsFor(int destination)
+    {
+        PRIsettings s;
+        PRIsettingsDefaults(s);
+        s.destination = destination;
+        return s;
+    }
+    // The pixels of a window as the display holds them.
+    static os::SurfaceRef pixels(xwnd* o)
+    {
+        wmtest::pumpQueue();
+        os::winUpdate(os::winRoot(o->window));
+        wmtest::pumpQueue();
+        return os::displayWindowSurface(os::winRoot(o->window));
+    }
+    // Whether a rectangle of a surface (in the window's client coordinates) holds a colour.
+    static int count(const os::Surface& s, os::Point at, const os::Rect& r, os::Color c)
+    {
+        int n = 0;
+        for (int32_t y = r.top; y < r.bottom; ++y)
+            for (int32_t x = r.left; x < r.right; ++x)
+                n += os::toColor(s.get(at.x + x, at.y + y)) == c;
+        return n;
+    }
+    // Where the pages field's client area lies in its top-level window's surface, and its size.
+    static os::Point pagesOrigin(fldreportwindow* w, os::Rect& size)
+    {
+        qrect c;
+        WNDgetClientRect(w->pages->fieldWindow, &c);
+        size = os::Rect{0, 0, c.right + 1, c.bottom + 1};
+        const os::Point p = os::winClientToScreen(w->pages->fieldWindow, os::Point{0, 0});
+        const os::Point top = os::winClientToScreen(os::winRoot(w->pages->fieldWindow), os::Point{0, 0});
+        return os::Point{p.x - top.x, p.y - top.y};
+    }
+};
+
+TEST_F(ReportWindow, ThePreviewShowsItsPagesOneAtATimeAndClosingLetsTheDocumentGo)
+{
+    PRIdocument* d = document(2);
+    PRIsettings s = settingsFor(PRDpreview);
+    ASSERT_EQ(PRIoutputDocument(d, s), 0);
+    xwnd* o = XWNDfindById(int32_t(REPwindowPreview));
+    ASSERT_NE(o, nullptr) << "the preview's window opened";
+    EXPECT_TRUE(XWNDisVisible(o));
+    auto* w = dynamic_cast<fldreportwindow*>(o->rootField);
+    ASSERT_TRUE(w && w->destination && w->pages);
+    EXPECT_EQ(fieldText(w, REPwinStatus), "Page 1 of 2");
+    EXPECT_TRUE(PRIdocIsValid(d)) << "the window keeps the document";
+    // Where the tests' frame shows it whole.
+    qrect client{10, 10, 490, 410};
+    XWNDsetClientRect(o, &client);
+    w->layout();
+
+    os::Rect size;
+    const os::Point at = pagesOrigin(w, size);
+    os::SurfaceRef shot = pixels(o);
+    ASSERT_TRUE(shot);
+    // The page fits the area: white paper in the middle, the face colour at the edges, ink of the
+    // heading near the paper's top left.
+    const os::Color face = GDIgetRealColor(0x80000033u);
+    const int32_t cx = size.width() / 2, cy = size.height() / 2;
+    EXPECT_EQ(count(*shot, at, os::Rect{cx - 2, cy - 2, cx + 2, cy + 2}, os::rgb(255, 255, 255)), 16);
+    EXPECT_EQ(count(*shot, at, os::Rect{0, 0, 2, size.height()}, face), 2 * size.height());
+    int ink = 0;
+    for (int32_t y = 0; y < size.height() / 4; ++y)
+        for (int32_t x = 0; x < size.width(); ++x) {
+            const os::Color c = os::toColor(shot->get(at.x + x, at.y + y));
+            ink += c != face && c != os::rgb(255, 255, 255) && c != os::rgb(0, 0, 0);
+        }
+    EXPECT_GT(ink, 0) << "the heading's text is drawn";
+    os::displaySavePng(os::winRoot(o->window), os::Rect{}, PRTtestPath("preview-page1.png"));
+
+    // Paging: the next page, not past the last; Home goes back.
+    EXPECT_TRUE(w->pageKey(os::vk::next));
+    EXPECT_EQ(fieldText(w, REPwinStatus), "Page 2 of 2");
+    EXPECT_TRUE(w->pageKey(os::vk::next));
+    EXPECT_EQ(fieldText(w, REPwinStatus), "Page 2 of 2");
+    EXPECT_TRUE(w->pageKey(os::vk::home));
+    EXPECT_EQ(fieldText(w, REPwinStatus), "Page 1 of 2");
+    // Actual size: the page is as large as on the screen, larger than the fitted one.
+    EXPECT_TRUE(w->command(REPwinCmdZoom));
+    EXPECT_TRUE(w->destination->actualSize());
+    shot = pixels(o);
+    const os::Rect rightEdge{size.width() - 8, size.height() / 2, size.width() - 6, size.height() - 4};
+    EXPECT_EQ(count(*shot, at, rightEdge, face), 0) << "the page reaches past the area's right edge";
+    EXPECT_TRUE(w->command(REPwinCmdZoom));
+    shot = pixels(o);
+    EXPECT_EQ(count(*shot, at, rightEdge, face), rightEdge.width() * rightEdge.height()) << "fitted again";
+
+    // The tests' own destination keeps the document; the window's goes with the window.
+    const std::size_t kept = d->destinations.size();
+    XWNDclose(o, 1, 0);
+    XWNDfreePending();
+    EXPECT_EQ(d->destinations.size(), kept - 1) << "closing the window lets the document go";
+}
+
+TEST_F(ReportWindow, TheScreenStacksItsPagesAndScrolls)
+{
+    PRIdocument* d = document(3);
+    PRIsettings s = settingsFor(PRDscreen);
+    ASSERT_EQ(PRIoutputDocument(d, s), 0);
+    xwnd* o = XWNDfindById(int32_t(REPwindowScreen));
+    ASSERT_NE(o, nullptr);
+    auto* w = dynamic_cast<fldreportwindow*>(o->rootField);
+    ASSERT_TRUE(w && w->destination);
+    EXPECT_EQ(w->destination->pageCount(), 3);
+    EXPECT_GT(w->destination->stackHeight(), 3 * 500);
+    EXPECT_TRUE(w->pageKey(os::vk::next));
+    EXPECT_GT(w->destination->scrollTop(), 0);
+    EXPECT_TRUE(w->pageKey(os::vk::end));
+    EXPECT_TRUE(w->pageKey(os::vk::home));
+    EXPECT_EQ(w->destination->scrollTop(), 0);
+    pixels(o);
+    os::displaySavePng(os::winRoot(o->window), os::Rect{}, PRTtestPath("screen-pages.png"));
+    // The window's close command (32821) closes it.
+    const std::size_t kept = d->destinations.size();
+    EXPECT_EQ(PRIwindowCommand(d, w->destination, PRIcmdClose, 0), 0);
+    XWNDfreePending();
+    EXPECT_EQ(XWNDfindById(int32_t(REPwindowScreen)), nullptr);
+    EXPECT_EQ(d->destinations.size(), kept - 1);
+}
+
+TEST_F(ReportWindow, CommandsWithoutAWindowDestinationAnswerSeven)
+{
+    EXPECT_EQ(PRIwindowCommand(nullptr, nullptr, PRIcmdClose, 0), PRIerrMissingArgument);
+    EXPECT_EQ(PRIwindowCommand(nullptr, nullptr, PRIcmdActualSize, 1), PRIerrMissingArgument);
+}
+
+TEST_F(ReportWindow, AScreenReportFieldShowsTheOutputAndClosesTheOneBefore)
+{
+    // The field reaches its output through the field layer's services, as the print layer sets them.
+    FLDservices services = FLDserviceTable();
+    services.reportScreenCommand = REPscreenFieldCommand;
+    services.reportScreenPrint = REPscreenFieldPrint;
+    services.reportScreenPaint = REPscreenFieldPaint;
+    services.reportScreenGone = REPscreenFieldGone;
+    FLDsetServices(std::move(services));
+    fldtest::RecWindow* window = openWindow(qrect{10, 10, 409, 409});
+    FLDCREATE rec;
+    rec.initFromParent(window, nullptr);
+    rec.rect = qrect{0, 0, 399, 399};
+    fldrepscreen* field = FLDnewReportScreen(rec, 0);
+    field->setDefaults();
+    field->createWindow(rec);
+    PRIdocument* first = document(1);
+    PRIsettings s = settingsFor(PRDscreen);
+    s.window = field;
+    s.flags2 |= PRIflagScreenField;
+    ASSERT_EQ(PRIoutputDocument(first, s), 0);
+    EXPECT_NE(field->output(), nullptr);
+    EXPECT_EQ(XWNDfindById(int32_t(REPwindowScreen)), nullptr) << "no window of its own";
+    EXPECT_TRUE(PRIdocIsValid(first));
+    PRIdocument* second = document(1);
+    s.window = field;
+    s.flags2 |= PRIflagScreenField;
+    const std::size_t firstKept = first->destinations.size();
+    ASSERT_EQ(PRIoutputDocument(second, s), 0);
+    EXPECT_EQ(first->destinations.size(), firstKept - 1) << "the output before is closed";
+    const std::size_t secondKept = second->destinations.size();
+    delete field;
+    EXPECT_EQ(second->destinations.size(), secondKept - 1) << "the field went: its output lets the document go";
+}
+
+}  // namespace

@@ -1,0 +1,22 @@
+-- The statements the program sends, in order (the refused ones left out).
+CREATE TABLE aisle (id INTEGER PRIMARY KEY, name VARCHAR(12));
+CREATE TABLE rack (id INTEGER, aisle INTEGER, level INTEGER, PRIMARY KEY (id));
+CREATE TABLE bin (code VARCHAR(8) PRIMARY KEY, rack INTEGER, part INTEGER, qty INTEGER);
+CREATE TABLE part (id INTEGER PRIMARY KEY, label VARCHAR(10), per_box INTEGER);
+INSERT INTO aisle VALUES (4, 'north');
+INSERT INTO aisle VALUES (5, 'south');
+INSERT INTO rack VALUES (1, 5, 1);
+INSERT INTO rack VALUES (2, 5, 2);
+INSERT INTO rack VALUES (3, 4, 1);
+INSERT INTO part VALUES (10, 'screws', 1000000);
+INSERT INTO part VALUES (11, 'nuts', 500);
+INSERT INTO part VALUES (12, 'bolts', 250);
+INSERT INTO bin VALUES ('S1-1', 1, 10, 2500);
+INSERT INTO bin VALUES ('S1-2', 1, 11, 40);
+INSERT INTO bin VALUES ('S2-1', 2, 12, 12);
+INSERT INTO bin VALUES ('N1-1', 3, 10, 7);
+INSERT INTO bin VALUES ('S2-2', 2, 10, 3);
+SELECT bin.code, part.label, bin.qty FROM aisle, rack, bin, part WHERE 5 = aisle.id AND aisle.id = rack.aisle AND rack.id = bin.rack AND part.id = bin.part AND 2 <= bin.qty ORDER BY bin.code;
+SELECT part.label, SUM(bin.qty * part.per_box) FROM bin, part WHERE part.id = bin.part GROUP BY part.label ORDER BY part.label;
+SELECT code, +qty, qty * 1000000000 FROM bin WHERE 'S' < code AND +rack = 2 ORDER BY code;
+SELECT rack.id, COUNT(*) FROM rack, bin WHERE 3 > rack.level AND bin.rack = rack.id GROUP BY rack.id HAVING SUM(bin.qty) > 10 ORDER BY rack.id;

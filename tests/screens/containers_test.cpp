@@ -1,0 +1,91 @@
+// Containers of window classes as a person sees them: a tab pane's page inside its frame, and a
+// scroll box scrolled part way, its bars against its client area and its fields kept inside it.
+#include "tests/screens/fixture.h"
+
+namespace screens {
+namespace {
+
+const std::map<std::string, std::string> boxes = {
+    {"Startup.cls", startup("wBoxes", 5, 0)},
+    {"wBoxes.cls", R"(class wBoxes
+kind window
+title Boxes
+property 403 300
+property 404 500
+instancevar iText character 40
+instancevar iOn boolean
+method $construct
+  Calculate iText as 'Some text'
+  Calculate iOn as kTrue
+  Calculate $cinst.$fields.sBox.$vscroll as 2
+field 23 tPane 10 10 120 240
+property 840 2
+field 0 ePage 10 10 24 150
+data iText
+in tPane 1
+field scrollbox sBox 150 10 100 200
+field 0 eBox 10 10 24 150
+data iText
+in sBox
+field checkbox cBox 40 10 20 150
+data iOn
+text In the box
+in sBox
+field 0 eFar 150 10 24 150
+data iText
+in sBox
+)"}};
+
+class Containers : public ScreenTest {
+protected:
+    Rect area;
+    bool open()
+    {
+        if (!run(boxes))
+            return false;
+        const Rect caption = waitForWindow(450, 250);
+        if (caption.empty()) {
+            ADD_FAILURE() << "no window came: " << keep("none") << program->errors();
+            return false;
+        }
+        area = fieldArea(caption);
+        return true;
+    }
+};
+
+TEST_F(Containers, ATabPanesPageLiesInsideItsRaisedFrame)
+{
+    ASSERT_TRUE(open());
+    // The pane's own sunken edge is 2 pixels; inside it the page's raised frame shows on every
+    // side: its light left edge and its dark right and bottom edges, below the tabs.
+    const Rect pane{area.left + 10 + 2, area.top + 10 + 2, area.left + 250 - 2, area.top + 130 - 2};
+    const int below = pane.top + 40;
+    EXPECT_GT(shot.count(Rect{pane.left, below, pane.left + 2, pane.bottom - 4}, white), 40) << keep("pane");
+    EXPECT_GT(shot.dark(Rect{pane.right - 2, below, pane.right, pane.bottom - 4}), 40) << "no right edge: " << keep("pane");
+    EXPECT_GT(shot.dark(Rect{pane.left + 4, pane.bottom - 2, pane.right - 4, pane.bottom}), 150) << keep("pane");
+    // The page's field lies inside the frame.
+    EXPECT_GT(shot.count(Rect{pane.left + 14, pane.top + 36, pane.left + 150, pane.top + 52}, white), 500) << keep("pane");
+}
+
+TEST_F(Containers, AScrolledScrollBoxKeepsItsFieldsInsideItsEdgeAndItsBarsAgainstThem)
+{
+    ASSERT_TRUE(open());
+    // The box's edge: light, face and shadow bands of 2 pixels; then the client area.
+    const Rect box{area.left + 10, area.top + 150, area.left + 210, area.top + 250};
+    constexpr int edge = 6, bar = 16;
+    // The top band holds its colours where the field scrolled above the client would stand.
+    EXPECT_TRUE(shot.all(Rect{box.left + 20, box.top, box.left + 150, box.top + 2}, white)) << keep("scrolled");
+    EXPECT_TRUE(shot.all(Rect{box.left + 20, box.top + 2, box.left + 150, box.top + 4}, face)) << keep("scrolled");
+    EXPECT_TRUE(shot.all(Rect{box.left + 20, box.top + 4, box.left + 150, box.top + 6}, shadow)) << keep("scrolled");
+    // Scrolled 16 pixels: the check box stands at 24 from the client's top, the field far down is gone.
+    const Rect client{box.left + edge, box.top + edge, box.right - edge - bar, box.bottom - edge - bar};
+    EXPECT_GT(shot.dark(Rect{client.left + 30, client.top + 24, client.left + 120, client.top + 44}), 20) << keep("scrolled");
+    // Right of the client the vertical bar begins at once: no strip of another colour between.
+    for (int y = client.top + 20; y < client.bottom - 20; y += 10)
+        EXPECT_NE(shot.at(client.right, y), shadow) << "a gap at " << y << ": " << keep("scrolled");
+    EXPECT_LT(shot.count(Rect{client.left + 20, client.bottom, client.right - 20, client.bottom + 1}, shadow), 10)
+        << keep("scrolled");
+}
+
+}  // namespace
+}  // namespace screens
