@@ -153,6 +153,7 @@ public:
     // whether it is, since when (milliseconds of the steady clock), since when it was held without
     // a break (0: not measured yet), and until when none is kept because another process waited.
     std::atomic<bool> lockKept{false};
+    bool lockResumed = false;  // the last update lock taken was kept since the one before
     int64_t keptAt = 0;
     int64_t heldSince = 0;
     int64_t contendedUntil = 0;

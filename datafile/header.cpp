@@ -139,10 +139,11 @@ uint64_t DMentryLimit(const dmdatafile& f)
 namespace {
 
 // A file nobody else opens changes only through this process, whose fields follow each of its
-// changes: a transaction that begins with nothing pending takes them as they stand.
-bool headerCurrent(const dmdatafile& f)
+// changes: a transaction that begins with nothing pending takes them as they stand. So does a
+// shared file whose update lock this process kept since its last transaction (keptLock).
+bool headerCurrent(const dmdatafile& f, bool keptLock = false)
 {
-    if (f.shared || !f.headerKnown || f.headerChanged || f.sizesChanged || f.grownFrom || f.grownTo ||
+    if ((f.shared && !keptLock) || !f.headerKnown || f.headerChanged || f.sizesChanged || f.grownFrom || f.grownTo ||
         f.segments[1].remoteConnection())
         return false;
     for (int i = 1; i <= f.segmentCount; ++i)
@@ -159,6 +160,17 @@ bool DMreadHeader(dmdatafile& f, dmtrans& t, bool force, bool wait)
         return true;
     if (!force && !f.headerStale && headerCurrent(f))
         return DMtakeUpdateLock(f, t, wait) && ((f.headerReadFor = &t), true);
+    // Nobody else committed while the lock was kept; when the keeper gave it back meanwhile, the
+    // lock is taken afresh and the header read as below.
+    if (!force && !f.headerStale && t.active && f.shared && f.updateOwner != &t && DMlockIsKept(f) &&
+        headerCurrent(f, true)) {
+        if (!DMtakeUpdateLock(f, t, wait))
+            return false;
+        if (f.lockResumed) {
+            f.headerReadFor = &t;
+            return true;
+        }
+    }
     if (t.active && !DMtakeUpdateLock(f, t, wait))
         return false;
     unsigned char* h = nullptr;
@@ -409,6 +421,7 @@ bool DMtakeUpdateLock(dmdatafile& f, dmtrans& t, bool wait)
     }
     // Kept since this process's last transaction: nobody else committed since.
     const bool kept = f.shared && DMresumeKeptLock(f);
+    f.lockResumed = kept;
     if (f.shared && !kept) {
         uint32_t start = TIMEticks();
         bool cursor = false;
@@ -456,6 +469,7 @@ bool DMtakeUpdateLock(dmdatafile& f, dmtrans& t, bool wait)
     bool look = f.recoveryPending || !f.journalChecked || (f.shared && !kept && (!counterRead || counter != f.journalCounter));
     if (f.journal && look) {
         f.journalChecked = true;
+        f.lockResumed = false;  // what a recovery finished is read again
         if (int e = f.journal->recover()) {
             if (f.shared)
                 f.segments[1].unlock(0, 1);
