@@ -76,7 +76,7 @@ int connectTo(uint16_t port)
 double drive(uint16_t port, const std::string& request, size_t& replyBytes)
 {
     int ep = ::epoll_create1(EPOLL_CLOEXEC);
-    int started = 0, finished = 0, failed = 0;
+    int started = 0, finished = 0, failed = 0, resets = 0;
     std::vector<size_t> got(65536, 0);
     auto open = [&] {
         int fd = connectTo(port);
@@ -115,8 +115,11 @@ double drive(uint16_t port, const std::string& request, size_t& replyBytes)
                 got[size_t(fd)] += size_t(r);
             if (r == 0 || (r < 0 && errno != EAGAIN)) {
                 replyBytes = got[size_t(fd)];
-                if (got[size_t(fd)] == 0)
-                    failed = 1;
+                if (got[size_t(fd)] == 0) {
+                    ++failed;
+                    if (r < 0)
+                        ++resets;
+                }
                 ::epoll_ctl(ep, EPOLL_CTL_DEL, fd, nullptr);
                 ::close(fd);
                 sent[size_t(fd)] = false;
@@ -128,6 +131,8 @@ double drive(uint16_t port, const std::string& request, size_t& replyBytes)
     }
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     ::close(ep);
+    if (failed)
+        std::fprintf(stderr, "%d of %d connections ended without a reply (%d reset)\n", failed, finished, resets);
     return failed ? 0 : requests / seconds;
 }
 
@@ -387,11 +392,16 @@ int main()
     std::filesystem::create_directories(configFolder);
     FILEsetProgramFolder(configFolder);
     CFGload();
+    // The load client is one address holding 64 connections and opening the next as each closes:
+    // the server's limit per address counts a closed one until it has noticed, so the bench
+    // raises it (the load is not the many-connections client the limit is for). The server
+    // starts as the program starts it, reading its limits from the settings.
+    CFGsetValue(SRVcfgGroup, SRVcfgClientSlots, SRVmaxSlots);
     int owner = 0;
     str255 name, portText;
     name.set("bench", STRtagOs);
     portText.set("0", STRtagOs);
-    if (SRVcreateServer(&owner, name, 0) != 0 || SRVstartListening(*SRVfindServer(&owner), portText, SRVmaxSlots) != 0) {
+    if (SRVcreateServer(&owner, name, 0) != 0 || SRVstartServer(&owner, portText) != 0) {
         std::fprintf(stderr, "the server did not start\n");
         return 1;
     }

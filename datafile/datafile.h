@@ -26,6 +26,7 @@
 // commit that a dead process left in the journal.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "core/file.h"
@@ -148,6 +149,14 @@ public:
     bool recoveryPending = false;  // a commit reached the journal but not the file
     bool keepSegment1 = false;     // the destructor leaves segment 1 open
     qfile presence;                // shared files: this process's mark that it has the file open
+    // Shared files: the update lock kept locked between this process's transactions (keptlock.h):
+    // whether it is, since when (milliseconds of the steady clock), since when it was held without
+    // a break (0: not measured yet), and until when none is kept because another process waited.
+    std::atomic<bool> lockKept{false};
+    bool lockResumed = false;  // the last update lock taken was kept since the one before
+    int64_t keptAt = 0;
+    int64_t heldSince = 0;
+    int64_t contendedUntil = 0;
 };
 
 // ---- header and blocks (header.cpp) ----

@@ -1,7 +1,9 @@
 // The header block, block allocation, the update lock and the change counter of a data file:
 // see datafile.h.
+#include <chrono>
 #include <cstring>
 #include <new>
+#include <thread>
 
 #include "core/byteorder.h"
 #include "core/ticks.h"
@@ -11,12 +13,16 @@
 #include "datafile/filemanager.h"
 #include "datafile/io.h"
 #include "datafile/journal.h"
+#include "datafile/keptlock.h"
 #include "datafile/services.h"
 #include "datafile/transaction.h"
 
 namespace {
 
 constexpr int growthBlocks = 40;
+// Tries a millisecond apart at an update lock another process holds, before the long waits: a
+// lock it only keeps comes free within them.
+constexpr int quickTries = 25;
 
 int lockWaitSeconds = 0;
 
@@ -133,10 +139,11 @@ uint64_t DMentryLimit(const dmdatafile& f)
 namespace {
 
 // A file nobody else opens changes only through this process, whose fields follow each of its
-// changes: a transaction that begins with nothing pending takes them as they stand.
-bool headerCurrent(const dmdatafile& f)
+// changes: a transaction that begins with nothing pending takes them as they stand. So does a
+// shared file whose update lock this process kept since its last transaction (keptLock).
+bool headerCurrent(const dmdatafile& f, bool keptLock = false)
 {
-    if (f.shared || !f.headerKnown || f.headerChanged || f.sizesChanged || f.grownFrom || f.grownTo ||
+    if ((f.shared && !keptLock) || !f.headerKnown || f.headerChanged || f.sizesChanged || f.grownFrom || f.grownTo ||
         f.segments[1].remoteConnection())
         return false;
     for (int i = 1; i <= f.segmentCount; ++i)
@@ -153,6 +160,17 @@ bool DMreadHeader(dmdatafile& f, dmtrans& t, bool force, bool wait)
         return true;
     if (!force && !f.headerStale && headerCurrent(f))
         return DMtakeUpdateLock(f, t, wait) && ((f.headerReadFor = &t), true);
+    // Nobody else committed while the lock was kept; when the keeper gave it back meanwhile, the
+    // lock is taken afresh and the header read as below.
+    if (!force && !f.headerStale && t.active && f.shared && f.updateOwner != &t && DMlockIsKept(f) &&
+        headerCurrent(f, true)) {
+        if (!DMtakeUpdateLock(f, t, wait))
+            return false;
+        if (f.lockResumed) {
+            f.headerReadFor = &t;
+            return true;
+        }
+    }
     if (t.active && !DMtakeUpdateLock(f, t, wait))
         return false;
     unsigned char* h = nullptr;
@@ -401,11 +419,24 @@ bool DMtakeUpdateLock(dmdatafile& f, dmtrans& t, bool wait)
         TRANSsetError(t, DMerrRecordInUse, false);
         return false;
     }
-    if (f.shared) {
+    // Kept since this process's last transaction: nobody else committed since.
+    const bool kept = f.shared && DMresumeKeptLock(f);
+    f.lockResumed = kept;
+    if (f.shared && !kept) {
         uint32_t start = TIMEticks();
         bool cursor = false;
         bool granted = true;
+        bool marked = false;
+        int quick = 0;
         while (!f.segments[1].lock(0, 1)) {
+            // A lock another process only keeps is given back within milliseconds of the mark.
+            if (!marked)
+                marked = DMmarkWaiting(f, true);
+            if (quick < quickTries) {
+                ++quick;
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                continue;
+            }
             if (!wait && DMlockWait() == 0) {
                 granted = false;
                 break;
@@ -419,22 +450,26 @@ bool DMtakeUpdateLock(dmdatafile& f, dmtrans& t, bool wait)
                 break;
             }
         }
+        if (marked)
+            DMmarkWaiting(f, false);
         if (cursor)
             DMcursor(false);
         if (!granted) {
             TRANSsetError(t, DMerrRecordInUse, false);
             return false;
         }
+        f.heldSince = 0;
     }
     // A commit that a dead process (or a failed write) left in the journal is finished first.
     // A process writes the change counter before anything else of a commit in place (it is
     // among the commit's first bytes, see DMjournal::commit), so another's commit can have been
     // left half written only when the counter moved since this process last knew the journal.
     uint32_t counter = 0;
-    bool counterRead = f.shared && readCounter(f, counter);
-    bool look = f.recoveryPending || !f.journalChecked || (f.shared && (!counterRead || counter != f.journalCounter));
+    bool counterRead = f.shared && !kept && readCounter(f, counter);
+    bool look = f.recoveryPending || !f.journalChecked || (f.shared && !kept && (!counterRead || counter != f.journalCounter));
     if (f.journal && look) {
         f.journalChecked = true;
+        f.lockResumed = false;  // what a recovery finished is read again
         if (int e = f.journal->recover()) {
             if (f.shared)
                 f.segments[1].unlock(0, 1);
@@ -461,7 +496,7 @@ void DMreleaseUpdateLock(dmdatafile& f, dmtrans& t, bool flush)
         for (int s = 1; s <= DMmaxSegments; ++s)
             if (f.segments[s].isOpen())
                 DMioSync(f.segments[s], s);
-    if (f.shared)
+    if (f.shared && !DMkeepUpdateLock(f))
         f.segments[1].unlock(0, 1);
     f.updateOwner = nullptr;
     f.headerReadFor = nullptr;
@@ -483,9 +518,10 @@ int DMwriteThrough(dmdatafile& f)
 
 void DMcheckChangeCounter(dmdatafile& f)
 {
-    // Nobody else commits while this process holds the update lock or has the file alone.
+    // Nobody else commits while this process holds the update lock (kept or not) or has the file
+    // alone.
     uint32_t counter = 0;
-    if (f.shared && !f.updateOwner && f.exclusiveCount == 0 && readCounter(f, counter))
+    if (f.shared && !f.updateOwner && f.exclusiveCount == 0 && !DMlockIsKept(f) && readCounter(f, counter))
         counterSeen(f, counter);
 }
 

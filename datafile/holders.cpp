@@ -158,6 +158,7 @@ DMholder* newHolder(vargroup& g, dmtrans& owner, crb* buffer, dmdatafile* file, 
     }
     h->buffer = buffer;
     h->owner = &owner;
+    owner.ownedHolders = 1;
     h->group = &g;
     h->dataFile = file;
     h->mode = static_cast<uint8_t>(mode);
@@ -273,6 +274,7 @@ void GROUPdropHolder(dmtrans* t, vargroup& g, DMholder* h)
         if (answer == h) {
             VARTbindingsChanged();
             h->owner = other;
+            other->ownedHolders = 1;
             return;
         }
     }
@@ -399,6 +401,7 @@ void GROUPrecycle(vargroup& g, dmtrans& t)
     // A group out of every table (kept for a method's next call) is reached by no lookup: taking
     // it up again changes no binding.
     h->owner = g.shared ? &baseOf(t) : &t;
+    h->owner->ownedHolders = 1;
     h->prepared = 0;
     h->buffer->renewSerial();
     h->buffer->setLoaded(false);
@@ -729,7 +732,7 @@ void DMdropFileHolders(dmdatafile* file, int32_t fileClass)
 
 void DMtransactionGone(dmtrans& t)
 {
-    if (liveHolders.load() == 0)
+    if (liveHolders.load() == 0 || !t.ownedHolders)
         return;
     forEachGroup([&](vargroup& g) {
         for (DMholder* h = firstHolder(g); h;) {

@@ -17,6 +17,7 @@
 #include "datafile/datafile.h"
 #include "datafile/errnums.h"
 #include "datafile/io.h"
+#include "datafile/keptlock.h"
 #include "os/pathmap.h"
 
 namespace {
@@ -813,6 +814,7 @@ void DMjournal::close()
     // Another process may hold a shared file's journal open: it is deleted only under the update
     // lock, and the change counter moved, so that the others open it by its name again. While
     // someone holds the lock the journal stays (emptied) for them.
+    DMdropKeptLock(file_);
     if (file_.readOnly || file_.updateOwner || !file_.segments[1].isOpen() || !file_.segments[1].lock(0, 1))
         return;
     unsigned char b[4];

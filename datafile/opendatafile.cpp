@@ -22,6 +22,7 @@
 #include "datafile/index.h"
 #include "datafile/io.h"
 #include "datafile/journal.h"
+#include "datafile/keptlock.h"
 #include "datafile/locktable.h"
 #include "datafile/records.h"
 #include "datafile/services.h"
@@ -395,6 +396,7 @@ dmdatafile::dmdatafile(dmresolver* dm, DMfileManager& engine_, qfile& segment1, 
 
 dmdatafile::~dmdatafile()
 {
+    DMdropKeptLock(*this);
     delete lockTable;
     lockTable = nullptr;
     if (DMserviceTable().examinerForget)

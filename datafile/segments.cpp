@@ -17,6 +17,7 @@
 #include "datafile/filemanager.h"
 #include "datafile/io.h"
 #include "datafile/journal.h"
+#include "datafile/keptlock.h"
 #include "datafile/services.h"
 #include "datafile/transaction.h"
 
@@ -254,6 +255,7 @@ int dmdatafile::setShared(bool wanted)
 {
     if (wanted == shared)
         return 0;
+    DMdropKeptLock(*this);
     headerKnown = false;
     if (segments[1].remoteConnection()) {
         shared = wanted;

@@ -77,6 +77,9 @@ public:
     uint8_t ownBuffers = 0;
     int32_t pendingError = 0;
     DMblockSlot* heldSlots = nullptr;  // head of the cache blocks this transaction holds
+    // A record holder was this transaction's once: its end looks through the groups for those
+    // it still owns (one that never had any, as most of a command's own, spares the walk).
+    uint8_t ownedHolders = 0;
 };
 
 // What the thread-context layer above is told: a transaction was worked on (it becomes the

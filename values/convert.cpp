@@ -893,9 +893,32 @@ int fldval::compareChars(fldval& other, int option)
         // Texts already: their bytes as they stand, without a copy.
         const unsigned char *pa, *pb;
         std::int32_t na, nb;
-        textBytes(pa, na);
-        other.textBytes(pb, nb);
-        return CHRSETcompare(textTag(), pa, na, other.textTag(), pb, nb, (option & 1) != 0);
+        // The two storages of most texts (a string, a handle) read in line.
+        auto bytesOf = [](fldval& v, const unsigned char*& data, std::int32_t& length) {
+            if (v.storage_ == fvsString) {
+                const strxxx* t = static_cast<const strxxx*>(v.heldPtr());
+                data = t->chars();
+                length = t->length();
+            } else if (v.storage_ == fvsHandle) {
+                data = v.hnd_ ? v.hnd_->data() : nullptr;
+                length = data ? std::max<std::int32_t>(v.hnd_->length(), 0) : 0;
+            } else {
+                v.textBytes(data, length);
+            }
+        };
+        bytesOf(*this, pa, na);
+        bytesOf(other, pb, nb);
+        const int ta = textTag(), tb = other.textTag();
+        // Both in one set (or b neutral) and case counting: byte order, as the set comparison
+        // gives it, without its call. Texts mostly differ early.
+        if (!(option & 1) && (ta == tb || tb == STRtagNeutral)) {
+            const std::int32_t n = std::min(na, nb);
+            for (std::int32_t i = 0; i < n; ++i)
+                if (pa[i] != pb[i])
+                    return pa[i] < pb[i] ? -1 : 1;
+            return na == nb ? 0 : (na < nb ? -1 : 1);
+        }
+        return CHRSETcompare(ta, pa, na, tb, pb, nb, (option & 1) != 0);
     }
     textOf a, b;
     textFor(*this, a);

@@ -12,6 +12,7 @@
 #include "datafile/blockcache.h"
 #include "datafile/io.h"
 #include "datafile/journal.h"
+#include "datafile/keptlock.h"
 #include "datafile/tests/support.h"
 
 namespace {
@@ -305,6 +306,8 @@ TEST_F(Cache, AMovedChangeCounterMakesCachedBlocksStale)
         w.rollback();
     }
     // Another process commits: block 25 and the counter change on the disk.
+    // (Its wait for the update lock has this process give back the lock it kept.)
+    DMdropKeptLock(*f);
     writeOnDisk(25, 0, "from elsewhere");
     unsigned char c[4];
     BYTEputLongBE(counter + 1, c);
@@ -539,6 +542,8 @@ TEST_F(Cache, TheSecondTierKeepsBlocksThatLeftTheSlotsWhileTheyAreTheFilesBytes)
         w.rollback();
     }
     // Another process commits: block 30 changes on the disk with the counter.
+    // (Its wait for the update lock has this process give back the lock it kept.)
+    DMdropKeptLock(*f);
     writeOnDisk(30, 0, "from elsewhere");
     unsigned char c[4];
     BYTEputLongBE(f->lastCounter + 1, c);
