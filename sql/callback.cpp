@@ -408,6 +408,7 @@ void SQLclearError() { threadState.errorCode = 0; }
 
 void SQLcloseCatalogFile(SQLconnection& c)
 {
+    SQLENGendManual(c);
     if (!c.catalogFile)
         return;
     RECREF ctx;

@@ -541,8 +541,11 @@ int SQLENGopenSelect(SQLtreeReader& tree, uint32_t select, DAMrowSet* parameters
         return SQLENGerrMemory;
     std::unique_ptr<SQLENGcursor> owner(c);
     // The cursor reads into records of its own, from the start: the application's current records
-    // and those of other cursors stay where they are.
-    c->data = SQLENGnewContext();
+    // and those of other cursors stay where they are. In manual mode it reads in the connection's
+    // transaction.
+    c->data = SQLENGmanualContext();
+    if (!c->data)
+        c->data = SQLENGnewContext();
     SQLENGuseContext use(c->data);
     c->ctx = SQLENGcontext();
     c->tree = &tree;
@@ -764,6 +767,10 @@ int SQLENGexecute(DAMcbExecute& record)
     case SQLstmtDropTable:
     case SQLstmtAddColumns:
     case SQLstmtHostFunction: return SQLENGdefine(tree, record);
+    case SQLstmtManualMode:
+    case SQLstmtAutomaticMode:
+    case SQLstmtCommit:
+    case SQLstmtRollback: return SQLENGtransaction(record.tree[0]);
     default: return SQLENGerrRefused;
     }
 }

@@ -372,9 +372,13 @@ int SQLconnect(SQLconnection* c, int& error, int kind, int mode)
         DAMlogonRecord record{host.cstring(STRtagOs), user.cstring(STRtagOs), password.cstring(STRtagOs), hostPump};
         int16_t status = SQLsendDamMessage(c, eDAMmsgLogon, &record);
         SQLwipe(password);
-        if (status == 0)
+        if (status == 0) {
             c->loggedOn = 1;
-        else
+            // A mode chosen before the logon reaches the module now, which had no login to set it on.
+            if (c->transactionMode != SQLtransAutomatic)
+                SQLmapStatus(c, SQLsendDamMessage(c, eDAMmsgSetTransactionMode, intptr_t(c->transactionMode)),
+                             error);
+        } else
             SQLmapStatus(c, status, error);
     }
     SQLnotifyLogon(*c);
