@@ -165,7 +165,7 @@ int setTable(SQLENGcursor& c, SQLtreeReader& tree, uint32_t record, uint32_t fie
     const bool known = kept.found && kept.generation == generation && kept.strict == strict && kept.ctx == c.ctx &&
                        kept.name == name;
     if (known) {
-        SQLconnection* conn = SQLglobals().activeConnection;
+        SQLconnection* conn = SQLglobals().SQLactiveConnection;
         if (conn && conn->catalogFile && DMdbSlotFlag(static_cast<DMfileRef*>(conn->catalogFile), kept.kind))
             return SQLENGerrTable;  // withheld by the data file
         out.table = FVALREF(kept.kind, 0);
@@ -701,7 +701,7 @@ int SQLENGupdateCurrent(SQLtreeReader& tree, DAMcbExecute& record)
         return SQLENGerrRefused;
     SQLENGcursor* c = SQLENGisCursor(record.cursor) ? static_cast<SQLENGcursor*>(record.cursor) : nullptr;
     const char* cursorName = tree.text(u, SQLtreeUpdateCurrent::cursor);
-    SQLsession* session = SQLglobals().current;
+    SQLsession* session = SQLglobals().SQLcurrentSession;
     std::string active = session ? textOf(session->name) : "";
     if (!cursorName || SQLENGupper(cursorName) != SQLENGupper(active)) {
         if (c)

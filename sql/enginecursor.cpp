@@ -163,7 +163,7 @@ const int* SQLENGrecordedSearch(int& count)
 RECREF SQLENGcontext()
 {
     RECREF ctx;
-    SQLconnection* c = SQLglobals().activeConnection;
+    SQLconnection* c = SQLglobals().SQLactiveConnection;
     if (c && c->catalogFile && c->catalogLibrary) {
         ctx.owner = c->catalogLibrary.get();
         return ctx;
@@ -180,7 +180,7 @@ bool SQLENGresolveTable(SQLENGcursor& c, const std::string& name, FVALREF& out)
     int32_t kind = 0;
     if (name.empty() || name.size() > 255 || !DMRfindFileClassByName(c.ctx, str255(name.c_str(), STRtagInternal), kind))
         return false;
-    SQLconnection* conn = SQLglobals().activeConnection;
+    SQLconnection* conn = SQLglobals().SQLactiveConnection;
     if (conn && conn->catalogFile && DMdbSlotFlag(static_cast<DMfileRef*>(conn->catalogFile), kind))
         return false;  // withheld by the data file
     out = FVALREF(kind, 0);
@@ -751,7 +751,7 @@ int SQLENGexecute(DAMcbExecute& record)
         int e = SQLENGopenSelect(tree, select, record.parameters, false, c);
         if (e)
             return e;
-        SQLsession* s = SQLglobals().current;
+        SQLsession* s = SQLglobals().SQLcurrentSession;
         if (s)
             c->name = textOf(s->name);
         record.cursor = c;

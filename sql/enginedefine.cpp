@@ -33,7 +33,7 @@ struct catalog {
     RECREF ctx;
     bool open()
     {
-        connection = SQLglobals().activeConnection;
+        connection = SQLglobals().SQLactiveConnection;
         if (!connection || !connection->catalogFile || !connection->catalogLibrary)
             return false;
         file = static_cast<DMfileRef*>(connection->catalogFile);

@@ -37,7 +37,7 @@ std::map<const SQLconnection*, manualState>& manualStates()
     return states;
 }
 
-const SQLconnection* activeOne() { return SQLglobals().activeConnection; }
+const SQLconnection* activeOne() { return SQLglobals().SQLactiveConnection; }
 
 manualState* stateOf(const SQLconnection* c)
 {

@@ -159,7 +159,7 @@ void DAMfree(DAMmodule& module)
 bool DAMfindShared(const SQLconnection* c, const strxxx& name, DAMmodule*& out)
 {
     out = nullptr;
-    for (SQLsession* s = SQLglobals().list; s; s = s->next) {
+    for (SQLsession* s = SQLglobals().SQLsessionList; s; s = s->next) {
         SQLconnection* other = s->connection;
         // A module that was never loaded is nobody's to share.
         if (other && other != c && other->module && other->module->library && other->module->name.compare(name) == 0) {
@@ -227,10 +227,10 @@ namespace {
 int16_t failLogon(SQLconnection& c, int16_t status)
 {
     SQLunloadDam(c);
-    for (SQLsession* s = SQLglobals().list; s; s = s->next)
+    for (SQLsession* s = SQLglobals().SQLsessionList; s; s = s->next)
         if (s->connection == &c)
             s->slot = nullptr;
-    if (SQLsession* s = SQLglobals().current; s && s->connection == &c)
+    if (SQLsession* s = SQLglobals().SQLcurrentSession; s && s->connection == &c)
         s->slot = nullptr;
     return status;
 }
@@ -256,7 +256,7 @@ int16_t introduce(SQLconnection& c)
 int16_t SQLlogon(SQLconnection& c, const strxxx& moduleName)
 {
     SQLsessionGlobals& g = SQLglobals();
-    SQLsession* self = g.current;
+    SQLsession* self = g.SQLcurrentSession;
     if (!self || self->connection != &c)
         return DAMstatusRefused;
     SQLlogoff(SQLscopeConnection, false);
@@ -281,12 +281,12 @@ int16_t SQLlogon(SQLconnection& c, const strxxx& moduleName)
             return failLogon(c, DAMstatusRefused);
     }
     // The other sessions on the connection get contexts linked to this session's.
-    for (SQLsession* t = g.list; t; t = t->next) {
+    for (SQLsession* t = g.SQLsessionList; t; t = t->next) {
         if (t == self || t->connection != &c)
             continue;
-        g.current = t;
+        g.SQLcurrentSession = t;
         SQLsendDamMessage(&c, eDAMmsgCreateSession, reinterpret_cast<intptr_t>(self->slot));
-        g.current = self;
+        g.SQLcurrentSession = self;
     }
     c.open = 1;
     return 0;
@@ -295,7 +295,7 @@ int16_t SQLlogon(SQLconnection& c, const strxxx& moduleName)
 int32_t DAMhostTypeMapProc() noexcept
 {
     try {
-        SQLsession* s = SQLglobals().current;
+        SQLsession* s = SQLglobals().SQLcurrentSession;
         if (s && s->connection)
             SQLsendTypeMap(*s->connection, 0);
     } catch (...) {

@@ -69,7 +69,7 @@ namespace {
 
 const SQLsession* sessionNamedInAnyCase(const strxxx& name)
 {
-    for (const SQLsession* s = SQLglobals().list; s; s = s->next)
+    for (const SQLsession* s = SQLglobals().SQLsessionList; s; s = s->next)
         if (s->name.length() == name.length() && s->name.compare(name, true) == 0)
             return s;
     return nullptr;
@@ -112,11 +112,11 @@ struct tabsession {
                 }
             }
             switched = true;
-        } else if (!SQLglobals().current) {
+        } else if (!SQLglobals().SQLcurrentSession) {
             t.reportSessionError(TABtextNoSession);
             return;
         }
-        SQLsession* s = SQLglobals().current;
+        SQLsession* s = SQLglobals().SQLcurrentSession;
         if (s) {
             LOCchars.decimal = s->decimalChar;
             LOCchars.thousands = s->thousandsChar;
@@ -137,7 +137,7 @@ struct tabsession {
         LOCchars.decimal = decimal;
         LOCchars.thousands = thousands;
     }
-    SQLsession& session() { return *SQLglobals().current; }
+    SQLsession& session() { return *SQLglobals().SQLcurrentSession; }
 };
 
 // The caller's context for the length of a method.
@@ -495,7 +495,7 @@ bool tabinst::execute(const std::string& text, int kind, const TABrow* current, 
 {
     if (sessionObject())
         return executeThroughStatement(text, kind, current, old);
-    SQLsession* s = SQLglobals().current;
+    SQLsession* s = SQLglobals().SQLcurrentSession;
     if (!s || text.empty())
         return false;
     SQLconnection* c = s->connection;

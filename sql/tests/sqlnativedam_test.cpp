@@ -57,10 +57,10 @@ protected:
     int nativeError()
     {
         fldvalbuf v;
-        SQLsession* was = SQLglobals().current;
-        SQLglobals().current = a;
+        SQLsession* was = SQLglobals().SQLcurrentSession;
+        SQLglobals().SQLcurrentSession = a;
         SQLsysInfo(131, v);
-        SQLglobals().current = was;
+        SQLglobals().SQLcurrentSession = was;
         return int(v.getLong());
     }
     static void put(const FVALREF& ref, const std::string& text) { SQLtestPut(ref, text); }
@@ -124,7 +124,7 @@ TEST_F(NativeModule, ErrorsAreTheStatementsWithTheEnginesNumber)
 {
     auto native = [this] {
         fldvalbuf v;
-        SQLglobals().current = a;
+        SQLglobals().SQLcurrentSession = a;
         SQLsysInfo(131, v);
         return v.getLong();
     };
@@ -147,7 +147,7 @@ TEST_F(NativeModule, ManualTransactionsWaitForACommitOrARollback)
 {
     ASSERT_EQ(run({{"CREATE TABLE stock (item INTEGER PRIMARY KEY, qty INTEGER)", nullptr}}), 0);
     ASSERT_EQ(run({{"INSERT INTO stock VALUES (1, 10)", nullptr}}), 0);
-    SQLglobals().current = a;  // the session the transaction commands are for
+    SQLglobals().SQLcurrentSession = a;  // the session the transaction commands are for
     ASSERT_EQ(SQLsetTransactionMode(a->connection, SQLkindManual), 0);
     ASSERT_EQ(run({{"INSERT INTO stock VALUES (2, 20)", nullptr}}), 0);
     ASSERT_EQ(run({{"UPDATE stock SET qty = qty + 1 WHERE item = 1", nullptr}}), 0);
@@ -183,7 +183,7 @@ TEST_F(NativeModule, ManualTransactionsWaitForACommitOrARollback)
 TEST_F(NativeModule, ALogoffThrowsAwayWhatWaits)
 {
     ASSERT_EQ(run({{"CREATE TABLE t (v INTEGER, w INTEGER)", nullptr}}), 0);
-    SQLglobals().current = a;
+    SQLglobals().SQLcurrentSession = a;
     ASSERT_EQ(SQLsetTransactionMode(a->connection, SQLkindManual), 0);
     ASSERT_EQ(run({{"INSERT INTO t VALUES (1, 1)", nullptr}}), 0);
     int error = 0;
