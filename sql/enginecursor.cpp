@@ -838,7 +838,7 @@ int SQLENGcolumnCount(DAMcbColumnCount& record)
 }
 
 // The number n of the type text 8760 + n that shows a column's type.
-static int typeTextFor(const fftdesc& t)
+static int typeTextNumber(const fftdesc& t)
 {
     switch (t.type) {
     case fftChar: return t.subtype == 1 ? 1 : 18;
@@ -856,6 +856,9 @@ static int typeTextFor(const fftdesc& t)
     }
 }
 
+// The type text that shows a column's type.
+static int SQLtextForType(const fftdesc& t) { return SQLENGtextTypeBase + typeTextNumber(t); }
+
 int SQLENGdescribeColumn(DAMcbDescribeColumn& record)
 {
     if (!SQLENGisCursor(record.cursor) || !record.out)
@@ -865,7 +868,7 @@ int SQLENGdescribeColumn(DAMcbDescribeColumn& record)
         return SQLENGerrColumn;
     const SQLENGcolumnDesc& d = c.descriptions[size_t(record.column - 1)];
     record.out->name = d.name.c_str();
-    record.out->typeText = SQLENGtextTypeBase + typeTextFor(d.type);
+    record.out->typeText = SQLtextForType(d.type);
     record.out->length = uint32_t(d.type.length);
     record.out->scale = d.type.subtype;
     record.out->nullable = d.nullable ? 1 : 0;
