@@ -741,6 +741,9 @@ int SQLENGexecute(DAMcbExecute& record)
     SQLtreeReader tree = SQLtreeReader::ofMessage(record.tree);
     if (tree.failed)
         return SQLENGerrRefused;
+    if (record.tree[0] < SQLstmtManualMode)
+        if (int e = SQLENGheldElsewhere())
+            return e;
     switch (record.tree[0]) {
     case SQLstmtSelect: {
         record.cursor = nullptr;
@@ -781,6 +784,9 @@ int SQLENGfetch(DAMcbFetch& record, int direction)
     if (!SQLENGisCursor(record.cursor))
         return SQLENGerrRefused;
     auto& c = *static_cast<SQLENGcursor*>(record.cursor);
+    if (!c.hasResultList)
+        if (int e = SQLENGheldElsewhere())
+            return e;
     SQLENGuseContext use(c.data);
     // A fetch from the result lines or from the records the walk kept reads no file: it takes
     // no transaction (a column read the whole way takes its own).

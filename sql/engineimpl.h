@@ -297,6 +297,9 @@ dmtrans* SQLENGmanualTransaction(int& error);
 // In manual mode the data context of the connection's transaction, where its cursors read: they
 // see the changes that wait, whose blocks no other transaction may take. Null in automatic mode.
 std::shared_ptr<DMdataContext> SQLENGmanualContext();
+// 1028 when another connection's manual transaction holds changes over the active connection's
+// data file, else 0.
+int SQLENGheldElsewhere();
 // A statement failed inside the active connection's manual transaction: its commit is to fail.
 void SQLENGmanualFailed(int error);
 

@@ -7,6 +7,9 @@
 // blocks and the file the manual transaction holds, and reading there they see the changes that
 // wait, as the session that made them expects.
 //
+// Another connection over the same data file is refused at once while changes wait: in one
+// process it would otherwise wait for a commit that its own thread would have to make.
+//
 // A statement that fails inside the transaction leaves its error with it: the rows it changed
 // before it failed cannot be taken back alone, so the commit fails with that error and throws
 // the whole transaction away; a rollback clears it.
@@ -14,6 +17,10 @@
 #include <memory>
 #include <mutex>
 
+#include "core/strings.h"
+#include "datafile/datafile.h"
+#include "datafile/errnums.h"
+#include "datafile/filemanager.h"
 #include "datafile/threadctx.h"
 #include "datafile/transaction.h"
 #include "sql/engine.h"
@@ -117,6 +124,38 @@ std::shared_ptr<DMdataContext> SQLENGmanualContext()
     if (!m->data)
         m->data = SQLENGnewContext();
     return m->data;
+}
+
+// The name of the data file a connection attached, empty without one.
+static void catalogName(const SQLconnection& c, str255& out)
+{
+    out = str255();
+    if (auto* ref = static_cast<DMfileRef*>(c.catalogFile); ref && ref->file)
+        ref->file->name(out);
+}
+
+int SQLENGheldElsewhere()
+{
+    const SQLconnection* c = activeOne();
+    if (!c || !c->catalogFile)
+        return 0;
+    std::lock_guard<std::mutex> lock(manualLock);
+    str255 mine;
+    bool named = false;
+    for (auto& [other, m] : manualStates()) {
+        dmtrans* t = m.data ? m.data->transaction() : nullptr;
+        if (other == c || !t || !t->active || !other->catalogFile)
+            continue;
+        if (!named) {
+            catalogName(*c, mine);
+            named = true;
+        }
+        str255 theirs;
+        catalogName(*other, theirs);
+        if (!mine.isEmpty() && mine.compare(theirs) == 0)
+            return DMerrRecordInUse;
+    }
+    return 0;
 }
 
 void SQLENGmanualFailed(int error)

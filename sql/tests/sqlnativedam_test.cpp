@@ -179,6 +179,29 @@ TEST_F(NativeModule, ManualTransactionsWaitForACommitOrARollback)
               (rowList{{"1", "9"}, {"3", "30"}, {"5", "50"}, {"6", "60"}}));
 }
 
+// While one connection's changes wait, another is refused the table at once, with the data
+// file's "in use" error, rather than waiting for a commit that its own thread would have to make.
+TEST_F(NativeModule, ASecondConnectionIsRefusedWhatWaits)
+{
+    ASSERT_EQ(run({{"CREATE TABLE t (v INTEGER, w INTEGER)", nullptr}}), 0);
+    ASSERT_EQ(run({{"INSERT INTO t VALUES (1, 1)", nullptr}}), 0);
+    std::string file = (dir / "NATIVE.DF1").string();
+    SQLsession* b = loggedOn("B", "zizozude", file.c_str());
+    SQLglobals().SQLcurrentSession = a;
+    ASSERT_EQ(SQLsetTransactionMode(a->connection, SQLkindManual), 0);
+    ASSERT_EQ(run({{"INSERT INTO t VALUES (2, 2)", nullptr}}), 0);
+    SQLsession* was = a;
+    a = b;
+    EXPECT_EQ(run({{"SELECT v, w FROM t", nullptr}}), SQLerrRefused);
+    EXPECT_EQ(nativeError(), 1028);
+    a = was;
+    SQLglobals().SQLcurrentSession = a;
+    ASSERT_EQ(SQLcommit(a->connection), 0);
+    a = b;
+    EXPECT_EQ(rows("SELECT v, w FROM t ORDER BY v"), (rowList{{"1", "1"}, {"2", "2"}}));
+    a = was;
+}
+
 // Changes that wait at the logoff are thrown away, and a mode chosen before a logon holds after it.
 TEST_F(NativeModule, ALogoffThrowsAwayWhatWaits)
 {
