@@ -92,16 +92,25 @@ int SQLENGtransaction(uint8_t kind)
     }
 }
 
+// In manual mode the active connection's data context, made on first use (the lock held).
+static std::shared_ptr<DMdataContext> manualContextLocked(bool& manual)
+{
+    manualState* m = stateOf(activeOne());
+    manual = m != nullptr;
+    if (m && !m->data)
+        m->data = SQLENGnewContext();
+    return m ? m->data : nullptr;
+}
+
 dmtrans* SQLENGmanualTransaction(int& error)
 {
     error = 0;
     std::lock_guard<std::mutex> lock(manualLock);
-    manualState* m = stateOf(activeOne());
-    if (!m)
+    bool manual = false;
+    std::shared_ptr<DMdataContext> data = manualContextLocked(manual);
+    if (!manual)
         return nullptr;
-    if (!m->data)
-        m->data = SQLENGnewContext();
-    dmtrans* t = m->data ? m->data->transaction() : nullptr;
+    dmtrans* t = data ? data->transaction() : nullptr;
     if (!t) {
         error = SQLENGerrMemory;
         return nullptr;
@@ -118,12 +127,8 @@ dmtrans* SQLENGmanualTransaction(int& error)
 std::shared_ptr<DMdataContext> SQLENGmanualContext()
 {
     std::lock_guard<std::mutex> lock(manualLock);
-    manualState* m = stateOf(activeOne());
-    if (!m)
-        return nullptr;
-    if (!m->data)
-        m->data = SQLENGnewContext();
-    return m->data;
+    bool manual = false;
+    return manualContextLocked(manual);
 }
 
 // The name of the data file a connection attached, empty without one.
