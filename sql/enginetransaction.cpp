@@ -13,6 +13,7 @@
 // A statement that fails inside the transaction leaves its error with it: the rows it changed
 // before it failed cannot be taken back alone, so the commit fails with that error and throws
 // the whole transaction away; a rollback clears it.
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -38,6 +39,9 @@ struct manualState {
 };
 
 std::mutex manualLock;
+// The connections in manual mode, read without the lock: while there are none, which is the
+// common case, a statement or a fetch asks nothing more.
+std::atomic<size_t> manualCount{0};
 std::map<const SQLconnection*, manualState>& manualStates()
 {
     static std::map<const SQLconnection*, manualState> states;
@@ -76,11 +80,15 @@ int SQLENGtransaction(uint8_t kind)
         return SQLENGerrRefused;
     std::lock_guard<std::mutex> lock(manualLock);
     switch (kind) {
-    case SQLstmtManualMode: manualStates().try_emplace(c); return 0;
+    case SQLstmtManualMode:
+        manualStates().try_emplace(c);
+        manualCount = manualStates().size();
+        return 0;
     case SQLstmtAutomaticMode: {
         manualState* m = stateOf(c);
         int e = m ? endWaiting(*m, true) : 0;
         manualStates().erase(c);
+        manualCount = manualStates().size();
         return e;
     }
     case SQLstmtCommit:
@@ -105,6 +113,8 @@ static std::shared_ptr<DMdataContext> manualContextLocked(bool& manual)
 dmtrans* SQLENGmanualTransaction(int& error)
 {
     error = 0;
+    if (manualCount.load(std::memory_order_relaxed) == 0)
+        return nullptr;
     std::lock_guard<std::mutex> lock(manualLock);
     bool manual = false;
     std::shared_ptr<DMdataContext> data = manualContextLocked(manual);
@@ -126,6 +136,8 @@ dmtrans* SQLENGmanualTransaction(int& error)
 
 std::shared_ptr<DMdataContext> SQLENGmanualContext()
 {
+    if (manualCount.load(std::memory_order_relaxed) == 0)
+        return nullptr;
     std::lock_guard<std::mutex> lock(manualLock);
     bool manual = false;
     return manualContextLocked(manual);
@@ -141,6 +153,8 @@ static void catalogName(const SQLconnection& c, str255& out)
 
 int SQLENGheldElsewhere()
 {
+    if (manualCount.load(std::memory_order_relaxed) == 0)
+        return 0;
     const SQLconnection* c = activeOne();
     if (!c || !c->catalogFile)
         return 0;
@@ -165,6 +179,8 @@ int SQLENGheldElsewhere()
 
 void SQLENGmanualFailed(int error)
 {
+    if (manualCount.load(std::memory_order_relaxed) == 0)
+        return;
     std::lock_guard<std::mutex> lock(manualLock);
     manualState* m = stateOf(activeOne());
     if (m && error && !m->failed)
@@ -179,4 +195,5 @@ void SQLENGendManual(const SQLconnection& c)
         return;
     endWaiting(*m, false);
     manualStates().erase(&c);
+    manualCount = manualStates().size();
 }
