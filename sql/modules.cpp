@@ -87,7 +87,7 @@ void DAMfileNameOf(const strxxx& name, strxxx& out)
         out.concat(".SO", 3, STRtagNeutral);
 }
 
-bool DAMlocate(const strxxx& name, strxxx& folder, strxxx& fileName)
+bool EXTlocateDam(const strxxx& name, strxxx& folder, strxxx& fileName)
 {
     folder.set("", STRtagOs);
     fileName.set("", STRtagOs);
@@ -123,10 +123,10 @@ bool DAMisModuleFile(const std::string& path)
            (h[16] | h[17] << 8) == 3 && (h[18] | h[19] << 8) == thisMachine;
 }
 
-int DAMload(const strxxx& name, DAMmodule& module)
+int EXTloadDam(const strxxx& name, DAMmodule& module)
 {
     str255 folder, file;
-    if (!DAMlocate(name, folder, file))
+    if (!EXTlocateDam(name, folder, file))
         return DAMnotLoaded;
     std::string path = os::pathToSystem(textOf(folder) + textOf(file));
     if (!DAMisModuleFile(path))
@@ -147,7 +147,7 @@ int DAMload(const strxxx& name, DAMmodule& module)
     return DAMloaded;
 }
 
-void DAMfree(DAMmodule& module)
+void EXTfreeDam(DAMmodule& module)
 {
     os::freeLibrary(module.library);
     module.library = nullptr;
@@ -178,7 +178,7 @@ int DAMobtain(SQLconnection& c, const strxxx& name)
         return DAMshared;
     }
     auto* module = new DAMmodule;
-    if (DAMload(name, *module) != DAMloaded) {
+    if (EXTloadDam(name, *module) != DAMloaded) {
         delete module;
         c.module = nullptr;
         return DAMnotLoaded;
@@ -194,7 +194,7 @@ void SQLunloadDam(SQLconnection& c)
         DAMmodule* other = nullptr;
         if (!DAMfindShared(&c, module->name, other) || other != module) {
             SQLsendDamMessage(&c, eDAMmsgTerminate, intptr_t(0));
-            DAMfree(*module);
+            EXTfreeDam(*module);
             delete module;
         }
     }
