@@ -434,7 +434,7 @@ int main()
         std::printf("no session\n");
         return 1;
     }
-    SQLmakeCurrent(SQLglobals().current, true);
+    SQLmakeCurrent(SQLglobals().SQLcurrentSession, true);
     figures z, s;
     if (!zarvoReads(folder, z))
         return 1;

@@ -489,7 +489,7 @@ int16_t sessionText(intptr_t text, intptr_t length, intptr_t direction)
 {
     if (!text)
         return 5;
-    SQLsession* session = SQLglobals().current;
+    SQLsession* session = SQLglobals().SQLcurrentSession;
     if (!session)
         return -2;
     if (direction != 1 && direction != 2)

@@ -50,7 +50,7 @@ void FUZZstartSqlSession()
         DMsetServices(std::move(data));
         SQLinitSessions();
         FUZZcheck(SQLselectSession(false, str255("FUZZ", STRtagOs), false, 0) == 0);
-        SQLmakeCurrent(SQLglobals().current, true);
+        SQLmakeCurrent(SQLglobals().SQLcurrentSession, true);
         SQLthreadStateOf().methodContext = RECREF{};
     });
 }

@@ -24,7 +24,7 @@ constexpr int receiveListMethod = 175;
 // Whether the session is still one of the list (a called method may have dropped it).
 bool sessionListed(const SQLsession* session)
 {
-    for (const SQLsession* s = SQLglobals().list; s; s = s->next)
+    for (const SQLsession* s = SQLglobals().SQLsessionList; s; s = s->next)
         if (s == session)
             return true;
     return false;
@@ -34,7 +34,7 @@ bool sessionListed(const SQLsession* session)
 // design environment's session is current meanwhile.
 class callerScope {
 public:
-    callerScope() : task_(TASKcurrent()), session_(SQLglobals().current), mode_(RTapp().mode)
+    callerScope() : task_(TASKcurrent()), session_(SQLglobals().SQLcurrentSession), mode_(RTapp().mode)
     {
         str255 name;
         BASEideSessionName(name);

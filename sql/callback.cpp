@@ -68,7 +68,7 @@ RECREF callerContext()
 unsigned char separator() { return LOCchars.nameSeparator ? LOCchars.nameSeparator : '.'; }
 
 // The record the catalog file's tables are known under; null without a catalog file.
-SQLconnection* activeConnection() { return SQLglobals().activeConnection; }
+SQLconnection* activeConnection() { return SQLglobals().SQLactiveConnection; }
 
 bool catalogContext(RECREF& ctx)
 {
@@ -408,6 +408,7 @@ void SQLclearError() { threadState.errorCode = 0; }
 
 void SQLcloseCatalogFile(SQLconnection& c)
 {
+    SQLENGendManual(c);
     if (!c.catalogFile)
         return;
     RECREF ctx;
@@ -422,7 +423,7 @@ void SQLcloseCatalogFile(SQLconnection& c)
 int16_t DAMcallback(int32_t type, void* record) noexcept
 {
     try {
-        if (!SQLglobals().activeConnection)
+        if (!SQLglobals().SQLactiveConnection)
             return int16_t(errNoConnection);
         if (type == eDAMcbSetError) {
             threadState.errorCode = record ? static_cast<DAMcbErrorCode*>(record)->code : 0;
@@ -431,7 +432,7 @@ int16_t DAMcallback(int32_t type, void* record) noexcept
         if (type < 0 || type > eDAMcbNothing17)
             return 0;
         // Names resolve among the catalog file's tables while the module works on them.
-        SQLconnection* c = SQLglobals().activeConnection;
+        SQLconnection* c = SQLglobals().SQLactiveConnection;
         DMRsetBindLibrary(c->catalogFile ? c->catalogLibrary.get() : nullptr);
         int status = dispatch(type, record);
         DMRsetBindLibrary(nullptr);

@@ -407,15 +407,15 @@ int SQLSVCcallback(int32_t code, str15& session, void* record)
     SQLsessionGlobals& g = SQLglobals();
     // What was current and active comes back after the call (found again by name: the call may
     // have removed a session).
-    SQLsession* before = g.current;
+    SQLsession* before = g.SQLcurrentSession;
     str255 previous;
     if (before)
         previous = before->name;
-    const bool wasActive = before && g.active == before;
+    const bool wasActive = before && g.SQLactiveSession == before;
     auto restore = [&] {
         SQLmakeCurrent(nullptr, false);
         SQLsession* back = before ? SQLfindSessionByName(previous) : nullptr;
-        g.current = back;
+        g.SQLcurrentSession = back;
         if (back && wasActive)
             SQLmakeCurrent(back, true);
     };
@@ -427,7 +427,7 @@ int SQLSVCcallback(int32_t code, str15& session, void* record)
             restore();
             return SQLmapStatus(nullptr, status);
         }
-        SQLmakeCurrent(g.current, true);
+        SQLmakeCurrent(g.SQLcurrentSession, true);
         int result = DAMcallback(code, record);
         if (result == 0) {
             session = name;
@@ -452,7 +452,7 @@ int SQLSVCcallback(int32_t code, str15& session, void* record)
         out->length = uint8_t(std::min(name.length(), int(sizeof out->name)));
         std::memcpy(out->name, name.chars(), out->length);
     }
-    SQLmakeCurrent(g.current, true);
+    SQLmakeCurrent(g.SQLcurrentSession, true);
     int result = DAMcallback(code, record);
     if (code == SQLSVCcodeClose && result == 0) {
         SQLmakeCurrent(nullptr, false);

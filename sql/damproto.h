@@ -164,7 +164,7 @@ typedef struct DAMdateStamp {
 /* ---- host procedures a module may call ------------------------------------------------------ */
 
 /* Lets the host process pending window messages during a long logon. */
-typedef int32_t (*DAMhostPumpFn)(void);
+typedef int32_t (*DAMhostPumpProc)(void);
 /* Sends the current connection's type map to the module again (message 28 per entry). */
 typedef int32_t (*DAMhostTypeMapFn)(void);
 /* Hands the next piece of a long parameter value: length in, the room; out, the bytes copied. */
@@ -188,7 +188,7 @@ typedef struct DAMlogonRecord { /* message 1 */
     const char* host;
     const char* user;
     const char* password;
-    DAMhostPumpFn pump;
+    DAMhostPumpProc pump;
 } DAMlogonRecord;
 
 typedef struct DAMfetchRecord { /* message 5 */

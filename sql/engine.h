@@ -10,7 +10,9 @@
 // becomes calculation text unescaped.
 //
 // Every statement that changes data runs in one transaction of its own: it commits when the whole
-// statement succeeded and is rolled back otherwise, so a failure leaves the files as before.
+// statement succeeded and is rolled back otherwise, so a failure leaves the files as before. In a
+// connection's manual mode the changes of its statements wait in one transaction until a commit
+// or a rollback (enginetransaction.cpp).
 //
 // A cursor (a SELECT) lives until the module frees it (callback type 6); cursors are known to the
 // engine, and a cursor address it did not hand out is refused. Nothing is thrown out of the
@@ -29,6 +31,10 @@ int SQLENGexecute(DAMcbExecute& record);
 int SQLENGfetch(DAMcbFetch& record, int direction);
 // Callback type 6.
 int SQLENGfreeCursor(void* cursor);
+// The connection's manual transaction thrown away and its mode forgotten (its data file closes,
+// or it goes away).
+class SQLconnection;
+void SQLENGendManual(const SQLconnection& c);
 // Callback type 9.
 int SQLENGcolumnCount(DAMcbColumnCount& record);
 // Callback type 10: one column's name, type text, length, scale and whether it accepts NULL.

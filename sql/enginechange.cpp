@@ -165,7 +165,7 @@ int setTable(SQLENGcursor& c, SQLtreeReader& tree, uint32_t record, uint32_t fie
     const bool known = kept.found && kept.generation == generation && kept.strict == strict && kept.ctx == c.ctx &&
                        kept.name == name;
     if (known) {
-        SQLconnection* conn = SQLglobals().activeConnection;
+        SQLconnection* conn = SQLglobals().SQLactiveConnection;
         if (conn && conn->catalogFile && DMdbSlotFlag(static_cast<DMfileRef*>(conn->catalogFile), kept.kind))
             return SQLENGerrTable;  // withheld by the data file
         out.table = FVALREF(kept.kind, 0);
@@ -656,7 +656,11 @@ int inOneTransaction(int (*change)(SQLtreeReader&, DAMcbExecute&, int32_t&), SQL
         ~depth() { --running; }
     } inside;
     std::unique_ptr<DMdataContext> own;
-    dmtrans* context = running == 1 ? DMstatementContext() : nullptr;
+    int manualError = 0;
+    dmtrans* manual = running == 1 ? SQLENGmanualTransaction(manualError) : nullptr;
+    if (manualError)
+        return manualError;
+    dmtrans* context = manual ? manual : running == 1 ? DMstatementContext() : nullptr;
     if (!context) {
         own = SQLENGnewContext();
         context = own ? own->transaction() : nullptr;
@@ -665,6 +669,10 @@ int inOneTransaction(int (*change)(SQLtreeReader&, DAMcbExecute&, int32_t&), SQL
     SQLENGstatement statement;
     int32_t rows = 0;
     int e = statement.end(change(tree, record, rows));
+    // In manual mode the rows changed before a failure stay in the transaction: its commit is to
+    // fail rather than write them.
+    if (e && manual)
+        SQLENGmanualFailed(e);
     record.rows = e ? 0 : rows;
     return e;
 }
@@ -693,7 +701,7 @@ int SQLENGupdateCurrent(SQLtreeReader& tree, DAMcbExecute& record)
         return SQLENGerrRefused;
     SQLENGcursor* c = SQLENGisCursor(record.cursor) ? static_cast<SQLENGcursor*>(record.cursor) : nullptr;
     const char* cursorName = tree.text(u, SQLtreeUpdateCurrent::cursor);
-    SQLsession* session = SQLglobals().current;
+    SQLsession* session = SQLglobals().SQLcurrentSession;
     std::string active = session ? textOf(session->name) : "";
     if (!cursorName || SQLENGupper(cursorName) != SQLENGupper(active)) {
         if (c)
@@ -716,7 +724,14 @@ int SQLENGupdateCurrent(SQLtreeReader& tree, DAMcbExecute& record)
     }
     c->recordPrepared = false;  // one positioned update per fetched row
     std::vector<uint32_t> sets = tree.chain(tree.link(u, SQLtreeUpdateCurrent::set));
-    // The row is the one the cursor's own context stands on.
+    // The row is the one the cursor's own context stands on; in manual mode that is the
+    // connection's transaction, where the change waits with the others.
+    int manualError = 0;
+    dmtrans* manual = SQLENGmanualTransaction(manualError);
+    if (manualError)
+        return manualError;
+    if (manual && (!c->data || c->data->transaction() != manual))
+        manual = nullptr;
     SQLENGuseContext use(c->data);
     SQLENGstatement statement;
     dmtrans* tr = DMcurrentTrans();
@@ -750,6 +765,8 @@ int SQLENGupdateCurrent(SQLtreeReader& tree, DAMcbExecute& record)
     if (!e)
         e = DMwriteRecord(tr, c->tables[0], false, 0);
     e = statement.end(e);
+    if (e && manual)
+        SQLENGmanualFailed(e);
     record.rows = e ? 0 : 1;
     return e;
 }

@@ -163,7 +163,7 @@ const int* SQLENGrecordedSearch(int& count)
 RECREF SQLENGcontext()
 {
     RECREF ctx;
-    SQLconnection* c = SQLglobals().activeConnection;
+    SQLconnection* c = SQLglobals().SQLactiveConnection;
     if (c && c->catalogFile && c->catalogLibrary) {
         ctx.owner = c->catalogLibrary.get();
         return ctx;
@@ -180,7 +180,7 @@ bool SQLENGresolveTable(SQLENGcursor& c, const std::string& name, FVALREF& out)
     int32_t kind = 0;
     if (name.empty() || name.size() > 255 || !DMRfindFileClassByName(c.ctx, str255(name.c_str(), STRtagInternal), kind))
         return false;
-    SQLconnection* conn = SQLglobals().activeConnection;
+    SQLconnection* conn = SQLglobals().SQLactiveConnection;
     if (conn && conn->catalogFile && DMdbSlotFlag(static_cast<DMfileRef*>(conn->catalogFile), kind))
         return false;  // withheld by the data file
     out = FVALREF(kind, 0);
@@ -541,8 +541,11 @@ int SQLENGopenSelect(SQLtreeReader& tree, uint32_t select, DAMrowSet* parameters
         return SQLENGerrMemory;
     std::unique_ptr<SQLENGcursor> owner(c);
     // The cursor reads into records of its own, from the start: the application's current records
-    // and those of other cursors stay where they are.
-    c->data = SQLENGnewContext();
+    // and those of other cursors stay where they are. In manual mode it reads in the connection's
+    // transaction.
+    c->data = SQLENGmanualContext();
+    if (!c->data)
+        c->data = SQLENGnewContext();
     SQLENGuseContext use(c->data);
     c->ctx = SQLENGcontext();
     c->tree = &tree;
@@ -738,6 +741,9 @@ int SQLENGexecute(DAMcbExecute& record)
     SQLtreeReader tree = SQLtreeReader::ofMessage(record.tree);
     if (tree.failed)
         return SQLENGerrRefused;
+    if (record.tree[0] < SQLstmtManualMode)
+        if (int e = SQLENGheldElsewhere())
+            return e;
     switch (record.tree[0]) {
     case SQLstmtSelect: {
         record.cursor = nullptr;
@@ -748,7 +754,7 @@ int SQLENGexecute(DAMcbExecute& record)
         int e = SQLENGopenSelect(tree, select, record.parameters, false, c);
         if (e)
             return e;
-        SQLsession* s = SQLglobals().current;
+        SQLsession* s = SQLglobals().SQLcurrentSession;
         if (s)
             c->name = textOf(s->name);
         record.cursor = c;
@@ -764,6 +770,10 @@ int SQLENGexecute(DAMcbExecute& record)
     case SQLstmtDropTable:
     case SQLstmtAddColumns:
     case SQLstmtHostFunction: return SQLENGdefine(tree, record);
+    case SQLstmtManualMode:
+    case SQLstmtAutomaticMode:
+    case SQLstmtCommit:
+    case SQLstmtRollback: return SQLENGtransaction(record.tree[0]);
     default: return SQLENGerrRefused;
     }
 }
@@ -774,6 +784,9 @@ int SQLENGfetch(DAMcbFetch& record, int direction)
     if (!SQLENGisCursor(record.cursor))
         return SQLENGerrRefused;
     auto& c = *static_cast<SQLENGcursor*>(record.cursor);
+    if (!c.hasResultList)
+        if (int e = SQLENGheldElsewhere())
+            return e;
     SQLENGuseContext use(c.data);
     // A fetch from the result lines or from the records the walk kept reads no file: it takes
     // no transaction (a column read the whole way takes its own).
@@ -831,7 +844,7 @@ int SQLENGcolumnCount(DAMcbColumnCount& record)
 }
 
 // The number n of the type text 8760 + n that shows a column's type.
-static int typeTextFor(const fftdesc& t)
+static int typeTextNumber(const fftdesc& t)
 {
     switch (t.type) {
     case fftChar: return t.subtype == 1 ? 1 : 18;
@@ -849,6 +862,9 @@ static int typeTextFor(const fftdesc& t)
     }
 }
 
+// The type text that shows a column's type.
+static int SQLtextForType(const fftdesc& t) { return SQLENGtextTypeBase + typeTextNumber(t); }
+
 int SQLENGdescribeColumn(DAMcbDescribeColumn& record)
 {
     if (!SQLENGisCursor(record.cursor) || !record.out)
@@ -858,7 +874,7 @@ int SQLENGdescribeColumn(DAMcbDescribeColumn& record)
         return SQLENGerrColumn;
     const SQLENGcolumnDesc& d = c.descriptions[size_t(record.column - 1)];
     record.out->name = d.name.c_str();
-    record.out->typeText = SQLENGtextTypeBase + typeTextFor(d.type);
+    record.out->typeText = SQLtextForType(d.type);
     record.out->length = uint32_t(d.type.length);
     record.out->scale = d.type.subtype;
     record.out->nullable = d.nullable ? 1 : 0;

@@ -33,7 +33,7 @@ struct catalog {
     RECREF ctx;
     bool open()
     {
-        connection = SQLglobals().activeConnection;
+        connection = SQLglobals().SQLactiveConnection;
         if (!connection || !connection->catalogFile || !connection->catalogLibrary)
             return false;
         file = static_cast<DMfileRef*>(connection->catalogFile);
@@ -144,7 +144,7 @@ bool sameName(const strxxx& a, const std::string& b)
 }
 
 // Defines column n of def from a column definition record.
-int defineColumn(SQLtreeReader& r, uint32_t column, recdef& def, int n)
+int SQLdefineColumnFromTree(SQLtreeReader& r, uint32_t column, recdef& def, int n)
 {
     if (n > RECDEFmaxColumns)
         return -1;
@@ -208,7 +208,7 @@ int primaryKey(catalog& cat, SQLtreeReader& r, uint32_t keys, const std::string&
     return 0;
 }
 
-int createTable(catalog& cat, SQLtreeReader& r, uint32_t t)
+int SQLcreateTable(catalog& cat, SQLtreeReader& r, uint32_t t)
 {
     const char* name = r.text(t, SQLtreeCreateTable::name);
     if (!name)
@@ -221,7 +221,7 @@ int createTable(catalog& cat, SQLtreeReader& r, uint32_t t)
         return SQLENGerrMemory;
     int n = 0;
     for (uint32_t column : r.chain(r.link(t, SQLtreeCreateTable::columns)))
-        if (int e = defineColumn(r, column, *def.def, ++n))
+        if (int e = SQLdefineColumnFromTree(r, column, *def.def, ++n))
             return e < 0 ? SQLENGerrRefused : e;
     for (uint32_t connected : r.chain(r.link(t, SQLtreeCreateTable::connected))) {
         const char* other = r.text(connected, SQLtreeTable::name);
@@ -249,7 +249,7 @@ int changeDefinition(catalog& cat, int32_t slot, recdef& def)
     return 0;
 }
 
-int addColumns(catalog& cat, SQLtreeReader& r, uint32_t a)
+int SQLaddColumns(catalog& cat, SQLtreeReader& r, uint32_t a)
 {
     const char* name = r.text(a, SQLtreeAddColumns::table);
     int32_t slot = name ? cat.slotOf(name) : 0;
@@ -261,7 +261,7 @@ int addColumns(catalog& cat, SQLtreeReader& r, uint32_t a)
         return error ? error : SQLENGerrTable;
     int n = RECDEFcolumnCount(def.def);
     for (uint32_t column : r.chain(r.link(a, SQLtreeAddColumns::columns)))
-        if (int e = defineColumn(r, column, *def.def, ++n))
+        if (int e = SQLdefineColumnFromTree(r, column, *def.def, ++n))
             return e < 0 ? SQLENGerrRefused : e;
     return r.failed ? SQLENGerrRefused : changeDefinition(cat, slot, *def.def);
 }
@@ -301,7 +301,7 @@ std::vector<int32_t> tablesWithIndex(catalog& cat, const std::string& index)
     return found;
 }
 
-int createIndex(catalog& cat, SQLtreeReader& r, uint32_t x)
+int SQLcreateIndex(catalog& cat, SQLtreeReader& r, uint32_t x)
 {
     const char* table = r.text(x, SQLtreeCreateIndex::table);
     int32_t slot = table ? cat.slotOf(table) : 0;
@@ -362,7 +362,7 @@ void putIndex(recdef& def, const std::vector<int>& columns, bool unique, const s
     RECDEFsetIndexName(def, i, str255(name.c_str(), STRtagInternal));
 }
 
-int dropIndex(catalog& cat, SQLtreeReader& r, uint32_t d)
+int SQLdropIndex(catalog& cat, SQLtreeReader& r, uint32_t d)
 {
     const char* name = r.text(d, SQLtreeDrop::name);
     if (!name)
@@ -387,7 +387,7 @@ int dropIndex(catalog& cat, SQLtreeReader& r, uint32_t d)
     return changeDefinition(cat, tables[0], *def.def);
 }
 
-int dropTable(catalog& cat, SQLtreeReader& r, uint32_t d)
+int SQLdropTable(catalog& cat, SQLtreeReader& r, uint32_t d)
 {
     const char* name = r.text(d, SQLtreeDrop::name);
     int32_t slot = name ? cat.slotOf(name) : 0;
@@ -412,7 +412,7 @@ int dropTable(catalog& cat, SQLtreeReader& r, uint32_t d)
 // odbc.getaccess: the table (and column) must exist; the access value is 0 (access numbers are
 // not kept in data files). odbc.setaccess would let any statement change who may read what: it
 // is refused.
-int hostFunction(catalog& cat, SQLtreeReader& r, uint32_t h, DAMcbExecute& record)
+int SQLhostFunction(catalog& cat, SQLtreeReader& r, uint32_t h, DAMcbExecute& record)
 {
     const char* name = r.text(h, SQLtreeHostFunction::name);
     std::string fn = name ? SQLENGupper(name) : "";
@@ -459,15 +459,15 @@ int SQLENGdefine(SQLtreeReader& tree, DAMcbExecute& record)
         return SQLENGerrRefused;
     bool open = cat.open();
     if (kind == SQLstmtHostFunction)
-        return hostFunction(cat, tree, at, record);
+        return SQLhostFunction(cat, tree, at, record);
     if (!open)
         return SQLENGerrRefused;
     switch (kind) {
-    case SQLstmtCreateTable: return createTable(cat, tree, at);
-    case SQLstmtCreateIndex: return createIndex(cat, tree, at);
-    case SQLstmtDropIndex: return dropIndex(cat, tree, at);
-    case SQLstmtDropTable: return dropTable(cat, tree, at);
-    case SQLstmtAddColumns: return addColumns(cat, tree, at);
+    case SQLstmtCreateTable: return SQLcreateTable(cat, tree, at);
+    case SQLstmtCreateIndex: return SQLcreateIndex(cat, tree, at);
+    case SQLstmtDropIndex: return SQLdropIndex(cat, tree, at);
+    case SQLstmtDropTable: return SQLdropTable(cat, tree, at);
+    case SQLstmtAddColumns: return SQLaddColumns(cat, tree, at);
     default: return SQLENGerrRefused;
     }
 }

@@ -1107,7 +1107,7 @@ void SQLENGbindValue(SQLENGcursor& c, int number, fldvalbuf& out)
             out.makeOwnCopy();
             return;
         }
-    SQLsession* session = SQLglobals().current;
+    SQLsession* session = SQLglobals().SQLcurrentSession;
     if (!session || SQLconvertColumn(column, out, nullptr, c.ctx, 0, *session, 0, false, index - 1, true) != 0) {
         out.setNull(fftChar, 0);
         return;

@@ -190,8 +190,9 @@ struct SQLENGcursor {
     void clearForReuse();
 
     // The cursor's own current records (a SELECT's; a statement of another kind runs in a context
-    // of its own instead). First, so that it goes last.
-    std::unique_ptr<DMdataContext> data;
+    // of its own instead), or in manual mode those of the connection's transaction. First, so
+    // that it goes last.
+    std::shared_ptr<DMdataContext> data;
     RECREF ctx;  // where names resolve and calculations run
     SQLtreeReader* tree = nullptr;  // while a statement is translated
     uint32_t select = 0;            // the SELECT record, for describing
@@ -274,6 +275,10 @@ public:
         : SQLENGuseContext(data ? data->transaction() : nullptr)
     {
     }
+    explicit SQLENGuseContext(const std::shared_ptr<DMdataContext>& data)
+        : SQLENGuseContext(data ? data->transaction() : nullptr)
+    {
+    }
     explicit SQLENGuseContext(dmtrans* context)
     {
         if (context)
@@ -283,6 +288,20 @@ public:
 private:
     std::optional<DMtransSwitch> switch_;
 };
+
+// ---- manual transactions (enginetransaction.cpp) ----
+// Statement kinds 12 to 15 for the active connection: 0 or an error (a commit's failure).
+int SQLENGtransaction(uint8_t kind);
+// In manual mode the connection's transaction, begun (null with error 0 in automatic mode).
+dmtrans* SQLENGmanualTransaction(int& error);
+// In manual mode the data context of the connection's transaction, where its cursors read: they
+// see the changes that wait, whose blocks no other transaction may take. Null in automatic mode.
+std::shared_ptr<DMdataContext> SQLENGmanualContext();
+// 1028 when another connection's manual transaction holds changes over the active connection's
+// data file, else 0.
+int SQLENGheldElsewhere();
+// A statement failed inside the active connection's manual transaction: its commit is to fail.
+void SQLENGmanualFailed(int error);
 
 // A new private data context, none while the data manager is stopped (enginecursor.cpp).
 std::unique_ptr<DMdataContext> SQLENGnewContext();

@@ -85,12 +85,12 @@ int characterKindOf(const SQLsession& s)
 {
     if (s.inboundMap)
         return STRtagInternal;
-    if (SQLconnection* c = SQLglobals().activeConnection)
+    if (SQLconnection* c = SQLglobals().SQLactiveConnection)
         return c->characterKind;
     return SQLcharacterKind(s);
 }
 
-int moduleError() { return SQLmapStatus(SQLglobals().activeConnection, DAMstatusModuleError); }
+int moduleError() { return SQLmapStatus(SQLglobals().SQLactiveConnection, DAMstatusModuleError); }
 
 // Pulls the pieces of a long value with message 29 (or from the host's own parameter data).
 int pullPieces(DAMcolumn& column, int32_t row, int columnNumber, bool fromHost, int32_t capacity,
@@ -104,11 +104,11 @@ int pullPieces(DAMcolumn& column, int32_t row, int columnNumber, bool fromHost, 
             status = DAMhostBindDataProc(columnNumber, row, piece.data(), &length, &column);
         } else {
             DAMlongDataRecord record{int16_t(columnNumber), row, piece.data(), capacity, &column};
-            status = SQLsendDamMessage(SQLglobals().activeConnection, eDAMmsgGetLongData, &record);
+            status = SQLsendDamMessage(SQLglobals().SQLactiveConnection, eDAMmsgGetLongData, &record);
             length = record.length;
         }
         if (status != 0)
-            return SQLmapStatus(SQLglobals().activeConnection, status);
+            return SQLmapStatus(SQLglobals().SQLactiveConnection, status);
         if (length < 0 || length > capacity || int64_t(out.size()) + length > INT32_MAX - 8)
             return moduleError();
         out.insert(out.end(), piece.begin(), piece.begin() + length);
@@ -150,7 +150,7 @@ int readLongData(DAMcolumn& column, fldval& value, int32_t row, int32_t longLeng
     if (fromHost)
         mode = SQLlongPulled;
     if (mode == SQLlongUnknown) {
-        SQLconnection* c = SQLglobals().activeConnection;
+        SQLconnection* c = SQLglobals().SQLactiveConnection;
         int16_t answer = SQLsendDamMessage(c, eDAMmsgCapability, intptr_t(0));
         if (c)
             c->capability = answer > 0 ? SQLlongStreamed : SQLlongPulled;
@@ -170,7 +170,7 @@ int readLongData(DAMcolumn& column, fldval& value, int32_t row, int32_t longLeng
         collector->subtype = subtype;
         collector->kind = kind;
         DAMlongDataProcRecord record{int16_t(columnNumber), row, DAMhostLongDataProc, &column};
-        int16_t status = SQLsendDamMessage(SQLglobals().activeConnection, eDAMmsgGetLongDataByProc, &record);
+        int16_t status = SQLsendDamMessage(SQLglobals().SQLactiveConnection, eDAMmsgGetLongDataByProc, &record);
         bool complete = collector->finished && !collector->failed;
         fldval received;
         if (status == 0 && complete)
@@ -178,7 +178,7 @@ int readLongData(DAMcolumn& column, fldval& value, int32_t row, int32_t longLeng
         delete collector;
         collector = nullptr;
         if (status != 0)
-            return SQLmapStatus(SQLglobals().activeConnection, status);
+            return SQLmapStatus(SQLglobals().SQLactiveConnection, status);
         if (!complete)
             return moduleError();
         value.take(received);
@@ -322,7 +322,7 @@ int16_t DAMhostBindDataProc(int32_t, int32_t, void* buffer, int32_t* length, DAM
         return DAMstatusRefused;
     int32_t room = *length;
     *length = 0;
-    SQLsession* s = SQLglobals().current;
+    SQLsession* s = SQLglobals().SQLcurrentSession;
     FVALREF ref;
     if (!s || !record || room < 0 || (room > 0 && !buffer) || !SQLgetReference(*s, record->bindNumber, ref))
         return 0;

@@ -58,17 +58,21 @@ int16_t SQLsendDamMessage(SQLconnection* connection, int code, intptr_t argument
     if (!module)
         return DAMstatusRefused;
 
-    SQLsession* current = SQLglobals().current;
+    SQLsession* current = SQLglobals().SQLcurrentSession;
     str15 name{STRtagOs};
     if (current)
         name = current->name;
     DAMparamBlock block{module->context, name.cstring(STRtagOs), argument, DAMcallback};
 
+    // The callbacks the module makes while it answers are this connection's.
+    SQLconnection* active = SQLglobals().SQLactiveConnection;
+    SQLglobals().SQLactiveConnection = connection;
     bool pushed = SQLpushContext();
     int32_t result = 0;
     if (module->entry)
         result = callModule(module->entry, uint32_t(code & 0xFF), current ? &current->slot : nullptr, block);
     SQLpopContext(pushed);
+    SQLglobals().SQLactiveConnection = active;
 
     if (result == 0 && block.moduleContext != module->context)
         module->context = block.moduleContext;

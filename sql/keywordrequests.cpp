@@ -144,9 +144,9 @@ bool SQLkeywordDispatch(SQLconnection* connection, int keyword, const std::strin
     if (keyword == 0)
         return false;
     SQLsessionGlobals& g = SQLglobals();
-    SQLsession* s = g.active;
+    SQLsession* s = g.SQLactiveSession;
     if (!connection)
-        connection = g.activeConnection;
+        connection = g.SQLactiveConnection;
     if (!s)
         return true;
     if (keyword == -1 || keyword == SQLkwModuleCommand) {
@@ -222,12 +222,12 @@ bool SQLkeywordRequest(SQLconnection* connection, const RECREF& ctx, const std::
             argument = withoutLeadingBlanks(argument);
     }
     SQLsessionGlobals& g = SQLglobals();
-    if (!g.active && number != SQLkwSession && number != SQLkwCursor) {
+    if (!g.SQLactiveSession && number != SQLkwSession && number != SQLkwCursor) {
         if (!SQLsomeSession(error))
             return true;
-        SQLmakeCurrent(g.current, true);
+        SQLmakeCurrent(g.SQLcurrentSession, true);
         if (!connection)
-            connection = g.activeConnection;
+            connection = g.SQLactiveConnection;
     }
     return SQLkeywordDispatch(connection, number, argument, ctx, error, request);
 }
@@ -235,19 +235,19 @@ bool SQLkeywordRequest(SQLconnection* connection, const RECREF& ctx, const std::
 int SQLperformRequest(const RECREF& ctx, const std::string& text)
 {
     SQLsessionGlobals& g = SQLglobals();
-    if (!g.current)
+    if (!g.SQLcurrentSession)
         return 0;
     if (text.empty())
         return 0;
     if (text.size() > size_t(SQLmaxTextLength))
         return SQLerrTextTooLong;
-    SQLmakeCurrent(g.current, true);
+    SQLmakeCurrent(g.SQLcurrentSession, true);
     SQLthreadState& state = SQLthreadStateOf();
     RECREF savedContext = state.methodContext;
     state.methodContext = ctx;
     SQLsetRunningContext(ctx);
     unsigned char decimal = LOCchars.decimal, thousands = LOCchars.thousands;
-    SQLsession* s = g.active;
+    SQLsession* s = g.SQLactiveSession;
     if (s) {
         LOCchars.decimal = s->decimalChar;
         LOCchars.thousands = s->thousandsChar;
@@ -256,12 +256,12 @@ int SQLperformRequest(const RECREF& ctx, const std::string& text)
     }
     int error = 0;
     std::string request;
-    if (!SQLkeywordRequest(g.activeConnection, ctx, text, error, request) && g.active) {
-        SQLinsideRequest inside(g.active);
-        error = SQLaddRequestText(*g.active, ctx, request);
+    if (!SQLkeywordRequest(g.SQLactiveConnection, ctx, text, error, request) && g.SQLactiveSession) {
+        SQLinsideRequest inside(g.SQLactiveSession);
+        error = SQLaddRequestText(*g.SQLactiveSession, ctx, request);
     }
-    if (!error && g.activeConnection)
-        error = g.activeConnection->lastError;
+    if (!error && g.SQLactiveConnection)
+        error = g.SQLactiveConnection->lastError;
     LOCchars.decimal = decimal;
     LOCchars.thousands = thousands;
     SQLclearRunningContext();

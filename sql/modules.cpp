@@ -87,7 +87,7 @@ void DAMfileNameOf(const strxxx& name, strxxx& out)
         out.concat(".SO", 3, STRtagNeutral);
 }
 
-bool DAMlocate(const strxxx& name, strxxx& folder, strxxx& fileName)
+bool EXTlocateDam(const strxxx& name, strxxx& folder, strxxx& fileName)
 {
     folder.set("", STRtagOs);
     fileName.set("", STRtagOs);
@@ -123,10 +123,10 @@ bool DAMisModuleFile(const std::string& path)
            (h[16] | h[17] << 8) == 3 && (h[18] | h[19] << 8) == thisMachine;
 }
 
-int DAMload(const strxxx& name, DAMmodule& module)
+int EXTloadDam(const strxxx& name, DAMmodule& module)
 {
     str255 folder, file;
-    if (!DAMlocate(name, folder, file))
+    if (!EXTlocateDam(name, folder, file))
         return DAMnotLoaded;
     std::string path = os::pathToSystem(textOf(folder) + textOf(file));
     if (!DAMisModuleFile(path))
@@ -147,7 +147,7 @@ int DAMload(const strxxx& name, DAMmodule& module)
     return DAMloaded;
 }
 
-void DAMfree(DAMmodule& module)
+void EXTfreeDam(DAMmodule& module)
 {
     os::freeLibrary(module.library);
     module.library = nullptr;
@@ -159,7 +159,7 @@ void DAMfree(DAMmodule& module)
 bool DAMfindShared(const SQLconnection* c, const strxxx& name, DAMmodule*& out)
 {
     out = nullptr;
-    for (SQLsession* s = SQLglobals().list; s; s = s->next) {
+    for (SQLsession* s = SQLglobals().SQLsessionList; s; s = s->next) {
         SQLconnection* other = s->connection;
         // A module that was never loaded is nobody's to share.
         if (other && other != c && other->module && other->module->library && other->module->name.compare(name) == 0) {
@@ -178,7 +178,7 @@ int DAMobtain(SQLconnection& c, const strxxx& name)
         return DAMshared;
     }
     auto* module = new DAMmodule;
-    if (DAMload(name, *module) != DAMloaded) {
+    if (EXTloadDam(name, *module) != DAMloaded) {
         delete module;
         c.module = nullptr;
         return DAMnotLoaded;
@@ -194,7 +194,7 @@ void SQLunloadDam(SQLconnection& c)
         DAMmodule* other = nullptr;
         if (!DAMfindShared(&c, module->name, other) || other != module) {
             SQLsendDamMessage(&c, eDAMmsgTerminate, intptr_t(0));
-            DAMfree(*module);
+            EXTfreeDam(*module);
             delete module;
         }
     }
@@ -227,10 +227,10 @@ namespace {
 int16_t failLogon(SQLconnection& c, int16_t status)
 {
     SQLunloadDam(c);
-    for (SQLsession* s = SQLglobals().list; s; s = s->next)
+    for (SQLsession* s = SQLglobals().SQLsessionList; s; s = s->next)
         if (s->connection == &c)
             s->slot = nullptr;
-    if (SQLsession* s = SQLglobals().current; s && s->connection == &c)
+    if (SQLsession* s = SQLglobals().SQLcurrentSession; s && s->connection == &c)
         s->slot = nullptr;
     return status;
 }
@@ -256,7 +256,7 @@ int16_t introduce(SQLconnection& c)
 int16_t SQLlogon(SQLconnection& c, const strxxx& moduleName)
 {
     SQLsessionGlobals& g = SQLglobals();
-    SQLsession* self = g.current;
+    SQLsession* self = g.SQLcurrentSession;
     if (!self || self->connection != &c)
         return DAMstatusRefused;
     SQLlogoff(SQLscopeConnection, false);
@@ -281,12 +281,12 @@ int16_t SQLlogon(SQLconnection& c, const strxxx& moduleName)
             return failLogon(c, DAMstatusRefused);
     }
     // The other sessions on the connection get contexts linked to this session's.
-    for (SQLsession* t = g.list; t; t = t->next) {
+    for (SQLsession* t = g.SQLsessionList; t; t = t->next) {
         if (t == self || t->connection != &c)
             continue;
-        g.current = t;
+        g.SQLcurrentSession = t;
         SQLsendDamMessage(&c, eDAMmsgCreateSession, reinterpret_cast<intptr_t>(self->slot));
-        g.current = self;
+        g.SQLcurrentSession = self;
     }
     c.open = 1;
     return 0;
@@ -295,7 +295,7 @@ int16_t SQLlogon(SQLconnection& c, const strxxx& moduleName)
 int32_t DAMhostTypeMapProc() noexcept
 {
     try {
-        SQLsession* s = SQLglobals().current;
+        SQLsession* s = SQLglobals().SQLcurrentSession;
         if (s && s->connection)
             SQLsendTypeMap(*s->connection, 0);
     } catch (...) {

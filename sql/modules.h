@@ -51,13 +51,13 @@ bool DAMisPlainName(const strxxx& name);
 void DAMfileNameOf(const strxxx& name, strxxx& out);
 // Where the module's file is: its folder (ending in "/") and file name; false when it is not
 // there, or the name is not plain.
-bool DAMlocate(const strxxx& name, strxxx& folder, strxxx& fileName);
+bool EXTlocateDam(const strxxx& name, strxxx& folder, strxxx& fileName);
 // Whether the file is a 64-bit ELF shared object of this machine.
 bool DAMisModuleFile(const std::string& path);
 // Loads the module's file and takes its entry: DAMloaded, or DAMnotLoaded (nothing held).
-int DAMload(const strxxx& name, DAMmodule& module);
+int EXTloadDam(const strxxx& name, DAMmodule& module);
 // Frees the library and clears the handle and the entry.
-void DAMfree(DAMmodule& module);
+void EXTfreeDam(DAMmodule& module);
 
 // ---- attaching modules to connections
 // True when a connection other than c, held by a session of the list, has a loaded module of

@@ -44,15 +44,15 @@ int16_t sendFor(SQLsession& s, int code, const void* record) { return sendFor(s,
 int16_t sendFor(SQLsession& s, int code, intptr_t argument)
 {
     SQLsessionGlobals& g = SQLglobals();
-    SQLsession* current = g.current;
-    SQLsession* active = g.active;
-    SQLconnection* connection = g.activeConnection;
-    g.current = g.active = &s;
-    g.activeConnection = s.connection;
+    SQLsession* current = g.SQLcurrentSession;
+    SQLsession* active = g.SQLactiveSession;
+    SQLconnection* connection = g.SQLactiveConnection;
+    g.SQLcurrentSession = g.SQLactiveSession = &s;
+    g.SQLactiveConnection = s.connection;
     int16_t status = SQLsendDamMessage(s.connection, code, argument);
-    g.current = current;
-    g.active = active;
-    g.activeConnection = connection;
+    g.SQLcurrentSession = current;
+    g.SQLactiveSession = active;
+    g.SQLactiveConnection = connection;
     return status;
 }
 
@@ -82,7 +82,7 @@ void setText(fldval& v, const std::string& text) { v.setCharData(STRtagInternal,
 
 SQLsession* nextAfter(SQLsession* position)
 {
-    return position ? position->next : SQLglobals().list;
+    return position ? position->next : SQLglobals().SQLsessionList;
 }
 
 bool sameConnection(const SQLsession& a, const SQLsession& b) { return a.connection && a.connection == b.connection; }
@@ -94,7 +94,7 @@ void sessionRow(SQLsession& t, std::vector<fldval>& out)
     std::vector<fldval> fresh(6);
     out.swap(fresh);
     SQLsession* last = &t;
-    for (SQLsession* x = SQLglobals().list; x; x = x->next)
+    for (SQLsession* x = SQLglobals().SQLsessionList; x; x = x->next)
         if (sameConnection(*x, t))
             last = x;
     std::string moduleText;
@@ -666,16 +666,16 @@ int SQLcloseStatements(int scope)
 {
     SQLsessionGlobals& g = SQLglobals();
     if (scope != SQLkindManual && scope != SQLkindServer)
-        return g.active ? closeOne(*g.active) : 0;
-    SQLsession* remembered = g.current;
+        return g.SQLactiveSession ? closeOne(*g.SQLactiveSession) : 0;
+    SQLsession* remembered = g.SQLcurrentSession;
     SQLconnection* connection = remembered ? remembered->connection : nullptr;
     SQLmakeCurrent(nullptr, false);
     int result = 0;
-    for (SQLsession* s = g.list; s; s = s->next) {
+    for (SQLsession* s = g.SQLsessionList; s; s = s->next) {
         if (scope == SQLkindManual &&
             !(connection && s->connection && (s->connection == connection || s->connection->equals(*connection))))
             continue;
-        g.current = s;
+        g.SQLcurrentSession = s;
         SQLmakeCurrent(s, true);
         bool sends = loggedOn(*s);
         int error = closeOne(*s);
@@ -683,7 +683,7 @@ int SQLcloseStatements(int scope)
             result = error;
         SQLmakeCurrent(nullptr, false);
     }
-    g.current = remembered;
+    g.SQLcurrentSession = remembered;
     return result;
 }
 
@@ -731,7 +731,7 @@ int SQLexecuteCursorCmd(SQLconnection* c, const strxxx& name)
     if (name.length() > 0)
         if (int error = SQLselectSessionCmd(c, SQLkindCursor, name, true))
             return error;
-    SQLsession* s = SQLglobals().current;
+    SQLsession* s = SQLglobals().SQLcurrentSession;
     if (!s)
         return SQLmapStatus(nullptr, DAMstatusRefused);
     return SQLexecute(*s);
@@ -879,7 +879,7 @@ int SQLcloseStatementsByText(const strxxx& text)
         return SQLcloseStatements(SQLkindServer);
     if (t == stdText(connection, STRtagInternal))
         return SQLcloseStatements(SQLkindManual);
-    return SQLmapStatus(SQLglobals().activeConnection, -SQLerrCloseText);
+    return SQLmapStatus(SQLglobals().SQLactiveConnection, -SQLerrCloseText);
 }
 
 void SQLcleanStatementText(const SQLsession& s, std::string& text)

@@ -60,7 +60,7 @@ std::string encoded(int number)
     return std::string(p, sizeof p);
 }
 
-int fail(int error) { return SQLmapStatus(SQLglobals().activeConnection, -error); }
+int fail(int error) { return SQLmapStatus(SQLglobals().SQLactiveConnection, -error); }
 
 // The text of a square-bracket calculation (the brackets included); false when it cannot be
 // evaluated.

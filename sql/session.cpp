@@ -76,8 +76,8 @@ SQLconnection::~SQLconnection()
     SQLcloseCatalogFile(*this);
     SQLunloadDam(*this);
     SQLwipe(password);
-    if (SQLglobals().activeConnection == this)
-        SQLglobals().activeConnection = nullptr;
+    if (SQLglobals().SQLactiveConnection == this)
+        SQLglobals().SQLactiveConnection = nullptr;
 }
 
 bool SQLconnection::equals(const SQLconnection& o) const
@@ -131,11 +131,11 @@ SQLsession::~SQLsession()
     SQLfreeBindValues(*this);
     SQLfreeCharMaps(*this);
     SQLsessionGlobals& g = SQLglobals();
-    if (g.current == this)
-        g.current = nullptr;
-    if (g.active == this) {
-        g.active = nullptr;
-        g.activeConnection = nullptr;
+    if (g.SQLcurrentSession == this)
+        g.SQLcurrentSession = nullptr;
+    if (g.SQLactiveSession == this) {
+        g.SQLactiveSession = nullptr;
+        g.SQLactiveConnection = nullptr;
     }
 }
 
@@ -145,7 +145,7 @@ void SQLsession::appendText(const void* chars, int32_t length, int& error, int k
     if (length <= 0)
         return;
     if (int64_t(statementText.getDataSize()) + length > SQLmaxTextLength) {
-        SQLmapStatus(SQLglobals().activeConnection, -SQLerrTextTooLong, error);
+        SQLmapStatus(SQLglobals().SQLactiveConnection, -SQLerrTextTooLong, error);
         return;
     }
     statementText.concat(chars, length, kind);
@@ -197,7 +197,7 @@ void SQLfreeAllSessions()
 {
     SQLsessionGlobals& g = SQLglobals();
     // Sessions still being created are not passed over at the end.
-    for (SQLsession* s = g.list; s; s = s->next)
+    for (SQLsession* s = g.SQLsessionList; s; s = s->next)
         s->inUse = 0;
     SQLlogoff(SQLscopeAll, true);
     SQLinitSessions();
@@ -206,16 +206,16 @@ void SQLfreeAllSessions()
 void SQLmakeCurrent(SQLsession* session, bool activate)
 {
     SQLsessionGlobals& g = SQLglobals();
-    if (activate && g.current && session) {
-        g.active = session;
-        g.activeConnection = session->connection;
+    if (activate && g.SQLcurrentSession && session) {
+        g.SQLactiveSession = session;
+        g.SQLactiveConnection = session->connection;
     } else {
-        g.active = nullptr;
-        g.activeConnection = nullptr;
+        g.SQLactiveSession = nullptr;
+        g.SQLactiveConnection = nullptr;
     }
 }
 
-void SQLsetCurrentSession(SQLsession* session) { SQLglobals().current = session; }
+void SQLsetCurrentSession(SQLsession* session) { SQLglobals().SQLcurrentSession = session; }
 
 // ---- character maps and conversions ------------------------------------------------------------------
 
@@ -338,10 +338,10 @@ void serverText(SQLsession& s, int16_t kind, strxxx& cache)
     int16_t answer = -1;
     if (s.connection) {
         SQLsessionGlobals& g = SQLglobals();
-        SQLsession* saved = g.current;
-        g.current = &s;
+        SQLsession* saved = g.SQLcurrentSession;
+        g.SQLcurrentSession = &s;
         answer = SQLsendDamMessage(s.connection, eDAMmsgGetServerInfo, &record);
-        g.current = saved;
+        g.SQLcurrentSession = saved;
     }
     size_t length = answer < 0 ? 0 : strnlen(buffer, sizeof buffer);
     if (length == sizeof buffer)

@@ -164,10 +164,10 @@ public:
 
 // ---- the session list and its globals
 struct SQLsessionGlobals {
-    SQLsession* list = nullptr;
-    SQLsession* current = nullptr;
-    SQLsession* active = nullptr;
-    SQLconnection* activeConnection = nullptr;
+    SQLsession* SQLsessionList = nullptr;
+    SQLsession* SQLcurrentSession = nullptr;
+    SQLsession* SQLactiveSession = nullptr;
+    SQLconnection* SQLactiveConnection = nullptr;
 };
 SQLsessionGlobals& SQLglobals();
 

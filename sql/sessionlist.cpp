@@ -28,7 +28,7 @@ bool objectSessionNamed(const strxxx&) { return false; }
 
 bool usedByAnother(const SQLsession* self, const SQLconnection* c)
 {
-    for (SQLsession* s = SQLglobals().list; s; s = s->next)
+    for (SQLsession* s = SQLglobals().SQLsessionList; s; s = s->next)
         if (s != self && s->connection == c)
             return true;
     return false;
@@ -39,8 +39,8 @@ void unlink(SQLsession* s)
     SQLsessionGlobals& g = SQLglobals();
     if (s->prev)
         s->prev->next = s->next;
-    else if (g.list == s)
-        g.list = s->next;
+    else if (g.SQLsessionList == s)
+        g.SQLsessionList = s->next;
     if (s->next)
         s->next->prev = s->prev;
     s->prev = s->next = nullptr;
@@ -50,16 +50,16 @@ void linkAtHead(SQLsession* s)
 {
     SQLsessionGlobals& g = SQLglobals();
     s->prev = nullptr;
-    s->next = g.list;
-    if (g.list)
-        g.list->prev = s;
-    g.list = s;
+    s->next = g.SQLsessionList;
+    if (g.SQLsessionList)
+        g.SQLsessionList->prev = s;
+    g.SQLsessionList = s;
 }
 
 // Makes a session current and active for one step of work.
 void activate(SQLsession* s)
 {
-    SQLglobals().current = s;
+    SQLglobals().SQLcurrentSession = s;
     SQLmakeCurrent(s, true);
 }
 
@@ -86,7 +86,7 @@ void resetSession(SQLsession* t)
 void lastSessionName(const SQLconnection* c, strxxx& out)
 {
     out.set("", STRtagOs);
-    for (SQLsession* s = SQLglobals().list; s; s = s->next)
+    for (SQLsession* s = SQLglobals().SQLsessionList; s; s = s->next)
         if (s->connection == c)
             out = s->name;
 }
@@ -155,7 +155,7 @@ SQLsession* SQLfindSessionByName(const strxxx& name)
 {
     str255 os(name);
     os.convertCharset(STRtagOs);
-    for (SQLsession* s = SQLglobals().list; s; s = s->next)
+    for (SQLsession* s = SQLglobals().SQLsessionList; s; s = s->next)
         if (s->name.length() == os.length() && s->name.compare(os) == 0)
             return s;
     return nullptr;
@@ -174,14 +174,14 @@ bool SQLnewConnection(SQLsession& s)
 int16_t SQLselectSession(bool cursor, const strxxx& name, bool mustExist, uint8_t inUse)
 {
     SQLsessionGlobals& g = SQLglobals();
-    SQLsession* s0 = g.current;
+    SQLsession* s0 = g.SQLcurrentSession;
     SQLmakeCurrent(s0, false);
 
     SQLsession* shared = nullptr;
     if (cursor) {
-        if (!g.current)
-            g.current = g.list;
-        shared = g.current;
+        if (!g.SQLcurrentSession)
+            g.SQLcurrentSession = g.SQLsessionList;
+        shared = g.SQLcurrentSession;
         cursor = shared != nullptr;
     }
     int16_t status = SQLcheckSessionName(name);
@@ -189,21 +189,21 @@ int16_t SQLselectSession(bool cursor, const strxxx& name, bool mustExist, uint8_
         status = int16_t(-SQLerrObjectSessionName);
     if (status == 0) {
         if (SQLsession* found = SQLfindSessionByName(name)) {
-            g.current = found;
+            g.SQLcurrentSession = found;
             return 0;
         }
         if (mustExist)
             status = int16_t(-SQLerrNoSuchSession);
     }
     if (status != 0) {
-        g.current = s0;
+        g.SQLcurrentSession = s0;
         return status;
     }
 
     auto* s = new SQLsession;
     s->inUse = inUse;
     SQLsetSessionName(*s, name);
-    g.current = s;
+    g.SQLcurrentSession = s;
     if (cursor) {
         s->connection = shared->connection;
         SQLmakeCurrent(s, true);
@@ -212,14 +212,14 @@ int16_t SQLselectSession(bool cursor, const strxxx& name, bool mustExist, uint8_
             if (status < 0) {
                 SQLmakeCurrent(nullptr, false);
                 delete s;
-                g.current = s0;
+                g.SQLcurrentSession = s0;
                 return status;
             }
         }
     } else {
         if (!SQLnewConnection(*s)) {
             delete s;
-            g.current = s0;
+            g.SQLcurrentSession = s0;
             return DAMstatusNoMemory;
         }
         SQLmakeCurrent(s, true);
@@ -244,11 +244,11 @@ int SQLfindSession(const strxxx& name, strxxx& currentName, SQLconnection*& curr
     SQLsessionGlobals& g = SQLglobals();
     currentName.set("", STRtagOs);
     currentConnection = nullptr;
-    if (g.current) {
-        currentName = g.current->name;
-        currentConnection = g.current->connection;
+    if (g.SQLcurrentSession) {
+        currentName = g.SQLcurrentSession->name;
+        currentConnection = g.SQLcurrentSession->connection;
     }
-    if (!g.list)
+    if (!g.SQLsessionList)
         return SQLerrNoSessionForServices;
     int error = SQLselectSessionCmd(currentConnection, SQLkindServices, name, true);
     return error == SQLerrNoSuchSession ? SQLerrNoSessionForServices : error;
@@ -265,8 +265,8 @@ void SQLreselectSession(const strxxx& name, SQLconnection*)
 void SQLlogoff(int scope, bool remove)
 {
     SQLsessionGlobals& g = SQLglobals();
-    SQLsession* s0 = g.current;
-    bool wasActive = g.active != nullptr;
+    SQLsession* s0 = g.SQLcurrentSession;
+    bool wasActive = g.SQLactiveSession != nullptr;
     SQLmakeCurrent(s0, false);
     if (scope == SQLscopeSession)
         remove = true;
@@ -280,8 +280,8 @@ void SQLlogoff(int scope, bool remove)
         return from;
     };
     // Scopes 0 and 1 start from the current session only: one being created is left alone.
-    SQLsession* candidate = scope == SQLscopeAll ? nextCandidate(g.list)
-                            : g.current && !g.current->inUse ? g.current
+    SQLsession* candidate = scope == SQLscopeAll ? nextCandidate(g.SQLsessionList)
+                            : g.SQLcurrentSession && !g.SQLcurrentSession->inUse ? g.SQLcurrentSession
                                                              : nullptr;
     while (candidate) {
         SQLconnection* c = candidate->connection;
@@ -293,7 +293,7 @@ void SQLlogoff(int scope, bool remove)
             delete candidate;
             removedAny = true;
         } else {
-            SQLsession* t = g.list;
+            SQLsession* t = g.SQLsessionList;
             while (t) {
                 if (t->connection != c || t->inUse) {
                     t = t->next;
@@ -305,7 +305,7 @@ void SQLlogoff(int scope, bool remove)
                     unlink(t);
                     delete t;
                     removedAny = true;
-                    t = g.list;
+                    t = g.SQLsessionList;
                 } else {
                     t = t->next;
                 }
@@ -319,11 +319,11 @@ void SQLlogoff(int scope, bool remove)
         } else if (c && scope != SQLscopeSession) {
             SQLunloadDam(*c);
         }
-        candidate = scope == SQLscopeAll ? nextCandidate(g.list) : nullptr;
+        candidate = scope == SQLscopeAll ? nextCandidate(g.SQLsessionList) : nullptr;
     }
-    g.current = removedAny ? nullptr : s0;
-    if (wasActive && g.current)
-        SQLmakeCurrent(g.current, true);
+    g.SQLcurrentSession = removedAny ? nullptr : s0;
+    if (wasActive && g.SQLcurrentSession)
+        SQLmakeCurrent(g.SQLcurrentSession, true);
 }
 
 void SQLlogoffByKind(int kind)
@@ -331,7 +331,7 @@ void SQLlogoffByKind(int kind)
     int scope = kind == SQLkindManual ? SQLscopeConnection : kind == SQLkindServer ? SQLscopeAll : SQLscopeSession;
     SQLlogoff(scope, true);
     if (scope != SQLscopeAll)
-        SQLglobals().current = SQLglobals().list;
+        SQLglobals().SQLcurrentSession = SQLglobals().SQLsessionList;
 }
 
 int SQLlogoffByText(SQLconnection*, const strxxx& text)
@@ -359,7 +359,7 @@ int SQLconnect(SQLconnection* c, int& error, int kind, int mode)
     if (c->loggedOn) {
         SQLsendDamMessage(c, eDAMmsgLogoff, intptr_t(0));
         c->loggedOn = 0;
-        for (SQLsession* s = SQLglobals().list; s; s = s->next) {
+        for (SQLsession* s = SQLglobals().SQLsessionList; s; s = s->next) {
             if (s->connection == c) {
                 s->sessionListRequest = s->cursorListRequest = 0;
                 s->rowCount = 0;
@@ -372,9 +372,13 @@ int SQLconnect(SQLconnection* c, int& error, int kind, int mode)
         DAMlogonRecord record{host.cstring(STRtagOs), user.cstring(STRtagOs), password.cstring(STRtagOs), hostPump};
         int16_t status = SQLsendDamMessage(c, eDAMmsgLogon, &record);
         SQLwipe(password);
-        if (status == 0)
+        if (status == 0) {
             c->loggedOn = 1;
-        else
+            // A mode chosen before the logon reaches the module now, which had no login to set it on.
+            if (c->transactionMode != SQLtransAutomatic)
+                SQLmapStatus(c, SQLsendDamMessage(c, eDAMmsgSetTransactionMode, intptr_t(c->transactionMode)),
+                             error);
+        } else
             SQLmapStatus(c, status, error);
     }
     SQLnotifyLogon(*c);
@@ -471,7 +475,7 @@ void SQLflushNotifications()
     n.flushing = false;
 }
 
-const std::vector<SQLnotification>& SQLnotificationQueue() { return notices().queue; }
+const std::vector<SQLnotification>& SQLnotifyQueue() { return notices().queue; }
 
 void SQLclearNotifications() { notices().queue.clear(); }
 
@@ -511,7 +515,7 @@ void SQLnotifyLogon(SQLconnection& c)
         if (!c.password.isEmpty())
             password.set("*****", STRtagOs);
     }
-    for (SQLsession* s = SQLglobals().list; s; s = s->next) {
+    for (SQLsession* s = SQLglobals().SQLsessionList; s; s = s->next) {
         if (s->connection != &c)
             continue;
         const strxxx* texts[] = {&s->name, &last, &host, &user, &password};
@@ -543,7 +547,7 @@ bool SQLpollConnections()
 {
     SQLflushNotifications();
     bool any = false;
-    for (SQLsession* s = SQLglobals().list; s && !any; s = s->next)
+    for (SQLsession* s = SQLglobals().SQLsessionList; s && !any; s = s->next)
         any = s->connection && s->connection->loggedOn;
     notifyState& n = notices();
     bool turnedOn = any && !n.anyLoggedOn;

@@ -67,7 +67,7 @@ void SQLnotify(const char* method, int count, const strxxx* const* texts);
 // into the design environment are held back).
 void SQLflushNotifications();
 // The queue as it stands.
-const std::vector<SQLnotification>& SQLnotificationQueue();
+const std::vector<SQLnotification>& SQLnotifyQueue();
 void SQLclearNotifications();
 void SQLnotifyCreated(SQLsession& s, SQLsession* sharedFrom);
 void SQLnotifyDeleted(SQLsession& s);

@@ -41,8 +41,8 @@ SQLsession* commandSession(int& error)
 {
     error = 0;
     SQLsessionGlobals& g = SQLglobals();
-    if (g.current)
-        return g.current;
+    if (g.SQLcurrentSession)
+        return g.SQLcurrentSession;
     str255 name;
     RESloadString(SQLtextDefaultSession, name);
     name.convertCharset(STRtagOs);
@@ -51,7 +51,7 @@ SQLsession* commandSession(int& error)
         error = SQLmapStatus(nullptr, status);
         return nullptr;
     }
-    return g.current;
+    return g.SQLcurrentSession;
 }
 
 // Assembles the text into the session's statement: kind 32 as it stands, any other kind as its
@@ -92,7 +92,7 @@ int SQLrunCommand(const SQLcommandLine& line, const RECREF& ctx, bool onMainCont
     if (line.command == SQLcmdCursorText && !line.cursorName.empty()) {
         str255 name(line.cursorName.c_str(), STRtagInternal);
         name.convertCharset(STRtagOs);
-        result = SQLselectSessionCmd(g.current ? g.current->connection : nullptr, SQLkindCursor, name, false);
+        result = SQLselectSessionCmd(g.SQLcurrentSession ? g.SQLcurrentSession->connection : nullptr, SQLkindCursor, name, false);
     }
     SQLsession* s = nullptr;
     if (!result)
@@ -329,9 +329,9 @@ SQLsession* SQLsomeSession(int& error)
 {
     error = 0;
     SQLsessionGlobals& g = SQLglobals();
-    if (g.list) {
-        g.current = g.list;
-        return g.current;
+    if (g.SQLsessionList) {
+        g.SQLcurrentSession = g.SQLsessionList;
+        return g.SQLcurrentSession;
     }
     return commandSession(error);
 }
@@ -352,7 +352,7 @@ int SQLrunSessionCommand(const SQLsessionCommand& cmd, const RECREF& ctx, bool o
     int error = 0;
     if (namesASession(cmd.command) && !cmd.session.empty()) {
         str255 name = commandText(cmd.session);
-        error = SQLselectSessionCmd(g.current ? g.current->connection : nullptr, SQLkindCursor, name,
+        error = SQLselectSessionCmd(g.SQLcurrentSession ? g.SQLcurrentSession->connection : nullptr, SQLkindCursor, name,
                                     cmd.command == SQLcmdFetchToList);
     }
     unsigned char decimal = LOCchars.decimal, thousands = LOCchars.thousands;
@@ -364,15 +364,15 @@ int SQLrunSessionCommand(const SQLsessionCommand& cmd, const RECREF& ctx, bool o
     SQLsession* s = nullptr;
     bool soft = false;
     if (!error) {
-        SQLmakeCurrent(g.current, true);
-        if (g.activeConnection)
-            g.activeConnection->lastError = 0;
+        SQLmakeCurrent(g.SQLcurrentSession, true);
+        if (g.SQLactiveConnection)
+            g.SQLactiveConnection->lastError = 0;
         SQLsetRunningContext(ctx);
         bool creates = cmd.command == SQLcmdSession || cmd.command == SQLcmdCursor;
-        if (!g.active && !creates) {
+        if (!g.SQLactiveSession && !creates) {
             if (isOneOf(cmd.command, {SQLcmdFetchToList, SQLcmdSessionList, SQLcmdCursorList})) {
                 // Nothing to fetch from: the first session becomes current for what follows.
-                g.current = g.list;
+                g.SQLcurrentSession = g.SQLsessionList;
                 soft = true;
             } else {
                 s = SQLsomeSession(error);
@@ -380,7 +380,7 @@ int SQLrunSessionCommand(const SQLsessionCommand& cmd, const RECREF& ctx, bool o
                     SQLmakeCurrent(s, true);
             }
         } else {
-            s = g.active;
+            s = g.SQLactiveSession;
         }
     }
     if (s) {
@@ -396,8 +396,8 @@ int SQLrunSessionCommand(const SQLsessionCommand& cmd, const RECREF& ctx, bool o
         LOCchars.decimal = decimal;
         LOCchars.thousands = thousands;
         // A removed active session took the active connection with it.
-        if (!error && g.activeConnection)
-            error = g.activeConnection->lastError;
+        if (!error && g.SQLactiveConnection)
+            error = g.SQLactiveConnection->lastError;
     } else if (!error && !soft) {  // a session to be made (410, 474)
         error = SQLselectSessionCmd(nullptr, cmd.command == SQLcmdCursor ? SQLkindCursor : 0, commandText(cmd.text), false);
     }

@@ -32,6 +32,12 @@ enum : uint8_t {
     SQLstmtAddColumns = 9,
     SQLstmtHostFunction = 10,
     SQLstmtUpdateCurrent = 11,
+    // The session's transactions, with no record: manual mode begins (changes wait for a commit),
+    // automatic mode comes back (what waits is committed), a commit, a rollback.
+    SQLstmtManualMode = 12,
+    SQLstmtAutomaticMode = 13,
+    SQLstmtCommit = 14,
+    SQLstmtRollback = 15,
 };
 
 // Offsets in the statement message.

@@ -31,18 +31,18 @@ namespace {
 // callback of the SQL layer expects, and puts back what was there.
 class activeSession {
 public:
-    explicit activeSession(SQLsession& s) : g_(SQLglobals()), current_(g_.current), active_(g_.active),
-                                            connection_(g_.activeConnection)
+    explicit activeSession(SQLsession& s) : g_(SQLglobals()), current_(g_.SQLcurrentSession), active_(g_.SQLactiveSession),
+                                            connection_(g_.SQLactiveConnection)
     {
-        g_.current = &s;
-        g_.active = &s;
-        g_.activeConnection = s.connection;
+        g_.SQLcurrentSession = &s;
+        g_.SQLactiveSession = &s;
+        g_.SQLactiveConnection = s.connection;
     }
     ~activeSession()
     {
-        g_.current = current_;
-        g_.active = active_;
-        g_.activeConnection = connection_;
+        g_.SQLcurrentSession = current_;
+        g_.SQLactiveSession = active_;
+        g_.SQLactiveConnection = connection_;
     }
 
 private:
@@ -611,7 +611,7 @@ void SQLreleaseStatementBuffers(SQLsession& s)
 
 int SQLrunText(const RECREF& ctx, const uint8_t* tokens, int32_t length)
 {
-    SQLsession* s = SQLglobals().current;
+    SQLsession* s = SQLglobals().SQLcurrentSession;
     if (!s)
         return SQLmapStatus(nullptr, DAMstatusRefused);
     SQLconnection* c = s->connection;

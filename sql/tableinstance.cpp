@@ -616,19 +616,19 @@ struct tabattributes {
     {
         result.setLong(t.fetch(params));
     }
-    static void insert(tabinst& t, int, fldval&, notationparams&, fldval& result) { NOTsetBool(result, t.insertRow()); }
+    static void insert(tabinst& t, int, fldval&, notationparams&, fldval& result) { NOTsetBool(result, t.insertOneRow()); }
     static void update(tabinst& t, int, fldval&, notationparams& params, fldval& result)
     {
-        NOTsetBool(result, t.updateRow(params));
+        NOTsetBool(result, t.updateOneRow(params));
     }
     static void remove(tabinst& t, int, fldval&, notationparams& params, fldval& result)
     {
-        NOTsetBool(result, t.deleteRow(params));
+        NOTsetBool(result, t.deleteOneRow(params));
     }
     // The first parameter of the delete and update rows methods says to work without a WHERE.
     static void rowsWork(tabinst& t, int id, fldval& p1, notationparams& params, fldval& result)
     {
-        NOTsetBool(result, t.rowsWork(id, id != TABmethInsertRows && SQLisTrue(p1), params));
+        NOTsetBool(result, t.runRowsWork(id, id != TABmethInsertRows && SQLisTrue(p1), params));
     }
     static void doWork(tabinst& t, int, fldval& p1, notationparams& params, fldval& result)
     {
@@ -667,7 +667,7 @@ struct tabattributes {
         bool qualified = false;
         const bool defined = t.list_ && t.list_->definition();
         const std::string prefix = params.count() >= 2 ? SQLvalueText(p2) : tabinst::defaultPrefix();
-        setText(result, defined ? t.whereClause(comparison, prefix, qualified) : std::string());
+        setText(result, defined ? t.appendWhere(comparison, prefix, qualified) : std::string());
     }
     static void oneRow(tabinst& t, int id, fldval&, notationparams& params, fldval& result)
     {

@@ -144,13 +144,13 @@ public:
     // withWhere: the WHERE clause with the where prefix follows the SET list.
     std::string updateNames(const std::string& wherePrefix, const std::string& setPrefix, bool withWhere);
     // The WHERE clause; qualified says whether a column is in it.
-    std::string whereClause(const std::string& comparison, const std::string& prefix, bool& qualified);
+    std::string appendWhere(const std::string& comparison, const std::string& prefix, bool& qualified);
     std::string buildSelect(bool distinct, const std::string& parameters);
     std::string buildInsert(const std::string& prefix);
     std::string buildUpdate(const std::string& prefix, bool noWhere, bool& qualified);
     std::string buildDelete(const std::string& prefix, bool noWhere, bool& qualified);
     std::string createNames();
-    std::string extraText();
+    std::string appendExtraText();
 
     // A bind variable ("prefix.COLUMN") of the statement running now, as the instance binds it:
     // from its row or the rows the statement runs with. False when it names nothing.
@@ -195,10 +195,10 @@ public:
     // ---- the methods (tablestatements.cpp)
     bool select(bool distinct, notationparams& params);
     int fetch(notationparams& params);
-    bool insertRow();
-    bool updateRow(notationparams& params);
-    bool deleteRow(notationparams& params);
-    bool rowsWork(int method, bool noWhere, notationparams& params);
+    bool insertOneRow();
+    bool updateOneRow(notationparams& params);
+    bool deleteOneRow(notationparams& params);
+    bool runRowsWork(int method, bool noWhere, notationparams& params);
     bool doWork(bool noWhere, notationparams& params);
     bool historyMethod(int id);
     bool runOneRow(int method, notationparams& params);

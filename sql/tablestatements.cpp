@@ -69,7 +69,7 @@ namespace {
 
 const SQLsession* sessionNamedInAnyCase(const strxxx& name)
 {
-    for (const SQLsession* s = SQLglobals().list; s; s = s->next)
+    for (const SQLsession* s = SQLglobals().SQLsessionList; s; s = s->next)
         if (s->name.length() == name.length() && s->name.compare(name, true) == 0)
             return s;
     return nullptr;
@@ -112,11 +112,11 @@ struct tabsession {
                 }
             }
             switched = true;
-        } else if (!SQLglobals().current) {
+        } else if (!SQLglobals().SQLcurrentSession) {
             t.reportSessionError(TABtextNoSession);
             return;
         }
-        SQLsession* s = SQLglobals().current;
+        SQLsession* s = SQLglobals().SQLcurrentSession;
         if (s) {
             LOCchars.decimal = s->decimalChar;
             LOCchars.thousands = s->thousandsChar;
@@ -137,7 +137,7 @@ struct tabsession {
         LOCchars.decimal = decimal;
         LOCchars.thousands = thousands;
     }
-    SQLsession& session() { return *SQLglobals().current; }
+    SQLsession& session() { return *SQLglobals().SQLcurrentSession; }
 };
 
 // The caller's context for the length of a method.
@@ -209,7 +209,7 @@ std::string tabinst::replaceClassNames(const std::string& text)
     return out;
 }
 
-std::string tabinst::extraText() { return " " + replaceClassNames(SQLvalueText(extraText_)) + " "; }
+std::string tabinst::appendExtraText() { return " " + replaceClassNames(SQLvalueText(extraText_)) + " "; }
 
 std::string tabinst::selectNames()
 {
@@ -241,7 +241,7 @@ std::string tabinst::insertNames(const std::string& prefix)
     return "(" + names + ")" + " VALUES (" + binds + ")";
 }
 
-std::string tabinst::whereClause(const std::string& comparison, const std::string& prefix, bool& qualified)
+std::string tabinst::appendWhere(const std::string& comparison, const std::string& prefix, bool& qualified)
 {
     std::string out;
     qualified = false;
@@ -278,7 +278,7 @@ std::string tabinst::updateNames(const std::string& wherePrefix, const std::stri
     }
     if (withWhere) {
         bool qualified = false;
-        out += whereClause("=", wherePrefix, qualified);
+        out += appendWhere("=", wherePrefix, qualified);
     }
     return out;
 }
@@ -292,7 +292,7 @@ std::string tabinst::buildSelect(bool distinct, const std::string& parameters)
         from = SQLvalueText(joined);
     }
     std::string text = std::string("SELECT ") + (distinct ? "DISTINCT " : "") + selectNames() + " FROM " + from +
-                       extraText();
+                       appendExtraText();
     if (!parameters.empty())
         text += " " + parameters;
     return text;
@@ -314,10 +314,10 @@ std::string tabinst::buildDelete(const std::string& prefix, bool noWhere, bool& 
     changeWhere_.clear();
     if (!noWhere) {
         changeWhereAt_ = text.size();
-        changeWhere_ = whereClause("=", prefix, qualified);
+        changeWhere_ = appendWhere("=", prefix, qualified);
         text += changeWhere_;
     }
-    return text + extraText();
+    return text + appendExtraText();
 }
 
 std::string tabinst::buildUpdate(const std::string& prefix, bool noWhere, bool& qualified)
@@ -329,10 +329,10 @@ std::string tabinst::buildUpdate(const std::string& prefix, bool noWhere, bool& 
     changeWhere_.clear();
     if (!noWhere) {
         changeWhereAt_ = text.size();
-        changeWhere_ = whereClause("=", oldRowPrefix(), qualified);
+        changeWhere_ = appendWhere("=", oldRowPrefix(), qualified);
         text += changeWhere_;
     }
-    return text + extraText();
+    return text + appendExtraText();
 }
 
 std::string tabinst::createNames()
@@ -495,7 +495,7 @@ bool tabinst::execute(const std::string& text, int kind, const TABrow* current, 
 {
     if (sessionObject())
         return executeThroughStatement(text, kind, current, old);
-    SQLsession* s = SQLglobals().current;
+    SQLsession* s = SQLglobals().SQLcurrentSession;
     if (!s || text.empty())
         return false;
     SQLconnection* c = s->connection;
@@ -721,7 +721,7 @@ int tabinst::fetchThroughStatement(int32_t wanted, bool append)
     return TABfetchRows;
 }
 
-bool tabinst::insertRow()
+bool tabinst::insertOneRow()
 {
     rowsProcessed = 0;
     if (!list_ || !list_->isRow() || !singleTable())
@@ -752,7 +752,7 @@ bool rowParameter(notationparams& params, int n, int columns, TABrow& out)
 
 }  // namespace
 
-bool tabinst::updateRow(notationparams& params)
+bool tabinst::updateOneRow(notationparams& params)
 {
     rowsProcessed = 0;
     tabcaller caller(*this, params);
@@ -772,7 +772,7 @@ bool tabinst::updateRow(notationparams& params)
     return executeChange(text, qualified, TABopUpdate, &old);
 }
 
-bool tabinst::deleteRow(notationparams& params)
+bool tabinst::deleteOneRow(notationparams& params)
 {
     rowsProcessed = 0;
     tabcaller caller(*this, params);
@@ -791,7 +791,7 @@ bool tabinst::deleteRow(notationparams& params)
 
 // The rows of the smart list's history with the method's status each run the prepared statement
 // with their values; when every row succeeded, the history takes the change as done.
-bool tabinst::rowsWork(int method, bool noWhere, notationparams&)
+bool tabinst::runRowsWork(int method, bool noWhere, notationparams&)
 {
     rowsProcessed = 0;
     if (!singleTable() || rowsWorkBusy_ || !list_)
@@ -907,11 +907,11 @@ bool tabinst::oneRowOfWork(int method, int kind, const TABrow& current, const TA
 
 bool tabinst::doWork(bool noWhere, notationparams& params)
 {
-    if (!rowsWork(TABmethDeleteRows, noWhere, params))
+    if (!runRowsWork(TABmethDeleteRows, noWhere, params))
         return false;
-    if (!rowsWork(TABmethUpdateRows, noWhere, params))
+    if (!runRowsWork(TABmethUpdateRows, noWhere, params))
         return false;
-    return rowsWork(TABmethInsertRows, noWhere, params);
+    return runRowsWork(TABmethInsertRows, noWhere, params);
 }
 
 bool tabinst::historyMethod(int id)

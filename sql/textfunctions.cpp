@@ -137,7 +137,7 @@ std::string optionName(const SQLcolumnEntry& c) { return refName(c.ref, c.option
 // Whether the current session's connection runs on the built-in SQL module.
 bool builtInModule()
 {
-    SQLsession* s = SQLglobals().current;
+    SQLsession* s = SQLglobals().SQLcurrentSession;
     if (!s || !s->connection || !s->connection->module)
         return false;
     return upper(textOf(s->connection->module->name)) == upper(loadText(textBuiltInModule));
@@ -349,7 +349,7 @@ void SQLwhereText(const RECREF& ctx, fldval& value)
 void SQLcolumnDefinitions(const RECREF& ctx, fldval& value)
 {
     std::vector<namedColumn> columns = writtenColumns(ctx, listOf(ctx, value), false);
-    SQLsession* s = SQLglobals().current;
+    SQLsession* s = SQLglobals().SQLcurrentSession;
     bool asks = s && s->connection && s->connection->module;
     textWriter w;
     bool first = true;
@@ -434,17 +434,17 @@ void setOsText(fldval& out, const char* text, size_t length)
 int SQLfillStatusRecord(DAMstatusRecord& record, bool ask)
 {
     SQLsessionGlobals& g = SQLglobals();
-    if (!g.current)
+    if (!g.SQLcurrentSession)
         return 0;
-    SQLmakeCurrent(g.current, true);
-    SQLsession* s = g.active;
-    SQLconnection* c = g.activeConnection;
+    SQLmakeCurrent(g.SQLcurrentSession, true);
+    SQLsession* s = g.SQLactiveSession;
+    SQLconnection* c = g.SQLactiveConnection;
     if (c && c->open && ask)
         SQLsendDamMessage(c, eDAMmsgGetError, &record);
     if (s) {
         copyName(record.sessionName, s->name);
         SQLsession* last = s;
-        for (SQLsession* x = g.current; x; x = x->next)
+        for (SQLsession* x = g.SQLcurrentSession; x; x = x->next)
             if (x->connection && x->connection == s->connection)
                 last = x;
         copyName(record.lastSessionName, last->name);
@@ -503,7 +503,7 @@ void SQLmoduleInfo(const RECREF& ctx, fldval& value)
 {
     (void)ctx;
     SQLsessionGlobals& g = SQLglobals();
-    SQLmakeCurrent(g.current, true);
+    SQLmakeCurrent(g.SQLcurrentSession, true);
     std::string argument;
     CALCvalueText(value, argument);
     std::string key = upper(argument);
@@ -517,7 +517,7 @@ void SQLmoduleInfo(const RECREF& ctx, fldval& value)
             break;
         }
     }
-    SQLconnection* c = g.activeConnection;
+    SQLconnection* c = g.SQLactiveConnection;
     if (!c) {
         value.setEmptyChar(0);
         str255 text;

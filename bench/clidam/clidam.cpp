@@ -360,7 +360,7 @@ struct hostSide {
         SQLinitSessions();
         if (SQLselectSession(false, str255("BENCH", STRtagOs), false, 0) != 0)
             die("host: no session");
-        a = SQLglobals().current;
+        a = SQLglobals().SQLcurrentSession;
         if (SQLlogon(*a->connection, str255("clidam", STRtagOs)) != 0)
             die("host: the module did not load");
         SQLsetHost(*a->connection, str255(pgtest::dataSource, STRtagOs));

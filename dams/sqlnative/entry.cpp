@@ -10,9 +10,9 @@
 // indexes (callbacks 1, 2 and 11), copy them into rows of the module's own and free the lists
 // (callback 0); messages 27 and 5 then hand those rows over like a SELECT's.
 //
-// Every statement is its own transaction on the host's side, so commit and rollback have nothing
-// left to do; manual transactions are refused, so that a rollback never reports as undone what
-// was written already. A statement the host refuses fails (-1), its error's text and number the text and
+// In automatic mode every statement is its own transaction on the host's side. Manual mode, commit
+// and rollback are statements of kinds 12 to 15 handed to the host like the others: there the
+// changes of one statement after another wait until a commit or a rollback. A statement the host refuses fails (-1), its error's text and number the text and
 // number of message 9 (as a server's error would be). Nothing is thrown out of sqlmain.
 #include <algorithm>
 #include <cstdio>
@@ -42,6 +42,7 @@ struct session {
     int32_t nativeError = 0;
     int32_t rows = 0;
     bool attached = false;
+    bool loggedOn = false;
     // A catalog result: its columns' kinds and its rows (texts, or numbers as decimal texts).
     bool catalog = false;
     std::vector<int16_t> catalogKinds;  // DAMxferChars, DAMxferInt32 or DAMxferTextNumber
@@ -148,6 +149,19 @@ int32_t execute(session& s, DAMrowSet* parameters, DAMcallbackProc cb)
     s.rows = record.rows;
     if (s.statement.kind == SQLstmtSelect)
         s.cursor = record.cursor;
+    return 0;
+}
+
+// A change of the session's transactions, run by the host (nothing to do before the logon).
+int32_t hostTransaction(session* s, DAMcallbackProc cb, uint8_t kind)
+{
+    if (!s || !cb || !s->loggedOn)
+        return 0;
+    SQLtreeWriter w(kind);
+    const std::vector<uint8_t>& tree = w.finish();
+    DAMcbExecute record{tree.data(), 0, nullptr, nullptr};
+    if (cb(eDAMcbExecute, &record) != 0)
+        return hostFailure(s, cb);
     return 0;
 }
 
@@ -405,8 +419,10 @@ int32_t logon(session& s, DAMlogonRecord* r, DAMcallbackProc cb)
 {
     clearError(s);
     const char* host = r ? r->host : nullptr;
-    if (!host || !*host)
+    if (!host || !*host) {
+        s.loggedOn = true;
         return 0;  // the calling method's own file classes
+    }
     DAMcbFileName name{};
     if (std::strlen(host) >= sizeof name.name)
         return fail(&s, "the data file name is too long");
@@ -414,6 +430,7 @@ int32_t logon(session& s, DAMlogonRecord* r, DAMcallbackProc cb)
     if (cb(eDAMcbOpenFile, &name) != 0)
         return hostFailure(&s, cb);
     s.attached = true;
+    s.loggedOn = true;
     return 0;
 }
 
@@ -439,13 +456,12 @@ int32_t answer(uint32_t message, DAMsessionSlot* slot, DAMparamBlock* block)
     case eDAMmsgGetServerInfo:
     case eDAMmsgCapability:
     case eDAMmsgSetBatchSize:
-    case eDAMmsgCommit:
-    case eDAMmsgRollback: return 0;
+    case eDAMmsgCommit: return hostTransaction(s, cb, SQLstmtCommit);
+    case eDAMmsgRollback: return hostTransaction(s, cb, SQLstmtRollback);
     case eDAMmsgGetVersion: return DAM_INTERFACE_VERSION;
     case eDAMmsgSetTransactionMode:
-        if (block && block->argument == 0)
-            return fail(s, "the built-in SQL module writes each statement as it runs and has no manual transactions");
-        return 0;
+        // Mode 0 is manual; the others (automatic, the server's) write each statement as it runs.
+        return hostTransaction(s, cb, block && block->argument == 0 ? SQLstmtManualMode : SQLstmtAutomaticMode);
     case eDAMmsgGetTypeName:
         return typeName(block ? reinterpret_cast<const DAMtypeNameRecord*>(block->argument) : nullptr);
     case eDAMmsgCreateSession: {
@@ -475,6 +491,10 @@ int32_t answer(uint32_t message, DAMsessionSlot* slot, DAMparamBlock* block)
     case eDAMmsgLogon: return logon(*s, reinterpret_cast<DAMlogonRecord*>(block->argument), cb);
     case eDAMmsgLogoff:
         freeCursor(*s, cb);
+        // What waits in a manual transaction is thrown away, as a server does at logoff.
+        hostTransaction(s, cb, SQLstmtRollback);
+        hostTransaction(s, cb, SQLstmtAutomaticMode);
+        s->loggedOn = false;
         if (s->attached)
             cb(eDAMcbCloseFile, nullptr);
         s->attached = false;

@@ -573,7 +573,7 @@ TEST_F(ExternalCode, SessionTextGoesThroughTheCurrentSessionsMaps)
     str255 name;
     name.set("ROUTINES", STRtagInternal);
     ASSERT_EQ(SQLselectSession(false, name, false, 0), 0);
-    SQLsession* session = SQLglobals().current;
+    SQLsession* session = SQLglobals().SQLcurrentSession;
     ASSERT_NE(session, nullptr);
     // The server's "x" is the program's "y" and back.
     unsigned char table[256];

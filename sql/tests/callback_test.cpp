@@ -255,7 +255,7 @@ TEST_F(Callback, ACatalogDataFileGivesItsTables)
 TEST_F(Callback, AComponentWorksOnASessionOfItsOwn)
 {
     makePeopleFile((dir / "SHOP.DF1").string());
-    SQLsession* before = SQLglobals().current;
+    SQLsession* before = SQLglobals().SQLcurrentSession;
     ASSERT_NE(before, nullptr);
     DAMcbFileName name{};
     std::snprintf(name.name, sizeof name.name, "%s", (dir / "SHOP.DF1").string().c_str());
@@ -263,7 +263,7 @@ TEST_F(Callback, AComponentWorksOnASessionOfItsOwn)
     ASSERT_EQ(SQLSVCcallback(SQLSVCcodeOpen, session, &name), 0);
     ASSERT_FALSE(session.isEmpty());
     EXPECT_NE(SQLfindSessionByName(session), nullptr);
-    EXPECT_EQ(SQLglobals().current, before);
+    EXPECT_EQ(SQLglobals().SQLcurrentSession, before);
     DAMcbTables tables{};
     ASSERT_EQ(SQLSVCcallback(eDAMcbTables, session, &tables), 0);
     ASSERT_NE(tables.first, nullptr);
@@ -280,20 +280,20 @@ TEST_F(Callback, AComponentWorksOnASessionOfItsOwn)
     ASSERT_EQ(SQLSVCcallback(SQLSVCcodeClose, session, nullptr), 0);
     EXPECT_TRUE(session.isEmpty());
     EXPECT_EQ(SQLfindSessionByName(copy), nullptr);
-    EXPECT_EQ(SQLglobals().current, before);
+    EXPECT_EQ(SQLglobals().SQLcurrentSession, before);
     EXPECT_EQ(SQLSVCcallback(eDAMcbTables, copy, &tables), SQLerrNoSessionForServices);
 
     std::snprintf(name.name, sizeof name.name, "%s", (dir / "MISSING.DF1").string().c_str());
     int sessions = 0;
-    for (SQLsession* s = SQLglobals().list; s; s = s->next)
+    for (SQLsession* s = SQLglobals().SQLsessionList; s; s = s->next)
         ++sessions;
     EXPECT_NE(SQLSVCcallback(SQLSVCcodeOpen, session, &name), 0);
     EXPECT_TRUE(session.isEmpty());
     int after = 0;
-    for (SQLsession* s = SQLglobals().list; s; s = s->next)
+    for (SQLsession* s = SQLglobals().SQLsessionList; s; s = s->next)
         ++after;
     EXPECT_EQ(after, sessions);
-    EXPECT_EQ(SQLglobals().current, before);
+    EXPECT_EQ(SQLglobals().SQLcurrentSession, before);
 }
 
 }  // namespace

@@ -129,11 +129,11 @@ protected:
     SQLsession* session(const char* name, bool cursor = false, uint8_t inUse = 0)
     {
         EXPECT_EQ(SQLselectSession(cursor, str255(name, STRtagOs), false, inUse), 0) << name;
-        return SQLglobals().current;
+        return SQLglobals().SQLcurrentSession;
     }
     int16_t logon(SQLsession* s, const char* module)
     {
-        SQLglobals().current = s;
+        SQLglobals().SQLcurrentSession = s;
         return SQLlogon(*s->connection, str255(module, STRtagOs));
     }
     // A session of its own logged on to the module's server (the host given), the record

@@ -43,12 +43,12 @@ TEST_F(Keywords, KeywordsRunTheirOperations)
 {
     // Without a session nothing is done.
     EXPECT_EQ(SQLperformRequest(ctx, "<COMMIT>"), 0);
-    EXPECT_EQ(SQLglobals().list, nullptr);
+    EXPECT_EQ(SQLglobals().SQLsessionList, nullptr);
     session("A");
     ASSERT_EQ(SQLperformRequest(ctx, "<LOGON> testdam"), 0);
     ASSERT_EQ(SQLperformRequest(ctx, "<host> db1"), 0);
     ASSERT_EQ(SQLperformRequest(ctx, "<CONNECT>"), 0);
-    SQLsession* a = SQLglobals().current;
+    SQLsession* a = SQLglobals().SQLcurrentSession;
     ASSERT_TRUE(a->connection && a->connection->loggedOn);
     forget();
     EXPECT_EQ(SQLperformRequest(ctx, "<COMMIT>"), 0);
@@ -61,9 +61,9 @@ TEST_F(Keywords, KeywordsRunTheirOperations)
     EXPECT_EQ(codes(), "10");
     // Another session, made by its keyword, becomes current.
     EXPECT_EQ(SQLperformRequest(ctx, "<SESSION> B"), 0);
-    EXPECT_EQ(textOf(SQLglobals().current->name), "B");
+    EXPECT_EQ(textOf(SQLglobals().SQLcurrentSession->name), "B");
     // A bad closing scope is the request's error; the module's refusal is a result of 1.
-    SQLglobals().current = a;
+    SQLglobals().SQLcurrentSession = a;
     EXPECT_EQ(SQLperformRequest(ctx, "<CLOSE STATEMENTS> SOME"), SQLerrCloseText);
     setScript("10 -1\n");
     EXPECT_EQ(SQLperformRequest(ctx, "<COMMIT>"), SQLerrRefused);
@@ -77,7 +77,7 @@ TEST_F(Keywords, OtherWordsGoToTheModuleWhole)
 {
     SQLsession* a = loggedOn("A", "testdam");
     ASSERT_NE(a, nullptr);
-    SQLglobals().current = a;
+    SQLglobals().SQLcurrentSession = a;
     EXPECT_EQ(SQLperformRequest(ctx, "<REINDEX> people now"), 0);
     ASSERT_EQ(lines().size(), 1u);
     EXPECT_NE(lines()[0].find("18 A"), std::string::npos);
@@ -88,7 +88,7 @@ TEST_F(Keywords, OtherWordsGoToTheModuleWhole)
 TEST_F(Keywords, SqlTextJoinsTheStatementWhole)
 {
     SQLsession* a = loggedOn("A", "testdam");
-    SQLglobals().current = a;
+    SQLglobals().SQLcurrentSession = a;
     // A leading list directive is SQL text, directive and all.
     ASSERT_EQ(SQLperformRequest(ctx, "<NAMES #1,#2> FROM t"), 0);
     EXPECT_EQ(statement(*a), " #1, #2 FROM t");

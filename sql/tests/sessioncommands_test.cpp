@@ -113,7 +113,7 @@ TEST_F(SessionCommands, OffTheMainContextNothingHappens)
         EXPECT_EQ(run(command, "A", 0, false), SQLerrNotMainContext) << command;
         EXPECT_EQ(flag, 7);
     }
-    EXPECT_EQ(SQLglobals().list, nullptr);
+    EXPECT_EQ(SQLglobals().SQLsessionList, nullptr);
     EXPECT_EQ(codes(), "");
 }
 
@@ -148,7 +148,7 @@ TEST_F(SessionCommands, ASelectRunsIntoAList)
     ASSERT_TRUE(rows);
     EXPECT_EQ(rows->rowCount(), 10);
     EXPECT_EQ(valueText(*rows->getColValRef(10, 1, false)), "r10");
-    EXPECT_EQ(SQLglobals().list->rowCount, 10);
+    EXPECT_EQ(SQLglobals().SQLsessionList->rowCount, 10);
 }
 
 // The user breaks off a fetch: the rows so far stay, the flag is false and the error variables
@@ -253,7 +253,7 @@ TEST_F(SessionCommands, BadParametersAreTheMethodsErrors)
 TEST_F(SessionCommands, SeparatorsOfTheSession)
 {
     ASSERT_EQ(run(SQLcmdSession, "A"), 0);
-    SQLsession& s = *SQLglobals().current;
+    SQLsession& s = *SQLglobals().SQLcurrentSession;
     struct form {
         const char* text;
         int error;
@@ -284,7 +284,7 @@ TEST_F(SessionCommands, SessionListRowsGoIntoAList)
     ASSERT_EQ(run(SQLcmdSession, "B"), 0);
     ASSERT_EQ(run(SQLcmdSessionList), 0);
     EXPECT_EQ(flag, 1);
-    SQLsession* b = SQLglobals().current;
+    SQLsession* b = SQLglobals().SQLcurrentSession;
     FVALREF list = listVariable({{fftChar, 0, 15, 0}, {fftChar, 0, 15, 0}, {fftChar, 0, 100, 0},
                                  {fftChar, 0, 15, 0}, {fftChar, 0, 15, 0}, {fftChar, 0, 1, 0}});
     std::unique_ptr<qlist> rows = fetchInto(list);
@@ -363,17 +363,17 @@ TEST_F(SessionCommands, ClosingStatementsInScopes)
 {
     // No sessions: nothing is sent, nothing becomes current.
     EXPECT_EQ(SQLcloseStatements(SQLkindServer), 0);
-    EXPECT_EQ(SQLglobals().current, nullptr);
+    EXPECT_EQ(SQLglobals().SQLcurrentSession, nullptr);
     logOn();
     ASSERT_EQ(run(SQLcmdSession, "B"), 0);  // not logged on: cleared without a message
-    SQLsession* b = SQLglobals().current;
+    SQLsession* b = SQLglobals().SQLcurrentSession;
     int error = 0;
     b->appendText("SELECT 1", 8, error, STRtagInternal);
     forget();
     EXPECT_EQ(SQLcloseStatements(SQLkindServer), 0);
     EXPECT_EQ(codes(), "8");
     EXPECT_EQ(b->statementText.getDataSize(), 0);
-    EXPECT_EQ(SQLglobals().current, b);
+    EXPECT_EQ(SQLglobals().SQLcurrentSession, b);
     // The module's refusal is the result.
     setScript("8 -1\n");
     EXPECT_EQ(SQLcloseStatements(SQLkindServer), SQLerrRefused);
@@ -382,7 +382,7 @@ TEST_F(SessionCommands, ClosingStatementsInScopes)
 TEST_F(SessionCommands, ResultBuffersAboveTheLimitAreHandles)
 {
     ASSERT_EQ(run(SQLcmdSession, "A"), 0);
-    SQLsession& s = *SQLglobals().current;
+    SQLsession& s = *SQLglobals().SQLcurrentSession;
     for (int32_t wanted : {2048, 2049, 0}) {
         int32_t size = wanted;
         void* data = SQLallocResultBuffer(s, size);
@@ -398,9 +398,9 @@ TEST_F(SessionCommands, ResultBuffersAboveTheLimitAreHandles)
 TEST_F(SessionCommands, CursorsAreMadeRunAndRemovedByName)
 {
     logOn();
-    SQLsession* a = SQLglobals().current;
+    SQLsession* a = SQLglobals().SQLcurrentSession;
     ASSERT_EQ(run(SQLcmdCursor, "C1"), 0);
-    SQLsession* c1 = SQLglobals().current;
+    SQLsession* c1 = SQLglobals().SQLcurrentSession;
     EXPECT_EQ(c1->connection, a->connection);
     // Executing a cursor that does not exist is the method's error.
     EXPECT_EQ(run(SQLcmdExecuteCursor, "C9"), SQLerrNoSuchSession);
@@ -447,7 +447,7 @@ TEST_F(SessionCommands, RowsLeftAfterAListIsGoneReachTheOutputFile)
         first->setMaxRows(1);
         SQLfetchRequest request;
         request.list = first.get();
-        ASSERT_EQ(SQLfetchRows(*SQLglobals().current, request, ctx), 0);
+        ASSERT_EQ(SQLfetchRows(*SQLglobals().SQLcurrentSession, request, ctx), 0);
         EXPECT_EQ(first->rowCount(), 1);
     }
     ASSERT_EQ(run(SQLcmdFetchToFile), 0);

@@ -89,12 +89,12 @@ TEST_F(Logon, ASecondConnectionSharesTheLoadedModule)
 
     // The first connection's logoff only forgets the module; the last one ends it.
     forget();
-    SQLglobals().current = a;
+    SQLglobals().SQLcurrentSession = a;
     SQLlogoff(SQLscopeSession, true);
     EXPECT_EQ(codes(), "7");
     EXPECT_TRUE(mapped("testdam.so"));
     forget();
-    SQLglobals().current = b;
+    SQLglobals().SQLcurrentSession = b;
     SQLlogoff(SQLscopeSession, true);
     EXPECT_EQ(codes(), "7 22");
     EXPECT_FALSE(mapped("testdam.so"));
@@ -245,7 +245,7 @@ TEST_F(Gate, WithNoCurrentSessionTheNameIsEmptyAndNoSlotTravels)
     SQLsession* a = session("A");
     ASSERT_EQ(logon(a, "testdam"), 0);
     forget();
-    SQLglobals().current = nullptr;
+    SQLglobals().SQLcurrentSession = nullptr;
     EXPECT_EQ(SQLsendDamMessage(a->connection, eDAMmsgGetVersion, intptr_t(0)), 4);
     EXPECT_EQ(lines().at(0).rfind("24  ctx=", 0), 0u) << lines().at(0);
 }
@@ -304,14 +304,14 @@ TEST_F(Sessions, SelectingAnExistingSessionMakesItCurrentAndCreatesNothing)
     SQLsession* b = session("B");
     for (bool cursor : {false, true}) {
         EXPECT_EQ(SQLselectSession(cursor, str255("A", STRtagOs), false, 0), 0);
-        EXPECT_EQ(SQLglobals().current, a);
+        EXPECT_EQ(SQLglobals().SQLcurrentSession, a);
     }
-    EXPECT_EQ(SQLglobals().list, b);  // the newest at the head
+    EXPECT_EQ(SQLglobals().SQLsessionList, b);  // the newest at the head
     EXPECT_EQ(b->next, a);
     EXPECT_EQ(a->next, nullptr);
     // A failed selection leaves the current session as it was.
     EXPECT_EQ(SQLselectSession(false, str255("9", STRtagOs), false, 0), -8731);
-    EXPECT_EQ(SQLglobals().current, a);
+    EXPECT_EQ(SQLglobals().SQLcurrentSession, a);
 }
 
 TEST_F(Sessions, TheComponentsFindASessionByNameAndReturnToTheirOwn)
@@ -323,11 +323,11 @@ TEST_F(Sessions, TheComponentsFindASessionByNameAndReturnToTheirOwn)
     SQLsession* b = session("B");
     EXPECT_EQ(SQLfindSession(str255("NONE", STRtagOs), name, connection), SQLerrNoSessionForServices);
     EXPECT_EQ(SQLfindSession(str255("A", STRtagOs), name, connection), 0);
-    EXPECT_EQ(SQLglobals().current, a);
+    EXPECT_EQ(SQLglobals().SQLcurrentSession, a);
     EXPECT_EQ(textOf(name), "B");
     EXPECT_EQ(connection, b->connection);
     SQLreselectSession(name, connection);
-    EXPECT_EQ(SQLglobals().current, b);
+    EXPECT_EQ(SQLglobals().SQLcurrentSession, b);
 }
 
 TEST_F(Sessions, TheIdleTurnSeesAConnectionLoggedOnOnce)
@@ -357,11 +357,11 @@ TEST_F(Sessions, LogoffOfOneSessionLeavesItsCursorAndTheModule)
     ASSERT_EQ(logon(a, "testdam"), 0);
     SQLsession* c = session("C", true);
     forget();
-    SQLglobals().current = a;
+    SQLglobals().SQLcurrentSession = a;
     SQLlogoff(SQLscopeSession, true);
     EXPECT_EQ(codes(), "7");
-    EXPECT_EQ(SQLglobals().current, nullptr);
-    EXPECT_EQ(SQLglobals().list, c);
+    EXPECT_EQ(SQLglobals().SQLcurrentSession, nullptr);
+    EXPECT_EQ(SQLglobals().SQLsessionList, c);
     EXPECT_EQ(c->next, nullptr);
     EXPECT_EQ(c->connection->open, 1);
 }
@@ -375,11 +375,11 @@ TEST_F(Sessions, LogoffOfEverySessionPassesOverOneInUse)
     ASSERT_EQ(logon(c, "testdam"), 0);
     forget();
     SQLlogoff(SQLscopeAll, true);
-    ASSERT_NE(SQLglobals().list, nullptr);
-    EXPECT_EQ(textOf(SQLglobals().list->name), "B");
-    EXPECT_EQ(SQLglobals().list->next, nullptr);
+    ASSERT_NE(SQLglobals().SQLsessionList, nullptr);
+    EXPECT_EQ(textOf(SQLglobals().SQLsessionList->name), "B");
+    EXPECT_EQ(SQLglobals().SQLsessionList->next, nullptr);
     EXPECT_EQ(codes(), "7 7 22");
-    EXPECT_EQ(SQLglobals().current, nullptr);
+    EXPECT_EQ(SQLglobals().SQLcurrentSession, nullptr);
 }
 
 TEST_F(Sessions, LogoffByTextAndKindChooseTheScope)
@@ -389,12 +389,12 @@ TEST_F(Sessions, LogoffByTextAndKindChooseTheScope)
     session("C", true);  // shares B's connection
     EXPECT_EQ(SQLlogoffByText(nullptr, str255("SOME", STRtagOs)), 8723);
     EXPECT_EQ(SQLlogoffByText(nullptr, str255("connection", STRtagOs)), 0);  // C and B
-    ASSERT_NE(SQLglobals().list, nullptr);
-    EXPECT_EQ(textOf(SQLglobals().list->name), "A");
-    EXPECT_EQ(SQLglobals().list->next, nullptr);
+    ASSERT_NE(SQLglobals().SQLsessionList, nullptr);
+    EXPECT_EQ(textOf(SQLglobals().SQLsessionList->name), "A");
+    EXPECT_EQ(SQLglobals().SQLsessionList->next, nullptr);
     session("D");
     SQLlogoffByKind(SQLkindServer);
-    EXPECT_EQ(SQLglobals().list, nullptr);
+    EXPECT_EQ(SQLglobals().SQLsessionList, nullptr);
 }
 
 TEST_F(Sessions, TransactionModesAreSentOnlyForKnownKindsAndTextsWhileLoggedOn)
@@ -536,14 +536,14 @@ TEST_F(Notifications, NothingIsQueuedWithoutTheDesignEnvironmentOrFromItsOwnTask
 {
     BASEfreeIdeTables();
     session("A");
-    EXPECT_TRUE(SQLnotificationQueue().empty());
+    EXPECT_TRUE(SQLnotifyQueue().empty());
     running = &designer;
     BASEregisterIdeObject(SQLideReceiver, str255("SQL", STRtagOs), 0, str255(), false);
     session("B");
-    EXPECT_TRUE(SQLnotificationQueue().empty());
+    EXPECT_TRUE(SQLnotifyQueue().empty());
     running = &user;
     session("C");
-    EXPECT_EQ(SQLnotificationQueue().size(), 1u);
+    EXPECT_EQ(SQLnotifyQueue().size(), 1u);
 }
 
 TEST_F(Notifications, SessionsComingAndGoingAreDeliveredLaterInOrder)
@@ -560,7 +560,7 @@ TEST_F(Notifications, SessionsComingAndGoingAreDeliveredLaterInOrder)
     EXPECT_EQ(calls[1].values, (std::vector<std::string>{"C", "A"}));
     EXPECT_EQ(calls[2].method, "$i_deleted_session_or_cursor");
     EXPECT_EQ(calls[2].values, (std::vector<std::string>{"C", "A"}));
-    EXPECT_TRUE(SQLnotificationQueue().empty());
+    EXPECT_TRUE(SQLnotifyQueue().empty());
 }
 
 TEST_F(Notifications, TheObjectLogoffCancelsAnUndeliveredLogon)
@@ -569,11 +569,11 @@ TEST_F(Notifications, TheObjectLogoffCancelsAnUndeliveredLogon)
     SQLnotifyObjectLogon(name, empty, empty, empty);
     SQLnotifyObjectLogon(str255("OTHER", STRtagOs), empty, empty, empty);
     SQLnotifyObjectLogoff(name);
-    ASSERT_EQ(SQLnotificationQueue().size(), 1u);
-    EXPECT_EQ(SQLnotificationQueue()[0].parameters[0], "OTHER");
+    ASSERT_EQ(SQLnotifyQueue().size(), 1u);
+    EXPECT_EQ(SQLnotifyQueue()[0].parameters[0], "OTHER");
     SQLnotifyObjectLogoff(name);
-    ASSERT_EQ(SQLnotificationQueue().size(), 2u);
-    EXPECT_EQ(SQLnotificationQueue()[1].method, "$i_nv_logged_off");
+    ASSERT_EQ(SQLnotifyQueue().size(), 2u);
+    EXPECT_EQ(SQLnotifyQueue()[1].method, "$i_nv_logged_off");
 }
 
 TEST_F(Notifications, ThePasswordReachesTheModuleAndNothingElse)

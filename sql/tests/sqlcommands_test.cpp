@@ -100,7 +100,7 @@ TEST_F(Commands, OffTheMainContextNothingIsTouched)
     }
     EXPECT_EQ(codes(), "");
     EXPECT_EQ(statement(a), "");
-    EXPECT_EQ(SQLglobals().current, a);  // no cursor selected
+    EXPECT_EQ(SQLglobals().SQLcurrentSession, a);  // no cursor selected
 }
 
 TEST_F(Commands, PerformClearsAssemblesAndExecutes)
@@ -179,7 +179,7 @@ TEST_F(Commands, CursorTextSelectsTheNamedCursorAndOnlyAssembles)
 {
     text({"UPDATE t SET n = 1"});
     ASSERT_EQ(run(SQLcmdCursorText, true, "C1"), 0);
-    SQLsession* c1 = SQLglobals().current;
+    SQLsession* c1 = SQLglobals().SQLcurrentSession;
     ASSERT_NE(c1, a);
     EXPECT_EQ(textOf(c1->name), "C1");
     EXPECT_EQ(c1->connection, a->connection);  // a cursor on the session's connection
@@ -193,12 +193,12 @@ TEST_F(Commands, CursorTextSelectsTheNamedCursorAndOnlyAssembles)
 
 TEST_F(Commands, WithoutASessionOneIsMadeThatIsNotLoggedOn)
 {
-    SQLglobals().current = nullptr;
+    SQLglobals().SQLcurrentSession = nullptr;
     text({"SELECT 1"});
     EXPECT_EQ(run(SQLcmdPerform), 0);
     EXPECT_EQ(flag, 0);  // it cannot run the statement
-    ASSERT_NE(SQLglobals().current, nullptr);
-    EXPECT_EQ(textOf(SQLglobals().current->name), "DEFAULT");
+    ASSERT_NE(SQLglobals().SQLcurrentSession, nullptr);
+    EXPECT_EQ(textOf(SQLglobals().SQLcurrentSession->name), "DEFAULT");
 }
 
 // Text in another form (here the characters as they are) is read as SQL text: a bind reference

@@ -54,11 +54,20 @@ protected:
         int e = SQLtestBuild(*a, pieces);
         return e ? e : cursor().execute();
     }
+    int nativeError()
+    {
+        fldvalbuf v;
+        SQLsession* was = SQLglobals().SQLcurrentSession;
+        SQLglobals().SQLcurrentSession = a;
+        SQLsysInfo(131, v);
+        SQLglobals().SQLcurrentSession = was;
+        return int(v.getLong());
+    }
     static void put(const FVALREF& ref, const std::string& text) { SQLtestPut(ref, text); }
     static void put(const FVALREF& ref, double value) { SQLtestPut(ref, value); }
     SQLtestRows rows(const char* query)
     {
-        EXPECT_EQ(run({{query, nullptr}}), 0) << query;
+        EXPECT_EQ(run({{query, nullptr}}), 0) << query << " " << nativeError();
         int error = 0;
         SQLtestRows got = SQLtestFetchPairs(cursor(), ctx, error);
         EXPECT_EQ(error, SQLnoMoreRows);
@@ -115,7 +124,7 @@ TEST_F(NativeModule, ErrorsAreTheStatementsWithTheEnginesNumber)
 {
     auto native = [this] {
         fldvalbuf v;
-        SQLglobals().current = a;
+        SQLglobals().SQLcurrentSession = a;
         SQLsysInfo(131, v);
         return v.getLong();
     };
@@ -131,17 +140,82 @@ TEST_F(NativeModule, ErrorsAreTheStatementsWithTheEnginesNumber)
     EXPECT_EQ(native(), 0);
 }
 
-// Each statement is written as it runs: a manual transaction, which a rollback would be trusted
-// to take back, is refused with the module's reason; the other modes are taken.
-TEST_F(NativeModule, ManualTransactionsAreRefused)
+// In manual mode the changes of one statement after another wait for a commit: the session reads
+// them meanwhile, a rollback takes them all back, a commit writes them all, and a statement
+// that fails inside the transaction makes its commit fail rather than write half of it.
+TEST_F(NativeModule, ManualTransactionsWaitForACommitOrARollback)
 {
-    EXPECT_EQ(SQLsetTransactionMode(a->connection, SQLkindManual), SQLerrRefused);
-    fldvalbuf text;
-    SQLglobals().current = a;
-    SQLsysInfo(132, text);
-    EXPECT_NE(valueText(text).find("no manual transactions"), std::string::npos);
-    EXPECT_EQ(SQLsetTransactionMode(a->connection, SQLkindAutomatic), 0);
-    EXPECT_EQ(SQLsetTransactionMode(a->connection, SQLkindServer), 0);
+    ASSERT_EQ(run({{"CREATE TABLE stock (item INTEGER PRIMARY KEY, qty INTEGER)", nullptr}}), 0);
+    ASSERT_EQ(run({{"INSERT INTO stock VALUES (1, 10)", nullptr}}), 0);
+    SQLglobals().SQLcurrentSession = a;  // the session the transaction commands are for
+    ASSERT_EQ(SQLsetTransactionMode(a->connection, SQLkindManual), 0);
+    ASSERT_EQ(run({{"INSERT INTO stock VALUES (2, 20)", nullptr}}), 0);
+    ASSERT_EQ(run({{"UPDATE stock SET qty = qty + 1 WHERE item = 1", nullptr}}), 0);
+    EXPECT_EQ(rows("SELECT item, qty FROM stock ORDER BY item"), (rowList{{"1", "11"}, {"2", "20"}}));
+    ASSERT_EQ(run({{"DELETE FROM stock WHERE item = 1", nullptr}}), 0);
+    EXPECT_EQ(rows("SELECT item, qty FROM stock ORDER BY item"), (rowList{{"2", "20"}}));
+    ASSERT_EQ(SQLrollback(a->connection), 0);
+    EXPECT_EQ(rows("SELECT item, qty FROM stock ORDER BY item"), (rowList{{"1", "10"}}));
+
+    ASSERT_EQ(run({{"INSERT INTO stock VALUES (3, 30)", nullptr}}), 0);
+    ASSERT_EQ(run({{"UPDATE stock SET qty = 9 WHERE item = 1", nullptr}}), 0);
+    ASSERT_EQ(SQLcommit(a->connection), 0);
+    ASSERT_EQ(SQLrollback(a->connection), 0);  // nothing waits: nothing to take back
+    EXPECT_EQ(rows("SELECT item, qty FROM stock ORDER BY item"), (rowList{{"1", "9"}, {"3", "30"}}));
+
+    // A second row under a key already there fails, and the transaction with it.
+    ASSERT_EQ(run({{"INSERT INTO stock VALUES (4, 40)", nullptr}}), 0);
+    EXPECT_EQ(run({{"INSERT INTO stock VALUES (1, 1)", nullptr}}), SQLerrRefused);
+    EXPECT_EQ(nativeError(), 1279);
+    EXPECT_NE(SQLcommit(a->connection), 0);
+    EXPECT_EQ(rows("SELECT item, qty FROM stock ORDER BY item"), (rowList{{"1", "9"}, {"3", "30"}}));
+
+    // Back in automatic mode what waits is committed, and each statement writes itself again.
+    ASSERT_EQ(run({{"INSERT INTO stock VALUES (5, 50)", nullptr}}), 0);
+    ASSERT_EQ(SQLsetTransactionMode(a->connection, SQLkindAutomatic), 0);
+    ASSERT_EQ(run({{"INSERT INTO stock VALUES (6, 60)", nullptr}}), 0);
+    ASSERT_EQ(SQLrollback(a->connection), 0);
+    EXPECT_EQ(rows("SELECT item, qty FROM stock ORDER BY item"),
+              (rowList{{"1", "9"}, {"3", "30"}, {"5", "50"}, {"6", "60"}}));
+}
+
+// While one connection's changes wait, another is refused the table at once, with the data
+// file's "in use" error, rather than waiting for a commit that its own thread would have to make.
+TEST_F(NativeModule, ASecondConnectionIsRefusedWhatWaits)
+{
+    ASSERT_EQ(run({{"CREATE TABLE t (v INTEGER, w INTEGER)", nullptr}}), 0);
+    ASSERT_EQ(run({{"INSERT INTO t VALUES (1, 1)", nullptr}}), 0);
+    std::string file = (dir / "NATIVE.DF1").string();
+    SQLsession* b = loggedOn("B", "zizozude", file.c_str());
+    SQLglobals().SQLcurrentSession = a;
+    ASSERT_EQ(SQLsetTransactionMode(a->connection, SQLkindManual), 0);
+    ASSERT_EQ(run({{"INSERT INTO t VALUES (2, 2)", nullptr}}), 0);
+    SQLsession* was = a;
+    a = b;
+    EXPECT_EQ(run({{"SELECT v, w FROM t", nullptr}}), SQLerrRefused);
+    EXPECT_EQ(nativeError(), 1028);
+    a = was;
+    SQLglobals().SQLcurrentSession = a;
+    ASSERT_EQ(SQLcommit(a->connection), 0);
+    a = b;
+    EXPECT_EQ(rows("SELECT v, w FROM t ORDER BY v"), (rowList{{"1", "1"}, {"2", "2"}}));
+    a = was;
+}
+
+// Changes that wait at the logoff are thrown away, and a mode chosen before a logon holds after it.
+TEST_F(NativeModule, ALogoffThrowsAwayWhatWaits)
+{
+    ASSERT_EQ(run({{"CREATE TABLE t (v INTEGER, w INTEGER)", nullptr}}), 0);
+    SQLglobals().SQLcurrentSession = a;
+    ASSERT_EQ(SQLsetTransactionMode(a->connection, SQLkindManual), 0);
+    ASSERT_EQ(run({{"INSERT INTO t VALUES (1, 1)", nullptr}}), 0);
+    int error = 0;
+    ASSERT_EQ(SQLconnect(a->connection, error, SQLkindLogon, 0), 0);
+    ASSERT_EQ(error, 0);
+    EXPECT_EQ(rows("SELECT v, w FROM t"), rowList{});
+    ASSERT_EQ(run({{"INSERT INTO t VALUES (2, 2)", nullptr}}), 0);
+    ASSERT_EQ(SQLrollback(a->connection), 0);
+    EXPECT_EQ(rows("SELECT v, w FROM t"), rowList{});
 }
 
 TEST_F(NativeModule, CatalogRequestsListTheDataFilesTablesColumnsAndIndexes)

@@ -307,7 +307,7 @@ TEST_F(Statement, RunTextAssemblesAndExecutesThroughTheCurrentSession)
     int32_t length = 0;
     ASSERT_TRUE(n2.writeTokens(sizeof ref, ref, length));
     item(33, std::vector<uint8_t>(ref, ref + length));
-    SQLglobals().current = a;
+    SQLglobals().SQLcurrentSession = a;
     ASSERT_EQ(SQLrunText(ctx, param.data(), int32_t(param.size())), 0);
     EXPECT_EQ(facts(26), (std::vector<std::string>{"text=SELECT * FROM t WHERE n = ?"}));
     EXPECT_EQ(facts(4), (std::vector<std::string>{"p1=25/10/7"}));
@@ -315,7 +315,7 @@ TEST_F(Statement, RunTextAssemblesAndExecutesThroughTheCurrentSession)
     // A module error is the result; without a session nothing is sent.
     setScript("4 2345\n");
     EXPECT_EQ(SQLrunText(ctx, param.data(), int32_t(param.size())), 2345);
-    SQLglobals().current = nullptr;
+    SQLglobals().SQLcurrentSession = nullptr;
     forget();
     EXPECT_NE(SQLrunText(ctx, param.data(), int32_t(param.size())), 0);
     EXPECT_EQ(codes(), "");

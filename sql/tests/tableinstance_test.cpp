@@ -1050,8 +1050,8 @@ TEST_F(TableStatements, ANamedSessionIsUsedAndAnUnknownOneFails)
     SQLsession* other = session("OTHER");
     ASSERT_NE(other, s);
     EXPECT_EQ(callLong(*t, TABmethInsert), 1);
-    EXPECT_EQ(SQLglobals().current, other) << "the current session is current again";
-    SQLglobals().current = s;
+    EXPECT_EQ(SQLglobals().SQLcurrentSession, other) << "the current session is current again";
+    SQLglobals().SQLcurrentSession = s;
     EXPECT_EQ(table(), "5=Eve;");
 }
 

@@ -91,7 +91,7 @@ TEST_F(TextFunctions, ColumnDefinitionsAskTheModule)
 {
     SQLsession* s = loggedOn("A", "testdam");
     ASSERT_NE(s, nullptr);
-    SQLglobals().current = s;
+    SQLglobals().SQLcurrentSession = s;
     setScript("25.1 0 text=4e554c4c\n25.2 0 text=4e4f54204e554c4c\n");
     std::string definitions = evaluate("sqllist(a/N, b/nn)");
     EXPECT_EQ(definitions, " a T21 NULL, b T26 NOT NULL");
@@ -125,7 +125,7 @@ TEST_F(TextFunctions, ARealEngineTakesTheTexts)
 TEST_F(TextFunctions, InsideAnSqlCommandTheStatementTakesTheColumns)
 {
     ASSERT_EQ(SQLselectSession(false, str255("A", STRtagOs), false, 0), 0);
-    SQLsession* s = SQLglobals().current;
+    SQLsession* s = SQLglobals().SQLcurrentSession;
     ASSERT_EQ(logon(s, "testdam"), 0);
     int error = 0;
     SQLmakeCurrent(s, true);
@@ -217,7 +217,7 @@ TEST_F(TextFunctions, SystemInformationOfTheCurrentSession)
 {
     SQLsession* s = loggedOn("A", "testdam");
     ASSERT_NE(s, nullptr);
-    SQLglobals().current = s;
+    SQLglobals().SQLcurrentSession = s;
     fldval v;
     ASSERT_EQ(SQLsysInfo(136, v), 0);
     EXPECT_EQ(valueText(v), "A");
@@ -249,7 +249,7 @@ TEST_F(TextFunctions, ModuleInformation)
     EXPECT_EQ(textOf(text), textOf(expected));
 
     SQLsession* s = loggedOn("A", "testdam");
-    SQLglobals().current = s;
+    SQLglobals().SQLcurrentSession = s;
     v.setCharData(STRtagInternal, "modulename", 10, 0);
     SQLmoduleInfo(ctx, v);
     EXPECT_EQ(valueText(v), "TESTDAM");

@@ -73,7 +73,7 @@ protected:
         DAMsetModuleFolder((dir / "modules").string());
         SQLinitSessions();
         ASSERT_EQ(SQLselectSession(false, str255("A", STRtagOs), false, 0), 0);
-        a = SQLglobals().current;
+        a = SQLglobals().SQLcurrentSession;
         ASSERT_EQ(SQLlogon(*a->connection, str255("clidam", STRtagOs)), 0);
         SQLsetHost(*a->connection, str255(pgtest::dataSource, STRtagOs));
         SQLsetUser(*a->connection, str255(pgtest::loginUser, STRtagOs));
