@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -34,6 +35,7 @@ struct keeperState {
     std::vector<dmdatafile*> kept;
     bool running = false;
     bool enabled = true;
+    bool exiting = false;  // the process exits: the keeper looks no more
 };
 
 keeperState& state()
@@ -63,6 +65,8 @@ void keeperLoop()
     for (;;) {
         std::this_thread::sleep_for(lookEvery);
         std::lock_guard<std::mutex> g(s.lock);
+        if (s.exiting)
+            return;
         const int64_t now = nowMs();
         for (size_t i = 0; i < s.kept.size();) {
             dmdatafile& f = *s.kept[i];
@@ -94,6 +98,20 @@ void beforeFork()
     s.kept.clear();
 }
 void afterForkInParent() { state().lock.unlock(); }
+
+// At exit the keeper stops before the objects it looks at (files, and the lock records of the
+// file layer) are destroyed: this runs before the destructors of everything made before the
+// keeper started. The locks kept go with the process.
+void stopAtExit()
+{
+    keeperState& s = state();
+    std::lock_guard<std::mutex> g(s.lock);
+    for (dmdatafile* f : s.kept)
+        f->lockKept.store(false, std::memory_order_relaxed);
+    s.kept.clear();
+    s.enabled = false;
+    s.exiting = true;
+}
 void afterForkInChild()
 {
     keeperState& s = state();
@@ -114,7 +132,10 @@ bool DMkeepUpdateLock(dmdatafile& f)
         return false;
     if (!s.running) {
         static std::once_flag forkHandlers;
-        std::call_once(forkHandlers, [] { pthread_atfork(beforeFork, afterForkInParent, afterForkInChild); });
+        std::call_once(forkHandlers, [] {
+            pthread_atfork(beforeFork, afterForkInParent, afterForkInChild);
+            std::atexit(stopAtExit);
+        });
         try {
             std::thread(keeperLoop).detach();
         } catch (...) {
