@@ -179,6 +179,10 @@ TEST_F(AnswerTest, ThePageSetupTakesOrientationAndCopiesAndAnswersThem)
     Rect printers;
     ASSERT_TRUE(waitUntil([&](const Shot& s) { return !(printers = whiteArea(s, 300)).empty(); }))
         << "no page setup came: " << keep("none") << program->errors();
+    // Its label above it stands on the dialog's face, as the face around it.
+    const Rect label{printers.left + 2, printers.top - 18, printers.left + 170, printers.top - 4};
+    EXPECT_GT(shot.count(label, face), label.width() * label.height() / 2) << keep("setup");
+    EXPECT_GT(shot.dark(label), 20) << keep("setup");
     const Rect orientation{printers.right - 114, printers.top + 97, printers.right, printers.top + 119};
     EXPECT_GT(shot.dark(orientation), 20) << "no orientation button: " << keep("setup");
     EXPECT_EQ(shot.at(orientation.left + 5, orientation.top + 5), face) << keep("setup");
