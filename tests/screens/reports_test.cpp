@@ -1,6 +1,7 @@
 // Reports shown on the screen as a person sees them: the preview's window with a page of paper
 // and its lines on it, paged with its buttons; the screen's window; the page setup and the
 // destination dialogs, which take a choice and answer it to the method that opened them.
+#include "os/tests/printserver.h"
 #include "tests/screens/fixture.h"
 
 namespace screens {
@@ -90,6 +91,57 @@ TEST_F(ScreenTest, ThePreviewShowsAPageOfPaperWithItsLinesAndPagesOn)
     EXPECT_GT(last[0], 20) << "no lines on the last page: " << keep("last");
     for (int band = 5; band < 10; ++band)
         EXPECT_EQ(last[size_t(band)], 0) << "band " << band << " of the last page: " << keep("last");
+}
+
+// The raised buttons of a row above a place, left to right: the runs of their light top edges,
+// as wide as a button, in the first row that has at least count of them.
+std::vector<Rect> buttonsAbove(const Shot& s, int fromY, int toY, size_t count)
+{
+    for (int y = fromY; y < toY; ++y) {
+        std::vector<Rect> out;
+        for (int x = 0; x < s.width; ++x) {
+            int to = x;
+            while (to < s.width && s.at(to, y) == white)
+                ++to;
+            if (to - x >= 50 && to - x <= 120)
+                out.push_back(Rect{x, y, to, y + 1});
+            x = to;
+        }
+        if (out.size() >= count)
+            return out;
+    }
+    return {};
+}
+
+TEST_F(ScreenTest, ThePreviewsPrintButtonPrintsItsPagesOnThePrinter)
+{
+    printtest::PrintServer server;
+    std::string reason;
+    if (!server.start("screens", reason))
+        GTEST_SKIP() << "no print server of the tests' own: " << reason;
+    ASSERT_TRUE(run({{"Startup.cls", printingTask("Send to preview", 5)}, {"rLines.cls", report}}));
+    Rect page;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        page = whiteArea(s, 200);
+        return !page.empty() && page.height() > 300 && s.dark(page) > 50;
+    })) << "no page came: " << keep("none") << program->errors();
+    // Page back, page on, zoom, print, print the page, save as.
+    const std::vector<Rect> buttons = buttonsAbove(shot, 80, page.top, 6);
+    ASSERT_EQ(buttons.size(), 6u) << keep("buttons");
+    display->click((buttons[3].left + buttons[3].right) / 2, buttons[3].top + 10);
+    const std::string pdf = program->folder() + "/printed.pdf";
+    ASSERT_TRUE(server.take("app.rLines", pdf, reason)) << reason << " " << keep("printed") << program->errors();
+    if (!printtest::havePoppler())
+        GTEST_SKIP() << "poppler-utils is not installed: the text is not read back";
+    const std::string text = printtest::pdfText(pdf);
+    EXPECT_NE(text.find("Lines, page 1"), std::string::npos) << text;
+    size_t at = 0;
+    for (int n = 1; n <= 5; ++n) {
+        at = text.find("Line number " + std::to_string(n), at);
+        EXPECT_NE(at, std::string::npos) << n << ": " << text;
+    }
+    // The printer's own paper: the print server's printer starts on A4.
+    EXPECT_NE(printtest::pdfInfo(pdf, "Page size").find("595"), std::string::npos) << printtest::pdfInfo(pdf, "Page size");
 }
 
 TEST_F(ScreenTest, TheScreenShowsTheLinesAtTheirSizeOnAWhiteSheet)
