@@ -74,10 +74,29 @@ void readPapers(cups_dest_t* d, cups_dinfo_t* info, PrinterInfo& p)
             paper.displayName = paper.name;
         p.papers.push_back(std::move(paper));
     }
+    // The printer's own default paper: the user's saved choice for the queue, else the queue's
+    // "media-default". The library's own default answer falls back to Letter for a queue whose
+    // default it does not look up, so it is asked only when the queue names none.
+    std::string named = optionOf(d, "media");
+    if (named.empty())
+        if (ipp_attribute_t* a = cupsFindDestDefault(CUPS_HTTP_DEFAULT, d, info, "media"))
+            if (const char* m = ippGetString(a, 0, nullptr))
+                named = m;
     cups_size_t def{};
-    if (cupsGetDestMediaDefault(CUPS_HTTP_DEFAULT, d, info, CUPS_MEDIA_FLAGS_DEFAULT, &def)) {
+    bool haveDefault = false;
+    if (!named.empty())
+        haveDefault = cupsGetDestMediaByName(CUPS_HTTP_DEFAULT, d, info, named.c_str(), CUPS_MEDIA_FLAGS_DEFAULT, &def);
+    if (!haveDefault)
+        haveDefault = cupsGetDestMediaDefault(CUPS_HTTP_DEFAULT, d, info, CUPS_MEDIA_FLAGS_DEFAULT, &def);
+    if (haveDefault) {
+        // A paper listed under its plain keyword when the default names a margin variant of it.
+        const std::string plain = named.empty() ? std::string(def.media) : named;
         for (size_t i = 0; i < p.papers.size(); ++i)
-            if (p.papers[i].name == def.media)
+            if (p.papers[i].name == def.media || p.papers[i].name == plain)
+                p.defaultPaper = int(i);
+        for (size_t i = 0; i < p.papers.size() && p.defaultPaper < 0; ++i)
+            if (std::abs(p.papers[i].width - def.width * micronsPerCupsUnit) <= paperSlack &&
+                std::abs(p.papers[i].length - def.length * micronsPerCupsUnit) <= paperSlack)
                 p.defaultPaper = int(i);
         if (p.defaultPaper < 0) {
             PrinterPaper paper = paperOf(def);

@@ -320,18 +320,48 @@ bool FMTcanPrint(const CLASSREF& cls)
     return plain(name) == "#STYLES";
 }
 
-bool FMTprintClass(const CLASSREF& cls, void* context, bool withMethods)
+fmtprintobj* FMTcreatePrinter(void* context, const CLASSREF& cls, const strxxx& documentName, int& error)
 {
     (void)context;
-    if (!CLASSREF::exists(cls) || (cls.library->getClassFlags(cls.number) & LIBflagHidden))
-        return false;
+    error = 0;
     if (!FMTcanPrint(cls))
-        return true;
+        return nullptr;
+    return new fmtprintobj(cls, documentName, error);
+}
+
+bool FMTprintMethods(const CLASSREF& cls, void* context, int item, const std::vector<int>& methods, bool all)
+{
     str255 name;
     CLASSREF::fullName(cls, name);
     int error = 0;
-    auto* printer = new fmtprintobj(cls, name, error);
+    fmtprintobj* printer = FMTcreatePrinter(context, cls, name, error);
+    if (!printer)
+        return false;
     if ((error = printer->openMade(error)) != 0)
+        return false;
+    error = printer->setClassTitle(nullptr);
+    if (error == 0)
+        error = FMTprintMethodList(*printer, item, methods, all, "");
+    error = printer->closeDeleting(error);
+    if (error) {
+        PRIreportError(error);
+        return false;
+    }
+    return true;
+}
+
+bool FMTprintClass(const CLASSREF& cls, void* context, bool withMethods)
+{
+    if (!CLASSREF::exists(cls) || (cls.library->getClassFlags(cls.number) & LIBflagHidden))
+        return false;
+    str255 name;
+    CLASSREF::fullName(cls, name);
+    int error = 0;
+    fmtprintobj* printer = FMTcreatePrinter(context, cls, name, error);
+    // A kind without a printer prints nothing, and that is no failure.
+    if (!printer && error == 0)
+        return true;
+    if (!printer || (error = printer->openMade(error)) != 0)
         return false;
     error = printer->printClass(withMethods);
     error = printer->closeDeleting(error);
@@ -360,12 +390,16 @@ int closeShared(FMTsharedPrint*& shared, int error)
 
 int FMTprintClassInto(const CLASSREF& cls, void* context, bool withMethods, FMTsharedPrint*& shared, bool last)
 {
-    (void)context;
     int error = 0;
     if (!shared) {
         str255 name;
         RESloadString(textSeveralClasses, name);
-        auto* printer = new fmtprintobj(cls, name, error);
+        fmtprintobj* printer = FMTcreatePrinter(context, cls, name, error);
+        // The first class of several cannot be printed: the document is made all the same.
+        if (!printer && error == 0)
+            printer = new fmtprintobj(cls, name, error);
+        if (!printer)
+            return error;
         if (error == 0)
             error = printer->openText(nullptr);
         else

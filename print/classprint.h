@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "library/classref.h"
@@ -12,6 +13,7 @@
 
 class fldval;
 class notationitem;
+class INSTFMT;
 
 // The class printer: a text printer for one class.
 class fmtprintobj : public pritextobj {
@@ -53,9 +55,25 @@ void FMTregisterCommands();
 // The variable table of a group (125 task, 121 class, 126 instance variables) with its heading
 // text; nothing for a group without variables.
 int FMTprintVariables(fmtprintobj& printer, int kind, int headingText);
-// The methods of the class (item 0): each with its sub-title, description and lines, then the
-// count of lines in error. A login password written in a line prints masked.
-int FMTprintClassMethods(fmtprintobj& printer);
+// The methods of the class (item 0) or of one of its fields or lines: each with its sub-title,
+// description and lines, then the count of lines in error. A login password written in a line
+// prints masked.
+int FMTprintClassMethods(fmtprintobj& printer, int item = 0);
+// The listed methods (numbers of the item's methods; all of them with all set) with the count of
+// lines in error after them; empty methods print nothing. A field's methods are titled with its
+// name and ".".
+int FMTprintMethodList(fmtprintobj& printer, int item, const std::vector<int>& methods, bool all,
+                       const std::string& prefix);
+// One method: its sub-title, description, parameters and local variables, and lines; errors
+// counts its lines in error.
+int FMTprintMethod(fmtprintobj& printer, INSTFMT& format, int item, int method, const std::string& prefix,
+                   int& errors);
+// Prints chosen methods of a class or of one of its fields (item 0 for the class's own) alone in
+// a document named by the class: true on success; errors are reported.
+bool FMTprintMethods(const CLASSREF& cls, void* context, int item, const std::vector<int>& methods, bool all);
+// The class printer of a class's kind: null for a class that cannot be printed (error stays 0)
+// or when the text printer cannot be made (its error).
+fmtprintobj* FMTcreatePrinter(void* context, const CLASSREF& cls, const strxxx& documentName, int& error);
 // How far (micrometres) each level of indentation moves a printed method line right.
 inline constexpr int32_t FMTindentStep = 5000;
 // A line's text with the password it carries replaced (commands 234 and 46); others unchanged.

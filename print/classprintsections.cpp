@@ -11,6 +11,7 @@
 #include "exec/answers.h"
 #include "exec/linereader.h"
 #include "exec/methodblock.h"
+#include "library/classformat.h"
 #include "library/filefmt.h"
 #include "library/instancevars.h"
 #include "library/instfmt.h"
@@ -130,69 +131,6 @@ int printLineError(fmtprintobj& printer, int errorText, int& errors)
     return e;
 }
 
-int printMethod(fmtprintobj& printer, INSTFMT& format, int method, int& errors)
-{
-    str255 name;
-    format.getMethodName(0, method, name);
-    std::string title = withMarker(textMethodTitle, plain(name));
-    const int state = format.getPublicationKind(0, method, false);
-    if (state >= 1 && state <= 3)
-        title += textOf(textMethodStateBase + state);
-    printer.setSubtitle(internal(title));
-    format.setPosition(0, method);
-    fldvalbuf description;
-    format.getMethodDesc(description);
-    int error = 0;
-    if (!description.isEmpty() && printer.setColumns("", textOf(textDescriptionLayout), true)) {
-        str255 d;
-        description.getChar(d);
-        error = cell(printer, plain(d), 0);
-        printer.newLine();
-    }
-    if (recdef* variables = INSTmethodVariableDef(printer.cls.library, printer.cls.number, 0, method)) {
-        if (error == 0)
-            error = printVariableTable(printer, *variables, textParameters, onlyParameters);
-        if (error == 0)
-            error = printVariableTable(printer, *variables, textLocals, onlyLocals);
-        RECDEFdelete(variables);
-    }
-    if (error || !printer.setColumns(textOf(textLinesHeads), textOf(textLinesLayout), true))
-        return error;
-    seqnrecbuf lines;
-    if (!loadLines(printer.cls, 0, method, lines))
-        return error;
-    const std::vector<int32_t> widths = printer.columnWidths;
-    SEQnesting nesting;
-    for (int n = 1; n <= lines.lineCount() && error == 0; ++n) {
-        str255 text;
-        seqnrec line;
-        if (!lines.getLine(n, line) ||
-            !EXECmethodLineText(printer.cls.library, printer.cls.number, 0, int16_t(method), int16_t(n), text))
-            break;
-        // Each level of indentation moves the line's text right.
-        if (widths.size() >= 2) {
-            const int32_t shift = FMTindentStep * lines.indent(n);
-            printer.columnWidths[0] = widths[0] + shift;
-            printer.columnWidths[1] = std::max<int32_t>(0, widths[1] - shift);
-        }
-        error = cell(printer, std::to_string(n), 0);
-        if (error == 0)
-            error = cell(printer, FMTmaskedLineText(line.command(), plain(text)), 1);
-        printer.newLine();
-        if (error == 0)
-            error = printLineError(printer, SEQcheckNesting(nesting, n == 1, false, line.command()), errors);
-    }
-    // A block still open at the end is an error of the method too.
-    if (error == 0)
-        error = printLineError(printer, SEQcheckNesting(nesting, false, true, 0), errors);
-    if (widths.size() >= 2) {
-        printer.columnWidths[0] = widths[0];
-        printer.columnWidths[1] = widths[1];
-    }
-    printer.setSubtitle(internal(""));
-    return error;
-}
-
 }  // namespace
 
 std::string FMTmaskedLineText(int command, const std::string& text)
@@ -220,6 +158,70 @@ std::string FMTmaskedLineText(int command, const std::string& text)
     return text.substr(0, open + 1) + parameter + text.substr(close);
 }
 
+int FMTprintMethod(fmtprintobj& printer, INSTFMT& format, int item, int method, const std::string& prefix, int& errors)
+{
+    str255 name;
+    format.getMethodName(item, method, name);
+    std::string title = withMarker(textMethodTitle, prefix + plain(name));
+    const int state = format.getPublicationKind(item, method, false);
+    if (state >= 1 && state <= 3)
+        title += textOf(textMethodStateBase + state);
+    printer.setSubtitle(internal(title));
+    format.setPosition(item, method);
+    fldvalbuf description;
+    format.getMethodDesc(description);
+    int error = 0;
+    if (!description.isEmpty() && printer.setColumns("", textOf(textDescriptionLayout), true)) {
+        str255 d;
+        description.getChar(d);
+        error = cell(printer, plain(d), 0);
+        printer.newLine();
+    }
+    if (recdef* variables = INSTmethodVariableDef(printer.cls.library, printer.cls.number, item, method)) {
+        if (error == 0)
+            error = printVariableTable(printer, *variables, textParameters, onlyParameters);
+        if (error == 0)
+            error = printVariableTable(printer, *variables, textLocals, onlyLocals);
+        RECDEFdelete(variables);
+    }
+    if (error || !printer.setColumns(textOf(textLinesHeads), textOf(textLinesLayout), true))
+        return error;
+    seqnrecbuf lines;
+    if (!loadLines(printer.cls, item, method, lines))
+        return error;
+    const std::vector<int32_t> widths = printer.columnWidths;
+    SEQnesting nesting;
+    for (int n = 1; n <= lines.lineCount() && error == 0; ++n) {
+        str255 text;
+        seqnrec line;
+        if (!lines.getLine(n, line) ||
+            !EXECmethodLineText(printer.cls.library, printer.cls.number, int16_t(item), int16_t(method), int16_t(n), text))
+            break;
+        // Each level of indentation moves the line's text right.
+        if (widths.size() >= 2) {
+            const int32_t shift = FMTindentStep * lines.indent(n);
+            printer.columnWidths[0] = widths[0] + shift;
+            printer.columnWidths[1] = std::max<int32_t>(0, widths[1] - shift);
+        }
+        error = cell(printer, std::to_string(n), 0);
+        if (error == 0)
+            error = cell(printer, FMTmaskedLineText(line.command(), plain(text)), 1);
+        printer.newLine();
+        if (error == 0)
+            error = printLineError(printer, SEQcheckNesting(nesting, n == 1, false, line.command()), errors);
+    }
+    // A block still open at the end is an error of the method too.
+    if (error == 0)
+        error = printLineError(printer, SEQcheckNesting(nesting, false, true, 0), errors);
+    if (widths.size() >= 2) {
+        printer.columnWidths[0] = widths[0];
+        printer.columnWidths[1] = widths[1];
+    }
+    printer.setSubtitle(internal(""));
+    return error;
+}
+
+
 int FMTprintVariables(fmtprintobj& printer, int kind, int headingText)
 {
     if (!CLASSREF::exists(printer.cls))
@@ -232,7 +234,7 @@ int FMTprintVariables(fmtprintobj& printer, int kind, int headingText)
     return def ? printVariableTable(printer, *def, headingText, anyVariable) : 0;
 }
 
-int FMTprintClassMethods(fmtprintobj& printer)
+int FMTprintMethodList(fmtprintobj& printer, int item, const std::vector<int>& methods, bool all, const std::string& prefix)
 {
     if (!CLASSREF::exists(printer.cls))
         return 0;
@@ -240,14 +242,19 @@ int FMTprintClassMethods(fmtprintobj& printer)
     INSTFMT format(printer.cls.library, printer.cls.number, error);
     if (error)
         return 0;
-    const int32_t count = format.getMethodCount(0);
+    std::vector<int> chosen = methods;
+    if (all) {
+        chosen.clear();
+        for (int32_t m = 0; m < format.getMethodCount(item); ++m)
+            chosen.push_back(int(m));
+    }
     bool any = false;
     int errors = 0;
-    for (int32_t m = 0; m < count && error == 0; ++m) {
-        if (format.isMethodEmpty(0, int(m), true))
+    for (int m : chosen) {
+        if (error || m < 0 || m >= format.getMethodCount(item) || format.isMethodEmpty(item, m, true))
             continue;
         any = true;
-        error = printMethod(printer, format, int(m), errors);
+        error = FMTprintMethod(printer, format, item, m, prefix, errors);
     }
     if (any && error == 0) {
         printer.newLine();
@@ -257,4 +264,18 @@ int FMTprintClassMethods(fmtprintobj& printer)
         printer.newLine();
     }
     return error;
+}
+
+int FMTprintClassMethods(fmtprintobj& printer, int item)
+{
+    std::string prefix;
+    if (item > 0 && CLASSREF::exists(printer.cls)) {
+        int error = 0;
+        std::unique_ptr<APPFMT> format(APPFMTnewFormatForClass(printer.cls.library, printer.cls.number, error));
+        str255 name;
+        if (format && !error)
+            format->getLineName(item, name);
+        prefix = plain(name) + ".";
+    }
+    return FMTprintMethodList(printer, item, {}, true, prefix);
 }

@@ -11,6 +11,7 @@
 #include "notation/errnums.h"
 #include "notation/item.h"
 #include "notation/params.h"
+#include "print/destitem.h"
 #include "print/destination.h"
 #include "print/job.h"
 #include "print/prinums.h"
@@ -251,6 +252,11 @@ bool destinationMember(int m2, PRIsettings& s, notationparams& params, fldval& r
         str255 name;
         v.getChar(name);
         number = destinationOfName(name);
+    } else if (v.type() == fftItemRef) {
+        // A destination item ($dests.4) names its destination; any other item names none.
+        number = PRDdestOfItem(v.getItemRef(false, true));
+        if (!PRDget(number))
+            number = 0;
     } else {
         number = v.getLong();
         if (!PRDget(number))

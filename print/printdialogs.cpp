@@ -89,6 +89,18 @@ Field* replace(fldprintdialog& w, std::int32_t number)
     return f;
 }
 
+// The template's labels on the dialog's own face: a static text field starts with the colours
+// of an entry's background.
+void faceLabels(fldprintdialog& w, std::initializer_list<std::int32_t> numbers)
+{
+    std::uint32_t fore = 0, back = 0;
+    std::uint16_t pattern = 0;
+    w.getColours(fore, back, pattern);
+    for (std::int32_t n : numbers)
+        if (fldbasic* label = WNDfieldByNumber(&w, n))
+            FLDsetColours(label, pattern, back, label->foreground);
+}
+
 // The template's push buttons made push buttons of the field layer, with their captions.
 void realButtons(fldprintdialog& w, std::initializer_list<std::int32_t> numbers)
 {
@@ -367,6 +379,7 @@ public:
         job_ = &job;
         object_ = object;
         realButtons(*this, {PRIdlgOk, PRIdlgCancel, PRIpsOrientation, PRIpsAllPages, PRIpsSomePages});
+        faceLabels(*this, {PRIpsPrinterLabel, PRIpsPaperLabel, PRIpsCopiesLabel});
         printers_ = replace<fldprintchoices>(*this, PRIpsPrinters);
         papers_ = replace<fldprintchoices>(*this, PRIpsPapers);
         copies_ = replace<fldprinttyped>(*this, PRIpsCopies);
@@ -499,6 +512,7 @@ public:
         caller_ = &settings;
         copy_ = settings;
         realButtons(*this, {PRIdlgOk, PRIdlgCancel});
+        faceLabels(*this, {PRIddListLabel, PRIddFileLabel});
         list_ = replace<fldprintchoices>(*this, PRIddList);
         file_ = replace<fldprinttyped>(*this, PRIddFileName);
         focusOrder_ = {list_, file_};

@@ -24,6 +24,9 @@ inline constexpr std::uint32_t PRIwindowPageSetup = 98;
 inline constexpr std::uint32_t PRIwindowDestination = 90;
 // Fields of the page setup window.
 enum : std::int32_t {
+    PRIpsPrinterLabel = 1,
+    PRIpsPaperLabel = 2,
+    PRIpsCopiesLabel = 3,
     PRIpsPrinters = 100,
     PRIpsCopies = 104,
     PRIpsAllPages = 105,
@@ -33,7 +36,7 @@ enum : std::int32_t {
     PRIpsOrientation = 111,
 };
 // Fields of the destination dialog.
-enum : std::int32_t { PRIddList = 4, PRIddFileName = 101 };
+enum : std::int32_t { PRIddListLabel = 1, PRIddFileLabel = 2, PRIddList = 4, PRIddFileName = 101 };
 inline constexpr std::int32_t PRIdlgOk = 254, PRIdlgCancel = 255;
 inline constexpr int PRItextPortrait = 29012, PRItextLandscape = 29013;
 

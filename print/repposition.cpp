@@ -9,6 +9,7 @@
 #include "notation/instanceitem.h"
 #include "notation/item.h"
 #include "print/document.h"
+#include "print/positionconvert.h"
 #include "print/prinums.h"
 #include "print/repinst.h"
 #include "print/repinstnotation.h"
@@ -140,14 +141,9 @@ bool REPareaFromParams(fldval* const* values, int count, repprintarea& out)
     for (int k = 1; k < count && k <= 8; ++k)
         if (values[k])
             n[k] = k <= 4 ? values[k]->getLong() : microns(*values[k]);
-    const std::int32_t mode = n[1];
-    // A page rectangle (modes 7 to 12) needs the document's conversion, which positions here do
-    // not have.
-    if (mode < 0 || mode > lastMode || n[3] < 0 || n[4] < 0 || (mode != PRImodeFlow && (n[3] < 1 || n[4] < 1)))
-        return false;
     repprintarea a;
     a.printer = p;
-    a.pos.mode = mode;
+    a.pos.mode = n[1];
     a.pos.areaId = std::uint32_t(n[2]);
     a.pos.page = std::int16_t(n[3]);
     a.pos.hpart = std::int16_t(n[4]);
@@ -155,7 +151,38 @@ bool REPareaFromParams(fldval* const* values, int count, repprintarea& out)
     a.pos.left = n[6];
     a.pos.bottom = n[5] + n[7] - 1;
     a.pos.right = n[6] + n[8] - 1;
+    // A page's rectangle (modes 7 to 12) is the page's own, from the printer's document.
+    if (a.pos.mode > lastMode && a.pos.mode <= PRImodePageRects) {
+        // The page and part name the page: a place on its paper until then.
+        const std::int32_t rectangle = a.pos.mode;
+        a.pos.mode = PRImodePaper;
+        PRIdocument* d = REPisActivePrinter(p) ? p->document() : nullptr;
+        if (!d || PRIconvertPosition(*d, a.pos, rectangle) != 0)
+            return false;
+    }
+    const PRIposition& q = a.pos;
+    if (q.mode < 0 || q.mode > lastMode || q.page < 0 || q.hpart < 0 || (q.mode != PRImodeFlow && (q.page < 1 || q.hpart < 1)))
+        return false;
     out = a;
+    return true;
+}
+
+bool REPareaFromList(qlist& list, repprintarea& out)
+{
+    return REPareaFromRow(list, list.curRow() < 1 ? 1 : list.curRow(), out);
+}
+
+bool REPareaNormalise(const repprintarea& area, PRIposition& out)
+{
+    PRIdocument* d = area.printer && REPisActivePrinter(area.printer) ? area.printer->document() : nullptr;
+    if (!d)
+        return false;
+    PRIposition p = area.pos;
+    if (PRIresolvePosition(*d, p) != 0)
+        return false;
+    if (PRIconvertPosition(*d, p, p.mode == PRImodeFlow ? PRImodeBody : PRImodePrintable) != 0)
+        return false;
+    out = p;
     return true;
 }
 
@@ -165,8 +192,9 @@ bool REPareaAttribute(repprintarea& a, int id, int operation, fldval* value, fld
     changed = false;
     PRIposition& p = a.pos;
     if (operation == REPopCanAssign) {
-        const bool assignable = id == REPidPosInstance || (id >= REPidPosPart && id <= REPidPosObject) ||
-                                (id >= REPidPosTop && id <= REPidPosWidth);
+        const bool assignable = id == REPidPosInstance || (id >= REPidPosMode && id <= REPidPosObject) ||
+                                (id >= REPidPosTop && id <= REPidPosWidth) ||
+                                (id >= REPidPosNormalPage && id <= REPidPosNormalTop);
         if (!assignable)
             return false;
         NOTsetBool(result, true);
@@ -184,6 +212,17 @@ bool REPareaAttribute(repprintarea& a, int id, int operation, fldval* value, fld
         case REPidPosLeft: setMeasure(result, p.left); return true;
         case REPidPosHeight: setMeasure(result, p.bottom - p.top + 1); return true;
         case REPidPosWidth: setMeasure(result, p.right - p.left + 1); return true;
+        case REPidPosNormalPage:
+        case REPidPosNormalLeft:
+        case REPidPosNormalTop: {
+            PRIposition n;
+            const bool ok = REPareaNormalise(a, n);
+            if (id == REPidPosNormalPage)
+                result.setLong(ok ? n.page : 0);
+            else
+                setMeasure(result, !ok ? 0 : id == REPidPosNormalLeft ? n.left : n.top);
+            return true;
+        }
         case REPidPosMove: {
             const bool ok = value && second && a.printer && REPisActivePrinter(a.printer) && a.printer->document();
             if (ok) {
@@ -209,6 +248,33 @@ bool REPareaAttribute(repprintarea& a, int id, int operation, fldval* value, fld
         ok = printer != nullptr;
         if (ok)
             a.printer = printer;
+        break;
+    }
+    case REPidPosMode: {
+        // The same place in another mode, through the printer's document.
+        PRIdocument* d = a.printer && REPisActivePrinter(a.printer) ? a.printer->document() : nullptr;
+        const std::int32_t mode = value->getLong();
+        PRIposition q = p;
+        ok = d && mode >= PRImodeFlow && mode <= PRImodePageRects && PRIconvertPosition(*d, q, mode) == 0;
+        if (ok)
+            p = q;
+        break;
+    }
+    case REPidPosNormalPage:
+    case REPidPosNormalLeft:
+    case REPidPosNormalTop: {
+        // The normalised position with the part changed.
+        PRIposition n;
+        ok = REPareaNormalise(a, n);
+        if (ok && id == REPidPosNormalPage) {
+            const std::int32_t page = value->getLong();
+            if (page > 0)
+                n.page = std::int16_t(page), n.hpart = 1;
+        } else if (ok) {
+            (id == REPidPosNormalLeft ? n.left : n.top) = microns(*value);
+        }
+        if (ok)
+            p = n;
         break;
     }
     case REPidPosPart: p.hpart = std::int16_t(value->getLong()); break;

@@ -31,12 +31,21 @@ enum : int {
     REPidPosHeight = 403,
     REPidPosWidth = 404,
     REPidPosFromParams = 610,
+    REPidPosNormalPage = 611,
+    REPidPosNormalLeft = 612,
+    REPidPosNormalTop = 613,
     REPidPosMove = 614,
 };
 
 // The position in row n of a list (false: an empty list, no such row, fewer than seven columns,
 // or a mode out of 0 to 6); the printer is null when column 1 holds no running report.
 bool REPareaFromRow(qlist& list, std::int32_t row, repprintarea& out);
+// The position in the current row of a list (row 1 when it has none).
+bool REPareaFromList(qlist& list, repprintarea& out);
+// The position made absolute on its page, for a printer whose document is open: a relative
+// position resolved, then a flow position in its body's terms and any other in its printable
+// area's; false when it cannot be.
+bool REPareaNormalise(const repprintarea& area, PRIposition& out);
 // Writes the position into row n; a list without rows gets the nine columns first.
 bool REPareaToRow(const repprintarea& area, qlist& list, std::int32_t row);
 // A new one-row list holding the position (owned by the caller).

@@ -22,7 +22,9 @@ protected:
     static void SetUpTestSuite()
     {
         server = new printtest::PrintServer;
-        if (!server->start("os", why)) {
+        // A paper that is neither the machine's nor the client library's own default, so that
+        // only the printer's attributes can have given it.
+        if (!server->start("os", why, "A5")) {
             delete server;
             server = nullptr;
         }
@@ -62,13 +64,9 @@ TEST_F(Printers, APrintersPapersMarginsAndResolutionComeFromItsAttributes)
     std::string reason;
     ASSERT_TRUE(os::printerDetails(printtest::PrintServer::printer, p, reason)) << reason;
     ASSERT_GE(p.defaultPaper, 0);
-    // The scheduler starts the printer on the paper of its locale: A4 or Letter, both of which
-    // the PDF printer's driver knows.
     const os::PrinterPaper& paper = p.papers[size_t(p.defaultPaper)];
-    const bool a4 = paper.width == 210000 && paper.length == 297000;
-    const bool letter = paper.width == 215900 && paper.length == 279400;
-    EXPECT_TRUE(a4 || letter) << paper.name << " " << paper.width << " x " << paper.length;
-    EXPECT_NE(paper.name.find(a4 ? "a4" : "letter"), std::string::npos) << paper.name;
+    EXPECT_NEAR(paper.width, 148000, 1000) << paper.name;
+    EXPECT_NEAR(paper.length, 210000, 1000) << paper.name;
     EXPECT_GE(os::printerPaperOfSize(p, 215900, 279400), 0);
     EXPECT_GE(os::printerPaperOfSize(p, 210000, 297000), 0);
     EXPECT_EQ(os::printerPaperOfSize(p, 12345, 54321), -1);

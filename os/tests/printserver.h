@@ -39,13 +39,14 @@ public:
     PrintServer& operator=(const PrintServer&) = delete;
     ~PrintServer() { stop(); }
 
-    // Starts the scheduler; false with the reason. On success CUPS_SERVER names it.
-    bool start(const std::string& name, std::string& why)
+    // Starts the scheduler, its printer on a default paper of the driver's (A4, A5, Letter);
+    // false with the reason. On success CUPS_SERVER names it.
+    bool start(const std::string& name, std::string& why, const std::string& paper = "A4")
     {
         const char* tmp = std::getenv("ZV_TEST_TMP");
         dir_ = std::string(tmp ? tmp : "/tmp") + "/printserver-" + name;
         std::string out;
-        if (!runTool("start '" + dir_ + "'", out)) {
+        if (!runTool("start '" + dir_ + "' " + paper, out)) {
             why = out.empty() ? "the print server did not start" : out;
             dir_.clear();
             return false;

@@ -254,6 +254,43 @@ TEST_F(ClassPrint, LinesInErrorAreNamedAndCounted)
     EXPECT_EQ(summary, "Method lines with an error: 2");
 }
 
+TEST_F(ClassPrint, ChosenMethodsPrintAloneAndInTheirOrder)
+{
+    CLASSREF c = makeClass("cThree", 7);
+    std::vector<int> numbers;
+    {
+        int error = 0;
+        INSTFMT f(lib, c.number, error);
+        ASSERT_EQ(error, 0);
+        for (const char* name : {"$one", "$two", "$three"}) {
+            const int m = f.allocateMethod(0);
+            ASSERT_GE(m, 0);
+            numbers.push_back(m);
+            f.setPosition(0, m);
+            ASSERT_EQ(f.setMethodName(internal(name)), 0);
+            seqnrecbuf lines;
+            seqnrec2 line(MCMDcomment);
+            lines.putLine(1, line);
+            INSTcode code;
+            code.bytes.assign(reinterpret_cast<const char*>(lines.block.data()), std::size_t(lines.block.size()));
+            ASSERT_EQ(f.setLineData(code, false), 0);
+        }
+        ASSERT_EQ(f.saveClass(true), 0);
+    }
+    // The third, then the first; the second is left out.
+    ASSERT_TRUE(FMTprintMethods(c, nullptr, 0, {numbers[2], numbers[0]}, false));
+    std::vector<std::string> titles;
+    for (const std::string& t : allTexts())
+        for (const char* name : {"$one", "$two", "$three"})
+            if (t.find(name) != std::string::npos)
+                titles.push_back(name);
+    EXPECT_EQ(titles, (std::vector<std::string>{"$three", "$one"}));
+    // A class that cannot be printed prints no methods either.
+    CLASSREF hidden = makeClass("cClosed", 7);
+    lib->setClassFlags(hidden.number, lib->getClassFlags(hidden.number) | LIBflagHidden);
+    EXPECT_FALSE(FMTprintMethods(hidden, nullptr, 0, {}, true));
+}
+
 TEST_F(ClassPrint, WhichClassesCanBePrinted)
 {
     struct {

@@ -1,0 +1,254 @@
+// Reports shown on the screen as a person sees them: the preview's window with a page of paper
+// and its lines on it, paged with its buttons; the screen's window; the page setup and the
+// destination dialogs, which take a choice and answer it to the method that opened them.
+#include "os/tests/printserver.h"
+#include "tests/screens/fixture.h"
+
+namespace screens {
+namespace {
+
+// A report of a page header and a line for each row of a list.
+const char* const report = R"(class rLines
+kind report
+field divider dHeader 1 0 0 0
+property 558 kPageHeader
+field object tHeader 2 100 12 3000
+text Lines, page [$cinst.$reportpage]
+field divider dRecord 3 0 0 0
+property 558 kRecordSection
+field object tLine 4 100 12 3000
+text Line [$ctask.tItems.lName]
+)";
+
+std::string printingTask(const std::string& destination, int lines = 30)
+{
+    return "class Startup\nkind task\nstartup\ntaskvar tItems list\nmethod $construct\nlocal lName character 20\n"
+           "local lN integer\n  Do tItems.$definewith(lName)\n  For lN from 1 to " + std::to_string(lines) + " step 1\n"
+           "    Do tItems.$add(join('', 'number ', lN))\n  End For\n  Set report name rLines\n"
+           "  Set report main list tItems\n  " +
+           destination + "\n  Print report\n";
+}
+
+// The first white area at least minWidth wide and 20 rows high below the frame's menu bar: its
+// rectangle, as far down as its edges stay white (a page of paper, the screen's sheet, a list).
+Rect whiteArea(const Shot& s, int minWidth)
+{
+    for (int y = 90; y < s.height;) {
+        const Rect run = findRun(s, white, minWidth, y);
+        if (run.empty())
+            return {};
+        int bottom = run.top;
+        while (s.at(run.left + 2, bottom) == white && s.at(run.right - 3, bottom) == white)
+            ++bottom;
+        if (bottom - run.top >= 20)
+            return Rect{run.left, run.top, run.right, bottom};
+        y = bottom + 1;
+    }
+    return {};
+}
+
+// The dark pixels of each band of a tenth of an area's height, top to bottom.
+std::vector<int> darkBands(const Shot& s, const Rect& r)
+{
+    std::vector<int> out;
+    for (int i = 0; i < 10; ++i)
+        out.push_back(s.dark(Rect{r.left, r.top + r.height() * i / 10, r.right, r.top + r.height() * (i + 1) / 10}));
+    return out;
+}
+
+constexpr uint32_t keyNext = 0xFF56, keyEnd = 0xFF57;
+
+TEST_F(ScreenTest, ThePreviewShowsAPageOfPaperWithItsLinesAndPagesOn)
+{
+    // 150 lines: full pages, then a last page that holds only a few.
+    ASSERT_TRUE(run({{"Startup.cls", printingTask("Send to preview", 150)}, {"rLines.cls", report}}));
+    Rect page;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        page = whiteArea(s, 200);
+        return !page.empty() && page.height() > 300 && s.dark(page) > 500;
+    })) << "no page came: " << keep("none") << program->errors();
+    // A sheet of paper, taller than wide, framed by the window's face.
+    EXPECT_GT(page.height(), page.width()) << keep("first");
+    EXPECT_EQ(shot.at(page.left - 4, page.top + 20), face) << keep("first");
+    EXPECT_EQ(shot.at(page.right + 4, page.top + 20), face) << keep("first");
+    // The first page is full: lines from its top to its bottom.
+    const std::vector<int> first = darkBands(shot, page);
+    for (int band = 0; band < 9; ++band)
+        EXPECT_GT(first[size_t(band)], 20) << "band " << band << " is empty: " << keep("first");
+    const Shot firstShot = shot;
+
+    display->key(keyNext);
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return !(s == firstShot); })) << "Page Down showed nothing new: " << keep("second");
+    const Rect second = whiteArea(shot, 200);
+    EXPECT_EQ(second.left, page.left) << keep("second");
+    EXPECT_GT(shot.dark(second), 500) << keep("second");
+
+    // The last page holds the few lines left: its lower half is blank.
+    display->key(keyEnd);
+    const Shot secondShot = shot;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return !(s == secondShot); })) << "End showed nothing new: " << keep("last");
+    const std::vector<int> last = darkBands(shot, whiteArea(shot, 200));
+    EXPECT_GT(last[0], 20) << "no lines on the last page: " << keep("last");
+    for (int band = 5; band < 10; ++band)
+        EXPECT_EQ(last[size_t(band)], 0) << "band " << band << " of the last page: " << keep("last");
+}
+
+// The raised buttons of a row above a place, left to right: the runs of their light top edges,
+// as wide as a button, in the first row that has at least count of them.
+std::vector<Rect> buttonsAbove(const Shot& s, int fromY, int toY, size_t count)
+{
+    for (int y = fromY; y < toY; ++y) {
+        std::vector<Rect> out;
+        for (int x = 0; x < s.width; ++x) {
+            int to = x;
+            while (to < s.width && s.at(to, y) == white)
+                ++to;
+            if (to - x >= 50 && to - x <= 120)
+                out.push_back(Rect{x, y, to, y + 1});
+            x = to;
+        }
+        if (out.size() >= count)
+            return out;
+    }
+    return {};
+}
+
+TEST_F(ScreenTest, ThePreviewsPrintButtonPrintsItsPagesOnThePrinter)
+{
+    printtest::PrintServer server;
+    std::string reason;
+    if (!server.start("screens", reason))
+        GTEST_SKIP() << "no print server of the tests' own: " << reason;
+    ASSERT_TRUE(run({{"Startup.cls", printingTask("Send to preview", 5)}, {"rLines.cls", report}}));
+    Rect page;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        page = whiteArea(s, 200);
+        return !page.empty() && page.height() > 300 && s.dark(page) > 50;
+    })) << "no page came: " << keep("none") << program->errors();
+    // Page back, page on, zoom, print, print the page, save as.
+    const std::vector<Rect> buttons = buttonsAbove(shot, 80, page.top, 6);
+    ASSERT_EQ(buttons.size(), 6u) << keep("buttons");
+    display->click((buttons[3].left + buttons[3].right) / 2, buttons[3].top + 10);
+    const std::string pdf = program->folder() + "/printed.pdf";
+    ASSERT_TRUE(server.take("app.rLines", pdf, reason)) << reason << " " << keep("printed") << program->errors();
+    if (!printtest::havePoppler())
+        GTEST_SKIP() << "poppler-utils is not installed: the text is not read back";
+    const std::string text = printtest::pdfText(pdf);
+    EXPECT_NE(text.find("Lines, page 1"), std::string::npos) << text;
+    size_t at = 0;
+    for (int n = 1; n <= 5; ++n) {
+        at = text.find("Line number " + std::to_string(n), at);
+        EXPECT_NE(at, std::string::npos) << n << ": " << text;
+    }
+    // The printer's own paper: the print server's printer starts on A4.
+    EXPECT_NE(printtest::pdfInfo(pdf, "Page size").find("595"), std::string::npos) << printtest::pdfInfo(pdf, "Page size");
+}
+
+TEST_F(ScreenTest, TheScreenShowsTheLinesAtTheirSizeOnAWhiteSheet)
+{
+    ASSERT_TRUE(run({{"Startup.cls", printingTask("Send to screen")}, {"rLines.cls", report}}));
+    Rect sheet;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        sheet = whiteArea(s, 400);
+        return !sheet.empty() && sheet.height() > 200 && s.dark(sheet) > 1000;
+    })) << "no screen report came: " << keep("none") << program->errors();
+    // Lines one under the other at the text's own size: a dark row of text, then a gap, over
+    // and over down the sheet (at least ten lines show).
+    int lines = 0;
+    bool inText = false;
+    for (int y = sheet.top; y < sheet.bottom; ++y) {
+        const bool dark = shot.dark(Rect{sheet.left, y, sheet.left + 200, y + 1}) > 0;
+        lines += dark && !inText;
+        inText = dark;
+    }
+    EXPECT_GE(lines, 10) << keep("screen");
+    // Text begins near the sheet's left edge, the rest of the row stays white.
+    EXPECT_EQ(shot.dark(Rect{sheet.left + 300, sheet.top, sheet.right - 2, sheet.bottom}), 0) << keep("screen");
+}
+
+// A window whose colour tells a dialog's answer: green for what the test chose, red otherwise.
+const char* const answerWindow = R"(class wAnswer
+kind window
+title Answer
+property 403 100
+property 404 200
+method $construct
+parameter pRight boolean
+  If pRight
+    Calculate $cinst.$backcolor as kGreen
+  Else
+    Calculate $cinst.$backcolor as kRed
+  End If
+)";
+
+bool greenish(uint32_t c) { return (c >> 8 & 0xFF) > 0x60 && (c >> 16 & 0xFF) < 0x40 && (c & 0xFF) < 0x40; }
+bool reddish(uint32_t c) { return (c >> 16 & 0xFF) > 0x60 && (c >> 8 & 0xFF) < 0x40 && (c & 0xFF) < 0x40; }
+
+class AnswerTest : public ScreenTest {
+protected:
+    // Waits for the answer window: true when it is green.
+    bool answered()
+    {
+        auto inside = [](const Shot& s) {
+            const Rect c = innerCaption(s);
+            return c.empty() ? 0u : s.at(c.left + 50, c.bottom + 50);
+        };
+        waitUntil([&](const Shot& s) { return greenish(inside(s)) || reddish(inside(s)); });
+        return greenish(inside(shot));
+    }
+};
+
+TEST_F(AnswerTest, TheDestinationDialogTakesAChoiceAndAnswersIt)
+{
+    // From the printer, three lines down the list is the print file.
+    ASSERT_TRUE(run({{"Startup.cls", "class Startup\nkind task\nstartup\nmethod $construct\nlocal lOk boolean\n"
+                                     "  Send to printer\n  Prompt for destination\n  Calculate lOk as #F\n"
+                                     "  Open window wAnswer/40/30 (lOk & $prefs.$printdestination = 'Print file' & pos('pages', $prefs.$pagefile) > 0)\n"},
+                     {"wAnswer.cls", answerWindow}}));
+    Rect caption;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        caption = innerCaption(s);
+        return !caption.empty();
+    })) << "no dialog came: " << keep("none") << program->errors();
+    for (int i = 0; i < 3; ++i)
+        display->key(keyDown);
+    // A print file needs its file: OK without one keeps the dialog open.
+    display->key(keyReturn);
+    EXPECT_FALSE(innerCaption(program->waitFor(*display, [](const Shot&) { return true; })).empty()) << keep("nofile");
+    display->key(keyTab);
+    display->type("pages");
+    display->key(keyReturn);
+    EXPECT_TRUE(answered()) << keep("answer") << program->errors();
+}
+
+TEST_F(AnswerTest, ThePageSetupTakesOrientationAndCopiesAndAnswersThem)
+{
+    ASSERT_TRUE(run({{"Startup.cls", "class Startup\nkind task\nstartup\nmethod $construct\nlocal lOk boolean\n"
+                                     "  Prompt for page setup\n  Calculate lOk as #F\n"
+                                     "  Open window wAnswer/40/30 (lOk & $prefs.$orientation = kLandscape & $prefs.$copies = 3)\n"},
+                     {"wAnswer.cls", answerWindow}}));
+    // The printers' list is the first wide white area; the dialog's other fields lie below it.
+    Rect printers;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return !(printers = whiteArea(s, 300)).empty(); }))
+        << "no page setup came: " << keep("none") << program->errors();
+    // Its label above it stands on the dialog's face, as the face around it.
+    const Rect label{printers.left + 2, printers.top - 18, printers.left + 170, printers.top - 4};
+    EXPECT_GT(shot.count(label, face), label.width() * label.height() / 2) << keep("setup");
+    EXPECT_GT(shot.dark(label), 20) << keep("setup");
+    const Rect orientation{printers.right - 114, printers.top + 97, printers.right, printers.top + 119};
+    EXPECT_GT(shot.dark(orientation), 20) << "no orientation button: " << keep("setup");
+    EXPECT_EQ(shot.at(orientation.left + 5, orientation.top + 5), face) << keep("setup");
+    const Shot before = shot;
+    display->click(orientation.left + 57, orientation.top + 11);
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return !(s == before); })) << "the button kept its text: " << keep("turned");
+    // Tab from the printers through the papers to the copies.
+    display->key(keyTab);
+    display->key(keyTab);
+    display->key(0xFF08);
+    display->type("3");
+    display->key(keyReturn);
+    EXPECT_TRUE(answered()) << keep("answer") << program->errors();
+}
+
+}  // namespace
+}  // namespace screens
