@@ -272,7 +272,7 @@ bool LSconstantValue(const std::string& word, int32_t& value)
 {
     str255 name(int(word.size()), word.data(), STRtagInternal);
     int16_t id = 0;
-    if (word.empty() || word.size() > 255 || !CALChashVarByName(name, id) || id < 1 || id > CALCbuiltinConstLast)
+    if (word.empty() || word.size() > 255 || !CALCfindConstByName(name, id) || id < 1 || id > CALCbuiltinConstLast)
         return false;
     value = CALCconstValue(id);
     return true;
@@ -325,7 +325,7 @@ bool LSreadProperty(const std::string& text, int line, LSproperty& out, std::str
         int32_t v = 0;
         str255 name(int(value.size()), value.data(), STRtagInternal);
         int16_t id = 0;
-        if (value.size() <= 255 && CALChashVarByName(name, id) && id >= 1 && id <= CALCbuiltinConstLast)
+        if (value.size() <= 255 && CALCfindConstByName(name, id) && id >= 1 && id <= CALCbuiltinConstLast)
             out.constant = id;
         if (!LSconstantValue(value, v)) {
             message = "no constant is named \"" + value + "\"" + LSnearestText(value, LSconstantNamesFor(out.id));

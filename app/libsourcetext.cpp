@@ -276,8 +276,8 @@ std::string LSerror::text() const
         out += ":" + std::to_string(column);
     // The message quotes words of the source as the library holds them: shown as UTF-8 again.
     std::string shown(message.size() * 3, '\0');
-    shown.resize(size_t(CHRtoUtf8(true, reinterpret_cast<const unsigned char*>(message.data()),
-                                  int32_t(message.size()), reinterpret_cast<unsigned char*>(shown.data()))));
+    shown.resize(size_t(CHRtoUTF8(true, reinterpret_cast<const unsigned char*>(message.data()),
+                                   int32_t(message.size()), reinterpret_cast<unsigned char*>(shown.data()))));
     return out + (out.empty() ? "" : ": ") + shown;
 }
 

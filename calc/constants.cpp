@@ -231,7 +231,7 @@ bool CALCfindConstByText(int first, int last, const strxxx& text, int16_t& id)
     return false;
 }
 
-bool CALChashVarByName(const strxxx& name, int16_t& id)
+bool CALCfindConstByName(const strxxx& name, int16_t& id)
 {
     int16_t found = 0;
     if (!CALCnextConstByName(name, found, true))
@@ -257,7 +257,7 @@ bool CALCnextConstByName(const strxxx& name, int16_t& id, bool exact)
     return false;
 }
 
-bool CALCnextHashVar(int16_t& id)
+bool CALCnextConst(int16_t& id)
 {
     for (int i = id < 0 ? 1 : id + 1; i <= CALCbuiltinConstLast; ++i)
         if (CALCconstExists(i)) {
@@ -370,7 +370,7 @@ FVALconstants CALCconstantServices()
     };
     c.findByName = [](const strxxx& name, int& id) {
         int16_t found = 0;
-        if (!CALChashVarByName(name, found))
+        if (!CALCfindConstByName(name, found))
             return false;
         id = found;
         return true;

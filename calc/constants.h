@@ -38,12 +38,12 @@ void CALCgetConstDescription(int id, strxxx& out);
 bool CALCfindConstByValue(int first, int last, int32_t value, int16_t& id);
 bool CALCfindConstByText(int first, int last, const strxxx& text, int16_t& id);
 // A built-in constant of that name, else a user constant of that name.
-bool CALChashVarByName(const strxxx& name, int16_t& id);
+bool CALCfindConstByName(const strxxx& name, int16_t& id);
 // The next id after id (built-in ids, then user constants from 1768) whose name equals name
 // (exact) or begins with it; for type-ahead lists. Start with id 0.
 bool CALCnextConstByName(const strxxx& name, int16_t& id, bool exact);
 // The next built-in id after id that exists; false after the last.
-bool CALCnextHashVar(int16_t& id);
+bool CALCnextConst(int16_t& id);
 bool CALCconstExists(int id);
 
 // Eight upper-case hexadecimal digits, most significant first, and "#"; answers 9.

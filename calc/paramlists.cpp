@@ -795,7 +795,7 @@ int Params::numbers(int32_t start, int32_t end, tokbuf& out)
             if (number)
                 value = std::stoi(t);
             int16_t id = 0;
-            if (!number && CALChashVarByName(str255(t.c_str(), STRtagInternal), id) && id >= 900 && id <= 1049) {
+            if (!number && CALCfindConstByName(str255(t.c_str(), STRtagInternal), id) && id >= 900 && id <= 1049) {
                 value = CALCconstValue(id);
                 number = true;
             }

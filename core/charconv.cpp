@@ -41,7 +41,7 @@ std::int32_t CHRfromUtf8(bool force, const unsigned char* in, std::int32_t lengt
     return CHRcopyIfDifferent(out, n < 0 ? 0 : n, in);
 }
 
-std::int32_t CHRtoUtf8(bool force, const unsigned char* in, std::int32_t length, unsigned char* out)
+std::int32_t CHRtoUTF8(bool force, const unsigned char* in, std::int32_t length, unsigned char* out)
 {
     if (!(force || CHRunicode::encodingMode()))
         return CHRcopyIfDifferent(out, length < 0 ? 0 : length, in);

@@ -22,4 +22,4 @@ std::int32_t CHRfromUtf8(bool force, const unsigned char* in, std::int32_t lengt
                          std::int32_t max);
 // With the UTF-8 setting on or force: every internal code as its code point in
 // UTF-8 (out holds at least 3 x length bytes); otherwise a plain copy.
-std::int32_t CHRtoUtf8(bool force, const unsigned char* in, std::int32_t length, unsigned char* out);
+std::int32_t CHRtoUTF8(bool force, const unsigned char* in, std::int32_t length, unsigned char* out);

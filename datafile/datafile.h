@@ -81,9 +81,6 @@ public:
     bool openSegmentsByName();
     // Opens segment n by its name alone (finishing a journal before the header is read).
     bool openSegmentFile(int n);
-    // Reopens every segment in the other sharing mode; 0, 1276, or the open error (the old mode
-    // then stays). When even the old mode cannot be had again the file is closed: 1274.
-    int setShared(bool shared);
     // The name of segment 1 as the OS file has it (with its folder).
     void name(strxxx& out) const;
 
@@ -194,6 +191,9 @@ struct DMfileStats {
 int DMfileStatistics(dmdatafile& f, dmtrans& t, DMfileStats& out);
 
 // ---- segments (segments.cpp) ----
+// Reopens every segment of the file in the other sharing mode; 0, 1276, or the open error (the
+// old mode then stays). When even the old mode cannot be had again the file is closed: 1274.
+int DMsetShared(dmdatafile& f, bool shared);
 int DMaddSegment(dmdatafile& f, dmtrans& t, uint32_t blocks, int& number);
 int DMextendSegment(dmdatafile& f, dmtrans& t, int segment, uint32_t blocks, uint32_t& size);
 int DMremoveSegment(dmdatafile& f, dmtrans& t, int segment);

@@ -280,7 +280,7 @@ int DMfileRef::setMultiUser(dmresolver*, bool wanted)
 {
     if (!file || (multiUser != 0) == wanted || refUsedElsewhere(this))
         return multiUser;
-    if (int e = file->setShared(wanted))
+    if (int e = DMsetShared(*file, wanted))
         return -e;
     multiUser = file->shared ? 1 : 0;
     return multiUser;

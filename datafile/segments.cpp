@@ -251,60 +251,60 @@ bool dmdatafile::openSegmentFile(int n)
     return false;
 }
 
-int dmdatafile::setShared(bool wanted)
+int DMsetShared(dmdatafile& f, bool wanted)
 {
-    if (wanted == shared)
+    if (wanted == f.shared)
         return 0;
-    DMdropKeptLock(*this);
-    headerKnown = false;
-    if (segments[1].remoteConnection()) {
-        shared = wanted;
+    DMdropKeptLock(f);
+    f.headerKnown = false;
+    if (f.segments[1].remoteConnection()) {
+        f.shared = wanted;
         return 0;
     }
     // A journal kept open for single-user use must not outlive the mode.
-    if (journal)
-        journal->close();
+    if (f.journal)
+        f.journal->close();
     str255 names[16];
     bool open[16] = {};
     for (int i = 1; i <= DMmaxSegments; ++i)
-        if (segments[i].isOpen()) {
+        if (f.segments[i].isOpen()) {
             open[i] = true;
-            segments[i].getName(names[i], true);
+            f.segments[i].getName(names[i], true);
         }
     auto reopen = [&](bool mode) {
         for (int i = 1; i <= DMmaxSegments; ++i)
-            if (segments[i].isOpen()) {
-                DMcacheDropFile(engine, &segments[i]);
-                segments[i].close();
+            if (f.segments[i].isOpen()) {
+                DMcacheDropFile(f.engine, &f.segments[i]);
+                f.segments[i].close();
             }
-        presence.close();
-        bool saved = shared;
-        shared = mode;
+        f.presence.close();
+        bool saved = f.shared;
+        f.shared = mode;
         for (int i = 1; i <= DMmaxSegments; ++i)
             if (open[i])
-                if (int e = openOne(*this, i, names[i])) {
-                    shared = saved;
+                if (int e = openOne(f, i, names[i])) {
+                    f.shared = saved;
                     return e;
                 }
         return 0;
     };
-    bool old = shared;
+    bool old = f.shared;
     int e = reopen(wanted);
     if (e == 0) {
-        generation++;
-        if (shared)
-            presence.openResolvingLink(names[1], FILEfolder(), true, false);
+        f.generation++;
+        if (f.shared)
+            f.presence.openResolvingLink(names[1], FILEfolder(), true, false);
         return 0;
     }
     if (reopen(old) != 0) {
         // Neither mode can be had again: the file stays closed; its operations answer 1010.
         for (int i = 1; i <= DMmaxSegments; ++i)
-            segments[i].close();
+            f.segments[i].close();
         return DMerrReopenFailed;
     }
-    generation++;
-    if (shared)
-        presence.openResolvingLink(names[1], FILEfolder(), true, false);
+    f.generation++;
+    if (f.shared)
+        f.presence.openResolvingLink(names[1], FILEfolder(), true, false);
     return e;
 }
 

@@ -160,8 +160,7 @@ int chooseLibrary(seqnrec& line, RECREF& ctx, qcontext& context)
     if (!library)
         return DATAerrLibraryNotOpen;
     if (!thread) {
-        SVCtell(EXECserviceTable().data.makeCurrentLibrary, static_cast<void*>(library));
-        context.record.flag = 1;
+        context.record.flag = APPmakeCurrentLibrary(library) ? 1 : 0;
         return 0;
     }
     void* before = context.record.currentLibrary;

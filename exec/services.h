@@ -306,9 +306,6 @@ struct EXECdata {
     // The system's file dialog for a library to open, starting from the given name: false when
     // the user cancels.
     std::function<bool(const strxxx& start, strxxx& out)> chooseLibraryFile{};
-    // Later from library/ (the application's current library). Empty: it stays.
-    // Makes an open library the application's current library.
-    std::function<void(void* library)> makeCurrentLibrary{};
     // From sql/ (sql/keywordrequests.h)
     // One request to the current SQL session (command 473): SQL text added to the session's
     // statement, or a keyword in angle brackets and its argument: 0 done, 1 done without a

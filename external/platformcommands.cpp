@@ -51,7 +51,7 @@ std::string upper(std::string s)
 std::string toOs(const std::string& internal)
 {
     std::string out(internal.size() * 3, '\0');
-    out.resize(size_t(CHRtoUtf8(true, reinterpret_cast<const unsigned char*>(internal.data()),
+    out.resize(size_t(CHRtoUTF8(true, reinterpret_cast<const unsigned char*>(internal.data()),
                                 int32_t(internal.size()), reinterpret_cast<unsigned char*>(out.data()))));
     return out;
 }

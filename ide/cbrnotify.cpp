@@ -7,6 +7,7 @@
 #include "core/config.h"
 #include "ide/browser.h"
 #include "ide/cbrkinds.h"
+#include "ide/classeditors.h"
 #include "ide/cbrlist.h"
 #include "ide/idenums.h"
 #include "ide/ifmwindow.h"
@@ -392,6 +393,9 @@ int CBRclassAction(int action, tqappfile* library, int32_t number, const strxxx*
                    tqappfile*& madeLibrary, int32_t& made)
 {
     const CLASSREF cls{library, number};
+    // The run actions reach here only for a class of a kind they serve.
+    if (NOTrunActionOf(action, kindOf(cls)))
+        return EDITREQrunClass(cls);
     const int oldKind = action == NOTactionDelete ? kindOf(cls) : 0;
     const int error = NOTplainClassAction(action, library, number, text, kind, flag, madeLibrary, made);
     if (error)

@@ -18,6 +18,8 @@
 #include "library/services.h"
 #include "library/systables.h"
 #include "exec/tasks.h"
+#include "menus/menuinst.h"
+#include "menus/toolinst.h"
 #include "library/instance.h"
 #include "print/printapi.h"
 #include "print/repdesignwin.h"
@@ -217,6 +219,23 @@ int EDITREQrunClass(const CLASSREF& cls)
         return EDITREQ{EDITREQprintReport, cls, 0, PRIthreadSettings().job}.run();
     case LIBkindTask: return EDITREQ{EDITREQtaskInstance, cls, 0}.run();
     case LIBkindSearch: THRVsetSearchClass(THRVrecord(), THRVclassRef{cls.library, cls.number}); return 0;
+    case LIBkindMenu: {
+        // An instance in the bar already keeps its place and is shown again.
+        menuinst* installed = nullptr;
+        // 1: its construct refused it, which it has made known.
+        MENUINSTinstall(cls, nullptr, MNUbarEnd, true, nullptr, INSTnoParameters, installed);
+        return 0;
+    }
+    case LIBkindToolbar: {
+        appinst* cursor = nullptr;
+        while (INSTnextInstance(cursor, cls, false))
+            if (!(cursor->flags & INSTclosing))
+                return 0;
+        toolinst* opened = nullptr;
+        TOOLopenInstance(cls, nullptr, nullptr, nullptr, nullptr, false, nullptr, true, nullptr, INSTnoParameters,
+                         opened);
+        return 0;
+    }
     default: return 0;
     }
 }

@@ -47,8 +47,9 @@ struct EDITREQ {
 
 // Runs the class as a developer tries it: a window class opens an instance (the library's task
 // current), a report prints with the thread's print job, a task class opens an instance and a
-// search class becomes the thread's search class. 0, 230 when the class is gone, or the error of
-// the open (shown already); other kinds do nothing.
+// search class becomes the thread's search class, a menu is installed (one in the bar already
+// stays where it is) and a toolbar opened unless one is open. 0, 230 when the class is gone, or
+// the error of the open (shown already); other kinds do nothing.
 int EDITREQrunClass(const CLASSREF& cls);
 
 // The design editor's number for a class kind (0 for kind 13 and unknown kinds).

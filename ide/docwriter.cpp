@@ -227,7 +227,7 @@ void docpage::raw(const std::string& bytes)
 void docpage::text(const char* chars, size_t count)
 {
     std::string out(count * 3, '\0');
-    int32_t n = CHRtoUtf8(true, reinterpret_cast<const unsigned char*>(chars), int32_t(count),
+    int32_t n = CHRtoUTF8(true, reinterpret_cast<const unsigned char*>(chars), int32_t(count),
                           reinterpret_cast<unsigned char*>(out.data()));
     out.resize(size_t(n));
     raw(out);

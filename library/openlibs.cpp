@@ -33,6 +33,8 @@ struct deferredOpen {
 // The application object's part of the chain.
 struct application {
     libfile* first = nullptr;
+    // The library a method made the current one; none: the one opened last.
+    libfile* chosenCurrent = nullptr;
     bool sharedMode = true;
     bool listChanged = false;
     bool startupDone = false;
@@ -86,6 +88,8 @@ void appendToChain(libfile* library)
 
 void removeFromChain(libfile* library)
 {
+    if (app().chosenCurrent == library)
+        app().chosenCurrent = nullptr;
     for (libfile** at = &app().first; *at; at = &(*at)->next)
         if (*at == library) {
             *at = library->next;
@@ -509,7 +513,24 @@ libfile* APPlibFirst(bool includeFlagged)
     return found ? found : owned;
 }
 
-libfile* APPgetCurrentLibrary() { return APPlibFirst(false); }
+libfile* APPgetCurrentLibrary()
+{
+    if (libfile* chosen = app().chosenCurrent)
+        for (libfile* l = app().first; l; l = l->next)
+            if (l == chosen && !l->owningTask && !l->privateLibrary)
+                return chosen;
+    return APPlibFirst(false);
+}
+
+bool APPmakeCurrentLibrary(libfile* library)
+{
+    for (libfile* l = app().first; l; l = l->next)
+        if (l == library && !l->owningTask && !l->privateLibrary) {
+            app().chosenCurrent = library;
+            return true;
+        }
+    return false;
+}
 
 bool APPlibNext(libfile*& library, bool onlyOfTask, void* task)
 {

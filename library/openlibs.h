@@ -42,7 +42,12 @@ bool APPcloseAllLibraries(bool all, bool alreadyAsked);
 bool APPlibrariesAgreeToClose();
 // The command layer's close of a library it holds without its type (confirm: asking it first).
 bool LIBcloseLibraryOf(void* library, bool confirm);
+// The application's current library: the one a method chose while it stays open, else the one
+// opened last (libraries of a task and private ones are not chosen).
 libfile* APPgetCurrentLibrary();
+// Makes an open library the current one; false (nothing changes) for a library that is not open,
+// is owned by a task or is private.
+bool APPmakeCurrentLibrary(libfile* library);
 libfile* APPlibFirst(bool includeFlagged);
 // From the first when library is null; onlyOfTask skips libraries owned by another task.
 bool APPlibNext(libfile*& library, bool onlyOfTask, void* task);

@@ -47,6 +47,7 @@ constexpr int textEditorOpen = 25164;
 constexpr int textConfirmFlag = 24964;
 constexpr int confirmWindowKind = 15024;
 constexpr int errNameInUse = 8182;
+constexpr int errClassGone = 230;
 
 uint16_t commonIds[] = {1,   2,   3,   4,   5,   6,   7,   8,   9,    10,   11,   12,   13,   14,  15,  16,  17,
                         18,  19,  20,  21,  22,  23,  24,  25,  26,   27,   28,   31,   40,   41,  42,  44,  45,
@@ -1135,11 +1136,45 @@ int NOTplainClassAction(int action, tqappfile* library, int32_t number, const st
 }
 
 
+int NOTrunActionOf(int action, int kind)
+{
+    static constexpr struct {
+        int kind;
+        int action;
+    } byKind[] = {
+        {LIBkindWindow, NOTactionTestWindow},      {LIBkindRemoteForm, NOTactionTestWindow},
+        {LIBkindReport, NOTactionPrintReport},     {LIBkindSearch, NOTactionSearchClass},
+        {LIBkindToolbar, NOTactionInstallToolbar}, {LIBkindMenu, NOTactionInstallMenu},
+        {LIBkindTask, NOTactionOpenTask},
+    };
+    for (const auto& k : byKind)
+        if (k.kind == kind && (action == NOTactionRun || action == k.action))
+            return k.action;
+    return 0;
+}
+
 int NOTclassAction(int action, tqappfile* library, int32_t number, const strxxx* text, int kind, bool flag,
                    CLASSREF* made)
 {
     if (!NOTopenLibrary(library))
         return LIBerrNotOpen;
+    const NOTservices& s = NOTserviceTable();
+    if (action == NOTactionRun || action == NOTactionTestWindow || action == NOTactionPrintReport ||
+        action == NOTactionSearchClass || action == NOTactionInstallToolbar || action == NOTactionInstallMenu ||
+        action == NOTactionOpenTask) {
+        if (made)
+            *made = CLASSREF{};
+        if (!CLASSREF::exists(CLASSREF{library, number}))
+            return errClassGone;
+        const int run = NOTrunActionOf(action, library->getClassKind(number));
+        if (!run)
+            return 0;
+        // Running needs the layers that open windows, print and install menus: without them
+        // nothing runs.
+        tqappfile* none = nullptr;
+        int32_t noClass = 0;
+        return s.classAction ? s.classAction(run, library, number, text, kind, flag, none, noClass) : 1;
+    }
     // Every action changes the library: classes of a library opened without access, and hidden
     // classes (other than by creating a new one), refuse it.
     if (action >= NOTactionCreate || action == NOTactionMakeSubclass || action == NOTactionDuplicate) {
@@ -1152,7 +1187,6 @@ int NOTclassAction(int action, tqappfile* library, int32_t number, const strxxx*
         return e;
     tqappfile* madeLibrary = made ? made->library : nullptr;
     int32_t madeNumber = 0;
-    const NOTservices& s = NOTserviceTable();
     int error = s.classAction ? s.classAction(action, library, number, text, kind, flag, madeLibrary, madeNumber)
                               : NOTplainClassAction(action, library, number, text, kind, flag, madeLibrary, madeNumber);
     if (made) {

@@ -24,6 +24,15 @@ class strxxx;
 enum : int {
     NOTactionHide = 1,
     NOTactionMakeSubclass = 2,
+    // Running a class: a window opened for a test, a report printed, the search class made
+    // current, a toolbar or menu installed, a task opened; 66 does the one of the class's kind.
+    NOTactionTestWindow = 20,
+    NOTactionPrintReport = 30,
+    NOTactionSearchClass = 40,
+    NOTactionInstallToolbar = 45,
+    NOTactionInstallMenu = 50,
+    NOTactionRun = 66,
+    NOTactionOpenTask = 80,
     NOTactionRename = 70,
     NOTactionDescribe = 72,
     NOTactionDuplicate = 73,
@@ -102,6 +111,10 @@ int APPFMTgroupIdOfKind(int kind);
 // A class action: 0 or the error; made gets a new class (create, make a subclass).
 int NOTclassAction(int action, tqappfile* library, int32_t number, const strxxx* text, int kind, bool flag,
                    CLASSREF* made);
+// The run action a class of the kind takes for an action (66 chooses by kind): the action itself
+// when the kind is one it serves, else 0 (the action then does nothing). Run actions change no
+// class, so they need no change right.
+int NOTrunActionOf(int action, int kind);
 // The plain forms of the class actions (the class table's rename, description, flags, create,
 // duplicate, make a subclass and delete), which a class action layer builds on.
 int NOTplainClassAction(int action, tqappfile* library, int32_t number, const strxxx* text, int kind, bool flag,

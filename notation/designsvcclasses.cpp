@@ -46,7 +46,6 @@ constexpr int groupPlacementSettings = 1, keyDontAskRename = 1003;
 constexpr int32_t commandReportDesign = 8004;
 // Class actions beyond the class item's own.
 constexpr int NOTactionRenameWithReferences = 71;
-constexpr int NOTactionOpenEditor = 66;
 constexpr int NOTactionShowClass = 67;
 
 void put(qlist& list, int32_t row, int column, fldval& value)
@@ -361,7 +360,7 @@ bool actionOp(int32_t op, notationparams& params, const CLASSREF& cls, fldval& r
     case 44: {
         if (cls.library->getClassKind(cls.number) == LIBkindReport)
             NOTqueueCommand(commandReportDesign, nullptr, 0, true);
-        if (int error = classAction(NOTactionOpenEditor, cls, nullptr); error > 99)
+        if (int error = classAction(NOTactionRun, cls, nullptr); error > 99)
             MSGokTextIcon(error, MSGiconStop);
         result.setLong(1);
         return true;

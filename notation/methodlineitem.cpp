@@ -84,16 +84,16 @@ bool methodlineitem::writeTokens(const RECREF& ctx, int32_t capacity, uint8_t* b
     return NOTputIdToken(capacity, buffer, used, numberToken, uint16_t(line_), implicit(), byValue());
 }
 
-bool methodlineitem::relocate()
+bool NOTrelocateMethodLine(methodlineitem& line)
 {
     CLASSREF cls;
     int16_t item = 0;
-    if (!NOTownerMethodPlace(owner_, ownerSerial_, ownerMethodId_, cls, item))
+    if (!NOTownerMethodPlace(line.owner_, line.ownerSerial_, line.ownerMethodId_, cls, item))
         return false;
-    const bool moved = item != item_;
-    library_ = cls.library;
-    classNumber_ = cls.number;
-    item_ = item;
+    const bool moved = item != line.item_;
+    line.library_ = cls.library;
+    line.classNumber_ = cls.number;
+    line.item_ = item;
     return moved;
 }
 
@@ -184,12 +184,12 @@ int methodlineitem::callMethod(int m1, int m2, int m3, notationparams& params, f
             return 1;
         }
         if (m2 == subAssign) {
-            relocate();
+            NOTrelocateMethodLine(*this);
             return usable() && !locked() && lineInRange(line_) ? replaceText(params, result) : 0;
         }
         if (m2 != 0 || !live || locked())
             break;
-        relocate();
+        NOTrelocateMethodLine(*this);
         const NOTservices& s = NOTserviceTable();
         str255 text;
         if (!lineInRange(line_) || !s.methodLineText ||

@@ -35,7 +35,7 @@ public:
     int callMethod(int m1, int m2, int m3, notationparams& params, fldval& result) override;
     // With a live owner: the class and item where the owner now finds the method; true when the
     // item number changed.
-    bool relocate();
+    friend bool NOTrelocateMethodLine(methodlineitem& item);
 
 private:
     // The class exists, its record reads and the method number is one a method can have.
@@ -54,6 +54,8 @@ private:
     uint32_t ownerSerial_ = 0;
     int16_t ownerMethodId_;
 };
+
+bool NOTrelocateMethodLine(methodlineitem& item);
 
 // A method line item for a method of a class and one of its lines, under an optional parent.
 notationitem* NOTnewMethodLineItem(void* library, int32_t classNumber, int16_t item, int16_t method, int16_t line,

@@ -162,7 +162,7 @@ int nextHashVariable(const RECREF& ctx, int n)
 {
     if (n < lastBuiltinHashVar) {
         int16_t id = int16_t(n);
-        if (CALCnextHashVar(id))
+        if (CALCnextConst(id))
             return id;
     }
     int next = n < lastBuiltinHashVar ? lastBuiltinHashVar + 1 : n + 1;
@@ -505,7 +505,7 @@ int rootitem::hashVariablesGroup(int m2, int m3, notationparams& params, fldval&
             str255 name;
             NOTparamText(params, 1, name);
             int16_t id = 0;
-            if (name.length() && CALChashVarByName(name, id) && id > 0)
+            if (name.length() && CALCfindConstByName(name, id) && id > 0)
                 member(id, false);
             else
                 NOTsetEmptyRef(result);

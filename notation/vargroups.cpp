@@ -1,6 +1,8 @@
 // Variable groups and variable definition items: see vargroups.h.
 #include "notation/vargroups.h"
 
+#include <vector>
+
 #include "calc/vartable.h"
 #include "core/memory.h"
 #include "core/strings.h"
@@ -8,8 +10,10 @@
 #include "library/classformat.h"
 #include "library/classref.h"
 #include "library/libfile.h"
+#include "notation/childlists.h"
 #include "notation/classitem.h"
 #include "notation/errnums.h"
+#include "notation/indexitem.h"
 #include "notation/libraryitem.h"
 #include "notation/names.h"
 #include "notation/params.h"
@@ -24,6 +28,8 @@ namespace {
 
 // The name a column without one reads as.
 const char* const unnamedColumn = "#???";
+// The description of a column's index ($indexof).
+constexpr int textIndexOfColumn = 1923;
 
 bool isFileKind(int32_t kind) { return (kind >= 1 && kind <= 99) || (kind >= 256 && kind <= 0x3FFFEFFF); }
 bool isFixedKind(int32_t kind) { return kind == REFkindHash || kind == REFkindParameter; }
@@ -390,9 +396,22 @@ int NOTvarGroupCall(notationitem* caller, const RECREF& ctx, int32_t kind, int16
 
 // ---- the definition item -------------------------------------------------------------------------
 
+namespace {
+
+// The properties a definition item answers beyond the common ones, so that a path may name them.
+uint16_t* definitionChildren()
+{
+    static std::vector<uint16_t> list;
+    return NOTownChildList(list, {NOTidDefTag, NOTidListColumnType, 444, NOTidIndexOf, NOTidListColumnSubtype,
+                                  NOTidListColumnLength, NOTidColFlag2, NOTidColFlag1, NOTidColAttribute,
+                                  NOTidIndexed, NOTidInitCalc, NOTidSqlType, NOTidLineValue});
+}
+
+}  // namespace
+
 variabledefitem::variabledefitem(const RECREF& ctx, int32_t kind, int16_t number, int16_t method, int16_t line,
                                  notationitem* parent, int16_t id, uint32_t* serialOut)
-    : notationitem(29, parent, id, nullptr, serialOut), ctx_(ctx), kind_(kind), number_(number),
+    : notationitem(29, parent, id, definitionChildren(), serialOut), ctx_(ctx), kind_(kind), number_(number),
       method_(kind == REFkindLocal ? method : 0), line_(kind == REFkindLocal ? line : 0)
 {}
 
@@ -518,6 +537,39 @@ int variabledefitem::callMethod(int m1, int m2, int m3, notationparams& params, 
             result.setLong(number_);
         else
             break;
+        return 1;
+    case NOTidIndexOf:
+        // A file class column: the index that has an entry on it, or none.
+        if (!isFileKind(kind_))
+            break;
+        if (m2 == NOTidDesc) {
+            str255 text;
+            NOTgetItemText(textIndexOfColumn, text);
+            result.setChar(text, 0);
+            return 1;
+        }
+        if (m2 >= NOTidType && m2 <= NOTidLength) {
+            NOTtypeConstant(m2, fftItemRef, NOTkindFileIndex, 0, result);
+            return 1;
+        }
+        if ((m2 != 0 && !NOTfollowsReference(m2)) || !definitionContextUsable(ctx_, kind_))
+            break;
+        {
+            heldDefinition held(ctx_, kind_, method_, line_, true);
+            const CLASSREF cls = NOTvariableClass(ctx_, kind_);
+            const int index = held.def && number_ >= 1 && number_ <= RECDEFcolumnCount(held.def)
+                                  ? RECDEFfindIndexForColumn(*held.def, number_)
+                                  : 0;
+            fldvalbuf found;
+            if (index < 1 || !CLASSREF::exists(cls))
+                NOTsetEmptyRef(found);
+            else
+                found.setItemRef(NOTnewIndexItem(ctx_, cls.library, cls.number, int16_t(index), nullptr, 0), true);
+            // A name after it is the index's own.
+            if (m2 != 0)
+                return NOTcallReferred(found, m2, m3, params, result);
+            result.take(found);
+        }
         return 1;
     default: break;
     }

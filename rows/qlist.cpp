@@ -804,14 +804,21 @@ int qlist::storageKind() const { return partner_ ? partner_->kind_ : kind_; }
 
 int qlist::setRecordDefinition(recdef* definition, bool owns, bool copy, bool keepRows)
 {
-    // The partner's rows follow the old definition: the list becomes an ordinary list first.
-    if (partner_)
+    // A smart list whose rows are kept stays smart: the partner's rows and the saved old contents
+    // of its changed rows are packed images, read through the new columns by position as the
+    // rows of any variable kind are. Fixed rows have no room for another layout, so there the
+    // list becomes an ordinary list first.
+    if (partner_ && (!keepRows || partner_->isFixedKind()))
         setSmart(false);
     if (!keepRows)
         clearAllRows();
     else
         unloadRow();
     int e = setRecDef(definition, owns, copy);
+    if (partner_ && e == 0) {
+        if (partner_->setRecordDefinition(this->definition(), false, true, true) != 0)
+            ERRoutOfMemory(moduleTag, __LINE__);
+    }
     if (isFixedKind() && rowLen_ != 0) {
         // Fixed rows kept only while they still fit the new columns.
         std::int32_t size = fixedRowSize(1);

@@ -112,7 +112,7 @@ TEST_F(Constants, ExistenceAndStepping)
     EXPECT_TRUE(CALCconstExists(1768));
     EXPECT_FALSE(CALCconstExists(1771));
     std::vector<int> ids;
-    for (int16_t id = 0; CALCnextHashVar(id);)
+    for (int16_t id = 0; CALCnextConst(id);)
         ids.push_back(id);
     EXPECT_EQ(ids, (std::vector<int>{1, 2, 3, 4, 6, 7, 8, 10, 11})) << "empty texts are skipped";
 }
@@ -120,12 +120,12 @@ TEST_F(Constants, ExistenceAndStepping)
 TEST_F(Constants, FindersIgnoreCaseAndPreferBuiltIns)
 {
     int16_t id = 0;
-    ASSERT_TRUE(CALChashVarByName(str255("KA", STRtagInternal), id));
+    ASSERT_TRUE(CALCfindConstByName(str255("KA", STRtagInternal), id));
     EXPECT_EQ(id, 1) << "a built-in constant wins over a user constant of the same name";
-    ASSERT_TRUE(CALChashVarByName(str255("kmine", STRtagOs), id));
+    ASSERT_TRUE(CALCfindConstByName(str255("kmine", STRtagOs), id));
     EXPECT_EQ(id, 1768);
-    EXPECT_FALSE(CALChashVarByName(str255("kAb", STRtagInternal), id)) << "names match whole";
-    EXPECT_FALSE(CALChashVarByName(str255("noColon", STRtagInternal), id));
+    EXPECT_FALSE(CALCfindConstByName(str255("kAb", STRtagInternal), id)) << "names match whole";
+    EXPECT_FALSE(CALCfindConstByName(str255("noColon", STRtagInternal), id));
 
     ASSERT_TRUE(CALCfindConstByValue(1, 2000, 7, id));
     EXPECT_EQ(id, 7);

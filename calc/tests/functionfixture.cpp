@@ -17,7 +17,7 @@ void FunctionTest::SetUp()
     r.resolveName = [this](const RECREF& c, const strxxx& name, FVALREF& ref, bool, bool) {
         auto it = names.find(calcfakes::bytesOf(name));
         int16_t constant = 0;
-        if (it == names.end() && CALChashVarByName(name, constant)) {
+        if (it == names.end() && CALCfindConstByName(name, constant)) {
             ref.reset(c);
             ref.kind = REFkindConstant;
             ref.number = constant;

@@ -45,9 +45,9 @@ TEST(CharConv, Utf8FormsFollowTheSettingUnlessForced)
 {
     const unsigned char internal[] = {'A', 0xDB, 0xFF};  // A, euro sign, trade mark
     unsigned char out[16];
-    std::int32_t n = CHRtoUtf8(true, internal, 3, out);
+    std::int32_t n = CHRtoUTF8(true, internal, 3, out);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(out), size_t(n)), "A\xE2\x82\xAC\xE2\x84\xA2");
-    EXPECT_EQ(CHRtoUtf8(false, internal, 3, out), 3);  // the setting is off: a plain copy
+    EXPECT_EQ(CHRtoUTF8(false, internal, 3, out), 3);  // the setting is off: a plain copy
     EXPECT_EQ(out[1], 0xDB);
 
     const unsigned char utf8[] = "A\xE2\x82\xAC\xE2\x84\xA2\xE4\xB8\xAD";

@@ -436,15 +436,19 @@ TEST_F(Libraries, TheThreadsLibraryAndItsRestoration)
     c = callOf({openLine(423, "B")});
     EXPECT_EQ(c->run(worker, nullptr), ASSIGNerrMainOnly);
     delete c;
-    std::vector<void*> made;
-    services.data.makeCurrentLibrary = [&](void* library) { made.push_back(library); };
-    EXECsetServices(services);
+    // The application's current library is the one opened last until a method chooses one.
+    EXPECT_EQ(APPgetCurrentLibrary(), libs[1]);
     EXPECT_EQ(run({openLine(423, "A")}), 0);
-    EXPECT_EQ(made, std::vector<void*>{libs[0]});
+    EXPECT_EQ(main->record.flag, 1);
+    EXPECT_EQ(APPgetCurrentLibrary(), libs[0]);
+    main->record.currentLibrary = nullptr;
+    EXPECT_EQ(DATAthreadLibrary(*main), libs[0]) << "a thread without a library of its own takes it";
     EXPECT_EQ(run({openLine(423, "NOSUCH")}), DATAerrLibraryNotOpen);
-    // A library that closes is no longer the thread's.
+    EXPECT_EQ(APPgetCurrentLibrary(), libs[0]);
+    // A library that closes is no longer the thread's, nor the application's.
     APPcloseLibrary(libs[0], false);
     EXPECT_NE(DATAthreadLibrary(*main), libs[0]);
+    EXPECT_EQ(APPgetCurrentLibrary(), libs[1]);
 }
 
 TEST_F(Libraries, TheLibrarysDataFileBecomesTheThreadsCurrentOne)

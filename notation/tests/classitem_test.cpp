@@ -1,4 +1,6 @@
 // Class items and their catalogue properties over a real library.
+#include <vector>
+
 #include "calc/constants.h"
 #include "library/errnums.h"
 #include "library/libfile.h"
@@ -6,6 +8,7 @@
 #include "notation/errnums.h"
 #include "notation/hooks.h"
 #include "notation/libraryitem.h"
+#include "notation/services.h"
 #include "notation/tests/libfixture.h"
 
 namespace {
@@ -361,6 +364,46 @@ TEST_F(ClassPaths, APathNamesAClassOnlyWhenItEndsAtOne)
     for (const char* other : {"$libs.one.$windowclasses.wNone", "$libs.one.$windowclasses.wMain.$name", "$libs.one",
                               "$libs.one.$windowclasses.$findname('wMain')", "wMain", ""})
         EXPECT_FALSE(named(other, number, kind)) << other;
+}
+
+// The run actions go to the class action layer only for a kind they serve, as the action of that
+// kind; they need no change right, so a hidden class still runs; a class that is gone says so.
+TEST_F(ClassItems, RunActionsTakeTheActionOfTheClassKind)
+{
+    static const struct {
+        int action, kind, run;
+    } table[] = {
+        {NOTactionRun, LIBkindWindow, NOTactionTestWindow},      {NOTactionRun, LIBkindRemoteForm, NOTactionTestWindow},
+        {NOTactionRun, LIBkindReport, NOTactionPrintReport},     {NOTactionRun, LIBkindSearch, NOTactionSearchClass},
+        {NOTactionRun, LIBkindToolbar, NOTactionInstallToolbar}, {NOTactionRun, LIBkindMenu, NOTactionInstallMenu},
+        {NOTactionRun, LIBkindTask, NOTactionOpenTask},          {NOTactionRun, LIBkindFile, 0},
+        {NOTactionOpenTask, LIBkindTask, NOTactionOpenTask},     {NOTactionOpenTask, LIBkindWindow, 0},
+        {NOTactionPrintReport, LIBkindWindow, 0},                {NOTactionRename, LIBkindWindow, 0},
+    };
+    for (const auto& t : table)
+        EXPECT_EQ(NOTrunActionOf(t.action, t.kind), t.run) << t.action << " on kind " << t.kind;
+
+    const int32_t task = makeClass(lib, "tRun", LIBkindTask);
+    const int32_t window = makeClass(lib, "wRun", LIBkindWindow);
+    NOTservices s = NOTserviceTable();
+    s.classAction = nullptr;
+    NOTsetServices(s);
+    EXPECT_EQ(NOTclassAction(NOTactionRun, lib, task, nullptr, 0, false, nullptr), 1)
+        << "without the layer that runs classes nothing runs";
+    static std::vector<int> asked;
+    asked.clear();
+    s.classAction = [](int action, tqappfile*, int32_t, const strxxx*, int, bool, tqappfile*&, int32_t&) {
+        asked.push_back(action);
+        return 0;
+    };
+    NOTsetServices(s);
+    ASSERT_EQ(lib->setClassFlags(task, lib->getClassFlags(task) | LIBflagHidden), 0);
+    EXPECT_EQ(NOTclassAction(NOTactionRun, lib, task, nullptr, 0, false, nullptr), 0);
+    EXPECT_EQ(NOTclassAction(NOTactionPrintReport, lib, window, nullptr, 0, false, nullptr), 0) << "not a report";
+    EXPECT_EQ(NOTclassAction(NOTactionRun, lib, window, nullptr, 0, false, nullptr), 0);
+    EXPECT_EQ(asked, (std::vector<int>{NOTactionOpenTask, NOTactionTestWindow}));
+    EXPECT_EQ(NOTclassAction(NOTactionRun, lib, window + 100, nullptr, 0, false, nullptr), 230);
+    EXPECT_EQ(asked.size(), 2u);
 }
 
 }  // namespace

@@ -42,7 +42,7 @@ TEST(EventNames, NamesFoundByNameAreTheEventsOfTheirCodes)
                                {"evUndo", 105}};
     for (const eventName& c : cases) {
         int16_t id = 0;
-        ASSERT_TRUE(CALChashVarByName(str255(c.name, STRtagInternal), id)) << c.name;
+        ASSERT_TRUE(CALCfindConstByName(str255(c.name, STRtagInternal), id)) << c.name;
         EXPECT_EQ(id, firstEventConstant + c.code) << c.name;
     }
 }

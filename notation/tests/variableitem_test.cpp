@@ -368,6 +368,23 @@ TEST_F(VariableGroups, DefinitionItemsReadChangeAndDelete)
     EXPECT_TRUE(a1->isSameItem(ctx, a3.get()));
 }
 
+// A path may name a definition item's own properties after it, and only those and the common ones.
+TEST_F(VariableGroups, DefinitionItemsLetAPathNameTheirOwnProperties)
+{
+    std::unique_ptr<notationitem> item(NOTnewVarDefItem(classCtx, REFkindClassVar, 1, 0, 0, nullptr, 0));
+    // A child owns its parent: each is made under a clone of the item.
+    auto follows = [&](int id) {
+        notationitem* parent = item->clone();
+        std::unique_ptr<notationitem> child(parent->createChild(ctx, int16_t(id), true));
+        if (!child)
+            delete parent;
+        return child != nullptr;
+    };
+    for (int id : {246, 441, 444, 595, 600, 601, 602, 603, 604, 605, 606, 607, 1091, 1, 24})
+        EXPECT_TRUE(follows(id)) << id;
+    EXPECT_FALSE(follows(820)) << "an open method is no property of a definition";
+}
+
 TEST_F(VariableGroups, TypeTextComesFromTheSqlLayer)
 {
     auto a = textValue("alpha");

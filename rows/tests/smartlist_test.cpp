@@ -454,6 +454,41 @@ TEST_F(SmartList, StatusValuesAndRedefinition)
     delete l;
 }
 
+// Another definition taken with the rows kept keeps the list smart: rows, statuses and the old
+// contents of changed rows are read through the new columns by position; fixed rows cannot
+// take it and the list becomes ordinary.
+TEST_F(SmartList, DefinitionTakenKeepingTheRowsKeepsStatusesAndOldContents)
+{
+    qlist* l = make(3);
+    put(*l, 1, 10);
+    l->deleteRow(3);
+    ASSERT_EQ(l->setRecordDefinition(makeDef({{fftInteger, 0, 0, "id"}, {fftChar, 0, 10, "name"}, {fftInteger, 0, 0, "n"}}),
+                                     true, false, true),
+              0);
+    ASSERT_TRUE(l->isSmart());
+    EXPECT_EQ(l->colCnt(), 3);
+    EXPECT_EQ(l->rowCount(), 2) << "the deleted row stays hidden";
+    EXPECT_EQ(status(*l, 1), LSTrowChanged);
+    EXPECT_EQ(text(*l, 1), "t10");
+    fldvalbuf old;
+    l->partner()->rowValue(true, 1, 0, 2, old);
+    EXPECT_EQ(cellText(old), "t1") << "the old contents are kept";
+    fldvalbuf v;
+    v.setLong(5);
+    l->putColVal(2, 3, v);
+    l->unloadRow();
+    EXPECT_EQ(status(*l, 2), LSTrowChanged) << "the new column is a column of the rows";
+    apply(*l, LSTundoAll);
+    EXPECT_EQ(ints(*l), (std::vector<std::int32_t>{1, 2, 3}));
+    EXPECT_EQ(text(*l, 1), "t1");
+    delete l;
+
+    qlist* fixed = make(2, LSTfixed);
+    fixed->setRecordDefinition(makeDef({{fftInteger}, {fftInteger}}), true, false, true);
+    EXPECT_FALSE(fixed->isSmart());
+    delete fixed;
+}
+
 // Reshaping the columns of a smart list keeps it smart: every row, deleted ones too, and the
 // saved old contents of changed rows follow the new columns, so undo and old values still work.
 TEST_F(SmartList, ReshapedColumnsKeepStatusesDeletedRowsAndOldContents)
