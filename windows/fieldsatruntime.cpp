@@ -26,6 +26,7 @@
 #include "windows/fieldmake.h"
 #include "windows/subwin.h"
 #include "windows/subwinfield.h"
+#include "windows/windesignedit.h"
 #include "windows/winfields.h"
 #include "windows/winnums.h"
 #include "windows/winst.h"
@@ -344,6 +345,8 @@ fldbasic* SUBWINaddFieldOfKind(fldwininst& w, fldbasic* at, const SUBWINnewField
                              containerValueOf(w, place));
     if (error)
         return nullptr;
+    // The colours, border and settings a new field of the kind has in a design.
+    WINSTkindDefaults(spec.kind, *format);
     format->setFieldFlagBit(WRfldFlags, WRflagBitHidden, spec.hidden);
     format->setFieldFlagBit(WRfldFlags, WRflagBitDisabled, spec.disabled);
     return createField(w, place, at, *format, error);

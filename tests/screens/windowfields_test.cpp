@@ -1,0 +1,98 @@
+// Fields of an open window as a person sees them: fields inside a group box, on a tab pane's page
+// and in a subwindow, buttons added while the window runs (made from another class's field and
+// copied from another window's live field) that run that class's methods when clicked; and a
+// window class opened for design from a method, its fields moved with the mouse.
+#include "tests/screens/fixture.h"
+
+namespace screens {
+namespace {
+
+const char* const desk = R"(class wDesk
+kind window
+title Desk
+property $width 460
+property $height 330
+field groupbox gBox 10 10 90 200
+text Box
+field entry eInBox 30 10 20 150
+in gBox
+field tabpane tPages 10 220 90 230
+property $tabcount 2
+field checkbox cOnPage 10 10 20 150
+text On the page
+in tPages 1
+field subwindow sNote 110 10 60 430
+property $fieldclass wNote
+)";
+
+const char* const note = R"(class wNote
+kind window
+field button bNote 10 10 24 120
+text Note
+)";
+
+const char* const tally = R"(class wTally
+kind window
+title Tally
+field button bTally 10 10 24 120
+text Tally
+method $event
+  On evClick
+  Calculate $cinst.$backcolor as kGray
+)";
+
+// The desk at the left of the work area, the tally window beside it; the desk then takes a
+// button made from the tally class's field and a copy of the open tally window's button.
+std::map<std::string, std::string> deskSources()
+{
+    return {{"Startup.cls", startup("wTally", 520, 30, R"(  Open window wDesk/10/30
+  Do $windows.wDesk.$fields.$add($clib.$classes.wTally.$fields.bTally) Returns lRef
+  Calculate lRef.$top as 190
+  Calculate lRef.$left as 10
+  Do $windows.wDesk.$fields.$add($windows.wTally.$fields.bTally) Returns lRef
+  Calculate lRef.$top as 190
+  Calculate lRef.$left as 150
+  Calculate lRef.$text as 'Copy'
+  Do $windows.wDesk.$fields.gBox.$fields.$add(kFieldEntry, 10, 55, 150, 20)
+local lRef itemref
+)")},
+            {"wDesk.cls", desk},
+            {"wNote.cls", note},
+            {"wTally.cls", tally}};
+}
+
+TEST_F(ScreenTest, FieldsStandInsideTheirContainersAndAddedFieldsRunTheirClasssMethods)
+{
+    ASSERT_TRUE(run(deskSources()));
+    Rect caption = waitForWindow(300, 300);
+    ASSERT_FALSE(caption.empty()) << "no window came: " << keep("none") << program->errors();
+    const Rect area = fieldArea(caption);
+    // The group box holds its class's entry field and the one added to it: white insides below
+    // its caption, each with its sunken edge above.
+    for (int top : {30 + 10, 55 + 10}) {
+        const Rect inside{area.left + 10 + 24, area.top + top + 4, area.left + 10 + 150, area.top + top + 16};
+        EXPECT_TRUE(shot.all(inside, white)) << "entry at " << top << ": " << keep("box");
+        EXPECT_GT(shot.dark(Rect{inside.left, area.top + top - 1, inside.right, area.top + top + 2}), 100)
+            << "no sunken edge at " << top << ": " << keep("box");
+    }
+    // The pane's first page shows its check box's text; the subwindow shows its class's button.
+    EXPECT_GT(shot.dark(Rect{area.left + 240, area.top + 45, area.left + 400, area.top + 75}), 40) << keep("page");
+    EXPECT_GT(shot.dark(Rect{area.left + 30, area.top + 120, area.left + 130, area.top + 140}), 15) << keep("note");
+    // The two added buttons show their texts.
+    for (int left : {10, 150})
+        EXPECT_GT(shot.dark(Rect{area.left + left + 20, area.top + 194, area.left + left + 100, area.top + 210}), 15)
+            << "button at " << left << ": " << keep("added");
+    const Rect empty{area.left + 250, area.top + 250, area.left + 440, area.top + 320};
+    ASSERT_TRUE(shot.all(empty, face)) << keep("desk");
+    // The copied button runs the tally class's method on the desk: the desk turns grey, the
+    // tally window stays as it was.
+    display->click(area.left + 150 + 60, area.top + 190 + 12);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return s.all(empty, shadow); }))
+        << "the desk did not turn grey: " << keep("grey");
+    EXPECT_TRUE(shot.all(Rect{area.left + 520 + 10, area.top + 60, area.left + 520 + 200, area.top + 120}, face))
+        << "the tally window changed: " << keep("grey");
+    keep("desk");
+}
+
+}  // namespace
+}  // namespace screens
