@@ -94,5 +94,59 @@ TEST_F(ScreenTest, FieldsStandInsideTheirContainersAndAddedFieldsRunTheirClasssM
     keep("desk");
 }
 
+// The caption of the widest inner window (the design window, not the narrower property
+// inspector beside it): its rows.
+Rect wideCaption(const Shot& s)
+{
+    const Rect first = findRun(s, activeCaption, 60, 0);
+    if (first.empty())
+        return {};
+    const Rect run = findRun(s, activeCaption, 300, first.top + 30);
+    if (run.empty())
+        return {};
+    int bottom = run.top;
+    while (s.at(run.left, bottom) == activeCaption)
+        ++bottom;
+    return Rect{run.left, run.top, run.right, bottom};
+}
+
+TEST_F(ScreenTest, AWindowClassOpenedForDesignFromAMethodHasItsFieldsMovedWithTheMouse)
+{
+    ASSERT_TRUE(run({{"Startup.cls", "class Startup\nkind task\nstartup\nmethod $construct\n  Modify class {wDesk}\n"},
+                     {"wDesk.cls", desk},
+                     {"wNote.cls", note}}));
+    Rect caption;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        caption = wideCaption(s);
+        return !caption.empty() && s.at(caption.left + 100, caption.bottom + 250) == face;
+    })) << "no design window came: " << keep("none") << program->errors();
+    const Rect area = fieldArea(caption);
+    // In design, the entry field in the group box shows its name on its white inside; nothing
+    // is below it in the box.
+    const Rect entry{area.left + 10 + 10, area.top + 10 + 30, area.left + 10 + 160, area.top + 10 + 50};
+    const Rect below{entry.left + 60, entry.top + 30, entry.right - 4, entry.bottom + 26};
+    EXPECT_GT(shot.dark(Rect{entry.left + 2, entry.top + 3, entry.left + 60, entry.bottom - 3}), 15)
+        << "no name in the entry: " << keep("design");
+    ASSERT_LT(shot.count(below, white), below.width() * below.height() / 4) << keep("design");
+    // Dragged 32 pixels down with the mouse, it stands there, still inside the box.
+    // As a hand does it: the press is taken before the pointer moves, and each move before the
+    // next (the screen holding still between them says the program has taken it).
+    const auto settled = [](const Shot&) { return true; };
+    display->press(entry.left + 100, entry.top + 10);
+    // Pressed, it is selected: its handles show at its corners.
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return s.at(entry.left - 1, entry.top + 1) == black; }))
+        << "not selected: " << keep("selected");
+    for (int step = 1; step <= 4; ++step) {
+        display->moveTo(entry.left + 100, entry.top + 10 + 8 * step);
+        waitUntil(settled);
+    }
+    display->release();
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return s.count(below, white) > below.width() * below.height() / 2; }))
+        << "the field did not move: " << keep("moved");
+    EXPECT_LT(shot.count(Rect{entry.left + 60, entry.top + 3, entry.right - 4, entry.top + 8}, white), 40)
+        << "the field is still at its old place: " << keep("moved");
+    keep("moved");
+}
+
 }  // namespace
 }  // namespace screens
