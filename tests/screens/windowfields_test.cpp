@@ -148,5 +148,43 @@ TEST_F(ScreenTest, AWindowClassOpenedForDesignFromAMethodHasItsFieldsMovedWithTh
     keep("moved");
 }
 
+TEST_F(ScreenTest, TheProgramsPromptHasRaisedPushButtonsThatTakeAClick)
+{
+    ASSERT_TRUE(run({{"Startup.cls", "class Startup\nkind task\nstartup\nmethod $construct\n"
+                                     "local lName character 30\n"
+                                     "  Prompt for input Your name Returns lName (Option 2)\n"
+                                     "  If flag true\n    Quit program\n  End If\n"}}));
+    Rect caption = waitForWindow(20, 20);
+    ASSERT_FALSE(caption.empty()) << "no prompt came: " << keep("none") << program->errors();
+    const Rect area = fieldArea(caption);
+    // The two buttons below the message: raised faces (light top, dark bottom) with their texts.
+    const Rect row{area.left, area.top + 30, caption.right - 2, area.top + 70};
+    std::vector<Rect> tops;
+    for (int y = row.top; y < row.bottom && tops.empty(); ++y)
+        for (int x = row.left; x < row.right; ++x) {
+            int to = x;
+            while (to < row.right && shot.at(to, y) == white)
+                ++to;
+            if (to - x >= 40)
+                tops.push_back(Rect{x, y, to, y + 1});
+            x = to;
+        }
+    ASSERT_EQ(tops.size(), 2u) << "no raised buttons: " << keep("prompt");
+    for (const Rect& t : tops) {
+        const Rect face{t.left + 3, t.top + 3, t.right - 3, t.top + 18};
+        EXPECT_GT(shot.dark(face), 15) << "no text on the button: " << keep("prompt");
+        EXPECT_GT(shot.count(face, screens::face), face.width() * face.height() / 2) << keep("prompt");
+        EXPECT_GT(shot.dark(Rect{t.left + 2, t.top + 20, t.right - 2, t.top + 24}), 40) << "no dark bottom: " << keep("prompt");
+    }
+    // The message is whole: its text is not cut at its field's edges.
+    EXPECT_GT(shot.dark(Rect{area.left + 10, area.top + 10, tops[0].left, area.top + 28}), 40) << keep("prompt");
+    // Typed into and its OK button clicked, the prompt closes and the method goes on.
+    keep("asked");
+    display->type("Ann");
+    display->click((tops[0].left + tops[0].right) / 2, tops[0].top + 10);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return innerCaption(s).empty(); })) << keep("closed");
+    keep("prompt");
+}
+
 }  // namespace
 }  // namespace screens
