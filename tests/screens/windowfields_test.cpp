@@ -186,5 +186,42 @@ TEST_F(ScreenTest, TheProgramsPromptHasRaisedPushButtonsThatTakeAClick)
     keep("prompt");
 }
 
+TEST_F(ScreenTest, TheWindowMenusLastLineListsEveryOpenWindow)
+{
+    // Eleven windows: more than the menu's nine lines.
+    std::string more;
+    for (int i = 1; i <= 10; ++i)
+        more += "  Open window wTally/w" + std::to_string(i) + "/" + std::to_string(40 + 8 * i) + "/" +
+                std::to_string(40 + 8 * i) + "\n";
+    ASSERT_TRUE(run({{"Startup.cls", startup("wTally", 40, 40, more)}, {"wTally.cls", tally}}));
+    ASSERT_FALSE(waitForWindow(20, 20).empty()) << keep("none") << program->errors();
+    const Rect frame = display->frame();
+    display->click(frame.left + 168, frame.top + 32);
+    std::vector<Rect> popups;
+    ASSERT_TRUE(waitUntil([&](const Shot&) {
+        popups = display->popups();
+        return !popups.empty();
+    })) << "no Window menu: " << keep("menu");
+    // Nine windows and the line of them all below them.
+    const Rect menu = popups.front();
+    EXPECT_GT(menu.height(), 10 * 18) << keep("menu");
+    display->click(menu.left + 40, menu.bottom - 10);
+    // The list of windows comes in front, a line for each of the eleven and no more.
+    Rect list;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        list = innerCaption(s);
+        return display->popups().empty() && !list.empty() && list.width() < 300;
+    })) << "no list of windows: " << keep("list");
+    const Rect lines = fieldArea(list);
+    int shown = 0;
+    for (int line = 0; line < 14; ++line) {
+        const int top = lines.top + 8 + 16 * line;
+        // Dark text on white, or the chosen line's light text on its highlight.
+        if (!shot.all(Rect{lines.left + 12, top + 2, lines.left + 40, top + 14}, white))
+            ++shown;
+    }
+    EXPECT_EQ(shown, 11) << keep("list");
+}
+
 }  // namespace
 }  // namespace screens
