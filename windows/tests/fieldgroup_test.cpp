@@ -45,8 +45,12 @@ protected:
         fs::create_directories(root / "src");
         // Fields 1 to 4: the box, the entry in it, the pane, the entry on its second page.
         std::ofstream(root / "src" / "wForm.cls", std::ios::binary)
-            << "class wForm\nkind window\nfield groupbox gBox 10 10 80 200\nfield entry eIn 20 10 20 150\nin gBox\n"
+            << "class wForm\nkind window\ninstancevar iName character 20\nfield groupbox gBox 10 10 80 200\n"
+               "field entry eIn 20 10 20 150\ndata iName\nin gBox\n"
                "field tabpane tPages 100 10 90 300\nproperty $tabcount 2\nfield entry ePage 10 10 20 100\nin tPages 2\n";
+        std::ofstream(root / "src" / "wOther.cls", std::ios::binary)
+            << "class wOther\nkind window\ninstancevar iName character 20\nfield entry eOwn 10 10 20 100\n";
+        std::ofstream(root / "src" / "wBare.cls", std::ios::binary) << "class wBare\nkind window\n";
         std::ofstream(root / "src" / "rList.cls", std::ios::binary)
             << "class rList\nkind report\nfield entry fName 3 0 12 1000\n";
         std::vector<LSclass> classes;
@@ -59,6 +63,8 @@ protected:
         int kind = 0;
         ASSERT_TRUE(CLASSREF::findByName(form, str255("wForm", STRtagInternal), library, false, &kind));
         ASSERT_TRUE(CLASSREF::findByName(report, str255("rList", STRtagInternal), library, false, &kind));
+        ASSERT_TRUE(CLASSREF::findByName(other, str255("wOther", STRtagInternal), library, false, &kind));
+        ASSERT_TRUE(CLASSREF::findByName(bare, str255("wBare", STRtagInternal), library, false, &kind));
     }
     void TearDown() override
     {
@@ -108,7 +114,7 @@ protected:
     fs::path root;
     tqappfile* library = nullptr;
     RECREF ctx;
-    CLASSREF form, report;
+    CLASSREF form, report, other, bare;
 };
 
 TEST(FieldGroupIds, TheContainersKindGivesTheGroupsIds)
@@ -243,6 +249,54 @@ TEST_F(ClassFieldGroups, AReportsLinesAreInsertedAndRemovedUnderItsFields)
     // A window class has no lines to insert.
     wrfmt w(form.library, form.number, false);
     EXPECT_FALSE(ask(w, 0, 55, {{value::number, 2}, {value::number, 3}}, done));
+}
+
+// The data name a field of a format shows, as its class reads it.
+std::string dataNameOf(wrfmt& f, int32_t n)
+{
+    f.setCurrentField(n);
+    str255 name;
+    f.getFieldDataName(name);
+    return std::string(name.cstring(STRtagInternal), size_t(name.length()));
+}
+
+TEST_F(ClassFieldGroups, AFieldCopiedIntoAnotherClassNamesWhatThatClassKnowsByItsName)
+{
+    wrfmt source(form.library, form.number, false);
+    ASSERT_EQ(dataNameOf(source, 2), "iName");
+    {
+        wrfmt to(other.library, other.number, false);
+        source.setCurrentField(2);
+        ASSERT_EQ(WRFMTcopyFieldFrom(to, source, true, false, true, 0), 0);
+        EXPECT_EQ(to.currentField(), 2);
+        EXPECT_EQ(to.fieldKind(), WRkindEntry);
+        EXPECT_EQ(nameOf(to, 2), "eIn");
+        EXPECT_EQ(dataNameOf(to, 2), "iName") << "the other class's own variable of that name";
+        to.setCurrentField(2);
+        EXPECT_EQ(to.getFieldContainer(), 0) << "the box is not copied with it";
+    }
+    {
+        // A class without the variable: the copy shows no data rather than something else.
+        wrfmt to(bare.library, bare.number, false);
+        source.setCurrentField(2);
+        ASSERT_EQ(WRFMTcopyFieldFrom(to, source, true, true, true, 0), 0);
+        EXPECT_EQ(dataNameOf(to, 1), "");
+        to.setCurrentField(1);
+        for (int column : {int(WRfldTop), int(WRfldLeft), int(WRfldHeight), int(WRfldWidth)})
+            EXPECT_EQ(to.fieldLong(column), 0) << column;
+    }
+    // Within one class: addField inserts before the current field, which is the source itself
+    // here, so the copy lands at 2 and the source moves to 3; it is still what is copied.
+    wrfmt& same = source;
+    same.setCurrentField(2);
+    const int32_t ident = same.getLineLong(2);
+    ASSERT_EQ(WRFMTcopyFieldFrom(same, source, false, false, false, 1), 0);
+    EXPECT_EQ(same.currentField(), 2);
+    EXPECT_EQ(same.getLineLong(3), ident);
+    EXPECT_EQ(nameOf(same, 2), "eIn");
+    EXPECT_EQ(dataNameOf(same, 2), "iName");
+    same.setCurrentField(2);
+    EXPECT_EQ(same.getFieldContainer(), 1);
 }
 
 }  // namespace
