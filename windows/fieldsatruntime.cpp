@@ -181,13 +181,20 @@ int32_t SUBWINlongParam(notationparams& params, int n, int32_t absent, bool& ok)
     return value;
 }
 
+instlevel* SUBWINfindForeignLevel(appinst& instance, const CLASSREF& cls)
+{
+    for (const foreignLevel& f : foreignLevels())
+        if (f.instance == &instance && f.level->cls.library == cls.library && f.level->cls.number == cls.number)
+            return f.level;
+    return nullptr;
+}
+
 instlevel* SUBWINforeignLevel(appinst& instance, const CLASSREF& cls)
 {
     if (!CLASSREF::exists(cls))
         return nullptr;
-    for (const foreignLevel& f : foreignLevels())
-        if (f.instance == &instance && f.level->cls.library == cls.library && f.level->cls.number == cls.number)
-            return f.level;
+    if (instlevel* found = SUBWINfindForeignLevel(instance, cls))
+        return found;
     auto* level = new instlevel(&instance, cls, 0);
     INSTmakeLevelVariables(*level);
     foreignLevels().push_back(foreignLevel{&instance, level});
@@ -281,7 +288,7 @@ bool methodSourceOf(fldbasic* source, CLASSREF& cls, int& line)
 // the methods of a class line of the window's class chain (the class word a field of that line is
 // built with), or, with none, it is a field of the window's own level with a dynamic method number.
 fldbasic* createField(fldwininst& w, const SUBWINplace& place, fldbasic* at, wrfmt& format, int& error,
-                      int32_t methodWord = 0)
+                      int32_t methodWord = 0, const CLASSREF* from = nullptr)
 {
     fldbasic& holder = holderOf(w, place);
     int32_t order = 0, ident = 0;
@@ -301,6 +308,10 @@ fldbasic* createField(fldwininst& w, const SUBWINplace& place, fldbasic* at, wrf
     build.containerNumber = format.getFieldContainer();
     build.classWord = methodWord ? methodWord : line;
     build.number = number;
+    if (from) {
+        build.sourceLibrary = from->library;
+        build.sourceClass = from->number;
+    }
     fldbasic* made = nullptr;
     if (!WRFMTmakeField(format, made, build) || !made) {
         if (line)
@@ -391,7 +402,8 @@ fldbasic* SUBWINaddFieldFromClass(fldwininst& w, fldbasic* at, const CLASSREF& c
         return nullptr;
     const int32_t container = containerValueOf(w, place);
     format->setFieldContainer(container & 0xFFFF, int(uint32_t(container) >> 16));
-    return createField(w, place, at, *format, error, methodWordFor(w, cls, field));
+    // The working copy does not know its class: the field reads its names in that class's level.
+    return createField(w, place, at, *format, error, methodWordFor(w, cls, field), &cls);
 }
 
 bool SUBWINremoveField(fldwininst& w, fldbasic* field)

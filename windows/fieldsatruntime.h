@@ -31,6 +31,8 @@ inline constexpr int SUBWINkindFirstConst = 87, SUBWINkindLastConst = 129;
 // instance's chain (made on first use, with that class's instance variables; one per instance and
 // class, freed with the instance). Null when the class is gone.
 instlevel* SUBWINforeignLevel(appinst& instance, const CLASSREF& cls);
+// The same when the instance has one already; null otherwise.
+instlevel* SUBWINfindForeignLevel(appinst& instance, const CLASSREF& cls);
 
 // Where a new field goes: into a container field of the window (a group box, scroll box, tab pane
 // or paged pane; null: directly on the window), on a pane at a tab (from 1).
