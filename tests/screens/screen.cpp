@@ -274,6 +274,8 @@ void Display::keyWith(uint32_t modifier, uint32_t sym) const
     fake(XCB_KEY_RELEASE, m, 0, 0);
 }
 
+void Display::hold(uint32_t sym, bool down) const { fake(down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, keycodeOf(sym), 0, 0); }
+
 void Display::type(const std::string& text) const
 {
     for (char ch : text) {

@@ -148,6 +148,39 @@ TEST_F(ScreenTest, AWindowClassOpenedForDesignFromAMethodHasItsFieldsMovedWithTh
     keep("moved");
 }
 
+TEST_F(ScreenTest, AFieldDraggedWithCtrlInADesignWindowIsCopiedWhereItIsDropped)
+{
+    ASSERT_TRUE(run({{"Startup.cls", "class Startup\nkind task\nstartup\nmethod $construct\n  Modify class {wDesk}\n"},
+                     {"wDesk.cls", desk},
+                     {"wNote.cls", note}}));
+    Rect caption;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        caption = wideCaption(s);
+        return !caption.empty() && s.at(caption.left + 100, caption.bottom + 250) == face;
+    })) << "no design window came: " << keep("none") << program->errors();
+    const Rect area = fieldArea(caption);
+    const Rect entry{area.left + 10 + 10, area.top + 10 + 30, area.left + 10 + 160, area.top + 10 + 50};
+    // Below the subwindow the window is empty.
+    const Rect drop{area.left + 10, area.top + 200, area.left + 160, area.top + 220};
+    ASSERT_TRUE(shot.all(drop, face)) << keep("design");
+    const auto settled = [](const Shot&) { return true; };
+    display->hold(keyControl, true);
+    display->press(entry.left + 100, entry.top + 10);
+    waitUntil(settled);
+    for (int step = 1; step <= 4; ++step) {
+        display->moveTo(entry.left + 100 - 5 * step, entry.top + 10 + 40 * step);
+        waitUntil(settled);
+    }
+    display->release();
+    display->hold(keyControl, false);
+    // The copy stands where it was dropped, on the window; the field stays in the box.
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return s.count(drop, white) > 1000; }))
+        << "no copy at the drop: " << keep("copied");
+    EXPECT_GT(shot.count(Rect{entry.left + 60, entry.top + 4, entry.right - 4, entry.bottom - 4}, white), 600)
+        << "the field left its place: " << keep("copied");
+    keep("copied");
+}
+
 TEST_F(ScreenTest, TheProgramsPromptHasRaisedPushButtonsThatTakeAClick)
 {
     ASSERT_TRUE(run({{"Startup.cls", "class Startup\nkind task\nstartup\nmethod $construct\n"
