@@ -406,6 +406,16 @@ TEST_F(FieldsAtRunTime, ACopyOrAClassFieldOfTheWindowsClassRunsThatFieldsMethods
     EXPECT_EQ(hits[0].line, 2);
     EXPECT_EQ(hits[0].level, SUBWINforeignLevel(*instance, boxed));
     EXPECT_EQ(hits[0].level->instance, instance) << "its methods see the window as their instance";
+    SUBWINfieldMethodHit hit;
+    ASSERT_TRUE(SUBWINfindFieldMethod(window, alien, SUBWINeventMethod, hit));
+    EXPECT_EQ(hit.level, hits[0].level);
+    EXPECT_EQ(hit.cls.number, boxed.number);
+    EXPECT_EQ(hit.line, 2);
+    // The window's own class line of a class field, and none for a construct it lacks.
+    ASSERT_TRUE(SUBWINfindFieldMethod(window, button, SUBWINeventMethod, hit));
+    EXPECT_EQ(hit.cls.number, cls.number);
+    EXPECT_EQ(hit.line, 3);
+    EXPECT_FALSE(SUBWINfindFieldMethod(window, button, INSTmethodConstruct, hit));
 }
 
 TEST_F(FieldsAtRunTime, FieldsAddedToAGroupBoxAreNumberedAndRemovedWithinIt)
