@@ -196,6 +196,23 @@ void instlevel::resolveMethod(int line, instlevel*& levelOut, int& lineOut, bool
     if (!hasClass())
         return;
     const auto& s = LIBserviceTable();
+    // A row owned by a level outside the instance's chain (made for a field that came from a
+    // class the instance is not of) runs that level's class line.
+    if (line >= INSTfirstDynamicId) {
+        instlevel* owner = nullptr;
+        int at = 0;
+        if (INSTdynamicMethodRow(line, owner, at) && owner->instance == instance && at > 0 &&
+            at < INSTfirstDynamicId) {
+            bool inChain = false;
+            for (instlevel* l = instance; l && !inChain; l = l->next.get())
+                inChain = l == owner;
+            if (!inChain) {
+                levelOut = owner;
+                lineOut = at;
+            }
+        }
+        return;
+    }
     if (line == 0) {
         if (create && !classMethodId) {
             int id = INSTaddDynamicMethod(this, 0);

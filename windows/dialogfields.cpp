@@ -8,6 +8,8 @@
 
 #include "core/errors.h"
 #include "core/locale.h"
+#include "fields/buttons.h"
+#include "fields/smallfields.h"
 #include "fields/tabstrip.h"
 #include "fields/tree.h"
 #include "os/display.h"
@@ -281,6 +283,33 @@ int WNDborderStyleOf(uint32_t style, int code)
     }
 }
 
+namespace {
+
+// The field layer's own class of the buttons and boxes of a template (null for the other codes):
+// they draw their faces and take clicks as those of a window class do.
+fldbasic* fieldOfCode(FLDCREATE& record, const WNDitemBuild& b)
+{
+    switch (b.code) {
+    case WNDcodePushButton: {
+        auto* p = new fldwinpush(&record, b.pictureNumber, b.styleArgument);
+        if (b.item && (b.item->id == WNDitemDefaultButton || b.item->id == WNDitemCancelButton))
+            p->mode = b.item->id == WNDitemDefaultButton ? PUSHmodeOk : PUSHmodeCancel;
+        return p;
+    }
+    case WNDcodeCheckBox: return new fldcheck(&record, 0, 0);
+    case WNDcodeRadio: {
+        auto* r = new fldradio(&record, 0, 0);
+        if (b.firstOfGroup)
+            r->settingFlags |= FLDtStartsGroup;
+        return r;
+    }
+    case WNDcodeGroupBox: return new fldgbox(&record);
+    default: return nullptr;
+    }
+}
+
+}  // namespace
+
 int WNDbuildFieldsFromTemplate(RESreader& reader, fldbasic* parent)
 {
     FLDCREATE parentRecord;
@@ -345,6 +374,8 @@ int WNDbuildFieldsFromTemplate(RESreader& reader, fldbasic* parent)
         fldbasic* field = nullptr;
         if (const WNDfieldMaker& maker = makers()[size_t(code - firstCode)])
             field = maker(rec, b);
+        else if (fldbasic* made = fieldOfCode(rec, b))
+            field = made;
         else {
             auto* d = new fldDialogField(&rec, code);
             d->fieldFlags = b.fieldFlags;

@@ -4,6 +4,10 @@
 // field to the next.
 #include "windows/fieldgroup.h"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "library/classref.h"
 #include "notation/errnums.h"
 #include "notation/item.h"
@@ -11,37 +15,83 @@
 #include "notation/memberitems.h"
 #include "notation/params.h"
 #include "values/fldval.h"
+#include "windows/windesign.h"
+#include "windows/windesignedit.h"
+#include "windows/winnums.h"
 #include "windows/wrfmt.h"
 
 namespace {
 
-constexpr int backgroundGroup = 152;
+constexpr int fieldsGroup = 151, backgroundGroup = 152;
+// The class itself as a group's container, for the group ids.
+constexpr int classContainerKind = 255;
+// The constants of the field kinds, and those of a table's parts.
+constexpr int firstKindConst = 87, lastKindConst = 129;
+constexpr int firstTablePartConst = 360, lastTablePartConst = 364;
+// The group methods' common handling: ids of adding, removing and the report line methods.
+constexpr int addGroupId = 2309, removeMemberId = 1907, reportLinesId = 514;
+constexpr int reportInsertLines = 55, reportRemoveLines = 56;
+// How many parameters from the kind on name a component (its library and name) before the place.
+constexpr int componentNamedParams = 6;
 
-// Whether field n belongs to the group asked for.
-bool inGroup(wrfmt& f, int group, int n)
+// The container of field n (the low half of its container value).
+int32_t containerOf(wrfmt& f, int32_t n)
 {
-    if (n <= 0)
-        return false;
-    if (f.isReport())
-        return group != backgroundGroup;
-    return (n > WRsecondBase) == (group == backgroundGroup);
+    const int32_t was = f.currentField();
+    f.setCurrentField(n);
+    const int32_t container = f.getFieldContainer();
+    f.setCurrentField(was);
+    return container;
 }
 
-// Selects the field of a name in a group (case ignored); the class format's own search covers
-// the first list, background objects are the second.
-bool findByName(wrfmt& f, int group, const strxxx& name)
+// Whether field n belongs to the group of a container (0: the class) and list.
+bool inGroup(wrfmt& f, int32_t container, bool second, int32_t n)
 {
-    if (group != backgroundGroup || f.isReport())
-        return f.selectFieldByName(name) && inGroup(f, group, f.currentField());
-    for (int32_t i = 1; i <= f.secondListCount(); ++i) {
-        f.setCurrentField(WRsecondBase + i);
+    if (n <= 0 || !f.fieldExists(n))
+        return false;
+    if (!f.isReport() && (n > WRsecondBase) != second)
+        return false;
+    return containerOf(f, n) == container;
+}
+
+// Whether a search of the group by name, number or ident may find field n: the class's own group
+// reaches the fields inside its containers too (as an open window's does), a container's its own.
+bool reachable(wrfmt& f, int32_t container, bool second, int32_t n)
+{
+    if (container != 0)
+        return inGroup(f, container, second, n);
+    return n > 0 && f.fieldExists(n) && (f.isReport() || (n > WRsecondBase) == second);
+}
+
+// The numbers of the group's fields in their order.
+std::vector<int32_t> members(wrfmt& f, int32_t container, bool second)
+{
+    std::vector<int32_t> out;
+    const bool secondList = second && !f.isReport();
+    const int32_t base = secondList ? WRsecondBase : 0;
+    const int32_t count = f.isReport() ? f.fieldCount() : secondList ? f.secondListCount() : f.firstListCount();
+    for (int32_t i = 1; i <= count; ++i)
+        if (inGroup(f, container, second, base + i))
+            out.push_back(base + i);
+    return out;
+}
+
+// The field of a name the group reaches (case ignored); 0 when none.
+int32_t findByName(wrfmt& f, int32_t container, bool second, const strxxx& name)
+{
+    const bool secondList = second && !f.isReport();
+    const int32_t base = secondList ? WRsecondBase : 0;
+    const int32_t count = f.isReport() ? f.fieldCount() : secondList ? f.secondListCount() : f.firstListCount();
+    for (int32_t n = base + 1; n <= base + count; ++n) {
+        if (!reachable(f, container, second, n))
+            continue;
+        f.setCurrentField(n);
         str255 own;
         f.currentFieldName(own);
         if (own.length() == name.length() && own.compare(name, true) == 0)
-            return true;
+            return n;
     }
-    f.setCurrentField(0);
-    return false;
+    return 0;
 }
 
 // The field's item, below a copy of the path that reached the group (so that it is written back
@@ -63,61 +113,248 @@ void answerField(fldval& result, notationparams& params, const CLASSREF& cls, in
     result.setEmpty(fftItemRef, 0);
 }
 
+// The field of this class that parameter n names (a field item of the class, still valid); 0
+// when it names none.
+int32_t fieldParam(notationparams& params, int n, const CLASSREF& cls)
+{
+    fldvalbuf v;
+    params.getItem(n, v);
+    notationitem* it = v.type() == fftItemRef ? v.getItemRef(false, true) : nullptr;
+    auto* member = it && NOTisItem(it) ? dynamic_cast<memberitem*>(it) : nullptr;
+    if (!member || member->ref().library != cls.library || member->ref().number != cls.number ||
+        (member->kind() != NOTkindWindowField && member->kind() != NOTkindReportField))
+        return 0;
+    return NOTrevalidateItem(member);
+}
+
+int32_t wholeParam(notationparams& params, int n, bool& ok)
+{
+    if (n > params.count())
+        return 0;
+    fldvalbuf v;
+    params.get(n, v);
+    bool converted = false;
+    const int32_t value = v.getLongConv(converted);
+    ok = ok && converted;
+    return value;
+}
+
+// The design window of the class writes its design back before the class changes, and builds its
+// fields again after.
+void tellDesign(const CLASSREF& cls, int notification)
+{
+    if (fldwindesign* w = WINSTfindDesignWindow(cls))
+        w->broadcast(notification, reinterpret_cast<intptr_t>(cls.library), intptr_t(cls.number));
+}
+
+// A request the group does not serve goes to the notation's common handling, which the caller
+// runs when the answer is false.
+bool general(wrfmt&, int, int, int, int, int, notationparams&, fldval&) { return false; }
+
 }  // namespace
 
-int WINfieldGroup(notationitem*, const CLASSREF& cls, int kind, int m1, int m2, int m3, notationparams& params,
-                  fldval& result)
+int WRFMTgroupId(int kind, int code, bool flag, bool flag2)
 {
-    if (m3 != 0)
+    if (code < NOTidAdd || code > NOTidInsertAfter)
         return 0;
-    int error = 0;
-    wrfmt f(cls.library, cls.number, kind == WRclassReport, &error);
-    if (error)
-        return 0;
-    switch (m2) {
+    const int at = code - NOTidAdd;
+    static const int table[] = {2018, 2022, 2020};
+    static const int boxes[] = {1920, 2013, 2014};
+    static const int panes[] = {2019, 2023, 2021};
+    switch (kind) {
+    case WRkindTable: return flag ? table[at] : 1952;
+    case WRkindScrollBox:
+    case WRkindGroupBox:
+    case classContainerKind: return flag2 ? 2029 : flag ? boxes[at] : 1910;
+    case WRkindTabPane:
+    case WRkindPagePane: return flag2 ? 2028 : flag ? panes[at] : 1953;
+    default: return 0;
+    }
+}
+
+bool WRFMTcontainerValueFromParams(wrfmt& f, int32_t container, int& at, notationparams& params, int32_t& out)
+{
+    out = 0;
+    if (container == 0)
+        return true;
+    if (!f.fieldExists(container))
+        return false;
+    const int32_t was = f.currentField();
+    f.setCurrentField(container);
+    const int kind = f.fieldKind();
+    f.setCurrentField(was);
+    bool ok = true;
+    switch (kind) {
+    case WRkindScrollBox:
+    case WRkindGroupBox: out = container; return true;
+    case WRkindTabPane:
+    case WRkindPagePane: {
+        const int32_t pane = wholeParam(params, at++, ok);
+        if (!ok || pane < 1)
+            return false;
+        out = int32_t((uint32_t(pane) << 16) | uint32_t(container));
+        return true;
+    }
+    case WRkindTable: {
+        fldvalbuf v;
+        params.get(at++, v);
+        const int32_t part = v.getConstValue(firstTablePartConst, lastTablePartConst, ok);
+        const int32_t column = wholeParam(params, at++, ok);
+        if (!ok || column < 0)
+            return false;
+        out = int32_t((uint32_t(column) << 24) + (uint32_t(part) << 16) + uint32_t(container));
+        return true;
+    }
+    default: return false;
+    }
+}
+
+bool WRFMTfieldListAttribute(wrfmt& f, int32_t container, bool second, notationitem*, int property, int code,
+                             int third, notationparams& params, fldval& result)
+{
+    const CLASSREF cls{f.library(), f.classNumber()};
+    const int kind = f.isReport() ? WRclassReport : WRclassWindow;
+    const int group = second ? backgroundGroup : fieldsGroup;
+    if (third == NOTidAvailable && code >= NOTidAdd && code <= NOTidInsertAfter) {
+        result.setLong(1);
+        return true;
+    }
+    if (third != 0)
+        return false;
+    switch (code) {
     case NOTidFindName: {
         str255 name;
         NOTparamText(params, 1, name);
-        bool found = name.length() > 0 && findByName(f, m1, name);
-        answerField(result, params, cls, kind, m1, found ? f.currentField() : 0);
-        return 1;
+        answerField(result, params, cls, kind, group, name.length() > 0 ? findByName(f, container, second, name) : 0);
+        return true;
     }
     case NOTidMember: {
-        fldvalbuf v;
-        params.get(1, v);
-        bool ok = false;
-        int32_t k = v.getLongConv(ok);
+        bool ok = true;
+        int32_t k = wholeParam(params, 1, ok);
         // Below the ident range a background object is counted within its own group.
-        if (m1 == backgroundGroup && !f.isReport() && k >= 1 && k < WRfirstIdent)
+        if (second && !f.isReport() && k >= 1 && k < WRfirstIdent)
             k += WRsecondBase;
         bool found = ok && (k > WRsecondBase ? f.fieldExists(k) && (f.setCurrentField(k), true)
                                              : f.selectFieldByNumberOrIdent(k));
-        answerField(result, params, cls, kind, m1, found && inGroup(f, m1, f.currentField()) ? f.currentField() : 0);
-        return 1;
+        answerField(result, params, cls, kind, group,
+                    found && reachable(f, container, second, f.currentField()) ? f.currentField() : 0);
+        return true;
     }
-    case NOTidCount:
-        result.setLong(f.isReport() ? f.fieldCount() : m1 == backgroundGroup ? f.secondListCount() : f.firstListCount());
-        return 1;
+    case NOTidCount: result.setLong(int32_t(members(f, container, second).size())); return true;
     case NOTidFirst:
     case NOTidNext: {
         // The walk over the group's members ($first, $next, and the group methods such as
         // $makelist): the fields in their order, after the one given for $next.
-        const int32_t base = m1 == backgroundGroup && !f.isReport() ? WRsecondBase : 0;
-        const int32_t count =
-            f.isReport() ? f.fieldCount() : m1 == backgroundGroup ? f.secondListCount() : f.firstListCount();
-        int32_t at = 0;
-        if (m2 == NOTidNext) {
-            fldvalbuf v;
-            params.getItem(1, v);
-            notationitem* it = v.type() == fftItemRef ? v.getItemRef(false, true) : nullptr;
-            auto* member = it && NOTisItem(it) ? dynamic_cast<memberitem*>(it) : nullptr;
-            const int16_t n = member ? NOTrevalidateItem(member) : 0;
-            at = n > base ? n - base : count;
+        const std::vector<int32_t> all = members(f, container, second);
+        int32_t next = all.empty() ? 0 : all.front();
+        if (code == NOTidNext) {
+            const int32_t from = fieldParam(params, 1, cls);
+            auto it = std::find(all.begin(), all.end(), from);
+            next = it != all.end() && it + 1 != all.end() ? *(it + 1) : 0;
         }
-        const int32_t next = at + 1 <= count ? base + at + 1 : 0;
-        answerField(result, params, cls, kind, m1, next > 0 && f.fieldExists(next) ? next : 0);
-        return 1;
+        answerField(result, params, cls, kind, group, next);
+        return true;
     }
-    default: return 0;
+    case NOTidAdd:
+    case NOTidInsertBefore:
+    case NOTidInsertAfter: {
+        const int memberId = WRFMTgroupId(container ? [&] {
+            f.setCurrentField(container);
+            return f.fieldKind();
+        }() : classContainerKind, code, false, second && f.isRemoteForm());
+        int at = code == NOTidAdd ? 1 : 2;
+        int32_t anchor = 0;
+        if (code != NOTidAdd) {
+            anchor = fieldParam(params, 1, cls);
+            if (!inGroup(f, container, second, anchor))
+                return general(f, addGroupId, memberId, property, code, third, params, result);
+            if (code == NOTidInsertAfter)
+                ++anchor;
+        }
+        int32_t containerValue = 0;
+        if (!WRFMTcontainerValueFromParams(f, container, at, params, containerValue))
+            return general(f, addGroupId, memberId, property, code, third, params, result);
+        fldvalbuf kindValue;
+        params.get(at++, kindValue);
+        bool ok = true;
+        int fieldKind = kindValue.getConstValue(firstKindConst, lastKindConst, ok);
+        if (!ok || FMTcheckChange(cls) != 0)
+            return general(f, addGroupId, memberId, property, code, third, params, result);
+        std::string componentLibrary, componentName;
+        if (fieldKind == WRkindComponent && params.count() - at + 2 > componentNamedParams) {
+            str255 text;
+            NOTparamText(params, at++, text);
+            componentLibrary.assign(text.cstring(STRtagInternal), size_t(text.length()));
+            NOTparamText(params, at++, text);
+            componentName.assign(text.cstring(STRtagInternal), size_t(text.length()));
+        }
+        if (fieldKind == WRkindComponent && second)
+            fieldKind = WRkindSecondComponent;
+        const int32_t top = wholeParam(params, at, ok), left = wholeParam(params, at + 1, ok);
+        const int32_t height = wholeParam(params, at + 2, ok), width = wholeParam(params, at + 3, ok);
+        if (!ok || (second && !f.isReport() && fieldKind < WRkindFirstSecond) ||
+            (!second && !f.isReport() && fieldKind >= WRkindFirstSecond))
+            return general(f, addGroupId, memberId, property, code, third, params, result);
+        tellDesign(cls, WINdesignNoteWriteBack);
+        // addField inserts before the current field, or appends.
+        const bool append = code == NOTidAdd || !f.fieldExists(anchor);
+        f.setCurrentField(append ? 0 : anchor);
+        if (f.addField(fieldKind, append, top, left, height, width, containerValue) != 0)
+            return general(f, addGroupId, memberId, property, code, third, params, result);
+        const int32_t made = f.currentField();
+        WINSTkindDefaults(fieldKind, f);
+        if (!componentName.empty()) {
+            f.setFieldColumnBytes(WRfldComponentLibrary, componentLibrary);
+            f.setFieldColumnBytes(WRfldComponentName, componentName);
+        }
+        if (made < WRsecondBase)
+            f.nameNewLine(made);
+        int32_t current = made;
+        if (f.isReport())
+            f.sortReportFields(&current, false);
+        tellDesign(cls, WINdesignNoteClassChanged);
+        answerField(result, params, cls, kind, group, current);
+        return true;
     }
+    case NOTidRemove: {
+        const int32_t n = params.count() >= 1 ? fieldParam(params, 1, cls) : 0;
+        if (!inGroup(f, container, second, n) || FMTcheckChange(cls) != 0)
+            return general(f, addGroupId, removeMemberId, property, code, third, params, result);
+        tellDesign(cls, WINdesignNoteWriteBack);
+        f.setCurrentField(n);
+        f.deleteField();
+        tellDesign(cls, WINdesignNoteClassChanged);
+        result.setLong(1);
+        return true;
+    }
+    case reportInsertLines:
+    case reportRemoveLines: {
+        if (!f.isReport())
+            return general(f, reportLinesId, code, property, code, third, params, result);
+        bool ok = true;
+        const int32_t n = wholeParam(params, 1, ok), m = wholeParam(params, 2, ok);
+        if (!ok || FMTcheckChange(cls) != 0)
+            return false;
+        tellDesign(cls, WINdesignNoteWriteBack);
+        if (code == reportInsertLines)
+            for (int32_t i = 0; i < m; ++i)
+                f.insertReportLine(n);
+        else
+            f.removeReportLines(n, m);
+        tellDesign(cls, WINdesignNoteClassChanged);
+        result.setLong(1);
+        return true;
+    }
+    default: return false;
+    }
+}
+
+int WINfieldGroup(notationitem* classItem, const CLASSREF& cls, int kind, int m1, int m2, int m3,
+                  notationparams& params, fldval& result)
+{
+    int error = 0;
+    wrfmt f(cls.library, cls.number, kind == WRclassReport, &error);
+    if (error)
+        return 0;
+    return WRFMTfieldListAttribute(f, 0, m1 == backgroundGroup, classItem, m1, m2, m3, params, result) ? 1 : 0;
 }

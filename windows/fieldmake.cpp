@@ -42,6 +42,7 @@
 #include "platform/wndcomponents.h"
 #include "windows/dialogfields.h"
 #include "windows/winfields.h"
+#include "windows/fieldsatruntime.h"
 #include "windows/subwindow.h"
 #include "windows/winst.h"
 #include "windows/winbackground.h"
@@ -54,6 +55,24 @@ int underConstruction = 0;
 struct constructionCount {
     constructionCount() { ++underConstruction; }
     ~constructionCount() { --underConstruction; }
+};
+
+// The class a field being made reads its names in when its format does not know its class: set
+// for the field and the fields inside it.
+struct madeFromClass {
+    tqappfile* library = nullptr;
+    int32_t number = 0;
+};
+thread_local madeFromClass madeFrom;
+
+struct madeFromScope {
+    explicit madeFromScope(const WRFMTbuild& build) : was(madeFrom)
+    {
+        if (build.sourceClass)
+            madeFrom = madeFromClass{build.sourceLibrary, build.sourceClass};
+    }
+    ~madeFromScope() { madeFrom = was; }
+    madeFromClass was;
 };
 
 // The containers above the field being made: how many fields they hold and how many are tables.
@@ -341,9 +360,16 @@ RECREF fieldContext(wrfmt& format, fldbasic* container)
     // The nearest window-level field's instance: a subwindow's fields are its class's.
     subwin* w = SUBWINwindowLevelOf(container);
     appinst* instance = w ? w->liveInstance() : nullptr;
+    tqappfile* library = format.library();
+    int32_t number = format.classNumber();
+    if (!number && madeFrom.number)
+        library = madeFrom.library, number = madeFrom.number;
     instlevel* level = instance;
-    while (level && !(level->cls.library == format.library() && level->cls.number == format.classNumber()))
+    while (level && !(level->cls.library == library && level->cls.number == number))
         level = level->next.get();
+    // A class outside the chain: the level the instance runs that class's fields on.
+    if (!level && instance && number)
+        level = SUBWINfindForeignLevel(*instance, CLASSREF{library, number});
     RECREF ctx;
     if (level)
         ctx = level->levelContext;
@@ -1123,6 +1149,7 @@ bool WRFMTmakeField(wrfmt& format, fldbasic*& out, WRFMTbuild& build)
         secondList = true;
     }
     constructionCount counting;
+    madeFromScope from(build);
     build.ident = format.currentFieldIdent();
     build.error = placementError(kind, build.container);
 

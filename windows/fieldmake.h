@@ -23,6 +23,8 @@ class wrfmt;
 
 
 // What a container hands the making of one of its fields.
+class tqappfile;
+
 struct WRFMTbuild {
     fldbasic* container = nullptr;  // the window field or the container field being built
     int32_t containerNumber = 0;    // its field number in the format (0: the window)
@@ -33,6 +35,10 @@ struct WRFMTbuild {
     bool design = false;
     bool backgroundObjects = false;  // the window takes background objects
     os::Win parentWindow = 0;        // the window the field's window goes in (0: the container's)
+    // The class whose variables the field's names refer to when the format is a copy that does
+    // not know its class (a field made at run time from another class's field); 0: the format's.
+    tqappfile* sourceLibrary = nullptr;
+    int32_t sourceClass = 0;
     // Out: the field's ident and the error the field could not be made for (0: none).
     int32_t ident = 0;
     int error = 0;

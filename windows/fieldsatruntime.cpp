@@ -7,12 +7,14 @@
 
 #include "core/dde.h"
 #include "core/strings.h"
+#include "exec/context.h"
 #include "fields/field.h"
 #include "fields/fldnums.h"
 #include "fields/scrollbox.h"
 #include "fields/names.h"
 #include "fields/tree.h"
 #include "library/instance.h"
+#include "library/instancevars.h"
 #include "library/libfile.h"
 #include "notation/errnums.h"
 #include "notation/memberitems.h"
@@ -23,6 +25,8 @@
 #include "values/fldval.h"
 #include "windows/fieldmake.h"
 #include "windows/subwin.h"
+#include "windows/subwinfield.h"
+#include "windows/windesignedit.h"
 #include "windows/winfields.h"
 #include "windows/winnums.h"
 #include "windows/winst.h"
@@ -37,19 +41,26 @@ constexpr uint32_t childChanged = 1040;
 constexpr uint32_t placingRequest = 1043;
 constexpr uintptr_t placingCount = 4, placingValue = 5;
 
-// A line of the dynamic method numbers: the instance that holds it and that instance's serial.
-struct dynamicLine {
+// The levels a window instance runs the methods of fields from classes outside its chain on: one
+// per instance and class, made on first use and freed with the instance.
+struct foreignLevel {
     appinst* instance = nullptr;
-    uint32_t serial = 0;
+    instlevel* level = nullptr;
 };
 
-std::vector<dynamicLine>& dynamicLines()
+std::vector<foreignLevel>& foreignLevels()
 {
-    static std::vector<dynamicLine> lines;
-    return lines;
+    static std::vector<foreignLevel> levels;
+    return levels;
 }
 
-bool lineFree(const dynamicLine& line) { return !line.instance || !INSTisValid(line.instance, line.serial); }
+void releaseForeignLevel(instlevel* level)
+{
+    auto& levels = foreignLevels();
+    std::erase_if(levels, [&](const foreignLevel& f) { return f.level == level; });
+    CTXforgetInstance(level, false);
+    delete level;
+}
 
 // The highest number of the fields placed directly on the window (menu bars and the like have
 // numbers of their own, beyond the named ones).
@@ -170,27 +181,25 @@ int32_t SUBWINlongParam(notationparams& params, int n, int32_t absent, bool& ok)
     return value;
 }
 
-int32_t SUBWINdynamicNumber(appinst* instance)
+instlevel* SUBWINfindForeignLevel(appinst& instance, const CLASSREF& cls)
 {
-    if (!instance)
-        return 0;
-    auto& lines = dynamicLines();
-    auto free = std::find_if(lines.begin(), lines.end(), lineFree);
-    if (free == lines.end()) {
-        if (lines.size() >= size_t(SUBWINdynamicNumbers))
-            return 0;
-        free = lines.insert(lines.end(), dynamicLine{});
-    }
-    *free = dynamicLine{instance, instance->serial};
-    return SUBWINfirstDynamicNumber + int32_t(free - lines.begin());
+    for (const foreignLevel& f : foreignLevels())
+        if (f.instance == &instance && f.level->cls.library == cls.library && f.level->cls.number == cls.number)
+            return f.level;
+    return nullptr;
 }
 
-void SUBWINfreeDynamicNumber(int32_t number)
+instlevel* SUBWINforeignLevel(appinst& instance, const CLASSREF& cls)
 {
-    auto& lines = dynamicLines();
-    const int32_t line = number - SUBWINfirstDynamicNumber;
-    if (line >= 0 && size_t(line) < lines.size())
-        lines[size_t(line)] = dynamicLine{};
+    if (!CLASSREF::exists(cls))
+        return nullptr;
+    if (instlevel* found = SUBWINfindForeignLevel(instance, cls))
+        return found;
+    auto* level = new instlevel(&instance, cls, 0);
+    INSTmakeLevelVariables(*level);
+    foreignLevels().push_back(foreignLevel{&instance, level});
+    instance.attached.push_back([level] { releaseForeignLevel(level); });
+    return level;
 }
 
 namespace {
@@ -232,38 +241,63 @@ int32_t containerValueOf(fldwininst& w, const SUBWINplace& place)
     return int32_t((uint32_t(place.tab) << 16) | (uint32_t(line) & 0xFFFF));
 }
 
-// The class word that a field of a class of the window's class chain is built with (its depth in
-// the chain above its line); 0 for a class outside the chain, whose methods the window cannot run.
-int32_t methodWordOfClassField(fldwininst& w, const CLASSREF& cls, int field)
+// The class word a field of a line of a class is built with, so that it runs that line's
+// methods: for a class of the window's chain its depth there above the line; for another class a
+// dynamic method number whose row runs the line on the window's level of that class. 0 when the
+// line has no methods to run or no number is free.
+int32_t methodWordFor(fldwininst& w, const CLASSREF& cls, int line)
 {
-    tqappfile* library = w.cls.library;
-    int32_t number = w.cls.number;
-    for (int depth = 0; library && number && depth < SUBWINmaxDepth; ++depth) {
-        if (library == cls.library && number == cls.number)
-            return int32_t((uint32_t(depth) << 16) | uint32_t(field));
-        libfile* superLibrary = nullptr;
-        int32_t superclass = 0;
-        if (!library->getSuperclass(number, superLibrary, superclass, nullptr))
-            return 0;
-        library = dynamic_cast<tqappfile*>(superLibrary);
-        number = superclass;
+    appinst* instance = w.liveInstance();
+    if (!instance || line <= 0 || line >= INSTfirstDynamicId)
+        return 0;
+    int32_t depth = 0;
+    for (instlevel* l = instance; l; l = l->next.get(), ++depth)
+        if (l->cls.library == cls.library && l->cls.number == cls.number)
+            return int32_t((uint32_t(depth) << 16) | uint32_t(line));
+    instlevel* level = SUBWINforeignLevel(*instance, cls);
+    return level ? INSTaddDynamicMethod(level, line) : 0;
+}
+
+// The class and the line of that class whose methods a live field runs; false when it runs none.
+bool methodSourceOf(fldbasic* source, CLASSREF& cls, int& line)
+{
+    subwin* from = SUBWINof(FLDgetEnclosingWindow(source, false));
+    appinst* instance = from ? from->liveInstance() : nullptr;
+    if (!instance || !source->isClassField())
+        return false;
+    const int32_t word = int32_t(source->classWord);
+    const int low = int(word & 0x7FFF);
+    if (low >= INSTfirstDynamicId) {
+        instlevel* owner = nullptr;
+        int at = 0;
+        if (!INSTdynamicMethodRow(low, owner, at) || at <= 0 || owner->instance != instance)
+            return false;
+        cls = owner->cls;
+        line = at;
+        return true;
     }
-    return 0;
+    instlevel* level = low ? INSTnthAncestor(instance, (word >> 16) & 0x7FFF) : nullptr;
+    if (!level || !level->hasClass())
+        return false;
+    cls = level->cls;
+    line = low;
+    return true;
 }
 
 // Makes the format's current field in the holder, at `at` or at the end, with a new ident. It runs
 // the methods of a class line of the window's class chain (the class word a field of that line is
 // built with), or, with none, it is a field of the window's own level with a dynamic method number.
 fldbasic* createField(fldwininst& w, const SUBWINplace& place, fldbasic* at, wrfmt& format, int& error,
-                      int32_t methodWord = 0)
+                      int32_t methodWord = 0, const CLASSREF* from = nullptr)
 {
     fldbasic& holder = holderOf(w, place);
     int32_t order = 0, ident = 0;
     w.numberNewObject(true, true, order, ident);
     format.setCurrentFieldIdent(ident);
-    const int32_t line = methodWord ? 0 : SUBWINdynamicNumber(w.liveInstance());
+    // A field with no methods of its own still takes a line of its own, which runs nothing.
+    const int32_t line = methodWord ? 0 : INSTaddDynamicMethod(w.liveInstance(), 0);
     if (!methodWord && !line) {
-        error = SUBWINerrDynamicFull;
+        error = INSTerrDynamicIds;
         return nullptr;
     }
     const int32_t number = at ? at->number : lastNumber(holder) + 1;
@@ -274,10 +308,16 @@ fldbasic* createField(fldwininst& w, const SUBWINplace& place, fldbasic* at, wrf
     build.containerNumber = format.getFieldContainer();
     build.classWord = methodWord ? methodWord : line;
     build.number = number;
+    if (from) {
+        build.sourceLibrary = from->library;
+        build.sourceClass = from->number;
+    }
     fldbasic* made = nullptr;
     if (!WRFMTmakeField(format, made, build) || !made) {
         if (line)
-            SUBWINfreeDynamicNumber(line);
+            INSTremoveDynamicMethod(line);
+        else if ((methodWord & 0x7FFF) >= INSTfirstDynamicId)
+            INSTremoveDynamicMethod(methodWord & 0x7FFF);
         if (at)
             closeRoomAt(holder, number);
         return nullptr;
@@ -316,6 +356,8 @@ fldbasic* SUBWINaddFieldOfKind(fldwininst& w, fldbasic* at, const SUBWINnewField
                              containerValueOf(w, place));
     if (error)
         return nullptr;
+    // The colours, border and settings a new field of the kind has in a design.
+    WINSTkindDefaults(spec.kind, *format);
     format->setFieldFlagBit(WRfldFlags, WRflagBitHidden, spec.hidden);
     format->setFieldFlagBit(WRfldFlags, WRflagBitDisabled, spec.disabled);
     return createField(w, place, at, *format, error);
@@ -334,13 +376,10 @@ fldbasic* SUBWINaddFieldCopy(fldwininst& w, fldbasic* at, fldbasic* source, int&
     if (!line)
         return nullptr;
     format->setCurrentField(line);
-    // A field of a window of the same class takes the methods of its class line with it.
-    int32_t methodWord = 0;
-    const int32_t sourceLine = int32_t(source->classWord & 0x7FFF);
-    if (fldwininst* from = WINSTof(FLDgetTopParent(source));
-        from && from->cls.library == w.cls.library && from->cls.number == w.cls.number && source->isClassField() &&
-        sourceLine > 0 && sourceLine < SUBWINfirstDynamicNumber)
-        methodWord = source->classWord;
+    // The copy runs the methods its source runs, whichever class they are of.
+    CLASSREF from;
+    int sourceLine = 0;
+    const int32_t methodWord = methodSourceOf(source, from, sourceLine) ? methodWordFor(w, from, sourceLine) : 0;
     return createField(w, place, at, *format, error, methodWord);
 }
 
@@ -363,7 +402,8 @@ fldbasic* SUBWINaddFieldFromClass(fldwininst& w, fldbasic* at, const CLASSREF& c
         return nullptr;
     const int32_t container = containerValueOf(w, place);
     format->setFieldContainer(container & 0xFFFF, int(uint32_t(container) >> 16));
-    return createField(w, place, at, *format, error, methodWordOfClassField(w, cls, field));
+    // The working copy does not know its class: the field reads its names in that class's level.
+    return createField(w, place, at, *format, error, methodWordFor(w, cls, field), &cls);
 }
 
 bool SUBWINremoveField(fldwininst& w, fldbasic* field)
@@ -376,8 +416,8 @@ bool SUBWINremoveField(fldwininst& w, fldbasic* field)
     if (!isChildOf(holder, field))
         return false;
     const int32_t line = int32_t(field->classWord & 0x7FFF);
-    if (line >= SUBWINfirstDynamicNumber)
-        SUBWINfreeDynamicNumber(line);
+    if (line >= INSTfirstDynamicId)
+        INSTremoveDynamicMethod(line);
     FLDremoveName(&holder, field);
     delete field;
     if (&holder != &w)

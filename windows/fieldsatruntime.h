@@ -6,34 +6,33 @@
 // gets the defaults of its kind exactly as a class field of that kind would; the class itself is
 // never changed. It has an ident above the class's idents. A field made by its kind has a method
 // line of its own (a dynamic method number), so that no method of a class field runs for it; a
-// copy of a class field, or a field made from one, of the window's class chain runs that field's
-// methods. Inserting a field moves the fields behind it one number up; removing one moves
+// copy of a live field, or a field made from a class's field, runs that field's methods: those of
+// a class of the window's chain on the window's level of that class, those of another class on a
+// level of that class the window's instance is given (a dynamic method number names it). Inserting a field moves the fields behind it one number up; removing one moves
 // them one down, so the numbers of a window's fields stay 1, 2, 3...
 #pragma once
 
 #include <cstdint>
 
 class appinst;
+class instlevel;
 struct CLASSREF;
 class fldbasic;
 class fldval;
 class fldwininst;
 class notationparams;
 
-// The first dynamic method number and how many there can be.
-inline constexpr int32_t SUBWINfirstDynamicNumber = 0x6000;
-inline constexpr int32_t SUBWINdynamicNumbers = 0x1f00;
-// The table of dynamic method numbers is full.
-inline constexpr int SUBWINerrDynamicFull = 8928;
 // The class kind of window classes.
 inline constexpr int WINclassKindWindow = 2;
 // The constants of the field kinds.
 inline constexpr int SUBWINkindFirstConst = 87, SUBWINkindLastConst = 129;
 
-// A dynamic method number for a field of an instance (0 when the table is full); a number whose
-// instance has gone is handed out again. Freeing it leaves the line for another field.
-int32_t SUBWINdynamicNumber(appinst* instance);
-void SUBWINfreeDynamicNumber(int32_t number);
+// The level of an instance that runs the methods of fields taken from a class outside the
+// instance's chain (made on first use, with that class's instance variables; one per instance and
+// class, freed with the instance). Null when the class is gone.
+instlevel* SUBWINforeignLevel(appinst& instance, const CLASSREF& cls);
+// The same when the instance has one already; null otherwise.
+instlevel* SUBWINfindForeignLevel(appinst& instance, const CLASSREF& cls);
 
 // Where a new field goes: into a container field of the window (a group box, scroll box, tab pane
 // or paged pane; null: directly on the window), on a pane at a tab (from 1).
@@ -63,13 +62,11 @@ struct SUBWINnewField {
 fldbasic* SUBWINaddFieldOfKind(fldwininst& window, fldbasic* at, const SUBWINnewField& field, int& error,
                                const SUBWINplace& place = {});
 // Makes a copy of a live field (of this window or another) as it stands now, placed as above:
-// its kind, place, settings, colours, name and text. A field of a window of the same class runs
-// the methods of its class line; any other copy runs none.
+// its kind, place, settings, colours, name and text, and the methods its source runs.
 fldbasic* SUBWINaddFieldCopy(fldwininst& window, fldbasic* at, fldbasic* source, int& error,
                              const SUBWINplace& place = {});
 // Makes a field from field n of a window class as the class stores it (the ident, when not 0,
-// must still be that field's), placed as above. It runs the field's methods when the class is
-// one of the window's class chain (the window cannot run another class's methods).
+// must still be that field's), placed as above, with the field's methods.
 fldbasic* SUBWINaddFieldFromClass(fldwininst& window, fldbasic* at, const CLASSREF& cls, int field, int32_t ident,
                                   int& error, const SUBWINplace& place = {});
 // Removes a field placed directly on the window or in one of its containers; the fields behind

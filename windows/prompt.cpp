@@ -288,8 +288,15 @@ void layOutPrompt(miscpromptwindow* w, xwnd* o, fldbasic* okButton, fldbasic* ca
     const int32_t lh = lineHeight(), margin = 10;
     const int32_t lines = int32_t(w->parts.lines.size());
     const int32_t iconSize = w->parts.icon ? 32 : 0;
-    qrect msg{margin + (iconSize ? iconSize + margin : 0), margin, 0, margin + lh * lines - 1};
-    msg.right = msg.left + std::max(widest, 20) + 4;
+    // The message field's frame takes two pixels on each side of its lines.
+    constexpr int32_t frame = 2;
+    int32_t messageLine = lh;
+    if (w->messageField) {
+        qfnt font = FLDfontOf(w->messageField);
+        messageLine = std::max<int32_t>(lh, GDIfontPart(&font, font.style, eGDIfontLineHeight));
+    }
+    qrect msg{margin + (iconSize ? iconSize + margin : 0), margin, 0, margin + messageLine * lines - 1 + 2 * frame};
+    msg.right = msg.left + std::max(widest, 20) + 4 + 2 * frame;
     const int32_t wWidth = textWidth("W");
     int32_t entryWidth = w->parts.maxLength < 10 ? w->parts.maxLength * wWidth + 6 : 200;
     const bool stacked = (flags & MISCflagStacked) != 0;
@@ -379,6 +386,14 @@ int MISCrunPromptWindow(std::unique_ptr<MISCpromptRequest> request)
     for (size_t i = 0; i < w->parts.lines.size(); ++i) {
         message += (i ? "\r\n" : "") + w->parts.lines[i];
         widest = std::max(widest, textWidth(w->parts.lines[i]));
+    }
+    // The message field draws in its own font, which may be wider than the dialog font.
+    if (w->messageField) {
+        qfnt font = FLDfontOf(w->messageField);
+        for (const std::string& line : w->parts.lines)
+            if (!line.empty())
+                widest = std::max<int32_t>(
+                    widest, GDItextWidth(line.data(), uint16_t(std::min<size_t>(line.size(), 0xFFFF)), &font));
     }
     setFieldText(w->messageField, message);
     fillInitialEntry(w, flags);

@@ -191,6 +191,29 @@ int lineOf(appinst& i, fldbasic* f)
     return line ? line : f->number;
 }
 
+}  // namespace
+
+bool SUBWINfindFieldMethod(subwin* window, fldbasic* field, int id, SUBWINfieldMethodHit& out)
+{
+    appinst* i = window ? window->liveInstance() : nullptr;
+    if (!i)
+        return false;
+    // The field's line (its own, or for the window its class methods); the instance walks the
+    // levels that may define it, a field taken from another class's to that class's level.
+    const int line = field && field != window ? lineOf(*i, field) : 0;
+    if (!i->hasMethod(line, id, true))
+        return false;  // an empty method is no method here
+    const std::vector<appinst::methodHit> hits = i->findMethod(line, id, false);
+    if (hits.empty())
+        return false;
+    out.level = hits.front().level;
+    out.cls = hits.front().cls;
+    out.line = hits.front().line;
+    return true;
+}
+
+namespace {
+
 class fieldLayer : public SUBWINwindowLayer {
 public:
     int kind(void* field) override
@@ -232,7 +255,8 @@ public:
     {
         appinst* i = instanceOf(window);
         fldbasic* f = F(field);
-        if (!i || !f || !i->hasMethod(lineOf(*i, f), id, true))
+        SUBWINfieldMethodHit hit;
+        if (!i || !f || !SUBWINfindFieldMethod(SUBWINof(window), f, id, hit))
             return false;
         out = SUBWINmethod{i, lineOf(*i, f), 0, id, f->number};
         return true;

@@ -20,6 +20,7 @@
 #include "windows/subwin.h"
 
 class appinst;
+class instlevel;
 class wrfmt;
 
 class subwin : public fldwindow {
@@ -59,5 +60,14 @@ public:
 subwin* SUBWINof(void* field);
 // The window layer over live fields (one for the program).
 SUBWINwindowLayer& SUBWINfieldLayer();
+
+// Where the method of an id of a field (the window itself: null or the window) is defined: the
+// level that runs it, its class and the class's line. False without an instance or a method.
+struct SUBWINfieldMethodHit {
+    instlevel* level = nullptr;
+    CLASSREF cls;
+    int line = 0;
+};
+bool SUBWINfindFieldMethod(subwin* window, fldbasic* field, int id, SUBWINfieldMethodHit& out);
 // The class format of a class chain level's superclass (null: none, or it cannot be read).
 std::unique_ptr<wrfmt> SUBWINsuperclassFormat(wrfmt& level);

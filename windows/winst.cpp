@@ -551,6 +551,44 @@ fldwininst* WINSTfindForClass(const CLASSREF& cls)
     return nullptr;
 }
 
+fldbasic* WINSTfindBySerial(uint32_t serial, bool subwindows)
+{
+    for (xwnd* o = nullptr; XWNDnextWindow(o);) {
+        fldwininst* w = WINSTof(o->rootField);
+        if (!w || w->closed)
+            continue;
+        if (w->serialNumber == serial)
+            return w;
+        if (subwindows)
+            for (fldbasic* f = nullptr; FLDnextInTree(w, f, true, false);)
+                if (f->kind == SUBWINkindSubwindow && f->serialNumber == serial)
+                    return f;
+    }
+    return nullptr;
+}
+
+int WINSTopenForClass(const CLASSREF& cls)
+{
+    if (!CLASSREF::exists(cls))
+        return WINSTerrNotOpen;
+    for (appinst* i = INSTfirst(); i; i = i->nextInstance)
+        if (wininst* w = dynamic_cast<wininst*>(i); w && w->window && !w->window->closed &&
+                                                    w->cls.library == cls.library && w->cls.number == cls.number &&
+                                                    !INSTisHiddenFromTask(w, true)) {
+            XWNDbringToFront(w->window->frame(), 1, 0);
+            return 0;
+        }
+    str255 name;
+    cls.library->getClassName(cls.number, name);
+    // A name an instance has already: the instance base makes "*" one of its own.
+    if (WINSTfindByName(name))
+        name.set("*", STRtagInternal);
+    CLASSREF ref = cls;
+    fldwininst* opened = nullptr;
+    const int error = WINSTopen(nullptr, WINSTcommandOpen, ref, name, WINSTposition{}, nullptr, INSTnoParameters, opened);
+    return error == 1 ? 0 : error;  // 1: a maximise the window could not honour, still open
+}
+
 fldwininst* WINSTtopInstance(const RECREF* call)
 {
     if (call) {

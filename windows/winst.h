@@ -139,6 +139,13 @@ fldwininst* WINSTfindByName(const strxxx& name);
 // after another (null: the first); null after the last.
 wininst* WINSTnextListed(wininst* after);
 fldwininst* WINSTfindForClass(const CLASSREF& cls);
+// The window field of a serial number (null: none open); with subwindows a subwindow field of
+// that serial inside any window too.
+fldbasic* WINSTfindBySerial(uint32_t serial, bool subwindows);
+// The design environment's open of a class: an open instance of it the running task sees comes
+// to the front; else a new one opens, under the class's name, or a name of its own when that is
+// taken. 0, or the error of the open.
+int WINSTopenForClass(const CLASSREF& cls);
 // The window methods act on: that of the calling instance when it is a window, else the first
 // window instance of the window list.
 fldwininst* WINSTtopInstance(const RECREF* call);

@@ -401,3 +401,11 @@ int WRFMTscreenPpi();
 bool WRFMTtokenizeText(wrfmt& format, const strxxx& text, std::string& out);
 bool WRFMTtokenizeText(wrfmt& format, const unsigned char* text, int32_t length, std::string& out, int kind = 0);
 void WRFMTdetokenizeText(wrfmt& format, const std::string& tokens, strxxx& out, int kind = 0);
+
+// Copies the source format's current field into this format as a new field (appended, or before
+// this format's current field) in a container, and makes it current: everything of its record but
+// its ident; with clearOptions at place and size 0; with reResolve its data name and text are
+// read again in this format's class (a data name the class does not know leaves it without data).
+// Within one format the source is found again by its ident. 0, or the error of addField (1109
+// when the record cannot be copied).
+int WRFMTcopyFieldFrom(wrfmt& to, wrfmt& source, bool append, bool clearOptions, bool reResolve, int32_t container);

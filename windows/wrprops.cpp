@@ -15,11 +15,13 @@
 #include "datafile/dmforwards.h"
 #include "fields/attributes.h"
 #include "library/classref.h"
+#include "notation/errnums.h"
 #include "notation/params.h"
 #include "rows/crb.h"
 #include "rows/qlist.h"
 #include "values/fldval.h"
 #include "windows/services.h"
+#include "windows/fieldgroup.h"
 #include "windows/wrfmt.h"
 #include "windows/wrpropsshared.h"
 
@@ -150,6 +152,17 @@ bool wrfmt::lineProperty(void* item, int lineRef, int id, int operation, int sub
         columns(*this, CLASSREF{library(), classNumber()}, int16_t(lineRef), operation, subOperation,
                 *static_cast<notationparams*>(parameters), result))
         return true;
+    // A container field's fields are a group of their own.
+    if ((id == WINgroupFields || id == WINgroupBackground) && parameters && fieldExists(lineRef)) {
+        const int32_t was = currentField();
+        setCurrentField(lineRef);
+        const int kind = fieldKind();
+        setCurrentField(was);
+        if (WRFMTgroupId(kind, NOTidAdd, false, false) > 0)
+            return WRFMTfieldListAttribute(*this, lineRef, id == WINgroupBackground, static_cast<notationitem*>(item),
+                                           id, operation, subOperation, *static_cast<notationparams*>(parameters),
+                                           result);
+    }
     fldvalbuf given;
     fldval* value = WRFMTassignedValue(item, operation, parameters, given);
     return fieldAttribute(lineRef, id, operation, subOperation, value, result);

@@ -288,6 +288,7 @@ void Display::keyWith2(uint32_t first, uint32_t second, uint32_t sym) const
     keyWith(second, sym);
     fake(XCB_KEY_RELEASE, m, 0, 0);
 }
+void Display::hold(uint32_t sym, bool down) const { fake(down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, keycodeOf(sym), 0, 0); }
 
 void Display::type(const std::string& text) const
 {

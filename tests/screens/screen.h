@@ -23,7 +23,7 @@ inline constexpr uint32_t face = 0xD4D0C8, white = 0xFFFFFF, black = 0x000000, s
 
 // Keys by their X names.
 inline constexpr uint32_t keyEscape = 0xFF1B, keyReturn = 0xFF0D, keyTab = 0xFF09, keyF10 = 0xFFC7, keyAlt = 0xFFE9,
-                          keyDown = 0xFF54;
+                          keyDown = 0xFF54, keyControl = 0xFFE3;
 
 struct Rect {
     int left = 0, top = 0, right = 0, bottom = 0;  // right and bottom one past the area
@@ -78,6 +78,7 @@ public:
     void key(uint32_t keysym) const;   // pressed and released
     void keyWith(uint32_t modifier, uint32_t keysym) const;
     void keyWith2(uint32_t first, uint32_t second, uint32_t keysym) const;  // two modifiers held
+    void hold(uint32_t keysym, bool down) const;  // a key held down (a modifier over a drag), or let go
     void type(const std::string& text) const;  // letters, digits and spaces
     // The frame window's rectangle on the screen; empty while it is not mapped.
     Rect frame() const;

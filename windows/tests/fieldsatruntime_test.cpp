@@ -63,7 +63,8 @@ protected:
         // the window itself.
         std::ofstream(root / "src" / "wBoxed.cls", std::ios::binary)
             << "class wBoxed\nkind window\nproperty 403 200\nproperty 404 300\n"
-               "field groupbox gBox 10 10 120 280\nfield 0 eInside 20 10 20 150\nin gBox\n";
+               "field groupbox gBox 10 10 120 280\nfield 0 eInside 20 10 20 150\nin gBox\n"
+               "method $event\n  On evClick\n  Quit method\n";
         std::vector<LSclass> classes;
         LSerror error;
         ASSERT_TRUE(LSreadFolder((root / "src").string(), classes, error)) << error.text();
@@ -200,7 +201,7 @@ TEST_F(FieldsAtRunTime, ANewFieldRunsNoMethodOfTheClassFieldWhoseNumberItTakes)
     fldbasic* made = add(NOTidAdd, nullptr, WRkindPushButton, 10, 110, 80, 24);
     ASSERT_NE(made, nullptr);
     ASSERT_EQ(made->number, 3);
-    EXPECT_GE(int32_t(made->classWord & 0x7FFF), SUBWINfirstDynamicNumber);
+    EXPECT_GE(int32_t(made->classWord & 0x7FFF), INSTfirstDynamicId);
     SUBWINmethod found;
     EXPECT_TRUE(SUBWINfieldLayer().fieldMethod(window, button, SUBWINeventMethod, found));
     EXPECT_FALSE(SUBWINfieldLayer().fieldMethod(window, made, SUBWINeventMethod, found));
@@ -350,16 +351,20 @@ TEST_F(FieldsAtRunTime, TheAddMembersSayTheyAreThere)
 
 TEST_F(FieldsAtRunTime, DynamicMethodNumbersAreHandedOutAgainOnceFree)
 {
-    appinst* instance = window->liveInstance();
-    const int32_t a = SUBWINdynamicNumber(instance);
-    const int32_t b = SUBWINdynamicNumber(instance);
-    ASSERT_GE(a, SUBWINfirstDynamicNumber);
-    EXPECT_NE(a, b);
-    SUBWINfreeDynamicNumber(a);
-    EXPECT_EQ(SUBWINdynamicNumber(instance), a);
-    EXPECT_EQ(SUBWINdynamicNumber(nullptr), 0);
-    SUBWINfreeDynamicNumber(a);
-    SUBWINfreeDynamicNumber(b);
+    // A field made by its kind takes a line of the instance's dynamic numbers; removing it frees
+    // the line for the next.
+    fldbasic* a = add(NOTidAdd, nullptr, WRkindEntry, 10, 100, 80, 20);
+    ASSERT_NE(a, nullptr);
+    const int32_t line = int32_t(a->classWord & 0x7FFF);
+    ASSERT_GE(line, INSTfirstDynamicId);
+    const int before = INSTdynamicMethodCount();
+    ASSERT_TRUE(remove(window, a));
+    EXPECT_EQ(INSTdynamicMethodCount(), before - 1);
+    fldbasic* b = add(NOTidAdd, nullptr, WRkindEntry, 10, 100, 80, 20);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(int32_t(b->classWord & 0x7FFF), line);
+    SUBWINmethod found;
+    EXPECT_FALSE(SUBWINfieldLayer().fieldMethod(window, b, SUBWINeventMethod, found)) << "it runs no method";
 }
 
 TEST_F(FieldsAtRunTime, ACopyOrAClassFieldOfTheWindowsClassRunsThatFieldsMethods)
@@ -382,7 +387,8 @@ TEST_F(FieldsAtRunTime, ACopyOrAClassFieldOfTheWindowsClassRunsThatFieldsMethods
     // Removing the copy leaves the class field's methods to the class field.
     ASSERT_TRUE(remove(window, copy));
     EXPECT_TRUE(SUBWINfieldLayer().fieldMethod(window, button, SUBWINeventMethod, found));
-    // A field of another class's window brings no methods: this window cannot run them.
+    // A field of another class brings its methods: they run on a level of that class the window's
+    // instance is given, one for every field of that class.
     CLASSREF boxed;
     int kind = 0;
     ASSERT_TRUE(CLASSREF::findByName(boxed, str255("wBoxed", STRtagInternal), library, false, &kind));
@@ -391,7 +397,25 @@ TEST_F(FieldsAtRunTime, ACopyOrAClassFieldOfTheWindowsClassRunsThatFieldsMethods
     ASSERT_TRUE(group(window, NOTidAdd, {&foreign}, other));
     fldbasic* alien = dynamic_cast<winfielditem*>(other.getItemRef(false, true))->field();
     ASSERT_NE(alien, nullptr);
-    EXPECT_GE(int32_t(alien->classWord & 0x7FFF), SUBWINfirstDynamicNumber);
+    EXPECT_GE(int32_t(alien->classWord & 0x7FFF), INSTfirstDynamicId);
+    ASSERT_TRUE(SUBWINfieldLayer().fieldMethod(window, alien, SUBWINeventMethod, found));
+    appinst* instance = window->liveInstance();
+    std::vector<appinst::methodHit> hits = instance->findMethod(int(alien->classWord & 0x7FFF), SUBWINeventMethod, false);
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].cls.number, boxed.number);
+    EXPECT_EQ(hits[0].line, 2);
+    EXPECT_EQ(hits[0].level, SUBWINforeignLevel(*instance, boxed));
+    EXPECT_EQ(hits[0].level->instance, instance) << "its methods see the window as their instance";
+    SUBWINfieldMethodHit hit;
+    ASSERT_TRUE(SUBWINfindFieldMethod(window, alien, SUBWINeventMethod, hit));
+    EXPECT_EQ(hit.level, hits[0].level);
+    EXPECT_EQ(hit.cls.number, boxed.number);
+    EXPECT_EQ(hit.line, 2);
+    // The window's own class line of a class field, and none for a construct it lacks.
+    ASSERT_TRUE(SUBWINfindFieldMethod(window, button, SUBWINeventMethod, hit));
+    EXPECT_EQ(hit.cls.number, cls.number);
+    EXPECT_EQ(hit.line, 3);
+    EXPECT_FALSE(SUBWINfindFieldMethod(window, button, INSTmethodConstruct, hit));
 }
 
 TEST_F(FieldsAtRunTime, FieldsAddedToAGroupBoxAreNumberedAndRemovedWithinIt)

@@ -66,6 +66,29 @@ TEST_F(WindowInstances, NamesAlreadyOpenOrNotOpenAreRefused)
     EXPECT_TRUE(XWNDisVisible(again->frame()));
 }
 
+TEST_F(WindowInstances, TheDesignEnvironmentsOpenBringsAnOpenInstanceForwardAndSerialsFindWindows)
+{
+    const CLASSREF cls = classOf("wOrders");
+    ASSERT_EQ(WINSTopenForClass(cls), 0);
+    fldwininst* first = WINSTfindForClass(cls);
+    ASSERT_NE(first, nullptr);
+    // Asked again, the open instance comes forward: no second opens.
+    ASSERT_EQ(WINSTopenForClass(cls), 0);
+    int count = 0;
+    for (wininst* i = WINSTnextListed(nullptr); i; i = WINSTnextListed(i))
+        count += i->cls.number == cls.number ? 1 : 0;
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(WINSTfindBySerial(first->serialNumber, false), first);
+    EXPECT_EQ(WINSTfindBySerial(first->serialNumber + 100000, true), nullptr);
+    // An instance of the class under another name is one it sees too.
+    fldwininst* other = nullptr;
+    ASSERT_EQ(open("wOrders", "wKept", other), 0);
+    ASSERT_TRUE(WINSTclose(first, true, false, nullptr, true));
+    ASSERT_EQ(WINSTopenForClass(cls), 0) << "wKept is of the class: it comes forward";
+    EXPECT_EQ(WINSTfindByName(str255("wOrders", STRtagInternal)), nullptr);
+    EXPECT_EQ(WINSTopenForClass(CLASSREF{}), WINSTerrNotOpen);
+}
+
 TEST_F(WindowInstances, AnEmptyRectangleOpensAtTheDefaultPlace)
 {
     fldwininst* w = nullptr;

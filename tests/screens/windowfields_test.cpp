@@ -1,0 +1,260 @@
+// Fields of an open window as a person sees them: fields inside a group box, on a tab pane's page
+// and in a subwindow, buttons added while the window runs (made from another class's field and
+// copied from another window's live field) that run that class's methods when clicked; and a
+// window class opened for design from a method, its fields moved with the mouse.
+#include "tests/screens/fixture.h"
+
+namespace screens {
+namespace {
+
+const char* const desk = R"(class wDesk
+kind window
+title Desk
+property $width 460
+property $height 330
+field groupbox gBox 10 10 90 200
+text Box
+field entry eInBox 30 10 20 150
+in gBox
+field tabpane tPages 10 220 90 230
+property $tabcount 2
+field checkbox cOnPage 10 10 20 150
+text On the page
+in tPages 1
+field subwindow sNote 110 10 60 430
+property $fieldclass wNote
+)";
+
+const char* const note = R"(class wNote
+kind window
+field button bNote 10 10 24 120
+text Note
+)";
+
+const char* const tally = R"(class wTally
+kind window
+title Tally
+field button bTally 10 10 24 120
+text Tally
+method $event
+  On evClick
+  Calculate $cinst.$backcolor as kGray
+)";
+
+// The desk at the left of the work area, the tally window beside it; the desk then takes a
+// button made from the tally class's field and a copy of the open tally window's button.
+std::map<std::string, std::string> deskSources()
+{
+    return {{"Startup.cls", startup("wTally", 520, 30, R"(  Open window wDesk/10/30
+  Do $windows.wDesk.$fields.$add($clib.$classes.wTally.$fields.bTally) Returns lRef
+  Calculate lRef.$top as 190
+  Calculate lRef.$left as 10
+  Do $windows.wDesk.$fields.$add($windows.wTally.$fields.bTally) Returns lRef
+  Calculate lRef.$top as 190
+  Calculate lRef.$left as 150
+  Calculate lRef.$text as 'Copy'
+  Do $windows.wDesk.$fields.gBox.$fields.$add(kFieldEntry, 10, 55, 150, 20)
+local lRef itemref
+)")},
+            {"wDesk.cls", desk},
+            {"wNote.cls", note},
+            {"wTally.cls", tally}};
+}
+
+TEST_F(ScreenTest, FieldsStandInsideTheirContainersAndAddedFieldsRunTheirClasssMethods)
+{
+    ASSERT_TRUE(run(deskSources()));
+    Rect caption = waitForWindow(300, 300);
+    ASSERT_FALSE(caption.empty()) << "no window came: " << keep("none") << program->errors();
+    const Rect area = fieldArea(caption);
+    // The group box holds its class's entry field and the one added to it: white insides below
+    // its caption, each with its sunken edge above.
+    for (int top : {30 + 10, 55 + 10}) {
+        const Rect inside{area.left + 10 + 24, area.top + top + 4, area.left + 10 + 150, area.top + top + 16};
+        EXPECT_TRUE(shot.all(inside, white)) << "entry at " << top << ": " << keep("box");
+        EXPECT_GT(shot.dark(Rect{inside.left, area.top + top - 1, inside.right, area.top + top + 2}), 100)
+            << "no sunken edge at " << top << ": " << keep("box");
+    }
+    // The pane's first page shows its check box's text; the subwindow shows its class's button.
+    EXPECT_GT(shot.dark(Rect{area.left + 240, area.top + 45, area.left + 400, area.top + 75}), 40) << keep("page");
+    EXPECT_GT(shot.dark(Rect{area.left + 30, area.top + 120, area.left + 130, area.top + 140}), 15) << keep("note");
+    // The two added buttons show their texts.
+    for (int left : {10, 150})
+        EXPECT_GT(shot.dark(Rect{area.left + left + 20, area.top + 194, area.left + left + 100, area.top + 210}), 15)
+            << "button at " << left << ": " << keep("added");
+    const Rect empty{area.left + 250, area.top + 250, area.left + 440, area.top + 320};
+    ASSERT_TRUE(shot.all(empty, face)) << keep("desk");
+    // The copied button runs the tally class's method on the desk: the desk turns grey, the
+    // tally window stays as it was.
+    display->click(area.left + 150 + 60, area.top + 190 + 12);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return s.all(empty, shadow); }))
+        << "the desk did not turn grey: " << keep("grey");
+    EXPECT_TRUE(shot.all(Rect{area.left + 520 + 10, area.top + 60, area.left + 520 + 200, area.top + 120}, face))
+        << "the tally window changed: " << keep("grey");
+    keep("desk");
+}
+
+// The caption of the widest inner window (the design window, not the narrower property
+// inspector beside it): its rows.
+Rect wideCaption(const Shot& s)
+{
+    const Rect first = findRun(s, activeCaption, 60, 0);
+    if (first.empty())
+        return {};
+    const Rect run = findRun(s, activeCaption, 300, first.top + 30);
+    if (run.empty())
+        return {};
+    int bottom = run.top;
+    while (s.at(run.left, bottom) == activeCaption)
+        ++bottom;
+    return Rect{run.left, run.top, run.right, bottom};
+}
+
+TEST_F(ScreenTest, AWindowClassOpenedForDesignFromAMethodHasItsFieldsMovedWithTheMouse)
+{
+    ASSERT_TRUE(run({{"Startup.cls", "class Startup\nkind task\nstartup\nmethod $construct\n  Modify class {wDesk}\n"},
+                     {"wDesk.cls", desk},
+                     {"wNote.cls", note}}));
+    Rect caption;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        caption = wideCaption(s);
+        return !caption.empty() && s.at(caption.left + 100, caption.bottom + 250) == face;
+    })) << "no design window came: " << keep("none") << program->errors();
+    const Rect area = fieldArea(caption);
+    // In design, the entry field in the group box shows its name on its white inside; nothing
+    // is below it in the box.
+    const Rect entry{area.left + 10 + 10, area.top + 10 + 30, area.left + 10 + 160, area.top + 10 + 50};
+    const Rect below{entry.left + 60, entry.top + 30, entry.right - 4, entry.bottom + 26};
+    EXPECT_GT(shot.dark(Rect{entry.left + 2, entry.top + 3, entry.left + 60, entry.bottom - 3}), 15)
+        << "no name in the entry: " << keep("design");
+    ASSERT_LT(shot.count(below, white), below.width() * below.height() / 4) << keep("design");
+    // Dragged 32 pixels down with the mouse, it stands there, still inside the box.
+    // As a hand does it: the press is taken before the pointer moves, and each move before the
+    // next (the screen holding still between them says the program has taken it).
+    const auto settled = [](const Shot&) { return true; };
+    display->press(entry.left + 100, entry.top + 10);
+    // Pressed, it is selected: its handles show at its corners.
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return s.at(entry.left - 1, entry.top + 1) == black; }))
+        << "not selected: " << keep("selected");
+    for (int step = 1; step <= 4; ++step) {
+        display->moveTo(entry.left + 100, entry.top + 10 + 8 * step);
+        waitUntil(settled);
+    }
+    display->release();
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return s.count(below, white) > below.width() * below.height() / 2; }))
+        << "the field did not move: " << keep("moved");
+    EXPECT_LT(shot.count(Rect{entry.left + 60, entry.top + 3, entry.right - 4, entry.top + 8}, white), 40)
+        << "the field is still at its old place: " << keep("moved");
+    keep("moved");
+}
+
+TEST_F(ScreenTest, AFieldDraggedWithCtrlInADesignWindowIsCopiedWhereItIsDropped)
+{
+    ASSERT_TRUE(run({{"Startup.cls", "class Startup\nkind task\nstartup\nmethod $construct\n  Modify class {wDesk}\n"},
+                     {"wDesk.cls", desk},
+                     {"wNote.cls", note}}));
+    Rect caption;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        caption = wideCaption(s);
+        return !caption.empty() && s.at(caption.left + 100, caption.bottom + 250) == face;
+    })) << "no design window came: " << keep("none") << program->errors();
+    const Rect area = fieldArea(caption);
+    const Rect entry{area.left + 10 + 10, area.top + 10 + 30, area.left + 10 + 160, area.top + 10 + 50};
+    // Below the subwindow the window is empty.
+    const Rect drop{area.left + 10, area.top + 200, area.left + 160, area.top + 220};
+    ASSERT_TRUE(shot.all(drop, face)) << keep("design");
+    const auto settled = [](const Shot&) { return true; };
+    display->hold(keyControl, true);
+    display->press(entry.left + 100, entry.top + 10);
+    waitUntil(settled);
+    for (int step = 1; step <= 4; ++step) {
+        display->moveTo(entry.left + 100 - 5 * step, entry.top + 10 + 40 * step);
+        waitUntil(settled);
+    }
+    display->release();
+    display->hold(keyControl, false);
+    // The copy stands where it was dropped, on the window; the field stays in the box.
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return s.count(drop, white) > 1000; }))
+        << "no copy at the drop: " << keep("copied");
+    EXPECT_GT(shot.count(Rect{entry.left + 60, entry.top + 4, entry.right - 4, entry.bottom - 4}, white), 600)
+        << "the field left its place: " << keep("copied");
+    keep("copied");
+}
+
+TEST_F(ScreenTest, TheProgramsPromptHasRaisedPushButtonsThatTakeAClick)
+{
+    ASSERT_TRUE(run({{"Startup.cls", "class Startup\nkind task\nstartup\nmethod $construct\n"
+                                     "local lName character 30\n"
+                                     "  Prompt for input Your name Returns lName (Option 2)\n"
+                                     "  If flag true\n    Quit program\n  End If\n"}}));
+    Rect caption = waitForWindow(20, 20);
+    ASSERT_FALSE(caption.empty()) << "no prompt came: " << keep("none") << program->errors();
+    const Rect area = fieldArea(caption);
+    // The two buttons below the message: raised faces (light top, dark bottom) with their texts.
+    const Rect row{area.left, area.top + 30, caption.right - 2, area.top + 70};
+    std::vector<Rect> tops;
+    for (int y = row.top; y < row.bottom && tops.empty(); ++y)
+        for (int x = row.left; x < row.right; ++x) {
+            int to = x;
+            while (to < row.right && shot.at(to, y) == white)
+                ++to;
+            if (to - x >= 40)
+                tops.push_back(Rect{x, y, to, y + 1});
+            x = to;
+        }
+    ASSERT_EQ(tops.size(), 2u) << "no raised buttons: " << keep("prompt");
+    for (const Rect& t : tops) {
+        const Rect face{t.left + 3, t.top + 3, t.right - 3, t.top + 18};
+        EXPECT_GT(shot.dark(face), 15) << "no text on the button: " << keep("prompt");
+        EXPECT_GT(shot.count(face, screens::face), face.width() * face.height() / 2) << keep("prompt");
+        EXPECT_GT(shot.dark(Rect{t.left + 2, t.top + 20, t.right - 2, t.top + 24}), 40) << "no dark bottom: " << keep("prompt");
+    }
+    // The message is whole: its text is not cut at its field's edges.
+    EXPECT_GT(shot.dark(Rect{area.left + 10, area.top + 10, tops[0].left, area.top + 28}), 40) << keep("prompt");
+    // Typed into and its OK button clicked, the prompt closes and the method goes on.
+    keep("asked");
+    display->type("Ann");
+    display->click((tops[0].left + tops[0].right) / 2, tops[0].top + 10);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return innerCaption(s).empty(); })) << keep("closed");
+    keep("prompt");
+}
+
+TEST_F(ScreenTest, TheWindowMenusLastLineListsEveryOpenWindow)
+{
+    // Eleven windows: more than the menu's nine lines.
+    std::string more;
+    for (int i = 1; i <= 10; ++i)
+        more += "  Open window wTally/w" + std::to_string(i) + "/" + std::to_string(40 + 8 * i) + "/" +
+                std::to_string(40 + 8 * i) + "\n";
+    ASSERT_TRUE(run({{"Startup.cls", startup("wTally", 40, 40, more)}, {"wTally.cls", tally}}));
+    ASSERT_FALSE(waitForWindow(20, 20).empty()) << keep("none") << program->errors();
+    const Rect frame = display->frame();
+    display->click(frame.left + 168, frame.top + 32);
+    std::vector<Rect> popups;
+    ASSERT_TRUE(waitUntil([&](const Shot&) {
+        popups = display->popups();
+        return !popups.empty();
+    })) << "no Window menu: " << keep("menu");
+    // Nine windows and the line of them all below them.
+    const Rect menu = popups.front();
+    EXPECT_GT(menu.height(), 10 * 18) << keep("menu");
+    display->click(menu.left + 40, menu.bottom - 10);
+    // The list of windows comes in front, a line for each of the eleven and no more.
+    Rect list;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        list = innerCaption(s);
+        return display->popups().empty() && !list.empty() && list.width() < 300;
+    })) << "no list of windows: " << keep("list");
+    const Rect lines = fieldArea(list);
+    int shown = 0;
+    for (int line = 0; line < 14; ++line) {
+        const int top = lines.top + 8 + 16 * line;
+        // Dark text on white, or the chosen line's light text on its highlight.
+        if (!shot.all(Rect{lines.left + 12, top + 2, lines.left + 40, top + 14}, white))
+            ++shown;
+    }
+    EXPECT_EQ(shown, 11) << keep("list");
+}
+
+}  // namespace
+}  // namespace screens
