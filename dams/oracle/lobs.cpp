@@ -470,6 +470,22 @@ int32_t bindTemporaryLob(DAMcursor& c, const std::string& placeholder, int16_t l
     r.locator = static_cast<ociLob*>(locator);
     uint32_t empty = 0;
     OCIAttrSet(r.locator, ociDescriptorLob, &empty, 0, ociAttrLobEmpty, c.connection->errorHandle);
+    // The locator carries the value itself, as a temporary LOB: a column that is no LOB (which
+    // hands back no locator to write it through) gets it whole instead of an empty value.
+    if (length > 0) {
+        uint32_t amount = uint32_t(length);
+        int32_t made = OCILobCreateTemporary(c.connection->serviceContext, c.connection->errorHandle, r.locator, 0, 0,
+                                             lobType == ociTypeBlob ? ociTemporaryBlob : ociTemporaryClob, 0,
+                                             ociDurationSession);
+        if (made == ociSuccess)
+            made = OCILobWrite(c.connection->serviceContext, c.connection->errorHandle, r.locator, &amount, 1,
+                               const_cast<uint8_t*>(data), uint32_t(length), 0, nullptr, nullptr, 0, 0);
+        if (made != ociSuccess) {
+            recordResult(c, made);
+            OCIDescriptorFree(r.locator, ociDescriptorLob);
+            return statusFailed;
+        }
+    }
     std::string up = upperText(c.sentText);
     if (up.compare(0, 6, "UPDATE") == 0) {
         r.isUpdate = 1;
