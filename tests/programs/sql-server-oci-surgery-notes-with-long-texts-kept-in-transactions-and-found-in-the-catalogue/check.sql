@@ -1,2 +1,2 @@
-SELECT name, length(notes), substr(notes, 1, 12), length(letter), letter = notes FROM patients ORDER BY name;
+SELECT name, length(notes), substr(notes, 1, 18), length(letter), substr(letter, 1, 18) FROM patients ORDER BY name;
 SELECT COUNT(*) FROM visits;
