@@ -172,6 +172,9 @@ int readLongData(DAMcolumn& column, fldval& value, int32_t row, int32_t longLeng
         DAMlongDataProcRecord record{int16_t(columnNumber), row, DAMhostLongDataProc, &column};
         int16_t status = SQLsendDamMessage(SQLglobals().SQLactiveConnection, eDAMmsgGetLongDataByProc, &record);
         bool complete = collector->finished && !collector->failed;
+        // A module may end a value whose last piece it handed over with "no more" instead of 0.
+        if (status == DAMstatusNoResultSet && complete)
+            status = 0;
         fldval received;
         if (status == 0 && complete)
             valueFromBytes(received, type, subtype, kind, collector->bytes);

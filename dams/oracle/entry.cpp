@@ -264,6 +264,7 @@ int32_t reopenCursor(DAMcursor& c)
     freeBfileValues(c);
     c.rowidList.clear();
     c.lobColumnNames.clear();
+    c.lobColumnOfMark.clear();
     c.returningClause.clear();
     return statusOk;
 }

@@ -320,6 +320,7 @@ int32_t prepareLobInsert(DAMcursor& c, const std::string& statement)
 {
     std::string table;
     std::vector<std::string> columns, values;
+    c.lobColumnOfMark.clear();
     if (!splitInsert(statement, table, columns, values))
         return statusOk;
     std::vector<describedColumn> described;
@@ -388,6 +389,23 @@ int32_t prepareLobInsert(DAMcursor& c, const std::string& statement)
     }
     for (size_t k = 0; k < lobColumns.size(); ++k)
         c.lobColumnNames += (k ? ";" : "") + lobColumns[k];
+    for (size_t k = 0; k < values.size(); ++k) {
+        if (!isMark(values[k]))
+            continue;
+        std::string column;
+        if (columns.empty()) {
+            if (k < described.size() && (described[k].type == ociTypeClob || described[k].type == ociTypeBlob))
+                column = upperText(described[k].name);
+        } else if (k < columns.size()) {
+            std::string wanted = upperText(columns[k]);
+            if (size_t dot = wanted.find('.'); dot != std::string::npos)
+                wanted = wanted.substr(dot + 1);
+            for (const describedColumn& d : described)
+                if (upperText(d.name) == wanted && (d.type == ociTypeClob || d.type == ociTypeBlob))
+                    column = wanted;
+        }
+        c.lobColumnOfMark.push_back(column);
+    }
     if (!c.returningBinds.empty()) {
         c.returningClause = "RETURNING " + returned + " INTO " + into;
         if (c.returningClause.size() > size_t(returningClauseSize))
@@ -470,27 +488,27 @@ int32_t bindTemporaryLob(DAMcursor& c, const std::string& placeholder, int16_t l
     r.locator = static_cast<ociLob*>(locator);
     uint32_t empty = 0;
     OCIAttrSet(r.locator, ociDescriptorLob, &empty, 0, ociAttrLobEmpty, c.connection->errorHandle);
+    // The locator carries the value itself, as a temporary LOB: a column that is no LOB (which
+    // hands back no locator to write it through) gets it whole instead of an empty value.
+    if (length > 0) {
+        uint32_t amount = uint32_t(length);
+        int32_t made = OCILobCreateTemporary(c.connection->serviceContext, c.connection->errorHandle, r.locator, 0, 0,
+                                             lobType == ociTypeBlob ? ociTemporaryBlob : ociTemporaryClob, 0,
+                                             ociDurationSession);
+        if (made == ociSuccess)
+            made = OCILobWrite(c.connection->serviceContext, c.connection->errorHandle, r.locator, &amount, 1,
+                               const_cast<uint8_t*>(data), uint32_t(length), 0, nullptr, nullptr, 0, 0);
+        if (made != ociSuccess) {
+            recordResult(c, made);
+            OCIDescriptorFree(r.locator, ociDescriptorLob);
+            return statusFailed;
+        }
+    }
     std::string up = upperText(c.sentText);
     if (up.compare(0, 6, "UPDATE") == 0) {
+        // The temporary locator carries the value into the update itself: a locator selected
+        // apart from it could not see the update's own bound conditions.
         r.isUpdate = 1;
-        size_t set = up.find(" SET ");
-        size_t where = up.find(" WHERE ");
-        std::string name = upperText(placeholder);
-        size_t at = up.find(name, set == std::string::npos ? 0 : set);
-        if (set != std::string::npos && at != std::string::npos) {
-            size_t eq = up.rfind('=', at);
-            size_t begin = up.find_last_of(" ,", eq == std::string::npos ? 0 : eq - 1);
-            size_t stop = eq;
-            while (stop > 0 && up[stop - 1] == ' ')
-                --stop;
-            size_t from = begin == std::string::npos ? set + 5 : begin + 1;
-            while (from < stop && up[from] == ' ')
-                ++from;
-            r.columnName = trimText(c.sentText.substr(from, stop - from));
-        }
-        r.tableName = trimText(c.sentText.substr(7, (set == std::string::npos ? up.size() : set) - 7));
-        if (where != std::string::npos)
-            r.condition = c.sentText.substr(where + 7);
     } else {
         std::vector<std::string> names;
         size_t start = 0;
@@ -501,7 +519,11 @@ int32_t bindTemporaryLob(DAMcursor& c, const std::string& placeholder, int16_t l
                 break;
             start = semi + 1;
         }
-        if (size_t(lobNumber) <= names.size())
+        const int mark = itemNumber - c.placeholderBase + 1;
+        if (!c.lobColumnOfMark.empty())
+            r.columnName = mark >= 1 && size_t(mark) <= c.lobColumnOfMark.size() ? c.lobColumnOfMark[size_t(mark - 1)]
+                                                                                 : std::string();
+        else if (size_t(lobNumber) <= names.size())
             r.columnName = names[size_t(lobNumber - 1)];
     }
     c.lobLocators.insert(c.lobLocators.begin(), r);
@@ -548,10 +570,16 @@ int32_t writeLobValues(DAMcursor& c)
     for (lobRecord& r : c.lobLocators) {
         ociLob* target = nullptr;
         if (!r.isUpdate) {
+            // A value whose column is known goes to that column's locator alone; one for a column
+            // that is no LOB went with the statement itself (its locator carries it).
+            const bool byName = !c.lobColumnNames.empty() || !c.lobColumnOfMark.empty();
+            if (byName && r.columnName.empty())
+                continue;
             for (const returningBind& b : c.returningBinds)
-                if ((!c.lobColumnNames.empty() && b.column == upperText(r.columnName)) ||
-                    (c.lobColumnNames.empty() && b.outIndex == r.itemIndex))
+                if ((byName && b.column == upperText(r.columnName)) || (!byName && b.outIndex == r.itemIndex))
                     target = outBinds[size_t(b.outIndex)].locator;
+        } else if (r.columnName.empty()) {
+            continue;
         } else {
             // The row's locator, selected FOR UPDATE on a statement of its own.
             void* h = nullptr;

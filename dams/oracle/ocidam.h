@@ -208,6 +208,10 @@ struct DAMcursor {
     std::vector<returningBind> returningBinds;
     std::vector<bfileValue> bfileValues;
     std::string lobColumnNames;  // the spare buffer: the LOB columns an INSERT names, ";" between
+    // The column each bind mark of an INSERT's values goes to when it is a LOB column, by the
+    // mark's number from 1 (empty: no LOB column), so that a long value bound for a column that
+    // is no LOB is never taken for one.
+    std::vector<std::string> lobColumnOfMark;
     std::string returningClause;
     uint8_t needData = 0;
     uint8_t lobBindMode = 0;

@@ -390,10 +390,25 @@ int32_t OCILobWrite(ociSvc* service, ociErr* err, ociLob* locator, uint32_t* amo
     bytes.replace(from, std::min<size_t>(bufferLength, bytes.size() - from),
                   std::string(static_cast<const char*>(buffer), bufferLength));
     ocil::failure f;
-    if (!ocil::writeLob(service->conn, *locator, bytes, f))
+    if (locator->temporary)
+        locator->data = bytes;
+    else if (!ocil::writeLob(service->conn, *locator, bytes, f))
         return fail(err, f);
     if (amount)
         *amount = bufferLength;
+    return succeed(err);
+}
+
+int32_t OCILobCreateTemporary(ociSvc* service, ociErr* err, ociLob* locator, uint16_t, uint8_t, uint8_t lobType, int,
+                              uint16_t)
+{
+    if (!service || !locator)
+        return ociInvalidHandle;
+    locator->temporary = true;
+    locator->blob = lobType == ociTemporaryBlob;
+    locator->data.clear();
+    locator->table = InvalidOid;
+    locator->ctid.clear();
     return succeed(err);
 }
 

@@ -80,6 +80,9 @@ int32_t OCILobRead(ociSvc* service, ociErr* err, ociLob* locator, uint32_t* amou
 int32_t OCILobWrite(ociSvc* service, ociErr* err, ociLob* locator, uint32_t* amount, uint32_t offset, void* buffer,
                     uint32_t bufferLength, uint8_t piece, void* context, void* callback, uint16_t charset,
                     uint8_t form);
+// A temporary LOB: a value of the client's own, in no row, that a bind hands to the server whole.
+int32_t OCILobCreateTemporary(ociSvc* service, ociErr* err, ociLob* locator, uint16_t charset, uint8_t form,
+                              uint8_t lobType, int cache, uint16_t duration);
 int32_t OCILobFileIsOpen(ociSvc* service, ociErr* err, ociLob* file, int* isOpen);
 int32_t OCILobFileOpen(ociSvc* service, ociErr* err, ociLob* file, uint8_t mode);
 int32_t OCILobFileClose(ociSvc* service, ociErr* err, ociLob* file);

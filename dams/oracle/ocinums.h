@@ -40,6 +40,10 @@ enum : uint32_t {
     ociAttrLobEmpty = 45,
 };
 
+// The kinds of a temporary LOB, and how long it lives.
+enum : uint8_t { ociTemporaryBlob = 1, ociTemporaryClob = 2 };
+inline constexpr uint16_t ociDurationSession = 10;
+
 // External data types.
 enum : uint16_t {
     ociTypeVarchar2 = 1,

@@ -98,6 +98,8 @@ struct ociLob {
     Oid table = InvalidOid;
     std::string column;
     std::string ctid;
+    // A temporary LOB: its value is the client's own until a bind sends it.
+    bool temporary = false;
     // A file locator's directory and name.
     std::string directory, file;
     bool open = false;

@@ -1,0 +1,1 @@
+SELECT home, away, hgoals, agoals FROM results ORDER BY home;

@@ -1,0 +1,1 @@
+SELECT tool, days, charge FROM hires ORDER BY tool;

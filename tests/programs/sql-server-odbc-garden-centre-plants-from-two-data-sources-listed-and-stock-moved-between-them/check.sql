@@ -1,0 +1,1 @@
+SELECT plant, pots FROM stock ORDER BY plant;
