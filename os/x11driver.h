@@ -115,11 +115,12 @@ public:
     bool roundTrip();
     SurfaceRef picture(Win w);
 
-    // The desktop's clipboard (x11clipboard.cpp): our content offered as text through the
-    // CLIPBOARD selection, and another program's text read from it while that program holds it.
+    // The desktop's clipboard (x11clipboard.cpp): our formats offered through the CLIPBOARD
+    // selection, and another program's read from it while that program holds it.
     void clipboardClaimed() override;
-    bool clipboardForeign() override { return clipForeign_; }
-    bool clipboardForeignText(std::vector<uint8_t>& out) override;
+    bool clipboardForeign() override;
+    std::vector<uint32_t> clipboardForeignFormats() override;
+    bool clipboardForeignGet(uint32_t format, std::vector<uint8_t>& out) override;
 
 private:
     struct Atoms {
@@ -187,6 +188,14 @@ private:
     void handleExpose(xcb_expose_event_t* ev);
     void clipboardStart();  // mu_ not held
     void handleSelectionRequest(xcb_selection_request_event_t* ev);  // mu_ held
+    // The clipboard's targets (mu_ held): X atoms by name, kept once asked; the name of one.
+    xcb_atom_t clipAtomNamed(const std::string& name);
+    std::string clipAtomName(xcb_atom_t atom);
+    std::vector<xcb_atom_t> clipTargetsOf(uint32_t format);
+    // Another program's selection converted to target and read whole (transfers in parts
+    // too); false when it refuses or does not answer in time. mu_ held.
+    bool clipFetch(xcb_atom_t target, xcb_atom_t& type, std::vector<uint8_t>& out);
+    xcb_generic_event_t* clipAwait(bool (*wanted)(xcb_generic_event_t*, xcb_window_t), uint64_t untilMs);
     void moveTo(int16_t x, int16_t y);
     bool ourFocus();
     void keepFocusLoss(std::vector<Action>& actions);
@@ -198,8 +207,10 @@ private:
     // holds it, and events read while waiting for another program's answer (pump takes them).
     xcb_window_t clipWin_ = 0;
     xcb_atom_t clipAtom_ = 0, targetsAtom_ = 0, clipProperty_ = 0, incrAtom_ = 0;
-    std::atomic<bool> clipForeign_{false};
+    std::atomic<bool> clipForeign_{false};  // we lost the selection since we last took it
     bool clipPeer_ = false;
+    std::map<std::string, xcb_atom_t> clipAtoms_;
+    std::map<xcb_atom_t, std::string> clipNames_;
     std::vector<xcb_generic_event_t*> stash_;
     xcb_screen_t* screen_ = nullptr;
     xcb_gcontext_t gc_ = 0;
