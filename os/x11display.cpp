@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "os/bitmap.h"
 #include "os/caret.h"
 #include "os/codepage.h"
 #include "os/display.h"
@@ -177,8 +178,8 @@ X11Driver::~X11Driver()
 void X11Driver::internAtoms()
 {
     const char* names[] = {
-        "WM_PROTOCOLS",      "WM_DELETE_WINDOW", "WM_STATE",        "WM_CHANGE_STATE", "_NET_WM_NAME",
-        "_NET_WM_ICON_NAME", "UTF8_STRING",      "_MOTIF_WM_HINTS", "_NET_WORKAREA",   "WM_S0"};
+        "WM_PROTOCOLS",      "WM_DELETE_WINDOW", "WM_STATE",    "WM_CHANGE_STATE", "_NET_WM_NAME",
+        "_NET_WM_ICON_NAME", "_NET_WM_ICON",     "UTF8_STRING", "_MOTIF_WM_HINTS", "_NET_WORKAREA", "WM_S0"};
     constexpr size_t n = sizeof names / sizeof names[0];
     xcb_intern_atom_cookie_t cookies[n];
     for (size_t i = 0; i < n; i++)
@@ -189,7 +190,7 @@ void X11Driver::internAtoms()
         got[i] = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
         free(r);
     }
-    atoms_ = Atoms{got[0], got[1], got[2], got[3], got[4], got[5], got[6], got[7], got[8], got[9]};
+    atoms_ = Atoms{got[0], got[1], got[2], got[3], got[4], got[5], got[6], got[7], got[8], got[9], got[10]};
 }
 
 void X11Driver::readWorkArea()
@@ -282,7 +283,32 @@ XWin& X11Driver::create(const Top& t)
         setProp(e.id, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1, &o->id);
     setHints(e, t, t.style & ws::minimize);
     setTitle(e, t.text);
+    setIcon(e, t.icon);
     return e;
+}
+
+// The desktop shows the icon from 32-bit ARGB rows behind its width and
+// height: what the mask keeps of the colour is opaque (or as opaque as the
+// colour's own alpha), the rest, inverted pixels too, is transparent.
+void X11Driver::setIcon(XWin& e, intptr_t icon)
+{
+    e.icon = icon;
+    IconInfo info;
+    if (!icon || !iconInfo(Handle(icon), info) || !info.mask || info.mask->width() <= 0 || info.mask->height() <= 0) {
+        xcb_delete_property(c_, e.id, atoms_.netIcon);
+        return;
+    }
+    int32_t w = info.mask->width(), h = info.mask->height();
+    std::vector<uint32_t> data{uint32_t(w), uint32_t(h)};
+    data.reserve(2 + size_t(w) * size_t(h));
+    for (int32_t y = 0; y < h; y++)
+        for (int32_t x = 0; x < w; x++) {
+            bool kept = (info.mask->get(x, y) & 0xFFFFFF) == 0xFFFFFF;
+            Pixel c = info.color ? info.color->get(x, y) : kBlackPixel;
+            uint32_t alpha = info.color && info.color->hasAlpha() ? c >> 24 : 0xFF;
+            data.push_back(kept ? 0 : (alpha << 24 | (c & 0xFFFFFF)));
+        }
+    setProp(e.id, atoms_.netIcon, XCB_ATOM_CARDINAL, 32, uint32_t(data.size()), data.data());
 }
 
 void X11Driver::setTitle(XWin& e, const std::string& text)
@@ -396,6 +422,8 @@ void X11Driver::reconcile(const Top& t, const Region& caret)
     }
     if (e->title != t.text)
         setTitle(*e, t.text);
+    if (e->icon != t.icon)
+        setIcon(*e, t.icon);
     if (!show) {
         if (e->mapAsked || e->iconAsked)
             hideWindow(*e);
@@ -513,6 +541,7 @@ void X11Driver::snapshot(ThreadQ* q, std::vector<Top>& tops, std::vector<Win>& l
         s.style = t->style;
         s.owner = t->owner;
         s.text = t->text;
+        s.icon = t->icons[1] ? t->icons[1] : t->icons[0] ? t->icons[0] : t->cls ? t->cls->info.icon : 0;
         if (t->style & ws::visible) {
             ensureSurface(t);
             s.surface = t->surface;

@@ -55,6 +55,7 @@ struct XWin {
     bool fixedSize = false;  // no sizing frame: the desktop keeps its size
     Point minSize;           // what the window said it may shrink to
     std::string title;
+    intptr_t icon = 0;  // the icon last given to the desktop
     Region caret;  // the caret drawn into what it shows (window coordinates)
 };
 
@@ -124,7 +125,7 @@ public:
 
 private:
     struct Atoms {
-        xcb_atom_t protocols, deleteWindow, wmState, changeState, netName, netIconName, utf8, motif, workArea, wmS0;
+        xcb_atom_t protocols, deleteWindow, wmState, changeState, netName, netIconName, netIcon, utf8, motif, workArea, wmS0;
     };
     // What sync needs of one top-level window, read under the window system's lock.
     struct Top {
@@ -136,6 +137,7 @@ private:
         Region damage;
         SurfaceRef surface;
         Point minSize;
+        intptr_t icon = 0;  // its big icon, else its small one, else its class's
         bool known = false;
     };
     // A change the desktop made, applied once the mutex is released.
@@ -161,6 +163,7 @@ private:
     void dropGone(const std::vector<Win>& live);
     void configure(XWin& e, const Rect& r);
     void setTitle(XWin& e, const std::string& text);
+    void setIcon(XWin& e, intptr_t icon);
     void setHints(XWin& e, const Top& t, bool iconic);
     void showWindow(XWin& e, bool iconic);
     void hideWindow(XWin& e);

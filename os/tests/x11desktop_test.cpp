@@ -13,12 +13,15 @@
 #include <thread>
 
 #include "os/atom.h"
+#include "os/bitmap.h"
 #include "os/clipboard.h"
 #include "os/clipimage.h"
 #include "os/clock.h"
 #include "os/display.h"
 #include "os/message.h"
+#include "os/objects.h"
 #include "os/png.h"
+#include "os/window.h"
 #include "os/x11display.h"
 #include "wm_fixture.h"
 #include "xvfb.h"
@@ -370,6 +373,51 @@ TEST_F(X11DesktopTest, WhatAnotherProgramCopiesWeReadInOurFormatsAlsoInParts)
     ASSERT_TRUE(clipboardGet(ClipText, got));
     EXPECT_EQ(std::string(got.begin(), got.end()), std::string(mine, sizeof mine));
     atomDelete(styled);
+}
+
+TEST_F(X11DesktopTest, AnotherProgramReadsTheWindowsIconAndSeesItChange)
+{
+    // A 4 x 2 icon: red, its top left pixel left out by the mask and the next one inverted.
+    auto color = std::make_shared<Surface>(4, 2, 32, toPixel(rgb(200, 0, 0)));
+    color->set(1, 0, kWhitePixel);
+    auto mask = std::make_shared<Surface>(4, 2, 1, kBlackPixel);
+    mask->set(0, 0, kWhitePixel);
+    mask->set(1, 0, kWhitePixel);
+    Handle cb = bitmapFromSurface(color), mb = bitmapFromSurface(mask);
+    Handle big = createIcon(cb, mb, Point{0, 0}, false);
+    color->fill(toPixel(rgb(0, 0, 90)));
+    Handle cb2 = bitmapFromSurface(color);
+    Handle small = createIcon(cb2, mb, Point{0, 0}, false);
+    ASSERT_TRUE(big && small);
+
+    Win w = make(0, ws::overlappedWindow | ws::visible, Rect{20, 20, 220, 160});
+    msgSend(w, msg::setIcon, 0, small);
+    xcb_atom_t netIcon = other->atom("_NET_WM_ICON");
+    auto iconOf = [&] {
+        std::string bytes = other->property(x11WindowOf(w), netIcon);
+        std::vector<uint32_t> v(bytes.size() / 4);
+        memcpy(v.data(), bytes.data(), v.size() * 4);
+        return v;
+    };
+    ASSERT_TRUE(runUntil([&] { return x11WindowOf(w) && iconOf().size() == 2 + 8; }));
+    EXPECT_EQ(iconOf()[2 + 3], 0xFF00005Au);  // the small icon while there is no big one
+
+    msgSend(w, msg::setIcon, 1, big);
+    ASSERT_TRUE(runUntil([&] { return iconOf().size() == 10 && iconOf()[2 + 3] == 0xFFC80000u; }));
+    std::vector<uint32_t> v = iconOf();
+    EXPECT_EQ(v[0], 4u);
+    EXPECT_EQ(v[1], 2u);
+    EXPECT_EQ(v[2], 0u);  // left out
+    EXPECT_EQ(v[3], 0u);  // inverted: nothing the desktop can draw
+    for (size_t i = 4; i < 10; i++)
+        EXPECT_EQ(v[i], 0xFFC80000u) << i;
+
+    msgSend(w, msg::setIcon, 1, 0);
+    msgSend(w, msg::setIcon, 0, 0);
+    EXPECT_TRUE(runUntil([&] { return iconOf().empty(); }));
+    winDestroy(w);
+    for (Handle h : {big, small, cb, cb2, mb})
+        deleteObject(h);
 }
 
 // Bitmaps and the desktop's picture files, without a display.
