@@ -46,24 +46,6 @@ const char* connectionError(int code)
     }
 }
 
-// The cursor font glyph of a standard shape.
-int cursorGlyph(intptr_t shape)
-{
-    switch (shape) {
-    case cur::ibeam: return 152;  // xterm
-    case cur::wait:
-    case cur::appStarting: return 150;  // watch
-    case cur::cross: return 34;         // crosshair
-    case cur::sizeNWSE: return 14;      // bottom right corner
-    case cur::sizeNESW: return 12;      // bottom left corner
-    case cur::sizeWE: return 108;       // horizontal double arrow
-    case cur::sizeNS: return 116;       // vertical double arrow
-    case cur::sizeAll: return 52;       // fleur
-    case cur::help: return 92;          // question arrow
-    default: return 68;                 // left pointer
-    }
-}
-
 // Popups without a caption (menus, drop-down lists, tips) are placed by the
 // program alone; the desktop manages the others.
 bool isManaged(uint32_t style) { return !(style & ws::popup) || (style & ws::caption) == ws::caption; }
@@ -141,8 +123,7 @@ bool X11Driver::connect(const char* name, std::string& why)
     gc_ = xcb_generate_id(c_);
     uint32_t noExposures = 0;
     xcb_create_gc(c_, gc_, screen_->root, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
-    cursorFont_ = xcb_generate_id(c_);
-    xcb_open_font(c_, cursorFont_, 6, "cursor");
+    cursorStart();
     uint32_t rootEvents = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_change_window_attributes(c_, screen_->root, XCB_CW_EVENT_MASK, &rootEvents);
     const xcb_query_extension_reply_t* shm = xcb_get_extension_data(c_, &xcb_shm_id);
@@ -171,6 +152,7 @@ X11Driver::~X11Driver()
     for (xcb_generic_event_t* ev : stash_)
         free(ev);
     shmClose();
+    cursorStop();
     if (c_)
         xcb_disconnect(c_);  // the server destroys our windows, cursors and font with the connection
 }
@@ -500,30 +482,6 @@ void X11Driver::focusActive()
     focusSent_ = active;
     if (e)
         xcb_set_input_focus(c_, XCB_INPUT_FOCUS_PARENT, e->id, XCB_CURRENT_TIME);
-}
-
-xcb_cursor_t X11Driver::cursorFor(intptr_t shape)
-{
-    int glyph = cursorGlyph(shape);
-    auto it = cursors_.find(glyph);
-    if (it != cursors_.end())
-        return it->second;
-    xcb_cursor_t c = xcb_generate_id(c_);
-    xcb_create_glyph_cursor(c_, c, cursorFont_, cursorFont_, uint16_t(glyph), uint16_t(glyph + 1), 0, 0, 0, 0xFFFF,
-                            0xFFFF, 0xFFFF);
-    cursors_[glyph] = c;
-    return c;
-}
-
-void X11Driver::applyCursor()
-{
-    intptr_t shape = cursorShape();
-    if (shape == cursorShape_)
-        return;
-    cursorShape_ = shape;
-    uint32_t c = cursorFor(shape);
-    for (auto& [w, e] : wins_)
-        xcb_change_window_attributes(c_, e.id, XCB_CW_CURSOR, &c);
 }
 
 // The calling thread's top-level windows as they are now (their damage

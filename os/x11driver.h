@@ -17,6 +17,7 @@
 // never held while a window procedure runs.
 #pragma once
 #include <xcb/shm.h>
+#include <xcb/xcb_cursor.h>
 #include <xcb/xcb.h>
 
 #include <atomic>
@@ -170,8 +171,12 @@ private:
     void iconify(XWin& e);
     void raiseFront(ThreadQ* q, const std::vector<Top>& tops);
     void focusActive();
+    // Cursors (x11cursor.cpp); mu_ held.
+    void cursorStart();
+    void cursorStop();
     void applyCursor();
     xcb_cursor_t cursorFor(intptr_t shape);
+    xcb_cursor_t cursorOfIcon(intptr_t icon);
     void setProp(xcb_window_t w, xcb_atom_t prop, xcb_atom_t type, uint8_t format, uint32_t n, const void* data);
 
     // Pixels (x11display.cpp); mu_ held.
@@ -224,8 +229,11 @@ private:
     std::map<ThreadQ*, Win> front_;  // per thread: the front window last raised
     Win focusSent_ = 0;
     intptr_t cursorShape_ = 0;
-    std::map<intptr_t, xcb_cursor_t> cursors_;
+    std::map<intptr_t, xcb_cursor_t> cursors_;  // standard shapes, made once
+    xcb_cursor_t iconCursor_ = 0;               // the cursor made of the shape's icon, while shown
     xcb_font_t cursorFont_ = 0;
+    xcb_cursor_context_t* cursorTheme_ = nullptr;
+    uint32_t argbFormat_ = 0;  // the render picture format of 32-bit ARGB; 0: none
     X11Keyboard keys_;
     // Shared memory for putting pixels: a segment the server reads from,
     // reused once a request sent after the last put has its answer.

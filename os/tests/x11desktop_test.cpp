@@ -4,6 +4,7 @@
 // there reaches us in our formats, also when it sends its data in parts.
 // Without Xvfb the tests are skipped.
 #include <xcb/xcb.h>
+#include <xcb/xfixes.h>
 
 #include <algorithm>
 #include <atomic>
@@ -417,6 +418,78 @@ TEST_F(X11DesktopTest, AnotherProgramReadsTheWindowsIconAndSeesItChange)
     EXPECT_TRUE(runUntil([&] { return iconOf().empty(); }));
     winDestroy(w);
     for (Handle h : {big, small, cb, cb2, mb})
+        deleteObject(h);
+}
+
+// What the server shows as the cursor now, premultiplied ARGB (empty when it cannot tell).
+struct ShownCursor {
+    uint16_t width = 0, height = 0, hotX = 0, hotY = 0;
+    std::vector<uint32_t> pixels;
+};
+ShownCursor shownCursor(xcb_connection_t* c)
+{
+    ShownCursor out;
+    free(xcb_xfixes_query_version_reply(c, xcb_xfixes_query_version(c, 4, 0), nullptr));
+    auto* r = xcb_xfixes_get_cursor_image_reply(c, xcb_xfixes_get_cursor_image(c), nullptr);
+    if (!r)
+        return out;
+    out.width = r->width;
+    out.height = r->height;
+    out.hotX = r->xhot;
+    out.hotY = r->yhot;
+    const uint32_t* px = xcb_xfixes_get_cursor_image_cursor_image(r);
+    out.pixels.assign(px, px + xcb_xfixes_get_cursor_image_cursor_image_length(r));
+    free(r);
+    return out;
+}
+
+TEST_F(X11DesktopTest, ACursorOfOurOwnPixelsIsWhatTheServerShowsOverOurWindow)
+{
+    // An 8 x 8 cursor: a green square with its hot spot at 3,2, the right half left out and
+    // one pixel inverted.
+    auto color = std::make_shared<Surface>(8, 8, 32, toPixel(rgb(0, 160, 0)));
+    color->set(5, 5, kWhitePixel);
+    auto mask = std::make_shared<Surface>(8, 8, 1, kBlackPixel);
+    mask->fill(Rect{4, 0, 8, 8}, kWhitePixel);
+    Handle cb = bitmapFromSurface(color), mb = bitmapFromSurface(mask);
+    Handle cursor = createIcon(cb, mb, Point{3, 2}, true);
+    ASSERT_TRUE(cursor);
+
+    // The window sets its cursor whenever the pointer moves over it, as programs do.
+    static intptr_t wanted;
+    wanted = intptr_t(cursor);
+    setHook([](Win, uint32_t id, uintptr_t, intptr_t) -> std::optional<intptr_t> {
+        if (id != msg::setCursor)
+            return std::nullopt;
+        cursorSetShape(wanted);
+        return 1;
+    });
+    Win w = make(0, ws::overlappedWindow | ws::visible, Rect{100, 100, 300, 260});
+    ASSERT_TRUE(runUntil([&] { return x11WindowOf(w) != 0; }));
+    xcb_warp_pointer(other->c, XCB_NONE, other->root, 0, 0, 0, 0, 200, 180);
+    xcb_flush(other->c);
+    ShownCursor seen;
+    ASSERT_TRUE(runUntil([&] {
+        seen = shownCursor(other->c);
+        return seen.width == 8;
+    })) << "the server shows a cursor of " << seen.width << " pixels";
+    EXPECT_EQ(seen.height, 8);
+    EXPECT_EQ(seen.hotX, 3);
+    EXPECT_EQ(seen.hotY, 2);
+    ASSERT_EQ(seen.pixels.size(), 64u);
+    EXPECT_EQ(seen.pixels[0], 0xFF00A000u);
+    EXPECT_EQ(seen.pixels[7 * 8 + 3], 0xFF00A000u);
+    EXPECT_EQ(seen.pixels[4], 0u);           // left out
+    EXPECT_EQ(seen.pixels[5 * 8 + 5], 0xFF000000u);  // inverted: black
+
+    // A standard shape takes its place at the next move.
+    wanted = cur::ibeam;
+    xcb_warp_pointer(other->c, XCB_NONE, other->root, 0, 0, 0, 0, 210, 190);
+    xcb_flush(other->c);
+    EXPECT_TRUE(runUntil([&] { return shownCursor(other->c).width != 8; }));
+    setHook(nullptr);
+    winDestroy(w);
+    for (Handle h : {cursor, cb, mb})
         deleteObject(h);
 }
 
