@@ -263,10 +263,16 @@ xcb_generic_event_t* X11Driver::clipAwait(bool (*wanted)(xcb_generic_event_t*, x
 
 bool X11Driver::clipFetch(xcb_atom_t target, xcb_atom_t& type, std::vector<uint8_t>& out)
 {
+    return selectionFetch(clipAtom_, target, XCB_CURRENT_TIME, type, out);
+}
+
+bool X11Driver::selectionFetch(xcb_atom_t selection, xcb_atom_t target, xcb_timestamp_t time, xcb_atom_t& type,
+                               std::vector<uint8_t>& out)
+{
     out.clear();
     if (lost_ || !clipWin_ || target == XCB_ATOM_NONE)
         return false;
-    xcb_convert_selection(c_, clipWin_, clipAtom_, target, clipProperty_, XCB_CURRENT_TIME);
+    xcb_convert_selection(c_, clipWin_, selection, target, clipProperty_, time);
     xcb_flush(c_);
     xcb_generic_event_t* answer = clipAwait(isSelectionAnswer, clockMs() + answerWaitMs);
     if (!answer)

@@ -261,6 +261,8 @@ XWin& X11Driver::create(const Top& t)
     setProp(e.id, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, sizeof wmClass, wmClass);
     uint32_t motif[5] = {kMotifDecorations, 0, 0, 0, 0};  // the window draws its own frame
     setProp(e.id, atoms_.motif, atoms_.motif, 32, 5, motif);
+    if (e.managed)
+        dndAware(e.id);
     if (XWin* o = t.owner ? find(t.owner) : nullptr)
         setProp(e.id, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1, &o->id);
     setHints(e, t, t.style & ws::minimize);

@@ -143,7 +143,7 @@ private:
     };
     // A change the desktop made, applied once the mutex is released.
     struct Action {
-        enum Kind { Activate, Deactivate, Configure, Close, Minimize, Restore, ScreenSize, Lost } kind;
+        enum Kind { Activate, Deactivate, Configure, Close, Minimize, Restore, ScreenSize, Lost, DndPosition, DndDrop } kind;
         Win win = 0;
         Rect rect;
     };
@@ -203,6 +203,13 @@ private:
     // Another program's selection converted to target and read whole (transfers in parts
     // too); false when it refuses or does not answer in time. mu_ held.
     bool clipFetch(xcb_atom_t target, xcb_atom_t& type, std::vector<uint8_t>& out);
+    bool selectionFetch(xcb_atom_t selection, xcb_atom_t target, xcb_timestamp_t time, xcb_atom_t& type,
+                        std::vector<uint8_t>& out);
+    // Drops from other programs (x11drop.cpp): the desktop's drag and drop protocol, files only.
+    void dndAware(xcb_window_t w);                                          // mu_ held
+    bool handleDnd(xcb_client_message_event_t* ev, std::vector<Action>& out);  // mu_ held
+    void dndAnswer(const Action& a);                                        // mu_ not held
+    void dndSend(xcb_atom_t type, uint32_t l1, uint32_t l2, uint32_t l4);     // mu_ held
     xcb_generic_event_t* clipAwait(bool (*wanted)(xcb_generic_event_t*, xcb_window_t), uint64_t untilMs);
     void moveTo(int16_t x, int16_t y);
     bool ourFocus();
@@ -219,6 +226,12 @@ private:
     bool clipPeer_ = false;
     std::map<std::string, xcb_atom_t> clipAtoms_;
     std::map<xcb_atom_t, std::string> clipNames_;
+    // The drag over one of our windows now: the program dragging, our X window under it,
+    // whether it offers a list of files, and where it is (screen).
+    xcb_window_t dndSource_ = 0, dndOver_ = 0;
+    bool dndFiles_ = false;
+    Point dndAt_;
+    xcb_timestamp_t dndTime_ = 0;
     std::vector<xcb_generic_event_t*> stash_;
     xcb_screen_t* screen_ = nullptr;
     xcb_gcontext_t gc_ = 0;

@@ -7,6 +7,8 @@
 #include <xcb/xfixes.h>
 
 #include <algorithm>
+#include <array>
+#include <mutex>
 #include <atomic>
 #include <cstring>
 #include <map>
@@ -19,6 +21,7 @@
 #include "os/clipimage.h"
 #include "os/clock.h"
 #include "os/display.h"
+#include "os/drop.h"
 #include "os/message.h"
 #include "os/objects.h"
 #include "os/png.h"
@@ -224,10 +227,11 @@ TEST_F(X11DesktopTest, EveryFormatWeCopyReachesAnotherProgramUnderTheTargetsItKn
 // each request, sending the named target in parts.
 class OtherOwner {
 public:
-    OtherOwner(OtherClient& o, std::map<std::string, std::string> offers, std::string inParts)
+    OtherOwner(OtherClient& o, std::map<std::string, std::string> offers, std::string inParts,
+               const char* selection = "CLIPBOARD")
         : o_(o), offers_(std::move(offers)), inParts_(std::move(inParts))
     {
-        xcb_set_selection_owner(o_.c, o_.win, o_.atom("CLIPBOARD"), XCB_CURRENT_TIME);
+        xcb_set_selection_owner(o_.c, o_.win, o_.atom(selection), XCB_CURRENT_TIME);
         for (auto& [name, bytes] : offers_)
             atoms_[o_.atom(name)] = name;
         targets_ = o_.atom("TARGETS");
@@ -247,6 +251,12 @@ public:
         thread_.join();
     }
     int partsSent() const { return parts_; }
+    // The client messages it got: type name and the five numbers.
+    std::vector<std::pair<xcb_atom_t, std::array<uint32_t, 5>>> messages()
+    {
+        std::lock_guard<std::mutex> g(lock_);
+        return messages_;
+    }
 
 private:
     void notify(const xcb_selection_request_event_t& q, bool given)
@@ -304,6 +314,12 @@ private:
                 } else {
                     notify(q, false);
                 }
+            } else if (kind == XCB_CLIENT_MESSAGE) {
+                auto* m = reinterpret_cast<xcb_client_message_event_t*>(ev);
+                std::array<uint32_t, 5> l;
+                memcpy(l.data(), m->data.data32, sizeof l);
+                std::lock_guard<std::mutex> g(lock_);
+                messages_.emplace_back(m->type, l);
             } else if (kind == XCB_PROPERTY_NOTIFY && sending) {
                 auto* p = reinterpret_cast<xcb_property_notify_event_t*>(ev);
                 if (p->window == to && p->atom == toProp && p->state == XCB_PROPERTY_DELETE) {
@@ -328,6 +344,8 @@ private:
     xcb_atom_t targets_ = 0, incr_ = 0;
     std::atomic<bool> stop_{false};
     std::atomic<int> parts_{0};
+    std::mutex lock_;
+    std::vector<std::pair<xcb_atom_t, std::array<uint32_t, 5>>> messages_;
     std::thread thread_;
 };
 
@@ -419,6 +437,82 @@ TEST_F(X11DesktopTest, AnotherProgramReadsTheWindowsIconAndSeesItChange)
     winDestroy(w);
     for (Handle h : {big, small, cb, cb2, mb})
         deleteObject(h);
+}
+
+// The other program drags files onto our window and drops them.
+TEST_F(X11DesktopTest, FilesDroppedFromAnotherProgramReachTheWindowThatTakesFiles)
+{
+    static std::vector<std::string> dropped;
+    static Point droppedAt;
+    dropped.clear();
+    setHook([](Win, uint32_t id, uintptr_t wp, intptr_t lp) -> std::optional<intptr_t> {
+        if (id != msg::dropFiles || lp != 0)
+            return std::nullopt;
+        dropGet(uint32_t(wp), droppedAt, dropped);
+        dropFinish(uint32_t(wp));
+        return 0;
+    });
+    // The left half of the window is a child that takes files; the right half does not.
+    Win w = make(0, ws::popup | ws::caption | ws::visible, Rect{50, 50, 450, 250});
+    Win takes = make(w, ws::child | ws::visible, Rect{0, 0, 150, 100}, wsx::acceptFiles);
+    ASSERT_TRUE(runUntil([&] { return x11WindowOf(w) != 0; }));
+    Point inside = winClientToScreen(takes, Point{10, 20});
+    Point outside = winClientToScreen(w, Point{300, 20});
+
+    OtherOwner source(*other, {{"text/uri-list", "file:///tmp/two%20words.txt\r\n# a comment\r\nfile:///tmp/plain\r\n"
+                                                 "http://elsewhere/x\r\nfile://otherhost/tmp/far\r\n"}},
+                      "", "XdndSelection");
+    xcb_window_t to = x11WindowOf(w);
+    auto send = [&](const char* type, std::array<uint32_t, 5> l) {
+        xcb_client_message_event_t m{};
+        m.response_type = XCB_CLIENT_MESSAGE;
+        m.format = 32;
+        m.window = to;
+        m.type = other->atom(type);
+        memcpy(m.data.data32, l.data(), sizeof l);
+        xcb_send_event(other->c, 0, to, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&m));
+        xcb_flush(other->c);
+    };
+    // The last answer of a kind the other program got: its numbers, or none yet.
+    auto answer = [&](const char* type, size_t count) -> std::optional<std::array<uint32_t, 5>> {
+        xcb_atom_t t = other->atom(type);
+        size_t n = 0;
+        std::optional<std::array<uint32_t, 5>> last;
+        for (auto& [a, l] : source.messages())
+            if (a == t && ++n >= count)
+                last = l;
+        return last;
+    };
+    xcb_atom_t copy = other->atom("XdndActionCopy");
+    auto at = [](Point p) { return uint32_t(p.x) << 16 | uint32_t(p.y); };
+    send("XdndEnter", {other->win, 5u << 24, other->atom("text/uri-list"), 0, 0});
+    send("XdndPosition", {other->win, 0, at(outside), 0, copy});
+    ASSERT_TRUE(runUntil([&] { return answer("XdndStatus", 1).has_value(); }));
+    EXPECT_EQ((*answer("XdndStatus", 1))[1] & 1, 0u);  // over what takes no files: refused
+    send("XdndPosition", {other->win, 0, at(inside), 0, copy});
+    ASSERT_TRUE(runUntil([&] { return answer("XdndStatus", 2).has_value(); }));
+    EXPECT_EQ((*answer("XdndStatus", 2))[1] & 1, 1u);
+    EXPECT_EQ((*answer("XdndStatus", 2))[4], copy);
+    EXPECT_EQ((*answer("XdndStatus", 2))[0], to);
+
+    send("XdndDrop", {other->win, 0, 0, 0, 0});
+    ASSERT_TRUE(runUntil([&] { return !dropped.empty(); }));
+    EXPECT_EQ(dropped, (std::vector<std::string>{"/tmp/two words.txt", "/tmp/plain"}));
+    EXPECT_EQ(droppedAt, (Point{10, 20}));
+    ASSERT_TRUE(runUntil([&] { return answer("XdndFinished", 1).has_value(); }));
+    EXPECT_EQ((*answer("XdndFinished", 1))[1] & 1, 1u);
+    EXPECT_EQ((*answer("XdndFinished", 1))[2], copy);
+
+    // A drop over what takes no files is refused and reaches no window.
+    dropped.clear();
+    send("XdndEnter", {other->win, 5u << 24, other->atom("text/uri-list"), 0, 0});
+    send("XdndPosition", {other->win, 0, at(outside), 0, copy});
+    send("XdndDrop", {other->win, 0, 0, 0, 0});
+    ASSERT_TRUE(runUntil([&] { return answer("XdndFinished", 2).has_value(); }));
+    EXPECT_EQ((*answer("XdndFinished", 2))[1] & 1, 0u);
+    EXPECT_TRUE(dropped.empty());
+    setHook(nullptr);
+    winDestroy(w);
 }
 
 // What the server shows as the cursor now, premultiplied ARGB (empty when it cannot tell).
