@@ -2,7 +2,10 @@
 // desktop's cursor theme by their usual names (the server's cursor font when
 // there is no theme); a shape that is a cursor or icon of ours becomes a
 // 32-bit cursor of its own pixels through the render extension, made when it
-// is first shown and freed when another shape takes its place.
+// is first shown and freed when another shape takes its place. While the
+// cursor has a clip rectangle the pointer is held in it: a window of ours at
+// that place, below all others, is what a pointer grab confines it to; our
+// windows still get their events as without the grab.
 #include <xcb/render.h>
 
 #include <algorithm>
@@ -11,6 +14,7 @@
 
 #include "os/bitmap.h"
 #include "os/display.h"
+#include "os/input.h"
 #include "os/x11driver.h"
 
 namespace os::detail {
@@ -158,6 +162,46 @@ void X11Driver::applyCursor()
         xcb_change_window_attributes(c_, e.id, XCB_CW_CURSOR, &c);
     if (old)
         xcb_free_cursor(c_, old);
+}
+
+void X11Driver::applyClip()
+{
+    Rect r;
+    bool on = cursorClip(r) && !r.empty();
+    if (on == clipHeld_ && (!on || r == clipSent_))
+        return;
+    if (!on) {
+        xcb_ungrab_pointer(c_, XCB_CURRENT_TIME);
+        if (clipArea_)
+            xcb_unmap_window(c_, clipArea_);
+        clipHeld_ = false;
+        return;
+    }
+    if (!clipArea_) {
+        clipArea_ = xcb_generate_id(c_);
+        uint32_t overrideRedirect = 1;
+        xcb_create_window(c_, XCB_COPY_FROM_PARENT, clipArea_, screen_->root, 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_OVERRIDE_REDIRECT,
+                          &overrideRedirect);
+    }
+    int32_t left = std::clamp<int32_t>(r.left, -32768, 32767), top = std::clamp<int32_t>(r.top, -32768, 32767);
+    uint32_t place[] = {uint32_t(left), uint32_t(top), uint32_t(std::clamp<int32_t>(r.width(), 1, 32767)),
+                        uint32_t(std::clamp<int32_t>(r.height(), 1, 32767)), XCB_STACK_MODE_BELOW};
+    xcb_configure_window(c_, clipArea_,
+                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
+                             XCB_CONFIG_WINDOW_HEIGHT | XCB_CONFIG_WINDOW_STACK_MODE,
+                         place);
+    xcb_map_window(c_, clipArea_);
+    xcb_grab_pointer_reply_t* g = xcb_grab_pointer_reply(
+        c_,
+        xcb_grab_pointer(c_, 1, clipArea_,
+                         XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION,
+                         XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, clipArea_, XCB_NONE, XCB_CURRENT_TIME),
+        nullptr);
+    // Another program's grab refuses ours: the next sync tries again.
+    clipHeld_ = g && g->status == XCB_GRAB_STATUS_SUCCESS;
+    clipSent_ = r;
+    free(g);
 }
 
 }  // namespace os::detail

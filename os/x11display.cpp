@@ -557,6 +557,7 @@ void X11Driver::sync(ThreadQ* q)
     raiseFront(q, tops);
     focusActive();
     applyCursor();
+    applyClip();
     if (shmUsed_ && !fencePending_) {
         fence_ = xcb_get_input_focus(c_).sequence;
         fencePending_ = true;

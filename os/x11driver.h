@@ -175,6 +175,7 @@ private:
     void cursorStart();
     void cursorStop();
     void applyCursor();
+    void applyClip();
     xcb_cursor_t cursorFor(intptr_t shape);
     xcb_cursor_t cursorOfIcon(intptr_t icon);
     void setProp(xcb_window_t w, xcb_atom_t prop, xcb_atom_t type, uint8_t format, uint32_t n, const void* data);
@@ -247,6 +248,10 @@ private:
     xcb_font_t cursorFont_ = 0;
     xcb_cursor_context_t* cursorTheme_ = nullptr;
     uint32_t argbFormat_ = 0;  // the render picture format of 32-bit ARGB; 0: none
+    // The cursor's clip rectangle: a window of that place the pointer is held in by a grab.
+    xcb_window_t clipArea_ = 0;
+    Rect clipSent_;
+    bool clipHeld_ = false;
     X11Keyboard keys_;
     // Shared memory for putting pixels: a segment the server reads from,
     // reused once a request sent after the last put has its answer.

@@ -587,6 +587,38 @@ TEST_F(X11DesktopTest, ACursorOfOurOwnPixelsIsWhatTheServerShowsOverOurWindow)
         deleteObject(h);
 }
 
+TEST_F(X11DesktopTest, ThePointerStaysInTheCursorsClipRectangleUntilItIsFreed)
+{
+    Win w = make(0, ws::overlappedWindow | ws::visible, Rect{100, 100, 400, 300});
+    ASSERT_TRUE(runUntil([&] { return x11WindowOf(w) != 0; }));
+    auto pointer = [&] {
+        auto* r = xcb_query_pointer_reply(other->c, xcb_query_pointer(other->c, other->root), nullptr);
+        Point p{r ? r->root_x : -1, r ? r->root_y : -1};
+        free(r);
+        return p;
+    };
+    auto warp = [&](int16_t x, int16_t y) {
+        xcb_warp_pointer(other->c, XCB_NONE, other->root, 0, 0, 0, 0, x, y);
+        xcb_flush(other->c);
+    };
+    Rect clip{150, 120, 250, 200};
+    cursorSetClip(&clip);
+    warp(600, 500);
+    ASSERT_TRUE(runUntil([&] {
+        Point p = pointer();
+        return p.x == 249 && p.y == 199;
+    })) << pointer().x << "," << pointer().y;
+    warp(10, 150);
+    EXPECT_TRUE(runUntil([&] { return pointer() == Point{150, 150}; }));
+    cursorSetClip(nullptr);
+    Msg m;
+    msgPeek(m);  // brings the display up to date
+    x11RoundTrip();
+    warp(600, 500);
+    EXPECT_TRUE(runUntil([&] { return pointer() == Point{600, 500}; }));
+    winDestroy(w);
+}
+
 // Bitmaps and the desktop's picture files, without a display.
 TEST(ClipImage, BitmapsBecomePngAndBmpFilesAndBack)
 {
