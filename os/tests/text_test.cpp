@@ -96,6 +96,25 @@ TEST(Fonts, InstalledFacesAreListedAndDrawnByTheirNames)
     }
     if (!installed)
         GTEST_SKIP() << "no fonts installed besides the bundled faces";
+    // Drawn, an installed face shows its own shapes, not the bundled face's.
+    auto drawn = [](const std::string& face) {
+        Canvas c(120, 40);
+        os::Handle font = os::createFont(spec(face.c_str(), -28));
+        c.dc->selectObject(font);
+        c.dc->setTextColor(os::rgb(0, 0, 0));
+        c.dc->textOut(4, 4, U"Wag");
+        std::vector<os::Pixel> px(os::bitmapSurface(c.bitmap)->data(), os::bitmapSurface(c.bitmap)->data() + 120 * 40);
+        os::deleteObject(font);
+        return px;
+    };
+    for (const os::FontFamily& f : fams)
+        if (os::fontFile(spec(f.face.c_str(), -12)).find("Liberation") == std::string::npos) {
+            std::vector<os::Pixel> own = drawn(f.face);
+            EXPECT_NE(own, drawn("Liberation Serif")) << f.face;
+            EXPECT_NE(own, drawn("Liberation Sans")) << f.face;
+            EXPECT_NE(std::count(own.begin(), own.end(), os::kWhitePixel), long(own.size())) << f.face << " drew nothing";
+            break;
+        }
     // A name that is neither the table's nor installed still picks a bundled face.
     EXPECT_EQ(fileName(spec("No Such Face At All", -12)), "LiberationSans-Regular.ttf");
 }
