@@ -2,6 +2,7 @@
 #include "os/drop.h"
 
 #include <map>
+#include <set>
 #include <mutex>
 #include <utility>
 
@@ -14,11 +15,13 @@ namespace {
 struct Drop {
     Point at;
     std::vector<std::string> files;
+    bool text = false;
 };
 struct Drops {
     std::mutex lock;
     std::map<uint32_t, Drop> kept;
     uint32_t next = 1;
+    std::set<Win> takeText;
 };
 Drops& drops()
 {
@@ -28,15 +31,50 @@ Drops& drops()
 
 }  // namespace
 
-uint32_t dropAdd(Point at, std::vector<std::string> files)
+namespace {
+uint32_t keep(Drop drop)
 {
     Drops& d = drops();
     std::lock_guard<std::mutex> g(d.lock);
     uint32_t n = d.next++;
     if (!d.next)
         d.next = 1;
-    d.kept[n] = Drop{at, std::move(files)};
+    d.kept[n] = std::move(drop);
     return n;
+}
+}  // namespace
+
+uint32_t dropAdd(Point at, std::vector<std::string> files) { return keep(Drop{at, std::move(files), false}); }
+
+uint32_t dropAddText(Point at, std::string text) { return keep(Drop{at, {std::move(text)}, true}); }
+
+bool dropIsText(uint32_t drop)
+{
+    Drops& d = drops();
+    std::lock_guard<std::mutex> g(d.lock);
+    auto it = d.kept.find(drop);
+    return it != d.kept.end() && it->second.text;
+}
+
+void dropTakeText(Win win, bool on)
+{
+    Drops& d = drops();
+    std::lock_guard<std::mutex> g(d.lock);
+    if (on)
+        d.takeText.insert(win);
+    else
+        d.takeText.erase(win);
+}
+
+Win dropTextTarget(Point screen)
+{
+    for (Win w = winFromPoint(screen); w; w = winParent(w)) {
+        Drops& d = drops();
+        std::lock_guard<std::mutex> g(d.lock);
+        if (d.takeText.count(w))
+            return w;
+    }
+    return 0;
 }
 
 bool dropGet(uint32_t drop, Point& at, std::vector<std::string>& files)

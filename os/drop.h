@@ -23,4 +23,11 @@ void dropFinish(uint32_t drop);
 // accept-files style, or its nearest parent that has it; 0 when none does.
 Win dropTarget(Point screen);
 
+// Text dropped from other programs goes to windows that said they take it (none at first): a
+// drop holding one text (OS character set, CR LF line ends) instead of file names.
+void dropTakeText(Win win, bool on);
+Win dropTextTarget(Point screen);
+uint32_t dropAddText(Point at, std::string text);
+bool dropIsText(uint32_t drop);
+
 }  // namespace os

@@ -39,25 +39,6 @@ constexpr const char* metafileTarget = "ZARVO_METAFILEPICT";
 
 bool isLatin1Target(const std::string& name) { return name == "STRING" || name == "TEXT"; }
 
-// UTF-8 (or Latin-1) text from the desktop to the OS character set, its LF line ends made CR LF;
-// characters the set lacks become "?".
-std::vector<uint8_t> osTextOf(std::string_view bytes, bool latin1)
-{
-    std::vector<uint8_t> out;
-    char32_t last = 0;
-    for (size_t i = 0; i < bytes.size();) {
-        char32_t u = latin1 ? char32_t(uint8_t(bytes[i++])) : nextUtf8(bytes, i);
-        if (u == 0)
-            break;
-        if (u == '\n' && last != '\r')
-            out.push_back('\r');
-        int b = cp1252FromUnicode(u);
-        out.push_back(uint8_t(b < 0 ? '?' : b));
-        last = u;
-    }
-    return out;
-}
-
 // Our text (up to its NUL) for the desktop: CR LF becomes LF.
 std::string desktopTextOf(const std::vector<uint8_t>& text, bool latin1)
 {
@@ -104,6 +85,25 @@ bool isNewPart(xcb_generic_event_t* ev, xcb_window_t win)
 }
 
 }  // namespace
+
+// UTF-8 (or Latin-1) text from the desktop to the OS character set, its LF line ends made CR LF;
+// characters the set lacks become "?".
+std::vector<uint8_t> x11OsText(std::string_view bytes, bool latin1)
+{
+    std::vector<uint8_t> out;
+    char32_t last = 0;
+    for (size_t i = 0; i < bytes.size();) {
+        char32_t u = latin1 ? char32_t(uint8_t(bytes[i++])) : nextUtf8(bytes, i);
+        if (u == 0)
+            break;
+        if (u == '\n' && last != '\r')
+            out.push_back('\r');
+        int b = cp1252FromUnicode(u);
+        out.push_back(uint8_t(b < 0 ? '?' : b));
+        last = u;
+    }
+    return out;
+}
 
 void X11Driver::clipboardStart()
 {
@@ -365,7 +365,7 @@ bool X11Driver::clipboardForeignGet(uint32_t format, std::vector<uint8_t>& out)
         if (format == ClipText) {
             if (type == incrAtom_)
                 continue;
-            out = osTextOf(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()),
+            out = x11OsText(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()),
                            type == XCB_ATOM_STRING);
             return true;
         }

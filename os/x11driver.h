@@ -26,6 +26,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "os/clipboard.h"
@@ -99,6 +100,10 @@ private:
 // and digits keep their virtual keys whatever the layout; other keys are
 // named by where they sit.
 KeyStroke x11KeyStroke(uint32_t sym, uint32_t baseSym, uint32_t utf32, uint32_t scan, uint16_t state, bool down);
+
+// Text from the desktop (UTF-8, or Latin-1) in the OS character set, its LF line ends made
+// CR LF; characters the set lacks become "?" (x11clipboard.cpp).
+std::vector<uint8_t> x11OsText(std::string_view bytes, bool latin1);
 
 class X11Driver final : public DisplayDriver, public ClipboardPeer {
 public:
@@ -230,7 +235,7 @@ private:
     // The drag over one of our windows now: the program dragging, our X window under it,
     // whether it offers a list of files, and where it is (screen).
     xcb_window_t dndSource_ = 0, dndOver_ = 0;
-    bool dndFiles_ = false;
+    bool dndFiles_ = false, dndText_ = false;
     Point dndAt_;
     xcb_timestamp_t dndTime_ = 0;
     std::vector<xcb_generic_event_t*> stash_;

@@ -4,8 +4,9 @@
 // (text/uri-list) and is over a window of ours that takes files, the dragging
 // program hears that we would copy them. On the drop the list is read from
 // the drag's selection, its local file addresses become the program's file
-// names, and the window gets the drop-files message (os/drop.h). Where the
-// pointer is over nothing that takes files, or the drag offers no files, we
+// names, and the window gets the drop-files message (os/drop.h). A drag of
+// text (and no files) goes the same way to a window that takes dropped text.
+// Where the pointer is over nothing that takes what the drag offers, we
 // refuse and the program is told so.
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +26,7 @@ constexpr uint32_t dndVersion = 5;
 constexpr uint32_t moreThanThreeTypes = 1;
 constexpr uint32_t accepts = 1;
 constexpr const char* fileListType = "text/uri-list";
+const char* const textTypes[] = {"UTF8_STRING", "text/plain;charset=utf-8"};
 
 int hexValue(char c)
 {
@@ -90,8 +92,13 @@ bool X11Driver::handleDnd(xcb_client_message_event_t* ev, std::vector<Action>& o
     if (kind == "XdndEnter") {
         dndSource_ = l[0];
         dndOver_ = ev->window;
-        dndFiles_ = false;
+        dndFiles_ = dndText_ = false;
         xcb_atom_t files = clipAtomNamed(fileListType);
+        xcb_atom_t texts[] = {clipAtomNamed(textTypes[0]), clipAtomNamed(textTypes[1])};
+        auto offered = [&](xcb_atom_t t) {
+            dndFiles_ = dndFiles_ || t == files;
+            dndText_ = dndText_ || (t && (t == texts[0] || t == texts[1]));
+        };
         if (l[1] & moreThanThreeTypes) {
             auto* r = xcb_get_property_reply(
                 c_, xcb_get_property(c_, 0, dndSource_, clipAtomNamed("XdndTypeList"), XCB_ATOM_ATOM, 0, 256),
@@ -99,11 +106,12 @@ bool X11Driver::handleDnd(xcb_client_message_event_t* ev, std::vector<Action>& o
             if (r && r->format == 32) {
                 const auto* types = static_cast<const xcb_atom_t*>(xcb_get_property_value(r));
                 for (int i = 0; i < xcb_get_property_value_length(r) / 4; i++)
-                    dndFiles_ = dndFiles_ || types[i] == files;
+                    offered(types[i]);
             }
             free(r);
         } else {
-            dndFiles_ = l[2] == files || l[3] == files || l[4] == files;
+            for (int i = 2; i < 5; i++)
+                offered(l[i]);
         }
         return true;
     }
@@ -156,30 +164,45 @@ void X11Driver::dndAnswer(const Action& a)
             return;
         at = dndAt_;
     }
-    Win target = dropTarget(at);  // asks the window system: our lock is not held
+    // Asks the window system: our lock is not held meanwhile.
+    bool files = false, text = false;
+    {
+        std::lock_guard<std::mutex> g(mu_);
+        files = dndFiles_;
+        text = dndText_;
+    }
+    Win target = files ? dropTarget(at) : 0;
+    bool asText = !target && text && (target = dropTextTarget(at)) != 0;
     std::unique_lock<std::mutex> g(mu_);
     if (!dndSource_ || lost_)
         return;
     xcb_atom_t copy = clipAtomNamed("XdndActionCopy");
-    bool taken = target && dndFiles_;
+    bool taken = target != 0;
     if (a.kind == Action::DndPosition) {
         // Position messages keep coming, so the answer follows the pointer from window to window.
         dndSend(clipAtomNamed("XdndStatus"), taken ? accepts | 2u : 2u, 0, taken ? copy : 0);
         return;
     }
-    std::vector<std::string> files;
-    if (taken) {
-        std::vector<uint8_t> list;
-        xcb_atom_t type = 0;
-        if (selectionFetch(clipAtomNamed("XdndSelection"), clipAtomNamed(fileListType), dndTime_, type, list))
-            files = localFilesOf(std::string_view(reinterpret_cast<const char*>(list.data()), list.size()));
-    }
-    taken = taken && !files.empty();
+    std::vector<std::string> names;
+    xcb_atom_t selection = clipAtomNamed("XdndSelection");
+    std::vector<uint8_t> data;
+    xcb_atom_t type = 0;
+    if (taken && !asText && selectionFetch(selection, clipAtomNamed(fileListType), dndTime_, type, data))
+        names = localFilesOf(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+    for (const char* t : textTypes)
+        if (taken && asText && names.empty() && selectionFetch(selection, clipAtomNamed(t), dndTime_, type, data)) {
+            std::vector<uint8_t> os = x11OsText(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()), false);
+            names.emplace_back(os.begin(), os.end());
+        }
+    taken = taken && !names.empty();
     dndSend(clipAtomNamed("XdndFinished"), taken ? accepts : 0, taken ? copy : 0, 0);
     dndSource_ = 0;
     g.unlock();
-    if (taken)
-        msgPost(target, msg::dropFiles, dropAdd(winScreenToClient(target, at), std::move(files)), 0);
+    if (!taken)
+        return;
+    Point client = winScreenToClient(target, at);
+    uint32_t drop = asText ? dropAddText(client, std::move(names[0])) : dropAdd(client, std::move(names));
+    msgPost(target, msg::dropFiles, drop, 0);
 }
 
 }  // namespace os::detail

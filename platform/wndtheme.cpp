@@ -393,13 +393,19 @@ void WNDdragAcceptFiles(os::Win win, uint8_t on)
         os::winSetLong(win, os::wl::exStyle, intptr_t(want));
 }
 
+void WNDregisterDropTarget(os::Win win, uint8_t on) { os::dropTakeText(win, on != 0); }
+
 intptr_t WNDdesktopDrop(os::Win win, uintptr_t drop)
 {
     os::Point at;
     std::vector<std::string> files;
+    bool text = os::dropIsText(uint32_t(drop));
     if (os::dropGet(uint32_t(drop), at, files)) {
         os::dropFinish(uint32_t(drop));
-        WNDdropFiles(win, qpoint{at.x, at.y}, files);
+        if (text && !files.empty())
+            WNDdropText(win, files[0]);
+        else if (!text)
+            WNDdropFiles(win, qpoint{at.x, at.y}, files);
     }
     return 0;
 }

@@ -515,6 +515,66 @@ TEST_F(X11DesktopTest, FilesDroppedFromAnotherProgramReachTheWindowThatTakesFile
     winDestroy(w);
 }
 
+TEST_F(X11DesktopTest, TextDroppedFromAnotherProgramReachesAWindowThatTakesText)
+{
+    static std::vector<std::string> dropped;
+    static bool wasText = false;
+    dropped.clear();
+    setHook([](Win, uint32_t id, uintptr_t wp, intptr_t lp) -> std::optional<intptr_t> {
+        if (id != msg::dropFiles || lp != 0)
+            return std::nullopt;
+        Point at;
+        wasText = dropIsText(uint32_t(wp));
+        dropGet(uint32_t(wp), at, dropped);
+        dropFinish(uint32_t(wp));
+        return 0;
+    });
+    Win w = make(0, ws::popup | ws::caption | ws::visible, Rect{50, 50, 450, 250}, wsx::acceptFiles);
+    ASSERT_TRUE(runUntil([&] { return x11WindowOf(w) != 0; }));
+    OtherOwner source(*other, {{"UTF8_STRING", "two\nlines \xE2\x82\xAC"}}, "", "XdndSelection");
+    xcb_window_t to = x11WindowOf(w);
+    auto send = [&](const char* type, std::array<uint32_t, 5> l) {
+        xcb_client_message_event_t m{};
+        m.response_type = XCB_CLIENT_MESSAGE;
+        m.format = 32;
+        m.window = to;
+        m.type = other->atom(type);
+        memcpy(m.data.data32, l.data(), sizeof l);
+        xcb_send_event(other->c, 0, to, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&m));
+        xcb_flush(other->c);
+    };
+    auto finished = [&](size_t count) -> std::optional<std::array<uint32_t, 5>> {
+        size_t n = 0;
+        for (auto& [a, l] : source.messages())
+            if (a == other->atom("XdndFinished") && ++n == count)
+                return l;
+        return std::nullopt;
+    };
+    Point p = winClientToScreen(w, Point{20, 20});
+    uint32_t at = uint32_t(p.x) << 16 | uint32_t(p.y);
+    xcb_atom_t copy = other->atom("XdndActionCopy");
+    // Taking files is not taking text: refused.
+    send("XdndEnter", {other->win, 5u << 24, other->atom("UTF8_STRING"), 0, 0});
+    send("XdndPosition", {other->win, 0, at, 0, copy});
+    send("XdndDrop", {other->win, 0, 0, 0, 0});
+    ASSERT_TRUE(runUntil([&] { return finished(1).has_value(); }));
+    EXPECT_EQ((*finished(1))[1] & 1, 0u);
+    EXPECT_TRUE(dropped.empty());
+
+    dropTakeText(w, true);
+    send("XdndEnter", {other->win, 5u << 24, other->atom("UTF8_STRING"), 0, 0});
+    send("XdndPosition", {other->win, 0, at, 0, copy});
+    send("XdndDrop", {other->win, 0, 0, 0, 0});
+    ASSERT_TRUE(runUntil([&] { return !dropped.empty(); }));
+    EXPECT_TRUE(wasText);
+    EXPECT_EQ(dropped, (std::vector<std::string>{"two\r\nlines \x80"}));
+    ASSERT_TRUE(runUntil([&] { return finished(2).has_value(); }));
+    EXPECT_EQ((*finished(2))[1] & 1, 1u);
+    dropTakeText(w, false);
+    setHook(nullptr);
+    winDestroy(w);
+}
+
 // What the server shows as the cursor now, premultiplied ARGB (empty when it cannot tell).
 struct ShownCursor {
     uint16_t width = 0, height = 0, hotX = 0, hotY = 0;

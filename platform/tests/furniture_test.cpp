@@ -361,6 +361,24 @@ TEST_F(Borders, FilesTheDisplayDropsReachTheObjectAsTheDroppedFilesRecord)
     WNDdragAcceptFiles(w, 0);
     EXPECT_FALSE(os::winGetLong32(w, os::wl::exStyle) & os::wsx::acceptFiles);
     EXPECT_NE(os::dropTarget(screen), w);
+
+    // Dropped text reaches a registered window as the one-block data list.
+    WNDregisterDropTarget(w, 1);
+    EXPECT_EQ(os::dropTextTarget(screen), w);
+    std::string block;
+    a.hook = [&](os::Win, uint32_t m, uintptr_t wp, intptr_t lp) -> std::optional<intptr_t> {
+        if (m != WNDmDropData || !lp)
+            return std::nullopt;
+        if (wp == 2)
+            block = reinterpret_cast<WNDdropList*>(lp)->at(0);
+        return 1;
+    };
+    drop = os::dropAddText(os::Point{1, 1}, "one\r\ntwo");
+    os::msgSend(w, os::msg::dropFiles, drop, 0);
+    EXPECT_EQ(block, std::string("\0one\rtwo", 8));
+    EXPECT_FALSE(os::dropGet(drop, p, files));
+    WNDregisterDropTarget(w, 0);
+    EXPECT_EQ(os::dropTextTarget(screen), 0u);
 }
 
 TEST_F(Borders, BackgroundsInheritAndSkinsAreShared)
