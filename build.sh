@@ -11,6 +11,7 @@ packages=(cmake ninja-build g++ lld python3 libgtest-dev libgmock-dev libbenchma
           zlib1g-dev libpng-dev libjpeg-dev libpixman-1-dev libfreetype-dev libfontconfig-dev
           fonts-liberation2 liblua5.4-dev libcairo2-dev libsqlite3-dev sqlite3
           libxcb1-dev libxcb-shm0-dev libxcb-xkb-dev libxcb-xtest0-dev libxkbcommon-dev libxkbcommon-x11-dev
+          libxcb-cursor-dev libxcb-render0-dev libxcb-xfixes0-dev
           xvfb curl libxml2-utils python3-zeep nginx
           postgresql unixodbc unixodbc-dev odbc-postgresql libpq-dev
           openjdk-17-jdk-headless

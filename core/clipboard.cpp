@@ -102,17 +102,19 @@ int commit(Module& m)
     for (const Pending& p : m.pending)
         if (!first[classOf(p.type)])
             first[classOf(p.type)] = &p;
+    int result = 0;
     if (first[0] || first[1] || first[3]) {
-        os::clipboardEmpty();
+        result = CLIPopen();
         for (int c = 0; c < 4; c++)
             if (first[c])
                 putOne(*first[c]);
         // Styled text is also put as plain text when it is the text item.
         if (first[0] && first[0]->type == CLIPtypeStyledText)
             putOne(Pending{CLIPtypeText, first[0]->bytes});
+        CLIPclose();
     }
     m.pending.clear();
-    return 0;
+    return result;
 }
 
 void toHandle(const std::vector<uint8_t>& bytes, handle& out)
@@ -218,9 +220,19 @@ void DDEputLinkOnClipboard(const strxxx& topic, const strxxx& item, bool replace
     }
     link.push_back(0);
     if (replace)
-        os::clipboardEmpty();
+        CLIPopen();
     os::clipboardPut(registered("Link"), link.data(), link.size());
+    if (replace)
+        CLIPclose();
 }
+
+int CLIPopen()
+{
+    os::clipboardEmpty();
+    return 0;
+}
+
+void CLIPclose() {}
 
 bool CLIPhasLink() { return os::clipboardHas(registered("Link")); }
 

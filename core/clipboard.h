@@ -44,6 +44,10 @@ int CLIPget(int type, handle& out);
 bool CLIPhasData(int type);
 // Drops the pending items.
 void CLIPdropPending();
+// Opens the clipboard and empties it: 0 (the program's clipboard is always there to open; 1043
+// is kept for a failure). Each put and get is whole in itself, so closing has nothing to undo.
+int CLIPopen();
+void CLIPclose();
 
 // Puts the "Link" format (application text 849, topic, item: three strings
 // ended by NUL and one NUL more), first emptying the clipboard when replace is set.

@@ -79,8 +79,8 @@ bool clipboardHas(uint32_t format)
     if (askForeign(
             b,
             [format](ClipboardPeer& peer) {
-                std::vector<uint8_t> text;
-                return format == ClipText && peer.clipboardForeignText(text);
+                std::vector<uint32_t> there = peer.clipboardForeignFormats();
+                return std::find(there.begin(), there.end(), format) != there.end();
             },
             answer))
         return answer;
@@ -103,9 +103,10 @@ bool clipboardGet(uint32_t format, std::vector<uint8_t>& out)
     if (askForeign(
             b,
             [format, &out](ClipboardPeer& peer) {
-                if (format != ClipText || !peer.clipboardForeignText(out))
+                if (!peer.clipboardForeignGet(format, out))
                     return false;
-                out.push_back(0);
+                if (format == ClipText)
+                    out.push_back(0);
                 return true;
             },
             answer))
@@ -129,8 +130,24 @@ bool clipboardGetOwn(uint32_t format, std::vector<uint8_t>& out)
 std::vector<uint32_t> clipboardFormats()
 {
     Board& b = board();
-    std::lock_guard<std::mutex> g(b.lock);
     std::vector<uint32_t> out;
+    bool answer = false;
+    if (askForeign(
+            b,
+            [&out](ClipboardPeer& peer) {
+                out = peer.clipboardForeignFormats();
+                return true;
+            },
+            answer))
+        return out;
+    return clipboardFormatsOwn();
+}
+
+std::vector<uint32_t> clipboardFormatsOwn()
+{
+    Board& b = board();
+    std::vector<uint32_t> out;
+    std::lock_guard<std::mutex> g(b.lock);
     for (const auto& i : b.items)
         out.push_back(i.first);
     return out;

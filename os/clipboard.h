@@ -7,8 +7,9 @@
 // On the headless display the clipboard lives in the process. A display
 // driver that shares a clipboard with other programs (the X11 driver, through
 // the desktop's CLIPBOARD selection) registers as the peer: it is told after
-// every change of ours, so it can offer our text to others, and while another
-// program holds the desktop's clipboard our text is what that program gives.
+// every change of ours, so it can offer our formats to others, and while
+// another program holds the desktop's clipboard our formats are those that
+// program gives, in the forms of ours.
 // Any thread may use the clipboard; each call is atomic.
 #pragma once
 #include <cstddef>
@@ -36,13 +37,17 @@ public:
     virtual void clipboardClaimed() = 0;
     // Whether another program holds the desktop's clipboard now.
     virtual bool clipboardForeign() = 0;
-    // That program's text, in the OS character set; false when it gives none.
-    virtual bool clipboardForeignText(std::vector<uint8_t>& out) = 0;
+    // The formats of ours that program gives.
+    virtual std::vector<uint32_t> clipboardForeignFormats() = 0;
+    // That program's data as our format holds it (plain text in the OS character set, without
+    // its ending NUL); false when it gives none.
+    virtual bool clipboardForeignGet(uint32_t format, std::vector<uint8_t>& out) = 0;
 };
 // Registers the peer (null: none). The peer must unregister before it goes.
 void clipboardSetPeer(ClipboardPeer* peer);
 // Our own content, whoever holds the desktop's clipboard (what the peer offers others).
 bool clipboardHasOwn(uint32_t format);
 bool clipboardGetOwn(uint32_t format, std::vector<uint8_t>& out);
+std::vector<uint32_t> clipboardFormatsOwn();
 
 }  // namespace os

@@ -69,8 +69,9 @@ int32_t doubleClickTime();             // ms
 void setDoubleClickTime(int32_t ms);
 
 // The mouse cursor shape: a number the layers above choose (cursor types) or
-// a handle; the headless display only records it, X11 shows the standard
-// shapes below (others as the arrow).
+// the handle of a cursor or icon; the headless display only records it, X11
+// shows the standard shapes below from the desktop's cursor theme and a
+// handle's own pixels (other numbers as the arrow).
 intptr_t cursorShape();
 void cursorSetShape(intptr_t shape);
 // Standard shapes the default window handling sets.

@@ -84,6 +84,14 @@ bool sameName(std::string_view a, std::string_view b)
     return true;
 }
 
+bool knownName(std::string_view face)
+{
+    for (const KnownName& k : kNames)
+        if (sameName(face, k.name))
+            return true;
+    return false;
+}
+
 Family familyOf(const FontSpec& spec)
 {
     std::string_view face(spec.face);
@@ -106,34 +114,44 @@ bool fileExists(const std::string& p)
     return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// One fontconfig configuration for the whole run, given back with fontconfig's own blocks at exit:
+// the blocks it keeps only from its mapped cache files look lost to the leak checker otherwise, and
+// matching them against the suppression costs a sanitized process a third of a second.
+struct Fontconfig {
+    std::mutex lock;
+    FcConfig* config = nullptr;
+    ~Fontconfig()
+    {
+        std::lock_guard<std::mutex> g(lock);
+        if (config) {
+            FcConfigDestroy(config);
+            config = nullptr;
+            FcFini();
+        }
+    }
+    FcConfig* get()  // lock held
+    {
+        if (!config)
+            config = FcInitLoadConfigAndFonts();
+        return config;
+    }
+};
+Fontconfig& fontconfig()
+{
+    static Fontconfig fc;
+    return fc;
+}
+
 // The file of a bundled face: asked of fontconfig by exact family and style,
 // accepted only when fontconfig answers with that very family; else the
 // usual install folders.
 std::string locate(Family fam, bool bold, bool italic)
 {
-    // One configuration for the whole run, given back with fontconfig's own blocks at exit: the
-    // blocks it keeps only from its mapped cache files look lost to the leak checker otherwise,
-    // and matching them against the suppression costs a sanitized process a third of a second.
-    struct Fontconfig {
-        std::mutex lock;
-        FcConfig* config = nullptr;
-        ~Fontconfig()
-        {
-            std::lock_guard<std::mutex> g(lock);
-            if (config) {
-                FcConfigDestroy(config);
-                config = nullptr;
-                FcFini();
-            }
-        }
-    };
-    static Fontconfig fc;
+    Fontconfig& fc = fontconfig();
     std::string found;
     {
         std::lock_guard<std::mutex> g(fc.lock);
-        if (!fc.config)
-            fc.config = FcInitLoadConfigAndFonts();
-        FcConfig* config = fc.config;
+        FcConfig* config = fc.get();
         FcPattern* pat = FcPatternCreate();
         FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(kFamilyName[fam]));
         FcPatternAddInteger(pat, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
@@ -166,6 +184,118 @@ std::string locate(Family fam, bool bold, bool italic)
     }
     return "";
 }
+
+std::string lowerOf(std::string_view s)
+{
+    std::string out(s);
+    for (char& ch : out)
+        ch = char(std::tolower(uint8_t(ch)));
+    return out;
+}
+
+// An installed face asked for by a name the table does not know: the file
+// fontconfig matches to that family name (any of the family's names, without
+// regard to case) and the nearest style, and whether its pitch is fixed.
+// Answers are kept, found or not.
+struct InstalledFace {
+    std::string file;
+    bool fixed = false;
+};
+bool installedFace(std::string_view osName, bool bold, bool italic, InstalledFace& out)
+{
+    static std::mutex lock;
+    static std::map<std::string, InstalledFace> answers;
+    std::string key = lowerOf(osName) + char('0' + (bold ? 2 : 0) + (italic ? 1 : 0));
+    {
+        std::lock_guard<std::mutex> g(lock);
+        auto it = answers.find(key);
+        if (it != answers.end()) {
+            out = it->second;
+            return !out.file.empty();
+        }
+    }
+    InstalledFace found;
+    std::string utf8 = cp1252ToUtf8(osName);
+    {
+        Fontconfig& fc = fontconfig();
+        std::lock_guard<std::mutex> g(fc.lock);
+        FcConfig* config = fc.get();
+        FcPattern* pat = FcPatternCreate();
+        FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(utf8.c_str()));
+        FcPatternAddInteger(pat, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+        FcPatternAddInteger(pat, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+        FcConfigSubstitute(config, pat, FcMatchPattern);
+        FcDefaultSubstitute(pat);
+        FcResult res;
+        FcPattern* m = config ? FcFontMatch(config, pat, &res) : nullptr;
+        if (m) {
+            bool same = false;
+            FcChar8* family = nullptr;
+            for (int i = 0; !same && FcPatternGetString(m, FC_FAMILY, i, &family) == FcResultMatch; i++)
+                same = lowerOf(reinterpret_cast<char*>(family)) == lowerOf(utf8);
+            FcChar8* file = nullptr;
+            FcBool outline = FcFalse;
+            int spacing = FC_PROPORTIONAL;
+            FcPatternGetInteger(m, FC_SPACING, 0, &spacing);
+            if (same && FcPatternGetString(m, FC_FILE, 0, &file) == FcResultMatch &&
+                FcPatternGetBool(m, FC_OUTLINE, 0, &outline) == FcResultMatch && outline) {
+                found.file = reinterpret_cast<char*>(file);
+                found.fixed = spacing >= FC_MONO;
+            }
+            FcPatternDestroy(m);
+        }
+        FcPatternDestroy(pat);
+    }
+    std::lock_guard<std::mutex> g(lock);
+    answers[key] = found;
+    out = found;
+    return !found.file.empty();
+}
+
+// The outline families installed, by the names a caller can ask for (OS
+// character set, at most 31 bytes; vertical variants, named with "@", left out).
+std::vector<FontFamily> installedFamilies()
+{
+    std::vector<FontFamily> out;
+    Fontconfig& fc = fontconfig();
+    std::lock_guard<std::mutex> g(fc.lock);
+    FcConfig* config = fc.get();
+    if (!config)
+        return out;
+    FcPattern* pat = FcPatternCreate();
+    FcPatternAddBool(pat, FC_OUTLINE, FcTrue);
+    FcObjectSet* os = FcObjectSetBuild(FC_FAMILY, FC_SPACING, nullptr);
+    FcFontSet* set = FcFontList(config, pat, os);
+    for (int i = 0; set && i < set->nfont; i++) {
+        FcChar8* family = nullptr;
+        if (FcPatternGetString(set->fonts[i], FC_FAMILY, 0, &family) != FcResultMatch)
+            continue;
+        std::string_view utf8(reinterpret_cast<char*>(family));
+        std::string name;
+        bool fits = true;
+        for (size_t at = 0; at < utf8.size() && fits;) {
+            int b = cp1252FromUnicode(nextUtf8(utf8, at));
+            fits = b > 0;
+            name.push_back(char(b));
+        }
+        if (!fits || name.empty() || name[0] == '@' || name.size() > 31)
+            continue;
+        int spacing = FC_PROPORTIONAL;
+        FcPatternGetInteger(set->fonts[i], FC_SPACING, 0, &spacing);
+        FontFamily f;
+        f.face = name;
+        bool serif = lowerOf(name).find("serif") != std::string::npos && lowerOf(name).find("sans") == std::string::npos;
+        f.pitchAndFamily = spacing >= FC_MONO ? uint8_t(PitchFixed | FamilyModern)
+                           : serif            ? uint8_t(PitchVariable | FamilyRoman)
+                                              : uint8_t(PitchVariable | FamilySwiss);
+        out.push_back(f);
+    }
+    if (set)
+        FcFontSetDestroy(set);
+    FcObjectSetDestroy(os);
+    FcPatternDestroy(pat);
+    return out;
+}
 }  // namespace
 
 // A face file opened with FreeType, with its design metrics.
@@ -188,12 +318,15 @@ struct FaceTable {
     bool libFailed = false;
     Face* faces[3][2][2] = {};
     bool tried[3][2][2] = {};
+    std::map<std::string, Face*> installed;  // by file
 };
 FaceTable& faceTable()
 {
     static FaceTable* t = new FaceTable;  // faces live for the whole run
     return *t;
 }
+
+Face* loadFace(FaceTable& t, const std::string& file);
 
 Face* openFace(Family fam, bool bold, bool italic)
 {
@@ -202,11 +335,28 @@ Face* openFace(Family fam, bool bold, bool italic)
     if (t.tried[fam][bold][italic])
         return t.faces[fam][bold][italic];
     t.tried[fam][bold][italic] = true;
+    t.faces[fam][bold][italic] = loadFace(t, locate(fam, bold, italic));
+    return t.faces[fam][bold][italic];
+}
+
+// An installed face's file, opened once (faces live for the whole run).
+Face* openInstalled(const std::string& file)
+{
+    FaceTable& t = faceTable();
+    std::lock_guard<std::mutex> g(t.lock);
+    auto it = t.installed.find(file);
+    if (it != t.installed.end())
+        return it->second;
+    return t.installed[file] = loadFace(t, file);
+}
+
+// Opens a face file (the table's lock held); null when it is missing or no outline face.
+Face* loadFace(FaceTable& t, const std::string& file)
+{
     if (!t.lib && !t.libFailed && FT_Init_FreeType(&t.lib) != 0)
         t.libFailed = true;
     if (!t.lib)
         return nullptr;
-    std::string file = locate(fam, bold, italic);
     FT_Face ft = nullptr;
     if (file.empty() || FT_New_Face(t.lib, file.c_str(), 0, &ft) != 0)
         return nullptr;
@@ -243,7 +393,6 @@ Face* openFace(Family fam, bool bold, bool italic)
         f->winAscent = f->unitsPerEm * 4 / 5;
         f->winDescent = f->unitsPerEm / 5;
     }
-    t.faces[fam][bold][italic] = f;
     return f;
 }
 
@@ -259,9 +408,21 @@ std::shared_ptr<FontObject> makeFont(const FontSpec& spec)
     f->spec = spec;
     if (f->spec.face.size() > 31)
         f->spec.face.resize(31);
-    Family fam = familyOf(spec);
     f->bold = spec.weight >= 600;
     f->italic = spec.italic;
+    // A name the table does not know draws with the installed face of that name, when there is one.
+    InstalledFace installed;
+    if (!f->spec.face.empty() && !knownName(f->spec.face) &&
+        installedFace(f->spec.face, f->bold, f->italic, installed)) {
+        f->face = openInstalled(installed.file);
+        if (f->face) {
+            f->fixedPitch = installed.fixed;
+            uint8_t asked = spec.pitchAndFamily & 0xF0;
+            f->family = installed.fixed ? FamilyModern : asked ? asked : FamilySwiss;
+            return f;
+        }
+    }
+    Family fam = familyOf(spec);
     f->fixedPitch = fam == Mono;
     f->family = fam == Mono ? FamilyModern : fam == Serif ? FamilyRoman : FamilySwiss;
     f->face = openFace(fam, f->bold, f->italic);
@@ -428,6 +589,9 @@ std::vector<FontFamily> fontFamilies()
                                                : uint8_t(PitchVariable | FamilySwiss);
         out.push_back(f);
     }
+    for (FontFamily& f : installedFamilies())
+        if (!std::any_of(out.begin(), out.end(), [&](const FontFamily& o) { return sameName(o.face, f.face); }))
+            out.push_back(std::move(f));
     std::sort(out.begin(), out.end(), [](const FontFamily& a, const FontFamily& b) { return a.face < b.face; });
     return out;
 }

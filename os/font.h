@@ -1,11 +1,12 @@
 // os/font: fonts for drawing text, through FreeType. A font is asked for by
 // face name, height, weight, slant, underline, strike-out, character set and
-// pitch and family; it always resolves through one fixed table to one of the
-// bundled metric-compatible outline faces (a sans, a serif and a mono face,
-// each regular, bold, italic and bold italic), so text measures the same on
-// every machine. Face names compare without regard to case; an unknown name
-// picks its face by the pitch and family byte. Fontconfig only locates the
-// files of those faces.
+// pitch and family. The names callers commonly use resolve through one fixed
+// table to one of the bundled metric-compatible outline faces (a sans, a
+// serif and a mono face, each regular, bold, italic and bold italic), so text
+// in them measures the same on every machine; another name draws with the
+// installed outline face of that family, as fontconfig finds it, and a name
+// that is neither picks a bundled face by the pitch and family byte. Face
+// names compare without regard to case.
 //
 // Heights are in logical units of the context the font is used in: below 0
 // the character (em) height, above 0 the cell height (ascent + descent),
@@ -63,7 +64,7 @@ struct FontFamily {
 
 Handle createFont(const FontSpec& spec);
 bool fontSpec(Handle font, FontSpec& out);
-// The face names known here, sorted, each once.
+// The face names known here: the table's and the installed families, sorted, each once.
 std::vector<FontFamily> fontFamilies();
 // The file a font spec resolves to (for diagnostics and tests); empty when
 // no face file could be found.

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "os/bitmap.h"
 #include "os/caret.h"
 #include "os/codepage.h"
 #include "os/display.h"
@@ -42,24 +43,6 @@ const char* connectionError(int code)
     case XCB_CONN_CLOSED_PARSE_ERR: return "the display name is not valid";
     case XCB_CONN_CLOSED_INVALID_SCREEN: return "the display has no such screen";
     default: return "the connection failed";
-    }
-}
-
-// The cursor font glyph of a standard shape.
-int cursorGlyph(intptr_t shape)
-{
-    switch (shape) {
-    case cur::ibeam: return 152;  // xterm
-    case cur::wait:
-    case cur::appStarting: return 150;  // watch
-    case cur::cross: return 34;         // crosshair
-    case cur::sizeNWSE: return 14;      // bottom right corner
-    case cur::sizeNESW: return 12;      // bottom left corner
-    case cur::sizeWE: return 108;       // horizontal double arrow
-    case cur::sizeNS: return 116;       // vertical double arrow
-    case cur::sizeAll: return 52;       // fleur
-    case cur::help: return 92;          // question arrow
-    default: return 68;                 // left pointer
     }
 }
 
@@ -140,8 +123,7 @@ bool X11Driver::connect(const char* name, std::string& why)
     gc_ = xcb_generate_id(c_);
     uint32_t noExposures = 0;
     xcb_create_gc(c_, gc_, screen_->root, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
-    cursorFont_ = xcb_generate_id(c_);
-    xcb_open_font(c_, cursorFont_, 6, "cursor");
+    cursorStart();
     uint32_t rootEvents = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_change_window_attributes(c_, screen_->root, XCB_CW_EVENT_MASK, &rootEvents);
     const xcb_query_extension_reply_t* shm = xcb_get_extension_data(c_, &xcb_shm_id);
@@ -170,6 +152,7 @@ X11Driver::~X11Driver()
     for (xcb_generic_event_t* ev : stash_)
         free(ev);
     shmClose();
+    cursorStop();
     if (c_)
         xcb_disconnect(c_);  // the server destroys our windows, cursors and font with the connection
 }
@@ -177,8 +160,8 @@ X11Driver::~X11Driver()
 void X11Driver::internAtoms()
 {
     const char* names[] = {
-        "WM_PROTOCOLS",      "WM_DELETE_WINDOW", "WM_STATE",        "WM_CHANGE_STATE", "_NET_WM_NAME",
-        "_NET_WM_ICON_NAME", "UTF8_STRING",      "_MOTIF_WM_HINTS", "_NET_WORKAREA",   "WM_S0"};
+        "WM_PROTOCOLS",      "WM_DELETE_WINDOW", "WM_STATE",    "WM_CHANGE_STATE", "_NET_WM_NAME",
+        "_NET_WM_ICON_NAME", "_NET_WM_ICON",     "UTF8_STRING", "_MOTIF_WM_HINTS", "_NET_WORKAREA", "WM_S0"};
     constexpr size_t n = sizeof names / sizeof names[0];
     xcb_intern_atom_cookie_t cookies[n];
     for (size_t i = 0; i < n; i++)
@@ -189,7 +172,7 @@ void X11Driver::internAtoms()
         got[i] = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
         free(r);
     }
-    atoms_ = Atoms{got[0], got[1], got[2], got[3], got[4], got[5], got[6], got[7], got[8], got[9]};
+    atoms_ = Atoms{got[0], got[1], got[2], got[3], got[4], got[5], got[6], got[7], got[8], got[9], got[10]};
 }
 
 void X11Driver::readWorkArea()
@@ -278,11 +261,38 @@ XWin& X11Driver::create(const Top& t)
     setProp(e.id, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, sizeof wmClass, wmClass);
     uint32_t motif[5] = {kMotifDecorations, 0, 0, 0, 0};  // the window draws its own frame
     setProp(e.id, atoms_.motif, atoms_.motif, 32, 5, motif);
+    if (e.managed)
+        dndAware(e.id);
     if (XWin* o = t.owner ? find(t.owner) : nullptr)
         setProp(e.id, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1, &o->id);
     setHints(e, t, t.style & ws::minimize);
     setTitle(e, t.text);
+    setIcon(e, t.icon);
     return e;
+}
+
+// The desktop shows the icon from 32-bit ARGB rows behind its width and
+// height: what the mask keeps of the colour is opaque (or as opaque as the
+// colour's own alpha), the rest, inverted pixels too, is transparent.
+void X11Driver::setIcon(XWin& e, intptr_t icon)
+{
+    e.icon = icon;
+    IconInfo info;
+    if (!icon || !iconInfo(Handle(icon), info) || !info.mask || info.mask->width() <= 0 || info.mask->height() <= 0) {
+        xcb_delete_property(c_, e.id, atoms_.netIcon);
+        return;
+    }
+    int32_t w = info.mask->width(), h = info.mask->height();
+    std::vector<uint32_t> data{uint32_t(w), uint32_t(h)};
+    data.reserve(2 + size_t(w) * size_t(h));
+    for (int32_t y = 0; y < h; y++)
+        for (int32_t x = 0; x < w; x++) {
+            bool kept = (info.mask->get(x, y) & 0xFFFFFF) == 0xFFFFFF;
+            Pixel c = info.color ? info.color->get(x, y) : kBlackPixel;
+            uint32_t alpha = info.color && info.color->hasAlpha() ? c >> 24 : 0xFF;
+            data.push_back(kept ? 0 : (alpha << 24 | (c & 0xFFFFFF)));
+        }
+    setProp(e.id, atoms_.netIcon, XCB_ATOM_CARDINAL, 32, uint32_t(data.size()), data.data());
 }
 
 void X11Driver::setTitle(XWin& e, const std::string& text)
@@ -396,6 +406,8 @@ void X11Driver::reconcile(const Top& t, const Region& caret)
     }
     if (e->title != t.text)
         setTitle(*e, t.text);
+    if (e->icon != t.icon)
+        setIcon(*e, t.icon);
     if (!show) {
         if (e->mapAsked || e->iconAsked)
             hideWindow(*e);
@@ -474,30 +486,6 @@ void X11Driver::focusActive()
         xcb_set_input_focus(c_, XCB_INPUT_FOCUS_PARENT, e->id, XCB_CURRENT_TIME);
 }
 
-xcb_cursor_t X11Driver::cursorFor(intptr_t shape)
-{
-    int glyph = cursorGlyph(shape);
-    auto it = cursors_.find(glyph);
-    if (it != cursors_.end())
-        return it->second;
-    xcb_cursor_t c = xcb_generate_id(c_);
-    xcb_create_glyph_cursor(c_, c, cursorFont_, cursorFont_, uint16_t(glyph), uint16_t(glyph + 1), 0, 0, 0, 0xFFFF,
-                            0xFFFF, 0xFFFF);
-    cursors_[glyph] = c;
-    return c;
-}
-
-void X11Driver::applyCursor()
-{
-    intptr_t shape = cursorShape();
-    if (shape == cursorShape_)
-        return;
-    cursorShape_ = shape;
-    uint32_t c = cursorFor(shape);
-    for (auto& [w, e] : wins_)
-        xcb_change_window_attributes(c_, e.id, XCB_CW_CURSOR, &c);
-}
-
 // The calling thread's top-level windows as they are now (their damage
 // taken), and every live top-level window's handle.
 void X11Driver::snapshot(ThreadQ* q, std::vector<Top>& tops, std::vector<Win>& live)
@@ -513,6 +501,7 @@ void X11Driver::snapshot(ThreadQ* q, std::vector<Top>& tops, std::vector<Win>& l
         s.style = t->style;
         s.owner = t->owner;
         s.text = t->text;
+        s.icon = t->icons[1] ? t->icons[1] : t->icons[0] ? t->icons[0] : t->cls ? t->cls->info.icon : 0;
         if (t->style & ws::visible) {
             ensureSurface(t);
             s.surface = t->surface;
@@ -568,6 +557,7 @@ void X11Driver::sync(ThreadQ* q)
     raiseFront(q, tops);
     focusActive();
     applyCursor();
+    applyClip();
     if (shmUsed_ && !fencePending_) {
         fence_ = xcb_get_input_focus(c_).sequence;
         fencePending_ = true;

@@ -17,6 +17,7 @@
 // never held while a window procedure runs.
 #pragma once
 #include <xcb/shm.h>
+#include <xcb/xcb_cursor.h>
 #include <xcb/xcb.h>
 
 #include <atomic>
@@ -25,6 +26,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "os/clipboard.h"
@@ -55,6 +57,7 @@ struct XWin {
     bool fixedSize = false;  // no sizing frame: the desktop keeps its size
     Point minSize;           // what the window said it may shrink to
     std::string title;
+    intptr_t icon = 0;  // the icon last given to the desktop
     Region caret;  // the caret drawn into what it shows (window coordinates)
 };
 
@@ -98,6 +101,10 @@ private:
 // named by where they sit.
 KeyStroke x11KeyStroke(uint32_t sym, uint32_t baseSym, uint32_t utf32, uint32_t scan, uint16_t state, bool down);
 
+// Text from the desktop (UTF-8, or Latin-1) in the OS character set, its LF line ends made
+// CR LF; characters the set lacks become "?" (x11clipboard.cpp).
+std::vector<uint8_t> x11OsText(std::string_view bytes, bool latin1);
+
 class X11Driver final : public DisplayDriver, public ClipboardPeer {
 public:
     static std::shared_ptr<X11Driver> open(const char* name, std::string& why);
@@ -115,15 +122,16 @@ public:
     bool roundTrip();
     SurfaceRef picture(Win w);
 
-    // The desktop's clipboard (x11clipboard.cpp): our content offered as text through the
-    // CLIPBOARD selection, and another program's text read from it while that program holds it.
+    // The desktop's clipboard (x11clipboard.cpp): our formats offered through the CLIPBOARD
+    // selection, and another program's read from it while that program holds it.
     void clipboardClaimed() override;
-    bool clipboardForeign() override { return clipForeign_; }
-    bool clipboardForeignText(std::vector<uint8_t>& out) override;
+    bool clipboardForeign() override;
+    std::vector<uint32_t> clipboardForeignFormats() override;
+    bool clipboardForeignGet(uint32_t format, std::vector<uint8_t>& out) override;
 
 private:
     struct Atoms {
-        xcb_atom_t protocols, deleteWindow, wmState, changeState, netName, netIconName, utf8, motif, workArea, wmS0;
+        xcb_atom_t protocols, deleteWindow, wmState, changeState, netName, netIconName, netIcon, utf8, motif, workArea, wmS0;
     };
     // What sync needs of one top-level window, read under the window system's lock.
     struct Top {
@@ -135,11 +143,12 @@ private:
         Region damage;
         SurfaceRef surface;
         Point minSize;
+        intptr_t icon = 0;  // its big icon, else its small one, else its class's
         bool known = false;
     };
     // A change the desktop made, applied once the mutex is released.
     struct Action {
-        enum Kind { Activate, Deactivate, Configure, Close, Minimize, Restore, ScreenSize, Lost } kind;
+        enum Kind { Activate, Deactivate, Configure, Close, Minimize, Restore, ScreenSize, Lost, DndPosition, DndDrop } kind;
         Win win = 0;
         Rect rect;
     };
@@ -160,14 +169,20 @@ private:
     void dropGone(const std::vector<Win>& live);
     void configure(XWin& e, const Rect& r);
     void setTitle(XWin& e, const std::string& text);
+    void setIcon(XWin& e, intptr_t icon);
     void setHints(XWin& e, const Top& t, bool iconic);
     void showWindow(XWin& e, bool iconic);
     void hideWindow(XWin& e);
     void iconify(XWin& e);
     void raiseFront(ThreadQ* q, const std::vector<Top>& tops);
     void focusActive();
+    // Cursors (x11cursor.cpp); mu_ held.
+    void cursorStart();
+    void cursorStop();
     void applyCursor();
+    void applyClip();
     xcb_cursor_t cursorFor(intptr_t shape);
+    xcb_cursor_t cursorOfIcon(intptr_t icon);
     void setProp(xcb_window_t w, xcb_atom_t prop, xcb_atom_t type, uint8_t format, uint32_t n, const void* data);
 
     // Pixels (x11display.cpp); mu_ held.
@@ -187,6 +202,21 @@ private:
     void handleExpose(xcb_expose_event_t* ev);
     void clipboardStart();  // mu_ not held
     void handleSelectionRequest(xcb_selection_request_event_t* ev);  // mu_ held
+    // The clipboard's targets (mu_ held): X atoms by name, kept once asked; the name of one.
+    xcb_atom_t clipAtomNamed(const std::string& name);
+    std::string clipAtomName(xcb_atom_t atom);
+    std::vector<xcb_atom_t> clipTargetsOf(uint32_t format);
+    // Another program's selection converted to target and read whole (transfers in parts
+    // too); false when it refuses or does not answer in time. mu_ held.
+    bool clipFetch(xcb_atom_t target, xcb_atom_t& type, std::vector<uint8_t>& out);
+    bool selectionFetch(xcb_atom_t selection, xcb_atom_t target, xcb_timestamp_t time, xcb_atom_t& type,
+                        std::vector<uint8_t>& out);
+    // Drops from other programs (x11drop.cpp): the desktop's drag and drop protocol, files only.
+    void dndAware(xcb_window_t w);                                          // mu_ held
+    bool handleDnd(xcb_client_message_event_t* ev, std::vector<Action>& out);  // mu_ held
+    void dndAnswer(const Action& a);                                        // mu_ not held
+    void dndSend(xcb_atom_t type, uint32_t l1, uint32_t l2, uint32_t l4);     // mu_ held
+    xcb_generic_event_t* clipAwait(bool (*wanted)(xcb_generic_event_t*, xcb_window_t), uint64_t untilMs);
     void moveTo(int16_t x, int16_t y);
     bool ourFocus();
     void keepFocusLoss(std::vector<Action>& actions);
@@ -198,8 +228,16 @@ private:
     // holds it, and events read while waiting for another program's answer (pump takes them).
     xcb_window_t clipWin_ = 0;
     xcb_atom_t clipAtom_ = 0, targetsAtom_ = 0, clipProperty_ = 0, incrAtom_ = 0;
-    std::atomic<bool> clipForeign_{false};
+    std::atomic<bool> clipForeign_{false};  // we lost the selection since we last took it
     bool clipPeer_ = false;
+    std::map<std::string, xcb_atom_t> clipAtoms_;
+    std::map<xcb_atom_t, std::string> clipNames_;
+    // The drag over one of our windows now: the program dragging, our X window under it,
+    // whether it offers a list of files, and where it is (screen).
+    xcb_window_t dndSource_ = 0, dndOver_ = 0;
+    bool dndFiles_ = false, dndText_ = false;
+    Point dndAt_;
+    xcb_timestamp_t dndTime_ = 0;
     std::vector<xcb_generic_event_t*> stash_;
     xcb_screen_t* screen_ = nullptr;
     xcb_gcontext_t gc_ = 0;
@@ -210,8 +248,15 @@ private:
     std::map<ThreadQ*, Win> front_;  // per thread: the front window last raised
     Win focusSent_ = 0;
     intptr_t cursorShape_ = 0;
-    std::map<intptr_t, xcb_cursor_t> cursors_;
+    std::map<intptr_t, xcb_cursor_t> cursors_;  // standard shapes, made once
+    xcb_cursor_t iconCursor_ = 0;               // the cursor made of the shape's icon, while shown
     xcb_font_t cursorFont_ = 0;
+    xcb_cursor_context_t* cursorTheme_ = nullptr;
+    uint32_t argbFormat_ = 0;  // the render picture format of 32-bit ARGB; 0: none
+    // The cursor's clip rectangle: a window of that place the pointer is held in by a grab.
+    xcb_window_t clipArea_ = 0;
+    Rect clipSent_;
+    bool clipHeld_ = false;
     X11Keyboard keys_;
     // Shared memory for putting pixels: a segment the server reads from,
     // reused once a request sent after the last put has its answer.

@@ -263,6 +263,8 @@ void X11Driver::handleProperty(xcb_property_notify_event_t* ev, std::vector<Acti
 void X11Driver::handleClient(xcb_client_message_event_t* ev, std::vector<Action>& out)
 {
     XWin* e = findX(ev->window);
+    if (e && handleDnd(ev, out))
+        return;
     if (e && ev->format == 32 && ev->type == atoms_.protocols && ev->data.data32[0] == atoms_.deleteWindow)
         out.push_back(Action{Action::Close, e->win, Rect{}});
 }
@@ -310,6 +312,8 @@ void X11Driver::run(const std::vector<Action>& actions)
                 msgSend(a.win, msg::sysCommand, sc::restore, 0);
             break;
         case Action::ScreenSize: displaySetSize(a.rect.width(), a.rect.height()); break;
+        case Action::DndPosition:
+        case Action::DndDrop: dndAnswer(a); break;
         case Action::Lost:
             std::fprintf(stderr, "zarvo: the X11 display closed the connection; the windows stay on the headless "
                                  "display\n");

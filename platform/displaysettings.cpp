@@ -7,6 +7,8 @@
 #include "os/bitmap.h"
 #include "os/dc.h"
 #include "os/display.h"
+#include "os/message.h"
+#include "platform/shell.h"
 
 namespace {
 
@@ -149,6 +151,24 @@ int ICNkeptWindowIcons()
 }
 
 void ICNsetIconSource(ICNiconSource source) { icons().source = std::move(source); }
+
+bool ICNsetFrameIcons(appshell& shell, int32_t iconNumber)
+{
+    shell.frameIconNumber = iconNumber;
+    const int32_t number = iconNumber ? iconNumber : ICNdefaultIcon;
+    bool set = false;
+    for (int large = 0; large < 2; large++) {
+        os::Handle icon = ICNwindowIcon(number, &shell, large != 0);
+        if (!icon)
+            continue;
+        if (shell.frame)
+            os::msgSend(shell.frame, os::msg::setIcon, uintptr_t(large), intptr_t(icon));
+        ICNreleaseWindowIcon(shell.frameIcons[large]);
+        shell.frameIcons[large] = icon;
+        set = true;
+    }
+    return set;
+}
 
 std::string DSPdefaultPrinter() { return {}; }
 

@@ -32,6 +32,11 @@ os::Handle ICNmakeIcon(os::Handle color, os::Handle mask, int32_t width, int32_t
 // store every icon is a blank one.
 using ICNiconSource = std::function<bool(int32_t number, bool large, os::Handle& color, os::Handle& mask)>;
 void ICNsetIconSource(ICNiconSource source);
+// The program icon (0: the program's own, which is the default icon here): its small and large
+// icons from the cache become the frame window's, each replacing and releasing the one set
+// before. True when an icon was set.
+struct appshell;
+bool ICNsetFrameIcons(appshell& shell, int32_t iconNumber);
 
 // The system's default printer line ("name,port"): empty on this system, which keeps no
 // default printer of its own.

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "os/message.h"
+#include "os/objects.h"
 
 class strxxx;
 struct REStextModule;
@@ -41,6 +42,8 @@ struct appshell {
     bool menuRestricted = false;  // the application-wide menu restriction (menu mode flag)
     bool waitCursorHold = false;
     std::string iniPath;
+    int32_t frameIconNumber = 0;   // the program icon chosen through the notation (0: the program's own)
+    os::Handle frameIcons[2] = {};  // the frame's small and large icons, from the window icon cache
 };
 appshell& APPshell();
 const APPstartupRecord& APPstartup();

@@ -304,7 +304,7 @@ intptr_t WND_genericProc(Win win, uint32_t message, uintptr_t wp, intptr_t lp)
     case msg::eraseBkgnd: return onEraseBackground(win, *rec, wp, lp);
     case msg::ncPaint: return onNonClientPaint(win, *rec, wp, lp);
     case msg::ncHitTest: return WND_componentHitTest(win, lp);
-    case msg::dropFiles: return defProc(win, message, wp, lp);
+    case msg::dropFiles: return lp ? defProc(win, message, wp, lp) : WNDdesktopDrop(win, wp);
     case msg::timer: return onTimer(win, *rec, wp, lp);
     case msg::hScroll:
     case msg::vScroll: return onScroll(win, *rec, message, wp);

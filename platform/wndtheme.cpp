@@ -5,6 +5,7 @@
 #include <list>
 
 #include "os/bitmap.h"
+#include "os/drop.h"
 #include "os/objects.h"
 #include "os/window.h"
 #include "platform/gdibitmaps.h"
@@ -382,6 +383,31 @@ bool WNDdropFiles(os::Win win, qpoint at, const std::vector<std::string>& files)
         return false;
     ask(win, WNDmDropFiles, 2, reinterpret_cast<intptr_t>(&r));
     return true;
+}
+
+void WNDdragAcceptFiles(os::Win win, uint8_t on)
+{
+    uint32_t ex = os::winGetLong32(win, os::wl::exStyle);
+    uint32_t want = on ? ex | os::wsx::acceptFiles : ex & ~os::wsx::acceptFiles;
+    if (want != ex)
+        os::winSetLong(win, os::wl::exStyle, intptr_t(want));
+}
+
+void WNDregisterDropTarget(os::Win win, uint8_t on) { os::dropTakeText(win, on != 0); }
+
+intptr_t WNDdesktopDrop(os::Win win, uintptr_t drop)
+{
+    os::Point at;
+    std::vector<std::string> files;
+    bool text = os::dropIsText(uint32_t(drop));
+    if (os::dropGet(uint32_t(drop), at, files)) {
+        os::dropFinish(uint32_t(drop));
+        if (text && !files.empty())
+            WNDdropText(win, files[0]);
+        else if (!text)
+            WNDdropFiles(win, qpoint{at.x, at.y}, files);
+    }
+    return 0;
 }
 
 std::string WNDdropTextBlock(const std::string& text)

@@ -76,6 +76,14 @@ WNDdropFilesRecord WNDmakeDropFilesRecord(qpoint at, const std::vector<std::stri
 // The blocks of dropped data (lp of 0x42F points to the list).
 using WNDdropList = std::vector<std::string>;
 bool WNDdropFiles(os::Win win, qpoint at, const std::vector<std::string>& files);
+// The accept-files switch: a window that takes files gets those other programs drop on it (or
+// on a window inside it that does not take them itself).
+void WNDdragAcceptFiles(os::Win win, uint8_t on);
+// The drop target switch: a window registered takes the text other programs drop on it.
+void WNDregisterDropTarget(os::Win win, uint8_t on);
+// Files or text the display dropped on the window (the drop-files message with no record):
+// handed to its object as WNDdropFiles or WNDdropText do, and the display's drop finished.
+intptr_t WNDdesktopDrop(os::Win win, uintptr_t drop);
 bool WNDdropText(os::Win win, const std::string& text);
 // A dropped data block as the object gets it: the name, a zero byte, then the data.
 std::string WNDdropTextBlock(const std::string& text);

@@ -63,6 +63,62 @@ TEST(Fonts, FaceNamesResolveThroughTheFixedTable)
     EXPECT_EQ(find("Tahoma"), os::PitchVariable | os::FamilySwiss);
 }
 
+// The fonts installed on the machine are listed and drawn by their own names.
+TEST(Fonts, InstalledFacesAreListedAndDrawnByTheirNames)
+{
+    std::vector<os::FontFamily> fams = os::fontFamilies();
+    auto listed = [&](const std::string& n) {
+        return std::count_if(fams.begin(), fams.end(), [&](const os::FontFamily& f) { return f.face == n; });
+    };
+    EXPECT_EQ(listed("Liberation Sans"), 1);  // bundled and installed: once
+    EXPECT_EQ(listed("Arial"), 1);
+    EXPECT_TRUE(std::is_sorted(fams.begin(), fams.end(),
+                               [](const os::FontFamily& a, const os::FontFamily& b) { return a.face < b.face; }));
+    // Every installed family the table does not name draws from a file of its own.
+    int installed = 0;
+    for (const os::FontFamily& f : fams) {
+        EXPECT_NE(f.face[0], '@');
+        os::FontSpec s = spec(f.face.c_str(), -12);
+        std::string file = os::fontFile(s);
+        if (file.find("Liberation") != std::string::npos)
+            continue;
+        installed++;
+        EXPECT_FALSE(file.empty()) << f.face;
+        // Its pitch is the face's: fixed faces say so whatever the caller asked.
+        s.pitchAndFamily = os::PitchVariable;
+        os::Handle font = os::createFont(s);
+        Canvas c(10, 10);
+        c.dc->selectObject(font);
+        os::TextMetrics m;
+        ASSERT_TRUE(c.dc->textMetrics(m));
+        EXPECT_EQ(!(m.pitchAndFamily & 1), (f.pitchAndFamily & 3) == os::PitchFixed) << f.face;
+        os::deleteObject(font);
+    }
+    if (!installed)
+        GTEST_SKIP() << "no fonts installed besides the bundled faces";
+    // Drawn, an installed face shows its own shapes, not the bundled face's.
+    auto drawn = [](const std::string& face) {
+        Canvas c(120, 40);
+        os::Handle font = os::createFont(spec(face.c_str(), -28));
+        c.dc->selectObject(font);
+        c.dc->setTextColor(os::rgb(0, 0, 0));
+        c.dc->textOut(4, 4, U"Wag");
+        std::vector<os::Pixel> px(os::bitmapSurface(c.bitmap)->data(), os::bitmapSurface(c.bitmap)->data() + 120 * 40);
+        os::deleteObject(font);
+        return px;
+    };
+    for (const os::FontFamily& f : fams)
+        if (os::fontFile(spec(f.face.c_str(), -12)).find("Liberation") == std::string::npos) {
+            std::vector<os::Pixel> own = drawn(f.face);
+            EXPECT_NE(own, drawn("Liberation Serif")) << f.face;
+            EXPECT_NE(own, drawn("Liberation Sans")) << f.face;
+            EXPECT_NE(std::count(own.begin(), own.end(), os::kWhitePixel), long(own.size())) << f.face << " drew nothing";
+            break;
+        }
+    // A name that is neither the table's nor installed still picks a bundled face.
+    EXPECT_EQ(fileName(spec("No Such Face At All", -12)), "LiberationSans-Regular.ttf");
+}
+
 TEST(Fonts, Metrics)
 {
     Canvas c(10, 10);

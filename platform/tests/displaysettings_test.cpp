@@ -5,7 +5,10 @@
 #include <vector>
 
 #include "os/bitmap.h"
+#include "os/tests/wm_fixture.h"
+#include "os/window.h"
 #include "platform/displaysettings.h"
+#include "platform/shell.h"
 
 namespace {
 
@@ -74,6 +77,37 @@ TEST_F(WindowIcons, AMissingIconFallsBackToTheDefaultOne)
     int owner = 0;
     EXPECT_NE(ICNwindowIcon(404, &owner, false), 0u);
     EXPECT_EQ(asked, (std::vector<int32_t>{404, ICNdefaultIcon}));
+}
+
+TEST_F(WindowIcons, TheProgramIconBecomesTheFramesAndReplacesTheOneBefore)
+{
+    wmtest::registerClasses();
+    os::CreateInfo ci;
+    ci.className = "TestWin";
+    ci.style = os::ws::overlappedWindow;
+    ci.width = 100;
+    ci.height = 80;
+    appshell shell;
+    shell.frame = os::winCreate(ci);
+    ASSERT_NE(shell.frame, 0u);
+    ASSERT_TRUE(ICNsetFrameIcons(shell, 300));
+    os::Handle small = os::Handle(os::msgSend(shell.frame, os::msg::getIcon, 0, 0));
+    os::Handle large = os::Handle(os::msgSend(shell.frame, os::msg::getIcon, 1, 0));
+    EXPECT_EQ(small, shell.frameIcons[0]);
+    EXPECT_EQ(large, shell.frameIcons[1]);
+    EXPECT_NE(small, large);
+    EXPECT_EQ(shell.frameIconNumber, 300);
+
+    // The program's own icon: the default one; the icons before go back to the cache.
+    ASSERT_TRUE(ICNsetFrameIcons(shell, 0));
+    EXPECT_EQ(asked, (std::vector<int32_t>{300, 300, ICNdefaultIcon, ICNdefaultIcon}));
+    EXPECT_NE(os::Handle(os::msgSend(shell.frame, os::msg::getIcon, 1, 0)), large);
+    os::Handle reused = ICNwindowIcon(301, nullptr, false);
+    for (int n = 302; n < 302 + ICNcacheSize; n++)
+        ICNwindowIcon(n, nullptr, false);  // the released entries are taken: their icons go
+    EXPECT_FALSE(alive(small) && alive(large));
+    EXPECT_TRUE(alive(reused));
+    os::winDestroy(shell.frame);
 }
 
 TEST(DefaultPrinter, ANewDefaultIsAskedAboutOnceAndKeptWhateverTheAnswer)

@@ -2,6 +2,7 @@
 // cursor types, and borders with their client areas and scroll ranges.
 #include "os/bitmap.h"
 #include "os/display.h"
+#include "os/drop.h"
 #include "platform/gdibutton.h"
 #include "platform/gdicolours.h"
 #include "platform/gdiscreen.h"
@@ -324,6 +325,61 @@ TEST(DroppedData, FilesGiveNamesAndExtensionsAndTextLosesLineFeeds)
 }
 
 }  // namespace
+
+TEST_F(Borders, FilesTheDisplayDropsReachTheObjectAsTheDroppedFilesRecord)
+{
+    Recorder& a = newObj();
+    os::Win w = make(host, &a, qrect{0, 0, 99, 59});
+    WNDdragAcceptFiles(w, 1);
+    EXPECT_TRUE(os::winGetLong32(w, os::wl::exStyle) & os::wsx::acceptFiles);
+    os::Point screen = os::winClientToScreen(w, os::Point{7, 8});
+    EXPECT_EQ(os::dropTarget(screen), w);
+    std::string names;
+    int32_t count = 0;
+    qpoint at;
+    a.hook = [&](os::Win, uint32_t m, uintptr_t wp, intptr_t lp) -> std::optional<intptr_t> {
+        if (m != WNDmDropFiles || !lp)
+            return std::nullopt;
+        auto* r = reinterpret_cast<WNDdropFilesRecord*>(lp);
+        if (wp == 2) {
+            names.assign(r->names.data(), r->names.size());
+            count = r->count;
+            at = r->at;
+        }
+        return 1;
+    };
+    uint32_t drop = os::dropAdd(os::Point{7, 8}, {"/tmp/a.txt", "/tmp/b"});
+    EXPECT_EQ(os::msgSend(w, os::msg::dropFiles, drop, 0), 0);
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(names, std::string("/tmp/a.txt\0/tmp/b\0", 18));
+    EXPECT_EQ(at.x, 7);
+    EXPECT_EQ(at.y, 8);
+    os::Point p;
+    std::vector<std::string> files;
+    EXPECT_FALSE(os::dropGet(drop, p, files)) << "the drop is finished";
+
+    WNDdragAcceptFiles(w, 0);
+    EXPECT_FALSE(os::winGetLong32(w, os::wl::exStyle) & os::wsx::acceptFiles);
+    EXPECT_NE(os::dropTarget(screen), w);
+
+    // Dropped text reaches a registered window as the one-block data list.
+    WNDregisterDropTarget(w, 1);
+    EXPECT_EQ(os::dropTextTarget(screen), w);
+    std::string block;
+    a.hook = [&](os::Win, uint32_t m, uintptr_t wp, intptr_t lp) -> std::optional<intptr_t> {
+        if (m != WNDmDropData || !lp)
+            return std::nullopt;
+        if (wp == 2)
+            block = reinterpret_cast<WNDdropList*>(lp)->at(0);
+        return 1;
+    };
+    drop = os::dropAddText(os::Point{1, 1}, "one\r\ntwo");
+    os::msgSend(w, os::msg::dropFiles, drop, 0);
+    EXPECT_EQ(block, std::string("\0one\rtwo", 8));
+    EXPECT_FALSE(os::dropGet(drop, p, files));
+    WNDregisterDropTarget(w, 0);
+    EXPECT_EQ(os::dropTextTarget(screen), 0u);
+}
 
 TEST_F(Borders, BackgroundsInheritAndSkinsAreShared)
 {
