@@ -166,7 +166,8 @@ public:
     void applyViewMode()
     {
         if (strip) {
-            strip->iconMode = ICONSmStrip | ICONSmLabels;
+            // One row of small icons with their names beside them: the groups read by name.
+            strip->iconMode = ICONSmSmall | ICONSmLabels;
             strip->layout(FLDgetHwnd(strip) != 0, true);
         }
         if (array) {
