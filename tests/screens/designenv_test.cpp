@@ -29,6 +29,8 @@ constexpr Place kindsFirstBox{18, 37}, kindsAll{45, 328}, kindsNone{121, 328}, k
 // pointer and the one after it, the status line.
 constexpr Place storeFirstGroup{6, 236}, storeSecondGroup{148, 236}, storeEntry{80, 329}, storeThirdRow{8, 481};
 constexpr Place storeStatus{-20, 518};
+// The middle of the design window's inside, where a template's field goes.
+constexpr Place newField{222, 99};
 constexpr Place firstColumnRow{9, 49}, secondColumnRow{9, 65}, firstIndexRow{9, 234};
 
 // The caption of the active inner window: the first run of the active caption colour below the
@@ -329,6 +331,15 @@ TEST_F(DesignEnvironment, TheComponentStorePutsAFieldIntoTheDesign)
     click(browser, storeSecondGroup);
     EXPECT_TRUE(waitUntil([&](const Shot& s) { return at(s, storeThirdRow, 300) == 0 && at(s, storeEntry) > 10; }))
         << "the background group shows the fields still: " << keep("background");
+    // A double click on the new field opens the method editor at its methods.
+    const Rect store = activeCaption(shot, design.bottom);
+    display->click(design.left + newField.dx, design.top + newField.dy);
+    display->click(design.left + newField.dx, design.top + newField.dy);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) {
+        const Rect c = activeCaption(s);
+        return !c.empty() && c.top != design.top && c.top != store.top && c.height() >= 14;
+    })) << "the double click opened no method editor: " << keep("nomethods");
+    keep("methods");
 }
 
 }  // namespace
