@@ -522,10 +522,11 @@ int32_t CSTinsertEntry(int row)
     qdragitem item;
     if (!w->display.entryOfRow(CSTglobalStore(), row, item))
         return 0;
-    fldwindesign* design = WINSTdesignOf(w->target.get());
+    // The design in front takes the field: the one the user looked at last.
+    fldwindesign* design = WINSTfrontDesignWindow();
     if (!design)
-        design = WINSTfrontDesignWindow();
-    if (!design || design != WINSTfrontDesignWindow())
         return 0;
+    if (design != w->target.get())
+        w->target = REGref<fldbasic>(design, FLDtag);
     return FLDMODinsertComponent(item.kind, nullptr, "", "");
 }
