@@ -28,6 +28,7 @@ constexpr Place kindsFirstBox{18, 37}, kindsAll{45, 328}, kindsNone{121, 328}, k
 // The component store, below the browser: its first two groups, the first template after the
 // pointer and the one after it, the status line.
 constexpr Place storeFirstGroup{6, 236}, storeSecondGroup{148, 236}, storeEntry{80, 329}, storeThirdRow{8, 481};
+constexpr Place storePointer{4, 329};
 constexpr Place storeStatus{-20, 518};
 // The middle of the design window's inside, where a template's field goes.
 constexpr Place newField{222, 99};
@@ -317,9 +318,15 @@ TEST_F(DesignEnvironment, TheComponentStorePutsAFieldIntoTheDesign)
         return at(s, storeFirstGroup) > 10 && at(s, storeEntry) > 10 && at(s, storeStatus, 70) > 10;
     })) << "no component store: " << keep("nostore");
     // The design's inside is empty: the face colour alone.
-    const Rect inside{design.left + 40, design.bottom + 20, design.right - 40, design.bottom + 140};
+    // (Above the store, which comes in front when clicked.)
+    const Rect inside{design.left + 40, design.bottom + 20, design.right - 40, design.bottom + 120};
     const int empty = shot.count(inside, face);
     ASSERT_EQ(empty, inside.width() * inside.height()) << keep("notempty");
+    // The pointer arms no template: a double click on it puts nothing in.
+    click(browser, storePointer);
+    click(browser, storePointer);
+    shot = program->waitFor(*display, [&](const Shot& s) { return s.count(inside, face) < empty; }, 1500);
+    EXPECT_EQ(shot.count(inside, face), empty) << "the pointer put a field in: " << keep("pointer");
     // A click on a template chooses it; a double click puts its field into the middle of the design.
     click(browser, storeEntry);
     click(browser, storeEntry);
