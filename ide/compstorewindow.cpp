@@ -16,6 +16,7 @@
 #include "ide/idenums.h"
 #include "library/openlibs.h"
 #include "listfields/iconarray.h"
+#include "menus/menucommands.h"
 #include "platform/gdiscreen.h"
 #include "platform/wnd.h"
 #include "platform/xwnd.h"
@@ -77,6 +78,7 @@ public:
     }
     bool sendEventToOwner(fldevent& event, qevent*& result) override;
     bool keyEvent(os::Win win, uint32_t message, const qkey& key, bool flag) override;
+    bool mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag) override;
 
     tcstorewindow* store;
     bool groupStrip;
@@ -237,6 +239,42 @@ public:
             strip->scrollLineIntoView(stripFirst, true);
     }
 
+    // The context menu: the view modes, ticked as they are, and the saving of the settings.
+    void contextMenu(os::Win from, qpoint at)
+    {
+        tcstore& st = CSTglobalStore();
+        const std::vector<FLDpopupLine> lines{{st.text(CSTtxtMenuSmall), display.viewMode == 2},
+                                              {st.text(CSTtxtMenuLarge), display.viewMode == 1},
+                                              {st.text(CSTtxtMenuSave), false}};
+        WNDmapWindowPoint(from, 0, &at);
+        switch (MNUtrackFieldLines(lines, at.x, at.y, at.x, at.y)) {
+        case 1: setViewMode(2); break;
+        case 2: setViewMode(1); break;
+        case 3: saveSettings(); break;
+        default: break;
+        }
+    }
+
+    void setViewMode(int mode)
+    {
+        display.viewMode = mode;
+        applyViewMode();
+        FLDinvalidateTree(this, true, true, true);
+    }
+
+    void saveSettings()
+    {
+        qrect r;
+        XWNDgetWindowRect(windowObject, r);
+        CFGsetRect(CSTsettingsGroup, CFGrect{r.left, r.top, r.right, r.bottom});
+        CFGsetValue(CSTsettingsGroup, CSTcfgViewMode, display.viewMode);
+        CFGsetValue(CSTsettingsGroup, CSTcfgOptions, optionBits);
+        CFGsetValue(CSTsettingsGroup, CSTcfgShowNames, display.showNames ? 1 : 0);
+        CFGsetValue(CSTsettingsGroup, CSTcfgSort, CSTglobalStore().sortFlag ? 1 : 0);
+        CFGsetValue(CSTsettingsGroup, CSTcfgAllKinds, CSTglobalStore().allKinds ? 1 : 0);
+        CFGsave();
+    }
+
     int32_t targetKind() const
     {
         fldbasic* t = target.get();
@@ -297,6 +335,15 @@ bool tcstoreiconarray::keyEvent(os::Win win, uint32_t message, const qkey& key, 
             store->entryClicked(getCurrentLine());
     }
     return done;
+}
+
+bool tcstoreiconarray::mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag)
+{
+    if (store && message == FLDmRightDown && win == FLDgetHwnd(this)) {
+        store->contextMenu(win, point);
+        return true;
+    }
+    return fldicons::mouseEvent(win, message, key, point, flag);
 }
 
 bool tcstorescrollbutton::sendEventToOwner(fldevent& event, qevent*& result)

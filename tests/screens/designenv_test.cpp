@@ -28,7 +28,7 @@ constexpr Place kindsFirstBox{18, 37}, kindsAll{45, 328}, kindsNone{121, 328}, k
 // The component store, below the browser: its first two groups, the first template after the
 // pointer and the one after it, the status line.
 constexpr Place storeFirstGroup{6, 236}, storeSecondGroup{148, 236}, storeEntry{80, 329}, storeThirdRow{8, 481};
-constexpr Place storePointer{4, 329};
+constexpr Place storePointer{4, 329}, storeSecondRow{8, 405};
 constexpr Place storeStatus{-20, 518};
 // The middle of the design window's inside, where a template's field goes.
 constexpr Place newField{222, 99};
@@ -338,6 +338,16 @@ TEST_F(DesignEnvironment, TheComponentStorePutsAFieldIntoTheDesign)
     click(browser, storeSecondGroup);
     EXPECT_TRUE(waitUntil([&](const Shot& s) { return at(s, storeThirdRow, 300) == 0 && at(s, storeEntry) > 10; }))
         << "the background group shows the fields still: " << keep("background");
+    // The store's context menu switches to small icons: the names beside them, the second row
+    // of templates moves up into the first row's place.
+    display->rightClick(browser.left + storeThirdRow.dx, browser.top + storeThirdRow.dy);
+    ASSERT_TRUE(waitUntil([&](const Shot&) { return !display->popups().empty(); })) << "no store menu: " << keep("nomenu");
+    const Rect menu = display->popups().front();
+    keep("storemenu");
+    display->click(menu.left + 20, menu.top + 10);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return display->popups().empty() && at(s, storeSecondRow, 300) == 0; }))
+        << "the store shows no small icons: " << keep("small");
+    keep("smallicons");
     // A double click on the new field opens the method editor at its methods.
     const Rect store = activeCaption(shot, design.bottom);
     display->click(design.left + newField.dx, design.top + newField.dy);
