@@ -13,6 +13,7 @@
 #include "fields/fldnums.h"
 #include "fields/tree.h"
 #include "ide/dialogbuttons.h"
+#include "ide/fieldlist.h"
 #include "ide/idenums.h"
 #include "library/openlibs.h"
 #include "listfields/iconarray.h"
@@ -479,6 +480,16 @@ void CSTsetTarget(fldbasic* design, int32_t mask)
         w->target = REGref<fldbasic>(design, FLDtag);
         w->showMask(mask, false);
     }
+}
+
+void CSTdesignActivated(void* window)
+{
+    WNDFLdesignActivated(window);
+    fldwindesign* design = WINSTdesignOf(window);
+    tcstorewindow* w = openWindow();
+    if (!design || !w || w->target.get() == design)
+        return;
+    CSTsetTarget(design, design->kind == CSTformDesignKind ? CSTmaskOfFormDesign : CSTmaskOfWindowDesign);
 }
 
 fldbasic* CSTgetTarget()

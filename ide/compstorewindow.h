@@ -71,6 +71,8 @@ int32_t CSTdesignMaskOfTopWindow(fldbasic*& out);
 void CSTfollowTopWindow(bool activate);
 // The mask the open store window shows; 0 when it is not open.
 int32_t CSTgetMask();
+// A design window became active: the field list follows it, and the open store serves it.
+void CSTdesignActivated(void* window);
 // The open display (null when the window is not open): for tests and the design windows.
 tcstoredisplay* CSTopenDisplay();
 // Puts the template of entry n of the current group into the target design window: the new

@@ -23,7 +23,8 @@ class StoreWindow : public DataMaintTest {
 protected:
     void SetUp() override
     {
-        sources = {{"wShop.cls", "class wShop\nkind window\nfield 0 eName 10 10 20 100\n"}};
+        sources = {{"wShop.cls", "class wShop\nkind window\nfield 0 eName 10 10 20 100\n"},
+                   {"wOther.cls", "class wOther\nkind window\n"}};
         DataMaintTest::SetUp();
         madeQueue = !EVTmainQueue();
         fldtest::startDisplay();
@@ -35,11 +36,11 @@ protected:
         idetest::stopDisplay(madeQueue);
         DataMaintTest::TearDown();
     }
-    fldwindesign* design()
+    fldwindesign* design(const char* name = "wShop")
     {
         int32_t number = 0;
         int kind = 0;
-        EXPECT_TRUE(library->findClassByName(internalText("wShop"), number, kind, true, true));
+        EXPECT_TRUE(library->findClassByName(internalText(name), number, kind, true, true));
         const CLASSREF cls{library.get(), number};
         EXPECT_EQ(WINSTopenDesign(cls, 0), 0);
         return WINSTfindDesignWindow(cls);
@@ -111,6 +112,13 @@ TEST_F(StoreWindow, ServesTheDesignAndPutsTheChosenTemplatesFieldIn)
     fldbasic* top = nullptr;
     EXPECT_EQ(CSTdesignMaskOfTopWindow(top), CSTmaskOfWindowDesign);
     EXPECT_EQ(top, w);
+
+    // Another design that becomes active is served from then on.
+    fldwindesign* other = design("wOther");
+    ASSERT_NE(other, nullptr);
+    CSTdesignActivated(other);
+    EXPECT_EQ(CSTgetTarget(), other);
+    EXPECT_EQ(CSTgetMask(), CSTmaskOfWindowDesign);
 }
 
 }  // namespace
