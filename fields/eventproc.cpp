@@ -72,6 +72,10 @@ intptr_t mouseMessage(fldbasic* f, os::Win win, uint32_t message, uintptr_t wp, 
     case FLDmLeftDouble:
     case FLDmRightUp:
     case FLDmRightDouble: {
+        // A double click in a design opens the clicked field's methods.
+        if (message == FLDmLeftDouble && f->inDesign())
+            if (const auto& s = FLDserviceTable(); s.designMouseDown && s.designMouseDown(f, 0, FLDmLeftDouble))
+                return 1;
         int32_t code = message == FLDmLeftDouble ? FLDevMouseDouble
                        : message == FLDmRightUp  ? FLDevRightUp
                                                  : FLDevRightDouble;

@@ -50,7 +50,8 @@ struct FLDservices {
     // listfields/: a table field asked for the next focusable field after a child (none: start).
     // Empty: tables give no field and never stop the search.
     std::function<fldbasic*(fldbasic* table, fldbasic* after, bool forward, bool& stop)> tableNextField{};
-    // windows/ design editor: a mouse-down on a field in design mode; true when it took it.
+    // windows/ design editor: a mouse-down or a left double click (the message says which) on a
+    // field in design mode; true when it took it.
     // Empty: design mode takes no clicks.
     std::function<bool(fldbasic* field, uint32_t win, uint32_t message)> designMouseDown{};
     // windows/ design editor: the default answer of a field in design mode to a design command

@@ -8,6 +8,7 @@
 #include "core/texts.h"
 #include "core/threadrec.h"
 #include "core/ticks.h"
+#include "ide/compstorewindow.h"
 #include "ide/fceeditor.h"
 #include "ide/iconeditor.h"
 #include "ide/idenums.h"
@@ -26,6 +27,7 @@
 #include "print/reportrun.h"
 #include "windows/messageboxes.h"
 #include "windows/windesign.h"
+#include "windows/windesignedit.h"
 #include "windows/winnums.h"
 #include "windows/winst.h"
 
@@ -165,7 +167,12 @@ int EDITREQ::run() const
             error = 0;
         break;
     case EDITREQfileClass: error = FCEopen(cls, nullptr); break;
-    case EDITREQwindow: error = WINSTopenDesign(cls, argument); break;
+    case EDITREQwindow:
+        // The store opens beside a window's design: its fields come from there.
+        if (error = WINSTopenDesign(cls, argument); error == 0)
+            if (fldwindesign* design = WINSTfrontDesignWindow())
+                CSTopenWindow(design, CSTmaskOfWindowDesign);
+        break;
     case EDITREQremoteForm: error = WINSTopenFormDesign(cls, argument); break;
     case EDITREQreport: error = REPopenDesignWindow(cls, argument); break;
     case EDITREQtestWindow: error = openTestWindow(cls); break;

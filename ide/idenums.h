@@ -507,6 +507,29 @@ inline constexpr int CSTtxtRemoteExtraB = 15581;
 // Store settings.
 inline constexpr int CSTcfgSort = 1100;
 inline constexpr int CSTcfgAllKinds = 1101;
+// The component store window and its display.
+inline constexpr int32_t CSTwindowId = 1600;
+inline constexpr int CSTerrNoWindow = 1249;
+inline constexpr int CSTsettingsGroup = 8;
+inline constexpr int CSTcfgViewMode = 2;
+inline constexpr int CSTcfgOptions = 3;
+inline constexpr int CSTcfgShowNames = 1000;
+inline constexpr int CSTcfgMaskShown = 1012;
+inline constexpr int32_t CSToptStatusLine = 1, CSToptPane = 2;
+inline constexpr int32_t CSTallMasks = 511;
+inline constexpr int32_t CSTmaskOfWindowDesign = 23, CSTmaskOfFormDesign = 16, CSTmaskOfReportDesign = 448,
+                         CSTmaskOfBrowser = 8, CSTmaskOfToolbarDesign = 32, CSTmaskOfOther = 520;
+inline constexpr int32_t CSTdesignWindowKind = 400, CSTformDesignKind = 401, CSTreportDesignKind = 500,
+                         CSTbrowserKind = 1500, CSTtoolbarDesignKind = 10150;
+inline constexpr int32_t CSTcatalogKind = 60, CSTinspectorKind = 63, CSTskipKindA = 402, CSTskipKindB = 403,
+                         CSTskipKindC = 32007;
+inline constexpr int CSTtxtPointerName = 15660, CSTtxtPointerDescription = 15661;
+inline constexpr int CSTtxtEntries = 15540, CSTtxtOneEntry = 15541;
+inline constexpr int CSTtxtDefaultsName = 15544, CSTtxtDefaultsDescription = 15545;
+inline constexpr int32_t CSTiconPointer = 1654, CSTiconDefaults = 1650;
+inline constexpr int32_t CSTdefaultFlag = 0x10000, CSTdefaultFlagBits = 0x70000;
+inline constexpr int CSTcfgDefaultTemplateFirst = 1001;
+inline constexpr int CSTtxtMenuSmall = 21050, CSTtxtMenuLarge = 21051, CSTtxtMenuSave = 21052;
 // New-class command values and texts (templates.h).
 inline constexpr int32_t CSTcmdKindBase = 24000;  // + class kind
 inline constexpr int32_t CSTcmdNamedBase = 24500;  // - named group (0-based)

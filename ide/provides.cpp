@@ -41,6 +41,7 @@
 #include "ide/popuppagetree.h"
 #include "fields/services.h"
 // The method editor: the notation opens methods in it.
+#include "ide/compstorewindow.h"
 #include "ide/fieldlist.h"
 #include "ide/findpos.h"
 #include "ide/methodeditor.h"
@@ -206,7 +207,7 @@ void provideInspector()
     windows.inspectMultiple = PRPinspectMultiple;
     windows.detachDesign = PRPdetachDesign;
     windows.showFieldTree = WNDFLshowFieldTree;
-    windows.fieldListActivated = WNDFLdesignActivated;
+    windows.fieldListActivated = CSTdesignActivated;
     windows.fieldListClosing = WNDFLdesignClosing;
     windows.fieldListRebuilt = WNDFLdesignRebuilt;
     windows.fieldListAdded = WNDFLdesignFieldAdded;

@@ -305,7 +305,11 @@ bool fldwindesign::keyEvent(os::Win win, uint32_t message, const qkey& key, bool
 
 bool WINSTdesignMouseDown(fldbasic* field, uint32_t, uint32_t message)
 {
-    if (message != FLDmLeftDown || !FLDisField(field))
+    if (!FLDisField(field))
+        return false;
+    if (message == FLDmLeftDouble)
+        return FLDMODdesignDoubleClick(field);
+    if (message != FLDmLeftDown)
         return false;
     return FLDMODdesignClick(field, qkey::fromModifiers());
 }

@@ -432,6 +432,15 @@ bool FLDMODdesignClick(fldbasic* f, const qkey& key)
     return true;
 }
 
+bool FLDMODdesignDoubleClick(fldbasic* f)
+{
+    fldwindow* w = FLDMODwindowOf(f);
+    if (!w || !w->inDesign())
+        return false;
+    fldbasic* target = clickedClassField(f, w);
+    return FLDMODsend(target ? target : w, FLDMODdoubleClick, target ? 0 : reinterpret_cast<intptr_t>(w)) != 0;
+}
+
 void FLDMODbackgroundClick(fldwindow* w, fldbasic* container, const qrect& rect, bool moved)
 {
     if (!w)

@@ -85,6 +85,9 @@ void FLDMODapplyToSelection(fldwindow* window, FLDMODoperation& operation);
 bool FLDMODdesignKey(fldwindow* window, uint32_t message, const qkey& key);
 // A left click on a field of a design window (or its background): the selection follows it.
 bool FLDMODdesignClick(fldbasic* field, const qkey& key);
+// A left double click there: the clicked class field (or, on the background, the window) hears
+// of it, which opens its methods.
+bool FLDMODdesignDoubleClick(fldbasic* field);
 // The end of a click on a container's background: without movement the window is inspected;
 // after a drag over the rectangle (screen coordinates, inclusive) every selectable class field of
 // the container whose window meets it is selected (for a field on a tab pane, the pane's fields).

@@ -25,6 +25,13 @@ constexpr Place label(int n) { return Place{8 + 76 * n, 102}; }
 constexpr Place okButton{129, 102}, nameEntry{177, 343}, indexedBox{357, 397}, secondColumn{57, 65};
 // The kinds dialog: the inner part of its first check box, its buttons.
 constexpr Place kindsFirstBox{18, 37}, kindsAll{45, 328}, kindsNone{121, 328}, kindsOk{68, 357};
+// The component store, below the browser: its first two groups, the first template after the
+// pointer and the one after it, the status line.
+constexpr Place storeFirstGroup{6, 236}, storeSecondGroup{148, 236}, storeEntry{80, 329}, storeThirdRow{8, 481};
+constexpr Place storePointer{4, 329}, storeSecondRow{8, 405};
+constexpr Place storeStatus{-20, 518};
+// The middle of the design window's inside, where a template's field goes.
+constexpr Place newField{222, 99};
 constexpr Place firstColumnRow{9, 49}, secondColumnRow{9, 65}, firstIndexRow{9, 234};
 
 // The caption of the active inner window: the first run of the active caption colour below the
@@ -289,6 +296,67 @@ TEST_F(DesignEnvironment, MethodsInTheClassMenuOpenTheMethodEditor)
     click(browser, methodsLine);
     const Rect editor = waitForCaption(browser);
     EXPECT_FALSE(editor.empty()) << "no method editor: " << keep("noeditor");
+}
+
+
+TEST_F(DesignEnvironment, TheComponentStorePutsAFieldIntoTheDesign)
+{
+    const Rect browser = newLibraryOpened();
+    ASSERT_FALSE(browser.empty());
+    ASSERT_TRUE(newClass(browser, newWindowLine, 1)) << keep("nowindow");
+    doubleClick(browser, Place{firstIcon.dx + 76, firstIcon.dy});
+    const Rect below{browser.left, browser.top + 30, browser.right, browser.bottom};
+    waitUntil([&](const Shot& s) { return !otherCaption(s, below).empty() && activeCaption(s, below.top).top > below.top; });
+    const Rect design = activeCaption(shot, below.top);
+    ASSERT_FALSE(design.empty()) << "no design window: " << keep("design");
+    // The store opens with it at the bottom left: its groups by name in the strip, the fields'
+    // templates below (the pointer first), the status line counting them.
+    const auto at = [&](const Shot& s, Place p, int width = 40) {
+        return s.dark(Rect{browser.left + p.dx, browser.top + p.dy - 6, browser.left + p.dx + width, browser.top + p.dy + 6});
+    };
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        return at(s, storeFirstGroup) > 10 && at(s, storeEntry) > 10 && at(s, storeStatus, 70) > 10;
+    })) << "no component store: " << keep("nostore");
+    // The design's inside is empty: the face colour alone.
+    // (Above the store, which comes in front when clicked.)
+    const Rect inside{design.left + 40, design.bottom + 20, design.right - 40, design.bottom + 120};
+    const int empty = shot.count(inside, face);
+    ASSERT_EQ(empty, inside.width() * inside.height()) << keep("notempty");
+    // The pointer arms no template: a double click on it puts nothing in.
+    click(browser, storePointer);
+    click(browser, storePointer);
+    shot = program->waitFor(*display, [&](const Shot& s) { return s.count(inside, face) < empty; }, 1500);
+    EXPECT_EQ(shot.count(inside, face), empty) << "the pointer put a field in: " << keep("pointer");
+    // A click on a template chooses it; a double click puts its field into the middle of the design.
+    click(browser, storeEntry);
+    click(browser, storeEntry);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return s.count(inside, face) < empty - 200; }))
+        << "no field was put into the design: " << keep("nofield");
+    // Another group shows its own templates: the background's, two rows of them where the fields
+    // took three.
+    ASSERT_GT(at(shot, storeThirdRow, 300), 10) << keep("threerows");
+    click(browser, storeSecondGroup);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return at(s, storeThirdRow, 300) == 0 && at(s, storeEntry) > 10; }))
+        << "the background group shows the fields still: " << keep("background");
+    // The store's context menu switches to small icons: the names beside them, the second row
+    // of templates moves up into the first row's place.
+    display->rightClick(browser.left + storeThirdRow.dx, browser.top + storeThirdRow.dy);
+    ASSERT_TRUE(waitUntil([&](const Shot&) { return !display->popups().empty(); })) << "no store menu: " << keep("nomenu");
+    const Rect menu = display->popups().front();
+    keep("storemenu");
+    display->click(menu.left + 20, menu.top + 10);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return display->popups().empty() && at(s, storeSecondRow, 300) == 0; }))
+        << "the store shows no small icons: " << keep("small");
+    keep("smallicons");
+    // A double click on the new field opens the method editor at its methods.
+    const Rect store = activeCaption(shot, design.bottom);
+    display->click(design.left + newField.dx, design.top + newField.dy);
+    display->click(design.left + newField.dx, design.top + newField.dy);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) {
+        const Rect c = activeCaption(s);
+        return !c.empty() && c.top != design.top && c.top != store.top && c.height() >= 14;
+    })) << "the double click opened no method editor: " << keep("nomethods");
+    keep("methods");
 }
 
 }  // namespace
