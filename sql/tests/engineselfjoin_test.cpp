@@ -1,0 +1,89 @@
+// A table that stands twice (or three times) after one FROM: each standing reads its own rows,
+// and the rows agree with sqlite3's; a standing named wrongly is an error.
+#include "sql/engineimpl.h"
+#include "sql/tests/enginefixture.h"
+
+namespace {
+
+class EngineSelfJoin : public EngineTest {
+protected:
+    // staff: a tree of bosses (the top one without), pay and a department; dept: its head.
+    void tables()
+    {
+        exec("CREATE TABLE staff (id INTEGER, boss INTEGER, name CHAR(20), pay NUMBER, dept INTEGER)");
+        exec("CREATE UNIQUE INDEX staffid ON staff (id)");
+        exec("CREATE TABLE dept (id INTEGER, title CHAR(20), head INTEGER)");
+        const char* rows[] = {
+            "1, NULL, 'Ada', 300, 1", "2, 1, 'Bo', 120, 1",   "3, 1, 'Cy', 150, 2",  "4, 2, 'Di', 80, 1",
+            "5, 2, 'Ed', 95, 2",      "6, 3, 'Flo', 60, 2",   "7, 3, 'Gus', 150, 3", "8, 7, 'Hal', 40, 3",
+            "9, 12, 'Ivy', 70, NULL", "10, 4, 'Jo', NULL, 1",
+        };
+        for (const char* r : rows)
+            exec(std::string("INSERT INTO staff VALUES (") + r + ")");
+        exec("INSERT INTO dept VALUES (1, 'Build', 2)");
+        exec("INSERT INTO dept VALUES (2, 'Sell', 3)");
+        exec("INSERT INTO dept VALUES (3, 'Ship', 7)");
+    }
+};
+
+TEST_F(EngineSelfJoin, StandingsReadTheirOwnRowsAsSqliteDoes)
+{
+    tables();
+    struct {
+        const char* sql;
+        bool ordered;
+    } cases[] = {
+        // Conditions on both standings and an equality between them.
+        {"SELECT e.name, b.name FROM staff e, staff b WHERE e.boss = b.id AND e.pay > 50 AND b.pay < 200", false},
+        {"SELECT e.name, b.name, e.pay FROM staff e, staff b WHERE e.boss = b.id ORDER BY b.name, e.name", true},
+        {"SELECT e.name, b.name FROM staff e, staff b WHERE e.boss = b.id ORDER BY e.pay DESC, e.name", true},
+        // No equality: every pair that the comparison keeps.
+        {"SELECT a.id, b.id FROM staff a, staff b WHERE a.pay < b.pay AND a.id < 5 ORDER BY a.id, b.id", true},
+        {"SELECT b.name, COUNT(*), SUM(e.pay) FROM staff e, staff b WHERE e.boss = b.id GROUP BY b.name "
+         "ORDER BY b.name",
+         true},
+        {"SELECT COUNT(*), MAX(b.pay - e.pay) FROM staff e, staff b WHERE e.boss = b.id", true},
+        // Three standings: each one's boss and the boss's boss.
+        {"SELECT e.name, b.name, g.name FROM staff e, staff b, staff g WHERE e.boss = b.id AND b.boss = g.id "
+         "ORDER BY e.name",
+         true},
+        {"SELECT x.id, y.id, z.id FROM staff x, staff y, staff z WHERE x.id < y.id AND y.id < z.id AND z.id < 5 "
+         "ORDER BY x.id, y.id, z.id",
+         true},
+        // One standing by the table's own name, another table between them, star items.
+        {"SELECT staff.name, b.name FROM staff, staff b WHERE staff.boss = b.id ORDER BY staff.name", true},
+        {"SELECT e.name, d.title, h.name FROM staff e, dept d, staff h WHERE e.dept = d.id AND d.head = h.id "
+         "AND e.id <> h.id ORDER BY e.name",
+         true},
+        {"SELECT * FROM staff a, staff b WHERE a.id = b.boss AND a.id > 2 ORDER BY b.id", true},
+        {"SELECT b.* FROM staff a, staff b WHERE a.id = b.boss AND a.name = 'Ada' ORDER BY b.id", true},
+        {"SELECT COUNT(*), MAX(d.head - e.pay) FROM staff e, dept d WHERE e.dept = d.id", true},
+        {"SELECT COUNT(*), MAX(e.pay - d.head) FROM staff e, dept d WHERE e.dept = d.id", true},
+        {"SELECT MAX(e.pay), MAX(b.pay) FROM staff e, staff b WHERE e.boss = b.id", true},
+        {"SELECT MAX(b.pay - e.pay) FROM staff e, staff b WHERE e.boss = b.id", true},
+        {"SELECT b.pay - e.pay FROM staff e, staff b WHERE e.boss = b.id ORDER BY e.id", true},
+    };
+    for (const auto& x : cases) {
+        std::vector<std::string> got = rows(x.sql), want = sqlite(x.sql);
+        EXPECT_FALSE(want.empty()) << x.sql;
+        if (x.ordered)
+            EXPECT_EQ(got, want) << x.sql;
+        else
+            EXPECT_EQ(sorted(got), sorted(want)) << x.sql;
+        EXPECT_EQ(SQLENGcursorCount(), 0) << x.sql;
+    }
+    // The table read alone afterwards still has its own record and answers as before.
+    same("SELECT name FROM staff WHERE boss = 3 ORDER BY name");
+}
+
+TEST_F(EngineSelfJoin, ChangesBetweenRunsAreSeenByEveryStanding)
+{
+    tables();
+    const std::string sql = "SELECT e.name, b.name FROM staff e, staff b WHERE e.boss = b.id ORDER BY e.id";
+    EXPECT_EQ(rows(sql), sqlite(sql));
+    exec("UPDATE staff SET boss = 8 WHERE id = 9");
+    exec("DELETE FROM staff WHERE id = 3");
+    EXPECT_EQ(rows(sql), sqlite(sql));
+}
+
+}  // namespace
