@@ -1,5 +1,11 @@
-// A table that stands twice (or three times) after one FROM: each standing reads its own rows,
-// and the rows agree with sqlite3's; a standing named wrongly is an error.
+// A table that stands twice (or three times) after one FROM: each standing reads its own rows
+// through a group, a record buffer and a step of the join of its own, the rows agree with
+// sqlite3's, and the groups go with the cursor.
+#include <set>
+
+#include "calc/vartable.h"
+#include "datafile/joinquery.h"
+#include "datafile/search.h"
 #include "sql/engineimpl.h"
 #include "sql/tests/enginefixture.h"
 
@@ -84,6 +90,49 @@ TEST_F(EngineSelfJoin, ChangesBetweenRunsAreSeenByEveryStanding)
     exec("UPDATE staff SET boss = 8 WHERE id = 9");
     exec("DELETE FROM staff WHERE id = 3");
     EXPECT_EQ(rows(sql), sqlite(sql));
+}
+
+TEST_F(EngineSelfJoin, EachStandingHasAStepAndAGroupWhileItsCursorLives)
+{
+    tables();
+    struct {
+        const char* sql;
+        size_t standings;
+    } cases[] = {
+        {"SELECT e.name, b.name FROM staff e, staff b WHERE e.boss = b.id", 2},
+        {"SELECT e.name FROM staff e, staff b, staff g WHERE e.boss = b.id AND b.boss = g.id", 3},
+        {"SELECT e.name FROM staff e, dept d, staff h WHERE e.dept = d.id AND d.head = h.id", 2},
+    };
+    for (const auto& x : cases) {
+        engineRun r = run(x.sql);
+        ASSERT_EQ(r.error, 0) << x.sql;
+        auto* c = static_cast<SQLENGcursor*>(r.cursor);
+        const std::vector<int32_t> kinds = c->twinKinds, named = c->twinNameKinds;
+        const RECREF ctx = c->ctx;
+        EXPECT_EQ(kinds.size(), x.standings - 1) << x.sql;
+        ASSERT_TRUE(c->query) << x.sql;
+        // Every standing is a file step of its own, over a buffer of its own.
+        std::vector<int32_t> stepKinds;
+        std::vector<const dmbuffer*> buffers;
+        {
+            SQLENGuseContext use(c->data);
+            for (const auto& step : c->query->steps)
+                if (step->isFileStep) {
+                    stepKinds.push_back(step->reference().getKind());
+                    buffers.push_back(DMgetFileClass(DMcurrentTrans(), step->reference()));
+                }
+        }
+        EXPECT_EQ(std::set<int32_t>(stepKinds.begin(), stepKinds.end()).size(), c->tables.size()) << x.sql;
+        EXPECT_EQ(std::set<const dmbuffer*>(buffers.begin(), buffers.end()).size(), c->tables.size()) << x.sql;
+        for (int32_t k : kinds)
+            EXPECT_NE(VARTfindGroup(ctx.getContext(), ctx, k), nullptr) << x.sql;
+        EXPECT_FALSE(fetchAll(r.cursor).empty()) << x.sql;
+        // Gone with the cursor.
+        for (int32_t k : kinds)
+            EXPECT_EQ(VARTfindGroup(ctx.getContext(), ctx, k), nullptr) << x.sql;
+        for (int32_t k : named)
+            EXPECT_EQ(VARTfindGroup(ctx.getContext(), ctx, k), nullptr) << x.sql;
+    }
 }
 
 }  // namespace
