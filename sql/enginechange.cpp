@@ -746,9 +746,11 @@ int SQLENGupdateCurrent(SQLtreeReader& tree, DAMcbExecute& record)
         FVALREF column;
         const char* text = tree.text(s, SQLtreeSet::column);
         std::string n = text ? text : "";
-        if (n.find('.') == std::string::npos)
-            n = c->tableNames[0] + "." + n;
-        if (!text || SQLENGapplyAlias(*c, n) || SQLENGfindColumn(*c, n, column) != 0 ||
+        // A bare name is a column of the cursor's first table (its first standing).
+        const bool bare = n.find('.') == std::string::npos;
+        if (bare)
+            n = c->tableQualifiers[0] + "." + n;
+        if (!text || (!bare && SQLENGapplyAlias(*c, n)) || SQLENGfindColumn(*c, n, column) != 0 ||
             column.getKind() != c->tables[0].getKind()) {
             e = SQLENGerrCurrentColumn;
             SQLENGflushCurrent(*c);

@@ -135,4 +135,36 @@ TEST_F(EngineSelfJoin, EachStandingHasAStepAndAGroupWhileItsCursorLives)
     }
 }
 
+// Rows for update where both standings stand on one record: the rows are sqlite3's, and a
+// positioned update changes the record of the first standing.
+TEST_F(EngineSelfJoin, RowsForUpdateWhereBothStandingsMeetOneRecord)
+{
+    tables();
+    const std::string sql = "SELECT e.name, b.name FROM staff e, staff b WHERE e.id = b.id AND e.id < 4 ORDER BY e.id";
+    engineRun all = run(sql + " FOR UPDATE");
+    ASSERT_EQ(all.error, 0);
+    EXPECT_EQ(fetchAll(all.cursor), sqlite(sql));
+    engineRun select = run(sql + " FOR UPDATE");
+    ASSERT_EQ(select.error, 0);
+    DAMcbFetch fetch{select.cursor, 0, nullptr};
+    ASSERT_EQ(SQLENGfetch(fetch, 0), 0);
+    ASSERT_EQ(SQLENGfetch(fetch, 2), 0);  // Bo beside Bo
+    engineRun u = run("UPDATE staff SET pay = e.pay + 1 WHERE CURRENT OF engine", nullptr, select.cursor);
+    EXPECT_EQ(u.error, 0);
+    EXPECT_EQ(u.rows, 1);
+    DAMcallback(eDAMcbFreeCursor, select.cursor);
+    lite("UPDATE staff SET pay = 121 WHERE id = 2");
+    same("SELECT e.name, b.pay FROM staff e, staff b WHERE e.boss = b.id ORDER BY e.id");
+    // A bare column of a positioned update is the first table's under its alias too.
+    engineRun one = run("SELECT x.name FROM staff x WHERE x.id = 3 FOR UPDATE");
+    ASSERT_EQ(one.error, 0);
+    DAMcbFetch first{one.cursor, 0, nullptr};
+    ASSERT_EQ(SQLENGfetch(first, 0), 0);
+    EXPECT_EQ(run("UPDATE staff SET pay = 151 WHERE CURRENT OF engine", nullptr, one.cursor).error, 0);
+    DAMcallback(eDAMcbFreeCursor, one.cursor);
+    lite("UPDATE staff SET pay = 151 WHERE id = 3");
+    same("SELECT id, pay FROM staff ORDER BY id");
+    EXPECT_EQ(SQLENGcursorCount(), 0);
+}
+
 }  // namespace
