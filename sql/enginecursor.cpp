@@ -2,7 +2,9 @@
 //
 // Names: a table is a file class of the statement's context; a column is a field, optionally
 // qualified by its table or the table's alias ("a.col" with "FROM t a" becomes "t.col"; a table
-// that has an alias must be qualified by it). Cursors are registered while they live, so that an
+// that has an alias must be qualified by it). A table that stands more than once after one FROM
+// reads each standing through a group of the cursor's own, and its columns are qualified by the
+// standing's name. Cursors are registered while they live, so that an
 // address the module hands back is checked before it is used.
 #include "sql/engine.h"
 
