@@ -31,7 +31,11 @@ void SQLENGcursor::clearForReuse()
     name.clear();
     tables.clear();
     tableNames.clear();
+    tableQualifiers.clear();
+    tableTwinned.clear();
     aliases.clear();
+    twinKinds.clear();
+    twinNameKinds.clear();
     joinRank.clear();
     joinSwaps.clear();
     columnsFound.clear();
@@ -203,6 +207,8 @@ int setTable(SQLENGcursor& c, SQLtreeReader& tree, uint32_t record, uint32_t fie
     }
     c.tables.push_back(out.table);
     c.tableNames.push_back(kept.stored);
+    c.tableQualifiers.push_back(kept.stored);
+    c.tableTwinned.push_back(0);
     return out.def ? 0 : SQLENGerrTable;
 }
 
@@ -326,7 +332,7 @@ public:
         if (own_)
             return;
         SQLENGcursor& c = *work_->cursor;
-        if (c.query || c.search.hasData() || c.computedKind)
+        if (c.query || c.search.hasData() || c.computedKind || !c.twinKinds.empty())
             work_->cursor.reset();
         else
             c.clearForReuse();
@@ -740,9 +746,11 @@ int SQLENGupdateCurrent(SQLtreeReader& tree, DAMcbExecute& record)
         FVALREF column;
         const char* text = tree.text(s, SQLtreeSet::column);
         std::string n = text ? text : "";
-        if (n.find('.') == std::string::npos)
-            n = c->tableNames[0] + "." + n;
-        if (!text || SQLENGapplyAlias(*c, n) || SQLENGfindColumn(*c, n, column) != 0 ||
+        // A bare name is a column of the cursor's first table (its first standing).
+        const bool bare = n.find('.') == std::string::npos;
+        if (bare)
+            n = c->tableQualifiers[0] + "." + n;
+        if (!text || (!bare && SQLENGapplyAlias(*c, n)) || SQLENGfindColumn(*c, n, column) != 0 ||
             column.getKind() != c->tables[0].getKind()) {
             e = SQLENGerrCurrentColumn;
             SQLENGflushCurrent(*c);

@@ -2,7 +2,9 @@
 //
 // Names: a table is a file class of the statement's context; a column is a field, optionally
 // qualified by its table or the table's alias ("a.col" with "FROM t a" becomes "t.col"; a table
-// that has an alias must be qualified by it). Cursors are registered while they live, so that an
+// that has an alias must be qualified by it). A table that stands more than once after one FROM
+// reads each standing through a group of the cursor's own, and its columns are qualified by the
+// standing's name. Cursors are registered while they live, so that an
 // address the module hands back is checked before it is used.
 #include "sql/engine.h"
 
@@ -127,6 +129,7 @@ SQLENGcursor::~SQLENGcursor()
     if (search.hasData())
         DMINSTfreeHandle(DMthreadCtx(), search);
     SQLENGremoveComputed(*this);
+    SQLENGremoveTwins(*this);
 }
 
 void SQLENGdestroy(SQLENGcursor* c) { delete c; }
@@ -193,14 +196,19 @@ int SQLENGapplyAlias(SQLENGcursor& c, std::string& name)
     std::string qualifier, column;
     if (c.aliases.empty() || !splitName(name, qualifier, column))
         return 0;
-    for (const auto& [table, alias] : c.aliases) {
-        if (sameName(qualifier, table))
-            return 1;
-        if (sameName(qualifier, alias)) {
-            name = table + "." + column;
+    for (const SQLENGcursor::alias& a : c.aliases)
+        if (sameName(qualifier, a.name)) {
+            name = a.qualifier + "." + column;
             return 0;
         }
-    }
+    // A table with an alias is named by it, unless it also stands without one.
+    for (const SQLENGcursor::alias& a : c.aliases)
+        if (sameName(qualifier, a.table)) {
+            for (size_t i = 0; i < c.tables.size(); ++i)
+                if (c.tableTwinned[i] && sameName(c.tableQualifiers[i], qualifier))
+                    return 0;
+            return 1;
+        }
     return 0;
 }
 
@@ -228,10 +236,13 @@ static int findColumn(SQLENGcursor& c, const std::string& name, FVALREF& out)
     if (column.empty())
         return 1;
     for (size_t i = 0; i < c.tables.size(); ++i) {
-        if (qualified && !sameName(qualifier, c.tableNames[i]))
+        if (qualified && !sameName(qualifier, c.tableQualifiers[i]))
             continue;
         tableDef def(c.ctx, c.tables[i].getKind());
         if (int n = columnIn(def.def, column)) {
+            // Which standing of a table standing twice a bare name means cannot be told.
+            if (!qualified && c.tableTwinned[i])
+                return 1;
             out = FVALREF(c.tables[i].getKind(), int16_t(n));
             out.context = c.ctx;
             return 0;
@@ -283,6 +294,10 @@ std::string SQLENGcolumnText(SQLENGcursor& c, const FVALREF& column)
     for (size_t i = 0; i < c.tables.size(); ++i)
         if (c.tables[i].getKind() == column.getKind())
             table = c.tableNames[i];
+    // A standing of a table that stands twice, by the name of its group of columns.
+    for (int32_t kind : c.twinKinds)
+        if (kind == column.getKind())
+            table = SQLENGtwinNamePrefix + std::to_string(kind);
     if (table.empty()) {
         str255 n;
         DMRdefinitionName(c.ctx, column.getKind(), n);
@@ -301,10 +316,89 @@ int SQLENGaddVariable(SQLENGcursor& c, const FVALREF& ref)
     return int(c.variables.size());
 }
 
+namespace {
+
+std::atomic<int32_t> nextTwinKind{0};
+
+// A kind no group of the context has.
+int32_t freeTwinKind(SQLENGcursor& c, qcontext* context)
+{
+    for (int tries = 0; tries < SQLENGtwinKindCount; ++tries) {
+        int32_t k = SQLENGtwinKindFirst + int32_t(uint32_t(nextTwinKind++) % uint32_t(SQLENGtwinKindCount));
+        if (!VARTfindGroup(context, c.ctx, k))
+            return k;
+    }
+    return 0;
+}
+
+int twinGroup(SQLENGcursor& c, qcontext* context, int32_t kind, const strxxx& name, int mode, void* dataFile,
+              const recdef& def, uint8_t modeCode)
+{
+    int error = 0;
+    recdef* copy = RECDEFinitFrom(def, error);
+    if (!copy)
+        return SQLENGerrMemory;
+    VARTsetGroup(context, c.ctx, kind, name, mode, dataFile);
+    vargroup* g = VARTfindGroup(context, c.ctx, kind);
+    if (!g) {
+        RECDEFdelete(copy);
+        return SQLENGerrMemory;
+    }
+    g->modeCode = modeCode;
+    RECDEFdelete(g->def);
+    g->def = copy;
+    return 0;
+}
+
+// A group of the cursor's own over the file class of table, under a kind of its own: a table
+// that stands again after one FROM reads its rows through the record buffer of that group, so
+// that each standing has its own current record and its own step in the join.
+int makeTwin(SQLENGcursor& c, const FVALREF& table, FVALREF& out)
+{
+    qcontext* context = c.ctx.getContext();
+    vargroup* original = VARTfindGroup(context, c.ctx, table.getKind());
+    recdef* def = VARTgetGroupDef(context, c.ctx, table.getKind());
+    if (!original || !original->hasName || !def)
+        return SQLENGerrTable;
+    int32_t kind = freeTwinKind(c, context), named = kind ? freeTwinKind(c, context) : 0;
+    if (!kind || !named)
+        return SQLENGerrMemory;
+    int mode = original->bufferMode;
+    if (mode == 15)
+        mode = DMgroupBufferMode(original->owner, original->key);
+    if (int e = twinGroup(c, context, kind, original->name, mode, original->dataFile, *def, original->modeCode))
+        return e;
+    c.twinKinds.push_back(kind);
+    const std::string name = SQLENGtwinNamePrefix + std::to_string(kind);
+    if (int e = twinGroup(c, context, named, str255(name.c_str(), STRtagInternal), 2, nullptr, *def, 2))
+        return e;
+    c.twinNameKinds.push_back(named);
+    out = FVALREF(kind, 0);
+    out.context = c.ctx;
+    return 0;
+}
+
+}  // namespace
+
+void SQLENGremoveTwins(SQLENGcursor& c)
+{
+    for (int32_t kind : c.twinKinds)
+        VARTremoveGroup(c.ctx.getContext(), c.ctx, kind);
+    for (int32_t kind : c.twinNameKinds)
+        VARTremoveGroup(c.ctx.getContext(), c.ctx, kind);
+    c.twinKinds.clear();
+    c.twinNameKinds.clear();
+}
+
 int SQLENGsetTables(SQLENGcursor& c, uint32_t chain)
 {
     SQLtreeReader& r = *c.tree;
     const size_t firstOfChain = c.tables.size();
+    const size_t firstAlias = c.aliases.size();
+    // The table each standing reads (before it gets a group of its own) and the name it is
+    // known by in the statement: its alias, else its name.
+    std::vector<int32_t> families;
+    std::vector<std::string> known;
     for (uint32_t t : r.chain(chain)) {
         const char* name = r.text(t, SQLtreeTable::name);
         const char* alias = r.text(t, SQLtreeTable::alias);
@@ -313,21 +407,44 @@ int SQLENGsetTables(SQLENGcursor& c, uint32_t chain)
         FVALREF table;
         if (!SQLENGresolveTable(c, name, table))
             return SQLENGerrTable;
-        // A table's rows are read through its one record: under a second name it would read the
-        // same row as under the first, and give wrong rows rather than a join.
-        for (size_t k = firstOfChain; k < c.tables.size(); ++k)
-            if (c.tables[k].getKind() == table.getKind())
-                return SQLENGerrTableTwice;
         str255 stored;
         DMRdefinitionName(c.ctx, table.getKind(), stored);
         std::string tableName = stored.isEmpty() ? std::string(name) : textOf(stored);
-        if (alias && !sameName(alias, name))
-            c.aliases.emplace_back(tableName.substr(0, 80), std::string(alias).substr(0, 80));
+        const bool aliased = alias && !sameName(alias, name);
+        std::string own = (aliased ? std::string(alias) : tableName).substr(0, 80);
+        // Two standings under one name could not be told apart.
+        for (const std::string& k : known)
+            if (sameName(k, own))
+                return SQLENGerrTableTwice;
+        const int32_t family = table.getKind();
+        if (std::find(families.begin(), families.end(), family) != families.end())
+            if (int e = makeTwin(c, table, table))
+                return e;
+        families.push_back(family);
+        known.push_back(own);
+        if (aliased)
+            c.aliases.push_back(SQLENGcursor::alias{tableName.substr(0, 80), own, tableName});
         c.tables.push_back(table);
         c.tableNames.push_back(tableName);
+        c.tableQualifiers.push_back(tableName);
+        c.tableTwinned.push_back(0);
     }
     if (r.failed)
         return SQLENGerrRefused;
+    // The standings of a table that stands more than once are qualified by their own names.
+    for (size_t i = 0; i < families.size(); ++i) {
+        if (std::count(families.begin(), families.end(), families[i]) < 2)
+            continue;
+        // No other table may be known by the name of one of them.
+        for (size_t j = 0; j < families.size(); ++j)
+            if (families[j] != families[i] && sameName(c.tableNames[firstOfChain + j], known[i]))
+                return SQLENGerrTableTwice;
+        c.tableQualifiers[firstOfChain + i] = known[i];
+        c.tableTwinned[firstOfChain + i] = 1;
+        for (size_t a = firstAlias; a < c.aliases.size(); ++a)
+            if (sameName(c.aliases[a].name, known[i]))
+                c.aliases[a].qualifier = known[i];
+    }
     return 0;
 }
 
@@ -458,6 +575,12 @@ static int starTable(SQLENGcursor& c, uint32_t item, FVALREF& out)
     if (SQLENGapplyAlias(c, name))
         return SQLENGerrColumn;
     name.resize(name.size() - 2);
+    // A table standing twice: the standing its own name gives.
+    for (size_t i = 0; i < c.tables.size(); ++i)
+        if (c.tableTwinned[i] && sameName(name, c.tableQualifiers[i])) {
+            out = c.tables[i];
+            return 0;
+        }
     FVALREF table;
     if (!SQLENGresolveTable(c, name, table))
         return SQLENGerrTable;

@@ -25,6 +25,7 @@
 #include "datafile/dmforwards.h"
 #include "datafile/search.h"
 #include "datafile/threadctx.h"
+#include "notation/remaprefs.h"
 #include "sql/engineimpl.h"
 #include "sql/fetchvalues.h"
 #include "sql/session.h"
@@ -975,6 +976,40 @@ std::string SQLENGliteral(fldval& v)
     return out + "'";
 }
 
+namespace {
+
+// The columns of a table that stands twice are named in calculation text by the group of their
+// standing's columns: each such reference becomes one of the standing itself (of the same length,
+// the kinds lying side by side).
+int twinReferences(SQLENGcursor& c, std::vector<uint8_t>& tokens)
+{
+    std::string map;
+    if (!TOKbuildTokenMap(c.ctx, 1, tokens.data(), int32_t(tokens.size()), map))
+        return SQLENGerrRefused;
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        if (uint8_t(map[i]) != TMAPreference)
+            continue;
+        FVALREF ref;
+        int32_t end = int32_t(tokens.size());
+        if (!ref.readTokens(c.ctx, tokens.data(), int32_t(i), end) || ref.item)
+            continue;
+        for (size_t t = 0; t < c.twinNameKinds.size(); ++t) {
+            if (ref.kind != c.twinNameKinds[t])
+                continue;
+            FVALREF standing(c.twinKinds[t], ref.number);
+            uint8_t bytes[CLIPmaxReference];
+            int32_t length = 0;
+            if (!standing.writeTokens(sizeof bytes, bytes, length) || length != end - int32_t(i))
+                return SQLENGerrRefused;
+            std::copy(bytes, bytes + length, tokens.begin() + std::ptrdiff_t(i));
+            break;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
 int SQLENGtokenize(SQLENGcursor& c, const std::string& text, std::vector<uint8_t>& tokens)
 {
     handle out;
@@ -983,7 +1018,7 @@ int SQLENGtokenize(SQLENGcursor& c, const std::string& text, std::vector<uint8_t
     if (e)
         return e;
     tokens.assign(out.data(), out.data() + out.length());
-    return 0;
+    return c.twinKinds.empty() ? 0 : twinReferences(c, tokens);
 }
 
 int SQLENGevaluate(SQLENGcursor& c, const std::vector<uint8_t>& tokens, fldval& out)

@@ -96,6 +96,11 @@ inline constexpr int SQLENGtextNumberFunctions = 8791;
 inline constexpr int SQLENGtextCharFunctions = 8792;
 inline constexpr int SQLENGtextTypeBase = 8760;
 inline constexpr int SQLENGmaxKeys = 9;
+// The kinds of the groups of tables standing again after one FROM, handed out in turn (above those
+// of the computed columns' groups, below the data file slots).
+inline constexpr int32_t SQLENGtwinKindFirst = 0x3fff0000;
+inline constexpr int32_t SQLENGtwinKindCount = 0xf000;
+inline constexpr const char* SQLENGtwinNamePrefix = "ZarvoSQLTwin";
 // How far the walks over a statement's condition tree go: nested conditions, and the parts one
 // AND or OR chain joins (the module's parser allows fewer).
 inline constexpr int SQLENGmaxConditionDepth = 200;
@@ -202,7 +207,25 @@ struct SQLENGcursor {
     // FROM
     std::vector<FVALREF> tables;
     std::vector<std::string> tableNames;  // as the file classes name themselves
-    std::vector<std::pair<std::string, std::string>> aliases;  // table name, alias
+    // The qualifier a column name of each table carries once its alias is applied: the table's
+    // name, or for a table standing more than once after one FROM, its alias (or its name where
+    // it stands without one).
+    std::vector<std::string> tableQualifiers;
+    // Whether the table stands more than once after its FROM: a bare column name cannot tell its
+    // standings apart.
+    std::vector<uint8_t> tableTwinned;
+    struct alias {
+        std::string table;
+        std::string name;
+        std::string qualifier;  // what the alias is replaced with
+    };
+    std::vector<alias> aliases;
+    // The groups of the cursor's own through which a table that stands again after one FROM reads
+    // its rows: a record buffer and a place in the join of its own.
+    std::vector<int32_t> twinKinds;
+    // For each, a group of its columns only, under a name of its own: calculation text names a
+    // standing's columns by it, and the references read are turned into the standing's.
+    std::vector<int32_t> twinNameKinds;
     // Each table's place in the nesting of the join's loops, outermost 0 (empty: the query's own
     // order).
     std::vector<int> joinRank;
@@ -316,6 +339,8 @@ int SQLENGapplyAlias(SQLENGcursor& c, std::string& name);
 // it is a column, but of no FROM table.
 int SQLENGfindColumn(SQLENGcursor& c, const std::string& name, FVALREF& out);
 int SQLENGsetTables(SQLENGcursor& c, uint32_t chain);
+// Removes the groups of the tables that stood again (the cursor's query gone first).
+void SQLENGremoveTwins(SQLENGcursor& c);
 // The select list into result columns (star items expanded), after GROUP BY.
 int SQLENGsetSelectList(SQLENGcursor& c, uint32_t chain);
 // SELECT DISTINCT: the result columns not yet sort keys become ascending ones.

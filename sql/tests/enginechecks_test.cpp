@@ -67,9 +67,15 @@ TEST_F(EngineChecks, TablesAliasesAndTheirErrors)
         {"SELECT t1.a FROM t1, t2 WHERE t1.a *= t2.a + 1", 8848},
         {"SELECT eval('1+1') FROM t1", 8850},
         {"SELECT sys(5) FROM t1", 8850},
-        // A table joined to itself would read one record under both names: refused, not wrong rows.
-        {"SELECT x.a, y.a FROM t1 x, t1 y WHERE x.b = y.a", 8854},
-        {"SELECT a FROM t1, t2, t1 z", 8854},
+        // A table that stands twice needs a name of its own for each standing, and a column of it
+        // the name of the standing it means.
+        {"SELECT x.a FROM t1 x, t1 x", 8854},
+        {"SELECT a FROM t1, t1", 8854},
+        {"SELECT x.a FROM t1 x, t2, t1 T2", 8854},
+        {"SELECT a FROM t1, t2, t1 z", 8801},
+        {"SELECT t1.a FROM t1 x, t1 y", 8801},
+        {"SELECT x.a FROM t1 x, t1 y WHERE w.a = 1", 8815},
+        {"SELECT x.a FROM t1 x, t1 y ORDER BY a", 8809},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(error(c.sql), c.error) << c.sql;

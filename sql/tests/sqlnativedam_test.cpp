@@ -179,6 +179,25 @@ TEST_F(NativeModule, ManualTransactionsWaitForACommitOrARollback)
               (rowList{{"1", "9"}, {"3", "30"}, {"5", "50"}, {"6", "60"}}));
 }
 
+// A table joined to itself in manual mode reads the changes that wait through both its standings,
+// and neither reads them once they are rolled back.
+TEST_F(NativeModule, ASelfJoinReadsWhatWaitsThroughBothStandings)
+{
+    ASSERT_EQ(run({{"CREATE TABLE staff (id INTEGER PRIMARY KEY, boss INTEGER)", nullptr}}), 0);
+    ASSERT_EQ(run({{"INSERT INTO staff VALUES (1, 0)", nullptr}}), 0);
+    ASSERT_EQ(run({{"INSERT INTO staff VALUES (2, 1)", nullptr}}), 0);
+    SQLglobals().SQLcurrentSession = a;
+    ASSERT_EQ(SQLsetTransactionMode(a->connection, SQLkindManual), 0);
+    ASSERT_EQ(run({{"INSERT INTO staff VALUES (3, 2)", nullptr}}), 0);
+    ASSERT_EQ(run({{"UPDATE staff SET boss = 3 WHERE id = 1", nullptr}}), 0);
+    const char* sql = "SELECT e.id, b.id FROM staff e, staff b WHERE e.boss = b.id ORDER BY e.id";
+    EXPECT_EQ(rows(sql), (rowList{{"1", "3"}, {"2", "1"}, {"3", "2"}}));
+    ASSERT_EQ(SQLrollback(a->connection), 0);
+    EXPECT_EQ(rows(sql), (rowList{{"2", "1"}}));
+    ASSERT_EQ(SQLsetTransactionMode(a->connection, SQLkindAutomatic), 0);
+    EXPECT_EQ(rows(sql), (rowList{{"2", "1"}}));
+}
+
 // While one connection's changes wait, another is refused the table at once, with the data
 // file's "in use" error, rather than waiting for a commit that its own thread would have to make.
 TEST_F(NativeModule, ASecondConnectionIsRefusedWhatWaits)

@@ -17,3 +17,4 @@ INSERT INTO orders SELECT n % 3 + 1, n * 10.5 FROM step;
 INSERT INTO orders VALUES (9, 1000);
 SELECT r.name, COUNT(*), SUM(o.amount) FROM orders o, regions r WHERE o.region = r.code GROUP BY r.name ORDER BY r.name;
 SELECT r.name, SUM(o.amount) FROM orders o, regions r, targets t WHERE o.region = r.code AND t.region = r.code GROUP BY r.name HAVING SUM(o.amount) > MAX(t.amount) ORDER BY r.name;
+SELECT r.name, COUNT(*) FROM orders a, orders b, regions r WHERE a.region = b.region AND a.amount < b.amount AND a.region = r.code GROUP BY r.name ORDER BY r.name;
