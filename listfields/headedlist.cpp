@@ -10,6 +10,7 @@
 #include "fields/fldnums.h"
 #include "fields/paint.h"
 #include "fields/tree.h"
+#include "library/icons.h"
 #include "os/scrollbar.h"
 #include "platform/gdibutton.h"
 #include "platform/gdicolours.h"
@@ -22,7 +23,11 @@ namespace {
 
 constexpr uint32_t ownTextColour = 0x80000031u;
 constexpr int32_t cellRightGap = 5;
-constexpr uint32_t headingAlways = 0x20, headingPressed = 0x01, headingNoSort = 0x400, headingDescending = 0x200;
+constexpr uint32_t headingAlways = 0x20, headingPressed = 0x01, headingNoSort = 0x400, headingDescending = 0x200,
+                   headingLastClicked = 0x40;
+// The drawn sort triangle and the divider drag line.
+constexpr uint32_t sortMarkColour = 0x80000010u, resizeLineColour = 0x80000015u;
+constexpr int32_t sortMarkHalfWidth = 4;
 
 // The text of a list cell (OS characters, at most 255).
 std::string cellValue(qlist* l, int32_t row, int column)
@@ -104,6 +109,8 @@ fldhlist::fldhlist(const FLDCREATE* record) : fldboundlist(record)
     // Until a data name gives it one, the field shows a list of its own.
     setList(nullptr, true);
     optionsC = uint8_t((optionsC | LSTcPaintsAll | LSTcOffscreen) & ~LSTcStyledText);
+    // The headings follow the pointer wherever hot tracking applies.
+    stateFlags |= FLDsHotTracks;
     kind = FLDkindHeadedList;
 }
 
@@ -452,11 +459,22 @@ void fldhlist::paintHeadings(os::Dc* dc, const qrect& client)
         if (r.left > r.right)
             continue;
         uint32_t flags = headingAlways | (c.flags & HLcolPressed ? headingPressed : 0);
+        if (clickable && (c.flags & HLcolLastClicked) && sortColumn < 0)
+            flags |= headingLastClicked;
         flags |= i == sortColumn ? (sortDescending ? headingDescending : 0) : headingNoSort;
+        const bool hot = i == hotColumn && hotTrackingApplies();
         // The face takes the whole heading: the text of the heading before it was clipped.
         GDIsetClipRect(dc, &clip);
+        if (hot)
+            flags |= GDIbuttonHot;
         GDIdrawHeadingButton(dc, &r, ownTextColour, headerColour, flags);
+        // A narrow heading or one without a title shows no sort indicator; a wider one keeps its
+        // right end for it.
+        if (!(flags & headingNoSort) && (c.title.empty() || r.right - r.left + 1 < HLsortMinimumWidth))
+            flags |= headingNoSort;
         qrect box{r.left + 2, r.top, r.right - 2, r.bottom};
+        if (!(flags & headingNoSort))
+            box.right -= HLsortBox;
         GDIsetClipRect(dc, &clip);
         GDIintersectClipRect(dc, &box);
         GDIsetTextColor(dc, text);
@@ -466,13 +484,24 @@ void fldhlist::paintHeadings(os::Dc* dc, const qrect& client)
         os::Handle before = styled ? dc->selectObject(styled) : 0;
         const int32_t shift = (c.flags & HLcolPressed) ? 1 : 0;
         const int32_t width = GDItextWidth(c.title.data(), uint16_t(c.title.size()), &font);
+        const uint8_t a = alignmentOf(i, true);
         int32_t x = box.left;
-        if (const uint8_t a = alignmentOf(i, true); a == HLalignRight)
+        if (a == HLalignRight)
             x = box.right - width;
         else if (a == HLalignCentre)
             x = box.left + (box.right - box.left + 1 - width) / 2;
         GDIdrawText(dc, x + shift, r.top + (headerHeight - GDIfontHeight(&font) + 1) / 2 + shift, c.title.data(),
                     uint16_t(c.title.size()), 0);
+        if (!(flags & headingNoSort)) {
+            // Directly after a left or centred title that leaves room, else in the box at the right.
+            const int32_t room = box.right - box.left + 1;
+            int32_t left = box.right + 1;
+            if (a != HLalignRight && width < room)
+                left = x + width;
+            const qrect mark{left + shift, r.top + shift, left + HLsortBox - 1 + shift, r.top + headerHeight - 1 + shift};
+            GDIsetClipRect(dc, &clip);
+            drawSortIndicator(dc, mark);
+        }
         if (styled) {
             dc->selectObject(before);
             GDIdeleteObject(styled);
@@ -481,6 +510,43 @@ void fldhlist::paintHeadings(os::Dc* dc, const qrect& client)
     GDIsetClipRect(dc, &clip);
     dc->selectObject(old);
     GDIdeleteObject(handle);
+}
+
+void fldhlist::drawSortIndicator(os::Dc* dc, const qrect& box)
+{
+    ICNentry* e = ICNgetIcon(sortDescending ? HLiconDescending : HLiconAscending, 0, nullptr);
+    // The default entry (no icon file holds the id) has no picture.
+    const qrect size = ICNgetImageSize(e, 0);
+    const bool drawn = e && size.right > size.left;
+    if (drawn)
+        ICNdraw(e, dc, box, 0, 0, false, 2, 2, -1, false);
+    ICNrelease(e);
+    if (drawn)
+        return;
+    // No icon file holds it: a small triangle, point up for ascending, down for descending.
+    const int32_t cx = (box.left + box.right) / 2, cy = (box.top + box.bottom) / 2;
+    for (int32_t row = 0; row < sortMarkHalfWidth; ++row) {
+        const int32_t y = sortDescending ? cy - sortMarkHalfWidth / 2 + row : cy + sortMarkHalfWidth / 2 - row;
+        const int32_t half = sortMarkHalfWidth - 1 - row;
+        FLDdrawLine(dc, sortMarkColour, cx - half, y, cx + half, y);
+    }
+}
+
+void fldhlist::drawResizeLine(os::Dc* dc, int32_t x)
+{
+    qrect client;
+    WNDgetClientRect(FLDgetHwnd(this), &client);
+    const int32_t at = client.left + x - scrollOffset();
+    FLDdrawLine(dc, resizeLineColour, at, client.top, at, client.bottom);
+}
+
+void fldhlist::invalidateResizeLine(int32_t x)
+{
+    qrect client;
+    WNDgetClientRect(FLDgetHwnd(this), &client);
+    const int32_t at = client.left + x - scrollOffset();
+    const qrect strip{at - 1, client.top, at + 1, client.bottom};
+    invalidateRect(&strip);
 }
 
 bool fldhlist::paint(os::Win win, WNDpaintStruct& ps)
@@ -493,6 +559,8 @@ bool fldhlist::paint(os::Win win, WNDpaintStruct& ps)
         WNDgetClientRect(win, &client);
         paintHeadings(ps.dc, client);
     }
+    if (resizeLinesShown)
+        drawResizeLine(ps.dc, resizeX);
     return true;
 }
 

@@ -72,6 +72,9 @@ enum : int {
     HLpropSortIndicator = 1104,
 };
 inline constexpr int32_t HLmostColumns = 255, HLtitleMost = 80, HLdividerSlop = 3, HLresizeMinimum = 4;
+// The sort indicator's box (pixels) and the narrowest heading that shows one; its icons.
+inline constexpr int32_t HLsortBox = 20, HLsortMinimumWidth = 31;
+inline constexpr uint32_t HLiconAscending = 1854, HLiconDescending = 1853;
 inline constexpr int32_t HLdefaultWidth = 50, HLstoredDefaultWidth = 100, HLheaderPadding = 6;
 // The escape byte and the column jump code of styled texts.
 inline constexpr char HLescape = 27;
@@ -188,6 +191,11 @@ public:
     bool resizing = false, pointerInside = false;
     qrect pressedRect{};
     int32_t resizeStartX = 0, resizeX = 0, resizeMinX = 0, resizeMaxX = 0;
+    bool resizeLinesShown = false;
+    // The 0-based heading under the pointer while hot tracking, -1 none.
+    int16_t hotColumn = -1;
+    // Hot tracking applies: visual styles on, not in design mode, and the field tracks.
+    bool hotTrackingApplies() const;
     // The column edges in design units, as the field record held them.
     std::vector<int32_t> designEdges;
 
@@ -195,6 +203,15 @@ protected:
     int32_t scrollOffset();
     void measureHeader();
     void paintHeadings(os::Dc* dc, const qrect& client);
+    // The sort indicator in its box: the icon of the icon files, else a drawn triangle.
+    void drawSortIndicator(os::Dc* dc, const qrect& box);
+    // The divider drag's line over the whole height of the list at x (content coordinates).
+    void drawResizeLine(os::Dc* dc, int32_t x);
+    // The strip of the list window that the drag line at x covers, to be painted again.
+    void invalidateResizeLine(int32_t x);
+    // Hot tracking in the header: the heading under a move without capture becomes hot.
+    void trackHot(os::Win win, qpoint point);
+    void dropHot();
     bool headerMouse(os::Win win, uint32_t message, const qkey& key, qpoint point);
     void endResize();
     void endPress(qpoint point);

@@ -60,6 +60,10 @@ void fldhlist::endResize()
 {
     const int32_t d = resizeX - resizeStartX;
     const int32_t column = pressedColumn;
+    if (resizeLinesShown) {
+        resizeLinesShown = false;
+        invalidateResizeLine(resizeX);
+    }
     if (column < 0)
         return;
     if (d != 0) {
@@ -86,8 +90,60 @@ void fldhlist::endPress(qpoint point)
         columns[i]->flags = uint8_t(int32_t(i) == column ? columns[i]->flags | HLcolLastClicked
                                                           : columns[i]->flags & ~HLcolLastClicked);
     invalidateRect(nullptr);
+    const uint32_t serial = serialNumber;
     if (inside && isClassField())
         EVsendFieldEvent(FLDevHeadingClick, this, nullptr, nullptr, FLDgetHwnd(this), true, nullptr, 0, false, column + 1);
+    // A finished click leaves the heading hot under the pointer.
+    if (inside && FLDisSame(this, serial) && hotTrackingApplies() && FLDgetHwnd(this)) {
+        hotColumn = int16_t(column);
+        WNDsetCapture(FLDgetHwnd(this), 1);
+    }
+}
+
+bool fldhlist::hotTrackingApplies() const
+{
+    return FLDglobals().visualStyles && !inDesign() && (stateFlags & FLDsHotTracks);
+}
+
+void fldhlist::dropHot()
+{
+    if (hotColumn < 0)
+        return;
+    hotColumn = -1;
+    os::Win w = FLDgetHwnd(this);
+    if (!w)
+        return;
+    if (WNDhasCapture(w, 1))
+        WNDreleaseCapture(1);
+    qrect header;
+    WNDgetClientRect(w, &header);
+    header.bottom = header.top + headerHeight - 1;
+    invalidateRect(&header);
+}
+
+void fldhlist::trackHot(os::Win win, qpoint point)
+{
+    qrect client;
+    WNDgetClientRect(win, &client);
+    const bool inHeader = topMargin() && point.x >= client.left && point.x <= client.right && point.y >= client.top &&
+                          point.y < client.top + headerHeight;
+    const int32_t column = columnAt(point.x + scrollOffset());
+    const qrect header{client.left, client.top, client.right, client.top + headerHeight - 1};
+    if (hotColumn >= 0 && WNDhasCapture(win, 1)) {
+        if (!inHeader || column < 0) {
+            dropHot();
+        } else if (column != hotColumn) {
+            hotColumn = int16_t(column);
+            invalidateRect(&header);
+        }
+        return;
+    }
+    if (!(userResizes || inDesign()) || !hotTrackingApplies() || !clickable || !inHeader || column < 0)
+        return;
+    cancelPendingEdit();
+    WNDsetCapture(win, 1);
+    hotColumn = int16_t(column);
+    invalidateRect(&header);
 }
 
 bool fldhlist::headerMouse(os::Win win, uint32_t message, const qkey& key, qpoint point)
@@ -97,6 +153,8 @@ bool fldhlist::headerMouse(os::Win win, uint32_t message, const qkey& key, qpoin
     qrect client;
     WNDgetClientRect(win, &client);
     if (message == FLDmLeftDown || message == FLDmLeftDouble) {
+        cancelPendingEdit();
+        dropHot();
         const int32_t e = (userResizes || inDesign()) ? edgeAt(x) : -1;
         pressedColumn = -1;
         if (e > 0) {
@@ -111,6 +169,8 @@ bool fldhlist::headerMouse(os::Win win, uint32_t message, const qkey& key, qpoin
             resizeMinX = edges[size_t(c)] + HLresizeMinimum;
             resizeMaxX = client.right + offset;
             resizeStartX = resizeX = x;
+            resizeLinesShown = true;
+            invalidateResizeLine(resizeX);
         } else if (clickable) {
             resizing = false;
             const int32_t c = columnAt(x);
@@ -134,7 +194,12 @@ bool fldhlist::headerMouse(os::Win win, uint32_t message, const qkey& key, qpoin
         return false;
     if (message == FLDmMouseMove) {
         if (resizing) {
-            resizeX = std::clamp(x, resizeMinX, resizeMaxX);
+            const int32_t to = std::clamp(x, resizeMinX, resizeMaxX);
+            if (to != resizeX) {
+                invalidateResizeLine(resizeX);
+                resizeX = to;
+                invalidateResizeLine(resizeX);
+            }
         } else {
             const bool in = point.x >= pressedRect.left && point.x <= pressedRect.right && point.y >= pressedRect.top &&
                             point.y <= pressedRect.bottom;
@@ -167,6 +232,15 @@ bool fldhlist::mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint
 {
     const bool inHeader = win == FLDgetHwnd(this) && topMargin() && point.y < topMargin();
     const bool tracking = pressedColumn >= 0 && WNDhasCapture(win, 1);
+    // The pointer over the headings, or held for hot tracking: no press or drag runs.
+    if (win == FLDgetHwnd(this) && !tracking && (message == FLDmMouseMove || message == os::msg::null) &&
+        (hotColumn >= 0 ? WNDhasCapture(win, 1) : inHeader && !WNDhasCapture(win, 1))) {
+        trackHot(win, point);
+        if (hotColumn >= 0)
+            return true;
+    }
+    if (message == FLDmRightDown || (hotColumn >= 0 && !inHeader && message == FLDmLeftDown))
+        dropHot();
     if ((inHeader && (message == FLDmLeftDown || message == FLDmLeftDouble)) ||
         (tracking && (message == FLDmMouseMove || message == FLDmLeftUp || message == os::msg::null)))
         if (headerMouse(win, message == os::msg::null ? FLDmMouseMove : message, key, point))

@@ -218,6 +218,9 @@ protected:
     void leftUp(os::Win win);
     // A click on a line applied as the mouse would (a queued click with a line).
     void applyClick(int32_t n, const qkey& key);
+    // A context click (the right button, or the keyboard's at (-1, -1)): an unselected line under
+    // it becomes the only selected and current line, a click off the lines deselects them.
+    void contextClick(os::Win win, qpoint point);
     void focusChanged();
     // Selects the field's font and the text colour of a line (highlighted or not) into the
     // context; y gets the top of the text centred in the line. endLineText puts the old font back.

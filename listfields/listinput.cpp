@@ -319,9 +319,43 @@ bool fldlist::mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint 
         sendLineEvent(FLDevDoubleClick, n);
         return true;
     }
+    case FLDmRightDown: {
+        const uint32_t serial = serialNumber;
+        contextClick(win, point);
+        if (!FLDisSame(this, serial))
+            return true;
+        break;
+    }
     default: break;
     }
     return fldcontainer::mouseEvent(win, message, key, point, flag);
+}
+
+void fldlist::contextClick(os::Win win, qpoint point)
+{
+    getList();
+    if (point.x == -1 && point.y == -1) {
+        // From the keyboard: the current line, brought into view.
+        scrollToLine(current, false);
+        const qrect r = lineRect(current);
+        point = current ? qpoint{int16_t(r.left + textIndent), int16_t(r.top)} : qpoint{0, 0};
+    }
+    const int32_t n = inClient(win, point) ? lineAtPoint(point) : 0;
+    if (FLDisDisabled(this))
+        return;
+    if (!n || isOutsideHotArea(n, point)) {
+        if (multiple() && !(optionsD & LSTdRightClickKeeps)) {
+            selectAll(false);
+            sendLineEvent(FLDevClick, 0);
+        }
+        return;
+    }
+    if (multiple() ? isLineSelected(n) : n == current)
+        return;
+    if (multiple())
+        deselectAllBut(n);
+    setCurrentLineCore(n, true, false);
+    sendLineEvent(FLDevClick, n);
 }
 
 void fldlist::applyClick(int32_t n, const qkey& key)
@@ -579,6 +613,14 @@ intptr_t fldlist::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_
         return r;
     }
     case FLDmColours: invalidateRect(nullptr); break;
+    case FLDmContextMenu:
+        if (win == FLDgetHwnd(this) && lp) {
+            const uint32_t serial = serialNumber;
+            contextClick(win, *reinterpret_cast<qpoint*>(lp));
+            if (!FLDisSame(this, serial))
+                return 1;
+        }
+        break;
     case FLDmTextSpec:
         measureLineHeight();
         if (FLDisShown(this, false)) {

@@ -18,6 +18,7 @@
 #include "rows/qlist.h"
 #include "rows/recdef.h"
 #include "values/fldval.h"
+#include "os/update.h"
 
 namespace {
 
@@ -73,6 +74,14 @@ protected:
             if (s.code == code)
                 out.push_back(s.ints.count(FLDparColumn) ? s.ints.at(FLDparColumn) : -1);
         return out;
+    }
+    // A pixel of the field's client area, as painted.
+    static os::Color pixelAt(os::Win w, int32_t x, int32_t y)
+    {
+        os::Dc* dc = os::winGetDc(w);
+        const os::Color c = dc->getPixel(x, y);
+        os::winReleaseDc(w, dc);
+        return c;
     }
     std::vector<int16_t> widths(fldhlist* h) const
     {
@@ -212,6 +221,106 @@ TEST_F(HeadedLists, DraggingADividerResizesItsColumnNoFurtherThan4PixelsFromItsL
     seen.clear();
     dragHeader(h, 60, 60);
     EXPECT_TRUE(columnsOf(FLDevColumnResized).empty());
+    delete h;
+}
+
+TEST_F(HeadedLists, ADividerDragShowsItsLineOverTheListUntilTheRelease)
+{
+    fldhlist* h = make({{"a1", "b1"}, {"a2", "b2"}}, "A+B+C+");
+    const os::Win w = FLDgetHwnd(h);
+    const int16_t y = int16_t(h->headerHeight / 2);
+    h->mouseEvent(w, FLDmLeftDown, qkey{}, qpoint{100, y}, true);
+    EXPECT_TRUE(h->resizeLinesShown);
+    h->mouseEvent(w, FLDmMouseMove, qkey{}, qpoint{130, y}, true);
+    pumpMessages();
+    // The line runs down the whole list at the pointer, in the dark shadow colour.
+    const os::Color line = GDIgetRealColor(0x80000015u);
+    EXPECT_EQ(pixelAt(w, 130, y), line);
+    EXPECT_EQ(pixelAt(w, 130, int16_t(h->headerHeight + 30)), line);
+    EXPECT_NE(pixelAt(w, 100, int16_t(h->headerHeight + 30)), line);
+    h->mouseEvent(w, FLDmLeftUp, qkey{}, qpoint{130, y}, true);
+    EXPECT_FALSE(h->resizeLinesShown);
+    pumpMessages();
+    EXPECT_NE(pixelAt(w, 130, int16_t(h->headerHeight + 30)), line);
+    EXPECT_EQ(widths(h), (std::vector<int16_t>{50, 80, 50}));
+    delete h;
+}
+
+TEST_F(HeadedLists, TheSortColumnShowsItsIndicatorOnlyWhenWideEnoughAndTitled)
+{
+    fldhlist* h = make({}, "Name+Town+C+");
+    const os::Win w = FLDgetHwnd(h);
+    const os::Color mark = GDIgetRealColor(0x80000010u);
+    // The dark pixels of a heading's right part (past its title, short of its edge).
+    auto marks = [&](int32_t left, int32_t right) {
+        int n = 0;
+        for (int32_t x = left; x <= right; ++x)
+            for (int32_t y = 2; y < h->headerHeight - 2; ++y)
+                n += pixelAt(w, int16_t(x), int16_t(y)) == mark;
+        return n;
+    };
+    pumpMessages();
+    EXPECT_EQ(marks(30, 47), 0);
+    h->sortColumn = 0;
+    h->invalidateRect(nullptr);
+    pumpMessages();
+    const int up = marks(30, 47);
+    EXPECT_GT(up, 3);
+    h->sortDescending = true;
+    h->invalidateRect(nullptr);
+    pumpMessages();
+    EXPECT_EQ(marks(30, 47), up) << up;  // the same triangle, turned over
+    // 30 pixels or less: none.
+    h->columns[0]->width = 30;
+    h->relayoutColumns();
+    pumpMessages();
+    EXPECT_EQ(marks(1, 26), 0);  // short of the heading's edge
+    // No title: none.
+    h->columns[0]->width = 50;
+    h->columns[0]->title.clear();
+    h->relayoutColumns();
+    pumpMessages();
+    EXPECT_EQ(marks(1, 46), 0);
+    delete h;
+}
+
+TEST_F(HeadedLists, WithVisualStylesTheHeadingUnderThePointerIsHotUntilItLeaves)
+{
+    fldhlist* h = make({{"a1", "b1"}}, "A+B+C+");
+    const os::Win w = FLDgetHwnd(h);
+    const int16_t y = int16_t(h->headerHeight / 2);
+    auto move = [&](int16_t x, int16_t yy) { h->mouseEvent(w, FLDmMouseMove, qkey{}, qpoint{x, yy}, true); };
+    // Without visual styles nothing is hot.
+    move(75, y);
+    EXPECT_EQ(h->hotColumn, -1);
+    FLDglobals().visualStyles = true;
+    move(75, y);
+    EXPECT_EQ(h->hotColumn, 1);
+    EXPECT_TRUE(WNDhasCapture(w, 1));
+    move(120, y);
+    EXPECT_EQ(h->hotColumn, 2);
+    move(250, y);  // right of the last column: the last one
+    EXPECT_EQ(h->hotColumn, 2);
+    move(75, int16_t(h->headerHeight + 10));  // down into the lines
+    EXPECT_EQ(h->hotColumn, -1);
+    EXPECT_FALSE(WNDhasCapture(w, 1));
+    // A press drops it, a click released on its heading makes it hot again.
+    move(20, y);
+    EXPECT_EQ(h->hotColumn, 0);
+    dragHeader(h, 20, 20);
+    EXPECT_EQ(columnsOf(FLDevHeadingClick), std::vector<int32_t>{1});
+    EXPECT_EQ(h->hotColumn, 0);
+    h->mouseEvent(w, FLDmRightDown, qkey{}, qpoint{20, y}, true);
+    EXPECT_EQ(h->hotColumn, -1);
+    // Not with resizing off, nor with headings that do not click.
+    h->userResizes = false;
+    move(20, y);
+    EXPECT_EQ(h->hotColumn, -1);
+    h->userResizes = true;
+    h->clickable = false;
+    move(20, y);
+    EXPECT_EQ(h->hotColumn, -1);
+    FLDglobals().visualStyles = false;
     delete h;
 }
 

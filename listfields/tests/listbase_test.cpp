@@ -249,6 +249,50 @@ TEST_F(Lists, ClicksSelectToggleAndExtendAndASelectedLineIsDecidedAtRelease)
     delete f;
 }
 
+TEST_F(Lists, AContextClickMakesAnUnselectedLineTheOnlyOneAndOffTheLinesDeselects)
+{
+    fldlist* f = make({"a", "b", "c", "d", "e", "f"}, 0, true);
+    const os::Win w = FLDgetHwnd(f);
+    auto context = [&](qpoint p) { f->mouseEvent(w, FLDmRightDown, qkey{}, p, true); };
+    click(f, 2);
+    click(f, 3, true);
+    seen.clear();
+    // On a selected line the selection stays, and nothing is sent.
+    context(middleOf(f, 3));
+    EXPECT_EQ(f->selectedLines(), (std::vector<int32_t>{2, 3}));
+    EXPECT_TRUE(linesOf(FLDevClick).empty());
+    // On another line: it alone, current, and the methods hear the line.
+    context(middleOf(f, 5));
+    EXPECT_EQ(f->selectedLines(), std::vector<int32_t>{5});
+    EXPECT_EQ(f->current, 5);
+    EXPECT_EQ(linesOf(FLDevClick), std::vector<int32_t>{5});
+    // Below the lines everything is deselected and line 0 is reported; unless the field keeps it.
+    const qpoint below{20, int16_t(6 * f->lineHeight + 2)};
+    context(below);
+    EXPECT_TRUE(f->selectedLines().empty());
+    EXPECT_EQ(linesOf(FLDevClick), (std::vector<int32_t>{5, 0}));
+    context(middleOf(f, 1));
+    f->optionsD |= LSTdRightClickKeeps;
+    context(below);
+    EXPECT_EQ(f->selectedLines(), std::vector<int32_t>{1});
+    // From the keyboard (-1, -1) it is the current line, which is already selected.
+    seen.clear();
+    qpoint keyboard{-1, -1};
+    f->eventProc(w, FLDmContextMenu, 0, reinterpret_cast<intptr_t>(&keyboard), 0);
+    EXPECT_EQ(f->selectedLines(), std::vector<int32_t>{1});
+    EXPECT_TRUE(linesOf(FLDevClick).empty());
+    // A single-selection list: the line becomes current; a disabled one takes no context click.
+    fldlist* g = make({"a", "b", "c"}, 1);
+    g->mouseEvent(FLDgetHwnd(g), FLDmRightDown, qkey{}, middleOf(g, 3), true);
+    EXPECT_EQ(g->current, 3);
+    EXPECT_EQ(linesOf(FLDevClick), std::vector<int32_t>{3});
+    g->stateFlags |= FLDsDisabled;
+    g->mouseEvent(FLDgetHwnd(g), FLDmRightDown, qkey{}, middleOf(g, 1), true);
+    EXPECT_EQ(g->current, 3);
+    delete g;
+    delete f;
+}
+
 TEST_F(Lists, DraggingOverLinesSelectsTheRangeFromThePressAndDropsWhatItLeaves)
 {
     fldlist* f = make({"a", "b", "c", "d", "e", "f"}, 0, true);
