@@ -1,5 +1,6 @@
 // Headed lists as a person sees them: every column of a line, the headings as raised buttons,
-// and both after a column's edge is dragged.
+// and both after a column's edge is dragged; the line the drag shows, the sort indicator a method
+// puts on a heading, and a right click that picks the line under it for the field's method.
 #include <chrono>
 #include <thread>
 
@@ -98,6 +99,83 @@ TEST_F(HeadedLists, TheHeadingsAreRaisedButtonsBeforeAndAfterAColumnIsWidened)
         return raisedHeading(s, 0, columnWidth + wider) && raisedHeading(s, columnWidth + wider, 2 * columnWidth + wider);
     })) << "the headings after the drag: " << keep("dragged");
     EXPECT_GT(shot.dark(cell(1, columnWidth + wider, 2 * columnWidth + wider)), 20) << keep("dragged");
+}
+
+TEST_F(HeadedLists, ADraggedEdgeShowsItsLineDownTheListUntilItIsLetGo)
+{
+    ASSERT_TRUE(open());
+    const int y = list.top + headerHeight / 2;
+    const int x = list.left + columnWidth + 30;
+    // The dark line below the lines, where nothing else is drawn.
+    const Rect below{x - 1, list.top + headerHeight + 3 * lineHeight, x + 2, list.top + headerHeight + 6 * lineHeight};
+    EXPECT_EQ(shot.dark(below), 0) << keep("before");
+    display->moveTo(list.left + columnWidth, y);
+    display->press(list.left + columnWidth, y);
+    for (int dx = 5; dx <= 30; dx += 5) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        display->moveTo(list.left + columnWidth + dx, y);
+    }
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return s.dark(below) >= below.height() - 2; }))
+        << "no line while the edge is dragged: " << keep("dragging");
+    keep("dragging");
+    display->release();
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return s.dark(below) == 0 && raisedHeading(s, 0, columnWidth + 30); }))
+        << "the line stays after the release: " << keep("released");
+}
+
+const std::map<std::string, std::string> picks = {
+    {"Startup.cls", startup("wPicks")},
+    {"wPicks.cls", R"(class wPicks
+kind window
+title Picks
+property 403 240
+property 404 400
+instancevar iPicks list
+instancevar iName character 40
+instancevar iSeen character 40
+method $construct
+  Do iPicks.$definewith(iName)
+  Do iPicks.$add('Ann Lee')
+  Do iPicks.$add('Bob Ray')
+  Do iPicks.$add('Cy Moss')
+  Calculate iPicks.$currentline as 1
+  Do $cinst.$fields.hlPicks.$sortindicator(1,kFalse)
+field 30 hlPicks 10 10 150 300
+data iPicks
+property 366 Name
+method $event
+  On evClick
+  Calculate iSeen as iPicks.iName
+  Redraw fields {eSeen}
+field 0 eSeen 170 10 24 300
+data iSeen
+)"}};
+
+TEST_F(HeadedLists, ASortedHeadingShowsItsIndicatorAndARightClickPicksTheLineForTheMethod)
+{
+    if (!run(picks))
+        return;
+    const Rect caption = waitForWindow(350, 100);
+    ASSERT_FALSE(caption.empty()) << keep("none") << program->errors();
+    const Rect area = fieldArea(caption);
+    list = Rect{area.left + 10 + edge, area.top + 10 + edge, area.left + 310 - edge, area.top + 160 - edge};
+    const Rect seen{area.left + 14, area.top + 174, area.left + 300, area.top + 190};
+    // After the title "Name", in the heading: the indicator's dark triangle, and nothing right of it.
+    const Rect title{list.left + 2, list.top + 3, list.left + 40, list.top + headerHeight - 3};
+    const Rect mark{list.left + 40, list.top + 3, list.left + 70, list.top + headerHeight - 3};
+    const Rect rest{list.left + 80, list.top + 3, list.left + 250, list.top + headerHeight - 3};
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return s.dark(title) > 10; })) << keep("sorted");
+    EXPECT_GE(shot.count(mark, shadow), 10) << "no sort indicator: " << keep("sorted");
+    EXPECT_EQ(shot.count(rest, shadow), 0) << keep("sorted");
+    EXPECT_EQ(shot.dark(seen), 0) << "the entry is not empty at first: " << keep("sorted");
+    // A right click on the third line: it becomes the highlighted line, and the method heard it.
+    const Rect third = cell(3, 0, 200);
+    display->rightClick(list.left + 40, third.top + lineHeight / 2);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) {
+        return s.count(third, activeCaption) > third.width() * third.height() / 3 && s.dark(seen) > 20;
+    })) << "the third line is not picked: " << keep("picked");
+    EXPECT_LT(shot.count(cell(1, 0, 200), activeCaption), 10) << keep("picked");
+    keep("picked");
 }
 
 }  // namespace
