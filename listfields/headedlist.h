@@ -75,6 +75,8 @@ inline constexpr int32_t HLmostColumns = 255, HLtitleMost = 80, HLdividerSlop = 
 // The sort indicator's box (pixels) and the narrowest heading that shows one; its icons.
 inline constexpr int32_t HLsortBox = 20, HLsortMinimumWidth = 31;
 inline constexpr uint32_t HLiconAscending = 1854, HLiconDescending = 1853;
+// The cursor over a divider that can be dragged.
+inline constexpr uint32_t HLresizeCursor = 16;
 inline constexpr int32_t HLdefaultWidth = 50, HLstoredDefaultWidth = 100, HLheaderPadding = 6;
 // The escape byte and the column jump code of styled texts.
 inline constexpr char HLescape = 27;
@@ -212,6 +214,9 @@ protected:
     // Hot tracking in the header: the heading under a move without capture becomes hot.
     void trackHot(os::Win win, qpoint point);
     void dropHot();
+    // Over a divider that can be dragged the resize cursor, elsewhere the window's own again.
+    void trackResizeCursor(os::Win win, qpoint point);
+    bool cursorSet = false;
     bool headerMouse(os::Win win, uint32_t message, const qkey& key, qpoint point);
     void endResize();
     void endPress(qpoint point);

@@ -13,6 +13,7 @@
 #include "notation/item.h"
 #include "platform/gdifonts.h"
 #include "platform/wnd.h"
+#include "platform/wndcursor.h"
 #include "platform/wndpaint.h"
 #include "rows/crb.h"
 #include "rows/qlist.h"
@@ -121,6 +122,19 @@ void fldhlist::dropHot()
     invalidateRect(&header);
 }
 
+void fldhlist::trackResizeCursor(os::Win win, qpoint point)
+{
+    const bool wasSet = cursorSet;
+    cursorSet = false;
+    const bool inHeader = topMargin() && point.y >= 0 && point.y < headerHeight;
+    if (inHeader && (userResizes || inDesign()) && edgeAt(point.x + scrollOffset()) > 0) {
+        WNDsetCursorType(HLresizeCursor);
+        cursorSet = true;
+    } else if (wasSet) {
+        WNDsetCursorForType(win, 1);
+    }
+}
+
 void fldhlist::trackHot(os::Win win, qpoint point)
 {
     qrect client;
@@ -222,6 +236,8 @@ bool fldhlist::headerMouse(os::Win win, uint32_t message, const qkey& key, qpoin
         if (FLDisSame(this, serial)) {
             resizing = false;
             pressedColumn = -1;
+            // The pointer rests on the divider it moved: the cursor stays the resize one.
+            trackResizeCursor(win, point);
         }
         return true;
     }
@@ -232,6 +248,8 @@ bool fldhlist::mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint
 {
     const bool inHeader = win == FLDgetHwnd(this) && topMargin() && point.y < topMargin();
     const bool tracking = pressedColumn >= 0 && WNDhasCapture(win, 1);
+    if (win == FLDgetHwnd(this) && !tracking && message == FLDmMouseMove && (inHeader || cursorSet))
+        trackResizeCursor(win, point);
     // The pointer over the headings, or held for hot tracking: no press or drag runs.
     if (win == FLDgetHwnd(this) && !tracking && (message == FLDmMouseMove || message == os::msg::null) &&
         (hotColumn >= 0 ? WNDhasCapture(win, 1) : inHeader && !WNDhasCapture(win, 1))) {

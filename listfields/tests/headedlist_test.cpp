@@ -19,6 +19,7 @@
 #include "rows/recdef.h"
 #include "values/fldval.h"
 #include "os/update.h"
+#include "platform/wndcursor.h"
 
 namespace {
 
@@ -243,6 +244,28 @@ TEST_F(HeadedLists, ADividerDragShowsItsLineOverTheListUntilTheRelease)
     pumpMessages();
     EXPECT_NE(pixelAt(w, 130, int16_t(h->headerHeight + 30)), line);
     EXPECT_EQ(widths(h), (std::vector<int16_t>{50, 80, 50}));
+    delete h;
+}
+
+TEST_F(HeadedLists, OverADividerThatCanBeDraggedTheCursorIsTheResizeOne)
+{
+    fldhlist* h = make({{"a1", "b1"}}, "A+B+C+");
+    const os::Win w = FLDgetHwnd(h);
+    const int16_t y = int16_t(h->headerHeight / 2);
+    auto move = [&](int16_t x, int16_t yy) { h->mouseEvent(w, FLDmMouseMove, qkey{}, qpoint{x, yy}, true); };
+    WNDsetCursorType(WNDcursorArrow);
+    move(52, y);
+    EXPECT_EQ(WNDgetCursorType(), HLresizeCursor);
+    move(75, y);  // on a heading
+    EXPECT_NE(WNDgetCursorType(), HLresizeCursor);
+    move(100, y);
+    dragHeader(h, 100, 120);  // let go on the divider it moved
+    EXPECT_EQ(WNDgetCursorType(), HLresizeCursor);
+    move(120, int16_t(h->headerHeight + 10));  // down into the lines
+    EXPECT_NE(WNDgetCursorType(), HLresizeCursor);
+    h->userResizes = false;
+    move(120, y);
+    EXPECT_NE(WNDgetCursorType(), HLresizeCursor);
     delete h;
 }
 
