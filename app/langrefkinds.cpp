@@ -261,6 +261,8 @@ void writeKinds(std::ostringstream& md, const std::string& title, const std::str
         if (!c)
             md << "`field " << k.kind->word << " NAME TOP LEFT HEIGHT WIDTH` (or kind " << k.kind->kind << "): "
                << k.kind->what << ".\n\n";
+        if (k.kind->more && !like)  // said once, where the window class's fields are
+            md << k.kind->more << "\n\n";
         const kindProperties* same = nullptr;
         for (size_t n = 0; like && n < like->size(); ++n)
             if ((*like)[n].kind == k.kind && sameIds((*like)[n].props, k.props))

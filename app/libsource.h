@@ -127,6 +127,7 @@ struct LSfieldKindName {
     const char* word;
     int kind;
     const char* what;
+    const char* more = nullptr;  // a paragraph the reference adds: what a user does with the field
 };
 const std::vector<LSfieldKindName>& LSfieldKinds();
 // The field kind of a kind's word, its field kind constant (kFieldEntry) or number text; -1 when

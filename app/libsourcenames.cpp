@@ -52,7 +52,11 @@ const LSfieldKindName fieldKindNames[] = {
     {"radio", WRkindRadio, "a radio button, one of a group bound to one number"},
     {"button", WRkindPushButton, "a push button"},
     {"buttonarea", WRkindButtonArea, "an area that takes clicks and shows nothing of its own"},
-    {"list", WRkindListBox, "a list box over a list variable"},
+    {"list", WRkindListBox, "a list box over a list variable",
+     "A click on a line makes it the list's current line and sends `evClick` to the field's `$event` method, so the "
+     "method reads the chosen line through the list variable. A right click does the same on a line that is not "
+     "chosen yet (a chosen line keeps the lines chosen with it); a right click below the lines of a list where "
+     "several lines can be chosen unchooses them all and sends `evClick`. The headed list does the same."},
     {"picture", WRkindPicture, "a picture field (in a report, prints its picture)"},
     {"popupmenu", WRkindPopupMenu, "a button that shows a menu class (its text names the menu)"},
     {"droplist", WRkindDropList, "a drop-down list over a list variable"},
@@ -75,7 +79,11 @@ const LSfieldKindName fieldKindNames[] = {
     {"datagrid", WRkindDataGrid, "a grid of cells shown and edited by their column's type"},
     {"pagepane", WRkindPagePane, "a pane of pages, one shown at a time"},
     {"reportdesign", WRkindReportDesign, "the design of a report class"},
-    {"headedlist", WRkindHeadedList, "a list of columns with headings over a list variable"},
+    {"headedlist", WRkindHeadedList, "a list of columns with headings over a list variable",
+     "`$sortindicator(column, descending)` puts a small triangle after the column's heading (pointing up, or down "
+     "when descending is true; 0 takes it away); a heading 30 pixels wide or less, or one without a title, shows "
+     "none. While the edge between two headings is dragged a line runs down the list at the pointer; letting go sets "
+     "the width and sends `evColumnResized`."},
     {"colourpicker", WRkindColourPicker, "a button that picks a colour"},
     {"object", WRkindFirstSecond, "a text object: its text, with calculations in square brackets, is drawn (in a report, printed)"},
     {"roundrect", 68, "a rectangle with round corners"},
