@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/errnums.h"
 #include "core/errors.h"
 #include "core/strings.h"
 #include "core/texts.h"
@@ -239,8 +240,12 @@ int16_t runMethodByText(const extcallrec& call, intptr_t text, intptr_t errorOut
     const int r = runCommand(call, MCMDcallMethod, parts);
     if (r) {
         kept = keptBefore;  // answered to the routine instead
+        // A composed error has no text of its own number: its message was put together.
         str255 message;
-        RESloadString(r, message);
+        if (r == ERRcomposed)
+            message = ERRcomposedText;
+        else
+            RESloadString(r, message);
         copyOut(message, errorOut);
         return -1;
     }

@@ -31,6 +31,8 @@ protected:
     {
         Menus::SetUp();
         fldtest::startDisplay();
+        // Each test gives the fixed lines it needs; the text module's own are looked at once.
+        texts[WINMENUfirstFixedText] = "";
     }
     void TearDown() override
     {
@@ -91,11 +93,28 @@ TEST_F(WindowMenu, WhileModalOnlyTheFirstFixedLineStaysEnabled)
 {
     texts[WINMENUfirstFixedText] = "&Arrange 21";
     texts[WINMENUfirstFixedText + 1] = "&Close 42";
+    texts[WINMENUfirstFixedText + 2] = "";
     titled("Orders");
     modal = true;
     qmenuref menu = make(MENUwindow);
     WINMENUbuild(menu, false);
     EXPECT_EQ(lines(menu), (std::vector<std::string>{"&Arrange", "&Close -", "&1 Orders * -", "&More windows... -"}));
+}
+
+TEST_F(WindowMenu, ItsOwnFixedLinesCloseWindowsAndPlaceTheWindowBar)
+{
+    texts.erase(WINMENUfirstFixedText);
+    titled("Orders");
+    qmenuref menu = make(MENUwindow);
+    WINMENUbuild(menu, false);
+    std::vector<int32_t> commands;
+    for (int32_t command = 0; MENUnextCommand(menu, command);)
+        commands.push_back(command);
+    EXPECT_EQ(commands, (std::vector<int32_t>{47, 48, 681, 682, 683, WINMENUfirstCommand, WINMENUlistCommand}));
+    EXPECT_EQ(MENUgetText(menu, 48), "Close &all windows");
+    // A separator parts the fixed lines from the windows.
+    EXPECT_EQ(MENUgetLineCount(menu), 9);
+    EXPECT_EQ(MENUcommandOfLine(menu, 7), 0);
 }
 
 TEST_F(WindowMenu, IsDisabledWithoutATitledWindowAndFollowsTheWindows)

@@ -1,0 +1,122 @@
+// The frame of the program started with no library of its own: its standard menus offer the
+// commands a developer starts with, and a chosen line does what it says.
+#include <filesystem>
+
+#include "tests/screens/fixture.h"
+
+namespace screens {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The titles of the frame's bar, from the frame's left edge, and the height of a line and of a
+// separator in an open menu.
+constexpr int fileTitle = 25, toolsTitle = 111, windowTitle = 170, barRow = 33;
+constexpr int lineHeight = 21, separatorHeight = 8, firstLine = 10;
+
+class StandardMenus : public ScreenTest {
+protected:
+    // The program alone, with its design library beside it; it opens the class browser.
+    bool startAlone()
+    {
+        program = std::make_unique<Program>(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::error_code e;
+        const fs::path design = fs::path(ZV_PROGRAM).parent_path() / "tanvel" / "v40.lbs";
+        fs::create_directories(program->folder() + "/bin/tanvel", e);
+        fs::create_symlink(design, program->folder() + "/bin/tanvel/v40.lbs", e);
+        if (!program->start(*display, why, false)) {
+            ADD_FAILURE() << why;
+            return false;
+        }
+        if (!waitUntil([&](const Shot& s) { return !innerCaption(s).empty(); })) {
+            ADD_FAILURE() << "no class browser at start: " << keep("start") << program->errors();
+            return false;
+        }
+        frame = display->frame();
+        return true;
+    }
+    // Opens the menu of the title at dx from the frame's left edge: its popup (empty when none).
+    Rect openMenu(int dx)
+    {
+        display->click(frame.left + dx, frame.top + barRow);
+        std::vector<Rect> popups;
+        waitUntil([&](const Shot&) {
+            popups = display->popups();
+            return !popups.empty();
+        });
+        return popups.empty() ? Rect{} : popups.front();
+    }
+    void closeMenu()
+    {
+        display->key(keyEscape);
+        waitUntil([&](const Shot&) { return display->popups().empty(); });
+    }
+    // The text row of line n (from 0) of a popup, after the separators above it.
+    static Rect lineRow(const Rect& popup, int n, int separators)
+    {
+        const int top = popup.top + firstLine + n * lineHeight + separators * separatorHeight - 7;
+        return Rect{popup.left + 20, top, popup.right - 20, top + 14};
+    }
+    static int middle(const Rect& r) { return (r.top + r.bottom) / 2; }
+    Rect frame;
+};
+
+TEST_F(StandardMenus, EachMenuShowsItsLinesWholeAndTheCommandsThatCannotRunGreyed)
+{
+    ASSERT_TRUE(startAlone());
+    struct Menu {
+        const char* name;
+        int title, lines, separators;
+    } menus[] = {{"file", fileTitle, 6, 3}, {"edit", 65, 9, 3}, {"tools", toolsTitle, 4, 1}, {"window", windowTitle, 7, 2}};
+    for (const Menu& m : menus) {
+        const Rect popup = openMenu(m.title);
+        ASSERT_FALSE(popup.empty()) << m.name << " opened nothing: " << keep(m.name);
+        EXPECT_GE(popup.height(), m.lines * lineHeight + m.separators * separatorHeight) << m.name << ": " << keep(m.name);
+        EXPECT_GE(popup.width(), 120) << m.name << ": " << keep(m.name);
+        // Every line has its text, in the dark of a line that can be chosen or the grey of one
+        // that cannot.
+        EXPECT_GT(shot.dark(lineRow(popup, 0, 0)), 40) << m.name << ": " << keep(m.name);
+        closeMenu();
+    }
+    // With no library open, "Close libraries" cannot be chosen: it is greyed, its neighbours not.
+    const Rect file = openMenu(fileTitle);
+    ASSERT_FALSE(file.empty()) << keep("file");
+    EXPECT_GT(shot.dark(lineRow(file, 1, 0)), 40) << keep("file");
+    EXPECT_EQ(shot.dark(lineRow(file, 2, 0)), 0) << keep("file");
+    EXPECT_GT(shot.count(lineRow(file, 2, 0), shadow), 20) << keep("file");
+    EXPECT_GT(shot.dark(lineRow(file, 5, 3)), 15) << "no Quit line: " << keep("file");
+    closeMenu();
+}
+
+TEST_F(StandardMenus, TheWindowMenuClosesTheWindowsAndTheFileMenuOpensTheClassBrowserAgain)
+{
+    ASSERT_TRUE(startAlone());
+    // Window, "Close all windows": the class browser goes.
+    const Rect window = openMenu(windowTitle);
+    ASSERT_FALSE(window.empty()) << keep("window");
+    display->click(window.left + 40, middle(lineRow(window, 1, 0)));
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return innerCaption(s).empty() && display->popups().empty(); }))
+        << "the class browser is still open: " << keep("closed");
+    // File, "Class browser": it comes back.
+    const Rect file = openMenu(fileTitle);
+    ASSERT_FALSE(file.empty()) << keep("file");
+    display->click(file.left + 40, middle(lineRow(file, 3, 1)));
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return !innerCaption(s).empty(); }))
+        << "File, Class browser opened nothing: " << keep("reopened");
+    // Tools, "Class browser" with it open brings it to the front and opens no second one.
+    const Rect tools = openMenu(toolsTitle);
+    ASSERT_FALSE(tools.empty()) << keep("tools");
+    display->click(tools.left + 40, middle(lineRow(tools, 0, 0)));
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return !innerCaption(s).empty() && display->popups().empty(); }))
+        << keep("tools");
+    const Rect menu = openMenu(windowTitle);
+    ASSERT_FALSE(menu.empty()) << keep("window2");
+    // The fixed lines, a separator, one window line and "More windows...": one window listed.
+    EXPECT_GT(shot.dark(lineRow(menu, 5, 2)), 15) << keep("window2");
+    EXPECT_EQ(shot.dark(Rect{menu.left + 20, menu.bottom - 3, menu.right - 20, menu.bottom - 1}), 0) << keep("window2");
+    EXPECT_LT(menu.height(), 7 * lineHeight + 2 * separatorHeight + 10) << "a second class browser: " << keep("window2");
+    closeMenu();
+}
+
+}  // namespace
+}  // namespace screens
