@@ -323,6 +323,10 @@ bool MEDlistCommand(methodeditor& e, int command)
 
 void methodeditor::handleChildEvent(fldbasic* child, fldevent& event, qevent*& result)
 {
+    if (MEDlistFieldEvent(*this, child, event.code)) {
+        result = &EVTemptyEvent;
+        return;
+    }
     if (child && pane.field(child->number)) {
         str255 text;
         FLDgetText(child, text);

@@ -68,6 +68,8 @@ void MEDfillLines(methodeditor& e, int first, int last, int select)
     }
     if (select > 0)
         l.currentRow = select;
+    if (e.built)
+        MEDdrawLists(e);
 }
 
 namespace {

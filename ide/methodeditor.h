@@ -50,6 +50,9 @@ inline constexpr int32_t MEDfieldKind = 200;
 inline constexpr uint32_t MEDtemplate = 200;
 inline constexpr int32_t MEDtreeKind = 1061;
 inline constexpr int32_t MEDlinesKind = 1059;
+// The fields of the editor's window: the method list and the line list.
+inline constexpr int32_t MEDfieldMethodList = 87;
+inline constexpr int32_t MEDfieldLineList = 3;
 // Method groups.
 inline constexpr int16_t MEDgroupNone = 0;
 inline constexpr int16_t MEDgroupOwn = 32000;
@@ -253,6 +256,8 @@ public:
     std::string title;
     // The method list has the keyboard focus (insert and delete then work on methods).
     bool methodListFocused = false;
+    // The lists on the screen are being refilled: their events are the editor's own.
+    bool listsDrawing = false;
     // The variable panes' tab captions (field 9992).
     std::string tabCaptions;
     // Views: 100 the line list alone, 101 the command pane, 102 the debugger's panes.
@@ -345,6 +350,15 @@ int MEDrenameMethodRow(methodeditor& editor, int listRow, const std::string& tex
 int32_t MEDgroupIcon(const methodeditor& editor, int groupRow);
 int32_t MEDclassKindIcon(int classKind);
 int32_t MEDfieldKindIcon(int fieldKind);
+
+// ---- the lists on the screen (medlistfields.cpp)
+// Puts list fields in the places of the template's method list and line list.
+void MEDmakeListFields(methodeditor& editor);
+// Copies the method tree and the line rows into the list fields, their current rows included.
+void MEDdrawLists(methodeditor& editor);
+// A click on one of the lists: the method or line clicked becomes current. False for any other
+// field or event.
+bool MEDlistFieldEvent(methodeditor& editor, fldbasic* child, int code);
 
 // ---- the line list (medlines.cpp)
 void MEDfillLines(methodeditor& editor, int first, int last, int select);

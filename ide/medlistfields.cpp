@@ -1,0 +1,102 @@
+// The method editor's two lists on the screen: the method list (field 87) and the line list
+// (field 3). The template holds stand-ins at their places; the editor puts list fields of its own
+// there and copies its method tree and line rows into them whenever those change.
+#include <string>
+
+#include "fields/fieldevent.h"
+#include "fields/fldnums.h"
+#include "ide/methodeditor.h"
+#include "listfields/listbase.h"
+#include "windows/dialogfields.h"
+
+namespace {
+
+// Method rows stand this far right of their group's row.
+const std::string childIndent = "    ";
+
+fldlist* listField(methodeditor& e, int32_t number) { return LSTasList(WNDfieldByNumber(&e, number)); }
+
+void makeList(methodeditor& e, int32_t number, const qrect& fallback)
+{
+    const qrect place = WNDretireStandIn(&e, number, fallback);
+    FLDCREATE rec;
+    rec.initFromParent(&e, nullptr);
+    rec.number = number;
+    rec.rect = place;
+    rec.style |= FLDstyleVScroll;
+    auto* list = new fldlist(&rec);
+    list->setDefaults();
+    list->createWindow(rec);
+}
+
+// The last line of the method that holds something, and the empty line after it where a new
+// line goes.
+int shownLineCount(const methodeditor& e)
+{
+    int last = 0;
+    for (size_t n = 0; n < e.lineList.rows.size(); ++n)
+        if (!e.lineList.rows[n].empty())
+            last = int(n) + 1;
+    return e.currentMethod >= 1 && last < MEDmaxLines ? last + 1 : last;
+}
+
+}  // namespace
+
+void MEDmakeListFields(methodeditor& e)
+{
+    makeList(e, MEDfieldMethodList, qrect{0, 21, 149, 305});
+    makeList(e, MEDfieldLineList, qrect{153, 21, 569, 200});
+}
+
+void MEDdrawLists(methodeditor& e)
+{
+    if (e.listsDrawing)
+        return;
+    e.listsDrawing = true;
+    if (fldlist* methods = listField(e, MEDfieldMethodList)) {
+        methods->clearLines();
+        if (!e.locked)
+            for (const MEDtreeNode& n : e.tree.nodes)
+                methods->insertLine(methods->getLineCount() + 1, n.child ? childIndent + n.text : n.text);
+        const int row = e.currentMethod >= 1 ? MEDrowOfMethod(e, e.currentMethod) : 0;
+        if (row >= 1 && row <= methods->getLineCount())
+            methods->setCurrentLine(row, true);
+        methods->invalidateRect(nullptr);
+    }
+    if (fldlist* lines = listField(e, MEDfieldLineList)) {
+        lines->clearLines();
+        const int count = e.locked ? 0 : shownLineCount(e);
+        for (int n = 1; n <= count; ++n)
+            lines->insertLine(n, e.lineList.rows[size_t(n - 1)]);
+        if (e.currentLine >= 1 && e.currentLine <= count)
+            lines->setCurrentLine(e.currentLine, true);
+        lines->invalidateRect(nullptr);
+    }
+    e.listsDrawing = false;
+}
+
+bool MEDlistFieldEvent(methodeditor& e, fldbasic* child, int code)
+{
+    if (!child || (code != FLDevClick && code != FLDevDoubleClick) || e.listsDrawing)
+        return false;
+    fldlist* list = LSTasList(child);
+    if (!list)
+        return false;
+    if (child->number == MEDfieldMethodList) {
+        e.methodListFocused = true;
+        const int method = MEDmethodOfRow(e, list->getCurrentLine());
+        if (method >= 1)
+            MEDselectMethod(e, method, 1, 0);
+        MEDdrawLists(e);
+        return true;
+    }
+    if (child->number == MEDfieldLineList) {
+        e.methodListFocused = false;
+        const int line = list->getCurrentLine();
+        if (line >= 1 && e.currentMethod >= 1)
+            MEDsetCurrentLine(e, line, false);
+        MEDdrawLists(e);
+        return true;
+    }
+    return false;
+}
