@@ -1,5 +1,5 @@
-// The method editor's two lists on the screen: the method list (field 87) and the line list
-// (field 3). The template holds stand-ins at their places; the editor puts list fields of its own
+// The method editor's two lists on the screen: the method list (field 1, in the place of field 87)
+// and the line list (field 3). The template holds stand-ins at their places; the editor puts list fields of its own
 // there and copies its method tree and line rows into them whenever those change.
 #include <string>
 
@@ -16,9 +16,10 @@ const std::string childIndent = "    ";
 
 fldlist* listField(methodeditor& e, int32_t number) { return LSTasList(WNDfieldByNumber(&e, number)); }
 
-void makeList(methodeditor& e, int32_t number, const qrect& fallback)
+// The list takes the place of the template's stand-in (its container for the method list).
+void makeList(methodeditor& e, int32_t standIn, int32_t number, const qrect& fallback)
 {
-    const qrect place = WNDretireStandIn(&e, number, fallback);
+    const qrect place = WNDretireStandIn(&e, standIn, fallback);
     FLDCREATE rec;
     rec.initFromParent(&e, nullptr);
     rec.number = number;
@@ -44,8 +45,8 @@ int shownLineCount(const methodeditor& e)
 
 void MEDmakeListFields(methodeditor& e)
 {
-    makeList(e, MEDfieldMethodList, qrect{0, 21, 149, 305});
-    makeList(e, MEDfieldLineList, qrect{153, 21, 569, 200});
+    makeList(e, MEDfieldMethodListPlace, MEDfieldMethodList, qrect{0, 21, 149, 380});
+    makeList(e, MEDfieldLineList, MEDfieldLineList, qrect{153, 21, 569, 155});
 }
 
 void MEDdrawLists(methodeditor& e)

@@ -50,8 +50,9 @@ inline constexpr int32_t MEDfieldKind = 200;
 inline constexpr uint32_t MEDtemplate = 200;
 inline constexpr int32_t MEDtreeKind = 1061;
 inline constexpr int32_t MEDlinesKind = 1059;
-// The fields of the editor's window: the method list and the line list.
-inline constexpr int32_t MEDfieldMethodList = 87;
+// The fields of the editor's window: the method list in the place of its container, the line list.
+inline constexpr int32_t MEDfieldMethodList = 1;
+inline constexpr int32_t MEDfieldMethodListPlace = 87;
 inline constexpr int32_t MEDfieldLineList = 3;
 // Method groups.
 inline constexpr int16_t MEDgroupNone = 0;
