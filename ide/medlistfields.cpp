@@ -1,6 +1,7 @@
 // The method editor's two lists on the screen: the method list (field 1, in the place of field 87)
 // and the line list (field 3). The template holds stand-ins at their places; the editor puts list fields of its own
 // there and copies its method tree and line rows into them whenever those change.
+#include <algorithm>
 #include <string>
 
 #include "fields/fieldevent.h"
@@ -41,6 +42,20 @@ int shownLineCount(const methodeditor& e)
     return e.currentMethod >= 1 && last < MEDmaxLines ? last + 1 : last;
 }
 
+// A line's row as the list shows it: the block level's indentation prefix (escape, code and the
+// pixels in four bytes, low byte first) becomes spaces of about that width.
+std::string shownRow(const std::string& row)
+{
+    constexpr size_t prefixSize = 6;
+    constexpr uint32_t pixelsPerSpace = 4;
+    if (row.size() < prefixSize || row[0] != '\x1b')
+        return row;
+    uint32_t pixels = 0;
+    for (size_t i = 0; i < 4; ++i)
+        pixels |= uint32_t(uint8_t(row[2 + i])) << (8 * i);
+    return std::string(std::min<uint32_t>(pixels / pixelsPerSpace, MEDmaxRowText), ' ') + row.substr(prefixSize);
+}
+
 }  // namespace
 
 void MEDmakeListFields(methodeditor& e)
@@ -68,7 +83,7 @@ void MEDdrawLists(methodeditor& e)
         lines->clearLines();
         const int count = e.locked ? 0 : shownLineCount(e);
         for (int n = 1; n <= count; ++n)
-            lines->insertLine(n, e.lineList.rows[size_t(n - 1)]);
+            lines->insertLine(n, shownRow(e.lineList.rows[size_t(n - 1)]));
         if (e.currentLine >= 1 && e.currentLine <= count)
             lines->setCurrentLine(e.currentLine, true);
         lines->invalidateRect(nullptr);

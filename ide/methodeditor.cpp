@@ -196,6 +196,7 @@ methodeditor::methodeditor(tqappfile* library, int32_t classNumber, int16_t grp,
 
 methodeditor::~methodeditor()
 {
+    MEDreleaseMethodVariables(*this);
     if (DBGisActive())
         DBGsetEditor(false);
     tqappfile::detachWindowEverywhere(this);

@@ -39,6 +39,7 @@
 #include "windows/dialogfields.h"
 
 class appinst;
+class methodcall;
 class tqappfile;
 class INSTFMT;
 struct FINDPOS;
@@ -259,6 +260,9 @@ public:
     bool methodListFocused = false;
     // The lists on the screen are being refilled: their events are the editor's own.
     bool listsDrawing = false;
+    // A call that is never run: it holds the current method's parameters and locals so that the
+    // lines name them (the editor's context points at it while no debugged call is shown).
+    methodcall* namingCall = nullptr;
     // The variable panes' tab captions (field 9992).
     std::string tabCaptions;
     // Views: 100 the line list alone, 101 the command pane, 102 the debugger's panes.
@@ -363,6 +367,10 @@ bool MEDlistFieldEvent(methodeditor& editor, fldbasic* child, int code);
 
 // ---- the line list (medlines.cpp)
 void MEDfillLines(methodeditor& editor, int first, int last, int select);
+// Binds the editor's context to the current method's variables (a fresh naming call each time,
+// so that a changed definition shows); nothing while the context belongs to another call.
+void MEDbindMethodVariables(methodeditor& editor);
+void MEDreleaseMethodVariables(methodeditor& editor);
 // A line's row text: the indentation prefix for a block level above 0, cut to 240 characters.
 std::string MEDrowText(const std::string& text, int level);
 // Marks each quoted stretch after the command name (both quotes included) as a run of the quoted
