@@ -328,6 +328,7 @@ void methodeditor::handleChildEvent(fldbasic* child, fldevent& event, qevent*& r
         return;
     }
     if (child && pane.field(child->number)) {
+        MEDreadPaneList(*this, child);
         str255 text;
         FLDgetText(child, text);
         if (MEDpaneFieldEvent(*this, child->number, MEDplain(text), event.code)) {

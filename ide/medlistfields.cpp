@@ -1,6 +1,7 @@
-// The method editor's two lists on the screen: the method list (field 1, in the place of field 87)
-// and the line list (field 3). The template holds stand-ins at their places; the editor puts list fields of its own
-// there and copies its method tree and line rows into them whenever those change.
+// The method editor's lists on the screen: the method list (field 1, in the place of field 87),
+// the line list (field 3) and the command pane's choice lists (template 199's list items). The
+// templates hold stand-ins at their places; the editor puts list fields of its own there and
+// copies its method tree, line rows and pane rows into them whenever those change.
 #include <algorithm>
 #include <string>
 
@@ -89,6 +90,56 @@ void MEDdrawLists(methodeditor& e)
         lines->invalidateRect(nullptr);
     }
     e.listsDrawing = false;
+}
+
+bool MEDisPaneList(int number) { return (number >= 12 && number <= 15) || (number >= 17 && number <= 22) || number == 36 || number == 37; }
+
+void MEDmakePaneLists(methodeditor& e)
+{
+    for (const MEDpaneField& f : e.pane.fields)
+        if (MEDisPaneList(f.number) && !listField(e, f.number)) {
+            makeList(e, f.number, f.number, qrect{153, 230, 566, 305});
+            // The classes list takes several classes at once.
+            if (fldlist* list = listField(e, f.number); list && f.number == MEDpClassesList)
+                list->optionsA |= LSTaMultiple;
+        }
+}
+
+void MEDdrawPaneList(methodeditor& e, const MEDpaneField& f)
+{
+    fldlist* list = listField(e, f.number);
+    if (!list)
+        return;
+    bool same = list->getLineCount() == int32_t(f.rows.size());
+    for (size_t i = 0; same && i < f.rows.size(); ++i)
+        same = list->getLineText(int32_t(i) + 1) == f.rows[i].text;
+    if (!same) {
+        e.listsDrawing = true;
+        list->clearLines();
+        for (const MEDpaneRow& row : f.rows)
+            list->insertLine(list->getLineCount() + 1, row.text);
+        e.listsDrawing = false;
+        list->invalidateRect(nullptr);
+    }
+    if (f.current >= 1 && f.current <= list->getLineCount() && list->getCurrentLine() != f.current) {
+        e.listsDrawing = true;
+        list->setCurrentLine(f.current, true);
+        e.listsDrawing = false;
+    }
+}
+
+void MEDreadPaneList(methodeditor& e, fldbasic* child)
+{
+    fldlist* list = LSTasList(child);
+    MEDpaneField* f = list ? e.pane.field(child->number) : nullptr;
+    if (!f || !MEDisPaneList(child->number))
+        return;
+    f->current = list->getCurrentLine();
+    f->selected.clear();
+    for (int32_t n : list->selectedLines())
+        f->selected.insert(n);
+    if (f->selected.empty() && f->current >= 1)
+        f->selected.insert(f->current);
 }
 
 bool MEDlistFieldEvent(methodeditor& e, fldbasic* child, int code)

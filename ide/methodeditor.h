@@ -364,6 +364,13 @@ void MEDdrawLists(methodeditor& editor);
 // A click on one of the lists: the method or line clicked becomes current. False for any other
 // field or event.
 bool MEDlistFieldEvent(methodeditor& editor, fldbasic* child, int code);
+// The command pane's choice lists (fields 12 to 15, 17 to 22, 36 and 37): list fields made in
+// place of the template's items, drawn with the pane's rows and current row, and read back (the
+// current and selected rows) before the pane handles a click on one.
+bool MEDisPaneList(int number);
+void MEDmakePaneLists(methodeditor& editor);
+void MEDdrawPaneList(methodeditor& editor, const MEDpaneField& field);
+void MEDreadPaneList(methodeditor& editor, fldbasic* child);
 
 // ---- the line list (medlines.cpp)
 void MEDfillLines(methodeditor& editor, int first, int last, int select);

@@ -6,7 +6,8 @@
 namespace screens {
 namespace {
 
-// A code class of two methods of different length, and a start-up task that shows the first.
+// A code class of three methods (the last calls the first), and a start-up task that shows the
+// first.
 const std::map<std::string, std::string> codeClass = {
     {"Startup.cls", "class Startup\nkind task\nstartup\nmethod $construct\n"
                     "  Do $clib.$classes.cPrices.$methods.$findname('$withTax').$showmethod(1)\n"},
@@ -25,6 +26,9 @@ local lNet number 2dp
   Calculate lNet as lNet-2
   Calculate lNet as lNet-3
   Quit method lNet
+method $call
+local lNet number 2dp
+  Do method $withTax (10) Returns lNet
 )"}};
 
 // Places in the editor, from the left end and the top of its caption: the text of the method
@@ -34,6 +38,8 @@ constexpr int rowTop = 53, rowHeight = 16;
 constexpr int methodsLeft = 4, methodsRight = 128, linesLeft = 157, linesRight = 548;
 constexpr int stripTop = 418, stripBottom = 430, stripEmptyLeft = 249, stripEmptyRight = 374;
 constexpr int valuesHeaderLeft = 384, definitionsHeaderTop = 438;
+// The first row of the command pane's choice list (below the line's parameters).
+constexpr int paneListTop = 345;
 
 TEST_F(ScreenTest, TheMethodEditorListsTheMethodsAndTheLinesOfTheChosenOne)
 {
@@ -50,9 +56,9 @@ TEST_F(ScreenTest, TheMethodEditorListsTheMethodsAndTheLinesOfTheChosenOne)
         caption = innerCaption(s);
         return !caption.empty() && methodRow(s, 3) > 10 && lineRow(s, 2) > 10;
     })) << "the lists show no methods or lines: " << keep("nolists") << program->errors();
-    for (int n = 1; n <= 3; ++n)
+    for (int n = 1; n <= 4; ++n)
         EXPECT_GT(methodRow(shot, n), 10) << "method list row " << n << ": " << keep("methods");
-    EXPECT_EQ(methodRow(shot, 4), 0) << keep("methods");
+    EXPECT_EQ(methodRow(shot, 5), 0) << keep("methods");
     EXPECT_EQ(lineRow(shot, 3), 0) << "the first method has two lines: " << keep("lines");
     // The variable panes are drawn on the face: the tab strip beyond its tabs, the headers of
     // the definitions and the values.
@@ -77,6 +83,17 @@ TEST_F(ScreenTest, TheMethodEditorListsTheMethodsAndTheLinesOfTheChosenOne)
     EXPECT_EQ(lineRow(shot, 6), 0) << keep("second");
     EXPECT_GT(lineRow(shot, 3), 10) << keep("second");
     keep("second");
+
+    // The third method calls another: the command pane lists the class's methods to choose from.
+    display->click(caption.left + methodsLeft + 40, caption.top + rowTop + 3 * rowHeight);
+    const auto paneRow = [&](const Shot& s, int n) {
+        const int y = caption.top + paneListTop + rowHeight * (n - 1);
+        return s.dark(Rect{caption.left + linesLeft, y - 6, caption.left + linesRight, y + 6});
+    };
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return lineRow(s, 1) > 10 && lineRow(s, 2) == 0 && paneRow(s, 4) > 10; }))
+        << "the pane lists no methods: " << keep("third");
+    for (int n = 1; n <= 4; ++n)
+        EXPECT_GT(paneRow(shot, n), 10) << "pane list row " << n << ": " << keep("third");
 }
 
 }  // namespace
