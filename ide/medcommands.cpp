@@ -323,7 +323,12 @@ bool MEDlistCommand(methodeditor& e, int command)
 
 void methodeditor::handleChildEvent(fldbasic* child, fldevent& event, qevent*& result)
 {
+    if (MEDlistFieldEvent(*this, child, event.code)) {
+        result = &EVTemptyEvent;
+        return;
+    }
     if (child && pane.field(child->number)) {
+        MEDreadPaneList(*this, child);
         str255 text;
         FLDgetText(child, text);
         if (MEDpaneFieldEvent(*this, child->number, MEDplain(text), event.code)) {

@@ -12,6 +12,8 @@
 #include "exec/linereader.h"
 #include "ide/medshared.h"
 #include "ide/methodeditor.h"
+#include "exec/methodcall.h"
+#include "rows/recdef.h"
 #include "platform/gdicolours.h"
 
 namespace {
@@ -53,6 +55,7 @@ void MEDfillLines(methodeditor& e, int first, int last, int select)
         l.styles.resize(size_t(last));
     }
     e.lines.computeIndents();
+    MEDbindMethodVariables(e);
     for (int n = first; n <= last; ++n) {
         std::string text;
         std::vector<uint8_t> runs;
@@ -68,6 +71,8 @@ void MEDfillLines(methodeditor& e, int first, int last, int select)
     }
     if (select > 0)
         l.currentRow = select;
+    if (e.built)
+        MEDdrawLists(e);
 }
 
 namespace {
@@ -192,4 +197,29 @@ bool MEDlinesAttribute(methodeditor& e, int id, int operation, int32_t value, in
         return true;
     default: return false;
     }
+}
+
+void MEDreleaseMethodVariables(methodeditor& e)
+{
+    if (!e.namingCall)
+        return;
+    if (e.context.methodCall == e.namingCall)
+        e.context.methodCall = nullptr;
+    delete e.namingCall;
+    e.namingCall = nullptr;
+}
+
+void MEDbindMethodVariables(methodeditor& e)
+{
+    if (e.context.methodCall && e.context.methodCall != e.namingCall)
+        return;
+    MEDreleaseMethodVariables(e);
+    if (e.currentMethod < 1 || !MEDhasClass(e.cls))
+        return;
+    recdef* variables = e.lines.getVariables(true);
+    if (!variables)
+        return;
+    e.namingCall = new methodcall(nullptr, e.cls.library, e.cls.number, 0, 0, 0);
+    e.namingCall->setVariables(variables);
+    e.context.methodCall = e.namingCall;
 }

@@ -250,6 +250,8 @@ void MEDselectMethod(methodeditor& e, int row, int line, int32_t ident)
         MEDupdateTitle(e);
     if (before != e.currentMethod)
         updateTabs(e);
+    if (e.built)
+        MEDdrawLists(e);
 }
 
 void MEDsetCurrentLine(methodeditor& e, int line, bool keepCopy)
@@ -290,6 +292,8 @@ void MEDsetCurrentLine(methodeditor& e, int line, bool keepCopy)
             e.lineCopy.clear();
     }
     MEDlineToPane(e, e.lineCopy, true);
+    if (e.built)
+        MEDdrawLists(e);
 }
 
 void MEDselectLine(methodeditor& e, int line)

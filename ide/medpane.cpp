@@ -350,6 +350,7 @@ void MEDsyncPaneWindow(methodeditor& e)
         for (int n : {int(MEDpReparse), int(MEDpChooseName)})
             if (fldbasic* f = WNDfieldByNumber(root, n))
                 WNDsetFloat(f->fieldWindow, floatMove);
+        MEDmakePaneLists(e);
         MEDapplyEditorFonts(e);
     }
     const bool paneView = e.view == MEDviewCommands;
@@ -363,7 +364,10 @@ void MEDsyncPaneWindow(methodeditor& e)
             FLDenable(field, f.enabled);
             continue;
         }
-        showText(field, shownText(f));
+        if (MEDisPaneList(f.number))
+            MEDdrawPaneList(e, f);
+        else
+            showText(field, shownText(f));
         FLDshowWindow(field, paneView && f.shown);
         FLDenable(field, f.enabled && !f.readOnly);
     }

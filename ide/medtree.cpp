@@ -191,6 +191,8 @@ void MEDrefreshMethodList(methodeditor& e)
     if (e.currentMethod >= 1)
         if (const int row = MEDrowOfMethod(e, e.currentMethod); row >= 1)
             e.tree.currentNode = row - 1;
+    if (e.built)
+        MEDdrawLists(e);
 }
 
 int MEDrowOfMethod(const methodeditor& e, int methodRow)

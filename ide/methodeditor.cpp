@@ -155,6 +155,7 @@ void construct(methodeditor& e, int16_t method, int32_t line, const FINDPOS* fou
         e.context.clear();
         e.context.init(APPlibFirst(false));
     }
+    MEDmakeListFields(e);
     MEDloadMethodTable(e, -1);
     MEDbuildPanes(e);
     VARbuildPanes(e);
@@ -172,6 +173,7 @@ void construct(methodeditor& e, int16_t method, int32_t line, const FINDPOS* fou
         MEDselectMethod(e, MEDmethodOfRow(e, single), 1, 0);
     MEDupdateTitle(e);
     MEDinitPane(e);
+    MEDdrawLists(e);
     e.built = true;
     MEDinitialFocus(e, found != nullptr);
 }
@@ -194,6 +196,7 @@ methodeditor::methodeditor(tqappfile* library, int32_t classNumber, int16_t grp,
 
 methodeditor::~methodeditor()
 {
+    MEDreleaseMethodVariables(*this);
     if (DBGisActive())
         DBGsetEditor(false);
     tqappfile::detachWindowEverywhere(this);

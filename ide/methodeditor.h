@@ -39,6 +39,7 @@
 #include "windows/dialogfields.h"
 
 class appinst;
+class methodcall;
 class tqappfile;
 class INSTFMT;
 struct FINDPOS;
@@ -50,6 +51,10 @@ inline constexpr int32_t MEDfieldKind = 200;
 inline constexpr uint32_t MEDtemplate = 200;
 inline constexpr int32_t MEDtreeKind = 1061;
 inline constexpr int32_t MEDlinesKind = 1059;
+// The fields of the editor's window: the method list in the place of its container, the line list.
+inline constexpr int32_t MEDfieldMethodList = 1;
+inline constexpr int32_t MEDfieldMethodListPlace = 87;
+inline constexpr int32_t MEDfieldLineList = 3;
 // Method groups.
 inline constexpr int16_t MEDgroupNone = 0;
 inline constexpr int16_t MEDgroupOwn = 32000;
@@ -253,6 +258,11 @@ public:
     std::string title;
     // The method list has the keyboard focus (insert and delete then work on methods).
     bool methodListFocused = false;
+    // The lists on the screen are being refilled: their events are the editor's own.
+    bool listsDrawing = false;
+    // A call that is never run: it holds the current method's parameters and locals so that the
+    // lines name them (the editor's context points at it while no debugged call is shown).
+    methodcall* namingCall = nullptr;
     // The variable panes' tab captions (field 9992).
     std::string tabCaptions;
     // Views: 100 the line list alone, 101 the command pane, 102 the debugger's panes.
@@ -346,8 +356,28 @@ int32_t MEDgroupIcon(const methodeditor& editor, int groupRow);
 int32_t MEDclassKindIcon(int classKind);
 int32_t MEDfieldKindIcon(int fieldKind);
 
+// ---- the lists on the screen (medlistfields.cpp)
+// Puts list fields in the places of the template's method list and line list.
+void MEDmakeListFields(methodeditor& editor);
+// Copies the method tree and the line rows into the list fields, their current rows included.
+void MEDdrawLists(methodeditor& editor);
+// A click on one of the lists: the method or line clicked becomes current. False for any other
+// field or event.
+bool MEDlistFieldEvent(methodeditor& editor, fldbasic* child, int code);
+// The command pane's choice lists (fields 12 to 15, 17 to 22, 36 and 37): list fields made in
+// place of the template's items, drawn with the pane's rows and current row, and read back (the
+// current and selected rows) before the pane handles a click on one.
+bool MEDisPaneList(int number);
+void MEDmakePaneLists(methodeditor& editor);
+void MEDdrawPaneList(methodeditor& editor, const MEDpaneField& field);
+void MEDreadPaneList(methodeditor& editor, fldbasic* child);
+
 // ---- the line list (medlines.cpp)
 void MEDfillLines(methodeditor& editor, int first, int last, int select);
+// Binds the editor's context to the current method's variables (a fresh naming call each time,
+// so that a changed definition shows); nothing while the context belongs to another call.
+void MEDbindMethodVariables(methodeditor& editor);
+void MEDreleaseMethodVariables(methodeditor& editor);
 // A line's row text: the indentation prefix for a block level above 0, cut to 240 characters.
 std::string MEDrowText(const std::string& text, int level);
 // Marks each quoted stretch after the command name (both quotes included) as a run of the quoted

@@ -158,6 +158,8 @@ void VARbuildPanes(methodeditor& e)
     valuesWidth = std::clamp(valuesWidth, int32_t(0), width);
     const int32_t split = area.right - valuesWidth;
     auto* tabs = makeField<vartabstrip>(e, VARtabStripId, qrect{area.left, area.top, split, area.top + tabHeight - 1});
+    // The strip around its tabs is the window's face, not a colour of its own.
+    tabs->windowFlags |= FLDwTransparent;
     auto* definitions =
         makeField<vardefgrid>(e, VARdefinitionsPaneId, qrect{area.left, area.top + tabHeight, split, area.bottom});
     makeField<varvaluegrid>(e, VARvaluesPaneId, qrect{split + 1, area.top, area.right, area.bottom});

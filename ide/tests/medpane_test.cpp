@@ -33,6 +33,7 @@
 #include "ide/tests/dfmaintfixture.h"
 #include "library/libfile.h"
 #include "library/openlibs.h"
+#include "listfields/listbase.h"
 #include "platform/gdifonts.h"
 #include "platform/wndcomponents.h"
 #include "platform/xwnd.h"
@@ -548,6 +549,28 @@ TEST_F(MedPaneTest, AMethodRowOfAnotherLibraryIsQualifiedInTheLineText)
     EXPECT_EQ(rows[0], "Code...");
     EXPECT_NE(std::find(rows.begin(), rows.end(), MEDplain(otherLib.internalName) + ".Other..."), rows.end())
         << testing::PrintToString(rows);
+
+    // The window's list shows the same rows (the editor's class open with its methods below it);
+    // a click on one of them puts its name into the line.
+    MEDsyncPaneWindow(*e);
+    fldlist* shown = LSTasList(WNDfieldByNumber(e, MEDpMethodList));
+    ASSERT_NE(shown, nullptr);
+    ASSERT_EQ(size_t(shown->getLineCount()), rows.size());
+    EXPECT_EQ(shown->getLineText(1), "Code...");
+    const auto click = [&](int32_t n) {
+        shown->setCurrentLine(n, true);
+        fldevent event(FLDevClick, shown, nullptr, nullptr, 0, false, 0, nullptr);
+        qevent* result = nullptr;
+        e->handleChildEvent(shown, event, result);
+        MEDsyncPaneWindow(*e);
+    };
+    int32_t helper = 0;
+    for (int32_t n = 1; n <= shown->getLineCount(); ++n)
+        if (shown->getLineText(n).find("helper") != std::string::npos)
+            helper = n;
+    ASSERT_GT(helper, 1);
+    click(helper);
+    EXPECT_EQ(field(*e, MEDpLineText).text, "helper");
 }
 
 TEST_F(MedPaneTest, AMethodDescriptionIsReadAndWrittenAndALongOneCannotBeEdited)

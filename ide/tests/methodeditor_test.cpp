@@ -20,6 +20,7 @@
 #include "exec/context.h"
 #include "exec/linereader.h"
 #include "exec/methodcache.h"
+#include "fields/fldnums.h"
 #include "fields/tests/fixture.h"
 #include "ide/findpos.h"
 #include "ide/medshared.h"
@@ -28,9 +29,11 @@
 #include "library/instfmt.h"
 #include "library/libfile.h"
 #include "library/openlibs.h"
+#include "listfields/listbase.h"
 #include "os/display.h"
 #include "platform/gdicolours.h"
 #include "platform/xwnd.h"
+#include "windows/dialogfields.h"
 #include "windows/messageboxes.h"
 
 namespace {
@@ -84,6 +87,17 @@ method eleven
   Calculate cN as 11
 )";
 
+const char* pricesClass = R"(class Prices
+kind code
+method $discount
+parameter pNet number 2dp
+local lNet number 2dp
+  Calculate lNet as pNet*0.9
+  Quit method lNet
+method $plain
+  ;; nothing
+)";
+
 class MethodEditorTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { DXMtestEnvironment(); }
@@ -102,7 +116,7 @@ protected:
         file = dir + "/medit.lbs";
         std::vector<LSclass> classes;
         for (const auto& [name, text] : std::vector<std::pair<const char*, const char*>>{
-                 {"Base.cls", baseClass}, {"Sub.cls", subClass}, {"Other.cls", otherClass}}) {
+                 {"Base.cls", baseClass}, {"Sub.cls", subClass}, {"Other.cls", otherClass}, {"Prices.cls", pricesClass}}) {
             LSclass cls;
             LSerror error;
             ASSERT_TRUE(LSparseClass(name, text, cls, error)) << error.text();
@@ -118,6 +132,7 @@ protected:
         baseRef = find("Base");
         subRef = find("Sub");
         otherRef = find("Other");
+        pricesRef = find("Prices");
         MSGsetAnswerer([this](const MSGbox& box) {
             boxes.push_back(box.message);
             return answer;
@@ -234,7 +249,7 @@ protected:
     FLDservices savedFields;
     std::string dir, file;
     tqappfile lib;
-    CLASSREF baseRef, subRef, otherRef;
+    CLASSREF baseRef, subRef, otherRef, pricesRef;
     std::vector<std::string> boxes;
     int answer = 6;
 };
@@ -275,6 +290,53 @@ TEST_F(MethodEditorTest, ASubclassListsItsOwnMethodsThenTheInheritedOnesItDoesNo
     EXPECT_EQ(uint8_t(inside[2]), 16);
     EXPECT_NE(e->lineList.rows[0][0], char(27));
     EXPECT_NE(e->title.find("Sub"), std::string::npos);
+}
+
+TEST_F(MethodEditorTest, TheListFieldsShowTheMethodsAndTheLinesAndAClickChoosesAMethod)
+{
+    methodeditor* e = open(subRef);
+    ASSERT_NE(e, nullptr);
+    fldlist* methods = LSTasList(WNDfieldByNumber(e, MEDfieldMethodList));
+    fldlist* lines = LSTasList(WNDfieldByNumber(e, MEDfieldLineList));
+    ASSERT_NE(methods, nullptr);
+    ASSERT_NE(lines, nullptr);
+    // The class row, then its methods; the current one is the list's current line.
+    ASSERT_EQ(size_t(methods->getLineCount()), e->tree.nodes.size());
+    EXPECT_EQ(methods->getCurrentLine(), MEDrowOfMethod(*e, e->currentMethod));
+    // A click on a method row shows that method's lines, a nested one indented by spaces (no
+    // control bytes reach the screen), and an empty line after the last where a new one goes.
+    const int blocks = MEDrowOfMethod(*e, rowNamed(*e, "blocks"));
+    methods->setCurrentLine(blocks, true);
+    ASSERT_TRUE(MEDlistFieldEvent(*e, methods, FLDevClick));
+    EXPECT_EQ(e->currentMethod, rowNamed(*e, "blocks"));
+    ASSERT_EQ(lines->getLineCount(), 4);
+    const std::string inside = lines->getLineText(2);
+    EXPECT_EQ(inside.find('\x1b'), std::string::npos) << inside;
+    EXPECT_EQ(inside.rfind("    ", 0), 0u) << inside;
+    EXPECT_NE(inside.find("inside"), std::string::npos) << inside;
+    EXPECT_EQ(lines->getLineText(4), "");
+    // A click on a line makes it current; a click on the class row chooses no method.
+    lines->setCurrentLine(3, true);
+    ASSERT_TRUE(MEDlistFieldEvent(*e, lines, FLDevClick));
+    EXPECT_EQ(e->currentLine, 3);
+    methods->setCurrentLine(1, true);
+    ASSERT_TRUE(MEDlistFieldEvent(*e, methods, FLDevClick));
+    EXPECT_EQ(e->currentMethod, rowNamed(*e, "blocks"));
+    EXPECT_FALSE(MEDlistFieldEvent(*e, e, FLDevClick));
+}
+
+TEST_F(MethodEditorTest, LinesNameTheMethodsParametersAndLocals)
+{
+    methodeditor* e = open(pricesRef);
+    ASSERT_NE(e, nullptr);
+    MEDselectMethod(*e, rowNamed(*e, "$discount"), 1, 0);
+    ASSERT_GE(e->lineList.rows.size(), 2u);
+    EXPECT_EQ(e->lineList.rows[0], "Calculate lNet as pNet*0.9");
+    EXPECT_EQ(e->lineList.rows[1], "Quit method lNet");
+    // Another method and back: the names come with the method each time.
+    MEDselectMethod(*e, rowNamed(*e, "$plain"), 1, 0);
+    MEDselectMethod(*e, rowNamed(*e, "$discount"), 1, 0);
+    EXPECT_EQ(lineText(*e, 2), "Quit method lNet");
 }
 
 TEST_F(MethodEditorTest, RowTextsAreCutTo240CharactersEndingInFullStops)

@@ -1,0 +1,100 @@
+// The method editor as a developer meets it: opened at a method by the notation, its method list
+// names the class's methods, its line list shows the lines of the chosen method, its variable
+// pane is drawn on the window's face; a click on another method shows that method's lines.
+#include "tests/screens/fixture.h"
+
+namespace screens {
+namespace {
+
+// A code class of three methods (the last calls the first), and a start-up task that shows the
+// first.
+const std::map<std::string, std::string> codeClass = {
+    {"Startup.cls", "class Startup\nkind task\nstartup\nmethod $construct\n"
+                    "  Do $clib.$classes.cPrices.$methods.$findname('$withTax').$showmethod(1)\n"},
+    {"cPrices.cls", R"(class cPrices
+kind code
+method $withTax
+parameter pNet number 2dp
+local lGross number 2dp
+  Calculate lGross as pNet*1.2
+  Quit method lGross
+method $discount
+parameter pNet number 2dp
+local lNet number 2dp
+  Calculate lNet as pNet*0.9
+  Calculate lNet as lNet-1
+  Calculate lNet as lNet-2
+  Calculate lNet as lNet-3
+  Quit method lNet
+method $call
+local lNet number 2dp
+  Do method $withTax (10) Returns lNet
+)"}};
+
+// Places in the editor, from the left end and the top of its caption: the text of the method
+// list's rows and of the line list's rows (16 pixels apart), the empty end of the variable tab
+// strip and the headers of the two variable panes.
+constexpr int rowTop = 53, rowHeight = 16;
+constexpr int methodsLeft = 4, methodsRight = 128, linesLeft = 157, linesRight = 548;
+constexpr int stripTop = 418, stripBottom = 430, stripEmptyLeft = 249, stripEmptyRight = 374;
+constexpr int valuesHeaderLeft = 384, definitionsHeaderTop = 438;
+// The first row of the command pane's choice list (below the line's parameters).
+constexpr int paneListTop = 345;
+
+TEST_F(ScreenTest, TheMethodEditorListsTheMethodsAndTheLinesOfTheChosenOne)
+{
+    ASSERT_TRUE(run(codeClass));
+    Rect caption;
+    const auto row = [&](const Shot& s, int left, int right, int n) {
+        const int y = caption.top + rowTop + rowHeight * (n - 1);
+        return s.dark(Rect{caption.left + left, y - 6, caption.left + right, y + 6});
+    };
+    const auto methodRow = [&](const Shot& s, int n) { return row(s, methodsLeft, methodsRight, n); };
+    const auto lineRow = [&](const Shot& s, int n) { return row(s, linesLeft, linesRight, n); };
+    // The class's row and its two methods; the first method's two lines.
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        caption = innerCaption(s);
+        return !caption.empty() && methodRow(s, 3) > 10 && lineRow(s, 2) > 10;
+    })) << "the lists show no methods or lines: " << keep("nolists") << program->errors();
+    for (int n = 1; n <= 4; ++n)
+        EXPECT_GT(methodRow(shot, n), 10) << "method list row " << n << ": " << keep("methods");
+    EXPECT_EQ(methodRow(shot, 5), 0) << keep("methods");
+    EXPECT_EQ(lineRow(shot, 3), 0) << "the first method has two lines: " << keep("lines");
+    // The variable panes are drawn on the face: the tab strip beyond its tabs, the headers of
+    // the definitions and the values.
+    EXPECT_TRUE(shot.all(Rect{caption.left + stripEmptyLeft, caption.top + stripTop, caption.left + stripEmptyRight,
+                              caption.top + stripBottom},
+                         face))
+        << "the tab strip is not drawn on the face: " << keep("strip");
+    EXPECT_GT(shot.dark(Rect{caption.left + valuesHeaderLeft, caption.top + stripTop, caption.right - 4,
+                             caption.top + stripBottom}),
+              10)
+        << "the values pane has no header: " << keep("values");
+    EXPECT_GT(shot.dark(Rect{caption.left + 4, caption.top + definitionsHeaderTop, caption.left + 300,
+                             caption.top + definitionsHeaderTop + 12}),
+              10)
+        << "the definitions pane has no header: " << keep("definitions");
+    keep("editor");
+
+    // A click on the second method shows its five lines.
+    display->click(caption.left + methodsLeft + 40, caption.top + rowTop + 2 * rowHeight);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return lineRow(s, 5) > 10; }))
+        << "the clicked method's lines are not shown: " << keep("second");
+    EXPECT_EQ(lineRow(shot, 6), 0) << keep("second");
+    EXPECT_GT(lineRow(shot, 3), 10) << keep("second");
+    keep("second");
+
+    // The third method calls another: the command pane lists the class's methods to choose from.
+    display->click(caption.left + methodsLeft + 40, caption.top + rowTop + 3 * rowHeight);
+    const auto paneRow = [&](const Shot& s, int n) {
+        const int y = caption.top + paneListTop + rowHeight * (n - 1);
+        return s.dark(Rect{caption.left + linesLeft, y - 6, caption.left + linesRight, y + 6});
+    };
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return lineRow(s, 1) > 10 && lineRow(s, 2) == 0 && paneRow(s, 4) > 10; }))
+        << "the pane lists no methods: " << keep("third");
+    for (int n = 1; n <= 4; ++n)
+        EXPECT_GT(paneRow(shot, n), 10) << "pane list row " << n << ": " << keep("third");
+}
+
+}  // namespace
+}  // namespace screens
