@@ -648,8 +648,10 @@ struct slot {
         if (v.kind == scalar::integer) {
             if (!takesInteger)
                 return false;
-        } else if (type == fftInteger && subtype == 0 && v.d == std::floor(v.d) && std::fabs(v.d) < 2147483648.0) {
-            // A whole number (a product, say) is the integer an integer variable stores.
+        } else if (type == fftInteger && subtype == 0 && std::fabs(v.d) < 2147483648.0 &&
+                   double(int32_t(v.d)) == v.d) {
+            // A whole number (a product, say) is the integer an integer variable stores. (In that
+            // range a number is whole when its truncation is itself: cheaper than a floor.)
             v.setInteger(int32_t(v.d));
         } else if (v.places != numberPlaces) {
             return false;
