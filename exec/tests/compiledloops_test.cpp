@@ -180,6 +180,33 @@ local lY integer
     Calculate lX as lI * pStep / 2
   End While
   Quit method join(lI, ' ', lX, ' ', lY)
+method whileCompares
+local lI integer
+local lN integer
+local lX number
+  While lI <= 10
+    Calculate lI as lI + 1
+  End While
+  While 20 > lI
+    Calculate lI as lI + 2
+  End While
+  While lI <> 30
+    Calculate lI as lI + 1
+  End While
+  While lN = 0
+    Calculate lN as lN + 1
+  End While
+  While lI >= 25
+    Calculate lI as lI - 3
+  End While
+  While lN < lI
+    Calculate lN as lN * 2
+  End While
+  Calculate lX as 1
+  While lX < 5
+    Calculate lX as lX + 1.5
+  End While
+  Quit method join(lI, ' ', lN, ' ', lX)
 method whileDivision
 parameter pFrom integer
 local lI integer
@@ -453,6 +480,8 @@ TEST_F(CompiledLoops, WhileAndRepeatLoopsRunCompiledAndAgreeWithTheUsualRoad)
              Case{"whileOverflow", {}, "", true, true},
              Case{"whileDivision", {6}, "", true, true},
              // Whole products (negative too) taken by integers in the loop; a half is not.
+             // Each comparison of two integers, a literal on either side; one of numbers.
+             Case{"whileCompares", {}, "24 32 5.5", true, false},
              Case{"whileHalves", {2}, "9 9 -27", true, false},
              Case{"whileHalves", {-4}, "9 -18 -27", true, false},
              Case{"whileHalves", {0}, "9 0 -27", true, false},
