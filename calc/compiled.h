@@ -21,7 +21,10 @@
 // then fails at the very operand where it runs out.
 #pragma once
 
+#include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -77,20 +80,42 @@ struct scalar {
     int32_t i;
     uint8_t kind;
     uint8_t places;
+    // The second word (i, kind, places) is written and copied whole, and d on its own: a copy
+    // read in wider or narrower pieces than the writes just before it waits for them to reach
+    // memory, which in a loop of calculations costs more than the arithmetic.
+    scalar() = default;
+    scalar(const scalar& o) { copy(o); }
+    scalar& operator=(const scalar& o)
+    {
+        copy(o);
+        return *this;
+    }
     void setInteger(int32_t v)
     {
-        kind = integer;
-        i = v;
         d = v;
-        places = 0;
+        setTail(v, integer, 0);
     }
     void setNumber(double v, int p)
     {
-        kind = number;
         d = v;
-        places = uint8_t(p & 31);
+        setTail(0, number, uint8_t(p & 31));
+    }
+
+private:
+    void copy(const scalar& o)
+    {
+        d = o.d;
+        std::memcpy(&i, &o.i, sizeof(uint64_t));
+    }
+    void setTail(int32_t v, uint8_t k, uint8_t p)
+    {
+        const uint64_t tail = uint64_t(uint32_t(v)) | uint64_t(k) << 32 | uint64_t(p) << 40;
+        std::memcpy(&i, &tail, sizeof tail);
     }
 };
+
+static_assert(sizeof(scalar) == 16 && offsetof(scalar, i) == 8 && offsetof(scalar, kind) == 12 &&
+              offsetof(scalar, places) == 13 && std::endian::native == std::endian::little);
 
 // A plain integer or number as a scalar; false for anything else.
 inline bool scalarOf(const fldval* stored, scalar& v)

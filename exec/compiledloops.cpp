@@ -134,14 +134,17 @@ bool readOperand(const uint8_t* d, int32_t n, int32_t& p, tokenOperand& out)
 }
 
 // The sum a token-form calculation is, when it is one; its operands as the tokens give them.
-bool readSum(const uint8_t* d, int32_t n, uint8_t& code, tokenOperand& a, tokenOperand& b)
+// comparison: a comparison of two operands instead (always with its code).
+bool readSum(const uint8_t* d, int32_t n, uint8_t& code, tokenOperand& a, tokenOperand& b, bool comparison = false)
 {
     int32_t p = 0;
     code = 0;
     if (!d || n <= 0 || !readOperand(d, n, p, a))
         return false;
+    if (comparison && (p >= n || d[p] < TOKgt || d[p] > TOKle))
+        return false;
     if (p < n && d[p] != TOKend) {
-        if (d[p] != TOKadd && d[p] != TOKsub)
+        if (!comparison && d[p] != TOKadd && d[p] != TOKsub)
             return false;
         code = d[p++];
         if (!readOperand(d, n, p, b))
@@ -204,6 +207,7 @@ struct bodyLine {
     bool isSum = false;
     sumForm sum;
     CALCscalarForm* form = nullptr;  // a calculation that is no sum: its scalar form
+    sumForm compare;                 // and a comparison of two operands: those (code 0: none)
     std::vector<int> reads;          // and the variables it reads (callResult: the call's value)
     std::unique_ptr<callPlan> callee;
     // instanceCall: the method of the running instance the calculation calls by name, and the
@@ -286,6 +290,18 @@ struct EXECloopPlan {
             return false;
         return !out.code || operandOf(d, b, out.b);
     }
+    // The comparison of two operands a calculation is, when it is one.
+    bool compareOf(const uint8_t* d, int32_t n, sumForm& out)
+    {
+        tokenOperand a, b;
+        // (A path is left to the form: taken here it would be one more cell for the burst to hold.)
+        if (!readSum(d, n, out.code, a, b, true) || a.kind == tokenOperand::path || b.kind == tokenOperand::path ||
+            !operandOf(d, a, out.a) || !operandOf(d, b, out.b)) {
+            out.code = 0;
+            return false;
+        }
+        return true;
+    }
 };
 
 struct EXECloopPlans {
@@ -344,6 +360,8 @@ int calculationOf(EXECloopPlan& plan, seqnrec& reader, int param, bodyLine& out,
     out.form = CALCmakeScalarForm(data, length, refused);
     if (!out.form)
         return refused ? SEQplanNone : formNotYet;
+    // A comparison of two integers (a While line's, mostly) is made without running the form.
+    plan.compareOf(data, length, out.compare);
     return formReads(plan, out);
 }
 
@@ -648,8 +666,10 @@ struct slot {
         if (v.kind == scalar::integer) {
             if (!takesInteger)
                 return false;
-        } else if (type == fftInteger && subtype == 0 && v.d == std::floor(v.d) && std::fabs(v.d) < 2147483648.0) {
-            // A whole number (a product, say) is the integer an integer variable stores.
+        } else if (type == fftInteger && subtype == 0 && std::fabs(v.d) < 2147483648.0 &&
+                   double(int32_t(v.d)) == v.d) {
+            // A whole number (a product, say) is the integer an integer variable stores. (In that
+            // range a number is whole when its truncation is itself: cheaper than a floor.)
             v.setInteger(int32_t(v.d));
         } else if (v.places != numberPlaces) {
             return false;
@@ -756,6 +776,7 @@ struct heldLine {
     bool isSum = false;
     heldSum sum;
     const CALCscalarForm* form = nullptr;
+    heldSum compare;  // the comparison the form makes, when it is one of two operands (code 0: none)
     const scalar* operands[maxSlots];
     heldCall* call = nullptr;
     scalar callValue{};  // instanceCall: what the call gave, read by the form as its stand-in
@@ -1174,6 +1195,8 @@ bool holdBurst(burst& b, EXECloopPlan& plan, methodcall& call, qcontext& context
         h.form = p.form;
         for (size_t r = 0; r < p.reads.size() && r < size_t(maxSlots); ++r)
             h.operands[r] = &b.slots[b.slotOf[p.reads[r]]].value;
+        if (p.compare.code && !b.sumOf(p.compare, h.compare))
+            h.compare = heldSum{};
     }
     return true;
 }
@@ -1182,6 +1205,23 @@ bool holdBurst(burst& b, EXECloopPlan& plan, methodcall& call, qcontext& context
 // evaluated as usual, else whether it holds.
 [[gnu::always_inline]] inline bool tested(heldLine& h, bool& holds)
 {
+    // Two integers compared as the form compares them.
+    if (h.compare.code && !h.compare.a.cell && !h.compare.b.cell) {
+        const scalar& l = *h.compare.a.value;
+        const scalar& r = *h.compare.b.value;
+        if ((l.kind & r.kind) == scalar::integer) {
+            const int c = (l.i > r.i) - (l.i < r.i);
+            switch (h.compare.code) {
+            case TOKgt: holds = c > 0; break;
+            case TOKlt: holds = c < 0; break;
+            case TOKne: holds = c != 0; break;
+            case TOKeq: holds = c == 0; break;
+            case TOKge: holds = c >= 0; break;
+            default: holds = c <= 0; break;
+            }
+            return true;
+        }
+    }
     scalar v;
     if (h.isSum ? !h.sum.run(v) : !CALCrunScalarFormOn(*h.form, h.operands, v))
         return false;

@@ -14,6 +14,7 @@
 #include "calc/evaluator.h"
 #include "calc/operands.h"
 #include "calc/operators.h"
+#include "calc/scalarform.h"
 #include "calc/tests/calcfakes.h"
 #include "calc/tests/differential.h"
 
@@ -166,6 +167,99 @@ TEST_F(Compiled, GeneratedCalculationsGiveWhatTheTokensGive)
     }
     EXPECT_GT(ran.prepared, 4000);  // the program ran, not the machine over the prepared stream
     EXPECT_GT(ran.tokens, 4000);
+}
+
+// A scalar's value, kind and places survive a copy and an assignment, whichever setter wrote it
+// (the second word of a scalar is written and copied whole).
+TEST(Scalars, CopiesKeepWhatTheSettersWrote)
+{
+    struct row {
+        bool integer;
+        int32_t i;
+        double d;
+        int places;
+        int placesKept;
+    };
+    const row rows[] = {
+        {true, 0, 0, 0, 0},       {true, -1, 0, 0, 0},         {true, INT32_MIN, 0, 0, 0},
+        {true, INT32_MAX, 0, 0, 0}, {false, 0, -2.5, 2, 2},     {false, 0, 1e300, FVALfloating, FVALfloating & 31},
+        {false, 0, 0.1, 31, 31},  {false, 0, 7, 32 + 3, 3},
+    };
+    for (const row& r : rows) {
+        calcform::scalar a;
+        if (r.integer)
+            a.setInteger(r.i);
+        else
+            a.setNumber(r.d, r.places);
+        calcform::scalar copied(a), assigned;
+        assigned.setNumber(99, 5);
+        assigned = a;
+        for (const calcform::scalar* v : {&copied, &assigned}) {
+            EXPECT_EQ(v->kind, r.integer ? calcform::scalar::integer : calcform::scalar::number);
+            EXPECT_EQ(v->places, r.integer ? 0 : r.placesKept);
+            EXPECT_EQ(v->d, r.integer ? double(r.i) : r.d);
+            if (r.integer) {
+                EXPECT_EQ(v->i, r.i);
+            }
+        }
+    }
+}
+
+// The scalar form of a calculation run on values its caller holds gives what it gives when it
+// reads the variables where they are stored.
+TEST_F(Compiled, ScalarFormsOnHeldValuesGiveWhatTheyGiveOnStoredValues)
+{
+    installData(true);
+    int run = 0;
+    for (int round = 0; round < 2000; ++round) {
+        std::string text = numeric(1 + int(random() % 4));
+        Bytes t = tokens(text);
+        ASSERT_FALSE(t.empty()) << text;
+        bool refused = false;
+        CALCscalarForm* form = nullptr;
+        // The form is made on the calculation's second sighting.
+        for (int sighting = 0; sighting < 3 && !form && !refused; ++sighting)
+            form = CALCmakeScalarForm(t.data(), int32_t(t.size()), refused);
+        if (!form)
+            continue;
+        auto read = [](void*, int32_t kind, int16_t number) -> const fldval* {
+            auto it = store().find(number);
+            return kind == 127 && it != store().end() ? &it->second : nullptr;
+        };
+        fldvalbuf stored;
+        const bool onStored = CALCrunScalarForm(*form, read, nullptr, stored);
+        const int count = CALCscalarFormReadCount(*form);
+        std::vector<calcform::scalar> held(size_t(count) + 1);
+        std::vector<const calcform::scalar*> operands(size_t(count) + 1);
+        bool plain = true;
+        for (int k = 0; k < count; ++k) {
+            int32_t kind;
+            int16_t number;
+            CALCscalarFormRead(*form, k, kind, number);
+            plain = plain && calcform::scalarOf(read(nullptr, kind, number), held[size_t(k)]);
+            operands[size_t(k)] = &held[size_t(k)];
+        }
+        if (plain) {
+            calcform::scalar result;
+            const bool onHeld = CALCrunScalarFormOn(*form, operands.data(), result);
+            EXPECT_EQ(onHeld, onStored) << text;
+            if (onHeld && onStored) {
+                ++run;
+                fldvalbuf given;
+                if (result.kind == calcform::scalar::integer)
+                    given.setLong(result.i);
+                else
+                    given.setNum(result.d, result.places);
+                EXPECT_EQ(given.type(), stored.type()) << text;
+                EXPECT_EQ(given.subtype(), stored.subtype()) << text;
+                EXPECT_EQ(given.getNum(), stored.getNum()) << text;
+            }
+        }
+        CALCfreeScalarForm(form);
+        if (HasFatalFailure())
+            return;
+    }
+    EXPECT_GT(run, 500);
 }
 
 // Integers and numbers only: the prepared programs run their scalar steps, or leave them for

@@ -169,6 +169,44 @@ local lX integer
     Calculate lX as lX * 3
   End While
   Quit method lX
+method whileHalves
+parameter pStep number
+local lI integer
+local lX integer
+local lY integer
+  While lI < 9
+    Calculate lI as lI + 1
+    Calculate lY as lI * -3
+    Calculate lX as lI * pStep / 2
+  End While
+  Quit method join(lI, ' ', lX, ' ', lY)
+method whileCompares
+local lI integer
+local lN integer
+local lX number
+  While lI <= 10
+    Calculate lI as lI + 1
+  End While
+  While 20 > lI
+    Calculate lI as lI + 2
+  End While
+  While lI <> 30
+    Calculate lI as lI + 1
+  End While
+  While lN = 0
+    Calculate lN as lN + 1
+  End While
+  While lI >= 25
+    Calculate lI as lI - 3
+  End While
+  While lN < lI
+    Calculate lN as lN * 2
+  End While
+  Calculate lX as 1
+  While lX < 5
+    Calculate lX as lX + 1.5
+  End While
+  Quit method join(lI, ' ', lN, ' ', lX)
 method whileDivision
 parameter pFrom integer
 local lI integer
@@ -441,6 +479,13 @@ TEST_F(CompiledLoops, WhileAndRepeatLoopsRunCompiledAndAgreeWithTheUsualRoad)
              Case{"whileNever", {}, "0", false, false},
              Case{"whileOverflow", {}, "", true, true},
              Case{"whileDivision", {6}, "", true, true},
+             // Whole products (negative too) taken by integers in the loop; a half is not.
+             // Each comparison of two integers, a literal on either side; one of numbers.
+             Case{"whileCompares", {}, "24 32 5.5", true, false},
+             Case{"whileHalves", {2}, "9 9 -27", true, false},
+             Case{"whileHalves", {-4}, "9 -18 -27", true, false},
+             Case{"whileHalves", {0}, "9 0 -27", true, false},
+             Case{"whileHalves", {1}, "", true, true},
              Case{"whileText", {}, "10", false, false},
              Case{"whileNested", {}, "120", true, false},
              Case{"whileBreaks", {}, "300 2100", false, false},
