@@ -127,7 +127,7 @@ fldbasic::~fldbasic()
     if (!REGisLive(this, FLDtag, serialNumber))
         ERRreport("FLDBASIC", 1, true, FLDerrBadField);
     value.reset();
-    tooltipCalc.clear();
+    tooltipCalc = FLDtextCalc{};
     contextMenuName.clear();
     REGleave(this);
     FLDglobalState& g = state();
@@ -533,6 +533,36 @@ void FLDsetDisabled(fldbasic* field, bool disabled)
         field->stateFlags &= uint8_t(~FLDsDisabled);
     if (field->hasWindow())
         field->eventProc(FLDgetHwnd(field), disabled ? FLDmDisabled : FLDmEnabled, 0, 0, 0);
+}
+
+bool FLDsetTooltipCalc(fldbasic* field, const RECREF& context, const std::string& text)
+{
+    if (!FLDisField(field))
+        return false;
+    if (field->tooltipCalc.setOrClear(context, text))
+        return true;
+    field->tooltipCalc.source = text;  // shown as it stands
+    field->tooltipCalc.tokens.clear();
+    return false;
+}
+
+bool FLDtooltipText(fldbasic* field, FLDtipRequest& request)
+{
+    if (!FLDisField(field) || field->inDesign() || field->tooltipCalc.empty())
+        return false;
+    const FLDtextCalc& calc = field->tooltipCalc;
+    std::string text = calc.tokens.empty() ? calc.source : calc.evaluate(FLDtipLongest);
+    if (text.empty())
+        return false;
+    qrect client;
+    WNDgetClientRect(FLDgetHwnd(field), &client);
+    request.text = std::move(text);
+    request.left = client.left;
+    request.top = client.top;
+    request.right = client.right;
+    request.bottom = client.bottom;
+    request.ready = true;
+    return true;
 }
 
 void FLDshowWindow(fldbasic* field, bool show)
