@@ -1222,7 +1222,9 @@ bool WRFMTmakeField(wrfmt& format, fldbasic*& out, WRFMTbuild& build)
     }
     if (auto* b = dynamic_cast<fldwinpush*>(made))
         b->updateRoles();
-    // The tooltip's calculations in square brackets are read in the window's context.
+    // The tooltip's calculations in square brackets are read in the window's context (one given
+    // later by a method too).
+    made->tooltipCalc.context = fieldContext(format, build.container);
     if (const std::string tip = format.fieldColumnBytes(WRfldExtraText); !tip.empty() && !build.error) {
         str255 text;
         WRFMTdetokenizeText(format, tip, text);

@@ -1032,6 +1032,22 @@ TEST_F(ButtonTexts, AFieldsTooltipIsItsTextEvaluatedWhenAskedOverItsWholeWindow)
         // An empty text takes the tip away.
         ASSERT_TRUE(FLDsetTooltipCalc(f, RECREF{}, ""));
         EXPECT_FALSE(ask(f, 5, 5).ready);
+        // The property reads the text as written; a text that does not read is refused and the
+        // tip stays.
+        fldval v, got;
+        v.setCharData(STRtagOs, "Sum [1+1]", 9, 0);
+        ASSERT_TRUE(FLDattribute(f, FLDpropTooltip, FLDopAssign, &v, got));
+        EXPECT_EQ(got.getBool(), fvbYes);
+        EXPECT_EQ(ask(f, 5, 5).text, "Sum 2");
+        v.setCharData(STRtagOs, "Bad [1+", 7, 0);
+        ASSERT_TRUE(FLDattribute(f, FLDpropTooltip, FLDopAssign, &v, got));
+        EXPECT_EQ(got.getBool(), fvbNo);
+        ASSERT_TRUE(FLDattribute(f, FLDpropTooltip, FLDopGet, nullptr, got));
+        str255 t;
+        got.getChar(t);
+        t.convertCharset(STRtagOs);
+        EXPECT_EQ(std::string(t.cstring(STRtagOs), size_t(t.length())), "Sum [1+1]");
+        EXPECT_EQ(ask(f, 5, 5).text, "Sum 2");
     }
 }
 

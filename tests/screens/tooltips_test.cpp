@@ -23,6 +23,11 @@ field button bSave 60 10 24 100
 text Save
 property $tooltip Save
 field entry eNone 110 10 24 160
+field button bShorter 160 10 24 100
+text Shorter
+method $event
+  On evClick
+  Calculate $cinst.$fields.eName.$tooltip as 'Owed [iName]'
 )"}};
 
 class Tooltips : public ScreenTest {
@@ -95,6 +100,14 @@ TEST_F(Tooltips, AFieldsTipShowsWhereThePointerRestsAndGoesWhenItLeaves)
     EXPECT_TRUE(waitUntil([&](const Shot&) { return display->popups().empty(); })) << keep("left2");
     display->moveTo(area.left + 10 + 40, area.top + 110 + 12);
     EXPECT_FALSE(within(2000, [&] { return !display->popups().empty(); })) << keep("none");
+    // A method gives the entry field a shorter tip: resting on it again shows that one.
+    display->click(area.left + 10 + 50, area.top + 160 + 12);
+    display->moveTo(area.left + 300, area.top + 250);
+    const Rect shorter = restOn(x, y);
+    ASSERT_FALSE(shorter.empty()) << "no tip after the method changed it: " << keep("changed");
+    keep("changed-tip");
+    EXPECT_LT(shorter.width(), tip.width() / 2) << keep("changed-tip");
+    EXPECT_GT(shot.dark(shorter), 20) << keep("changed-tip");
 }
 
 }  // namespace
