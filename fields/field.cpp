@@ -565,6 +565,57 @@ bool FLDtooltipText(fldbasic* field, FLDtipRequest& request)
     return true;
 }
 
+void FLDfreeTip(fldbasic* field)
+{
+    if (!FLDisField(field))
+        return;
+    field->tipText.clear();
+    field->tipText.shrink_to_fit();
+    field->tipNumber = 0;
+    field->settingFlags = uint8_t(field->settingFlags & ~FLDtTipIsText);
+}
+
+void FLDsetTipText(fldbasic* field, const std::string& text)
+{
+    if (!FLDisField(field))
+        return;
+    FLDfreeTip(field);
+    if (text.empty())
+        return;
+    uint64_t number = 0;
+    bool whole = text.size() <= size_t(FLDtipNumberDigits);
+    for (char c : text) {
+        whole = whole && c >= '0' && c <= '9';
+        number = number * 10 + uint64_t(c - '0');
+    }
+    if (whole && number <= UINT32_MAX) {
+        field->tipNumber = uint32_t(number);
+        return;
+    }
+    field->tipText = text;
+    field->settingFlags |= FLDtTipIsText;
+}
+
+void FLDsetTipFromValue(fldbasic* field, fldval& value)
+{
+    str255 t;
+    value.getChar(t);
+    t.convertCharset(STRtagOs);
+    FLDsetTipText(field, std::string(t.cstring(STRtagOs), size_t(t.length())));
+}
+
+bool FLDgetTipAsValue(fldbasic* field, fldval& value)
+{
+    if (!FLDisField(field))
+        return false;
+    if (field->settingFlags & FLDtTipIsText) {
+        value.setCharData(STRtagOs, field->tipText.data(), int32_t(field->tipText.size()), 0);
+        return true;
+    }
+    value.setLong(int32_t(field->tipNumber));
+    return field->tipNumber != 0;
+}
+
 void FLDshowWindow(fldbasic* field, bool show)
 {
     if (field && field->hasWindow())

@@ -177,7 +177,7 @@ public:
     int32_t icon = 0;
     qstyleslot styleSlot;
     uint32_t tipNumber = 0;
-    std::string tipText;  // when FLDtOwnTipIsText
+    std::string tipText;  // when FLDtTipIsText
     std::string contextMenuName;
     // A container's name list: entry n - 1 names its field of order number n (fields/names.h).
     std::vector<std::string> names;
@@ -243,6 +243,13 @@ bool FLDsetTooltipCalc(fldbasic* field, const RECREF& context, const std::string
 // The field's answer to a tip request (message 1035 code 1): outside design mode, a field with a
 // tooltip gives its evaluated text over its whole window; false when it gives none.
 bool FLDtooltipText(fldbasic* field, FLDtipRequest& request);
+// The field's tip (the status help its menus and the window's status line show): a text number
+// when it reads as a whole number, else a text of its own; read back as the one or the other.
+// Setting a tip frees the text of the one before.
+void FLDsetTipText(fldbasic* field, const std::string& text);
+void FLDsetTipFromValue(fldbasic* field, fldval& value);
+bool FLDgetTipAsValue(fldbasic* field, fldval& value);  // false: the field has no tip
+void FLDfreeTip(fldbasic* field);
 bool FLDisShown(fldbasic* field, bool visibleTest);
 // The data-entry mode of the window instance that holds the field (0 not entering data, 1
 // entering, 2 the find variant; 0 outside a window instance) and that window's button-gate flag.
