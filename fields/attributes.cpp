@@ -444,6 +444,25 @@ bool FLDattribute(fldbasic* f, int id, int op, fldval* value, fldval& result)
         return true;
     case FLDpropFloatingEdges: return f->hasWindow() && floatingEdges(FLDgetHwnd(f), op, value, result);
     case FLDpropDragMode: return dragMode(f, op, value, result);
+    case FLDpropTooltip: {
+        FLDtextCalc& tip = f->tooltipCalc;
+        if (op == FLDopGet) {
+            result.setCharData(STRtagOs, tip.source.data(), int32_t(tip.source.size()), 0);
+            return true;
+        }
+        if (op == FLDopCanAssign) {
+            setBool(result, true);
+            return true;
+        }
+        if (op != FLDopAssign || !value)
+            return false;
+        // A text that does not read leaves the tip as it was.
+        str255 t;
+        value->getChar(t);
+        t.convertCharset(STRtagOs);
+        setBool(result, tip.setOrClear(tip.context, std::string(t.cstring(STRtagOs), size_t(t.length()))));
+        return true;
+    }
     case FLDpropKeyEvents:
     case FLDpropMouseEvents:
     case FLDpropRightMouseEvents:

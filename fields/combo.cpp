@@ -83,8 +83,32 @@ intptr_t fldcomboentry::eventProc(os::Win win, uint32_t message, uintptr_t wp, i
         }
     }
     if (message == FLDmTooltip)
-        if (fldcombo* c = liveOwner())
-            return c->eventProc(FLDgetHwnd(c), message, wp, lp, flag);
+        if (fldcombo* c = liveOwner()) {
+            // The combo box answers for its entry, in its own window's coordinates.
+            auto* asked = wp == FLDtipAsked ? reinterpret_cast<FLDtipRequest*>(lp) : nullptr;
+            const os::Win own = FLDgetHwnd(c);
+            if (asked) {
+                qpoint p{asked->x, asked->y};
+                WNDmapWindowPoint(win, own, &p);
+                asked->x = p.x;
+                asked->y = p.y;
+            }
+            const intptr_t answer = c->eventProc(own, message, wp, lp, flag);
+            if (asked) {
+                qpoint a{asked->left, asked->top}, b{asked->right, asked->bottom}, p{asked->x, asked->y};
+                WNDmapWindowPoint(own, win, &a);
+                WNDmapWindowPoint(own, win, &b);
+                WNDmapWindowPoint(own, win, &p);
+                asked->left = a.x, asked->top = a.y, asked->right = b.x, asked->bottom = b.y;
+                asked->x = p.x, asked->y = p.y;
+                if (asked->pointY >= 0) {
+                    qpoint y{0, asked->pointY};
+                    WNDmapWindowPoint(own, win, &y);
+                    asked->pointY = y.y;
+                }
+            }
+            return answer;
+        }
     return flded::eventProc(win, message, wp, lp, flag);
 }
 

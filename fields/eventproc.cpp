@@ -395,7 +395,11 @@ intptr_t fldbasic::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr
     case FLDmMoved:
     case WNDmBorderChanging: return 1;
     case FLDmDragDrop: return dragDrop(win, message, wp, lp, flag == 0);
-    case FLDmTooltip: return wp == 2 ? 1 : 0;
+    case FLDmTooltip:
+        // Asked for its tip, the field gives its own tooltip (the request says whether it did).
+        if (wp == FLDtipAsked && lp)
+            FLDtooltipText(this, *reinterpret_cast<FLDtipRequest*>(lp));
+        return wp == 2 ? 1 : 0;
     case FLDmDesign:
         if (wp >= 1 && wp <= 39 && inDesign() && FLDserviceTable().designCommand)
             return FLDserviceTable().designCommand(this, int(wp), lp);

@@ -127,7 +127,7 @@ fldbasic::~fldbasic()
     if (!REGisLive(this, FLDtag, serialNumber))
         ERRreport("FLDBASIC", 1, true, FLDerrBadField);
     value.reset();
-    tooltipCalc.clear();
+    tooltipCalc = FLDtextCalc{};
     contextMenuName.clear();
     REGleave(this);
     FLDglobalState& g = state();
@@ -533,6 +533,87 @@ void FLDsetDisabled(fldbasic* field, bool disabled)
         field->stateFlags &= uint8_t(~FLDsDisabled);
     if (field->hasWindow())
         field->eventProc(FLDgetHwnd(field), disabled ? FLDmDisabled : FLDmEnabled, 0, 0, 0);
+}
+
+bool FLDsetTooltipCalc(fldbasic* field, const RECREF& context, const std::string& text)
+{
+    if (!FLDisField(field))
+        return false;
+    if (field->tooltipCalc.setOrClear(context, text))
+        return true;
+    field->tooltipCalc.source = text;  // shown as it stands
+    field->tooltipCalc.tokens.clear();
+    return false;
+}
+
+bool FLDtooltipText(fldbasic* field, FLDtipRequest& request)
+{
+    if (!FLDisField(field) || field->inDesign() || field->tooltipCalc.empty())
+        return false;
+    const FLDtextCalc& calc = field->tooltipCalc;
+    std::string text = calc.tokens.empty() ? calc.source : calc.evaluate(FLDtipLongest);
+    if (text.empty())
+        return false;
+    qrect client;
+    WNDgetClientRect(FLDgetHwnd(field), &client);
+    request.text = std::move(text);
+    request.left = client.left;
+    request.top = client.top;
+    request.right = client.right;
+    request.bottom = client.bottom;
+    request.ready = true;
+    return true;
+}
+
+void FLDfreeTip(fldbasic* field)
+{
+    if (!FLDisField(field))
+        return;
+    field->tipText.clear();
+    field->tipText.shrink_to_fit();
+    field->tipNumber = 0;
+    field->settingFlags = uint8_t(field->settingFlags & ~FLDtTipIsText);
+}
+
+void FLDsetTipText(fldbasic* field, const std::string& text)
+{
+    if (!FLDisField(field))
+        return;
+    FLDfreeTip(field);
+    if (text.empty())
+        return;
+    uint64_t number = 0;
+    bool whole = text.size() <= size_t(FLDtipNumberDigits);
+    for (char c : text) {
+        whole = whole && c >= '0' && c <= '9';
+        number = number * 10 + uint64_t(c - '0');
+    }
+    if (whole && number <= UINT32_MAX) {
+        field->tipNumber = uint32_t(number);
+        return;
+    }
+    field->tipText = text;
+    field->settingFlags |= FLDtTipIsText;
+}
+
+void FLDsetTipFromValue(fldbasic* field, fldval& value)
+{
+    str255 t;
+    value.getChar(t);
+    t.convertCharset(STRtagOs);
+    FLDsetTipText(field, std::string(t.cstring(STRtagOs), size_t(t.length())));
+}
+
+bool FLDgetTipAsValue(fldbasic* field, fldval& value)
+{
+    if (!FLDisField(field))
+        return false;
+    if (field->settingFlags & FLDtTipIsText) {
+        value.setCharData(STRtagOs, field->tipText.data(), int32_t(field->tipText.size()), 0);
+        return true;
+    }
+    value.setLong(int32_t(field->tipNumber));
+    return field->tipNumber != 0;
 }
 
 void FLDshowWindow(fldbasic* field, bool show)

@@ -24,6 +24,7 @@
 #include "core/registry.h"
 #include "core/strings.h"
 #include "fields/fldnums.h"
+#include "fields/textcalc.h"
 #include "os/message.h"
 #include "platform/gdi.h"
 #include "platform/gdifonts.h"
@@ -36,6 +37,7 @@ class notationparams;
 class qevent;
 struct xwnd;
 struct FLDdragRecord;
+struct FLDtipRequest;
 struct FVALREF;
 class tqappfile;
 struct qsavedattrs;  // fields/styletable.h
@@ -175,11 +177,12 @@ public:
     int32_t icon = 0;
     qstyleslot styleSlot;
     uint32_t tipNumber = 0;
-    std::string tipText;  // when FLDtOwnTipIsText
+    std::string tipText;  // when FLDtTipIsText
     std::string contextMenuName;
     // A container's name list: entry n - 1 names its field of order number n (fields/names.h).
     std::vector<std::string> names;
-    std::vector<uint8_t> tooltipCalc;
+    // The tooltip: a text with calculations in square brackets, evaluated when the tip shows.
+    FLDtextCalc tooltipCalc;
     uint8_t windowFlags = 0, stateFlags = 0, updateFlags = 0, settingFlags = 0, optionFlags = 0, extraFlags = 0;
     uint32_t reserved = 0;
     std::unique_ptr<fldval> value;
@@ -233,6 +236,20 @@ void FLDsetTextSpec(fldbasic* field, const FLDtextSpec& spec);
 void FLDenable(fldbasic* field, bool enabled);
 void FLDsetDisabled(fldbasic* field, bool disabled);
 void FLDshowWindow(fldbasic* field, bool show);
+// The field's tooltip: a text with calculations in square brackets, tokenized in the context its
+// names are found in (an empty text takes the tip away); false when it does not tokenize (the
+// tip is then shown as written).
+bool FLDsetTooltipCalc(fldbasic* field, const RECREF& context, const std::string& text);
+// The field's answer to a tip request (message 1035 code 1): outside design mode, a field with a
+// tooltip gives its evaluated text over its whole window; false when it gives none.
+bool FLDtooltipText(fldbasic* field, FLDtipRequest& request);
+// The field's tip (the status help its menus and the window's status line show): a text number
+// when it reads as a whole number, else a text of its own; read back as the one or the other.
+// Setting a tip frees the text of the one before.
+void FLDsetTipText(fldbasic* field, const std::string& text);
+void FLDsetTipFromValue(fldbasic* field, fldval& value);
+bool FLDgetTipAsValue(fldbasic* field, fldval& value);  // false: the field has no tip
+void FLDfreeTip(fldbasic* field);
 bool FLDisShown(fldbasic* field, bool visibleTest);
 // The data-entry mode of the window instance that holds the field (0 not entering data, 1
 // entering, 2 the find variant; 0 outside a window instance) and that window's button-gate flag.

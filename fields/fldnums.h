@@ -220,6 +220,10 @@ enum : int32_t {
 };
 // A window's pending deferred close keeps its close option above this (0 is none pending).
 inline constexpr int FLDclosePendingBase = 1;
+// The longest tooltip text a field gives.
+inline constexpr int32_t FLDtipLongest = 255;
+// The most digits a tip that is a text number has.
+inline constexpr int32_t FLDtipNumberDigits = 10;
 
 // Sub-commands of a multi-line field's notation method 44 (its first parameter).
 enum : int {

@@ -1222,6 +1222,16 @@ bool WRFMTmakeField(wrfmt& format, fldbasic*& out, WRFMTbuild& build)
     }
     if (auto* b = dynamic_cast<fldwinpush*>(made))
         b->updateRoles();
+    // The tooltip's calculations in square brackets are read in the window's context (one given
+    // later by a method too).
+    made->tooltipCalc.context = fieldContext(format, build.container);
+    if (const std::string tip = format.fieldColumnBytes(WRfldExtraText); !tip.empty() && !build.error) {
+        str255 text;
+        WRFMTdetokenizeText(format, tip, text);
+        text.convertCharset(STRtagOs);
+        FLDsetTooltipCalc(made, fieldContext(format, build.container),
+                          std::string(text.cstring(STRtagOs), size_t(text.length())));
+    }
     // A popup menu's text names its menu class.
     if (auto* p = dynamic_cast<fldwinpopmenu*>(made); p && !build.error) {
         str255 text;

@@ -13,6 +13,7 @@
 #include "exec/context.h"
 #include "fields/attributes.h"
 #include "fields/buttons.h"
+#include "fields/entry.h"
 #include "fields/services.h"
 #include "fields/tests/fixture.h"
 #include "os/clock.h"
@@ -975,6 +976,79 @@ TEST_F(Buttons, TheEntryFlagPropertiesApplyTheEntryStateWhenTheyChange)
     EXPECT_FALSE(b->pushFlags & PUSHgreyWhenDisabled);
     EXPECT_FALSE(set(PUSHpropNoGrey, false));
     EXPECT_TRUE(b->pushFlags & PUSHgreyWhenDisabled);
+}
+
+
+// Any field's tooltip: its text with the calculations evaluated when the tip is asked for, over the
+// whole of its window; none in design mode, none when it comes out empty.
+TEST_F(ButtonTexts, AFieldsTooltipIsItsTextEvaluatedWhenAskedOverItsWholeWindow)
+{
+    FLDCREATE rec;
+    rec.initFromParent(window, nullptr);
+    rec.number = ++numbers;
+    rec.rect = qrect{20, 200, 169, 223};
+    rec.insertAfter = window->lastChild;
+    auto* entry = new flded(&rec);
+    entry->updateFlags |= FLDuClassField;
+    entry->setDefaults();
+    entry->createWindow(rec);
+    fldbasic* fields[] = {entry, make<fldwinpush>(qrect{20, 20, 119, 49}, "Go"), radio(60, choice),
+                          make<fldcheck>(qrect{20, 100, 119, 119}, "Tick")};
+    auto ask = [](fldbasic* f, int32_t x, int32_t y) {
+        FLDtipRequest r;
+        r.x = x;
+        r.y = y;
+        f->eventProc(FLDgetHwnd(f), FLDmTooltip, FLDtipAsked, reinterpret_cast<intptr_t>(&r), 0);
+        return r;
+    };
+    for (fldbasic* f : fields) {
+        SCOPED_TRACE(f->number);
+        EXPECT_FALSE(ask(f, 5, 5).ready) << "no tooltip: no tip";
+        setText(name, "Ann");
+        ASSERT_TRUE(FLDsetTooltipCalc(f, RECREF{}, "Paid by [#S1], [2+3] days"));
+        FLDtipRequest r = ask(f, 5, 5);
+        ASSERT_TRUE(r.ready);
+        EXPECT_EQ(r.text, "Paid by Ann, 5 days");
+        qrect client;
+        WNDgetClientRect(FLDgetHwnd(f), &client);
+        EXPECT_EQ(r.left, client.left);
+        EXPECT_EQ(r.top, client.top);
+        EXPECT_EQ(r.right, client.right);
+        EXPECT_EQ(r.bottom, client.bottom);
+        // Asked again, the tip follows the variable.
+        setText(name, "Bob");
+        EXPECT_EQ(ask(f, 6, 5).text, "Paid by Bob, 5 days");
+        // A tip whose text comes out empty gives none.
+        setText(name, "");
+        ASSERT_TRUE(FLDsetTooltipCalc(f, RECREF{}, "[#S1]"));
+        EXPECT_FALSE(ask(f, 5, 5).ready);
+        // A text that does not read is shown as it stands.
+        EXPECT_FALSE(FLDsetTooltipCalc(f, RECREF{}, "Odd [1+"));
+        EXPECT_EQ(ask(f, 5, 5).text, "Odd [1+");
+        // Design mode shows no tips.
+        f->stateFlags |= FLDsDesign;
+        EXPECT_FALSE(ask(f, 5, 5).ready);
+        f->stateFlags &= uint8_t(~FLDsDesign);
+        // An empty text takes the tip away.
+        ASSERT_TRUE(FLDsetTooltipCalc(f, RECREF{}, ""));
+        EXPECT_FALSE(ask(f, 5, 5).ready);
+        // The property reads the text as written; a text that does not read is refused and the
+        // tip stays.
+        fldval v, got;
+        v.setCharData(STRtagOs, "Sum [1+1]", 9, 0);
+        ASSERT_TRUE(FLDattribute(f, FLDpropTooltip, FLDopAssign, &v, got));
+        EXPECT_EQ(got.getBool(), fvbYes);
+        EXPECT_EQ(ask(f, 5, 5).text, "Sum 2");
+        v.setCharData(STRtagOs, "Bad [1+", 7, 0);
+        ASSERT_TRUE(FLDattribute(f, FLDpropTooltip, FLDopAssign, &v, got));
+        EXPECT_EQ(got.getBool(), fvbNo);
+        ASSERT_TRUE(FLDattribute(f, FLDpropTooltip, FLDopGet, nullptr, got));
+        str255 t;
+        got.getChar(t);
+        t.convertCharset(STRtagOs);
+        EXPECT_EQ(std::string(t.cstring(STRtagOs), size_t(t.length())), "Sum [1+1]");
+        EXPECT_EQ(ask(f, 5, 5).text, "Sum 2");
+    }
 }
 
 }  // namespace

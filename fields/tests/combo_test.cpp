@@ -485,4 +485,32 @@ TEST_F(Combos, InServerModeTheFocusBoxTakesTheKeysThoughNoFieldIsHot)
     delete c;
 }
 
+
+// The combo box's tooltip shows over its entry too: asked there, the box answers in the entry's
+// own coordinates, over the whole box.
+TEST_F(Combos, TheEntryShowsTheBoxsTooltipOverTheWholeBox)
+{
+    fldcombo* c = make({"red", "green"}, 1);
+    ASSERT_TRUE(FLDsetTooltipCalc(c, RECREF{}, "Colour [1+1]"));
+    ASSERT_NE(c->entry, nullptr);
+    FLDtipRequest r;
+    r.x = 3;
+    r.y = 3;
+    c->entry->eventProc(FLDgetHwnd(c->entry), FLDmTooltip, FLDtipAsked, reinterpret_cast<intptr_t>(&r), 0);
+    ASSERT_TRUE(r.ready);
+    EXPECT_EQ(r.text, "Colour 2");
+    EXPECT_EQ(r.x, 3);
+    EXPECT_EQ(r.y, 3);
+    // The box's client area, seen from the entry.
+    qrect box;
+    WNDgetClientRect(FLDgetHwnd(c), &box);
+    qpoint at{box.left, box.top};
+    WNDmapWindowPoint(FLDgetHwnd(c), FLDgetHwnd(c->entry), &at);
+    EXPECT_EQ(r.left, at.x);
+    EXPECT_EQ(r.top, at.y);
+    EXPECT_EQ(r.right - r.left, box.right - box.left);
+    EXPECT_EQ(r.bottom - r.top, box.bottom - box.top);
+    EXPECT_LE(r.left, 0);
+}
+
 }  // namespace

@@ -159,6 +159,47 @@ TEST_F(Fields, SettingTheSameTextNeitherStoresNorRedraws)
     EXPECT_EQ(FLDgetTextLength(f), 4);
 }
 
+// A tip that reads as a whole number is a text number; anything else is a text of the field's own,
+// and each new tip frees the one before.
+TEST_F(Fields, ATipIsATextNumberWhenItReadsAsOneElseATextOfItsOwn)
+{
+    fldwindow* w = openWindow();
+    fldbasic* f = addField(w, 1, qrect{10, 10, 109, 29});
+    fldval v;
+    EXPECT_FALSE(FLDgetTipAsValue(f, v));  // none yet
+    struct Case {
+        const char* given;
+        bool isText;
+        uint32_t number;
+    };
+    const Case cases[] = {
+        {"1234", false, 1234}, {"Save the file", true, 0}, {"12a", true, 0},
+        {"4294967295", false, 4294967295u}, {"4294967296", true, 0}, {"00012345678", true, 0}, {"-5", true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.given);
+        FLDsetTipText(f, c.given);
+        EXPECT_EQ((f->settingFlags & FLDtTipIsText) != 0, c.isText);
+        ASSERT_TRUE(FLDgetTipAsValue(f, v));
+        if (c.isText) {
+            str255 t;
+            v.getChar(t);
+            EXPECT_EQ(t.compare(c.given, STRtagOs), 0);
+            EXPECT_EQ(f->tipNumber, 0u);
+        } else {
+            EXPECT_EQ(uint32_t(v.getLong()), c.number);
+            EXPECT_TRUE(f->tipText.empty()) << "the text before is freed";
+        }
+    }
+    fldval given;
+    given.setCharData(STRtagOs, "77", 2, 0);
+    FLDsetTipFromValue(f, given);
+    EXPECT_EQ(f->tipNumber, 77u);
+    FLDfreeTip(f);
+    EXPECT_FALSE(FLDgetTipAsValue(f, v));
+    EXPECT_EQ(f->settingFlags & FLDtTipIsText, 0);
+}
+
 TEST_F(Fields, AFailedResizeKeepsTheOldText)
 {
     fldwindow* w = openWindow();

@@ -1,0 +1,114 @@
+// Tooltips of window-class fields as a person meets them: the pointer rests on a field and its
+// tip shows below and right of the pointer, with its calculations evaluated; the pointer leaves
+// and the tip goes.
+#include "tests/screens/fixture.h"
+
+namespace screens {
+namespace {
+
+const std::map<std::string, std::string> tips = {
+    {"Startup.cls", startup("wTips", 5, 0)},
+    {"wTips.cls", R"(class wTips
+kind window
+title Tips
+property 403 300
+property 404 420
+instancevar iName character 40
+method $construct
+  Calculate iName as 'Ann Smith'
+field entry eName 10 10 24 160
+data iName
+property $tooltip Paid to [iName] for the whole week
+field button bSave 60 10 24 100
+text Save
+property $tooltip Save
+field entry eNone 110 10 24 160
+field button bShorter 160 10 24 100
+text Shorter
+method $event
+  On evClick
+  Calculate $cinst.$fields.eName.$tooltip as 'Owed [iName]'
+)"}};
+
+class Tooltips : public ScreenTest {
+protected:
+    Rect area;
+    bool open()
+    {
+        if (!run(tips))
+            return false;
+        const Rect caption = waitForWindow(400, 280);
+        if (caption.empty()) {
+            ADD_FAILURE() << "no window came: " << keep("none") << program->errors();
+            return false;
+        }
+        area = fieldArea(caption);
+        return true;
+    }
+    // The popup that hangs below and right of a point: the tip the pointer there shows.
+    Rect tipNear(int x, int y) const
+    {
+        for (const Rect& r : display->popups())
+            if (r.left >= x + 6 && r.left <= x + 24 && r.top >= y + 6 && r.top <= y + 24)
+                return r;
+        return Rect{};
+    }
+    // Whether the condition comes to hold within ms milliseconds.
+    bool within(int ms, const std::function<bool()>& cond)
+    {
+        shot = program->waitFor(*display, [&](const Shot&) { return cond(); }, ms);
+        return cond();
+    }
+    // Rests the pointer on a point and waits for its tip (empty when none came).
+    Rect restOn(int x, int y)
+    {
+        display->moveTo(x, y);
+        Rect tip;
+        waitUntil([&](const Shot& s) {
+            tip = tipNear(x, y);
+            return !tip.empty() && s.dark(Rect{tip.left + 2, tip.top + 2, tip.right - 2, tip.bottom - 2}) > 10;
+        });
+        return tipNear(x, y);
+    }
+};
+
+TEST_F(Tooltips, AFieldsTipShowsWhereThePointerRestsAndGoesWhenItLeaves)
+{
+    ASSERT_TRUE(open());
+    const int x = area.left + 10 + 40, y = area.top + 10 + 12;
+    const Rect tip = restOn(x, y);
+    ASSERT_FALSE(tip.empty()) << "no tip over the entry field: " << keep("entry");
+    keep("entry-tip");
+    // The tip is a box of its own colour with a dark text, wide enough for the evaluated text.
+    const uint32_t back = shot.at(tip.left + tip.width() / 2, tip.top + 2);
+    EXPECT_NE(back, face) << keep("entry-tip");
+    EXPECT_GT(shot.count(tip, back), tip.width() * tip.height() / 2) << keep("entry-tip");
+    EXPECT_GT(shot.dark(tip), 60) << "no text: " << keep("entry-tip");
+    EXPECT_GT(tip.width(), 150) << "the name is part of the text: " << keep("entry-tip");
+    // Moved within the field, the tip stays (a watch of over a second does not see it go).
+    display->moveTo(x + 20, y);
+    EXPECT_FALSE(within(1500, [&] { return display->popups().empty(); })) << keep("moved");
+    // Away from every field, the tip goes.
+    display->moveTo(area.left + 300, area.top + 250);
+    EXPECT_TRUE(waitUntil([&](const Shot&) { return display->popups().empty(); })) << keep("left");
+    // The button's shorter tip is narrower; a field without a tooltip shows none.
+    const int bx = area.left + 10 + 40, by = area.top + 60 + 12;
+    const Rect button = restOn(bx, by);
+    ASSERT_FALSE(button.empty()) << "no tip over the button: " << keep("button");
+    EXPECT_LT(button.width(), tip.width()) << keep("button");
+    display->moveTo(area.left + 300, area.top + 250);
+    EXPECT_TRUE(waitUntil([&](const Shot&) { return display->popups().empty(); })) << keep("left2");
+    display->moveTo(area.left + 10 + 40, area.top + 110 + 12);
+    EXPECT_FALSE(within(2000, [&] { return !display->popups().empty(); })) << keep("none");
+    // A method gives the entry field a shorter tip: resting on it again shows that one.
+    display->click(area.left + 10 + 50, area.top + 160 + 12);
+    display->moveTo(area.left + 300, area.top + 250);
+    const Rect shorter = restOn(x, y);
+    ASSERT_FALSE(shorter.empty()) << "no tip after the method changed it: " << keep("changed");
+    keep("changed-tip");
+    EXPECT_LT(shorter.width(), tip.width() / 2) << keep("changed-tip");
+    EXPECT_GT(shot.dark(shorter), 20) << keep("changed-tip");
+}
+
+}  // namespace
+}  // namespace screens
