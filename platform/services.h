@@ -315,6 +315,9 @@ struct SHELLframe {
     std::function<bool()> ddeBusy{};  // a DDE transaction runs or a conversation waits
     // From print/
     std::function<bool()> printJobRunning{};
+    // A window of the print job's own (its dialogs, preview and screen), whose root field this is:
+    // the job waits there for the user, so it takes input while the job runs.
+    std::function<bool(fldbasic* root)> printJobWindow{};
 
     // Later from windows/
     // The docking manager (toolbars docked at the frame's edges and floating toolbars), as the
