@@ -169,12 +169,12 @@ bool fldreportwindow::pageKey(int key)
 
 void fldreportwindow::layout()
 {
-    xwnd* o = getWindowObject();
-    if (!o)
+    if (!getWindowObject() || !fieldWindow)
         return;
+    // The fields stand in this field's own client area, inside its border.
     qrect client;
-    XWNDgetClientRect(o, client);
-    const std::int32_t w = client.right - client.left, h = client.bottom - client.top;
+    WNDgetClientRect(fieldWindow, &client);
+    const std::int32_t w = client.right - client.left + 1, h = client.bottom - client.top + 1;
     std::int32_t x = gap;
     const bool preview = destination && destination->isPreview();
     const std::int32_t* order = preview ? std::begin(previewButtons) : std::begin(screenButtons);
