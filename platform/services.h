@@ -161,9 +161,9 @@ struct SHELLwindows {
     std::function<void()> redrawPending{};  // the windows that need it
     // Later from print/
     std::function<void()> printTop{};       // redraw all and print the top window (32768)
-    std::function<bool()> topIsPrintPreview{};
-    // Later from windows/
-    std::function<bool(bool interruptible)> previewStep{};
+    // A print preview in front takes the modal pump's turn: true when it did, with cancelled set
+    // when its document was cancelled.
+    std::function<bool(bool& cancelled)> previewBreak{};
     // From windows/
     // The working message: shown, advanced, its cancel button hit, told that it was cancelled.
     std::function<bool()> workingShown{};

@@ -58,6 +58,7 @@ void PRTprovideServices()
     PLATservices platform = PLATserviceTable();
     platform.frame.printJobRunning = printJobRunning;
     platform.frame.printJobWindow = isOwnWindow;
+    platform.windows.previewBreak = PRIpreviewBreak;
     PLATsetServices(std::move(platform));
 
     WINservices windows = WINserviceTable();
