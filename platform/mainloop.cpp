@@ -341,8 +341,8 @@ bool APPmodalPump(bool interruptible, bool noRedraw)
     struct Leave {
         ~Leave() { loop().pumpRunning = false; }
     } leave;
-    if (SVCask(p.windows.topIsPrintPreview, false))
-        return SVCask(p.windows.previewStep, false, interruptible);
+    if (bool previewCancelled = false; SVCask(p.windows.previewBreak, false, previewCancelled))
+        return previewCancelled;
 
     os::Win frame = APPshell().frame;
     if (!SVCask(p.windows.workingShown, false) && !FRMshared().inactive && frame &&

@@ -161,9 +161,9 @@ struct SHELLwindows {
     std::function<void()> redrawPending{};  // the windows that need it
     // Later from print/
     std::function<void()> printTop{};       // redraw all and print the top window (32768)
-    std::function<bool()> topIsPrintPreview{};
-    // Later from windows/
-    std::function<bool(bool interruptible)> previewStep{};
+    // A print preview in front takes the modal pump's turn: true when it did, with cancelled set
+    // when its document was cancelled.
+    std::function<bool(bool& cancelled)> previewBreak{};
     // From windows/
     // The working message: shown, advanced, its cancel button hit, told that it was cancelled.
     std::function<bool()> workingShown{};
@@ -315,6 +315,9 @@ struct SHELLframe {
     std::function<bool()> ddeBusy{};  // a DDE transaction runs or a conversation waits
     // From print/
     std::function<bool()> printJobRunning{};
+    // A window of the print job's own (its dialogs, preview and screen), whose root field this is:
+    // the job waits there for the user, so it takes input while the job runs.
+    std::function<bool(fldbasic* root)> printJobWindow{};
 
     // Later from windows/
     // The docking manager (toolbars docked at the frame's edges and floating toolbars), as the

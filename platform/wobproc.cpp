@@ -507,6 +507,12 @@ intptr_t objectMessage(xwnd* o, os::Win win, uint32_t message, uintptr_t wp, int
     }
 }
 
+bool isPrintJobWindow(os::Win win)
+{
+    const xwnd* o = WOBobjectOfWindow(win, false);
+    return o && o->rootField && SVCask(plat().frame.printJobWindow, false, o->rootField);
+}
+
 }  // namespace
 
 intptr_t WOBwindowProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp)
@@ -514,12 +520,13 @@ intptr_t WOBwindowProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp)
     using namespace os;
     const SHELLframe& frame = plat().frame;
     // Making and destroying a window is no input: the print job's own working message opens while
-    // the job runs, and a window destroyed then must still let its object go.
+    // the job runs, and a window destroyed then must still let its object go. Its frame is no
+    // input either: a window made then without its frame size answered would have no caption.
     const bool life = message == msg::ncCreate || message == msg::create || message == msg::destroy ||
-                      message == msg::ncDestroy;
+                      message == msg::ncDestroy || message == msg::ncCalcSize;
     bool quiet = life || message == msg::paint || message == msg::eraseBkgnd || message == msg::ncPaint ||
                  message == msg::ncLButtonUp;
-    if (!quiet && (SVCask(frame.ddeBusy, false) || SVCask(frame.printJobRunning, false)))
+    if (!quiet && (SVCask(frame.ddeBusy, false) || (SVCask(frame.printJobRunning, false) && !isPrintJobWindow(win))))
         return 0;
     if (frame.objectMessageHook)
         if (auto answer = frame.objectMessageHook(win, message, wp, lp))

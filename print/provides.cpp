@@ -18,6 +18,7 @@
 #include "print/filecommands.h"
 #include "print/job.h"
 #include "print/printapi.h"
+#include "print/printdialogs.h"
 #include "print/prefsprint.h"
 #include "print/repdesignembed.h"
 #include "print/repinherit.h"
@@ -26,11 +27,17 @@
 #include "print/repposition.h"
 #include "print/reportcommands.h"
 #include "print/reportdestcommands.h"
+#include "print/reportwindow.h"
 #include "windows/services.h"
 
 namespace {
 
 bool printJobRunning() { return XPRIentryCount() > 0; }
+
+bool isOwnWindow(fldbasic* root)
+{
+    return dynamic_cast<fldprintdialog*>(root) != nullptr || dynamic_cast<fldreportwindow*>(root) != nullptr;
+}
 
 }  // namespace
 
@@ -50,6 +57,8 @@ void PRTprovideServices()
 
     PLATservices platform = PLATserviceTable();
     platform.frame.printJobRunning = printJobRunning;
+    platform.frame.printJobWindow = isOwnWindow;
+    platform.windows.previewBreak = PRIpreviewBreak;
     PLATsetServices(std::move(platform));
 
     WINservices windows = WINserviceTable();

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <string>
 
+#include "core/appevent.h"
+#include "core/services.h"
 #include "core/strings.h"
 #include "core/texts.h"
 #include "fields/buttons.h"
@@ -12,13 +14,16 @@
 #include "fields/tree.h"
 #include "os/update.h"
 #include "os/input.h"
+#include "os/message.h"
 #include "os/window.h"
 #include "platform/gdicolours.h"
+#include "platform/services.h"
 #include "platform/wnd.h"
 #include "platform/wndpaint.h"
 #include "platform/xwnd.h"
 #include "print/destinationscreen.h"
 #include "print/document.h"
+#include "print/prinums.h"
 
 namespace {
 
@@ -169,12 +174,12 @@ bool fldreportwindow::pageKey(int key)
 
 void fldreportwindow::layout()
 {
-    xwnd* o = getWindowObject();
-    if (!o)
+    if (!getWindowObject() || !fieldWindow)
         return;
+    // The fields stand in this field's own client area, inside its border.
     qrect client;
-    XWNDgetClientRect(o, client);
-    const std::int32_t w = client.right - client.left, h = client.bottom - client.top;
+    WNDgetClientRect(fieldWindow, &client);
+    const std::int32_t w = client.right - client.left + 1, h = client.bottom - client.top + 1;
     std::int32_t x = gap;
     const bool preview = destination && destination->isPreview();
     const std::int32_t* order = preview ? std::begin(previewButtons) : std::begin(screenButtons);
@@ -279,4 +284,27 @@ void REPpaintDestination(prioutscreen& destination, fldbasic& field, WNDpaintStr
     qrect c;
     WNDgetClientRect(FLDgetHwnd(&field), &c);
     destination.drawView(ps.dc, os::Rect{c.left, c.top, c.right + 1, c.bottom + 1});
+}
+
+bool PRIpreviewBreak(bool& cancelled)
+{
+    cancelled = false;
+    xwnd* o = XWNDtopWindow();
+    if (!o || !o->window || !os::winIsVisible(o->window))
+        return false;
+    auto* w = dynamic_cast<fldreportwindow*>(o->rootField);
+    if (!w || w->closed || !w->destination || !w->destination->isPreview() || !w->destination->document)
+        return false;
+    PRIdocument* document = w->destination->document;
+    os::Msg m;
+    if (!os::msgPeek(m)) {
+        APPEVrunNow(APPEVidle);
+        return false;
+    }
+    os::msgTranslate(m);
+    os::msgDispatch(m);
+    SVCask(PLATserviceTable().fields.deferredWork, false);
+    // The message may have closed the preview and let its document go.
+    cancelled = PRIdocIsValid(document) && document->stickyError == PRIerrBreak;
+    return true;
 }

@@ -68,3 +68,8 @@ fldreportwindow* REPopenReportWindow(prioutscreen& destination, bool modal);
 void REPcloseReportWindow(fldreportwindow* window);
 // Draws a destination's view into a field (the report window's pages, a screen report field).
 void REPpaintDestination(prioutscreen& destination, fldbasic& field, WNDpaintStruct& ps);
+// A turn of the modal pump while a visible preview with its document is the front window: one
+// waiting message is handled (and the fields' deferred work run), true then, with cancelled set
+// when the preview's document was cancelled; without a message the idle event runs and the
+// answer is false, as it is with no such preview in front (the pump then goes on as usual).
+bool PRIpreviewBreak(bool& cancelled);

@@ -330,6 +330,7 @@ TEST_F(WobTest, WhileAPrintJobRunsWindowsOpenAndGoButTakeNoInput)
 {
     PLATservices busy = PLATserviceTable();
     busy.frame.printJobRunning = [] { return true; };
+    busy.frame.printJobWindow = [](fldbasic*) { return false; };
     PLATsetServices(busy);
     Root r{700};
     // Opening used to be refused (the non-client create answered 0), a fatal error for the
@@ -350,4 +351,29 @@ TEST_F(WobTest, WhileAPrintJobRunsWindowsOpenAndGoButTakeNoInput)
     os::winDestroy(o->window);
     EXPECT_FALSE(XWNDisObject(o));
     EXPECT_EQ(XWNDnormalHead(), nullptr);
+}
+
+TEST_F(WobTest, WhileAPrintJobRunsItsWindowsHaveTheirFramesAndItsOwnTakeInput)
+{
+    Root other{700}, own{700};
+    PLATservices busy = PLATserviceTable();
+    busy.frame.printJobRunning = [] { return true; };
+    busy.frame.printJobWindow = [&](fldbasic* root) { return root == field(own); };
+    PLATsetServices(busy);
+    // A window made while the job runs keeps its caption and borders out of its client area (its
+    // frame size went unanswered, and the client filled the whole window).
+    xwnd* o = shown(other, 0x4500);
+    os::Rect win, client;
+    os::winRect(o->window, win);
+    os::winClientRect(o->window, client);
+    EXPECT_LE(client.height(), win.height() - os::sysMetric(os::sm::cyCaption));
+    EXPECT_LT(client.width(), win.width());
+    os::msgSend(o->window, os::msg::close, 0, 0);
+    EXPECT_EQ(appEvents, std::vector<int>{});
+    // The job's own window (a dialog or preview it waits in) is closed by its close box.
+    xwnd* mine = shown(own, 0x4500);
+    os::msgSend(mine->window, os::msg::close, 0, 0);
+    EXPECT_EQ(appEvents, std::vector<int>{APPEVwindowClose});
+    os::winDestroy(mine->window);
+    os::winDestroy(o->window);
 }

@@ -16,6 +16,7 @@
 #include "fields/tests/fixture.h"
 #include "os/display.h"
 #include "os/input.h"
+#include "os/message.h"
 #include "os/surface.h"
 #include "os/update.h"
 #include "os/window.h"
@@ -172,6 +173,39 @@ TEST_F(ReportWindow, ThePreviewShowsItsPagesOneAtATimeAndClosingLetsTheDocumentG
     XWNDclose(o, 1, 0);
     XWNDfreePending();
     EXPECT_EQ(d->destinations.size(), kept - 1) << "closing the window lets the document go";
+}
+
+TEST_F(ReportWindow, APreviewInFrontTakesTheModalPumpsTurnAndTellsACancelledDocument)
+{
+    PRIdocument* d = document(1);
+    PRIsettings s = settingsFor(PRDpreview);
+    ASSERT_EQ(PRIoutputDocument(d, s), 0);
+    xwnd* o = XWNDfindById(int32_t(REPwindowPreview));
+    ASSERT_NE(o, nullptr);
+    XWNDbringToFront(o, 1, 0);
+    wmtest::pumpQueue();
+    bool cancelled = true;
+    // Nothing waiting: the pump goes on with its own turn.
+    EXPECT_FALSE(PRIpreviewBreak(cancelled));
+    EXPECT_FALSE(cancelled);
+    // A waiting message is handled here.
+    os::msgPost(o->window, os::msg::null, 0, 0);
+    EXPECT_TRUE(PRIpreviewBreak(cancelled));
+    EXPECT_FALSE(cancelled);
+    wmtest::pumpQueue();
+    // A cancelled document: the pump breaks the running operation off.
+    PRIdocSetError(*d, PRIerrBreak);
+    os::msgPost(o->window, os::msg::null, 0, 0);
+    EXPECT_TRUE(PRIpreviewBreak(cancelled));
+    EXPECT_TRUE(cancelled);
+    // Hidden, the preview leaves the pump alone.
+    XWNDshow(o, 0);
+    wmtest::pumpQueue();
+    os::msgPost(o->window, os::msg::null, 0, 0);
+    EXPECT_FALSE(PRIpreviewBreak(cancelled));
+    wmtest::pumpQueue();
+    XWNDclose(o, 1, 0);
+    XWNDfreePending();
 }
 
 TEST_F(ReportWindow, TheScreenStacksItsPagesAndScrolls)

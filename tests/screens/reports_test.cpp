@@ -58,6 +58,32 @@ std::vector<int> darkBands(const Shot& s, const Rect& r)
 
 constexpr uint32_t keyNext = 0xFF56, keyEnd = 0xFF57;
 
+// The caption of the inner window that holds an area: a bar of caption colour across the
+// window's width, just above the area (empty when the window shows none).
+Rect captionOver(const Shot& s, const Rect& area)
+{
+    const Rect c = innerCaption(s);
+    if (c.empty() || c.bottom > area.top || area.top - c.bottom > 60 || c.left > area.left || c.right < area.right)
+        return {};
+    return c;
+}
+
+// The middle of a caption's close box: the last of its buttons, square, two pixels in from its
+// right end and top.
+int closeBoxX(const Rect& caption) { return caption.right - 2 - (caption.height() - 4) / 2; }
+int closeBoxY(const Rect& caption) { return caption.top + 2 + (caption.height() - 4) / 2; }
+
+// The caption is a titled bar: its title in light text on the caption colour, and a raised
+// close box of the face colour at its right end.
+void expectTitledCaption(const Shot& s, const Rect& caption, const std::string& picture)
+{
+    ASSERT_FALSE(caption.empty()) << "no caption: " << picture;
+    EXPECT_GE(caption.height(), 14) << picture;
+    const Rect title{caption.left + 2, caption.top, caption.left + 160, caption.bottom};
+    EXPECT_GT(s.count(title, white), 15) << "no title: " << picture;
+    EXPECT_EQ(s.at(closeBoxX(caption), caption.top + 3), face) << "no close box: " << picture;
+}
+
 TEST_F(ScreenTest, ThePreviewShowsAPageOfPaperWithItsLinesAndPagesOn)
 {
     // 150 lines: full pages, then a last page that holds only a few.
@@ -67,7 +93,9 @@ TEST_F(ScreenTest, ThePreviewShowsAPageOfPaperWithItsLinesAndPagesOn)
         page = whiteArea(s, 200);
         return !page.empty() && page.height() > 300 && s.dark(page) > 500;
     })) << "no page came: " << keep("none") << program->errors();
-    // A sheet of paper, taller than wide, framed by the window's face.
+    // A sheet of paper, taller than wide, framed by the window's face, in a window with its
+    // caption.
+    expectTitledCaption(shot, captionOver(shot, page), keep("first"));
     EXPECT_GT(page.height(), page.width()) << keep("first");
     EXPECT_EQ(shot.at(page.left - 4, page.top + 20), face) << keep("first");
     EXPECT_EQ(shot.at(page.right + 4, page.top + 20), face) << keep("first");
@@ -113,6 +141,25 @@ std::vector<Rect> buttonsAbove(const Shot& s, int fromY, int toY, size_t count)
     return {};
 }
 
+TEST_F(ScreenTest, ThePreviewsCloseBoxClosesIt)
+{
+    ASSERT_TRUE(run({{"Startup.cls", printingTask("Send to preview", 5)}, {"rLines.cls", report}}));
+    Rect page;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        page = whiteArea(s, 200);
+        return !page.empty() && page.height() > 300 && s.dark(page) > 50;
+    })) << "no page came: " << keep("none") << program->errors();
+    const Rect caption = captionOver(shot, page);
+    expectTitledCaption(shot, caption, keep("open"));
+    ASSERT_FALSE(caption.empty());
+    display->click(closeBoxX(caption), closeBoxY(caption));
+    EXPECT_TRUE(waitUntil([&](const Shot& s) {
+        const Rect left = whiteArea(s, 200);
+        return left.empty() || left.height() < 300;
+    })) << "the preview stayed open: " << keep("closed") << program->errors();
+    EXPECT_TRUE(innerCaption(shot).empty()) << keep("closed");
+}
+
 TEST_F(ScreenTest, ThePreviewsPrintButtonPrintsItsPagesOnThePrinter)
 {
     printtest::PrintServer server;
@@ -152,6 +199,7 @@ TEST_F(ScreenTest, TheScreenShowsTheLinesAtTheirSizeOnAWhiteSheet)
         sheet = whiteArea(s, 400);
         return !sheet.empty() && sheet.height() > 200 && s.dark(sheet) > 1000;
     })) << "no screen report came: " << keep("none") << program->errors();
+    expectTitledCaption(shot, captionOver(shot, sheet), keep("screen"));
     // Lines one under the other at the text's own size: a dark row of text, then a gap, over
     // and over down the sheet (at least ten lines show).
     int lines = 0;
@@ -164,6 +212,17 @@ TEST_F(ScreenTest, TheScreenShowsTheLinesAtTheirSizeOnAWhiteSheet)
     EXPECT_GE(lines, 10) << keep("screen");
     // Text begins near the sheet's left edge, the rest of the row stays white.
     EXPECT_EQ(shot.dark(Rect{sheet.left + 300, sheet.top, sheet.right - 2, sheet.bottom}), 0) << keep("screen");
+    // The status line under the sheet shows its text whole: white rows below the text, inside
+    // the window's border.
+    const int x = sheet.left + 100;
+    int statusTop = sheet.bottom;
+    while (statusTop < sheet.bottom + 20 && shot.at(x, statusTop) != white)
+        ++statusTop;
+    int statusBottom = statusTop;
+    while (statusBottom < shot.height && shot.at(x, statusBottom) == white)
+        ++statusBottom;
+    EXPECT_GT(shot.dark(Rect{sheet.left, statusTop, x, statusBottom}), 20) << "no status: " << keep("screen");
+    EXPECT_EQ(shot.dark(Rect{sheet.left, statusBottom - 1, x, statusBottom}), 0) << "the status is cut: " << keep("screen");
 }
 
 // A window whose colour tells a dialog's answer: green for what the test chose, red otherwise.
@@ -231,6 +290,7 @@ TEST_F(AnswerTest, ThePageSetupTakesOrientationAndCopiesAndAnswersThem)
     Rect printers;
     ASSERT_TRUE(waitUntil([&](const Shot& s) { return !(printers = whiteArea(s, 300)).empty(); }))
         << "no page setup came: " << keep("none") << program->errors();
+    expectTitledCaption(shot, captionOver(shot, printers), keep("setup"));
     // Its label above it stands on the dialog's face, as the face around it.
     const Rect label{printers.left + 2, printers.top - 18, printers.left + 170, printers.top - 4};
     EXPECT_GT(shot.count(label, face), label.width() * label.height() / 2) << keep("setup");
