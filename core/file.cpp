@@ -390,8 +390,11 @@ bool FILEexists(const strxxx& name)
         f.close();
         return ok;
     }
+    const std::string n = osString(name);
+    if (os::hasWildcards(n))  // as a search would: true when anything matches
+        return !os::matchingNames(n).empty();
     struct stat st;
-    return ::stat(os::resolvePath(osString(name)).c_str(), &st) == 0;
+    return ::stat(os::resolvePath(n).c_str(), &st) == 0;
 }
 
 int FILEresolveShortcut(const strxxx& name, strxxx& out)
@@ -1289,4 +1292,33 @@ void qfile::releaseRemote()
         if (auto* client = FILEremoteClientInUse())
             client->release(remote_);
     remote_ = nullptr;
+}
+
+// ---- searching a folder ----
+
+bool qfile::FILEfindFirst(strxxx& pattern, bool longNames)
+{
+    FILEfindClose();
+    found_ = os::matchingNames(osString(pattern));
+    return FILEfindNext(pattern, longNames);
+}
+
+bool qfile::FILEfindNext(strxxx& name, bool)
+{
+    // A found name longer than the text can hold is passed over rather than cut into another name.
+    while (foundNext_ < found_.size()) {
+        const std::string& next = found_[foundNext_++];
+        if (int(next.size()) <= name.capacity()) {
+            setOs(name, next);
+            return true;
+        }
+    }
+    FILEfindClose();
+    return false;
+}
+
+void qfile::FILEfindClose()
+{
+    found_.clear();
+    foundNext_ = 0;
 }

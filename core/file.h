@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/memory.h"
 #include "core/strings.h"
@@ -116,6 +117,16 @@ public:
     bool setPortName(const strxxx& name);
     bool getPortName(strxxx& out) const;
 
+    // ---- searching a folder ----
+    // The first file or folder that a name with "*" and "?" in its last part matches (any case),
+    // its name (without the folder) put in place of the pattern; false when none does. A name
+    // without wildcards finds itself when it exists. Folders have no short alternate names here:
+    // without long names a found name is the same as with them.
+    bool FILEfindFirst(strxxx& pattern, bool longNames);
+    // The next match of the search, into name; false when there is none (the search then ends).
+    bool FILEfindNext(strxxx& name, bool longNames);
+    void FILEfindClose();
+
     // ---- ports ----
     // Opens a terminal device exclusively for reading and writing.
     int openPort(const strxxx& name);
@@ -171,6 +182,8 @@ private:
     uint32_t lastReceive_ = 0;
     int16_t portTimeout_ = 0;
     uint32_t portWriteTimeoutMs_ = 0;  // 0: a write waits for as long as the port needs
+    std::vector<std::string> found_;   // the matches of the folder search, and the next one
+    size_t foundNext_ = 0;
 };
 
 // ---- module functions ----

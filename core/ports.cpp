@@ -9,7 +9,6 @@
 // is refused, so that no setting can make the profile reader open a file outside the profile folder.
 #include "core/ports.h"
 
-#include <fnmatch.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -444,14 +443,18 @@ int PORTnextProfile(strxxx& name, bool first)
         name.set("", STRtagOs);
         return -14;
     }
-    const std::string pattern = loaded(textProfilePattern);
+    std::string dir = textOf(folder);
+    if (!dir.empty() && dir.back() != '/' && dir.back() != '\\')
+        dir += '/';
+    str255 found;
+    setText(found, dir + loaded(textProfilePattern));
+    qfile search;
     std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(os::resolvePath(textOf(folder)), ec)) {
-        const std::string file = entry.path().filename().string();
-        if (entry.is_regular_file(ec) && ::fnmatch(pattern.c_str(), file.c_str(), FNM_CASEFOLD) == 0)
+    for (bool more = search.FILEfindFirst(found, true); more; more = search.FILEfindNext(found, true)) {
+        const std::string file = textOf(found);
+        if (std::filesystem::is_regular_file(os::resolvePath(dir + file), ec))
             foundProfiles.push_back(file);
     }
-    std::sort(foundProfiles.begin(), foundProfiles.end());
     if (foundProfiles.empty()) {
         name.set("", STRtagOs);
         return -14;

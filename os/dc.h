@@ -182,6 +182,14 @@ public:
     void roundRect(const Rect& r, int32_t ew, int32_t eh);
     void ellipse(const Rect& r);
     void polygon(const Point* pts, size_t n);
+    // Parts of the ellipse of r, from where the ray from its centre through
+    // start meets it, counter-clockwise on the screen, to where the ray
+    // through end does (start == end: the whole ellipse). arc is the curve
+    // alone (pen), pie closes it through the centre and chord by a straight
+    // line; both fill with the brush.
+    void arc(const Rect& r, Point start, Point end);
+    void pie(const Rect& r, Point start, Point end);
+    void chord(const Rect& r, Point start, Point end);
 
     // --- Fills with a given brush (ignore the raster mode) and inversions ---
     void fillRect(const Rect& r, Handle brush);

@@ -204,6 +204,8 @@ struct Dc::Impl {
     // inside clip.
     static Region wideLine(Point a, Point b, int32_t w, const Rect& clip);
     void polylineS(const std::vector<Point>& pts, bool closed);
+    enum ArcClose { ArcOpen, ArcPie, ArcChord };
+    void arcShape(const Rect& r, Point start, Point end, ArcClose close);
 
     // --- Selection ---
     void attachBitmap(std::shared_ptr<BitmapObject> bm);

@@ -1,6 +1,8 @@
 // File names: see pathmap.h.
 #include "os/pathmap.h"
 
+#include <algorithm>
+
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -125,6 +127,92 @@ std::string resolvePath(std::string_view name)
     if (mapped.back() == '/' && (cur.empty() || cur.back() != '/'))
         cur += '/';
     return cur;
+}
+
+namespace {
+bool matchFrom(std::string_view p, std::string_view n)
+{
+    // Greedy, going back only to the last star: linear in the usual case, never exponential.
+    size_t pi = 0, ni = 0, star = std::string_view::npos, resume = 0;
+    auto same = [](char a, char b) {
+        return upper1252(static_cast<unsigned char>(a)) == upper1252(static_cast<unsigned char>(b));
+    };
+    while (ni < n.size()) {
+        if (pi < p.size() && p[pi] == '*') {
+            star = pi++;
+            resume = ni;
+        } else if (pi < p.size() && (p[pi] == '?' || same(p[pi], n[ni]))) {
+            pi++, ni++;
+        } else if (star != std::string_view::npos) {
+            pi = star + 1;
+            ni = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (pi < p.size() && p[pi] == '*')
+        pi++;
+    return pi == p.size();
+}
+
+size_t lastSeparator(std::string_view name)
+{
+    size_t at = name.find_last_of("\\/");
+    // "C:x" names x in the current folder.
+    if (at == std::string_view::npos && name.size() >= 2 && name[1] == ':')
+        return 1;
+    return at;
+}
+}  // namespace
+
+bool nameMatchesPattern(std::string_view pattern, std::string_view name)
+{
+    if (matchFrom(pattern, name))
+        return true;
+    if (pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*" && name.find('.') == std::string_view::npos)
+        return matchFrom(pattern.substr(0, pattern.size() - 2), name);
+    return false;
+}
+
+bool hasWildcards(std::string_view name)
+{
+    size_t sep = lastSeparator(name);
+    std::string_view last = sep == std::string_view::npos ? name : name.substr(sep + 1);
+    return last.find_first_of("*?") != std::string_view::npos;
+}
+
+std::vector<std::string> matchingNames(std::string_view pattern)
+{
+    std::vector<std::string> out;
+    size_t sep = lastSeparator(pattern);
+    std::string_view last = sep == std::string_view::npos ? pattern : pattern.substr(sep + 1);
+    if (last.empty())
+        return out;
+    if (last.find_first_of("*?") == std::string_view::npos) {
+        std::string path = resolvePath(pattern);
+        if (exists(path)) {
+            size_t slash = path.rfind('/');
+            out.push_back(pathFromSystem(slash == std::string::npos ? path : path.substr(slash + 1)));
+        }
+        return out;
+    }
+    std::string folder = sep == std::string_view::npos ? std::string(".") : resolvePath(pattern.substr(0, sep + 1));
+    if (folder.empty())  // "C:x": the current folder
+        folder = ".";
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return out;
+    while (dirent* e = ::readdir(dir)) {
+        std::string entry = e->d_name;
+        if (entry == "." || entry == "..")
+            continue;
+        std::string stored = pathFromSystem(entry);
+        if (nameMatchesPattern(last, stored))
+            out.push_back(stored);
+    }
+    ::closedir(dir);
+    std::sort(out.begin(), out.end());
+    return out;
 }
 
 }  // namespace os

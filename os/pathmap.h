@@ -11,6 +11,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace os {
 
@@ -24,5 +25,16 @@ std::string pathFromSystem(std::string_view path);
 std::string resolvePath(std::string_view name);
 // Whether two names (Windows-1252) are equal without regard to case.
 bool sameNameNoCase(std::string_view a, std::string_view b);
+
+// Whether a name (Windows-1252) matches a pattern without regard to case: "*" stands for any run
+// of characters, "?" for any one, and a pattern ending in ".*" also takes the name without an
+// extension ("*.*" takes every name).
+bool nameMatchesPattern(std::string_view pattern, std::string_view name);
+// Whether a stored name's last part holds "*" or "?".
+bool hasWildcards(std::string_view name);
+// The names (Windows-1252, without their folder) of the files and folders that a stored name
+// with wildcards in its last part matches, in byte order; "." and ".." are never among them. A
+// name without wildcards gives the one file it names when that exists.
+std::vector<std::string> matchingNames(std::string_view pattern);
 
 }  // namespace os

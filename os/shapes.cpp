@@ -1,5 +1,6 @@
 // os/shapes: lines, shapes, fills, inversions and pixels of a device context.
 #include <cmath>
+#include <algorithm>
 #include <cstdlib>
 #include <utility>
 
@@ -260,6 +261,74 @@ void Dc::polygon(const Point* pts, size_t n)
     m.dashPos = 0;
     m.polylineS(s, true);
 }
+
+// --- Arcs, pies and chords ---
+
+namespace {
+// Points of the curve in surface coordinates, through pixel centres: the
+// outline of a thin pen then lands on the outermost pixels, as the ellipse's.
+std::vector<PointF> arcPoints(const Rect& s, Point a, Point b)
+{
+    const double cx = (s.left + s.right) / 2.0, cy = (s.top + s.bottom) / 2.0;
+    const double rx = (s.width() - 1) / 2.0, ry = (s.height() - 1) / 2.0;
+    // Angles counted counter-clockwise on the screen, so y is turned up.
+    auto angle = [&](Point p) { return std::atan2(-(p.y + 0.5 - cy), p.x + 0.5 - cx); };
+    constexpr double fullTurn = 2 * M_PI;
+    double t0 = angle(a), t1 = angle(b);
+    if (a.x == b.x && a.y == b.y)
+        t1 = t0 + fullTurn;
+    while (t1 <= t0)
+        t1 += fullTurn;
+    // About one step per two pixels of the curve, never fewer than a few.
+    const int steps = std::max(4, int((t1 - t0) * (rx + ry) / 2.0));
+    std::vector<PointF> out;
+    out.reserve(size_t(steps) + 2);
+    for (int i = 0; i <= steps; i++) {
+        double t = t0 + (t1 - t0) * i / steps;
+        out.push_back(PointF{cx + rx * std::cos(t), cy - ry * std::sin(t)});
+    }
+    return out;
+}
+
+std::vector<Point> toPixels(const std::vector<PointF>& pts)
+{
+    std::vector<Point> out;
+    out.reserve(pts.size());
+    for (const PointF& p : pts) {
+        Point q{int32_t(std::floor(p.x)), int32_t(std::floor(p.y))};
+        if (out.empty() || out.back().x != q.x || out.back().y != q.y)
+            out.push_back(q);
+    }
+    return out;
+}
+}  // namespace
+
+void Dc::Impl::arcShape(const Rect& r, Point start, Point end, ArcClose close)
+{
+    Rect s = toSurfaceRect(r);
+    if (s.empty())
+        return;
+    std::vector<PointF> curve = arcPoints(s, toSurface(start), toSurface(end));
+    if (close == ArcPie)
+        curve.push_back(PointF{(s.left + s.right) / 2.0, (s.top + s.bottom) / 2.0});
+    if (close != ArcOpen) {
+        Paint brush = brushPaint(st.brush.get());
+        if (brush.kind != Paint::Nothing)
+            scanPolygon(curve.data(), curve.size(), false, clipBox(),
+                        [&](int32_t y, int32_t x0, int32_t x1) { fillSpan(y, x0, x1, brush, st.rop2); });
+    }
+    std::vector<Point> outline = toPixels(curve);
+    dashPos = 0;
+    if (outline.size() >= 2)
+        polylineS(outline, close != ArcOpen);
+    // A line leaves out its end point; the arc's own end is drawn.
+    if (close == ArcOpen && !penIsNull() && penWidthDevice() <= 1 && !outline.empty())
+        thinLine(outline.back(), Point{outline.back().x + 1, outline.back().y}, penPaint(), st.rop2);
+}
+
+void Dc::arc(const Rect& r, Point start, Point end) { impl_->arcShape(r, start, end, Impl::ArcOpen); }
+void Dc::pie(const Rect& r, Point start, Point end) { impl_->arcShape(r, start, end, Impl::ArcPie); }
+void Dc::chord(const Rect& r, Point start, Point end) { impl_->arcShape(r, start, end, Impl::ArcChord); }
 
 // --- Fills with a given brush ---
 

@@ -12,6 +12,7 @@
 #include "core/texts.h"
 #include "os/display.h"
 #include "os/input.h"
+#include "os/pathmap.h"
 #include "os/message.h"
 #include "os/update.h"
 #include "platform/gdibutton.h"
@@ -55,25 +56,6 @@ std::string lower(std::string s)
     for (char& c : s)
         c = char(std::tolower(uint8_t(c)));
     return s;
-}
-
-bool wildMatch(const char* p, const char* s)
-{
-    for (; *p; ++p, ++s) {
-        if (*p == '*') {
-            while (p[1] == '*')
-                ++p;
-            for (const char* t = s;; ++t) {
-                if (wildMatch(p + 1, t))
-                    return true;
-                if (!*t)
-                    return false;
-            }
-        }
-        if (!*s || (*p != '?' && *p != *s))
-            return false;
-    }
-    return !*s;
 }
 
 std::string textOf(int number)
@@ -407,9 +389,7 @@ bool DLGpatternMatches(const std::string& patterns, const std::string& name)
         std::string p = lower(patterns.substr(start, end == std::string::npos ? std::string::npos : end - start));
         while (!p.empty() && p.front() == ' ')
             p.erase(0, 1);
-        if (p == "*.*")
-            p = "*";
-        if (!p.empty() && wildMatch(p.c_str(), n.c_str()))
+        if (!p.empty() && os::nameMatchesPattern(p, n))
             return true;
         if (end == std::string::npos)
             return false;

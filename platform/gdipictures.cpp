@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "os/bitmap.h"
+#include "os/metafile.h"
 #include "platform/colpalette.h"
 #include "platform/gdibitmaps.h"
 #include "platform/gdicolours.h"
@@ -106,6 +107,85 @@ void drawOnDisplay(os::Dc* dc, HPIXMAP pix, const qrect& dst, int16_t jst, bool 
     GDIdrawHPIXMAP(dc, pix, nullptr, &to, 1);
 }
 
+// How far justification moves a picture of extent P within a destination of
+// extent D: toward the end (1) or the middle (2); a larger picture is moved
+// back by as much, and the destination cuts it.
+int32_t justified(int32_t D, int32_t P, int16_t jst)
+{
+    int32_t spare = D - P;
+    return jst == 1 ? spare : jst == 2 ? spare / 2 : 0;
+}
+
+constexpr int32_t hundredthsMmPerInch = 2540;
+
+// Plays a metafile picture (kinds 3 and 8) into dst (exclusive, logical).
+void drawMetafile(os::Dc* dc, const uint8_t* bytes, int32_t length, bool enhanced, const qrect& dst, int16_t jst,
+                  bool keepSize)
+{
+    GDImetafileDescription d;
+    if (!GDIreadMetafileDescription(bytes, length, d))
+        return;
+    if (enhanced ? !os::isEnhMetafile(d.bits, d.bitsLength) : !os::isMetafile(d.bits, d.bitsLength))
+        return;
+    // The destination in device pixels, taken before the mapping changes.
+    const os::Rect dev = dc->toDevice(os::Rect{dst.left, dst.top, dst.right, dst.bottom});
+    const int32_t dw = dev.width(), dh = dev.height();
+    const int32_t dpiX = std::max(1, dc->dpiX()), dpiY = std::max(1, dc->dpiY());
+    int level = dc->saveState();
+    dc->setMapMode(d.mode);
+    os::Point org{dev.left, dev.top};
+    os::Size ext{dw, dh};
+    auto place = [&](int32_t pw, int32_t ph) {
+        org.x += justified(dw, pw, jst);
+        org.y += justified(dh, ph, jst);
+        ext = os::Size{pw, ph};
+    };
+    const bool scaled = d.mode == os::MapIsotropic || d.mode == os::MapAnisotropic;
+    if (scaled) {
+        if (d.xExt > 0 && keepSize) {
+            // Hundredths of a millimetre to the device's pixels.
+            place(int32_t(int64_t(d.xExt) * dpiX / hundredthsMmPerInch),
+                  int32_t(int64_t(d.yExt) * dpiY / hundredthsMmPerInch));
+        } else if (d.xExt < 0 && keepSize && d.yExt != 0) {
+            // Only the aspect ratio is given: the largest such area in the destination.
+            int64_t ax = -int64_t(d.xExt), ay = std::abs(int64_t(d.yExt));
+            int32_t pw = dw, ph = int32_t(int64_t(dw) * ay / ax);
+            if (ph > dh)
+                ph = dh, pw = int32_t(int64_t(dh) * ax / ay);
+            place(pw, ph);
+        }
+        dc->setViewportExtent(ext);
+    } else if (!keepSize) {
+        dc->setMapMode(d.mode == os::MapText ? os::MapAnisotropic : os::MapIsotropic);
+        dc->setViewportExtent(ext);
+    } else if (d.mode == os::MapTwips) {
+        dc->setMapMode(os::MapIsotropic);
+        os::Size v = dc->viewportExtent();
+        dc->setViewportExtent(os::Size{v.cx, -v.cy});
+    } else if (d.mode == os::MapText) {
+        dc->setMapMode(d.xExt < 1 ? os::MapIsotropic : os::MapAnisotropic);
+        const int32_t big = std::max(dc->deviceWidth(), dc->deviceHeight());
+        place(d.xExt < 1 ? dc->deviceWidth() : d.xExt, d.yExt < 1 ? dc->deviceHeight() : d.yExt);
+        dc->setViewportExtent(d.xExt < 1 ? os::Size{big, big} : os::Size{d.xExt, d.yExt});
+    } else if (d.xExt > 0) {
+        place(d.xExt, d.yExt);
+    }
+    // Nothing lands outside the destination.
+    os::Region cut(dev);
+    dc->combineClip(cut, os::CombineAnd);
+    if (enhanced) {
+        // An enhanced metafile fills the placed area, drawn in device pixels.
+        dc->setMapMode(os::MapText);
+        dc->setWindowOrigin(os::Point{0, 0});
+        dc->setViewportOrigin(os::Point{0, 0});
+        os::playEnhMetafile(*dc, d.bits, d.bitsLength, os::Rect{org.x, org.y, org.x + ext.cx, org.y + ext.cy});
+    } else {
+        dc->setViewportOrigin(org);
+        os::playMetafile(*dc, d.bits, d.bitsLength);
+    }
+    dc->restoreState(level);
+}
+
 }  // namespace
 
 void GDIdrawPixmapPlaced(os::Dc* dc, HPIXMAP pixmap, const qrect* r, int16_t jst, uint8_t keepSize)
@@ -175,7 +255,11 @@ void GDIdrawPicture(os::Dc* dc, const uint8_t* bytes, int32_t length, int16_t js
     }
     case GDIpictPixmap:
     case GDIpictPng: decoded = GDIHPIXMAPfromSharedPicture(bytes, length); break;
-    default: return;  // metafiles and unknown kinds are not drawn
+    case GDIpictMetafile:
+    case GDIpictEnhMetafile:
+        drawMetafile(dc, bytes, length, kind == GDIpictEnhMetafile, dst, jst, keepSize != 0);
+        return;
+    default: return;  // unknown kinds are not drawn
     }
     GDIpixmapOwner pix(decoded);
     HPIXMAPinfo info;

@@ -4,7 +4,8 @@
 // justification (1 right and bottom, 2 centre, anything else left and top)
 // and cut where it is larger than the rectangle.
 //
-// Metafile kinds (3 and 8) are not drawn: this layer has no metafile player.
+// Metafile kinds (3 and 8) are played through the drawing layer's player
+// (os/metafile.h) under the mapping their description asks for.
 // A picture that cannot be decoded draws nothing and reports nothing.
 #pragma once
 #include <cstdint>

@@ -8,13 +8,17 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "core/byteorder.h"
 #include "core/errors.h"
 #include "os/bitmap.h"
+#include "os/dc.h"
 #include "os/display.h"
+#include "os/objects.h"
 #include "os/png.h"
+#include "platform/gdipictures.h"
 #include "platform/gdistate.h"
 #include "platform/packbits.h"
 #include "platform/piccomponent.h"
@@ -24,6 +28,7 @@ namespace {
 constexpr int32_t monoHeaderSize = 22;
 constexpr int32_t deviceBitmapHeaderSize = 24;
 constexpr int32_t metafileHeaderSize = 16;
+constexpr int32_t olderMetafileHeaderSize = 8;
 constexpr int32_t fileHeaderSize = 14;
 constexpr int32_t defaultMetafileExtent = 96;
 constexpr int32_t maxPixmapRowBytes = 0x3FFF;  // bit 14 of the row bytes is refused
@@ -81,9 +86,26 @@ void emptyBounds(qrect* b) { *b = qrect{}; }
 int32_t lastOf(int64_t extent) { return int32_t(std::clamp<int64_t>(extent - 1, INT32_MIN, INT32_MAX)); }
 
 // Bounds of a metafile payload: its extents, less 1, within the screen.
-void metafileBounds(const uint8_t* p, int32_t avail, qrect* b)
+void metafileBounds(const uint8_t* bytes, int32_t length, qrect* b)
 {
-    int32_t xExt = int32_t(GDI_getLE32(p + 4)), yExt = int32_t(GDI_getLE32(p + 8));
+    GDImetafileDescription d;
+    GDIreadMetafileDescription(bytes, length, d);
+    auto extent = [](int32_t e, int32_t screen) {
+        int64_t v = e == 0 ? defaultMetafileExtent : std::abs(int64_t(e));
+        return int32_t(std::min<int64_t>(v - 1, screen - 1));
+    };
+    *b = qrect{0, 0, extent(d.xExt, os::sysMetric(os::sm::cxScreen)), extent(d.yExt, os::sysMetric(os::sm::cyScreen))};
+}
+
+}  // namespace
+
+bool GDIreadMetafileDescription(const uint8_t* bytes, int32_t length, GDImetafileDescription& out)
+{
+    out = GDImetafileDescription{};
+    if (!bytes || length < GDIpictHeaderSize + metafileHeaderSize)
+        return false;
+    const uint8_t* p = bytes + GDIpictHeaderSize;
+    const int32_t avail = length - GDIpictHeaderSize;
     // The older layout: four 16-bit values with the metafile header at offset 8.
     auto looksLikeMetafile = [&](int32_t at) {
         if (at + 6 > avail)
@@ -91,18 +113,21 @@ void metafileBounds(const uint8_t* p, int32_t avail, qrect* b)
         uint16_t type = GDI_getLE16(p + at), version = GDI_getLE16(p + at + 4);
         return (type == 1 || type == 2) && (version == 0x100 || version == 0x300);
     };
-    if (looksLikeMetafile(8) && !looksLikeMetafile(16)) {
-        xExt = int16_t(GDI_getLE16(p + 2));
-        yExt = int16_t(GDI_getLE16(p + 4));
+    int32_t bitsAt = metafileHeaderSize;
+    if (looksLikeMetafile(olderMetafileHeaderSize) && !looksLikeMetafile(metafileHeaderSize)) {
+        out.mode = int16_t(GDI_getLE16(p));
+        out.xExt = int16_t(GDI_getLE16(p + 2));
+        out.yExt = int16_t(GDI_getLE16(p + 4));
+        bitsAt = olderMetafileHeaderSize;
+    } else {
+        out.mode = int32_t(GDI_getLE32(p));
+        out.xExt = int32_t(GDI_getLE32(p + 4));
+        out.yExt = int32_t(GDI_getLE32(p + 8));
     }
-    auto extent = [](int32_t e, int32_t screen) {
-        int64_t v = e == 0 ? defaultMetafileExtent : std::abs(int64_t(e));
-        return int32_t(std::min<int64_t>(v - 1, screen - 1));
-    };
-    *b = qrect{0, 0, extent(xExt, os::sysMetric(os::sm::cxScreen)), extent(yExt, os::sysMetric(os::sm::cyScreen))};
+    out.bits = p + bitsAt;
+    out.bitsLength = size_t(avail - bitsAt);
+    return true;
 }
-
-}  // namespace
 
 int GDIpictKind(const uint8_t* bytes, int32_t length)
 {
@@ -131,7 +156,7 @@ void GDIpictGetBoundsBytes(const uint8_t* bytes, int32_t length, qrect* b)
     case GDIpictMetafile:
     case GDIpictEnhMetafile:
         if (avail >= metafileHeaderSize)
-            metafileBounds(p, avail, b);
+            metafileBounds(bytes, length, b);
         break;
     case GDIpictDib: {
         // The bitmap header, after the bitmap file header when the payload starts with one.
@@ -600,6 +625,35 @@ void GDIpictGetMaskSettings(uint16_t& first, uint16_t& second, uint8_t& third)
 
 void GDIconvToRizurUvit(const uint8_t*, int32_t, handle&) {}
 
+namespace {
+// A metafile picture drawn at its bounds into a white bitmap of the screen's
+// kind, then kept as a colour picture of that bitmap.
+bool metafileToColorShared(handle& picture, uint8_t png)
+{
+    qrect b;
+    GDIpictGetBoundsBytes(picture.data(), picture.length(), &b);
+    const int32_t w = b.right - b.left + 1, h = b.bottom - b.top + 1;
+    if (w <= 0 || h <= 0)
+        return false;
+    os::Handle bitmap = os::createBitmap(w, h, 32);
+    if (!bitmap)
+        return false;
+    bool done = false;
+    {
+        std::unique_ptr<os::Dc> dc = os::Dc::memory();
+        os::Handle old = dc->selectObject(bitmap);
+        os::Handle whiteBrush = os::stockObject(os::StockWhiteBrush);
+        dc->fillRect(os::Rect{0, 0, w, h}, whiteBrush);
+        qrect at{0, 0, w - 1, h - 1};
+        GDIdrawPicture(dc.get(), picture.data(), picture.length(), 0, &at, 0, 0);
+        dc->selectObject(old);
+    }
+    done = GDIbitmapToColorShared(bitmap, picture, png ? uint8_t(2) : uint8_t(0));
+    os::deleteObject(bitmap);
+    return done;
+}
+}  // namespace
+
 bool GDIconvToSharedPict(handle& picture, uint8_t, uint8_t png)
 {
     const uint8_t* bytes = picture.data();
@@ -621,6 +675,8 @@ bool GDIconvToSharedPict(handle& picture, uint8_t, uint8_t png)
         dib.reset(GDIreadBMPbytes(bytes, length, fileHeader));
         break;
     }
+    case GDIpictMetafile:
+    case GDIpictEnhMetafile: return metafileToColorShared(picture, png);
     default: return false;
     }
     if (!dib.pix)

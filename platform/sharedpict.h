@@ -13,6 +13,7 @@
 // states is checked against the block before anything is read, and a picture
 // that does not hold what it states is refused, never read past its end.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "core/memory.h"
@@ -37,6 +38,15 @@ constexpr int32_t GDIpngOffset = GDIpictHeaderSize + GDIpixmapHeaderSize;
 
 // The picture's kind, or -1 for a block too short to be a picture.
 int GDIpictKind(const uint8_t* bytes, int32_t length);
+
+// The description in front of a metafile picture's bits (kinds 3 and 8), in
+// either layout; false for a block too short to hold one.
+struct GDImetafileDescription {
+    int32_t mode = 0, xExt = 0, yExt = 0;
+    const uint8_t* bits = nullptr;
+    size_t bitsLength = 0;
+};
+bool GDIreadMetafileDescription(const uint8_t* bytes, int32_t length, GDImetafileDescription& out);
 // Bounds as an inclusive rectangle; all zero when the picture has none.
 void GDIpictGetBoundsBytes(const uint8_t* bytes, int32_t length, qrect* bounds);
 void GDIpictGetBounds(const handle& picture, qrect* bounds);

@@ -13,9 +13,9 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <vector>
 #include <sstream>
 #include <string>
-#include <vector>
 
 #include "core/errors.h"
 #include "core/file.h"
@@ -846,3 +846,39 @@ TEST_F(File, RemoteSegmentsGoThroughTheClient)
 }
 
 }  // namespace
+
+TEST_F(File, AFolderSearchGivesEachMatchOnceThenEnds)
+{
+    writeFile(path("one.df1"), "1");
+    writeFile(path("Two.DF1"), "2");
+    writeFile(path("three.txt"), "3");
+    qfile f;
+    str255 name;
+    name.set((dir + "\\*.df1").c_str(), STRtagOs);
+    std::vector<std::string> seen;
+    for (bool more = f.FILEfindFirst(name, true); more; more = f.FILEfindNext(name, false))
+        seen.push_back(name.cstring(STRtagOs));
+    EXPECT_EQ(seen, (std::vector<std::string>{"Two.DF1", "one.df1"}));
+    // Ended: the next call finds nothing until a new search starts.
+    EXPECT_FALSE(f.FILEfindNext(name, true));
+    name.set(path("*.none").c_str(), STRtagOs);
+    EXPECT_FALSE(f.FILEfindFirst(name, true));
+    // A closed search has nothing more.
+    name.set(path("*").c_str(), STRtagOs);
+    EXPECT_TRUE(f.FILEfindFirst(name, true));
+    f.FILEfindClose();
+    EXPECT_FALSE(f.FILEfindNext(name, true));
+
+    // A name too long for the text is passed over, not cut into another name.
+    writeFile(path(std::string(100, 'n') + ".df1"), "x");
+    ASSERT_EQ(::chdir(dir.c_str()), 0);
+    strcap<40> small;
+    small.set("n*", STRtagOs);
+    EXPECT_FALSE(f.FILEfindFirst(small, true));
+
+    // A name with wildcards exists when anything matches it.
+    name.set(path("t*.txt").c_str(), STRtagOs);
+    EXPECT_TRUE(FILEexists(name));
+    name.set(path("t*.doc").c_str(), STRtagOs);
+    EXPECT_FALSE(FILEexists(name));
+}

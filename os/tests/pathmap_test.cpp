@@ -96,3 +96,50 @@ TEST(PathMap, ResolvesMissingComponentsWithoutCase)
 }
 
 }  // namespace
+
+TEST(PathMap, PatternsMatchNamesWithoutCase)
+{
+    struct Case {
+        const char* pattern;
+        const char* name;
+        bool matches;
+    } cases[] = {
+        {"*.lbs", "MyLib.LBS", true},   {"*.lbs", "mylib.lbsx", false}, {"*.*", "README", true},
+        {"*.*", "a.b.c", true},         {"data?.df1", "DATA1.DF1", true}, {"data?.df1", "data.df1", false},
+        {"data?.df1", "data12.df1", false}, {"*", "", true},            {"a*b*c", "aXXbYYc", true},
+        {"a*b*c", "aXXbYY", false},     {"[ab].txt", "[ab].txt", true},  {"[ab].txt", "a.txt", false},
+        {"prog.*", "prog", true},       {"prog.*", "progs", false},      {"\xc4*", "\xe4rger", true},
+        {"*a*a*a*a*a*a*a*a*b", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(os::nameMatchesPattern(c.pattern, c.name), c.matches) << c.pattern << " / " << c.name;
+    EXPECT_TRUE(os::hasWildcards("C:\\DATA\\*.DF1"));
+    EXPECT_FALSE(os::hasWildcards("C:\\D*TA\\x.DF1"));  // only the last part counts
+    EXPECT_TRUE(os::hasWildcards("C:data?.df1"));
+}
+
+TEST(PathMap, APatternListsTheMatchingNamesOfItsFolderInOrder)
+{
+    std::string dir = tempDir();
+    ::mkdir((dir + "/Sub").c_str(), 0777);
+    touch(dir + "/b.DF1");
+    touch(dir + "/a.df1");
+    touch(dir + "/c.txt");
+    touch(dir + "/Sub/z.df1");
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(os::matchingNames(dir + "\\*.df1"), (Names{"a.df1", "b.DF1"}));
+    EXPECT_EQ(os::matchingNames(dir + "/*"), (Names{"Sub", "a.df1", "b.DF1", "c.txt"}));
+    // The folder is found without regard to case, as every name is.
+    EXPECT_EQ(os::matchingNames(dir + "/SUB/*.DF1"), (Names{"z.df1"}));
+    // A name without wildcards finds itself (in its own case on the disk), or nothing.
+    EXPECT_EQ(os::matchingNames(dir + "/C.TXT"), (Names{"c.txt"}));
+    EXPECT_EQ(os::matchingNames(dir + "/none.txt"), Names{});
+    EXPECT_EQ(os::matchingNames(dir + "/nofolder/*.df1"), Names{});
+    EXPECT_EQ(os::matchingNames(dir + "/"), Names{});
+    char cwd[4096];
+    ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
+    ASSERT_EQ(::chdir(dir.c_str()), 0);
+    EXPECT_EQ(os::matchingNames("?.txt"), (Names{"c.txt"}));
+    ASSERT_EQ(::chdir(cwd), 0);
+    std::system(("rm -rf '" + dir + "'").c_str());
+}

@@ -298,3 +298,76 @@ TEST(Regions, FillFrameInvertAndPaint)
     dc.paintRegion(os::Region(Rect{1, 1, 3, 2}));
     EXPECT_EQ(c.art(Rect{0, 1, 5, 2}), "...#.\n");  // the frame's pixels turned white
 }
+
+// The quarter from the right (start ray east) to the top (end ray north) of a
+// circle: counter-clockwise on the screen, so the upper right quarter.
+TEST(Shapes, ArcsPiesAndChordsTakeTheQuarterCounterClockwiseFromStartToEnd)
+{
+    const Rect box{0, 0, 11, 11};
+    const Point east{20, 5}, north{5, -20};
+    Canvas a;
+    a.dc->arc(box, east, north);
+    // Only the upper right quarter of the circle's outline is drawn, both ends included.
+    EXPECT_EQ(a.px(10, 5), 0u);
+    EXPECT_EQ(a.px(5, 0), 0u);
+    EXPECT_EQ(a.px(0, 5), 0xFFFFFFu);
+    EXPECT_EQ(a.px(5, 10), 0xFFFFFFu);
+    EXPECT_EQ(a.px(5, 5), 0xFFFFFFu);  // no line to the centre
+
+    Canvas p;
+    {
+        Use brush(*p.dc, os::createSolidBrush(kRed));
+        p.dc->pie(box, east, north);
+    }
+    EXPECT_EQ(p.art(box), ".....###...\n"
+                          ".....#rr#..\n"
+                          ".....#rrr#.\n"
+                          ".....#rrrr#\n"
+                          ".....#rrrr#\n"
+                          ".....######\n"
+                          "...........\n"
+                          "...........\n"
+                          "...........\n"
+                          "...........\n"
+                          "...........\n");
+
+    Canvas c;
+    {
+        Use brush(*c.dc, os::createSolidBrush(kRed));
+        c.dc->chord(box, east, north);
+    }
+    // The chord's straight side runs from the top to the right.
+    EXPECT_EQ(c.art(Rect{0, 0, 11, 6}), ".....###...\n"
+                                         "......#r#..\n"
+                                         ".......#r#.\n"
+                                         "........#r#\n"
+                                         ".........##\n"
+                                         "..........#\n");
+}
+
+TEST(Shapes, ArcWithEqualRaysIsTheWholeEllipseAndEndsSwappedTakeTheRest)
+{
+    const Rect box{0, 0, 12, 8};
+    Canvas whole, ellipse;
+    whole.dc->arc(box, Point{20, 4}, Point{20, 4});
+    {
+        Use brush(*ellipse.dc, os::stockObject(os::StockNullBrush));
+        ellipse.dc->ellipse(box);
+    }
+    int differ = 0;
+    for (int y = 0; y < 8; y++)
+        for (int x = 0; x < 12; x++)
+            differ += whole.px(x, y) != ellipse.px(x, y);
+    EXPECT_LE(differ, 4) << whole.art(box) << "\n" << ellipse.art(box);
+
+    // Start north, end east: three quarters, leaving the upper right out.
+    Canvas rest;
+    {
+        Use brush(*rest.dc, os::createSolidBrush(kRed));
+        rest.dc->pie(Rect{0, 0, 11, 11}, Point{5, -20}, Point{20, 5});
+    }
+    EXPECT_EQ(rest.px(8, 2), 0xFFFFFFu);
+    EXPECT_EQ(rest.px(2, 2), 0xFF0000u);
+    EXPECT_EQ(rest.px(2, 8), 0xFF0000u);
+    EXPECT_EQ(rest.px(8, 8), 0xFF0000u);
+}

@@ -20,6 +20,7 @@
 #include "os/clipboard.h"
 #include "os/display.h"
 #include "os/objects.h"
+#include "os/png.h"
 #include "os/x11display.h"
 #include "os/x11driver.h"
 #include "wm_fixture.h"
@@ -302,6 +303,79 @@ TEST_F(X11Test, AWindowShowsTheSamePixelsAsOnTheHeadlessDisplay)
     settle();
     EXPECT_EQ(x11WindowPicture(w)->get(local.x, local.y) & 0xFFFFFF, under & 0xFFFFFF);
     caretDestroy();
+}
+
+// Arcs, pies and chords as the X server shows them: each shape's part is
+// where its rays put it, and the rest of its box is untouched.
+TEST_F(X11Test, ArcsPiesAndChordsShowOnTheXDisplay)
+{
+    setHook([](Win w, uint32_t id, uintptr_t, intptr_t) -> std::optional<intptr_t> {
+        if (id != msg::paint)
+            return std::nullopt;
+        PaintInfo pi;
+        Dc* dc = paintBegin(w, pi);
+        Rect c;
+        winClientRect(w, c);
+        Handle white = createSolidBrush(rgb(255, 255, 255)), red = createSolidBrush(rgb(255, 0, 0)),
+               blue = createSolidBrush(rgb(0, 0, 255)), pen = createPen(PenSolid, 2, rgb(0, 0, 0));
+        dc->fillRect(c, white);
+        dc->selectObject(pen);
+        dc->selectObject(red);
+        dc->pie(Rect{10, 10, 110, 110}, Point{200, 60}, Point{60, -100});  // upper right quarter
+        dc->selectObject(blue);
+        dc->chord(Rect{130, 10, 230, 110}, Point{130, 60}, Point{230, 60});  // lower half
+        dc->arc(Rect{250, 10, 350, 110}, Point{300, 0}, Point{300, 120});    // left half, outline only
+        dc->selectObject(stockObject(StockBlackPen));
+        dc->selectObject(stockObject(StockWhiteBrush));
+        paintEnd(w, pi);
+        deleteObject(white);
+        deleteObject(red);
+        deleteObject(blue);
+        deleteObject(pen);
+        return 0;
+    });
+    openX();
+    Win w = shownWindow(ws::overlappedWindow, Rect{60, 60, 460, 260});
+    settle();
+    SurfaceRef shown = x11WindowPicture(w);
+    ASSERT_TRUE(shown);
+    Rect wr;
+    winRect(w, wr);
+    const Point o0 = winClientToScreen(w, Point{0, 0});
+    const Point o{o0.x - wr.left, o0.y - wr.top};
+    auto at = [&](int32_t x, int32_t y) { return shown->get(o.x + x, o.y + y) & 0xFFFFFF; };
+    if (const char* dir = std::getenv("ZV_TEST_TMP")) {
+        std::vector<uint8_t> rows(size_t(shown->width()) * size_t(shown->height()) * 3), png;
+        for (int32_t y = 0; y < shown->height(); y++)
+            for (int32_t x = 0; x < shown->width(); x++) {
+                Pixel p = shown->get(x, y);
+                uint8_t* d = &rows[(size_t(y) * size_t(shown->width()) + size_t(x)) * 3];
+                d[0] = uint8_t(p), d[1] = uint8_t(p >> 8), d[2] = uint8_t(p >> 16);
+            }
+        if (pngEncode(uint32_t(shown->width()), uint32_t(shown->height()), PngBgr24, rows.data(), shown->width() * 3,
+                      nullptr, png) == PngOk)
+            if (FILE* f = std::fopen((std::string(dir) + "/arcs.png").c_str(), "wb")) {
+                std::fwrite(png.data(), 1, png.size(), f);
+                std::fclose(f);
+            }
+    }
+    const uint32_t white = 0xFFFFFF, red = 0xFF0000, blue = 0x0000FF, black = 0;
+    // The pie: filled in its quarter, outlined along both rays, nothing elsewhere.
+    EXPECT_EQ(at(80, 40), red);
+    EXPECT_EQ(at(30, 40), white);
+    EXPECT_EQ(at(30, 80), white);
+    EXPECT_EQ(at(80, 80), white);
+    EXPECT_EQ(at(85, 60), black);  // the ray to the east
+    EXPECT_EQ(at(60, 30), black);  // the ray to the north
+    // The chord: the lower half, closed by the diameter.
+    EXPECT_EQ(at(180, 90), blue);
+    EXPECT_EQ(at(180, 30), white);
+    EXPECT_EQ(at(160, 60), black);
+    // The arc: the left half of the outline only.
+    EXPECT_EQ(at(250, 60), black);
+    EXPECT_EQ(at(349, 60), white);
+    EXPECT_EQ(at(300, 60), white);
+    winDestroy(w);
 }
 
 TEST_F(X11Test, WithoutSharedMemoryThePixelsGoInPlainRequests)

@@ -9,6 +9,7 @@
 #include "platform/gdipictures.h"
 #include "platform/gdipixmap.h"
 #include "platform/sharedpict.h"
+#include "os/tests/metafile_fixture.h"
 #include "platform/tests/gdi_fixture.h"
 
 using gditest::Canvas;
@@ -151,4 +152,119 @@ TEST_F(Gdi, MonochromeAndOddKindsDrawOrNotAsTheirKindSays)
     cut.resize(cut.size() - 2);
     GDIdrawPicture(d.get(), cut.data(), int32_t(cut.size()), 0, &all, 0, 0);
     EXPECT_EQ(d.painted(), 0);
+}
+
+namespace {
+
+// A metafile picture of kind 3 or 8: the shared header, the description
+// (mapping mode, extents, a spare slot, 32-bit each), then the bits.
+Bytes metafilePicture(uint8_t kind, int32_t mode, int32_t xExt, int32_t yExt, const Bytes& bits)
+{
+    Bytes p(16, 0);
+    p[1] = kind;
+    for (int32_t v : {mode, xExt, yExt, 0})
+        for (int i = 0; i < 4; i++)
+            p.push_back(uint8_t(uint32_t(v) >> (8 * i)));
+    p.insert(p.end(), bits.begin(), bits.end());
+    return p;
+}
+
+void draw(const Canvas& c, const Bytes& pict, qrect r, int16_t jst, uint8_t keepSize)
+{
+    GDIdrawPicture(c.get(), pict.data(), int32_t(pict.size()), jst, &r, keepSize, 0);
+}
+
+}  // namespace
+
+TEST_F(Gdi, MetafilePicturesFillTheRectangleThroughTheirOwnWindow)
+{
+    // Both formats of the fixture (40 x 40 units) stretched over 80 x 80 pixels at (10, 10).
+    const Bytes kinds[] = {metafilePicture(GDIpictMetafile, os::MapAnisotropic, 0, 0, mftest::sampleMetafile()),
+                           metafilePicture(GDIpictEnhMetafile, os::MapAnisotropic, 0, 0, mftest::sampleEnhMetafile())};
+    for (const Bytes& pict : kinds) {
+        Canvas c(100, 100);
+        draw(c, pict, qrect{10, 10, 89, 89}, 0, 0);
+        const int k = pict[1];
+        EXPECT_EQ(c.px(20, 13), kRed) << k;       // the square's inside, twice as large
+        EXPECT_EQ(c.px(10, 10), 0u) << k;         // its outline
+        EXPECT_EQ(c.px(78, 20), kBlue) << k;      // the pie's or chord's upper right
+        EXPECT_EQ(c.px(20, 80), 0u) << k;         // the line, at 35 of 40
+        os::Rect box = c.paintedBox();
+        EXPECT_GE(box.left, 10) << k;
+        EXPECT_GE(box.top, 10) << k;
+        EXPECT_LE(box.right, 90) << k;
+        EXPECT_LE(box.bottom, 90) << k;
+    }
+}
+
+TEST_F(Gdi, AMetafileKeptAtItsSizeIsPlacedByTheJustification)
+{
+    // 1270 hundredths of a millimetre are half an inch: 48 pixels on the 96-dpi screen.
+    const Bytes pict = metafilePicture(GDIpictMetafile, os::MapIsotropic, 1270, 1270, mftest::sampleMetafile());
+    struct Case {
+        int16_t jst;
+        int32_t at;
+    } cases[] = {{0, 0}, {1, 52}, {2, 26}};
+    for (const Case& k : cases) {
+        Canvas c(100, 100);
+        draw(c, pict, qrect{0, 0, 99, 99}, k.jst, 1);
+        os::Rect box = c.paintedBox();
+        EXPECT_EQ(box.left, k.at) << k.jst;
+        EXPECT_EQ(box.top, k.at) << k.jst;
+        EXPECT_LE(box.right, k.at + 48) << k.jst;
+        EXPECT_EQ(c.px(k.at + 6, k.at + 3), kRed) << k.jst;
+    }
+    // Only the aspect ratio given (negative extents): the largest such square, centred.
+    const Bytes ratio = metafilePicture(GDIpictMetafile, os::MapIsotropic, -1, -1, mftest::sampleMetafile());
+    Canvas wide(100, 60);
+    draw(wide, ratio, qrect{0, 0, 99, 59}, 2, 1);
+    os::Rect box = wide.paintedBox();
+    EXPECT_EQ(box.left, 20);
+    EXPECT_LE(box.right, 80);
+    EXPECT_EQ(wide.px(20 + 7, 4), kRed);
+}
+
+TEST_F(Gdi, MetafilesInTheOlderDescriptionAndDamagedOnesDrawOrNot)
+{
+    // The older description: four 16-bit values, the bits at offset 8.
+    Bytes older(16, 0);
+    older[1] = GDIpictMetafile;
+    for (int v : {int(os::MapAnisotropic), 0, 0, 0})
+        older.push_back(uint8_t(v)), older.push_back(uint8_t(v >> 8));
+    Bytes bits = mftest::sampleMetafile();
+    older.insert(older.end(), bits.begin(), bits.end());
+    Canvas c(40, 40);
+    draw(c, older, qrect{0, 0, 39, 39}, 0, 0);
+    EXPECT_EQ(c.px(5, 3), kRed);
+
+    // Enhanced bits stored as kind 3, and older bits as kind 8, are refused.
+    Canvas d(40, 40);
+    draw(d, metafilePicture(GDIpictMetafile, os::MapAnisotropic, 0, 0, mftest::sampleEnhMetafile()),
+         qrect{0, 0, 39, 39}, 0, 0);
+    draw(d, metafilePicture(GDIpictEnhMetafile, os::MapAnisotropic, 0, 0, mftest::sampleMetafile()),
+         qrect{0, 0, 39, 39}, 0, 0);
+    EXPECT_EQ(d.painted(), 0);
+}
+
+TEST_F(Gdi, MetafilePicturesConvertToColourPicturesOfTheirBounds)
+{
+    for (uint8_t png : {uint8_t(0), uint8_t(1)}) {
+        // Extents 0 count as 96 pixels: the fixture is drawn over 96 x 96.
+        Bytes pict = metafilePicture(GDIpictEnhMetafile, os::MapAnisotropic, 0, 0, mftest::sampleEnhMetafile());
+        handle h;
+        h.setSize(int32_t(pict.size()));
+        std::memcpy(h.data(), pict.data(), pict.size());
+        h.setLength(int32_t(pict.size()));
+        ASSERT_TRUE(GDIconvToSharedPict(h, 0, png)) << int(png);
+        EXPECT_EQ(GDIpictKind(h.data(), h.length()), png ? GDIpictPng : GDIpictPixmap);
+        qrect b;
+        GDIpictGetBounds(h, &b);
+        EXPECT_EQ(b.right, 95);
+        EXPECT_EQ(b.bottom, 95);
+        Canvas c(96, 96);
+        draw(c, Bytes(h.data(), h.data() + h.length()), qrect{0, 0, 95, 95}, 0, 0);
+        EXPECT_EQ(c.px(12, 6), kRed) << int(png);
+        EXPECT_EQ(c.px(72, 12), kBlue) << int(png);
+        EXPECT_EQ(c.px(50, 50), os::rgb(255, 255, 255)) << int(png);
+    }
 }

@@ -1,0 +1,679 @@
+// os/metafile: the metafile players (see metafile.h).
+#include "os/metafile.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "os/codepage.h"
+#include "os/font.h"
+#include "os/objects.h"
+
+namespace os {
+
+namespace {
+
+// --- The older format: 16-bit records ---
+
+constexpr uint32_t placeableKey = 0x9AC6CDD7;
+constexpr size_t placeableSize = 22;
+constexpr size_t wmfHeaderSize = 18;
+constexpr size_t wmfRecordHeader = 6;  // size in words (32-bit), function (16-bit)
+
+// Record functions: the low byte names the call, the high byte is the
+// number of 16-bit parameters it was recorded with.
+enum WmfFunction : uint16_t {
+    WmfEof = 0x0000,
+    WmfSaveDc = 0x001E,
+    WmfSetBkMode = 0x0102,
+    WmfSetMapMode = 0x0103,
+    WmfSetRop2 = 0x0104,
+    WmfSetPolyFillMode = 0x0106,
+    WmfSetStretchMode = 0x0107,
+    WmfRestoreDc = 0x0127,
+    WmfSelectObject = 0x012D,
+    WmfSetTextAlign = 0x012E,
+    WmfDeleteObject = 0x01F0,
+    WmfSetBkColor = 0x0201,
+    WmfSetTextColor = 0x0209,
+    WmfSetWindowOrg = 0x020B,
+    WmfSetWindowExt = 0x020C,
+    WmfSetViewportOrg = 0x020D,
+    WmfSetViewportExt = 0x020E,
+    WmfOffsetWindowOrg = 0x020F,
+    WmfOffsetViewportOrg = 0x0211,
+    WmfLineTo = 0x0213,
+    WmfMoveTo = 0x0214,
+    WmfOffsetClipRgn = 0x0220,
+    WmfCreatePen = 0x02FA,
+    WmfCreateFont = 0x02FB,
+    WmfCreateBrush = 0x02FC,
+    WmfPolygon = 0x0324,
+    WmfPolyline = 0x0325,
+    WmfExcludeClip = 0x0415,
+    WmfIntersectClip = 0x0416,
+    WmfEllipse = 0x0418,
+    WmfRectangle = 0x041B,
+    WmfSetPixel = 0x041F,
+    WmfTextOut = 0x0521,
+    WmfPolyPolygon = 0x0538,
+    WmfRoundRect = 0x061C,
+    WmfArc = 0x0817,
+    WmfPie = 0x081A,
+    WmfChord = 0x0830,
+    WmfExtTextOut = 0x0A32,
+};
+
+// --- The enhanced format: 32-bit records ---
+
+constexpr uint32_t emfSignature = 0x464D4520;
+constexpr uint32_t emfStockFlag = 0x80000000;
+constexpr size_t emfHeaderMin = 88;
+
+enum EmfRecord : uint32_t {
+    EmrHeader = 1,
+    EmrPolygon = 3,
+    EmrPolyline = 4,
+    EmrPolyPolygon = 8,
+    EmrSetWindowExt = 9,
+    EmrSetWindowOrg = 10,
+    EmrSetViewportExt = 11,
+    EmrSetViewportOrg = 12,
+    EmrEof = 14,
+    EmrSetPixel = 15,
+    EmrSetMapMode = 17,
+    EmrSetBkMode = 18,
+    EmrSetPolyFillMode = 19,
+    EmrSetRop2 = 20,
+    EmrSetStretchMode = 21,
+    EmrSetTextAlign = 22,
+    EmrSetTextColor = 24,
+    EmrSetBkColor = 25,
+    EmrMoveTo = 27,
+    EmrExcludeClip = 29,
+    EmrIntersectClip = 30,
+    EmrSaveDc = 33,
+    EmrRestoreDc = 34,
+    EmrSelectObject = 37,
+    EmrCreatePen = 38,
+    EmrCreateBrush = 39,
+    EmrDeleteObject = 40,
+    EmrEllipse = 42,
+    EmrRectangle = 43,
+    EmrRoundRect = 44,
+    EmrArc = 45,
+    EmrChord = 46,
+    EmrPie = 47,
+    EmrLineTo = 54,
+    EmrCreateFont = 82,
+    EmrExtTextOutW = 84,
+    EmrPolygon16 = 86,
+    EmrPolyline16 = 87,
+    EmrPolyPolygon16 = 91,
+};
+
+// Sizes within the font records: the 32-byte face of the older format, the
+// 32 wide characters of the enhanced one.
+constexpr size_t faceBytes = 32;
+constexpr size_t faceChars = 32;
+constexpr int wmfTextOptionsWithRect = TextOpaque | TextClipped;
+
+uint16_t le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+uint32_t le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+int16_t s16(const uint8_t* p) { return int16_t(le16(p)); }
+int32_t s32(const uint8_t* p) { return int32_t(le32(p)); }
+Color colorAt(const uint8_t* p) { return rgb(p[0], p[1], p[2]); }
+
+// The objects a metafile makes, by the slot it gives them.
+struct ObjectTable {
+    std::vector<Handle> slots;
+    ~ObjectTable()
+    {
+        for (Handle h : slots)
+            if (h)
+                deleteObject(h);
+    }
+    // The older format puts a new object into the first free slot.
+    void addFirstFree(Handle h)
+    {
+        if (!h)
+            return;
+        for (Handle& s : slots)
+            if (!s) {
+                s = h;
+                return;
+            }
+        slots.push_back(h);
+    }
+    void put(size_t i, Handle h)
+    {
+        if (!h)
+            return;
+        if (i >= slots.size())
+            slots.resize(i + 1, 0);
+        if (slots[i])
+            deleteObject(slots[i]);
+        slots[i] = h;
+    }
+    Handle at(size_t i) const { return i < slots.size() ? slots[i] : 0; }
+    void remove(size_t i)
+    {
+        if (i < slots.size() && slots[i]) {
+            deleteObject(slots[i]);
+            slots[i] = 0;
+        }
+    }
+};
+
+// Saves the context's state and puts it back, and lets go of the metafile's
+// objects before they are deleted.
+class StateGuard {
+public:
+    explicit StateGuard(Dc& dc) : dc_(dc), level_(dc.saveState()) {}
+    ~StateGuard() { dc_.restoreState(level_); }
+
+private:
+    Dc& dc_;
+    int level_;
+};
+
+Handle makeBrush(uint32_t style, Color c, uint32_t hatch)
+{
+    switch (style) {
+    case BrushSolid: return createSolidBrush(c);
+    case BrushNull: return stockObject(StockNullBrush);
+    case BrushHatched: return createHatchBrush(int(hatch), c);
+    default: return createSolidBrush(c);  // patterns recorded as bits are not kept here
+    }
+}
+
+bool wmfHeaderAt(const uint8_t* p, size_t len)
+{
+    if (len < wmfHeaderSize)
+        return false;
+    uint16_t type = le16(p), words = le16(p + 2), version = le16(p + 4);
+    return (type == 1 || type == 2) && words == wmfHeaderSize / 2 && (version == 0x100 || version == 0x300);
+}
+
+size_t wmfStart(const uint8_t* bits, size_t len)
+{
+    if (len >= placeableSize && le32(bits) == placeableKey)
+        return placeableSize;
+    return 0;
+}
+
+// Parameters of a record of the older format; reading past them answers 0.
+struct WmfParams {
+    const uint8_t* p;
+    size_t words;
+    int16_t operator[](size_t i) const { return i < words ? s16(p + 2 * i) : int16_t(0); }
+    uint16_t u(size_t i) const { return uint16_t((*this)[i]); }
+    Color color(size_t i) const
+    {
+        return i + 1 < words ? rgb(p[2 * i], p[2 * i + 1], p[2 * i + 2]) : Color(0);
+    }
+    const uint8_t* bytes(size_t i) const { return p + 2 * i; }
+    size_t bytesFrom(size_t i) const { return i < words ? 2 * (words - i) : 0; }
+};
+
+std::u32string cp1252Text(const uint8_t* s, size_t n)
+{
+    std::u32string out;
+    out.reserve(n);
+    for (size_t i = 0; i < n; i++)
+        out += cp1252ToUnicode(s[i]);
+    return out;
+}
+
+Rect wmfRect(const WmfParams& a, size_t at)  // bottom, right, top, left
+{
+    return Rect{a[at + 3], a[at + 2], a[at + 1], a[at]};
+}
+
+void wmfFont(ObjectTable& objects, const WmfParams& a)
+{
+    FontSpec f;
+    f.height = a[0];
+    f.width = a[1];
+    f.escapement = a[2];
+    f.weight = a[4];
+    const uint8_t* b = a.bytes(5);
+    if (a.bytesFrom(5) < 8)
+        return;
+    f.italic = b[0] != 0;
+    f.underline = b[1] != 0;
+    f.strikeOut = b[2] != 0;
+    f.charset = b[3];
+    f.quality = b[6];
+    f.pitchAndFamily = b[7];
+    size_t room = std::min(faceBytes, a.bytesFrom(9));
+    const uint8_t* face = a.bytes(9);
+    for (size_t i = 0; i < room && face[i]; i++)
+        f.face += char(face[i]);
+    objects.addFirstFree(createFont(f));
+}
+
+void wmfRecord(Dc& dc, ObjectTable& objects, uint16_t fn, const WmfParams& a)
+{
+    switch (fn) {
+    case WmfSaveDc: dc.saveState(); break;
+    case WmfRestoreDc: dc.restoreState(a[0]); break;
+    case WmfSetBkMode: dc.setBkMode(a[0]); break;
+    case WmfSetMapMode: dc.setMapMode(a[0]); break;
+    case WmfSetRop2: dc.setRop2(a[0]); break;
+    case WmfSetPolyFillMode: dc.setPolyFillMode(a[0]); break;
+    case WmfSetStretchMode: dc.setStretchMode(a[0]); break;
+    case WmfSetTextAlign: dc.setTextAlign(a.u(0)); break;
+    case WmfSetBkColor: dc.setBkColor(a.color(0)); break;
+    case WmfSetTextColor: dc.setTextColor(a.color(0)); break;
+    case WmfSetWindowOrg: dc.setWindowOrigin(Point{a[1], a[0]}); break;
+    case WmfSetWindowExt: dc.setWindowExtent(Size{a[1], a[0]}); break;
+    case WmfSetViewportOrg: dc.setViewportOrigin(Point{a[1], a[0]}); break;
+    case WmfSetViewportExt: dc.setViewportExtent(Size{a[1], a[0]}); break;
+    case WmfOffsetWindowOrg: {
+        Point o = dc.windowOrigin();
+        dc.setWindowOrigin(Point{o.x + a[1], o.y + a[0]});
+        break;
+    }
+    case WmfOffsetViewportOrg: dc.offsetViewportOrigin(a[1], a[0]); break;
+    case WmfOffsetClipRgn: dc.offsetClip(a[1], a[0]); break;
+    case WmfMoveTo: dc.moveTo(a[1], a[0]); break;
+    case WmfLineTo: dc.lineTo(a[1], a[0]); break;
+    case WmfSelectObject:
+        if (Handle h = objects.at(a.u(0)))
+            dc.selectObject(h);
+        break;
+    case WmfDeleteObject: objects.remove(a.u(0)); break;
+    case WmfCreatePen: objects.addFirstFree(createPen(a.u(0), a[1], a.color(3))); break;
+    case WmfCreateBrush: objects.addFirstFree(makeBrush(a.u(0), a.color(1), a.u(3))); break;
+    case WmfCreateFont: wmfFont(objects, a); break;
+    case WmfPolygon:
+    case WmfPolyline: {
+        size_t n = std::min<size_t>(a.u(0), (a.words - 1) / 2);
+        std::vector<Point> pts(n);
+        for (size_t i = 0; i < n; i++)
+            pts[i] = Point{a[1 + 2 * i], a[2 + 2 * i]};
+        if (fn == WmfPolygon)
+            dc.polygon(pts.data(), n);
+        else
+            dc.polyline(pts.data(), n);
+        break;
+    }
+    case WmfPolyPolygon: {
+        size_t polys = a.u(0), at = 1 + polys;
+        for (size_t k = 0; k < polys && at < a.words; k++) {
+            size_t n = std::min<size_t>(a.u(1 + k), (a.words - at) / 2);
+            std::vector<Point> pts(n);
+            for (size_t i = 0; i < n; i++)
+                pts[i] = Point{a[at + 2 * i], a[at + 2 * i + 1]};
+            dc.polygon(pts.data(), n);
+            at += 2 * n;
+        }
+        break;
+    }
+    case WmfExcludeClip: dc.excludeClip(wmfRect(a, 0)); break;
+    case WmfIntersectClip: dc.intersectClip(wmfRect(a, 0)); break;
+    case WmfEllipse: dc.ellipse(wmfRect(a, 0)); break;
+    case WmfRectangle: dc.rectangle(wmfRect(a, 0)); break;
+    case WmfRoundRect: dc.roundRect(wmfRect(a, 2), a[1], a[0]); break;
+    case WmfArc:
+    case WmfPie:
+    case WmfChord: {
+        Rect r = wmfRect(a, 4);
+        Point start{a[3], a[2]}, end{a[1], a[0]};
+        if (fn == WmfArc)
+            dc.arc(r, start, end);
+        else if (fn == WmfPie)
+            dc.pie(r, start, end);
+        else
+            dc.chord(r, start, end);
+        break;
+    }
+    case WmfSetPixel: dc.setPixel(a[3], a[2], a.color(0)); break;
+    case WmfTextOut: {
+        size_t n = std::min<size_t>(a.u(0), a.bytesFrom(1));
+        size_t after = 1 + (n + 1) / 2;
+        dc.textOut(a[after + 1], a[after], cp1252Text(a.bytes(1), n));
+        break;
+    }
+    case WmfExtTextOut: {
+        int32_t y = a[0], x = a[1];
+        size_t n = a.u(2);
+        unsigned options = a.u(3);
+        size_t at = 4;
+        Rect r;
+        bool withRect = (options & wmfTextOptionsWithRect) != 0;
+        if (withRect) {
+            r = Rect{a[4], a[5], a[6], a[7]};  // left, top, right, bottom
+            at = 8;
+        }
+        n = std::min(n, a.bytesFrom(at));
+        std::u32string text = cp1252Text(a.bytes(at), n);
+        at += (n + 1) / 2;
+        std::vector<int32_t> dx;
+        if (a.words >= at + n)
+            for (size_t i = 0; i < n; i++)
+                dx.push_back(a[at + i]);
+        dc.extTextOut(x, y, options, withRect ? &r : nullptr, text, dx.empty() ? nullptr : dx.data());
+        break;
+    }
+    default: break;  // not kept here: passed over
+    }
+}
+
+// --- Enhanced metafiles ---
+
+// From the metafile's logical coordinates to those of the destination: its
+// own mapping gives reference-device pixels, and its frame fills dest.
+struct EmfMapping {
+    int mode = MapText;
+    Point wOrg, vOrg;
+    Size wExt{1, 1}, vExt{1, 1};
+    double pxPerMmX = 1, pxPerMmY = 1;  // of the reference device
+    double sx = 1, sy = 1, ox = 0, oy = 0;  // reference pixels to destination
+
+    // Reference pixels per logical unit, per axis (signed).
+    void unit(double& ux, double& uy) const
+    {
+        switch (mode) {
+        case MapLoMetric: ux = pxPerMmX / 10, uy = -pxPerMmY / 10; return;
+        case MapHiMetric: ux = pxPerMmX / 100, uy = -pxPerMmY / 100; return;
+        case MapLoEnglish: ux = pxPerMmX * 0.254, uy = -pxPerMmY * 0.254; return;
+        case MapHiEnglish: ux = pxPerMmX * 0.0254, uy = -pxPerMmY * 0.0254; return;
+        case MapTwips: ux = pxPerMmX * 25.4 / 1440, uy = -pxPerMmY * 25.4 / 1440; return;
+        case MapIsotropic:
+        case MapAnisotropic: {
+            ux = wExt.cx ? double(vExt.cx) / wExt.cx : 1;
+            uy = wExt.cy ? double(vExt.cy) / wExt.cy : 1;
+            if (mode == MapIsotropic) {
+                double m = std::min(std::fabs(ux), std::fabs(uy));
+                ux = std::copysign(m, ux), uy = std::copysign(m, uy);
+            }
+            return;
+        }
+        default: ux = 1, uy = 1; return;
+        }
+    }
+    Point map(int32_t x, int32_t y) const
+    {
+        double ux, uy;
+        unit(ux, uy);
+        double rx = (x - wOrg.x) * ux + vOrg.x, ry = (y - wOrg.y) * uy + vOrg.y;
+        return Point{int32_t(std::lround(rx * sx + ox)), int32_t(std::lround(ry * sy + oy))};
+    }
+    Rect mapRect(int32_t l, int32_t t, int32_t r, int32_t b) const
+    {
+        Point a = map(l, t), c = map(r, b);
+        return Rect{std::min(a.x, c.x), std::min(a.y, c.y), std::max(a.x, c.x), std::max(a.y, c.y)};
+    }
+    int32_t lenX(int32_t v) const
+    {
+        double ux, uy;
+        unit(ux, uy);
+        return int32_t(std::lround(std::fabs(v * ux * sx)));
+    }
+    int32_t lenY(int32_t v) const
+    {
+        double ux, uy;
+        unit(ux, uy);
+        return int32_t(std::lround(v * std::fabs(uy * sy)));
+    }
+};
+
+struct EmfRec {
+    const uint8_t* p;
+    size_t size;
+    int32_t i(size_t off) const { return off + 4 <= size ? s32(p + off) : 0; }
+    uint32_t u(size_t off) const { return uint32_t(i(off)); }
+    Color color(size_t off) const { return off + 4 <= size ? colorAt(p + off) : Color(0); }
+};
+
+std::vector<Point> emfPoints(const EmfRec& r, const EmfMapping& m, size_t countAt, size_t at, bool small)
+{
+    size_t each = small ? 4 : 8;
+    size_t n = r.u(countAt);
+    n = std::min(n, at < r.size ? (r.size - at) / each : 0);
+    std::vector<Point> pts(n);
+    for (size_t k = 0; k < n; k++) {
+        const uint8_t* q = r.p + at + k * each;
+        pts[k] = small ? m.map(s16(q), s16(q + 2)) : m.map(s32(q), s32(q + 4));
+    }
+    return pts;
+}
+
+void emfFont(ObjectTable& objects, const EmfRec& r, const EmfMapping& m)
+{
+    constexpr size_t lf = 12, bytesAt = lf + 20, faceAt = lf + 28;
+    if (r.size < faceAt)
+        return;
+    FontSpec f;
+    int32_t h = r.i(lf);
+    f.height = h < 0 ? -m.lenY(-h) : m.lenY(h);
+    f.width = m.lenX(r.i(lf + 4));
+    f.escapement = r.i(lf + 8);
+    f.weight = r.i(lf + 16);
+    f.italic = r.p[bytesAt] != 0;
+    f.underline = r.p[bytesAt + 1] != 0;
+    f.strikeOut = r.p[bytesAt + 2] != 0;
+    f.charset = r.p[bytesAt + 3];
+    f.quality = r.p[bytesAt + 6];
+    f.pitchAndFamily = r.p[bytesAt + 7];
+    for (size_t k = 0; k < faceChars && faceAt + 2 * k + 2 <= r.size; k++) {
+        char32_t c = le16(r.p + faceAt + 2 * k);
+        if (!c)
+            break;
+        appendUtf8(f.face, c);
+    }
+    objects.put(r.u(8), createFont(f));
+}
+
+void emfTextOut(Dc& dc, const EmfRec& r, const EmfMapping& m)
+{
+    constexpr size_t text = 36;
+    Point at = m.map(r.i(text), r.i(text + 4));
+    size_t n = r.u(text + 8), off = r.u(text + 12);
+    unsigned options = r.u(text + 16);
+    Rect box = m.mapRect(r.i(text + 20), r.i(text + 24), r.i(text + 28), r.i(text + 32));
+    size_t dxAt = r.u(text + 36);
+    if (off > r.size || n > (r.size - off) / 2)
+        return;
+    std::u32string s;
+    for (size_t k = 0; k < n; k++)
+        s += char32_t(le16(r.p + off + 2 * k));
+    std::vector<int32_t> dx;
+    if (dxAt && dxAt <= r.size && n <= (r.size - dxAt) / 4)
+        for (size_t k = 0; k < n; k++)
+            dx.push_back(m.lenX(s32(r.p + dxAt + 4 * k)));
+    dc.extTextOut(at.x, at.y, options & wmfTextOptionsWithRect, (options & wmfTextOptionsWithRect) ? &box : nullptr,
+                  s, dx.size() == n && n ? dx.data() : nullptr);
+}
+
+void emfRecord(Dc& dc, ObjectTable& objects, EmfMapping& m, std::vector<EmfMapping>& saved, const EmfRec& r)
+{
+    const uint32_t type = r.u(0);
+    auto rect8 = [&] { return m.mapRect(r.i(8), r.i(12), r.i(16), r.i(20)); };
+    switch (type) {
+    case EmrSetWindowExt: m.wExt = Size{r.i(8), r.i(12)}; break;
+    case EmrSetWindowOrg: m.wOrg = Point{r.i(8), r.i(12)}; break;
+    case EmrSetViewportExt: m.vExt = Size{r.i(8), r.i(12)}; break;
+    case EmrSetViewportOrg: m.vOrg = Point{r.i(8), r.i(12)}; break;
+    case EmrSetMapMode: m.mode = r.i(8); break;
+    case EmrSetBkMode: dc.setBkMode(r.i(8)); break;
+    case EmrSetPolyFillMode: dc.setPolyFillMode(r.i(8)); break;
+    case EmrSetRop2: dc.setRop2(r.i(8)); break;
+    case EmrSetStretchMode: dc.setStretchMode(r.i(8)); break;
+    case EmrSetTextAlign: dc.setTextAlign(r.u(8)); break;
+    case EmrSetTextColor: dc.setTextColor(r.color(8)); break;
+    case EmrSetBkColor: dc.setBkColor(r.color(8)); break;
+    case EmrSaveDc:
+        saved.push_back(m);
+        dc.saveState();
+        break;
+    case EmrRestoreDc: {
+        int level = r.i(8);
+        if (level < 0 && size_t(-level) <= saved.size()) {
+            m = saved[saved.size() - size_t(-level)];
+            saved.resize(saved.size() - size_t(-level));
+            dc.restoreState(level);
+        }
+        break;
+    }
+    case EmrMoveTo: {
+        Point p = m.map(r.i(8), r.i(12));
+        dc.moveTo(p.x, p.y);
+        break;
+    }
+    case EmrLineTo: {
+        Point p = m.map(r.i(8), r.i(12));
+        dc.lineTo(p.x, p.y);
+        break;
+    }
+    case EmrSetPixel: {
+        Point p = m.map(r.i(8), r.i(12));
+        dc.setPixel(p.x, p.y, r.color(16));
+        break;
+    }
+    case EmrExcludeClip: dc.excludeClip(rect8()); break;
+    case EmrIntersectClip: dc.intersectClip(rect8()); break;
+    case EmrSelectObject: {
+        uint32_t ih = r.u(8);
+        if (Handle h = (ih & emfStockFlag) ? stockObject(int(ih & ~emfStockFlag)) : objects.at(ih))
+            dc.selectObject(h);
+        break;
+    }
+    case EmrDeleteObject: objects.remove(r.u(8)); break;
+    case EmrCreatePen: {
+        int32_t w = r.i(16);
+        objects.put(r.u(8), createPen(r.i(12) & 0xFF, w ? std::max(1, m.lenX(w)) : 0, r.color(24)));
+        break;
+    }
+    case EmrCreateBrush: objects.put(r.u(8), makeBrush(r.u(12), r.color(16), r.u(20))); break;
+    case EmrCreateFont: emfFont(objects, r, m); break;
+    case EmrEllipse: dc.ellipse(rect8()); break;
+    case EmrRectangle: dc.rectangle(rect8()); break;
+    case EmrRoundRect: dc.roundRect(rect8(), m.lenX(r.i(24)), m.lenY(r.i(28))); break;
+    case EmrArc:
+    case EmrChord:
+    case EmrPie: {
+        Point a = m.map(r.i(24), r.i(28)), b = m.map(r.i(32), r.i(36));
+        if (type == EmrArc)
+            dc.arc(rect8(), a, b);
+        else if (type == EmrChord)
+            dc.chord(rect8(), a, b);
+        else
+            dc.pie(rect8(), a, b);
+        break;
+    }
+    case EmrPolygon:
+    case EmrPolyline:
+    case EmrPolygon16:
+    case EmrPolyline16: {
+        bool small = type == EmrPolygon16 || type == EmrPolyline16;
+        std::vector<Point> pts = emfPoints(r, m, 24, 28, small);
+        if (type == EmrPolygon || type == EmrPolygon16)
+            dc.polygon(pts.data(), pts.size());
+        else
+            dc.polyline(pts.data(), pts.size());
+        break;
+    }
+    case EmrPolyPolygon:
+    case EmrPolyPolygon16: {
+        bool small = type == EmrPolyPolygon16;
+        size_t polys = r.u(8 + 16), countsAt = 8 + 16 + 8;
+        if (countsAt > r.size || polys > (r.size - countsAt) / 4)
+            break;
+        size_t at = countsAt + 4 * polys, each = small ? 4 : 8;
+        for (size_t k = 0; k < polys; k++) {
+            size_t n = r.u(countsAt + 4 * k);
+            if (at > r.size || n > (r.size - at) / each)
+                break;
+            std::vector<Point> pts(n);
+            for (size_t j = 0; j < n; j++) {
+                const uint8_t* q = r.p + at + j * each;
+                pts[j] = small ? m.map(s16(q), s16(q + 2)) : m.map(s32(q), s32(q + 4));
+            }
+            dc.polygon(pts.data(), n);
+            at += n * each;
+        }
+        break;
+    }
+    case EmrExtTextOutW: emfTextOut(dc, r, m); break;
+    default: break;  // not kept here: passed over
+    }
+}
+
+}  // namespace
+
+bool isMetafile(const uint8_t* bits, size_t len)
+{
+    if (!bits)
+        return false;
+    size_t at = wmfStart(bits, len);
+    return wmfHeaderAt(bits + at, len - at);
+}
+
+bool isEnhMetafile(const uint8_t* bits, size_t len)
+{
+    return bits && len >= emfHeaderMin && le32(bits) == EmrHeader && le32(bits + 40) == emfSignature &&
+           le32(bits + 4) >= emfHeaderMin && le32(bits + 4) <= len;
+}
+
+bool playMetafile(Dc& dc, const uint8_t* bits, size_t len)
+{
+    if (!isMetafile(bits, len))
+        return false;
+    size_t at = wmfStart(bits, len) + wmfHeaderSize;
+    StateGuard state(dc);
+    ObjectTable objects;
+    objects.slots.assign(le16(bits + wmfStart(bits, len) + 10), 0);
+    while (at + wmfRecordHeader <= len) {
+        uint64_t words = le32(bits + at);
+        uint16_t fn = le16(bits + at + 4);
+        if (words < wmfRecordHeader / 2 || words * 2 > len - at || fn == WmfEof)
+            break;
+        WmfParams params{bits + at + wmfRecordHeader, size_t(words) - wmfRecordHeader / 2};
+        wmfRecord(dc, objects, fn, params);
+        at += size_t(words) * 2;
+    }
+    return true;
+}
+
+bool playEnhMetafile(Dc& dc, const uint8_t* bits, size_t len, const Rect& dest)
+{
+    if (!isEnhMetafile(bits, len))
+        return false;
+    EmfRec head{bits, le32(bits + 4)};
+    EmfMapping m;
+    // The reference device: pixels and millimetres of its surface.
+    int32_t devW = head.i(72), devH = head.i(76), mmW = head.i(80), mmH = head.i(84);
+    m.pxPerMmX = devW > 0 && mmW > 0 ? double(devW) / mmW : 96 / 25.4;
+    m.pxPerMmY = devH > 0 && mmH > 0 ? double(devH) / mmH : 96 / 25.4;
+    // The frame, in hundredths of a millimetre (inclusive), in reference pixels.
+    double fl = head.i(24) * m.pxPerMmX / 100, ft = head.i(28) * m.pxPerMmY / 100;
+    double fr = (head.i(32) + 1) * m.pxPerMmX / 100, fb = (head.i(36) + 1) * m.pxPerMmY / 100;
+    if (fr - fl <= 0 || fb - ft <= 0) {  // no frame: the bounds, in reference pixels
+        fl = head.i(8), ft = head.i(12), fr = head.i(16) + 1, fb = head.i(20) + 1;
+    }
+    if (fr - fl <= 0 || fb - ft <= 0)
+        return false;
+    m.sx = dest.width() / (fr - fl);
+    m.sy = dest.height() / (fb - ft);
+    m.ox = dest.left - fl * m.sx;
+    m.oy = dest.top - ft * m.sy;
+    StateGuard state(dc);
+    ObjectTable objects;
+    objects.slots.assign(le16(bits + 56), 0);
+    std::vector<EmfMapping> saved;
+    for (size_t at = head.size; at + 8 <= len;) {
+        size_t size = le32(bits + at + 4);
+        uint32_t type = le32(bits + at);
+        if (size < 8 || size > len - at || (size & 3) || type == EmrEof)
+            break;
+        emfRecord(dc, objects, m, saved, EmfRec{bits + at, size});
+        at += size;
+    }
+    return true;
+}
+
+}  // namespace os
