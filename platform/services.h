@@ -161,6 +161,7 @@ struct SHELLwindows {
     std::function<void()> redrawPending{};  // the windows that need it
     // Later from print/
     std::function<void()> printTop{};       // redraw all and print the top window (32768)
+    // From print/
     // A print preview in front takes the modal pump's turn: true when it did, with cancelled set
     // when its document was cancelled.
     std::function<bool(bool& cancelled)> previewBreak{};
