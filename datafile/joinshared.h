@@ -1,4 +1,4 @@
-// What the multi-file query's planning, walking and collecting share (joinquery.cpp and
+// What the multi-file query's planning, walking and collecting share (joinplan.cpp, joinquery.cpp and
 // joincollect.cpp).
 #pragma once
 
