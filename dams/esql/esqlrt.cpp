@@ -399,31 +399,29 @@ void esqlCloseDatabase()
     setStatus(0);
 }
 
-void esqlBeginWork()
+// One transaction step on the open database: its status says how the server took it.
+static void runWorkStep(bool (*step)(pgclient::connection&))
 {
     if (!needOpen())
         return;
-    if (!pgclient::begin(current->pg))
+    if (!step(current->pg))
         return failFrom(current->pg);
     setStatus(0);
+}
+
+void esqlBeginWork()
+{
+    runWorkStep(pgclient::begin);
 }
 
 void esqlCommitWork()
 {
-    if (!needOpen())
-        return;
-    if (!pgclient::commit(current->pg))
-        return failFrom(current->pg);
-    setStatus(0);
+    runWorkStep(pgclient::commit);
 }
 
 void esqlRollbackWork()
 {
-    if (!needOpen())
-        return;
-    if (!pgclient::rollback(current->pg))
-        return failFrom(current->pg);
-    setStatus(0);
+    runWorkStep(pgclient::rollback);
 }
 
 void esqlExit()

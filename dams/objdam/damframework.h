@@ -56,6 +56,19 @@ struct DAMerrorInfo {
         nativeErrorText.clear();
         flags = 0;
     }
+    // Replaces the kept native error by the server's next one (call while one is pending);
+    // false when the server had none after all.
+    template <typename NextNative>
+    bool takeNextNative(NextNative nextNative)
+    {
+        int32_t code = 0;
+        std::string text;
+        int r = nextNative(code, text);
+        nativeErrorCode = code;
+        nativeErrorText = text;
+        flags = uint8_t(r == 2 ? 1 : 0);
+        return r != 0;
+    }
     // Keeps the first error code and the first native error: nextNative gives the next native
     // error of the server (0 none, 1 one, 2 one with more pending); without one the code becomes
     // "no native error" unless a code was kept.

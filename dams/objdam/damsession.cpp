@@ -482,17 +482,10 @@ int32_t DAMsession::callMethod(EXTCompInfo* info)
     }
     case methNextNativeError: {
         bool ok = false;
-        if (errors_.pending()) {
-            int32_t code = 0;
-            std::string text;
-            int r = nextNativeError(code, text);
-            errors_.nativeErrorCode = code;
-            errors_.nativeErrorText = text;
-            errors_.flags = uint8_t(r == 2 ? 1 : 0);
-            ok = r != 0;
-        } else {
+        if (errors_.pending())
+            ok = errors_.takeNextNative([this](int32_t& code, std::string& text) { return nextNativeError(code, text); });
+        else
             setError(errNoPending);
-        }
         returnBool(info, ok);
         return 1;
     }

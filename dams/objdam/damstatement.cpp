@@ -794,17 +794,10 @@ int32_t DAMstatement::callMethod(EXTCompInfo* info)
     case smethResults: returnBool(info, resultsMethod(info)); return 1;
     case smethNextNativeError: {
         bool ok = false;
-        if (errors_.pending()) {
-            int32_t code = 0;
-            std::string t;
-            int r = nextNativeError(code, t);
-            errors_.nativeErrorCode = code;
-            errors_.nativeErrorText = t;
-            errors_.flags = uint8_t(r == 2 ? 1 : 0);
-            ok = r != 0;
-        } else {
+        if (errors_.pending())
+            ok = errors_.takeNextNative([this](int32_t& code, std::string& text) { return nextNativeError(code, text); });
+        else
             setError(errNoPending);
-        }
         returnBool(info, ok);
         return 1;
     }

@@ -808,6 +808,20 @@ bool INFORMIXstatement::serverMethods(EXTCompInfo* info, EXTfldval&, bool& handl
         ECOaddParam(info, &v);
         return b;
     };
+    // The first parameter as a list or row; null (with the error set) when it is missing or not one.
+    auto listParam = [&]() -> EXTParamInfo* {
+        EXTParamInfo* p = ECOfindParamNum(info, 1);
+        if (!p || !p->value) {
+            setError(errMissingParameter);
+            return nullptr;
+        }
+        EXTfldval v(p->value);
+        if (v.getType() != fftList && v.getType() != fftRow) {
+            setError(errNotList);
+            return nullptr;
+        }
+        return p;
+    };
     switch (id) {
     case methPrepareForSpl: {
         handled = true;
@@ -823,16 +837,10 @@ bool INFORMIXstatement::serverMethods(EXTCompInfo* info, EXTfldval&, bool& handl
     }
     case methPrepareForUpdate: {
         handled = true;
-        EXTParamInfo* p = ECOfindParamNum(info, 1);
-        if (!p || !p->value) {
-            setError(errMissingParameter);
+        EXTParamInfo* p = listParam();
+        if (!p)
             return answer(false);
-        }
         EXTfldval def(p->value);
-        if (def.getType() != fftList && def.getType() != fftRow) {
-            setError(errNotList);
-            return answer(false);
-        }
         std::unique_ptr<EXTqlist> list(def.getList(true));
         std::string names;
         for (int32_t col = 1; list && col <= list->colCnt(); ++col) {
@@ -876,16 +884,10 @@ bool INFORMIXstatement::serverMethods(EXTCompInfo* info, EXTfldval&, bool& handl
     }
     case methPosUpdate: {
         handled = true;
-        EXTParamInfo* p = ECOfindParamNum(info, 1);
-        if (!p || !p->value) {
-            setError(errMissingParameter);
+        EXTParamInfo* p = listParam();
+        if (!p)
             return answer(false);
-        }
         EXTfldval rowValue(p->value);
-        if (rowValue.getType() != fftList && rowValue.getType() != fftRow) {
-            setError(errNotList);
-            return answer(false);
-        }
         it::ITConnection* c = ifx() ? ifx()->connection() : nullptr;
         if (!positionedUpdate_ || state() != 3 || !c || c->GetTransactionState() != it::transactionOpen || !cursor_) {
             setError(errNoTarget);

@@ -274,26 +274,26 @@ bool begin(connection& c)
     return true;
 }
 
-bool commit(connection& c)
+// Ends the open transaction either way; the connection is out of it even when the server refused.
+static bool endTransaction(connection& c, const char* statement)
 {
     if (!c.pg)
         return false;
     if (!c.inTransaction)
         return true;
-    bool ok = simple(c, "COMMIT");
+    bool ok = simple(c, statement);
     c.inTransaction = false;
     return ok;
 }
 
+bool commit(connection& c)
+{
+    return endTransaction(c, "COMMIT");
+}
+
 bool rollback(connection& c)
 {
-    if (!c.pg)
-        return false;
-    if (!c.inTransaction)
-        return true;
-    bool ok = simple(c, "ROLLBACK");
-    c.inTransaction = false;
-    return ok;
+    return endTransaction(c, "ROLLBACK");
 }
 
 bool setAutocommit(connection& c, bool on)
