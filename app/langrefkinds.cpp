@@ -16,7 +16,7 @@
 #include "calc/constants.h"
 #include "core/strings.h"
 #include "core/textmodule.h"
-#include "ide/inspectorinfo.h"
+#include "ide/inspector/inspectorinfo.h"
 #include "library/errnums.h"
 #include "library/libfile.h"
 #include "values/fldval.h"

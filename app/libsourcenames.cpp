@@ -12,7 +12,7 @@
 #include "core/textmodule.h"
 #include "exec/compiler.h"
 #include "exec/linetext.h"
-#include "ide/inspectorinfo.h"
+#include "ide/inspector/inspectorinfo.h"
 #include "notation/names.h"
 #include "windows/winnums.h"
 

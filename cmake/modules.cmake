@@ -182,13 +182,17 @@ function(zarvo_shared_tests)
   endforeach()
 endfunction()
 
-# zarvo_module(<folder> [DEPS <targets>...] [LIBS <libraries>...])
-# One static library per folder, built from the folder's *.cpp files, and one
-# GoogleTest binary from its tests/*.cpp, registered with CTest.
-# Sources are globbed so that a new file needs no edit here.
+# zarvo_module(<folder> [DEPS <targets>...] [LIBS <libraries>...] [SUBDIRS <folders>...])
+# One static library per folder, built from the folder's *.cpp files (and those of the SUBDIRS it
+# names, for a folder grouped by tool), and one GoogleTest binary from its tests/*.cpp, registered
+# with CTest. Sources are globbed so that a new file needs no edit here.
 function(zarvo_module name)
-  cmake_parse_arguments(M "" "" "DEPS;LIBS;TEST_LIBS" ${ARGN})
-  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  cmake_parse_arguments(M "" "" "DEPS;LIBS;TEST_LIBS;SUBDIRS" ${ARGN})
+  set(patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  foreach(sub IN LISTS M_SUBDIRS)
+    list(APPEND patterns ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.cpp)
+  endforeach()
+  file(GLOB srcs CONFIGURE_DEPENDS ${patterns})
   if(srcs)
     add_library(zv_${name} STATIC ${srcs})
     set(vis PUBLIC)

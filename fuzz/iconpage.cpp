@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "fuzz/harness.h"
-#include "ide/iconformat.h"
+#include "ide/icons/iconformat.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -15,7 +15,7 @@
 #include "exec/methodline.h"
 #include "fuzz/harness.h"
 #include "fuzz/screen.h"
-#include "ide/methodeditor.h"
+#include "ide/methodeditor/methodeditor.h"
 #include "library/classref.h"
 #include "library/instfmt.h"
 #include "library/libfile.h"

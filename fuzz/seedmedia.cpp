@@ -35,7 +35,7 @@
 #include "exec/taskfmt.h"
 #include "fuzz/datafiles.h"
 #include "fuzz/harness.h"
-#include "ide/iconformat.h"
+#include "ide/icons/iconformat.h"
 #include "datafile/index.h"
 #include "library/classref.h"
 #include "library/instance.h"

@@ -5,7 +5,7 @@
 
 #include "fuzz/harness.h"
 #include "fuzz/seeds.h"
-#include "ide/transferchannels.h"
+#include "ide/datatools/transferchannels.h"
 #include "print/chardest.h"
 #include "values/fldval.h"
 

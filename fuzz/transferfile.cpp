@@ -19,7 +19,7 @@
 #include "core/file.h"
 #include "fuzz/harness.h"
 #include "ide/idenums.h"
-#include "ide/transferchannels.h"
+#include "ide/datatools/transferchannels.h"
 #include "print/chardest.h"
 #include "print/destination.h"
 #include "values/fldval.h"

@@ -3,9 +3,9 @@
 
 #include "core/command.h"
 #include "core/errnums.h"
-#include "ide/browser.h"
-#include "ide/helplookup.h"
-#include "ide/recentclasses.h"
+#include "ide/classbrowser/browser.h"
+#include "ide/documentation/helplookup.h"
+#include "ide/classbrowser/recentclasses.h"
 #include "library/idetable.h"
 
 int IDEhandleCommand(qcmdevent& command)

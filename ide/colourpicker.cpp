@@ -14,7 +14,7 @@
 #include "platform/wnd.h"
 #include "values/fldval.h"
 #include "fields/attributes.h"
-#include "ide/popupeditors.h"
+#include "ide/popups/popupeditors.h"
 #include "rows/crb.h"
 #include "windows/fieldmake.h"
 #include "windows/wrfmt.h"

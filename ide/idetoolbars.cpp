@@ -7,7 +7,7 @@
 
 #include "core/config.h"
 #include "ide/idenums.h"
-#include "ide/inspectorgrid.h"
+#include "ide/inspector/inspectorgrid.h"
 #include "library/basestart.h"
 #include "library/libfile.h"
 #include "library/openlibs.h"

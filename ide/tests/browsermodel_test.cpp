@@ -8,9 +8,9 @@
 #include "datafile/dmforwards.h"
 #include "datafile/filemanager.h"
 #include "datafile/io.h"
-#include "ide/browsermodel.h"
+#include "ide/datatools/browsermodel.h"
 #include "ide/idenums.h"
-#include "ide/segmentsmodel.h"
+#include "ide/datatools/segmentsmodel.h"
 #include "ide/tests/dfmaintfixture.h"
 
 namespace {

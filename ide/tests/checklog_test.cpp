@@ -8,7 +8,7 @@
 
 #include "datafile/dmforwards.h"
 #include "datafile/filemanager.h"
-#include "ide/checklog.h"
+#include "ide/datatools/checklog.h"
 #include "ide/idenums.h"
 #include "ide/tests/dfmaintfixture.h"
 

@@ -4,7 +4,7 @@
 
 #include <map>
 
-#include "ide/compstore.h"
+#include "ide/compstore/compstore.h"
 #include "ide/tests/dfmaintfixture.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <map>
 
-#include "ide/compstorewindow.h"
+#include "ide/compstore/compstorewindow.h"
 #include "ide/idenums.h"
 
 namespace {

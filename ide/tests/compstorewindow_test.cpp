@@ -9,7 +9,7 @@
 #include "fields/field.h"
 #include "fields/tests/fixture.h"
 #include "fields/tree.h"
-#include "ide/compstorewindow.h"
+#include "ide/compstore/compstorewindow.h"
 #include "ide/idenums.h"
 #include "ide/tests/dfmaintfixture.h"
 #include "library/classref.h"

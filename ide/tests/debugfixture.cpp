@@ -13,7 +13,7 @@
 #include "datafile/threadctx.h"
 #include "exec/context.h"
 #include "exec/methodcache.h"
-#include "ide/debugwatch.h"
+#include "ide/debugger/debugwatch.h"
 #include "ide/tests/dfmaintfixture.h"
 #include "library/instfmt.h"
 #include "library/openlibs.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "calc/valueref.h"
-#include "ide/debugger.h"
+#include "ide/debugger/debugger.h"
 #include "library/libfile.h"
 
 class DebuggerTest : public ::testing::Test {

@@ -9,7 +9,7 @@
 #include "core/services.h"
 #include "core/texts.h"
 #include "exec/context.h"
-#include "ide/debugoptions.h"
+#include "ide/debugger/debugoptions.h"
 #include "ide/idenums.h"
 #include "ide/tests/debugfixture.h"
 #include "server/tracelog.h"

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "exec/context.h"
-#include "ide/debugmarks.h"
-#include "ide/debugwatch.h"
+#include "ide/debugger/debugmarks.h"
+#include "ide/debugger/debugwatch.h"
 #include "ide/idenums.h"
 #include "ide/tests/debugfixture.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/keys.h"
-#include "ide/debugoptions.h"
+#include "ide/debugger/debugoptions.h"
 #include "ide/idenums.h"
 #include "ide/tests/dfmaintfixture.h"
 #include "server/tracelog.h"

@@ -5,7 +5,7 @@
 
 #include "core/texts.h"
 #include "datafile/dmforwards.h"
-#include "ide/debugwatch.h"
+#include "ide/debugger/debugwatch.h"
 #include "ide/idenums.h"
 #include "ide/tests/debugfixture.h"
 #include "values/fldval.h"

@@ -13,8 +13,8 @@
 #include <gtest/gtest.h>
 
 #include "core/file.h"
-#include "ide/docgen.h"
-#include "ide/docwriter.h"
+#include "ide/documentation/docgen.h"
+#include "ide/documentation/docwriter.h"
 #include "ide/idenums.h"
 #include "ide/namegroups.h"
 #include "ide/tests/dfmaintfixture.h"

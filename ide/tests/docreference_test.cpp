@@ -10,9 +10,9 @@
 
 #include <gtest/gtest.h>
 
-#include "ide/docgen.h"
-#include "ide/docnodes.h"
-#include "ide/docwriter.h"
+#include "ide/documentation/docgen.h"
+#include "ide/documentation/docnodes.h"
+#include "ide/documentation/docwriter.h"
 #include "ide/idenums.h"
 #include "ide/namegroups.h"
 #include "ide/tests/dfmaintfixture.h"

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ide/docwriter.h"
+#include "ide/documentation/docwriter.h"
 #include "ide/idenums.h"
 #include "ide/tests/dfmaintfixture.h"
 #include "windows/messageboxes.h"

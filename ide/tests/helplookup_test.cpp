@@ -11,7 +11,7 @@
 
 #include "core/file.h"
 #include "fields/tests/fixture.h"
-#include "ide/helplookup.h"
+#include "ide/documentation/helplookup.h"
 #include "ide/tests/dfmaintfixture.h"
 #include "library/libfile.h"
 #include "library/openlibs.h"

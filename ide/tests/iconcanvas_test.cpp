@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "core/clipboard.h"
-#include "ide/iconcanvas.h"
-#include "ide/iconeditor.h"
+#include "ide/icons/iconcanvas.h"
+#include "ide/icons/iconeditor.h"
 #include "ide/idenums.h"
 #include "platform/colpalette.h"
 #include "ide/tests/dfmaintfixture.h"

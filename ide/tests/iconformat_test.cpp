@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "ide/iconformat.h"
+#include "ide/icons/iconformat.h"
 #include "ide/tests/dfmaintfixture.h"
 #include "os/bitmap.h"
 #include "os/objects.h"

@@ -9,9 +9,9 @@
 
 #include "core/config.h"
 #include "core/file.h"
-#include "ide/iconfile.h"
-#include "ide/iconmethods.h"
-#include "ide/iconstable.h"
+#include "ide/icons/iconfile.h"
+#include "ide/icons/iconmethods.h"
+#include "ide/icons/iconstable.h"
 #include "ide/tests/dfmaintfixture.h"
 #include "library/libfile.h"
 #include "library/services.h"

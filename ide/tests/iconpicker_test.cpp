@@ -6,8 +6,8 @@
 
 #include "core/config.h"
 #include "core/file.h"
-#include "ide/iconpicker.h"
-#include "ide/iconstable.h"
+#include "ide/icons/iconpicker.h"
+#include "ide/icons/iconstable.h"
 #include "ide/idenums.h"
 #include "ide/tests/dfmaintfixture.h"
 

@@ -19,7 +19,7 @@
 #include "fields/tests/fixture.h"
 #include "ide/idenums.h"
 #include "ide/idetoolbars.h"
-#include "ide/inspectorgrid.h"
+#include "ide/inspector/inspectorgrid.h"
 #include "ide/tests/dfmaintfixture.h"
 #include "ide/tests/displayteardown.h"
 #include "library/libfile.h"

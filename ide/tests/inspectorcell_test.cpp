@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "ide/inspectorcell.h"
+#include "ide/inspector/inspectorcell.h"
 #include "ide/tests/inspectorfixture.h"
 #include "values/fldval.h"
 

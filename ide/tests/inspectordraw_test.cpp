@@ -6,8 +6,8 @@
 #include <string>
 
 #include "core/texts.h"
-#include "ide/inspectordraw.h"
-#include "ide/inspectortext.h"
+#include "ide/inspector/inspectordraw.h"
+#include "ide/inspector/inspectortext.h"
 #include "ide/tests/inspectorfixture.h"
 #include "os/bitmap.h"
 #include "os/dc.h"

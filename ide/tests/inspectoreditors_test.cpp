@@ -2,8 +2,8 @@
 // constant lists, calculation checks, icon and cursor values, the expanded editor's rectangle.
 #include <gtest/gtest.h>
 
-#include "ide/inspectoreditors.h"
-#include "ide/inspectorgrid.h"
+#include "ide/inspector/inspectoreditors.h"
+#include "ide/inspector/inspectorgrid.h"
 #include "ide/tests/inspectorfixture.h"
 #include "values/fldval.h"
 

@@ -8,7 +8,7 @@
 #include "app/startup.h"
 #include "core/file.h"
 #include "datafile/threadctx.h"
-#include "ide/inspectorgrid.h"
+#include "ide/inspector/inspectorgrid.h"
 #include "library/libfile.h"
 #include "library/openlibs.h"
 #include "notation/classitem.h"

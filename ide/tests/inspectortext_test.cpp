@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "ide/inspectortext.h"
+#include "ide/inspector/inspectortext.h"
 #include "values/fldval.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "fields/fldnums.h"
 #include "fields/tests/fixture.h"
 #include "ide/idenums.h"
-#include "ide/libentrygrid.h"
+#include "ide/classbrowser/libentrygrid.h"
 #include "ide/tests/dfmaintfixture.h"
 #include "library/libfile.h"
 #include "library/openlibs.h"

@@ -11,7 +11,7 @@
 #include "fields/names.h"
 #include "fields/tree.h"
 #include "fields/tests/fixture.h"
-#include "ide/methodeditor.h"
+#include "ide/methodeditor/methodeditor.h"
 #include "ide/tests/dfmaintfixture.h"
 #include "library/classref.h"
 #include "os/tests/wm_fixture.h"

@@ -1,7 +1,7 @@
 // The file class name case check: a clash keeps names told apart by case and lists each clashing
 // name once under one heading; without a clash the setting goes off and the library record with
 // it.
-#include "ide/namecase.h"
+#include "ide/classbrowser/namecase.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@
 #include "datafile/dmforwards.h"
 #include "datafile/threadctx.h"
 #include "exec/context.h"
-#include "ide/findresults.h"
+#include "ide/search/findresults.h"
 #include "ide/idenums.h"
 #include "ide/tests/dfmaintfixture.h"
 #include "library/libfile.h"

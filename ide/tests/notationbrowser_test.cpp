@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "ide/idenums.h"
-#include "ide/notationbrowser.h"
+#include "ide/notationbrowser/notationbrowser.h"
 #include "ide/tests/dfmaintfixture.h"
 
 namespace {

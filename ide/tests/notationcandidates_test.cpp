@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "ide/notationcandidates.h"
+#include "ide/notationbrowser/notationcandidates.h"
 #include "ide/tests/dfmaintfixture.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "ide/notationfilter.h"
+#include "ide/notationbrowser/notationfilter.h"
 #include "notation/classitem.h"
 #include "notation/item.h"
 #include "server/remoteform.h"

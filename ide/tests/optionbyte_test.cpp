@@ -7,7 +7,7 @@
 #include "datafile/threadctx.h"
 #include "exec/context.h"
 #include "exec/methodcall.h"
-#include "ide/datamaint.h"
+#include "ide/datatools/datamaint.h"
 #include "ide/idenums.h"
 #include "ide/tests/dfmaintfixture.h"
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "core/clipboard.h"
-#include "ide/inspectorgrid.h"
-#include "ide/popupactions.h"
-#include "ide/popupeditors.h"
+#include "ide/inspector/inspectorgrid.h"
+#include "ide/popups/popupactions.h"
+#include "ide/popups/popupeditors.h"
 #include "ide/tests/inspectorfixture.h"
 #include "print/printerbackend.h"
 #include "values/fldval.h"

@@ -12,9 +12,9 @@
 #include "fields/services.h"
 #include "fields/tests/fixture.h"
 #include "ide/colourpicker.h"
-#include "ide/popupeditors.h"
-#include "ide/popupgrids.h"
-#include "ide/popuptext.h"
+#include "ide/popups/popupeditors.h"
+#include "ide/popups/popupgrids.h"
+#include "ide/popups/popuptext.h"
 #include "platform/xwnd.h"
 #include "values/fldval.h"
 

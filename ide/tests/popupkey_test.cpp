@@ -14,8 +14,8 @@
 #include "fields/fldnums.h"
 #include "fields/tests/fixture.h"
 #include "fields/tree.h"
-#include "ide/popupeditors.h"
-#include "ide/popupkey.h"
+#include "ide/popups/popupeditors.h"
+#include "ide/popups/popupkey.h"
 #include "values/fldval.h"
 #include "windows/dialogfields.h"
 

@@ -8,7 +8,7 @@
 #include "app/startup.h"
 #include "core/config.h"
 #include "core/file.h"
-#include "ide/popupchoice.h"
+#include "ide/popups/popupchoice.h"
 #include "ide/tests/dfmaintfixture.h"
 #include "library/idetable.h"
 #include "library/libfile.h"

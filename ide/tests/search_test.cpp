@@ -8,10 +8,10 @@
 #include <memory>
 #include <set>
 
-#include "ide/findpos.h"
-#include "ide/findresults.h"
-#include "ide/findwindow.h"
-#include "ide/searchengine.h"
+#include "ide/search/findpos.h"
+#include "ide/search/findresults.h"
+#include "ide/search/findwindow.h"
+#include "ide/search/searchengine.h"
 #include "ide/tests/dfmaintfixture.h"
 #include "notation/item.h"
 

@@ -3,7 +3,7 @@
 
 #include <map>
 
-#include "ide/templates.h"
+#include "ide/compstore/templates.h"
 
 namespace {
 

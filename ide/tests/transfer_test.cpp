@@ -18,7 +18,7 @@
 #include "core/threadrec.h"
 #include "core/ticks.h"
 #include "ide/idenums.h"
-#include "ide/transfercommands.h"
+#include "ide/datatools/transfercommands.h"
 #include "print/chardest.h"
 #include "rows/qlist.h"
 #include "rows/recdef.h"

@@ -17,7 +17,7 @@
 #include "exec/context.h"
 #include "ide/idenums.h"
 #include "ide/tests/dfmaintfixture.h"
-#include "ide/transfercommands.h"
+#include "ide/datatools/transfercommands.h"
 #include "print/chardest.h"
 #include "rows/recdef.h"
 #include "server/tracelog.h"

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "ide/notationcandidates.h"
-#include "ide/typeahead.h"
+#include "ide/notationbrowser/notationcandidates.h"
+#include "ide/notationbrowser/typeahead.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "core/keys.h"
-#include "ide/medshared.h"
+#include "ide/methodeditor/medshared.h"
 #include "ide/tests/dfmaintfixture.h"
-#include "ide/vvwbinary.h"
+#include "ide/debugger/vvwbinary.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 
 #include "datafile/dmforwards.h"
 #include "fields/tests/fixture.h"
-#include "ide/debugwatch.h"
+#include "ide/debugger/debugwatch.h"
 #include "ide/idenums.h"
-#include "ide/medshared.h"
+#include "ide/methodeditor/medshared.h"
 #include "ide/tests/debugfixture.h"
 #include "ide/tests/displayteardown.h"
-#include "ide/vvwvarlist.h"
+#include "ide/debugger/vvwvarlist.h"
 #include "values/fldval.h"
 #include "windows/messageboxes.h"
 

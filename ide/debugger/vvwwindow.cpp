@@ -1,0 +1,396 @@
+// The value viewer window: its commands, menus, notifications and opening. See vvwviewer.h.
+#include "ide/debugger/vvwviewer.h"
+
+#include <algorithm>
+
+#include "core/config.h"
+#include "core/designnotify.h"
+#include "datafile/dmforwards.h"
+#include "core/ticks.h"
+#include "fields/field.h"
+#include "fields/fieldevent.h"
+#include "fields/fldnums.h"
+#include "ide/debugger/debugger.h"
+#include "ide/debugger/debugwatch.h"
+#include "ide/methodeditor/medshared.h"
+#include "library/filefmt.h"
+#include "platform/xwnd.h"
+#include "print/textprint.h"
+#include "rows/qlist.h"
+#include "values/fldval.h"
+#include "windows/dialogfields.h"
+
+namespace {
+
+constexpr int entryField = VVWshowsEntry;
+// The detail of a field event for a field left by the Enter key.
+constexpr int32_t FLDkeyEnterDetail = 7;
+
+const FLDCREATE* viewerRecord()
+{
+    static FLDCREATE record = [] {
+        FLDCREATE r;
+        r.kind = VVWvalueViewer;
+        return r;
+    }();
+    return &record;
+}
+
+// The live list of the variable, for edits that change its rows; null when it holds none.
+qlist* liveList(const FVALREF& variable)
+{
+    fldval* value = nullptr;
+    DMgetFieldValRef(variable, value, true);
+    return value && value->type() == fftList ? value->getList(false, true, false) : nullptr;
+}
+
+}  // namespace
+
+VVWwindow::VVWwindow(VVWprompts& prompts) : fldDialogWindow(viewerRecord()), pane(prompts)
+{
+    pane.owner = this;
+    int32_t v = 0;
+    CFGget(VVWsettingsGroup, VVWkeyReuse, v, 0);
+    reuse = v != 0;
+    for (int i = 0; i < 3; ++i) {
+        CFGget(VVWsettingsGroup, VVWkeyOption1 + i, v, 1);
+        options[i] = v != 0;
+    }
+    CFGget(VVWsettingsGroup, VVWkeySignature, v, 0);
+    pane.binary.setSignature(v != 0);
+    CFGget(VVWsettingsGroup, VVWkeyColumnOption, v, 0);
+    pane.grid.columnOption = v;
+}
+
+VVWwindow::~VVWwindow() = default;
+
+std::string VVWwindow::title() const { return VVWtitleFor(pane.variable); }
+
+std::string VVWwindow::status(int part) const
+{
+    if (part == 1)
+        return pane.variable.isNull() ? std::string() : DBGvariableName(pane.variable);
+    FILEFMTtype t;
+    t.type.type = pane.type;
+    t.type.subtype = int16_t(pane.subtype);
+    t.type.length = pane.maxLength;
+    str255 text;
+    FILEFMTtypeText(t, nullptr, text, false, false, false, nullptr);
+    std::string s = MEDplain(text);
+    if (pane.shown == VVWshowsBinary)
+        pane.binary.statusText(s);
+    return s;
+}
+
+void VVWwindow::showFields()
+{
+    if (!windowObject)
+        return;
+    XWNDsetTitle(windowObject, MEDstr(title()));
+    if (fldbasic* f = WNDfieldByNumber(this, entryField)) {
+        const std::string& t = pane.shown == VVWshowsEntry ? pane.entry.text : std::string();
+        FLDsetText(f, STRtagInternal, t.data(), int32_t(std::min<size_t>(t.size(), 255)), true);
+    }
+    if (fldbasic* f = WNDfieldByNumber(this, VVWfieldStatus)) {
+        const std::string t = status(1) + "  " + status(2);
+        FLDsetText(f, STRtagInternal, t.data(), int32_t(std::min<size_t>(t.size(), 255)), true);
+    }
+}
+
+void VVWwindow::takeVariable(const FVALREF& variable)
+{
+    pane.applyEdit(false);
+    pane.setVariable(variable);
+    showFields();
+}
+
+void VVWwindow::handleChildEvent(fldbasic* child, fldevent& event, qevent*& result)
+{
+    if (child && child->number == entryField && pane.shown == VVWshowsEntry) {
+        if (event.code == FLDevFocused) {
+            pane.showValue();
+            showFields();
+            return;
+        }
+        if (event.code == FLDevForward) {
+            if (pane.modal && event.detail == FLDkeyEnterDetail) {
+                SYSbeep();
+                return;
+            }
+            if (!pane.entry.readOnly) {
+                fldval typed;
+                FLDgetTextAsValue(child, typed);
+                const std::string text = VVWvalueText(typed);
+                if (text != pane.entry.text) {
+                    pane.entry.text = text;
+                    pane.entry.changed = true;
+                }
+            }
+            pane.applyEdit(true);
+            return;
+        }
+    }
+    if (child && child->number == VVWcmdNull && event.code == FLDevClick) {
+        command(VVWcmdNull);
+        return;
+    }
+    fldDialogWindow::handleChildEvent(child, event, result);
+}
+
+bool VVWwindow::canClose(int, int)
+{
+    if (!closing) {
+        closing = true;
+        pane.applyEdit(false);
+    }
+    return true;
+}
+
+void VVWwindow::activate(bool on)
+{
+    if (!on) {
+        pane.applyEdit(false);
+        return;
+    }
+    if (pane.nullRunning || dialogOpen)
+        return;
+    const int row = pane.grid.row, column = pane.grid.column;
+    pane.showValue();
+    pane.grid.row = std::clamp(row, 1, std::max(1, pane.grid.rows()));
+    pane.grid.column = std::clamp(column, 1, std::max(1, pane.grid.columns()));
+    showFields();
+}
+
+intptr_t VVWwindow::broadcast(int notification, intptr_t first, intptr_t)
+{
+    if (closing)
+        return 0;
+    switch (notification) {
+    case VVWnoteChanged:
+    case VVWnoteChangedAll:
+        if (pane.shown) {
+            pane.showValue();
+            showFields();
+        }
+        return 0;
+    case VVWnoteOwnerGone:
+    case VVWnoteClassGone:
+        if (!pane.variable.ownerValid()) {
+            closing = true;
+            if (windowObject)
+                XWNDclose(windowObject, 0, 0);
+        }
+        return 0;
+    default: (void)first; return 0;
+    }
+}
+
+void VVWwindow::printList()
+{
+    if (pane.shown != VVWshowsGrid || !pane.grid.list())
+        return;
+    qlist& list = *pane.grid.list();
+    const int n = list.colCnt();
+    if (n < 1)
+        return;
+    std::string headings;
+    for (int c = 1; c <= n; ++c) {
+        str255 name;
+        list.getColumnName(c, 0, name);
+        headings += (c > 1 ? "," : "") + MEDplain(name);
+    }
+    PRIprintList(list, MEDstr(DBGvariableName(pane.variable)), headings, VVWprintWidths(n), false, false, true);
+}
+
+void VVWwindow::rowCommand(int command)
+{
+    const int row = clickedRow;
+    if (command <= VVWcmdDeleteFrom && command != VVWcmdAddRow && row < 1)
+        return;
+    qlist* list = liveList(pane.variable);
+    if (!list)
+        return;
+    const int32_t count = list->rowCount();
+    switch (command) {
+    case VVWcmdMakeCurrent: list->setCurRow(row); break;
+    case VVWcmdToggleSelected: list->setRowFlag(row, !list->getRowFlag(row, 0), 0); break;
+    case VVWcmdInsertRow: list->insertRow(row, nullptr, 0); break;
+    case VVWcmdAddRow:
+        if (row >= 1 && row < count)
+            list->insertRow(row + 1, nullptr, 0);
+        else
+            list->addRow();
+        break;
+    case VVWcmdDeleteRow: list->deleteRow(row); break;
+    case VVWcmdDeleteFrom: list->setRowCount(std::max(row - 1, 0), false); break;
+    case VVWcmdRemoveAll: list->clearAllRows(); break;
+    case VVWcmdGoToRow: {
+        std::string text;
+        if (!pane.prompts.input(MEDtext(VVWtxtGoToRow), text))
+            return;
+        char* end = nullptr;
+        const long n = std::strtol(text.c_str(), &end, 10);
+        if (end == text.c_str() || n < 0 || n > count) {
+            pane.prompts.beep();
+            return;
+        }
+        pane.grid.row = int(n);
+        return;
+    }
+    default: return;
+    }
+    const int keepRow = pane.grid.row, keepColumn = pane.grid.column;
+    pane.showValue();
+    pane.grid.row = std::clamp(keepRow, 1, std::max(1, pane.grid.rows()));
+    pane.grid.column = keepColumn;
+    VVWnotifyWindows(this, VVWnoteChanged, &pane.variable, 0);
+}
+
+bool VVWwindow::command(int command)
+{
+    if (command >= VVWcmdBreakOnChange && command <= VVWcmdLastWatch) {
+        const int watch = command == VVWcmdLastWatch ? VVWwatchLast : VVWwatchFirst + command - 1;
+        DBGwatchCommand(watch, nullptr, pane.variable);
+        return true;
+    }
+    if (command >= VVWcmdMakeCurrent && command <= VVWcmdGoToRow) {
+        rowCommand(command);
+        return true;
+    }
+    switch (command) {
+    case VVWcmdReuse: reuse = !reuse; return true;
+    case VVWcmdSaveSettings:
+        CFGsetValue(VVWsettingsGroup, VVWkeyReuse, reuse ? 1 : 0);
+        for (int i = 0; i < 3; ++i)
+            CFGsetValue(VVWsettingsGroup, VVWkeyOption1 + i, options[i] ? 1 : 0);
+        CFGsetValue(VVWsettingsGroup, VVWkeySignature, pane.binary.signature() ? 1 : 0);
+        CFGsetValue(VVWsettingsGroup, VVWkeyColumnOption, pane.grid.columnOption);
+        CFGsave();
+        return true;
+    case VVWcmdRefresh: pane.showValue(); showFields(); return true;
+    case VVWcmdOption1:
+    case VVWcmdOption2: options[command - VVWcmdOption1] = !options[command - VVWcmdOption1]; return true;
+    case VVWcmdOption3:
+        options[2] = !options[2];
+        pane.showValue();
+        showFields();
+        return true;
+    case VVWcmdNull: pane.nullCommand(!pane.nullDown); showFields(); return true;
+    case VVWcmdPrint: printList(); return true;
+    default: break;
+    }
+    if (pane.shown == VVWshowsBinary && pane.binary.command(command)) {
+        showFields();
+        return true;
+    }
+    return false;
+}
+
+std::vector<VVWmenuLine> VVWwindow::menuState() const
+{
+    std::vector<VVWmenuLine> lines;
+    const int entry = DBGwatchFind(pane.variable);
+    const DBGwatch* w = entry ? DBGwatchAt(entry) : nullptr;
+    const bool on = DBGglobal().active;
+    const bool scalar = DBGisScalar(pane.variable);
+    lines.push_back({1, scalar, on && w && w->onChange});
+    lines.push_back({2, scalar, on && w && w->once});
+    lines.push_back({3, true, on && w && w->onCalculation});
+    lines.push_back({4, on && w && w->onCalculation, false});
+    lines.push_back({5, true, on && w && w->range});
+    lines.push_back({VVWcmdReuse, true, reuse});
+    for (int i = 0; i < 3; ++i)
+        lines.push_back({VVWcmdOption1 + i, true, options[i]});
+    if (pane.shown == VVWshowsBinary)
+        for (const VVWmenuLine& l : pane.binary.menuState())
+            lines.push_back(l);
+    return lines;
+}
+
+std::vector<VVWmenuLine> VVWwindow::gridMenu(int row)
+{
+    clickedRow = 0;
+    qlist* list = pane.grid.list();
+    if (pane.shown != VVWshowsGrid || !list || pane.grid.rowForm())
+        return {};
+    const bool clicked = row >= 1 && row <= list->rowCount();
+    if (!clicked && !(list->rowCount() == 0 && list->colCnt() > 0))
+        return {};
+    clickedRow = clicked ? row : 0;
+    const bool rows = list->rowCount() > 0;
+    std::vector<VVWmenuLine> lines = {{VVWcmdMakeCurrent, clicked && list->curRow() != row, false},
+                                      {VVWcmdToggleSelected, clicked, false},
+                                      {VVWcmdInsertRow, clicked, false},
+                                      {VVWcmdAddRow, true, false},
+                                      {VVWcmdDeleteRow, clicked, false},
+                                      {VVWcmdDeleteFrom, clicked, false},
+                                      {VVWcmdRemoveAll, rows, false},
+                                      {VVWcmdGoToRow, rows, false}};
+    const std::string texts = MEDtext(VVWmenuRows);
+    size_t from = 0;
+    for (VVWmenuLine& l : lines) {
+        const size_t to = texts.find('~', from);
+        l.text = texts.substr(from, to == std::string::npos ? std::string::npos : to - from);
+        from = to == std::string::npos ? texts.size() : to + 1;
+    }
+    // A selected line offers to deselect it.
+    if (clicked && list->getRowFlag(row, 0)) {
+        const std::string t = MEDtext(VVWtxtSelectedLine);
+        lines[1].text = t.substr(t.find('~') == std::string::npos ? 0 : t.find('~') + 1);
+    }
+    return lines;
+}
+
+// ---- opening
+
+std::vector<VVWwindow*> VVWviewers()
+{
+    std::vector<VVWwindow*> found;
+    for (xwnd* o = nullptr; XWNDnextWindow(o);)
+        if (o && !o->closed && o->id == VVWvalueViewer)
+            if (auto* w = dynamic_cast<VVWwindow*>(o->rootField))
+                found.push_back(w);
+    return found;
+}
+
+VVWwindow* VVWopen(const FVALREF& variable, const RECREF& context, int line, int column, bool modal, bool notify)
+{
+    VVWwindow* viewer = nullptr;
+    if (!modal) {
+        const std::vector<VVWwindow*> open = VVWviewers();
+        for (VVWwindow* w : open)
+            if (w->pane.variable.equals(variable, false)) {
+                viewer = w;
+                break;
+            }
+        if (!viewer)
+            for (VVWwindow* w : open)
+                if (w->reuse) {
+                    w->context = context;
+                    w->takeVariable(variable);
+                    viewer = w;
+                    break;
+                }
+    }
+    if (!viewer) {
+        auto* w = new VVWwindow(VVWgetPrompts());
+        w->pane.modal = modal;
+        w->pane.notify = notify;
+        w->context = context;
+        xwnd* o = WNDopenDialog(w, VVWwindowTemplate);
+        if (!o)
+            return nullptr;
+        o->id = VVWvalueViewer;
+        w->pane.setVariable(variable);
+        w->showFields();
+        XWNDshow(o, 1);
+        viewer = w;
+    }
+    if (line > 0 && viewer->pane.shown == VVWshowsGrid) {
+        viewer->pane.grid.row = line;
+        viewer->pane.grid.column = column;
+    }
+    if (viewer->windowObject)
+        XWNDbringToFront(viewer->windowObject, 1, 0);
+    return viewer;
+}

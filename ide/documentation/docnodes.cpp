@@ -1,0 +1,302 @@
+// ide/documentation/docnodes: the walk over the notation tree and the node pages. See docnodes.h.
+//
+// A node's page lies one folder below its parent's: the notation path without "$", its parts as
+// folders, in lower case. The page is written in two passes: the body first (head, trail,
+// description, properties and methods), and once the children are walked, the section that
+// links to their pages and the page end.
+#include "ide/documentation/docnodes.h"
+
+#include <memory>
+
+#include "calc/rowcontext.h"
+#include "core/strings.h"
+#include "ide/documentation/docreference.h"
+#include "ide/idenums.h"
+#include "ide/namegroups.h"
+#include "notation/childlists.h"
+#include "notation/item.h"
+#include "notation/names.h"
+#include "notation/params.h"
+#include "notation/rootitem.h"
+#include "notation/services.h"
+#include "values/fldval.h"
+
+namespace {
+
+const RECREF& noContext()
+{
+    static const RECREF none;
+    return none;
+}
+
+std::string textOf(const strxxx& s)
+{
+    str255 t;
+    t = s;
+    t.convertCharset(STRtagInternal);
+    return std::string(reinterpret_cast<const char*>(t.chars()), size_t(t.length()));
+}
+
+std::string valueText(fldval& v)
+{
+    str255 s;
+    v.getChar(s);
+    return textOf(s);
+}
+
+// The name of a member item (a library, a class): its $name.
+std::string memberName(notationitem* item)
+{
+    fldvalbuf name;
+    item->invoke(1, 0, 0, noContext(), 127, 255, nullptr, NOTnoParams, name, false);
+    return valueText(name);
+}
+
+// The groups the walk enters below a node: the libraries below the root, the classes below a
+// library. Other children are listed as the node's members.
+int walkedGroup(const notationitem* item)
+{
+    if (item->kind() == NOTkindRoot || item->id() == DOCidRoot)
+        return DOCidLibraries;
+    if (item->kind() == NOTkindLibrary)
+        return DOCidClasses;
+    return 0;
+}
+
+bool isDocumentedMember(int group, notationitem* member)
+{
+    if (group == DOCidLibraries)
+        return memberName(member) == DOCsampleLibrary;
+    return true;
+}
+
+// The node's properties and methods as entries; standard members link to their shared page.
+void memberEntries(notationitem* item, int depth, docentrylist& properties, docentrylist& methods)
+{
+    uint16_t* list = item->children();
+    int skip = walkedGroup(item);
+    for (int k = 1; k <= NOTchildCount(list); ++k) {
+        int id = NOTchildAt(list, k);
+        if (id == skip)
+            continue;
+        std::string name = DOCnotationName(id);
+        if (name.empty())
+            continue;
+        str255 d;
+        NOTgetItemDescription(id, d);
+        std::string text = textOf(d);
+        // A name that takes parameters is called, not read.
+        bool method = NOTmethodClassOfId(id) != 0 || NOTparameterCountOfId(id) != 0;
+        std::string shared;
+        if (DOCmemberKind(item, id) == 1)
+            DOCsharedMemberPath(depth, id, false, shared);
+        DOCaddEntry(shared.empty() ? 0 : 1, method ? methods : properties, name, text, false, nullptr, "", shared);
+    }
+}
+
+// The member items of a group, first to last; the caller deletes them. The group is asked in the
+// context of the library it lies in, which sees every class of its own.
+std::vector<notationitem*> DOCgroupMembers(notationitem* group)
+{
+    std::vector<notationitem*> out;
+    RECREF ctx;
+    group->getContextRecord(ctx, false);
+    fldvalbuf member;
+    group->invoke(42, 0, 0, ctx, 127, 255, nullptr, NOTnoParams, member, false);
+    for (int guard = 0; guard < 10000; ++guard) {
+        notationitem* it = member.getItemRef(true, true);
+        if (!it || it->isEmptyPlain()) {
+            delete it;
+            break;
+        }
+        out.push_back(it);
+        fldval* one[1] = {&member};
+        fldvalbuf next;
+        group->invoke(47, 0, 0, ctx, 127, 255, one, -1, next, false);
+        member.take(next);
+    }
+    return out;
+}
+
+void writeMemberSection(docpage& f, int heading, docentrylist& entries, const docextra* extra, int depth)
+{
+    if (entries.empty())
+        return;
+    DOCstartTable(f, heading, heading, "2", true, 0);
+    DOCwriteEntryRows(f, entries, extra, depth, &DOCstate().constants, true);
+    DOCendTable(f, true);
+}
+
+// The page body of one node; the page stays open for the child section.
+bool DOCwriteNodePage(docpage& f, int depth, const std::string& path, const std::string& name, notationitem* item,
+                      const std::string& pageFile, const docentrylist& trail, docplaceholder& placeholder)
+{
+    docrunstate& s = DOCstate();
+    std::unique_ptr<docextra> extra = DOCgetExtraInfo(pageFile, true);
+    std::string title = name;
+    if (s.bookMode && extra)
+        for (const auto& row : *extra)
+            if (DOCequalNoCase(row.first, "$$booktitle"))
+                title = row.second;
+    if (!DOCopenPage(f, pageFile, title, path, item->kind() == NOTkindRoot, ""))
+        return false;
+    if (depth > 0)
+        DOCwriteNodeTrail(f, depth, path, trail, &placeholder);
+    else if (!s.bookMode) {
+        DOCparaStart(f);
+        placeholder.start = f.position();
+        DOCwriteJumpLink(f, DOCtextChildren);
+        placeholder.length = f.position() - placeholder.start;
+        DOCparaEnd(f);
+    }
+    docentrylist properties, methods;
+    memberEntries(item, depth, properties, methods);
+    if (!s.bookMode && (!properties.empty() || !methods.empty())) {
+        DOCparaStart(f);
+        if (!properties.empty())
+            DOCwriteJumpLink(f, DOCtextProperties);
+        if (!methods.empty())
+            DOCwriteJumpLink(f, DOCtextMethods);
+        DOCparaEnd(f);
+    }
+    DOCparaStart(f);
+    if (item->id() > 0) {
+        str255 d;
+        NOTgetItemDescription(item->id(), d);
+        DOCwriteText(f, textOf(d));
+    }
+    DOCwriteDescription(f, extra.get(), name, &s.constants, depth, true);
+    DOCparaEnd(f);
+    if (item->kind() == NOTkindRoot)
+        DOCwriteSharedPages(pageFile.substr(0, pageFile.rfind('/')));
+    writeMemberSection(f, DOCtextProperties, properties, extra.get(), depth);
+    writeMemberSection(f, DOCtextMethods, methods, extra.get(), depth);
+    return true;
+}
+
+// The link from a parent page to a child's: "./" + the child's folder and file + the anchor.
+std::string DOCchildLink(const std::string& childFile)
+{
+    size_t last = childFile.rfind('/');
+    if (last == std::string::npos || last == 0)
+        return {};
+    size_t before = childFile.rfind('/', last - 1);
+    std::string link = "./" + childFile.substr(before == std::string::npos ? 0 : before + 1);
+    DOCappendListAnchor(link);
+    return link;
+}
+
+}  // namespace
+
+std::string DOCnodePagePath(const std::string& pagesFolder, const std::string& notationPath)
+{
+    // Only the separator makes folders: a "/" inside a name ("DDE/Publisher") stays in its part.
+    std::string p;
+    for (char c : notationPath)
+        if (c != '$')
+            p += c == '.' ? '/' : c == '/' || c == '\\' ? '_' : c;
+    if (!p.empty() && p[0] == '/')
+        p.erase(0, 1);
+    if (p.empty())
+        return {};
+    p += ".htm";
+    std::string folder = pagesFolder;
+    for (size_t at = 0;;) {
+        size_t slash = p.find('/', at);
+        std::string part = p.substr(at, slash == std::string::npos ? std::string::npos : slash - at);
+        DOCsafeFileName(part);
+        part = part.empty() ? std::string("_") : DOClower(part);
+        if (slash == std::string::npos)
+            return folder + "/" + part;
+        folder += "/" + part;
+        if (!DOCfolderExists(folder) && !DOCcreateFolder(folder, DOCtextCannotMakeFolder))
+            return {};
+        at = slash + 1;
+    }
+}
+
+void DOCwriteNodeTrail(docpage& f, int depth, const std::string& notationPath, const docentrylist& trail,
+                       docplaceholder* placeholder)
+{
+    if (DOCstate().bookMode)
+        return;
+    DOCparaStart(f);
+    DOCwriteText(f, DOCtext(DOCtextTrailLead));
+    std::string rest = notationPath;
+    for (int k = 1; k <= depth; ++k) {
+        size_t sep = rest.find('.');
+        std::string segment = rest.substr(0, sep);
+        std::string target;
+        for (int i = 0; i < depth - k + 1; ++i)
+            target += "../";
+        target += k <= int(trail.size()) ? trail[size_t(k) - 1].name : std::string();
+        DOCwriteLink(f, target, segment);
+        if (sep == std::string::npos)
+            break;
+        DOCwrite(f, ".");
+        rest.erase(0, sep + 1);
+    }
+    if (placeholder) {
+        placeholder->start = f.position();
+        DOCwrite(f, "<br>&nbsp;<br>");
+        DOCwriteJumpLink(f, DOCtextChildren);
+        placeholder->length = f.position() - placeholder->start;
+    }
+    DOCparaEnd(f);
+}
+
+bool DOCwalkNode(int depth, const std::string& path, notationitem* item, bool isGroup, const std::string& folder,
+                 docentrylist& trail, docentrylist* parentEntries, std::string& pageName)
+{
+    std::string name = isGroup || item->kind() == NOTkindRoot ? DOCnotationName(item->id()) : memberName(item);
+    std::string nodePath = path.empty() ? name : path + "." + name;
+    std::string pageFile = DOCnodePagePath(folder, nodePath);
+    if (pageFile.empty() || !DOCprogress(DOCtextWritingPage, DOClower(pageFile)))
+        return false;
+    docpage f;
+    docplaceholder placeholder;
+    if (!DOCwriteNodePage(f, depth, nodePath, name, item, pageFile, trail, placeholder))
+        return false;
+    f.close();
+    pageName = pageFile.substr(pageFile.rfind('/') + 1);
+    if (parentEntries)
+        DOCaddEntry(1, *parentEntries, name, DOCchildLink(pageFile), true);
+    docentrylist children;
+    docentrylist down = trail;
+    DOCsetEntryText(down, pageName, depth + 1);
+    bool ok = true;
+    std::string childPage;
+    if (isGroup) {
+        std::vector<notationitem*> members = DOCgroupMembers(item);
+        for (notationitem* m : members) {
+            if (ok && isDocumentedMember(item->id(), m))
+                ok = DOCwalkNode(depth + 1, nodePath, m, false, folder, down, &children, childPage);
+            delete m;
+        }
+    } else if (int group = walkedGroup(item)) {
+        notationitem* base = item->clone();
+        notationitem* groupItem = base ? base->createChild(noContext(), int16_t(group), false) : nullptr;
+        if (groupItem) {
+            ok = DOCwalkNode(depth + 1, nodePath, groupItem, true, folder, down, &children, childPage);
+            delete groupItem;
+        } else
+            delete base;
+    }
+    if (ok && item->kind() == NOTkindRoot)
+        ok = DOCwriteConstantPages(depth + 1, folder, nodePath, down, children);
+    if (ok)
+        DOCappendEntrySection(pageFile, children, &placeholder, DOCtextChildren, true);
+    return ok;
+}
+
+bool DOCwalkRoot(const std::string& pagesFolder)
+{
+    notationitem* root = NOTserviceTable().newRoot ? NOTserviceTable().newRoot() : NOTnewItem();
+    if (!root)
+        return false;
+    docentrylist trail;
+    std::string page;
+    bool ok = DOCwalkNode(0, "", root, false, pagesFolder, trail, nullptr, page);
+    delete root;
+    return ok;
+}

@@ -1,0 +1,48 @@
+// ide/documentation/docnodes: the pages of the notation nodes: the walk from the root through the documented
+// groups, one page per node with its properties and methods, the trail of links to the pages
+// above it, and the section that links to its children's pages.
+//
+// The walk documents a sample application rather than everything that is open: below the
+// libraries group only the library named "LIB" gets pages, and below a library its classes.
+#pragma once
+
+#include <string>
+
+#include "ide/documentation/docwriter.h"
+
+class notationitem;
+
+// The name of the library whose classes are documented and whose code classes hold examples.
+inline constexpr const char* DOCsampleLibrary = "LIB";
+
+// Walks the notation tree from the root into the pages folder; false when a page could not be
+// written.
+bool DOCwalkRoot(const std::string& pagesFolder);
+
+// One node: writes its page, walks its documented children and appends their links. The path is
+// the notation path above the node (empty at the root); the trail holds the file names of the
+// pages above it, row d + 1 for the page at depth d.
+// A group node (isGroup) walks its members, any other node the group it leads into.
+bool DOCwalkNode(int depth, const std::string& path, notationitem* item, bool isGroup, const std::string& folder,
+                 docentrylist& trail, docentrylist* parentEntries, std::string& pageName);
+
+// The page file of a notation path: folders below the pages folder made as needed; empty on
+// failure.
+std::string DOCnodePagePath(const std::string& pagesFolder, const std::string& notationPath);
+// Writes the trail of links to the pages above a page at depth d.
+void DOCwriteNodeTrail(docpage& f, int depth, const std::string& notationPath, const docentrylist& trail,
+                       docplaceholder* placeholder);
+
+// Standard members: 1 when the member is documented on a shared page (its path from a page
+// count folders below the pages folder), else 0; the shared pages themselves.
+int DOCmemberKind(const notationitem* item, int id);
+void DOCsharedMemberPath(int count, int id, bool event, std::string& out);
+void DOCwriteSharedPages(const std::string& pagesFolder);
+
+// Constant groups: hidden groups get no page, hidden constants no row, plain groups own entries.
+bool DOCisHiddenConstantGroup(const std::string& name);
+bool DOCisHiddenConstant(const std::string& name);
+bool DOCisPlainConstantGroup(const std::string& name);
+// The constant group pages, below the root's folder, and their links on the root page.
+bool DOCwriteConstantPages(int depth, const std::string& pagesFolder, const std::string& notationPath,
+                           const docentrylist& trail, docentrylist& rootEntries);

@@ -1,0 +1,141 @@
+// ide/documentation/docshared: the standard members, which many kinds of item share. Each is documented once,
+// on a shared page in its own folder below the pages folder; on an item's own page such a member
+// gets a link to that page instead of a row of its own.
+#include <algorithm>
+#include <string>
+
+#include "calc/constants.h"
+#include "core/strings.h"
+#include "ide/documentation/docnodes.h"
+#include "ide/documentation/docwriter.h"
+#include "ide/idenums.h"
+#include "notation/item.h"
+#include "notation/names.h"
+
+namespace {
+
+// The standard member lists; 0 ends each.
+const uint16_t standardProperties[] = {
+    25,  401,  402,  403, 404,  887, 1015, 597, 584,  880, 692,  693,  694, 695,  956, 1091, 441, 440, 446,
+    514, 506,  470,  438, 881,  882, 508,  548, 549,  509, 262,  759,  760, 723,  722, 507,  473, 465, 466,
+    467, 721,  468,  537, 464,  416, 720,  417, 1019, 443, 494,  505,  409, 410,  498, 499,  469, 1,   143,
+    161, 164,  1052, 141, 142,  124, 121,  145, 180,  160, 2,    122,  957, 140,  154, 861,  862, 321, 450,
+    983, 1090, 554,  915, 1022, 550, 551,  4,   5,    6,   1107, 1130, 565, 1071, 0};
+const uint16_t secondStandard[] = {327, 323, 324, 996, 0};
+const uint16_t standardGroupMethods[] = {45, 46, 50, 51, 52, 54, 53, 42, 47, 40, 41, 0};
+const uint16_t standardEvents[] = {3,  4,  5,  6,  8,  9,  10, 11, 12, 13, 14, 15, 16, 18, 19, 20,
+                                   21, 22, 26, 27, 37, 38, 39, 40, 41, 50, 51, 58, 83, 85, 0};
+
+bool holds(const uint16_t* list, int id)
+{
+    for (; *list; ++list)
+        if (*list == id)
+            return true;
+    return false;
+}
+
+// The shared page's title text of a member; 0 when it has none.
+int sharedPageOf(int id)
+{
+    if (holds(standardProperties, id))
+        return DOCtextStandardProperties;
+    if (holds(secondStandard, id))
+        return DOCtextSecondStandard;
+    if (holds(standardGroupMethods, id))
+        return DOCtextStandardGroupMethods;
+    return 0;
+}
+
+std::string textOf(const strxxx& s)
+{
+    str255 t;
+    t = s;
+    t.convertCharset(STRtagInternal);
+    return std::string(reinterpret_cast<const char*>(t.chars()), size_t(t.length()));
+}
+
+std::string sharedFileName(int title)
+{
+    std::string file = DOCtext(title) + ".htm";
+    DOCsafeFileName(file);
+    return DOClower(file);
+}
+
+void writeSharedPage(const std::string& pagesFolder, int title, const uint16_t* ids, bool events)
+{
+    std::string folder = pagesFolder + "/" + DOCtext(DOCtextSharedFolder);
+    if (!DOCfolderExists(folder) && !DOCcreateFolder(folder, DOCtextCannotMakeFolder))
+        return;
+    std::string page = folder + "/" + sharedFileName(title);
+    docpage f;
+    if (!DOCopenPage(f, page, DOCtext(title), DOCtext(title), false, ""))
+        return;
+    docentrylist properties, methods;
+    for (const uint16_t* id = ids; *id; ++id) {
+        if (events) {
+            str255 name, description;
+            CALCgetConstName(DOCeventConstantBase + *id, name);
+            CALCgetConstDescription(DOCeventConstantBase + *id, description);
+            if (name.length())
+                DOCaddEntry(0, properties, textOf(name), textOf(description), false);
+            continue;
+        }
+        std::string name = DOCnotationName(*id);
+        if (name.empty())
+            continue;
+        str255 d;
+        NOTgetItemDescription(*id, d);
+        bool method = NOTmethodClassOfId(*id) != 0 || NOTparameterCountOfId(*id) != 0;
+        DOCaddEntry(0, method ? methods : properties, name, textOf(d), false);
+    }
+    for (docentrylist* list : {&properties, &methods}) {
+        if (list->empty())
+            continue;
+        DOCstartTable(f, 0, 0, "2", true, 0);
+        DOCwriteEntryRows(f, *list, nullptr, 1, &DOCstate().constants, true);
+        DOCendTable(f, true);
+    }
+    DOCwritePageEnd(f);
+    f.close();
+    DOCtidyPage(page);
+}
+
+}  // namespace
+
+int DOCmemberKind(const notationitem* item, int id)
+{
+    if (DOCstate().sharedMode || id < 0)
+        return 0;
+    if (!sharedPageOf(id))
+        return 0;
+    // A few group methods of some items behave as their own: $member (41) of a window's background
+    // objects (152), $first (42) of kind 78 and $count (53) of kind 27.
+    if (id == 41 && item->kind() == NOTkindPlain && item->id() == 152 && item->parent() &&
+        (item->parent()->kind() == 24 || item->parent()->kind() == 25))
+        return 0;
+    if ((id == 42 && item->kind() == 78) || (id == 53 && item->kind() == 27))  // see above: 42, 53
+        return 0;
+    return 1;
+}
+
+void DOCsharedMemberPath(int count, int id, bool event, std::string& out)
+{
+    out.clear();
+    int title = event ? DOCtextStandardEvents : sharedPageOf(id);
+    if (!title)
+        return;
+    for (int i = 0; i <= count; ++i)
+        out += "../";
+    out += DOCtext(DOCtextPagesFolder) + "/" + DOCtext(DOCtextSharedFolder) + "/" + sharedFileName(title);
+}
+
+void DOCwriteSharedPages(const std::string& pagesFolder)
+{
+    docrunstate& s = DOCstate();
+    s.sharedMode = true;
+    writeSharedPage(pagesFolder, DOCtextStandardProperties, standardProperties, false);
+    writeSharedPage(pagesFolder, DOCtextSecondStandard, secondStandard, false);
+    writeSharedPage(pagesFolder, DOCtextStandardGroupMethods, standardGroupMethods, false);
+    writeSharedPage(pagesFolder, DOCtextStandardEvents, standardEvents, true);
+    s.sharedMode = false;
+}

@@ -1,0 +1,340 @@
+// ide/fileclasses/fcewindow: the file class editor's window on the display. The outer window comes from
+// template 305 and its fields from template 304; after every operation of the editor the fields
+// show what the editor holds for them (text, visibility, whether they take input), and the two
+// lists show their current line. Without a frame window (a process without a display) the editor
+// works without one.
+#include <algorithm>
+
+#include "core/dialogtemplate.h"
+#include "core/registry.h"
+#include "core/strings.h"
+#include "fields/buttons.h"
+#include "fields/droplist.h"
+#include "fields/entry.h"
+#include "fields/field.h"
+#include "fields/fieldevent.h"
+#include "fields/fldnums.h"
+#include "fields/tree.h"
+#include "ide/fileclasses/fceeditor.h"
+#include "ide/fileclasses/fcenums.h"
+#include "ide/popups/popupchoice.h"
+#include "library/filefmt.h"
+#include "listfields/headedlist.h"
+#include "core/texts.h"
+#include "rows/qlist.h"
+#include "platform/wnd.h"
+#include "rows/recdef.h"
+#include "platform/shell.h"
+#include "library/libfile.h"
+#include "platform/xwnd.h"
+#include "windows/dialogfields.h"
+
+namespace {
+
+fileclasseditor* editorOfWindow(const fldbasic* root)
+{
+    for (fileclasseditor* e : FCEeditors())
+        if (e->windowRoot == root)
+            return e;
+    return nullptr;
+}
+
+class fcewindow : public fldDialogWindow {
+public:
+    using fldDialogWindow::fldDialogWindow;
+    // What the developer does in a field reaches the editor: the field's text or state first,
+    // then the event; the editor's answer shows in every field again.
+    void handleChildEvent(fldbasic* child, fldevent& event, qevent*& result) override;
+    // A window closed by the user or at the end of the program takes its editor with it, which
+    // stores what was changed while its library is open.
+    ~fcewindow() override
+    {
+        for (fileclasseditor* e : FCEeditors())
+            if (e->windowRoot == this) {
+                e->window = nullptr;
+                e->windowRoot = nullptr;
+                if (libfile::isRegistered(e->cls.library))
+                    FCEclose(e);
+                else
+                    delete e;
+                return;
+            }
+    }
+};
+
+xwnd* liveWindow(const fileclasseditor& e)
+{
+    auto* o = static_cast<xwnd*>(e.window);
+    return o && REGisLive(o, XWNDtag, e.windowSerial) && !o->closed ? o : nullptr;
+}
+
+void showText(fldbasic* f, const std::string& text)
+{
+    str255 current;
+    FLDgetText(f, current);
+    std::string now(reinterpret_cast<const char*>(current.chars()), size_t(current.length()));
+    if (now != text)
+        FLDsetText(f, STRtagInternal, text.data(), int32_t(std::min<size_t>(text.size(), 255)), true);
+}
+
+// A list shows its current line's cells, separated by tabs.
+std::string currentLine(const FCElistField& list)
+{
+    if (list.current < 1 || list.current > int(list.lines.size()))
+        return std::string();
+    std::string out;
+    for (const std::string& cell : list.lines[size_t(list.current - 1)])
+        out += (out.empty() ? "" : "\t") + cell;
+    return out;
+}
+
+// The template's stand-ins the window replaces with fields that take input, by kind.
+constexpr int entryFields[] = {FCEfName, FCEfLength, FCEfDescription, FCEfIndexName, FCEfIndexColumns, FCEfKeyLength};
+constexpr int dropFields[] = {FCEfType, FCEfSubtype};
+constexpr int checkFields[] = {FCEfOptionBit1, FCEfIndexed, FCEfUnique, FCEfPartFlag};
+constexpr int radioFields[] = {FCEfOptionClear, FCEfOptionSet};
+constexpr int buttonFields[] = {FCEfSwitch, FCEfNumberSet};
+constexpr int listFields[] = {FCEfColumnList, FCEfIndexList};
+
+bool isIn(const int* first, const int* last, int n) { return std::find(first, last, n) != last; }
+template <size_t N>
+bool isIn(const int (&a)[N], int n)
+{
+    return isIn(a, a + N, n);
+}
+
+std::string textOfField(fldbasic* f)
+{
+    str255 t;
+    FLDgetText(f, t);
+    t.convertCharset(STRtagInternal);
+    return std::string(reinterpret_cast<const char*>(t.chars()), size_t(t.length()));
+}
+
+template <class F, class... A>
+F* replaceStandIn(fldbasic* root, int number, A... args)
+{
+    fldbasic* standIn = WNDfieldByNumber(root, number);
+    if (!standIn)
+        return nullptr;
+    const std::string caption = textOfField(standIn);
+    FLDCREATE rec;
+    rec.initFromParent(root, nullptr);
+    rec.number = number;
+    rec.rect = WNDretireStandIn(root, number, qrect{0, 0, 59, 13});
+    rec.style |= FLDstyleVisible;
+    auto* f = new F(&rec, args...);
+    f->setDefaults();
+    if (!caption.empty())
+        FLDsetText(f, STRtagInternal, caption.data(), int32_t(caption.size()), false);
+    f->createWindow(rec);
+    return f;
+}
+
+// The column titles of a list, from its widths text ("120,50,...") and the headings the editor
+// keeps for it.
+void setUpList(fldhlist& list, int cells, int widthsText)
+{
+    str255 widths;
+    RESloadStringConv(widthsText, widths, STRtagInternal);
+    std::string text(reinterpret_cast<const char*>(widths.chars()), size_t(widths.length()));
+    list.setColumnCount(cells);
+    for (char& c : text)
+        if (c == ',')
+            c = '\t';
+    list.setWidths(text);
+}
+
+void makeRealFields(fldbasic* root)
+{
+    for (int n : entryFields)
+        replaceStandIn<flded>(root, n);
+    // A drop list's template item is as tall as its drop-down; the box itself is one line.
+    for (int n : dropFields)
+        if (flddlist* drop = replaceStandIn<flddlist>(root, n)) {
+            qrect r;
+            FLDgetRectInParent(drop, r);
+            if (fldbasic* name = WNDfieldByNumber(root, FCEfName)) {
+                qrect line;
+                FLDgetRectInParent(name, line);
+                r.bottom = r.top + (line.bottom - line.top);
+                WNDsetWindowPos(FLDgetHwnd(drop), 0, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                                os::swp::noZOrder | os::swp::noActivate);
+            }
+        }
+    for (int n : checkFields)
+        replaceStandIn<fldcheck>(root, n, 0, 0);
+    for (int n : radioFields)
+        replaceStandIn<fldradio>(root, n, 0, 0);
+    for (int n : buttonFields)
+        replaceStandIn<fldpush>(root, n, 0, 0);
+    if (auto* columns = replaceStandIn<fldhlist>(root, FCEfColumnList))
+        setUpList(*columns, FCEcolumnCells, FCEtxtColumnWidths);
+    if (auto* indexes = replaceStandIn<fldhlist>(root, FCEfIndexList))
+        setUpList(*indexes, FCEindexCells, FCEtxtIndexWidths);
+    // The background of the property fields stays behind the fields made here.
+    if (fldbasic* background = WNDfieldByNumber(root, FCEfBackground))
+        FLDshowWindow(background, false);
+}
+
+// A headed list shows the editor's lines, cells between tabs, and its current line.
+void showList(fldhlist& list, const FCElistField& lines)
+{
+    list.clearLines();
+    for (const std::vector<std::string>& cells : lines.lines) {
+        std::string line;
+        for (const std::string& cell : cells)
+            line += (line.empty() ? "" : "\t") + cell;
+        list.insertLine(list.getLineCount() + 1, line);
+    }
+    if (lines.current >= 1 && lines.current <= list.getLineCount())
+        list.setCurrentLine(lines.current, true);
+}
+
+void showChoices(flddlist& drop, const FCEchoiceList& choices, const std::string& text)
+{
+    if (qlist* l = drop.getList())
+        l->clearAllRows();
+    for (const std::string& line : choices.lines)
+        drop.addLine(line);
+    int32_t current = choices.current;
+    for (size_t i = 0; !current && i < choices.lines.size(); ++i)
+        if (choices.lines[i] == text)
+            current = int32_t(i + 1);
+    drop.setCurrentLine(current);
+}
+
+// The field's value as the developer left it, into the editor's copy of the field.
+void takeFieldValue(fileclasseditor& e, fldbasic* child)
+{
+    const int n = child->number;
+    if (auto* list = dynamic_cast<fldhlist*>(child)) {
+        FCElistField& lines = n == FCEfColumnList ? e.columnList : e.indexList;
+        lines.current = list->current;
+        return;
+    }
+    if (auto* drop = dynamic_cast<flddlist*>(child)) {
+        std::string text;
+        const int32_t line = drop->currentLineText(text);
+        FCEchoiceList& choices = n == FCEfType ? e.typeList : e.subtypeList;
+        choices.current = line;
+        e.field(n).text = text;
+        return;
+    }
+    if (auto* check = dynamic_cast<fldcheck*>(child)) {
+        e.field(n).checked = check->isChecked();
+        return;
+    }
+    if (dynamic_cast<flded*>(child))
+        e.field(n).text = textOfField(child);
+}
+
+}  // namespace
+
+void fcewindow::handleChildEvent(fldbasic* child, fldevent& event, qevent*& result)
+{
+    fileclasseditor* e = editorOfWindow(this);
+    const int n = child ? child->number : 0;
+    if (!e || !n) {
+        fldDialogWindow::handleChildEvent(child, event, result);
+        return;
+    }
+    int code = 0;
+    switch (event.code) {
+    case FLDevFocused: code = FCEevFocusIn; break;
+    case FLDevForward: code = FCEevLeave; break;
+    // A list's line made current, a choice in a drop list, a click on a button or box.
+    case FLDevClick:
+    case FLDevDoubleClick: code = FCEevPick; break;
+    default: break;
+    }
+    if (!code) {
+        fldDialogWindow::handleChildEvent(child, event, result);
+        return;
+    }
+    takeFieldValue(*e, child);
+    if (!FCEhandleChildEvent(*e, n, code))
+        result = &EVTemptyEvent;
+}
+
+bool FCEopenWindow(fileclasseditor& e)
+{
+    if (!APPshell().frame || liveWindow(e))
+        return liveWindow(e) != nullptr;
+    FLDCREATE rec;
+    rec.kind = FCEeditorKind;
+    auto* root = new fcewindow(&rec);
+    xwnd* o = WNDopenDialog(root, FCEwindowTemplate);
+    if (!o)
+        return false;
+    o->id = FCEeditorKind;
+    WNDbuildFieldsOfTemplate(FCEfieldsTemplate, root);
+    makeRealFields(root);
+    str255 title(e.title.c_str(), STRtagInternal);
+    XWNDsetTitle(o, title);
+    e.window = o;
+    e.windowSerial = o->serial;
+    e.windowRoot = root;
+    FCEsyncWindow(e);
+    XWNDshow(o, 1);
+    XWNDbringToFront(o, 1, 0);
+    return true;
+}
+
+void FCEsyncWindow(fileclasseditor& e)
+{
+    if (!liveWindow(e))
+        return;
+    auto* root = static_cast<fldbasic*>(e.windowRoot);
+    for (const auto& [number, f] : e.fields) {
+        fldbasic* field = WNDfieldByNumber(root, number);
+        // The background panel would stand over the fields made in the window.
+        if (!field || number == FCEfColumnList || number == FCEfIndexList || number == FCEfBackground)
+            continue;
+        if (auto* drop = dynamic_cast<flddlist*>(field))
+            showChoices(*drop, number == FCEfType ? e.typeList : e.subtypeList, f.text);
+        else if (auto* check = dynamic_cast<fldcheck*>(field))
+            check->setChecked(f.checked);
+        else
+            showText(field, f.text);
+        FLDshowWindow(field, f.shown);
+        FLDenable(field, !f.refuses);
+    }
+    for (int number : listFields) {
+        const FCElistField& lines = number == FCEfColumnList ? e.columnList : e.indexList;
+        if (auto* list = dynamic_cast<fldhlist*>(WNDfieldByNumber(root, number)))
+            showList(*list, lines);
+        else if (fldbasic* plainList = WNDfieldByNumber(root, number))
+            showText(plainList, currentLine(lines));
+    }
+}
+
+void FCEcloseWindow(fileclasseditor& e)
+{
+    // Let go of the window first: its going must not take the editor along again.
+    xwnd* o = liveWindow(e);
+    e.window = nullptr;
+    e.windowRoot = nullptr;
+    if (o)
+        XWNDclose(o, 1, 0);
+}
+
+bool FCEhasWindow(const fileclasseditor& e) { return liveWindow(e) != nullptr; }
+
+bool FCEopenNumberSetPicker(fileclasseditor& e)
+{
+    if (!liveWindow(e))
+        return false;
+    fldbasic* button = WNDfieldByNumber(static_cast<fldbasic*>(e.windowRoot), FCEfNumberSet);
+    const int32_t column = e.column ? e.column : e.columnList.current;
+    if (!button || !FLDgetHwnd(button) || column < 1)
+        return false;
+    filefmt fmt(e.library(), e.cls.number);
+    recdef* def = fmt.getRecordDefinition(false);
+    const uint32_t set = def && column <= RECDEFcolumnCount(def) ? uint32_t(RECDEFgetColumnNumber(*def, column)) : 0;
+    qrect client;
+    WNDgetClientRect(FLDgetHwnd(button), &client);
+    qpoint corner{0, client.bottom + 1};
+    WNDmapWindowPoint(FLDgetHwnd(button), 0, &corner);
+    return POPopenNumberSetChoice(e, int16_t(corner.x), int16_t(corner.y), client.right - client.left + 1, set) != 0;
+}

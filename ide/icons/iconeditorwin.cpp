@@ -1,0 +1,520 @@
+// The icon editor's window on the display: window 670 from template 669, with the canvas (field
+// 10) and the page view (field 15) as fields of their own over the places the template gives
+// them. The canvas draws the enlarged image and hands the mouse and keys to iconcanvas; the page
+// view draws the page picture with the current position framed, selects positions and cells by
+// click and moves or copies icons by drag. Menu and toolbar commands arrive as message 1031 and
+// go to iconeditor::command. Without a frame window (no display) the editor works without one.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/errors.h"
+#include "core/registry.h"
+#include "core/strings.h"
+#include "fields/field.h"
+#include "fields/fldnums.h"
+#include "fields/fieldevent.h"
+#include "fields/palette.h"
+#include "listfields/listbase.h"
+#include "fields/tree.h"
+#include "core/keys.h"
+#include "core/dialogtemplate.h"
+#include "platform/wndpaint.h"
+#include "ide/icons/iconeditor.h"
+#include "ide/idenums.h"
+#include "os/dc.h"
+#include "os/objects.h"
+#include "os/raster.h"
+#include "platform/gdicolours.h"
+#include "platform/shell.h"
+#include "platform/wndcursor.h"
+#include "platform/wnd.h"
+#include "platform/xwnd.h"
+#include "windows/dialogfields.h"
+
+namespace {
+
+// Draws a picture onto a paint context at its origin.
+void blit(os::Dc& target, const os::Surface& picture)
+{
+    auto source = os::Dc::onSurface(std::make_shared<os::Surface>(picture), os::Point{0, 0}, picture.width(),
+                                    picture.height());
+    target.bitBlt(0, 0, picture.width(), picture.height(), source.get(), 0, 0, os::kSrcCopy);
+}
+
+void redrawField(fldbasic* f)
+{
+    if (f)
+        if (os::Win win = FLDgetHwnd(f))
+            WNDinvalidateRect(win, nullptr);
+}
+
+class ICEcanvasField : public fldbasic {
+public:
+    ICEcanvasField(const FLDCREATE* record, iconeditor& e) : fldbasic(record), editor(e) {}
+    bool paint(os::Win, WNDpaintStruct& ps) override
+    {
+        if (!ps.dc)
+            return false;
+        os::Surface shown(iconcanvas::side, iconcanvas::side, 32, os::kWhitePixel);
+        editor.canvas.paint(shown);
+        blit(*ps.dc, shown);
+        return true;
+    }
+    bool mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag) override
+    {
+        iconcanvas& c = editor.canvas;
+        if (message == FLDmLeftDown)
+            c.mouseDown(point.x, point.y, key.isCtrl());
+        else if (message == FLDmMouseMove)
+            c.mouseMove(point.x, point.y);
+        else if (message == FLDmLeftUp)
+            c.mouseUp(point.x, point.y);
+        else
+            return fldbasic::mouseEvent(win, message, key, point, flag);
+        editor.statusFor(1, c.mapPoint(point.x, point.y));
+        redrawField(this);
+        return true;
+    }
+    bool keyEvent(os::Win win, uint32_t message, const qkey& key, bool flag) override
+    {
+        if (message != FLDmKeyDown)
+            return fldbasic::keyEvent(win, message, key, flag);
+        if (key.isCharacter())
+            editor.keyChar(char32_t(key.getChar()));
+        else if (!editor.canvas.key(key.code, key.isCtrl()))
+            return fldbasic::keyEvent(win, message, key, flag);
+        redrawField(this);
+        return true;
+    }
+    iconeditor& editor;
+};
+
+class ICEpageViewField : public fldbasic {
+public:
+    ICEpageViewField(const FLDCREATE* record, iconeditor& e) : fldbasic(record), editor(e) {}
+    bool paint(os::Win, WNDpaintStruct& ps) override
+    {
+        if (!ps.dc || !editor.pageView.picture)
+            return ps.dc != nullptr;
+        os::Surface shown = *editor.pageView.picture;
+        const qrect c = editor.pageView.currentCell();
+        auto dc = os::Dc::onSurface(std::shared_ptr<os::Surface>(&shown, [](os::Surface*) {}), os::Point{0, 0},
+                                    shown.width(), shown.height());
+        if (c.right >= c.left)
+            dc->drawFocusRect(os::Rect{c.left, c.top, c.right + 1, c.bottom + 1});
+        if (editor.pageView.showIds && editor.currentIconId()) {
+            const std::string id = std::to_string(editor.currentIconId());
+            dc->setBkMode(1);  // transparent
+            dc->textOut(c.left, c.top, std::u32string(id.begin(), id.end()));
+        }
+        dc.reset();
+        blit(*ps.dc, shown);
+        return true;
+    }
+    bool mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag) override
+    {
+        iconpageview& v = editor.pageView;
+        if (message == FLDmLeftDown) {
+            pressed = v.options.cells ? v.cellAt(point.x, point.y) : v.positionAt(point.x, point.y);
+            return true;
+        }
+        if (message == FLDmLeftUp) {
+            const int at = v.options.cells ? v.cellAt(point.x, point.y) : v.positionAt(point.x, point.y);
+            if (at && pressed && at != pressed && !v.options.cells)
+                editor.dragPosition(pressed, at, key.isCtrl());
+            else if (at && v.options.cells)
+                editor.selectCell(at);
+            else if (at)
+                editor.selectPosition(at);
+            pressed = 0;
+            redrawField(this);
+            return true;
+        }
+        if (message == FLDmLeftDouble) {
+            if (!editor.readOnly && editor.fileOpen)
+                editor.command(ICEcmdSetIconId);
+            return true;
+        }
+        return fldbasic::mouseEvent(win, message, key, point, flag);
+    }
+    iconeditor& editor;
+    int pressed = 0;
+};
+
+// A size preview: the current icon at its size under its heading; a click on the heading makes
+// the size the icon's default, a click below chooses the size for editing, a drag onto another
+// preview copies the image there.
+class ICEsizeViewField : public fldbasic {
+public:
+    ICEsizeViewField(const FLDCREATE* record, iconeditor& e) : fldbasic(record), editor(e) {}
+    static constexpr int32_t heading = 16;
+    int sizeClass() const { return int(number) - ICEfSize16 + 1; }
+    bool paint(os::Win, WNDpaintStruct& ps) override
+    {
+        const iconpageview& v = editor.pageView;
+        if (!ps.dc || !v.picture || !v.hasRow(sizeClass()))
+            return ps.dc != nullptr;
+        const qrect c = ICFcellRect(v.position - 1, sizeClass());
+        os::Surface shown(c.right - c.left + 1, heading + c.bottom - c.top + 1, 32, os::kWhitePixel);
+        ICFcopyRect(*v.picture, c, shown, 0, heading);
+        blit(*ps.dc, shown);
+        return true;
+    }
+    bool mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag) override
+    {
+        if (message != FLDmLeftUp)
+            return message == FLDmLeftDown || fldbasic::mouseEvent(win, message, key, point, flag);
+        if (point.y < heading)
+            editor.setDefaultSize(sizeClass());
+        else
+            editor.chooseSize(sizeClass());
+        return true;
+    }
+    iconeditor& editor;
+};
+
+// The cursor test area of cell pages: pressing the button shows the current cell as the cursor
+// while the mouse stays inside; moving with the button down leaves dots in the current colour.
+class ICEcursorTestField : public fldbasic {
+public:
+    ICEcursorTestField(const FLDCREATE* record, iconeditor& e) : fldbasic(record), editor(e) {}
+    ~ICEcursorTestField() override { release(); }
+    bool paint(os::Win win, WNDpaintStruct& ps) override
+    {
+        if (!ps.dc)
+            return false;
+        qrect client;
+        WNDgetClientRect(win, &client);
+        if (!dots || dots->width() != client.right || dots->height() != client.bottom)
+            dots = std::make_shared<os::Surface>(std::max(client.right, 1), std::max(client.bottom, 1), 32,
+                                                 os::kWhitePixel);
+        blit(*ps.dc, *dots);
+        return true;
+    }
+    bool mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag) override
+    {
+        qrect client;
+        WNDgetClientRect(win, &client);
+        const bool inside = point.x >= 0 && point.y >= 0 && point.x < client.right && point.y < client.bottom;
+        if (message == FLDmLeftDown && inside) {
+            release();
+            cursor = ICEcursorOfCell(editor);
+            if (cursor)
+                previous = WNDsetCursorType(WNDcursorTypeOfHandle(cursor));
+            return true;
+        }
+        if (message == FLDmMouseMove && cursor) {
+            if (!inside) {
+                release();
+                return true;
+            }
+            if (dots)
+                dots->set(point.x, point.y, os::toPixel(os::Color(GDIgetRealColor(editor.colourPicker.colour))));
+            redrawField(this);
+            return true;
+        }
+        if (message == FLDmLeftUp) {
+            release();
+            return true;
+        }
+        return fldbasic::mouseEvent(win, message, key, point, flag);
+    }
+    void release()
+    {
+        if (!cursor)
+            return;
+        WNDsetCursorType(previous);
+        os::deleteObject(cursor);
+        cursor = 0;
+    }
+    iconeditor& editor;
+    os::Handle cursor = 0;
+    uint32_t previous = WNDcursorArrow;
+    std::shared_ptr<os::Surface> dots;
+};
+
+// The actual-size preview of picture pages: the picture at its own size, from the canvas's
+// scroll position when it is larger than the field; blank while no file is open.
+class ICEpreviewField : public fldbasic {
+public:
+    ICEpreviewField(const FLDCREATE* record, iconeditor& e) : fldbasic(record), editor(e) {}
+    bool paint(os::Win win, WNDpaintStruct& ps) override
+    {
+        if (!ps.dc)
+            return false;
+        qrect client;
+        WNDgetClientRect(win, &client);
+        os::Surface shown(std::max(client.right, 1), std::max(client.bottom, 1), 32, os::kWhitePixel);
+        const iconpageview& v = editor.pageView;
+        if (editor.fileOpen && v.options.picture && v.picture)
+            ICFcopyRect(*v.picture, qrect{editor.canvas.scrollX, editor.canvas.scrollY, v.picture->width() - 1,
+                                          v.picture->height() - 1}, shown, 0, 0);
+        blit(*ps.dc, shown);
+        return true;
+    }
+    iconeditor& editor;
+};
+
+// The colour picker's popup grid: the design environment's colour table, 32 colours a row, with
+// the page's special cells; a picked cell goes to the picker field that opened it.
+class ICEcolourGrid : public fldpalette {
+public:
+    ICEcolourGrid(const FLDCREATE* record, iconeditor& e) : fldpalette(record), editor(e) {}
+    void drawCell(uint32_t cell, os::Dc* dc) override
+    {
+        const qrect r = cellRect(cell);
+        const uint32_t colour = iconcolourpicker::gridColour(PALcolumn(cell), PALrow(cell), editor.pageView.options);
+        os::Handle brush = os::createSolidBrush(os::Color(GDIgetRealColor(colour)));
+        dc->fillRect(os::Rect{r.left + 1, r.top + 1, r.right, r.bottom}, brush);
+        os::deleteObject(brush);
+    }
+    iconeditor& editor;
+};
+
+// Field 90: the current colour; a press opens the grid under it.
+class ICEcolourField : public fldbasic {
+public:
+    ICEcolourField(const FLDCREATE* record, iconeditor& e) : fldbasic(record), editor(e) {}
+    static constexpr int16_t gridCell = 9;
+    bool paint(os::Win win, WNDpaintStruct& ps) override
+    {
+        if (!ps.dc)
+            return false;
+        qrect client;
+        WNDgetClientRect(win, &client);
+        os::Surface shown(std::max(client.right, 1), std::max(client.bottom, 1), 32,
+                          os::toPixel(os::Color(GDIgetRealColor(editor.colourPicker.colour))));
+        blit(*ps.dc, shown);
+        return true;
+    }
+    bool mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag) override
+    {
+        if (message != FLDmLeftDown)
+            return fldbasic::mouseEvent(win, message, key, point, flag);
+        open();
+        return true;
+    }
+    intptr_t broadcast(int notification, intptr_t first, intptr_t second) override
+    {
+        if (notification == PALnotePicked && first) {
+            const uint32_t cell = *reinterpret_cast<const uint32_t*>(first);
+            editor.colourChosen(PALcolumn(cell), PALrow(cell));
+            redrawField(this);
+            return 0;
+        }
+        return fldbasic::broadcast(notification, first, second);
+    }
+    void open()
+    {
+        FLDCREATE record;
+        record.init();
+        record.kind = FLDkindWindow;
+        auto* popup = new fldwindow(&record);
+        popup->setDefaults();
+        qrect start{0, 0, 1, 1};
+        XWNDcreateAt(new xwnd, popup, &start, 0x82, 0);
+        FLDCREATE inner;
+        inner.initFromParent(popup, nullptr);
+        inner.rect = qrect{1, 1, 2, 2};
+        auto* g = new ICEcolourGrid(&inner, editor);
+        g->setDefaults();
+        g->createWindow(inner);
+        g->setOwner(this, true);
+        g->flags |= PALcloseOnRelease;
+        g->setGrid(ICEgridColumns, ICEgridRows, gridCell, gridCell);
+        grid = g;
+        // Under the field, as wide as the grid.
+        qpoint corner{0, 0};
+        WNDmapWindowPoint(FLDgetHwnd(this), 0, &corner);
+        qrect place;
+        FLDgetRectInParent(this, place);
+        const int32_t top = corner.y + place.bottom - place.top;
+        const qrect outer{corner.x, top, corner.x + ICEgridColumns * (gridCell - 1) + 4,
+                          top + ICEgridRows * (gridCell - 1) + 4};
+        if (popup->windowObject) {
+            XWNDsetRect(popup->windowObject, &outer);
+            XWNDshowInactive(popup->windowObject);
+        }
+        WNDsetCapture(FLDgetHwnd(g), 1);
+    }
+    iconeditor& editor;
+    ICEcolourGrid* grid = nullptr;  // the last grid opened (tests)
+};
+
+// The page list: one line per page.
+class ICEpageListField : public fldlist {
+public:
+    ICEpageListField(const FLDCREATE* record, iconeditor&) : fldlist(record) {}
+};
+
+class ICEwindowField : public fldDialogWindow {
+public:
+    using fldDialogWindow::fldDialogWindow;
+    ~ICEwindowField() override
+    {
+        // The window went (closed by the developer, say): the editor lets go of it.
+        iconeditor* e = ICEcurrent();
+        if (e && e->windowRoot == this)
+            ICEwindowGone();
+    }
+    // The page list: a click loads the page, a double click renames it.
+    void handleChildEvent(fldbasic* child, fldevent& event, qevent*& result) override
+    {
+        iconeditor* e = ICEcurrent();
+        auto* list = dynamic_cast<fldlist*>(child);
+        if (e && list && child->number == ICEfPageList &&
+            (event.code == FLDevClick || event.code == FLDevDoubleClick)) {
+            const int line = int(list->getCurrentLine());
+            if (line != e->pageLine)
+                e->selectPageLine(line);
+            if (event.code == FLDevDoubleClick && !e->readOnly)
+                e->command(ICEcmdRenamePage);
+            ICEsyncWindow(*e);
+            return;
+        }
+        fldDialogWindow::handleChildEvent(child, event, result);
+    }
+    // The lines the page list shows.
+    std::vector<std::string> pageLines;
+    intptr_t eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override
+    {
+        if (message == FLDmCommand) {
+            if (iconeditor* e = ICEcurrent())
+                e->command(int(wp));
+            return 1;
+        }
+        if (message == FLDmEditCommand && wp == uintptr_t(ICEeditKind)) {
+            if (iconeditor* e = ICEcurrent())
+                e->editCommand(int(lp));
+            return 1;
+        }
+        return fldDialogWindow::eventProc(win, message, wp, lp, flag);
+    }
+};
+
+xwnd* liveWindow(const iconeditor& e)
+{
+    xwnd* o = e.window;
+    return o && REGisLive(o, XWNDtag, e.windowSerial) && !o->closed ? o : nullptr;
+}
+
+// A field of our own in the place the template gives its number (the template's field goes).
+template <class F>
+void placeField(fldbasic* root, int number, iconeditor& e, int32_t kind = 0)
+{
+    qrect place{0, 0, 243, 243};
+    if (fldbasic* f = WNDfieldByNumber(root, number)) {
+        FLDgetRectInParent(f, place);
+        delete f;
+    }
+    FLDCREATE r;
+    r.initFromParent(root, nullptr);
+    r.number = number;
+    if (kind)
+        r.kind = kind;
+    r.rect = place;
+    r.style |= FLDstyleVisible;
+    auto* field = new F(&r, e);
+    field->setDefaults();
+    field->createWindow(r);
+}
+
+void showText(fldbasic* f, const std::string& text)
+{
+    str255 current;
+    FLDgetText(f, current);
+    const std::string now(reinterpret_cast<const char*>(current.chars()), size_t(current.length()));
+    if (now != text)
+        FLDsetText(f, STRtagInternal, text.data(), int32_t(std::min<size_t>(text.size(), 255)), true);
+}
+
+}  // namespace
+
+bool ICEopenWindow(iconeditor& e)
+{
+    if (xwnd* o = liveWindow(e)) {
+        XWNDbringToFront(o, 1, 0);
+        return true;
+    }
+    if (!APPshell().frame)
+        return false;
+    FLDCREATE rec;
+    auto* root = new ICEwindowField(&rec);
+    xwnd* o = WNDopenDialog(root, ICEwindowTemplate);
+    if (!o) {
+        ERRreportNoLocation(true, ICEerrNoWindow, nullptr);
+        return false;
+    }
+    // The template's fields are made with the window.
+    o->id = ICEwindowId;
+    placeField<ICEcanvasField>(root, ICEfCanvas, e);
+    placeField<ICEpageViewField>(root, ICEfPageView, e);
+    for (int f : {ICEfSize16, ICEfSize32, ICEfSize48})
+        placeField<ICEsizeViewField>(root, f, e);
+    placeField<ICEcursorTestField>(root, ICEfCursorTest, e);
+    placeField<ICEpreviewField>(root, ICEfPreview, e);
+    placeField<ICEcolourField>(root, ICEfColour, e);
+    placeField<ICEpageListField>(root, ICEfPageList, e, FLDkindList);
+    e.window = o;
+    e.windowSerial = o->serial;
+    e.windowRoot = root;
+    ICEsyncWindow(e);
+    XWNDshow(o, 1);
+    XWNDbringToFront(o, 1, 0);
+    return true;
+}
+
+void ICEsyncWindow(iconeditor& e)
+{
+    xwnd* o = liveWindow(e);
+    if (!o)
+        return;
+    str255 title(e.title.c_str(), STRtagInternal);
+    XWNDsetTitle(o, title);
+    auto* root = static_cast<fldbasic*>(e.windowRoot);
+    for (const auto& [number, f] : e.fields) {
+        fldbasic* field = WNDfieldByNumber(root, number);
+        if (!field || number == ICEfCanvas || number == ICEfPageView)
+            continue;
+        if (!f.text.empty())
+            showText(field, f.text);
+        FLDshowWindow(field, f.shown);
+        FLDenable(field, f.enabled);
+    }
+    if (auto* list = dynamic_cast<fldlist*>(WNDfieldByNumber(root, ICEfPageList))) {
+        // One line per page: its name and its id.
+        std::vector<std::string> lines;
+        for (const ICFpageRow& row : e.pageList) {
+            str255 name(row.name);
+            name.convertCharset(STRtagInternal);
+            lines.push_back(std::string(reinterpret_cast<const char*>(name.chars()), size_t(name.length())) + " (" +
+                            std::to_string(row.id) + ")");
+        }
+        auto* window = static_cast<ICEwindowField*>(root);
+        if (lines != window->pageLines) {
+            list->clearLines();
+            for (size_t i = 0; i < lines.size(); ++i)
+                list->insertLine(int32_t(i) + 1, lines[i]);
+            window->pageLines = lines;
+        }
+        if (e.pageLine >= 1 && e.pageLine != int(list->getCurrentLine()))
+            list->setCurrentLine(e.pageLine, true);
+    }
+    if (fldbasic* status = WNDfieldByNumber(root, ICEfStatusBar))
+        showText(status, e.status);
+    redrawField(WNDfieldByNumber(root, ICEfCanvas));
+    for (int f : {ICEfPageView, ICEfSize16, ICEfSize32, ICEfSize48, ICEfPreview, ICEfColour})
+        redrawField(WNDfieldByNumber(root, f));
+}
+
+void ICEcloseWindow(iconeditor& e)
+{
+    xwnd* o = liveWindow(e);
+    e.window = nullptr;
+    e.windowRoot = nullptr;
+    if (o)
+        XWNDclose(o, 1, 0);
+}
+
+bool ICEhasWindow(const iconeditor& e) { return liveWindow(e) != nullptr; }

@@ -1,0 +1,13 @@
+// ide/inspector/inspectordesign: the property inspector's side of the lower layers' service tables (design
+// windows' selections, changed properties).
+#pragma once
+
+// A field of a design window, or the window itself, shown in the inspector: alone, or as one of
+// the selection collected between PRPinspectMultiple(true) and PRPinspectMultiple(false).
+void PRPinspectDesign(void* object, bool alone);
+void PRPinspectMultiple(bool begin);
+// A design window that closes or rebuilds its fields: the inspector lets go of it.
+void PRPdetachDesign(void* window);
+// Whether the inspector shows an object, and letting go of it (application command 68).
+bool PRPisInspecting();
+void PRPdetachInspected();

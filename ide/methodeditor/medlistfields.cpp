@@ -1,0 +1,169 @@
+// The method editor's lists on the screen: the method list (field 1, in the place of field 87),
+// the line list (field 3) and the command pane's choice lists (template 199's list items). The
+// templates hold stand-ins at their places; the editor puts list fields of its own there and
+// copies its method tree, line rows and pane rows into them whenever those change.
+#include <algorithm>
+#include <string>
+
+#include "fields/fieldevent.h"
+#include "fields/fldnums.h"
+#include "ide/methodeditor/methodeditor.h"
+#include "listfields/listbase.h"
+#include "windows/dialogfields.h"
+
+namespace {
+
+// Method rows stand this far right of their group's row.
+const std::string childIndent = "    ";
+
+fldlist* listField(methodeditor& e, int32_t number) { return LSTasList(WNDfieldByNumber(&e, number)); }
+
+// The list takes the place of the template's stand-in (its container for the method list).
+void makeList(methodeditor& e, int32_t standIn, int32_t number, const qrect& fallback)
+{
+    const qrect place = WNDretireStandIn(&e, standIn, fallback);
+    FLDCREATE rec;
+    rec.initFromParent(&e, nullptr);
+    rec.number = number;
+    rec.rect = place;
+    rec.style |= FLDstyleVScroll;
+    auto* list = new fldlist(&rec);
+    list->setDefaults();
+    list->createWindow(rec);
+}
+
+// The last line of the method that holds something, and the empty line after it where a new
+// line goes.
+int shownLineCount(const methodeditor& e)
+{
+    int last = 0;
+    for (size_t n = 0; n < e.lineList.rows.size(); ++n)
+        if (!e.lineList.rows[n].empty())
+            last = int(n) + 1;
+    return e.currentMethod >= 1 && last < MEDmaxLines ? last + 1 : last;
+}
+
+// A line's row as the list shows it: the block level's indentation prefix (escape, code and the
+// pixels in four bytes, low byte first) becomes spaces of about that width.
+std::string shownRow(const std::string& row)
+{
+    constexpr size_t prefixSize = 6;
+    constexpr uint32_t pixelsPerSpace = 4;
+    if (row.size() < prefixSize || row[0] != '\x1b')
+        return row;
+    uint32_t pixels = 0;
+    for (size_t i = 0; i < 4; ++i)
+        pixels |= uint32_t(uint8_t(row[2 + i])) << (8 * i);
+    return std::string(std::min<uint32_t>(pixels / pixelsPerSpace, MEDmaxRowText), ' ') + row.substr(prefixSize);
+}
+
+}  // namespace
+
+void MEDmakeListFields(methodeditor& e)
+{
+    makeList(e, MEDfieldMethodListPlace, MEDfieldMethodList, qrect{0, 21, 149, 380});
+    makeList(e, MEDfieldLineList, MEDfieldLineList, qrect{153, 21, 569, 155});
+}
+
+void MEDdrawLists(methodeditor& e)
+{
+    if (e.listsDrawing)
+        return;
+    e.listsDrawing = true;
+    if (fldlist* methods = listField(e, MEDfieldMethodList)) {
+        methods->clearLines();
+        if (!e.locked)
+            for (const MEDtreeNode& n : e.tree.nodes)
+                methods->insertLine(methods->getLineCount() + 1, n.child ? childIndent + n.text : n.text);
+        const int row = e.currentMethod >= 1 ? MEDrowOfMethod(e, e.currentMethod) : 0;
+        if (row >= 1 && row <= methods->getLineCount())
+            methods->setCurrentLine(row, true);
+        methods->invalidateRect(nullptr);
+    }
+    if (fldlist* lines = listField(e, MEDfieldLineList)) {
+        lines->clearLines();
+        const int count = e.locked ? 0 : shownLineCount(e);
+        for (int n = 1; n <= count; ++n)
+            lines->insertLine(n, shownRow(e.lineList.rows[size_t(n - 1)]));
+        if (e.currentLine >= 1 && e.currentLine <= count)
+            lines->setCurrentLine(e.currentLine, true);
+        lines->invalidateRect(nullptr);
+    }
+    e.listsDrawing = false;
+}
+
+bool MEDisPaneList(int number) { return (number >= 12 && number <= 15) || (number >= 17 && number <= 22) || number == 36 || number == 37; }
+
+void MEDmakePaneLists(methodeditor& e)
+{
+    for (const MEDpaneField& f : e.pane.fields)
+        if (MEDisPaneList(f.number) && !listField(e, f.number)) {
+            makeList(e, f.number, f.number, qrect{153, 230, 566, 305});
+            // The classes list takes several classes at once.
+            if (fldlist* list = listField(e, f.number); list && f.number == MEDpClassesList)
+                list->optionsA |= LSTaMultiple;
+        }
+}
+
+void MEDdrawPaneList(methodeditor& e, const MEDpaneField& f)
+{
+    fldlist* list = listField(e, f.number);
+    if (!list)
+        return;
+    bool same = list->getLineCount() == int32_t(f.rows.size());
+    for (size_t i = 0; same && i < f.rows.size(); ++i)
+        same = list->getLineText(int32_t(i) + 1) == f.rows[i].text;
+    if (!same) {
+        e.listsDrawing = true;
+        list->clearLines();
+        for (const MEDpaneRow& row : f.rows)
+            list->insertLine(list->getLineCount() + 1, row.text);
+        e.listsDrawing = false;
+        list->invalidateRect(nullptr);
+    }
+    if (f.current >= 1 && f.current <= list->getLineCount() && list->getCurrentLine() != f.current) {
+        e.listsDrawing = true;
+        list->setCurrentLine(f.current, true);
+        e.listsDrawing = false;
+    }
+}
+
+void MEDreadPaneList(methodeditor& e, fldbasic* child)
+{
+    fldlist* list = LSTasList(child);
+    MEDpaneField* f = list ? e.pane.field(child->number) : nullptr;
+    if (!f || !MEDisPaneList(child->number))
+        return;
+    f->current = list->getCurrentLine();
+    f->selected.clear();
+    for (int32_t n : list->selectedLines())
+        f->selected.insert(n);
+    if (f->selected.empty() && f->current >= 1)
+        f->selected.insert(f->current);
+}
+
+bool MEDlistFieldEvent(methodeditor& e, fldbasic* child, int code)
+{
+    if (!child || (code != FLDevClick && code != FLDevDoubleClick) || e.listsDrawing)
+        return false;
+    fldlist* list = LSTasList(child);
+    if (!list)
+        return false;
+    if (child->number == MEDfieldMethodList) {
+        e.methodListFocused = true;
+        const int method = MEDmethodOfRow(e, list->getCurrentLine());
+        if (method >= 1)
+            MEDselectMethod(e, method, 1, 0);
+        MEDdrawLists(e);
+        return true;
+    }
+    if (child->number == MEDfieldLineList) {
+        e.methodListFocused = false;
+        const int line = list->getCurrentLine();
+        if (line >= 1 && e.currentMethod >= 1)
+            MEDsetCurrentLine(e, line, false);
+        MEDdrawLists(e);
+        return true;
+    }
+    return false;
+}

@@ -1,0 +1,44 @@
+// ide/search/findwindow: what the find and replace window keeps apart from its drawing: the histories
+// of its two texts, its options that exclude each other, and which of its buttons may be used.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Message texts and limits of the window.
+inline constexpr int FARwindowId = 3000;
+inline constexpr int FARhistoryEntries = 10;
+inline constexpr int FARhistoryGroup = 35;
+inline constexpr int FARhistoryFindKey = 1000;
+inline constexpr int FARhistoryReplaceKey = 2000;
+inline constexpr int FARerrTooManyWindows = 22275;
+inline constexpr int FARmaxOpenWindows = 30;
+
+// Up to ten earlier texts, the latest first.
+struct FARhistory {
+    int firstKey = FARhistoryFindKey;
+    std::vector<std::string> entries;
+
+    // Moves text to the top: an equal entry is removed first, empty texts are not added, the
+    // oldest beyond ten are dropped.
+    void push(const std::string& text);
+};
+
+struct FARwindowOptions {
+    bool selectedResultsOnly = false;
+    bool currentMethodOnly = false;
+    bool selectedLinesOnly = false;
+
+    // Turning one of the two scopes on turns the other off.
+    void setSelectedResultsOnly(bool on);
+    void setCurrentMethodOnly(bool on);
+};
+
+// Whether the five command buttons may be used: not while a search runs, and not with one
+// library selected and none of its classes (unless every class is searched).
+bool FARbuttonsEnabled(int selectedLibraries, int selectedClasses, bool allClasses, bool searching);
+
+// Checks the window's texts before a search: 0, or the message text to show.
+int FARcheckFindText(const std::string& findText);
+// Whether another window may open: 0, or the error of too many open windows.
+int FARcheckOpenWindows(int openWindows);
