@@ -431,7 +431,7 @@ bool prgwindow::paint(os::Win win, WNDpaintStruct& ps)
     }
     if (!icons.empty()) {
         const ICNentry* e = static_cast<const ICNentry*>(icons[size_t(currentIcon) % icons.size()]);
-        ICNdraw(e, ps.dc, iconArea, sizeKind, 0, false, 0, 0, 0, false);
+        ICNdraw(e, ps.dc, iconArea, sizeKind, 0, false, 0, 0, -1, false);
     }
     return true;
 }
