@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "calc/constants.h"
 #include "library/errnums.h"
 #include "notation/classitem.h"
 #include "notation/errnums.h"
@@ -18,6 +19,7 @@
 #include "platform/gdiscreen.h"
 #include "platform/wndcomponents.h"
 #include "platform/xwnd.h"
+#include "rows/qlist.h"
 #include "fields/attributes.h"
 #include "fields/bobj.h"
 #include "fields/names.h"
@@ -38,7 +40,7 @@
 namespace {
 
 constexpr uint32_t workAreaFlags = 15;
-constexpr int opGet = 0, opSet = 9, opCanAssign = 10;
+constexpr int opGet = 0, opSet = 9, opCanAssign = 10, opConstantList = 29;
 
 qrect workArea()
 {
@@ -190,26 +192,20 @@ bool menuBarAttribute(fldwininst& w, int id, int op, notationparams& params, fld
         return true;
     }
     if (id == WRpropMenuBarLine) {
-        constexpr int first = 1401, last = 1420, oldFirst = 473, oldLast = 483;
         if (op == opGet) {
-            result.setConstOrLong(first, last, w.menuBarLine);
+            result.setConstOrLong(WINconstFirstLineStyle, WINconstLastLineStyle, w.menuBarLine);
+            return true;
+        }
+        if (op == opConstantList) {
+            WINSTbarStyleList(result);
             return true;
         }
         if (op != opSet)
             return false;
-        fldval v;
-        bool ok = false;
-        int32_t style = 0;
-        if (params.get(1, v)) {
-            // A constant of either group, or its value as a number.
-            style = v.getConstValue2(first, last, oldFirst, oldLast, ok);
-            if (!ok) {
-                style = v.getLongConv(ok);
-                ok = ok && style >= 0 && style <= last - first;
-            }
-        }
+        int16_t style = 0;
+        const bool ok = WINSTlineStyleParam(params, style);
         if (ok) {
-            w.menuBarLine = int16_t(style);
+            w.menuBarLine = style;
             if (services.setMenuBarLine)
                 services.setMenuBarLine(bar, w.menuBarLine);
         }
@@ -422,6 +418,7 @@ bool WINSTattribute(void* level, notationitem* item, int m1, int m2, int m3, not
     case WINgroupBackground: return WINSTbackgroundGroup(w, m2, m3, params, result);
     case WINidStatusBarItem: return WINSTstatusBarItem(w, m2, m3, params, result);
     case WRpropStatusBar:
+    case WRpropStatusBarLine:
     case WRpropStatusBarPlace: return WINSTstatusBarAttribute(w, m1, m2, params, result);
     case WRpropTitle: return titleAttribute(w, m2, params, result) != 0;
     case WRpropTop:
@@ -655,4 +652,35 @@ notationitem* WINSTrootChild(int id, const RECREF& ctx)
     if (!i || INSTisHiddenFromTask(i, true))
         return nullptr;
     return INSTnewItemRef(i, nullptr, 0);
+}
+
+void WINSTbarStyleList(fldval& out)
+{
+    auto* list = new qlist(LSTtext);
+    out.setList(list, true, false);
+    // No line, two lines dark over light, one line, two lines light over dark (as offsets from
+    // the first style's constant).
+    for (int offset : {0, 3, 1, 6}) {
+        str255 name;
+        if (CALCgetConstName(WINconstFirstLineStyle + offset, name) > 0 && name.length() > 0)
+            list->insertRow(0, &name, 0);
+    }
+}
+
+bool WINSTlineStyleParam(notationparams& params, int16_t& style)
+{
+    // The constants of the older range still name the same styles.
+    constexpr int oldFirst = 473, oldLast = 483;
+    fldval v;
+    if (!params.get(1, v))
+        return false;
+    bool ok = false;
+    int32_t value = v.getConstValue2(WINconstFirstLineStyle, WINconstLastLineStyle, oldFirst, oldLast, ok);
+    if (!ok) {
+        value = v.getLongConv(ok);
+        ok = ok && value >= 0 && value <= WINconstLastLineStyle - WINconstFirstLineStyle;
+    }
+    if (ok)
+        style = int16_t(value);
+    return ok;
 }
