@@ -123,7 +123,7 @@ protected:
         fieldServices.finishEnterData = WINSTfinishEnterData;
         fieldServices.designCommand = FLDMODapplyOperation;
         fieldServices.designFieldChanged = WINSTdesignFieldChanged;
-        fieldServices.designMouseDown = WINSTdesignMouseDown;
+        fieldServices.designMouseDown = FLDMODdesignMouse;
         fieldServices.designPaint = FLDMODpaintMarks;
         FLDsetServices(fieldServices);
         savedWindows = WINserviceTable();
