@@ -19,6 +19,7 @@
 #include "platform/gdiscreen.h"
 #include "platform/wndcomponents.h"
 #include "platform/xwnd.h"
+#include "rows/crb.h"
 #include "rows/qlist.h"
 #include "fields/attributes.h"
 #include "fields/bobj.h"
@@ -456,12 +457,12 @@ bool WINSTattribute(void* level, notationitem* item, int m1, int m2, int m3, not
         NOTsetBool(result, false);
         return true;
     case WRpropDockingSide:
-        // The side of the window's docking area (a docking constant), 0 without one; setting takes
-        // only none (5 is no side).
+        // The side of the window's docking area (a docking constant), 0 without a visible one;
+        // setting moves the area to a side (1 top, 2 bottom, 3 left, 4 right) or hides it (0).
         if (m2 == opGet) {
             fldbasic* area = w.dockingArea();
             const auto& side = WINserviceTable().dockingSide;
-            int n = area && side ? side(area) : -1;
+            int n = area && side && !(area->settingFlags & FLDtOwnHidden) ? side(area) : -1;
             if (n >= 0)
                 result.setConstOrLong(WINconstFirstDock, WINconstLastDock, n + 1);
             else
@@ -469,8 +470,12 @@ bool WINSTattribute(void* level, notationitem* item, int m1, int m2, int m3, not
             return true;
         }
         if (m2 == opSet) {
-            int32_t v = -1;
-            NOTsetBool(result, numberParameter(params, v) && v == 0);
+            fldval v;
+            bool ok = false;
+            int32_t side = params.get(1, v) ? v.getConstValue2(WINconstFirstDock, WINconstLastDock, 0, -1, ok) : -1;
+            if (!ok)
+                ok = numberParameter(params, side);
+            NOTsetBool(result, ok && WINSTsetDockingSide(w, side));
             return true;
         }
         if (m2 == opCanAssign) {
@@ -683,4 +688,51 @@ bool WINSTlineStyleParam(notationparams& params, int16_t& style)
     if (ok)
         style = int16_t(value);
     return ok;
+}
+
+namespace {
+
+// The toolbars the window's class names for its docking area.
+std::string classToolbars(fldwininst& w)
+{
+    int error = 0;
+    wrfmt format(w.cls.library, w.cls.number, false, &error);
+    str255 toolbars;
+    if (crb* main = error ? nullptr : format.mainRecord())
+        if (fldval* v = main->getFieldVal(WRmainToolbars, false))
+            v->getChar(toolbars);
+    return std::string(toolbars.cstring(STRtagInternal), size_t(toolbars.length()));
+}
+
+}  // namespace
+
+bool WINSTsetDockingSide(fldwininst& w, int32_t side)
+{
+    const auto& services = WINserviceTable();
+    if (side < 0 || side > WINdockSides || w.inDesign() || !services.newDockingArea)
+        return false;
+    fldbasic* area = w.dockingArea();
+    const int now = area && services.dockingSide && !(area->settingFlags & FLDtOwnHidden) ? services.dockingSide(area) + 1 : 0;
+    if (side == now)
+        return true;
+    if (side == 0) {
+        // Hidden, the area keeps its toolbars for a later side.
+        area->settingFlags = uint8_t(area->settingFlags | FLDtOwnHidden);
+        FLDshowWindow(area, false);
+    } else {
+        // The area is made again along the new side, with the toolbars it held (or the class's).
+        std::string toolbars = area && services.dockingList ? services.dockingList(area) : classToolbars(w);
+        if (area) {
+            if (services.closeDockedToolbars)
+                services.closeDockedToolbars(area);
+            FLDremoveName(&w, area);
+            delete area;
+        }
+        if (!services.newDockingArea(&w, side - 1, toolbars, w.windowInstance()))
+            return false;
+    }
+    if (os::Win win = FLDgetHwnd(&w))
+        WNDlayoutComponents(WNDcomponentHostOf(win));
+    FLDinvalidateTree(&w, true, true, false);
+    return true;
 }
