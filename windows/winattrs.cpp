@@ -456,6 +456,37 @@ bool WINSTattribute(void* level, notationitem* item, int m1, int m2, int m3, not
             return false;
         NOTsetBool(result, false);
         return true;
+    case WRpropDockingLine: {
+        // The line along the docking area's edge that faces the window; a window without a docking
+        // area has none to set.
+        const auto& services = WINserviceTable();
+        fldbasic* area = w.dockingArea();
+        if (m2 == opGet) {
+            result.setConstOrLong(WINconstFirstLineStyle, WINconstLastLineStyle,
+                                  area && services.dockingLine ? services.dockingLine(area) : 0);
+            return true;
+        }
+        if (m2 == opConstantList) {
+            WINSTbarStyleList(result);
+            return true;
+        }
+        if (m2 == opCanAssign) {
+            NOTsetBool(result, true);
+            return true;
+        }
+        if (m2 != opSet)
+            return false;
+        int16_t style = 0;
+        const bool ok = area && services.setDockingLine && WINSTlineStyleParam(params, style);
+        if (ok) {
+            services.setDockingLine(area, style);
+            if (os::Win win = FLDgetHwnd(&w))
+                WNDlayoutComponents(WNDcomponentHostOf(win));
+            FLDinvalidateTree(&w, true, true, false);
+        }
+        NOTsetBool(result, ok);
+        return true;
+    }
     case WRpropDockingSide:
         // The side of the window's docking area (a docking constant), 0 without a visible one;
         // setting moves the area to a side (1 top, 2 bottom, 3 left, 4 right) or hides it (0).

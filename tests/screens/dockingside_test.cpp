@@ -25,6 +25,11 @@ text Left
 method $event
   On evClick
   Calculate $cinst.$dockingside as kDockLeft
+field button bLine 100 200 24 100
+text Line
+method $event
+  On evClick
+  Calculate $cinst.$dockingline as kBorderLine
 )"}};
 
 // The first white pixel (the client area's light edge) from a point on, down a column or along a
@@ -66,6 +71,15 @@ TEST_F(ScreenTest, ADockingAreaMovedByAMethodTakesItsToolbarToTheNewSide)
     EXPECT_LE(clientLeft, area.left + 90) << keep("left");
     EXPECT_GT(shot.dark(Rect{area.left + 2, area.top + 2, clientLeft, area.top + 30}), 10)
         << "no label in the band on the left: " << keep("left");
+
+    // A line along the band's edge that faces the window: the band grows by it, a dark column
+    // just left of the client area, the whole height of the band.
+    const int buttonTop = area.top + 100 + 3, buttonLeft = clientLeft + 200;
+    display->click(buttonLeft + 50, buttonTop + 12);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return firstWhiteRight(s, area.left + 2, area.top + 90, 120) == clientLeft + 1; }))
+        << "the band did not grow by the line: " << keep("line");
+    const Rect line{clientLeft, area.top + 10, clientLeft + 1, area.top + 180};
+    EXPECT_EQ(shot.count(line, shadow), line.height()) << keep("line");
 }
 
 }  // namespace
