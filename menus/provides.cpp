@@ -159,6 +159,8 @@ void MENUprovideServices()
     w.openWindowList = WINMENUopenList;
     w.newDockingArea = TOOLnewDockingArea;
     w.dockingSide = TOOLdockingSide;
+    w.dockingLine = TOOLdockingLine;
+    w.setDockingLine = TOOLsetDockingLine;
     w.dockingList = TOOLdockingList;
     w.closeDockedToolbars = TOOLcloseDocked;
     w.windowMenuGroup = MNUwindowMenuGroup;

@@ -9,6 +9,7 @@
 #include "os/display.h"
 #include "platform/gdicolours.h"
 #include "platform/gditext.h"
+#include "os/window.h"
 #include "platform/wnd.h"
 #include "fields/tree.h"
 #include "platform/wndcomponents.h"
@@ -16,7 +17,11 @@
 namespace {
 
 constexpr uint32_t faceColour = GDIcolourNumber(15), textColour = GDIcolourNumber(18),
-                   greyColour = GDIcolourNumber(17), edgeColour = GDIcolourNumber(16);
+                   greyColour = GDIcolourNumber(17), edgeColour = GDIcolourNumber(16),
+                   lightColour = GDIcolourNumber(20);
+// The line styles the area draws along its edge: one line, two lines dark over light, and light
+// over dark.
+constexpr int16_t lineSingle = 1, lineDarkLight = 3, lineLightDark = 6;
 
 std::vector<std::string> splitNames(const std::string& text)
 {
@@ -260,7 +265,40 @@ bool fldtoolbar::paint(os::Win, WNDpaintStruct& ps)
         GDIsetTextColor(&dc, textColour);
         GDIdrawText(&dc, left + 5, 4, ">>", 2, 0);
     }
+    drawEdgeLine(dc, width, height);
     return true;
+}
+
+void fldtoolbar::drawEdgeLine(os::Dc& dc, int32_t width, int32_t height)
+{
+    // The line along the side that faces the window: one dark line, or a dark and a light one
+    // (the outer first for "dark over light", the inner first for "light over dark").
+    const int16_t style = area.edgeStyle;
+    if (!area.edgeFlags || (style != lineSingle && style != lineDarkLight && style != lineLightDark))
+        return;
+    const bool twoLines = style != lineSingle;
+    // Step 0 lies on the edge itself, step 1 one pixel inside.
+    auto line = [&](int step, uint32_t colour) {
+        os::Rect r{0, 0, width, height};
+        if (area.edgeFlags & TOOLedgeBottom)
+            r = os::Rect{0, height - 1 - step, width, height - step};
+        else if (area.edgeFlags & TOOLedgeTop)
+            r = os::Rect{0, step, width, step + 1};
+        else if (area.edgeFlags & TOOLedgeRight)
+            r = os::Rect{width - 1 - step, 0, width - step, height};
+        else
+            r = os::Rect{step, 0, step + 1, height};
+        GDIfillColour(dc, r, colour);
+    };
+    if (!twoLines) {
+        line(0, edgeColour);
+    } else if (style == lineDarkLight) {
+        line(1, edgeColour);
+        line(0, lightColour);
+    } else {
+        line(1, lightColour);
+        line(0, edgeColour);
+    }
 }
 
 bool fldtoolbar::mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag)
@@ -373,6 +411,34 @@ fldbasic* TOOLnewDockingArea(fldbasic* window, int side, const std::string& tool
     area->install(toolbars, instance, level && INSTisValid(level, 0) ? level->cls.library : nullptr);
     WNDchangeComponentId(FLDgetHwnd(area), rec.componentKind);
     return area;
+}
+
+int16_t TOOLdockingLine(fldbasic* f)
+{
+    auto* a = dynamic_cast<fldtoolbar*>(f);
+    return a && a->area.edgeFlags ? a->area.edgeStyle : 0;
+}
+
+void TOOLsetDockingLine(fldbasic* f, int16_t style)
+{
+    auto* a = dynamic_cast<fldtoolbar*>(f);
+    if (!a)
+        return;
+    a->area.setEdgeStyle(style);
+    // The area grows or shrinks across by the line; the window lays its parts out again.
+    const int32_t across = a->area.thickness();
+    if (a->area.horizontal())
+        a->area.rect.bottom = a->area.rect.top + across - 1;
+    else
+        a->area.rect.right = a->area.rect.left + across - 1;
+    if (os::Win win = FLDgetHwnd(a)) {
+        os::Rect r;
+        os::winRectInParent(win, r);
+        const int32_t width = a->area.horizontal() ? r.right - r.left : across;
+        const int32_t height = a->area.horizontal() ? across : r.bottom - r.top;
+        WNDmoveWindow(win, r.left, r.top, width, height, 1);
+    }
+    a->invalidateRect(nullptr);
 }
 
 int TOOLdockingSide(fldbasic* f)

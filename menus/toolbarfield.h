@@ -52,6 +52,8 @@ public:
 
     bool paint(os::Win win, WNDpaintStruct& ps) override;
     bool mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag) override;
+    // Draws the line style of the area's edge that faces the window (none: nothing).
+    void drawEdgeLine(os::Dc& dc, int32_t width, int32_t height);
 
     toolbarfld area;
     tqappfile* library = nullptr;
@@ -70,5 +72,9 @@ std::string TOOLFLDreorderedText(const std::vector<std::string>& names, int from
 // The window layer's members (menus/provides.cpp).
 fldbasic* TOOLnewDockingArea(fldbasic* window, int side, const std::string& toolbars, void* instance);
 int TOOLdockingSide(fldbasic* area);
+// The line style along the area's edge that faces the window (0: none), and setting it: the area
+// grows across by the line.
+int16_t TOOLdockingLine(fldbasic* area);
+void TOOLsetDockingLine(fldbasic* area, int16_t style);
 std::string TOOLdockingList(fldbasic* area);
 void TOOLcloseDocked(fldbasic* area);

@@ -1300,7 +1300,7 @@ void WRFMTsetColumn13Bit4(wrfmt& format)
 void WRFMTfloatRect(wrfmt& format, qrect& r, int32_t dx, int32_t dy, bool keepPosition)
 {
     constexpr int floatingEdges = 10;
-    if ((!dx && !dy) || !format.kindHasAppearance(floatingEdges))
+    if ((!dx && !dy) || !WRFMTkindHasAppearance(format, floatingEdges))
         return;
     int32_t bits = format.getFieldAppearance(floatingEdges);
     auto moveEdges = [&](int32_t d, int growBit, int moveBit, int32_t& low, int32_t& high) {

@@ -17,6 +17,7 @@
 #include "library/instancevars.h"
 #include "library/libfile.h"
 #include "notation/errnums.h"
+#include "notation/libraryitem.h"
 #include "notation/memberitems.h"
 #include "notation/params.h"
 #include "platform/wnd.h"
@@ -36,6 +37,8 @@ namespace {
 
 // The pane's request for the page window of a tab, and the note that a child changed.
 constexpr uintptr_t pagePlaceCode = 15;
+// The longest component library or component name a field record keeps.
+constexpr size_t componentNameLength = 80;
 constexpr uint32_t childChanged = 1040;
 // How many placing values a container takes, and the place the values give (-1: refused).
 constexpr uint32_t placingRequest = 1043;
@@ -95,9 +98,8 @@ void closeRoomAt(fldbasic& w, int32_t n)
 
 bool madeAtRunTime(int kind)
 {
-    // Components need a component library; background objects and report kinds are not fields
-    // of a window's first list.
-    return kind >= WRkindEntry && kind < WRkindFirstSecond && kind != WRkindComponent;
+    // Background objects and report kinds are not fields of a window's first list.
+    return kind >= WRkindEntry && kind < WRkindFirstSecond;
 }
 
 bool isChildOf(fldbasic& w, fldbasic* field)
@@ -144,14 +146,25 @@ bool addFromParams(fldwininst& w, const SUBWINplace& place, fldbasic* at, notati
             WINSTanswerField(result, params, made);
         return made != nullptr;
     }
-    const int given = params.count() - first + 1;
-    // The kind and the four numbers of its place are needed; the two settings may follow.
-    if (given < 5)
-        return false;
     bool ok = false;
     SUBWINnewField spec;
     spec.kind = kindValue.getConstValue(SUBWINkindFirstConst, SUBWINkindLastConst, ok);
     if (!ok)
+        return false;
+    // A component field names its component library and component after the kind.
+    if (spec.kind == WRkindComponent) {
+        str255 text;
+        if (params.count() < first + 2)
+            return false;
+        NOTparamText(params, first + 1, text);
+        spec.componentLibrary.assign(text.cstring(STRtagInternal), size_t(text.length()));
+        NOTparamText(params, first + 2, text);
+        spec.componentName.assign(text.cstring(STRtagInternal), size_t(text.length()));
+        first += 2;
+    }
+    const int given = params.count() - first + 1;
+    // The kind and the four numbers of its place are needed; the two settings may follow.
+    if (given < 5)
         return false;
     spec.left = SUBWINlongParam(params, first + 1, 0, ok);
     spec.top = SUBWINlongParam(params, first + 2, 0, ok);
@@ -349,6 +362,9 @@ fldbasic* SUBWINaddFieldOfKind(fldwininst& w, fldbasic* at, const SUBWINnewField
     error = 0;
     if (!takesFields(w, place, at) || !madeAtRunTime(spec.kind))
         return nullptr;
+    // A component field without its component would be an empty stand-in.
+    if (spec.kind == WRkindComponent && (spec.componentLibrary.empty() || spec.componentName.empty()))
+        return nullptr;
     std::unique_ptr<wrfmt> format = workingCopy(w, error);
     if (!format)
         return nullptr;
@@ -358,6 +374,10 @@ fldbasic* SUBWINaddFieldOfKind(fldwininst& w, fldbasic* at, const SUBWINnewField
         return nullptr;
     // The colours, border and settings a new field of the kind has in a design.
     WINSTkindDefaults(spec.kind, *format);
+    if (spec.kind == WRkindComponent) {
+        format->setFieldColumnBytes(WRfldComponentLibrary, spec.componentLibrary.substr(0, componentNameLength));
+        format->setFieldColumnBytes(WRfldComponentName, spec.componentName.substr(0, componentNameLength));
+    }
     format->setFieldFlagBit(WRfldFlags, WRflagBitHidden, spec.hidden);
     format->setFieldFlagBit(WRfldFlags, WRflagBitDisabled, spec.disabled);
     return createField(w, place, at, *format, error);

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 class appinst;
 class instlevel;
@@ -48,11 +49,12 @@ bool SUBWINtakesFieldsInside(fldbasic* field);
 int32_t SUBWINlongParam(notationparams& params, int n, int32_t absent, bool& ok);
 
 // What a field made by its kind is given: its place in the window's client area and its own
-// hidden and disabled settings.
+// hidden and disabled settings; a component field its component library and component.
 struct SUBWINnewField {
     int kind = 0;
     int32_t left = 0, top = 0, width = 0, height = 0;
     bool hidden = false, disabled = false;
+    std::string componentLibrary, componentName;
 };
 
 // Makes a field of a kind in a window with a live instance: at the end, or with `at` (a field

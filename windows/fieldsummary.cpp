@@ -105,7 +105,7 @@ void readReportOptions(wrfmt& f, int kind, int32_t flags, int32_t flags2, WRFMTo
     for (const optionBit& o : reportOptions())
         if (forKind(o, kind) && !out.has(o.option))
             out.set(o.option, bitOf(wordOf(o.column, flags, flags2), o.bit));
-    if (f.kindHasAppearance(appearanceOffset))
+    if (WRFMTkindHasAppearance(f, appearanceOffset))
         out.set(optOffset, bitOf(flags, 26));
     if (kind == WRkindEntry && f.fieldLong(WRfldReportFormat) != 0)
         out.set(13);
@@ -131,7 +131,7 @@ void windowApplicable(int kind, int32_t flags, WRFMToptionSet& out)
 
 void reportApplicable(wrfmt& f, const WRFMTfieldSummary& s, WRFMToptionSet& out)
 {
-    if (f.kindHasAppearance(appearanceOffset))
+    if (WRFMTkindHasAppearance(f, appearanceOffset))
         out.add({22, 27, 28, 29});
     switch (s.kind) {
     case 0: out.add({10, -21, 23, 25, 37, 38, 63}); break;
@@ -232,7 +232,7 @@ void WRFMTgetFieldSummary(wrfmt& f, WRFMTfieldSummary& s, bool withApplicable)
         s.height -= s.top;
         s.width -= s.left;
     }
-    s.offset = report && f.usesOffset() ? f.fieldLong(WRfldOffset) : 0;
+    s.offset = report && WRFMTusesOffset(f) ? f.fieldLong(WRfldOffset) : 0;
     if (fldval* ref = record->getFieldVal(WRfldDataRef, false)) {
         s.dataRef.assign(*ref);
         s.dataRef.makeOwnCopy();
@@ -368,7 +368,7 @@ void applyReport(applyState& a)
     for (const optionBit& o : reportOptions())
         if (forKind(o, kind))
             putBit(wordOf(o.column, a.flags, a.flags2), o.bit, a.s.options.has(o.option));
-    if (a.f.kindHasAppearance(appearanceOffset))
+    if (WRFMTkindHasAppearance(a.f, appearanceOffset))
         putBit(a.flags, 26, a.s.options.has(optOffset));
     if (hadText != a.s.options.has(optReportText))
         emptyText(a);
@@ -595,7 +595,7 @@ std::string describe(wrfmt& f, int aspect)
             return std::string(reinterpret_cast<const char*>(t.chars()), size_t(t.length()));
         }
         return std::to_string(f.fieldLong(WRfldLeft));
-    case WRdescTop: return std::to_string(f.isReport() ? f.fieldTop(true) : f.fieldLong(WRfldTop));
+    case WRdescTop: return std::to_string(f.isReport() ? WRFMTfieldTop(f, true) : f.fieldLong(WRfldTop));
     case WRdescShortName: {
         if (kind >= 1 && kind <= 3)
             return describe(f, WRdescText);

@@ -82,7 +82,7 @@ void WINprovideServices()
     fields.designCommand = FLDMODapplyOperation;
     fields.designHotKey = WINSTdesignHotKey;
     fields.windowMenuKey = WINSTmenuBarKey;
-    fields.designMouseDown = WINSTdesignMouseDown;
+    fields.designMouseDown = FLDMODdesignMouse;
     fields.designPaint = FLDMODpaintMarks;
     fields.windowEntryState = WINSTentryStateOf;
     fields.finishEnterData = WINSTfinishEnterData;

@@ -105,6 +105,10 @@ struct WINservices {
     // list, and closing its toolbars. Empty: windows have no docking area.
     std::function<fldbasic*(fldbasic* window, int side, const std::string& toolbars, void* instance)> newDockingArea{};
     std::function<int(fldbasic* area)> dockingSide{};
+    // The line style along the docking area's edge that faces the window (0: none), and setting it;
+    // menus provides them. Empty: the docking area draws no line.
+    std::function<int16_t(fldbasic* area)> dockingLine{};
+    std::function<void(fldbasic* area, int16_t style)> setDockingLine{};
     std::function<std::string(fldbasic* area)> dockingList{};
     std::function<void(fldbasic* area)> closeDockedToolbars{};
     // The menus of an open window's own menu bar (member 111) and the toolbars of its docking area

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "calc/constants.h"
 #include "library/errnums.h"
 #include "notation/classitem.h"
 #include "notation/errnums.h"
@@ -18,6 +19,8 @@
 #include "platform/gdiscreen.h"
 #include "platform/wndcomponents.h"
 #include "platform/xwnd.h"
+#include "rows/crb.h"
+#include "rows/qlist.h"
 #include "fields/attributes.h"
 #include "fields/bobj.h"
 #include "fields/names.h"
@@ -38,7 +41,7 @@
 namespace {
 
 constexpr uint32_t workAreaFlags = 15;
-constexpr int opGet = 0, opSet = 9, opCanAssign = 10;
+constexpr int opGet = 0, opSet = 9, opCanAssign = 10, opConstantList = 29;
 
 qrect workArea()
 {
@@ -190,26 +193,20 @@ bool menuBarAttribute(fldwininst& w, int id, int op, notationparams& params, fld
         return true;
     }
     if (id == WRpropMenuBarLine) {
-        constexpr int first = 1401, last = 1420, oldFirst = 473, oldLast = 483;
         if (op == opGet) {
-            result.setConstOrLong(first, last, w.menuBarLine);
+            result.setConstOrLong(WINconstFirstLineStyle, WINconstLastLineStyle, w.menuBarLine);
+            return true;
+        }
+        if (op == opConstantList) {
+            WINSTbarStyleList(result);
             return true;
         }
         if (op != opSet)
             return false;
-        fldval v;
-        bool ok = false;
-        int32_t style = 0;
-        if (params.get(1, v)) {
-            // A constant of either group, or its value as a number.
-            style = v.getConstValue2(first, last, oldFirst, oldLast, ok);
-            if (!ok) {
-                style = v.getLongConv(ok);
-                ok = ok && style >= 0 && style <= last - first;
-            }
-        }
+        int16_t style = 0;
+        const bool ok = WINSTlineStyleParam(params, style);
         if (ok) {
-            w.menuBarLine = int16_t(style);
+            w.menuBarLine = style;
             if (services.setMenuBarLine)
                 services.setMenuBarLine(bar, w.menuBarLine);
         }
@@ -422,6 +419,7 @@ bool WINSTattribute(void* level, notationitem* item, int m1, int m2, int m3, not
     case WINgroupBackground: return WINSTbackgroundGroup(w, m2, m3, params, result);
     case WINidStatusBarItem: return WINSTstatusBarItem(w, m2, m3, params, result);
     case WRpropStatusBar:
+    case WRpropStatusBarLine:
     case WRpropStatusBarPlace: return WINSTstatusBarAttribute(w, m1, m2, params, result);
     case WRpropTitle: return titleAttribute(w, m2, params, result) != 0;
     case WRpropTop:
@@ -458,13 +456,44 @@ bool WINSTattribute(void* level, notationitem* item, int m1, int m2, int m3, not
             return false;
         NOTsetBool(result, false);
         return true;
+    case WRpropDockingLine: {
+        // The line along the docking area's edge that faces the window; a window without a docking
+        // area has none to set.
+        const auto& services = WINserviceTable();
+        fldbasic* area = w.dockingArea();
+        if (m2 == opGet) {
+            result.setConstOrLong(WINconstFirstLineStyle, WINconstLastLineStyle,
+                                  area && services.dockingLine ? services.dockingLine(area) : 0);
+            return true;
+        }
+        if (m2 == opConstantList) {
+            WINSTbarStyleList(result);
+            return true;
+        }
+        if (m2 == opCanAssign) {
+            NOTsetBool(result, true);
+            return true;
+        }
+        if (m2 != opSet)
+            return false;
+        int16_t style = 0;
+        const bool ok = area && services.setDockingLine && WINSTlineStyleParam(params, style);
+        if (ok) {
+            services.setDockingLine(area, style);
+            if (os::Win win = FLDgetHwnd(&w))
+                WNDlayoutComponents(WNDcomponentHostOf(win));
+            FLDinvalidateTree(&w, true, true, false);
+        }
+        NOTsetBool(result, ok);
+        return true;
+    }
     case WRpropDockingSide:
-        // The side of the window's docking area (a docking constant), 0 without one; setting takes
-        // only none (5 is no side).
+        // The side of the window's docking area (a docking constant), 0 without a visible one;
+        // setting moves the area to a side (1 top, 2 bottom, 3 left, 4 right) or hides it (0).
         if (m2 == opGet) {
             fldbasic* area = w.dockingArea();
             const auto& side = WINserviceTable().dockingSide;
-            int n = area && side ? side(area) : -1;
+            int n = area && side && !(area->settingFlags & FLDtOwnHidden) ? side(area) : -1;
             if (n >= 0)
                 result.setConstOrLong(WINconstFirstDock, WINconstLastDock, n + 1);
             else
@@ -472,8 +501,12 @@ bool WINSTattribute(void* level, notationitem* item, int m1, int m2, int m3, not
             return true;
         }
         if (m2 == opSet) {
-            int32_t v = -1;
-            NOTsetBool(result, numberParameter(params, v) && v == 0);
+            fldval v;
+            bool ok = false;
+            int32_t side = params.get(1, v) ? v.getConstValue2(WINconstFirstDock, WINconstLastDock, 0, -1, ok) : -1;
+            if (!ok)
+                ok = numberParameter(params, side);
+            NOTsetBool(result, ok && WINSTsetDockingSide(w, side));
             return true;
         }
         if (m2 == opCanAssign) {
@@ -655,4 +688,82 @@ notationitem* WINSTrootChild(int id, const RECREF& ctx)
     if (!i || INSTisHiddenFromTask(i, true))
         return nullptr;
     return INSTnewItemRef(i, nullptr, 0);
+}
+
+void WINSTbarStyleList(fldval& out)
+{
+    auto* list = new qlist(LSTtext);
+    out.setList(list, true, false);
+    // No line, two lines dark over light, one line, two lines light over dark (as offsets from
+    // the first style's constant).
+    for (int offset : {0, 3, 1, 6}) {
+        str255 name;
+        if (CALCgetConstName(WINconstFirstLineStyle + offset, name) > 0 && name.length() > 0)
+            list->insertRow(0, &name, 0);
+    }
+}
+
+bool WINSTlineStyleParam(notationparams& params, int16_t& style)
+{
+    // The constants of the older range still name the same styles.
+    constexpr int oldFirst = 473, oldLast = 483;
+    fldval v;
+    if (!params.get(1, v))
+        return false;
+    bool ok = false;
+    int32_t value = v.getConstValue2(WINconstFirstLineStyle, WINconstLastLineStyle, oldFirst, oldLast, ok);
+    if (!ok) {
+        value = v.getLongConv(ok);
+        ok = ok && value >= 0 && value <= WINconstLastLineStyle - WINconstFirstLineStyle;
+    }
+    if (ok)
+        style = int16_t(value);
+    return ok;
+}
+
+namespace {
+
+// The toolbars the window's class names for its docking area.
+std::string classToolbars(fldwininst& w)
+{
+    int error = 0;
+    wrfmt format(w.cls.library, w.cls.number, false, &error);
+    str255 toolbars;
+    if (crb* main = error ? nullptr : format.mainRecord())
+        if (fldval* v = main->getFieldVal(WRmainToolbars, false))
+            v->getChar(toolbars);
+    return std::string(toolbars.cstring(STRtagInternal), size_t(toolbars.length()));
+}
+
+}  // namespace
+
+bool WINSTsetDockingSide(fldwininst& w, int32_t side)
+{
+    const auto& services = WINserviceTable();
+    if (side < 0 || side > WINdockSides || w.inDesign() || !services.newDockingArea)
+        return false;
+    fldbasic* area = w.dockingArea();
+    const int now = area && services.dockingSide && !(area->settingFlags & FLDtOwnHidden) ? services.dockingSide(area) + 1 : 0;
+    if (side == now)
+        return true;
+    if (side == 0) {
+        // Hidden, the area keeps its toolbars for a later side.
+        area->settingFlags = uint8_t(area->settingFlags | FLDtOwnHidden);
+        FLDshowWindow(area, false);
+    } else {
+        // The area is made again along the new side, with the toolbars it held (or the class's).
+        std::string toolbars = area && services.dockingList ? services.dockingList(area) : classToolbars(w);
+        if (area) {
+            if (services.closeDockedToolbars)
+                services.closeDockedToolbars(area);
+            FLDremoveName(&w, area);
+            delete area;
+        }
+        if (!services.newDockingArea(&w, side - 1, toolbars, w.windowInstance()))
+            return false;
+    }
+    if (os::Win win = FLDgetHwnd(&w))
+        WNDlayoutComponents(WNDcomponentHostOf(win));
+    FLDinvalidateTree(&w, true, true, false);
+    return true;
 }

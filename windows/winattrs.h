@@ -21,6 +21,18 @@ class wrfmt;
 int WINSTclassData(fldwininst& window, std::string& out);
 // Writes the window's current state into a class's main record.
 void WINSTstoreStateInClass(fldwininst& window, wrfmt& format);
+// The line styles a bar of a window offers: a one-column list of the names of the plain, the
+// single-line and the two two-line styles, each only when its constant has a name.
+void WINSTbarStyleList(fldval& out);
+// A bar's line style given to a window attribute: a constant of the line styles (or of the older
+// range), or its number from 0; false for anything else.
+bool WINSTlineStyleParam(notationparams& params, int16_t& style);
+// Moves the window's docking area to a side (1 top, 2 bottom, 3 left, 4 right; made when the
+// window has none) or hides it (0); false for another value or a window in design mode.
+inline constexpr int32_t WINdockSides = 4;
+bool WINSTsetDockingSide(fldwininst& window, int32_t side);
+// The constants of the bars' line styles.
+inline constexpr int WINconstFirstLineStyle = 1401, WINconstLastLineStyle = 1420;
 // The windows group of the root ($windows): a member by name, the first and the next open window
 // instance, and closing one.
 bool WINSTwindowsGroup(notationitem* root, int m1, int m2, int m3, notationparams& params, fldval& result);

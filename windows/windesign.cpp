@@ -303,7 +303,7 @@ bool fldwindesign::keyEvent(os::Win win, uint32_t message, const qkey& key, bool
     return fldwininst::keyEvent(win, message, key, flag);
 }
 
-bool WINSTdesignMouseDown(fldbasic* field, uint32_t, uint32_t message)
+bool FLDMODdesignMouse(fldbasic* field, uint32_t, uint32_t message)
 {
     if (!FLDisField(field))
         return false;

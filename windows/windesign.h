@@ -148,9 +148,9 @@ int WINSTopenFieldMethods(fldwindesign& window, fldbasic* field);
 // the outermost subwindow). The caller owns it; null when the class is gone.
 notationitem* WINSTdesignItem(fldwindesign& window, fldbasic* field);
 
-// A mouse-down on a field in design mode (the field layer's design service): the selection
-// follows the click; true when it was taken.
-bool WINSTdesignMouseDown(fldbasic* field, uint32_t win, uint32_t message);
+// A mouse message that reaches a field in design mode (the field layer's design service): the
+// selection follows a click, a double click opens the field's methods; true when it was taken.
+bool FLDMODdesignMouse(fldbasic* field, uint32_t win, uint32_t message);
 
 // ---- writing back
 void WINSTwriteBackDesign(fldwindesign& window, bool notify);

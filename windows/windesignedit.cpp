@@ -16,8 +16,10 @@
 #include "fields/fldnums.h"
 #include "fields/names.h"
 #include "fields/tree.h"
+#include "exec/methodcopy.h"
 #include "library/classformat.h"
 #include "library/classref.h"
+#include "library/instfmt.h"
 #include "library/libfile.h"
 #include "os/scrollbar.h"
 #include "platform/wnd.h"
@@ -462,6 +464,25 @@ void fromReportUnits(wrfmt& format, int32_t n)
     format.setFieldLong(WRfldHeight, int32_t((int64_t(format.fieldLong(WRfldHeight)) * ppi + 36) / 72));
 }
 
+// The copy's variables go into the class under their names and the copy's references are
+// renumbered to match, so that a pasted field shows and calculates with the variables it named,
+// whatever numbers the class gives them. The copy's own class methods are emptied first: only
+// what the copied fields use comes along.
+void mergeCopiedVariables(wrfmt& into, tqappfile* intoLibrary, wrfmt& copy, tqappfile* copyLibrary)
+{
+    int error = 0;
+    INSTFMT source(copy.record(), false, copyLibrary, error);
+    if (error || !source.hasRecord())
+        return;
+    for (int m = source.getMethodCount(0) - 1; m >= 0; --m)
+        source.clearMethod(0, m);
+    INSTFMTremoveUnusedVariables(source, true, false, true, true);
+    INSTFMT target(into.record(), false, intoLibrary, error);
+    if (error || !target.hasRecord())
+        return;
+    INSTFMTmergeVariablesInto(target, source, false, false, nullptr);
+}
+
 }  // namespace
 
 int WINSTpasteFields(fldwindesign& w, WINScopyRecord& copy, qpoint placement, int32_t container, bool check,
@@ -481,6 +502,7 @@ int WINSTpasteFields(fldwindesign& w, WINScopyRecord& copy, qpoint placement, in
         return WRerrNoMemory;
     wrfmt& from = *copy.format;
     const bool fromReport = copy.kind == WRclassReport;
+    mergeCopiedVariables(*format, w.cls.library, from, copy.library);
     std::map<int32_t, int32_t> renumbered;  // copy number -> class number
     // The second list first, then the first; each field at the end of its list with a new ident.
     std::vector<int32_t> order;

@@ -1,6 +1,8 @@
 // The status bar of an open window and its notation; see winstatusbar.h.
 #include "windows/winstatusbar.h"
 
+#include "windows/winattrs.h"
+
 #include <algorithm>
 #include <string>
 #include <utility>
@@ -25,7 +27,7 @@
 
 namespace {
 
-constexpr int opGet = 0, opSet = 9, opCanAssign = 10;
+constexpr int opGet = 0, opSet = 9, opCanAssign = 10, opConstantList = 29;
 // Pane list rows of a class that keeps none: one pane, as a new row gets.
 constexpr uint32_t defaultPaneFlags = SBARaddedFlags;
 
@@ -274,6 +276,29 @@ bool WINSTstatusBarAttribute(fldwininst& w, int id, int op, notationparams& para
         return true;
     }
     fldstatusbar* bar = WINSTstatusBar(w);
+    if (id == WRpropStatusBarLine) {
+        if (op == opGet) {
+            result.setConstOrLong(WINconstFirstLineStyle, WINconstLastLineStyle, bar ? bar->edgeStyle : 0);
+            return true;
+        }
+        if (op == opConstantList) {
+            WINSTbarStyleList(result);
+            return true;
+        }
+        if (op != opSet)
+            return false;
+        // A window without a status bar has no line to draw: the style is refused.
+        int16_t style = 0;
+        const bool ok = bar && WINSTlineStyleParam(params, style);
+        if (ok) {
+            bar->setEdgeStyle(style);
+            if (os::Win win = FLDgetHwnd(&w))
+                WNDlayoutComponents(WNDcomponentHostOf(win));
+            bar->invalidateRect(nullptr);
+        }
+        NOTsetBool(result, ok);
+        return true;
+    }
     if (id == WRpropStatusBar) {
         if (op == opGet) {
             NOTsetBool(result, bar && !(bar->settingFlags & FLDtOwnHidden));

@@ -99,15 +99,6 @@ void releaseIcons(prgwindow& w)
     w.icons.clear();
 }
 
-void loadIcons(prgwindow& w, const std::vector<uint32_t>& ids)
-{
-    releaseIcons(w);
-    w.iconIds = ids;
-    w.currentIcon = 0;
-    for (uint32_t id : ids)
-        w.icons.push_back(ICNgetIcon(id, 0, w.iconLibrary));
-    w.sizeKind = ids.empty() ? 0 : ICNsizeKindOfId(ids.front());
-}
 
 // Places a field (inclusive rectangle in its parent).
 void place(fldbasic* f, const qrect& r)
@@ -192,21 +183,21 @@ prgwindow* construct(fldbasic* owner, bool withCancel, bool withCounter, int tex
     w->iconLibrary = iconLibrary;
     PRGspec parsed;
     if (!spec.empty()) {
-        const bool ok = PRGparseSpec(spec, parsed);
+        const bool ok = PRGparseIconSpec(spec, parsed);
         w->title = parsed.title;
         w->period = parsed.period;
         w->maximum = parsed.maximum;
         w->delay = parsed.delay;
         w->error = parsed.error;
         if (ok && parsed.hasTitleEnd) {
-            loadIcons(*w, PRGiconRange(parsed.first, parsed.last));
+            PRGloadIcons(*w, PRGiconRange(parsed.first, parsed.last));
         } else {
             if (!ok && !w->error)
                 w->error = PRGerrUnusable;
-            loadIcons(*w, PRGdefaultAnimationIds());
+            PRGloadIcons(*w, PRGdefaultAnimation());
         }
     } else {
-        loadIcons(*w, PRGdefaultAnimationIds());
+        PRGloadIcons(*w, PRGdefaultAnimation());
     }
     xwnd* o = WNDopenDialog(w, w->title.empty() ? PRGtemplatePlain : PRGtemplateTitled);
     if (!o)
@@ -257,7 +248,7 @@ prgwindow* construct(fldbasic* owner, bool withCancel, bool withCounter, int tex
 
 // ---- parsing
 
-bool PRGparseSpec(const std::string& spec, PRGspec& out)
+bool PRGparseIconSpec(const std::string& spec, PRGspec& out)
 {
     out = PRGspec{};
     std::string s = spec;
@@ -308,15 +299,27 @@ bool PRGparseSpec(const std::string& spec, PRGspec& out)
         if (out.period <= 0)
             out.period = 1;
     }
-    if (!out.first || !out.last) {
-        setError(out, PRGerrZeroIcon);
-        return false;
-    }
-    if (std::abs(int64_t(out.first) - int64_t(out.last)) > 64) {
-        setError(out, PRGerrIconsApart);
-        return false;
-    }
-    return true;
+    return PRGcheckIconRange(out.first, out.last, out.error);
+}
+
+bool PRGcheckIconRange(int32_t first, int32_t last, int& error)
+{
+    const int found = !first || !last ? PRGerrZeroIcon
+                      : std::abs(int64_t(first) - int64_t(last)) > PRGmaxIconsApart ? PRGerrIconsApart
+                                                                                      : 0;
+    if (found && !error)
+        error = found;
+    return !found;
+}
+
+void PRGloadIcons(prgwindow& w, const std::vector<uint32_t>& ids)
+{
+    releaseIcons(w);
+    w.iconIds = ids;
+    w.currentIcon = 0;
+    for (uint32_t id : ids)
+        w.icons.push_back(ICNgetIcon(id, 0, w.iconLibrary));
+    w.sizeKind = ids.empty() ? 0 : ICNsizeKindOfId(ids.front());
 }
 
 std::vector<uint32_t> PRGiconRange(int32_t first, int32_t last)
@@ -359,7 +362,7 @@ std::string PRGanimationSpec(int n)
     return semi == std::string::npos ? spec : spec.substr(semi + 1);
 }
 
-std::vector<uint32_t> PRGdefaultAnimationIds()
+std::vector<uint32_t> PRGdefaultAnimation()
 {
     std::string s = PRGanimationSpec(1);
     size_t slash = s.find('/');
@@ -429,11 +432,16 @@ bool prgwindow::paint(os::Win win, WNDpaintStruct& ps)
             os::deleteObject(bar);
         }
     }
-    if (!icons.empty()) {
-        const ICNentry* e = static_cast<const ICNentry*>(icons[size_t(currentIcon) % icons.size()]);
-        ICNdraw(e, ps.dc, iconArea, sizeKind, 0, false, 0, 0, 0, false);
-    }
+    PRGdrawIcon(*this, ps.dc);
     return true;
+}
+
+void PRGdrawIcon(prgwindow& w, os::Dc* dc)
+{
+    if (!dc || w.icons.empty())
+        return;
+    const ICNentry* e = static_cast<const ICNentry*>(w.icons[size_t(w.currentIcon) % w.icons.size()]);
+    ICNdraw(e, dc, w.iconArea, w.sizeKind, 0, false, 0, 0, -1, false);
 }
 
 void prgwindow::handleChildEvent(fldbasic*, fldevent&, qevent*&) {}

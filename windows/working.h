@@ -40,6 +40,9 @@ inline constexpr int32_t PRGwindowKind = 800;
 enum : int32_t { PRGfieldMessage = 900, PRGfieldCancel = 901, PRGfieldCounter = 902, PRGfieldProgress = 903 };
 inline constexpr int PRGmaxIcons = 65;
 
+// Icons further apart than this make no animation.
+inline constexpr int PRGmaxIconsApart = 64;
+
 // A parsed specification.
 struct PRGspec {
     std::string title;
@@ -48,13 +51,16 @@ struct PRGspec {
     int32_t period = 50, maximum = 0, delay = 0;
     int error = 0;
 };
-// Parses s (PRGparseIconSpec without the loading): false when it cannot be used; out keeps what
-// was parsed, and its error the first one met.
-bool PRGparseSpec(const std::string& s, PRGspec& out);
+// Parses an icon specification (the opening loads the icons it names): false when it cannot be
+// used; out keeps what was parsed, and its error the first one met.
+bool PRGparseIconSpec(const std::string& s, PRGspec& out);
+// Whether two icon ids make an animation: both not 0 (else 2915) and at most 64 apart (else 2916);
+// the error is set only when none is set yet.
+bool PRGcheckIconRange(int32_t first, int32_t last, int& error);
 // The icon ids from first to last (counting down when last is below first), at most 65.
 std::vector<uint32_t> PRGiconRange(int32_t first, int32_t last);
 // The ids of the default animation (animation 1 of text 2900).
-std::vector<uint32_t> PRGdefaultAnimationIds();
+std::vector<uint32_t> PRGdefaultAnimation();
 // The specification of animation n of text 2900 (its text after the first ";"); animation 1's
 // when n has no usable entry.
 std::string PRGanimationSpec(int n);
@@ -97,6 +103,12 @@ public:
     bool offScreen = false;
     int animateCalls = 0;  // icon steps drawn (tests)
 };
+
+// Loads the icons of the ids into the window (releasing those it held), from its icon library and
+// the program's icon files; the icon area's size follows the first one's size kind.
+void PRGloadIcons(prgwindow& w, const std::vector<uint32_t>& ids);
+// Draws the window's current icon into its icon area.
+void PRGdrawIcon(prgwindow& w, os::Dc* dc);
 
 prgwindow* PRGopenWithText(fldbasic* owner, bool withCancel, bool withCounter, int textNumber, const strxxx* text,
                            int animation, bool noTitle, const strxxx* title);

@@ -106,13 +106,13 @@ public:
     int getFieldContainer();
     void getFieldContainerAndPane(int& number, int& pane);
     void setFieldContainer(int number, int pane);
-    int32_t fieldTop(bool relative);
-    bool usesOffset();
+    friend int32_t WRFMTfieldTop(wrfmt& f, bool relative);
+    friend bool WRFMTusesOffset(wrfmt& f);
     int32_t getFieldLines();
     void setFieldLines(int32_t value);
     int32_t getFieldAppearance(int type);
     void setFieldAppearance(int type, int32_t value);
-    bool kindHasAppearance(int type);
+    friend bool WRFMTkindHasAppearance(wrfmt& f, int type);
     // The field's text (column 11) in stored form, and as plain text tokenized in the form of
     // the field's value class (false, nothing stored, when it does not tokenize).
     std::string getFieldTextData();
@@ -401,6 +401,15 @@ int WRFMTscreenPpi();
 bool WRFMTtokenizeText(wrfmt& format, const strxxx& text, std::string& out);
 bool WRFMTtokenizeText(wrfmt& format, const unsigned char* text, int32_t length, std::string& out, int kind = 0);
 void WRFMTdetokenizeText(wrfmt& format, const std::string& tokens, strxxx& out, int kind = 0);
+
+// The current field's top (column 5); in a report, with relative, the line less that of the
+// nearest section divider before it in its list (unchanged without one).
+int32_t WRFMTfieldTop(wrfmt& f, bool relative);
+// Whether the current report field adds its vertical offset (column 8) to its top: kinds 0, 64
+// and 74 while bit 26 of column 12 is set, dividers and special fields never, the others always.
+bool WRFMTusesOffset(wrfmt& f);
+// Whether the current field's kind uses an appearance type (in a window or a report).
+bool WRFMTkindHasAppearance(wrfmt& f, int type);
 
 // Copies the source format's current field into this format as a new field (appended, or before
 // this format's current field) in a container, and makes it current: everything of its record but

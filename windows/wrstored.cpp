@@ -188,20 +188,20 @@ void wrfmt::setFieldContainer(int number, int pane)
     setFieldLong(WRfldContainer, int32_t((uint32_t(pane) << 16) | (uint32_t(number) & 0xffff)));
 }
 
-int32_t wrfmt::fieldTop(bool relative)
+int32_t WRFMTfieldTop(wrfmt& f, bool relative)
 {
-    int32_t top = int16_t(fieldLong(WRfldTop));
-    if (!relative || current_ < 1)
+    int32_t top = int16_t(f.fieldLong(WRfldTop));
+    if (!relative || f.current_ < 1)
         return top;
-    int saved = current_;
+    int saved = f.current_;
     qlist* list = nullptr;
     int32_t row = 0;
-    rowOf(saved, list, row, false);
+    f.rowOf(saved, list, row, false);
     int base = saved >= WRsecondBase ? WRsecondBase : 0;
     int32_t result = top;
     for (int32_t r = row - 1; r >= 1; --r) {
-        crb* other = selectField(base + r, false, false);
-        if (fieldKind(other) == WRkindDivider) {
+        crb* other = f.selectField(base + r, false, false);
+        if (f.fieldKind(other) == WRkindDivider) {
             result = top - int16_t(other->getLong(WRfldTop));
             break;
         }
@@ -209,13 +209,13 @@ int32_t wrfmt::fieldTop(bool relative)
     return result;
 }
 
-bool wrfmt::usesOffset()
+bool WRFMTusesOffset(wrfmt& f)
 {
-    int kind = fieldKind();
+    int kind = f.fieldKind();
     if (kind == WRkindDivider || kind == WRkindSpecial)
         return false;
     if (kind == WRkindEntry || kind == WRkindFirstSecond || kind == WRkindBackground74)
-        return bit(uint32_t(fieldLong(WRfldFlags)), 26);
+        return bit(uint32_t(f.fieldLong(WRfldFlags)), 26);
     return true;
 }
 
@@ -252,14 +252,14 @@ void wrfmt::setFieldAppearance(int type, int32_t value)
     setFieldLong(column, value);
 }
 
-bool wrfmt::kindHasAppearance(int type)
+bool WRFMTkindHasAppearance(wrfmt& f, int type)
 {
     if (type == 10 || type == 15)
-        return !report_;
-    if (type == 7 && !report_)
+        return !f.report_;
+    if (type == 7 && !f.report_)
         return false;
-    switch (int kind = fieldKind()) {
-    case WRkindEntry: return !report_ || type > 4;
+    switch (int kind = f.fieldKind()) {
+    case WRkindEntry: return !f.report_ || type > 4;
     case WRkindListBox:
     case WRkindPicture:
     case WRkindTable:
@@ -281,7 +281,7 @@ bool wrfmt::kindHasAppearance(int type)
     case WRkindBackground74:
         if (type == 4)
             return false;
-        return !report_ || type > 3;
+        return !f.report_ || type > 3;
     case WRkindTwoPoint: return type == 1 || type == 4 || type == 9 || type == 12;
     default:
         (void)kind;

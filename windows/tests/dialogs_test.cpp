@@ -426,7 +426,7 @@ TEST_F(Dialogs, IconSpecificationsParse)
     };
     for (const Case& c : cases) {
         PRGspec s;
-        EXPECT_EQ(PRGparseSpec(c.spec, s), c.ok) << c.spec;
+        EXPECT_EQ(PRGparseIconSpec(c.spec, s), c.ok) << c.spec;
         EXPECT_EQ(s.title, c.title) << c.spec;
         if (c.first || c.last) {
             EXPECT_EQ(s.first, c.first) << c.spec;
@@ -440,6 +440,20 @@ TEST_F(Dialogs, IconSpecificationsParse)
     EXPECT_EQ(PRGiconRange(4, 1), (std::vector<uint32_t>{4, 3, 2, 1}));
     // The icon list holds 65, whatever range the default animation gives.
     EXPECT_EQ(PRGiconRange(1, 500).size(), size_t(PRGmaxIcons));
+    // The range check on its own: 64 apart in either order is the most, and an error already
+    // noted stays.
+    struct range {
+        int32_t first, last;
+        int error;
+    } ranges[] = {{100, 164, 0}, {164, 100, 0}, {100, 165, PRGerrIconsApart}, {0, 4, PRGerrZeroIcon}, {4, 0, PRGerrZeroIcon}};
+    for (const range& r : ranges) {
+        int error = 0;
+        EXPECT_EQ(PRGcheckIconRange(r.first, r.last, error), r.error == 0) << r.first << "," << r.last;
+        EXPECT_EQ(error, r.error) << r.first << "," << r.last;
+    }
+    int kept = PRGerrBracket;
+    EXPECT_FALSE(PRGcheckIconRange(0, 4, kept));
+    EXPECT_EQ(kept, PRGerrBracket);
 }
 
 TEST_F(Dialogs, TheWorkingMessageOpensFromItsSpecificationAndShowsAfterItsDelay)
@@ -480,7 +494,7 @@ TEST_F(Dialogs, TheWorkingMessageOpensFromItsSpecificationAndShowsAfterItsDelay)
 
 TEST_F(Dialogs, ABadSpecificationOpensWithTheDefaultAnimationAndReportsItsError)
 {
-    const std::vector<uint32_t> defaults = PRGdefaultAnimationIds();
+    const std::vector<uint32_t> defaults = PRGdefaultAnimation();
     ASSERT_FALSE(defaults.empty());
     struct Case {
         const char* spec;

@@ -5,6 +5,10 @@
 
 #include "core/clipboard.h"
 #include "core/queue.h"
+#include "exec/methodcopy.h"
+#include "library/instfmt.h"
+#include "library/linktable.h"
+#include "rows/recdef.h"
 #include "platform/framebar.h"
 #include "rows/crb.h"
 #include "rows/qlist.h"
@@ -547,6 +551,61 @@ TEST_F(DesignEditing, DroppingTheSelectionMovesItOrCopiesItWithCtrl)
     EXPECT_EQ(stored[3].left, source.left + 10);
     EXPECT_EQ(stored[3].top, source.top + 20);
     EXPECT_EQ(selectedNames(w), (std::vector<std::string>{stored[3].name}));
+}
+
+// The names of a class's instance variables, in column order.
+std::vector<std::string> instanceVariables(tqappfile* library, const CLASSREF& cls)
+{
+    int error = 0;
+    INSTFMT f(library, cls.number, error);
+    std::vector<std::string> out;
+    recdef* def = f.getInstanceVars(false);
+    for (int n = 1; def && n <= RECDEFcolumnCount(def); ++n) {
+        str255 name;
+        RECDEFgetColumnName(*def, n, name);
+        out.push_back(plain(name));
+    }
+    return out;
+}
+
+TEST_F(DesignEditing, AFieldPastedIntoAnotherClassBringsTheVariablesItNames)
+{
+    fldwindesign* people = design("wPeople");
+    fldwindesign* places = design("wPlaces");
+    ASSERT_NE(people, nullptr);
+    ASSERT_NE(places, nullptr);
+    selectOnly(people, "eName");
+    ASSERT_EQ(WINSTcopy(*people), 0);
+    FLDMODselectAll(places, places, false, true);
+    ASSERT_EQ(WINSTpaste(*places), 0);
+
+    // Only the variable the field and its method name comes along, after the class's own.
+    const CLASSREF cls = classOf("wPlaces");
+    EXPECT_EQ(instanceVariables(library, cls), (std::vector<std::string>{"iTown", "iName"}));
+    wrfmt f(cls.library, cls.number, false);
+    ASSERT_EQ(f.firstListCount(), 2);
+    str255 shown;
+    f.setCurrentField(1);
+    f.getFieldDataName(shown);
+    EXPECT_EQ(plain(shown), "iTown");
+    f.setCurrentField(2);
+    f.getFieldDataName(shown);
+    EXPECT_EQ(plain(shown), "iName") << "the pasted field names the variable it named, not the column of that number";
+    int error = 0;
+    INSTFMT methods(library, cls.number, error);
+    klinktab used(LINKcollectNumbers, REFkindInstanceVar);
+    ASSERT_EQ(INSTFMTremapItemLines(methods, used, 2, false), 0);
+    EXPECT_TRUE(used.lookup(2)) << "the field's method follows the variable";
+    EXPECT_FALSE(used.lookup(1));
+
+    // Pasted again, the variable is the same one and is not added twice; the source is unchanged.
+    ASSERT_EQ(WINSTpaste(*places), 0);
+    EXPECT_EQ(instanceVariables(library, cls), (std::vector<std::string>{"iTown", "iName"}));
+    wrfmt again(cls.library, cls.number, false);
+    again.setCurrentField(3);
+    again.getFieldDataName(shown);
+    EXPECT_EQ(plain(shown), "iName");
+    EXPECT_EQ(instanceVariables(library, classOf("wPeople")), (std::vector<std::string>{"iAge", "iName", "iUnused"}));
 }
 
 TEST_F(DesignEditing, FieldsDroppedOnAnotherDesignWindowAreCopiedThere)

@@ -82,6 +82,25 @@ method $event
 field 0 eOuter 130 10 20 100
 )";
 
+// Two classes whose variables are numbered differently: a field copied from one into the other
+// must still name its own variables.
+const char* const peopleSource = R"(class wPeople
+kind window
+instancevar iAge integer
+instancevar iName character
+instancevar iUnused integer
+field 0 eName 10 10 20 100
+data iName
+method $event
+  Calculate iName as 'x'
+)";
+const char* const placesSource = R"(class wPlaces
+kind window
+instancevar iTown character
+field 0 eTown 10 10 20 100
+data iTown
+)";
+
 // The values of a field record's number columns and of the main record's, to compare a class
 // before and after a write-back.
 struct classImage {
@@ -104,7 +123,7 @@ protected:
         fieldServices.finishEnterData = WINSTfinishEnterData;
         fieldServices.designCommand = FLDMODapplyOperation;
         fieldServices.designFieldChanged = WINSTdesignFieldChanged;
-        fieldServices.designMouseDown = WINSTdesignMouseDown;
+        fieldServices.designMouseDown = FLDMODdesignMouse;
         fieldServices.designPaint = FLDMODpaintMarks;
         FLDsetServices(fieldServices);
         savedWindows = WINserviceTable();
@@ -122,6 +141,8 @@ protected:
         write("wTool.cls", "class wTool\nkind window\nproperty 405 kWindowType1\n");
         write("wBoxes.cls", boxesSource);
         write("fForm.cls", "class fForm\nkind 33\nfield button bOk 10 10 24 80\ntext OK\n");
+        write("wPeople.cls", peopleSource);
+        write("wPlaces.cls", placesSource);
         openLibrary();
     }
     void TearDown() override

@@ -158,3 +158,33 @@ TEST_F(WindowInstances, TheStatusBarsPanesAreAddedReadChangedAndRemovedThroughIt
     ASSERT_TRUE(statusBar(ctx, w, WINidStatusPanes, NOTidRemove, &added, done));
     EXPECT_NE(done.getBool(), fvbYes);
 }
+
+TEST_F(WindowInstances, TheBarsOfferTheirLineStylesInTheOrderAPersonPicksThem)
+{
+    fldwininst* w = nullptr;
+    ASSERT_EQ(open("wStatus", "", w), 0);
+    // The status bar's list and the docking area's are the same four styles: none, two lines
+    // dark over light, one line, two lines light over dark.
+    for (int id : {int(WRpropStatusBarLine), int(WRpropDockingLine)}) {
+        fldval list;
+        attribute(w, id, 29, nullptr, list);
+        qlist* rows = list.getList(false, false, false);
+        ASSERT_NE(rows, nullptr) << id;
+        std::vector<std::string> names;
+        for (int32_t row = 1; row <= rows->rowCount(); ++row) {
+            fldvalbuf v;
+            str255 name;
+            rows->getColVal(row, 1, 127, 0, v);
+            v.getChar(name);
+            names.push_back(std::string(name.cstring(STRtagInternal), size_t(name.length())));
+        }
+        EXPECT_EQ(names, (std::vector<std::string>{"kBorderNone", "kBorderRaised", "kBorderLine", "kBorderRing"})) << id;
+    }
+    // The status bar takes a style as its number or constant and draws it; numbers past the
+    // styles are refused.
+    EXPECT_EQ(number(w, WRpropStatusBarLine), 0);
+    EXPECT_TRUE(assign(w, WRpropStatusBarLine, 6));
+    EXPECT_EQ(WINSTstatusBar(*w)->edgeStyle, 6);
+    EXPECT_FALSE(assign(w, WRpropStatusBarLine, 40));
+    EXPECT_EQ(number(w, WRpropStatusBarLine), 6);
+}

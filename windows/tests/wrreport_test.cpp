@@ -169,8 +169,8 @@ TEST(ReportFormat, MeasuresAndRelativeTops)
     fieldsOnLines(f, {300}, WRkindDivider);
     fieldsOnLines(f, {340});
     f.setCurrentField(3);
-    EXPECT_EQ(f.fieldTop(true), 40);
-    EXPECT_EQ(f.fieldTop(false), 340);
+    EXPECT_EQ(WRFMTfieldTop(f, true), 40);
+    EXPECT_EQ(WRFMTfieldTop(f, false), 340);
     f.setCurrentField(1);
-    EXPECT_EQ(f.fieldTop(true), 20);  // no divider above
+    EXPECT_EQ(WRFMTfieldTop(f, true), 20);  // no divider above
 }
