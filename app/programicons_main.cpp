@@ -13,8 +13,8 @@
 
 #include "app/toolstart.h"
 #include "core/strings.h"
-#include "ide/iconfile.h"
-#include "ide/iconformat.h"
+#include "ide/icons/iconfile.h"
+#include "ide/icons/iconformat.h"
 #include "os/surface.h"
 
 namespace {
