@@ -1272,13 +1272,14 @@ TEST_F(Query, AStreamedWalkTakesItsLeavesFromCopiesUntilTheFileChanges)
         c.add(DMSRCHend);
     };
     struct {
-        bool join, change;
+        bool join, change, gathered;
         const char* name;
     } cases[] = {
-        {false, false, "one table"},
-        {true, false, "joined to itself"},
-        {false, true, "one table, changed between fetches"},
-        {true, true, "joined to itself, changed between fetches"},
+        {false, false, false, "one table"},
+        {true, false, false, "joined to itself"},
+        {false, true, false, "one table, changed between fetches"},
+        {true, true, false, "joined to itself, changed between fetches"},
+        {true, false, true, "joined to itself, the rows gathered when it opens"},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
@@ -1295,7 +1296,13 @@ TEST_F(Query, AStreamedWalkTakesItsLeavesFromCopiesUntilTheFileChanges)
         dmtrans& t = *DMcurrentTrans();
         ASSERT_EQ(TRANSbegin(t), 0);
         dmjoincursor* q = nullptr;
-        ASSERT_EQ(open(k.join ? std::vector<FVALREF>{a, b} : std::vector<FVALREF>{a}, &c, q), 0);
+        std::vector<DMsortColumn> sort{{aId}};
+        DMJOINoptions o;
+        if (k.gathered) {
+            o.sort = &sort;
+            o.collectFirst = true;
+        }
+        ASSERT_EQ(open(k.join ? std::vector<FVALREF>{a, b} : std::vector<FVALREF>{a}, &c, q, o), 0);
         ASSERT_EQ(q->firstStep->reference().getKind(), peopleKind);
         std::vector<int32_t> got, want;
         int32_t last = 0;
