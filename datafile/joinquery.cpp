@@ -736,10 +736,13 @@ int dmjoinfilestep::recordInLeaf(dmjoincursor& q, dmbuffer* b)
     dmindex& ix = *e->index;
     const bool placed = gathered && q.steps.size() == 1;
     const size_t size = std::max<size_t>(ix.entrySize, 1);
-    // The walk must stand on the entry before the one taken (a bound may have moved it since).
-    if (leafAt > 0 && leafAt <= leafEntries.size() / size &&
-        !(DMindexEntryAddress(ix, leafEntries.data() + (leafAt - 1) * size) == b->address))
-        forgetLeaf();
+    // The walk must stand on the entry before the one taken (a bound may have moved it since, or
+    // the application between two fetches), with the key a step would go on from.
+    if (leafAt > 0 && leafAt <= leafEntries.size() / size) {
+        const unsigned char* before = leafEntries.data() + (leafAt - 1) * size;
+        if (!(DMindexEntryAddress(ix, before) == b->address) || std::memcmp(before, e->key, ix.keyLength) != 0)
+            forgetLeaf();
+    }
     if (leafEntries.empty() || leafAt >= leafEntries.size() / size) {
         // A copy taken to its end ends with its leaf: the walk goes on into the next one without
         // the full step.

@@ -1353,3 +1353,33 @@ TEST_F(Query, AStreamedWalkTakesItsLeavesFromCopiesUntilTheFileChanges)
                                       .size());
     }
 }
+
+// A walk's buffer whose key column the application changes between two fetches, without writing
+// the record, goes on from the entry it stood on, as a walk that finds its entry again goes on.
+TEST_F(Query, AStreamedWalkWhoseKeyColumnChangedUnwrittenGoesOnFromThatKey)
+{
+    {
+        work w(dm);
+        for (int32_t i = 100; i < 1300; i += 2)
+            ASSERT_EQ(insert(w.t, i, "r", i % 5), 0);
+        ASSERT_EQ(w.commit(), 0);
+    }
+    condition c;
+    c.add(DMSRCHstart);
+    c.leaf(DMSRCHgreaterEqual, peopleKind, 1, 100);
+    c.add(DMSRCHend);
+    dmtrans& t = *DMcurrentTrans();
+    ASSERT_EQ(TRANSbegin(t), 0);
+    dmjoincursor* q = nullptr;
+    ASSERT_EQ(open({a}, &c, q), 0);
+    std::vector<int32_t> got;
+    for (int r = q->fetch(DMfetchFirst, 1, true); r == 0 && got.size() < 16; r = q->fetch(DMfetchNext, 1, true)) {
+        got.push_back(idOf(peopleKind));
+        if (got.size() == 10)
+            setLong(peopleKind, 1, 700);
+    }
+    DMINSTdeleteObject(q);
+    ASSERT_EQ(TRANSend(t, true, false, false), 0);
+    EXPECT_EQ(got,
+              (std::vector<int32_t>{100, 102, 104, 106, 108, 110, 112, 114, 116, 118, 120, 122, 124, 126, 128, 130}));
+}
