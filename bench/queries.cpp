@@ -7,9 +7,9 @@
 //           after the end), each row's S read;
 //   join    a.K below 20,000 joined to the record b whose K is a.N (b is looked up through its
 //           index for each a), each pair's two keys read.
-// Each figure is the best of a few rounds; the output ends with one line per figure:
-// "ratio <figure> <zarvo/SQLite>" (below 1: zarvo is faster). ZV_BENCH_DIR names the folder
-// (default: the current one).
+// Each figure is the best of a few rounds (ZV_BENCH_REPEAT: the join that many times each); the
+// output ends with one line per figure: "ratio <figure> <zarvo/SQLite>" (below 1: zarvo is
+// faster). ZV_BENCH_DIR names the folder (default: the current one).
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -206,8 +206,13 @@ figures runZarvo(const std::string& folder, long& check)
     FVALREF ak = column(aKind, 1), bk = column(bKind, 1);
     out.range = query({column(aKind, 0)}, {DMSRCHgreaterEqual, ak, &low, false}, {DMSRCHless, ak, &high, false},
                       {column(aKind, 2)});
-    out.join = query({column(aKind, 0), column(bKind, 0)}, {DMSRCHless, ak, &limit, false},
-                     {DMSRCHequal, bk, &tokens, true}, {ak, bk});
+    // ZV_BENCH_REPEAT runs the join that many times a round (for profiling it): its best counts, and
+    // the sums of the two sides then differ.
+    const char* repeatText = std::getenv("ZV_BENCH_REPEAT");
+    const int repeat = repeatText ? std::max(1, std::atoi(repeatText)) : 1;
+    for (int k = 0; k < repeat; ++k)
+        out.join = std::min(out.join, query({column(aKind, 0), column(bKind, 0)}, {DMSRCHless, ak, &limit, false},
+                                            {DMSRCHequal, bk, &tokens, true}, {ak, bk}));
     check = sum;
 
     VARTfreeGroup(VARTtableOf(nullptr), ga);

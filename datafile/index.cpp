@@ -1099,6 +1099,11 @@ bool DMindexPathAt(dmindex& ix, const dmblockaddr& leaf, int16_t position)
     return true;
 }
 
+bool DMindexPlacePath(dmindex& ix, dmtrans& t, const unsigned char* key, const dmblockaddr& address)
+{
+    return ix.usable() && !ix.damaged && locate(ix, t, key, address) == walk::ok;
+}
+
 int16_t DMindexNextLeaf(dmindex& ix, dmtrans& t, const unsigned char* key, const dmblockaddr& address,
                         std::vector<unsigned char>& out, dmblockaddr& leaf)
 {

@@ -223,6 +223,9 @@ int DMindexStep(dmindex& index, dmtrans& t, bool next, DMindexHit& hit);
 int16_t DMindexLeafRest(dmindex& index, dmtrans& t, const unsigned char* key, const dmblockaddr& address,
                         std::vector<unsigned char>& out, dmblockaddr& leaf);
 bool DMindexPathAt(dmindex& index, const dmblockaddr& leaf, int16_t position);
+// Puts the path on the entry of key and address, finding it again when another walk of the index
+// moved the path since: false when the index holds no such entry.
+bool DMindexPlacePath(dmindex& index, dmtrans& t, const unsigned char* key, const dmblockaddr& address);
 // The same walk past the end of its leaf: when the path stands on the entry of key and address
 // and that is its block's last, the path steps on to the next record entry and the record entries
 // of that block from there (the first one included) are copied into out. Answers the block

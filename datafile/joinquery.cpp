@@ -670,15 +670,25 @@ int dmjoinfilestep::stepInLeaf(dmjoincursor& q, dmbuffer* b)
     // Blocks are read only inside the transaction the walk's steps run in.
     dmtrans* t = q.t ? q.t : DMcurrentTrans();
     DMindexEntry* e = walkedEntry(q, b);
-    if (descending || q.steps.size() != 1 || !t || !t->active || !e || !e->index || !e->valid || !b->hasCurrent())
+    if (descending || !t || !t->active || !e || !e->index || !e->valid || !b->hasCurrent())
         return 0;
     dmindex& ix = *e->index;
-    if (leafAt >= leafEntries.size() / std::max<size_t>(ix.entrySize, 1)) {
+    // Between the steps of an outer walk the walks inside it run, and may move the index's path
+    // (a table joined to itself walks the same index): the copy of the leaf then holds while no
+    // block has changed since it was taken, and the path is found again once a leaf. Only of a
+    // file nobody else writes.
+    const bool nested = q.steps.size() != 1;
+    if (nested && ix.fileClass.dataFile.shared)
+        return 0;
+    const size_t size = std::max<size_t>(ix.entrySize, 1);
+    if (leafAt >= leafEntries.size() / size) {
         // A copy taken to its end ends with its leaf: the walk goes on into the next one.
         const bool atEnd = !leafEntries.empty() && leafIndex == &ix;
         forgetLeaf();
         leafAt = 0;
         leafIndex = &ix;
+        if (nested && !DMindexPlacePath(ix, *t, e->key, b->address))
+            return 0;
         if (!atEnd)
             leafBase = DMindexLeafRest(ix, *t, e->key, b->address, leafEntries, leafBlock);
         // Only of a file nobody else writes: its index blocks stay as this process left them.
@@ -686,15 +696,21 @@ int dmjoinfilestep::stepInLeaf(dmjoincursor& q, dmbuffer* b)
             leafBase = DMindexNextLeaf(ix, *t, e->key, b->address, leafEntries, leafBlock);
         if (leafEntries.empty())
             return 0;
+        leafCount = DMchangeCount();
     }
-    // The path must still end at the leaf copied (nothing else walked the index since).
-    const unsigned char* entry = leafEntries.data() + leafAt * ix.entrySize;
-    if (leafIndex != &ix || !DMindexPathAt(ix, leafBlock, int16_t(leafBase + leafAt))) {
+    // The path must still end at the leaf copied (nothing else walked the index since); a nested
+    // walk's copy holds while nothing changed and the buffer stands on the entry before.
+    const unsigned char* entry = leafEntries.data() + leafAt * size;
+    const bool pathThere = leafIndex == &ix && DMindexPathAt(ix, leafBlock, int16_t(leafBase + leafAt));
+    if (!pathThere &&
+        (!nested || leafIndex != &ix || leafCount != DMchangeCount() ||
+         (leafAt > 0 && !(DMindexEntryAddress(ix, entry - size) == b->address)))) {
         forgetLeaf();
         return 0;
     }
     const bool decided = decidedInRun(q, leafAt);
     ++leafAt;
+    ++leafSteps;
     // Nothing reads the buffer's columns between the steps of this walk: they stay as cleared.
     DMbufferTakePosition(*b, *e, entry, DMindexEntryAddress(ix, entry), true);
     // Undecided is accepted, as the level's evaluation accepts it.
@@ -707,16 +723,26 @@ int dmjoinfilestep::recordInLeaf(dmjoincursor& q, dmbuffer* b)
 {
     dmtrans* t = q.t ? q.t : DMcurrentTrans();
     DMindexEntry* e = walkedEntry(q, b);
+    // While the rows are all gathered at once nobody changes the index between the walk's steps.
+    // Rows fetched one at a time leave the application free to change the file between them, and
+    // the walks inside this one may move the index's path (a table joined to itself walks the same
+    // index): the copy of the leaf then holds while no block has changed since it was taken, and
+    // the path is found again once a leaf. A transaction that locks what it reads takes each step.
     // Only files nobody else writes: their index blocks stay as this process left them.
-    if (!(q.collected || q.takenAtOpen) || !t || !t->active || !e || !e->index || !e->valid || !b->hasCurrent() ||
+    const bool gathered = q.collected || q.takenAtOpen;
+    if (!t || !t->active || (!gathered && t->locking) || !e || !e->index || !e->valid || !b->hasCurrent() ||
         e->index->fileClass.dataFile.shared)
         return 1;
     dmindex& ix = *e->index;
+    const bool placed = gathered && q.steps.size() == 1;
     const size_t size = std::max<size_t>(ix.entrySize, 1);
-    // The walk must stand on the entry before the one taken (a bound may have moved it since).
-    if (leafAt > 0 && leafAt <= leafEntries.size() / size &&
-        !(DMindexEntryAddress(ix, leafEntries.data() + (leafAt - 1) * size) == b->address))
-        forgetLeaf();
+    // The walk must stand on the entry before the one taken (a bound may have moved it since, or
+    // the application between two fetches), with the key a step would go on from.
+    if (leafAt > 0 && leafAt <= leafEntries.size() / size) {
+        const unsigned char* before = leafEntries.data() + (leafAt - 1) * size;
+        if (!(DMindexEntryAddress(ix, before) == b->address) || std::memcmp(before, e->key, ix.keyLength) != 0)
+            forgetLeaf();
+    }
     if (leafEntries.empty() || leafAt >= leafEntries.size() / size) {
         // A copy taken to its end ends with its leaf: the walk goes on into the next one without
         // the full step.
@@ -724,20 +750,28 @@ int dmjoinfilestep::recordInLeaf(dmjoincursor& q, dmbuffer* b)
         runAccepted = 0;
         leafAt = 0;
         leafIndex = &ix;
+        if (!placed && !DMindexPlacePath(ix, *t, e->key, b->address)) {
+            leafEntries.clear();
+            return 1;
+        }
         if (!atEnd)
             leafBase = DMindexLeafRest(ix, *t, e->key, b->address, leafEntries, leafBlock);
         if (atEnd || leafEntries.empty())
             leafBase = DMindexNextLeaf(ix, *t, e->key, b->address, leafEntries, leafBlock);
         if (leafEntries.empty())
             return 1;
+        leafCount = DMchangeCount();
     }
-    // The path must still end at the leaf copied (nothing else walked the index since).
+    // The path must still end at the leaf copied (nothing else walked the index since), or no
+    // block may have changed since the copy.
     const unsigned char* entry = leafEntries.data() + leafAt * size;
-    if (leafIndex != &ix || !DMindexPathAt(ix, leafBlock, int16_t(leafBase + leafAt))) {
+    const bool pathThere = leafIndex == &ix && DMindexPathAt(ix, leafBlock, int16_t(leafBase + leafAt));
+    if (leafIndex != &ix || !(leafCount == DMchangeCount() || (placed && pathThere))) {
         forgetLeaf();
         return 1;
     }
     ++leafAt;
+    ++leafSteps;
     int r = 0;
     if (handOutEntry(q, *t, *b, ix, entry, r))
         return r;

@@ -343,6 +343,9 @@ private:
     const dmindex* leafIndex = nullptr;
     dmblockaddr leafBlock;
     int16_t leafBase = 0;  // the leaf position of the first entry copied
+    uint64_t leafCount = 0;  // the count of block changes when the leaf was copied
+public:
+    uint32_t leafSteps = 0;  // entries the walk took from its leaf copies (for the tests)
 };
 
 class dmjoincalcstep : public dmjoinstep {

@@ -11,8 +11,8 @@
 #include "datafile/threadctx.h"
 #include "exec/context.h"
 #include "exec/errnums.h"
-#include "exec/linereader.h"
 #include "exec/lineplans.h"
+#include "exec/linereader.h"
 #include "exec/methodcall.h"
 #include "exec/methodline.h"
 #include "rows/crb.h"
@@ -83,6 +83,23 @@ bool FLOWpushLevel(methodcall& call, int16_t command, int32_t position, int16_t 
 
 namespace {
 
+// What every block and loop line does first: it is not counted among the lines run, and outside
+// a method call it does nothing. A line that ends or leaves a level (outside: its error) needs one
+// open.
+using Body = int (*)(seqnrec&, RECREF&, qcontext&, methodcall&);
+
+template <Body body, int outside = 0>
+int flowLine(seqnrec& line, RECREF& ctx, qcontext& context)
+{
+    --context.linesRun;
+    methodcall* c = EXECcallOf(ctx);
+    if (!c)
+        return EXECgoOn;
+    if (outside && c->loopDepth == 0)
+        return outside;
+    return body(line, ctx, context, *c);
+}
+
 bool flag(qcontext& context) { return context.record.flag != 0; }
 
 // Evaluates the condition of the line at the call's current line start.
@@ -114,12 +131,8 @@ int elseBranch(methodcall& c, RECREF& ctx, qcontext& context)
     }
 }
 
-int condition(seqnrec& line, RECREF& ctx, qcontext& context)
+int condition(seqnrec& line, RECREF& ctx, qcontext& context, methodcall& c)
 {
-    --context.linesRun;
-    methodcall* c = EXECcallOf(ctx);
-    if (!c)
-        return EXECgoOn;
     bool holds;
     switch (line.command()) {
     case MCMDifFlagTrue: holds = flag(context); break;
@@ -127,42 +140,28 @@ int condition(seqnrec& line, RECREF& ctx, qcontext& context)
     case MCMDifCalculation: holds = line.paramIsTrue(ctx); break;
     default: holds = SYSpollEvents(true, 0, false); break;  // 38: a pending cancel
     }
-    return holds ? EXECgoOn : elseBranch(*c, ctx, context);
+    return holds ? EXECgoOn : elseBranch(c, ctx, context);
 }
 
 // An else-branch reached after a taken branch: on behind the end of the block.
-int branchEnd(seqnrec&, RECREF& ctx, qcontext& context)
+int branchEnd(seqnrec&, RECREF&, qcontext&, methodcall& c)
 {
-    --context.linesRun;
-    methodcall* c = EXECcallOf(ctx);
     uint16_t found;
-    if (c && !CMDfindBlockLine(*c, CMDset::conditionalEnd, found))
-        return EXECerrNoContinuation;
-    return EXECgoOn;
+    return CMDfindBlockLine(c, CMDset::conditionalEnd, found) ? EXECgoOn : EXECerrNoContinuation;
 }
 
 // ---- loops with the test at the end
 
-int loopStart(seqnrec&, RECREF& ctx, qcontext& context)
+int loopStart(seqnrec&, RECREF&, qcontext& context, methodcall& c)
 {
-    --context.linesRun;
-    methodcall* c = EXECcallOf(ctx);
-    if (!c)
-        return EXECgoOn;
-    if (!push(*c, 28, c->position, c->lineNumber))
+    if (!push(c, 28, c.position, c.lineNumber))
         return EXECerrTooDeep;
     return checkInterruption(context);
 }
 
-int loopEnd(seqnrec& line, RECREF& ctx, qcontext& context)
+int loopEnd(seqnrec& line, RECREF& ctx, qcontext& context, methodcall& c)
 {
-    --context.linesRun;
-    methodcall* c = EXECcallOf(ctx);
-    if (!c)
-        return EXECgoOn;
-    if (c->loopDepth == 0)
-        return EXECerrLoopEnd;
-    if (top(*c).position <= 0)
+    if (top(c).position <= 0)
         return EXECerrWhileMismatch;
     bool done = false;
     switch (line.command()) {
@@ -172,22 +171,18 @@ int loopEnd(seqnrec& line, RECREF& ctx, qcontext& context)
     default: break;  // 14: always back
     }
     if (done) {
-        pop(*c);
+        pop(c);
         return EXECgoOn;
     }
-    c->position = top(*c).position;
-    c->lineNumber = top(*c).lineNumber;
+    c.position = top(c).position;
+    c.lineNumber = top(c).lineNumber;
     return checkInterruption(context);
 }
 
 // ---- while loops
 
-int whileStart(seqnrec& line, RECREF& ctx, qcontext& context)
+int whileStart(seqnrec& line, RECREF& ctx, qcontext& context, methodcall& c)
 {
-    --context.linesRun;
-    methodcall* c = EXECcallOf(ctx);
-    if (!c)
-        return EXECgoOn;
     bool holds;
     switch (line.command()) {
     case MCMDwhileFlagTrue: holds = flag(context); break;
@@ -195,12 +190,12 @@ int whileStart(seqnrec& line, RECREF& ctx, qcontext& context)
     default: holds = line.paramIsTrue(ctx); break;
     }
     if (holds) {
-        if (!push(*c, int16_t(line.command()), -c->lineStart, int16_t(c->lineNumber - 1)))
+        if (!push(c, int16_t(line.command()), -c.lineStart, int16_t(c.lineNumber - 1)))
             return EXECerrTooDeep;
         return checkInterruption(context);
     }
     uint16_t found;
-    if (!CMDfindBlockLine(*c, CMDset::whileEnd, found))
+    if (!CMDfindBlockLine(c, CMDset::whileEnd, found))
         return EXECerrWhileMismatch;
     return EXECgoOn;
 }
@@ -212,17 +207,11 @@ void backToWhile(methodcall& c)
     pop(c);
 }
 
-int whileEnd(seqnrec&, RECREF& ctx, qcontext& context)
+int whileEnd(seqnrec&, RECREF&, qcontext&, methodcall& c)
 {
-    --context.linesRun;
-    methodcall* c = EXECcallOf(ctx);
-    if (!c)
-        return EXECgoOn;
-    if (c->loopDepth == 0)
-        return EXECerrWhileEnd;
-    if (top(*c).position > 0)
+    if (top(c).position > 0)
         return EXECerrNotWhile;
-    backToWhile(*c);
+    backToWhile(c);
     return EXECgoOn;
 }
 
@@ -361,22 +350,18 @@ int listLoopNext(methodcall& c, EXEClooplevel& l, qcontext& context)
     return checkInterruption(context);
 }
 
-int countedStart(seqnrec& line, RECREF& ctx, qcontext& context)
+int countedStart(seqnrec& line, RECREF& ctx, qcontext& context, methodcall& c)
 {
-    --context.linesRun;
-    methodcall* c = EXECcallOf(ctx);
-    if (!c)
-        return EXECgoOn;
     if (line.command() == MCMDforEachLine)
-        return listLoopStart(line, ctx, context, *c);
+        return listLoopStart(line, ctx, context, c);
     double values[3] = {0, 0, 1};
     fldval raw[3];
     int count = 0;
     if (int e = countedValues(line, ctx, values, raw, count))
         return e;
-    if (!push(*c, 169, c->position, c->lineNumber))
+    if (!push(c, 169, c.position, c.lineNumber))
         return EXECerrTooDeep;
-    EXEClooplevel& l = top(*c);
+    EXEClooplevel& l = top(c);
     l.end = values[1];
     l.step = count > 2 ? values[2] : 1;
     if (!l.variable)
@@ -385,32 +370,26 @@ int countedStart(seqnrec& line, RECREF& ctx, qcontext& context)
     inVariableTerms(*l.variable, values, raw);
     l.end = values[1];
     if (isByteVariable(*l.variable) && (values[0] < 0 || values[0] > 255 || l.end < 0 || l.end > 255)) {
-        pop(*c);
+        pop(c);
         return EXECerrByteRange;
     }
     fldval start;
     setNumber(start, values[0]);
     DMputFieldVal(*l.variable, start);
     if (passed(values[0], l.end, l.step))
-        return skipCounted(*c);
+        return skipCounted(c);
     return checkInterruption(context);
 }
 
-int countedEnd(seqnrec&, RECREF& ctx, qcontext& context)
+int countedEnd(seqnrec&, RECREF&, qcontext& context, methodcall& c)
 {
-    --context.linesRun;
-    methodcall* c = EXECcallOf(ctx);
-    if (!c)
-        return EXECgoOn;
-    if (c->loopDepth == 0)
-        return EXECerrCountedOutside;
-    EXEClooplevel& l = top(*c);
+    EXEClooplevel& l = top(c);
     if (l.position <= 0)
         return EXECerrCountedEnd;
     if (l.command == MCMDforEachLine)
-        return listLoopNext(*c, l, context);
+        return listLoopNext(c, l, context);
     if (l.command != MCMDfor || !l.variable) {
-        pop(*c);
+        pop(c);
         return EXECgoOn;
     }
     // A plain integer or number variable is read and stepped where it is held.
@@ -433,7 +412,7 @@ int countedEnd(seqnrec&, RECREF& ctx, qcontext& context)
     }
     double next = value + l.step;
     if (passed(next, l.end, l.step)) {
-        pop(*c);
+        pop(c);
         return EXECgoOn;
     }
     fldval v;
@@ -442,22 +421,18 @@ int countedEnd(seqnrec&, RECREF& ctx, qcontext& context)
         buffer->assignCol(column, v, false, false, false, &l.variable->context);
     else
         DMputFieldVal(*l.variable, v);
-    c->position = l.position;
-    c->lineNumber = l.lineNumber;
+    c.position = l.position;
+    c.lineNumber = l.lineNumber;
     return checkInterruption(context);
 }
 
 // ---- case blocks
 
-int caseStart(seqnrec& line, RECREF& ctx, qcontext& context)
+int caseStart(seqnrec& line, RECREF& ctx, qcontext&, methodcall& c)
 {
-    --context.linesRun;
-    methodcall* c = EXECcallOf(ctx);
-    if (!c)
-        return EXECgoOn;
-    if (!push(*c, 174, c->position, c->lineNumber))
+    if (!push(c, 174, c.position, c.lineNumber))
         return EXECerrCaseNext;
-    EXEClooplevel& l = top(*c);
+    EXEClooplevel& l = top(c);
     if (!l.value)
         l.value = std::make_unique<fldval>();
     int kind;
@@ -475,9 +450,9 @@ int caseStart(seqnrec& line, RECREF& ctx, qcontext& context)
         DMgetFieldVal(ref, 0, 0, *l.value);
     }
     uint16_t found;
-    if (!CMDfindBlockLine(*c, CMDset::caseNext, found))
+    if (!CMDfindBlockLine(c, CMDset::caseNext, found))
         return EXECerrCaseNext;
-    runFoundNext(*c);
+    runFoundNext(c);
     return EXECgoOn;
 }
 
@@ -506,29 +481,25 @@ bool caseMatches(seqnrec& line, RECREF& ctx, fldval& value)
 // The case level on top of the stack, or null.
 EXEClooplevel* caseLevel(methodcall& c) { return c.loopDepth > 0 && top(c).command == MCMDswitch ? &top(c) : nullptr; }
 
-int caseLine(seqnrec& line, RECREF& ctx, qcontext& context)
+int caseLine(seqnrec& line, RECREF& ctx, qcontext&, methodcall& c)
 {
-    --context.linesRun;
-    methodcall* c = EXECcallOf(ctx);
-    if (!c)
-        return EXECgoOn;
-    EXEClooplevel* l = caseLevel(*c);
+    EXEClooplevel* l = caseLevel(c);
     if (!l)
         return EXECerrCaseNext;
     uint16_t found;
     if (l->matched) {
-        if (!CMDfindBlockLine(*c, CMDset::caseEnd, found))
+        if (!CMDfindBlockLine(c, CMDset::caseEnd, found))
             return EXECerrCaseEnd;
-        runFoundNext(*c);
+        runFoundNext(c);
         return EXECgoOn;
     }
     if (line.command() == MCMDdefault || (l->value && caseMatches(line, ctx, *l->value))) {
         l->matched = 1;
         return EXECgoOn;
     }
-    if (!CMDfindBlockLine(*c, CMDset::caseNext, found))
+    if (!CMDfindBlockLine(c, CMDset::caseNext, found))
         return EXECerrCaseNext;
-    runFoundNext(*c);
+    runFoundNext(c);
     return EXECgoOn;
 }
 
@@ -556,25 +527,21 @@ int32_t findDefault(methodcall& c, const EXEClooplevel& l, int32_t end, int16_t&
     return 0;
 }
 
-int caseEnd(seqnrec&, RECREF& ctx, qcontext& context)
+int caseEnd(seqnrec&, RECREF&, qcontext&, methodcall& c)
 {
-    --context.linesRun;
-    methodcall* c = EXECcallOf(ctx);
-    if (!c)
-        return EXECgoOn;
-    EXEClooplevel* l = caseLevel(*c);
+    EXEClooplevel* l = caseLevel(c);
     if (!l)
         return EXECerrCaseEnd;
     if (!l->matched) {
         int16_t number = 0;
-        if (int32_t at = findDefault(*c, *l, c->lineStart, number)) {
+        if (int32_t at = findDefault(c, *l, c.lineStart, number)) {
             l->matched = 1;
-            c->position = at + SEQlineSizeRaw(c->lines()->data(), c->lines()->size(), at);
-            c->lineNumber = number;
+            c.position = at + SEQlineSizeRaw(c.lines()->data(), c.lines()->size(), at);
+            c.lineNumber = number;
             return EXECgoOn;
         }
     }
-    pop(*c);
+    pop(c);
     return EXECgoOn;
 }
 
@@ -595,50 +562,38 @@ int findLevelEnd(methodcall& c)
     }
 }
 
-int leaveLoop(seqnrec& line, RECREF& ctx, qcontext& context)
+int leaveLoop(seqnrec& line, RECREF&, qcontext&, methodcall& c)
 {
-    --context.linesRun;
-    methodcall* c = EXECcallOf(ctx);
-    if (!c)
-        return EXECgoOn;
-    if (c->loopDepth == 0)
-        return EXECerrLeaveOutside;
-    if (line.command() == MCMDbreakSwitch && !caseLevel(*c))
+    if (line.command() == MCMDbreakSwitch && !caseLevel(c))
         return EXECerrBreakOutside;
-    if (int e = findLevelEnd(*c))
+    if (int e = findLevelEnd(c))
         return e;
-    pop(*c);
+    pop(c);
     return EXECgoOn;
 }
 
-int continueLoop(seqnrec&, RECREF& ctx, qcontext& context)
+int continueLoop(seqnrec&, RECREF&, qcontext&, methodcall& c)
 {
-    --context.linesRun;
-    methodcall* c = EXECcallOf(ctx);
-    if (!c)
-        return EXECgoOn;
-    if (c->loopDepth == 0)
-        return EXECerrContinueOutside;
-    if (top(*c).position <= 0) {
-        backToWhile(*c);
+    if (top(c).position <= 0) {
+        backToWhile(c);
         return EXECgoOn;
     }
     uint16_t found;
-    while (c->loopDepth > 0 && caseLevel(*c)) {
-        if (!CMDfindBlockLine(*c, CMDset::caseEnd, found))
+    while (c.loopDepth > 0 && caseLevel(c)) {
+        if (!CMDfindBlockLine(c, CMDset::caseEnd, found))
             return EXECerrCaseEnd;
-        runFoundNext(*c);
-        pop(*c);
+        runFoundNext(c);
+        pop(c);
     }
-    if (c->loopDepth == 0)
+    if (c.loopDepth == 0)
         return EXECerrContinueOutside;
-    if (top(*c).position <= 0) {
-        backToWhile(*c);
+    if (top(c).position <= 0) {
+        backToWhile(c);
         return EXECgoOn;
     }
-    if (int e = findLevelEnd(*c))
+    if (int e = findLevelEnd(c))
         return e;
-    runFoundNext(*c);
+    runFoundNext(c);
     return EXECgoOn;
 }
 
@@ -680,8 +635,8 @@ bool CMDfindLevelLine(methodcall& c, const std::function<bool(uint16_t)>& wanted
 
 bool CMDfindBlockLine(methodcall& c, CMDset set, uint16_t& found)
 {
-    return CMDfindLevelLine(c, [set](uint16_t command) { return CMDisFlowCommand(command) && CMDinSet(set, command); },
-                            found);
+    return CMDfindLevelLine(
+        c, [set](uint16_t command) { return CMDisFlowCommand(command) && CMDinSet(set, command); }, found);
 }
 
 void FLOWcontribute()
@@ -690,19 +645,20 @@ void FLOWcontribute()
         std::initializer_list<int> commands;
         Handler handler;
     } groups[] = {
-        {{MCMDifFlagTrue, MCMDifFlagFalse, MCMDifCalculation, MCMDifCanceled}, condition},
-        {{MCMDelseIfFlagTrue, MCMDelseIfFlagFalse, MCMDelseIfCalculation, MCMDelse}, branchEnd},
-        {{MCMDrepeat}, loopStart},
-        {{MCMDuntilBreak, MCMDuntilFlagTrue, MCMDuntilFlagFalse, MCMDuntilCalculation}, loopEnd},
-        {{MCMDwhileFlagTrue, MCMDwhileFlagFalse, MCMDwhileCalculation}, whileStart},
-        {{MCMDendWhile}, whileEnd},
-        {{MCMDfor, MCMDforEachLine}, countedStart},
-        {{MCMDendFor}, countedEnd},
-        {{MCMDswitch}, caseStart},
-        {{MCMDcase, MCMDdefault}, caseLine},
-        {{MCMDendSwitch}, caseEnd},
-        {{MCMDbreakLoop, MCMDbreakSwitch}, leaveLoop},
-        {{MCMDcontinueLoop}, continueLoop},
+        {{MCMDifFlagTrue, MCMDifFlagFalse, MCMDifCalculation, MCMDifCanceled}, flowLine<condition>},
+        {{MCMDelseIfFlagTrue, MCMDelseIfFlagFalse, MCMDelseIfCalculation, MCMDelse}, flowLine<branchEnd>},
+        {{MCMDrepeat}, flowLine<loopStart>},
+        {{MCMDuntilBreak, MCMDuntilFlagTrue, MCMDuntilFlagFalse, MCMDuntilCalculation},
+         flowLine<loopEnd, EXECerrLoopEnd>},
+        {{MCMDwhileFlagTrue, MCMDwhileFlagFalse, MCMDwhileCalculation}, flowLine<whileStart>},
+        {{MCMDendWhile}, flowLine<whileEnd, EXECerrWhileEnd>},
+        {{MCMDfor, MCMDforEachLine}, flowLine<countedStart>},
+        {{MCMDendFor}, flowLine<countedEnd, EXECerrCountedOutside>},
+        {{MCMDswitch}, flowLine<caseStart>},
+        {{MCMDcase, MCMDdefault}, flowLine<caseLine>},
+        {{MCMDendSwitch}, flowLine<caseEnd>},
+        {{MCMDbreakLoop, MCMDbreakSwitch}, flowLine<leaveLoop, EXECerrLeaveOutside>},
+        {{MCMDcontinueLoop}, flowLine<continueLoop, EXECerrContinueOutside>},
     };
     for (const auto& g : groups)
         for (int command : g.commands)

@@ -1243,3 +1243,143 @@ TEST_F(Query, ARunDecidesTheRestOfALeafOnlyWhenItsLastEntryMeetsTheBounds)
         DMINSTdeleteObject(q);
     }
 }
+
+// Rows fetched one at a time from a walk through an index take the entries of each leaf from a
+// copy of it, also when a walk inside (a table joined to itself walks the same index) moves the
+// index's path between them. The copy holds only while nothing changes: records inserted and
+// deleted ahead of the walk between the fetches are met and passed over as a walk that finds
+// each entry again meets them, across the leaves' ends.
+TEST_F(Query, AStreamedWalkTakesItsLeavesFromCopiesUntilTheFileChanges)
+{
+    constexpr int32_t changerKind = 7;  // a binding of its own for the changes between the fetches
+    bind(changerKind, 0);
+    {
+        work w(dm);
+        for (int32_t i = 100; i < 1300; i += 2)
+            ASSERT_EQ(insert(w.t, i, "r" + std::to_string(i % 7), i % 5), 0);
+        ASSERT_EQ(w.commit(), 0);
+    }
+    for (int32_t i = 100; i < 1300; i += 2)
+        exec("INSERT INTO p VALUES (" + std::to_string(i) + ",'r" + std::to_string(i % 7) + "'," +
+             std::to_string(i % 5) + ")");
+    auto where = [&](condition& c, bool join) {
+        c.add(DMSRCHstart);
+        c.leaf(DMSRCHgreaterEqual, peopleKind, 1, 100);
+        if (join) {
+            c.add(DMSRCHand);
+            c.joined(DMSRCHequal, otherKind, 1, peopleKind, 3);
+        }
+        c.add(DMSRCHend);
+    };
+    struct {
+        bool join, change, gathered;
+        const char* name;
+    } cases[] = {
+        {false, false, false, "one table"},
+        {true, false, false, "joined to itself"},
+        {false, true, false, "one table, changed between fetches"},
+        {true, true, false, "joined to itself, changed between fetches"},
+        {true, false, true, "joined to itself, the rows gathered when it opens"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        // What the walk must meet: the records of ID 100 on; joined, those whose amount names a
+        // record (1 to 4).
+        std::set<int32_t> present;
+        for (const std::string& id : sqlite("SELECT id FROM p WHERE id >= 100"))
+            present.insert(std::stoi(id));
+        std::map<int32_t, int32_t> amountOf;
+        for (const std::string& row : sqlite("SELECT id, amount FROM p WHERE id >= 100"))
+            amountOf[std::stoi(row)] = int32_t(std::stod(row.substr(row.find('|') + 1)));
+        condition c;
+        where(c, k.join);
+        dmtrans& t = *DMcurrentTrans();
+        ASSERT_EQ(TRANSbegin(t), 0);
+        dmjoincursor* q = nullptr;
+        std::vector<DMsortColumn> sort{{aId}};
+        DMJOINoptions o;
+        if (k.gathered) {
+            o.sort = &sort;
+            o.collectFirst = true;
+        }
+        ASSERT_EQ(open(k.join ? std::vector<FVALREF>{a, b} : std::vector<FVALREF>{a}, &c, q, o), 0);
+        ASSERT_EQ(q->firstStep->reference().getKind(), peopleKind);
+        std::vector<int32_t> got, want;
+        int32_t last = 0;
+        for (int r = q->fetch(DMfetchFirst, 1, true); r == 0; r = q->fetch(DMfetchNext, 1, true)) {
+            const int32_t id = idOf(peopleKind);
+            got.push_back(id);
+            if (k.join)
+                EXPECT_EQ(idOf(otherKind), amountOf[id]) << id;
+            // The next entry a walk finds again from the last one.
+            auto next = present.upper_bound(last);
+            while (k.join && next != present.end() && (amountOf[*next] < 1 || amountOf[*next] > 4))
+                ++next;
+            want.push_back(next == present.end() ? -1 : *next);
+            last = id;
+            if (!k.change || got.size() % 5)
+                continue;
+            // An odd ID just ahead is made, an even one a little further is deleted.
+            const int32_t made = id + 1, gone = id + 6;
+            if (!present.count(made)) {
+                setLong(changerKind, 1, made);
+                setLong(changerKind, 3, 1);
+                ASSERT_EQ(DMwriteRecord(nullptr, refTo(changerKind, 0), true, 0), 0);
+                present.insert(made);
+                amountOf[made] = 1;
+                exec("INSERT INTO p VALUES (" + std::to_string(made) + ",'',1)");
+            }
+            if (present.count(gone) && findId(gone, changerKind) == DMfound && idOf(changerKind) == gone) {
+                ASSERT_EQ(DMdeleteBinding(nullptr, refTo(changerKind, 0), false), 0);
+                present.erase(gone);
+                exec("DELETE FROM p WHERE id = " + std::to_string(gone));
+            }
+            if (got.size() > 5000)
+                break;
+        }
+        auto after = present.upper_bound(last);
+        while (k.join && after != present.end() && (amountOf[*after] < 1 || amountOf[*after] > 4))
+            ++after;
+        EXPECT_TRUE(after == present.end()) << "the walk ended early, before " << *after;
+        EXPECT_EQ(got, want);
+        const uint32_t copied = static_cast<dmjoinfilestep*>(q->firstStep)->leafSteps;
+        // Past a change the next leaf copied is of the file as it now is.
+        EXPECT_GT(copied, got.size() / 2);
+        DMINSTdeleteObject(q);
+        ASSERT_EQ(TRANSend(t, true, false, false), 0);
+        if (!k.change)
+            EXPECT_EQ(got.size(), sqlite(std::string("SELECT a.id FROM p a") +
+                                         (k.join ? ", p b WHERE b.id = a.amount AND" : " WHERE") + " a.id >= 100")
+                                      .size());
+    }
+}
+
+// A walk's buffer whose key column the application changes between two fetches, without writing
+// the record, goes on from the entry it stood on, as a walk that finds its entry again goes on.
+TEST_F(Query, AStreamedWalkWhoseKeyColumnChangedUnwrittenGoesOnFromThatKey)
+{
+    {
+        work w(dm);
+        for (int32_t i = 100; i < 1300; i += 2)
+            ASSERT_EQ(insert(w.t, i, "r", i % 5), 0);
+        ASSERT_EQ(w.commit(), 0);
+    }
+    condition c;
+    c.add(DMSRCHstart);
+    c.leaf(DMSRCHgreaterEqual, peopleKind, 1, 100);
+    c.add(DMSRCHend);
+    dmtrans& t = *DMcurrentTrans();
+    ASSERT_EQ(TRANSbegin(t), 0);
+    dmjoincursor* q = nullptr;
+    ASSERT_EQ(open({a}, &c, q), 0);
+    std::vector<int32_t> got;
+    for (int r = q->fetch(DMfetchFirst, 1, true); r == 0 && got.size() < 16; r = q->fetch(DMfetchNext, 1, true)) {
+        got.push_back(idOf(peopleKind));
+        if (got.size() == 10)
+            setLong(peopleKind, 1, 700);
+    }
+    DMINSTdeleteObject(q);
+    ASSERT_EQ(TRANSend(t, true, false, false), 0);
+    EXPECT_EQ(got,
+              (std::vector<int32_t>{100, 102, 104, 106, 108, 110, 112, 114, 116, 118, 120, 122, 124, 126, 128, 130}));
+}

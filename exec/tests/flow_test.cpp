@@ -105,6 +105,24 @@ TEST_F(Flow, FlowLinesDoNotCountAsLinesRun)
     main->linesRun = 0;
     EXPECT_EQ(run({calc(22, "1"), rec(1), cmd(26), rec(2), cmd(27)}), EXECended);
     EXPECT_EQ(main->linesRun, 1);
+    // Every kind of block and loop line, each run many times: only the lines between count.
+    const std::pair<std::vector<L>, int> cases[] = {
+        {{cmd(28), counter(3), cmd(30)}, 3},
+        {{cmd(32), counter(3), cmd(35)}, 3},
+        {{forLoop({"1", "4"}), rec(1), cmd(172)}, 4},
+        {{calc(174, "2"), values(175, {"1"}), rec(1), values(175, {"2"}), rec(2), cmd(176), rec(3), cmd(177)}, 1},
+        {{calc(174, "7"), values(175, {"1"}), rec(1), cmd(176), rec(3), cmd(177)}, 1},
+        {{cmd(28), counter(3), cmd(37), rec(1), cmd(30)}, 3},
+        {{cmd(28), counter(5), cmd(36), cmd(30), rec(0)}, 2},
+        {{cmd(28), counter(2), calc(174, "1"), values(175, {"1"}), cmd(178), rec(5), cmd(177), cmd(30)}, 2},
+    };
+    for (const auto& [lines, counted] : cases) {
+        setHash(31, 0);
+        main->record.flag = 1;
+        main->linesRun = 0;
+        EXPECT_EQ(run(lines), EXECended) << "first command " << lines[0].command;
+        EXPECT_EQ(main->linesRun, counted) << "first command " << lines[0].command << ", " << lines.size() << " lines";
+    }
 }
 
 TEST_F(Flow, LoopsRunUntilTheirTest)
