@@ -122,8 +122,8 @@ struct WINservices {
     std::function<std::string()> serverAddress{};
     // The server's automatic start from its configured port.
     std::function<void()> autoStartServer{};
-    // Later from print/
-    // Prints the contents of a window object as text: 0 or an error. Empty: nothing can be
+    // From print/
+    // Prints a snapshot of a window object as a picture: 0 or an error. Empty: nothing can be
     // printed (the print command reports that it did not print).
     std::function<int(void* windowObject)> printWindowText{};
     // From print/
