@@ -167,7 +167,7 @@ int fmtprintobj::printClass(bool withMethods)
 {
     if (int e = setClassTitle(nullptr))
         return e;
-    const auto lists = PRIserviceTable().classKindProperties;
+    const auto& lists = PRIserviceTable().classKindProperties;
     if (!lists)
         return 0;
     APPFMTclassItem item(cls.library, cls.number, kind, nullptr, 0);
@@ -256,7 +256,7 @@ int FMTprintPropertiesWith(fmtprintobj& printer, const FMTvalueReader& read, con
 int FMTprintFields(fmtprintobj& printer, bool withMethods)
 {
     (void)withMethods;
-    const auto lists = PRIserviceTable().fieldProperties;
+    const auto& lists = PRIserviceTable().fieldProperties;
     if (!lists)
         return 0;
     RECREF ctx;
@@ -282,7 +282,7 @@ int FMTprintFields(fmtprintobj& printer, bool withMethods)
 
 int FMTprintMenuLines(fmtprintobj& printer)
 {
-    const auto lists = PRIserviceTable().itemKindProperties;
+    const auto& lists = PRIserviceTable().itemKindProperties;
     if (!lists || !CLASSREF::exists(printer.cls))
         return 0;
     constexpr int lineList = 1058;
