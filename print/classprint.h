@@ -11,6 +11,7 @@
 #include "library/classref.h"
 #include "print/textprint.h"
 
+class fldbasic;
 class fldval;
 class notationitem;
 class INSTFMT;
@@ -25,9 +26,13 @@ public:
     int setClassTitle(const strxxx* text);
     // Title and property table; the first error of the text printer or the job.
     int printClass(bool withMethods);
+    // The fields selected in a window or report design window (its root field), each under a
+    // title of its own; nothing for other kinds.
+    int printSelectedFields(fldbasic* design, bool withMethods);
 
     CLASSREF cls;
     int kind = 0;
+    bool titled = false;  // the selected fields' document has its title
 };
 
 // The property table of an item: headings text 5138 (class) or 5139 (field), layout text 5140.
@@ -113,3 +118,9 @@ int FMTprintStyles(fmtprintobj& printer);
 // One style (variant 0) or one platform entry of it as a property table; in a platform entry's
 // list the id 1138 stands for the style's further properties.
 int FMTprintStyle(fmtprintobj& printer, std::int32_t style, std::int16_t variant);
+// The fields selected inside the subwindows of a design window, each printed as a field of its
+// subwindow class (emphasised when that is not the printer's class).
+int FMTprintSubwindowFields(fmtprintobj& printer, fldbasic* design, bool withMethods);
+// Prints the fields selected in a window or report design window alone, in a document named by
+// the class: true on success; errors are reported.
+bool FMTprintSelectedFields(const CLASSREF& cls, fldbasic* design, bool withMethods);

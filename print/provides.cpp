@@ -70,6 +70,7 @@ void PRTprovideServices()
     windows.writePrintSetting = PRIwriteStoredSetting;
     windows.printClassDefinition = FMTprintClass;
     windows.printWindowText = PRIprintWindow;
+    windows.printSelectedFields = FMTprintSelectedFields;
     WINsetServices(std::move(windows));
 
     // The running reports in the notation: their instances and the group of them.
