@@ -34,6 +34,8 @@ public:
     int kind = 0;
     bool titled = false;  // the selected fields' document has its title
 };
+// The base every class kind's printer shares, under the name the field layer knows it by.
+using fmtprinter = fmtprintobj;
 
 // The property table of an item: headings text 5138 (class) or 5139 (field), layout text 5140.
 int FMTprintProperties(fmtprintobj& printer, notationitem& item, const std::vector<int16_t>& ids, bool fieldProperties);
