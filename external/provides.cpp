@@ -32,10 +32,12 @@
 void EXTprovideServices()
 {
     EXTregisterPlatformCommands();
-    PRIserviceTable().oemOutput = EXToemOutput;
-    PRIserviceTable().componentPrint = EXTCOMPprintReportField;
-    PRIserviceTable().componentDraw = EXTCOMPdrawReportField;
-    PRIserviceTable().componentValueType = EXTCOMPreportValueType;
+    PRIservices print = PRIserviceTable();
+    print.oemOutput = EXToemOutput;
+    print.componentPrint = EXTCOMPprintReportField;
+    print.componentDraw = EXTCOMPdrawReportField;
+    print.componentValueType = EXTCOMPreportValueType;
+    PRIsetServices(std::move(print));
 
     SVCservices core = SVCserviceTable();
     core.runtime.componentLibraryLoaded = EXTCOMPisLibraryLoaded;

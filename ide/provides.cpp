@@ -87,9 +87,11 @@ void provideDataMaintenance()
 void provideTransfer()
 {
     XFRregisterCommands();
-    PRIserviceTable().endImportFrom = XFRendImport;
-    PRIserviceTable().endExportTo = XFRendExport;
-    PRIserviceTable().createExportWriter = EXPcreateWriter;
+    PRIservices print = PRIserviceTable();
+    print.endImportFrom = XFRendImport;
+    print.endExportTo = XFRendExport;
+    print.createExportWriter = EXPcreateWriter;
+    PRIsetServices(std::move(print));
 }
 
 // ---- the debugger's method commands
@@ -148,11 +150,13 @@ void provideIconFiles()
 // ---- the property inspector's property lists, for the printing of class definitions
 void provideInspectorLists()
 {
-    PRIserviceTable().classKindProperties = PROPclassKindList;
-    PRIserviceTable().fieldProperties = PROPwindowFieldList;
-    PRIserviceTable().itemKindProperties = PROPitemKindList;
-    PRIserviceTable().propertyKind = PRPkindAndAttributes;
-    PRIserviceTable().propertyValueText = PRPprintedValueText;
+    PRIservices print = PRIserviceTable();
+    print.classKindProperties = PROPclassKindList;
+    print.fieldProperties = PROPwindowFieldList;
+    print.itemKindProperties = PROPitemKindList;
+    print.propertyKind = PRPkindAndAttributes;
+    print.propertyValueText = PRPprintedValueText;
+    PRIsetServices(std::move(print));
 }
 
 // ---- the check of client-executed code: the calculations held in notation steps

@@ -159,7 +159,7 @@ struct SHELLwindows {
     std::function<void()> redrawAll{};
     // Later from windows/
     std::function<void()> redrawPending{};  // the windows that need it
-    // Later from print/
+    // From print/
     std::function<void()> printTop{};       // redraw all and print the top window (32768)
     // From print/
     // A print preview in front takes the modal pump's turn: true when it did, with cancelled set

@@ -44,7 +44,7 @@ priouttext* characterDestination(int number)
 
 bool oemOn()
 {
-    auto f = PRIserviceTable().oemOutput;
+    const auto& f = PRIserviceTable().oemOutput;
     return f && f();
 }
 
@@ -68,11 +68,19 @@ void releasing(qfile& file)
 
 }  // namespace
 
-PRIservices& PRIserviceTable()
+namespace {
+
+// Never destroyed: print objects that static objects hold may consult it while the program ends.
+PRIservices& table()
 {
-    static PRIservices services;
-    return services;
+    static PRIservices* services = new PRIservices;
+    return *services;
 }
+
+}  // namespace
+
+void PRIsetServices(PRIservices services) { table() = std::move(services); }
+const PRIservices& PRIserviceTable() { return table(); }
 
 // ---- priouttext ----
 

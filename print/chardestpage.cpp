@@ -105,7 +105,7 @@ void cutTo(const gridSpan& span, std::int32_t& start, std::string& text)
 
 bool oemOutput()
 {
-    auto f = PRIserviceTable().oemOutput;
+    const auto& f = PRIserviceTable().oemOutput;
     return f && f();
 }
 

@@ -14,6 +14,7 @@
 #include "core/texts.h"
 #include "library/classformat.h"
 #include "library/libfile.h"
+#include "library/searchfmt.h"
 #include "notation/classitem.h"
 #include "notation/item.h"
 #include "notation/memberitems.h"
@@ -21,6 +22,7 @@
 #include "print/document.h"
 #include "print/printapi.h"
 #include "print/services.h"
+#include "sql/sqlclasses.h"
 #include "values/fldval.h"
 
 namespace {
@@ -167,7 +169,9 @@ int fmtprintobj::printClass(bool withMethods)
 {
     if (int e = setClassTitle(nullptr))
         return e;
-    const auto lists = PRIserviceTable().classKindProperties;
+    if (kind == FMTkindSystemTable)
+        return FMTprintStyles(*this);
+    const auto& lists = PRIserviceTable().classKindProperties;
     if (!lists)
         return 0;
     APPFMTclassItem item(cls.library, cls.number, kind, nullptr, 0);
@@ -192,6 +196,12 @@ int fmtprintobj::printClass(bool withMethods)
         error = FMTprintFields(*this, withMethods);
     if (error == 0 && (kind == 5 || kind == 8))
         error = FMTprintMenuLines(*this);
+    if (error == 0 && kind == SRCHFMTkind)
+        error = FMTprintSearchLines(*this);
+    if (error == 0 && kind == SQLkindSchema)
+        error = FMTprintColumns9(*this);
+    if (error == 0 && kind == SQLkindQuery)
+        error = FMTprintColumns12(*this);
     return error;
 }
 
@@ -209,6 +219,12 @@ int FMTprintProperties(fmtprintobj& printer, notationitem& item, const std::vect
 int FMTprintPropertiesWith(fmtprintobj& printer, const FMTvalueReader& read, const std::vector<int16_t>& ids,
                            bool fieldProperties)
 {
+    return FMTprintPropertyTable(printer, read, ids, fieldProperties ? textFieldHeads : textClassHeads, !fieldProperties);
+}
+
+int FMTprintPropertyTable(fmtprintobj& printer, const FMTvalueReader& read, const std::vector<int16_t>& ids,
+                          int headingsText, bool classInheritance)
+{
     std::vector<propertyLine> lines;
     for (int16_t id : ids) {
         if (id < 1 || id > maxPropertyId)
@@ -225,12 +241,11 @@ int FMTprintPropertiesWith(fmtprintobj& printer, const FMTvalueReader& read, con
     }
     std::stable_sort(lines.begin(), lines.end(),
                      [](const propertyLine& a, const propertyLine& b) { return a.name < b.name; });
-    if (!printer.setColumns(textOf(fieldProperties ? textFieldHeads : textClassHeads), textOf(textPropertyLayout),
-                            true))
+    if (!printer.setColumns(textOf(headingsText), textOf(textPropertyLayout), true))
         return 0;
     int error = 0;
     std::unique_ptr<APPFMT> format;
-    if (!fieldProperties && CLASSREF::exists(printer.cls))
+    if (classInheritance && CLASSREF::exists(printer.cls))
         format.reset(APPFMTnewFormatForClass(printer.cls.library, printer.cls.number, error));
     error = 0;
     const std::size_t half = (lines.size() + 1) / 2;
@@ -256,7 +271,7 @@ int FMTprintPropertiesWith(fmtprintobj& printer, const FMTvalueReader& read, con
 int FMTprintFields(fmtprintobj& printer, bool withMethods)
 {
     (void)withMethods;
-    const auto lists = PRIserviceTable().fieldProperties;
+    const auto& lists = PRIserviceTable().fieldProperties;
     if (!lists)
         return 0;
     RECREF ctx;
@@ -282,7 +297,7 @@ int FMTprintFields(fmtprintobj& printer, bool withMethods)
 
 int FMTprintMenuLines(fmtprintobj& printer)
 {
-    const auto lists = PRIserviceTable().itemKindProperties;
+    const auto& lists = PRIserviceTable().itemKindProperties;
     if (!lists || !CLASSREF::exists(printer.cls))
         return 0;
     constexpr int lineList = 1058;

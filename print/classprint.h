@@ -11,6 +11,7 @@
 #include "library/classref.h"
 #include "print/textprint.h"
 
+class fldbasic;
 class fldval;
 class notationitem;
 class INSTFMT;
@@ -25,10 +26,16 @@ public:
     int setClassTitle(const strxxx* text);
     // Title and property table; the first error of the text printer or the job.
     int printClass(bool withMethods);
+    // The fields selected in a window or report design window (its root field), each under a
+    // title of its own; nothing for other kinds.
+    int printSelectedFields(fldbasic* design, bool withMethods);
 
     CLASSREF cls;
     int kind = 0;
+    bool titled = false;  // the selected fields' document has its title
 };
+// The base every class kind's printer shares, under the name the field layer knows it by.
+using fmtprinter = fmtprintobj;
 
 // The property table of an item: headings text 5138 (class) or 5139 (field), layout text 5140.
 int FMTprintProperties(fmtprintobj& printer, notationitem& item, const std::vector<int16_t>& ids, bool fieldProperties);
@@ -36,6 +43,10 @@ int FMTprintProperties(fmtprintobj& printer, notationitem& item, const std::vect
 using FMTvalueReader = std::function<void(int id, int operation, fldval& out)>;
 int FMTprintPropertiesWith(fmtprintobj& printer, const FMTvalueReader& read, const std::vector<int16_t>& ids,
                            bool fieldProperties);
+// The same under a headings text of its own; with classInheritance, the properties the class
+// inherits are emphasised.
+int FMTprintPropertyTable(fmtprintobj& printer, const FMTvalueReader& read, const std::vector<int16_t>& ids,
+                          int headingsText, bool classInheritance);
 
 // Whether a class can be printed: not closed to the editors, of kind 1 to 12, 32 or 33, or the
 // system table named "#STYLES".
@@ -93,3 +104,25 @@ inline constexpr int FMTerrDocumentFailed = 23;
 // The lines of a menu or the controls of a toolbar, each with its sub-title (text 5171 or 5170
 // with its name) and its property table.
 int FMTprintMenuLines(fmtprintobj& printer);
+
+// The class kind of system tables; of them only the style table ("#STYLES") prints.
+inline constexpr int FMTkindSystemTable = 13;
+// The lines of a search class: number, the field a comparison compares, the line's text (a
+// comment's, or the name of its kind) and its value.
+int FMTprintSearchLines(fmtprintobj& printer);
+// The columns of a schema class: number, name, type, subtype (a character column's length, the
+// class of a list, row or object column), value, and whether it is a primary key and may be null.
+int FMTprintColumns9(fmtprintobj& printer);
+// The lines of a query class: number, schema, column, alias and value.
+int FMTprintColumns12(fmtprintobj& printer);
+// The style table: each style's properties, then each of its platform entries' properties.
+int FMTprintStyles(fmtprintobj& printer);
+// One style (variant 0) or one platform entry of it as a property table; in a platform entry's
+// list the id 1138 stands for the style's further properties.
+int FMTprintStyle(fmtprintobj& printer, std::int32_t style, std::int16_t variant);
+// The fields selected inside the subwindows of a design window, each printed as a field of its
+// subwindow class (emphasised when that is not the printer's class).
+int FMTprintSubwindowFields(fmtprintobj& printer, fldbasic* design, bool withMethods);
+// Prints the fields selected in a window or report design window alone, in a document named by
+// the class: true on success; errors are reported.
+bool FMTprintSelectedFields(const CLASSREF& cls, fldbasic* design, bool withMethods);

@@ -53,7 +53,7 @@ void closeImportFile()
     qfile& file = IMPfiles().importFile;
     if (!file.isOpen())
         return;
-    if (auto end = PRIserviceTable().endImportFrom)
+    if (const auto& end = PRIserviceTable().endImportFrom)
         end(file);
     file.close();
 }

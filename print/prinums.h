@@ -284,6 +284,10 @@ inline constexpr int REPexportFormats = 17;  // the export format constants 273 
 inline constexpr int PRIerrUnknownExportFormat = 10108;  // no export writer for the format number
 inline constexpr int PRIerrExportNoMemory = 1109;
 
+// A window printed as a picture: 1 after a failure was reported, 1109 without memory for the snapshot.
+inline constexpr int PRIwindowNotPrinted = 1;
+inline constexpr int PRIwindowNoMemory = 1109;
+
 // ---- the report design window ----
 // Field kinds of the window, its body, its surface and the design objects.
 inline constexpr int REPkindDesignWindow = 500;

@@ -28,6 +28,7 @@
 #include "print/reportcommands.h"
 #include "print/reportdestcommands.h"
 #include "print/reportwindow.h"
+#include "print/textprint.h"
 #include "windows/services.h"
 
 namespace {
@@ -59,6 +60,7 @@ void PRTprovideServices()
     platform.frame.printJobRunning = printJobRunning;
     platform.frame.printJobWindow = isOwnWindow;
     platform.windows.previewBreak = PRIpreviewBreak;
+    platform.windows.printTop = PRIprintTopWindow;
     PLATsetServices(std::move(platform));
 
     WINservices windows = WINserviceTable();
@@ -67,6 +69,8 @@ void PRTprovideServices()
     windows.readPrintSetting = PRIreadStoredSetting;
     windows.writePrintSetting = PRIwriteStoredSetting;
     windows.printClassDefinition = FMTprintClass;
+    windows.printWindowText = PRIprintWindow;
+    windows.printSelectedFields = FMTprintSelectedFields;
     WINsetServices(std::move(windows));
 
     // The running reports in the notation: their instances and the group of them.

@@ -22,7 +22,7 @@ int repprintobj::printComponent(const repfield& f, PRIobject& o)
     o.kind = PRIkindOwnerDrawn;
     // The field the object stands for, to find its component again when it is drawn.
     o.ownerTag = std::uint32_t(f.ident);
-    auto ask = PRIserviceTable().componentPrint;
+    const auto& ask = PRIserviceTable().componentPrint;
     if (!ask || f.library.empty() || f.component.empty())
         return 0;
     PRIcomponentPrint request;
@@ -37,7 +37,7 @@ int repprintobj::printComponent(const repfield& f, PRIobject& o)
 std::int32_t REPcomponentValueType(const repfield& f, int& flags)
 {
     flags = 1;
-    auto ask = PRIserviceTable().componentValueType;
+    const auto& ask = PRIserviceTable().componentValueType;
     if (!ask || f.library.empty() || f.component.empty())
         return 0;
     return ask(f.library, f.component, flags);
@@ -47,7 +47,7 @@ void repprintobj::drawComponent(void* argument)
 {
     auto* request = static_cast<PRIdrawRequest*>(argument);
     PRIobject* o = request ? request->object : nullptr;
-    auto draw = PRIserviceTable().componentDraw;
+    const auto& draw = PRIserviceTable().componentDraw;
     if (!o || !request->dc || o->kind != PRIkindOwnerDrawn || !format || !draw)
         return;
     // Pages go out while the run prints: the class format is left on the field it was on.

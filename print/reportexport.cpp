@@ -61,7 +61,7 @@ int PRIcreateExportWriter(int format, tqappfile* library, std::unique_ptr<PRIexp
     out.reset();
     if (format < 1 || format > 5)
         return PRIerrUnknownExportFormat;
-    const auto create = PRIserviceTable().createExportWriter;
+    const auto& create = PRIserviceTable().createExportWriter;
     return create ? create(format, library, out) : PRIerrUnknownExportFormat;
 }
 

@@ -98,7 +98,17 @@ class qlist;
 // for a list without rows unless evenIfEmpty. With inContext, values that have no plain text
 // (binary, lists, objects, item references) print as their text and finished pages go out while
 // the list prints. False after an error was reported.
-bool PRIprintList(qlist& list, const strxxx& title, const std::string& headings, const std::string& layout,
-                  bool evenIfEmpty, bool horizontalPages, bool inContext);
+bool PRIprintList(qlist& list, const strxxx& title, fldval& headings, fldval& layout, bool evenIfEmpty,
+                  bool horizontalPages, bool inContext);
+// The same with the headings and the layout as texts.
+bool PRIprintListStrings(qlist& list, const strxxx& title, const std::string& headings, const std::string& layout,
+                         bool evenIfEmpty, bool horizontalPages, bool inContext);
 // The same with texts: n the title, n + 1 the headings, n + 2 the layout.
 bool PRIprintListTexts(qlist& list, int text, bool evenIfEmpty, bool horizontalPages, bool inContext);
+
+// Prints a snapshot of a window object (frame and all) as one picture, the document named by the
+// window's title; on the printer its dialog comes first. 0, 1 after a failure was reported (a
+// cancelled dialog reports nothing), 1109 without memory for the snapshot.
+int PRIprintWindow(void* windowObject);
+// Draws every window again and prints the top one.
+void PRIprintTopWindow();

@@ -49,6 +49,21 @@ std::string textOf(int number)
     return std::string(reinterpret_cast<const char*>(t.chars()), std::size_t(t.length()));
 }
 
+// A value's text in the program's own character set, whatever its length.
+std::string internalBytes(fldval& value)
+{
+    const unsigned char* data = nullptr;
+    std::int32_t length = 0;
+    int tag = 0;
+    value.getCharPtr(data, length, tag);
+    if (tag != STRtagInternal) {
+        str255 text;
+        value.getChar(text);
+        return std::string(reinterpret_cast<const char*>(text.chars()), std::size_t(text.length()));
+    }
+    return std::string(reinterpret_cast<const char*>(data), std::size_t(std::max(length, 0)));
+}
+
 }  // namespace
 
 bool pritextobj::setColumns(const std::string& heads, const std::string& layout, bool printNow)
@@ -153,9 +168,10 @@ PRItextStyle* pritextobj::setEmphasis(bool on, int style)
     return &s;
 }
 
-bool PRIprintList(qlist& list, const strxxx& title, const std::string& headings, const std::string& layout,
-                  bool evenIfEmpty, bool horizontalPages, bool inContext)
+bool PRIprintList(qlist& list, const strxxx& title, fldval& headingsValue, fldval& layoutValue, bool evenIfEmpty,
+                  bool horizontalPages, bool inContext)
 {
+    const std::string headings = internalBytes(headingsValue), layout = internalBytes(layoutValue);
     const std::int32_t rows = list.rowCount();
     if (rows <= 0 && !evenIfEmpty)
         return true;
@@ -189,9 +205,19 @@ bool PRIprintList(qlist& list, const strxxx& title, const std::string& headings,
     return true;
 }
 
+bool PRIprintListStrings(qlist& list, const strxxx& title, const std::string& headings, const std::string& layout,
+                         bool evenIfEmpty, bool horizontalPages, bool inContext)
+{
+    fldvalbuf headingsValue, layoutValue;
+    headingsValue.setData(fftChar, headings.data(), std::int32_t(headings.size()), 0);
+    layoutValue.setData(fftChar, layout.data(), std::int32_t(layout.size()), 0);
+    return PRIprintList(list, title, headingsValue, layoutValue, evenIfEmpty, horizontalPages, inContext);
+}
+
 bool PRIprintListTexts(qlist& list, int text, bool evenIfEmpty, bool horizontalPages, bool inContext)
 {
     str255 title;
     ERRgetText(text, nullptr, title);
-    return PRIprintList(list, title, textOf(text + 1), textOf(text + 2), evenIfEmpty, horizontalPages, inContext);
+    return PRIprintListStrings(list, title, textOf(text + 1), textOf(text + 2), evenIfEmpty, horizontalPages,
+                               inContext);
 }

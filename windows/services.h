@@ -126,8 +126,8 @@ struct WINservices {
     std::function<std::string()> serverAddress{};
     // The server's automatic start from its configured port.
     std::function<void()> autoStartServer{};
-    // Later from print/
-    // Prints the contents of a window object as text: 0 or an error. Empty: nothing can be
+    // From print/
+    // Prints a snapshot of a window object as a picture: 0 or an error. Empty: nothing can be
     // printed (the print command reports that it did not print).
     std::function<int(void* windowObject)> printWindowText{};
     // From print/
@@ -163,6 +163,10 @@ struct WINservices {
     // From print/ (the definition of a class printed through the text printer). Empty: the design
     // window's print command prints nothing.
     std::function<bool(const CLASSREF& cls, void* context, bool withMethods)> printClassDefinition{};
+    // From print/
+    // Prints the fields selected in a design window (its root field) alone: true when it printed.
+    // Empty: the design window prints its whole class instead.
+    std::function<bool(const CLASSREF& cls, fldbasic* design, bool withMethods)> printSelectedFields{};
     // From ide/ (the field list window). Empty: key command 23 shows no tree, and nothing follows
     // the design windows' fields.
     // The design window's fields are shown as a tree and that window comes to the front.

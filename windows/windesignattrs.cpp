@@ -226,9 +226,12 @@ intptr_t fldwindesign::fileCommand(int code)
         return 1;
     case WINdesignFileInspector: FLDMODsend(this, FLDMODinspect, 1); return 1;
     case WINdesignFilePrint:
-        // The class's definition: its properties and those of its fields.
+        // The fields selected, each alone; without a selection the class's definition: its
+        // properties and those of its fields.
         writeBack(false);
-        if (const auto& print = WINserviceTable().printClassDefinition)
+        if (const auto& selected = WINserviceTable().printSelectedFields; selected && FLDMODcountSelected(this) > 0)
+            selected(cls, this, false);
+        else if (const auto& print = WINserviceTable().printClassDefinition)
             print(cls, nullptr, false);
         return 1;
     default: return 0;

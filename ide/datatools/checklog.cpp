@@ -462,5 +462,5 @@ bool DXMprintLog()
                                  "," +
                                  std::string(reinterpret_cast<const char*>(finding.chars()), size_t(finding.length()));
     // Columns made at run time share the width: 180 mm over their number.
-    return PRIprintList(*list, title, headings, "2:M90,M90", false, false, false);
+    return PRIprintListStrings(*list, title, headings, "2:M90,M90", false, false, false);
 }

@@ -199,7 +199,7 @@ void VVWwindow::printList()
         list.getColumnName(c, 0, name);
         headings += (c > 1 ? "," : "") + MEDplain(name);
     }
-    PRIprintList(list, MEDstr(DBGvariableName(pane.variable)), headings, VVWprintWidths(n), false, false, true);
+    PRIprintListStrings(list, MEDstr(DBGvariableName(pane.variable)), headings, VVWprintWidths(n), false, false, true);
 }
 
 void VVWwindow::rowCommand(int command)

@@ -40,7 +40,7 @@ protected:
         PRDunprepare(PRIdestTextFile);
         PRDunprepare(PRIdestPort);
         IMPfiles().importFile.close();
-        PRIserviceTable() = PRIservices{};
+        PRIsetServices(PRIservices{});
     }
     std::string path;
 };
@@ -101,7 +101,7 @@ TEST_F(CharDestination, ReplacesTheFileUnlessAppending)
 
 TEST_F(CharDestination, OemSwitchConvertsTextButNotData)
 {
-    PRIserviceTable().oemOutput = oemOn;
+    PRItestService(&PRIservices::oemOutput, oemOn);
     ASSERT_EQ(PRDprepare(PRIdestTextFile), 0);
     PRDsendText(PRIdestTextFile, "\xe9", 1, false, false);  // e acute: 0x82 in the OEM page
     PRDsendData(PRIdestTextFile, "\xe9", 1);
@@ -113,8 +113,8 @@ TEST_F(CharDestination, ClosingTheFileClosesAnImportReadingItAndEndsItsExport)
 {
     static int importsEnded = 0, exportsEnded = 0;
     importsEnded = exportsEnded = 0;
-    PRIserviceTable().endImportFrom = [](const qfile&) { ++importsEnded; };
-    PRIserviceTable().endExportTo = [](const qfile&) { ++exportsEnded; };
+    PRItestService(&PRIservices::endImportFrom, [](const qfile&) { ++importsEnded; });
+    PRItestService(&PRIservices::endExportTo, [](const qfile&) { ++exportsEnded; });
     ASSERT_EQ(PRDprepare(PRIdestTextFile), 0);
     qfile& import = IMPfiles().importFile;
     ASSERT_TRUE(PRIdestinationFile(PRIdestTextFile, import));

@@ -54,7 +54,7 @@ public:
             PRDunprepare(n);
         std::remove(path.c_str());
         PRIfreeDestinations();
-        PRIserviceTable().oemOutput = nullptr;
+        PRItestService(&PRIservices::oemOutput, nullptr);
         DocumentTest::TearDown();
     }
     // Character settings: 66 lines of 1 mm by 4 mm cells to a page, to the text file.
@@ -190,7 +190,7 @@ TEST_F(CharacterPages, PageNumbersAreFilledInOnEachPage)
 
 TEST_F(CharacterPages, TheOemSwitchConvertsPagesToTheFile)
 {
-    PRIserviceTable().oemOutput = [] { return true; };
+    PRItestService(&PRIservices::oemOutput, [] { return true; });
     PRIsettings s = settings();
     PRIdocument* d = document(s);
     ASSERT_TRUE(d);

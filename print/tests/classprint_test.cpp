@@ -73,7 +73,7 @@ struct layerSnapshot {
         LIBsetServices(library);
         NOTsetServices(notation);
         DMsetServices(data);
-        PRIserviceTable() = print;
+        PRIsetServices(print);
     }
 };
 

@@ -13,6 +13,7 @@
 #include "print/document.h"
 #include "print/fontmap.h"
 #include "print/printobjects.h"
+#include "print/services.h"
 #include "values/fldval.h"
 
 // What a destination was asked, in order: "attach", "page 3.1+" (page 3, part 1, more follow),
@@ -95,3 +96,12 @@ public:
 std::string PRTtestPath(const std::string& name);
 // The whole contents of a file; empty when it cannot be read.
 std::string PRTfileBytes(const std::string& path);
+
+// Sets one member of the print layer's services, as a fake of the layer above.
+template <class Member, class Value>
+void PRItestService(Member PRIservices::*member, Value value)
+{
+    PRIservices s = PRIserviceTable();
+    s.*member = value;
+    PRIsetServices(std::move(s));
+}

@@ -80,7 +80,7 @@ public:
         fldtest::stopDisplay();
         APPcloseAllLibraries(true, true);
         DMstop();
-        PRIserviceTable() = services;
+        PRIsetServices(services);
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
     }

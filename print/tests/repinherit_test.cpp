@@ -65,7 +65,7 @@ struct layerSnapshot {
         LIBsetServices(library);
         NOTsetServices(notation);
         DMsetServices(data);
-        PRIserviceTable() = print;
+        PRIsetServices(print);
     }
 };
 

@@ -640,14 +640,14 @@ public:
     {
         SectionDecoration::SetUp();
         saved = PRIserviceTable();
-        PRIserviceTable().componentPrint = scriptedPrint;
-        PRIserviceTable().componentDraw = scriptedDraw;
-        PRIserviceTable().componentValueType = scriptedValueType;
+        PRItestService(&PRIservices::componentPrint, scriptedPrint);
+        PRItestService(&PRIservices::componentDraw, scriptedDraw);
+        PRItestService(&PRIservices::componentValueType, scriptedValueType);
         scripted = &script;
     }
     void TearDown() override
     {
-        PRIserviceTable() = saved;
+        PRIsetServices(saved);
         scripted = nullptr;
         SectionDecoration::TearDown();
     }
@@ -725,7 +725,7 @@ TEST_F(ComponentFields, AFieldPrintsNothingWhenItsComponentIsMissingOrPrintsItse
         EXPECT_TRUE(script.drawn.empty()) << c.name;
     }
     // Without a component layer at all, the same.
-    PRIserviceTable().componentPrint = nullptr;
+    PRItestService(&PRIservices::componentPrint, nullptr);
     script = scriptedComponents();
     ASSERT_TRUE(printAndDraw(componentClass("GAUGES")));
     EXPECT_EQ(ownerDrawn, 0u);

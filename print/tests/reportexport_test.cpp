@@ -75,7 +75,7 @@ public:
         ReportRunTest::SetUp();
         theLog = &log;
         savedMaker = PRIserviceTable().createExportWriter;
-        PRIserviceTable().createExportWriter = makeRecordingWriter;
+        PRItestService(&PRIservices::createExportWriter, makeRecordingWriter);
         params.exportRun = true;
         params.exportFormat = 2;
         // The export goes to the text file, opened as the export file command opens it.
@@ -89,7 +89,7 @@ public:
     {
         ReportRunTest::TearDown();
         PRDunprepare(PRDtextFile);
-        PRIserviceTable().createExportWriter = savedMaker;
+        PRItestService(&PRIservices::createExportWriter, savedMaker);
         PRIfileSettings().textFile = savedFile;
         theLog = nullptr;
         std::remove(file.c_str());

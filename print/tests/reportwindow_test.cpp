@@ -5,7 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "core/locale.h"
 #include "datafile/threadctx.h"
@@ -17,6 +23,8 @@
 #include "os/display.h"
 #include "os/input.h"
 #include "os/message.h"
+#include "os/png.h"
+#include "os/tests/printserver.h"
 #include "os/surface.h"
 #include "os/update.h"
 #include "os/window.h"
@@ -26,6 +34,7 @@
 #include "print/destinationscreen.h"
 #include "print/printapi.h"
 #include "print/prinums.h"
+#include "print/textprint.h"
 #include "print/tests/document_support.h"
 
 namespace {
@@ -273,6 +282,97 @@ TEST_F(ReportWindow, AScreenReportFieldShowsTheOutputAndClosesTheOneBefore)
     const std::size_t secondKept = second->destinations.size();
     delete field;
     EXPECT_EQ(second->destinations.size(), secondKept - 1) << "the field went: its output lets the document go";
+}
+
+// A window printed as a picture: its pixels, frame and all, are the picture on the printed page;
+// printed to the preview, the picture stays while the preview shows it and goes with it.
+TEST_F(ReportWindow, APrintedWindowIsItsPictureOnThePage)
+{
+    EXPECT_EQ(PRIprintWindow(nullptr), PRIwindowNotPrinted);
+    PRIdocument* d = document(1);
+    PRIsettings s = settingsFor(PRDpreview);
+    ASSERT_EQ(PRIoutputDocument(d, s), 0);
+    xwnd* o = XWNDfindById(int32_t(REPwindowPreview));
+    ASSERT_NE(o, nullptr);
+    qrect client{10, 10, 330, 250};
+    XWNDsetClientRect(o, &client);
+    static_cast<fldreportwindow*>(o->rootField)->layout();
+    os::SurfaceRef shot = pixels(o);
+    ASSERT_TRUE(shot);
+    os::Rect whole, root;
+    ASSERT_TRUE(os::winRect(o->window, whole) && os::winRect(os::winRoot(o->window), root));
+    const os::Point at{whole.left - root.left, whole.top - root.top};
+
+    const std::string file = PRTtestPath("window-" + std::to_string(::getpid()) + ".pdf");
+    std::remove(file.c_str());
+    // The window's print goes to the real destinations, not the tests' own.
+    PRDinstall();
+    PRIsettings& thread = PRIthreadSettings();
+    const PRIsettings saved = thread;
+    thread.destination = PRDprinter;
+    thread.deviceName.set(file.c_str(), STRtagOs);
+    EXPECT_EQ(PRIprintWindow(o), 0);
+    thread = saved;
+    ASSERT_TRUE(std::filesystem::exists(file));
+    if (!printtest::havePoppler())
+        GTEST_SKIP() << "poppler-utils is not installed: the picture is not read back";
+    EXPECT_EQ(printtest::pdfInfo(file, "Pages"), "1");
+    const std::string stem = PRTtestPath("window-" + std::to_string(::getpid()));
+    ASSERT_EQ(std::system(("pdfimages -png '" + file + "' '" + stem + "'").c_str()), 0);
+    std::ifstream in(stem + "-000.png", std::ios::binary);
+    const std::string png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::remove((stem + "-000.png").c_str());
+    std::remove(file.c_str());
+    os::PngInfo info;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(png.data());
+    ASSERT_EQ(os::pngInfo(bytes, png.size(), info), 0) << "the page holds one picture";
+    EXPECT_EQ(int32_t(info.width), whole.width());
+    EXPECT_EQ(int32_t(info.height), whole.height());
+    std::vector<uint8_t> rows(size_t(info.width) * info.height * 3);
+    ASSERT_EQ(os::pngDecode(bytes, png.size(), os::PngBgr24, rows.data(), int32_t(info.width * 3)), 0);
+    int differ = 0, white = 0;
+    for (uint32_t y = 0; y < info.height; ++y)
+        for (uint32_t x = 0; x < info.width; ++x) {
+            const uint8_t* p = &rows[(size_t(y) * info.width + x) * 3];
+            const os::Color c = os::rgb(p[2], p[1], p[0]);
+            differ += c != os::toColor(shot->get(at.x + int32_t(x), at.y + int32_t(y)));
+            white += c == os::rgb(255, 255, 255);
+        }
+    EXPECT_EQ(differ, 0) << "the picture is the window as the screen shows it";
+    EXPECT_GT(white, 0) << "the preview's paper is in it";
+    EXPECT_LT(white, int(info.width * info.height)) << "and its frame and face";
+
+    // To the preview: the preview shows the picture after the print ended; closing it lets the
+    // picture go (the sanitizer sees one freed too early or never).
+    thread.destination = PRDpreview;
+    EXPECT_EQ(PRIprintWindow(o), 0);
+    thread = saved;
+    // A preview of its own, shown once the print system is left (the tests hold it entered).
+    xwnd* shown = nullptr;
+    for (xwnd* x = nullptr; XWNDnextWindow(x);)
+        if (x != o && x->id == int32_t(REPwindowPreview))
+            shown = x;
+    ASSERT_TRUE(shown && shown->rootField);
+    XWNDshow(shown, 1);
+    auto* w = dynamic_cast<fldreportwindow*>(shown->rootField);
+    ASSERT_TRUE(w && w->destination);
+    EXPECT_EQ(fieldText(w, REPwinStatus), "Page 1 of 1");
+    os::Rect size;
+    const os::Point page = pagesOrigin(w, size);
+    shot = pixels(shown);
+    ASSERT_TRUE(shot);
+    const os::Color face = GDIgetRealColor(0x80000033u);
+    int drawn = 0;
+    for (int32_t y = 0; y < size.height(); ++y)
+        for (int32_t x = 0; x < size.width(); ++x) {
+            const os::Color c = os::toColor(shot->get(page.x + x, page.y + y));
+            drawn += c != face && c != os::rgb(255, 255, 255);
+        }
+    EXPECT_GT(drawn, 0) << "the picture draws on the preview's page";
+    os::displaySavePng(os::winRoot(shown->window), os::Rect{}, PRTtestPath("window-in-preview.png"));
+    XWNDclose(shown, 1, 0);
+    XWNDclose(o, 1, 0);
+    XWNDfreePending();
 }
 
 }  // namespace

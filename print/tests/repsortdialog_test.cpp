@@ -87,7 +87,7 @@ public:
         SVCsetServices(savedCore);
         APPcloseAllLibraries(true, true);
         DMstop();
-        PRIserviceTable() = services;
+        PRIsetServices(services);
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
     }

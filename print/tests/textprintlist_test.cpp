@@ -76,7 +76,7 @@ public:
 TEST_F(TextPrintList, AListPrintsItsTitleHeadingsAndCellsInOrder)
 {
     auto list = listOf({{"Ann", "Leeds"}, {"Bob", "York"}, {"Cy", "Bath"}});
-    ASSERT_TRUE(PRIprintList(*list, named("Customers"), "Name,Town", "2:M40,M40", false, false, false));
+    ASSERT_TRUE(PRIprintListStrings(*list, named("Customers"), "Name,Town", "2:M40,M40", false, false, false));
     ASSERT_EQ(log.pages, std::vector<std::int32_t>{1});
     std::vector<std::string> texts = allTexts();
     ASSERT_EQ(texts.size(), 10u);
@@ -89,9 +89,9 @@ TEST_F(TextPrintList, AListPrintsItsTitleHeadingsAndCellsInOrder)
 TEST_F(TextPrintList, AnEmptyListPrintsOnlyWhenAsked)
 {
     auto list = listOf({});
-    ASSERT_TRUE(PRIprintList(*list, named("Nobody"), "Name,Town", "2:M40,M40", false, false, false));
+    ASSERT_TRUE(PRIprintListStrings(*list, named("Nobody"), "Name,Town", "2:M40,M40", false, false, false));
     EXPECT_TRUE(log.calls.empty());
-    ASSERT_TRUE(PRIprintList(*list, named("Nobody"), "Name,Town", "2:M40,M40", true, false, false));
+    ASSERT_TRUE(PRIprintListStrings(*list, named("Nobody"), "Name,Town", "2:M40,M40", true, false, false));
     ASSERT_EQ(log.pages, std::vector<std::int32_t>{1});
     const std::vector<std::string> texts = allTexts();
     ASSERT_EQ(texts.size(), 4u);
@@ -105,7 +105,7 @@ TEST_F(TextPrintList, ALongListGoesOnOverPagesWithEveryRowOnce)
     for (int i = 1; i <= 150; ++i)
         rows.push_back({"row" + std::to_string(i), "t" + std::to_string(i)});
     auto list = listOf(rows);
-    ASSERT_TRUE(PRIprintList(*list, named("Long"), "Name,Town", "2:M40,M40", false, false, false));
+    ASSERT_TRUE(PRIprintListStrings(*list, named("Long"), "Name,Town", "2:M40,M40", false, false, false));
     EXPECT_GT(log.pages.size(), 1u);
     std::vector<std::string> cells;
     for (const std::string& t : allTexts())
@@ -119,7 +119,7 @@ TEST_F(TextPrintList, ALongListGoesOnOverPagesWithEveryRowOnce)
 TEST_F(TextPrintList, HeadingsPartsBeyondTheColumnsAreNotPrinted)
 {
     auto list = listOf({{"Ann", "Leeds"}});
-    ASSERT_TRUE(PRIprintList(*list, named("One"), "Name,Town,Extra,More", "2:M40,M40", false, false, false));
+    ASSERT_TRUE(PRIprintListStrings(*list, named("One"), "Name,Town,Extra,More", "2:M40,M40", false, false, false));
     const std::vector<std::string> texts = allTexts();
     EXPECT_EQ(std::count(texts.begin(), texts.end(), "Extra"), 0);
     EXPECT_EQ(texts.size(), 6u);
