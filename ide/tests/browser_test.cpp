@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "app/libsource.h"
 #include "core/clipboard.h"
 #include "core/command.h"
 #include "core/config.h"
@@ -29,6 +28,7 @@
 #include "ide/browser.h"
 #include "ide/browserviews.h"
 #include "ide/cbrmenus.h"
+#include "libbuild/libsource.h"
 #include "menus/menubarfield.h"
 #include "ide/cbrcopy.h"
 #include "ide/cbrkinds.h"
