@@ -15,8 +15,8 @@
 #include <sstream>
 #include <string>
 
-#include "app/langref.h"
 #include "app/toolstart.h"
+#include "libbuild/langref.h"
 
 namespace {
 

@@ -16,7 +16,6 @@
 #include "print/provides.h"
 #include "rows/services.h"
 #include "server/provides.h"
-#include "sql/resolver.h"
 #include "sql/services.h"
 #include "values/services.h"
 #include "windows/services.h"
@@ -41,9 +40,4 @@ void APPregisterLayers()
     PRTprovideServices();
     EXTprovideServices();
     IDEprovideServices();
-
-    // calc: names resolve through the SQL layer's resolver.
-    CALCservices calc = CALCserviceTable();
-    calc.resolver = DMRcalcResolver();
-    CALCsetServices(std::move(calc));
 }

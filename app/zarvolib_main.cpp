@@ -11,9 +11,9 @@
 #include <string>
 #include <utility>
 
-#include "app/libsource.h"
 #include "app/toolstart.h"
 #include "core/services.h"
+#include "libbuild/libsource.h"
 #include "library/basestart.h"
 #include "library/services.h"
 #include "platform/services.h"

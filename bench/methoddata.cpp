@@ -27,7 +27,6 @@
 #include <filesystem>
 #include <string>
 
-#include "app/libsource.h"
 #include "app/startup.h"
 #include "core/errors.h"
 #include "core/file.h"
@@ -37,6 +36,7 @@
 #include "datafile/threadctx.h"
 #include "exec/context.h"
 #include "exec/methodcall.h"
+#include "libbuild/libsource.h"
 #include "library/datafiles.h"
 #include "library/instfmt.h"
 #include "library/libfile.h"

@@ -33,7 +33,6 @@
 
 #include <lua.hpp>
 
-#include "app/libsource.h"
 #include "app/startup.h"
 #include "core/errors.h"
 #include "core/locale.h"
@@ -42,6 +41,7 @@
 #include "datafile/threadctx.h"
 #include "exec/context.h"
 #include "exec/methodcall.h"
+#include "libbuild/libsource.h"
 #include "library/instfmt.h"
 #include "library/libfile.h"
 #include "library/openlibs.h"

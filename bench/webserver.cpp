@@ -33,13 +33,13 @@
 #include <thread>
 #include <vector>
 
-#include "app/libsource.h"
 #include "app/startup.h"
 #include "core/config.h"
 #include "core/file.h"
 #include "core/strings.h"
 #include "core/textmodule.h"
 #include "exec/taskfmt.h"
+#include "libbuild/libsource.h"
 #include "library/instance.h"
 #include "library/instfmt.h"
 #include "library/libfile.h"

@@ -32,7 +32,6 @@
 #include <thread>
 #include <vector>
 
-#include "app/libsource.h"
 #include "app/startup.h"
 #include "bench/common.h"
 #include "core/errors.h"
@@ -47,6 +46,7 @@
 #include "fields/field.h"
 #include "fields/names.h"
 #include "fields/tree.h"
+#include "libbuild/libsource.h"
 #include "library/instfmt.h"
 #include "library/libfile.h"
 #include "library/openlibs.h"

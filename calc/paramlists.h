@@ -83,10 +83,9 @@ void TOKcollectFieldRefs(const RECREF& ctx, const void* caller, const uint8_t* l
                          std::vector<TOKfieldRef>& out, bool allColumns, bool append, bool checkTypes,
                          bool countFromContext);
 
-// The tokenizer and shower of parameter lists as the calculation services carry them (the
-// start-up registers them: functions 87 to 91 and 100, and the item kinds of other syntaxes).
-TOKparamListTokenizer TOKparamListTokenizerService();
-TOKparamListShower TOKparamListShowerService();
+// A whole packed parameter list shown: the shower the calculation services carry (functions 87
+// to 91 and 100, and the item kinds of other syntaxes); TOKtokenizeParams is their tokenizer.
+void TOKshowParamList(const RECREF& ctx, int syntaxKind, const uint8_t* list, int32_t length, CALCtextOut& out);
 
 // Kind-12 forms and modifier codes.
 enum : uint8_t {

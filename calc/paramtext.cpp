@@ -546,18 +546,8 @@ void TOKcollectFieldRefs(const RECREF& ctx, const void* caller, const uint8_t* l
 
 // ---- the services the tokenizer and detokenizer call ------------------------------------------------
 
-TOKparamListTokenizer TOKparamListTokenizerService()
+void TOKshowParamList(const RECREF& ctx, int syntaxKind, const uint8_t* list, int32_t length, CALCtextOut& out)
 {
-    return [](const RECREF& ctx, int syntaxKind, const uint8_t* text, int32_t start, int32_t& end,
-              const strxxx* terminators, int32_t& errorStart, int32_t& errorEnd, tokbuf& out) {
-        return TOKtokenizeParams(ctx, syntaxKind, text, start, end, terminators, errorStart, errorEnd, out);
-    };
-}
-
-TOKparamListShower TOKparamListShowerService()
-{
-    return [](const RECREF& ctx, int syntaxKind, const uint8_t* list, int32_t length, CALCtextOut& out) {
-        int32_t end = length;
-        TOKdetokenizeParams(ctx, syntaxKind, list, 0, end, out);
-    };
+    int32_t end = length;
+    TOKdetokenizeParams(ctx, syntaxKind, list, 0, end, out);
 }

@@ -26,7 +26,7 @@ void CALCprovideServices()
     ROWsetServices(std::move(rows));
 
     CALCservices calc = CALCserviceTable();
-    calc.paramListTokenizer = TOKparamListTokenizerService();
-    calc.paramListShower = TOKparamListShowerService();
+    calc.paramListTokenizer = TOKtokenizeParams;
+    calc.paramListShower = TOKshowParamList;
     CALCsetServices(std::move(calc));
 }

@@ -121,7 +121,7 @@ function(zarvo_unity_groups)
 endfunction()
 
 # zarvo_shared_tests(): the test binaries and tools that link the whole program (zv_app or
-# zv_libsource) link one shared library of every layer's code instead, zv_shared, built from the
+# zv_libbuild) link one shared library of every layer's code instead, zv_shared, built from the
 # folders' own static libraries: each of them would otherwise carry a copy of all of it (a few
 # hundred megabytes and seconds of linking each). The programs the suite of whole programs starts
 # (ZARVO_STATIC_PROGRAMS: thousands of times, some of them) stay linked statically: a shared
@@ -130,7 +130,7 @@ endfunction()
 set(ZARVO_STATIC_PROGRAMS zarvo zarvo-lib zarvo-webclient srvt-setconfig)
 function(zarvo_shared_tests)
   get_property(layers GLOBAL PROPERTY ZARVO_FOLDER_LIBS)
-  set(whole zv_app zv_libsource)
+  set(whole zv_app)
   foreach(lib IN LISTS layers)
     get_target_property(folder ${lib} SOURCE_DIR)
     get_filename_component(folder ${folder} NAME)
@@ -175,7 +175,7 @@ function(zarvo_shared_tests)
         continue()
       endif()
       string(REGEX REPLACE "\\$<LINK_ONLY:([^>]*)>" "\\1" plain "${libs}")
-      if("zv_app" IN_LIST plain OR "zv_libsource" IN_LIST plain)
+      if("zv_app" IN_LIST plain OR "zv_libbuild" IN_LIST plain)
         set_target_properties(${target} PROPERTIES ${prop} "zv_shared;${libs}")
       endif()
     endforeach()

@@ -403,9 +403,6 @@ void setInternal(strxxx& out, const std::string& text)
 void LOCcreate()
 {
     instance() = std::make_unique<tqlocale>();
-    STRlocaleHooks hooks;
-    hooks.thousandsSeparator = [] { return LOCchars.thousands; };
-    STRsetLocaleHooks(std::move(hooks));
     // Numbers are written and read with the locale's decimal point and thousands separator too.
     NUMlocale numbers;
     numbers.decimalChar = [] { return static_cast<char>(LOCchars.decimal); };

@@ -430,6 +430,10 @@ struct LOCservices {
     std::function<void()> workingClose;
     // From datafile/
     LOCindexWork indexes;
+    // Unplaced
+    // The text that replaces the "<___nq>" marker of a text whose lines are broken. Empty: the
+    // marker is replaced by nothing.
+    std::function<void(strxxx& out)> nqText;
 };
 
 // The keyboard's Ctrl shortcuts (keys.h): the character of vchar 37, and the table behind vchars

@@ -5,7 +5,9 @@
 #include <cstring>
 
 #include "core/charmap.h"
+#include "core/locale.h"
 #include "core/memory.h"
+#include "core/services.h"
 
 namespace {
 
@@ -70,17 +72,8 @@ int findBytes(const unsigned char* hay, int hayLength, const unsigned char* need
     return -1;
 }
 
-STRlocaleHooks& localeHooks()
-{
-    static STRlocaleHooks hooks;
-    return hooks;
-}
-
-unsigned char thousandsSeparator()
-{
-    auto& f = localeHooks().thousandsSeparator;
-    return f ? f() : ',';
-}
+// The locale's, "," until it loads its own.
+unsigned char thousandsSeparator() { return LOCchars.thousands; }
 
 bool concatRef(strxxx& a, textRef b)
 {
@@ -129,7 +122,6 @@ int trimSpaces(unsigned char* p, int n, bool leading, bool trailing)
 
 }  // namespace
 
-void STRsetLocaleHooks(STRlocaleHooks hooks) { localeHooks() = std::move(hooks); }
 
 // ---- setting --------------------------------------------------------------------
 
@@ -466,7 +458,7 @@ int strxxx::breakLines()
         if (at < 0)
             break;
         if (!haveReplacement) {
-            if (auto& f = localeHooks().nqText)
+            if (auto& f = SVCserviceTable().locale.nqText)
                 f(replacement);
             haveReplacement = true;
         }

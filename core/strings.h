@@ -244,12 +244,3 @@ void HEXappendDigits(char* text, std::uint16_t value, int n);
 // (a byte that is no digit counts as 0); answers the number of bytes written.
 int HEXdecode(unsigned char* out, const char* text);
 
-// The locale items that strings read. Until the locale registers its own,
-// the thousands separator is "," and the "<___nq>" marker is replaced by
-// nothing. A member left empty keeps its default. Registered once at
-// start-up, before other threads run.
-struct STRlocaleHooks {
-    std::function<unsigned char()> thousandsSeparator;
-    std::function<void(strxxx& out)> nqText;
-};
-void STRsetLocaleHooks(STRlocaleHooks hooks);

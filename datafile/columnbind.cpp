@@ -179,13 +179,11 @@ void DMevalColumnCalc(crb& b, void* context, int c)
         evalInto(b, c, *v, context);
 }
 
-CRBcolumnServices DMcolumnServices()
+void DMcolumnEval(crb& b, int c, fldval& v, void* context) { evalInto(b, c, v, context); }
+
+void DMcolumnBindObject(crb& b, int c, fldval* value, void* context)
 {
-    CRBcolumnServices s;
-    s.evalColumnCalc = [](crb& b, int c, fldval& v, void* context) { evalInto(b, c, v, context); };
-    s.bindObjectColumn = [](crb& b, int c, fldval* value, void* context) {
-        DMbindObjectColumn(b, context, c, value != nullptr, value);
-    };
-    s.bindListColumn = [](crb& b, int c, void* context) { DMbindListColumn(b, context, c, false, nullptr); };
-    return s;
+    DMbindObjectColumn(b, context, c, value != nullptr, value);
 }
+
+void DMcolumnBindList(crb& b, int c, void* context) { DMbindListColumn(b, context, c, false, nullptr); }

@@ -238,6 +238,8 @@ bool DMsameColumnRef(dmtrans* t, const FVALREF& first, const FVALREF& second);
 void DMevalColumnCalc(crb& buffer, void* context, int column);
 void DMbindObjectColumn(crb& buffer, void* context, int column, bool create, fldval* value);
 void DMbindListColumn(crb& buffer, void* context, int column, bool create, fldval* value);
-// The record buffer's column services (rows/services.h), registered at start-up.
-struct CRBcolumnServices;
-CRBcolumnServices DMcolumnServices();
+// The record buffer's column services (CRBcolumnServices, rows/services.h): a calculated column
+// evaluated into v, an object column bound (to value when given, else made), a list column bound.
+void DMcolumnEval(crb& b, int c, fldval& v, void* context);
+void DMcolumnBindObject(crb& b, int c, fldval* value, void* context);
+void DMcolumnBindList(crb& b, int c, void* context);

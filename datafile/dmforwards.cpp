@@ -632,60 +632,61 @@ int DMdbRepair(DMfileRef* file)
 
 // ---- what calculations ask of the data manager ----
 
-CALCdata DMcalcDataServices()
+void DMcalcSetPendingError(dmtrans* t, int error)
 {
-    CALCdata d;
-    d.read = [](dmtrans* t, const FVALREF& ref, fldval& out) { DMreadFieldRef(t, ref, out); };
-    d.peek = DMpeekFieldRef;
-    d.assign = [](dmtrans* t, const FVALREF& ref, fldval& value, int flags) {
-        return DMassignFieldRef(t, ref, value, flags);
-    };
-    d.setPendingError = [](dmtrans* t, int error) {
-        if (dmtrans* use = t ? t : DMcurrentTrans())
-            TRANSsetError(*use, error, true);
-    };
-    d.findName = [](const RECREF& ctx, int32_t kind, const strxxx& name, int16_t& number) {
-        recdef* def = VARTgetGroupDef(contextFor(ctx), ctx, kind);
-        if (!def)
-            return false;
-        int n = 0;
-        number = RECDEFfindColumn(*def, name, n, true) ? static_cast<int16_t>(n) : 0;
-        return true;
-    };
-    d.currentList = [](dmtrans*, FVALREF& out) { return DMgetCurrentListRef(out); };
-    d.pushRowContext = [](dmtrans* t, CALCrowContext& context) -> void* {
-        dmtrans* use = t ? t : DMcurrentTrans();
-        DMiterRecord* record = nullptr;
-        if (!use || TRANSaddIter(*use, context.list(), context.row(), 0, record) != 0)
-            return nullptr;
-        record->rows = &context;
-        return record;
-    };
-    d.popRowContext = [](dmtrans* t, void* handle) {
-        dmtrans* use = t ? t : DMcurrentTrans();
-        if (use && handle)
-            TRANSremoveIter(*use, static_cast<DMiterRecord*>(handle));
-    };
-    d.segmentName = [](dmtrans*, int segment, strxxx& out) {
-        qthreadrec* r = THRVrecord();
-        auto* file = r ? static_cast<DMfileRef*>(r->currentDataFile) : nullptr;
-        return DMdbSegmentName(file, segment, out);
-    };
-    d.bindListCell = DMbindListCell;
-    d.readListCell = DMreadListCell;
-    d.listInPlace = [](const FVALREF& ref) -> qlist* {
-        fldval* value = nullptr;
-        DMgetFieldValRef(ref, value, false);
-        if (!value)
-            return nullptr;
-        return value->type() == fftList ? value->getList(false, false, false) : value->getList(false, true, false);
-    };
-    d.lookup = DMrootLookup;
-    d.rootSystemValue = [](const RECREF& ctx, int number, fldval& out) {
-        const auto& get = DMserviceTable().systemValue;
-        return get && get(ctx, number, out);
-    };
-    return d;
+    if (dmtrans* use = t ? t : DMcurrentTrans())
+        TRANSsetError(*use, error, true);
+}
+
+bool DMcalcFindName(const RECREF& ctx, int32_t kind, const strxxx& name, int16_t& number)
+{
+    recdef* def = VARTgetGroupDef(contextFor(ctx), ctx, kind);
+    if (!def)
+        return false;
+    int n = 0;
+    number = RECDEFfindColumn(*def, name, n, true) ? static_cast<int16_t>(n) : 0;
+    return true;
+}
+
+bool DMcalcCurrentList(dmtrans*, FVALREF& out) { return DMgetCurrentListRef(out); }
+
+void* DMcalcPushRowContext(dmtrans* t, CALCrowContext& context)
+{
+    dmtrans* use = t ? t : DMcurrentTrans();
+    DMiterRecord* record = nullptr;
+    if (!use || TRANSaddIter(*use, context.list(), context.row(), 0, record) != 0)
+        return nullptr;
+    record->rows = &context;
+    return record;
+}
+
+void DMcalcPopRowContext(dmtrans* t, void* handle)
+{
+    dmtrans* use = t ? t : DMcurrentTrans();
+    if (use && handle)
+        TRANSremoveIter(*use, static_cast<DMiterRecord*>(handle));
+}
+
+bool DMcalcSegmentName(dmtrans*, int segment, strxxx& out)
+{
+    qthreadrec* r = THRVrecord();
+    auto* file = r ? static_cast<DMfileRef*>(r->currentDataFile) : nullptr;
+    return DMdbSegmentName(file, segment, out);
+}
+
+qlist* DMcalcListInPlace(const FVALREF& ref)
+{
+    fldval* value = nullptr;
+    DMgetFieldValRef(ref, value, false);
+    if (!value)
+        return nullptr;
+    return value->type() == fftList ? value->getList(false, false, false) : value->getList(false, true, false);
+}
+
+bool DMcalcRootSystemValue(const RECREF& ctx, int number, fldval& out)
+{
+    const auto& get = DMserviceTable().systemValue;
+    return get && get(ctx, number, out);
 }
 
 fldval* DMsourceVariable(const FVALREF& ref, void*)

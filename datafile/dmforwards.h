@@ -262,5 +262,20 @@ bool DMbindListCell(const FVALREF& ref, qlist*& list, int32_t& row, int& column)
 // False when the list is gone.
 bool DMreadListCell(qlist* list, int32_t row, int column, fldval& out);
 
-// What calculations ask of the data manager (calc/services.h), registered at start-up.
-CALCdata DMcalcDataServices();
+// ---- what calculations ask of the data manager (CALCdata, calc/services.h) ----
+// The error a failed assignment leaves on the transaction (null: the current one).
+void DMcalcSetPendingError(dmtrans* t, int error);
+// The column of that name in the variable group of a kind: false when the context has no such
+// group; number 0 when the group has no such column.
+bool DMcalcFindName(const RECREF& ctx, int32_t kind, const strxxx& name, int16_t& number);
+bool DMcalcCurrentList(dmtrans* t, FVALREF& out);
+// A row context pushed on the transaction for the evaluation of a list's line (null: refused),
+// and popped again.
+void* DMcalcPushRowContext(dmtrans* t, CALCrowContext& context);
+void DMcalcPopRowContext(dmtrans* t, void* handle);
+// The name of a segment of the thread's current data file.
+bool DMcalcSegmentName(dmtrans* t, int segment, strxxx& out);
+// The list a reference names, in place (null: none).
+qlist* DMcalcListInPlace(const FVALREF& ref);
+// A system value of the root, through the layer above (false without it).
+bool DMcalcRootSystemValue(const RECREF& ctx, int number, fldval& out);

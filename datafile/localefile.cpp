@@ -231,47 +231,55 @@ std::unique_ptr<LOCdataFile> DMlocaleDataFile() { return std::make_unique<locale
 
 datafile* DMlocaleHandle(dmdatafile* file) { return reinterpret_cast<datafile*>(file); }
 
-LOCindexWork DMlocaleIndexWork()
+void DMlocaleTableOf(datafile* file, uint8_t* table)
 {
-    LOCindexWork w;
-    w.tableOf = [](datafile* file, uint8_t* table) { std::memcpy(table, fileOf(file).localisation.bytes(), 512); };
-    w.indexCount = [](datafile* file) {
-        DMmaintenance m(fileOf(file));
-        int n = m.error() ? 0 : static_cast<int>(nationalIndexes(m).size());
-        m.finish(27);
-        return n;
-    };
-    // An index is named by its file class and number.
-    w.indexName = [](datafile* file, int i) {
-        std::string name;
-        onIndex(file, i, [&](DMmaintenance&, dmindex& ix) {
-            name = std::string(reinterpret_cast<const char*>(ix.fileClass.name.chars()),
-                               static_cast<size_t>(ix.fileClass.name.length())) +
-                   "." + std::to_string(ix.number);
-            return 27;
-        });
-        return name;
-    };
-    w.takeDown = [](datafile* file, int i) {
-        return onIndex(file, i, [](DMmaintenance& m, dmindex& ix) {
-            if (int e = DMindexClear(ix, m.t()))
-                return e;
-            ix.disabled = 1;
-            DMindexSetChanged(ix, m.t(), false);
-            return 0;
-        });
-    };
-    // The file takes the locale's table, which is the one the caller hands over.
-    w.copyTable = [](datafile* file, const uint8_t*) {
-        dmdatafile& f = fileOf(file);
-        dmtrans t(&f.engine, f.dataManager, nullptr, nullptr);
-        return f.storeLocalisation(t);
-    };
-    w.rebuild = [](datafile* file, int i) {
-        return onIndex(file, i, [](DMmaintenance& m, dmindex& ix) {
-            dmindex* one = &ix;
-            return DMrebuildIndexes(m.t(), ix.fileClass, &one, 1, false);
-        });
-    };
-    return w;
+    std::memcpy(table, fileOf(file).localisation.bytes(), 512);
+}
+
+int DMlocaleIndexCount(datafile* file)
+{
+    DMmaintenance m(fileOf(file));
+    int n = m.error() ? 0 : static_cast<int>(nationalIndexes(m).size());
+    m.finish(27);
+    return n;
+}
+
+// An index is named by its file class and number.
+std::string DMlocaleIndexName(datafile* file, int i)
+{
+    std::string name;
+    onIndex(file, i, [&](DMmaintenance&, dmindex& ix) {
+        name = std::string(reinterpret_cast<const char*>(ix.fileClass.name.chars()),
+                           static_cast<size_t>(ix.fileClass.name.length())) +
+               "." + std::to_string(ix.number);
+        return 27;
+    });
+    return name;
+}
+
+int DMlocaleTakeDown(datafile* file, int i)
+{
+    return onIndex(file, i, [](DMmaintenance& m, dmindex& ix) {
+        if (int e = DMindexClear(ix, m.t()))
+            return e;
+        ix.disabled = 1;
+        DMindexSetChanged(ix, m.t(), false);
+        return 0;
+    });
+}
+
+// The file takes the locale's table, which is the one the caller hands over.
+int DMlocaleCopyTable(datafile* file, const uint8_t*)
+{
+    dmdatafile& f = fileOf(file);
+    dmtrans t(&f.engine, f.dataManager, nullptr, nullptr);
+    return f.storeLocalisation(t);
+}
+
+int DMlocaleRebuild(datafile* file, int i)
+{
+    return onIndex(file, i, [](DMmaintenance& m, dmindex& ix) {
+        dmindex* one = &ix;
+        return DMrebuildIndexes(m.t(), ix.fileClass, &one, 1, false);
+    });
 }

@@ -14,5 +14,13 @@
 class dmdatafile;
 
 std::unique_ptr<LOCdataFile> DMlocaleDataFile();
-LOCindexWork DMlocaleIndexWork();
+// The index work on a data file whose national table follows the locale (LOCindexWork): its
+// table, its national indexes (counted, named "fileclass.number", taken down, rebuilt) and the
+// locale's table stored in it.
+void DMlocaleTableOf(datafile* file, uint8_t* table);
+int DMlocaleIndexCount(datafile* file);
+std::string DMlocaleIndexName(datafile* file, int index);
+int DMlocaleTakeDown(datafile* file, int index);
+int DMlocaleCopyTable(datafile* file, const uint8_t* table);
+int DMlocaleRebuild(datafile* file, int index);
 datafile* DMlocaleHandle(dmdatafile* file);

@@ -342,7 +342,9 @@ namespace {
 
 dmbuffer* bufferOf(crb& b) { return dynamic_cast<dmbuffer*>(&b); }
 
-bool storeExternal(crb& b, const unsigned char* bytes, int32_t length, unsigned char addr[4])
+}  // namespace
+
+bool DMrowStoreExternal(crb& b, const unsigned char* bytes, int32_t length, unsigned char addr[4])
 {
     dmbuffer* d = bufferOf(b);
     if (!d || !d->transaction || !d->fileClassObject())
@@ -358,7 +360,7 @@ bool storeExternal(crb& b, const unsigned char* bytes, int32_t length, unsigned 
     return true;
 }
 
-int readExternal(crb& b, const unsigned char addr[4], int32_t maximum, handle& out, bool& incomplete)
+int DMrowReadExternal(crb& b, const unsigned char addr[4], int32_t maximum, handle& out, bool& incomplete)
 {
     incomplete = false;
     dmbuffer* d = bufferOf(b);
@@ -372,7 +374,7 @@ int readExternal(crb& b, const unsigned char addr[4], int32_t maximum, handle& o
     return DMvalueOp(c, DMopRead, t, a, nullptr, maximum, &out, 0, nullptr, false, &incomplete);
 }
 
-void deleteExternal(crb& b, const unsigned char addr[4])
+void DMrowDeleteExternal(crb& b, const unsigned char addr[4])
 {
     dmbuffer* d = bufferOf(b);
     if (!d || !d->transaction || !d->fileClassObject())
@@ -385,7 +387,7 @@ void deleteExternal(crb& b, const unsigned char addr[4])
 
 // A buffer whose data file moved on since it was read reads its record again; a record that is
 // no longer at its place (or another record in its place) leaves the buffer without a record.
-void refresh(crb& b)
+void DMrowRefresh(crb& b)
 {
     dmbuffer* d = bufferOf(b);
     if (!d || !d->fileClassObject())
@@ -406,21 +408,8 @@ void refresh(crb& b)
         d->forgetRecord(&t);
 }
 
-void leave(crb& b)
+void DMrowLeave(crb& b)
 {
     if (dmbuffer* d = bufferOf(b))
         unlinkBuffer(d);
-}
-
-}  // namespace
-
-CRBfileServices DMrowFileServices()
-{
-    CRBfileServices s;
-    s.storeExternal = storeExternal;
-    s.readExternal = readExternal;
-    s.deleteExternal = deleteExternal;
-    s.refresh = refresh;
-    s.leave = leave;
-    return s;
 }

@@ -351,6 +351,12 @@ uint32_t DMlockByteOf(const dmblockaddr& record);
 int DMlockRecord(dmfileclass& fileClass, dmtrans& t, const dmblockaddr& record, bool keepTableLocked);
 void DMunlockRecord(dmfileclass& fileClass, dmtrans& t, const dmblockaddr& record, bool keepTableLocked);
 
-// The record buffer services the data files give the rows layer (values stored apart, keeping in
-// step); the start-up registers them.
-CRBfileServices DMrowFileServices();
+// The record buffer services the data files give the rows layer (CRBfileServices): a value stored
+// apart from its record (false when it could not be; addr receives where), read back (maximum
+// bytes at most; incomplete when it was longer) and deleted; a record buffer kept in step with its
+// file's record, and one that goes away.
+bool DMrowStoreExternal(crb& b, const unsigned char* bytes, int32_t length, unsigned char addr[4]);
+int DMrowReadExternal(crb& b, const unsigned char addr[4], int32_t maximum, handle& out, bool& incomplete);
+void DMrowDeleteExternal(crb& b, const unsigned char addr[4]);
+void DMrowRefresh(crb& b);
+void DMrowLeave(crb& b);

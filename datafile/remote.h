@@ -31,7 +31,6 @@
 #include "core/errnums.h"  // FILEerrNotConnected, FILEerrNotFound, FILEerrShortRead, FILEerrShortWrite
 
 class strxxx;
-struct FILEremoteClient;
 
 // ---- the wire ------------------------------------------------------------------------------------
 
@@ -225,9 +224,6 @@ int RDFlistFiles(const strxxx& name, std::vector<rdfentry>& out);
 // path is appended to the name after a colon. 0; ERRuserBreak when the user cancelled or no dialog
 // can be shown; 1201 when the name does not parse; or the error of the list.
 int RDFbrowse(strxxx& name);
-
-// Fills the file object's client with these functions (provides.cpp); startPolling is left as it is.
-void DMfillRemoteClient(FILEremoteClient& client);
 
 // Tests: how long a receive waits for data (milliseconds; 0 restores the 60 seconds), and a hook
 // that sees the length of each send (an empty hook removes it).

@@ -1,6 +1,7 @@
 // Field event classification: the (kind, detail) pair that containers and subwindows use in place
 // of raw event codes, and its inverse that re-aims a field event from a detail value.
 #include "core/command.h"
+#include "core/errnums.h"
 #include "fields/container.h"
 #include "fields/fieldevent.h"
 #include "fields/tree.h"
@@ -70,7 +71,7 @@ bool fldevent::describe(fldbasic* reporting, int32_t& kindOut, int32_t& detailOu
     case FLDevEnabled: return set(13, 22);
     case FLDevHidden: return set(13, 25);
     case FLDevShown: return set(13, 24);
-    case 99: return set(17, 35);
+    case EVcomponent: return set(17, 35);
     case FLDevForward:
     case FLDevForwardVariant: {
         RADIOclearClickFlags(reporting, G);
@@ -82,7 +83,7 @@ bool fldevent::describe(fldbasic* reporting, int32_t& kindOut, int32_t& detailOu
             return set(3, 9);
         }
         case FLDevMouseDown:
-        case 119:
+        case FLDevMouseDownVariant:
             if (!G)
                 return false;
             if (!G->parent)
@@ -96,9 +97,9 @@ bool fldevent::describe(fldbasic* reporting, int32_t& kindOut, int32_t& detailOu
         case FLDevOk: return set(3, 6);
         case FLDevCancel: return set(3, 7);
         case FLDevTab:
-        case 123: return set(3, 4);
+        case FLDevTabVariant: return set(3, 4);
         case FLDevShiftTab:
-        case 124: return set(3, 5);
+        case FLDevShiftTabVariant: return set(3, 5);
         case FLDevNextField: return set(3, 11);
         case FLDevPrevField: return set(3, 12);
         case FLDevQueued: return set(3, 14);
@@ -108,7 +109,7 @@ bool fldevent::describe(fldbasic* reporting, int32_t& kindOut, int32_t& detailOu
                 return false;
             return set(3, detail + 11000);
         case FLDevFocusOnly:
-        case 120: return set(3, 1000 + (G ? G->number : 0));
+        case FLDevFocusOnlyVariant: return set(3, 1000 + (G ? G->number : 0));
         case FLDevClickCommand: return set(3, detail + 1);
         default: return set(3, 99);
         }

@@ -965,14 +965,14 @@ intptr_t flded::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t 
             offerLink(dataRef, selected);
         return 1;
     }
-    case 1041:
+    case FLDmHitTest:
         if (wp == 2 && lp) {
             auto* p = reinterpret_cast<qpoint*>(lp);
             int32_t at = 0;
             return positionFromPoint(*p, at) ? at + 1 : 0;
         }
         return 0;
-    case 1058:
+    case FLDmRefreshAll:
         resetScrollRange();
         invalidateRect(nullptr);
         return 1;

@@ -266,10 +266,10 @@ bool fldbasic::canDoCommand(int command)
     case 0: return !(noFocus && inactive);
     case FLDevMouseDown:
     case FLDevRightDown:
-    case 119: return visible && !inactive;
+    case FLDevMouseDownVariant: return visible && !inactive;
     case FLDevTab: return visible && !noFocus;
     case FLDevFocusOnly:
-    case 120: return visible && (!noFocus || !inactive);
+    case FLDevFocusOnlyVariant: return visible && (!noFocus || !inactive);
     default: return !inactive;
     }
 }
@@ -412,7 +412,7 @@ intptr_t fldbasic::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr
     case FLDmCompareText:
     case FLDmTextLength:
     case 1057:
-    case 1058:
+    case FLDmRefreshAll:
     case 1060:
     case 1061:
     case FLDmContextMenu:

@@ -89,6 +89,8 @@ enum : uint32_t {
     FLDmContextMenu = 1036,
     FLDmDesign = 1037,
     FLDmCommandState = 1038,
+    // What lies at a point; the code says what is asked (2: the character position, plus 1).
+    FLDmHitTest = 1041,
     // Asked of a window field: the notation item that stands for one of its fields (null: none).
     FLDmFieldItem = 1044,
     FLDmTip = 1045,
@@ -98,6 +100,7 @@ enum : uint32_t {
     FLDmTextLength = 1049,
     FLDmFrameActivated = 1051,
     FLDmRectToShow = 1052,
+    FLDmRefreshAll = 1058,  // the scroll range set again and the whole field redrawn
     FLDmRefresh = 1059,
     FLDmPaintRow = 1062,
     FLDmGetTextSpec = 1063,
@@ -183,8 +186,13 @@ enum : int32_t {
     FLDevClickCommand = 115,
     FLDevClickDone = 116,
     FLDevClickWithFocus = 117,  // a click that needs the focus first; becomes a click
+    // Codes that the classification and the command checks take as the event beside them.
+    FLDevMouseDownVariant = 119,
+    FLDevFocusOnlyVariant = 120,
     FLDevForwardVariant = 121,
     FLDevForwardVariant2 = 122,
+    FLDevTabVariant = 123,
+    FLDevShiftTabVariant = 124,
     FLDevTextDrop = 129,
     FLDevCharacters = 130,
 };

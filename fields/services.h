@@ -41,35 +41,35 @@ struct FLDpopupLine {
 };
 
 struct FLDservices {
-    // windows/: a window instance finishes entering data (accept, or cancel; with Ctrl held).
+    // From windows/: a window instance finishes entering data (accept, or cancel; with Ctrl held).
     // Empty: nothing waits for entered data.
     std::function<void(bool accept, bool ctrl)> finishEnterData{};
-    // windows/: whether the window field's instance may close now; a close refused here stays
-    // open. Empty: every window may close.
+    // Later from windows/: whether the window field's instance may close now; a close refused
+    // here stays open. Empty: every window may close.
     std::function<bool(fldwindow* window)> instanceCanClose{};
-    // listfields/: a table field asked for the next focusable field after a child (none: start).
+    // From listfields/: a table field asked for the next focusable field after a child (none: start).
     // Empty: tables give no field and never stop the search.
     std::function<fldbasic*(fldbasic* table, fldbasic* after, bool forward, bool& stop)> tableNextField{};
-    // windows/ design editor: a mouse-down or a left double click (the message says which) on a
+    // From windows/ design editor: a mouse-down or a left double click (the message says which) on a
     // field in design mode; true when it took it.
     // Empty: design mode takes no clicks.
     std::function<bool(fldbasic* field, uint32_t win, uint32_t message)> designMouseDown{};
-    // windows/ design editor: the default answer of a field in design mode to a design command
+    // From windows/ design editor: the default answer of a field in design mode to a design command
     // (message 1037, codes 1 to 39, with its argument). Empty: design commands are not answered (0).
     std::function<intptr_t(fldbasic* field, int code, intptr_t argument)> designCommand{};
-    // windows/ design editor: the marks of design mode (corner squares of a selected field, its
+    // From windows/ design editor: the marks of design mode (corner squares of a selected field, its
     // name label) drawn over a field after its own paint. Empty: fields show none.
     std::function<void(fldbasic* field, os::Dc* dc)> designPaint{};
-    // windows/ design editor: a key no field took may be the design hot key; true when it was.
+    // From windows/ design editor: a key no field took may be the design hot key; true when it was.
     // Empty: there is no hot key.
     std::function<bool(const qkey& key)> designHotKey{};
-    // windows/: a field in design mode changed; its window's class is marked changed. Empty:
+    // From windows/: a field in design mode changed; its window's class is marked changed. Empty:
     // nothing is told.
     std::function<void(fldbasic* field)> designFieldChanged{};
-    // menus/: the mouse moved to a point (x, y) of a field's window: the field is asked for its tip,
+    // From menus/: the mouse moved to a point (x, y) of a field's window: the field is asked for its tip,
     // which shows after the delay (a tip that went no longer needs it). Empty: fields show no tips.
     std::function<void(fldbasic* field, uint32_t win, int32_t x, int32_t y)> fieldMouseMove{};
-    // windows/: the data-entry state of a window field (0 not entering, 1 entering data, 2
+    // From windows/: the data-entry state of a window field (0 not entering, 1 entering data, 2
     // restricted entry) and its second entry flag. Empty: no window is entering data (0).
     std::function<int32_t(fldbasic* window, bool& secondFlag)> windowEntryState{};
 

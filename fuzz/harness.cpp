@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <mutex>
 
-#include "app/libsource.h"
 #include "app/startup.h"
 #include "calc/services.h"
 #include "calc/valueref.h"
@@ -21,6 +20,7 @@
 #include "exec/context.h"
 #include "exec/methodcall.h"
 #include "exec/tasks.h"
+#include "libbuild/libsource.h"
 #include "library/classformat.h"
 #include "library/classref.h"
 #include "library/instancevars.h"

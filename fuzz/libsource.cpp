@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "app/libsource.h"
 #include "core/strings.h"
 #include "datafile/io.h"
 #include "fuzz/harness.h"
+#include "libbuild/libsource.h"
 #include "library/libfile.h"
 
 namespace {

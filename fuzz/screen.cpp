@@ -8,12 +8,12 @@
 #include <string>
 #include <utility>
 
-#include "app/libsource.h"
 #include "core/queue.h"
 #include "core/registry.h"
 #include "core/strings.h"
 #include "fields/field.h"
 #include "fuzz/harness.h"
+#include "libbuild/libsource.h"
 #include "library/classcache.h"
 #include "library/classrecords.h"
 #include "library/instance.h"

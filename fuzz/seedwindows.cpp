@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "app/libsource.h"
 #include "core/strings.h"
 #include "fuzz/classuse.h"
 #include "fuzz/harness.h"
 #include "fuzz/screen.h"
 #include "fuzz/seeds.h"
+#include "libbuild/libsource.h"
 #include "library/classrecords.h"
 #include "library/errnums.h"
 #include "library/instfmt.h"

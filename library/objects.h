@@ -290,6 +290,27 @@ bool EXTCOMPfindByName(const strxxx& name, void*& library, int32_t& number, int3
 // The external object name of row n of a component library (row 0: the library's own name).
 void EXTOBJfullName(strxxx& out, void* library, int32_t row);
 
-// The value operations of object values (storage 13) and object references (storage 15).
-FVALobjectOps OBJvalueOps();
-FVALobjRefOps OBJREFvalueOps();
+// The value operations of object values (storage 13, FVALobjectOps): release, copy, the stored
+// form (its size, written, read back: from a row or file never trusting a class record inside,
+// from the process's own rows trusting it), emptiness, the name, and the stored copy kept and
+// ended.
+void OBJvalueRelease(void* p);
+void* OBJvalueCopy(void* p, int& error);
+int32_t OBJvalueStoredSize(void* p);
+void OBJvalueWriteStored(void* p, unsigned char* out);
+void* OBJvalueFromStored(const unsigned char* data, int32_t length, int& error);
+void* OBJvalueFromTrustedStored(const unsigned char* data, int32_t length, int& error);
+bool OBJvalueIsEmpty(void* p);
+void OBJvalueName(objinst* p, strxxx& out);
+void OBJvalueKeep(objinst* p);
+void OBJvalueEnd(objinst* p);
+// The value operations of object references (storage 15, FVALobjRefOps); a damaged stored form
+// reads as no reference, and is no error.
+void OBJREFrelease(void* p);
+void* OBJREFcopy(void* p, int& error);
+int32_t OBJREFstoredSize(void* p);
+void OBJREFwriteStored(void* p, unsigned char* out);
+void* OBJREFfromStored(const unsigned char* data, int32_t length, int& error);
+void* OBJREFmakeEmpty();
+bool OBJREFisEmpty(void* p);
+objinst* OBJREFinstanceOf(objref* r);

@@ -87,25 +87,27 @@ namespace {
 
 objinst* asObject(void* p) { return OBJfromLevel(static_cast<instlevel*>(static_cast<objinst*>(p))); }
 
-void objectRelease(void* p) { OBJrelease(asObject(p)); }
-void objectKeep(objinst* p) { OBJkeepStored(asObject(p)); }
-void objectEnd(objinst* p) { OBJendStored(asObject(p)); }
+}  // namespace
 
-void* objectCopy(void* p, int& error)
+void OBJvalueRelease(void* p) { OBJrelease(asObject(p)); }
+void OBJvalueKeep(objinst* p) { OBJkeepStored(asObject(p)); }
+void OBJvalueEnd(objinst* p) { OBJendStored(asObject(p)); }
+
+void* OBJvalueCopy(void* p, int& error)
 {
     error = 0;
     objinst* source = asObject(p);
     return source ? OBJcopyInstance(*source, error) : nullptr;
 }
 
-int32_t objectStoredSize(void* p)
+int32_t OBJvalueStoredSize(void* p)
 {
     std::string bytes;
     objinst* object = asObject(p);
     return object && OBJtoBinary(*object, bytes) ? int32_t(bytes.size()) : 0;
 }
 
-void objectWriteStored(void* p, unsigned char* out)
+void OBJvalueWriteStored(void* p, unsigned char* out)
 {
     std::string bytes;
     if (objinst* object = asObject(p); object && OBJtoBinary(*object, bytes))
@@ -114,7 +116,7 @@ void objectWriteStored(void* p, unsigned char* out)
 
 // Bytes from a row or a file: a class record inside them is never trusted, and a row that cannot
 // be rebuilt gives an empty value (the task's error says why), never a fatal error.
-void* objectFromStored(const unsigned char* data, int32_t length, int& error)
+void* OBJvalueFromStored(const unsigned char* data, int32_t length, int& error)
 {
     int made = 0;
     objinst* object = OBJnewFromBinary(data, length, made, false);
@@ -123,7 +125,7 @@ void* objectFromStored(const unsigned char* data, int32_t length, int& error)
 }
 
 // Bytes the process trusts (a row of a library's class record): a private class may come whole.
-void* objectFromTrustedStored(const unsigned char* data, int32_t length, int& error)
+void* OBJvalueFromTrustedStored(const unsigned char* data, int32_t length, int& error)
 {
     int made = 0;
     objinst* object = OBJnewFromBinary(data, length, made, true);
@@ -131,75 +133,43 @@ void* objectFromTrustedStored(const unsigned char* data, int32_t length, int& er
     return object;
 }
 
-bool objectIsEmpty(void* p)
+bool OBJvalueIsEmpty(void* p)
 {
     objinst* object = asObject(p);
     return !object || (!object->hasClass() && !object->firstLink());
 }
 
-void objectName(objinst* p, strxxx& out)
+void OBJvalueName(objinst* p, strxxx& out)
 {
     out.set("", STRtagInternal);
     if (objinst* object = asObject(p))
         object->getName(out);
 }
 
-void refRelease(void* p) { delete static_cast<objref*>(p); }
+void OBJREFrelease(void* p) { delete static_cast<objref*>(p); }
 
-void* refCopy(void* p, int& error)
+void* OBJREFcopy(void* p, int& error)
 {
     error = 0;
     return new objref(*static_cast<objref*>(p));
 }
 
-int32_t refStoredSize(void*) { return 8; }
+int32_t OBJREFstoredSize(void*) { return 8; }
 
-void refWriteStored(void* p, unsigned char* out) { static_cast<objref*>(p)->toBytes(out); }
+void OBJREFwriteStored(void* p, unsigned char* out) { static_cast<objref*>(p)->toBytes(out); }
 
-void* refFromStored(const unsigned char* data, int32_t length, int& error)
+void* OBJREFfromStored(const unsigned char* data, int32_t length, int& error)
 {
     error = 0;
     objref r = objref::fromBytes(data, length);
     return r.isEmpty() ? nullptr : new objref(r);
 }
 
-void* refMakeEmpty() { return new objref(); }
+void* OBJREFmakeEmpty() { return new objref(); }
 
-bool refIsEmpty(void* p) { return static_cast<objref*>(p)->isEmpty(); }
+bool OBJREFisEmpty(void* p) { return static_cast<objref*>(p)->isEmpty(); }
 
-objinst* refInstanceOf(objref* r) { return r->instance(); }
-
-}  // namespace
-
-FVALobjectOps OBJvalueOps()
-{
-    FVALobjectOps o;
-    o.release = objectRelease;
-    o.copy = objectCopy;
-    o.storedSize = objectStoredSize;
-    o.writeStored = objectWriteStored;
-    o.fromStored = objectFromStored;
-    o.fromTrustedStored = objectFromTrustedStored;
-    o.isEmpty = objectIsEmpty;
-    o.name = objectName;
-    o.keep = objectKeep;
-    o.end = objectEnd;
-    return o;
-}
-
-FVALobjRefOps OBJREFvalueOps()
-{
-    FVALobjRefOps o;
-    o.release = refRelease;
-    o.copy = refCopy;
-    o.storedSize = refStoredSize;
-    o.writeStored = refWriteStored;
-    o.fromStored = refFromStored;
-    o.makeEmpty = refMakeEmpty;
-    o.isEmpty = refIsEmpty;
-    o.instanceOf = refInstanceOf;
-    return o;
-}
+objinst* OBJREFinstanceOf(objref* r) { return r->instance(); }
 
 // ---- external object names ---------------------------------------------------------------------
 

@@ -89,8 +89,24 @@ void LIBprovideServices()
     LIBsetServices(std::move(library));
 
     FVALservices values = FVALserviceTable();
-    values.objects = OBJvalueOps();
-    values.objectRefs = OBJREFvalueOps();
+    values.objects.release = OBJvalueRelease;
+    values.objects.copy = OBJvalueCopy;
+    values.objects.storedSize = OBJvalueStoredSize;
+    values.objects.writeStored = OBJvalueWriteStored;
+    values.objects.fromStored = OBJvalueFromStored;
+    values.objects.fromTrustedStored = OBJvalueFromTrustedStored;
+    values.objects.isEmpty = OBJvalueIsEmpty;
+    values.objects.name = OBJvalueName;
+    values.objects.keep = OBJvalueKeep;
+    values.objects.end = OBJvalueEnd;
+    values.objectRefs.release = OBJREFrelease;
+    values.objectRefs.copy = OBJREFcopy;
+    values.objectRefs.storedSize = OBJREFstoredSize;
+    values.objectRefs.writeStored = OBJREFwriteStored;
+    values.objectRefs.fromStored = OBJREFfromStored;
+    values.objectRefs.makeEmpty = OBJREFmakeEmpty;
+    values.objectRefs.isEmpty = OBJREFisEmpty;
+    values.objectRefs.instanceOf = OBJREFinstanceOf;
     FVALsetServices(std::move(values));
 
     DMservices data = DMserviceTable();

@@ -411,7 +411,7 @@ void onMouse(const os::Msg& m)
             !lineOf(tracker->levels[index], row)->submenu)
             choose(tracker->levels[index], row);
         return;
-    case 0x020A:  // the wheel scrolls a list
+    case os::msg::mouseWheel:  // the wheel scrolls a list
         if (inside && tracker->levels[index].list) {
             Level& l = tracker->levels[index];
             int32_t total = l.rows.empty() ? 0 : l.rows.back().bottom + 1;

@@ -17,7 +17,7 @@ class tqappfile;
 
 // What the menu layer asks of the layers above it. Members nothing fills do nothing.
 struct MNUservices {
-    // Later from ide/ (the palette popups)
+    // From ide/ (the palette popups)
     // A toolbar's palette button opens the palette of its kind (11 colour, 12 line, 13 pattern)
     // with its top-left corner at a screen point, showing the value; chosen hears the value the
     // user picks (not when the palette is cancelled). False when no palette opened.

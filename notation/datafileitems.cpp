@@ -122,6 +122,15 @@ void memberOf(notationitem* from, int groupId, DMfileRef* file, notationitem* me
     result.setItemRef(member, true);
 }
 
+// A slot or segment answered as a member of its group (by value or by name): 1, the method's
+// answer.
+int partOf(notationitem* from, int groupId, DMfileRef* file, notationitem* part, bool byValue, fldval& result)
+{
+    part->setByValue(byValue);
+    memberOf(from, groupId, file, part, result);
+    return 1;
+}
+
 // The segment's size in blocks; false for a segment the file does not have.
 bool segmentBlocks(DMfileRef* file, int segment, uint32_t& blocks)
 {
@@ -480,10 +489,7 @@ int datafileitem::slotsGroup(int m2, int m3, notationparams& params, fldval& res
     const RECREF& ctx = NOTcallContext(params);
     if (m3 == 0) {
         auto member = [&](int32_t slot, bool byValue) {
-            notationitem* item = new slotitem(f, slot, nullptr, 0);
-            item->setByValue(byValue);
-            memberOf(params.item, 183, f, item, result);
-            return 1;
+            return partOf(params.item, 183, f, new slotitem(f, slot, nullptr, 0), byValue, result);
         };
         switch (m2) {
         case NOTidValue: result.setItemRef(groupOf(params.item, 183, f), true); return 1;
@@ -541,10 +547,7 @@ int datafileitem::segmentsGroup(int m2, int m3, notationparams& params, fldval& 
     }
     if (m3 == 0) {
         auto member = [&](int32_t segment, bool byValue) {
-            notationitem* item = new segmentitem(f, segment, nullptr, 0);
-            item->setByValue(byValue);
-            memberOf(params.item, 184, f, item, result);
-            return 1;
+            return partOf(params.item, 184, f, new segmentitem(f, segment, nullptr, 0), byValue, result);
         };
         uint32_t blocks = 0;
         switch (m2) {
@@ -636,29 +639,28 @@ int datafileitem::addSegment(int m2, notationparams& params, fldval& result)
     return 1;
 }
 
-// ---- the slot item ----
+// ---- a slot or segment item ----
 
-slotitem::slotitem(DMfileRef* file, int32_t slot, notationitem* parent, int16_t id, uint32_t* serialOut)
-    : notationitem(NOTkindSlot, parent, id, slotChildren(), serialOut), fileId_(DMfileRefId(file)), slot_(slot)
+datafilepartitem::datafilepartitem(int32_t kind, DMfileRef* file, int32_t number, notationitem* parent, int16_t id,
+                                   uint16_t* children, uint32_t* serialOut)
+    : notationitem(kind, parent, id, children, serialOut), number_(number), fileId_(DMfileRefId(file))
 {}
 
-DMfileRef* slotitem::file() const { return DMfileRefOfId(fileId_); }
+DMfileRef* datafilepartitem::file() const { return DMfileRefOfId(fileId_); }
 
-notationitem* slotitem::duplicate(uint32_t* serialOut)
-{
-    auto* d = new slotitem(file(), slot_, nullptr, id(), serialOut);
-    d->fileId_ = fileId_;  // a copy of an item whose file closed names that file too
-    giveFlagsTo(*d);
-    return d;
-}
-
-bool slotitem::isSameItem(const RECREF&, notationitem* other)
+bool datafilepartitem::isSameItem(const RECREF&, notationitem* other)
 {
     if (!other || other->kind() != kind())
         return false;
-    auto* o = static_cast<slotitem*>(other);
-    return o->fileId_ == fileId_ && o->slot_ == slot_;
+    auto* o = static_cast<datafilepartitem*>(other);
+    return o->fileId_ == fileId_ && o->number_ == number_;
 }
+
+// ---- the slot item ----
+
+slotitem::slotitem(DMfileRef* file, int32_t slot, notationitem* parent, int16_t id, uint32_t* serialOut)
+    : datafilepartitem(NOTkindSlot, file, slot, parent, id, slotChildren(), serialOut)
+{}
 
 int slotitem::callMethod(int m1, int m2, int m3, notationparams& params, fldval& result)
 {
@@ -666,19 +668,19 @@ int slotitem::callMethod(int m1, int m2, int m3, notationparams& params, fldval&
     if (!f || (m3 != 0 && !(m1 == NOTidIdent && m2 == 0)))
         return notationitem::callMethod(m1, m2, m3, params, result);
     DIRclassInfo info;
-    auto readInfo = [&] { return DMdbSlotInfo(f, slot_, info) == 0; };
+    auto readInfo = [&] { return DMdbSlotInfo(f, number_, info) == 0; };
     switch (m1) {
     case NOTidValue:
         if (m2 != 0)
             break;
-        result.setItemRef(NOTnewSlotItem(NOTcallContext(params), f, slot_, nullptr, 0), true);
+        result.setItemRef(NOTnewSlotItem(NOTcallContext(params), f, number_, nullptr, 0), true);
         return 1;
     case NOTidName:
         if (m2 != 0 || id() != 0)
             break;
         {
             str255 name;
-            DMdbSlotName(f, slot_, name);
+            DMdbSlotName(f, number_, name);
             result.setChar(name, 0);
         }
         return 1;
@@ -705,7 +707,7 @@ int slotitem::callMethod(int m1, int m2, int m3, notationparams& params, fldval&
         }
         if (m2 != 0)
             break;
-        result.setLong(slot_);
+        result.setLong(number_);
         return 1;
     case NOTidSize:
         if (m2 != 0)
@@ -755,7 +757,7 @@ int slotitem::callMethod(int m1, int m2, int m3, notationparams& params, fldval&
         if (m2 != 0)
             break;
         int error = 0;
-        recdef* def = DMdbSlotDefinition(f, slot_, false, error);
+        recdef* def = DMdbSlotDefinition(f, number_, false, error);
         result.setLong(def ? def->ownerValue : 0);
         RECDEFdelete(def);
         return 1;
@@ -768,7 +770,7 @@ int slotitem::callMethod(int m1, int m2, int m3, notationparams& params, fldval&
 int slotitem::structure(notationparams& params, fldval& result)
 {
     int error = 0;
-    recdef* def = DMdbSlotDefinition(file(), slot_, true, error);
+    recdef* def = DMdbSlotDefinition(file(), number_, true, error);
     if (!def) {
         result.setData(fftBinary, nullptr, 0, 0);
         return 1;
@@ -791,47 +793,29 @@ int slotitem::setSecondFlag(notationparams& params, fldval& result)
     DMfileRef* f = file();
     DIRclassInfo info;
     DMexclusiveGuard work;
-    if (!f || work.take(f->file) != 0 || DMdbSlotInfo(f, slot_, info) != 0 || info.system) {
+    if (!f || work.take(f->file) != 0 || DMdbSlotInfo(f, number_, info) != 0 || info.system) {
         NOTsetBool(result, false);
         return 1;
     }
     bool wanted = paramBool(params, 1);
     if (wanted != info.uniqueLocks)
-        DMdbSetSlotUnique(f, slot_, wanted);
+        DMdbSetSlotUnique(f, number_, wanted);
     work.release();
-    NOTsetBool(result, DMdbSlotInfo(f, slot_, info) == 0 && info.uniqueLocks == wanted);
+    NOTsetBool(result, DMdbSlotInfo(f, number_, info) == 0 && info.uniqueLocks == wanted);
     return 1;
 }
 
 // ---- the segment item ----
 
 segmentitem::segmentitem(DMfileRef* file, int32_t segment, notationitem* parent, int16_t id, uint32_t* serialOut)
-    : notationitem(NOTkindSegment, parent, id, segmentChildren(), serialOut), fileId_(DMfileRefId(file)), segment_(segment)
+    : datafilepartitem(NOTkindSegment, file, segment, parent, id, segmentChildren(), serialOut)
 {}
-
-DMfileRef* segmentitem::file() const { return DMfileRefOfId(fileId_); }
-
-notationitem* segmentitem::duplicate(uint32_t* serialOut)
-{
-    auto* d = new segmentitem(file(), segment_, nullptr, id(), serialOut);
-    d->fileId_ = fileId_;  // a copy of an item whose file closed names that file too
-    giveFlagsTo(*d);
-    return d;
-}
-
-bool segmentitem::isSameItem(const RECREF&, notationitem* other)
-{
-    if (!other || other->kind() != kind())
-        return false;
-    auto* o = static_cast<segmentitem*>(other);
-    return o->fileId_ == fileId_ && o->segment_ == segment_;
-}
 
 bool segmentitem::writeTokens(const RECREF& ctx, int32_t capacity, uint8_t* buffer, int32_t& used)
 {
     if (id() != 0)
         return notationitem::writeTokens(ctx, capacity, buffer, used);
-    return NOTputIdToken(capacity, buffer, used, 3, uint32_t(segment_), implicit(), byValue());
+    return NOTputIdToken(capacity, buffer, used, 3, uint32_t(number_), implicit(), byValue());
 }
 
 int segmentitem::callMethod(int m1, int m2, int m3, notationparams& params, fldval& result)
@@ -844,7 +828,7 @@ int segmentitem::callMethod(int m1, int m2, int m3, notationparams& params, fldv
     case NOTidValue:
         if (m2 != 0)
             break;
-        itemRef(result, f ? NOTnewSegmentItem(NOTcallContext(params), f, segment_, nullptr, 0) : nullptr);
+        itemRef(result, f ? NOTnewSegmentItem(NOTcallContext(params), f, number_, nullptr, 0) : nullptr);
         return 1;
     case NOTidName:
         if (m2 == 11) {
@@ -853,7 +837,7 @@ int segmentitem::callMethod(int m1, int m2, int m3, notationparams& params, fldv
         }
         if (m2 != 0)
             break;
-        result.setChar(str15(std::to_string(segment_).c_str(), STRtagInternal), 0);
+        result.setChar(str15(std::to_string(number_).c_str(), STRtagInternal), 0);
         return 1;
     case NOTidType:
     case NOTidSubType:
@@ -878,7 +862,7 @@ int segmentitem::callMethod(int m1, int m2, int m3, notationparams& params, fldv
         }
         if (m2 != 0)
             break;
-        result.setLong(segment_);
+        result.setLong(number_);
         return 1;
     case NOTidPathName: {
         if (m2 >= 4 && m2 <= 6) {
@@ -888,14 +872,14 @@ int segmentitem::callMethod(int m1, int m2, int m3, notationparams& params, fldv
         if (m2 != 0)
             break;
         str255 name;
-        if (f && segment_ >= 1 && segment_ <= DMdbSegmentCount(f))
-            DMdbSegmentName(f, segment_, name);
+        if (f && number_ >= 1 && number_ <= DMdbSegmentCount(f))
+            DMdbSegmentName(f, number_, name);
         result.setChar(name, 0);
         return 1;
     }
     case NOTidSize:
         if (m2 == 0) {
-            result.setNum(f && segmentBlocks(f, segment_, blocks) ? double(blocks) * blockBytes : 0.0, 0);
+            result.setNum(f && segmentBlocks(f, number_, blocks) ? double(blocks) * blockBytes : 0.0, 0);
             return 1;
         }
         if (m2 == 9)
@@ -917,7 +901,7 @@ int segmentitem::resize(notationparams& params, fldval& result)
     params.get(1, v);
     double bytes = v.getNum();
     uint32_t blocks = 0;
-    if (!f || !(bytes >= 0.0) || !segmentBlocks(f, segment_, blocks)) {
+    if (!f || !(bytes >= 0.0) || !segmentBlocks(f, number_, blocks)) {
         NOTsetBool(result, false);
         return 1;
     }
@@ -928,9 +912,9 @@ int segmentitem::resize(notationparams& params, fldval& result)
         return 1;
     }
     uint32_t size = 0;
-    int error = DMdbSegmentOperation(f, segment_, uint32_t(wanted), size);
+    int error = DMdbSegmentOperation(f, number_, uint32_t(wanted), size);
     uint32_t now = 0;
-    NOTsetBool(result, error == 0 && segmentBlocks(f, segment_, now) && now == uint32_t(wanted));
+    NOTsetBool(result, error == 0 && segmentBlocks(f, number_, now) && now == uint32_t(wanted));
     return 1;
 }
 

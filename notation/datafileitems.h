@@ -60,40 +60,57 @@ private:
     uint32_t fileId_;  // the checked id of the data file reference (it may close meanwhile)
 };
 
-class slotitem : public notationitem {
+// A numbered part of a data file (a slot or a segment): the file is held by its checked id, so
+// that the item outlives the file's closing, and two items are the same part when kind, file and
+// number agree.
+class datafilepartitem : public notationitem {
+public:
+    DMfileRef* file() const;
+    bool isSameItem(const RECREF& ctx, notationitem* other) override;
+
+protected:
+    datafilepartitem(int32_t kind, DMfileRef* file, int32_t number, notationitem* parent, int16_t id,
+                     uint16_t* children, uint32_t* serialOut);
+    // A copy of the part that names the same file, even one that closed meanwhile.
+    template <class Part>
+    notationitem* duplicateAs(uint32_t* serialOut)
+    {
+        auto* d = new Part(file(), number_, nullptr, id(), serialOut);
+        static_cast<datafilepartitem*>(d)->fileId_ = fileId_;
+        giveFlagsTo(*d);
+        return d;
+    }
+
+    int32_t number_;
+
+private:
+    uint32_t fileId_;  // the checked id of the data file reference (it may close meanwhile)
+};
+
+class slotitem : public datafilepartitem {
 public:
     slotitem(DMfileRef* file, int32_t slot, notationitem* parent, int16_t id, uint32_t* serialOut = nullptr);
-    DMfileRef* file() const;
-    int32_t slot() const { return slot_; }
+    int32_t slot() const { return number_; }
 
-    notationitem* duplicate(uint32_t* serialOut) override;
-    bool isSameItem(const RECREF& ctx, notationitem* other) override;
+    notationitem* duplicate(uint32_t* serialOut) override { return duplicateAs<slotitem>(serialOut); }
     int callMethod(int m1, int m2, int m3, notationparams& params, fldval& result) override;
 
 private:
     int structure(notationparams& params, fldval& result);
     int setSecondFlag(notationparams& params, fldval& result);
-
-    uint32_t fileId_;  // the checked id of the data file reference (it may close meanwhile)
-    int32_t slot_;
 };
 
-class segmentitem : public notationitem {
+class segmentitem : public datafilepartitem {
 public:
     segmentitem(DMfileRef* file, int32_t segment, notationitem* parent, int16_t id, uint32_t* serialOut = nullptr);
-    DMfileRef* file() const;
-    int32_t segment() const { return segment_; }
+    int32_t segment() const { return number_; }
 
-    notationitem* duplicate(uint32_t* serialOut) override;
-    bool isSameItem(const RECREF& ctx, notationitem* other) override;
+    notationitem* duplicate(uint32_t* serialOut) override { return duplicateAs<segmentitem>(serialOut); }
     int callMethod(int m1, int m2, int m3, notationparams& params, fldval& result) override;
     bool writeTokens(const RECREF& ctx, int32_t capacity, uint8_t* buffer, int32_t& used) override;
 
 private:
     int resize(notationparams& params, fldval& result);
-
-    uint32_t fileId_;  // the checked id of the data file reference (it may close meanwhile)
-    int32_t segment_;
 };
 
 class fileclassitem : public notationitem {

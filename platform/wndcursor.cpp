@@ -14,7 +14,6 @@ namespace {
 struct CursorState {
     uint32_t current = WNDcursorArrow;
     bool locked = false;
-    bool (*canSet)() = nullptr;
     std::vector<os::Handle> handles;  // type WNDcursorHandleFirst + i
 };
 
@@ -65,7 +64,7 @@ uint32_t WNDcursorTypeOfHandle(os::Handle cursor)
 uint32_t WNDsetCursorType(uint32_t type)
 {
     CursorState& s = cursors();
-    if (s.locked || (s.canSet && !s.canSet()))
+    if (s.locked)
         return s.current;
     intptr_t shape = WNDcursorShapeOfType(type);
     if (type == WNDcursorNone || !shape)
@@ -117,4 +116,3 @@ bool WNDgetOS(os::Win, uint32_t selector, uint32_t* out)
 
 void WNDsetCursorLock(bool on) { cursors().locked = on; }
 bool WNDcursorLocked() { return cursors().locked; }
-void WNDsetCanSetCursorProc(bool (*proc)()) { cursors().canSet = proc; }

@@ -30,6 +30,5 @@ bool WNDgetOS(os::Win win, uint32_t selector, uint32_t* out);
 
 void WNDsetCursorLock(bool on);
 bool WNDcursorLocked();
-void WNDsetCanSetCursorProc(bool (*proc)());
 // The shape the display was last given (os::cursorShape) for a type.
 intptr_t WNDcursorShapeOfType(uint32_t type);

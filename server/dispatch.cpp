@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "calc/services.h"
 #include "calc/valueref.h"
 #include "core/byteorder.h"
 #include "core/command.h"
@@ -20,6 +21,7 @@
 #include "exec/context.h"
 #include "exec/heldvalue.h"
 #include "exec/tasks.h"
+#include "os/clock.h"
 #include "os/socket.h"
 #include "library/instance.h"
 #include "library/libfile.h"
@@ -714,4 +716,20 @@ void RTtimeouts()
         task->taskId = -1;
         CTXaddTaskToClose(static_cast<appinst*>(task), task->serial);
     }
+}
+
+void RTtakeFrame(const CALCframe& frame)
+{
+    if (!frame.reply)
+        return;
+    srvrequest request;
+    request.type = uint16_t(frame.messageType);
+    request.payload = frame.payloadLength > 0 ? frame.payload : nullptr;
+    request.payloadLength = frame.payloadLength > 0 ? uint32_t(frame.payloadLength) : 0;
+    // The frame's address field has the first octet in its least significant byte.
+    uint32_t a = uint32_t(frame.value);
+    request.clientAddress = (a & 0xFF) << 24 | (a >> 8 & 0xFF) << 16 | (a >> 16 & 0xFF) << 8 | a >> 24;
+    request.queuedAt = os::tickCount();
+    request.replySink = frame.reply;
+    RTdispatch(request);
 }

@@ -13,6 +13,7 @@
 #include <string>
 
 struct srvrequest;
+struct CALCframe;
 class qcmdevent;
 
 // Row kinds and columns of the request and reply lists.
@@ -45,6 +46,9 @@ inline constexpr int32_t RTformRowVersion = 65541;
 
 // Runs one request and sends its one reply (or error reply).
 void RTdispatch(srvrequest& request);
+// A frame a method hands in (function takeframe) runs at once as a request without a connection;
+// its reply frame goes back to the method. It passes every check a client's frame passes.
+void RTtakeFrame(const CALCframe& frame);
 // The body of application command 12000: the request it names, when that is still queued.
 int RTwebRequestCommand(qcmdevent& command);
 // Every 30 seconds: unregisters the connected tasks whose idle time or life time has passed.

@@ -389,3 +389,11 @@ void POOLregisterCommands()
     CMDsetHandler(POOLcmdStart, startCommand);
     CMDsetHandler(POOLcmdStop, stopCommand);
 }
+
+void POOLreplyError(uint32_t connectionKey, const strxxx& text)
+{
+    str255 reply;
+    reply = text;
+    reply.convertCharset(STRtagOs);
+    POOLsetErrorReply(connectionKey, reply.chars(), size_t(reply.length()));
+}

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 struct srvrequest;
+class strxxx;
 class qcontext;
 class seqnrec;
 struct RECREF;
@@ -40,6 +41,9 @@ void POOLqueueRequest(srvrequest& request);
 bool POOLsetReply(srvrequest& request, uint16_t type, const void* bytes, size_t length);
 // The error reply of the request a worker serves under the key (a failed method's text).
 void POOLsetErrorReply(uint32_t connectionKey, const void* text, size_t length);
+// The same for a failed method's text, in the program's own character set (replies carry the OS
+// set).
+void POOLreplyError(uint32_t connectionKey, const strxxx& text);
 // On the UI thread: sends the replies that are ready, frees finished requests, hands waiting
 // requests to free workers and offers them the baton.
 void POOLdispatchPass();

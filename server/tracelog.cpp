@@ -484,3 +484,8 @@ void DBGtraceReset()
     qlockGuard lock;
     state() = traceState{};
 }
+
+void DBGtraceTexts(const strxxx& text, const strxxx& detail, bool highlight, bool toFile)
+{
+    DBGaddTraceLine(&text, &detail, highlight, toFile);
+}

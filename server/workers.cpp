@@ -531,3 +531,25 @@ int CTXqueueMethodRequest(const RTmethodRecord& method, std::vector<std::unique_
     number = int32_t(key);
     return 0;
 }
+
+int CTXrequestStopNamed(const strxxx& connection, bool& stopped)
+{
+    std::string digits(reinterpret_cast<const char*>(connection.chars()), size_t(connection.length()));
+    uint32_t key = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9' || key > (UINT32_MAX - 9) / 10)
+            return WRKerrNoConnection;
+        key = key * 10 + uint32_t(c - '0');
+    }
+    stopped = CTXrequestStop(key);
+    return stopped ? 0 : WRKerrNoConnection;
+}
+
+void CTXmainTurn()
+{
+    if (CTXworkerCount() == 0)
+        CTXqueueTaskCloses();
+    CTXrunMain();
+    if (CTXworkerCount() > 0)
+        CTXscheduleWorkers(false);
+}

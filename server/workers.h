@@ -20,6 +20,7 @@ class qosthread;
 class qevent;
 class fldval;
 struct RTmethodRecord;
+class strxxx;
 
 inline constexpr int WRKcfgGroup = 0;
 inline constexpr int WRKcfgCount = 1019;
@@ -94,6 +95,12 @@ void CTXgiveBaton(qcontext* context);
 // Asks the context serving the request (or connection) of that key to stop its work at its next
 // line where it need not keep running: false when no context serves it.
 bool CTXrequestStop(uint32_t key);
+// The same for command 1847, which names the request by its number as text: 0 when asked
+// (stopped set), 25278 when the text is no number or no context serves it.
+int CTXrequestStopNamed(const strxxx& connection, bool& stopped);
+// The main loop's turn: the main context runs, then offers the baton to workers with work.
+// Without workers, the tasks that timed out close on the main context.
+void CTXmainTurn();
 // Cancels the method requests queued on workers for the task (null: for every task); a worker
 // serving one for the task is asked to stop and waited for (offering it the baton) until it has
 // moved on.

@@ -23,6 +23,7 @@
 #include "sql/session.h"
 #include "sql/sessionlist.h"
 #include "sql/sqlobjects.h"
+#include "sql/sqltokens.h"
 #include "sql/tableinstance.h"
 #include "values/fldval.h"
 
@@ -475,7 +476,7 @@ int SQLSVCcommand(seqnrec& line, RECREF& ctx, qcontext&)
         const uint8_t* data = nullptr;
         int32_t length = 0;
         line.readParam(0, kind, data, length);
-        if (kind != 32)
+        if (kind != SQLtokenKind)
             return 0;
         return c.addLine(ctx, data, length);
     }

@@ -13,6 +13,7 @@
 #include "sql/componentsql.h"
 #include "sql/keywordrequests.h"
 #include "sql/requests.h"
+#include "sql/resolver.h"
 #include "sql/services.h"
 #include "sql/sessionpools.h"
 #include "sql/session.h"
@@ -22,6 +23,7 @@
 #include "sql/sqlobjitems.h"
 #include "sql/sqltokens.h"
 #include "sql/tableinstance.h"
+#include "sql/textfunctions.h"
 #include "rows/recdef.h"
 #include "values/fldval.h"
 
@@ -71,11 +73,17 @@ void SQLprovideServices()
     data.waitCursor = SQLwaitCursor;
     DMsetServices(std::move(data));
 
-    // Kind-32 SQL text is read here.
+    // Names resolve here, and SQL text in token form is read and shown here.
     CALCservices calc = CALCserviceTable();
-    calc.sqlTokenizer = [](const RECREF& ctx, const uint8_t* text, int32_t length, tokbuf& out) {
-        return SQLTOKtokenizeText(ctx, text, length, out);
-    };
+    calc.resolver.resolveName = DMRcalcResolveName;
+    calc.resolver.getRefName = DMRcalcRefName;
+    calc.resolver.findRefTarget = DMRcalcFindRefTarget;
+    calc.resolver.getRefType = DMRcalcRefType;
+    calc.resolver.sqlColumnText = SQLcolumnText;
+    calc.resolver.sqlTextFunction = SQLmoduleInfo;
+    calc.resolver.sqlSystemInfo = DMRcalcSystemInfo;
+    calc.resolver.sqlShower = SQLTOKdetokenize;
+    calc.sqlTokenizer = SQLTOKtokenizeText;
     CALCsetServices(std::move(calc));
 
     EXECservices exec = EXECserviceTable();

@@ -784,36 +784,34 @@ void DMRlistNames(qlist& out, const RECREF& ctx, const strxxx& prefix, int32_t k
     }
 }
 
-CALCresolver DMRcalcResolver()
+// Only a caller that takes the name as written asks for a "%" variable to be made; a lookup that
+// only asks what a name is must not make one.
+bool DMRcalcResolveName(const RECREF& ctx, const strxxx& name, FVALREF& ref, bool flag, bool create)
 {
-    CALCresolver r;
-    // Only a caller that takes the name as written asks for a "%" variable to be made; a lookup
-    // that only asks what a name is must not make one.
-    r.resolveName = [](const RECREF& ctx, const strxxx& name, FVALREF& ref, bool flag, bool create) {
-        return DMRresolveName(ctx, name, ref, false, flag, create);
-    };
-    r.getRefName = [](const FVALREF& ref, bool qualify, bool notation, strxxx& out) {
-        DMRrefName(ref, qualify, notation, out);
-    };
-    r.findRefTarget = [](const RECREF& ctx, int32_t kind, bool& owned) -> recdef* {
-        recdef* def = nullptr;
-        bool ignore;
-        DMRfindRefTarget(ctx, kind, def, owned, ignore);
-        return def;
-    };
-    r.getRefType = [](const FVALREF& ref, int32_t& type, int& subtype, int32_t& length) {
-        DMtypedesc d;
-        bool ok = DMRgetRefType(ref, d, nullptr, false);
-        type = d.type;
-        subtype = d.subtype;
-        length = d.length;
-        return ok;
-    };
-    r.sqlColumnText = SQLcolumnText;
-    r.sqlTextFunction = SQLmoduleInfo;
-    r.sqlSystemInfo = [](int number, const RECREF&, fldval& out) { return SQLsysInfo(number, out); };
-    r.sqlShower = [](const RECREF& ctx, const uint8_t* tokens, int32_t length, CALCtextOut& out) {
-        SQLTOKdetokenize(ctx, tokens, length, out);
-    };
-    return r;
+    return DMRresolveName(ctx, name, ref, false, flag, create);
 }
+
+void DMRcalcRefName(const FVALREF& ref, bool qualify, bool notation, strxxx& out)
+{
+    DMRrefName(ref, qualify, notation, out);
+}
+
+recdef* DMRcalcFindRefTarget(const RECREF& ctx, int32_t kind, bool& owned)
+{
+    recdef* def = nullptr;
+    bool ignore;
+    DMRfindRefTarget(ctx, kind, def, owned, ignore);
+    return def;
+}
+
+bool DMRcalcRefType(const FVALREF& ref, int32_t& type, int& subtype, int32_t& length)
+{
+    DMtypedesc d;
+    bool ok = DMRgetRefType(ref, d, nullptr, false);
+    type = d.type;
+    subtype = d.subtype;
+    length = d.length;
+    return ok;
+}
+
+int DMRcalcSystemInfo(int number, const RECREF&, fldval& out) { return SQLsysInfo(number, out); }

@@ -8,8 +8,7 @@
 // operations answer false and leave the reference cleared. Everything runs on the thread that
 // executes methods.
 //
-// DMRcalcResolver gives these operations to the calculation layer; the start-up registers them
-// (app/startup.cpp).
+// The DMRcalc functions give these operations to the calculation layer (sql/provides.cpp).
 #pragma once
 
 #include <cstdint>
@@ -22,7 +21,6 @@ class qlist;
 struct RECREF;
 struct FVALREF;
 struct fftdesc;
-struct CALCresolver;
 
 // The type of a referenced variable.
 struct DMtypedesc {
@@ -81,5 +79,12 @@ void DMRdefinitionName(const RECREF& ctx, int32_t kind, strxxx& out);
 void DMRlistNames(qlist& out, const RECREF& ctx, const strxxx& prefix, int32_t kindFilter, bool descriptions,
                   bool eventParameters, bool sorted);
 
-// The resolver as the calculation layer asks for it (CALCresolver, calc/services.h).
-CALCresolver DMRcalcResolver();
+// The resolver as the calculation layer asks for it (CALCresolver, calc/services.h): a name to a
+// reference (a "%" variable made only when create is set), a reference's name, the record
+// definition of a kind (owned: the caller frees it), a reference's column type, and the SQL
+// system information of function 42.
+bool DMRcalcResolveName(const RECREF& ctx, const strxxx& name, FVALREF& ref, bool flag, bool create);
+void DMRcalcRefName(const FVALREF& ref, bool qualify, bool notation, strxxx& out);
+recdef* DMRcalcFindRefTarget(const RECREF& ctx, int32_t kind, bool& owned);
+bool DMRcalcRefType(const FVALREF& ref, int32_t& type, int& subtype, int32_t& length);
+int DMRcalcSystemInfo(int number, const RECREF& ctx, fldval& out);

@@ -61,7 +61,7 @@ int assemble(SQLsession& s, const SQLcommandLine& line, const RECREF& ctx)
     const uint8_t* data = line.data;
     int32_t length = line.length;
     handle retokenized;
-    if (line.kind != 32 && data && length > 0) {
+    if (line.kind != SQLtokenKind && data && length > 0) {
         const CALCsqlTokenizer& tokenize = CALCserviceTable().sqlTokenizer;
         if (!tokenize)
             return CALCerrNotValid;  // no SQL text syntax to read it with

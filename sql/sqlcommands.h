@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "calc/valueref.h"
+#include "sql/sqltokens.h"
 
 class qcontext;
 class SQLsession;
@@ -82,7 +83,7 @@ inline constexpr int SQLcmdFetchMode2 = 1814;
 // SQL text in token form) and, for 495, the cursor's name as its calculation gave it.
 struct SQLcommandLine {
     int command = 0;
-    int kind = 32;
+    int kind = SQLtokenKind;
     const uint8_t* data = nullptr;
     int32_t length = 0;
     std::string cursorName;  // internal characters, at most 255

@@ -21,6 +21,9 @@ class strxxx;
 struct RECREF;
 struct tokbuf;
 
+// The calculation kind of a parameter that holds SQL text in token form.
+inline constexpr int SQLtokenKind = 32;
+
 inline constexpr int SQLtokLiteral = 35;
 inline constexpr int SQLtokCalc = 0;
 inline constexpr int SQLtokBind = 33;

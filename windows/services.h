@@ -80,7 +80,7 @@ struct WINservices {
     // Writes a component host field's names and stored properties into the format's current
     // field record; false for any other field. Empty: only the field base's columns are written.
     std::function<bool(fldbasic* field, wrfmt& format)> storeComponentField{};
-    // Later from menus/
+    // From menus/
     // The menu bar of an open window (field 31998, a child of the window field across its top)
     // with a bottom line style and the installed menus list; null when it cannot be made. Empty:
     // windows show no menu bar of their own.

@@ -417,7 +417,8 @@ void walk(const std::string& folder, const std::string& structType, const std::s
 }
 
 const std::regex setServices(R"(^void (\w+)setServices\((\w+)(?: \w+)?\)$)");
-const std::regex tableAccessor(R"(^const (\w+)& (\w+)\(\)$)");
+// The table's accessor, before or after its setter; a table filled through its accessor has none.
+const std::regex tableAccessor(R"(^(?:const )?(\w+)& (\w+)\(\)$)");
 const std::regex alias(R"(^using (\w+) = (std::function<.*)$)");
 
 void scanHeader(const std::string& folder, const std::string& path)
@@ -432,9 +433,18 @@ void scanHeader(const std::string& folder, const std::string& path)
             functionAliases.insert(m[1]);
         if (std::regex_match(st.text, m, setServices))
             tableType = m[2];
-        if (std::regex_match(st.text, m, tableAccessor) && m[1] == tableType)
-            tables.push_back({folder, path, tableType, m[2]});
     }
+    for (const auto& st : top) {
+        std::smatch m;
+        if (!std::regex_match(st.text, m, tableAccessor) || !structs.count(m[1]))
+            continue;
+        bool table = tableType.empty() ? std::string(m[2]).find("serviceTable") != std::string::npos
+                                       : m[1] == tableType;
+        if (table)
+            tables.push_back({folder, path, m[1], m[2]});
+    }
+    if (!tableType.empty() && (tables.empty() || tables.back().header != path))
+        errors.push_back(path + " sets " + tableType + " but has no accessor of it");
 }
 
 std::string quoted(const std::string& s)

@@ -44,8 +44,8 @@ protected:
         names()["c"] = {105, 7};
         CALClocaleChars loc;
         CALCsetLocaleChars(&loc);
-        setCalcServices(&CALCservices::paramListTokenizer, TOKparamListTokenizerService());
-        setCalcServices(&CALCservices::paramListShower, TOKparamListShowerService());
+        setCalcServices(&CALCservices::paramListTokenizer, TOKparamListTokenizer(TOKtokenizeParams));
+        setCalcServices(&CALCservices::paramListShower, TOKparamListShower(TOKshowParamList));
     }
     void TearDown() override
     {

@@ -5,7 +5,9 @@
 #include <cstring>
 #include <string>
 
+#include "core/locale.h"
 #include "core/memory.h"
+#include "core/services.h"
 #include "core/strings.h"
 
 namespace {
@@ -325,11 +327,14 @@ TEST(Strxxx, BreakLinesKeepsUrls)
     str80 nq("x<___nq>y<___nq>", 1);
     nq.breakLines();
     EXPECT_EQ(text(nq), "xy");
-    STRsetLocaleHooks({nullptr, [](strxxx& out) { out.set("<___nq>!", 1); }});
+    const SVCservices saved = SVCserviceTable();
+    SVCservices withText = saved;
+    withText.locale.nqText = [](strxxx& out) { out.set("<___nq>!", 1); };
+    SVCsetServices(withText);
     str80 again("a<___nq>b", 1);
     again.breakLines();
     EXPECT_EQ(text(again), "a<___nq>!b");  // the replacement is not replaced again
-    STRsetLocaleHooks({});
+    SVCsetServices(saved);
 }
 
 TEST(Decimal, ValiReadsSignedDecimals)
@@ -363,11 +368,12 @@ TEST(Decimal, ValiReadsSignedDecimals)
     EXPECT_FALSE(vali(str80("1", 0), v));
     EXPECT_EQ(v, 0);
 
-    STRsetLocaleHooks({[] { return static_cast<unsigned char>('.'); }, nullptr});
+    const unsigned char separator = LOCchars.thousands;
+    LOCchars.thousands = '.';
     EXPECT_TRUE(vali(str80("1.000", 1), v));
     EXPECT_EQ(v, 1000);
     EXPECT_FALSE(vali(str80("1,000", 1), v));
-    STRsetLocaleHooks({});
+    LOCchars.thousands = separator;
 }
 
 TEST(Decimal, StriWritesNeutralText)

@@ -551,7 +551,7 @@ TEST_F(DataManager, AChainOfReferenceColumnsIsFollowedTwentyLevels)
 
 TEST_F(DataManager, CalculationsReadAndAssignThroughTheDataManager)
 {
-    CALCdata d = DMcalcDataServices();
+    CALCdata d = CALCserviceTable().data;
     ASSERT_EQ(findId(40), DMfound);
     const fldval* peeked = d.peek(nullptr, refTo(peopleKind, 1));
     ASSERT_NE(peeked, nullptr);
@@ -590,7 +590,7 @@ TEST_F(DataManager, ARowContextStandsBetweenAVariableAndItsColumn)
         v.setLong(i * 100);
         ASSERT_EQ(list.putColVal(i, 1, v), 0);
     }
-    CALCdata d = DMcalcDataServices();
+    CALCdata d = CALCserviceTable().data;
     const CALCservices savedCalc = CALCserviceTable();
     CALCservices calc = savedCalc;
     calc.data = d;
@@ -1123,7 +1123,7 @@ TEST_F(DataManager, PreparedCalculationsBindListCells)
     DMservices s;
     s.instanceRow = [&](const RECREF&) -> crb* { return list; };
     DMsetServices(s);
-    CALCdata d = DMcalcDataServices();
+    CALCdata d = CALCserviceTable().data;
     qlist* bound = nullptr;
     int32_t row = -1;
     int column = 0;
@@ -1148,7 +1148,7 @@ TEST_F(DataManager, PreparedCalculationsBindListCells)
 
 TEST_F(DataManager, EntryPointsWithoutTheirLayer)
 {
-    CALCdata d = DMcalcDataServices();
+    CALCdata d = CALCserviceTable().data;
     fldvalbuf key, out;
     key.setLong(1);
     EXPECT_EQ(d.lookup(RECREF(), str255("", STRtagInternal), key, 2, out), 2889) << "no lookup files";

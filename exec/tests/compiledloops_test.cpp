@@ -9,7 +9,6 @@
 #include <functional>
 #include <string>
 
-#include "app/libsource.h"
 #include "app/startup.h"
 #include "core/file.h"
 #include "exec/compiledloops.h"
@@ -17,6 +16,7 @@
 #include "exec/methodcache.h"
 #include "exec/seqlog.h"
 #include "core/ticks.h"
+#include "libbuild/libsource.h"
 #include "library/instfmt.h"
 #include "library/libfile.h"
 #include "library/openlibs.h"

@@ -9,12 +9,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/libsource.h"
 #include "app/startup.h"
 #include "core/file.h"
 #include "exec/methodcache.h"
 #include "exec/runtimelists.h"
 #include "exec/services.h"
+#include "libbuild/libsource.h"
 #include "library/instfmt.h"
 #include "library/libfile.h"
 #include "library/openlibs.h"

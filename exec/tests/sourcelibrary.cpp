@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/libsource.h"
 #include "app/startup.h"
 #include "core/file.h"
 #include "exec/methodcache.h"
+#include "libbuild/libsource.h"
 #include "library/instfmt.h"
 #include "library/openlibs.h"
 #include "values/fldval.h"

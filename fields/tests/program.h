@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "app/libsource.h"
 #include "core/locale.h"
 #include "datafile/threadctx.h"
 #include "exec/context.h"
 #include "fields/tests/fixture.h"
+#include "libbuild/libsource.h"
 #include "library/instance.h"
 #include "library/libfile.h"
 #include "library/openlibs.h"

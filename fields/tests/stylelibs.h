@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "app/libsource.h"
 #include "app/startup.h"
 #include "core/locale.h"
 #include "datafile/threadctx.h"
 #include "exec/context.h"
+#include "libbuild/libsource.h"
 #include "library/libfile.h"
 #include "library/openlibs.h"
 

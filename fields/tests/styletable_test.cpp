@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "app/libsource.h"
 #include "app/startup.h"
 #include "core/byteorder.h"
 #include "core/locale.h"
@@ -20,6 +19,7 @@
 #include "fields/bobj.h"
 #include "fields/styletable.h"
 #include "fields/tests/stylelibs.h"
+#include "libbuild/libsource.h"
 #include "library/libfile.h"
 #include "library/openlibs.h"
 #include "library/systables.h"

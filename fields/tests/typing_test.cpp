@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "app/libsource.h"
 #include "app/startup.h"
 #include "core/errors.h"
 #include "core/locale.h"
@@ -26,6 +25,7 @@
 #include "fields/names.h"
 #include "fields/tests/fixture.h"
 #include "fields/tests/program.h"
+#include "libbuild/libsource.h"
 #include "library/instance.h"
 #include "library/libfile.h"
 #include "library/openlibs.h"

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "app/libsource.h"
 #include "core/clipboard.h"
 #include "core/command.h"
 #include "core/config.h"
@@ -29,6 +28,7 @@
 #include "ide/classbrowser/browser.h"
 #include "ide/classbrowser/browserviews.h"
 #include "ide/classbrowser/cbrmenus.h"
+#include "libbuild/libsource.h"
 #include "menus/menubarfield.h"
 #include "ide/classbrowser/cbrcopy.h"
 #include "ide/classbrowser/cbrkinds.h"

@@ -6,7 +6,6 @@
 
 #include <cstdlib>
 
-#include "app/libsource.h"
 #include "core/file.h"
 #include "core/queue.h"
 #include "datafile/dmforwards.h"
@@ -15,6 +14,7 @@
 #include "exec/methodcache.h"
 #include "ide/debugger/debugwatch.h"
 #include "ide/tests/dfmaintfixture.h"
+#include "libbuild/libsource.h"
 #include "library/instfmt.h"
 #include "library/openlibs.h"
 #include "values/fldval.h"

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "app/libsource.h"
 #include "app/startup.h"
 #include "calc/vartable.h"
 #include "core/errors.h"
@@ -15,6 +14,7 @@
 #include "datafile/dmforwards.h"
 #include "datafile/filemanager.h"
 #include "datafile/threadctx.h"
+#include "libbuild/libsource.h"
 #include "library/classref.h"
 #include "library/libfile.h"
 #include "library/openlibs.h"

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "app/libsource.h"
 #include "core/config.h"
 #include "core/file.h"
 #include "core/queue.h"
@@ -22,6 +21,7 @@
 #include "ide/inspector/inspectorgrid.h"
 #include "ide/tests/dfmaintfixture.h"
 #include "ide/tests/displayteardown.h"
+#include "libbuild/libsource.h"
 #include "library/libfile.h"
 #include "library/openlibs.h"
 #include "menus/toolbarfield.h"

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "app/libsource.h"
 #include "core/config.h"
 #include "fields/tests/fixture.h"
 #include "ide/classbrowser/cbrnotify.h"
 #include "ide/classbrowser/inherittree.h"
 #include "ide/inspector/inspectorgrid.h"
 #include "ide/tests/dfmaintfixture.h"
+#include "libbuild/libsource.h"
 #include "library/classref.h"
 #include "library/libfile.h"
 #include "library/openlibs.h"

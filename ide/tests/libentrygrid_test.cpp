@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "app/libsource.h"
 #include "core/keys.h"
 #include "core/texts.h"
 #include "datafile/dmforwards.h"
@@ -21,6 +20,7 @@
 #include "ide/idenums.h"
 #include "ide/classbrowser/libentrygrid.h"
 #include "ide/tests/dfmaintfixture.h"
+#include "libbuild/libsource.h"
 #include "library/libfile.h"
 #include "library/openlibs.h"
 #include "listfields/tests/gridsupport.h"

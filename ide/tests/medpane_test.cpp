@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "app/libsource.h"
 #include "core/config.h"
 #include "datafile/dmforwards.h"
 #include "datafile/threadctx.h"
@@ -31,6 +30,7 @@
 #include "ide/methodeditor/medshared.h"
 #include "ide/methodeditor/methodeditor.h"
 #include "ide/tests/dfmaintfixture.h"
+#include "libbuild/libsource.h"
 #include "library/libfile.h"
 #include "library/openlibs.h"
 #include "listfields/listbase.h"

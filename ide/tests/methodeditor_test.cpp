@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "app/libsource.h"
 #include "core/clipboard.h"
 #include "core/config.h"
 #include "core/file.h"
@@ -26,6 +25,7 @@
 #include "ide/methodeditor/medshared.h"
 #include "ide/methodeditor/methodeditor.h"
 #include "ide/tests/dfmaintfixture.h"
+#include "libbuild/libsource.h"
 #include "library/instfmt.h"
 #include "library/libfile.h"
 #include "library/openlibs.h"

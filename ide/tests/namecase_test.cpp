@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "app/libsource.h"
 #include "datafile/dmforwards.h"
 #include "datafile/threadctx.h"
 #include "exec/context.h"
 #include "ide/search/findresults.h"
 #include "ide/idenums.h"
 #include "ide/tests/dfmaintfixture.h"
+#include "libbuild/libsource.h"
 #include "library/libfile.h"
 #include "library/openlibs.h"
 #include "values/fldval.h"

@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "app/libsource.h"
 #include "calc/valueref.h"
 #include "core/config.h"
 #include "core/file.h"
@@ -29,6 +28,7 @@
 #include "ide/tests/dfmaintfixture.h"
 #include "ide/methodeditor/varpanes.h"
 #include "ide/debugger/wordclick.h"
+#include "libbuild/libsource.h"
 #include "platform/gdifonts.h"
 #include "platform/wndpaint.h"
 #include "fields/tree.h"

@@ -332,11 +332,6 @@ TEST_F(Objects, AReferenceReadBackAfterTheObjectWentIsEmpty)
 
 TEST_F(Objects, ReferenceValuesAndListsOfReferencedObjects)
 {
-    FVALservices saved = FVALserviceTable();
-    FVALservices v = saved;
-    v.objects = OBJvalueOps();
-    v.objectRefs = OBJREFvalueOps();
-    FVALsetServices(v);
     int32_t o = makeClass("O", INSTkindObject);
     objinst* a = object(o);
     objinst* b = object(o);
@@ -351,11 +346,9 @@ TEST_F(Objects, ReferenceValuesAndListsOfReferencedObjects)
         EXPECT_EQ(list->rowCount(), 1);
     }
     // The byte form through the value operations: from the outside, a damaged form is no error.
-    FVALobjRefOps ops = OBJREFvalueOps();
     int error = 99;
-    EXPECT_EQ(ops.fromStored(reinterpret_cast<const unsigned char*>("abc"), 3, error), nullptr);
+    EXPECT_EQ(OBJREFfromStored(reinterpret_cast<const unsigned char*>("abc"), 3, error), nullptr);
     EXPECT_EQ(error, 0);
-    FVALsetServices(saved);
 }
 
 TEST_F(Objects, NamesFindClassesOrReportTheUnknownNameOnFirstUse)
@@ -420,7 +413,7 @@ TEST_F(Objects, StoredFormsAreUntrustedUnlessTheCallerSaysSo)
     EXPECT_EQ(error, 0);
     // Values read from rows never trust, and a refusal is no error for the value.
     error = 77;
-    EXPECT_EQ(OBJvalueOps().fromStored(bytes, 3, error), nullptr);
+    EXPECT_EQ(OBJvalueFromStored(bytes, 3, error), nullptr);
     EXPECT_EQ(error, 0);
     EXPECT_EQ(trusted, (std::vector<bool>{false, true, false}));
     EXPECT_EQ(OBJnewFromBinary(nullptr, 0, error), nullptr);

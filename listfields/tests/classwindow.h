@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "app/libsource.h"
 #include "core/locale.h"
 #include "datafile/dmforwards.h"
 #include "datafile/threadctx.h"
 #include "exec/context.h"
 #include "fields/services.h"
 #include "fields/tests/fixture.h"
+#include "libbuild/libsource.h"
 #include "library/openlibs.h"
 #include "library/services.h"
 #include "platform/xwnd.h"

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "app/libsource.h"
 #include "core/locale.h"
 #include "datafile/dmforwards.h"
 #include "datafile/threadctx.h"
@@ -19,6 +18,7 @@
 #include "fields/fldnums.h"
 #include "fields/services.h"
 #include "fields/tests/fixture.h"
+#include "libbuild/libsource.h"
 #include "library/openlibs.h"
 #include "library/services.h"
 #include "listfields/headedlist.h"

@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "app/libsource.h"
 #include "app/testenvironment.h"
 #include "calc/valueref.h"
 #include "datafile/dmforwards.h"
 #include "datafile/threadctx.h"
 #include "exec/context.h"
+#include "libbuild/libsource.h"
 #include "library/libfile.h"
 #include "library/openlibs.h"
 #include "library/services.h"

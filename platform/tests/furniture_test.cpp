@@ -133,10 +133,6 @@ TEST_F(Furniture, CursorTypesSkipTwentySixAndHonourTheLock)
     EXPECT_EQ(WNDsetCursorType(WNDcursorWait), WNDcursorText);
     EXPECT_EQ(WNDgetCursorType(), WNDcursorText) << "ignored during an edge drag";
     WNDsetCursorLock(false);
-    WNDsetCanSetCursorProc([] { return false; });
-    WNDsetCursorType(WNDcursorWait);
-    EXPECT_EQ(WNDgetCursorType(), WNDcursorText);
-    WNDsetCanSetCursorProc(nullptr);
     // A cursor handle keeps its own type whatever its value.
     os::Handle colour = os::createBitmap(32, 32, 32), mask = os::createBitmap(32, 32, 1);
     os::Handle cursor = os::createIcon(colour, mask, os::Point{1, 1}, true);

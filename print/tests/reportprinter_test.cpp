@@ -3,6 +3,7 @@
 // that subtotal and totals sections show, and the placing of sections on pages.
 #include <gtest/gtest.h>
 
+#include "datafile/services.h"
 #include "print/tests/reportprinterfixture.h"
 
 using namespace reporttest;
@@ -985,8 +986,10 @@ public:
         ReportRunTest::SetUp();
         ASSERT_EQ(DMstart(), 0);
         savedCalc = CALCserviceTable();
+        // The data manager's members of the tables below it (calc's data among them).
+        DMprovideServices();
         CALCservices calc = savedCalc;
-        calc.data = DMcalcDataServices();
+        calc.data = CALCserviceTable().data;
         // Names are the hash variables #1 to #60 (the language's resolver lives higher up).
         calc.resolver.resolveName = [](const RECREF& ctx, const strxxx& name, FVALREF& ref, bool, bool) {
             const std::string n(reinterpret_cast<const char*>(name.chars()), std::size_t(name.length()));

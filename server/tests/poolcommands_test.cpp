@@ -81,7 +81,9 @@ protected:
                 return 0;
             };
             s.library.classKind = [](const THRVclassRef&) { return ASSIGNremoteTaskKind; };
-            SRVfillPoolCalls(s.calls);
+            s.calls.poolRunning = POOLisRunning;
+            s.calls.queueOnWorker = CTXqueueMethodRequest;
+            s.calls.requestStop = CTXrequestStopNamed;
         };
         ExecTest::SetUp();
         ASSERT_TRUE(settings.open("poolcommands"));

@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/libsource.h"
 #include "app/startup.h"
+#include "libbuild/libsource.h"
 
 #include "core/byteorder.h"
 #include "exec/tests/tasksupport.h"

@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "app/libsource.h"
 #include "app/startup.h"
 #include "exec/methodcache.h"
 #include "exec/taskfmt.h"
 #include "exec/tests/support.h"
+#include "libbuild/libsource.h"
 #include "library/classref.h"
 #include "library/errnums.h"
 #include "library/instfmt.h"

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/libsource.h"
 #include "core/file.h"
+#include "libbuild/libsource.h"
 #include "library/libfile.h"
 #include "library/openlibs.h"
 

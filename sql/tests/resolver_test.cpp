@@ -255,10 +255,9 @@ TEST_F(Resolver, ScopesInOrder)
     // A lookup that only asks what a name is makes nothing, through the calculations' resolver too.
     str255 probe("%z", STRtagInternal);
     EXPECT_FALSE(DMRresolveName(method, probe, ref, false, false, false));
-    const CALCresolver r = DMRcalcResolver();
-    EXPECT_FALSE(r.resolveName(method, probe, ref, false, false));
+    EXPECT_FALSE(DMRcalcResolveName(method, probe, ref, false, false));
     EXPECT_FALSE(DMRresolveName(method, probe, ref, false, false, false));  // still not made
-    EXPECT_TRUE(r.resolveName(method, probe, ref, false, true));
+    EXPECT_TRUE(DMRcalcResolveName(method, probe, ref, false, true));
 }
 
 TEST_F(Resolver, TypesOfReferences)

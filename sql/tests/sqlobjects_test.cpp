@@ -14,7 +14,6 @@
 #include <thread>
 #include <vector>
 
-#include "app/libsource.h"
 #include "calc/tokens.h"
 #include "core/locale.h"
 #include "core/texts.h"
@@ -22,6 +21,7 @@
 #include "core/thread.h"
 #include "core/ticks.h"
 #include "datafile/dmforwards.h"
+#include "libbuild/libsource.h"
 #include "library/classref.h"
 #include "library/libfile.h"
 #include "library/objects.h"

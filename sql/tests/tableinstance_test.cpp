@@ -11,9 +11,9 @@
 #include <regex>
 #include <string>
 
-#include "app/libsource.h"
 #include "core/locale.h"
 #include "core/texts.h"
+#include "libbuild/libsource.h"
 #include "library/classref.h"
 #include "library/instance.h"
 #include "library/services.h"

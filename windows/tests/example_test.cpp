@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "app/libsource.h"
 #include "core/locale.h"
 #include "datafile/threadctx.h"
 #include "exec/context.h"
 #include "fields/tests/fixture.h"
 #include "fields/tests/program.h"
+#include "libbuild/libsource.h"
 #include "library/libfile.h"
 #include "library/openlibs.h"
 #include "os/clock.h"

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "app/libsource.h"
 #include "core/locale.h"
 #include "datafile/dmforwards.h"
 #include "datafile/threadctx.h"
@@ -21,6 +20,7 @@
 #include "fields/names.h"
 #include "fields/tests/fixture.h"
 #include "fields/tree.h"
+#include "libbuild/libsource.h"
 #include "library/instance.h"
 #include "library/libfile.h"
 #include "library/openlibs.h"

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "app/libsource.h"
 #include "core/clipboard.h"
 #include "core/command.h"
 #include "core/errnums.h"
@@ -18,6 +17,7 @@
 #include "core/locale.h"
 #include "datafile/threadctx.h"
 #include "exec/context.h"
+#include "libbuild/libsource.h"
 #include "library/libfile.h"
 #include "library/openlibs.h"
 #include "os/clipboard.h"

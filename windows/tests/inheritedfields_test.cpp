@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "app/libsource.h"
 #include "core/locale.h"
 #include "datafile/dmforwards.h"
 #include "datafile/threadctx.h"
@@ -17,6 +16,7 @@
 #include "fields/field.h"
 #include "fields/names.h"
 #include "fields/tests/fixture.h"
+#include "libbuild/libsource.h"
 #include "library/instance.h"
 #include "library/libfile.h"
 #include "library/openlibs.h"

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "app/libsource.h"
 #include "core/locale.h"
 #include "datafile/dmforwards.h"
 #include "datafile/threadctx.h"
@@ -21,6 +20,7 @@
 #include "fields/statusbar.h"
 #include "fields/styletable.h"
 #include "fields/tests/fixture.h"
+#include "libbuild/libsource.h"
 #include "library/classref.h"
 #include "library/instance.h"
 #include "library/libfile.h"

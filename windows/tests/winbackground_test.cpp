@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "app/libsource.h"
 #include "core/locale.h"
 #include "datafile/dmforwards.h"
 #include "datafile/threadctx.h"
@@ -20,6 +19,7 @@
 #include "fields/bobj.h"
 #include "fields/scrollbox.h"
 #include "fields/tests/fixture.h"
+#include "libbuild/libsource.h"
 #include "library/instance.h"
 #include "library/libfile.h"
 #include "library/openlibs.h"

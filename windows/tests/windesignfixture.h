@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "app/libsource.h"
 #include "core/keys.h"
 #include "core/locale.h"
 #include "core/queue.h"
@@ -24,6 +23,7 @@
 #include "fields/services.h"
 #include "fields/tests/fixture.h"
 #include "fields/tree.h"
+#include "libbuild/libsource.h"
 #include "library/instance.h"
 #include "library/libfile.h"
 #include "library/openlibs.h"

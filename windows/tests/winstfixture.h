@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "app/libsource.h"
 #include "core/dde.h"
 #include "core/eventmessage.h"
 #include "core/locale.h"
@@ -44,6 +43,7 @@
 #include "fields/styletable.h"
 #include "fields/tabstrip.h"
 #include "fields/scrollbox.h"
+#include "libbuild/libsource.h"
 #include "windows/winfields.h"
 #include "windows/testpage.h"
 #include "windows/services.h"

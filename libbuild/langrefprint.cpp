@@ -8,13 +8,13 @@
 #include <string>
 #include <string_view>
 
-#include "app/langrefparts.h"
-#include "app/libsource.h"
 #include "calc/constants.h"
 #include "core/strings.h"
 #include "core/sysinfo.h"
 #include "core/textmodule.h"
 #include "exec/runtimevalues.h"
+#include "libbuild/langrefparts.h"
+#include "libbuild/libsource.h"
 #include "print/destination.h"
 #include "print/prinums.h"
 #include "calc/valueref.h"

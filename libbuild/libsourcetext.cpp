@@ -1,5 +1,5 @@
 // Library sources: the text helpers the reader and the builder share. See libsourcetext.h.
-#include "app/libsourcetext.h"
+#include "libbuild/libsourcetext.h"
 
 #include <cctype>
 #include <cstdio>

@@ -2,7 +2,7 @@
 // the library layer with every class, variable and method line the sources hold; errors name
 // their file, line and word and leave nothing behind; the tool as a process over the examples;
 // the language reference's checks of its examples.
-#include "app/libsource.h"
+#include "libbuild/libsource.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -12,7 +12,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/langref.h"
 #include "app/startup.h"
 #include "calc/evaluator.h"
 #include "calc/vartable.h"
@@ -27,6 +26,7 @@
 #include "exec/lineedit.h"
 #include "exec/methodblock.h"
 #include "exec/methodcall.h"
+#include "libbuild/langref.h"
 #include "library/classref.h"
 #include "library/datafiles.h"
 #include "library/instancevars.h"

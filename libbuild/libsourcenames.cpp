@@ -6,13 +6,13 @@
 #include <cmath>
 #include <string_view>
 
-#include "app/libsource.h"
 #include "calc/constants.h"
 #include "core/strings.h"
 #include "core/textmodule.h"
 #include "exec/compiler.h"
 #include "exec/linetext.h"
 #include "ide/inspector/inspectorinfo.h"
+#include "libbuild/libsource.h"
 #include "notation/names.h"
 #include "windows/winnums.h"
 

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <sstream>
 
-#include "app/libsource.h"
+#include "libbuild/libsource.h"
 #include "library/libfile.h"
 #include "rows/recdef.h"
 #include "sql/sqlclasses.h"

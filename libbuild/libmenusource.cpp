@@ -3,7 +3,7 @@
 #include <map>
 #include <string>
 
-#include "app/libsource.h"
+#include "libbuild/libsource.h"
 #include "library/instance.h"
 #include "library/libfile.h"
 #include "menus/menuclass.h"

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "app/langrefparts.h"
-#include "app/libsource.h"
 #include "calc/constants.h"
 #include "core/strings.h"
 #include "core/textmodule.h"
 #include "ide/inspector/inspectorinfo.h"
+#include "libbuild/langrefparts.h"
+#include "libbuild/libsource.h"
 #include "library/errnums.h"
 #include "library/libfile.h"
 #include "values/fldval.h"

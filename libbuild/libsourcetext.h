@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/libsource.h"
+#include "libbuild/libsource.h"
 
 struct fftdesc;
 

@@ -1,5 +1,5 @@
 // The language reference: see langref.h.
-#include "app/langref.h"
+#include "libbuild/langref.h"
 
 #include <unistd.h>
 
@@ -11,8 +11,6 @@
 #include <sstream>
 #include <vector>
 
-#include "app/langrefparts.h"
-#include "app/libsource.h"
 #include "calc/constants.h"
 #include "core/strings.h"
 #include "core/textmodule.h"
@@ -22,6 +20,8 @@
 #include "exec/linereader.h"
 #include "exec/linetext.h"
 #include "exec/methodblock.h"
+#include "libbuild/langrefparts.h"
+#include "libbuild/libsource.h"
 #include "library/instfmt.h"
 #include "library/libfile.h"
 #include "library/openlibs.h"

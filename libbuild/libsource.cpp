@@ -1,6 +1,6 @@
 // Library sources: see libsource.h and libsource.md.
-#include "app/libsource.h"
-#include "app/libsourcetext.h"
+#include "libbuild/libsource.h"
+#include "libbuild/libsourcetext.h"
 
 #include <dirent.h>
 #include <unistd.h>
