@@ -233,6 +233,7 @@ struct EXECexternal {
     // Whether catalogue 1 holds the command (its entries up to the first 0). Empty: every
     // command the command table serves counts as held.
     std::function<bool(uint16_t command)> catalogueHas{};
+    // From ide/
     // The entries of command catalogue 0 (all commands) or 1 (those lines may hold), ended by 0;
     // empty: none (commandlist.h).
     std::function<void(int which, std::vector<int16_t>& entries)> catalogue{};

@@ -28,6 +28,7 @@
 
 #include "core/memory.h"
 #include "core/strings.h"
+#include "exec/commandlist.h"
 #include "exec/lineedit.h"
 #include "exec/methodblock.h"
 #include "ide/debugmarks.h"
@@ -260,6 +261,11 @@ public:
     bool methodListFocused = false;
     // The lists on the screen are being refilled: their events are the editor's own.
     bool listsDrawing = false;
+    // The command list (field 4): its model, what tells the editor of a chosen command, and the
+    // pane's command it last followed (the list only follows the line when that changes).
+    std::unique_ptr<commandlistfield> commandList;
+    std::unique_ptr<commandlisteditor> commandListOwner;
+    int32_t commandListFollows = -1, commandListFollowsExternal = 0;
     // A call that is never run: it holds the current method's parameters and locals so that the
     // lines name them (the editor's context points at it while no debugged call is shown).
     methodcall* namingCall = nullptr;
@@ -371,6 +377,9 @@ bool MEDisPaneList(int number);
 void MEDmakePaneLists(methodeditor& editor);
 void MEDdrawPaneList(methodeditor& editor, const MEDpaneField& field);
 void MEDreadPaneList(methodeditor& editor, fldbasic* child);
+// The command list (field 4): the groups of commands with the path to the current line's command
+// open; a click on a command gives the line that command, a click on a group opens it.
+void MEDdrawCommandList(methodeditor& editor);
 
 // ---- the line list (medlines.cpp)
 void MEDfillLines(methodeditor& editor, int first, int last, int select);

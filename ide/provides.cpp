@@ -12,6 +12,7 @@
 #include "ide/classeditors.h"
 #include "ide/checklog.h"
 #include "ide/clientcheck.h"
+#include "ide/cmdcatalogue.h"
 #include "ide/datamaint.h"
 #include "core/services.h"
 #include "exec/services.h"
@@ -95,8 +96,14 @@ void provideTransfer()
 // ---- the debugger's method commands
 void provideDebugCommands() { DBGcontributeCommands(); }
 
-// ---- the design commands that open classes in their editors
-void provideDesignCommands() { IDEcontributeDesignCommands(); }
+// ---- the design commands that open classes in their editors, and the method editor's catalogue
+void provideDesignCommands()
+{
+    IDEcontributeDesignCommands();
+    EXECservices exec = EXECserviceTable();
+    exec.external.catalogue = CATcommandCatalogue;
+    EXECsetServices(std::move(exec));
+}
 
 // ---- the debugger: the executor's hooks, the error reporter's offer, the options' commands
 void provideDebugger()

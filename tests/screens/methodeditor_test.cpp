@@ -96,5 +96,48 @@ TEST_F(ScreenTest, TheMethodEditorListsTheMethodsAndTheLinesOfTheChosenOne)
         EXPECT_GT(paneRow(shot, n), 10) << "pane list row " << n << ": " << keep("third");
 }
 
+// The command list below the line list: its groups of commands, the one of the current line's
+// command open. A click on a group opens it; a click on a command gives the current line that
+// command.
+constexpr int commandsTop = 186;
+
+TEST_F(ScreenTest, TheCommandListGivesTheCurrentLineTheChosenCommand)
+{
+    ASSERT_TRUE(run(codeClass));
+    Rect caption;
+    const auto row = [&](const Shot& s, int top, int n) {
+        const int y = caption.top + top + rowHeight * (n - 1);
+        return s.dark(Rect{caption.left + linesLeft, y - 6, caption.left + linesRight, y + 6});
+    };
+    const auto click = [&](int top, int n) {
+        display->click(caption.left + linesLeft + 30, caption.top + top + rowHeight * (n - 1));
+    };
+    // The first method's first line is a calculation: its group is open under the groups before it.
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        caption = innerCaption(s);
+        return !caption.empty() && row(s, rowTop, 2) > 10 && row(s, commandsTop, 4) > 10;
+    })) << "the command list shows no commands: " << keep("nocommands") << program->errors();
+    for (int n = 1; n <= 4; ++n)
+        EXPECT_GT(row(shot, commandsTop, n), 10) << "command list row " << n << ": " << keep("commands");
+    keep("commands");
+
+    // The empty line after the method's last: no command, the list shows its groups alone.
+    click(rowTop, 3);
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return row(s, commandsTop, 3) > 10 && row(s, rowTop, 3) == 0; }))
+        << keep("emptyline");
+    const Shot groups = shot;
+    // A click on the second group opens it: its first commands follow it.
+    click(commandsTop, 2);
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return !(s == groups) && row(s, commandsTop, 4) > 10; }))
+        << "the group did not open: " << keep("group");
+    EXPECT_EQ(row(shot, rowTop, 3), 0) << "opening a group changed the line: " << keep("group");
+    keep("group");
+    // A click on a command of it gives the line that command.
+    click(commandsTop, 4);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return row(s, rowTop, 3) > 10; }))
+        << "the line did not take the command: " << keep("chosen");
+    keep("chosen");
+}
+
 }  // namespace
 }  // namespace screens
