@@ -148,6 +148,37 @@ TEST_F(ScreenTest, AWindowClassOpenedForDesignFromAMethodHasItsFieldsMovedWithTh
     keep("moved");
 }
 
+// A right click on a field of a design window selects it and opens the design context menu at
+// the pointer; its Delete line removes the field.
+TEST_F(ScreenTest, ARightClickInADesignWindowOpensItsContextMenuWhoseLinesActOnTheField)
+{
+    ASSERT_TRUE(run({{"Startup.cls", "class Startup\nkind task\nstartup\nmethod $construct\n  Modify class {wDesk}\n"},
+                     {"wDesk.cls", desk},
+                     {"wNote.cls", note}}));
+    Rect caption;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        caption = wideCaption(s);
+        return !caption.empty() && s.at(caption.left + 100, caption.bottom + 250) == face;
+    })) << "no design window came: " << keep("none") << program->errors();
+    const Rect area = fieldArea(caption);
+    const Rect entry{area.left + 10 + 10, area.top + 10 + 30, area.left + 10 + 160, area.top + 10 + 50};
+    display->rightClick(entry.left + 100, entry.top + 10);
+    // Selected (its handles at its corners) and a menu below and right of the pointer.
+    const Rect menu{entry.left + 104, entry.top + 14, entry.left + 220, entry.top + 120};
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        return s.at(entry.left - 1, entry.top + 1) == black && s.dark(menu) > 200;
+    })) << "no context menu: " << keep("nomenu") << program->errors();
+    keep("menu");
+    // Its lines stand 21 pixels apart from just below the pointer: field methods, class methods,
+    // cut, copy, paste, delete. Delete takes the field out of the box.
+    const Rect inside{entry.left + 60, entry.top + 3, entry.right - 4, entry.bottom - 3};
+    ASSERT_GT(shot.count(inside, white), inside.width() * inside.height() / 2) << keep("menu");
+    display->click(entry.left + 140, entry.top + 10 + 11 + 21 * 5);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return s.count(inside, white) == 0; }))
+        << "the field was not deleted: " << keep("deleted");
+    keep("deleted");
+}
+
 TEST_F(ScreenTest, AFieldDraggedWithCtrlInADesignWindowIsCopiedWhereItIsDropped)
 {
     ASSERT_TRUE(run({{"Startup.cls", "class Startup\nkind task\nstartup\nmethod $construct\n  Modify class {wDesk}\n"},
