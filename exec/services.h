@@ -154,9 +154,13 @@ struct EXECdebugger {
     // Whether it asks the main context to stop dispatching.
     // From ide/ (the debugger)
     std::function<bool()> wantsStop{};
-    // Later from ide/
+    // From ide/
     // Whether the trace log window is open.
     std::function<bool()> traceWindowOpen{};
+    // From ide/
+    // The open trace log window reads the rows again (a row was added on the main thread).
+    // Empty: the window shows the rows it had.
+    std::function<void()> traceWindowReload{};
 };
 
 // The shell and the web client server.

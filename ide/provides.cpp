@@ -20,6 +20,7 @@
 #include "platform/services.h"
 #include "ide/debugcommands.h"
 #include "ide/debugger.h"
+#include "ide/tracewindow.h"
 #include "ide/designcommands.h"
 #include "ide/docgen.h"
 #include "ide/iconmethods.h"
@@ -113,6 +114,8 @@ void provideDebugger()
     exec.debugger.takesError = DBGexecTakesError;
     exec.debugger.wantsStop = DBGwantsStop;
     exec.cache.debuggerAllows = DBGtraceOrStepOff;
+    exec.debugger.traceWindowOpen = DBGtraceWindowOpen;
+    exec.debugger.traceWindowReload = DBGreloadTraceWindow;
     EXECsetServices(std::move(exec));
     SVCservices core = SVCserviceTable();
     core.debugger.isActive = DBGisActive;

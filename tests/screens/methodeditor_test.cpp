@@ -139,5 +139,30 @@ TEST_F(ScreenTest, TheCommandListGivesTheCurrentLineTheChosenCommand)
     keep("chosen");
 }
 
+// The trace log window, opened by a method after it sent two texts: its rows, the last current;
+// Clear empties it.
+TEST_F(ScreenTest, TheTraceLogWindowShowsTheRowsSentToItAndClearEmptiesIt)
+{
+    ASSERT_TRUE(run({{"Startup.cls", "class Startup\nkind task\nstartup\nmethod $construct\n"
+                                     "  Send to trace log {first row}\n  Send to trace log {second row}\n"
+                                     "  Open trace log\n"}}));
+    Rect caption;
+    const auto row = [&](const Shot& s, int n) {
+        const int y = caption.bottom + 47 + rowHeight * (n - 1);
+        return s.dark(Rect{caption.left + 4, y - 6, caption.left + 200, y + 6});
+    };
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        caption = innerCaption(s);
+        return !caption.empty() && row(s, 2) > 10;
+    })) << "no trace log window: " << keep("notrace") << program->errors();
+    EXPECT_GT(row(shot, 1), 10) << keep("trace");
+    EXPECT_EQ(row(shot, 3), 0) << keep("trace");
+    keep("trace");
+    // The Clear button at the top left.
+    display->click(caption.left + 38, caption.bottom + 21);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return row(s, 1) == 0 && row(s, 2) == 0; }))
+        << "the rows stayed: " << keep("cleared");
+}
+
 }  // namespace
 }  // namespace screens
