@@ -1,5 +1,6 @@
 // The debugger's core: see debugger.h.
 #include "ide/debugger.h"
+#include "ide/methodeditor.h"
 #include "ide/varpanes.h"
 
 #include <algorithm>
@@ -690,11 +691,20 @@ void DBGshowPosition(const DBGposition& position, methodcall* call, bool bringTo
         s.viewedCall = DBGhold(call);
     if (newWindow)
         s.editor = false;
-    // No method editor window is built: the position stays in the state for the one that will
-    // show it.
     if (bringToFront || s.editor) {
         s.shownPosition = position;
         ++s.showCount;
+        // The method editor comes to the position: the method with the line current.
+        if (bringToFront && position.library && position.method >= 0) {
+            methodpos at;
+            at.library = static_cast<tqappfile*>(position.library);
+            at.classNumber = position.classNumber;
+            at.group = position.item;
+            at.method = position.method;
+            at.line = position.line;
+            MEDopenMethod(at, nullptr,
+                          call && methodcall::isValid(call) ? static_cast<appinst*>(call->getInstance()) : nullptr);
+        }
         DBGbroadcast(DBGnoteMarksChanged);
     }
     s.showing = false;

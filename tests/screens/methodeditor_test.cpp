@@ -164,5 +164,28 @@ TEST_F(ScreenTest, TheTraceLogWindowShowsTheRowsSentToItAndClearEmptiesIt)
         << "the rows stayed: " << keep("cleared");
 }
 
+// A method's Breakpoint line halts it in the design environment: the method editor opens at the
+// method with the breakpoint's line current, and the lines after it wait (no message shows).
+TEST_F(ScreenTest, ABreakpointLineHaltsTheMethodInTheMethodEditor)
+{
+    ASSERT_TRUE(run({{"Startup.cls", "class Startup\nkind task\nstartup\nmethod $construct\n"
+                                     "  Do method halts\n"
+                                     "method halts\nlocal lNet number 2dp\n"
+                                     "  Calculate lNet as 10\n  Breakpoint\n  Calculate lNet as lNet*2\n  OK message {after}\n"}}));
+    Rect caption;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        caption = innerCaption(s);
+        return !caption.empty() && s.dark(Rect{caption.left + linesLeft, caption.top + rowTop - 6,
+                                               caption.left + linesRight, caption.top + rowTop + 6}) > 10;
+    })) << "no method editor at the halt: " << keep("nohalt") << program->errors();
+    // The breakpoint's line (the second) is current: its row drawn on the selection's face.
+    const Rect second{caption.left + linesLeft + 120, caption.top + rowTop + rowHeight - 5, caption.left + linesRight - 60,
+                      caption.top + rowTop + rowHeight + 5};
+    EXPECT_TRUE(shot.all(second, face)) << "the breakpoint's line is not current: " << keep("halted");
+    EXPECT_FALSE(shot.all(Rect{second.left, second.top - rowHeight, second.right, second.bottom - rowHeight}, face))
+        << keep("halted");
+    keep("halted");
+}
+
 }  // namespace
 }  // namespace screens
