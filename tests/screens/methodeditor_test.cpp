@@ -165,8 +165,9 @@ TEST_F(ScreenTest, TheTraceLogWindowShowsTheRowsSentToItAndClearEmptiesIt)
 }
 
 // A method's Breakpoint line halts it in the design environment: the method editor opens at the
-// method with the breakpoint's line current, and the lines after it wait (no message shows).
-TEST_F(ScreenTest, ABreakpointLineHaltsTheMethodInTheMethodEditor)
+// method with the breakpoint's line current, and the lines after it wait (no message shows); the
+// debugger's shortcut keys step over a line and go on.
+TEST_F(ScreenTest, ABreakpointLineHaltsTheMethodInTheMethodEditorWhoseKeysStepAndGoOn)
 {
     ASSERT_TRUE(run({{"Startup.cls", "class Startup\nkind task\nstartup\nmethod $construct\n"
                                      "  Do method halts\n"
@@ -179,12 +180,25 @@ TEST_F(ScreenTest, ABreakpointLineHaltsTheMethodInTheMethodEditor)
                                                caption.left + linesRight, caption.top + rowTop + 6}) > 10;
     })) << "no method editor at the halt: " << keep("nohalt") << program->errors();
     // The breakpoint's line (the second) is current: its row drawn on the selection's face.
-    const Rect second{caption.left + linesLeft + 120, caption.top + rowTop + rowHeight - 5, caption.left + linesRight - 60,
+    const Rect second{caption.left + linesLeft + 200, caption.top + rowTop + rowHeight - 5, caption.left + linesRight - 60,
                       caption.top + rowTop + rowHeight + 5};
     EXPECT_TRUE(shot.all(second, face)) << "the breakpoint's line is not current: " << keep("halted");
     EXPECT_FALSE(shot.all(Rect{second.left, second.top - rowHeight, second.right, second.bottom - rowHeight}, face))
         << keep("halted");
     keep("halted");
+    // Ctrl+Shift+V steps over the breakpoint's line: the next line is current, nothing else ran.
+    constexpr uint32_t keyShift = 0xFFE1;
+    const Rect third{second.left, second.top + rowHeight, second.right, second.bottom + rowHeight};
+    display->keyWith2(keyControl, keyShift, 'v');
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return s.all(third, face) && !s.all(second, face); }))
+        << "the step did not go to the next line: " << keep("stepped");
+    keep("stepped");
+    // Ctrl+Shift+G goes on: the method runs to its end and shows its message in a box of its own
+    // (an active caption below the editor's).
+    display->keyWith2(keyControl, keyShift, 'g');
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return !findRun(s, activeCaption, 50, caption.bottom + 150).empty(); }))
+        << "the method did not go on: " << keep("went");
+    keep("went");
 }
 
 }  // namespace
