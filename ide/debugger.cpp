@@ -663,6 +663,7 @@ void DBGsetHalted(bool halted)
         s.statusShown = true;
         return;
     }
+    MEDforgetHaltedCalls();
     DBGwatchPrune(0);
     s.tracing = DBGoptions().traceAlways;
     s.watchHalt = false;
@@ -702,8 +703,10 @@ void DBGshowPosition(const DBGposition& position, methodcall* call, bool bringTo
             at.group = position.item;
             at.method = position.method;
             at.line = position.line;
-            MEDopenMethod(at, nullptr,
-                          call && methodcall::isValid(call) ? static_cast<appinst*>(call->getInstance()) : nullptr);
+            const bool live = call && methodcall::isValid(call);
+            if (methodeditor* e = MEDopenMethod(at, nullptr, live ? static_cast<appinst*>(call->getInstance()) : nullptr);
+                e && live && s.halted)
+                MEDshowHaltedCall(*e, call);
         }
         DBGbroadcast(DBGnoteMarksChanged);
     }

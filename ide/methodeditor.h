@@ -387,6 +387,10 @@ void MEDfillLines(methodeditor& editor, int first, int last, int select);
 // so that a changed definition shows); nothing while the context belongs to another call.
 void MEDbindMethodVariables(methodeditor& editor);
 void MEDreleaseMethodVariables(methodeditor& editor);
+// A halt shows its call: the editor's lines and values name and read that call's variables until
+// the halt ends, when every editor goes back to the variables of its current method.
+void MEDshowHaltedCall(methodeditor& editor, methodcall* call);
+void MEDforgetHaltedCalls();
 // A line's row text: the indentation prefix for a block level above 0, cut to 240 characters.
 std::string MEDrowText(const std::string& text, int level);
 // Marks each quoted stretch after the command name (both quotes included) as a run of the quoted

@@ -166,7 +166,8 @@ TEST_F(ScreenTest, TheTraceLogWindowShowsTheRowsSentToItAndClearEmptiesIt)
 
 // A method's Breakpoint line halts it in the design environment: the method editor opens at the
 // method with the breakpoint's line current, and the lines after it wait (no message shows); the
-// debugger's shortcut keys step over a line and go on.
+// debugger's shortcut keys step over a line (the values pane follows the halted call's variable)
+// and go on.
 TEST_F(ScreenTest, ABreakpointLineHaltsTheMethodInTheMethodEditorWhoseKeysStepAndGoOn)
 {
     ASSERT_TRUE(run({{"Startup.cls", "class Startup\nkind task\nstartup\nmethod $construct\n"
@@ -193,6 +194,21 @@ TEST_F(ScreenTest, ABreakpointLineHaltsTheMethodInTheMethodEditorWhoseKeysStepAn
     EXPECT_TRUE(waitUntil([&](const Shot& s) { return s.all(third, face) && !s.all(second, face); }))
         << "the step did not go to the next line: " << keep("stepped");
     keep("stepped");
+    // The values pane shows the halted call's variable: after one more step its value changed
+    // (the doubling line ran) and the last line is current.
+    const Rect value{caption.left + 482, caption.top + 436, caption.left + 568, caption.top + 448};
+    ASSERT_GT(shot.dark(value), 10) << "no value shown: " << keep("stepped");
+    const Shot before = shot;
+    const Rect fourth{third.left, third.top + rowHeight, third.right, third.bottom + rowHeight};
+    display->keyWith2(keyControl, keyShift, 'v');
+    EXPECT_TRUE(waitUntil([&](const Shot& s) {
+        bool changed = false;
+        for (int y = value.top; y < value.bottom && !changed; ++y)
+            for (int x = value.left; x < value.right && !changed; ++x)
+                changed = s.at(x, y) != before.at(x, y);
+        return changed && s.all(fourth, face);
+    })) << "the value did not change with the step: " << keep("changed");
+    keep("changed");
     // Ctrl+Shift+G goes on: the method runs to its end and shows its message in a box of its own
     // (an active caption below the editor's).
     display->keyWith2(keyControl, keyShift, 'g');
