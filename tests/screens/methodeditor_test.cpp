@@ -217,5 +217,40 @@ TEST_F(ScreenTest, ABreakpointLineHaltsTheMethodInTheMethodEditorWhoseKeysStepAn
     keep("went");
 }
 
+// With tracing on, the lines a method runs go to the trace log; a double click on a traced line in
+// the trace log window opens the method editor at that line.
+TEST_F(ScreenTest, ATracedLineDoubleClickedInTheTraceLogOpensItsMethod)
+{
+    ASSERT_TRUE(run({{"Startup.cls", "class Startup\nkind task\nstartup\nmethod $construct\n"
+                                     "  Trace on\n  Do method tally\n  Trace off\n  Open trace log\n"
+                                     "method tally\nlocal lSum number 2dp\n"
+                                     "  Calculate lSum as 1\n  Calculate lSum as lSum+2\n"}}));
+    Rect caption;
+    const auto row = [&](const Shot& s, int n) {
+        const int y = caption.bottom + 47 + rowHeight * (n - 1);
+        return s.dark(Rect{caption.left + 4, y - 6, caption.left + 300, y + 6});
+    };
+    // Trace on, the call, the method's two lines, trace off.
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        caption = innerCaption(s);
+        return !caption.empty() && row(s, 5) > 10;
+    })) << "no traced lines: " << keep("notrace") << program->errors();
+    EXPECT_EQ(row(shot, 6), 0) << keep("traced");
+    keep("traced");
+    // A double click on the third row, the method's first line: the editor opens with it current.
+    const int y = caption.bottom + 47 + rowHeight * 2;
+    display->click(caption.left + 60, y);
+    display->click(caption.left + 60, y);
+    Rect editor;
+    EXPECT_TRUE(waitUntil([&](const Shot& s) {
+        editor = innerCaption(s);
+        return !editor.empty() && editor.width() != caption.width() &&
+               s.all(Rect{editor.left + linesLeft + 200, editor.top + rowTop - 5, editor.left + linesRight - 60,
+                          editor.top + rowTop + 5},
+                     face);
+    })) << "no method editor at the line: " << keep("opened");
+    keep("opened");
+}
+
 }  // namespace
 }  // namespace screens
