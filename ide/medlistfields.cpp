@@ -3,10 +3,14 @@
 // templates hold stand-ins at their places; the editor puts list fields of its own there and
 // copies its method tree, line rows and pane rows into them whenever those change.
 #include <algorithm>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "fields/fieldevent.h"
 #include "fields/fldnums.h"
+#include "core/keys.h"
+#include "core/ticks.h"
 #include "exec/errnums.h"
 #include "ide/medparam.h"
 #include "ide/methodeditor.h"
@@ -86,13 +90,67 @@ private:
     methodeditor& e;
 };
 
+// The command list's field: typing searches the whole catalogue for a command whose name begins
+// with what was typed (the words typed within a second of each other), opening its group; Return
+// gives the current line the command found.
+class commandListField : public fldlist {
+public:
+    commandListField(const FLDCREATE* record, methodeditor& editor) : fldlist(record), e(editor) {}
+
+    bool keyEvent(os::Win win, uint32_t message, const qkey& key, bool flag) override
+    {
+        if (message != FLDmKeyDown || !e.commandList || key.isCtrl() || key.isAlt())
+            return fldlist::keyEvent(win, message, key, flag);
+        if (key.isVirtual() && key.getVChar() == VCHenter) {
+            typed.clear();
+            if (e.commandList->currentLine() >= 1)
+                e.commandList->eventProc(1039, 5, 0, e.commandList->currentLine());
+            MEDdrawLists(e);
+            return true;
+        }
+        const uint32_t c = key.isCharacter() ? key.getChar() : 0;
+        if (c < ' ' || c > '~')
+            return fldlist::keyEvent(win, message, key, flag);
+        if (TIMEsince(lastKey) > typeAheadTicks)
+            typed.clear();
+        lastKey = TIMEticks();
+        typed += char(c);
+        std::vector<std::string> words;
+        std::istringstream in(typed);
+        for (std::string w; in >> w;)
+            words.push_back(w);
+        if (words.empty() || !e.commandList->find(words, false, false)) {
+            SYSbeep();
+            return true;
+        }
+        MEDdrawCommandList(e);
+        return true;
+    }
+
+private:
+    static constexpr uint32_t typeAheadTicks = 60;
+    methodeditor& e;
+    std::string typed;
+    uint32_t lastKey = 0;
+};
+
 }  // namespace
 
 void MEDmakeListFields(methodeditor& e)
 {
     makeList(e, MEDfieldMethodListPlace, MEDfieldMethodList, qrect{0, 21, 149, 380});
     makeList(e, MEDfieldLineList, MEDfieldLineList, qrect{153, 21, 569, 155});
-    makeList(e, MEDpCommandList, MEDpCommandList, qrect{153, 157, 569, 222});
+    {
+        const qrect place = WNDretireStandIn(&e, MEDpCommandList, qrect{153, 157, 569, 222});
+        FLDCREATE rec;
+        rec.initFromParent(&e, nullptr);
+        rec.number = MEDpCommandList;
+        rec.rect = place;
+        rec.style |= FLDstyleVScroll;
+        auto* list = new commandListField(&rec, e);
+        list->setDefaults();
+        list->createWindow(rec);
+    }
     if (!e.commandList) {
         e.commandListOwner = std::make_unique<commandListOwner>(e);
         e.commandList = std::make_unique<commandlistfield>(e.commandListOwner.get());

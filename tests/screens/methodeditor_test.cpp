@@ -137,6 +137,22 @@ TEST_F(ScreenTest, TheCommandListGivesTheCurrentLineTheChosenCommand)
     EXPECT_TRUE(waitUntil([&](const Shot& s) { return row(s, rowTop, 3) > 10; }))
         << "the line did not take the command: " << keep("chosen");
     keep("chosen");
+    // Typed into the list, "ok" finds the OK message command in a group that was closed; Return
+    // gives it to the line.
+    const Shot chosen = shot;
+    const auto lineThree = [&](const Shot& s) {
+        const int y = caption.top + rowTop + 2 * rowHeight;
+        for (int yy = y - 6; yy < y + 6; ++yy)
+            for (int x = caption.left + linesLeft; x < caption.left + linesRight; ++x)
+                if (s.at(x, yy) != chosen.at(x, yy))
+                    return true;
+        return false;
+    };
+    display->key('o');
+    display->key('k');
+    display->key(keyReturn);
+    EXPECT_TRUE(waitUntil(lineThree)) << "typing found no command for the line: " << keep("typed");
+    keep("typed");
 }
 
 // The trace log window, opened by a method after it sent two texts: its rows, the last current;
