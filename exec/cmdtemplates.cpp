@@ -268,9 +268,8 @@ constexpr int lateCommands[] = {
     MCMDendReportPrint, MCMDfetchRows, MCMDcalculateByReference, MCMDredrawNamed, MCMDdefineListFromFields,
     MCMDprintReport,    MCMDonEvents};
 
-// The order of command catalogue 0 (all commands, in the groups the method editor shows) when
-// there is one; otherwise every command with a name, those whose names hold more words first, so
-// that a longer name is tried before its prefix.
+// The commands of catalogue 0 when there is one, otherwise every command with a name; those
+// whose names hold more words first, so that a longer name is tried before its prefix.
 std::vector<int> candidateOrder(const nameTables& t)
 {
     std::vector<int> listed;
@@ -278,16 +277,20 @@ std::vector<int> candidateOrder(const nameTables& t)
     if (const auto& catalogue = EXECserviceTable().external.catalogue)
         catalogue(0, entries);
     for (int16_t c : entries)
-        if (c > 0)
+        if (c > 0 && c < maxCommand && INSTFMT2isTextCommand(c) && !t.entries[size_t(c)].name.empty())
             listed.push_back(c);
     if (listed.empty()) {
         for (int c = 1; c < maxCommand; ++c)
             if (INSTFMT2isTextCommand(c) && !t.entries[size_t(c)].name.empty())
                 listed.push_back(c);
-        std::stable_sort(listed.begin(), listed.end(), [&](int a, int b) {
-            return t.entries[size_t(a)].words.size() > t.entries[size_t(b)].words.size();
-        });
     }
+    // The catalogue chooses the commands, not the order in which names are tried: its groups
+    // would put a name before a longer one that begins with it.
+    std::sort(listed.begin(), listed.end());
+    listed.erase(std::unique(listed.begin(), listed.end()), listed.end());
+    std::stable_sort(listed.begin(), listed.end(), [&](int a, int b) {
+        return t.entries[size_t(a)].words.size() > t.entries[size_t(b)].words.size();
+    });
     std::vector<int> out;
     for (int c : listed)
         if (std::find(std::begin(lateCommands), std::end(lateCommands), c) == std::end(lateCommands))

@@ -89,6 +89,13 @@ std::string commandlistfield::nameOf(int position) const
         const auto& named = EXECserviceTable().external.commandName;
         if (named && named(e, text))
             name.assign(reinterpret_cast<const char*>(text.chars()), size_t(text.length()));
+    } else if (isValidCommand(e)) {
+        // A command is shown by its name text up to its first value mark ("If $" shows "If").
+        SEQlayout layout;
+        SEQcommandLayout(e, 0, layout);
+        SEQcommandName(layout.nameText > 0 ? layout.nameText : e, name, layout.nameText > 0);
+        if (const size_t mark = name.find(" $"); mark != std::string::npos)
+            name.erase(mark);
     } else if (e > 0) {
         SEQcommandName(e, name);
     }

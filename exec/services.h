@@ -154,9 +154,13 @@ struct EXECdebugger {
     // Whether it asks the main context to stop dispatching.
     // From ide/ (the debugger)
     std::function<bool()> wantsStop{};
-    // Later from ide/
+    // From ide/
     // Whether the trace log window is open.
     std::function<bool()> traceWindowOpen{};
+    // From ide/
+    // The open trace log window reads the rows again (a row was added on the main thread).
+    // Empty: the window shows the rows it had.
+    std::function<void()> traceWindowReload{};
 };
 
 // The shell and the web client server.
@@ -233,6 +237,7 @@ struct EXECexternal {
     // Whether catalogue 1 holds the command (its entries up to the first 0). Empty: every
     // command the command table serves counts as held.
     std::function<bool(uint16_t command)> catalogueHas{};
+    // From ide/
     // The entries of command catalogue 0 (all commands) or 1 (those lines may hold), ended by 0;
     // empty: none (commandlist.h).
     std::function<void(int which, std::vector<int16_t>& entries)> catalogue{};

@@ -762,6 +762,9 @@ int fldevent::runDefault(fldbasic*& F, os::Win W, qevent*& out)
             FLDdoDeferredWork(true, false, true);
             if (FLDisField(F))
                 F->mouseEvent(W, FLDmRightDown, key, point, true);
+        } else if (const auto& s = FLDserviceTable(); F && s.designMouseDown) {
+            // In a design the click selects and opens the design context menu.
+            s.designMouseDown(F, W, FLDmRightDown);
         }
         return 0;
     case FLDevKey:

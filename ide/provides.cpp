@@ -12,6 +12,7 @@
 #include "ide/classbrowser/classeditors.h"
 #include "ide/datatools/checklog.h"
 #include "ide/clientcheck.h"
+#include "ide/methodeditor/cmdcatalogue.h"
 #include "ide/datatools/datamaint.h"
 #include "core/services.h"
 #include "exec/services.h"
@@ -19,6 +20,7 @@
 #include "platform/services.h"
 #include "ide/debugger/debugcommands.h"
 #include "ide/debugger/debugger.h"
+#include "ide/debugger/tracewindow.h"
 #include "ide/classbrowser/designcommands.h"
 #include "ide/documentation/docgen.h"
 #include "ide/icons/iconmethods.h"
@@ -97,8 +99,14 @@ void provideTransfer()
 // ---- the debugger's method commands
 void provideDebugCommands() { DBGcontributeCommands(); }
 
-// ---- the design commands that open classes in their editors
-void provideDesignCommands() { IDEcontributeDesignCommands(); }
+// ---- the design commands that open classes in their editors, and the method editor's catalogue
+void provideDesignCommands()
+{
+    IDEcontributeDesignCommands();
+    EXECservices exec = EXECserviceTable();
+    exec.external.catalogue = CATcommandCatalogue;
+    EXECsetServices(std::move(exec));
+}
 
 // ---- the debugger: the executor's hooks, the error reporter's offer, the options' commands
 void provideDebugger()
@@ -108,6 +116,8 @@ void provideDebugger()
     exec.debugger.takesError = DBGexecTakesError;
     exec.debugger.wantsStop = DBGwantsStop;
     exec.cache.debuggerAllows = DBGtraceOrStepOff;
+    exec.debugger.traceWindowOpen = DBGtraceWindowOpen;
+    exec.debugger.traceWindowReload = DBGreloadTraceWindow;
     EXECsetServices(std::move(exec));
     SVCservices core = SVCserviceTable();
     core.debugger.isActive = DBGisActive;

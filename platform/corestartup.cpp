@@ -170,6 +170,10 @@ int BASEstartup(appshell& shell, const APPstartupRecord& record)
     SVCtell(s.frameExtras);
     RTapp().started = true;
     RTapp().serverMode = APPserverMode();
+    // The design environment's debugger is on before the first library's methods run, but not in
+    // server mode, where nothing may halt.
+    if (!RTapp().serverMode)
+        SVCtell(SVCserviceTable().root.debuggerStartStep);
     if (int error = SVCask(s.taskStartup, 0))
         return error;
     RTstartupPrompt();

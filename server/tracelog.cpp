@@ -410,22 +410,22 @@ void DBGtraceRefresh(int32_t row, bool redrawAll)
 {
     if (!SVCask(EXECserviceTable().debugger.traceWindowOpen, false))
         return;
+    // On the main thread the open window reads the list itself.
+    if (THRisMainThread()) {
+        (void)row;
+        (void)redrawAll;
+        SVCtell(EXECserviceTable().debugger.traceWindowReload);
+        return;
+    }
     // Off the main thread the window hears of new rows through one queued command at a time.
     qlockGuard lock;
     traceState& s = state();
-    if (!THRisMainThread()) {
-        if (s.reloadQueued)
-            return;
-        if (qeventqueue* q = EVTmainQueue()) {
-            s.reloadQueued = true;
-            q->insertAfterPending(new qcmdevent(DBGcmdReloadTrace));
-        }
+    if (s.reloadQueued)
         return;
+    if (qeventqueue* q = EVTmainQueue()) {
+        s.reloadQueued = true;
+        q->insertAfterPending(new qcmdevent(DBGcmdReloadTrace));
     }
-    // On the main thread the open window reads the list itself when it is told; that notice
-    // comes with the window.
-    (void)row;
-    (void)redrawAll;
 }
 
 void DBGtraceReloadDone()

@@ -309,6 +309,13 @@ bool FLDMODdesignMouse(fldbasic* field, uint32_t, uint32_t message)
         return false;
     if (message == FLDmLeftDouble)
         return FLDMODdesignDoubleClick(field);
+    if (message == FLDmRightDown) {
+        if (!FLDMODdesignRightClick(field, qkey::fromModifiers()))
+            return false;
+        if (fldwindesign* w = WINSTdesignOf(FLDMODwindowOf(field)))
+            DESshowContextMenu(*w, os::cursorPos());
+        return true;
+    }
     if (message != FLDmLeftDown)
         return false;
     return FLDMODdesignClick(field, qkey::fromModifiers());

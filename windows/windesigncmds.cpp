@@ -6,6 +6,8 @@
 #include "core/texts.h"
 #include "core/ticks.h"
 #include "fields/container.h"
+#include "fields/fieldevent.h"
+#include "fields/services.h"
 #include "fields/fldnums.h"
 #include "fields/names.h"
 #include "fields/tree.h"
@@ -292,4 +294,85 @@ void WINSTeditorMenuStates(fldwindesign& w, WINSTeditorMenu& out)
     out.gridSuffix = " " + std::string(kind.cstring(STRtagInternal), size_t(kind.length()));
     if (w.isRemoteFormDesign())
         out.testText = textOf(WINtextEditorTest);
+}
+
+namespace {
+
+// What a line of the design context menu runs.
+enum class lineKind { key, file, edit, arrange };
+struct contextLine {
+    FLDpopupLine shown;
+    lineKind kind;
+    int code;
+};
+
+}  // namespace
+
+bool DESshowContextMenu(fldwindesign& w, os::Point screen)
+{
+    const auto& track = FLDserviceTable().trackPopupLines;
+    if (!track || !CLASSREF::exists(w.cls))
+        return false;
+    WINSTeditorMenu states;
+    w.eventProc(FLDgetHwnd(&w), FLDmContextMenu, 0, reinterpret_cast<intptr_t>(&states), 0);
+    std::vector<contextLine> lines;
+    const auto add = [&](int text, lineKind kind, int code, bool checked = false, const std::string& suffix = {}) {
+        lines.push_back(contextLine{FLDpopupLine{textOf(text) + suffix, checked}, kind, code});
+    };
+    if (states.fieldMethods)
+        add(WINtextMenuFieldMethods, lineKind::key, WINdesignKeyFieldMethods);
+    add(WINtextMenuClassMethods, lineKind::key, WINdesignKeyClassMethods);
+    if (states.shownClassMethods)
+        add(WINtextMenuShownClass, lineKind::key, WINdesignKeyShownClass);
+    if (states.superMethods)
+        add(WINtextMenuSuperMethods, lineKind::key, WINdesignKeySuperMethods);
+    const FLDMODmenuLines& d = states.design;
+    if (d.deleteEnabled) {
+        add(WINtextMenuCut, lineKind::edit, WINdesignEditCut);
+        add(WINtextMenuCopy, lineKind::edit, WINdesignEditCopy);
+    }
+    if (!states.blocked)
+        add(WINtextMenuPaste, lineKind::edit, WINdesignEditPaste);
+    if (d.deleteEnabled)
+        add(WINtextMenuDelete, lineKind::edit, WINdesignEditDelete);
+    add(WINtextMenuSelectAll, lineKind::edit, WINdesignEditSelectAll);
+    if (d.groupEnabled)
+        add(d.groupChecked ? WINtextMenuUngroup : WINtextMenuGroup, lineKind::arrange, FLDMODcmdGroup);
+    if (d.arrangeEnabled) {
+        add(WINtextMenuAlignLeft, lineKind::arrange, FLDMODcmdAlignLeft);
+        add(WINtextMenuAlignTop, lineKind::arrange, FLDMODcmdAlignTop);
+    }
+    if (d.orderEnabled) {
+        add(WINtextMenuToFront, lineKind::arrange, FLDMODcmdToFront);
+        add(WINtextMenuToBack, lineKind::arrange, FLDMODcmdToBack);
+    }
+    if (!states.removeRunSuper && !states.blocked)
+        add(WINtextMenuPropertyEvents, lineKind::key, WINdesignKeyPropertyEvents);
+    if (!states.blocked)
+        add(WINtextMenuRulers, lineKind::key, WINdesignKeyRulers, states.rulersTicked);
+    add(WINtextMenuGrid, lineKind::key, WINdesignKeyGrid, states.gridTicked, states.gridSuffix);
+    add(WINtextMenuFieldList, lineKind::key, WINdesignKeyFieldTree);
+    add(WINtextMenuProperties, lineKind::file, WINdesignFileInspector);
+    lines.push_back(contextLine{FLDpopupLine{states.saveText, false}, lineKind::file, WINdesignFileSave});
+    add(WINtextMenuRun, lineKind::key, WINdesignKeyRun);
+
+    std::vector<FLDpopupLine> shown;
+    for (const contextLine& l : lines)
+        shown.push_back(l.shown);
+    const int32_t chosen = track(shown, screen.x, screen.y, screen.x, screen.y);
+    if (chosen < 1 || size_t(chosen) > lines.size() || !FLDisField(&w))
+        return false;
+    const contextLine& l = lines[size_t(chosen) - 1];
+    const os::Win win = FLDgetHwnd(&w);
+    switch (l.kind) {
+    case lineKind::key: w.eventProc(win, FLDmCommand, uintptr_t(l.code), 0, 0); break;
+    case lineKind::file: w.eventProc(win, FLDmEditCommand, WINdesignGroupFile, l.code, 0); break;
+    case lineKind::edit: w.eventProc(win, FLDmEditCommand, WINdesignGroupEdit, l.code, 0); break;
+    case lineKind::arrange:
+        FLDMODcommand(&w, l.code, false);
+        if (FLDisField(&w))
+            EVsendFieldEvent(FLDevEditMenu, nullptr, nullptr, nullptr, 0, false, nullptr, 0, false, 0);
+        break;
+    }
+    return true;
 }

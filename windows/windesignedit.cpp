@@ -972,10 +972,13 @@ fldwindesign* WINSTfrontDesignWindow()
     return nullptr;
 }
 
-int32_t FLDMODinsertComponent(int typeCode, crb* record, const std::string& componentLibrary,
-                              const std::string& componentName)
+namespace {
+
+// A new field of the type code (or a copy of the stored record) in a design window: its top left
+// at the point of the window's client area, or centred there without one.
+int32_t addComponent(fldwindesign* w, const qpoint* at, int typeCode, crb* record, const std::string& componentLibrary,
+                     const std::string& componentName)
 {
-    fldwindesign* w = WINSTfrontDesignWindow();
     os::Win win = w ? FLDgetHwnd(w) : 0;
     if (!win || (w->designBits & FLDdReadOnly))
         return 0;
@@ -987,8 +990,8 @@ int32_t FLDMODinsertComponent(int typeCode, crb* record, const std::string& comp
     WNDgetClientRect(win, &client);
     const int32_t width = r.right - r.left + 1, height = r.bottom - r.top + 1;
     WINSTdropRecord drop;
-    drop.rect.left = std::max(0, (client.right - client.left - width) / 2);
-    drop.rect.top = std::max(0, (client.bottom - client.top - height) / 2);
+    drop.rect.left = at ? std::max<int32_t>(0, at->x) : std::max(0, (client.right - client.left - width) / 2);
+    drop.rect.top = at ? std::max<int32_t>(0, at->y) : std::max(0, (client.bottom - client.top - height) / 2);
     drop.rect.right = drop.rect.left + width - 1;
     drop.rect.bottom = drop.rect.top + height - 1;
     drop.sized = true;
@@ -999,6 +1002,28 @@ int32_t FLDMODinsertComponent(int typeCode, crb* record, const std::string& comp
         drop.sourceKind = record->getLong(2);
     }
     return WINSTaddField(*w, typeCode, drop);
+}
+
+}  // namespace
+
+int32_t FLDMODinsertComponent(int typeCode, crb* record, const std::string& componentLibrary,
+                              const std::string& componentName)
+{
+    return addComponent(WINSTfrontDesignWindow(), nullptr, typeCode, record, componentLibrary, componentName);
+}
+
+int32_t FLDMODdropComponent(os::Point screen, int typeCode, crb* record, const std::string& componentLibrary,
+                            const std::string& componentName)
+{
+    fldbasic* under = nullptr;
+    for (os::Win x = os::winFromPoint(screen); x && !under; x = os::winParent(x))
+        under = FLDfromHwnd(x);
+    fldwindesign* w = under ? WINSTdesignOf(FLDMODwindowOf(under)) : nullptr;
+    if (!w || !FLDgetHwnd(w))
+        return 0;
+    const os::Point p = os::winScreenToClient(FLDgetHwnd(w), screen);
+    const qpoint at{int16_t(p.x), int16_t(p.y)};
+    return addComponent(w, &at, typeCode, record, componentLibrary, componentName);
 }
 
 // ---- renumbering

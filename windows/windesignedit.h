@@ -122,6 +122,11 @@ void WINSTnewWindowDefaults(wrfmt& format);
 // area. The new field number, 0 when no design window takes it.
 int32_t FLDMODinsertComponent(int typeCode, crb* fieldRecord, const std::string& componentLibrary,
                               const std::string& componentName);
+// Drops a component at a screen point (a drag from the component store): into the design window
+// under the point, the field's top left at the point. The new field number, 0 when no design
+// window is there.
+int32_t FLDMODdropComponent(os::Point screen, int typeCode, crb* fieldRecord, const std::string& componentLibrary,
+                            const std::string& componentName);
 // The front design window of a window or remote form class, or null.
 fldwindesign* WINSTfrontDesignWindow();
 

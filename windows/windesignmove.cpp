@@ -432,6 +432,26 @@ bool FLDMODdesignClick(fldbasic* f, const qkey& key)
     return true;
 }
 
+bool FLDMODdesignRightClick(fldbasic* f, const qkey& key)
+{
+    fldwindow* w = FLDMODwindowOf(f);
+    if (!w || !w->inDesign())
+        return false;
+    fldbasic* target = clickedClassField(f, w);
+    if (target && FLDMODsend(target, FLDMODrightClick, 0))
+        return false;
+    // The menu is for what was clicked: an unselected field (or any with Ctrl) becomes the
+    // selection, Shift keeps the others; a selected field keeps the selection it belongs to.
+    if (target && ((!FLDMODisSelected(target) && !FLDMODsend(target, FLDMODselectsLikeBackground, 0)) || key.isCtrl())) {
+        if (!key.isShift())
+            FLDMODselectAll(w, w, false, false);
+        FLDMODselectField(w, target, 0, true);
+        FLDMODupdateWindow(w);
+    }
+    editMenuChanged();
+    return true;
+}
+
 bool FLDMODdesignDoubleClick(fldbasic* f)
 {
     fldwindow* w = FLDMODwindowOf(f);

@@ -85,6 +85,9 @@ void FLDMODapplyToSelection(fldwindow* window, FLDMODoperation& operation);
 bool FLDMODdesignKey(fldwindow* window, uint32_t message, const qkey& key);
 // A left click on a field of a design window (or its background): the selection follows it.
 bool FLDMODdesignClick(fldbasic* field, const qkey& key);
+// A right click there: the selection follows it as the context menu wants it; false when the
+// field took the click itself (no menu then).
+bool FLDMODdesignRightClick(fldbasic* field, const qkey& key);
 // A left double click there: the clicked class field (or, on the background, the window) hears
 // of it, which opens its methods.
 bool FLDMODdesignDoubleClick(fldbasic* field);

@@ -667,6 +667,14 @@ inline constexpr int WINmainRulers = 22;
 inline constexpr int WINtextEventsSeveral = 22563, WINtextEventsInherited = 22564, WINtextEventsNone = 22565;
 // The window editor's menu texts: the save line and a remote form's test line.
 inline constexpr int WINtextEditorSave = 4166, WINtextEditorTest = 4111;
+// The lines of the design context menu.
+inline constexpr int WINtextMenuFieldMethods = 4170, WINtextMenuClassMethods = 4171, WINtextMenuShownClass = 4172,
+                     WINtextMenuSuperMethods = 4173, WINtextMenuCut = 4174, WINtextMenuCopy = 4175,
+                     WINtextMenuPaste = 4176, WINtextMenuDelete = 4177, WINtextMenuSelectAll = 4178,
+                     WINtextMenuGroup = 4179, WINtextMenuUngroup = 4180, WINtextMenuAlignLeft = 4181,
+                     WINtextMenuAlignTop = 4182, WINtextMenuToFront = 4183, WINtextMenuToBack = 4185,
+                     WINtextMenuPropertyEvents = 4186, WINtextMenuRulers = 4187, WINtextMenuGrid = 4188,
+                     WINtextMenuFieldList = 4189, WINtextMenuProperties = 4190, WINtextMenuRun = 4191;
 // The message that asks a design window for the notation item of a field (lParam the field).
 inline constexpr uint32_t WINdesignMsgItem = 1044;
 // The two main record columns a design window reads with its grid and writes back with it.

@@ -2,6 +2,7 @@
 #include "ide/compstore/compstorewindow.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "core/config.h"
 #include "core/keys.h"
@@ -18,8 +19,10 @@
 #include "library/openlibs.h"
 #include "listfields/iconarray.h"
 #include "menus/menucommands.h"
+#include "os/input.h"
 #include "platform/gdiscreen.h"
 #include "platform/wnd.h"
+#include "platform/wndpaint.h"
 #include "platform/xwnd.h"
 #include "rows/qlist.h"
 #include "rows/recdef.h"
@@ -84,7 +87,13 @@ public:
 
     tcstorewindow* store;
     bool groupStrip;
+    // A press on a template: its row and screen point, while the button is held.
+    int32_t dragRow = 0;
+    os::Point dragFrom{};
 };
+
+// How far the pointer moves before a press on a template becomes a drag.
+constexpr int dragDistance = 4;
 
 class tcstorescrollbutton : public fldpush {
 public:
@@ -345,6 +354,31 @@ bool tcstoreiconarray::mouseEvent(os::Win win, uint32_t message, const qkey& key
         store->contextMenu(win, point);
         return true;
     }
+    // A template pressed and dragged out of the store is dropped into the design under the
+    // pointer where the button comes up.
+    if (store && !groupStrip && win == FLDgetHwnd(this)) {
+        if (message == FLDmLeftDown) {
+            const bool done = fldicons::mouseEvent(win, message, key, point, flag);
+            const int32_t row = getCurrentLine();
+            if (row > 0 && store->display.offersTemplate(row) && WNDmouseLeftButtonDown()) {
+                dragRow = row;
+                dragFrom = os::cursorPos();
+                WNDsetCapture(win, 1);
+            }
+            return done;
+        }
+        if (dragRow && message == FLDmMouseMove)
+            return true;
+        if (dragRow && message == FLDmLeftUp) {
+            const int32_t row = dragRow;
+            dragRow = 0;
+            WNDreleaseCapture(1);
+            const os::Point at = os::cursorPos();
+            if (std::abs(at.x - dragFrom.x) + std::abs(at.y - dragFrom.y) >= dragDistance)
+                CSTdropEntry(row, at);
+            return true;
+        }
+    }
     return fldicons::mouseEvent(win, message, key, point, flag);
 }
 
@@ -571,6 +605,17 @@ void CSTfollowTopWindow(bool activate)
     }
     if (activate && libraryMode && (m & eCSTmaskNoDesign) && (w = openWindow()))
         XWNDshow(w->windowObject, 0);
+}
+
+int32_t CSTdropEntry(int row, os::Point screen)
+{
+    tcstorewindow* w = openWindow();
+    if (!w || !w->display.offersTemplate(row))
+        return 0;
+    qdragitem item;
+    if (!w->display.entryOfRow(CSTglobalStore(), row, item))
+        return 0;
+    return FLDMODdropComponent(screen, item.kind, nullptr, "", "");
 }
 
 int32_t CSTinsertEntry(int row)

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "ide/compstore/compstore.h"
+#include "os/window.h"
 
 class fldbasic;
 
@@ -78,3 +79,6 @@ tcstoredisplay* CSTopenDisplay();
 // Puts the template of entry n of the current group into the target design window: the new
 // field's number, 0 when none was made (pointer entry, no target, a read-only class).
 int32_t CSTinsertEntry(int row);
+// A template row dragged out of the store and let go at a screen point: the design window under
+// the point takes the field there. The new field number, 0 when none took it.
+int32_t CSTdropEntry(int row, os::Point screen);

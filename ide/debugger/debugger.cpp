@@ -1,5 +1,6 @@
 // The debugger's core: see debugger.h.
 #include "ide/debugger/debugger.h"
+#include "ide/methodeditor/methodeditor.h"
 #include "ide/methodeditor/varpanes.h"
 
 #include <algorithm>
@@ -662,6 +663,7 @@ void DBGsetHalted(bool halted)
         s.statusShown = true;
         return;
     }
+    MEDforgetHaltedCalls();
     DBGwatchPrune(0);
     s.tracing = DBGoptions().traceAlways;
     s.watchHalt = false;
@@ -690,11 +692,22 @@ void DBGshowPosition(const DBGposition& position, methodcall* call, bool bringTo
         s.viewedCall = DBGhold(call);
     if (newWindow)
         s.editor = false;
-    // No method editor window is built: the position stays in the state for the one that will
-    // show it.
     if (bringToFront || s.editor) {
         s.shownPosition = position;
         ++s.showCount;
+        // The method editor comes to the position: the method with the line current.
+        if (bringToFront && position.library && position.method >= 0) {
+            methodpos at;
+            at.library = static_cast<tqappfile*>(position.library);
+            at.classNumber = position.classNumber;
+            at.group = position.item;
+            at.method = position.method;
+            at.line = position.line;
+            const bool live = call && methodcall::isValid(call);
+            if (methodeditor* e = MEDopenMethod(at, nullptr, live ? static_cast<appinst*>(call->getInstance()) : nullptr);
+                e && live && s.halted)
+                MEDshowHaltedCall(*e, call);
+        }
         DBGbroadcast(DBGnoteMarksChanged);
     }
     s.showing = false;

@@ -14,6 +14,7 @@
 #include "exec/context.h"
 #include "exec/linereader.h"
 #include "ide/debugger/debugger.h"
+#include "ide/debugger/tracewindow.h"
 #include "ide/debugger/debugoptions.h"
 #include "ide/debugger/debugwatch.h"
 #include "ide/idenums.h"
@@ -409,6 +410,14 @@ int DBGapplicationCommand(qcmdevent& command)
     // 4000 and 4015 are the design toolbars' (the root in the inspector, the toolbars dialog).
     if (IDEapplicationCommand(command.command))
         return 0;
+    if (command.command == ACMDtraceLog) {
+        DBGshowTraceLog(0);
+        return 0;
+    }
+    if (command.command == ACMDrefreshTraceLog) {
+        DBGreloadTraceWindow();
+        return 0;
+    }
     if (command.command >= DBGoptTraceAlways && command.command <= DBGoptEventBreak)
         return DBGoptionCommand(dynamic_cast<tqappfile*>(static_cast<libfile*>(command.library)), command.command);
     return 0;

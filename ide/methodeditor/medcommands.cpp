@@ -21,6 +21,7 @@
 #include "platform/xwnd.h"
 #include "ide/classinterface/ifmwindow.h"
 #include "ide/methodeditor/methodeditor.h"
+#include "ide/debugger/debugoptions.h"
 #include "os/message.h"
 #include "os/window.h"
 #include "windows/messageboxes.h"
@@ -323,6 +324,14 @@ bool MEDlistCommand(methodeditor& e, int command)
 
 void methodeditor::handleChildEvent(fldbasic* child, fldevent& event, qevent*& result)
 {
+    // The debugger's shortcut keys (go, step into, step over, trace, the line marks) work in
+    // every editor while the debugger is on.
+    if (event.code == FLDevKey && DBGisActive())
+        if (const int command = DBGshortcutCommand(DBGloadShortcuts(false), event.key)) {
+            DBGeditorCommand(command, 0);
+            result = &EVTemptyEvent;
+            return;
+        }
     if (MEDlistFieldEvent(*this, child, event.code)) {
         result = &EVTemptyEvent;
         return;

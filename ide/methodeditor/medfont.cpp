@@ -163,6 +163,24 @@ void MEDlayoutLabelledField(fldbasic* window, int field)
     moveField(f, fr);
 }
 
+void MEDfitLabel(fldbasic* window, int field)
+{
+    fldbasic* f = WNDfieldByNumber(window, field);
+    fldbasic* label = WNDfieldByNumber(window, field + MEDpLabelOffset);
+    qrect fr{}, lr{};
+    if (!f || !label || !fieldRect(f, fr) || !fieldRect(label, lr))
+        return;
+    const int32_t right = lr.left + textWidth(label, fieldText(label)) + 3;
+    if (right <= lr.right)
+        return;
+    lr.right = right;
+    moveField(label, lr);
+    if (fr.left < right + 4 && right + 4 < fr.right - 1) {
+        fr.left = right + 4;
+        moveField(f, fr);
+    }
+}
+
 void MEDlayoutPaneFields(methodeditor& e)
 {
     if (!e.windowObject || !WNDfieldByNumber(&e, MEDpName1))

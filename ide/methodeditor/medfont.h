@@ -47,6 +47,9 @@ void MEDsetFieldFont(fldbasic* window, fldbasic* field, const FLDtextSpec& spec,
 // Field n and its label n + 900 within the width of field 51: the label as wide as its text plus
 // 3, the field 4 to its right up to 3 before field 51's right edge.
 void MEDlayoutLabelledField(fldbasic* window, int field);
+// A label whose text is wider than its place pushes its field's left edge right; the field's
+// right edge stays (buttons follow it).
+void MEDfitLabel(fldbasic* window, int field);
 // Lays out fields 6 and 7 of the editor's pane beside their labels (when the window has them).
 void MEDlayoutPaneFields(methodeditor& editor);
 // Applies fonts 1 to 4 to the editor's fields.

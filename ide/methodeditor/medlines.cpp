@@ -12,6 +12,7 @@
 #include "exec/linereader.h"
 #include "ide/methodeditor/medshared.h"
 #include "ide/methodeditor/methodeditor.h"
+#include "ide/methodeditor/varpanes.h"
 #include "exec/methodcall.h"
 #include "rows/recdef.h"
 #include "platform/gdicolours.h"
@@ -207,6 +208,26 @@ void MEDreleaseMethodVariables(methodeditor& e)
         e.context.methodCall = nullptr;
     delete e.namingCall;
     e.namingCall = nullptr;
+}
+
+void MEDshowHaltedCall(methodeditor& e, methodcall* call)
+{
+    if (!call || !methodcall::isValid(call) || e.context.methodCall == call)
+        return;
+    e.context.methodCall = call;
+    VARmethodChanged(e, false);
+}
+
+void MEDforgetHaltedCalls()
+{
+    MEDforEachEditor([](methodeditor& e) {
+        if (e.context.methodCall && e.context.methodCall != e.namingCall) {
+            e.context.methodCall = e.namingCall;
+            MEDbindMethodVariables(e);
+            VARmethodChanged(e, false);
+        }
+        return true;
+    });
 }
 
 void MEDbindMethodVariables(methodeditor& e)

@@ -3,10 +3,16 @@
 // templates hold stand-ins at their places; the editor puts list fields of its own there and
 // copies its method tree, line rows and pane rows into them whenever those change.
 #include <algorithm>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "fields/fieldevent.h"
 #include "fields/fldnums.h"
+#include "core/keys.h"
+#include "core/ticks.h"
+#include "exec/errnums.h"
+#include "ide/methodeditor/medparam.h"
 #include "ide/methodeditor/methodeditor.h"
 #include "listfields/listbase.h"
 #include "windows/dialogfields.h"
@@ -57,12 +63,124 @@ std::string shownRow(const std::string& row)
     return std::string(std::min<uint32_t>(pixels / pixelsPerSpace, MEDmaxRowText), ' ') + row.substr(prefixSize);
 }
 
+// What the command list tells the editor: a chosen command becomes the current line's, through
+// the pane as a click on the list would; a chosen group opens.
+class commandListOwner : public commandlisteditor {
+public:
+    explicit commandListOwner(methodeditor& editor) : e(editor) {}
+    void typedInput(const std::string&) override {}
+    void commandChosen(const std::string&, uint16_t command, int32_t external) override
+    {
+        if (command == 0) {
+            e.commandList->key(commandlistfield::keyOpen);
+            return;
+        }
+        if (e.locked || e.currentMethod < 1 || e.currentLine < 1)
+            return;
+        MEDselectCommand(e, command, external);
+        e.commandListFollows = command;
+        e.commandListFollowsExternal = command == MCMDexternalLine ? external : 0;
+        MEDpaneEvent(e, MEDpCommandList, MEDpaneClicked, 0);
+    }
+    void currentValue(const std::string&) override {}
+    void entryChanged() override {}
+    void sendToParent(int) override {}
+
+private:
+    methodeditor& e;
+};
+
+// The command list's field: typing searches the whole catalogue for a command whose name begins
+// with what was typed (the words typed within a second of each other), opening its group; Return
+// gives the current line the command found.
+class commandListField : public fldlist {
+public:
+    commandListField(const FLDCREATE* record, methodeditor& editor) : fldlist(record), e(editor) {}
+
+    bool keyEvent(os::Win win, uint32_t message, const qkey& key, bool flag) override
+    {
+        if (message != FLDmKeyDown || !e.commandList || key.isCtrl() || key.isAlt())
+            return fldlist::keyEvent(win, message, key, flag);
+        if (key.isVirtual() && key.getVChar() == VCHenter) {
+            typed.clear();
+            if (e.commandList->currentLine() >= 1)
+                e.commandList->eventProc(1039, 5, 0, e.commandList->currentLine());
+            MEDdrawLists(e);
+            return true;
+        }
+        const uint32_t c = key.isCharacter() ? key.getChar() : 0;
+        if (c < ' ' || c > '~')
+            return fldlist::keyEvent(win, message, key, flag);
+        if (TIMEsince(lastKey) > typeAheadTicks)
+            typed.clear();
+        lastKey = TIMEticks();
+        typed += char(c);
+        std::vector<std::string> words;
+        std::istringstream in(typed);
+        for (std::string w; in >> w;)
+            words.push_back(w);
+        if (words.empty() || !e.commandList->find(words, false, false)) {
+            SYSbeep();
+            return true;
+        }
+        MEDdrawCommandList(e);
+        return true;
+    }
+
+private:
+    static constexpr uint32_t typeAheadTicks = 60;
+    methodeditor& e;
+    std::string typed;
+    uint32_t lastKey = 0;
+};
+
 }  // namespace
 
 void MEDmakeListFields(methodeditor& e)
 {
     makeList(e, MEDfieldMethodListPlace, MEDfieldMethodList, qrect{0, 21, 149, 380});
     makeList(e, MEDfieldLineList, MEDfieldLineList, qrect{153, 21, 569, 155});
+    {
+        const qrect place = WNDretireStandIn(&e, MEDpCommandList, qrect{153, 157, 569, 222});
+        FLDCREATE rec;
+        rec.initFromParent(&e, nullptr);
+        rec.number = MEDpCommandList;
+        rec.rect = place;
+        rec.style |= FLDstyleVScroll;
+        auto* list = new commandListField(&rec, e);
+        list->setDefaults();
+        list->createWindow(rec);
+    }
+    if (!e.commandList) {
+        e.commandListOwner = std::make_unique<commandListOwner>(e);
+        e.commandList = std::make_unique<commandlistfield>(e.commandListOwner.get());
+    }
+}
+
+void MEDdrawCommandList(methodeditor& e)
+{
+    fldlist* list = listField(e, MEDpCommandList);
+    if (!list || !e.commandList)
+        return;
+    commandlistfield& model = *e.commandList;
+    const int32_t external = e.pane.listCommand == MCMDexternalLine ? e.pane.listExternal : 0;
+    if (e.pane.listCommand != e.commandListFollows || external != e.commandListFollowsExternal) {
+        e.commandListFollows = e.pane.listCommand;
+        e.commandListFollowsExternal = external;
+        if (e.pane.listCommand > 0)
+            model.selectCommand(uint16_t(e.pane.listCommand), external);
+        else
+            model.setCatalogue(model.catalogue());
+    }
+    const bool wasDrawing = e.listsDrawing;
+    e.listsDrawing = true;
+    list->clearLines();
+    for (const std::string& line : model.lines())
+        list->insertLine(list->getLineCount() + 1, shownRow(line));
+    if (model.currentLine() >= 1)
+        list->setCurrentLine(model.currentLine(), true);
+    e.listsDrawing = wasDrawing;
+    list->invalidateRect(nullptr);
 }
 
 void MEDdrawLists(methodeditor& e)
@@ -90,6 +208,7 @@ void MEDdrawLists(methodeditor& e)
         lines->invalidateRect(nullptr);
     }
     e.listsDrawing = false;
+    MEDdrawCommandList(e);
 }
 
 bool MEDisPaneList(int number) { return (number >= 12 && number <= 15) || (number >= 17 && number <= 22) || number == 36 || number == 37; }
@@ -154,6 +273,13 @@ bool MEDlistFieldEvent(methodeditor& e, fldbasic* child, int code)
         const int method = MEDmethodOfRow(e, list->getCurrentLine());
         if (method >= 1)
             MEDselectMethod(e, method, 1, 0);
+        MEDdrawLists(e);
+        return true;
+    }
+    if (child->number == MEDpCommandList && e.commandList) {
+        const int line = list->getCurrentLine();
+        if (line >= 1)
+            e.commandList->eventProc(1039, 5, 0, line);
         MEDdrawLists(e);
         return true;
     }

@@ -240,8 +240,11 @@ int32_t MEDsetupPane(methodeditor& e, int32_t command, int32_t parameter, bool k
         if (n >= MEDpLineText && n <= MEDpName2)
             setUpLabels(e, n, v, used, editable);
         if (n == MEDpParameter1)
-            if (MEDpaneField* label = p.field(931))
+            if (MEDpaneField* label = p.field(931)) {
+                // An unused parameter's label goes with its field (a disabled label drew white).
+                label->shown = used;
                 label->enabled = used && editable;
+            }
         if (!f)
             continue;
         if (outside && !(used && stay))
@@ -371,4 +374,7 @@ void MEDsyncPaneWindow(methodeditor& e)
         FLDshowWindow(field, paneView && f.shown);
         FLDenable(field, f.enabled && !f.readOnly);
     }
+    // The labels now hold their texts.
+    MEDfitLabel(root, MEDpLineText);
+    MEDfitLabel(root, MEDpParameter1);
 }

@@ -28,6 +28,7 @@
 
 #include "core/memory.h"
 #include "core/strings.h"
+#include "exec/commandlist.h"
 #include "exec/lineedit.h"
 #include "exec/methodblock.h"
 #include "ide/debugger/debugmarks.h"
@@ -260,6 +261,11 @@ public:
     bool methodListFocused = false;
     // The lists on the screen are being refilled: their events are the editor's own.
     bool listsDrawing = false;
+    // The command list (field 4): its model, what tells the editor of a chosen command, and the
+    // pane's command it last followed (the list only follows the line when that changes).
+    std::unique_ptr<commandlistfield> commandList;
+    std::unique_ptr<commandlisteditor> commandListOwner;
+    int32_t commandListFollows = -1, commandListFollowsExternal = 0;
     // A call that is never run: it holds the current method's parameters and locals so that the
     // lines name them (the editor's context points at it while no debugged call is shown).
     methodcall* namingCall = nullptr;
@@ -371,6 +377,9 @@ bool MEDisPaneList(int number);
 void MEDmakePaneLists(methodeditor& editor);
 void MEDdrawPaneList(methodeditor& editor, const MEDpaneField& field);
 void MEDreadPaneList(methodeditor& editor, fldbasic* child);
+// The command list (field 4): the groups of commands with the path to the current line's command
+// open; a click on a command gives the line that command, a click on a group opens it.
+void MEDdrawCommandList(methodeditor& editor);
 
 // ---- the line list (medlines.cpp)
 void MEDfillLines(methodeditor& editor, int first, int last, int select);
@@ -378,6 +387,10 @@ void MEDfillLines(methodeditor& editor, int first, int last, int select);
 // so that a changed definition shows); nothing while the context belongs to another call.
 void MEDbindMethodVariables(methodeditor& editor);
 void MEDreleaseMethodVariables(methodeditor& editor);
+// A halt shows its call: the editor's lines and values name and read that call's variables until
+// the halt ends, when every editor goes back to the variables of its current method.
+void MEDshowHaltedCall(methodeditor& editor, methodcall* call);
+void MEDforgetHaltedCalls();
 // A line's row text: the indentation prefix for a block level above 0, cut to 240 characters.
 std::string MEDrowText(const std::string& text, int level);
 // Marks each quoted stretch after the command name (both quotes included) as a run of the quoted

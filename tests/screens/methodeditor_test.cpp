@@ -96,5 +96,177 @@ TEST_F(ScreenTest, TheMethodEditorListsTheMethodsAndTheLinesOfTheChosenOne)
         EXPECT_GT(paneRow(shot, n), 10) << "pane list row " << n << ": " << keep("third");
 }
 
+// The command list below the line list: its groups of commands, the one of the current line's
+// command open. A click on a group opens it; a click on a command gives the current line that
+// command.
+constexpr int commandsTop = 186;
+
+TEST_F(ScreenTest, TheCommandListGivesTheCurrentLineTheChosenCommand)
+{
+    ASSERT_TRUE(run(codeClass));
+    Rect caption;
+    const auto row = [&](const Shot& s, int top, int n) {
+        const int y = caption.top + top + rowHeight * (n - 1);
+        return s.dark(Rect{caption.left + linesLeft, y - 6, caption.left + linesRight, y + 6});
+    };
+    const auto click = [&](int top, int n) {
+        display->click(caption.left + linesLeft + 30, caption.top + top + rowHeight * (n - 1));
+    };
+    // The first method's first line is a calculation: its group is open under the groups before it.
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        caption = innerCaption(s);
+        return !caption.empty() && row(s, rowTop, 2) > 10 && row(s, commandsTop, 4) > 10;
+    })) << "the command list shows no commands: " << keep("nocommands") << program->errors();
+    for (int n = 1; n <= 4; ++n)
+        EXPECT_GT(row(shot, commandsTop, n), 10) << "command list row " << n << ": " << keep("commands");
+    keep("commands");
+
+    // The empty line after the method's last: no command, the list shows its groups alone.
+    click(rowTop, 3);
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return row(s, commandsTop, 3) > 10 && row(s, rowTop, 3) == 0; }))
+        << keep("emptyline");
+    const Shot groups = shot;
+    // A click on the second group opens it: its first commands follow it.
+    click(commandsTop, 2);
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return !(s == groups) && row(s, commandsTop, 4) > 10; }))
+        << "the group did not open: " << keep("group");
+    EXPECT_EQ(row(shot, rowTop, 3), 0) << "opening a group changed the line: " << keep("group");
+    keep("group");
+    // A click on a command of it gives the line that command.
+    click(commandsTop, 4);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return row(s, rowTop, 3) > 10; }))
+        << "the line did not take the command: " << keep("chosen");
+    keep("chosen");
+    // Typed into the list, "ok" finds the OK message command in a group that was closed; Return
+    // gives it to the line.
+    const Shot chosen = shot;
+    const auto lineThree = [&](const Shot& s) {
+        const int y = caption.top + rowTop + 2 * rowHeight;
+        for (int yy = y - 6; yy < y + 6; ++yy)
+            for (int x = caption.left + linesLeft; x < caption.left + linesRight; ++x)
+                if (s.at(x, yy) != chosen.at(x, yy))
+                    return true;
+        return false;
+    };
+    display->key('o');
+    display->key('k');
+    display->key(keyReturn);
+    EXPECT_TRUE(waitUntil(lineThree)) << "typing found no command for the line: " << keep("typed");
+    keep("typed");
+}
+
+// The trace log window, opened by a method after it sent two texts: its rows, the last current;
+// Clear empties it.
+TEST_F(ScreenTest, TheTraceLogWindowShowsTheRowsSentToItAndClearEmptiesIt)
+{
+    ASSERT_TRUE(run({{"Startup.cls", "class Startup\nkind task\nstartup\nmethod $construct\n"
+                                     "  Send to trace log {first row}\n  Send to trace log {second row}\n"
+                                     "  Open trace log\n"}}));
+    Rect caption;
+    const auto row = [&](const Shot& s, int n) {
+        const int y = caption.bottom + 47 + rowHeight * (n - 1);
+        return s.dark(Rect{caption.left + 4, y - 6, caption.left + 200, y + 6});
+    };
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        caption = innerCaption(s);
+        return !caption.empty() && row(s, 2) > 10;
+    })) << "no trace log window: " << keep("notrace") << program->errors();
+    EXPECT_GT(row(shot, 1), 10) << keep("trace");
+    EXPECT_EQ(row(shot, 3), 0) << keep("trace");
+    keep("trace");
+    // The Clear button at the top left.
+    display->click(caption.left + 38, caption.bottom + 21);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return row(s, 1) == 0 && row(s, 2) == 0; }))
+        << "the rows stayed: " << keep("cleared");
+}
+
+// A method's Breakpoint line halts it in the design environment: the method editor opens at the
+// method with the breakpoint's line current, and the lines after it wait (no message shows); the
+// debugger's shortcut keys step over a line (the values pane follows the halted call's variable)
+// and go on.
+TEST_F(ScreenTest, ABreakpointLineHaltsTheMethodInTheMethodEditorWhoseKeysStepAndGoOn)
+{
+    ASSERT_TRUE(run({{"Startup.cls", "class Startup\nkind task\nstartup\nmethod $construct\n"
+                                     "  Do method halts\n"
+                                     "method halts\nlocal lNet number 2dp\n"
+                                     "  Calculate lNet as 10\n  Breakpoint\n  Calculate lNet as lNet*2\n  OK message {after}\n"}}));
+    Rect caption;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        caption = innerCaption(s);
+        return !caption.empty() && s.dark(Rect{caption.left + linesLeft, caption.top + rowTop - 6,
+                                               caption.left + linesRight, caption.top + rowTop + 6}) > 10;
+    })) << "no method editor at the halt: " << keep("nohalt") << program->errors();
+    // The breakpoint's line (the second) is current: its row drawn on the selection's face.
+    const Rect second{caption.left + linesLeft + 200, caption.top + rowTop + rowHeight - 5, caption.left + linesRight - 60,
+                      caption.top + rowTop + rowHeight + 5};
+    EXPECT_TRUE(shot.all(second, face)) << "the breakpoint's line is not current: " << keep("halted");
+    EXPECT_FALSE(shot.all(Rect{second.left, second.top - rowHeight, second.right, second.bottom - rowHeight}, face))
+        << keep("halted");
+    keep("halted");
+    // Ctrl+Shift+V steps over the breakpoint's line: the next line is current, nothing else ran.
+    constexpr uint32_t keyShift = 0xFFE1;
+    const Rect third{second.left, second.top + rowHeight, second.right, second.bottom + rowHeight};
+    display->keyWith2(keyControl, keyShift, 'v');
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return s.all(third, face) && !s.all(second, face); }))
+        << "the step did not go to the next line: " << keep("stepped");
+    keep("stepped");
+    // The values pane shows the halted call's variable: after one more step its value changed
+    // (the doubling line ran) and the last line is current.
+    const Rect value{caption.left + 482, caption.top + 436, caption.left + 568, caption.top + 448};
+    ASSERT_GT(shot.dark(value), 10) << "no value shown: " << keep("stepped");
+    const Shot before = shot;
+    const Rect fourth{third.left, third.top + rowHeight, third.right, third.bottom + rowHeight};
+    display->keyWith2(keyControl, keyShift, 'v');
+    EXPECT_TRUE(waitUntil([&](const Shot& s) {
+        bool changed = false;
+        for (int y = value.top; y < value.bottom && !changed; ++y)
+            for (int x = value.left; x < value.right && !changed; ++x)
+                changed = s.at(x, y) != before.at(x, y);
+        return changed && s.all(fourth, face);
+    })) << "the value did not change with the step: " << keep("changed");
+    keep("changed");
+    // Ctrl+Shift+G goes on: the method runs to its end and shows its message in a box of its own
+    // (an active caption below the editor's).
+    display->keyWith2(keyControl, keyShift, 'g');
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return !findRun(s, activeCaption, 50, caption.bottom + 150).empty(); }))
+        << "the method did not go on: " << keep("went");
+    keep("went");
+}
+
+// With tracing on, the lines a method runs go to the trace log; a double click on a traced line in
+// the trace log window opens the method editor at that line.
+TEST_F(ScreenTest, ATracedLineDoubleClickedInTheTraceLogOpensItsMethod)
+{
+    ASSERT_TRUE(run({{"Startup.cls", "class Startup\nkind task\nstartup\nmethod $construct\n"
+                                     "  Trace on\n  Do method tally\n  Trace off\n  Open trace log\n"
+                                     "method tally\nlocal lSum number 2dp\n"
+                                     "  Calculate lSum as 1\n  Calculate lSum as lSum+2\n"}}));
+    Rect caption;
+    const auto row = [&](const Shot& s, int n) {
+        const int y = caption.bottom + 47 + rowHeight * (n - 1);
+        return s.dark(Rect{caption.left + 4, y - 6, caption.left + 300, y + 6});
+    };
+    // Trace on, the call, the method's two lines, trace off.
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        caption = innerCaption(s);
+        return !caption.empty() && row(s, 5) > 10;
+    })) << "no traced lines: " << keep("notrace") << program->errors();
+    EXPECT_EQ(row(shot, 6), 0) << keep("traced");
+    keep("traced");
+    // A double click on the third row, the method's first line: the editor opens with it current.
+    const int y = caption.bottom + 47 + rowHeight * 2;
+    display->click(caption.left + 60, y);
+    display->click(caption.left + 60, y);
+    Rect editor;
+    EXPECT_TRUE(waitUntil([&](const Shot& s) {
+        editor = innerCaption(s);
+        return !editor.empty() && editor.width() != caption.width() &&
+               s.all(Rect{editor.left + linesLeft + 200, editor.top + rowTop - 5, editor.left + linesRight - 60,
+                          editor.top + rowTop + 5},
+                     face);
+    })) << "no method editor at the line: " << keep("opened");
+    keep("opened");
+}
+
 }  // namespace
 }  // namespace screens

@@ -148,6 +148,72 @@ TEST_F(ScreenTest, AWindowClassOpenedForDesignFromAMethodHasItsFieldsMovedWithTh
     keep("moved");
 }
 
+// A right click on a field of a design window selects it and opens the design context menu at
+// the pointer; its Delete line removes the field.
+TEST_F(ScreenTest, ARightClickInADesignWindowOpensItsContextMenuWhoseLinesActOnTheField)
+{
+    ASSERT_TRUE(run({{"Startup.cls", "class Startup\nkind task\nstartup\nmethod $construct\n  Modify class {wDesk}\n"},
+                     {"wDesk.cls", desk},
+                     {"wNote.cls", note}}));
+    Rect caption;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        caption = wideCaption(s);
+        return !caption.empty() && s.at(caption.left + 100, caption.bottom + 250) == face;
+    })) << "no design window came: " << keep("none") << program->errors();
+    const Rect area = fieldArea(caption);
+    const Rect entry{area.left + 10 + 10, area.top + 10 + 30, area.left + 10 + 160, area.top + 10 + 50};
+    display->rightClick(entry.left + 100, entry.top + 10);
+    // Selected (its handles at its corners) and a menu below and right of the pointer.
+    const Rect menu{entry.left + 104, entry.top + 14, entry.left + 220, entry.top + 120};
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        return s.at(entry.left - 1, entry.top + 1) == black && s.dark(menu) > 200;
+    })) << "no context menu: " << keep("nomenu") << program->errors();
+    keep("menu");
+    // Its lines stand 21 pixels apart from just below the pointer: field methods, class methods,
+    // cut, copy, paste, delete. Delete takes the field out of the box.
+    const Rect inside{entry.left + 60, entry.top + 3, entry.right - 4, entry.bottom - 3};
+    ASSERT_GT(shot.count(inside, white), inside.width() * inside.height() / 2) << keep("menu");
+    display->click(entry.left + 140, entry.top + 10 + 11 + 21 * 5);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return s.count(inside, white) == 0; }))
+        << "the field was not deleted: " << keep("deleted");
+    keep("deleted");
+}
+
+// A template pressed in the component store and dragged into the design window is dropped
+// there: a new push button stands where the button came up.
+TEST_F(ScreenTest, ATemplateDraggedFromTheComponentStoreIsDroppedIntoTheDesignWindow)
+{
+    ASSERT_TRUE(run({{"Startup.cls", "class Startup\nkind task\nstartup\nmethod $construct\n  Modify class {wDesk}\n"},
+                     {"wDesk.cls", desk},
+                     {"wNote.cls", note}}));
+    Rect caption;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        caption = wideCaption(s);
+        return !caption.empty() && s.at(caption.left + 100, caption.bottom + 250) == face;
+    })) << "no design window came: " << keep("none") << program->errors();
+    const Rect area = fieldArea(caption);
+    // The store shows below the design window: its push button template's name on the row
+    // that shows under the window's bottom edge. Pressed, the store comes to the front over the
+    // design window's left part: the drop goes to its right part.
+    const Rect drop{area.left + 362, area.top + 232, area.left + 452, area.top + 262};
+    ASSERT_TRUE(shot.all(drop, face)) << keep("design");
+    const int templateX = area.left + 42, templateY = area.top + 363;
+    ASSERT_GT(shot.dark(Rect{templateX - 20, templateY - 4, templateX + 20, templateY + 8}), 20)
+        << "no button template in the store: " << keep("design");
+    const auto settled = [](const Shot&) { return true; };
+    display->press(templateX, templateY);
+    waitUntil(settled);
+    for (int step = 1; step <= 4; ++step) {
+        display->moveTo(templateX + (drop.left + 10 - templateX) * step / 4, templateY + (drop.top - templateY) * step / 4);
+        waitUntil(settled);
+    }
+    display->release();
+    // The new button: its text on a raised face at the drop.
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return s.dark(drop) > 20 && s.count(drop, white) > 20; }))
+        << "nothing was dropped: " << keep("dropped") << program->errors();
+    keep("dropped");
+}
+
 TEST_F(ScreenTest, AFieldDraggedWithCtrlInADesignWindowIsCopiedWhereItIsDropped)
 {
     ASSERT_TRUE(run({{"Startup.cls", "class Startup\nkind task\nstartup\nmethod $construct\n  Modify class {wDesk}\n"},
