@@ -22,6 +22,7 @@
 #include "fields/inplaceedit.h"
 #include "fields/services.h"
 #include "listfields/listbox.h"
+#include "listfields/services.h"
 
 // A column: its title, its width (0 while hidden), its flags and the width it gets back.
 enum : uint8_t {
@@ -98,6 +99,8 @@ struct HLcellRecord {
     qrect rect{};      // code 6: the cell, in the list's window
 };
 inline constexpr int HLmethodEditText = 279;
+// The title of the header's column menu.
+inline constexpr int HLtextColumnMenu = 25040;
 
 class fldhlist : public fldboundlist {
 public:
@@ -164,6 +167,11 @@ public:
     std::string hideableText() const;
     // false, with every column's mark kept, when a part names no column with a title.
     bool setHideable(const std::string& text);
+    // The header's column menu: one line per titled column (id the 1-based column, enabled when
+    // the user may hide it, checked while visible); false when no column may be hidden.
+    bool columnMenu(std::string& title, std::vector<LSTmenuLine>& lines) const;
+    // A line of the column menu chosen: the column (from 1) hidden or shown again.
+    void toggleColumn(int32_t column);
 
     std::vector<std::unique_ptr<hlcolumn>> columns;
     std::vector<int16_t> edges{0};
@@ -218,6 +226,8 @@ protected:
     void trackResizeCursor(os::Win win, qpoint point);
     bool cursorSet = false;
     bool headerMouse(os::Win win, uint32_t message, const qkey& key, qpoint point);
+    // A right click on the header: the column menu at the point, its choice applied.
+    void openColumnMenu(os::Win win, qpoint point);
     void endResize();
     void endPress(qpoint point);
     int32_t columnAt(int32_t x) const;

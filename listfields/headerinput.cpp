@@ -4,12 +4,14 @@
 #include <cstdlib>
 #include <functional>
 
+#include "core/texts.h"
 #include "fields/attributes.h"
 #include "fields/fieldevent.h"
 #include "fields/fldnums.h"
 #include "fields/inplaceedit.h"
 #include "fields/tree.h"
 #include "listfields/headedlist.h"
+#include "listfields/services.h"
 #include "notation/item.h"
 #include "platform/gdifonts.h"
 #include "platform/wnd.h"
@@ -244,6 +246,53 @@ bool fldhlist::headerMouse(os::Win win, uint32_t message, const qkey& key, qpoin
     return false;
 }
 
+// ---- the column menu
+
+bool fldhlist::columnMenu(std::string& title, std::vector<LSTmenuLine>& lines) const
+{
+    const bool anyHideable =
+        std::any_of(columns.begin(), columns.end(), [](const auto& c) { return c->flags & HLcolMayHide; });
+    if (!anyHideable)
+        return false;
+    str255 text;
+    RESloadString(HLtextColumnMenu, text);
+    text.convertCharset(STRtagOs);
+    title.assign(text.cstring(STRtagOs), size_t(text.length()));
+    lines.clear();
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const hlcolumn& c = *columns[i];
+        if (!c.title.empty())
+            lines.push_back(LSTmenuLine{int32_t(i) + 1, LSTwithoutStyleMarks(c.title), bool(c.flags & HLcolMayHide),
+                                        c.visible()});
+    }
+    return true;
+}
+
+void fldhlist::toggleColumn(int32_t column)
+{
+    if (column < 1 || column > columnCount())
+        return;
+    hlcolumn& c = *columns[size_t(column) - 1];
+    c.setVisible(!c.visible());
+    relayoutColumns();
+}
+
+void fldhlist::openColumnMenu(os::Win win, qpoint point)
+{
+    std::string title;
+    std::vector<LSTmenuLine> lines;
+    const auto& track = LSTserviceTable().trackMenuLines;
+    if (!track || !columnMenu(title, lines))
+        return;
+    const os::Point at = os::winClientToScreen(win, os::Point{point.x, point.y});
+    const uint32_t serial = serialNumber;
+    const int32_t chosen = track(title, lines, at.x, at.y);
+    if (!chosen || !FLDisSame(this, serial))
+        return;
+    intptr_t values[3] = {chosen, 0, 0};
+    eventProc(win, FLDmCommand, 0, reinterpret_cast<intptr_t>(values), 0);
+}
+
 bool fldhlist::mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag)
 {
     const bool inHeader = win == FLDgetHwnd(this) && topMargin() && point.y < topMargin();
@@ -263,6 +312,10 @@ bool fldhlist::mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint
         (tracking && (message == FLDmMouseMove || message == FLDmLeftUp || message == os::msg::null)))
         if (headerMouse(win, message == os::msg::null ? FLDmMouseMove : message, key, point))
             return true;
+    if (inHeader && message == FLDmRightDown && !inDesign()) {
+        openColumnMenu(win, point);
+        return true;
+    }
     if (inHeader && message != FLDmMouseMove)
         return true;
     if (win == FLDgetHwnd(this)) {
@@ -313,6 +366,10 @@ intptr_t fldhlist::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr
         measureHeader();
     if (message == FLDmInPlaceOwner)
         return answerOwner(wp, lp);
+    if (message == FLDmCommand && wp == 0 && lp) {
+        toggleColumn(int32_t(reinterpret_cast<const intptr_t*>(lp)[0]));
+        return 1;
+    }
     return fldboundlist::eventProc(win, message, wp, lp, flag);
 }
 

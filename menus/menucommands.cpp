@@ -607,6 +607,29 @@ int32_t MNUtrackFieldLines(const std::vector<FLDpopupLine>& lines, int32_t left,
     return popupLines(lines, left, bottom, &keepClear);
 }
 
+int32_t MNUtrackColumnMenu(const std::string& title, const std::vector<LSTmenuLine>& lines, int32_t x, int32_t y)
+{
+    qmenuref ref;
+    MENUcreateFresh(ref, MENUpopupListMenu);
+    MENUsetTitle(ref, title);
+    const size_t count = std::min<size_t>(lines.size(), MENUpopupListMaxLines);
+    for (size_t n = 0; n < count; ++n) {
+        const LSTmenuLine& line = lines[n];
+        MENUappendLine(ref, line.id, line.text, qkey{}, line.enabled, line.checked);
+        MENUsetItemObject(ref, line.id, new rowMaker(line.id));
+    }
+    qevent* chosen = MENUtrackPopup(ref, false, x, y, 0, nullptr, false);
+    int32_t id = 0;
+    if (chosen) {
+        id = chosen->kind - 26;
+        delete chosen;
+    }
+    MENUclear(ref);
+    MENUrelease(ref);
+    MENUcollect();
+    return id;
+}
+
 int MNUpopupListLines(int32_t rows) { return int(std::min<int32_t>(rows, MENUpopupListMaxLines)); }
 
 void MNUregisterCommands()

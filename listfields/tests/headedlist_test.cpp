@@ -14,6 +14,7 @@
 #include "fields/services.h"
 #include "fields/tests/fixture.h"
 #include "listfields/headedlist.h"
+#include "listfields/services.h"
 #include "platform/gdifonts.h"
 #include "rows/qlist.h"
 #include "rows/recdef.h"
@@ -593,3 +594,55 @@ TEST_F(HeadedLists, WithANameColumnOnlyTheNamesTextTakesTheHighlight)
 }
 
 }  // namespace
+
+TEST_F(HeadedLists, ARightClickOnTheHeaderOffersTheColumnMenuAndAChosenLineHidesOrShowsItsColumn)
+{
+    fldhlist* h = make({{"Ann", "12", "x"}}, "Name+Size+Note+");
+    h->columns[2]->setTitle("");
+    const os::Win w = FLDgetHwnd(h);
+    const int16_t y = int16_t(h->headerHeight / 2);
+    std::vector<LSTmenuLine> offered;
+    int32_t answer = 0, shown = 0;
+    const LSTservices saved = LSTserviceTable();
+    LSTservices s = saved;
+    s.trackMenuLines = [&](const std::string&, const std::vector<LSTmenuLine>& lines, int32_t, int32_t) {
+        offered = lines;
+        ++shown;
+        return answer;
+    };
+    LSTsetServices(s);
+    auto rightClick = [&](int16_t x, int16_t yy) { h->mouseEvent(w, FLDmRightDown, qkey{}, qpoint{x, yy}, true); };
+    // No column may be hidden: no menu.
+    rightClick(20, y);
+    EXPECT_EQ(shown, 0);
+    // Size may be hidden: every titled column has a line, checked while it shows.
+    fldval two, done;
+    two.setChar(str255("2", STRtagOs), 0);
+    ASSERT_TRUE(FLDattribute(h, HLpropHideable, FLDopAssign, &two, done));
+    answer = 2;
+    rightClick(20, y);
+    ASSERT_EQ(shown, 1);
+    ASSERT_EQ(offered.size(), 2u);
+    EXPECT_EQ(offered[0].id, 1);
+    EXPECT_EQ(offered[0].text, "Name");
+    EXPECT_FALSE(offered[0].enabled);
+    EXPECT_TRUE(offered[0].checked);
+    EXPECT_EQ(offered[1].id, 2);
+    EXPECT_TRUE(offered[1].enabled);
+    // The chosen line hid its column: Note moved left onto Size's place.
+    EXPECT_FALSE(h->columns[1]->visible());
+    EXPECT_EQ(h->edges[2], h->edges[1]);
+    // Offered again, it shows unchecked, and choosing it brings the column back at its width.
+    rightClick(200, y);
+    EXPECT_FALSE(offered[1].checked);
+    EXPECT_TRUE(h->columns[1]->visible());
+    EXPECT_EQ(h->columns[1]->width, HLdefaultWidth);
+    // Nothing chosen, or a right click on the lines: the columns stay.
+    answer = 0;
+    rightClick(20, y);
+    rightClick(20, int16_t(h->headerHeight + 5));
+    EXPECT_EQ(shown, 3);
+    EXPECT_TRUE(h->columns[1]->visible());
+    LSTsetServices(saved);
+    delete h;
+}
