@@ -178,5 +178,53 @@ TEST_F(HeadedLists, ASortedHeadingShowsItsIndicatorAndARightClickPicksTheLineFor
     keep("picked");
 }
 
+const std::map<std::string, std::string> hideable = {
+    {"Startup.cls", startup("wCols")},
+    {"wCols.cls", R"(class wCols
+kind window
+title Columns
+property 403 200
+property 404 400
+instancevar iCols list
+instancevar iName character 40
+instancevar iSize character 40
+instancevar iNote character 40
+method $construct
+  Do iCols.$definewith(iName, iSize, iNote)
+  Do iCols.$add('Ann Lee', 'Small', 'Early')
+  Do iCols.$add('Bob Ray', 'Large', 'Late')
+  Calculate $cinst.$fields.hlCols.$hideablecolumns as '2,3'
+field 30 hlCols 10 10 150 340
+data iCols
+property 758 3
+property 366 Name,Size,Note
+)"}};
+
+TEST_F(HeadedLists, ARightClickOnTheHeaderOffersTheColumnsAndAChosenOneIsHidden)
+{
+    if (!run(hideable))
+        return;
+    const Rect caption = waitForWindow(350, 100);
+    ASSERT_FALSE(caption.empty()) << keep("none") << program->errors();
+    const Rect area = fieldArea(caption);
+    list = Rect{area.left + 10 + edge, area.top + 10 + edge, area.left + 350 - edge, area.top + 160 - edge};
+    // The second column's cells ("Small"), then the third's in their place once it is hidden.
+    const Rect second = cell(1, columnWidth, 2 * columnWidth);
+    const Rect third = cell(1, 2 * columnWidth, 3 * columnWidth);
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return s.dark(second) > 10 && s.dark(third) > 10; })) << keep("columns");
+    const int before = shot.dark(second);
+    display->rightClick(list.left + 30, list.top + headerHeight / 2);
+    ASSERT_TRUE(waitUntil([&](const Shot&) { return !display->popups().empty(); })) << "no column menu: " << keep("nomenu");
+    const Rect menu = display->popups().front();
+    keep("columnmenu");
+    // Three lines, one per titled column: the second is Size.
+    const int lineHeight = menu.height() / 3;
+    display->click(menu.left + 30, menu.top + lineHeight + lineHeight / 2);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) {
+        return display->popups().empty() && s.dark(third) < 3 && s.dark(second) > 10 && s.dark(second) != before;
+    })) << "the chosen column still shows: " << keep("hidden");
+    keep("hidden");
+}
+
 }  // namespace
 }  // namespace screens
