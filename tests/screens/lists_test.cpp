@@ -226,5 +226,59 @@ TEST_F(HeadedLists, ARightClickOnTheHeaderOffersTheColumnsAndAChosenOneIsHidden)
     keep("hidden");
 }
 
+const std::map<std::string, std::string> keyed = {
+    {"Startup.cls", startup("wKeyed")},
+    {"wKeyed.cls", R"(class wKeyed
+kind window
+title Keyed
+property 403 240
+property 404 400
+instancevar iPicks list
+instancevar iName character 40
+instancevar iSeen character 40
+method $construct
+  Do iPicks.$definewith(iName)
+  Do iPicks.$add('Ann Lee')
+  Do iPicks.$add('Bob Ray')
+  Do iPicks.$add('Cy Moss')
+  Use list iPicks
+  Select list line 1
+  Select list line 3
+  Calculate iPicks.$currentline as 2
+  Calculate $cinst.$fields.hlKeyed.$multipleselect as kTrue
+field 30 hlKeyed 10 10 150 300
+data iPicks
+property 366 Name
+method $event
+  On evClick
+  Calculate iSeen as iPicks.iName
+  Redraw fields {eSeen}
+field 0 eSeen 170 10 24 300
+data iSeen
+)"}};
+
+TEST_F(HeadedLists, TheContextMenuKeyPicksTheCurrentLineAloneForTheMethod)
+{
+    if (!run(keyed))
+        return;
+    const Rect caption = waitForWindow(350, 100);
+    ASSERT_FALSE(caption.empty()) << keep("none") << program->errors();
+    const Rect area = fieldArea(caption);
+    list = Rect{area.left + 10 + edge, area.top + 10 + edge, area.left + 310 - edge, area.top + 160 - edge};
+    const Rect seen{area.left + 14, area.top + 174, area.left + 300, area.top + 190};
+    auto highlighted = [&](const Shot& s, int line) {
+        const Rect r = cell(line, 0, 200);
+        return s.count(r, activeCaption) > r.width() * r.height() / 3;
+    };
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return highlighted(s, 1) && highlighted(s, 3); })) << keep("selected");
+    EXPECT_FALSE(highlighted(shot, 2)) << keep("selected");
+    keep("selected");
+    display->key(0xff67);  // the context menu key
+    EXPECT_TRUE(waitUntil([&](const Shot& s) {
+        return highlighted(s, 2) && !highlighted(s, 1) && !highlighted(s, 3) && s.dark(seen) > 20;
+    })) << "the current line is not picked: " << keep("keyed");
+    keep("keyed");
+}
+
 }  // namespace
 }  // namespace screens
