@@ -367,6 +367,11 @@ bool fldicons::mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint
         if (renameMouse(win, message, key, point) || !FLDisSame(this, serial))
             return true;
     }
+    if (win == FLDgetHwnd(this) && !inDesign() && message == FLDmRightDown) {
+        const uint32_t serial = serialNumber;
+        if (!contextClick(win, point) || !FLDisSame(this, serial))
+            return true;
+    }
     if (win != FLDgetHwnd(this) || inDesign() || (message != FLDmLeftDown && message != FLDmLeftDouble))
         return fldcontainer::mouseEvent(win, message, key, point, flag);
     if (FLDisDisabled(this))
@@ -388,6 +393,49 @@ bool fldicons::mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint
         return true;
     }
     applyClick(n, key);
+    return true;
+}
+
+bool fldicons::contextClick(os::Win win, qpoint point)
+{
+    if (!isClassField())
+        return true;
+    if (renamingLine && FLDEDMULisEditing() && !FLDEDMULfinishCurrentInPlaceEdit())
+        return false;
+    getList();
+    if (point.x == -1 && point.y == -1) {
+        // From the keyboard: the current item, brought into view.
+        int32_t row = 0, col = 0;
+        point = qpoint{0, 0};
+        if (current) {
+            scrollLineIntoView(current, false);
+            if (lineToView(current, row, col)) {
+                qrect item, icon, text;
+                itemRects(row, col, item, icon, text);
+                point = qpoint{int16_t((item.left + item.right) / 2), int16_t((item.top + item.bottom) / 2)};
+            }
+        }
+    }
+    if (FLDisDisabled(this))
+        return true;
+    const int32_t n = hitTest(point);
+    if (!n) {
+        if (multiple() && !selectedLines().empty()) {
+            selectAll(false);
+            invalidateRect(nullptr);
+            WNDupdateWindow(win);
+            sendLineEvent(FLDevClick, 0);
+        }
+        return true;
+    }
+    if (multiple() ? isLineSelected(n) : n == current)
+        return true;
+    if (multiple())
+        deselectAllBut(n);
+    setCurrentLineCore(n, true, false);
+    invalidateRect(nullptr);
+    WNDupdateWindow(win);
+    sendLineEvent(FLDevClick, n);
     return true;
 }
 
@@ -510,6 +558,17 @@ intptr_t fldicons::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr
 {
     switch (message) {
     case FLDmInPlaceOwner: return answerOwner(wp, lp);
+    case FLDmContextMenu:
+        if (win == FLDgetHwnd(this) && lp && !inDesign()) {
+            const uint32_t serial = serialNumber;
+            if (!contextClick(win, *reinterpret_cast<qpoint*>(lp)))
+                return 0;
+            if (!FLDisSame(this, serial))
+                return 1;
+            // The list's own context click works on lines, not items.
+            return fldcontainer::eventProc(win, message, wp, lp, flag);
+        }
+        break;
     case FLDmPositionChanged: {
         const intptr_t r = fldcontainer::eventProc(win, message, wp, lp, flag);
         if (win == FLDgetHwnd(this) && win) {

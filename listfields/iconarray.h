@@ -105,6 +105,10 @@ public:
     // Scrolls the 0-based content cell into view, at the top of the view or at its bottom.
     void scrollIntoView(int32_t row, int32_t col, bool toTop);
     void scrollLineIntoView(int32_t line, bool toTop);
+    // A context click (the right button, or the keyboard's at (-1, -1): the current item): an
+    // unselected item under it becomes the only selection, beside the items every line is
+    // deselected (several lines); false when an open rename cannot finish and refuses it.
+    bool contextClick(os::Win win, qpoint point);
     // Selects every line whose row and column lie between those of the two lines.
     void selectRect(int32_t anchor, int32_t line);
     // Deletes the selected items (the current one with single selection) from the list; false when

@@ -395,3 +395,43 @@ TEST_F(Icons, TheSelectionEndsMoveTheSelectionOfSeveralLines)
 }
 
 }  // namespace
+
+TEST_F(Icons, AContextClickPicksAnUnselectedItemAloneAndBesideTheItemsDeselectsAll)
+{
+    fldicons* f = make(lines(8), 100, 100, false, true);  // 3 columns of 28
+    f->updateFlags |= FLDuClassField;
+    const os::Win w = FLDgetHwnd(f);
+    const qkey none = qkey::qkeyVirtual(0, false, false, false);
+    auto context = [&](int16_t x, int16_t y) { f->mouseEvent(w, FLDmRightDown, none, qpoint{x, y}, true); };
+    auto clicks = [&] {
+        std::vector<int32_t> out;
+        for (const fldtest::Seen& s : seen)
+            if (s.code == FLDevClick)
+                out.push_back(s.ints.count(FLDparLine) ? s.ints.at(FLDparLine) : -1);
+        return out;
+    };
+    f->mouseEvent(w, FLDmLeftDown, none, qpoint{5, 5}, true);
+    f->mouseEvent(w, FLDmLeftDown, qkey::qkeyVirtual(0, false, false, true), qpoint{60, 5}, true);
+    ASSERT_EQ(selected(f), (std::vector<int32_t>{1, 3}));
+    seen.clear();
+    // On a selected item the selection stays and nothing is told.
+    context(60, 5);
+    EXPECT_EQ(selected(f), (std::vector<int32_t>{1, 3}));
+    EXPECT_TRUE(clicks().empty());
+    // On another item (row 2, column 2: line 5) it alone is selected and current.
+    context(40, 35);
+    EXPECT_EQ(selected(f), std::vector<int32_t>{5});
+    EXPECT_EQ(f->getCurrentLine(), 5);
+    // Beside the items, everything is deselected.
+    context(90, 5);
+    EXPECT_TRUE(selected(f).empty());
+    EXPECT_EQ(clicks(), (std::vector<int32_t>{5, 0}));
+    // The keyboard's form picks the current item; a disabled field takes no context click.
+    qpoint keyboard{-1, -1};
+    f->eventProc(w, FLDmContextMenu, 0, reinterpret_cast<intptr_t>(&keyboard), 0);
+    EXPECT_EQ(selected(f), std::vector<int32_t>{5});
+    f->stateFlags |= FLDsDisabled;
+    context(5, 5);
+    EXPECT_EQ(selected(f), std::vector<int32_t>{5});
+    delete f;
+}
