@@ -646,3 +646,31 @@ TEST_F(HeadedLists, ARightClickOnTheHeaderOffersTheColumnMenuAndAChosenLineHides
     LSTsetServices(saved);
     delete h;
 }
+
+TEST_F(HeadedLists, TitleAndWidthTextsFillEveryColumnAndKeepTheirLimits)
+{
+    fldhlist* h = make({}, "A+B+C+");
+    auto assign = [&](int id, const std::string& text) {
+        fldval v, done;
+        v.setChar(str255(text.c_str(), STRtagOs), 0);
+        EXPECT_TRUE(FLDattribute(h, id, FLDopAssign, &v, done)) << id;
+    };
+    auto read = [&](int id) {
+        fldval r;
+        EXPECT_TRUE(FLDattribute(h, id, FLDopGet, nullptr, r)) << id;
+        str255 t;
+        r.getChar(t);
+        return std::string(t.cstring(STRtagOs), size_t(t.length()));
+    };
+    // Fewer titles than columns empty the rest; a title longer than 80 characters is cut.
+    assign(HLpropTitles, "X");
+    EXPECT_EQ(read(HLpropTitles), "X");
+    EXPECT_EQ(h->columns[1]->title, "");
+    assign(HLpropTitles, std::string(90, 'T') + ",Y");
+    EXPECT_EQ(h->columns[0]->title, std::string(80, 'T'));
+    EXPECT_EQ(h->columns[1]->title, "Y");
+    // A part of spaces takes the default width; a width past 30000 is held there.
+    assign(HLpropWidths, "  ,99999,7");
+    EXPECT_EQ(widths(h), (std::vector<int16_t>{int16_t(h->defaultWidth), 30000, 7}));
+    delete h;
+}

@@ -258,3 +258,17 @@ TEST_F(TreeColumns, TheWidestRowGivesTheSidewaysRangeWithoutColumns)
 }
 
 }  // namespace
+
+TEST_F(TreeColumns, HeadingAndWidthTextsFillEveryColumnAndKeepTheirLimits)
+{
+    call(623, {number(3)}, FLDopAssign);
+    // A heading longer than 80 characters is cut; the parts after it go to the next columns.
+    call(366, {text(std::string(90, 'H') + ",Y,Z,W")}, FLDopAssign);
+    EXPECT_EQ(tree->headings[0]->text, std::string(80, 'H'));
+    EXPECT_EQ(textOf(*call(366)), std::string(80, 'H') + ",Y,Z");
+    // A part of spaces takes the default width; a width past 32767 is held there, and so are
+    // the positions.
+    call(657, {text("  ,99999,7")}, FLDopAssign);
+    EXPECT_EQ(textOf(*call(657)), "100,32767,7");
+    EXPECT_EQ(tree->positions[3], 32767);
+}
