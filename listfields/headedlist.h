@@ -72,7 +72,7 @@ enum : int {
     HLpropNoCellTips = 1103,
     HLpropSortIndicator = 1104,
 };
-inline constexpr int32_t HLmostColumns = 255, HLtitleMost = 80, HLdividerSlop = 3, HLresizeMinimum = 4;
+inline constexpr int32_t HLmostColumns = 255, HLtitleMost = 80, HLwidthMost = 30000, HLdividerSlop = 3, HLresizeMinimum = 4;
 // The sort indicator's box (pixels) and the narrowest heading that shows one; its icons.
 inline constexpr int32_t HLsortBox = 20, HLsortMinimumWidth = 31;
 inline constexpr uint32_t HLiconAscending = 1854, HLiconDescending = 1853;

@@ -10,6 +10,7 @@
 #include "fields/fldnums.h"
 #include "fields/inplaceedit.h"
 #include "fields/tree.h"
+#include "listfields/columntexts.h"
 #include "listfields/headedlist.h"
 #include "listfields/services.h"
 #include "notation/item.h"
@@ -41,19 +42,6 @@ std::string textOf(fldval& value)
 }
 
 void setText(fldval& result, const std::string& text) { result.setCharData(STRtagOs, text.data(), int32_t(text.size()), 0); }
-
-// The parts of a comma text.
-std::vector<std::string> partsOf(const std::string& text)
-{
-    std::vector<std::string> parts;
-    size_t start = 0;
-    for (size_t comma = text.find(','); comma != std::string::npos; comma = text.find(',', start)) {
-        parts.push_back(text.substr(start, comma - start));
-        start = comma + 1;
-    }
-    parts.push_back(text.substr(start));
-    return parts;
-}
 
 }  // namespace
 
@@ -391,58 +379,34 @@ void fldhlist::setColumnCount(int32_t count)
 
 std::string fldhlist::titlesText() const
 {
-    size_t used = 0;
-    for (size_t i = 0; i < columns.size(); ++i)
-        if (!columns[i]->title.empty())
-            used = i + 1;
-    std::string text;
-    for (size_t i = 0; i < used; ++i)
-        text += (i ? "," : "") + columns[i]->title;
-    return text;
+    return LSTtitlesText(columns, [](const hlcolumn& c) { return c.title; });
 }
 
 void fldhlist::setTitles(const std::string& text)
 {
-    std::string rest = text;
-    bool more = true;
-    for (auto& c : columns) {
-        const size_t comma = more ? rest.find(',') : std::string::npos;
-        c->setTitle(more ? rest.substr(0, comma) : std::string());
-        if (comma == std::string::npos)
-            more = false;
-        else
-            rest.erase(0, comma + 1);
-    }
+    LSTassignTitles(columns, text, HLtitleMost, [](hlcolumn& c, const std::string& title) { c.setTitle(title); });
     invalidateRect(nullptr);
 }
 
 std::string fldhlist::widthsText() const
 {
-    std::string text;
-    for (size_t i = 0; i < columns.size(); ++i)
-        text += (i ? "," : "") + std::to_string(columns[i]->visible() ? columns[i]->width : columns[i]->savedWidth);
-    return text;
+    return LSTnumbersText(columns, [](const hlcolumn& c) { return c.visible() ? c.width : c.savedWidth; });
 }
 
 void fldhlist::setWidths(const std::string& text)
 {
     if (text == widthsText())
         return;
-    const std::vector<std::string> parts = partsOf(text);
-    for (size_t i = 0; i < columns.size(); ++i) {
-        const std::string part = i < parts.size() ? parts[i] : std::string();
-        const int32_t width = part.find_first_not_of(' ') == std::string::npos ? defaultWidth : std::atoi(part.c_str());
-        (columns[i]->visible() ? columns[i]->width : columns[i]->savedWidth) = int16_t(std::clamp(width, 0, 30000));
-    }
+    const std::vector<std::string> parts = LSTsplitText(text, ',');
+    for (size_t i = 0; i < columns.size(); ++i)
+        (columns[i]->visible() ? columns[i]->width : columns[i]->savedWidth) =
+            int16_t(LSTwidthPart(parts, i, defaultWidth, HLwidthMost));
     relayoutColumns();
 }
 
 std::string fldhlist::visibilityText() const
 {
-    std::string text;
-    for (size_t i = 0; i < columns.size(); ++i)
-        text += (i ? "," : "") + std::string(columns[i]->visible() ? "1" : "0");
-    return text;
+    return LSTnumbersText(columns, [](const hlcolumn& c) { return c.visible() ? 1 : 0; });
 }
 
 namespace {
@@ -466,7 +430,7 @@ bool fldhlist::setVisibility(const std::string& text)
             c->setVisible(true);
         }
     } else {
-        const std::vector<std::string> parts = partsOf(text);
+        const std::vector<std::string> parts = LSTsplitText(text, ',');
         for (size_t i = 0; i < parts.size() && i < columns.size(); ++i) {
             const std::string part = trimmed(parts[i]);
             if (part.empty())
@@ -504,7 +468,7 @@ bool fldhlist::setHideable(const std::string& text)
                            ~HLcolMayHide);
     if (text.empty())
         return true;
-    for (const std::string& part : partsOf(text)) {
+    for (const std::string& part : LSTsplitText(text, ',')) {
         const std::string t = trimmed(part);
         const int32_t n = t.empty() ? 0 : std::atoi(t.c_str());
         if (n < 1 || n > columnCount() || columns[size_t(n - 1)]->title.empty()) {
