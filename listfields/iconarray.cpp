@@ -14,6 +14,7 @@
 #include "fields/tree.h"
 #include "library/icons.h"
 #include "platform/gdibutton.h"
+#include "platform/wnd.h"
 #include "platform/wndborder.h"
 #include "platform/gdicolours.h"
 #include "platform/gdifonts.h"
@@ -372,18 +373,48 @@ bool fldicons::mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint
         if (!contextClick(win, point) || !FLDisSame(this, serial))
             return true;
     }
+    if (marqueeActive && win == FLDgetHwnd(this)) {
+        if (!WNDhasCapture(win, 1)) {
+            marqueeActive = false;
+            invalidateRect(nullptr);
+        } else if (message == FLDmMouseMove || message == os::msg::null) {
+            trackMarquee(win, point);
+            return true;
+        } else if (message == FLDmLeftUp) {
+            endMarquee(win);
+            return true;
+        }
+    }
     if (win != FLDgetHwnd(this) || inDesign() || (message != FLDmLeftDown && message != FLDmLeftDouble))
         return fldcontainer::mouseEvent(win, message, key, point, flag);
     if (FLDisDisabled(this))
         return true;
     FLDclearTypeAheadOf(this);
     downPoint = point;
-    const int32_t n = hitTest(point);
+    int32_t n = hitTest(point);
+    // With labels, a press in an item's cell but on neither its icon nor its label is beside it.
+    if (n && labels() && message == FLDmLeftDown) {
+        int32_t row = 0, col = 0;
+        qrect item{}, icon{}, text{};
+        if (lineToView(n, row, col)) {
+            itemRects(row, col, item, icon, text);
+            const auto in = [&point](const qrect& r) {
+                return point.x >= r.left && point.x <= r.right && point.y >= r.top && point.y <= r.bottom;
+            };
+            if (!in(icon) && !in(text) && (point.x < icon.left || point.x > icon.right))
+                n = 0;
+        }
+    }
     if (!n) {
-        // A click beside the items deselects them (several lines).
+        // A press beside the items deselects them (several lines); with labels it starts the
+        // selection rectangle.
         if (multiple() && message == FLDmLeftDown && !key.isShift() && !key.isCtrl()) {
-            selectAll(false);
-            invalidateRect(nullptr);
+            if (labels())
+                startMarquee(win, point);
+            else {
+                selectAll(false);
+                invalidateRect(nullptr);
+            }
         }
         return true;
     }
@@ -724,5 +755,6 @@ bool fldicons::paint(os::Win win, WNDpaintStruct& ps)
         }
     ps.dc->selectObject(old);
     GDIdeleteObject(handle);
+    drawMarquee(ps.dc);
     return true;
 }

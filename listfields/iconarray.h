@@ -10,7 +10,7 @@
 // selected flags as its selection, type-ahead over the labels and the line properties 501 to 504.
 // The arrow keys move in two dimensions; a move that would land beyond the last line does nothing.
 //
-// Icons are drawn as plain boxes: the icon layer gives no images to draw here.
+// Icons are drawn from the icon files and the library's icon table; an id none holds draws nothing.
 //
 // UI thread only.
 #pragma once
@@ -145,6 +145,21 @@ public:
     uint32_t renameTime = 0;  // ticks of the button-up that armed the rename; 0 none
     FLDinplaceSlot labelEditor;
     qpoint renameDownPoint{};
+
+    // ---- the selection rectangle: a press beside the items of a multiple-selection field with
+    // labels draws it; the items it takes in (content coordinates) are the selection
+    // (iconmarquee.cpp).
+    void startMarquee(os::Win win, qpoint point);
+    void trackMarquee(os::Win win, qpoint point);
+    void endMarquee(os::Win win);
+    // A point of the client area in content coordinates (the whole grid of items).
+    qpoint toContent(qpoint p);
+    // Whether the item of the 0-based content row and column lies in a content rectangle.
+    bool isItemInMarquee(const qrect& r, int32_t row, int32_t col);
+    void drawMarquee(os::Dc* dc);
+    bool marqueeActive = false;
+    qpoint marqueeAnchor{};
+    qrect marqueeRect{};
 
 private:
     // Clicks that arm and open a rename; true when the message was used up.

@@ -435,3 +435,63 @@ TEST_F(Icons, AContextClickPicksAnUnselectedItemAloneAndBesideTheItemsDeselectsA
     EXPECT_EQ(selected(f), std::vector<int32_t>{5});
     delete f;
 }
+
+TEST_F(Icons, APressBesideTheItemsDrawsARectangleThatSelectsTheItemsItTakesIn)
+{
+    fldicons* f = make(lines(7), 200, 200, false, true);
+    f->updateFlags |= FLDuClassField;
+    f->iconMode |= ICONSmLabels;
+    f->labelWidth = 30;
+    f->layout(true, true);
+    const os::Win w = FLDgetHwnd(f);
+    const qkey none = qkey::qkeyVirtual(0, false, false, false);
+    const int32_t cols = f->columns, rows = f->rowCount();
+    ASSERT_GE(cols, 2);
+    ASSERT_LT(rows * f->itemHeight + 10, 200);
+    // The icon of an item (0-based row and column).
+    auto iconOf = [&](int32_t row, int32_t col) {
+        qrect item{}, icon{}, text{};
+        f->itemRects(row, col, item, icon, text);
+        return icon;
+    };
+    const qrect one = iconOf(0, 0);
+    f->mouseEvent(w, FLDmLeftDown, none, qpoint{int16_t(one.left + 2), int16_t(one.top + 2)}, true);
+    f->mouseEvent(w, FLDmLeftUp, none, qpoint{int16_t(one.left + 2), int16_t(one.top + 2)}, true);
+    ASSERT_EQ(selected(f), std::vector<int32_t>{1});
+    seen.clear();
+    // From below the items up over the icons of the first two columns of the first row.
+    const qpoint below{1, int16_t(rows * f->itemHeight + 5)};
+    f->mouseEvent(w, FLDmLeftDown, none, below, true);
+    EXPECT_TRUE(f->marqueeActive);
+    EXPECT_TRUE(selected(f).empty());
+    const qrect first = iconOf(0, 1);
+    f->mouseEvent(w, FLDmMouseMove, none, qpoint{int16_t(first.right + 1), int16_t(first.top)}, true);
+    std::vector<int32_t> every;
+    for (int32_t n = 1; n <= 7; ++n)
+        if ((n - 1) % cols <= 1)
+            every.push_back(n);
+    EXPECT_EQ(selected(f), every);
+    // Back to only the first column's icons: the second column's items leave the selection.
+    const qrect left = iconOf(0, 0);
+    f->mouseEvent(w, FLDmMouseMove, none, qpoint{int16_t(left.right + 1), int16_t(left.top)}, true);
+    std::vector<int32_t> firstColumn;
+    for (int32_t n = 1; n <= 7; n += cols)
+        firstColumn.push_back(n);
+    EXPECT_EQ(selected(f), firstColumn);
+    EXPECT_TRUE(seen.empty());
+    // The release ends it and tells the methods once.
+    f->mouseEvent(w, FLDmLeftUp, none, qpoint{int16_t(left.right + 1), int16_t(left.top)}, true);
+    EXPECT_FALSE(f->marqueeActive);
+    EXPECT_EQ(selected(f), firstColumn);
+    int clicks = 0;
+    for (const fldtest::Seen& s : seen)
+        clicks += s.code == FLDevClick;
+    EXPECT_EQ(clicks, 1);
+    // Without labels a press beside the items only deselects them.
+    f->iconMode &= uint8_t(~ICONSmLabels);
+    f->layout(true, true);
+    f->mouseEvent(w, FLDmLeftDown, none, qpoint{199, 199}, true);
+    EXPECT_FALSE(f->marqueeActive);
+    EXPECT_TRUE(selected(f).empty());
+    delete f;
+}
