@@ -280,5 +280,70 @@ TEST_F(HeadedLists, TheContextMenuKeyPicksTheCurrentLineAloneForTheMethod)
     keep("keyed");
 }
 
+const std::map<std::string, std::string> shelves = {
+    {"Startup.cls", startup("wShelves")},
+    {"wShelves.cls", R"(class wShelves
+kind window
+title Shelves
+property 403 240
+property 404 400
+instancevar iItems list
+instancevar iIcon integer
+instancevar iText character 40
+instancevar iSeen character 40
+method $construct
+  Do iItems.$definewith(iIcon, iText)
+  Do iItems.$add(1710, 'Letters')
+  Do iItems.$add(1706, 'Invoices')
+  Do iItems.$add(1703, 'Reports')
+  Do iItems.$add(1710, 'Notes')
+  Do iItems.$add(1706, 'Bills')
+  Calculate $cinst.$fields.iaShelves.$multipleselect as kTrue
+field 25 iaShelves 10 10 150 300
+data iItems
+property 212 1
+property 274 1
+method $event
+  On evClick
+  Calculate iSeen as 'picked'
+  Redraw fields {eSeen}
+field 0 eSeen 170 10 24 300
+data iSeen
+)"}};
+
+class IconArrays : public ScreenTest {};
+
+TEST_F(IconArrays, APressBesideTheItemsDrawsARectangleAndTheItemsInItAreSelected)
+{
+    if (!run(shelves))
+        return;
+    const Rect caption = waitForWindow(350, 100);
+    ASSERT_FALSE(caption.empty()) << keep("none") << program->errors();
+    const Rect area = fieldArea(caption);
+    const Rect field{area.left + 12, area.top + 12, area.left + 308, area.top + 158};
+    const Rect seen{area.left + 14, area.top + 174, area.left + 300, area.top + 190};
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return s.dark(field) > 50; })) << keep("items");
+    keep("items");
+    EXPECT_EQ(shot.count(field, activeCaption), 0) << keep("items");
+    // From below the items (above the scroll bar), up and left over them, at a person's pace.
+    const int fromX = field.left + 200, fromY = field.top + 118;
+    display->moveTo(fromX, fromY);
+    display->press(fromX, fromY);
+    for (int step = 1; step <= 8; ++step) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        display->moveTo(fromX - step * 24, fromY - step * 12);
+    }
+    // The rectangle's dotted lower edge runs left from the press, where no item is.
+    const Rect lowerEdge{fromX - 80, fromY, fromX - 2, fromY + 1};
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return s.count(field, activeCaption) > 100 && s.dark(lowerEdge) > 20; }))
+        << "nothing selected while the rectangle is drawn: " << keep("dragging");
+    keep("dragging");
+    display->release();
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return s.dark(seen) > 10; })) << "the method heard nothing: " << keep("released");
+    EXPECT_GT(shot.count(field, activeCaption), 100) << keep("released");
+    EXPECT_EQ(shot.dark(lowerEdge), 0) << "the rectangle stays after the release: " << keep("released");
+    keep("released");
+}
+
 }  // namespace
 }  // namespace screens
