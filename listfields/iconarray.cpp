@@ -11,6 +11,7 @@
 #include "fields/fldnums.h"
 #include "fields/inplaceedit.h"
 #include "fields/paint.h"
+#include "fields/services.h"
 #include "fields/tree.h"
 #include "library/icons.h"
 #include "platform/gdibutton.h"
@@ -470,6 +471,38 @@ bool fldicons::contextClick(os::Win win, qpoint point)
     return true;
 }
 
+bool fldicons::itemTip(FLDtipRequest& request)
+{
+    const qpoint p{int16_t(request.x), int16_t(request.y)};
+    const int32_t line = hitTest(p);
+    int32_t row = 0, col = 0;
+    if (!line || !lineToView(line, row, col))
+        return false;
+    qrect item{}, icon{}, text{};
+    itemRects(row, col, item, icon, text);
+    if (p.x < item.left || p.x > item.right || p.y < item.top || p.y > item.bottom)
+        return false;
+    const std::string label = getLineText(line);
+    if (label.empty())
+        return false;
+    if (labels()) {
+        // Only a label cut to fit its place shows whole in a tip, just above the cut one.
+        const qrect inner{text.left + 2, text.top, text.right - 1, text.bottom};
+        if (fitLabel(label, inner.right - inner.left + 1) == label)
+            return false;
+        request.pointY = text.top - 2;
+    } else {
+        request.pointY = icon.bottom + 2;
+    }
+    request.text = label;
+    request.left = item.left;
+    request.top = item.top;
+    request.right = item.right;
+    request.bottom = item.bottom;
+    request.ready = true;
+    return true;
+}
+
 bool fldicons::deleteSelected()
 {
     if (iconOptions & ICONSoNoDelete)
@@ -589,6 +622,10 @@ intptr_t fldicons::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr
 {
     switch (message) {
     case FLDmInPlaceOwner: return answerOwner(wp, lp);
+    case FLDmTooltip:
+        if (wp == FLDtipAsked && lp && !renamingLine && itemTip(*reinterpret_cast<FLDtipRequest*>(lp)))
+            return 0;
+        break;
     case FLDmContextMenu:
         if (win == FLDgetHwnd(this) && lp && !inDesign()) {
             const uint32_t serial = serialNumber;

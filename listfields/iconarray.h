@@ -15,6 +15,8 @@
 // UI thread only.
 #pragma once
 
+struct FLDtipRequest;
+
 #include <cstdint>
 #include <string>
 
@@ -109,6 +111,9 @@ public:
     // unselected item under it becomes the only selection, beside the items every line is
     // deselected (several lines); false when an open rename cannot finish and refuses it.
     bool contextClick(os::Win win, qpoint point);
+    // The tip of the item under the request's point: its label, when labels are hidden or the
+    // label had to be cut to fit; false for none.
+    bool itemTip(FLDtipRequest& request);
     // Selects every line whose row and column lie between those of the two lines.
     void selectRect(int32_t anchor, int32_t line);
     // Deletes the selected items (the current one with single selection) from the list; false when

@@ -9,6 +9,7 @@
 #include "core/keys.h"
 #include "fields/attributes.h"
 #include "fields/fldnums.h"
+#include "fields/services.h"
 #include "fields/tests/fixture.h"
 #include "listfields/iconarray.h"
 #include "rows/qlist.h"
@@ -493,5 +494,41 @@ TEST_F(Icons, APressBesideTheItemsDrawsARectangleThatSelectsTheItemsItTakesIn)
     f->mouseEvent(w, FLDmLeftDown, none, qpoint{199, 199}, true);
     EXPECT_FALSE(f->marqueeActive);
     EXPECT_TRUE(selected(f).empty());
+    delete f;
+}
+
+TEST_F(Icons, AnItemsTipIsItsLabelWhenLabelsAreHiddenOrTheLabelIsCut)
+{
+    fldicons* f = make({"ok", "a label far too long to fit beside its icon"}, 200, 100);
+    const os::Win w = FLDgetHwnd(f);
+    auto tip = [&](int32_t line) {
+        int32_t row = 0, col = 0;
+        qrect item{}, icon{}, text{};
+        EXPECT_TRUE(f->lineToView(line, row, col));
+        f->itemRects(row, col, item, icon, text);
+        FLDtipRequest r;
+        r.x = icon.left + 2;
+        r.y = icon.top + 2;
+        f->eventProc(w, FLDmTooltip, FLDtipAsked, reinterpret_cast<intptr_t>(&r), 0);
+        return r;
+    };
+    // Labels hidden: every item's label, below its icon.
+    FLDtipRequest hidden = tip(1);
+    EXPECT_TRUE(hidden.ready);
+    EXPECT_EQ(hidden.text, "ok");
+    // Labels shown: only the cut one.
+    f->iconMode |= ICONSmLabels;
+    f->labelWidth = 60;
+    f->layout(true, true);
+    EXPECT_FALSE(tip(1).ready);
+    FLDtipRequest cut = tip(2);
+    EXPECT_TRUE(cut.ready);
+    EXPECT_EQ(cut.text, "a label far too long to fit beside its icon");
+    // Beside the items there is no tip.
+    FLDtipRequest none;
+    none.x = 199;
+    none.y = 99;
+    f->eventProc(w, FLDmTooltip, FLDtipAsked, reinterpret_cast<intptr_t>(&none), 0);
+    EXPECT_FALSE(none.ready);
     delete f;
 }
