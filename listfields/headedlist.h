@@ -210,15 +210,10 @@ public:
     std::vector<int32_t> designEdges;
 
 protected:
-    int32_t scrollOffset();
     void measureHeader();
     void paintHeadings(os::Dc* dc, const qrect& client);
     // The sort indicator in its box: the icon of the icon files, else a drawn triangle.
     void drawSortIndicator(os::Dc* dc, const qrect& box);
-    // The divider drag's line over the whole height of the list at x (content coordinates).
-    void drawResizeLine(os::Dc* dc, int32_t x);
-    // The strip of the list window that the drag line at x covers, to be painted again.
-    void invalidateResizeLine(int32_t x);
     // Hot tracking in the header: the heading under a move without capture becomes hot.
     void trackHot(os::Win win, qpoint point);
     void dropHot();

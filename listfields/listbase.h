@@ -205,6 +205,13 @@ public:
     // Each line as it was last painted.
     std::map<int32_t, LSTdrawnLine> drawn;
 
+    // The horizontal scroll offset in pixels (columned lists scroll by their horizontal unit).
+    int32_t scrollOffset();
+    // The line shown while a column divider is dragged, over the whole height of the client at x
+    // (content coordinates), and the strip of it to paint again.
+    void drawResizeLine(os::Dc* dc, int32_t x);
+    void invalidateResizeLine(int32_t x);
+
 protected:
     bool multiple() const { return optionsA & LSTaMultiple; }
     // Sends a line event (5 or 6) to the methods; false when the field did not survive it.

@@ -184,7 +184,6 @@ public:
     int32_t topMargin() override { return headerHidden ? 0 : headerHeight; }
 
     // ---- geometry (window coordinates of the rows window)
-    int32_t scrollOffset();
     int32_t levelPosition(const TREEnode* node);
     int32_t textLeft(const TREEnode* node);
     int32_t nodeTextWidth(const TREEnode* node);

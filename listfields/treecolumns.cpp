@@ -62,12 +62,6 @@ int32_t alignedX(uint8_t alignment, int32_t left, int32_t right, int32_t width)
 
 // ---- geometry
 
-int32_t fldtree::scrollOffset()
-{
-    os::Win win = FLDgetHwnd(this);
-    return win ? (std::max(os::scrollGetPos(win, os::bar::horz), 1) - 1) * hUnit : 0;
-}
-
 int32_t fldtree::levelPosition(const TREEnode* node)
 {
     return textIndent + indent * (node->level - 1) - scrollOffset();
@@ -325,6 +319,8 @@ bool fldtree::paint(os::Win win, WNDpaintStruct& ps)
         WNDgetClientRect(win, &client);
         drawHeader(ps.dc, client);
     }
+    if (resizing && resizeColumn >= 0)
+        drawResizeLine(ps.dc, resizeX);
     return true;
 }
 
@@ -560,13 +556,19 @@ bool fldtree::headerMouse(os::Win win, uint32_t message, const qkey& key, qpoint
         resizeMaxX = client.right + scrollOffset();
         resizeStartX = resizeX = x;
         resizing = true;
+        invalidateResizeLine(resizeX);
         WNDsetCapture(win, 1);
         return true;
     }
     if (!resizing || !WNDhasCapture(win, 1))
         return false;
     if (message == FLDmMouseMove) {
-        resizeX = std::clamp(x, resizeMinX, resizeMaxX);
+        const int32_t to = std::clamp(x, resizeMinX, resizeMaxX);
+        if (to != resizeX) {
+            invalidateResizeLine(resizeX);
+            resizeX = to;
+            invalidateResizeLine(resizeX);
+        }
         return true;
     }
     if (message == FLDmLeftUp) {
@@ -581,6 +583,7 @@ bool fldtree::headerMouse(os::Win win, uint32_t message, const qkey& key, qpoint
 
 void fldtree::endResize()
 {
+    invalidateResizeLine(resizeX);
     const int32_t d = resizeX - resizeStartX;
     if (resizeColumn < 0 || d == 0)
         return;
