@@ -243,6 +243,8 @@ fldlist* LSTasList(fldbasic* field);
 std::vector<std::string> FLDtypeAheadTerms(const std::string& text);
 // Whether a line's text (trimmed, upper-cased) starts with the first term and holds the others.
 bool FLDmatchTerms(const std::string& text, const std::vector<std::string>& terms);
+// How many lines a type-ahead search walks between two turns of the message loop.
+inline constexpr int32_t LSTsearchLinesPerTurn = 500;
 // A typed character for a list field's search: appended (upper-cased) and searched, "+" and "-"
 // search again forward and backward. A failed character is taken off again and beeps. true
 // when a line was found.
