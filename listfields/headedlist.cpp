@@ -538,6 +538,7 @@ bool fldhlist::paint(os::Win win, WNDpaintStruct& ps)
     }
     if (resizeLinesShown)
         drawResizeLine(ps.dc, resizeX);
+    drawMarquee(ps.dc);
     return true;
 }
 

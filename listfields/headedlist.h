@@ -139,6 +139,23 @@ public:
     FLDinplaceSlot cellEditor;
     qpoint editDownPoint{};
 
+    // ---- the rubber band: with a name column, a press beside a line's name in a multiple-
+    // selection list draws it, and the lines whose names it spans are selected (headmarquee.cpp)
+    void startMarquee(os::Win win, qpoint point);
+    void trackMarquee(os::Win win, qpoint point);
+    void endMarquee(os::Win win);
+    // A point of the list window in content coordinates (every line, the columns unscrolled).
+    qpoint toContent(qpoint p);
+    // The line at a content y, held within 1 .. the line count.
+    int32_t lineAtContentY(int32_t y);
+    bool isLineInMarquee(const qrect& r, int32_t line);
+    void drawMarquee(os::Dc* dc);
+    // The mouse while the rubber band may start or runs: true when it took the message.
+    bool marqueeMouse(os::Win win, uint32_t message, const qkey& key, qpoint point);
+    bool marqueeActive = false, marqueeFresh = false;
+    qpoint marqueeAnchor{};
+    qrect marqueeRect{};
+
     // ---- columns
     // Replaces every column from a column text: parts ending in "+", each a title with an optional
     // ",n" (n times the width of "W"; without it the default width). Text after the last "+" is

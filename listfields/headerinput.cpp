@@ -283,6 +283,9 @@ void fldhlist::openColumnMenu(os::Win win, qpoint point)
 
 bool fldhlist::mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag)
 {
+    // A running rubber band takes the mouse wherever it goes, over the header too.
+    if (marqueeActive && win == FLDgetHwnd(this) && marqueeMouse(win, message, key, point))
+        return true;
     const bool inHeader = win == FLDgetHwnd(this) && topMargin() && point.y < topMargin();
     const bool tracking = pressedColumn >= 0 && WNDhasCapture(win, 1);
     if (win == FLDgetHwnd(this) && !tracking && message == FLDmMouseMove && (inHeader || cursorSet))
@@ -306,8 +309,10 @@ bool fldhlist::mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint
     }
     if (inHeader && message != FLDmMouseMove)
         return true;
-    if (win == FLDgetHwnd(this)) {
+    if (win == FLDgetHwnd(this) && !inDesign()) {
         const uint32_t serial = serialNumber;
+        if (marqueeMouse(win, message, key, point) || !FLDisSame(this, serial))
+            return true;
         if (cellMouse(win, message, key, point) || !FLDisSame(this, serial))
             return true;
     }

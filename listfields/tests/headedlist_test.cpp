@@ -674,3 +674,45 @@ TEST_F(HeadedLists, TitleAndWidthTextsFillEveryColumnAndKeepTheirLimits)
     EXPECT_EQ(widths(h), (std::vector<int16_t>{int16_t(h->defaultWidth), 30000, 7}));
     delete h;
 }
+
+TEST_F(HeadedLists, APressBesideTheNamesDrawsARubberBandThatSelectsTheLinesWhoseNamesItSpans)
+{
+    fldhlist* h = make({{"Ann", "1"}, {"Bob", "2"}, {"Cy", "3"}, {"Di", "4"}}, "Name+Size+");
+    h->optionsA |= LSTaMultiple;
+    h->nameColumn = 1;
+    const os::Win w = FLDgetHwnd(h);
+    const qkey none{};
+    const int32_t lh = h->lineHeight, top = h->headerHeight;
+    auto at = [&](int32_t x, int32_t line, int32_t dy) { return qpoint{int16_t(x), int16_t(top + (line - 1) * lh + dy)}; };
+    // From beside line 4's name (x 60) up and left past the names of lines 2 and 3.
+    h->mouseEvent(w, FLDmLeftDown, none, at(60, 4, lh / 2), true);
+    ASSERT_TRUE(h->marqueeActive);
+    EXPECT_TRUE(h->selectedLines().empty());
+    h->mouseEvent(w, FLDmMouseMove, none, at(0, 2, 1), true);
+    EXPECT_EQ(h->selectedLines(), (std::vector<int32_t>{2, 3, 4}));
+    EXPECT_EQ(h->current, 4);
+    // Back down to line 3: line 2 leaves; a band short of a name's right end takes no line.
+    h->mouseEvent(w, FLDmMouseMove, none, at(0, 3, 1), true);
+    EXPECT_EQ(h->selectedLines(), (std::vector<int32_t>{3, 4}));
+    seen.clear();
+    h->mouseEvent(w, FLDmLeftUp, none, at(0, 3, 1), true);
+    EXPECT_FALSE(h->marqueeActive);
+    EXPECT_EQ(h->selectedLines(), (std::vector<int32_t>{3, 4}));
+    int clicks = 0;
+    for (const fldtest::Seen& s : seen)
+        clicks += s.code == FLDevClick;
+    EXPECT_EQ(clicks, 1);
+    h->mouseEvent(w, FLDmLeftDown, none, at(60, 1, lh / 2), true);
+    h->mouseEvent(w, FLDmMouseMove, none, at(10, 2, lh / 2), true);
+    EXPECT_TRUE(h->selectedLines().empty());
+    h->mouseEvent(w, FLDmLeftUp, none, at(10, 2, lh / 2), true);
+    // On a name the press is a click; without a name column there is no band.
+    h->mouseEvent(w, FLDmLeftDown, none, at(5, 1, lh / 2), true);
+    EXPECT_FALSE(h->marqueeActive);
+    h->mouseEvent(w, FLDmLeftUp, none, at(5, 1, lh / 2), true);
+    h->nameColumn = 0;
+    h->mouseEvent(w, FLDmLeftDown, none, at(60, 4, lh / 2), true);
+    EXPECT_FALSE(h->marqueeActive);
+    h->mouseEvent(w, FLDmLeftUp, none, at(60, 4, lh / 2), true);
+    delete h;
+}
