@@ -311,6 +311,70 @@ field 0 eSeen 170 10 24 300
 data iSeen
 )"}};
 
+const std::map<std::string, std::string> banded = {
+    {"Startup.cls", startup("wBanded")},
+    {"wBanded.cls", R"(class wBanded
+kind window
+title Banded
+property 403 240
+property 404 400
+instancevar iPeople list
+instancevar iName character 40
+instancevar iTown character 40
+instancevar iSeen character 40
+method $construct
+  Do iPeople.$definewith(iName, iTown)
+  Do iPeople.$add('Ann', 'Leeds')
+  Do iPeople.$add('Bob', 'York')
+  Do iPeople.$add('Cy', 'Hull')
+  Do iPeople.$add('Di', 'Ripon')
+  Calculate $cinst.$fields.hlBanded.$multipleselect as kTrue
+  Calculate $cinst.$fields.hlBanded.$namecolumn as 1
+field 30 hlBanded 10 10 150 300
+data iPeople
+property 758 2
+property 366 Name,Town
+method $event
+  On evClick
+  Calculate iSeen as iPeople.iName
+  Redraw fields {eSeen}
+field 0 eSeen 170 10 24 300
+data iSeen
+)"}};
+
+TEST_F(HeadedLists, APressBesideTheNamesDrawsARubberBandAndTheLinesItSpansAreSelected)
+{
+    if (!run(banded))
+        return;
+    const Rect caption = waitForWindow(350, 100);
+    ASSERT_FALSE(caption.empty()) << keep("none") << program->errors();
+    const Rect area = fieldArea(caption);
+    list = Rect{area.left + 10 + edge, area.top + 10 + edge, area.left + 310 - edge, area.top + 160 - edge};
+    const Rect seen{area.left + 14, area.top + 174, area.left + 300, area.top + 190};
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return s.dark(cell(4, 0, columnWidth)) > 5; })) << keep("lines");
+    // From below the lines, under the Town column, up to the left edge of line 2, at a person's pace.
+    const int fromX = list.left + 150, fromY = list.top + headerHeight + 4 * lineHeight + 8;
+    const int toX = list.left, toY = list.top + headerHeight + lineHeight + 3;
+    display->moveTo(fromX, fromY);
+    display->press(fromX, fromY);
+    for (int step = 1; step <= 6; ++step) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        display->moveTo(fromX + (toX - fromX) * step / 6, fromY + (toY - fromY) * step / 6);
+    }
+    // The names of lines 2 to 4 are highlighted, line 1's is not; the band's dotted edge shows.
+    const Rect lowerEdge{fromX - 60, fromY, fromX - 2, fromY + 1};
+    EXPECT_TRUE(waitUntil([&](const Shot& s) {
+        return s.count(cell(2, 0, 30), activeCaption) > 20 && s.count(cell(4, 0, 30), activeCaption) > 20 &&
+               s.dark(lowerEdge) > 15;
+    })) << "no band or no lines in it: " << keep("band");
+    EXPECT_LT(shot.count(cell(1, 0, 30), activeCaption), 5) << keep("band");
+    keep("band");
+    display->release();
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return s.dark(seen) > 10 && s.dark(lowerEdge) == 0; }))
+        << "the method heard nothing: " << keep("released");
+    keep("released");
+}
+
 class IconArrays : public ScreenTest {};
 
 TEST_F(IconArrays, APressBesideTheItemsDrawsARectangleAndTheItemsInItAreSelected)
