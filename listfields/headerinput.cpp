@@ -806,7 +806,7 @@ fldhlist* LSTmakeHeadedList(wrfmt& format, FLDCREATE& record, fldbasic* containe
 
 void LSTstoreHeadedList(fldhlist& h, wrfmt& format)
 {
-    LSTstoreListBox(h, format);
+    h.storeProperties(format);
     crb* row = LSTsubRecord(format, true);
     if (!row)
         return;
