@@ -7,7 +7,6 @@
 
 #include "fields/fldnums.h"
 #include "os/scrollbar.h"
-#include "platform/gdicolours.h"
 #include "platform/wnd.h"
 #include "platform/wndpaint.h"
 
@@ -118,12 +117,7 @@ void fldhlist::drawMarquee(os::Dc* dc)
 {
     if (!marqueeActive || same(marqueeRect, qrect{marqueeAnchor.x, marqueeAnchor.y, marqueeAnchor.x, marqueeAnchor.y}))
         return;
-    const qpoint origin = toContent(qpoint{0, 0});
-    const qrect r{marqueeRect.left - origin.x, marqueeRect.top - origin.y, marqueeRect.right - origin.x,
-                  marqueeRect.bottom - origin.y};
-    GDIsetTextColor(dc, textSpec.colour);
-    GDIsetBkColor(dc, background);
-    GDIdrawFocusRect(dc, &r);
+    drawBand(dc, marqueeRect, toContent(qpoint{0, 0}));
 }
 
 bool fldhlist::marqueeMouse(os::Win win, uint32_t message, const qkey& key, qpoint point)

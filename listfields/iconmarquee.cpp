@@ -6,7 +6,6 @@
 
 #include "fields/fldnums.h"
 #include "os/scrollbar.h"
-#include "platform/gdicolours.h"
 #include "platform/wnd.h"
 #include "platform/wndpaint.h"
 
@@ -125,10 +124,5 @@ void fldicons::drawMarquee(os::Dc* dc)
 {
     if (!marqueeActive || (marqueeRect.left == marqueeRect.right && marqueeRect.top == marqueeRect.bottom))
         return;
-    const qpoint origin = toContent(qpoint{0, 0});
-    const qrect r{marqueeRect.left - origin.x, marqueeRect.top - origin.y, marqueeRect.right - origin.x,
-                  marqueeRect.bottom - origin.y};
-    GDIsetTextColor(dc, textSpec.colour);
-    GDIsetBkColor(dc, background);
-    GDIdrawFocusRect(dc, &r);
+    drawBand(dc, marqueeRect, toContent(qpoint{0, 0}));
 }

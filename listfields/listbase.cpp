@@ -663,3 +663,11 @@ void fldlist::invalidateResizeLine(int32_t x)
     const qrect strip{at - 1, client.top, at + 1, client.bottom};
     invalidateRect(&strip);
 }
+
+void fldlist::drawBand(os::Dc* dc, const qrect& band, qpoint origin)
+{
+    const qrect r{band.left - origin.x, band.top - origin.y, band.right - origin.x, band.bottom - origin.y};
+    GDIsetTextColor(dc, textSpec.colour);
+    GDIsetBkColor(dc, background);
+    GDIdrawFocusRect(dc, &r);
+}

@@ -211,6 +211,9 @@ public:
     // (content coordinates), and the strip of it to paint again.
     void drawResizeLine(os::Dc* dc, int32_t x);
     void invalidateResizeLine(int32_t x);
+    // A selection band (content coordinates, the window's top left at origin) drawn as a focus
+    // rectangle in the field's colours; drawn twice it is gone.
+    void drawBand(os::Dc* dc, const qrect& band, qpoint origin);
 
 protected:
     bool multiple() const { return optionsA & LSTaMultiple; }
