@@ -86,7 +86,7 @@ void FLDkeyboardContextMenu()
     if (!FLDisField(f) || f->inDesign() || !FLDgetHwnd(f))
         return;
     qpoint keyboard{-1, -1};
-    f->eventProc(FLDgetHwnd(f), FLDmContextMenu, 0, reinterpret_cast<intptr_t>(&keyboard), 0);
+    f->eventProc(FLDgetHwnd(f), FLDmContextMenu, FLDcontextFromKeys, reinterpret_cast<intptr_t>(&keyboard), 0);
 }
 
 // ---- what application commands ask of fields
