@@ -78,6 +78,17 @@ intptr_t FLDrootProc(fldbasic* f, os::Win win, uint32_t message, uintptr_t wp, i
 
 fldbasic* FLDfocusField() { return FLDglobals().focus; }
 
+// The context menu key: the focused field hears the context click at (-1, -1), the keyboard's
+// form, and picks the place itself (a list its current line).
+void FLDkeyboardContextMenu()
+{
+    fldbasic* f = FLDglobals().focus;
+    if (!FLDisField(f) || f->inDesign() || !FLDgetHwnd(f))
+        return;
+    qpoint keyboard{-1, -1};
+    f->eventProc(FLDgetHwnd(f), FLDmContextMenu, FLDcontextFromKeys, reinterpret_cast<intptr_t>(&keyboard), 0);
+}
+
 // ---- what application commands ask of fields
 
 // A field event sent at once, through the field's event methods; with no field it goes to the
@@ -308,6 +319,7 @@ void FLDprovideServices()
     platform.fields.setActiveInstance = XWNDsetActiveInstance;
     platform.fields.inPlaceEditing = FLDEDMULisEditing;
     platform.fields.finishEdit = FLDEDMULfinishCurrentInPlaceEdit;
+    platform.fields.contextMenu = FLDkeyboardContextMenu;
     PLATsetServices(std::move(platform));
 
     NOTservices notation = NOTserviceTable();

@@ -33,6 +33,9 @@ struct FLDtipRequest {
     int32_t pointY = -1;
 };
 inline constexpr uintptr_t FLDtipAsked = 1;
+// A context click from the keyboard (message 1036): its parameter is the point (-1, -1), so a field
+// that takes another record with that message leaves this one alone.
+inline constexpr uintptr_t FLDcontextFromKeys = 1;
 
 // A line of a popup list's popup: its text (OS characters) and whether it shows a check mark.
 struct FLDpopupLine {

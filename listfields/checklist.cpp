@@ -205,7 +205,7 @@ fldbasic* CHKcreateFromFormat(wrfmt& format, FLDCREATE& record, fldbasic* contai
 
 void CHKstoreField(fldchecklist& list, wrfmt& format)
 {
-    LSTstoreListBox(list, format);
+    list.storeProperties(format);
     format.setFieldLong(2, storedType);
     crb* settings = LSTsubRecord(format, true);
     LSTsubPutLong(settings, subIcon, list.checkIcon);

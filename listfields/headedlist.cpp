@@ -26,7 +26,7 @@ constexpr int32_t cellRightGap = 5;
 constexpr uint32_t headingAlways = 0x20, headingPressed = 0x01, headingNoSort = 0x400, headingDescending = 0x200,
                    headingLastClicked = 0x40;
 // The drawn sort triangle and the divider drag line.
-constexpr uint32_t sortMarkColour = 0x80000010u, resizeLineColour = 0x80000015u;
+constexpr uint32_t sortMarkColour = 0x80000010u;
 constexpr int32_t sortMarkHalfWidth = 4;
 
 // The text of a list cell (OS characters, at most 255).
@@ -346,12 +346,6 @@ std::string fldhlist::getCellText(int32_t line, int32_t column, bool strip)
 
 // ---- painting
 
-int32_t fldhlist::scrollOffset()
-{
-    os::Win win = FLDgetHwnd(this);
-    return win ? (std::max(os::scrollGetPos(win, os::bar::horz), 1) - 1) * hUnit : 0;
-}
-
 void fldhlist::drawLineContent(os::Dc* dc, const qrect& r, int32_t n, bool highlighted)
 {
     LSTdrawnLine seen;
@@ -532,23 +526,6 @@ void fldhlist::drawSortIndicator(os::Dc* dc, const qrect& box)
     }
 }
 
-void fldhlist::drawResizeLine(os::Dc* dc, int32_t x)
-{
-    qrect client;
-    WNDgetClientRect(FLDgetHwnd(this), &client);
-    const int32_t at = client.left + x - scrollOffset();
-    FLDdrawLine(dc, resizeLineColour, at, client.top, at, client.bottom);
-}
-
-void fldhlist::invalidateResizeLine(int32_t x)
-{
-    qrect client;
-    WNDgetClientRect(FLDgetHwnd(this), &client);
-    const int32_t at = client.left + x - scrollOffset();
-    const qrect strip{at - 1, client.top, at + 1, client.bottom};
-    invalidateRect(&strip);
-}
-
 bool fldhlist::paint(os::Win win, WNDpaintStruct& ps)
 {
     if (!ps.dc)
@@ -561,6 +538,7 @@ bool fldhlist::paint(os::Win win, WNDpaintStruct& ps)
     }
     if (resizeLinesShown)
         drawResizeLine(ps.dc, resizeX);
+    drawMarquee(ps.dc);
     return true;
 }
 

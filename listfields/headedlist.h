@@ -22,6 +22,7 @@
 #include "fields/inplaceedit.h"
 #include "fields/services.h"
 #include "listfields/listbox.h"
+#include "listfields/services.h"
 
 // A column: its title, its width (0 while hidden), its flags and the width it gets back.
 enum : uint8_t {
@@ -71,7 +72,7 @@ enum : int {
     HLpropNoCellTips = 1103,
     HLpropSortIndicator = 1104,
 };
-inline constexpr int32_t HLmostColumns = 255, HLtitleMost = 80, HLdividerSlop = 3, HLresizeMinimum = 4;
+inline constexpr int32_t HLmostColumns = 255, HLtitleMost = 80, HLwidthMost = 30000, HLdividerSlop = 3, HLresizeMinimum = 4;
 // The sort indicator's box (pixels) and the narrowest heading that shows one; its icons.
 inline constexpr int32_t HLsortBox = 20, HLsortMinimumWidth = 31;
 inline constexpr uint32_t HLiconAscending = 1854, HLiconDescending = 1853;
@@ -98,6 +99,8 @@ struct HLcellRecord {
     qrect rect{};      // code 6: the cell, in the list's window
 };
 inline constexpr int HLmethodEditText = 279;
+// The title of the header's column menu.
+inline constexpr int HLtextColumnMenu = 25040;
 
 class fldhlist : public fldboundlist {
 public:
@@ -136,6 +139,23 @@ public:
     FLDinplaceSlot cellEditor;
     qpoint editDownPoint{};
 
+    // ---- the rubber band: with a name column, a press beside a line's name in a multiple-
+    // selection list draws it, and the lines whose names it spans are selected (headmarquee.cpp)
+    void startMarquee(os::Win win, qpoint point);
+    void trackMarquee(os::Win win, qpoint point);
+    void endMarquee(os::Win win);
+    // A point of the list window in content coordinates (every line, the columns unscrolled).
+    qpoint toContent(qpoint p);
+    // The line at a content y, held within 1 .. the line count.
+    int32_t lineAtContentY(int32_t y);
+    bool isLineInMarquee(const qrect& r, int32_t line);
+    void drawMarquee(os::Dc* dc);
+    // The mouse while the rubber band may start or runs: true when it took the message.
+    bool marqueeMouse(os::Win win, uint32_t message, const qkey& key, qpoint point);
+    bool marqueeActive = false, marqueeFresh = false;
+    qpoint marqueeAnchor{};
+    qrect marqueeRect{};
+
     // ---- columns
     // Replaces every column from a column text: parts ending in "+", each a title with an optional
     // ",n" (n times the width of "W"; without it the default width). Text after the last "+" is
@@ -164,6 +184,11 @@ public:
     std::string hideableText() const;
     // false, with every column's mark kept, when a part names no column with a title.
     bool setHideable(const std::string& text);
+    // The header's column menu: one line per titled column (id the 1-based column, enabled when
+    // the user may hide it, checked while visible); false when no column may be hidden.
+    bool columnMenu(std::string& title, std::vector<LSTmenuLine>& lines) const;
+    // A line of the column menu chosen: the column (from 1) hidden or shown again.
+    void toggleColumn(int32_t column);
 
     std::vector<std::unique_ptr<hlcolumn>> columns;
     std::vector<int16_t> edges{0};
@@ -202,15 +227,10 @@ public:
     std::vector<int32_t> designEdges;
 
 protected:
-    int32_t scrollOffset();
     void measureHeader();
     void paintHeadings(os::Dc* dc, const qrect& client);
     // The sort indicator in its box: the icon of the icon files, else a drawn triangle.
     void drawSortIndicator(os::Dc* dc, const qrect& box);
-    // The divider drag's line over the whole height of the list at x (content coordinates).
-    void drawResizeLine(os::Dc* dc, int32_t x);
-    // The strip of the list window that the drag line at x covers, to be painted again.
-    void invalidateResizeLine(int32_t x);
     // Hot tracking in the header: the heading under a move without capture becomes hot.
     void trackHot(os::Win win, qpoint point);
     void dropHot();
@@ -218,6 +238,8 @@ protected:
     void trackResizeCursor(os::Win win, qpoint point);
     bool cursorSet = false;
     bool headerMouse(os::Win win, uint32_t message, const qkey& key, qpoint point);
+    // A right click on the header: the column menu at the point, its choice applied.
+    void openColumnMenu(os::Win win, qpoint point);
     void endResize();
     void endPress(qpoint point);
     int32_t columnAt(int32_t x) const;

@@ -4,12 +4,15 @@
 #include <cstdlib>
 #include <functional>
 
+#include "core/texts.h"
 #include "fields/attributes.h"
 #include "fields/fieldevent.h"
 #include "fields/fldnums.h"
 #include "fields/inplaceedit.h"
 #include "fields/tree.h"
+#include "listfields/columntexts.h"
 #include "listfields/headedlist.h"
+#include "listfields/services.h"
 #include "notation/item.h"
 #include "platform/gdifonts.h"
 #include "platform/wnd.h"
@@ -39,19 +42,6 @@ std::string textOf(fldval& value)
 }
 
 void setText(fldval& result, const std::string& text) { result.setCharData(STRtagOs, text.data(), int32_t(text.size()), 0); }
-
-// The parts of a comma text.
-std::vector<std::string> partsOf(const std::string& text)
-{
-    std::vector<std::string> parts;
-    size_t start = 0;
-    for (size_t comma = text.find(','); comma != std::string::npos; comma = text.find(',', start)) {
-        parts.push_back(text.substr(start, comma - start));
-        start = comma + 1;
-    }
-    parts.push_back(text.substr(start));
-    return parts;
-}
 
 }  // namespace
 
@@ -244,8 +234,58 @@ bool fldhlist::headerMouse(os::Win win, uint32_t message, const qkey& key, qpoin
     return false;
 }
 
+// ---- the column menu
+
+bool fldhlist::columnMenu(std::string& title, std::vector<LSTmenuLine>& lines) const
+{
+    const bool anyHideable =
+        std::any_of(columns.begin(), columns.end(), [](const auto& c) { return c->flags & HLcolMayHide; });
+    if (!anyHideable)
+        return false;
+    str255 text;
+    RESloadString(HLtextColumnMenu, text);
+    text.convertCharset(STRtagOs);
+    title.assign(text.cstring(STRtagOs), size_t(text.length()));
+    lines.clear();
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const hlcolumn& c = *columns[i];
+        if (!c.title.empty())
+            lines.push_back(LSTmenuLine{int32_t(i) + 1, LSTwithoutStyleMarks(c.title), bool(c.flags & HLcolMayHide),
+                                        c.visible()});
+    }
+    return true;
+}
+
+void fldhlist::toggleColumn(int32_t column)
+{
+    if (column < 1 || column > columnCount())
+        return;
+    hlcolumn& c = *columns[size_t(column) - 1];
+    c.setVisible(!c.visible());
+    relayoutColumns();
+}
+
+void fldhlist::openColumnMenu(os::Win win, qpoint point)
+{
+    std::string title;
+    std::vector<LSTmenuLine> lines;
+    const auto& track = LSTserviceTable().trackMenuLines;
+    if (!track || !columnMenu(title, lines))
+        return;
+    const os::Point at = os::winClientToScreen(win, os::Point{point.x, point.y});
+    const uint32_t serial = serialNumber;
+    const int32_t chosen = track(title, lines, at.x, at.y);
+    if (!chosen || !FLDisSame(this, serial))
+        return;
+    intptr_t values[3] = {chosen, 0, 0};
+    eventProc(win, FLDmCommand, 0, reinterpret_cast<intptr_t>(values), 0);
+}
+
 bool fldhlist::mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag)
 {
+    // A running rubber band takes the mouse wherever it goes, over the header too.
+    if (marqueeActive && win == FLDgetHwnd(this) && marqueeMouse(win, message, key, point))
+        return true;
     const bool inHeader = win == FLDgetHwnd(this) && topMargin() && point.y < topMargin();
     const bool tracking = pressedColumn >= 0 && WNDhasCapture(win, 1);
     if (win == FLDgetHwnd(this) && !tracking && message == FLDmMouseMove && (inHeader || cursorSet))
@@ -263,10 +303,16 @@ bool fldhlist::mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint
         (tracking && (message == FLDmMouseMove || message == FLDmLeftUp || message == os::msg::null)))
         if (headerMouse(win, message == os::msg::null ? FLDmMouseMove : message, key, point))
             return true;
+    if (inHeader && message == FLDmRightDown && !inDesign()) {
+        openColumnMenu(win, point);
+        return true;
+    }
     if (inHeader && message != FLDmMouseMove)
         return true;
-    if (win == FLDgetHwnd(this)) {
+    if (win == FLDgetHwnd(this) && !inDesign()) {
         const uint32_t serial = serialNumber;
+        if (marqueeMouse(win, message, key, point) || !FLDisSame(this, serial))
+            return true;
         if (cellMouse(win, message, key, point) || !FLDisSame(this, serial))
             return true;
     }
@@ -313,6 +359,10 @@ intptr_t fldhlist::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr
         measureHeader();
     if (message == FLDmInPlaceOwner)
         return answerOwner(wp, lp);
+    if (message == FLDmCommand && wp == 0 && lp) {
+        toggleColumn(int32_t(reinterpret_cast<const intptr_t*>(lp)[0]));
+        return 1;
+    }
     return fldboundlist::eventProc(win, message, wp, lp, flag);
 }
 
@@ -334,58 +384,34 @@ void fldhlist::setColumnCount(int32_t count)
 
 std::string fldhlist::titlesText() const
 {
-    size_t used = 0;
-    for (size_t i = 0; i < columns.size(); ++i)
-        if (!columns[i]->title.empty())
-            used = i + 1;
-    std::string text;
-    for (size_t i = 0; i < used; ++i)
-        text += (i ? "," : "") + columns[i]->title;
-    return text;
+    return LSTtitlesText(columns, [](const hlcolumn& c) { return c.title; });
 }
 
 void fldhlist::setTitles(const std::string& text)
 {
-    std::string rest = text;
-    bool more = true;
-    for (auto& c : columns) {
-        const size_t comma = more ? rest.find(',') : std::string::npos;
-        c->setTitle(more ? rest.substr(0, comma) : std::string());
-        if (comma == std::string::npos)
-            more = false;
-        else
-            rest.erase(0, comma + 1);
-    }
+    LSTassignTitles(columns, text, HLtitleMost, [](hlcolumn& c, const std::string& title) { c.setTitle(title); });
     invalidateRect(nullptr);
 }
 
 std::string fldhlist::widthsText() const
 {
-    std::string text;
-    for (size_t i = 0; i < columns.size(); ++i)
-        text += (i ? "," : "") + std::to_string(columns[i]->visible() ? columns[i]->width : columns[i]->savedWidth);
-    return text;
+    return LSTnumbersText(columns, [](const hlcolumn& c) { return c.visible() ? c.width : c.savedWidth; });
 }
 
 void fldhlist::setWidths(const std::string& text)
 {
     if (text == widthsText())
         return;
-    const std::vector<std::string> parts = partsOf(text);
-    for (size_t i = 0; i < columns.size(); ++i) {
-        const std::string part = i < parts.size() ? parts[i] : std::string();
-        const int32_t width = part.find_first_not_of(' ') == std::string::npos ? defaultWidth : std::atoi(part.c_str());
-        (columns[i]->visible() ? columns[i]->width : columns[i]->savedWidth) = int16_t(std::clamp(width, 0, 30000));
-    }
+    const std::vector<std::string> parts = LSTsplitText(text, ',');
+    for (size_t i = 0; i < columns.size(); ++i)
+        (columns[i]->visible() ? columns[i]->width : columns[i]->savedWidth) =
+            int16_t(LSTwidthPart(parts, i, defaultWidth, HLwidthMost));
     relayoutColumns();
 }
 
 std::string fldhlist::visibilityText() const
 {
-    std::string text;
-    for (size_t i = 0; i < columns.size(); ++i)
-        text += (i ? "," : "") + std::string(columns[i]->visible() ? "1" : "0");
-    return text;
+    return LSTnumbersText(columns, [](const hlcolumn& c) { return c.visible() ? 1 : 0; });
 }
 
 namespace {
@@ -409,7 +435,7 @@ bool fldhlist::setVisibility(const std::string& text)
             c->setVisible(true);
         }
     } else {
-        const std::vector<std::string> parts = partsOf(text);
+        const std::vector<std::string> parts = LSTsplitText(text, ',');
         for (size_t i = 0; i < parts.size() && i < columns.size(); ++i) {
             const std::string part = trimmed(parts[i]);
             if (part.empty())
@@ -447,7 +473,7 @@ bool fldhlist::setHideable(const std::string& text)
                            ~HLcolMayHide);
     if (text.empty())
         return true;
-    for (const std::string& part : partsOf(text)) {
+    for (const std::string& part : LSTsplitText(text, ',')) {
         const std::string t = trimmed(part);
         const int32_t n = t.empty() ? 0 : std::atoi(t.c_str());
         if (n < 1 || n > columnCount() || columns[size_t(n - 1)]->title.empty()) {
@@ -780,7 +806,7 @@ fldhlist* LSTmakeHeadedList(wrfmt& format, FLDCREATE& record, fldbasic* containe
 
 void LSTstoreHeadedList(fldhlist& h, wrfmt& format)
 {
-    LSTstoreListBox(h, format);
+    h.storeProperties(format);
     crb* row = LSTsubRecord(format, true);
     if (!row)
         return;

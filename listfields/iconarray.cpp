@@ -11,9 +11,11 @@
 #include "fields/fldnums.h"
 #include "fields/inplaceedit.h"
 #include "fields/paint.h"
+#include "fields/services.h"
 #include "fields/tree.h"
 #include "library/icons.h"
 #include "platform/gdibutton.h"
+#include "platform/wnd.h"
 #include "platform/wndborder.h"
 #include "platform/gdicolours.h"
 #include "platform/gdifonts.h"
@@ -367,18 +369,53 @@ bool fldicons::mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint
         if (renameMouse(win, message, key, point) || !FLDisSame(this, serial))
             return true;
     }
+    if (win == FLDgetHwnd(this) && !inDesign() && message == FLDmRightDown) {
+        const uint32_t serial = serialNumber;
+        if (!contextClick(win, point) || !FLDisSame(this, serial))
+            return true;
+    }
+    if (marqueeActive && win == FLDgetHwnd(this)) {
+        if (!WNDhasCapture(win, 1)) {
+            marqueeActive = false;
+            invalidateRect(nullptr);
+        } else if (message == FLDmMouseMove || message == os::msg::null) {
+            trackMarquee(win, point);
+            return true;
+        } else if (message == FLDmLeftUp) {
+            endMarquee(win);
+            return true;
+        }
+    }
     if (win != FLDgetHwnd(this) || inDesign() || (message != FLDmLeftDown && message != FLDmLeftDouble))
         return fldcontainer::mouseEvent(win, message, key, point, flag);
     if (FLDisDisabled(this))
         return true;
     FLDclearTypeAheadOf(this);
     downPoint = point;
-    const int32_t n = hitTest(point);
+    int32_t n = hitTest(point);
+    // With labels, a press in an item's cell but on neither its icon nor its label is beside it.
+    if (n && labels() && message == FLDmLeftDown) {
+        int32_t row = 0, col = 0;
+        qrect item{}, icon{}, text{};
+        if (lineToView(n, row, col)) {
+            itemRects(row, col, item, icon, text);
+            const auto in = [&point](const qrect& r) {
+                return point.x >= r.left && point.x <= r.right && point.y >= r.top && point.y <= r.bottom;
+            };
+            if (!in(icon) && !in(text) && (point.x < icon.left || point.x > icon.right))
+                n = 0;
+        }
+    }
     if (!n) {
-        // A click beside the items deselects them (several lines).
+        // A press beside the items deselects them (several lines); with labels it starts the
+        // selection rectangle.
         if (multiple() && message == FLDmLeftDown && !key.isShift() && !key.isCtrl()) {
-            selectAll(false);
-            invalidateRect(nullptr);
+            if (labels())
+                startMarquee(win, point);
+            else {
+                selectAll(false);
+                invalidateRect(nullptr);
+            }
         }
         return true;
     }
@@ -388,6 +425,81 @@ bool fldicons::mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint
         return true;
     }
     applyClick(n, key);
+    return true;
+}
+
+bool fldicons::contextClick(os::Win win, qpoint point)
+{
+    if (!isClassField())
+        return true;
+    if (renamingLine && FLDEDMULisEditing() && !FLDEDMULfinishCurrentInPlaceEdit())
+        return false;
+    getList();
+    if (point.x == -1 && point.y == -1) {
+        // From the keyboard: the current item, brought into view.
+        int32_t row = 0, col = 0;
+        point = qpoint{0, 0};
+        if (current) {
+            scrollLineIntoView(current, false);
+            if (lineToView(current, row, col)) {
+                qrect item, icon, text;
+                itemRects(row, col, item, icon, text);
+                point = qpoint{int16_t((item.left + item.right) / 2), int16_t((item.top + item.bottom) / 2)};
+            }
+        }
+    }
+    if (FLDisDisabled(this))
+        return true;
+    const int32_t n = hitTest(point);
+    if (!n) {
+        if (multiple() && !selectedLines().empty()) {
+            selectAll(false);
+            invalidateRect(nullptr);
+            WNDupdateWindow(win);
+            sendLineEvent(FLDevClick, 0);
+        }
+        return true;
+    }
+    if (multiple() ? isLineSelected(n) : n == current)
+        return true;
+    if (multiple())
+        deselectAllBut(n);
+    setCurrentLineCore(n, true, false);
+    invalidateRect(nullptr);
+    WNDupdateWindow(win);
+    sendLineEvent(FLDevClick, n);
+    return true;
+}
+
+bool fldicons::itemTip(FLDtipRequest& request)
+{
+    const qpoint p{int16_t(request.x), int16_t(request.y)};
+    const int32_t line = hitTest(p);
+    int32_t row = 0, col = 0;
+    if (!line || !lineToView(line, row, col))
+        return false;
+    qrect item{}, icon{}, text{};
+    itemRects(row, col, item, icon, text);
+    if (p.x < item.left || p.x > item.right || p.y < item.top || p.y > item.bottom)
+        return false;
+    const std::string label = getLineText(line);
+    if (label.empty())
+        return false;
+    if (labels()) {
+        // Only a label cut to fit its place shows whole in a tip, just above the cut one.
+        const qrect inner{text.left + 2, text.top, text.right - 1, text.bottom};
+        if (fitLabel(label, inner.right - inner.left + 1) == label)
+            return false;
+        request.pointY = text.top - 2;
+    } else {
+        request.pointY = icon.bottom + 2;
+    }
+    request.text = label;
+    request.left = item.left;
+    request.top = item.top;
+    request.right = item.right;
+    request.bottom = item.bottom;
+    request.ready = true;
     return true;
 }
 
@@ -510,6 +622,21 @@ intptr_t fldicons::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr
 {
     switch (message) {
     case FLDmInPlaceOwner: return answerOwner(wp, lp);
+    case FLDmTooltip:
+        if (wp == FLDtipAsked && lp && !renamingLine && itemTip(*reinterpret_cast<FLDtipRequest*>(lp)))
+            return 0;
+        break;
+    case FLDmContextMenu:
+        if (win == FLDgetHwnd(this) && lp && !inDesign()) {
+            const uint32_t serial = serialNumber;
+            if (!contextClick(win, *reinterpret_cast<qpoint*>(lp)))
+                return 0;
+            if (!FLDisSame(this, serial))
+                return 1;
+            // The list's own context click works on lines, not items.
+            return fldcontainer::eventProc(win, message, wp, lp, flag);
+        }
+        break;
     case FLDmPositionChanged: {
         const intptr_t r = fldcontainer::eventProc(win, message, wp, lp, flag);
         if (win == FLDgetHwnd(this) && win) {
@@ -665,5 +792,6 @@ bool fldicons::paint(os::Win win, WNDpaintStruct& ps)
         }
     ps.dc->selectObject(old);
     GDIdeleteObject(handle);
+    drawMarquee(ps.dc);
     return true;
 }

@@ -10,10 +10,12 @@
 // selected flags as its selection, type-ahead over the labels and the line properties 501 to 504.
 // The arrow keys move in two dimensions; a move that would land beyond the last line does nothing.
 //
-// Icons are drawn as plain boxes: the icon layer gives no images to draw here.
+// Icons are drawn from the icon files and the library's icon table; an id none holds draws nothing.
 //
 // UI thread only.
 #pragma once
+
+struct FLDtipRequest;
 
 #include <cstdint>
 #include <string>
@@ -105,6 +107,13 @@ public:
     // Scrolls the 0-based content cell into view, at the top of the view or at its bottom.
     void scrollIntoView(int32_t row, int32_t col, bool toTop);
     void scrollLineIntoView(int32_t line, bool toTop);
+    // A context click (the right button, or the keyboard's at (-1, -1): the current item): an
+    // unselected item under it becomes the only selection, beside the items every line is
+    // deselected (several lines); false when an open rename cannot finish and refuses it.
+    bool contextClick(os::Win win, qpoint point);
+    // The tip of the item under the request's point: its label, when labels are hidden or the
+    // label had to be cut to fit; false for none.
+    bool itemTip(FLDtipRequest& request);
     // Selects every line whose row and column lie between those of the two lines.
     void selectRect(int32_t anchor, int32_t line);
     // Deletes the selected items (the current one with single selection) from the list; false when
@@ -141,6 +150,21 @@ public:
     uint32_t renameTime = 0;  // ticks of the button-up that armed the rename; 0 none
     FLDinplaceSlot labelEditor;
     qpoint renameDownPoint{};
+
+    // ---- the selection rectangle: a press beside the items of a multiple-selection field with
+    // labels draws it; the items it takes in (content coordinates) are the selection
+    // (iconmarquee.cpp).
+    void startMarquee(os::Win win, qpoint point);
+    void trackMarquee(os::Win win, qpoint point);
+    void endMarquee(os::Win win);
+    // A point of the client area in content coordinates (the whole grid of items).
+    qpoint toContent(qpoint p);
+    // Whether the item of the 0-based content row and column lies in a content rectangle.
+    bool isItemInMarquee(const qrect& r, int32_t row, int32_t col);
+    void drawMarquee(os::Dc* dc);
+    bool marqueeActive = false;
+    qpoint marqueeAnchor{};
+    qrect marqueeRect{};
 
 private:
     // Clicks that arm and open a rename; true when the message was used up.

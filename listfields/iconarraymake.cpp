@@ -148,7 +148,7 @@ fldicons* LSTmakeIconArray(wrfmt& format, FLDCREATE& record, fldbasic* container
 
 void LSTstoreIconArray(fldicons& f, wrfmt& format)
 {
-    LSTstoreListBox(f, format);
+    f.storeProperties(format);
     crb* row = LSTsubRecord(format, true);
     if (!row)
         return;

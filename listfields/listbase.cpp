@@ -25,6 +25,8 @@ namespace {
 
 constexpr int32_t horizontalRangeLines = 200;
 constexpr uint32_t greyText = 0x80000011u;
+// The colour of the line a dragged column divider shows.
+constexpr uint32_t resizeLineColour = 0x80000015u;
 
 int32_t clientHeight(os::Win win, int32_t top)
 {
@@ -635,4 +637,37 @@ bool FLDlistLineAttribute(fldlist* f, int id, int op, fldval* value, fldval& res
                 f->setLineSelected(line, line <= n);
     }
     return answer(result, true);
+}
+
+// ---- column dividers
+
+int32_t fldlist::scrollOffset()
+{
+    os::Win win = FLDgetHwnd(this);
+    return win ? (std::max(os::scrollGetPos(win, os::bar::horz), 1) - 1) * hUnit : 0;
+}
+
+void fldlist::drawResizeLine(os::Dc* dc, int32_t x)
+{
+    qrect client;
+    WNDgetClientRect(FLDgetHwnd(this), &client);
+    const int32_t at = client.left + x - scrollOffset();
+    FLDdrawLine(dc, resizeLineColour, at, client.top, at, client.bottom);
+}
+
+void fldlist::invalidateResizeLine(int32_t x)
+{
+    qrect client;
+    WNDgetClientRect(FLDgetHwnd(this), &client);
+    const int32_t at = client.left + x - scrollOffset();
+    const qrect strip{at - 1, client.top, at + 1, client.bottom};
+    invalidateRect(&strip);
+}
+
+void fldlist::drawBand(os::Dc* dc, const qrect& band, qpoint origin)
+{
+    const qrect r{band.left - origin.x, band.top - origin.y, band.right - origin.x, band.bottom - origin.y};
+    GDIsetTextColor(dc, textSpec.colour);
+    GDIsetBkColor(dc, background);
+    GDIdrawFocusRect(dc, &r);
 }

@@ -205,6 +205,16 @@ public:
     // Each line as it was last painted.
     std::map<int32_t, LSTdrawnLine> drawn;
 
+    // The horizontal scroll offset in pixels (columned lists scroll by their horizontal unit).
+    int32_t scrollOffset();
+    // The line shown while a column divider is dragged, over the whole height of the client at x
+    // (content coordinates), and the strip of it to paint again.
+    void drawResizeLine(os::Dc* dc, int32_t x);
+    void invalidateResizeLine(int32_t x);
+    // A selection band (content coordinates, the window's top left at origin) drawn as a focus
+    // rectangle in the field's colours; drawn twice it is gone.
+    void drawBand(os::Dc* dc, const qrect& band, qpoint origin);
+
 protected:
     bool multiple() const { return optionsA & LSTaMultiple; }
     // Sends a line event (5 or 6) to the methods; false when the field did not survive it.
@@ -236,6 +246,8 @@ fldlist* LSTasList(fldbasic* field);
 std::vector<std::string> FLDtypeAheadTerms(const std::string& text);
 // Whether a line's text (trimmed, upper-cased) starts with the first term and holds the others.
 bool FLDmatchTerms(const std::string& text, const std::vector<std::string>& terms);
+// How many lines a type-ahead search walks between two turns of the message loop.
+inline constexpr int32_t LSTsearchLinesPerTurn = 500;
 // A typed character for a list field's search: appended (upper-cased) and searched, "+" and "-"
 // search again forward and backward. A failed character is taken off again and beeps. true
 // when a line was found.

@@ -257,17 +257,17 @@ fldboundlist* LSTmakeListBox(wrfmt& format, FLDCREATE& record, fldbasic* contain
     return b;
 }
 
-void LSTstoreListBox(fldboundlist& b, wrfmt& format)
+void fldboundlist::storeProperties(wrfmt& format)
 {
-    const uint32_t style = FLDgetHwnd(&b) ? WNDgetWindowLong(FLDgetHwnd(&b), -16) : 0;
+    const uint32_t style = FLDgetHwnd(this) ? WNDgetWindowLong(FLDgetHwnd(this), -16) : 0;
     format.setFieldFlagBit(WRfldFlags, LBOXbitVertBar, (style & FLDstyleVScroll) != 0);
     format.setFieldFlagBit(WRfldFlags, LBOXbitHorzBar, (style & horzBarStyle) != 0);
-    format.setFieldFlagBit(WRfldFlags, LBOXbitMultiple, (b.optionsA & LSTaMultiple) != 0);
-    format.setFieldFlagBit(WRfldFlags, LBOXbitDropsBetween, (b.optionsB & LSTbDropsBetween) != 0);
-    format.setFieldFlagBit(WRfldFlags2, LBOXbitStyled, (b.optionsC & LSTcStyledText) != 0);
-    format.setFieldFlagBit(WRfldFlags2, LBOXbitAcceptsDrops, (b.optionsB & LSTbAcceptsDrops) != 0);
-    WRFMTstoreDataName(format, b.dataRef);
-    str255 source(int(b.calc.source.size()), b.calc.source.data(), STRtagOs);
+    format.setFieldFlagBit(WRfldFlags, LBOXbitMultiple, (optionsA & LSTaMultiple) != 0);
+    format.setFieldFlagBit(WRfldFlags, LBOXbitDropsBetween, (optionsB & LSTbDropsBetween) != 0);
+    format.setFieldFlagBit(WRfldFlags2, LBOXbitStyled, (optionsC & LSTcStyledText) != 0);
+    format.setFieldFlagBit(WRfldFlags2, LBOXbitAcceptsDrops, (optionsB & LSTbAcceptsDrops) != 0);
+    WRFMTstoreDataName(format, dataRef);
+    str255 source(int(calc.source.size()), calc.source.data(), STRtagOs);
     source.convertCharset(STRtagInternal);
     if (!format.setFieldText(source.chars(), source.length()))
         format.setFieldTextData({});

@@ -5,7 +5,7 @@
 // back afterwards). The current line and the selection are the list's own.
 //
 // Made from a field record of a window class (type 5) by LSTmakeListBox; its own columns are
-// written back by LSTstoreListBox: column 9 the data name, column 11 the calculation, column 12
+// written back by fldboundlist::storeProperties: column 9 the data name, column 11 the calculation, column 12
 // bits 13 and 14 the scroll bars and bit 18 multiple selection, bit 30 drops between lines;
 // column 13 bit 13 styled text and bit 14 accepts drops.
 //
@@ -52,6 +52,8 @@ public:
     void updateState() override;
     bool sendEventToOwner(fldevent& event, qevent*& result) override;
     bool attribute(int id, int op, fldval* value, fldval& result, notationparams* params) override;
+    // Writes the list box's own columns into the format's current field record.
+    void storeProperties(wrfmt& format);
     const FVALREF* getDataRef() override { return dataRef.isNull() ? nullptr : &dataRef; }
 
     // Binds the field to what a reference designates (an empty one: nothing, no lines).
@@ -81,8 +83,6 @@ void LSTlistBoxStyle(wrfmt& format, FLDCREATE& record);
 void LSTreadListBox(fldboundlist& box, wrfmt& format, fldbasic* container);
 // The list box of a window class's current field record, in its container.
 fldboundlist* LSTmakeListBox(wrfmt& format, FLDCREATE& record, fldbasic* container);
-// Writes a list box's own columns into the format's current field record.
-void LSTstoreListBox(fldboundlist& box, wrfmt& format);
 // The settings record that a list field of a derived kind keeps in column 3 of its field record
 // (made when writing), or null.
 crb* LSTsubRecord(wrfmt& format, bool forWriting);

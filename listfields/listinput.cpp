@@ -13,6 +13,7 @@
 #include "os/scrollbar.h"
 #include "fields/drag.h"
 #include "fields/eventproc.h"
+#include "platform/mainloop.h"
 #include "platform/wnd.h"
 #include "platform/wndcursor.h"
 #include "platform/wndpaint.h"
@@ -146,12 +147,21 @@ bool FLDtypeAhead(fldlist* f, uint32_t c)
 bool fldlist::searchLines(const std::vector<std::string>& terms, bool backward, bool continuing, int32_t& found)
 {
     found = 0;
-    const int32_t count = getLineCount();
+    int32_t count = getLineCount();
     const int32_t step = backward ? -1 : 1;
     int32_t n = continuing ? current + step : (backward ? count : 1);
-    for (; n >= 1 && n <= count; n += step)
+    const uint32_t serial = serialNumber;
+    for (int32_t walked = 1; n >= 1 && n <= count; n += step, ++walked) {
         if (FLDmatchTerms(getSearchText(n), terms))
             break;
+        // A long search lets the screen be painted and the user break it off; what is typed
+        // meanwhile waits its turn.
+        if (walked % LSTsearchLinesPerTurn == 0) {
+            if (APPmodalPump(true, false) || !FLDisSame(this, serial))
+                return false;
+            count = getLineCount();
+        }
+    }
     if (n < 1 || n > count)
         return false;
     found = n;

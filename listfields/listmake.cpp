@@ -51,7 +51,7 @@ bool LSTstoreField(fldbasic* field, wrfmt& format)
     else if (fldchecklist* checks = CHKasCheckList(field))
         CHKstoreField(*checks, format);
     else if (fldboundlist* box = LSTasListBox(field))
-        LSTstoreListBox(*box, format);
+        box->storeProperties(format);
     else if (flddatagrid* d = GRIDasDataGrid(field))
         GRIDstoreDataGrid(*d, format);
     else if (fldstrgrid* g = GRIDasStringGrid(field))

@@ -10,6 +10,7 @@
 #include "platform/gdiscreen.h"
 #include "platform/wnd.h"
 #include "platform/wndcomponents.h"
+#include "windows/dialogfields.h"
 
 namespace {
 
@@ -118,6 +119,7 @@ void fldpane::openPage()
     RESgetDialog(reader, rect, windowKind, title);
     title.convertCharset(STRtagOs);
     PANEtextFromCaption(this, std::string(title.cstring(STRtagOs), size_t(title.length())));
+    WNDbuildFieldsFromTemplate(reader, this);
     RESclose(reader);
 }
 

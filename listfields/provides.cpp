@@ -13,6 +13,19 @@
 
 #include <utility>
 
+namespace {
+
+LSTservices& serviceTable()
+{
+    static LSTservices services;
+    return services;
+}
+
+}  // namespace
+
+const LSTservices& LSTserviceTable() { return serviceTable(); }
+void LSTsetServices(LSTservices services) { serviceTable() = std::move(services); }
+
 void LSTprovideServices()
 {
     WINservices w = WINserviceTable();

@@ -28,6 +28,7 @@
 #include <memory>
 #include <vector>
 
+#include "listfields/tabledragline.h"
 #include "listfields/listbox.h"
 #include "values/fldval.h"
 #include "platform/wnd.h"
@@ -242,6 +243,9 @@ public:
     bool startResize(os::Win win, qpoint p);
     void finishResize(qpoint p);
     tblresize resize;
+    // The line the drag shows, and where it stands for a pointer at p (of the drag's window).
+    tbldragline dragLine;
+    void showDragLine(qpoint p);
     // The pointer over a field painted in a row other than the edit row: event 9 to the field it
     // leaves, 8 to the one it enters (to fields that take mouse events), each with its line.
     void trackRowField(os::Win win, qpoint p);

@@ -621,7 +621,7 @@ bool TBLstoreField(fldbasic* field, wrfmt& format)
     fldtable* t = TBLasTable(field);
     if (!t)
         return false;
-    LSTstoreListBox(*t, format);
+    t->storeProperties(format);
     const uint32_t style = t->bodyWin ? WNDgetWindowLong(t->bodyWin, -16) : 0;
     format.setFieldFlagBit(WRfldFlags, 14, (style & os::ws::vScroll) != 0);
     format.setFieldFlagBit(WRfldFlags, 13, (style & os::ws::hScroll) != 0);

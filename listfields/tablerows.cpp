@@ -371,6 +371,7 @@ bool fldtable::startResize(os::Win win, qpoint p)
             resize.high = c.flags & TBLcolumnHeader ? TBLmostEdge : column(n + 1)->edge - TBLedgeGap;
             resize.win = win;
             WNDsetCapture(win, 1);
+            showDragLine(p);
             return true;
         }
     }
@@ -384,14 +385,31 @@ bool fldtable::startResize(os::Win win, qpoint p)
             resize.from = p.y;
             resize.win = win;
             WNDsetCapture(win, 1);
+            showDragLine(p);
             return true;
         }
     }
     return false;
 }
 
+void fldtable::showDragLine(qpoint p)
+{
+    if (resize.column && column(resize.column)) {
+        // Down the header strip (when the column has a header cell) and the body, at the edge.
+        const int32_t edge = column(resize.column)->edge;
+        const int32_t at = std::max(resize.low, std::min(edge + p.x - resize.from, resize.high));
+        std::vector<os::Win> over{bodyWin};
+        if (headerWin && (column(resize.column)->flags & TBLcolumnHeader))
+            over.insert(over.begin(), headerWin);
+        dragLine.show(over, true, at);
+    } else if (resize.line) {
+        dragLine.show({resize.win}, false, std::max<int32_t>(p.y, 0));
+    }
+}
+
 void fldtable::finishResize(qpoint p)
 {
+    dragLine.hide();
     const tblresize r = resize;
     resize = tblresize{};
     WNDreleaseCapture(1);
@@ -412,6 +430,8 @@ bool fldtable::mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint
             WNDmapWindowPoint(win, resize.win, &point);
         if (message == mLeftUp)
             finishResize(point);
+        else if (message == mMove)
+            showDragLine(point);
         return true;
     }
     if (message == mLeftDown && startResize(win == fieldWindow ? bodyWin : win, point))

@@ -67,7 +67,7 @@ enum : int { TREEparNode = 14, TREEparText = 22, TREEparColumn = 23 };
 inline constexpr int32_t TREEmostSpacing = 32767;
 // Columns: at most 30, headings of at most 80 characters, dividers found within 3 pixels, a column
 // at least 4 wide while it is dragged; default widths 5 to 500 (100 when first needed).
-inline constexpr int32_t TREEmostColumns = 30, TREEheadingMost = 80, TREEdividerSlop = 3, TREEresizeMinimum = 4;
+inline constexpr int32_t TREEmostColumns = 30, TREEheadingMost = 80, TREEwidthMost = 32767, TREEdividerSlop = 3, TREEresizeMinimum = 4;
 inline constexpr int32_t TREEleastDefaultWidth = 5, TREEmostDefaultWidth = 500, TREEfirstDefaultWidth = 100;
 inline constexpr int32_t TREEheaderPadding = 6;
 // Column alignments: 15 is the field's own justification.
@@ -184,7 +184,6 @@ public:
     int32_t topMargin() override { return headerHidden ? 0 : headerHeight; }
 
     // ---- geometry (window coordinates of the rows window)
-    int32_t scrollOffset();
     int32_t levelPosition(const TREEnode* node);
     int32_t textLeft(const TREEnode* node);
     int32_t nodeTextWidth(const TREEnode* node);

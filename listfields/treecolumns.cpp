@@ -18,6 +18,7 @@
 #include "fields/tree.h"
 #include "library/icons.h"
 #include "listfields/listbox.h"
+#include "listfields/columntexts.h"
 #include "listfields/tree.h"
 #include "os/scrollbar.h"
 #include "platform/gdibutton.h"
@@ -48,31 +49,6 @@ int32_t imageWidth(int32_t id)
     return w > 1 ? w : imageWidthFallback;
 }
 
-// The parts of the column values (tab separated), from part 1.
-std::vector<std::string> partsOf(const std::string& values)
-{
-    std::vector<std::string> parts;
-    size_t start = 0;
-    for (size_t tab = values.find('\t'); tab != std::string::npos; tab = values.find('\t', start)) {
-        parts.push_back(values.substr(start, tab - start));
-        start = tab + 1;
-    }
-    parts.push_back(values.substr(start));
-    return parts;
-}
-
-std::vector<std::string> commaParts(const std::string& text)
-{
-    std::vector<std::string> parts;
-    size_t start = 0;
-    for (size_t comma = text.find(','); comma != std::string::npos; comma = text.find(',', start)) {
-        parts.push_back(text.substr(start, comma - start));
-        start = comma + 1;
-    }
-    parts.push_back(text.substr(start));
-    return parts;
-}
-
 int32_t alignedX(uint8_t alignment, int32_t left, int32_t right, int32_t width)
 {
     if (alignment == alignRight)
@@ -85,12 +61,6 @@ int32_t alignedX(uint8_t alignment, int32_t left, int32_t right, int32_t width)
 }  // namespace
 
 // ---- geometry
-
-int32_t fldtree::scrollOffset()
-{
-    os::Win win = FLDgetHwnd(this);
-    return win ? (std::max(os::scrollGetPos(win, os::bar::horz), 1) - 1) * hUnit : 0;
-}
 
 int32_t fldtree::levelPosition(const TREEnode* node)
 {
@@ -296,7 +266,7 @@ void fldtree::drawLineContent(os::Dc* dc, const qrect& r, int32_t n, bool highli
     if (columns && node->columnValues && !inDesign()) {
         if (highlighted && !fullRowHighlight)
             GDIsetTextColor(dc, colour);
-        const std::vector<std::string> parts = partsOf(node->columnValuesText());
+        const std::vector<std::string> parts = LSTsplitText(node->columnValuesText(), '\t');
         qfnt f = FLDfontOf(this);
         for (int32_t c = 2; c <= columnCount(); ++c) {
             const std::string part = size_t(c - 1) < parts.size() ? parts[size_t(c - 1)] : std::string();
@@ -349,6 +319,8 @@ bool fldtree::paint(os::Win win, WNDpaintStruct& ps)
         WNDgetClientRect(win, &client);
         drawHeader(ps.dc, client);
     }
+    if (resizing && resizeColumn >= 0)
+        drawResizeLine(ps.dc, resizeX);
     return true;
 }
 
@@ -430,10 +402,10 @@ void fldtree::addColumn(const std::string& text, int32_t width)
         return;
     auto h = std::make_unique<treeheading>();
     h->text = text.substr(0, TREEheadingMost);
-    h->width = int16_t(std::clamp(width, 0, 32767));
+    h->width = int16_t(std::clamp(width, 0, TREEwidthMost));
     headings.push_back(std::move(h));
     const size_t n = headings.size();
-    positions[n] = int16_t(std::min<int32_t>(positions[n - 1] + headings.back()->width, 32767));
+    positions[n] = int16_t(std::min<int32_t>(positions[n - 1] + headings.back()->width, TREEwidthMost));
 }
 
 void fldtree::clearColumns()
@@ -520,47 +492,26 @@ int32_t fldtree::columnAtX(int32_t x)
 
 std::string fldtree::headingsText() const
 {
-    size_t used = 0;
-    for (size_t i = 0; i < headings.size(); ++i)
-        if (!headings[i]->text.empty())
-            used = i + 1;
-    std::string text;
-    for (size_t i = 0; i < used; ++i)
-        text += (i ? "," : "") + headings[i]->text;
-    return text;
+    return LSTtitlesText(headings, [](const treeheading& h) { return h.text; });
 }
 
 void fldtree::setHeadings(const std::string& text)
 {
-    std::string rest = text;
-    bool more = true;
-    for (auto& h : headings) {
-        const size_t comma = more ? rest.find(',') : std::string::npos;
-        h->text = more ? rest.substr(0, std::min<size_t>(comma, TREEheadingMost)) : std::string();
-        if (comma == std::string::npos)
-            more = false;
-        else
-            rest.erase(0, comma + 1);
-    }
+    LSTassignTitles(headings, text, TREEheadingMost, [](treeheading& h, const std::string& title) { h.text = title; });
     invalidateRect(nullptr);
 }
 
 std::string fldtree::widthsText() const
 {
-    std::string text;
-    for (size_t i = 0; i < headings.size(); ++i)
-        text += (i ? "," : "") + std::to_string(headings[i]->width);
-    return text;
+    return LSTnumbersText(headings, [](const treeheading& h) { return h.width; });
 }
 
 void fldtree::setWidths(const std::string& text)
 {
-    const std::vector<std::string> parts = commaParts(text);
+    const std::vector<std::string> parts = LSTsplitText(text, ',');
     for (size_t i = 0; i < headings.size(); ++i) {
-        const std::string part = i < parts.size() ? parts[i] : std::string();
-        const bool empty = part.find_first_not_of(' ') == std::string::npos;
-        headings[i]->width = int16_t(std::clamp(empty ? defaultWidth() : std::atoi(part.c_str()), 0, 32767));
-        positions[i + 1] = int16_t(std::min<int32_t>(positions[i] + headings[i]->width, 32767));
+        headings[i]->width = int16_t(LSTwidthPart(parts, i, defaultWidth(), TREEwidthMost));
+        positions[i + 1] = int16_t(std::min<int32_t>(positions[i] + headings[i]->width, TREEwidthMost));
     }
     setScrollRange(true);
     invalidateRect(nullptr);
@@ -605,13 +556,19 @@ bool fldtree::headerMouse(os::Win win, uint32_t message, const qkey& key, qpoint
         resizeMaxX = client.right + scrollOffset();
         resizeStartX = resizeX = x;
         resizing = true;
+        invalidateResizeLine(resizeX);
         WNDsetCapture(win, 1);
         return true;
     }
     if (!resizing || !WNDhasCapture(win, 1))
         return false;
     if (message == FLDmMouseMove) {
-        resizeX = std::clamp(x, resizeMinX, resizeMaxX);
+        const int32_t to = std::clamp(x, resizeMinX, resizeMaxX);
+        if (to != resizeX) {
+            invalidateResizeLine(resizeX);
+            resizeX = to;
+            invalidateResizeLine(resizeX);
+        }
         return true;
     }
     if (message == FLDmLeftUp) {
@@ -626,6 +583,7 @@ bool fldtree::headerMouse(os::Win win, uint32_t message, const qkey& key, qpoint
 
 void fldtree::endResize()
 {
+    invalidateResizeLine(resizeX);
     const int32_t d = resizeX - resizeStartX;
     if (resizeColumn < 0 || d == 0)
         return;

@@ -490,6 +490,22 @@ private:
     int32_t row_;
 };
 
+// A menu of lines that answer their ids (rowMaker) tracked at a point of the screen, then let go:
+// the id of the chosen line, 0 when none.
+int32_t trackMadeLines(qmenuref& ref, int32_t x, int32_t y, const os::Rect* exclusion)
+{
+    qevent* chosen = MENUtrackPopup(ref, false, x, y, 0, exclusion, exclusion != nullptr);
+    int32_t id = 0;
+    if (chosen) {
+        id = chosen->kind - 26;
+        delete chosen;
+    }
+    MENUclear(ref);
+    MENUrelease(ref);
+    MENUcollect();
+    return id;
+}
+
 // Lines shown as a popup at a point of the screen: the chosen line (from 1), 0 when none.
 int32_t popupLines(const std::vector<FLDpopupLine>& lines, int32_t x, int32_t y, const os::Rect* exclusion)
 {
@@ -500,16 +516,7 @@ int32_t popupLines(const std::vector<FLDpopupLine>& lines, int32_t x, int32_t y,
         MENUappendLine(ref, row, lines[size_t(row - 1)].text, qkey{}, true, lines[size_t(row - 1)].checked);
         MENUsetItemObject(ref, row, new rowMaker(row));
     }
-    qevent* chosen = MENUtrackPopup(ref, false, x, y, 0, exclusion, exclusion != nullptr);
-    int32_t row = 0;
-    if (chosen) {
-        row = chosen->kind - 26;
-        delete chosen;
-    }
-    MENUclear(ref);
-    MENUrelease(ref);
-    MENUcollect();
-    return row;
+    return trackMadeLines(ref, x, y, exclusion);
 }
 
 int popupList(seqnrec& line, RECREF& ctx, qcontext& context)
@@ -605,6 +612,20 @@ int32_t MNUtrackFieldLines(const std::vector<FLDpopupLine>& lines, int32_t left,
 {
     os::Rect keepClear{left, top, right, bottom};
     return popupLines(lines, left, bottom, &keepClear);
+}
+
+int32_t MNUtrackColumnMenu(const std::string& title, const std::vector<LSTmenuLine>& lines, int32_t x, int32_t y)
+{
+    qmenuref ref;
+    MENUcreateFresh(ref, MENUpopupListMenu);
+    MENUsetTitle(ref, title);
+    const size_t count = std::min<size_t>(lines.size(), MENUpopupListMaxLines);
+    for (size_t n = 0; n < count; ++n) {
+        const LSTmenuLine& line = lines[n];
+        MENUappendLine(ref, line.id, line.text, qkey{}, line.enabled, line.checked);
+        MENUsetItemObject(ref, line.id, new rowMaker(line.id));
+    }
+    return trackMadeLines(ref, x, y, nullptr);
 }
 
 int MNUpopupListLines(int32_t rows) { return int(std::min<int32_t>(rows, MENUpopupListMaxLines)); }

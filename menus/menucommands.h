@@ -7,12 +7,16 @@
 #include <vector>
 
 #include "fields/services.h"
+#include "listfields/services.h"
 
 void MNUregisterCommands();
 // The popup of a popup list field (the field layer's service): its lines below a screen rectangle
 // (a press there closes it as a click elsewhere would); the chosen line (from 1), 0 when none.
 int32_t MNUtrackFieldLines(const std::vector<FLDpopupLine>& lines, int32_t left, int32_t top, int32_t right,
                            int32_t bottom);
+// A list field's own menu (a headed list's column menu) with its title at a screen point: the id
+// of the chosen line, 0 when none.
+int32_t MNUtrackColumnMenu(const std::string& title, const std::vector<LSTmenuLine>& lines, int32_t x, int32_t y);
 // How many lines a list of rows shows as a popup menu (at most 255).
 int MNUpopupListLines(int32_t rows);
 // The application's menu mode flag (the application-wide menu restriction): set or cleared, the

@@ -14,6 +14,7 @@
 #include "menus/idelines.h"
 #include "fields/services.h"
 #include "library/services.h"
+#include "listfields/services.h"
 #include "menus/menubar.h"
 #include "menus/menuclass.h"
 #include "menus/menucommands.h"
@@ -238,6 +239,9 @@ void MENUprovideServices()
     f.popupMenuInstance = MNUfieldMenuInstance;
     f.trackPopupLines = MNUtrackFieldLines;
     FLDsetServices(std::move(f));
+    LSTservices lists = LSTserviceTable();
+    lists.trackMenuLines = MNUtrackColumnMenu;
+    LSTsetServices(std::move(lists));
     EXECservices exec = EXECserviceTable();
     exec.catalogues.installedMenus = MENUinstalledMenuRows;
     exec.tasks.showInstance = MNUshowTaskInstance;

@@ -241,7 +241,6 @@ struct SHELLfields {
     // allows it) and the general help.
     std::function<bool()> inPlaceEditing{};
     std::function<bool()> finishEdit{};
-    // Later from menus/
     std::function<void()> contextMenu{};
     // From ide/ (the help lookup): the help key's help of the focused field (false: no field has
     // the focus), and the general help.

@@ -12,6 +12,7 @@
 #include "fields/attributes.h"
 #include "fields/fieldevent.h"
 #include "fields/names.h"
+#include "fields/services.h"
 #include "fields/tree.h"
 #include "library/classformat.h"
 #include "library/classref.h"
@@ -150,8 +151,8 @@ intptr_t fldwindesign::eventProc(os::Win win, uint32_t message, uintptr_t wp, in
         break;
     }
     case FLDmContextMenu:
-        // The window editor's menu is being prepared: its line states.
-        if (lp) {
+        // The window editor's menu is being prepared: its line states (not the keyboard's click).
+        if (lp && wp != FLDcontextFromKeys) {
             WINSTeditorMenuStates(*this, *reinterpret_cast<WINSTeditorMenu*>(lp));
             return 1;
         }

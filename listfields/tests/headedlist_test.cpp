@@ -14,6 +14,7 @@
 #include "fields/services.h"
 #include "fields/tests/fixture.h"
 #include "listfields/headedlist.h"
+#include "listfields/services.h"
 #include "platform/gdifonts.h"
 #include "rows/qlist.h"
 #include "rows/recdef.h"
@@ -593,3 +594,125 @@ TEST_F(HeadedLists, WithANameColumnOnlyTheNamesTextTakesTheHighlight)
 }
 
 }  // namespace
+
+TEST_F(HeadedLists, ARightClickOnTheHeaderOffersTheColumnMenuAndAChosenLineHidesOrShowsItsColumn)
+{
+    fldhlist* h = make({{"Ann", "12", "x"}}, "Name+Size+Note+");
+    h->columns[2]->setTitle("");
+    const os::Win w = FLDgetHwnd(h);
+    const int16_t y = int16_t(h->headerHeight / 2);
+    std::vector<LSTmenuLine> offered;
+    int32_t answer = 0, shown = 0;
+    const LSTservices saved = LSTserviceTable();
+    LSTservices s = saved;
+    s.trackMenuLines = [&](const std::string&, const std::vector<LSTmenuLine>& lines, int32_t, int32_t) {
+        offered = lines;
+        ++shown;
+        return answer;
+    };
+    LSTsetServices(s);
+    auto rightClick = [&](int16_t x, int16_t yy) { h->mouseEvent(w, FLDmRightDown, qkey{}, qpoint{x, yy}, true); };
+    // No column may be hidden: no menu.
+    rightClick(20, y);
+    EXPECT_EQ(shown, 0);
+    // Size may be hidden: every titled column has a line, checked while it shows.
+    fldval two, done;
+    two.setChar(str255("2", STRtagOs), 0);
+    ASSERT_TRUE(FLDattribute(h, HLpropHideable, FLDopAssign, &two, done));
+    answer = 2;
+    rightClick(20, y);
+    ASSERT_EQ(shown, 1);
+    ASSERT_EQ(offered.size(), 2u);
+    EXPECT_EQ(offered[0].id, 1);
+    EXPECT_EQ(offered[0].text, "Name");
+    EXPECT_FALSE(offered[0].enabled);
+    EXPECT_TRUE(offered[0].checked);
+    EXPECT_EQ(offered[1].id, 2);
+    EXPECT_TRUE(offered[1].enabled);
+    // The chosen line hid its column: Note moved left onto Size's place.
+    EXPECT_FALSE(h->columns[1]->visible());
+    EXPECT_EQ(h->edges[2], h->edges[1]);
+    // Offered again, it shows unchecked, and choosing it brings the column back at its width.
+    rightClick(200, y);
+    EXPECT_FALSE(offered[1].checked);
+    EXPECT_TRUE(h->columns[1]->visible());
+    EXPECT_EQ(h->columns[1]->width, HLdefaultWidth);
+    // Nothing chosen, or a right click on the lines: the columns stay.
+    answer = 0;
+    rightClick(20, y);
+    rightClick(20, int16_t(h->headerHeight + 5));
+    EXPECT_EQ(shown, 3);
+    EXPECT_TRUE(h->columns[1]->visible());
+    LSTsetServices(saved);
+    delete h;
+}
+
+TEST_F(HeadedLists, TitleAndWidthTextsFillEveryColumnAndKeepTheirLimits)
+{
+    fldhlist* h = make({}, "A+B+C+");
+    auto assign = [&](int id, const std::string& text) {
+        fldval v, done;
+        v.setChar(str255(text.c_str(), STRtagOs), 0);
+        EXPECT_TRUE(FLDattribute(h, id, FLDopAssign, &v, done)) << id;
+    };
+    auto read = [&](int id) {
+        fldval r;
+        EXPECT_TRUE(FLDattribute(h, id, FLDopGet, nullptr, r)) << id;
+        str255 t;
+        r.getChar(t);
+        return std::string(t.cstring(STRtagOs), size_t(t.length()));
+    };
+    // Fewer titles than columns empty the rest; a title longer than 80 characters is cut.
+    assign(HLpropTitles, "X");
+    EXPECT_EQ(read(HLpropTitles), "X");
+    EXPECT_EQ(h->columns[1]->title, "");
+    assign(HLpropTitles, std::string(90, 'T') + ",Y");
+    EXPECT_EQ(h->columns[0]->title, std::string(80, 'T'));
+    EXPECT_EQ(h->columns[1]->title, "Y");
+    // A part of spaces takes the default width; a width past 30000 is held there.
+    assign(HLpropWidths, "  ,99999,7");
+    EXPECT_EQ(widths(h), (std::vector<int16_t>{int16_t(h->defaultWidth), 30000, 7}));
+    delete h;
+}
+
+TEST_F(HeadedLists, APressBesideTheNamesDrawsARubberBandThatSelectsTheLinesWhoseNamesItSpans)
+{
+    fldhlist* h = make({{"Ann", "1"}, {"Bob", "2"}, {"Cy", "3"}, {"Di", "4"}}, "Name+Size+");
+    h->optionsA |= LSTaMultiple;
+    h->nameColumn = 1;
+    const os::Win w = FLDgetHwnd(h);
+    const qkey none{};
+    const int32_t lh = h->lineHeight, top = h->headerHeight;
+    auto at = [&](int32_t x, int32_t line, int32_t dy) { return qpoint{int16_t(x), int16_t(top + (line - 1) * lh + dy)}; };
+    // From beside line 4's name (x 60) up and left past the names of lines 2 and 3.
+    h->mouseEvent(w, FLDmLeftDown, none, at(60, 4, lh / 2), true);
+    ASSERT_TRUE(h->marqueeActive);
+    EXPECT_TRUE(h->selectedLines().empty());
+    h->mouseEvent(w, FLDmMouseMove, none, at(0, 2, 1), true);
+    EXPECT_EQ(h->selectedLines(), (std::vector<int32_t>{2, 3, 4}));
+    EXPECT_EQ(h->current, 4);
+    // Back down to line 3: line 2 leaves; a band short of a name's right end takes no line.
+    h->mouseEvent(w, FLDmMouseMove, none, at(0, 3, 1), true);
+    EXPECT_EQ(h->selectedLines(), (std::vector<int32_t>{3, 4}));
+    seen.clear();
+    h->mouseEvent(w, FLDmLeftUp, none, at(0, 3, 1), true);
+    EXPECT_FALSE(h->marqueeActive);
+    EXPECT_EQ(h->selectedLines(), (std::vector<int32_t>{3, 4}));
+    int clicks = 0;
+    for (const fldtest::Seen& s : seen)
+        clicks += s.code == FLDevClick;
+    EXPECT_EQ(clicks, 1);
+    h->mouseEvent(w, FLDmLeftDown, none, at(60, 1, lh / 2), true);
+    h->mouseEvent(w, FLDmMouseMove, none, at(10, 2, lh / 2), true);
+    EXPECT_TRUE(h->selectedLines().empty());
+    h->mouseEvent(w, FLDmLeftUp, none, at(10, 2, lh / 2), true);
+    // On a name the press is a click; without a name column there is no band.
+    h->mouseEvent(w, FLDmLeftDown, none, at(5, 1, lh / 2), true);
+    EXPECT_FALSE(h->marqueeActive);
+    h->mouseEvent(w, FLDmLeftUp, none, at(5, 1, lh / 2), true);
+    h->nameColumn = 0;
+    h->mouseEvent(w, FLDmLeftDown, none, at(60, 4, lh / 2), true);
+    EXPECT_FALSE(h->marqueeActive);
+    h->mouseEvent(w, FLDmLeftUp, none, at(60, 4, lh / 2), true);
+    delete h;
+}

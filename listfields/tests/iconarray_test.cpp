@@ -9,6 +9,7 @@
 #include "core/keys.h"
 #include "fields/attributes.h"
 #include "fields/fldnums.h"
+#include "fields/services.h"
 #include "fields/tests/fixture.h"
 #include "listfields/iconarray.h"
 #include "rows/qlist.h"
@@ -395,3 +396,139 @@ TEST_F(Icons, TheSelectionEndsMoveTheSelectionOfSeveralLines)
 }
 
 }  // namespace
+
+TEST_F(Icons, AContextClickPicksAnUnselectedItemAloneAndBesideTheItemsDeselectsAll)
+{
+    fldicons* f = make(lines(8), 100, 100, false, true);  // 3 columns of 28
+    f->updateFlags |= FLDuClassField;
+    const os::Win w = FLDgetHwnd(f);
+    const qkey none = qkey::qkeyVirtual(0, false, false, false);
+    auto context = [&](int16_t x, int16_t y) { f->mouseEvent(w, FLDmRightDown, none, qpoint{x, y}, true); };
+    auto clicks = [&] {
+        std::vector<int32_t> out;
+        for (const fldtest::Seen& s : seen)
+            if (s.code == FLDevClick)
+                out.push_back(s.ints.count(FLDparLine) ? s.ints.at(FLDparLine) : -1);
+        return out;
+    };
+    f->mouseEvent(w, FLDmLeftDown, none, qpoint{5, 5}, true);
+    f->mouseEvent(w, FLDmLeftDown, qkey::qkeyVirtual(0, false, false, true), qpoint{60, 5}, true);
+    ASSERT_EQ(selected(f), (std::vector<int32_t>{1, 3}));
+    seen.clear();
+    // On a selected item the selection stays and nothing is told.
+    context(60, 5);
+    EXPECT_EQ(selected(f), (std::vector<int32_t>{1, 3}));
+    EXPECT_TRUE(clicks().empty());
+    // On another item (row 2, column 2: line 5) it alone is selected and current.
+    context(40, 35);
+    EXPECT_EQ(selected(f), std::vector<int32_t>{5});
+    EXPECT_EQ(f->getCurrentLine(), 5);
+    // Beside the items, everything is deselected.
+    context(90, 5);
+    EXPECT_TRUE(selected(f).empty());
+    EXPECT_EQ(clicks(), (std::vector<int32_t>{5, 0}));
+    // The keyboard's form picks the current item; a disabled field takes no context click.
+    qpoint keyboard{-1, -1};
+    f->eventProc(w, FLDmContextMenu, 0, reinterpret_cast<intptr_t>(&keyboard), 0);
+    EXPECT_EQ(selected(f), std::vector<int32_t>{5});
+    f->stateFlags |= FLDsDisabled;
+    context(5, 5);
+    EXPECT_EQ(selected(f), std::vector<int32_t>{5});
+    delete f;
+}
+
+TEST_F(Icons, APressBesideTheItemsDrawsARectangleThatSelectsTheItemsItTakesIn)
+{
+    fldicons* f = make(lines(7), 200, 200, false, true);
+    f->updateFlags |= FLDuClassField;
+    f->iconMode |= ICONSmLabels;
+    f->labelWidth = 30;
+    f->layout(true, true);
+    const os::Win w = FLDgetHwnd(f);
+    const qkey none = qkey::qkeyVirtual(0, false, false, false);
+    const int32_t cols = f->columns, rows = f->rowCount();
+    ASSERT_GE(cols, 2);
+    ASSERT_LT(rows * f->itemHeight + 10, 200);
+    // The icon of an item (0-based row and column).
+    auto iconOf = [&](int32_t row, int32_t col) {
+        qrect item{}, icon{}, text{};
+        f->itemRects(row, col, item, icon, text);
+        return icon;
+    };
+    const qrect one = iconOf(0, 0);
+    f->mouseEvent(w, FLDmLeftDown, none, qpoint{int16_t(one.left + 2), int16_t(one.top + 2)}, true);
+    f->mouseEvent(w, FLDmLeftUp, none, qpoint{int16_t(one.left + 2), int16_t(one.top + 2)}, true);
+    ASSERT_EQ(selected(f), std::vector<int32_t>{1});
+    seen.clear();
+    // From below the items up over the icons of the first two columns of the first row.
+    const qpoint below{1, int16_t(rows * f->itemHeight + 5)};
+    f->mouseEvent(w, FLDmLeftDown, none, below, true);
+    EXPECT_TRUE(f->marqueeActive);
+    EXPECT_TRUE(selected(f).empty());
+    const qrect first = iconOf(0, 1);
+    f->mouseEvent(w, FLDmMouseMove, none, qpoint{int16_t(first.right + 1), int16_t(first.top)}, true);
+    std::vector<int32_t> every;
+    for (int32_t n = 1; n <= 7; ++n)
+        if ((n - 1) % cols <= 1)
+            every.push_back(n);
+    EXPECT_EQ(selected(f), every);
+    // Back to only the first column's icons: the second column's items leave the selection.
+    const qrect left = iconOf(0, 0);
+    f->mouseEvent(w, FLDmMouseMove, none, qpoint{int16_t(left.right + 1), int16_t(left.top)}, true);
+    std::vector<int32_t> firstColumn;
+    for (int32_t n = 1; n <= 7; n += cols)
+        firstColumn.push_back(n);
+    EXPECT_EQ(selected(f), firstColumn);
+    EXPECT_TRUE(seen.empty());
+    // The release ends it and tells the methods once.
+    f->mouseEvent(w, FLDmLeftUp, none, qpoint{int16_t(left.right + 1), int16_t(left.top)}, true);
+    EXPECT_FALSE(f->marqueeActive);
+    EXPECT_EQ(selected(f), firstColumn);
+    int clicks = 0;
+    for (const fldtest::Seen& s : seen)
+        clicks += s.code == FLDevClick;
+    EXPECT_EQ(clicks, 1);
+    // Without labels a press beside the items only deselects them.
+    f->iconMode &= uint8_t(~ICONSmLabels);
+    f->layout(true, true);
+    f->mouseEvent(w, FLDmLeftDown, none, qpoint{199, 199}, true);
+    EXPECT_FALSE(f->marqueeActive);
+    EXPECT_TRUE(selected(f).empty());
+    delete f;
+}
+
+TEST_F(Icons, AnItemsTipIsItsLabelWhenLabelsAreHiddenOrTheLabelIsCut)
+{
+    fldicons* f = make({"ok", "a label far too long to fit beside its icon"}, 200, 100);
+    const os::Win w = FLDgetHwnd(f);
+    auto tip = [&](int32_t line) {
+        int32_t row = 0, col = 0;
+        qrect item{}, icon{}, text{};
+        EXPECT_TRUE(f->lineToView(line, row, col));
+        f->itemRects(row, col, item, icon, text);
+        FLDtipRequest r;
+        r.x = icon.left + 2;
+        r.y = icon.top + 2;
+        f->eventProc(w, FLDmTooltip, FLDtipAsked, reinterpret_cast<intptr_t>(&r), 0);
+        return r;
+    };
+    // Labels hidden: every item's label, below its icon.
+    FLDtipRequest hidden = tip(1);
+    EXPECT_TRUE(hidden.ready);
+    EXPECT_EQ(hidden.text, "ok");
+    // Labels shown: only the cut one.
+    f->iconMode |= ICONSmLabels;
+    f->labelWidth = 60;
+    f->layout(true, true);
+    EXPECT_FALSE(tip(1).ready);
+    FLDtipRequest cut = tip(2);
+    EXPECT_TRUE(cut.ready);
+    EXPECT_EQ(cut.text, "a label far too long to fit beside its icon");
+    // Beside the items there is no tip.
+    FLDtipRequest none;
+    none.x = 199;
+    none.y = 99;
+    f->eventProc(w, FLDmTooltip, FLDtipAsked, reinterpret_cast<intptr_t>(&none), 0);
+    EXPECT_FALSE(none.ready);
+    delete f;
+}

@@ -17,6 +17,8 @@
 #include "platform/wndpaint.h"
 #include "fields/tests/fixture.h"
 #include "listfields/listbase.h"
+#include "os/input.h"
+#include "os/message.h"
 #include "rows/qlist.h"
 #include "values/fldval.h"
 
@@ -514,5 +516,23 @@ TEST_F(Lists, AQueuedClickOnALineIsOneClickOnThatLineAndAPlainOneClicksTheCurren
     queued(f, FLDevQueuedDoubleClick, 0);
     EXPECT_EQ(linesOf(FLDevClick), std::vector<int32_t>{3});
     EXPECT_EQ(linesOf(FLDevDoubleClick), std::vector<int32_t>{3});
+    delete f;
+}
+
+TEST_F(Lists, ALongTypeAheadSearchLetsTheUserBreakItOff)
+{
+    std::vector<std::string> texts(3000, "plain");
+    texts.back() = "zebra";
+    fldlist* f = make(texts, 1);
+    FLDsetFocusField(f);
+    settle();
+    // The cancel key pressed while it runs stops it: nothing is found, the line stays.
+    os::msgPost(FLDgetHwnd(f), os::msg::keyDown, uintptr_t(os::vk::cancel), 0);
+    type(f, "Z");
+    EXPECT_EQ(f->current, 1);
+    // The broken-off character was taken off again; typed anew it is found at the far end.
+    EXPECT_EQ(FLDtypeAheadText(), "");
+    type(f, "Z");
+    EXPECT_EQ(f->current, 3000);
     delete f;
 }

@@ -17,6 +17,7 @@
 #include "fields/names.h"
 #include "fields/tests/fixture.h"
 #include "listfields/table.h"
+#include "platform/gdicolours.h"
 #include "listfields/gridnums.h"
 #include "listfields/tableitems.h"
 #include "notation/listitems.h"
@@ -936,4 +937,43 @@ TEST_F(Tables, ColumnItemsOfALiveTableAndOfAStoredFieldAreNeverTheSame)
     EXPECT_FALSE(live.matches(nullptr, &cls, 3));
     EXPECT_TRUE(stored.matches(nullptr, &cls, 3));
     EXPECT_FALSE(stored.matches(t, nullptr, 0));
+}
+
+TEST_F(Tables, ADraggedEdgeOrRowShowsItsLineOverTheCellsUntilTheRelease)
+{
+    constexpr uint32_t mMove = 512, mUp = 514;
+    fldtable* t = make(TBLflagHeader | TBLflagRowsSizable, {100, 200}, 4, 20);
+    const os::Color line = GDIgetRealColor(0x80000015u);
+    auto pixel = [](os::Win w, int32_t x, int32_t y) {
+        pumpMessages();
+        // What shows there: the pixel of the topmost window under the point.
+        qpoint screen{int16_t(x), int16_t(y)};
+        WNDmapWindowPoint(w, 0, &screen);
+        os::Win top = 0;
+        int16_t hit = 0;
+        WNDgetWindowFromPt(top, hit, &screen);
+        qpoint p = screen;
+        WNDmapWindowPoint(0, top, &p);
+        os::Dc* dc = os::winGetDc(top);
+        const os::Color c = dc->getPixel(p.x, p.y);
+        os::winReleaseDc(top, dc);
+        return c;
+    };
+    // Column 1's edge from 100 to 140: a line down the header strip and the body, at 140.
+    t->mouseEvent(t->headerWin, mLeftDown, qkey{}, qpoint{100, 5}, false);
+    t->mouseEvent(t->headerWin, mMove, qkey{}, qpoint{140, 5}, false);
+    ASSERT_TRUE(t->dragLine.shown());
+    EXPECT_EQ(pixel(t->bodyWin, 140, 30), line);
+    EXPECT_EQ(pixel(t->headerWin, 140, 5), line);
+    EXPECT_NE(pixel(t->bodyWin, 100, 30), line);
+    t->mouseEvent(t->headerWin, mUp, qkey{}, qpoint{140, 5}, false);
+    EXPECT_FALSE(t->dragLine.shown());
+    EXPECT_EQ(t->column(1)->edge, 140);
+    // The bottom of row 2 dragged down: a line across the body at the pointer.
+    t->mouseEvent(t->bodyWin, mLeftDown, qkey{}, qpoint{50, 39}, false);
+    t->mouseEvent(t->bodyWin, mMove, qkey{}, qpoint{50, 49}, false);
+    ASSERT_TRUE(t->dragLine.shown());
+    EXPECT_EQ(pixel(t->bodyWin, 20, 49), line);
+    t->mouseEvent(t->bodyWin, mUp, qkey{}, qpoint{50, 49}, false);
+    EXPECT_FALSE(t->dragLine.shown());
 }

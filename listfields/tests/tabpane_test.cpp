@@ -2,6 +2,9 @@
 // pages named by two tabs, shared fields, the single row's torn edge and scroll buttons, keys.
 #include <gtest/gtest.h>
 
+#include "core/dialogtemplate.h"
+#include "core/textmodule.h"
+
 #include <vector>
 
 #include "fields/scrollbox.h"
@@ -612,3 +615,38 @@ TEST(PaneBase, ATemplateCaptionGivesThePageItsWordBeforeTheTilde)
 }
 
 }  // namespace
+
+TEST_F(TabPane, APageOfTheProgramsOwnDialogsIsBuiltFromItsTemplateWhenItsTabBecomesCurrent)
+{
+    // The templates come from the built text module.
+    REStextModule* before = REStextModuleHandle();
+    int err = 0;
+    REStextModule* module = RESopenModule(ZV_TEXT_MODULE, err);
+    ASSERT_NE(module, nullptr) << err;
+    RESsetTextModule(module);
+    fldtpane* p = make(1);
+    // A page of the program's own: the prompt dialog's template gives it its five fields.
+    FLDCREATE rec;
+    rec.initFromParent(p, nullptr);
+    rec.style &= ~uint32_t(FLDstyleVisible);
+    rec.rect = qrect{0, 0, 99, 99};
+    auto* page = new fldpane(&rec);
+    page->setDefaults();
+    page->createWindow(rec);
+    const int16_t tab = p->addTab(page, 0);
+    ASSERT_GT(tab, 0);
+    p->tabs[size_t(tab - 1)]->templateNumber = 680;
+    p->currentTab(tab);
+    int made = 0;
+    for (fldbasic* f = page->firstChild; f; f = f->nextSibling)
+        ++made;
+    EXPECT_EQ(made, 5);
+    // Another tab made current: the page is emptied, and built again when it comes back.
+    p->currentTab(tab == 1 ? 2 : 1);
+    EXPECT_EQ(page->firstChild, nullptr);
+    p->currentTab(tab);
+    EXPECT_NE(page->firstChild, nullptr);
+    delete p;
+    RESsetTextModule(before);
+    RESclose(module);
+}

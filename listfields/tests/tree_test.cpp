@@ -769,3 +769,29 @@ TEST_F(Tree, ASixthAttributeColumnGivesATagTextAndRebuildingReplacesTheTree)
 }
 
 }  // namespace
+
+TEST_F(Tree, AContextClickOnARowMakesItCurrentAndBelowTheRowsNothingChanges)
+{
+    fldtree* t = make();
+    TREEnode* a = add(t, "A");
+    add(t, "B");
+    add(t, "C");
+    add(t, "A1", a);
+    ASSERT_EQ(rows(t), (std::vector<std::string>{"A", "B", "C"}));
+    t->setCurrentLineCore(1, false, false);
+    seen.clear();
+    const os::Win w = FLDgetHwnd(t);
+    const int16_t rowHeight = int16_t(t->lineHeight);
+    auto context = [&](int16_t y) { t->mouseEvent(w, FLDmRightDown, qkey{}, qpoint{40, y}, true); };
+    context(int16_t(t->topMargin() + 2 * rowHeight + rowHeight / 2));
+    EXPECT_EQ(t->current, 3);
+    EXPECT_EQ(count(FLDevClick), 1);
+    // The row is only made current: its node is not expanded or edited.
+    context(int16_t(t->topMargin() + rowHeight / 2));
+    EXPECT_EQ(t->current, 1);
+    EXPECT_EQ(rows(t).size(), 3u);
+    context(int16_t(t->topMargin() + 8 * rowHeight));
+    EXPECT_EQ(t->current, 1);
+    EXPECT_EQ(count(FLDevClick), 2);
+    delete t;
+}

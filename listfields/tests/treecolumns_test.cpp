@@ -18,6 +18,7 @@
 #include "listfields/treenodeitem.h"
 #include "os/scrollbar.h"
 #include "notation/params.h"
+#include "platform/gdicolours.h"
 #include "platform/gdifonts.h"
 #include "platform/wnd.h"
 #include "values/fldval.h"
@@ -258,3 +259,45 @@ TEST_F(TreeColumns, TheWidestRowGivesTheSidewaysRangeWithoutColumns)
 }
 
 }  // namespace
+
+TEST_F(TreeColumns, HeadingAndWidthTextsFillEveryColumnAndKeepTheirLimits)
+{
+    call(623, {number(3)}, FLDopAssign);
+    // A heading longer than 80 characters is cut; the parts after it go to the next columns.
+    call(366, {text(std::string(90, 'H') + ",Y,Z,W")}, FLDopAssign);
+    EXPECT_EQ(tree->headings[0]->text, std::string(80, 'H'));
+    EXPECT_EQ(textOf(*call(366)), std::string(80, 'H') + ",Y,Z");
+    // A part of spaces takes the default width; a width past 32767 is held there, and so are
+    // the positions.
+    call(657, {text("  ,99999,7")}, FLDopAssign);
+    EXPECT_EQ(textOf(*call(657)), "100,32767,7");
+    EXPECT_EQ(tree->positions[3], 32767);
+}
+
+TEST_F(TreeColumns, ADividerDragShowsItsLineDownTheTreeUntilTheRelease)
+{
+    call(623, {number(3)}, FLDopAssign);
+    call(657, {text("60,50,50")}, FLDopAssign);
+    call(993, {number(0)}, FLDopAssign);
+    add("A");
+    os::Win w = FLDgetHwnd(tree);
+    const qkey k = qkey::fromModifiers();
+    const int16_t y = int16_t(tree->headerHeight / 2);
+    const int16_t below = int16_t(tree->headerHeight + 60);
+    auto pixel = [&](int32_t x, int32_t yy) {
+        os::Dc* dc = os::winGetDc(w);
+        const os::Color c = dc->getPixel(x, yy);
+        os::winReleaseDc(w, dc);
+        return c;
+    };
+    const os::Color line = GDIgetRealColor(0x80000015u);
+    tree->mouseEvent(w, FLDmLeftDown, k, qpoint{60, y}, true);
+    tree->mouseEvent(w, FLDmMouseMove, k, qpoint{85, y}, true);
+    pumpMessages();
+    EXPECT_EQ(pixel(85, below), line);
+    EXPECT_NE(pixel(60, below), line);
+    tree->mouseEvent(w, FLDmLeftUp, k, qpoint{85, y}, true);
+    pumpMessages();
+    EXPECT_NE(pixel(85, below), line);
+    EXPECT_EQ(tree->headings[0]->width, 85);
+}

@@ -178,5 +178,236 @@ TEST_F(HeadedLists, ASortedHeadingShowsItsIndicatorAndARightClickPicksTheLineFor
     keep("picked");
 }
 
+const std::map<std::string, std::string> hideable = {
+    {"Startup.cls", startup("wCols")},
+    {"wCols.cls", R"(class wCols
+kind window
+title Columns
+property 403 200
+property 404 400
+instancevar iCols list
+instancevar iName character 40
+instancevar iSize character 40
+instancevar iNote character 40
+method $construct
+  Do iCols.$definewith(iName, iSize, iNote)
+  Do iCols.$add('Ann Lee', 'Small', 'Early')
+  Do iCols.$add('Bob Ray', 'Large', 'Late')
+  Calculate $cinst.$fields.hlCols.$hideablecolumns as '2,3'
+field 30 hlCols 10 10 150 340
+data iCols
+property 758 3
+property 366 Name,Size,Note
+)"}};
+
+TEST_F(HeadedLists, ARightClickOnTheHeaderOffersTheColumnsAndAChosenOneIsHidden)
+{
+    if (!run(hideable))
+        return;
+    const Rect caption = waitForWindow(350, 100);
+    ASSERT_FALSE(caption.empty()) << keep("none") << program->errors();
+    const Rect area = fieldArea(caption);
+    list = Rect{area.left + 10 + edge, area.top + 10 + edge, area.left + 350 - edge, area.top + 160 - edge};
+    // The second column's cells ("Small"), then the third's in their place once it is hidden.
+    const Rect second = cell(1, columnWidth, 2 * columnWidth);
+    const Rect third = cell(1, 2 * columnWidth, 3 * columnWidth);
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return s.dark(second) > 10 && s.dark(third) > 10; })) << keep("columns");
+    const int before = shot.dark(second);
+    display->rightClick(list.left + 30, list.top + headerHeight / 2);
+    ASSERT_TRUE(waitUntil([&](const Shot&) { return !display->popups().empty(); })) << "no column menu: " << keep("nomenu");
+    const Rect menu = display->popups().front();
+    keep("columnmenu");
+    // Three lines, one per titled column: the second is Size.
+    const int lineHeight = menu.height() / 3;
+    display->click(menu.left + 30, menu.top + lineHeight + lineHeight / 2);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) {
+        return display->popups().empty() && s.dark(third) < 3 && s.dark(second) > 10 && s.dark(second) != before;
+    })) << "the chosen column still shows: " << keep("hidden");
+    keep("hidden");
+}
+
+const std::map<std::string, std::string> keyed = {
+    {"Startup.cls", startup("wKeyed")},
+    {"wKeyed.cls", R"(class wKeyed
+kind window
+title Keyed
+property 403 240
+property 404 400
+instancevar iPicks list
+instancevar iName character 40
+instancevar iSeen character 40
+method $construct
+  Do iPicks.$definewith(iName)
+  Do iPicks.$add('Ann Lee')
+  Do iPicks.$add('Bob Ray')
+  Do iPicks.$add('Cy Moss')
+  Use list iPicks
+  Select list line 1
+  Select list line 3
+  Calculate iPicks.$currentline as 2
+  Calculate $cinst.$fields.hlKeyed.$multipleselect as kTrue
+field 30 hlKeyed 10 10 150 300
+data iPicks
+property 366 Name
+method $event
+  On evClick
+  Calculate iSeen as iPicks.iName
+  Redraw fields {eSeen}
+field 0 eSeen 170 10 24 300
+data iSeen
+)"}};
+
+TEST_F(HeadedLists, TheContextMenuKeyPicksTheCurrentLineAloneForTheMethod)
+{
+    if (!run(keyed))
+        return;
+    const Rect caption = waitForWindow(350, 100);
+    ASSERT_FALSE(caption.empty()) << keep("none") << program->errors();
+    const Rect area = fieldArea(caption);
+    list = Rect{area.left + 10 + edge, area.top + 10 + edge, area.left + 310 - edge, area.top + 160 - edge};
+    const Rect seen{area.left + 14, area.top + 174, area.left + 300, area.top + 190};
+    auto highlighted = [&](const Shot& s, int line) {
+        const Rect r = cell(line, 0, 200);
+        return s.count(r, activeCaption) > r.width() * r.height() / 3;
+    };
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return highlighted(s, 1) && highlighted(s, 3); })) << keep("selected");
+    EXPECT_FALSE(highlighted(shot, 2)) << keep("selected");
+    keep("selected");
+    display->key(0xff67);  // the context menu key
+    EXPECT_TRUE(waitUntil([&](const Shot& s) {
+        return highlighted(s, 2) && !highlighted(s, 1) && !highlighted(s, 3) && s.dark(seen) > 20;
+    })) << "the current line is not picked: " << keep("keyed");
+    keep("keyed");
+}
+
+const std::map<std::string, std::string> shelves = {
+    {"Startup.cls", startup("wShelves")},
+    {"wShelves.cls", R"(class wShelves
+kind window
+title Shelves
+property 403 240
+property 404 400
+instancevar iItems list
+instancevar iIcon integer
+instancevar iText character 40
+instancevar iSeen character 40
+method $construct
+  Do iItems.$definewith(iIcon, iText)
+  Do iItems.$add(1710, 'Letters')
+  Do iItems.$add(1706, 'Invoices')
+  Do iItems.$add(1703, 'Reports')
+  Do iItems.$add(1710, 'Notes')
+  Do iItems.$add(1706, 'Bills')
+  Calculate $cinst.$fields.iaShelves.$multipleselect as kTrue
+field 25 iaShelves 10 10 150 300
+data iItems
+property 212 1
+property 274 1
+method $event
+  On evClick
+  Calculate iSeen as 'picked'
+  Redraw fields {eSeen}
+field 0 eSeen 170 10 24 300
+data iSeen
+)"}};
+
+const std::map<std::string, std::string> banded = {
+    {"Startup.cls", startup("wBanded")},
+    {"wBanded.cls", R"(class wBanded
+kind window
+title Banded
+property 403 240
+property 404 400
+instancevar iPeople list
+instancevar iName character 40
+instancevar iTown character 40
+instancevar iSeen character 40
+method $construct
+  Do iPeople.$definewith(iName, iTown)
+  Do iPeople.$add('Ann', 'Leeds')
+  Do iPeople.$add('Bob', 'York')
+  Do iPeople.$add('Cy', 'Hull')
+  Do iPeople.$add('Di', 'Ripon')
+  Calculate $cinst.$fields.hlBanded.$multipleselect as kTrue
+  Calculate $cinst.$fields.hlBanded.$namecolumn as 1
+field 30 hlBanded 10 10 150 300
+data iPeople
+property 758 2
+property 366 Name,Town
+method $event
+  On evClick
+  Calculate iSeen as iPeople.iName
+  Redraw fields {eSeen}
+field 0 eSeen 170 10 24 300
+data iSeen
+)"}};
+
+TEST_F(HeadedLists, APressBesideTheNamesDrawsARubberBandAndTheLinesItSpansAreSelected)
+{
+    if (!run(banded))
+        return;
+    const Rect caption = waitForWindow(350, 100);
+    ASSERT_FALSE(caption.empty()) << keep("none") << program->errors();
+    const Rect area = fieldArea(caption);
+    list = Rect{area.left + 10 + edge, area.top + 10 + edge, area.left + 310 - edge, area.top + 160 - edge};
+    const Rect seen{area.left + 14, area.top + 174, area.left + 300, area.top + 190};
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return s.dark(cell(4, 0, columnWidth)) > 5; })) << keep("lines");
+    // From below the lines, under the Town column, up to the left edge of line 2, at a person's pace.
+    const int fromX = list.left + 150, fromY = list.top + headerHeight + 4 * lineHeight + 8;
+    const int toX = list.left, toY = list.top + headerHeight + lineHeight + 3;
+    display->moveTo(fromX, fromY);
+    display->press(fromX, fromY);
+    for (int step = 1; step <= 6; ++step) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        display->moveTo(fromX + (toX - fromX) * step / 6, fromY + (toY - fromY) * step / 6);
+    }
+    // The names of lines 2 to 4 are highlighted, line 1's is not; the band's dotted edge shows.
+    const Rect lowerEdge{fromX - 60, fromY, fromX - 2, fromY + 1};
+    EXPECT_TRUE(waitUntil([&](const Shot& s) {
+        return s.count(cell(2, 0, 30), activeCaption) > 20 && s.count(cell(4, 0, 30), activeCaption) > 20 &&
+               s.dark(lowerEdge) > 15;
+    })) << "no band or no lines in it: " << keep("band");
+    EXPECT_LT(shot.count(cell(1, 0, 30), activeCaption), 5) << keep("band");
+    keep("band");
+    display->release();
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return s.dark(seen) > 10 && s.dark(lowerEdge) == 0; }))
+        << "the method heard nothing: " << keep("released");
+    keep("released");
+}
+
+class IconArrays : public ScreenTest {};
+
+TEST_F(IconArrays, APressBesideTheItemsDrawsARectangleAndTheItemsInItAreSelected)
+{
+    if (!run(shelves))
+        return;
+    const Rect caption = waitForWindow(350, 100);
+    ASSERT_FALSE(caption.empty()) << keep("none") << program->errors();
+    const Rect area = fieldArea(caption);
+    const Rect field{area.left + 12, area.top + 12, area.left + 308, area.top + 158};
+    const Rect seen{area.left + 14, area.top + 174, area.left + 300, area.top + 190};
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return s.dark(field) > 50; })) << keep("items");
+    keep("items");
+    EXPECT_EQ(shot.count(field, activeCaption), 0) << keep("items");
+    // From below the items (above the scroll bar), up and left over them, at a person's pace.
+    const int fromX = field.left + 200, fromY = field.top + 118;
+    display->moveTo(fromX, fromY);
+    display->press(fromX, fromY);
+    for (int step = 1; step <= 8; ++step) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        display->moveTo(fromX - step * 24, fromY - step * 12);
+    }
+    // The rectangle's dotted lower edge runs left from the press, where no item is.
+    const Rect lowerEdge{fromX - 80, fromY, fromX - 2, fromY + 1};
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return s.count(field, activeCaption) > 100 && s.dark(lowerEdge) > 20; }))
+        << "nothing selected while the rectangle is drawn: " << keep("dragging");
+    keep("dragging");
+    display->release();
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return s.dark(seen) > 10; })) << "the method heard nothing: " << keep("released");
+    EXPECT_GT(shot.count(field, activeCaption), 100) << keep("released");
+    EXPECT_EQ(shot.dark(lowerEdge), 0) << "the rectangle stays after the release: " << keep("released");
+    keep("released");
+}
+
 }  // namespace
 }  // namespace screens

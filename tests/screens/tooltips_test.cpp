@@ -110,5 +110,51 @@ TEST_F(Tooltips, AFieldsTipShowsWhereThePointerRestsAndGoesWhenItLeaves)
     EXPECT_GT(shot.dark(shorter), 20) << keep("changed-tip");
 }
 
+const std::map<std::string, std::string> iconTips = {
+    {"Startup.cls", startup("wIconTips", 5, 0)},
+    {"wIconTips.cls", R"(class wIconTips
+kind window
+title Icon tips
+property 403 300
+property 404 420
+instancevar iItems list
+instancevar iIcon integer
+instancevar iText character 40
+method $construct
+  Do iItems.$definewith(iIcon, iText)
+  Do iItems.$add(1710, 'Letters to the bank')
+  Do iItems.$add(1706, 'Invoices')
+field 25 iaTips 10 10 100 200
+data iItems
+property 274 1
+)"}};
+
+TEST_F(Tooltips, AnIconArrayWithoutLabelsShowsAnItemsLabelAsItsTip)
+{
+    if (!run(iconTips))
+        return;
+    const Rect caption = waitForWindow(400, 280);
+    ASSERT_FALSE(caption.empty()) << keep("none") << program->errors();
+    area = fieldArea(caption);
+    // The first item's cell, at the field's top left inside its edge.
+    const int x = area.left + 10 + 2 + 14, y = area.top + 10 + 2 + 14;
+    // The tip hangs below the item's icon, where the pointer rests.
+    display->moveTo(x, y);
+    Rect tip;
+    waitUntil([&](const Shot& s) {
+        for (const Rect& r : display->popups())
+            if (r.left >= x - 20 && r.left <= x + 24 && r.top > y && r.top <= y + 30 &&
+                s.dark(Rect{r.left + 2, r.top + 2, r.right - 2, r.bottom - 2}) > 10)
+                tip = r;
+        return !tip.empty();
+    });
+    ASSERT_FALSE(tip.empty()) << "no tip over the item: " << keep("item");
+    keep("item-tip");
+    EXPECT_GT(shot.dark(tip), 60) << "no label in the tip: " << keep("item-tip");
+    EXPECT_GT(tip.width(), 90) << "the whole label: " << keep("item-tip");
+    display->moveTo(area.left + 300, area.top + 250);
+    EXPECT_TRUE(waitUntil([&](const Shot&) { return display->popups().empty(); })) << keep("left");
+}
+
 }  // namespace
 }  // namespace screens
