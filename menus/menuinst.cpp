@@ -600,7 +600,9 @@ void MNUbuildLines(menuinst& i, qmenuref menu)
 
 // ---- choosing a line ----
 
-void MNUlineChosen(menuinst& i, int line)
+void MNUlineChosen(menuinst& i, int line) { MNUsendLineClick(i, line); }
+
+void MNUsendLineClick(appinst& i, int line)
 {
     // The event method of the line (event 5, the line as parameter 21).
     auto* message = new evtmessage(MENUeventClick, &i, int16_t(line), nullptr, 0);

@@ -115,6 +115,9 @@ void MNUrebuild(menuinst& instance);
 void MNUbuildLines(menuinst& instance, qmenuref menu);
 // Sends the line's event (event 5, parameter 21 the line) to the instance.
 void MNUlineChosen(menuinst& instance, int line);
+// The click on a line of a menu or toolbar instance: its event method hears evClick with the line as
+// pLineNumber (errors of the method are reported).
+void MNUsendLineClick(appinst& instance, int line);
 
 // The event a platform menu of an instance makes for a chosen line.
 class menuLineEvent : public qevent {

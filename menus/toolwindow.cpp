@@ -16,6 +16,7 @@
 #include "exec/tasks.h"
 #include "library/instance.h"
 #include "menus/menu.h"
+#include "menus/menuinst.h"
 #include "menus/services.h"
 #include "menus/tooldock.h"
 #include "os/window.h"
@@ -1064,10 +1065,13 @@ void toolwindow::layoutControls(int32_t width, int32_t height, const TOOLoptions
             continue;
         }
         x += w;
+        // Only the control placed again stays however wide it is, not the ones after it.
+        const bool thisPlacedAgain = placedAgain;
+        placedAgain = false;
         if (x < width)
             continue;
         // The row ends here.
-        bool stays = x <= width || c.kind == TOOLrtSeparator || placedAgain || !floating;
+        bool stays = x <= width || c.kind == TOOLrtSeparator || thisPlacedAgain || !floating;
         if (!stays) {
             x = 1;
             y += h;
@@ -1203,6 +1207,6 @@ void toolwindow::sendClick(toolobject& control)
         hooks.click(*this, line);
         return;
     }
-    fldvalbuf result;
-    instance->callMethod(nullptr, line, nullptr, INSTmethodEvent, nullptr, nullptr, INSTnoParameters, &result);
+    INSTwatcher watch(instance);  // the method may close the toolbar
+    MNUsendLineClick(*instance, line);
 }
