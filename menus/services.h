@@ -19,7 +19,7 @@ class tqappfile;
 struct MNUservices {
     // Later from ide/ (the palette popups)
     // A toolbar's palette button opens the palette of its kind (11 colour, 12 line, 13 pattern)
-    // with its top-left corner at a screen point, showing the value; chosen hears the value the
+    // with its top-left corner at a point of the frame's client area, showing the value; chosen hears the value the
     // user picks (not when the palette is cancelled). False when no palette opened.
     std::function<bool(int kind, qpoint at, int32_t value, tqappfile* library, std::function<void(int32_t)> chosen)>
         openPalette;

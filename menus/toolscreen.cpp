@@ -578,6 +578,17 @@ os::Win TOOLSCREENfloatWindow(const toolwindow& toolbar)
     return it == state().floating.end() ? 0 : it->second;
 }
 
+qpoint TOOLSCREENframePoint(const toolwindow& toolbar, qpoint local)
+{
+    qpoint p{toolbar.rect.left + local.x, toolbar.rect.top + local.y};
+    toolbarfld* field = toolbar.field;
+    if (field && field->isArea())
+        return qpoint{p.x + field->rect.left, p.y + field->rect.top};
+    if (os::Win w = field && field->isHolder() ? TOOLSCREENfloatWindow(toolbar) : 0)
+        return frameClientPoint(os::winClientToScreen(w, os::Point{1 + local.x, captionHeight() + 2 + local.y}));
+    return p;
+}
+
 void TOOLpaintToolbar(os::Dc& dc, toolwindow& t, int32_t x0, int32_t y0)
 {
     dc.setBkMode(os::BkTransparent);

@@ -44,6 +44,11 @@ void TOOLSCREENclose();
 os::Win TOOLSCREENareaWindow(int position);
 os::Win TOOLSCREENfloatWindow(const toolwindow& toolbar);
 
+// A point of a toolbar (its own coordinates) in the frame's client area: docked, the area's
+// place; floating, its frame window's place on the screen; in a window's toolbar field, the
+// point in the field's coordinates.
+qpoint TOOLSCREENframePoint(const toolwindow& toolbar, qpoint local);
+
 // Draws a toolbar with its top-left at (x, y) of a device context: the grip when it is docked
 // with one, each visible control's face and label.
 void TOOLpaintToolbar(os::Dc& dc, toolwindow& toolbar, int32_t x, int32_t y);

@@ -19,6 +19,7 @@
 #include "menus/menuinst.h"
 #include "menus/services.h"
 #include "menus/tooldock.h"
+#include "menus/toolscreen.h"
 #include "os/window.h"
 #include "platform/shell.h"
 #include "rows/qlist.h"
@@ -590,16 +591,8 @@ bool toolpalettebutton::press(qpoint p, bool)
     const auto& open = MNUserviceTable().openPalette;
     if (!visible() || !hitTest(p) || !toolbar || !open)
         return false;
-    // Below the button's bottom-left corner, on the screen (a docking area lies in the frame).
-    qpoint at{toolbar->rect.left + rect.left, toolbar->rect.top + rect.bottom + 1};
-    if (toolbar->field && toolbar->field->isArea()) {
-        at.x += toolbar->field->rect.left;
-        at.y += toolbar->field->rect.top;
-        if (os::Win frame = APPshell().frame; frame && os::winIsWindow(frame)) {
-            const os::Point screen = os::winClientToScreen(frame, os::Point{int16_t(at.x), int16_t(at.y)});
-            at = qpoint{screen.x, screen.y};
-        }
-    }
+    // Below the button's bottom-left corner, in the frame's client area where the palettes open.
+    const qpoint at = TOOLSCREENframePoint(*toolbar, qpoint{rect.left, rect.bottom + 1});
     toolwindow* bar = toolbar;
     const int32_t controlId = id;
     const int controlKind = kind;

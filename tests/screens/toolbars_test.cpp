@@ -2,6 +2,8 @@
 // with their labels; a click on one runs its method with the event's parameters; the pointer
 // resting on one shows its tip; its grip drags it out to float in a frame of its own, whose size
 // grip steps it through its shapes and whose caption drags it back into the docking area.
+#include <algorithm>
+
 #include "tests/screens/fixture.h"
 
 namespace screens {
@@ -47,11 +49,17 @@ control button bBig
 text Big
 control button bSmall
 text Small
+control colour cInk
+text Ink
+tooltip The colour of the ink
+method $event
+  On evClick
+  Calculate $windows.wPad.$fields.bSeen.$text as join('ink ',$cinst.$fields.cInk.$contents)
 )"}};
 
 // Where the frame shows the toolbar, from the frame's top-left corner: the second row of the top
 // docking area (the built-in toolbars take the first), its grip, and its first two controls.
-constexpr int firstRowY = 57, rowY = 84, gripX = 10, boldX = 55, italicX = 118;
+constexpr int firstRowY = 57, rowY = 84, gripX = 10, boldX = 55, italicX = 118, inkX = 460;
 
 class Toolbars : public ScreenTest {
 protected:
@@ -83,6 +91,16 @@ protected:
             if (r.width() >= minWidth && r.height() > 30)
                 return r;
         return Rect{};
+    }
+    // The bounds of the pixels of a colour inside an area (empty when there are none).
+    static Rect find(const Shot& s, const Rect& area, uint32_t colour)
+    {
+        Rect r{1 << 20, 1 << 20, 0, 0};
+        for (int y = area.top; y < area.bottom; ++y)
+            for (int x = area.left; x < area.right; ++x)
+                if (s.at(x, y) == colour)
+                    r = Rect{std::min(r.left, x), std::min(r.top, y), std::max(r.right, x + 1), std::max(r.bottom, y + 1)};
+        return r.empty() ? Rect{} : r;
     }
     // Drags with the left button from one point to another, in steps as a hand does.
     void dragFromTo(int x, int y, int toX, int toY) const
@@ -119,6 +137,23 @@ TEST_F(Toolbars, AClickRunsTheControlsMethodWithItsLineAndThePointerOnAControlSh
     EXPECT_TRUE(waitUntil([&](const Shot& s) { return s.dark(button) > before + 40; }))
         << "the method did not run: " << keep("clicked") << program->errors();
     keep("clicked");
+    // The palette button opens its palette just below it (a window of the frame's own); a colour
+    // chosen there reaches the button's method as its value.
+    const int inked = shot.dark(button);
+    display->click(frame.left + inkX, frame.top + rowY);
+    const Rect below = at(inkX - 40, rowY + 14, inkX + 200, rowY + 330);
+    Rect red;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        red = find(s, below, 0xFF0000);
+        return red.width() >= 10 && red.height() >= 10;
+    })) << "no palette below the button: " << keep("palette");
+    keep("palette");
+    // The lowest red is the basic colours' cell (the grid above holds reds too).
+    red = find(shot, Rect{below.left, red.bottom - 12, below.right, red.bottom}, 0xFF0000);
+    display->click((red.left + red.right) / 2, (red.top + red.bottom) / 2);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return find(s, below, 0xFF0000).empty() && s.dark(button) != inked; }))
+        << "the chosen colour did not reach the method: " << keep("inked") << program->errors();
+    keep("inked");
 }
 
 TEST_F(Toolbars, ItsGripDragsItOutToFloatItsSizeGripStepsItsShapesAndItsCaptionDocksItAgain)
