@@ -53,7 +53,6 @@
 #include "ide/appcommands.h"
 #include "ide/helplookup.h"
 #include "ide/inherittree.h"
-#include "menus/menu.h"
 #include "menus/services.h"
 
 // The class interface window: the notation opens it on a class.
@@ -307,8 +306,10 @@ void provideHelp()
     SVCservices core = SVCserviceTable();
     core.root.openHelp = HLPopenFile;
     SVCsetServices(std::move(core));
-    MENUhostHooks().helpLibraries = HLPlibraryHelpList;
-    MENUhostHooks().setLibraryHelpCommand = HLPsetLibraryHelpCommand;
+    MNUservices menus = MNUserviceTable();
+    menus.helpLibraries = HLPlibraryHelpList;
+    menus.setLibraryHelpCommand = HLPsetLibraryHelpCommand;
+    MNUsetServices(std::move(menus));
     NOTservices notation = NOTserviceTable();
     notation.helpLookup = HLPnotationRequest;
     NOTsetServices(std::move(notation));

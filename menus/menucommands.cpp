@@ -31,6 +31,8 @@
 #include "platform/shell.h"
 #include "rows/qlist.h"
 #include "values/fldval.h"
+#include "core/appevent.h"
+#include "core/queue.h"
 
 namespace {
 
@@ -648,4 +650,15 @@ bool MNUopenMenuButton(const std::string& menu, appinst* task, qpoint at)
         chosen->run();
     MENUcollect();
     return chosen != nullptr;
+}
+
+// The menu layer's turn at an application event, while no other handler has produced a result.
+void MENUappEvent(qappevent& e, qevent*& result)
+{
+    if (result)
+        return;
+    qkey key = qkey::qkeyVirtual(0, e.modifiers & qkey::shiftBit, e.modifiers & qkey::altBit,
+                                 e.modifiers & qkey::ctrlBit);
+    if (qevent* command = MENUeventHook(e.code, e.commandId, key))
+        EVTassignOwned(result, command);
 }

@@ -1,10 +1,13 @@
 // menus/menustates: edit command states, the front-window restriction and menu help.
 #include "menus/menustates.h"
+#include "menus/services.h"
 
 #include <algorithm>
 
 #include "core/errnums.h"
 #include "menus/menubar.h"
+#include "platform/framebar.h"
+#include "platform/shell.h"
 
 namespace {
 
@@ -23,7 +26,8 @@ bool ask(const std::function<bool()>& f) { return f && f(); }
 // The visible part of a numbered text, as a default line text.
 std::string lineText(int textNumber)
 {
-    std::string text = MENUhostHooks().text(textNumber);
+    const auto& texts = MNUserviceTable().text;
+    std::string text = texts ? texts(textNumber) : std::string{};
     MENUparsed p;
     MENUparseLineText(true, text, p, false);
     return text.substr(0, text.find('\t'));
@@ -115,7 +119,8 @@ void MENUapplyFieldAnswer(qmenu& m, int line, bool enabled, const std::string& t
     if (line < 1 || line > m.lineCount())
         return;
     qmenuline& l = m.lines[size_t(line)];
-    std::string own = MENUhostHooks().text(textNumber);
+    const auto& texts = MNUserviceTable().text;
+    std::string own = texts ? texts(textNumber) : std::string{};
     MENUparsed p;
     MENUparseLineText(true, own, p, false);
     std::string shortcut = shortcutPart(own);
@@ -212,7 +217,8 @@ std::string MENUgetLineHelp(qmenuref ref, int line)
     int number = line ? m->lines[size_t(line)].textNumber : m->baseText;
     if (!number)
         return {};
-    std::string text = MENUhostHooks().text(number);
+    const auto& texts = MNUserviceTable().text;
+    std::string text = texts ? texts(number) : std::string{};
     size_t tilde = text.find('~');
     if (tilde == std::string::npos)
         return {};
@@ -249,3 +255,13 @@ std::string MENUlineTopic(qmenuref ref, int line)
     size_t a = text.find_first_not_of(' '), b = text.find_last_not_of(' ');
     return a == std::string::npos ? std::string() : text.substr(a, b - a + 1);
 }
+
+// A highlighted line's help in the frame's status line.
+void MENUshowInStatusLine(const std::string& help)
+{
+    str255 text;
+    text.set(help.c_str(), STRtagOs);
+    WNDsetStatusText(text);
+}
+
+bool MENUrestrictedByApplication() { return APPshell().menuRestricted; }

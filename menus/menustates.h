@@ -74,3 +74,7 @@ std::string MENUgetLineHelp(qmenuref ref, int line);
 void MENUshowStatusHelp(uint16_t itemId);
 // The help topic of a line (F1): its text without "...", "&" and outer blanks.
 std::string MENUlineTopic(qmenuref ref, int line);
+
+// A highlighted line's help in the frame's status line, and the application-wide restriction.
+void MENUshowInStatusLine(const std::string& help);
+bool MENUrestrictedByApplication();

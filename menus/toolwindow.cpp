@@ -96,7 +96,7 @@ int32_t TOOLmeasureText(const std::string& text)
 {
     if (text.empty())
         return 0;
-    const auto& measure = MENUhostHooks().measure;
+    const auto& measure = MNUserviceTable().measure;
     return measure ? measure(text, 0) : MENUmeasureText(text, 0);
 }
 

@@ -188,13 +188,16 @@ TEST_F(MenuStates, StatusHelpIsThePartBeforeTheTilde)
     // Where the menu layer is provided, the help shows in the frame's status line.
     const SVCservices core = SVCserviceTable();
     const PLATservices platform = PLATserviceTable();
+    const MNUservices menus = MNUserviceTable();
     MENUprovideServices();
+    menutest::changeServices([&](MNUservices& s) { s.text = menus.text; });  // the test's texts
     MENUshowStatusHelp(m->lines[size_t(MENUlineOfCommand(*m, MENUcmdFind))].itemId);
     EXPECT_EQ(WNDstatusText(), "Finds text");
     MENUshowStatusHelp(m->lines[size_t(MENUlineOfCommand(*m, 1))].itemId);
     EXPECT_EQ(WNDstatusText(), "");
     SVCsetServices(core);
     PLATsetServices(platform);
+    MNUsetServices(menus);
 }
 
 TEST_F(MenuStates, DesignEditLinesFollowTheStateBits)

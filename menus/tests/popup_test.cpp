@@ -36,7 +36,7 @@ TEST_F(Shown, TheBarDrawsItsTitlesAndGreysADisabledOne)
     os::Color text = os::sysColor(os::sys::menuText), grey = os::sysColor(os::sys::grayText);
     EXPECT_GT(countColour(frame, inWindow(frame, editTitle), text), 5);
     MENUenableCommand(edit, 0, false);
-    MENUhostHooks().redrawBar = MENUredrawBars;
+    menutest::changeServices([&](MNUservices& s) { s.redrawBar = MENUredrawBars; });
     MENUupdateBar(false);
     runUntil([] { return false; }, 100);
     EXPECT_EQ(countColour(frame, inWindow(frame, editTitle), text), 0);

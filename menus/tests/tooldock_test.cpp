@@ -214,7 +214,7 @@ TEST_F(Toolbars, ClosingAFloatingBuiltInToolbarRecordsItAsNotShown)
     ASSERT_NE(menutest::textModule(), nullptr);
     static bool registered = (APPregisterLayers(), true);
     (void)registered;
-    MENUhostHooks().measure = [](const std::string& text, uint8_t) { return int32_t(text.size()) * 7; };
+    menutest::changeServices([&](MNUservices& s) { s.measure = [](const std::string& text, uint8_t) { return int32_t(text.size()) * 7; }; });
     TOOLhooksTable().frameClient = [this] { return client; };
     bool wasLoaded = CFGisLoaded();
     if (wasLoaded)

@@ -127,7 +127,7 @@ protected:
         for (int i = 1; i <= 4; ++i)
             margins[i] = GDIgetScreenRestriction(i);
         TOOLhooksTable().frameClient = [] { return qrect{0, 0, 799, 599}; };
-        MENUhostHooks().measure = [](const std::string& text, uint8_t) { return int32_t(text.size()) * 7; };
+        menutest::changeServices([&](MNUservices& s) { s.measure = [](const std::string& text, uint8_t) { return int32_t(text.size()) * 7; }; });
         TOOLDOCKdestroy();
         TOOLDOCKcreate();
     }
@@ -137,7 +137,7 @@ protected:
             t->close(false);
         TOOLDOCKdestroy();
         TOOLhooksTable() = TOOLhooks{};
-        MENUresetHost();
+        menutest::realServices();
         for (int i = 1; i <= 4; ++i)
             GDIrestrictScreenRect(i, margins[i]);
         ToolLibrary::TearDown();

@@ -216,7 +216,8 @@ TEST_F(Toolbars, APaletteButtonTakesTheValueChosenInItsPaletteAndExecutes)
     };
     std::vector<asked> opened;
     std::function<void(int32_t)> answer;
-    MNUservices palettes;
+    const MNUservices saved = MNUserviceTable();
+    MNUservices palettes = saved;
     palettes.openPalette = [&](int kind, qpoint at, int32_t value, tqappfile*, std::function<void(int32_t)> chosen) {
         opened.push_back({kind, at, value});
         answer = std::move(chosen);
@@ -242,7 +243,7 @@ TEST_F(Toolbars, APaletteButtonTakesTheValueChosenInItsPaletteAndExecutes)
     t.reset();
     answer(6);
     EXPECT_EQ(commands.size(), 1u);
-    MNUsetServices(MNUservices{});
+    MNUsetServices(saved);
 }
 
 TEST_F(Toolbars, ListButtonsShowAtMost64LinesAndContainersClampTheirWidth)
