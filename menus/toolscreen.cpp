@@ -126,6 +126,80 @@ void invalidate(os::Win w)
         os::winInvalidateRect(w, nullptr, false);
 }
 
+// ---- the outline of where a dragged toolbar goes: four thin windows around the rectangle
+
+constexpr const char* outlineClass = "ZvDragOutline";
+constexpr int32_t outlineWidth = 2;
+
+os::Win& outlineSide(int i)
+{
+    static os::Win sides[4] = {};
+    return sides[i];
+}
+
+intptr_t outlineProc(os::Win win, uint32_t id, uintptr_t wp, intptr_t lp)
+{
+    switch (id) {
+    case os::msg::paint: {
+        os::PaintInfo info;
+        if (os::Dc* dc = os::paintBegin(win, info)) {
+            os::Rect c;
+            os::winClientRect(win, c);
+            GDIfillColour(*dc, c, GDIcolourNumber(os::sys::darkShadow3d));
+            os::paintEnd(win, info);
+        }
+        return 0;
+    }
+    case os::msg::eraseBkgnd: return 1;
+    case os::msg::mouseActivate: return os::ma::noActivate;
+    default: return os::winDefProc(win, id, wp, lp);
+    }
+}
+
+void hideOutline()
+{
+    for (int i = 0; i < 4; ++i) {
+        os::Win& w = outlineSide(i);
+        if (w && os::winIsWindow(w))
+            os::winDestroy(w);
+        w = 0;
+    }
+}
+
+void registerClass(const char* name, os::WinProc proc, uint32_t style);
+
+// The outline around a rectangle of the frame's client area (inclusive).
+void showOutline(const qrect& r)
+{
+    os::Win frame = frameWindow();
+    if (!frame || r.right <= r.left || r.bottom <= r.top)
+        return hideOutline();
+    const os::Point tl = os::winClientToScreen(frame, os::Point{r.left, r.top});
+    const int32_t w = r.right - r.left + 1, h = r.bottom - r.top + 1, t = outlineWidth;
+    const os::Rect sides[4] = {{tl.x, tl.y, tl.x + w, tl.y + t},
+                               {tl.x, tl.y + h - t, tl.x + w, tl.y + h},
+                               {tl.x, tl.y, tl.x + t, tl.y + h},
+                               {tl.x + w - t, tl.y, tl.x + w, tl.y + h}};
+    registerClass(outlineClass, outlineProc, 0);
+    for (int i = 0; i < 4; ++i) {
+        os::Win& side = outlineSide(i);
+        if (!side || !os::winIsWindow(side)) {
+            os::CreateInfo ci;
+            ci.className = outlineClass;
+            ci.style = os::ws::popup;
+            ci.exStyle = os::wsx::topmost | os::wsx::toolWindow;
+            ci.width = 1, ci.height = 1;
+            ci.parent = frame;
+            side = os::winCreate(ci);
+        }
+        if (!side)
+            continue;
+        os::winMove(side, sides[i].left, sides[i].top, sides[i].width(), sides[i].height(), true);
+        if (!os::winIsVisible(side))
+            os::winShow(side, os::show::showNA);
+    }
+}
+
 // ---- drags
 
 void startDrag(toolwindow& t, os::Win w, bool resizing, os::Point pressScreen)
@@ -148,6 +222,7 @@ bool endDrag(bool apply, os::Point now = os::cursorPos())
     drag() = dragState{};
     if (!d.toolbar)
         return false;
+    hideOutline();
     os::captureRelease();
     if (!apply || !d.moved || !TOOLisLiveWindow(d.toolbar))
         return true;
@@ -172,6 +247,20 @@ bool trackDrag(os::Point now)
         return false;
     if (std::abs(now.x - d.pressScreen.x) > TOOLdragThreshold || std::abs(now.y - d.pressScreen.y) > TOOLdragThreshold)
         d.moved = true;
+    if (!d.moved || !TOOLisLiveWindow(d.toolbar))
+        return true;
+    if (!d.resizing) {
+        showOutline(TOOLMOVEtarget(*d.toolbar, frameClientPoint(d.pressScreen), frameClientPoint(now)).outline);
+        return true;
+    }
+    // The shape the size grip would give, at the frame's place.
+    os::Win w = TOOLSCREENfloatWindow(*d.toolbar);
+    const os::Point c = w ? os::winScreenToClient(w, now) : now;
+    qrect shape;
+    TOOLFLOATchooseShape(*d.toolbar, qpoint{c.x - 1, c.y - captionHeight() - 2}, shape, false);
+    const qrect frame = TOOLFLOATtoolbarToFrame(qrect{0, 0, shape.right, shape.bottom + 2}, captionHeight());
+    const qrect& f = d.toolbar->floatingRect;
+    showOutline(qrect{f.left, f.top, f.left + frame.right - frame.left, f.top + frame.bottom - frame.top});
     return true;
 }
 
@@ -486,7 +575,8 @@ void syncAreas(tooldock& dock, os::Win frame)
         if (!w)
             continue;
         place(w, a->rect);
-        os::winSetPos(w, os::swp::top, 0, 0, 0, 0, os::swp::noMove | os::swp::noSize | os::swp::noActivate);
+        // Under the frame's windows: one that opened where the area now shows stays in sight.
+        os::winSetPos(w, os::swp::bottom, 0, 0, 0, 0, os::swp::noMove | os::swp::noSize | os::swp::noActivate);
     }
 }
 
@@ -559,6 +649,7 @@ void TOOLSCREENsync()
 
 void TOOLSCREENclose()
 {
+    hideOutline();
     screenState& s = state();
     for (os::Win& w : s.areas)
         closeWindow(w);
@@ -718,47 +809,79 @@ void TOOLFLOATapply(toolwindow& toolbar, const qrect& shape, bool vertical)
     TOOLSCREENchanged();
 }
 
-void TOOLMOVEdrop(toolwindow& toolbar, qpoint press, qpoint release)
+TOOLMOVEplace TOOLMOVEtarget(toolwindow& toolbar, qpoint press, qpoint release)
 {
+    TOOLMOVEplace place;
     toolbarfld* from = toolbar.field;
     if (!from || from->kind != TOOLFLDkindArea)
-        return;
+        return place;
     const int32_t dx = release.x - press.x, dy = release.y - press.y;
-    toolbarfld* target = TOOLDOCKareaAtPoint(release);
+    place.target = TOOLDOCKareaAtPoint(release);
+    if (!place.target)
+        return place;
+    if (place.target->isHolder()) {
+        const qrect& f = toolbar.floatingRect;
+        if (from->isHolder()) {
+            // A floating toolbar moved in the open: its frame follows the pointer.
+            place.at = qpoint{f.left + dx, f.top + dy};
+            place.outline = qrect{f.left + dx, f.top + dy, f.right + dx, f.bottom + dy};
+            return place;
+        }
+        // Docked to floating: at the size it last had floating with the pointer in its caption, or
+        // the first time where the docked toolbar was dragged to, one row long.
+        if (f.right > f.left) {
+            place.at = qpoint{release.x - (f.right - f.left) / 2, release.y - captionHeight() / 2};
+            place.outline = qrect{place.at.x, place.at.y, place.at.x + f.right - f.left, place.at.y + f.bottom - f.top};
+        } else {
+            place.at = qpoint{toolbar.rect.left + from->rect.left + dx, toolbar.rect.top + from->rect.top + dy};
+            int32_t w = 0, h = 0;
+            place.target->sizeOf(toolbar, w, h);
+            const qrect frame = TOOLFLOATtoolbarToFrame(qrect{0, 0, w - 1, h + 1}, captionHeight());
+            place.outline = qrect{place.at.x, place.at.y, place.at.x + frame.right - frame.left,
+                                  place.at.y + frame.bottom - frame.top};
+        }
+        return place;
+    }
+    // Into a docking area: the toolbar's top-left 7 pixels up and left of the pointer, in the row
+    // under it.
+    toolbarfld& area = *place.target;
+    qpoint p{release.x - area.rect.left - 7, release.y - area.rect.top - 7};
+    const int32_t areaWidth = area.rect.right - area.rect.left + 1, areaHeight = area.rect.bottom - area.rect.top + 1;
+    p.x = std::clamp(p.x, 0, std::max(areaWidth - 1, 0));
+    p.y = std::clamp(p.y, 0, std::max(areaHeight - 1, 0));
+    const int row = std::min<int>(area.rowOf(p.x, p.y), area.rows - 1);
+    place.at = area.horizontal() ? qpoint{p.x, area.rowStart(row)} : qpoint{area.rowStart(row), p.y};
+    int32_t w = 0, h = 0;
+    area.sizeOf(toolbar, w, h);
+    place.outline = qrect{area.rect.left + place.at.x, area.rect.top + place.at.y, area.rect.left + place.at.x + w - 1,
+                          area.rect.top + place.at.y + h - 1};
+    return place;
+}
+
+void TOOLMOVEdrop(toolwindow& toolbar, qpoint press, qpoint release)
+{
+    const TOOLMOVEplace place = TOOLMOVEtarget(toolbar, press, release);
+    toolbarfld* from = toolbar.field;
+    toolbarfld* target = place.target;
     if (!target)
         return;
     if (target->isHolder()) {
         if (from->isHolder()) {
-            // A floating toolbar moved in the open: its frame follows the pointer.
             qrect& f = toolbar.floatingRect;
-            f = qrect{f.left + dx, f.top + dy, f.right + dx, f.bottom + dy};
+            f = qrect{place.at.x, place.at.y, place.at.x + f.right - f.left, place.at.y + f.bottom - f.top};
             toolbar.hasPreferred = true;
-            toolbar.preferred = qpoint{f.left, f.top};
-            TOOLSCREENchanged();
-            return;
+            toolbar.preferred = place.at;
+        } else {
+            const qrect docked = toolbar.rect;
+            from->remove(toolbar, nullptr, nullptr, false);
+            toolbar.dockedRect = docked;
+            toolbar.previousField = from;
+            TOOLFLOATdock(toolbar, &place.at);
         }
-        // Docked to floating: at the size it last had floating, the pointer in its caption.
-        const qrect docked = toolbar.rect;
-        from->remove(toolbar, nullptr, nullptr, false);
-        toolbar.dockedRect = docked;
-        toolbar.previousField = from;
-        qpoint at{docked.left + from->rect.left + dx, docked.top + from->rect.top + dy};
-        const qrect& f = toolbar.floatingRect;
-        if (f.right > f.left)
-            at = qpoint{release.x - (f.right - f.left) / 2, release.y - captionHeight() / 2};
-        TOOLFLOATdock(toolbar, &at);
         TOOLSCREENchanged();
         return;
     }
-    // Into a docking area: the toolbar's top-left 7 pixels up and left of the pointer, in the row
-    // under it.
-    qpoint p{release.x - target->rect.left - 7, release.y - target->rect.top - 7};
-    const int32_t areaWidth = target->rect.right - target->rect.left + 1,
-                  areaHeight = target->rect.bottom - target->rect.top + 1;
-    p.x = std::clamp(p.x, 0, std::max(areaWidth - 1, 0));
-    p.y = std::clamp(p.y, 0, std::max(areaHeight - 1, 0));
-    int row = std::min<int>(target->rowOf(p.x, p.y), target->rows - 1);
-    qpoint origin = target->horizontal() ? qpoint{p.x, target->rowStart(row)} : qpoint{target->rowStart(row), p.y};
+    qpoint origin = place.at;
     if (from == target) {
         int32_t w = 0, h = 0;
         target->sizeOf(toolbar, w, h);

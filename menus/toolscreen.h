@@ -58,6 +58,16 @@ void TOOLpaintToolbar(os::Dc& dc, toolwindow& toolbar, int32_t x, int32_t y);
 bool TOOLFLOATchooseShape(toolwindow& toolbar, qpoint p, qrect& out, bool near);
 // Gives a floating toolbar a shape (a toolbar rectangle from (0, 0)), laid out vertically or not.
 void TOOLFLOATapply(toolwindow& toolbar, const qrect& shape, bool vertical);
+// Where a move of a toolbar pressed at a point of the frame's client area would end at another:
+// the field (an area or the floating holder; null: nowhere), the point it goes to (the floating
+// frame's top-left in the frame's client area, or the toolbar's top-left in the area), and the
+// outline it would take there, in the frame's client area.
+struct TOOLMOVEplace {
+    toolbarfld* target = nullptr;
+    qpoint at;
+    qrect outline;
+};
+TOOLMOVEplace TOOLMOVEtarget(toolwindow& toolbar, qpoint press, qpoint release);
 // Ends a move of a toolbar whose grip or caption was pressed at a point of the frame's client area
 // and released at another: the toolbar floats or docks where the pointer is.
 void TOOLMOVEdrop(toolwindow& toolbar, qpoint press, qpoint release);

@@ -3,6 +3,7 @@
 // resting on one shows its tip; its grip drags it out to float in a frame of its own, whose size
 // grip steps it through its shapes and whose caption drags it back into the docking area.
 #include <algorithm>
+#include <vector>
 
 #include "tests/screens/fixture.h"
 
@@ -159,8 +160,28 @@ TEST_F(Toolbars, AClickRunsTheControlsMethodWithItsLineAndThePointerOnAControlSh
 TEST_F(Toolbars, ItsGripDragsItOutToFloatItsSizeGripStepsItsShapesAndItsCaptionDocksItAgain)
 {
     ASSERT_TRUE(open());
-    // Out by the grip into the open: the row empties and a frame of its own shows the toolbar.
-    dragFromTo(frame.left + gripX, frame.top + rowY, frame.left + 300, frame.top + 400);
+    // Out by the grip into the open: while the button is down an outline shows where it goes;
+    // released, the row empties and a frame of its own shows the toolbar.
+    display->press(frame.left + gripX, frame.top + rowY);
+    for (int k = 1; k <= 8; ++k)
+        display->moveTo(frame.left + gripX + (300 - gripX) * k / 8, frame.top + rowY + (400 - rowY) * k / 8);
+    std::vector<Rect> sides;
+    EXPECT_TRUE(waitUntil([&](const Shot&) {
+        sides.clear();
+        for (const Rect& r : display->popups())
+            if (r.width() <= 3 || r.height() <= 3)
+                sides.push_back(r);
+        return sides.size() == 4;
+    })) << "no outline while dragging: " << keep("dragging");
+    keep("dragging");
+    Rect outline{1 << 20, 1 << 20, 0, 0};
+    for (const Rect& r : sides)
+        outline = Rect{std::min(outline.left, r.left), std::min(outline.top, r.top), std::max(outline.right, r.right),
+                       std::max(outline.bottom, r.bottom)};
+    EXPECT_GT(outline.width(), 300) << "one row long: " << keep("dragging");
+    EXPECT_LE(outline.top, frame.top + 400) << keep("dragging");
+    EXPECT_GE(outline.bottom, frame.top + 400) << "the pointer in it: " << keep("dragging");
+    display->release();
     Rect floated;
     ASSERT_TRUE(waitUntil([&](const Shot& s) {
         floated = floating(150);
