@@ -47,18 +47,12 @@ void forEachLine(qmenu& m, const std::function<void(int line, int32_t command)>&
 
 }  // namespace
 
-MENUstateHost& MENUstateHooks()
-{
-    static MENUstateHost h;
-    return h;
-}
-
 bool MENUrestricted() { return restriction().restricted; }
 bool MENUallows106() { return restriction().allows106; }
 
 void MENUrefreshRestriction()
 {
-    const MENUstateHost& h = MENUstateHooks();
+    const MNUservices& h = MNUserviceTable();
     Restriction now;
     bool windowRestricts = false;
     bool front = h.frontWindow && h.frontWindow(windowRestricts);
@@ -104,7 +98,7 @@ MENUeditStates MENUnewEditStates()
 
 bool MENUaskTarget(uintptr_t kind, void* record)
 {
-    const MENUstateHost& h = MENUstateHooks();
+    const MNUservices& h = MNUserviceTable();
     void* field = h.targetField ? h.targetField() : nullptr;
     if (!field || !h.send)
         return false;
@@ -136,7 +130,7 @@ void MENUapplyEditStates(const MENUeditStates* record)
         return;  // the value-link and object commands follow their own layers, not built here
     static const int32_t commands[6] = {1, 2, 4, 3, 5, 6};
     static const int textNumbers[6] = {126, 128, 130, 129, 131, 132};
-    const MENUstateHost& h = MENUstateHooks();
+    const MNUservices& h = MNUserviceTable();
     for (int s = 1; s <= MENUtableCount(); ++s) {
         qmenu* m = MENUinSlot(s);
         if (!m || (m->builtin != MENUedit && m->builtin != MENUeditRuntime))
@@ -177,7 +171,7 @@ void MENUapplyEditStates(const MENUeditStates* record)
 
 void MENUupdateCommandStates()
 {
-    const MENUstateHost& h = MENUstateHooks();
+    const MNUservices& h = MNUserviceTable();
     if (ask(h.restrictedByApp))
         return;
     MENUdesignEditStates record = MENUnewDesignEditStates();
@@ -205,7 +199,7 @@ std::string MENUgetLineHelp(qmenuref ref, int line)
     qmenu* m = MENUfromRef(ref);
     if (!m || line < 0 || line > m->lineCount())
         return {};
-    const MENUstateHost& h = MENUstateHooks();
+    const MNUservices& h = MNUserviceTable();
     if (m->builtin == MENUclassMenu) {
         std::string help;
         if (m->instance && h.classLineHelp && h.classLineHelp(m->instance, line, help))
@@ -236,7 +230,7 @@ void MENUshowStatusHelp(uint16_t itemId)
     for (int i = 1; i <= m->lineCount(); ++i)
         if (m->lines[size_t(i)].place() == (itemId & 0xFF))
             line = i;
-    const MENUstateHost& h = MENUstateHooks();
+    const MNUservices& h = MNUserviceTable();
     if (h.statusBar)
         h.statusBar(MENUgetLineHelp(qmenuref{m->slot()}, line));
 }

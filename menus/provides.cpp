@@ -71,9 +71,10 @@ void MENUprovideServices()
     m.mode = MENUapplicationMode;
     m.modeSwitchAllowed = BASEmenusFollowMode;
     m.switchToDesign = MENUswitchToDesign;
+    m.statusBar = MENUshowInStatusLine;
+    m.restrictedByApp = MENUrestrictedByApplication;
+    m.openToolbarMenu = MNUopenMenuButton;
     MNUsetServices(std::move(m));
-    MENUstateHooks().statusBar = MENUshowInStatusLine;
-    MENUstateHooks().restrictedByApp = MENUrestrictedByApplication;
 
     os::Services o = os::serviceTable();
     o.menuBarHeight = MENUbarHeight;
@@ -125,9 +126,6 @@ void MENUprovideServices()
     k.runtime.menuClassLine = MENUclassLine;
     SVCsetServices(std::move(k));
 
-    // A toolbar's menu button opens a menu.
-    TOOLhooksTable().openMenu = MNUopenMenuButton;
-    TOOLhooksTable().modal = MENUapplicationModal;
     LIBservices l = LIBserviceTable();
     l.newMenuFormat = MNUFMTnewFormat;
     l.newToolbarFormat = TOOLFMTnewFormat;

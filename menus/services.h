@@ -21,6 +21,9 @@
 
 class tqappfile;
 class qevent;
+class toolwindow;
+class appinst;
+struct CLASSREF;
 
 struct MNUservices {
     // From menus/ and the layers below (menus/provides.cpp)
@@ -48,7 +51,7 @@ struct MNUservices {
     std::function<int32_t(const std::string& text, uint8_t style)> measure;
 
     // The application's state as the bar reads it: the mode (1, 2 run, 4 design, as the
-    // application numbers them), busy and modal; whether menus may switch the mode, and the
+    // application numbers them), busy and modal (toolbars then take no input either); whether menus may switch the mode, and the
     // switch to mode 4 that a menu of that mode asks for when it enters the bar.
     std::function<uint16_t()> mode;
     std::function<bool()> busy;
@@ -62,6 +65,42 @@ struct MNUservices {
     // The Help menu's about line: the root application object's about-line text (empty: the
     // line keeps its own).
     std::function<std::string()> aboutLine;
+
+    // The command states' view of the windows and fields around them (menus/provides.cpp and
+    // tests; empty members answer as a program with no such window or field).
+    std::function<bool()> restrictedByApp;  // the application-wide menu restriction
+    // The front normal window, when there is one not flagged as deleted: its own restriction flag.
+    std::function<bool(bool& restricts)> frontWindow;
+    std::function<bool()> fieldAllows106;  // the front window field's query (restricted by the application)
+    std::function<bool()> field1050;       // the front window field's answer to 1050
+    std::function<bool()> findCanContinue;
+    std::function<void(bool restricted)> tellDocks;
+    // The target field (null: none), its top parent, and a message sent to either.
+    std::function<void*()> targetField;
+    std::function<void*(void* field)> topParent;
+    std::function<bool(void* field, uint32_t message, uintptr_t wp, void* record)> send;
+    // The evaluated help expression of a menu-class line (false: none).
+    std::function<bool(void* instance, int line, std::string& help)> classLineHelp;
+    // Status help goes to the frame's status bar.
+    std::function<void(const std::string& help)> statusBar;
+    // The help of a line of menu 1532.
+    std::function<std::string(int32_t command)> coreCommandHelp;
+
+    // The toolbars' view of the system (menus/provides.cpp and tests)
+    // A control of a class was clicked: runs the method of its line in the instance. Empty: the
+    // instance's event method hears evClick with the line.
+    std::function<void(toolwindow& toolbar, int line)> toolbarClick;
+    // A built-in control's application command. Empty: queued on the main event queue.
+    std::function<void(int32_t command)> toolbarCommand;
+    // Menu buttons: opens the named menu as a popup at a screen point and answers whether a line
+    // was chosen. Empty: no menu instance layer (nothing opens).
+    std::function<bool(const std::string& menu, appinst* task, qpoint at)> openToolbarMenu;
+    // A popup of lines at a point: the chosen line (from 1), 0 when none. Empty: none chosen.
+    std::function<int(const std::vector<std::string>& lines, int current, qpoint at)> popupLines;
+    // The library's current user level (0: none; bit 15: not available). Empty: 0.
+    std::function<int(const CLASSREF& cls)> userLevel;
+    // The frame window's client rectangle (from 0, 0). Empty: the drawing layer's.
+    std::function<qrect()> frameClient;
 
     // Later from ide/ (the Help menu's library lines)
     // The open libraries that have a help title (title and library, in the order of the library

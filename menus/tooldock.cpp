@@ -6,6 +6,7 @@
 // along, and pushes the entries after it; in a docking area an entry pushed past the row's end
 // wraps into the next row, which is made when needed.
 #include "menus/tooldock.h"
+#include "menus/services.h"
 #include "menus/toolscreen.h"
 
 #include <algorithm>
@@ -27,7 +28,7 @@ bool relayingOut = false;
 
 qrect frameClient()
 {
-    if (const auto& client = TOOLhooksTable().frameClient)
+    if (const auto& client = MNUserviceTable().frameClient)
         return client();
     qrect r;
     GDIgetScreenRect(0, &r);

@@ -10,6 +10,7 @@
 #include "fields/fldnums.h"
 #include "fields/services.h"
 #include "menus/popup.h"
+#include "menus/services.h"
 #include "menus/tooltip.h"
 #include "menus/toolwindow.h"
 #include "os/clock.h"
@@ -204,7 +205,7 @@ void TOOLTIPcancelDelay()
 bool TOOLTIPshowNow()
 {
     qrect client, free;
-    if (const auto& frameClient = TOOLhooksTable().frameClient) {
+    if (const auto& frameClient = MNUserviceTable().frameClient) {
         client = free = frameClient();
     } else {
         GDIgetScreenRect(screenFrameClient, &client);

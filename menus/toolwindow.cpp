@@ -75,7 +75,7 @@ int32_t measure(const std::string& text) { return TOOLmeasureText(text); }
 
 bool availableAt(const CLASSREF& cls, int32_t mask)
 {
-    const auto& level = TOOLhooksTable().userLevel;
+    const auto& level = MNUserviceTable().userLevel;
     int n = level ? level(cls) : 0;
     if (n & 0x8000)
         return false;
@@ -85,12 +85,6 @@ bool availableAt(const CLASSREF& cls, int32_t mask)
 }
 
 }  // namespace
-
-TOOLhooks& TOOLhooksTable()
-{
-    static TOOLhooks hooks;
-    return hooks;
-}
 
 int32_t TOOLmeasureText(const std::string& text)
 {
@@ -487,7 +481,7 @@ bool toolmenubutton::press(qpoint p, bool)
 {
     if (!visible() || !hitTest(p) || !toolbar)
         return false;
-    const auto& open = TOOLhooksTable().openMenu;
+    const auto& open = MNUserviceTable().openToolbarMenu;
     std::string name;
     if (builtinMenu && command)
         name = "*" + std::to_string(command);
@@ -547,7 +541,7 @@ bool toollistbutton::press(qpoint p, bool)
     if (!visible() || !hitTest(p) || lines.empty())
         return false;
     pressed = true;
-    const auto& popup = TOOLhooksTable().popupLines;
+    const auto& popup = MNUserviceTable().popupLines;
     int chosen = popup ? popup(menuLines(), current, qpoint{rect.left, rect.bottom + 1}) : 0;
     pressed = false;
     if (chosen > 0)
@@ -1123,7 +1117,7 @@ toolobject* toolwindow::findControl(int32_t id, bool searchGroups)
 
 bool toolwindow::acceptsInput() const
 {
-    const auto& modal = TOOLhooksTable().modal;
+    const auto& modal = MNUserviceTable().modal;
     return (flags & TOOLWINenabled) && available() && !(modal && modal());
 }
 
@@ -1180,10 +1174,10 @@ void toolwindow::mouseUp(qpoint p)
 
 void toolwindow::sendClick(toolobject& control)
 {
-    const TOOLhooks& hooks = TOOLhooksTable();
+    const MNUservices& hooks = MNUserviceTable();
     if (control.command) {
-        if (hooks.command)
-            hooks.command(control.command);
+        if (hooks.toolbarCommand)
+            hooks.toolbarCommand(control.command);
         else
             if (qeventqueue* q = EVTmainQueue())
                 q->insertAfterPending(new qcmdevent(control.command));
@@ -1196,8 +1190,8 @@ void toolwindow::sendClick(toolobject& control)
     int line = error ? 0 : format.lineOfFullId(control.id);
     if (!line || !instance->hasMethod(line, INSTmethodEvent, true))
         return;  // a line without a method sends nothing
-    if (hooks.click) {
-        hooks.click(*this, line);
+    if (hooks.toolbarClick) {
+        hooks.toolbarClick(*this, line);
         return;
     }
     INSTwatcher watch(instance);  // the method may close the toolbar

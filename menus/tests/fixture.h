@@ -64,7 +64,6 @@ protected:
         ASSERT_NE(textModule(), nullptr);
         MENUdestroyAll();
         menutest::realServices();
-        MENUstateHooks() = MENUstateHost{};
         MENUrefreshRestriction();
         MNUservices h = MNUserviceTable();
         h.text = [this](int id) {
@@ -91,7 +90,6 @@ protected:
         ERRsetFatalHandler({});
         MENUdestroyAll();
         menutest::realServices();
-        MENUstateHooks() = MENUstateHost{};
         MENUrefreshRestriction();
     }
     // A menu of its own number with plain lines (command, text) appended.

@@ -86,7 +86,9 @@ protected:
         MENUresetBar();
         menutest::realServices();
         // Text widths without a display: 7 pixels a character.
-        menutest::changeServices([&](MNUservices& s) { s.measure = [](const std::string& text, uint8_t) { return int32_t(text.size()) * 7; }; });
+        menutest::changeServices([&](MNUservices& s) {
+            s.measure = [](const std::string& text, uint8_t) { return int32_t(text.size()) * 7; };
+        });
         menutest::changeServices([](MNUservices& s) {
             s.fillBuiltin = WINMENUfillBuiltin;
             s.instanceValid = MNUinstanceValid;

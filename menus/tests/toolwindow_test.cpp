@@ -181,14 +181,14 @@ TEST_F(Toolbars, APressReleasedOutsideDoesNotExecute)
     EXPECT_EQ(commands, std::vector<int32_t>{77});
     // While a dialog holds the application modal, no toolbar takes a press.
     bool modal = true;
-    TOOLhooksTable().modal = [&] { return modal; };
+    menutest::changeServices([&](MNUservices& s) { s.modal = [&] { return modal; }; });
     t.mouseDown({5, 5});
     t.mouseUp({5, 5});
     EXPECT_EQ(commands.size(), 1u);
     EXPECT_FALSE(c->enabledNow());
     modal = false;
     EXPECT_TRUE(c->enabledNow());
-    TOOLhooksTable().modal = nullptr;
+    menutest::changeServices([](MNUservices& s) { s.modal = nullptr; });
     // A disabled control, or a disabled toolbar, takes no press.
     c->enabled = false;
     t.mouseDown({5, 5});
