@@ -62,15 +62,9 @@ dragState& drag()
     return d;
 }
 
-os::Win frameWindow()
-{
-    os::Win f = APPshell().frame;
-    return f && os::winIsWindow(f) ? f : 0;
-}
-
 qpoint frameClientPoint(os::Point screen)
 {
-    os::Win f = frameWindow();
+    os::Win f = APPframeWindow();
     os::Point c = f ? os::winScreenToClient(f, screen) : screen;
     return qpoint{c.x, c.y};
 }
@@ -171,7 +165,7 @@ void registerClass(const char* name, os::WinProc proc, uint32_t style);
 // The outline around a rectangle of the frame's client area (inclusive).
 void showOutline(const qrect& r)
 {
-    os::Win frame = frameWindow();
+    os::Win frame = APPframeWindow();
     if (!frame || r.right <= r.left || r.bottom <= r.top)
         return hideOutline();
     const os::Point tl = os::winClientToScreen(frame, os::Point{r.left, r.top});
@@ -343,7 +337,7 @@ void areaMouse(os::Win w, uint32_t message, qpoint p)
         t = toolbarAt(*field, p);
     if (!t) {
         if (message == os::msg::mouseMove)
-            TOOLTIPtrackOff(qpoint{p.x + field->rect.left, p.y + field->rect.top}, frameWindow());
+            TOOLTIPtrackOff(qpoint{p.x + field->rect.left, p.y + field->rect.top}, APPframeWindow());
         return;
     }
     qpoint local{p.x - t->rect.left, p.y - t->rect.top};
@@ -482,7 +476,7 @@ void floatingMouse(os::Win w, uint32_t message, os::Point p)
     qpoint local{p.x - 1, p.y - h - 2};
     if (!t->capturing && !inside(t->rect, local)) {
         if (message == os::msg::mouseMove)
-            TOOLTIPtrackOff(frameClientPoint(os::winClientToScreen(w, p)), frameWindow());
+            TOOLTIPtrackOff(frameClientPoint(os::winClientToScreen(w, p)), APPframeWindow());
         return;
     }
     os::Point origin = os::winClientToScreen(w, os::Point{1, h + 2});
@@ -524,11 +518,9 @@ intptr_t syncProc(os::Win win, uint32_t id, uintptr_t wp, intptr_t lp)
     return os::winDefProc(win, id, wp, lp);
 }
 
+// A class of ours (registering a name again changes nothing).
 void registerClass(const char* name, os::WinProc proc, uint32_t style)
 {
-    os::ClassInfo existing;
-    if (os::classFind(name, existing))
-        return;
     os::ClassInfo info;
     info.name = name;
     info.style = style;
@@ -622,7 +614,7 @@ void syncFloating(tooldock& dock, os::Win frame)
 void TOOLSCREENchanged()
 {
     screenState& s = state();
-    if (s.pending || !frameWindow())
+    if (s.pending || !APPframeWindow())
         return;
     if (!s.sync || !os::winIsWindow(s.sync)) {
         registerClass(syncClass, syncProc, 0);
@@ -638,7 +630,7 @@ void TOOLSCREENchanged()
 void TOOLSCREENsync()
 {
     tooldock* dock = TOOLDOCK();
-    os::Win frame = frameWindow();
+    os::Win frame = APPframeWindow();
     if (!dock || !frame) {
         TOOLSCREENclose();
         return;
