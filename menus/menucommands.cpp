@@ -2,6 +2,7 @@
 // changing their lines, and popping menus up. Inside a reversible block each change is undone
 // when the block ends.
 #include "menus/menucommands.h"
+#include "menus/windowmenubar.h"
 
 #include <algorithm>
 #include <functional>
@@ -131,12 +132,26 @@ int constructParameters(seqnrec& line, RECREF& ctx, std::vector<fldval>& out)
     return 0;
 }
 
+// A standard menu put into the bar or taken out; the end of a reversible block puts it back.
+int putBuiltin(int32_t id, bool in, RECREF& ctx, qcontext& context, int command)
+{
+    const bool wasIn = MENUfindBarMenu(id) != nullptr;
+    int error = 0;
+    if (!undoable(ctx, context, command, [id, wasIn](qcontext&) { MNUputBuiltin(id, wasIn); }, error))
+        return error;
+    MNUputBuiltin(id, in);
+    setFlag(context, in || wasIn);
+    return 0;
+}
+
 int installMenu(seqnrec& line, RECREF& ctx, qcontext& context)
 {
     setFlag(context, false);
     str255 parameter;
     if (int error = line.getParamText(ctx, parameter))
         return error;
+    if (const int32_t builtin = MENUstandardMenuNumber(trimmed(textOf(parameter))))
+        return putBuiltin(builtin, true, ctx, context, MENUcmdInstall);
     std::string className, instanceName;
     splitName(textOf(parameter), className, instanceName);
     CLASSREF cls;
@@ -169,8 +184,9 @@ int replaceBuiltin(seqnrec& line, RECREF& ctx, qcontext& context)
         return error;
     std::string className, instanceName;
     splitName(textOf(parameter), className, instanceName);
+    const bool builtinNamed = MENUstandardMenuNumber(className) != 0;
     CLASSREF cls;
-    if (!className.empty() && !findMenuClass(ctx, className, cls))
+    if (!className.empty() && !builtinNamed && !findMenuClass(ctx, className, cls))
         return MENUerrNoMenu;
     // What held the place, so that the end of a reversible block puts it back.
     menuinst* before = MNUfindAtPosition(target);
@@ -190,13 +206,16 @@ int replaceBuiltin(seqnrec& line, RECREF& ctx, qcontext& context)
                   },
                   error))
         return error;
-    if (className.empty()) {
-        if (menuinst* now = MNUfindAtPosition(target)) {
+    if (className.empty() || builtinNamed) {
+        menuinst* now = MNUfindAtPosition(target);
+        if (now) {
             MNUsetInstancePosition(now, 0, true, true);
             MENUcollect();
-        } else {
-            MNUputBuiltin(target, false);
         }
+        // A built-in menu's name puts the built-in menu of the place back; an empty one takes it
+        // out when no instance was there.
+        if (builtinNamed || !now)
+            MNUputBuiltin(target, builtinNamed);
         return 0;
     }
     str255 name(instanceName.c_str(), STRtagInternal);
@@ -228,21 +247,28 @@ int removeOne(menuinst* i, RECREF& ctx, qcontext& context)
 }
 
 // The instance the line's parameter names (null: none); error gets the parameter's error.
-menuinst* parameterMenu(seqnrec& line, RECREF& ctx, int& error)
+// The menu the first parameter names: an instance, or (builtin) a standard menu by its "*" name.
+menuinst* parameterMenu(seqnrec& line, RECREF& ctx, int& error, int32_t* builtin = nullptr)
 {
     str255 parameter;
     if ((error = line.getParamText(ctx, parameter)) != 0)
         return nullptr;
+    const std::string text = textOf(parameter);
+    if (builtin && (*builtin = MENUstandardMenuNumber(trimmed(text))) != 0)
+        return nullptr;
     bool classFound = false;
     CLASSREF cls;
-    return namedInstance(ctx, textOf(parameter), classFound, cls);
+    return namedInstance(ctx, text, classFound, cls);
 }
 
 int removeMenu(seqnrec& line, RECREF& ctx, qcontext& context)
 {
     setFlag(context, false);
     int error = 0;
-    menuinst* i = parameterMenu(line, ctx, error);
+    int32_t builtin = 0;
+    menuinst* i = parameterMenu(line, ctx, error, &builtin);
+    if (!error && builtin)
+        return putBuiltin(builtin, false, ctx, context, MENUcmdRemove);
     return error ? error : i ? removeOne(i, ctx, context) : 0;
 }
 
@@ -432,8 +458,9 @@ int testInstalled(seqnrec& line, RECREF& ctx, qcontext& context)
 {
     setFlag(context, false);
     int error = 0;
-    menuinst* i = parameterMenu(line, ctx, error);
-    setFlag(context, !error && usable(i) && i->position > 0);
+    int32_t builtin = 0;
+    menuinst* i = parameterMenu(line, ctx, error, &builtin);
+    setFlag(context, !error && (builtin ? MENUfindBarMenu(builtin) != nullptr : usable(i) && i->position > 0));
     return error;
 }
 
