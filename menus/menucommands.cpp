@@ -358,6 +358,28 @@ int resolveLine(const RECREF& ctx, const std::string& text, menuinst*& menu, int
     return 0;
 }
 
+// A line of a standard menu named with "*" ("*Window/2"): the command of that line (counting
+// separators), -1 for a line it does not have, a separator or a menu never made, 0 when the text
+// names no standard menu's line.
+int32_t standardMenuLineCommand(const std::string& text)
+{
+    const std::string t = trimmed(text);
+    const size_t slash = t.rfind('/');
+    if (slash == std::string::npos || slash == 0)
+        return 0;
+    const int32_t builtin = MENUstandardMenuNumber(trimmed(t.substr(0, slash)));
+    const std::string number = trimmed(t.substr(slash + 1));
+    if (!builtin || number.empty() || number.size() > 5 || number.find_first_not_of("0123456789") != std::string::npos)
+        return 0;
+    const int n = std::atoi(number.c_str());
+    // The menu as it is made (a standard menu never made has no lines to reach).
+    qmenuref ref;
+    const qmenu* m = MENUselect(ref, builtin) ? MENUfromRef(ref) : nullptr;
+    const int32_t command = m && n >= 1 && n <= m->lineCount() ? m->lines[size_t(n)].command : 0;
+    MENUrelease(ref, false, true);
+    return command > 0 ? command : -1;
+}
+
 // A line reference above 11000 without a menu name: the built-in command (the number less 11000)
 // in the built-in menu that holds it, or, in none, the command's state.
 int builtinCommandLine(int32_t commandId, int command, RECREF& ctx, qcontext& context)
@@ -411,6 +433,8 @@ int lineCommand(seqnrec& line, RECREF& ctx, qcontext& context)
                 return builtinCommandLine(n - MENUbuiltinLineBase, line.command(), ctx, context);
         }
     }
+    if (const int32_t commandId = standardMenuLineCommand(textOf(parameter)); commandId != 0)
+        return commandId > 0 ? builtinCommandLine(commandId, line.command(), ctx, context) : 0;
     menuinst* menu = nullptr;
     int32_t n = -1;
     if (int error = resolveLine(ctx, textOf(parameter), menu, n))
