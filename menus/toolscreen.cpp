@@ -826,8 +826,12 @@ TOOLMOVEplace TOOLMOVEtarget(toolwindow& toolbar, qpoint press, qpoint release)
             place.outline = qrect{place.at.x, place.at.y, place.at.x + f.right - f.left, place.at.y + f.bottom - f.top};
         } else {
             place.at = qpoint{toolbar.rect.left + from->rect.left + dx, toolbar.rect.top + from->rect.top + dy};
+            // One row long, as it will float (without the grip it has docked).
             int32_t w = 0, h = 0;
             place.target->sizeOf(toolbar, w, h);
+            const std::vector<qrect> shapes = TOOLFLOATcomputeShapes(toolbar, place.target->options);
+            if (!shapes.empty())
+                w = shapes.front().right - shapes.front().left + 1;
             const qrect frame = TOOLFLOATtoolbarToFrame(qrect{0, 0, w - 1, h + 1}, captionHeight());
             place.outline = qrect{place.at.x, place.at.y, place.at.x + frame.right - frame.left,
                                   place.at.y + frame.bottom - frame.top};
