@@ -741,6 +741,13 @@ void paintControls(os::Dc& dc, toolwindow& t, int32_t x0, int32_t y0)
             icon.left = r.left + 4;
         icon = os::Rect{icon.left + shift, icon.top + shift, icon.left + side + shift, icon.top + side + shift};
         drawIconStandIn(dc, icon, withLabel ? std::string{} : label.empty() ? c->tooltipText : label);
+        // A colour button shows its colour, a line button its line, under the icon's place.
+        if (c->kind == TOOLrtColour || c->kind == TOOLrtLine) {
+            const int32_t value = static_cast<toolpalettebutton*>(c)->value;
+            const int32_t thick = c->kind == TOOLrtColour ? TOOLswatchHeight : std::clamp(value, 1, TOOLswatchHeight);
+            GDIfillColour(dc, os::Rect{icon.left, icon.bottom - thick, icon.right, icon.bottom},
+                          c->kind == TOOLrtColour ? uint32_t(value) : textColour);
+        }
         if (!withLabel)
             continue;
         const int32_t width = TOOLmeasureText(label);

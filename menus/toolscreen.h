@@ -29,6 +29,8 @@ inline constexpr int32_t TOOLgripLength = 9;
 inline constexpr int32_t TOOLsizeGrip = 6;
 // The sides of a control's icon, small and large.
 inline constexpr int32_t TOOLsmallIcon = 16, TOOLlargeIcon = 32;
+// The bar under a colour or line button's icon that shows its value.
+inline constexpr int32_t TOOLswatchHeight = 4;
 // The margin of a floating toolbar's shape around its controls.
 inline constexpr int32_t TOOLshapeMargin = 3;
 // A press moves nothing until the pointer went this far.

@@ -154,6 +154,13 @@ TEST_F(Toolbars, AClickRunsTheControlsMethodWithItsLineAndThePointerOnAControlSh
     display->click((red.left + red.right) / 2, (red.top + red.bottom) / 2);
     EXPECT_TRUE(waitUntil([&](const Shot& s) { return find(s, below, 0xFF0000).empty() && s.dark(button) != inked; }))
         << "the chosen colour did not reach the method: " << keep("inked") << program->errors();
+    // The button shows the colour in a bar where its icon goes.
+    const Rect swatch = at(inkX - 30, rowY + 2, inkX - 5, rowY + 12);
+    int coloured = 0;
+    for (int y = swatch.top; y < swatch.bottom; ++y)
+        for (int x = swatch.left; x < swatch.right; ++x)
+            coloured += shot.at(x, y) != face && shot.at(x, y) != white && shot.at(x, y) != shadow;
+    EXPECT_GE(coloured, 30) << "the button does not show its colour: " << keep("inked");
     keep("inked");
 }
 
