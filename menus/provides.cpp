@@ -1,4 +1,5 @@
-// The menu layer's members of the platform's services, and its host filled from the layers below.
+// The menu layer's members of the lower layers' services, and the members of its own service
+// table that it and the layers below answer.
 #include "menus/services.h"
 
 #include <utility>
