@@ -321,8 +321,10 @@ void provideHelp()
     SVCservices core = SVCserviceTable();
     core.root.openHelp = HLPopenFile;
     SVCsetServices(std::move(core));
-    MENUhostHooks().helpLibraries = HLPlibraryHelpList;
-    MENUhostHooks().setLibraryHelpCommand = HLPsetLibraryHelpCommand;
+    MNUservices menus = MNUserviceTable();
+    menus.helpLibraries = HLPlibraryHelpList;
+    menus.setLibraryHelpCommand = HLPsetLibraryHelpCommand;
+    MNUsetServices(std::move(menus));
     NOTservices notation = NOTserviceTable();
     notation.helpLookup = HLPnotationRequest;
     NOTsetServices(std::move(notation));

@@ -1,5 +1,6 @@
 // The Help menu: see helpmenu.h.
 #include "menus/helpmenu.h"
+#include "menus/services.h"
 
 #include "menus/menubar.h"
 
@@ -14,7 +15,7 @@ void WNDinstallHelpMenu()
 
 void WNDbuildHelpMenu(qmenuref menu)
 {
-    const MENUhost& h = MENUhostHooks();
+    const MNUservices& h = MNUserviceTable();
     const bool design = (h.mode ? h.mode() : MENUmodeDesign) == MENUmodeDesign;
     const int before = MENUgetLineCount(menu);
     if (!design)

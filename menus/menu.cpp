@@ -6,6 +6,7 @@
 // shown line's place is unique in its menu and the places of the shown lines run 1, 2, ... in
 // line order.
 #include "menus/menu.h"
+#include "menus/services.h"
 
 #include <algorithm>
 #include <array>
@@ -18,6 +19,7 @@
 #include "menus/menubar.h"
 #include "menus/popup.h"
 #include "platform/gdifonts.h"
+#include "menus/tooldock.h"
 
 namespace {
 
@@ -34,20 +36,6 @@ MenuTable& table()
     return t;
 }
 
-std::string hostText(int id)
-{
-    str255 s;
-    RESloadString(id, s);
-    return std::string(reinterpret_cast<const char*>(s.chars()), size_t(s.length()));
-}
-
-void hostCommandState(int32_t command, bool& disabled, bool& hidden, bool& checked)
-{
-    uint8_t d = 0, u = 0, c = 0;
-    CMDstate(command, d, u, c);
-    disabled = d, hidden = u, checked = c;
-}
-
 
 bool builtinInRange(int32_t builtin, int32_t low, int32_t high) { return builtin >= low && builtin <= high; }
 bool isFurther(int32_t builtin) { return builtinInRange(builtin & 0xFFFF, MENUfurtherFirst, MENUfurtherLast); }
@@ -59,7 +47,7 @@ bool isUnused(const qmenu& m)
 {
     if (m.refCount > 0 || m.cascadeCount > 0 || m.barPosition || m.requestedPosition)
         return false;
-    return !m.instance || !MENUhostHooks().instanceHeld || !MENUhostHooks().instanceHeld(m.instance);
+    return !m.instance || !MNUserviceTable().instanceHeld || !MNUserviceTable().instanceHeld(m.instance);
 }
 
 uint8_t mnemonicOf(const std::string& text, uint16_t* index)
@@ -109,7 +97,7 @@ void storeText(qmenu& m, qmenuline& line, const std::string& text)
     size_t tab = text.find('\t');
     std::string visible = withoutMarks(text.substr(0, tab));
     std::string shortcut = tab == std::string::npos ? std::string() : text.substr(tab + 1);
-    const MENUhost& h = MENUhostHooks();
+    const MNUservices& h = MNUserviceTable();
     line.textWidth = h.measure ? h.measure(visible, line.style) : 0;
     line.shortcutWidth = h.measure && !shortcut.empty() ? h.measure(shortcut, line.style) : 0;
     recomputeWidest(m);
@@ -154,7 +142,7 @@ qmenu* makeMenu(int16_t slot, int32_t builtin, const std::string& title)
     m->lines[0].itemId = m->ownId;
     m->title = title;
     m->titleMnemonic = mnemonicOf(title, nullptr);
-    const MENUhost& h = MENUhostHooks();
+    const MNUservices& h = MNUserviceTable();
     m->modeBits = h.builtinModeBits ? h.builtinModeBits(builtin) : MENUallModes;
     table().slots[size_t(slot)] = m;
     return m;
@@ -296,27 +284,18 @@ int32_t MENUmeasureText(const std::string& text, uint8_t style)
     return GDItextWidth(text.data(), uint16_t(std::min<size_t>(text.size(), 0xFFFF)), &f);
 }
 
-MENUhost& MENUhostHooks()
+std::string MENUsystemText(int id)
 {
-    static MENUhost h = [] {
-        MENUhost d;
-        d.text = hostText;
-        d.commandState = hostCommandState;
-        d.measure = MENUmeasureText;
-        d.redrawBar = MENUredrawBars;
-        return d;
-    }();
-    return h;
+    str255 s;
+    RESloadString(id, s);
+    return std::string(reinterpret_cast<const char*>(s.chars()), size_t(s.length()));
 }
 
-void MENUresetHost()
+void MENUsystemCommandState(int32_t command, bool& disabled, bool& hidden, bool& checked)
 {
-    MENUhost& h = MENUhostHooks();
-    h = MENUhost{};
-    h.text = hostText;
-    h.commandState = hostCommandState;
-    h.measure = MENUmeasureText;
-    h.redrawBar = MENUredrawBars;
+    uint8_t d = 0, u = 0, c = 0;
+    CMDstate(command, d, u, c);
+    disabled = d, hidden = u, checked = c;
 }
 
 // ---- the table ----
@@ -329,7 +308,7 @@ bool MENUcollectPending() { return table().collectPending; }
 int MENUcollect()
 {
     MenuTable& t = table();
-    const MENUhost& h = MENUhostHooks();
+    const MNUservices& h = MNUserviceTable();
     int destroyed = 0;
     while (t.collectPending) {
         t.collectPending = false;
@@ -422,7 +401,8 @@ void MENUloadBuiltin(qmenuref& ref, int32_t builtin, int32_t textNumber)
         textNumber = MENUbuiltinTextBase(builtin);
     std::string title = "???";
     if (textNumber) {
-        std::string t = MENUhostHooks().text(textNumber);
+        const auto& text = MNUserviceTable().text;
+        std::string t = text ? text(textNumber) : std::string{};
         size_t tilde = t.find('~');
         title = tilde == std::string::npos ? t : t.substr(tilde + 1);
     }
@@ -458,7 +438,7 @@ void MENUopenInstanceMenu(qmenuref& ref, void* instance)
     qmenu* m = MENUfromRef(ref);
     if (!m)
         return;
-    const MENUhost& h = MENUhostHooks();
+    const MNUservices& h = MNUserviceTable();
     m->instance = instance;
     m->modeBits = h.instanceModeBits ? h.instanceModeBits(instance) : MENUallModes;
     m->factory.reset(h.instanceFactory ? h.instanceFactory(instance) : nullptr);
@@ -877,9 +857,10 @@ std::string MENUshortcutDisplay(const qkey& key)
         return {};
     }
     std::string out;
-    const MENUhost& h = MENUhostHooks();
+    const MNUservices& h = MNUserviceTable();
     for (char c : letters)
-        out += h.text(c == 'c' ? MENUtextCtrl : c == 's' ? MENUtextShift : MENUtextAlt);
+        if (h.text)
+            out += h.text(c == 'c' ? MENUtextCtrl : c == 's' ? MENUtextShift : MENUtextAlt);
     return out + tail;
 }
 
@@ -913,7 +894,7 @@ void MENUparseLineText(bool parseNumber, std::string& text, MENUparsed& out, boo
                 std::string digits = before.substr(p + 1);
                 size_t percent = digits.find('%');
                 if (percent != std::string::npos) {
-                    const MENUhost& h = MENUhostHooks();
+                    const MNUservices& h = MNUserviceTable();
                     bool second = h.libOptionFlag && h.libOptionFlag();
                     digits = second ? digits.substr(percent + 1) : digits.substr(0, percent);
                 }
@@ -1002,13 +983,13 @@ void MENUrebuildSubmenuSet(qmenu& m)
 
 void MENUbuildFromTexts(qmenuref ref, int32_t firstText, bool askStates)
 {
-    const MENUhost& h = MENUhostHooks();
+    const MNUservices& h = MNUserviceTable();
     bool pendingSeparator = false;
     for (int32_t id = firstText;; ++id) {
         qmenu* m = MENUfromRef(ref);
         if (!m)
             return;
-        std::string text = h.text(id);
+        std::string text = h.text ? h.text(id) : std::string{};
         if (text.empty())
             break;
         MENUparsed p;
@@ -1072,7 +1053,7 @@ void MENUrebuild(qmenuref ref)
     if (++t.rebuildNesting > MENUmaxRebuildNesting)
         return;
     qmenu* m = MENUfromRef(ref);
-    const MENUhost& h = MENUhostHooks();
+    const MNUservices& h = MNUserviceTable();
     auto fill = [&](int32_t builtin) { return h.fillBuiltin ? h.fillBuiltin(ref, builtin) : false; };
     if (m && m->builtin == MENUclassMenu) {
         if (!m->closing && m->instance && h.instanceValid && h.instanceValid(m->instance)) {
@@ -1113,4 +1094,11 @@ void MENUrebuild(qmenuref ref)
             fill(builtin);
     }
     t.rebuildNesting = 0;
+}
+
+// The menus go, then the docking manager with its areas and floating toolbars.
+void MENUandToolbarsShutDown()
+{
+    MENUshutDown();
+    TOOLDOCKdestroy();
 }

@@ -90,57 +90,12 @@ struct qmenu {
     int itemCount() const;  // lines in the item list
 };
 
-// What the menus ask of the system around them. Each member has the answer the system gives
-// without the layer behind it; tests replace members.
-struct MENUhost {
-    // A numbered text (OS characters), empty when there is none.
-    std::function<std::string(int id)> text;
-    // The application command-state query: answers disabled, hidden and checked.
-    std::function<void(int32_t command, bool& disabled, bool& hidden, bool& checked)> commandState;
-    // Mode bits of a built-in menu number.
-    std::function<uint16_t(int32_t builtin)> builtinModeBits;
-    // The application library option flag (chooses the second submenu number of a "p..%.." prefix).
-    std::function<bool()> libOptionFlag;
-    // Menus other layers fill (114 system tables, 117 window frame, 1530, 1532, window list 113,
-    // 115 preparation, extra system-table lines of 21000, 21019, 21103): false when nothing added.
-    std::function<bool(qmenuref menu, int32_t builtin)> fillBuiltin;
-    // Menu instances (menu classes).
-    std::function<bool(void* instance)> instanceValid;  // valid and not being destroyed
-    std::function<void(void* instance, qmenuref menu)> fillFromInstance;
-    std::function<uint16_t(void* instance)> instanceModeBits;
-    std::function<menumaker*(void* instance)> instanceFactory;
-    std::function<bool(void* instance)> instanceHeld;
-    std::function<bool(void* instance)> instanceUsable;  // may be closed now
-    std::function<void(void* instance)> instanceClose;
-    std::function<int32_t(void* instance)> instanceStandsFor;  // the built-in number it stands for
-    // Menu text measuring (menu font plus style): width in pixels.
-    std::function<int32_t(const std::string& text, uint8_t style)> measure;
-
-    // The application's state as the bar reads it: the mode (1, 2 run, 4 design, as the
-    // application numbers them), busy and modal; whether menus may switch the mode, and the
-    // switch to mode 4 that a menu of that mode asks for when it enters the bar.
-    std::function<uint16_t()> mode;
-    std::function<bool()> busy;
-    std::function<bool()> modal;
-    std::function<bool()> modeSwitchAllowed;
-    std::function<void()> switchToDesign;
-    // The bar is drawn again.
-    std::function<void()> redrawBar;
-    // Whether a command object can run now (a chosen line is checked before it is made).
-    std::function<bool(qevent* command)> canRun;
-
-    // The Help menu's view of the design environment: the open libraries that have a help title
-    // (title and library, in the order of the library list), the command a library's line got,
-    // and the root application object's about-line text (empty: the line keeps its own).
-    std::function<std::vector<std::pair<std::string, void*>>()> helpLibraries;
-    std::function<void(void* library, int32_t command)> setLibraryHelpCommand;
-    std::function<std::string()> aboutLine;
-};
-MENUhost& MENUhostHooks();
+// The menu layer's own answers for its services (menus/services.h): a numbered text (OS
+// characters, empty when there is none) and the application command-state query.
+std::string MENUsystemText(int id);
+void MENUsystemCommandState(int32_t command, bool& disabled, bool& hidden, bool& checked);
 // The width of a menu text in the menu font with a style (the running system's measure).
 int32_t MENUmeasureText(const std::string& text, uint8_t style);
-// Back to the host of the running system (texts, command states and fonts of the lower layers).
-void MENUresetHost();
 
 // ---- the table ----
 qmenu* MENUfromRef(qmenuref ref);
@@ -155,6 +110,8 @@ void MENUdestroy(int slot);
 void MENUdestroyAll();
 // The last rebuild nesting, and the shut-down pass.
 void MENUshutDown();
+// The menus go, then the docking manager with its areas and floating toolbars.
+void MENUandToolbarsShutDown();
 
 // ---- creation and references ----
 bool MENUcreate(qmenuref& ref, int32_t builtin, const std::string& title);

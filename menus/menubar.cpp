@@ -3,12 +3,17 @@
 // Invariants: a menu is in the chain exactly when its bar position is non-zero; first and last
 // name the ends of the chain and each member links its neighbours by slot.
 #include "menus/menubar.h"
+#include "menus/services.h"
 
 #include "core/command.h"
 #include "core/errors.h"
 #include "core/queue.h"
 #include "menus/menustates.h"
 #include "platform/wndcursor.h"
+#include "menus/helpmenu.h"
+#include "platform/corestartup.h"
+#include "platform/services.h"
+#include "platform/shell.h"
 
 namespace {
 
@@ -25,7 +30,7 @@ BarState& bar()
 
 uint16_t currentMode()
 {
-    const MENUhost& h = MENUhostHooks();
+    const MNUservices& h = MNUserviceTable();
     return h.mode ? h.mode() : MENUmodeDesign;
 }
 
@@ -43,7 +48,7 @@ void unlink(qmenu& m)
 
 int32_t standsFor(const qmenu& m)
 {
-    const MENUhost& h = MENUhostHooks();
+    const MNUservices& h = MNUserviceTable();
     if (m.builtin == MENUclassMenu && m.instance && h.instanceStandsFor)
         return h.instanceStandsFor(m.instance);
     return m.builtin;
@@ -152,7 +157,7 @@ void MENUsetMenuBarPosition(qmenuref ref, int32_t position)
         return;
     }
     if (position > 0) {
-        const MENUhost& h = MENUhostHooks();
+        const MNUservices& h = MNUserviceTable();
         if (ask(h.modeSwitchAllowed) && (m->modeBits & MENUmodeDesign) && !(m->modeBits & currentMode()) &&
             h.switchToDesign)
             h.switchToDesign();
@@ -221,7 +226,7 @@ void MENUremoveAdoptedMenus()
 
 uint16_t MENUtitleState(const qmenu& m, bool ignoreBusy)
 {
-    const MENUhost& h = MENUhostHooks();
+    const MNUservices& h = MNUserviceTable();
     if (m.barPosition || m.requestedPosition) {
         int32_t stood = standsFor(m);
         bool free106 = stood == MENUtools && MENUallows106();
@@ -261,7 +266,7 @@ void MENUupdateBar(bool force)
     // A state that changed just now shows as well as one flagged before.
     any = any || b.changed || b.statesChanged;
     b.changed = b.statesChanged = false;
-    const MENUhost& h = MENUhostHooks();
+    const MNUservices& h = MNUserviceTable();
     if (any && h.redrawBar)
         h.redrawBar();
 }
@@ -290,7 +295,7 @@ qevent* MENUcommandObject(qmenu& m, int line, const qkey& key, bool check)
     e->setKey(key);
     if (!attached)
         e->setCommand(l.command, nullptr, 0);
-    const MENUhost& h = MENUhostHooks();
+    const MNUservices& h = MNUserviceTable();
     if (check && h.canRun && !h.canRun(e)) {
         delete e;
         return nullptr;
@@ -348,7 +353,7 @@ bool MENUmatchesMnemonic(qmenuref ref, const qkey& key)
 
 qevent* MENUeventHook(int32_t code, uint16_t itemId, const qkey& key)
 {
-    const MENUhost& h = MENUhostHooks();
+    const MNUservices& h = MNUserviceTable();
     switch (code) {
     case MENUevCursor: WNDsetCursorType(MENUcursorArrow); return nullptr;
     case MENUevIdle:
@@ -370,4 +375,44 @@ qevent* MENUeventHook(int32_t code, uint16_t itemId, const qkey& key)
     case MENUevMenuCommand: return MENUcommandFromItem(itemId, key);
     default: return nullptr;
     }
+}
+
+// ---- the frame's bar, as the layers below ask for it
+
+// A standard menu goes into the bar at its position, or at its own number for position 0 (so
+// that the standard menus keep their order). A menu whose texts the text module lacks stays out.
+void MENUinstallStandard(int menu, int position)
+{
+    if (menu == MENUhelp) {
+        WNDinstallHelpMenu();
+        return;
+    }
+    qmenuref ref;
+    MENUloadBuiltin(ref, menu, 0);
+    qmenu* m = MENUfromRef(ref);
+    if (m && (!m->title.empty() || m->lineCount() > 0))
+        MENUsetMenuBarPosition(ref, position ? position : menu);
+    MENUrelease(ref, false, true);
+}
+
+void MENUrebuildBar()
+{
+    MENUapplyModeAll();
+    MENUupdateBar(true);
+}
+
+bool MENUapplicationBusy() { return APPshell().busy; }
+
+uint16_t MENUapplicationMode()
+{
+    int mode = BASErunMode();
+    return mode ? uint16_t(mode) : MENUmodeDesign;
+}
+
+void MENUswitchToDesign() { BASEsetRunMode(BASEmodeDesign); }
+
+bool MENUapplicationModal()
+{
+    const auto& modal = PLATserviceTable().fields.inModalState;
+    return modal && modal();
 }

@@ -52,3 +52,14 @@ bool MENUmatchesMnemonic(qmenuref ref, const qkey& key);
 // The event hook: codes 19, 38, 39 and 41 (a menu command of an item identifier). Answers the
 // command object of code 41, else null.
 qevent* MENUeventHook(int32_t code, uint16_t itemId, const qkey& key);
+
+// The frame's bar as the layers below ask for it: a standard menu installed at a position (0: at
+// its own number; a menu whose texts are missing stays out), the bar rebuilt for the mode, and the
+// application's state the bar reads (busy, the mode, until a start mode is chosen design, the
+// switch to design, modal).
+void MENUinstallStandard(int menu, int position);
+void MENUrebuildBar();
+bool MENUapplicationBusy();
+uint16_t MENUapplicationMode();
+void MENUswitchToDesign();
+bool MENUapplicationModal();

@@ -2,6 +2,7 @@
 // changing their lines, and popping menus up. Inside a reversible block each change is undone
 // when the block ends.
 #include "menus/menucommands.h"
+#include "menus/windowmenubar.h"
 
 #include <algorithm>
 #include <functional>
@@ -31,6 +32,8 @@
 #include "platform/shell.h"
 #include "rows/qlist.h"
 #include "values/fldval.h"
+#include "core/appevent.h"
+#include "core/queue.h"
 
 namespace {
 
@@ -129,12 +132,26 @@ int constructParameters(seqnrec& line, RECREF& ctx, std::vector<fldval>& out)
     return 0;
 }
 
+// A standard menu put into the bar or taken out; the end of a reversible block puts it back.
+int putBuiltin(int32_t id, bool in, RECREF& ctx, qcontext& context, int command)
+{
+    const bool wasIn = MENUfindBarMenu(id) != nullptr;
+    int error = 0;
+    if (!undoable(ctx, context, command, [id, wasIn](qcontext&) { MNUputBuiltin(id, wasIn); }, error))
+        return error;
+    MNUputBuiltin(id, in);
+    setFlag(context, in || wasIn);
+    return 0;
+}
+
 int installMenu(seqnrec& line, RECREF& ctx, qcontext& context)
 {
     setFlag(context, false);
     str255 parameter;
     if (int error = line.getParamText(ctx, parameter))
         return error;
+    if (const int32_t builtin = MENUstandardMenuNumber(trimmed(textOf(parameter))))
+        return putBuiltin(builtin, true, ctx, context, MENUcmdInstall);
     std::string className, instanceName;
     splitName(textOf(parameter), className, instanceName);
     CLASSREF cls;
@@ -167,8 +184,9 @@ int replaceBuiltin(seqnrec& line, RECREF& ctx, qcontext& context)
         return error;
     std::string className, instanceName;
     splitName(textOf(parameter), className, instanceName);
+    const bool builtinNamed = MENUstandardMenuNumber(className) != 0;
     CLASSREF cls;
-    if (!className.empty() && !findMenuClass(ctx, className, cls))
+    if (!className.empty() && !builtinNamed && !findMenuClass(ctx, className, cls))
         return MENUerrNoMenu;
     // What held the place, so that the end of a reversible block puts it back.
     menuinst* before = MNUfindAtPosition(target);
@@ -188,13 +206,16 @@ int replaceBuiltin(seqnrec& line, RECREF& ctx, qcontext& context)
                   },
                   error))
         return error;
-    if (className.empty()) {
-        if (menuinst* now = MNUfindAtPosition(target)) {
+    if (className.empty() || builtinNamed) {
+        menuinst* now = MNUfindAtPosition(target);
+        if (now) {
             MNUsetInstancePosition(now, 0, true, true);
             MENUcollect();
-        } else {
-            MNUputBuiltin(target, false);
         }
+        // A built-in menu's name puts the built-in menu of the place back; an empty one takes it
+        // out when no instance was there.
+        if (builtinNamed || !now)
+            MNUputBuiltin(target, builtinNamed);
         return 0;
     }
     str255 name(instanceName.c_str(), STRtagInternal);
@@ -226,21 +247,28 @@ int removeOne(menuinst* i, RECREF& ctx, qcontext& context)
 }
 
 // The instance the line's parameter names (null: none); error gets the parameter's error.
-menuinst* parameterMenu(seqnrec& line, RECREF& ctx, int& error)
+// The menu the first parameter names: an instance, or (builtin) a standard menu by its "*" name.
+menuinst* parameterMenu(seqnrec& line, RECREF& ctx, int& error, int32_t* builtin = nullptr)
 {
     str255 parameter;
     if ((error = line.getParamText(ctx, parameter)) != 0)
         return nullptr;
+    const std::string text = textOf(parameter);
+    if (builtin && (*builtin = MENUstandardMenuNumber(trimmed(text))) != 0)
+        return nullptr;
     bool classFound = false;
     CLASSREF cls;
-    return namedInstance(ctx, textOf(parameter), classFound, cls);
+    return namedInstance(ctx, text, classFound, cls);
 }
 
 int removeMenu(seqnrec& line, RECREF& ctx, qcontext& context)
 {
     setFlag(context, false);
     int error = 0;
-    menuinst* i = parameterMenu(line, ctx, error);
+    int32_t builtin = 0;
+    menuinst* i = parameterMenu(line, ctx, error, &builtin);
+    if (!error && builtin)
+        return putBuiltin(builtin, false, ctx, context, MENUcmdRemove);
     return error ? error : i ? removeOne(i, ctx, context) : 0;
 }
 
@@ -330,6 +358,28 @@ int resolveLine(const RECREF& ctx, const std::string& text, menuinst*& menu, int
     return 0;
 }
 
+// A line of a standard menu named with "*" ("*Window/2"): the command of that line (counting
+// separators), -1 for a line it does not have, a separator or a menu never made, 0 when the text
+// names no standard menu's line.
+int32_t standardMenuLineCommand(const std::string& text)
+{
+    const std::string t = trimmed(text);
+    const size_t slash = t.rfind('/');
+    if (slash == std::string::npos || slash == 0)
+        return 0;
+    const int32_t builtin = MENUstandardMenuNumber(trimmed(t.substr(0, slash)));
+    const std::string number = trimmed(t.substr(slash + 1));
+    if (!builtin || number.empty() || number.size() > 5 || number.find_first_not_of("0123456789") != std::string::npos)
+        return 0;
+    const int n = std::atoi(number.c_str());
+    // The menu as it is made (a standard menu never made has no lines to reach).
+    qmenuref ref;
+    const qmenu* m = MENUselect(ref, builtin) ? MENUfromRef(ref) : nullptr;
+    const int32_t command = m && n >= 1 && n <= m->lineCount() ? m->lines[size_t(n)].command : 0;
+    MENUrelease(ref, false, true);
+    return command > 0 ? command : -1;
+}
+
 // A line reference above 11000 without a menu name: the built-in command (the number less 11000)
 // in the built-in menu that holds it, or, in none, the command's state.
 int builtinCommandLine(int32_t commandId, int command, RECREF& ctx, qcontext& context)
@@ -383,6 +433,8 @@ int lineCommand(seqnrec& line, RECREF& ctx, qcontext& context)
                 return builtinCommandLine(n - MENUbuiltinLineBase, line.command(), ctx, context);
         }
     }
+    if (const int32_t commandId = standardMenuLineCommand(textOf(parameter)); commandId != 0)
+        return commandId > 0 ? builtinCommandLine(commandId, line.command(), ctx, context) : 0;
     menuinst* menu = nullptr;
     int32_t n = -1;
     if (int error = resolveLine(ctx, textOf(parameter), menu, n))
@@ -430,8 +482,9 @@ int testInstalled(seqnrec& line, RECREF& ctx, qcontext& context)
 {
     setFlag(context, false);
     int error = 0;
-    menuinst* i = parameterMenu(line, ctx, error);
-    setFlag(context, !error && usable(i) && i->position > 0);
+    int32_t builtin = 0;
+    menuinst* i = parameterMenu(line, ctx, error, &builtin);
+    setFlag(context, !error && (builtin ? MENUfindBarMenu(builtin) != nullptr : usable(i) && i->position > 0));
     return error;
 }
 
@@ -669,4 +722,15 @@ bool MNUopenMenuButton(const std::string& menu, appinst* task, qpoint at)
         chosen->run();
     MENUcollect();
     return chosen != nullptr;
+}
+
+// The menu layer's turn at an application event, while no other handler has produced a result.
+void MENUappEvent(qappevent& e, qevent*& result)
+{
+    if (result)
+        return;
+    qkey key = qkey::qkeyVirtual(0, e.modifiers & qkey::shiftBit, e.modifiers & qkey::altBit,
+                                 e.modifiers & qkey::ctrlBit);
+    if (qevent* command = MENUeventHook(e.code, e.commandId, key))
+        EVTassignOwned(result, command);
 }

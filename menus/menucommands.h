@@ -29,3 +29,8 @@ struct qpoint;
 // A toolbar's menu button: the menu class of the name ("class[/instance]") in the library of the
 // toolbar's task, popped up at a screen point; whether a line was chosen (and run).
 bool MNUopenMenuButton(const std::string& menu, appinst* task, qpoint at);
+
+// The menu layer's turn at an application event, while no other handler has produced a result.
+struct qappevent;
+class qevent;
+void MENUappEvent(qappevent& e, qevent*& result);

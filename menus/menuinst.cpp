@@ -1,6 +1,7 @@
 // Menu instances: the list of listed instances and their bar positions, filling the platform
 // menu from the class's lines, and the chosen line's event. See menuinst.h.
 #include "menus/menuinst.h"
+#include "menus/services.h"
 #include "menus/windowmenu.h"
 
 #include <set>
@@ -138,16 +139,15 @@ private:
     menuinst* instance_;
 };
 
-// The platform layer's questions about the menus of instances.
-bool hostValid(void* instance)
+}  // namespace
+
+bool MNUinstanceValid(void* instance)
 {
     return MNUisLive(instance) && !(static_cast<menuinst*>(instance)->flags & INSTclosing);
 }
-void hostFill(void* instance, qmenuref menu) { MNUbuildLines(*static_cast<menuinst*>(instance), menu); }
-menumaker* hostFactory(void* instance) { return new lineMaker(static_cast<menuinst*>(instance)); }
-bool hostHeld(void* instance) { return MNUisLive(instance); }
-
-}  // namespace
+void MNUfillFromInstance(void* instance, qmenuref menu) { MNUbuildLines(*static_cast<menuinst*>(instance), menu); }
+menumaker* MNUinstanceFactory(void* instance) { return new lineMaker(static_cast<menuinst*>(instance)); }
+bool MNUinstanceHeld(void* instance) { return MNUisLive(instance); }
 
 // ---- the instance ----
 
@@ -600,7 +600,9 @@ void MNUbuildLines(menuinst& i, qmenuref menu)
 
 // ---- choosing a line ----
 
-void MNUlineChosen(menuinst& i, int line)
+void MNUlineChosen(menuinst& i, int line) { MNUsendLineClick(i, line); }
+
+void MNUsendLineClick(appinst& i, int line)
 {
     // The event method of the line (event 5, the line as parameter 21).
     auto* message = new evtmessage(MENUeventClick, &i, int16_t(line), nullptr, 0);
@@ -656,17 +658,6 @@ void menuLineEvent::setCommand(int32_t commandId, void*, int32_t) { line = int16
 void menuLineEvent::setKey(const qkey& k) { key = k; }
 
 // ---- the host, shut-down and tests ----
-
-void MNUinstallHost()
-{
-    MENUhost& h = MENUhostHooks();
-    h.instanceValid = hostValid;
-    h.fillFromInstance = hostFill;
-    h.instanceFactory = hostFactory;
-    h.instanceHeld = hostHeld;
-    h.fillBuiltin = WINMENUfillBuiltin;
-    MNUinstallWindowHost();
-}
 
 void MNUcloseAll()
 {
@@ -764,10 +755,7 @@ std::string MNUclassNameOf(void* instance)
     return std::string(name.cstring(STRtagInternal), size_t(name.length()));
 }
 
-namespace {
-
-// A title of a window's bar went: the window's own instance goes with it.
-void hostClose(void* instance)
+void MNUcloseWindowInstance(void* instance)
 {
     if (!MNUisLive(instance))
         return;
@@ -775,10 +763,6 @@ void hostClose(void* instance)
     if (i->ownerField && !(i->flags & INSTclosing))
         i->close(true);
 }
-
-}  // namespace
-
-void MNUinstallWindowHost() { MENUhostHooks().instanceClose = hostClose; }
 
 // ---- the menus of popup menu fields ----
 

@@ -115,6 +115,9 @@ void MNUrebuild(menuinst& instance);
 void MNUbuildLines(menuinst& instance, qmenuref menu);
 // Sends the line's event (event 5, parameter 21 the line) to the instance.
 void MNUlineChosen(menuinst& instance, int line);
+// The click on a line of a menu or toolbar instance: its event method hears evClick with the line as
+// pLineNumber (errors of the method are reported).
+void MNUsendLineClick(appinst& instance, int line);
 
 // The event a platform menu of an instance makes for a chosen line.
 class menuLineEvent : public qevent {
@@ -144,7 +147,8 @@ bool MNUinstanceEventHandler(void* instance, int32_t code, int16_t methodNumber,
 // the instance closes with its title. The class's name of an instance, empty for none.
 bool MNUopenForWindow(fldbasic* bar, const std::string& className, qmenuref& out);
 std::string MNUclassNameOf(void* instance);
-void MNUinstallWindowHost();
+// A title of a window's bar went: the window's own instance goes with it.
+void MNUcloseWindowInstance(void* instance);
 
 // The menus of popup menu fields (the field layer's services): a menu class of the field's
 // window's library opened as an instance of its own, its texts, the popup below the field, its
@@ -157,8 +161,12 @@ void MNUrebuildFieldMenu(int16_t menu);
 void MNUreleaseFieldMenu(int16_t& menu);
 void* MNUfieldMenuInstance(int16_t menu);
 
-// The platform layer's host members for menus of instances (provides.cpp).
-void MNUinstallHost();
+// What the menus ask about instances (the menu layer's services): valid and not being closed,
+// the lines built into a menu, the maker of a chosen line's event, and still alive.
+bool MNUinstanceValid(void* instance);
+void MNUfillFromInstance(void* instance, qmenuref menu);
+menumaker* MNUinstanceFactory(void* instance);
+bool MNUinstanceHeld(void* instance);
 // Closes every menu instance (tests and shut-down).
 void MNUcloseAll();
 // The user level of menus when the library gives none (tests; -1: not set).

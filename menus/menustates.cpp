@@ -1,10 +1,13 @@
 // menus/menustates: edit command states, the front-window restriction and menu help.
 #include "menus/menustates.h"
+#include "menus/services.h"
 
 #include <algorithm>
 
 #include "core/errnums.h"
 #include "menus/menubar.h"
+#include "platform/framebar.h"
+#include "platform/shell.h"
 
 namespace {
 
@@ -23,7 +26,8 @@ bool ask(const std::function<bool()>& f) { return f && f(); }
 // The visible part of a numbered text, as a default line text.
 std::string lineText(int textNumber)
 {
-    std::string text = MENUhostHooks().text(textNumber);
+    const auto& texts = MNUserviceTable().text;
+    std::string text = texts ? texts(textNumber) : std::string{};
     MENUparsed p;
     MENUparseLineText(true, text, p, false);
     return text.substr(0, text.find('\t'));
@@ -43,18 +47,12 @@ void forEachLine(qmenu& m, const std::function<void(int line, int32_t command)>&
 
 }  // namespace
 
-MENUstateHost& MENUstateHooks()
-{
-    static MENUstateHost h;
-    return h;
-}
-
 bool MENUrestricted() { return restriction().restricted; }
 bool MENUallows106() { return restriction().allows106; }
 
 void MENUrefreshRestriction()
 {
-    const MENUstateHost& h = MENUstateHooks();
+    const MNUservices& h = MNUserviceTable();
     Restriction now;
     bool windowRestricts = false;
     bool front = h.frontWindow && h.frontWindow(windowRestricts);
@@ -100,7 +98,7 @@ MENUeditStates MENUnewEditStates()
 
 bool MENUaskTarget(uintptr_t kind, void* record)
 {
-    const MENUstateHost& h = MENUstateHooks();
+    const MNUservices& h = MNUserviceTable();
     void* field = h.targetField ? h.targetField() : nullptr;
     if (!field || !h.send)
         return false;
@@ -115,7 +113,8 @@ void MENUapplyFieldAnswer(qmenu& m, int line, bool enabled, const std::string& t
     if (line < 1 || line > m.lineCount())
         return;
     qmenuline& l = m.lines[size_t(line)];
-    std::string own = MENUhostHooks().text(textNumber);
+    const auto& texts = MNUserviceTable().text;
+    std::string own = texts ? texts(textNumber) : std::string{};
     MENUparsed p;
     MENUparseLineText(true, own, p, false);
     std::string shortcut = shortcutPart(own);
@@ -131,7 +130,7 @@ void MENUapplyEditStates(const MENUeditStates* record)
         return;  // the value-link and object commands follow their own layers, not built here
     static const int32_t commands[6] = {1, 2, 4, 3, 5, 6};
     static const int textNumbers[6] = {126, 128, 130, 129, 131, 132};
-    const MENUstateHost& h = MENUstateHooks();
+    const MNUservices& h = MNUserviceTable();
     for (int s = 1; s <= MENUtableCount(); ++s) {
         qmenu* m = MENUinSlot(s);
         if (!m || (m->builtin != MENUedit && m->builtin != MENUeditRuntime))
@@ -172,7 +171,7 @@ void MENUapplyEditStates(const MENUeditStates* record)
 
 void MENUupdateCommandStates()
 {
-    const MENUstateHost& h = MENUstateHooks();
+    const MNUservices& h = MNUserviceTable();
     if (ask(h.restrictedByApp))
         return;
     MENUdesignEditStates record = MENUnewDesignEditStates();
@@ -200,7 +199,7 @@ std::string MENUgetLineHelp(qmenuref ref, int line)
     qmenu* m = MENUfromRef(ref);
     if (!m || line < 0 || line > m->lineCount())
         return {};
-    const MENUstateHost& h = MENUstateHooks();
+    const MNUservices& h = MNUserviceTable();
     if (m->builtin == MENUclassMenu) {
         std::string help;
         if (m->instance && h.classLineHelp && h.classLineHelp(m->instance, line, help))
@@ -212,7 +211,8 @@ std::string MENUgetLineHelp(qmenuref ref, int line)
     int number = line ? m->lines[size_t(line)].textNumber : m->baseText;
     if (!number)
         return {};
-    std::string text = MENUhostHooks().text(number);
+    const auto& texts = MNUserviceTable().text;
+    std::string text = texts ? texts(number) : std::string{};
     size_t tilde = text.find('~');
     if (tilde == std::string::npos)
         return {};
@@ -230,7 +230,7 @@ void MENUshowStatusHelp(uint16_t itemId)
     for (int i = 1; i <= m->lineCount(); ++i)
         if (m->lines[size_t(i)].place() == (itemId & 0xFF))
             line = i;
-    const MENUstateHost& h = MENUstateHooks();
+    const MNUservices& h = MNUserviceTable();
     if (h.statusBar)
         h.statusBar(MENUgetLineHelp(qmenuref{m->slot()}, line));
 }
@@ -249,3 +249,13 @@ std::string MENUlineTopic(qmenuref ref, int line)
     size_t a = text.find_first_not_of(' '), b = text.find_last_not_of(' ');
     return a == std::string::npos ? std::string() : text.substr(a, b - a + 1);
 }
+
+// A highlighted line's help in the frame's status line.
+void MENUshowInStatusLine(const std::string& help)
+{
+    str255 text;
+    text.set(help.c_str(), STRtagOs);
+    WNDsetStatusText(text);
+}
+
+bool MENUrestrictedByApplication() { return APPshell().menuRestricted; }

@@ -33,28 +33,6 @@ struct MENUeditStates {
     std::string texts[6];  // of commands 1, 2, 4, 3, 5, 6
 };
 
-// What the states ask of the windows and fields around them; empty members answer as a program
-// with no such window or field.
-struct MENUstateHost {
-    std::function<bool()> restrictedByApp;  // the application-wide menu restriction
-    // The front normal window, when there is one not flagged as deleted: its own restriction flag.
-    std::function<bool(bool& restricts)> frontWindow;
-    std::function<bool()> fieldAllows106;  // the front window field's query (restricted by the application)
-    std::function<bool()> field1050;       // the front window field's answer to 1050
-    std::function<bool()> findCanContinue;
-    std::function<void(bool restricted)> tellDocks;
-    // The target field (null: none), its top parent, and a message sent to either.
-    std::function<void*()> targetField;
-    std::function<void*(void* field)> topParent;
-    std::function<bool(void* field, uint32_t message, uintptr_t wp, void* record)> send;
-    // The evaluated help expression of a menu-class line (false: none).
-    std::function<bool(void* instance, int line, std::string& help)> classLineHelp;
-    // Status help goes to the frame's status bar.
-    std::function<void(const std::string& help)> statusBar;
-    // The help of a line of menu 1532.
-    std::function<std::string(int32_t command)> coreCommandHelp;
-};
-MENUstateHost& MENUstateHooks();
 
 bool MENUrestricted();
 bool MENUallows106();
@@ -74,3 +52,7 @@ std::string MENUgetLineHelp(qmenuref ref, int line);
 void MENUshowStatusHelp(uint16_t itemId);
 // The help topic of a line (F1): its text without "...", "&" and outer blanks.
 std::string MENUlineTopic(qmenuref ref, int line);
+
+// A highlighted line's help in the frame's status line, and the application-wide restriction.
+void MENUshowInStatusLine(const std::string& help);
+bool MENUrestrictedByApplication();

@@ -5,6 +5,7 @@
 // loop takes every mouse and key message itself and dispatches the rest, so painting and timers
 // go on while a menu is open.
 #include "menus/popup.h"
+#include "menus/services.h"
 
 #include <algorithm>
 #include <map>
@@ -26,6 +27,7 @@
 #include "platform/shell.h"
 #include "platform/xwnd.h"
 #include "menus/ownerdraw.h"
+#include "platform/wobproc.h"
 
 namespace {
 
@@ -555,7 +557,7 @@ std::vector<os::Rect> titleRects(const os::Rect& bar)
     for (int16_t s : MENUbarChain()) {
         qmenu* m = MENUinSlot(s);
         std::string title = visibleText(m ? m->title : std::string());
-        const MENUhost& h = MENUhostHooks();
+        const MNUservices& h = MNUserviceTable();
         int32_t w = (h.measure ? h.measure(title, 0) : 0) + 16;
         out.push_back(os::Rect{x, bar.top, x + w, bar.bottom});
         x += w;
@@ -599,9 +601,12 @@ CaptionBoxes captionBoxes(const os::Rect& bar)
 // The frame asks for the bar's height before the drawing layer has read the system fonts; the
 // bar then takes a plain height of its own.
 constexpr int32_t plainBarHeight = 20;
-int32_t barHeight(os::Win, int32_t) { return GDImenuBarHeight > 0 ? GDImenuBarHeight : plainBarHeight; }
 
-void paintBar(os::Win win, os::Dc& dc, const os::Rect& bar)
+}  // namespace
+
+int32_t MENUbarHeight(os::Win, int32_t) { return GDImenuBarHeight > 0 ? GDImenuBarHeight : plainBarHeight; }
+
+void MENUpaintBar(os::Win win, os::Dc& dc, const os::Rect& bar)
 {
     BarWindow& b = bars()[win];
     b.bar = bar;
@@ -642,7 +647,7 @@ void redrawBarOf(os::Win win)
                                            os::redraw::updateNow);
 }
 
-void pressBar(os::Win win, os::Point screen, uint32_t msgId)
+void MENUpressBar(os::Win win, os::Point screen, uint32_t msgId)
 {
     if (msgId != os::msg::ncLButtonDown || tracker)
         return;
@@ -699,8 +704,6 @@ void pressBar(os::Win win, os::Point screen, uint32_t msgId)
     if (chosen)
         chosen->run();
 }
-
-}  // namespace
 
 int32_t MENUestimatedHeight(const qmenu& m)
 {
@@ -820,10 +823,7 @@ int MENUpopupHot(int level)
     return l.hot ? l.rows[size_t(l.hot - 1)].line : 0;
 }
 
-void MENUinstallBarHooks()
-{
-    os::menuBarSetHooks(os::MenuBarHooks{barHeight, paintBar, pressBar});
-}
+bool MENUframeHasBar() { return true; }
 
 bool MENUbarTitleRect(os::Win win, int index, os::Rect& out)
 {
@@ -849,4 +849,18 @@ int32_t MENUtrackCommand(qmenuref& ref, int32_t x, int32_t y, os::Win win)
     MENUrelease(ref);
     MENUcollect();
     return command;
+}
+
+// A window object's system menu as a popup at a screen point: the system command of the chosen
+// line, 0 when none.
+uint32_t MENUtrackSystemMenu(os::Win, const std::vector<WOBmenuLine>& lines, os::Point screen)
+{
+    qmenuref ref;
+    MENUcreateFresh(ref, MENUwindowSystemMenu);
+    for (const WOBmenuLine& line : lines) {
+        MENUappendLine(ref, int32_t(line.command), line.command ? line.text : std::string(), {}, line.enabled);
+        if (line.checked)
+            MENUcheckCommand(ref, int32_t(line.command), true);
+    }
+    return uint32_t(MENUtrackCommand(ref, screen.x, screen.y, 0));
 }

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "menus/menu.h"
+#include "os/dc.h"
 #include "os/message.h"
 #include "os/region.h"
 
@@ -41,10 +42,19 @@ int MENUpopupLevels();
 os::Win MENUpopupWindow(int level);
 int MENUpopupHot(int level);  // the highlighted line, 0 when none
 
-// The frame's menu bar: its hooks are given to the window system; a press on a title opens its
-// menu and runs the command of the chosen line.
-void MENUinstallBarHooks();
+// The menu bars of the frame and of windows, as the window system asks for them: the height, the
+// painting, and a press on a title, which opens its menu and runs the command of the chosen line.
+int32_t MENUbarHeight(os::Win win, int32_t width);
+void MENUpaintBar(os::Win win, os::Dc& dc, const os::Rect& bar);
+void MENUpressBar(os::Win win, os::Point screen, uint32_t msgId);
+// The frame asks whether it gets a bar: the menu layer draws one.
+bool MENUframeHasBar();
 // Draws the bar again in every window that shows it.
 void MENUredrawBars();
 // The rectangle of a bar title in screen coordinates of the window's bar (false when none).
 bool MENUbarTitleRect(os::Win win, int index, os::Rect& out);
+
+// A window object's system menu as a popup at a screen point: the system command of the chosen
+// line, 0 when none.
+struct WOBmenuLine;
+uint32_t MENUtrackSystemMenu(os::Win window, const std::vector<WOBmenuLine>& lines, os::Point screen);

@@ -1,4 +1,5 @@
-// The menu layer's members of the platform's services, and its host filled from the layers below.
+// The menu layer's members of the lower layers' services, and the members of its own service
+// table that it and the layers below answer.
 #include "menus/services.h"
 
 #include <utility>
@@ -33,6 +34,7 @@
 #include "menus/toolbarfield.h"
 #include "menus/tooltip.h"
 #include "notation/services.h"
+#include "os/services.h"
 #include "platform/corestartup.h"
 #include "platform/framebar.h"
 #include "platform/services.h"
@@ -53,102 +55,34 @@ MNUservices& serviceTable()
 const MNUservices& MNUserviceTable() { return serviceTable(); }
 void MNUsetServices(MNUservices s) { serviceTable() = std::move(s); }
 
-namespace {
-
-bool MENUframeHasBar()
-{
-    MENUinstallBarHooks();
-    return true;
-}
-
-// A standard menu goes into the bar at its position, or at its own number for position 0 (so
-// that the standard menus keep their order). A menu whose texts the text module lacks stays out.
-void MENUinstallStandard(int menu, int position)
-{
-    if (menu == MENUhelp) {
-        WNDinstallHelpMenu();
-        return;
-    }
-    qmenuref ref;
-    MENUloadBuiltin(ref, menu, 0);
-    qmenu* m = MENUfromRef(ref);
-    if (m && (!m->title.empty() || m->lineCount() > 0))
-        MENUsetMenuBarPosition(ref, position ? position : menu);
-    MENUrelease(ref, false, true);
-}
-
-void MENUrebuildBar()
-{
-    MENUapplyModeAll();
-    MENUupdateBar(true);
-}
-
-// A window object's system menu as a popup at a screen point: the system command of the chosen
-// line, 0 when none.
-uint32_t MENUtrackSystemMenu(os::Win, const std::vector<WOBmenuLine>& lines, os::Point screen)
-{
-    qmenuref ref;
-    MENUcreateFresh(ref, MENUwindowSystemMenu);
-    for (const WOBmenuLine& line : lines) {
-        MENUappendLine(ref, int32_t(line.command), line.command ? line.text : std::string(), {}, line.enabled);
-        if (line.checked)
-            MENUcheckCommand(ref, int32_t(line.command), true);
-    }
-    return uint32_t(MENUtrackCommand(ref, screen.x, screen.y, 0));
-}
-
-bool MENUapplicationBusy() { return APPshell().busy; }
-// The application's mode as the menus read it; until the start mode is chosen, design.
-uint16_t MENUapplicationMode()
-{
-    int mode = BASErunMode();
-    return mode ? uint16_t(mode) : MENUmodeDesign;
-}
-void MENUswitchToDesign() { BASEsetRunMode(BASEmodeDesign); }
-bool MENUapplicationModal()
-{
-    const auto& modal = PLATserviceTable().fields.inModalState;
-    return modal && modal();
-}
-
-// The menu layer's turn at an application event, while no other handler has produced a result.
-void MENUappEvent(qappevent& e, qevent*& result)
-{
-    if (result)
-        return;
-    qkey key = qkey::qkeyVirtual(0, e.modifiers & qkey::shiftBit, e.modifiers & qkey::altBit,
-                                 e.modifiers & qkey::ctrlBit);
-    if (qevent* command = MENUeventHook(e.code, e.commandId, key))
-        EVTassignOwned(result, command);
-}
-
-// A highlighted line's help in the frame's status line.
-void MENUshowInStatusLine(const std::string& help)
-{
-    str255 text;
-    text.set(help.c_str(), STRtagOs);
-    WNDsetStatusText(text);
-}
-
-// The menus go, then the docking manager with its areas and floating toolbars.
-void MENUandToolbarsShutDown()
-{
-    MENUshutDown();
-    TOOLDOCKdestroy();
-}
-
-}  // namespace
-
 void MENUprovideServices()
 {
-    MENUhost& h = MENUhostHooks();
-    h.busy = MENUapplicationBusy;
-    h.modal = MENUapplicationModal;
-    h.mode = MENUapplicationMode;
-    h.modeSwitchAllowed = BASEmenusFollowMode;
-    h.switchToDesign = MENUswitchToDesign;
-    MENUstateHooks().statusBar = MENUshowInStatusLine;
-    MENUstateHooks().restrictedByApp = [] { return APPshell().menuRestricted; };
+    MNUservices m = MNUserviceTable();
+    m.text = MENUsystemText;
+    m.commandState = MENUsystemCommandState;
+    m.measure = MENUmeasureText;
+    m.redrawBar = MENUredrawBars;
+    m.fillBuiltin = WINMENUfillBuiltin;
+    m.instanceValid = MNUinstanceValid;
+    m.fillFromInstance = MNUfillFromInstance;
+    m.instanceFactory = MNUinstanceFactory;
+    m.instanceHeld = MNUinstanceHeld;
+    m.instanceClose = MNUcloseWindowInstance;
+    m.busy = MENUapplicationBusy;
+    m.modal = MENUapplicationModal;
+    m.mode = MENUapplicationMode;
+    m.modeSwitchAllowed = BASEmenusFollowMode;
+    m.switchToDesign = MENUswitchToDesign;
+    m.statusBar = MENUshowInStatusLine;
+    m.restrictedByApp = MENUrestrictedByApplication;
+    m.openToolbarMenu = MNUopenMenuButton;
+    MNUsetServices(std::move(m));
+
+    os::Services o = os::serviceTable();
+    o.menuBarHeight = MENUbarHeight;
+    o.paintMenuBar = MENUpaintBar;
+    o.pressMenuBar = MENUpressBar;
+    os::setServices(std::move(o));
 
     WINservices w = WINserviceTable();
     w.newMenuBar = MENUnewWindowMenuBar;
@@ -196,10 +130,6 @@ void MENUprovideServices()
     k.runtime.menuClassLine = MENUclassLine;
     SVCsetServices(std::move(k));
 
-    // Menu and toolbar classes and their instances; a toolbar's menu button opens a menu.
-    MNUinstallHost();
-    TOOLhooksTable().openMenu = MNUopenMenuButton;
-    TOOLhooksTable().modal = MENUapplicationModal;
     LIBservices l = LIBserviceTable();
     l.newMenuFormat = MNUFMTnewFormat;
     l.newToolbarFormat = TOOLFMTnewFormat;
@@ -217,15 +147,7 @@ void MENUprovideServices()
     n.lineNamedMethod = MNUlineNamedMethod;
     n.addClassLine = MNUaddClassLine;
     n.countsAsOpen = MNUcountsAsOpen;
-    // A standard menu's displayed name, without the "*" that names it in a class.
-    n.standardMenuName = [](int number, strxxx& out) {
-        const std::string name = MENUstandardMenuNumber("*" + std::to_string(number)) ? MENUstandardMenuName(number)
-                                                                                      : std::string{};
-        if (name.size() < 2)
-            return false;
-        out.set(name.c_str() + 1, int(name.size() - 1), STRtagInternal);
-        return true;
-    };
+    n.standardMenuName = MENUstandardMenuDisplayName;
     NOTsetServices(std::move(n));
     FLDservices f = FLDserviceTable();
     f.openPopupMenu = MNUopenForField;

@@ -1,5 +1,6 @@
 // A window's docking area: see toolbarfield.h.
 #include "menus/toolbarfield.h"
+#include "menus/toolscreen.h"
 
 #include <algorithm>
 
@@ -237,28 +238,9 @@ bool fldtoolbar::paint(os::Win, WNDpaintStruct& ps)
     FLDgetRectInParent(this, r);
     const int32_t width = r.right - r.left + 1, height = r.bottom - r.top + 1;
     GDIfillColour(dc, os::Rect{0, 0, width, height}, faceColour);
+    for (toolwindow* t : area.shown)
+        TOOLpaintToolbar(dc, *t, t->rect.left, t->rect.top);
     dc.setBkMode(os::BkTransparent);
-    for (toolwindow* t : area.shown) {
-        for (toolobject* c : t->allControls()) {
-            if (!c->visible() || c->hiddenForRoom())
-                continue;
-            int32_t x = t->rect.left + c->rect.left, y = t->rect.top + c->rect.top;
-            int32_t x2 = t->rect.left + c->rect.right, y2 = t->rect.top + c->rect.bottom;
-            if (c->kind == TOOLrtSeparator) {
-                if (!c->noLine)
-                    GDIfillColour(dc, os::Rect{x + 2, y + 2, x + 3, y2 - 1}, edgeColour);
-                continue;
-            }
-            bool on = c->pressed || (dynamic_cast<toolcheck*>(c) && static_cast<toolcheck*>(c)->checked);
-            if (on)
-                GDIfillColour(dc, os::Rect{x, y, x2 + 1, y2 + 1}, edgeColour);
-            std::string label = c->shownLabel();
-            if (!label.empty()) {
-                GDIsetTextColor(&dc, c->enabledNow() ? textColour : greyColour);
-                GDIdrawText(&dc, x + 4, y + 4, label.data(), uint16_t(std::min<size_t>(label.size(), 80)), 0);
-            }
-        }
-    }
     if (hasOverflowButton()) {
         int32_t left = width - TOOLoverflowWidth;
         GDIfillColour(dc, os::Rect{left, 0, left + 1, height}, edgeColour);

@@ -6,6 +6,8 @@
 // along, and pushes the entries after it; in a docking area an entry pushed past the row's end
 // wraps into the next row, which is made when needed.
 #include "menus/tooldock.h"
+#include "menus/services.h"
+#include "menus/toolscreen.h"
 
 #include <algorithm>
 
@@ -26,7 +28,7 @@ bool relayingOut = false;
 
 qrect frameClient()
 {
-    if (const auto& client = TOOLhooksTable().frameClient)
+    if (const auto& client = MNUserviceTable().frameClient)
         return client();
     qrect r;
     GDIgetScreenRect(0, &r);
@@ -228,6 +230,7 @@ void toolbarfld::deleteRow(int row)
 
 void toolbarfld::relayout(int32_t oldThickness)
 {
+    TOOLSCREENchanged();
     if (relayingOut)
         return;
     relayingOut = true;
@@ -374,6 +377,7 @@ void toolbarfld::resolveRow(std::vector<entry>& entries, size_t k)
 
 qrect toolbarfld::dropAt(toolwindow& toolbar, const qrect& r)
 {
+    TOOLSCREENchanged();
     if (isHolder()) {
         qpoint p{r.left, r.top};
         TOOLFLOATdock(toolbar, &p);
@@ -428,6 +432,7 @@ qrect toolbarfld::dropAt(toolwindow& toolbar, const qrect& r)
 
 void toolbarfld::remove(toolwindow& toolbar, const qrect* r, const qpoint* p, bool keepRows)
 {
+    TOOLSCREENchanged();
     auto hiddenAt = std::find(hidden.begin(), hidden.end(), &toolbar);
     if (hiddenAt != hidden.end())
         hidden.erase(hiddenAt);
@@ -538,6 +543,7 @@ bool toolbarfld::updateModes(uint16_t modes, bool& allHidden)
 
 void toolbarfld::showToolbar(toolwindow& toolbar, bool show)
 {
+    TOOLSCREENchanged();
     auto& from = show ? hidden : shown;
     auto& to = show ? shown : hidden;
     auto at = std::find(from.begin(), from.end(), &toolbar);
@@ -579,6 +585,7 @@ void TOOLDOCKcreate()
 
 void TOOLDOCKdestroy()
 {
+    TOOLSCREENclose();
     tooldock* dock = manager().get();
     if (!dock)
         return;
@@ -639,6 +646,7 @@ void placeSides()
 
 void TOOLDOCKshowArea(int i)
 {
+    TOOLSCREENchanged();
     toolbarfld* area = i >= 0 && i < 4 ? TOOLDOCKfield(i) : nullptr;
     if (!area || area->visible)
         return;
@@ -654,6 +662,7 @@ void TOOLDOCKshowArea(int i)
 
 void TOOLDOCKhideArea(int i)
 {
+    TOOLSCREENchanged();
     toolbarfld* area = i >= 0 && i < 4 ? TOOLDOCKfield(i) : nullptr;
     if (!area || !area->visible)
         return;
@@ -669,6 +678,7 @@ void TOOLDOCKhideArea(int i)
 
 void TOOLDOCKresizeArea(int i, int32_t delta)
 {
+    TOOLSCREENchanged();
     toolbarfld* area = i >= 0 && i < 4 ? TOOLDOCKfield(i) : nullptr;
     if (!area)
         return;
@@ -702,6 +712,7 @@ toolbarfld* TOOLDOCKareaAtPoint(qpoint p)
 
 void TOOLDOCKframeResized()
 {
+    TOOLSCREENchanged();
     tooldock* dock = manager().get();
     if (!dock)
         return;
@@ -751,6 +762,7 @@ bool TOOLDOCKupdateModes(uint16_t modes)
 
 void TOOLDOCKhideAll(bool hide)
 {
+    TOOLSCREENchanged();
     tooldock* dock = manager().get();
     if (!dock)
         return;
@@ -846,6 +858,7 @@ std::vector<qrect> TOOLFLOATcomputeShapes(toolwindow& toolbar, const TOOLoptions
 
 void TOOLFLOATdock(toolwindow& toolbar, const qpoint* point)
 {
+    TOOLSCREENchanged();
     toolbarfld* holder = TOOLDOCKfield(TOOLposFloating);
     if (!holder)
         return;
@@ -856,6 +869,11 @@ void TOOLFLOATdock(toolwindow& toolbar, const qpoint* point)
         holder->shown.push_back(&toolbar);
     int32_t w = 0, h = 0;
     holder->sizeOf(toolbar, w, h);
+    // At least as wide as its one-row shape, which holds the controls with the margins of a
+    // frame without grip: narrower, the last control would wrap into a row that is not shown.
+    const std::vector<qrect> shapes = TOOLFLOATcomputeShapes(toolbar, holder->options);
+    if (!shapes.empty())
+        w = std::max(w, shapes.front().right - shapes.front().left + 1);
     toolbar.layoutControls(w, h, holder->options, false, true, true);
     int32_t caption = os::sysMetric(os::sm::cySmCaption);
     qrect frame = TOOLFLOATtoolbarToFrame(qrect{0, 0, w - 1, h - 1 + 2}, caption);

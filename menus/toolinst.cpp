@@ -1,5 +1,6 @@
 // Toolbar instances, their notation and the toolbar commands: see toolinst.h.
 #include "menus/toolinst.h"
+#include "menus/toolscreen.h"
 
 #include <algorithm>
 #include <cctype>
@@ -503,6 +504,8 @@ int toolctrlitem::callMethod(int m1, int m2, int m3, notationparams& params, fld
     toolobject* live = t->window ? t->window->findControl(format.fullIdOfLine(line_), true) : nullptr;
     fldvalbuf shown;
     bool liveHandled = live && live->attribute(m1, m2, given ? &value : nullptr, shown);
+    if (liveHandled && m2 == opAssign)
+        TOOLSCREENchanged();  // the control is drawn again as it is now
     if (m2 == opAssign && handled && liveHandled && m1 == TOOLpropText && live)
         live->label = format.buildControlDesc(line_, false)->text;  // the text as evaluated
     if (m2 == opAssign && handled && liveHandled)
@@ -527,6 +530,8 @@ bool TOOLattribute(void* level, notationitem*, int m1, int m2, int m3, notationp
     toolinst* t = TOOLof(level);
     if (!t || !t->isInstance())
         return false;
+    if (m2 == opAssign)
+        TOOLSCREENchanged();  // the toolbar is drawn again once the change is made
     if (m1 == TOOLgroupControls)
         return m3 == 0 && controlsGroup(*t, m2, params, result);
     if (m3 != 0)

@@ -10,6 +10,7 @@
 #include "fields/fldnums.h"
 #include "fields/services.h"
 #include "menus/popup.h"
+#include "menus/services.h"
 #include "menus/tooltip.h"
 #include "menus/toolwindow.h"
 #include "os/clock.h"
@@ -32,22 +33,16 @@ constexpr uint16_t colourBack = 24, colourText = 23, colourLight = 51, colourDar
 // GDIgetScreenRect: the frame's client area, and the same less the docking areas.
 constexpr uint32_t screenFrameClient = 128, screenFreeArea = 143;
 
-os::Win frameWindow()
-{
-    os::Win f = APPshell().frame;
-    return f && os::winIsWindow(f) ? f : 0;
-}
-
 // A point of the frame's client area on the screen, and back (no frame: the same point).
 os::Point toScreen(qpoint p)
 {
-    os::Win f = frameWindow();
+    os::Win f = APPframeWindow();
     return f ? os::winClientToScreen(f, os::Point{p.x, p.y}) : os::Point{p.x, p.y};
 }
 
 qpoint fromScreen(os::Point p)
 {
-    os::Win f = frameWindow();
+    os::Win f = APPframeWindow();
     os::Point c = f ? os::winScreenToClient(f, p) : p;
     return qpoint{c.x, c.y};
 }
@@ -165,7 +160,7 @@ os::Win tipWindow()
     ci.style = os::ws::popup;
     ci.exStyle = os::wsx::topmost | os::wsx::toolWindow;
     ci.width = 1, ci.height = 1;
-    ci.parent = frameWindow();
+    ci.parent = APPframeWindow();
     s.tipWindow = os::winCreate(ci);
     return s.tipWindow;
 }
@@ -204,7 +199,7 @@ void TOOLTIPcancelDelay()
 bool TOOLTIPshowNow()
 {
     qrect client, free;
-    if (const auto& frameClient = TOOLhooksTable().frameClient) {
+    if (const auto& frameClient = MNUserviceTable().frameClient) {
         client = free = frameClient();
     } else {
         GDIgetScreenRect(screenFrameClient, &client);
@@ -249,7 +244,7 @@ void TOOLTIPtrackToolbar(toolwindow& toolbar, qpoint local, qpoint origin, os::W
     // The toolbar's coordinates, through the window's client area, to the frame's client area.
     auto toFrame = [&](qpoint p) {
         os::Point q{p.x + origin.x, p.y + origin.y};
-        os::winMapPoints(window, frameWindow(), &q, 1);
+        os::winMapPoints(window, APPframeWindow(), &q, 1);
         return qpoint{q.x, q.y};
     };
     qpoint mouse = toFrame(local);
@@ -268,7 +263,7 @@ void TOOLTIPfieldMove(fldbasic* field, os::Win window, int32_t x, int32_t y)
 {
     auto toFrame = [&](int32_t x, int32_t y) {
         os::Point q{x, y};
-        os::winMapPoints(window, frameWindow(), &q, 1);
+        os::winMapPoints(window, APPframeWindow(), &q, 1);
         return qpoint{q.x, q.y};
     };
     const qpoint mouse = toFrame(x, y);
@@ -297,7 +292,7 @@ void TOOLTIPfieldMove(fldbasic* field, os::Win window, int32_t x, int32_t y)
 void TOOLTIPtrackOff(qpoint point, os::Win window)
 {
     os::Point q{point.x, point.y};
-    os::winMapPoints(window, frameWindow(), &q, 1);
+    os::winMapPoints(window, APPframeWindow(), &q, 1);
     TOOLTIPtrack(qpoint{q.x, q.y}, nullptr, true, window);
 }
 

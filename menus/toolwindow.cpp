@@ -16,8 +16,10 @@
 #include "exec/tasks.h"
 #include "library/instance.h"
 #include "menus/menu.h"
+#include "menus/menuinst.h"
 #include "menus/services.h"
 #include "menus/tooldock.h"
+#include "menus/toolscreen.h"
 #include "os/window.h"
 #include "platform/shell.h"
 #include "rows/qlist.h"
@@ -73,7 +75,7 @@ int32_t measure(const std::string& text) { return TOOLmeasureText(text); }
 
 bool availableAt(const CLASSREF& cls, int32_t mask)
 {
-    const auto& level = TOOLhooksTable().userLevel;
+    const auto& level = MNUserviceTable().userLevel;
     int n = level ? level(cls) : 0;
     if (n & 0x8000)
         return false;
@@ -84,17 +86,11 @@ bool availableAt(const CLASSREF& cls, int32_t mask)
 
 }  // namespace
 
-TOOLhooks& TOOLhooksTable()
-{
-    static TOOLhooks hooks;
-    return hooks;
-}
-
 int32_t TOOLmeasureText(const std::string& text)
 {
     if (text.empty())
         return 0;
-    const auto& measure = MENUhostHooks().measure;
+    const auto& measure = MNUserviceTable().measure;
     return measure ? measure(text, 0) : MENUmeasureText(text, 0);
 }
 
@@ -485,7 +481,7 @@ bool toolmenubutton::press(qpoint p, bool)
 {
     if (!visible() || !hitTest(p) || !toolbar)
         return false;
-    const auto& open = TOOLhooksTable().openMenu;
+    const auto& open = MNUserviceTable().openToolbarMenu;
     std::string name;
     if (builtinMenu && command)
         name = "*" + std::to_string(command);
@@ -545,7 +541,7 @@ bool toollistbutton::press(qpoint p, bool)
     if (!visible() || !hitTest(p) || lines.empty())
         return false;
     pressed = true;
-    const auto& popup = TOOLhooksTable().popupLines;
+    const auto& popup = MNUserviceTable().popupLines;
     int chosen = popup ? popup(menuLines(), current, qpoint{rect.left, rect.bottom + 1}) : 0;
     pressed = false;
     if (chosen > 0)
@@ -589,16 +585,8 @@ bool toolpalettebutton::press(qpoint p, bool)
     const auto& open = MNUserviceTable().openPalette;
     if (!visible() || !hitTest(p) || !toolbar || !open)
         return false;
-    // Below the button's bottom-left corner, on the screen (a docking area lies in the frame).
-    qpoint at{toolbar->rect.left + rect.left, toolbar->rect.top + rect.bottom + 1};
-    if (toolbar->field && toolbar->field->isArea()) {
-        at.x += toolbar->field->rect.left;
-        at.y += toolbar->field->rect.top;
-        if (os::Win frame = APPshell().frame; frame && os::winIsWindow(frame)) {
-            const os::Point screen = os::winClientToScreen(frame, os::Point{int16_t(at.x), int16_t(at.y)});
-            at = qpoint{screen.x, screen.y};
-        }
-    }
+    // Below the button's bottom-left corner, in the frame's client area where the palettes open.
+    const qpoint at = TOOLSCREENframePoint(*toolbar, qpoint{rect.left, rect.bottom + 1});
     toolwindow* bar = toolbar;
     const int32_t controlId = id;
     const int controlKind = kind;
@@ -1064,10 +1052,13 @@ void toolwindow::layoutControls(int32_t width, int32_t height, const TOOLoptions
             continue;
         }
         x += w;
+        // Only the control placed again stays however wide it is, not the ones after it.
+        const bool thisPlacedAgain = placedAgain;
+        placedAgain = false;
         if (x < width)
             continue;
         // The row ends here.
-        bool stays = x <= width || c.kind == TOOLrtSeparator || placedAgain || !floating;
+        bool stays = x <= width || c.kind == TOOLrtSeparator || thisPlacedAgain || !floating;
         if (!stays) {
             x = 1;
             y += h;
@@ -1126,7 +1117,7 @@ toolobject* toolwindow::findControl(int32_t id, bool searchGroups)
 
 bool toolwindow::acceptsInput() const
 {
-    const auto& modal = TOOLhooksTable().modal;
+    const auto& modal = MNUserviceTable().modal;
     return (flags & TOOLWINenabled) && available() && !(modal && modal());
 }
 
@@ -1183,10 +1174,10 @@ void toolwindow::mouseUp(qpoint p)
 
 void toolwindow::sendClick(toolobject& control)
 {
-    const TOOLhooks& hooks = TOOLhooksTable();
+    const MNUservices& hooks = MNUserviceTable();
     if (control.command) {
-        if (hooks.command)
-            hooks.command(control.command);
+        if (hooks.toolbarCommand)
+            hooks.toolbarCommand(control.command);
         else
             if (qeventqueue* q = EVTmainQueue())
                 q->insertAfterPending(new qcmdevent(control.command));
@@ -1199,10 +1190,10 @@ void toolwindow::sendClick(toolobject& control)
     int line = error ? 0 : format.lineOfFullId(control.id);
     if (!line || !instance->hasMethod(line, INSTmethodEvent, true))
         return;  // a line without a method sends nothing
-    if (hooks.click) {
-        hooks.click(*this, line);
+    if (hooks.toolbarClick) {
+        hooks.toolbarClick(*this, line);
         return;
     }
-    fldvalbuf result;
-    instance->callMethod(nullptr, line, nullptr, INSTmethodEvent, nullptr, nullptr, INSTnoParameters, &result);
+    INSTwatcher watch(instance);  // the method may close the toolbar
+    MNUsendLineClick(*instance, line);
 }

@@ -330,26 +330,5 @@ public:
     bool vertical() const;
 };
 
-// What the toolbar layer asks of the layers it cannot see, and what tests replace.
-struct TOOLhooks {
-    // A control of a class was clicked: runs the method of its line in the instance. Empty: the
-    // instance's method 300 of the line is called.
-    std::function<void(toolwindow& toolbar, int line)> click;
-    // A built-in control's application command. Empty: queued on the main event queue.
-    std::function<void(int32_t command)> command;
-    // Menu buttons: opens the named menu as a popup at a screen point and answers whether a line
-    // was chosen. Empty: no menu instance layer (nothing opens).
-    std::function<bool(const std::string& menu, appinst* task, qpoint at)> openMenu;
-    // A popup of lines at a point: the chosen line (from 1), 0 when none. Empty: none chosen.
-    std::function<int(const std::vector<std::string>& lines, int current, qpoint at)> popupLines;
-    // The library's current user level (0: none; bit 15: not available). Empty: 0.
-    std::function<int(const CLASSREF& cls)> userLevel;
-    // The frame window's client rectangle (from 0, 0). Empty: the drawing layer's.
-    std::function<qrect()> frameClient;
-    // Whether the application is in a modal state (a dialog or message box open): toolbars then
-    // take no input. Empty: never.
-    std::function<bool()> modal;
-};
-TOOLhooks& TOOLhooksTable();
 // Whether a toolbar window still exists (a palette's answer may come after it went).
 bool TOOLisLiveWindow(const toolwindow* toolbar);

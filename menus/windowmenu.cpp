@@ -1,5 +1,6 @@
 // The Window menu; see windowmenu.h.
 #include "menus/windowmenu.h"
+#include "menus/services.h"
 
 #include <string>
 #include <vector>
@@ -13,11 +14,11 @@ bool WINMENUbuild(qmenuref menu, bool countOnly)
     const std::vector<xwnd*> windows = WINMENUwindows();
     if (countOnly || !MENUfromRef(menu))
         return windows.empty();
-    const MENUhost& host = MENUhostHooks();
+    const MNUservices& host = MNUserviceTable();
     const bool modal = host.modal && host.modal();
     int fixed = 0;
     for (int32_t id = WINMENUfirstFixedText; host.text; ++id) {
-        std::string text = host.text(id);
+        std::string text = host.text ? host.text(id) : std::string{};
         if (text.empty())
             break;
         MENUparsed line;

@@ -1,5 +1,6 @@
 // menus/windowmenubar: the installed menus of a window's menu bar; see windowmenubar.h.
 #include "menus/windowmenubar.h"
+#include "menus/services.h"
 
 #include <algorithm>
 #include <cctype>
@@ -56,7 +57,7 @@ std::string MENUstandardMenuName(int32_t builtin)
 {
     if (builtin < MENUfirstStandard || builtin > MENUlastStandard)
         return {};
-    const auto& host = MENUhostHooks();
+    const auto& host = MNUserviceTable();
     std::string t = host.text ? host.text(MENUbuiltinTextBase(builtin)) : std::string{};
     if (t.empty())
         return {};
@@ -90,8 +91,8 @@ fldwindowmenubar::~fldwindowmenubar() { releaseAll(0); }
 void fldwindowmenubar::releaseAll(int)
 {
     for (Title& t : titles_) {
-        if (void* instance = MENUgetInstance(t.menu); instance && MENUhostHooks().instanceClose)
-            MENUhostHooks().instanceClose(instance);
+        if (void* instance = MENUgetInstance(t.menu); instance && MNUserviceTable().instanceClose)
+            MNUserviceTable().instanceClose(instance);
         MENUrelease(t.menu);
     }
     titles_.clear();
@@ -185,8 +186,8 @@ void fldwindowmenubar::removeTitle(int title)
     if (title < 1 || title > titleCount())
         return;
     Title& t = titles_[size_t(title - 1)];
-    if (void* instance = MENUgetInstance(t.menu); instance && MENUhostHooks().instanceClose)
-        MENUhostHooks().instanceClose(instance);
+    if (void* instance = MENUgetInstance(t.menu); instance && MNUserviceTable().instanceClose)
+        MNUserviceTable().instanceClose(instance);
     MENUrelease(t.menu);
     titles_.erase(titles_.begin() + (title - 1));
     // The bits below the title stay; those above move down by one.
@@ -381,4 +382,15 @@ void MENUsetWindowMenuBarLine(fldbasic* bar, int16_t style)
         b->setLineStyle(style);
         b->invalidateRect(nullptr);
     }
+}
+
+// A standard menu's displayed name, without the "*" that names it in a class.
+bool MENUstandardMenuDisplayName(int number, strxxx& out)
+{
+    const std::string name =
+        MENUstandardMenuNumber("*" + std::to_string(number)) ? MENUstandardMenuName(number) : std::string{};
+    if (name.size() < 2)
+        return false;
+    out.set(name.c_str() + 1, int(name.size() - 1), STRtagInternal);
+    return true;
 }

@@ -75,6 +75,9 @@ int32_t MENUbuiltinFlags(int32_t builtin);
 std::string MENUstandardMenuName(int32_t builtin);
 // The standard menu a name ("*" and a standard menu's name, case ignored) stands for, 0 when none.
 int32_t MENUstandardMenuNumber(const std::string& name);
+class strxxx;
+// The displayed name of a standard menu by number, without the "*": false when there is none.
+bool MENUstandardMenuDisplayName(int number, strxxx& out);
 
 // What the window instances ask of the menu layer (menus/provides.cpp fills them in): the menu
 // bar of a window field, made across its top as a window component, and its installed menus list.

@@ -12,6 +12,7 @@
 #include "os/input.h"
 #include "os/menubar.h"
 #include "os/scrollbar.h"
+#include "os/services.h"
 #include "os/timer.h"
 #include "os/update.h"
 #include "os/window.h"
@@ -98,10 +99,10 @@ NcLayout ncLayout(uint32_t style, uint32_t exStyle, int32_t width, int32_t heigh
 }
 
 namespace {
-MenuBarHooks& menuHooks()
+Services& services()
 {
-    static auto* h = new MenuBarHooks;
-    return *h;
+    static auto* s = new Services;
+    return *s;
 }
 }  // namespace
 
@@ -113,8 +114,8 @@ int32_t menuBarHeight(Win win, int32_t width)
         WinRec* r = rec(win);
         has = r && r->menuBar;
     }
-    MenuBarHooks h = menuHooks();
-    return has && h.height ? std::max<int32_t>(0, h.height(win, width)) : 0;
+    const auto& height = services().menuBarHeight;
+    return has && height ? std::max<int32_t>(0, height(win, width)) : 0;
 }
 
 bool ncLayoutOf(Win win, NcLayout& out)
@@ -216,6 +217,14 @@ void bevel(Dc& dc, const Rect& r, Color a, Color b)
 }  // namespace detail
 
 using namespace detail;
+
+const Services& serviceTable() { return services(); }
+
+void setServices(Services s)
+{
+    Lock l(st().mu);
+    services() = std::move(s);
+}
 
 namespace {
 
@@ -431,9 +440,8 @@ void ncPaint(Win win)
     }
     scrollPaintBars(win, *dc, L);
     if (!L.menu.empty()) {
-        MenuBarHooks h = menuHooks();
-        if (h.paint)
-            h.paint(win, *dc, L.menu);
+        if (const auto& paint = serviceTable().paintMenuBar)
+            paint(win, *dc, L.menu);
     }
     fillSolid(*dc, L.corner, sysColor(sys::btnFace));
     winReleaseDc(win, dc);
@@ -589,9 +597,8 @@ intptr_t ncButtonDown(Win win, int hitCode, Point pt)
     case hit::hScroll:
     case hit::vScroll: scrollTrack(win, hitCode == hit::vScroll ? 1 : 0, pt); return 0;
     case hit::menu: {
-        MenuBarHooks h = menuHooks();
-        if (h.press)
-            h.press(win, pt, msg::ncLButtonDown);
+        if (const auto& press = serviceTable().pressMenuBar)
+            press(win, pt, msg::ncLButtonDown);
         return 0;
     }
     default: return 0;
@@ -778,12 +785,6 @@ intptr_t swapIcon(Win win, bool set, uintptr_t wp, intptr_t lp)
 }
 
 }  // namespace
-
-void menuBarSetHooks(MenuBarHooks hooks)
-{
-    Lock l(st().mu);
-    menuHooks() = std::move(hooks);
-}
 
 void drawCaptionButton(Dc& dc, const Rect& r, int kind, bool pressed) { drawCaptionGlyphs(dc, r, kind, pressed); }
 

@@ -1,8 +1,6 @@
-// os/menubar: room for a menu bar in a window's non-client area, below the
-// caption. The window system only reserves the strip and reports it to hit
-// testing (hit::menu); the code that owns menus registers these hooks to say
-// how high the bar is, to paint it and to take presses on it. Hooks run on
-// the window's thread with no window-system lock held.
+// os/menubar: room for a menu bar in a window's non-client area, below the caption. The window
+// system reserves the strip and reports it to hit testing (hit::menu); the menu layer answers for
+// it through the services (os/services.h).
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -13,13 +11,6 @@
 
 namespace os {
 
-struct MenuBarHooks {
-    std::function<int32_t(Win win, int32_t width)> height;             // 0: no bar
-    std::function<void(Win win, Dc& dc, const Rect& bar)> paint;       // bar in window coordinates
-    std::function<void(Win win, Point screen, uint32_t msgId)> press;  // a non-client button message on the bar
-};
-
-void menuBarSetHooks(MenuBarHooks hooks);
 // A caption button drawn as the window system draws its own (face and glyph) into a rectangle:
 // kind is hit::close, hit::minButton, hit::maxButton, hit::help, or captionRestore for the
 // restore glyph of a maximised window; a bar that carries a maximised child's buttons uses it.

@@ -75,19 +75,13 @@ Bar& bar()
     return b;
 }
 
-os::Win frame()
-{
-    os::Win f = APPshell().frame;
-    return f && os::winIsWindow(f) ? f : 0;
-}
-
-bool maximised() { return frame() && os::winIsZoomed(frame()); }
+bool maximised() { return APPframeWindow() && os::winIsZoomed(APPframeWindow()); }
 
 int32_t gripWidth() { return GDIscrollBarWidth > 0 ? GDIscrollBarWidth : 16; }
 
 void frameChanged()
 {
-    if (os::Win f = frame())
+    if (os::Win f = APPframeWindow())
         os::winSetPos(f, 0, 0, 0, 0, 0,
                       os::swp::noSize | os::swp::noMove | os::swp::noZOrder | os::swp::noActivate |
                           os::swp::frameChanged);
@@ -95,7 +89,7 @@ void frameChanged()
 
 void repaintNonClient()
 {
-    if (os::Win f = frame())
+    if (os::Win f = APPframeWindow())
         os::msgSend(f, os::msg::ncPaint, 1, 0);
 }
 
@@ -124,7 +118,7 @@ void measureStatus()
 // The frame's client rectangle in screen coordinates.
 bool clientOnScreen(os::Rect& out)
 {
-    os::Win f = frame();
+    os::Win f = APPframeWindow();
     os::Rect c;
     if (!f || !os::winClientRect(f, c))
         return false;
@@ -138,7 +132,7 @@ os::Rect relative(const os::Rect& r, bool screen)
     if (screen || r.empty())
         return r;
     os::Rect wr;
-    os::winRect(frame(), wr);
+    os::winRect(APPframeWindow(), wr);
     return os::Rect{r.left - wr.left, r.top - wr.top, r.right - wr.left, r.bottom - wr.top};
 }
 
@@ -293,7 +287,7 @@ void WNDhideStatusLine()
     repaintNonClient();
 }
 
-bool WNDstatusLineVisible() { return status().shown && !(frame() && os::winIsIconic(frame())); }
+bool WNDstatusLineVisible() { return status().shown && !(APPframeWindow() && os::winIsIconic(APPframeWindow())); }
 
 void WNDsetStatusText(const strxxx& text)
 {
@@ -510,7 +504,7 @@ void WNDbarPlaceMinimised(xwnd* object, os::WinPos& pos)
 {
     const Bar& b = bar();
     os::Rect c;
-    if (b.position == WNDbarOff || !frame() || !os::winClientRect(frame(), c))
+    if (b.position == WNDbarOff || !APPframeWindow() || !os::winClientRect(APPframeWindow(), c))
         return;
     const os::Rect strip = WNDgetBarStripRect(true);
     const int32_t w = WNDbarEntryWidth(strip);

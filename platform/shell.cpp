@@ -12,6 +12,7 @@
 #include "os/message.h"
 #include "platform/msgbox.h"
 #include "platform/services.h"
+#include "os/window.h"
 
 namespace {
 
@@ -29,6 +30,12 @@ appshell& APPshell()
 {
     static appshell s;
     return s;
+}
+
+os::Win APPframeWindow()
+{
+    os::Win f = APPshell().frame;
+    return f && os::winIsWindow(f) ? f : 0;
 }
 
 const APPstartupRecord& APPstartup() { return record(); }

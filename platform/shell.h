@@ -46,6 +46,8 @@ struct appshell {
     os::Handle frameIcons[2] = {};  // the frame's small and large icons, from the window icon cache
 };
 appshell& APPshell();
+// The frame window while it exists, else 0.
+os::Win APPframeWindow();
 const APPstartupRecord& APPstartup();
 void APPsetStartupRecord(const APPstartupRecord& record);
 

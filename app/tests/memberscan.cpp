@@ -427,6 +427,23 @@ void scanHeader(const std::string& folder, const std::string& path)
     Reader r(text);
     std::vector<Statement> top = readBlock(r, 0);
     std::string tableType;
+    // A table whose accessor is declared inside a namespace (os/) is reached through it.
+    auto spaceOf = [&text](const std::string& accessor) {
+        size_t at = text.find("& " + accessor + "()");
+        std::string before = text.substr(0, at == std::string::npos ? 0 : at);
+        std::string space;
+        static const std::regex opening(R"(\nnamespace (\w+) \{)");
+        for (auto it = std::sregex_iterator(before.begin(), before.end(), opening);
+             it != std::sregex_iterator(); ++it) {
+            // Open when its braces are not balanced before the accessor.
+            int depth = 0;
+            for (size_t i = size_t(it->position()); i < before.size(); ++i)
+                depth += before[i] == '{' ? 1 : before[i] == '}' ? -1 : 0;
+            if (depth > 0)
+                space = std::string((*it)[1]) + "::";
+        }
+        return space;
+    };
     for (const auto& st : top) {
         std::smatch m;
         if (std::regex_match(st.text, m, alias))
@@ -441,7 +458,7 @@ void scanHeader(const std::string& folder, const std::string& path)
         bool table = tableType.empty() ? std::string(m[2]).find("serviceTable") != std::string::npos
                                        : m[1] == tableType;
         if (table)
-            tables.push_back({folder, path, m[1], m[2]});
+            tables.push_back({folder, path, m[1], spaceOf(m[2]) + std::string(m[2])});
     }
     if (!tableType.empty() && (tables.empty() || tables.back().header != path))
         errors.push_back(path + " sets " + tableType + " but has no accessor of it");

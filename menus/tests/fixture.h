@@ -12,6 +12,7 @@
 #include "core/errors.h"
 #include "core/textmodule.h"
 #include "core/texts.h"
+#include "menus/tests/services_support.h"
 #include "menus/menu.h"
 #include "menus/menubar.h"
 #include "menus/menustates.h"
@@ -62,10 +63,9 @@ protected:
     {
         ASSERT_NE(textModule(), nullptr);
         MENUdestroyAll();
-        MENUresetHost();
-        MENUstateHooks() = MENUstateHost{};
+        menutest::realServices();
         MENUrefreshRestriction();
-        MENUhost& h = MENUhostHooks();
+        MNUservices h = MNUserviceTable();
         h.text = [this](int id) {
             auto it = texts.find(id);
             if (it != texts.end())
@@ -82,14 +82,14 @@ protected:
         h.mode = [this] { return mode; };
         h.busy = [this] { return busy; };
         h.modal = [this] { return modal; };
+        MNUsetServices(std::move(h));
         ERRsetFatalHandler([](int number) { throw Fatal{number}; });
     }
     void TearDown() override
     {
         ERRsetFatalHandler({});
         MENUdestroyAll();
-        MENUresetHost();
-        MENUstateHooks() = MENUstateHost{};
+        menutest::realServices();
         MENUrefreshRestriction();
     }
     // A menu of its own number with plain lines (command, text) appended.

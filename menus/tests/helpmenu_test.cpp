@@ -22,9 +22,10 @@ protected:
     void SetUp() override
     {
         Menus::SetUp();
-        MENUhost& h = MENUhostHooks();
-        h.helpLibraries = [this] { return libraries; };
-        h.setLibraryHelpCommand = [this](void* library, int32_t command) { assigned.emplace_back(library, command); };
+        menutest::changeServices([this](MNUservices& s) {
+            s.helpLibraries = [this] { return libraries; };
+            s.setLibraryHelpCommand = [this](void* library, int32_t command) { assigned.emplace_back(library, command); };
+        });
     }
     std::vector<int32_t> commands()
     {
@@ -45,7 +46,7 @@ TEST_F(HelpMenu, LineGroupsFollowTheModeAndTheOptionFlag)
 {
     libraries = {{"Sales help", library(1)}, {"Stock help", library(2)}};
     bool option = false;
-    MENUhostHooks().libOptionFlag = [&] { return option; };
+    menutest::changeServices([&](MNUservices& s) { s.libOptionFlag = [&] { return option; }; });
     struct Case {
         uint16_t mode;
         bool option;
@@ -91,7 +92,7 @@ TEST_F(HelpMenu, TheAboutLineTakesTheApplicationsText)
 {
     mode = MENUmodeDesign;
     std::string about;
-    MENUhostHooks().aboutLine = [&] { return about; };
+    menutest::changeServices([&](MNUservices& s) { s.aboutLine = [&] { return about; }; });
     qmenuref ref;
     MENUloadBuiltin(ref, MENUhelp, 0);
     const std::string own = MENUgetText(ref, MENUcmdAbout);

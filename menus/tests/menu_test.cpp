@@ -51,7 +51,7 @@ TEST_F(Menus, LineSyntaxReadsHelpCommandKeyStyleAndIcon)
 TEST_F(Menus, LineSyntaxSubmenuNumberFollowsTheLibraryOption)
 {
     bool option = false;
-    MENUhostHooks().libOptionFlag = [&] { return option; };
+    menutest::changeServices([&](MNUservices& s) { s.libOptionFlag = [&] { return option; }; });
     for (auto [flag, expected] : {std::pair{false, 7}, std::pair{true, 9}}) {
         option = flag;
         std::string t = "p7%9!Opens more~&More 20";

@@ -61,11 +61,13 @@ TEST_F(Menus, MenuOutsideTheModeKeepsItsPositionUntilTheModeChanges)
     MENUapplyModeAll();
     qmenuref designMenu = make(7003);
     MENUsetModeBits(designMenu, MENUmodeDesign);
-    MENUhostHooks().modeSwitchAllowed = [] { return true; };
-    MENUhostHooks().switchToDesign = [&] {
-        mode = MENUmodeDesign;
-        MENUapplyModeAll();
-    };
+    menutest::changeServices([&](MNUservices& s) { s.modeSwitchAllowed = [] { return true; }; });
+    menutest::changeServices([&](MNUservices& s) {
+        s.switchToDesign = [&] {
+            mode = MENUmodeDesign;
+            MENUapplyModeAll();
+        };
+    });
     MENUsetMenuBarPosition(designMenu, 50);
     EXPECT_EQ(mode, MENUmodeDesign);
     EXPECT_EQ(chainBuiltins(), (std::vector<int32_t>{7002, 7003}));
@@ -77,7 +79,7 @@ TEST_F(Menus, TitleStatesFollowBusyModalAndWholeMenuDisabling)
     for (qmenuref r : {sys, file, edit, window})
         MENUsetMenuBarPosition(r, 10);
     int redraws = 0;
-    MENUhostHooks().redrawBar = [&] { ++redraws; };
+    menutest::changeServices([&](MNUservices& s) { s.redrawBar = [&] { ++redraws; }; });
     auto states = [&] {
         std::vector<int> out;
         for (qmenuref r : {sys, file, edit, window})
@@ -145,7 +147,7 @@ TEST_F(Menus, ItemIdentifiersBecomeCommandObjects)
     EXPECT_EQ(commandOf(MENUeventHook(MENUevMenuCommand, uint16_t(ref.slot << 8 | 1), {})), 12);
     EXPECT_EQ(own, 1);
     // A command that cannot run now is refused when checked.
-    MENUhostHooks().canRun = [](qevent*) { return false; };
+    menutest::changeServices([&](MNUservices& s) { s.canRun = [](qevent*) { return false; }; });
     EXPECT_EQ(MENUcommandObject(*MENUfromRef(ref), 2, {}, true), nullptr);
 }
 

@@ -22,7 +22,7 @@ protected:
         FLDprovideServices();  // the field layer makes the windows' root windows
         fldtest::startDisplay();
         GDIreadSystemFonts();
-        MENUhostHooks().measure = MENUmeasureText;
+        menutest::changeServices([&](MNUservices& s) { s.measure = MENUmeasureText; });
         window = openWindow(qrect{10, 10, 409, 209});
         FLDCREATE rec;
         rec.initFromParent(window, nullptr);

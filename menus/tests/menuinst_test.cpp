@@ -25,6 +25,8 @@
 #include "core/runtime.h"
 #include "core/services.h"
 #include "menus/menubar.h"
+#include "menus/tests/services_support.h"
+#include "menus/windowmenu.h"
 #include "menus/menuclass.h"
 #include "menus/menuinst.h"
 #include "menus/menunotation.h"
@@ -82,10 +84,19 @@ protected:
         LIBsetServices(watched);
         MENUdestroyAll();
         MENUresetBar();
-        MENUresetHost();
+        menutest::realServices();
         // Text widths without a display: 7 pixels a character.
-        MENUhostHooks().measure = [](const std::string& text, uint8_t) { return int32_t(text.size()) * 7; };
-        MNUinstallHost();
+        menutest::changeServices([&](MNUservices& s) {
+            s.measure = [](const std::string& text, uint8_t) { return int32_t(text.size()) * 7; };
+        });
+        menutest::changeServices([](MNUservices& s) {
+            s.fillBuiltin = WINMENUfillBuiltin;
+            s.instanceValid = MNUinstanceValid;
+            s.fillFromInstance = MNUfillFromInstance;
+            s.instanceFactory = MNUinstanceFactory;
+            s.instanceHeld = MNUinstanceHeld;
+            s.instanceClose = MNUcloseWindowInstance;
+        });
         const char* t = std::getenv("ZV_TEST_TMP");
         root = fs::path(t ? t : "/tmp") / ("menuinst-" + std::to_string(::getpid()));
         fs::remove_all(root);
@@ -115,7 +126,7 @@ protected:
         INSTcloseAll();
         APPcloseAllLibraries(true, true);
         MENUdestroyAll();
-        MENUresetHost();
+        menutest::realServices();
         LIBsetServices(saved);
         DMstop();
         CTXdeleteMain();

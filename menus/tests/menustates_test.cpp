@@ -23,7 +23,7 @@ protected:
     void SetUp() override
     {
         Menus::SetUp();
-        MENUstateHost& s = MENUstateHooks();
+        MNUservices s = MNUserviceTable();
         s.targetField = [this] { return static_cast<void*>(&field); };
         s.topParent = [this](void*) { return static_cast<void*>(&window); };
         s.send = [](void* who, uint32_t message, uintptr_t kind, void* record) {
@@ -35,6 +35,7 @@ protected:
                 a->fill(kind, record);
             return true;
         };
+        MNUsetServices(std::move(s));
         texts = {{125, "Edit~&Edit"},       {126, "&Undo\\cZ 1"},       {127, "-"},
                  {128, "Cu&t\\cX 2"},       {129, "&Copy\\C 3"},       {130, "&Paste\\cV 4"},
                  {131, "Clear 5"},          {132, "Select all 6"},      {133, "!Finds text~&Find... 3000"},
@@ -133,12 +134,14 @@ TEST_F(MenuStates, AFrontWindowThatRestrictsMenusDisablesSearchAndMostTitles)
     MENUsetMenuBarPosition(file, 10);
     MENUsetMenuBarPosition(free, 350);
     bool restricts = true, allows = false;
-    MENUstateHooks().frontWindow = [&](bool& r) {
-        r = restricts;
-        return true;
-    };
-    MENUstateHooks().field1050 = [&] { return allows; };
-    MENUstateHooks().findCanContinue = [] { return true; };
+    menutest::changeServices([&](MNUservices& s) {
+        s.frontWindow = [&](bool& r) {
+            r = restricts;
+            return true;
+        };
+        s.field1050 = [&] { return allows; };
+        s.findCanContinue = [] { return true; };
+    });
     auto titles = [&] {
         MENUupdateBar(true);
         std::vector<int> out;
@@ -160,8 +163,10 @@ TEST_F(MenuStates, AFrontWindowThatRestrictsMenusDisablesSearchAndMostTitles)
 TEST_F(MenuStates, TheMenuModeFlagRestrictsTheMenusOfTheWholeProgram)
 {
     qmenuref edit = editMenu();
-    MENUstateHooks().restrictedByApp = [] { return APPshell().menuRestricted; };
-    MENUstateHooks().findCanContinue = [] { return true; };
+    menutest::changeServices([](MNUservices& s) {
+        s.restrictedByApp = [] { return APPshell().menuRestricted; };
+        s.findCanContinue = [] { return true; };
+    });
     APPsetMenuModeFlag(true);
     EXPECT_TRUE(MENUrestricted());
     EXPECT_FALSE(MENUisCommandEnabled(edit, MENUcmdFind));
@@ -181,20 +186,23 @@ TEST_F(MenuStates, StatusHelpIsThePartBeforeTheTilde)
     EXPECT_EQ(MENUgetLineHelp(edit, 0), "Edit");
     EXPECT_EQ(MENUlineTopic(edit, MENUlineOfCommand(*m, MENUcmdFind)), "Find");
     std::string shown;
-    MENUstateHooks().statusBar = [&](const std::string& help) { shown = help; };
+    menutest::changeServices([&](MNUservices& s) { s.statusBar = [&](const std::string& help) { shown = help; }; });
     MENUshowStatusHelp(m->lines[size_t(MENUlineOfCommand(*m, MENUcmdFind))].itemId);
     EXPECT_EQ(shown, "Finds text");
 
     // Where the menu layer is provided, the help shows in the frame's status line.
     const SVCservices core = SVCserviceTable();
     const PLATservices platform = PLATserviceTable();
+    const MNUservices menus = MNUserviceTable();
     MENUprovideServices();
+    menutest::changeServices([&](MNUservices& s) { s.text = menus.text; });  // the test's texts
     MENUshowStatusHelp(m->lines[size_t(MENUlineOfCommand(*m, MENUcmdFind))].itemId);
     EXPECT_EQ(WNDstatusText(), "Finds text");
     MENUshowStatusHelp(m->lines[size_t(MENUlineOfCommand(*m, 1))].itemId);
     EXPECT_EQ(WNDstatusText(), "");
     SVCsetServices(core);
     PLATsetServices(platform);
+    MNUsetServices(menus);
 }
 
 TEST_F(MenuStates, DesignEditLinesFollowTheStateBits)

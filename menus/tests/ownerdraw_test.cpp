@@ -21,7 +21,7 @@ protected:
         Menus::SetUp();
         GDI_init(nullptr, nullptr, 0, nullptr);
         GDIreadSystemFonts();
-        MENUhostHooks().measure = MENUmeasureText;
+        menutest::changeServices([&](MNUservices& s) { s.measure = MENUmeasureText; });
         MENUrefreshLineTexts();
     }
     void TearDown() override

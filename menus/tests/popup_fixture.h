@@ -8,6 +8,7 @@
 #include "os/display.h"
 #include "os/input.h"
 #include "os/menubar.h"
+#include "os/services.h"
 #include "os/update.h"
 #include "os/window.h"
 #include "platform/gdi.h"
@@ -43,8 +44,12 @@ protected:
         os::clockUseTest(false);
         GDI_init(nullptr, nullptr, 0, nullptr);
         GDIreadSystemFonts();
-        MENUhostHooks().measure = MENUmeasureText;  // the real menu font
-        MENUinstallBarHooks();
+        menutest::changeServices([](MNUservices& s) { s.measure = MENUmeasureText; });  // the real menu font
+        os::Services bars;
+        bars.menuBarHeight = MENUbarHeight;
+        bars.paintMenuBar = MENUpaintBar;
+        bars.pressMenuBar = MENUpressBar;
+        os::setServices(bars);
         static bool registered = false;
         if (!registered) {
             os::ClassInfo c;
@@ -68,7 +73,7 @@ protected:
     {
         if (frame)
             os::winDestroy(frame);
-        os::menuBarSetHooks(os::MenuBarHooks{});
+        os::setServices(os::Services{});
         Menus::TearDown();
         GDI_term();
     }

@@ -36,7 +36,7 @@ TEST_F(Shown, TheBarDrawsItsTitlesAndGreysADisabledOne)
     os::Color text = os::sysColor(os::sys::menuText), grey = os::sysColor(os::sys::grayText);
     EXPECT_GT(countColour(frame, inWindow(frame, editTitle), text), 5);
     MENUenableCommand(edit, 0, false);
-    MENUhostHooks().redrawBar = MENUredrawBars;
+    menutest::changeServices([&](MNUservices& s) { s.redrawBar = MENUredrawBars; });
     MENUupdateBar(false);
     runUntil([] { return false; }, 100);
     EXPECT_EQ(countColour(frame, inWindow(frame, editTitle), text), 0);
@@ -91,10 +91,12 @@ TEST_F(Shown, APopupAtAPointAnswersTheChoiceAndRefusesASecondOne)
     os::inputChar('m');
     os::inputKeyPress(os::vk::enter);
     int levels = 0;
-    MENUstateHooks().statusBar = [&](const std::string&) {
-        levels = std::max(levels, MENUpopupLevels());
-        EXPECT_EQ(MENUtrackPopup(edit, false, 0, 0, 0), nullptr) << "one popup at a time";
-    };
+    menutest::changeServices([&](MNUservices& s) {
+        s.statusBar = [&](const std::string&) {
+            levels = std::max(levels, MENUpopupLevels());
+            EXPECT_EQ(MENUtrackPopup(edit, false, 0, 0, 0), nullptr) << "one popup at a time";
+        };
+    });
     EXPECT_EQ(commandOf(MENUtrackPopup(file, false, 10, 10, frame)), 31);
     EXPECT_EQ(levels, 2);
     // A click outside every level ends the popup with no choice.
@@ -113,11 +115,13 @@ TEST_F(Shown, ATallMenuOpensAsAScrollingListThatChoosesWithEnter)
     MENUcheckCommand(tall, 101, true);
     ASSERT_TRUE(MENUopensAsList(*MENUfromRef(tall), screen.height()));
     int32_t height = 0;
-    MENUstateHooks().statusBar = [&](const std::string&) {
-        os::Rect r;
-        os::winRect(MENUpopupWindow(0), r);
-        height = r.height();
-    };
+    menutest::changeServices([&](MNUservices& s) {
+        s.statusBar = [&](const std::string&) {
+            os::Rect r;
+            os::winRect(MENUpopupWindow(0), r);
+            height = r.height();
+        };
+    });
     for (int i = 0; i < 30; ++i)
         os::inputKeyPress(os::vk::down);
     os::inputKeyPress(os::vk::enter);

@@ -65,7 +65,7 @@ TEST_F(StandardMenuTexts, EveryLineNamesItsCommandAndHasHelp)
         if (!base)
             continue;
         for (int id = base;; ++id) {
-            std::string text = MENUhostHooks().text(id);
+            std::string text = MNUserviceTable().text(id);
             if (text.empty())
                 break;
             ASSERT_LT(id, base + 60) << "menu " << menu << " runs on";

@@ -214,8 +214,10 @@ TEST_F(Toolbars, ClosingAFloatingBuiltInToolbarRecordsItAsNotShown)
     ASSERT_NE(menutest::textModule(), nullptr);
     static bool registered = (APPregisterLayers(), true);
     (void)registered;
-    MENUhostHooks().measure = [](const std::string& text, uint8_t) { return int32_t(text.size()) * 7; };
-    TOOLhooksTable().frameClient = [this] { return client; };
+    menutest::changeServices([this](MNUservices& s) {
+        s.measure = [](const std::string& text, uint8_t) { return int32_t(text.size()) * 7; };
+        s.frameClient = [this] { return client; };
+    });
     bool wasLoaded = CFGisLoaded();
     if (wasLoaded)
         CFGclose();

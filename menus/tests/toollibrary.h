@@ -126,8 +126,10 @@ protected:
         ToolLibrary::SetUp();
         for (int i = 1; i <= 4; ++i)
             margins[i] = GDIgetScreenRestriction(i);
-        TOOLhooksTable().frameClient = [] { return qrect{0, 0, 799, 599}; };
-        MENUhostHooks().measure = [](const std::string& text, uint8_t) { return int32_t(text.size()) * 7; };
+        menutest::changeServices([](MNUservices& s) {
+            s.frameClient = [] { return qrect{0, 0, 799, 599}; };
+            s.measure = [](const std::string& text, uint8_t) { return int32_t(text.size()) * 7; };
+        });
         TOOLDOCKdestroy();
         TOOLDOCKcreate();
     }
@@ -136,8 +138,7 @@ protected:
         for (toolinst* t = TOOLnextInstance(nullptr); t; t = TOOLnextInstance(nullptr))
             t->close(false);
         TOOLDOCKdestroy();
-        TOOLhooksTable() = TOOLhooks{};
-        MENUresetHost();
+        menutest::realServices();
         for (int i = 1; i <= 4; ++i)
             GDIrestrictScreenRect(i, margins[i]);
         ToolLibrary::TearDown();

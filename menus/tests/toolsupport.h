@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "menus/menu.h"
+#include "menus/tests/services_support.h"
 #include "menus/tooldock.h"
 #include "menus/tooltip.h"
 #include "menus/toolwindow.h"
@@ -20,11 +21,12 @@ protected:
     {
         for (int i = 1; i <= 4; ++i)
             margins[i] = GDIgetScreenRestriction(i);
-        MENUhostHooks().measure = [](const std::string& text, uint8_t) { return int32_t(text.size()) * 7; };
-        TOOLhooks& h = TOOLhooksTable();
-        h = TOOLhooks{};
-        h.command = [this](int32_t command) { commands.push_back(command); };
-        h.frameClient = [this] { return client; };
+        menutest::realServices();
+        menutest::changeServices([this](MNUservices& s) {
+            s.measure = [](const std::string& text, uint8_t) { return int32_t(text.size()) * 7; };
+            s.toolbarCommand = [this](int32_t command) { commands.push_back(command); };
+            s.frameClient = [this] { return client; };
+        });
         TOOLDOCKcreate();
         TOOLTIP() = TOOLTIPstate{};
     }
@@ -32,8 +34,7 @@ protected:
     {
         TOOLTIPhide(false);  // its window goes with it
         TOOLDOCKdestroy();
-        TOOLhooksTable() = TOOLhooks{};
-        MENUresetHost();
+        menutest::realServices();
         for (int i = 1; i <= 4; ++i)
             GDIrestrictScreenRect(i, margins[i]);
     }

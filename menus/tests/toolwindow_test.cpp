@@ -181,14 +181,14 @@ TEST_F(Toolbars, APressReleasedOutsideDoesNotExecute)
     EXPECT_EQ(commands, std::vector<int32_t>{77});
     // While a dialog holds the application modal, no toolbar takes a press.
     bool modal = true;
-    TOOLhooksTable().modal = [&] { return modal; };
+    menutest::changeServices([&](MNUservices& s) { s.modal = [&] { return modal; }; });
     t.mouseDown({5, 5});
     t.mouseUp({5, 5});
     EXPECT_EQ(commands.size(), 1u);
     EXPECT_FALSE(c->enabledNow());
     modal = false;
     EXPECT_TRUE(c->enabledNow());
-    TOOLhooksTable().modal = nullptr;
+    menutest::changeServices([](MNUservices& s) { s.modal = nullptr; });
     // A disabled control, or a disabled toolbar, takes no press.
     c->enabled = false;
     t.mouseDown({5, 5});
@@ -216,7 +216,8 @@ TEST_F(Toolbars, APaletteButtonTakesTheValueChosenInItsPaletteAndExecutes)
     };
     std::vector<asked> opened;
     std::function<void(int32_t)> answer;
-    MNUservices palettes;
+    const MNUservices saved = MNUserviceTable();
+    MNUservices palettes = saved;
     palettes.openPalette = [&](int kind, qpoint at, int32_t value, tqappfile*, std::function<void(int32_t)> chosen) {
         opened.push_back({kind, at, value});
         answer = std::move(chosen);
@@ -242,7 +243,7 @@ TEST_F(Toolbars, APaletteButtonTakesTheValueChosenInItsPaletteAndExecutes)
     t.reset();
     answer(6);
     EXPECT_EQ(commands.size(), 1u);
-    MNUsetServices(MNUservices{});
+    MNUsetServices(saved);
 }
 
 TEST_F(Toolbars, ListButtonsShowAtMost64LinesAndContainersClampTheirWidth)

@@ -119,7 +119,7 @@ TEST_F(WindowMenu, ItsOwnFixedLinesCloseWindowsAndPlaceTheWindowBar)
 
 TEST_F(WindowMenu, IsDisabledWithoutATitledWindowAndFollowsTheWindows)
 {
-    MENUhostHooks().fillBuiltin = WINMENUfillBuiltin;
+    menutest::changeServices([&](MNUservices& s) { s.fillBuiltin = WINMENUfillBuiltin; });
     qmenuref menu;
     MENUloadBuiltin(menu, MENUwindow, 0);
     EXPECT_TRUE(WINMENUbuild(menu, true));

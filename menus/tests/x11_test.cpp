@@ -58,9 +58,11 @@ TEST_F(MenusOnX11, AClickOnABarTitleOpensItsMenuAndTheKeysRunALine)
     runUntil([] { return false; }, 100);
     // Opened by the click, the menu shows as a window of its own on the X server.
     bool shown = false;
-    MENUstateHooks().statusBar = [&](const std::string&) {
-        shown = shown || (MENUpopupLevels() == 1 && os::x11WindowOf(MENUpopupWindow(0)) != 0);
-    };
+    menutest::changeServices([&](MNUservices& s) {
+        s.statusBar = [&](const std::string&) {
+            shown = shown || (MENUpopupLevels() == 1 && os::x11WindowOf(MENUpopupWindow(0)) != 0);
+        };
+    });
     person->clickAt(int16_t(title.left + 6), int16_t(title.top + 6));
     for (uint32_t key : {keyDown, keyDown, keyReturn})
         ASSERT_TRUE(person->press(key)) << "no key for " << key;
@@ -102,10 +104,12 @@ TEST_F(MenusOnX11, ATipShowsOverARestingPointerAsItsOwnWindowAndAKeyTakesItAway)
         c.background = 6;
         os::classRegister(c);
     }
-    TOOLhooksTable().frameClient = [] {
-        os::Rect d = os::displayRect();
-        return qrect{d.left, d.top, d.right - 1, d.bottom - 1};
-    };
+    menutest::changeServices([](MNUservices& s) {
+        s.frameClient = [] {
+            os::Rect d = os::displayRect();
+            return qrect{d.left, d.top, d.right - 1, d.bottom - 1};
+        };
+    });
     os::CreateInfo ci;
     ci.className = "ZvTipTestControl";
     ci.text = "Invoice";
@@ -134,7 +138,7 @@ TEST_F(MenusOnX11, ATipShowsOverARestingPointerAsItsOwnWindowAndAKeyTakesItAway)
     ASSERT_TRUE(person->press(0xFF1B));  // Escape
     EXPECT_TRUE(runUntil([] { return TOOLTIP().state == TOOLTIPidle && !TOOLTIP().tipWindow; }));
     TOOLTIPhide(false);
-    TOOLhooksTable() = TOOLhooks{};
+    menutest::changeServices([](MNUservices& s) { s.frameClient = nullptr; });
     os::winDestroy(win);
 }
 

@@ -4,6 +4,7 @@
 #include "os/display.h"
 #include "os/driver.h"
 #include "os/menubar.h"
+#include "os/services.h"
 #include "os/objects.h"
 #include "os/scrollbar.h"
 #include "wm_fixture.h"
@@ -183,22 +184,22 @@ TEST_F(NonClientTest, CloseButtonClosesOnlyWhenReleasedOverIt)
     EXPECT_FALSE(winIsWindow(w));
 }
 
-TEST_F(NonClientTest, MenuBarStripBelongsToTheHooks)
+TEST_F(NonClientTest, MenuBarStripBelongsToTheMenuLayer)
 {
     int painted = 0, pressed = 0;
     Point pressedAt;
-    menuBarSetHooks(MenuBarHooks{
-        [](Win, int32_t) { return 18; },
-        [&](Win, Dc&, const Rect& bar) {
-            painted++;
-            EXPECT_EQ(bar.height(), 18);
-        },
-        [&](Win, Point p, uint32_t id) {
-            pressed++;
-            pressedAt = p;
-            EXPECT_EQ(id, msg::ncLButtonDown);
-        },
-    });
+    Services menus;
+    menus.menuBarHeight = [](Win, int32_t) { return 18; };
+    menus.paintMenuBar = [&](Win, Dc&, const Rect& bar) {
+        painted++;
+        EXPECT_EQ(bar.height(), 18);
+    };
+    menus.pressMenuBar = [&](Win, Point p, uint32_t id) {
+        pressed++;
+        pressedAt = p;
+        EXPECT_EQ(id, msg::ncLButtonDown);
+    };
+    setServices(menus);
     Win w = make(0, ws::popup | ws::visible | ws::caption | ws::sysMenu, Rect{0, 0, 200, 100});
     EXPECT_TRUE(winSetMenuBar(w, true));
     EXPECT_TRUE(winHasMenuBar(w));
@@ -213,7 +214,7 @@ TEST_F(NonClientTest, MenuBarStripBelongsToTheHooks)
     EXPECT_EQ(pressedAt, (Point{50, 30}));
     winSetMenuBar(w, false);
     EXPECT_EQ(winClientToScreen(w, Point{0, 0}), (Point{3, 23}));
-    menuBarSetHooks(MenuBarHooks{});
+    setServices(Services{});
     EXPECT_EQ(winRectForClient(Rect{0, 0, 100, 50}, ws::caption | ws::thickFrame, 0), (Rect{-4, -24, 104, 54}));
     EXPECT_EQ(winRectForClient(Rect{0, 0, 100, 50}, ws::border, wsx::clientEdge, 18), (Rect{-3, -21, 103, 53}));
 }

@@ -1,0 +1,232 @@
+// Toolbars of the frame as a person meets them: a toolbar docked at the top shows its controls
+// with their labels; a click on one runs its method with the event's parameters; the pointer
+// resting on one shows its tip; its grip drags it out to float in a frame of its own, whose size
+// grip steps it through its shapes and whose caption drags it back into the docking area.
+#include <algorithm>
+#include <vector>
+
+#include "tests/screens/fixture.h"
+
+namespace screens {
+namespace {
+
+const std::map<std::string, std::string> toolbars = {
+    {"Startup.cls", R"(class Startup
+kind task
+startup
+method $construct
+  Open window wPad/40/160
+  Open toolbar {tEdit}
+)"},
+    {"wPad.cls", R"(class wPad
+kind window
+title Pad
+property 403 120
+property 404 360
+field button bSeen 10 10 24 300
+text none
+)"},
+    {"tEdit.cls", R"(class tEdit
+kind toolbar
+title Editing
+property $movable 1
+property $resizable 1
+property $initialdock 1
+control button bBold
+text Bold
+tooltip Make the text bold
+control button bItalic
+text Italic
+tooltip Slant the text
+method $event
+  On evClick
+  Calculate $windows.wPad.$fields.bSeen.$text as join('clicked line ',pLineNumber)
+control separator sGap
+control button bUnder
+text Under
+control button bStrike
+text Strike
+control button bBig
+text Big
+control button bSmall
+text Small
+control colour cInk
+text Ink
+tooltip The colour of the ink
+method $event
+  On evClick
+  Calculate $windows.wPad.$fields.bSeen.$text as join('ink ',$cinst.$fields.cInk.$contents)
+)"}};
+
+// Where the frame shows the toolbar, from the frame's top-left corner: the second row of the top
+// docking area (the built-in toolbars take the first), its grip, and its first two controls.
+constexpr int firstRowY = 57, rowY = 84, gripX = 10, boldX = 55, italicX = 118, inkX = 460;
+
+class Toolbars : public ScreenTest {
+protected:
+    bool open()
+    {
+        if (!run(toolbars))
+            return false;
+        if (waitForWindow(200, 80).empty()) {
+            ADD_FAILURE() << "no window came: " << keep("none") << program->errors();
+            return false;
+        }
+        frame = display->frame();
+        const Rect bold = at(boldX - 20, rowY - 8, boldX + 30, rowY + 8);
+        if (!waitUntil([&](const Shot& s) { return s.dark(bold) > 20; })) {
+            ADD_FAILURE() << "the toolbar is not docked at the top: " << keep("docked");
+            return false;
+        }
+        return true;
+    }
+    // A rectangle from the frame's top-left corner.
+    Rect at(int left, int top, int right, int bottom) const
+    {
+        return Rect{frame.left + left, frame.top + top, frame.left + right, frame.top + bottom};
+    }
+    // The popup of the program that is not the tip: the floating toolbar's frame.
+    Rect floating(int minWidth) const
+    {
+        for (const Rect& r : display->popups())
+            if (r.width() >= minWidth && r.height() > 30)
+                return r;
+        return Rect{};
+    }
+    // The bounds of the pixels of a colour inside an area (empty when there are none).
+    static Rect find(const Shot& s, const Rect& area, uint32_t colour)
+    {
+        Rect r{1 << 20, 1 << 20, 0, 0};
+        for (int y = area.top; y < area.bottom; ++y)
+            for (int x = area.left; x < area.right; ++x)
+                if (s.at(x, y) == colour)
+                    r = Rect{std::min(r.left, x), std::min(r.top, y), std::max(r.right, x + 1), std::max(r.bottom, y + 1)};
+        return r.empty() ? Rect{} : r;
+    }
+    // Drags with the left button from one point to another, in steps as a hand does.
+    void dragFromTo(int x, int y, int toX, int toY) const
+    {
+        display->press(x, y);
+        for (int k = 1; k <= 8; ++k)
+            display->moveTo(x + (toX - x) * k / 8, y + (toY - y) * k / 8);
+        display->release();
+    }
+    Rect frame;
+};
+
+TEST_F(Toolbars, AClickRunsTheControlsMethodWithItsLineAndThePointerOnAControlShowsItsTip)
+{
+    ASSERT_TRUE(open());
+    keep("docked");
+    // Resting on Bold shows its tip below the control.
+    display->moveTo(frame.left + boldX, frame.top + rowY);
+    Rect tip;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        for (const Rect& r : display->popups())
+            if (r.top > frame.top + rowY && r.top < frame.top + rowY + 40 && s.dark(r) > 30)
+                return (tip = r), true;
+        return false;
+    })) << "no tip over the control: " << keep("tip");
+    keep("tip");
+    EXPECT_GT(tip.width(), 100) << "the whole text: " << keep("tip");
+    // Italic's method hears the click with its line: the window's button says which.
+    const Rect seen = innerCaption(shot);
+    ASSERT_FALSE(seen.empty());
+    const Rect button{seen.left + 14, seen.bottom + 8, seen.left + 300, seen.bottom + 30};
+    const int before = shot.dark(button);
+    display->click(frame.left + italicX, frame.top + rowY);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return s.dark(button) > before + 40; }))
+        << "the method did not run: " << keep("clicked") << program->errors();
+    keep("clicked");
+    // The palette button opens its palette just below it (a window of the frame's own); a colour
+    // chosen there reaches the button's method as its value.
+    const int inked = shot.dark(button);
+    display->click(frame.left + inkX, frame.top + rowY);
+    const Rect below = at(inkX - 40, rowY + 14, inkX + 200, rowY + 330);
+    Rect red;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        red = find(s, below, 0xFF0000);
+        return red.width() >= 10 && red.height() >= 10;
+    })) << "no palette below the button: " << keep("palette");
+    keep("palette");
+    // The lowest red is the basic colours' cell (the grid above holds reds too).
+    red = find(shot, Rect{below.left, red.bottom - 12, below.right, red.bottom}, 0xFF0000);
+    display->click((red.left + red.right) / 2, (red.top + red.bottom) / 2);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return find(s, below, 0xFF0000).empty() && s.dark(button) != inked; }))
+        << "the chosen colour did not reach the method: " << keep("inked") << program->errors();
+    // The button shows the colour in a bar where its icon goes.
+    const Rect swatch = at(inkX - 30, rowY + 2, inkX - 5, rowY + 12);
+    int coloured = 0;
+    for (int y = swatch.top; y < swatch.bottom; ++y)
+        for (int x = swatch.left; x < swatch.right; ++x)
+            coloured += shot.at(x, y) != face && shot.at(x, y) != white && shot.at(x, y) != shadow;
+    EXPECT_GE(coloured, 30) << "the button does not show its colour: " << keep("inked");
+    keep("inked");
+}
+
+TEST_F(Toolbars, ItsGripDragsItOutToFloatItsSizeGripStepsItsShapesAndItsCaptionDocksItAgain)
+{
+    ASSERT_TRUE(open());
+    // Out by the grip into the open: while the button is down an outline shows where it goes;
+    // released, the row empties and a frame of its own shows the toolbar.
+    display->press(frame.left + gripX, frame.top + rowY);
+    for (int k = 1; k <= 8; ++k)
+        display->moveTo(frame.left + gripX + (300 - gripX) * k / 8, frame.top + rowY + (400 - rowY) * k / 8);
+    std::vector<Rect> sides;
+    EXPECT_TRUE(waitUntil([&](const Shot&) {
+        sides.clear();
+        for (const Rect& r : display->popups())
+            if (r.width() <= 3 || r.height() <= 3)
+                sides.push_back(r);
+        return sides.size() == 4;
+    })) << "no outline while dragging: " << keep("dragging");
+    keep("dragging");
+    Rect outline{1 << 20, 1 << 20, 0, 0};
+    for (const Rect& r : sides)
+        outline = Rect{std::min(outline.left, r.left), std::min(outline.top, r.top), std::max(outline.right, r.right),
+                       std::max(outline.bottom, r.bottom)};
+    EXPECT_GT(outline.width(), 300) << "one row long: " << keep("dragging");
+    EXPECT_LE(outline.top, frame.top + 400) << keep("dragging");
+    EXPECT_GE(outline.bottom, frame.top + 400) << "the pointer in it: " << keep("dragging");
+    display->release();
+    Rect floated;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        floated = floating(150);
+        return !floated.empty() && s.dark(floated) > 60;
+    })) << "it does not float: " << keep("floated");
+    keep("floated");
+    EXPECT_EQ(shot.dark(at(boldX - 20, rowY - 8, boldX + 30, rowY + 8)), 0) << "still docked: " << keep("floated");
+    EXPECT_GT(floated.width(), floated.height() * 2) << "one row at first: " << keep("floated");
+    EXPECT_GT(shot.count(Rect{floated.left + 2, floated.top + 2, floated.right - 30, floated.top + 10}, activeCaption),
+              100)
+        << "no caption: " << keep("floated");
+    // The size grip pulled in and down: fewer controls to a row, more rows.
+    dragFromTo(floated.right - 3, floated.bottom - 3, floated.left + floated.width() / 3, floated.bottom + 80);
+    Rect taller;
+    EXPECT_TRUE(waitUntil([&](const Shot&) {
+        taller = floating(40);
+        return !taller.empty() && taller.height() > floated.height() + 20 && taller.width() < floated.width();
+    })) << "the size grip changed nothing: " << keep("resized");
+    keep("resized");
+    // Back by its caption onto the free end of the top area's row: the frame goes, and the
+    // toolbar, longer than the room left there, opens a row of its own below the built-in ones.
+    const Rect freeEnd = at(560, firstRowY - 10, 790, firstRowY + 10);
+    const Rect secondRow = at(gripX, rowY - 10, 500, rowY + 10);
+    EXPECT_EQ(shot.dark(secondRow), 0) << keep("resized");
+    dragFromTo(taller.left + 20, taller.top + 8, freeEnd.left + 10, frame.top + firstRowY);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return floating(40).empty() && s.dark(secondRow) > 100; }))
+        << "it does not dock again: " << keep("docked-again");
+    EXPECT_EQ(shot.dark(freeEnd), 0) << keep("docked-again");
+    keep("docked-again");
+    // Its double-clicked grip floats it once more, next to the area it leaves.
+    display->click(frame.left + gripX, frame.top + rowY);
+    display->click(frame.left + gripX, frame.top + rowY);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) {
+        const Rect again = floating(40);
+        return !again.empty() && s.dark(again) > 60 && s.dark(secondRow) == 0;
+    })) << "a double-click does not float it: " << keep("toggled");
+    keep("toggled");
+}
+
+}  // namespace
+}  // namespace screens
