@@ -13,6 +13,7 @@
 #include "platform/gdifonts.h"
 #include "platform/gdiscreen.h"
 #include "platform/gditext.h"
+#include "platform/shell.h"
 #include "platform/wnd.h"
 #include "platform/wndpaint.h"
 #include "platform/xwnd.h"
@@ -264,8 +265,12 @@ void fldpopuplines::openFor(bool isHeaded)
     scrollBar = size.scrollBar;
     qrect client;
     WNDgetClientRect(win, &client);
-    const os::Point a = os::winClientToScreen(win, os::Point{client.left, client.top});
-    const os::Point b = os::winClientToScreen(win, os::Point{client.right, client.bottom});
+    // Placed in the coordinates windows are placed in: the frame's client area (the screen
+    // without a frame).
+    const os::Win frame = APPshell().frame;
+    qpoint a{client.left, client.top}, b{client.right, client.bottom};
+    WNDmapWindowPoint(win, frame, &a);
+    WNDmapWindowPoint(win, frame, &b);
     const int32_t width = isHeaded ? fldpopupheaded::headedWidth(owner) : fldpopuplist::listWidth(owner);
     const DROPplacement at = place(qrect{a.x, a.y, b.x, b.y}, width, size.height);
     open(at.x, at.y, at.width, size.height, false);

@@ -63,8 +63,9 @@ inline constexpr int DROPevQueuedClickWithLine = 112;
 // The window kind of a drop-down's window, and its frame (a plain border, a popup).
 inline constexpr int32_t DROPwindowKind = 32007;
 inline constexpr uint16_t DROPwindowFrame = 0x82;
-// The work area asked of the screen for placing a drop-down.
-inline constexpr uint32_t DROPworkAreaFlags = 0x40;
+// The work area asked of the screen for placing a drop-down: the frame's client area, where
+// windows are placed (the display's work area without a frame).
+inline constexpr uint32_t DROPworkAreaFlags = 0;
 
 class fldpopup;
 

@@ -10,6 +10,7 @@
 #include "fields/dropdown.h"
 #include "fields/fieldevent.h"
 #include "fields/fldnums.h"
+#include "fields/paint.h"
 #include "fields/popuplist.h"
 #include "fields/services.h"
 #include "fields/tree.h"
@@ -278,12 +279,8 @@ bool flddlist::paint(os::Win win, WNDpaintStruct& ps)
     if (inDesign())
         return fldbasic::paint(win, ps);
     const bool highlighted = (stateFlags & FLDsHot) && !dropped;
-    if (highlighted) {
-        GDIsetBkColor(ps.dc, FLDcolourHighlight);
-        os::Handle brush = GDIcreateBrush(0);
-        GDIfillRect(ps.dc, &box, brush);
-        GDIdeleteObject(brush);
-    }
+    if (highlighted)
+        FLDfillHighlight(this, ps.dc, box);
     std::string text;
     if (!currentLineText(text))
         return true;

@@ -183,9 +183,12 @@ bool LSTmakeDropDownList(fldpopuplines& controller, fldwindow* window, bool head
 {
     if (!window || !controller.owner || !FLDgetHwnd(window))
         return false;
-    if (headed)
-        makeIn<fldpopuphlist>(controller, window);
-    else
+    if (headed) {
+        // One column across the list, its text the owner's line.
+        fldpopuphlist* h = makeIn<fldpopuphlist>(controller, window);
+        h->textFromLineText = true;
+        h->setColumnCount(1);
+    } else
         makeIn<fldpopuplistfield>(controller, window);
     return true;
 }
