@@ -161,6 +161,8 @@ void flddropowner::closeDropDownWindow()
         return;
     if (auto* lines = dynamic_cast<fldpopuplines*>(p))
         lines->owner = nullptr;
+    if (openPopup == p)
+        openPopup = nullptr;
     p->close();
 }
 
@@ -190,7 +192,8 @@ void fldpopup::open(int32_t x, int32_t y, int32_t width, int32_t height, bool ow
     record.kind = FLDkindWindow;
     popupField = new fldpopupwindow(&record, this);
     popupField->setDefaults();
-    rect = qrect{x, y, x + width - 1, y + height};
+    // Window rectangles reach one past their right and bottom edges.
+    rect = qrect{x, y, x + width, y + height};
     window = XWNDcreateAt(new xwnd, popupField, &rect, uint16_t(DROPwindowFrame | (style & 0x7F)), 0);
     if (!window || !window->window) {
         popupField->controller = nullptr;
@@ -263,14 +266,14 @@ void fldpopuplines::openFor(bool isHeaded)
     const DROPsize size = DROPmeasure(list->rowCount(), owner->linesShown, GDIfontHeight(&font));
     rows = size.rows;
     scrollBar = size.scrollBar;
-    qrect client;
-    WNDgetClientRect(win, &client);
-    // Placed in the coordinates windows are placed in: the frame's client area (the screen
-    // without a frame).
-    const os::Win frame = APPshell().frame;
-    qpoint a{client.left, client.top}, b{client.right, client.bottom};
-    WNDmapWindowPoint(win, frame, &a);
-    WNDmapWindowPoint(win, frame, &b);
+    // The field's window rectangle, in the coordinates windows are placed in: the frame's client
+    // area (the screen without a frame).
+    qrect box;
+    WNDgetWindowRect(win, &box);
+    qpoint origin{0, 0};
+    if (const os::Win frame = APPshell().frame)
+        WNDmapWindowPoint(frame, 0, &origin);
+    const qpoint a{box.left - origin.x, box.top - origin.y}, b{box.right - origin.x, box.bottom - origin.y};
     const int32_t width = isHeaded ? fldpopupheaded::headedWidth(owner) : fldpopuplist::listWidth(owner);
     const DROPplacement at = place(qrect{a.x, a.y, b.x, b.y}, width, size.height);
     open(at.x, at.y, at.width, size.height, false);

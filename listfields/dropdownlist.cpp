@@ -2,7 +2,9 @@
 #include "listfields/dropdownlist.h"
 
 #include "core/keys.h"
+#include "core/queue.h"
 #include "fields/dropdown.h"
+#include "fields/fieldevent.h"
 #include "fields/fldnums.h"
 #include "fields/tree.h"
 #include "os/window.h"
@@ -94,6 +96,15 @@ bool popupKey(fldlist& list, LSTpopupState& s, const qkey& key, bool headed)
     return false;
 }
 
+// A click or double click of the popup list itself goes nowhere.
+bool popupOwnEvent(fldbasic* list, fldevent& event, qevent*& result)
+{
+    if (result || event.field() != list || (event.code != FLDevClick && event.code != FLDevDoubleClick))
+        return false;
+    EVTassignOwned(result, &EVTemptyEvent);
+    return true;
+}
+
 template <class L>
 L* makeIn(fldpopuplines& controller, fldwindow* window)
 {
@@ -177,6 +188,20 @@ bool fldpopuplistfield::keyEvent(os::Win win, uint32_t message, const qkey& key,
     if (message == FLDmKeyDown && popupKey(*this, popup, key, false))
         return true;
     return fldlist::keyEvent(win, message, key, flag);
+}
+
+bool fldpopuphlist::sendEventToOwner(fldevent& event, qevent*& result)
+{
+    if (popupOwnEvent(this, event, result))
+        return true;
+    return fldhlist::sendEventToOwner(event, result);
+}
+
+bool fldpopuplistfield::sendEventToOwner(fldevent& event, qevent*& result)
+{
+    if (popupOwnEvent(this, event, result))
+        return true;
+    return fldlist::sendEventToOwner(event, result);
 }
 
 bool LSTmakeDropDownList(fldpopuplines& controller, fldwindow* window, bool headed)

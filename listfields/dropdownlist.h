@@ -4,7 +4,8 @@
 //
 // The mouse: the release of the click that opened the drop-down chooses nothing; with hot
 // tracking the line under a move becomes current; a release over the list chooses the current
-// line, a press outside the drop-down cancels it. Keys: Return (and keypad Enter for the plain
+// line, a press outside the drop-down cancels it. The list's own line events reach no methods:
+// the drop-down's owner reports what was chosen. Keys: Return (and keypad Enter for the plain
 // list) choose the current line; the others move as in any list. Either end closes the drop-down
 // and tells the owner (message 1032).
 //
@@ -34,6 +35,7 @@ public:
     std::string getLineText(int32_t n) override;
     bool mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag) override;
     bool keyEvent(os::Win win, uint32_t message, const qkey& key, bool flag) override;
+    bool sendEventToOwner(fldevent& event, qevent*& result) override;
 
     LSTpopupState popup;
 };
@@ -44,6 +46,7 @@ public:
     std::string getLineText(int32_t n) override;
     bool mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag) override;
     bool keyEvent(os::Win win, uint32_t message, const qkey& key, bool flag) override;
+    bool sendEventToOwner(fldevent& event, qevent*& result) override;
 
     LSTpopupState popup;
 };
