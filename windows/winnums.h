@@ -131,6 +131,7 @@ enum : int {
     WRfldStyleNumber = 47,
     WRfldDesignNumber = 48,
     WRfldExtraText = 50,  // a second text in stored form (window field kinds)
+    WRfldContextMenu = 52,  // the menu class shown as the field's context menu
     WRfldPictureFormat = 58,
     WRfldSectionMeasure = 62,
     WRfldResolution = 63,
