@@ -13,13 +13,24 @@
 
 namespace {
 
+// The menu shown last: kept until the next context menu, for the methods its line started.
+int16_t keptMenu = 0;
+
+void keep(int16_t menu)
+{
+    const auto& s = FLDserviceTable();
+    if (keptMenu && s.releasePopupMenu)
+        s.releasePopupMenu(keptMenu);
+    keptMenu = menu;
+}
+
 std::string trimmed(const std::string& s)
 {
     const size_t a = s.find_first_not_of(' '), b = s.find_last_not_of(' ');
     return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
 }
 
-// Shows the installed menu at a screen point; its chosen line runs after the waiting events.
+// Shows the installed menu at a screen point and runs its chosen line.
 void showMenu(fldbasic* field, int16_t menu, qpoint screen)
 {
     const auto& s = FLDserviceTable();
@@ -62,6 +73,8 @@ intptr_t FLDcontextMenuAnswer(fldbasic* f, FLDcontextRequest& request)
     request.menu = made;
     return FLDcontextInstalled;
 }
+
+void FLDreleaseContextMenu() { keep(0); }
 
 bool FLDopenContextMenu(fldbasic* field, os::Win win, qpoint point, bool toMethods)
 {
@@ -109,7 +122,9 @@ bool FLDopenContextMenu(fldbasic* field, os::Win win, qpoint point, bool toMetho
             if (go && FLDisSame(f, serial))
                 showMenu(f, request.menu, screen);
             shown = go;
-            if (s.releasePopupMenu && request.menu)
+            if (go)
+                keep(request.menu);
+            else if (s.releasePopupMenu)
                 s.releasePopupMenu(request.menu);
             break;
         }

@@ -3,7 +3,7 @@
 // for their part of the menu (message 1036 with a request): a field whose context-menu name names
 // a menu class instantiates it and answers that it installed a menu; the methods hear event 58
 // (evOpenContextMenu) and, unless they discard it, the menu shows at the point; a chosen line runs
-// after the events already waiting.
+// at once; the menu is kept until the next context menu, for the methods its line started.
 //
 // The name may hold two names separated by a comma (the second for the request's second part);
 // a name with a library part ("lib.menu") names a menu class of that library.
@@ -45,6 +45,8 @@ struct FLDcontextRequest {
 // Opens the context menu of a field for a point of its window (-1, -1: from the keyboard); the
 // event goes to the methods when toMethods is set. False when no menu showed.
 bool FLDopenContextMenu(fldbasic* field, os::Win win, qpoint point, bool toMethods);
+// Gives back the menu the last context menu kept.
+void FLDreleaseContextMenu();
 // The field's own answer to a request (the base of message 1036).
 intptr_t FLDcontextMenuAnswer(fldbasic* field, FLDcontextRequest& request);
 // The name of the menu class a field shows as its context menu (empty: none).

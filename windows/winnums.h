@@ -51,6 +51,7 @@ enum : int {
     WRmainStatusPanes = 27,
     WRmainStyleRef = 29,
     WRmainAlign = 32,
+    WRmainContextMenu = 34,  // the menu class shown as the window's context menu
     WRmainEdges = 38,
     WRmainStatusSetting = 39,
     WRmainIconPages = 40,

@@ -1,6 +1,6 @@
 // Context menus of fields: the right button or the context-menu key asks the field and then its
 // containers for a menu; the first whose name names a menu class shows it at the point after its
-// methods heard evOpenContextMenu, and the chosen line runs after the waiting events.
+// methods heard evOpenContextMenu, and the chosen line runs.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,7 +20,19 @@
 
 namespace {
 
-constexpr int32_t chosenCommand = 4242;
+// A menu line's event: notes that it ran.
+class ranEvent : public qevent {
+public:
+    explicit ranEvent(int& count) : qevent(0), count_(count) {}
+    void run() override
+    {
+        ++count_;
+        qevent::run();
+    }
+
+private:
+    int& count_;
+};
 
 class ContextMenus : public fldtest::Fields {
 protected:
@@ -42,7 +54,7 @@ protected:
         s.trackPopupMenu = [this](int16_t menu, int32_t left, int32_t top, int32_t, int32_t) -> qevent* {
             shown.push_back(asked[size_t(menu - 1)]);
             at = qpoint{left, top};
-            return choose ? new qcmdevent(chosenCommand) : nullptr;
+            return choose ? new ranEvent(ran) : nullptr;
         };
         s.releasePopupMenu = [this](int16_t& menu) {
             ++released;
@@ -52,6 +64,7 @@ protected:
     }
     void TearDown() override
     {
+        FLDreleaseContextMenu();
         FLDsetServices(saved);
         Fields::TearDown();
     }
@@ -64,9 +77,10 @@ protected:
     qpoint at{};
     bool choose = true;
     int released = 0;
+    int ran = 0;
 };
 
-TEST_F(ContextMenus, TheFieldOrTheNearestContainerWithAMenuShowsItAtThePointAndItsLineRunsQueued)
+TEST_F(ContextMenus, TheFieldOrTheNearestContainerWithAMenuShowsItAtThePointAndItsLineRuns)
 {
     fldbasic* named = addField(window, 1, qrect{10, 10, 109, 31});
     fldbasic* plain = addField(window, 2, qrect{10, 50, 109, 71});
@@ -100,10 +114,12 @@ TEST_F(ContextMenus, TheFieldOrTheNearestContainerWithAMenuShowsItAtThePointAndI
         const std::vector<int32_t> heard = codes();
         ASSERT_EQ(std::count(heard.begin(), heard.end(), FLDevContextMenu), 1);
         EXPECT_EQ(seen[size_t(std::find(heard.begin(), heard.end(), FLDevContextMenu) - heard.begin())].field, owner);
-        // The chosen line waits on the queue; the menu is given back.
-        EXPECT_TRUE(EVTmainQueue()->hasCommand(chosenCommand));
-        runQueue();
+        // The chosen line ran; the menu shown before this one is given back.
+        EXPECT_EQ(ran, 1);
+        ran = 0;
     }
+    EXPECT_EQ(released, 2);
+    FLDreleaseContextMenu();
     EXPECT_EQ(released, 3);
 }
 
@@ -126,7 +142,7 @@ TEST_F(ContextMenus, TheKeyOpensAtTheFieldNothingOpensInDesignAndThePropertyRead
     WNDmapWindowPoint(FLDgetHwnd(f), 0, &corner);
     EXPECT_EQ(at.x, corner.x);
     EXPECT_EQ(at.y, corner.y);
-    EXPECT_FALSE(EVTmainQueue()->hasCommand(chosenCommand)) << "no line was chosen";
+    EXPECT_EQ(ran, 0) << "no line was chosen";
     // In design mode the design editor has the right button: no menu.
     f->stateFlags |= FLDsDesign;
     shown.clear();
