@@ -3,7 +3,7 @@
 // for their part of the menu (message 1036 with a request): a field whose context-menu name names
 // a menu class instantiates it and answers that it installed a menu; the methods hear event 58
 // (evOpenContextMenu) and, unless they discard it, the menu shows at the point; a chosen line runs
-// at once; the menu is kept until the next context menu, for the methods its line started.
+// after the events waiting, and the menu is kept until the next context menu for it.
 //
 // The name may hold two names separated by a comma (the second for the request's second part);
 // a name with a library part ("lib.menu") names a menu class of that library.

@@ -266,14 +266,14 @@ void fldpopuplines::openFor(bool isHeaded)
     const DROPsize size = DROPmeasure(list->rowCount(), owner->linesShown, GDIfontHeight(&font));
     rows = size.rows;
     scrollBar = size.scrollBar;
-    // The field's window rectangle, in the coordinates windows are placed in: the frame's client
-    // area (the screen without a frame).
+    // The field's window rectangle where windows are placed.
     qrect box;
     WNDgetWindowRect(win, &box);
     qpoint origin{0, 0};
-    if (const os::Win frame = APPshell().frame)
-        WNDmapWindowPoint(frame, 0, &origin);
-    const qpoint a{box.left - origin.x, box.top - origin.y}, b{box.right - origin.x, box.bottom - origin.y};
+    WNDmapWindowPoint(win, 0, &origin);
+    const qpoint placed = FLDplacePoint(win, qpoint{0, 0});
+    const qpoint a{box.left - origin.x + placed.x, box.top - origin.y + placed.y};
+    const qpoint b{box.right - origin.x + placed.x, box.bottom - origin.y + placed.y};
     const int32_t width = isHeaded ? fldpopupheaded::headedWidth(owner) : fldpopuplist::listWidth(owner);
     const DROPplacement at = place(qrect{a.x, a.y, b.x, b.y}, width, size.height);
     open(at.x, at.y, at.width, size.height, false);

@@ -424,8 +424,10 @@ intptr_t fldbasic::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr
     case 1057:
     case 1058:
     case 1060:
-    case 1061:
+    case 1061: return 0;
     case FLDmTip:
+        // The status help asks for the field's tip.
+        return wp == FLDtipOfField && lp && FLDstatusTip(this, *reinterpret_cast<FLDstatusTipRequest*>(lp)) ? 1 : 0;
     case WNDmPaintBorderFace: return 0;
     case FLDmContextMenu:
         // The field's part of a context menu; other senders give the point alone.

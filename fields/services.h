@@ -110,7 +110,8 @@ struct FLDservices {
     std::function<bool(fldpopuplines& controller, fldwindow* window, bool headed)> makeDropDownList{};
 
     // From ide/ (the colour, line and pattern pickers of window-class push buttons): opens the
-    // popup of a button mode (12 colour, 13 line, 14 pattern) at a screen point with the button's
+    // popup of a button mode (12 colour, 13 line, 14 pattern) at a point where windows are placed
+    // (FLDplacePoint: the frame's client area) with the button's
     // value; the chosen value comes back later through fldwinpush::pickerChosen. False when no
     // popup opened. Empty: no picker opens and the button keeps its value.
     std::function<bool(fldbasic* button, int32_t mode, int32_t x, int32_t y, int32_t value, bool byButtonDown)>

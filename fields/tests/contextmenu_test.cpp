@@ -1,6 +1,6 @@
 // Context menus of fields: the right button or the context-menu key asks the field and then its
 // containers for a menu; the first whose name names a menu class shows it at the point after its
-// methods heard evOpenContextMenu, and the chosen line runs.
+// methods heard evOpenContextMenu, and the chosen line runs after the waiting events.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -114,7 +114,9 @@ TEST_F(ContextMenus, TheFieldOrTheNearestContainerWithAMenuShowsItAtThePointAndI
         const std::vector<int32_t> heard = codes();
         ASSERT_EQ(std::count(heard.begin(), heard.end(), FLDevContextMenu), 1);
         EXPECT_EQ(seen[size_t(std::find(heard.begin(), heard.end(), FLDevContextMenu) - heard.begin())].field, owner);
-        // The chosen line ran; the menu shown before this one is given back.
+        // The chosen line runs after the events waiting; the menu shown before this one is given back.
+        EXPECT_EQ(ran, 0);
+        runQueue();
         EXPECT_EQ(ran, 1);
         ran = 0;
     }
