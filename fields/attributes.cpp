@@ -1,5 +1,7 @@
 // The properties every field has; see attributes.h.
 #include "fields/attributes.h"
+
+#include "fields/contextmenu.h"
 #include "fields/popuplist.h"
 #include "fields/popupmenu.h"
 
@@ -444,6 +446,24 @@ bool FLDattribute(fldbasic* f, int id, int op, fldval* value, fldval& result)
         return true;
     case FLDpropFloatingEdges: return f->hasWindow() && floatingEdges(FLDgetHwnd(f), op, value, result);
     case FLDpropDragMode: return dragMode(f, op, value, result);
+    case FLDpropContextMenu: {
+        if (op == FLDopGet) {
+            result.setCharData(STRtagOs, f->contextMenuName.data(), int32_t(f->contextMenuName.size()), 0);
+            return true;
+        }
+        if (op == FLDopCanAssign) {
+            setBool(result, true);
+            return true;
+        }
+        if (op != FLDopAssign || !value)
+            return false;
+        str255 t;
+        value->getChar(t);
+        t.convertCharset(STRtagOs);
+        FLDsetContextMenuName(f, std::string(t.cstring(STRtagOs), size_t(t.length())));
+        setBool(result, true);
+        return true;
+    }
     case FLDpropTooltip: {
         FLDtextCalc& tip = f->tooltipCalc;
         if (op == FLDopGet) {

@@ -48,6 +48,7 @@ enum : int {
     FLDpropEnabled = 506,
     FLDpropActive = 514,
     FLDpropTooltip = 262,          // a text with calculations in square brackets
+    FLDpropContextMenu = 760,      // the menu class shown as the context menu
     FLDpropDragMode = 508,         // a constant of 331 to 336, stored as its value
     // The field's event switches (key, mouse, right mouse, enable and show), in the order of its
     // option bits FLDoKeyEvents to FLDoStatusEvents.

@@ -956,7 +956,7 @@ void fldwinpush::openPicker(bool byKeyboard)
         return;
     qrect client;
     WNDgetClientRect(win, &client);
-    const os::Point below = os::winClientToScreen(win, os::Point{client.left, client.bottom + 1});
+    const qpoint below = FLDplacePoint(win, qpoint{client.left, client.bottom + 1});
     s.pickValue(this, mode, below.x, below.y, pickerValue, !byKeyboard);
 }
 

@@ -18,13 +18,12 @@
 #include "platform/gdiscreen.h"
 #include "platform/gditext.h"
 #include "platform/shell.h"
+#include "platform/wndpaint.h"
 #include "rows/qlist.h"
 #include "rows/recdef.h"
 
 namespace {
 
-constexpr int32_t queuedClickWithLine = 112;
-constexpr uint32_t workAreaFlags = 0x40;
 // The extended style bit of a combo box's window (it holds child windows).
 constexpr uint32_t comboExStyle = 0x40000;
 
@@ -162,6 +161,7 @@ bool fldcomboentry::sendEventToOwner(fldevent& event, qevent*& result)
 fldcombo::fldcombo(const FLDCREATE* record) : fldbasic(record)
 {
     kind = FLDkindCombo;
+    linesShown = COMBOdefaultLines;
     owns = false;
     setLinesFromStrings({});
     FLDCREATE inner;
@@ -173,6 +173,7 @@ fldcombo::fldcombo(const FLDCREATE* record) : fldbasic(record)
 
 fldcombo::~fldcombo()
 {
+    closeDropDownWindow();
     if (openCombo == this)
         openCombo = nullptr;
     dropped = false;
@@ -412,15 +413,15 @@ bool fldcombo::moveLine(int32_t delta)
 
 void fldcombo::dropDown(bool open)
 {
+    os::Win win = FLDgetHwnd(this);
     if (!open) {
-        if (dropped)
-            eventProc(FLDgetHwnd(this), COMBOmClosed, 0, 0, 0);
+        if (dropped) {
+            closeDropDownWindow();
+            eventProc(win, COMBOmClosed, 0, 0, 0);
+        }
         return;
     }
-    const auto& track = FLDserviceTable().trackPopupLines;
-    os::Win win = FLDgetHwnd(this);
-    // In server mode nobody can choose from it: it does not open.
-    if (dropped || COMBOanyDropped() || !win || !track || APPserverMode())
+    if (dropped || COMBOanyDropped() || !win)
         return;
     if (refetch)
         refreshList();
@@ -432,35 +433,13 @@ void fldcombo::dropDown(bool open)
     openedLine = currentLine();
     dropped = true;
     openCombo = this;
-    // It starts on the current line only when that line's text is what the entry shows.
-    const std::string shown = entryText();
-    std::vector<FLDpopupLine> lines;
-    const int32_t count = std::min(l->rowCount(), PLISTmaxLines);
-    qfnt font = FLDfontOf(this);
-    int32_t widest = 0;
-    for (int32_t n = 1; n <= count; ++n) {
-        std::string text = lineText(n, false);
-        widest = std::max(widest, GDItextWidth(text.data(), uint16_t(std::min<size_t>(text.size(), 65535)), &font));
-        const bool checked = n == openedLine && text == shown;
-        lines.push_back(FLDpopupLine{std::move(text), checked});
-    }
-    qrect client;
-    WNDgetClientRect(win, &client);
-    os::Point a = os::winClientToScreen(win, os::Point{client.left, client.top});
-    os::Point b = os::winClientToScreen(win, os::Point{client.right, client.bottom});
-    qrect work;
-    GDIgetScreenRect(workAreaFlags, &work);
-    const DROPsize size = DROPmeasure(l->rowCount(), linesShown, GDIfontHeight(&font));
-    const DROPplacement at = DROPplace(qrect{a.x, a.y, b.x, b.y}, widest + DROPwidthMargin, size.height, work);
-    invalidateRect(nullptr);
-    const uint32_t serial = serialNumber;
-    const int32_t chosen = track(lines, at.x, at.y - 1, at.x + at.width - 1, at.y);
-    // Its methods, or the focus leaving, may have closed it (or deleted the box) meanwhile.
-    if (!FLDisSame(this, serial) || !dropped)
+    if (!openDropDown(false)) {
+        dropped = false;
+        openCombo = nullptr;
         return;
-    if (chosen < 1)
-        cancelled = true;
-    eventProc(win, COMBOmClosed, uintptr_t(std::max(chosen, 0)), 0, 0);
+    }
+    invalidateRect(nullptr);
+    WNDupdateWindow(win);
 }
 
 void fldcombo::dropClosed(int32_t chosen)
@@ -468,6 +447,7 @@ void fldcombo::dropClosed(int32_t chosen)
     if (!dropped)
         return;
     dropped = pressing = pressedLook = false;
+    closeDropDownWindow();
     if (openCombo == this)
         openCombo = nullptr;
     const bool live = FLDgetHwnd(this) != 0;
@@ -546,6 +526,8 @@ bool fldcombo::keyEvent(os::Win win, uint32_t message, const qkey& key, bool fla
             dropDown(false);
             return true;
         }
+        if ((v == VCHup || v == VCHdown || v == VCHenter || v == VCHkeypadEnter) && popup)
+            return droppedKey(key);
     } else if (v == VCHup || v == VCHdown) {
         if (key.isAlt() && !key.isCtrl()) {
             if (v == VCHdown)
@@ -562,6 +544,22 @@ bool fldcombo::keyEvent(os::Win win, uint32_t message, const qkey& key, bool fla
     if (handled && FLDisSame(this, serial) && entry->str() != before)
         setCurrentLine(0);
     return handled;
+}
+
+bool fldcombo::droppedKey(const qkey& key)
+{
+    // The drop-down's list moves (or chooses, closing); a line it moved to is shown and reported.
+    const uint32_t serial = serialNumber;
+    const int32_t before = currentLine();
+    auto* plain = dynamic_cast<fldpopuplist*>(popup);
+    const bool handled = plain && plain->forwardKey(key);
+    if (!FLDisSame(this, serial) || !handled || !dropped)
+        return true;
+    showCurrentLine(true);
+    openedLine = currentLine();
+    if (openedLine != before)
+        report(openedLine);
+    return true;
 }
 
 bool fldcombo::mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag)
@@ -630,39 +628,9 @@ bool fldcombo::sendEventToOwner(fldevent& event, qevent*& result)
             return true;
         return fldbasic::sendEventToOwner(event, result);
     }
-    if (!result && (about == this || (entry && about == entry))) {
-        switch (event.code) {
-        case FLDevFocused: refreshData(true); break;
-        case FLDevDisabled:
-            if (dropped) {
-                cancelled = true;
-                dropDown(false);
-            }
-            break;
-        case FLDevQueuedClick:
-            // A queued click presses the drop button: the drop-down reports its own choice.
-            if (!FLDisDisabled(this)) {
-                const uint32_t serial = serialNumber;
-                dropDown(true);
-                EVTassignOwned(result, &EVTemptyEvent);
-                return FLDisSame(this, serial);
-            }
-            break;
-        case queuedClickWithLine:
-            // A queued click that names a line chooses it, as the drop-down would.
-            if (!FLDisDisabled(this)) {
-                if (event.value >= 1 && event.value <= lineCount()) {
-                    cancelled = noEvent = false;
-                    openedLine = currentLine();
-                    dropped = true;
-                    dropClosed(event.value);
-                }
-                return true;
-            }
-            break;
-        default: break;
-        }
-    }
+    bool answer = false;
+    if (!result && (about == this || (entry && about == entry)) && dropOwnerEvent(event, result, answer))
+        return answer;
     return fldbasic::sendEventToOwner(event, result);
 }
 

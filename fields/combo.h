@@ -12,9 +12,10 @@
 // (lines between carriage returns) when it names no list; its entry is bound to its data name, which
 // the entry writes back when the field is left.
 //
-// The list that drops down is the menu layer's popup of lines (FLDservices::trackPopupLines): it
-// holds the mouse until it closes, and its end comes back as message 1032 with the chosen line (0:
-// none, the drop-down cancelled). One drop-down is open at a time for all combo boxes.
+// The list that drops down is a plain-list popup (dropdown.h): it holds the mouse until it closes,
+// takes Up, Down and Return (the rest edits the entry), and its end comes back as message 1032
+// with the chosen line (0: none, the drop-down cancelled). One drop-down is open at a time for all
+// combo boxes.
 //
 // Invariants:
 // - The inner entry is a child field of the combo box, made with it and freed with it; it never
@@ -29,6 +30,7 @@
 #include <vector>
 
 #include "calc/valueref.h"
+#include "fields/dropdown.h"
 #include "fields/entry.h"
 #include "fields/field.h"
 #include "fields/textcalc.h"
@@ -38,8 +40,7 @@
 inline constexpr int32_t COMBObuttonWidth = 15, COMBObuttonGap = 1, COMBOdefaultLines = 5, COMBOmostLines = 50;
 // The entry's window lies this far inside the box's client area (at left, top and bottom).
 inline constexpr int32_t COMBOentryInset = 1;
-// Message 1032: the drop-down closed, with the chosen line (0: none).
-inline constexpr uint32_t COMBOmClosed = 1032;
+inline constexpr uint32_t COMBOmClosed = DROPmClosed;
 // Properties of combo boxes.
 enum : int {
     COMBOpropFixedZero = 0,
@@ -84,7 +85,7 @@ private:
     uint32_t ownerSerial_ = 0;
 };
 
-class fldcombo : public fldbasic {
+class fldcombo : public fldbasic, public flddropowner {
 public:
     explicit fldcombo(const FLDCREATE* record);
     ~fldcombo() override;
@@ -103,14 +104,18 @@ public:
     fldbasic* getNextFocusable(bool descend, bool forward, int option) override;
 
     // Opens the drop-down (it ends with message 1032), or closes an open one.
-    virtual void dropDown(bool open);
+    void dropDown(bool open) override;
     // The text of a line; style marks (escape 27 up to the next "#") removed unless kept.
     virtual std::string lineText(int32_t line, bool keepEscapes);
     // Fetches the list again from its source (nothing here).
     virtual void refreshList() {}
 
     // The end of the drop-down (message 1032): see combo.cpp.
-    void dropClosed(int32_t chosen);
+    void dropClosed(int32_t chosen) override;
+    fldbasic* dropField() override { return this; }
+    qlist* dropList() override { return getList(); }
+    std::string dropLineText(int32_t line) override { return lineText(line, false); }
+    std::string dropShownText() override { return entryText(); }
     // Copies the current line's text into the entry, all of it selected.
     void showCurrentLine(bool updateNow);
     // Makes the line that matches the entry's text current (none: no line).
@@ -138,18 +143,14 @@ public:
     lsthandle list;
     bool owns = true;
     bool refetch = false;
-    bool dropped = false;
     bool pressing = false;
     bool pressedLook = false;
-    bool win4Look = true;
-    bool cancelled = false;
-    bool noEvent = false;
-    int32_t linesShown = COMBOdefaultLines;
-    int32_t openedLine = 0;
     // The values the lines of the box's own list carry (empty: none).
     std::vector<int32_t> lineValues;
 
 protected:
+    // Up, Down and Return while dropped: the drop-down's list takes them.
+    bool droppedKey(const qkey& key);
     void setList(qlist* other, bool owned);
     // Sends event 5 with a line; false when the methods deleted the combo box.
     bool report(int32_t line);

@@ -10,6 +10,7 @@
 #include "fields/dropdown.h"
 #include "fields/fieldevent.h"
 #include "fields/fldnums.h"
+#include "fields/paint.h"
 #include "fields/popuplist.h"
 #include "fields/services.h"
 #include "fields/tree.h"
@@ -19,6 +20,7 @@
 #include "platform/gdiscreen.h"
 #include "platform/gditext.h"
 #include "platform/shell.h"
+#include "platform/wndpaint.h"
 #include "rows/qlist.h"
 #include "rows/recdef.h"
 #include "notation/item.h"
@@ -26,12 +28,10 @@
 
 namespace {
 
-constexpr int32_t queuedClickWithLine = 112;
-constexpr uint32_t workAreaFlags = 0x40;
 constexpr char ellipsis[] = "...";
 
 // The one drop-down of all drop lists.
-flddlist* openDropDown = nullptr;
+flddlist* openDropList = nullptr;
 
 std::string upper(std::string s)
 {
@@ -67,14 +67,16 @@ std::string withoutMarks(const std::string& s)
 flddlist::flddlist(const FLDCREATE* record) : fldbasic(record)
 {
     kind = FLDkindDropList;
+    linesShown = DLISTdefaultLines;
     owns = false;
     newOwnList();
 }
 
 flddlist::~flddlist()
 {
-    if (openDropDown == this)
-        openDropDown = nullptr;
+    closeDropDownWindow();
+    if (openDropList == this)
+        openDropList = nullptr;
     if (owns)
         list.free();
 }
@@ -192,17 +194,26 @@ bool flddlist::typeAhead(char c)
     return false;
 }
 
+std::string flddlist::dropLineText(int32_t line) { return withoutMarks(lineText(line)); }
+
+std::string flddlist::dropShownText()
+{
+    std::string text;
+    currentLineText(text);
+    return withoutMarks(text);
+}
+
 void flddlist::dropDown(bool open)
 {
+    os::Win win = FLDgetHwnd(this);
     if (!open) {
-        if (dropped)
-            dropClosed(0);
+        if (dropped) {
+            closeDropDownWindow();
+            eventProc(win, DLISTmClosed, 0, 0, 0);
+        }
         return;
     }
-    const auto& track = FLDserviceTable().trackPopupLines;
-    os::Win win = FLDgetHwnd(this);
-    // In server mode nobody can choose from it: it does not open.
-    if (dropped || openDropDown || !win || !track || APPserverMode())
+    if (dropped || openDropList || !win)
         return;
     qlist* l = getList();
     if (!l || !l->rowCount())
@@ -210,32 +221,14 @@ void flddlist::dropDown(bool open)
     cancelled = false;
     openedLine = l->curRow();
     dropped = true;
-    openDropDown = this;
-    std::vector<FLDpopupLine> lines;
-    const int32_t count = std::min(l->rowCount(), PLISTmaxLines);
-    qfnt font = FLDfontOf(this);
-    int32_t widest = 0;
-    for (int32_t n = 1; n <= count; ++n) {
-        std::string text = withoutMarks(lineText(n));
-        widest = std::max(widest, GDItextWidth(text.data(), uint16_t(std::min<size_t>(text.size(), 65535)), &font));
-        lines.push_back(FLDpopupLine{std::move(text), n == openedLine});
-    }
-    qrect client;
-    WNDgetClientRect(win, &client);
-    os::Point a = os::winClientToScreen(win, os::Point{client.left, client.top});
-    os::Point b = os::winClientToScreen(win, os::Point{client.right, client.bottom});
-    qrect work;
-    GDIgetScreenRect(workAreaFlags, &work);
-    const DROPsize size = DROPmeasure(l->rowCount(), linesShown, GDIfontHeight(&font));
-    const DROPplacement at = DROPplace(qrect{a.x, a.y, b.x, b.y}, widest + DROPwidthMargin, size.height, work);
-    invalidateRect(nullptr);
-    const uint32_t serial = serialNumber;
-    const int32_t chosen = track(lines, at.x, at.y - 1, at.x + at.width - 1, at.y);
-    if (!FLDisSame(this, serial))
+    openDropList = this;
+    if (!openDropDown(true)) {
+        dropped = false;
+        openDropList = nullptr;
         return;
-    if (chosen < 1)
-        cancelled = true;
-    eventProc(win, DLISTmClosed, uintptr_t(std::max(chosen, 0)), 0, 0);
+    }
+    invalidateRect(nullptr);
+    WNDupdateWindow(win);
 }
 
 void flddlist::dropClosed(int32_t chosen)
@@ -244,8 +237,9 @@ void flddlist::dropClosed(int32_t chosen)
         return;
     dropped = false;
     pressedLook = false;
-    if (openDropDown == this)
-        openDropDown = nullptr;
+    closeDropDownWindow();
+    if (openDropList == this)
+        openDropList = nullptr;
     qlist* l = getList();
     if (!l)
         return;
@@ -285,12 +279,8 @@ bool flddlist::paint(os::Win win, WNDpaintStruct& ps)
     if (inDesign())
         return fldbasic::paint(win, ps);
     const bool highlighted = (stateFlags & FLDsHot) && !dropped;
-    if (highlighted) {
-        GDIsetBkColor(ps.dc, FLDcolourHighlight);
-        os::Handle brush = GDIcreateBrush(0);
-        GDIfillRect(ps.dc, &box, brush);
-        GDIdeleteObject(brush);
-    }
+    if (highlighted)
+        FLDfillHighlight(this, ps.dc, box);
     std::string text;
     if (!currentLineText(text))
         return true;
@@ -338,7 +328,9 @@ bool flddlist::mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint
 
 bool flddlist::keyEvent(os::Win win, uint32_t message, const qkey& key, bool flag)
 {
-    if (message != FLDmKeyDown || FLDisDisabled(this) || inDesign() || key.isCtrl() || dropped)
+    if (message == FLDmKeyDown && dropped && !inDesign())
+        return droppedKey(key);
+    if (message != FLDmKeyDown || FLDisDisabled(this) || inDesign() || key.isCtrl())
         return fldbasic::keyEvent(win, message, key, flag);
     if (key.isCharacter() && !key.isAlt()) {
         const uint32_t c = key.getChar();
@@ -366,6 +358,42 @@ bool flddlist::keyEvent(os::Win win, uint32_t message, const qkey& key, bool fla
     return fldbasic::keyEvent(win, message, key, flag);
 }
 
+bool flddlist::droppedKey(const qkey& key)
+{
+    const uint8_t v = key.isVirtual() ? key.getVChar() : 0;
+    if (v == VCHleft || v == VCHright)
+        return true;
+    if (v == VCHescape) {
+        cancelled = true;
+        dropDown(false);
+        return true;
+    }
+    // Every other key is the drop-down list's; a line it moved to is shown and reported at once.
+    const uint32_t serial = serialNumber;
+    const int32_t before = openedLine;
+    const bool handled = forwardDropKey(key);
+    if (!FLDisSame(this, serial) || !handled || !dropped)
+        return true;
+    invalidateRect(nullptr);
+    WNDupdateWindow(FLDgetHwnd(this));
+    qlist* l = getList();
+    openedLine = l ? l->curRow() : 0;
+    if (openedLine != before)
+        report(openedLine);
+    return true;
+}
+
+void flddlist::loseHot()
+{
+    // Leaving the field closes an open drop-down cancelled.
+    if (dropped) {
+        cancelled = true;
+        dropDown(false);
+    }
+    fldbasic::loseHot();
+    invalidateRect(nullptr);
+}
+
 void flddlist::becomeHot()
 {
     fldbasic::becomeHot();
@@ -375,40 +403,9 @@ void flddlist::becomeHot()
 
 bool flddlist::sendEventToOwner(fldevent& event, qevent*& result)
 {
-    if (!result && event.field() == this) {
-        switch (event.code) {
-        case FLDevFocused: refreshData(true); break;
-        case FLDevDisabled:
-            if (dropped) {
-                cancelled = true;
-                dropDown(false);
-            }
-            break;
-        case FLDevQueuedClick:
-            // A queued click presses the box: its drop-down opens.
-            if (!FLDisDisabled(this)) {
-                const uint32_t serial = serialNumber;
-                dropDown(true);
-                // The drop-down reports its own choice: the queued click itself makes none.
-                EVTassignOwned(result, &EVTemptyEvent);
-                return FLDisSame(this, serial);
-            }
-            break;
-        case queuedClickWithLine:
-            // A queued click that names a line chooses it, as the drop-down would.
-            if (!FLDisDisabled(this)) {
-                if (qlist* l = getList(); l && event.value >= 1 && event.value <= l->rowCount()) {
-                    cancelled = false;
-                    dropped = true;
-                    openedLine = l->curRow();
-                    dropClosed(event.value);
-                }
-                return true;
-            }
-            break;
-        default: break;
-        }
-    }
+    bool answer = false;
+    if (!result && event.field() == this && dropOwnerEvent(event, result, answer))
+        return answer;
     return fldbasic::sendEventToOwner(event, result);
 }
 

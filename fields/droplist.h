@@ -8,9 +8,10 @@
 // through an optional calculation evaluated with the line as the list's current line; without a
 // data name it shows fixed contents, lines separated by carriage returns.
 //
-// The drop-down is the menu layer's popup of lines (FLDservices::trackPopupLines), placed by
-// DROPplace; while it is open it holds the mouse, and its end comes back as message 1032 with the
-// chosen line (0: none). One drop-down is open at a time for all drop lists.
+// The drop-down is a headed-list popup (dropdown.h) that starts on the current line; while it is
+// open it holds the mouse and takes the keys (Left and Right do nothing, Escape cancels), and its
+// end comes back as message 1032 with the chosen line (0: none). One drop-down is open at a time
+// for all drop lists.
 //
 // Invariants:
 // - A click's methods may delete the drop list: after sending one it asks FLDisSame before it
@@ -22,14 +23,14 @@
 #include <string>
 
 #include "calc/valueref.h"
+#include "fields/dropdown.h"
 #include "fields/field.h"
 #include "fields/textcalc.h"
 #include "rows/lsthandle.h"
 
 // The drop button, the gap before it, and the lines shown (1 to 50, 5 by default).
 inline constexpr int32_t DLISTbuttonWidth = 15, DLISTbuttonGap = 1, DLISTdefaultLines = 5, DLISTmostLines = 50;
-// Message 1032: the drop-down closed, with the chosen line (0: none).
-inline constexpr uint32_t DLISTmClosed = 1032;
+inline constexpr uint32_t DLISTmClosed = DROPmClosed;
 // Properties of drop lists.
 enum : int {
     DLISTpropCalc = 436,
@@ -43,7 +44,7 @@ enum : int {
     DLISTpropFixed = 743,
 };
 
-class flddlist : public fldbasic {
+class flddlist : public fldbasic, public flddropowner {
 public:
     explicit flddlist(const FLDCREATE* record);
     ~flddlist() override;
@@ -54,6 +55,7 @@ public:
     bool mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag) override;
     bool keyEvent(os::Win win, uint32_t message, const qkey& key, bool flag) override;
     void becomeHot() override;
+    void loseHot() override;
     bool sendEventToOwner(fldevent& event, qevent*& result) override;
 
     // The text of a line (column 1 here); empty without a list or for a line it does not have.
@@ -67,11 +69,15 @@ public:
     void setCurrentLine(int32_t line);
     // The current line and its text; 0 and no text when no line of the list is current.
     int32_t currentLineText(std::string& text);
-    // Opens the drop-down (it closes again with message 1032), or closes an open one cancelled.
-    virtual void dropDown(bool open);
+    // Opens the drop-down (it closes again with message 1032), or closes an open one.
+    void dropDown(bool open) override;
     // The end of the drop-down (message 1032): the chosen line (0 none) becomes current unless
     // cancelled, which puts back the line of the opening; a change is reported.
-    void dropClosed(int32_t chosen);
+    void dropClosed(int32_t chosen) override;
+    fldbasic* dropField() override { return this; }
+    qlist* dropList() override { return getList(); }
+    std::string dropLineText(int32_t line) override;
+    std::string dropShownText() override;
     // Up (-1) or Down (+1) on the closed box: the line next to the current one, reported.
     bool moveLine(int32_t delta);
     // The type-ahead: the first line from line 1 whose trimmed text starts with the typed text
@@ -83,16 +89,14 @@ public:
     lsthandle list;
     bool owns = true;
     bool refetch = false;
-    bool dropped = false;
-    bool cancelled = false;
     bool styled = false;
     bool pressedLook = false;
-    int32_t linesShown = DLISTdefaultLines;
-    int32_t openedLine = 0;
     std::string typed;
     std::string shownText;  // what the box drew last
 
 protected:
+    // A key while dropped: Left and Right do nothing, Escape cancels, the rest is the list's.
+    bool droppedKey(const qkey& key);
     void setList(qlist* other, bool owned);
     // An empty list of one character column, the field's own.
     void newOwnList();

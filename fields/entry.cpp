@@ -715,6 +715,13 @@ bool flded::moveByKey(uint8_t vchar, bool shift, bool ctrl, bool alt)
     return true;
 }
 
+namespace {
+
+// The character of Ctrl+A: the letter in either case, or the control code it makes.
+bool isSelectAllKey(uint32_t c) { return c == 'a' || c == 'A' || c == EDctrlA; }
+
+}  // namespace
+
 bool flded::keyEvent(os::Win win, uint32_t message, const qkey& key, bool flag)
 {
     if (!canEditNow())
@@ -725,6 +732,12 @@ bool flded::keyEvent(os::Win win, uint32_t message, const qkey& key, bool flag)
     }
     if (message != FLDmKeyDown)
         return fldbasic::keyEvent(win, message, key, flag);
+    if (key.isCharacter() && key.isCtrl() && !key.isAlt() && isSelectAllKey(key.getChar()) && !FLDisDisabled(this)) {
+        // Ctrl+A selects the whole text, caret at the end.
+        setSelection(0, length());
+        updateCaret();
+        return true;
+    }
     if (key.isCharacter() && !key.isCtrl() && !key.isAlt()) {
         // A pause in typing starts a new undo step: more than 30 ticks since the last key was
         // released (or typed, when the display sends no releases).

@@ -54,6 +54,8 @@ inline constexpr int32_t EDmaxLength = 100000000;
 inline constexpr int EDtextNull = 25015;
 // Ticks of typing pause after which a new undo step starts.
 inline constexpr uint32_t EDundoPause = 30;
+// The control code Ctrl+A makes when the display sends it as one.
+inline constexpr uint32_t EDctrlA = 1;
 // Write-back refusals.
 inline constexpr int EDerrMustExist = 8202;
 inline constexpr int EDerrNotUnique = 8207;

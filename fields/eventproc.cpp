@@ -1,9 +1,12 @@
 // The field event procedure and input: see eventproc.h.
 #include "fields/eventproc.h"
 
+#include "fields/contextmenu.h"
+
 #include "core/keys.h"
 #include "core/services.h"
 #include "fields/container.h"
+#include "fields/contextmenu.h"
 #include "fields/drag.h"
 #include "fields/fieldevent.h"
 #include "fields/services.h"
@@ -184,6 +187,8 @@ bool fldbasic::mouseEvent(os::Win win, uint32_t message, const qkey&, qpoint poi
         g.lastMoveSeen = screen;
         SVCtell(FLDserviceTable().fieldMouseMove, this, uint32_t(win), point.x, point.y);
     }
+    if (message == FLDmRightDown && win == FLDgetHwnd(this))
+        FLDopenContextMenu(this, win, point, true);
     return true;
 }
 
@@ -194,6 +199,11 @@ bool fldbasic::keyEvent(os::Win, uint32_t message, const qkey& key, bool)
     FLDglobalState& g = FLDglobals();
     int32_t code = 0;
     uint8_t vchar = key.isVirtual() ? key.getVChar() : 0;
+    if (vchar == VCHcontextMenu && !inDesign()) {
+        // The context-menu key opens the focus field's menu at no point.
+        FLDopenContextMenu(this, FLDgetHwnd(this), qpoint{-1, -1}, true);
+        return true;
+    }
     if (vchar == VCHtab) {
         if (key.isCtrl() && (g.focus != this || !parent || !parent->eventProc(FLDgetHwnd(parent), 1057, 0, 0, 0)))
             return false;
@@ -414,10 +424,14 @@ intptr_t fldbasic::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr
     case 1057:
     case FLDmRefreshAll:
     case 1060:
-    case 1061:
-    case FLDmContextMenu:
+    case 1061: return 0;
     case FLDmTip:
+        // The status help asks for the field's tip.
+        return wp == FLDtipOfField && lp && FLDstatusTip(this, *reinterpret_cast<FLDstatusTipRequest*>(lp)) ? 1 : 0;
     case WNDmPaintBorderFace: return 0;
+    case FLDmContextMenu:
+        // The field's part of a context menu; other senders give the point alone.
+        return wp == FLDcontextAsked && lp ? FLDcontextMenuAnswer(this, *reinterpret_cast<FLDcontextRequest*>(lp)) : 0;
     case FLDmRectToShow: {
         os::Win w = FLDgetHwnd(this);
         if (!w || !os::winParent(w) || !lp)

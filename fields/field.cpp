@@ -2,6 +2,8 @@
 // field's text and look, and the process-wide state of the field layer. See field.h.
 #include "fields/field.h"
 
+#include "platform/shell.h"
+
 #include <cstring>
 
 #include "core/charmap.h"
@@ -533,6 +535,43 @@ void FLDsetDisabled(fldbasic* field, bool disabled)
         field->stateFlags &= uint8_t(~FLDsDisabled);
     if (field->hasWindow())
         field->eventProc(FLDgetHwnd(field), disabled ? FLDmDisabled : FLDmEnabled, 0, 0, 0);
+}
+
+qpoint FLDplacePoint(os::Win win, qpoint p)
+{
+    WNDmapWindowPoint(win, 0, &p);
+    qpoint origin{0, 0};
+    if (const os::Win frame = APPshell().frame)
+        WNDmapWindowPoint(frame, 0, &origin);
+    return qpoint{p.x - origin.x, p.y - origin.y};
+}
+
+void FLDtipRequestInit(FLDstatusTipRequest& request) { request = FLDstatusTipRequest{}; }
+
+bool FLDstatusTip(fldbasic* field, FLDstatusTipRequest& request)
+{
+    if (!FLDisField(field))
+        return false;
+    const bool text = field->settingFlags & FLDtTipIsText;
+    if ((!text && !field->tipNumber) || ((field->updateFlags & FLDuClassField) && field->inDesign()))
+        return false;
+    if (field->updateFlags & FLDuClassField)
+        request.library = field->getLibrary(nullptr);
+    if (text)
+        request.texts[3] = field->tipText;
+    else
+        request.textNumber = field->tipNumber;
+    return true;
+}
+
+void FLDsetHotTracking(fldbasic* field, bool on)
+{
+    if (!field)
+        return;
+    if (on && FLDglobals().visualStyles)
+        field->stateFlags |= FLDsHotTracks;
+    else
+        field->stateFlags &= uint8_t(~FLDsHotTracks);
 }
 
 bool FLDsetTooltipCalc(fldbasic* field, const RECREF& context, const std::string& text)

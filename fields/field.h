@@ -240,6 +240,23 @@ void FLDshowWindow(fldbasic* field, bool show);
 // names are found in (an empty text takes the tip away); false when it does not tokenize (the
 // tip is then shown as written).
 bool FLDsetTooltipCalc(fldbasic* field, const RECREF& context, const std::string& text);
+// The status help of a field (message 1045 with code FLDtipOfField and this record as its last
+// parameter): the field's tip, as a text or as a text number of the library; the fourth text is
+// the tip's, the fifth the window's title.
+inline constexpr uintptr_t FLDtipOfField = 5;
+struct FLDstatusTipRequest {
+    uint32_t textNumber = 0;
+    void* library = nullptr;
+    std::string texts[5];
+};
+// Clears the number, the library and the texts.
+void FLDtipRequestInit(FLDstatusTipRequest& request);
+// The field's answer to the request; false when it has no tip to give (a class field in design
+// mode gives none).
+bool FLDstatusTip(fldbasic* field, FLDstatusTipRequest& request);
+// A field follows the pointer (hot tracking) only while the visual styles are on: the flag takes
+// the value then, and is cleared otherwise.
+void FLDsetHotTracking(fldbasic* field, bool on);
 // The field's answer to a tip request (message 1035 code 1): outside design mode, a field with a
 // tooltip gives its evaluated text over its whole window; false when it gives none.
 bool FLDtooltipText(fldbasic* field, FLDtipRequest& request);

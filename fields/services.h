@@ -12,6 +12,7 @@
 class fldbasic;
 class fldval;
 class fldwindow;
+class fldpopuplines;
 class tqappfile;
 struct CLASSREF;
 class qevent;
@@ -105,9 +106,15 @@ struct FLDservices {
     std::function<int32_t(const std::vector<FLDpopupLine>& lines, int32_t left, int32_t top, int32_t right,
                           int32_t bottom)>
         trackPopupLines{};
+    // From listfields/ (the list inside a drop-down, dropdown.h): the popup list, headed or plain,
+    // made as the child filling the drop-down's window and set as the controller's popupList; it
+    // shows the controller's list through its owner's lines, starts on the controller's line and
+    // holds the mouse. False when none was made. Empty: no drop-down opens.
+    std::function<bool(fldpopuplines& controller, fldwindow* window, bool headed)> makeDropDownList{};
 
     // From ide/ (the colour, line and pattern pickers of window-class push buttons): opens the
-    // popup of a button mode (12 colour, 13 line, 14 pattern) at a screen point with the button's
+    // popup of a button mode (12 colour, 13 line, 14 pattern) at a point where windows are placed
+    // (FLDplacePoint: the frame's client area) with the button's
     // value; the chosen value comes back later through fldwinpush::pickerChosen. False when no
     // popup opened. Empty: no picker opens and the button keeps its value.
     std::function<bool(fldbasic* button, int32_t mode, int32_t x, int32_t y, int32_t value, bool byButtonDown)>

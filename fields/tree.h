@@ -37,6 +37,9 @@ fldbasic* FLDgetEnclosingWindow(fldbasic* field, bool report);
 void* FLDfieldItem(void* field);
 fldbasic* FLDgetWindowLevelField(fldbasic* field);
 void FLDgetRectInParent(fldbasic* field, qrect& out);
+// A point of a window (its client coordinates) where windows are placed: in the frame's client
+// area, or on the screen without a frame.
+qpoint FLDplacePoint(os::Win win, qpoint p);
 // Sizes the label of a field (the field numbered 900 more) to its text in the field's font, and
 // moves the field to 4 pixels right of it; both keep their tops and heights.
 void FLDplaceLabel(fldbasic* window, int32_t number);

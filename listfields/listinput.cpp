@@ -329,13 +329,8 @@ bool fldlist::mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint 
         sendLineEvent(FLDevDoubleClick, n);
         return true;
     }
-    case FLDmRightDown: {
-        const uint32_t serial = serialNumber;
-        contextClick(win, point);
-        if (!FLDisSame(this, serial))
-            return true;
-        break;
-    }
+    // The right button opens the context menu (the field base): the list's part of its request
+    // is the context click on the line under the point.
     default: break;
     }
     return fldcontainer::mouseEvent(win, message, key, point, flag);

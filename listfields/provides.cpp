@@ -1,6 +1,7 @@
 // The list field layer's members of the window class layer's services.
 #include "listfields/services.h"
 
+#include "listfields/dropdownlist.h"
 #include "listfields/listmake.h"
 #include "listfields/tableitems.h"
 #include "listfields/tabpaneattrs.h"
@@ -47,6 +48,7 @@ void LSTprovideServices()
         stop = next && next == after;
         return stop ? nullptr : next;
     };
+    f.makeDropDownList = LSTmakeDropDownList;
     FLDsetServices(std::move(f));
     // A field in a table asked for the row of its event: the line its table stands on.
     SVCservices core = SVCserviceTable();

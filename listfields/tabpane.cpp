@@ -51,8 +51,7 @@ fldtpane::fldtpane(const FLDCREATE* record, bool paged) : fldcontainer(record)
     kind = paged ? FLDkindPagedPane : FLDkindTabPane;
     if (paged)
         state |= TPANEnoStrip;
-    if (FLDglobals().visualStyles)
-        stateFlags |= FLDsHotTracks;
+    FLDsetHotTracking(this, true);
 }
 
 fldtpane::~fldtpane()

@@ -13,6 +13,7 @@
 #include "fields/popuplist.h"
 #include "fields/popupmenu.h"
 #include "fields/attributes.h"
+#include "fields/contextmenu.h"
 #include "fields/bobj.h"
 #include "fields/buttons.h"
 #include "fields/checkbox.h"
@@ -1231,6 +1232,11 @@ bool WRFMTmakeField(wrfmt& format, fldbasic*& out, WRFMTbuild& build)
         text.convertCharset(STRtagOs);
         FLDsetTooltipCalc(made, fieldContext(format, build.container),
                           std::string(text.cstring(STRtagOs), size_t(text.length())));
+    }
+    if (const std::string menu = format.fieldColumnBytes(WRfldContextMenu); !menu.empty() && !build.error) {
+        str255 text(int(std::min<size_t>(menu.size(), 255)), menu.data(), STRtagInternal);
+        text.convertCharset(STRtagOs);
+        FLDsetContextMenuName(made, std::string(text.cstring(STRtagOs), size_t(text.length())));
     }
     // A popup menu's text names its menu class.
     if (auto* p = dynamic_cast<fldwinpopmenu*>(made); p && !build.error) {

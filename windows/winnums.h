@@ -51,6 +51,7 @@ enum : int {
     WRmainStatusPanes = 27,
     WRmainStyleRef = 29,
     WRmainAlign = 32,
+    WRmainContextMenu = 34,  // the menu class shown as the window's context menu
     WRmainEdges = 38,
     WRmainStatusSetting = 39,
     WRmainIconPages = 40,
@@ -131,6 +132,7 @@ enum : int {
     WRfldStyleNumber = 47,
     WRfldDesignNumber = 48,
     WRfldExtraText = 50,  // a second text in stored form (window field kinds)
+    WRfldContextMenu = 52,  // the menu class shown as the field's context menu
     WRfldPictureFormat = 58,
     WRfldSectionMeasure = 62,
     WRfldResolution = 63,

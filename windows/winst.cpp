@@ -25,6 +25,7 @@
 #include "core/eventmessage.h"
 #include "exec/answers.h"
 #include "exec/tasks.h"
+#include "fields/contextmenu.h"
 #include "fields/fieldevent.h"
 #include "fields/names.h"
 #include "library/libfile.h"
@@ -245,6 +246,13 @@ int buildFromClass(fldwininst& w, const strxxx* name)
     }
     format->getWindowColours(w.classForeground, w.classBackground, w.classPattern);
     w.classColoursRead = true;
+    if (crb* main = format->mainRecord())
+        if (fldval* menu = main->getFieldVal(WRmainContextMenu, false); menu && !menu->isNull()) {
+            str255 text;
+            menu->getChar(text);
+            text.convertCharset(STRtagOs);
+            FLDsetContextMenuName(&w, std::string(text.cstring(STRtagOs), size_t(text.length())));
+        }
     qrect area = workArea();
     qrect outer = outerRect(frame, left, area.top + top, width, height);
     // The object is made from an inclusive rectangle.

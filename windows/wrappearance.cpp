@@ -48,7 +48,7 @@ constexpr int32_t positionSectionKind = 26;
 enum : int {
     colVariant = 10, colFieldRef = 33, colDisplayFormat = 36, colMask = 37, colFormatKind = 38, colIndent = 39,
     colSecondSection = 23, colThirdSection = 24, colSpaceNeeded = 25, colSectionOffset = 26, colSpacing = 30, colShared43 = 43, colUserValue = 51,
-    colContextMenu = 52, colExtra53 = 53, colEdgeStyle = 59,
+    colContextMenu = WRfldContextMenu, colExtra53 = 53, colEdgeStyle = 59,
 };
 
 // The code that asks which font-table entry a field uses, by name.

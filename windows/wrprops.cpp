@@ -112,7 +112,7 @@ const columnProperty columnProperties[] = {
     {WRpropFirstEntry, 20, wholeNumber, anyClass},
     {WRpropThirdColour, 55, wholeNumber, reportClass},
     {WRpropUserValue, 33, anyValue, anyClass},
-    {WRpropContextMenu, 34, textColumn, anyClass},
+    {WRpropContextMenu, WRmainContextMenu, textColumn, anyClass},
     {WRpropIconId, 28, low28Bits, anyClass},
     {WRpropToolbars, 30, textColumn, anyClass},
     {WRpropRemoteEvents, 43, wholeNumber, remoteForm},

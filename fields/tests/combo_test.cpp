@@ -14,6 +14,8 @@
 #include "exec/context.h"
 #include "fields/attributes.h"
 #include "fields/combo.h"
+#include "fields/dropdown.h"
+#include "fields/droplist.h"
 #include "fields/fldnums.h"
 #include "fields/services.h"
 #include "fields/tests/fixture.h"
@@ -33,22 +35,11 @@ protected:
         CTXcreateMain();
         ASSERT_EQ(DMstart(), 0);
         window = openWindow(qrect{10, 10, 409, 309});
-        saved = FLDserviceTable();
-        FLDservices s = saved;
-        // The menu layer's popup of lines: notes what it offered, lets the test act while it is
-        // open (as the mouse moving over its lines would), and answers the chosen line.
-        s.trackPopupLines = [this](const std::vector<FLDpopupLine>& offered, int32_t, int32_t, int32_t, int32_t) {
-            ++opened;
-            lines = offered;
-            if (std::function<void()> hook = whileOpen)
-                hook();
-            return choose;
-        };
-        FLDsetServices(s);
+        popup.install();
     }
     void TearDown() override
     {
-        FLDsetServices(saved);
+        popup.remove();
         Fields::TearDown();
         DMstop();
         CTXdeleteMain();
@@ -130,11 +121,11 @@ protected:
     }
 
     fldtest::RecWindow* window = nullptr;
-    FLDservices saved;
-    std::vector<FLDpopupLine> lines;
-    int32_t choose = 0;
-    int opened = 0;
-    std::function<void()> whileOpen;
+    fldtest::DropDownLines popup;
+    std::vector<FLDpopupLine>& lines = popup.lines;
+    int32_t& choose = popup.choose;
+    int& opened = popup.opened;
+    std::function<void()>& whileOpen = popup.whileOpen;
 };
 
 TEST_F(Combos, UpAndDownStepThroughTheLinesShowingAndReportingEachChange)
@@ -391,6 +382,88 @@ TEST_F(Combos, AQueuedClickNamingALineChoosesItAsTheDropDownWould)
     EXPECT_FALSE(c->dropped);
     EXPECT_EQ(opened, 0);
     delete c;
+}
+
+// Both fields that drop a list down answer the queued clicks, the disabling while open and server
+// mode alike; what differs is whether a cancelled drop-down still reports its line.
+TEST_F(Combos, DropListsAndCombosAnswerQueuedClicksDisablingAndServerModeAlike)
+{
+    struct Field {
+        const char* name;
+        std::function<fldbasic*()> make;
+        bool cancelReports;
+    } kinds[] = {
+        {"combo", [&] { return static_cast<fldbasic*>(make({"red", "green", "blue"}, 1)); }, true},
+        {"drop list",
+         [&] {
+             FLDCREATE rec;
+             rec.initFromParent(window, nullptr);
+             rec.number = 1;
+             rec.rect = qrect{10, 10, 129, 31};
+             auto* d = new flddlistbound(&rec);
+             d->updateFlags |= FLDuClassField;
+             d->setDefaults();
+             d->createWindow(rec);
+             d->setFixedContents("red\rgreen\rblue");
+             return static_cast<fldbasic*>(d);
+         },
+         false},
+    };
+    const bool wasServer = APPswitchState().serverMode;
+    for (const Field& k : kinds) {
+        SCOPED_TRACE(k.name);
+        fldbasic* f = k.make();
+        auto* owner = dynamic_cast<flddropowner*>(f);
+        ASSERT_NE(owner, nullptr);
+        const auto line = [&] { return owner->dropList()->curRow(); };
+        const auto queued = [&](int code, int32_t value) {
+            seen.clear();
+            EVsendFieldEvent(code, f, nullptr, nullptr, FLDgetHwnd(f), true, nullptr, 0, false, value);
+        };
+        // A queued click opens the drop-down, which reports its own choice once.
+        opened = 0;
+        choose = 3;
+        queued(FLDevQueuedClick, 0);
+        EXPECT_EQ(opened, 1);
+        EXPECT_EQ(line(), 3);
+        EXPECT_EQ(clickLines(), std::vector<int32_t>{3});
+        EXPECT_FALSE(owner->dropped);
+        EXPECT_EQ(DROPopenPopup(), nullptr);
+        // A queued click naming a line takes it without opening; a line the list lacks does nothing.
+        queued(DROPevQueuedClickWithLine, 2);
+        EXPECT_EQ(line(), 2);
+        EXPECT_EQ(clickLines(), std::vector<int32_t>{2});
+        queued(DROPevQueuedClickWithLine, 9);
+        EXPECT_EQ(line(), 2);
+        EXPECT_TRUE(clickLines().empty());
+        EXPECT_EQ(opened, 1);
+        // Disabled while open: it closes cancelled, the opening line back.
+        whileOpen = [&] {
+            owner->dropList()->setCurRow(1);
+            EVsendFieldEvent(FLDevDisabled, f, nullptr, nullptr, FLDgetHwnd(f), true, nullptr, 0, false, 0);
+        };
+        queued(FLDevQueuedClick, 0);
+        whileOpen = nullptr;
+        EXPECT_EQ(opened, 2);
+        EXPECT_EQ(line(), 2);
+        EXPECT_EQ(clickLines(), k.cancelReports ? std::vector<int32_t>{2} : std::vector<int32_t>{});
+        EXPECT_FALSE(owner->dropped);
+        // A disabled field opens nothing and takes no line.
+        f->stateFlags |= FLDsDisabled;
+        queued(FLDevQueuedClick, 0);
+        queued(DROPevQueuedClickWithLine, 1);
+        EXPECT_EQ(opened, 2);
+        EXPECT_EQ(line(), 2);
+        f->stateFlags &= ~FLDsDisabled;
+        // In server mode it opens as anywhere else.
+        APPswitchState().serverMode = true;
+        choose = 1;
+        owner->dropDown(true);
+        APPswitchState().serverMode = wasServer;
+        EXPECT_EQ(opened, 3);
+        EXPECT_EQ(line(), 1);
+        delete f;
+    }
 }
 
 TEST_F(Combos, TheEntryShowsItsVariableAndWritesTheChosenOrTypedTextBackWhenLeft)

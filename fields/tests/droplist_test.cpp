@@ -134,7 +134,7 @@ protected:
     }
 
     fldtest::RecWindow* window = nullptr;
-    fldtest::PopupLines popup;
+    fldtest::DropDownLines popup;
     std::vector<FLDpopupLine>& lines = popup.lines;
     int32_t& choose = popup.choose;
     int& opened = popup.opened;

@@ -189,6 +189,27 @@ TEST_F(Entry, QuickTypingIsOneUndoStepAndAPauseStartsAnother)
     EXPECT_EQ(f->str(), "abc");
 }
 
+// Ctrl+A pressed as a person does selects the whole text, so that typing replaces it; a disabled
+// field keeps its text unselected.
+TEST_F(Entry, CtrlASelectsTheWholeTextSoTypingReplacesIt)
+{
+    flded* f = makeEntry();
+    focusOn(f);
+    type("abc def");
+    press(os::vk::left);
+    ASSERT_EQ(f->caret, 6);
+    press('A', false, true);
+    EXPECT_EQ(f->anchor, 0);
+    EXPECT_EQ(f->caret, 7);
+    EXPECT_EQ(f->str(), "abc def") << "Ctrl+A types nothing";
+    type("x");
+    EXPECT_EQ(f->str(), "x");
+    f->stateFlags |= FLDsDisabled;
+    press(os::vk::left);
+    press('A', false, true);
+    EXPECT_EQ(f->anchor, f->caret) << "a disabled field selects nothing";
+}
+
 TEST_F(Entry, MovementKeysMoveTheCaretAndTheSelection)
 {
     flded* f = makeEntry();

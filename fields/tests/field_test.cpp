@@ -159,6 +159,32 @@ TEST_F(Fields, SettingTheSameTextNeitherStoresNorRedraws)
     EXPECT_EQ(FLDgetTextLength(f), 4);
 }
 
+// The status help asks a field for its tip (message 1045, code 5): a text comes as the fourth
+// text, a number as the text number; a field without a tip, or a class field in design mode,
+// gives none.
+TEST_F(Fields, TheStatusHelpGetsTheFieldsTipAsTextOrNumber)
+{
+    fldwindow* w = openWindow();
+    fldbasic* f = addField(w, 1, qrect{10, 10, 109, 29});
+    const auto ask = [&](FLDstatusTipRequest& r) {
+        FLDtipRequestInit(r);
+        return f->eventProc(FLDgetHwnd(f), FLDmTip, FLDtipOfField, reinterpret_cast<intptr_t>(&r), 0);
+    };
+    FLDstatusTipRequest r;
+    EXPECT_EQ(ask(r), 0) << "no tip yet";
+    FLDsetTipText(f, "Save the file");
+    EXPECT_EQ(ask(r), 1);
+    EXPECT_EQ(r.texts[3], "Save the file");
+    EXPECT_EQ(r.textNumber, 0u);
+    FLDsetTipText(f, "1234");
+    EXPECT_EQ(ask(r), 1);
+    EXPECT_EQ(r.textNumber, 1234u);
+    EXPECT_TRUE(r.texts[3].empty());
+    f->updateFlags |= FLDuClassField;
+    f->stateFlags |= FLDsDesign;
+    EXPECT_EQ(ask(r), 0) << "a class field in design mode";
+}
+
 // A tip that reads as a whole number is a text number; anything else is a text of the field's own,
 // and each new tip frees the one before.
 TEST_F(Fields, ATipIsATextNumberWhenItReadsAsOneElseATextOfItsOwn)

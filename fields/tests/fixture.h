@@ -22,9 +22,11 @@
 #include "exec/tests/support.h"
 #include "fields/container.h"
 #include "fields/field.h"
+#include "fields/dropdown.h"
 #include "fields/fieldevent.h"
 #include "fields/services.h"
 #include "fields/tree.h"
+#include "rows/qlist.h"
 #include "os/clock.h"
 #include "os/input.h"
 #include "os/tests/wm_fixture.h"
@@ -204,6 +206,35 @@ struct PopupLines {
             ++opened;
             lines = offered;
             return choose;
+        };
+        FLDsetServices(s);
+    }
+    void remove() { FLDsetServices(saved); }
+};
+
+// The list of a drop-down played by the test: it notes the lines it was given (the one it starts
+// on checked), lets the test act while it is open (as the mouse over its lines would), then ends
+// with the line the test chose (0: Escape, none). install puts it in the service table.
+struct DropDownLines {
+    FLDservices saved;
+    std::vector<FLDpopupLine> lines;
+    int32_t choose = 0;
+    int opened = 0;
+    std::function<void()> whileOpen;
+    void install()
+    {
+        saved = FLDserviceTable();
+        FLDservices s = saved;
+        s.makeDropDownList = [this](fldpopuplines& controller, fldwindow*, bool) {
+            ++opened;
+            lines.clear();
+            qlist* l = controller.list;
+            for (int32_t n = 1; l && n <= l->rowCount(); ++n)
+                lines.push_back(FLDpopupLine{controller.owner->dropLineText(n), n == controller.listLine});
+            if (std::function<void()> hook = whileOpen)
+                hook();
+            controller.finish(choose, false);
+            return true;
         };
         FLDsetServices(s);
     }

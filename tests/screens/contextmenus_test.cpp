@@ -1,0 +1,115 @@
+// Context menus as a person meets them: a right click on a field shows the menu class its class
+// names, at the pointer; choosing a line runs the line's method (here it empties the other
+// field); a field without a menu of its own shows its window's.
+#include "tests/screens/fixture.h"
+
+namespace screens {
+namespace {
+
+const std::map<std::string, std::string> sources = {
+    {"Startup.cls", startup("wNote", 5, 0)},
+    {"mName.cls", R"(class mName
+kind menu
+title Name
+line Clear
+text Clear the other name
+method $event
+  Do $cwindow.$clearname()
+line Keep
+text Keep it
+)"},
+    {"mWindow.cls", R"(class mWindow
+kind menu
+title Window
+line First
+text A line of the window's menu
+line Second
+text Another line of the window's menu
+line Third
+text And a third
+)"},
+    {"wNote.cls", R"(class wNote
+kind window
+title Note
+property 403 300
+property 404 420
+property $contextmenu mWindow
+instancevar iName character 40
+instancevar iOther character 40
+method $construct
+  Calculate iName as 'Ann Smith'
+  Calculate iOther as 'Bob Jones'
+method $clearname
+  Calculate iOther as ''
+  Do $cinst.$redraw()
+field entry eName 10 10 24 200
+data iName
+property $contextmenu mName
+field entry eOther 60 10 24 200
+data iOther
+)"}};
+
+class ContextMenus : public ScreenTest {
+protected:
+    Rect area;
+    bool open()
+    {
+        if (!run(sources))
+            return false;
+        const Rect caption = waitForWindow(400, 280);
+        if (caption.empty()) {
+            ADD_FAILURE() << "no window came: " << keep("none") << program->errors();
+            return false;
+        }
+        area = fieldArea(caption);
+        return true;
+    }
+    // The menu that opened at a point (its top left corner within a few pixels), or none.
+    Rect menuAt(int x, int y) const
+    {
+        for (const Rect& r : display->popups())
+            if (std::abs(r.left - x) <= 4 && std::abs(r.top - y) <= 4)
+                return r;
+        return Rect{};
+    }
+    Rect waitForMenu(int x, int y)
+    {
+        waitUntil([&](const Shot& s) {
+            const Rect m = menuAt(x, y);
+            return !m.empty() && s.dark(m) > 30;
+        });
+        return menuAt(x, y);
+    }
+};
+
+TEST_F(ContextMenus, ARightClickShowsTheFieldsMenuAndItsLineRunsItsMethod)
+{
+    ASSERT_TRUE(open());
+    const Rect text{area.left + 13, area.top + 63, area.left + 200, area.top + 81};
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return s.dark(text) > 20; })) << keep("no-name");
+    const int x = area.left + 60, y = area.top + 20;
+    display->rightClick(x, y);
+    const Rect menu = waitForMenu(x, y);
+    ASSERT_FALSE(menu.empty()) << "no menu at the pointer: " << keep("entry-none");
+    keep("entry-menu");
+    // Two lines: wide enough for "Clear the other name", about two lines high.
+    EXPECT_GT(menu.width(), 70) << keep("entry-menu");
+    EXPECT_LT(menu.height(), 70) << keep("entry-menu");
+    // The first line empties the other field.
+    display->click(menu.left + 30, menu.top + 10);
+    EXPECT_TRUE(waitUntil([&](const Shot&) { return display->popups().empty(); })) << keep("entry-stays");
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return s.dark(text) < 5; })) << "the name stays: " << keep("entry-chosen");
+    keep("entry-cleared");
+    // A field without a menu of its own shows the window's (three lines, taller).
+    const int ox = area.left + 60, oy = area.top + 70;
+    display->rightClick(ox, oy);
+    const Rect other = waitForMenu(ox, oy);
+    ASSERT_FALSE(other.empty()) << "no window menu: " << keep("other-none");
+    keep("other-menu");
+    EXPECT_GT(other.height(), menu.height()) << keep("other-menu");
+    display->key(keyEscape);
+    EXPECT_TRUE(waitUntil([&](const Shot&) { return display->popups().empty(); })) << keep("other-stays");
+}
+
+}  // namespace
+}  // namespace screens
