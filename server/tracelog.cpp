@@ -178,24 +178,10 @@ void appendNumber(strxxx& out, int32_t n)
 // The text of the position's line (empty when the method has no such line).
 void lineTextOf(tqappfile* library, const DBGposition& p, strxxx& out)
 {
+    // Read with the method's own variables, so locals and parameters show by name.
     out.set("", STRtagInternal);
-    handle block;
-    THRVclassRef cls{library, p.classNumber};
-    if (!EXECreadStoredLines(cls, p.item, p.method, block))
-        return;
-    int32_t at = 1;  // a method's lines follow its leading byte
-    seqnrec line;
-    for (int32_t n = 1;; ++n) {
-        int32_t total = 0;
-        if (!line.parseAt(block, at, total) || total <= 0)
-            return;
-        if (n == p.line)
-            break;
-        at += total;
-    }
-    // The line reads its names in the context of a call of its own method.
-    methodcall call(nullptr, library, p.classNumber, p.item, p.item, p.method);
-    SEQlineText(line, CLASSREF{library, p.classNumber}, call.contextRecord, out, nullptr);
+    if (p.line > INT16_MAX || !EXECmethodLineText(library, p.classNumber, p.item, p.method, int16_t(p.line), out))
+        out.set("", STRtagInternal);
 }
 
 }  // namespace

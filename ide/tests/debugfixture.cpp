@@ -68,6 +68,13 @@ method traced
   Calculate cN as 2
   Trace off
   Calculate cN as 3
+method tracedNames
+parameter pV integer
+local lW integer
+  Trace on
+  Calculate lW as pV + cN
+  Calculate cM as lW
+  Trace off
 method getN
   Quit method cN
 method deep

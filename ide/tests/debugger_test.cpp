@@ -207,6 +207,24 @@ TEST_F(Debugger, TraceOnAndTraceOffInAMethod)
     DBGoptionCommand(nullptr, DBGoptTraceAlways);
 }
 
+TEST_F(Debugger, TracedLinesShowTheirVariablesByName)
+{
+    DBGtraceFlush();
+    EXPECT_TRUE(run("tracedNames", DBGgo).empty());
+    std::vector<std::string> texts;
+    for (int32_t row = 1; row <= DBGtraceRowCount(); ++row) {
+        DBGposition p;
+        if (DBGtraceRowPosition(row, p) && p.method == methodIndex("tracedNames"))
+            texts.push_back(DBGtraceRowText(row));
+    }
+    ASSERT_EQ(texts.size(), 4u);
+    // Parameters, locals and class variables alike, never the lost-name mark.
+    EXPECT_NE(texts[1].find("Calculate lW as pV"), std::string::npos) << texts[1];
+    EXPECT_NE(texts[2].find("Calculate cM as lW"), std::string::npos) << texts[2];
+    for (const std::string& t : texts)
+        EXPECT_EQ(t.find("#???"), std::string::npos) << t;
+}
+
 TEST_F(Debugger, TheBreakpointCommandHaltsWithItsMessage)
 {
     struct {
