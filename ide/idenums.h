@@ -381,6 +381,8 @@ inline constexpr int DBGwatchToggleListed = 3466;
 inline constexpr int DBGwatchForgetRange = 3468;
 inline constexpr int DBGwatchTraceMinimum2 = 3469;
 inline constexpr int DBGwatchTraceMaximum2 = 3470;
+inline constexpr int DBGwatchMenuSeparator = 3467;
+inline constexpr int DBGtextWatchMenuFirst = 20361;  // texts of the lines 3461 to 3466, then 3468 to 3470
 inline constexpr int DBGmaxWatches = 3000;
 // Line mark flags.
 inline constexpr uint16_t DBGmarkStackMask = 0x001F;

@@ -300,6 +300,36 @@ void DBGwatchCommand(int command, const std::vector<uint8_t>* tokens, const FVAL
         DBGopenCalcWindow(variable);
 }
 
+void DBGvariableMenu(qmenuref menu, const FVALREF& variable)
+{
+    const int index = DBGwatchFind(variable);
+    const DBGwatch* w = index ? DBGwatchAt(index) : nullptr;
+    const bool scalar = DBGisScalar(variable);
+    struct Line {
+        int command;
+        bool checked, enabled;
+    };
+    const Line lines[] = {
+        {DBGwatchToggleChange, w && w->onChange, scalar},
+        {DBGwatchToggleOnce, w && w->once, scalar},
+        {DBGwatchCalcWindow, w && w->onCalculation, true},
+        {DBGwatchToggleCalc, false, w && w->onCalculation},
+        {DBGwatchToggleRange, w && w->range, true},
+        {DBGwatchToggleListed, w && w->listed, true},
+    };
+    MENUappendLine(menu, 0, "");
+    int text = DBGtextWatchMenuFirst;
+    for (const Line& l : lines)
+        MENUappendLine(menu, l.command, textOf(text++, ""), {}, l.enabled, l.checked);
+    if (!w || !w->range || (isEmptyValue(w->minimum) && isEmptyValue(w->maximum)))
+        return;
+    constexpr int shownCharacters = 40;
+    MENUappendLine(menu, 0, "");
+    MENUappendLine(menu, DBGwatchForgetRange, textOf(text++, ""));
+    MENUappendLine(menu, DBGwatchTraceMinimum2, textOf(text++, DBGvalueText(w->minimum.get(), shownCharacters)));
+    MENUappendLine(menu, DBGwatchTraceMaximum2, textOf(text, DBGvalueText(w->maximum.get(), shownCharacters)));
+}
+
 bool DBGwatchCheck(bool firstLine, strxxx& text)
 {
     bool halted = false;

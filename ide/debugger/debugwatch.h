@@ -16,6 +16,7 @@
 
 #include "calc/valueref.h"
 #include "core/strings.h"
+#include "menus/menu.h"
 #include "values/fldval.h"
 
 struct DBGwatch {
@@ -53,6 +54,10 @@ std::string DBGvalueText(const fldval* value, int maximum);
 bool DBGisScalar(const FVALREF& variable);
 // The variable's name as the halt and trace texts show it.
 std::string DBGvariableName(const FVALREF& variable);
+
+// Appends a variable's watch lines to a context menu: a separator, lines 3461 to 3466 with the
+// entry's flags ticked, and the extremes' lines once a range has been recorded.
+void DBGvariableMenu(qmenuref menu, const FVALREF& variable);
 
 // ---- the break calculation window (window 1950), as far as it is not drawing
 struct DBGcalcWindow {

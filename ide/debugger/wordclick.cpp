@@ -250,6 +250,8 @@ int32_t OPTreferenceMenu(xwnd* window, const FVALREF& ref, const std::string& na
         const std::string value = valueOf(ref, valueShown);
         MENUappendLine(menu, OPTcmdTraceValue, OPTloadMenuText(txtValueIs) + " " + value);
         MENUappendLine(menu, OPTcmdViewReference, OPTloadMenuText(txtViewReference) + "...");
+        if (DBGisActive())
+            DBGvariableMenu(menu, ref);
     }
     os::Win win = window ? window->window : 0;
     const int32_t command = MENUtrackCommand(menu, x, y, win);

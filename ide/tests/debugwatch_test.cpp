@@ -8,6 +8,7 @@
 #include "ide/debugger/debugwatch.h"
 #include "ide/idenums.h"
 #include "ide/tests/debugfixture.h"
+#include "menus/menu.h"
 #include "values/fldval.h"
 
 namespace {
@@ -135,6 +136,56 @@ TEST_F(Watches, FlagsComeAndGoAndAnEntryWithoutFlagsGoes)
     DBGcommand(DBGclearWatchFlags, 0, false, false);
     EXPECT_EQ(DBGwatchCount(), 1);
     EXPECT_NE(DBGwatchFind(classVar("cM")), 0);
+}
+
+TEST_F(Watches, TheVariableMenuShowsTheEntrysFlagsAndItsRange)
+{
+    struct Shown {
+        std::vector<int32_t> commands;
+        std::vector<int32_t> checked, disabled;
+        std::string minimum, maximum;
+    };
+    auto menuOf = [](const FVALREF& v) {
+        qmenuref menu;
+        MENUcreateFresh(menu, 0);
+        DBGvariableMenu(menu, v);
+        Shown out;
+        for (int line = 1; line <= MENUgetLineCount(menu); ++line) {
+            const int32_t c = MENUcommandOfLine(menu, line);
+            out.commands.push_back(c);
+            if (!c)
+                continue;
+            if (MENUisChecked(menu, c))
+                out.checked.push_back(c);
+            if (!MENUisCommandEnabled(menu, c))
+                out.disabled.push_back(c);
+            if (c == DBGwatchTraceMinimum2)
+                out.minimum = MENUgetText(menu, c);
+            if (c == DBGwatchTraceMaximum2)
+                out.maximum = MENUgetText(menu, c);
+        }
+        MENUrelease(menu);
+        return out;
+    };
+    const std::vector<int32_t> watchLines{0, 3461, 3462, 3463, 3464, 3465, 3466};
+    Shown plain = menuOf(classVar("cN"));
+    EXPECT_EQ(plain.commands, watchLines);
+    EXPECT_TRUE(plain.checked.empty());
+    EXPECT_EQ(plain.disabled, (std::vector<int32_t>{3464})) << "no calculation to switch yet";
+    // A list takes no change watches.
+    EXPECT_EQ(menuOf(classVar("cL")).disabled, (std::vector<int32_t>{3461, 3462, 3464}));
+    // Once a range was seen, its extremes follow with their values.
+    setClassVar("cN", 5);
+    DBGwatchCommand(DBGwatchToggleChange, nullptr, classVar("cN"));
+    DBGwatchCommand(DBGwatchToggleRange, nullptr, classVar("cN"));
+    run("count");
+    Shown tracked = menuOf(classVar("cN"));
+    std::vector<int32_t> withRange = watchLines;
+    withRange.insert(withRange.end(), {0, 3468, 3469, 3470});
+    EXPECT_EQ(tracked.commands, withRange);
+    EXPECT_EQ(tracked.checked, (std::vector<int32_t>{3461, 3465}));
+    EXPECT_NE(tracked.minimum.find('3'), std::string::npos) << tracked.minimum;
+    EXPECT_NE(tracked.maximum.find('8'), std::string::npos) << tracked.maximum;
 }
 
 TEST_F(Watches, TheMethodCommandsOfWatches)
