@@ -492,12 +492,18 @@ void DMreleaseUpdateLock(dmdatafile& f, dmtrans& t, bool flush)
 {
     if (f.updateOwner != &t)
         return;
+    if (flush && f.journal)
+        f.journal->applyBatch();
     if (flush)
         for (int s = 1; s <= DMmaxSegments; ++s)
             if (f.segments[s].isOpen())
                 DMioSync(f.segments[s], s);
-    if (f.shared && !DMkeepUpdateLock(f))
+    if (f.shared && !DMkeepUpdateLock(f)) {
+        // Another process finds the file as committed: the batched commits are written first.
+        if (f.journal)
+            f.journal->applyBatch();
         f.segments[1].unlock(0, 1);
+    }
     f.updateOwner = nullptr;
     f.headerReadFor = nullptr;
     f.grownFrom = f.grownTo = 0;
@@ -507,6 +513,9 @@ int DMwriteThrough(dmdatafile& f)
 {
     if (f.readOnly)
         return 0;
+    if (f.journal)
+        if (int e = f.journal->applyBatch())
+            return e;
     for (int s = 1; s <= f.segmentCount && s <= DMmaxSegments; ++s)
         if (f.segments[s].isOpen())
             if (int e = DMioSync(f.segments[s], s))
