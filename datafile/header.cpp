@@ -112,7 +112,8 @@ uint32_t growSegment1(dmdatafile& f, dmtrans& t)
                               static_cast<int32_t>(n * DMblockSize), 1) != 0)
         --n;
     delete[] buffer;
-    if (n > 0 && f.shared)
+    // Left to the system as the commits are while flushing is off.
+    if (n > 0 && f.shared && DMflushWanted())
         DMioSync(f.segments[1], 1);
     return n;
 }
