@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <vector>
 
@@ -326,12 +327,17 @@ bool readSlot(dmtrans& t, dmdatafile& f, DMblockSlot* s, int spilled = -1)
     if (spilled < 0)
         spilled = f.journal && f.journal->isSpilled(s->segment, s->block) ? 1 : 0;
     s->uncommitted = spilled ? 1 : 0;
+    std::unique_lock<std::mutex> batch;
+    if (!spilled && f.journal)
+        batch = f.journal->holdBatch();
     if (spilled)
         e = f.journal->readSpilled(s->segment, s->block, s->data);
     else
         e = DMioRead(*s->file, s->data, static_cast<int32_t>(s->block) * DMblockSize, DMblockSize, s->segment);
     if (!e && !spilled && f.journal)
         f.journal->overlay(s->segment, int64_t{s->block} * DMblockSize, s->data, DMblockSize);
+    if (batch.owns_lock())
+        batch.unlock();
     if (e) {
         e = readError(e);
         s->error = static_cast<int16_t>(e);
@@ -349,9 +355,13 @@ int readRange(DMblockSlot* s, int from, int to)
     if (to <= from)
         return 0;
     int32_t position = static_cast<int32_t>(s->block) * DMblockSize + from;
+    DMjournal* journal = s->dataFile ? s->dataFile->journal : nullptr;
+    std::unique_lock<std::mutex> batch;
+    if (journal)
+        batch = journal->holdBatch();
     int e = readError(DMioRead(*s->file, s->data + from, position, to - from, s->segment));
-    if (!e && s->dataFile && s->dataFile->journal)
-        s->dataFile->journal->overlay(s->segment, position, s->data + from, to - from);
+    if (!e && journal)
+        journal->overlay(s->segment, position, s->data + from, to - from);
     return e;
 }
 
@@ -872,13 +882,19 @@ bool DMcacheReadAhead(DMfileManager& m, dmtrans& t, dmdatafile& file, int segmen
     unsigned char buffer[4 * DMblockSize];
     std::memset(buffer, 0, sizeof buffer);
     int32_t length = (count + 1) * DMblockSize;
-    if (DMioRead(file.segments[segment], buffer, static_cast<int32_t>(block) * DMblockSize, length, segment)) {
-        for (int i = 0; i < count; ++i)
-            DMcacheEvict(m, extra[i]);
-        return false;
+    {
+        std::unique_lock<std::mutex> batch;
+        if (file.journal)
+            batch = file.journal->holdBatch();
+        if (DMioRead(file.segments[segment], buffer, static_cast<int32_t>(block) * DMblockSize, length, segment)) {
+            batch = {};
+            for (int i = 0; i < count; ++i)
+                DMcacheEvict(m, extra[i]);
+            return false;
+        }
+        if (file.journal)
+            file.journal->overlay(segment, int64_t{block} * DMblockSize, buffer, length);
     }
-    if (file.journal)
-        file.journal->overlay(segment, int64_t{block} * DMblockSize, buffer, length);
     for (int i = 0; i <= count; ++i) {
         DMblockSlot* s = i == 0 ? slot : extra[i - 1];
         std::memcpy(s->data, buffer + i * DMblockSize, DMblockSize);

@@ -112,7 +112,8 @@ uint32_t growSegment1(dmdatafile& f, dmtrans& t)
                               static_cast<int32_t>(n * DMblockSize), 1) != 0)
         --n;
     delete[] buffer;
-    if (n > 0 && f.shared)
+    // Left to the system as the commits are while flushing is off.
+    if (n > 0 && f.shared && DMflushWanted())
         DMioSync(f.segments[1], 1);
     return n;
 }
@@ -492,12 +493,18 @@ void DMreleaseUpdateLock(dmdatafile& f, dmtrans& t, bool flush)
 {
     if (f.updateOwner != &t)
         return;
+    if (flush && f.journal)
+        f.journal->applyBatch();
     if (flush)
         for (int s = 1; s <= DMmaxSegments; ++s)
             if (f.segments[s].isOpen())
                 DMioSync(f.segments[s], s);
-    if (f.shared && !DMkeepUpdateLock(f))
+    if (f.shared && !DMkeepUpdateLock(f)) {
+        // Another process finds the file as committed: the batched commits are written first.
+        if (f.journal)
+            f.journal->applyBatch();
         f.segments[1].unlock(0, 1);
+    }
     f.updateOwner = nullptr;
     f.headerReadFor = nullptr;
     f.grownFrom = f.grownTo = 0;
@@ -507,6 +514,9 @@ int DMwriteThrough(dmdatafile& f)
 {
     if (f.readOnly)
         return 0;
+    if (f.journal)
+        if (int e = f.journal->applyBatch())
+            return e;
     for (int s = 1; s <= f.segmentCount && s <= DMmaxSegments; ++s)
         if (f.segments[s].isOpen())
             if (int e = DMioSync(f.segments[s], s))

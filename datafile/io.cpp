@@ -80,6 +80,14 @@ int DMioWrite(qfile& file, const void* buffer, int32_t position, int32_t length,
     return file.writeAt(buffer, position, length);
 }
 
+int DMioWriteBehind(qfile& file, const void* buffer, int32_t position, int32_t length, int segment)
+{
+    setSynced(&file, false);
+    if (int e = fault(DMioOp::write, segment, position, length))
+        return e == DMioSkip ? 0 : e;
+    return file.writeAt(buffer, position, length);
+}
+
 int DMioSync(qfile& file, int segment)
 {
     if (segment > 0 && isSynced(file))

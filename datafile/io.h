@@ -36,6 +36,9 @@ void DMsetIoHook(DMioHook hook);
 
 int DMioRead(qfile& file, void* buffer, int32_t position, int32_t length, int segment);
 int DMioWrite(qfile& file, const void* buffer, int32_t position, int32_t length, int segment);
+// A write of bytes that the cache's second tier already holds as the file's (a batch of commits
+// written in place): the tier is left alone, so that any thread may make it.
+int DMioWriteBehind(qfile& file, const void* buffer, int32_t position, int32_t length, int segment);
 // Flushes the file's data (and its size) to the disk; 0, the hook's error or the file's. A segment file not written since
 // its last sync is not synced again.
 int DMioSync(qfile& file, int segment);

@@ -29,6 +29,10 @@ constexpr unsigned char magic[4] = {'Z', 'V', 'J', '1'};
 constexpr int32_t standardBudget = 16384;  // spilled blocks kept in memory (8 MiB)
 int32_t memoryBudget = standardBudget;
 constexpr int64_t keptJournalBytes = 16 << 20;  // a larger journal is truncated after its commit
+// A batch of commits not flushed is written in place once its journal has grown to this size.
+constexpr int64_t batchJournalBytes = 4 << 20;
+// Where a shared file keeps its change counter (segment 1, 4 bytes big-endian).
+constexpr int32_t counterAt = 502;
 constexpr int32_t runBlocks = 256;  // the most blocks one write in place covers
 // The widest gap between blocks of a commit that one write bridges: less than a 4 KB page.
 constexpr int32_t bridgeBytes = 7 * DMblockSize;
@@ -506,16 +510,21 @@ int DMjournal::readSpilled(int segment, uint32_t block, unsigned char* out)
 
 int DMjournal::forget(int segment, uint32_t block)
 {
-    uint32_t key = spillKey(segment, block);
-    const spillEntry* e = spilled_.find(key);
-    if (!e)
-        return 0;
-    bool framed = e->dataOffset >= 0;
-    if (e->memory >= 0) {
-        freeMemory_.push_back(e->memory);
-        --memoryUsed_;
+    // A batched commit's bytes of the block must not be written over it later, nor replayed.
+    bool framed = false;
+    if (hasBatch()) {
+        std::lock_guard<std::mutex> hold(batchLock_);
+        framed = batch_.erase(batchKey(segment, block)) > 0;
     }
-    spilled_.erase(key);
+    uint32_t key = spillKey(segment, block);
+    if (const spillEntry* e = spilled_.find(key)) {
+        framed = framed || e->dataOffset >= 0;
+        if (e->memory >= 0) {
+            freeMemory_.push_back(e->memory);
+            --memoryUsed_;
+        }
+        spilled_.erase(key);
+    }
     if (!framed)
         return 0;
     int32_t from = static_cast<int32_t>(block) * DMblockSize;
@@ -544,11 +553,49 @@ int DMjournal::commit(const std::vector<DMjournalWrite>& writes, bool durable)
     if (!e && durable)
         e = DMioSync(jf_, 0);
     if (e) {
+        // The batch's commits are in the journal before this one: they reach the file first.
+        if (hasBatch()) {
+            std::lock_guard<std::mutex> hold(batchLock_);
+            if (writeBatch() != 0) {
+                file_.recoveryPending = true;  // the journal finishes them; the batch is read till then
+                pending_.clear();
+                kept_.clear();
+                return e;
+            }
+        }
         reset(false);
         return e;
     }
     unsynced_ = !durable;
     // The commit is on the disk: from here on it reaches the file, now or at the next recovery.
+    // Left to the system, it waits in the journal with the commits before it.
+    if (!durable && !remote() && spilledFrames_.empty() && spilled_.empty() && end_ < batchJournalBytes) {
+        // A batch's first commit moves the change counter in place: a process that finds it moved
+        // when it takes the update lock (this one having died) finishes the batch from the journal.
+        if (file_.shared && !hasBatch())
+            for (const DMjournalWrite& w : writes)
+                if (w.segment == 1 && w.position == counterAt && w.length == 4)
+                    if ((e = DMioWrite(file_.segments[1], w.data, counterAt, 4, 1)) != 0) {
+                        reset(false);
+                        return e;
+                    }
+        addToBatch(writes);
+        kept_.clear();
+        return 0;
+    }
+    if (hasBatch()) {
+        std::lock_guard<std::mutex> hold(batchLock_);
+        if ((e = writeBatch()) != 0) {
+            file_.recoveryPending = true;
+            clearSpilled();
+            kept_.clear();
+            if (file_.shared) {
+                jf_.close();
+                open_ = false;
+            }
+            return e;
+        }
+    }
     std::vector<frameRef> frames = spilledFrames_;
     int64_t offset = -1;
     for (size_t i = 0; i < writes.size(); ++i)
@@ -758,11 +805,21 @@ void DMjournal::discard()
         clearSpilled();
         return;
     }
+    // The batch's commits stay: they are written in place before the journal is emptied.
+    if (hasBatch()) {
+        std::lock_guard<std::mutex> hold(batchLock_);
+        if (writeBatch() != 0) {
+            file_.recoveryPending = true;
+            clearSpilled();
+            return;
+        }
+    }
     reset(false);
 }
 
 void DMjournal::reset(bool applied)
 {
+    dropBatch();
     clearSpilled();
     pending_.clear();
     kept_.clear();
@@ -789,6 +846,7 @@ void DMjournal::reset(bool applied)
 
 void DMjournal::close()
 {
+    applyBatch();  // a failure leaves the journal to the next recovery
     if (file_.recoveryPending) {
         if (open_)
             jf_.close();
@@ -832,6 +890,17 @@ void DMjournal::close()
 void DMjournal::scanCommitted(std::vector<frameRef>& committed)
 {
     committed.clear();
+    // The frames of the last whole commit: the first `count` of pending, unless a later frame
+    // made pending forget some (then the copy taken before it).
+    std::vector<frameRef> pending;
+    size_t committedCount = 0;
+    bool copied = false;
+    auto finish = [&]() {
+        if (copied)
+            return;
+        pending.resize(committedCount);
+        committed = std::move(pending);
+    };
     unsigned char head[fileHeadSize];
     int32_t count = 0;
     if (jf_.readAvailable(head, 0, fileHeadSize, count) != 0 || count != fileHeadSize ||
@@ -842,43 +911,48 @@ void DMjournal::scanCommitted(std::vector<frameRef>& committed)
     const uint32_t version = get32(head + 4) == journalVersion ? journalVersion : 1;
     uint64_t chain = 0;
     uint32_t frames = 0;
-    std::vector<frameRef> pending;
     int64_t at = fileHeadSize;
     unsigned char frame[frameHeadSize + DMblockSize];
     while (at + frameHeadSize + DMblockSize <= INT32_MAX) {
         if (jf_.readAvailable(frame, static_cast<int32_t>(at), frameHeadSize, count) || count < frameHeadSize)
-            return;
+            return finish();
         int32_t length = frame[2] << 8 | frame[3];
         char kind = static_cast<char>(frame[0]);
         if (get64(frame + 8) != salt || length > DMblockSize || (kind == 'C' && length != 8))
-            return;
+            return finish();
         int32_t dataAt = static_cast<int32_t>(at) + frameHeadSize;
         if (length > 0 && (jf_.readAvailable(frame + frameHeadSize, dataAt, length, count) || count < length))
-            return;
+            return finish();
         uint64_t check = frameCheck(version, frame, frame + frameHeadSize, length);
         if (check != get64(frame + 16))
-            return;
+            return finish();
         int segment = frame[1];
         int32_t position = static_cast<int32_t>(get32(frame + 4));
         if (kind == 'C') {
-            if (get64(frame + frameHeadSize) == chain && get32(frame + 4) == frames)
-                committed = std::move(pending);
-            return;
-        }
-        if (kind == 'F' && segment >= 1 && segment <= DMmaxSegments && position >= 0) {
+            // A batch of commits follows one commit frame with the next commit's frames.
+            if (get64(frame + frameHeadSize) != chain || get32(frame + 4) != frames)
+                return finish();
+            committedCount = pending.size();
+            copied = false;
+        } else if (kind == 'F' && segment >= 1 && segment <= DMmaxSegments && position >= 0) {
             pending.push_back(frameRef{static_cast<uint8_t>(segment), position, length, dataAt});
         } else if (kind == 'X') {
+            if (!copied && committedCount > 0) {
+                committed.assign(pending.begin(), pending.begin() + static_cast<long>(committedCount));
+                copied = true;
+            }
             int32_t from = position - position % DMblockSize;
             std::erase_if(pending, [&](const frameRef& r) {
                 return r.segment == segment && r.position >= from && r.position < from + DMblockSize;
             });
         } else {
-            return;
+            return finish();
         }
         chain = chainWith(chain, check);
         ++frames;
         at += frameHeadSize + length;
     }
+    finish();
 }
 
 bool DMjournal::remote() const { return file_.segments[1].remoteConnection() != nullptr; }
@@ -929,6 +1003,7 @@ int DMjournal::recover()
         file_.generation++;
     }
     dropOverlay();  // the file holds the commit now
+    dropBatch();    // and the batch that was in it
     file_.recoveryPending = false;
     // Nothing of it is needed any more.
     clearSpilled();
@@ -1007,7 +1082,24 @@ void DMjournal::dropOverlay()
 
 void DMjournal::overlay(int segment, int64_t position, unsigned char* data, int32_t length) const
 {
-    if (overlay_.empty() || length <= 0)
+    if (length <= 0)
+        return;
+    if (batched_.load(std::memory_order_acquire) && !batch_.empty()) {
+        const int64_t end = position + length;
+        for (int64_t b = position / DMblockSize; b * DMblockSize < end; ++b) {
+            auto it = batch_.find(batchKey(segment, static_cast<uint32_t>(b)));
+            if (it == batch_.end())
+                continue;
+            const int64_t from = std::max<int64_t>(position, b * DMblockSize);
+            const int64_t to = std::min<int64_t>(end, (b + 1) * DMblockSize);
+            for (int64_t at = from; at < to; ++at) {
+                const auto k = static_cast<size_t>(at - b * DMblockSize);
+                if (it->second.written[k])
+                    data[at - position] = it->second.data[k];
+            }
+        }
+    }
+    if (overlay_.empty())
         return;
     const int64_t end = position + length;
     for (int64_t b = position / DMblockSize; b * DMblockSize < end; ++b) {
@@ -1026,4 +1118,147 @@ void DMjournal::overlay(int segment, int64_t position, unsigned char* data, int3
                             static_cast<size_t>(blockTo - blockFrom));
         }
     }
+}
+
+// ---- the batch of commits not flushed ----
+
+void DMjournal::addToBatch(const std::vector<DMjournalWrite>& writes)
+{
+    std::vector<uint64_t> touched;
+    {
+        std::lock_guard<std::mutex> hold(batchLock_);
+        for (const DMjournalWrite& w : writes) {
+            for (int32_t at = w.position; at < w.position + w.length;) {
+                const auto block = static_cast<uint32_t>(at / DMblockSize);
+                const int32_t inBlock = at % DMblockSize;
+                const int32_t n = std::min(DMblockSize - inBlock, w.position + w.length - at);
+                const uint64_t key = batchKey(w.segment, block);
+                batchBlock& b = batch_[key];
+                std::memcpy(b.data + inBlock, w.data + (at - w.position), static_cast<size_t>(n));
+                if (n == DMblockSize)
+                    b.written.set();
+                else
+                    b.written |= (~std::bitset<DMblockSize>() >> (DMblockSize - n)) << static_cast<size_t>(inBlock);
+                touched.push_back(key);
+                at += n;
+            }
+        }
+        batched_.store(true, std::memory_order_release);
+    }
+    // The second tier keeps the file's bytes as committed: a block the batch holds whole is its
+    // copy, one it holds in part is read again (from the file, under the batch).
+    std::sort(touched.begin(), touched.end());
+    touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
+    for (uint64_t key : touched) {
+        const int segment = static_cast<int>(key >> 32);
+        const auto block = static_cast<uint32_t>(key);
+        const batchBlock& b = batch_.find(key)->second;
+        const auto position = static_cast<int32_t>(block) * DMblockSize;
+        if (b.written.all())
+            DMcacheTierStore(file_, segment, position, b.data, DMblockSize);
+        else
+            DMcacheTierForget(&file_.segments[segment], position, DMblockSize);
+    }
+}
+
+int DMjournal::writeBatch()
+{
+    std::vector<uint64_t> keys;
+    keys.reserve(batch_.size());
+    for (const auto& [key, b] : batch_)
+        keys.push_back(key);
+    std::sort(keys.begin(), keys.end());
+    std::vector<unsigned char> run;
+    for (size_t i = 0; i < keys.size();) {
+        const int segment = static_cast<int>(keys[i] >> 32);
+        const auto block = static_cast<uint32_t>(keys[i]);
+        if (segment < 1 || segment > DMmaxSegments || !file_.segments[segment].isOpen())
+            return DMerrSegmentMissing;
+        qfile& target = file_.segments[segment];
+        const batchBlock& first = batch_.find(keys[i])->second;
+        if (!first.written.all()) {
+            // The ranges the commits wrote, each as it stands.
+            for (int32_t k = 0; k < DMblockSize;) {
+                if (!first.written[static_cast<size_t>(k)]) {
+                    ++k;
+                    continue;
+                }
+                int32_t m = k;
+                while (m < DMblockSize && first.written[static_cast<size_t>(m)])
+                    ++m;
+                if (int e = DMioWriteBehind(target, first.data + k, static_cast<int32_t>(block) * DMblockSize + k,
+                                            m - k, segment))
+                    return e;
+                k = m;
+            }
+            ++i;
+            continue;
+        }
+        // Whole blocks that follow each other: one write.
+        size_t j = i + 1;
+        while (j < keys.size() && j - i < static_cast<size_t>(runBlocks) && keys[j] == keys[j - 1] + 1 &&
+               batch_.find(keys[j])->second.written.all())
+            ++j;
+        run.resize((j - i) * DMblockSize);
+        for (size_t k = i; k < j; ++k)
+            std::memcpy(run.data() + (k - i) * DMblockSize, batch_.find(keys[k])->second.data, DMblockSize);
+        if (int e = DMioWriteBehind(target, run.data(), static_cast<int32_t>(block) * DMblockSize,
+                                    static_cast<int32_t>(run.size()), segment))
+            return e;
+        i = j;
+    }
+    return 0;
+}
+
+void DMjournal::dropBatch()
+{
+    if (!hasBatch())
+        return;
+    std::lock_guard<std::mutex> hold(batchLock_);
+    batch_.clear();
+    batched_.store(false, std::memory_order_release);
+}
+
+int DMjournal::applyBatch()
+{
+    if (!hasBatch())
+        return 0;
+    std::lock_guard<std::mutex> hold(batchLock_);
+    if (!batched_.load(std::memory_order_acquire))
+        return 0;
+    if (int e = writeBatch()) {
+        file_.recoveryPending = true;  // the journal finishes it; till then the batch is read
+        return e;
+    }
+    // The counter moves once more, after the blocks: the others read again what they read while
+    // only the counter of the batch's first commit was in place.
+    if (file_.shared) {
+        unsigned char counter[4];
+        put32(file_.lastCounter + 1, counter);
+        if (int e = DMioWriteBehind(file_.segments[1], counter, counterAt, 4, 1)) {
+            file_.recoveryPending = true;
+            return e;
+        }
+        file_.lastCounter++;
+        file_.journalCounter = file_.lastCounter;
+    }
+    batch_.clear();
+    batched_.store(false, std::memory_order_release);
+    // A transaction under way keeps its spilled blocks in the journal after the batch: it stays as
+    // it is (replaying the batch again does no harm) until that transaction's end.
+    if (!spilled_.empty() || !spilledFrames_.empty())
+        return 0;
+    // The journal is emptied as after a commit (its unsynced header goes with the next sync).
+    pending_.clear();
+    kept_.clear();
+    chain_ = 0;
+    frames_ = 0;
+    end_ = 0;
+    if (open_ && fileSize_ > 0) {
+        const unsigned char zeros[fileHeadSize] = {};
+        if (fileSize_ > keptJournalBytes || DMioWrite(jf_, zeros, 0, fileHeadSize, 0) != 0)
+            if (jf_.setSize(0) == 0)
+                fileSize_ = 0;
+    }
+    return 0;
 }

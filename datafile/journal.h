@@ -38,15 +38,29 @@
 // without syncing the journal or the segments: a process that dies leaves the file whole, as the
 // system keeps what was written; only a power failure may take it back. The next durable commit
 // (or a sync) makes everything before it durable too.
+//
+// Such commits are batched: each appends its frames and its commit frame to the journal (one write)
+// and leaves the writing in place for later, so that a block that many commits change (the header,
+// an index leaf) is written in place once. A journal then holds several commits one after the
+// other, each commit frame chaining the checks of every frame before it since the header, and a
+// recovery finishes every commit whose frame is whole. Until the batch is written in place its
+// blocks are laid over what is read of the segment files. It is written in place, and the journal
+// emptied, before the update lock leaves this process (another process must find the file as
+// committed), at a durable commit, when the data files are written through, at a close, and when
+// the journal has grown large.
 #pragma once
 
+#include <atomic>
+#include <bitset>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "core/file.h"
+#include "datafile/blockaddr.h"
 #include "datafile/blocktable.h"
 
 class dmdatafile;
@@ -94,6 +108,17 @@ public:
     // Finishes a commit left in the journal by a crash or a failed write; 0 or an error. With
     // nothing to finish it does nothing.
     int recover();
+    // Writes the batched commits in place and empties the journal; 0 or an error (the journal
+    // then keeps them for the next recovery). Nothing to do costs nothing. Any thread may call it
+    // while no transaction of this process owns the update lock (the keeper of a kept lock does).
+    int applyBatch();
+    bool hasBatch() const { return batched_.load(std::memory_order_acquire); }
+    // Held by a reader across its read of a segment file and the overlay() that follows, so that
+    // a batch written in place meanwhile cannot leave it the file's older bytes.
+    std::unique_lock<std::mutex> holdBatch()
+    {
+        return hasBatch() ? std::unique_lock<std::mutex>(batchLock_) : std::unique_lock<std::mutex>();
+    }
     // Closes the journal file, deleting it when it holds nothing.
     void close();
     // The file's syncs are left to its maker (a file that is not durable): the journal's too.
@@ -103,6 +128,7 @@ public:
     // kept and laid over what is read from the segments instead, so the file reads as committed
     // and stays as it is on the disk (the next read-write open finishes the commit). A commit whose
     // writing in place failed is read so too, until the next update lock finishes it.
+    // The batched commits' bytes are laid over too (the caller holds holdBatch()).
     bool hasOverlay() const { return !overlay_.empty(); }
     void overlay(int segment, int64_t position, unsigned char* data, int32_t length) const;
 
@@ -140,6 +166,21 @@ private:
     const std::string& systemPath();
     bool exists();
     bool remote() const;
+
+    // The batch: each block's bytes as its commits left them, which bytes of it they wrote.
+    struct batchBlock {
+        unsigned char data[DMblockSize];
+        std::bitset<DMblockSize> written;
+    };
+    static uint64_t batchKey(int segment, uint32_t block) { return uint64_t(uint32_t(segment)) << 32 | block; }
+    void addToBatch(const std::vector<DMjournalWrite>& writes);
+    // Writes the batch in place, in block order (the change counter in block 0 first); the journal
+    // is left as it is.
+    int writeBatch();
+    void dropBatch();
+    std::mutex batchLock_;
+    std::atomic<bool> batched_{false};
+    std::unordered_map<uint64_t, batchBlock> batch_;
 
     int takeOverlay(const std::vector<frameRef>& committed);
     void dropOverlay();

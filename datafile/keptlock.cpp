@@ -1,5 +1,6 @@
 // Update locks kept between transactions: see keptlock.h.
 #include "datafile/keptlock.h"
+#include "datafile/journal.h"
 
 #include <pthread.h>
 
@@ -46,6 +47,9 @@ keeperState& state()
 
 void unlockKept(dmdatafile& f)
 {
+    // The commits batched under the lock reach the file before another process can take it.
+    if (f.journal)
+        f.journal->applyBatch();
     f.segments[1].unlock(0, 1);
     f.lockKept.store(false, std::memory_order_relaxed);
 }
@@ -106,8 +110,13 @@ void stopAtExit()
 {
     keeperState& s = state();
     std::lock_guard<std::mutex> g(s.lock);
-    for (dmdatafile* f : s.kept)
+    // A batch of commits under a kept lock reaches the file: a process that holds it open
+    // would not look in the journal for it.
+    for (dmdatafile* f : s.kept) {
+        if (f->journal)
+            f->journal->applyBatch();
         f->lockKept.store(false, std::memory_order_relaxed);
+    }
     s.kept.clear();
     s.enabled = false;
     s.exiting = true;

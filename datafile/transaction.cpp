@@ -281,8 +281,11 @@ void TRANSflushFiles(dmtrans& t, bool all)
     if (!t.engine)
         return;
     for (dmdatafile* f = t.engine->firstFile; f; f = f->next)
-        if (all || f->updateOwner == &t)
+        if (all || f->updateOwner == &t) {
+            if (f->journal && (!f->updateOwner || f->updateOwner == &t))
+                f->journal->applyBatch();
             for (int s = 1; s <= DMmaxSegments; ++s)
                 if (f->segments[s].isOpen())
                     DMioSync(f->segments[s], s);
+        }
 }

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "core/threadrec.h"
+#include "datafile/blockcache.h"
+#include "datafile/filemanager.h"
 #include "datafile/io.h"
 #include "datafile/journal.h"
 #include "datafile/tests/support.h"
@@ -206,9 +208,8 @@ TEST_F(JournalSharing, CommitsNotFlushedSyncNothingAndStayWholeForAProcessThatDi
             EXPECT_EQ(roundOf(f), 4);
             close(f);
         }
-        ASSERT_GT(total, 8u);
-        for (uint32_t k = 1; k <= 7; ++k) {
-            const uint32_t killAt = total * k / 8;
+        ASSERT_GE(total, 4u) << "a write of the journal each round at least";
+        for (uint32_t killAt = 1; killAt <= total; ++killAt) {
             SCOPED_TRACE("killed at write " + std::to_string(killAt));
             numberPipe commits;
             int child = forkChild([&]() {
@@ -246,6 +247,133 @@ TEST_F(JournalSharing, CommitsNotFlushedSyncNothingAndStayWholeForAProcessThatDi
             close(f);
         }
     }
+}
+
+// Commits left to the system wait in the journal: each is one write of it, and the blocks they
+// change are written in place once, when the data files are written through. Until then what is
+// read of the file, even with nothing of it cached, is what they committed; a process killed with
+// them waiting leaves every one to the next open; another process that takes the update lock
+// finds them in place.
+TEST_F(JournalSharing, CommitsNotFlushedWaitInTheJournalAndReachTheFileOnce)
+{
+    for (bool shared : {false, true}) {
+        SCOPED_TRACE(shared ? "shared" : "alone");
+        dmdatafile* f = nullptr;
+        ASSERT_EQ(open("SHARE.DF1", f, shared), 0);
+        {
+            flushOff off;
+            uint32_t inPlace = 0, journal = 0, syncs = 0;
+            DMsetIoHook([&](const DMioEvent& e) {
+                inPlace += e.op == DMioOp::write && e.segment > 0 ? 1 : 0;
+                journal += e.op == DMioOp::write && e.segment == 0 ? 1 : 0;
+                syncs += e.op == DMioOp::sync ? 1 : 0;
+                return 0;
+            });
+            for (uint32_t g = 1; g <= 6; ++g)
+                ASSERT_EQ(writeRound(f, g), 0);
+            DMsetIoHook(nullptr);
+            EXPECT_EQ(syncs, 0u);
+            EXPECT_EQ(journal, 6u) << "one write of the journal a commit";
+            // Alone, nothing else writes it in place meanwhile (shared: the first commit's counter,
+            // and the keeper of the update lock may have written the batch).
+            if (!shared)
+                EXPECT_EQ(inPlace, 0u);
+            EXPECT_EQ(readFile(path("SHARE.DF1.jnl")).substr(0, 4), "ZVJ1");
+            // Read from the file itself: the batch lies over it.
+            DMcacheDropFile(*DMfileManagerGet(), &f->segments[1]);
+            f->generation++;
+            EXPECT_EQ(roundOf(f), 6);
+            inPlace = 0;
+            DMsetIoHook([&](const DMioEvent& e) {
+                inPlace += e.op == DMioOp::write && e.segment > 0 ? 1 : 0;
+                return 0;
+            });
+            ASSERT_EQ(DMwriteThrough(*f), 0);
+            DMsetIoHook(nullptr);
+            EXPECT_LE(inPlace, 8u) << "the blocks of six rounds go in place in a few writes";
+            EXPECT_EQ(readFile(path("SHARE.DF1.jnl")).substr(0, 4), std::string(4, '\0'));
+            DMcacheDropFile(*DMfileManagerGet(), &f->segments[1]);
+            f->generation++;
+            EXPECT_EQ(roundOf(f), 6);
+        }
+        close(f);
+
+        // Killed with commits waiting in the journal: the next open finishes every one.
+        numberPipe commits;
+        int child = forkChild([&]() {
+            commits.closeRead();
+            dmdatafile* g = nullptr;
+            if (open("SHARE.DF1", g, shared) != 0)
+                return 1;
+            flushOff off;
+            for (uint32_t r = 7; r <= 9; ++r) {
+                if (writeRound(g, r) != 0)
+                    return 2;
+                commits.send(r);
+            }
+            ::raise(SIGKILL);
+            return 3;
+        });
+        commits.closeWrite();
+        uint32_t acknowledged = 0, n = 0;
+        while (commits.receive(n))
+            acknowledged = n;
+        ASSERT_EQ(waitChild(child), 128 + SIGKILL);
+        ASSERT_EQ(acknowledged, 9u);
+        ASSERT_EQ(open("SHARE.DF1", f, shared), 0);
+        EXPECT_EQ(roundOf(f), 9);
+        EXPECT_EQ(f->damaged, 0);
+        ASSERT_EQ(writeRound(f, 0), 0);
+        close(f);
+    }
+
+    // Another process that holds the file open takes the update lock while this one has commits
+    // waiting: they are in place before it changes one record, and this one sees its change.
+    auto records = [&](dmdatafile* file, uint32_t first, uint32_t others) {
+        work w(dm);
+        testClass tc = testClass::load(file, w.t, 600, catalog);
+        bool all = true;
+        for (int i = 0; i < recordCount; ++i) {
+            int result = 0;
+            all = all && tc.read(w.t, addresses[size_t(i)], result) == content(i == 0 ? first : others, i);
+        }
+        w.rollback();
+        file->removeFileClass(tc.c);
+        return all;
+    };
+    dmdatafile* f = nullptr;
+    ASSERT_EQ(open("SHARE.DF1", f, true), 0);
+    flushOff off;
+    numberPipe go, done;
+    int child = forkChild([&]() {
+        go.closeWrite();
+        done.closeRead();
+        close(f);  // the inherited object shares this process's open file and its locks
+        dmdatafile* g = nullptr;
+        if (open("SHARE.DF1", g, true) != 0)
+            return 1;
+        uint32_t n = 0;
+        if (!go.receive(n))
+            return 2;
+        work w(dm);
+        testClass tc = testClass::load(g, w.t, 600, catalog);
+        if (tc.update(w.t, addresses[0], content(4, 0)) != 0 || w.commit() != 0)
+            return 3;
+        g->removeFileClass(tc.c);
+        const bool seen = records(g, 4, 3);
+        close(g);
+        done.send(1);
+        return seen ? 0 : 4;
+    });
+    go.closeRead();
+    done.closeWrite();
+    ASSERT_EQ(writeRound(f, 3), 0);
+    go.send(1);
+    uint32_t n = 0;
+    EXPECT_TRUE(done.receive(n));
+    EXPECT_EQ(waitChild(child), 0) << "the other process found round 3 in place";
+    EXPECT_TRUE(records(f, 4, 3));
+    close(f);
 }
 
 }  // namespace
