@@ -164,6 +164,10 @@ std::uint16_t PLGcutUrlPort(std::string& url)
 
 void PLGadjustUrl(std::string& url, std::string& script, bool secure)
 {
+    // A client without a web server URL speaks to its server directly: it has no scheme to
+    // change, and giving it one would send its later requests through the browser.
+    if (url.empty())
+        return;
     // Only the scheme changes: the rest of the address keeps its case.
     const char* wanted = secure ? "https://" : "http://";
     const char* other = secure ? "http://" : "https://";

@@ -14,6 +14,7 @@
 #include "core/unicode.h"
 #include "notation/item.h"
 #include "os/dc.h"
+#include "os/display.h"
 #include "os/input.h"
 #include "os/objects.h"
 #include "os/update.h"
@@ -51,11 +52,13 @@ namespace {
 
 using namespace webhost;
 
-constexpr os::Color faceColour = os::rgb(0xE0, 0xE0, 0xE0);
-constexpr os::Color lightColour = os::rgb(0xFF, 0xFF, 0xFF);
-constexpr os::Color shadowColour = os::rgb(0x80, 0x80, 0x80);
-constexpr os::Color textColour = os::rgb(0, 0, 0);
-constexpr os::Color focusColour = os::rgb(0x00, 0x60, 0xC0);
+// The form is drawn in the system's colours.
+os::Color faceColour() { return os::sysColor(os::sys::btnFace); }
+os::Color lightColour() { return os::sysColor(os::sys::btnHighlight); }
+os::Color shadowColour() { return os::sysColor(os::sys::btnShadow); }
+os::Color entryColour() { return os::sysColor(os::sys::window); }
+os::Color textColour() { return os::sysColor(os::sys::windowText); }
+os::Color focusColour() { return os::sysColor(os::sys::highlight); }
 constexpr os::Color errorColour = os::rgb(0xB0, 0x00, 0x00);
 constexpr std::int32_t textInset = 4;
 constexpr std::int32_t statusHeight = 20;
@@ -295,7 +298,7 @@ void fill(os::Dc& dc, const os::Rect& r, os::Color c)
 // A raised (button) or sunken (entry) edge of two pixels' shade.
 void edge(os::Dc& dc, const os::Rect& r, bool raised)
 {
-    os::Color topLeft = raised ? lightColour : shadowColour, bottomRight = raised ? shadowColour : lightColour;
+    os::Color topLeft = raised ? lightColour() : shadowColour(), bottomRight = raised ? shadowColour() : lightColour();
     fill(dc, os::Rect{r.left, r.top, r.right, r.top + 1}, topLeft);
     fill(dc, os::Rect{r.left, r.top, r.left + 1, r.bottom}, topLeft);
     fill(dc, os::Rect{r.left, r.bottom - 1, r.right, r.bottom}, bottomRight);
@@ -320,7 +323,7 @@ void paintForm(tKLPWinst& inst, os::Dc& dc)
 {
     os::Rect client;
     os::winClientRect(inst.form, client);
-    fill(dc, client, faceColour);
+    fill(dc, client, faceColour());
     formState& s = inst.state;
     for (std::size_t i = 0; i < s.fields.size(); ++i) {
         const formField& f = s.fields[i];
@@ -329,23 +332,23 @@ void paintForm(tKLPWinst& inst, os::Dc& dc)
         os::Rect r{f.left, f.top, f.left + f.width, f.top + f.height};
         std::string value = f.variable ? s.values[std::size_t(f.variable - 1)] : f.text;
         if (isEntry(f)) {
-            fill(dc, r, lightColour);
+            fill(dc, r, entryColour());
             edge(dc, r, false);
-            drawText(dc, r, value, false, textColour);
+            drawText(dc, r, value, false, textColour());
             if (s.focus == int(i)) {
                 // The insertion point after the text.
                 os::Size size = dc.textExtent(charsOf(value));
                 std::int32_t x = std::min(r.left + textInset + size.cx + 1, r.right - 2);
-                fill(dc, os::Rect{x, r.top + 3, x + 1, r.bottom - 3}, textColour);
-                os::Handle ring = os::createSolidBrush(focusColour);
+                fill(dc, os::Rect{x, r.top + 3, x + 1, r.bottom - 3}, textColour());
+                os::Handle ring = os::createSolidBrush(focusColour());
                 dc.frameRect(r, ring);
                 os::deleteObject(ring);
             }
         } else if (f.kind == WRkindPushButton || f.kind == WRkindButtonArea) {
             edge(dc, r, true);
-            drawText(dc, os::Rect{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1}, f.text, true, textColour);
+            drawText(dc, os::Rect{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1}, f.text, true, textColour());
         } else {
-            drawText(dc, r, value, false, textColour);
+            drawText(dc, r, value, false, textColour());
         }
     }
     if (!s.status.empty())
@@ -396,6 +399,8 @@ bool sendRequest(tKLPWinst& inst, std::uint16_t type, qlist& list)
     inst.waiting = true;
     if (!inst.send(&inst, type, inst.request.data(), std::int32_t(inst.request.size()), inst.context, 0, nullptr, 0)) {
         inst.waiting = false;
+        inst.state.status = "The request could not be sent";
+        redraw(inst);
         return false;
     }
     return true;
@@ -781,3 +786,4 @@ void KLPW_GetDownloadInfo(tKLPWinst*, klpw::qchar* caption, std::int32_t max, bo
 }
 
 }  // extern "C"
+
