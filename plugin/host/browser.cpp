@@ -9,14 +9,14 @@
 #include <map>
 #include <sstream>
 
+#include "os/dc.h"
+#include "os/display.h"
 #include "os/input.h"
+#include "os/objects.h"
 #include "os/socket.h"
 #include "os/timer.h"
 #include "os/update.h"
 #include "os/window.h"
-#include "os/objects.h"
-#include "os/dc.h"
-#include "os/display.h"
 
 namespace webhost {
 
@@ -163,8 +163,8 @@ os::BPwindowHandle focusWindow() { return os::focusGet(); }
 
 int keyToUnicode(std::uint32_t keyCode, std::uint32_t, char16_t* out, int max)
 {
-    std::uint32_t c = os::keyChar(int(keyCode), keyIsDown(vkShift), keyIsDown(vkControl),
-                                  (os::keyState(vkCapital) & 1) != 0);
+    std::uint32_t c =
+        os::keyChar(int(keyCode), keyIsDown(vkShift), keyIsDown(vkControl), (os::keyState(vkCapital) & 1) != 0);
     if (!c || max < 1)
         return 0;
     out[0] = char16_t(c);
@@ -321,9 +321,10 @@ bool readHttp(const std::string& url, std::string& text, std::string& why)
     std::size_t colon = hostPort.find(':');
     std::string host = hostPort.substr(0, colon);
     int port = colon == std::string::npos ? 80 : std::atoi(hostPort.c_str() + colon + 1);
-    // Pages come from this computer only: the plug-in speaks to a local server too.
+    // The host looks up no names: it reads pages of this computer only, as the plug-in speaks to
+    // a server of this computer only.
     if (host != "127.0.0.1" && host != "localhost") {
-        why = "only pages of this computer (127.0.0.1) are shown";
+        why = "only pages of this computer (127.0.0.1) are read";
         return false;
     }
     int error = 0;

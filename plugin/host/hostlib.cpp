@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "calc/valueref.h"
 #include "core/keys.h"
 #include "core/strings.h"
 #include "core/unicode.h"
@@ -19,15 +20,14 @@
 #include "os/objects.h"
 #include "os/update.h"
 #include "os/window.h"
-#include "plugin/klpwmain.h"
 #include "plugin/constants.h"
+#include "plugin/klpwmain.h"
+#include "rows/crb.h"
 #include "rows/qlist.h"
 #include "server/dispatch.h"
 #include "server/errnums.h"
 #include "server/formrequests.h"
 #include "server/remoteform.h"
-#include "calc/valueref.h"
-#include "rows/crb.h"
 #include "values/fldval.h"
 #include "windows/winnums.h"
 #include "windows/wrfmt.h"
@@ -187,7 +187,8 @@ std::string inflated(const std::string& bytes)
     std::string out(n, '\0');
     uLongf size = uLongf(n);
     if (uncompress(reinterpret_cast<Bytef*>(out.data()), &size,
-                   reinterpret_cast<const Bytef*>(bytes.data() + lengthBytes), uLong(bytes.size() - lengthBytes)) != Z_OK ||
+                   reinterpret_cast<const Bytef*>(bytes.data() + lengthBytes),
+                   uLong(bytes.size() - lengthBytes)) != Z_OK ||
         size != n)
         return {};
     return out;
@@ -485,7 +486,8 @@ void mouseDown(tKLPWinst& inst, os::Point p)
 {
     formState& s = inst.state;
     if (inst.send)
-        inst.send(&inst, PLGctlFocus, reinterpret_cast<void*>(std::uintptr_t(inst.form)), 0, inst.context, 0, nullptr, 0);
+        inst.send(&inst, PLGctlFocus, reinterpret_cast<void*>(std::uintptr_t(inst.form)), 0, inst.context, 0, nullptr,
+                  0);
     for (std::size_t i = 0; i < s.fields.size(); ++i) {
         const formField& f = s.fields[i];
         if (!f.visible || p.x < f.left || p.x >= f.left + f.width || p.y < f.top || p.y >= f.top + f.height)
@@ -727,11 +729,19 @@ void KLPW_CommsResult(tKLPWinst* inst, std::uint16_t type, const void* data, std
     inst->waiting = false;
     formState& s = inst->state;
     if (type == PLGmessError || type == SRVmessError) {
-        std::string message = text ? std::string(reinterpret_cast<const char*>(text + 1), text[0]) : "";
+        // The server's error reply is a list; the transport's own error is its text as bytes.
+        std::string message = text && text[0] ? std::string(reinterpret_cast<const char*>(text + 1), text[0]) : "";
         if (message.empty() && data && length > 0) {
-            std::unique_ptr<qlist> rows = unpacked(std::string(static_cast<const char*>(data), std::size_t(length)));
-            if (rows && rows->rowCount() >= 1)
-                message = textAt(*rows, 1, rows->colCnt() >= 2 ? 2 : 1);
+            std::string bytes(static_cast<const char*>(data), std::size_t(length));
+            if (std::unique_ptr<qlist> rows = unpacked(bytes); rows && rows->rowCount() >= 1) {
+                for (int col = rows->colCnt(); col >= 1 && message.empty(); --col)
+                    message = textAt(*rows, 1, col);
+            } else {
+                std::u32string chars(bytes.begin(), bytes.end());
+                for (char32_t& c : chars)
+                    c &= 0xFF;
+                message = utf8Of(chars);
+            }
         }
         s.status = message.empty() ? "The server did not answer" : message;
         std::fprintf(stderr, "web client: %s\n", s.status.c_str());
@@ -786,4 +796,3 @@ void KLPW_GetDownloadInfo(tKLPWinst*, klpw::qchar* caption, std::int32_t max, bo
 }
 
 }  // extern "C"
-

@@ -87,12 +87,12 @@ int main(int argc, char** argv)
     std::string pluginPath = selfFolder() + "plugins/np_klpw.so";
     int error = 0;
     os::Library* library = os::loadLibrary(pluginPath, error);
-    auto getEntryPoints = library ? reinterpret_cast<os::BPerror (*)(os::BPpluginFuncs*)>(
-                                        os::findSymbol(library, "NP_GetEntryPoints"))
-                                  : nullptr;
-    auto initialize = library ? reinterpret_cast<os::BPerror (*)(const os::BPbrowserFuncs*)>(
-                                    os::findSymbol(library, "NP_Initialize"))
-                              : nullptr;
+    auto getEntryPoints =
+        library ? reinterpret_cast<os::BPerror (*)(os::BPpluginFuncs*)>(os::findSymbol(library, "NP_GetEntryPoints"))
+                : nullptr;
+    auto initialize =
+        library ? reinterpret_cast<os::BPerror (*)(const os::BPbrowserFuncs*)>(os::findSymbol(library, "NP_Initialize"))
+                : nullptr;
     auto shutdown = library ? reinterpret_cast<os::BPerror (*)()>(os::findSymbol(library, "NP_Shutdown")) : nullptr;
     if (!getEntryPoints || !initialize || !shutdown) {
         std::fprintf(stderr, "zarvo-webhost: the plug-in %s cannot be loaded: %s\n", pluginPath.c_str(),

@@ -30,7 +30,7 @@ struct place {
     int left, top, width, height;
 };
 constexpr place item{20, 10, 200, 24}, quantity{20, 44, 80, 24}, price{120, 44, 100, 24}, note{20, 78, 300, 24},
-                total{20, 112, 100, 24};
+    total{20, 112, 100, 24};
 
 std::string readFile(const std::string& path)
 {
@@ -260,6 +260,29 @@ TEST_F(WebHostScreen, TheOrderFormTakesTypingAndShowsTheServersAnswer)
     display->click(x + price.left + 50, y + price.top + 12);
     shot = waitFor([&](const Shot& s) { return s.dark(at(total, x, y)) != darkOfFive; });
     EXPECT_NE(shot.dark(at(total, x, y)), darkOfFive) << failure();
+}
+
+// A page that names a port the user did not allow: the plug-in refuses to connect, and the form
+// area says why in the error colour instead of showing a form.
+TEST_F(WebHostScreen, APortTheUserDidNotAllowIsRefusedOnTheScreen)
+{
+    std::ofstream(work + "/config/zarvo/settings.ini") << "[Plugin]\nLocalPorts=" << port + 1 << "\n";
+    ASSERT_TRUE(open());
+    auto reddish = [](uint32_t p) { return (p >> 16 & 0xFF) >= 0x80 && (p >> 8 & 0xFF) < 0x40 && (p & 0xFF) < 0x40; };
+    auto errorPixels = [&](const Shot& s) {
+        Rect caption = findRun(s, activeCaption, 100, 0);
+        int n = 0;
+        for (int y = caption.bottom; !caption.empty() && y < caption.bottom + 240; ++y)
+            for (int x = caption.left; x < caption.right; ++x)
+                n += reddish(s.at(x, y)) ? 1 : 0;
+        return n;
+    };
+    shot = waitFor([&](const Shot& s) { return errorPixels(s) > 20; });
+    shot.writePng(pictureFolder() + "/webhost-refused.png");
+    EXPECT_GT(errorPixels(shot), 20) << failure();
+    // No form came: no entry field is drawn.
+    Rect caption = findRun(shot, activeCaption, 100, 0);
+    EXPECT_TRUE(findRun(shot, white, item.width - 4, caption.bottom, caption.bottom + 240).empty());
 }
 
 }  // namespace
