@@ -1,6 +1,8 @@
 // plugin/host/hostlib: the web client host library (see hostlib.h).
 #include "plugin/host/hostlib.h"
 
+#include "plugin/host/hostcomponents.h"
+
 #include <zlib.h>
 
 #include <cstdio>
@@ -46,6 +48,9 @@ struct tKLPWinst {
     std::string token;
     formState state;
     std::string request;  // the bytes of the request in progress
+    // The web components of the form, shown in windows of their own.
+    std::vector<std::unique_ptr<webhost::hostedComponent, void (*)(webhost::hostedComponent*)>> components;
+    std::int32_t componentsOfForm = 0;  // the form id the components were made for
 };
 
 namespace {
@@ -220,6 +225,8 @@ std::vector<formField> fieldsOf(const std::string& classData)
         f.name = textOf(s);
         format.getFieldText(s);
         f.text = textOf(s);
+        f.library = format.fieldColumnBytes(WRfldComponentLibrary);
+        f.component = format.fieldColumnBytes(WRfldComponentName);
         crb* field = format.currentFieldRecord();
         if (!field)
             continue;
@@ -665,7 +672,7 @@ void KLPW_InitInstance()
         os::classRegister(info);
 }
 
-void KLPW_ExitInstance() {}
+void KLPW_ExitInstance() { webhost::HOSTstopComponents(); }
 
 tKLPWinst* KLPW_Create(const void*, std::uint32_t window, const klpw::qchar*)
 {
@@ -677,7 +684,8 @@ tKLPWinst* KLPW_Create(const void*, std::uint32_t window, const klpw::qchar*)
     os::winClientRect(window, r);
     os::CreateInfo info;
     info.className = webhost::HOSTformClass;
-    info.style = os::ws::child | os::ws::visible;
+    // The components draw in windows of their own, which the form's painting leaves alone.
+    info.style = os::ws::child | os::ws::visible | os::ws::clipChildren;
     info.width = r.right - r.left;
     info.height = r.bottom - r.top;
     info.parent = window;
@@ -687,6 +695,7 @@ tKLPWinst* KLPW_Create(const void*, std::uint32_t window, const klpw::qchar*)
         return nullptr;
     }
     os::winSetLong(inst->form, instanceSlot, reinterpret_cast<std::intptr_t>(inst));
+    webhost::HOSTstartComponents(window);
     return inst;
 }
 
@@ -754,6 +763,15 @@ void KLPW_CommsResult(tKLPWinst* inst, std::uint16_t type, const void* data, std
     os::Rect r;
     if (os::winClientRect(inst->window, r))
         os::winSetPos(inst->form, 0, 0, 0, r.right - r.left, r.bottom - r.top, os::swp::noZOrder | os::swp::noActivate);
+    if (s.formId && s.formId != inst->componentsOfForm) {
+        inst->components.clear();
+        inst->componentsOfForm = s.formId;
+        for (const formField& f : s.fields)
+            if (f.kind == WRkindComponent && !f.library.empty())
+                if (auto c = webhost::HOSTshowComponent(f.library, f.component, inst->form, f.left, f.top, f.width,
+                                                        f.height))
+                    inst->components.push_back(std::move(c));
+    }
     redraw(*inst);
 }
 
@@ -763,6 +781,7 @@ void KLPW_Delete(tKLPWinst* inst)
 {
     if (!inst)
         return;
+    inst->components.clear();
     if (inst->form && os::winIsWindow(inst->form)) {
         os::winSetLong(inst->form, instanceSlot, 0);
         os::winDestroy(inst->form);

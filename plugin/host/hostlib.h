@@ -3,7 +3,8 @@
 // loads the plug-in. Each web client instance draws the remote form the server sent into a
 // window of its own inside the plug-in window, takes typing into its entry fields and sends a
 // click on a button to the server as an event request with the changed variables; the reply's
-// values and properties are shown at once.
+// values and properties are shown at once. A component field of the form shows its web component
+// (hostcomponents.h).
 //
 // The form arrives as the class record of the form class (zlib behind a 32-bit big-endian length
 // of the bytes it holds) and the packed values of its variables; the fields are read from the
@@ -27,6 +28,7 @@ struct formField {
     int variable = 0;  // 1-based variable the field shows; 0 none
     std::int32_t left = 0, top = 0, width = 0, height = 0;
     bool visible = true;
+    std::string library, component;  // a component field's library and component
 };
 
 // What a test or the host asks of an instance.

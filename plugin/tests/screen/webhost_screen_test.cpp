@@ -1,5 +1,6 @@
 // The web client on the screen: the example shop's order form served by `zarvo /SVR`, shown by
-// the host program through the plug-in on a private X server. Typing goes into the entry fields,
+// the host program through the plug-in on a private X server, with a web component among its
+// fields. Typing goes into the entry fields,
 // a click on the button goes to the server as an event with the typed values, and the server's
 // answer shows in the form's fields.
 #include <gtest/gtest.h>
@@ -30,7 +31,7 @@ struct place {
     int left, top, width, height;
 };
 constexpr place item{20, 10, 200, 24}, quantity{20, 44, 80, 24}, price{120, 44, 100, 24}, note{20, 78, 300, 24},
-    total{20, 112, 100, 24};
+    total{20, 112, 100, 24}, slider{140, 112, 160, 24};
 
 std::string readFile(const std::string& path)
 {
@@ -226,6 +227,13 @@ TEST_F(WebHostScreen, TheOrderFormTakesTypingAndShowsTheServersAnswer)
     EXPECT_TRUE(shot.all(at(total, x, y), white));
     EXPECT_GT(shot.count(at(price, x, y), face), at(price, x, y).width() * at(price, x, y).height() / 2);
     EXPECT_GT(shot.dark(at(price, x, y)), 0);
+    // The web component draws itself in its place: the slider's white ground (where the form
+    // shows its face colour) with its knob in the middle.
+    const Rect s = at(slider, x, y);
+    EXPECT_GT(shot.count(s, white), s.width() * s.height() * 3 / 4) << failure();
+    const Rect knob{s.left + s.width() / 2 - 4, s.top + s.height() / 2 - 2, s.left + s.width() / 2 + 4,
+                    s.top + s.height() / 2 + 2};
+    EXPECT_TRUE(shot.all(knob, face)) << failure();
     const Shot before = shot;
 
     // Typing goes into the entry clicked, and only there.
