@@ -33,7 +33,7 @@ std::int32_t base64Length(std::size_t n) { return std::int32_t((n + 2) / 3 * 4);
 bool waitReadable(tCommsLink& link, int fd)
 {
     for (;;) {
-        if (link.socket.load() != fd)
+        if (link.local.socket.load() != fd)
             return false;
         int error = 0;
         int ready = os::sockWait(fd, false, waitSliceMs, error);
@@ -104,7 +104,7 @@ int connectLocal(tCommsLink& link)
 
 void failLocal(tCommsLink& link, int fd, eCommsError code)
 {
-    if (fd >= 0 && link.socket.compare_exchange_strong(fd, -1))
+    if (fd >= 0 && link.local.socket.compare_exchange_strong(fd, -1))
         os::sockClose(fd, true);
     PLGdeliverResult(link, PLGmessError, nullptr, 0, code, "", "");
 }
@@ -177,7 +177,7 @@ void PLGlocalExchange(tCommsLink& link)
         failLocal(link, -1, eCommsLocalConnect);
         return;
     }
-    link.socket = fd;
+    link.local.socket = fd;
     if (!sendAll(fd, link.request.data(), link.request.size())) {
         failLocal(link, fd, eCommsLocalSend);
         return;
@@ -191,7 +191,7 @@ void PLGlocalExchange(tCommsLink& link)
     // The sender that waits is let go as soon as the server starts to answer.
     if (link.state & PLGstateWaiting) {
         link.state &= std::uint8_t(~PLGstateWaiting);
-        link.replyReady.release();
+        link.thread.replyReady.release();
     }
     std::uint32_t total = BYTEgetLongBE(head);
     if (total < replyHeader) {
@@ -213,7 +213,7 @@ void PLGlocalExchange(tCommsLink& link)
         failLocal(link, fd, eCommsWebRead);
         return;
     }
-    if (link.socket.compare_exchange_strong(fd, -1))
+    if (link.local.socket.compare_exchange_strong(fd, -1))
         os::sockClose(fd, false);
     PLGcheckReply(link, false);
 }

@@ -23,6 +23,8 @@ public:
     void putColVal(std::int32_t row, std::int32_t column, std::int32_t integer);
     std::int32_t rowCount() const;
     void clear();
+    // The rows as the host library keeps them.
+    void* rows() const { return impl_; }
 
 private:
     void* impl_ = nullptr;

@@ -110,11 +110,6 @@ bool ask(const char16_t* question)
     return ok;
 }
 
-void runRestart(const std::vector<std::u32string>& arguments, const std::string& location)
-{
-    starter(PLGrestartArguments(helperPath(), selfProgram(), arguments, location));
-    PLGcloseBrowserWindows();
-}
 
 bool webAddress(const std::string& url)
 {
@@ -214,8 +209,11 @@ void PLGstartRestart(tPluginClient& c, const tRestartRequest& request)
         b->getURL(c.instance, script, nullptr);
         return;
     }
-    if (ask(restartQuestion))
-        runRestart(arguments, "");
+    if (ask(restartQuestion)) {
+        tRestartRecord record;
+        record.arguments = std::move(arguments);
+        PLGrunRestartProgram(record);
+    }
 }
 
 void PLGpageLocationDone(tPluginClient& c)
@@ -235,11 +233,17 @@ void PLGpageLocationDone(tPluginClient& c)
         location.assign(reinterpret_cast<const char*>(t.reply.data()), n);
     }
     location = location.substr(0, location.find('\0'));
-    std::vector<std::u32string> arguments = std::move(t.restart.arguments);
-    bool pending = t.restart.pending;
+    tRestartRecord record = std::move(t.restart);
     t.restart = tRestartRecord{};
-    if (pending && ask(restartConfirm))
-        runRestart(arguments, location);
+    record.location = location;
+    if (record.pending && ask(restartConfirm))
+        PLGrunRestartProgram(record);
+}
+
+void PLGrunRestartProgram(const tRestartRecord& record)
+{
+    starter(PLGrestartArguments(helperPath(), selfProgram(), record.arguments, record.location));
+    PLGcloseBrowserWindows();
 }
 
 void PLGcloseBrowserWindows()

@@ -54,6 +54,9 @@ void PLGpageLocationDone(tPluginClient& client);
 std::vector<std::string> PLGrestartArguments(const std::string& helper, const std::string& browserProgram,
                                              const std::vector<std::u32string>& arguments,
                                              const std::string& location);
+// Runs the restart helper with the record's arguments and page location, then closes the
+// browser's windows (whether or not the helper started).
+void PLGrunRestartProgram(const tRestartRecord& record);
 void PLGcloseBrowserWindows();
 
 // Starting programs (tests put a recorder here): answers whether the program started.

@@ -71,38 +71,44 @@ std::uint16_t portOfText(const std::string& text)
 void workerLoop(tCommsLink* link)
 {
     for (;;) {
-        link->requestReady.acquire();
+        link->thread.requestReady.acquire();
         std::uint8_t s = link->state.load();
         if ((s & PLGstateClosing) || !(s & PLGstateBusy) || !link->url.empty())
             break;
         PLGlocalExchange(*link);
     }
-    link->workerDone = true;
+    link->thread.done = true;
 }
 
 bool start(tCommsLink& link)
 {
     link.tunnel.owner = &link;
     try {
-        link.worker = std::thread(workerLoop, &link);
+        link.thread.handle = std::thread(workerLoop, &link);
     } catch (...) {
         PLGsetError(link, eCommsThread);
         return false;
     }
+    link.local.started = true;
     link.state |= PLGstateStarted;
     return true;
 }
 
 }  // namespace
 
-tCommsLink::tCommsLink() { tunnel.owner = this; }
+tCommsLink::tCommsLink()
+{
+    tunnel.owner = this;
+    thread.owner = this;
+    local.owner = this;
+}
 
 tCommsLink::~tCommsLink()
 {
-    if (worker.joinable()) {
+    if (thread.handle.joinable()) {
         state |= PLGstateClosing;
-        requestReady.release();
-        worker.join();
+        thread.requestReady.release();
+        thread.handle.join();
     }
 }
 
@@ -164,6 +170,10 @@ std::uint16_t PLGcutUrlPort(std::string& url)
 
 void PLGadjustUrl(std::string& url, std::string& script, bool secure)
 {
+    // A client without a web server URL speaks to its server directly: it has no scheme to
+    // change, and giving it one would send its later requests through the browser.
+    if (url.empty())
+        return;
     // Only the scheme changes: the rest of the address keeps its case.
     const char* wanted = secure ? "https://" : "http://";
     const char* other = secure ? "http://" : "https://";
@@ -206,7 +216,7 @@ int PLGsendMessage(tCommsLink& link, std::string& url, std::string& script, cons
         }
         link.state |= PLGstateCancelling;
         if (link.url.empty()) {
-            int fd = link.socket.exchange(-1);
+            int fd = link.local.socket.exchange(-1);
             if (fd >= 0)
                 os::sockClose(fd, true);
         }
@@ -240,9 +250,9 @@ int PLGsendMessage(tCommsLink& link, std::string& url, std::string& script, cons
         link.state &= std::uint8_t(~PLGstateWaiting);
     int result;
     if (link.url.empty()) {
-        link.requestReady.release();
+        link.thread.requestReady.release();
         if (wait)
-            link.replyReady.acquire();
+            link.thread.replyReady.acquire();
         result = 1;
     } else {
         result = PLGtunnelPost(link);
@@ -307,7 +317,7 @@ void PLGdeliverResult(tCommsLink& link, std::uint16_t type, const void* data, st
 {
     if (link.state & PLGstateWaiting) {
         link.state &= std::uint8_t(~PLGstateWaiting);
-        link.replyReady.release();
+        link.thread.replyReady.release();
     }
     if (link.state & PLGstateClosing)
         return;
@@ -356,24 +366,24 @@ void PLGstopProgress(tCommsLink& link) { link.state |= PLGstateQuiet; }
 
 void PLGcloseTransport(tCommsLink& link)
 {
-    if (link.worker.joinable()) {
-        link.requestReady.release();
+    if (link.thread.handle.joinable()) {
+        link.thread.requestReady.release();
         auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(PLGcloseWaitMs);
-        while (!link.workerDone && std::chrono::steady_clock::now() < until)
+        while (!link.thread.done && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        if (!link.workerDone) {
+        if (!link.thread.done) {
             link.state |= PLGstateQuiet;
-            int fd = link.socket.exchange(-1);
+            int fd = link.local.socket.exchange(-1);
             if (fd >= 0)
                 os::sockClose(fd, true);
         }
         // The worker may be past its wait already or waiting again: one more release ends it.
         link.state |= PLGstateClosing;
-        link.requestReady.release();
-        link.worker.join();
+        link.thread.requestReady.release();
+        link.thread.handle.join();
     }
     link.state |= PLGstateClosing;
-    int fd = link.socket.exchange(-1);
+    int fd = link.local.socket.exchange(-1);
     if (fd >= 0)
         os::sockClose(fd, true);
     link.request.clear();

@@ -50,6 +50,24 @@ struct tReplyRecord {
 struct tRestartRecord {
     bool pending = false;
     std::vector<std::u32string> arguments;
+    std::string location;  // the page location, empty when there is none
+};
+
+// The worker thread of the direct connection: its owner, the semaphore a request releases, the
+// one a waiting sender waits on, and the thread (done once its loop has ended).
+struct tCommsThread {
+    tCommsLink* owner = nullptr;
+    std::counting_semaphore<64> requestReady{0};
+    std::counting_semaphore<64> replyReady{0};
+    std::thread handle;
+    std::atomic<bool> done{false};
+};
+
+// The socket of the direct connection (-1 none) and whether the sockets were set up.
+struct tLocalSocket {
+    tCommsLink* owner = nullptr;
+    std::atomic<int> socket{-1};
+    bool started = false;
 };
 
 struct tHttpTunnel {
@@ -92,13 +110,8 @@ struct tCommsLink {
     std::uint32_t window = 0;
     std::uint16_t localPort = 0;
 
-    // The worker thread and its two semaphores.
-    std::counting_semaphore<64> requestReady{0};
-    std::counting_semaphore<64> replyReady{0};
-    std::thread worker;
-    std::atomic<bool> workerDone{false};
-
-    std::atomic<int> socket{-1};
+    tCommsThread thread;
+    tLocalSocket local;
     tHttpTunnel tunnel;
 
     // The browser and its window services (progress goes to the window synchronously).

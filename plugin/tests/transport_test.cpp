@@ -457,3 +457,31 @@ TEST(PluginTunnel, DisconnectGoesOverTheOwnSocket)
     EXPECT_FALSE(link.state & PLGstateBusy);
     PLGcloseTransport(link);
 }
+
+// The scheme of the requests after the first follows the request's security; a client that
+// speaks to its server directly has no URL, and keeps none (its requests would otherwise go
+// through the browser from the second on).
+TEST(PluginTransport, LaterRequestsAdjustTheSchemeOfAUrlOnly)
+{
+    struct Case {
+        const char* url;
+        const char* script;
+        bool secure;
+        const char* wantUrl;
+        const char* wantScript;
+    };
+    const Case cases[] = {
+        {"", "", false, "", ""},
+        {"", "/a,/b", true, "", "/a,/b"},
+        {"Srv.Example/x", "", false, "http://Srv.Example/x", ""},
+        {"https://srv", "/plain,/secure", false, "http://srv", "/plain"},
+        {"http://srv", "/plain,/secure", true, "https://srv", "/secure"},
+        {"HTTPS://srv", "", true, "https://srv", ""},
+    };
+    for (const Case& c : cases) {
+        std::string url = c.url, script = c.script;
+        PLGadjustUrl(url, script, c.secure);
+        EXPECT_EQ(url, c.wantUrl) << c.url;
+        EXPECT_EQ(script, c.wantScript) << c.url;
+    }
+}

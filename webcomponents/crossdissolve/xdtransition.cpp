@@ -14,7 +14,7 @@ namespace {
 constexpr double radiansPerDegree = 0.017453277777777776;
 
 const int pattern[8][8] = {
-    {1, 14, 25, 31, 40, 44, 57, 63}, {19, 5, 34, 47, 29, 60, 8, 38}, {0, 50, 22, 33, 55, 27, 10, 7},
+    {1, 14, 25, 31, 40, 44, 57, 63}, {19, 5, 34, 47, 29, 60, 8, 38},   {0, 50, 22, 33, 55, 27, 10, 7},
     {49, 28, 12, 53, 59, 3, 42, 62}, {15, 37, 24, 51, 17, 35, 46, 21}, {56, 9, 41, 13, 43, 48, 23, 36},
     {16, 2, 61, 18, 45, 58, 32, 52}, {4, 6, 11, 20, 26, 30, 39, 54},
 };
@@ -150,57 +150,77 @@ XDtransition::XDtransition(int style, int32_t left, int32_t top, int32_t right, 
 
 bool XDtransition::needsSnapshot() const
 {
-    return style_ == 22 || style_ == 32 || style_ == 33 || style_ == 34 || style_ == 35;
+    return style_ == kFadeStretchCenterOut || style_ == kFadeSpiralOut || style_ == kFadeSqueezeHorizontal ||
+           style_ == kFadeSqueezeVertical || style_ == kFadeBounce;
 }
 
 void XDtransition::setUp()
 {
     const XDrect all = client();
     switch (style_) {
-    case 1: case 2:
+    case kFadeBlindDown:
+    case kFadeBlindUp:
         region_.push_back(XDrect{l_, t_, r_ + 1, t_ + 1});
         for (int32_t y = t_; y <= b_ + 21; y += 20)
             region_.push_back(XDrect{l_, y, r_ + 2, y + 2});
         break;
-    case 3: case 4:
+    case kFadeBlindLeft:
+    case kFadeBlindRight:
         region_.push_back(XDrect{l_, t_, l_ + 1, b_ + 1});
         for (int32_t x = l_; x <= r_ + 21; x += 20)
             region_.push_back(XDrect{x, t_, x + 2, b_ + 2});
         break;
     // A slide on a client less than 20 high (or wide) still takes one frame.
-    case 5: rect_[0] = XDrect{l_, t_ - b_, r_ + 1, 1}; last_ = std::max(1, b_ / 20); break;
-    case 6: rect_[0] = XDrect{l_, t_ + b_, r_ + 1, 2 * b_ + 1}; last_ = std::max(1, b_ / 20); break;
-    case 7: rect_[0] = XDrect{l_ - r_, t_, 1, b_ + 1}; last_ = std::max(1, r_ / 20); break;
-    case 8: rect_[0] = XDrect{l_ + r_, t_, 2 * r_ + 1, b_ + 1}; last_ = std::max(1, r_ / 20); break;
-    case 9: case 11:
+    case kFadeSlideDown:
+        rect_[0] = XDrect{l_, t_ - b_, r_ + 1, 1};
+        last_ = std::max(1, b_ / 20);
+        break;
+    case kFadeSlideUp:
+        rect_[0] = XDrect{l_, t_ + b_, r_ + 1, 2 * b_ + 1};
+        last_ = std::max(1, b_ / 20);
+        break;
+    case kFadeSlideLeft:
+        rect_[0] = XDrect{l_ - r_, t_, 1, b_ + 1};
+        last_ = std::max(1, r_ / 20);
+        break;
+    case kFadeSlideRight:
+        rect_[0] = XDrect{l_ + r_, t_, 2 * r_ + 1, b_ + 1};
+        last_ = std::max(1, r_ / 20);
+        break;
+    case kFadeCircleIn:
+    case kFadeBoxIn:
         step_ = std::max(w_, h_) / 20;
         rect_[0] = all;
-        region_ = style_ == 9 ? XDminus(all, XDellipse(rect_[0])) : XDminus(all, {XDrect{l_, t_, r_ + 2, b_ + 2}});
+        region_ = style_ == kFadeCircleIn ? XDminus(all, XDellipse(rect_[0]))
+                                          : XDminus(all, {XDrect{l_, t_, r_ + 2, b_ + 2}});
         break;
-    case 10: case 12:
+    case kFadeCircleOut:
+    case kFadeBoxOut:
         step_ = std::max(w_, h_) / 20;
         rect_[0] = XDrect{w_ / 2 - step_, h_ / 2 - step_, w_ / 2 + step_, h_ / 2 + step_};
-        region_ = style_ == 10 ? XDellipse(rect_[0]) : XDregion{inclusive(rect_[0])};
+        region_ = style_ == kFadeCircleOut ? XDellipse(rect_[0]) : XDregion{inclusive(rect_[0])};
         break;
-    case 13: step_ = w_ / 20; break;
-    case 14: step_ = h_ / 20; break;
-    case 15: case 17:
-        step_ = (style_ == 15 ? h_ : w_) / 40;
+    case kFadeHorizontalSlideIn: step_ = w_ / 20; break;
+    case kFadeVerticalSlideIn: step_ = h_ / 20; break;
+    case kFadeHorizontalSplitIn:
+    case kFadeVerticalSplitIn:
+        step_ = (style_ == kFadeHorizontalSplitIn ? h_ : w_) / 40;
         rect_[0] = XDrect{l_, t_, r_, b_};
-        region_ = XDminus(all, {style_ == 15 ? XDrect{l_, t_ + step_, r_ + 1, b_ - step_ + 1}
-                                             : XDrect{l_ + step_, t_, r_ - step_ + 1, b_ + 1}});
+        region_ = XDminus(all, {style_ == kFadeHorizontalSplitIn ? XDrect{l_, t_ + step_, r_ + 1, b_ - step_ + 1}
+                                                                 : XDrect{l_ + step_, t_, r_ - step_ + 1, b_ + 1}});
         break;
-    case 16:
+    case kFadeHorizontalSplitOut:
         step_ = h_ / 40;
         rect_[0] = XDrect{l_, h_ / 2 - step_, r_, h_ / 2 + step_};
         region_ = {inclusive(rect_[0])};
         break;
-    case 18:
+    case kFadeVerticalSplitOut:
         step_ = w_ / 40;
         rect_[0] = XDrect{w_ / 2 - step_, t_, w_ / 2 + step_, b_};
         region_ = {inclusive(rect_[0])};
         break;
-    case 19: case 20: {
+    case kFadeQuartersIn:
+    case kFadeQuartersOut: {
         step_ = w_ / 80;
         step2_ = (h_ / 2) / 40;
         const int32_t hw = w_ / 2, hh = h_ / 2;
@@ -208,18 +228,19 @@ void XDtransition::setUp()
         rect_[1] = XDrect{l_ + hw, t_, 2 * hw, hh};
         rect_[2] = XDrect{l_, t_ + hh, hw, 2 * hh};
         rect_[3] = XDrect{l_ + hw, t_ + hh, 2 * hw, 2 * hh};
-        if (style_ == 20)
+        if (style_ == kFadeQuartersOut)
             for (XDrect& q : rect_)
                 q = XDrect{(q.x1 + q.x2) / 2, (q.y1 + q.y2) / 2, (q.x1 + q.x2) / 2, (q.y1 + q.y2) / 2};
-        region_ = style_ == 19 ? XDminus(all, XDregion(rect_, rect_ + 4)) : XDregion(rect_, rect_ + 4);
+        region_ = style_ == kFadeQuartersIn ? XDminus(all, XDregion(rect_, rect_ + 4)) : XDregion(rect_, rect_ + 4);
         break;
     }
-    case 21: case 22:
+    case kFadeStretchCenterIn:
+    case kFadeStretchCenterOut:
         step_ = w_ / 40;
         step2_ = h_ / 40;
-        rect_[0] = style_ == 21 ? XDrect{w_ / 2, h_ / 2, w_ / 2, h_ / 2} : XDrect{l_, t_, r_, b_};
+        rect_[0] = style_ == kFadeStretchCenterIn ? XDrect{w_ / 2, h_ / 2, w_ / 2, h_ / 2} : XDrect{l_, t_, r_, b_};
         break;
-    case 23: {
+    case kFadeStretchHalf: {
         const int32_t half = w_ / 2 - l_ + 1;
         step_ = half / 40;
         step2_ = h_ / 40;
@@ -227,7 +248,7 @@ void XDtransition::setUp()
         rect_[1] = XDrect{w_ / 2 + half / 2, h_ / 2, w_ / 2 + half / 2, h_ / 2};
         break;
     }
-    case 24: {
+    case kFadeStretchQuarter: {
         step_ = ((w_ / 2 - l_ + 1) / 2) / 20;
         step2_ = (h_ / 2 - t_ + 1) / 40;
         const int32_t qx = (w_ / 2) / 2, qy = (h_ / 2) / 2;
@@ -236,17 +257,25 @@ void XDtransition::setUp()
             rect_[i] = XDrect{xs[i], ys[i], xs[i], ys[i]};
         break;
     }
-    case 25: case 26: region_ = XDdissolveRegion(0, d_, r_, b_); last_ = 7; break;
-    case 27: case 28: case 29: case 30: {
+    case kFadeDisolve:
+    case kFadeDisolveToFill:
+        region_ = XDdissolveRegion(0, d_, r_, b_);
+        last_ = 7;
+        break;
+    case kFadeWashDown:
+    case kFadeWashUp:
+    case kFadeWashLeft:
+    case kFadeWashRight: {
         const int32_t band = 8 * d_;
-        bands_.assign(size_t((style_ <= 28 ? b_ : r_) / band + 1), 0);
+        bands_.assign(size_t((style_ <= kFadeWashUp ? b_ : r_) / band + 1), 0);
         last_ = XDselfEnding;
         break;
     }
-    case 31: case 32: last_ = 40; break;
-    case 33: step_ = w_ / 20; break;
-    case 34: step_ = h_ / 20; break;
-    case 35:
+    case kFadeSpiralIn:
+    case kFadeSpiralOut: last_ = 40; break;
+    case kFadeSqueezeHorizontal: step_ = w_ / 20; break;
+    case kFadeSqueezeVertical: step_ = h_ / 20; break;
+    case kFadeBounce:
         amplitude_ = h_;
         last_ = XDselfEnding;
         break;
@@ -260,14 +289,41 @@ std::vector<XDop> XDtransition::step(int k)
 {
     ended_ = false;
     switch (style_) {
-    case 1: case 2: case 3: case 4: case 5: case 6: case 7: case 8: return stepBlindsAndSlides(k);
-    case 9: case 10: case 11: case 12: case 13: case 14: return stepShapes(k);
-    case 15: case 16: case 17: case 18: case 19: case 20: return stepSplitsAndQuarters(k);
-    case 21: case 22: case 23: case 24: return stepStretches(k);
-    case 25: case 26: return stepDissolves(k);
-    case 27: case 28: case 29: case 30: return stepWash(k);
-    case 31: case 32: case 33: case 34: return stepSpiralsAndSqueezes(k);
-    case 35: return stepBounce();
+    case kFadeBlindDown:
+    case kFadeBlindUp:
+    case kFadeBlindLeft:
+    case kFadeBlindRight:
+    case kFadeSlideDown:
+    case kFadeSlideUp:
+    case kFadeSlideLeft:
+    case kFadeSlideRight: return stepBlindsAndSlides(k);
+    case kFadeCircleIn:
+    case kFadeCircleOut:
+    case kFadeBoxIn:
+    case kFadeBoxOut:
+    case kFadeHorizontalSlideIn:
+    case kFadeVerticalSlideIn: return stepShapes(k);
+    case kFadeHorizontalSplitIn:
+    case kFadeHorizontalSplitOut:
+    case kFadeVerticalSplitIn:
+    case kFadeVerticalSplitOut:
+    case kFadeQuartersIn:
+    case kFadeQuartersOut: return stepSplitsAndQuarters(k);
+    case kFadeStretchCenterIn:
+    case kFadeStretchCenterOut:
+    case kFadeStretchHalf:
+    case kFadeStretchQuarter: return stepStretches(k);
+    case kFadeDisolve:
+    case kFadeDisolveToFill: return stepDissolves(k);
+    case kFadeWashDown:
+    case kFadeWashUp:
+    case kFadeWashLeft:
+    case kFadeWashRight: return stepWash(k);
+    case kFadeSpiralIn:
+    case kFadeSpiralOut:
+    case kFadeSqueezeHorizontal:
+    case kFadeSqueezeVertical: return stepSpiralsAndSqueezes(k);
+    case kFadeBounce: return stepBounce();
     default: return {drawNew({client()})};
     }
 }
@@ -276,7 +332,7 @@ std::vector<XDop> XDtransition::stepBlindsAndSlides(int)
 {
     static const int32_t moves[8][2] = {{0, 1}, {0, -1}, {1, 0}, {-1, 0}, {0, 20}, {0, -20}, {20, 0}, {-20, 0}};
     const int32_t dx = moves[style_ - 1][0], dy = moves[style_ - 1][1];
-    if (style_ <= 4) {
+    if (style_ <= kFadeBlindRight) {
         XDoffset(region_, dx, dy);
         return {drawNew(region_)};
     }
@@ -289,20 +345,20 @@ std::vector<XDop> XDtransition::stepBlindsAndSlides(int)
 std::vector<XDop> XDtransition::stepShapes(int k)
 {
     const XDrect all = client();
-    if (style_ == 13) {
+    if (style_ == kFadeHorizontalSlideIn) {
         const int32_t m = h_ / 2, s = step_;
         const int32_t fromLeft = 2 * l_ + s * k - r_ - 1, fromRight = r_ - s * k + 1;
         return {copyNew(XDrect{l_, t_, r_ + 1, m + 1}, XDrect{fromLeft, t_, fromLeft + w_, m + 1}, false),
                 copyNew(XDrect{l_, m + 1, r_ + 1, b_ + 1}, XDrect{fromRight, m + 1, fromRight + w_, b_ + 1}, false)};
     }
-    if (style_ == 14) {
+    if (style_ == kFadeVerticalSlideIn) {
         const int32_t m = w_ / 2, s = step_;
         const int32_t fromTop = 2 * t_ + s * k - b_ - 1, fromBottom = b_ - s * k + 1;
         return {copyNew(XDrect{l_, t_, m + 1, b_ + 1}, XDrect{l_, fromTop, m + 1, fromTop + h_}, false),
                 copyNew(XDrect{m + 1, t_, r_ + 1, b_ + 1}, XDrect{m + 1, fromBottom, r_ + 1, fromBottom + h_}, false)};
     }
     XDrect& r = rect_[0];
-    if (style_ == 9 || style_ == 11) {
+    if (style_ == kFadeCircleIn || style_ == kFadeBoxIn) {
         grow(r, -step_, -step_);
         if (r.x2 - r.x1 < 9) {
             r.x1 = r_ / 2 - 5;
@@ -314,10 +370,10 @@ std::vector<XDop> XDtransition::stepShapes(int k)
             r.y2 = b_ / 2 + 5;
             last_ = k + 1;
         }
-        region_ = style_ == 9 ? XDminus(all, XDellipse(r)) : XDminus(all, {r});
+        region_ = style_ == kFadeCircleIn ? XDminus(all, XDellipse(r)) : XDminus(all, {r});
     } else {
         grow(r, step_, step_);
-        region_ = style_ == 10 ? XDellipse(r) : XDregion{inclusive(r)};
+        region_ = style_ == kFadeCircleOut ? XDellipse(r) : XDregion{inclusive(r)};
     }
     return {drawNew(region_)};
 }
@@ -327,29 +383,29 @@ std::vector<XDop> XDtransition::stepSplitsAndQuarters(int)
     const XDrect all = client();
     XDrect& r = rect_[0];
     switch (style_) {
-    case 15:
+    case kFadeHorizontalSplitIn:
         r.y1 += step_, r.y2 -= step_;
         region_ = XDminus(all, {XDrect{l_, r.y1, r_ + 1, r.y2 + 1}});
         return {drawNew(region_)};
-    case 16:
+    case kFadeHorizontalSplitOut:
         r.y1 -= step_, r.y2 += step_;
         region_ = {XDrect{l_, r.y1, r_ + 1, r.y2 + 1}};
         return {drawNew(region_)};
-    case 17:
+    case kFadeVerticalSplitIn:
         r.x1 += step_, r.x2 -= step_;
         region_ = XDminus(all, {XDrect{r.x1, t_, r.x2 + 1, b_ + 1}});
         return {drawNew(region_)};
-    case 18:
+    case kFadeVerticalSplitOut:
         r.x1 -= step_, r.x2 += step_;
         region_ = {XDrect{r.x1, t_, r.x2 + 1, b_ + 1}};
         return {drawNew(region_)};
     default: break;
     }
     std::vector<XDop> ops{drawNew(region_)};
-    const int sign = style_ == 19 ? -1 : 1;
+    const int sign = style_ == kFadeQuartersIn ? -1 : 1;
     for (XDrect& q : rect_)
         grow(q, sign * step_, sign * step2_);
-    region_ = style_ == 19 ? XDminus(all, XDregion(rect_, rect_ + 4)) : XDregion(rect_, rect_ + 4);
+    region_ = style_ == kFadeQuartersIn ? XDminus(all, XDregion(rect_, rect_ + 4)) : XDregion(rect_, rect_ + 4);
     return ops;
 }
 
@@ -358,21 +414,20 @@ std::vector<XDop> XDtransition::stepStretches(int)
     const XDrect all = client();
     const int32_t hw = w_ / 2, hh = h_ / 2;
     switch (style_) {
-    case 21:
-        grow(rect_[0], step_, step2_);
-        return {copyNew({}, inclusive(rect_[0]), true)};
-    case 22: {
+    case kFadeStretchCenterIn: grow(rect_[0], step_, step2_); return {copyNew({}, inclusive(rect_[0]), true)};
+    case kFadeStretchCenterOut: {
         grow(rect_[0], -step_, -step2_);
         region_ = XDminus(all, {inclusive(rect_[0])});
         return {copySnapshot(inclusive(rect_[0]), true, {all}), drawNew(region_)};
     }
-    case 23:
+    case kFadeStretchHalf:
         grow(rect_[0], step_, step2_);
         grow(rect_[1], step_, step2_);
         return {copyNew(XDrect{l_, t_, hw, b_ + 1}, inclusive(rect_[0]), true),
                 copyNew(XDrect{hw, t_, r_ + 1, b_ + 1}, inclusive(rect_[1]), true)};
     default: {
-        const XDrect quarters[4] = {{l_, t_, hw, hh}, {hw, t_, r_ + 1, hh}, {hw, hh, r_ + 1, b_ + 1}, {l_, hh, hw, b_ + 1}};
+        const XDrect quarters[4] = {
+            {l_, t_, hw, hh}, {hw, t_, r_ + 1, hh}, {hw, hh, r_ + 1, b_ + 1}, {l_, hh, hw, b_ + 1}};
         std::vector<XDop> ops;
         for (int i = 0; i < 4; ++i) {
             grow(rect_[i], step_, step2_);
@@ -395,7 +450,7 @@ std::vector<XDop> XDtransition::stepWash(int k)
 {
     const int32_t band = 8 * d_;
     const auto n = int32_t(bands_.size());
-    const bool rows = style_ == 27 || style_ == 28;
+    const bool rows = style_ == kFadeWashDown || style_ == kFadeWashUp;
     auto bandRect = [&](int32_t at) {
         return rows ? XDrect{l_, at, r_ + 1, at + band} : XDrect{at, t_, at + band, b_ + 1};
     };
@@ -407,7 +462,7 @@ std::vector<XDop> XDtransition::stepWash(int k)
         ops.push_back(drawNew(XDclip(XDdissolveRegion(counter, d_, r_, b_), bandRect(at))));
         ++counter;
     };
-    if (style_ == 27 || style_ == 29) {
+    if (style_ == kFadeWashDown || style_ == kFadeWashLeft) {
         const int32_t start = rows ? t_ : l_;
         for (int32_t i = 1; i <= std::min(k, n); ++i)
             visit(i - 1, start + (i - 1) * band);
@@ -430,22 +485,23 @@ std::vector<XDop> XDtransition::stepWash(int k)
 std::vector<XDop> XDtransition::stepSpiralsAndSqueezes(int k)
 {
     const XDrect all = client();
-    if (style_ == 33 || style_ == 34) {
-        const int32_t line = (style_ == 33 ? l_ : t_) + step_ * k;
-        if (style_ == 33)
+    if (style_ == kFadeSqueezeHorizontal || style_ == kFadeSqueezeVertical) {
+        const int32_t line = (style_ == kFadeSqueezeHorizontal ? l_ : t_) + step_ * k;
+        if (style_ == kFadeSqueezeHorizontal)
             return {copySnapshot(XDrect{line, t_, r_ + 1, b_ + 1}, true, {all}),
                     copyNew({}, XDrect{l_, t_, line, b_ + 1}, true)};
-        return {copySnapshot(XDrect{l_, line, r_ + 1, b_ + 1}, true, {all}), copyNew({}, XDrect{l_, t_, r_ + 1, line}, true)};
+        return {copySnapshot(XDrect{l_, line, r_ + 1, b_ + 1}, true, {all}),
+                copyNew({}, XDrect{l_, t_, r_ + 1, line}, true)};
     }
     const double a = 12.0 * (k - 1) * radiansPerDegree;
     const int f = k <= 19 ? k : 38 - k;
     const double sx = w_ * 0.025, sy = h_ * 0.025;
     const auto cx = int32_t(w_ / 2 + int32_t(0.5 * f * sx * std::cos(a)));
     const auto cy = int32_t(h_ / 2 - int32_t(std::sin(a) * sy * 0.5 * f));
-    const int32_t w = style_ == 31 ? int32_t(k * sx) : w_ - int32_t(k * sx);
-    const int32_t h = style_ == 31 ? int32_t(k * sy) : h_ - int32_t(k * sy);
+    const int32_t w = style_ == kFadeSpiralIn ? int32_t(k * sx) : w_ - int32_t(k * sx);
+    const int32_t h = style_ == kFadeSpiralIn ? int32_t(k * sy) : h_ - int32_t(k * sy);
     const XDrect r{cx - w / 2, cy - h / 2, cx - w / 2 + w, cy - h / 2 + h};
-    if (style_ == 31)
+    if (style_ == kFadeSpiralIn)
         return {copyNew({}, r, true)};
     region_ = XDminus(all, {r});
     return {copySnapshot(r, true, {all}), drawNew(region_)};

@@ -37,7 +37,45 @@ struct XDop {
 };
 
 inline constexpr int XDselfEnding = 999;
-inline constexpr int XDstyleCount = 35;
+// The fade styles (the component's constants of group "FadeStyle").
+enum : int {
+    kFadeBlindDown = 1,
+    kFadeBlindUp = 2,
+    kFadeBlindLeft = 3,
+    kFadeBlindRight = 4,
+    kFadeSlideDown = 5,
+    kFadeSlideUp = 6,
+    kFadeSlideLeft = 7,
+    kFadeSlideRight = 8,
+    kFadeCircleIn = 9,
+    kFadeCircleOut = 10,
+    kFadeBoxIn = 11,
+    kFadeBoxOut = 12,
+    kFadeHorizontalSlideIn = 13,
+    kFadeVerticalSlideIn = 14,
+    kFadeHorizontalSplitIn = 15,
+    kFadeHorizontalSplitOut = 16,
+    kFadeVerticalSplitIn = 17,
+    kFadeVerticalSplitOut = 18,
+    kFadeQuartersIn = 19,
+    kFadeQuartersOut = 20,
+    kFadeStretchCenterIn = 21,
+    kFadeStretchCenterOut = 22,
+    kFadeStretchHalf = 23,
+    kFadeStretchQuarter = 24,
+    kFadeDisolve = 25,
+    kFadeDisolveToFill = 26,
+    kFadeWashDown = 27,
+    kFadeWashUp = 28,
+    kFadeWashLeft = 29,
+    kFadeWashRight = 30,
+    kFadeSpiralIn = 31,
+    kFadeSpiralOut = 32,
+    kFadeSqueezeHorizontal = 33,
+    kFadeSqueezeVertical = 34,
+    kFadeBounce = 35,
+};
+inline constexpr int XDstyleCount = kFadeBounce;
 
 class XDtransition {
 public:

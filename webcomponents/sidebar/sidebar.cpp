@@ -11,13 +11,16 @@ namespace {
 constexpr int32_t baseItemHeight = 56, iconBox = 52;
 constexpr uint32_t headingStyle = 1056, comboDown = 4096, comboUp = 4352, highlight = 0x8000000D;
 constexpr int16_t borderPressed = 2, borderRaised = 3;
-enum : int32_t { labelBottom = 0, labelTop = 1, labelLeft = 2, labelRight = 3 };
+// The strip's wash is the wash component's, in the same directions.
+static_assert(kSidebarWashdown == kWASHdown && kSidebarWashup == kWASHup && kSidebarWashleft == kWASHleft &&
+              kSidebarWashright == kWASHright);
 enum : int32_t { eventIconPicked = 1, eventSetPicked = 2 };
 constexpr int32_t sampleGroups[3] = {9000, 9001, 9002}, sampleIcons[3] = {2501, 1650, 1710}, sampleLabel = 9003;
 
 // A bitmap selected into a context of its own for as long as it lives.
 struct canvas {
-    explicit canvas(HOBJ bitmap) : dc(bitmap ? GDIcreateScreenDC() : nullptr), old(dc ? GDIselectBitmap(dc, bitmap) : 0) {}
+    explicit canvas(HOBJ bitmap) : dc(bitmap ? GDIcreateScreenDC() : nullptr), old(dc ? GDIselectBitmap(dc, bitmap) : 0)
+    {}
     ~canvas()
     {
         if (dc) {
@@ -119,7 +122,8 @@ void sidebar::sample()
 void sidebar::sizes()
 {
     labelHeight = GDIfontPart(fontOf(window, 4, labelFont, labelSize), 0, eFontLineHeight);
-    itemHeight = baseItemHeight + (showIconNames && (labelPos == labelBottom || labelPos == labelTop) ? labelHeight : 0);
+    itemHeight = baseItemHeight +
+                 (showIconNames && (labelPos == kSidebarLabelBottom || labelPos == kSidebarLabelTop) ? labelHeight : 0);
     buttonHeight = GDIfontPart(fontOf(window, 6, groupFont, groupSize), 0, eFontLineHeight) + 2;
 }
 
@@ -226,16 +230,16 @@ void sidebar::drawItem(HDC dc, int32_t k, bool restore)
     const int32_t midY = (item.top + item.bottom) / 2;
     qrect box, label;
     switch (labelPos) {
-    case labelTop:
+    case kSidebarLabelTop:
         label = qrect{item.left, item.top, item.right, item.top + lh};
         box.top = label.bottom + 1 + (item.bottom - label.bottom - iconBox) / 2;
         box.left = (item.right - iconBox + 1) / 2;
         break;
-    case labelLeft:
+    case kSidebarLabelLeft:
         box = qrect{item.right - 54, midY - iconBox / 2, item.right - 2, 0};
         label = qrect{item.right - lw - 59, midY - lh / 2, item.right - 59, midY + lh / 2};
         break;
-    case labelRight:
+    case kSidebarLabelRight:
         box = qrect{2, midY - iconBox / 2, 54, 0};
         label = qrect{59, midY - lh / 2, 59 + lw, midY + lh / 2};
         break;
@@ -245,7 +249,7 @@ void sidebar::drawItem(HDC dc, int32_t k, bool restore)
         box.left = (item.right - iconBox + 1) / 2;
         break;
     }
-    if (labelPos == labelTop || labelPos == labelBottom)
+    if (labelPos == kSidebarLabelTop || labelPos == kSidebarLabelBottom)
         box.right = box.left + iconBox - 1;
     box.bottom = box.top + iconBox - 1;
     const bool hover = k == hovered && show3D;
@@ -262,9 +266,11 @@ void sidebar::drawItem(HDC dc, int32_t k, bool restore)
     icon.draw(dc, iconRect, EXTBMPref::getBmpSize(uint32_t(l.icon)), 0, 0, lit ? int64_t(highlight) : -1, 2 | 2 << 2);
     if (showIconNames) {
         GDIsetTextColor(dc, isCurrent ? selectedLabelColour : labelColour);
-        const int32_t x = labelPos == labelTop || labelPos == labelBottom ? (label.left + label.right) / 2 : label.left;
+        const int32_t x = labelPos == kSidebarLabelTop || labelPos == kSidebarLabelBottom
+                              ? (label.left + label.right) / 2
+                              : label.left;
         GDIdrawText(dc, x, label.top, l.label.data(), uint16_t(l.label.size()),
-                    int16_t(labelPos == labelTop || labelPos == labelBottom ? 2 : 0));
+                    int16_t(labelPos == kSidebarLabelTop || labelPos == kSidebarLabelBottom ? 2 : 0));
     }
     GDIselectObject(dc, oldFont);
     GDIdeleteObject(font);
@@ -395,11 +401,12 @@ void sidebar::slide(int32_t from)
             qrect r = button(g);
             r.top += offset;
             r.bottom += offset;
-            GDIdrawHeadingButton(dc, r, ECOcolourTransparent, g == currentSet ? groupSelectedBack : groupBack, headingStyle);
+            GDIdrawHeadingButton(dc, r, ECOcolourTransparent, g == currentSet ? groupSelectedBack : groupBack,
+                                 headingStyle);
         }
         const int32_t top = currentSet * buttonHeight + (from < currentSet ? offset : 0);
-        const int32_t bottom = (currentSet < groups ? button(currentSet + 1).top - 1 : c.bottom) +
-                               (from < currentSet ? 0 : offset);
+        const int32_t bottom =
+            (currentSet < groups ? button(currentSet + 1).top - 1 : c.bottom) + (from < currentSet ? 0 : offset);
         if (bottom >= top)
             GDIcopyBits(s.dc, dc, qrect{0, 0, stripWidth - 1, bottom - top}, qrect{c.left, top, c.right, bottom}, 0);
     }
@@ -448,7 +455,10 @@ void sidebar::scroll(bool down)
     pixelOffset = 0;
 }
 
-static bool within(const qrect& r, int32_t x, int32_t y) { return x >= r.left && x <= r.right && y >= r.top && y <= r.bottom; }
+static bool within(const qrect& r, int32_t x, int32_t y)
+{
+    return x >= r.left && x <= r.right && y >= r.top && y <= r.bottom;
+}
 
 void sidebar::mouseDown(int32_t x, int32_t y)
 {

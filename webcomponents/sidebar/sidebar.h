@@ -10,6 +10,11 @@
 
 #include "webcomponents/frame/frame.h"
 
+// Where the icons' labels go (the constants of group "SidebarLabelPos") and the directions of
+// the strip's wash (group "SidebarWashDirections").
+enum : int32_t { kSidebarLabelBottom = 0, kSidebarLabelTop = 1, kSidebarLabelLeft = 2, kSidebarLabelRight = 3 };
+enum : int32_t { kSidebarWashdown = 0, kSidebarWashup = 1, kSidebarWashleft = 2, kSidebarWashright = 3 };
+
 namespace klpw {
 
 struct SIDEline {

@@ -30,11 +30,11 @@ uint32_t join(const channels& c) { return channel(c.red) | channel(c.green) << 8
 
 void WASHdraw(HDC dc, const qrect& r, uint32_t startColour, uint32_t endColour, int32_t direction)
 {
-    if (direction == WASHup || direction == WASHright)
+    if (direction == kWASHup || direction == kWASHright)
         std::swap(startColour, endColour);
     const channels from = split(GDIgetRealColor(startColour)), to = split(GDIgetRealColor(endColour));
     const auto width = int16_t(r.right - r.left + 1), height = int16_t(r.bottom - r.top + 1);
-    const bool vertical = direction == WASHdown || direction == WASHup;
+    const bool vertical = direction == kWASHdown || direction == kWASHup;
     const int32_t n = vertical ? height : width;
     if (n <= 0)
         return;

@@ -9,7 +9,7 @@
 
 namespace klpw {
 
-enum : int { WASHdown = 0, WASHup = 1, WASHleft = 2, WASHright = 3 };
+enum : int { kWASHdown = 0, kWASHup = 1, kWASHleft = 2, kWASHright = 3 };
 
 void WASHdraw(HDC dc, const qrect& r, uint32_t startColour, uint32_t endColour, int32_t direction);
 
