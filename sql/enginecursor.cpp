@@ -231,10 +231,27 @@ int SQLENGfindColumn(SQLENGcursor& c, const std::string& name, FVALREF& out)
 
 static int findColumn(SQLENGcursor& c, const std::string& name, FVALREF& out)
 {
+    bool decided = false;
+    if (SQLENGcheckInTables(c, out, name, &decided) == 0)
+        return 0;
+    if (decided)
+        return 1;
+    // Not a column of the FROM tables: is it one at all?
+    FVALREF any;
+    return SQLENGresolveName(c, name, any) ? 2 : 1;
+}
+
+int SQLENGcheckInTables(SQLENGcursor& c, FVALREF& ref, const std::string& name, bool* decided)
+{
     std::string qualifier, column;
     bool qualified = splitName(name, qualifier, column);
-    if (column.empty())
+    auto noColumn = [&] {
+        if (decided)
+            *decided = true;
         return 1;
+    };
+    if (column.empty())
+        return noColumn();
     for (size_t i = 0; i < c.tables.size(); ++i) {
         if (qualified && !sameName(qualifier, c.tableQualifiers[i]))
             continue;
@@ -242,24 +259,32 @@ static int findColumn(SQLENGcursor& c, const std::string& name, FVALREF& out)
         if (int n = columnIn(def.def, column)) {
             // Which standing of a table standing twice a bare name means cannot be told.
             if (!qualified && c.tableTwinned[i])
-                return 1;
-            out = FVALREF(c.tables[i].getKind(), int16_t(n));
-            out.context = c.ctx;
+                return noColumn();
+            ref = FVALREF(c.tables[i].getKind(), int16_t(n));
+            ref.context = c.ctx;
             return 0;
         }
         if (qualified)
-            return 1;
+            return noColumn();
     }
-    // Not a column of the FROM tables: is it one at all?
-    if (qualified) {
-        FVALREF table;
-        if (!SQLENGresolveTable(c, qualifier, table))
-            return 1;
-        tableDef def(c.ctx, table.getKind());
-        return columnIn(def.def, column) ? 2 : 1;
+    return 1;
+}
+
+bool SQLENGresolveName(SQLENGcursor& c, const std::string& name, FVALREF& out)
+{
+    std::string qualifier, column;
+    if (splitName(name, qualifier, column)) {
+        if (!SQLENGresolveTable(c, qualifier, out))
+            return false;
+        tableDef def(c.ctx, out.getKind());
+        int n = columnIn(def.def, column);
+        if (!n)
+            return false;
+        out = FVALREF(out.getKind(), int16_t(n));
+        out.context = c.ctx;
+        return true;
     }
-    FVALREF any;
-    return DMRresolveColumnName(c.ctx, str255(name.c_str(), STRtagInternal), any) ? 2 : 1;
+    return DMRresolveColumnName(c.ctx, str255(name.c_str(), STRtagInternal), out);
 }
 
 bool SQLENGcolumnType(SQLENGcursor& c, const FVALREF& column, fftdesc& type, bool& nullable, std::string* name)

@@ -344,7 +344,8 @@ std::string tabinst::createNames()
     if (!singleTable() || !list_)
         return std::string();
     tabsession use(*this);
-    if (!use.ok)
+    // A session object answers no type names here, and there may be no current session then.
+    if (!use.ok || !SQLglobals().SQLcurrentSession)
         return std::string();
     SQLsession& s = use.session();
     recdef* def = list_->definition();
@@ -957,7 +958,7 @@ bool tabinst::runOneRow(int method, notationparams& params)
 int tabinst::resultColumnCount()
 {
     tabsession use(*this);
-    if (!use.ok)
+    if (!use.ok || !SQLglobals().SQLcurrentSession)
         return 0;
     const DAMrowSet* result = SQLcursorOf(use.session()).result;
     return result ? result->columnCount : 0;

@@ -505,8 +505,9 @@ TEST_F(Engine, RepeatedInnerSeeksAgreeWithSqlite)
         for (const auto& join : joins) {
             bool runs = join.rounds == every || round == 0 ||
                         (join.rounds == odd && round % 2 == 1) || (join.rounds == even && round % 2 == 0);
-            if (runs)
-                EXPECT_EQ(sorted(rows(join.sql)), sorted(sqlite(join.sql))) << join.sql << " round " << round;
+            if (!runs)
+                continue;
+            EXPECT_EQ(sorted(rows(join.sql)), sorted(sqlite(join.sql))) << join.sql << " round " << round;
         }
         // The equality's every row, in an order against the outer index.
         same("SELECT o.id, i3.u FROM o, i3 WHERE i3.c = o.g ORDER BY o.id DESC, i3.u");
