@@ -52,7 +52,17 @@ thread_local std::vector<int> recorded;
 
 std::string textOf(const strxxx& s) { return std::string(reinterpret_cast<const char*>(s.chars()), size_t(s.length())); }
 
-bool sameName(const std::string& a, const std::string& b) { return SQLENGupper(a) == SQLENGupper(b); }
+// Names compare without regard to case; a statement compares its names many times, so without
+// copies.
+bool sameName(const std::string& a, const std::string& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
 
 // The definition of a table, freed with the holder when it was made for the asking.
 struct tableDef {
