@@ -466,7 +466,7 @@ int SQLSVCcallback(int32_t code, str15& session, void* record)
 
 // ---- the statement-building commands --------------------------------------------------------
 
-int SQLSVCcommand(seqnrec& line, RECREF& ctx, qcontext&)
+int SQLSTMTcommand(seqnrec& line, RECREF& ctx, qcontext&)
 {
     SQLtextCollector& c = SQLSVCthreadCollector();
     switch (line.command()) {
@@ -497,5 +497,5 @@ int SQLSVCcommand(seqnrec& line, RECREF& ctx, qcontext&)
 void SQLSVCregisterCommands()
 {
     for (int command : {SQLSVCcmdBegin, SQLSVCcmdAddLine, SQLSVCcmdEnd, SQLSVCcmdGet})
-        CMDsetHandler(command, SQLSVCcommand);
+        CMDsetHandler(command, SQLSTMTcommand);
 }

@@ -142,5 +142,5 @@ int SQLSVCcallback(int32_t code, str15& session, void* record);
 void SQLSVCsessionName(int counter, str15& out);
 
 // The command table's handler of 1840 to 1843.
-int SQLSVCcommand(seqnrec& line, RECREF& ctx, qcontext& context);
+int SQLSTMTcommand(seqnrec& line, RECREF& ctx, qcontext& context);
 void SQLSVCregisterCommands();

@@ -52,7 +52,17 @@ thread_local std::vector<int> recorded;
 
 std::string textOf(const strxxx& s) { return std::string(reinterpret_cast<const char*>(s.chars()), size_t(s.length())); }
 
-bool sameName(const std::string& a, const std::string& b) { return SQLENGupper(a) == SQLENGupper(b); }
+// Names compare without regard to case; a statement compares its names many times, so without
+// copies.
+bool sameName(const std::string& a, const std::string& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
 
 // The definition of a table, freed with the holder when it was made for the asking.
 struct tableDef {
@@ -231,10 +241,27 @@ int SQLENGfindColumn(SQLENGcursor& c, const std::string& name, FVALREF& out)
 
 static int findColumn(SQLENGcursor& c, const std::string& name, FVALREF& out)
 {
+    bool decided = false;
+    if (SQLENGcheckInTables(c, out, name, &decided) == 0)
+        return 0;
+    if (decided)
+        return 1;
+    // Not a column of the FROM tables: is it one at all?
+    FVALREF any;
+    return SQLENGresolveName(c, name, any) ? 2 : 1;
+}
+
+int SQLENGcheckInTables(SQLENGcursor& c, FVALREF& ref, const std::string& name, bool* decided)
+{
     std::string qualifier, column;
     bool qualified = splitName(name, qualifier, column);
-    if (column.empty())
+    auto noColumn = [&] {
+        if (decided)
+            *decided = true;
         return 1;
+    };
+    if (column.empty())
+        return noColumn();
     for (size_t i = 0; i < c.tables.size(); ++i) {
         if (qualified && !sameName(qualifier, c.tableQualifiers[i]))
             continue;
@@ -242,24 +269,32 @@ static int findColumn(SQLENGcursor& c, const std::string& name, FVALREF& out)
         if (int n = columnIn(def.def, column)) {
             // Which standing of a table standing twice a bare name means cannot be told.
             if (!qualified && c.tableTwinned[i])
-                return 1;
-            out = FVALREF(c.tables[i].getKind(), int16_t(n));
-            out.context = c.ctx;
+                return noColumn();
+            ref = FVALREF(c.tables[i].getKind(), int16_t(n));
+            ref.context = c.ctx;
             return 0;
         }
         if (qualified)
-            return 1;
+            return noColumn();
     }
-    // Not a column of the FROM tables: is it one at all?
-    if (qualified) {
-        FVALREF table;
-        if (!SQLENGresolveTable(c, qualifier, table))
-            return 1;
-        tableDef def(c.ctx, table.getKind());
-        return columnIn(def.def, column) ? 2 : 1;
+    return 1;
+}
+
+bool SQLENGresolveName(SQLENGcursor& c, const std::string& name, FVALREF& out)
+{
+    std::string qualifier, column;
+    if (splitName(name, qualifier, column)) {
+        if (!SQLENGresolveTable(c, qualifier, out))
+            return false;
+        tableDef def(c.ctx, out.getKind());
+        int n = columnIn(def.def, column);
+        if (!n)
+            return false;
+        out = FVALREF(out.getKind(), int16_t(n));
+        out.context = c.ctx;
+        return true;
     }
-    FVALREF any;
-    return DMRresolveColumnName(c.ctx, str255(name.c_str(), STRtagInternal), any) ? 2 : 1;
+    return DMRresolveColumnName(c.ctx, str255(name.c_str(), STRtagInternal), out);
 }
 
 bool SQLENGcolumnType(SQLENGcursor& c, const FVALREF& column, fftdesc& type, bool& nullable, std::string* name)

@@ -338,6 +338,12 @@ int SQLENGapplyAlias(SQLENGcursor& c, std::string& name);
 // A column of the FROM tables: 0, the reference completed; 1 when it is no column at all; 2 when
 // it is a column, but of no FROM table.
 int SQLENGfindColumn(SQLENGcursor& c, const std::string& name, FVALREF& out);
+// Whether the name is a column of one of the FROM tables: 0, the reference completed, or 1. decided
+// (when given) is set when it cannot name any other column either: a FROM table's qualifier with
+// a column the table lacks, or a bare name that two standings of one table hold.
+int SQLENGcheckInTables(SQLENGcursor& c, FVALREF& ref, const std::string& name, bool* decided = nullptr);
+// Whether the name (qualified or not) names a column of a table the statement's context reaches.
+bool SQLENGresolveName(SQLENGcursor& c, const std::string& name, FVALREF& out);
 int SQLENGsetTables(SQLENGcursor& c, uint32_t chain);
 // Removes the groups of the tables that stood again (the cursor's query gone first).
 void SQLENGremoveTwins(SQLENGcursor& c);

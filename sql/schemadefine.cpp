@@ -173,7 +173,7 @@ int SQLdefineColumn(int32_t n, int property, const strxxx& text)
     return SQLdefineSchemaColumn(schema, n, property, text);
 }
 
-int SQLfinishSchemaDefinition(const CLASSREF& schema, const strxxx* table)
+int SQLfinishDefinition(const CLASSREF& schema, const strxxx* table)
 {
     int error = 0;
     sctabfmt f(schema.library, schema.number, error);

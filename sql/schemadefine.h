@@ -33,6 +33,7 @@ int SQLdefineSchemaColumn(const CLASSREF& schema, int32_t n, int property, const
 // One property of column n of the schema class the thread's callback state names: -1 when it
 // names none.
 int SQLdefineColumn(int32_t n, int property, const strxxx& text);
-// The schema's server table becomes the table of the thread's last columns request (or the
-// given name) and the class is written: 0 or the class-format error.
-int SQLfinishSchemaDefinition(const CLASSREF& schema, const strxxx* table = nullptr);
+// Completes a schema class whose columns were defined from a server's table: its server table
+// becomes the table of the thread's last columns request (or the given name) and the class is
+// written. 0 or the class-format error.
+int SQLfinishDefinition(const CLASSREF& schema, const strxxx* table = nullptr);

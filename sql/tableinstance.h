@@ -116,6 +116,14 @@ struct TABrow {
     std::vector<fldvalbuf> values;  // by list column, from 1 (entry 0 unused)
 };
 
+// What a statement method changed to work on its session, to be put back when it ends.
+struct tabsessionsaved {
+    bool switched = false;  // a named session was made current
+    str255 name;            // the session current before it
+    SQLconnection* connection = nullptr;
+    unsigned char decimal = 0, thousands = 0;  // the program's characters before the method
+};
+
 class tabinst : public appinst {
 public:
     // A new instance for the list (null or not a valid list: none) of the table class (null: no
@@ -193,6 +201,13 @@ public:
     std::string lastNativeText;
 
     // ---- the methods (tablestatements.cpp)
+    // Every statement method starts by choosing its session: the session object, or the named
+    // session made current (the current one remembered in saved), or the current one; the
+    // session's decimal and thousands characters become the program's. False, with the error
+    // reported, when there is none or it is not logged on (what was changed is put back then).
+    bool useSession(tabsessionsaved& saved);
+    // The remembered session current again and the program's characters back; nothing twice.
+    void restoreSession(tabsessionsaved& saved);
     bool select(bool distinct, notationparams& params);
     int fetch(notationparams& params);
     bool insertOneRow();
@@ -205,7 +220,6 @@ public:
     int resultColumnCount();
 
 private:
-    friend struct tabsession;
     friend struct tabattributes;
     void bindList(qlist* list);
     void defineFromSchema(const std::vector<std::string>& columnNames);

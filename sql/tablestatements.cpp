@@ -77,68 +77,72 @@ const SQLsession* sessionNamedInAnyCase(const strxxx& name)
 
 }  // namespace
 
-// The session a method works on, for the length of the method: the named one made current (and
-// the one before made current again at the end), or the current one.
+bool tabinst::useSession(tabsessionsaved& saved)
+{
+    saved.decimal = LOCchars.decimal;
+    saved.thousands = LOCchars.thousands;
+    saved.name.set("", STRtagOs);
+    if (sessionObject())
+        return true;  // the session object is the session
+    if (!sessionName.isEmpty()) {
+        str255 name;
+        name.set(sessionName.chars(), sessionName.length(), STRtagInternal);
+        name.convertCharset(STRtagOs);
+        if (SQLfindSession(name, saved.name, saved.connection) != 0) {
+            // The instance keeps its session name in upper case, while sessions keep the case
+            // they were named with: a session of the name in another case is the one.
+            const SQLsession* other = sessionNamedInAnyCase(name);
+            str255 otherName;
+            if (other)
+                otherName = other->name;
+            if (!other || SQLfindSession(otherName, saved.name, saved.connection) != 0) {
+                reportSessionError(TABtextNoSuchSession);
+                return false;
+            }
+        }
+        saved.switched = true;
+    } else if (!SQLglobals().SQLcurrentSession) {
+        reportSessionError(TABtextNoSession);
+        return false;
+    }
+    SQLsession* s = SQLglobals().SQLcurrentSession;
+    if (s) {
+        LOCchars.decimal = s->decimalChar;
+        LOCchars.thousands = s->thousandsChar;
+    }
+    if (!s || !s->connection || !s->connection->loggedOn) {
+        reportSessionError(s && s->connection ? TABtextNotLoggedOn : TABtextNoSession);
+        restoreSession(saved);
+        return false;
+    }
+    return true;
+}
+
+void tabinst::restoreSession(tabsessionsaved& saved)
+{
+    if (saved.switched)
+        SQLreselectSession(saved.name, saved.connection);
+    saved.switched = false;
+    LOCchars.decimal = saved.decimal;
+    LOCchars.thousands = saved.thousands;
+}
+
+namespace {
+
+// The session a method works on, for the length of the method, on every path out of it.
 struct tabsession {
     tabinst& t;
-    bool ok = false;
-    bool switched = false;
-    str255 savedName;
-    SQLconnection* savedConnection = nullptr;
-    // The program's separators, the session's own while the method runs.
-    unsigned char decimal = LOCchars.decimal, thousands = LOCchars.thousands;
+    tabsessionsaved saved;
+    bool ok;
 
-    explicit tabsession(tabinst& instance) : t(instance)
-    {
-        savedName.set("", STRtagOs);
-        if (t.sessionObject()) {
-            ok = true;  // the session object is the session
-            return;
-        }
-        if (!t.sessionName.isEmpty()) {
-            str255 name;
-            name.set(t.sessionName.chars(), t.sessionName.length(), STRtagInternal);
-            name.convertCharset(STRtagOs);
-            if (SQLfindSession(name, savedName, savedConnection) != 0) {
-                // The instance keeps its session name in upper case, while sessions keep the
-                // case they were named with: a session of the name in another case is the one.
-                const SQLsession* other = sessionNamedInAnyCase(name);
-                str255 otherName;
-                if (other)
-                    otherName = other->name;
-                if (!other || SQLfindSession(otherName, savedName, savedConnection) != 0) {
-                    t.reportSessionError(TABtextNoSuchSession);
-                    return;
-                }
-            }
-            switched = true;
-        } else if (!SQLglobals().SQLcurrentSession) {
-            t.reportSessionError(TABtextNoSession);
-            return;
-        }
-        SQLsession* s = SQLglobals().SQLcurrentSession;
-        if (s) {
-            LOCchars.decimal = s->decimalChar;
-            LOCchars.thousands = s->thousandsChar;
-        }
-        if (!s || !s->connection || !s->connection->loggedOn) {
-            t.reportSessionError(s && s->connection ? TABtextNotLoggedOn : TABtextNoSession);
-            restore();
-            return;
-        }
-        ok = true;
-    }
-    ~tabsession() { restore(); }
-    void restore()
-    {
-        if (switched)
-            SQLreselectSession(savedName, savedConnection);
-        switched = false;
-        LOCchars.decimal = decimal;
-        LOCchars.thousands = thousands;
-    }
+    explicit tabsession(tabinst& instance) : t(instance), ok(instance.useSession(saved)) {}
+    ~tabsession() { t.restoreSession(saved); }
+    tabsession(const tabsession&) = delete;
+    tabsession& operator=(const tabsession&) = delete;
     SQLsession& session() { return *SQLglobals().SQLcurrentSession; }
 };
+
+}  // namespace
 
 // The caller's context for the length of a method.
 struct tabcaller {
@@ -340,7 +344,8 @@ std::string tabinst::createNames()
     if (!singleTable() || !list_)
         return std::string();
     tabsession use(*this);
-    if (!use.ok)
+    // A session object answers no type names here, and there may be no current session then.
+    if (!use.ok || !SQLglobals().SQLcurrentSession)
         return std::string();
     SQLsession& s = use.session();
     recdef* def = list_->definition();
@@ -953,7 +958,7 @@ bool tabinst::runOneRow(int method, notationparams& params)
 int tabinst::resultColumnCount()
 {
     tabsession use(*this);
-    if (!use.ok)
+    if (!use.ok || !SQLglobals().SQLcurrentSession)
         return 0;
     const DAMrowSet* result = SQLcursorOf(use.session()).result;
     return result ? result->columnCount : 0;

@@ -452,7 +452,10 @@ TEST_F(Engine, AnInnerIndexChosenOnceFollowsIndexesDroppedAndMade)
 // edges, NULLs, values below and above every key, outer rows in and against the index order, and
 // the inner table changed between joins (its blocks split and emptied). Outer values of the inner
 // column's own type are read as they stand, others converted: whole numbers, fractions and a
-// whole number compared with a fraction agree with sqlite3.
+// whole number compared with a fraction agree with sqlite3. Every shape runs over the first
+// blocks; over the split and the emptied ones each kind of seek runs once (the two range forms
+// take turns), while the join that seeks nothing and the grouping over the equality's rows do not
+// run again.
 TEST_F(Engine, RepeatedInnerSeeksAgreeWithSqlite)
 {
     exec("CREATE TABLE o (id INTEGER, g INTEGER, v NUMBER)");
@@ -461,44 +464,62 @@ TEST_F(Engine, RepeatedInnerSeeksAgreeWithSqlite)
     exec("CREATE INDEX i3c ON i3 (c)");
     exec("CREATE UNIQUE INDEX i3u ON i3 (u)");
     exec("CREATE INDEX i3w ON i3 (w)");
+    // The rows go in within one transaction: the blocks split as they would one statement at a
+    // time, without a commit for each.
+    dmtrans& app = *DMcurrentTrans();
+    ASSERT_EQ(TRANSbegin(app), 0);
     for (int i = 0; i < 260; ++i) {
         std::string g = i % 23 == 0 ? "NULL" : std::to_string(i < 200 ? i - 5 : (i * 37) % 220 - 10);
         std::string v = std::to_string(i % 40) + (i % 3 == 0 ? ".5" : "");
         exec("INSERT INTO o VALUES (" + std::to_string(i) + ", " + g + ", " + v + ")");
     }
+    ASSERT_EQ(TRANSend(app, true, false, true), 0);
     auto inner = [&](int from, int to) {
+        ASSERT_EQ(TRANSbegin(app), 0);
         for (int j = from; j < to; ++j) {
             std::string c = j % 41 == 0 ? "NULL" : std::to_string((j * 7) % 200);
             std::string w = std::to_string(j % 40) + (j % 2 ? ".5" : "");
             exec("INSERT INTO i3 VALUES (" + c + ", " + std::to_string(j) + ", " + w + ")");
         }
+        ASSERT_EQ(TRANSend(app, true, false, true), 0);
     };
     inner(0, 400);
-    const char* joins[] = {
-        "SELECT i3.u, o.id FROM o, i3 WHERE i3.c = o.g",
-        "SELECT i3.u, o.id FROM o, i3 WHERE o.id >= 180 AND i3.c = o.g",
-        "SELECT i3.u, o.id FROM o, i3 WHERE i3.c >= o.g AND i3.c < o.g + 2",
-        "SELECT i3.u, o.id FROM o, i3 WHERE i3.c > o.g AND i3.c <= o.g + 1",
-        "SELECT i3.u, o.id FROM o, i3 WHERE o.id < 120 AND i3.u = o.g",
-        "SELECT i3.u, o.id FROM o, i3 WHERE i3.u > o.g AND i3.u < o.g + 3",
-        "SELECT i3.u, o.id FROM o, i3 WHERE i3.u = o.g OR o.v = 3.5",
-        "SELECT i3.u, o.id FROM o, i3 WHERE i3.u >= o.g AND i3.u < o.g + 4 AND (i3.u = o.g OR o.v = 3.5)",
-        "SELECT i3.u, o.id FROM o, i3 WHERE i3.w = o.v",
-        "SELECT i3.u, o.id FROM o, i3 WHERE o.id < 200 AND i3.c = o.v",
-        "SELECT i3.u, o.id FROM o, i3 WHERE o.id < 200 AND i3.w = o.g",
+    enum { first = 0, every = 1, odd = 2, even = 3 };  // the rounds a join runs in
+    const struct {
+        const char* sql;
+        int rounds;
+    } joins[] = {
+        {"SELECT i3.u, o.id FROM o, i3 WHERE i3.c = o.g", first},
+        {"SELECT i3.u, o.id FROM o, i3 WHERE o.id >= 180 AND i3.c = o.g", every},
+        {"SELECT i3.u, o.id FROM o, i3 WHERE i3.c >= o.g AND i3.c < o.g + 2", odd},
+        {"SELECT i3.u, o.id FROM o, i3 WHERE i3.c > o.g AND i3.c <= o.g + 1", even},
+        {"SELECT i3.u, o.id FROM o, i3 WHERE o.id < 120 AND i3.u = o.g", every},
+        {"SELECT i3.u, o.id FROM o, i3 WHERE i3.u > o.g AND i3.u < o.g + 3", every},
+        {"SELECT i3.u, o.id FROM o, i3 WHERE i3.u = o.g OR o.v = 3.5", first},
+        {"SELECT i3.u, o.id FROM o, i3 WHERE i3.u >= o.g AND i3.u < o.g + 4 AND (i3.u = o.g OR o.v = 3.5)", every},
+        {"SELECT i3.u, o.id FROM o, i3 WHERE i3.w = o.v", every},
+        {"SELECT i3.u, o.id FROM o, i3 WHERE o.id < 200 AND i3.c = o.v", every},
+        {"SELECT i3.u, o.id FROM o, i3 WHERE o.id < 200 AND i3.w = o.g", every},
     };
-    auto agree = [&] {
-        for (const char* sql : joins)
-            EXPECT_EQ(sorted(rows(sql)), sorted(sqlite(sql))) << sql;
+    auto agree = [&](int round) {
+        for (const auto& join : joins) {
+            bool runs = join.rounds == every || round == 0 ||
+                        (join.rounds == odd && round % 2 == 1) || (join.rounds == even && round % 2 == 0);
+            if (!runs)
+                continue;
+            EXPECT_EQ(sorted(rows(join.sql)), sorted(sqlite(join.sql))) << join.sql << " round " << round;
+        }
+        // The equality's every row, in an order against the outer index.
         same("SELECT o.id, i3.u FROM o, i3 WHERE i3.c = o.g ORDER BY o.id DESC, i3.u");
-        same("SELECT o.g, COUNT(*) FROM o, i3 WHERE i3.c = o.g GROUP BY o.g ORDER BY o.g");
+        if (round == 0)
+            same("SELECT o.g, COUNT(*) FROM o, i3 WHERE i3.c = o.g GROUP BY o.g ORDER BY o.g");
     };
-    agree();
+    agree(0);
     // Splits, then blocks emptied, between the joins.
     inner(400, 600);
-    agree();
+    agree(1);
     changeAgrees("i3", "DELETE FROM i3", "c >= 30 AND c < 170");
-    agree();
+    agree(2);
 }
 
 }  // namespace

@@ -430,7 +430,7 @@ TEST_F(SchemaFromTable, ColumnsAreDefinedPropertyByPropertyInTheirPlaces)
     for (const step& s : steps)
         EXPECT_EQ(def(s.n, s.property, s.value), 0) << s.value;
     str255 table = text("CUSTOMER");
-    EXPECT_EQ(SQLfinishSchemaDefinition(schema, &table), 0);
+    EXPECT_EQ(SQLfinishDefinition(schema, &table), 0);
     EXPECT_EQ(columns(), "ID:26:0:key NAME:21:40:nulls @CUSTOMER");
     // Type texts after a gap in the numbers are found too; an unknown one is character.
     struct typed {
