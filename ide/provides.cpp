@@ -167,7 +167,7 @@ void provideInspectorLists()
     print.itemKindProperties = PROPitemKindList;
     print.propertyKind = PRPkindAndAttributes;
     print.propertyValueText = PRPprintedValueText;
-    print.drawPropertySample = PRPdrawValueSwatch;
+    print.drawPropertySample = PRPdrawSwatchBox;
     print.openMethodEditor = MEDopenMethodEditor;
     PRIsetServices(std::move(print));
 }

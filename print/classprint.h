@@ -27,7 +27,7 @@ public:
 
     // Message 33 draws a sample this printer put on a page; the rest go to the text printer.
     std::int32_t message(PRIdocument& document, int message, std::int32_t value, void* data) override;
-    // A colour, pattern, line, icon or cursor value printed as its sample in a column of the
+    // A colour, pattern or line value printed as its sample in a column of the
     // current line, followed by its text: the sample is an owner-drawn object that the destination
     // asks this printer to draw as the page goes out. Character output has no drawing: there the
     // value prints as its text alone.
@@ -69,9 +69,9 @@ bool FMTcanPrint(const CLASSREF& cls);
 // reported. A kind without a printer prints nothing and answers true.
 bool FMTprintClass(const CLASSREF& cls, void* context, bool withMethods);
 // Draws an owner-drawn sample object into a device context: a white box one body line high
-// with the sample of its property kind (the object's owner tag) for its value. Always 0.
+// with the swatch of its property kind (the object's owner tag) for its value inside. Always 0.
 int FMTdrawSample(os::Dc* dc, const PRIobject& object);
-// Whether a property kind prints as a drawn sample: colours, patterns, lines, icons, cursors.
+// Whether a property kind prints as a drawn sample: colours, patterns and lines.
 bool FMTisSampleKind(int propertyKind);
 // Text 3269 (set) or 3268.
 void FMTyesNo(bool flag, strxxx& out);

@@ -1,5 +1,5 @@
-// print/classprintsample: property values that the inspector shows as a sample (a colour, a fill
-// pattern, a line, an icon, a cursor) print as that sample in a printed class definition. The
+// print/classprintsample: property values that the inspector shows as a swatch (a colour, a fill
+// pattern, a line) print as that swatch in a printed class definition. The
 // class printer puts an owner-drawn object on the page; when the destination draws it, it sends
 // the document's callback object (this printer) the draw message with its device context.
 #include <algorithm>
@@ -19,19 +19,22 @@
 
 namespace {
 
-// Property kinds of the inspector that have a sample.
-constexpr int kindColour = 6, kindPattern = 7, kindLine = 8, kindIcon = 10, kindCursor = 15;
+// Property kinds of the inspector that have a swatch; icons and cursors show as their text.
+constexpr int kindColour = 6, kindPattern = 7, kindLine = 8;
 // Marks the object as one the destination hands back to the document's callback object.
 constexpr std::uint8_t flagCallbackDrawn = 0x80;
 constexpr std::uint32_t sampleBackground = 0xFFFFFF;
 // The sample's width and the gap before the value's text after it, micrometres.
 constexpr std::int32_t sampleWidth = 9000, sampleGap = 1500;
 
+// Half a millimetre at the device's resolution.
+std::int32_t inset(os::Dc* dc) { return std::max(1, PRImicronsToPixels(500, dc->dpiX())); }
+
 }  // namespace
 
 bool FMTisSampleKind(int k)
 {
-    return k == kindColour || k == kindPattern || k == kindLine || k == kindIcon || k == kindCursor;
+    return k == kindColour || k == kindPattern || k == kindLine;
 }
 
 bool fmtprintobj::drawsSamples() const
@@ -93,6 +96,9 @@ int FMTdrawSample(os::Dc* dc, const PRIobject& o)
     // No high-contrast mode here: the sample always sits on white.
     GDIfillColour(*dc, r, sampleBackground);
     const std::int32_t value = o.value && !o.value->isEmpty() ? o.value->getLong() : 0;
-    draw(int(o.ownerTag), *dc, o.font, r, value);
+    // The swatch fills the box but a small margin, as the inspector's fills its own.
+    const os::Rect box{r.left + inset(dc), r.top + inset(dc), r.right - inset(dc), r.bottom - inset(dc)};
+    if (box.right > box.left && box.bottom > box.top)
+        draw(int(o.ownerTag), *dc, box, value);
     return 0;
 }

@@ -50,11 +50,10 @@ struct PRIservices {
     // From ide/: the text the inspector shows for a value of a property (colours, patterns, lines,
     // bit sets, icon ids and cursors are printed so). Empty: the value's own text.
     std::function<void(int id, fldval& value, strxxx& out)> propertyValueText{};
-    // From ide/: draws the sample the inspector shows for a value of a property kind (colour,
-    // pattern, line, icon, cursor) into a rectangle; false for a kind without one. Empty: printed
-    // definitions show such values as their text.
-    std::function<bool(int kind, os::Dc& dc, const qfnt& font, const os::Rect& r, std::int32_t value)>
-        drawPropertySample{};
+    // From ide/: draws the swatch the inspector shows for a value of a property kind (colour,
+    // pattern, line) filling a box; false for a kind without one. Empty: printed definitions show
+    // such values as their text alone.
+    std::function<bool(int kind, os::Dc& dc, const os::Rect& box, std::int32_t value)> drawPropertySample{};
     // From ide/ (the method editor): opens it on the methods of an item of a class (0 the class's
     // own, else the field of that number). Empty: nothing opens.
     std::function<void(tqappfile* library, std::int32_t classNumber, std::int32_t item)> openMethodEditor{};

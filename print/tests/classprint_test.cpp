@@ -18,6 +18,7 @@
 #include "datafile/services.h"
 #include "library/services.h"
 #include "notation/services.h"
+#include "platform/gdicolours.h"
 #include "platform/services.h"
 #include "rows/services.h"
 #include "values/services.h"
@@ -436,7 +437,7 @@ TEST_F(ClassPrint, SeveralClassesIntoATextFileEachUnderItsTitle)
     }
 }
 
-// Colours, patterns, lines, icons and cursors print as the inspector's sample of the value,
+// Colours, patterns and lines print as the inspector's swatch of the value,
 // drawn on white by the class printer when the destination asks, with the value's text after it.
 TEST_F(ClassPrint, ValuesWithASamplePrintItDrawnBesideTheirText)
 {
@@ -460,18 +461,17 @@ TEST_F(ClassPrint, ValuesWithASamplePrintItDrawnBesideTheirText)
         EXPECT_TRUE(FMTisSampleKind(tag)) << sample;
     }
 
-    // Drawing one: a white box, and the sample of its kind for its value inside it.
+    // Drawing one: a white box, and the swatch of its kind for its value inside it.
     struct asked {
         int kind = 0;
         std::int32_t value = -1;
         os::Rect r;
     } seen;
-    PRItestService(&PRIservices::drawPropertySample,
-                   [&seen](int kind, os::Dc& dc, const qfnt&, const os::Rect& r, std::int32_t value) {
-                       seen = asked{kind, value, r};
-                       dc.fillRect(os::Rect{r.left, r.top, r.left + 4, r.top + 4}, os::stockObject(os::StockBlackBrush));
-                       return true;
-                   });
+    PRItestService(&PRIservices::drawPropertySample, [&seen](int kind, os::Dc& dc, const os::Rect& r, std::int32_t value) {
+        seen = asked{kind, value, r};
+        GDIfillColour(dc, os::Rect{r.left, r.top, r.left + 4, r.top + 4}, os::rgb(255, 0, 0));
+        return true;
+    });
     std::unique_ptr<os::Dc> dc = os::Dc::memory();
     const os::Handle bitmap = os::createBitmap(200, 100, 32);
     dc->selectObject(bitmap);
@@ -488,9 +488,11 @@ TEST_F(ClassPrint, ValuesWithASamplePrintItDrawnBesideTheirText)
     EXPECT_EQ(seen.value, 0x0000FF);
     PRIrect px;
     PRIdeviceRectToPixels(dc.get(), PRIrect{0, 0, 20000, 10000}, px);
-    EXPECT_EQ(seen.r.right, px.right);
-    EXPECT_EQ(dc->getPixel(2, 2), os::rgb(0, 0, 0)) << "the sample";
-    EXPECT_EQ(dc->getPixel(px.right - 2, px.bottom - 2), os::rgb(255, 255, 255)) << "its white box";
+    EXPECT_GT(seen.r.left, px.left);
+    EXPECT_LT(seen.r.right, px.right);
+    EXPECT_GT(seen.r.right - seen.r.left, (px.right - px.left) / 2) << "the swatch fills its box";
+    EXPECT_EQ(dc->getPixel(seen.r.left + 1, seen.r.top + 1), os::rgb(255, 0, 0)) << "the swatch";
+    EXPECT_EQ(dc->getPixel(px.right - 1, px.bottom - 1), os::rgb(255, 255, 255)) << "its white box";
     EXPECT_EQ(dc->getPixel(px.right + 5, px.bottom + 5), os::rgb(0, 0, 0)) << "nothing beyond it";
     // Another kind of object is not the class printer's to draw.
     seen = asked{};
