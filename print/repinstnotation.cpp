@@ -29,7 +29,6 @@ namespace {
 // The section constants: 201 to 226 stand for the section types 1 to 26.
 constexpr int sectionConstFirst = REPsectionConstFirst + 1, sectionConstLast = REPsectionConstFirst + 26;
 
-bool isSubtotalType(int type) { return type >= REPsecFirstSubtotal && type <= REPsecLastSubtotal; }
 
 // A section type of parameter n (a section constant, or its value): 0 when it is none.
 int sectionParam(notationparams& params, int n)
@@ -191,11 +190,9 @@ bool getProperty(repprintobj& p, int id, fldval& result)
     case REPidBreakField: {
         // The sort field whose change the subtotal section that prints stands for.
         str255 name;
-        if (isSubtotalType(p.currentType)) {
-            const int level = REPsortLevelOfSection(p.currentType);
-            if (level >= 1 && level <= p.params.sortCount)
-                REPrefName(p, p.params.sort[level].ref, name);
-        }
+        FVALREF ref;
+        if (p.currentSortField(ref))
+            REPrefName(p, ref, name);
         result.setChar(name, 0);
         return true;
     }

@@ -169,6 +169,17 @@ bool REPshouldStop(repprintobj& p)
     return d && PRIdocIsValid(d) && d->stickyError == PRIerrBreak;
 }
 
+bool repprintobj::currentSortField(FVALREF& out) const
+{
+    if (currentType < REPsecFirstSubtotal || currentType > REPsecLastSubtotal)
+        return false;
+    const int level = REPsortLevelOfSection(currentType);
+    if (level < 1 || level > params.sortCount)
+        return false;
+    out = params.sort[level].ref;
+    return true;
+}
+
 int REPsortLevelOfSection(int type)
 {
     if (type >= REPsecFirstSubtotal && type <= REPsecLastSubtotal)

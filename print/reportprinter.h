@@ -234,6 +234,9 @@ public:
 
     // Skips the rest of the section that prints (report method 787).
     void skipSection() { skipRest = true; }
+    // The sort field whose change the subtotal section that prints stands for; false outside a
+    // subtotal section.
+    bool currentSortField(FVALREF& out) const;
     std::int32_t pageNumber() const { return currentPage; }
     std::int32_t recordCount = 0;
 
