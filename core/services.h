@@ -789,7 +789,7 @@ struct SVCroot {
 // lines) ask of the layers above. An empty member: that value is not answered (false), or the
 // action does nothing.
 struct SVCruntime {
-    // Later from print/
+    // From print/
     // The print job's two counters (hash variables 61 and 62) and the value that 62 sets.
     std::function<bool(int number, int32_t& out)> printCounter{};
     std::function<void(int32_t value)> setPrintValue{};

@@ -36,6 +36,7 @@
 #include "notation/services.h"
 // The property inspector: design windows show their selection in it.
 #include "ide/inspector/inspectordesign.h"
+#include "ide/inspector/inspectordraw.h"
 #include "ide/inspector/inspectorgrid.h"
 #include "windows/services.h"
 #include "ide/colourpicker.h"
@@ -166,6 +167,8 @@ void provideInspectorLists()
     print.itemKindProperties = PROPitemKindList;
     print.propertyKind = PRPkindAndAttributes;
     print.propertyValueText = PRPprintedValueText;
+    print.drawPropertySample = PRPdrawSwatchBox;
+    print.openMethodEditor = MEDopenMethodEditor;
     PRIsetServices(std::move(print));
 }
 

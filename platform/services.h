@@ -360,7 +360,7 @@ struct SHELLglobals {
     std::function<void()> freeDataGlobals{};
     // From menus/
     std::function<void()> menusTerm{};
-    // Later from print/
+    // From print/ (closes what still prints and frees the destinations)
     std::function<void()> printTerm{};
     // Later from external/
     std::function<void()> externalTerm{};

@@ -228,7 +228,7 @@ PORTdcb PRIportBlock(const PRIportSettings& port)
 namespace {
 
 // Gives an open port the line settings of port output, reading the named profile when there is one.
-int configurePort(qfile& port, PRIsettings& settings)
+int PRIOUTconfigurePort(qfile& port, PRIsettings& settings)
 {
     const PORTdcb block = PRIportBlock(settings.port);
     PORTdcb profile;
@@ -240,6 +240,25 @@ int configurePort(qfile& port, PRIsettings& settings)
     return port.setupPort(&block, flag, settings.port.text2, haveProfile ? &profile : nullptr, cells);
 }
 
+// Opens the port the settings name, with their time-out and line settings; a port that fails
+// either is closed again.
+int PRIOUTopenPort(qfile& port, PRIsettings& settings)
+{
+    str255 device;
+    device.set(PRIportDevice(settings.port.text1).c_str(), STRtagOs);
+    if (int e = port.openPort(device)) {
+        port.close();
+        return e;
+    }
+    // The settings count the time-out in half seconds; the port in seconds, 0 for none.
+    port.stampReceive(settings.portTimeout ? (settings.portTimeout + 1) / 2 : -1);
+    if (int e = PRIOUTconfigurePort(port, settings)) {
+        port.close();
+        return e;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int prioutport::prepare(PRIsettings& settings)
@@ -247,18 +266,8 @@ int prioutport::prepare(PRIsettings& settings)
     if (isPrepared())
         return PRIerrState;
     auto port = std::make_unique<qfile>();
-    str255 device;
-    device.set(PRIportDevice(settings.port.text1).c_str(), STRtagOs);
-    if (int e = port->openPort(device)) {
-        port->close();
+    if (int e = PRIOUTopenPort(*port, settings))
         return e;
-    }
-    // The settings count the time-out in half seconds; the port in seconds, 0 for none.
-    port->stampReceive(settings.portTimeout ? (settings.portTimeout + 1) / 2 : -1);
-    if (int e = configurePort(*port, settings)) {
-        port->close();
-        return e;
-    }
     return install(std::move(port));
 }
 

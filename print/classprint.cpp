@@ -259,7 +259,11 @@ int FMTprintPropertyTable(fmtprintobj& printer, const FMTvalueReader& read, cons
             kindAndAttributes(p.id, kind, attributes);
             printer.setEmphasis(format && format->isInherited(p.id), 2);
             error = printer.printCellText(internal(p.name), int(side * 2), false);
-            if (error == 0)
+            if (error == 0 && FMTisSampleKind(kind) && printer.drawsSamples()) {
+                fldvalbuf v;
+                read(p.id, 0, v);
+                error = printer.printSample(v, kind, int(side * 2 + 1), internal(valueText(read, p.id, kind)));
+            } else if (error == 0)
                 error = printer.printCellText(internal(valueText(read, p.id, kind)), int(side * 2 + 1), false);
         }
         printer.newLine();

@@ -15,11 +15,25 @@ class fldbasic;
 class fldval;
 class notationitem;
 class INSTFMT;
+struct PRIobject;
+namespace os {
+class Dc;
+}
 
 // The class printer: a text printer for one class.
 class fmtprintobj : public pritextobj {
 public:
     fmtprintobj(const CLASSREF& cls, const strxxx& documentName, int& error);
+
+    // Message 33 draws a sample this printer put on a page; the rest go to the text printer.
+    std::int32_t message(PRIdocument& document, int message, std::int32_t value, void* data) override;
+    // A colour, pattern or line value printed as its sample in a column of the
+    // current line, followed by its text: the sample is an owner-drawn object that the destination
+    // asks this printer to draw as the page goes out. Character output has no drawing: there the
+    // value prints as its text alone.
+    int printSample(fldval& value, int propertyKind, int column, const strxxx& text);
+    // Whether values print as samples: a drawing destination and someone to draw them.
+    bool drawsSamples() const;
 
     // The document title: the given text, or text 5100 with the kind's name and the class's full
     // name. Error 7 for a kind without a name (nothing is set).
@@ -54,6 +68,11 @@ bool FMTcanPrint(const CLASSREF& cls);
 // Prints a class alone in a document named by its full name: true on success; errors are
 // reported. A kind without a printer prints nothing and answers true.
 bool FMTprintClass(const CLASSREF& cls, void* context, bool withMethods);
+// Draws an owner-drawn sample object into a device context: a white box one body line high
+// with the swatch of its property kind (the object's owner tag) for its value inside. Always 0.
+int FMTdrawSample(os::Dc* dc, const PRIobject& object);
+// Whether a property kind prints as a drawn sample: colours, patterns and lines.
+bool FMTisSampleKind(int propertyKind);
 // Text 3269 (set) or 3268.
 void FMTyesNo(bool flag, strxxx& out);
 // The numbers of the set bits 1 to 32 of a mask, runs as "first-last", separated by a space.

@@ -402,6 +402,7 @@ enum : int {
     REPcmdPageView = 22,
     REPcmdMarkers = 23,
     REPcmdSidePanel = 24,
+    REPcmdPageSetup = 28,
     REPcmdSaveSettings = 29,
     REPcmdFieldNames = 31,
     REPcmdOutlineNone = 44,

@@ -3,6 +3,7 @@
 // file commands, the destination table, and entering and leaving the print system.
 #include "print/provides.h"
 
+#include "core/runtime.h"
 #include "core/services.h"
 #include "datafile/services.h"
 #include "fields/services.h"
@@ -24,7 +25,9 @@
 #include "print/repinherit.h"
 #include "print/printerbackend.h"
 #include "print/repinstnotation.h"
+#include "print/priobj.h"
 #include "print/repposition.h"
+#include "print/reportprinter.h"
 #include "print/reportcommands.h"
 #include "print/reportdestcommands.h"
 #include "print/reportwindow.h"
@@ -38,6 +41,29 @@ bool printJobRunning() { return XPRIentryCount() > 0; }
 bool isOwnWindow(fldbasic* root)
 {
     return dynamic_cast<fldprintdialog*>(root) != nullptr || dynamic_cast<fldreportwindow*>(root) != nullptr;
+}
+
+// Hash variables 61 and 62: the page number and the record count of the report that prints (of
+// the last one while none does); 62 may be set.
+bool printCounter(int number, int32_t& out)
+{
+    if (number == RThashPrintCount)
+        out = PRIcurrentPageNumber(nullptr);
+    else if (number == RThashPrintValue)
+        out = PRIcurrentRecordCount(nullptr);
+    else
+        return false;
+    return true;
+}
+
+void setPrintValue(int32_t value) { PRIsetRecordCount(nullptr, value); }
+
+// At the program's end every print object still open is closed (a report printer finishes its
+// run), then the destinations are freed.
+void endPrinting()
+{
+    PRIcloseLibraryPrints(nullptr);
+    PRIfreeDestinations();
 }
 
 }  // namespace
@@ -54,6 +80,8 @@ void PRTprovideServices()
     p.createSettings = PRIcreateSettings;
     p.destroySettings = PRIdestroySettings;
     p.destinationNames = PRIregisteredDestinationNames;
+    core.runtime.printCounter = printCounter;
+    core.runtime.setPrintValue = setPrintValue;
     SVCsetServices(std::move(core));
 
     PLATservices platform = PLATserviceTable();
@@ -61,6 +89,7 @@ void PRTprovideServices()
     platform.frame.printJobWindow = isOwnWindow;
     platform.windows.previewBreak = PRIpreviewBreak;
     platform.windows.printTop = PRIprintTopWindow;
+    platform.globals.printTerm = endPrinting;
     PLATsetServices(std::move(platform));
 
     WINservices windows = WINserviceTable();
@@ -75,7 +104,7 @@ void PRTprovideServices()
 
     // The running reports in the notation: their instances and the group of them.
     NOTservices notation = NOTserviceTable();
-    notation.reportAttribute = REPinstanceAttribute;
+    notation.reportAttribute = repinstAttribute;
     notation.reportsGroup = REPreportsGroup;
     notation.prefsPrint = PRIprefsAttribute;
     notation.listPrinters = PRIlistPrinters;

@@ -9,11 +9,16 @@
 #include "fields/tree.h"
 #include "platform/wnd.h"
 #include "platform/xwnd.h"
+#include "print/job.h"
+#include "print/printapi.h"
 #include "print/prinums.h"
 #include "print/repdesignorder.h"
 #include "print/repdesignwin.h"
+#include "print/reportdestcommands.h"
 #include "print/reportfield.h"
+#include "print/reportprinter.h"
 #include "rows/crb.h"
+#include "rows/qlist.h"
 #include "values/fldval.h"
 #include "windows/winnums.h"
 #include "windows/wrfmt.h"
@@ -91,6 +96,48 @@ void REPrestackSelected(repdesignwin& w, int command)
     REPrestackObjects(w, true);
 }
 
+void REPpageSetupChanged(repdesignbody& body)
+{
+    // The dialog works inside the print system, which is left whatever it answers.
+    if (int e = PRIgetJob()) {
+        PRIreportError(e);
+        return;
+    }
+    int error = 0;
+    std::unique_ptr<wrfmt> f = openFormat(body.layout.real);
+    std::unique_ptr<PRIjob> job;
+    if (!f)
+        error = PRIerrNoMemory;
+    else if (!REPclassPageSetup(*f, job))
+        error = PRIgetJobCopy(job);
+    bool changed = false;
+    if (error == 0 && job)
+        error = PRIpageSetupCommand(job.get(), changed);
+    if (error == 0 && changed) {
+        qlist* row = PRInewJobRow();
+        error = row ? PRIjobToRow(row, *job) : PRIerrNoMemory;
+        if (error == 0) {
+            fldval value, answer;
+            value.setList(row, true, false);
+            row = nullptr;
+            if (!f->classAttribute(WRpropPrintSettings, REPopAssign, 0, &value, answer))
+                error = PRIerrNoMemory;
+            else
+                f->saveClass(false);
+        }
+        delete row;
+    }
+    PRIreleaseJob();
+    if (error) {
+        PRIreportError(error);
+        return;
+    }
+    if (changed && body.window) {
+        REPcomputePage(body);
+        REPreloadWindow(*body.window);
+    }
+}
+
 bool REPdesignMenuCommand(repdesignwin& w, int command)
 {
     if (!w.body)
@@ -110,6 +157,7 @@ bool REPdesignMenuCommand(repdesignwin& w, int command)
                          : l.viewFlags & ~(REPviewSidePanel | REPviewOutlineAll | REPviewOutlineCurrent);
         break;
     }
+    case REPcmdPageSetup: REPpageSetupChanged(*w.body); break;
     case REPcmdSaveSettings: REPsaveWindowSettings(w); break;
     case REPcmdFieldNames:
         w.winFlags ^= REPwinShowNames;

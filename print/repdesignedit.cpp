@@ -198,7 +198,7 @@ void REPextendSection(repdesignbody& b, std::int32_t ident, std::int32_t height)
         return;
     {
         repfieldaccess a(l, m->fieldNumber, true);
-        a.moveMarkerToLine(i);
+        a.REPmoveMarkerToLine(i);
     }
     REPbuildLineTable(l, false, b.window);
     REPbuildDesignObjects(b);

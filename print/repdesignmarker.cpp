@@ -20,6 +20,7 @@
 #include "print/prinums.h"
 #include "print/repdesignorder.h"
 #include "print/repdesignwin.h"
+#include "print/services.h"
 #include "print/reportfield.h"
 #include "print/units.h"
 #include "rows/crb.h"
@@ -242,17 +243,36 @@ bool REPmarkerPress(repsectionmarker& m, int command, qpoint p)
         return true;
     }
     if (command == REPdesignDoubleClick) {
-        if (!b->window->embedded())
-            ++b->methodRequests;  // the marker's methods open in the method editor
+        if (!b->window->embedded()) {
+            ++b->methodRequests;
+            REPopenFieldMethods(m);
+        }
         return true;
     }
     REPsetCurrentMarker(*b, &m);
     if (command == REPdesignLeftDown && !(m.options & REPmarkClickOnly) && !readOnly)
-        REPdragMarkerBegin(m, p);
+        REPdragMarker(m, p);
     if (!b->window->embedded() && command == REPdesignRightDown)
         ++b->contextMenus;
     postChange(*b);
     return true;
+}
+
+void REPopenFieldMethods(repdesignobject& field)
+{
+    const auto& open = PRIserviceTable().openMethodEditor;
+    repdesignbody* b = field.body;
+    if (!open || !b || !CLASSREF::exists(b->layout.real))
+        return;
+    // An edit copy (inherited fields shown) numbers its fields apart from the real class.
+    int number = field.fieldNumber;
+    {
+        repfieldaccess access(b->layout, field.fieldNumber, false);
+        if (access.hasRecord())
+            number = access.realFieldNumber();
+    }
+    if (number >= 1)
+        open(b->layout.real.library, b->layout.real.number, number);
 }
 
 void REPclickMarker(repsectionmarker& m)
@@ -265,7 +285,7 @@ void REPclickMarker(repsectionmarker& m)
 
 // ---- dragging a marker: the section above grows or shrinks
 
-void REPdragMarkerBegin(repsectionmarker& m, qpoint p)
+void REPdragMarker(repsectionmarker& m, qpoint p)
 {
     repdesignbody* b = m.body;
     if (!b || (b->window && b->window->readOnly))
@@ -340,7 +360,7 @@ void REPdragMarkerTo(repsectionmarker& m, std::int32_t top)
     }
     {
         repfieldaccess a(l, m.fieldNumber, true);
-        a.moveMarkerToLine(line);
+        a.REPmoveMarkerToLine(line);
     }
     REPbuildLineTable(l, false, b->window);
     REPbuildDesignObjects(*b);

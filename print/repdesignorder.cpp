@@ -357,7 +357,7 @@ void REPwriteBack(repfieldaccess& a)
     real->markSlotChanged(0);
 }
 
-void repfieldaccess::moveMarkerToLine(std::int32_t target)
+void repfieldaccess::REPmoveMarkerToLine(std::int32_t target)
 {
     if (field_ == 0 || !body_)
         return;

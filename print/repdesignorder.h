@@ -45,7 +45,7 @@ public:
     int realFieldNumber();
     // Moves the accessor's marker to a line (capped at 1000) by inserting or deleting lines
     // above it, in the real class first when editing a copy.
-    void moveMarkerToLine(std::int32_t target);
+    void REPmoveMarkerToLine(std::int32_t target);
     bool isCopy() const;
 
 private:

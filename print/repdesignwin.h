@@ -223,9 +223,12 @@ std::uint32_t REPmarkerCursor(const repsectionmarker& marker, qpoint point, bool
 // A press on a marker: the collapse box, or the marker made current (and dragged on a left
 // press, the context menu on a right one).
 bool REPmarkerPress(repsectionmarker& marker, int command, qpoint point);
+// Opens the method editor on the methods of a design object's field in the real class.
+void REPopenFieldMethods(repdesignobject& field);
 // Selects a marker as a click would, without dragging it.
 void REPclickMarker(repsectionmarker& marker);
-void REPdragMarkerBegin(repsectionmarker& marker, qpoint point);
+// Dragging a marker from a grab point: begun here, then followed and ended with the mouse.
+void REPdragMarker(repsectionmarker& marker, qpoint point);
 void REPdragMarkerMove(repsectionmarker& marker, qpoint point);
 void REPdragMarkerEnd(repsectionmarker& marker, qpoint point);
 // Moves the marker so that its line starts at a surface y, not above the lowest line above it
@@ -284,6 +287,9 @@ bool REPownerAllowsDelete(repdesignwin& window);
 // ---- commands (message 1031: wp the design-menu command)
 // A design-menu or toolbar command; false for one the window does not know.
 bool REPdesignMenuCommand(repdesignwin& window, int command);
+// Command 28: the page set-up dialog on the class's own print set-up (a copy of the global job
+// while it has none); a changed set-up is stored in the class and the page is laid out again.
+void REPpageSetupChanged(repdesignbody& body);
 // Commands 601 to 604: the selected fields move back or forward in the field list, past shapes
 // and pictures (kinds 65 to 73) only; the first and the last field stay.
 void REPrestackSelected(repdesignwin& window, int command);

@@ -2,6 +2,7 @@
 #include "print/repinst.h"
 
 #include "library/services.h"
+#include "print/repitems.h"
 #include "print/reportprinter.h"
 
 repinst::repinst(repprintobj* p, const CLASSREF* cls, const strxxx* name)
@@ -11,19 +12,23 @@ repinst::repinst(repprintobj* p, const CLASSREF* cls, const strxxx* name)
 
 repinst::~repinst() = default;
 
-void repinst::close(bool runDestruct)
+void repinst::close(bool runDestruct) { repinstClose(*this, runDestruct); }
+
+void* repinst::lineItem(int n) { return repinstLineItem(*this, n); }
+
+void repinstClose(repinst& i, bool runDestruct)
 {
-    if (flags & INSTclosing)
+    if (i.flags & INSTclosing)
         return;
-    flags |= INSTclosing;
+    i.flags |= INSTclosing;
     if (!runDestruct)
-        flags |= INSTdestructed;
+        i.flags |= INSTdestructed;
     // The printer ends the run; deleting the printer deletes this instance.
-    if (printer && REPisActivePrinter(printer)) {
-        printer->instanceClosing();
+    if (i.printer && REPisActivePrinter(i.printer)) {
+        i.printer->instanceClosing();
         return;
     }
-    delete this;
+    delete &i;
 }
 
 repinst* REPfindInstance(const strxxx& name)
@@ -44,4 +49,24 @@ bool REPnextInstance(repinst*& cursor, bool oldestFirst)
     const bool found = INSTnextOfKind(c, REPinstanceKind, !oldestFirst);
     cursor = found ? static_cast<repinst*>(c) : nullptr;
     return found;
+}
+
+bool REPnextInstanceOfLibrary(repinst*& cursor, const tqappfile* library, bool oldestFirst)
+{
+    while (REPnextInstance(cursor, oldestFirst))
+        if (cursor->cls.library == library)
+            return true;
+    return false;
+}
+
+bool REPnextInstanceOfClass(repinst*& cursor, const CLASSREF& cls)
+{
+    appinst* c = cursor;
+    while (INSTnextInstance(c, cls, false))
+        if (c->kind == REPinstanceKind) {
+            cursor = static_cast<repinst*>(c);
+            return true;
+        }
+    cursor = nullptr;
+    return false;
 }

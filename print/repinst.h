@@ -18,9 +18,15 @@ public:
     ~repinst() override;
     // Closing twice does nothing; the printer ends the run and deletes the instance.
     void close(bool runDestruct) override;
+    // The report field item of line (field) n.
+    void* lineItem(int n) override;
 
     repprintobj* printer = nullptr;
 };
+
+// Closing a report instance (its close): sets the closing flag (and, unless it keeps running its
+// destruct, the destructed flag) and has the printer end the run; a second close does nothing.
+void repinstClose(repinst& instance, bool runDestruct);
 
 // The report instance of a name as the current task sees it (null when none).
 repinst* REPfindInstance(const strxxx& name);
@@ -29,3 +35,6 @@ bool REPnameInUse(const strxxx& name);
 // Report instances one after the other (the cursor null to start; false at the end): with
 // oldestFirst false from the newest to the oldest.
 bool REPnextInstance(repinst*& cursor, bool oldestFirst);
+// The same over the report instances of one library, and of one class (newest first).
+bool REPnextInstanceOfLibrary(repinst*& cursor, const tqappfile* library, bool oldestFirst);
+bool REPnextInstanceOfClass(repinst*& cursor, const CLASSREF& cls);

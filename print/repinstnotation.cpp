@@ -29,7 +29,6 @@ namespace {
 // The section constants: 201 to 226 stand for the section types 1 to 26.
 constexpr int sectionConstFirst = REPsectionConstFirst + 1, sectionConstLast = REPsectionConstFirst + 26;
 
-bool isSubtotalType(int type) { return type >= REPsecFirstSubtotal && type <= REPsecLastSubtotal; }
 
 // A section type of parameter n (a section constant, or its value): 0 when it is none.
 int sectionParam(notationparams& params, int n)
@@ -145,7 +144,7 @@ bool runMethod(repprintobj& p, int id, notationparams& params, fldval& result)
     }
     case REPidSkipSection:
         if (called)
-            p.skipRest = true;
+            p.skipSection();
         NOTsetBool(result, called);
         return true;
     default: return false;
@@ -191,11 +190,9 @@ bool getProperty(repprintobj& p, int id, fldval& result)
     case REPidBreakField: {
         // The sort field whose change the subtotal section that prints stands for.
         str255 name;
-        if (isSubtotalType(p.currentType)) {
-            const int level = repprintobj::sortLevelOfSection(p.currentType);
-            if (level >= 1 && level <= p.params.sortCount)
-                REPrefName(p, p.params.sort[level].ref, name);
-        }
+        FVALREF ref;
+        if (p.currentSortField(ref))
+            REPrefName(p, ref, name);
         result.setChar(name, 0);
         return true;
     }
@@ -394,14 +391,14 @@ bool pageSetupValue(repprintobj& p, const setupValue& v, int op, notationparams&
     if (ok && v.text) {
         str255 text;
         value.getChar(text);
-        ok = p.setPageSetupValue(v.selector, 0, &text);
+        ok = p.REPsetPageSetupValue(v.selector, 0, &text);
     } else if (ok) {
         std::int32_t n = value.getLong();
         if (v.measure) {
             const double m = value.getNum();
             PRImeasureToMicrons(&m, n);
         }
-        ok = p.setPageSetupValue(v.selector, n);
+        ok = p.REPsetPageSetupValue(v.selector, n);
     }
     NOTsetBool(result, ok);
     return true;
@@ -441,11 +438,11 @@ bool wholePageSetup(repprintobj& p, int id, int op, notationparams& params, fldv
     fldvalbuf value;
     params.get(1, value);
     if (id == REPidPageSetupRow) {
-        NOTsetBool(result, p.setPageSetupRow(value));
+        NOTsetBool(result, p.REPsetPageSetupRow(value));
         return true;
     }
     if (!open && value.getBool() == fvbYes)
-        p.useClassPageSetup(true);
+        p.REPuseClassPageSetup(true);
     NOTsetBool(result, !open);
     return true;
 }
@@ -500,9 +497,9 @@ bool isAggregateOp(int op)
     return op == NOTidCount || op == NOTidTotal || op == NOTidAverage || op == NOTidSmallest || op == NOTidLargest;
 }
 
-// The aggregates of the record count: while a subtotal or the totals print, the records of the
+// The aggregate methods (count, total, average, smallest, largest) of the record count: while a subtotal or the totals print, the records of the
 // group that ends (or of all); false at any other time.
-bool recordCountAggregate(repprintobj& p, int op, int subcode, fldval& result)
+bool repinstFieldMethod(repprintobj& p, int op, int subcode, fldval& result)
 {
     if (subcode == 2 && op == NOTidCount) {
         str255 text;
@@ -533,7 +530,7 @@ repprintobj* REPprinterOfLevel(void* level)
     return p && REPisActivePrinter(p) ? p : nullptr;
 }
 
-bool REPinstanceAttribute(void* level, notationitem*, int m1, int m2, int m3, notationparams& params, fldval& result)
+bool repinstAttribute(void* level, notationitem*, int m1, int m2, int m3, notationparams& params, fldval& result)
 {
     repprintobj* p = REPprinterOfLevel(level);
     if (!p)
@@ -541,13 +538,13 @@ bool REPinstanceAttribute(void* level, notationitem*, int m1, int m2, int m3, no
     // The groups: their members by operation, and the group itself as a reference to its step.
     if (m1 == REPidSortGroup || m1 == REPidFieldGroup) {
         repinst& i = *static_cast<repinst*>(static_cast<instlevel*>(level)->instance);
-        return m1 == REPidSortGroup ? REPsortGroup(i, *p, m2, m3, params, result)
-                                    : REPfieldGroup(i, *p, m2, m3, params, result);
+        return m1 == REPidSortGroup ? repinstSortGroup(i, *p, m2, m3, params, result)
+                                    : repinstFieldGroup(i, *p, m2, m3, params, result);
     }
     if (m1 >= REPidSectionArea && m1 <= REPidSectionEnd && m2 != REPopGet)
         return sectionArea(*p, m1, m2, m3, params, result);
     if (m1 == REPidRecordCount && isAggregateOp(m2))
-        return recordCountAggregate(*p, m2, m3, result);
+        return repinstFieldMethod(*p, m2, m3, result);
     if (m3 != 0)
         return false;
     if (isMethod(m1)) {

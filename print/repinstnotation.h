@@ -13,7 +13,7 @@ class repprintobj;
 
 // The methods and properties of a report instance's own level (m1 the id, m2 the operation, m3
 // the sub-code): true when answered. Other instances and levels answer false.
-bool REPinstanceAttribute(void* level, notationitem* item, int m1, int m2, int m3, notationparams& params,
+bool repinstAttribute(void* level, notationitem* item, int m1, int m2, int m3, notationparams& params,
                           fldval& result);
 // The group of the report instances (81): by name, first and next; true when answered.
 bool REPreportsGroup(notationitem* root, int m1, int m2, int m3, notationparams& params, fldval& result);

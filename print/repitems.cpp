@@ -37,11 +37,7 @@ public:
     {
     }
     repinst* instance() const { return INSTisValid(instance_, serial_) ? instance_ : nullptr; }
-    repprintobj* printer() const
-    {
-        repinst* i = instance();
-        return i && i->printer && REPisActivePrinter(i->printer) ? i->printer : nullptr;
-    }
+    repinst* liveInstance() const { return INSTisLive(instance_, serial_, true, false) ? instance_ : nullptr; }
     // A new item of the same member under parent.
     virtual repmemberitem* make(repinst& i, notationitem* parent) const = 0;
 
@@ -67,8 +63,10 @@ private:
     std::uint32_t serial_;
 };
 
+repprintobj* printerOf(repinst* i) { return i && i->printer && REPisActivePrinter(i->printer) ? i->printer : nullptr; }
+
 // A new group item (id) under a new item of the instance.
-notationitem* groupItem(repinst& i, int id) { return NOTnewPlainItem(std::int16_t(id), INSTnewItemRef(&i, nullptr, 0)); }
+notationitem* groupItem(repinst& i, int id) { return id == REPidSortGroup ? REPnewSortGroupItem(i) : REPnewFieldGroupItem(i); }
 
 bool repmemberitem::memberCall(repinst& i, int m1, int m2, fldval& result)
 {
@@ -152,10 +150,11 @@ public:
     int callMethod(int m1, int m2, int m3, notationparams& params, fldval& result) override;
 
 private:
-    bool property(repprintobj& p, int m1, int m2, notationparams& params, fldval& result);
+    // The entry's properties: its options and the name of what it sorts by.
+    bool repsortAttribute(repprintobj& p, int m1, int m2, notationparams& params, fldval& result);
 };
 
-bool repsortitem::property(repprintobj& p, int m1, int m2, notationparams& params, fldval& result)
+bool repsortitem::repsortAttribute(repprintobj& p, int m1, int m2, notationparams& params, fldval& result)
 {
     repsortfield& s = p.params.sort[key];
     bool* option = m1 == idDescending  ? &s.descending
@@ -202,7 +201,7 @@ bool repsortitem::property(repprintobj& p, int m1, int m2, notationparams& param
 int repsortitem::callMethod(int m1, int m2, int m3, notationparams& params, fldval& result)
 {
     repinst* i = instance();
-    repprintobj* p = printer();
+    repprintobj* p = repinstPrinterOfItem(this);
     if (!i || !p || m3 != 0)
         return notationitem::callMethod(m1, m2, m3, params, result);
     if (memberCall(*i, m1, m2, result))
@@ -215,7 +214,7 @@ int repsortitem::callMethod(int m1, int m2, int m3, notationparams& params, fldv
         result.setChar(text, 0);
         return 1;
     }
-    return property(*p, m1, m2, params, result) ? 1 : notationitem::callMethod(m1, m2, m3, params, result);
+    return repsortAttribute(*p, m1, m2, params, result) ? 1 : notationitem::callMethod(m1, m2, m3, params, result);
 }
 
 // Adds an entry at index (1 to count + 1) from the name of parameter n: false when the list is
@@ -250,13 +249,13 @@ bool removeSortEntry(repprintobj& p, int index)
 
 }  // namespace
 
-bool REPsortGroup(repinst& i, repprintobj& p, int m2, int m3, notationparams& params, fldval& result)
+bool repinstSortGroup(repinst& i, repprintobj& p, int m2, int m3, notationparams& params, fldval& result)
 {
     if (m3 != 0)
         return addAvailable(m2, m3, result);
     const int count = p.params.sortCount;
     auto member = [&](int index) {
-        give(result, index ? new repsortitem(i, index, memberParent(i, params, REPidSortGroup)) : nullptr);
+        give(result, index ? REPnewSortItem(i, index, memberParent(i, params, REPidSortGroup)) : nullptr);
         return true;
     };
     switch (m2) {
@@ -306,18 +305,26 @@ public:
     int callMethod(int m1, int m2, int m3, notationparams& params, fldval& result) override;
 
     // The field's number in the printer's class now; 0 when the field or the printer has gone.
-    int number() const
+    int fieldNumber() const
     {
-        repprintobj* p = printer();
+        repprintobj* p = repinstPrinterOfItem(this);
         return p && p->format->selectFieldByNumberOrIdent(key) ? p->format->currentField() : 0;
     }
 };
 
+// The properties of field n through the instance: those of the field in the printer's class.
+bool repfieldAttribute(repprintobj& p, int n, int m1, int m2, int m3, notationparams& params, fldval& result)
+{
+    fldvalbuf value;
+    const bool hasValue = params.get(1, value);
+    return p.format->fieldAttribute(n, m1, m2, m3, hasValue ? &value : nullptr, result);
+}
+
 int repfielditem::callMethod(int m1, int m2, int m3, notationparams& params, fldval& result)
 {
     repinst* i = instance();
-    repprintobj* p = printer();
-    const int n = number();
+    repprintobj* p = repinstPrinterOfItem(this);
+    const int n = fieldNumber();
     if (!i || !p || !n)
         return notationitem::callMethod(m1, m2, m3, params, result);
     wrfmt& f = *p->format;
@@ -342,9 +349,7 @@ int repfielditem::callMethod(int m1, int m2, int m3, notationparams& params, fld
         p->evaluateField(field, result);
         return 1;
     }
-    fldvalbuf value;
-    const bool hasValue = params.get(1, value);
-    if (f.fieldAttribute(n, m1, m2, m3, hasValue ? &value : nullptr, result))
+    if (repfieldAttribute(*p, n, m1, m2, m3, params, result))
         return 1;
     return notationitem::callMethod(m1, m2, m3, params, result);
 }
@@ -403,16 +408,53 @@ std::int32_t addFieldOfKind(repprintobj& p, int before, const notationparams& pa
 
 notationitem* REPnewFieldItem(repinst& instance, std::int32_t ident, notationitem* parent)
 {
-    return new repfielditem(instance, ident, parent ? parent : groupItem(instance, REPidFieldGroup));
+    return new repfielditem(instance, ident, parent ? parent : REPnewFieldGroupItem(instance));
 }
 
-bool REPfieldGroup(repinst& i, repprintobj& p, int m2, int m3, notationparams& params, fldval& result)
+notationitem* REPnewSortItem(repinst& instance, int index, notationitem* parent)
+{
+    return new repsortitem(instance, index, parent ? parent : REPnewSortGroupItem(instance));
+}
+
+notationitem* REPnewFieldGroupItem(repinst& instance)
+{
+    return NOTnewPlainItem(std::int16_t(REPidFieldGroup), INSTnewItemRef(&instance, nullptr, 0));
+}
+
+notationitem* REPnewSortGroupItem(repinst& instance)
+{
+    return NOTnewPlainItem(std::int16_t(REPidSortGroup), INSTnewItemRef(&instance, nullptr, 0));
+}
+
+repprintobj* repinstPrinterOfItem(const notationitem* item)
+{
+    const auto* member = dynamic_cast<const repmemberitem*>(item);
+    return member ? printerOf(member->instance()) : nullptr;
+}
+
+repprintobj* REPprinterOfItem(const notationitem* item)
+{
+    const auto* member = dynamic_cast<const repmemberitem*>(item);
+    return member ? printerOf(member->liveInstance()) : nullptr;
+}
+
+void* repinstLineItem(repinst& instance, int n)
+{
+    repprintobj* p = printerOf(&instance);
+    if (!p || !p->format || n < 1 || !p->format->fieldExists(n))
+        return nullptr;
+    p->format->setCurrentField(n);
+    const std::int32_t ident = p->format->currentFieldIdent();
+    return ident ? REPnewFieldItem(instance, ident, REPnewFieldGroupItem(instance)) : nullptr;
+}
+
+bool repinstFieldGroup(repinst& i, repprintobj& p, int m2, int m3, notationparams& params, fldval& result)
 {
     if (m3 != 0)
         return addAvailable(m2, m3, result);
     wrfmt& f = *p.format;
     auto member = [&](std::int32_t ident) {
-        give(result, ident ? new repfielditem(i, ident, memberParent(i, params, REPidFieldGroup)) : nullptr);
+        give(result, ident ? REPnewFieldItem(i, ident, memberParent(i, params, REPidFieldGroup)) : nullptr);
         return true;
     };
     switch (m2) {
@@ -432,7 +474,7 @@ bool REPfieldGroup(repinst& i, repprintobj& p, int m2, int m3, notationparams& p
     case REPopNext: {
         fldvalbuf held;
         repfielditem* at = memberOfParam<repfielditem>(params, 1, i, held);
-        const int n = at ? at->number() : 0;
+        const int n = at ? at->fieldNumber() : 0;
         return member(n ? identOf(p, n + 1) : 0);
     }
     case REPopAdd: return member(addFieldOfKind(p, 0, params, 1));
@@ -440,7 +482,7 @@ bool REPfieldGroup(repinst& i, repprintobj& p, int m2, int m3, notationparams& p
     case REPopAddAfter: {
         fldvalbuf held;
         repfielditem* at = memberOfParam<repfielditem>(params, 1, i, held);
-        const int n = at ? at->number() : 0;
+        const int n = at ? at->fieldNumber() : 0;
         const int before = n && m2 == REPopAddAfter ? n + 1 : n;
         // After the last field is the end.
         const bool atEnd = before > f.fieldCount();
@@ -449,7 +491,7 @@ bool REPfieldGroup(repinst& i, repprintobj& p, int m2, int m3, notationparams& p
     case REPopRemove: {
         fldvalbuf held;
         repfielditem* at = memberOfParam<repfielditem>(params, 1, i, held);
-        const int n = at ? at->number() : 0;
+        const int n = at ? at->fieldNumber() : 0;
         if (n) {
             f.setCurrentField(n);
             f.deleteField();

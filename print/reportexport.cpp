@@ -113,7 +113,7 @@ int repprintobj::exportRecord()
     exportFields(marker);
     if (exportStop)
         return exportStop;
-    if (stopped())
+    if (REPshouldStop(*this))
         return 0;
     if (int e = exportWriter->endRow())
         return e;
@@ -129,7 +129,7 @@ void repprintobj::exportFields(std::int32_t marker)
     const unsigned char decimal = LOCchars.decimal;
     LOCchars.decimal = LOCchars.importDecimal;
     walkSection(*format, marker, &data->context, [&](const repfield& f) {
-        if (stopped())
+        if (REPshouldStop(*this))
             return false;
         if (!exported(f))
             return true;

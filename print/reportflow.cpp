@@ -109,15 +109,15 @@ bool repprintobj::printRecord(bool callMethod)
     if (!document())
         if (int e = open(nullptr, false))
             pendingError = e;
-    if (!stopped())
+    if (!REPshouldStop(*this))
         ensureScanned();
     if (pendingError == 0 && document() && document()->stickyError)
         pendingError = document()->stickyError;
-    if (pendingError == 0 && !stopped()) {
+    if (pendingError == 0 && !REPshouldStop(*this)) {
         fldvalbuf r;
         if (callMethod && callReportMethod(REPmethPrintRecord, {}, r)) {
             // A method that ended the print (or closed its instance) leaves no record to print.
-            if (stopped()) {
+            if (REPshouldStop(*this)) {
                 close(false);
                 return false;
             }
@@ -142,16 +142,16 @@ bool repprintobj::printRecord(bool callMethod)
         if (int level = checkBreak(true))
             printTotals(level, true);
         if (params.recordCopies > 0) {
-            for (int i = 0; i < params.recordCopies && !stopped(); ++i)
+            for (int i = 0; i < params.recordCopies && !REPshouldStop(*this); ++i)
                 printSection(REPsecRecord, 0, true, true);
         } else {
             storeCurrentValues();
             countAtBreak = recordCount;
         }
-        if (!stopped()) {
+        if (!REPshouldStop(*this)) {
             accumulate(REPsecRecord, true);
             restoreHiddenTotals();
-            if (!stopped())
+            if (!REPshouldStop(*this))
                 return true;
         }
     }
@@ -196,10 +196,10 @@ void repprintobj::endPrint(bool callMethod)
 {
     if (destructing)
         return;
-    if (ensureScanned() && !stopped()) {
+    if (ensureScanned() && !REPshouldStop(*this)) {
         fldvalbuf r;
         if (callMethod && callReportMethod(REPmethEndPrint, {}, r)) {
-            if (stopped()) {
+            if (REPshouldStop(*this)) {
                 close(false);
                 return;
             }
@@ -262,7 +262,7 @@ int repprintobj::checkBreak(bool callMethod)
 
 bool repprintobj::printTotals(int level, bool callMethod)
 {
-    if (stopped() || !scanned)
+    if (REPshouldStop(*this) || !scanned)
         return false;
     fldvalbuf r, arg;
     arg.setLong(level);
@@ -332,7 +332,7 @@ void repprintobj::swapValues(bool in)
 
 int repprintobj::printSection(int type, std::int32_t marker, bool testPrintIf, bool callMethod)
 {
-    if (stopped() || !scanned)
+    if (REPshouldStop(*this) || !scanned)
         return 0;
     repfield m;
     if (marker == 0) {

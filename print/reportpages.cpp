@@ -78,7 +78,7 @@ struct repsectionstate {
 
 }  // namespace
 
-std::int32_t repprintobj::message(PRIdocument& d, int msg, std::int32_t value, void* arg)
+std::int32_t repprintobj::REPprinterMessage(PRIdocument& d, int msg, std::int32_t value, void* arg)
 {
     if (msg == PRImsgDrawObject) {
         drawComponent(arg);  // arg is a draw request, no page record
@@ -113,7 +113,7 @@ std::int32_t repprintobj::message(PRIdocument& d, int msg, std::int32_t value, v
     }
 }
 
-std::int32_t repprintobj::sectionHeight(int type, std::int32_t marker, std::int32_t page)
+std::int32_t repprintobj::REPsectionHeight(int type, std::int32_t marker, std::int32_t page)
 {
     repfield m;
     if (marker == 0 || !findMarker(marker, m))
@@ -161,11 +161,11 @@ void repprintobj::pageStart(PRIdocument& d, PRIpagePos& pos, bool every)
     body.bottom -= params.bottomMargin;
     if (every || n == 1) {
         headingArea = PRIposition{0, 0, widthOf(body) - 1, -1, 1, std::int16_t(n), 0, modeHeader};
-        const std::int32_t h1 = sectionHeight(REPsecReportHeading, markers[REPsecReportHeading], n);
+        const std::int32_t h1 = REPsectionHeight(REPsecReportHeading, markers[REPsecReportHeading], n);
         headingArea.bottom = h1 - 1;
         headerArea = headingArea;
         headerArea.top = h1;
-        const std::int32_t h2 = sectionHeight(REPsecPageHeader, markers[REPsecPageHeader], n);
+        const std::int32_t h2 = REPsectionHeight(REPsecPageHeader, markers[REPsecPageHeader], n);
         headerArea.bottom = h1 + h2 - 1;
         // However tall the header, some body stays: a page without one could never take a line.
         const std::int32_t reserved = std::max(0, std::min(h1 + h2, heightOf(body) - REPminBody));
@@ -183,7 +183,7 @@ void repprintobj::pageStart(PRIdocument& d, PRIpagePos& pos, bool every)
         findMarker(markers[REPsecPageFooter], m);
         std::int32_t h = m.sectionHeight ? REPmilsToMicrons(m.sectionHeight) : 0;
         if (h == 0)
-            h = sectionHeight(REPsecPageFooter, markers[REPsecPageFooter], n);
+            h = REPsectionHeight(REPsecPageFooter, markers[REPsecPageFooter], n);
         h = std::max(0, std::min(h, heightOf(body) - REPminBody));
         pos.footer = PRIrect{body.left, body.bottom - h + 1, body.right, body.bottom};
         body.bottom -= h;
@@ -321,7 +321,7 @@ std::int32_t repprintobj::placeSection(const repfield& m, bool open)
     }
     newPagePending = false;
     fixedHeight = REPmilsToMicrons(m.sectionHeight);
-    std::int32_t h = fixedHeight ? fixedHeight : sectionHeight(0, m.ident, 0);
+    std::int32_t h = fixedHeight ? fixedHeight : REPsectionHeight(0, m.ident, 0);
     if ((type == REPsecReportHeading && currentPage > 1) ||
         (currentPage == 1 && type == REPsecPageHeader && m.flag(REPflagFirstPage)) ||
         (currentPage == 1 && type == REPsecPageFooter && !m.flag(REPflagFirstPage)))
@@ -451,7 +451,7 @@ void repprintobj::startPage(std::int32_t n, bool callMethod)
 {
     if (!scanned)
         return;
-    while (currentPage < n && pendingError == 0 && !stopped()) {
+    while (currentPage < n && pendingError == 0 && !REPshouldStop(*this)) {
         const std::int32_t before = currentPage;
         // The sections after a page started here print at the top of its body, not below the
         // last one on a page that is closed now.
@@ -533,7 +533,7 @@ void repprintobj::outputPage(std::int32_t n, bool callMethod)
     PRIendPages(document(), n);
 }
 
-bool repprintobj::setPageSetupValue(int selector, std::int32_t value, const strxxx* text)
+bool repprintobj::REPsetPageSetupValue(int selector, std::int32_t value, const strxxx* text)
 {
     if (!pageSetup) {
         if (PRIgetJobCopy(pageSetup) != 0)
@@ -555,7 +555,7 @@ void repprintobj::takePageSetup(std::unique_ptr<PRIjob> job)
     settings.job = pageSetup.get();
 }
 
-bool repprintobj::setPageSetupRow(fldval& value)
+bool repprintobj::REPsetPageSetupRow(fldval& value)
 {
     qlist* row = value.type() == fftList ? value.getList(false, true, false) : nullptr;
     std::unique_ptr<PRIjob> job;
@@ -565,7 +565,7 @@ bool repprintobj::setPageSetupRow(fldval& value)
     return true;
 }
 
-bool repprintobj::useClassPageSetup(bool use)
+bool repprintobj::REPuseClassPageSetup(bool use)
 {
     std::unique_ptr<PRIjob> job;
     if (use && format && REPclassPageSetup(*format, job)) {

@@ -161,15 +161,26 @@ int repprintobj::close(bool force)
     return PRIerrorNumber(pending ? pending : result);
 }
 
-bool repprintobj::stopped()
+bool REPshouldStop(repprintobj& p)
 {
-    if (state & PRIobjCloseRequested)
+    if (p.state & PRIobjCloseRequested)
         return true;
-    PRIdocument* d = document();
+    PRIdocument* d = p.document();
     return d && PRIdocIsValid(d) && d->stickyError == PRIerrBreak;
 }
 
-int repprintobj::sortLevelOfSection(int type)
+bool repprintobj::currentSortField(FVALREF& out) const
+{
+    if (currentType < REPsecFirstSubtotal || currentType > REPsecLastSubtotal)
+        return false;
+    const int level = REPsortLevelOfSection(currentType);
+    if (level < 1 || level > params.sortCount)
+        return false;
+    out = params.sort[level].ref;
+    return true;
+}
+
+int REPsortLevelOfSection(int type)
 {
     if (type >= REPsecFirstSubtotal && type <= REPsecLastSubtotal)
         return 23 - type;

@@ -136,7 +136,13 @@ public:
                 repdata* data, const strxxx* name = nullptr);
     ~repprintobj() override;
 
-    std::int32_t message(PRIdocument& document, int message, std::int32_t value, void* data) override;
+    // The document's calls at each page's start, header and footer, for owner-drawn objects and
+    // when it goes: the printer's message procedure.
+    std::int32_t message(PRIdocument& document, int message, std::int32_t value, void* data) override
+    {
+        return REPprinterMessage(document, message, value, data);
+    }
+    std::int32_t REPprinterMessage(PRIdocument& document, int message, std::int32_t value, void* data);
     // Opens the document; the destination's check of the settings decides whether it is paged.
     int open(const strxxx* title, bool confirm) override;
     int close(bool force) override;
@@ -155,8 +161,6 @@ public:
     // The class scan, run before the first record.
     int scanClass();
     bool ensureScanned();
-    // Whether the run stopped: cancelled, closing.
-    bool stopped();
 
     // Pages and sections.
     std::int32_t placeSection(const repfield& marker, bool open);
@@ -173,7 +177,7 @@ public:
     void startPage(std::int32_t n, bool callMethod);
     void endPage(std::int32_t n, bool callMethod);
     void outputPage(std::int32_t n, bool callMethod);
-    std::int32_t sectionHeight(int type, std::int32_t marker, std::int32_t page);
+    std::int32_t REPsectionHeight(int type, std::int32_t marker, std::int32_t page);
 
     // Printing a section's lines and its fields.
     int printSectionLines(std::int32_t marker, bool place, bool methods);
@@ -210,13 +214,13 @@ public:
 
     // One value of the run's page setup: pages started from now on take it. False when the job
     // refuses the value. Texts (selectors 160 and 256) come through text.
-    bool setPageSetupValue(int selector, std::int32_t value, const strxxx* text = nullptr);
+    bool REPsetPageSetupValue(int selector, std::int32_t value, const strxxx* text = nullptr);
     // The whole page setup from a row (report property 134): false once the document is open or
     // when the row is no page setup.
-    bool setPageSetupRow(fldval& value);
+    bool REPsetPageSetupRow(fldval& value);
     // The page setup stored with the report class replaces the run's (report property 1069);
     // answers whether the class's own page setup is in use.
-    bool useClassPageSetup(bool use);
+    bool REPuseClassPageSetup(bool use);
     std::unique_ptr<PRIjob> pageSetup;
     bool classSetupInUse = false;
     std::uint16_t pendingSetup = 0;  // the settings changed since the last page started
@@ -228,7 +232,11 @@ public:
     // The instance is closing: the run ends and the printer (with the instance) goes.
     void instanceClosing();
 
-    static int sortLevelOfSection(int type);
+    // Skips the rest of the section that prints (report method 787).
+    void skipSection() { skipRest = true; }
+    // The sort field whose change the subtotal section that prints stands for; false outside a
+    // subtotal section.
+    bool currentSortField(FVALREF& out) const;
     std::int32_t pageNumber() const { return currentPage; }
     std::int32_t recordCount = 0;
 
@@ -344,6 +352,11 @@ int REPoutputBackground(PRIdocument& document, PRIarea& area, const REPpageBackg
 // The page setup stored with a report class: false when the class stores none.
 bool REPclassPageSetup(wrfmt& format, std::unique_ptr<PRIjob>& out);
 
+// Whether a run should stop: its document cancelled, or the printer closing.
+bool REPshouldStop(repprintobj& printer);
+// The sort level a subtotal section (23 - type) or subtotal heading (type - 3) belongs to; 0 for
+// any other section type.
+int REPsortLevelOfSection(int type);
 // The printer of a class: creates and opens it (0 or the error, printer null on failure).
 // With construct, the instance's construct runs first: when it answers false (or closes the
 // instance) the run does not open and the answer is 1.

@@ -271,7 +271,7 @@ int REPprintReport(const REPrunRequest& request)
         return PRIerrorNumber(e);
     repprintobj* printer = nullptr;
     int result = REPopenPrinter(std::move(format), settings, params, nullptr, printer, request.name, true);
-    if (result == 0 && printer && REPisActivePrinter(printer) && printer->isOpen() && !printer->stopped()) {
+    if (result == 0 && printer && REPisActivePrinter(printer) && printer->isOpen() && !REPshouldStop(*printer)) {
         std::vector<runEntry> entries;
         qlist* list = nullptr;
         FVALREF listBefore;

@@ -170,7 +170,7 @@ int shapeCode(int kind)
 
 int repprintobj::printSectionLines(std::int32_t marker, bool place, bool methods)
 {
-    if (stopped() || !scanned)
+    if (REPshouldStop(*this) || !scanned)
         return 0;
     repfield m;
     if (!findMarker(marker, m) || !m.isMarker())
@@ -201,7 +201,7 @@ int repprintobj::printSectionLines(std::int32_t marker, bool place, bool methods
     }
     std::int32_t shrink = 0;
     bool positionLines = false, positionHere = false;
-    for (int line = m.line + 1; line < endLine && line <= 1000 && !stopped(); ++line) {
+    for (int line = m.line + 1; line < endLine && line <= 1000 && !REPshouldStop(*this); ++line) {
         std::vector<const repfield*> onLine;
         const repfield* position = nullptr;
         for (const repfield& x : fields) {
@@ -318,7 +318,7 @@ bool repprintobj::sectionPrintedByMethod(const repfield& m)
     const bool ran = callFieldPrintMethod(m, args, 1, result);
     outputAtOnce = savedOutput;
     bool ok = false;
-    if (!ran || stopped() || !(result.getBool(ok) == fvbYes && ok))
+    if (!ran || REPshouldStop(*this) || !(result.getBool(ok) == fvbYes && ok))
         return false;
     endSection(m.section);
     if (outputAtOnce && currentPage > 1)
@@ -346,7 +346,7 @@ bool repprintobj::runFieldMethod(const repfield& f, fldval& value, const PRIrect
     const bool ran = callFieldPrintMethod(f, args, 2, result);
     currentField = saved;
     bool ok = false;
-    return !ran || !((result.getBool(ok) == fvbYes && ok) || stopped());
+    return !ran || !((result.getBool(ok) == fvbYes && ok) || REPshouldStop(*this));
 }
 
 void repprintobj::outputField(const repfield& f, fldval& value, const PRIrect& rect)

@@ -15,6 +15,11 @@ struct PRIcomponentDraw;
 class strxxx;
 class tqappfile;
 class PRIexportWriter;
+struct qfnt;
+namespace os {
+class Dc;
+struct Rect;
+}
 
 struct PRIservices {
     // From external/: whether text sent to the text file and the port goes out in the OEM
@@ -45,6 +50,13 @@ struct PRIservices {
     // From ide/: the text the inspector shows for a value of a property (colours, patterns, lines,
     // bit sets, icon ids and cursors are printed so). Empty: the value's own text.
     std::function<void(int id, fldval& value, strxxx& out)> propertyValueText{};
+    // From ide/: draws the swatch the inspector shows for a value of a property kind (colour,
+    // pattern, line) filling a box; false for a kind without one. Empty: printed definitions show
+    // such values as their text alone.
+    std::function<bool(int kind, os::Dc& dc, const os::Rect& box, std::int32_t value)> drawPropertySample{};
+    // From ide/ (the method editor): opens it on the methods of an item of a class (0 the class's
+    // own, else the field of that number). Empty: nothing opens.
+    std::function<void(tqappfile* library, std::int32_t classNumber, std::int32_t item)> openMethodEditor{};
     // From external/: the component of a report's component field asked how it prints its print
     // object (print/reportcomponent.h). Empty: no component is loaded, so none prints (-1).
     std::function<int(PRIcomponentPrint& request)> componentPrint{};

@@ -46,6 +46,8 @@ public:
     int openMade(int made);
     // The title, followed by the date and time; a page already begun moves the position below it.
     void setTitle(const strxxx& text);
+    // The title as a line of the body at the current position (output that is not paged).
+    void printTitleInBody();
     void setSubtitle(const strxxx& text);
     // The page header of a page: the page label at the right, the title at the left, then the
     // sub-title and the headings.

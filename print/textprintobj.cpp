@@ -109,12 +109,20 @@ int pritextobj::openMade(int made)
 
 void pritextobj::setTitle(const strxxx& text)
 {
+    // Output that is not paged shows a page header on its first page only: there a title set
+    // after a page began is printed where the text has got to, else it would be lost and a page's
+    // worth of empty lines left before what follows it.
+    bool inBody = false;
     if (PRIdocIsValid(document()) && PRIdocPageCount(document()) > 0) {
-        PRIpagePos pos;
-        pos.page = PRIdocPageCount(document());
-        pos.pagePart = 1;
-        if (PRIpageGeometry(document(), pos) == 0)
-            position = pos.region.bottom + 1;
+        if (!(document()->settings.flags1 & PRIflagPaged)) {
+            inBody = true;
+        } else {
+            PRIpagePos pos;
+            pos.page = PRIdocPageCount(document());
+            pos.pagePart = 1;
+            if (PRIpageGeometry(document(), pos) == 0)
+                position = pos.region.bottom + 1;
+        }
     }
     pageCounter = 0;
     title = text;
@@ -125,6 +133,22 @@ void pritextobj::setTitle(const strxxx& text)
     DATEformat(now, format, stamp);
     title.concat(' ', STRtagInternal);
     title.concat(stamp);
+    if (inBody)
+        printTitleInBody();
+}
+
+void pritextobj::printTitleInBody()
+{
+    // A blank line, then the title.
+    position += bodyHeight;
+    fldvalbuf t;
+    t.setChar(title, 0);
+    PRIobject o = textObject(t, styles[0].font, PRIposition{0, position, 1000, position + headingHeight - 1, 0, 0, 0,
+                                                            PRImodeFlow});
+    o.flags1 = PRIf1GrowSideways | PRIf1GrowDown;
+    o.flags2 = PRIf2KeepOnPage;
+    if (PRIaddObject(document(), o) == 0)
+        position = o.position.bottom + 1;
 }
 
 void pritextobj::setSubtitle(const strxxx& text)

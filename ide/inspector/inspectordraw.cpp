@@ -284,6 +284,16 @@ bool PRPdrawValueSwatch(int kind, os::Dc& dc, const qfnt& font, const os::Rect& 
     return true;
 }
 
+bool PRPdrawSwatchBox(int kind, os::Dc& dc, const os::Rect& box, int32_t value)
+{
+    switch (kind) {
+    case PRPkindColour: PRPdrawColourSwatch(dc, box, value); return true;
+    case PRPkindPattern: PRPdrawPatternSwatch(dc, box, value); return true;
+    case PRPkindLineStyle: PRPdrawLineSwatch(dc, box, value); return true;
+    default: return false;
+    }
+}
+
 void PRPdrawColourSwatch(os::Dc& dc, const os::Rect& box, int32_t colour)
 {
     sunken(dc, box);

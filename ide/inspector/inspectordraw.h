@@ -69,6 +69,8 @@ void PRPdrawRowName(os::Dc& dc, const PRPgrid& grid, const PRProw& row, const PR
 void PRPdrawRowValue(os::Dc& dc, PRPgrid& grid, const PRProw& row, bool current, const os::Rect& r, const qfnt& font);
 // The swatch and text of kinds 6, 7, 8, 10 and 15 in a rectangle; false for other kinds.
 bool PRPdrawValueSwatch(int kind, os::Dc& dc, const qfnt& font, const os::Rect& r, int32_t value);
+// The swatch alone of a colour, pattern or line (kinds 6, 7, 8) filling a box; false for others.
+bool PRPdrawSwatchBox(int kind, os::Dc& dc, const os::Rect& box, int32_t value);
 void PRPdrawColourSwatch(os::Dc& dc, const os::Rect& box, int32_t colour);
 void PRPdrawPatternSwatch(os::Dc& dc, const os::Rect& box, int32_t pattern);
 void PRPdrawLineSwatch(os::Dc& dc, const os::Rect& box, int32_t line);

@@ -303,6 +303,20 @@ bool MEDshowMethod(tqappfile* library, int32_t classNumber, int16_t group, int16
     return e && e->currentMethod >= 1 && e->currentMethod == MEDfindMethodRow(*e, e->cls, e->group, method);
 }
 
+void MEDopenMethodEditor(tqappfile* library, int32_t classNumber, int32_t item)
+{
+    if (item < 1) {
+        MEDopenClass(library, classNumber, nullptr);
+        return;
+    }
+    methodpos p;
+    p.library = library;
+    p.classNumber = classNumber;
+    p.group = int16_t(item);
+    p.line = -1;
+    MEDopenMethod(p, nullptr, nullptr);
+}
+
 void MEDopenDesignMethods(void* window, int command, int32_t line)
 {
     fldwindesign* w = WINSTdesignOf(window);

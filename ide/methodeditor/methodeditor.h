@@ -311,6 +311,8 @@ bool MEDshowMethod(tqappfile* library, int32_t classNumber, int16_t group, int16
 // A design window's method commands (24 a field's line of the class, 25 the class's methods, 28
 // those of the class defining the first selected inherited field, else of the superclass).
 void MEDopenDesignMethods(void* window, int command, int32_t line);
+// Opens the editor on the methods of an item of a class: 0 the class's own, else a field's.
+void MEDopenMethodEditor(tqappfile* library, int32_t classNumber, int32_t item);
 
 // ---- class changes and writing back
 void MEDbroadcastClassChange(const CLASSREF& cls, int flag, int method);

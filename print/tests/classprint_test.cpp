@@ -18,6 +18,7 @@
 #include "datafile/services.h"
 #include "library/services.h"
 #include "notation/services.h"
+#include "platform/gdicolours.h"
 #include "platform/services.h"
 #include "rows/services.h"
 #include "values/services.h"
@@ -32,10 +33,17 @@
 #include "notation/classitem.h"
 #include "notation/errnums.h"
 #include "notation/item.h"
+#include "print/chardest.h"
 #include "print/classprint.h"
 #include "print/destination.h"
 #include "print/printapi.h"
 #include "print/prinums.h"
+#include "print/units.h"
+#include "print/printobjects.h"
+#include "os/bitmap.h"
+#include "os/color.h"
+#include "os/dc.h"
+#include "os/objects.h"
 #include "print/services.h"
 #include "print/tests/document_support.h"
 #include "values/fldval.h"
@@ -347,6 +355,152 @@ TEST_F(ClassPrint, SeveralClassesGoIntoOneDocumentEachWithItsTitle)
     EXPECT_EQ(titles[0], "Window class " + expected[0]);
     EXPECT_EQ(titles[1], "Code class " + expected[1]);
     EXPECT_EQ(titles[2], "File class " + expected[2]);
+}
+
+// Several classes into one text file, each under its own title: paged output starts each class
+// on a page of its own headed by its title; output that is not paged has one page header only,
+// so each further class follows in the text under its title line, with its column headings and
+// without a page's worth of empty lines before it.
+TEST_F(ClassPrint, SeveralClassesIntoATextFileEachUnderItsTitle)
+{
+    PRDinstall();
+    PRIinstallCharacterDestinations();
+    PRIinitDestinations();
+    const char* kinds[] = {"Window class ", "Code class ", "File class "};
+    const CLASSREF classes[] = {makeClass("wOne", 2), makeClass("cTwo", 7), makeClass("fThree", 1)};
+    std::vector<std::string> titles;
+    for (int i = 0; i < 3; ++i) {
+        str255 full;
+        CLASSREF::fullName(classes[i], full);
+        titles.push_back(kinds[i] + plain(full));
+    }
+    const PRIsettings before = PRIthreadSettings();
+    for (const bool paged : {true, false}) {
+        SCOPED_TRACE(paged ? "paged" : "not paged");
+        const std::string path = dir + (paged ? "/paged.txt" : "/flow.txt");
+        PRIsettings& s = PRIthreadSettings();
+        s = before;
+        s.destination = PRDtextFile;
+        s.textFile.set(path.c_str(), STRtagOs);
+        s.pageLength = 60;
+        s.pageWidth = 120;
+        if (paged)
+            s.flags1 |= PRIflagPaged | PRIflagFormFeed;
+        else
+            s.flags1 &= std::uint8_t(~(PRIflagPaged | PRIflagFormFeed));
+        FMTsharedPrint* shared = nullptr;
+        for (int i = 0; i < 3; ++i)
+            ASSERT_EQ(FMTprintClassInto(classes[i], nullptr, false, shared, i == 2), 0) << i;
+        PRDunprepare(PRDtextFile);
+        std::string file = PRTfileBytes(path);
+        std::erase(file, '\r');
+        ASSERT_FALSE(file.empty());
+        // Lines (form feeds kept as lines of their own) without their trailing blanks.
+        std::vector<std::string> lines;
+        for (std::size_t from = 0; from < file.size();) {
+            const std::size_t end = std::min(file.find_first_of("\n\f", from), file.size());
+            std::string line = file.substr(from, end - from);
+            line.erase(line.find_last_not_of(' ') + 1);
+            lines.push_back(line);
+            if (end < file.size() && file[end] == '\f')
+                lines.push_back("\f");
+            from = end + 1;
+        }
+        auto trimmed = [](const std::string& l) { return l.substr(std::min(l.find_first_not_of(' '), l.size())); };
+        std::size_t at = 0;
+        for (int i = 0; i < 3; ++i) {
+            std::size_t found = at;
+            while (found < lines.size() && trimmed(lines[found]).rfind(titles[i], 0) != 0)
+                ++found;
+            ASSERT_LT(found, lines.size()) << titles[i] << "\n" << file;
+            if (paged && i > 0)
+                EXPECT_EQ(lines[found - 1], "\f") << "a new page starts with the title";
+            // The class's column headings come before the next title.
+            std::size_t headings = found;
+            while (headings < lines.size() && trimmed(lines[headings]).rfind("Property", 0) != 0)
+                ++headings;
+            ASSERT_LT(headings, lines.size()) << titles[i];
+            if (i < 2)
+                for (std::size_t k = found + 1; k <= headings; ++k)
+                    EXPECT_EQ(trimmed(lines[k]).rfind(kinds[i + 1], 0), std::string::npos) << file;
+            at = headings;
+        }
+        if (!paged) {
+            // No run of empty lines longer than the gap before a title and its headings.
+            int run = 0, longest = 0;
+            for (const std::string& l : lines) {
+                run = l.empty() ? run + 1 : 0;
+                longest = std::max(longest, run);
+            }
+            EXPECT_LE(longest, 3) << file;
+        }
+    }
+}
+
+// Colours, patterns and lines print as the inspector's swatch of the value,
+// drawn on white by the class printer when the destination asks, with the value's text after it.
+TEST_F(ClassPrint, ValuesWithASamplePrintItDrawnBesideTheirText)
+{
+    CLASSREF w = makeClass("wPainted", 2);
+    ASSERT_TRUE(FMTprintClass(w, nullptr, false));
+    std::vector<std::string> samples;
+    for (const auto& [page, drawn] : log.ownerDrawnSeen)
+        samples.insert(samples.end(), drawn.begin(), drawn.end());
+    // One sample for each property of a sample kind the table prints.
+    std::size_t expected = 0;
+    for (int id : PRIserviceTable().classKindProperties(2)) {
+        int kind = 0, attributes = 0;
+        PRIserviceTable().propertyKind(id, kind, attributes);
+        if (FMTisSampleKind(kind) && !nameOf(id).empty())
+            ++expected;
+    }
+    ASSERT_GT(expected, 0u);
+    EXPECT_EQ(samples.size(), expected);
+    for (const std::string& sample : samples) {
+        const int tag = std::stoi(sample.substr(0, sample.find(':')));
+        EXPECT_TRUE(FMTisSampleKind(tag)) << sample;
+    }
+
+    // Drawing one: a white box, and the swatch of its kind for its value inside it.
+    struct asked {
+        int kind = 0;
+        std::int32_t value = -1;
+        os::Rect r;
+    } seen;
+    PRItestService(&PRIservices::drawPropertySample, [&seen](int kind, os::Dc& dc, const os::Rect& r, std::int32_t value) {
+        seen = asked{kind, value, r};
+        GDIfillColour(dc, os::Rect{r.left, r.top, r.left + 4, r.top + 4}, os::rgb(255, 0, 0));
+        return true;
+    });
+    std::unique_ptr<os::Dc> dc = os::Dc::memory();
+    const os::Handle bitmap = os::createBitmap(200, 100, 32);
+    dc->selectObject(bitmap);
+    dc->fillRect(os::Rect{0, 0, 200, 100}, os::stockObject(os::StockBlackBrush));
+    fldvalbuf colour;
+    colour.setLong(0x0000FF);
+    PRIobject o;
+    o.kind = PRIkindOwnerDrawn;
+    o.ownerTag = 6;
+    o.value = &colour;
+    o.position = PRIposition{0, 0, 20000, 10000, 0, 1, 1, 3};
+    EXPECT_EQ(FMTdrawSample(dc.get(), o), 0);
+    EXPECT_EQ(seen.kind, 6);
+    EXPECT_EQ(seen.value, 0x0000FF);
+    PRIrect px;
+    PRIdeviceRectToPixels(dc.get(), PRIrect{0, 0, 20000, 10000}, px);
+    EXPECT_GT(seen.r.left, px.left);
+    EXPECT_LT(seen.r.right, px.right);
+    EXPECT_GT(seen.r.right - seen.r.left, (px.right - px.left) / 2) << "the swatch fills its box";
+    EXPECT_EQ(dc->getPixel(seen.r.left + 1, seen.r.top + 1), os::rgb(255, 0, 0)) << "the swatch";
+    EXPECT_EQ(dc->getPixel(px.right - 1, px.bottom - 1), os::rgb(255, 255, 255)) << "its white box";
+    EXPECT_EQ(dc->getPixel(px.right + 5, px.bottom + 5), os::rgb(0, 0, 0)) << "nothing beyond it";
+    // Another kind of object is not the class printer's to draw.
+    seen = asked{};
+    o.kind = PRIkindText;
+    FMTdrawSample(dc.get(), o);
+    EXPECT_EQ(seen.kind, 0);
+    dc.reset();
+    os::deleteObject(bitmap);
 }
 
 TEST_F(ClassPrint, AKindWithoutANameGivesNoTitle)

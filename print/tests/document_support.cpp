@@ -27,6 +27,19 @@ FVALservices savedValues;
 
 }  // namespace
 
+namespace {
+
+// The text of an object's value (empty without one).
+std::string objectText(const PRIobject& o)
+{
+    str255 s;
+    if (o.value)
+        o.value->getChar(s);
+    return std::string(reinterpret_cast<const char*>(s.chars()), std::size_t(s.length()));
+}
+
+}  // namespace
+
 int recordingDestination::attach(PRIdocument&)
 {
     log_.calls.push_back("attach");
@@ -41,8 +54,16 @@ int recordingDestination::printPage(PRIdocument& d, int part, std::int32_t page,
     int e = 0;
     qlist* objects = PRIdocObjectList(d, page, e);
     log_.objectsSeen[page] = objects ? objects->rowCount() : -1;
-    if (part == 1 && objects)
-        log_.textsSeen[page] = current->texts(d, page);
+    if (part == 1 && objects) {
+        log_.textsSeen[page] = current->eachObject(d, page, [](const PRIobject& o) {
+            return o.kind == PRIkindOwnerDrawn ? std::string("\x01") : objectText(o);
+        });
+        std::erase(log_.textsSeen[page], std::string("\x01"));
+        log_.ownerDrawnSeen[page] = current->eachObject(d, page, [](const PRIobject& o) {
+            return o.kind == PRIkindOwnerDrawn ? std::to_string(o.ownerTag) + ":" + objectText(o) : std::string();
+        });
+        std::erase(log_.ownerDrawnSeen[page], std::string());
+    }
     return e;
 }
 
@@ -192,15 +213,7 @@ std::vector<std::string> DocumentTest::rects(PRIdocument& d, std::int32_t page)
     });
 }
 
-std::vector<std::string> DocumentTest::texts(PRIdocument& d, std::int32_t page)
-{
-    return eachObject(d, page, [](const PRIobject& o) {
-        str255 s;
-        if (o.value)
-            o.value->getChar(s);
-        return std::string(reinterpret_cast<const char*>(s.chars()), std::size_t(s.length()));
-    });
-}
+std::vector<std::string> DocumentTest::texts(PRIdocument& d, std::int32_t page) { return eachObject(d, page, objectText); }
 
 std::string PRTtestPath(const std::string& name)
 {

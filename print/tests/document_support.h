@@ -23,8 +23,10 @@ struct recordingLog {
     std::vector<std::int32_t> pages;  // the pages printed (each part once)
     // Objects the destination read back for each page it printed: the page's object count.
     std::map<std::int32_t, std::int32_t> objectsSeen;
-    // The texts of each page's objects as printed (part 1), in their order.
+    // The texts of each page's objects as printed (part 1), in their order; owner-drawn objects
+    // apart, as "owner tag:value".
     std::map<std::int32_t, std::vector<std::string>> textsSeen;
+    std::map<std::int32_t, std::vector<std::string>> ownerDrawnSeen;
 };
 
 class recordingDestination final : public PRIdestination {

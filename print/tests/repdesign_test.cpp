@@ -405,7 +405,7 @@ TEST_F(ReportDesign, AMarkerMovedInTheWindowIsWrittenBackAndNothingElseChanges)
     {
         // The record section grows by two lines above its marker.
         repfieldaccess a(l, record->fieldNumber, true);
-        a.moveMarkerToLine(4);
+        a.REPmoveMarkerToLine(4);
     }
     // The text field of line 3 moves one line down and to the right.
     {

@@ -76,7 +76,7 @@ public:
     {
         fldval* values[1] = {value};
         notationparams p(nullptr, nullptr, values, value ? -1 : NOTnoParams);
-        return REPinstanceAttribute(printer->instance, nullptr, id, op, subcode, p, result);
+        return repinstAttribute(printer->instance, nullptr, id, op, subcode, p, result);
     }
     bool assign(int id, double v)
     {
@@ -102,7 +102,7 @@ public:
     notationitem* group(int id, int op, std::vector<fldval*> values, fldval& result)
     {
         notationparams p(nullptr, nullptr, values.data(), values.empty() ? NOTnoParams : -int(values.size()));
-        EXPECT_TRUE(REPinstanceAttribute(printer->instance, nullptr, id, op, 0, p, result)) << id << " " << op;
+        EXPECT_TRUE(repinstAttribute(printer->instance, nullptr, id, op, 0, p, result)) << id << " " << op;
         return result.type() == fftItemRef ? result.getItemRef(false, true) : nullptr;
     }
     // The index (sort item) or identifier (field item) of an item: its $ident.
@@ -198,7 +198,7 @@ TEST_F(ReportNotationTest, TheStepsRunAsTheirDefaultsAndEndTheRun)
 {
     fldvalbuf result;
     notationparams none(nullptr, nullptr, nullptr, NOTnoParams);
-    ASSERT_TRUE(REPinstanceAttribute(printer->instance, nullptr, REPmethPrintRecord, REPopGet, 0, none, result));
+    ASSERT_TRUE(repinstAttribute(printer->instance, nullptr, REPmethPrintRecord, REPopGet, 0, none, result));
     EXPECT_EQ(result.getBool(), fvbYes);
     EXPECT_EQ(get(REPidRecordCount), 1);
     EXPECT_EQ(get(REPidPage), 1);
@@ -220,11 +220,11 @@ TEST_F(ReportNotationTest, TheStepsRunAsTheirDefaultsAndEndTheRun)
 
     // Without parameters written (not a call) the steps do nothing.
     notationparams notCalled(nullptr, nullptr, nullptr, 0);
-    ASSERT_TRUE(REPinstanceAttribute(printer->instance, nullptr, REPmethEndPrint, REPopGet, 0, notCalled, result));
+    ASSERT_TRUE(repinstAttribute(printer->instance, nullptr, REPmethEndPrint, REPopGet, 0, notCalled, result));
     EXPECT_NE(result.getBool(), fvbYes);
     ASSERT_TRUE(REPisActivePrinter(printer));
 
-    ASSERT_TRUE(REPinstanceAttribute(printer->instance, nullptr, REPmethEndPrint, REPopGet, 0, none, result));
+    ASSERT_TRUE(repinstAttribute(printer->instance, nullptr, REPmethEndPrint, REPopGet, 0, none, result));
     EXPECT_EQ(result.getBool(), fvbYes);
     EXPECT_FALSE(REPisActivePrinter(printer));
     printer = nullptr;
@@ -315,10 +315,10 @@ TEST_F(ReportNotationTest, OnlyTheReportsOwnLevelAnswers)
 {
     fldvalbuf result;
     notationparams none(nullptr, nullptr, nullptr, NOTnoParams);
-    EXPECT_FALSE(REPinstanceAttribute(printer->instance, nullptr, 4321, REPopGet, 0, none, result));
-    EXPECT_FALSE(REPinstanceAttribute(printer->instance, nullptr, REPidTopMargin, REPopGet, 2, none, result));
+    EXPECT_FALSE(repinstAttribute(printer->instance, nullptr, 4321, REPopGet, 0, none, result));
+    EXPECT_FALSE(repinstAttribute(printer->instance, nullptr, REPidTopMargin, REPopGet, 2, none, result));
     appinst other(nullptr, nullptr, 1, nullptr);
-    EXPECT_FALSE(REPinstanceAttribute(&other, nullptr, REPidTopMargin, REPopGet, 0, none, result));
+    EXPECT_FALSE(repinstAttribute(&other, nullptr, REPidTopMargin, REPopGet, 0, none, result));
     EXPECT_EQ(REPprinterOfLevel(printer->instance), printer);
 }
 

@@ -751,7 +751,7 @@ TEST_F(ReportRunTest, APageSetupChangedDuringTheRunTakesEffectOnTheNextPage)
     start(c);
     data.set(4, 1);
     record();
-    ASSERT_TRUE(printer->setPageSetupValue(PRIsetOrientation, 2));
+    ASSERT_TRUE(printer->REPsetPageSetupValue(PRIsetOrientation, 2));
     data.set(4, 2);
     record();
     PRIdocument* d = doc;
@@ -829,7 +829,7 @@ TEST_F(ReportRunTest, AClassesOwnPageSetupIsTheRunsWhenItsFlagOrTheRunAsks)
     auto* p = new repprintobj(error, std::move(c.format), settings, params, &data);
     ASSERT_EQ(error, 0);
     EXPECT_FALSE(p->classSetupInUse);
-    EXPECT_TRUE(p->useClassPageSetup(true));
+    EXPECT_TRUE(p->REPuseClassPageSetup(true));
     EXPECT_EQ(PRIgetJobValue(p->pageSetup.get(), PRIsetOrientation), 2);
     EXPECT_EQ(p->settings.job, p->pageSetup.get());
     fldvalbuf portraitRow;
@@ -839,12 +839,12 @@ TEST_F(ReportRunTest, AClassesOwnPageSetupIsTheRunsWhenItsFlagOrTheRunAsks)
     auto* row = PRInewJobRow();
     ASSERT_EQ(PRIjobToRow(row, *portrait), 0);
     portraitRow.setList(row, true, true);
-    EXPECT_TRUE(p->setPageSetupRow(portraitRow));
+    EXPECT_TRUE(p->REPsetPageSetupRow(portraitRow));
     EXPECT_EQ(PRIgetJobValue(p->settings.job, PRIsetOrientation), 1);
     ASSERT_EQ(p->open(nullptr, false), 0);
     opened.push_back(p->document());
     EXPECT_FALSE(widePaper(p->document()));
-    EXPECT_FALSE(p->setPageSetupRow(portraitRow)) << "the document is open";
+    EXPECT_FALSE(p->REPsetPageSetupRow(portraitRow)) << "the document is open";
     p->close(true);
     WINsetServices(before);
 }
