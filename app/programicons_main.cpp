@@ -23,6 +23,32 @@ namespace {
 constexpr int smallSize = 1;  // a new icon's default size: the 16-pixel row
 constexpr int largestSize = 3;
 
+// The icons with states: four a page, each taking five positions for its images.
+int writeStateIcons(iconfile& f)
+{
+    constexpr int images = 5, perPage = ICFpositions / images;
+    const std::vector<uint32_t>& ids = PICstateIconIds();
+    int error = 0;
+    for (size_t first = 0; first < ids.size() && !error; first += perPage) {
+        const size_t count = std::min(ids.size() - first, size_t(perPage));
+        const uint32_t flags = ICFpageRows | ICFpage24Bit | ICFpageOldIcons;
+        f.setCurrentFlags(flags);
+        f.makePageBitmaps(ICFpageWidth, ICFpageHeight, flags);
+        for (size_t i = 0; i < count; ++i)
+            for (int image = 0; image < images; ++image)
+                for (int size = smallSize; size <= largestSize; ++size)
+                    PICdrawStateIcon(*f.workingNormal(), ICFcellRect(int(i) * images + image, size), ids[first + i], image);
+        int32_t page = 0;
+        bool isNew = true;
+        const std::string name = "States " + std::to_string(ids[first]);
+        str255 pageName(name.c_str(), STRtagInternal);
+        error = f.saveWorkingBitmaps(page, &pageName, 15, isNew);
+        for (size_t i = 0; i < count && !error; ++i)
+            error = f.addIcon(smallSize, ids[first + i], page, int32_t(i) * images + 1, nullptr, -1, -1);
+    }
+    return error;
+}
+
 // One page per 20 numbers, each drawn in every size; the page is named after its first number.
 int writeProgramIcons(iconfile& f)
 {
@@ -43,7 +69,7 @@ int writeProgramIcons(iconfile& f)
         for (size_t i = 0; i < count && !error; ++i)
             error = f.addIcon(smallSize, ids[first + i], page, int32_t(i) + 1, nullptr, -1, -1);
     }
-    return error;
+    return error ? error : writeStateIcons(f);
 }
 
 int writeFile(const std::string& target, bool withPictures)

@@ -18,6 +18,7 @@ constexpr Pixel paper = 0xFFFAFAFA, ink = 0xFF2E3436, shade = 0xFF888A85, light 
 constexpr Pixel blue = 0xFF3465A4, darkBlue = 0xFF204A87, skyBlue = 0xFF729FCF, red = 0xFFCC0000;
 constexpr Pixel darkRed = 0xFFA40000, yellow = 0xFFEDD400, orange = 0xFFF57900, green = 0xFF4E9A06;
 constexpr Pixel lightGreen = 0xFF8AE234, violet = 0xFF75507B, brown = 0xFF8F5902, sand = 0xFFE9B96E;
+constexpr Pixel edgeGrey = 0xFF808080, black = 0xFF000000;
 constexpr Pixel dotIdle = 0xFF98A2B3, dotTrail = 0xFF7FA6DA, dotLead = 0xFF1F4E9A;
 constexpr Pixel lensRim = 0xFF3B3B3B, lensGlass = 0xFFBFDDF2, handle = 0xFF7A4A1E;
 
@@ -189,27 +190,27 @@ void globe(Pen& p)
 
 void checkBox(Pen& p, bool checked)
 {
-    p.framed(2, 2, 14, 14, paper, ink);
+    p.framed(2, 2, 14, 14, paper, edgeGrey);
     if (checked) {
-        p.line(4.5, 8, 7, 11, 2, ink);
-        p.line(7, 11, 11.5, 4.5, 2, ink);
+        p.line(4.5, 8, 7, 11, 2, black);
+        p.line(7, 11, 11.5, 4.5, 2, black);
     }
 }
 
 void radio(Pen& p, bool on)
 {
-    p.disc(8, 8, 6, ink);
+    p.disc(8, 8, 6, edgeGrey);
     p.disc(8, 8, 5, paper);
     if (on)
-        p.disc(8, 8, 2.5, ink);
+        p.disc(8, 8, 2.5, black);
 }
 
 void treeBox(Pen& p, bool plus)
 {
-    p.framed(3.5, 3.5, 12.5, 12.5, paper, shade);
-    p.box(5.5, 7.5, 10.5, 8.5, ink);
+    p.framed(3.5, 3.5, 12.5, 12.5, paper, edgeGrey);
+    p.box(5.5, 7.5, 10.5, 8.5, black);
     if (plus)
-        p.box(7.5, 5.5, 8.5, 10.5, ink);
+        p.box(7.5, 5.5, 8.5, 10.5, black);
 }
 
 void arrow(Pen& p, bool up, Pixel c)
@@ -341,18 +342,55 @@ constexpr Range ranges[] = {{100, 320}, {600, 700}, {1150, 1170}, {1600, 2250}, 
 
 }  // namespace
 
+const std::vector<uint32_t>& PICstateIconIds()
+{
+    // Check boxes (checked), radio buttons (on), the tree's expand box (expanded) and its node
+    // (open).
+    static const std::vector<uint32_t> ids = {200, 202, 203, 206, 613, 620};
+    return ids;
+}
+
 const std::vector<uint32_t>& PICprogramIconIds()
 {
     static const std::vector<uint32_t> ids = [] {
         std::vector<uint32_t> v;
         for (uint32_t i = 1; i <= 2 * frames; ++i)
             v.push_back(i);
+        const std::vector<uint32_t>& states = PICstateIconIds();
         for (const Range& r : ranges)
             for (uint32_t i = r.first; i <= r.last; ++i)
-                v.push_back(i);
+                if (std::find(states.begin(), states.end(), i) == states.end())
+                    v.push_back(i);
         return v;
     }();
     return ids;
+}
+
+void PICdrawStateIcon(os::Surface& page, const qrect& cell, uint32_t id, int image)
+{
+    Pen p{page, cell, (cell.right - cell.left + 1) / 16.0};
+    const bool second = image == 1 || image == 3 || image == 4;
+    switch (id) {
+    case 200: case 206: checkBox(p, second); break;
+    case 202: case 203: radio(p, second); break;
+    case 613: treeBox(p, !second); break;
+    default:
+        if (second)
+            openFolder(p);
+        else
+            folder(p, brown);
+        break;
+    }
+    // The disabled images: every drawn pixel a light grey of its own brightness.
+    if (image == 2 || image == 4)
+        for (int32_t y = cell.top; y <= cell.bottom; ++y)
+            for (int32_t x = cell.left; x <= cell.right; ++x) {
+                const Pixel c = page.get(x, y);
+                if ((c & 0xFFFFFF) == 0xFFFFFF)
+                    continue;
+                const uint32_t grey = 128 + (((c >> 16 & 0xFF) + (c >> 8 & 0xFF) + (c & 0xFF)) / 3) / 2;
+                page.set(x, y, 0xFF000000 | grey << 16 | grey << 8 | grey);
+            }
 }
 
 void PICdrawIcon(os::Surface& page, const qrect& cell, uint32_t id)
@@ -368,16 +406,12 @@ void PICdrawIcon(os::Surface& page, const qrect& cell, uint32_t id)
     case 1991: return question(p);
     case 1992: return warning(p);
     case 1993: return information(p);
-    // check boxes and radio buttons
-    case 200: case 204: return checkBox(p, false);
-    case 201: case 205: case 206: return checkBox(p, true);
-    case 202: return radio(p, false);
-    case 203: return radio(p, true);
-    // tree and report boxes, sort arrows
-    case 613: case 1168: return treeBox(p, false);
+    // check boxes shown without states, report boxes, sort arrows
+    case 201: case 204: case 205: return checkBox(p, id != 204);
+    case 1168: return treeBox(p, false);
     case 1169: return treeBox(p, true);
-    case 1854: return arrow(p, true, ink);
-    case 1853: return arrow(p, false, ink);
+    case 1854: return arrow(p, true, edgeGrey);
+    case 1853: return arrow(p, false, edgeGrey);
     // the class kinds, their subclasses and templates
     case 1702: case 1723: return cylinder(p, blue);                 // file class
     case 1704: case 1725: return window(p, blue);                   // window

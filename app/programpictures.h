@@ -15,6 +15,12 @@
 // animations (1 to 16) first.
 const std::vector<uint32_t>& PICprogramIconIds();
 
+// The icon numbers shown in two states, each on a page of old multi-size icons: images 0 to 4 at
+// its position and the four after it (0 the first state, 1 the second, 2 the first disabled, 3
+// the second again, 4 the second disabled).
+const std::vector<uint32_t>& PICstateIconIds();
+void PICdrawStateIcon(os::Surface& page, const qrect& cell, uint32_t id, int image);
+
 // Draws the picture of an icon number into its cell of a page (inclusive rectangle, 16, 32 or
 // 48 pixels square).
 void PICdrawIcon(os::Surface& page, const qrect& cell, uint32_t id);
