@@ -1,16 +1,17 @@
-// zarvo-icons: makes the program's own icon data file, which the icon cache opens beside the
-// program at start. It holds the frames of the working message's two numbered animations (icons
-// 1 to 8: a ring of dots with one running round; 9 to 16: a magnifier going round), drawn here.
+// zarvo-icons: makes the program's two icon data files, which the icon cache opens beside the
+// program at start: the program's own file with a picture for every icon number the program, its
+// windows and its toolbars show, in the 16, 32 and 48 pixel sizes (programpictures.h), and the
+// developer's shared icon file, empty.
 //
-//   zarvo-icons ICON_FILE
+//   zarvo-icons PROGRAM_ICON_FILE USER_ICON_FILE
 //
-// An existing file is replaced. Exits with 0 when the file was written, 1 when it could not be,
-// 2 for a wrong command line or a start that failed.
-#include <cmath>
+// Existing files are replaced. Exits with 0 when both files were written, 1 when one could not
+// be, 2 for a wrong command line or a start that failed.
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
+#include "app/programpictures.h"
 #include "app/toolstart.h"
 #include "core/strings.h"
 #include "ide/icons/iconfile.h"
@@ -19,91 +20,92 @@
 
 namespace {
 
-// Each animation has 8 frames; icon ids count on from 1 and the icons sit in one 16-pixel row.
-constexpr int frames = 8;
-constexpr uint32_t firstWorkingId = 1, firstSearchingId = 9;
-constexpr int smallSize = 1;  // the icons' own size: the 16-pixel row
-constexpr double pi = 3.14159265358979323846;
+constexpr int smallSize = 1;  // a new icon's default size: the 16-pixel row
+constexpr int largestSize = 3;
 
-// The colours (white is the page's transparent colour, so none of them is white).
-constexpr os::Pixel dotIdle = 0xFF98A2B3, dotTrail = 0xFF7FA6DA, dotLead = 0xFF1F4E9A;
-constexpr os::Pixel lensRim = 0xFF3B3B3B, lensGlass = 0xFFBFDDF2, handle = 0xFF7A4A1E;
-
-void disc(os::Surface& s, double cx, double cy, double r, os::Pixel p, const qrect& cell)
+// The icons with states: four a page, each taking five positions for its images.
+int writeStateIcons(iconfile& f)
 {
-    for (int y = cell.top; y <= cell.bottom; ++y)
-        for (int x = cell.left; x <= cell.right; ++x) {
-            const double dx = x + 0.5 - cx, dy = y + 0.5 - cy;
-            if (dx * dx + dy * dy <= r * r)
-                s.set(x, y, p);
-        }
-}
-
-// Frame i of the ring: eight dots, the leading one at step i with a fading trail behind it.
-void ringFrame(os::Surface& s, const qrect& cell, int i)
-{
-    const double cx = cell.left + 8.0, cy = cell.top + 8.0;
-    for (int d = 0; d < frames; ++d) {
-        const double a = 2 * pi * d / frames - pi / 2;
-        const int behind = (i - d + frames) % frames;
-        const os::Pixel p = behind == 0 ? dotLead : behind <= 2 ? dotTrail : dotIdle;
-        disc(s, cx + 5.5 * std::cos(a), cy + 5.5 * std::sin(a), behind == 0 ? 2.0 : 1.5, p, cell);
+    constexpr int images = 5, perPage = ICFpositions / images;
+    const std::vector<uint32_t>& ids = PICstateIconIds();
+    int error = 0;
+    for (size_t first = 0; first < ids.size() && !error; first += perPage) {
+        const size_t count = std::min(ids.size() - first, size_t(perPage));
+        const uint32_t flags = ICFpageRows | ICFpage24Bit | ICFpageOldIcons;
+        f.setCurrentFlags(flags);
+        f.makePageBitmaps(ICFpageWidth, ICFpageHeight, flags);
+        for (size_t i = 0; i < count; ++i)
+            for (int image = 0; image < images; ++image)
+                for (int size = smallSize; size <= largestSize; ++size)
+                    PICdrawStateIcon(*f.workingNormal(), ICFcellRect(int(i) * images + image, size), ids[first + i], image);
+        int32_t page = 0;
+        bool isNew = true;
+        const std::string name = "States " + std::to_string(ids[first]);
+        str255 pageName(name.c_str(), STRtagInternal);
+        error = f.saveWorkingBitmaps(page, &pageName, 15, isNew);
+        for (size_t i = 0; i < count && !error; ++i)
+            error = f.addIcon(smallSize, ids[first + i], page, int32_t(i) * images + 1, nullptr, -1, -1);
     }
+    return error;
 }
 
-// Frame i of the magnifier: a lens with its handle, its centre going round a small circle.
-void lensFrame(os::Surface& s, const qrect& cell, int i)
+// One page per 20 numbers, each drawn in every size; the page is named after its first number.
+int writeProgramIcons(iconfile& f)
 {
-    const double a = 2 * pi * i / frames;
-    const double cx = cell.left + 6.5 + 1.5 * std::cos(a), cy = cell.top + 6.5 + 1.5 * std::sin(a);
-    for (int t = 0; t < 5; ++t)
-        disc(s, cx + 3.5 + t * 0.9, cy + 3.5 + t * 0.9, 1.2, handle, cell);
-    disc(s, cx, cy, 4.5, lensRim, cell);
-    disc(s, cx, cy, 3.2, lensGlass, cell);
-}
-
-}  // namespace
-
-int main(int argc, char** argv)
-{
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: zarvo-icons ICON_FILE\n");
-        return 2;
+    const std::vector<uint32_t>& ids = PICprogramIconIds();
+    int error = 0;
+    for (size_t first = 0; first < ids.size() && !error; first += ICFpositions) {
+        const size_t count = std::min(ids.size() - first, size_t(ICFpositions));
+        f.setCurrentFlags(ICFpageRows | ICFpage24Bit);
+        f.makePageBitmaps(ICFpageWidth, ICFpageHeight, ICFpageRows | ICFpage24Bit);
+        for (size_t i = 0; i < count; ++i)
+            for (int size = smallSize; size <= largestSize; ++size)
+                PICdrawIcon(*f.workingNormal(), ICFcellRect(int(i), size), ids[first + i]);
+        int32_t page = 0;
+        bool isNew = true;
+        const std::string name = "Icons " + std::to_string(ids[first]);
+        str255 pageName(name.c_str(), STRtagInternal);
+        error = f.saveWorkingBitmaps(page, &pageName, 15, isNew);
+        for (size_t i = 0; i < count && !error; ++i)
+            error = f.addIcon(smallSize, ids[first + i], page, int32_t(i) + 1, nullptr, -1, -1);
     }
-    REStextModule* module = nullptr;
-    if (APPstartTool("zarvo-icons", module) != 0)
-        return 2;
-    const std::string target = argv[1];
+    return error ? error : writeStateIcons(f);
+}
+
+int writeFile(const std::string& target, bool withPictures)
+{
     std::error_code ignored;
     std::filesystem::remove(target, ignored);
     int error = 0;
     {
         iconfile f;
         error = f.create(str255(target.c_str(), STRtagOs));
-        if (!error) {
-            f.setCurrentFlags(ICFpageRow16 | ICFpage24Bit);
-            f.makePageBitmaps(ICFpageWidth, ICFpageHeight, ICFpageRow16 | ICFpage24Bit);
-            for (int i = 0; i < frames; ++i) {
-                ringFrame(*f.workingNormal(), ICFcellRect(i, smallSize), i);
-                lensFrame(*f.workingNormal(), ICFcellRect(frames + i, smallSize), i);
-            }
-            int32_t page = 0;
-            bool isNew = true;
-            str255 name("Working", STRtagInternal);
-            error = f.saveWorkingBitmaps(page, &name, 15, isNew);
-            for (int i = 0; i < frames && !error; ++i) {
-                error = f.addIcon(smallSize, firstWorkingId + uint32_t(i), page, i + 1, nullptr, -1, -1);
-                if (!error)
-                    error = f.addIcon(smallSize, firstSearchingId + uint32_t(i), page, frames + i + 1, nullptr, -1, -1);
-            }
-            f.close();
-        }
+        if (!error && withPictures)
+            error = writeProgramIcons(f);
+        f.close();
     }
     // A failed run leaves no half-made file for the program to find.
     if (error) {
         std::filesystem::remove(target, ignored);
         std::fprintf(stderr, "zarvo-icons: %s cannot be written (error %d)\n", target.c_str(), error);
     }
+    return error;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: zarvo-icons PROGRAM_ICON_FILE USER_ICON_FILE\n");
+        return 2;
+    }
+    REStextModule* module = nullptr;
+    if (APPstartTool("zarvo-icons", module) != 0)
+        return 2;
+    int error = writeFile(argv[1], true);
+    if (!error)
+        error = writeFile(argv[2], false);
     APPstopTool(module);
     return error ? 1 : 0;
 }

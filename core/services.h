@@ -529,7 +529,7 @@ struct SVCcommands {
     std::function<int(qcmdevent& command)> classes{};    // the class layer (21 after the redraw)
     // From ide/ (the class browser's command 1500)
     std::function<int(qcmdevent& command)> ide{};        // the design environment's browser tools
-    // Later from ide/
+    // From ide/ (669 opens the icon editor; the other data tools' commands do nothing yet)
     std::function<int(qcmdevent& command)> dataTools{};  // data and property tools
     // Later from print/
     std::function<int(qcmdevent& command)> print{};

@@ -65,6 +65,8 @@
 #include "ide/classbrowser/namecase.h"
 // The recently edited classes of menu 106.
 #include "ide/classbrowser/recentclasses.h"
+// The data and property tools' application commands.
+#include "ide/datatools/datatoolcommands.h"
 
 namespace {
 
@@ -201,6 +203,7 @@ void provideClassBrowser()
 {
     SVCservices core = SVCserviceTable();
     core.commands.ide = IDEhandleCommand;
+    core.commands.dataTools = DATATOOLcommands;
     SVCsetServices(std::move(core));
     LIBservices library = LIBserviceTable();
     library.classColumnChanged = CBRlibraryColumnChanged;

@@ -16,6 +16,7 @@
 #include "os/input.h"
 #include "os/message.h"
 #include "os/update.h"
+#include "library/icons.h"
 #include "platform/gdicolours.h"
 #include "platform/gdifonts.h"
 #include "platform/gditext.h"
@@ -85,8 +86,8 @@ void raisedEdge(os::Dc& dc, const os::Rect& r, bool sunken)
 
 void paintControls(os::Dc& dc, toolwindow& t, int32_t x0, int32_t y0);
 
-// The place of an icon, while no icon pictures ship: a control that shows no label shows the first
-// letter of its name there, so that neighbouring controls stay apart and can be told apart.
+// The place of an icon that has no picture: a control that shows no label shows the first letter
+// of its name there, so that neighbouring controls stay apart and can be told apart.
 void drawIconStandIn(os::Dc& dc, const os::Rect& r, const std::string& name)
 {
     if (name.empty())
@@ -685,6 +686,31 @@ void TOOLpaintToolbar(os::Dc& dc, toolwindow& t, int32_t x0, int32_t y0)
 
 namespace {
 
+// The icon id of a control (0: none).
+int32_t iconOf(const toolobject& c)
+{
+    const auto* b = dynamic_cast<const toolbutton*>(&c);
+    return b ? b->icon : 0;
+}
+
+// Draws a control's icon in its place, in the toolbar's icon size, greyed while the control is
+// disabled; false when it has no picture (in the toolbar's library or the program's files).
+bool drawControlIcon(os::Dc& dc, const toolwindow& t, const toolobject& c, const os::Rect& place, int side)
+{
+    const int32_t id = iconOf(c);
+    if (id <= 0)
+        return false;
+    ICNentry* entry = ICNgetIcon(uint32_t(id), 0, t.cls.library);
+    const bool found = entry && entry->page;
+    if (found) {
+        const int kind = side >= TOOLlargeIcon ? 2 : 1;
+        qrect target{place.left, place.top, place.right - 1, place.bottom - 1};
+        ICNdraw(entry, &dc, target, kind, 0, !c.enabledNow(), 2, 2, -1, false);
+    }
+    ICNrelease(entry);
+    return found;
+}
+
 void paintControls(os::Dc& dc, toolwindow& t, int32_t x0, int32_t y0)
 {
     if ((t.flags & TOOLWINgrip) && !t.isFloating() && !t.inWindowField) {
@@ -740,7 +766,8 @@ void paintControls(os::Dc& dc, toolwindow& t, int32_t x0, int32_t y0)
         else if (withLabel)
             icon.left = r.left + 4;
         icon = os::Rect{icon.left + shift, icon.top + shift, icon.left + side + shift, icon.top + side + shift};
-        drawIconStandIn(dc, icon, withLabel ? std::string{} : label.empty() ? c->tooltipText : label);
+        if (!drawControlIcon(dc, t, *c, icon, side))
+            drawIconStandIn(dc, icon, withLabel ? std::string{} : label.empty() ? c->tooltipText : label);
         // A colour button shows its colour, a line button its line, under the icon's place.
         if (c->kind == TOOLrtColour || c->kind == TOOLrtLine) {
             const int32_t value = static_cast<toolpalettebutton*>(c)->value;

@@ -23,6 +23,7 @@
 #include "os/update.h"
 #include "platform/gdibutton.h"
 #include "platform/gdicolours.h"
+#include "platform/services.h"
 #include "platform/gdifonts.h"
 #include "platform/gditext.h"
 #include "platform/shell.h"
@@ -35,6 +36,10 @@ constexpr int32_t margin = 12, buttonWidth = 75, buttonHeight = 23, buttonGap = 
 constexpr int traceText = 1075, eventHead = 17291, answerYes = 3269, answerNo = 3268, answerCancelled = 710,
               answerOk = 709;
 constexpr int okWord = 9, yesWord = 7, noWord = 8, cancelWord = 10;
+// The icon stands left of the text in the 32-pixel size.
+constexpr int32_t iconSide = 32;
+constexpr uint32_t iconSize32 = 0x20000000u;
+constexpr int iconInformation = 64;  // beside the box layer's MSGicon numbers
 
 struct Box {
     os::Win win = 0;
@@ -45,6 +50,8 @@ struct Box {
     int answer = 0;
     int escape = 0;  // the id Escape chooses, 0: none
     bool done = false;
+    uint32_t icon = 0;   // the icon's id in the program's icon file, 0: none
+    int32_t textLeft = margin;
 };
 
 struct State {
@@ -114,10 +121,14 @@ void paint(Box& b, os::Dc& dc)
     os::Handle old = dc.selectObject(font);
     dc.setBkMode(os::BkTransparent);
     GDIsetTextColor(&dc, GDIcolourNumber(18));
+    if (const auto& draw = PLATserviceTable().icons.drawInBox; draw && b.icon) {
+        qrect box{margin, margin, margin + iconSide, margin + iconSide};
+        draw(&dc, b.icon | iconSize32, box, 2, true);
+    }
     int32_t y = margin;
     for (const std::string& line : b.lines) {
         if (!line.empty())
-            GDIdrawText(&dc, margin, y, line.data(), uint16_t(std::min<size_t>(line.size(), 0xFFFF)), 0);
+            GDIdrawText(&dc, b.textLeft, y, line.data(), uint16_t(std::min<size_t>(line.size(), 0xFFFF)), 0);
         y += lineHeight();
     }
     for (size_t i = 0; i < b.buttons.size(); i++) {
@@ -364,7 +375,19 @@ bool WNDmessageBoxShowing() { return state().showing; }
 os::Win WNDmessageBoxWindow() { return state().box ? state().box->win : 0; }
 std::vector<WNDboxButton> WNDmessageBoxButtons() { return state().box ? state().box->buttons : std::vector<WNDboxButton>{}; }
 
-int WNDshowMessageBox(int kind, bool, bool withCancel, const std::string& text, const std::string& caption)
+uint32_t WNDboxIconId(int icon, int kind)
+{
+    switch (icon) {
+    case 0: return 0;
+    case 1: return kind == WNDboxOk ? WNDiconInformation : WNDiconQuestion;
+    case MSGiconStop: return WNDiconStop;
+    case MSGiconQuestion: return WNDiconQuestion;
+    case iconInformation: return WNDiconInformation;
+    default: return WNDiconWarning;
+    }
+}
+
+int WNDshowMessageBox(int kind, int icon, bool withCancel, const std::string& text, const std::string& caption)
 {
     State& s = state();
     if (s.boxUp)
@@ -372,6 +395,9 @@ int WNDshowMessageBox(int kind, bool, bool withCancel, const std::string& text, 
     registerClass();
     Box b;
     b.lines = splitLines(text);
+    b.icon = WNDboxIconId(icon, kind);
+    if (b.icon)
+        b.textLeft = margin + iconSide + margin;
     if (kind == WNDboxOk) {
         b.buttons.push_back({WNDidOk, {}, word(okWord, "OK")});
     } else {
@@ -389,8 +415,9 @@ int WNDshowMessageBox(int kind, bool, bool withCancel, const std::string& text, 
         textWidth = std::max(textWidth, widthOf(line));
     const int32_t count = int32_t(b.buttons.size());
     const int32_t row = count * buttonWidth + (count - 1) * buttonGap;
-    int32_t width = std::max({textWidth + 2 * margin, row + 2 * margin, widthOf(caption) + 60});
-    const int32_t top = margin + int32_t(b.lines.size()) * lineHeight() + margin;
+    int32_t width = std::max({textWidth + b.textLeft + margin, row + 2 * margin, widthOf(caption) + 60});
+    const int32_t textHeight = int32_t(b.lines.size()) * lineHeight();
+    const int32_t top = margin + std::max(textHeight, b.icon ? iconSide : 0) + margin;
     int32_t x = (width - row) / 2;
     int32_t widest = 0;
     for (WNDboxButton& button : b.buttons) {
@@ -498,7 +525,7 @@ bool WNDmessageBox(int kind, const strxxx& caption, int textNumber, const strxxx
     if (beep)
         os::displayBeep();
     s.cancelled = false;
-    const int id = WNDshowMessageBox(kind, icon != 0, withCancel != 0, osTextOf(message), osTextOf(caption));
+    const int id = WNDshowMessageBox(kind, icon, withCancel != 0, osTextOf(message), osTextOf(caption));
     if (captured && os::winIsWindow(captured))
         os::captureSet(captured);
     s.showing = false;

@@ -28,9 +28,16 @@ void WNDsetMessageBoxCancelled(bool cancelled);
 // From the moment a box is going to be shown until WNDmessageBox returns.
 bool WNDmessageBoxShowing();
 
-// The box window itself: shown and waited for; the answer is the chosen button's id (WNDid...),
-// 0 when a box is up already. A quit request closes it as Cancel would.
-int WNDshowMessageBox(int kind, bool icon, bool withCancel, const std::string& text, const std::string& caption);
+// The pictures in the program's icon file of the box's icons: MSGiconStop, MSGiconQuestion,
+// MSGiconWarning, 64 information, and 1 for the kind's own (information in an OK box, else
+// the question); any other number but 0 shows the warning.
+inline constexpr uint32_t WNDiconStop = 1990, WNDiconQuestion = 1991, WNDiconWarning = 1992, WNDiconInformation = 1993;
+uint32_t WNDboxIconId(int icon, int kind);
+
+// The box window itself, with the icon left of its text (0: none): shown and waited for; the
+// answer is the chosen button's id (WNDid...), 0 when a box is up already. A quit request closes
+// it as Cancel would.
+int WNDshowMessageBox(int kind, int icon, bool withCancel, const std::string& text, const std::string& caption);
 // The box window while one is up, and its buttons in client coordinates (tests).
 os::Win WNDmessageBoxWindow();
 struct WNDboxButton {

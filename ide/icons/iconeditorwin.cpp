@@ -31,6 +31,10 @@
 #include "platform/wnd.h"
 #include "platform/xwnd.h"
 #include "windows/dialogfields.h"
+#include "core/queue.h"
+#include "core/texts.h"
+#include "menus/menu.h"
+#include "menus/menubarfield.h"
 
 namespace {
 
@@ -176,10 +180,10 @@ public:
 
 // The cursor test area of cell pages: pressing the button shows the current cell as the cursor
 // while the mouse stays inside; moving with the button down leaves dots in the current colour.
-class ICEcursorTestField : public fldbasic {
+class iconcursortest : public fldbasic {
 public:
-    ICEcursorTestField(const FLDCREATE* record, iconeditor& e) : fldbasic(record), editor(e) {}
-    ~ICEcursorTestField() override { release(); }
+    iconcursortest(const FLDCREATE* record, iconeditor& e) : fldbasic(record), editor(e) {}
+    ~iconcursortest() override { release(); }
     bool paint(os::Win win, WNDpaintStruct& ps) override
     {
         if (!ps.dc)
@@ -236,9 +240,9 @@ public:
 
 // The actual-size preview of picture pages: the picture at its own size, from the canvas's
 // scroll position when it is larger than the field; blank while no file is open.
-class ICEpreviewField : public fldbasic {
+class iconpreview : public fldbasic {
 public:
-    ICEpreviewField(const FLDCREATE* record, iconeditor& e) : fldbasic(record), editor(e) {}
+    iconpreview(const FLDCREATE* record, iconeditor& e) : fldbasic(record), editor(e) {}
     bool paint(os::Win win, WNDpaintStruct& ps) override
     {
         if (!ps.dc)
@@ -393,6 +397,66 @@ public:
     }
 };
 
+// ---- the menu bar: the page, icon, view and file menus, whose lines send their command to the
+// window as message FLDmCommand.
+constexpr int32_t editorMenus[] = {21100, 21101, 21102, 21103};
+
+class ICEmenuCommand : public qevent {
+public:
+    ICEmenuCommand(fldbasic* root, int32_t command) : qevent(EVTkindSendMessage), root_(root, FLDtag), command_(command) {}
+    void run() override
+    {
+        if (fldbasic* root = root_.get())
+            root->eventProc(FLDgetHwnd(root), FLDmCommand, uintptr_t(command_), 0, 0);
+        dispose();
+    }
+    qevent* clone() const override { return root_.get() ? new ICEmenuCommand(root_.get(), command_) : nullptr; }
+
+private:
+    REGref<fldbasic> root_;
+    int32_t command_;
+};
+
+class ICEmenuMaker : public menumaker {
+public:
+    explicit ICEmenuMaker(fldbasic* root) : root_(root, FLDtag) {}
+    qevent* makeCommand(int32_t command) override
+    {
+        return root_.get() && command ? new ICEmenuCommand(root_.get(), command) : nullptr;
+    }
+
+private:
+    REGref<fldbasic> root_;
+};
+
+void buildMenuBar(fldbasic* root)
+{
+    FLDCREATE rec;
+    rec.initFromParent(root, nullptr);
+    rec.number = ICEfMenuBar;
+    rec.rect = WNDretireStandIn(root, ICEfMenuBar, qrect{0, 0, 619, 18});
+    rec.style |= FLDstyleVisible;
+    auto* bar = new FLDmenuBar(&rec);
+    bar->setDefaults();
+    bar->createWindow(rec);
+    for (int32_t menu : editorMenus) {
+        qmenuref ref;
+        MENUcreate(ref, menu, "");
+        str255 title;
+        RESloadStringConv(MENUbuiltinTextBase(menu), title, STRtagOs);
+        std::string text(reinterpret_cast<const char*>(title.chars()), size_t(title.length()));
+        const size_t tilde = text.find('~');
+        MENUsetTitle(ref, tilde == std::string::npos ? text : text.substr(tilde + 1));
+        if (qmenu* m = MENUfromRef(ref)) {
+            m->factory = std::make_unique<ICEmenuMaker>(root);
+            m->baseText = MENUbuiltinTextBase(menu);
+            MENUbuildFromTexts(ref, m->baseText + 1, false);
+        }
+        bar->addMenu(ref);
+        MENUrelease(ref);
+    }
+}
+
 xwnd* liveWindow(const iconeditor& e)
 {
     xwnd* o = e.window;
@@ -452,10 +516,11 @@ bool ICEopenWindow(iconeditor& e)
     placeField<ICEpageViewField>(root, ICEfPageView, e);
     for (int f : {ICEfSize16, ICEfSize32, ICEfSize48})
         placeField<ICEsizeViewField>(root, f, e);
-    placeField<ICEcursorTestField>(root, ICEfCursorTest, e);
-    placeField<ICEpreviewField>(root, ICEfPreview, e);
+    placeField<iconcursortest>(root, ICEfCursorTest, e);
+    placeField<iconpreview>(root, ICEfPreview, e);
     placeField<ICEcolourField>(root, ICEfColour, e);
     placeField<ICEpageListField>(root, ICEfPageList, e, FLDkindList);
+    buildMenuBar(root);
     e.window = o;
     e.windowSerial = o->serial;
     e.windowRoot = root;

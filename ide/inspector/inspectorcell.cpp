@@ -92,6 +92,11 @@ void constantChoices(PRPcell& cell, const PRProw& row, const PRPinfo& info, bool
 {
     cell.byText = false;
     objectAnswer = false;
+    if (PRPisFontNameProperty(row.id)) {
+        cell.choices = PRPinstalledFonts();
+        cell.byText = true;
+        return;
+    }
     if (row.id == propFont || info.valueKind == PRPkindComponentConstant || info.has(PRPattrObjectList)) {
         if (objectChoices(cell.grid, row, cell.choices, objectAnswer)) {
             cell.byText = row.id != propFont && info.valueKind != PRPkindComponentConstant;
@@ -285,11 +290,11 @@ bool PRPentryKey(PRPcell& cell, const PRPkey& key)
         cell.changed = true;
         if (cell.entryWidth > 0 && cell.textWidth > cell.entryWidth - expandMargin) {
             // The text no longer fits: the expanded editor takes it, and this key.
-            cell.expanded = std::make_unique<PRPexpandedEditor>(cell.grid, cell.line, cell.entryText, cell.calculation,
+            cell.expanded = std::make_unique<PRPexpandedWindow>(cell.grid, cell.line, cell.entryText, cell.calculation,
                                                                 cell.calcKind);
             cell.expanded->selStart = cell.selStart;
             cell.expanded->selEnd = cell.selEnd;
-            cell.expanded->key(key, 0, nullptr);
+            PRPexpandedKey(*cell.expanded, key, 0, nullptr);
             return true;
         }
         const auto size = int32_t(cell.entryText.size());
@@ -375,7 +380,7 @@ bool PRPentryClick(PRPcell& cell)
         cell.textWidth <= cell.entryWidth - expandMargin)
         return false;
     cell.expanded =
-        std::make_unique<PRPexpandedEditor>(cell.grid, cell.line, cell.entryText, cell.calculation, cell.calcKind);
+        std::make_unique<PRPexpandedWindow>(cell.grid, cell.line, cell.entryText, cell.calculation, cell.calcKind);
     cell.expanded->selStart = 0;
     cell.expanded->selEnd = PRPselectAll;
     return true;

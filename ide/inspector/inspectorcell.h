@@ -77,7 +77,7 @@ public:
     int error = 0;
     int32_t errorStart = 0, errorEnd = 0;
     // The expanded editor, while it is open.
-    std::unique_ptr<PRPexpandedEditor> expanded;
+    std::unique_ptr<PRPexpandedWindow> expanded;
     // A request for a property's own pop-up, as it was last built.
     PRPpopupRequest lastRequest;
     // The design environment notification last sent for a list-name, data-name or events property.

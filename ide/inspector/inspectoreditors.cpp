@@ -2,7 +2,9 @@
 #include "ide/inspector/inspectoreditors.h"
 
 #include <algorithm>
+#include <cctype>
 #include <memory>
+#include <vector>
 
 #include "calc/constants.h"
 #include "calc/tokenizer.h"
@@ -13,11 +15,13 @@
 #include "ide/inspector/inspectorcell.h"
 #include "ide/inspector/inspectorgrid.h"
 #include "ide/popups/popupeditors.h"
+#include "library/qspec.h"
 #include "values/fldval.h"
 
 namespace {
 
 constexpr int propFont = 465;
+constexpr int propFontName1 = 674, propFontName2 = 675;
 constexpr int propEmptyName = 887;
 constexpr int textEmptyName = 19504;
 constexpr int maxCalculationBytes = 32000;
@@ -118,8 +122,49 @@ std::vector<PRPchoice> PRPfillConstantList(int firstText, int lastText)
     return out;
 }
 
+bool PRPisFontNameProperty(int id) { return id == propFontName1 || id == propFontName2; }
+
+std::vector<PRPchoice> PRPinstalledFonts()
+{
+    std::vector<PRPchoice> out;
+    for (const auto& [name, type] : FONTLIST::installed(false))
+        out.push_back(PRPchoice{name, type});
+    return out;
+}
+
+namespace {
+
+bool sameName(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// A font name steps to the next installed font, the last to the first; one not installed stays.
+bool nextFont(fldval& current, fldval& next)
+{
+    str255 t;
+    current.getChar(t);
+    const std::string name(reinterpret_cast<const char*>(t.chars()), size_t(t.length()));
+    const std::vector<PRPchoice> fonts = PRPinstalledFonts();
+    for (size_t i = 0; i < fonts.size(); ++i)
+        if (sameName(fonts[i].text, name)) {
+            const std::string& after = fonts[(i + 1) % fonts.size()].text;
+            str255 n;
+            n.set(after.data(), int(std::min<size_t>(after.size(), 255)), STRtagInternal);
+            next.setChar(n, 0);
+            return true;
+        }
+    return false;
+}
+
+}  // namespace
+
 bool PRPnextValue(int id, const PRPinfo& info, fldval& current, fldval& next)
 {
+    if (PRPisFontNameProperty(id))
+        return nextFont(current, next);
     const int32_t n = current.isEmpty() ? 0 : current.getLong();
     switch (info.valueKind) {
     case PRPkindBoolean: next.setLong(n ? 0 : 1); return true;
@@ -228,77 +273,77 @@ bool PRPcommitCell(PRPgrid& grid, int line, const std::string& text, bool calcul
     return PRPassignValue(value, grid, row->id, row->owner, true);
 }
 
-PRPexpandedEditor::PRPexpandedEditor(PRPgrid& grid, int line, const std::string& entryText, bool calculation,
+PRPexpandedWindow::PRPexpandedWindow(PRPgrid& grid, int line, const std::string& entryText, bool calculation,
                                      int calcKind)
     : text(entryText), grid_(grid), line_(line), entry_(entryText), calculation_(calculation), kind_(calcKind)
 {
 }
 
-bool PRPexpandedEditor::check()
+bool PRPexpandedCheck(PRPexpandedWindow& w)
 {
-    error = 0;
-    errorStart = errorEnd = 0;
-    if (!calculation_ || grid_.entries.empty())
+    w.error = 0;
+    w.errorStart = w.errorEnd = 0;
+    if (!w.calculation_ || w.grid_.entries.empty())
         return true;
-    if (PRPcheckCalculation(text, grid_.entries.front().context, kind_, error, errorStart, errorEnd))
+    if (PRPcheckCalculation(w.text, w.grid_.entries.front().context, w.kind_, w.error, w.errorStart, w.errorEnd))
         return true;
-    selStart = errorStart;
-    selEnd = errorEnd;
+    w.selStart = w.errorStart;
+    w.selEnd = w.errorEnd;
     return false;
 }
 
-bool PRPexpandedEditor::commit()
+bool PRPexpandedCommit(PRPexpandedWindow& w)
 {
-    if (!open)
+    if (!w.open)
         return false;
-    if (!check())
+    if (!PRPexpandedCheck(w))
         return false;
-    if (!PRPcommitCell(grid_, line_, text, false, kind_, error, errorStart, errorEnd))
+    if (!PRPcommitCell(w.grid_, w.line_, w.text, false, w.kind_, w.error, w.errorStart, w.errorEnd))
         return false;
-    entry_ = text;
-    open = false;
-    grid_.ignoreNextClick = false;
+    w.entry_ = w.text;
+    w.open = false;
+    w.grid_.ignoreNextClick = false;
     return true;
 }
 
-void PRPexpandedEditor::escape()
+void PRPexpandedWindow::escape()
 {
     text = entry_;
     open = false;
     grid_.ignoreNextClick = false;
 }
 
-void PRPexpandedEditor::key(const PRPkey& k, int32_t lineHeight,
-                            const std::function<int32_t(const std::string&)>& measure)
+void PRPexpandedKey(PRPexpandedWindow& w, const PRPkey& k, int32_t lineHeight,
+                    const std::function<int32_t(const std::string&)>& measure)
 {
-    if (!open)
+    if (!w.open)
         return;
     if (k.vchar == PRPvReturn || k.vchar == PRPvEnter) {
-        commit();
+        PRPexpandedCommit(w);
         return;
     }
     if (k.vchar == PRPvEscape) {
-        escape();
+        w.escape();
         return;
     }
-    const auto size = int32_t(text.size());
-    int32_t from = std::clamp(std::min(selStart, selEnd), 0, size);
-    int32_t to = std::clamp(std::max(selStart, selEnd), 0, size);
+    const auto size = int32_t(w.text.size());
+    int32_t from = std::clamp(std::min(w.selStart, w.selEnd), 0, size);
+    int32_t to = std::clamp(std::max(w.selStart, w.selEnd), 0, size);
     if (k.ch && !k.alt && !k.ctrl) {
-        text.replace(std::size_t(from), std::size_t(to - from), 1, k.ch);
-        selStart = selEnd = from + 1;
+        w.text.replace(std::size_t(from), std::size_t(to - from), 1, k.ch);
+        w.selStart = w.selEnd = from + 1;
     } else if (k.vchar == PRPvBackspace || k.vchar == PRPvDelete) {
         if (from == to && k.vchar == PRPvBackspace && from > 0)
             --from;
         else if (from == to && k.vchar == PRPvDelete && to < size)
             ++to;
-        text.erase(std::size_t(from), std::size_t(to - from));
-        selStart = selEnd = from;
+        w.text.erase(std::size_t(from), std::size_t(to - from));
+        w.selStart = w.selEnd = from;
     }
-    layout(lineHeight, measure);
+    w.layout(lineHeight, measure);
 }
 
-void PRPexpandedEditor::layout(int32_t lineHeight, const std::function<int32_t(const std::string&)>& measure)
+void PRPexpandedWindow::layout(int32_t lineHeight, const std::function<int32_t(const std::string&)>& measure)
 {
     if (width <= 0)
         width = entry.right - entry.left + 1;
@@ -306,16 +351,16 @@ void PRPexpandedEditor::layout(int32_t lineHeight, const std::function<int32_t(c
     rect = PRPexpandedLayout(entry, width, lineHeight, lines);
 }
 
-bool PRPexpandedEditor::fieldEvent(int code, bool fromPopupWindow)
+bool PRPexpandedFieldEvent(PRPexpandedWindow& w, int code, bool fromPopupWindow)
 {
-    if (!open)
+    if (!w.open)
         return true;
     // A click into a pop-up window closes nothing: the grid lets the click that follows go.
     if ((code == PRPeventPopupClick || code == PRPeventClose) && fromPopupWindow) {
-        grid_.ignoreNextClick = true;
+        w.grid_.ignoreNextClick = true;
         return true;
     }
-    if (!commitOnLeave || commit())
+    if (!w.commitOnLeave || PRPexpandedCommit(w))
         return true;
     return false;
 }

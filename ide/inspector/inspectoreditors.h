@@ -54,6 +54,9 @@ struct PRPchoice {
 // Lines for catalogue texts first to last: the name (for the first text only the part after its
 // first "~") and the constant's value; texts without a name give no line.
 std::vector<PRPchoice> PRPfillConstantList(int firstText, int lastText);
+// The font name properties (674, 675) and their choices: the installed fonts, sorted.
+bool PRPisFontNameProperty(int id);
+std::vector<PRPchoice> PRPinstalledFonts();
 
 // The value after the current one (a double click): false when the value does not change.
 bool PRPnextValue(int id, const PRPinfo& info, fldval& current, fldval& next);
@@ -94,9 +97,9 @@ inline constexpr int32_t PRPselectAll = 100000000;
 // Field events that reach the expanded editor.
 enum : int { PRPeventClose = 7, PRPeventLeave = 23, PRPeventPopupClick = 31, PRPeventBroadcast = 42 };
 inline constexpr int PRPkindPopupWindow = 60;
-class PRPexpandedEditor {
+class PRPexpandedWindow {
 public:
-    PRPexpandedEditor(PRPgrid& grid, int line, const std::string& entryText, bool calculation, int calcKind);
+    PRPexpandedWindow(PRPgrid& grid, int line, const std::string& entryText, bool calculation, int calcKind);
     std::string text;
     bool open = true;
     bool commitOnLeave = true;
@@ -108,29 +111,36 @@ public:
     int32_t width = 0;
     int lines = 1;
     PRPrect rect;
-    // Checks a calculation (no check without one); false selects the error's span.
-    bool check();
-    // Return or Enter: true when committed (the editor closed).
-    bool commit();
+    // Escape: the text the entry had comes back and the window closes.
     void escape();
-    // A key: Return and Enter commit, Escape abandons, any other goes into the text (a character
-    // replaces the selection) and the window is laid out again.
-    void key(const PRPkey& key, int32_t lineHeight, const std::function<int32_t(const std::string&)>& measure);
     // Lays the window out over the entry for the text's wrapped lines.
     void layout(int32_t lineHeight, const std::function<int32_t(const std::string&)>& measure);
-    // A field event reaching the editor (code, and whether the event's window is of kind 60):
-    // false when it is cancelled and the editor stays open.
-    bool fieldEvent(int code, bool fromPopupWindow);
     const std::string& entryText() const { return entry_; }
     int line() const { return line_; }
 
 private:
+    friend bool PRPexpandedCheck(PRPexpandedWindow& w);
+    friend bool PRPexpandedCommit(PRPexpandedWindow& w);
+    friend void PRPexpandedKey(PRPexpandedWindow& w, const PRPkey& key, int32_t lineHeight,
+                               const std::function<int32_t(const std::string&)>& measure);
+    friend bool PRPexpandedFieldEvent(PRPexpandedWindow& w, int code, bool fromPopupWindow);
     PRPgrid& grid_;
     int line_;
     std::string entry_;
     bool calculation_;
     int kind_;
 };
+// Checks a calculation (no check without one); false selects the error's span.
+bool PRPexpandedCheck(PRPexpandedWindow& w);
+// Return or Enter: true when committed (the window closed).
+bool PRPexpandedCommit(PRPexpandedWindow& w);
+// A key: Return and Enter commit, Escape abandons, any other goes into the text (a character
+// replaces the selection) and the window is laid out again.
+void PRPexpandedKey(PRPexpandedWindow& w, const PRPkey& key, int32_t lineHeight,
+                    const std::function<int32_t(const std::string&)>& measure);
+// A field event reaching the window (code, and whether the event's window is of kind 60): false
+// when it is cancelled and the window stays open.
+bool PRPexpandedFieldEvent(PRPexpandedWindow& w, int code, bool fromPopupWindow);
 // The number of lines text wraps to in a width (by words, a word wider than the width on a line
 // of its own), measured by measure; at least 1.
 int PRPwrappedLines(const std::string& text, int32_t width, const std::function<int32_t(const std::string&)>& measure);

@@ -152,7 +152,7 @@ void paintPopup(os::Dc& dc, const PRPcell& cell, const os::Rect& r, int32_t line
 }
 
 // The expanded editor: its text wrapped into its lines.
-void paintExpanded(os::Dc& dc, const PRPexpandedEditor& e, const os::Rect& r, int32_t lineHeight)
+void paintExpanded(os::Dc& dc, const PRPexpandedWindow& e, const os::Rect& r, int32_t lineHeight)
 {
     GDIfillColour(dc, r, 0xffffff);
     frame(dc, r, PRPcolourBlack);
@@ -404,7 +404,7 @@ bool PRPgridField::mouseEvent(os::Win win, uint32_t message, const qkey& key, qp
     }
     // A click beside the expanded editor leaves it, committing its text.
     if (cell.expanded && message == FLDmLeftDown && !expandedRect(width).contains(point.x, point.y)) {
-        if (cell.expanded->fieldEvent(PRPeventLeave, false)) {
+        if (PRPexpandedFieldEvent(*cell.expanded, PRPeventLeave, false)) {
             cell.expanded.reset();
             PRPcellRefresh(cell, false);
         }
@@ -465,7 +465,7 @@ bool PRPgridField::keyEvent(os::Win win, uint32_t message, const qkey& key, bool
     // The expanded editor takes every key while it is open.
     if (cell.expanded) {
         cell.expanded->entry = PRPrect{0, 0, area.right - grid.split - 2, 0};
-        cell.expanded->key(keyOf(key), grid.lineHeight - 2, measure);
+        PRPexpandedKey(*cell.expanded, keyOf(key), grid.lineHeight - 2, measure);
         if (!cell.expanded->open) {
             cell.expanded.reset();
             grid.refresh = true;

@@ -493,3 +493,45 @@ TEST_F(IconTable, TheIconCacheFindsALibrarysOwnIcons)
 }
 
 }  // namespace
+
+namespace {
+
+// The program's own icon file as the build makes it: the icons its message boxes, class kinds and
+// design toolbars show are there, each on a page with all three sizes, and drawn.
+class ProgramIcons : public DataMaintTest {};
+
+TEST_F(ProgramIcons, TheBuiltFileHoldsEveryShownIconInEverySize)
+{
+    iconfile f;
+    ASSERT_EQ(f.open(str255(ZV_PROGRAM_ICONS, STRtagOs), true), 0) << ZV_PROGRAM_ICONS;
+    const uint32_t shown[] = {
+        1, 16,                                      // the working message's animations
+        200, 201, 202, 203,                          // check boxes and radio buttons
+        613, 614, 1168, 1169, 1853, 1854,            // tree boxes, the folder, sort arrows
+        1700, 1702, 1704, 1705, 1712, 1716, 1719,    // class kinds
+        1990, 1991, 1992, 1993,                      // the message box's icons
+        2000, 2210, 2227,                            // the default icon, the design toolbars
+    };
+    for (uint32_t id : shown) {
+        ICFiconRecord icon;
+        ASSERT_EQ(f.findIcon(id, icon), ICFfound) << "icon " << id << " is missing";
+        f.loadPage(icon.page);
+        EXPECT_EQ(f.currentFlags() & ICFpageRows, uint32_t(ICFpageRows)) << "icon " << id << " lacks a size";
+        handle bytes;
+        f.getPagePicture(bytes, false);
+        auto page = ICFreadPagePicture(bytes.data(), bytes.size(), f.currentFlags());
+        ASSERT_TRUE(page) << id;
+        // Each size's cell has a picture: pixels that are not the transparent white.
+        for (int size = 1; size <= 3; ++size) {
+            const qrect c = ICFcellRect(icon.position - 1, size);
+            int drawn = 0;
+            for (int32_t y = c.top; y <= c.bottom; ++y)
+                for (int32_t x = c.left; x <= c.right; ++x)
+                    drawn += (page->get(x, y) & 0xFFFFFF) != 0xFFFFFF;
+            EXPECT_GT(drawn, (c.right - c.left + 1) * (c.bottom - c.top + 1) / 10) << "icon " << id << " size " << size;
+        }
+    }
+    f.close();
+}
+
+}  // namespace

@@ -193,7 +193,7 @@ TEST_F(InspectorCell, TypingIntoAFullEntryOpensTheExpandedEditorWithThatKey)
     EXPECT_EQ(cell->expanded->text, "a text as wide as its field!");
     EXPECT_EQ(cell->entryText, "a text as wide as its field") << "the entry keeps its text until a commit";
     // Return there commits to the property and closes it.
-    cell->expanded->key(vkey(PRPvReturn), 14, nullptr);
+    PRPexpandedKey(*cell->expanded, vkey(PRPvReturn), 14, nullptr);
     EXPECT_FALSE(cell->expanded->open);
     EXPECT_EQ(value(2), "a text as wide as its field!");
 }
@@ -201,7 +201,7 @@ TEST_F(InspectorCell, TypingIntoAFullEntryOpensTheExpandedEditorWithThatKey)
 TEST_F(InspectorCell, TheExpandedEditorGrowsToTenLinesAndCommitsWhenLeft)
 {
     edit(2);
-    PRPexpandedEditor e(*grid, grid->currentLine, "short", false, 0);
+    PRPexpandedWindow e(*grid, grid->currentLine, "short", false, 0);
     e.entry = PRPrect{100, 200, 299, 215};
     const auto measure = [](const std::string& s) { return int32_t(s.size()) * 10; };
     e.layout(14, measure);
@@ -217,21 +217,21 @@ TEST_F(InspectorCell, TheExpandedEditorGrowsToTenLinesAndCommitsWhenLeft)
     EXPECT_EQ(e.rect.bottom - e.rect.top, 10 * 14 + 10);
     EXPECT_EQ(PRPwrappedLines(longText, 200, measure), 14);
     // A click into a pop-up window leaves it open and lets the grid ignore the click.
-    EXPECT_TRUE(e.fieldEvent(PRPeventPopupClick, true));
+    EXPECT_TRUE(PRPexpandedFieldEvent(e, PRPeventPopupClick, true));
     EXPECT_TRUE(e.open);
     EXPECT_TRUE(grid->ignoreNextClick);
     // Leaving it commits.
-    EXPECT_TRUE(e.fieldEvent(PRPeventLeave, false));
+    EXPECT_TRUE(PRPexpandedFieldEvent(e, PRPeventLeave, false));
     EXPECT_FALSE(e.open);
     EXPECT_FALSE(grid->ignoreNextClick);
     EXPECT_EQ(value(2), longText);
     // Escape after editing gives back the entry's text.
-    PRPexpandedEditor again(*grid, grid->currentLine, "before", false, 0);
+    PRPexpandedWindow again(*grid, grid->currentLine, "before", false, 0);
     PRPkey k;
     k.ch = 'z';
-    again.key(k, 14, measure);
+    PRPexpandedKey(again, k, 14, measure);
     EXPECT_EQ(again.text, "z");
-    again.key(vkey(PRPvEscape), 14, measure);
+    PRPexpandedKey(again, vkey(PRPvEscape), 14, measure);
     EXPECT_EQ(again.text, "before");
     EXPECT_EQ(value(2), longText);
 }

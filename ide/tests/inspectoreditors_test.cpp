@@ -5,6 +5,7 @@
 #include "ide/inspector/inspectoreditors.h"
 #include "ide/inspector/inspectorgrid.h"
 #include "ide/tests/inspectorfixture.h"
+#include "library/qspec.h"
 #include "values/fldval.h"
 
 namespace {
@@ -77,6 +78,41 @@ TEST(InspectorEditors, DoubleClickStepsForwardAndWraps)
     v.setLong(999);
     EXPECT_FALSE(PRPnextValue(140, kindOf(PRPkindConstant), v, next));
     EXPECT_FALSE(PRPnextValue(1, kindOf(PRPkindText), v, next));
+}
+
+std::vector<FONTLIST::row> threeFonts(bool)
+{
+    return {{"Serif Book", 2, 0, 18}, {"Mono Plain", 2, 0, 49}, {"Sans Light", 2, 0, 34}};
+}
+
+TEST(InspectorEditors, FontNamesListAndStepThroughTheInstalledFonts)
+{
+    FONTLIST::setEnumeration(threeFonts);
+    // The three, and the screen's fixed system face, sorted by name.
+    const std::vector<PRPchoice> fonts = PRPinstalledFonts();
+    ASSERT_EQ(fonts.size(), 4u);
+    for (size_t i = 1; i < fonts.size(); ++i)
+        EXPECT_LT(fonts[i - 1].text, fonts[i].text);
+    auto next = [](const std::string& from, std::string& to) {
+        fldvalbuf v, n;
+        str255 t(from.c_str(), STRtagInternal);
+        v.setChar(t, 0);
+        if (!PRPnextValue(674, kindOf(PRPkindConstant), v, n))
+            return false;
+        str255 out;
+        n.getChar(out);
+        to.assign(reinterpret_cast<const char*>(out.chars()), size_t(out.length()));
+        return true;
+    };
+    std::string to;
+    EXPECT_TRUE(next("mono plain", to)) << "compared without case";
+    EXPECT_NE(to, "Mono Plain");
+    EXPECT_TRUE(next(fonts[1].text, to));
+    EXPECT_EQ(to, fonts[2].text);
+    EXPECT_TRUE(next(fonts.back().text, to));
+    EXPECT_EQ(to, fonts.front().text) << "the last wraps to the first";
+    EXPECT_FALSE(next("Not Installed", to)) << "a font that is not installed stays";
+    FONTLIST::setEnumeration(nullptr);
 }
 
 TEST(InspectorEditors, ConstantListsTakeNamesAndValues)
@@ -157,7 +193,7 @@ TEST_F(InspectorCalculations, TheExpandedEditorCommitsChecksAndAbandons)
     ASSERT_EQ(PRPlineRow(g, line)->id, 2);
 
     // Escape after editing gives the entry's text back and commits nothing.
-    PRPexpandedEditor abandoned(g, line, "old text", false, 0);
+    PRPexpandedWindow abandoned(g, line, "old text", false, 0);
     abandoned.text = "a much longer text typed into the expanded editor";
     abandoned.escape();
     EXPECT_FALSE(abandoned.open);
@@ -167,17 +203,17 @@ TEST_F(InspectorCalculations, TheExpandedEditorCommitsChecksAndAbandons)
     EXPECT_EQ(text(v), "");
 
     // Return commits and closes.
-    PRPexpandedEditor edited(g, line, "", false, 0);
+    PRPexpandedWindow edited(g, line, "", false, 0);
     edited.text = "A window that lists the customers";
-    EXPECT_TRUE(edited.commit());
+    EXPECT_TRUE(PRPexpandedCommit(edited));
     EXPECT_FALSE(edited.open);
     PRPgetValue(v, g, 2, 0, nullptr);
     EXPECT_EQ(text(v), "A window that lists the customers");
 
     // A calculation with a syntax error keeps the editor open with its text and the error's span.
-    PRPexpandedEditor calc(g, line, "", true, 1);
+    PRPexpandedWindow calc(g, line, "", true, 1);
     calc.text = "1+(2";
-    EXPECT_FALSE(calc.commit());
+    EXPECT_FALSE(PRPexpandedCommit(calc));
     EXPECT_TRUE(calc.open);
     EXPECT_NE(calc.error, 0);
     EXPECT_EQ(calc.text, "1+(2");

@@ -139,6 +139,26 @@ TEST(MessageBoxFit, ButtonsGrowEvenlyToTheWidestWordAndTheBoxWidensWhenTheyPassI
     }
 }
 
+TEST(MessageBoxIcons, EachIconNumberHasItsPictureAndOneTakesTheKindsOwn)
+{
+    struct {
+        int icon, kind;
+        uint32_t picture;
+    } cases[] = {
+        {0, WNDboxOk, 0},
+        {1, WNDboxOk, WNDiconInformation},
+        {1, WNDboxYesNo, WNDiconQuestion},
+        {1, WNDboxNoYes, WNDiconQuestion},
+        {16, WNDboxOk, WNDiconStop},
+        {32, WNDboxOk, WNDiconQuestion},
+        {48, WNDboxYesNo, WNDiconWarning},
+        {64, WNDboxYesNo, WNDiconInformation},
+        {7, WNDboxOk, WNDiconWarning},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WNDboxIconId(c.icon, c.kind), c.picture) << c.icon << " in kind " << c.kind;
+}
+
 TEST_F(MessageBoxes, LoneCarriageReturnsGetTheirLineFeedAndDoubleSlashesBreakLines)
 {
     str255 text, out;

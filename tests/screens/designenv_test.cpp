@@ -214,6 +214,25 @@ TEST_F(DesignEnvironment, ALibraryAFileClassAndAWindowClassAreMadeWithMouseAndKe
     keep("done");
 }
 
+TEST_F(DesignEnvironment, TheBrowserShowsEachClassWithThePictureOfItsKind)
+{
+    const Rect browser = newLibraryOpened();
+    ASSERT_FALSE(browser.empty());
+    ASSERT_TRUE(newClass(browser, newFileLine, 1)) << "no file class: " << keep("file");
+    ASSERT_TRUE(newClass(browser, newWindowLine, 2)) << "no window class: " << keep("window");
+    // Above each label its kind's picture: the file class's cylinder with its light top, the
+    // window class's window with its blue title bar.
+    constexpr uint32_t cylinderTop = 0x729FCF, classBlue = 0x3465A4;
+    auto picture = [&](int n) {
+        const Place p = label(n);
+        return Rect{browser.left + p.dx, browser.top + 40, browser.left + p.dx + 70, browser.top + p.dy - 8};
+    };
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return s.count(picture(1), cylinderTop) > 20 && s.count(picture(2), classBlue) > 20; }))
+        << "the classes show no pictures: " << keep("pictures");
+    EXPECT_EQ(shot.count(picture(2), cylinderTop), 0) << "the window class shows the file class's picture: " << keep("pictures");
+    keep("pictures");
+}
+
 TEST_F(DesignEnvironment, TheKindsDialogChoosesTheKindsTheBrowserShows)
 {
     const Rect browser = newLibraryOpened();

@@ -368,10 +368,12 @@ Program::Program(const std::string& name)
     if (link(ZV_PROGRAM, (work_ + "/bin/zarvo").c_str()) != 0)
         fs::copy_file(ZV_PROGRAM, work_ + "/bin/zarvo", fs::copy_options::overwrite_existing, e);
     fs::create_symlink(ZV_TEXT_MODULE, work_ + "/bin/zarvodat.so", e);
-    // The program's own icon file, copied: the program opens it as a data file.
-    const fs::path icons = fs::path(ZV_PROGRAM).parent_path() / "RIZURUVI.DF1";
-    if (fs::exists(icons, e))
-        fs::copy_file(icons, work_ + "/bin/RIZURUVI.DF1", fs::copy_options::overwrite_existing, e);
+    // The program's two icon files, copied: the program opens them as data files.
+    for (const char* name : {"RIZURUVI.DF1", "USERPIC.DF1"}) {
+        const fs::path icons = fs::path(ZV_PROGRAM).parent_path() / name;
+        if (fs::exists(icons, e))
+            fs::copy_file(icons, work_ + "/bin/" + name, fs::copy_options::overwrite_existing, e);
+    }
 }
 
 Program::~Program()

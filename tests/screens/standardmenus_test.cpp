@@ -67,7 +67,7 @@ TEST_F(StandardMenus, EachMenuShowsItsLinesWholeAndTheCommandsThatCannotRunGreye
     struct Menu {
         const char* name;
         int title, lines, separators;
-    } menus[] = {{"file", fileTitle, 6, 3}, {"edit", 65, 9, 3}, {"tools", toolsTitle, 4, 1}, {"window", windowTitle, 7, 2}};
+    } menus[] = {{"file", fileTitle, 6, 3}, {"edit", 65, 9, 3}, {"tools", toolsTitle, 5, 2}, {"window", windowTitle, 7, 2}};
     for (const Menu& m : menus) {
         const Rect popup = openMenu(m.title);
         ASSERT_FALSE(popup.empty()) << m.name << " opened nothing: " << keep(m.name);
@@ -115,6 +115,38 @@ TEST_F(StandardMenus, TheWindowMenuClosesTheWindowsAndTheFileMenuOpensTheClassBr
     EXPECT_GT(shot.dark(lineRow(menu, 5, 2)), 15) << keep("window2");
     EXPECT_EQ(shot.dark(Rect{menu.left + 20, menu.bottom - 3, menu.right - 20, menu.bottom - 1}), 0) << keep("window2");
     EXPECT_LT(menu.height(), 7 * lineHeight + 2 * separatorHeight + 10) << "a second class browser: " << keep("window2");
+    closeMenu();
+}
+
+TEST_F(StandardMenus, ToolsIconEditorOpensTheIconEditor)
+{
+    ASSERT_TRUE(startAlone());
+    const Rect browser = innerCaption(shot);
+    const Rect tools = openMenu(toolsTitle);
+    ASSERT_FALSE(tools.empty()) << keep("tools");
+    // After the trace log and a second separator: "Icon editor".
+    EXPECT_GT(shot.dark(lineRow(tools, 4, 2)), 30) << "no Icon editor line: " << keep("tools");
+    display->click(tools.left + 40, middle(lineRow(tools, 4, 2)));
+    EXPECT_TRUE(waitUntil([&](const Shot& s) {
+        const Rect c = innerCaption(s);
+        return display->popups().empty() && !c.empty() && (c.top != browser.top || c.left != browser.left);
+    })) << "the icon editor did not open: " << keep("editor");
+    keep("editor");
+    // Its menu bar holds the page, icon, view and file menus; the page menu opens with its lines.
+    const Rect editor = innerCaption(shot);
+    const Rect bar{editor.left + 4, editor.bottom + 3, editor.left + 200, editor.bottom + 18};
+    EXPECT_GT(shot.dark(bar), 60) << "no menu bar: " << keep("editor");
+    display->click(editor.left + 22, editor.bottom + 10);
+    std::vector<Rect> popups;
+    EXPECT_TRUE(waitUntil([&](const Shot&) {
+        popups = display->popups();
+        return !popups.empty();
+    })) << "the page menu does not open: " << keep("page-menu");
+    if (!popups.empty()) {
+        EXPECT_GE(popups.front().height(), 12 * lineHeight) << keep("page-menu");
+        EXPECT_GT(shot.dark(lineRow(popups.front(), 0, 0)), 30) << keep("page-menu");
+    }
+    keep("page-menu");
     closeMenu();
 }
 
