@@ -194,7 +194,16 @@ int DMfileStatistics(dmdatafile& f, dmtrans& t, DMfileStats& out);
 // Reopens every segment of the file in the other sharing mode; 0, 1276, or the open error (the
 // old mode then stays). When even the old mode cannot be had again the file is closed: 1274.
 int DMsetShared(dmdatafile& f, bool shared);
-int DMaddSegment(dmdatafile& f, dmtrans& t, uint32_t blocks, int& number);
+// Reopens every segment for reading only or for writing as well; 0, or the open error (a file
+// that is read-only on disk stays read-only). When even the old mode cannot be had again: 1274.
+int DMsetReadOnly(dmdatafile& f, bool readOnly);
+// Adds segment count + 1 of that many blocks. With a folder (ending in "\\") that is not segment
+// 1's own, the file is made there under its segment name and a symbolic link of that name beside
+// segment 1 leads to it, so that every later open finds the segment where it always looks.
+int DMaddSegment(dmdatafile& f, dmtrans& t, uint32_t blocks, int& number, const strxxx* folder = nullptr);
+// The segment file's real place: the target of the link that stands beside segment 1 for a
+// segment made in another folder, else the name it was opened by.
+void DMsegmentPlace(const strxxx& opened, strxxx& out);
 int DMextendSegment(dmdatafile& f, dmtrans& t, int segment, uint32_t blocks, uint32_t& size);
 int DMremoveSegment(dmdatafile& f, dmtrans& t, int segment);
 // The name of segment n from segment 1's name; pass 0 uses the name's own ending,

@@ -379,7 +379,14 @@ bool DMdbSegmentNameOf(dmdatafile* f, int segment, strxxx& out, bool full)
 
 bool DMdbSegmentName(const DMfileRef* file, int segment, strxxx& out)
 {
-    return DMdbSegmentNameOf(fileOf(file), segment, out, true);
+    if (!DMdbSegmentNameOf(fileOf(file), segment, out, true))
+        return false;
+    if (segment > 1) {
+        str255 opened;
+        opened = out;
+        DMsegmentPlace(opened, out);
+    }
+    return true;
 }
 
 void DMdbSegmentFile(dmdatafile* f, int segment, qfile& out)
@@ -389,7 +396,7 @@ void DMdbSegmentFile(dmdatafile* f, int segment, qfile& out)
     out.copyFrom(f && segment >= 1 && segment <= f->segmentCount ? f->segments[segment] : none);
 }
 
-int DMdbAddSegment(DMfileRef* file, uint32_t blocks, int& number)
+int DMdbAddSegment(DMfileRef* file, uint32_t blocks, int& number, const strxxx* folder)
 {
     number = 0;
     dmdatafile* f = fileOf(file);
@@ -397,7 +404,7 @@ int DMdbAddSegment(DMfileRef* file, uint32_t blocks, int& number)
         return DMerrNotOpen;
     if (f->readOnly)
         return DMerrReadOnly;
-    return asOperation([&](dmtrans& t) { return DMaddSegment(*f, t, blocks, number); });
+    return asOperation([&](dmtrans& t) { return DMaddSegment(*f, t, blocks, number, folder); });
 }
 
 int DMdbSegmentOperation(DMfileRef* file, int segment, uint32_t blocks, uint32_t& size)

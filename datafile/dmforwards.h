@@ -122,7 +122,8 @@ int DMdbSegmentCount(const DMfileRef* file);
 bool DMdbCanAddSegment(const DMfileRef* file);
 int DMdbSizes(DMfileRef* file, uint32_t& total, uint32_t& free, uint32_t& system);
 bool DMdbSegmentName(const DMfileRef* file, int segment, strxxx& out);
-int DMdbAddSegment(DMfileRef* file, uint32_t blocks, int& number);
+// With a folder the segment is made there (see DMaddSegment).
+int DMdbAddSegment(DMfileRef* file, uint32_t blocks, int& number, const strxxx* folder = nullptr);
 // Extends a segment to the number of blocks given (a size not above its own changes nothing);
 // size gets the size reached. 1234 for a segment out of range, 1593 read-only.
 int DMdbSegmentOperation(DMfileRef* file, int segment, uint32_t blocks, uint32_t& size);

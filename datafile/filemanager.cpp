@@ -296,13 +296,8 @@ int DMsetFileReadOnly(DMfileRef* ref, bool wanted)
     // The mode is the data file object's: another reference to it, or an update under way, keeps it.
     if (refUsedElsewhere(ref) || f->updateOwner)
         return 1238;  // in use
-    // Writing again needs segment files that were opened for writing.
-    if (!wanted)
-        for (int i = 1; i <= f->segmentCount && i < 16; ++i)
-            if (f->segments[i].isOpen() && f->segments[i].isReadOnly())
-                return DMerrReadOnly;
-    f->readOnly = wanted;
-    return 0;
+    // The segment files are opened again for the new mode.
+    return DMsetReadOnly(*f, wanted);
 }
 
 int VARTopenDataFile(dmresolver* dm, const strxxx& name, const FILEfolder& folder, bool multiUser, bool readOnly,

@@ -6,8 +6,12 @@
 // character: "2" to "9", "0" for 10, "B" to "F" for 11 to 15. A name without any of them gets
 // the ending appended: ".DF2", or failing that ".OD2", then ".DD2". The rest of the name keeps
 // its case.
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <new>
 
 #include "core/byteorder.h"
@@ -20,6 +24,7 @@
 #include "datafile/keptlock.h"
 #include "datafile/services.h"
 #include "datafile/transaction.h"
+#include "os/pathmap.h"
 
 namespace {
 
@@ -251,17 +256,30 @@ bool dmdatafile::openSegmentFile(int n)
     return false;
 }
 
-int DMsetShared(dmdatafile& f, bool wanted)
+namespace {
+
+// Closes every segment file and opens it again in the file's current modes; 0 or the first error.
+int reopenSegments(dmdatafile& f, const str255 (&names)[16], const bool (&open)[16])
 {
-    if (wanted == f.shared)
-        return 0;
+    for (int i = 1; i <= DMmaxSegments; ++i)
+        if (f.segments[i].isOpen()) {
+            DMcacheDropFile(f.engine, &f.segments[i]);
+            f.segments[i].close();
+        }
+    f.presence.close();
+    for (int i = 1; i <= DMmaxSegments; ++i)
+        if (open[i])
+            if (int e = openOne(f, i, names[i]))
+                return e;
+    return 0;
+}
+
+// Opens the segments in the modes that set() gives, or in the old ones again when that fails.
+int switchModes(dmdatafile& f, const std::function<void(bool wantedModes)>& set)
+{
     DMdropKeptLock(f);
     f.headerKnown = false;
-    if (f.segments[1].remoteConnection()) {
-        f.shared = wanted;
-        return 0;
-    }
-    // A journal kept open for single-user use must not outlive the mode.
+    // A journal kept open for the old mode must not outlive it.
     if (f.journal)
         f.journal->close();
     str255 names[16];
@@ -271,36 +289,16 @@ int DMsetShared(dmdatafile& f, bool wanted)
             open[i] = true;
             f.segments[i].getName(names[i], true);
         }
-    auto reopen = [&](bool mode) {
-        for (int i = 1; i <= DMmaxSegments; ++i)
-            if (f.segments[i].isOpen()) {
-                DMcacheDropFile(f.engine, &f.segments[i]);
+    set(true);
+    int e = reopenSegments(f, names, open);
+    if (e != 0) {
+        set(false);
+        if (reopenSegments(f, names, open) != 0) {
+            // Neither mode can be had again: the file stays closed; its operations answer 1010.
+            for (int i = 1; i <= DMmaxSegments; ++i)
                 f.segments[i].close();
-            }
-        f.presence.close();
-        bool saved = f.shared;
-        f.shared = mode;
-        for (int i = 1; i <= DMmaxSegments; ++i)
-            if (open[i])
-                if (int e = openOne(f, i, names[i])) {
-                    f.shared = saved;
-                    return e;
-                }
-        return 0;
-    };
-    bool old = f.shared;
-    int e = reopen(wanted);
-    if (e == 0) {
-        f.generation++;
-        if (f.shared)
-            f.presence.openResolvingLink(names[1], FILEfolder(), true, false);
-        return 0;
-    }
-    if (reopen(old) != 0) {
-        // Neither mode can be had again: the file stays closed; its operations answer 1010.
-        for (int i = 1; i <= DMmaxSegments; ++i)
-            f.segments[i].close();
-        return DMerrReopenFailed;
+            return DMerrReopenFailed;
+        }
     }
     f.generation++;
     if (f.shared)
@@ -308,7 +306,93 @@ int DMsetShared(dmdatafile& f, bool wanted)
     return e;
 }
 
-int DMaddSegment(dmdatafile& f, dmtrans& t, uint32_t blocks, int& number)
+}  // namespace
+
+int DMsetShared(dmdatafile& f, bool wanted)
+{
+    if (wanted == f.shared)
+        return 0;
+    if (f.segments[1].remoteConnection()) {
+        DMdropKeptLock(f);
+        f.headerKnown = false;
+        f.shared = wanted;
+        return 0;
+    }
+    const bool old = f.shared;
+    return switchModes(f, [&](bool wantedModes) { f.shared = wantedModes ? wanted : old; });
+}
+
+int DMsetReadOnly(dmdatafile& f, bool wanted)
+{
+    if (wanted == f.readOnly)
+        return 0;
+    if (f.segments[1].remoteConnection()) {
+        // The server holds a remote file in the mode it was opened in: it can only stop writing.
+        if (!wanted && f.segments[1].isReadOnly())
+            return DMerrReadOnly;
+        f.readOnly = wanted;
+        return 0;
+    }
+    const bool old = f.readOnly;
+    return switchModes(f, [&](bool wantedModes) { f.readOnly = wantedModes ? wanted : old; });
+}
+
+namespace {
+
+// The folder part of a name: everything up to its last "\\", "/" or ":" (empty without one).
+int folderLength(const strxxx& name)
+{
+    for (int i = name.length(); i >= 1; --i) {
+        char c = name.chars()[i - 1];
+        if (c == '\\' || c == '/' || c == ':')
+            return i;
+    }
+    return 0;
+}
+
+std::string systemPath(const strxxx& name)
+{
+    str255 t;
+    t = name;
+    return os::resolvePath(t.length() ? t.cstring(STRtagOs) : ".");
+}
+
+// Whether a folder names the same place as segment 1's folder.
+bool sameFolder(const strxxx& folder, const strxxx& segment1)
+{
+    str255 own;
+    own = segment1;
+    own.deleet(folderLength(segment1) + 1, own.length());
+    std::string a = systemPath(folder);
+    std::string b = systemPath(own);
+    char ra[4096], rb[4096];
+    if (::realpath(a.c_str(), ra) && ::realpath(b.c_str(), rb))
+        return std::strcmp(ra, rb) == 0;
+    return a == b;
+}
+
+// Makes the link that stands for a segment made elsewhere; 0 or a creation error.
+int linkSegment(const strxxx& place, const strxxx& link)
+{
+    std::string target = systemPath(place);
+    std::string at = systemPath(link);
+    if (target.empty() || target[0] != '/') {
+        char cwd[4096];
+        if (::getcwd(cwd, sizeof cwd))
+            target = std::string(cwd) + "/" + target;
+    }
+    return ::symlink(target.c_str(), at.c_str()) == 0 ? 0 : FILEmapOsError(FILEosErrorOf(errno), true);
+}
+
+}  // namespace
+
+void DMsegmentPlace(const strxxx& opened, strxxx& out)
+{
+    if (FILEresolveShortcut(opened, out) != 0)
+        out = opened;
+}
+
+int DMaddSegment(dmdatafile& f, dmtrans& t, uint32_t blocks, int& number, const strxxx* folder)
 {
     number = 0;
     if (f.readOnly)
@@ -325,8 +409,10 @@ int DMaddSegment(dmdatafile& f, dmtrans& t, uint32_t blocks, int& number)
         DMcacheDropFile(f.engine, &file);
         file.close();
     }
-    str255 name;
+    str255 name;   // where later opens look for the segment
+    str255 place;  // where its blocks are: the name itself, or a file in the folder asked for
     bool remote = f.segments[1].remoteConnection() != nullptr;
+    bool linked = false;
     if (remote) {
         if (int e = file.createSegment(f.segments[1].remoteConnection(), n))
             return e == errNoMoreSegments ? errNoMoreSegments : e;
@@ -336,11 +422,30 @@ int DMaddSegment(dmdatafile& f, dmtrans& t, uint32_t blocks, int& number)
         int first = 0;
         passesOf(full, first);
         DMsegmentName(full, n, first, name);
+        place = name;
+        if (folder && folder->length() && !sameFolder(*folder, full)) {
+            place = *folder;
+            str255 bare;
+            bare = name;
+            bare.deleet(1, folderLength(name));
+            place.concat(bare);
+            linked = true;
+        }
         int e = FILEdelete(name, FILEfolder());
         if (e && e != FILEerrNotFound)
             return FILEerrNotDeleted;
-        if ((e = file.create(name, FILEfolder(), !f.shared)) != 0)
+        if (linked) {
+            e = FILEdelete(place, FILEfolder());
+            if (e && e != FILEerrNotFound)
+                return FILEerrNotDeleted;
+        }
+        if ((e = file.create(place, FILEfolder(), !f.shared)) != 0)
             return e;
+        if (linked && (e = linkSegment(place, name)) != 0) {
+            file.close();
+            FILEdelete(place, FILEfolder());
+            return e;
+        }
     }
     uint32_t reached = 0;
     int e = fillZeros(file, n, 0, blocks, reached, false, false);
@@ -349,7 +454,9 @@ int DMaddSegment(dmdatafile& f, dmtrans& t, uint32_t blocks, int& number)
             file.deleteSegment();
         } else {
             file.close();
-            FILEdelete(name, FILEfolder());
+            FILEdelete(place, FILEfolder());
+            if (linked)
+                FILEdelete(name, FILEfolder());
         }
         file.close();
         return e;

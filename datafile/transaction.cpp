@@ -47,7 +47,12 @@ void finishSegmentRemoval(dmdatafile& f)
     str255 name;
     f.segments[n].getName(name, true);
     f.segments[n].close();
+    // A segment made in another folder goes with the link that stood for it.
+    str255 place;
+    DMsegmentPlace(name, place);
     FILEdelete(name, FILEfolder());
+    if (place.compare(name, false) != 0)
+        FILEdelete(place, FILEfolder());
 }
 
 // Whether the transaction changed anything of the file, in its blocks or in memory.

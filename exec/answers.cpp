@@ -745,7 +745,7 @@ int EXECopenStartupTask(libfile& lib, const strxxx& taskClass, int, const unsign
     // A library command's values in parentheses go to the task's construction.
     std::vector<fldval> values = EXECtakeStartupValues();
     taskinst* task = nullptr;
-    TASKopenInstance(CLASSREF{file, number}, &name, values.empty() ? nullptr : values.data(),
+    TASKopen(CLASSREF{file, number}, &name, values.empty() ? nullptr : values.data(),
                      values.empty() ? INSTnoParameters : int(values.size()), &lib, task);
     return 0;
 }

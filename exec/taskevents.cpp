@@ -35,7 +35,7 @@ bool TASKdeliverEvent(void* task, int code, const strxxx& text, fldval* value1, 
         return false;
     appinst* instance = nullptr;
     TASKmethodRef method;
-    if (!t->findControl(code, instance, method))
+    if (!TASKfindControl(*t, code, instance, method))
         return false;
     instlevel* level = levelOfClass(*instance, method);
     qeventqueue* context = EXECcontextQueue(THRVcontext());

@@ -315,7 +315,7 @@ taskinst* openThroughGroup(notationparams& params, int k, int& error)
     for (size_t i = 0; i < rest.size(); ++i)
         copies[i].assign(*rest[i]);
     taskinst* made = nullptr;
-    int r = TASKopenInstance(cls, instanceName.length() ? &instanceName : nullptr,
+    int r = TASKopen(cls, instanceName.length() ? &instanceName : nullptr,
                              copies.empty() ? nullptr : copies.data(), int(copies.size()), nullptr, made);
     if (r >= 100)
         error = r;

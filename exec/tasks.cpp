@@ -304,12 +304,12 @@ void taskinst::classChanged(const CLASSREF& cls)
         rebuildEventSet();
 }
 
-bool taskinst::findControl(int code, appinst*& instance, TASKmethodRef& method)
+bool TASKfindControl(taskinst& task, int code, appinst*& instance, TASKmethodRef& method)
 {
-    if (!control.isSet() || code < 0 || code > 255 || !eventSet.test(size_t(code)))
+    if (!task.control.isSet() || code < 0 || code > 255 || !task.eventSet.test(size_t(code)))
         return false;
-    instance = alive(controlInstance, controlSerial) ? controlInstance : this;
-    method = control;
+    instance = alive(task.controlInstance, task.controlSerial) ? task.controlInstance : &task;
+    method = task.control;
     return true;
 }
 
@@ -644,7 +644,7 @@ void TASKdefaultNotice()
 
 // ---- opening
 
-int TASKopenInstance(const CLASSREF& cls, const strxxx* name, fldval* values, int count, libfile* library,
+int TASKopen(const CLASSREF& cls, const strxxx* name, fldval* values, int count, libfile* library,
                      taskinst*& out)
 {
     out = nullptr;

@@ -90,8 +90,6 @@ public:
     void setControl(const TASKmethodRef& method);
     // The class of the control method changed: its event set is read again.
     void classChanged(const CLASSREF& cls);
-    // The control method when its event set holds the code: the instance it runs on and the method.
-    bool findControl(int code, appinst*& instance, TASKmethodRef& method);
 
     bool isDefault() const;
 
@@ -167,8 +165,12 @@ void TASKdefaultNotice();
 // ---- opening
 // 0 with the task, 1 when its construction failed, or an error (1579 name in use). With a
 // library, the task becomes its startup task (and its owner when the default task owned it).
-int TASKopenInstance(const CLASSREF& cls, const strxxx* name, fldval* values, int count, libfile* library,
+int TASKopen(const CLASSREF& cls, const strxxx* name, fldval* values, int count, libfile* library,
                      taskinst*& out);
+
+// The task's control method when its event set holds the code: the instance it runs on (the
+// control instance while it lives, else the task) and the method.
+bool TASKfindControl(taskinst& task, int code, appinst*& instance, TASKmethodRef& method);
 
 // ---- the current task of the calling thread
 taskinst* TASKcurrent();

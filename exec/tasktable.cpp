@@ -58,7 +58,7 @@ slotRef* slotOf(int32_t id)
 }
 
 // Adds the task to the entry; false (and the thread's error text) when the class is full.
-bool addToEntry(classEntry& entry, remotetaskinst* task, int& slot)
+bool TASKaddToEntry(classEntry& entry, remotetaskinst* task, int& slot)
 {
     int32_t maximum = 0;
     if (CLASSREF::exists(entry.cls)) {
@@ -130,7 +130,7 @@ int32_t TASKregister(const CLASSREF& cls, remotetaskinst* task, uint8_t flag)
         if (at >= size_t(INT32_MAX >> entryShift))
             return -1;
         int slot = 0;
-        if (!addToEntry(table[at], task, slot))
+        if (!TASKaddToEntry(table[at], task, slot))
             return -1;
         table[at].flag = flag;
         id = int32_t(at << entryShift) + slot;
@@ -317,7 +317,7 @@ int openTaskCommand(seqnrec& line, RECREF& ctx, qcontext& context)
     if (int failed = ASSIGNlineValues(line, ctx, values))
         return failed;
     taskinst* task = nullptr;
-    r = TASKopenInstance(cls, &instanceName, values.empty() ? nullptr : values.data(),
+    r = TASKopen(cls, &instanceName, values.empty() ? nullptr : values.data(),
                          values.empty() ? INSTnoParameters : int(values.size()), nullptr, task);
     if (r >= 100)
         return r;

@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     task.library = lib;
     task.number = FUZZclassIn(*lib, "tMain");
     taskinst* opened = nullptr;
-    const int e = TASKopenInstance(task, nullptr, nullptr, 0, nullptr, opened);
+    const int e = TASKopen(task, nullptr, nullptr, 0, nullptr, opened);
     FUZZcheck(e == 0 || e == 1 || !opened);
     FUZZcloseTasks();
     FUZZclearWindows();

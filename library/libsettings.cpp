@@ -14,6 +14,23 @@
 namespace {
 
 constexpr int slotStamp = 33;
+// Slots 2, 9 and 11 of the library record belong to every class record (its format version, the
+// library block and the copy of the class flags), so the three settings that share their numbers
+// are kept in slots of their own, each as 1 for on (a library that never stored them has 0 there:
+// off, as a new library has them); so are the century base and the first day of the week.
+constexpr int slotKeptOption1 = 60, slotKeptMouseEvents = 61, slotKeptStatusEvents = 62;
+constexpr int slotCenturyBase = 63, slotFirstDayOfWeek = 64;
+
+int keptSlotOf(int slot)
+{
+    switch (slot) {
+    case LIBslotVersion: return slotKeptOption1;
+    case LIBslotBlock: return slotKeptMouseEvents;
+    case LIBslotFlags: return slotKeptStatusEvents;
+    default: return slot;
+    }
+}
+
 
 int32_t slotValue(tqappfile& library, int slot)
 {
@@ -91,8 +108,7 @@ fieldRef fieldOf(LIBsettings& s, int slot)
 // Slots 2 (the record's format version), 9 (the library block) and 11 (the copy of the class
 // flags) of the library record hold what every class record holds there: the settings that share
 // their numbers are never written over them, or the library would lose its version, its block or
-// its flags. The flags of slots 9 and 11 (the mouse and the enable-and-show event switches) start
-// off at every open rather than read the block or the class flags as a switch that is on.
+// its flags; they live in slots of their own (keptSlotOf).
 bool LIBreservedSlot(int slot) { return slot == LIBslotVersion || slot == LIBslotBlock || slot == LIBslotFlags; }
 
 bool APPlibEventPrefs(const void* library, int which)
@@ -112,8 +128,12 @@ int LIBloadSettings(tqappfile& library, bool announce, int passwordIndex)
     LIBsettings& s = library.settings;
     for (const settingSlot& d : flagSlots) {
         fieldRef f = fieldOf(s, d.slot);
-        const bool sharedSlot = d.slot == LIBslotBlock || d.slot == LIBslotFlags;
-        int32_t v = d.how == form::cleared || sharedSlot ? 0 : slotValue(library, d.slot);
+        const int from = keptSlotOf(d.slot);
+        if (from != d.slot) {
+            *f.flag = slotValue(library, from) != 0;
+            continue;
+        }
+        int32_t v = d.how == form::cleared ? 0 : slotValue(library, from);
         switch (d.how) {
         case form::notValue: *f.flag = v == 0; break;
         case form::lowByte: *f.u8 = uint8_t(v & 0xFF); break;
@@ -139,6 +159,8 @@ int LIBloadSettings(tqappfile& library, bool announce, int passwordIndex)
         std::memcpy(s.stamp33, &date, std::min(sizeof s.stamp33, sizeof date));
     s.byte34 = uint8_t(slotValue(library, 34));
     s.value32 = slotValue(library, 32);
+    libfile::setCenturyBase(&library, slotValue(library, slotCenturyBase));
+    libfile::setFirstDayOfWeek(&library, uint8_t(slotValue(library, slotFirstDayOfWeek)));
 
     if (passwordIndex < 0 && !library.hasPasswords())
         passwordIndex = 0;
@@ -163,9 +185,11 @@ int LIBsaveSettings(tqappfile& library)
         return LIBerrNotOpen;
     LIBsettings& s = library.settings;
     for (const settingSlot& d : flagSlots) {
-        if (LIBreservedSlot(d.slot))
-            continue;
         fieldRef f = fieldOf(s, d.slot);
+        if (keptSlotOf(d.slot) != d.slot) {
+            putValue(library, keptSlotOf(d.slot), *f.flag ? 1 : 0);
+            continue;
+        }
         int32_t v = 0;
         switch (d.how) {
         case form::notValue:
@@ -181,6 +205,8 @@ int LIBsaveSettings(tqappfile& library)
         putValue(library, d.slot, v);
     }
     putValue(library, 56, s.working56);
+    putValue(library, slotCenturyBase, library.centuryYear > 0 ? library.centuryYear : 0);
+    putValue(library, slotFirstDayOfWeek, libfile::firstDayOfWeek(&library));
     datestamptype date{};
     std::memcpy(&date, s.stamp33, std::min(sizeof s.stamp33, sizeof date));
     if (date.hasDate) {

@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr int headerLength = 8;
 constexpr int indexKind = 1;
 constexpr uint16_t noSecondWithParens = 0xFFFF;
 
@@ -27,65 +26,32 @@ bool endsWithParens(const strxxx& name)
 
 }  // namespace
 
-void methodindex::clear()
+void methodindex::clear() { table_.clear(indexKind); }
+
+void methodindex::load(const std::string& stored) { table_.load(stored, indexKind); }
+
+void methodindex::setIdKey(int first, int second, int32_t method)
 {
-    data_.assign(headerLength, '\0');
-    BYTEputShortBE(indexKind, data_.data() + 4);
+    unsigned char* key = table_.probeKey();
+    std::memset(key, 0, keyLength);
+    key[0] = 1;
+    BYTEputShortBE(uint16_t(first), key + 2);
+    BYTEputShortBE(uint16_t(second), key + 4);
+    table_.setProbeValue(method);
 }
 
-int32_t methodindex::count() const { return data_.size() >= headerLength ? int32_t(BYTEgetLongBE(data_.data())) : 0; }
-
-void methodindex::load(const std::string& stored)
+void methodindex::probeName(const strxxx& name, int32_t method)
 {
-    clear();
-    if (stored.size() < headerLength)
-        return;
-    auto* p = reinterpret_cast<const unsigned char*>(stored.data());
-    uint32_t n = BYTEgetLongBE(p);
-    if (BYTEgetShortBE(p + 4) != indexKind || (stored.size() - headerLength) % entryLength != 0 ||
-        (stored.size() - headerLength) / entryLength != n)
-        return;
-    for (uint32_t i = 1; i < n; ++i)
-        if (std::memcmp(p + headerLength + (i - 1) * entryLength, p + headerLength + i * entryLength, entryLength) >= 0)
-            return;
-    data_ = stored;
+    int a = 0, b = 0;
+    bool parens = false, notation = false;
+    makeKey(name, true, table_.probeKey(), a, b, parens, notation);
+    table_.setProbeValue(method);
 }
 
-const unsigned char* methodindex::entry(int32_t i) const
+int32_t methodindex::probeMethod() const
 {
-    return reinterpret_cast<const unsigned char*>(data_.data()) + headerLength + i * entryLength;
-}
-
-int32_t methodindex::lowerBound(const unsigned char key[keyLength]) const
-{
-    int32_t lo = 0, hi = count();
-    while (lo < hi) {
-        int32_t mid = (lo + hi) / 2;
-        if (std::memcmp(entry(mid), key, keyLength) < 0)
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
-    return lo;
-}
-
-void methodindex::insertEntry(const unsigned char e[entryLength])
-{
-    if (data_.size() < headerLength)
-        clear();
-    int32_t n = count();
-    int32_t lo = 0, hi = n;
-    while (lo < hi) {
-        int32_t mid = (lo + hi) / 2;
-        if (std::memcmp(entry(mid), e, entryLength) < 0)
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
-    if (lo < n && std::memcmp(entry(lo), e, entryLength) == 0)
-        return;
-    data_.insert(size_t(headerLength + lo * entryLength), reinterpret_cast<const char*>(e), entryLength);
-    BYTEputLongBE(uint32_t(n + 1), data_.data());
+    int32_t i = table_.find(false);
+    return i >= 0 ? table_.entryValue(i) : -1;
 }
 
 void methodindex::makeKey(const strxxx& name, bool allowNotation, unsigned char key[keyLength], int& first, int& second,
@@ -138,26 +104,14 @@ void methodindex::makeKey(const strxxx& name, bool allowNotation, unsigned char 
 
 void methodindex::add(const strxxx& name, int32_t method)
 {
-    unsigned char e[entryLength];
-    int a = 0, b = 0;
-    bool parens = false, notation = false;
-    makeKey(name, true, e, a, b, parens, notation);
-    BYTEputLongBE(uint32_t(method), e + keyLength);
-    insertEntry(e);
+    probeName(name, method);
+    table_.insert();
 }
 
 void methodindex::remove(const strxxx& name, int32_t method)
 {
-    unsigned char e[entryLength];
-    int a = 0, b = 0;
-    bool parens = false, notation = false;
-    makeKey(name, true, e, a, b, parens, notation);
-    BYTEputLongBE(uint32_t(method), e + keyLength);
-    for (int32_t i = count() - 1; i >= 0; --i)
-        if (std::memcmp(entry(i), e, entryLength) == 0) {
-            data_.erase(size_t(headerLength + i * entryLength), entryLength);
-            BYTEputLongBE(uint32_t(count() - 1), data_.data());
-        }
+    probeName(name, method);
+    table_.removeEqual();
 }
 
 void methodindex::rebuild(const FMTmethodSource& methods)
@@ -183,13 +137,8 @@ int32_t methodindex::findByIds(const FMTmethodSource& methods, int first, int se
         *parens = false;
     ensure(methods);
     auto probe = [&](int b) -> int32_t {
-        unsigned char key[keyLength] = {1, 0};
-        BYTEputShortBE(uint16_t(first), key + 2);
-        BYTEputShortBE(uint16_t(b), key + 4);
-        int32_t i = lowerBound(key);
-        if (i < count() && std::memcmp(entry(i), key, keyLength) == 0)
-            return int32_t(BYTEgetLongBE(entry(i) + keyLength));
-        return -1;
+        setIdKey(first, b, 0);
+        return probeMethod();
     };
     int32_t found = probe(second);
     if (found >= 0) {
@@ -232,8 +181,11 @@ int32_t methodindex::findByName(const FMTmethodSource& methods, const strxxx& na
         searched.concat(char(LOCchars.nameSeparator), STRtagInternal);
         searched.concat(second);
     }
-    for (int32_t i = lowerBound(key); i < count() && std::memcmp(entry(i), key, keyLength) == 0; ++i) {
-        int32_t method = int32_t(BYTEgetLongBE(entry(i) + keyLength));
+    // Building the index went through the probe: the key is placed there only now.
+    std::memcpy(table_.probeKey(), key, keyLength);
+    for (int32_t i = table_.lowerBound();
+         i < count() && std::memcmp(table_.entryKey(i), table_.probeKey(), keyLength) == 0; ++i) {
+        int32_t method = table_.entryValue(i);
         str255 stored;
         if (!methods.name || !methods.name(method, stored))
             continue;

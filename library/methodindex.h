@@ -1,10 +1,9 @@
 // methodindex: the sorted index of the method names of one item of a class, so that a method is
 // found by name, or by the notation ids of a "$" name, without reading every method's name.
 //
-// Stored form (big-endian): 0 the entry count, 4 the index kind (1), 6 zero, 8 the entries: a
-// 6-byte key and the 4-byte method index, in ascending order of their 10 bytes, none twice. The
-// value holds exactly 8 + 10 x count bytes; anything else read from a class record counts as an
-// empty index and is rebuilt from the methods.
+// Stored form: a key table (datafile/keytable.h) of kind 1 with 6-byte keys, the value of each
+// entry the method index. Anything else read from a class record counts as an empty index and is
+// rebuilt from the methods.
 //
 // Keys: a notation key (1, 0, first id, second id) for a "$" name whose parts are notation names
 // (second id 0xFFFF for a bare name that ended in "()"); otherwise a text key, the first six
@@ -18,6 +17,7 @@
 #include <string>
 
 #include "core/strings.h"
+#include "datafile/keytable.h"
 
 // The methods of an item, as the index reads them.
 struct FMTmethodSource {
@@ -31,16 +31,20 @@ public:
     static constexpr int keyLength = 6;
     static constexpr int entryLength = 10;
 
+    methodindex() : table_(keyLength) { clear(); }
     // The index from its stored bytes (empty when they are not a sound index).
     void load(const std::string& stored);
-    const std::string& stored() const { return data_; }
-    int32_t count() const;
+    const std::string& stored() const { return table_.stored(); }
+    int32_t count() const { return table_.count(); }
     void clear();
 
     // The key of a name (internal character set); notation keys when allowed. ids get the
     // notation ids found; parens whether a trailing "()" was removed.
     static void makeKey(const strxxx& name, bool allowNotation, unsigned char key[keyLength], int& first, int& second,
                         bool& parens, bool& notation);
+    // Places the notation key of two ids (a second id of 0 stays 0) and a method index in the
+    // table's probe entry.
+    void setIdKey(int first, int second, int32_t method);
     void add(const strxxx& name, int32_t method);
     void remove(const strxxx& name, int32_t method);
     void rebuild(const FMTmethodSource& methods);
@@ -53,10 +57,10 @@ public:
 
 private:
     void ensure(const FMTmethodSource& methods);
-    void insertEntry(const unsigned char entry[entryLength]);
-    // The first entry whose key is not below the key.
-    int32_t lowerBound(const unsigned char key[keyLength]) const;
-    const unsigned char* entry(int32_t i) const;
+    // The key and method of a name in the probe entry.
+    void probeName(const strxxx& name, int32_t method);
+    // The method of the first entry whose key is the probe's; -1 when none.
+    int32_t probeMethod() const;
 
-    std::string data_;
+    dmkeytable table_;
 };

@@ -615,11 +615,9 @@ int datafileitem::addSegment(int m2, notationparams& params, fldval& result)
         else if (blocks > double(UINT32_MAX))
             error = errNoMoreSegments;
         else {
-            // Segments are made beside the data file's first segment: the folder given is read
-            // as a name only, never as a place to write.
             if (folder.length() && folder.chars()[folder.length() - 1] != '\\')
                 folder.concat('\\', STRtagInternal);
-            error = DMdbAddSegment(f, uint32_t(blocks), number);
+            error = DMdbAddSegment(f, uint32_t(blocks), number, &folder);
         }
     }
     work.release();

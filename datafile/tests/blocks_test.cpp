@@ -383,6 +383,51 @@ TEST_F(Segments, OnlyTheLastUnusedSegmentCanBeRemoved)
     close(f);
 }
 
+TEST_F(Segments, ASegmentMadeInAnotherFolderIsFoundAgainAndGoesWhole)
+{
+    std::string away = path("away");
+    ASSERT_EQ(::mkdir(away.c_str(), 0777), 0);
+    dmdatafile* f = createAndOpen("SALES.DF1");
+    ASSERT_NE(f, nullptr);
+    {
+        work w(dm);
+        int number = 0;
+        str255 folder = osText(away + "\\");
+        ASSERT_EQ(DMaddSegment(*f, w.t, 3, number, &folder), 0);
+        EXPECT_EQ(number, 2);
+        // The blocks are in the folder asked for; beside segment 1 only a link leads there.
+        EXPECT_EQ(readFile(away + "/SALES.DF2").size(), 3u * 512);
+        struct stat st {};
+        ASSERT_EQ(::lstat(path("SALES.DF2").c_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode));
+        // The folder of segment 1 itself makes a plain file.
+        str255 own = osText(path("") );
+        ASSERT_EQ(DMaddSegment(*f, w.t, 2, number, &own), 0);
+        ASSERT_EQ(::lstat(path("SALES.DF3").c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        ASSERT_EQ(w.commit(), 0);
+    }
+    close(f);
+    ASSERT_EQ(open("SALES.DF1", f), 0) << "the linked segment opens with the file";
+    ASSERT_TRUE(f->segments[2].isOpen());
+    str255 place, opened;
+    f->segments[2].getName(opened, true);
+    DMsegmentPlace(opened, place);
+    EXPECT_EQ(textOf(place), away + "/SALES.DF2");
+    {
+        work w(dm);
+        ASSERT_EQ(DMremoveSegment(*f, w.t, 3), 0);
+        ASSERT_EQ(w.commit(), 0);
+        work u(dm);
+        ASSERT_EQ(DMremoveSegment(*f, u.t, 2), 0);
+        ASSERT_EQ(u.commit(), 0);
+    }
+    struct stat st {};
+    EXPECT_NE(::lstat(path("SALES.DF2").c_str(), &st), 0) << "the link goes";
+    EXPECT_FALSE(fileExists(away + "/SALES.DF2")) << "and the file it led to";
+    close(f);
+}
+
 TEST_F(Segments, ExtendingWritesZeroBlocksAndCountsThemFree)
 {
     dmdatafile* f = createAndOpen("SALES.DF1");
@@ -427,6 +472,48 @@ TEST_F(Segments, ReadOnlyFilesRefuseChanges)
     EXPECT_FALSE(DMallocBlock(*f, w.t, a, p));
     EXPECT_EQ(w.rollback(), 1593);
     close(f);
+}
+
+TEST_F(Segments, AFileOpenedReadOnlyIsMadeWritableByOpeningItsSegmentsAgain)
+{
+    dmdatafile* f = createAndOpen("SALES.DF1");
+    ASSERT_NE(f, nullptr);
+    {
+        work w(dm);
+        int number = 0;
+        ASSERT_EQ(DMaddSegment(*f, w.t, 2, number), 0);
+        ASSERT_EQ(w.commit(), 0);
+    }
+    close(f);
+    ASSERT_EQ(open("SALES.DF1", f, false, true), 0);
+    ASSERT_EQ(DMsetReadOnly(*f, false), 0);
+    EXPECT_FALSE(f->readOnly);
+    for (int i : {1, 2})
+        EXPECT_FALSE(f->segments[i].isReadOnly()) << "segment " << i;
+    {
+        work w(dm);
+        uint32_t size = 0;
+        ASSERT_EQ(DMextendSegment(*f, w.t, 2, 6, size), 0) << "segment 2 takes writes again";
+        ASSERT_EQ(w.commit(), 0);
+    }
+    EXPECT_EQ(readFile(path("SALES.DF2")).size(), 6u * 512);
+    ASSERT_EQ(DMsetReadOnly(*f, true), 0);
+    work w(dm);
+    int number = 0;
+    EXPECT_EQ(DMaddSegment(*f, w.t, 2, number), 1593) << "read-only again";
+    w.rollback();
+    close(f);
+
+    // A file that the disk keeps read-only stays read-only, and stays open.
+    if (::geteuid() != 0) {
+        ASSERT_EQ(::chmod(path("SALES.DF2").c_str(), 0444), 0);
+        ASSERT_EQ(open("SALES.DF1", f, false, true), 0);
+        EXPECT_NE(DMsetReadOnly(*f, false), 0);
+        EXPECT_TRUE(f->readOnly);
+        EXPECT_TRUE(f->segments[1].isOpen() && f->segments[2].isOpen());
+        close(f);
+        ::chmod(path("SALES.DF2").c_str(), 0644);
+    }
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ protected:
     {
         ExecTest::SetUp();
         openLibrary({{"Shop.cls", shop}}, "Shop");
-        ASSERT_EQ(TASKopenInstance(CLASSREF{&lib, classNumber}, nullptr, nullptr, INSTnoParameters, nullptr, task),
+        ASSERT_EQ(TASKopen(CLASSREF{&lib, classNumber}, nullptr, nullptr, INSTnoParameters, nullptr, task),
                   0);
         ASSERT_NE(task, nullptr);
     }

@@ -114,7 +114,7 @@ taskinst* TaskTest::open(int32_t number, const std::string& name, int* result)
 {
     taskinst* task = nullptr;
     str255 n = text(name);
-    int r = TASKopenInstance(ref(number), &n, nullptr, INSTnoParameters, nullptr, task);
+    int r = TASKopen(ref(number), &n, nullptr, INSTnoParameters, nullptr, task);
     if (result)
         *result = r;
     return task;

@@ -27,7 +27,7 @@ protected:
     void setColumn(int32_t number, int column, int32_t value);
     int32_t column(int32_t number, int column);
     CLASSREF ref(int32_t number) { return CLASSREF{&lib, number}; }
-    // Opens a task of a class under a name (0 or the error of TASKopenInstance).
+    // Opens a task of a class under a name (0 or the error of TASKopen).
     taskinst* open(int32_t number, const std::string& name, int* result = nullptr);
 
     // Methods run: (instance name, method number), in order.

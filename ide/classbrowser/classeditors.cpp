@@ -128,7 +128,7 @@ int printReport(const CLASSREF& cls, PRIjob* job)
 int openTaskInstance(const CLASSREF& cls)
 {
     taskinst* opened = nullptr;
-    const int error = TASKopenInstance(cls, nullptr, nullptr, INSTnoParameters, nullptr, opened);
+    const int error = TASKopen(cls, nullptr, nullptr, INSTnoParameters, nullptr, opened);
     return error == 1 ? 0 : error;  // 1: its construction failed, which it has made known
 }
 

@@ -122,7 +122,7 @@ TEST_F(ToolInstances, TaskBoundToolbarsShowOnlyWhileTheirTaskIsCurrent)
     int32_t taskClass = 0;
     ASSERT_EQ(lib.createClass(otherName, INSTkindTask, taskClass), 0);
     taskinst* other = nullptr;
-    ASSERT_EQ(TASKopenInstance(CLASSREF{&lib, taskClass}, &otherName, nullptr, INSTnoParameters, nullptr, other), 0);
+    ASSERT_EQ(TASKopen(CLASSREF{&lib, taskClass}, &otherName, nullptr, INSTnoParameters, nullptr, other), 0);
     TASKswapCurrentTask(other);
     fldvalbuf on, r;
     on.setLong(1);
