@@ -4,6 +4,7 @@
 // up again after one returns, since a callback may end a conversation.
 #include "os/dde.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -171,6 +172,29 @@ bool addressOf(const std::string& path, sockaddr_un& a)
         return false;
     std::copy(path.begin(), path.end(), a.sun_path);
     return true;
+}
+
+// The address of a socket in the folder. A folder too deep for a socket's name is reached
+// through a descriptor of it; dirFd holds that descriptor then (closed by the caller once the
+// socket is bound or connected), else -1.
+bool addressIn(const std::string& folder, const std::string& name, sockaddr_un& a, int& dirFd)
+{
+    dirFd = -1;
+    std::string path = folder + "/" + name;
+    if (path.size() >= sizeof a.sun_path) {
+        dirFd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (dirFd < 0)
+            return false;
+        path = "/proc/self/fd/" + std::to_string(dirFd) + "/" + name;
+    }
+    return addressOf(path, a);
+}
+
+void closeDir(int& dirFd)
+{
+    if (dirFd >= 0)
+        ::close(dirFd);
+    dirFd = -1;
 }
 
 bool peerIsUs(int fd)
@@ -555,16 +579,22 @@ bool listenFor(const std::string& service, Listener& l)
     std::string folder = instanceFolder();
     if (folder.empty())
         return false;
-    l.path = folder + "/" + socketPrefix(service) + std::to_string(::getpid());
+    const std::string name = socketPrefix(service) + std::to_string(::getpid());
+    l.path = folder + "/" + name;
     sockaddr_un a;
-    if (!addressOf(l.path, a))
+    int dir = -1;
+    if (!addressIn(folder, name, a, dir))
         return false;
     l.fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (l.fd < 0)
+    if (l.fd < 0) {
+        closeDir(dir);
         return false;
+    }
     // A socket of this process id is left from an ended process that had the same id.
     ::unlink(l.path.c_str());
-    if (::bind(l.fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(l.fd, listenBacklog) != 0) {
+    const bool bound = ::bind(l.fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    closeDir(dir);
+    if (!bound || ::listen(l.fd, listenBacklog) != 0) {
         ::close(l.fd);
         l.fd = -1;
         ::unlink(l.path.c_str());
@@ -600,8 +630,8 @@ void syncListeners()
     }
 }
 
-// The sockets of other programs that offer the service (any service when it is empty), oldest
-// name first; sockets whose program has gone are removed.
+// The names of the sockets of other programs that offer the service (any service when it is
+// empty), in the folder's order of names.
 std::vector<std::string> otherServers(const std::string& service)
 {
     std::string folder = instanceFolder();
@@ -617,7 +647,7 @@ std::vector<std::string> otherServers(const std::string& service)
         std::string n = e->d_name;
         if (n.compare(0, prefix.size(), prefix) != 0 || (n.size() > own.size() && n.ends_with(own)))
             continue;
-        paths.push_back(folder + "/" + n);
+        paths.push_back(n);
     }
     ::closedir(d);
     std::sort(paths.begin(), paths.end());
@@ -628,16 +658,24 @@ std::vector<std::string> otherServers(const std::string& service)
 uint32_t connectElsewhere(uint32_t client, const std::string& service, const std::string& topic)
 {
     State& s = state();
-    for (const std::string& path : otherServers(service)) {
+    const std::string folder = instanceFolder();
+    for (const std::string& name : otherServers(service)) {
         sockaddr_un a;
-        if (!addressOf(path, a))
+        int dir = -1;
+        if (!addressIn(folder, name, a, dir))
             continue;
         int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (fd < 0)
+        if (fd < 0) {
+            closeDir(dir);
             return 0;
-        if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-            if (errno == ECONNREFUSED)
-                ::unlink(path.c_str());
+        }
+        const bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+        const int why = errno;
+        closeDir(dir);
+        if (!connected) {
+            // A socket whose program has gone refuses: it may go too.
+            if (why == ECONNREFUSED)
+                ::unlink((folder + "/" + name).c_str());
             ::close(fd);
             continue;
         }
@@ -657,7 +695,7 @@ uint32_t connectElsewhere(uint32_t client, const std::string& service, const std
         }
         Reader r{answer};
         r.at = 2;
-        std::string name = r.text();
+        std::string accepted = r.text();
         if (!r.ok || !s.instances.count(client)) {
             ::close(fd);
             return 0;
@@ -665,7 +703,7 @@ uint32_t connectElsewhere(uint32_t client, const std::string& service, const std
         uint32_t id = s.nextConversation++;
         uint32_t peerId = addPeer(fd, false, id);
         s.peers[peerId].in = probe.in;
-        s.conversations[id] = Conversation{client, 0, name, topic, peerId};
+        s.conversations[id] = Conversation{client, 0, accepted, topic, peerId};
         return id;
     }
     return 0;

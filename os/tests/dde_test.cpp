@@ -185,6 +185,10 @@ TEST_F(DdeProcess, AnotherProgramsServerAnswersRequestsPokesExecutesAndAdviseLoo
 
 TEST_F(DdeProcess, TheClientHearsWhenTheServersProgramEndsTheConversation)
 {
+    // A runtime folder deeper than a socket's name may be long is reached all the same.
+    fs::path deep = runtime / std::string(60, 'd') / std::string(60, 'e');
+    fs::create_directories(deep);
+    ::setenv("XDG_RUNTIME_DIR", deep.c_str(), 1);
     startServer(true);
     Heard heard;
     uint32_t client = clientOf(heard);
