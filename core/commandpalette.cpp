@@ -14,13 +14,6 @@ constexpr const char* moduleTag = "XKCOMMLI";
 // Room the list keeps beyond its values (the group's closing and the list's end among them).
 constexpr int32_t spareValues = 8;
 
-int countEntries(const char* kind)
-{
-    const auto& count = SVCserviceTable().runtime.countExternalEntries;
-    const int n = count ? count(kind) : 0;
-    return n > 0 ? n : 0;
-}
-
 // The resource's values, read little-endian.
 std::vector<int16_t> valuesOf(std::string_view bytes)
 {
@@ -31,6 +24,19 @@ std::vector<int16_t> valuesOf(std::string_view bytes)
 }
 
 }  // namespace
+
+int EXTCODEcountEntries(const char* kind)
+{
+    const auto& count = SVCserviceTable().runtime.countExternalEntries;
+    const int n = count ? count(kind) : 0;
+    return n > 0 ? n : 0;
+}
+
+void EXTCODEassignNumber(const char* kind, int index, int16_t number)
+{
+    if (const auto& assign = SVCserviceTable().runtime.assignExternalNumber)
+        assign(kind, index, number);
+}
 
 commandlist::commandlist(bool shortList)
 {
@@ -57,8 +63,8 @@ void commandlist::release()
 void commandlist::build(bool shortList, const std::string_view* resource)
 {
     if (!shortList) {
-        externalCommands_ = countEntries(CMDLkindCommand);
-        externalHandlers_ = countEntries(CMDLkindEventHandler);
+        externalCommands_ = EXTCODEcountEntries(CMDLkindCommand);
+        externalHandlers_ = EXTCODEcountEntries(CMDLkindEventHandler);
     }
     if (!resource)
         return;
@@ -97,11 +103,9 @@ void commandlist::build(bool shortList, const std::string_view* resource)
     nextExternal_ = CMDLfirstExternal + 1;
     int32_t p = taken - 1;  // the list's ending 0 (for the short list, after its last value)
     if (!shortList) {
-        const auto& assign = SVCserviceTable().runtime.assignExternalNumber;
         for (int32_t e = 0; e < externalCommands_ && nextExternal_ < INT16_MAX; ++e) {
             const int16_t number = nextExternal_++;
-            if (assign)
-                assign(CMDLkindCommand, e, number);
+            EXTCODEassignNumber(CMDLkindCommand, e, number);
             out[p++] = number;
         }
         out[p++] = CMDLgroupEnd;

@@ -29,6 +29,11 @@ inline constexpr uint32_t CMDLresourceId = 1;
 inline constexpr const char* CMDLkindCommand = "7CMD";
 inline constexpr const char* CMDLkindEventHandler = "7EVH";
 
+// The loaded external code entries of a kind (none without an external code host), and the
+// number given to the index-th entry of a kind, recorded with the host.
+int EXTCODEcountEntries(const char* kind);
+void EXTCODEassignNumber(const char* kind, int index, int16_t number);
+
 class commandlist {
 public:
     // Builds the full list (shortList false) or the short list from the program's resource.

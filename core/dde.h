@@ -1,5 +1,5 @@
 // DDE conversations of the open libraries (over os/dde.h, so with this
-// program's own instances only): numbered client channels that request,
+// program's libraries and those of the user's other running programs): numbered client channels that request,
 // poke, execute and keep advise loops on named items, and a server per
 // library that offers the values its library allows under the program's
 // service name (text 849) and the library's topic, beside the "System" topic.

@@ -93,6 +93,40 @@ bool Dc::stretchBlt(int32_t x, int32_t y, int32_t w, int32_t h, const Dc* src, i
             return (p & 0xFFFFFF) == srcKey ? kWhitePixel : kBlackPixel;
         return p;
     };
+    // Halftone shrinking: each destination pixel takes the mean of the source pixels it covers,
+    // so thin lines fade instead of dropping out.
+    const bool halftone = m.st.stretchMode == StretchHalftone && !sf.mono() && !m.surface->mono() &&
+                          (ax.sn > ax.dn || ay.sn > ay.dn);
+    auto box = [](const Axis& a, int32_t d, int32_t limit, int32_t& lo, int32_t& hi) {
+        int64_t i = d - a.d0;
+        if (a.mirror)
+            i = (a.d1 - a.d0) - 1 - i;
+        lo = int32_t(a.s0 + i * a.sn / a.dn);
+        hi = int32_t(a.s0 + (i + 1) * a.sn / a.dn);
+        if (hi <= lo)
+            hi = lo + 1;
+        lo = std::max(lo, 0);
+        hi = std::min(hi, limit);
+    };
+    auto mean = [&](int32_t xx, int32_t yy, Pixel& out) {
+        int32_t x0, x1, y0, y1;
+        box(ax, xx, sf.width(), x0, x1);
+        box(ay, yy, sf.height(), y0, y1);
+        if (x1 <= x0 || y1 <= y0)
+            return false;
+        uint64_t sum[4] = {};
+        for (int32_t y = y0; y < y1; y++) {
+            const Pixel* r = sf.row(y);
+            for (int32_t x = x0; x < x1; x++)
+                for (int k = 0; k < 4; k++)
+                    sum[k] += (r[x] >> (8 * k)) & 255;
+        }
+        const uint64_t n = uint64_t(x1 - x0) * uint64_t(y1 - y0);
+        out = 0;
+        for (int k = 0; k < 4; k++)
+            out |= Pixel((sum[k] + n / 2) / n) << (8 * k);
+        return true;
+    };
     uint8_t idx = rop3Index(rop);
     Paint pat;
     if (rop3UsesPat(rop)) {
@@ -126,6 +160,8 @@ bool Dc::stretchBlt(int32_t x, int32_t y, int32_t w, int32_t h, const Dc* src, i
                 if (sxx < 0 || sxx >= sf.width())
                     continue;
                 Pixel sp = convert(srow[sxx]);
+                if (halftone && !mean(xx, yy, sp))
+                    continue;
                 if (rop == kSrcCopy) {  // a copy keeps the source's alpha byte
                     drow[xx] = sp;
                     continue;

@@ -2,11 +2,16 @@
 // topics and items: requests, pokes, executes and advise loops (the server
 // sends an item's data again each time it changes).
 //
-// Only instances of this process take part: a service registered here is
-// reached by clients here, and no other program can connect to it or be
-// connected to. Every transaction is handed to the partner's callback at once
-// (nothing waits, so time-outs never run out). Names compare without regard
-// to case. UI thread only; a callback may call back into this module.
+// A service registered here is reached by clients of this process and of the
+// user's other programs of this system: the process offers each name through a
+// socket in the user's runtime folder, and a client that finds no server of
+// its own asks those of the others (both ends checked to run as the same
+// user). Between instances of one process every transaction is handed to the
+// partner's callback at once; with another program the client waits for the
+// answer until the time-out, and a conversation whose answer did not come in
+// time ends. Names compare without regard to case. UI thread only (the
+// sockets are read from the thread's message wait); a callback may call back
+// into this module.
 #pragma once
 #include <cstdint>
 #include <functional>

@@ -12,6 +12,7 @@
 
 #include "os/caret.h"
 #include "os/driver.h"
+#include "os/embed.h"
 #include "os/update.h"
 #include "os/window.h"
 #include "os/wmstate.h"
@@ -355,5 +356,15 @@ std::string displayDriverName()
 }
 
 void displayStop() { displaySetDriver(nullptr); }
+
+bool displayEmbed(Win topLevel, uint32_t foreignWindow)
+{
+    std::shared_ptr<detail::DisplayDriver> d = detail::displayDriver();
+    Rect r;
+    if (!d || !winIsWindow(topLevel) || !d->embed(topLevel, foreignWindow, r))
+        return false;
+    winSetPos(topLevel, 0, r.left, r.top, r.width(), r.height(), swp::noZOrder | swp::noActivate);
+    return true;
+}
 
 }  // namespace os

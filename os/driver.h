@@ -11,6 +11,7 @@
 #pragma once
 #include <memory>
 
+#include "os/message.h"
 #include "os/region.h"
 
 namespace os::detail {
@@ -32,6 +33,13 @@ public:
     virtual void beep() = 0;
     // The device cursor moved by the program.
     virtual void warpPointer(Point screen) = 0;
+    // Shows a top-level window inside a window of another program on the same display (its
+    // number there); where that window is on the screen in screen. False when it cannot.
+    virtual bool embed(Win topLevel, uint32_t foreign, Rect& screen)
+    {
+        (void)topLevel, (void)foreign, (void)screen;
+        return false;
+    }
 };
 
 // The driver in use (null: headless). Holding the answer keeps it alive.

@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "os/bitmap.h"
 #include "os/codepage.h"
 #include "os/font.h"
 #include "os/objects.h"
@@ -63,6 +65,9 @@ enum WmfFunction : uint16_t {
     WmfPie = 0x081A,
     WmfChord = 0x0830,
     WmfExtTextOut = 0x0A32,
+    WmfDibBitBlt = 0x0940,
+    WmfDibStretchBlt = 0x0B41,
+    WmfStretchDib = 0x0F43,
 };
 
 // --- The enhanced format: 32-bit records ---
@@ -107,6 +112,9 @@ enum EmfRecord : uint32_t {
     EmrPie = 47,
     EmrLineTo = 54,
     EmrCreateFont = 82,
+    EmrBitBlt = 76,
+    EmrStretchBlt = 77,
+    EmrStretchDiBits = 81,
     EmrExtTextOutW = 84,
     EmrPolygon16 = 86,
     EmrPolyline16 = 87,
@@ -186,6 +194,74 @@ Handle makeBrush(uint32_t style, Color c, uint32_t hatch)
     case BrushHatched: return createHatchBrush(int(hatch), c);
     default: return createSolidBrush(c);  // patterns recorded as bits are not kept here
     }
+}
+
+// A device-independent bitmap recorded in a metafile: a header of 40 bytes or more, its colour
+// table for 8 bits a pixel or fewer, and its rows (uncompressed). False when it is not one that
+// can be drawn, or its rows run past the bytes given.
+struct Dib {
+    ImageLayout layout;
+    const uint8_t* rows = nullptr;
+};
+
+constexpr uint32_t dibHeaderMin = 40, dibUncompressed = 0;
+
+bool dibHeader(const uint8_t* h, size_t n, Dib& d, size_t& tableBytes)
+{
+    if (n < dibHeaderMin || le32(h) < dibHeaderMin || le32(h) > n)
+        return false;
+    const int32_t w = s32(h + 4), ht = s32(h + 8);
+    const int bpp = le16(h + 14);
+    if (w <= 0 || ht == 0 || ht == INT32_MIN || le32(h + 16) != dibUncompressed ||
+        (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24 && bpp != 32))
+        return false;
+    d.layout.width = w;
+    d.layout.height = ht < 0 ? -ht : ht;
+    d.layout.topDown = ht < 0;
+    d.layout.bpp = bpp;
+    size_t colours = 0;
+    if (bpp <= 8) {
+        colours = le32(h + 32);
+        if (colours == 0 || colours > (size_t(1) << bpp))
+            colours = size_t(1) << bpp;
+    }
+    d.layout.colorCount = colours;
+    tableBytes = colours * 4;
+    if (le32(h) + tableBytes > n)
+        return false;
+    d.layout.colors = colours ? h + le32(h) : nullptr;
+    return true;
+}
+
+// The header with its table, and the rows elsewhere (the enhanced format's records).
+bool dibAt(const uint8_t* header, size_t headerBytes, const uint8_t* rows, size_t rowBytes, Dib& d)
+{
+    size_t table = 0;
+    if (!dibHeader(header, headerBytes, d, table) || d.layout.width > (1 << 16) || d.layout.height > (1 << 16) ||
+        d.layout.imageSize() > rowBytes)
+        return false;
+    d.rows = rows;
+    return true;
+}
+
+// The header, table and rows one after the other (the older format's records).
+bool dibPacked(const uint8_t* p, size_t n, Dib& d)
+{
+    size_t table = 0;
+    if (!dibHeader(p, n, d, table))
+        return false;
+    const size_t at = le32(p) + table;
+    return dibAt(p, n, p + at, n - at, d);
+}
+
+// Draws the source rectangle of the bitmap (x, y from its bottom row for a bitmap stored
+// bottom-up, as the records count) into the destination.
+void drawDib(Dc& dc, const Dib& d, const Rect& dst, int32_t sx, int32_t sy, int32_t sw, int32_t sh, uint32_t rop)
+{
+    if (sw <= 0 || sh <= 0)
+        return;
+    int32_t top = d.layout.topDown ? sy : d.layout.height - sy - sh;
+    stretchImage(dc, dst, Rect{sx, top, sx + sw, top + sh}, d.layout, d.rows, Rop3(rop));
 }
 
 bool wmfHeaderAt(const uint8_t* p, size_t len)
@@ -356,6 +432,30 @@ void wmfRecord(Dc& dc, ObjectTable& objects, uint16_t fn, const WmfParams& a)
             for (size_t i = 0; i < n; i++)
                 dx.push_back(a[at + i]);
         dc.extTextOut(x, y, options, withRect ? &r : nullptr, text, dx.empty() ? nullptr : dx.data());
+        break;
+    }
+    case WmfStretchDib: {
+        // rop, usage, source height, width, y, x, destination height, width, y, x, the bitmap
+        Dib d;
+        if (dibPacked(a.bytes(11), a.bytesFrom(11), d))
+            drawDib(dc, d, Rect{a[10], a[9], a[10] + a[8], a[9] + a[7]}, a[6], a[5], a[4], a[3],
+                    uint32_t(a.u(0)) | uint32_t(a.u(1)) << 16);
+        break;
+    }
+    case WmfDibStretchBlt: {
+        // rop, source height, width, y, x, destination height, width, y, x, the bitmap
+        Dib d;
+        if (dibPacked(a.bytes(10), a.bytesFrom(10), d))
+            drawDib(dc, d, Rect{a[9], a[8], a[9] + a[7], a[8] + a[6]}, a[5], a[4], a[3], a[2],
+                    uint32_t(a.u(0)) | uint32_t(a.u(1)) << 16);
+        break;
+    }
+    case WmfDibBitBlt: {
+        // rop, source y, x, height, width, destination y, x, the bitmap
+        Dib d;
+        if (dibPacked(a.bytes(8), a.bytesFrom(8), d))
+            drawDib(dc, d, Rect{a[7], a[6], a[7] + a[5], a[6] + a[4]}, a[3], a[2], a[5], a[4],
+                    uint32_t(a.u(0)) | uint32_t(a.u(1)) << 16);
         break;
     }
     default: break;  // not kept here: passed over
@@ -599,6 +699,32 @@ void emfRecord(Dc& dc, ObjectTable& objects, EmfMapping& m, std::vector<EmfMappi
         break;
     }
     case EmrExtTextOutW: emfTextOut(dc, r, m); break;
+    case EmrStretchDiBits: {
+        // bounds, destination x, y, source x, y, width, height, where the header and rows are,
+        // usage, rop, destination width, height
+        Dib d;
+        const uint32_t hdr = r.u(48), hdrLen = r.u(52), bits = r.u(56), bitsLen = r.u(60);
+        if (hdr <= r.size && hdrLen <= r.size - hdr && bits <= r.size && bitsLen <= r.size - bits &&
+            dibAt(r.p + hdr, hdrLen, r.p + bits, bitsLen, d))
+            drawDib(dc, d, m.mapRect(r.i(24), r.i(28), r.i(24) + r.i(72), r.i(28) + r.i(76)), r.i(32), r.i(36),
+                    r.i(40), r.i(44), r.u(68));
+        break;
+    }
+    case EmrBitBlt:
+    case EmrStretchBlt: {
+        // bounds, destination x, y, width, height, rop, source x, y, its transform, background,
+        // usage, where the header and rows are (none: the rop alone paints), source width, height
+        Dib d;
+        const uint32_t hdr = r.u(84), hdrLen = r.u(88), bits = r.u(92), bitsLen = r.u(96);
+        const Rect dst = m.mapRect(r.i(24), r.i(28), r.i(24) + r.i(32), r.i(28) + r.i(36));
+        const int32_t sw = type == EmrStretchBlt ? r.i(100) : r.i(32), sh = type == EmrStretchBlt ? r.i(104) : r.i(36);
+        if (hdrLen == 0 && bitsLen == 0)
+            dc.patBlt(dst, Rop3(r.u(40)));
+        else if (hdr <= r.size && hdrLen <= r.size - hdr && bits <= r.size && bitsLen <= r.size - bits &&
+                 dibAt(r.p + hdr, hdrLen, r.p + bits, bitsLen, d))
+            drawDib(dc, d, dst, r.i(44), r.i(48), sw, sh, r.u(40));
+        break;
+    }
     default: break;  // not kept here: passed over
     }
 }

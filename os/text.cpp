@@ -4,10 +4,12 @@
 // mode does not apply to text.
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "os/dc_impl.h"
 #include "os/font_impl.h"
 #include "os/scan.h"
+#include "os/textorder.h"
 
 namespace os {
 
@@ -208,7 +210,89 @@ void moveCurrentPosition(Dc::Impl& m, Point ref, const TextLayout& L)
     m.st.curPos =
         m.toLogical(Point{dp.x + int32_t(std::lround(move * L.dx)), dp.y + int32_t(std::lround(move * L.dy))});
 }
+enum class Direction { rtl, ltr, neutral };
+
+Direction directionOf(char32_t c)
+{
+    if ((c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF) ||
+        (c >= 0x10800 && c <= 0x10FFF) || (c >= 0x1E800 && c <= 0x1EFFF))
+        return Direction::rtl;
+    if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))
+        return Direction::ltr;
+    if (c < 0xC0 || (c >= 0x2000 && c <= 0x2BFF) || (c >= 0x3000 && c <= 0x303F) || c == 0xD7 || c == 0xF7)
+        return Direction::neutral;
+    return Direction::ltr;
+}
+
+char32_t mirrored(char32_t c)
+{
+    switch (c) {
+    case '(': return ')';
+    case ')': return '(';
+    case '[': return ']';
+    case ']': return '[';
+    case '{': return '}';
+    case '}': return '{';
+    case '<': return '>';
+    case '>': return '<';
+    case 0xAB: return 0xBB;
+    case 0xBB: return 0xAB;
+    default: return c;
+    }
+}
 }  // namespace
+
+namespace {
+// The positions of the run's characters in the order they stand on the line, and whether each
+// reads left to right.
+std::vector<size_t> visualIndices(std::u32string_view text, std::vector<bool>& ltr)
+{
+    const size_t n = text.size();
+    // A character belongs to a left-to-right stretch when it is left-to-right itself, or a space
+    // or mark between two left-to-right characters; everything else reads right to left.
+    ltr.assign(n, false);
+    for (size_t i = 0; i < n; i++)
+        ltr[i] = directionOf(text[i]) == Direction::ltr;
+    for (size_t i = 0; i < n;) {
+        if (directionOf(text[i]) != Direction::neutral) {
+            i++;
+            continue;
+        }
+        size_t j = i;
+        while (j < n && directionOf(text[j]) == Direction::neutral)
+            j++;
+        bool inside = i > 0 && j < n && ltr[i - 1] && ltr[j];
+        for (size_t k = i; k < j; k++)
+            ltr[k] = inside;
+        i = j;
+    }
+    std::vector<size_t> order;
+    order.reserve(n);
+    for (size_t end = n; end > 0;) {
+        size_t start = end - 1;
+        if (!ltr[start]) {
+            order.push_back(start);
+            end = start;
+            continue;
+        }
+        while (start > 0 && ltr[start - 1])
+            start--;
+        for (size_t k = start; k < end; k++)
+            order.push_back(k);
+        end = start;
+    }
+    return order;
+}
+}  // namespace
+
+std::u32string visualOrderRtl(std::u32string_view text)
+{
+    std::vector<bool> ltr;
+    std::u32string out;
+    for (size_t i : visualIndices(text, ltr))
+        out += ltr[i] ? text[i] : mirrored(text[i]);
+    return out;
+}
 
 bool Dc::textOut(int32_t x, int32_t y, std::u32string_view text) { return extTextOut(x, y, 0, nullptr, text); }
 
@@ -216,6 +300,23 @@ bool Dc::extTextOut(int32_t x, int32_t y, unsigned options, const Rect* rect, st
                     const int32_t* advances)
 {
     Impl& m = *impl_;
+    if (m.st.textAlign & AlignRtlReading) {
+        // Drawn in the order it stands on the line, each character keeping its own advance.
+        std::vector<bool> ltr;
+        std::vector<size_t> order = visualIndices(text, ltr);
+        std::u32string visual;
+        std::vector<int32_t> moved;
+        for (size_t i : order) {
+            visual += ltr[i] ? text[i] : mirrored(text[i]);
+            if (advances)
+                moved.push_back(advances[i]);
+        }
+        unsigned align = m.st.textAlign;
+        m.st.textAlign &= ~unsigned(AlignRtlReading);
+        bool ok = extTextOut(x, y, options, rect, visual, advances ? moved.data() : nullptr);
+        m.st.textAlign = align;
+        return ok;
+    }
     Realised r;
     realise(m, r);
     SizedFace* s = r.size;

@@ -161,7 +161,8 @@ void X11Driver::internAtoms()
 {
     const char* names[] = {
         "WM_PROTOCOLS",      "WM_DELETE_WINDOW", "WM_STATE",    "WM_CHANGE_STATE", "_NET_WM_NAME",
-        "_NET_WM_ICON_NAME", "_NET_WM_ICON",     "UTF8_STRING", "_MOTIF_WM_HINTS", "_NET_WORKAREA", "WM_S0"};
+        "_NET_WM_ICON_NAME", "_NET_WM_ICON",     "UTF8_STRING", "_MOTIF_WM_HINTS", "_NET_WORKAREA", "WM_S0",
+        "_XEMBED",           "_XEMBED_INFO"};
     constexpr size_t n = sizeof names / sizeof names[0];
     xcb_intern_atom_cookie_t cookies[n];
     for (size_t i = 0; i < n; i++)
@@ -172,7 +173,8 @@ void X11Driver::internAtoms()
         got[i] = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
         free(r);
     }
-    atoms_ = Atoms{got[0], got[1], got[2], got[3], got[4], got[5], got[6], got[7], got[8], got[9], got[10]};
+    atoms_ = Atoms{got[0], got[1], got[2], got[3], got[4], got[5], got[6], got[7], got[8], got[9], got[10], got[11],
+                   got[12]};
 }
 
 void X11Driver::readWorkArea()
@@ -268,6 +270,9 @@ XWin& X11Driver::create(const Top& t)
     setHints(e, t, t.style & ws::minimize);
     setTitle(e, t.text);
     setIcon(e, t.icon);
+    auto host = embedHosts_.find(t.win);
+    if (host != embedHosts_.end())
+        embedNow(e, host->second);
     return e;
 }
 
@@ -326,7 +331,9 @@ void X11Driver::setHints(XWin& e, const Top& t, bool iconic)
 
 void X11Driver::configure(XWin& e, const Rect& r)
 {
-    uint32_t v[] = {uint32_t(int32_t(xPos(r.left))), uint32_t(int32_t(xPos(r.top))), xSize(r.width()),
+    // An embedded window's place is in its host's coordinates.
+    const Point o = e.host ? e.hostOrigin : Point{};
+    uint32_t v[] = {uint32_t(int32_t(xPos(r.left - o.x))), uint32_t(int32_t(xPos(r.top - o.y))), xSize(r.width()),
                     xSize(r.height())};
     auto ck = xcb_configure_window(
         c_, e.id, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, v);
@@ -387,6 +394,7 @@ void X11Driver::dropGone(const std::vector<Win>& live)
         xcb_destroy_window(c_, it->second.id);
         if (focusSent_ == it->first)
             focusSent_ = 0;
+        embedHosts_.erase(it->first);
         it = wins_.erase(it);
     }
 }

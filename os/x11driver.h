@@ -54,6 +54,8 @@ struct XWin {
     bool iconAsked = false;  // we asked for it to be minimised
     bool iconic = false;     // the desktop shows it minimised
     bool reparented = false;
+    xcb_window_t host = 0;  // embedded: the other program's window it lives in
+    Point hostOrigin;       // where that window is on the screen
     bool fixedSize = false;  // no sizing frame: the desktop keeps its size
     Point minSize;           // what the window said it may shrink to
     std::string title;
@@ -117,6 +119,7 @@ public:
     void sync(ThreadQ* q) override;
     void beep() override;
     void warpPointer(Point screen) override;
+    bool embed(Win topLevel, uint32_t foreign, Rect& screen) override;
 
     xcb_window_t windowOf(Win w);
     bool roundTrip();
@@ -131,7 +134,8 @@ public:
 
 private:
     struct Atoms {
-        xcb_atom_t protocols, deleteWindow, wmState, changeState, netName, netIconName, netIcon, utf8, motif, workArea, wmS0;
+        xcb_atom_t protocols, deleteWindow, wmState, changeState, netName, netIconName, netIcon, utf8, motif, workArea, wmS0,
+            xembed, xembedInfo;
     };
     // What sync needs of one top-level window, read under the window system's lock.
     struct Top {
@@ -200,6 +204,11 @@ private:
     void handleProperty(xcb_property_notify_event_t* ev, std::vector<Action>& out);
     void handleClient(xcb_client_message_event_t* ev, std::vector<Action>& out);
     void handleExpose(xcb_expose_event_t* ev);
+    // Embedding in another program's window (x11embed.cpp); mu_ held.
+    void embedNow(XWin& e, xcb_window_t host);
+    bool hostGeometry(xcb_window_t host, Rect& screen);
+    bool handleHostEvent(xcb_generic_event_t* ev, std::vector<Action>& out);
+    bool handleXembed(xcb_client_message_event_t* ev, std::vector<Action>& out);
     void clipboardStart();  // mu_ not held
     void handleSelectionRequest(xcb_selection_request_event_t* ev);  // mu_ held
     // The clipboard's targets (mu_ held): X atoms by name, kept once asked; the name of one.
@@ -245,6 +254,7 @@ private:
     uint32_t maxRequest_ = 0;        // bytes
     std::atomic<bool> lost_{false};  // the connection broke: the driver does nothing more
     std::map<Win, XWin> wins_;
+    std::map<Win, xcb_window_t> embedHosts_;  // windows to be shown inside another program's
     std::map<ThreadQ*, Win> front_;  // per thread: the front window last raised
     Win focusSent_ = 0;
     intptr_t cursorShape_ = 0;

@@ -88,6 +88,8 @@ void X11Driver::handle(xcb_generic_event_t* ev, xcb_generic_event_t* next, std::
             keys_.reload();
         return;
     }
+    if (handleHostEvent(ev, out))
+        return;
     switch (type) {
     case XCB_KEY_PRESS:
     case XCB_KEY_RELEASE: handleKey(reinterpret_cast<xcb_key_press_event_t*>(ev), type == XCB_KEY_PRESS); break;
@@ -264,6 +266,8 @@ void X11Driver::handleClient(xcb_client_message_event_t* ev, std::vector<Action>
 {
     XWin* e = findX(ev->window);
     if (e && handleDnd(ev, out))
+        return;
+    if (e && handleXembed(ev, out))
         return;
     if (e && ev->format == 32 && ev->type == atoms_.protocols && ev->data.data32[0] == atoms_.deleteWindow)
         out.push_back(Action{Action::Close, e->win, Rect{}});

@@ -12,6 +12,7 @@
 #include "core/texts.h"
 #include "os/atom.h"
 #include "os/display.h"
+#include "os/embed.h"
 #include "os/input.h"
 #include "os/menubar.h"
 #include "os/pathmap.h"
@@ -106,12 +107,14 @@ bool createFrame(appshell& shell)
     ci.y = screen.top + 32;
     ci.width = std::min<int32_t>(800, std::max<int32_t>(screen.width() - 64, 150));
     ci.height = std::min<int32_t>(600, std::max<int32_t>(screen.height() - 64, 400));
+    // The host is a window of this process, or one of another program on the display, which
+    // the frame is shown inside through the desktop's embedding protocol.
+    const bool foreignHost = s.embedded && !os::winIsWindow(s.host);
     if (s.embedded) {
-        if (!os::winIsWindow(s.host))
-            return false;
-        ci.style = s.popup ? os::ws::popup : os::ws::child | os::ws::clipSiblings | os::ws::clipChildren;
+        ci.style = s.popup || foreignHost ? os::ws::popup | os::ws::clipChildren
+                                          : os::ws::child | os::ws::clipSiblings | os::ws::clipChildren;
         ci.exStyle = s.keepEdges ? os::wsx::clientEdge | os::wsx::windowEdge : 0;
-        ci.parent = s.host;
+        ci.parent = foreignHost ? 0 : s.host;
     } else {
         ci.style = os::ws::overlappedWindow | os::ws::clipChildren;
         ci.exStyle = os::wsx::clientEdge | os::wsx::windowEdge;
@@ -119,7 +122,12 @@ bool createFrame(appshell& shell)
     shell.frame = os::winCreate(ci);
     if (!shell.frame)
         return false;
-    if (s.embedded) {
+    if (foreignHost && !os::displayEmbed(shell.frame, s.host)) {
+        os::winDestroy(shell.frame);
+        shell.frame = 0;
+        return false;
+    }
+    if (s.embedded && !foreignHost) {
         os::Rect client;
         os::winClientRect(s.host, client);
         os::winMove(shell.frame, 0, 0, client.width(), client.height(), false);
@@ -280,8 +288,11 @@ int APPplatformInit(appshell& shell, const APPstartupRecord& record)
     int show = record.showCommand;
     if ((show == os::show::normal || show == os::show::show) && !s.embedded)
         APPrestoreWindowPos(shell.frame, show);
-    if (s.embedded) {
+    if (s.embedded && os::winIsWindow(s.host)) {
         os::msgSend(s.host, APPcontrolMessage, 8, intptr_t(shell.frame));
+    } else if (s.embedded) {
+        os::winShow(shell.frame, os::show::show);
+        os::winUpdate(shell.frame);
     } else if (!s.printOnly && !s.serverMode) {
         os::winShow(shell.frame, show);
         os::winUpdate(shell.frame);

@@ -56,6 +56,11 @@ os::Handle bitmapOf(const os::ImageLayout& layout, const std::vector<uint8_t>& r
 
 uint32_t realColour(uint32_t c) { return GDIgetRealColor(c) & 0xFFFFFF; }
 
+// The system colours of highlighted text, behind it, and of a window's background; the solid
+// stock brush.
+constexpr uint32_t highlightTextColour = 0x8000000E, highlightColour = 0x8000000D, windowColour = 0x80000033;
+constexpr int solidBrush = 4;
+
 }  // namespace
 
 // ---- screen margins and rectangles ----
@@ -206,6 +211,13 @@ GDIoffscreenState* GDIoffscreenPaintBegin(GDIoffscreenState* previous, os::Dc*& 
     return s;
 }
 
+GDIoffscreenState* GDIoffscreenPaintBeginOS9(GDIoffscreenState* previous, os::Dc** dc, qrect* area, qrect* clip)
+{
+    if (!dc || !area || !clip)
+        return nullptr;
+    return GDIoffscreenPaintBegin(previous, *dc, *area, *clip);
+}
+
 void GDIoffscreenPaintEnd(GDIoffscreenState* s)
 {
     if (!s)
@@ -236,6 +248,17 @@ void GDIhiliteTextStart(os::Dc* dc, const qrect* r, uint32_t)
 }
 
 void GDIhiliteTextEnd(os::Dc*, const qrect*, uint32_t) {}
+
+void GDIhiliteTextStartEx(os::Dc* dc, const qrect* r, uint32_t, uint32_t textColour)
+{
+    if (!GDIisOptionClick()) {
+        const uint32_t fill = textColour == highlightTextColour ? highlightColour : windowColour;
+        os::Color old = dc->setTextColor(GDIgetRealColor(fill));
+        dc->fillRect(os::Rect{r->left, r->top, r->right + 1, r->bottom + 1}, GDIgetStockBrush(solidBrush));
+        dc->setTextColor(old);
+    }
+    GDIsetTextColor(dc, textColour);
+}
 
 // ---- picture effects ----
 
@@ -297,6 +320,24 @@ os::Handle GDIreplaceColors(os::Handle bitmap, uint32_t from, uint32_t to, uint8
             rows[i + 3] = match ? matchAlpha : otherAlpha;
     }
     return bitmapOf(layout, rows, !bits24);
+}
+
+os::Handle GDIsetAlphaWhere(os::Handle bitmap, uint8_t alpha, uint32_t colour, uint8_t alphaValue, bool skip)
+{
+    os::ImageLayout layout;
+    std::vector<uint8_t> rows;
+    if (!pixelsOf(bitmap, layout, rows))
+        return 0;
+    const uint32_t c = realColour(colour);
+    if (!skip)
+        for (size_t i = 0; i + 3 < rows.size(); i += 4)
+            if (rows[i + 3] == alpha) {
+                rows[i] = uint8_t(c >> 16);      // blue
+                rows[i + 1] = uint8_t(c >> 8);   // green
+                rows[i + 2] = uint8_t(c);        // red
+                rows[i + 3] = alphaValue;
+            }
+    return bitmapOf(layout, rows, true);
 }
 
 os::Handle GDIsetAlphaLevel(os::Handle bitmap, uint8_t level)

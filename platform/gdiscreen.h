@@ -36,6 +36,8 @@ struct GDIoffscreenState;
 // to the off-screen bitmap (or, painting directly, dc is clipped); end it with
 // GDIoffscreenPaintEnd. A nested begin passes the state it runs inside.
 GDIoffscreenState* GDIoffscreenPaintBegin(GDIoffscreenState* previous, os::Dc*& dc, qrect& area, qrect& clip);
+// The same with arguments that may be missing: null without a context, area or clip.
+GDIoffscreenState* GDIoffscreenPaintBeginOS9(GDIoffscreenState* previous, os::Dc** dc, qrect* area, qrect* clip);
 void GDIoffscreenPaintEnd(GDIoffscreenState* state);
 // The area of the off-screen paint in effect (target coordinates), null when none.
 const qrect* GDIoffscreenArea();
@@ -45,6 +47,10 @@ bool GDIoffscreenCacheMade();
 // ---- text highlighting ----
 void GDIhiliteTextStart(os::Dc* dc, const qrect* r, uint32_t colour);
 void GDIhiliteTextEnd(os::Dc* dc, const qrect* r, uint32_t colour);
+// Unless option-click mode is on, fills the rectangle in the highlight colour when the text
+// colour is the highlighted text's (0x8000000E), else in the window colour; then sets the text
+// colour. The flags are the caller's and change nothing here.
+void GDIhiliteTextStartEx(os::Dc* dc, const qrect* r, uint32_t flags, uint32_t textColour);
 
 // ---- picture effects (each answers a new bitmap; the caller deletes it) ----
 os::Handle GDImakeGrayScale(os::Handle bitmap);
@@ -55,3 +61,5 @@ os::Handle GDIreplaceColors(os::Handle bitmap, uint32_t from, uint32_t to, uint8
                             bool bits24, uint32_t other);
 // Every non-zero alpha becomes (255 - level) x alpha / 256.
 os::Handle GDIsetAlphaLevel(os::Handle bitmap, uint8_t level);
+// Every pixel whose alpha is alpha gets the colour and the alpha value; with skip nothing changes.
+os::Handle GDIsetAlphaWhere(os::Handle bitmap, uint8_t alpha, uint32_t colour, uint8_t alphaValue, bool skip);

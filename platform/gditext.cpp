@@ -41,11 +41,11 @@ int parameterBytes(uint8_t code)
 
 }  // namespace
 
-void GDIdrawText(os::Dc* dc, int32_t x, int32_t y, const char* text, uint16_t length, int16_t jst)
+void GDIdrawText(os::Dc* dc, int32_t x, int32_t y, const char* text, uint16_t length, qjst jst)
 {
-    if (jst == 1 || jst == 2) {
+    if (jst == qjstRight || jst == qjstCentred) {
         int32_t width = GDItextWidthDC(dc, text, length);
-        x -= jst == 1 ? width : width / 2;
+        x -= jst == qjstRight ? width : width / 2;
     }
     if (GDI_optionClick()) {
         if (GDIoptionClickProc hook = GDI_state().optionClickProc)
@@ -53,12 +53,12 @@ void GDIdrawText(os::Dc* dc, int32_t x, int32_t y, const char* text, uint16_t le
         return;
     }
     dc->moveTo(x, y);
-    unsigned oldAlign = dc->setTextAlign(jst == 4 ? dc->textAlign() | os::AlignRtlReading : dc->textAlign());
+    unsigned oldAlign = dc->setTextAlign(jst == qjstLeftRtl ? dc->textAlign() | os::AlignRtlReading : dc->textAlign());
     GDIdrawText(dc, text, length);
     dc->setTextAlign(oldAlign);
 }
 
-int16_t GDItextBox(os::Dc* dc, qrect* r, char* text, int16_t& length, int16_t capacity, int16_t jst, uint8_t draw)
+int16_t GDItextBox(os::Dc* dc, qrect* r, char* text, int16_t& length, int16_t capacity, qjst jst, uint8_t draw)
 {
     if (!dc || !r || !text || length < 0)
         return 0;
@@ -77,9 +77,9 @@ int16_t GDItextBox(os::Dc* dc, qrect* r, char* text, int16_t& length, int16_t ca
         width = GDItextWidthDC(dc, text, uint16_t(length));
     }
     qrect given = *r;
-    if (jst == 1) {
+    if (jst == qjstRight) {
         r->left = r->right - width;
-    } else if (jst == 2) {
+    } else if (jst == qjstCentred) {
         r->left += (boxWidth - width + 1) / 2;
         r->right = r->left + width;
     } else {

@@ -3,7 +3,6 @@
 // sizes by a design resolution, the length of a styled-text escape sequence
 // and the one-byte percent escape of the remote form encoder.
 //
-// Justification: 0 left, 1 right, 2 centred, 4 left in right-to-left order.
 // Scale word (16-bit): bit 14 switches scaling on; the word without its sign
 // and without bits 13 and 14 is the design resolution n in pixels per inch;
 // the factor is d / n for a positive word and n / d for a negative one, d
@@ -14,14 +13,18 @@
 #include "platform/gdi.h"
 #include "platform/gdifonts.h"
 
+// Justification: left, right, centred, and left in right-to-left reading order.
+using qjst = int16_t;
+inline constexpr qjst qjstLeft = 0, qjstRight = 1, qjstCentred = 2, qjstLeftRtl = 4;
+
 // Draws one run at (x, y): right justification ends it at x, centred centres it there.
-void GDIdrawText(os::Dc* dc, int32_t x, int32_t y, const char* text, uint16_t length, int16_t jst);
+void GDIdrawText(os::Dc* dc, int32_t x, int32_t y, const char* text, uint16_t length, qjst jst);
 // Fits text (length bytes of a buffer of capacity bytes) into the rectangle's
 // width, cutting it and appending "..." (as much of it as the capacity leaves
 // room for); the rectangle becomes the text's box placed by the justification
 // and, with draw set, the text is drawn there. length becomes the new length;
 // answers the number of characters of the given text kept.
-int16_t GDItextBox(os::Dc* dc, qrect* r, char* text, int16_t& length, int16_t capacity, int16_t jst, uint8_t draw);
+int16_t GDItextBox(os::Dc* dc, qrect* r, char* text, int16_t& length, int16_t capacity, qjst jst, uint8_t draw);
 
 double GDIscaleFactor(int16_t scale);
 // round(value x factor) - 1 for a positive word, + 1 for a negative one, when

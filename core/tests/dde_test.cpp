@@ -4,6 +4,10 @@
 // "System" topic and pending values.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -74,6 +78,12 @@ class Dde : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // Servers are offered to other programs of the user too: a folder of its own keeps
+        // tests that run at the same time from reaching each other.
+        const char* t = std::getenv("ZV_TEST_TMP");
+        runtime = std::filesystem::path(t ? t : "/tmp") / ("dde-run-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(runtime);
+        ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
         int err = 0;
         module = RESopenModule(ZV_TEXT_MODULE, err);
         ASSERT_NE(module, nullptr);
@@ -96,6 +106,7 @@ protected:
         DDEdestroyRecord(server);
         RESsetTextModule(nullptr);
         RESclose(module);
+        std::filesystem::remove_all(runtime);
     }
     void as(const std::shared_ptr<library>& l) { ASSERT_TRUE(DDEsetServerLibrary(l->name())); }
     // Switches the server's accept flags, then comes back to the client.
@@ -115,6 +126,7 @@ protected:
         return out;
     }
 
+    std::filesystem::path runtime;
     REStextModule* module = nullptr;
     std::shared_ptr<library> orders, client;
     DDErecord *server = nullptr, *mine = nullptr;

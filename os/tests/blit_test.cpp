@@ -102,6 +102,43 @@ TEST(Blit, StretchMirrorAndOverlap)
     EXPECT_EQ(s.art(), "rr#b..\n");
 }
 
+TEST(Blit, HalftoneShrinkingAveragesWhatEachPixelCovers)
+{
+    // Black vertical lines one pixel wide every fourth column, on white.
+    Canvas src(8, 4);
+    src.dc->patBlt(Rect{0, 0, 8, 4}, os::kWhiteness);
+    for (int y = 0; y < 4; y++) {
+        src.dc->setPixel(0, y, kBlack);
+        src.dc->setPixel(4, y, kBlack);
+    }
+    struct Case {
+        int mode;
+        os::Color expected;
+    } cases[] = {
+        {os::StretchDelete, kWhite},                   // the pixel taken misses the line
+        {os::StretchHalftone, os::rgb(191, 191, 191)},  // a quarter of each 4x4 box is black
+    };
+    for (const Case& c : cases) {
+        Canvas dst(2, 1);
+        dst.dc->setStretchMode(c.mode);
+        dst.dc->stretchBlt(0, 0, 2, 1, src.dc.get(), 0, 0, 8, 4, os::kSrcCopy);
+        EXPECT_EQ(dst.dc->getPixel(0, 0), c.expected) << "mode " << c.mode;
+        EXPECT_EQ(dst.dc->getPixel(1, 0), c.expected) << "mode " << c.mode;
+    }
+    // Halftone enlarging keeps the pixels as they are; a mirrored shrink averages the same boxes.
+    Canvas big(16, 1);
+    big.dc->setStretchMode(os::StretchHalftone);
+    big.dc->stretchBlt(0, 0, 16, 1, src.dc.get(), 0, 0, 8, 1, os::kSrcCopy);
+    EXPECT_EQ(big.dc->getPixel(0, 0), kBlack);
+    EXPECT_EQ(big.dc->getPixel(2, 0), kWhite);
+    Canvas mirrored(2, 1);
+    mirrored.dc->setStretchMode(os::StretchHalftone);
+    src.dc->setPixel(4, 0, kWhite);  // the right box now holds three black pixels of sixteen
+    mirrored.dc->stretchBlt(2, 0, -2, 1, src.dc.get(), 0, 0, 8, 4, os::kSrcCopy);
+    EXPECT_EQ(mirrored.dc->getPixel(0, 0), os::rgb(207, 207, 207));
+    EXPECT_EQ(mirrored.dc->getPixel(1, 0), os::rgb(191, 191, 191));
+}
+
 TEST(Blit, AlphaBlendPerPixel)
 {
     Canvas src(3, 1), dst(3, 1);

@@ -1,5 +1,6 @@
 // Fonts: face resolution, metrics, measuring and drawing text.
 #include "os/font.h"
+#include "os/textorder.h"
 
 #include <gtest/gtest.h>
 
@@ -244,6 +245,43 @@ TEST(Text, AlignmentCurrentPositionAndClipping)
     EXPECT_EQ(k.paintedBox(), r);
     EXPECT_EQ(k.px(7, 0), 0xFF0000u);  // above the text
     EXPECT_EQ(k.px(0, 9), 0xFF0000u);  // left of it
+}
+
+TEST(Text, RightToLeftReadingOrder)
+{
+    // Hebrew alef, bet, gimel; the text as stored and as it stands on the line.
+    struct Case {
+        std::u32string stored, shown;
+    } cases[] = {
+        {U"\u05D0\u05D1\u05D2", U"\u05D2\u05D1\u05D0"},
+        {U"plain words", U"plain words"},                         // one left-to-right stretch
+        {U"\u05D0 ab cd \u05D1", U"\u05D1 ab cd \u05D0"},      // the stretch keeps its spaces
+        {U"\u05D0 12, \u05D1", U"\u05D1 ,12 \u05D0"},          // numbers read left to right
+        {U"\u05D0(\u05D1)", U"(\u05D1)\u05D0"},                // brackets face the other way
+        {U"ab \u05D0\u05D1 cd", U"cd \u05D1\u05D0 ab"},
+        {U"", U""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(os::visualOrderRtl(c.stored), c.shown);
+    EXPECT_EQ(os::visualOrderRtl(U"\u05D0ab \u05D1"), U"\u05D1 ab\u05D0");
+
+    // Drawn with the reading flag, the run looks as its visual order drawn without it, and the
+    // current position moves by the same width.
+    auto draw = [](const std::u32string& text, bool rtl) {
+        auto c = std::make_unique<Canvas>(120, 30);
+        Use f(*c->dc, os::createFont(spec("Arial", -16)));
+        c->dc->setTextAlign(os::AlignUpdateCp | (rtl ? os::AlignRtlReading : 0));
+        c->dc->moveTo(4, 4);
+        c->dc->textOut(0, 0, text);
+        os::Point cp = c->dc->currentPosition();
+        return std::make_pair(c->art(), cp);
+    };
+    const std::u32string mixed = U"Ab \u05D0\u05D1 12";
+    auto rtl = draw(mixed, true);
+    auto shown = draw(os::visualOrderRtl(mixed), false);
+    EXPECT_EQ(rtl.first, shown.first);
+    EXPECT_EQ(rtl.second, shown.second);
+    EXPECT_NE(rtl.first, draw(mixed, false).first);
 }
 
 TEST(Text, Underline)

@@ -22,6 +22,7 @@
 #include "os/clock.h"
 #include "os/display.h"
 #include "os/drop.h"
+#include "os/embed.h"
 #include "os/message.h"
 #include "os/objects.h"
 #include "os/png.h"
@@ -437,6 +438,95 @@ TEST_F(X11DesktopTest, AnotherProgramReadsTheWindowsIconAndSeesItChange)
     winDestroy(w);
     for (Handle h : {big, small, cb, cb2, mb})
         deleteObject(h);
+}
+
+TEST_F(X11DesktopTest, AWindowEmbeddedInAnotherProgramsWindowFillsItAndFollowsIt)
+{
+    // The other program's window, as an embedder makes it for the window it takes in.
+    xcb_window_t host = xcb_generate_id(other->c);
+    uint32_t events = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_create_window(other->c, XCB_COPY_FROM_PARENT, host, other->root, 40, 30, 300, 200, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
+    xcb_map_window(other->c, host);
+    xcb_flush(other->c);
+    auto* sync = xcb_get_input_focus_reply(other->c, xcb_get_input_focus(other->c), nullptr);
+    free(sync);
+
+    Win w = make(0, ws::popup | ws::visible, Rect{500, 400, 520, 420});
+    EXPECT_FALSE(displayEmbed(w, 0x7FFFFF)) << "no such window";
+    ASSERT_TRUE(displayEmbed(w, host));
+    Rect r;
+    ASSERT_TRUE(winRect(w, r));
+    EXPECT_EQ(r, (Rect{40, 30, 340, 230})) << "it fills the host, where the host is on the screen";
+
+    auto childrenOf = [&](xcb_window_t parent) {
+        std::vector<xcb_window_t> out;
+        auto* t = xcb_query_tree_reply(other->c, xcb_query_tree(other->c, parent), nullptr);
+        if (t) {
+            xcb_window_t* c = xcb_query_tree_children(t);
+            out.assign(c, c + xcb_query_tree_children_length(t));
+        }
+        free(t);
+        return out;
+    };
+    ASSERT_TRUE(runUntil([&] {
+        xcb_window_t ours = x11WindowOf(w);
+        std::vector<xcb_window_t> kids = childrenOf(host);
+        return ours && std::find(kids.begin(), kids.end(), ours) != kids.end();
+    }));
+    const xcb_window_t ours = x11WindowOf(w);
+    std::string info = other->property(ours, other->atom("_XEMBED_INFO"));
+    ASSERT_EQ(info.size(), 8u);
+    uint32_t v[2];
+    memcpy(v, info.data(), 8);
+    EXPECT_EQ(v[0], 0u);  // the protocol's version
+    EXPECT_EQ(v[1], 1u);  // to be shown
+    auto geometry = [&] {
+        auto* g = xcb_get_geometry_reply(other->c, xcb_get_geometry(other->c, ours), nullptr);
+        Rect out = g ? Rect{g->x, g->y, g->x + g->width, g->y + g->height} : Rect{};
+        free(g);
+        return out;
+    };
+    EXPECT_TRUE(runUntil([&] { return geometry() == Rect{0, 0, 300, 200}; }));
+
+    // The embedder changes its size and place: the window follows.
+    uint32_t change[] = {60, 50, 250, 150};
+    xcb_configure_window(other->c, host,
+                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
+                         change);
+    xcb_flush(other->c);
+    EXPECT_TRUE(runUntil([&] { return winRect(w, r) && r == Rect{60, 50, 310, 200}; }));
+    EXPECT_TRUE(runUntil([&] { return geometry() == Rect{0, 0, 250, 150}; }));
+
+    // The embedder's activation makes it the active window.
+    Win elsewhere = make(0, ws::overlappedWindow | ws::visible, Rect{400, 300, 500, 380});
+    activeSet(elsewhere);
+    xcb_client_message_event_t m{};
+    m.response_type = XCB_CLIENT_MESSAGE;
+    m.format = 32;
+    m.window = ours;
+    m.type = other->atom("_XEMBED");
+    m.data.data32[0] = XCB_CURRENT_TIME;
+    m.data.data32[1] = 1;  // the window is active
+    xcb_send_event(other->c, 0, ours, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&m));
+    xcb_flush(other->c);
+    EXPECT_TRUE(runUntil([&] { return activeGet() == w; }));
+
+    // The embedder's window goes: the window is asked to close.
+    std::atomic<int> closes{0};
+    setHook([&](Win win, uint32_t id, uintptr_t wp, intptr_t) -> std::optional<intptr_t> {
+        if (win == w && id == msg::sysCommand && (wp & 0xFFF0) == sc::close) {
+            closes++;
+            return 0;
+        }
+        return std::nullopt;
+    });
+    xcb_destroy_window(other->c, host);
+    xcb_flush(other->c);
+    EXPECT_TRUE(runUntil([&] { return closes == 1; }));
+    setHook(nullptr);
+    winDestroy(elsewhere);
+    winDestroy(w);
 }
 
 // The other program drags files onto our window and drops them.

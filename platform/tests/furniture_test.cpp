@@ -1,5 +1,7 @@
 // Window furniture: inclusive rectangles and screen margins, off-screen painting, transparency,
 // cursor types, and borders with their client areas and scroll ranges.
+#include <vector>
+
 #include "os/bitmap.h"
 #include "os/display.h"
 #include "os/drop.h"
@@ -119,6 +121,19 @@ TEST_F(Furniture, AlphaLevelScalesOnlyVisiblePixels)
     EXPECT_EQ(g[0], 255);
     EXPECT_EQ(g[2], 0);
     os::deleteObject(swapped);
+    // The pixels of one alpha take a colour and a new alpha; the skip flag leaves them.
+    struct Where {
+        bool skip;
+        uint8_t first[4], last[4];
+    } wheres[] = {{false, {10, 20, 30, 255}, {0, 0, 255, 40}}, {true, {10, 20, 30, 255}, {10, 20, 30, 128}}};
+    for (const Where& w : wheres) {
+        os::Handle out = GDIsetAlphaWhere(bmp, 128, os::rgb(255, 0, 0), 40, w.skip);
+        uint8_t got[12] = {};
+        ASSERT_TRUE(os::readImage(out, layout, got));
+        EXPECT_EQ(std::vector<uint8_t>(got, got + 4), std::vector<uint8_t>(w.first, w.first + 4)) << w.skip;
+        EXPECT_EQ(std::vector<uint8_t>(got + 8, got + 12), std::vector<uint8_t>(w.last, w.last + 4)) << w.skip;
+        os::deleteObject(out);
+    }
     os::deleteObject(bmp);
 }
 
