@@ -11,6 +11,7 @@
 #pragma once
 #include <memory>
 
+#include "os/message.h"
 #include "os/region.h"
 
 namespace os::detail {
@@ -32,6 +33,14 @@ public:
     virtual void beep() = 0;
     // The device cursor moved by the program.
     virtual void warpPointer(Point screen) = 0;
+    // An embedding site: a window of the display over a window's client area, in which another
+    // toolkit shows a window of its own; it follows the window's place, size and visibility and
+    // goes with it. 0 when the display has none (headless).
+    virtual uint32_t embedSite(Win win)
+    {
+        (void)win;
+        return 0;
+    }
 };
 
 // The driver in use (null: headless). Holding the answer keeps it alive.
