@@ -11,6 +11,7 @@
 #include <xcb/xcb.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <algorithm>
@@ -234,11 +235,11 @@ protected:
         return start();
     }
 
-    os::Win hostWindowOf(int32_t width, int32_t height, bool design)
+    os::Win hostWindowOf(int32_t width, int32_t height, bool design, uint32_t style = 0)
     {
         static hostProc proc;
         qrect r{0, 0, width - 1, height - 1};
-        os::Win win = WNDcreateWindow(frameWindow(), 0, 0, &proc, &r, nullptr);
+        os::Win win = WNDcreateWindow(frameWindow(), style, 0, &proc, &r, nullptr);
         windows[win].design = design;
         return win;
     }
@@ -246,9 +247,9 @@ protected:
 
     // A bean window for a bean of the gauges library, set up as a host field sets it up.
     os::Win field(int32_t bean, fldval* state = nullptr, bool design = false, int32_t width = 100,
-                  int32_t height = 50)
+                  int32_t height = 50, uint32_t style = 0)
     {
-        os::Win win = hostWindowOf(width, height, design);
+        os::Win win = hostWindowOf(width, height, design, style);
         EXPECT_EQ(send(eECOmessConstruct, 4096, bean, 0, 0, {}, win).answer, 1);
         if (state) {
             EXPECT_EQ(sendValues(eECOmessSaveRestore, 4096, bean, 3, 0, {state}, win).answer, 1);
@@ -629,7 +630,8 @@ TEST_F(OnDisplay, ABeanIsShownInsideItsFieldsWindowAndFollowsItsSize)
     ASSERT_EQ(os::displayDriverName(), "x11");
     searched();
     send(eECOmessGetIcon, 4096, 2);
-    os::Win meter = field(2);  // the meter takes its preferred 120 by 40
+    // A shown child of the frame, as a field's window is; the meter takes its preferred 120 by 40.
+    os::Win meter = field(2, nullptr, false, 100, 50, os::ws::child | os::ws::visible);
     os::winSetPos(meter, 0, 30, 20, 0, 0, os::swp::noSize | os::swp::noZOrder);
     const uint32_t site = os::winEmbedSite(meter);
     ASSERT_NE(site, 0u);
@@ -639,8 +641,9 @@ TEST_F(OnDisplay, ABeanIsShownInsideItsFieldsWindowAndFollowsItsSize)
         xcb_window_t client = 0;
         for (int i = 0; i < 200 && !client; ++i) {
             os::msgWait(25);
+            // The host window paints nothing, so its paint message stays: a bounded round.
             os::Msg m;
-            while (os::msgPeek(m))
+            for (int k = 0; k < 50 && os::msgPeek(m); ++k)
                 os::msgDispatch(m);
             client = shownClient(c, site, width, height);
         }
@@ -656,6 +659,21 @@ TEST_F(OnDisplay, ABeanIsShownInsideItsFieldsWindowAndFollowsItsSize)
     EXPECT_EQ(at->dst_x, origin.x);
     EXPECT_EQ(at->dst_y, origin.y);
     free(at);
+    // On the screen the bean's frame paints the field's area in its own background, not the
+    // host's white around it.
+    auto pixel = [&](int x, int y) {
+        auto* image = xcb_get_image_reply(
+            c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, root, int16_t(x), int16_t(y), 1, 1, ~0u), nullptr);
+        uint32_t value = 0;
+        if (image && xcb_get_image_data_length(image) >= 4)
+            std::memcpy(&value, xcb_get_image_data(image), 4);
+        free(image);
+        return value & 0xFFFFFF;
+    };
+    const uint32_t inside = pixel(origin.x + 60, origin.y + 20), outside = pixel(origin.x + 200, origin.y + 20);
+    EXPECT_NE(inside, outside);
+    EXPECT_EQ(pixel(origin.x + 2, origin.y + 2), inside);
+    EXPECT_EQ(pixel(origin.x + 117, origin.y + 37), inside);
     // Sized, the field takes the bean's frame along.
     os::winSetPos(meter, 0, 0, 0, 90, 30, os::swp::noMove | os::swp::noZOrder);
     send(3, 4096, 2, 0, 0, {}, meter);
