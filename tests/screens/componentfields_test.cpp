@@ -2,8 +2,13 @@
 // person sees and uses it: every field shows its base field (the picture's face, the list's and
 // the icon array's rows, the buttons, the drop list's box) with what its component draws itself
 // in the component's own colour; a click on the button component runs the field's method and the
-// check box component takes the click as a check box does.
+// check box component takes the click as a check box does; printed, the window's page shows what
+// the components drew.
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <thread>
 
 #include "tests/screens/fixture.h"
 
@@ -52,6 +57,12 @@ field component cRadio 78 300 24 140
 property 861 VARIANTS
 property 862 Radio
 text Chosen
+method $event
+  On evClick
+  Do $root.$prefs.$devicename.$assign('kinds.pdf') Returns lOk
+  Do $cdest.$assign(1) Returns lOk
+  Print top window
+local lOk boolean
 field component cDrop 100 10 24 120
 property 861 VARIANTS
 property 862 DropList
@@ -65,6 +76,29 @@ data iRows
 // The host colour values the components fill with (red in the low byte).
 constexpr uint32_t pictureColour = 0xC00000, listColour = 0x00A000, buttonColour = 0x0000C0, checkColour = 0xA0A000,
                    radioColour = 0xA000A0, dropColour = 0x00A0A0, iconsColour = 0x804000;
+
+// A page picture as pdftoppm writes it (binary PPM); empty when it does not read.
+Shot readPpm(const std::string& path)
+{
+    Shot shot;
+    std::ifstream in(path, std::ios::binary);
+    std::string magic;
+    int width = 0, height = 0, most = 0;
+    in >> magic >> width >> height >> most;
+    in.get();
+    if (magic != "P6" || width <= 0 || height <= 0 || most != 255)
+        return shot;
+    std::vector<unsigned char> bytes(size_t(width) * size_t(height) * 3);
+    in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
+    if (!in)
+        return shot;
+    shot.width = width;
+    shot.height = height;
+    shot.pixels.resize(size_t(width) * size_t(height));
+    for (size_t k = 0; k < shot.pixels.size(); ++k)
+        shot.pixels[k] = uint32_t(bytes[3 * k]) << 16 | uint32_t(bytes[3 * k + 1]) << 8 | bytes[3 * k + 2];
+    return shot;
+}
 
 class ComponentFields : public ScreenTest {};
 
@@ -128,6 +162,23 @@ TEST_F(ComponentFields, EveryBaseKindIsDrawnByItsBaseAndItsComponentAndTakesInpu
     display->click(area.left + 360, area.top + 56);
     EXPECT_TRUE(waitUntil([&](const Shot& s) { return s.dark(box) > before + 4; })) << keep("checked");
     keep("checked");
+
+    // A click on the radio button component prints the window into a PDF file: its page carries
+    // the components' colours as the screen showed them.
+    const std::string pdf = program->folder() + "/kinds.pdf";
+    display->click(area.left + 360, area.top + 90);
+    for (int i = 0; i < 100 && !(fs::exists(pdf, e) && fs::file_size(pdf, e) > 0); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(fs::exists(pdf, e)) << "nothing printed: " << keep("printed") << program->errors();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the file is complete
+    const std::string page = program->folder() + "/page";
+    ASSERT_EQ(std::system(("pdftoppm -r 72 -f 1 -l 1 '" + pdf + "' '" + page + "'").c_str()), 0);
+    Shot printed = readPpm(page + "-1.ppm");
+    ASSERT_GT(printed.width, 0) << "no page picture";
+    printed.writePng(program->folder() + "/page.png");
+    for (const auto& m : marks)
+        EXPECT_GT(printed.count(Rect{0, 0, printed.width, printed.height}, m.colour), m.least / 2)
+            << m.what << " is not on the printed page: " << program->folder() << "/page.png";
 }
 
 }  // namespace
