@@ -324,7 +324,7 @@ intptr_t extcomphost::hostEventProc(os::Win win, uint32_t message, uintptr_t wp,
     fldbasic& self = hostField();
     if (message == EXTmsgFieldQuery) {
         intptr_t answer = 0;
-        if (variantQuery(int(wp), lp, answer) || answerQuery(int(wp), lp, answer))
+        if (variantQuery(int(wp), lp, answer) || EXTFLDanswerQuery(*this, int(wp), lp, answer))
             return answer;
         return baseEventProc(win, message, wp, lp, flag);
     }
@@ -722,9 +722,10 @@ std::string EXTFLDmethodSignature(extcomplib& lib, int32_t row)
     return text + ")";
 }
 
-bool extcomphost::answerQuery(int code, intptr_t lp, intptr_t& answer)
+bool EXTFLDanswerQuery(extcomphost& field, int code, intptr_t lp, intptr_t& answer)
 {
-    fldbasic* self = &hostField();
+    fldbasic* self = &field.hostField();
+    extcompinst* instance = field.instance;
     switch (code) {
     case EXTqueryHelpText: {
         // A status text (OS characters) for the help pane of the window.
@@ -742,12 +743,12 @@ bool extcomphost::answerQuery(int code, intptr_t lp, intptr_t& answer)
         answer = 0;
         return true;
     case EXTqueryInstance: answer = reinterpret_cast<intptr_t>(instance); return true;
-    case EXTqueryBaseKind: answer = instance && instance->entry ? instance->baseKind() : storedBaseKind; return true;
+    case EXTqueryBaseKind: answer = instance && instance->entry ? instance->baseKind() : field.storedBaseKind; return true;
     case EXTqueryDesign: answer = self->inDesign() ? 1 : 0; return true;
     case EXTqueryEnabled: answer = FLDisDisabled(self) ? 0 : 1; return true;
     case EXTqueryHot: answer = !self->inDesign() && FLDglobals().hot == self ? 1 : 0; return true;
     case EXTqueryConstructed: answer = instance && instance->constructed && self->hasWindow() ? 1 : 0; return true;
-    case EXTqueryReportField: answer = reportMode != 0 ? 1 : 0; return instance != nullptr;
+    case EXTqueryReportField: answer = field.reportMode != 0 ? 1 : 0; return instance != nullptr;
     default: return false;
     }
 }
@@ -850,6 +851,14 @@ fldbasic* EXTFLDcreate(wrfmt& format, FLDCREATE& record, fldbasic* container)
     return made;
 }
 
+void EXTFLDstoreNames(crb* record, const extcompinst* instance)
+{
+    if (!record || !instance || !instance->lib)
+        return;
+    writeName(record, WRfldComponentLibrary, textOf(instance->lib->name));
+    writeName(record, WRfldComponentName, instance->entry ? textOf(instance->entry->name) : std::string());
+}
+
 // Names, the base kind and the stored properties; without an instance the names and the row the
 // field was made from go back unchanged.
 bool EXTFLDstore(fldbasic* f, wrfmt& format)
@@ -871,8 +880,7 @@ bool EXTFLDstore(fldbasic* f, wrfmt& format)
         return true;
     }
     extcompinst& inst = *field->instance;
-    writeName(record, WRfldComponentLibrary, textOf(inst.lib->name));
-    writeName(record, WRfldComponentName, inst.entry ? textOf(inst.entry->name) : std::string());
+    EXTFLDstoreNames(record, &inst);
     if (fldval* held = record->getFieldVal(EXTFLDcolComponentRow, true)) {
         int error = 0;
         held->setCrb(new crb(error), true);

@@ -144,8 +144,6 @@ public:
     // freed; the variant's destructor calls it before its base goes.
     void endComponent();
 
-    // The answer to a field query (message 1025), and whether the code was handled.
-    bool answerQuery(int code, intptr_t lp, intptr_t& answer);
     // The properties the field keeps itself: its event list, names and enable flags.
     bool ownAttribute(int id, int op, fldval* value, fldval& result);
     // Calls the component's method of an item row with the notation parameters.
@@ -238,6 +236,12 @@ public:
 
 // The component host of a field, null for a field that hosts no component.
 extcomphost* EXTFLDhostOf(WNDprocClass* proc);
+// The answer to a field query (message 1025) of the codes every component field answers, and
+// whether the code was one of them; a variant asks its own codes first.
+bool EXTFLDanswerQuery(extcomphost& field, int code, intptr_t lp, intptr_t& answer);
+// The names of the field's library and component written into the field record (columns 45 and
+// 46); nothing without an instance.
+void EXTFLDstoreNames(crb* record, const extcompinst* instance);
 
 // The field of a component: looked up by library and component name among the loaded component
 // libraries; without them, a field of the stored base kind without instance.
