@@ -25,6 +25,13 @@ void CALLBACKfillRecord(EXTCompInfo& info);
 // A table by its number from 1 (general) to 11 (window extension), and its slot count.
 ECOslot* CALLBACKtable(int number, int& slots);
 
+// A list handle of the list table over a host list (the list stays the caller's), and its end:
+// what a component is given to read a field's list through the table.
+class qlist;
+class lsthandle;
+lsthandle* CALLBACKnewListHandle(qlist* list);
+void CALLBACKdeleteListHandle(lsthandle* handle);
+
 // The component host field's share of the window table's default processing (slot 0): given the
 // window, its field and the message, the answer. Without one every message answers 0.
 class WNDprocClass;

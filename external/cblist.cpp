@@ -352,6 +352,9 @@ const cbslot::entry listEntries[] = {
 
 }  // namespace
 
+lsthandle* CALLBACKnewListHandle(qlist* list) { return newHandle(list); }
+void CALLBACKdeleteListHandle(lsthandle* handle) { deleteHandle(handle); }
+
 void CALLBACKfillList(ECOslot* table)
 {
     CALLBACKfill(table, ECOtableListSlots, listEntries, int(std::size(listEntries)));

@@ -227,6 +227,39 @@ typedef struct tag_ECOdcDrawRecord {
 } ECOdcDrawRecord;
 #pragma pack(pop)
 
+/* What lParam of draw-list-line (0x220000) and draw-drop-list-line (0x280000) points to, packed:
+ * the device context, the line's rectangle (inclusive), its number from 1, the caller's flag (a
+ * list: what the list passes to its line drawing; a drop list: the field is hot), the list
+ * wrapper (a one-pointer object whose pointer is a list handle of the list table holding the
+ * field's list) and the highlight flag. Pointers are the platform's size. The host frees the
+ * wrapper and its handle after the call: a component must not keep them. */
+#pragma pack(push, 1)
+typedef struct tag_ECOlineRecord {
+    void* dc;
+    int32_t left, top, right, bottom;
+    int32_t line;
+    uint8_t flag;
+    void* list;
+    uint8_t highlight;
+} ECOlineRecord;
+
+/* What lParam of draw-icon-item (0x2F0000) and draw-icon-item-text (0x300000) points to, packed:
+ * the device context, the item's number from 1, the item's rectangle and its icon's (or text's)
+ * rectangle as the icon array draws them, the highlight flag (the current item of a hot field),
+ * the caller's two flags, bit 0 of the icon array's mode flags and the list wrapper as above. */
+typedef struct tag_ECOitemRecord {
+    void* dc;
+    int32_t item;
+    int32_t first[4];
+    int32_t second[4];
+    uint8_t highlight;
+    uint8_t flag1;
+    uint8_t flag2;
+    uint8_t mode;
+    void* list;
+} ECOitemRecord;
+#pragma pack(pop)
+
 /* One parameter entry. */
 typedef struct tag_EXTParamInfo {
     int32_t memberId;  /* property or method addressed, or minus a standard property */

@@ -73,7 +73,7 @@ void queueOrPost(qevent* event, int32_t flag)
         queue->pushHead(event);
 }
 
-uint8_t standardEvent(extcompfld& field, int32_t id, EXTCompInfo* info, int32_t flag, const qkey& key)
+uint8_t standardEvent(fldbasic& field, int32_t id, EXTCompInfo* info, int32_t flag, const qkey& key)
 {
     int32_t value = 0;
     if (current.row)
@@ -90,7 +90,7 @@ uint8_t standardEvent(extcompfld& field, int32_t id, EXTCompInfo* info, int32_t 
     return 1;
 }
 
-uint8_t componentEvent(extcompfld& field, EXTCompInfo* info, int32_t flag, const qkey& key)
+uint8_t componentEvent(fldbasic& field, EXTCompInfo* info, int32_t flag, const qkey& key)
 {
     extcomplib& lib = *current.lib;
     const int count = EXTCOMPparamCount(lib, current.row, false);
@@ -130,7 +130,8 @@ uint8_t EXTCOMPdeliverEvent(os::Win win, EXTCompInfo* info, int32_t eventId, int
         ~restore() { s.delivering = v; }
     } back{store, saved};
     WNDprocClass* proc = win ? WNDgetProcInst(win) : nullptr;
-    auto* field = proc && FLDisField(proc) ? dynamic_cast<extcompfld*>(static_cast<fldbasic*>(proc)) : nullptr;
+    extcomphost* host = EXTFLDhostOf(proc);
+    fldbasic* field = host ? &host->hostField() : nullptr;
     if (!field)
         return 0;
     current.id = eventId;

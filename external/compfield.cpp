@@ -269,26 +269,34 @@ std::string EXTFLDdirectoryBytes(const std::vector<int32_t>& ids)
 
 // ---- the field -------------------------------------------------------------------------------------
 
-extcompfld::extcompfld(const FLDCREATE* record, int baseKind) : fldbasic(record), storedBaseKind(baseKind)
-{
-    kind = WNDkindComponentField;
-}
+extcompfld::extcompfld(const FLDCREATE* record, int baseKind) : extcompvariant<fldbasic>(baseKind, record) {}
+
+extcomphost::extcomphost(int storedKind) : storedBaseKind(storedKind) {}
+
+extcomphost::~extcomphost() { delete instance; }
+
+bool extcomphost::live() const { return instance && instance->lib; }
 
 // A field deleted while its window stands takes its window's procedure away before the window
 // goes (the field base's destructor), so the component is told of the end here instead.
-extcompfld::~extcompfld()
+void extcomphost::endComponent()
 {
     if (instance && instance->built && !instance->destructed) {
         instance->destructed = true;
         // The component knows its instance by the field's window, though the field is going.
-        instance->lastWindow = fieldWindow;
+        instance->lastWindow = hostField().fieldWindow;
         instance->send(eECOmessDestruct, 0, 0);
     }
     delete instance;
     instance = nullptr;
 }
 
-void extcompfld::createWindow(FLDCREATE& record)
+extcomphost* EXTFLDhostOf(WNDprocClass* proc)
+{
+    return proc && FLDisField(proc) ? dynamic_cast<extcomphost*>(static_cast<fldbasic*>(proc)) : nullptr;
+}
+
+void extcomphost::hostCreateWindow(FLDCREATE& record)
 {
     const bool show = record.style & hiddenDeferredBits;
     record.style &= ~hiddenDeferredBits;
@@ -296,7 +304,7 @@ void extcompfld::createWindow(FLDCREATE& record)
     if (usable)
         instance->used = true;
     if (reportMode != 2)
-        fldbasic::createWindow(record);
+        baseCreateWindow(record);
     record.style |= show ? hiddenDeferredBits : 0;
     if (usable)
         instance->construct(reportMode == 2 ? 1 : 0);
@@ -308,23 +316,24 @@ void extcompfld::createWindow(FLDCREATE& record)
     }
     pendingRow.reset();
     if (show && reportMode != 2)
-        FLDshowWindow(this, true);
+        FLDshowWindow(&hostField(), true);
 }
 
-intptr_t extcompfld::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag)
+intptr_t extcomphost::hostEventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag)
 {
+    fldbasic& self = hostField();
     if (message == EXTmsgFieldQuery) {
         intptr_t answer = 0;
-        if (answerQuery(int(wp), lp, answer))
+        if (variantQuery(int(wp), lp, answer) || EXTFLDanswerQuery(*this, int(wp), lp, answer))
             return answer;
-        return fldbasic::eventProc(win, message, wp, lp, flag);
+        return baseEventProc(win, message, wp, lp, flag);
     }
-    if (instance && instance->lib && !inDesign() && message >= EXTmsgSetData && message <= EXTmsgDataSize)
+    if (exchangesData() && live() && !self.inDesign() && message >= EXTmsgSetData && message <= EXTmsgDataSize)
         return exchangeData(message, wp, lp, flag);
-    if (!instance || !instance->lib || baseMessage(message, wp))
-        return fldbasic::eventProc(win, message, wp, lp, flag);
+    if (!live() || baseMessage(message, wp))
+        return baseEventProc(win, message, wp, lp, flag);
     extcompinst* inst = instance;
-    const uint32_t serial = FLDserialOf(this);
+    const uint32_t serial = FLDserialOf(&self);
     inst->extra = flag;
     uint8_t saved = inst->forwardState;
     inst->forwardState = 0;
@@ -332,10 +341,10 @@ intptr_t extcompfld::eventProc(os::Win win, uint32_t message, uintptr_t wp, intp
     ECIinit(info, inst->lib, nullptr, nullptr, inst->componentId);
     intptr_t answer = EXTCOMPsendMessage(*inst->lib, intptr_t(win), message, intptr_t(wp), lp, info);
     ECIfree(info);
-    if (!FLDisSame(this, serial))
+    if (!FLDisSame(&self, serial))
         return answer;
     inst->forwardState = saved;
-    if (message == FLDmDestroy && win == fieldWindow && !inst->destructed) {
+    if (message == FLDmDestroy && win == self.fieldWindow && !inst->destructed) {
         inst->destructed = true;
         inst->send(eECOmessDestruct, 0, 0);
     }
@@ -436,12 +445,13 @@ void extcompfld::updateState()
     FLDapplyEntryRule(this, disabledByMode);
 }
 
-bool extcompfld::mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag)
+bool extcomphost::hostMouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag)
 {
-    if (!instance || !instance->lib)
-        return fldbasic::mouseEvent(win, message, key, point, flag);
+    if (!live())
+        return baseMouseEvent(win, message, key, point, flag);
+    fldbasic& self = hostField();
     extcompinst* inst = instance;
-    const uint32_t serial = FLDserialOf(this);
+    const uint32_t serial = FLDserialOf(&self);
     uint8_t saved = inst->forwardState;
     inst->modifiers = uint8_t(key.flags & 0xff);
     inst->forwardState = 1;
@@ -452,7 +462,7 @@ bool extcompfld::mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoi
     ECIinit(info, inst->lib, nullptr, nullptr, inst->componentId);
     int32_t answer = EXTCOMPsendMessage(*inst->lib, intptr_t(win), message, 0, packed, info);
     ECIfree(info);
-    if (FLDisSame(this, serial)) {
+    if (FLDisSame(&self, serial)) {
         inst->forwardState = saved;
         inst->forwardKey = nullptr;
     }
@@ -461,12 +471,13 @@ bool extcompfld::mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoi
 
 // Only keys for the field's own window go to the component; a key counts as handled when the
 // component answers 0.
-bool extcompfld::keyEvent(os::Win win, uint32_t message, const qkey& key, bool flag)
+bool extcomphost::hostKeyEvent(os::Win win, uint32_t message, const qkey& key, bool flag)
 {
-    if (!instance || !instance->lib || win != fieldWindow)
-        return fldbasic::keyEvent(win, message, key, flag);
+    fldbasic& self = hostField();
+    if (!live() || win != self.fieldWindow)
+        return baseKeyEvent(win, message, key, flag);
     extcompinst* inst = instance;
-    const uint32_t serial = FLDserialOf(this);
+    const uint32_t serial = FLDserialOf(&self);
     uint8_t saved = inst->forwardState;
     inst->modifiers = uint8_t(key.flags & 0xff);
     inst->forwardState = 2;
@@ -475,7 +486,7 @@ bool extcompfld::keyEvent(os::Win win, uint32_t message, const qkey& key, bool f
     ECIinit(info, inst->lib, nullptr, nullptr, inst->componentId);
     int32_t answer = EXTCOMPsendMessage(*inst->lib, intptr_t(win), message, 0, reinterpret_cast<intptr_t>(&key), info);
     ECIfree(info);
-    if (FLDisSame(this, serial)) {
+    if (FLDisSame(&self, serial)) {
         inst->forwardState = saved;
         inst->forwardKey = nullptr;
     }
@@ -485,7 +496,7 @@ bool extcompfld::keyEvent(os::Win win, uint32_t message, const qkey& key, bool f
 // The field's own properties first; then component properties, whose ids are negative (minus
 // their item row); a property of the field base goes to the component only when it says it
 // handles it (0x430000).
-void extcompfld::callComponentMethod(int32_t row, notationparams* params, fldval& result)
+void extcomphost::callComponentMethod(int32_t row, notationparams* params, fldval& result)
 {
     EXTnotationRequest r;
     r.lib = instance->lib;
@@ -500,12 +511,14 @@ void extcompfld::callComponentMethod(int32_t row, notationparams* params, fldval
     EXTCOMPobjectNotation(r);
 }
 
-bool extcompfld::attribute(int id, int op, fldval* value, fldval& result, notationparams* params)
+bool extcomphost::hostAttribute(int id, int op, fldval* value, fldval& result, notationparams* params)
 {
+    if (op == FLDopAssign)
+        FLDmarkChanged(&hostField(), true);
     if (ownAttribute(id, op, value, result))
         return true;
     if (!instance || !instance->lib || !instance->entry || id == 0)
-        return fldbasic::attribute(id, op, value, result, params);
+        return baseAttribute(id, op, value, result, params);
     if (id <= EXTfirstMethodId) {
         const int32_t row = EXTfirstMethodId - id;
         const int32_t first = instance->entry->first[EXTmemberMethods];
@@ -530,7 +543,7 @@ bool extcompfld::attribute(int id, int op, fldval* value, fldval& result, notati
             return false;
         member = EXTCOMPgetItemLong(*instance->lib, -id);
     } else if (!instance->send(eECOmessHandlesStdProperty, 0, 0, {{id, new fldval}})) {
-        return false;
+        return baseAttribute(id, op, value, result, params);
     }
     if (op == FLDopGet) {
         instance->send(eECOmessGetProperty, 0, 0, {{member, new fldval}}, &result);
@@ -550,7 +563,7 @@ bool extcompfld::attribute(int id, int op, fldval* value, fldval& result, notati
     return false;
 }
 
-bool extcompfld::ownAttribute(int id, int op, fldval* value, fldval& result)
+bool extcomphost::ownAttribute(int id, int op, fldval* value, fldval& result)
 {
     switch (id) {
     case EXTpropEventList:
@@ -596,7 +609,7 @@ bool extcompfld::ownAttribute(int id, int op, fldval* value, fldval& result)
             const uint8_t before = enableFlags;
             enableFlags = on ? uint8_t(enableFlags | bit) : uint8_t(enableFlags & ~bit);
             if (enableFlags != before)
-                updateState();
+                hostField().updateState();
             result.setBool(fvbYes, 0);
         } else if (op == FLDopCanAssign) {
             result.setBool(fvbYes, 0);
@@ -709,14 +722,16 @@ std::string EXTFLDmethodSignature(extcomplib& lib, int32_t row)
     return text + ")";
 }
 
-bool extcompfld::answerQuery(int code, intptr_t lp, intptr_t& answer)
+bool EXTFLDanswerQuery(extcomphost& field, int code, intptr_t lp, intptr_t& answer)
 {
+    fldbasic* self = &field.hostField();
+    extcompinst* instance = field.instance;
     switch (code) {
     case EXTqueryHelpText: {
         // A status text (OS characters) for the help pane of the window.
         answer = 0;
-        fldbasic* top = FLDgetTopParent(this);
-        if (lp && top && top != this) {
+        fldbasic* top = FLDgetTopParent(self);
+        if (lp && top && top != self) {
             str255 text;
             text.set(reinterpret_cast<const char*>(lp), STRtagOs);
             top->eventProc(FLDgetHwnd(top), FLDmTip, 1, reinterpret_cast<intptr_t>(&text), 0);
@@ -724,44 +739,83 @@ bool extcompfld::answerQuery(int code, intptr_t lp, intptr_t& answer)
         return true;
     }
     case EXTqueryChanged:
-        FLDmarkChanged(this, lp != 0);
+        FLDmarkChanged(self, lp != 0);
         answer = 0;
         return true;
     case EXTqueryInstance: answer = reinterpret_cast<intptr_t>(instance); return true;
-    case EXTqueryBaseKind: answer = instance && instance->entry ? instance->baseKind() : storedBaseKind; return true;
-    case EXTqueryDesign: answer = inDesign() ? 1 : 0; return true;
-    case EXTqueryEnabled: answer = FLDisDisabled(this) ? 0 : 1; return true;
-    case EXTqueryHot: answer = !inDesign() && FLDglobals().hot == this ? 1 : 0; return true;
-    case EXTqueryConstructed: answer = instance && instance->constructed && hasWindow() ? 1 : 0; return true;
-    case EXTqueryReportField: answer = reportMode != 0 ? 1 : 0; return instance != nullptr;
+    case EXTqueryBaseKind: answer = instance && instance->entry ? instance->baseKind() : field.storedBaseKind; return true;
+    case EXTqueryDesign: answer = self->inDesign() ? 1 : 0; return true;
+    case EXTqueryEnabled: answer = FLDisDisabled(self) ? 0 : 1; return true;
+    case EXTqueryHot: answer = !self->inDesign() && FLDglobals().hot == self ? 1 : 0; return true;
+    case EXTqueryConstructed: answer = instance && instance->constructed && self->hasWindow() ? 1 : 0; return true;
+    case EXTqueryReportField: answer = field.reportMode != 0 ? 1 : 0; return instance != nullptr;
     default: return false;
     }
 }
 
 // ---- making and storing ----------------------------------------------------------------------------
 
+namespace {
+
+// The component of a library and component name among the loaded libraries, and the base kind
+// its field takes: the component's own, else the one stored.
+struct foundComponent {
+    extcomplib* lib = nullptr;
+    int32_t id = 0;
+    extcompentry* entry = nullptr;
+    int baseKind = EXTbasePlain;
+};
+
+foundComponent findComponent(const strxxx& library, const strxxx& component, int storedBaseKind)
+{
+    foundComponent f;
+    f.lib = library.isEmpty() ? nullptr : EXTCOMPfindLibrary(library, true, false, false);
+    f.entry = f.lib && EXTCOMPfindComponentByName(*f.lib, component, f.id) ? EXTCOMPgetComponent(*f.lib, f.id, false, true)
+                                                                          : nullptr;
+    f.baseKind = f.entry && (f.entry->flags & 0x3f) ? f.entry->flags & 0x3f : storedBaseKind;
+    if (!f.baseKind)
+        f.baseKind = EXTbasePlain;
+    return f;
+}
+
+void attach(extcomphost& host, const foundComponent& f, const strxxx& library, const strxxx& component)
+{
+    host.storedBaseKind = f.baseKind;
+    if (f.entry) {
+        host.instance = new extcompinst(f.lib, f.id, f.entry, &host.hostField());
+    } else {
+        host.rememberedLibrary = textOf(library);
+        host.rememberedComponent = textOf(component);
+    }
+}
+
+}  // namespace
+
 extcompfld* EXTFLDmake(FLDCREATE& record, const strxxx& library, const strxxx& component, int storedBaseKind)
 {
-    extcomplib* lib = library.isEmpty() ? nullptr : EXTCOMPfindLibrary(library, true, false, false);
-    int32_t id = 0;
-    extcompentry* entry = lib && EXTCOMPfindComponentByName(*lib, component, id) ? EXTCOMPgetComponent(*lib, id, false, true)
-                                                                                  : nullptr;
-    int baseKind = entry && (entry->flags & 0x3f) ? entry->flags & 0x3f : storedBaseKind;
-    auto* field = new extcompfld(&record, baseKind ? baseKind : EXTbasePlain);
-    if (entry) {
-        field->instance = new extcompinst(lib, id, entry, field);
-    } else {
-        field->rememberedLibrary = textOf(library);
-        field->rememberedComponent = textOf(component);
-    }
+    const foundComponent found = findComponent(library, component, storedBaseKind);
+    auto* field = new extcompfld(&record, found.baseKind);
+    attach(*field, found, library, component);
     return field;
 }
 
-void EXTFLDopen(extcompfld& field, FLDCREATE& record, crb* componentRow)
+extcomphost* EXTFLDmakeHost(FLDCREATE& record, const strxxx& library, const strxxx& component, int storedBaseKind)
+{
+    const foundComponent found = findComponent(library, component, storedBaseKind);
+    fldbasic* made = found.baseKind != EXTbasePlain ? EXTFLDmakeVariant(found.baseKind, nullptr, record, nullptr)
+                                                    : nullptr;
+    if (!made)
+        made = new extcompfld(&record, found.baseKind);
+    extcomphost* field = EXTFLDhostOf(made);
+    attach(*field, found, library, component);
+    return field;
+}
+
+void EXTFLDopen(extcomphost& field, FLDCREATE& record, crb* componentRow)
 {
     field.pendingRow.reset(copyRow(componentRow));
-    field.setDefaults();
-    field.createWindow(record);
+    field.hostField().setDefaults();
+    field.hostField().createWindow(record);
 }
 
 fldbasic* EXTFLDcreate(wrfmt& format, FLDCREATE& record, fldbasic* container)
@@ -771,30 +825,49 @@ fldbasic* EXTFLDcreate(wrfmt& format, FLDCREATE& record, fldbasic* container)
     readName(fieldRecord, WRfldComponentLibrary, library);
     readName(fieldRecord, WRfldComponentName, component);
     crb* row = rowIn(fieldRecord, EXTFLDcolComponentRow, false);
-    int baseKind = row && row->colCount() >= EXTFLDrowBaseKind ? row->getLong(EXTFLDrowBaseKind) : EXTbasePlain;
-    extcompfld* field = EXTFLDmake(record, library, component, baseKind);
+    int storedKind = row && row->colCount() >= EXTFLDrowBaseKind ? row->getLong(EXTFLDrowBaseKind) : EXTbasePlain;
+    const foundComponent found = findComponent(library, component, storedKind);
+    fldbasic* made = found.baseKind != EXTbasePlain ? EXTFLDmakeVariant(found.baseKind, &format, record, container)
+                                                    : nullptr;
+    extcompfld* plain = nullptr;
+    if (!made) {
+        plain = new extcompfld(&record, found.baseKind);
+        made = plain;
+    }
+    extcomphost& field = *EXTFLDhostOf(made);
+    attach(field, found, library, component);
     if (fldval* held = row && row->colCount() >= EXTFLDrowEvents ? row->getFieldVal(EXTFLDrowEvents, false) : nullptr;
         held && held->type() == fftList)
         if (qlist* l = held->getList(true, false, false); l && l->rowCount() > 0)
-            field->events.reset(l);
+            field.events.reset(l);
     const uint32_t flags = uint32_t(format.fieldLong(WRfldFlags));
     if (flags & (1u << EXTbitEnableFlagsKept))
-        field->enableFlags = uint8_t((flags >> EXTbitEnable0 & 1) | (flags >> EXTbitEnable1 & 1) << 1);
-    WRFMTreadDataRef(format, WRFMTfieldContext(format, container), field->dataRef);
-    field->pendingRow.reset(copyRow(row));
-    if (!field->instance)
-        field->rememberedRow.reset(copyRow(row));
-    return field;
+        field.enableFlags = uint8_t((flags >> EXTbitEnable0 & 1) | (flags >> EXTbitEnable1 & 1) << 1);
+    if (plain)
+        WRFMTreadDataRef(format, WRFMTfieldContext(format, container), plain->dataRef);
+    field.pendingRow.reset(copyRow(row));
+    if (!field.instance)
+        field.rememberedRow.reset(copyRow(row));
+    return made;
+}
+
+void EXTFLDstoreNames(crb* record, const extcompinst* instance)
+{
+    if (!record || !instance || !instance->lib)
+        return;
+    writeName(record, WRfldComponentLibrary, textOf(instance->lib->name));
+    writeName(record, WRfldComponentName, instance->entry ? textOf(instance->entry->name) : std::string());
 }
 
 // Names, the base kind and the stored properties; without an instance the names and the row the
 // field was made from go back unchanged.
 bool EXTFLDstore(fldbasic* f, wrfmt& format)
 {
-    auto* field = dynamic_cast<extcompfld*>(f);
+    extcomphost* field = EXTFLDhostOf(f);
     if (!field)
         return false;
-    WRFMTstoreDataName(format, field->dataRef);
+    if (const FVALREF* ref = f->getDataRef())
+        WRFMTstoreDataName(format, *ref);
     crb* record = format.fieldRecordAt(true);
     if (!record)
         return true;
@@ -807,8 +880,7 @@ bool EXTFLDstore(fldbasic* f, wrfmt& format)
         return true;
     }
     extcompinst& inst = *field->instance;
-    writeName(record, WRfldComponentLibrary, textOf(inst.lib->name));
-    writeName(record, WRfldComponentName, inst.entry ? textOf(inst.entry->name) : std::string());
+    EXTFLDstoreNames(record, &inst);
     if (fldval* held = record->getFieldVal(EXTFLDcolComponentRow, true)) {
         int error = 0;
         held->setCrb(new crb(error), true);
@@ -834,24 +906,24 @@ bool EXTFLDstore(fldbasic* f, wrfmt& format)
 
 // ---- the window table's default processing ---------------------------------------------------------
 
+// Inside a forwarded mouse message or key the base field's own handling of it answers, with the
+// modifiers the component may have changed; other messages go to the base's event procedure.
 intptr_t EXTFLDdefaultProc(uint32_t win, WNDprocClass* proc, uint32_t message, uintptr_t wp, intptr_t lp)
 {
-    auto* field = FLDisField(proc) ? dynamic_cast<extcompfld*>(static_cast<fldbasic*>(proc)) : nullptr;
+    extcomphost* field = EXTFLDhostOf(proc);
     if (!field)
         return 0;
     extcompinst* inst = field->instance;
     uint8_t state = inst ? inst->forwardState : 0;
-    if (field->storedBaseKind != EXTbasePlain && !(inst && inst->baseKind() == EXTbasePlain))
-        return 0;
     if (state == 1 && inst->forwardKey) {
         qkey key = *inst->forwardKey;
         key.flags = (key.flags & ~0xffu) | inst->modifiers;
         qpoint p{int16_t(lp & 0xffff), int16_t((lp >> 16) & 0xffff)};
-        return field->fldbasic::mouseEvent(win, message, key, p, true) ? 1 : 0;
+        return field->baseMouseEvent(win, message, key, p, true) ? 1 : 0;
     }
     if (state == 2 && inst->forwardKey) {
         qkey key = *inst->forwardKey;
-        return field->fldbasic::keyEvent(win, message, key, true) ? 0 : 1;
+        return field->baseKeyEvent(win, message, key, true) ? 0 : 1;
     }
-    return field->fldbasic::eventProc(win, message, wp, lp, inst ? inst->extra : 0);
+    return field->baseEventProc(win, message, wp, lp, inst ? inst->extra : 0);
 }

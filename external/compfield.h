@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "calc/valueref.h"
@@ -100,35 +101,58 @@ struct extcompinst {
     void loadProperties(crb* row);
 };
 
-class extcompfld : public fldbasic {
+// The part of a component field that hosts its component, the same for every variant: the
+// variant's base field (the plain field base, a picture, list, button, check box, radio button,
+// drop list or icon array field) keeps its own behaviour, and the host sends its component what
+// the base field's window receives. The base's own handling is reached through the base* members,
+// which the component reaches as the host's default processing.
+class extcomphost {
 public:
-    extcompfld(const FLDCREATE* record, int storedBaseKind);
-    ~extcompfld() override;
+    explicit extcomphost(int storedKind);
+    virtual ~extcomphost();
+    extcomphost(const extcomphost&) = delete;
+    extcomphost& operator=(const extcomphost&) = delete;
 
-    intptr_t eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override;
-    void createWindow(FLDCREATE& record) override;
-    bool mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag) override;
-    bool keyEvent(os::Win win, uint32_t message, const qkey& key, bool flag) override;
-    bool attribute(int id, int op, fldval* value, fldval& result, notationparams* params) override;
-    void updateState() override;
-    const FVALREF* getDataRef() override { return dataRef.isNull() ? nullptr : &dataRef; }
-    // The data reference's value goes to the component as the field's data; a field event 4 (the
-    // field is left) writes the component's data back through the reference.
-    void refreshData(bool redraw) override;
-    bool sendEventToOwner(fldevent& event, qevent*& result) override;
+    virtual fldbasic& hostField() = 0;
+    virtual intptr_t baseEventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) = 0;
+    virtual bool baseMouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag) = 0;
+    virtual bool baseKeyEvent(os::Win win, uint32_t message, const qkey& key, bool flag) = 0;
+    virtual bool baseAttribute(int id, int op, fldval* value, fldval& result, notationparams* params) = 0;
+    virtual void baseCreateWindow(FLDCREATE& record) = 0;
+    // The field queries (message 1025) of the variant itself, asked before the common ones.
+    virtual bool variantQuery(int code, intptr_t lp, intptr_t& answer)
+    {
+        (void)code, (void)lp, (void)answer;
+        return false;
+    }
+    // Only the plain field exchanges its data value with the component through the field text
+    // messages; the other variants keep their base's data.
+    virtual bool exchangesData() const { return false; }
+    virtual intptr_t exchangeData(uint32_t message, uintptr_t wp, intptr_t lp, uint32_t extra)
+    {
+        (void)message, (void)wp, (void)lp, (void)extra;
+        return 0;
+    }
 
-    // The answer to a field query (message 1025), and whether the code was handled.
-    bool answerQuery(int code, intptr_t lp, intptr_t& answer);
+    // The common slots: the window's messages, its creation, mouse, keys and properties.
+    intptr_t hostEventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag);
+    void hostCreateWindow(FLDCREATE& record);
+    bool hostMouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag);
+    bool hostKeyEvent(os::Win win, uint32_t message, const qkey& key, bool flag);
+    bool hostAttribute(int id, int op, fldval* value, fldval& result, notationparams* params);
+    // The component told of the end (0xF0000) when its window did not tell it, and the instance
+    // freed; the variant's destructor calls it before its base goes.
+    void endComponent();
+
     // The properties the field keeps itself: its event list, names and enable flags.
     bool ownAttribute(int id, int op, fldval* value, fldval& result);
     // Calls the component's method of an item row with the notation parameters.
     void callComponentMethod(int32_t row, notationparams* params, fldval& result);
-    // The field text messages of the data value, exchanged with the component.
-    intptr_t exchangeData(uint32_t message, uintptr_t wp, intptr_t lp, uint32_t extra);
+    // The component is there and may be sent messages.
+    bool live() const;
 
     // The events the field reports (property 956): one column of event numbers, or none.
     std::unique_ptr<qlist> events;
-    FVALREF dataRef;  // the variable or column the field shows (column 9)
     uint8_t enableFlags = 3;  // bit 0: usable in entry mode 0, bit 1: in entry mode 1
 
     extcompinst* instance = nullptr;  // owned; null without library or component
@@ -141,12 +165,96 @@ public:
     std::unique_ptr<crb> pendingRow;
 };
 
+// A component field on a base field: the common slots go to the host, the rest is the base's.
+template <class Base>
+class extcompvariant : public Base, public extcomphost {
+public:
+    template <class... Args>
+    explicit extcompvariant(int storedKind, Args&&... baseArgs)
+        : Base(std::forward<Args>(baseArgs)...), extcomphost(storedKind)
+    {
+        this->kind = WNDkindComponentField;
+    }
+    ~extcompvariant() override { endComponent(); }
+
+    fldbasic& hostField() override { return *this; }
+    intptr_t baseEventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override
+    {
+        return Base::eventProc(win, message, wp, lp, flag);
+    }
+    bool baseMouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag) override
+    {
+        return Base::mouseEvent(win, message, key, point, flag);
+    }
+    bool baseKeyEvent(os::Win win, uint32_t message, const qkey& key, bool flag) override
+    {
+        return Base::keyEvent(win, message, key, flag);
+    }
+    bool baseAttribute(int id, int op, fldval* value, fldval& result, notationparams* params) override
+    {
+        return Base::attribute(id, op, value, result, params);
+    }
+    void baseCreateWindow(FLDCREATE& record) override { Base::createWindow(record); }
+
+    intptr_t eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override
+    {
+        return hostEventProc(win, message, wp, lp, flag);
+    }
+    void createWindow(FLDCREATE& record) override { hostCreateWindow(record); }
+    bool mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag) override
+    {
+        return hostMouseEvent(win, message, key, point, flag);
+    }
+    bool keyEvent(os::Win win, uint32_t message, const qkey& key, bool flag) override
+    {
+        return hostKeyEvent(win, message, key, flag);
+    }
+    bool attribute(int id, int op, fldval* value, fldval& result, notationparams* params) override
+    {
+        return hostAttribute(id, op, value, result, params);
+    }
+};
+
+// The plain component field: the field base under the component, whose data value the component
+// holds.
+class extcompfld : public extcompvariant<fldbasic> {
+public:
+    extcompfld(const FLDCREATE* record, int storedBaseKind);
+
+    void updateState() override;
+    const FVALREF* getDataRef() override { return dataRef.isNull() ? nullptr : &dataRef; }
+    // The data reference's value goes to the component as the field's data; a field event 4 (the
+    // field is left) writes the component's data back through the reference.
+    void refreshData(bool redraw) override;
+    bool sendEventToOwner(fldevent& event, qevent*& result) override;
+    bool exchangesData() const override { return true; }
+    // The field text messages of the data value, exchanged with the component.
+    intptr_t exchangeData(uint32_t message, uintptr_t wp, intptr_t lp, uint32_t extra) override;
+
+    FVALREF dataRef;  // the variable or column the field shows (column 9)
+};
+
+// The component host of a field, null for a field that hosts no component.
+extcomphost* EXTFLDhostOf(WNDprocClass* proc);
+// The answer to a field query (message 1025) of the codes every component field answers, and
+// whether the code was one of them; a variant asks its own codes first.
+bool EXTFLDanswerQuery(extcomphost& field, int code, intptr_t lp, intptr_t& answer);
+// The names of the field's library and component written into the field record (columns 45 and
+// 46); nothing without an instance.
+void EXTFLDstoreNames(crb* record, const extcompinst* instance);
+
 // The field of a component: looked up by library and component name among the loaded component
 // libraries; without them, a field of the stored base kind without instance.
 extcompfld* EXTFLDmake(FLDCREATE& record, const strxxx& library, const strxxx& component, int storedBaseKind);
+// The field of the component's base kind (a variant, or the plain field), made as EXTFLDmake
+// makes the plain one.
+extcomphost* EXTFLDmakeHost(FLDCREATE& record, const strxxx& library, const strxxx& component, int storedBaseKind);
 // Its window, the component constructed and the stored properties of the row loaded between the
 // two loading messages; the field is shown afterwards when the record's style asked for it.
-void EXTFLDopen(extcompfld& field, FLDCREATE& record, crb* componentRow);
+void EXTFLDopen(extcomphost& field, FLDCREATE& record, crb* componentRow);
+// The variant of a base kind from 2 to 8 on its base field (compvariants.cpp), its base's own
+// columns of the window class format read; null for kind 1 and kinds not known.
+fldbasic* EXTFLDmakeVariant(int baseKind, wrfmt* format, FLDCREATE& record, fldbasic* container);
 // The field of the current field record of a window class format (kind 14), and its columns
 // written back: names, base kind and stored properties; a field without instance writes none of
 // them, so the record keeps what it was made from.

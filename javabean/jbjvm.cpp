@@ -97,7 +97,12 @@ JNIEnv* loadOwnMachine(const std::string& path, const std::string& classes)
         std::string classPath = "-Djava.class.path=" + classes + "/zarvobeans.jar:" + classes;
         if (const char* extra = std::getenv("CLASSPATH"); extra && *extra)
             classPath += std::string(":") + extra;
-        std::vector<std::string> texts = {classPath, "-Djava.awt.headless=true", "-Xrs"};
+        // With a display the machine's toolkit shows beans inside their fields; without one it
+        // must not try to reach a display.
+        const char* display = std::getenv("DISPLAY");
+        const bool headless = !display || !*display;
+        std::vector<std::string> texts = {classPath, headless ? "-Djava.awt.headless=true" : "-Djava.awt.headless=false",
+                                          "-Xrs"};
         std::vector<JavaVMOption> options;
         for (std::string& t : texts)
             options.push_back(JavaVMOption{t.data(), nullptr});

@@ -9,9 +9,12 @@
 
 namespace {
 
-// A frame inside a host window needs the machine's embedded frame for this platform's windows;
-// where there is none the Java side is given null and keeps the bean without a frame.
-const char* const frameClass = "sun/awt/windows/WEmbeddedFrame";
+// A frame inside a host window is the machine's embedded frame for X windows, made inside the
+// host's embedding site over the field's window and told that its embedder speaks the embedding
+// protocol. Where the host has no site (no display) or the machine no such frame (a headless
+// machine), the Java side is given null and keeps the bean without a frame.
+const char* const frameClass = "sun/awt/X11/XEmbeddedFrame";
+const char* const frameInit = "(JZ)V";
 const char* const frameSignature = "(Ljava/awt/Frame;)V";
 
 bool resizeGuard = false;
@@ -69,13 +72,14 @@ void makeWrapper(tBeanHost& host, tBeanWindow& w, bool jarExists)
 bool createFrame(tBeanHost& host, tBeanWindow& w)
 {
     JNIEnv* env = host.env;
-    jclass cls = env->FindClass(frameClass);
+    const uint32_t site = w.design ? 0 : ECOembedSite(w.hostWindow);
+    jclass cls = site ? env->FindClass(frameClass) : nullptr;
     JBclearException(env);
     if (cls) {
-        jmethodID init = env->GetMethodID(cls, "<init>", "(I)V");
+        jmethodID init = env->GetMethodID(cls, "<init>", frameInit);
         JBclearException(env);
         if (init) {
-            w.frame = env->NewObject(cls, init, jint(w.hostWindow));
+            w.frame = env->NewObject(cls, init, jlong(site), JNI_TRUE);
             if (JBclearException(env))
                 w.frame = nullptr;
         }
@@ -84,6 +88,10 @@ bool createFrame(tBeanHost& host, tBeanWindow& w)
     jvalue arg;
     arg.l = w.frame;
     JBcall c = JBcallMethod(env, w.wrapper, "createBeanWindow", frameSignature, 'V', &arg);
+    // The Java side keeps the frame from here on.
+    if (w.frame)
+        env->DeleteLocalRef(w.frame);
+    w.frame = nullptr;
     return !c.raised;
 }
 

@@ -166,12 +166,14 @@ public:
     qpoint marqueeAnchor{};
     qrect marqueeRect{};
 
+    // One item: its frame, icon and label (a component field on an icon array draws it itself).
+    virtual void drawItem(os::Dc* dc, int32_t line, const qrect& item, const qrect& icon, const qrect& text);
+
 private:
     // Clicks that arm and open a rename; true when the message was used up.
     bool renameMouse(os::Win win, uint32_t message, const qkey& key, qpoint point);
     bool sendLabelEvent(int32_t code, int32_t line, const std::string* text);
     bool gridKey(uint8_t vchar, bool shift);
-    void drawItem(os::Dc* dc, int32_t line, const qrect& item, const qrect& icon, const qrect& text);
     // The line's icon centred in its rectangle (tinted while selected); an icon no file holds
     // draws nothing.
     void drawIcon(os::Dc* dc, int32_t line, const qrect& icon, bool selected);

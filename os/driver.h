@@ -40,6 +40,14 @@ public:
         (void)topLevel, (void)foreign, (void)screen;
         return false;
     }
+    // An embedding site: a window of the display over a window's client area, in which another
+    // toolkit shows a window of its own; it follows the window's place, size and visibility and
+    // goes with it. 0 when the display has none (headless).
+    virtual uint32_t embedSite(Win win)
+    {
+        (void)win;
+        return 0;
+    }
 };
 
 // The driver in use (null: headless). Holding the answer keeps it alive.

@@ -1,5 +1,9 @@
-// os/embed: a top-level window shown inside a window of another program on the display.
+// os/embed: windows shared with other programs through the desktop's embedding protocol, both
+// ways: a top-level window of ours shown inside a window of another program, and embedding sites,
+// windows of the display in which another toolkit shows a window of its own over a window's
+// client area (see embed.cpp).
 #pragma once
+
 #include <cstdint>
 
 #include "os/message.h"
@@ -11,5 +15,9 @@ namespace os {
 // window is asked to close when that window goes. False on the headless display or when there
 // is no such window.
 bool displayEmbed(Win topLevel, uint32_t foreignWindow);
+
+// The display's embedding site over the window's client area (an X window on X11); 0 without a
+// display that has them. Asked again, the same site; it goes with the window.
+uint32_t winEmbedSite(Win win);
 
 }  // namespace os

@@ -562,6 +562,7 @@ void X11Driver::sync(ThreadQ* q)
     dropGone(live);
     for (const Top& t : tops)
         reconcile(t, caret);
+    placeSites();
     raiseFront(q, tops);
     focusActive();
     applyCursor();

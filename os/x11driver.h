@@ -117,6 +117,7 @@ public:
     int fd() override;
     void pump() override;
     void sync(ThreadQ* q) override;
+    uint32_t embedSite(Win win) override;
     void beep() override;
     void warpPointer(Point screen) override;
     bool embed(Win topLevel, uint32_t foreign, Rect& screen) override;
@@ -255,6 +256,25 @@ private:
     std::atomic<bool> lost_{false};  // the connection broke: the driver does nothing more
     std::map<Win, XWin> wins_;
     std::map<Win, xcb_window_t> embedHosts_;  // windows to be shown inside another program's
+    // Embedding sites by the window they stand over (x11embed.cpp).
+    struct XSite {
+        xcb_window_t id = 0;
+        xcb_window_t parent = 0;  // the top-level X window it was last put into (0: the root)
+        Rect sent;                // its place in that window as last sent
+        bool mapped = false;
+        xcb_window_t client = 0;  // the other toolkit's window inside it
+    };
+    std::map<Win, XSite> sites_;
+    xcb_atom_t xembed_ = 0, xembedInfo_ = 0;
+    // The embedding protocol's embedder side: a window made inside a site is told it is
+    // embedded and shown as its embedding information asks; a change of that information shows
+    // or hides it. True when the event concerned a site. Under mu_.
+    bool siteEvent(xcb_generic_event_t* ev);
+    void embedClient(XSite& site, xcb_window_t client);
+    void applyEmbedInfo(const XSite& site);
+    // Each site put into its window's top-level X window at the window's client area, shown
+    // while the window is visible; a site whose window is gone goes too. Under mu_.
+    void placeSites();
     std::map<ThreadQ*, Win> front_;  // per thread: the front window last raised
     Win focusSent_ = 0;
     intptr_t cursorShape_ = 0;

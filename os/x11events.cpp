@@ -90,6 +90,8 @@ void X11Driver::handle(xcb_generic_event_t* ev, xcb_generic_event_t* next, std::
     }
     if (handleHostEvent(ev, out))
         return;
+    if (!sites_.empty() && siteEvent(ev))
+        return;
     switch (type) {
     case XCB_KEY_PRESS:
     case XCB_KEY_RELEASE: handleKey(reinterpret_cast<xcb_key_press_event_t*>(ev), type == XCB_KEY_PRESS); break;

@@ -5,6 +5,7 @@
 
 #include "os/bitmap.h"
 #include "os/display.h"
+#include "os/embed.h"
 #include "os/window.h"
 #include "platform/wnd.h"
 #include "platform/wndstate.h"
@@ -106,8 +107,14 @@ uint32_t WNDsetCursorForType(os::Win win, int16_t hit)
     return WNDsetCursorType(type);
 }
 
-bool WNDgetOS(os::Win, uint32_t selector, uint32_t* out)
+bool WNDgetOS(os::Win win, uint32_t selector, uint32_t* out)
 {
+    if (out && selector == WNDosEmbedSite) {
+        const uint32_t site = os::winEmbedSite(win);
+        if (site)
+            *out = site;
+        return site != 0;
+    }
     if (!out || selector < 0x50000 || selector > 0x5FFFF)
         return false;
     *out = uint32_t(os::kCursorSize | 0x8000) << 16 | uint32_t(os::kCursorSize);

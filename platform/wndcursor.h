@@ -25,7 +25,10 @@ uint32_t WNDgetWindowCursor(os::Win win);
 // The type that stands for a cursor handle (0 for a handle that is no cursor or icon).
 uint32_t WNDcursorTypeOfHandle(os::Handle cursor);
 // Selectors 0x50000 to 0x5FFFF: the system cursor size (high word the width with bit 15 set,
-// low word the height). Any other selector, or no out value: false, out untouched.
+// low word the height). Selector 0x60000 (WNDosEmbedSite): the display's embedding site over the
+// window's client area, in which another toolkit shows its own window (false without one). Any
+// other selector, or no out value: false, out untouched.
+inline constexpr uint32_t WNDosEmbedSite = 0x60000;
 bool WNDgetOS(os::Win win, uint32_t selector, uint32_t* out);
 
 void WNDsetCursorLock(bool on);

@@ -10,7 +10,7 @@ namespace {
 // Slots of the host's tables these services call.
 enum : int {
     genEvent = 1, genTrace = 2, genWindowFont = 3, genSetError = 5, genMessageBox = 32,
-    wndSetWindowPos = 8, wndClientRect = 21, wndBeginPaint = 47, wndEndPaint = 48, wndSendMessage = 77,
+    wndSetWindowPos = 8, wndClientRect = 21, wndBeginPaint = 47, wndEndPaint = 48, wndGetOS = 52, wndSendMessage = 77,
     fileProgramFolder = 21,
     printChooseFile = 71,
     gdiMeasureDc = 1, gdiCreateFont = 4, gdiDeleteObject = 10, gdiSelectObject = 11, gdiRealColour = 76,
@@ -70,6 +70,16 @@ bool ECOclientRect(intptr_t window, int32_t rect[4])
         return false;
     f(uint32_t(window), rect);
     return true;
+}
+
+uint32_t ECOembedSite(intptr_t window)
+{
+    constexpr uint32_t embedSiteSelector = 0x60000;
+    auto f = slot<bool (*)(uint32_t, uint32_t, uint32_t*)>(ECOtabWnd, wndGetOS);
+    uint32_t site = 0;
+    if (!f || !window || !f(uint32_t(window), embedSiteSelector, &site))
+        return 0;
+    return site;
 }
 
 void ECOsetWindowSize(intptr_t window, int32_t width, int32_t height)

@@ -303,6 +303,9 @@ void ECOsqlDeregisterSession(const eco::strxxx& name);
 std::string ECOprogramFolder();  // with its closing "/"; empty when the host gave none
 intptr_t ECOsendMessage(intptr_t window, uint32_t message, intptr_t wParam, intptr_t lParam);
 bool ECOclientRect(intptr_t window, int32_t rect[4]);
+// The host's embedding site over a window's client area (an X window id), in which another
+// toolkit shows a window of its own; 0 when the host's display has none.
+uint32_t ECOembedSite(intptr_t window);
 void ECOsetWindowSize(intptr_t window, int32_t width, int32_t height);
 void ECOtrace(const std::string& text);
 void ECOsetError(int32_t number, const std::string& text);

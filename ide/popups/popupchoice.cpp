@@ -509,7 +509,7 @@ intptr_t POPeventChoiceFactory(qpropedit& record)
     if (auto* cls = dynamic_cast<APPFMTclassItem*>(inspected.item); cls && cls->classKind() == remoteFormKind)
         return POPopenChoice(record, POPchoiceRemoteEvents, POPchoiceRemoteEvents);
     auto* field = static_cast<fldbasic*>(inspected.field);
-    auto* component = field && FLDisField(field) ? dynamic_cast<extcompfld*>(field) : nullptr;
+    extcomphost* component = field ? EXTFLDhostOf(field) : nullptr;
     if (!component)
         return 0;
     auto p = std::make_unique<popchoice>(0, 0, false);

@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 #include <jni.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <algorithm>
@@ -32,7 +34,10 @@
 #include "platform/gdicolours.h"
 #include "platform/wnd.h"
 #include "platform/wndpaint.h"
+#include "os/display.h"
+#include "os/embed.h"
 #include "os/message.h"
+#include "os/tests/xvfb.h"
 #include "os/window.h"
 #include "platform/shell.h"
 #include "values/fldval.h"
@@ -50,12 +55,9 @@ std::string jvmLibrary()
     return fs::exists(path) ? path : std::string();
 }
 
-TEST(JavaMachine, BeansWorkWithARealMachineInAChildProcess)
+// Runs the child tests of a filter with more settings in its environment; its output.
+void runChild(const std::string& filter, const std::string& environment)
 {
-    if (inChild())
-        GTEST_SKIP() << "this is the child";
-    if (jvmLibrary().empty())
-        GTEST_SKIP() << "no Java machine here";
     char self[4096];
     ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
     ASSERT_GT(n, 0);
@@ -63,8 +65,8 @@ TEST(JavaMachine, BeansWorkWithARealMachineInAChildProcess)
     const char* base = std::getenv("ZV_TEST_TMP");
     std::string out = std::string(base ? base : "/tmp") + "/javabean-child-" + std::to_string(::getpid()) + ".txt";
     const std::string program = std::string(base ? base : "/tmp") + "/javabean-program-" + std::to_string(::getpid());
-    std::string cmd = "ZV_JB_CHILD=1 ZV_JB_PROGRAM='" + program + "' ASAN_OPTIONS=handle_segv=0:allow_user_segv_handler=1:detect_leaks=0 '" +
-                      std::string(self) + "' --gtest_filter='WithJava.*' > '" + out + "' 2>&1";
+    std::string cmd = environment + " ZV_JB_CHILD=1 ZV_JB_PROGRAM='" + program + "' ASAN_OPTIONS=handle_segv=0:allow_user_segv_handler=1:detect_leaks=0 '" +
+                      std::string(self) + "' --gtest_filter='" + filter + "' > '" + out + "' 2>&1";
     int rc = std::system(cmd.c_str());
     std::ifstream in(out);
     std::stringstream text;
@@ -74,6 +76,30 @@ TEST(JavaMachine, BeansWorkWithARealMachineInAChildProcess)
     EXPECT_EQ(rc, 0) << text.str();
     EXPECT_EQ(text.str().find("SKIPPED"), std::string::npos) << text.str();
     EXPECT_NE(text.str().find("[  PASSED  ]"), std::string::npos) << text.str();
+}
+
+TEST(JavaMachine, BeansWorkWithARealMachineInAChildProcess)
+{
+    if (inChild())
+        GTEST_SKIP() << "this is the child";
+    if (jvmLibrary().empty())
+        GTEST_SKIP() << "no Java machine here";
+    // The machine of these tests never sees a display.
+    runChild("WithJava.*", "env -u DISPLAY");
+}
+
+// On a private X server the machine's toolkit shows a bean inside its field's window.
+TEST(JavaMachine, ABeanShowsInsideItsFieldOnAPrivateDisplay)
+{
+    if (inChild())
+        GTEST_SKIP() << "this is the child";
+    if (jvmLibrary().empty())
+        GTEST_SKIP() << "no Java machine here";
+    xtest::PrivateXServer server;
+    std::string why;
+    if (!server.start(800, 600, why))
+        GTEST_SKIP() << why;
+    runChild("OnDisplay.*", "DISPLAY='" + server.display() + "' ZARVO_DISPLAY=x11");
 }
 
 // ---- in the child ------------------------------------------------------------------------------
@@ -209,11 +235,11 @@ protected:
         return start();
     }
 
-    os::Win hostWindowOf(int32_t width, int32_t height, bool design)
+    os::Win hostWindowOf(int32_t width, int32_t height, bool design, uint32_t style = 0)
     {
         static hostProc proc;
         qrect r{0, 0, width - 1, height - 1};
-        os::Win win = WNDcreateWindow(frameWindow(), 0, 0, &proc, &r, nullptr);
+        os::Win win = WNDcreateWindow(frameWindow(), style, 0, &proc, &r, nullptr);
         windows[win].design = design;
         return win;
     }
@@ -221,9 +247,9 @@ protected:
 
     // A bean window for a bean of the gauges library, set up as a host field sets it up.
     os::Win field(int32_t bean, fldval* state = nullptr, bool design = false, int32_t width = 100,
-                  int32_t height = 50)
+                  int32_t height = 50, uint32_t style = 0)
     {
-        os::Win win = hostWindowOf(width, height, design);
+        os::Win win = hostWindowOf(width, height, design, style);
         EXPECT_EQ(send(eECOmessConstruct, 4096, bean, 0, 0, {}, win).answer, 1);
         if (state) {
             EXPECT_EQ(sendValues(eECOmessSaveRestore, 4096, bean, 3, 0, {state}, win).answer, 1);
@@ -564,6 +590,95 @@ TEST_F(WithJava, TheNativesRefuseNumbersTheyDidNotGive)
     ASSERT_NE(beans, nullptr);
     EXPECT_EQ(staticInt(beans, "genCacheFile", "(ZLjava/lang/String;I)I", JNI_FALSE, env->NewStringUTF("x"), 0), 1);
     EXPECT_FALSE(env->ExceptionCheck());
+}
+
+// ---- on a display, in the child --------------------------------------------------------------------
+
+// The child of the test on a private display: the window layer shows its windows there.
+class OnDisplay : public WithJava {
+protected:
+    void SetUp() override
+    {
+        if (inChild())
+            os::displayStart(false);
+        WithJava::SetUp();
+    }
+};
+
+// The window the machine's toolkit made inside the embedding site, once it is shown (0 until then).
+xcb_window_t shownClient(xcb_connection_t* c, xcb_window_t site, uint16_t width, uint16_t height)
+{
+    xcb_window_t found = 0;
+    auto* tree = xcb_query_tree_reply(c, xcb_query_tree(c, site), nullptr);
+    if (!tree)
+        return 0;
+    const xcb_window_t* children = xcb_query_tree_children(tree);
+    for (int k = 0; k < xcb_query_tree_children_length(tree) && !found; ++k) {
+        auto* a = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, children[k]), nullptr);
+        auto* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, children[k]), nullptr);
+        if (a && g && a->map_state == XCB_MAP_STATE_VIEWABLE && g->width == width && g->height == height)
+            found = children[k];
+        free(a);
+        free(g);
+    }
+    free(tree);
+    return found;
+}
+
+TEST_F(OnDisplay, ABeanIsShownInsideItsFieldsWindowAndFollowsItsSize)
+{
+    ASSERT_EQ(os::displayDriverName(), "x11");
+    searched();
+    send(eECOmessGetIcon, 4096, 2);
+    // A shown child of the frame, as a field's window is; the meter takes its preferred 120 by 40.
+    os::Win meter = field(2, nullptr, false, 100, 50, os::ws::child | os::ws::visible);
+    os::winSetPos(meter, 0, 30, 20, 0, 0, os::swp::noSize | os::swp::noZOrder);
+    const uint32_t site = os::winEmbedSite(meter);
+    ASSERT_NE(site, 0u);
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(c));
+    auto pumpUntil = [&](uint16_t width, uint16_t height) {
+        xcb_window_t client = 0;
+        for (int i = 0; i < 200 && !client; ++i) {
+            os::msgWait(25);
+            // The host window paints nothing, so its paint message stays: a bounded round.
+            os::Msg m;
+            for (int k = 0; k < 50 && os::msgPeek(m); ++k)
+                os::msgDispatch(m);
+            client = shownClient(c, site, width, height);
+        }
+        return client;
+    };
+    const xcb_window_t client = pumpUntil(120, 40);
+    EXPECT_NE(client, 0u) << "the bean's frame is not shown in the site";
+    // The site lies over the field's client area on the screen.
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    auto* at = xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, site, root, 0, 0), nullptr);
+    ASSERT_NE(at, nullptr);
+    const os::Point origin = os::winClientToScreen(meter, os::Point{0, 0});
+    EXPECT_EQ(at->dst_x, origin.x);
+    EXPECT_EQ(at->dst_y, origin.y);
+    free(at);
+    // On the screen the bean's frame paints the field's area in its own background, not the
+    // host's white around it.
+    auto pixel = [&](int x, int y) {
+        auto* image = xcb_get_image_reply(
+            c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, root, int16_t(x), int16_t(y), 1, 1, ~0u), nullptr);
+        uint32_t value = 0;
+        if (image && xcb_get_image_data_length(image) >= 4)
+            std::memcpy(&value, xcb_get_image_data(image), 4);
+        free(image);
+        return value & 0xFFFFFF;
+    };
+    const uint32_t inside = pixel(origin.x + 60, origin.y + 20), outside = pixel(origin.x + 200, origin.y + 20);
+    EXPECT_NE(inside, outside);
+    EXPECT_EQ(pixel(origin.x + 2, origin.y + 2), inside);
+    EXPECT_EQ(pixel(origin.x + 117, origin.y + 37), inside);
+    // Sized, the field takes the bean's frame along.
+    os::winSetPos(meter, 0, 0, 0, 90, 30, os::swp::noMove | os::swp::noZOrder);
+    send(3, 4096, 2, 0, 0, {}, meter);
+    EXPECT_NE(pumpUntil(90, 30), 0u) << "the bean's frame did not follow the field's size";
+    xcb_disconnect(c);
 }
 
 }  // namespace

@@ -669,6 +669,96 @@ static int32_t nonsense(uint32_t message, EXTCompInfo* info)
 }
 #endif
 
+#ifdef TC_VARIANTS
+/* One component for every base kind from 2 (picture) to 8 (icon array), ids 3002 to 3008. Each
+ * leaves its window's messages to its base field (the host's default processing) and marks what
+ * it draws itself in its own colour: a band at the right of the picture and the three buttons
+ * after the base has painted them, the list's lines, the drop list's closed line and the icon
+ * array's items in place of the base's drawing. */
+enum { variantFirst = 3002, variantLast = 3008, variantCount = 7, band = 8 };
+static const char* const variantNames[variantCount] = {"Picture", "List", "Button", "Check", "Radio", "DropList", "Icons"};
+/* Colours as the host's colour values. */
+static const uint32_t variantColours[variantCount] = {0x0000C0, 0x00A000, 0xC00000, 0x00A0A0, 0xA000A0, 0xA0A000, 0x004080};
+typedef intptr_t (*defProcProc)(intptr_t window, uint32_t message, uintptr_t wp, intptr_t lp);
+typedef void* (*startDrawProc)(intptr_t window);
+typedef void (*endDrawProc)(intptr_t window, void* dc);
+typedef void (*clientRectProc)(intptr_t window, int32_t* rect);
+typedef void (*setColourProc)(void* dc, uint32_t colour);
+typedef uint32_t (*getColourProc)(void* dc);
+typedef void* (*createBrushProc)(uint16_t pattern);
+typedef void (*deleteObjectProc)(void* object);
+typedef void (*fillRectProc)(void* dc, const int32_t* rect, void* brush);
+
+static void fillIn(EXTCompInfo* info, void* dc, const int32_t* rect, uint32_t colour)
+{
+    uint32_t before = ((getColourProc)info->gdiTable[80])(dc);
+    ((setColourProc)info->gdiTable[79])(dc, colour);
+    void* brush = ((createBrushProc)info->gdiTable[7])(0);
+    ((fillRectProc)info->gdiTable[47])(dc, rect, brush);
+    ((deleteObjectProc)info->gdiTable[8])(brush);
+    ((setColourProc)info->gdiTable[79])(dc, before);
+}
+
+static int32_t variantsAnswer(intptr_t window, uint32_t message, intptr_t wParam, intptr_t lParam, EXTCompInfo* info)
+{
+    const int k = info->componentId - variantFirst;
+    const uint32_t colour = k >= 0 && k < variantCount ? variantColours[k] : 0;
+    switch (message) {
+    case eECOmessCheckHost: return TC_CHECK;
+    case eECOmessConnect: return TC_CONNECT;
+    case eECOmessGetVersion: return TC_VERSION;
+    case eECOmessGetLibInfo:
+        info->libraryId = 7;
+        returnText(info, TC_NAME);
+        return variantCount;
+    case eECOmessGetCompId:
+        if (wParam < 1 || wParam > variantCount)
+            return 0;
+        info->componentId = variantFirst + (int32_t)wParam - 1;
+        returnText(info, variantNames[wParam - 1]);
+        return (int32_t)wParam + 1; /* the base kind */
+    case eECOmessGetConstPrefix: returnText(info, "tv"); return 1;
+    case eECOmessFreeParams: freeOwnEntries(info); return 1;
+    case eECOmessConstruct:
+    case eECOmessDestruct: return 1;
+    case eECOmessDrawListLine:
+    case eECOmessDrawDropListLine: {
+        ECOlineRecord r;
+        memcpy(&r, (const void*)lParam, sizeof r);
+        int32_t rect[4] = {r.left, r.top, r.right, r.bottom};
+        fillIn(info, r.dc, rect, colour);
+        return r.list != NULL; /* drawn, given the list it was told of */
+    }
+    case eECOmessDrawIconItem: {
+        ECOitemRecord r;
+        memcpy(&r, (const void*)lParam, sizeof r);
+        int32_t inside[4] = {r.first[0] + 2, r.first[1] + 2, r.first[2] - 2, r.first[3] - 2};
+        fillIn(info, r.dc, inside, colour);
+        return 1;
+    }
+    case 15: /* paint: the base first, then the band over it */
+        if (!info->wndTable)
+            return 0;
+        ((defProcProc)info->wndTable[0])(window, message, (uintptr_t)wParam, lParam);
+        if (k == 0 || k == 2 || k == 3 || k == 4) {
+            int32_t rect[4];
+            ((clientRectProc)info->wndTable[21])(window, rect);
+            rect[0] = rect[2] - band + 1;
+            void* dc = ((startDrawProc)info->wndTable[49])(window);
+            if (dc) {
+                fillIn(info, dc, rect, colour);
+                ((endDrawProc)info->wndTable[50])(window, dc);
+            }
+        }
+        return 1;
+    default:
+        if (message < 0x10000 && window && info->wndTable)
+            return (int32_t)((defProcProc)info->wndTable[0])(window, message, (uintptr_t)wParam, lParam);
+        return 0;
+    }
+}
+#endif
+
 __attribute__((visibility("default"))) int32_t TC_PROC(intptr_t window, uint32_t message, intptr_t wParam,
                                                        intptr_t lParam, EXTCompInfo* info)
 {
@@ -678,6 +768,9 @@ __attribute__((visibility("default"))) int32_t TC_PROC(intptr_t window, uint32_t
 #ifdef TC_NONSENSE
     (void)wParam;
     return nonsense(message, info);
+#endif
+#ifdef TC_VARIANTS
+    return variantsAnswer(window, message, wParam, lParam, info);
 #endif
 #ifdef TC_OBJECTS
     if (info->componentId == counterId && message != eECOmessFreeParams)

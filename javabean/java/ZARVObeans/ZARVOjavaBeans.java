@@ -45,6 +45,8 @@ public final class ZARVOjavaBeans {
     private final List<Method> events = new ArrayList<>();
     private final List<EventSetDescriptor> eventSets = new ArrayList<>();
     private final List<Object> listeners = new ArrayList<>();
+    /** The frame inside the host field's window that shows the bean, or null. */
+    private java.awt.Frame frame;
 
     private ZARVOjavaBeans(Object bean, int window) {
         this.bean = bean;
@@ -244,13 +246,23 @@ public final class ZARVOjavaBeans {
 
     // ---- the bean in its field --------------------------------------------------------------
 
+    /** Shows the bean over the whole of the frame that the host's field window holds. */
     public void createBeanWindow(java.awt.Frame frame) {
-        if (frame != null && bean instanceof Component)
-            frame.add((Component) bean);
+        this.frame = frame;
+        if (frame == null || !(bean instanceof Component))
+            return;
+        frame.setLayout(new java.awt.BorderLayout());
+        frame.add((Component) bean, java.awt.BorderLayout.CENTER);
+        frame.validate();
+        frame.setVisible(true);
     }
 
     public void dispose() {
         eventListener(false);
+        if (frame != null) {
+            frame.dispose();
+            frame = null;
+        }
     }
 
     public void release() {
@@ -258,8 +270,12 @@ public final class ZARVOjavaBeans {
     }
 
     public void setSize(int width, int height) {
-        if (bean instanceof Component)
+        if (frame != null) {
+            frame.setSize(width, height);
+            frame.validate();
+        } else if (bean instanceof Component) {
             ((Component) bean).setSize(width, height);
+        }
     }
 
     public void setBeanEnabled(boolean enabled) {

@@ -1,0 +1,302 @@
+// The component field variants by base kind: see compvariants.h.
+#include "external/compvariants.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "external/callbacks.h"
+#include "external/compapi.h"
+#include "fields/fieldevent.h"
+#include "fields/paint.h"
+#include "platform/gdicolours.h"
+#include "platform/gdifonts.h"
+#include "platform/wndpaint.h"
+#include "rows/lsthandle.h"
+#include "values/fldval.h"
+#include "windows/fieldmake.h"
+#include "windows/wrfmt.h"
+
+namespace {
+
+// Columns of a button's field record: its icon and face style.
+constexpr int buttonIconColumn = 43, buttonStyleColumn = 42;
+// Where the drop list base leaves its button and the gap before it.
+constexpr int32_t dropButtonWidth = DLISTbuttonWidth, dropButtonGap = DLISTbuttonGap;
+
+// The list wrapper a drawing record carries: a one-pointer object whose pointer is a list handle
+// of the list table holding the field's list, both gone when the call ends.
+class listWrapper {
+public:
+    explicit listWrapper(qlist* list) : handle(list ? CALLBACKnewListHandle(list) : nullptr), word(handle) {}
+    ~listWrapper()
+    {
+        if (handle)
+            CALLBACKdeleteListHandle(handle);
+    }
+    listWrapper(const listWrapper&) = delete;
+    listWrapper& operator=(const listWrapper&) = delete;
+    void* address() { return handle ? static_cast<void*>(&word) : nullptr; }
+
+private:
+    lsthandle* handle;
+    lsthandle* word;
+};
+
+fldval* textValue(const std::string& text)
+{
+    auto* v = new fldval;
+    v->setCharData(STRtagOs, text.data(), int32_t(text.size()), 0);
+    return v;
+}
+
+bool isHot(const fldbasic* field) { return !field->inDesign() && FLDglobals().hot == field; }
+
+// A text spec message (1029) is answered without the component while the line height it set
+// still holds the field's font, so that a font change does not take the height back.
+bool keepsLineHeight(const fldbasic& field, bool own, int32_t lineHeight)
+{
+    if (!own)
+        return false;
+    qfnt font = FLDfontOf(&field);
+    return lineHeight >= GDIfontHeight(&font);
+}
+
+int32_t buttonIcon(wrfmt* format, int32_t fallback)
+{
+    const int32_t icon = format ? format->fieldLong(buttonIconColumn) : 0;
+    return icon ? icon : fallback;
+}
+
+int32_t buttonStyle(wrfmt* format) { return format ? format->fieldLong(buttonStyleColumn) : 0; }
+
+}  // namespace
+
+// ---- picture ---------------------------------------------------------------------------------------
+
+extcomppictfld::extcomppictfld(const FLDCREATE* record) : extcompvariant<fldpicture>(EXTbasePicture, record) {}
+
+bool extcomppictfld::variantQuery(int code, intptr_t lp, intptr_t& answer)
+{
+    switch (code) {
+    case EXTqueryEraseBackground:
+        answer = lp && fieldWindow ? eraseBackground(fieldWindow, reinterpret_cast<os::Dc*>(lp)) : 0;
+        return true;
+    case EXTqueryScrollRanges: answer = 1; return true;
+    case EXTqueryDeferRedraw:
+        redrawSetting = uint8_t(lp & 0xff);
+        answer = 1;
+        return true;
+    default: return false;
+    }
+}
+
+// ---- list ------------------------------------------------------------------------------------------
+
+extcomplistfld::extcomplistfld(const FLDCREATE* record) : extcompvariant<fldboundlist>(EXTbaseList, record) {}
+
+bool extcomplistfld::variantQuery(int code, intptr_t lp, intptr_t& answer)
+{
+    if (code != EXTqueryLineHeight)
+        return false;
+    lineHeight = int32_t(lp);
+    ownLineHeight = true;
+    if (fieldWindow) {
+        setScrollRange(true);
+        invalidateRect(nullptr);
+    }
+    answer = 1;
+    return true;
+}
+
+intptr_t extcomplistfld::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag)
+{
+    if (message == FLDmTextSpec && keepsLineHeight(*this, ownLineHeight, lineHeight))
+        return 1;
+    return extcompvariant<fldboundlist>::eventProc(win, message, wp, lp, flag);
+}
+
+void extcomplistfld::drawLineContent(os::Dc* dc, const qrect& r, int32_t n, bool highlighted)
+{
+    if (live() && n >= 1 && n <= listLineCount()) {
+        listWrapper wrapper(list.list());
+        ECOlineRecord record{dc, r.left, r.top, r.right, r.bottom, n, uint8_t(highlighted ? 1 : 0), wrapper.address(),
+                             uint8_t(n == current && isHot(this) ? 1 : 0)};
+        if (instance->send(eECOmessDrawListLine, 0, reinterpret_cast<intptr_t>(&record), {{1, textValue(getLineText(n))}}))
+            return;
+    }
+    extcompvariant<fldboundlist>::drawLineContent(dc, r, n, highlighted);
+}
+
+// ---- buttons ---------------------------------------------------------------------------------------
+
+extcomppushfld::extcomppushfld(const FLDCREATE* record, int32_t iconId, int32_t style)
+    : extcompvariant<fldwinpush>(EXTbasePushButton, record, iconId, style)
+{
+}
+
+void extcomppushfld::updateState()
+{
+    entryFlags = uint8_t((enableFlags & 1 ? PUSHactiveWhenIdle : 0) | (enableFlags & 2 ? PUSHactiveWhenEntering : 0));
+    extcompvariant<fldwinpush>::updateState();
+}
+
+extcompcheckfld::extcompcheckfld(const FLDCREATE* record, int32_t iconId, int32_t style)
+    : extcompvariant<fldcheckbound>(EXTbaseCheckBox, record, iconId, style)
+{
+}
+
+extcompradiofld::extcompradiofld(const FLDCREATE* record, int32_t iconId, int32_t style)
+    : extcompvariant<fldwinradio>(EXTbaseRadio, record, iconId, style)
+{
+}
+
+// ---- drop list -------------------------------------------------------------------------------------
+
+extcompdlistfld::extcompdlistfld(const FLDCREATE* record) : extcompvariant<flddlistbound>(EXTbaseDropList, record) {}
+
+bool extcompdlistfld::variantQuery(int code, intptr_t lp, intptr_t& answer)
+{
+    if (code != EXTqueryLineHeight)
+        return false;
+    lineHeight = int32_t(lp);
+    ownLineHeight = true;
+    answer = 1;
+    return true;
+}
+
+intptr_t extcompdlistfld::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag)
+{
+    if (message == FLDmTextSpec && keepsLineHeight(*this, ownLineHeight, lineHeight))
+        return 1;
+    return extcompvariant<flddlistbound>::eventProc(win, message, wp, lp, flag);
+}
+
+qrect EXTFLDclosedLineBox(const qrect& client)
+{
+    const int32_t buttonLeft = client.right - dropButtonWidth + 1;
+    // The base's box (inside the border, before the button's gap), then one pixel less all round.
+    qrect box{client.left + 1, client.top + 1, buttonLeft - dropButtonGap - 1, client.bottom - 1};
+    return qrect{box.left + 1, box.top + 1, box.right - 1, box.bottom - 1};
+}
+
+bool extcompdlistfld::paint(os::Win win, WNDpaintStruct& ps)
+{
+    const bool painted = extcompvariant<flddlistbound>::paint(win, ps);
+    if (!ps.dc || !live() || inDesign())
+        return painted;
+    std::string text;
+    const int32_t line = currentLineText(text);
+    if (!line)
+        return painted;
+    qrect client;
+    WNDgetClientRect(win, &client);
+    const qrect box = EXTFLDclosedLineBox(client);
+    qfnt font = FLDfontOf(this);
+    os::Handle handle = GDIcreateFont(&font, textSpec.style);
+    os::Handle old = ps.dc->selectObject(handle);
+    GDIsetTextColor(ps.dc, textSpec.colour);
+    listWrapper wrapper(list.list());
+    const uint8_t hot = isHot(this) && !styled ? 1 : 0;
+    ECOlineRecord record{ps.dc, box.left, box.top, box.right, box.bottom, line, hot, wrapper.address(), hot};
+    instance->send(eECOmessDrawDropListLine, 0, reinterpret_cast<intptr_t>(&record), {{1, textValue(text)}});
+    ps.dc->selectObject(old);
+    GDIdeleteObject(handle);
+    return painted;
+}
+
+// ---- icon array ------------------------------------------------------------------------------------
+
+extcompiconsfld::extcompiconsfld(const FLDCREATE* record) : extcompvariant<fldicons>(EXTbaseIconArray, record, false) {}
+
+void extcompiconsfld::drawItem(os::Dc* dc, int32_t line, const qrect& item, const qrect& icon, const qrect& text)
+{
+    if (live() && line >= 1 && line <= listLineCount()) {
+        listWrapper wrapper(list.list());
+        ECOitemRecord record{};
+        record.dc = dc;
+        record.item = line;
+        const qrect* rects[2] = {&item, &icon};
+        int32_t* into[2] = {record.first, record.second};
+        for (int k = 0; k < 2; ++k) {
+            into[k][0] = rects[k]->left;
+            into[k][1] = rects[k]->top;
+            into[k][2] = rects[k]->right;
+            into[k][3] = rects[k]->bottom;
+        }
+        record.highlight = uint8_t(line == current && isHot(this) ? 1 : 0);
+        record.mode = uint8_t(iconMode & 1);
+        record.list = wrapper.address();
+        if (instance->send(eECOmessDrawIconItem, 0, reinterpret_cast<intptr_t>(&record)))
+            return;
+    }
+    extcompvariant<fldicons>::drawItem(dc, line, item, icon, text);
+}
+
+// ---- making ----------------------------------------------------------------------------------------
+
+fldbasic* EXTFLDmakeVariant(int baseKind, wrfmt* format, FLDCREATE& record, fldbasic* container)
+{
+    switch (baseKind) {
+    case EXTbasePicture: {
+        auto* p = new extcomppictfld(&record);
+        if (format) {
+            p->context = WRFMTfieldContext(*format, container);
+            WRFMTreadDataRef(*format, p->context, p->dataRef);
+        }
+        return p;
+    }
+    case EXTbaseList: {
+        if (format)
+            LSTlistBoxStyle(*format, record);
+        auto* l = new extcomplistfld(&record);
+        if (format)
+            LSTreadListBox(*l, *format, container);
+        return l;
+    }
+    case EXTbasePushButton: {
+        // A button whose record names no face style has the system's face.
+        const int32_t style = buttonStyle(format);
+        return new extcomppushfld(&record, buttonIcon(format, 0), style ? style : PUSHstyleSystem);
+    }
+    case EXTbaseCheckBox: {
+        auto* c = new extcompcheckfld(&record, buttonIcon(format, CHECKdefaultIcon), buttonStyle(format));
+        if (format) {
+            c->context = WRFMTfieldContext(*format, container);
+            WRFMTreadDataRef(*format, c->context, c->dataRef);
+        }
+        return c;
+    }
+    case EXTbaseRadio: {
+        auto* r = new extcompradiofld(&record, buttonIcon(format, RADIOdefaultIcon), buttonStyle(format));
+        if (format) {
+            r->context = WRFMTfieldContext(*format, container);
+            FVALREF ref;
+            WRFMTreadDataRef(*format, r->context, ref);
+            r->setDataRef(ref);
+        }
+        return r;
+    }
+    case EXTbaseDropList: {
+        auto* d = new extcompdlistfld(&record);
+        if (format) {
+            d->context = WRFMTfieldContext(*format, container);
+            FVALREF ref;
+            WRFMTreadDataRef(*format, d->context, ref);
+            d->setDataRef(ref);
+        }
+        return d;
+    }
+    case EXTbaseIconArray: {
+        if (format)
+            LSTlistBoxStyle(*format, record);
+        auto* i = new extcompiconsfld(&record);
+        if (format) {
+            LSTreadListBox(*i, *format, container);
+            i->setCalculation("");
+        }
+        return i;
+    }
+    default: return nullptr;
+    }
+}

@@ -1,0 +1,185 @@
+// One window with a component field of each base kind from a test component library, as a
+// person sees and uses it: every field shows its base field (the picture's face, the list's and
+// the icon array's rows, the buttons, the drop list's box) with what its component draws itself
+// in the component's own colour; a click on the button component runs the field's method and the
+// check box component takes the click as a check box does; printed, the window's page shows what
+// the components drew.
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "tests/screens/fixture.h"
+
+namespace screens {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::map<std::string, std::string> variants = {
+    {"Startup.cls", startup("wKinds", 10, 10)},
+    {"wKinds.cls", R"(class wKinds
+kind window
+title Kinds
+property 403 300
+property 404 460
+instancevar iRows list
+instancevar iName character 20
+instancevar iIcon integer
+instancevar iChecked boolean
+method $construct
+  Do iRows.$definewith(iName, iIcon)
+  Do iRows.$add('First', 1710)
+  Do iRows.$add('Second', 1710)
+  Do iRows.$add('Third', 1710)
+  Calculate iRows.$currentline as 1
+field component cPicture 10 10 60 120
+property 861 VARIANTS
+property 862 Picture
+field component cList 10 140 80 140
+property 861 VARIANTS
+property 862 List
+data iRows
+field component cButton 10 300 24 140
+property 861 VARIANTS
+property 862 Button
+text Press
+method $event
+  On evClick
+  Calculate $cinst.$backcolor as kGray
+field component cCheck 44 300 24 140
+property 861 VARIANTS
+property 862 Check
+text Checked
+data iChecked
+field component cRadio 78 300 24 140
+property 861 VARIANTS
+property 862 Radio
+text Chosen
+method $event
+  On evClick
+  Do $root.$prefs.$devicename.$assign('kinds.pdf') Returns lOk
+  Do $cdest.$assign(1) Returns lOk
+  Print top window
+local lOk boolean
+field component cDrop 100 10 24 120
+property 861 VARIANTS
+property 862 DropList
+data iRows
+field component cIcons 140 10 140 420
+property 861 VARIANTS
+property 862 Icons
+data iRows
+)"}};
+
+// The host colour values the components fill with (red in the low byte).
+constexpr uint32_t pictureColour = 0xC00000, listColour = 0x00A000, buttonColour = 0x0000C0, checkColour = 0xA0A000,
+                   radioColour = 0xA000A0, dropColour = 0x00A0A0, iconsColour = 0x804000;
+
+// A page picture as pdftoppm writes it (binary PPM); empty when it does not read.
+Shot readPpm(const std::string& path)
+{
+    Shot shot;
+    std::ifstream in(path, std::ios::binary);
+    std::string magic;
+    int width = 0, height = 0, most = 0;
+    in >> magic >> width >> height >> most;
+    in.get();
+    if (magic != "P6" || width <= 0 || height <= 0 || most != 255)
+        return shot;
+    std::vector<unsigned char> bytes(size_t(width) * size_t(height) * 3);
+    in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
+    if (!in)
+        return shot;
+    shot.width = width;
+    shot.height = height;
+    shot.pixels.resize(size_t(width) * size_t(height));
+    for (size_t k = 0; k < shot.pixels.size(); ++k)
+        shot.pixels[k] = uint32_t(bytes[3 * k]) << 16 | uint32_t(bytes[3 * k + 1]) << 8 | bytes[3 * k + 2];
+    return shot;
+}
+
+class ComponentFields : public ScreenTest {};
+
+TEST_F(ComponentFields, EveryBaseKindIsDrawnByItsBaseAndItsComponentAndTakesInput)
+{
+    program = std::make_unique<Program>("ComponentFieldsOfEveryKind");
+    std::error_code e;
+    fs::create_directories(program->folder() + "/bin/external", e);
+    fs::create_symlink(ZV_TEST_COMPONENTS "/tcvariants.so", program->folder() + "/bin/external/tcvariants.so", e);
+    ASSERT_TRUE(program->build(variants, why)) << why;
+    ASSERT_TRUE(program->start(*display, why)) << why;
+    const Rect caption = waitForWindow(440, 290);
+    ASSERT_FALSE(caption.empty()) << "no window came: " << keep("none") << program->errors();
+    const Rect area = fieldArea(caption);
+    auto at = [&](int left, int top, int width, int height) {
+        return Rect{area.left + left, area.top + top, area.left + left + width, area.top + top + height};
+    };
+    // Each field's own colour where its component draws: the band at the left of the picture and
+    // the three buttons, every line of the list, the drop list's closed line, each of the three icon
+    // items (24 by 24 inside its cell).
+    const struct {
+        const char* what;
+        Rect where;
+        uint32_t colour;
+        int least;
+    } marks[] = {
+        {"picture band", at(120, 14, 10, 50), pictureColour, 200},
+        {"list lines", at(142, 12, 120, 46), listColour, 2000},
+        {"button band", at(430, 12, 10, 20), buttonColour, 80},
+        {"check box band", at(430, 46, 10, 20), checkColour, 80},
+        {"radio band", at(430, 80, 10, 20), radioColour, 80},
+        {"drop list line", at(12, 102, 90, 20), dropColour, 600},
+        {"icon items", at(12, 142, 400, 130), iconsColour, 3 * 400},
+    };
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        for (const auto& m : marks)
+            if (s.count(m.where, m.colour) < m.least)
+                return false;
+        return true;
+    })) << keep("kinds");
+    keep("kinds");
+    for (const auto& m : marks)
+        EXPECT_GE(shot.count(m.where, m.colour), m.least) << m.what << ": " << keep("kinds");
+    // The buttons' base draws their faces and texts, the check box and radio button their boxes
+    // at the left, where the components draw nothing.
+    EXPECT_GT(shot.dark(at(320, 14, 100, 16)), 20) << "no button text: " << keep("kinds");
+    EXPECT_GT(shot.count(at(300, 10, 130, 24), shadow), 100) << "no button face: " << keep("kinds");
+    for (int top : {44, 78})
+        EXPECT_GT(shot.dark(at(300, top + 4, 16, 16)), 10) << "no box at " << top << ": " << keep("kinds");
+
+    // A click on the button component: its field's method greys the window.
+    const Rect empty = at(150, 100, 130, 30);
+    ASSERT_TRUE(shot.all(empty, face)) << keep("kinds");
+    display->click(area.left + 370, area.top + 22);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return s.all(empty, shadow); }))
+        << "the click did not reach the method: " << keep("clicked") << program->errors();
+    keep("clicked");
+    // A click on the check box component checks it: its box gains a mark.
+    const Rect box = at(308, 48, 20, 20);
+    const int before = shot.dark(box);
+    display->click(area.left + 360, area.top + 56);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return s.dark(box) > before + 4; })) << keep("checked");
+    keep("checked");
+
+    // A click on the radio button component prints the window into a PDF file: its page carries
+    // the components' colours as the screen showed them.
+    const std::string pdf = program->folder() + "/kinds.pdf";
+    display->click(area.left + 360, area.top + 90);
+    for (int i = 0; i < 100 && !(fs::exists(pdf, e) && fs::file_size(pdf, e) > 0); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(fs::exists(pdf, e)) << "nothing printed: " << keep("printed") << program->errors();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the file is complete
+    const std::string page = program->folder() + "/page";
+    ASSERT_EQ(std::system(("pdftoppm -r 72 -f 1 -l 1 '" + pdf + "' '" + page + "'").c_str()), 0);
+    Shot printed = readPpm(page + "-1.ppm");
+    ASSERT_GT(printed.width, 0) << "no page picture";
+    printed.writePng(program->folder() + "/page.png");
+    for (const auto& m : marks)
+        EXPECT_GT(printed.count(Rect{0, 0, printed.width, printed.height}, m.colour), m.least / 2)
+            << m.what << " is not on the printed page: " << program->folder() << "/page.png";
+}
+
+}  // namespace
+}  // namespace screens
