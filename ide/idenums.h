@@ -22,6 +22,8 @@ inline constexpr int DXMcmdCloseCheckLog = 446;
 inline constexpr int DXMcmdRefreshCheckLog = 447;
 inline constexpr int DXMcmdPrintCheckLog = 448;
 inline constexpr int DXMcmdRepairPending = 449;
+// Opens the data file browser in its restricted form.
+inline constexpr int DXMcmdOpenBrowser = 1829;
 // Errors.
 inline constexpr int DXMerrMainOnly = 25171;
 inline constexpr int DXMerrUnknownName = 25209;

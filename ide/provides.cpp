@@ -10,6 +10,7 @@
 #include "ide/classbrowser/cbrlist.h"
 #include "ide/classbrowser/cbrnotify.h"
 #include "ide/classbrowser/classeditors.h"
+#include "ide/datatools/browserwindow.h"
 #include "ide/datatools/checklog.h"
 #include "ide/clientcheck.h"
 #include "ide/methodeditor/cmdcatalogue.h"
@@ -208,6 +209,7 @@ void provideClassBrowser()
     LIBservices library = LIBserviceTable();
     library.classColumnChanged = CBRlibraryColumnChanged;
     library.broadcast = CBRlibraryBroadcast;
+    library.dataFileExaminer = DXMbrowserDataFileChanged;
     LIBsetServices(std::move(library));
     NOTservices notation = NOTserviceTable();
     notation.classAction = CBRclassAction;

@@ -465,8 +465,8 @@ struct LIBservices {
     // From library/
     // Date format n (from 1) of a library's date-format table; false when it has fewer.
     std::function<bool(tqappfile& library, int n, strxxx& out)> dateFormatText;
-    // Later from ide/
-    // The data file examiner (window 1400) is told that a data file opened or closed (refresh).
+    // From ide/
+    // The data file browser (window 1400) is told that a data file opened or closed (refresh).
     std::function<void(void* dataFile)> dataFileExaminer;
     // Later from exec/ (the contexts' current data file and the main queues' commands). Empty: no context
     // changes, nothing is queued.

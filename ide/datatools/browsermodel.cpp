@@ -1,10 +1,12 @@
 // The shared pieces of the data file browser. See browsermodel.h.
 #include "ide/datatools/browsermodel.h"
 
+#include <algorithm>
 #include <string>
 
 #include "core/errors.h"
 #include "core/texts.h"
+#include "datafile/directory.h"
 #include "datafile/dmforwards.h"
 #include "datafile/filemanager.h"
 #include "datafile/threadctx.h"
@@ -136,8 +138,10 @@ void DXMbrowserLevels::title(strxxx& out) const
         RESloadStringConv(DXMtextBrowserTitle, out, STRtagInternal);
         return;
     }
-    str255 name, text;
-    DMfileText(file_, name, false);
+    str255 name = file_->text1, text;
+    // A data file opened without a name of its own goes by its file's name.
+    if (name.isEmpty())
+        DMfileText(file_, name, false);
     name.convertCharset(STRtagInternal);
     RESloadStringConv(DXMtextBrowserFileTitle, text, STRtagInternal);
     text.insertstr(name);
@@ -167,4 +171,86 @@ int DXMbrowserLevels::slotCommandStart(int command, int selected, bool& checkStr
         command == cmdReorganiseForced)
         return DXMerrNoSlotSelected;
     return 0;
+}
+
+const std::vector<DXMslotLine>& DXMslotRecord::group(int group)
+{
+    if (!filled_)
+        fill();
+    return groups_[group == 2 ? 1 : 0];
+}
+
+void DXMslotRecord::fill()
+{
+    groups_[0].clear();
+    groups_[1].clear();
+    filled_ = true;
+    if (!DMisOpenFile(file_))
+        return;
+    // The engine gives the slots in the order of their names.
+    for (int32_t slot = 0; DMdbSlotLookup(file_, slot) && slot > 0;) {
+        DXMslotLine line;
+        const bool second = DMdbSlotFlag(file_, slot);
+        line.icon = second ? DXMiconGroup2Slot : DXMiconGroup1Slot;
+        line.slot = slot;
+        DMdbSlotName(file_, slot, line.name);
+        line.name.convertCharset(STRtagInternal);
+        groups_[second ? 1 : 0].push_back(std::move(line));
+    }
+}
+
+std::vector<DXMfileLine> DXMbuildFileList(const std::vector<DXMfileLine>& previous)
+{
+    std::vector<DXMfileLine> lines;
+    auto* current = static_cast<DMfileRef*>(DMgetCurrentDataFile());
+    for (DMfileRef* file = nullptr; (file = DMnextOpenFile(file, false));) {
+        DXMfileLine line;
+        if (file == current)
+            line.icon |= DXMcurrentFileBit;
+        line.name = file->text1;
+        // A data file opened without a name of its own goes by its file's name.
+        if (line.name.isEmpty())
+            DMfileText(file, line.name, false);
+        line.name.convertCharset(STRtagInternal);
+        DMfileText(file, line.fullName, true);
+        line.fullName.convertCharset(STRtagInternal);
+        for (const DXMfileLine& old : previous)
+            if (old.record && old.record->file() == file)
+                line.record = old.record;
+        if (!line.record)
+            line.record = std::make_shared<DXMslotRecord>(file);
+        lines.push_back(std::move(line));
+    }
+    const auto text = [](str255 s) { return std::string(s.cstring(STRtagInternal), size_t(s.length())); };
+    std::stable_sort(lines.begin(), lines.end(),
+                     [&](const DXMfileLine& a, const DXMfileLine& b) { return text(a.name) < text(b.name); });
+    return lines;
+}
+
+std::string DXMslotLineText(DMfileRef* file, const DXMslotLine& line)
+{
+    const auto text = [](str255 s) { return std::string(s.cstring(STRtagInternal), size_t(s.length())); };
+    std::string out = text(line.name);
+    out += "  ";
+    out += line.library.isEmpty() ? std::string("-") : text(line.library);
+    DIRclassInfo info;
+    if (DMdbSlotInfo(file, line.slot, info) == 0) {
+        for (int64_t n : {int64_t(info.columns), int64_t(info.records), int64_t(info.averageSize),
+                          int64_t(info.longestSize), int64_t(info.blocks)})
+            out += "  " + std::to_string(n);
+        out += info.uniqueLocks ? "  kTrue" : "  kFalse";
+    }
+    return out;
+}
+
+void DXMstatusText(int level, int count, strxxx& out)
+{
+    out.set("", STRtagInternal);
+    if (level == 1)
+        return;
+    const bool files = level == 0;
+    RESloadStringConv(count == 1 ? (files ? DXMtextOneFile : DXMtextOneSlot) : (files ? DXMtextFiles : DXMtextSlots),
+                      out, STRtagInternal);
+    if (count != 1)
+        out.insertstr(internal(std::to_string(count)));
 }

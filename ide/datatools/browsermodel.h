@@ -5,7 +5,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
+
+#include <string>
 
 #include "core/strings.h"
 
@@ -52,3 +55,56 @@ private:
     int group_ = 1;
     DMfileRef* file_ = nullptr;
 };
+
+// ---- the browser's lists
+inline constexpr uint32_t DXMiconDataFile = 1662, DXMiconGroup = 1664;
+inline constexpr uint32_t DXMiconGroup1Slot = 1661, DXMiconGroup2Slot = 1660;
+// Set in a data file line's icon for the thread's current data file.
+inline constexpr uint32_t DXMcurrentFileBit = 1u << 16;
+inline constexpr int DXMtextGroup1 = 14663, DXMtextGroup2 = 14664;
+inline constexpr int DXMtextOneFile = 14670, DXMtextFiles = 14671, DXMtextOneSlot = 14672, DXMtextSlots = 14673;
+
+// One slot of a data file: its icon (by group), name and number, and the library and number of
+// its file class (empty and 0 when no open library has one).
+struct DXMslotLine {
+    uint32_t icon = 0;
+    str255 name;
+    int32_t slot = 0;
+    str255 library;
+    int32_t fileClass = 0;
+};
+
+// The slots of one data file in their two groups: group 2 the slots whose flag in the slot table
+// is set, group 1 the others; each sorted by name. Filled on first use.
+class DXMslotRecord {
+public:
+    explicit DXMslotRecord(DMfileRef* file) : file_(file) {}
+    DMfileRef* file() const { return file_; }
+    const std::vector<DXMslotLine>& group(int group);
+    // The slots are read again on next use (a slot was added, deleted or renamed).
+    void invalidate() { filled_ = false; }
+
+private:
+    void fill();
+    DMfileRef* file_;
+    bool filled_ = false;
+    std::vector<DXMslotLine> groups_[2];
+};
+
+// One open data file: icon 1662 (with the current-file bit for the thread's current data file),
+// its name, its full file name and its slot record.
+struct DXMfileLine {
+    uint32_t icon = DXMiconDataFile;
+    str255 name;
+    str255 fullName;
+    std::shared_ptr<DXMslotRecord> record;
+};
+
+// The open data files sorted by name; the slot records of files already in previous are kept.
+std::vector<DXMfileLine> DXMbuildFileList(const std::vector<DXMfileLine>& previous = {});
+// A slot's line in the level-2 list: name, library, the five numbers of its information (columns,
+// records, average and longest record size, blocks) and its unique flag's constant name.
+std::string DXMslotLineText(DMfileRef* file, const DXMslotLine& line);
+// The status line: texts 14670/14671 for level 0, 14672/14673 for level 2 ("$" the count), empty
+// at level 1.
+void DXMstatusText(int level, int count, strxxx& out);

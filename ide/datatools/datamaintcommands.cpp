@@ -9,6 +9,7 @@
 #include "exec/datacommands.h"
 #include "exec/linereader.h"
 #include "exec/methodcall.h"
+#include "ide/datatools/browserwindow.h"
 #include "ide/datatools/checklog.h"
 #include "ide/datatools/datamaint.h"
 #include "ide/idenums.h"
@@ -105,6 +106,10 @@ int DXMcommand(seqnrec& line, RECREF& ctx, qcontext& context)
         int e = current ? DXMcheckStructure(current, line.hasOption(1), flag) : 0;
         return flagged(context, e, flag);
     }
+    if (command == DXMcmdOpenBrowser) {
+        DXMopenBrowser(true);
+        return 0;
+    }
     if (command == DXMcmdPrintCheckLog) {
         DXMprintLog();
         return 0;
@@ -120,6 +125,7 @@ void DXMcontributeCommands()
 {
     for (int command : {DXMcmdDeleteSlots, DXMcmdRenameSlot, DXMcmdReorganise, DXMcmdReorganiseFully,
                         DXMcmdEmptyIndexes, DXMcmdRebuildIndexes, DXMcmdCheckStructure, DXMcmdCheckSlots,
-                        DXMcmdNoFlush, DXMcmdFlush, DXMcmdWriteSegments, DXMcmdRepairPending, DXMcmdPrintCheckLog})
+                        DXMcmdNoFlush, DXMcmdFlush, DXMcmdWriteSegments, DXMcmdRepairPending, DXMcmdPrintCheckLog,
+                        DXMcmdOpenBrowser})
         CMDsetHandler(command, DXMcommand);
 }

@@ -167,4 +167,76 @@ TEST_F(Browser, SegmentsAreAddedAndTheLastRemoved)
     EXPECT_EQ(segments.removeLast(), DXMerrLastSegment) << "the first segment holds the data file";
 }
 
+// The data file list: sorted by name, the current data file marked, the slot records kept across
+// a rebuild; the slots of a file in their groups by name.
+TEST_F(Browser, ListsTheOpenDataFilesAndTheirSlots)
+{
+    DMfileRef* alpha = makeFile("ALPHA.DF1", {"Notes"});
+    ASSERT_NE(alpha, nullptr);
+    DMsetFileName(alpha, internalText("ALPHA"));
+    DMsetFileName(file, internalText("SHOP"));
+    auto lines = DXMbuildFileList();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(textOf(lines[0].name), "ALPHA");
+    EXPECT_EQ(textOf(lines[1].name), "SHOP");
+    EXPECT_NE(textOf(lines[1].fullName).find("SHOP.DF1"), std::string::npos) << textOf(lines[1].fullName);
+    EXPECT_EQ(lines[0].record->file(), alpha);
+    EXPECT_EQ(lines[1].record->file(), file);
+    auto* current = static_cast<DMfileRef*>(DMgetCurrentDataFile());
+    for (const auto& line : lines) {
+        EXPECT_EQ(line.icon & ~DXMcurrentFileBit, DXMiconDataFile);
+        EXPECT_EQ((line.icon & DXMcurrentFileBit) != 0, line.record->file() == current) << textOf(line.name);
+    }
+
+    // The shop's two slots in group 1 by name; a line shows the slot's numbers.
+    const auto& first = lines[1].record->group(1);
+    ASSERT_EQ(first.size(), 2u);
+    EXPECT_EQ(textOf(first[0].name), "Items");
+    EXPECT_EQ(textOf(first[1].name), "Notes");
+    EXPECT_EQ(first[0].slot, slotOf(file, "Items"));
+    for (const auto& slot : first)
+        EXPECT_EQ(slot.icon, DXMiconGroup1Slot);
+    // Group 2: the engine's own slots, flagged in its slot table.
+    const auto& second = lines[1].record->group(2);
+    ASSERT_EQ(second.size(), 2u);
+    EXPECT_EQ(textOf(second[0].name), "File classes");
+    EXPECT_EQ(textOf(second[1].name), "Indexes");
+    for (const auto& slot : second)
+        EXPECT_EQ(slot.icon, DXMiconGroup2Slot);
+    const std::string text = DXMslotLineText(file, first[0]);
+    EXPECT_EQ(text.rfind("Items  -  2  0", 0), 0u) << text;
+    EXPECT_NE(text.find("kFalse"), std::string::npos) << text;
+
+    // A rebuild keeps each file's record; a closed file's line goes.
+    auto again = DXMbuildFileList(lines);
+    ASSERT_EQ(again.size(), 2u);
+    EXPECT_EQ(again[1].record, lines[1].record);
+    DMcloseDataFile(alpha);
+    std::erase(files, alpha);
+    again = DXMbuildFileList(again);
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(again[0].record, lines[1].record);
+}
+
+TEST(BrowserStatus, CountsFilesAndSlotsButNotGroups)
+{
+    DXMtestEnvironment();
+    struct {
+        int level, count;
+        std::string text;
+    } cases[] = {
+        {0, 1, loadedText(DXMtextOneFile)},
+        {0, 3, "3" + loadedText(DXMtextFiles).substr(1)},
+        {0, 0, "0" + loadedText(DXMtextFiles).substr(1)},
+        {1, 2, ""},
+        {2, 1, loadedText(DXMtextOneSlot)},
+        {2, 12, "12" + loadedText(DXMtextSlots).substr(1)},
+    };
+    for (const auto& c : cases) {
+        str255 out;
+        DXMstatusText(c.level, c.count, out);
+        EXPECT_EQ(textOf(out), c.text) << c.level << " " << c.count;
+    }
+}
+
 }  // namespace
