@@ -1,6 +1,6 @@
 // The data file browser as a developer meets it: opened by a method after it created a data
 // file, it lists that data file and the one created after it; a double click on a line shows the
-// file's two slot groups and Up goes back to the data files.
+// file's two slot groups, one on a group its slots, and Up goes back a level at a time.
 #include <cstdlib>
 
 #include "tests/screens/fixture.h"
@@ -50,6 +50,16 @@ TEST_F(ScreenTest, TheDataFileBrowserListsTheOpenDataFileAndItsSlotGroups)
     EXPECT_TRUE(waitUntil([&](const Shot& s) { return row(s, 2) > 10 && row(s, 3) == 0 && status(s) == 0; }))
         << "the groups did not show: " << keep("nogroups");
     keep("groups");
+
+    // A double click on the system slots: the engine's own two slots, with their count below.
+    display->click(caption.left + 40, y + rowHeight);
+    display->click(caption.left + 40, y + rowHeight);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return row(s, 2) > 10 && row(s, 3) == 0 && status(s) > 10; }))
+        << "the slots did not show: " << keep("noslots");
+    keep("slots");
+    display->click(caption.left + 18, caption.bottom + 21);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return row(s, 2) > 10 && status(s) == 0; }))
+        << "Up did not go back to the groups: " << keep("nogroups2");
 
     // Up (at the top left) goes back to the data files.
     display->click(caption.left + 18, caption.bottom + 21);
