@@ -123,6 +123,67 @@ extcomplib* extcomplibfield::libraryOf(const TREEnode* node) const
 
 extcomplib* extcomplibfield::currentLibrary() const { return libraryOf(nodeOfRow(const_cast<extcomplibfield*>(this)->listCurrentLine())); }
 
+void extcomplibfield::currentLineChanged(int32_t now, int32_t before)
+{
+    fldtree::currentLineChanged(now, before);
+    if (manager && manager->tree == this)
+        EXTCOMPshowLibrary(*manager);
+}
+
+EXTlibMenuStates extcomplibfield::menuStates() const
+{
+    constexpr int32_t menuLibrary = 14820, menuGroup = 14830;
+    EXTlibMenuStates s;
+    extcomplib* lib = currentLibrary();
+    if (lib && (lib->flags & ECOflagMultiLibrary))
+        lib = nullptr;  // a multi-library file's own line goes as a group line
+    const bool readOnly = manager && manager->readOnly;
+    s.menu = lib ? menuLibrary : menuGroup;
+    s.enabled[0] = !readOnly;
+    if (!lib) {
+        s.ticked[EXTlibCmdNotUsed - EXTlibCmdSetup] = true;
+        return s;
+    }
+    const int16_t mode =
+        manager ? EXTCOMPlibraryMode(*lib, EXTCOMPusedList(*manager->library), &manager->pending) : int16_t(EXTmodeNotUsed);
+    const int32_t tick = mode == EXTmodeNotUsed       ? EXTlibCmdNotUsed
+                         : mode == EXTmodeThisLibrary ? EXTlibCmdThisLibrary
+                         : mode == EXTmodeEveryLibrary ? EXTlibCmdEveryLibrary
+                                                       : 0;
+    if (tick)
+        s.ticked[tick - EXTlibCmdSetup] = true;
+    const bool fixed = (lib->flags & ECOflagAlwaysActive) || readOnly;
+    for (int32_t c = EXTlibCmdNotUsed; c <= EXTlibCmdEveryLibrary; ++c)
+        s.enabled[c - EXTlibCmdSetup] = !fixed;
+    s.hasRemove = lib->parent == nullptr;
+    s.enabled[EXTlibCmdRemove - EXTlibCmdSetup] = s.hasRemove && !readOnly;
+    return s;
+}
+
+bool extcomplibfield::command(int32_t command)
+{
+    if (!manager)
+        return false;
+    const EXTlibMenuStates s = menuStates();
+    if (command < EXTlibCmdSetup || command > EXTlibCmdEveryLibrary || !s.enabled[command - EXTlibCmdSetup])
+        return command >= EXTlibCmdSetup && command <= EXTlibCmdEveryLibrary;
+    switch (command) {
+    case EXTlibCmdRemove: EXTCOMPremoveLibrary(*manager); break;
+    case EXTlibCmdNotUsed: EXTCOMPchooseMode(*manager, EXTmodeNotUsed); break;
+    case EXTlibCmdThisLibrary: EXTCOMPchooseMode(*manager, EXTmodeThisLibrary); break;
+    case EXTlibCmdEveryLibrary: EXTCOMPchooseMode(*manager, EXTmodeEveryLibrary); break;
+    default: break;  // the set-up of a multi-library file is not offered here yet
+    }
+    return true;
+}
+
+intptr_t extcomplibfield::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag)
+{
+    if (message == EXTlibMsgCommand && command(int32_t(wp)))
+        return 1;
+    return fldtree::eventProc(win, message, wp, lp, flag);
+}
+
 void EXTCOMPfillLibraryTree(extcomplibfield& tree)
 {
     tree.clearAll();

@@ -25,10 +25,35 @@ inline constexpr int32_t EXTlibFieldTree = 1, EXTlibFieldComponents = 2, EXTlibF
                          EXTlibFieldOk = 254, EXTlibFieldCancel = 255, EXTlibFieldName = 990, EXTlibFieldPath = 936,
                          EXTlibFieldState = 937;
 
+// The commands of the tree's context menu: a multi-library file's set-up, remove, and the
+// modes not used, this library, every library; they come back as message 1031.
+inline constexpr uint32_t EXTlibMsgCommand = 1031;
+enum : int32_t {
+    EXTlibCmdSetup = 1000,
+    EXTlibCmdRemove = 1001,
+    EXTlibCmdNotUsed = 1002,
+    EXTlibCmdThisLibrary = 1003,
+    EXTlibCmdEveryLibrary = 1004
+};
+// What the context menu shows for the current line: its menu (14820 for a library, 14830 for a
+// group or a multi-library file's own line), each command's tick and whether it is enabled, and
+// whether remove is there at all.
+struct EXTlibMenuStates {
+    int32_t menu = 0;
+    bool ticked[5] = {};   // commands 1000 to 1004
+    bool enabled[5] = {true, true, true, true, true};
+    bool hasRemove = true;
+};
+
 // The library tree: each line a group or one library of the store.
 class extcomplibfield : public fldtree {
 public:
     extcomplibfield(const FLDCREATE* record, extcomplibwin* owner);
+    intptr_t eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override;
+    void currentLineChanged(int32_t now, int32_t before) override;
+    EXTlibMenuStates menuStates() const;
+    // A command of the context menu: false for one it does not know.
+    bool command(int32_t command);
     // The library of a node: null for a group line.
     extcomplib* libraryOf(const TREEnode* node) const;
     extcomplib* currentLibrary() const;

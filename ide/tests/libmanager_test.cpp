@@ -253,3 +253,49 @@ TEST_F(LibraryManager, ALibraryThatCannotChangeOpensReadOnly)
     XWNDclose(w.windowObject, 1, 0);
     library->readOnly = false;
 }
+
+// The tree's context menu: which menu, what is ticked and enabled, and the commands that come
+// back as message 1031.
+TEST_F(LibraryManager, TheTreesMenuShowsTheModeAndItsCommandsChooseIt)
+{
+    extcomplib* file = addLibrary("BUNDLE", ECOflagMultiLibrary);
+    addLibrary("DIALS", 0, {}, file);
+    addLibrary("CORE", ECOflagAlwaysActive | ECOflagActive);
+    addLibrary("GAUGES", 0);
+    extcomplibwin& w = open();
+    struct row {
+        const char* line;
+        int32_t menu;
+        std::vector<bool> ticked, enabled;  // commands 1000 to 1004
+        bool hasRemove;
+    };
+    const row rows[] = {
+        {"BUNDLE", 14830, {false, false, true, false, false}, {true, true, true, true, true}, true},
+        {"DIALS", 14820, {false, false, true, false, false}, {true, false, true, true, true}, false},
+        {"CORE", 14820, {false, false, false, false, false}, {true, true, false, false, false}, true},
+        {"GAUGES", 14820, {false, false, true, false, false}, {true, true, true, true, true}, true},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.line);
+        select(w, r.line);
+        const EXTlibMenuStates s = w.tree->menuStates();
+        EXPECT_EQ(s.menu, r.menu);
+        EXPECT_EQ(std::vector<bool>(s.ticked, s.ticked + 5), r.ticked);
+        EXPECT_EQ(std::vector<bool>(s.enabled, s.enabled + 5), r.enabled);
+        EXPECT_EQ(s.hasRemove, r.hasRemove);
+    }
+    // Command 1003 is this library's mode (9), 1004 every library's (8).
+    select(w, "GAUGES");
+    EXPECT_EQ(w.tree->eventProc(FLDgetHwnd(w.tree), EXTlibMsgCommand, EXTlibCmdThisLibrary, 0, 0), 1);
+    ASSERT_EQ(w.pending.entries.size(), 1u);
+    EXPECT_EQ(w.pending.entries[0].mode, EXTmodeThisLibrary);
+    EXPECT_EQ(checkedMode(w), EXTmodeThisLibrary);
+    EXPECT_TRUE(w.tree->menuStates().ticked[3]);
+    w.tree->eventProc(FLDgetHwnd(w.tree), EXTlibMsgCommand, EXTlibCmdEveryLibrary, 0, 0);
+    EXPECT_EQ(w.pending.entries[0].mode, EXTmodeEveryLibrary);
+    EXPECT_TRUE(w.tree->menuStates().ticked[4]);
+    // An always-active library takes no mode from the menu either.
+    select(w, "CORE");
+    w.tree->eventProc(FLDgetHwnd(w.tree), EXTlibMsgCommand, EXTlibCmdThisLibrary, 0, 0);
+    EXPECT_EQ(w.pending.entries.size(), 1u);
+}
