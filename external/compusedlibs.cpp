@@ -169,6 +169,60 @@ int EXTCOMPloadUsedLibraries(tqappfile& library)
 
 int EXTCOMPsaveUsedLibraries(tqappfile& library) { return EXTCOMPwriteUsedList(EXTCOMPusedList(library), library); }
 
+int16_t EXTCOMPlibraryMode(const extcomplib& lib, const extcompliblist& used, const extcompliblist* pending)
+{
+    if (lib.flags & ECOflagAlwaysActive)
+        return EXTmodeNone;
+    if (pending)
+        if (const extcompliblist::entry* e = pending->find(lib.name))
+            return e->mode;
+    if (EXTCOMPisActive(lib))
+        return EXTmodeEveryLibrary;
+    return used.find(lib.name) ? EXTmodeThisLibrary : EXTmodeNotUsed;
+}
+
+void EXTCOMPrecordChoice(extcompliblist& pending, const strxxx& name, int16_t mode)
+{
+    for (extcompliblist::entry& e : pending.entries)
+        if (e.name.compare(name) == 0) {
+            e.mode = mode;
+            return;
+        }
+    const bool activate = pending.activateOnAdd;
+    pending.activateOnAdd = false;
+    pending.add(name);
+    pending.activateOnAdd = activate;
+    pending.entries.back().mode = mode;
+}
+
+int EXTCOMPapplyChoices(tqappfile& library, const extcompliblist& pending)
+{
+    extcompliblist& used = EXTCOMPusedList(library);
+    const bool activate = used.activateOnAdd;
+    used.activateOnAdd = false;
+    for (const extcompliblist::entry& e : pending.entries) {
+        extcomplib* lib = EXTCOMPfindLibrary(e.name, true, false, false);
+        // Only a library that is loaded has a setting written.
+        const bool wanted = e.mode == EXTmodeThisLibrary || e.mode == EXTmodeEveryLibrary;
+        if (wanted)
+            EXTCOMPactivateUsed(used, e.name);
+        // A name is stored once, in the place it had.
+        if (e.mode == EXTmodeThisLibrary) {
+            if (!used.find(e.name))
+                used.add(e.name);
+        } else {
+            while (used.find(e.name))
+                used.remove(e.name);
+        }
+        if (lib)
+            EXTCOMPsetActive(*lib, e.mode == EXTmodeEveryLibrary);
+    }
+    used.activateOnAdd = activate;
+    const int error = EXTCOMPsaveUsedLibraries(library);
+    FLDbroadcast(EXTnotifyComponents, EXTnotifyComponentsCode, 0);
+    return error;
+}
+
 void EXTCOMPreloadUsedLibraries(libfile& library)
 {
     if (auto* app = dynamic_cast<tqappfile*>(&library))

@@ -58,6 +58,21 @@ extcompliblist& EXTCOMPusedList(tqappfile& library);
 // Reads the library's list (empty when it cannot be read): 0.
 int EXTCOMPloadUsedLibraries(tqappfile& library);
 int EXTCOMPsaveUsedLibraries(tqappfile& library);
+// The component library manager's modes for a library: not used, used by every application
+// library (its "Components" setting), used by this application library (its used list); none
+// for a library that is always active.
+enum : int16_t { EXTmodeNotUsed = 7, EXTmodeEveryLibrary = 8, EXTmodeThisLibrary = 9, EXTmodeNone = 999 };
+struct extcomplib;
+// The mode a library has for the application library of the used list, a pending choice of the
+// manager (null: none) overriding it.
+int16_t EXTCOMPlibraryMode(const extcomplib& lib, const extcompliblist& used, const extcompliblist* pending);
+// Records a choice in the manager's pending list: one entry a name, the last choice kept.
+void EXTCOMPrecordChoice(extcompliblist& pending, const strxxx& name, int16_t mode);
+// Applies the pending choices to the application library: libraries activated, their
+// "Components" settings written and the used list saved into "#EXTCOMPLIBS". 0 or the write's
+// error.
+int EXTCOMPapplyChoices(tqappfile& library, const extcompliblist& pending);
+
 // The library layer's hook: a library's list read again (when it opens, and when its class is
 // replaced).
 void EXTCOMPreloadUsedLibraries(libfile& library);

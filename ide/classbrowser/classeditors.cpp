@@ -8,6 +8,7 @@
 #include "core/texts.h"
 #include "core/threadrec.h"
 #include "core/ticks.h"
+#include "ide/components/libmanager.h"
 #include "ide/compstore/compstorewindow.h"
 #include "ide/fileclasses/fceeditor.h"
 #include "ide/icons/iconeditor.h"
@@ -183,6 +184,7 @@ int EDITREQ::run() const
     case editorBooleanFormats:
     case editorTextFormats:
     case editorMasks: error = openFormatTable(*cls.library, editor); break;
+    case editorComponents: error = EXTCOMPopenLibraryWindow(*cls.library); break;
     default: SYSbeep(); break;
     }
     if (error >= firstShownError)

@@ -1,0 +1,491 @@
+// The component library manager: see libmanager.h.
+#include "ide/components/libmanager.h"
+
+#include <string>
+
+#include "core/errors.h"
+#include "core/strings.h"
+#include "core/texts.h"
+#include "external/compapi.h"
+#include "external/compdescribe.h"
+#include "external/compstore.h"
+#include "external/extnums.h"
+#include "fields/buttons.h"
+#include "fields/field.h"
+#include "fields/fieldevent.h"
+#include "fields/fldnums.h"
+#include "fields/tree.h"
+#include "library/classref.h"
+#include "library/errnums.h"
+#include "library/libfile.h"
+#include "listfields/listbase.h"
+#include "platform/xwnd.h"
+#include "windows/messageboxes.h"
+
+namespace {
+
+constexpr int fatalNoLibrary = 1109;
+constexpr int txtCannotChange = 1551;
+constexpr int txtTitle = 15318, txtReadOnly = 24965;
+// The four groups of libraries that are not part of a multi-library file, in the order shown.
+constexpr int txtGroupNormal = 15650, txtGroupBackground = 15535, txtGroupNormalSecond = 15536,
+              txtGroupBackgroundSecond = 15537;
+constexpr int txtPartOf = 24970, txtInactive = 24971, txtActive = 24972, txtAlwaysActive = 24973;
+constexpr int txtAskRemove = 24992, txtInUse = 24993, txtNoObjectName = 25020;
+constexpr int32_t iconGroup = 1652, iconBackgroundGroup = 1848, iconActive = 1757;
+const char tableName[] = "#EXTCOMPLIBS";
+// The class flag of a system table that may not be changed.
+constexpr int32_t classLocked = 0x1;
+
+std::string plain(const strxxx& s) { return std::string(reinterpret_cast<const char*>(s.chars()), size_t(s.length())); }
+
+std::string textOf(int number)
+{
+    str255 t;
+    RESloadStringConv(number, t, STRtagInternal);
+    return plain(t);
+}
+
+// A text with its first "$" replaced (appended when it has none).
+std::string withName(int number, const std::string& name)
+{
+    std::string t = textOf(number);
+    const size_t at = t.find('$');
+    if (at == std::string::npos)
+        return t + name;
+    return t.replace(at, 1, name);
+}
+
+void setText(fldbasic* f, const std::string& text)
+{
+    if (f)
+        FLDsetText(f, STRtagInternal, text.data(), int32_t(text.size()), true);
+}
+
+std::string libraryName(const tqappfile& library)
+{
+    str255 n;
+    n = library.internalName;
+    n.convertCharset(STRtagInternal);
+    return plain(n);
+}
+
+std::map<const tqappfile*, extcomplibwin*>& openWindows()
+{
+    static std::map<const tqappfile*, extcomplibwin*> all;
+    return all;
+}
+
+const FLDCREATE* windowRecord()
+{
+    static FLDCREATE r = [] {
+        FLDCREATE c;
+        c.kind = EXTlibraryWindowId;
+        return c;
+    }();
+    return &r;
+}
+
+// The window's own destructor is the dialog's; the map forgets a window once it is gone.
+class libraryWindow : public extcomplibwin {
+public:
+    using extcomplibwin::extcomplibwin;
+    ~libraryWindow() override
+    {
+        auto& all = openWindows();
+        for (auto it = all.begin(); it != all.end(); ++it)
+            if (it->second == this) {
+                all.erase(it);
+                break;
+            }
+    }
+};
+
+void closeWindow(extcomplibwin& w)
+{
+    if (w.windowObject)
+        XWNDclose(w.windowObject, 1, 0);
+}
+
+}  // namespace
+
+// ---- the tree
+
+extcomplibfield::extcomplibfield(const FLDCREATE* record, extcomplibwin* owner) : fldtree(record), manager(owner) {}
+
+extcomplib* extcomplibfield::libraryOf(const TREEnode* node) const
+{
+    if (!node)
+        return nullptr;
+    auto it = libraries.find(node->serial);
+    return it == libraries.end() ? nullptr : it->second;
+}
+
+extcomplib* extcomplibfield::currentLibrary() const { return libraryOf(nodeOfRow(const_cast<extcomplibfield*>(this)->listCurrentLine())); }
+
+void extcomplibfield::currentLineChanged(int32_t now, int32_t before)
+{
+    fldtree::currentLineChanged(now, before);
+    if (manager && manager->tree == this)
+        EXTCOMPshowLibrary(*manager);
+}
+
+EXTlibMenuStates extcomplibfield::menuStates() const
+{
+    constexpr int32_t menuLibrary = 14820, menuGroup = 14830;
+    EXTlibMenuStates s;
+    extcomplib* lib = currentLibrary();
+    if (lib && (lib->flags & ECOflagMultiLibrary))
+        lib = nullptr;  // a multi-library file's own line goes as a group line
+    const bool readOnly = manager && manager->readOnly;
+    s.menu = lib ? menuLibrary : menuGroup;
+    s.enabled[0] = !readOnly;
+    if (!lib) {
+        s.ticked[EXTlibCmdNotUsed - EXTlibCmdSetup] = true;
+        return s;
+    }
+    const int16_t mode =
+        manager ? EXTCOMPlibraryMode(*lib, EXTCOMPusedList(*manager->library), &manager->pending) : int16_t(EXTmodeNotUsed);
+    const int32_t tick = mode == EXTmodeNotUsed       ? EXTlibCmdNotUsed
+                         : mode == EXTmodeThisLibrary ? EXTlibCmdThisLibrary
+                         : mode == EXTmodeEveryLibrary ? EXTlibCmdEveryLibrary
+                                                       : 0;
+    if (tick)
+        s.ticked[tick - EXTlibCmdSetup] = true;
+    const bool fixed = (lib->flags & ECOflagAlwaysActive) || readOnly;
+    for (int32_t c = EXTlibCmdNotUsed; c <= EXTlibCmdEveryLibrary; ++c)
+        s.enabled[c - EXTlibCmdSetup] = !fixed;
+    s.hasRemove = lib->parent == nullptr;
+    s.enabled[EXTlibCmdRemove - EXTlibCmdSetup] = s.hasRemove && !readOnly;
+    return s;
+}
+
+bool extcomplibfield::command(int32_t command)
+{
+    if (!manager)
+        return false;
+    const EXTlibMenuStates s = menuStates();
+    if (command < EXTlibCmdSetup || command > EXTlibCmdEveryLibrary || !s.enabled[command - EXTlibCmdSetup])
+        return command >= EXTlibCmdSetup && command <= EXTlibCmdEveryLibrary;
+    switch (command) {
+    case EXTlibCmdRemove: EXTCOMPremoveLibrary(*manager); break;
+    case EXTlibCmdNotUsed: EXTCOMPchooseMode(*manager, EXTmodeNotUsed); break;
+    case EXTlibCmdThisLibrary: EXTCOMPchooseMode(*manager, EXTmodeThisLibrary); break;
+    case EXTlibCmdEveryLibrary: EXTCOMPchooseMode(*manager, EXTmodeEveryLibrary); break;
+    default: break;  // the set-up of a multi-library file is not offered here yet
+    }
+    return true;
+}
+
+intptr_t extcomplibfield::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag)
+{
+    if (message == EXTlibMsgCommand && command(int32_t(wp)))
+        return 1;
+    return fldtree::eventProc(win, message, wp, lp, flag);
+}
+
+void EXTCOMPfillLibraryTree(extcomplibfield& tree)
+{
+    tree.clearAll();
+    tree.libraries.clear();
+    extcompstore& store = EXTCOMPstore();
+    auto addLibrary = [&](extcomplib* lib, TREEnode* parent) {
+        TREEnode* n = tree.addNode(plain(lib->name), 0, (lib->flags & ECOflagActive) ? iconActive : 0, false, parent, 0,
+                                   nullptr, nullptr, true);
+        if (n)
+            tree.libraries[n->serial] = lib;
+    };
+    for (extcomplib* file = store.first; file; file = file->next) {
+        if ((file->flags & ECOflagHidden) || !(file->flags & ECOflagMultiLibrary))
+            continue;
+        TREEnode* group = tree.addNode(plain(file->name), 0, 0, false, nullptr, 0, nullptr, nullptr, true);
+        if (!group)
+            continue;
+        tree.libraries[group->serial] = file;
+        for (extcomplib* lib = store.first; lib; lib = lib->next)
+            if (lib->parent == file && !(lib->flags & ECOflagHidden))
+                addLibrary(lib, group);
+    }
+    struct groupKind {
+        int text;
+        int32_t icon;
+        bool background;
+        uint8_t folder;
+    };
+    constexpr groupKind groups[] = {{txtGroupNormal, iconGroup, false, 0},
+                                    {txtGroupBackground, iconBackgroundGroup, true, 0},
+                                    {txtGroupNormalSecond, iconGroup, false, 1},
+                                    {txtGroupBackgroundSecond, iconBackgroundGroup, true, 1}};
+    for (const groupKind& g : groups) {
+        TREEnode* group = nullptr;
+        for (extcomplib* lib = store.first; lib; lib = lib->next) {
+            if ((lib->flags & (ECOflagHidden | ECOflagMultiLibrary)) || lib->parent)
+                continue;
+            if (((lib->flags & ECOflagBackground) != 0) != g.background || (lib->folderIndex != 0) != (g.folder != 0))
+                continue;
+            if (!group)
+                group = tree.addNode(textOf(g.text), 0, g.icon, false, nullptr, 0, nullptr, nullptr, true);
+            if (group)
+                addLibrary(lib, group);
+        }
+    }
+    tree.expandAll(true);
+    if (tree.getLineCount() > 0 && tree.getCurrentLine() == 0)
+        tree.setCurrentLine(1, true);
+}
+
+// ---- the window
+
+extcomplibwin::extcomplibwin(tqappfile& lib) : fldDialogWindow(windowRecord()), library(&lib)
+{
+    pending.activateOnAdd = false;
+}
+
+namespace {
+
+// The selected line's library, unless it is a group or a multi-library file's own line.
+extcomplib* selectedLibrary(const extcomplibwin& w)
+{
+    extcomplib* lib = w.tree ? w.tree->currentLibrary() : nullptr;
+    return lib && !(lib->flags & ECOflagMultiLibrary) ? lib : nullptr;
+}
+
+void showComponents(extcomplibwin& w, extcomplib* lib)
+{
+    if (!w.components)
+        return;
+    w.components->clearLines();
+    if (!lib) {
+        w.components->invalidateRect(nullptr);
+        return;
+    }
+    int32_t line = 0;
+    for (extcompentry* e = lib->firstEntry; e; e = e->next)
+        w.components->insertLine(++line, plain(e->name));
+    if (lib->flags & ECOflagObjects) {
+        int32_t first = 0, last = 0;
+        EXTCOMPgetObjectRange(*lib, false, first, last);
+        for (int32_t row = first; row > 0 && row <= last; ++row) {
+            str255 text;
+            EXTCOMPgetItemText(*lib, row, text, true, false);
+            std::string name = plain(text);
+            // The object's class path comes before its last backslash.
+            if (const size_t cut = name.rfind('\\'); cut != std::string::npos)
+                name.erase(0, cut + 1);
+            w.components->insertLine(++line, name.empty() ? textOf(txtNoObjectName) : name);
+        }
+    }
+    if (line > 0)
+        w.components->setCurrentLine(1, true);
+    w.components->invalidateRect(nullptr);
+}
+
+}  // namespace
+
+void EXTCOMPshowLibrary(extcomplibwin& w)
+{
+    extcomplib* lib = selectedLibrary(w);
+    showComponents(w, lib);
+    std::string path, state, name;
+    if (lib) {
+        str255 p;
+        EXTCOMPlibraryPath(*lib, p, false, false);
+        path = plain(p);
+        if (lib->parent)
+            state = withName(txtPartOf, plain(lib->parent->name)) + ", ";
+        state += textOf((lib->flags & ECOflagAlwaysActive) ? txtAlwaysActive
+                        : (lib->flags & ECOflagActive)     ? txtActive
+                                                           : txtInactive);
+        name = plain(lib->name);
+        if (!lib->parent) {
+            int major = 0, minor = 0;
+            EXTCOMPgetVersion(*lib, major, minor);
+            name += " (" + std::to_string(major) + "." + std::to_string(minor) + ")";
+        }
+    }
+    setText(WNDfieldByNumber(&w, EXTlibFieldPath), path);
+    setText(WNDfieldByNumber(&w, EXTlibFieldState), state);
+    setText(WNDfieldByNumber(&w, EXTlibFieldName), name);
+    const int16_t mode = lib ? EXTCOMPlibraryMode(*lib, EXTCOMPusedList(*w.library), &w.pending) : int16_t(EXTmodeNone);
+    const bool off = !lib || mode == EXTmodeNone || w.readOnly;
+    for (int16_t m : {EXTmodeNotUsed, EXTmodeEveryLibrary, EXTmodeThisLibrary}) {
+        fldbasic* f = WNDfieldByNumber(&w, m);
+        if (fldradio* r = FLDasRadio(f))
+            r->setChecked(m == mode);
+        if (f)
+            FLDsetDisabled(f, off);
+    }
+    // A library of a multi-library file goes with its file.
+    if (fldbasic* remove = WNDfieldByNumber(&w, EXTlibFieldRemove))
+        FLDshowWindow(remove, !(lib && lib->parent));
+}
+
+void EXTCOMPchooseMode(extcomplibwin& w, int16_t mode)
+{
+    extcomplib* lib = selectedLibrary(w);
+    if (!lib || w.readOnly || (lib->flags & ECOflagAlwaysActive))
+        return;
+    EXTCOMPrecordChoice(w.pending, lib->name, mode);
+    EXTCOMPshowLibrary(w);
+}
+
+bool EXTCOMPremoveLibrary(extcomplibwin& w)
+{
+    extcomplib* lib = w.tree ? w.tree->currentLibrary() : nullptr;
+    if (!lib || w.readOnly || lib->parent)
+        return false;
+    const std::string name = plain(lib->name);
+    if (lib->useCount > 0) {
+        str255 t;
+        const std::string text = withName(txtInUse, name);
+        t.set(text.data(), int(text.size()), STRtagInternal);
+        MSGokIcon(t, true);
+        return false;
+    }
+    str255 ask;
+    const std::string question = withName(txtAskRemove, name);
+    ask.set(question.data(), int(question.size()), STRtagInternal);
+    if (!MSGyesNo(ask, false))
+        return false;
+    const bool wasActive = (lib->flags & ECOflagActive) != 0;
+    // A multi-library file goes with the libraries it presents.
+    extcompstore& store = EXTCOMPstore();
+    for (extcomplib* child = store.first; child;) {
+        extcomplib* next = child->next;
+        if (child->parent == lib) {
+            EXTCOMPunlinkLibrary(child);
+            EXTCOMPdestroyLibrary(child);
+        }
+        child = next;
+    }
+    EXTCOMPfreeLibrary(*lib, true);
+    EXTCOMPunlinkLibrary(lib);
+    EXTCOMPdestroyLibrary(lib);
+    w.pending.remove(str80(int(name.size()), name.data(), STRtagInternal));
+    if (wasActive)
+        FLDbroadcast(EXTnotifyComponents, EXTnotifyComponentsCode, 0);
+    EXTCOMPfillLibraryTree(*w.tree);
+    EXTCOMPshowLibrary(w);
+    w.tree->invalidateRect(nullptr);
+    return true;
+}
+
+bool EXTCOMPapplyModes(extcomplibwin& w)
+{
+    if (w.readOnly)
+        return true;
+    const int error = EXTCOMPapplyChoices(*w.library, w.pending);
+    w.pending.clear();
+    if (error != 0) {
+        ERRreportNoLocation(false, error);
+        return false;
+    }
+    return true;
+}
+
+void extcomplibwin::handleChildEvent(fldbasic* child, fldevent& event, qevent*& result)
+{
+    const int32_t number = child ? child->number : 0;
+    if (event.code == FLDevClick) {
+        switch (number) {
+        case EXTlibFieldTree: EXTCOMPshowLibrary(*this); break;
+        case EXTlibFieldRemove: EXTCOMPremoveLibrary(*this); break;
+        case EXTmodeNotUsed:
+        case EXTmodeEveryLibrary:
+        case EXTmodeThisLibrary: EXTCOMPchooseMode(*this, int16_t(number)); break;
+        case EXTlibFieldOk:
+            if (EXTCOMPapplyModes(*this))
+                closeWindow(*this);
+            break;
+        case EXTlibFieldCancel: closeWindow(*this); break;
+        default: fldDialogWindow::handleChildEvent(child, event, result); return;
+        }
+        result = &EVTemptyEvent;
+        return;
+    }
+    if (event.code == FLDevOk) {
+        if (EXTCOMPapplyModes(*this))
+            closeWindow(*this);
+        result = &EVTemptyEvent;
+        return;
+    }
+    if (event.code == FLDevClose || event.code == FLDevCancel) {
+        closeWindow(*this);
+        result = &EVTemptyEvent;
+        return;
+    }
+    fldDialogWindow::handleChildEvent(child, event, result);
+}
+
+extcomplibwin* EXTCOMPlibraryWindowOf(const tqappfile& library)
+{
+    auto& all = openWindows();
+    auto it = all.find(&library);
+    return it == all.end() ? nullptr : it->second;
+}
+
+int EXTCOMPopenLibraryWindow(tqappfile& library)
+{
+    if (!libfile::isRegistered(&library))
+        ERRreport("EXTLIBWIN", __LINE__, true, fatalNoLibrary);
+    str80 table(tableName, STRtagInternal);
+    int32_t number = 0;
+    int kind = 0;
+    if (library.findClassByName(table, number, kind, true, true) && (library.getClassFlags(number) & classLocked))
+        return FMTclassError(txtCannotChange, &library, number);
+    if (extcomplibwin* open = EXTCOMPlibraryWindowOf(library)) {
+        XWNDbringToFront(open->windowObject, 1, 0);
+        return 0;
+    }
+    auto* w = new libraryWindow(library);
+    xwnd* o = WNDopenDialog(w, uint32_t(EXTlibraryWindowId));
+    if (!o)
+        return 0;
+    o->id = EXTlibraryWindowId;
+    openWindows()[&library] = w;
+    w->readOnly = library.readOnly;
+    const qrect place = WNDretireStandIn(w, EXTlibFieldTree, qrect{4, 4, 200, 300});
+    FLDCREATE rec;
+    rec.initFromParent(w, nullptr);
+    rec.kind = FLDkindTree;
+    rec.number = EXTlibFieldTree;
+    rec.rect = place;
+    rec.style |= FLDstyleVisible | FLDstyleScrollBars;
+    w->tree = new extcomplibfield(&rec, w);
+    w->tree->setDefaults();
+    w->tree->createWindow(rec);
+    const qrect listPlace = WNDretireStandIn(w, EXTlibFieldComponents, qrect{210, 4, 500, 160});
+    FLDCREATE list;
+    list.initFromParent(w, nullptr);
+    list.number = EXTlibFieldComponents;
+    list.rect = listPlace;
+    list.style |= FLDstyleVisible | FLDstyleVScroll;
+    w->components = new fldlist(&list);
+    w->components->setDefaults();
+    w->components->createWindow(list);
+    EXTCOMPfillLibraryTree(*w->tree);
+
+    const std::string name = libraryName(library);
+    std::string title = withName(txtTitle, name);
+    if (w->readOnly)
+        title = textOf(txtReadOnly) + title;
+    str255 t;
+    t.set(title.data(), int(title.size()), STRtagInternal);
+    XWNDsetTitle(o, t);
+    if (fldbasic* own = WNDfieldByNumber(w, EXTmodeThisLibrary)) {
+        str255 current;
+        FLDgetText(own, current);
+        std::string text = plain(current);
+        if (const size_t at = text.find('$'); at != std::string::npos)
+            setText(own, text.replace(at, 1, name));
+    }
+    for (int32_t f : {EXTlibFieldOk, EXTlibFieldAdd, EXTlibFieldRemove})
+        if (fldbasic* b = WNDfieldByNumber(w, f))
+            FLDsetDisabled(b, w->readOnly);
+    WNDcenterOnWorkArea(o);
+    EXTCOMPshowLibrary(*w);
+    XWNDshow(o, 1);
+    XWNDbringToFront(o, 1, 0);
+    FLDinvalidateTree(w, true, true, true);
+    return 0;
+}
