@@ -331,8 +331,10 @@ bool fldwindesign::sendEventToOwner(fldevent& event, qevent*& result)
                 FLDMODselectAll(this, this, false, false);
                 FLDMODupdateWindow(this);
             }
+            // The inspector shows what is selected: a click on a field activates the window
+            // after selecting it, and must not put the window's own properties back.
             if (!closed)
-                FLDMODsend(this, FLDMODinspect, 1);
+                FLDMODinspectSelection(this);
         }
     }
     return fldwininst::sendEventToOwner(event, result);
@@ -375,6 +377,19 @@ bool fldwindesign::designAttribute(int id, int op, fldval* value, fldval& result
         return true;
     }
     case WRpropStyle: return typeAttribute(op, value, result);
+    case WRpropIconId: {
+        // The window's icon is kept in the class: read and set there, as the class item does.
+        if (op == opSet && value)
+            writeBack(false);
+        auto format = classFormat(*this);
+        if (!format || (op != opGet && op != opCanAssign && (op != opSet || !value)))
+            return false;
+        if (!format->classAttribute(id, op, 0, op == opSet ? value : nullptr, result))
+            return false;
+        if (op == opSet)
+            changed(id, true);
+        return true;
+    }
     case WRpropCloseBox:
     case WRpropGrowBox:
     case WRpropModal:

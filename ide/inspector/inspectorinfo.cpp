@@ -186,7 +186,7 @@ const std::vector<int16_t>& PROPclassKindList(int kind)
     static const std::vector<int16_t> plain = withGeneral({});
     static const std::vector<int16_t> window =
         withGeneral({400, 401, 402, 403, 404, 405, 406, 407, 408, 415, 416, 464, 417, 418, 419, 421, 422, 424, 426,
-                     431, 432, 956, 1019});
+                     431, 432, 805, 956, 1019});
     static const std::vector<int16_t> report = withGeneral({400, 416, 464, 417, 418, 419, 421, 422});
     static const std::vector<int16_t> menu = withGeneral({400, 956});
     static const std::vector<int16_t> toolbar = withGeneral({400, 416, 464, 956});

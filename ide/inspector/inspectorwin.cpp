@@ -29,11 +29,15 @@
 #include "platform/gditext.h"
 #include "platform/shell.h"
 #include "platform/wnd.h"
+#include "platform/wndcomponents.h"
 #include "platform/wndpaint.h"
 #include "platform/xwnd.h"
 #include "windows/windesign.h"
 
 namespace {
+
+// The float bits of a field whose right and bottom edges follow its window's size.
+constexpr uint32_t followRightAndBottom = 2 | 8;
 
 struct openWindow {
     xwnd* object = nullptr;
@@ -93,9 +97,10 @@ void layoutGrid(PRPwindowField& w)
     const int32_t top = p.top + (strip ? w.stripHeight : 0);
     qrect now;
     FLDgetRectInParent(w.gridField, now);
+    // The grid keeps the width and bottom the window gave it.
     if (now.top != top)
         if (os::Win win = FLDgetHwnd(w.gridField))
-            WNDmoveWindow(win, p.left, top, p.right - p.left, p.bottom - top, 1);
+            WNDmoveWindow(win, p.left, top, now.right - now.left, now.bottom - top, 1);
 }
 
 void showTitle(PRPwindowField& w)
@@ -528,6 +533,9 @@ void PRPwindowField::handleChildEvent(fldbasic* child, fldevent& event, qevent*&
             PRPfillTabLines(gridField->grid, tab);
             gridField->topLine = 1;
             PRPsetCurrentRowEditor(gridField->cell, true);
+            // The pane shows its new page after this: the grid lying over it stays in front.
+            if (os::Win win = FLDgetHwnd(gridField))
+                WNDbringWindowToTop(win);
             gridField->redrawAll();
         }
     }
@@ -569,6 +577,8 @@ xwnd* PRPopenInspectorWindow(PRPgrid& grid)
     tabs->setDefaults();
     tabs->createWindow(t);
     root->tabPane = tabs;
+    // The pane and the grid over it take the window's width and height, whatever size it opens at.
+    WNDsetFloat(tabs->fieldWindow, followRightAndBottom);
     // The grid lies over the pane's page area: below its strip, above the status bar.
     FLDCREATE g;
     g.initFromParent(root, nullptr);
@@ -579,6 +589,7 @@ xwnd* PRPopenInspectorWindow(PRPgrid& grid)
     root->gridField = new PRPgridField(&g, grid);
     root->gridField->setDefaults();
     root->gridField->createWindow(g);
+    WNDsetFloat(root->gridField->fieldWindow, followRightAndBottom);
     theWindow() = openWindow{o, o->serial, root};
     // Where it was saved, else a strip at the right of the work area.
     const qrect work = WNDworkArea();
