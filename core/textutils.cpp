@@ -1,6 +1,8 @@
 // Small text utilities: see textutils.h.
 #include "core/textutils.h"
 
+#include <cctype>
+
 #include <cstdio>
 
 #include "core/charmap.h"
@@ -90,3 +92,13 @@ void SYSstampTextAt(strxxx& s, std::time_t when)
 }
 
 void SYSstampText(strxxx& s) { SYSstampTextAt(s, std::time(nullptr)); }
+
+bool STRsameNoCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}

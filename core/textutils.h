@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <string_view>
 
 class strxxx;
 
@@ -13,6 +14,8 @@ int32_t STRtakeTrailingNumber(strxxx& s);
 // Whether the character is a letter of the OS set; tags 1 and 3 are converted first; false for
 // other tags.
 bool CHRSETisAlpha(unsigned char ch, int tag);
+// Whether two texts are the same without regard to the case of ASCII letters; no copies.
+bool STRsameNoCase(std::string_view a, std::string_view b);
 // Removes the first "&" and cuts the text at its first TAB.
 void MENUcleanItemText(strxxx& s);
 // The position of the first "," or, when there is none, of the first "/"; 0 when neither.

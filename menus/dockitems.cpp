@@ -8,6 +8,7 @@
 
 #include "core/errors.h"
 #include "core/strings.h"
+#include "core/textutils.h"
 #include "library/instance.h"
 #include "menus/tooldock.h"
 #include "menus/toolinst.h"
@@ -80,16 +81,6 @@ bool frameAreaProperty(int m2, bool frameArea, notationparams& params, fldval& r
 
 std::string textOf(const strxxx& s) { return std::string(reinterpret_cast<const char*>(s.chars()), size_t(s.length())); }
 
-bool sameText(const std::string& a, const std::string& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
 // The toolbars docked in an area, in the order the instance list holds them.
 std::vector<toolinst*> dockedIn(toolbarfld* area)
 {
@@ -122,7 +113,7 @@ int areaOfParameter(const notationparams& params)
         text.convertCharset(STRtagInternal);
         const std::string name = textOf(text);
         for (int n = 1; n <= allAreas; ++n)
-            if (sameText(TOOLdockConstantName(n), name))
+            if (STRsameNoCase(TOOLdockConstantName(n), name))
                 return n;
     }
     bool ok = false;

@@ -18,6 +18,7 @@
 
 #include "calc/vartable.h"
 #include "core/strings.h"
+#include "core/textutils.h"
 #include "datafile/dataman.h"
 #include "datafile/dmforwards.h"
 #include "datafile/filemanager.h"
@@ -51,18 +52,6 @@ thread_local bool recording = false;
 thread_local std::vector<int> recorded;
 
 std::string textOf(const strxxx& s) { return std::string(reinterpret_cast<const char*>(s.chars()), size_t(s.length())); }
-
-// Names compare without regard to case; a statement compares its names many times, so without
-// copies.
-bool sameName(const std::string& a, const std::string& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
 
 // The definition of a table, freed with the holder when it was made for the asking.
 struct tableDef {
@@ -207,15 +196,15 @@ int SQLENGapplyAlias(SQLENGcursor& c, std::string& name)
     if (c.aliases.empty() || !splitName(name, qualifier, column))
         return 0;
     for (const SQLENGcursor::alias& a : c.aliases)
-        if (sameName(qualifier, a.name)) {
+        if (STRsameNoCase(qualifier, a.name)) {
             name = a.qualifier + "." + column;
             return 0;
         }
     // A table with an alias is named by it, unless it also stands without one.
     for (const SQLENGcursor::alias& a : c.aliases)
-        if (sameName(qualifier, a.table)) {
+        if (STRsameNoCase(qualifier, a.table)) {
             for (size_t i = 0; i < c.tables.size(); ++i)
-                if (c.tableTwinned[i] && sameName(c.tableQualifiers[i], qualifier))
+                if (c.tableTwinned[i] && STRsameNoCase(c.tableQualifiers[i], qualifier))
                     return 0;
             return 1;
         }
@@ -263,7 +252,7 @@ int SQLENGcheckInTables(SQLENGcursor& c, FVALREF& ref, const std::string& name, 
     if (column.empty())
         return noColumn();
     for (size_t i = 0; i < c.tables.size(); ++i) {
-        if (qualified && !sameName(qualifier, c.tableQualifiers[i]))
+        if (qualified && !STRsameNoCase(qualifier, c.tableQualifiers[i]))
             continue;
         tableDef def(c.ctx, c.tables[i].getKind());
         if (int n = columnIn(def.def, column)) {
@@ -445,11 +434,11 @@ int SQLENGsetTables(SQLENGcursor& c, uint32_t chain)
         str255 stored;
         DMRdefinitionName(c.ctx, table.getKind(), stored);
         std::string tableName = stored.isEmpty() ? std::string(name) : textOf(stored);
-        const bool aliased = alias && !sameName(alias, name);
+        const bool aliased = alias && !STRsameNoCase(alias, name);
         std::string own = (aliased ? std::string(alias) : tableName).substr(0, 80);
         // Two standings under one name could not be told apart.
         for (const std::string& k : known)
-            if (sameName(k, own))
+            if (STRsameNoCase(k, own))
                 return SQLENGerrTableTwice;
         const int32_t family = table.getKind();
         if (std::find(families.begin(), families.end(), family) != families.end())
@@ -472,12 +461,12 @@ int SQLENGsetTables(SQLENGcursor& c, uint32_t chain)
             continue;
         // No other table may be known by the name of one of them.
         for (size_t j = 0; j < families.size(); ++j)
-            if (families[j] != families[i] && sameName(c.tableNames[firstOfChain + j], known[i]))
+            if (families[j] != families[i] && STRsameNoCase(c.tableNames[firstOfChain + j], known[i]))
                 return SQLENGerrTableTwice;
         c.tableQualifiers[firstOfChain + i] = known[i];
         c.tableTwinned[firstOfChain + i] = 1;
         for (size_t a = firstAlias; a < c.aliases.size(); ++a)
-            if (sameName(c.aliases[a].name, known[i]))
+            if (STRsameNoCase(c.aliases[a].name, known[i]))
                 c.aliases[a].qualifier = known[i];
     }
     return 0;
@@ -612,7 +601,7 @@ static int starTable(SQLENGcursor& c, uint32_t item, FVALREF& out)
     name.resize(name.size() - 2);
     // A table standing twice: the standing its own name gives.
     for (size_t i = 0; i < c.tables.size(); ++i)
-        if (c.tableTwinned[i] && sameName(name, c.tableQualifiers[i])) {
+        if (c.tableTwinned[i] && STRsameNoCase(name, c.tableQualifiers[i])) {
             out = c.tables[i];
             return 0;
         }

@@ -6,6 +6,7 @@
 // names a folder, climbs out with "..", or is absolute is reported like a missing file.
 #include <cstring>
 
+#include "core/textutils.h"
 #include "ide/documentation/docwriter.h"
 #include "ide/idenums.h"
 #include "ide/namegroups.h"
@@ -46,7 +47,7 @@ bool DOCwriteDescription(docpage& f, const docextra* extra, const std::string& n
         return false;
     const std::string* text = nullptr;
     for (const auto& row : *extra)
-        if (DOCequalNoCase(row.first, name)) {
+        if (STRsameNoCase(row.first, name)) {
             text = &row.second;
             break;
         }
@@ -178,7 +179,7 @@ bool DOClinkCall(docpage& f, const std::string& word, const docconstmap* /*table
                 t += "(";
             if (t[0] == '$')
                 t = group + "." + t;
-            if (!DOCequalNoCase(t, word))
+            if (!STRsameNoCase(t, word))
                 continue;
             std::string name = t.substr(0, t.size() - 1), link;
             DOCrelativeLink(group, name, depth, link, false);

@@ -10,6 +10,7 @@
 
 #include "calc/rowcontext.h"
 #include "core/strings.h"
+#include "core/textutils.h"
 #include "ide/documentation/docreference.h"
 #include "ide/idenums.h"
 #include "ide/namegroups.h"
@@ -136,7 +137,7 @@ bool DOCwriteNodePage(docpage& f, int depth, const std::string& path, const std:
     std::string title = name;
     if (s.bookMode && extra)
         for (const auto& row : *extra)
-            if (DOCequalNoCase(row.first, "$$booktitle"))
+            if (STRsameNoCase(row.first, "$$booktitle"))
                 title = row.second;
     if (!DOCopenPage(f, pageFile, title, path, item->kind() == NOTkindRoot, ""))
         return false;

@@ -167,8 +167,6 @@ std::string DOCtrim(const std::string& s)
     return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
 }
 
-bool DOCequalNoCase(const std::string& a, const std::string& b) { return DOClower(a) == DOClower(b); }
-
 std::string DOCnotationName(int id)
 {
     str255 s;

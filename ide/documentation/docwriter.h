@@ -68,7 +68,6 @@ void DOCshowMessage(const std::string& text);
 std::string DOClower(std::string s);
 std::string DOCupper(std::string s);
 std::string DOCtrim(const std::string& s);
-bool DOCequalNoCase(const std::string& a, const std::string& b);
 // The name of a notation id (text 26000 + id up to ":").
 std::string DOCnotationName(int id);
 
