@@ -253,21 +253,31 @@ TEST_F(ScreenTest, TheProgramsPromptHasRaisedPushButtonsThatTakeAClick)
                                      "local lName character 30\n"
                                      "  Prompt for input Your name Returns lName (Option 2)\n"
                                      "  If flag true\n    Quit program\n  End If\n"}}));
-    Rect caption = waitForWindow(20, 20);
+    // The two buttons below the message: raised faces (light top, dark bottom) with their texts.
+    auto buttonTops = [](const Shot& s, const Rect& caption) {
+        const Rect area = fieldArea(caption);
+        const Rect row{area.left, area.top + 30, caption.right - 2, area.top + 70};
+        std::vector<Rect> tops;
+        for (int y = row.top; y < row.bottom && tops.empty(); ++y)
+            for (int x = row.left; x < row.right; ++x) {
+                int to = x;
+                while (to < row.right && s.at(to, y) == white)
+                    ++to;
+                if (to - x >= 40)
+                    tops.push_back(Rect{x, y, to, y + 1});
+                x = to;
+            }
+        return tops;
+    };
+    // Waiting for the buttons themselves: the prompt has no plain face at a fixed point to wait for.
+    waitUntil([&](const Shot& s) {
+        const Rect c = innerCaption(s);
+        return !c.empty() && buttonTops(s, c).size() == 2;
+    });
+    const Rect caption = innerCaption(shot);
     ASSERT_FALSE(caption.empty()) << "no prompt came: " << keep("none") << program->errors();
     const Rect area = fieldArea(caption);
-    // The two buttons below the message: raised faces (light top, dark bottom) with their texts.
-    const Rect row{area.left, area.top + 30, caption.right - 2, area.top + 70};
-    std::vector<Rect> tops;
-    for (int y = row.top; y < row.bottom && tops.empty(); ++y)
-        for (int x = row.left; x < row.right; ++x) {
-            int to = x;
-            while (to < row.right && shot.at(to, y) == white)
-                ++to;
-            if (to - x >= 40)
-                tops.push_back(Rect{x, y, to, y + 1});
-            x = to;
-        }
+    const std::vector<Rect> tops = buttonTops(shot, caption);
     ASSERT_EQ(tops.size(), 2u) << "no raised buttons: " << keep("prompt");
     for (const Rect& t : tops) {
         const Rect face{t.left + 3, t.top + 3, t.right - 3, t.top + 18};
