@@ -209,9 +209,9 @@ struct EXECfields {
     // The request of a prompt window that asks for a text into the target (null: none).
     std::function<qevent*(const strxxx& text, const FVALREF& target, uint32_t options)> promptRequest{};
     // The working message of the method commands, for the call of a serial: opened with the
-    // line's icon specification (empty: the default animation) and text, option 1 a Cancel button
-    // and 2 a counter; or, while that call's one is open, moved on by one. Answers the error of the
-    // specification (0: none). Empty: the shell's working message with the text alone.
+    // line's animation text (empty: the default animation) and text, option 1 a Cancel button
+    // and 2 a counter; or, while that call's one is open, moved on by one. Answers the error of that
+    // text (0: none). Empty: the shell's working message with the text alone.
     std::function<int(const strxxx& spec, const strxxx& text, uint32_t options, uint32_t caller)> workingMessage{};
     // The find window of the current window (command 63), its mode refreshed: 0 with the entry
     // that waits for it (already: a find window was waiting, and the line runs again after it);

@@ -39,8 +39,8 @@ constexpr int iconInformation = 64;
 // Whether a person may be there to answer: in server mode the boxes keep the shell's answers.
 bool windowMode() { return !APPserverMode() && !APPcommandLineHasServerSwitch(APPstartup().commandLine); }
 
-// The calculation in front of the line's options (the box's caption, the working message's icon
-// specification) as text; empty when the line has none.
+// The calculation in front of the line's options (the box's caption, the working message's animation
+// text) as text; empty when the line has none.
 void lineCalculationText(seqnrec& line, const RECREF& ctx, strxxx& out)
 {
     out.set("", 0, out.tag());
@@ -132,7 +132,7 @@ int working(seqnrec& line, RECREF& ctx, qcontext& context)
         const uint32_t options = (line.hasOption(1) ? 1u : 0u) | (line.hasOption(2) ? 2u : 0u);
         const int e = fields().workingMessage(spec, text, options, serial);
         workingOwner = serial;
-        // A specification that could not be used is the command's error (the window is open).
+        // An animation text that could not be used is the command's error (the window is open).
         if (e)
             return e;
     } else if (workingShown() && workingOwner == serial) {

@@ -6,11 +6,11 @@
 // does nothing and answers false, 0 or none; PRGsetMaximum alone skips that check. The modal pump
 // of the shell asks for the Cancel button and animates the icon.
 //
-// The icon specification is "title/first,last;period;maximum;delay": the title is everything before
+// The animation text is "title/first,last;period;maximum;delay": the title is everything before
 // the last "/" that a number follows (up to the next ","); icons first to last are loaded
 // (counting down when last is below first; at most 65, the capacity of the icon list), the period
 // is in ticks (50 when not given), the maximum gives a progress bar, the delay keeps the window
-// hidden for that many ticks. A specification without such a "/" is a title only. A bad one never
+// hidden for that many ticks. A text without such a "/" is a title only. A bad one never
 // stops the opening: the window opens with the default animation and PRGupdate answers the error
 // (2915 an icon id is 0, 2916 the ids are more than 64 apart, 2917 it cannot be used, 2918 it
 // holds a "[").
@@ -43,7 +43,7 @@ inline constexpr int PRGmaxIcons = 65;
 // Icons further apart than this make no animation.
 inline constexpr int PRGmaxIconsApart = 64;
 
-// A parsed specification.
+// A parsed animation text.
 struct PRGspec {
     std::string title;
     bool hasTitleEnd = false;  // the icon text had icons after its title
@@ -51,7 +51,7 @@ struct PRGspec {
     int32_t period = 50, maximum = 0, delay = 0;
     int error = 0;
 };
-// Parses an icon specification (the opening loads the icons it names): false when it cannot be
+// Parses an animation text (the opening loads the icons it names): false when it cannot be
 // used; out keeps what was parsed, and its error the first one met.
 bool PRGparseIconSpec(const std::string& s, PRGspec& out);
 // Whether two icon ids make an animation: both not 0 (else 2915) and at most 64 apart (else 2916);
@@ -61,7 +61,7 @@ bool PRGcheckIconRange(int32_t first, int32_t last, int& error);
 std::vector<uint32_t> PRGiconRange(int32_t first, int32_t last);
 // The ids of the default animation (animation 1 of text 2900).
 std::vector<uint32_t> PRGdefaultAnimation();
-// The specification of animation n of text 2900 (its text after the first ";"); animation 1's
+// The animation text of animation n of text 2900 (its text after the first ";"); animation 1's
 // when n has no usable entry.
 std::string PRGanimationSpec(int n);
 // The filled length of the progress bar: count times (width / maximum), whole pixels.
@@ -139,8 +139,8 @@ bool PRGisWorkingWindow(os::Win win);
 bool PRGcancelHit(os::Point screen);
 
 // The working-message command of methods for the call of a serial: opens the window with the
-// specification and text (options 1 Cancel, 2 counter), or, while that call's window is open,
-// moves it on by one (counter and progress). Answers the icon text's error (0: none).
+// animation text and text (options 1 Cancel, 2 counter), or, while that call's window is open,
+// moves it on by one (counter and progress). Answers the animation text's error (0: none).
 int PRGcommand(const strxxx& spec, const strxxx& text, uint32_t options, uint32_t caller);
 
 // ---- what the lower layers ask of the working message (their services)

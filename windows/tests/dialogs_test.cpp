@@ -402,7 +402,7 @@ TEST_F(Dialogs, AnErrorReportIsAnOkBoxWithTheIconOrItsOwnLineWhereNobodyAnswers)
 
 // ---- the working message
 
-TEST_F(Dialogs, IconSpecificationsParse)
+TEST_F(Dialogs, AnimationTextsParse)
 {
     struct Case {
         const char* spec;
@@ -456,7 +456,7 @@ TEST_F(Dialogs, IconSpecificationsParse)
     EXPECT_EQ(kept, PRGerrBracket);
 }
 
-TEST_F(Dialogs, TheWorkingMessageOpensFromItsSpecificationAndShowsAfterItsDelay)
+TEST_F(Dialogs, TheWorkingMessageOpensFromItsAnimationTextAndShowsAfterItsDelay)
 {
     str255 spec("Copying/4,1;10;100;30", STRtagOs), text("Copying the files", STRtagOs);
     prgwindow* w = PRGopenEx(nullptr, true, true, 0, &text, &spec, nullptr);
@@ -492,7 +492,7 @@ TEST_F(Dialogs, TheWorkingMessageOpensFromItsSpecificationAndShowsAfterItsDelay)
     EXPECT_EQ(PRGcancelButton(), nullptr);
 }
 
-TEST_F(Dialogs, ABadSpecificationOpensWithTheDefaultAnimationAndReportsItsError)
+TEST_F(Dialogs, ABadAnimationTextOpensWithTheDefaultAnimationAndReportsItsError)
 {
     const std::vector<uint32_t> defaults = PRGdefaultAnimation();
     ASSERT_FALSE(defaults.empty());
