@@ -1,21 +1,30 @@
 // Numbered texts and locale characters as calculations read them: see calctexts.h.
 #include "calc/calctexts.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "core/locale.h"
 #include "core/strings.h"
+#include "core/textmodule.h"
 #include "core/texts.h"
 
 namespace {
 
 std::function<int(int, strxxx&)> textSource;
+std::atomic<uint32_t> sourceGeneration{0};
 bool fixedLocale = false;
 CALClocaleChars fixedChars;
 
 }  // namespace
 
-void CALCsetTextSource(std::function<int(int id, strxxx& out)> source) { textSource = std::move(source); }
+void CALCsetTextSource(std::function<int(int id, strxxx& out)> source)
+{
+    textSource = std::move(source);
+    sourceGeneration.fetch_add(1);
+}
+
+uint64_t CALCtextStamp() { return uint64_t(sourceGeneration.load()) << 32 | REStextModuleGeneration(); }
 
 void CALCloadText(int id, strxxx& out)
 {

@@ -3,6 +3,7 @@
 // either.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 class strxxx;
@@ -11,6 +12,8 @@ class strxxx;
 // sets its own (null restores it).
 void CALCsetTextSource(std::function<int(int id, strxxx& out)> source);
 void CALCloadText(int id, strxxx& out);
+// Changes whenever the texts CALCloadText reads may have changed (another source or text module).
+uint64_t CALCtextStamp();
 
 // The locale characters that calculations are written and shown with.
 struct CALClocaleChars {

@@ -1,13 +1,17 @@
 // Named constants and two small text utilities: see constants.h.
 //
-// Built-in constants are read from their texts each time: the catalogue is the text module's and
-// nothing here keeps a copy that could go stale. User constants are the columns of the constants
-// group of the main variable table (vartable.h), when that group has been made.
+// Built-in constants are read from their texts: the catalogue is the text module's. Their names
+// alone are kept, read again whenever the texts may have changed (CALCtextStamp), because every
+// name the tokenizer meets is looked for among them. User constants are the columns of the
+// constants group of the main variable table (vartable.h), when that group has been made.
 #include "calc/constants.h"
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "calc/calctexts.h"
 #include "calc/valueref.h"
@@ -114,6 +118,40 @@ bool namesMatch(const strxxx& candidate, const strxxx& wanted, bool exact)
     return candidate.comparePrefix(wanted, wanted.length(), true) == 0;
 }
 
+// The names of the built-in constants (internal set), index id - 1, as their texts gave them.
+struct builtinNames {
+    uint64_t stamp = 0;
+    std::vector<std::string> names;
+};
+
+std::shared_ptr<const builtinNames> readBuiltinNames(uint64_t stamp)
+{
+    auto made = std::make_shared<builtinNames>();
+    made->stamp = stamp;
+    made->names.resize(CALCbuiltinConstLast);
+    str255 text, name;
+    for (int id = 1; id <= CALCbuiltinConstLast; ++id) {
+        builtinText(id, text);
+        // A text without ":" names nothing.
+        if (text.pos(':', STRtagInternal)) {
+            fieldOf(text, 0, false, name);
+            made->names[size_t(id - 1)].assign(reinterpret_cast<const char*>(name.chars()), size_t(name.length()));
+        }
+    }
+    return made;
+}
+
+std::shared_ptr<const builtinNames> currentBuiltinNames()
+{
+    static std::mutex guard;
+    static std::shared_ptr<const builtinNames> held;
+    const uint64_t stamp = CALCtextStamp();
+    std::lock_guard<std::mutex> lock(guard);
+    if (!held || held->stamp != stamp)
+        held = readBuiltinNames(stamp);
+    return held;
+}
+
 int userConstantCount()
 {
     recdef* def = userDefinition();
@@ -133,11 +171,8 @@ int CALCgetConstName(int id, strxxx& out)
 {
     out.set("", 0, STRtagInternal);
     if (isBuiltin(id)) {
-        str255 text;
-        builtinText(id, text);
-        // A text without ":" names nothing.
-        if (text.pos(':', STRtagInternal))
-            fieldOf(text, 0, false, out);
+        const std::string& name = currentBuiltinNames()->names[size_t(id - 1)];
+        out.set(name.data(), int(name.size()), STRtagInternal);
     } else if (id > CALCbuiltinConstLast) {
         recdef* def = userDefinition();
         if (def && id <= RECDEFcolumnCount(def)) {
@@ -246,9 +281,23 @@ bool CALCnextConstByName(const strxxx& name, int16_t& id, bool exact)
     asInternal(name, wanted);
     if (wanted.isEmpty())
         return false;
-    int last = CALCbuiltinConstLast + userConstantCount();
+    recdef* user = userDefinition();
+    const int userColumns = user ? RECDEFcolumnCount(user) : 0;
+    const int last = CALCbuiltinConstLast + userColumns;
+    const std::shared_ptr<const builtinNames> builtins = currentBuiltinNames();
+    const size_t wantedLength = size_t(wanted.length());
+    str255 column;
     for (int i = id < 0 ? 1 : id + 1; i <= last && i <= INT16_MAX; ++i) {
-        CALCgetConstName(i, candidate);
+        if (isBuiltin(i)) {
+            const std::string& name = builtins->names[size_t(i - 1)];
+            if (name.size() < wantedLength || (exact && name.size() != wantedLength))
+                continue;
+            candidate.set(name.data(), int(name.size()), STRtagInternal);
+        } else if (i <= userColumns) {
+            RECDEFgetColumnName(*user, i, column);
+            fieldOf(column, 0, false, candidate);
+        } else
+            continue;
         if (namesMatch(candidate, wanted, exact)) {
             id = int16_t(i);
             return true;

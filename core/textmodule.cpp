@@ -16,6 +16,7 @@ struct REStextModule {
 namespace {
 
 std::atomic<REStextModule*> current{nullptr};
+std::atomic<uint32_t> generation{0};
 
 // The program's own texts: what start-up needs before the module is there, or without it.
 constexpr std::pair<uint32_t, std::string_view> ownTexts[] = {
@@ -63,12 +64,19 @@ void RESclose(REStextModule* module)
     if (!module)
         return;
     REStextModule* expected = module;
-    current.compare_exchange_strong(expected, nullptr);
+    if (current.compare_exchange_strong(expected, nullptr))
+        generation.fetch_add(1);
     os::freeLibrary(module->library);
     delete module;
 }
 
-void RESsetTextModule(REStextModule* module) { current.store(module); }
+void RESsetTextModule(REStextModule* module)
+{
+    current.store(module);
+    generation.fetch_add(1);
+}
+
+uint32_t REStextModuleGeneration() { return generation.load(); }
 
 REStextModule* REStextModuleHandle() { return current.load(); }
 

@@ -23,6 +23,9 @@ void RESclose(REStextModule* module);
 // The module the texts come from (null: the program's own table).
 void RESsetTextModule(REStextModule* module);
 REStextModule* REStextModuleHandle();
+// Counts the changes of the module the texts come from (a module set, or closed while set), so
+// that a copy made from its texts knows when it is stale.
+uint32_t REStextModuleGeneration();
 
 // The bytes of a text (OS character set): from the module when one is set, else from the
 // program's own table. False when there is no such text.

@@ -129,9 +129,25 @@ std::vector<std::string> wordsOf(const std::string& upper)
     return out;
 }
 
-bool meets(const rule& r, const std::vector<std::string>& name)
+// Each rule's words, split once: the catalogue meets every rule with every command name.
+std::vector<std::vector<std::string>> splitRules()
 {
-    const std::vector<std::string> want = wordsOf(r.text);
+    std::vector<std::vector<std::string>> out;
+    for (const rule& r : rules)
+        out.push_back(wordsOf(r.text));
+    return out;
+}
+
+const std::vector<std::string>& wordsOfRule(size_t index)
+{
+    static const std::vector<std::vector<std::string>> split = splitRules();
+    return split[index];
+}
+
+bool meets(size_t index, const std::vector<std::string>& name)
+{
+    const rule& r = rules[index];
+    const std::vector<std::string>& want = wordsOfRule(index);
     if (r.first) {
         if (want.size() > name.size())
             return false;
@@ -178,9 +194,9 @@ std::string upper(const std::string& s)
 int16_t CATgroupOf(const std::string& commandName)
 {
     const std::vector<std::string> name = wordsOf(upper(commandName));
-    for (const rule& r : rules)
-        if (meets(r, name))
-            return int16_t(CATgroupBase + r.group);
+    for (size_t i = 0; i < std::size(rules); ++i)
+        if (meets(i, name))
+            return int16_t(CATgroupBase + rules[i].group);
     return int16_t(CATgroupBase + groupOther);
 }
 
