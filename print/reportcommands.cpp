@@ -24,6 +24,7 @@
 #include "print/repinst.h"
 #include "print/reportprinter.h"
 #include "print/reportrun.h"
+#include "print/threadprint.h"
 #include "print/units.h"
 #include "windows/wrfmt.h"
 
@@ -175,17 +176,9 @@ std::string REPparamText(seqnrec& line, RECREF& ctx, int& error)
     return a == std::string::npos ? std::string() : text.substr(a, b - a + 1);
 }
 
-CLASSREF& REPcurrentReportClass()
-{
-    static CLASSREF current;
-    return current;
-}
+CLASSREF& REPcurrentReportClass() { return PRIthreadState().reportClass; }
 
-repprintparams& REPthreadParams()
-{
-    static repprintparams params;
-    return params;
-}
+repprintparams& REPthreadParams() { return PRIthreadState().report; }
 
 // Naming a report class starts its print parameters afresh from the settings kept with the class;
 // the commands after it change them for the run.
