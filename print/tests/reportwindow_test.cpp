@@ -31,6 +31,8 @@
 #include "os/update.h"
 #include "os/window.h"
 #include "platform/gdicolours.h"
+#include "platform/gdipixmap.h"
+#include "platform/sharedpict.h"
 #include "platform/xwnd.h"
 #include "print/destination.h"
 #include "print/destinationscreen.h"
@@ -38,6 +40,7 @@
 #include "print/printobjects.h"
 #include "print/prinums.h"
 #include "print/textprint.h"
+#include "print/units.h"
 #include "print/tests/document_support.h"
 
 namespace {
@@ -293,7 +296,15 @@ TEST_F(ReportWindow, TheShownPageCopiesToTheClipboardAsItsPictureAndItsTexts)
     EXPECT_EQ(clipboardText(), "Name\tTotal\rSmith\r");
     handle picture;
     ASSERT_EQ(CLIPget(CLIPtypePicture, picture), 0);
-    EXPECT_GT(picture.length(), 16) << "the page's picture is on the clipboard with the text";
+    {
+        // The picture is the whole page at the screen's resolution.
+        GDIpixmapOwner page(GDIHPIXMAPfromSharedPicture(picture.data(), std::int32_t(picture.length())));
+        ASSERT_NE(page.pix, nullptr) << "the page's picture is on the clipboard with the text";
+        HPIXMAPinfo info;
+        GDIgetHPIXMAPinfo(page.pix, &info);
+        EXPECT_EQ(std::int32_t(info.width), PRIscreenMicronsToPixels(pos.paper.right - pos.paper.left + 1, false));
+        EXPECT_EQ(std::int32_t(info.height), PRIscreenMicronsToPixels(pos.paper.bottom - pos.paper.top + 1, true));
+    }
 
     // Page 2 has no text: only its picture goes, and the text from before is gone.
     w->pageKey(os::vk::next);

@@ -51,7 +51,11 @@ TEST_F(ThreadPrint, EachContextKeepsItsOwnDestinationReportParametersAndReportCl
     EXPECT_EQ(&PRIthreadSettings(), &PRIthreadState().settings);
     PRIthreadSettings().destination = PRDpreview;
     REPthreadParams().columns = 3;
-    REPcurrentReportClass().number = 7;
+    // The notation's current report (set on the record) is the class the report commands use.
+    int library = 0;  // stands for an open library
+    THRVsetReportClass(&first, THRVclassRef{&library, 7});
+    EXPECT_EQ(REPcurrentReportClass().number, 7);
+    EXPECT_EQ(static_cast<void*>(REPcurrentReportClass().library), &library);
 
     enter(&second);
     EXPECT_EQ(PRIthreadSettings().destination, PRIdestDefault) << "a new context starts on the defaults";
@@ -75,6 +79,9 @@ TEST_F(ThreadPrint, EachContextKeepsItsOwnDestinationReportParametersAndReportCl
         EXPECT_EQ(&PRIthreadSettings(), &scoped);
     }
     EXPECT_EQ(PRIthreadSettings().destination, PRDpreview);
+    // The library closes: the report class it held is no longer current.
+    THRVinstanceClosed(&first, &library);
+    EXPECT_EQ(REPcurrentReportClass().library, nullptr);
 }
 
 }  // namespace
