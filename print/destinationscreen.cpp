@@ -241,6 +241,8 @@ os::Handle prioutscreen::pageBitmap(std::int32_t page, std::int32_t& width, std:
 os::Handle prioutscreen::drawPageBitmap(const PRIpagePos& pos, std::int32_t width, std::int32_t height)
 {
     const std::int32_t page = pos.page;
+    if (!document || !dc_)
+        return 0;
     const os::Handle bitmap = os::createBitmap(width, height, 32);
     if (!bitmap)
         return 0;
@@ -357,9 +359,12 @@ int PRIOUTcopyPageToClipboard(prioutscreen& destination)
     const std::int32_t height = std::max(1, PRIscreenMicronsToPixels(pos.paper.bottom - pos.paper.top + 1, true));
     // The page is drawn afresh for the copy, so that its texts are collected as they are drawn.
     std::string text;
+    const std::int32_t printJob = PRIgetJob();
     destination.collectTexts(&text);
     const os::Handle bitmap = destination.drawPageBitmap(pos, width, height);
     destination.collectTexts(nullptr);
+    if (printJob == 0)
+        PRIreleaseJob();
     if (!bitmap)
         return PRIerrNoMemory;
     handle picture;
