@@ -201,7 +201,7 @@ int prioutfile::unprepare()
 PORTdcb PRIportBlock(const PRIportSettings& port)
 {
     PORTdcb d;
-    d.baudRate = port.value2 > 0 ? static_cast<uint32_t>(port.value2) : 9600u;
+    d.baudRate = port.value2 > 0 ? static_cast<uint32_t>(port.value2) : static_cast<uint32_t>(PRIportDefaultRate);
     d.flags = 1;  // binary transfer
     switch (port.field2) {
     case PRIhandshakeXonXoff:

@@ -129,9 +129,14 @@ public:
     const std::string& collected() const { return text_; }
 
 private:
+    friend int PRIOUTcloseDde(prioutdde& destination);
     std::string text_;
     std::int32_t lastTop_ = -1;
 };
+
+// The detach step of destination 9: the base's detach, then what was collected handed to the
+// current conversation; 25 without one or when it refuses. The collected text goes either way.
+int PRIOUTcloseDde(prioutdde& destination);
 
 // Destination 8: a text file, created afresh or (append flag of the settings) opened at its end.
 class prioutfile : public priouttext {

@@ -363,17 +363,20 @@ int prioutdde::attachTo(PRIdocument& d, PRIsettings& s)
     return 0;
 }
 
-int prioutdde::detach()
+int prioutdde::detach() { return PRIOUTcloseDde(*this); }
+
+int PRIOUTcloseDde(prioutdde& destination)
 {
-    int e = prioutobj::detach();
-    if (e == 0 && !text_.empty()) {
+    int e = destination.prioutobj::detach();
+    std::string& text = destination.text_;
+    if (e == 0 && !text.empty()) {
         // Text crosses a conversation ended by a NUL.
-        std::vector<std::uint8_t> data(text_.begin(), text_.end());
+        std::vector<std::uint8_t> data(text.begin(), text.end());
         data.push_back(0);
         if (!DDEpokeExecuteItem(data))
             e = PRIerrBadData;
     }
-    text_.clear();
+    text.clear();
     return e;
 }
 

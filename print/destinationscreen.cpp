@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/clipboard.h"
 #include "core/texts.h"
 #include "os/update.h"
 #include "os/bitmap.h"
@@ -13,6 +14,7 @@
 #include "os/message.h"
 #include "platform/gdicolours.h"
 #include "platform/msgbox.h"
+#include "platform/sharedpict.h"
 #include "platform/shell.h"
 #include "platform/xwnd.h"
 #include "print/chardest.h"
@@ -230,6 +232,17 @@ os::Handle prioutscreen::pageBitmap(std::int32_t page, std::int32_t& width, std:
     height = std::max(1, PRIscreenMicronsToPixels(pos.paper.bottom - pos.paper.top + 1, true));
     if (auto it = bitmaps_.find(page); it != bitmaps_.end())
         return it->second;
+    const os::Handle bitmap = drawPageBitmap(pos, width, height);
+    if (bitmap)
+        bitmaps_[page] = bitmap;
+    return bitmap;
+}
+
+os::Handle prioutscreen::drawPageBitmap(const PRIpagePos& pos, std::int32_t width, std::int32_t height)
+{
+    const std::int32_t page = pos.page;
+    if (!document || !dc_)
+        return 0;
     const os::Handle bitmap = os::createBitmap(width, height, 32);
     if (!bitmap)
         return 0;
@@ -247,7 +260,6 @@ os::Handle prioutscreen::pageBitmap(std::int32_t page, std::int32_t& width, std:
         document->stickyError = sticky;
     dc_->restoreState(level);
     dc_->selectObject(before);
-    bitmaps_[page] = bitmap;
     return bitmap;
 }
 
@@ -311,6 +323,63 @@ int PRIOUTrenderPage(prioutscreen& destination, std::int32_t page, os::Dc* targe
     destination.showPage(page);
     destination.drawView(target, area);
     destination.showPage(before);
+    return 0;
+}
+
+std::int32_t prioutscreen::shownPage() const
+{
+    if (!document || pageCount_ < 1 || (!window_ && !field_))
+        return 0;
+    if (isPreview())
+        return currentPage_;
+    // The screen's pages are stacked: the one at the top of the view.
+    std::int32_t y = 0;
+    for (std::int32_t p = 1; p <= pageCount_; ++p) {
+        PRIpagePos pos;
+        pos.page = p;
+        pos.pagePart = p << 16 | 1;
+        PRIdocPageGeometry(*document, pos);
+        y += PRIscreenMicronsToPixels(pos.paper.bottom - pos.paper.top + 1, true) + pageGap;
+        if (y > scroll_)
+            return p;
+    }
+    return pageCount_;
+}
+
+int PRIOUTcopyPageToClipboard(prioutscreen& destination)
+{
+    const std::int32_t page = destination.shownPage();
+    if (page < 1)
+        return 0;
+    PRIpagePos pos;
+    pos.page = page;
+    pos.pagePart = page << 16 | 1;
+    PRIdocPageGeometry(*destination.document, pos);
+    const std::int32_t width = std::max(1, PRIscreenMicronsToPixels(pos.paper.right - pos.paper.left + 1, false));
+    const std::int32_t height = std::max(1, PRIscreenMicronsToPixels(pos.paper.bottom - pos.paper.top + 1, true));
+    // The page is drawn afresh for the copy, so that its texts are collected as they are drawn.
+    std::string text;
+    const std::int32_t printJob = PRIgetJob();
+    destination.collectTexts(&text);
+    const os::Handle bitmap = destination.drawPageBitmap(pos, width, height);
+    destination.collectTexts(nullptr);
+    if (printJob == 0)
+        PRIreleaseJob();
+    if (!bitmap)
+        return PRIerrNoMemory;
+    handle picture;
+    const bool made = GDIbitmapToColorShared(bitmap, picture, 1);
+    os::deleteObject(bitmap);
+    if (!made)
+        return PRIerrNoMemory;
+    if (!text.empty())
+        text += destination.lineEnd();
+    // Both go on the clipboard together, which is emptied first.
+    if (int e = CLIPput(CLIPtypePicture, picture, text.empty()))
+        return PRIdocTagNative(e);
+    if (!text.empty())
+        if (int e = CLIPputData(CLIPtypeText, text.data(), std::int32_t(text.size()), true))
+            return PRIdocTagNative(e);
     return 0;
 }
 

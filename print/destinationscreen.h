@@ -17,6 +17,7 @@
 class fldreportwindow;
 class fldbasic;
 struct WNDpaintStruct;
+struct PRIpagePos;
 
 // The destination commands of report windows, documents and print objects.
 inline constexpr int PRIcmdPrint = 32817;
@@ -57,6 +58,11 @@ public:
     void drawView(os::Dc* dc, const os::Rect& area);
     // The status text: "Page n of m".
     std::string statusText() const;
+    // The page the user sees: the preview's page, the screen's page at the top of its view; 0
+    // when nothing is shown.
+    std::int32_t shownPage() const;
+    // A page drawn anew on white paper at the screen's resolution; the caller owns the bitmap.
+    os::Handle drawPageBitmap(const PRIpagePos& pos, std::int32_t width, std::int32_t height);
 
     // The window went (the user closed it): the destination lets the document go, which may
     // delete this object.
@@ -85,6 +91,9 @@ private:
 // Draws one page of a window destination for the screen into a rectangle of a device context, the
 // page scaled to the rectangle's width.
 int PRIOUTrenderPage(prioutscreen& destination, std::int32_t page, os::Dc* target, const os::Rect& area);
+// Puts the shown page on the clipboard as a picture and, when the page has texts, as text too
+// (the texts in the order drawn, a tab between texts of one top). 0 when no page is shown.
+int PRIOUTcopyPageToClipboard(prioutscreen& destination);
 // The default handling of the destination commands 32817 to 32822 (PRIdestinationMessage sends
 // them here) for a document and its window
 // destination (or none): print it, print one page, save it as a print file, preview it from a

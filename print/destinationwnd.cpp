@@ -236,6 +236,16 @@ int prioutwnd::renderText(PRIobject& o)
     std::int32_t l, t, r, b;
     devicePixels(o.position, l, t, r, b);
     const std::u32string text = PRIobjectText(*o.value);
+    if (collected_ && !text.empty()) {
+        if (!collected_->empty())
+            *collected_ += o.position.top == collectedTop_ ? std::string("\t") : lineEnd();
+        collectedTop_ = o.position.top;
+        const unsigned char* data = nullptr;
+        std::int32_t length = 0;
+        o.value->getCharData(CHRencUtf8, data, length);
+        if (data && length > 0)
+            collected_->append(reinterpret_cast<const char*>(data), std::size_t(length));
+    }
     const os::Handle font = GDIcreateDcFont(&o.font, 0, dc_.get());
     const os::Handle before = font ? dc_->selectObject(font) : 0;
     dc_->setTextColor(ink(o.textColour, os::rgb(0, 0, 0)));

@@ -42,6 +42,13 @@ public:
     int renderText(PRIobject& object) override;
     int renderOwnerDrawn(PRIobject& object) override;
     os::Dc* dc() const { return dc_.get(); }
+    // While set, every text drawn is also added to the buffer: a tab between texts of one top,
+    // the line end before a text lower down (a page copied to the clipboard takes its texts so).
+    void collectTexts(std::string* into)
+    {
+        collected_ = into;
+        collectedTop_ = -1;
+    }
 
 protected:
     // The object's rectangle in device pixels (exclusive right and bottom).
@@ -53,6 +60,8 @@ protected:
     std::unique_ptr<os::Dc> dc_;
     os::Handle pen_ = 0;
     os::Handle brush_ = 0;
+    std::string* collected_ = nullptr;
+    std::int32_t collectedTop_ = -1;
 };
 
 // The page image: a printer's destination type, drawing pages as pictures.

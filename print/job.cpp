@@ -518,8 +518,16 @@ void PRIsettingsDefaults(PRIsettings& s)
     s.lineHeight = 4233;  // a sixth of an inch
     s.pageLength = 66;
     s.pageWidth = 80;
-    s.port = PRIportSettings{};
+    PRIOUTportDefaults(s.port);
     s.portTimeout = 0;
+}
+
+void PRIOUTportDefaults(PRIportSettings& port)
+{
+    port = PRIportSettings{};
+    port.value2 = PRIportDefaultRate;
+    port.field2 = PRIhandshakeHardware;
+    port.field3 = 1;  // eight data bits
 }
 
 qlist* PRInewJobRow()

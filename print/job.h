@@ -48,6 +48,9 @@ struct PRIportSettings {
     str255 text1;
     str255 text2;
 };
+// A port's settings as a new port destination has them: 9600 baud, hardware handshake, no
+// parity, eight data bits, one stop bit and no port profile.
+void PRIOUTportDefaults(PRIportSettings& port);
 
 // Flags of the first flag byte of the settings.
 inline constexpr std::uint8_t PRIflagPaged = 0x01;

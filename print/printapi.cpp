@@ -14,6 +14,7 @@
 #include "print/printerbackend.h"
 #include "print/documentcells.h"
 #include "print/printobjects.h"
+#include "print/threadprint.h"
 #include "print/prinums.h"
 #include "rows/qlist.h"
 
@@ -478,17 +479,6 @@ void* PRIgetTextTarget(PRIdocument* d) { return PRIdocIsValid(d) ? d->textTarget
 // ---- the thread's settings ----
 
 namespace {
-
-PRIsettings* newSettings()
-{
-    auto* s = new PRIsettings;
-    PRIsettingsDefaults(*s);
-    return s;
-}
-
-}  // namespace
-
-namespace {
 thread_local PRIsettings* scopedSettings = nullptr;
 }
 
@@ -499,10 +489,7 @@ PRIsettings& PRIthreadSettings()
 {
     if (scopedSettings)
         return *scopedSettings;
-    if (qthreadrec* record = THRVrecord(); record && record->printSettings)
-        return *static_cast<PRIsettings*>(record->printSettings);
-    static PRIsettings* process = newSettings();
-    return *process;
+    return PRIthreadState().settings;
 }
 
 int PRDselect(int number)
@@ -541,10 +528,6 @@ int PRIprintFileWithThreadSettings(const strxxx& file)
         PRIdocClose(request.document, false);
     return e;
 }
-
-void* PRIcreateSettings() { return newSettings(); }
-
-void PRIdestroySettings(void* settings) { delete static_cast<PRIsettings*>(settings); }
 
 std::vector<std::string> PRIregisteredDestinationNames()
 {

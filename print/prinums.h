@@ -17,6 +17,7 @@ inline constexpr int PRIfatalNoJob = 1109;
 inline constexpr unsigned PRIhandshakeNone = 0;
 inline constexpr unsigned PRIhandshakeXonXoff = 1;
 inline constexpr unsigned PRIhandshakeHardware = 2;
+inline constexpr int PRIportDefaultRate = 9600;
 
 // Setting codes of the job; each is also the setting's set flag, except the first text.
 inline constexpr int PRIsetOrientation = 1;

@@ -112,7 +112,7 @@ void REPpageSetupChanged(repdesignbody& body)
         error = PRIgetJobCopy(job);
     bool changed = false;
     if (error == 0 && job)
-        error = PRIpageSetupCommand(job.get(), changed);
+        error = PRIsetupDialog(job.get(), changed);
     if (error == 0 && changed) {
         qlist* row = PRInewJobRow();
         error = row ? PRIjobToRow(row, *job) : PRIerrNoMemory;

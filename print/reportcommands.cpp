@@ -7,6 +7,7 @@
 
 #include "core/errors.h"
 #include "core/strings.h"
+#include "core/threadrec.h"
 #include "exec/classnames.h"
 #include "exec/commands.h"
 #include "exec/context.h"
@@ -24,6 +25,7 @@
 #include "print/repinst.h"
 #include "print/reportprinter.h"
 #include "print/reportrun.h"
+#include "print/threadprint.h"
 #include "print/units.h"
 #include "windows/wrfmt.h"
 
@@ -80,7 +82,7 @@ int setReportName(seqnrec& line, RECREF& ctx, qcontext& context)
 
 int preparePrint(seqnrec& line, RECREF& ctx, qcontext& context)
 {
-    CLASSREF& cls = REPcurrentReportClass();
+    const CLASSREF cls = REPcurrentReportClass();
     if (!cls.library)
         return REPerrNoReport;
     PRIsettings& settings = PRIthreadSettings();
@@ -117,7 +119,7 @@ void restoreGlobalJob(const RECREF&, qcontext*, intptr_t saved, intptr_t, const 
 int useClassPageSetup(RECREF& ctx, qcontext& context)
 {
     setFlag(context, false);
-    CLASSREF& cls = REPcurrentReportClass();
+    const CLASSREF cls = REPcurrentReportClass();
     if (!cls.library)
         return 0;
     int error = 0;
@@ -175,23 +177,25 @@ std::string REPparamText(seqnrec& line, RECREF& ctx, int& error)
     return a == std::string::npos ? std::string() : text.substr(a, b - a + 1);
 }
 
-CLASSREF& REPcurrentReportClass()
+// The context's record holds it, so that the notation's current report is the same class and a
+// library that closes takes it away.
+CLASSREF REPcurrentReportClass()
 {
-    static CLASSREF current;
-    return current;
+    if (qthreadrec* record = THRVrecord())
+        return CLASSREF{static_cast<tqappfile*>(record->reportClass.library), record->reportClass.classNumber};
+    return PRIthreadState().reportClass;
 }
 
-repprintparams& REPthreadParams()
-{
-    static repprintparams params;
-    return params;
-}
+repprintparams& REPthreadParams() { return PRIthreadState().report; }
 
 // Naming a report class starts its print parameters afresh from the settings kept with the class;
 // the commands after it change them for the run.
 void REPsetCurrentReportClass(const CLASSREF& cls)
 {
-    REPcurrentReportClass() = cls;
+    if (qthreadrec* record = THRVrecord())
+        THRVsetReportClass(record, THRVclassRef{cls.library, cls.number});
+    else
+        PRIthreadState().reportClass = cls;
     repprintparams& p = REPthreadParams();
     const bool horizontal = p.horizontalPages, fromPaper = p.bodyFromPaper;
     p = repprintparams();

@@ -16,8 +16,9 @@ int REPcommand(seqnrec& line, RECREF& ctx, qcontext& context);
 // Commands 209 to 215 and 1830: margins, column width, row spacing, record copies, columns.
 int REPsettingsCommand(seqnrec& line, RECREF& ctx, qcontext& context);
 
-// The report class the commands work on, and the parameters the next run copies.
-CLASSREF& REPcurrentReportClass();
+// The report class the commands work on (the context's current report class), and the
+// parameters the next run copies: the running context's own (print/threadprint.h).
+CLASSREF REPcurrentReportClass();
 repprintparams& REPthreadParams();
 // Makes a report class the current one, its print parameters filled from the class's settings.
 void REPsetCurrentReportClass(const CLASSREF& cls);

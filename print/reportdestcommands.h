@@ -70,7 +70,8 @@ str255& REPdocumentName();
 int PRIdestinationDialog(PRIsettings& settings, bool parametersOnly, bool& ok);
 // The destination dialog on the thread's settings: the error in the high byte, the OK flag in the low.
 int PRIdestinationCommand();
-// The page setup dialog on a job (none: the global job): 0 or the error, with whether it changed.
-int PRIpageSetupCommand(PRIjob* job, bool& changed);
+// The printer setup dialog on a job (none: the global job, the default printer settings): 0 or
+// the error, with whether the user confirmed a change.
+int PRIsetupDialog(PRIjob* job, bool& changed);
 
 void REPregisterDestinationCommands();

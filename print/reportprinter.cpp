@@ -191,24 +191,23 @@ int REPsortLevelOfSection(int type)
 
 // ---- the class scan ----
 
-void repprintobj::collectRef(const FVALREF& ref)
-{
-    if (ref.isNull())
-        return;
-    for (const repvalue& v : values)
-        if (v.ref.equals(ref, false))
-            return;
-    values.emplace_back();
-    values.back().ref = ref;
-}
-
 // A subtotal section prints while the variables hold the group's last record, so whatever its
 // calculations read must be swapped too, not only the data names. Hash variables are left out:
 // the run keeps its record counter itself.
-void repprintobj::collectCalculationRefs(const repfield& f, int form)
+void repprintobj::REPcollectRefs(const FVALREF* ref, const repfield* calculation, int form)
 {
-    if (f.calculation.empty())
+    if (ref && !ref->isNull()) {
+        bool known = false;
+        for (const repvalue& v : values)
+            known = known || v.ref.equals(*ref, false);
+        if (!known) {
+            values.emplace_back();
+            values.back().ref = *ref;
+        }
+    }
+    if (!calculation || calculation->calculation.empty())
         return;
+    const repfield& f = *calculation;
     const RECREF& ctx = f.levelled ? f.context : data->context;
     const auto* s = reinterpret_cast<const std::uint8_t*>(f.calculation.data());
     const auto n = std::int32_t(f.calculation.size());
@@ -231,7 +230,7 @@ void repprintobj::collectCalculationRefs(const repfield& f, int form)
             if (!ref.readTokens(ctx, s, p, next) || next <= p)
                 break;
             if (ref.getKind() != REFkindHash && holdsPlainValue(*data, ref))
-                collectRef(ref);
+                REPcollectRefs(&ref, nullptr, 0);
             p = next;
         }
         p = end;
@@ -322,20 +321,18 @@ int repprintobj::scanClass()
         }
         if (f.kind == REPkindData && f.totalled() && f.hasDataName) {
             addAccumulator(f.dataName);
-            collectRef(f.dataName);
+            REPcollectRefs(&f.dataName, nullptr, 0);
         }
         if (!isSubtotalOrTotals(current))
             continue;
         const bool dataKind = f.kind == REPkindData || f.kind == REPkindPicture || f.kind == REPkindComponent;
         if (dataKind && !f.flag(REPflagNotInSubtotals)) {
-            if (f.hasDataName)
-                collectRef(f.dataName);
             const bool whole = f.flag(REPflagCalculated) || f.kind != REPkindData;
-            collectCalculationRefs(f, whole ? REPcalcWhole : REPcalcText);
+            REPcollectRefs(f.hasDataName ? &f.dataName : nullptr, &f, whole ? REPcalcWhole : REPcalcText);
         } else if (f.kind == REPkindTextObject) {
-            collectCalculationRefs(f, REPcalcFlaggedText);
+            REPcollectRefs(nullptr, &f, REPcalcFlaggedText);
         } else if (f.kind == REPkindTextField) {
-            collectCalculationRefs(f, f.flag(REPflagCalculated) ? REPcalcWhole : REPcalcText);
+            REPcollectRefs(nullptr, &f, f.flag(REPflagCalculated) ? REPcalcWhole : REPcalcText);
         }
     }
     // Missing subtotal sections print the next outer section that exists (at last the totals).
@@ -350,7 +347,7 @@ int repprintobj::scanClass()
         for (int n = params.sortCount; n >= 1; --n)
             if (params.sort[n].subtotals) {
                 accumLevel[23 - n] = nextAccumLevel++;
-                collectRef(params.sort[n].ref);
+                REPcollectRefs(&params.sort[n].ref, nullptr, 0);
             }
         accumLevel[REPsecTotals] = nextAccumLevel++;
         for (repaccumcolumn& c : accumulators)

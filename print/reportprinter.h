@@ -294,10 +294,10 @@ private:
     // the global job.
     void initPageSetup();
     void takePageSetup(std::unique_ptr<PRIjob> job);
-    void collectRef(const FVALREF& ref);
     void takeLibraryDates();
-    // The variables and columns a stored calculation of a field reads (of the given form).
-    void collectCalculationRefs(const repfield& f, int form);
+    // Adds a reference (when given) to the values the run swaps at breaks, once, and then the
+    // variables and columns that the field's stored calculation (of the given form) reads.
+    void REPcollectRefs(const FVALREF* ref, const repfield* calculation, int form);
     void addAccumulator(const FVALREF& ref);
     void measureLines();
     bool aggregateOf(const FVALREF* ref, int kind, int section, fldval& out);

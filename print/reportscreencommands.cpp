@@ -137,7 +137,7 @@ int PRIdestinationCommand()
     return ok ? 1 : 0;
 }
 
-int PRIpageSetupCommand(PRIjob* job, bool& changed)
+int PRIsetupDialog(PRIjob* job, bool& changed)
 {
     changed = false;
     if (int e = PRIgetJob())
@@ -171,7 +171,7 @@ int REPdialogCommand(seqnrec& line, RECREF&, qcontext& context)
     }
     case REPcmdPromptPageSetup: {
         bool changed = false;
-        const int e = PRIpageSetupCommand(nullptr, changed);
+        const int e = PRIsetupDialog(nullptr, changed);
         setFlag(context, e == 0 && changed);
         return e;
     }

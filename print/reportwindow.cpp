@@ -23,6 +23,7 @@
 #include "platform/xwnd.h"
 #include "print/destinationscreen.h"
 #include "print/document.h"
+#include "print/printapi.h"
 #include "print/prinums.h"
 
 namespace {
@@ -60,6 +61,12 @@ std::string textOf(int number)
     return std::string(reinterpret_cast<const char*>(t.chars()), std::size_t(t.length()));
 }
 
+// Ctrl+C: the window's copy command.
+bool isCopyKey(const qkey& key)
+{
+    return key.isCharacter() && key.isCtrl() && !key.isAlt() && (key.getChar() == 'c' || key.getChar() == 'C');
+}
+
 }  // namespace
 
 // The drawing area: what the destination shows.
@@ -76,6 +83,8 @@ public:
     {
         if (key.isVirtual() && window_.pageKey(KEYvcharToVirtual(key.getVChar())))
             return true;
+        if (isCopyKey(key))
+            return window_.command(REPwinCmdCopy);
         return fldbasic::keyEvent(win, message, key, flag);
     }
 
@@ -120,6 +129,8 @@ bool fldreportwindow::keyEvent(os::Win win, uint32_t message, const qkey& key, b
 {
     if (key.isVirtual() && pageKey(KEYvcharToVirtual(key.getVChar())))
         return true;
+    if (isCopyKey(key))
+        return command(REPwinCmdCopy);
     return fldDialogWindow::keyEvent(win, message, key, flag);
 }
 
@@ -135,6 +146,10 @@ bool fldreportwindow::command(int code)
     case REPwinCmdPrintPage: PRIwindowCommand(document, d, PRIcmdPrintPage, d->currentPage()); return true;
     case REPwinCmdPreview: PRIwindowCommand(document, d, PRIcmdPreview, d->currentPage()); return true;
     case REPwinCmdSaveAs: PRIwindowCommand(document, d, PRIcmdSaveAsPrintFile, 0); return true;
+    case REPwinCmdCopy:
+        if (int e = PRIOUTcopyPageToClipboard(*d))
+            PRIreportError(e);
+        return true;
     default: return false;
     }
 }

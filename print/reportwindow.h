@@ -33,7 +33,15 @@ enum : std::int32_t {
     REPwinPages = 100,
 };
 // Commands of the report window (its buttons send these to the document).
-enum : int { REPwinCmdPrintPage = 1, REPwinCmdPrint = 2, REPwinCmdPreview = 3, REPwinCmdZoom = 5, REPwinCmdSaveAs = 6 };
+// The copy command puts the shown page on the clipboard.
+enum : int {
+    REPwinCmdPrintPage = 1,
+    REPwinCmdPrint = 2,
+    REPwinCmdPreview = 3,
+    REPwinCmdCopy = 4,
+    REPwinCmdZoom = 5,
+    REPwinCmdSaveAs = 6,
+};
 inline constexpr int REPtextScreenTitle = 18500;
 inline constexpr int REPtextPreviewTitle = 18501;
 inline constexpr int REPtextPageStatus = 24959;

@@ -70,7 +70,7 @@ bool reportPageSetup(qpropedit& record)
         return false;
     }
     bool changed = false;
-    if (int e = PRIpageSetupCommand(job.get(), changed)) {
+    if (int e = PRIsetupDialog(job.get(), changed)) {
         PRIreportError(e);
         return false;
     }
@@ -112,7 +112,7 @@ intptr_t POPpageSetupAction(qpropedit& record)
     bool confirmed = false;
     if (inspectedPreferences(record)) {
         bool changed = false;
-        if (int e = PRIpageSetupCommand(nullptr, changed))
+        if (int e = PRIsetupDialog(nullptr, changed))
             PRIreportError(e);
         else if (changed) {
             FLDbroadcast(notePrinterChanged, 0, 0);

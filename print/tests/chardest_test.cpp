@@ -174,7 +174,7 @@ TEST_F(CharDestination, PortOutputSettingsReachTheLine)
     EXPECT_EQ(PRDunprepare(PRIdestPort), 0);
     port.value2 = 12345;  // no rate a line can take
     EXPECT_NE(PRDprepare(PRIdestPort), 0);
-    port = PRIportSettings{};
+    PRIOUTportDefaults(port);
     ::close(master);
 }
 
@@ -198,6 +198,25 @@ TEST(PortNames, PortOutputSettingsAsABlock)
     EXPECT_TRUE((d.flags & PORTflagOutxCtsFlow) && (d.flags & PORTflagOutxDsrFlow));
     EXPECT_EQ(d.dtrControl(), PORTcontrolHandshake);
     EXPECT_EQ(d.rtsControl(), PORTcontrolHandshake);
+}
+
+// New settings take the port defaults: 9600 baud, hardware handshake, no parity, 8 data bits,
+// one stop bit, no profile.
+TEST(PortNames, NewSettingsGiveTheDefaultLine)
+{
+    PRIsettings s;
+    s.port.value2 = 300;
+    s.port.text2.set("a profile", STRtagOs);
+    PRIsettingsDefaults(s);
+    EXPECT_EQ(s.port.value2, 9600);
+    EXPECT_EQ(s.port.text2.length(), 0);
+    const PORTdcb d = PRIportBlock(s.port);
+    EXPECT_EQ(d.baudRate, 9600u);
+    EXPECT_EQ(d.byteSize, 8);
+    EXPECT_EQ(d.parity, PORTparityNone);
+    EXPECT_EQ(d.stopBits, PORTstopOne);
+    EXPECT_TRUE((d.flags & PORTflagOutxCtsFlow) && (d.flags & PORTflagOutxDsrFlow));
+    EXPECT_EQ(d.flags & (PORTflagOutX | PORTflagInX | PORTflagParity), 0u);
 }
 
 TEST(PortNames, ListedNamesAndDevicePathsAreKnownOthersAreNot)

@@ -150,7 +150,7 @@ TEST_F(PrintDialogs, EscapeLeavesTheSettingsAndNobodyToAnswerIsACancel)
     ASSERT_EQ(PRIdestinationDialog(s, false, ok), 0);
     EXPECT_FALSE(ok);
     bool changed = true;
-    EXPECT_EQ(PRIpageSetupCommand(nullptr, changed), 0);
+    EXPECT_EQ(PRIsetupDialog(nullptr, changed), 0);
     EXPECT_FALSE(changed);
 }
 
@@ -173,7 +173,7 @@ TEST_F(PrintDialogs, ThePageSetupTakesTheOrientationAndCopies)
         press(d, os::vk::enter);
     });
     bool changed = false;
-    ASSERT_EQ(PRIpageSetupCommand(nullptr, changed), 0);
+    ASSERT_EQ(PRIsetupDialog(nullptr, changed), 0);
     EXPECT_TRUE(changed);
     EXPECT_EQ(job->orientation, 2);
     EXPECT_EQ(job->copies, 3);
@@ -203,7 +203,7 @@ TEST_F(PrintDialogs, ThePageSetupListsThePrintersAndTheirPapers)
         press(d, os::vk::enter);
     });
     bool changed = false;
-    ASSERT_EQ(PRIpageSetupCommand(nullptr, changed), 0);
+    ASSERT_EQ(PRIsetupDialog(nullptr, changed), 0);
     EXPECT_TRUE(changed);
     ASSERT_EQ(printers.size(), 1u);
     EXPECT_EQ(printers[0], printtest::PrintServer::printer);

@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "core/clipboard.h"
 #include "core/locale.h"
+#include "core/keys.h"
 #include "datafile/threadctx.h"
 #include "exec/context.h"
 #include "fields/repscreenfield.h"
@@ -29,12 +31,16 @@
 #include "os/update.h"
 #include "os/window.h"
 #include "platform/gdicolours.h"
+#include "platform/gdipixmap.h"
+#include "platform/sharedpict.h"
 #include "platform/xwnd.h"
 #include "print/destination.h"
 #include "print/destinationscreen.h"
 #include "print/printapi.h"
+#include "print/printobjects.h"
 #include "print/prinums.h"
 #include "print/textprint.h"
+#include "print/units.h"
 #include "print/tests/document_support.h"
 
 namespace {
@@ -241,6 +247,79 @@ TEST_F(ReportWindow, TheScreenStacksItsPagesAndScrolls)
     XWNDfreePending();
     EXPECT_EQ(XWNDfindById(int32_t(REPwindowScreen)), nullptr);
     EXPECT_EQ(d->destinations.size(), kept - 1);
+}
+
+// The clipboard's text, or "<none>".
+std::string clipboardText()
+{
+    handle h;
+    if (CLIPget(CLIPtypeText, h) != 0)
+        return "<none>";
+    return std::string(reinterpret_cast<const char*>(h.data()), std::size_t(h.length()));
+}
+
+TEST_F(ReportWindow, TheShownPageCopiesToTheClipboardAsItsPictureAndItsTexts)
+{
+    keeps = true;
+    PRIdocument* d = open();
+    ASSERT_TRUE(d);
+    PRIpagePos pos;
+    PRIdocPageGeometry(*d, pos);
+    const std::int32_t h = pos.region.bottom + 1;
+    // Page 1: two texts on one line and one below; page 2: a line only, no text.
+    fldvalbuf a, b, c;
+    PRIobject o1 = DocumentTest::text(a, "Name", 10000, 10000, 40000, 20000);
+    PRIobject o2 = DocumentTest::text(b, "Total", 50000, 10000, 90000, 20000);
+    PRIobject o3 = DocumentTest::text(c, "Smith", 10000, 30000, 40000, 40000);
+    for (PRIobject* o : {&o1, &o2, &o3})
+        ASSERT_EQ(PRIaddObject(d, *o), 0);
+    PRIobject line;
+    line.kind = PRIkindLine;
+    line.position = PRIposition{};
+    line.position.left = 10000;
+    line.position.top = h + 10000;
+    line.position.right = 90000;
+    line.position.bottom = h + 10000;
+    ASSERT_EQ(PRIaddObject(d, line), 0);
+    ASSERT_EQ(PRIendDocument(d), 0);
+    PRIsettings s = settingsFor(PRDpreview);
+    ASSERT_EQ(PRIoutputDocument(d, s), 0);
+    xwnd* o = XWNDfindById(int32_t(REPwindowPreview));
+    ASSERT_NE(o, nullptr);
+    auto* w = dynamic_cast<fldreportwindow*>(o->rootField);
+    ASSERT_TRUE(w && w->destination);
+
+    // Ctrl+C in the window copies page 1: its texts in reading order and its picture.
+    CLIPputData(CLIPtypeText, "before", 6, true);
+    EXPECT_TRUE(w->keyEvent(o->window, 0, qkey::qkeyChar('c', false, false, true), false));
+    // (The clipboard reads text back with the program's own line end.)
+    EXPECT_EQ(clipboardText(), "Name\tTotal\rSmith\r");
+    handle picture;
+    ASSERT_EQ(CLIPget(CLIPtypePicture, picture), 0);
+    {
+        // The picture is the whole page at the screen's resolution.
+        GDIpixmapOwner page(GDIHPIXMAPfromSharedPicture(picture.data(), std::int32_t(picture.length())));
+        ASSERT_NE(page.pix, nullptr) << "the page's picture is on the clipboard with the text";
+        HPIXMAPinfo info;
+        GDIgetHPIXMAPinfo(page.pix, &info);
+        EXPECT_EQ(std::int32_t(info.width), PRIscreenMicronsToPixels(pos.paper.right - pos.paper.left + 1, false));
+        EXPECT_EQ(std::int32_t(info.height), PRIscreenMicronsToPixels(pos.paper.bottom - pos.paper.top + 1, true));
+    }
+
+    // Page 2 has no text: only its picture goes, and the text from before is gone.
+    w->pageKey(os::vk::next);
+    ASSERT_EQ(w->destination->shownPage(), 2);
+    EXPECT_TRUE(w->command(REPwinCmdCopy));
+    EXPECT_EQ(clipboardText(), "<none>");
+    EXPECT_TRUE(CLIPhasData(CLIPtypePicture));
+
+    XWNDclose(o, 1, 0);
+    XWNDfreePending();
+    // Nothing shown: nothing to copy, and the clipboard stays as it was.
+    prioutscreen hidden(PRDpreview);
+    CLIPputData(CLIPtypeText, "kept", 4, true);
+    EXPECT_EQ(PRIOUTcopyPageToClipboard(hidden), 0);
+    EXPECT_EQ(clipboardText(), "kept");
 }
 
 TEST_F(ReportWindow, CommandsWithoutAWindowDestinationAnswerSeven)
