@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "guilib/gdi.h"
 #include "guilib/library.h"
 #include "guilib/strings32.h"
 
