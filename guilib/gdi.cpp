@@ -64,7 +64,7 @@ os::Handle stockAt(int index) { return index >= 0 && index < GDIstockCount ? lay
 
 }  // namespace
 
-void GDI_init(void* appData, GUImodule module, void* screenWindow, GDIpictureCallback callback)
+void GDI_init(void* appData, GUImodule module, GUIwindow screenWindow, GDIpictureCallback callback)
 {
     if (layer.startCount++ > 0)
         return;

@@ -29,12 +29,14 @@ inline constexpr int GDIstockCount = 10;
 
 // appData is kept and never read; module holds the library's resources; screenWindow is the
 // window whose client area counts as the screen.
-void GDI_init(void* appData, GUImodule module, void* screenWindow, GDIpictureCallback callback);
+void GDI_init(void* appData, GUImodule module, GUIwindow screenWindow, GDIpictureCallback callback);
 void GDI_term();
 // Whether the system is of window version 4 or later (it always is here).
 bool GDIisVersion4();
 
 os::Dc* GDIgetTempDC();
+// The memory context the layer measures resolution with (null before start-up).
+os::Dc* GDI_memoryDc();
 // A new memory context like the layer's own; oldPalette is left as it is (no palette mode).
 void GDIcreateScreenDC(os::Dc*& dc, os::Handle& oldPalette);
 void GDIdeleteScreenDC(os::Dc* dc, os::Handle oldPalette);
@@ -60,7 +62,7 @@ struct GDIlayerState {
     std::int32_t startCount = 0;
     void* appData = nullptr;
     GUImodule module = nullptr;
-    void* screenWindow = nullptr;
+    GUIwindow screenWindow = 0;
     GDIpictureCallback pictureCallback = nullptr;
     int screenDepth = 0;
     bool version4 = false;

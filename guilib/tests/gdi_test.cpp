@@ -33,7 +33,7 @@ std::string nameOf(std::int16_t number)
 // The drawing layer started for one test and ended after it.
 struct Started : ::testing::Test {
     int module = 0;
-    void SetUp() override { GDI_init(nullptr, &module, nullptr, nullptr); }
+    void SetUp() override { GDI_init(nullptr, &module, 0, nullptr); }
     void TearDown() override { GDI_term(); }
 };
 
@@ -53,12 +53,12 @@ TEST(GdiLayer, StartsNestAndTheLastEndFreesEverything)
     GDI_term();  // not started: nothing
     EXPECT_EQ(GDIlayer().startCount, 0);
     int a = 0, b = 0;
-    GDI_init(nullptr, &a, nullptr, nullptr);
+    GDI_init(nullptr, &a, 0, nullptr);
     os::Handle brush = GDIgetStockBrush(0);
     os::Handle pattern = GDIpatternBitmap(31);
     ASSERT_NE(brush, 0u);
     ASSERT_NE(GDIgetTempDC(), nullptr);
-    GDI_init(nullptr, &b, nullptr, nullptr);  // only counts
+    GDI_init(nullptr, &b, 0, nullptr);  // only counts
     EXPECT_EQ(GDIlayer().module, &a);
     EXPECT_EQ(GDIgetStockBrush(0), brush);
     GDI_term();
