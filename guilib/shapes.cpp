@@ -77,8 +77,9 @@ void patternedFrame(os::Dc& dc, const os::Region& outer, const os::Region& inner
     dc.selectClip(&clip);
     std::uint8_t rows[8];
     std::uint8_t mask = dotMask(pen.kind);
+    // Each row the mask turned one place further: the dots run along vertical edges as well.
     for (int i = 0; i < 8; ++i)
-        rows[i] = std::uint8_t(~(i % 2 == 0 ? mask : std::uint8_t(mask >> 1 | mask << 7)));
+        rows[i] = std::uint8_t(~std::uint8_t(mask >> i | mask << (8 - i)));
     os::Handle brush = os::createPatternBrush8x8(rows);
     os::Color text = dc.setTextColor(pen.info.color);
     os::Region dev = outer;
