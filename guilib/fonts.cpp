@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "guilib/charconv.h"
+#include "guilib/colours.h"
+#include "guilib/gdi.h"
 
 namespace klpw {
 
@@ -305,6 +307,171 @@ os::Handle GDIcreateFont(const qfnt* font, std::uint8_t style) { return cachedFo
 os::Handle GDIcreateDcFont(const qfnt* font, std::uint8_t style, os::Dc* dc)
 {
     return cachedFont(keyOf(font, style, dc));
+}
+
+os::Handle GDIcreateFont(const qfnt* font, std::uint8_t style, eThemeTextMode) { return GDIcreateFont(font, style); }
+
+os::Handle GDIcreateDcFont(const qfnt* font, std::uint8_t style, os::Dc* dc, eThemeTextMode)
+{
+    return GDIcreateDcFont(font, style, dc);
+}
+
+namespace {
+
+constexpr std::uint8_t largestSize = 72, snapSize = 60;
+constexpr std::uint8_t outlineBit = 4;  // of the measured pitch and family: an outline font
+
+os::TextMetrics measureIn(os::Dc& dc, const qfnt* font, std::uint8_t style)
+{
+    os::TextMetrics tm;
+    os::Handle h = GDIcreateFont(font, style);
+    os::Handle old = dc.selectObject(h);
+    dc.textMetrics(tm);
+    if (old)
+        dc.selectObject(old);
+    GDIdeleteObject(h);
+    return tm;
+}
+
+os::TextMetrics measure(const qfnt* font, std::uint8_t style)
+{
+    os::Dc* dc = GDI_memoryDc();
+    if (dc)
+        return measureIn(*dc, font, style);
+    auto own = os::Dc::memory();
+    return measureIn(*own, font, style);
+}
+
+std::int32_t extraPixels(const os::Dc& dc, std::int32_t extra) { return dc.dpiY() * extra / pointsPerInch; }
+
+std::int32_t partOf(const os::TextMetrics& tm, eGDIfontPart part)
+{
+    switch (part) {
+    case eGDIfontAscent: return tm.ascent;
+    case eGDIfontDescent: return tm.descent;
+    case eGDIfontExternalLeading: return tm.externalLeading;
+    case eGDIfontHeight: return tm.ascent + tm.descent;
+    case eGDIfontLineHeight: return tm.ascent + tm.descent + tm.externalLeading;
+    case eGDIfontWidestChar: return tm.maxCharWidth;
+    default: return 0;
+    }
+}
+
+std::int32_t heightAt(const qfnt* font, std::int16_t size)
+{
+    qfnt f = *font;
+    GDIfontSetSize(&f, size);
+    return measure(&f, 0).height;
+}
+
+}  // namespace
+
+std::int32_t GDIfontHeight(const qfnt* font)
+{
+    if (!font)
+        return 0;
+    os::Dc* dc = GDI_memoryDc();
+    std::int32_t extra = GDIfontGetExtra(font);
+    return measure(font, 0).height + (dc ? extraPixels(*dc, extra) : extra * defaultDpi / pointsPerInch);
+}
+
+std::int32_t GDIfontHeightTS(const qfnt* font)
+{
+    if (!font)
+        return 0;
+    auto own = os::Dc::memory();
+    return measureIn(*own, font, 0).height + extraPixels(*own, GDIfontGetExtra(font));
+}
+
+std::int32_t GDIfontHeight(os::Dc* dc, std::int16_t extra)
+{
+    if (!dc)
+        return 0;
+    os::TextMetrics tm;
+    dc->textMetrics(tm);
+    return tm.height + (extra ? extraPixels(*dc, extra) : 0);
+}
+
+std::int32_t GDIfontPart(os::Dc* dc, eGDIfontPart part)
+{
+    os::TextMetrics tm;
+    if (!dc || !dc->textMetrics(tm))
+        return 0;
+    return partOf(tm, part);
+}
+
+std::int32_t GDIfontPart(const qfnt* font, std::uint8_t style, eGDIfontPart part)
+{
+    return font ? partOf(measure(font, style), part) : 0;
+}
+
+bool GDIfontIsTrueType(const qfnt* font, std::uint8_t)
+{
+    return font && (measure(font, 0).pitchAndFamily & outlineBit) != 0;
+}
+
+bool GDIfontIsTrueType(os::Dc* dc, std::uint8_t)
+{
+    os::TextMetrics tm;
+    return dc && dc->textMetrics(tm) && (tm.pitchAndFamily & outlineBit) != 0;
+}
+
+bool GDIfontIsReal(const qfnt* font)
+{
+    if (!font)
+        return false;
+    if (GDIfontIsTrueType(font, 0))
+        return true;
+    std::int16_t size = GDIfontGetSize(font);
+    if (size <= 1)
+        return false;
+    return heightAt(font, size) != heightAt(font, std::int16_t(size - 1));
+}
+
+bool GDIfontIsReal(os::Dc*) { return true; }
+
+bool GDIfontDecSize(qfnt* font)
+{
+    if (!font)
+        return false;
+    std::int16_t size = GDIfontGetSize(font);
+    if (size <= 1)
+        return false;
+    if (size == largestSize) {
+        GDIfontSetSize(font, snapSize);
+        return true;
+    }
+    bool trueType = GDIfontIsTrueType(font, 0);
+    std::int32_t was = trueType ? 0 : heightAt(font, size);
+    GDIfontSetSize(font, --size);
+    while (!trueType && heightAt(font, size) == was) {
+        if (size <= 1)
+            return false;
+        GDIfontSetSize(font, --size);
+    }
+    return true;
+}
+
+bool GDIfontIncSize(qfnt* font)
+{
+    if (!font)
+        return false;
+    std::int16_t size = GDIfontGetSize(font);
+    if (size > largestSize - 1)
+        return false;
+    if (size >= snapSize) {
+        GDIfontSetSize(font, largestSize);
+        return true;
+    }
+    bool trueType = GDIfontIsTrueType(font, 0);
+    std::int32_t was = trueType ? 0 : heightAt(font, size);
+    GDIfontSetSize(font, ++size);
+    while (!trueType && heightAt(font, size) == was) {
+        if (size > snapSize)
+            return false;
+        GDIfontSetSize(font, ++size);
+    }
+    return true;
 }
 
 GDIfontCacheCounts GDIfontCacheState() { return {countOf(cache.inUse), countOf(cache.free)}; }

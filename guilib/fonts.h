@@ -64,6 +64,36 @@ os::Handle GDIcreateDcFont(const qfnt* font, std::uint8_t style, os::Dc* dc);
 // What the system is asked for: the font the record and style describe, made outside the cache.
 os::FontSpec GDIfontSpec(const qfnt* font, std::uint8_t style, const os::Dc* dc);
 
+// Accepted by the theme overloads; it changes nothing.
+enum eThemeTextMode : int { eThemeTextNone = 0 };
+os::Handle GDIcreateFont(const qfnt* font, std::uint8_t style, eThemeTextMode mode);
+os::Handle GDIcreateDcFont(const qfnt* font, std::uint8_t style, os::Dc* dc, eThemeTextMode mode);
+
+// Parts of a font's measure.
+enum eGDIfontPart : int {
+    eGDIfontAscent = 0,
+    eGDIfontDescent = 1,
+    eGDIfontExternalLeading = 2,
+    eGDIfontHeight = 3,      // ascent + descent
+    eGDIfontLineHeight = 4,  // ascent + descent + external leading
+    eGDIfontWidestChar = 5,
+};
+
+// Fonts are measured in the layer's memory context (the TS forms in one of their own, from any
+// thread). Heights include the extra leading in pixels.
+std::int32_t GDIfontHeight(const qfnt* font);
+std::int32_t GDIfontHeightTS(const qfnt* font);
+std::int32_t GDIfontHeight(os::Dc* dc, std::int16_t extra);
+std::int32_t GDIfontPart(os::Dc* dc, eGDIfontPart part);
+std::int32_t GDIfontPart(const qfnt* font, std::uint8_t style, eGDIfontPart part);
+bool GDIfontIsTrueType(const qfnt* font, std::uint8_t unused);
+bool GDIfontIsTrueType(os::Dc* dc, std::uint8_t unused);
+bool GDIfontIsReal(const qfnt* font);
+bool GDIfontIsReal(os::Dc* dc);
+// One size down or up to the next that looks different; false when there is none.
+bool GDIfontDecSize(qfnt* font);
+bool GDIfontIncSize(qfnt* font);
+
 // What the cache holds (for tests): the entries in use and free, and a font's use count (0 when
 // it is not in use in the cache).
 struct GDIfontCacheCounts {

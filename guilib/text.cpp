@@ -464,9 +464,56 @@ private:
 
 }  // namespace
 
-std::int32_t GDItextWidthDC(os::Dc* dc, const qchar* text, std::int32_t count)
+std::int32_t GDItextWidth(os::Dc* dc, const qchar* text, std::int32_t count)
 {
     return dc ? widthOf(*dc, codePoints(text, count)) : 0;
+}
+
+std::int32_t GDIcharWidth(os::Dc* dc, qchar ch) { return GDItextWidth(dc, &ch, 1); }
+
+namespace {
+
+std::int32_t widthIn(os::Dc& dc, const qchar* text, std::int32_t count, const GDItextSpecStruct* spec)
+{
+    if (!spec)
+        return 0;
+    os::Handle font = GDIcreateFont(&spec->font, spec->style);
+    os::Handle old = dc.selectObject(font);
+    std::int32_t w = widthOf(dc, codePoints(text, count));
+    if (old)
+        dc.selectObject(old);
+    GDIdeleteObject(font);
+    return w;
+}
+
+}  // namespace
+
+std::int32_t GDItextWidth(const qchar* text, std::int32_t count, const GDItextSpecStruct* spec)
+{
+    if (os::Dc* dc = GDI_memoryDc())
+        return widthIn(*dc, text, count, spec);
+    return GDItextWidthTS(text, count, spec);
+}
+
+std::int32_t GDIcharWidth(qchar ch, const GDItextSpecStruct* spec) { return GDItextWidth(&ch, 1, spec); }
+
+std::int32_t GDItextWidthTS(const qchar* text, std::int32_t count, const GDItextSpecStruct* spec)
+{
+    auto own = os::Dc::memory();
+    return widthIn(*own, text, count, spec);
+}
+
+void GDIdrawText(os::Dc* dc, const qchar* text, std::int32_t count)
+{
+    if (!dc)
+        return;
+    os::Point at = dc->currentPosition();
+    std::u32string run = codePoints(text, count);
+    if (GDIisOptionClick()) {
+        handToOptionClick(dc, at.x, at.y, run);
+        return;
+    }
+    drawRun(*dc, at.x, at.y, run, false);
 }
 
 void GDIdrawText(os::Dc* dc, std::int32_t x, std::int32_t y, const qchar* text, std::int16_t count, qjst jst)

@@ -85,7 +85,14 @@ void GDIuseStyledTextColors(bool on);
 void GDIhiliteTextStart(os::Dc* dc, const qrect* r, std::int32_t unused);
 void GDIhiliteTextStartEx(os::Dc* dc, const qrect* r, std::int32_t unused, std::uint32_t textColour);
 
-// The width of a run in the context's selected font.
-std::int32_t GDItextWidthDC(os::Dc* dc, const qchar* text, std::int32_t count);
+// Widths in the context's selected font, or in the specification's font and style (measured in
+// the layer's memory context; the TS form in one of its own, from any thread).
+std::int32_t GDItextWidth(os::Dc* dc, const qchar* text, std::int32_t count);
+std::int32_t GDIcharWidth(os::Dc* dc, qchar ch);
+std::int32_t GDItextWidth(const qchar* text, std::int32_t count, const GDItextSpecStruct* spec);
+std::int32_t GDIcharWidth(qchar ch, const GDItextSpecStruct* spec);
+std::int32_t GDItextWidthTS(const qchar* text, std::int32_t count, const GDItextSpecStruct* spec);
+// Draws at the current position; in option-click mode hands the text over with that position.
+void GDIdrawText(os::Dc* dc, const qchar* text, std::int32_t count);
 
 }  // namespace klpw

@@ -63,7 +63,7 @@ struct Text : ::testing::Test {
     std::int32_t width(const std::u32string& s)
     {
         auto c = chars(s);
-        return GDItextWidthDC(dc.get(), c.data(), std::int32_t(c.size()));
+        return GDItextWidth(dc.get(), c.data(), std::int32_t(c.size()));
     }
     int darkPixels() const
     {
