@@ -81,6 +81,8 @@ os::Handle GDIcreatePen(std::int32_t width, std::uint32_t colour, std::uint16_t 
     return pen;
 }
 
+os::Handle GDIcreatePen(const qpen* pen) { return pen ? GDIcreatePen(pen->width, pen->colour, pen->kind) : 0; }
+
 os::Handle GDIcreateBrush(std::uint16_t pattern)
 {
     os::Handle bmp = GDIpatternBitmap(pattern);

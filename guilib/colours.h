@@ -29,7 +29,14 @@ void GDIupdateColorTable();
 // The colour for the system: an RGB value marked palette-relative, a table entry as it stands.
 std::uint32_t GDIgetRealColor(std::uint32_t colour);
 
+struct qpen {
+    std::int32_t width = 1;
+    std::uint16_t kind = 0;
+    std::uint32_t colour = 0;
+};
+
 os::Handle GDIcreatePen(std::int32_t width, std::uint32_t colour, std::uint16_t kind);
+os::Handle GDIcreatePen(const qpen* pen);
 // A pattern brush of the drawing layer's stock pattern bitmap number pattern.
 os::Handle GDIcreateBrush(std::uint16_t pattern);
 // Nothing for 0; pens and brushes are deleted; any other object goes back to the font cache.
