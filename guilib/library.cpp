@@ -10,6 +10,7 @@
 #include "guilib/charconv.h"
 #include "guilib/colours.h"
 #include "guilib/gdi.h"
+#include "guilib/wndproc.h"
 #include "os/display.h"
 #include "os/dynlib.h"
 #include "os/objects.h"
@@ -30,11 +31,6 @@ constexpr std::uint32_t borderColours[WNDborderPenCount] = {0x00FFFFFF, 0x800000
 constexpr char versionLine[] = "VER 6 6 " ZV_KLPW_VERSION;
 
 WNDlayerState windowLayer;
-
-std::intptr_t WNDgenericProc(os::Win win, std::uint32_t id, std::uintptr_t wp, std::intptr_t lp)
-{
-    return os::winDefProc(win, id, wp, lp);
-}
 
 void deletePens()
 {
