@@ -1,11 +1,16 @@
 // guilib/wndproc: see wndproc.h.
 //
 // Not here yet: the border inset of WM_NCCALCSIZE and the non-client painting (borders), the
-// transparent repaint of siblings, the pending layout work of WM_WINDOWPOSCHANGED, sizing-border
-// drags and dropped files; those messages take the system's default handling.
+// transparent repaint of siblings, the pending layout work of WM_WINDOWPOSCHANGED and sizing-border
+// drags; those messages take the system's default handling.
 #include "guilib/wndproc.h"
 
+#include <string>
+#include <vector>
+
+#include "guilib/charconv.h"
 #include "os/caret.h"
+#include "os/drop.h"
 #include "os/display.h"
 #include "os/input.h"
 #include "os/message.h"
@@ -115,7 +120,54 @@ std::intptr_t keyMessage(GUIwindow win, std::uint32_t m, std::uintptr_t wp, std:
     return toObject(*r, target, m, wp, lp);
 }
 
+constexpr std::uint32_t exAcceptFiles = 0x10;
+constexpr std::int32_t extensionUnits = WNDdropExtensionBytes / 2;
+
+// Phase 1 asks whether the object takes the files, phase 2 hands them over.
+std::intptr_t dispatchDropFiles(WNDwindowRecord& r, GUIwindow win, std::uintptr_t drop)
+{
+    os::Point at;
+    std::vector<std::string> files;
+    if (os::dropGet(std::uint32_t(drop), at, files)) {
+        std::size_t n = files.size();
+        std::vector<std::uint16_t> names(n * WNDdropNameUnits, 0), extensions(n * extensionUnits, 0);
+        std::size_t namePos = 0, extPos = 0;
+        for (const std::string& file : files) {
+            CHRconvFromBytes chars(reinterpret_cast<const unsigned char*>(file.data()), std::int32_t(file.size()));
+            CHRconvToOs units(chars.dataPtr(), chars.len());
+            std::int32_t u = units.len() < WNDdropNameUnits - 1 ? units.len() : WNDdropNameUnits - 1;
+            for (std::int32_t i = 0; i < u; ++i)
+                names[namePos++] = units.dataPtr()[i];
+            ++namePos;  // its zero unit
+            // The extension of the file's own name, not of its folder.
+            std::int32_t start = 0, dot = -1;
+            for (std::int32_t i = 0; i < u; ++i) {
+                std::uint16_t c = units.dataPtr()[i];
+                if (c == '/')
+                    start = i + 1, dot = -1;
+                else if (c == '.' && i >= start)
+                    dot = i;
+            }
+            if (dot >= 0)
+                for (std::int32_t i = dot + 1; i < u && i - dot <= extensionUnits - 1; ++i)
+                    extensions[extPos++] = units.dataPtr()[i];
+            ++extPos;
+        }
+        WNDdropFilesRecord record{qpoint{at.x, at.y}, std::int32_t(n), names.data(), extensions.data()};
+        if (toObject(r, win, msgDropFiles, 1, reinterpret_cast<std::intptr_t>(&record)))
+            toObject(r, win, msgDropFiles, 2, reinterpret_cast<std::intptr_t>(&record));
+    }
+    os::dropFinish(std::uint32_t(drop));
+    return 0;
+}
+
 }  // namespace
+
+void WNDdragAcceptFiles(GUIwindow win, bool on)
+{
+    std::uint32_t ex = os::winExStyle(win);
+    os::winSetLong32(win, -20, on ? ex | exAcceptFiles : ex & ~exAcceptFiles);
+}
 
 WNDwindowRecord* WND_recordOf(GUIwindow win)
 {
@@ -219,6 +271,7 @@ std::intptr_t WNDgenericProc(GUIwindow win, std::uint32_t m, std::uintptr_t wp, 
         if (droppedInvisibleCapture())
             return 0;
         return routed(*r, win, m, wp, lp);
+    case msgDropFiles: return dispatchDropFiles(*r, win, wp);
     default: return routed(*r, win, m, wp, lp);
     }
 }

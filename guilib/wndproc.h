@@ -123,6 +123,20 @@ enum eWNDlong : int {
 std::int32_t WNDgetWindowLong(GUIwindow win, int index);
 std::int32_t WNDsetWindowLong(GUIwindow win, int index, std::int32_t value);
 
+// What a window's object gets with message 563 (files dropped), phase 1 then, when it answered
+// true, phase 2: the drop point in client coordinates, the number of files, their full names in a
+// block of 256 UTF-16 units per file, one after another, each ended by a zero unit, and their
+// extensions (after the last "." of the file's own name) in a block of 10 bytes per file, one
+// after another, each ended by a zero unit (an extension is cut to 4 units to fit).
+struct WNDdropFilesRecord {
+    qpoint point;
+    std::int32_t count = 0;
+    std::uint16_t* names = nullptr;
+    std::uint16_t* extensions = nullptr;
+};
+inline constexpr std::int32_t WNDdropNameUnits = 256, WNDdropExtensionBytes = 10;
+void WNDdragAcceptFiles(GUIwindow win, bool on);
+
 // The layer window under a screen point (or its nearest layer ancestor) and the hit code there.
 bool WNDgetWindowFromPt(GUIwindow& win, std::int16_t& hit, const qpoint* screen);
 

@@ -2,12 +2,14 @@
 // keyboard capture, the capture kinds, cursor types, window cursors and window longs.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "guilib/gdi.h"
 #include "guilib/library.h"
 #include "guilib/wndproc.h"
 #include "os/display.h"
+#include "os/drop.h"
 #include "os/message.h"
 #include "os/objects.h"
 #include "os/window.h"
@@ -241,4 +243,61 @@ TEST_F(Windows, WindowLongs)
     std::int16_t hit = 0;
     qpoint nowhere{-5000, -5000};
     EXPECT_FALSE(WNDgetWindowFromPt(found, hit, &nowhere));
+}
+
+namespace {
+
+// Keeps what the two phases of a drop hand over.
+class DropTaker : public WNDprocClass {
+public:
+    int phases = 0;
+    bool take = true;
+    std::int32_t count = 0;
+    qpoint at;
+    std::vector<std::uint16_t> names, extensions;
+    std::int32_t proc(GUIwindow, std::uint32_t m, std::uintptr_t wp, std::intptr_t lp, int) override
+    {
+        if (m != 563)
+            return 0;
+        ++phases;
+        auto* r = reinterpret_cast<const WNDdropFilesRecord*>(lp);
+        count = r->count;
+        at = r->point;
+        names.assign(r->names, r->names + r->count * WNDdropNameUnits);
+        extensions.assign(r->extensions, r->extensions + r->count * WNDdropExtensionBytes / 2);
+        return wp == 1 ? take : 0;
+    }
+};
+
+}  // namespace
+
+TEST_F(Windows, DroppedFiles)
+{
+    DropTaker taker;
+    WNDsetProcInst(child, &taker);
+    WNDdragAcceptFiles(child, true);
+    EXPECT_EQ(os::winExStyle(child) & 0x10u, 0x10u);
+    std::uint32_t drop = os::dropAdd(os::Point{4, 5}, {"/data/a.txt", "/data.d/b", "/pics/c.jpeg"});
+    EXPECT_EQ(WNDsendMessage(child, 563, drop, 0), 0);
+    EXPECT_EQ(taker.phases, 2);
+    EXPECT_EQ(taker.count, 3);
+    EXPECT_EQ(taker.at.x, 4);
+    std::u16string all(taker.names.begin(), taker.names.begin() + 34);
+    EXPECT_EQ(all, std::u16string(u"/data/a.txt\0/data.d/b\0/pics/c.jpeg\0", 34));
+    const std::u16string ext(u"txt\0\0jpeg\0", 10);  // b has none, though its folder has a dot
+    EXPECT_EQ(std::u16string(taker.extensions.begin(), taker.extensions.begin() + 10), ext);
+    os::Point p;
+    std::vector<std::string> files;
+    EXPECT_FALSE(os::dropGet(drop, p, files));  // finished
+
+    // An object that refuses in phase 1 gets no phase 2; a long extension stays inside its block.
+    taker.phases = 0;
+    taker.take = false;
+    drop = os::dropAdd(os::Point{0, 0}, {"/x/long.extension"});
+    WNDsendMessage(child, 563, drop, 0);
+    EXPECT_EQ(taker.phases, 1);
+    EXPECT_EQ(std::u16string(taker.extensions.begin(), taker.extensions.end()), std::u16string(u"exte\0", 5));
+    WNDdragAcceptFiles(child, false);
+    EXPECT_EQ(os::winExStyle(child) & 0x10u, 0u);
+    WNDsetProcInst(child, &childProc);
 }
