@@ -66,6 +66,8 @@ os::Rect outerInParent(GUIwindow w)
 
 }  // namespace
 
+GUIwindow childWithIdOf(GUIwindow parent, std::uint32_t id) { return parent ? childWithId(parent, id) : 0; }
+
 std::int32_t WNDcomponentDefaultSize(std::uint32_t id)
 {
     switch (id) {

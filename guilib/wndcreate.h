@@ -45,6 +45,8 @@ GUIwindow WNDaddWindowComponent(GUIwindow parent, std::uint32_t id, std::uint32_
 void WNDremoveWindowComponents(GUIwindow parent, std::uint32_t ids);
 GUIwindow WNDnextWindowComponent(GUIwindow parent, GUIwindow after, std::uint32_t ids);
 void WNDlayoutComponents(GUIwindow win);
+// The parent's child of that component id (0 when none).
+GUIwindow childWithIdOf(GUIwindow parent, std::uint32_t id);
 // The default size of a component id (0 for none).
 std::int32_t WNDcomponentDefaultSize(std::uint32_t id);
 

@@ -5,7 +5,10 @@
 #include "guilib/gdi.h"
 #include "guilib/library.h"
 #include "guilib/wndcreate.h"
+#include "guilib/wndpaint.h"
 #include "os/display.h"
+#include "os/scrollbar.h"
+#include "os/update.h"
 #include "os/window.h"
 
 using namespace klpw;
@@ -117,4 +120,104 @@ TEST_F(Layout, ComponentsTakeTheirEdges)
     EXPECT_EQ(placeOf(client).bottom, 70);
     WNDshowWindow(bottom, 0);
     EXPECT_EQ(placeOf(client).bottom, 100);
+}
+
+namespace {
+
+class ScrollSeen : public WNDprocClass {
+public:
+    std::uint32_t message = 0;
+    std::uintptr_t code = 0;
+    std::intptr_t position = -1;
+    std::int32_t proc(GUIwindow, std::uint32_t m, std::uintptr_t wp, std::intptr_t lp, int) override
+    {
+        if (m == 276 || m == 277)
+            message = m, code = wp, position = lp;
+        return 0;
+    }
+};
+
+bool waiting(GUIwindow w)
+{
+    os::Rect r;
+    return os::winUpdateRect(w, &r, false);
+}
+
+}  // namespace
+
+TEST_F(Layout, InvalidationAndPainting)
+{
+    qrect at{10, 10, 39, 39};
+    GUIwindow glass = WNDcreateWindow(parent, os::ws::child | os::ws::visible, eWNDtransparent, &proc, &at, nullptr);
+    qrect beside{100, 10, 129, 39};
+    GUIwindow clear = WNDcreateWindow(parent, os::ws::child | os::ws::visible, eWNDtransparent, &proc, &beside, nullptr);
+    // The objects here paint nothing: what waits is validated by hand.
+    for (GUIwindow w : {parent, glass, clear})
+        os::winValidateRect(w, nullptr);
+    ASSERT_FALSE(waiting(parent));
+
+    // A transparent window is repainted with its parent; transparent children under the area too.
+    qrect part{0, 0, 4, 4};
+    WNDinvalidateRect(glass, &part);
+    os::Rect box;
+    ASSERT_TRUE(os::winUpdateRect(parent, &box, false));
+    EXPECT_EQ(box, (os::Rect{10, 10, 15, 15}));
+    EXPECT_TRUE(waiting(glass));
+    EXPECT_FALSE(waiting(clear));
+    qrgn* u = GDIcreateRgn();
+    WNDgetUpdateRgn(parent, u);
+    EXPECT_TRUE(GDIptInRegion(u, 12, 12));
+    GDIdeleteRgn(u);
+
+    WNDpaintStruct ps;
+    EXPECT_EQ(WNDbeginPaint(parent, &ps), &proc);
+    EXPECT_TRUE(WNDpaintInProgress());
+    ASSERT_NE(ps.dc, nullptr);
+    EXPECT_EQ(ps.rect.left, 10);
+    WNDendPaint(parent, &ps);
+    EXPECT_FALSE(WNDpaintInProgress());
+    EXPECT_FALSE(waiting(parent));
+
+    WNDredrawWindow(clear, nullptr, nullptr, eWNDredrawLater);
+    EXPECT_TRUE(waiting(clear));
+    os::winValidateRect(clear, nullptr);
+    WNDredrawWindow(clear, nullptr, nullptr, eWNDredrawFrameNow);  // the frame alone: nothing waits
+    EXPECT_FALSE(waiting(clear));
+
+    os::Dc* dc = WNDstartDraw(parent);
+    ASSERT_NE(dc, nullptr);
+    WNDendDraw(parent, dc);
+}
+
+TEST_F(Layout, ScrollRangesAndPositions)
+{
+    ScrollSeen seen;
+    GUIwindow client = WNDaddWindowComponent(parent, eWNDcompClient, os::ws::child | os::ws::visible | 0x00200000, 0,
+                                             &seen, 0, nullptr);
+    GUIwindow heading = add(eWNDcompHScrolled, 20);
+    ASSERT_TRUE(client && heading);
+    WNDsetScrollRange(client, 1, 0, 100, 10, false);
+    WNDsetScrollPos(client, 1, 95, false);
+    std::int32_t pos = 0;
+    WNDgetScrollPos(client, 1, pos);
+    EXPECT_EQ(pos, 91);  // clamped by the page
+    // A smaller range first brings the position into it, through the window's own scroll message.
+    WNDsetScrollRange(client, 1, 0, 50, 10, false);
+    EXPECT_EQ(seen.message, 277u);
+    EXPECT_EQ(seen.code, std::uintptr_t(os::sb::thumbPosition));
+    EXPECT_EQ(seen.position, 41);
+
+    // The heading strip answers for the client component, and only along its own edge.
+    WNDsetScrollRange(client, 0, 0, 300, 50, false);
+    std::int32_t min = -1, max = -1, page = -1;
+    WNDgetScrollRange(heading, 0, min, max, page);
+    EXPECT_EQ(max, 300);
+    EXPECT_EQ(page, 50);
+    WNDgetScrollRange(heading, 1, min, max, page);
+    EXPECT_EQ(max, min);
+    WNDsetScrollRange(heading, 0, 0, 10, 1, false);  // no bars of its own: nothing
+    WNDgetScrollRange(heading, 0, min, max, page);
+    EXPECT_EQ(max, 300);
+    WNDscrollWindow(client, 5, 0);
+    WNDdestroyWindow(client);  // before its object goes
 }
