@@ -21,8 +21,9 @@ using qdmd = int;
 
 using GDIoptionClickProc = void (*)(os::Dc* dc, std::int32_t x, std::int32_t y, const qchar* text,
                                     std::int32_t count);
-// The picture callback: drawn pictures of styled text go to it.
-using GDIpictureCallback = void (*)();
+// The picture callback: the pictures of styled text go to it, with the rectangle to draw into (it
+// may widen it), two mode values and whether to draw.
+using GDIpictureCallback = void (*)(os::Dc* dc, std::uint32_t picture, qrect* r, int modeA, int modeB, bool draw);
 
 inline constexpr int GDIpatternCount = 32;
 inline constexpr int GDIstockCount = 10;

@@ -24,13 +24,13 @@ constexpr std::int32_t clipHeight = 100;
 constexpr std::int32_t pastLastStep = 8;
 constexpr std::int32_t iconWidth = 14;
 constexpr std::int32_t pictureBox = 31;
+constexpr std::int32_t pictureBoxPlace = 32;
 constexpr std::int32_t bitmapCell = 16;
 constexpr std::int32_t centreNudge = 3;
 constexpr int jstStateLeft = 3, jstStateCentre = 4, jstStateRight = 5;
 constexpr std::uint16_t tabUnit = 9;
 constexpr std::uint32_t hiliteText = 0x8000000E, hiliteFill = 0x8000000D, hiliteOther = 0x80000033;
 constexpr int stockBlackBrush = 4;
-constexpr std::int32_t lineHeightPart = 4;
 const std::u32string ellipsis = U"...";
 
 bool styledColours = true;
@@ -146,6 +146,13 @@ private:
     std::int32_t stop(int c) const { return s_.tabs && c >= 0 && c < columns_ ? s_.tabs[c] : 0; }
     bool lastColumn() const { return column_ >= columns_ - 1; }
     std::int32_t columnEnd() const { return startX_ + sx(stop(column_ + 1) - columnGap); }
+
+    // The line height of the font in force: ascent, descent and external leading.
+    std::int32_t lineHeight() const
+    {
+        os::TextMetrics tm;
+        return dc_.textMetrics(tm) ? tm.ascent + tm.descent + tm.externalLeading : 0;
+    }
 
     bool finish(bool ok)
     {
@@ -268,11 +275,7 @@ private:
         }
         std::int32_t drawX = x_, drawY = y_, advance = width;
         if (angle_ == -270 || angle_ == -90) {
-            std::int32_t line = 0;
-            os::TextMetrics tm;
-            if (dc_.textMetrics(tm))
-                line = tm.height + tm.externalLeading;
-            (void)lineHeightPart;
+            std::int32_t line = lineHeight();
             if (angle_ == -270) {
                 drawX += line;
                 advance = 0;
@@ -383,20 +386,32 @@ private:
             if (!param(pos, 2, a) || (!hex && !s_.tabs))
                 return false;
             return moveToColumn(std::int32_t(a));
-        case eGDIjstPicture:
+        case eGDIjstPicture: {
             if (!param(pos, 4, a))
                 return false;
-            if (!beforeRun(s_.tabs ? 1 : 0))
+            std::int32_t lift = s_.tabs ? 1 : 0;
+            if (!beforeRun(lift))
                 return false;
-            x_ += sx(1);
+            // A rectangle of no size that the callback widens to the picture.
+            qrect r{x_, y_ - lift, x_, y_};
+            if (GDIpictureCallback draw = GDIlayer().pictureCallback)
+                draw(&dc_, std::uint32_t(a), &r, 0, 0, false);
+            x_ = r.right + sx(1);
             return true;
-        case eGDIjstPictureBox:
+        }
+        case eGDIjstPictureBox: {
             if (!param(pos, 4, a))
                 return false;
             if (!beforeRun())
                 return false;
-            x_ += sx(pictureBox) + sx(1);
+            std::int32_t h = lineHeight();
+            std::int32_t top = y_ + (h + (h & 1) - sy(pictureBoxPlace)) / 2;
+            qrect r{x_, top, x_ + sx(pictureBox), top + sy(pictureBox)};
+            if (GDIpictureCallback draw = GDIlayer().pictureCallback; draw && drawing_ && !GDIisOptionClick())
+                draw(&dc_, std::uint32_t(a), &r, 2, 2, !(s_.flags & eGDIjstNoTabClip));
+            x_ = r.right + sx(1);
             return true;
+        }
         case eGDIjstBitmap:
             if (!param(pos, 4, a))
                 return false;

@@ -26,6 +26,22 @@ void catchRun(os::Dc*, std::int32_t x, std::int32_t y, const qchar* text, std::i
     runs.push_back(Run{x, y, std::u32string(reinterpret_cast<const char32_t*>(text), std::size_t(count))});
 }
 
+struct Picture {
+    std::uint32_t picture;
+    qrect r;
+    int modeA, modeB;
+    bool draw;
+};
+std::vector<Picture> pictures;
+
+// Widens a rectangle of no size to a picture 20 pixels wide.
+void pictureSeen(os::Dc*, std::uint32_t picture, qrect* r, int modeA, int modeB, bool draw)
+{
+    pictures.push_back(Picture{picture, *r, modeA, modeB, draw});
+    if (r->right == r->left)
+        r->right = r->left + 20;
+}
+
 std::vector<qchar> chars(const std::u32string& s) { return std::vector<qchar>(s.begin(), s.end()); }
 
 struct Text : ::testing::Test {
@@ -35,7 +51,7 @@ struct Text : ::testing::Test {
     GDItextSpecStruct spec;
     void SetUp() override
     {
-        GDI_init(nullptr, &module, 0, nullptr);
+        GDI_init(nullptr, &module, 0, pictureSeen);
         dc = os::Dc::memory();
         bitmap = os::createBitmap(120, 30, 32);
         dc->selectObject(bitmap);
@@ -49,6 +65,7 @@ struct Text : ::testing::Test {
         font = GDIcreateDcFont(&spec.font, spec.style, nullptr);
         oldFont = dc->selectObject(font);
         runs.clear();
+        pictures.clear();
     }
     void TearDown() override
     {
@@ -302,4 +319,41 @@ TEST_F(Text, MeasuringDrawsNothingAndRestoresTheContext)
     qchar out[3];
     EXPECT_EQ(GDIaddDataToJstText(raw, 3, out), 3);
     EXPECT_EQ(out[1], 0xFFu);
+}
+
+TEST_F(Text, PicturesGoToTheCallback)
+{
+    // Code 8: a rectangle of no size at x, y that the callback widens; x moves past it by 1.
+    std::int32_t end = styled(U"\x1b\x08" + bytes4(0x1234) + U"a");
+    ASSERT_EQ(pictures.size(), 1u);
+    EXPECT_EQ(pictures[0].picture, 0x1234u);
+    EXPECT_TRUE((pictures[0].r.left == 10 && pictures[0].r.top == 4 && pictures[0].r.right == 10));
+    EXPECT_EQ(pictures[0].modeA, 0);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].x, 10 + 20 + 1);
+    EXPECT_EQ(end, 31 + width(U"a"));
+
+    // Code 9: a 31 x 31 box centred on the line, modes 2 and 2; not asked to draw in option-click
+    // mode, nor while measuring.
+    pictures.clear();
+    GDIdrawTextStruct s;
+    auto c = chars(U"\x1b\x09" + bytes4(7));
+    s.dc = dc.get();
+    s.x = 5;
+    s.text = c.data();
+    s.length = std::int32_t(c.size());
+    s.spec = &spec;
+    GDIdrawTextJst(&s);
+    ASSERT_EQ(pictures.size(), 1u);
+    EXPECT_EQ(pictures[0].r.right - pictures[0].r.left, 31);
+    EXPECT_EQ(pictures[0].modeB, 2);
+    EXPECT_TRUE(pictures[0].draw);
+    EXPECT_EQ(s.x, 5 + 31 + 1);
+    pictures.clear();
+    EXPECT_EQ(GDItextWidthJst(&s), 32);
+    EXPECT_TRUE(pictures.empty());
+    s.flags = eGDIjstNoTabClip;
+    GDIdrawTextJst(&s);
+    ASSERT_EQ(pictures.size(), 1u);
+    EXPECT_FALSE(pictures[0].draw);
 }
