@@ -53,7 +53,8 @@ SelectedPen selectedPen(const os::Dc& dc)
     return p;
 }
 
-// The Win32-style rectangle of a frame of pen width w inside the inclusive rectangle r.
+// The half-open rectangle a pen of width w is drawn on so that its frame lies inside the inclusive
+// rectangle r.
 os::Rect frameRect(const qrect& r, std::int32_t w)
 {
     std::int32_t half = w / 2;
