@@ -9,6 +9,7 @@
 #include "guilib/bitmaps.h"
 #include "guilib/colours.h"
 #include "guilib/gdi.h"
+#include "guilib/palettes.h"
 #include "guilib/text.h"
 #include "os/bitmap.h"
 
@@ -267,4 +268,25 @@ TEST_F(Drawn, HighlightsBlendsCursorsAndPolygons)
     std::int32_t dx = 0, dy = 0;
     GDIgetDeviceDPI(dc.get(), dx, dy);
     EXPECT_EQ(dx, dc->dpiX());
+}
+
+TEST(GdiPalettes, EntriesCrossInBlueGreenRedOrder)
+{
+    const qColorEntry entries[] = {{0x10, 0x20, 0x30, 0}, {0xFF, 0, 0, 4}, {0, 0, 0xFF, 0}};
+    os::Handle pal = GDIcreatePalette(3, entries);
+    ASSERT_EQ(os::paletteSize(pal), 3u);
+    EXPECT_EQ(os::nearestPaletteIndex(pal, 0x0000FF), 2u);  // red, as the system's colours have it
+    qColorEntry back[4] = {};
+    EXPECT_EQ(GDIgetPaletteEntries(pal, 0, 4, back), 3);  // cut to the palette's end
+    EXPECT_EQ(back[0].red, 0x30);
+    EXPECT_EQ(back[1].flags, 4);
+    const qColorEntry green{0, 0xFF, 0, 0};
+    EXPECT_EQ(GDIsetPaletteEntries(pal, 1, 1, &green), 1);
+    EXPECT_EQ(GDIsetPaletteEntries(pal, 1, 0, &green), 0);
+    GDIanimatePalette(pal, 2, 1, &green);
+    GDIgetPaletteEntries(pal, 1, 2, back);
+    EXPECT_EQ(back[0].green, 0xFF);
+    EXPECT_EQ(back[1].flags, GDIpaletteReserved);
+    GDIdeletePalette(pal);
+    EXPECT_EQ(os::objectKind(pal), os::ObjNone);
 }
