@@ -8,6 +8,9 @@
 #include <string>
 
 #include "guilib/charconv.h"
+#include "guilib/colours.h"
+#include "guilib/gdi.h"
+#include "guilib/wndproc.h"
 #include "os/display.h"
 #include "os/dynlib.h"
 #include "os/objects.h"
@@ -21,7 +24,6 @@ namespace klpw {
 
 namespace {
 
-constexpr std::uint32_t sysColourFlag = 0x80000000;
 // White, then the system colours 0x16, 0x15, 0x34 and 0x36 (the light and dark 3-D edges).
 constexpr std::uint32_t borderColours[WNDborderPenCount] = {0x00FFFFFF, 0x80000016, 0x80000015, 0x80000034,
                                                             0x80000036};
@@ -29,26 +31,11 @@ constexpr std::uint32_t borderColours[WNDborderPenCount] = {0x00FFFFFF, 0x800000
 constexpr char versionLine[] = "VER 6 6 " ZV_KLPW_VERSION;
 
 WNDlayerState windowLayer;
-std::int32_t gdiStartCount = 0;
-GUImodule gdiModule = nullptr;
-
-std::intptr_t WNDgenericProc(os::Win win, std::uint32_t id, std::uintptr_t wp, std::intptr_t lp)
-{
-    return os::winDefProc(win, id, wp, lp);
-}
-
-os::Color realColour(std::uint32_t colour)
-{
-    if (colour & sysColourFlag)
-        return os::sysColor(int(colour & 0xFF));
-    return colour;
-}
 
 void deletePens()
 {
     for (auto& pen : windowLayer.borderPens) {
-        if (pen)
-            os::deleteObject(pen);
+        GDIdeleteObject(pen);
         pen = 0;
     }
 }
@@ -56,28 +43,10 @@ void deletePens()
 void makePens()
 {
     for (int i = 0; i < WNDborderPenCount; ++i)
-        windowLayer.borderPens[i] = os::createPen(0, 1, realColour(borderColours[i]));
+        windowLayer.borderPens[i] = GDIcreatePen(1, borderColours[i], 0);
 }
 
 }  // namespace
-
-// ---- drawing layer ------------------------------------------------------------------------------
-
-void GDI_init(void*, GUImodule module, void*, void (*)())
-{
-    if (gdiStartCount++ > 0)
-        return;
-    gdiModule = module;
-}
-
-void GDI_term()
-{
-    if (gdiStartCount == 0 || --gdiStartCount > 0)
-        return;
-    gdiModule = nullptr;
-}
-
-bool GDIisVersion4() { return true; }
 
 // ---- window layer -------------------------------------------------------------------------------
 

@@ -29,11 +29,6 @@ inline constexpr char WNDchildClassName[] = "ZARVO_CHILD";
 inline constexpr int GUIversionString = 31020;
 inline constexpr int WNDborderPenCount = 5;
 
-void GDI_init(void* appData, GUImodule module, void* frame, void (*callback)());
-void GDI_term();
-// Whether the system is of window version 4 or later (it always is here).
-bool GDIisVersion4();
-
 void WND_init(GUImodule classModule, GUImodule resourceModule, GUIwindow hostWindow);
 void WND_term();
 // Makes the five border pens again from the current system colours.

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "guilib/gdi.h"
 #include "guilib/library.h"
 #include "guilib/strings32.h"
 
@@ -119,7 +120,7 @@ TEST(GuiLibrary, WindowLayerCountsItsStarts)
     int moduleA = 0, moduleB = 0;
     WND_term();  // without a start: nothing
     EXPECT_EQ(WNDlayer().startCount, 0);
-    GDI_init(nullptr, &moduleA, nullptr, nullptr);
+    GDI_init(nullptr, &moduleA, 0, nullptr);
     WND_init(&moduleA, &moduleA, 7);
     EXPECT_EQ(WNDlayer().startCount, 1);
     EXPECT_TRUE(WNDlayer().classRegistered);

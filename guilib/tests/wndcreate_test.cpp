@@ -1,0 +1,223 @@
+// Creating the library's windows and components, the layout of components on their parent's
+// edges, moving components along their strips, and the small window operations.
+#include <gtest/gtest.h>
+
+#include "guilib/gdi.h"
+#include "guilib/library.h"
+#include "guilib/wndcreate.h"
+#include "guilib/wndpaint.h"
+#include "os/display.h"
+#include "os/scrollbar.h"
+#include "os/update.h"
+#include "os/window.h"
+
+using namespace klpw;
+
+namespace {
+
+class Quiet : public WNDprocClass {
+public:
+    std::int32_t proc(GUIwindow, std::uint32_t, std::uintptr_t, std::intptr_t, int) override { return 0; }
+};
+
+struct Layout : ::testing::Test {
+    int module = 0;
+    Quiet proc;
+    GUIwindow host = 0, parent = 0;
+    void SetUp() override
+    {
+        GDI_init(nullptr, &module, 0, nullptr);
+        WND_init(&module, &module, 0);
+        os::CreateInfo ci;
+        ci.className = WNDchildClassName;
+        ci.style = os::ws::popup | os::ws::visible;
+        ci.width = 300;
+        ci.height = 200;
+        host = os::winCreate(ci);
+        qrect r{0, 0, 199, 99};
+        parent = WNDcreateWindow(host, os::ws::child | os::ws::visible, 0, &proc, &r, nullptr);
+    }
+    void TearDown() override
+    {
+        os::winDestroy(host);
+        WND_term();
+        GDI_term();
+    }
+    GUIwindow add(std::uint32_t id, std::int32_t size)
+    {
+        return WNDaddWindowComponent(parent, id, os::ws::child | os::ws::visible, 0, &proc, size, nullptr);
+    }
+    static os::Rect placeOf(GUIwindow w)
+    {
+        os::Rect r;
+        os::winRectInParent(w, r);
+        return r;
+    }
+};
+
+}  // namespace
+
+TEST_F(Layout, ChildWindowsAndTheirRecords)
+{
+    ASSERT_NE(parent, 0u);
+    qrect client;
+    WNDgetClientRect(parent, &client);
+    EXPECT_EQ(client.right, 199);  // the rectangle 0 to 199 by 0 to 99: 200 by 100
+    EXPECT_EQ(client.bottom, 99);
+    WNDwindowRecord* r = WND_recordOf(parent);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->componentId, WNDordinaryChild);
+    EXPECT_TRUE(r->flags & eWNDreceives);
+    EXPECT_EQ(WNDgetProcInst(parent), &proc);
+    EXPECT_EQ(WNDgetParent(parent), 0u);  // the host is no window of the layer's
+    qrect small{5, 6, 104, 55};
+    GUIwindow child = WNDcreateWindow(parent, os::ws::child, eWNDcompLeft | eWNDtransparent, &proc, &small, nullptr);
+    EXPECT_EQ(WND_recordOf(child)->componentId, WNDordinaryChild);  // a plain child whatever its flags say
+    EXPECT_EQ(WND_recordOf(parent)->transparentChildren, 1);
+    EXPECT_EQ(WNDgetParent(child), parent);
+    os::Rect at = placeOf(child);
+    EXPECT_EQ(at, (os::Rect{5, 6, 105, 56}));
+    WNDsetFloat(child, 0x6);
+    EXPECT_EQ(WNDgetFloat(child), 0x6u);
+    EXPECT_TRUE(WNDdestroyWindow(child));
+    EXPECT_EQ(WND_recordOf(parent)->transparentChildren, 0);
+
+    std::uint32_t size = 0;
+    EXPECT_TRUE(WNDgetOS(parent, 0x50000, &size));
+    EXPECT_EQ(size >> 16, std::uint32_t(os::sysMetric(os::sm::cxCursor)) | 0x8000);
+    EXPECT_FALSE(WNDgetOS(parent, 0x60000, &size));
+    WNDdelay(0);
+    WNDdelay(-5);
+}
+
+TEST_F(Layout, ComponentsTakeTheirEdges)
+{
+    GUIwindow h = add(eWNDcompHScrolled, 20), v = add(eWNDcompVScrolled, 30), corner = add(eWNDcompCorner, 0),
+              client = add(eWNDcompClient, 0);
+    ASSERT_TRUE(h && v && corner && client);
+    EXPECT_EQ(add(eWNDcompVScrolled, 0), 0u);  // the id is taken
+    EXPECT_EQ(add(77, 10), 0u);                // no component id
+    EXPECT_EQ(placeOf(corner), (os::Rect{0, 0, 30, 20}));
+    EXPECT_EQ(placeOf(h), (os::Rect{30, 0, 200, 20}));
+    EXPECT_EQ(placeOf(v), (os::Rect{0, 20, 30, 100}));
+    EXPECT_EQ(placeOf(client), (os::Rect{30, 20, 200, 100}));
+    EXPECT_EQ(WNDnextWindowComponent(parent, 0, eWNDcompCorner), corner);
+    EXPECT_EQ(WNDnextWindowComponent(parent, corner, eWNDcompCorner), 0u);
+
+    // A strip moves only its thickness; the rest follows.
+    WNDmoveWindow(h, 77, 40, 10, 35, true);
+    EXPECT_EQ(placeOf(h), (os::Rect{30, 0, 200, 35}));
+    EXPECT_EQ(placeOf(client).top, 35);
+
+    // Without the 8192 strip the corner is 49 pixels wide.
+    WNDremoveWindowComponents(parent, eWNDcompVScrolled);
+    EXPECT_FALSE(WND_recordOf(parent)->flags & eWNDcompVScrolled);
+    EXPECT_EQ(placeOf(corner), (os::Rect{0, 0, 49, 35}));
+    EXPECT_EQ(placeOf(client), (os::Rect{0, 35, 200, 100}));
+
+    // Hiding a strip gives its room back.
+    GUIwindow bottom = add(eWNDcompBottom, 0);
+    EXPECT_EQ(placeOf(client).bottom, 70);
+    WNDshowWindow(bottom, 0);
+    EXPECT_EQ(placeOf(client).bottom, 100);
+}
+
+namespace {
+
+class ScrollSeen : public WNDprocClass {
+public:
+    std::uint32_t message = 0;
+    std::uintptr_t code = 0;
+    std::intptr_t position = -1;
+    std::int32_t proc(GUIwindow, std::uint32_t m, std::uintptr_t wp, std::intptr_t lp, int) override
+    {
+        if (m == 276 || m == 277)
+            message = m, code = wp, position = lp;
+        return 0;
+    }
+};
+
+bool waiting(GUIwindow w)
+{
+    os::Rect r;
+    return os::winUpdateRect(w, &r, false);
+}
+
+}  // namespace
+
+TEST_F(Layout, InvalidationAndPainting)
+{
+    qrect at{10, 10, 39, 39};
+    GUIwindow glass = WNDcreateWindow(parent, os::ws::child | os::ws::visible, eWNDtransparent, &proc, &at, nullptr);
+    qrect beside{100, 10, 129, 39};
+    GUIwindow clear = WNDcreateWindow(parent, os::ws::child | os::ws::visible, eWNDtransparent, &proc, &beside, nullptr);
+    // The objects here paint nothing: what waits is validated by hand.
+    for (GUIwindow w : {parent, glass, clear})
+        os::winValidateRect(w, nullptr);
+    ASSERT_FALSE(waiting(parent));
+
+    // A transparent window is repainted with its parent; transparent children under the area too.
+    qrect part{0, 0, 4, 4};
+    WNDinvalidateRect(glass, &part);
+    os::Rect box;
+    ASSERT_TRUE(os::winUpdateRect(parent, &box, false));
+    EXPECT_EQ(box, (os::Rect{10, 10, 15, 15}));
+    EXPECT_TRUE(waiting(glass));
+    EXPECT_FALSE(waiting(clear));
+    qrgn* u = GDIcreateRgn();
+    WNDgetUpdateRgn(parent, u);
+    EXPECT_TRUE(GDIptInRegion(u, 12, 12));
+    GDIdeleteRgn(u);
+
+    WNDpaintStruct ps;
+    EXPECT_EQ(WNDbeginPaint(parent, &ps), &proc);
+    EXPECT_TRUE(WNDpaintInProgress());
+    ASSERT_NE(ps.dc, nullptr);
+    EXPECT_EQ(ps.rect.left, 10);
+    WNDendPaint(parent, &ps);
+    EXPECT_FALSE(WNDpaintInProgress());
+    EXPECT_FALSE(waiting(parent));
+
+    WNDredrawWindow(clear, nullptr, nullptr, eWNDredrawLater);
+    EXPECT_TRUE(waiting(clear));
+    os::winValidateRect(clear, nullptr);
+    WNDredrawWindow(clear, nullptr, nullptr, eWNDredrawFrameNow);  // the frame alone: nothing waits
+    EXPECT_FALSE(waiting(clear));
+
+    os::Dc* dc = WNDstartDraw(parent);
+    ASSERT_NE(dc, nullptr);
+    WNDendDraw(parent, dc);
+}
+
+TEST_F(Layout, ScrollRangesAndPositions)
+{
+    ScrollSeen seen;
+    GUIwindow client = WNDaddWindowComponent(parent, eWNDcompClient, os::ws::child | os::ws::visible | 0x00200000, 0,
+                                             &seen, 0, nullptr);
+    GUIwindow heading = add(eWNDcompHScrolled, 20);
+    ASSERT_TRUE(client && heading);
+    WNDsetScrollRange(client, 1, 0, 100, 10, false);
+    WNDsetScrollPos(client, 1, 95, false);
+    std::int32_t pos = 0;
+    WNDgetScrollPos(client, 1, pos);
+    EXPECT_EQ(pos, 91);  // clamped by the page
+    // A smaller range first brings the position into it, through the window's own scroll message.
+    WNDsetScrollRange(client, 1, 0, 50, 10, false);
+    EXPECT_EQ(seen.message, 277u);
+    EXPECT_EQ(seen.code, std::uintptr_t(os::sb::thumbPosition));
+    EXPECT_EQ(seen.position, 41);
+
+    // The heading strip answers for the client component, and only along its own edge.
+    WNDsetScrollRange(client, 0, 0, 300, 50, false);
+    std::int32_t min = -1, max = -1, page = -1;
+    WNDgetScrollRange(heading, 0, min, max, page);
+    EXPECT_EQ(max, 300);
+    EXPECT_EQ(page, 50);
+    WNDgetScrollRange(heading, 1, min, max, page);
+    EXPECT_EQ(max, min);
+    WNDsetScrollRange(heading, 0, 0, 10, 1, false);  // no bars of its own: nothing
+    WNDgetScrollRange(heading, 0, min, max, page);
+    EXPECT_EQ(max, 300);
+    WNDscrollWindow(client, 5, 0);
+    WNDdestroyWindow(client);  // before its object goes
+}

@@ -1,0 +1,386 @@
+// guilib/wndcreate: see wndcreate.h.
+//
+// Not here yet: borders (the border specification is accepted and not kept), the grow box given
+// out by the layout, floating children by their edges, minimum and maximum tracking sizes, and
+// the deferred layout of position changes.
+#include "guilib/wndcreate.h"
+
+#include <climits>
+#include <new>
+
+#include "os/clock.h"
+#include "os/display.h"
+#include "os/update.h"
+#include "os/window.h"
+
+namespace klpw {
+
+namespace {
+
+constexpr std::uint32_t styleMask = 0x5E301000;
+constexpr std::uint32_t exTransparent = 0x20, exLeftScrollBar = 0x4000;
+constexpr std::uint32_t ordinaryFlagsCleared = 0xFFE0;  // bits 5-15
+constexpr std::uint32_t componentIdBits = 0xFFF0;       // bits 4-15
+constexpr std::int32_t cornerWidth = 49;
+constexpr std::uint16_t lastChildId = 65535;
+constexpr std::uint32_t cursorSizeFirst = 0x50000, cursorSizeLast = 0x5FFFF;
+constexpr std::uint32_t widthMark = 0x8000;
+
+std::uint16_t childIds = 0;
+
+// The layout's order of the component ids.
+constexpr std::uint32_t layoutOrder[] = {eWNDcompTop32,    eWNDcompTop,       eWNDcompBottom128, eWNDcompBottom,
+                                         eWNDcompLeft,     eWNDcompRight,     eWNDcompTop2048,   eWNDcompHScrolled,
+                                         eWNDcompVScrolled, eWNDcompCorner,   eWNDcompClient};
+
+bool isComponentId(std::uint32_t id)
+{
+    for (std::uint32_t c : layoutOrder)
+        if (c == id)
+            return true;
+    return false;
+}
+
+std::uint16_t nextChildId()
+{
+    childIds = childIds == lastChildId ? 1 : std::uint16_t(childIds + 1);
+    return childIds;
+}
+
+GUIwindow childWithId(GUIwindow parent, std::uint32_t id)
+{
+    for (GUIwindow w = os::winRelated(parent, os::rel::child); w; w = os::winRelated(w, os::rel::next)) {
+        WNDwindowRecord* r = WND_recordOf(w);
+        if (r && r->componentId == id)
+            return w;
+    }
+    return 0;
+}
+
+os::Rect outerInParent(GUIwindow w)
+{
+    os::Rect r;
+    os::winRectInParent(w, r);
+    return r;
+}
+
+}  // namespace
+
+GUIwindow childWithIdOf(GUIwindow parent, std::uint32_t id) { return parent ? childWithId(parent, id) : 0; }
+
+std::int32_t WNDcomponentDefaultSize(std::uint32_t id)
+{
+    switch (id) {
+    case eWNDcompTop: case eWNDcompBottom: case eWNDcompLeft: case eWNDcompRight: return 30;
+    case eWNDcompBottom128: case eWNDcompTop2048: case eWNDcompHScrolled: case eWNDcompVScrolled:
+    case eWNDcompCorner: return 20;
+    case eWNDcompClient: return 50;
+    default: return 0;  // 32: a size must be given
+    }
+}
+
+GUIwindow WNDcreateChildWindow(GUIwindow parent, std::uint32_t style, std::uint32_t flags, WNDprocClass* proc,
+                               const qrect* r, const WNDborderStruct*)
+{
+    auto* rec = new (std::nothrow) WNDwindowRecord();
+    if (!rec || !r)
+        return delete rec, GUIwindow(0);
+    rec->procClass = proc;
+    rec->flags = flags & (0xFFFF0000u | eWNDfloatEdges);
+    rec->componentId = flags & componentIdBits;
+    os::CreateInfo ci;
+    ci.className = WNDchildClassName;
+    ci.style = style & styleMask;
+    ci.exStyle = (flags & eWNDtransparent ? exTransparent : 0) | (flags & eWNDleftScrollBar ? exLeftScrollBar : 0);
+    ci.x = r->left;
+    ci.y = r->top;
+    ci.width = r->right - r->left + 1;
+    ci.height = r->bottom - r->top + 1;
+    ci.parent = parent;
+    ci.id = nextChildId();
+    WND_setCreatingRecord(rec);
+    GUIwindow win = os::winCreate(ci);
+    if (!win) {
+        WND_setCreatingRecord(nullptr);
+        delete rec;
+        return 0;
+    }
+    os::winSetPos(win, os::swp::top, 0, 0, 0, 0, os::swp::noMove | os::swp::noSize);
+    WND_attachRecord(win, rec);
+    WND_setCreatingRecord(nullptr);
+    rec->flags |= eWNDreceives;
+    if (rec->flags & eWNDtransparent)
+        if (WNDwindowRecord* pr = WND_recordOf(parent))
+            ++pr->transparentChildren;
+    if (style & os::ws::visible)
+        os::winInvalidateRect(win, nullptr, true);
+    return win;
+}
+
+GUIwindow WNDcreateWindow(GUIwindow parent, std::uint32_t style, std::uint32_t flags, WNDprocClass* proc,
+                          const qrect* r, const WNDborderStruct* border)
+{
+    return WNDcreateChildWindow(parent, style, (flags & ~ordinaryFlagsCleared) | WNDordinaryChild, proc, r, border);
+}
+
+bool WNDdestroyWindow(GUIwindow win) { return os::winDestroy(win); }
+
+GUIwindow WNDaddWindowComponent(GUIwindow parent, std::uint32_t id, std::uint32_t style, std::uint32_t flags,
+                                WNDprocClass* proc, std::int32_t size, const WNDborderStruct* border)
+{
+    if (size <= 0)
+        size = WNDcomponentDefaultSize(id);
+    qrect r{0, 0, size - 1, size - 1};
+    return WNDaddWindowComponent(parent, id, style, flags, proc, &r, border);
+}
+
+GUIwindow WNDaddWindowComponent(GUIwindow parent, std::uint32_t id, std::uint32_t style, std::uint32_t flags,
+                                WNDprocClass* proc, const qrect* r, const WNDborderStruct* border)
+{
+    WNDwindowRecord* pr = WND_recordOf(parent);
+    if (!pr || !isComponentId(id) || (pr->flags & id) || !r)
+        return 0;
+    qrect box = *r;
+    std::int32_t size = WNDcomponentDefaultSize(id);
+    if (box.right < box.left)
+        box.right = box.left + size - 1;
+    if (box.bottom < box.top)
+        box.bottom = box.top + size - 1;
+    GUIwindow win = WNDcreateChildWindow(parent, style, (flags & ~componentIdBits) | id, proc, &box, border);
+    if (!win)
+        return 0;
+    pr->flags |= id;
+    WNDlayoutComponents(parent);
+    return win;
+}
+
+void WNDremoveWindowComponents(GUIwindow parent, std::uint32_t ids)
+{
+    WNDwindowRecord* pr = WND_recordOf(parent);
+    if (!pr)
+        return;
+    for (std::uint32_t id : layoutOrder) {
+        if (!(ids & id))
+            continue;
+        if (GUIwindow w = childWithId(parent, id))
+            os::winDestroy(w);
+        pr->flags &= ~id;
+    }
+    WNDlayoutComponents(parent);
+}
+
+GUIwindow WNDnextWindowComponent(GUIwindow parent, GUIwindow after, std::uint32_t ids)
+{
+    GUIwindow w = after ? os::winRelated(after, os::rel::next) : os::winRelated(parent, os::rel::child);
+    for (; w; w = os::winRelated(w, os::rel::next)) {
+        WNDwindowRecord* r = WND_recordOf(w);
+        if (r && (r->componentId & ids))
+            return w;
+    }
+    return 0;
+}
+
+void WNDlayoutComponents(GUIwindow win)
+{
+    WNDwindowRecord* rec = WND_recordOf(win);
+    if (!rec || !(rec->flags & eWNDreceives) || (rec->flags & eWNDlayoutHeld))
+        return;
+    os::Rect rest;
+    os::winClientRect(win, rest);
+    struct Placed {
+        GUIwindow win = 0;
+        os::Rect r;
+    };
+    Placed placed[std::size(layoutOrder)];
+    os::Rect hBand{}, vBand{};
+    bool hTaken = false, vTaken = false;
+    for (std::size_t i = 0; i < std::size(layoutOrder); ++i) {
+        std::uint32_t id = layoutOrder[i];
+        if (!(rec->flags & id))
+            continue;
+        GUIwindow c = childWithId(win, id);
+        if (!c || (!os::winIsVisible(c) && id != eWNDcompClient))
+            continue;
+        os::Rect outer = outerInParent(c);
+        os::Rect r = rest;
+        switch (id) {
+        case eWNDcompTop32: case eWNDcompTop: case eWNDcompTop2048: case eWNDcompHScrolled:
+            r.bottom = r.top + outer.height();
+            rest.top = r.bottom;
+            if (id == eWNDcompHScrolled)
+                hBand = r, hTaken = true;
+            break;
+        case eWNDcompBottom128: case eWNDcompBottom:
+            r.top = r.bottom - outer.height();
+            rest.bottom = r.top;
+            break;
+        case eWNDcompLeft: case eWNDcompVScrolled:
+            r.right = r.left + outer.width();
+            rest.left = r.right;
+            if (id == eWNDcompVScrolled)
+                vBand = r, vTaken = true;
+            break;
+        case eWNDcompRight:
+            r.left = r.right - outer.width();
+            rest.right = r.left;
+            break;
+        case eWNDcompCorner:
+            // The corner takes nothing from the rest: it sits where the two scrolled strips meet.
+            r = hTaken ? hBand : rest;
+            r.right = vTaken ? vBand.right : r.left + cornerWidth;
+            break;
+        default: r = rest; break;
+        }
+        placed[i] = Placed{c, r};
+    }
+    std::size_t hIndex = 7, cornerIndex = 9, clientIndex = 10;
+    if (placed[cornerIndex].win && placed[hIndex].win)
+        placed[hIndex].r.left = placed[cornerIndex].r.right;
+    if (placed[clientIndex].win && placed[hIndex].win)
+        placed[hIndex].r.left = placed[clientIndex].r.left;
+    for (const Placed& p : placed) {
+        if (!p.win)
+            continue;
+        os::winSetPos(p.win, 0, p.r.left, p.r.top, p.r.width(), p.r.height(), os::swp::noZOrder | os::swp::noActivate);
+    }
+}
+
+bool WNDshowWindow(GUIwindow win, int command)
+{
+    bool was = os::winShow(win, command);
+    WNDwindowRecord* r = WND_recordOf(win);
+    if (r && r->componentId != WNDordinaryChild && r->componentId != eWNDcompCorner &&
+        r->componentId != eWNDcompClient)
+        WNDlayoutComponents(os::winParent(win));
+    return was;
+}
+
+bool WNDmoveWindow(GUIwindow win, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
+                   bool repaint)
+{
+    WNDwindowRecord* r = WND_recordOf(win);
+    os::Rect now = outerInParent(win);
+    bool sized = width != now.width() || height != now.height();
+    if (r && sized && ((r->flags & eWNDrepaintOnSize) || r->transparentChildren))
+        os::winInvalidateRect(win, nullptr, true);
+    bool widthCounts = false, heightCounts = false;
+    if (r) {
+        // A component keeps its place along its edge and changes only its thickness.
+        switch (r->componentId) {
+        case eWNDcompTop32: case eWNDcompTop: case eWNDcompTop2048: case eWNDcompHScrolled:
+            x = now.left, y = now.top, width = now.width(), heightCounts = true;
+            break;
+        case eWNDcompBottom128: case eWNDcompBottom:
+            x = now.left, width = now.width(), heightCounts = true;
+            if (height == now.height())
+                y = now.top;
+            break;
+        case eWNDcompLeft: case eWNDcompVScrolled:
+            x = now.left, y = now.top, height = now.height(), widthCounts = true;
+            break;
+        case eWNDcompRight:
+            y = now.top, height = now.height(), widthCounts = true;
+            if (width == now.width())
+                x = now.left;
+            break;
+        case eWNDcompCorner: case eWNDcompClient:
+            x = now.left, y = now.top, width = now.width(), height = now.height();
+            break;
+        default: break;
+        }
+    }
+    bool ok = os::winMove(win, x, y, width, height, repaint);
+    if ((widthCounts && width != now.width()) || (heightCounts && height != now.height()))
+        WNDlayoutComponents(os::winParent(win));
+    if (r && (width != now.width() || height != now.height()))
+        WNDlayoutComponents(win);
+    return ok;
+}
+
+std::uint32_t WNDgetFloat(GUIwindow win)
+{
+    WNDwindowRecord* r = WND_recordOf(win);
+    return r ? r->flags & eWNDfloatEdges : 0;
+}
+
+void WNDsetFloat(GUIwindow win, std::uint32_t bits)
+{
+    if (WNDwindowRecord* r = WND_recordOf(win))
+        r->flags = (r->flags & ~std::uint32_t(eWNDfloatEdges)) | (bits & eWNDfloatEdges);
+}
+
+void WNDsetTopLevelParent(GUIwindow win, GUIwindow parent)
+{
+    if (parent)
+        os::winSetParent(win, parent);
+}
+
+GUIwindow WNDgetParent(GUIwindow win)
+{
+    GUIwindow p = os::winParent(win);
+    return WND_recordOf(p) ? p : 0;
+}
+
+GUIwindow WNDgetWindow(GUIwindow win, int relation) { return os::winRelated(win, relation); }
+
+namespace {
+GUIwindow realWindow(GUIwindow w) { return w == WNDhostWindowValue ? WNDlayer().hostWindow : w; }
+}  // namespace
+
+void WNDmapWindowPoint(GUIwindow from, GUIwindow to, qpoint* p)
+{
+    if (!p)
+        return;
+    os::Point pt{p->x, p->y};
+    os::winMapPoints(realWindow(from), realWindow(to), &pt, 1);
+    *p = qpoint{pt.x, pt.y};
+}
+
+void WNDmapWindowRect(GUIwindow from, GUIwindow to, qrect* r)
+{
+    if (!r)
+        return;
+    os::Point pts[2] = {{r->left, r->top}, {r->right, r->bottom}};
+    os::winMapPoints(realWindow(from), realWindow(to), pts, 2);
+    *r = qrect{pts[0].x, pts[0].y, pts[1].x, pts[1].y};
+}
+
+void WNDgetWindowRect(GUIwindow win, qrect* r)
+{
+    os::Rect o;
+    if (r && os::winRect(win, o))
+        *r = qrect{o.left, o.top, o.right - 1, o.bottom - 1};
+}
+
+void WNDgetClientRect(GUIwindow win, qrect* r)
+{
+    os::Rect o;
+    if (r && os::winClientRect(win, o))
+        *r = qrect{o.left, o.top, o.right - 1, o.bottom - 1};
+}
+
+bool WNDisWindowVisible(GUIwindow win) { return os::winIsVisible(win); }
+
+bool WNDbringWindowToTop(GUIwindow win) { return os::winBringToTop(win); }
+
+void WNDdelay(std::int32_t ms)
+{
+    if (ms <= 0)
+        return;
+    std::uint32_t start = os::tickCount();
+    if (std::uint64_t(start) + std::uint64_t(ms) > UINT32_MAX)
+        return;
+    while (os::tickCount() - start < std::uint32_t(ms)) {
+    }
+}
+
+bool WNDgetOS(GUIwindow, std::uint32_t code, std::uint32_t* out)
+{
+    if (!out || code < cursorSizeFirst || code > cursorSizeLast)
+        return false;
+    std::uint32_t cx = std::uint32_t(os::sysMetric(os::sm::cxCursor)), cy = std::uint32_t(os::sysMetric(os::sm::cyCursor));
+    *out = (cx | widthMark) << 16 | (cy & 0xFFFF);
+    return true;
+}
+
+}  // namespace klpw
