@@ -211,9 +211,11 @@ Shot Display::shot() const
     if (xcb_get_image_data_length(r) >= screenWidth * screenHeight * 4) {
         s.width = screenWidth;
         s.height = screenHeight;
-        s.pixels.resize(size_t(screenWidth) * screenHeight);
-        for (size_t i = 0; i < s.pixels.size(); ++i)
-            s.pixels[i] = uint32_t(d[i * 4 + 2]) << 16 | uint32_t(d[i * 4 + 1]) << 8 | d[i * 4];
+        const size_t n = size_t(screenWidth) * screenHeight;
+        s.pixels.resize(n);
+        uint32_t* out = s.pixels.data();
+        for (size_t i = 0; i < n; ++i, d += 4)
+            out[i] = uint32_t(d[2]) << 16 | uint32_t(d[1]) << 8 | d[0];
     }
     free(r);
     return s;
