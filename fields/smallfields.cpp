@@ -1,5 +1,5 @@
-// The small fields: button area, group box, grid specifications, ruler, static text; see
-// smallfields.h.
+// The small fields: button area, group box, grid specifications, ruler, static text, stub and
+// icon field; see smallfields.h.
 #include "fields/smallfields.h"
 
 #include <algorithm>
