@@ -4,12 +4,12 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/locale.h"
 #include "core/clipboard.h"
-#include "core/texts.h"
 #include "core/dde.h"
 #include "core/errors.h"
 #include "core/keys.h"
+#include "core/locale.h"
+#include "core/texts.h"
 #include "core/ticks.h"
 #include "datafile/dmforwards.h"
 #include "fields/contextmenu.h"
@@ -21,10 +21,10 @@
 #include "os/caret.h"
 #include "os/scrollbar.h"
 #include "os/window.h"
-#include "platform/shell.h"
 #include "platform/gdicolours.h"
 #include "platform/gdifonts.h"
 #include "platform/gditext.h"
+#include "platform/shell.h"
 #include "platform/wndpaint.h"
 #include "values/fldval.h"
 

@@ -358,6 +358,8 @@ constexpr int32_t rulerPixelsPerInch = 96;
 // Where a label stands from its tick: beside and below it on a horizontal ruler, in from the left
 // edge on a vertical one.
 constexpr int32_t labelGap = 2, labelInset = 1;
+// How far left of the ruler's start a tick's label may stand and still reach into view.
+constexpr int32_t labelReach = 40;
 }  // namespace
 
 int32_t fldruler::scaleOffset()
@@ -408,11 +410,13 @@ void fldruler::drawScale(os::Dc* dc, const qrect& client, int32_t offset)
         }
         if (major[i]) {
             std::string text = std::to_string(label++);
-            if (p >= -40 && p < length) {
+            if (p >= -labelReach && p < length) {
                 if (horizontal)
-                    GDIdrawText(dc, client.left + p + labelGap, client.top + labelGap, text.c_str(), uint16_t(text.size()), 0);
+                    GDIdrawText(dc, client.left + p + labelGap, client.top + labelGap, text.c_str(),
+                                uint16_t(text.size()), 0);
                 else
-                    GDIdrawText(dc, client.left + labelInset, client.top + p + labelInset, text.c_str(), uint16_t(text.size()), 0);
+                    GDIdrawText(dc, client.left + labelInset, client.top + p + labelInset, text.c_str(),
+                                uint16_t(text.size()), 0);
             }
         }
     }
@@ -425,15 +429,20 @@ void fldruler::trackPosition(const qrect& r, bool store, os::Dc* dc)
 {
     const bool horizontal = orientation == 2;
     if (store) {
+        // The strips both edges of a line stand on.
         auto strip = [&](const qrect& at) {
             if (at.left == -1)
                 return;
-            qrect line = at;
-            if (horizontal)
-                line.right = line.left;
-            else
-                line.bottom = line.top;
-            invalidateRect(&line);
+            qrect first = at, second = at;
+            if (horizontal) {
+                first.right = first.left;
+                second.left = second.right;
+            } else {
+                first.bottom = first.top;
+                second.top = second.bottom;
+            }
+            invalidateRect(&first);
+            invalidateRect(&second);
         };
         strip(trackLine);
         trackRect = r.left == -1 ? qrect{-1, 0, -1, 0} : r;

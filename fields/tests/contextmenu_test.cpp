@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "core/keys.h"
 #include "core/clipboard.h"
 #include "core/command.h"
+#include "core/keys.h"
 #include "core/queue.h"
 #include "fields/attributes.h"
 #include "fields/contextmenu.h"
@@ -185,8 +185,8 @@ TEST_F(ContextMenus, AnEntryShowsItsEditMenuWithTheCommandsThatCanRunNow)
     const struct {
         const char* text;
         bool disabled;
-    } lines[] = {{"Undo", true}, {"Cut", false}, {"Copy", false}, {"Paste", !pasteable}, {"Clear", false},
-                 {"Select all", false}};
+    } lines[] = {{"Undo", true},        {"Cut", false},   {"Copy", false},
+                 {"Paste", !pasteable}, {"Clear", false}, {"Select all", false}};
     for (size_t n = 0; n < offered.size(); ++n) {
         EXPECT_EQ(offered[n].text, lines[n].text);
         EXPECT_EQ(offered[n].disabled, lines[n].disabled) << lines[n].text;
@@ -208,8 +208,12 @@ TEST_F(ContextMenus, AnEntryShowsItsEditMenuWithTheCommandsThatCanRunNow)
         void (*set)(flded&, bool on);
     } shut[] = {
         {"own menu", [](flded& f, bool on) { FLDsetContextMenuName(&f, on ? "mEdit" : ""); }},
-        {"no edit menu", [](flded& f, bool on) { f.options = on ? f.options | EDoNoEditMenu : f.options & ~EDoNoEditMenu; }},
-        {"design", [](flded& f, bool on) { f.stateFlags = uint8_t(on ? f.stateFlags | FLDsDesign : f.stateFlags & ~FLDsDesign); }},
+        {"no edit menu",
+         [](flded& f, bool on) { f.options = on ? f.options | EDoNoEditMenu : f.options & ~EDoNoEditMenu; }},
+        {"design",
+         [](flded& f, bool on) {
+             f.stateFlags = uint8_t(on ? f.stateFlags | FLDsDesign : f.stateFlags & ~FLDsDesign);
+         }},
     };
     for (const Shut& k : shut) {
         offered.clear();

@@ -357,11 +357,9 @@ TEST_F(SmallFields, TheRulerDrawsItsScaleFromTheBottomEdgeAndScrollsIt)
         int32_t x, fromBottom;
         bool dark;
     } cases[] = {
-        {38, 9, true},   // the centimetre tick is 10 long
-        {38, 10, false},
-        {8, 5, true},    // a minor tick is 6 long
-        {8, 6, false},
-        {4, 0, false},   // between ticks: the ruler's face
+        {38, 9, true},                   // the centimetre tick is 10 long
+        {38, 10, false}, {8, 5, true},   // a minor tick is 6 long
+        {8, 6, false},   {4, 0, false},  // between ticks: the ruler's face
     };
     for (const Case& k : cases) {
         uint32_t p = pixelAt(ruler, c.left + k.x, bottom - k.fromBottom);

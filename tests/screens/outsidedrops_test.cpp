@@ -16,9 +16,8 @@
 namespace screens {
 namespace {
 
-const std::map<std::string, std::string> sources = {
-    {"Startup.cls", startup("wDrops", 10, 10)},
-    {"wDrops.cls", R"(class wDrops
+const std::map<std::string, std::string> sources = {{"Startup.cls", startup("wDrops", 10, 10)},
+                                                    {"wDrops.cls", R"(class wDrops
 kind window
 title Drops
 property 403 200
@@ -114,7 +113,9 @@ private:
         while (std::chrono::steady_clock::now() < deadline) {
             xcb_generic_event_t* e = xcb_poll_for_event(c_);
             if (!e) {
-                struct timespec pause{0, 5000000};
+                struct timespec pause {
+                    0, 5000000
+                };
                 nanosleep(&pause, nullptr);
                 continue;
             }

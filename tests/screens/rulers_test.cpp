@@ -41,7 +41,8 @@ TEST_F(ScreenTest, TheRulersOfADesignWindowShowItsScale)
     ASSERT_TRUE(waitUntil([&](const Shot& s) {
         caption = designCaption(s);
         return !caption.empty() && s.at(caption.left + 100, caption.bottom + 100) == face;
-    })) << "no design window came: " << keep("none") << program->errors();
+    })) << "no design window came: "
+        << keep("none") << program->errors();
     const Rect area = fieldArea(caption);
     // Without rulers the window's top and left edges show the plain face.
     const Rect top{area.left + 22, area.top, area.left + 360, area.top + 18};
@@ -74,7 +75,8 @@ TEST_F(ScreenTest, TheRulersOfADesignWindowShowItsScale)
         ASSERT_GE(longest.size(), 4u) << across << ": " << keep("rulers");
         for (size_t k = 1; k < longest.size(); ++k) {
             const int gap = longest[k] - longest[k - 1];
-            EXPECT_TRUE(gap == 37 || gap == 38) << across << " gap " << gap << " at " << longest[k] << ": " << keep("rulers");
+            EXPECT_TRUE(gap == 37 || gap == 38)
+                << across << " gap " << gap << " at " << longest[k] << ": " << keep("rulers");
         }
         // Between two centimetre ticks four shorter ones.
         int shorter = 0;
