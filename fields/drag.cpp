@@ -566,13 +566,39 @@ void putText(qlist& list, int32_t row, int column, const std::string& text)
 
 }  // namespace
 
+FLDdropRecord FLDdropRecordOfFiles(const WNDdropFilesRecord& files)
+{
+    FLDdropRecord r;
+    r.names.assign(files.names.begin(), files.names.end());
+    r.otherNames.assign(files.extensions.begin(), files.extensions.end());
+    return r;
+}
+
+FLDdropRecord FLDdropRecordOfData(const WNDdropList& blocks)
+{
+    FLDdropRecord r;
+    for (const std::string& b : blocks)
+        r.blocks.emplace_back(b.begin(), b.end());
+    return r;
+}
+
+void FLDtakeOutsideDrops(fldbasic* f, bool on)
+{
+    os::Win w = f ? FLDgetHwnd(f) : 0;
+    if (!w)
+        return;
+    on = on && f->isClassField() && !f->inDesign();
+    WNDdragAcceptFiles(w, on ? 1 : 0);
+    WNDregisterDropTarget(w, on ? 1 : 0);
+}
+
 intptr_t FLDdropData(fldbasic* f, os::Win, uint32_t message, int code, const FLDdropRecord* drop)
 {
     switch (code) {
     case 0: return 1;
     case 1:
     case 2: {
-        if (!f->isClassField() || !drop)
+        if (!f->isClassField() || f->inDesign() || !drop)
             return 0;
         FLDdragRecord record;
         auto* list = new qlist;

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "fields/field.h"
+#include "platform/wndtheme.h"
 
 struct FLDdragRecord {
     FLDdragRecord();
@@ -82,3 +83,9 @@ struct FLDdropRecord {
     std::vector<std::vector<uint8_t>> blocks;
 };
 intptr_t FLDdropData(fldbasic* field, os::Win win, uint32_t message, int code, const FLDdropRecord* drop);
+// The drop records of the window layer's drops from other programs: files with their extensions,
+// and data blocks.
+FLDdropRecord FLDdropRecordOfFiles(const WNDdropFilesRecord& files);
+FLDdropRecord FLDdropRecordOfData(const WNDdropList& blocks);
+// A class field's window takes files and text dropped from other programs (outside design).
+void FLDtakeOutsideDrops(fldbasic* field, bool on);

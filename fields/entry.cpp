@@ -4,24 +4,27 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/locale.h"
 #include "core/clipboard.h"
 #include "core/dde.h"
 #include "core/errors.h"
 #include "core/keys.h"
+#include "core/locale.h"
+#include "core/texts.h"
 #include "core/ticks.h"
 #include "datafile/dmforwards.h"
+#include "fields/contextmenu.h"
 #include "fields/drag.h"
 #include "fields/fieldevent.h"
 #include "fields/paint.h"
+#include "fields/services.h"
 #include "fields/tree.h"
 #include "os/caret.h"
 #include "os/scrollbar.h"
 #include "os/window.h"
-#include "platform/shell.h"
 #include "platform/gdicolours.h"
 #include "platform/gdifonts.h"
 #include "platform/gditext.h"
+#include "platform/shell.h"
 #include "platform/wndpaint.h"
 #include "values/fldval.h"
 
@@ -838,6 +841,48 @@ bool flded::mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint po
 
 // ---- clipboard and edit commands
 
+void flded::commandStates(EDcommandStates& out) const
+{
+    const bool enabled = !FLDisDisabled(this);
+    const bool selected = selStart() != selEnd();
+    out = EDcommandStates{};
+    // Undo is offered only when it would change something.
+    out.enabled[ACMDundo] = enabled && hasUndo && undoText != str();
+    out.enabled[ACMDcut] = enabled && selected && !passwordChar;
+    out.enabled[ACMDcopy] = selected && !passwordChar;
+    out.enabled[ACMDpaste] = enabled && CLIPhasText(has(EDoKeepControls));
+    out.enabled[ACMDclear] = enabled && selected;
+    out.enabled[ACMDselectAll] = length() > 0 && !(selStart() == 0 && selEnd() == length());
+}
+
+bool flded::openEditMenu(qpoint point)
+{
+    const auto& track = FLDserviceTable().trackPopupLines;
+    os::Win win = FLDgetHwnd(this);
+    if (!track || !win)
+        return false;
+    EDcommandStates states;
+    commandStates(states);
+    std::vector<FLDpopupLine> lines;
+    for (int n = 1; n <= EDeditMenuLines; ++n) {
+        str255 t;
+        RESloadString(EDtextEditMenu + n - 1, t);
+        FLDpopupLine line;
+        line.text.assign(t.cstring(STRtagOs), size_t(t.length()));
+        line.disabled = !states.enabled[n];
+        lines.push_back(std::move(line));
+    }
+    if (point.x == -1 && point.y == -1)
+        point = qpoint{0, 0};
+    qpoint screen = point;
+    WNDmapWindowPoint(win, 0, &screen);
+    const uint32_t serial = serialNumber;
+    const int32_t chosen = track(lines, screen.x, screen.y, screen.x, screen.y);
+    if (chosen >= 1 && chosen <= EDeditMenuLines && FLDisSame(this, serial) && states.enabled[chosen])
+        editCommand(chosen);
+    return true;
+}
+
 void flded::editCommand(int command)
 {
     bool enabled = !FLDisDisabled(this);
@@ -967,6 +1012,20 @@ intptr_t flded::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t 
         invalidateRect(nullptr);
         return 1;
     case FLDmCommand: editCommand(int(wp)); return 1;
+    case FLDmCommandState:
+        if (wp == EDcommandStatesAsked && lp) {
+            commandStates(*reinterpret_cast<EDcommandStates*>(lp));
+            return 1;
+        }
+        return fldbasic::eventProc(win, message, wp, lp, flag);
+    case FLDmContextMenu: {
+        const intptr_t answer = fldbasic::eventProc(win, message, wp, lp, flag);
+        if (answer != FLDcontextAskParent || wp != FLDcontextAsked || !lp || inDesign() || FLDisDisabled(this) ||
+            has(EDoNoEditMenu))
+            return answer;
+        const qpoint at = reinterpret_cast<FLDcontextRequest*>(lp)->point;
+        return openEditMenu(at) ? FLDcontextShow : answer;
+    }
     case FLDmEditCommand: {
         // The menu's numbering: 3 paste and 4 copy; 7 is the multi-line field's.
         static const int edit[] = {0, 1, 2, 4, 3, 5, 6};

@@ -63,6 +63,18 @@ inline constexpr int EDerrCopyFailed = 4065;
 // The character the symbol password font shows for "*".
 inline constexpr uint8_t EDsymbolBullet = 183;
 
+// The entry's edit menu: a right click that the field's context menu leaves to its containers
+// opens it instead, unless the field is in design, disabled or has the no-edit-menu option. Its
+// lines are the edit commands 1 undo, 2 cut, 3 copy, 4 paste, 5 clear and 6 select all (texts
+// 19900 to 19905), each enabled when the command can run now.
+inline constexpr int EDeditMenuLines = 6;
+inline constexpr int EDtextEditMenu = 19900;
+// The command states an entry answers to message 1038 with this first parameter.
+inline constexpr uintptr_t EDcommandStatesAsked = 2;
+struct EDcommandStates {
+    bool enabled[EDeditMenuLines + 1] = {};  // by command number; [0] unused
+};
+
 class flded : public fldbasic {
 public:
     explicit flded(const FLDCREATE* record = nullptr);
@@ -161,6 +173,11 @@ public:
     void updateCaret();
     // The edit commands (1 undo, 2 cut, 3 copy, 4 paste, 5 clear, 6 select all).
     void editCommand(int command);
+    // Which edit commands can run now.
+    void commandStates(EDcommandStates& out) const;
+    // Shows the edit menu at a point of the field's window (-1, -1: at its top left corner) and
+    // runs the chosen line; false when no menu could show.
+    bool openEditMenu(qpoint point);
     // Writes the text back into the data name: 0, 1 when refused, or an error number.
     int writeBack(bool searchArgument);
     // Whether a numeric field takes the character.

@@ -15,6 +15,7 @@
 #include "os/scrollbar.h"
 #include "os/window.h"
 #include "platform/wnd.h"
+#include "platform/wndtheme.h"
 #include "platform/xwnd.h"
 
 namespace {
@@ -389,7 +390,15 @@ intptr_t fldbasic::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr
                    : os::winDefProc(win, message, wp, lp);
     case FLDmWheel: return wheelTurn(this, int16_t(os::hiWord(wp)));
     case FLDmDropFiles:
-    case FLDmDropData: return FLDdropData(this, win, message, int(wp), reinterpret_cast<const FLDdropRecord*>(lp));
+    case FLDmDropData: {
+        // What another program dropped comes from the window layer in its records.
+        FLDdropRecord drop;
+        if (lp && message == FLDmDropFiles)
+            drop = FLDdropRecordOfFiles(*reinterpret_cast<const WNDdropFilesRecord*>(lp));
+        else if (lp)
+            drop = FLDdropRecordOfData(*reinterpret_cast<const WNDdropList*>(lp));
+        return FLDdropData(this, win, message, int(wp), lp ? &drop : nullptr);
+    }
     case FLDmEnabled:
     case FLDmDisabled:
         for (fldbasic* c = firstChild; c; c = c->nextSibling)

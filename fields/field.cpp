@@ -227,6 +227,9 @@ void fldbasic::createWindow(FLDCREATE& record)
     else
         stateFlags &= uint8_t(~FLDsDesign);
     setDefaultStyle();
+    // A class field hears of files and text another program drops on it (its methods decide).
+    if (isClassField() && !inDesign())
+        FLDtakeOutsideDrops(this, true);
     optionFlags |= FLDoReady;
 }
 

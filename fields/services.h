@@ -42,6 +42,7 @@ inline constexpr uintptr_t FLDcontextFromKeys = 1;
 struct FLDpopupLine {
     std::string text;
     bool checked = false;
+    bool disabled = false;  // shown greyed, cannot be chosen
 };
 
 struct FLDservices {

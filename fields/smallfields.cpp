@@ -1,5 +1,5 @@
-// The small fields: button area, group box, grid specifications, ruler, static text; see
-// smallfields.h.
+// The small fields: button area, group box, grid specifications, ruler, static text, stub and
+// icon field; see smallfields.h.
 #include "fields/smallfields.h"
 
 #include <algorithm>
@@ -12,6 +12,8 @@
 #include "fields/attributes.h"
 #include "fields/fieldevent.h"
 #include "fields/tree.h"
+#include "library/icons.h"
+#include "os/scrollbar.h"
 #include "os/window.h"
 #include "platform/gdicolours.h"
 #include "platform/gdifonts.h"
@@ -301,6 +303,36 @@ void RULERsetMetric(bool metric)
 fldruler::fldruler(const FLDCREATE* record, int o) : fldbasic(record), orientation(o), drawnMetric(metricSetting)
 {
     windowFlags |= FLDwNoFocus | FLDwInactive;
+    if (orientation == 1)
+        std::swap(scaleLength, scaleThickness);
+}
+
+intptr_t fldruler::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag)
+{
+    if (message == FLDmDesign)
+        return 1;
+    return fldbasic::eventProc(win, message, wp, lp, flag);
+}
+
+void fldruler::createWindow(FLDCREATE& record)
+{
+    fldbasic::createWindow(record);
+    drawnMetric = metricSetting;
+}
+
+void fldruler::setDefaultStyle()
+{
+    fldbasic::setDefaultStyle();
+    windowFlags |= FLDwNoFocus | FLDwInactive;
+}
+
+RULERtickLengths RULERtickLengthsFor(int32_t thickness)
+{
+    RULERtickLengths t;
+    t.major = thickness / 2;
+    t.minor = thickness / 4 + 1;
+    t.halfInch = std::min(t.minor + 2, t.major - 1);
+    return t;
 }
 
 void fldruler::ticks(int32_t ppi, int32_t length, std::vector<int32_t>& at, std::vector<bool>& major) const
@@ -318,6 +350,139 @@ void fldruler::ticks(int32_t ppi, int32_t length, std::vector<int32_t>& at, std:
         at.push_back(px);
         major.push_back(i % every == 0);
     }
+}
+
+namespace {
+// The screen resolution the scale is drawn for.
+constexpr int32_t rulerPixelsPerInch = 96;
+// Where a label stands from its tick: beside and below it on a horizontal ruler, in from the left
+// edge on a vertical one.
+constexpr int32_t labelGap = 2, labelInset = 1;
+// How far left of the ruler's start a tick's label may stand and still reach into view.
+constexpr int32_t labelReach = 40;
+}  // namespace
+
+int32_t fldruler::scaleOffset()
+{
+    os::Win measured = parent ? FLDgetHwnd(parent) : 0;
+    if (!measured)
+        return 0;
+    os::ScrollInfo info;
+    if (!os::scrollGetInfo(measured, orientation == 2 ? os::bar::horz : os::bar::vert, info))
+        return 0;
+    int32_t unit = parent ? (orientation == 2 ? parent->hUnit : parent->vUnit) : 1;
+    return -(info.pos - info.min) * std::max(unit, 1);
+}
+
+void fldruler::drawScale(os::Dc* dc, const qrect& client, int32_t offset)
+{
+    GDIfillColour(*dc, os::Rect{client.left, client.top, client.right + 1, client.bottom + 1}, FLDcolourButtonFace);
+    const bool horizontal = orientation == 2;
+    const int32_t length = horizontal ? client.right - client.left + 1 : client.bottom - client.top + 1;
+    const int32_t thick = horizontal ? client.bottom - client.top + 1 : client.right - client.left + 1;
+    const RULERtickLengths lengths = RULERtickLengthsFor(thick);
+    std::vector<int32_t> at;
+    std::vector<bool> major;
+    // Ticks cover the scrolled-away part too, so the visible part continues the same numbering.
+    ticks(rulerPixelsPerInch, length - offset, at, major);
+    const bool metric = metricSetting;
+    qfnt q = FLDfontOf(nullptr);
+    q.style = 0;
+    os::Handle font = GDIcreateFont(&q, q.style);
+    os::Handle old = dc->selectObject(font);
+    dc->setBkMode(os::BkTransparent);
+    GDIsetTextColor(dc, FLDcolourText);
+    int label = 0;
+    for (size_t i = 0; i < at.size(); ++i) {
+        int32_t p = at[i] + offset;
+        // A tick of len pixels: the line takes its end point too.
+        int32_t len = major[i] ? lengths.major : lengths.minor;
+        if (!metric && !major[i] && i % 10 == 5)
+            len = lengths.halfInch;
+        if (p >= 0 && p < length) {
+            if (horizontal) {
+                dc->moveTo(client.left + p, client.bottom);
+                GDIlineTo(dc, client.left + p, client.bottom - len + 1);
+            } else {
+                dc->moveTo(client.right, client.top + p);
+                GDIlineTo(dc, client.right - len + 1, client.top + p);
+            }
+        }
+        if (major[i]) {
+            std::string text = std::to_string(label++);
+            if (p >= -labelReach && p < length) {
+                if (horizontal)
+                    GDIdrawText(dc, client.left + p + labelGap, client.top + labelGap, text.c_str(),
+                                uint16_t(text.size()), 0);
+                else
+                    GDIdrawText(dc, client.left + labelInset, client.top + p + labelInset, text.c_str(),
+                                uint16_t(text.size()), 0);
+            }
+        }
+    }
+    dc->selectObject(old);
+    GDIdeleteObject(font);
+    drawn = true;
+}
+
+void fldruler::trackPosition(const qrect& r, bool store, os::Dc* dc)
+{
+    const bool horizontal = orientation == 2;
+    if (store) {
+        // The strips both edges of a line stand on.
+        auto strip = [&](const qrect& at) {
+            if (at.left == -1)
+                return;
+            qrect first = at, second = at;
+            if (horizontal) {
+                first.right = first.left;
+                second.left = second.right;
+            } else {
+                first.bottom = first.top;
+                second.top = second.bottom;
+            }
+            invalidateRect(&first);
+            invalidateRect(&second);
+        };
+        strip(trackLine);
+        trackRect = r.left == -1 ? qrect{-1, 0, -1, 0} : r;
+        trackLine = trackRect;
+        if (os::Win win = FLDgetHwnd(this); win && trackRect.left != -1) {
+            os::Point a = os::winScreenToClient(win, os::Point{r.left, r.top});
+            os::Point b = os::winScreenToClient(win, os::Point{r.right, r.bottom});
+            trackLine = qrect{a.x, a.y, b.x, b.y};
+        }
+        strip(trackLine);
+        return;
+    }
+    if (trackRect.left == -1)
+        return;
+    os::Win win = FLDgetHwnd(this);
+    os::Dc* own = nullptr;
+    if (!dc && win)
+        dc = own = WNDstartDraw(win);
+    if (!dc)
+        return;
+    qrect client;
+    if (win)
+        WNDgetClientRect(win, &client);
+    else
+        client = qrect{0, 0, scaleLength - 1, scaleThickness - 1};
+    // An inverted 1-pixel strip: drawn twice it leaves the scale as it was.
+    auto line = [&](int32_t at) {
+        if (horizontal && at >= client.left && at <= client.right)
+            dc->invertRect(os::Rect{at, client.top, at + 1, client.bottom + 1});
+        else if (!horizontal && at >= client.top && at <= client.bottom)
+            dc->invertRect(os::Rect{client.left, at, client.right + 1, at + 1});
+    };
+    int32_t first = horizontal ? trackLine.left : trackLine.top;
+    int32_t second = horizontal ? trackLine.right : trackLine.bottom;
+    line(first);
+    if (second != first)
+        line(second);
+    ++trackDraws;
+    if (own)
+        WNDendDraw(win, own);
 }
 
 intptr_t fldruler::broadcast(int notification, intptr_t first, intptr_t second)
@@ -338,21 +503,8 @@ bool fldruler::paint(os::Win win, WNDpaintStruct& ps)
         return true;
     qrect client;
     WNDgetClientRect(win, &client);
-    std::vector<int32_t> at;
-    std::vector<bool> major;
-    int32_t length = orientation == 2 ? client.right - client.left : client.bottom - client.top;
-    ticks(96, length, at, major);
-    int32_t thick = orientation == 2 ? client.bottom - client.top + 1 : client.right - client.left + 1;
-    for (size_t i = 0; i < at.size(); ++i) {
-        int32_t len = major[i] ? thick / 2 : thick / 4 + 1;
-        if (orientation == 2) {
-            ps.dc->moveTo(client.left + at[i], client.bottom);
-            GDIlineTo(ps.dc, client.left + at[i], client.bottom - len);
-        } else {
-            ps.dc->moveTo(client.right, client.top + at[i]);
-            GDIlineTo(ps.dc, client.right - len, client.top + at[i]);
-        }
-    }
+    drawScale(ps.dc, client, scaleOffset());
+    trackPosition(trackLine, false, ps.dc);
     return true;
 }
 
@@ -366,6 +518,12 @@ void fldstatic::setDefaults()
     windowFlags |= FLDwTransparent;
     textSpec.style = 0;
     textSpec.colour = FLDcolourText;
+}
+
+void fldstatic::setDefaultStyle()
+{
+    fldbasic::setDefaultStyle();
+    windowFlags |= FLDwNoFocus | FLDwInactive;
 }
 
 int32_t fldstatic::textLeft(const qrect& client, int32_t width, int justification)
@@ -393,5 +551,40 @@ bool fldstatic::paint(os::Win win, WNDpaintStruct& ps)
     GDIdrawText(ps.dc, textLeft(client, w, justification), client.top, t.cstring(STRtagOs), uint16_t(t.length()), 0);
     ps.dc->selectObject(old);
     GDIdeleteObject(font);
+    return true;
+}
+
+// ---- stub and icon field
+
+void fldstub::setDefaultStyle()
+{
+    fldbasic::setDefaultStyle();
+    windowFlags |= FLDwNoFocus | FLDwInactive;
+}
+
+fldicon::fldicon(uint32_t id, const FLDCREATE* record, libfile* library) : fldstub(record), iconId(id)
+{
+    icon = ICNgetIcon(id, 0, library);
+}
+
+fldicon::~fldicon()
+{
+    if (icon)
+        ICNrelease(icon);
+}
+
+void fldicon::setDefaults()
+{
+    fldbasic::setDefaults();
+    foreground = background = FLDcolourButtonFace;
+}
+
+bool fldicon::paint(os::Win win, WNDpaintStruct& ps)
+{
+    if (!ps.dc || !icon)
+        return fldstub::paint(win, ps);
+    qrect client;
+    WNDgetClientRect(win, &client);
+    ICNdraw(icon, ps.dc, client, ICNsizeKindOfId(iconId), iconState, false, 2, 2, -1, false);
     return true;
 }

@@ -13,6 +13,9 @@
 #include "fields/field.h"
 #include "fields/textcalc.h"
 
+class libfile;
+struct ICNentry;
+
 // ---- button area
 enum : uint8_t {
     BAREAtakesFocus = 0x01,
@@ -101,15 +104,41 @@ int32_t RULERunitsToPixels(int32_t thousandths, int32_t pixelsPerInch);
 class fldruler : public fldbasic {
 public:
     fldruler(const FLDCREATE* record, int orientation);
+    // The capability question (design message 1037) is always answered yes.
+    intptr_t eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override;
+    void createWindow(FLDCREATE& record) override;
+    void setDefaultStyle() override;
+    bool eraseBackground(os::Win, os::Dc*) override { return true; }
     intptr_t broadcast(int notification, intptr_t first, intptr_t second) override;
     bool paint(os::Win win, WNDpaintStruct& ps) override;
     // The tick positions of the scale in pixels, and which are major, for the current setting.
     void ticks(int32_t pixelsPerInch, int32_t length, std::vector<int32_t>& at, std::vector<bool>& major) const;
+    // Draws the scale onto the device with its start at the offset along the ruler, filling the
+    // ruler's face first and labelling the major ticks 0, 1, 2 ...
+    void drawScale(os::Dc* dc, const qrect& client, int32_t offset);
+    // Where the scale starts along the ruler: the measured window's scroll position times its
+    // scroll unit, taken back (0 for a ruler with no window to measure).
+    int32_t scaleOffset();
+    // The position line: with store, takes the rectangle in screen coordinates (its left -1
+    // clears the line) and invalidates the strips the old and new lines stand on; without, draws
+    // the stored line inverted onto the device (the ruler's own when none is given), clipped to
+    // the client area, at both edges when they differ.
+    void trackPosition(const qrect& r, bool store, os::Dc* dc);
 
     int orientation = 2;  // 1 vertical, 2 horizontal
+    int16_t scaleLength = 2000, scaleThickness = 20;
+    qrect trackRect{-1, 0, -1, 0};  // the position line's rectangle on the screen
+    qrect trackLine{-1, 0, -1, 0};  // the same in the ruler's client coordinates
+    bool drawn = false;
     bool drawnMetric = true;
-    int scaleDraws = 0;  // how often the scale was drawn
+    int scaleDraws = 0;  // how often the scale was drawn for a change of setting
+    int trackDraws = 0;  // how often the position line was drawn
 };
+// Tick lengths for a ruler of the thickness: major, minor, and the half inch.
+struct RULERtickLengths {
+    int32_t major, minor, halfInch;
+};
+RULERtickLengths RULERtickLengthsFor(int32_t thickness);
 // The measurement setting every ruler follows, and its change (notification 38 to every ruler).
 bool RULERmetric();
 void RULERsetMetric(bool metric);
@@ -119,6 +148,7 @@ class fldstatic : public fldbasic {
 public:
     explicit fldstatic(const FLDCREATE* record);
     void setDefaults() override;
+    void setDefaultStyle() override;
     bool paint(os::Win win, WNDpaintStruct& ps) override;
     // Where the text is drawn in the client rectangle for the justification (0 left, 1 right, 2 centre).
     static int32_t textLeft(const qrect& client, int32_t textWidth, int justification);
@@ -128,4 +158,20 @@ public:
 class fldstub : public fldbasic {
 public:
     explicit fldstub(const FLDCREATE* record) : fldbasic(record) { windowFlags |= FLDwNoFocus | FLDwInactive; }
+    void setDefaultStyle() override;
+};
+
+// The icon field: a stub that shows one icon at the size its id asks for, centred.
+class fldicon : public fldstub {
+public:
+    fldicon(uint32_t iconId, const FLDCREATE* record, libfile* library);
+    ~fldicon() override;
+    fldicon(const fldicon&) = delete;
+    fldicon& operator=(const fldicon&) = delete;
+    void setDefaults() override;
+    bool paint(os::Win win, WNDpaintStruct& ps) override;
+
+    uint32_t iconId = 0;
+    ICNentry* icon = nullptr;  // held from the icon cache while the field lives
+    int32_t iconState = 0;
 };

@@ -566,7 +566,8 @@ int32_t popupLines(const std::vector<FLDpopupLine>& lines, int32_t x, int32_t y,
     MENUcreateFresh(ref, MENUpopupListMenu);
     const int32_t rows = std::min<int32_t>(int32_t(lines.size()), MENUpopupListMaxLines);
     for (int32_t row = 1; row <= rows; ++row) {
-        MENUappendLine(ref, row, lines[size_t(row - 1)].text, qkey{}, true, lines[size_t(row - 1)].checked);
+        const FLDpopupLine& line = lines[size_t(row - 1)];
+        MENUappendLine(ref, row, line.text, qkey{}, !line.disabled, line.checked);
         MENUsetItemObject(ref, row, new rowMaker(row));
     }
     return trackMadeLines(ref, x, y, exclusion);

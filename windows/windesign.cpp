@@ -19,6 +19,7 @@
 #include "library/libfile.h"
 #include "os/scrollbar.h"
 #include "platform/corestartup.h"
+#include "platform/wndcomponents.h"
 #include "platform/wndpaint.h"
 #include "platform/xwnd.h"
 #include "windows/fieldmake.h"
@@ -234,17 +235,26 @@ void fldwindesign::setRulers(bool on)
     os::Win win = FLDgetHwnd(this);
     if (!win)
         return;
+    // The rulers stand along the window's edges as components of its host, the fields' window
+    // being the main pane they measure.
+    os::Win host = WNDcomponentHost(win);
     const uint32_t components[2] = {rulerComponent1, rulerComponent2};
     for (int i = 0; i < 2; ++i) {
         FLDCREATE record;
         record.initFromParent(this, nullptr);
+        if (host)
+            record.parentWindow = host;
         record.componentKind = components[i];
         record.rect = qrect{0, 0, rulerStart - 1, rulerStart - 1};
         record.design = 0;
         rulers[i] = new fldruler(&record, i + 1);
         rulers[i]->hUnit = rulers[i]->vUnit = rulerGrid;
         rulers[i]->createWindow(record);
+        if (host)
+            WNDchangeComponentId(FLDgetHwnd(rulers[i]), components[i]);
     }
+    if (host)
+        WNDlayoutComponents(host);
 }
 
 void fldwindesign::updateRulers(bool current)

@@ -7,11 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "core/keys.h"
+#include "core/clipboard.h"
 #include "core/command.h"
+#include "core/keys.h"
 #include "core/queue.h"
 #include "fields/attributes.h"
 #include "fields/contextmenu.h"
+#include "fields/entry.h"
 #include "fields/fldnums.h"
 #include "fields/services.h"
 #include "fields/tests/fixture.h"
@@ -150,6 +152,78 @@ TEST_F(ContextMenus, TheKeyOpensAtTheFieldNothingOpensInDesignAndThePropertyRead
     shown.clear();
     rightClick(f, qpoint{3, 3});
     EXPECT_TRUE(shown.empty());
+}
+
+// An entry field whose context menu is left to its containers shows its own edit menu instead;
+// a menu of its own, design mode, a disabled field and the no-edit-menu option keep it shut.
+TEST_F(ContextMenus, AnEntryShowsItsEditMenuWithTheCommandsThatCanRunNow)
+{
+    FLDservices s = FLDserviceTable();
+    std::vector<FLDpopupLine> offered;
+    int32_t pick = 0;
+    s.trackPopupLines = [&](const std::vector<FLDpopupLine>& lines, int32_t, int32_t, int32_t, int32_t) {
+        offered = lines;
+        return pick;
+    };
+    FLDsetServices(s);
+    FLDCREATE rec;
+    rec.initFromParent(window, nullptr);
+    rec.number = 1;
+    rec.rect = qrect{10, 10, 209, 31};
+    auto* e = new flded(&rec);
+    e->setDefaults();
+    e->createWindow(rec);
+    e->putText("Ann Smith");
+    e->setSelection(0, 3);
+    FLDsetContextMenuName(window, "mWindow");
+
+    pick = 2;  // cut
+    const bool pasteable = CLIPhasText(false);
+    rightClick(e, qpoint{5, 6});
+    ASSERT_EQ(offered.size(), size_t(EDeditMenuLines));
+    EXPECT_TRUE(shown.empty()) << "the window's menu stays shut";
+    const struct {
+        const char* text;
+        bool disabled;
+    } lines[] = {{"Undo", true},        {"Cut", false},   {"Copy", false},
+                 {"Paste", !pasteable}, {"Clear", false}, {"Select all", false}};
+    for (size_t n = 0; n < offered.size(); ++n) {
+        EXPECT_EQ(offered[n].text, lines[n].text);
+        EXPECT_EQ(offered[n].disabled, lines[n].disabled) << lines[n].text;
+    }
+    EXPECT_EQ(e->str(), " Smith");
+    // Now undo can run; a password field offers neither cut nor copy.
+    pick = 0;
+    e->passwordChar = '*';
+    e->setSelection(0, 2);
+    rightClick(e, qpoint{5, 6});
+    ASSERT_EQ(offered.size(), size_t(EDeditMenuLines));
+    EXPECT_FALSE(offered[0].disabled);
+    EXPECT_TRUE(offered[1].disabled);
+    EXPECT_TRUE(offered[2].disabled);
+    e->passwordChar = 0;
+
+    struct Shut {
+        const char* why;
+        void (*set)(flded&, bool on);
+    } shut[] = {
+        {"own menu", [](flded& f, bool on) { FLDsetContextMenuName(&f, on ? "mEdit" : ""); }},
+        {"no edit menu",
+         [](flded& f, bool on) { f.options = on ? f.options | EDoNoEditMenu : f.options & ~EDoNoEditMenu; }},
+        {"design",
+         [](flded& f, bool on) {
+             f.stateFlags = uint8_t(on ? f.stateFlags | FLDsDesign : f.stateFlags & ~FLDsDesign);
+         }},
+    };
+    for (const Shut& k : shut) {
+        offered.clear();
+        k.set(*e, true);
+        rightClick(e, qpoint{5, 6});
+        EXPECT_TRUE(offered.empty()) << k.why;
+        k.set(*e, false);
+    }
+    rightClick(e, qpoint{5, 6});
+    EXPECT_EQ(offered.size(), size_t(EDeditMenuLines)) << "open again";
 }
 
 }  // namespace

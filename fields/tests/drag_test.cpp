@@ -9,8 +9,11 @@
 #include "core/ticks.h"
 #include "fields/tests/fixture.h"
 #include "os/clock.h"
+#include "os/drop.h"
 #include "os/scrollbar.h"
+#include "os/window.h"
 #include "platform/gdicolours.h"
+#include "platform/wndtheme.h"
 #include "rows/qlist.h"
 
 using fldtest::Fields;
@@ -186,6 +189,33 @@ TEST_F(Fields, DroppedFilesAndDataArriveAsATwoColumnList)
     ASSERT_EQ(got.rows.size(), 2u);
     EXPECT_EQ(got.rows[0].first, "name");
     EXPECT_EQ(got.rows[1].first, "no zero byte");
+
+    // From another program through the window layer: the field's window takes files and text at
+    // its place on the screen, and they arrive as the same lists.
+    ASSERT_TRUE(f->isClassField());
+    FLDtakeOutsideDrops(f, true);
+    const os::Win fw = FLDgetHwnd(f);
+    const os::Point middle = os::winClientToScreen(fw, os::Point{20, 8});
+    EXPECT_EQ(os::dropTarget(middle), fw);
+    EXPECT_EQ(os::dropTextTarget(middle), fw);
+    got = Got{};
+    EXPECT_TRUE(WNDdropFiles(fw, qpoint{20, 8}, {"/home/ann/notes.txt", "/home/ann/plan"}));
+    EXPECT_EQ(got.kind, FLDdragKindFiles);
+    ASSERT_EQ(got.rows.size(), 2u);
+    EXPECT_EQ(got.rows[0], std::make_pair(std::string("/home/ann/notes.txt"), std::string("txt")));
+    EXPECT_EQ(got.rows[1], std::make_pair(std::string("/home/ann/plan"), std::string()));
+    got = Got{};
+    EXPECT_TRUE(WNDdropText(fw, "dropped text"));
+    EXPECT_EQ(got.kind, FLDdragKindData);
+    EXPECT_EQ(got.rows.size(), 1u);
+    // In design the field takes nothing from outside.
+    f->stateFlags |= FLDsDesign;
+    FLDtakeOutsideDrops(f, true);
+    EXPECT_NE(os::dropTarget(middle), fw);
+    got = Got{};
+    EXPECT_FALSE(WNDdropText(fw, "dropped text"));
+    EXPECT_TRUE(got.rows.empty());
+    f->stateFlags &= uint8_t(~FLDsDesign);
 
     // Not a class field: nothing is delivered.
     f->updateFlags &= uint8_t(~FLDuClassField);

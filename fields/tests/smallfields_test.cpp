@@ -343,6 +343,123 @@ TEST_F(SmallFields, RulerUnitsAndUnitChangesRedrawTheScaleOnce)
     EXPECT_FALSE(major[1]);
 }
 
+// The scale of a horizontal ruler 300 by 20: ticks of 2 millimetres (8 pixels at 96 per inch)
+// run up from the bottom edge, every centimetre (38 pixels) a tick of half the thickness with its
+// number beside it; scrolled, the scale moves along and keeps its numbering.
+TEST_F(SmallFields, TheRulerDrawsItsScaleFromTheBottomEdgeAndScrollsIt)
+{
+    RULERsetMetric(true);
+    auto* ruler = make<fldruler>(qrect{10, 10, 309, 29}, 2);
+    const qrect c = clientOf(ruler);
+    const int32_t bottom = c.bottom;
+    const uint32_t face = uint32_t(GDIgetRealColor(FLDcolourButtonFace)) & 0xFFFFFF;
+    struct Case {
+        int32_t x, fromBottom;
+        bool dark;
+    } cases[] = {
+        {38, 9, true},                   // the centimetre tick is 10 long
+        {38, 10, false}, {8, 5, true},   // a minor tick is 6 long
+        {8, 6, false},   {4, 0, false},  // between ticks: the ruler's face
+    };
+    for (const Case& k : cases) {
+        uint32_t p = pixelAt(ruler, c.left + k.x, bottom - k.fromBottom);
+        EXPECT_EQ(p != face, k.dark) << k.x << "," << k.fromBottom;
+    }
+    EXPECT_TRUE(ruler->drawn);
+    // The label of the first centimetre stands right of its tick, near the top.
+    auto inked = [&](int32_t left, int32_t right) {
+        int n = 0;
+        for (int32_t x = left; x <= right; ++x)
+            for (int32_t y = c.top + 2; y < c.bottom - 10; ++y)
+                n += pixelAt(ruler, x, y) != face;
+        return n;
+    };
+    EXPECT_GT(inked(c.left + 40, c.left + 48), 0) << "the label 1";
+    EXPECT_EQ(inked(c.left + 20, c.left + 30), 0) << "no label between centimetres";
+
+    // Drawn with the scale moved back by a centimetre the second major tick stands at the start.
+    os::Win win = FLDgetHwnd(ruler);
+    os::Dc* dc = WNDstartDraw(win);
+    ASSERT_NE(dc, nullptr);
+    ruler->drawScale(dc, c, -38);
+    EXPECT_NE(GDIgetPixel(dc, c.left, bottom - 9) & 0xFFFFFF, face);
+    EXPECT_EQ(GDIgetPixel(dc, c.left + 38 - 8, bottom - 6) & 0xFFFFFF, face) << "a minor tick stays short";
+    WNDendDraw(win, dc);
+}
+
+TEST_F(SmallFields, InchesGiveTheHalfInchTickItsOwnLength)
+{
+    RULERtickLengths t = RULERtickLengthsFor(20);
+    EXPECT_EQ(t.major, 10);
+    EXPECT_EQ(t.minor, 6);
+    EXPECT_EQ(t.halfInch, 8);
+    EXPECT_EQ(RULERtickLengthsFor(8).halfInch, 3) << "never as long as a major tick";
+    RULERsetMetric(false);
+    auto* ruler = make<fldruler>(qrect{10, 10, 309, 29}, 2);
+    const qrect c = clientOf(ruler);
+    const uint32_t face = uint32_t(GDIgetRealColor(FLDcolourButtonFace)) & 0xFFFFFF;
+    EXPECT_NE(pixelAt(ruler, c.left + 48, c.bottom - 7), face) << "half an inch";
+    EXPECT_EQ(pixelAt(ruler, c.left + 48, c.bottom - 8), face);
+    EXPECT_NE(pixelAt(ruler, c.left + 96, c.bottom - 9), face) << "an inch";
+    RULERsetMetric(true);
+}
+
+// The position line is a 1-pixel inverted strip at the rectangle's edges, given in screen
+// coordinates; a left of -1 takes it away and the scale shows as before.
+TEST_F(SmallFields, ThePositionLineShowsWhereItIsPutAndGoesAwayWhenCleared)
+{
+    RULERsetMetric(true);
+    auto* horizontal = make<fldruler>(qrect{10, 10, 309, 29}, 2);
+    auto* vertical = make<fldruler>(qrect{10, 40, 29, 339}, 1);
+    const uint32_t face = uint32_t(GDIgetRealColor(FLDcolourButtonFace)) & 0xFFFFFF;
+    for (fldruler* r : {horizontal, vertical}) {
+        const bool across = r == horizontal;
+        os::Win win = FLDgetHwnd(r);
+        os::Point a = os::winClientToScreen(win, os::Point{21, 21});
+        os::Point b = os::winClientToScreen(win, os::Point{61, 61});
+        auto at = [&](int32_t along) { return across ? pixelAt(r, along, 1) : pixelAt(r, 1, along); };
+        ASSERT_EQ(at(21), face);
+        r->trackPosition(qrect{a.x, a.y, b.x, b.y}, true, nullptr);
+        EXPECT_NE(at(21), face) << across;
+        EXPECT_NE(at(61), face) << across << ": the second edge";
+        EXPECT_EQ(at(40), face) << across << ": nothing between the edges";
+        r->trackPosition(qrect{-1, 0, -1, 0}, true, nullptr);
+        EXPECT_EQ(at(21), face) << across;
+        EXPECT_EQ(at(61), face) << across;
+    }
+    // Drawn twice onto the same device the line leaves the scale as it was.
+    os::Win win = FLDgetHwnd(horizontal);
+    os::Point a = os::winClientToScreen(win, os::Point{30, 0});
+    horizontal->trackPosition(qrect{a.x, a.y, a.x, a.y + 19}, true, nullptr);
+    ASSERT_NE(pixelAt(horizontal, 30, 1), face);
+    os::Dc* dc = WNDstartDraw(win);
+    horizontal->trackPosition(qrect{}, false, dc);
+    EXPECT_EQ(GDIgetPixel(dc, 30, 1) & 0xFFFFFF, face);
+    WNDendDraw(win, dc);
+}
+
+// None of the small labels takes the focus or input, whatever the default style was before.
+TEST_F(SmallFields, LabelFieldsNeverTakeTheFocus)
+{
+    FLDCREATE rec;
+    rec.initFromParent(window, nullptr);
+    rec.number = ++numbers;
+    rec.rect = qrect{10, 100, 41, 131};
+    auto* icon = new fldicon(0, &rec, nullptr);
+    icon->setDefaults();
+    icon->createWindow(rec);
+    std::vector<fldbasic*> fields = {make<fldruler>(qrect{10, 10, 109, 29}, 2), make<fldstatic>(qrect{10, 40, 109, 59}),
+                                     make<fldstub>(qrect{10, 70, 109, 89}), icon};
+    for (fldbasic* f : fields) {
+        f->setDefaultStyle();
+        EXPECT_EQ(f->windowFlags & (FLDwNoFocus | FLDwInactive), FLDwNoFocus | FLDwInactive) << f->number;
+    }
+    EXPECT_EQ(icon->foreground, FLDcolourButtonFace);
+    EXPECT_EQ(icon->background, FLDcolourButtonFace);
+    EXPECT_EQ(fldruler(nullptr, 1).scaleLength, 20) << "a vertical scale is 20 wide";
+    EXPECT_EQ(fldruler(nullptr, 2).scaleLength, 2000);
+}
+
 TEST_F(SmallFields, RightJustifiedStaticTextEndsAtTheClientRight)
 {
     qrect client{0, 0, 99, 19};

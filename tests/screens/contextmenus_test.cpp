@@ -49,6 +49,9 @@ field entry eOther 60 10 24 200
 data iOther
 )"}};
 
+// The selection colour of the plain look.
+constexpr uint32_t selection = 0x0A246A;
+
 class ContextMenus : public ScreenTest {
 protected:
     Rect area;
@@ -100,15 +103,45 @@ TEST_F(ContextMenus, ARightClickShowsTheFieldsMenuAndItsLineRunsItsMethod)
     EXPECT_TRUE(waitUntil([&](const Shot&) { return display->popups().empty(); })) << keep("entry-stays");
     EXPECT_TRUE(waitUntil([&](const Shot& s) { return s.dark(text) < 5; })) << "the name stays: " << keep("entry-chosen");
     keep("entry-cleared");
-    // A field without a menu of its own shows the window's (three lines, taller).
-    const int ox = area.left + 60, oy = area.top + 70;
-    display->rightClick(ox, oy);
-    const Rect other = waitForMenu(ox, oy);
+    // Where no field stands, the window's menu shows (three lines, taller).
+    const int wx = area.left + 300, wy = area.top + 200;
+    display->rightClick(wx, wy);
+    const Rect other = waitForMenu(wx, wy);
     ASSERT_FALSE(other.empty()) << "no window menu: " << keep("other-none");
     keep("other-menu");
     EXPECT_GT(other.height(), menu.height()) << keep("other-menu");
     display->key(keyEscape);
     EXPECT_TRUE(waitUntil([&](const Shot&) { return display->popups().empty(); })) << keep("other-stays");
+}
+
+// An entry field without a menu of its own shows its edit menu: six lines, of which Select all
+// selects the field's text and Cut then takes it out.
+TEST_F(ContextMenus, AnEntryWithoutAMenuOfItsOwnShowsItsEditMenu)
+{
+    ASSERT_TRUE(open());
+    const Rect text{area.left + 13, area.top + 63, area.left + 200, area.top + 81};
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return s.dark(text) > 20; })) << keep("no-name");
+    const int x = area.left + 60, y = area.top + 70;
+    display->rightClick(x, y);
+    Rect menu = waitForMenu(x, y);
+    ASSERT_FALSE(menu.empty()) << "no edit menu: " << keep("edit-none");
+    keep("edit-menu");
+    const int line = menu.height() / 6;
+    EXPECT_GE(line, 14) << "not six lines: " << keep("edit-menu");
+    EXPECT_LE(line, 26) << "not six lines: " << keep("edit-menu");
+    // The sixth line selects the text: it shows in the selection colour.
+    display->click(menu.left + 30, menu.top + line * 5 + line / 2);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return display->popups().empty() && s.count(text, selection) > 100; }))
+        << "not selected: " << keep("edit-selected");
+    // Cut, the second line, now takes the text out.
+    display->rightClick(x, y);
+    menu = waitForMenu(x, y);
+    ASSERT_FALSE(menu.empty()) << keep("edit-again");
+    display->click(menu.left + 30, menu.top + line + line / 2);
+    const Rect afterCaret{text.left + 6, text.top, text.right, text.bottom};
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return display->popups().empty() && s.dark(afterCaret) < 5; }))
+        << "the text stays: " << keep("edit-cut");
+    keep("edit-cut");
 }
 
 }  // namespace
