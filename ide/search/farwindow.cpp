@@ -10,6 +10,7 @@
 #include "core/strings.h"
 #include "core/ticks.h"
 #include "fields/buttons.h"
+#include "fields/entry.h"
 #include "fields/field.h"
 #include "fields/fieldevent.h"
 #include "fields/fldnums.h"
@@ -19,6 +20,7 @@
 #include "ide/search/searchengine.h"
 #include "library/libfile.h"
 #include "library/openlibs.h"
+#include "listfields/headedlist.h"
 #include "listfields/listbase.h"
 #include "platform/wndcomponents.h"
 #include "platform/xwnd.h"
@@ -50,6 +52,9 @@ constexpr int textTitle = 3148, textOneLibrary = 3141, textSomeLibraries = 3142,
               textOneClass = 3145, textSomeClasses = 3146, textAllClasses = 3147, textSearchTab = 15944,
               textScopeTab = 15945;
 constexpr int32_t tabHeight = 22;
+// The column titles and widths of the three lists.
+constexpr int textResultWidths = 20011, textLibraryWidths = 20012, textClassWidths = 20013,
+              textResultTitles = 15949, textLibraryTitles = 15950, textClassTitles = 15951;
 // Class names in the title are cut to this length.
 constexpr size_t titleClassLength = 128;
 
@@ -105,7 +110,9 @@ void setChecked(fldbasic* f, bool on)
     }
 }
 
-fldlist* makeList(fldbasic* parent, int32_t number, int32_t place, bool multiple)
+// A headed list in the place of a stand-in: its column titles and widths from texts ("," between
+// columns).
+fldhlist* makeList(fldbasic* parent, int32_t number, int32_t place, int titlesText, int widthsText)
 {
     qrect client{};
     WNDgetClientRect(FLDgetHwnd(parent), &client);
@@ -115,12 +122,37 @@ fldlist* makeList(fldbasic* parent, int32_t number, int32_t place, bool multiple
     rec.number = number;
     rec.rect = r;
     rec.style |= FLDstyleVisible | FLDstyleVScroll;
-    auto* list = new fldlist(&rec);
+    auto* list = new fldhlist(&rec);
     list->setDefaults();
-    if (multiple)
-        list->optionsA |= LSTaMultiple;
+    list->optionsA |= LSTaMultiple;
+    const std::string titles = FARtext(titlesText);
+    list->setColumnCount(int32_t(std::count(titles.begin(), titles.end(), ',') + 1));
+    list->setTitles(titles);
+    list->setWidths(FARtext(widthsText));
     list->createWindow(rec);
     return list;
+}
+
+// A field the window's own kind of field takes the place of (the template's item is a stand-in):
+// the same number, place and caption.
+template <class F, class... A>
+F* replaceStandIn(fldbasic* root, int32_t number, A... args)
+{
+    fldbasic* standIn = WNDfieldByNumber(root, number);
+    if (!standIn)
+        return nullptr;
+    const std::string caption = fieldText(standIn);
+    FLDCREATE rec;
+    rec.initFromParent(root, nullptr);
+    rec.number = number;
+    rec.rect = WNDretireStandIn(root, number, qrect{0, 0, 59, 13});
+    rec.style |= FLDstyleVisible;
+    auto* f = new F(&rec, args...);
+    f->setDefaults();
+    if (!caption.empty())
+        FLDsetText(f, STRtagInternal, caption.data(), int32_t(caption.size()), false);
+    f->createWindow(rec);
+    return f;
 }
 
 class farWindow;
@@ -157,12 +189,16 @@ public:
         tabs->setTabs(tabCaption(textSearchTab) + "," + tabCaption(textScopeTab), false);
         tabs->notify = this;
         tabs->notifySerial = serialNumber;
-        // The check box numbered as the scope page's library list is looked up before the list
-        // takes its number.
-        selectedLines = WNDfieldByNumber(this, fieldSelectedLines);
-        results = makeList(this, fieldResults, fieldResults, true);
-        libraries = makeList(this, fieldLibraries, placeLibraries, true);
-        classes = makeList(this, fieldClasses, placeClasses, true);
+        for (int32_t n : {fieldFind, fieldReplace})
+            replaceStandIn<flded>(this, n);
+        for (int32_t n : {fieldCase, fieldWholeWord, fieldRegex, fieldSelectedResults, fieldCurrentMethod})
+            replaceStandIn<fldcheck>(this, n, CHECKdefaultIcon, 0);
+        // The check box numbered as the scope page's library list is kept before the list takes
+        // its number.
+        selectedLines = replaceStandIn<fldcheck>(this, fieldSelectedLines, CHECKdefaultIcon, 0);
+        results = makeList(this, fieldResults, fieldResults, textResultTitles, textResultWidths);
+        libraries = makeList(this, fieldLibraries, placeLibraries, textLibraryTitles, textLibraryWidths);
+        classes = makeList(this, fieldClasses, placeClasses, textClassTitles, textClassWidths);
         WNDsetFloat(results->fieldWindow, 10);
         loadOptions();
         loadHistories();
@@ -405,11 +441,8 @@ public:
         results->clearLines();
         if (const FARresultsList* list = FARresults())
             for (const FARresultRow& r : list->rows) {
-                std::string line = FARstripEscapes(r.text);
-                if (!r.description.empty())
-                    line += "   " + r.description;
-                if (!r.found.empty())
-                    line += "   " + FARstripEscapes(r.found);
+                const std::string line = FARstripEscapes(r.text) + "\t" + FARstripEscapes(r.description) + "\t" +
+                                         FARstripEscapes(r.found);
                 results->insertLine(results->getLineCount() + 1, line);
             }
         if (const int32_t count = results->getLineCount(); count > 0)
@@ -562,9 +595,9 @@ public:
     }
 
     fldtabstrip* tabs = nullptr;
-    fldlist* results = nullptr;
-    fldlist* libraries = nullptr;
-    fldlist* classes = nullptr;
+    fldhlist* results = nullptr;
+    fldhlist* libraries = nullptr;
+    fldhlist* classes = nullptr;
     fldbasic* selectedLines = nullptr;
     FINDscope scope;
     FINDPOS position;
