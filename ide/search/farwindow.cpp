@@ -492,7 +492,7 @@ public:
         // A class the search changed may have moved in name order.
         for (FINDscopeLibrary& l : scope)
             std::sort(l.classes.begin(), l.classes.end(),
-                      [](const FINDscopeClass& a, const FINDscopeClass& b) { return a.name < b.name; });
+                      [](const FINDscopeClass& a, const FINDscopeClass& b) { return FARbeforeByName(a.name, b.name); });
         showClasses();
         reloadResults();
         update();

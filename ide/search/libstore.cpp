@@ -2,6 +2,7 @@
 #include "ide/search/libstore.h"
 
 #include <algorithm>
+#include <cctype>
 #include <memory>
 #include <vector>
 
@@ -20,6 +21,17 @@
 #include "library/libfile.h"
 #include "library/openlibs.h"
 #include "rows/recdef.h"
+
+namespace {
+
+}  // namespace
+
+bool FARbeforeByName(const std::string& a, const std::string& b)
+{
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) < std::tolower(static_cast<unsigned char>(y));
+    });
+}
 
 namespace {
 
@@ -366,10 +378,10 @@ FINDscope FARscopeOfOpenLibraries()
             row.classes.push_back({plain, uint32_t(number), false});
         }
         std::sort(row.classes.begin(), row.classes.end(),
-                  [](const FINDscopeClass& a, const FINDscopeClass& b) { return a.name < b.name; });
+                  [](const FINDscopeClass& a, const FINDscopeClass& b) { return FARbeforeByName(a.name, b.name); });
         scope.push_back(std::move(row));
     }
     std::sort(scope.begin(), scope.end(),
-              [](const FINDscopeLibrary& a, const FINDscopeLibrary& b) { return a.name < b.name; });
+              [](const FINDscopeLibrary& a, const FINDscopeLibrary& b) { return FARbeforeByName(a.name, b.name); });
     return scope;
 }

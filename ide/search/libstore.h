@@ -38,6 +38,9 @@ std::string FARgroupNameAt(const FINDPOS& at);
 std::string FARclassNameOf(void* library, uint32_t number);
 int FARclassKindOf(void* library, uint32_t number);
 
+// Names sort as a reader expects: without regard to case.
+bool FARbeforeByName(const std::string& a, const std::string& b);
+
 // The one store over the open libraries.
 FARlibraryStore& FARopenLibraries();
 

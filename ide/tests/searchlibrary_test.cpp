@@ -41,7 +41,7 @@ parameter pNet number 2dp
   Quit method pNet*0.2
 )";
 
-const char* accountsClass = R"(class Accounts
+const char* accountsClass = R"(class accounts
 kind code
 classvar cTotal number 2dp
 method $add
@@ -65,7 +65,7 @@ protected:
         file = dir + "/shop.lbs";
         std::vector<LSclass> classes;
         for (const auto& [name, text] : std::vector<std::pair<const char*, const char*>>{
-                 {"Prices.cls", pricesClass}, {"Accounts.cls", accountsClass}}) {
+                 {"Prices.cls", pricesClass}, {"accounts.cls", accountsClass}}) {
             LSclass cls;
             LSerror error;
             ASSERT_TRUE(LSparseClass(name, text, cls, error)) << error.text();
@@ -155,7 +155,8 @@ TEST_F(SearchLibraryTest, TheScopeListsTheOpenLibraryWithItsClassesByName)
     const auto mine = std::find_if(scope.begin(), scope.end(), [&](const FINDscopeLibrary& l) { return l.library == &lib; });
     ASSERT_NE(mine, scope.end());
     ASSERT_EQ(mine->classes.size(), 2u);
-    EXPECT_EQ(mine->classes[0].name, "Accounts");
+    // Without regard to case.
+    EXPECT_EQ(mine->classes[0].name, "accounts");
     EXPECT_EQ(mine->classes[1].name, "Prices");
     EXPECT_FALSE(mine->selected);
 }
@@ -183,7 +184,7 @@ TEST_F(SearchLibraryTest, ReplaceAllWritesTheLinesThatParseAndLeavesTheRest)
         const char* replace;
         int hits, errors;
         const char* discountFirst;  // line 1 of Prices.$discount afterwards
-        const char* addFirst;       // line 1 of Accounts.$add afterwards
+        const char* addFirst;       // line 1 of accounts.$add afterwards
     };
     const Case cases[] = {
         // A line of each class changes.
@@ -199,7 +200,7 @@ TEST_F(SearchLibraryTest, ReplaceAllWritesTheLinesThatParseAndLeavesTheRest)
         EXPECT_EQ(hits, c.hits);
         EXPECT_EQ(errors, c.errors);
         EXPECT_EQ(linesOf("Prices", "$discount").at(0), c.discountFirst);
-        EXPECT_EQ(linesOf("Accounts", "$add").at(0), c.addFirst);
+        EXPECT_EQ(linesOf("accounts", "$add").at(0), c.addFirst);
     }
     // A replaced class is marked changed so that it is saved.
     EXPECT_TRUE(lib.isClassChanged(int32_t(number("Prices"))));
@@ -238,7 +239,7 @@ TEST_F(SearchLibraryTest, TheWindowOpenedWithATextFindsInTheChosenLibrary)
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->rows.size(), 4u);
     EXPECT_TRUE(list->rows[3].hasPosition);
-    EXPECT_NE(list->rows[3].text.find("Accounts"), std::string::npos) << list->rows[3].text;
+    EXPECT_NE(list->rows[3].text.find("accounts"), std::string::npos) << list->rows[3].text;
     EXPECT_EQ(FARwindowResultLines(), 4);
     // The next step finds the hit in the other class, under a header of its own.
     EXPECT_EQ(FARfindNext(), 0);

@@ -18,6 +18,8 @@ constexpr int findButtonX = 140, findButtonY = 57;
 constexpr int findEntryX = 150, findEntryY = 47, replaceEntryX = 150, replaceEntryY = 73;
 constexpr int replaceAllX = 460, replaceAllY = 147;
 constexpr int resultsTop = 197, rowHeight = 16, resultsLeft = 4, resultsRight = 400;
+// The Scope tab, and the first rows of the scope page's two lists.
+constexpr int scopeTabX = 140, scopeTabY = 12, scopeRowsTop = 62;
 
 TEST_F(ScreenTest, ReplaceAllChangesAWordInEveryMethodOfTheLibraryAndListsThePlaces)
 {
@@ -51,6 +53,47 @@ TEST_F(ScreenTest, ReplaceAllChangesAWordInEveryMethodOfTheLibraryAndListsThePla
         << "no places listed: " << keep("noplaces") << program->errors();
     keep("replaced");
     EXPECT_EQ(row(shot, 7), 0) << keep("replaced");
+    // A double click on the first place opens the method editor at the changed method, in front
+    // of the find window (a caption of another width) with the changed line current.
+    const Rect find = caption;
+    const int placeY = caption.bottom + resultsTop + rowHeight * 3;
+    display->click(caption.left + 60, placeY);
+    display->click(caption.left + 60, placeY);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) {
+        const Rect c = innerCaption(s);
+        return !c.empty() && c.right != find.right;
+    })) << "no method editor: " << keep("noeditor") << program->errors();
+    keep("editor");
+}
+
+// The scope page lists the open libraries; with the one library chosen, its classes by name.
+TEST_F(ScreenTest, TheScopePageListsTheLibraryAndItsClasses)
+{
+    ASSERT_TRUE(run(fruitLibrary));
+    Rect frame;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        frame = display->frame();
+        return !frame.empty() && s.at(frame.left + 600, frame.top + findButtonY) == face &&
+               s.dark(Rect{frame.left + findButtonX - 6, frame.top + findButtonY - 6, frame.left + findButtonX + 6,
+                           frame.top + findButtonY + 6}) > 10;
+    })) << "no toolbar: " << keep("notoolbar") << program->errors();
+    display->click(frame.left + findButtonX, frame.top + findButtonY);
+    Rect caption;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        caption = innerCaption(s);
+        return !caption.empty() && caption.width() > 400;
+    })) << "no find window: " << keep("nowindow") << program->errors();
+    display->click(caption.left + scopeTabX, caption.bottom + scopeTabY);
+    // The library list's first row (the program's library) and the class list's two classes.
+    const auto cell = [&](const Shot& s, int left, int right, int n) {
+        const int y = caption.bottom + scopeRowsTop + rowHeight * (n - 1);
+        return s.dark(Rect{caption.left + left, y - 5, caption.left + right, y + 5});
+    };
+    EXPECT_TRUE(waitUntil([&](const Shot& s) {
+        return cell(s, 4, 180, 1) > 10 && cell(s, 220, 500, 1) > 10 && cell(s, 220, 500, 2) > 10 &&
+               cell(s, 220, 500, 3) == 0;
+    })) << "the scope is not listed: " << keep("noscope") << program->errors();
+    keep("scope");
 }
 
 }  // namespace
