@@ -52,6 +52,8 @@ constexpr int textTitle = 3148, textOneLibrary = 3141, textSomeLibraries = 3142,
               textOneClass = 3145, textSomeClasses = 3146, textAllClasses = 3147, textSearchTab = 15944,
               textScopeTab = 15945;
 constexpr int32_t tabHeight = 22;
+// The notifications of a library closed and opened.
+constexpr int FARnoteLibraryClosed = 28, FARnoteLibraryOpened = 29;
 // The column titles and widths of the three lists.
 constexpr int textResultWidths = 20011, textLibraryWidths = 20012, textClassWidths = 20013,
               textResultTitles = 15949, textLibraryTitles = 15950, textClassTitles = 15951;
@@ -298,6 +300,8 @@ public:
     intptr_t eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override
     {
         if (message == TABmChanged) {
+            if (int(lp) == tabScope)
+                rebuildScope();
             showPage(int(lp));
             return 1;
         }
@@ -322,6 +326,51 @@ public:
             !scope.empty())
             scope.front().selected = true;
         showLibraries();
+    }
+
+    // The libraries opened or closed since: a closed library leaves the scope with its results
+    // (a search that stood in it starts again from the start); a new one joins unchosen; the
+    // classes keep their choice. With no library chosen any more, the first is.
+    void rebuildScope()
+    {
+        FINDscope fresh = FARscopeOfOpenLibraries();
+        for (FINDscopeLibrary& l : fresh) {
+            const auto old = std::find_if(scope.begin(), scope.end(), [&](const FINDscopeLibrary& o) { return o.library == l.library; });
+            if (old == scope.end())
+                continue;
+            l.selected = old->selected;
+            for (FINDscopeClass& c : l.classes) {
+                const auto was = std::find_if(old->classes.begin(), old->classes.end(),
+                                              [&](const FINDscopeClass& o) { return o.number == c.number; });
+                c.selected = was != old->classes.end() && was->selected;
+            }
+        }
+        bool removed = false;
+        for (const FINDscopeLibrary& o : scope) {
+            if (std::any_of(fresh.begin(), fresh.end(), [&](const FINDscopeLibrary& l) { return l.library == o.library; }))
+                continue;
+            removed = true;
+            FARremoveResults(o.library, 0);
+            if (position.classLibrary == o.library || position.walkLibrary == o.library) {
+                position.free();
+                position.clear();
+                settingsRecord()->restart = true;
+            }
+        }
+        if (std::none_of(fresh.begin(), fresh.end(), [](const FINDscopeLibrary& l) { return l.selected; }) && !fresh.empty())
+            fresh.front().selected = true;
+        scope = std::move(fresh);
+        showLibraries();
+        if (removed)
+            reloadResults();
+        update();
+    }
+
+    intptr_t broadcast(int notification, intptr_t first, intptr_t second) override
+    {
+        if (notification == FARnoteLibraryClosed || notification == FARnoteLibraryOpened)
+            rebuildScope();
+        return fldDialogWindow::broadcast(notification, first, second);
     }
 
     // A library is chosen alone, with every one of its classes (a class rename opens so).
@@ -476,6 +525,7 @@ public:
         }
         s.findText = find;
         s.replaceText = replace;
+        rebuildScope();
         if (restart || type == FARtypeFindAll || type == FARtypeReplaceAll || position.isEmpty()) {
             position.free();
             position.clear();

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "datafile/threadctx.h"
 #include "exec/context.h"
 #include "exec/methodcache.h"
+#include "fields/field.h"
 #include "fields/tests/fixture.h"
 #include "ide/search/findresults.h"
 #include "ide/search/findwindow.h"
@@ -255,6 +257,26 @@ TEST_F(SearchLibraryTest, TheWindowOpenedWithATextFindsInTheChosenLibrary)
     EXPECT_FALSE(FARwindowOpen());
     EXPECT_EQ(FARresults(), nullptr);
     EXPECT_TRUE(boxes.empty());
+}
+
+// A library closed while the window is open leaves its scope and its results: the next step
+// finds nothing and stands on no closed library.
+TEST_F(SearchLibraryTest, ALibraryClosedUnderTheWindowLeavesItsScopeAndResults)
+{
+    const std::string find = "0.9", replace;
+    ASSERT_EQ(FARopenWindow(&lib, &find, &replace), 0);
+    ASSERT_EQ(FARfindNext(), 0);
+    ASSERT_EQ(FARwindowResultLines(), 4);
+    LIBremoveOpenLibrary(&lib);
+    xwnd* window = XWNDfindById(FARwindowId);
+    ASSERT_NE(window, nullptr);
+    FLDbroadcastToRoot(window->rootField, 28, nullptr, 0);
+    const FARresultsList* list = FARresults();
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(std::none_of(list->rows.begin(), list->rows.end(), [](const FARresultRow& r) { return r.hasPosition; }));
+    EXPECT_EQ(FARfindNext(), 0);
+    EXPECT_TRUE(std::none_of(list->rows.begin(), list->rows.end(), [](const FARresultRow& r) { return r.hasPosition; }));
+    LIBappendOpenLibrary(&lib);
 }
 
 }  // namespace
