@@ -4,12 +4,14 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/config.h"
 #include "core/queue.h"
 #include "core/strings.h"
 #include "core/ticks.h"
 #include "fields/buttons.h"
+#include "fields/checkbox.h"
 #include "fields/entry.h"
 #include "fields/field.h"
 #include "fields/fieldevent.h"
@@ -194,10 +196,10 @@ public:
         for (int32_t n : {fieldFind, fieldReplace})
             replaceStandIn<flded>(this, n);
         for (int32_t n : {fieldCase, fieldWholeWord, fieldRegex, fieldSelectedResults, fieldCurrentMethod})
-            replaceStandIn<fldcheck>(this, n, CHECKdefaultIcon, 0);
+            replaceStandIn<fldcheckbound>(this, n, 0, PUSHstyleNone);
         // The check box numbered as the scope page's library list is kept before the list takes
         // its number.
-        selectedLines = replaceStandIn<fldcheck>(this, fieldSelectedLines, CHECKdefaultIcon, 0);
+        selectedLines = replaceStandIn<fldcheckbound>(this, fieldSelectedLines, 0, PUSHstyleNone);
         results = makeList(this, fieldResults, fieldResults, textResultTitles, textResultWidths);
         libraries = makeList(this, fieldLibraries, placeLibraries, textLibraryTitles, textLibraryWidths);
         classes = makeList(this, fieldClasses, placeClasses, textClassTitles, textClassWidths);
@@ -531,6 +533,10 @@ public:
             position.clear();
             s.restart = true;
         }
+        if (type == FARtypeReplaceAll && options.selectedResultsOnly) {
+            replaceSelectedResults();
+            return;
+        }
         int libs = 0;
         for (const FINDscopeLibrary& l : scope)
             libs += l.selected ? 1 : 0;
@@ -548,6 +554,46 @@ public:
         update();
         if (type == FARtypeFindAll || type == FARtypeReplaceAll)
             SYSbeep();
+    }
+
+    // Replace All over the chosen lines of the results: each place is searched again as one
+    // replace step, under a header of its own and with a count after them.
+    void replaceSelectedResults()
+    {
+        FARsettings& s = *settingsRecord();
+        std::vector<FINDPOS> places;
+        for (int32_t line = 1; line <= results->getLineCount(); ++line) {
+            FINDPOS at;
+            if (results->isLineSelected(line) && FARpositionOfLine(line, at))
+                places.push_back(at);
+        }
+        // Every class of the open libraries: a place may lie outside the scope page's choice.
+        FINDscope everything = FARscopeOfOpenLibraries();
+        for (FINDscopeLibrary& l : everything) {
+            l.selected = true;
+            for (FINDscopeClass& c : l.classes)
+                c.selected = true;
+        }
+        searching = true;
+        update();
+        s.hitCount = 0;
+        s.errorCount = 0;
+        int rowsBefore = 0;
+        FARwriteHeader(s, FARtypeReplaceAll, true, rowsBefore, FARtext(FARtextSelectedResults), false);
+        s.allClasses = true;
+        for (FINDPOS& at : places) {
+            // Each step starts at its own place, never at the start of the scope.
+            s.restart = false;
+            FARsearch(s, FARopenLibraries(), everything, FARtypeReplace, at, false, true, std::string());
+        }
+        s.restart = true;
+        const std::string count =
+            s.hitCount == 1 ? FARtext(FARtextOneHit) : FARtext(FARtextHitCount, {std::to_string(s.hitCount)});
+        FARaddResultText(&count, nullptr, FARiconCount);
+        searching = false;
+        reloadResults();
+        update();
+        SYSbeep();
     }
 
     void clearResults()

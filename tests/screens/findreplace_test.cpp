@@ -18,6 +18,8 @@ constexpr int findButtonX = 140, findButtonY = 57;
 constexpr int findEntryX = 150, findEntryY = 47, replaceEntryX = 150, replaceEntryY = 73;
 constexpr int replaceAllX = 460, replaceAllY = 147;
 constexpr int resultsTop = 197, rowHeight = 16, resultsLeft = 4, resultsRight = 400;
+// The Find All button and the Selected Results Only box.
+constexpr int findAllY = 95, selectedResultsX = 16, selectedResultsY = 118;
 // The Scope tab, and the first rows of the scope page's two lists.
 constexpr int scopeTabX = 140, scopeTabY = 12, scopeRowsTop = 62;
 
@@ -64,6 +66,45 @@ TEST_F(ScreenTest, ReplaceAllChangesAWordInEveryMethodOfTheLibraryAndListsThePla
         return !c.empty() && c.right != find.right;
     })) << "no method editor: " << keep("noeditor") << program->errors();
     keep("editor");
+}
+
+// With Selected Results Only, Replace All replaces at the chosen places of the results alone.
+TEST_F(ScreenTest, ReplaceAllOverSelectedResultsChangesOnlyTheChosenPlace)
+{
+    ASSERT_TRUE(run(fruitLibrary));
+    Rect frame;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        frame = display->frame();
+        return !frame.empty() && s.at(frame.left + 600, frame.top + findButtonY) == face &&
+               s.dark(Rect{frame.left + findButtonX - 6, frame.top + findButtonY - 6, frame.left + findButtonX + 6,
+                           frame.top + findButtonY + 6}) > 10;
+    })) << "no toolbar: " << keep("notoolbar") << program->errors();
+    display->click(frame.left + findButtonX, frame.top + findButtonY);
+    Rect caption;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        caption = innerCaption(s);
+        return !caption.empty() && caption.width() > 400;
+    })) << "no find window: " << keep("nowindow") << program->errors();
+    const auto row = [&](const Shot& s, int n) {
+        const int y = caption.bottom + resultsTop + rowHeight * (n - 1);
+        return s.dark(Rect{caption.left + resultsLeft, y - 5, caption.left + resultsRight, y + 5});
+    };
+    display->click(caption.left + findEntryX, caption.bottom + findEntryY);
+    display->type("apple");
+    display->click(caption.left + replaceEntryX, caption.bottom + replaceEntryY);
+    display->type("pear");
+    // Find All lists the two places and their count.
+    display->click(caption.left + replaceAllX, caption.bottom + findAllY);
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return row(s, 6) > 10 && row(s, 7) == 0; }))
+        << "no places listed: " << keep("noplaces") << program->errors();
+    // The first place chosen, the option on, Replace All: a header, the one place and its count.
+    display->click(caption.left + 60, caption.bottom + resultsTop + rowHeight * 3);
+    display->click(caption.left + selectedResultsX, caption.bottom + selectedResultsY);
+    display->click(caption.left + replaceAllX, caption.bottom + replaceAllY);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return row(s, 12) > 10; }))
+        << "no replacement listed: " << keep("noreplace") << program->errors();
+    EXPECT_EQ(row(shot, 13), 0) << "more than the chosen place: " << keep("selected");
+    keep("selected");
 }
 
 // The scope page lists the open libraries; with the one library chosen, its classes by name.
