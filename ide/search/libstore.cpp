@@ -15,6 +15,7 @@
 #include "exec/methodcache.h"
 #include "exec/methodcall.h"
 #include "ide/methodeditor/medshared.h"
+#include "ide/methodeditor/methodeditor.h"
 #include "ide/search/searchengine.h"
 #include "library/classref.h"
 #include "library/instfmt.h"
@@ -141,11 +142,25 @@ struct methodChange {
 
 }  // namespace
 
+void FARstoreOpenEditors(void* library, uint32_t number)
+{
+    MEDforEachEditor([&](methodeditor& e) {
+        if (e.cls.library == library && e.cls.number == int32_t(number)) {
+            MEDsetCurrentLine(e, e.currentLine, true);
+            MEDstoreLines(e);
+        }
+        return true;
+    });
+}
+
 int FARlibraryStore::load(void* library, uint32_t number, FARclassImage& out)
 {
     tqappfile* lib = libraryOf(library);
     if (!lib || !lib->classExists(int32_t(number)))
         return FARerrNoClass;
+    // What an open editor holds of the class goes into it first, so that the search sees it and
+    // a replacement does not write over it.
+    FARstoreOpenEditors(library, number);
     int error = 0;
     INSTFMT format(lib, int32_t(number), error);
     if (error || !format.hasRecord())
@@ -237,11 +252,12 @@ int FARlibraryStore::store(void* library, uint32_t number, const FARclassImage& 
         }
     }
     lib->setClassChanged(int32_t(number), true);
-    // Running instances must not go on with the old lines.
+    // Running instances must not go on with the old lines, nor the editors show them.
     THRVclassRef ref;
     ref.library = lib;
     ref.classNumber = int32_t(number);
     MCACHEdiscardClass(ref);
+    MEDbroadcastClassChange(CLASSREF{lib, int32_t(number)}, 0, 0);
     return 0;
 }
 

@@ -38,6 +38,9 @@ std::string FARgroupNameAt(const FINDPOS& at);
 std::string FARclassNameOf(void* library, uint32_t number);
 int FARclassKindOf(void* library, uint32_t number);
 
+// What the method editors open on a class hold goes into the class (before a search reads it).
+void FARstoreOpenEditors(void* library, uint32_t number);
+
 // Names sort as a reader expects: without regard to case.
 bool FARbeforeByName(const std::string& a, const std::string& b);
 

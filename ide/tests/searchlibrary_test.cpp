@@ -16,7 +16,11 @@
 #include "datafile/threadctx.h"
 #include "exec/context.h"
 #include "exec/methodcache.h"
+#include "exec/compiler.h"
+#include "exec/lineedit.h"
+#include "exec/linereader.h"
 #include "fields/field.h"
+#include "ide/methodeditor/methodeditor.h"
 #include "fields/tests/fixture.h"
 #include "ide/search/findresults.h"
 #include "ide/search/findwindow.h"
@@ -257,6 +261,38 @@ TEST_F(SearchLibraryTest, TheWindowOpenedWithATextFindsInTheChosenLibrary)
     EXPECT_FALSE(FARwindowOpen());
     EXPECT_EQ(FARresults(), nullptr);
     EXPECT_TRUE(boxes.empty());
+}
+
+// A method editor open on a class: the line it holds changed but not yet stored goes into the
+// class before the search reads it, and after the replacement the editor shows the new lines.
+TEST_F(SearchLibraryTest, AReplacementKeepsWhatAnOpenEditorHeldAndShowsItsResultThere)
+{
+    methodpos p;
+    p.library = &lib;
+    p.classNumber = int32_t(number("Prices"));
+    p.group = 0;
+    p.method = 0;
+    p.line = 1;
+    methodeditor* e = MEDopenMethod(p, nullptr, nullptr);
+    ASSERT_NE(e, nullptr);
+    ASSERT_GE(e->currentMethod, 1);
+    // The editor's own change to line 2, not yet in the class.
+    seqnrec2 edited;
+    std::string error;
+    ASSERT_EQ(INSTFMT2parseLine(e->context, "Quit method lNet+0.9", edited, error, 1), 0);
+    ASSERT_TRUE(error.empty()) << error;
+    e->lines.putLine(2, edited);
+    e->lines.changed = true;
+    const auto [hits, errors] = replaceAll("0.9", "0.5");
+    EXPECT_EQ(errors, 0);
+    EXPECT_EQ(hits, 3);  // the editor's line counts among them
+    EXPECT_EQ(linesOf("Prices", "$discount"),
+              (std::vector<std::string>{"Calculate lNet as pNet*0.5", "Quit method lNet+0.5"}));
+    std::string shown;
+    seqnrec reader;
+    ASSERT_TRUE(e->lines.getLine(1, reader));
+    reader.lineToText(e->cls, e->context, shown, nullptr, false);
+    EXPECT_EQ(shown, "Calculate lNet as pNet*0.5");
 }
 
 // A library closed while the window is open leaves its scope and its results: the next step
