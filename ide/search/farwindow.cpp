@@ -605,28 +605,6 @@ public:
         reloadResults();
     }
 
-    // The results in three columns: place, description and the text found.
-    void printResults()
-    {
-        static const LSTcolumnDesc columns[] = {
-            {fftChar, 0, 255, 0}, {fftChar, 0, 255, 0}, {fftChar, 0, 255, 0}, {fftEmpty, 0, 0, 0}};
-        std::unique_ptr<qlist> rows(qlist::newFromDef(columns));
-        if (!rows)
-            return;
-        for (const auto& r : FARprintableResults()) {
-            int32_t row = 0;
-            if (rows->addRow(&row) != 0)
-                return;
-            for (int col = 1; col <= 3; ++col) {
-                str255 t;
-                t.set(r[size_t(col - 1)].c_str(), STRtagInternal);
-                fldvalbuf v;
-                v.setChar(t, 0);
-                rows->putColVal(row, col, v);
-            }
-        }
-        PRIprintListTexts(*rows, FARtextPrintResults, true, false, false);
-    }
 
     void optionClicked(int32_t number)
     {
@@ -667,7 +645,7 @@ public:
             } else if (number == fieldClear) {
                 clearResults();
             } else if (number == fieldPrint) {
-                printResults();
+                FARprintResults();
             } else {
                 fldDialogWindow::handleChildEvent(child, event, result);
                 return;
@@ -781,6 +759,28 @@ int FARopenWindow(void* library, const std::string* findText, const std::string*
     XWNDbringToFront(o, 1, 0);
     FLDinvalidateTree(w, true, true, true);
     return 0;
+}
+
+void FARprintResults()
+{
+    static const LSTcolumnDesc columns[] = {
+        {fftChar, 0, 255, 0}, {fftChar, 0, 255, 0}, {fftChar, 0, 255, 0}, {fftEmpty, 0, 0, 0}};
+    std::unique_ptr<qlist> rows(qlist::newFromDef(columns));
+    if (!rows)
+        return;
+    for (const auto& r : FARprintableResults()) {
+        int32_t row = 0;
+        if (rows->addRow(&row) != 0)
+            return;
+        for (int col = 1; col <= 3; ++col) {
+            str255 t;
+            t.set(r[size_t(col - 1)].c_str(), STRtagInternal);
+            fldvalbuf v;
+            v.setChar(t, 0);
+            rows->putColVal(row, col, v);
+        }
+    }
+    PRIprintListTexts(*rows, FARtextPrintResults, true, false, false);
 }
 
 int FARfindNext()

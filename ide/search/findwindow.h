@@ -55,6 +55,8 @@ int FARcheckOpenWindows(int openWindows);
 // taken; with a library too, only that library is chosen, with all its classes. 0, or 1249 when
 // the window cannot be made.
 int FARopenWindow(void* library, const std::string* findText, const std::string* replaceText);
+// Prints the results in three columns: place, description and the text found.
+void FARprintResults();
 // A find step of the open window from where it stands: 0, or 1 when no window is open.
 int FARfindNext();
 // Closes the window and forgets the settings and the results.
