@@ -612,8 +612,9 @@ struct SVCcommands {
     // From ide/ (the property inspector: whether it inspects something, detaching it)
     std::function<bool()> inspecting{};
     std::function<void()> detachInspector{};
-    // Later from ide/ (the data tools and find and replace). Empty: neither can.
+    // Later from ide/ (the data tools). Empty: it cannot.
     std::function<bool()> canExport{};
+    // From ide/ (find and replace: whether its window can take a find step)
     std::function<bool()> findCanContinue{};
     // Later from fields/
     std::function<bool()> externalFieldFlag{};

@@ -48,6 +48,7 @@
 #include "ide/compstore/compstorewindow.h"
 #include "ide/classbrowser/fieldlist.h"
 #include "ide/search/findpos.h"
+#include "ide/search/findwindow.h"
 #include "ide/methodeditor/methodeditor.h"
 // The design toolbars.
 #include "ide/idetoolbars.h"
@@ -133,6 +134,7 @@ void provideDebugger()
     core.events.firstHandler = DBGnoteFirstHandler;
     core.commands.debugger = DBGapplicationCommand;
     core.commands.debuggerState = DBGapplicationCommandState;
+    core.commands.findCanContinue = FARcanFindNext;
     SVCsetServices(std::move(core));
     PLATservices platform = PLATserviceTable();
     platform.debugger.active = DBGisActive;

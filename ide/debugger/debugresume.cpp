@@ -19,7 +19,9 @@
 #include "ide/debugger/debugwatch.h"
 #include "ide/idenums.h"
 #include "ide/idetoolbars.h"
+#include "ide/search/findwindow.h"
 #include "library/libfile.h"
+#include "windows/messageboxes.h"
 
 namespace {
 
@@ -412,6 +414,15 @@ int DBGapplicationCommand(qcmdevent& command)
         return 0;
     if (command.command == ACMDtraceLog) {
         DBGshowTraceLog(0);
+        return 0;
+    }
+    if (command.command == ACMDfind) {
+        if (const int error = FARopenWindow(nullptr, nullptr, nullptr); error != 0)
+            MSGokText(error, true);
+        return 0;
+    }
+    if (command.command == ACMDfindNext) {
+        FARfindNext();
         return 0;
     }
     if (command.command == ACMDrefreshTraceLog) {

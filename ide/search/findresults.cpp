@@ -51,10 +51,6 @@ int64_t& orderCounter() {
     return next;
 }
 
-void showLine(int line, bool redraw) {
-    if (FARgetNamers().showLine)
-        FARgetNamers().showLine(line, redraw);
-}
 
 std::string named(const std::function<std::string(const FINDPOS&)>& f, const FINDPOS& p) {
     return f ? f(p) : std::string();
@@ -129,6 +125,11 @@ void describePlace(const FINDPOS& p, int kind, std::string& place, std::string& 
 
 }  // namespace
 
+void FARshowResultLine(int line, bool redraw) {
+    if (FARgetNamers().showLine)
+        FARgetNamers().showLine(line, redraw);
+}
+
 FARnamers& FARgetNamers() {
     static FARnamers namers;
     return namers;
@@ -198,7 +199,7 @@ int FARaddResultText(const std::string* text1, const std::string* text2, int ico
     std::string line = icon != 0 ? FARlineEscapes(icon) : std::string();
     line += (text1 != nullptr ? *text1 : std::string()) + " " + (text2 != nullptr ? *text2 : std::string());
     theList()->rows[size_t(row - 1)].text = std::move(line);
-    showLine(row, false);
+    FARshowResultLine(row, false);
     return row;
 }
 
@@ -220,7 +221,7 @@ int FARaddResultPosition(const FINDPOS& position, const std::string& found) {
         r.position.free();
         r.position.itemKind = position.itemKind;
     }
-    showLine(row, false);
+    FARshowResultLine(row, false);
     return row;
 }
 
@@ -269,7 +270,7 @@ void FARremoveResults(void* library, uint32_t number) {
         if (r.hasPosition && r.position.classLibrary == library && (number == 0 || r.position.classNumber == number))
             list->rows.erase(list->rows.begin() + std::ptrdiff_t(i));
     }
-    showLine(int(list->rows.size()) + 1, true);
+    FARshowResultLine(int(list->rows.size()) + 1, true);
 }
 
 std::vector<std::vector<std::string>> FARprintableResults() {

@@ -49,6 +49,8 @@ int FARaddResultPosition(const FINDPOS& position, const std::string& found);
 // Writes the header of a search (see findresults.cpp); rowsBefore gets the row count before it.
 void FARwriteHeader(const FARsettings& settings, int type, bool write, int& rowsBefore,
                     const std::string& scopeText, bool batch);
+// Shows line n of the list in the find window, when it is open (redraw: the whole list).
+void FARshowResultLine(int line, bool redraw);
 // True when the line holds a position whose library is open.
 bool FARpositionOfLine(int line, FINDPOS& out);
 // Removes the hit lines of a class (number 0: of every class of the library).

@@ -13,6 +13,12 @@ inline constexpr int FARhistoryFindKey = 1000;
 inline constexpr int FARhistoryReplaceKey = 2000;
 inline constexpr int FARerrTooManyWindows = 22275;
 inline constexpr int FARmaxOpenWindows = 30;
+inline constexpr int FARerrNoWindow = 1249;
+// The settings of the window's group: its options word and its current tab.
+inline constexpr int FARoptionsKey = 3000;
+inline constexpr int FARtabKey = 4000;
+// The title (then headings and layout) of the printed results.
+inline constexpr int FARtextPrintResults = 15946;
 
 // Up to ten earlier texts, the latest first.
 struct FARhistory {
@@ -42,3 +48,21 @@ bool FARbuttonsEnabled(int selectedLibraries, int selectedClasses, bool allClass
 int FARcheckFindText(const std::string& findText);
 // Whether another window may open: 0, or the error of too many open windows.
 int FARcheckOpenWindows(int openWindows);
+
+// ---- the window itself (over the open libraries)
+
+// Opens the window, or brings it to the front. With a find text (and a replace text) the texts are
+// taken; with a library too, only that library is chosen, with all its classes. 0, or 1249 when
+// the window cannot be made.
+int FARopenWindow(void* library, const std::string* findText, const std::string* replaceText);
+// Prints the results in three columns: place, description and the text found.
+void FARprintResults();
+// A find step of the open window from where it stands: 0, or 1 when no window is open.
+int FARfindNext();
+// Closes the window and forgets the settings and the results.
+void FARcloseWindow();
+// Whether the window is open with its Find Next button usable.
+bool FARcanFindNext();
+bool FARwindowOpen();
+// The lines of the window's results list (for tests): 0 when it is not open.
+int FARwindowResultLines();

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "ide/search/findpos.h"
+
 struct FARproperty {
     int16_t id = 0;
     std::string value;
@@ -50,12 +52,14 @@ struct FARmethod {
     std::string ownText;  // the text kept with the method's definition
     std::vector<FARvariable> variables;
     std::vector<std::string> lines;  // line 1 first; at most 240 are searched
+    int32_t number = -1;  // the method's place in its item as the class stores it
 };
 
 struct FARmethodGroup {
     std::string name;
     bool fieldGroup = false;  // a field's group: numbered from 8192 in positions
     std::vector<FARmethod> methods;
+    int32_t item = 0;  // the class's item that holds the methods (0 the class's own)
 };
 
 struct FARclassImage {
@@ -79,9 +83,10 @@ public:
     virtual int store(void* library, uint32_t number, const FARclassImage& image) = 0;
     // True when the class may not be changed now.
     virtual bool isLocked(void* library, uint32_t number) = 0;
-    // Parses a method line in the class's context: false when it does not parse, else the line
-    // as it prints.
-    virtual bool parseLine(const FARclassImage& image, const std::string& text, std::string& printed) = 0;
+    // Parses a method line in the context of the method the position names: false when it does
+    // not parse, else the line as it prints.
+    virtual bool parseLine(const FARclassImage& image, const FINDPOS& at, const std::string& text,
+                           std::string& printed) = 0;
     // Whether a property, column, line or reference may take a new text (the class formats' own
     // checks).
     virtual bool acceptsText(const FARclassImage& image, int phase, int index, int part, const std::string& text) = 0;

@@ -291,7 +291,7 @@ int checkReplacement(FARsettings& s, FARclassStore& store, const FINDPOS& pos, F
                 tail += replaced.substr(five + FARtrailingSkip);
         }
         std::string printed;
-        if (!store.parseLine(img, body, printed) || trimRight(printed) != trimRight(body))
+        if (!store.parseLine(img, pos, body, printed) || trimRight(printed) != trimRight(body))
             return FARerrRefused;
         if (locked)
             return FARerrLocked;

@@ -44,7 +44,7 @@ public:
     }
     bool isLocked(void*, uint32_t n) override { return locked.count(n) != 0; }
     // Lines holding "!!" do not parse; runs of blanks print as one.
-    bool parseLine(const FARclassImage&, const std::string& text, std::string& printed) override {
+    bool parseLine(const FARclassImage&, const FINDPOS&, const std::string& text, std::string& printed) override {
         if (text.find("!!") != std::string::npos)
             return false;
         printed.clear();

@@ -1,0 +1,141 @@
+// The find and replace window as a developer meets it: opened by the Find command over the open
+// library, a word typed into its find and replace entries, Replace All changes it in every method
+// of the library and lists each place; a double click on a place opens the method editor there.
+#include "tests/screens/fixture.h"
+
+namespace screens {
+namespace {
+
+// The start-up task gives the Find command; a code class holds the word in two methods.
+const std::map<std::string, std::string> fruitLibrary = {
+    {"Startup.cls", "class Startup\nkind task\nstartup\nmethod $construct\n  ;; nothing to start\n"},
+    {"cFruit.cls", "class cFruit\nkind code\nmethod $pie\n  OK message {apple pie}\n"
+                   "method $tart\n  OK message {apple tart}\n  OK message {no fruit}\n"}};
+
+// The Find button of the frame's toolbar, from the frame's top left.
+constexpr int findButtonX = 140, findButtonY = 57;
+// Places in the window from the left end and the bottom of its caption.
+constexpr int findEntryX = 150, findEntryY = 47, replaceEntryX = 150, replaceEntryY = 73;
+constexpr int replaceAllX = 460, replaceAllY = 147;
+constexpr int resultsTop = 197, rowHeight = 16, resultsLeft = 4, resultsRight = 400;
+// The Find All button and the Selected Results Only box.
+constexpr int findAllY = 95, selectedResultsX = 16, selectedResultsY = 118;
+// The Scope tab, and the first rows of the scope page's two lists.
+constexpr int scopeTabX = 140, scopeTabY = 12, scopeRowsTop = 62;
+
+TEST_F(ScreenTest, ReplaceAllChangesAWordInEveryMethodOfTheLibraryAndListsThePlaces)
+{
+    ASSERT_TRUE(run(fruitLibrary));
+    // The Find button of the frame's toolbar (the magnifier).
+    Rect frame;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        frame = display->frame();
+        return !frame.empty() && s.at(frame.left + 600, frame.top + findButtonY) == face &&
+               s.dark(Rect{frame.left + findButtonX - 6, frame.top + findButtonY - 6, frame.left + findButtonX + 6,
+                           frame.top + findButtonY + 6}) > 10;
+    })) << "no toolbar: " << keep("notoolbar") << program->errors();
+    display->click(frame.left + findButtonX, frame.top + findButtonY);
+    Rect caption;
+    const auto row = [&](const Shot& s, int n) {
+        const int y = caption.bottom + resultsTop + rowHeight * (n - 1);
+        return s.dark(Rect{caption.left + resultsLeft, y - 5, caption.left + resultsRight, y + 5});
+    };
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        caption = innerCaption(s);
+        return !caption.empty() && caption.width() > 400;
+    })) << "no find window: " << keep("nowindow") << program->errors();
+    keep("opened");
+    display->click(caption.left + findEntryX, caption.bottom + findEntryY);
+    display->type("apple");
+    display->click(caption.left + replaceEntryX, caption.bottom + replaceEntryY);
+    display->type("pear");
+    display->click(caption.left + replaceAllX, caption.bottom + replaceAllY);
+    // The header (dashes, title, dashes), one line for each of the two places and the count.
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return row(s, 6) > 10; }))
+        << "no places listed: " << keep("noplaces") << program->errors();
+    keep("replaced");
+    EXPECT_EQ(row(shot, 7), 0) << keep("replaced");
+    // A double click on the first place opens the method editor at the changed method, in front
+    // of the find window (a caption of another width) with the changed line current.
+    const Rect find = caption;
+    const int placeY = caption.bottom + resultsTop + rowHeight * 3;
+    display->click(caption.left + 60, placeY);
+    display->click(caption.left + 60, placeY);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) {
+        const Rect c = innerCaption(s);
+        return !c.empty() && c.right != find.right;
+    })) << "no method editor: " << keep("noeditor") << program->errors();
+    keep("editor");
+}
+
+// With Selected Results Only, Replace All replaces at the chosen places of the results alone.
+TEST_F(ScreenTest, ReplaceAllOverSelectedResultsChangesOnlyTheChosenPlace)
+{
+    ASSERT_TRUE(run(fruitLibrary));
+    Rect frame;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        frame = display->frame();
+        return !frame.empty() && s.at(frame.left + 600, frame.top + findButtonY) == face &&
+               s.dark(Rect{frame.left + findButtonX - 6, frame.top + findButtonY - 6, frame.left + findButtonX + 6,
+                           frame.top + findButtonY + 6}) > 10;
+    })) << "no toolbar: " << keep("notoolbar") << program->errors();
+    display->click(frame.left + findButtonX, frame.top + findButtonY);
+    Rect caption;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        caption = innerCaption(s);
+        return !caption.empty() && caption.width() > 400;
+    })) << "no find window: " << keep("nowindow") << program->errors();
+    const auto row = [&](const Shot& s, int n) {
+        const int y = caption.bottom + resultsTop + rowHeight * (n - 1);
+        return s.dark(Rect{caption.left + resultsLeft, y - 5, caption.left + resultsRight, y + 5});
+    };
+    display->click(caption.left + findEntryX, caption.bottom + findEntryY);
+    display->type("apple");
+    display->click(caption.left + replaceEntryX, caption.bottom + replaceEntryY);
+    display->type("pear");
+    // Find All lists the two places and their count.
+    display->click(caption.left + replaceAllX, caption.bottom + findAllY);
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return row(s, 6) > 10 && row(s, 7) == 0; }))
+        << "no places listed: " << keep("noplaces") << program->errors();
+    // The first place chosen, the option on, Replace All: a header, the one place and its count.
+    display->click(caption.left + 60, caption.bottom + resultsTop + rowHeight * 3);
+    display->click(caption.left + selectedResultsX, caption.bottom + selectedResultsY);
+    display->click(caption.left + replaceAllX, caption.bottom + replaceAllY);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return row(s, 12) > 10; }))
+        << "no replacement listed: " << keep("noreplace") << program->errors();
+    EXPECT_EQ(row(shot, 13), 0) << "more than the chosen place: " << keep("selected");
+    keep("selected");
+}
+
+// The scope page lists the open libraries; with the one library chosen, its classes by name.
+TEST_F(ScreenTest, TheScopePageListsTheLibraryAndItsClasses)
+{
+    ASSERT_TRUE(run(fruitLibrary));
+    Rect frame;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        frame = display->frame();
+        return !frame.empty() && s.at(frame.left + 600, frame.top + findButtonY) == face &&
+               s.dark(Rect{frame.left + findButtonX - 6, frame.top + findButtonY - 6, frame.left + findButtonX + 6,
+                           frame.top + findButtonY + 6}) > 10;
+    })) << "no toolbar: " << keep("notoolbar") << program->errors();
+    display->click(frame.left + findButtonX, frame.top + findButtonY);
+    Rect caption;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        caption = innerCaption(s);
+        return !caption.empty() && caption.width() > 400;
+    })) << "no find window: " << keep("nowindow") << program->errors();
+    display->click(caption.left + scopeTabX, caption.bottom + scopeTabY);
+    // The library list's first row (the program's library) and the class list's two classes.
+    const auto cell = [&](const Shot& s, int left, int right, int n) {
+        const int y = caption.bottom + scopeRowsTop + rowHeight * (n - 1);
+        return s.dark(Rect{caption.left + left, y - 5, caption.left + right, y + 5});
+    };
+    EXPECT_TRUE(waitUntil([&](const Shot& s) {
+        return cell(s, 4, 180, 1) > 10 && cell(s, 220, 500, 1) > 10 && cell(s, 220, 500, 2) > 10 &&
+               cell(s, 220, 500, 3) == 0;
+    })) << "the scope is not listed: " << keep("noscope") << program->errors();
+    keep("scope");
+}
+
+}  // namespace
+}  // namespace screens
