@@ -106,6 +106,7 @@ bool menueditor::selectLine(int32_t lineRef)
 
 void menueditor::inspect()
 {
+    const bool wasOpen = PRPcurrent() != nullptr;
     fldmenueditlist* l = list();
     fldbasic* shown = l && l->getCurrentLine() > 0 ? static_cast<fldbasic*>(l) : static_cast<fldbasic*>(bar_);
     if (!shown)
@@ -113,6 +114,10 @@ void menueditor::inspect()
     RECREF context;
     context.setClass(cls.library, cls.number);
     PRPinspect(context, this, 0, new winfielditem(shown, nullptr, 0), shown, true, true, false);
+    // An inspector that opens for the selection leaves the editor the active window, so that its
+    // keys still reach the editor.
+    if (!wasOpen && windowObject && XWNDisObject(windowObject))
+        XWNDbringToFront(windowObject, 1, 0);
 }
 
 void menueditor::prepareContextMenu(qmenuref& ref)

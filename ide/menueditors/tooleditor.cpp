@@ -339,6 +339,7 @@ bool tooleditor::openSelectedMethods()
 
 void tooleditor::inspect()
 {
+    const bool wasOpen = PRPcurrent() != nullptr;
     if (!CLASSREF::exists(cls))
         return;
     RECREF context;
@@ -348,6 +349,10 @@ void tooleditor::inspect()
                                   : APPFMTnewClassItem(context, cls.library, cls.number, LIBkindToolbar, nullptr, 0);
     if (item)
         PRPinspect(context, this, 0, item, nullptr, true, true, false);
+    // An inspector that opens for the selection leaves the editor the active window, so that its
+    // keys still reach the editor.
+    if (!wasOpen && windowObject && XWNDisObject(windowObject))
+        XWNDbringToFront(windowObject, 1, 0);
 }
 
 void tooleditor::prepareContextMenu(qmenuref& ref)
