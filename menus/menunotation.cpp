@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "library/classref.h"
+#include "library/errnums.h"
 #include "library/libfile.h"
 #include "menus/menuclass.h"
 #include "menus/menuinst.h"
@@ -21,6 +22,7 @@
 #include "notation/errnums.h"
 #include "notation/instanceitem.h"
 #include "notation/item.h"
+#include "notation/itemmakers.h"
 #include "notation/libraryitem.h"
 #include "notation/names.h"
 #include "notation/params.h"
@@ -180,6 +182,20 @@ int menuLineItem::callMethod(int m1, int m2, int m3, notationparams& params, fld
         fldval reference;
         giveInstance(asked ? result : reference, static_cast<menuinst*>(owner));
         return asked ? 1 : NOTcallReferred(reference, m2, m3, params, result);
+    }
+    if (i && line && m1 == NOTidClass && m3 == 0 && (m2 == opGet || NOTfollowsReference(m2))) {
+        // The class that defines the line: the superclass level its methods resolve to.
+        instlevel* level = nullptr;
+        int definingLine = 0;
+        i->resolveMethod(int(line), level, definingLine, false);
+        const CLASSREF cls = level && CLASSREF::exists(level->cls) ? level->cls : i->cls;
+        RECREF ctx;
+        ctx.setClass(cls.library, cls.number);
+        notationitem* own = APPFMTnewClassItem(ctx, cls.library, cls.number, LIBkindMenu, nullptr, 0);
+        if (m2 != opGet)
+            return NOTaskMadeItem(own, m2, m3, params, result);
+        result.setItemRef(own, true);
+        return 1;
     }
     if (!i || m3 != 0)
         return notationitem::callMethod(m1, m2, m3, params, result);
