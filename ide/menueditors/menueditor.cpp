@@ -7,6 +7,8 @@
 
 #include "core/config.h"
 #include "core/ticks.h"
+#include "fields/contextmenu.h"
+#include "fields/field.h"
 #include "fields/fieldevent.h"
 #include "fields/fldnums.h"
 #include "fields/tree.h"
@@ -203,9 +205,14 @@ intptr_t menueditor::eventProc(os::Win win, uint32_t message, uintptr_t wp, intp
         qmenuref ref;
         MENUloadBuiltin(ref, MNUEDcontextMenu, MNUEDcontextMenu);
         prepareContextMenu(ref);
-        qpoint at = *reinterpret_cast<const qpoint*>(lp);
-        WNDmapWindowPoint(win, 0, &at);
-        const int32_t chosen = MENUtrackCommand(ref, at.x, at.y, win);
+        // Opened by the mouse, the menu comes where the button went down; from the keyboard, at
+        // the window's top left corner.
+        qpoint at = FLDglobals().lastMouse;
+        if (reinterpret_cast<const FLDcontextRequest*>(lp)->point.x == -1) {
+            at = qpoint{0, 0};
+            WNDmapWindowPoint(win, 0, &at);
+        }
+        const int32_t chosen = MENUtrackCommand(ref, at.x, at.y, 0);  // a screen point
         MENUrelease(ref);
         if (chosen)
             command(int(chosen));

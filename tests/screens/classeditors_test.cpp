@@ -2,13 +2,16 @@
 // task. In the toolbar editor a click selects a control (a frame in the highlight colour goes
 // round it), Right steps to the next control and a control dragged past the last one moves to
 // the end, still selected. The menu editor shows the menu's title selected in its bar and its lines
-// under it; Return on a line adds one, and the list grows.
+// under it; Return on a line adds one, and the list grows. A context menu opens where the right
+// button went down.
+#include <cstdlib>
+
 #include "tests/screens/fixture.h"
 
 namespace screens {
 namespace {
 
-constexpr uint32_t keyRight = 0xFF53, keyReturn = 0xFF0D, keyDown = 0xFF54;
+constexpr uint32_t keyRight = 0xFF53, keyReturn = 0xFF0D, keyEscape = 0xFF1B;
 constexpr uint32_t highlight = activeCaption;  // the selection frame's and the chosen title's colour
 
 std::string startupOpening(const std::string& cls)
@@ -84,6 +87,25 @@ TEST_F(ClassEditors, TheMenuEditorShowsTheTitleAndLinesAndReturnAddsALine)
     display->key(keyReturn);
     ASSERT_TRUE(waitUntil([&](const Shot& s) { return s.dark(lines) > before + 20; }))
         << "Return added no line: " << keep("return");
+}
+
+TEST_F(ClassEditors, TheToolbarEditorsContextMenuOpensWhereTheButtonWentDown)
+{
+    ASSERT_TRUE(run({{"Startup.cls", startupOpening("tNav")}, {"tNav.cls", toolbarClass}}));
+    Rect caption;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        caption = innerCaption(s);
+        return !caption.empty() && s.dark(Rect{caption.left, caption.bottom + 4, caption.right, caption.bottom + 30}) > 30;
+    })) << "no toolbar editor came: " << keep("none") << program->errors();
+    const Rect area = fieldArea(caption);
+    const int x = area.left + 101, y = area.top + 12;
+    display->rightClick(x, y);
+    ASSERT_TRUE(waitUntil([&](const Shot&) { return !display->popups().empty(); })) << "no menu: " << keep("nomenu");
+    const Rect menu = display->popups().front();
+    EXPECT_LE(std::abs(menu.left - x), 4) << keep("menu");
+    EXPECT_LE(std::abs(menu.top - y), 4) << keep("menu");
+    display->key(keyEscape);
+    EXPECT_TRUE(waitUntil([&](const Shot&) { return display->popups().empty(); })) << keep("still");
 }
 
 }  // namespace
