@@ -300,4 +300,8 @@ void EDITREQrefreshEditors(tqappfile* library, int32_t number)
     if (fldwindesign* w = WINSTfindDesignWindow(cls))
         w->broadcast(WINdesignNoteClassChanged, reinterpret_cast<intptr_t>(library), intptr_t(number));
     FCErefreshEditors(library, number);
+    if (menueditor* m = MNUfindEditor(cls))
+        m->reload();
+    if (tooleditor* t = TOOLEDfind(cls))
+        t->reload();
 }

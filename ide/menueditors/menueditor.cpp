@@ -94,6 +94,19 @@ void menueditor::build()
     }
 }
 
+void menueditor::reload()
+{
+    if (!bar_ || !CLASSREF::exists(cls))
+        return;
+    bar_->setTitleClasses(1, cls, CLASSREF{});
+    if (fldmenueditlist* fresh = list())
+        fresh->fill();
+    bar_->computeTitles();
+    FLDinvalidateTree(this, true, true, true);
+    if (PRPgetInspected() == this)
+        inspect();
+}
+
 bool menueditor::selectLine(int32_t lineRef)
 {
     fldmenueditlist* l = list();
@@ -157,13 +170,7 @@ bool menueditor::command(int number)
                 return SYSbeep(), false;
             f.release();  // the class as the library holds it comes back on the next read
         }
-        bar_->setTitleClasses(1, cls, CLASSREF{});
-        if (fldmenueditlist* fresh = list())
-            fresh->fill();
-        bar_->computeTitles();
-        FLDinvalidateTree(this, true, true, true);
-        if (PRPgetInspected() == this)
-            inspect();
+        reload();
         return true;
     }
     case MNUEDcmdInspect: inspect(); return true;

@@ -46,6 +46,8 @@ public:
     void build();
     // Runs a command of the window: false when it did nothing (the system beeped).
     bool command(int number);
+    // Shows the class afresh (its record changed under the editor): its title and lines.
+    void reload();
     // Selects the line with a line id (1000 up) or number; false when the class has none such.
     bool selectLine(int32_t lineRef);
     // The property inspector shows the current line, or the menu with none current.

@@ -216,3 +216,27 @@ TEST_F(MenuEditors, AControlMovesToWhereItIsDropped)
     EXPECT_EQ(e->dropPosition(qpoint{int16_t(t->rect.left + 1), 5}), 1);
     EXPECT_EQ(e->dropPosition(qpoint{int16_t(t->rect.left + t->allControls().back()->rect.right + 5), 5}), 5);
 }
+
+TEST_F(MenuEditors, EditorsShowTheirClassAfreshWhenItChangesElsewhere)
+{
+    const CLASSREF tools = classOf("mTools");
+    ASSERT_EQ(MNUopenEditor(tools, 0), 0);
+    tooleditor* t = openToolbar();
+    ASSERT_NE(t, nullptr);
+    const CLASSREF nav = t->cls;
+    {
+        int error = 0;
+        menufmt f(tools.library, tools.number, &error);
+        ASSERT_EQ(error, 0);
+        ASSERT_NE(f.addLine(3), 0);
+        toolfmt g(nav.library, nav.number, &error);
+        ASSERT_EQ(error, 0);
+        g.deleteLine(1);
+    }
+    EDITREQrefreshEditors(tools.library, tools.number);
+    EDITREQrefreshEditors(nav.library, nav.number);
+    ASSERT_NE(MNUfindEditor(tools)->list(), nullptr);
+    EXPECT_EQ(MNUfindEditor(tools)->list()->getLineCount(), 3);
+    ASSERT_NE(t->design(), nullptr);
+    EXPECT_EQ(t->design()->allControls().size(), 3u);
+}
