@@ -36,6 +36,8 @@ namespace {
 // The selection frame's colour: the highlight colour of the platform layer.
 constexpr uint32_t selectionColour = GDIcolourNumber(os::sys::highlight);
 constexpr int16_t anyMethod = -1;
+// The function keys are the virtual key codes 1 to 16.
+constexpr uint8_t keyF8 = 8;
 
 std::vector<tooleditor*>& editors()
 {
@@ -138,6 +140,13 @@ bool tooleditdock::keyEvent(os::Win win, uint32_t message, const qkey& key, bool
     case VCHdelete: editor->deleteSelected(true); return true;
     case VCHleft: editor->step(-1); return true;
     case VCHright: editor->step(1); return true;
+    case keyF8:
+        // F8 opens the class's methods, Shift+F8 those of the selected control.
+        if (key.isShift())
+            editor->openSelectedMethods();
+        else
+            editor->command(TOOLEDcmdClassMethods);
+        return true;
     case VCHenter:
     case VCHkeypadEnter:
         if (editor->selected)

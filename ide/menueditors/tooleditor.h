@@ -2,7 +2,8 @@
 // toolbar shows as it will look, docked in a docking area across the editor window. A click
 // selects a control (a frame is drawn round it) and the property inspector shows its properties,
 // or the class's with nothing selected; Left and Right step through the controls, Delete deletes
-// the selected one after asking, Return or a double click opens its methods, and a control
+// the selected one after asking, Return, Shift+F8 or a double click opens its methods (F8 the
+// class's), and a control
 // dragged along the toolbar moves to where it is dropped. Every change is made in the class
 // through its toolbar format and the design toolbar is built again from it.
 #pragma once

@@ -16,6 +16,7 @@
 #include "ide/inspector/inspectorgrid.h"
 #include "ide/menueditors/menueditor.h"
 #include "ide/menueditors/tooleditor.h"
+#include "ide/methodeditor/methodeditor.h"
 #include "ide/tests/dfmaintfixture.h"
 #include "menus/menu.h"
 #include "menus/menuclass.h"
@@ -239,4 +240,27 @@ TEST_F(MenuEditors, EditorsShowTheirClassAfreshWhenItChangesElsewhere)
     EXPECT_EQ(MNUfindEditor(tools)->list()->getLineCount(), 3);
     ASSERT_NE(t->design(), nullptr);
     EXPECT_EQ(t->design()->allControls().size(), 3u);
+}
+
+TEST_F(MenuEditors, ShiftF8OpensTheSelectedControlsMethodsAndBeepsWithoutOne)
+{
+    tooleditor* e = openToolbar();
+    ASSERT_NE(e, nullptr);
+    const auto editorsOn = [&] {
+        int n = 0;
+        MEDforEachEditor([&](methodeditor& m) {
+            n += m.cls.library == e->cls.library && m.cls.number == e->cls.number;
+            return true;
+        });
+        return n;
+    };
+    const qkey shiftF8 = qkey::qkeyVirtual(8, true, false, false);
+    e->dock()->keyEvent(FLDgetHwnd(e->dock()), FLDmKeyDown, shiftF8, false);
+    EXPECT_EQ(editorsOn(), 0);
+    // A separator has no methods either.
+    e->select(e->design()->allControls()[2]->id);
+    EXPECT_FALSE(e->openSelectedMethods());
+    e->select(e->design()->allControls()[0]->id);
+    e->dock()->keyEvent(FLDgetHwnd(e->dock()), FLDmKeyDown, shiftF8, false);
+    EXPECT_EQ(editorsOn(), 1);
 }
