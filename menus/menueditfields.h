@@ -26,6 +26,9 @@ inline constexpr int32_t MNUEDlineHeightLeast = 22, MNUEDiconColumn = 22;
 inline constexpr size_t MNUEDtypingMost = 80;
 // A text ending in this is a calculation rather than a text with bracketed calculations.
 inline constexpr char MNUEDcalculationMark = '[';
+// Sent to the list's window when another line (or none: the menu itself) becomes current, so that
+// the editor around it can show the new line's properties.
+inline constexpr uint32_t MNUEDmCurrentLine = 1090;
 
 class fldmenueditlist;
 

@@ -118,6 +118,8 @@ void fldmenueditlist::currentLineChanged(int32_t, int32_t)
     fresh_ = true;
     if (fldmenueditbar* b = bar())
         b->invalidateRect(nullptr);
+    if (fldbasic* top = FLDgetTopParent(this); top && top != this)
+        top->eventProc(FLDgetHwnd(top), MNUEDmCurrentLine, uintptr_t(getCurrentLine()), 0, 0);
 }
 
 qpoint fldmenueditlist::measureLine(int32_t line)

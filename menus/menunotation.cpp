@@ -4,10 +4,12 @@
 #include "menus/menunotation.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "library/classref.h"
+#include "library/errnums.h"
 #include "library/libfile.h"
 #include "menus/menuclass.h"
 #include "menus/menuinst.h"
@@ -16,12 +18,15 @@
 #include "menus/toolinst.h"
 #include "menus/windowmenubar.h"
 #include "exec/tasks.h"
+#include "notation/answers.h"
 #include "notation/childlists.h"
 #include "notation/classitem.h"
 #include "notation/errnums.h"
 #include "notation/instanceitem.h"
 #include "notation/item.h"
+#include "notation/itemmakers.h"
 #include "notation/libraryitem.h"
+#include "notation/memberitems.h"
 #include "notation/names.h"
 #include "notation/params.h"
 #include "notation/rootitem.h"
@@ -132,6 +137,43 @@ int32_t lineOfParameter(const notationparams& params, int n, menuinst* owner)
     return line && line->instance() == owner ? line->currentLine() : 0;
 }
 
+// $assign of a line with a line of a menu class or of another menu instance: that line (text,
+// properties and method) is copied into this line of the class record the instance uses. The
+// call answers false whatever happened, as the notation's $assign of a line does.
+void copyLineFromParameter(menuinst& i, int32_t line, const notationparams& params)
+{
+    fldvalbuf v;
+    params.getItem(1, v);
+    notationitem* it = v.type() == fftItemRef ? v.getItemRef(false, true) : nullptr;
+    if (!it || !NOTisItem(it) || line < 1)
+        return;
+    int error = 0;
+    std::unique_ptr<menufmt> source;
+    int32_t sourceLine = 0;
+    if (auto* other = dynamic_cast<menuLineItem*>(it); other && MNUisLive(other->instance())) {
+        source = std::make_unique<menufmt>(*other->instance(), &error);
+        sourceLine = other->currentLine();
+    } else {
+        CLASSREF cls;
+        int memberKind = 0;
+        int32_t member = 0, itemNumber = 0;
+        if (!NOTmemberItemTarget(it, cls, memberKind, member, itemNumber) || memberKind != NOTkindMenuLine ||
+            !CLASSREF::exists(cls))
+            return;
+        source = std::make_unique<menufmt>(cls.library, cls.number, &error);
+        sourceLine = member;
+    }
+    if (error || !source || sourceLine < 1 || sourceLine > source->lineCountOf())
+        return;
+    menufmt target(i, &error);
+    if (error || line > target.lineCountOf())
+        return;
+    if (target.copyLine(line, *source, sourceLine, true)) {
+        source.reset();
+        MNUrefreshLine(i, line);
+    }
+}
+
 // After a property of a line changed: what the platform menu must show again.
 void afterLineChange(menuinst& i, int line, int id)
 {
@@ -181,8 +223,27 @@ int menuLineItem::callMethod(int m1, int m2, int m3, notationparams& params, fld
         giveInstance(asked ? result : reference, static_cast<menuinst*>(owner));
         return asked ? 1 : NOTcallReferred(reference, m2, m3, params, result);
     }
+    if (i && line && m1 == NOTidClass && m3 == 0 && (m2 == opGet || NOTfollowsReference(m2))) {
+        // The class that defines the line: the superclass level its methods resolve to.
+        instlevel* level = nullptr;
+        int definingLine = 0;
+        i->resolveMethod(int(line), level, definingLine, false);
+        const CLASSREF cls = level && CLASSREF::exists(level->cls) ? level->cls : i->cls;
+        RECREF ctx;
+        ctx.setClass(cls.library, cls.number);
+        notationitem* own = APPFMTnewClassItem(ctx, cls.library, cls.number, LIBkindMenu, nullptr, 0);
+        if (m2 != opGet)
+            return NOTaskMadeItem(own, m2, m3, params, result);
+        result.setItemRef(own, true);
+        return 1;
+    }
     if (!i || m3 != 0)
         return notationitem::callMethod(m1, m2, m3, params, result);
+    if (m1 == MENUpropCopyLine && m2 == opGet) {
+        copyLineFromParameter(*i, line, params);
+        NOTsetBool(result, false);
+        return 1;
+    }
     if (m1 == NOTidEvent && m2 == opGet && MNUrunLineEvent(this, params, result))
         return 1;
     if ((m1 == 0 || m1 == NOTidDefinition) && m2 == 0) {

@@ -756,6 +756,12 @@ void paintControls(os::Dc& dc, toolwindow& t, int32_t x0, int32_t y0)
         const bool vertical = t.vertical();
         const TOOLoptions& o = t.field ? t.field->options : TOOLoptions{};
         const std::string label = c->shownLabel();
+        if (auto* b = dynamic_cast<const toolbutton*>(c); b && b->textOnly) {
+            const int32_t x = (r.left + r.right - TOOLmeasureText(label)) / 2;
+            const int32_t y = (r.top + r.bottom - GDIfontHeight(&GDImenuFont)) / 2;
+            GDIdrawText(&dc, x + shift, y + shift, label.data(), uint16_t(std::min<size_t>(label.size(), 80)), 0);
+            continue;
+        }
         const bool withLabel = !label.empty() && c->showsLabel(o, vertical);
         const bool below = withLabel && TOOLlabelBelow(o, vertical);
         // The icon's place: centred, above a label below it, or left of a label beside it.

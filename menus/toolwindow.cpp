@@ -280,6 +280,10 @@ void toolbutton::sizeFor(const TOOLoptions& o, bool vertical, int32_t& width, in
 {
     width = TOOLbuttonWidth(o, vertical);
     height = TOOLbuttonHeight(o, vertical);
+    if (textOnly) {
+        width = std::max(width, measure(shownLabel()) + TOOLtextButtonMargin);
+        return;
+    }
     if (vertical || !showsLabel(o, vertical))
         return;
     int32_t text = measure(shownLabel()) + 10;
@@ -839,8 +843,10 @@ std::unique_ptr<toolobject> toolwindow::controlFromText(const std::string& text)
     }
     default: return nullptr;
     }
-    if (auto* b = dynamic_cast<toolbutton*>(made.get()); b && code != 'L')
+    if (auto* b = dynamic_cast<toolbutton*>(made.get()); b && code != 'L') {
         buttonFields(*b);
+        b->textOnly = (code == 'P' || code == 'T' || code == 'R') && b->icon <= 0 && !b->label.empty();
+    }
     made->tooltipText = name;
     return made;
 }

@@ -146,7 +146,12 @@ public:
     void execute(toolobject* clicked) override;
     bool attribute(int id, int operation, fldval* value, fldval& result) override;
     int32_t icon = 0;
+    // A built-in button, check box or radio button with a label and no icon: it shows its whole
+    // label in place of an icon, whatever the label options, and is as wide as the label.
+    bool textOnly = false;
 };
+// The room left and right of a text button's label, together.
+inline constexpr int32_t TOOLtextButtonMargin = 10;
 
 class toolcheck : public toolbutton {
 public:

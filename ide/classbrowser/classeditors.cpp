@@ -13,6 +13,8 @@
 #include "ide/fileclasses/fceeditor.h"
 #include "ide/icons/iconeditor.h"
 #include "ide/idenums.h"
+#include "ide/menueditors/menueditor.h"
+#include "ide/menueditors/tooleditor.h"
 #include "ide/methodeditor/methodeditor.h"
 #include "ide/classbrowser/recentclasses.h"
 #include "library/errnums.h"
@@ -168,6 +170,8 @@ int EDITREQ::run() const
             error = 0;
         break;
     case EDITREQfileClass: error = FCEopen(cls, nullptr); break;
+    case EDITREQmenu: error = MNUopenEditor(cls, argument); break;
+    case EDITREQtoolbar: error = TOOLEDopen(cls, argument); break;
     case EDITREQwindow:
         // The store opens beside a window's design: its fields come from there.
         if (error = WINSTopenDesign(cls, argument); error == 0)
@@ -269,7 +273,7 @@ bool EDITREQclassHasEditor(tqappfile* library, int32_t number)
     const CLASSREF cls{library, number};
     if (!library)
         return false;
-    if (WINSTfindDesignWindow(cls) || REPfindDesignWindow(cls) || FCEfind(cls))
+    if (WINSTfindDesignWindow(cls) || REPfindDesignWindow(cls) || FCEfind(cls) || MNUfindEditor(cls) || TOOLEDfind(cls))
         return true;
     bool found = false;
     MEDforEachEditor([&](methodeditor& e) {
@@ -296,4 +300,8 @@ void EDITREQrefreshEditors(tqappfile* library, int32_t number)
     if (fldwindesign* w = WINSTfindDesignWindow(cls))
         w->broadcast(WINdesignNoteClassChanged, reinterpret_cast<intptr_t>(library), intptr_t(number));
     FCErefreshEditors(library, number);
+    if (menueditor* m = MNUfindEditor(cls))
+        m->reload();
+    if (tooleditor* t = TOOLEDfind(cls))
+        t->reload();
 }

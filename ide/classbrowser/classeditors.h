@@ -66,5 +66,5 @@ int EDITREQopenMethods(const CLASSREF& cls, int32_t argument);
 // or a method editor on it.
 bool EDITREQclassHasEditor(tqappfile* library, int32_t number);
 // The open editors of a class show it afresh (its record changed under them): its method
-// editors, its design window and its file class editor.
+// editors, its design window, its file class editor and its menu or toolbar editor.
 void EDITREQrefreshEditors(tqappfile* library, int32_t number);

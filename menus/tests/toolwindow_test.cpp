@@ -123,6 +123,34 @@ TEST_F(Toolbars, BuiltInControlTexts)
     EXPECT_EQ(toolwindow::controlFromText("no brackets"), nullptr);
 }
 
+TEST_F(Toolbars, BuiltInButtonsWithoutAnIconAreAsWideAsTheirWholeLabel)
+{
+    // Labels measure 7 pixels a character here; with no label option set they still show.
+    struct {
+        const char* text;
+        bool textOnly;
+        int32_t width;
+    } cases[] = {
+        {"Small icons[R]1,0,1201,", true, 24},  // narrower than a button: a button's width
+        {"The whole picture[R]Picture,0,1210,", true, 7 * 7 + TOOLtextButtonMargin},
+        {"Show the ids[T]Ids,0,1204,", true, 3 * 7 + TOOLtextButtonMargin},
+        {"Go[P]Forward,0,5,", true, 7 * 7 + TOOLtextButtonMargin},
+        {"Bold[T]B,1620,300,", false, 24},                           // an icon: the label waits for the options
+        {"Plain[P],0,5,", false, 24},                                // neither icon nor label
+    };
+    const TOOLoptions none{false, false, false};
+    for (const auto& c : cases) {
+        std::unique_ptr<toolobject> made = toolwindow::controlFromText(c.text);
+        auto* b = dynamic_cast<toolbutton*>(made.get());
+        ASSERT_NE(b, nullptr) << c.text;
+        EXPECT_EQ(b->textOnly, c.textOnly) << c.text;
+        int32_t w = 0, h = 0;
+        b->sizeFor(none, false, w, h);
+        EXPECT_EQ(w, c.width) << c.text;
+        EXPECT_EQ(h, 23) << c.text;
+    }
+}
+
 TEST_F(Toolbars, RadioButtonsFormGroupsAndAClickOnTheSelectedOneDoesNothing)
 {
     toolwindow t;

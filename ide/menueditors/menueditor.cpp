@@ -1,0 +1,283 @@
+// The menu class editor's window: see menueditor.h.
+#include "ide/menueditors/menueditor.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "core/config.h"
+#include "core/ticks.h"
+#include "fields/contextmenu.h"
+#include "fields/field.h"
+#include "fields/fieldevent.h"
+#include "fields/fldnums.h"
+#include "fields/tree.h"
+#include "ide/inspector/inspectorgrid.h"
+#include "ide/methodeditor/methodeditor.h"
+#include "library/libfile.h"
+#include "menus/menu.h"
+#include "menus/menuclass.h"
+#include "menus/menueditfields.h"
+#include "menus/popup.h"
+#include "platform/xwnd.h"
+#include "windows/messageboxes.h"
+#include "windows/winfields.h"
+
+namespace {
+
+// The bar's height over the window's client area; the window is at least this big around the list.
+constexpr int32_t barHeight = 20, listRoom = 12;
+// Line 12 of the context menu inserts a line after the current one (the only way into a menu
+// that has none yet).
+constexpr int commandInsertLine = 12;
+
+std::vector<menueditor*>& editors()
+{
+    static std::vector<menueditor*> open;
+    return open;
+}
+
+const FLDCREATE* editorRecord()
+{
+    static FLDCREATE record = [] {
+        FLDCREATE r;
+        r.kind = FLDkindWindow;
+        return r;
+    }();
+    return &record;
+}
+
+}  // namespace
+
+menueditor::menueditor(const CLASSREF& edited) : fldDialogWindow(editorRecord()), cls(edited)
+{
+    editors().push_back(this);
+}
+
+menueditor::~menueditor()
+{
+    auto& open = editors();
+    open.erase(std::remove(open.begin(), open.end(), this), open.end());
+    PRPdetach(this);
+}
+
+fldmenueditlist* menueditor::list() const { return bar_ ? bar_->lineList() : nullptr; }
+
+void menueditor::build()
+{
+    FLDCREATE rec;
+    rec.initFromParent(this, nullptr);
+    rec.kind = FLDkindMenuEditBar;
+    rec.number = 1;
+    qrect client;
+    XWNDgetWindowRect(windowObject, client);
+    rec.rect = qrect{0, 0, int16_t(std::max<int32_t>(client.right - client.left, MNUEDminTrack)), int16_t(barHeight - 1)};
+    bar_ = new fldmenueditbar(&rec);
+    bar_->setDefaults();
+    bar_->createWindow(rec);
+    bar_->addTitle(cls, CLASSREF{});
+    bar_->selectTitle(1);
+
+    int32_t flag = 0;
+    CFGget(MNUEDsettingsGroup, MNUEDoptionSetting, flag, 0);
+    option = flag != 0;
+    str255 name;
+    cls.library->getClassName(cls.number, name);
+    if (windowObject) {
+        XWNDsetTitle(windowObject, name);
+        CFGrect saved;
+        CFGgetRect(MNUEDsettingsGroup, saved);
+        if (saved.right > saved.left && saved.bottom > saved.top) {
+            const qrect r{int16_t(saved.left), int16_t(saved.top), int16_t(saved.right), int16_t(saved.bottom)};
+            XWNDsetRect(windowObject, &r);
+        }
+    }
+}
+
+void menueditor::reload()
+{
+    if (!bar_ || !CLASSREF::exists(cls))
+        return;
+    bar_->setTitleClasses(1, cls, CLASSREF{});
+    if (fldmenueditlist* fresh = list())
+        fresh->fill();
+    bar_->computeTitles();
+    FLDinvalidateTree(this, true, true, true);
+    if (PRPgetInspected() == this)
+        inspect();
+}
+
+bool menueditor::selectLine(int32_t lineRef)
+{
+    fldmenueditlist* l = list();
+    int error = 0;
+    menufmt f(cls.library, cls.number, &error);
+    const int32_t line = error ? 0 : f.lineFromRef(lineRef);
+    if (!l || line < 1 || line > l->getLineCount())
+        return false;
+    l->setCurrentLine(line, true);
+    return true;
+}
+
+void menueditor::inspect()
+{
+    const bool wasOpen = PRPcurrent() != nullptr;
+    fldmenueditlist* l = list();
+    fldbasic* shown = l && l->getCurrentLine() > 0 ? static_cast<fldbasic*>(l) : static_cast<fldbasic*>(bar_);
+    if (!shown)
+        return;
+    RECREF context;
+    context.setClass(cls.library, cls.number);
+    PRPinspect(context, this, 0, new winfielditem(shown, nullptr, 0), shown, true, true, false);
+    // An inspector that opens for the selection leaves the editor the active window, so that its
+    // keys still reach the editor.
+    if (!wasOpen && windowObject && XWNDisObject(windowObject))
+        XWNDbringToFront(windowObject, 1, 0);
+}
+
+void menueditor::prepareContextMenu(qmenuref& ref)
+{
+    fldmenueditlist* l = list();
+    const int32_t current = l ? l->getCurrentLine() : 0;
+    CLASSREF lineClass;
+    int32_t menuLine = 0;
+    const bool lineEditable = current > 0 && bar_ && bar_->checkLineEditable(current, lineClass, menuLine) == 0;
+    MENUenableCommand(ref, MNUEDcmdLineMethods, lineEditable);
+    MENUenableCommand(ref, commandInsertLine, bar_ && bar_->editable() && !CLASSREF::isReadOnly(cls));
+    MENUcheckCommand(ref, MNUEDcmdOption, option);
+}
+
+bool menueditor::command(int number)
+{
+    if (!CLASSREF::exists(cls))
+        return SYSbeep(), false;
+    fldmenueditlist* l = list();
+    switch (number) {
+    case MNUEDcmdSave: {
+        int error = 0;
+        menufmt f(cls.library, cls.number, &error);
+        if (error || f.saveClass(true) != 0)
+            return SYSbeep(), false;
+        return true;
+    }
+    case MNUEDcmdRevert: {
+        if (!MSGyesNoText(MNUEDtextRevert, false))
+            return false;
+        {
+            int error = 0;
+            menufmt f(cls.library, cls.number, &error);
+            if (error)
+                return SYSbeep(), false;
+            f.release();  // the class as the library holds it comes back on the next read
+        }
+        reload();
+        return true;
+    }
+    case MNUEDcmdInspect: inspect(); return true;
+    case MNUEDcmdLineMethods:
+        if (!l || l->getCurrentLine() < 1)
+            return SYSbeep(), false;
+        return l->openLineMethods(l->getCurrentLine());
+    case MNUEDcmdClassMethods: return MEDopenClass(cls.library, cls.number, nullptr) == 0;
+    case MNUEDcmdKeepSettings:
+        if (windowObject) {
+            qrect r;
+            XWNDgetWindowRect(windowObject, r);
+            CFGsetRect(MNUEDsettingsGroup, CFGrect{r.left, r.top, r.right, r.bottom});
+        }
+        CFGsetValue(MNUEDsettingsGroup, MNUEDoptionSetting, option ? 1 : 0);
+        CFGsave();
+        return true;
+    case MNUEDcmdOption: option = !option; return true;
+    case commandInsertLine:
+        if (!l || !l->insertLine(l->getCurrentLine() + 1))
+            return SYSbeep(), false;
+        return true;
+    default: return SYSbeep(), false;
+    }
+}
+
+intptr_t menueditor::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag)
+{
+    if (message == FLDmCommand && win == FLDgetHwnd(this)) {
+        command(int(wp));
+        return 1;
+    }
+    if (message == MNUEDmCurrentLine) {
+        if (PRPgetInspected() == this)
+            inspect();
+        return 1;
+    }
+    if (message == FLDmContextMenu && lp) {
+        qmenuref ref;
+        MENUloadBuiltin(ref, MNUEDcontextMenu, MNUEDcontextMenu);
+        prepareContextMenu(ref);
+        // Opened by the mouse, the menu comes where the button went down; from the keyboard, at
+        // the window's top left corner.
+        qpoint at = FLDglobals().lastMouse;
+        if (reinterpret_cast<const FLDcontextRequest*>(lp)->point.x == -1) {
+            at = qpoint{0, 0};
+            WNDmapWindowPoint(win, 0, &at);
+        }
+        const int32_t chosen = MENUtrackCommand(ref, at.x, at.y, 0);  // a screen point
+        MENUrelease(ref);
+        if (chosen)
+            command(int(chosen));
+        return 1;
+    }
+    return fldDialogWindow::eventProc(win, message, wp, lp, flag);
+}
+
+void menueditor::handleChildEvent(fldbasic* child, fldevent& event, qevent*& result)
+{
+    switch (event.code) {
+    case FLDevWindowActivate:
+        // The inspector follows the editor that becomes active.
+        if (PRPcurrent() && PRPgetInspected() != this)
+            inspect();
+        break;
+    case FLDevClose:
+    case FLDevCancel:
+        close();
+        result = &EVTemptyEvent;
+        return;
+    default: break;
+    }
+    fldDialogWindow::handleChildEvent(child, event, result);
+}
+
+void menueditor::close()
+{
+    PRPdetach(this);
+    if (windowObject && XWNDisObject(windowObject))
+        FLDcloseWindow(this, false, 3);
+}
+
+menueditor* MNUfindEditor(const CLASSREF& cls)
+{
+    for (menueditor* e : editors())
+        if (e->cls.library == cls.library && e->cls.number == cls.number)
+            return e;
+    return nullptr;
+}
+
+int MNUopenEditor(const CLASSREF& cls, int32_t lineRef)
+{
+    if (!CLASSREF::exists(cls) || CLASSREF::isReadOnly(cls))
+        return FMTclassError(MNUEDtextNotEditable, cls.library, cls.number);
+    menueditor* e = MNUfindEditor(cls);
+    if (!e) {
+        e = new menueditor(cls);
+        xwnd* o = WNDopenDialog(e, MNUEDtemplate);
+        if (!o)
+            return 1;
+        e->build();
+        WNDcenterOnWorkArea(o);
+        XWNDshow(o, 1);
+    }
+    if (e->windowObject)
+        XWNDbringToFront(e->windowObject, 1, 0);
+    if (lineRef)
+        e->selectLine(lineRef);
+    return 0;
+}

@@ -1,0 +1,70 @@
+// ide/menueditors/menueditor: the window in which a developer edits one menu class: the menu's
+// title in a bar across the top and its lines listed under it (menus/menueditfields.h), where
+// lines are typed, inserted, moved, deleted and given shortcuts, each change made in the class at
+// once. The current line's properties (or the menu's, with no line current) show in the property
+// inspector. One editor is open per class; a second request brings it to the front.
+#pragma once
+
+#include <cstdint>
+
+#include "library/classref.h"
+#include "windows/dialogfields.h"
+
+class fldmenueditbar;
+class fldmenueditlist;
+
+// The window's dialog template, its settings group and its context menu's text block.
+inline constexpr uint32_t MNUEDtemplate = 250;
+inline constexpr int MNUEDsettingsGroup = 16, MNUEDoptionSetting = 1000;
+inline constexpr int32_t MNUEDcontextMenu = 6300;
+// The window's commands, also the ids of its context menu's lines.
+enum : int {
+    MNUEDcmdSave = 1,
+    MNUEDcmdRevert = 3,
+    MNUEDcmdInspect = 4,
+    MNUEDcmdLineMethods = 5,
+    MNUEDcmdClassMethods = 6,
+    MNUEDcmdKeepSettings = 7,
+    MNUEDcmdOption = 10,
+};
+inline constexpr int32_t MNUEDminTrack = 200;
+// The texts: a revert is confirmed first.
+inline constexpr int MNUEDtextRevert = 4002, MNUEDtextNotEditable = 1551;
+
+class menueditor : public fldDialogWindow {
+public:
+    explicit menueditor(const CLASSREF& edited);
+    ~menueditor() override;
+
+    CLASSREF cls;
+    // The editor option, toggled by its command and kept in the settings.
+    bool option = false;
+
+    fldmenueditbar* bar() const { return bar_; }
+    fldmenueditlist* list() const;
+    // The bar and its one title over the class; the window placed and titled.
+    void build();
+    // Runs a command of the window: false when it did nothing (the system beeped).
+    bool command(int number);
+    // Shows the class afresh (its record changed under the editor): its title and lines.
+    void reload();
+    // Selects the line with a line id (1000 up) or number; false when the class has none such.
+    bool selectLine(int32_t lineRef);
+    // The property inspector shows the current line, or the menu with none current.
+    void inspect();
+    // The context menu's lines enabled and checked as the editor stands (tests read it too).
+    void prepareContextMenu(struct qmenuref& ref);
+
+    intptr_t eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override;
+    void handleChildEvent(fldbasic* child, fldevent& event, qevent*& result) override;
+
+private:
+    void close();
+    fldmenueditbar* bar_ = nullptr;
+};
+
+// Opens the editor of a menu class and selects a line (0: none): 0, or 1551 (shown through
+// FMTclassError) for a class that may not be changed, or 1 when no window could be made.
+int MNUopenEditor(const CLASSREF& cls, int32_t lineRef);
+// The open editor of a class, or null.
+menueditor* MNUfindEditor(const CLASSREF& cls);

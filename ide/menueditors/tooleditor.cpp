@@ -1,0 +1,492 @@
+// The toolbar class editor's window: see tooleditor.h.
+#include "ide/menueditors/tooleditor.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "core/config.h"
+#include "core/keys.h"
+#include "core/texts.h"
+#include "core/ticks.h"
+#include "fields/contextmenu.h"
+#include "fields/field.h"
+#include "fields/fieldevent.h"
+#include "fields/fldnums.h"
+#include "fields/tree.h"
+#include "ide/inspector/inspectorgrid.h"
+#include "ide/methodeditor/methodeditor.h"
+#include "library/errnums.h"
+#include "library/libfile.h"
+#include "menus/menu.h"
+#include "menus/popup.h"
+#include "menus/toolfmt.h"
+#include "menus/toolwindow.h"
+#include "notation/answers.h"
+#include "notation/classitem.h"
+#include "notation/memberitems.h"
+#include "notation/services.h"
+#include "os/display.h"
+#include "platform/gdicolours.h"
+#include "platform/xwnd.h"
+#include "windows/messageboxes.h"
+
+namespace {
+
+// The selection frame's colour: the highlight colour of the platform layer.
+constexpr uint32_t selectionColour = GDIcolourNumber(os::sys::highlight);
+constexpr int16_t anyMethod = -1;
+// The function keys are the virtual key codes 1 to 16.
+constexpr uint8_t keyF8 = 8;
+
+std::vector<tooleditor*>& editors()
+{
+    static std::vector<tooleditor*> open;
+    return open;
+}
+
+const FLDCREATE* editorRecord()
+{
+    static FLDCREATE record = [] {
+        FLDCREATE r;
+        r.kind = FLDkindWindow;
+        return r;
+    }();
+    return &record;
+}
+
+// The controls of the design toolbar one by one, group members included, in line order.
+std::vector<toolobject*> controlsOf(toolwindow* t) { return t ? t->allControls() : std::vector<toolobject*>{}; }
+
+// The control at a point of the docking area, null when there is none.
+toolobject* controlAt(tooleditdock& dock, qpoint p)
+{
+    for (toolwindow* t : dock.area.shown) {
+        const qpoint local{int16_t(p.x - t->rect.left), int16_t(p.y - t->rect.top)};
+        for (toolobject* c : t->allControls())
+            if (c->visible() && c->kind != TOOLrtGroup && c->hitTest(local))
+                return c;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+// ---- the docking area
+
+bool tooleditdock::paint(os::Win win, WNDpaintStruct& ps)
+{
+    if (!fldtoolbar::paint(win, ps) || !editor || !editor->selected)
+        return true;
+    toolwindow* t = editor->design();
+    toolobject* c = t ? t->findControl(editor->selected, true) : nullptr;
+    if (!c || !ps.dc)
+        return true;
+    const int32_t x = t->rect.left, y = t->rect.top;
+    const os::Rect r{x + c->rect.left, y + c->rect.top, x + c->rect.right + 1, y + c->rect.bottom + 1};
+    // A two-pixel frame inside the control's place.
+    GDIfillColour(*ps.dc, os::Rect{r.left, r.top, r.right, r.top + 2}, selectionColour);
+    GDIfillColour(*ps.dc, os::Rect{r.left, r.bottom - 2, r.right, r.bottom}, selectionColour);
+    GDIfillColour(*ps.dc, os::Rect{r.left, r.top, r.left + 2, r.bottom}, selectionColour);
+    GDIfillColour(*ps.dc, os::Rect{r.right - 2, r.top, r.right, r.bottom}, selectionColour);
+    return true;
+}
+
+bool tooleditdock::mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag)
+{
+    if (!editor)
+        return fldtoolbar::mouseEvent(win, message, key, point, flag);
+    switch (message) {
+    case FLDmLeftDown: {
+        FLDsetFocusField(this);
+        toolobject* c = controlAt(*this, point);
+        editor->select(c ? c->id : 0);
+        pressed_ = point;
+        down_ = c != nullptr;
+        dragging_ = false;
+        return true;
+    }
+    case FLDmMouseMove:
+        if (down_ && (std::abs(point.x - pressed_.x) > TOOLEDdragStart || std::abs(point.y - pressed_.y) > TOOLEDdragStart))
+            dragging_ = true;
+        return true;
+    case FLDmLeftUp: {
+        const bool dropped = dragging_;
+        down_ = dragging_ = false;
+        if (dropped)
+            editor->moveSelected(editor->dropPosition(point));
+        return true;
+    }
+    case FLDmLeftDouble: {
+        toolobject* c = controlAt(*this, point);
+        editor->select(c ? c->id : 0);
+        if (c)
+            editor->openSelectedMethods();
+        else
+            editor->command(TOOLEDcmdClassMethods);
+        return true;
+    }
+    default: break;
+    }
+    // The design toolbar's controls are not pressed: only the tooltips follow the mouse.
+    return fldbasic::mouseEvent(win, message, key, point, flag);
+}
+
+bool tooleditdock::keyEvent(os::Win win, uint32_t message, const qkey& key, bool flag)
+{
+    if (!editor || message != FLDmKeyDown || !key.isVirtual())
+        return fldtoolbar::keyEvent(win, message, key, flag);
+    switch (key.getVChar()) {
+    case VCHdelete: editor->deleteSelected(true); return true;
+    case VCHleft: editor->step(-1); return true;
+    case VCHright: editor->step(1); return true;
+    case keyF8:
+        // F8 opens the class's methods, Shift+F8 those of the selected control.
+        if (key.isShift())
+            editor->openSelectedMethods();
+        else
+            editor->command(TOOLEDcmdClassMethods);
+        return true;
+    case VCHenter:
+    case VCHkeypadEnter:
+        if (editor->selected)
+            editor->openSelectedMethods();
+        else
+            editor->command(TOOLEDcmdClassMethods);
+        return true;
+    default: return fldtoolbar::keyEvent(win, message, key, flag);
+    }
+}
+
+// ---- the editor
+
+tooleditor::tooleditor(const CLASSREF& edited) : fldDialogWindow(editorRecord()), cls(edited)
+{
+    editors().push_back(this);
+}
+
+tooleditor::~tooleditor()
+{
+    auto& open = editors();
+    open.erase(std::remove(open.begin(), open.end(), this), open.end());
+    PRPdetach(this);
+}
+
+toolwindow* tooleditor::design() const
+{
+    return dock_ && !dock_->builtins.empty() ? dock_->builtins.front().get() : nullptr;
+}
+
+void tooleditor::build()
+{
+    readOnly = CLASSREF::isReadOnly(cls);
+    qrect client;
+    XWNDgetWindowRect(windowObject, client);
+    const int32_t width = std::max<int32_t>(client.right - client.left, 100);
+    FLDCREATE rec;
+    rec.initFromParent(this, nullptr);
+    rec.kind = TOOLEDkindDock;
+    rec.number = 1;
+    dock_ = new tooleditdock(&rec, this);
+    dock_->area.rect = qrect{0, 0, int16_t(width - 1), int16_t(dock_->area.thickness() - 1)};
+    rec.rect = qrect{0, 0, int16_t(width - 1), int16_t(dock_->area.thickness() - 1)};
+    dock_->setDefaults();
+    dock_->createWindow(rec);
+    dock_->library = cls.library;
+    reload();
+    FLDsetFocusField(dock_);
+    str255 name;
+    cls.library->getClassName(cls.number, name);
+    if (windowObject) {
+        XWNDsetTitle(windowObject, name);
+        CFGrect saved;
+        CFGgetRect(TOOLEDsettingsGroup, saved);
+        if (saved.right > saved.left && saved.bottom > saved.top) {
+            const qrect r{int16_t(saved.left), int16_t(saved.top), int16_t(saved.right), int16_t(saved.bottom)};
+            XWNDsetRect(windowObject, &r);
+        }
+    }
+}
+
+void tooleditor::reload()
+{
+    if (!dock_)
+        return;
+    if (toolwindow* old = design())
+        dock_->area.remove(*old, nullptr, nullptr, false);
+    dock_->builtins.clear();
+    int error = 0;
+    toolfmt format(cls.library, cls.number, &error);
+    if (error)
+        return;
+    auto t = std::make_unique<toolwindow>();
+    t->cls = cls;
+    t->inWindowField = true;
+    t->buildFromClass(format);
+    // An empty toolbar still shows its row, so that its place in the editor is seen.
+    if (dock_->area.addToolbar(*t, nullptr, nullptr, false))
+        dock_->builtins.push_back(std::move(t));
+    qrect r;
+    FLDgetRectInParent(dock_, r);
+    dock_->layout(r.right - r.left + 1, r.bottom - r.top + 1);
+    if (selected && !(design() && design()->findControl(selected, true)))
+        selected = 0;
+    dock_->invalidateRect(nullptr);
+}
+
+void tooleditor::select(int32_t id)
+{
+    selected = id;
+    if (dock_)
+        dock_->invalidateRect(nullptr);
+    inspect();
+}
+
+int tooleditor::selectedLine()
+{
+    if (!selected)
+        return 0;
+    int error = 0;
+    toolfmt format(cls.library, cls.number, &error);
+    return error ? 0 : format.lineOfFullId(selected);
+}
+
+void tooleditor::step(int direction)
+{
+    const std::vector<toolobject*> all = controlsOf(design());
+    if (all.empty())
+        return;
+    int at = -1;
+    for (size_t i = 0; i < all.size(); ++i)
+        if (all[i]->id == selected)
+            at = int(i);
+    int next = at < 0 ? (direction > 0 ? 0 : int(all.size()) - 1) : std::clamp(at + direction, 0, int(all.size()) - 1);
+    select(all[size_t(next)]->id);
+}
+
+bool tooleditor::deleteSelected(bool ask)
+{
+    const int line = selectedLine();
+    if (readOnly || line < 1)
+        return SYSbeep(), false;
+    int error = 0;
+    if (ask) {
+        str255 text, name;
+        RESloadString(TOOLEDtextDelete, text);
+        {
+            toolfmt format(cls.library, cls.number, &error);
+            if (error)
+                return SYSbeep(), false;
+            format.getLineName(line, name);
+        }
+        text.insertstr(name);
+        if (!MSGnoYes(text, false))
+            return false;
+    }
+    int32_t following = 0;
+    {
+        toolfmt format(cls.library, cls.number, &error);
+        if (error)
+            return SYSbeep(), false;
+        format.deleteLine(line);
+        following = line <= format.lineCount() ? format.fullIdOfLine(line) : 0;
+    }
+    selected = following;
+    reload();
+    inspect();
+    return true;
+}
+
+int tooleditor::dropPosition(qpoint point)
+{
+    const std::vector<toolobject*> all = controlsOf(design());
+    toolwindow* t = design();
+    for (size_t i = 0; t && i < all.size(); ++i)
+        if (t->rect.left + all[i]->rect.right >= point.x)
+            return int(i) + 1;
+    return int(all.size()) + 1;
+}
+
+bool tooleditor::moveSelected(int position)
+{
+    const int line = selectedLine();
+    if (readOnly || line < 1)
+        return SYSbeep(), false;
+    int error = 0;
+    {
+        toolfmt format(cls.library, cls.number, &error);
+        if (error)
+            return SYSbeep(), false;
+        const int count = format.lineCount();
+        // Dropped after itself, the control lands before the control that was at the position.
+        int to = std::clamp(position, 1, count + 1);
+        if (to > line)
+            --to;
+        to = std::min(to, count);
+        if (to == line)
+            return false;
+        format.moveLine(line, to);
+    }
+    reload();
+    return true;
+}
+
+bool tooleditor::openSelectedMethods()
+{
+    const int line = selectedLine();
+    const auto& show = NOTserviceTable().showMethod;
+    if (line < 1 || !show) {
+        SYSbeep();
+        return false;
+    }
+    {
+        int error = 0;
+        toolfmt format(cls.library, cls.number, &error);
+        if (error || format.kind(line) == 0)  // a separator has no methods
+            return SYSbeep(), false;
+    }
+    return show(cls.library, cls.number, int16_t(line), anyMethod, 0);
+}
+
+void tooleditor::inspect()
+{
+    const bool wasOpen = PRPcurrent() != nullptr;
+    if (!CLASSREF::exists(cls))
+        return;
+    RECREF context;
+    context.setClass(cls.library, cls.number);
+    const int line = selectedLine();
+    notationitem* item = line > 0 ? NOTnewClassMemberItem(context, cls, NOTkindToolbarControl, line, 0, nullptr, true, nullptr)
+                                  : APPFMTnewClassItem(context, cls.library, cls.number, LIBkindToolbar, nullptr, 0);
+    if (item)
+        PRPinspect(context, this, 0, item, nullptr, true, true, false);
+    // An inspector that opens for the selection leaves the editor the active window, so that its
+    // keys still reach the editor.
+    if (!wasOpen && windowObject && XWNDisObject(windowObject))
+        XWNDbringToFront(windowObject, 1, 0);
+}
+
+void tooleditor::prepareContextMenu(qmenuref& ref)
+{
+    const int line = selectedLine();
+    int kind = 0;
+    if (line > 0) {
+        int error = 0;
+        toolfmt format(cls.library, cls.number, &error);
+        kind = error ? 0 : format.kind(line);
+    }
+    MENUenableCommand(ref, TOOLEDcmdControlMethods, line > 0 && kind != 0);
+    MENUenableCommand(ref, TOOLEDcmdDelete, line > 0 && !readOnly);
+    MENUenableCommand(ref, TOOLEDcmdSave, !readOnly);
+}
+
+bool tooleditor::command(int number)
+{
+    if (!CLASSREF::exists(cls))
+        return SYSbeep(), false;
+    switch (number) {
+    case TOOLEDcmdSave: {
+        int error = 0;
+        toolfmt format(cls.library, cls.number, &error);
+        if (error || readOnly || format.saveClass(true) != 0)
+            return SYSbeep(), false;
+        return true;
+    }
+    case TOOLEDcmdControlMethods: return openSelectedMethods();
+    case TOOLEDcmdClassMethods: return MEDopenClass(cls.library, cls.number, nullptr) == 0;
+    case TOOLEDcmdKeepSettings:
+        if (windowObject) {
+            qrect r;
+            XWNDgetWindowRect(windowObject, r);
+            CFGsetRect(TOOLEDsettingsGroup, CFGrect{r.left, r.top, r.right, r.bottom});
+            CFGsave();
+        }
+        return true;
+    case TOOLEDcmdDelete: return deleteSelected(true);
+    default: return SYSbeep(), false;
+    }
+}
+
+intptr_t tooleditor::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag)
+{
+    if (message == FLDmCommand && win == FLDgetHwnd(this)) {
+        command(int(wp));
+        return 1;
+    }
+    if (message == FLDmContextMenu && lp) {
+        qmenuref ref;
+        MENUloadBuiltin(ref, TOOLEDcontextMenu, TOOLEDcontextMenu);
+        prepareContextMenu(ref);
+        // Opened by the mouse, the menu comes where the button went down; from the keyboard, at
+        // the window's top left corner.
+        qpoint at = FLDglobals().lastMouse;
+        if (reinterpret_cast<const FLDcontextRequest*>(lp)->point.x == -1) {
+            at = qpoint{0, 0};
+            WNDmapWindowPoint(win, 0, &at);
+        }
+        const int32_t chosen = MENUtrackCommand(ref, at.x, at.y, 0);  // a screen point
+        MENUrelease(ref);
+        if (chosen)
+            command(int(chosen));
+        return 1;
+    }
+    return fldDialogWindow::eventProc(win, message, wp, lp, flag);
+}
+
+void tooleditor::handleChildEvent(fldbasic* child, fldevent& event, qevent*& result)
+{
+    switch (event.code) {
+    case FLDevWindowActivate:
+        if (PRPcurrent() && PRPgetInspected() != this)
+            inspect();
+        break;
+    case FLDevClose:
+    case FLDevCancel:
+        close();
+        result = &EVTemptyEvent;
+        return;
+    default: break;
+    }
+    fldDialogWindow::handleChildEvent(child, event, result);
+}
+
+void tooleditor::close()
+{
+    PRPdetach(this);
+    if (windowObject && XWNDisObject(windowObject))
+        FLDcloseWindow(this, false, 3);
+}
+
+tooleditor* TOOLEDfind(const CLASSREF& cls)
+{
+    for (tooleditor* e : editors())
+        if (e->cls.library == cls.library && e->cls.number == cls.number)
+            return e;
+    return nullptr;
+}
+
+int TOOLEDopen(const CLASSREF& cls, int32_t controlId)
+{
+    if (!CLASSREF::exists(cls) || CLASSREF::isReadOnly(cls))
+        return FMTclassError(TOOLEDtextNotEditable, cls.library, cls.number);
+    tooleditor* e = TOOLEDfind(cls);
+    if (!e) {
+        e = new tooleditor(cls);
+        xwnd* o = WNDopenDialog(e, TOOLEDtemplate);
+        if (!o)
+            return 1;
+        e->build();
+        WNDcenterOnWorkArea(o);
+        XWNDshow(o, 1);
+    }
+    if (e->windowObject)
+        XWNDbringToFront(e->windowObject, 1, 0);
+    if (controlId) {
+        int error = 0;
+        toolfmt format(cls.library, cls.number, &error);
+        const int line = error ? 0 : format.lineOfFullId(controlId);
+        if (line > 0)
+            e->select(format.fullIdOfLine(line));
+    }
+    return 0;
+}

@@ -1,0 +1,98 @@
+// ide/menueditors/tooleditor: the window in which a developer builds one toolbar class. The
+// toolbar shows as it will look, docked in a docking area across the editor window. A click
+// selects a control (a frame is drawn round it) and the property inspector shows its properties,
+// or the class's with nothing selected; Left and Right step through the controls, Delete deletes
+// the selected one after asking, Return, Shift+F8 or a double click opens its methods (F8 the
+// class's), and a control
+// dragged along the toolbar moves to where it is dropped. Every change is made in the class
+// through its toolbar format and the design toolbar is built again from it.
+#pragma once
+
+#include <cstdint>
+
+#include "library/classref.h"
+#include "menus/toolbarfield.h"
+#include "windows/dialogfields.h"
+
+class tooleditor;
+class toolwindow;
+
+inline constexpr uint32_t TOOLEDtemplate = 10150;
+inline constexpr int32_t TOOLEDkindDock = 1083;
+inline constexpr int TOOLEDsettingsGroup = 15;
+inline constexpr int32_t TOOLEDcontextMenu = 4138;
+// The window's commands, also its context menu's line ids.
+enum : int {
+    TOOLEDcmdSave = 1,
+    TOOLEDcmdControlMethods = 4,
+    TOOLEDcmdClassMethods = 5,
+    TOOLEDcmdKeepSettings = 6,
+    TOOLEDcmdDelete = 10,
+};
+// A press moves this far before it drags a control.
+inline constexpr int32_t TOOLEDdragStart = 4;
+inline constexpr int TOOLEDtextDelete = 1542, TOOLEDtextNotEditable = 1551;
+
+// The editor's docking area, which holds the design toolbar and takes the mouse and keys.
+class tooleditdock : public fldtoolbar {
+public:
+    tooleditdock(const FLDCREATE* record, tooleditor* owner) : fldtoolbar(record, 0), editor(owner) {}
+    bool paint(os::Win win, WNDpaintStruct& ps) override;
+    bool mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag) override;
+    bool keyEvent(os::Win win, uint32_t message, const qkey& key, bool flag) override;
+    tooleditor* editor;
+
+private:
+    qpoint pressed_{};
+    bool down_ = false, dragging_ = false;
+};
+
+class tooleditor : public fldDialogWindow {
+public:
+    explicit tooleditor(const CLASSREF& edited);
+    ~tooleditor() override;
+
+    CLASSREF cls;
+    // The full id of the selected control, 0 for none.
+    int32_t selected = 0;
+    // Set when the class may be looked at but not changed: controls are not moved or deleted.
+    bool readOnly = false;
+
+    tooleditdock* dock() const { return dock_; }
+    // The design toolbar built from the class (null before build).
+    toolwindow* design() const;
+    void build();
+    // Builds the design toolbar again from the class; the selection stays when its control does.
+    void reload();
+    // Selects a control by full id (0: none); redraws and shows it in the inspector.
+    void select(int32_t id);
+    // The selected control's line in the class, 0 with none.
+    int selectedLine();
+    // Steps the selection: +1 the next control (the first with none), -1 the previous (the last).
+    void step(int direction);
+    // Deletes the selected control (asking first when asked to); the one after it becomes the
+    // selection. False, with a beep, when nothing may be deleted.
+    bool deleteSelected(bool ask);
+    // Moves the selected control to a place among the controls (1 before the first, past the
+    // last: after it); false with a beep when it cannot move.
+    bool moveSelected(int position);
+    // The place among the controls that a point of the docking area falls at: the index (from 1)
+    // of the first control whose right edge lies beyond it, or the count + 1.
+    int dropPosition(qpoint point);
+    bool openSelectedMethods();
+    bool command(int number);
+    void prepareContextMenu(struct qmenuref& ref);
+    void inspect();
+
+    intptr_t eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override;
+    void handleChildEvent(fldbasic* child, fldevent& event, qevent*& result) override;
+
+private:
+    void close();
+    tooleditdock* dock_ = nullptr;
+};
+
+// Opens the editor of a toolbar class and selects a control by its line or full id (0: none): 0,
+// 1551 (through FMTclassError) for a class that may not be changed, 1 when no window was made.
+int TOOLEDopen(const CLASSREF& cls, int32_t controlId);
+tooleditor* TOOLEDfind(const CLASSREF& cls);

@@ -1,0 +1,266 @@
+// The menu and toolbar class editors over a real library on the headless display: opened from the
+// class browser's editor request (once per class), their lines and controls read back from the
+// classes after each change, the toolbar editor's selection, stepping, deleting and moving.
+#include <gtest/gtest.h>
+
+#include "ide/tests/displayteardown.h"
+
+#include "app/startup.h"
+#include "core/config.h"
+#include "core/file.h"
+#include "core/queue.h"
+#include "fields/fldnums.h"
+#include "fields/tests/fixture.h"
+#include "fields/tree.h"
+#include "ide/classbrowser/classeditors.h"
+#include "ide/inspector/inspectorgrid.h"
+#include "ide/menueditors/menueditor.h"
+#include "ide/menueditors/tooleditor.h"
+#include "ide/methodeditor/methodeditor.h"
+#include "ide/tests/dfmaintfixture.h"
+#include "menus/menu.h"
+#include "menus/menuclass.h"
+#include "menus/menueditfields.h"
+#include "menus/toolfmt.h"
+#include "menus/toolwindow.h"
+#include "windows/messageboxes.h"
+
+namespace {
+
+class MenuEditors : public DataMaintTest {
+protected:
+    void SetUp() override
+    {
+        sources = {{"mTools.cls", "class mTools\nkind menu\ntitle &Tools\nline Options\ntext &Options\nline Sort\n"
+                                  "text &Sort\n"},
+                   {"mEmpty.cls", "class mEmpty\nkind menu\ntitle Empty\n"},
+                   {"tNav.cls", "class tNav\nkind toolbar\ntitle Navigate\ncontrol button bBack\ntext Back\n"
+                                "control button bNext\ntext Next\ncontrol separator sGap\ncontrol button bHome\n"
+                                "text Home\n"}};
+        DataMaintTest::SetUp();
+        APPregisterLayers();
+        madeQueue = !EVTmainQueue();
+        fldtest::startDisplay();
+        MSGsetAnswerer([this](const MSGbox&) { return answer; });
+        FILEsetProgramFolder(dir.string());
+        ASSERT_EQ(CFGload(), 0);
+    }
+    void TearDown() override
+    {
+        PRPcloseWindow();
+        MSGsetAnswerer(nullptr);
+        idetest::stopDisplay(madeQueue);
+        CFGclose();
+        FILEsetProgramFolder("");
+        DataMaintTest::TearDown();
+    }
+    CLASSREF classOf(const char* name)
+    {
+        CLASSREF cls;
+        int kind = 0;
+        EXPECT_TRUE(CLASSREF::findByName(cls, internalText(name), library.get(), false, &kind)) << name;
+        return cls;
+    }
+    std::vector<std::string> menuLines(const CLASSREF& cls)
+    {
+        int error = 0;
+        menufmt f(cls.library, cls.number, &error);
+        std::vector<std::string> out;
+        for (int32_t line = 1; line <= f.lineCountOf(); ++line)
+            out.push_back(f.detokenise(f.getTextCalc(line)));
+        return out;
+    }
+    std::vector<std::string> controlNames(const CLASSREF& cls)
+    {
+        int error = 0;
+        toolfmt f(cls.library, cls.number, &error);
+        std::vector<std::string> out;
+        for (int line = 1; line <= f.lineCount(); ++line) {
+            str255 name;
+            f.getLineName(line, name);
+            out.push_back(textOf(name));
+        }
+        return out;
+    }
+    tooleditor* openToolbar()
+    {
+        const CLASSREF cls = classOf("tNav");
+        EXPECT_EQ(EDITREQopenDesign(cls, 0), 0);
+        tooleditor* e = TOOLEDfind(cls);
+        EXPECT_NE(e, nullptr);
+        return e;
+    }
+    int answer = 6;  // Yes
+    bool madeQueue = false;
+};
+
+}  // namespace
+
+TEST_F(MenuEditors, TheEditorRequestOpensOneMenuEditorPerClassWithTheClassesLines)
+{
+    const CLASSREF tools = classOf("mTools");
+    ASSERT_EQ(EDITREQopenDesign(tools, 0), 0);
+    menueditor* e = MNUfindEditor(tools);
+    ASSERT_NE(e, nullptr);
+    EXPECT_TRUE(EDITREQclassHasEditor(tools.library, tools.number));
+    ASSERT_NE(e->bar(), nullptr);
+    EXPECT_EQ(e->bar()->entryCount(), 1);
+    EXPECT_EQ(e->bar()->titleText(1), "&Tools");
+    ASSERT_NE(e->list(), nullptr);
+    EXPECT_EQ(e->list()->getLineCount(), 2);
+    // Asked again, the same editor comes to the front with the line asked for.
+    ASSERT_EQ(EDITREQopenDesign(tools, 2), 0);
+    EXPECT_EQ(MNUfindEditor(tools), e);
+    EXPECT_EQ(e->list()->getCurrentLine(), 2);
+    EXPECT_FALSE(e->selectLine(9));
+}
+
+TEST_F(MenuEditors, AMenuWithoutLinesTakesOneFromTheContextMenuAndRevertBringsTheSavedClassBack)
+{
+    const CLASSREF empty = classOf("mEmpty");
+    ASSERT_EQ(MNUopenEditor(empty, 0), 0);
+    menueditor* e = MNUfindEditor(empty);
+    ASSERT_NE(e, nullptr);
+    ASSERT_NE(e->list(), nullptr);
+    EXPECT_EQ(e->list()->getLineCount(), 0);
+    qmenuref ref;
+    MENUloadBuiltin(ref, MNUEDcontextMenu, MNUEDcontextMenu);
+    e->prepareContextMenu(ref);
+    EXPECT_TRUE(MENUisCommandEnabled(ref, 12));
+    EXPECT_FALSE(MENUisCommandEnabled(ref, MNUEDcmdLineMethods));
+    MENUrelease(ref);
+    ASSERT_TRUE(e->command(12));
+    EXPECT_EQ(menuLines(empty).size(), 1u);
+    ASSERT_TRUE(e->list()->setLineText("Refresh", 1));
+    EXPECT_EQ(menuLines(empty), std::vector<std::string>{"Refresh"});
+    // The class was never saved with the line: reverting (confirmed) drops it again.
+    ASSERT_TRUE(e->command(MNUEDcmdRevert));
+    EXPECT_TRUE(menuLines(empty).empty());
+    EXPECT_EQ(e->list()->getLineCount(), 0);
+    // Saved, the line stays through a revert.
+    ASSERT_TRUE(e->command(12));
+    ASSERT_TRUE(e->list()->setLineText("Refresh", 1));
+    ASSERT_TRUE(e->command(MNUEDcmdSave));
+    ASSERT_TRUE(e->command(MNUEDcmdRevert));
+    EXPECT_EQ(menuLines(empty), std::vector<std::string>{"Refresh"});
+}
+
+TEST_F(MenuEditors, TheToolbarEditorShowsTheClassesControlsAndStepsThroughThem)
+{
+    tooleditor* e = openToolbar();
+    ASSERT_NE(e, nullptr);
+    ASSERT_NE(e->design(), nullptr);
+    const std::vector<toolobject*> controls = e->design()->allControls();
+    ASSERT_EQ(controls.size(), 4u);
+    EXPECT_EQ(e->selected, 0);
+    // Right with nothing selected takes the first, Left the last; steps stop at the ends.
+    struct Step {
+        int32_t from;
+        int direction;
+        size_t expected;
+    } steps[] = {{0, 1, 0}, {0, -1, 3}, {controls[1]->id, 1, 2}, {controls[3]->id, 1, 3}, {controls[0]->id, -1, 0}};
+    for (const Step& s : steps) {
+        e->selected = s.from;
+        e->step(s.direction);
+        EXPECT_EQ(e->selected, controls[s.expected]->id) << "from " << s.from << " by " << s.direction;
+    }
+    e->select(controls[2]->id);
+    EXPECT_EQ(e->selectedLine(), 3);
+}
+
+TEST_F(MenuEditors, DeletingAControlAsksTakesItsLineAndSelectsTheNext)
+{
+    tooleditor* e = openToolbar();
+    ASSERT_NE(e, nullptr);
+    const CLASSREF cls = e->cls;
+    e->select(e->design()->allControls()[1]->id);
+    answer = 7;  // No: nothing goes
+    EXPECT_FALSE(e->deleteSelected(true));
+    EXPECT_EQ(controlNames(cls).size(), 4u);
+    answer = 6;
+    ASSERT_TRUE(e->deleteSelected(true));
+    EXPECT_EQ(controlNames(cls), (std::vector<std::string>{"bBack", "sGap", "bHome"}));
+    ASSERT_EQ(e->design()->allControls().size(), 3u);
+    EXPECT_EQ(e->selectedLine(), 2);  // the separator that followed
+    // The last control deleted leaves nothing selected; with nothing selected Delete beeps.
+    e->select(e->design()->allControls()[2]->id);
+    ASSERT_TRUE(e->deleteSelected(false));
+    EXPECT_EQ(e->selected, 0);
+    EXPECT_FALSE(e->deleteSelected(false));
+}
+
+TEST_F(MenuEditors, AControlMovesToWhereItIsDropped)
+{
+    tooleditor* e = openToolbar();
+    ASSERT_NE(e, nullptr);
+    const CLASSREF cls = e->cls;
+    struct Case {
+        int from;
+        int position;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {1, 5, {"bNext", "sGap", "bHome", "bBack"}},  // past the last: after it
+        {4, 1, {"bBack", "bNext", "sGap", "bHome"}},  // back before the first
+        {2, 4, {"bBack", "sGap", "bNext", "bHome"}},  // before the control at the place
+    };
+    for (const Case& c : cases) {
+        e->select(e->design()->allControls()[size_t(c.from - 1)]->id);
+        ASSERT_TRUE(e->moveSelected(c.position)) << c.from << " to " << c.position;
+        EXPECT_EQ(controlNames(cls), c.expected) << c.from << " to " << c.position;
+        EXPECT_EQ(e->design()->allControls().size(), 4u);
+    }
+    // Dropped onto its own place, nothing moves.
+    e->select(e->design()->allControls()[0]->id);
+    EXPECT_FALSE(e->moveSelected(1));
+    // A point left of every control's right edge is place 1; beyond them all, the count + 1.
+    toolwindow* t = e->design();
+    EXPECT_EQ(e->dropPosition(qpoint{int16_t(t->rect.left + 1), 5}), 1);
+    EXPECT_EQ(e->dropPosition(qpoint{int16_t(t->rect.left + t->allControls().back()->rect.right + 5), 5}), 5);
+}
+
+TEST_F(MenuEditors, EditorsShowTheirClassAfreshWhenItChangesElsewhere)
+{
+    const CLASSREF tools = classOf("mTools");
+    ASSERT_EQ(MNUopenEditor(tools, 0), 0);
+    tooleditor* t = openToolbar();
+    ASSERT_NE(t, nullptr);
+    const CLASSREF nav = t->cls;
+    {
+        int error = 0;
+        menufmt f(tools.library, tools.number, &error);
+        ASSERT_EQ(error, 0);
+        ASSERT_NE(f.addLine(3), 0);
+        toolfmt g(nav.library, nav.number, &error);
+        ASSERT_EQ(error, 0);
+        g.deleteLine(1);
+    }
+    EDITREQrefreshEditors(tools.library, tools.number);
+    EDITREQrefreshEditors(nav.library, nav.number);
+    ASSERT_NE(MNUfindEditor(tools)->list(), nullptr);
+    EXPECT_EQ(MNUfindEditor(tools)->list()->getLineCount(), 3);
+    ASSERT_NE(t->design(), nullptr);
+    EXPECT_EQ(t->design()->allControls().size(), 3u);
+}
+
+TEST_F(MenuEditors, ShiftF8OpensTheSelectedControlsMethodsAndBeepsWithoutOne)
+{
+    tooleditor* e = openToolbar();
+    ASSERT_NE(e, nullptr);
+    const auto editorsOn = [&] {
+        int n = 0;
+        MEDforEachEditor([&](methodeditor& m) {
+            n += m.cls.library == e->cls.library && m.cls.number == e->cls.number;
+            return true;
+        });
+        return n;
+    };
+    const qkey shiftF8 = qkey::qkeyVirtual(8, true, false, false);
+    e->dock()->keyEvent(FLDgetHwnd(e->dock()), FLDmKeyDown, shiftF8, false);
+    EXPECT_EQ(editorsOn(), 0);
+    // A separator has no methods either.
+    e->select(e->design()->allControls()[2]->id);
+    EXPECT_FALSE(e->openSelectedMethods());
+    e->select(e->design()->allControls()[0]->id);
+    e->dock()->keyEvent(FLDgetHwnd(e->dock()), FLDmKeyDown, shiftF8, false);
+    EXPECT_EQ(editorsOn(), 1);
+}

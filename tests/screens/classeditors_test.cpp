@@ -1,0 +1,112 @@
+// The toolbar and menu class editors as a developer meets them, opened for design by a start-up
+// task. In the toolbar editor a click selects a control (a frame in the highlight colour goes
+// round it), Right steps to the next control and a control dragged past the last one moves to
+// the end, still selected. The menu editor shows the menu's title selected in its bar and its lines
+// under it; Return on a line adds one, and the list grows. A context menu opens where the right
+// button went down.
+#include <cstdlib>
+
+#include "tests/screens/fixture.h"
+
+namespace screens {
+namespace {
+
+constexpr uint32_t keyRight = 0xFF53, keyReturn = 0xFF0D, keyEscape = 0xFF1B;
+constexpr uint32_t highlight = activeCaption;  // the selection frame's and the chosen title's colour
+
+std::string startupOpening(const std::string& cls)
+{
+    return "class Startup\nkind task\nstartup\nmethod $construct\n  Modify class {" + cls + "}\n";
+}
+
+const std::string toolbarClass = "class tNav\nkind toolbar\ntitle Navigate\ncontrol button bBack\ntext Back\n"
+                                 "control button bNext\ntext Next\ncontrol button bHome\ntext Home\n";
+const std::string menuClass = "class mTools\nkind menu\ntitle &Tools\nline Options\ntext &Options\nline Sort\ntext &Sort\n";
+
+class ClassEditors : public ScreenTest {
+protected:
+    // The leftmost column of the selection frame in the toolbar's row, -1 when none is drawn.
+    int frameLeft(const Shot& s) const
+    {
+        for (int x = row.left; x < row.right; ++x)
+            for (int y = row.top; y < row.bottom; ++y)
+                if (s.at(x, y) == highlight)
+                    return x;
+        return -1;
+    }
+    Rect row;
+};
+
+TEST_F(ClassEditors, TheToolbarEditorSelectsStepsAndMovesControls)
+{
+    ASSERT_TRUE(run({{"Startup.cls", startupOpening("tNav")}, {"tNav.cls", toolbarClass}}));
+    Rect caption;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        caption = innerCaption(s);
+        return !caption.empty() && s.dark(Rect{caption.left, caption.bottom + 4, caption.right, caption.bottom + 30}) > 30;
+    })) << "no toolbar editor came: " << keep("none") << program->errors();
+    const Rect area = fieldArea(caption);
+    row = Rect{area.left, area.top, area.right, area.top + 26};
+    // The controls' labels, left to right: the middle of the second one.
+    ASSERT_EQ(frameLeft(shot), -1) << keep("selected-at-start");
+    display->click(area.left + 101, area.top + 12);
+    int second = -1;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return (second = frameLeft(s)) > area.left + 40; }))
+        << "a click selects nothing: " << keep("click");
+    display->key(keyRight);
+    int third = -1;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return (third = frameLeft(s)) > second + 20; }))
+        << "Right does not step: " << keep("right");
+    // The first control pressed becomes the selection; dragged past the last control, it moves to
+    // the end and stays selected.
+    display->press(area.left + 42, area.top + 12);
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        const int left = frameLeft(s);
+        return left >= 0 && left < second - 20;
+    })) << "a press selects nothing: " << keep("press");
+    display->moveTo(area.left + 60, area.top + 12);
+    display->moveTo(third + 120, area.top + 12);
+    display->release();
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return frameLeft(s) > second + 20; }))
+        << "the dragged control did not move: " << keep("dragged");
+}
+
+TEST_F(ClassEditors, TheMenuEditorShowsTheTitleAndLinesAndReturnAddsALine)
+{
+    ASSERT_TRUE(run({{"Startup.cls", startupOpening("mTools")}, {"mTools.cls", menuClass}}));
+    Rect caption;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        caption = innerCaption(s);
+        return !caption.empty() && s.count(Rect{caption.left, caption.bottom + 2, caption.left + 80, caption.bottom + 22}, highlight) > 100;
+    })) << "no menu editor with its title chosen: " << keep("none") << program->errors();
+    const Rect area = fieldArea(caption);
+    const Rect lines{area.left, area.top + 20, area.left + 140, area.top + 120};
+    const int before = shot.dark(lines);
+    ASSERT_GT(before, 30) << "no lines under the title: " << keep("lines");
+    display->click(area.left + 40, area.top + 30);
+    display->key(keyReturn);
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return s.dark(lines) > before + 20; }))
+        << "Return added no line: " << keep("return");
+}
+
+TEST_F(ClassEditors, TheToolbarEditorsContextMenuOpensWhereTheButtonWentDown)
+{
+    ASSERT_TRUE(run({{"Startup.cls", startupOpening("tNav")}, {"tNav.cls", toolbarClass}}));
+    Rect caption;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        caption = innerCaption(s);
+        return !caption.empty() && s.dark(Rect{caption.left, caption.bottom + 4, caption.right, caption.bottom + 30}) > 30;
+    })) << "no toolbar editor came: " << keep("none") << program->errors();
+    const Rect area = fieldArea(caption);
+    const int x = area.left + 101, y = area.top + 12;
+    display->rightClick(x, y);
+    ASSERT_TRUE(waitUntil([&](const Shot&) { return !display->popups().empty(); })) << "no menu: " << keep("nomenu");
+    const Rect menu = display->popups().front();
+    EXPECT_LE(std::abs(menu.left - x), 4) << keep("menu");
+    EXPECT_LE(std::abs(menu.top - y), 4) << keep("menu");
+    display->key(keyEscape);
+    EXPECT_TRUE(waitUntil([&](const Shot&) { return display->popups().empty(); })) << keep("still");
+}
+
+}  // namespace
+}  // namespace screens
