@@ -25,6 +25,7 @@
 #include <vector>
 
 class wrfmt;
+class libfile;
 class fldbasic;
 struct CLASSREF;
 class fldval;
@@ -158,6 +159,10 @@ struct WINservices {
     // A design window's key command that opens methods (24 the selected field's at its class line,
     // 25 the class's, 26 those of the class a subwindow shows, 28 the superclass's).
     std::function<void(void* window, int command, int32_t line)> openDesignMethods{};
+    // From ide/ (the icon picker). Empty: the animation dialog's icons take no click.
+    // Runs the icon picker modally at an icon of the library's and the icon files': the id picked,
+    // 0 when none was.
+    std::function<uint32_t(fldbasic* owner, libfile* library, uint32_t current)> pickIcon{};
     // From ide/ (the class inheritance window). Empty: command 1520 opens nothing.
     std::function<int()> openClassTree{};
     // From print/ (the definition of a class printed through the text printer). Empty: the design
