@@ -152,7 +152,8 @@ fldanimicon* iconField(fldanimdialog& d, int32_t number)
     return dynamic_cast<fldanimicon*>(WNDfieldByNumber(&d, number));
 }
 
-// The template's entries, list and icons become fields that take input.
+// The template's entries, list and icons become fields that take input (its push buttons are
+// the field layer's already).
 void makeFields(fldanimdialog& d)
 {
     FLDCREATE rec;
@@ -163,6 +164,12 @@ void makeFields(fldanimdialog& d)
             auto* e = new flded(&rec);
             e->setDefaults();
             e->createWindow(rec);
+        }
+    // The labels lie on the window's face.
+    for (int32_t label = WINSTanimFirstLabel; label <= WINSTanimLastLabel; ++label)
+        if (fldbasic* f = WNDfieldByNumber(&d, label)) {
+            f->background = d.background;
+            f->pattern = d.pattern;
         }
     if (takeStandIn(&d, WINSTanimList, rec, caption)) {
         rec.kind = FLDkindDropList;
@@ -177,13 +184,6 @@ void makeFields(fldanimdialog& d)
             icon->setDefaults();
             icon->createWindow(rec);
         }
-    if (takeStandIn(&d, WINSTanimTest, rec, caption)) {
-        rec.kind = FLDkindPushButton;
-        auto* b = new fldwinpush(&rec, 0, 0);
-        b->setDefaults();
-        b->createWindow(rec);
-        setText(b, caption);
-    }
 }
 
 // Whether a message is the key or click that ends the test.

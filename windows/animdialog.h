@@ -22,7 +22,7 @@ class flddlist;
 
 inline constexpr uint32_t WINSTanimTemplate = 102;
 // Fields of the template: the name, the three numbers, the list of definitions, the two icons,
-// the test button and OK.
+// the test button and OK; the labels.
 enum : int32_t {
     WINSTanimName = 11,
     WINSTanimN1 = 12,
@@ -32,6 +32,8 @@ enum : int32_t {
     WINSTanimFirstIcon = 111,
     WINSTanimLastIcon = 112,
     WINSTanimTest = 113,
+    WINSTanimFirstLabel = 1,
+    WINSTanimLastLabel = 7,
 };
 // The texts: the ready-made definitions, the row of the caller's own, the test's message.
 inline constexpr int WINSTanimListText = 2900, WINSTanimOwnRowText = 2919, WINSTanimTestText = 2940;
