@@ -127,6 +127,16 @@ struct WINservices {
     std::function<std::string()> serverAddress{};
     // The server's automatic start from its configured port.
     std::function<void()> autoStartServer{};
+    // The server started anew on its configured port (the settings window changed it): 0 or an
+    // error. Empty: a new port waits for the next start of the program (the window says so).
+    std::function<int()> restartServer{};
+    // Whether the server's thread pool runs (its workers and port change only with a new start).
+    std::function<bool()> serverPoolRunning{};
+    // The hook task is asked to open the web service log. Empty: the log's button does nothing.
+    std::function<void()> openWebServiceLog{};
+    // The web service log's largest number of records, and setting it (0 or an error).
+    std::function<int()> webServiceLogMax{};
+    std::function<int(int count)> setWebServiceLogMax{};
     // From print/
     // Prints a snapshot of a window object as a picture: 0 or an error. Empty: nothing can be
     // printed (the print command reports that it did not print).

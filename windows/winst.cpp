@@ -1,5 +1,6 @@
 // Opening, constructing and closing window instances; see winst.h.
 #include "windows/winst.h"
+#include "windows/serversettings.h"
 #include "windows/windowlist.h"
 #include "windows/aboutwindow.h"
 #include "windows/splashwindow.h"
@@ -956,6 +957,8 @@ int WINSTappCommand(qcmdevent& command)
     }
     if (command.command == ACMDwindows1520)
         return SVCask(WINserviceTable().openClassTree, 0);
+    if (command.command == ACMDserverSettings)
+        return SRVSETrun();
     if (command.command == ACMDdesignTopWindow) {
         WINSTdesignTopInstance();
         return 0;

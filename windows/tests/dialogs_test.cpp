@@ -11,7 +11,9 @@
 #include <thread>
 #include <vector>
 
+#include "core/config.h"
 #include "core/dialogsource.h"
+#include "core/file.h"
 #include "core/dialogtemplate.h"
 #include "core/errors.h"
 #include "core/threadrec.h"
@@ -39,6 +41,7 @@
 #include "windows/messageboxes.h"
 #include "windows/prompt.h"
 #include "windows/resourcebitmap.h"
+#include "windows/serversettings.h"
 #include "windows/wincatalogues.h"
 #include "windows/working.h"
 
@@ -1150,4 +1153,106 @@ TEST_F(Dialogs, TheAnimationTestRunsAWorkingMessageUntilAKeyAndAdvancesItsProgre
     EXPECT_EQ(d->testTurns, 5);
     EXPECT_FALSE(PRGisActive());
     EXPECT_FALSE(accepted);
+}
+
+// ---- the server settings window
+
+TEST_F(Dialogs, ServerAddressOptions)
+{
+    const struct {
+        const char* option;
+        bool valid;
+    } cases[] = {{"", true},          {"host", true},      {"host,8080", true}, {"host,8080:path", true},
+                 {",8080", false},    {"a,b,c", false},    {"a,,b", false},     {"host,:path", false},
+                 {"host,80:a:b", false}, {"host:1,80", true}};
+    for (const auto& c : cases)
+        EXPECT_EQ(SRVSETvalidAddress(c.option), c.valid) << c.option;
+}
+
+TEST_F(Dialogs, TheServerSettingsWindowRefusesBadEntriesAndStoresOnlyWhenConfirmed)
+{
+    MISCsetInteractive(1);
+    std::vector<std::string> shown;
+    MSGsetAnswerer([&](const MSGbox& b) {
+        shown.push_back(b.message);
+        return WNDidOk;
+    });
+    // A configuration file of the test's own.
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("zv-srvset-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    FILEsetProgramFolder(folder.string());
+    ASSERT_EQ(CFGload(), 0);
+    struct Forget {
+        std::filesystem::path folder;
+        ~Forget()
+        {
+            CFGclose();
+            FILEsetProgramFolder("");
+            std::filesystem::remove_all(folder);
+        }
+    } forget{folder};
+    CFGsetValue(0, 1019, 5);
+    CFGsetValue(0, 1023, 20);
+    CFGsetText(0, SRVSETcfgAddressOption, str255("old", STRtagOs));
+    auto type = [](int32_t number, const char* text) {
+        srvsetwindow* w = SRVSETwindow();
+        ASSERT_NE(w, nullptr);
+        fldbasic* f = WNDfieldByNumber(w, number);
+        ASSERT_NE(f, nullptr);
+        FLDsetText(f, STRtagOs, text, int32_t(strlen(text)), true);
+    };
+    auto ok = [] { Stepper::click(WNDfieldByNumber(SRVSETwindow(), WNDitemDefaultButton)); };
+    std::vector<std::string> opened;
+    Stepper stepper;
+    // Each step types and presses OK; the next one is queued behind that click.
+    const std::vector<std::function<void()>> steps = {
+        [&] {
+            srvsetwindow* w = SRVSETwindow();
+            ASSERT_NE(w, nullptr);
+            for (int32_t n : {SRVSETworkers, SRVSETslice, SRVSETaddressOption})
+                opened.push_back(fieldText(WNDfieldByNumber(w, n)));
+            type(SRVSETworkers, "100");
+        },
+        [&] {
+            type(SRVSETworkers, "99");
+            type(SRVSETslice, "0");
+        },
+        [&] {
+            type(SRVSETslice, "30");
+            type(SRVSETaddressOption, ",8080");
+        },
+        [&] { type(SRVSETaddressOption, "host,8080:path"); },
+    };
+    std::function<void(size_t)> run = [&](size_t i) {
+        steps[i]();
+        ok();
+        if (i + 1 < steps.size())
+            stepper.post([&, i] { run(i + 1); });
+    };
+    stepper.post([&] { run(0); });
+    EXPECT_EQ(SRVSETrun(), 0);
+    EXPECT_EQ(opened, (std::vector<std::string>{"5", "20", "old"}));
+    std::string workers = loaded(SRVSETtextWorkers);
+    workers.replace(workers.find('$'), 1, "99");
+    EXPECT_EQ(shown, (std::vector<std::string>{workers, loaded(SRVSETtextSlice), loaded(SRVSETtextAddress)}));
+    EXPECT_EQ(SRVSETwindow(), nullptr);
+    int32_t v = 0;
+    CFGget(0, 1019, v, 0);
+    EXPECT_EQ(v, 99);
+    CFGget(0, 1023, v, 0);
+    EXPECT_EQ(v, 30);
+    str255 address;
+    CFGgetText(0, SRVSETcfgAddressOption, address, str255());
+    EXPECT_STREQ(address.cstring(STRtagOs), "host,8080:path");
+    XWNDfreePending();
+
+    // Cancel stores nothing of what was typed.
+    stepper.post([&] {
+        type(SRVSETworkers, "7");
+        Stepper::click(WNDfieldByNumber(SRVSETwindow(), WNDitemCancelButton));
+    });
+    EXPECT_EQ(SRVSETrun(), 0);
+    CFGget(0, 1019, v, 0);
+    EXPECT_EQ(v, 99);
 }

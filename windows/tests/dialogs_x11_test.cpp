@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/config.h"
 #include "core/locale.h"
 #include "datafile/threadctx.h"
 #include "exec/context.h"
@@ -26,6 +27,7 @@
 #include "windows/animdialog.h"
 #include "windows/dialogfields.h"
 #include "windows/prompt.h"
+#include "windows/serversettings.h"
 
 namespace {
 
@@ -217,6 +219,40 @@ TEST_F(DialogsOnX11, TheAnimationDialogShowsItsDefinitionAndAPersonAcceptsIt)
     EXPECT_GT(period.dark, 3);
     EXPECT_GT(icon.other + icon.dark, 40);
     EXPECT_GT(test.light, 40);
+}
+
+
+TEST_F(DialogsOnX11, TheServerSettingsWindowShowsItsSettingsAndCancelKeepsThem)
+{
+    MISCsetInteractive(-1);
+    FieldPixels workers, level, check;
+    whenShown(int32_t(SRVSETtemplate), [&](xwnd* o) {
+        os::Win top = o->window;
+        while (os::winParent(top))
+            top = os::winParent(top);
+        os::SurfaceRef shot = os::displayWindowSurface(top);
+        ASSERT_TRUE(shot);
+        if (const char* keep = std::getenv("ZV_KEEP_SHOTS"))
+            os::displaySavePng(top, os::Rect{}, std::string(keep) + "/serversettings.png");
+        workers = pixelsOf(*shot, top, WNDfieldByNumber(o->rootField, SRVSETworkers));
+        level = pixelsOf(*shot, top, WNDfieldByNumber(o->rootField, SRVSETlogLevel));
+        check = pixelsOf(*shot, top, WNDfieldByNumber(o->rootField, SRVSETlogOption), 0);
+        // A person types a new number of workers, then presses Cancel.
+        os::Point p = middle(WNDfieldByNumber(o->rootField, SRVSETworkers));
+        person->clickAt(int16_t(p.x), int16_t(p.y));
+        EXPECT_TRUE(person->press(uint32_t('7')));
+        p = middle(WNDfieldByNumber(o->rootField, WNDitemCancelButton));
+        person->clickAt(int16_t(p.x), int16_t(p.y));
+    });
+    EXPECT_EQ(SRVSETrun(), 0);
+    EXPECT_EQ(SRVSETwindow(), nullptr);
+    int32_t v = 0;
+    EXPECT_EQ(CFGget(0, 1019, v, -1), -1);  // nothing stored
+    // The entry shows its number, the drop list its level, the check box its box and caption.
+    EXPECT_GT(workers.light, workers.dark);
+    EXPECT_GT(workers.dark, 3);
+    EXPECT_GT(level.dark, 10);
+    EXPECT_GT(check.dark, 40);
 }
 
 }  // namespace
