@@ -328,6 +328,7 @@ const std::function<int(qcmdevent&)>* ownerOf(int32_t id)
     case ACMDprompt:
     case ACMDactivateTopWindow:
     case ACMDwindows1520:
+    case ACMDserverSettings:
     case ACMDdesignDrop:
     case ACMDcloseDeferred: return &s.windows;
     case ACMDfileList:

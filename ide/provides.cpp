@@ -27,6 +27,7 @@
 #include "ide/icons/iconmethods.h"
 #include "ide/inspector/inspectorgrid.h"
 #include "ide/icons/icondatafile.h"
+#include "ide/icons/iconpickerwin.h"
 #include "ide/icons/iconservices.h"
 #include "ide/inspector/inspectorinfo.h"
 #include "ide/inspector/inspectortext.h"
@@ -345,6 +346,7 @@ void provideClassTree()
 {
     WINservices windows = WINserviceTable();
     windows.openClassTree = WNDinheritAppCommand;
+    windows.pickIcon = ICPpickModal;
     WINsetServices(std::move(windows));
     NOTservices notation = NOTserviceTable();
     notation.showClassTree = WNDinheritShowClass;

@@ -17,6 +17,7 @@
 #include "server/tracelog.h"
 #include "server/websvc.h"
 #include "server/workers.h"
+#include "server/wslog.h"
 #include "server/wsshook.h"
 #include "windows/services.h"
 
@@ -69,6 +70,11 @@ void SRVprovideServices()
     windows.startTestServer = SRVstartTestServer;
     windows.serverAddress = SRVclientAddress;
     windows.autoStartServer = SRVautoStart;
+    windows.restartServer = SRVrestartAutoServer;
+    windows.serverPoolRunning = POOLisRunning;
+    windows.openWebServiceLog = WSSopenLog;
+    windows.webServiceLogMax = SRVwebServiceLogMax;
+    windows.setWebServiceLogMax = SRVsetWebServiceLogMax;
     WINsetServices(std::move(windows));
 
     POOLregisterCommands();

@@ -1058,6 +1058,26 @@ bool SRVautoStart()
     return true;
 }
 
+int SRVrestartAutoServer()
+{
+    void* owner = &autoStartPassed;
+    if (SRVfindServer(owner))
+        SRVstopServer(owner);
+    str255 port, none;
+    CFGgetText(SRVcfgGroup, SRVcfgPort, port, none);
+    port.trim(true, true);
+    if (port.isEmpty())
+        return 0;  // no port: no server is wanted
+    if (!SRVfindServer(owner)) {
+        autoStartPassed = true;
+        str255 name;
+        RESloadString(SRVtextAutoServerName, name);
+        if (int error = SRVcreateServer(owner, name, 0))
+            return error;
+    }
+    return SRVstartServer(owner, port);
+}
+
 int SRVstartListening(srvserver& server, const strxxx& portText, int slotCount)
 {
     if (server.state != 0) {

@@ -81,6 +81,9 @@ uint32_t SRVlocalAddress();
 void SRVshutdownAll();
 // The automatic start at core start-up: see server.cpp.
 bool SRVautoStart();
+// The web client server started anew on the configured port (none when the port is empty), after
+// the settings window changed it: 0 or the error of its start.
+int SRVrestartAutoServer();
 // Messages of the notification window.
 void SRVonWindowMessage(uint32_t message, uintptr_t wp, intptr_t lp);
 // The reply to a request: 0, 13 when the client had gone.

@@ -195,3 +195,5 @@ bool WSSlibraryEvent(int kind, tqappfile* library, const strxxx& text, fldval* r
     WSSnotify(kind, &cls, &text, 0, result);
     return true;
 }
+
+void WSSopenLog() { WSSnotify(WSSkindOpenLog, nullptr, nullptr, 0, nullptr); }

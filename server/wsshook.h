@@ -44,6 +44,8 @@ const char* WSShookMethod(int kind);
 // reference; the text goes in for the kinds that take one. With a result, the event runs at once
 // and result receives the method's return value (empty character without a hook task).
 void WSSnotify(int kind, const CLASSREF* cls, const strxxx* text, int32_t integer, fldval* result);
+// The hook task is asked to open the web service log (kind 11, from the server settings window).
+void WSSopenLog();
 
 // A value for the hook task to turn (kinds 12, 13 and 15 to 17): value becomes the method's
 // return value. 1721 when no hook task is registered, else 0.

@@ -25,6 +25,7 @@
 #include <vector>
 
 class wrfmt;
+class libfile;
 class fldbasic;
 struct CLASSREF;
 class fldval;
@@ -126,6 +127,16 @@ struct WINservices {
     std::function<std::string()> serverAddress{};
     // The server's automatic start from its configured port.
     std::function<void()> autoStartServer{};
+    // The server started anew on its configured port (the settings window changed it): 0 or an
+    // error. Empty: a new port waits for the next start of the program (the window says so).
+    std::function<int()> restartServer{};
+    // Whether the server's thread pool runs (its workers and port change only with a new start).
+    std::function<bool()> serverPoolRunning{};
+    // The hook task is asked to open the web service log. Empty: the log's button does nothing.
+    std::function<void()> openWebServiceLog{};
+    // The web service log's largest number of records, and setting it (0 or an error).
+    std::function<int()> webServiceLogMax{};
+    std::function<int(int count)> setWebServiceLogMax{};
     // From print/
     // Prints a snapshot of a window object as a picture: 0 or an error. Empty: nothing can be
     // printed (the print command reports that it did not print).
@@ -158,6 +169,10 @@ struct WINservices {
     // A design window's key command that opens methods (24 the selected field's at its class line,
     // 25 the class's, 26 those of the class a subwindow shows, 28 the superclass's).
     std::function<void(void* window, int command, int32_t line)> openDesignMethods{};
+    // From ide/ (the icon picker). Empty: the animation dialog's icons take no click.
+    // Runs the icon picker modally at an icon of the library's and the icon files': the id picked,
+    // 0 when none was.
+    std::function<uint32_t(fldbasic* owner, libfile* library, uint32_t current)> pickIcon{};
     // From ide/ (the class inheritance window). Empty: command 1520 opens nothing.
     std::function<int()> openClassTree{};
     // From print/ (the definition of a class printed through the text printer). Empty: the design

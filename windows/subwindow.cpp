@@ -11,6 +11,8 @@
 #include "fields/tree.h"
 #include "library/libfile.h"
 #include "os/display.h"
+#include "os/message.h"
+#include "os/window.h"
 #include "platform/wnd.h"
 #include "values/fldval.h"
 #include "windows/fieldmake.h"
@@ -119,6 +121,25 @@ void subwinfield::createWindow(FLDCREATE& record)
     if (inDesign())
         record.exStyle |= 0x40000u;
     subwin::createWindow(record);
+}
+
+intptr_t subwinfield::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag)
+{
+    const bool mouse = message == 0 || (message >= os::msg::mouseMove && message <= os::msg::mouseMove + 6);
+    if (blend && mouse && parent && !inDesign() && win == fieldWindow && parent->fieldWindow) {
+        os::Point p{int16_t(uint32_t(lp) & 0xFFFF), int16_t(uint32_t(lp) >> 16)};
+        os::winMapPoints(win, parent->fieldWindow, &p, 1);
+        const intptr_t mapped = intptr_t((uint32_t(uint16_t(p.y)) << 16) | uint16_t(p.x));
+        return parent->eventProc(parent->fieldWindow, message, wp, mapped, flag);
+    }
+    return subwin::eventProc(win, message, wp, lp, flag);
+}
+
+bool subwinfield::eraseRect(os::Win win, os::Dc* dc, const qrect& r)
+{
+    if (blend && parent && !inDesign())
+        return parent->eraseRect(win, dc, r);
+    return subwin::eraseRect(win, dc, r);
 }
 
 void subwinfield::refreshData(bool redraw)

@@ -74,6 +74,10 @@ public:
     ~subwinfield() override;
 
     void createWindow(FLDCREATE& record) override;
+    // Blended outside design mode: the mouse on its own background goes to the field beneath
+    // (its parent) at the same place, and it erases with the background beneath.
+    intptr_t eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override;
+    bool eraseRect(os::Win win, os::Dc* dc, const qrect& r) override;
     bool holdsFields() override { return true; }
     void refreshData(bool redraw) override;
     void updateState() override;

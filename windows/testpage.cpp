@@ -6,6 +6,7 @@
 
 #include "core/config.h"
 #include "core/file.h"
+#include "core/shellopen.h"
 #include "core/strings.h"
 #include "core/texts.h"
 #include "library/classref.h"
@@ -29,6 +30,8 @@ const char* const lineBreak = "\r\n";
 // stops the plug-in question.
 constexpr int serverGroup = 0, serverPort = 1017, serverSlots = 1018, defaultSlots = 20;
 constexpr int questionGroup = 36, questionOff = 1001;
+// The program that opens a test page (empty: the desktop's opener).
+constexpr int openerGroup = 506, openerSetting = 1;
 // The in-program test request of a remote form class (main record column 58).
 constexpr int pluginTestColumn = 58;
 
@@ -238,5 +241,11 @@ int WINSTtestRemoteForm(const CLASSREF& cls, const std::string& pagePath, bool, 
         std::remove(written.c_str());
         return 0;
     }
+    // The page opens with the program the user set, or the desktop's opener; the page is written
+    // whichever way that goes.
+    str255 opener;
+    CFGgetText(openerGroup, openerSetting, opener, str255());
+    opener.trim(true, true);
+    SHELLopenFile(std::string(opener.cstring(STRtagOs), size_t(opener.length())), files.output);
     return 1;
 }

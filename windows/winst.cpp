@@ -1,5 +1,6 @@
 // Opening, constructing and closing window instances; see winst.h.
 #include "windows/winst.h"
+#include "windows/serversettings.h"
 #include "windows/windowlist.h"
 #include "windows/aboutwindow.h"
 #include "windows/splashwindow.h"
@@ -200,6 +201,37 @@ void position(fldwininst& w, const WINSTposition& p)
     XWNDsetRectEx(o, &target, 1);
 }
 
+}  // namespace
+
+int WINSTcreateFrame(fldwininst& w, wrfmt& format, uint16_t frame)
+{
+    int32_t left = 0, right = 0, top = 0, bottom = 0;
+    format.getWindowRect(left, right, top, bottom);
+    int32_t width = right - left, height = bottom - top;
+    if (w.scrollBars[1])
+        width += os::sysMetric(os::sm::cxVScroll) - 1;
+    if (w.scrollBars[0])
+        height += os::sysMetric(os::sm::cyHScroll) - 1;
+    if (width < 1 || height < 1) {
+        left = WINSTdefaultLeft;
+        top = WINSTdefaultTop;
+        width = WINSTdefaultWidth;
+        height = WINSTdefaultHeight;
+    }
+    qrect area = workArea();
+    qrect outer = outerRect(frame, left, area.top + top, width, height);
+    // The object is made from an inclusive rectangle.
+    --outer.right;
+    --outer.bottom;
+    XWNDcreateAt(new xwnd, &w, &outer, frame, 0);
+    if (!frameLive(&w))
+        return WINSTerrNoMemory;
+    XWNDsetOwner(w.frame(), &w, 1);
+    return 0;
+}
+
+namespace {
+
 // Builds the window of a new window field from its class (the frame, the instance, the fields,
 // the title).
 int buildFromClass(fldwininst& w, const strxxx* name)
@@ -226,24 +258,11 @@ int buildFromClass(fldwininst& w, const strxxx* name)
     w.objectFlag = format->mainLong(WRmainObjectFlag) != 0;
     w.titleCalc = format->getTitleData();
 
-    // The frame, hidden, with a client area of the class's size.
-    uint16_t frame = frameKind(*format, w);
+    // The frame's kind and flags first: they give the type word.
+    const uint16_t frame = frameKind(*format, w);
     // The class's entry request is bit 13 of its window flags (the type word), where its
     // property puts it.
     w.entryRequest = w.entering = (w.typeWord & WRstyleEntryRequest) != 0;
-    int32_t left = 0, right = 0, top = 0, bottom = 0;
-    format->getWindowRect(left, right, top, bottom);
-    int32_t width = right - left, height = bottom - top;
-    if (w.scrollBars[1])
-        width += os::sysMetric(os::sm::cxVScroll) - 1;
-    if (w.scrollBars[0])
-        height += os::sysMetric(os::sm::cyHScroll) - 1;
-    if (width < 1 || height < 1) {
-        left = WINSTdefaultLeft;
-        top = WINSTdefaultTop;
-        width = WINSTdefaultWidth;
-        height = WINSTdefaultHeight;
-    }
     format->getWindowColours(w.classForeground, w.classBackground, w.classPattern);
     w.classColoursRead = true;
     if (crb* main = format->mainRecord())
@@ -253,15 +272,8 @@ int buildFromClass(fldwininst& w, const strxxx* name)
             text.convertCharset(STRtagOs);
             FLDsetContextMenuName(&w, std::string(text.cstring(STRtagOs), size_t(text.length())));
         }
-    qrect area = workArea();
-    qrect outer = outerRect(frame, left, area.top + top, width, height);
-    // The object is made from an inclusive rectangle.
-    --outer.right;
-    --outer.bottom;
-    XWNDcreateAt(new xwnd, &w, &outer, frame, 0);
-    if (!frameLive(&w))
-        return WINSTerrNoMemory;
-    XWNDsetOwner(w.frame(), &w, 1);
+    if (int created = WINSTcreateFrame(w, *format, frame))
+        return created;
 
     // The menu bar of a class that asks for one, filled with the class's installed menus.
     const auto& services = WINserviceTable();
@@ -956,6 +968,8 @@ int WINSTappCommand(qcmdevent& command)
     }
     if (command.command == ACMDwindows1520)
         return SVCask(WINserviceTable().openClassTree, 0);
+    if (command.command == ACMDserverSettings)
+        return SRVSETrun();
     if (command.command == ACMDdesignTopWindow) {
         WINSTdesignTopInstance();
         return 0;

@@ -133,6 +133,10 @@ int WINSTopen(const RECREF* call, int command, CLASSREF& cls, const strxxx& inst
 // Builds the window of a new window field from its class: the frame, the instance (none in
 // design mode), the menu bar, docking area and status bar, the fields and the title. 0 or the error.
 int WINSTbuildFromClass(fldwininst& window, const strxxx* name);
+// The top-level window of a window field being built from its class's format: hidden, of the
+// frame kind given, its client area the class's size (with room for the class's scroll bars; the
+// default place and size when the class has none), under the work area's top. 0 or an error.
+int WINSTcreateFrame(fldwininst& window, wrfmt& format, uint16_t frame);
 // The open window whose instance bears the name (not hidden from the running task).
 fldwininst* WINSTfindByName(const strxxx& name);
 // The open window instances the running task may see, in the instance list's order: the one

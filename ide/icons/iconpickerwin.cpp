@@ -23,6 +23,9 @@
 #include "menus/popup.h"
 #include "menus/toolwindow.h"
 #include "os/scrollbar.h"
+#include "os/display.h"
+#include "os/message.h"
+#include "os/window.h"
 #include "platform/gdi.h"
 #include "platform/gdicolours.h"
 #include "platform/gdifonts.h"
@@ -629,6 +632,44 @@ uint32_t& ICPchosenId()
 {
     static uint32_t id = 0;
     return id;
+}
+
+uint32_t ICPpickModal(fldbasic* owner, libfile* library, uint32_t current)
+{
+    ICPcreate create;
+    create.owner = owner;
+    create.library = static_cast<tqappfile*>(library);
+    create.noAssign = true;
+    create.modal = true;
+    create.initialId = current;
+    ICPchosenId() = 0;
+    wndiconpicker* w = ICPopenPicker(create);
+    if (!w || !w->windowObject)
+        return 0;
+    // The picker ends itself on a choice or when it is closed, through any message; until then
+    // the mouse reaches no other window.
+    const os::Win top = w->windowObject->window;
+    while (ICPopenPickerWindow() == w) {
+        os::Msg m;
+        if (!os::msgPeek(m)) {
+            os::msgWait(50);
+            continue;
+        }
+        if (m.id == os::msg::quit) {
+            os::msgPost(0, os::msg::quit, m.wp, m.lp);  // the loop above ends the program
+            break;
+        }
+        if (m.id >= os::msg::mouseFirst && m.id <= os::msg::mouseLast && m.win != top && !os::winIsChild(top, m.win)) {
+            if (m.id == os::msg::lButtonDown || m.id == os::msg::rButtonDown)
+                os::displayBeep();
+            continue;
+        }
+        os::msgTranslate(m);
+        os::msgDispatch(m);
+    }
+    if (ICPopenPickerWindow() == w)
+        w->finish();
+    return ICPchosenId();
 }
 
 namespace {

@@ -115,6 +115,10 @@ wndiconpicker* ICPopenPickerWindow();
 // The id the last choice answered (0: none chosen since it was cleared).
 uint32_t& ICPchosenId();
 
+// Runs a picker modally at an icon (all pages, the choice only answered): the id picked, 0 when
+// none was (the window service of the animation dialog's icons).
+uint32_t ICPpickModal(fldbasic* owner, libfile* library, uint32_t current);
+
 // The factories of the icon properties: all pages, pages with 16x16 icons, picture pages.
 intptr_t POPiconFactory(qpropedit& record);
 intptr_t POPsmallIconFactory(qpropedit& record);

@@ -11,7 +11,9 @@
 #include <thread>
 #include <vector>
 
+#include "core/config.h"
 #include "core/dialogsource.h"
+#include "core/file.h"
 #include "core/dialogtemplate.h"
 #include "core/errors.h"
 #include "core/threadrec.h"
@@ -21,6 +23,7 @@
 #include "core/ticks.h"
 #include "datafile/threadctx.h"
 #include "exec/context.h"
+#include "fields/droplist.h"
 #include "fields/tests/fixture.h"
 #include "library/libfile.h"
 #include "library/openlibs.h"
@@ -32,11 +35,13 @@
 #include "platform/msgbox.h"
 #include "platform/xwnd.h"
 #include "values/fldval.h"
+#include "windows/animdialog.h"
 #include "windows/dialogfields.h"
 #include "windows/libpassword.h"
 #include "windows/messageboxes.h"
 #include "windows/prompt.h"
 #include "windows/resourcebitmap.h"
+#include "windows/serversettings.h"
 #include "windows/wincatalogues.h"
 #include "windows/working.h"
 
@@ -949,4 +954,305 @@ end
     XWNDclose(first, 1, 0);
     XWNDfreePending();
     EXPECT_FALSE(WINhasTopWindow());
+}
+
+// ---- the working message's animation dialog
+
+TEST_F(Dialogs, AnimationDefinitionsReadIntoTheDialogOrLeaveItAsItWas)
+{
+    std::vector<std::string> shown;
+    MSGsetAnswerer([&](const MSGbox& b) {
+        shown.push_back(b.message);
+        return WNDidOk;
+    });
+    struct Case {
+        const char* text;
+        bool ok;
+        const char* name;
+        int32_t first, last, n1, n2, n3;
+        int message;  // 0: none shown
+    };
+    // Each case starts from the values "Before/7,9;3;4;5".
+    const Case cases[] = {
+        {"Copying/1763,1764;50;0;0", true, "Copying", 1763, 1764, 50, 0, 0, 0},
+        {"Copying", true, "Copying", 1763, 1764, 50, 0, 0, 0},  // a name alone: the defaults
+        {"", true, "Before", 7, 9, 3, 4, 5, 0},                 // nothing read, nothing changed
+        {"a/b/5,9;3;7;2", true, "a/b", 5, 9, 3, 7, 2, 0},
+        {"C/5,9;6", true, "C", 5, 9, 6, 4, 5, 0},             // the rest is N1
+        {"C/5,9;0", true, "C", 5, 9, 1, 4, 5, 0},             // ... and at least 1
+        {"C/5,9", true, "C", 5, 9, 3, 4, 5, 0},
+        {"C/5,9;2;-4", true, "C", 5, 9, 2, 0, 5, 0},          // a negative N2 is 0
+        {"C/100,164;1;1;1", true, "C", 100, 164, 1, 1, 1, 0},
+        {"C/164,100;1;1;1", true, "C", 164, 100, 1, 1, 1, 0},
+        {"C/100,165;1;1;1", false, "Before", 7, 9, 3, 4, 5, PRGerrIconsApart},
+        {"C/5,0", false, "Before", 7, 9, 3, 4, 5, PRGerrZeroIcon},
+        {"C/5,[9", false, "Before", 7, 9, 3, 4, 5, PRGerrBracket},
+        {"C/5,]9", false, "Before", 7, 9, 3, 4, 5, PRGerrUnusable},
+        {"C/0,5", true, "C/0,5", 1763, 1764, 50, 0, 0, 0},    // no icon after the "/": a name
+    };
+    std::string text = "Before/7,9;3;4;5";
+    bool accepted = true;
+    fldanimdialog* d = WINSTopenAnimationDialog(text, nullptr, accepted);
+    ASSERT_NE(d, nullptr);
+    EXPECT_FALSE(accepted);
+    for (const Case& c : cases) {
+        ASSERT_TRUE(WINSTparseAnimation(*d, "Before/7,9;3;4;5"));
+        shown.clear();
+        EXPECT_EQ(WINSTparseAnimation(*d, c.text), c.ok) << c.text;
+        EXPECT_EQ(std::string(d->name.cstring(STRtagOs)), c.name) << c.text;
+        EXPECT_EQ((std::vector<int32_t>{d->first, d->last, d->n1, d->n2, d->n3}),
+                  (std::vector<int32_t>{c.first, c.last, c.n1, c.n2, c.n3}))
+            << c.text;
+        EXPECT_EQ(shown, c.message ? std::vector<std::string>{loaded(c.message)} : std::vector<std::string>{}) << c.text;
+    }
+    // The values written out read back the same.
+    ASSERT_TRUE(WINSTparseAnimation(*d, "Copying/1763,1764;50;0;0"));
+    EXPECT_EQ(d->definition(), "Copying/1763,1764;50;0;0");
+    shown.clear();
+    EXPECT_FALSE(WINSTcheckIconRange(0, 5));
+    EXPECT_TRUE(WINSTcheckIconRange(100, 164));
+    EXPECT_EQ(shown, std::vector<std::string>{loaded(PRGerrZeroIcon)});
+}
+
+TEST_F(Dialogs, TheAnimationDialogListsTheReadyMadeDefinitionsAndTheCallersOwn)
+{
+    EXPECT_EQ(WINSTanimationCount(), 2);
+    std::string name, definition;
+    ASSERT_TRUE(WINSTreadyAnimation(2, name, definition));
+    EXPECT_EQ(name, "Searching");
+    EXPECT_EQ(definition, "Searching/9,16;12");
+    ASSERT_TRUE(WINSTreadyAnimation(7, name, definition));  // a missing entry: the first
+    EXPECT_EQ(name, "Working");
+
+    std::string text = "Mine/20,30;4;2;1";
+    bool accepted = false;
+    fldanimdialog* d = WINSTopenAnimationDialog(text, nullptr, accepted);
+    ASSERT_NE(d, nullptr);
+    ASSERT_NE(d->list, nullptr);
+    std::vector<std::string> rows;
+    for (int32_t row = 1; row <= 3; ++row)
+        rows.push_back(d->list->lineText(row));
+    EXPECT_EQ(rows, (std::vector<std::string>{"Working", "Searching", loaded(WINSTanimOwnRowText)}));
+    // The caller's row is current: its values are shown in the fields.
+    std::vector<std::string> fields;
+    for (int32_t number : {WINSTanimName, WINSTanimN1, WINSTanimN2, WINSTanimN3})
+        fields.push_back(fieldText(WNDfieldByNumber(d, number)));
+    EXPECT_EQ(fields, (std::vector<std::string>{"Mine", "4", "2", "1"}));
+    EXPECT_EQ((std::vector<int32_t>{d->first, d->last}), (std::vector<int32_t>{20, 30}));
+    // Choosing a ready-made row shows it; a name alone takes the default numbers.
+    d->list->setCurrentLine(2);
+    d->loadCurrentRow();
+    EXPECT_EQ(fieldText(WNDfieldByNumber(d, WINSTanimName)), "Searching");
+    EXPECT_EQ((std::vector<int32_t>{d->first, d->last, d->n1}), (std::vector<int32_t>{9, 16, 12}));
+    EXPECT_FALSE(accepted);
+    EXPECT_EQ(text, "Mine/20,30;4;2;1");
+
+    // Without a text of the caller's there is no row of its own, and the first row is current.
+    std::string none;
+    XWNDcloseAll();
+    XWNDfreePending();
+    d = WINSTopenAnimationDialog(none, nullptr, accepted);
+    ASSERT_NE(d, nullptr);
+    EXPECT_FALSE(d->hasOwnRow);
+    EXPECT_EQ(d->list->lineText(3), "");
+    EXPECT_EQ(fieldText(WNDfieldByNumber(d, WINSTanimName)), "Working");
+}
+
+TEST_F(Dialogs, TheAnimationDialogHandsBackWhatWasTypedOnlyWhenAccepted)
+{
+    MISCsetInteractive(1);
+    std::vector<std::string> shown;
+    MSGsetAnswerer([&](const MSGbox& b) {
+        shown.push_back(b.message);
+        return WNDidOk;
+    });
+    // The name and period typed over, then OK.
+    Stepper stepper;
+    stepper.post([] {
+        fldanimdialog* d = WINSTanimationDialog();
+        ASSERT_NE(d, nullptr);
+        FLDsetText(WNDfieldByNumber(d, WINSTanimName), STRtagOs, "Saving", 6, true);
+        FLDsetText(WNDfieldByNumber(d, WINSTanimN1), STRtagOs, "8", 1, true);
+        Stepper::click(WNDfieldByNumber(d, WNDitemDefaultButton));
+    });
+    std::string text = "Mine/20,30;4;2;1";
+    EXPECT_TRUE(WINSTeditAnimation(text, nullptr));
+    EXPECT_EQ(text, "Saving/20,30;8;2;1");
+    EXPECT_EQ(WINSTanimationDialog(), nullptr);
+    XWNDfreePending();  // as the main loop does after an event
+
+    // Cancel leaves the caller's text.
+    stepper.post([] {
+        fldanimdialog* d = WINSTanimationDialog();
+        ASSERT_NE(d, nullptr);
+        FLDsetText(WNDfieldByNumber(d, WINSTanimName), STRtagOs, "Lost", 4, true);
+        Stepper::click(WNDfieldByNumber(d, WNDitemCancelButton));
+    });
+    EXPECT_FALSE(WINSTeditAnimation(text, nullptr));
+    EXPECT_EQ(text, "Saving/20,30;8;2;1");
+    XWNDfreePending();
+
+    // Icons more than 64 apart are refused: the dialog stays open until Cancel.
+    bool stayed = false;
+    stepper.post([&] {
+        fldanimdialog* d = WINSTanimationDialog();
+        ASSERT_NE(d, nullptr);
+        d->last = d->first + 65;
+        Stepper::click(WNDfieldByNumber(d, WNDitemDefaultButton));
+    });
+    stepper.post([&] {
+        stayed = WINSTanimationDialog() != nullptr;
+        Stepper::click(WNDfieldByNumber(WINSTanimationDialog(), WNDitemCancelButton));
+    });
+    EXPECT_FALSE(WINSTeditAnimation(text, nullptr));
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(shown, std::vector<std::string>{loaded(PRGerrIconsApart)});
+    EXPECT_EQ(text, "Saving/20,30;8;2;1");
+
+    // Where nobody can answer, the dialog closes at once as Cancel.
+    MISCsetInteractive(0);
+    EXPECT_FALSE(WINSTeditAnimation(text, nullptr));
+}
+
+TEST_F(Dialogs, TheAnimationTestRunsAWorkingMessageUntilAKeyAndAdvancesItsProgress)
+{
+    std::string text = "Mine/1,8;4;2;0";
+    bool accepted = false;
+    fldanimdialog* d = WINSTopenAnimationDialog(text, nullptr, accepted);
+    ASSERT_NE(d, nullptr);
+    // Five turns of 20 ticks go by before the key: the progress advanced twice (N2), the
+    // message is text 2940 with the definition's title.
+    struct Seen {
+        std::string message, title;
+        int32_t progress = -1;
+        bool open = false;
+    } seen;
+    Stepper stepper;
+    std::function<void()> turn;
+    int turns = 0;
+    turn = [&] {
+        if (++turns <= 5) {
+            advanceTicks(WINSTanimTestTurn);
+            stepper.post(turn);
+            return;
+        }
+        if (prgwindow* w = PRGwindow()) {
+            seen.open = true;
+            seen.message = w->message;
+            seen.title = w->title;
+            seen.progress = w->progress;
+        }
+        Stepper::key(os::vk::escape);
+    };
+    stepper.post(turn);
+    d->testOrAccept(false);
+    EXPECT_TRUE(seen.open);
+    EXPECT_EQ(seen.message, loaded(WINSTanimTestText));
+    EXPECT_EQ(seen.title, "Mine");
+    EXPECT_EQ(seen.progress, 2);
+    EXPECT_EQ(d->testTurns, 5);
+    EXPECT_FALSE(PRGisActive());
+    EXPECT_FALSE(accepted);
+}
+
+// ---- the server settings window
+
+TEST_F(Dialogs, ServerAddressOptions)
+{
+    const struct {
+        const char* option;
+        bool valid;
+    } cases[] = {{"", true},          {"host", true},      {"host,8080", true}, {"host,8080:path", true},
+                 {",8080", false},    {"a,b,c", false},    {"a,,b", false},     {"host,:path", false},
+                 {"host,80:a:b", false}, {"host:1,80", true}};
+    for (const auto& c : cases)
+        EXPECT_EQ(SRVSETvalidAddress(c.option), c.valid) << c.option;
+}
+
+TEST_F(Dialogs, TheServerSettingsWindowRefusesBadEntriesAndStoresOnlyWhenConfirmed)
+{
+    MISCsetInteractive(1);
+    std::vector<std::string> shown;
+    MSGsetAnswerer([&](const MSGbox& b) {
+        shown.push_back(b.message);
+        return WNDidOk;
+    });
+    // A configuration file of the test's own.
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("zv-srvset-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    FILEsetProgramFolder(folder.string());
+    ASSERT_EQ(CFGload(), 0);
+    struct Forget {
+        std::filesystem::path folder;
+        ~Forget()
+        {
+            CFGclose();
+            FILEsetProgramFolder("");
+            std::filesystem::remove_all(folder);
+        }
+    } forget{folder};
+    CFGsetValue(0, 1019, 5);
+    CFGsetValue(0, 1023, 20);
+    CFGsetText(0, SRVSETcfgAddressOption, str255("old", STRtagOs));
+    auto type = [](int32_t number, const char* text) {
+        srvsetwindow* w = SRVSETwindow();
+        ASSERT_NE(w, nullptr);
+        fldbasic* f = WNDfieldByNumber(w, number);
+        ASSERT_NE(f, nullptr);
+        FLDsetText(f, STRtagOs, text, int32_t(strlen(text)), true);
+    };
+    auto ok = [] { Stepper::click(WNDfieldByNumber(SRVSETwindow(), WNDitemDefaultButton)); };
+    std::vector<std::string> opened;
+    Stepper stepper;
+    // Each step types and presses OK; the next one is queued behind that click.
+    const std::vector<std::function<void()>> steps = {
+        [&] {
+            srvsetwindow* w = SRVSETwindow();
+            ASSERT_NE(w, nullptr);
+            for (int32_t n : {SRVSETworkers, SRVSETslice, SRVSETaddressOption})
+                opened.push_back(fieldText(WNDfieldByNumber(w, n)));
+            type(SRVSETworkers, "100");
+        },
+        [&] {
+            type(SRVSETworkers, "99");
+            type(SRVSETslice, "0");
+        },
+        [&] {
+            type(SRVSETslice, "30");
+            type(SRVSETaddressOption, ",8080");
+        },
+        [&] { type(SRVSETaddressOption, "host,8080:path"); },
+    };
+    std::function<void(size_t)> run = [&](size_t i) {
+        steps[i]();
+        ok();
+        if (i + 1 < steps.size())
+            stepper.post([&, i] { run(i + 1); });
+    };
+    stepper.post([&] { run(0); });
+    EXPECT_EQ(SRVSETrun(), 0);
+    EXPECT_EQ(opened, (std::vector<std::string>{"5", "20", "old"}));
+    std::string workers = loaded(SRVSETtextWorkers);
+    workers.replace(workers.find('$'), 1, "99");
+    EXPECT_EQ(shown, (std::vector<std::string>{workers, loaded(SRVSETtextSlice), loaded(SRVSETtextAddress)}));
+    EXPECT_EQ(SRVSETwindow(), nullptr);
+    int32_t v = 0;
+    CFGget(0, 1019, v, 0);
+    EXPECT_EQ(v, 99);
+    CFGget(0, 1023, v, 0);
+    EXPECT_EQ(v, 30);
+    str255 address;
+    CFGgetText(0, SRVSETcfgAddressOption, address, str255());
+    EXPECT_STREQ(address.cstring(STRtagOs), "host,8080:path");
+    XWNDfreePending();
+
+    // Cancel stores nothing of what was typed.
+    stepper.post([&] {
+        type(SRVSETworkers, "7");
+        Stepper::click(WNDfieldByNumber(SRVSETwindow(), WNDitemCancelButton));
+    });
+    EXPECT_EQ(SRVSETrun(), 0);
+    CFGget(0, 1019, v, 0);
+    EXPECT_EQ(v, 99);
 }

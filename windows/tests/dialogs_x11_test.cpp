@@ -5,13 +5,16 @@
 
 #include <functional>
 #include <memory>
+#include <cstdlib>
 #include <string>
 
+#include "core/config.h"
 #include "core/locale.h"
 #include "datafile/threadctx.h"
 #include "exec/context.h"
 #include "fields/tests/fixture.h"
 #include "os/display.h"
+#include "os/surface.h"
 #include "os/message.h"
 #include "os/tests/xtestperson.h"
 #include "os/tests/xvfb.h"
@@ -21,8 +24,10 @@
 #include "platform/shell.h"
 #include "platform/xwnd.h"
 #include "values/fldval.h"
+#include "windows/animdialog.h"
 #include "windows/dialogfields.h"
 #include "windows/prompt.h"
+#include "windows/serversettings.h"
 
 namespace {
 
@@ -158,6 +163,96 @@ TEST_F(DialogsOnX11, APersonClicksAButtonOfTheMessageWindow)
     MISCmessageRequest request(str255("The class was changed elsewhere.", STRtagOs), MISCcheckLabelText);
     EXPECT_EQ(MISCrunModalWindow(request, nullptr), 2);
     EXPECT_EQ(request.checked, 1);
+}
+
+
+// The pixels of a field as its window shows them (the window's surface is what the X server gets).
+struct FieldPixels {
+    int dark = 0, light = 0, other = 0;
+};
+FieldPixels pixelsOf(const os::Surface& top, os::Win topWin, fldbasic* f, int32_t inset = 2)
+{
+    os::Rect w, r;
+    os::winRect(topWin, w);
+    os::winRect(f->fieldWindow, r);
+    FieldPixels p;
+    for (int32_t y = r.top - w.top + inset; y < r.bottom - w.top - inset; ++y)
+        for (int32_t x = r.left - w.left + inset; x < r.right - w.left - inset; ++x) {
+            const uint32_t c = top.get(x, y) & 0xFFFFFF;
+            const int sum = int(c & 0xFF) + int((c >> 8) & 0xFF) + int(c >> 16);
+            (sum < 200 ? p.dark : sum > 720 ? p.light : p.other)++;
+        }
+    return p;
+}
+
+TEST_F(DialogsOnX11, TheAnimationDialogShowsItsDefinitionAndAPersonAcceptsIt)
+{
+    MISCsetInteractive(-1);
+    FieldPixels name, period, icon, test;
+    whenShown(int32_t(WINSTanimTemplate), [&](xwnd* o) {
+        os::Win top = o->window;
+        while (os::winParent(top))
+            top = os::winParent(top);
+        os::SurfaceRef shot = os::displayWindowSurface(top);
+        ASSERT_TRUE(shot);
+        if (const char* keep = std::getenv("ZV_KEEP_SHOTS"))
+            os::displaySavePng(top, os::Rect{}, std::string(keep) + "/animdialog.png");
+        name = pixelsOf(*shot, top, WNDfieldByNumber(o->rootField, WINSTanimName));
+        period = pixelsOf(*shot, top, WNDfieldByNumber(o->rootField, WINSTanimN1));
+        icon = pixelsOf(*shot, top, WNDfieldByNumber(o->rootField, WINSTanimFirstIcon), 0);
+        test = pixelsOf(*shot, top, WNDfieldByNumber(o->rootField, WINSTanimTest), 0);
+        // The period typed over, then OK.
+        os::Point p = middle(WNDfieldByNumber(o->rootField, WINSTanimN1));
+        person->clickAt(int16_t(p.x), int16_t(p.y));
+        for (uint32_t key : {0xFF57u /* End */, 0xFF08u /* Backspace */, uint32_t('9')})
+            EXPECT_TRUE(person->press(key)) << key;
+        p = middle(WNDfieldByNumber(o->rootField, WNDitemDefaultButton));
+        person->clickAt(int16_t(p.x), int16_t(p.y));
+    });
+    std::string text = "Mine/1,8;4;2;1";
+    EXPECT_TRUE(WINSTeditAnimation(text, nullptr));
+    EXPECT_EQ(text, "Mine/1,8;9;2;1");
+    // The entries are white with their values in dark text; the icon has its frame (no icon
+    // file here), the test button its raised edges.
+    EXPECT_GT(name.light, name.dark);
+    EXPECT_GT(name.dark, 10);
+    EXPECT_GT(period.dark, 3);
+    EXPECT_GT(icon.other + icon.dark, 40);
+    EXPECT_GT(test.light, 40);
+}
+
+
+TEST_F(DialogsOnX11, TheServerSettingsWindowShowsItsSettingsAndCancelKeepsThem)
+{
+    MISCsetInteractive(-1);
+    FieldPixels workers, level, check;
+    whenShown(int32_t(SRVSETtemplate), [&](xwnd* o) {
+        os::Win top = o->window;
+        while (os::winParent(top))
+            top = os::winParent(top);
+        os::SurfaceRef shot = os::displayWindowSurface(top);
+        ASSERT_TRUE(shot);
+        if (const char* keep = std::getenv("ZV_KEEP_SHOTS"))
+            os::displaySavePng(top, os::Rect{}, std::string(keep) + "/serversettings.png");
+        workers = pixelsOf(*shot, top, WNDfieldByNumber(o->rootField, SRVSETworkers));
+        level = pixelsOf(*shot, top, WNDfieldByNumber(o->rootField, SRVSETlogLevel));
+        check = pixelsOf(*shot, top, WNDfieldByNumber(o->rootField, SRVSETlogOption), 0);
+        // A person types a new number of workers, then presses Cancel.
+        os::Point p = middle(WNDfieldByNumber(o->rootField, SRVSETworkers));
+        person->clickAt(int16_t(p.x), int16_t(p.y));
+        EXPECT_TRUE(person->press(uint32_t('7')));
+        p = middle(WNDfieldByNumber(o->rootField, WNDitemCancelButton));
+        person->clickAt(int16_t(p.x), int16_t(p.y));
+    });
+    EXPECT_EQ(SRVSETrun(), 0);
+    EXPECT_EQ(SRVSETwindow(), nullptr);
+    int32_t v = 0;
+    EXPECT_EQ(CFGget(0, 1019, v, -1), -1);  // nothing stored
+    // The entry shows its number, the drop list its level, the check box its box and caption.
+    EXPECT_GT(workers.light, workers.dark);
+    EXPECT_GT(workers.dark, 3);
+    EXPECT_GT(level.dark, 10);
+    EXPECT_GT(check.dark, 40);
 }
 
 }  // namespace

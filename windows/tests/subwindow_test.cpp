@@ -23,6 +23,13 @@
 #include "library/instance.h"
 #include "library/libfile.h"
 #include "library/openlibs.h"
+#include "os/color.h"
+#include "os/display.h"
+#include "os/message.h"
+#include "os/surface.h"
+#include "os/update.h"
+#include "os/window.h"
+#include "platform/gdicolours.h"
 #include "platform/xwnd.h"
 #include "values/fldval.h"
 #include "windows/fieldmake.h"
@@ -209,6 +216,82 @@ TEST_F(Subwindows, TheClassOfItsOwnWindowIsRefused)
     ASSERT_NE(standIn, nullptr);
     EXPECT_TRUE(standIn->readOnly);
     EXPECT_EQ(text(standIn), "A subwindow field cannot show the class of its own window");
+}
+
+
+TEST_F(Subwindows, ABlendedSubwindowShowsTheBackgroundBeneathAndPassesTheMouseOn)
+{
+    fldwininst* w = open("wHost");
+    ASSERT_NE(w, nullptr);
+    subwinfield* page = field(w, "swPage");
+    ASSERT_NE(page, nullptr);
+    // (The window-level fields keep their background objects under the same name.)
+    fldbasic& window = *w;
+    fldbasic& shown = *page;
+    window.background = 0x0000C0;  // a red window
+    shown.background = 0xC00000;   // a blue subwindow
+    os::Win top = w->fieldWindow;
+    while (os::winParent(top))
+        top = os::winParent(top);
+    // The pixel of the subwindow's own background, below its two entries.
+    auto pixel = [&] {
+        for (os::Msg m; os::msgPeek(m);)
+            os::msgDispatch(m);
+        os::winInvalidateRect(page->fieldWindow, nullptr, true);
+        os::winUpdate(top);
+        os::Point p = os::winClientToScreen(page->fieldWindow, os::Point{200, 100});
+        os::Rect r;
+        os::winRect(top, r);
+        return os::displayWindowSurface(top)->get(p.x - r.left, p.y - r.top) & 0xFFFFFF;
+    };
+    const uint32_t red = os::toPixel(GDIgetRealColor(window.background)) & 0xFFFFFF;
+    const uint32_t blue = os::toPixel(GDIgetRealColor(shown.background)) & 0xFFFFFF;
+    EXPECT_EQ(pixel(), blue);
+    fldval on, result;
+    on.setBool(fvbYes, 0);
+    ASSERT_TRUE(FLDattribute(page, SUBWINpropBlend, FLDopAssign, &on, result));
+    EXPECT_TRUE(page->blend);
+    EXPECT_EQ(pixel(), red);
+    if (const char* keep = std::getenv("ZV_KEEP_SHOTS"))
+        os::displaySavePng(top, os::Rect{}, std::string(keep) + "/blended-subwindow.png");
+
+    // A press on its background reaches the window beneath, at the same place there.
+    struct Seen {
+        uint32_t message = 0;
+        os::Point at{};
+    };
+    static Seen seen;
+    seen = Seen{};
+    class recorder : public fldbasic {
+    public:
+        using fldbasic::fldbasic;
+        intptr_t eventProc(os::Win, uint32_t message, uintptr_t, intptr_t lp, uint32_t) override
+        {
+            seen.message = message;
+            seen.at = os::Point{int16_t(uint32_t(lp) & 0xFFFF), int16_t(uint32_t(lp) >> 16)};
+            return 1;
+        }
+    };
+    fldbasic* realParent = page->parent;
+    FLDCREATE rec;
+    recorder beneath(&rec);
+    beneath.fieldWindow = realParent->fieldWindow;
+    page->parent = &beneath;
+    page->eventProc(page->fieldWindow, os::msg::lButtonDown, 1, (100 << 16) | 30, 0);
+    page->parent = realParent;
+    beneath.fieldWindow = 0;
+    os::Point expected{30, 100};
+    os::winMapPoints(page->fieldWindow, realParent->fieldWindow, &expected, 1);
+    EXPECT_EQ(seen.message, uint32_t(os::msg::lButtonDown));
+    EXPECT_EQ(seen.at.x, expected.x);
+    EXPECT_EQ(seen.at.y, expected.y);
+    // Not blended, it keeps its mouse.
+    on.setBool(fvbNo, 0);
+    ASSERT_TRUE(FLDattribute(page, SUBWINpropBlend, FLDopAssign, &on, result));
+    seen = Seen{};
+    page->eventProc(page->fieldWindow, os::msg::mouseMove, 0, (100 << 16) | 30, 0);
+    EXPECT_EQ(seen.message, 0u);
+    EXPECT_EQ(pixel(), blue);
 }
 
 }  // namespace

@@ -2,6 +2,13 @@
 // rewritten in place with the server's address.
 #include "windows/tests/winstfixture.h"
 
+#include <chrono>
+#include <thread>
+
+#include "core/config.h"
+#include "core/file.h"
+#include "core/shellopen.h"
+
 TEST(TestPages, TheTitleAndTheParameterBlockAreWrittenAndTheRestStays)
 {
     WINtestPageValues v;
@@ -49,6 +56,14 @@ TEST_F(WindowInstances, AFormTestRewritesItsPageInPlaceWithTheServersAddress)
     std::string address;
     s.serverAddress = [&] { return address; };
     WINsetServices(s);
+    // The page opens with the program of the settings: here one that notes what it was given.
+    FILEsetProgramFolder(root.string());
+    ASSERT_EQ(CFGload(), 0);
+    const fs::path opener = root / "opener.sh", opened = root / "opened.txt";
+    std::ofstream(opener, std::ios::binary) << "#!/bin/sh\nprintf '%s' \"$1\" > \"" << opened.string() << ".part\"\n"
+                                            << "mv \"" << opened.string() << ".part\" \"" << opened.string() << "\"\n";
+    fs::permissions(opener, fs::perms::owner_all);
+    CFGsetText(506, 1, str255(opener.c_str(), STRtagOs));
     const fs::path page = root / "form page.htm";
     std::ofstream(page, std::ios::binary) << "<title>x</title>\n// $$Start\n// $$End\n";
 
@@ -58,6 +73,13 @@ TEST_F(WindowInstances, AFormTestRewritesItsPageInPlaceWithTheServersAddress)
 
     ASSERT_EQ(WINSTtestRemoteForm(classOf("fTested"), page.string(), false, 0), 1);
     EXPECT_EQ(starts, 1);
+    // The opener got the page's file address (its blank written as %20).
+    for (int i = 0; i < 500 && !fs::exists(opened); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::ifstream note(opened, std::ios::binary);
+    const std::string given((std::istreambuf_iterator<char>(note)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(given, SHELLfileAddress(page.string()));
+    EXPECT_NE(given.find("form%20page.htm"), std::string::npos) << given;
     std::ifstream in(page, std::ios::binary);
     std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(written.find("<title>Test of fTested</title>"), std::string::npos) << written;
@@ -77,5 +99,7 @@ TEST_F(WindowInstances, AFormTestRewritesItsPageInPlaceWithTheServersAddress)
     EXPECT_EQ(std::count(written.begin(), written.end(), '$'), 4) << written;
     // A cancel writes nothing.
     EXPECT_EQ(WINSTtestRemoteForm(classOf("fTested"), page.string(), false, -1), -1);
+    CFGclose();
+    FILEsetProgramFolder("");
     WINsetServices(savedWindows);
 }
