@@ -11,6 +11,7 @@
 #include "core/strings.h"
 #include "core/texts.h"
 #include "core/textutils.h"
+#include "fields/checkbox.h"
 #include "fields/entry.h"
 #include "fields/field.h"
 #include "fields/fieldevent.h"
@@ -364,6 +365,7 @@ public:
     CLASSREF cls;
     sqlgrid* grid = nullptr;
     flded* textField = nullptr;
+    fldcheckbound* instanceBox = nullptr;  // schemas: whether the schema makes table instances
     std::string shownText;
 };
 
@@ -506,21 +508,34 @@ void sqleditor::handleChildEvent(fldbasic* child, fldevent& event, qevent*& resu
     }
     if (child == textField && textField && event.code == FLDevForward)
         storeText();
+    if (child == instanceBox && instanceBox && event.code == FLDevClick && !CLASSREF::isReadOnly(cls)) {
+        int error = 0;
+        sctabfmt fmt(cls.library, cls.number, error);
+        if (!error) {
+            fmt.setTableInstanceFlag(instanceBox->isChecked());
+            fmt.saveClass(true);
+        }
+    }
     fldDialogWindow::handleChildEvent(child, event, result);
 }
 
-template <class F>
-F* replaceStandIn(fldbasic* root, int32_t number)
+template <class F, class... A>
+F* replaceStandIn(fldbasic* root, int32_t number, A... args)
 {
-    if (!WNDfieldByNumber(root, number))
+    fldbasic* standIn = WNDfieldByNumber(root, number);
+    if (!standIn)
         return nullptr;
+    str255 caption;
+    FLDgetText(standIn, caption);
     FLDCREATE rec;
     rec.initFromParent(root, nullptr);
     rec.number = number;
     rec.rect = WNDretireStandIn(root, number, qrect{0, 0, 59, 13});
     rec.style |= FLDstyleVisible;
-    auto* f = new F(&rec);
+    auto* f = new F(&rec, args...);
     f->setDefaults();
+    if (!caption.isEmpty())
+        FLDsetText(f, STRtagInternal, caption.chars(), caption.length(), false);
     f->createWindow(rec);
     FLDenable(f, true);
     return f;
@@ -580,6 +595,9 @@ int SQLEDopen(const CLASSREF& cls, int32_t lineIdent)
             sctabfmt fmt(cls.library, cls.number, error);
             if (!error)
                 fmt.serverTableName(t);
+            e->instanceBox = replaceStandIn<fldcheckbound>(e, SCHEMAEDfieldInstances, 0, 0);
+            if (e->instanceBox && !error)
+                e->instanceBox->setChecked(fmt.getTableInstanceFlag());
         }
         e->shownText = plain(t);
         if (e->textField)

@@ -1,7 +1,7 @@
 // ide/classbrowser/sqlclasseditors: the schema class editor (window 10101) and the query class
 // editor (window 10104). Each shows its class's lines in a grid, one row per line and one more,
 // empty, row that takes a new line, and the class-level text above the grid: the schema's server
-// table name, the query's extra SQL text. A double click, F2 or Return on a cell edits it in
+// table name and whether it makes table instances, the query's extra SQL text. A double click, F2 or Return on a cell edits it in
 // place; what is typed goes through the class formats, so their rules (unique names, the limits)
 // hold, and every accepted change is written to the library at once.
 //
@@ -23,8 +23,9 @@ inline constexpr int QUERYEDcolumns = 6;
 enum : int { SQLEDcolLine = 1, SQLEDcolName = 2 };
 enum : int { SCHEMAEDcolType = 3, SCHEMAEDcolLength = 4, SCHEMAEDcolDescription = 5, SCHEMAEDcolKey = 6, SCHEMAEDcolNulls = 7 };
 enum : int { QUERYEDcolColumn = 3, QUERYEDcolAlias = 4, QUERYEDcolDescription = 5 };
-// The fields of both windows: the class-level text and the place of the grid.
-enum : int32_t { SQLEDfieldText = 2, SQLEDfieldGrid = 3 };
+// The fields of both windows: the class-level text and the place of the grid; the schema's
+// table instance box.
+enum : int32_t { SQLEDfieldText = 2, SQLEDfieldGrid = 3, SCHEMAEDfieldInstances = 5 };
 // Texts: the headings (base + column - 2; the last three characters are the column's width),
 // the titles, the length error.
 enum : int {

@@ -1,6 +1,7 @@
 // The schema class editor as a developer meets it: `Modify class` on a schema opens its editor,
-// the server table name above a grid of the schema's columns with an empty row below them; a
-// name typed into the empty row's name cell adds a character column.
+// the server table name and the table instance box above a grid of the schema's columns with an
+// empty row below them; a click clears the box, and a name typed into the empty row's name cell
+// adds a character column.
 #include "tests/screens/fixture.h"
 
 namespace screens {
@@ -30,6 +31,11 @@ TEST_F(SchemaEditor, ShowsTheColumnsAndTakesANewOneInTheEmptyRow)
         << "the columns are not shown: " << keep("editor");
     EXPECT_FALSE(rowHasName(shot, 2)) << keep("editor");
     EXPECT_GT(textIn(shot, area.left + 4, area.top + 4, 80), 10) << "no server table name: " << keep("editor");
+    // The table instance box, ticked for a schema that makes them: a click clears it.
+    const Rect box{area.left + 318, area.top + 12, area.left + 330, area.top + 24};
+    const int ticked = shot.dark(box);
+    display->click(box.left + 5, box.top + 5);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return s.dark(box) < ticked - 6; })) << "the box keeps its tick: " << keep("box");
     keep("editor");
     // A double click on the empty row's name cell, a name and Return: a third column.
     display->click(nameLeft + 10, firstRow + 16 * 2 + 6);
