@@ -270,7 +270,7 @@ std::vector<std::vector<std::string>> SQLEDrows(const CLASSREF& cls)
 bool SQLEDcanEdit(const CLASSREF& cls, int32_t row, int column)
 {
     const int kind = kindOf(cls);
-    if (column <= SQLEDcolLine || CLASSREF::isReadOnly(cls))
+    if (column <= SQLEDcolLine || !CLASSREF::exists(cls) || CLASSREF::isReadOnly(cls))
         return false;
     const std::vector<std::vector<std::string>> rows = SQLEDrows(cls);
     if (row < 1 || size_t(row) > rows.size())
@@ -357,6 +357,13 @@ class sqleditor : public fldDialogWindow {
 public:
     sqleditor(const CLASSREF& c, int32_t id) : fldDialogWindow(windowRecord(id)), cls(c) {}
     void handleChildEvent(fldbasic* child, fldevent& event, qevent*& result) override;
+    // A class deleted or a library closed behind the editor's back: the editor goes with it.
+    void activate(bool on) override
+    {
+        fldDialogWindow::activate(on);
+        if (on && !CLASSREF::exists(cls) && windowObject && !windowObject->closed)
+            XWNDclose(windowObject, 0, 0);
+    }
     void refill(int32_t current);
     // Stores a typed cell; a refusal is shown and keeps the cell.
     bool store(int32_t row, int column, const std::string& typed);
@@ -473,7 +480,7 @@ bool sqleditor::store(int32_t row, int column, const std::string& typed)
 
 void sqleditor::storeText()
 {
-    if (!textField || CLASSREF::isReadOnly(cls))
+    if (!textField || !CLASSREF::exists(cls) || CLASSREF::isReadOnly(cls))
         return;
     str255 t;
     FLDgetText(textField, t);
@@ -508,7 +515,8 @@ void sqleditor::handleChildEvent(fldbasic* child, fldevent& event, qevent*& resu
     }
     if (child == textField && textField && event.code == FLDevForward)
         storeText();
-    if (child == instanceBox && instanceBox && event.code == FLDevClick && !CLASSREF::isReadOnly(cls)) {
+    if (child == instanceBox && instanceBox && event.code == FLDevClick && CLASSREF::exists(cls) &&
+        !CLASSREF::isReadOnly(cls)) {
         int error = 0;
         sctabfmt fmt(cls.library, cls.number, error);
         if (!error) {

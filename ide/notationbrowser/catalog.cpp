@@ -296,6 +296,9 @@ CATlines CATfillNames(int tab, const CATgroupLine& group, const CATcontext& cont
 {
     CATlines out;
     out.sorted = false;
+    // A class group of a library closed since the groups were listed lists nothing.
+    if (group.isClass() && !isOpen(group.library))
+        return out;
     auto groupNumberIn = [&](int kind) {
         int n = 0;
         for (const CATgroupLine& g : CATfillGroups(tab, context)) {

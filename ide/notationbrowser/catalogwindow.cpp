@@ -394,8 +394,10 @@ bool CATpasteEntry(const std::string& name)
     for (xwnd* o = nullptr; XWNDnextWindow(o);) {
         if (o->closed || o->id == CATwindowId || o->id == storeWindowId)
             continue;
+        if (!o->focusField || !FLDisField(o->focusField))
+            return false;
         auto* entry = dynamic_cast<flded*>(o->focusField);
-        if (!entry || !FLDisField(entry))
+        if (!entry)
             return false;
         entry->replaceRange(name.data(), int32_t(name.size()), entry->selStart(), entry->selEnd());
         return true;
