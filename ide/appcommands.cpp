@@ -5,6 +5,7 @@
 #include "core/errnums.h"
 #include "ide/classbrowser/browser.h"
 #include "ide/documentation/helplookup.h"
+#include "ide/notationbrowser/catalog.h"
 #include "ide/classbrowser/recentclasses.h"
 #include "library/idetable.h"
 
@@ -12,6 +13,8 @@ int IDEhandleCommand(qcmdevent& command)
 {
     if (HLPisHelpCommand(command.command))
         return HLPapplicationCommand(command);
+    if (command.command == CATwindowId)
+        return CATapplicationCommand(command.command);
     return CBRapplicationCommand(command);
 }
 

@@ -1,5 +1,6 @@
 // Opening classes in their editors: see classeditors.h.
 #include "ide/classbrowser/classeditors.h"
+#include "ide/classbrowser/sqlclasseditors.h"
 
 #include <vector>
 
@@ -172,6 +173,8 @@ int EDITREQ::run() const
     case EDITREQfileClass: error = FCEopen(cls, nullptr); break;
     case EDITREQmenu: error = MNUopenEditor(cls, argument); break;
     case EDITREQtoolbar: error = TOOLEDopen(cls, argument); break;
+    case EDITREQschema:
+    case EDITREQtable: error = SQLEDopen(cls, argument); break;
     case EDITREQwindow:
         // The store opens beside a window's design: its fields come from there.
         if (error = WINSTopenDesign(cls, argument); error == 0)
