@@ -45,6 +45,29 @@ void flddatagrid::makeDropEditor()
     comboEditor->linesShown = dropLines;
     FLDsetTextSpec(comboEditor, textSpec);
     FLDsetColours(comboEditor, pattern, background, foreground);
+
+    rec.kind = FLDkindPicture;
+    pictureEditor = new flddgridpict(&rec, this);
+    pictureEditor->setDefaults();
+    pictureEditor->createWindow(rec);
+    pictureEditor->windowFlags |= FLDwNoFocus;
+    // A picture cell shows its picture at its own size from the cell's corner, as painted.
+    pictureEditor->noScaling = true;
+    FLDsetColours(pictureEditor, pattern, background, foreground);
+}
+
+void flddatagrid::loadPictureEditor()
+{
+    fldval* v = pictureEditor ? cellValueAt(currentRow, currentColumn) : nullptr;
+    if (!v)
+        return;
+    if (columnKind(currentColumn) == DGRIDkindIcon) {
+        bool ok = false;
+        const int32_t id = v->getLongConv(ok);
+        pictureEditor->showIcon(ok && id > 0 ? uint32_t(id) : 0);
+    } else {
+        pictureEditor->showPicture(*v);
+    }
 }
 
 std::vector<std::string> flddatagrid::choiceTexts(int32_t column)
@@ -80,6 +103,8 @@ fldbasic* flddatagrid::currentEditor()
         return dropEditor;
     if (usesCombo && comboEditor)
         return comboEditor;
+    if (usesPicture && pictureEditor)
+        return pictureEditor;
     return editor;
 }
 
@@ -127,7 +152,8 @@ std::string flddatagrid::editorText()
 void flddatagrid::placeEditor(const qrect& cell, int32_t row, int32_t column, const qrect* clip)
 {
     fldbasic* shown = currentEditor();
-    for (fldbasic* other : {static_cast<fldbasic*>(dropEditor), static_cast<fldbasic*>(comboEditor)})
+    for (fldbasic* other : {static_cast<fldbasic*>(dropEditor), static_cast<fldbasic*>(comboEditor),
+                            static_cast<fldbasic*>(pictureEditor)})
         if (other && other != shown && other->fieldWindow)
             WNDshowWindow(other->fieldWindow, os::show::hide);
     if (!shown || shown == editor || !shown->fieldWindow) {
@@ -138,9 +164,10 @@ void flddatagrid::placeEditor(const qrect& cell, int32_t row, int32_t column, co
         WNDshowWindow(editor->fieldWindow, os::show::hide);
     if (row <= fixedRows || column <= fixedColumns)
         return;
-    // The cell's width, and no higher than a row of the default height.
+    // The cell's width, and no higher than a row of the default height (a picture: the cell).
     const int32_t width = std::max(cell.right - cell.left, 1);
-    const int32_t height = std::max(std::min(cell.bottom - cell.top, defaultRowHeight), 1);
+    const int32_t height =
+        std::max(shown == pictureEditor ? cell.bottom - cell.top : std::min(cell.bottom - cell.top, defaultRowHeight), 1);
     WNDmoveWindow(shown->fieldWindow, cell.left, cell.top, width, height, 1);
     if (shown == comboEditor)
         comboEditor->placeEntry();
@@ -151,7 +178,8 @@ void flddatagrid::placeEditor(const qrect& cell, int32_t row, int32_t column, co
 void flddatagrid::hideEditor()
 {
     fldstrgrid::hideEditor();
-    for (fldbasic* other : {static_cast<fldbasic*>(dropEditor), static_cast<fldbasic*>(comboEditor)})
+    for (fldbasic* other : {static_cast<fldbasic*>(dropEditor), static_cast<fldbasic*>(comboEditor),
+                            static_cast<fldbasic*>(pictureEditor)})
         if (other && other->fieldWindow)
             WNDshowWindow(other->fieldWindow, os::show::hide);
 }
