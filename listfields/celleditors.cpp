@@ -184,10 +184,11 @@ void flddgridpict::showPicture(fldval& value)
     invalidateRect(nullptr);
 }
 
-void flddgridpict::showIcon(uint32_t id)
+void flddgridpict::showIcon(uint32_t id, int alignment)
 {
     PICFsetPicture(painter, nullptr, 0);
     iconId = id;
+    iconAlignment = alignment;
     invalidateRect(nullptr);
 }
 
@@ -210,7 +211,9 @@ bool flddgridpict::paint(os::Win win, WNDpaintStruct& ps)
     getColours(fore, back, pat);
     PICFpainter none;
     PICFpaint(none, ps.dc, client, 0, 0, false, back);
-    GRIDdrawIcon(ps.dc, client, iconId, 2, static_cast<libfile*>(getLibrary(nullptr)));
+    // Where the cell draws it, so that the icon stays put under the editor.
+    GRIDdrawIcon(ps.dc, qrect{client.left + 1, client.top, client.right - 1, client.bottom}, iconId, iconAlignment,
+                 static_cast<libfile*>(getLibrary(nullptr)));
     return true;
 }
 

@@ -69,12 +69,13 @@ public:
     fldstrgrid* owner() const;
     // The picture shown (the icon id cleared); an empty value shows none.
     void showPicture(fldval& value);
-    // The icon of an id shown in place of a picture (0: none).
-    void showIcon(uint32_t id);
+    // The icon of an id shown in place of a picture (0: none), placed by the column's alignment.
+    void showIcon(uint32_t id, int alignment);
 
     fldstrgrid* grid = nullptr;
     uint32_t gridSerial = 0;
     uint32_t iconId = 0;
+    int iconAlignment = 0;  // the column's: 0 left, 1 right, 2 centred
 };
 
 // Draws the icon of an id into a rectangle at the size its id implies, across by a column's

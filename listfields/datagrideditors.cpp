@@ -64,7 +64,8 @@ void flddatagrid::loadPictureEditor()
     if (columnKind(currentColumn) == DGRIDkindIcon) {
         bool ok = false;
         const int32_t id = v->getLongConv(ok);
-        pictureEditor->showIcon(ok && id > 0 ? uint32_t(id) : 0);
+        const gridsize* s = GRIDspecFind(columnItems, currentColumn - 1);
+        pictureEditor->showIcon(ok && id > 0 ? uint32_t(id) : 0, s ? s->alignment : 0);
     } else {
         pictureEditor->showPicture(*v);
     }
