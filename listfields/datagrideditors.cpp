@@ -192,7 +192,8 @@ bool flddatagrid::dropEditorKey(uint32_t message, const qkey& key, bool flag, bo
         return false;
     if (key.isVirtual() && key.getVChar() == VCHtab)
         return false;  // Ctrl+Tab: the next field
-    const bool hot = (stateFlags & FLDsHot) || (e->stateFlags & FLDsHot);
+    // The grid's hot state may be lent to its text editor while another editor is current.
+    const bool hot = (stateFlags & FLDsHot) || (e->stateFlags & FLDsHot) || (editor && (editor->stateFlags & FLDsHot));
     if (!hot && !(APPserverMode() && FLDglobals().focus == this))
         return false;
     // The editor takes the key as the hot field would (server mode makes none hot).

@@ -266,6 +266,14 @@ TEST_F(DataGrids, BooleansAreChosenFromADropListOverTheCell)
     EXPECT_EQ(g->dropEditor->currentLineText(text), 2);
     type(g, loaded(DGRIDtextTrue).substr(0, 1));
     EXPECT_EQ(g->editorText(), loaded(DGRIDtextTrue));
+
+    // The hot state lent to the hidden text editor still sends the typing to the drop list.
+    g->dropEditor->setCurrentLine(2);
+    g->stateFlags &= uint8_t(~FLDsHot);
+    g->editor->stateFlags |= FLDsHot;
+    type(g, loaded(DGRIDtextTrue).substr(0, 1));
+    EXPECT_EQ(g->editorText(), loaded(DGRIDtextTrue));
+    EXPECT_EQ(g->editor->str(), loaded(DGRIDtextFalse)) << "the hidden text editor took no key";
 }
 
 TEST_F(DataGrids, ACombosColumnStoresTheTextTypedInItsEntry)
