@@ -193,6 +193,8 @@ public:
     void drawPlainBox(os::Dc* dc, const qrect& r, bool expanded);
     qrect iconRect(int32_t row, const TREEnode* node);
     qrect textRect(int32_t row, const TREEnode* node);
+    // A move under hot tracking: the node whose text is under the point becomes the hot node.
+    void trackHot(os::Win win, qpoint point);
     // A cell (column from 1); with textWidth as wide as the node's column values and 6 more.
     qrect columnRect(int32_t row, const TREEnode* node, int32_t column, bool textWidth);
     void setLineHeight(bool redraw);
@@ -226,6 +228,10 @@ public:
     bool headerMouse(os::Win win, uint32_t message, const qkey& key, qpoint point);
     void endResize();
     void setThemeMode(int32_t mode, bool force);
+    // Whether a hot node is tracked under the mouse: themed drawing, the field enabled.
+    bool mouseOver() const;
+    // Hot tracking off: the capture released, the hot node drawn plain again and forgotten.
+    void endHotTrack();
     // A tooltip for a text that does not fit: true when answered.
     bool tooltip(FLDtipRequest& request);
 
@@ -328,6 +334,7 @@ public:
     TREEnode* lastTop = nullptr;
     TREEnode* eventNode = nullptr;
     TREEnode* hotNode = nullptr;
+    bool hotTracking = false;  // the rows window holds the mouse for the hot node
     TREEnode* lastClicked = nullptr;
     int32_t widestRow = 0;
 

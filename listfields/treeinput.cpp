@@ -95,8 +95,15 @@ intptr_t fldtree::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_
     case TREEaskToggled: sendTreeEvent(TREEevToggled, nullptr); return 1;
     case TREEaskIconClick: sendTreeEvent(TREEevIconClick, node); return 1;
     case TREEaskForget:
-        if (hotNode == node)
+        if (hotNode == node) {
+            // The hot node goes: so does the tracking.
             hotNode = nullptr;
+            if (hotTracking) {
+                hotTracking = false;
+                if (os::Win win = FLDgetHwnd(this); win && WNDhasCapture(win, 1))
+                    WNDreleaseCapture(1);
+            }
+        }
         if (lastClicked == node)
             lastClicked = nullptr;
         if (eventNode == node)
@@ -157,6 +164,53 @@ void fldtree::createWindow(FLDCREATE& record)
     recalcWidth();
 }
 
+bool fldtree::mouseOver() const { return themed && !FLDisDisabled(const_cast<fldtree*>(this)); }
+
+void fldtree::trackHot(os::Win win, qpoint point)
+{
+    qrect client;
+    WNDgetClientRect(win, &client);
+    const int32_t row = inside(client, point) && !(topMargin() && point.y < topMargin()) ? lineAtPoint(point) : 0;
+    TREEnode* node = nodeOfRow(row);
+    if (node && !inside(textRect(row, node), point))
+        node = nullptr;
+    if (!node) {
+        endHotTrack();
+        return;
+    }
+    if (node == hotNode)
+        return;
+    if (const int32_t old = rowOfNode(hotNode)) {
+        const qrect was = lineRect(old);
+        WNDinvalidateRect(win, &was);
+    }
+    hotNode = node;
+    const qrect now = lineRect(row);
+    WNDinvalidateRect(win, &now);
+    if (!hotTracking) {
+        hotTracking = true;
+        WNDsetCapture(win, 1);
+    }
+    WNDupdateWindow(win);
+}
+
+void fldtree::endHotTrack()
+{
+    os::Win win = FLDgetHwnd(this);
+    if (!hotTracking && !hotNode)
+        return;
+    if (hotTracking && win && WNDhasCapture(win, 1))
+        WNDreleaseCapture(1);
+    hotTracking = false;
+    if (const int32_t old = rowOfNode(hotNode); old && win) {
+        const qrect was = lineRect(old);
+        WNDinvalidateRect(win, &was);
+    }
+    hotNode = nullptr;
+    if (win)
+        WNDupdateWindow(win);
+}
+
 bool fldtree::mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag)
 {
     if (win != FLDgetHwnd(this) || inDesign())
@@ -170,6 +224,13 @@ bool fldtree::mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint 
             headerMouse(win, message, key, point);
         return true;
     }
+    if (message == FLDmMouseMove && (hotTracking || (mouseOver() && !WNDhasCapture(win, 1)))) {
+        trackHot(win, point);
+        if (hotTracking)
+            return fldbasic::mouseEvent(win, message, key, point, flag);
+    }
+    if (message == FLDmLeftDown || message == FLDmRightDown)
+        endHotTrack();
     const int32_t row = lineAtPoint(point);
     TREEnode* node = nodeOfRow(row);
     if (message == FLDmLeftDown && node && !FLDisDisabled(this)) {
