@@ -9,6 +9,7 @@
 
 #include "core/eventmessage.h"
 #include "core/strings.h"
+#include "fields/drag.h"
 #include "fields/fldnums.h"
 #include "fields/tests/fixture.h"
 #include "listfields/tree.h"
@@ -849,5 +850,46 @@ TEST_F(Tree, WithThemedDrawingTheNodeTextUnderTheMouseIsHotUntilTheMouseLeavesIt
         EXPECT_FALSE(t->hotTracking) << e.what;
         EXPECT_FALSE(WNDhasCapture(w, 1)) << e.what;
     }
+    delete t;
+}
+
+TEST_F(Tree, ADragRestingOverACollapsedNodeExpandsItWhenItsTimerRunsOut)
+{
+    fldtree* t = make();
+    TREEnode* a = add(t, "A");
+    add(t, "A1", a);
+    add(t, "B");
+    t->optionsB |= LSTbAcceptsDrops;
+    t->setCurrentLineCore(2, false, false);  // B
+    const os::Win w = FLDgetHwnd(t);
+    FLDdragRecord record;
+    auto over = [&](int32_t row) {
+        qpoint p{40, int16_t(t->topMargin() + (row - 1) * t->lineHeight + t->lineHeight / 2)};
+        WNDmapWindowPoint(w, 0, &p);
+        record.current = p;
+        t->dragDrop(w, FLDmDragDrop, FLDdragEnter, reinterpret_cast<intptr_t>(&record), 0);
+    };
+    auto timerRunsOut = [&] { t->eventProc(w, FLDmTimer, TREEexpandTimer, 0, 0); };
+    // Over B, which has nothing to show, and after leaving A, no timer runs.
+    over(2);
+    EXPECT_FALSE(t->expandTimer);
+    over(1);
+    EXPECT_TRUE(t->expandTimer);
+    t->dragDrop(w, FLDmDragDrop, FLDdragLeave, reinterpret_cast<intptr_t>(&record), 0);
+    EXPECT_FALSE(t->expandTimer);
+    timerRunsOut();
+    EXPECT_FALSE(a->expanded());
+    // Resting over A: it opens once, and B stays current a row further down.
+    over(1);
+    timerRunsOut();
+    EXPECT_TRUE(a->expanded());
+    EXPECT_EQ(rows(t), (std::vector<std::string>{"A", "  A1", "B"}));
+    EXPECT_EQ(t->current, 3);
+    EXPECT_FALSE(t->expandTimer);
+    // Without drops accepted, nothing is timed.
+    t->toggleRow(1, false);
+    t->optionsB &= uint8_t(~LSTbAcceptsDrops);
+    over(1);
+    EXPECT_FALSE(t->expandTimer);
     delete t;
 }
