@@ -5,7 +5,9 @@
 #include "core/queue.h"
 #include "fields/fieldevent.h"
 #include "fields/fldnums.h"
+#include "library/icons.h"
 #include "listfields/stringgrid.h"
+#include "platform/gdi.h"
 
 bool GRIDisNavigationKey(const qkey& key)
 {
@@ -159,4 +161,89 @@ bool fldgriddlist::sendEventToOwner(fldevent& event, qevent*& result)
             g->commitEditor();
     }
     return flddlist::sendEventToOwner(event, result);
+}
+
+// ---- the picture editor
+
+flddgridpict::flddgridpict(const FLDCREATE* record, fldstrgrid* g)
+    : fldpicture(record), grid(g), gridSerial(FLDserialOf(g))
+{
+}
+
+fldstrgrid* flddgridpict::owner() const { return FLDisSame(grid, gridSerial) ? grid : nullptr; }
+
+void flddgridpict::showPicture(fldval& value)
+{
+    iconId = 0;
+    unsigned char* bytes = nullptr;
+    int32_t length = 0;
+    if (value.type() == fftPicture || value.type() == fftBinary)
+        value.getRaw(bytes, length);
+    PICFsetPicture(painter, bytes, bytes ? length : 0);
+    PICFsavePicture(painter);
+    invalidateRect(nullptr);
+}
+
+void flddgridpict::showIcon(uint32_t id, int alignment)
+{
+    PICFsetPicture(painter, nullptr, 0);
+    iconId = id;
+    iconAlignment = alignment;
+    invalidateRect(nullptr);
+}
+
+intptr_t flddgridpict::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag)
+{
+    // An icon is no picture: only copying it makes no sense either.
+    if (message == FLDmEditCommand && iconId)
+        return 0;
+    return fldpicture::eventProc(win, message, wp, lp, flag);
+}
+
+bool flddgridpict::paint(os::Win win, WNDpaintStruct& ps)
+{
+    if (!iconId || !ps.dc)
+        return fldpicture::paint(win, ps);
+    qrect client;
+    WNDgetClientRect(win, &client);
+    uint32_t fore = 0, back = 0;
+    uint16_t pat = 0;
+    getColours(fore, back, pat);
+    PICFpainter none;
+    PICFpaint(none, ps.dc, client, 0, 0, false, back);
+    // Where the cell draws it, so that the icon stays put under the editor.
+    GRIDdrawIcon(ps.dc, qrect{client.left + 1, client.top, client.right - 1, client.bottom}, iconId, iconAlignment,
+                 static_cast<libfile*>(getLibrary(nullptr)));
+    return true;
+}
+
+bool flddgridpict::keyEvent(os::Win win, uint32_t message, const qkey& key, bool flag)
+{
+    if (fldstrgrid* g = owner(); g && message == FLDmKeyDown && GRIDisNavigationKey(key)) {
+        g->navigate(key);
+        return true;
+    }
+    return fldpicture::keyEvent(win, message, key, flag);
+}
+
+bool flddgridpict::sendEventToOwner(fldevent& event, qevent*& result)
+{
+    if (fldstrgrid* g = owner(); g && !FLDisDisabled(this) && !GRIDcommitOnLeaving(*g, event, this)) {
+        result = &EVTemptyEvent;
+        return true;
+    }
+    return fldpicture::sendEventToOwner(event, result);
+}
+
+void GRIDdrawIcon(os::Dc* dc, const qrect& r, uint32_t id, int alignment, libfile* library)
+{
+    if (!dc || !id)
+        return;
+    ICNentry* entry = ICNgetIcon(id, 0, library);
+    if (entry != ICNdefaultEntry()) {
+        // The column's alignment codes 0 left, 1 right, 2 centred are the icon's own across.
+        const int across = alignment == 1 ? 1 : alignment == 2 ? 2 : 0;
+        ICNdraw(entry, dc, r, ICNsizeKindOfId(id), 0, false, across, 2, -1, false);
+    }
+    ICNrelease(entry);
 }

@@ -5,6 +5,9 @@
 // fldgridedit, over the multi-line entry field, is the string grid's editor: one line, scrolled
 // sideways. fldgriddlist, over the drop list, lets a grid of the design environment choose a
 // cell's value from a list; Tab on its dropped list takes the highlighted line first.
+// flddgridpict, over the picture field, shows the data grid's picture cells and its icon columns
+// (the icon whose id is the value); the edit commands change the picture it holds, which the grid
+// takes into the cell when it commits.
 #pragma once
 
 #include <cstdint>
@@ -13,8 +16,10 @@
 
 #include "fields/droplist.h"
 #include "fields/multiline.h"
+#include "fields/picture.h"
 
 class fldstrgrid;
+class libfile;
 
 class fldgridedit : public fldedmul {
 public:
@@ -51,6 +56,31 @@ public:
     uint32_t gridSerial = 0;
     int32_t highlighted = 0;  // the line the open drop-down highlights (0: the current line)
 };
+
+class flddgridpict : public fldpicture {
+public:
+    flddgridpict(const FLDCREATE* record, fldstrgrid* grid);
+
+    intptr_t eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override;
+    bool paint(os::Win win, WNDpaintStruct& ps) override;
+    bool keyEvent(os::Win win, uint32_t message, const qkey& key, bool flag) override;
+    bool sendEventToOwner(fldevent& event, qevent*& result) override;
+
+    fldstrgrid* owner() const;
+    // The picture shown (the icon id cleared); an empty value shows none.
+    void showPicture(fldval& value);
+    // The icon of an id shown in place of a picture (0: none), placed by the column's alignment.
+    void showIcon(uint32_t id, int alignment);
+
+    fldstrgrid* grid = nullptr;
+    uint32_t gridSerial = 0;
+    uint32_t iconId = 0;
+    int iconAlignment = 0;  // the column's: 0 left, 1 right, 2 centred
+};
+
+// Draws the icon of an id into a rectangle at the size its id implies, across by a column's
+// alignment (0 left, 1 right, 2 centred) and centred down. An id no icon file holds draws nothing.
+void GRIDdrawIcon(os::Dc* dc, const qrect& r, uint32_t id, int alignment, libfile* library);
 
 // The commit of the current cell when the focus leaves the grid for another field (event 4 whose
 // field is neither the grid nor its editor): false when it was refused, and the focus stays.

@@ -51,6 +51,9 @@ flddatagrid::~flddatagrid()
         delete comboEditor;
     dropEditor = nullptr;
     comboEditor = nullptr;
+    if (pictureEditor && FLDisField(pictureEditor))
+        delete pictureEditor;
+    pictureEditor = nullptr;
     // At a list level the grid's own list is set aside: it goes back so that it is freed when owned.
     if (level > 0) {
         list.setList(levels[0].list);
@@ -337,7 +340,7 @@ void flddatagrid::getCellText(int32_t row, int32_t column, fldval& out)
 
 void flddatagrid::chooseEditor()
 {
-    editorReadOnly = emptyValueCurrent = usesDropList = usesCombo = false;
+    editorReadOnly = emptyValueCurrent = usesDropList = usesCombo = usesPicture = false;
     fldval* v = cellValueAt(currentRow, currentColumn);
     if (showEmptyText && v && v->isNull()) {
         emptyValueCurrent = true;
@@ -347,7 +350,8 @@ void flddatagrid::chooseEditor()
     usesCombo = comboEditor && v && columnKind(currentColumn) == DGRIDkindCombo;
     const int type = cellType(currentRow, currentColumn);
     const int kindOf = columnKind(currentColumn);
-    editorReadOnly = (kindOf == DGRIDkindByType && readOnlyType(type)) || kindOf == DGRIDkindIcon;
+    usesPicture = pictureEditor && v && (kindOf == DGRIDkindIcon || (kindOf == DGRIDkindByType && type == fftPicture));
+    editorReadOnly = (kindOf == DGRIDkindByType && readOnlyType(type) && !usesPicture) || kindOf == DGRIDkindIcon;
 }
 
 void flddatagrid::updateEditorState()
@@ -381,10 +385,26 @@ void flddatagrid::updateEditorState()
         if (usesCombo)
             loadComboEditor();
     }
+    if (pictureEditor) {
+        FLDsetDisabled(pictureEditor, closed || FLDisDisabled(this));
+        if (usesPicture)
+            loadPictureEditor();
+    }
 }
 
 bool flddatagrid::storeEditorValue(bool store)
 {
+    if (usesPicture && pictureEditor) {
+        // An icon column's value is the icon's id, which no editing changes.
+        if (FLDisDisabled(pictureEditor) || pictureEditor->iconId || columnKind(currentColumn) == DGRIDkindIcon)
+            return false;
+        if (store) {
+            fldval picture;
+            picture.setData(fftPicture, pictureEditor->painter.picture.data(), pictureEditor->painter.picture.length(), 0);
+            putCellValue(currentRow, currentColumn, picture);
+        }
+        return true;
+    }
     if (!editor || FLDisDisabled(editor))
         return false;
     const std::string typed = GRIDtextOf(cellValue);
@@ -430,7 +450,13 @@ bool flddatagrid::storeEditorValue(bool store)
 
 // ---- the editor protocol and its events
 
-void flddatagrid::takeEditorText() { GRIDsetText(cellValue, editorText()); }
+void flddatagrid::takeEditorText()
+{
+    if (usesPicture && pictureEditor && !pictureEditor->iconId)
+        cellValue.setData(fftPicture, pictureEditor->painter.picture.data(), pictureEditor->painter.picture.length(), 0);
+    else
+        GRIDsetText(cellValue, editorText());
+}
 
 intptr_t flddatagrid::cellEntered()
 {
@@ -443,7 +469,7 @@ intptr_t flddatagrid::commit()
     syncFromList(false);
     if (!editor || !editor->holdsCell || cellChangeDepth != 0 || FLDisDisabled(this) || !FLDacceptsInput(this))
         return 1;
-    GRIDsetText(cellValue, editorText());
+    takeEditorText();
     if (isLive() && created) {
         fldval c, r;
         c.setLong(currentColumn - fixedColumns);
@@ -483,7 +509,8 @@ intptr_t flddatagrid::eventProc(os::Win win, uint32_t message, uintptr_t wp, int
     if (message == FLDmColours || message == FLDmTextSpec) {
         // The drop list and the combo look like the text editor.
         const intptr_t answer = fldstrgrid::eventProc(win, message, wp, lp, flag);
-        for (fldbasic* e : {static_cast<fldbasic*>(dropEditor), static_cast<fldbasic*>(comboEditor)}) {
+        for (fldbasic* e : {static_cast<fldbasic*>(dropEditor), static_cast<fldbasic*>(comboEditor),
+                            static_cast<fldbasic*>(pictureEditor)}) {
             if (!e)
                 continue;
             if (message == FLDmColours)
@@ -493,6 +520,13 @@ intptr_t flddatagrid::eventProc(os::Win win, uint32_t message, uintptr_t wp, int
             e->invalidateRect(nullptr);
         }
         return answer;
+    }
+    // The edit commands of the focused grid act on the picture of a picture cell.
+    if (message == FLDmEditCommand && wp == LSTeditKind && usesPicture && pictureEditor && !inDesign()) {
+        const bool acted = pictureEditor->editCommand(int(lp));
+        if (acted && autoRowHeights)
+            fitRowHeights();
+        return acted ? 1 : 0;
     }
     if (message == GRIDmOwner) {
         switch (int(wp)) {

@@ -9,9 +9,10 @@
 // chosen line of the column's choice list (its number, or the number - 1 for kind 4).
 //
 // The cell text editor is the string grid's; booleans and choice-list columns are edited by a drop
-// list and combo columns by a combo box over the cell instead (datagrideditors.cpp). Values that
-// none of them edits (item references, objects, lists, pictures, binary values) are shown
-// read-only. The grid's events give their column and row in list terms (less the fixed counts).
+// list and combo columns by a combo box over the cell instead (datagrideditors.cpp). Pictures and
+// icon columns (editor kind 3) have the picture editor over the cell: the edit commands cut, paste
+// and clear its picture, which the cell takes when it is committed; an icon column shows the icon
+// whose id is the value. Item references and objects are shown read-only. The grid's events give their column and row in list terms (less the fixed counts).
 //
 // With automatic row heights each visible data row is as high as its wrapped text needs, up to
 // the line limit (datagridrows.cpp). A list value in a cell can be opened in place as a level, at
@@ -34,6 +35,7 @@
 #include "listfields/stringgrid.h"
 
 class fldcombo;
+class flddgridpict;
 class fldgriddlist;
 class qlist;
 
@@ -117,7 +119,9 @@ public:
     void loadComboEditor();
     // The texts of a column's choice list, line by line.
     std::vector<std::string> choiceTexts(int32_t column);
-    // The editor over the current cell: the text editor, the drop list or the combo.
+    // The picture editor loaded with the current cell's picture, or its icon in an icon column.
+    void loadPictureEditor();
+    // The editor over the current cell: the text editor, the drop list, the combo or the picture.
     fldbasic* currentEditor();
 
     // ---- automatic row heights (datagridrows.cpp)
@@ -165,6 +169,8 @@ public:
     bool usesDropList = false;           // the drop list is the current cell's editor
     fldcombo* comboEditor = nullptr;     // likewise, for combo columns
     bool usesCombo = false;
+    flddgridpict* pictureEditor = nullptr;  // likewise, for pictures and icon columns
+    bool usesPicture = false;
     int16_t nameColumnWidth = 0;
 
 private:

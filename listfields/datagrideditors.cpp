@@ -45,6 +45,30 @@ void flddatagrid::makeDropEditor()
     comboEditor->linesShown = dropLines;
     FLDsetTextSpec(comboEditor, textSpec);
     FLDsetColours(comboEditor, pattern, background, foreground);
+
+    rec.kind = FLDkindPicture;
+    pictureEditor = new flddgridpict(&rec, this);
+    pictureEditor->setDefaults();
+    pictureEditor->createWindow(rec);
+    pictureEditor->windowFlags |= FLDwNoFocus;
+    // A picture cell shows its picture at its own size from the cell's corner, as painted.
+    pictureEditor->noScaling = true;
+    FLDsetColours(pictureEditor, pattern, background, foreground);
+}
+
+void flddatagrid::loadPictureEditor()
+{
+    fldval* v = pictureEditor ? cellValueAt(currentRow, currentColumn) : nullptr;
+    if (!v)
+        return;
+    if (columnKind(currentColumn) == DGRIDkindIcon) {
+        bool ok = false;
+        const int32_t id = v->getLongConv(ok);
+        const gridsize* s = GRIDspecFind(columnItems, currentColumn - 1);
+        pictureEditor->showIcon(ok && id > 0 ? uint32_t(id) : 0, s ? s->alignment : 0);
+    } else {
+        pictureEditor->showPicture(*v);
+    }
 }
 
 std::vector<std::string> flddatagrid::choiceTexts(int32_t column)
@@ -80,6 +104,8 @@ fldbasic* flddatagrid::currentEditor()
         return dropEditor;
     if (usesCombo && comboEditor)
         return comboEditor;
+    if (usesPicture && pictureEditor)
+        return pictureEditor;
     return editor;
 }
 
@@ -127,7 +153,8 @@ std::string flddatagrid::editorText()
 void flddatagrid::placeEditor(const qrect& cell, int32_t row, int32_t column, const qrect* clip)
 {
     fldbasic* shown = currentEditor();
-    for (fldbasic* other : {static_cast<fldbasic*>(dropEditor), static_cast<fldbasic*>(comboEditor)})
+    for (fldbasic* other : {static_cast<fldbasic*>(dropEditor), static_cast<fldbasic*>(comboEditor),
+                            static_cast<fldbasic*>(pictureEditor)})
         if (other && other != shown && other->fieldWindow)
             WNDshowWindow(other->fieldWindow, os::show::hide);
     if (!shown || shown == editor || !shown->fieldWindow) {
@@ -138,9 +165,10 @@ void flddatagrid::placeEditor(const qrect& cell, int32_t row, int32_t column, co
         WNDshowWindow(editor->fieldWindow, os::show::hide);
     if (row <= fixedRows || column <= fixedColumns)
         return;
-    // The cell's width, and no higher than a row of the default height.
+    // The cell's width, and no higher than a row of the default height (a picture: the cell).
     const int32_t width = std::max(cell.right - cell.left, 1);
-    const int32_t height = std::max(std::min(cell.bottom - cell.top, defaultRowHeight), 1);
+    const int32_t height =
+        std::max(shown == pictureEditor ? cell.bottom - cell.top : std::min(cell.bottom - cell.top, defaultRowHeight), 1);
     WNDmoveWindow(shown->fieldWindow, cell.left, cell.top, width, height, 1);
     if (shown == comboEditor)
         comboEditor->placeEntry();
@@ -151,7 +179,8 @@ void flddatagrid::placeEditor(const qrect& cell, int32_t row, int32_t column, co
 void flddatagrid::hideEditor()
 {
     fldstrgrid::hideEditor();
-    for (fldbasic* other : {static_cast<fldbasic*>(dropEditor), static_cast<fldbasic*>(comboEditor)})
+    for (fldbasic* other : {static_cast<fldbasic*>(dropEditor), static_cast<fldbasic*>(comboEditor),
+                            static_cast<fldbasic*>(pictureEditor)})
         if (other && other->fieldWindow)
             WNDshowWindow(other->fieldWindow, os::show::hide);
 }
@@ -163,7 +192,8 @@ bool flddatagrid::dropEditorKey(uint32_t message, const qkey& key, bool flag, bo
         return false;
     if (key.isVirtual() && key.getVChar() == VCHtab)
         return false;  // Ctrl+Tab: the next field
-    const bool hot = (stateFlags & FLDsHot) || (e->stateFlags & FLDsHot);
+    // The grid's hot state may be lent to its text editor while another editor is current.
+    const bool hot = (stateFlags & FLDsHot) || (e->stateFlags & FLDsHot) || (editor && (editor->stateFlags & FLDsHot));
     if (!hot && !(APPserverMode() && FLDglobals().focus == this))
         return false;
     // The editor takes the key as the hot field would (server mode makes none hot).

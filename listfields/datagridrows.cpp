@@ -202,13 +202,31 @@ bool flddatagrid::paintWrapped(os::Dc* dc, const qrect& r, int32_t row, int32_t 
 
 bool flddatagrid::paintPicture(os::Dc* dc, const qrect& r, int32_t row, int32_t column)
 {
-    fldval* v = dc && cellType(row, column) == fftPicture ? cellValueAt(row, column) : nullptr;
+    const bool icon = columnKind(column) == DGRIDkindIcon;
+    fldval* v = dc && (icon || cellType(row, column) == fftPicture) ? cellValueAt(row, column) : nullptr;
     if (!v)
         return false;
     GDIfillColour(*dc, os::Rect{r.left, r.top, r.right + 1, r.bottom + 1}, cellBackColour(row, column));
     const uint32_t line = cellLineColour(row, column);
     FLDdrawLine(dc, line, r.left, r.bottom, r.right, r.bottom);
     FLDdrawLine(dc, line, r.right, r.top, r.right, r.bottom);
+    if (icon) {
+        // The icon whose id is the value, at the size its id implies, placed by the column.
+        bool ok = false;
+        const int32_t id = v->getLongConv(ok);
+        const gridsize* s = GRIDspecFind(columnItems, column - 1);
+        qrect kept;
+        GDIgetClipRect(dc, &kept);
+        const qrect inside{std::max(r.left, kept.left), std::max(r.top, kept.top), std::min(r.right - 1, kept.right),
+                           std::min(r.bottom - 1, kept.bottom)};
+        if (ok && id > 0 && inside.right >= inside.left && inside.bottom >= inside.top) {
+            GDIsetClipRect(dc, &inside);
+            GRIDdrawIcon(dc, qrect{r.left + 1, r.top, r.right - 2, r.bottom - 1}, uint32_t(id), s ? s->alignment : 0,
+                         static_cast<libfile*>(getLibrary(nullptr)));
+            GDIsetClipRect(dc, &kept);
+        }
+        return true;
+    }
     handle native;
     const uint8_t* bytes = nullptr;
     int32_t length = 0;

@@ -11,6 +11,7 @@
 #include "fields/fldnums.h"
 #include "fields/tree.h"
 #include "listfields/grid.h"
+#include "listfields/services.h"
 #include "os/input.h"
 #include "os/scrollbar.h"
 #include "platform/wnd.h"
@@ -39,6 +40,29 @@ struct borderDrag {
 borderDrag sizing;
 
 int whichBar(bool vertical) { return vertical ? os::bar::vert : os::bar::horz; }
+
+// Where the scroll tip hangs from the window's edge: in from its right edge (vertical bar) or up
+// from its bottom (horizontal bar), and above the pointer on a vertical bar.
+constexpr int32_t tipInset = 20, tipAbovePointer = 8;
+
+// The tip window shows the text, or hides for an empty one.
+void showTip(os::Win win, const std::string& text, bool vertical)
+{
+    const auto& show = LSTserviceTable().showTipAt;
+    if (!show)
+        return;
+    if (text.empty() || !win) {
+        show(std::string{}, 0, 0, vertical);
+        return;
+    }
+    qrect r;
+    WNDgetWindowRect(win, &r);
+    const os::Point pointer = os::cursorPos();
+    if (vertical)
+        show(text, r.right - tipInset, pointer.y - tipAbovePointer, true);
+    else
+        show(text, pointer.x, r.bottom - tipInset, false);
+}
 
 bool hasBar(os::Win w, bool vertical)
 {
@@ -100,6 +124,8 @@ bool fldgrid::scrollBar(os::Win win, bool vertical, int code, int32_t position, 
             const int32_t from = drag.start;
             drag = thumbDrag{};
             scrollCellsTo(vertical, from, now);
+            if (GRIDtips().shown)
+                showTip(win, std::string{}, vertical);
             GRIDtips().shown = false;
         }
         return true;
@@ -146,9 +172,12 @@ void fldgrid::showScrollTip(bool vertical, int32_t position)
     record.bar = vertical ? FLDmVScroll : FLDmHScroll;
     record.position = position + 1;
     GRIDtipState& tip = GRIDtips();
+    const bool wasShown = tip.shown;
     tip.shown = eventProc(fieldWindow, GRIDmScrollTip, 0, reinterpret_cast<intptr_t>(&record), 0) != 0;
     tip.text = tip.shown ? record.text : std::string{};
     tip.vertical = vertical;
+    if (tip.shown || wasShown)
+        showTip(fieldWindow, tip.text, vertical);
 }
 
 intptr_t fldgrid::tipText(GRIDtipRecord* record)

@@ -25,6 +25,9 @@ struct LSTservices {
     // line, 0 when none was chosen. Empty: the menu never opens (0).
     std::function<int32_t(const std::string& title, const std::vector<LSTmenuLine>& lines, int32_t x, int32_t y)>
         trackMenuLines{};
+    // Shows a text as the tip at once, at a screen point: the tip to the left of the point (left)
+    // or above it; an empty text hides the tip. Empty: grids show no scroll tips.
+    std::function<void(const std::string& text, int32_t x, int32_t y, bool left)> showTipAt{};
 };
 
 const LSTservices& LSTserviceTable();

@@ -137,6 +137,26 @@ struct tblsaved {
     std::unique_ptr<fldval> value;
 };
 
+// The values stored for one line put on the table's fields (the edit row's line, or a line's
+// while it is painted): the line, whether anything was applied, and the fields' own values kept
+// meanwhile.
+struct tblrowstate {
+    fldtable* table = nullptr;
+    int32_t line = 0;
+    bool applied = false;
+    std::vector<tblsaved> saved;
+    // Another line; whether anything was applied is forgotten.
+    void setLine(int32_t n)
+    {
+        line = n;
+        applied = false;
+    }
+    // Puts the line's values into the fields, keeping their own; answers whether any was applied.
+    bool apply();
+    // The fields' own values back, when something was applied.
+    void restore();
+};
+
 // The procedure object of a part window of a table.
 class tblpart : public WNDprocClass {
 public:
@@ -268,9 +288,6 @@ public:
     bool getRowAttribute(fldbasic* field, int32_t line, int id, fldval& result);
     // The values of a field (null: of every field) on a line (0: on every line).
     void clearRowAttributes(fldbasic* field, int32_t line);
-    // Puts a line's values into the fields, keeping their own values in saved; and back.
-    bool applyRowAttributes(int32_t line, std::vector<tblsaved>& saved);
-    void restoreRowAttributes(std::vector<tblsaved>& saved);
     // Takes the edit row's values off (release clear) or puts them on again; nests.
     void lockRowAttributes(bool release);
     // The stored values as a list value (entries in their big-endian form), and taken from one:
@@ -280,7 +297,7 @@ public:
 
     // ---- what the table keeps
     int32_t tableNumber = 0;
-    int32_t leftRowLine = 0, bodyRowLine = 0, loadedLine = 0, pendingLine = 0, acceptedLine = 0;
+    int32_t leftRowLine = 0, bodyRowLine = 0, pendingLine = 0, acceptedLine = 0;
     int32_t horizontalExtent = 0;
     tblprops props;
     uint32_t lineColour = 0;
@@ -296,7 +313,7 @@ public:
     std::unique_ptr<qfollower> rowAttrs;
     uint32_t rowAttrsRoot = 0;
     int32_t rowAttrLock = 0;
-    std::vector<tblsaved> editRowSaved;
+    tblrowstate editRow;  // the line the edit row's fields stand for (-1: none yet)
     // The format the table was made from, until its window exists (tablemake.cpp).
     wrfmt* pendingFormat = nullptr;
     int32_t pendingLine_ = 0;

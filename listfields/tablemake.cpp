@@ -224,6 +224,7 @@ fldtable::fldtable(const FLDCREATE* record) : fldboundlist(record)
 {
     kind = FLDkindTable;
     props = tblprops::defaults();
+    editRow.table = this;
     for (tblpart* p : {&titlePart, &cornerPart, &leftRowPart})
         p->table = this;
 }

@@ -172,19 +172,19 @@ qfollower* fldtable::rowAttributeList(bool make)
     return rowAttrs.get();
 }
 
-bool fldtable::applyRowAttributes(int32_t line, std::vector<tblsaved>& saved)
+bool tblrowstate::apply()
 {
     saved.clear();
-    qfollower* list = rowAttributeList(false);
+    applied = false;
+    qfollower* list = table ? table->rowAttributeList(false) : nullptr;
     if (!list || line < 1 || line > list->rowCount())
         return false;
     rowcells row;
     if (!row.read(*list, line))
         return false;
     const std::vector<rowentry>& entries = row.entries;
-    bool any = false;
     for (size_t i = 0; i < entries.size(); ++i) {
-        fldbasic* f = FLDfindField(this, entries[i].field, false, -1);
+        fldbasic* f = FLDfindField(table, entries[i].field, false, -1);
         if (!f)
             continue;
         fldval value, previous;
@@ -200,30 +200,32 @@ bool fldtable::applyRowAttributes(int32_t line, std::vector<tblsaved>& saved)
         s.value->assign(previous);
         s.value->makeOwnCopy();
         saved.push_back(std::move(s));
-        any = true;
+        applied = true;
     }
-    return any;
+    return applied;
 }
 
-void fldtable::restoreRowAttributes(std::vector<tblsaved>& saved)
+void tblrowstate::restore()
 {
-    for (auto it = saved.rbegin(); it != saved.rend(); ++it)
-        if (fldbasic* f = FLDfindField(this, it->field, false, -1)) {
-            fldval done;
-            FLDattribute(f, it->id, FLDopAssign, it->value.get(), done);
-        }
+    if (applied && table)
+        for (auto it = saved.rbegin(); it != saved.rend(); ++it)
+            if (fldbasic* f = FLDfindField(table, it->field, false, -1)) {
+                fldval done;
+                FLDattribute(f, it->id, FLDopAssign, it->value.get(), done);
+            }
     saved.clear();
+    applied = false;
 }
 
 void fldtable::lockRowAttributes(bool release)
 {
     if (!release) {
         if (rowAttrLock++ == 0)
-            restoreRowAttributes(editRowSaved);
+            editRow.restore();
         return;
     }
     if (rowAttrLock > 0 && --rowAttrLock == 0)
-        applyRowAttributes(loadedLine, editRowSaved);
+        editRow.apply();
 }
 
 bool fldtable::setRowAttribute(fldbasic* field, int32_t line, int id, fldval& value)
@@ -237,7 +239,7 @@ bool fldtable::setRowAttribute(fldbasic* field, int32_t line, int id, fldval& va
     std::string bytes;
     if (!storedForm(value, number, bytes))
         return false;
-    const bool loaded = line == loadedLine;
+    const bool loaded = line == editRow.line;
     if (loaded)
         lockRowAttributes(false);
     rowcells row;

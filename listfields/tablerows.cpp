@@ -137,14 +137,14 @@ void fldtable::broadcastRowMessage(uint32_t message, uintptr_t wp)
 void fldtable::loadCurrentRow()
 {
     const int32_t line = getCurrentLine();
-    if (line == loadedLine)
+    if (line == editRow.line)
         return;
     // The fields take the values stored for the line they now stand for.
     if (rowAttrLock == 0)
-        restoreRowAttributes(editRowSaved);
-    loadedLine = line;
+        editRow.restore();
+    editRow.setLine(line);
     if (rowAttrLock == 0)
-        applyRowAttributes(line, editRowSaved);
+        editRow.apply();
     for (fldbasic* f : bodyFields())
         f->refreshData(true);
     broadcastRowMessage(TBLmRowLoaded, 0);
@@ -155,11 +155,11 @@ void fldtable::moveToLine(int32_t line)
     if (line > getLineCount())
         return;
     const int32_t oldBody = bodyRowLine;
-    if (line != bodyRowLine || line != leftRowLine || line != loadedLine) {
+    if (line != bodyRowLine || line != leftRowLine || line != editRow.line) {
         for (os::Win w : {bodyWin, leftWin})
             if (w)
                 WNDinvalidateRect(w, nullptr);
-        if (line != loadedLine)
+        if (line != editRow.line)
             broadcastRowMessage(TBLmRowLeaving, 0);
     }
     setListCurrentLine(line);
@@ -497,10 +497,11 @@ void fldtable::paintRows(os::Win win, os::Dc& dc, const qrect& clip, bool all)
         if (i == painted && !all)
             continue;
         setListCurrentLine(i);
-        std::vector<tblsaved> saved;
-        applyRowAttributes(i, saved);
+        tblrowstate shown{this};
+        shown.setLine(i);
+        shown.apply();
         paintRowCells(win, dc, top, clip, i, selected);
-        restoreRowAttributes(saved);
+        shown.restore();
     }
     // Below the last line, the background.
     const int32_t below = std::max(last - first + 1, 0) * unit;
@@ -561,7 +562,8 @@ void fldtable::refreshData(bool reset)
         return;
     if (reset) {
         pendingLine = acceptedLine = 0;
-        loadedLine = -1;
+        // Not setLine: what the edit row applied is still taken off when the line loads.
+        editRow.line = -1;
         moveToLine(getCurrentLine());
     }
     if (getCurrentLine() != acceptedLine)

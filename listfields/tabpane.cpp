@@ -46,12 +46,16 @@ fldtpane* TPANEof(fldbasic* field)
     return dynamic_cast<fldtpane*>(field);
 }
 
-fldtpane::fldtpane(const FLDCREATE* record, bool paged) : fldcontainer(record)
+fldtpane::fldtpane(const FLDCREATE* record) : fldcontainer(record)
 {
-    kind = paged ? FLDkindPagedPane : FLDkindTabPane;
-    if (paged)
-        state |= TPANEnoStrip;
+    kind = FLDkindTabPane;
     FLDsetHotTracking(this, true);
+}
+
+fldppane::fldppane(const FLDCREATE* record) : fldtpane(record)
+{
+    kind = FLDkindPagedPane;
+    state |= TPANEnoStrip;
 }
 
 fldtpane::~fldtpane()

@@ -105,7 +105,7 @@ struct TPANEtabRects {
 
 class fldtpane : public fldcontainer {
 public:
-    explicit fldtpane(const FLDCREATE* record, bool paged = false);
+    explicit fldtpane(const FLDCREATE* record);
     ~fldtpane() override;
     intptr_t eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override;
     void childRemoved(fldbasic* child) override;
@@ -237,6 +237,13 @@ public:
     BOBJarray objects;
     // Where captions and tooltips find their names.
     RECREF context;
+};
+
+// The paged pane: a tab pane without a strip, its page changed only through the notation or the
+// design environment. Everything else is the tab pane's, told apart by its kind and no-strip flag.
+class fldppane : public fldtpane {
+public:
+    explicit fldppane(const FLDCREATE* record);
 };
 
 fldtpane* TPANEof(fldbasic* field);

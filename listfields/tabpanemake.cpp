@@ -39,12 +39,14 @@ struct pendingLoad {
     RECREF context;
 };
 
-class fldwintpane : public fldtpane {
+// A tab pane or paged pane of a window class, loaded from its field record once its window exists.
+template <class Pane>
+class fldwinpane : public Pane {
 public:
-    fldwintpane(const FLDCREATE* record, bool paged) : fldtpane(record, paged) {}
+    explicit fldwinpane(const FLDCREATE* record) : Pane(record) {}
     void createWindow(FLDCREATE& record) override
     {
-        fldtpane::createWindow(record);
+        Pane::createWindow(record);
         if (pending.format) {
             pendingLoad load = pending;
             pending = {};
@@ -172,12 +174,16 @@ void buildObjects(fldtpane& pane, wrfmt& format, int self, const std::vector<int
 
 fldbasic* TPANEmakeField(bool paged, wrfmt& format, FLDCREATE& record, fldbasic* container)
 {
-    auto* pane = new fldwintpane(&record, paged);
-    pane->pending.format = &format;
-    pane->pending.line = format.currentField();
-    pane->pending.design = record.design != 0;
-    pane->pending.context = WRFMTfieldContext(format, container);
-    return pane;
+    auto pend = [&](auto* pane) {
+        pane->pending.format = &format;
+        pane->pending.line = format.currentField();
+        pane->pending.design = record.design != 0;
+        pane->pending.context = WRFMTfieldContext(format, container);
+        return static_cast<fldbasic*>(pane);
+    };
+    if (paged)
+        return pend(new fldwinpane<fldppane>(&record));
+    return pend(new fldwinpane<fldtpane>(&record));
 }
 
 void TPANEloadFromRecord(fldtpane& pane, wrfmt& format, int line, bool design, const RECREF& context)

@@ -90,6 +90,9 @@ inline constexpr uint32_t TREEdefaultColour = 0x80000031u;
 inline constexpr uint32_t TREEunreadableColour = 0x80000008u;
 inline constexpr int32_t TREEboxIcon = 613, TREEdefaultIcon = 620;
 inline constexpr int32_t TREEdefaultMargin = 8, TREEdefaultIndent = 12;
+// The timer that expands the collapsed node a drag rests over, and how long it waits.
+inline constexpr uintptr_t TREEexpandTimer = 1000;
+inline constexpr uint32_t TREEexpandDelayMs = 750;
 inline constexpr uint32_t TREEheadingColour = 0x80000033u, TREEhotColour = 0x8000001au, TREElineColour = 0x80000034u;
 
 // A column's heading: its text, its width in pixels and whether it is drawn pressed.
@@ -173,6 +176,10 @@ public:
     ~fldtree() override;
 
     intptr_t eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override;
+    // A drag resting over a collapsed node expands it once its timer runs out.
+    intptr_t dragDrop(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override;
+    // The timer of a drag over a collapsed node ran out: that node is expanded, the current row kept.
+    void expandDragRow();
     void setDefaults() override;
     void createWindow(FLDCREATE& record) override;
     bool paint(os::Win win, WNDpaintStruct& ps) override;
@@ -193,6 +200,8 @@ public:
     void drawPlainBox(os::Dc* dc, const qrect& r, bool expanded);
     qrect iconRect(int32_t row, const TREEnode* node);
     qrect textRect(int32_t row, const TREEnode* node);
+    // A move under hot tracking: the node whose text is under the point becomes the hot node.
+    void trackHot(os::Win win, qpoint point);
     // A cell (column from 1); with textWidth as wide as the node's column values and 6 more.
     qrect columnRect(int32_t row, const TREEnode* node, int32_t column, bool textWidth);
     void setLineHeight(bool redraw);
@@ -226,6 +235,10 @@ public:
     bool headerMouse(os::Win win, uint32_t message, const qkey& key, qpoint point);
     void endResize();
     void setThemeMode(int32_t mode, bool force);
+    // Whether a hot node is tracked under the mouse: themed drawing, the field enabled.
+    bool mouseOver() const;
+    // Hot tracking off: the capture released, the hot node drawn plain again and forgotten.
+    void endHotTrack();
     // A tooltip for a text that does not fit: true when answered.
     bool tooltip(FLDtipRequest& request);
 
@@ -328,6 +341,9 @@ public:
     TREEnode* lastTop = nullptr;
     TREEnode* eventNode = nullptr;
     TREEnode* hotNode = nullptr;
+    bool hotTracking = false;  // the rows window holds the mouse for the hot node
+    int32_t dragRow = 0;        // the row a drag is over
+    bool expandTimer = false;   // the drag's auto-expand timer runs
     TREEnode* lastClicked = nullptr;
     int32_t widestRow = 0;
 

@@ -34,6 +34,8 @@ constexpr uint32_t headingAlways = 0x20, headingNoSort = 0x400, headingPressed =
 constexpr uint8_t alignLeft = 0, alignRight = 1, alignCentre = 2;
 // The width given to an image whose size cannot be had.
 constexpr int32_t imageWidthFallback = 16;
+// Font style bits: the plain style, and the underline added to it.
+constexpr uint8_t plainStyle = 255, underlineStyle = 4;
 
 int32_t widthOf(const std::string& text, const qfnt& font)
 {
@@ -257,6 +259,13 @@ void fldtree::drawLineContent(os::Dc* dc, const qrect& r, int32_t n, bool highli
     int32_t y = 0;
     os::Handle old = 0;
     os::Handle font = beginLineText(dc, r, false, y, old);
+    // The hot node's text is underlined.
+    os::Handle underlined = 0;
+    if (node == hotNode) {
+        qfnt f = FLDfontOf(this);
+        underlined = GDIcreateFont(&f, uint8_t(textSpec.style == plainStyle ? underlineStyle : textSpec.style | underlineStyle));
+        dc->selectObject(underlined);
+    }
     GDIsetTextColor(dc, highlighted && !editing ? getHighlightColour() : colour);
     seen.text = node->text;
     if (!editing)
@@ -280,6 +289,10 @@ void fldtree::drawLineContent(os::Dc* dc, const qrect& r, int32_t n, bool highli
                         uint16_t(std::min<size_t>(part.size(), 65535)), 0);
         }
         GDIsetClipRect(dc, &clip);
+    }
+    if (underlined) {
+        dc->selectObject(font);
+        GDIdeleteObject(underlined);
     }
     endLineText(dc, font, old);
     if (seen.focus) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/keys.h"
+#include "fields/drag.h"
 #include "fields/fieldevent.h"
 #include "fields/fldnums.h"
 #include "fields/services.h"
@@ -14,6 +15,7 @@
 #include "listfields/tree.h"
 #include "listfields/treeeditor.h"
 #include "listfields/treenodeitem.h"
+#include "os/timer.h"
 #include "platform/wnd.h"
 #include "values/fldval.h"
 
@@ -71,6 +73,10 @@ intptr_t fldtree::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_
         return 0;
     if (message == FLDmTextSpec)
         setLineHeight(false);
+    if (message == FLDmTimer && wp == TREEexpandTimer && expandTimer && win == FLDgetHwnd(this)) {
+        expandDragRow();
+        return 0;
+    }
     if (message == GRIDmHitTest && wp == TREEhitColumn && lp) {
         // The column whose span holds the point's x; 0 when none does.
         auto* query = reinterpret_cast<GRIDhitRecord*>(lp);
@@ -95,8 +101,15 @@ intptr_t fldtree::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_
     case TREEaskToggled: sendTreeEvent(TREEevToggled, nullptr); return 1;
     case TREEaskIconClick: sendTreeEvent(TREEevIconClick, node); return 1;
     case TREEaskForget:
-        if (hotNode == node)
+        if (hotNode == node) {
+            // The hot node goes: so does the tracking.
             hotNode = nullptr;
+            if (hotTracking) {
+                hotTracking = false;
+                if (os::Win win = FLDgetHwnd(this); win && WNDhasCapture(win, 1))
+                    WNDreleaseCapture(1);
+            }
+        }
         if (lastClicked == node)
             lastClicked = nullptr;
         if (eventNode == node)
@@ -157,6 +170,101 @@ void fldtree::createWindow(FLDCREATE& record)
     recalcWidth();
 }
 
+intptr_t fldtree::dragDrop(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag)
+{
+    const bool drops = (optionsB & LSTbAcceptsDrops) && !(optionsB & LSTbDropsBetween);
+    auto* record = reinterpret_cast<FLDdragRecord*>(lp);
+    if (message == FLDmDragDrop && dragMode != 3 && dragMode != 4 && drops && win == FLDgetHwnd(this)) {
+        if (wp == FLDdragEnter && record && FLDisDragRecord(record)) {
+            qpoint p = record->current;
+            WNDmapWindowPoint(0, win, &p);
+            const int32_t row = lineAtPoint(p);
+            if (row != dragRow || !expandTimer) {
+                dragRow = row;
+                TREEnode* node = nodeOfRow(row);
+                // Each new row waits its full time.
+                if (node && node->canExpand() && !node->expanded()) {
+                    os::timerSet(win, TREEexpandTimer, TREEexpandDelayMs);
+                    expandTimer = true;
+                } else if (expandTimer) {
+                    os::timerKill(win, TREEexpandTimer);
+                    expandTimer = false;
+                }
+            }
+        } else if (wp == FLDdragLeave && expandTimer) {
+            os::timerKill(win, TREEexpandTimer);
+            expandTimer = false;
+            dragRow = 0;
+        }
+    }
+    return fldlist::dragDrop(win, message, wp, lp, flag);
+}
+
+void fldtree::expandDragRow()
+{
+    os::Win win = FLDgetHwnd(this);
+    if (win)
+        os::timerKill(win, TREEexpandTimer);
+    expandTimer = false;
+    TREEnode* node = nodeOfRow(dragRow);
+    if (!node || node->expanded() || !node->canExpand())
+        return;
+    const int32_t kept = current, row = dragRow, before = listLineCount();
+    setCurrentLineCore(row, false, false);
+    toggleRow(row, false);
+    // The current row is the same one, moved down by the rows shown below the expanded node.
+    const int32_t added = listLineCount() - before;
+    setCurrentLineCore(kept > row ? kept + added : kept, false, false);
+    invalidateRect(nullptr);
+}
+
+bool fldtree::mouseOver() const { return themed && !FLDisDisabled(const_cast<fldtree*>(this)); }
+
+void fldtree::trackHot(os::Win win, qpoint point)
+{
+    qrect client;
+    WNDgetClientRect(win, &client);
+    const int32_t row = inside(client, point) && !(topMargin() && point.y < topMargin()) ? lineAtPoint(point) : 0;
+    TREEnode* node = nodeOfRow(row);
+    if (node && !inside(textRect(row, node), point))
+        node = nullptr;
+    if (!node) {
+        endHotTrack();
+        return;
+    }
+    if (node == hotNode)
+        return;
+    if (const int32_t old = rowOfNode(hotNode)) {
+        const qrect was = lineRect(old);
+        WNDinvalidateRect(win, &was);
+    }
+    hotNode = node;
+    const qrect now = lineRect(row);
+    WNDinvalidateRect(win, &now);
+    if (!hotTracking) {
+        hotTracking = true;
+        WNDsetCapture(win, 1);
+    }
+    WNDupdateWindow(win);
+}
+
+void fldtree::endHotTrack()
+{
+    os::Win win = FLDgetHwnd(this);
+    if (!hotTracking && !hotNode)
+        return;
+    if (hotTracking && win && WNDhasCapture(win, 1))
+        WNDreleaseCapture(1);
+    hotTracking = false;
+    if (const int32_t old = rowOfNode(hotNode); old && win) {
+        const qrect was = lineRect(old);
+        WNDinvalidateRect(win, &was);
+    }
+    hotNode = nullptr;
+    if (win)
+        WNDupdateWindow(win);
+}
+
 bool fldtree::mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag)
 {
     if (win != FLDgetHwnd(this) || inDesign())
@@ -170,6 +278,13 @@ bool fldtree::mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint 
             headerMouse(win, message, key, point);
         return true;
     }
+    if (message == FLDmMouseMove && (hotTracking || (mouseOver() && !WNDhasCapture(win, 1)))) {
+        trackHot(win, point);
+        if (hotTracking)
+            return fldbasic::mouseEvent(win, message, key, point, flag);
+    }
+    if (message == FLDmLeftDown || message == FLDmRightDown)
+        endHotTrack();
     const int32_t row = lineAtPoint(point);
     TREEnode* node = nodeOfRow(row);
     if (message == FLDmLeftDown && node && !FLDisDisabled(this)) {

@@ -163,6 +163,7 @@ void MENUprovideServices()
     FLDsetServices(std::move(f));
     LSTservices lists = LSTserviceTable();
     lists.trackMenuLines = MNUtrackColumnMenu;
+    lists.showTipAt = TOOLTIPshowAt;
     LSTsetServices(std::move(lists));
     EXECservices exec = EXECserviceTable();
     exec.catalogues.installedMenus = MENUinstalledMenuRows;

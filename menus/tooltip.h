@@ -106,6 +106,9 @@ void TOOLTIPtrackToolbar(toolwindow& toolbar, qpoint local, qpoint origin, os::W
 // code 1) with its tip, which hangs 12 pixels below and right of the mouse and stays while the
 // mouse is in the area the field gave; a field in design mode, or one that gives none, has no tip.
 void TOOLTIPfieldMove(fldbasic* field, os::Win window, int32_t x, int32_t y);
+// A tip shown at once at a screen point, to the left of it or above it (a grid's scroll tip while
+// its thumb is dragged); an empty text hides it.
+void TOOLTIPshowAt(const std::string& text, int32_t x, int32_t y, bool left);
 // The mouse is over no control (a point of window's client area).
 void TOOLTIPtrackOff(qpoint point, os::Win window);
 // The window bar's tip (the platform's frame): see SHELLframe::barTip.

@@ -289,6 +289,23 @@ void TOOLTIPfieldMove(fldbasic* field, os::Win window, int32_t x, int32_t y)
     TOOLTIPtrack(mouse, &r, false, window);
 }
 
+void TOOLTIPshowAt(const std::string& text, int32_t x, int32_t y, bool left)
+{
+    if (text.empty()) {
+        TOOLTIPhide(false);
+        return;
+    }
+    const qpoint at = fromScreen(os::Point{x, y});
+    TOOLTIPrequest r;
+    r.hasTooltip = true;
+    r.text = text;
+    r.point = at;
+    r.rect = qrect{at.x, at.y, at.x, at.y};
+    r.side = left ? TOOLTIPleft : TOOLTIPabove;
+    if (TOOLTIPprepare(r, false))
+        TOOLTIPshowNow();
+}
+
 void TOOLTIPtrackOff(qpoint point, os::Win window)
 {
     os::Point q{point.x, point.y};

@@ -15,6 +15,7 @@
 #include "listfields/celleditors.h"
 #include "listfields/datagrid.h"
 #include "listfields/tests/gridsupport.h"
+#include "core/clipboard.h"
 #include "platform/gdipixmap.h"
 #include "platform/sharedpict.h"
 #include "platform/wnd.h"
@@ -265,6 +266,14 @@ TEST_F(DataGrids, BooleansAreChosenFromADropListOverTheCell)
     EXPECT_EQ(g->dropEditor->currentLineText(text), 2);
     type(g, loaded(DGRIDtextTrue).substr(0, 1));
     EXPECT_EQ(g->editorText(), loaded(DGRIDtextTrue));
+
+    // The hot state lent to the hidden text editor still sends the typing to the drop list.
+    g->dropEditor->setCurrentLine(2);
+    g->stateFlags &= uint8_t(~FLDsHot);
+    g->editor->stateFlags |= FLDsHot;
+    type(g, loaded(DGRIDtextTrue).substr(0, 1));
+    EXPECT_EQ(g->editorText(), loaded(DGRIDtextTrue));
+    EXPECT_EQ(g->editor->str(), loaded(DGRIDtextFalse)) << "the hidden text editor took no key";
 }
 
 TEST_F(DataGrids, ACombosColumnStoresTheTextTypedInItsEntry)
@@ -443,6 +452,96 @@ TEST_F(DataGrids, APictureCellMakesItsRowAsHighAsThePictureUpTo200Pixels)
     // Only rows in view are fitted: the second line lies below the first's 200 pixels.
     EXPECT_EQ(g->rowHeight(2), g->defaultRowHeight);
     EXPECT_EQ(g->rowHeightFor(3, false), std::max(g->defaultRowHeight, 40));
+}
+
+// A PNG picture of a size, as a picture value's bytes.
+handle pngOf(int32_t width, int32_t height)
+{
+    HPIXMAP pixmap = GDIcreateHPIXMAP(width, height, 24, 0);
+    handle png;
+    PNGwriteDIB(pixmap, png);
+    GDIdeleteHPIXMAP(pixmap);
+    return png;
+}
+
+TEST_F(DataGrids, APictureCellIsEditedByThePictureEditorAndStoredOnceEvent52AcceptsIt)
+{
+    flddatagrid* g = make();
+    g->list.addCol(nullptr, fftdesc{fftPicture, 0, 0});
+    while (g->list.rowCnt() < 2)
+        g->list.insertRow(g->list.rowCnt() + 1, nullptr, 0);
+    const handle first = pngOf(10, 12), second = pngOf(14, 16);
+    fldval v;
+    v.setData(fftPicture, first.data(), first.length(), 0);
+    g->list.putColVal(1, 6, v);
+    g->refreshData(true);
+    g->becomeHot();
+    g->setCurrentCell(2, 6, true, false);
+    ASSERT_TRUE(g->usesPicture);
+    ASSERT_NE(g->pictureEditor, nullptr);
+    EXPECT_EQ(g->currentEditor(), static_cast<fldbasic*>(g->pictureEditor));
+    EXPECT_TRUE(WNDisWindowVisible(g->pictureEditor->fieldWindow));
+    EXPECT_FALSE(WNDisWindowVisible(g->editor->fieldWindow));
+    EXPECT_FALSE(FLDisDisabled(g->pictureEditor));
+    EXPECT_EQ(g->pictureEditor->painter.picture.length(), first.length());
+
+    // The grid's paste puts the clipboard's picture in the editor; the cell takes it on leaving,
+    // with the picture as the event's value, and not while the method refuses it.
+    ASSERT_EQ(CLIPputData(CLIPtypePicture, second.data(), second.length(), true), 0);
+    EXPECT_EQ(g->eventProc(g->fieldWindow, FLDmEditCommand, LSTeditKind, 3, 0), 1);
+    EXPECT_EQ(g->pictureEditor->painter.picture.length(), second.length());
+    int valueType = 0;
+    bool refuse = true;
+    method = [&](evtmessage& m) {
+        if (m.code != GRIDevCellStoring)
+            return;
+        for (int i = 1; i < m.paramCount; ++i)
+            if (m.params[i] && m.paramKind[i] == GRIDparValue)
+                valueType = m.params[i]->type();
+        if (refuse)
+            m.result = EVTresultDiscarded;
+    };
+    press(g, key(VCHtab));
+    EXPECT_EQ(valueType, fftPicture);
+    EXPECT_EQ(g->list.getColValRef(1, 6, false)->getDataSize(), first.length()) << "refused: the cell keeps its picture";
+    EXPECT_EQ(at(g), std::make_pair(2, 6));
+    refuse = false;
+    press(g, key(VCHtab));
+    method = nullptr;
+    fldval* stored = g->list.getColValRef(1, 6, false);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->type(), fftPicture);
+    EXPECT_EQ(stored->getDataSize(), second.length());
+    EXPECT_EQ(at(g), std::make_pair(3, 2));
+    EXPECT_FALSE(g->usesPicture);
+    EXPECT_FALSE(WNDisWindowVisible(g->pictureEditor->fieldWindow));
+
+    // Clearing the next line's picture cell leaves an empty picture; a read-only grid pastes none.
+    g->setCurrentCell(3, 6, true, false);
+    ASSERT_TRUE(g->usesPicture);
+    EXPECT_EQ(g->eventProc(g->fieldWindow, FLDmEditCommand, LSTeditKind, 3, 0), 1);
+    EXPECT_EQ(g->eventProc(g->fieldWindow, FLDmEditCommand, LSTeditKind, 5, 0), 1);
+    press(g, key(VCHup));
+    EXPECT_EQ(g->list.getColValRef(2, 6, false)->getDataSize(), 0);
+}
+
+TEST_F(DataGrids, AnIconColumnShowsTheIconOfItsValueWhichNoEditingChanges)
+{
+    flddatagrid* g = make();
+    ASSERT_TRUE(set(g, DGRIDpropColumnDefinitions, 1));
+    ASSERT_TRUE(set(g, DGRIDpropDesignColumn, 2));
+    ASSERT_TRUE(set(g, DGRIDpropColumnEditorKind, DGRIDkindIcon));
+    g->becomeHot();
+    g->setCurrentCell(2, 2, true, false);
+    ASSERT_TRUE(g->usesPicture);
+    EXPECT_EQ(g->pictureEditor->iconId, 10u);
+    EXPECT_EQ(g->pictureEditor->painter.picture.length(), 0);
+    EXPECT_TRUE(FLDisDisabled(g->pictureEditor));
+    EXPECT_EQ(g->eventProc(g->fieldWindow, FLDmEditCommand, LSTeditKind, 5, 0), 0);
+    press(g, key(VCHdown));
+    EXPECT_EQ(g->list.getColValRef(1, 2, false)->getLong(), 10);
+    EXPECT_EQ(at(g), std::make_pair(3, 2));
+    EXPECT_EQ(g->pictureEditor->iconId, 20u);
 }
 
 TEST_F(DataGrids, TypingASecondLineGrowsTheRowAndDeletingItShrinksIt)

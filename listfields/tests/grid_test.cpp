@@ -8,6 +8,7 @@
 #include "fields/fldnums.h"
 #include "fields/tests/fixture.h"
 #include "listfields/grid.h"
+#include "listfields/services.h"
 #include "os/scrollbar.h"
 #include "platform/wnd.h"
 #include "rows/recdef.h"
@@ -212,6 +213,20 @@ TEST_F(Grids, ThumbDragsWithTipsMoveTheCellsOnlyOnReleaseAndShowTheHeaderText)
 {
     TestGrid* g = make(40, 3);
     g->vertTips = true;
+    // The tip window is asked to show each tip left of a point 20 pixels in from the grid's
+    // right edge, and to hide it (an empty text).
+    struct shownTip {
+        std::string text;
+        int32_t x;
+        bool left;
+    };
+    std::vector<shownTip> tips;
+    const LSTservices kept = LSTserviceTable();
+    LSTservices s = kept;
+    s.showTipAt = [&tips](const std::string& text, int32_t x, int32_t, bool left) { tips.push_back({text, x, left}); };
+    LSTsetServices(s);
+    qrect frame;
+    WNDgetWindowRect(g->fieldWindow, &frame);
     g->scroll(g->fieldWindow, FLDmVScroll, os::sb::thumbTrack, 9, false);
     EXPECT_EQ(bar(g, true).pos, 9);     // the thumb moved
     EXPECT_EQ(g->scrollPos(true), 0);   // the cells did not
@@ -237,6 +252,14 @@ TEST_F(Grids, ThumbDragsWithTipsMoveTheCellsOnlyOnReleaseAndShowTheHeaderText)
     EXPECT_FALSE(GRIDtips().shown);
     g->scroll(g->fieldWindow, FLDmVScroll, os::sb::endScroll, 0, false);
     EXPECT_EQ(g->scrollPos(true), 4);
+    LSTsetServices(kept);
+    ASSERT_EQ(tips.size(), 4u);
+    EXPECT_EQ(tips[0].text, "11.1");
+    EXPECT_EQ(tips[0].x, frame.right - 20);
+    EXPECT_TRUE(tips[0].left);
+    EXPECT_EQ(tips[1].text, "") << "released: the tip goes";
+    EXPECT_EQ(tips[2].text, "Here");
+    EXPECT_EQ(tips[3].text, "") << "refused: the shown tip goes";
 }
 
 TEST_F(Grids, AHeaderClickReportsItsCellAndABorderClickDragsOnlyWhereSizingIsAllowed)

@@ -47,7 +47,7 @@ protected:
         rec.initFromParent(window, nullptr);
         rec.number = 1;
         rec.rect = r;
-        auto* p = new fldtpane(&rec, paged);
+        fldtpane* p = paged ? new fldppane(&rec) : new fldtpane(&rec);
         p->updateFlags |= FLDuClassField;
         p->setDefaults();
         p->createWindow(rec);

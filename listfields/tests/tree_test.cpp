@@ -3,14 +3,17 @@
 // that build a tree and that a tree writes.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "core/eventmessage.h"
 #include "core/strings.h"
+#include "fields/drag.h"
 #include "fields/fldnums.h"
 #include "fields/tests/fixture.h"
 #include "listfields/tree.h"
+#include "platform/wnd.h"
 #include "rows/qlist.h"
 #include "rows/recdef.h"
 #include "values/fldval.h"
@@ -793,5 +796,100 @@ TEST_F(Tree, AContextClickOnARowMakesItCurrentAndBelowTheRowsNothingChanges)
     context(int16_t(t->topMargin() + 8 * rowHeight));
     EXPECT_EQ(t->current, 1);
     EXPECT_EQ(count(FLDevClick), 2);
+    delete t;
+}
+
+TEST_F(Tree, WithThemedDrawingTheNodeTextUnderTheMouseIsHotUntilTheMouseLeavesItOrPresses)
+{
+    fldtree* t = make();
+    add(t, "Alpha");
+    TREEnode* b = add(t, "Beta");
+    const os::Win w = FLDgetHwnd(t);
+    auto move = [&](qpoint p) { t->mouseEvent(w, FLDmMouseMove, qkey{}, p, true); };
+    auto onText = [&](int32_t row) {
+        const qrect r = t->textRect(row, t->nodeOfRow(row));
+        return qpoint{r.left + 2, (r.top + r.bottom) / 2};
+    };
+    // Plain drawing tracks nothing.
+    move(onText(1));
+    EXPECT_EQ(t->hotNode, nullptr);
+    EXPECT_FALSE(WNDhasCapture(w, 1));
+
+    t->setThemeMode(2, true);
+    move(onText(1));
+    EXPECT_EQ(t->hotNode, t->nodeOfRow(1));
+    EXPECT_TRUE(t->hotTracking);
+    EXPECT_TRUE(WNDhasCapture(w, 1)) << "the rows window holds the mouse while a node is hot";
+    move(onText(2));
+    EXPECT_EQ(t->hotNode, b);
+    // Beside the text, or out of the window: no node is hot and the mouse is free.
+    const qrect text = t->textRect(2, b);
+    move(qpoint{text.right + 30, (text.top + text.bottom) / 2});
+    EXPECT_EQ(t->hotNode, nullptr);
+    EXPECT_FALSE(t->hotTracking);
+    EXPECT_FALSE(WNDhasCapture(w, 1));
+
+    const struct {
+        const char* what;
+        std::function<void()> end;
+    } ends[] = {
+        {"a click",
+         [&] {
+             const qpoint beside{text.right + 30, text.top};
+             t->mouseEvent(w, FLDmLeftDown, qkey{}, beside, true);
+             EXPECT_FALSE(t->hotTracking) << "the press ends the tracking";
+             t->mouseEvent(w, FLDmLeftUp, qkey{}, beside, true);
+         }},
+        {"the hot node removed", [&] { t->removeNode(b, false, false, false); }},
+    };
+    for (const auto& e : ends) {
+        move(onText(2));
+        ASSERT_TRUE(t->hotTracking) << e.what;
+        e.end();
+        EXPECT_EQ(t->hotNode, nullptr) << e.what;
+        EXPECT_FALSE(t->hotTracking) << e.what;
+        EXPECT_FALSE(WNDhasCapture(w, 1)) << e.what;
+    }
+    delete t;
+}
+
+TEST_F(Tree, ADragRestingOverACollapsedNodeExpandsItWhenItsTimerRunsOut)
+{
+    fldtree* t = make();
+    TREEnode* a = add(t, "A");
+    add(t, "A1", a);
+    add(t, "B");
+    t->optionsB |= LSTbAcceptsDrops;
+    t->setCurrentLineCore(2, false, false);  // B
+    const os::Win w = FLDgetHwnd(t);
+    FLDdragRecord record;
+    auto over = [&](int32_t row) {
+        qpoint p{40, int16_t(t->topMargin() + (row - 1) * t->lineHeight + t->lineHeight / 2)};
+        WNDmapWindowPoint(w, 0, &p);
+        record.current = p;
+        t->dragDrop(w, FLDmDragDrop, FLDdragEnter, reinterpret_cast<intptr_t>(&record), 0);
+    };
+    auto timerRunsOut = [&] { t->eventProc(w, FLDmTimer, TREEexpandTimer, 0, 0); };
+    // Over B, which has nothing to show, and after leaving A, no timer runs.
+    over(2);
+    EXPECT_FALSE(t->expandTimer);
+    over(1);
+    EXPECT_TRUE(t->expandTimer);
+    t->dragDrop(w, FLDmDragDrop, FLDdragLeave, reinterpret_cast<intptr_t>(&record), 0);
+    EXPECT_FALSE(t->expandTimer);
+    timerRunsOut();
+    EXPECT_FALSE(a->expanded());
+    // Resting over A: it opens once, and B stays current a row further down.
+    over(1);
+    timerRunsOut();
+    EXPECT_TRUE(a->expanded());
+    EXPECT_EQ(rows(t), (std::vector<std::string>{"A", "  A1", "B"}));
+    EXPECT_EQ(t->current, 3);
+    EXPECT_FALSE(t->expandTimer);
+    // Without drops accepted, nothing is timed.
+    t->toggleRow(1, false);
+    t->optionsB &= uint8_t(~LSTbAcceptsDrops);
+    over(1);
+    EXPECT_FALSE(t->expandTimer);
     delete t;
 }
