@@ -1,6 +1,6 @@
 // guilib/wndcreate: see wndcreate.h.
 //
-// Not here yet: borders (the border specification is accepted and not kept), the grow box given
+// Not here yet: the grow box given
 // out by the layout, floating children by their edges, minimum and maximum tracking sizes, and
 // the deferred layout of position changes.
 #include "guilib/wndcreate.h"
@@ -80,12 +80,14 @@ std::int32_t WNDcomponentDefaultSize(std::uint32_t id)
 }
 
 GUIwindow WNDcreateChildWindow(GUIwindow parent, std::uint32_t style, std::uint32_t flags, WNDprocClass* proc,
-                               const qrect* r, const WNDborderStruct*)
+                               const qrect* r, const WNDborderStruct* border)
 {
     auto* rec = new (std::nothrow) WNDwindowRecord();
     if (!rec || !r)
         return delete rec, GUIwindow(0);
     rec->procClass = proc;
+    if (border)
+        rec->border = *border;
     rec->flags = flags & (0xFFFF0000u | eWNDfloatEdges);
     rec->componentId = flags & componentIdBits;
     os::CreateInfo ci;

@@ -1,6 +1,6 @@
 // guilib/wndpaint: see wndpaint.h.
 //
-// Not here yet: borders and the grow box, painting a child into its parent's context, and skins.
+// Not here yet: painting a child into its parent's context, and skins.
 #include "guilib/wndpaint.h"
 
 #include "guilib/wndcreate.h"
@@ -85,6 +85,7 @@ void WNDendPaint(GUIwindow win, WNDpaintStruct* ps)
 {
     if (!ps)
         return;
+    WND_drawClientGrowBox(win, ps->dc);
     os::PaintInfo info;
     info.dc = ps->dc;
     info.erase = ps->erase;
@@ -102,6 +103,10 @@ os::Dc* WNDstartDraw(GUIwindow win)
 
 void WNDendDraw(GUIwindow win, os::Dc* dc)
 {
+    if (!dc)
+        return;
+    if (win != WNDhostWindowValue)
+        WND_drawClientGrowBox(win, dc);
     if (dc)
         os::winReleaseDc(win == WNDhostWindowValue ? WNDlayer().hostWindow : win, dc);
 }

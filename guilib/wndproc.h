@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "guilib/borders.h"
 #include "guilib/library.h"
 #include "guilib/regions.h"
 
@@ -54,6 +55,8 @@ struct WNDwindowRecord {
     std::uint8_t skinAlignment = 0;
     std::int16_t transparentChildren = 0;
     bool noNonClientBorder = false;
+    bool nonClientHeld = false;  // while a border changes without repainting
+    WNDborderStruct border;
 };
 
 // Private messages the layer sends to procedure objects.
