@@ -1,10 +1,10 @@
 // guilib/wndcreate: see wndcreate.h.
 //
-// Not here yet: the grow box given
-// out by the layout, floating children by their edges, minimum and maximum tracking sizes, and
-// the deferred layout of position changes.
+// Not here yet: the grow box given out by the layout, floating children by their edges and the
+// deferred layout of position changes.
 #include "guilib/wndcreate.h"
 
+#include <algorithm>
 #include <climits>
 #include <new>
 
@@ -247,6 +247,102 @@ void WNDlayoutComponents(GUIwindow win)
     }
 }
 
+bool WNDchangeComponentId(GUIwindow win, std::uint32_t id)
+{
+    WNDwindowRecord* r = WND_recordOf(win);
+    GUIwindow parent = os::winParent(win);
+    WNDwindowRecord* pr = WND_recordOf(parent);
+    if (!r || (id != WNDordinaryChild && !isComponentId(id)))
+        return false;
+    if (r->componentId == id)
+        return true;
+    if (id != WNDordinaryChild) {
+        if (!pr || childWithId(parent, id))
+            return false;
+        if (id == eWNDcompCorner && !childWithId(parent, eWNDcompHScrolled) && !childWithId(parent, eWNDcompVScrolled))
+            return false;
+    }
+    if (pr && r->componentId != WNDordinaryChild)
+        pr->flags &= ~r->componentId;
+    r->componentId = id;
+    r->flags &= ~std::uint32_t(eWNDwantsGrowBox);
+    if (pr && id != WNDordinaryChild)
+        pr->flags |= id;
+    WNDlayoutComponents(parent);
+    return true;
+}
+
+namespace {
+
+constexpr std::uint32_t msgGetMinMaxInfo = 36;
+constexpr std::uint32_t vScrollStyle = 0x00200000, hScrollStyle = 0x00100000;
+constexpr std::int32_t scrollAllowance = 16, plainMinimum = 4;
+constexpr std::uint32_t floatAxisMask = 3, rightFloats = 2, bottomFloats = 8;
+bool inMinMax = false;
+
+os::Point minimumOf(GUIwindow win, GUIwindow leaveOut)
+{
+    std::uint32_t style = std::uint32_t(WNDgetWindowLong(win, eWNDlongStyle));
+    os::Rect outer, client;
+    os::winRect(win, outer);
+    os::winClientRect(win, client);
+    std::int32_t w = (style & vScrollStyle ? scrollAllowance : 0) + plainMinimum + outer.width() - client.width();
+    std::int32_t h = (style & hScrollStyle ? scrollAllowance : 0) + plainMinimum + outer.height() - client.height();
+    std::int32_t widest = 0, tallest = 0, needW = 0, needH = 0;
+    for (GUIwindow c = os::winRelated(win, os::rel::child); c; c = os::winRelated(c, os::rel::next)) {
+        WNDwindowRecord* cr = WND_recordOf(c);
+        if (c == leaveOut || !cr || !os::winIsVisible(c))
+            continue;
+        WNDminMaxInfo mm{};
+        if ((cr->flags & eWNDreceives) && cr->procClass)
+            WNDgenericProc(c, msgGetMinMaxInfo, 0, reinterpret_cast<std::intptr_t>(&mm));
+        os::Rect at = outerInParent(c);
+        switch (cr->componentId) {
+        case WNDordinaryChild:
+            if ((cr->flags & floatAxisMask) == rightFloats)
+                needW = std::max(needW, at.left + mm.minTrack.x + client.width() - at.right);
+            if ((cr->flags & (floatAxisMask << 2)) == bottomFloats)
+                needH = std::max(needH, at.top + mm.minTrack.y + client.height() - at.bottom);
+            break;
+        case eWNDcompLeft: case eWNDcompRight: case eWNDcompVScrolled:
+            w += at.width();
+            tallest = std::max(tallest, mm.minTrack.y);
+            break;
+        case eWNDcompCorner: break;
+        case eWNDcompClient:
+            widest = std::max(widest, mm.minTrack.x);
+            tallest = std::max(tallest, mm.minTrack.y);
+            break;
+        default:
+            widest = std::max(widest, mm.minTrack.x);
+            h += at.height();
+            break;
+        }
+    }
+    return os::Point{std::max(w + widest, needW), std::max(h + tallest, needH)};
+}
+
+}  // namespace
+
+void WNDgetMinMaxInfo(GUIwindow win, WNDminMaxInfo* info)
+{
+    if (!info)
+        return;
+    bool nested = inMinMax;
+    inMinMax = true;
+    info->minTrack = minimumOf(win, 0);
+    GUIwindow parent = WNDgetParent(win);
+    if (!parent || nested) {
+        info->maxTrack = os::Point{WNDmaxTrackSize, WNDmaxTrackSize};
+    } else {
+        os::Rect pc;
+        os::winClientRect(parent, pc);
+        os::Point pm = minimumOf(parent, win);
+        info->maxTrack = os::Point{pc.width() - pm.x, pc.height() - pm.y};
+    }
+    inMinMax = nested;
+}
+
 bool WNDshowWindow(GUIwindow win, int command)
 {
     bool was = os::winShow(win, command);
@@ -324,6 +420,42 @@ GUIwindow WNDgetParent(GUIwindow win)
 }
 
 GUIwindow WNDgetWindow(GUIwindow win, int relation) { return os::winRelated(win, relation); }
+
+GUIwindow WNDsetParent(GUIwindow win, GUIwindow parent)
+{
+    WNDwindowRecord* r = WND_recordOf(win);
+    GUIwindow old = os::winParent(win);
+    std::uint32_t id = r ? r->componentId : WNDordinaryChild;
+    if (r && id != WNDordinaryChild) {
+        WNDchangeComponentId(win, WNDordinaryChild);  // frees the id and lays the old parent out
+    }
+    GUIwindow previous = os::winSetParent(win, parent);
+    if (r && (r->flags & eWNDtransparent)) {
+        if (WNDwindowRecord* o = WND_recordOf(old))
+            --o->transparentChildren;
+        if (WNDwindowRecord* n = WND_recordOf(parent))
+            ++n->transparentChildren;
+    }
+    if (r && id != WNDordinaryChild)
+        WNDchangeComponentId(win, id);
+    return previous;
+}
+
+bool WNDenumChildWindows(GUIwindow win, WNDenumProc callback, std::intptr_t value)
+{
+    if (!callback)
+        return false;
+    return os::winEnumChildren(win, [&](GUIwindow c) { return callback(c, value); }, true);
+}
+
+void WNDgetWindowOrg(os::Dc* dc, std::int32_t* x, std::int32_t* y)
+{
+    os::Point p = dc ? dc->windowOrigin() : os::Point{};
+    if (x)
+        *x = p.x;
+    if (y)
+        *y = p.y;
+}
 
 namespace {
 GUIwindow realWindow(GUIwindow w) { return w == WNDhostWindowValue ? WNDlayer().hostWindow : w; }
