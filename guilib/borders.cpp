@@ -5,6 +5,7 @@
 
 #include "guilib/gdi.h"
 #include "guilib/shapes.h"
+#include "guilib/wndpaint.h"
 #include "guilib/wndproc.h"
 #include "os/display.h"
 #include "os/message.h"
@@ -309,17 +310,12 @@ void WNDsetBorderSpec(GUIwindow win, const WNDborderStruct* border, bool repaint
     ask(rec->procClass, win, eWNDmsgBorderChanged, 0, reinterpret_cast<std::intptr_t>(&rec->border));
 }
 
-void WNDpaintNonClient(GUIwindow win)
+namespace {
+
+// The border, the corner between the bars and a grow box there, into dc at the inclusive
+// rectangle whole, which stands for the window's rectangle wr.
+void paintNonClientInto(GUIwindow win, WNDwindowRecord* rec, os::Dc* dc, const qrect& whole, const os::Rect& wr)
 {
-    WNDwindowRecord* rec = WND_recordOf(win);
-    if (!rec || rec->nonClientHeld || GDIisOptionClick())
-        return;
-    os::Rect wr;
-    os::winRect(win, wr);
-    os::Dc* dc = os::winGetWindowDc(win);
-    if (!dc)
-        return;
-    qrect whole{0, 0, wr.width() - 1, wr.height() - 1};
     if (rec->border.kind)
         WNDpaintBorder(win, dc, &whole, &rec->border);
     std::uint32_t style = os::winStyle(win);
@@ -344,10 +340,43 @@ void WNDpaintNonClient(GUIwindow win)
     qrect box;
     bool inClient = false;
     if (growBoxScreenRect(win, box, inClient) && !inClient && !hostMaximised()) {
-        box.left -= wr.left, box.right -= wr.left, box.top -= wr.top, box.bottom -= wr.top;
+        std::int32_t dx = whole.left - wr.left, dy = whole.top - wr.top;
+        box.left += dx, box.right += dx, box.top += dy, box.bottom += dy;
         drawGrowBox(dc, box);
     }
+}
+
+}  // namespace
+
+void WNDpaintNonClient(GUIwindow win)
+{
+    WNDwindowRecord* rec = WND_recordOf(win);
+    if (!rec || rec->nonClientHeld || GDIisOptionClick())
+        return;
+    os::Rect wr;
+    os::winRect(win, wr);
+    os::Dc* dc = os::winGetWindowDc(win);
+    if (!dc)
+        return;
+    paintNonClientInto(win, rec, dc, qrect{0, 0, wr.width() - 1, wr.height() - 1}, wr);
     os::winReleaseDc(win, dc);
+}
+
+void WNDpaintNonClient(GUIwindow win, const WNDchildPaintRecord* record)
+{
+    WNDwindowRecord* rec = WND_recordOf(win);
+    if (!record)
+        return WNDpaintNonClient(win);
+    if (!rec || rec->nonClientHeld || GDIisOptionClick() || !record->dc)
+        return;
+    os::Rect wr;
+    os::winRect(win, wr);
+    os::Point c0 = os::winClientToScreen(win, os::Point{0, 0});
+    // The outer rectangle in the parent's context: the child's rectangle widened by its frame.
+    qrect whole{record->childRect.left - (c0.x - wr.left), record->childRect.top - (c0.y - wr.top), 0, 0};
+    whole.right = whole.left + wr.width() - 1;
+    whole.bottom = whole.top + wr.height() - 1;
+    paintNonClientInto(win, rec, record->dc, whole, wr);
 }
 
 bool WNDgetGrowBoxRect(GUIwindow win, qrect* r)

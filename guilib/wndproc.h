@@ -57,6 +57,7 @@ struct WNDwindowRecord {
     bool noNonClientBorder = false;
     bool nonClientHeld = false;  // while a border changes without repainting
     WNDborderStruct border;
+    struct WNDchildPaintRecord* childPaint = nullptr;  // while painted into its parent's context
 };
 
 // Private messages the layer sends to procedure objects.

@@ -7,6 +7,7 @@
 
 #include "guilib/borders.h"
 #include "guilib/gdi.h"
+#include "guilib/shapes.h"
 #include "guilib/wndcreate.h"
 #include "guilib/wndpaint.h"
 #include "os/bitmap.h"
@@ -326,4 +327,59 @@ TEST_F(Bordered, TheGrowBoxLiesInTheClientCornerOrBetweenTheBars)
     // With both scroll bars it lies in the corner between them, outside the client area.
     make(&sunken, os::ws::hScroll | os::ws::vScroll, eWNDwantsGrowBox);
     EXPECT_FALSE(WNDgetGrowBoxRect(win, &box));
+}
+
+TEST_F(Bordered, AChildIsPaintedIntoItsParentsContext)
+{
+    WNDborderStruct sunken = border(2);
+    make(&sunken);
+    auto dc = os::Dc::memory();
+    os::Handle bmp = os::createBitmap(200, 150, 32);
+    dc->selectObject(bmp);
+    auto px = [&](std::int32_t x, std::int32_t y) { return os::toColor(os::bitmapSurface(bmp)->get(x, y)); };
+    auto clearAll = [&] { dc->fillRect(os::Rect{0, 0, 200, 150}, os::stockObject(os::StockWhiteBrush)); };
+    const qrect childRect{12, 12, 107, 77};  // the client area inside the two-pixel border
+
+    // Nothing of the child under the clip, or only its frame: no record, the context as it was.
+    struct Miss {
+        qrect clip;
+        bool framePainted;
+    };
+    for (const Miss& m : {Miss{{150, 100, 199, 149}, false}, Miss{{0, 0, 11, 149}, true}}) {
+        clearAll();
+        EXPECT_EQ(WNDchildPaintBegin(nullptr, 0, dc.get(), win, &childRect, &m.clip), nullptr);
+        EXPECT_EQ(px(10, 40), m.framePainted ? real(shadow) : white);
+        EXPECT_EQ(dc->viewportOrigin().x, 0);
+        GDIsetClipRgn(dc.get(), nullptr);
+    }
+
+    clearAll();
+    const qrect all{0, 0, 199, 149};
+    WNDchildPaintRecord* rec = WNDchildPaintBegin(nullptr, 7, dc.get(), win, &childRect, &all);
+    ASSERT_NE(rec, nullptr);
+    EXPECT_EQ(px(10, 10), real(shadow)) << "the child's border, at its place in the parent";
+    EXPECT_EQ(px(11, 11), real(darkShadow));
+    WNDpaintStruct ps;
+    EXPECT_EQ(WNDbeginPaint(win, &ps), &obj);
+    EXPECT_EQ(ps.dc, dc.get());
+    EXPECT_EQ(ps.rect.right, 96);
+    EXPECT_EQ(ps.rect.bottom, 66);
+    // The child draws in its own coordinates and cannot draw over its border.
+    os::Handle black = os::createSolidBrush(0);
+    qrect spill{-2, -2, 3, 3};
+    GDIfillRect(ps.dc, &spill, black);
+    WNDendPaint(win, &ps);
+    EXPECT_EQ(px(12, 12), 0u);
+    EXPECT_EQ(px(15, 15), 0u);
+    EXPECT_EQ(px(11, 11), real(darkShadow));
+    EXPECT_EQ(px(10, 10), real(shadow));
+    WNDchildPaintEnd(rec);
+    EXPECT_EQ(dc->viewportOrigin().x, 0);
+    // Back to the window's own painting.
+    WNDbeginPaint(win, &ps);
+    EXPECT_NE(ps.dc, dc.get());
+    WNDendPaint(win, &ps);
+    os::deleteObject(black);
+    dc.reset();
+    os::deleteObject(bmp);
 }
