@@ -57,6 +57,12 @@ GUIwindow childWithId(GUIwindow parent, std::uint32_t id)
     return 0;
 }
 
+bool stripComponent(const WNDwindowRecord* r)
+{
+    return r && r->componentId != WNDordinaryChild && r->componentId != eWNDcompCorner &&
+           r->componentId != eWNDcompClient;
+}
+
 os::Rect outerInParent(GUIwindow w)
 {
     os::Rect r;
@@ -346,12 +352,50 @@ void WNDgetMinMaxInfo(GUIwindow win, WNDminMaxInfo* info)
 bool WNDshowWindow(GUIwindow win, int command)
 {
     bool was = os::winShow(win, command);
-    WNDwindowRecord* r = WND_recordOf(win);
-    if (r && r->componentId != WNDordinaryChild && r->componentId != eWNDcompCorner &&
-        r->componentId != eWNDcompClient)
+    if (stripComponent(WND_recordOf(win)))
         WNDlayoutComponents(os::winParent(win));
     return was;
 }
+
+namespace {
+
+struct Fitted {
+    bool widthCounts = false, heightCounts = false;
+};
+
+// A component keeps its place along its edge and changes only its thickness.
+Fitted fitToStrip(const WNDwindowRecord* r, const os::Rect& now, std::int32_t& x, std::int32_t& y,
+                  std::int32_t& width, std::int32_t& height)
+{
+    Fitted f;
+    if (!r)
+        return f;
+    switch (r->componentId) {
+    case eWNDcompTop32: case eWNDcompTop: case eWNDcompTop2048: case eWNDcompHScrolled:
+        x = now.left, y = now.top, width = now.width(), f.heightCounts = true;
+        break;
+    case eWNDcompBottom128: case eWNDcompBottom:
+        x = now.left, width = now.width(), f.heightCounts = true;
+        if (height == now.height())
+            y = now.top;
+        break;
+    case eWNDcompLeft: case eWNDcompVScrolled:
+        x = now.left, y = now.top, height = now.height(), f.widthCounts = true;
+        break;
+    case eWNDcompRight:
+        y = now.top, height = now.height(), f.widthCounts = true;
+        if (width == now.width())
+            x = now.left;
+        break;
+    case eWNDcompCorner: case eWNDcompClient:
+        x = now.left, y = now.top, width = now.width(), height = now.height();
+        break;
+    default: break;
+    }
+    return f;
+}
+
+}  // namespace
 
 bool WNDmoveWindow(GUIwindow win, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
                    bool repaint)
@@ -361,38 +405,70 @@ bool WNDmoveWindow(GUIwindow win, std::int32_t x, std::int32_t y, std::int32_t w
     bool sized = width != now.width() || height != now.height();
     if (r && sized && ((r->flags & eWNDrepaintOnSize) || r->transparentChildren))
         os::winInvalidateRect(win, nullptr, true);
-    bool widthCounts = false, heightCounts = false;
-    if (r) {
-        // A component keeps its place along its edge and changes only its thickness.
-        switch (r->componentId) {
-        case eWNDcompTop32: case eWNDcompTop: case eWNDcompTop2048: case eWNDcompHScrolled:
-            x = now.left, y = now.top, width = now.width(), heightCounts = true;
-            break;
-        case eWNDcompBottom128: case eWNDcompBottom:
-            x = now.left, width = now.width(), heightCounts = true;
-            if (height == now.height())
-                y = now.top;
-            break;
-        case eWNDcompLeft: case eWNDcompVScrolled:
-            x = now.left, y = now.top, height = now.height(), widthCounts = true;
-            break;
-        case eWNDcompRight:
-            y = now.top, height = now.height(), widthCounts = true;
-            if (width == now.width())
-                x = now.left;
-            break;
-        case eWNDcompCorner: case eWNDcompClient:
-            x = now.left, y = now.top, width = now.width(), height = now.height();
-            break;
-        default: break;
-        }
-    }
+    Fitted f = fitToStrip(r, now, x, y, width, height);
     bool ok = os::winMove(win, x, y, width, height, repaint);
-    if ((widthCounts && width != now.width()) || (heightCounts && height != now.height()))
+    if ((f.widthCounts && width != now.width()) || (f.heightCounts && height != now.height()))
         WNDlayoutComponents(os::winParent(win));
     if (r && (width != now.width() || height != now.height()))
         WNDlayoutComponents(win);
     return ok;
+}
+
+bool WNDsetWindowPos(GUIwindow win, GUIwindow after, std::int32_t x, std::int32_t y, std::int32_t width,
+                     std::int32_t height, std::uint32_t flags)
+{
+    WNDwindowRecord* r = WND_recordOf(win);
+    os::Rect now = outerInParent(win);
+    bool sized = false;
+    if (!(flags & os::swp::noSize)) {
+        std::int32_t fx = flags & os::swp::noMove ? now.left : x, fy = flags & os::swp::noMove ? now.top : y;
+        Fitted f = fitToStrip(r, now, fx, fy, width, height);
+        if (!(flags & os::swp::noMove))
+            x = fx, y = fy;
+        sized = width != now.width() || height != now.height();
+        if (r && sized) {
+            // Carried out when the window has been placed (its position-changed message).
+            if ((f.widthCounts && width != now.width()) || (f.heightCounts && height != now.height())) {
+                r->layoutPending = true;
+                r->layoutParent = os::winParent(win);
+            }
+            r->floatPending = true;
+            r->floatDx = width - now.width();
+            r->floatDy = std::int16_t(height - now.height());
+        }
+    }
+    if (r && !sized && (flags & (os::swp::showWindow | os::swp::hideWindow)) && stripComponent(r)) {
+        r->layoutPending = true;
+        r->layoutParent = os::winParent(win);
+    }
+    bool ok = os::winSetPos(win, after, x, y, width, height, flags | os::swp::deferErase);
+    if (r && !(flags & os::swp::noSize) && !(flags & os::swp::noRedraw) &&
+        ((r->flags & eWNDrepaintOnSize) || r->transparentChildren))
+        os::winInvalidateRect(win, nullptr, true);
+    return ok;
+}
+
+bool WNDsetWindowPosEx(os::WinPos* pos)
+{
+    return pos && WNDsetWindowPos(pos->win, pos->after, pos->x, pos->y, pos->width, pos->height, pos->flags);
+}
+
+void WND_runPendingLayout(GUIwindow win)
+{
+    WNDwindowRecord* r = WND_recordOf(win);
+    if (!r)
+        return;
+    if (r->layoutPending) {
+        r->layoutPending = false;
+        WNDlayoutComponents(r->layoutParent);
+    }
+    if (r->floatPending) {
+        r->floatPending = false;
+        r->floatDx = r->floatDy = 0;
+        // Floating the children by their edges is not offered yet: the window's own components
+        // are laid out to its new size.
+        WNDlayoutComponents(win);
+    }
 }
 
 std::uint32_t WNDgetFloat(GUIwindow win)

@@ -66,6 +66,13 @@ void WNDgetMinMaxInfo(GUIwindow win, WNDminMaxInfo* info);
 bool WNDshowWindow(GUIwindow win, int command);
 bool WNDmoveWindow(GUIwindow win, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
                    bool repaint);
+// Places the window as the system does, a component kept in its strip; a size change lays the
+// parent (for a strip whose thickness changed) and the window out again once it is placed.
+bool WNDsetWindowPos(GUIwindow win, GUIwindow after, std::int32_t x, std::int32_t y, std::int32_t width,
+                     std::int32_t height, std::uint32_t flags);
+bool WNDsetWindowPosEx(os::WinPos* pos);
+// The layout work a placement left for the window's position-changed message.
+void WND_runPendingLayout(GUIwindow win);
 std::uint32_t WNDgetFloat(GUIwindow win);
 void WNDsetFloat(GUIwindow win, std::uint32_t bits);
 void WNDsetTopLevelParent(GUIwindow win, GUIwindow parent);

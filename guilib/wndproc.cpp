@@ -1,7 +1,6 @@
 // guilib/wndproc: see wndproc.h.
 //
-// Not here yet: the transparent repaint of siblings, the pending layout work of
-// WM_WINDOWPOSCHANGED and sizing-border drags; those messages take the system's default handling.
+// Not here yet: the transparent repaint of siblings and sizing-border drags.
 #include "guilib/wndproc.h"
 
 #include <algorithm>
@@ -9,6 +8,7 @@
 #include <vector>
 
 #include "guilib/charconv.h"
+#include "guilib/wndcreate.h"
 #include "os/caret.h"
 #include "os/drop.h"
 #include "os/display.h"
@@ -254,6 +254,9 @@ std::intptr_t WNDgenericProc(GUIwindow win, std::uint32_t m, std::uintptr_t wp, 
         if (r->flags & eWNDreceives)
             toObject(*r, win, m, wp, lp);
         return 0;
+    case msgPosChanged:
+        WND_runPendingLayout(win);
+        return routed(*r, win, m, wp, lp);
     case msgNcHitTest: {
         std::intptr_t hit = byDefault(win, m, wp, lp);
         return hit == os::hit::nowhere || hit == os::hit::bottomRight ? os::hit::border : hit;

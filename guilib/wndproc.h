@@ -57,6 +57,11 @@ struct WNDwindowRecord {
     bool noNonClientBorder = false;
     bool nonClientHeld = false;  // while a border changes without repainting
     WNDborderStruct border;
+    // Layout work left for the position-changed message.
+    bool layoutPending = false, floatPending = false;
+    std::int32_t floatDx = 0;
+    std::int16_t floatDy = 0;
+    GUIwindow layoutParent = 0;
     struct WNDchildPaintRecord* childPaint = nullptr;  // while painted into its parent's context
 };
 

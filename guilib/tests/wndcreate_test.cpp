@@ -324,3 +324,40 @@ TEST_F(Layout, TrackingSizesFromFrameBarsChildrenAndParent)
     EXPECT_EQ(mm.maxTrack.x, 200 - (4 + 30));
     EXPECT_EQ(mm.maxTrack.y, 100 - (4 + 12));
 }
+
+TEST_F(Layout, PlacingLeavesTheLayoutForThePositionChange)
+{
+    GUIwindow top = add(eWNDcompTop, 30), left = add(eWNDcompLeft, 20), client = add(eWNDcompClient, 0);
+    ASSERT_EQ(placeOf(client), (os::Rect{20, 30, 200, 100}));
+    struct Case {
+        GUIwindow win;
+        os::Rect asked;  // x, y, right, bottom
+        std::uint32_t flags;
+        os::Rect placed, clientAfter;
+    };
+    const Case cases[] = {
+        // A strip keeps its place and width and changes only its height; the rest follows.
+        {top, {50, 50, 60, 90}, os::swp::noZOrder, {0, 0, 200, 40}, {20, 40, 200, 100}},
+        // Without a size nothing is fitted and nothing laid out.
+        {left, {5, 5, 0, 0}, os::swp::noZOrder | os::swp::noSize, {5, 5, 25, 65}, {20, 40, 200, 100}},
+        // A strip hidden with the placement gives its room back.
+        {left, {0, 0, 0, 0}, os::swp::noZOrder | os::swp::noSize | os::swp::noMove | os::swp::hideWindow,
+         {5, 5, 25, 65}, {0, 40, 200, 100}},
+        // The client area keeps the whole of its rectangle.
+        {client, {1, 1, 11, 11}, os::swp::noZOrder, {0, 40, 200, 100}, {0, 40, 200, 100}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(WNDsetWindowPos(c.win, 0, c.asked.left, c.asked.top, c.asked.width(), c.asked.height(), c.flags));
+        EXPECT_EQ(placeOf(c.win), c.placed) << c.flags;
+        EXPECT_EQ(placeOf(client), c.clientAfter) << c.flags;
+    }
+    // The system's position record does the same.
+    os::WinPos pos;
+    pos.win = top;
+    pos.x = 9, pos.y = 9, pos.width = 1, pos.height = 25;
+    pos.flags = os::swp::noZOrder;
+    EXPECT_TRUE(WNDsetWindowPosEx(&pos));
+    EXPECT_EQ(placeOf(top), (os::Rect{0, 0, 200, 25}));
+    EXPECT_EQ(placeOf(client).top, 25);
+    EXPECT_FALSE(WNDsetWindowPosEx(nullptr));
+}
