@@ -29,11 +29,14 @@ void GDIupdateColorTable();
 // The colour for the system: an RGB value marked palette-relative, a table entry as it stands.
 std::uint32_t GDIgetRealColor(std::uint32_t colour);
 
+#pragma pack(push, 1)
+// Passed without gaps: width, kind, colour.
 struct qpen {
     std::int32_t width = 1;
     std::uint16_t kind = 0;
     std::uint32_t colour = 0;
 };
+#pragma pack(pop)
 
 os::Handle GDIcreatePen(std::int32_t width, std::uint32_t colour, std::uint16_t kind);
 os::Handle GDIcreatePen(const qpen* pen);

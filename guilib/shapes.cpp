@@ -59,7 +59,8 @@ os::Rect frameRect(const qrect& r, std::int32_t w)
 {
     std::int32_t half = w / 2;
     std::int32_t even = w % 2 == 0 ? 1 : 0;
-    return os::Rect{r.left + half, r.top + half, r.right + 1 - half + even, r.bottom + 1 - half + even};
+    // An even pen lies one pixel further towards the right and bottom of its line.
+    return os::Rect{r.left + half - even, r.top + half - even, r.right + 1 - half + even, r.bottom + 1 - half + even};
 }
 
 // A patterned frame: the band between the shape and the shape one pixel smaller, filled with the

@@ -1,10 +1,10 @@
 // guilib/wndcreate: see wndcreate.h.
 //
-// Not here yet: borders (the border specification is accepted and not kept), the grow box given
-// out by the layout, floating children by their edges, minimum and maximum tracking sizes, and
-// the deferred layout of position changes.
+// Not here yet: the grow box given out by the layout, floating children by their edges and the
+// deferred layout of position changes.
 #include "guilib/wndcreate.h"
 
+#include <algorithm>
 #include <climits>
 #include <new>
 
@@ -57,6 +57,12 @@ GUIwindow childWithId(GUIwindow parent, std::uint32_t id)
     return 0;
 }
 
+bool stripComponent(const WNDwindowRecord* r)
+{
+    return r && r->componentId != WNDordinaryChild && r->componentId != eWNDcompCorner &&
+           r->componentId != eWNDcompClient;
+}
+
 os::Rect outerInParent(GUIwindow w)
 {
     os::Rect r;
@@ -80,12 +86,14 @@ std::int32_t WNDcomponentDefaultSize(std::uint32_t id)
 }
 
 GUIwindow WNDcreateChildWindow(GUIwindow parent, std::uint32_t style, std::uint32_t flags, WNDprocClass* proc,
-                               const qrect* r, const WNDborderStruct*)
+                               const qrect* r, const WNDborderStruct* border)
 {
     auto* rec = new (std::nothrow) WNDwindowRecord();
     if (!rec || !r)
         return delete rec, GUIwindow(0);
     rec->procClass = proc;
+    if (border)
+        rec->border = *border;
     rec->flags = flags & (0xFFFF0000u | eWNDfloatEdges);
     rec->componentId = flags & componentIdBits;
     os::CreateInfo ci;
@@ -245,15 +253,149 @@ void WNDlayoutComponents(GUIwindow win)
     }
 }
 
+bool WNDchangeComponentId(GUIwindow win, std::uint32_t id)
+{
+    WNDwindowRecord* r = WND_recordOf(win);
+    GUIwindow parent = os::winParent(win);
+    WNDwindowRecord* pr = WND_recordOf(parent);
+    if (!r || (id != WNDordinaryChild && !isComponentId(id)))
+        return false;
+    if (r->componentId == id)
+        return true;
+    if (id != WNDordinaryChild) {
+        if (!pr || childWithId(parent, id))
+            return false;
+        if (id == eWNDcompCorner && !childWithId(parent, eWNDcompHScrolled) && !childWithId(parent, eWNDcompVScrolled))
+            return false;
+    }
+    if (pr && r->componentId != WNDordinaryChild)
+        pr->flags &= ~r->componentId;
+    r->componentId = id;
+    r->flags &= ~std::uint32_t(eWNDwantsGrowBox);
+    if (pr && id != WNDordinaryChild)
+        pr->flags |= id;
+    WNDlayoutComponents(parent);
+    return true;
+}
+
+namespace {
+
+constexpr std::uint32_t msgGetMinMaxInfo = 36;
+constexpr std::uint32_t vScrollStyle = 0x00200000, hScrollStyle = 0x00100000;
+constexpr std::int32_t scrollAllowance = 16, plainMinimum = 4;
+constexpr std::uint32_t floatAxisMask = 3, rightFloats = 2, bottomFloats = 8;
+bool inMinMax = false;
+
+os::Point minimumOf(GUIwindow win, GUIwindow leaveOut)
+{
+    std::uint32_t style = std::uint32_t(WNDgetWindowLong(win, eWNDlongStyle));
+    os::Rect outer, client;
+    os::winRect(win, outer);
+    os::winClientRect(win, client);
+    std::int32_t w = (style & vScrollStyle ? scrollAllowance : 0) + plainMinimum + outer.width() - client.width();
+    std::int32_t h = (style & hScrollStyle ? scrollAllowance : 0) + plainMinimum + outer.height() - client.height();
+    std::int32_t widest = 0, tallest = 0, needW = 0, needH = 0;
+    for (GUIwindow c = os::winRelated(win, os::rel::child); c; c = os::winRelated(c, os::rel::next)) {
+        WNDwindowRecord* cr = WND_recordOf(c);
+        if (c == leaveOut || !cr || !os::winIsVisible(c))
+            continue;
+        WNDminMaxInfo mm{};
+        if ((cr->flags & eWNDreceives) && cr->procClass)
+            WNDgenericProc(c, msgGetMinMaxInfo, 0, reinterpret_cast<std::intptr_t>(&mm));
+        os::Rect at = outerInParent(c);
+        switch (cr->componentId) {
+        case WNDordinaryChild:
+            if ((cr->flags & floatAxisMask) == rightFloats)
+                needW = std::max(needW, at.left + mm.minTrack.x + client.width() - at.right);
+            if ((cr->flags & (floatAxisMask << 2)) == bottomFloats)
+                needH = std::max(needH, at.top + mm.minTrack.y + client.height() - at.bottom);
+            break;
+        case eWNDcompLeft: case eWNDcompRight: case eWNDcompVScrolled:
+            w += at.width();
+            tallest = std::max(tallest, mm.minTrack.y);
+            break;
+        case eWNDcompCorner: break;
+        case eWNDcompClient:
+            widest = std::max(widest, mm.minTrack.x);
+            tallest = std::max(tallest, mm.minTrack.y);
+            break;
+        default:
+            widest = std::max(widest, mm.minTrack.x);
+            h += at.height();
+            break;
+        }
+    }
+    return os::Point{std::max(w + widest, needW), std::max(h + tallest, needH)};
+}
+
+}  // namespace
+
+void WNDgetMinMaxInfo(GUIwindow win, WNDminMaxInfo* info)
+{
+    if (!info)
+        return;
+    bool nested = inMinMax;
+    inMinMax = true;
+    info->minTrack = minimumOf(win, 0);
+    GUIwindow parent = WNDgetParent(win);
+    if (!parent || nested) {
+        info->maxTrack = os::Point{WNDmaxTrackSize, WNDmaxTrackSize};
+    } else {
+        os::Rect pc;
+        os::winClientRect(parent, pc);
+        os::Point pm = minimumOf(parent, win);
+        info->maxTrack = os::Point{pc.width() - pm.x, pc.height() - pm.y};
+    }
+    inMinMax = nested;
+}
+
 bool WNDshowWindow(GUIwindow win, int command)
 {
     bool was = os::winShow(win, command);
-    WNDwindowRecord* r = WND_recordOf(win);
-    if (r && r->componentId != WNDordinaryChild && r->componentId != eWNDcompCorner &&
-        r->componentId != eWNDcompClient)
+    if (stripComponent(WND_recordOf(win)))
         WNDlayoutComponents(os::winParent(win));
     return was;
 }
+
+namespace {
+
+struct Fitted {
+    bool widthCounts = false, heightCounts = false;
+};
+
+// A component keeps its place along its edge and changes only its thickness.
+Fitted fitToStrip(const WNDwindowRecord* r, const os::Rect& now, std::int32_t& x, std::int32_t& y,
+                  std::int32_t& width, std::int32_t& height)
+{
+    Fitted f;
+    if (!r)
+        return f;
+    switch (r->componentId) {
+    case eWNDcompTop32: case eWNDcompTop: case eWNDcompTop2048: case eWNDcompHScrolled:
+        x = now.left, y = now.top, width = now.width(), f.heightCounts = true;
+        break;
+    case eWNDcompBottom128: case eWNDcompBottom:
+        x = now.left, width = now.width(), f.heightCounts = true;
+        if (height == now.height())
+            y = now.top;
+        break;
+    case eWNDcompLeft: case eWNDcompVScrolled:
+        x = now.left, y = now.top, height = now.height(), f.widthCounts = true;
+        break;
+    case eWNDcompRight:
+        y = now.top, height = now.height(), f.widthCounts = true;
+        if (width == now.width())
+            x = now.left;
+        break;
+    case eWNDcompCorner: case eWNDcompClient:
+        x = now.left, y = now.top, width = now.width(), height = now.height();
+        break;
+    default: break;
+    }
+    return f;
+}
+
+}  // namespace
 
 bool WNDmoveWindow(GUIwindow win, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
                    bool repaint)
@@ -263,38 +405,70 @@ bool WNDmoveWindow(GUIwindow win, std::int32_t x, std::int32_t y, std::int32_t w
     bool sized = width != now.width() || height != now.height();
     if (r && sized && ((r->flags & eWNDrepaintOnSize) || r->transparentChildren))
         os::winInvalidateRect(win, nullptr, true);
-    bool widthCounts = false, heightCounts = false;
-    if (r) {
-        // A component keeps its place along its edge and changes only its thickness.
-        switch (r->componentId) {
-        case eWNDcompTop32: case eWNDcompTop: case eWNDcompTop2048: case eWNDcompHScrolled:
-            x = now.left, y = now.top, width = now.width(), heightCounts = true;
-            break;
-        case eWNDcompBottom128: case eWNDcompBottom:
-            x = now.left, width = now.width(), heightCounts = true;
-            if (height == now.height())
-                y = now.top;
-            break;
-        case eWNDcompLeft: case eWNDcompVScrolled:
-            x = now.left, y = now.top, height = now.height(), widthCounts = true;
-            break;
-        case eWNDcompRight:
-            y = now.top, height = now.height(), widthCounts = true;
-            if (width == now.width())
-                x = now.left;
-            break;
-        case eWNDcompCorner: case eWNDcompClient:
-            x = now.left, y = now.top, width = now.width(), height = now.height();
-            break;
-        default: break;
-        }
-    }
+    Fitted f = fitToStrip(r, now, x, y, width, height);
     bool ok = os::winMove(win, x, y, width, height, repaint);
-    if ((widthCounts && width != now.width()) || (heightCounts && height != now.height()))
+    if ((f.widthCounts && width != now.width()) || (f.heightCounts && height != now.height()))
         WNDlayoutComponents(os::winParent(win));
     if (r && (width != now.width() || height != now.height()))
         WNDlayoutComponents(win);
     return ok;
+}
+
+bool WNDsetWindowPos(GUIwindow win, GUIwindow after, std::int32_t x, std::int32_t y, std::int32_t width,
+                     std::int32_t height, std::uint32_t flags)
+{
+    WNDwindowRecord* r = WND_recordOf(win);
+    os::Rect now = outerInParent(win);
+    bool sized = false;
+    if (!(flags & os::swp::noSize)) {
+        std::int32_t fx = flags & os::swp::noMove ? now.left : x, fy = flags & os::swp::noMove ? now.top : y;
+        Fitted f = fitToStrip(r, now, fx, fy, width, height);
+        if (!(flags & os::swp::noMove))
+            x = fx, y = fy;
+        sized = width != now.width() || height != now.height();
+        if (r && sized) {
+            // Carried out when the window has been placed (its position-changed message).
+            if ((f.widthCounts && width != now.width()) || (f.heightCounts && height != now.height())) {
+                r->layoutPending = true;
+                r->layoutParent = os::winParent(win);
+            }
+            r->floatPending = true;
+            r->floatDx = width - now.width();
+            r->floatDy = std::int16_t(height - now.height());
+        }
+    }
+    if (r && !sized && (flags & (os::swp::showWindow | os::swp::hideWindow)) && stripComponent(r)) {
+        r->layoutPending = true;
+        r->layoutParent = os::winParent(win);
+    }
+    bool ok = os::winSetPos(win, after, x, y, width, height, flags | os::swp::deferErase);
+    if (r && !(flags & os::swp::noSize) && !(flags & os::swp::noRedraw) &&
+        ((r->flags & eWNDrepaintOnSize) || r->transparentChildren))
+        os::winInvalidateRect(win, nullptr, true);
+    return ok;
+}
+
+bool WNDsetWindowPosEx(os::WinPos* pos)
+{
+    return pos && WNDsetWindowPos(pos->win, pos->after, pos->x, pos->y, pos->width, pos->height, pos->flags);
+}
+
+void WND_runPendingLayout(GUIwindow win)
+{
+    WNDwindowRecord* r = WND_recordOf(win);
+    if (!r)
+        return;
+    if (r->layoutPending) {
+        r->layoutPending = false;
+        WNDlayoutComponents(r->layoutParent);
+    }
+    if (r->floatPending) {
+        r->floatPending = false;
+        r->floatDx = r->floatDy = 0;
+        // Floating the children by their edges is not offered yet: the window's own components
+        // are laid out to its new size.
+        WNDlayoutComponents(win);
+    }
 }
 
 std::uint32_t WNDgetFloat(GUIwindow win)
@@ -322,6 +496,42 @@ GUIwindow WNDgetParent(GUIwindow win)
 }
 
 GUIwindow WNDgetWindow(GUIwindow win, int relation) { return os::winRelated(win, relation); }
+
+GUIwindow WNDsetParent(GUIwindow win, GUIwindow parent)
+{
+    WNDwindowRecord* r = WND_recordOf(win);
+    GUIwindow old = os::winParent(win);
+    std::uint32_t id = r ? r->componentId : WNDordinaryChild;
+    if (r && id != WNDordinaryChild) {
+        WNDchangeComponentId(win, WNDordinaryChild);  // frees the id and lays the old parent out
+    }
+    GUIwindow previous = os::winSetParent(win, parent);
+    if (r && (r->flags & eWNDtransparent)) {
+        if (WNDwindowRecord* o = WND_recordOf(old))
+            --o->transparentChildren;
+        if (WNDwindowRecord* n = WND_recordOf(parent))
+            ++n->transparentChildren;
+    }
+    if (r && id != WNDordinaryChild)
+        WNDchangeComponentId(win, id);
+    return previous;
+}
+
+bool WNDenumChildWindows(GUIwindow win, WNDenumProc callback, std::intptr_t value)
+{
+    if (!callback)
+        return false;
+    return os::winEnumChildren(win, [&](GUIwindow c) { return callback(c, value); }, true);
+}
+
+void WNDgetWindowOrg(os::Dc* dc, std::int32_t* x, std::int32_t* y)
+{
+    os::Point p = dc ? dc->windowOrigin() : os::Point{};
+    if (x)
+        *x = p.x;
+    if (y)
+        *y = p.y;
+}
 
 namespace {
 GUIwindow realWindow(GUIwindow w) { return w == WNDhostWindowValue ? WNDlayer().hostWindow : w; }

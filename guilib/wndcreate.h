@@ -9,6 +9,8 @@
 #include <cstdint>
 
 #include "guilib/wndproc.h"
+#include "os/dc.h"
+#include "os/window.h"
 
 namespace klpw {
 
@@ -50,15 +52,41 @@ GUIwindow childWithIdOf(GUIwindow parent, std::uint32_t id);
 // The default size of a component id (0 for none).
 std::int32_t WNDcomponentDefaultSize(std::uint32_t id);
 
+// Moves a child to another component id (16 makes it ordinary); false when the id is taken, or
+// for 0x4000 while neither scrolled strip exists.
+bool WNDchangeComponentId(GUIwindow win, std::uint32_t id);
+
+// The system's size-limits record; only the tracking sizes are written.
+using WNDminMaxInfo = os::MinMax;
+inline constexpr std::int32_t WNDmaxTrackSize = 15000;
+// The smallest and largest size the window can be dragged to, from its frame, scroll bars,
+// visible children and its parent.
+void WNDgetMinMaxInfo(GUIwindow win, WNDminMaxInfo* info);
+
 bool WNDshowWindow(GUIwindow win, int command);
 bool WNDmoveWindow(GUIwindow win, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
                    bool repaint);
+// Places the window as the system does, a component kept in its strip; a size change lays the
+// parent (for a strip whose thickness changed) and the window out again once it is placed.
+bool WNDsetWindowPos(GUIwindow win, GUIwindow after, std::int32_t x, std::int32_t y, std::int32_t width,
+                     std::int32_t height, std::uint32_t flags);
+bool WNDsetWindowPosEx(os::WinPos* pos);
+// The layout work a placement left for the window's position-changed message.
+void WND_runPendingLayout(GUIwindow win);
 std::uint32_t WNDgetFloat(GUIwindow win);
 void WNDsetFloat(GUIwindow win, std::uint32_t bits);
 void WNDsetTopLevelParent(GUIwindow win, GUIwindow parent);
 // The parent when it is one of the layer's windows.
 GUIwindow WNDgetParent(GUIwindow win);
 GUIwindow WNDgetWindow(GUIwindow win, int relation);
+// Re-parents a window, carrying its component id and its transparency count along; answers the
+// old parent.
+GUIwindow WNDsetParent(GUIwindow win, GUIwindow parent);
+// Calls back for every descendant until the callback answers false.
+using WNDenumProc = bool (*)(GUIwindow win, std::intptr_t value);
+bool WNDenumChildWindows(GUIwindow win, WNDenumProc callback, std::intptr_t value);
+// The window origin of a device context.
+void WNDgetWindowOrg(os::Dc* dc, std::int32_t* x, std::int32_t* y);
 // Value 1 stands for the host window.
 void WNDmapWindowPoint(GUIwindow from, GUIwindow to, qpoint* p);
 void WNDmapWindowRect(GUIwindow from, GUIwindow to, qrect* r);

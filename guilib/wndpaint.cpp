@@ -1,6 +1,6 @@
 // guilib/wndpaint: see wndpaint.h.
 //
-// Not here yet: borders and the grow box, painting a child into its parent's context, and skins.
+// Not here yet: skins.
 #include "guilib/wndpaint.h"
 
 #include "guilib/wndcreate.h"
@@ -13,7 +13,7 @@ namespace klpw {
 
 namespace {
 
-constexpr std::uint32_t msgSetRedraw = 11, msgHScroll = 276, msgVScroll = 277;
+constexpr std::uint32_t msgEraseBackground = 20, msgSetRedraw = 11, msgHScroll = 276, msgVScroll = 277;
 constexpr std::uint32_t hScrollStyle = 0x00100000, vScrollStyle = 0x00200000;
 
 bool painting = false;
@@ -68,10 +68,115 @@ int osBar(int bar) { return bar == 0 ? os::bar::horz : os::bar::vert; }
 
 }  // namespace
 
+namespace {
+
+WNDchildPaintRecord* currentChildPaint = nullptr;
+
+os::Rect exclusiveOf(const qrect& r) { return os::Rect{r.left, r.top, r.right + 1, r.bottom + 1}; }
+
+void restoreContext(WNDchildPaintRecord& rec)
+{
+    rec.dc->setViewportOrigin(rec.savedOrigin);
+    rec.dc->selectClip(rec.hadClip ? &rec.savedClip : nullptr);
+}
+
+// The part of the region r (drawing coordinates of dc) that the context may draw on, in device
+// coordinates.
+void selectDrawingClip(os::Dc* dc, os::Region r)
+{
+    os::Point o = dc->viewportOrigin();
+    r.offset(o.x, o.y);
+    dc->selectClip(&r);
+}
+
+}  // namespace
+
+WNDchildPaintRecord* WNDchildPaintBegin(WNDchildPaintRecord* record, std::uintptr_t word, os::Dc* dc,
+                                        GUIwindow child, const qrect* childRect, const qrect* clip)
+{
+    WNDwindowRecord* cr = WND_recordOf(child);
+    if (!dc || !cr || !childRect || !clip)
+        return nullptr;
+    // The child's outer rectangle: its rectangle widened by its frame.
+    os::Rect wr;
+    os::winRect(child, wr);
+    os::Rect client;
+    os::winClientRect(child, client);
+    os::Point c0 = os::winClientToScreen(child, os::Point{0, 0});
+    std::int32_t left = c0.x - wr.left, top = c0.y - wr.top;
+    std::int32_t right = wr.right - (c0.x + client.width()), bottom = wr.bottom - (c0.y + client.height());
+    os::Rect outer{childRect->left - left, childRect->top - top, childRect->right + 1 + right,
+                   childRect->bottom + 1 + bottom};
+    os::Rect clipBox = exclusiveOf(*clip);
+    if (os::intersect(outer, clipBox).empty())
+        return nullptr;
+    bool made = !record;
+    if (made) {
+        record = new WNDchildPaintRecord;
+        record->savedOrigin = dc->viewportOrigin();
+    }
+    record->words[0] = word;
+    record->dc = dc;
+    record->child = child;
+    record->childRect = *childRect;
+    record->clipRect = *clip;
+    record->hadClip = dc->getClip(record->savedClip);
+    os::Rect inner = exclusiveOf(*childRect);
+    os::Region frame(outer);
+    frame.subtract(os::Region(inner));
+    frame.intersect(clipBox);
+    if (!frame.empty()) {
+        dc->setViewportOrigin(record->savedOrigin);
+        selectDrawingClip(dc, frame);
+        WNDpaintNonClient(child, record);
+    }
+    os::Rect part = os::intersect(inner, clipBox);
+    if (part.empty()) {
+        restoreContext(*record);
+        if (made)
+            delete record;
+        return nullptr;
+    }
+    dc->setViewportOrigin(os::Point{record->savedOrigin.x + childRect->left, record->savedOrigin.y + childRect->top});
+    record->clip = os::Region(part);
+    record->clip.offset(-childRect->left, -childRect->top);
+    cr->childPaint = record;
+    currentChildPaint = record;
+    GDI_setChildPaint(&record->clip);
+    return record;
+}
+
+void WNDchildPaintEnd(WNDchildPaintRecord* record)
+{
+    if (!record)
+        return;
+    if (record->dc)
+        restoreContext(*record);
+    if (WNDwindowRecord* cr = WND_recordOf(record->child); cr && cr->childPaint == record)
+        cr->childPaint = nullptr;
+    if (currentChildPaint == record) {
+        currentChildPaint = nullptr;
+        GDI_setChildPaint(nullptr);
+    }
+    delete record;
+}
+
 WNDprocClass* WNDbeginPaint(GUIwindow win, WNDpaintStruct* ps)
 {
     if (!ps)
         return WNDgetProcInst(win);
+    if (WNDwindowRecord* r = WND_recordOf(win); r && r->childPaint) {
+        WNDchildPaintRecord& rec = *r->childPaint;
+        os::Rect box = rec.clip.box();
+        ps->dc = rec.dc;
+        ps->erase = true;
+        ps->rect = qrect{box.left, box.top, box.right, box.bottom};
+        ps->restore = ps->incUpdate = false;
+        selectDrawingClip(rec.dc, rec.clip);
+        if (!(r->flags & eWNDtransparent))
+            WNDgenericProc(win, msgEraseBackground, reinterpret_cast<std::uintptr_t>(rec.dc), 0);
+        return r->procClass;
+    }
     os::PaintInfo info;
     ps->dc = os::paintBegin(win, info);
     ps->erase = info.erase;
@@ -85,6 +190,9 @@ void WNDendPaint(GUIwindow win, WNDpaintStruct* ps)
 {
     if (!ps)
         return;
+    if (WNDwindowRecord* r = WND_recordOf(win); r && r->childPaint)
+        return;
+    WND_drawClientGrowBox(win, ps->dc);
     os::PaintInfo info;
     info.dc = ps->dc;
     info.erase = ps->erase;
@@ -102,6 +210,10 @@ os::Dc* WNDstartDraw(GUIwindow win)
 
 void WNDendDraw(GUIwindow win, os::Dc* dc)
 {
+    if (!dc)
+        return;
+    if (win != WNDhostWindowValue)
+        WND_drawClientGrowBox(win, dc);
     if (dc)
         os::winReleaseDc(win == WNDhostWindowValue ? WNDlayer().hostWindow : win, dc);
 }

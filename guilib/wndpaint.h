@@ -28,6 +28,24 @@ enum eWNDredraw : std::uint32_t {
     eWNDredrawFrameNow = 0x20,   // the frame, now, without invalidating
 };
 
+// Painting a child into its parent's device context: the child's client area is drawn through
+// the parent's context, moved to the child's origin and clipped to what is to be painted.
+struct WNDchildPaintRecord {
+    std::uintptr_t words[2] = {};  // the caller's
+    os::Dc* dc = nullptr;
+    GUIwindow child = 0;
+    os::Point savedOrigin;
+    os::Region clip;  // what to paint, in the child's coordinates
+    qrect childRect, clipRect;  // in the parent's drawing coordinates
+    os::Region savedClip;  // the context's own clip, given back at the end
+    bool hadClip = false;
+};
+
+// Null when nothing of the child meets the clip (a record given in is then left as it was).
+WNDchildPaintRecord* WNDchildPaintBegin(WNDchildPaintRecord* record, std::uintptr_t word, os::Dc* dc,
+                                        GUIwindow child, const qrect* childRect, const qrect* clip);
+void WNDchildPaintEnd(WNDchildPaintRecord* record);
+
 WNDprocClass* WNDbeginPaint(GUIwindow win, WNDpaintStruct* ps);
 void WNDendPaint(GUIwindow win, WNDpaintStruct* ps);
 os::Dc* WNDstartDraw(GUIwindow win);

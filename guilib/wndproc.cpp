@@ -1,14 +1,14 @@
 // guilib/wndproc: see wndproc.h.
 //
-// Not here yet: the border inset of WM_NCCALCSIZE and the non-client painting (borders), the
-// transparent repaint of siblings, the pending layout work of WM_WINDOWPOSCHANGED and sizing-border
-// drags; those messages take the system's default handling.
+// Not here yet: the transparent repaint of siblings and sizing-border drags.
 #include "guilib/wndproc.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "guilib/charconv.h"
+#include "guilib/wndcreate.h"
 #include "os/caret.h"
 #include "os/drop.h"
 #include "os/display.h"
@@ -186,10 +186,28 @@ void WND_attachRecord(GUIwindow win, WNDwindowRecord* record)
 
 void WND_setCreatingRecord(WNDwindowRecord* record) { creating = record; }
 
+namespace {
+
+// The proposed client rectangle loses the border, unless the border takes no non-client room.
+std::intptr_t nonClientSize(WNDwindowRecord* r, GUIwindow win, std::uintptr_t wp, std::intptr_t lp)
+{
+    if (r && lp && !r->noNonClientBorder && r->border.kind) {
+        os::Rect* sys = wp ? &reinterpret_cast<os::NcCalc*>(lp)->rect[0] : reinterpret_cast<os::Rect*>(lp);
+        qrect q{sys->left, sys->top, sys->right, sys->bottom};
+        WNDdrawBorderStyle(win, &q, &r->border, false, r->procClass);
+        *sys = os::Rect{q.left, q.top, std::max(q.right, q.left), std::max(q.bottom, q.top)};
+    }
+    return byDefault(win, msgNcCalcSize, wp, lp);
+}
+
+}  // namespace
+
 std::intptr_t WNDgenericProc(GUIwindow win, std::uint32_t m, std::uintptr_t wp, std::intptr_t lp)
 {
     WNDwindowRecord* r = WND_recordOf(win);
-    if (m == msgNcCalcSize || !r || !r->procClass)
+    if (m == msgNcCalcSize)
+        return nonClientSize(r, win, wp, lp);
+    if (!r || !r->procClass)
         return byDefault(win, m, wp, lp);
     if (m >= msgFirstPrivate)
         return toObject(*r, win, m, wp, lp);
@@ -236,11 +254,18 @@ std::intptr_t WNDgenericProc(GUIwindow win, std::uint32_t m, std::uintptr_t wp, 
         if (r->flags & eWNDreceives)
             toObject(*r, win, m, wp, lp);
         return 0;
+    case msgPosChanged:
+        WND_runPendingLayout(win);
+        return routed(*r, win, m, wp, lp);
     case msgNcHitTest: {
         std::intptr_t hit = byDefault(win, m, wp, lp);
         return hit == os::hit::nowhere || hit == os::hit::bottomRight ? os::hit::border : hit;
     }
-    case msgNcPaint:
+    case msgNcPaint: {
+        std::intptr_t answer = byDefault(win, m, wp, lp);
+        WNDpaintNonClient(win);
+        return answer;
+    }
     case msgNcMouseMove:
     case msgNcLButtonDown:
     case msgNcLButtonDblClk: return byDefault(win, m, wp, lp);

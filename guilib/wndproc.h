@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "guilib/borders.h"
 #include "guilib/library.h"
 #include "guilib/regions.h"
 
@@ -54,6 +55,14 @@ struct WNDwindowRecord {
     std::uint8_t skinAlignment = 0;
     std::int16_t transparentChildren = 0;
     bool noNonClientBorder = false;
+    bool nonClientHeld = false;  // while a border changes without repainting
+    WNDborderStruct border;
+    // Layout work left for the position-changed message.
+    bool layoutPending = false, floatPending = false;
+    std::int32_t floatDx = 0;
+    std::int16_t floatDy = 0;
+    GUIwindow layoutParent = 0;
+    struct WNDchildPaintRecord* childPaint = nullptr;  // while painted into its parent's context
 };
 
 // Private messages the layer sends to procedure objects.

@@ -193,6 +193,10 @@ TEST_F(Canvas, FramesLinesAndTheOptionClickMode)
         {1, {0, 5}, {1, 5}},
         {3, {9, 9}, {10, 10}},  // drawn inside the rectangle: the system's 1, 1, 9, 9
         {3, {2, 5}, {3, 5}},
+        {2, {0, 5}, {2, 5}},  // an even pen starts at the edge too
+        {2, {8, 5}, {7, 5}},
+        {4, {0, 0}, {4, 5}},
+        {4, {9, 9}, {5, 5}},
     };
     qrect r{0, 0, 9, 9};
     for (const Case& c : frames) {

@@ -221,3 +221,143 @@ TEST_F(Layout, ScrollRangesAndPositions)
     WNDscrollWindow(client, 5, 0);
     WNDdestroyWindow(client);  // before its object goes
 }
+
+TEST_F(Layout, ChangingComponentIdsAndParents)
+{
+    GUIwindow top = add(eWNDcompTop, 20);
+    qrect r1{5, 5, 24, 24};
+    GUIwindow child = WNDcreateWindow(parent, os::ws::child | os::ws::visible, eWNDwantsGrowBox, &proc, &r1, nullptr);
+    struct Case {
+        std::uint32_t id;
+        bool ok;
+    };
+    const Case cases[] = {
+        {eWNDcompTop, false},        // taken by another child
+        {eWNDcompCorner, false},     // neither scrolled strip exists
+        {7, false},                  // no component id
+        {eWNDcompLeft, true},
+        {WNDordinaryChild, true},
+        {eWNDcompBottom, true},
+    };
+    for (const Case& c : cases) {
+        std::uint32_t before = std::uint32_t(WNDgetWindowLong(child, eWNDlongComponent));
+        EXPECT_EQ(WNDchangeComponentId(child, c.id), c.ok) << c.id;
+        EXPECT_EQ(std::uint32_t(WNDgetWindowLong(child, eWNDlongComponent)), c.ok ? c.id : before) << c.id;
+    }
+    EXPECT_EQ(WNDgetWindowLong(child, eWNDlongFlags) & eWNDwantsGrowBox, 0);
+    // The parent's occupied ids are among its layer flags.
+    std::uint32_t flags = WND_recordOf(parent)->flags;
+    EXPECT_TRUE(flags & eWNDcompBottom);
+    EXPECT_FALSE(flags & eWNDcompLeft) << "the id left behind is freed";
+    EXPECT_EQ(placeOf(child).bottom, 100) << "the parent is laid out again";
+    // The corner needs a scrolled strip.
+    add(eWNDcompHScrolled, 10);
+    EXPECT_TRUE(WNDchangeComponentId(top, eWNDcompCorner));
+
+    // A component moved to another parent keeps its id there, and its id is free in the old one.
+    qrect r2{0, 0, 99, 99};
+    GUIwindow other = WNDcreateWindow(host, os::ws::child | os::ws::visible, 0, &proc, &r2, nullptr);
+    EXPECT_EQ(WNDsetParent(child, other), parent);
+    EXPECT_EQ(std::uint32_t(WNDgetWindowLong(child, eWNDlongComponent)), std::uint32_t(eWNDcompBottom));
+    EXPECT_FALSE(WND_recordOf(parent)->flags & eWNDcompBottom);
+    EXPECT_TRUE(WND_recordOf(other)->flags & eWNDcompBottom);
+    // A transparent window's count goes with it.
+    qrect r3{0, 0, 9, 9};
+    GUIwindow clear = WNDcreateWindow(parent, os::ws::child | os::ws::visible, eWNDtransparent, &proc, &r3, nullptr);
+    ASSERT_EQ(WND_recordOf(parent)->transparentChildren, 1);
+    WNDsetParent(clear, other);
+    EXPECT_EQ(WND_recordOf(parent)->transparentChildren, 0);
+    EXPECT_EQ(WND_recordOf(other)->transparentChildren, 1);
+}
+
+TEST_F(Layout, EnumeratingChildrenAndTheWindowOrigin)
+{
+    GUIwindow a = add(eWNDcompTop, 20);
+    qrect r{0, 0, 9, 9};
+    WNDcreateWindow(a, os::ws::child | os::ws::visible, 0, &proc, &r, nullptr);
+    add(eWNDcompLeft, 20);
+    struct Count {
+        static bool all(GUIwindow, std::intptr_t v) { return ++*reinterpret_cast<int*>(v), true; }
+        static bool first(GUIwindow, std::intptr_t v) { return ++*reinterpret_cast<int*>(v), false; }
+    };
+    int n = 0;
+    WNDenumChildWindows(parent, &Count::all, reinterpret_cast<std::intptr_t>(&n));
+    EXPECT_EQ(n, 3) << "grandchildren too";
+    n = 0;
+    WNDenumChildWindows(parent, &Count::first, reinterpret_cast<std::intptr_t>(&n));
+    EXPECT_EQ(n, 1) << "stops when the callback says so";
+
+    auto dc = os::Dc::memory();
+    dc->setWindowOrigin(os::Point{7, -3});
+    std::int32_t x = 0, y = 0;
+    WNDgetWindowOrg(dc.get(), &x, &y);
+    EXPECT_EQ(x, 7);
+    EXPECT_EQ(y, -3);
+}
+
+TEST_F(Layout, TrackingSizesFromFrameBarsChildrenAndParent)
+{
+    // The parent (200 x 100, no frame): 4 by 4, with its left strip's width.
+    WNDminMaxInfo mm{};
+    WNDgetMinMaxInfo(parent, &mm);
+    EXPECT_EQ(mm.minTrack.x, 4);
+    EXPECT_EQ(mm.minTrack.y, 4);
+    EXPECT_EQ(mm.maxTrack.x, WNDmaxTrackSize) << "no layer parent";
+    add(eWNDcompLeft, 30);
+    add(eWNDcompTop, 12);
+    WNDgetMinMaxInfo(parent, &mm);
+    EXPECT_EQ(mm.minTrack.x, 4 + 30);
+    EXPECT_EQ(mm.minTrack.y, 4 + 12);
+
+    // A child with a vertical bar and a two-pixel border: the bar's allowance and the frame.
+    WNDborderStruct sunken;
+    sunken.kind = 2;
+    qrect r{100, 50, 149, 89};
+    GUIwindow child = WNDcreateWindow(parent, os::ws::child | os::ws::visible | os::ws::vScroll, 0, &proc, &r, &sunken);
+    WNDgetMinMaxInfo(child, &mm);
+    os::Rect outer, client;
+    os::winRect(child, outer);
+    os::winClientRect(child, client);
+    EXPECT_EQ(mm.minTrack.x, 20 + outer.width() - client.width());
+    EXPECT_EQ(mm.minTrack.y, 4 + 4);
+    // Its largest size: the parent's client area less what the parent needs without it.
+    EXPECT_EQ(mm.maxTrack.x, 200 - (4 + 30));
+    EXPECT_EQ(mm.maxTrack.y, 100 - (4 + 12));
+}
+
+TEST_F(Layout, PlacingLeavesTheLayoutForThePositionChange)
+{
+    GUIwindow top = add(eWNDcompTop, 30), left = add(eWNDcompLeft, 20), client = add(eWNDcompClient, 0);
+    ASSERT_EQ(placeOf(client), (os::Rect{20, 30, 200, 100}));
+    struct Case {
+        GUIwindow win;
+        os::Rect asked;  // x, y, right, bottom
+        std::uint32_t flags;
+        os::Rect placed, clientAfter;
+    };
+    const Case cases[] = {
+        // A strip keeps its place and width and changes only its height; the rest follows.
+        {top, {50, 50, 60, 90}, os::swp::noZOrder, {0, 0, 200, 40}, {20, 40, 200, 100}},
+        // Without a size nothing is fitted and nothing laid out.
+        {left, {5, 5, 0, 0}, os::swp::noZOrder | os::swp::noSize, {5, 5, 25, 65}, {20, 40, 200, 100}},
+        // A strip hidden with the placement gives its room back.
+        {left, {0, 0, 0, 0}, os::swp::noZOrder | os::swp::noSize | os::swp::noMove | os::swp::hideWindow,
+         {5, 5, 25, 65}, {0, 40, 200, 100}},
+        // The client area keeps the whole of its rectangle.
+        {client, {1, 1, 11, 11}, os::swp::noZOrder, {0, 40, 200, 100}, {0, 40, 200, 100}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(WNDsetWindowPos(c.win, 0, c.asked.left, c.asked.top, c.asked.width(), c.asked.height(), c.flags));
+        EXPECT_EQ(placeOf(c.win), c.placed) << c.flags;
+        EXPECT_EQ(placeOf(client), c.clientAfter) << c.flags;
+    }
+    // The system's position record does the same.
+    os::WinPos pos;
+    pos.win = top;
+    pos.x = 9, pos.y = 9, pos.width = 1, pos.height = 25;
+    pos.flags = os::swp::noZOrder;
+    EXPECT_TRUE(WNDsetWindowPosEx(&pos));
+    EXPECT_EQ(placeOf(top), (os::Rect{0, 0, 200, 25}));
+    EXPECT_EQ(placeOf(client).top, 25);
+    EXPECT_FALSE(WNDsetWindowPosEx(nullptr));
+}
