@@ -6,6 +6,8 @@
 //   lookup       10,000 SELECTs of one row by K;
 //   range_order  the 20,000 rows of a K range, in K order;
 //   join         t1's rows with K below 20,000 joined to t2 through t2's index on C;
+//   join_all     every row of t1 joined to t2 the same way, no constant filtering t1: the outer
+//                level has no condition of its own, and each of its rows still costs one seek;
 //   group        COUNT, SUM and AVG of N by G;
 //   join7        seven tables j1..j7 of ten rows (a primary key K, a link V to another row's K
 //                and a group G of 0..9), each filtered by a condition written constant first
@@ -13,7 +15,7 @@
 //                where the statement's own work (parsing, planning, opening) is most of it;
 //   update       one UPDATE of the 10,000 rows with K below 10,000 (its own synced commit);
 //   delete       one DELETE of the 10,000 rows with K from 90,000.
-// Range, join, group and update are each the median of five runs of their statement (join7 of 51,
+// Range, join, join_all, group and update are each the median of five runs of their statement (join7 of 51,
 // each a tenth of a millisecond), and the figures that commit to disk (update, delete) run on the
 // two sides in turn: a synced commit waits on a disk that other work shares (one such wait alone
 // moved a single update's ratio between 0.7 and 3), and a read of a few milliseconds moves with
@@ -51,6 +53,7 @@ constexpr int rows1 = 100000, rows2 = 1000, lookups = 10000, runs = 5, chained =
 
 // The tables of join7 and its statement: the links of the outer tables written both ways round.
 std::string chainedTable(int t) { return "j" + std::to_string(t); }
+const char* const joinAllSql = "SELECT t2.c, t1.k FROM t1, t2 WHERE t2.c = t1.g";
 const char* const join7Sql =
     "SELECT j1.k, j7.k FROM j1, j2, j3, j4, j5, j6, j7 WHERE 3 = j1.g AND j2.k = j1.v AND 8 > j2.g AND j2.v = j3.k "
     "AND 1 <> j3.g AND j4.k = j3.v AND 7 >= j4.g AND j4.v = j5.k AND 2 < j5.g AND j6.k = j5.v AND 9 > j6.g "
@@ -94,7 +97,7 @@ std::string textOf(int i)
 }
 
 struct figures {
-    double insert = 0, lookup = 0, range = 0, join = 0, group = 0, join7 = 0, update = 0, remove = 0;
+    double insert = 0, lookup = 0, range = 0, join = 0, joinAll = 0, group = 0, join7 = 0, update = 0, remove = 0;
     long check = 0;
 };
 
@@ -254,6 +257,7 @@ bool zarvoReads(const std::string& folder, figures& f)
     const char* join = "SELECT t2.c, t1.k FROM t1, t2 WHERE t1.k < 20000 AND t2.c = t1.g";
     f.range = medianOf(runs, [&] { zarvoOnce(range, f.check); });
     f.join = medianOf(runs, [&] { zarvoJoin(join, f.check); });
+    f.joinAll = medianOf(runs, [&] { zarvoJoin(joinAllSql, f.check); });
     f.group = medianOf(runs, [&] { zarvoGroup("SELECT g, COUNT(*), SUM(n), AVG(n) FROM t1 GROUP BY g", f.check); });
     f.join7 = medianOf(joinRuns, [&] { zarvoJoin7(join7Sql, f.check); });
     return true;
@@ -381,6 +385,7 @@ sqlite3* sqliteReads(const std::string& folder, figures& f)
     };
     f.range = medianOnce(sqliteRange, "SELECT k, s FROM t1 WHERE k >= 40000 AND k < 60000 ORDER BY k", f.check);
     f.join = medianOnce(sqliteJoin, "SELECT t2.c, t1.k FROM t1, t2 WHERE t1.k < 20000 AND t2.c = t1.g", f.check);
+    f.joinAll = medianOnce(sqliteJoin, joinAllSql, f.check);
     f.group = medianOnce(sqliteGroup, "SELECT g, COUNT(*), SUM(n), AVG(n) FROM t1 GROUP BY g", f.check);
     f.join7 = medianOf(joinRuns, [&] { sqliteJoin7(db, join7Sql, f.check); });
     return db;
@@ -460,6 +465,7 @@ int main()
                          {"lookup 10000 rows by key", "lookup", z.lookup, s.lookup},
                          {"range of 20000 keys in key order", "range_order", z.range, s.range},
                          {"join 20000 rows to t2 through its index", "join", z.join, s.join},
+                         {"join all 100000 rows to t2, no filter", "join_all", z.joinAll, s.joinAll},
                          {"COUNT, SUM, AVG by 1000 groups", "group", z.group, s.group},
                          {"seven tables chained, constants first", "join7", z.join7, s.join7},
                          {"update 10000 rows, one statement", "update", z.update, s.update},

@@ -562,8 +562,14 @@ int dmjoinfilestep::next(dmjoincursor& q)
             continue;
         if (r != 0 && r != DMfound)
             break;
-        if (!q.hasSearch || !hasConditions)
+        if (!q.hasSearch || !hasConditions) {
+            // A level with no condition of its own still computes the values the levels inside
+            // it compare with: their walks seek those values instead of reading every entry.
+            if (q.hasSearch && hasComputedConditions)
+                if (int e = q.precomputeLevel(position_))
+                    return e;
             return 0;
+        }
         if (byKey) {
             DMindexEntry* e = walkedEntry(q, b);
             if (e && e->index && e->valid && keyVerdict(q, e->index->key, e->key) != DMSRCHfalse) {

@@ -57,9 +57,10 @@ TEST_F(EngineJoin, InnerValuesMetAgainAgreeWithSqlite)
         bool remembers;  // the inner seeks land on remembered entries
     } cases[] = {
         {"SELECT o.k, d.name FROM o, d WHERE o.k < 350 AND d.c = o.g ORDER BY o.k", true, true},
-        // Streamed rows (no sort) and a sort the outer walk does not give seek each time.
-        {"SELECT d.c, o.k FROM o, d WHERE d.c = o.g", false, false},
-        {"SELECT o.k, d.c FROM o, d WHERE d.c = o.g ORDER BY o.k", true, false},
+        // Streamed rows (no sort) and a sort the outer walk does not give, the outer level filtered
+        // by nothing of its own: it still computes the value each inner seek takes.
+        {"SELECT d.c, o.k FROM o, d WHERE d.c = o.g", false, true},
+        {"SELECT o.k, d.c FROM o, d WHERE d.c = o.g ORDER BY o.k", true, true},
         // Another bound of the inner level, constant and from the outer row.
         {"SELECT o.k, d.c FROM o, d WHERE o.k < 390 AND d.c = o.g AND d.c > 10 ORDER BY o.k", true, true},
         {"SELECT o.k, d.c FROM o, d WHERE o.k < 390 AND d.c = o.g AND d.c < o.n ORDER BY o.k", true, true},
