@@ -31,35 +31,11 @@ constexpr int32_t barHeight = 20, listRoom = 12;
 // that has none yet).
 constexpr int commandInsertLine = 12;
 
-std::vector<menueditor*>& editors()
-{
-    static std::vector<menueditor*> open;
-    return open;
-}
-
-const FLDCREATE* editorRecord()
-{
-    static FLDCREATE record = [] {
-        FLDCREATE r;
-        r.kind = FLDkindWindow;
-        return r;
-    }();
-    return &record;
-}
-
 }  // namespace
 
-menueditor::menueditor(const CLASSREF& edited) : fldDialogWindow(editorRecord()), cls(edited)
-{
-    editors().push_back(this);
-}
+menueditor::menueditor(const CLASSREF& edited) : classEditorWindow(edited, MNUEDcontextMenu) {}
 
-menueditor::~menueditor()
-{
-    auto& open = editors();
-    open.erase(std::remove(open.begin(), open.end(), this), open.end());
-    PRPdetach(this);
-}
+menueditor::~menueditor() = default;
 
 fldmenueditlist* menueditor::list() const { return bar_ ? bar_->lineList() : nullptr; }
 
@@ -199,68 +175,15 @@ bool menueditor::command(int number)
 
 intptr_t menueditor::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag)
 {
-    if (message == FLDmCommand && win == FLDgetHwnd(this)) {
-        command(int(wp));
-        return 1;
-    }
     if (message == MNUEDmCurrentLine) {
         if (PRPgetInspected() == this)
             inspect();
         return 1;
     }
-    if (message == FLDmContextMenu && lp) {
-        qmenuref ref;
-        MENUloadBuiltin(ref, MNUEDcontextMenu, MNUEDcontextMenu);
-        prepareContextMenu(ref);
-        // Opened by the mouse, the menu comes where the button went down; from the keyboard, at
-        // the window's top left corner.
-        qpoint at = FLDglobals().lastMouse;
-        if (reinterpret_cast<const FLDcontextRequest*>(lp)->point.x == -1) {
-            at = qpoint{0, 0};
-            WNDmapWindowPoint(win, 0, &at);
-        }
-        const int32_t chosen = MENUtrackCommand(ref, at.x, at.y, 0);  // a screen point
-        MENUrelease(ref);
-        if (chosen)
-            command(int(chosen));
-        return 1;
-    }
-    return fldDialogWindow::eventProc(win, message, wp, lp, flag);
+    return classEditorWindow::eventProc(win, message, wp, lp, flag);
 }
 
-void menueditor::handleChildEvent(fldbasic* child, fldevent& event, qevent*& result)
-{
-    switch (event.code) {
-    case FLDevWindowActivate:
-        // The inspector follows the editor that becomes active.
-        if (PRPcurrent() && PRPgetInspected() != this)
-            inspect();
-        break;
-    case FLDevClose:
-    case FLDevCancel:
-        close();
-        result = &EVTemptyEvent;
-        return;
-    default: break;
-    }
-    fldDialogWindow::handleChildEvent(child, event, result);
-}
-
-void menueditor::close()
-{
-    PRPdetach(this);
-    if (windowObject && XWNDisObject(windowObject))
-        FLDcloseWindow(this, false, 3);
-}
-
-menueditor* MNUfindEditor(const CLASSREF& cls)
-{
-    for (menueditor* e : editors())
-        if (e->cls.library == cls.library && e->cls.number == cls.number)
-            return e;
-    return nullptr;
-}
-
+menueditor* MNUfindEditor(const CLASSREF& cls) { return menueditor::openEditorOf<menueditor>(cls); }
 int MNUopenEditor(const CLASSREF& cls, int32_t lineRef)
 {
     if (!CLASSREF::exists(cls) || CLASSREF::isReadOnly(cls))

@@ -7,8 +7,7 @@
 
 #include <cstdint>
 
-#include "library/classref.h"
-#include "windows/dialogfields.h"
+#include "ide/menueditors/classeditorwindow.h"
 
 class fldmenueditbar;
 class fldmenueditlist;
@@ -31,12 +30,11 @@ inline constexpr int32_t MNUEDminTrack = 200;
 // The texts: a revert is confirmed first.
 inline constexpr int MNUEDtextRevert = 4002, MNUEDtextNotEditable = 1551;
 
-class menueditor : public fldDialogWindow {
+class menueditor : public classEditorWindow {
 public:
     explicit menueditor(const CLASSREF& edited);
     ~menueditor() override;
 
-    CLASSREF cls;
     // The editor option, toggled by its command and kept in the settings.
     bool option = false;
 
@@ -44,22 +42,18 @@ public:
     fldmenueditlist* list() const;
     // The bar and its one title over the class; the window placed and titled.
     void build();
-    // Runs a command of the window: false when it did nothing (the system beeped).
-    bool command(int number);
+    bool command(int number) override;
     // Shows the class afresh (its record changed under the editor): its title and lines.
     void reload();
     // Selects the line with a line id (1000 up) or number; false when the class has none such.
     bool selectLine(int32_t lineRef);
     // The property inspector shows the current line, or the menu with none current.
-    void inspect();
-    // The context menu's lines enabled and checked as the editor stands (tests read it too).
-    void prepareContextMenu(struct qmenuref& ref);
+    void inspect() override;
+    void prepareContextMenu(qmenuref& ref) override;
 
     intptr_t eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override;
-    void handleChildEvent(fldbasic* child, fldevent& event, qevent*& result) override;
 
 private:
-    void close();
     fldmenueditbar* bar_ = nullptr;
 };
 

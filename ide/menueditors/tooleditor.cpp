@@ -39,22 +39,6 @@ constexpr int16_t anyMethod = -1;
 // The function keys are the virtual key codes 1 to 16.
 constexpr uint8_t keyF8 = 8;
 
-std::vector<tooleditor*>& editors()
-{
-    static std::vector<tooleditor*> open;
-    return open;
-}
-
-const FLDCREATE* editorRecord()
-{
-    static FLDCREATE record = [] {
-        FLDCREATE r;
-        r.kind = FLDkindWindow;
-        return r;
-    }();
-    return &record;
-}
-
 // The controls of the design toolbar one by one, group members included, in line order.
 std::vector<toolobject*> controlsOf(toolwindow* t) { return t ? t->allControls() : std::vector<toolobject*>{}; }
 
@@ -160,17 +144,9 @@ bool tooleditdock::keyEvent(os::Win win, uint32_t message, const qkey& key, bool
 
 // ---- the editor
 
-tooleditor::tooleditor(const CLASSREF& edited) : fldDialogWindow(editorRecord()), cls(edited)
-{
-    editors().push_back(this);
-}
+tooleditor::tooleditor(const CLASSREF& edited) : classEditorWindow(edited, TOOLEDcontextMenu) {}
 
-tooleditor::~tooleditor()
-{
-    auto& open = editors();
-    open.erase(std::remove(open.begin(), open.end(), this), open.end());
-    PRPdetach(this);
-}
+tooleditor::~tooleditor() = default;
 
 toolwindow* tooleditor::design() const
 {
@@ -407,63 +383,7 @@ bool tooleditor::command(int number)
     }
 }
 
-intptr_t tooleditor::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag)
-{
-    if (message == FLDmCommand && win == FLDgetHwnd(this)) {
-        command(int(wp));
-        return 1;
-    }
-    if (message == FLDmContextMenu && lp) {
-        qmenuref ref;
-        MENUloadBuiltin(ref, TOOLEDcontextMenu, TOOLEDcontextMenu);
-        prepareContextMenu(ref);
-        // Opened by the mouse, the menu comes where the button went down; from the keyboard, at
-        // the window's top left corner.
-        qpoint at = FLDglobals().lastMouse;
-        if (reinterpret_cast<const FLDcontextRequest*>(lp)->point.x == -1) {
-            at = qpoint{0, 0};
-            WNDmapWindowPoint(win, 0, &at);
-        }
-        const int32_t chosen = MENUtrackCommand(ref, at.x, at.y, 0);  // a screen point
-        MENUrelease(ref);
-        if (chosen)
-            command(int(chosen));
-        return 1;
-    }
-    return fldDialogWindow::eventProc(win, message, wp, lp, flag);
-}
-
-void tooleditor::handleChildEvent(fldbasic* child, fldevent& event, qevent*& result)
-{
-    switch (event.code) {
-    case FLDevWindowActivate:
-        if (PRPcurrent() && PRPgetInspected() != this)
-            inspect();
-        break;
-    case FLDevClose:
-    case FLDevCancel:
-        close();
-        result = &EVTemptyEvent;
-        return;
-    default: break;
-    }
-    fldDialogWindow::handleChildEvent(child, event, result);
-}
-
-void tooleditor::close()
-{
-    PRPdetach(this);
-    if (windowObject && XWNDisObject(windowObject))
-        FLDcloseWindow(this, false, 3);
-}
-
-tooleditor* TOOLEDfind(const CLASSREF& cls)
-{
-    for (tooleditor* e : editors())
-        if (e->cls.library == cls.library && e->cls.number == cls.number)
-            return e;
-    return nullptr;
-}
+tooleditor* TOOLEDfind(const CLASSREF& cls) { return tooleditor::openEditorOf<tooleditor>(cls); }
 
 int TOOLEDopen(const CLASSREF& cls, int32_t controlId)
 {

@@ -10,9 +10,8 @@
 
 #include <cstdint>
 
-#include "library/classref.h"
+#include "ide/menueditors/classeditorwindow.h"
 #include "menus/toolbarfield.h"
-#include "windows/dialogfields.h"
 
 class tooleditor;
 class toolwindow;
@@ -47,12 +46,11 @@ private:
     bool down_ = false, dragging_ = false;
 };
 
-class tooleditor : public fldDialogWindow {
+class tooleditor : public classEditorWindow {
 public:
     explicit tooleditor(const CLASSREF& edited);
     ~tooleditor() override;
 
-    CLASSREF cls;
     // The full id of the selected control, 0 for none.
     int32_t selected = 0;
     // Set when the class may be looked at but not changed: controls are not moved or deleted.
@@ -80,15 +78,11 @@ public:
     // of the first control whose right edge lies beyond it, or the count + 1.
     int dropPosition(qpoint point);
     bool openSelectedMethods();
-    bool command(int number);
-    void prepareContextMenu(struct qmenuref& ref);
-    void inspect();
-
-    intptr_t eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override;
-    void handleChildEvent(fldbasic* child, fldevent& event, qevent*& result) override;
+    bool command(int number) override;
+    void prepareContextMenu(qmenuref& ref) override;
+    void inspect() override;
 
 private:
-    void close();
     tooleditdock* dock_ = nullptr;
 };
 

@@ -1,0 +1,99 @@
+// The shared window of the menu and toolbar class editors: see classeditorwindow.h.
+#include "ide/menueditors/classeditorwindow.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "fields/contextmenu.h"
+#include "fields/field.h"
+#include "fields/fieldevent.h"
+#include "fields/fldnums.h"
+#include "ide/inspector/inspectorgrid.h"
+#include "menus/menu.h"
+#include "menus/popup.h"
+#include "platform/xwnd.h"
+#include "windows/winfields.h"
+
+namespace {
+
+const FLDCREATE* editorRecord()
+{
+    static FLDCREATE record = [] {
+        FLDCREATE r;
+        r.kind = FLDkindWindow;
+        return r;
+    }();
+    return &record;
+}
+
+}  // namespace
+
+std::vector<classEditorWindow*>& classEditorWindow::open()
+{
+    static std::vector<classEditorWindow*> editors;
+    return editors;
+}
+
+classEditorWindow::classEditorWindow(const CLASSREF& edited, int32_t contextMenu)
+    : fldDialogWindow(editorRecord()), cls(edited), contextMenu_(contextMenu)
+{
+    open().push_back(this);
+}
+
+classEditorWindow::~classEditorWindow()
+{
+    auto& editors = open();
+    editors.erase(std::remove(editors.begin(), editors.end(), this), editors.end());
+    PRPdetach(this);
+}
+
+intptr_t classEditorWindow::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag)
+{
+    if (message == FLDmCommand && win == FLDgetHwnd(this)) {
+        command(int(wp));
+        return 1;
+    }
+    if (message == FLDmContextMenu && lp) {
+        qmenuref ref;
+        MENUloadBuiltin(ref, contextMenu_, contextMenu_);
+        prepareContextMenu(ref);
+        // Opened by the mouse, the menu comes where the button went down; from the keyboard, at
+        // the window's top left corner.
+        qpoint at = FLDglobals().lastMouse;
+        if (reinterpret_cast<const FLDcontextRequest*>(lp)->point.x == -1) {
+            at = qpoint{0, 0};
+            WNDmapWindowPoint(win, 0, &at);
+        }
+        const int32_t chosen = MENUtrackCommand(ref, at.x, at.y, 0);  // a screen point
+        MENUrelease(ref);
+        if (chosen)
+            command(int(chosen));
+        return 1;
+    }
+    return fldDialogWindow::eventProc(win, message, wp, lp, flag);
+}
+
+void classEditorWindow::handleChildEvent(fldbasic* child, fldevent& event, qevent*& result)
+{
+    switch (event.code) {
+    case FLDevWindowActivate:
+        // The inspector follows the editor that becomes active.
+        if (PRPcurrent() && PRPgetInspected() != this)
+            inspect();
+        break;
+    case FLDevClose:
+    case FLDevCancel:
+        close();
+        result = &EVTemptyEvent;
+        return;
+    default: break;
+    }
+    fldDialogWindow::handleChildEvent(child, event, result);
+}
+
+void classEditorWindow::close()
+{
+    PRPdetach(this);
+    if (windowObject && XWNDisObject(windowObject))
+        FLDcloseWindow(this, false, 3);
+}

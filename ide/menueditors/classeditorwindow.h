@@ -1,0 +1,47 @@
+// ide/menueditors/classeditorwindow: what the menu and toolbar class editors share: a window over one
+// class whose commands come from its buttons and its context menu, that puts its selection into
+// the property inspector when it becomes active, and that closes on Close and Cancel.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "library/classref.h"
+#include "windows/dialogfields.h"
+
+struct qmenuref;
+
+class classEditorWindow : public fldDialogWindow {
+public:
+    // contextMenu: the built-in menu (and its text block) put up on a right click or the menu key.
+    classEditorWindow(const CLASSREF& edited, int32_t contextMenu);
+    ~classEditorWindow() override;
+
+    CLASSREF cls;
+
+    // Runs a command of the window: false when it did nothing (the system beeped).
+    virtual bool command(int number) = 0;
+    // The property inspector shows the editor's selection.
+    virtual void inspect() = 0;
+    // The context menu's lines enabled and checked as the editor stands (tests read it too).
+    virtual void prepareContextMenu(qmenuref& ref) = 0;
+
+    intptr_t eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override;
+    void handleChildEvent(fldbasic* child, fldevent& event, qevent*& result) override;
+
+    // The open editor of a class whose type is E, or null: one class has at most one editor.
+    template <class E>
+    static E* openEditorOf(const CLASSREF& edited)
+    {
+        for (classEditorWindow* w : open())
+            if (auto* e = dynamic_cast<E*>(w); e && w->cls.library == edited.library && w->cls.number == edited.number)
+                return e;
+        return nullptr;
+    }
+
+protected:
+    void close();
+
+private:
+    static std::vector<classEditorWindow*>& open();
+    int32_t contextMenu_;
+};
