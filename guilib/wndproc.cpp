@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "guilib/charconv.h"
+#include "guilib/themes.h"
+#include "guilib/wndsmall.h"
 #include "guilib/wndcreate.h"
 #include "os/caret.h"
 #include "os/drop.h"
@@ -207,6 +209,11 @@ std::intptr_t WNDgenericProc(GUIwindow win, std::uint32_t m, std::uintptr_t wp, 
     WNDwindowRecord* r = WND_recordOf(win);
     if (m == msgNcCalcSize)
         return nonClientSize(r, win, wp, lp);
+    if (m == os::msg::timer)
+        if (WNDtimerProc tick = WND_timerProcOf(win, wp)) {
+            tick(win, m, wp, std::uint32_t(lp));
+            return 0;
+        }
     if (!r || !r->procClass)
         return byDefault(win, m, wp, lp);
     if (m >= msgFirstPrivate)
@@ -239,6 +246,7 @@ std::intptr_t WNDgenericProc(GUIwindow win, std::uint32_t m, std::uintptr_t wp, 
         } else {
             answer = byDefault(win, m, wp, lp);
         }
+        WND_releaseSkin(win);
         os::winSetLong(win, 0, 0);
         if (r != creating)
             delete r;
@@ -490,9 +498,10 @@ std::int32_t WNDgetWindowLong(GUIwindow win, int index)
     case eWNDlongNoBorder: return r->noNonClientBorder ? 1 : 0;
     case eWNDlongSkinAlign: return r->skinAlignment;
     case eWNDlongBackKind: return std::int32_t(r->backgroundKind);
+    case eWNDlongSkinId: return std::int32_t(r->skinId);
     case eWNDlongComponent: return std::int32_t(r->componentId);
     case eWNDlongFlags: return std::int32_t(r->flags & (0xFFFF0000u | eWNDfloatEdges));
-    default: return 0;  // -28, -25 and -26 (no skins here) read 0
+    default: return 0;  // -28 and -25 read 0
     }
 }
 

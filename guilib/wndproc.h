@@ -14,6 +14,7 @@
 #include "guilib/borders.h"
 #include "guilib/library.h"
 #include "guilib/regions.h"
+#include "os/objects.h"
 
 namespace klpw {
 
@@ -53,6 +54,9 @@ struct WNDwindowRecord {
     std::uintptr_t windowCursor = 0;
     std::uint32_t backgroundColour = 0;
     std::uint8_t skinAlignment = 0;
+    // The skin shown (guilib/themes): the listed bitmap, its mask and the id it is listed under.
+    os::Handle skinBitmap = 0, skinMask = 0;
+    std::uint32_t skinId = 0;
     std::int16_t transparentChildren = 0;
     bool noNonClientBorder = false;
     bool nonClientHeld = false;  // while a border changes without repainting

@@ -1,0 +1,218 @@
+// guilib/wndsmall: see wndsmall.h.
+#include "guilib/wndsmall.h"
+
+#include <algorithm>
+#include <initializer_list>
+#include <vector>
+
+#include "guilib/wndcreate.h"
+#include "os/input.h"
+#include "os/timer.h"
+#include "os/update.h"
+#include "os/window.h"
+
+namespace klpw {
+
+namespace {
+
+constexpr std::uint32_t ordinaryFlagsCleared = 0xFFE0;  // bits 5-15: the component ids
+
+struct TimerEntry {
+    GUIwindow win = 0;
+    std::uintptr_t id = 0;
+    WNDtimerProc proc = nullptr;
+};
+std::vector<TimerEntry> timers;
+
+std::uint32_t idOf(GUIwindow win)
+{
+    WNDwindowRecord* r = WND_recordOf(win);
+    return r ? r->componentId : 0;
+}
+
+bool resizable(GUIwindow win)
+{
+    WNDwindowRecord* r = WND_recordOf(win);
+    return r && (r->flags & eWNDsizingBorder);
+}
+
+// The first visible child of the parent with each id in turn; 0 when none is.
+GUIwindow walk(GUIwindow parent, std::initializer_list<std::uint32_t> ids)
+{
+    for (std::uint32_t id : ids)
+        if (GUIwindow c = childWithIdOf(parent, id); c && os::winIsVisible(c))
+            return c;
+    return 0;
+}
+
+}  // namespace
+
+GUIwindow WNDcreateWindow(GUIwindow parent, std::uint32_t, std::uint32_t style, std::uint32_t flags,
+                          WNDprocClass* proc, const qrect* r, const WNDborderStruct* border)
+{
+    return WNDcreateChildWindow(parent, style, (flags & ~ordinaryFlagsCleared) | WNDordinaryChild, proc, r, border);
+}
+
+GUIwindow WNDgetWindowComponent(GUIwindow win, std::uint32_t id) { return WNDnextWindowComponent(win, 0, id); }
+
+void WNDgetCursorPos(qpoint* p)
+{
+    if (!p)
+        return;
+    os::Point c = os::cursorPos();
+    *p = qpoint{c.x, c.y};
+}
+
+void WNDsetCursorPos(const qpoint* p)
+{
+    if (p)
+        os::cursorSetPos(os::Point{p->x, p->y});
+}
+
+void WNDclipCursor(const qrect* r)
+{
+    if (!r) {
+        os::cursorSetClip(nullptr);
+        return;
+    }
+    os::Rect inside = GDIexclusive(*r);
+    os::cursorSetClip(&inside);
+}
+
+std::uintptr_t WNDsetTimer(GUIwindow win, std::uintptr_t id, std::uint32_t ms, WNDtimerProc proc)
+{
+    std::uintptr_t got = os::timerSet(win, id, ms);
+    if (!got)
+        return 0;
+    timers.erase(std::remove_if(timers.begin(), timers.end(),
+                                [&](const TimerEntry& e) { return e.win == win && e.id == got; }),
+                 timers.end());
+    if (proc)
+        timers.push_back(TimerEntry{win, got, proc});
+    return got;
+}
+
+bool WNDkillTimer(GUIwindow win, std::uintptr_t id)
+{
+    timers.erase(std::remove_if(timers.begin(), timers.end(),
+                                [&](const TimerEntry& e) { return e.win == win && e.id == id; }),
+                 timers.end());
+    return os::timerKill(win, id);
+}
+
+WNDtimerProc WND_timerProcOf(GUIwindow win, std::uintptr_t id)
+{
+    for (const TimerEntry& e : timers)
+        if (e.win == win && e.id == id)
+            return e.proc;
+    return nullptr;
+}
+
+GUIwindow WNDwindowFromDC(os::Dc* dc) { return os::winFromDc(dc); }
+
+bool WNDisBorderExternal(GUIwindow, std::int16_t) { return false; }
+
+bool WND_componentNeighbour(GUIwindow& slot, bool set, std::uint8_t& toggle)
+{
+    GUIwindow parent = slot ? os::winParent(slot) : 0;
+    std::uint32_t id = idOf(slot);
+    auto tested = [&] { return slot && resizable(slot); };
+    // The strips across the top (toggle 1 hands the edge to the strip nearer the edge).
+    auto top = [&](std::uint32_t of) {
+        toggle = 0;
+        switch (of) {
+        case eWNDcompTop32: slot = 0; break;
+        case eWNDcompTop: slot = walk(parent, {eWNDcompTop32}); break;
+        case eWNDcompTop2048: slot = walk(parent, {eWNDcompTop, eWNDcompTop32}); break;
+        default: slot = walk(parent, {eWNDcompTop2048, eWNDcompTop, eWNDcompTop32}); break;
+        }
+        return tested();
+    };
+    auto sides = [&](std::uint32_t of) {
+        toggle = 0;
+        slot = of == eWNDcompLeft ? 0 : walk(parent, {eWNDcompLeft});
+        return tested();
+    };
+    switch (id) {
+    case eWNDcompTop32:
+    case eWNDcompTop:
+    case eWNDcompTop2048:
+    case eWNDcompHScrolled:
+        if (set)
+            return false;
+        return toggle == 0 ? tested() : top(id);
+    case eWNDcompBottom128:
+    case eWNDcompBottom:
+        if (set)
+            return false;
+        if (toggle == 1)
+            return tested();
+        toggle = 1;
+        slot = id == eWNDcompBottom128 ? 0 : walk(parent, {eWNDcompBottom128});
+        return tested();
+    case eWNDcompLeft:
+    case eWNDcompVScrolled:
+        if (!set)
+            return false;
+        return toggle == 0 ? tested() : sides(id);
+    case eWNDcompRight:
+        if (!set)
+            return false;
+        if (toggle == 1)
+            return tested();
+        toggle = 1;
+        slot = 0;
+        return false;
+    case eWNDcompClient:
+        if (!set) {
+            if (toggle == 1) {
+                toggle = 0;
+                slot = walk(parent, {eWNDcompHScrolled, eWNDcompTop2048, eWNDcompTop, eWNDcompTop32});
+            } else {
+                toggle = 1;
+                slot = walk(parent, {eWNDcompBottom, eWNDcompBottom128});
+            }
+        } else if (toggle == 1) {
+            toggle = 0;
+            slot = walk(parent, {eWNDcompVScrolled, eWNDcompLeft});
+        } else {
+            toggle = 1;
+            slot = walk(parent, {eWNDcompRight});
+        }
+        return tested();
+    case eWNDcompCorner: {
+        // The corner hands the edge to the scrolled strip beside it, or to the client area.
+        if (toggle == 1) {
+            slot = childWithIdOf(parent, set ? eWNDcompVScrolled : eWNDcompHScrolled);
+        } else {
+            slot = childWithIdOf(parent, eWNDcompClient);
+            toggle = 1;
+        }
+        if (!slot)
+            return false;
+        std::uint32_t next = idOf(slot);
+        if (set) {
+            if (next == eWNDcompLeft || next == eWNDcompVScrolled) {
+                if (toggle == 1)
+                    sides(next);
+            } else if (next == eWNDcompClient && toggle == 1) {
+                toggle = 0;
+                slot = walk(parent, {eWNDcompVScrolled, eWNDcompLeft});
+            }
+        } else {
+            if (next == eWNDcompTop32 || next == eWNDcompTop || next == eWNDcompTop2048 ||
+                next == eWNDcompHScrolled) {
+                if (toggle == 1)
+                    top(next);
+            } else if (next == eWNDcompClient && toggle == 1) {
+                toggle = 0;
+                slot = walk(parent, {eWNDcompHScrolled, eWNDcompTop2048, eWNDcompTop, eWNDcompTop32});
+            }
+        }
+        return tested();
+    }
+    default: slot = 0; return false;
+    }
+}
+
+}  // namespace klpw
