@@ -322,7 +322,8 @@ void GDIdrawSystemPopup(os::Dc* dc, qrect* r, std::uint32_t, std::uint32_t flags
     for (os::Handle p : pens)
         os::deleteObject(p);
     *r = inset(*r, 2);
-    qrect button{r->right - popupButtonWidth, r->top, r->right, r->bottom};
+    // The button takes the last 16 columns; the caller keeps the columns before them.
+    qrect button{r->right - popupButtonWidth + 1, r->top, r->right, r->bottom};
     GDIdrawComboButton(dc, &button, flags);
     r->right -= popupButtonWidth;
 }

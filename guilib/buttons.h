@@ -61,8 +61,9 @@ void GDIdraw3dPushButton(os::Dc* dc, qrect* r, std::uint32_t frame, std::uint32_
 // A list heading button; in the classic look the rectangle moves 2 pixels in (and 1 right and down
 // when pressed).
 void GDIdrawHeadingButton(os::Dc* dc, qrect* r, std::uint32_t frame, std::uint32_t face, std::uint32_t flags);
-// A sunken drop-down box frame with its button at the right; the rectangle keeps the rest (drawn
-// in option-click mode too).
+// A drop-down box frame of two rings (lit at the top and left; the other way round when pressed)
+// with its button in the last 16 columns; the rectangle keeps the rest (drawn in option-click mode
+// too).
 void GDIdrawSystemPopup(os::Dc* dc, qrect* r, std::uint32_t unused, std::uint32_t flags);
 // Kinds 1 to 3 take 5 pixels off every edge, kinds 4 and 5 take 2; other kinds change nothing.
 void GDIinsetButtonRect(qrect* r, std::int16_t kind);
