@@ -6,6 +6,7 @@
 #include "guilib/sharedpictures.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -673,6 +674,30 @@ bool GDIbitmapToColorShared(os::Handle bitmap, handle& out, std::int32_t format)
     std::unique_ptr<GDIpixmapBlock, void (*)(HPIXMAP)> pixmap(
         alpha ? GDIalphaBitmapToPIXMAP(bitmap) : GDIbitmapToPIXMAP(bitmap), &GDIdeleteHPIXMAP);
     return pixmap && GDIbitmapToColorShared(pixmap.get(), out, format);
+}
+
+bool GDIpixmapToColorShared(HPIXMAP pixmap, qHandleInfo*& info, std::int32_t format)
+{
+    constexpr std::size_t spare = 4;  // the allocator keeps 4 bytes beyond every block
+    handle picture;
+    if (!GDIbitmapToColorShared(pixmap, picture, format))
+        return false;
+    std::int32_t n = picture.length();
+    auto* block = static_cast<unsigned char*>(std::realloc(info ? info->data : nullptr, std::size_t(n) + spare));
+    if (!block)
+        return false;
+    if (!info) {
+        info = static_cast<qHandleInfo*>(std::calloc(1, sizeof(qHandleInfo)));
+        if (!info) {
+            std::free(block);
+            return false;
+        }
+    }
+    std::memcpy(block, picture.data(), std::size_t(n));
+    std::memset(block + n, 0, spare);
+    info->data = block;
+    info->size = info->length = n;
+    return true;
 }
 
 }  // namespace klpw

@@ -67,5 +67,8 @@ bool GDIconvToSharedPict(handle& picture, std::uint8_t unused, bool png);
 bool GDIbitmapToColorShared(os::Handle bitmap, handle& out, std::int32_t format);
 // The same from a pixmap, which is left in place.
 bool GDIbitmapToColorShared(HPIXMAP pixmap, handle& out, std::int32_t format);
+// The same into the block of a handle's information (the host library's handles are blocks of the
+// same allocator as handle's); a null info gets a new one. False leaves the block as it was.
+bool GDIpixmapToColorShared(HPIXMAP pixmap, qHandleInfo*& info, std::int32_t format);
 
 }  // namespace klpw

@@ -73,13 +73,13 @@ struct Binding {
 };
 Binding binding;
 
-struct SkinEntry {
+struct WNDskinEntry {
     std::uint32_t id = 0;
     os::Handle bitmap = 0, mask = 0;
     std::int32_t count = 0;
 };
 // Newest first.
-std::vector<SkinEntry> skins;
+std::vector<WNDskinEntry> skins;
 
 std::u16string wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
@@ -179,16 +179,16 @@ void drawSkin(os::Dc* dc, const qrect& r, os::Handle bitmap, os::Handle mask, st
 
 void fillWithTextColour(os::Dc* dc, const qrect& r) { dc->fillRect(exclusive(r), GDIgetStockBrush(4)); }
 
-SkinEntry* skinEntry(std::uint32_t id)
+WNDskinEntry* skinEntry(std::uint32_t id)
 {
-    auto it = std::find_if(skins.begin(), skins.end(), [&](const SkinEntry& e) { return e.id == id; });
+    auto it = std::find_if(skins.begin(), skins.end(), [&](const WNDskinEntry& e) { return e.id == id; });
     return it == skins.end() ? nullptr : &*it;
 }
 
 void releaseSkinOf(WNDwindowRecord& r)
 {
     if (r.skinId)
-        if (SkinEntry* e = skinEntry(r.skinId))
+        if (WNDskinEntry* e = skinEntry(r.skinId))
             if (--e->count <= 0) {
                 os::deleteObject(e->bitmap);
                 if (e->mask)
@@ -430,12 +430,12 @@ bool WNDsetSkin(GUIwindow win, os::Handle bitmap, os::Handle mask, std::uint32_t
     releaseSkinOf(*rec);
     if (!id || !bitmap)
         return true;
-    if (SkinEntry* e = skinEntry(id)) {
+    if (WNDskinEntry* e = skinEntry(id)) {
         ++e->count;
         rec->skinBitmap = bitmap;
         rec->skinMask = e->mask;
     } else {
-        skins.insert(skins.begin(), SkinEntry{id, bitmap, mask, 1});
+        skins.insert(skins.begin(), WNDskinEntry{id, bitmap, mask, 1});
         rec->skinBitmap = bitmap;
         rec->skinMask = mask;
     }
@@ -445,7 +445,7 @@ bool WNDsetSkin(GUIwindow win, os::Handle bitmap, os::Handle mask, std::uint32_t
 
 os::Handle WNDfindSkin(std::uint32_t id)
 {
-    SkinEntry* e = id ? skinEntry(id) : nullptr;
+    WNDskinEntry* e = id ? skinEntry(id) : nullptr;
     return e ? e->bitmap : 0;
 }
 
@@ -463,7 +463,7 @@ void WND_releaseSkin(GUIwindow win)
 
 std::int32_t WND_skinUseCount(std::uint32_t id)
 {
-    SkinEntry* e = id ? skinEntry(id) : nullptr;
+    WNDskinEntry* e = id ? skinEntry(id) : nullptr;
     return e ? e->count : 0;
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "guilib/charconv.h"
@@ -44,6 +45,19 @@ GUIwindow caretWindow = 0;
 std::uintptr_t currentCursor = 0;
 bool cursorLocked = false;
 bool scrollClick = false;
+// The window whose children WNDredrawChildren is redrawing; its object paints them all.
+GUIwindow redrawRoot = 0;
+constexpr std::uint32_t msgMayPaint = 28674;
+constexpr std::intptr_t mayPaintClient = 3, mayPaintFrame = 1;
+
+// Whether the redraw root lets a window paint (always, without one).
+bool rootAllows(std::uintptr_t wp, std::intptr_t which)
+{
+    if (!redrawRoot)
+        return true;
+    WNDwindowRecord* root = WND_recordOf(redrawRoot);
+    return root && root->procClass && root->procClass->proc(redrawRoot, msgMayPaint, wp, which, 0) != 0;
+}
 
 WNDlayerState& layer() { return const_cast<WNDlayerState&>(WNDlayer()); }
 
@@ -125,9 +139,16 @@ std::intptr_t keyMessage(GUIwindow win, std::uint32_t m, std::uintptr_t wp, std:
 constexpr std::uint32_t exAcceptFiles = 0x10;
 constexpr std::int32_t extensionUnits = WNDdropExtensionBytes / 2;
 
-// Phase 1 asks whether the object takes the files, phase 2 hands them over.
-std::intptr_t dispatchDropFiles(WNDwindowRecord& r, GUIwindow win, std::uintptr_t drop)
+}  // namespace
+
+std::intptr_t WNDdispatchDropFiles(GUIwindow win, std::uintptr_t drop)
 {
+    WNDwindowRecord* rec = WND_recordOf(win);
+    if (!rec) {
+        os::dropFinish(std::uint32_t(drop));
+        return 0;
+    }
+    WNDwindowRecord& r = *rec;
     os::Point at;
     std::vector<std::string> files;
     if (os::dropGet(std::uint32_t(drop), at, files)) {
@@ -162,8 +183,6 @@ std::intptr_t dispatchDropFiles(WNDwindowRecord& r, GUIwindow win, std::uintptr_
     os::dropFinish(std::uint32_t(drop));
     return 0;
 }
-
-}  // namespace
 
 void WNDdragAcceptFiles(GUIwindow win, bool on)
 {
@@ -269,7 +288,18 @@ std::intptr_t WNDgenericProc(GUIwindow win, std::uint32_t m, std::uintptr_t wp, 
         std::intptr_t hit = byDefault(win, m, wp, lp);
         return hit == os::hit::nowhere || hit == os::hit::bottomRight ? os::hit::border : hit;
     }
+    case msgPaint:
+        if (!rootAllows(wp, mayPaintClient))
+            return byDefault(win, m, wp, lp);
+        if (redrawRoot) {
+            // The root's object paints its descendants, given the painting window.
+            WNDwindowRecord* root = WND_recordOf(redrawRoot);
+            return root->procClass->proc(win, m, wp, lp, 0);
+        }
+        return routed(*r, win, m, wp, lp);
     case msgNcPaint: {
+        if (!rootAllows(wp, mayPaintFrame))
+            return 0;
         std::intptr_t answer = byDefault(win, m, wp, lp);
         WNDpaintNonClient(win);
         return answer;
@@ -304,10 +334,21 @@ std::intptr_t WNDgenericProc(GUIwindow win, std::uint32_t m, std::uintptr_t wp, 
         if (droppedInvisibleCapture())
             return 0;
         return routed(*r, win, m, wp, lp);
-    case msgDropFiles: return dispatchDropFiles(*r, win, wp);
+    case msgDropFiles: return WNDdispatchDropFiles(win, wp);
     default: return routed(*r, win, m, wp, lp);
     }
 }
+
+void WNDredrawChildren(GUIwindow win, const qrgn* rgn)
+{
+    GUIwindow was = std::exchange(redrawRoot, win);
+    os::winRedraw(win, nullptr, rgn ? rgn->rgn : nullptr,
+                  os::redraw::invalidate | os::redraw::erase | os::redraw::frame | os::redraw::allChildren |
+                      os::redraw::updateNow);
+    redrawRoot = was;
+}
+
+GUIwindow WND_redrawRoot() { return redrawRoot; }
 
 WNDprocClass* WNDgetProcInst(GUIwindow win)
 {

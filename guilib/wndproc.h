@@ -77,6 +77,14 @@ enum eWNDmessage : std::uint32_t {
 };
 
 std::intptr_t WNDgenericProc(GUIwindow win, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam);
+// Files dropped on the window: the record of them to its object, asked (phase 1) then given
+// (phase 2); the drop is finished either way.
+std::intptr_t WNDdispatchDropFiles(GUIwindow win, std::uintptr_t drop);
+// Redraws the window and all its children now, the window's object asked (message 28674: wParam
+// the paint message's, lParam 3 for the client, 1 for the frame) whether each may paint and
+// painting them (with the painting window as its window argument).
+void WNDredrawChildren(GUIwindow win, const qrgn* rgn);
+GUIwindow WND_redrawRoot();
 
 // The window's record; null for a window that is not one of the layer's. During a creation the
 // record about to be attached stands for the window until it is.

@@ -108,6 +108,13 @@ WNDtimerProc WND_timerProcOf(GUIwindow win, std::uintptr_t id)
     return nullptr;
 }
 
+WNDtimerProc WNDmakeTimerProc(WNDtimerProc proc, void*) { return proc; }
+void WNDdisposeTimerProc(WNDtimerProc) {}
+WNDenumProc WNDmakeEnumWindowsProc(WNDenumProc proc, void*) { return proc; }
+void WNDdisposeEnumWindowsProc(WNDenumProc) {}
+WNDcanSetCursorProc WNDmakeCanSetCursorProc(WNDcanSetCursorProc proc, void*) { return proc; }
+void WNDdisposeCanSetCursorProc(WNDcanSetCursorProc) {}
+
 GUIwindow WNDwindowFromDC(os::Dc* dc) { return os::winFromDc(dc); }
 
 bool WNDisBorderExternal(GUIwindow, std::int16_t) { return false; }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "guilib/borders.h"
+#include "guilib/wndcreate.h"
 #include "guilib/wndproc.h"
 #include "os/dc.h"
 
@@ -31,6 +32,16 @@ std::uintptr_t WNDsetTimer(GUIwindow win, std::uintptr_t id, std::uint32_t ms, W
 bool WNDkillTimer(GUIwindow win, std::uintptr_t id);
 // The procedure a running timer calls, null when none; the window layer's part.
 WNDtimerProc WND_timerProcOf(GUIwindow win, std::uintptr_t id);
+
+// Procedures made for the system are the procedures themselves here; disposing of one does nothing.
+// A can-set-cursor procedure answers whether the window's cursor may be set now.
+using WNDcanSetCursorProc = bool (*)(GUIwindow win);
+WNDtimerProc WNDmakeTimerProc(WNDtimerProc proc, void* data);
+void WNDdisposeTimerProc(WNDtimerProc proc);
+WNDenumProc WNDmakeEnumWindowsProc(WNDenumProc proc, void* data);
+void WNDdisposeEnumWindowsProc(WNDenumProc proc);
+WNDcanSetCursorProc WNDmakeCanSetCursorProc(WNDcanSetCursorProc proc, void* data);
+void WNDdisposeCanSetCursorProc(WNDcanSetCursorProc proc);
 
 // The window a device context of the window layer belongs to; 0 for other contexts.
 GUIwindow WNDwindowFromDC(os::Dc* dc);

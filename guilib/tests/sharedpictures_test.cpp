@@ -3,6 +3,7 @@
 // pictures drawn stretched or at their own size.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -130,6 +131,18 @@ TEST_F(Pictures, PngPicturesKeepAlphaAndMeasureThemselvesWhenTheRecordIsEmpty)
     EXPECT_EQ(bounds.right, 2);
     EXPECT_EQ(bounds.bottom, 1);
 
+    // Into a handle's information block, a fresh one or one that held something before.
+    qHandleInfo* info = nullptr;
+    ASSERT_TRUE(GDIpixmapToColorShared(p.get(), info, 1));
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->data[1], eGDIpictPng);
+    EXPECT_TRUE(GDIisAlphaImage(info->data, info->length));
+    ASSERT_TRUE(GDIpixmapToColorShared(banded().get(), info, 0));
+    EXPECT_EQ(info->data[1], eGDIpictPortable);
+    EXPECT_NE(own(GDIHPIXMAPfromSharedPicture(info->data, info->length)), nullptr);
+    std::free(info->data);
+    std::free(info);
+
     // Written without alpha (format 2): a 24-bit PNG.
     handle flat;
     ASSERT_TRUE(GDIbitmapToColorShared(p.get(), flat, 2));
@@ -205,8 +218,9 @@ TEST_F(Pictures, PicturesDrawnStretchedOrAtTheirSizeAligned)
         s->fill(os::kWhitePixel);
         GDIdrawPicture(dc.get(), picture.data(), picture.length(), c.alignment, &dst, c.natural, false);
         EXPECT_EQ(at(c.band0.x, c.band0.y), os::rgb(255, 0, 0)) << c.what;
-        if (c.outside.x >= 0)
+        if (c.outside.x >= 0) {
             EXPECT_EQ(at(c.outside.x, c.outside.y), 0xFFFFFFu) << c.what;
+        }
     }
     s->fill(os::kWhitePixel);
     GDIdrawPicture(dc.get(), picture.data(), 15, 0, &dst, false, false);  // too short: nothing
