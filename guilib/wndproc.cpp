@@ -305,7 +305,15 @@ std::intptr_t WNDgenericProc(GUIwindow win, std::uint32_t m, std::uintptr_t wp, 
         return answer;
     }
     case msgNcMouseMove:
-    case msgNcLButtonDown:
+    case msgNcLButtonDown: {
+        if (!layer().mouseCapture) {
+            os::Point p{std::int16_t(lp & 0xFFFF), std::int16_t((lp >> 16) & 0xFFFF)};
+            if (WNDtrackSizingBorder(win, m, p.x, p.y))
+                return 0;
+        }
+        WND_clearBorderHover();
+        return byDefault(win, m, wp, lp);
+    }
     case msgNcLButtonDblClk: return byDefault(win, m, wp, lp);
     case msgKeyDown:
     case msgKeyUp: return keyMessage(win, m, wp, lp);
@@ -333,6 +341,13 @@ std::intptr_t WNDgenericProc(GUIwindow win, std::uint32_t m, std::uintptr_t wp, 
     case msgLButtonDblClk:
         if (droppedInvisibleCapture())
             return 0;
+        if (!layer().mouseCapture && m != msgLButtonDblClk) {
+            os::Point p = os::winClientToScreen(win, os::Point{std::int16_t(lp & 0xFFFF), std::int16_t((lp >> 16) & 0xFFFF)});
+            if (WNDtrackSizingBorder(win, m, p.x, p.y))
+                return 0;
+        }
+        if (m != msgLButtonDblClk)
+            WND_clearBorderHover();
         return routed(*r, win, m, wp, lp);
     case msgDropFiles: return WNDdispatchDropFiles(win, wp);
     default: return routed(*r, win, m, wp, lp);

@@ -5,6 +5,8 @@
 #include <initializer_list>
 #include <vector>
 
+#include "guilib/wndproc.h"
+
 #include "guilib/wndcreate.h"
 #include "os/input.h"
 #include "os/timer.h"
@@ -23,6 +25,19 @@ struct TimerEntry {
     WNDtimerProc proc = nullptr;
 };
 std::vector<TimerEntry> timers;
+bool borderHover = false;
+
+constexpr std::uint32_t msgMouseMove = 0x200, msgLButtonDown = 0x201, msgLButtonUp = 0x202, msgMouseLast = 0x209,
+                        msgNcMouseMove = 0xA0, msgNcLButtonDown = 0xA1, msgNcLButtonUp = 0xA2, msgNcMouseLast = 0xA9;
+
+// The outermost of the layer's windows holding win.
+GUIwindow outermost(GUIwindow win)
+{
+    GUIwindow w = win;
+    for (GUIwindow p = os::winParent(w); p && WND_recordOf(p); p = os::winParent(p))
+        w = p;
+    return w;
+}
 
 std::uint32_t idOf(GUIwindow win)
 {
@@ -118,6 +133,88 @@ void WNDdisposeCanSetCursorProc(WNDcanSetCursorProc) {}
 GUIwindow WNDwindowFromDC(os::Dc* dc) { return os::winFromDc(dc); }
 
 bool WNDisBorderExternal(GUIwindow, std::int16_t) { return false; }
+
+bool WND_borderHover() { return borderHover; }
+void WND_clearBorderHover() { borderHover = false; }
+
+bool WNDtrackSizingBorder(GUIwindow win, std::uint32_t message, std::int32_t x, std::int32_t y)
+{
+    WNDwindowRecord* r = WND_recordOf(win);
+    if (!r || !r->procClass)
+        return false;
+    qrect inner;
+    WNDgetWindowRect(win, &inner);
+    WNDdrawBorderStyle(win, &inner, &r->border, false, r->procClass);
+    inner.left += 1, inner.top += 1, inner.right -= 2, inner.bottom -= 2;
+    if (x >= inner.left && x <= inner.right && y >= inner.top && y <= inner.bottom)
+        return false;
+    // Above or below the inner rectangle the height changes, beside it the width.
+    bool heightEdge = y < inner.top || y > inner.bottom;
+    bool nearEdge = heightEdge ? y <= inner.top : x <= inner.left;
+    GUIwindow target = win;
+    std::uint8_t toggle = nearEdge ? 1 : 0;
+    if (!WND_componentNeighbour(target, !heightEdge, toggle) || !target)
+        return false;
+    nearEdge = toggle == 1;
+    WNDsetCursor(heightEdge ? WNDcursorSizeHeight : WNDcursorSizeWidth);
+    if (message == msgMouseMove || message == msgNcMouseMove) {
+        borderHover = true;
+        return true;
+    }
+    if ((message != msgLButtonDown && message != msgNcLButtonDown) || !borderHover)
+        return false;
+
+    WNDminMaxInfo limits;
+    WNDgetMinMaxInfo(target, &limits);
+    os::Rect start;
+    os::winRectInParent(target, start);
+    const std::int32_t from = heightEdge ? y : x;
+    std::int32_t lastShift = 0;
+    WND_setCursorLock(true);
+    auto follow = [&](std::int32_t at) {
+        std::int32_t shift = at - from;
+        std::int32_t size = heightEdge ? start.height() : start.width();
+        std::int32_t least = heightEdge ? limits.minTrack.y : limits.minTrack.x;
+        std::int32_t most = heightEdge ? limits.maxTrack.y : limits.maxTrack.x;
+        // The near edge moves with the mouse and the size changes the other way.
+        std::int32_t wanted = nearEdge ? size - shift : size + shift;
+        wanted = std::max(least, std::min(most, wanted));
+        shift = nearEdge ? size - wanted : wanted - size;
+        if (shift == lastShift)
+            return;
+        lastShift = shift;
+        os::Rect to = start;
+        if (heightEdge)
+            (nearEdge ? to.top : to.bottom) += shift;
+        else
+            (nearEdge ? to.left : to.right) += shift;
+        os::WinPos pos;
+        pos.win = target;
+        pos.x = to.left, pos.y = to.top, pos.width = to.width(), pos.height = to.height();
+        pos.flags = os::swp::noZOrder | (nearEdge ? 0 : os::swp::noMove);
+        WNDsetWindowPosEx(&pos);
+        os::winRedraw(outermost(target), nullptr, nullptr,
+                      os::redraw::invalidate | os::redraw::allChildren | os::redraw::updateNow);
+        if (WNDprocClass* proc = WNDgetProcInst(target))
+            proc->proc(target, WNDmsgSized, 0, 0, 0);
+    };
+    for (;;) {
+        os::Msg m;
+        bool got = os::msgPeek(m, 0, msgMouseMove, msgMouseLast) || os::msgPeek(m, 0, msgNcMouseMove, msgNcMouseLast);
+        if (got) {
+            follow(heightEdge ? m.pt.y : m.pt.x);
+            if (m.id == msgLButtonUp || m.id == msgNcLButtonUp)
+                break;
+            continue;
+        }
+        if (!(os::keyAsyncState(os::vk::lButton) & 0x8000))
+            break;
+        os::msgWait();
+    }
+    WND_setCursorLock(false);
+    borderHover = false;
+    return true;
+}
 
 bool WND_componentNeighbour(GUIwindow& slot, bool set, std::uint8_t& toggle)
 {

@@ -55,4 +55,16 @@ bool WNDisBorderExternal(GUIwindow win, std::int16_t kind);
 // resized by dragging its border.
 bool WND_componentNeighbour(GUIwindow& slot, bool set, std::uint8_t& toggle);
 
+// A mouse move or left button-down at the screen point, when it lies on the sizing border of the
+// window (or of the neighbour component the border belongs to): a move sets the edge's cursor and
+// is taken; a button-down after such a move drags the edge until the button is released, within
+// the window's tracking sizes, the object told (message 28680) at each step. False when the
+// point is not on a border that may move, and for a button-down without the move before it.
+bool WNDtrackSizingBorder(GUIwindow win, std::uint32_t message, std::int32_t x, std::int32_t y);
+// The border-hover flag (the mouse has moved over a sizing border); the routing clears it.
+bool WND_borderHover();
+void WND_clearBorderHover();
+inline constexpr std::uint32_t WNDmsgSized = 28680;
+inline constexpr std::uintptr_t WNDcursorSizeHeight = 15, WNDcursorSizeWidth = 16;
+
 }  // namespace klpw

@@ -345,3 +345,45 @@ TEST_F(ThemedWindows, WhichComponentsBorderASizingDragMoves)
     EXPECT_TRUE(WND_componentNeighbour(slot, true, toggle));  // the v-scrolled strip, then the left
     EXPECT_EQ(slot, left);
 }
+
+TEST_F(ThemedWindows, ASizingBorderIsHoveredThenDraggedWithinTheTrackingSizes)
+{
+    // A left strip that may be resized by its border: its right edge (the far one) is draggable.
+    GUIwindow left = add(eWNDcompLeft, eWNDsizingBorder);
+    ASSERT_NE(left, 0u);
+    qrect outer;
+    WNDgetWindowRect(left, &outer);
+    const std::int32_t width = outer.right - outer.left + 1, midY = (outer.top + outer.bottom) / 2;
+    struct Probe {
+        const char* what;
+        std::int32_t x;
+        bool taken;
+    };
+    const Probe probes[] = {
+        {"inside", outer.left + width / 2, false},
+        {"on the right edge", outer.right, true},
+        {"on the left edge: the parent's side, not this strip's", outer.left, false},
+    };
+    for (const Probe& p : probes) {
+        WND_clearBorderHover();
+        EXPECT_EQ(WNDtrackSizingBorder(left, 0x200, p.x, midY), p.taken) << p.what;
+        EXPECT_EQ(WND_borderHover(), p.taken) << p.what;
+    }
+    EXPECT_EQ(WNDgetCursor(), WNDcursorSizeWidth);
+    // A button-down without the move before it takes nothing.
+    WND_clearBorderHover();
+    EXPECT_FALSE(WNDtrackSizingBorder(left, 0x201, outer.right, midY));
+
+    // The drag: the mouse goes 15 pixels right and is released; the strip follows.
+    ASSERT_TRUE(WNDtrackSizingBorder(left, 0x200, outer.right, midY));
+    os::inputMouseMove(os::Point{outer.right, midY});
+    os::inputMouseButton(os::button::left, true);
+    os::inputMouseMove(os::Point{outer.right + 15, midY});
+    os::inputMouseButton(os::button::left, false);
+    ASSERT_TRUE(WNDtrackSizingBorder(left, 0x201, outer.right, midY));
+    qrect after;
+    WNDgetWindowRect(left, &after);
+    EXPECT_EQ(after.left, outer.left);
+    EXPECT_EQ(after.right - after.left + 1, width + 15);
+    EXPECT_FALSE(WND_borderHover());
+}
