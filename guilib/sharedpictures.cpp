@@ -1,8 +1,8 @@
 // guilib/sharedpictures: see sharedpictures.h.
 //
 // The run-length coder and the PNG coder are the main program's own (platform/packbits and
-// os/png), compiled into this library. Kinds 2 and 3 are measured but neither drawn nor read:
-// the platform has no device bitmaps of the system's form and plays only enhanced metafiles.
+// os/png), compiled into this library, and so is the metafile player (os/metafile). Kind 2 is
+// measured but neither drawn nor read: the platform has no device bitmaps of the system's form.
 #include "guilib/sharedpictures.h"
 
 #include <algorithm>
@@ -23,8 +23,7 @@ namespace klpw {
 
 namespace {
 
-constexpr std::int32_t oneBitRecordSize = 22, deviceBitmapRecordSize = 24, metafileRecordSize = 16,
-                       bitmapHeaderSize = 40, coreHeaderSize = 12, defaultExtent = 96;
+constexpr std::int32_t oneBitRecordSize = 22, deviceBitmapRecordSize = 24, bitmapHeaderSize = 40, coreHeaderSize = 12, defaultExtent = 96;
 constexpr std::uint16_t rowBytesReserved = 0x4000, rowBytesMask = 0x3FFF;
 constexpr std::int32_t tableHeaderSize = 8, tableEntrySize = 8, maxColours = 256;
 constexpr std::int32_t alignRight = 1, alignCentre = 2;
@@ -239,6 +238,42 @@ const std::vector<qColorEntry>& reductionPalette()
     return table;
 }
 
+// The mapping record of a metafile picture (kinds 3 and 8) and where its bits start: a metafile
+// header at 32 means the 16-byte record (32-bit numbers), one at 24 the older 8-byte record (16-bit
+// numbers); otherwise the 16-byte record. False for a block too short for either.
+struct MetafileView {
+    std::int32_t mode = 0, xExtent = 0, yExtent = 0;
+    const std::uint8_t* bits = nullptr;
+    std::size_t length = 0;
+};
+
+bool metafileHeaderAt(const std::uint8_t* bytes, std::int32_t length, std::int32_t at)
+{
+    constexpr std::uint32_t memoryKind = 1, diskKind = 2, version1 = 0x100, version3 = 0x300;
+    if (length < at + 6)
+        return false;
+    std::uint32_t kind = le16(bytes + at), version = le16(bytes + at + 4);
+    return (kind == memoryKind || kind == diskKind) && (version == version1 || version == version3);
+}
+
+bool metafileView(const std::uint8_t* bytes, std::int32_t length, MetafileView& out)
+{
+    constexpr std::int32_t longBits = GDIpictHeaderSize + 16, shortBits = GDIpictHeaderSize + 8;
+    const std::uint8_t* p = bytes + GDIpictHeaderSize;
+    std::int32_t bitsAt = longBits;
+    if (!metafileHeaderAt(bytes, length, longBits) && metafileHeaderAt(bytes, length, shortBits)) {
+        out.mode = std::int16_t(le16(p)), out.xExtent = std::int16_t(le16(p + 2)), out.yExtent = std::int16_t(le16(p + 4));
+        bitsAt = shortBits;
+    } else {
+        if (length < longBits)
+            return false;
+        out.mode = std::int32_t(le32(p)), out.xExtent = std::int32_t(le32(p + 4)), out.yExtent = std::int32_t(le32(p + 8));
+    }
+    out.bits = bytes + bitsAt;
+    out.length = std::size_t(length - bitsAt);
+    return true;
+}
+
 }  // namespace
 
 HPIXMAP GDIportableToPixmap(const std::uint8_t* r, std::int32_t length)
@@ -403,15 +438,15 @@ void GDIpictGetBounds(const handle& picture, qrect* b)
             *b = qrect{0, 0, std::int32_t(le32(p + 4)) - 1, std::int32_t(le32(p + 8)) - 1};
         break;
     case eGDIpictMetafile:
-    case eGDIpictEnhMetafile:
-        if (avail >= metafileRecordSize) {
-            os::Rect screen = os::displayRect();
-            auto extent = [](std::int32_t e) { return e ? e : defaultExtent; };
-            std::int32_t x = std::min(extent(std::int32_t(le32(p + 4))), screen.width()) - 1;
-            std::int32_t y = std::min(extent(std::int32_t(le32(p + 8))), screen.height()) - 1;
-            *b = qrect{0, 0, x, y};
-        }
+    case eGDIpictEnhMetafile: {
+        MetafileView m;
+        if (!metafileView(bytes, length, m))
+            break;
+        os::Rect screen = os::displayRect();
+        auto extent = [](std::int32_t e) { return e ? std::abs(e) : defaultExtent; };
+        *b = qrect{0, 0, std::min(extent(m.xExtent), screen.width()) - 1, std::min(extent(m.yExtent), screen.height()) - 1};
         break;
+    }
     case eGDIpictPackedBitmap:
         if (avail >= bitmapHeaderSize)
             *b = qrect{0, 0, std::int32_t(le32(p + 4)) - 1, std::abs(std::int32_t(le32(p + 8))) - 1};
@@ -470,17 +505,34 @@ void GDIdrawPicture(os::Dc* dc, const std::uint8_t* bytes, std::int32_t length, 
         dc->setStretchMode(oldStretch);
         return;
     }
+    case eGDIpictMetafile:
     case eGDIpictEnhMetafile: {
-        const std::uint8_t* bits = bytes + GDIpictHeaderSize + metafileRecordSize;
-        std::int32_t n = length - GDIpictHeaderSize - metafileRecordSize;
-        if (n <= 0 || !os::isEnhMetafile(bits, std::size_t(n)))
+        MetafileView m;
+        if (!metafileView(bytes, length, m))
             return;
+        // The picture fills the destination, or at its own size (its extent in hundredths of a
+        // millimetre, at the device's resolution) is aligned there.
+        qrect place = *destination;
+        if (natural && m.xExtent > 0 && m.yExtent > 0) {
+            constexpr std::int32_t hundredthsPerInch = 2540;
+            std::int32_t w = std::int32_t(std::int64_t(m.xExtent) * dc->dpiX() / hundredthsPerInch);
+            std::int32_t hgt = std::int32_t(std::int64_t(m.yExtent) * dc->dpiY() / hundredthsPerInch);
+            place = placeOf(*destination, std::max(w, 1), std::max(hgt, 1), alignment);
+        }
         int saved = dc->saveState();
-        os::playEnhMetafile(*dc, bits, std::size_t(n), GDIexclusive(*destination));
+        if (kindOf(bytes, length) == eGDIpictEnhMetafile) {
+            os::playEnhMetafile(*dc, m.bits, m.length, GDIexclusive(place));
+        } else {
+            constexpr int anisotropic = 8;
+            dc->setMapMode(anisotropic);
+            dc->setViewportOrigin(os::Point{place.left, place.top});
+            dc->setViewportExtent(os::Size{place.right - place.left + 1, place.bottom - place.top + 1});
+            os::playMetafile(*dc, m.bits, m.length);
+        }
         dc->restoreState(saved);
         return;
     }
-    default: return;  // kinds 2 and 3, and every other
+    default: return;  // kind 2, and every other
     }
 }
 
@@ -613,6 +665,7 @@ bool GDIconvToSharedPict(handle& picture, std::uint8_t, bool png)
             return false;
         pixmap.reset(GDIHPIXMAPfromSharedPicture(bytes, length));
         break;
+    case eGDIpictMetafile:
     case eGDIpictPackedBitmap:
     case eGDIpictEnhMetafile: {
         // Drawn at its bounds' size on white, then written.

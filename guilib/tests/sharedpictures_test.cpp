@@ -228,3 +228,49 @@ TEST_F(Pictures, PicturesDrawnStretchedOrAtTheirSizeAligned)
     dc.reset();
     os::deleteObject(canvas);
 }
+
+TEST_F(Pictures, MetafilePicturesFillTheirDestinationAndConvertToPixmaps)
+{
+    // A metafile of 16-bit records: a window of 10 x 10 and a red rectangle over all of it.
+    const std::uint16_t words[] = {
+        1, 9, 0x300, 40, 0, 1, 7, 0, 0,   // header: 40 words in all, one object, largest record 7 words
+        5, 0, 0x020C, 10, 10,             // the window extent
+        7, 0, 0x02FC, 0, 0x00FF, 0, 0,    // a solid red brush
+        4, 0, 0x012D, 0,                  // selected
+        7, 0, 0x041B, 10, 10, 0, 0,       // the rectangle (bottom, right, top, left)
+        3, 0, 0,                          // the end
+    };
+    std::vector<std::uint8_t> bits;
+    for (std::uint16_t w : words)
+        bits.push_back(std::uint8_t(w)), bits.push_back(std::uint8_t(w >> 8));
+    // The 16-byte mapping record (anisotropic, no extent) with the bits from 32.
+    std::vector<std::uint8_t> picture(32, 0);
+    picture[1] = eGDIpictMetafile;
+    picture[16] = 8;
+    picture.insert(picture.end(), bits.begin(), bits.end());
+    handle h;
+    ASSERT_TRUE(h.setSize(std::int32_t(picture.size())));
+    std::memcpy(h.data(), picture.data(), picture.size());
+    h.setLength(std::int32_t(picture.size()));
+    qrect bounds;
+    GDIpictGetBounds(h, &bounds);
+    EXPECT_EQ(bounds.right, 95);  // no extent: 96 pixels
+    auto dc = os::Dc::memory();
+    os::Handle canvas = os::createBitmap(40, 30, 32);
+    dc->selectObject(canvas);
+    os::SurfaceRef s = os::bitmapSurface(canvas);
+    s->fill(os::kWhitePixel);
+    const qrect dst{5, 5, 34, 24};
+    GDIdrawPicture(dc.get(), h.data(), h.length(), 0, &dst, false, false);
+    EXPECT_EQ(os::toColor(s->get(20, 15)), os::rgb(255, 0, 0));
+    EXPECT_EQ(os::toColor(s->get(2, 2)), 0xFFFFFFu);  // outside the destination
+    EXPECT_EQ(os::toColor(s->get(37, 27)), 0xFFFFFFu);
+    dc.reset();
+    os::deleteObject(canvas);
+    // Converted: drawn at its bounds' size, then a PNG picture.
+    ASSERT_TRUE(GDIconvToSharedPict(h, 0, true));
+    EXPECT_EQ(h.data()[1], eGDIpictPng);
+    Owned p = own(GDIHPIXMAPfromSharedPicture(h.data(), h.length()));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(colourAt(p.get(), 48, 48), os::rgb(255, 0, 0));
+}
