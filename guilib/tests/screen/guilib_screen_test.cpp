@@ -1,8 +1,9 @@
 // The GUI layer library on a private X server: a window of the library painted through its own
 // drawing (a drop-down button, a dotted frame and a styled text with columns), two windows with
 // borders in their non-client areas (a band of edges, a frame with a shadow), and system-drawn
-// push buttons, a heading button and a drop-down box painted off-screen over a tiled skin that
-// shows through a child, judged by the pixels the X server holds.
+// push buttons, a heading button, a drop-down box and a stretched shared picture painted
+// off-screen, and a tiled skin that shows through a child, judged by the pixels the X server
+// holds.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -17,6 +18,7 @@
 #include "guilib/library.h"
 #include "guilib/offscreen.h"
 #include "guilib/shapes.h"
+#include "guilib/sharedpictures.h"
 #include "guilib/text.h"
 #include "guilib/themes.h"
 #include "guilib/wndcreate.h"
@@ -135,6 +137,7 @@ constexpr std::uint32_t tileRed = 0x0000FF, tileGreen = 0x00FF00;  // the layer'
 class Controls : public WNDprocClass {
 public:
     int paints = 0;
+    handle picture;  // a shared picture drawn stretched beside the drop-down box
     std::int32_t proc(GUIwindow win, std::uint32_t m, std::uintptr_t wp, std::intptr_t lp, int) override
     {
         if (m == 20)
@@ -153,6 +156,8 @@ public:
         GDIdrawSystem3dPushButton(dc, &pressed, 0x80000031, 0x80000033, 1);
         GDIdrawHeadingButton(dc, &heading, 0x80000031, 0x80000033, 0);
         GDIdrawSystemPopup(dc, &box, 0, 0);
+        qrect place{120, 40, 159, 79};
+        GDIdrawPicture(dc, picture.data(), picture.length(), 0, &place, false, false);
         GDIoffscreenPaintEnd(off);
         WNDendPaint(win, &ps);
         ++paints;
@@ -300,6 +305,15 @@ TEST(GuiLibraryScreen, SystemDrawnControlsPaintedOffscreenAndASkinThroughAChild)
     ci.height = controlsHeight;
     GUIwindow host = os::winCreate(ci);
     Controls controls;
+    // Two rows of 2 pixels: red over blue (the top row last in the pixmap's memory), as a portable
+    // picture: stretched to 40 x 40, the top half red and the bottom half blue.
+    HPIXMAP bands = GDIcreateHPIXMAP(2, 2, 24, false);
+    std::uint8_t* top = GDIlockHPIXMAP(bands);
+    top[2] = top[5] = 0xFF;                 // the top row red (blue, green, red)
+    top[-8] = top[-5] = 0xFF;               // the bottom row (8 bytes before) blue
+    GDIunlockHPIXMAP(bands);
+    ASSERT_TRUE(GDIbitmapToColorShared(bands, controls.picture, 2));
+    GDIdeleteHPIXMAP(bands);
     qrect r{0, 0, controlsWidth - 1, controlsHeight - 1};
     GUIwindow win = WNDcreateWindow(host, os::ws::child | os::ws::visible, 0, &controls, &r, nullptr);
     ASSERT_NE(win, 0u);
@@ -367,6 +381,10 @@ TEST(GuiLibraryScreen, SystemDrawnControlsPaintedOffscreenAndASkinThroughAChild)
     EXPECT_EQ(shot.at(sx + 24, sy + 24), 0xFF0000u);
     EXPECT_EQ(shot.at(sx + 25, sy + 24), 0x00FF00u);
     EXPECT_EQ(shot.at(sx + 60, sy + 50), 0xFF0000u);
+    // The picture, stretched: red above, blue below, nothing of it beyond its place.
+    EXPECT_TRUE(shot.all(screens::Rect{x + 121, y + 41, x + 159, y + 59}, 0xFF0000));
+    EXPECT_TRUE(shot.all(screens::Rect{x + 121, y + 61, x + 159, y + 79}, 0x0000FF));
+    EXPECT_TRUE(shot.all(screens::Rect{x + 160, y + 40, x + 170, y + 80}, screens::face));
     EXPECT_GE(controls.paints, 1);
     os::winDestroy(host);
     WND_term();
