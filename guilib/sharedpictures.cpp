@@ -1,8 +1,8 @@
 // guilib/sharedpictures: see sharedpictures.h.
 //
 // The run-length coder and the PNG coder are the main program's own (platform/packbits and
-// os/png), compiled into this library, and so is the metafile player (os/metafile). Kind 2 is
-// measured but neither drawn nor read: the platform has no device bitmaps of the system's form.
+// os/png), compiled into this library, and so is the metafile player (os/metafile). Device
+// bitmaps (kind 2) are drawn from their rows of 1, 24 or 32 bits; no pixmap is read from them.
 #include "guilib/sharedpictures.h"
 
 #include <algorithm>
@@ -494,6 +494,35 @@ void GDIdrawPicture(os::Dc* dc, const std::uint8_t* bytes, std::int32_t length, 
         drawPixmapAt(dc, pixmap.p, placement(dc, *destination, i.width, i.height, natural, alignment));
         return;
     }
+    case eGDIpictDeviceBitmap: {
+        // The bitmap record: type, width, height, row bytes (32 bits each), planes, bits per
+        // pixel; the rows from the top, each of the row bytes the record gives.
+        const std::uint8_t* p = bytes + GDIpictHeaderSize;
+        std::int32_t avail = length - GDIpictHeaderSize;
+        if (avail < deviceBitmapRecordSize)
+            return;
+        std::int32_t w = std::int32_t(le32(p + 4)), hgt = std::int32_t(le32(p + 8)), step = std::int32_t(le32(p + 12));
+        std::int32_t planes = std::int32_t(le16(p + 16)), bits = std::int32_t(le16(p + 18));
+        if (w <= 0 || hgt <= 0 || planes != 1 || (bits != 1 && bits != 24 && bits != 32) ||
+            std::int64_t(step) * 8 < std::int64_t(w) * bits ||
+            std::int64_t(step) * hgt > std::int64_t(avail - deviceBitmapRecordSize) ||
+            std::uint64_t(w) * std::uint64_t(hgt) > os::kPngMaxPixels)
+            return;
+        os::ImageLayout layout;
+        layout.width = w, layout.height = hgt, layout.bpp = bits, layout.topDown = true;
+        // A monochrome bitmap: a set bit is white.
+        const std::uint8_t whiteAndBlack[8] = {0, 0, 0, 0, 255, 255, 255, 0};
+        if (bits == 1)
+            layout.colors = whiteAndBlack, layout.colorCount = 2;
+        std::vector<std::uint8_t> rows(layout.imageSize());
+        const std::uint8_t* from = p + deviceBitmapRecordSize;
+        for (std::int32_t y = 0; y < hgt; ++y)
+            std::memcpy(rows.data() + std::size_t(y) * layout.stride(), from + std::size_t(y) * std::size_t(step),
+                        std::min<std::size_t>(std::size_t(step), layout.stride()));
+        qrect place = placement(dc, *destination, w, hgt, natural, alignment);
+        os::stretchImage(*dc, GDIexclusive(place), os::Rect{0, 0, w, hgt}, layout, rows.data());
+        return;
+    }
     case eGDIpictPackedBitmap: {
         PackedBitmap packed;
         if (!readPacked(bytes + GDIpictHeaderSize, length - GDIpictHeaderSize, packed))
@@ -532,7 +561,7 @@ void GDIdrawPicture(os::Dc* dc, const std::uint8_t* bytes, std::int32_t length, 
         dc->restoreState(saved);
         return;
     }
-    default: return;  // kind 2, and every other
+    default: return;
     }
 }
 

@@ -274,3 +274,39 @@ TEST_F(Pictures, MetafilePicturesFillTheirDestinationAndConvertToPixmaps)
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(colourAt(p.get(), 48, 48), os::rgb(255, 0, 0));
 }
+
+TEST_F(Pictures, DeviceBitmapsAreDrawnButGiveNoPixmap)
+{
+    // 2 x 2 of 24 bits, rows of 6 bytes (no padding) from the top: red, green / blue, white.
+    std::vector<std::uint8_t> b(16 + 24, 0);
+    b[1] = eGDIpictDeviceBitmap;
+    auto put32 = [&](std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            b[at + std::size_t(i)] = std::uint8_t(v >> (8 * i));
+    };
+    put32(16 + 4, 2);
+    put32(16 + 8, 2);
+    put32(16 + 12, 6);
+    b[16 + 16] = 1;
+    b[16 + 18] = 24;
+    const std::uint8_t rows[12] = {0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255};
+    b.insert(b.end(), rows, rows + 12);
+    EXPECT_EQ(GDIHPIXMAPfromSharedPicture(b.data(), std::int32_t(b.size())), nullptr);
+    auto dc = os::Dc::memory();
+    os::Handle canvas = os::createBitmap(4, 4, 32);
+    dc->selectObject(canvas);
+    os::SurfaceRef s = os::bitmapSurface(canvas);
+    s->fill(os::kBlackPixel);
+    const qrect dst{0, 0, 3, 3};
+    GDIdrawPicture(dc.get(), b.data(), std::int32_t(b.size()), 0, &dst, true, false);
+    EXPECT_EQ(os::toColor(s->get(0, 0)), os::rgb(255, 0, 0));
+    EXPECT_EQ(os::toColor(s->get(1, 0)), os::rgb(0, 255, 0));
+    EXPECT_EQ(os::toColor(s->get(0, 1)), os::rgb(0, 0, 255));
+    EXPECT_EQ(os::toColor(s->get(2, 2)), 0u);  // at its own size: the rest untouched
+    b.resize(b.size() - 1);  // a row cut short: nothing drawn
+    s->fill(os::kBlackPixel);
+    GDIdrawPicture(dc.get(), b.data(), std::int32_t(b.size()), 0, &dst, true, false);
+    EXPECT_EQ(os::toColor(s->get(0, 0)), 0u);
+    dc.reset();
+    os::deleteObject(canvas);
+}
