@@ -45,6 +45,8 @@ GUIwindow caretWindow = 0;
 std::uintptr_t currentCursor = 0;
 bool cursorLocked = false;
 bool scrollClick = false;
+// While a transparent window repaints its siblings.
+bool transparentRepaint = false;
 // The window whose children WNDredrawChildren is redrawing; its object paints them all.
 GUIwindow redrawRoot = 0;
 constexpr std::uint32_t msgMayPaint = 28674;
@@ -86,6 +88,31 @@ bool namedMessage(std::uint32_t m)
         return true;
     default: return false;
     }
+}
+
+// Transparent siblings overlap in z-order: a transparent window's paint paints, from the bottom
+// sibling to the top, itself and every transparent sibling that has something to update.
+void repaintTransparentSiblings(WNDwindowRecord& r, GUIwindow win, std::uintptr_t wp, std::intptr_t lp)
+{
+    transparentRepaint = true;
+    std::vector<GUIwindow> siblings;
+    GUIwindow parent = os::winParent(win);
+    for (GUIwindow c = parent ? os::winRelated(parent, os::rel::child) : win; c; c = os::winRelated(c, os::rel::next))
+        siblings.push_back(c);
+    for (auto it = siblings.rbegin(); it != siblings.rend(); ++it) {
+        GUIwindow c = *it;
+        if (c == win) {
+            toObject(r, win, msgPaint, wp, lp);
+            continue;
+        }
+        if (!(std::uint32_t(WNDgetWindowLong(c, eWNDlongFlags)) & eWNDtransparent))
+            continue;
+        os::Region update;
+        if (os::winUpdateRgn(c, update, false) == os::RegionNull)
+            continue;
+        os::winRedraw(c, nullptr, &update, os::redraw::updateNow | os::redraw::internalPaint);
+    }
+    transparentRepaint = false;
 }
 
 // Step 4: to the object when the record receives messages (and all of them for the rest).
@@ -295,6 +322,10 @@ std::intptr_t WNDgenericProc(GUIwindow win, std::uint32_t m, std::uintptr_t wp, 
             // The root's object paints its descendants, given the painting window.
             WNDwindowRecord* root = WND_recordOf(redrawRoot);
             return root->procClass->proc(win, m, wp, lp, 0);
+        }
+        if ((r->flags & eWNDtransparent) && (r->flags & eWNDreceives) && !transparentRepaint) {
+            repaintTransparentSiblings(*r, win, wp, lp);
+            return 0;
         }
         return routed(*r, win, m, wp, lp);
     case msgNcPaint: {

@@ -465,3 +465,43 @@ TEST_F(Layout, RedrawingChildrenLetsTheRootPaintThemOrRefuse)
     EXPECT_EQ(kid.paints, 1);
     WNDdestroyWindow(top);  // before its objects go
 }
+
+TEST_F(Layout, ATransparentWindowsPaintPaintsItsTransparentSiblingsFromTheBottomUp)
+{
+    static std::vector<GUIwindow> order;
+    class Painted : public WNDprocClass {
+    public:
+        std::int32_t proc(GUIwindow win, std::uint32_t m, std::uintptr_t wp, std::intptr_t lp, int) override
+        {
+            if (m != 15)
+                return std::int32_t(os::winDefProc(win, m, wp, lp));
+            order.push_back(win);
+            os::PaintInfo info;
+            os::paintBegin(win, info);
+            os::paintEnd(win, info);
+            return 0;
+        }
+    };
+    Painted a, b, c;
+    qrect r{0, 0, 49, 49};
+    // Made first, so lowest in the z-order: a, then b, then c on top; b is not transparent.
+    GUIwindow wa = WNDcreateWindow(parent, os::ws::child | os::ws::visible, eWNDtransparent, &a, &r, nullptr);
+    GUIwindow wb = WNDcreateWindow(parent, os::ws::child | os::ws::visible, 0, &b, &r, nullptr);
+    GUIwindow wc = WNDcreateWindow(parent, os::ws::child | os::ws::visible, eWNDtransparent, &c, &r, nullptr);
+    for (GUIwindow w : {parent, wa, wb, wc})
+        os::winValidateRect(w, nullptr);
+    os::winInvalidateRect(wa, nullptr, false);
+    os::winInvalidateRect(wb, nullptr, false);
+    os::winInvalidateRect(wc, nullptr, false);
+    order.clear();
+    os::msgSend(wc, 15, 0, 0);  // the top one paints: the transparent ones go in z-order
+    ASSERT_EQ(order.size(), 2u);
+    EXPECT_EQ(order[0], wa);
+    EXPECT_EQ(order[1], wc);
+    order.clear();
+    os::msgSend(wb, 15, 0, 0);  // an opaque window paints itself alone
+    ASSERT_EQ(order.size(), 1u);
+    EXPECT_EQ(order[0], wb);
+    for (GUIwindow w : {wa, wb, wc})
+        WNDdestroyWindow(w);
+}
