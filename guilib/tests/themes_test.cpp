@@ -387,3 +387,34 @@ TEST_F(ThemedWindows, ASizingBorderIsHoveredThenDraggedWithinTheTrackingSizes)
     EXPECT_EQ(after.right - after.left + 1, width + 15);
     EXPECT_FALSE(WND_borderHover());
 }
+
+TEST_F(ThemedWindows, TheTopEdgeOfAStripDragsTheResizableStripAboveIt)
+{
+    for (bool resizable : {true, false}) {
+        GUIwindow upper = add(eWNDcompTop2048, resizable ? std::uint32_t(eWNDsizingBorder) : 0);
+        GUIwindow lower = add(eWNDcompHScrolled);
+        ASSERT_NE(upper, 0u);
+        ASSERT_NE(lower, 0u);
+        qrect above, strip;
+        WNDgetWindowRect(upper, &above);
+        WNDgetWindowRect(lower, &strip);
+        ASSERT_LE(above.bottom, strip.top);  // the 2048 strip lies above the 4096 one
+        const std::int32_t x = (strip.left + strip.right) / 2, height = above.bottom - above.top + 1;
+        WND_clearBorderHover();
+        ASSERT_EQ(WNDtrackSizingBorder(lower, 0x200, x, strip.top), resizable) << resizable;
+        if (resizable) {
+            os::inputMouseMove(os::Point{x, strip.top});
+            os::inputMouseButton(os::button::left, true);
+            os::inputMouseMove(os::Point{x, strip.top + 6});
+            os::inputMouseButton(os::button::left, false);
+            ASSERT_TRUE(WNDtrackSizingBorder(lower, 0x201, x, strip.top));
+            qrect after;
+            WNDgetWindowRect(upper, &after);
+            EXPECT_EQ(after.top, above.top);  // its bottom edge moved
+            EXPECT_EQ(after.bottom - after.top + 1, height + 6);
+        } else {
+            EXPECT_FALSE(WNDtrackSizingBorder(lower, 0x201, x, strip.top));
+        }
+        WNDremoveWindowComponents(parent, eWNDcompTop2048 | eWNDcompHScrolled);
+    }
+}
