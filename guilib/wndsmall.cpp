@@ -140,7 +140,9 @@ void WND_clearBorderHover() { borderHover = false; }
 bool WNDtrackSizingBorder(GUIwindow win, std::uint32_t message, std::int32_t x, std::int32_t y)
 {
     WNDwindowRecord* r = WND_recordOf(win);
-    if (!r || !r->procClass)
+    // Ordinary children have no border a drag may move (the neighbour test answers no for them):
+    // their mouse moves are not measured against a border at all.
+    if (!r || !r->procClass || r->componentId == WNDordinaryChild)
         return false;
     qrect inner;
     WNDgetWindowRect(win, &inner);
