@@ -2,8 +2,8 @@
 // non-client size and drawn by the non-client painting, and the grow box in a window's corner.
 //
 // A border kind says what is drawn; its widths say how much room it takes (WNDdrawBorderStyle).
-// Visual styles are not offered by this library, so the kinds a visual style would draw (12, 32,
-// 33 and 38) take their plain forms.
+// The kinds a visual style draws (12, 32, 33 and 38) take its parts and margins while it draws
+// controls, and their plain forms otherwise (as always on this platform, which has none).
 #pragma once
 
 #include <cstdint>

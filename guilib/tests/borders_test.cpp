@@ -383,3 +383,36 @@ TEST_F(Bordered, AChildIsPaintedIntoItsParentsContext)
     dc.reset();
     os::deleteObject(bmp);
 }
+
+TEST_F(BorderCanvas, TheShadowsFreeCornersTakeTheWindowsBackground)
+{
+    os::CreateInfo ci;
+    ci.className = WNDchildClassName;
+    ci.style = os::ws::popup;
+    ci.width = ci.height = 50;
+    GUIwindow host = os::winCreate(ci);
+    Answering object;
+    qrect place{0, 0, 19, 19};
+    GUIwindow win = WNDcreateWindow(host, os::ws::child, 0, &object, &place, nullptr);
+    ASSERT_NE(win, 0u);
+    struct Case {
+        std::uint16_t kind;
+        os::Color corner;
+    };
+    // Without a background kind the answered colours (pattern 1: the background, green); with
+    // one, that kind's painter (5: the window colour).
+    const Case cases[] = {{0, green}, {5, real(0x80000005)}, {1, real(0x80000033)}};
+    for (const Case& c : cases) {
+        object.colours = WNDcoloursRecord{green, blue, 1, c.kind};
+        clear();
+        WNDborderStruct b = border(8, 1, 3, 2, 0, blue);
+        qrect r{0, 0, 19, 19};
+        dc->setTextColor(0x123456);
+        WNDpaintBorder(win, dc.get(), &r, &b);
+        EXPECT_EQ(at(18, 0), c.corner) << c.kind;
+        EXPECT_EQ(at(1, 19), c.corner) << c.kind;
+        EXPECT_EQ(at(17, 17), blue) << c.kind;  // the shadow itself
+        EXPECT_EQ(dc->textColor() & 0xFFFFFF, 0x123456u) << c.kind;  // given back
+    }
+    os::winDestroy(host);
+}
