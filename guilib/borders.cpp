@@ -4,6 +4,7 @@
 #include "guilib/themes.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "guilib/gdi.h"
 #include "guilib/shapes.h"
@@ -212,6 +213,13 @@ bool hostMaximised()
 }
 
 // The box: the size-box bitmap on the 3-D face, or, without one, three grip lines.
+// The window context the non-client painting draws into, while it runs.
+struct NonClientPaint {
+    const os::Dc* dc = nullptr;
+    GUIwindow win = 0;
+};
+NonClientPaint nonClient;
+
 void drawGrowBox(os::Dc* dc, const qrect& box)
 {
     if (WNDdrawThemeControl(0, dc, eWNDthemeSizeBox, 0, &box))
@@ -434,8 +442,15 @@ void WNDpaintNonClient(GUIwindow win)
     os::Dc* dc = os::winGetWindowDc(win);
     if (!dc)
         return;
+    NonClientPaint was = std::exchange(nonClient, NonClientPaint{dc, win});
     paintNonClientInto(win, rec, dc, qrect{0, 0, wr.width() - 1, wr.height() - 1}, wr);
+    nonClient = was;
     os::winReleaseDc(win, dc);
+}
+
+bool WND_isNonClientDc(const os::Dc* dc, GUIwindow win)
+{
+    return dc && nonClient.dc == dc && nonClient.win == win;
 }
 
 void WNDpaintNonClient(GUIwindow win, const WNDchildPaintRecord* record)

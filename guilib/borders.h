@@ -83,6 +83,9 @@ void WNDsetBorderSpec(GUIwindow win, const WNDborderStruct* border, bool repaint
 // The border, the corner between both scroll bars and a grow box there, in the window's
 // non-client area (after the system's own part).
 void WNDpaintNonClient(GUIwindow win);
+// Whether dc is the window context the window's non-client painting draws into now (drawings in
+// client coordinates are moved by the client area's offset there).
+bool WND_isNonClientDc(const os::Dc* dc, GUIwindow win);
 // The same into a child-paint record's context, at the child's outer rectangle there.
 void WNDpaintNonClient(GUIwindow win, const struct WNDchildPaintRecord* record);
 // True when the window has a grow box inside its client area, with its rectangle in client

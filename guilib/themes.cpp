@@ -381,6 +381,13 @@ bool WNDdrawThemeBackground(GUIwindow win, os::Dc* dc, const qrect* r, std::uint
         WNDmapWindowPoint(source, win, &origin);
         if (const qrect* area = GDI_currentPaintArea())
             origin.x -= area->left, origin.y -= area->top;
+        if (WND_isNonClientDc(dc, win)) {
+            // The window context starts at the frame: the client area lies that far in.
+            os::Rect outer;
+            os::winRect(win, outer);
+            os::Point client = os::winClientToScreen(win, os::Point{0, 0});
+            origin.x += client.x - outer.left, origin.y += client.y - outer.top;
+        }
         if (colours.pattern != 0 && colours.pattern != 1) {
             // The pattern lies on the source's grid of 8 pixels.
             dc->setBrushOrigin(os::Point{((origin.x % 8) + 8) % 8, ((origin.y % 8) + 8) % 8});

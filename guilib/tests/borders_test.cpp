@@ -8,6 +8,7 @@
 #include "guilib/borders.h"
 #include "guilib/gdi.h"
 #include "guilib/shapes.h"
+#include "guilib/themes.h"
 #include "guilib/wndcreate.h"
 #include "guilib/wndpaint.h"
 #include "os/bitmap.h"
@@ -415,4 +416,24 @@ TEST_F(BorderCanvas, TheShadowsFreeCornersTakeTheWindowsBackground)
         EXPECT_EQ(dc->textColor() & 0xFFFFFF, 0x123456u) << c.kind;  // given back
     }
     os::winDestroy(host);
+}
+
+TEST_F(Bordered, ASkinInTheFramesCornersLiesOnTheClientAreasGrid)
+{
+    // A shadow border (a frame of 1, shadows of 4) puts the client area 1 pixel in; the window's
+    // skin, a 4 x 4 tile red only at its first pixel, is tiled from the client origin, so in the
+    // frame's bottom-left corner the red pixels lie at x = 1 (mod 4) and y = 1 (mod 4).
+    WNDborderStruct b = border(8, 1, 4, 4, 0, blue);
+    make(&b);
+    os::Handle tile = os::createBitmap(4, 4, 32);
+    os::SurfaceRef s = os::bitmapSurface(tile);
+    s->fill(os::toPixel(green));
+    s->set(0, 0, os::toPixel(red));
+    ASSERT_TRUE(WNDsetSkin(win, tile, 0, 3, WNDskinTile));
+    obj.colours = WNDcoloursRecord{green, blue, 1, 255};
+    os::winRedraw(win, nullptr, nullptr, os::redraw::frame | os::redraw::invalidate | os::redraw::updateNow);
+    EXPECT_EQ(frame(1, 69), red);
+    EXPECT_EQ(frame(0, 68), green);
+    EXPECT_EQ(frame(1, 66), green);
+    EXPECT_EQ(frame(50, 69), blue);  // the shadow itself
 }
