@@ -1,10 +1,14 @@
 // guilib/borders: see borders.h.
 #include "guilib/borders.h"
 
+#include "guilib/themes.h"
+
 #include <algorithm>
+#include <utility>
 
 #include "guilib/gdi.h"
 #include "guilib/shapes.h"
+#include "guilib/themes.h"
 #include "guilib/wndpaint.h"
 #include "guilib/wndproc.h"
 #include "os/display.h"
@@ -103,10 +107,77 @@ void shadowBorder(GUIwindow win, os::Dc* dc, const qrect& r, const WNDborderStru
     fill(dc, qrect{r.left + b.width1, r.bottom - b.width2 + 1, r.right - b.width1, r.bottom}, b.colour);
     WNDcoloursRecord colours{white, black, patternSolid, 0};
     ask(WNDgetProcInst(win), win, eWNDmsgColours, 0, reinterpret_cast<std::intptr_t>(&colours));
-    // Without visual styles a background kind has nothing to draw it: the colours do.
+    // The two free corners in the window's background: its kind's painter, else its colours.
+    const qrect corners[2] = {qrect{r.right - b.width1 + 1, r.top, r.right, r.top + b.width2 - 1},
+                              qrect{r.left, r.bottom - b.width2 + 1, r.left + b.width1 - 1, r.bottom}};
     std::uint32_t c = colours.pattern == patternSolid ? colours.background : colours.foreground;
-    fill(dc, qrect{r.right - b.width1 + 1, r.top, r.right, r.top + b.width2 - 1}, c);
-    fill(dc, qrect{r.left, r.bottom - b.width2 + 1, r.left + b.width1 - 1, r.bottom}, c);
+    for (const qrect& corner : corners) {
+        if (corner.right < corner.left || corner.bottom < corner.top)
+            continue;
+        if (colours.backgroundKind) {
+            std::uint32_t oldText = GDIgetTextColor(dc);
+            WNDdrawThemeBackground(win, dc, &corner, colours.backgroundKind);
+            GDIsetTextColor(dc, oldText);
+        } else {
+            fill(dc, corner, c);
+        }
+    }
+}
+
+// While visual styles draw controls, the border kinds of edit fields, lists and group boxes take
+// the margins of their part's content rectangle; false without them (the plain measures hold).
+bool themedMargins(std::int16_t kind, std::int32_t& left, std::int32_t& top, std::int32_t& right,
+                   std::int32_t& bottom)
+{
+    constexpr std::int32_t probe = 100, groupThin = 1, groupMargin = 3;
+    if (kind != eWNDborderEdit && kind != eWNDborderEdit2 && kind != eWNDborderList && kind != eWNDborderGroup)
+        return false;
+    if (!(WNDgetThemeState(0, 0) & 2))
+        return false;
+    int type = kind == eWNDborderEdit || kind == eWNDborderEdit2 ? eWNDthemeEdit : eWNDthemeListItem;
+    qrect in{0, 0, probe, probe}, content;
+    if (!WNDgetThemeContentRect(type, 0, &in, &content))
+        return false;
+    left = content.left, top = content.top, right = probe - content.right, bottom = probe - content.bottom;
+    if (kind == eWNDborderGroup) {
+        if (top == groupThin)
+            top = groupMargin;
+        if (bottom == groupThin)
+            bottom = groupMargin;
+    }
+    return true;
+}
+
+// A border part drawn by the visual style, its content left out of the drawing; false without one.
+bool themedBorder(GUIwindow win, os::Dc* dc, const qrect& r, std::int16_t kind)
+{
+    constexpr std::uint32_t msgGroupBackground = 28686;
+    if (!(WNDgetThemeState(0, 0) & 2))
+        return false;
+    int type = 0;
+    switch (kind) {
+    case eWNDborderEdit:
+    case eWNDborderEdit2: type = eWNDthemeEdit; break;
+    case eWNDborderList: type = eWNDthemeListItem; break;
+    case eWNDborderGroup: type = eWNDthemeGroupBox; break;
+    default: return false;
+    }
+    if (kind == eWNDborderGroup) {
+        qrect q = r;
+        WNDprocClass* proc = WNDgetProcInst(win);
+        if (!proc || !ask(proc, win, msgGroupBackground, reinterpret_cast<std::uintptr_t>(dc),
+                          reinterpret_cast<std::intptr_t>(&q))) {
+            fill(dc, qrect{r.left, r.top, r.right, r.top + 2}, face);
+            fill(dc, qrect{r.left, r.bottom - 2, r.right, r.bottom}, face);
+        }
+    }
+    qrect content;
+    int saved = dc->saveState();
+    if (WNDgetThemeContentRect(type, 0, &r, &content))
+        dc->excludeClip(GDIexclusive(content));
+    bool drawn = WNDdrawThemeControl(0, dc, type, 0, &r);
+    dc->restoreState(saved);
+    return drawn;
 }
 
 // The grow box in screen coordinates; inClient tells where it lies.
@@ -142,8 +213,17 @@ bool hostMaximised()
 }
 
 // The box: the size-box bitmap on the 3-D face, or, without one, three grip lines.
+// The window context the non-client painting draws into, while it runs.
+struct NonClientPaint {
+    const os::Dc* dc = nullptr;
+    GUIwindow win = 0;
+};
+NonClientPaint nonClient;
+
 void drawGrowBox(os::Dc* dc, const qrect& box)
 {
+    if (WNDdrawThemeControl(0, dc, eWNDthemeSizeBox, 0, &box))
+        return;
     fill(dc, box, face);
     const WNDlayerState& l = WNDlayer();
     if (l.growBox) {
@@ -190,7 +270,9 @@ void WNDdrawBorderStyle(GUIwindow win, qrect* r, const WNDborderStruct* border, 
     case eWNDborderByObject:
         ask(proc, win, eWNDmsgBorderMeasure, grow ? 1 : 0, reinterpret_cast<std::intptr_t>(r));
         return;
-    default: break;  // 2, also for the kinds a visual style would measure
+    default:
+        themedMargins(b.kind, left, top, right, bottom);  // else 2
+        break;
     }
     std::int32_t s = grow ? -1 : 1;
     r->left += s * left;
@@ -215,6 +297,8 @@ void WNDpaintBorder(GUIwindow win, os::Dc* dc, const qrect* rp, const WNDborderS
         return;
     const qrect r = *rp;
     const WNDborderStruct& b = *border;
+    if (themedBorder(win, dc, r, b.kind))
+        return;
     switch (b.kind) {
     case eWNDborderLine: penFrame(win, dc, r, b.pen); break;
     case eWNDborderSunken:
@@ -358,8 +442,15 @@ void WNDpaintNonClient(GUIwindow win)
     os::Dc* dc = os::winGetWindowDc(win);
     if (!dc)
         return;
+    NonClientPaint was = std::exchange(nonClient, NonClientPaint{dc, win});
     paintNonClientInto(win, rec, dc, qrect{0, 0, wr.width() - 1, wr.height() - 1}, wr);
+    nonClient = was;
     os::winReleaseDc(win, dc);
+}
+
+bool WND_isNonClientDc(const os::Dc* dc, GUIwindow win)
+{
+    return dc && nonClient.dc == dc && nonClient.win == win;
 }
 
 void WNDpaintNonClient(GUIwindow win, const WNDchildPaintRecord* record)

@@ -2,8 +2,8 @@
 // non-client size and drawn by the non-client painting, and the grow box in a window's corner.
 //
 // A border kind says what is drawn; its widths say how much room it takes (WNDdrawBorderStyle).
-// Visual styles are not offered by this library, so the kinds a visual style would draw (12, 32,
-// 33 and 38) take their plain forms.
+// The kinds a visual style draws (12, 32, 33 and 38) take its parts and margins while it draws
+// controls, and their plain forms otherwise (as always on this platform, which has none).
 #pragma once
 
 #include <cstdint>
@@ -83,6 +83,9 @@ void WNDsetBorderSpec(GUIwindow win, const WNDborderStruct* border, bool repaint
 // The border, the corner between both scroll bars and a grow box there, in the window's
 // non-client area (after the system's own part).
 void WNDpaintNonClient(GUIwindow win);
+// Whether dc is the window context the window's non-client painting draws into now (drawings in
+// client coordinates are moved by the client area's offset there).
+bool WND_isNonClientDc(const os::Dc* dc, GUIwindow win);
 // The same into a child-paint record's context, at the child's outer rectangle there.
 void WNDpaintNonClient(GUIwindow win, const struct WNDchildPaintRecord* record);
 // True when the window has a grow box inside its client area, with its rectangle in client

@@ -4,11 +4,14 @@
 // pattern bitmaps, the stock objects and the font records and cache; shut-down frees them all.
 #include "guilib/gdi.h"
 
+#include "guilib/offscreen.h"
+
 #include <iterator>
 #include <memory>
 
 #include "guilib/colours.h"
 #include "guilib/fonts.h"
+#include "guilib/offscreen.h"
 #include "os/bitmap.h"
 
 namespace klpw {
@@ -100,6 +103,7 @@ void GDI_term()
     for (os::Handle& s : layer.stock)
         if (s)
             GDIdeleteObject(s);
+    GDI_offscreenTerm();
     GDI_fontsTerm();
     GDI_pensTerm();
     layer = GDIlayerState{};

@@ -10,6 +10,7 @@
 #include "guilib/charconv.h"
 #include "guilib/colours.h"
 #include "guilib/gdi.h"
+#include "guilib/themes.h"
 #include "guilib/wndproc.h"
 #include "os/display.h"
 #include "os/dynlib.h"
@@ -84,6 +85,7 @@ void WND_term()
     windowLayer.mouseCapture = windowLayer.keyCapture = 0;
     if (windowLayer.growBox)
         os::deleteObject(windowLayer.growBox);
+    WND_themesTerm();
     if (windowLayer.visualStyles)
         os::freeLibrary(static_cast<os::Library*>(windowLayer.visualStyles));
     windowLayer = WNDlayerState{};

@@ -1,7 +1,6 @@
 // guilib/pixmaps: see pixmaps.h.
 //
-// Not here yet: masks and chiselled masks, the conversions from and to bitmaps, and the shared
-// picture format.
+// Not here yet: the shared picture format.
 #include "guilib/pixmaps.h"
 
 #include <cstring>
@@ -208,6 +207,93 @@ void GDIdrawHPIXMAP(os::Dc* dc, HPIXMAP pixmap, const qrect* source, const qrect
     mem->selectObject(old);
     mem.reset();
     os::deleteObject(bmp);
+}
+
+namespace {
+
+os::ImageLayout layoutOf(GDIpixmapBlock& b)
+{
+    HPIXMAPinfo i = infoOf(b);
+    os::ImageLayout l;
+    l.width = i.width, l.height = i.height, l.bpp = i.bits;
+    if (i.bits <= 8) {
+        l.colors = coloursOf(b);
+        l.colorCount = std::size_t(i.colours);
+    }
+    return l;
+}
+
+HPIXMAP pixmapOf(os::Handle bitmap, std::int32_t bits)
+{
+    os::BitmapInfo info;
+    if (!os::bitmapInfo(bitmap, info))
+        return nullptr;
+    HPIXMAP p = GDIcreateHPIXMAP(info.width, info.height, bits, false);
+    if (!p)
+        return nullptr;
+    if (bits == 1) {
+        // Black and white: a set bit is white, as the system's monochrome bitmaps are.
+        std::uint8_t* table = coloursOf(*p);
+        table[4] = table[5] = table[6] = 0xFF;
+    }
+    if (!os::readImage(bitmap, layoutOf(*p), rowsOf(*p))) {
+        GDIdeleteHPIXMAP(p);
+        return nullptr;
+    }
+    return p;
+}
+
+// A mask of the pixmap in destination's size: white where keep says so, black elsewhere.
+template <typename Keep>
+void drawMaskOf(os::Dc* dc, HPIXMAP pixmap, const qrect* destination, Keep keep)
+{
+    if (!dc || !pixmap || !destination)
+        return;
+    HPIXMAPinfo i = infoOf(*pixmap);
+    os::Handle bmp = os::createBitmap(i.width, i.height, 32);
+    os::SurfaceRef surface = os::bitmapSurface(bmp);
+    if (!surface) {
+        os::deleteObject(bmp);
+        return;
+    }
+    for (std::int32_t y = 0; y < i.height; ++y)
+        for (std::int32_t x = 0; x < i.width; ++x)
+            surface->set(x, y, keep(pixelAt(*pixmap, i, x, y)) ? os::kWhitePixel : os::kBlackPixel);
+    auto mem = os::Dc::memory(dc);
+    os::Handle old = mem->selectObject(bmp);
+    dc->stretchBlt(destination->left, destination->top, destination->right - destination->left + 1,
+                   destination->bottom - destination->top + 1, mem.get(), 0, 0, i.width, i.height, os::kSrcCopy);
+    mem->selectObject(old);
+    mem.reset();
+    os::deleteObject(bmp);
+}
+
+}  // namespace
+
+void GDIdrawHPIXMAPmask(os::Dc* dc, HPIXMAP pixmap, const qrect* destination, std::uint32_t colour)
+{
+    os::Color c = colour & 0xFFFFFF;
+    drawMaskOf(dc, pixmap, destination, [c](os::Color p) { return p == c; });
+}
+
+void GDIdrawHPIXMAPchisel(os::Dc* dc, HPIXMAP pixmap, const qrect* destination, std::uint32_t colour)
+{
+    constexpr int light = 135;
+    os::Color c = colour & 0xFFFFFF;
+    drawMaskOf(dc, pixmap, destination, [c](os::Color p) {
+        return p == c || (os::redOf(p) > light && os::greenOf(p) > light && os::blueOf(p) > light);
+    });
+}
+
+HPIXMAP GDIbitmapToPIXMAP(os::Handle bitmap) { return pixmapOf(bitmap, 24); }
+HPIXMAP GDIalphaBitmapToPIXMAP(os::Handle bitmap) { return pixmapOf(bitmap, 32); }
+HPIXMAP GDIbitmapToMonoPIXMAP(os::Handle bitmap) { return pixmapOf(bitmap, 1); }
+
+os::Handle GDIalphaPixmapToBitmap(HPIXMAP pixmap)
+{
+    if (!pixmap)
+        return 0;
+    return os::bitmapFromSurface(os::surfaceFromImage(layoutOf(*pixmap), rowsOf(*pixmap)));
 }
 
 const std::uint8_t* GDI_pixmapBytes(HPIXMAP pixmap, std::size_t* length)

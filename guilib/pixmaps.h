@@ -8,6 +8,7 @@
 #include "guilib/library.h"
 #include "guilib/palettes.h"
 #include "os/dc.h"
+#include "os/objects.h"
 
 namespace klpw {
 
@@ -35,6 +36,19 @@ std::int32_t GDIgetColorEntries(HPIXMAP pixmap, std::int32_t first, std::int32_t
 // From the source part (null: all) to the destination, at the source's size unless stretched;
 // rectangles inclusive.
 void GDIdrawHPIXMAP(os::Dc* dc, HPIXMAP pixmap, const qrect* source, const qrect* destination, bool stretch);
+
+// Pixels of the colour white, all others black, stretched to the destination.
+void GDIdrawHPIXMAPmask(os::Dc* dc, HPIXMAP pixmap, const qrect* destination, std::uint32_t colour);
+// The same, with every pixel whose three components all exceed 135 white too.
+void GDIdrawHPIXMAPchisel(os::Dc* dc, HPIXMAP pixmap, const qrect* destination, std::uint32_t colour);
+
+// Pixmaps of a bitmap: 24 bits, 32 bits (alpha kept) and 1 bit (black and white, a set bit white);
+// null for no bitmap.
+HPIXMAP GDIbitmapToPIXMAP(os::Handle bitmap);
+HPIXMAP GDIalphaBitmapToPIXMAP(os::Handle bitmap);
+HPIXMAP GDIbitmapToMonoPIXMAP(os::Handle bitmap);
+// A bitmap with the pixmap's pixels (a 32-bit pixmap's alpha kept); 0 for none.
+os::Handle GDIalphaPixmapToBitmap(HPIXMAP pixmap);
 
 // The block itself: header, colours and rows (for the picture conversions).
 const std::uint8_t* GDI_pixmapBytes(HPIXMAP pixmap, std::size_t* length);

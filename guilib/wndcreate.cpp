@@ -1,12 +1,13 @@
 // guilib/wndcreate: see wndcreate.h.
 //
-// Not here yet: the grow box given out by the layout, floating children by their edges and the
-// deferred layout of position changes.
+// Not here yet: the grow box given out by the layout.
 #include "guilib/wndcreate.h"
 
 #include <algorithm>
 #include <climits>
 #include <new>
+#include <utility>
+#include <vector>
 
 #include "os/clock.h"
 #include "os/display.h"
@@ -397,20 +398,91 @@ Fitted fitToStrip(const WNDwindowRecord* r, const os::Rect& now, std::int32_t& x
 
 }  // namespace
 
+namespace {
+
+// While a window that keeps its children in place is laid out, no window floats its children.
+bool floatingHeld = false;
+
+// Whether a change of size repaints the window whole: it asks for it, shows a skin, or has
+// transparent children painted with it.
+bool repaintsWhole(const WNDwindowRecord& r)
+{
+    return (r.flags & eWNDrepaintOnSize) || r.skinBitmap || r.transparentChildren;
+}
+
+constexpr std::uint32_t floatRight = 1, floatRightToo = 2, floatAcross = 3, floatBottom = 4, floatBottomToo = 8,
+                        floatDown = 12, floatHorizontal = 3, floatVertical = 12;
+
+void floatOne(GUIwindow child, std::int32_t dx, std::int32_t dy)
+{
+    WNDwindowRecord* r = WND_recordOf(child);
+    if (!r || (r->flags & eWNDneverFloats) || r->componentId != WNDordinaryChild || !(r->flags & eWNDfloatEdges))
+        return;
+    os::Rect at = outerInParent(child), to = at;
+    std::uint32_t h = r->flags & floatHorizontal, v = r->flags & floatVertical;
+    if (h == floatRight || h == floatRightToo)
+        to.right += dx;
+    else if (h == floatAcross)
+        to.left += dx, to.right += dx;
+    if (v == floatBottom || v == floatBottomToo)
+        to.bottom += dy;
+    else if (v == floatDown)
+        to.top += dy, to.bottom += dy;
+    bool moved = to.left != at.left || to.top != at.top;
+    bool sized = to.width() != at.width() || to.height() != at.height();
+    if (!moved && !sized)
+        return;
+    if (sized) {
+        r->floatPending = true;
+        r->floatDx = to.width() - at.width();
+        r->floatDy = std::int16_t(to.height() - at.height());
+    }
+    if (!(r->flags & eWNDtransparent))
+        os::winRedraw(child, nullptr, nullptr, os::redraw::updateNow | os::redraw::allChildren);
+    std::uint32_t flags = os::swp::noZOrder | os::swp::deferErase | (moved ? 0 : os::swp::noMove) |
+                          (sized ? 0 : os::swp::noSize);
+    os::winSetPos(child, 0, to.left, to.top, to.width(), to.height(), flags);
+    if (sized && repaintsWhole(*r))
+        os::winInvalidateRect(child, nullptr, true);
+}
+
+}  // namespace
+
+void WNDfloatChildren(GUIwindow win, std::int32_t dx, std::int32_t dy)
+{
+    WNDwindowRecord* r = WND_recordOf(win);
+    if (!r || (r->flags & eWNDneverFloats))
+        return;
+    if (r->flags & eWNDchildrenNotFloated) {
+        bool was = std::exchange(floatingHeld, true);
+        WNDlayoutComponents(win);
+        floatingHeld = was;
+        return;
+    }
+    WNDlayoutComponents(win);
+    if (floatingHeld)
+        return;
+    std::vector<GUIwindow> children;
+    for (GUIwindow c = os::winRelated(win, os::rel::child); c; c = os::winRelated(c, os::rel::next))
+        children.push_back(c);
+    for (GUIwindow c : children)
+        floatOne(c, dx, dy);
+}
+
 bool WNDmoveWindow(GUIwindow win, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
                    bool repaint)
 {
     WNDwindowRecord* r = WND_recordOf(win);
     os::Rect now = outerInParent(win);
     bool sized = width != now.width() || height != now.height();
-    if (r && sized && ((r->flags & eWNDrepaintOnSize) || r->transparentChildren))
+    if (r && (r->skinBitmap || (sized && ((r->flags & eWNDrepaintOnSize) || r->transparentChildren))))
         os::winInvalidateRect(win, nullptr, true);
     Fitted f = fitToStrip(r, now, x, y, width, height);
     bool ok = os::winMove(win, x, y, width, height, repaint);
     if ((f.widthCounts && width != now.width()) || (f.heightCounts && height != now.height()))
         WNDlayoutComponents(os::winParent(win));
     if (r && (width != now.width() || height != now.height()))
-        WNDlayoutComponents(win);
+        WNDfloatChildren(win, width - now.width(), height - now.height());
     return ok;
 }
 
@@ -443,7 +515,7 @@ bool WNDsetWindowPos(GUIwindow win, GUIwindow after, std::int32_t x, std::int32_
     }
     bool ok = os::winSetPos(win, after, x, y, width, height, flags | os::swp::deferErase);
     if (r && !(flags & os::swp::noSize) && !(flags & os::swp::noRedraw) &&
-        ((r->flags & eWNDrepaintOnSize) || r->transparentChildren))
+        repaintsWhole(*r))
         os::winInvalidateRect(win, nullptr, true);
     return ok;
 }
@@ -463,11 +535,10 @@ void WND_runPendingLayout(GUIwindow win)
         WNDlayoutComponents(r->layoutParent);
     }
     if (r->floatPending) {
+        std::int32_t dx = r->floatDx, dy = r->floatDy;
         r->floatPending = false;
         r->floatDx = r->floatDy = 0;
-        // Floating the children by their edges is not offered yet: the window's own components
-        // are laid out to its new size.
-        WNDlayoutComponents(win);
+        WNDfloatChildren(win, dx, dy);
     }
 }
 

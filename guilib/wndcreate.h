@@ -47,6 +47,9 @@ GUIwindow WNDaddWindowComponent(GUIwindow parent, std::uint32_t id, std::uint32_
 void WNDremoveWindowComponents(GUIwindow parent, std::uint32_t ids);
 GUIwindow WNDnextWindowComponent(GUIwindow parent, GUIwindow after, std::uint32_t ids);
 void WNDlayoutComponents(GUIwindow win);
+// Lays the window out, then moves and sizes its ordinary children by their floating edges (bits
+// 0-1: 1 or 2 the right edge, 3 both; bits 2-3: 4 or 8 the bottom edge, 12 both) by dx and dy.
+void WNDfloatChildren(GUIwindow win, std::int32_t dx, std::int32_t dy);
 // The parent's child of that component id (0 when none).
 GUIwindow childWithIdOf(GUIwindow parent, std::uint32_t id);
 // The default size of a component id (0 for none).

@@ -5,9 +5,12 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "guilib/charconv.h"
+#include "guilib/themes.h"
+#include "guilib/wndsmall.h"
 #include "guilib/wndcreate.h"
 #include "os/caret.h"
 #include "os/drop.h"
@@ -42,6 +45,21 @@ GUIwindow caretWindow = 0;
 std::uintptr_t currentCursor = 0;
 bool cursorLocked = false;
 bool scrollClick = false;
+// While a transparent window repaints its siblings.
+bool transparentRepaint = false;
+// The window whose children WNDredrawChildren is redrawing; its object paints them all.
+GUIwindow redrawRoot = 0;
+constexpr std::uint32_t msgMayPaint = 28674;
+constexpr std::intptr_t mayPaintClient = 3, mayPaintFrame = 1;
+
+// Whether the redraw root lets a window paint (always, without one).
+bool rootAllows(std::uintptr_t wp, std::intptr_t which)
+{
+    if (!redrawRoot)
+        return true;
+    WNDwindowRecord* root = WND_recordOf(redrawRoot);
+    return root && root->procClass && root->procClass->proc(redrawRoot, msgMayPaint, wp, which, 0) != 0;
+}
 
 WNDlayerState& layer() { return const_cast<WNDlayerState&>(WNDlayer()); }
 
@@ -70,6 +88,31 @@ bool namedMessage(std::uint32_t m)
         return true;
     default: return false;
     }
+}
+
+// Transparent siblings overlap in z-order: a transparent window's paint paints, from the bottom
+// sibling to the top, itself and every transparent sibling that has something to update.
+void repaintTransparentSiblings(WNDwindowRecord& r, GUIwindow win, std::uintptr_t wp, std::intptr_t lp)
+{
+    transparentRepaint = true;
+    std::vector<GUIwindow> siblings;
+    GUIwindow parent = os::winParent(win);
+    for (GUIwindow c = parent ? os::winRelated(parent, os::rel::child) : win; c; c = os::winRelated(c, os::rel::next))
+        siblings.push_back(c);
+    for (auto it = siblings.rbegin(); it != siblings.rend(); ++it) {
+        GUIwindow c = *it;
+        if (c == win) {
+            toObject(r, win, msgPaint, wp, lp);
+            continue;
+        }
+        if (!(std::uint32_t(WNDgetWindowLong(c, eWNDlongFlags)) & eWNDtransparent))
+            continue;
+        os::Region update;
+        if (os::winUpdateRgn(c, update, false) == os::RegionNull)
+            continue;
+        os::winRedraw(c, nullptr, &update, os::redraw::updateNow | os::redraw::internalPaint);
+    }
+    transparentRepaint = false;
 }
 
 // Step 4: to the object when the record receives messages (and all of them for the rest).
@@ -123,9 +166,16 @@ std::intptr_t keyMessage(GUIwindow win, std::uint32_t m, std::uintptr_t wp, std:
 constexpr std::uint32_t exAcceptFiles = 0x10;
 constexpr std::int32_t extensionUnits = WNDdropExtensionBytes / 2;
 
-// Phase 1 asks whether the object takes the files, phase 2 hands them over.
-std::intptr_t dispatchDropFiles(WNDwindowRecord& r, GUIwindow win, std::uintptr_t drop)
+}  // namespace
+
+std::intptr_t WNDdispatchDropFiles(GUIwindow win, std::uintptr_t drop)
 {
+    WNDwindowRecord* rec = WND_recordOf(win);
+    if (!rec) {
+        os::dropFinish(std::uint32_t(drop));
+        return 0;
+    }
+    WNDwindowRecord& r = *rec;
     os::Point at;
     std::vector<std::string> files;
     if (os::dropGet(std::uint32_t(drop), at, files)) {
@@ -160,8 +210,6 @@ std::intptr_t dispatchDropFiles(WNDwindowRecord& r, GUIwindow win, std::uintptr_
     os::dropFinish(std::uint32_t(drop));
     return 0;
 }
-
-}  // namespace
 
 void WNDdragAcceptFiles(GUIwindow win, bool on)
 {
@@ -207,6 +255,11 @@ std::intptr_t WNDgenericProc(GUIwindow win, std::uint32_t m, std::uintptr_t wp, 
     WNDwindowRecord* r = WND_recordOf(win);
     if (m == msgNcCalcSize)
         return nonClientSize(r, win, wp, lp);
+    if (m == os::msg::timer)
+        if (WNDtimerProc tick = WND_timerProcOf(win, wp)) {
+            tick(win, m, wp, std::uint32_t(lp));
+            return 0;
+        }
     if (!r || !r->procClass)
         return byDefault(win, m, wp, lp);
     if (m >= msgFirstPrivate)
@@ -239,6 +292,7 @@ std::intptr_t WNDgenericProc(GUIwindow win, std::uint32_t m, std::uintptr_t wp, 
         } else {
             answer = byDefault(win, m, wp, lp);
         }
+        WND_releaseSkin(win);
         os::winSetLong(win, 0, 0);
         if (r != creating)
             delete r;
@@ -261,13 +315,36 @@ std::intptr_t WNDgenericProc(GUIwindow win, std::uint32_t m, std::uintptr_t wp, 
         std::intptr_t hit = byDefault(win, m, wp, lp);
         return hit == os::hit::nowhere || hit == os::hit::bottomRight ? os::hit::border : hit;
     }
+    case msgPaint:
+        if (!rootAllows(wp, mayPaintClient))
+            return byDefault(win, m, wp, lp);
+        if (redrawRoot) {
+            // The root's object paints its descendants, given the painting window.
+            WNDwindowRecord* root = WND_recordOf(redrawRoot);
+            return root->procClass->proc(win, m, wp, lp, 0);
+        }
+        if ((r->flags & eWNDtransparent) && (r->flags & eWNDreceives) && !transparentRepaint) {
+            repaintTransparentSiblings(*r, win, wp, lp);
+            return 0;
+        }
+        return routed(*r, win, m, wp, lp);
     case msgNcPaint: {
+        if (!rootAllows(wp, mayPaintFrame))
+            return 0;
         std::intptr_t answer = byDefault(win, m, wp, lp);
         WNDpaintNonClient(win);
         return answer;
     }
     case msgNcMouseMove:
-    case msgNcLButtonDown:
+    case msgNcLButtonDown: {
+        if (!layer().mouseCapture) {
+            os::Point p{std::int16_t(lp & 0xFFFF), std::int16_t((lp >> 16) & 0xFFFF)};
+            if (WNDtrackSizingBorder(win, m, p.x, p.y))
+                return 0;
+        }
+        WND_clearBorderHover();
+        return byDefault(win, m, wp, lp);
+    }
     case msgNcLButtonDblClk: return byDefault(win, m, wp, lp);
     case msgKeyDown:
     case msgKeyUp: return keyMessage(win, m, wp, lp);
@@ -295,11 +372,29 @@ std::intptr_t WNDgenericProc(GUIwindow win, std::uint32_t m, std::uintptr_t wp, 
     case msgLButtonDblClk:
         if (droppedInvisibleCapture())
             return 0;
+        if (!layer().mouseCapture && m != msgLButtonDblClk) {
+            os::Point p = os::winClientToScreen(win, os::Point{std::int16_t(lp & 0xFFFF), std::int16_t((lp >> 16) & 0xFFFF)});
+            if (WNDtrackSizingBorder(win, m, p.x, p.y))
+                return 0;
+        }
+        if (m != msgLButtonDblClk)
+            WND_clearBorderHover();
         return routed(*r, win, m, wp, lp);
-    case msgDropFiles: return dispatchDropFiles(*r, win, wp);
+    case msgDropFiles: return WNDdispatchDropFiles(win, wp);
     default: return routed(*r, win, m, wp, lp);
     }
 }
+
+void WNDredrawChildren(GUIwindow win, const qrgn* rgn)
+{
+    GUIwindow was = std::exchange(redrawRoot, win);
+    os::winRedraw(win, nullptr, rgn ? rgn->rgn : nullptr,
+                  os::redraw::invalidate | os::redraw::erase | os::redraw::frame | os::redraw::allChildren |
+                      os::redraw::updateNow);
+    redrawRoot = was;
+}
+
+GUIwindow WND_redrawRoot() { return redrawRoot; }
 
 WNDprocClass* WNDgetProcInst(GUIwindow win)
 {
@@ -490,9 +585,10 @@ std::int32_t WNDgetWindowLong(GUIwindow win, int index)
     case eWNDlongNoBorder: return r->noNonClientBorder ? 1 : 0;
     case eWNDlongSkinAlign: return r->skinAlignment;
     case eWNDlongBackKind: return std::int32_t(r->backgroundKind);
+    case eWNDlongSkinId: return std::int32_t(r->skinId);
     case eWNDlongComponent: return std::int32_t(r->componentId);
     case eWNDlongFlags: return std::int32_t(r->flags & (0xFFFF0000u | eWNDfloatEdges));
-    default: return 0;  // -28, -25 and -26 (no skins here) read 0
+    default: return 0;  // -28 and -25 read 0
     }
 }
 

@@ -14,6 +14,7 @@
 #include "guilib/borders.h"
 #include "guilib/library.h"
 #include "guilib/regions.h"
+#include "os/objects.h"
 
 namespace klpw {
 
@@ -53,6 +54,9 @@ struct WNDwindowRecord {
     std::uintptr_t windowCursor = 0;
     std::uint32_t backgroundColour = 0;
     std::uint8_t skinAlignment = 0;
+    // The skin shown (guilib/themes): the listed bitmap, its mask and the id it is listed under.
+    os::Handle skinBitmap = 0, skinMask = 0;
+    std::uint32_t skinId = 0;
     std::int16_t transparentChildren = 0;
     bool noNonClientBorder = false;
     bool nonClientHeld = false;  // while a border changes without repainting
@@ -73,6 +77,14 @@ enum eWNDmessage : std::uint32_t {
 };
 
 std::intptr_t WNDgenericProc(GUIwindow win, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam);
+// Files dropped on the window: the record of them to its object, asked (phase 1) then given
+// (phase 2); the drop is finished either way.
+std::intptr_t WNDdispatchDropFiles(GUIwindow win, std::uintptr_t drop);
+// Redraws the window and all its children now, the window's object asked (message 28674: wParam
+// the paint message's, lParam 3 for the client, 1 for the frame) whether each may paint and
+// painting them (with the painting window as its window argument).
+void WNDredrawChildren(GUIwindow win, const qrgn* rgn);
+GUIwindow WND_redrawRoot();
 
 // The window's record; null for a window that is not one of the layer's. During a creation the
 // record about to be attached stands for the window until it is.

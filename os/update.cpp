@@ -412,6 +412,17 @@ Dc* winGetDc(Win win) { return makeDc(win, true, nullptr); }
 
 Dc* winGetWindowDc(Win win) { return makeDc(win, false, nullptr); }
 
+Win winFromDc(const Dc* dc)
+{
+    if (!dc)
+        return 0;
+    Lock l(st().mu);
+    for (const DcEntry& e : dcs())
+        if (e.dc.get() == dc)
+            return e.win;
+    return 0;
+}
+
 bool winReleaseDc(Win, Dc* dc)
 {
     if (!dc)

@@ -63,6 +63,8 @@ bool paintEnd(Win win, PaintInfo& info);
 Dc* winGetDc(Win win);
 Dc* winGetWindowDc(Win win);
 bool winReleaseDc(Win win, Dc* dc);
+// The window a context of winGetDc, winGetWindowDc or paintBegin belongs to; 0 for any other.
+Win winFromDc(const Dc* dc);
 // The visible region of a window (client or whole), in its client or window coordinates.
 Region winVisibleRegion(Win win, bool clientArea);
 

@@ -8,6 +8,7 @@
 #include "guilib/borders.h"
 #include "guilib/gdi.h"
 #include "guilib/shapes.h"
+#include "guilib/themes.h"
 #include "guilib/wndcreate.h"
 #include "guilib/wndpaint.h"
 #include "os/bitmap.h"
@@ -382,4 +383,57 @@ TEST_F(Bordered, AChildIsPaintedIntoItsParentsContext)
     os::deleteObject(black);
     dc.reset();
     os::deleteObject(bmp);
+}
+
+TEST_F(BorderCanvas, TheShadowsFreeCornersTakeTheWindowsBackground)
+{
+    os::CreateInfo ci;
+    ci.className = WNDchildClassName;
+    ci.style = os::ws::popup;
+    ci.width = ci.height = 50;
+    GUIwindow host = os::winCreate(ci);
+    Answering object;
+    qrect place{0, 0, 19, 19};
+    GUIwindow win = WNDcreateWindow(host, os::ws::child, 0, &object, &place, nullptr);
+    ASSERT_NE(win, 0u);
+    struct Case {
+        std::uint16_t kind;
+        os::Color corner;
+    };
+    // Without a background kind the answered colours (pattern 1: the background, green); with
+    // one, that kind's painter (5: the window colour).
+    const Case cases[] = {{0, green}, {5, real(0x80000005)}, {1, real(0x80000033)}};
+    for (const Case& c : cases) {
+        object.colours = WNDcoloursRecord{green, blue, 1, c.kind};
+        clear();
+        WNDborderStruct b = border(8, 1, 3, 2, 0, blue);
+        qrect r{0, 0, 19, 19};
+        dc->setTextColor(0x123456);
+        WNDpaintBorder(win, dc.get(), &r, &b);
+        EXPECT_EQ(at(18, 0), c.corner) << c.kind;
+        EXPECT_EQ(at(1, 19), c.corner) << c.kind;
+        EXPECT_EQ(at(17, 17), blue) << c.kind;  // the shadow itself
+        EXPECT_EQ(dc->textColor() & 0xFFFFFF, 0x123456u) << c.kind;  // given back
+    }
+    os::winDestroy(host);
+}
+
+TEST_F(Bordered, ASkinInTheFramesCornersLiesOnTheClientAreasGrid)
+{
+    // A shadow border (a frame of 1, shadows of 4) puts the client area 1 pixel in; the window's
+    // skin, a 4 x 4 tile red only at its first pixel, is tiled from the client origin, so in the
+    // frame's bottom-left corner the red pixels lie at x = 1 (mod 4) and y = 1 (mod 4).
+    WNDborderStruct b = border(8, 1, 4, 4, 0, blue);
+    make(&b);
+    os::Handle tile = os::createBitmap(4, 4, 32);
+    os::SurfaceRef s = os::bitmapSurface(tile);
+    s->fill(os::toPixel(green));
+    s->set(0, 0, os::toPixel(red));
+    ASSERT_TRUE(WNDsetSkin(win, tile, 0, 3, WNDskinTile));
+    obj.colours = WNDcoloursRecord{green, blue, 1, 255};
+    os::winRedraw(win, nullptr, nullptr, os::redraw::frame | os::redraw::invalidate | os::redraw::updateNow);
+    EXPECT_EQ(frame(1, 69), red);
+    EXPECT_EQ(frame(0, 68), green);
+    EXPECT_EQ(frame(1, 66), green);
+    EXPECT_EQ(frame(50, 69), blue);  // the shadow itself
 }

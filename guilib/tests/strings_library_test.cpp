@@ -33,14 +33,15 @@ std::string narrow(const std::uint32_t* s, std::int32_t n = -1)
 
 TEST(Strings32, NullPointersAndCopies)
 {
-    EXPECT_EQ(ZVstrlen(nullptr), 0);
+    const qchar* none = nullptr;  // the 32-bit forms, whichever other forms are declared beside them
+    EXPECT_EQ(ZVstrlen(none), 0);
     auto dest = text("keep");
     ZVstrcpy(dest.data(), nullptr);
     EXPECT_EQ(narrow(dest.data()), "keep");
     auto empty = text("");
     auto one = text("a");
     EXPECT_TRUE(ZVstrequal(nullptr, empty.data()));
-    EXPECT_TRUE(ZVstrequal(nullptr, nullptr));
+    EXPECT_TRUE(ZVstrequal(none, none));
     EXPECT_FALSE(ZVstrequal(nullptr, one.data()));
 
     auto two = text("ab");

@@ -2,6 +2,9 @@
 // edges, moving components along their strips, and the small window operations.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "guilib/gdi.h"
 #include "guilib/library.h"
 #include "guilib/wndcreate.h"
@@ -360,4 +363,145 @@ TEST_F(Layout, PlacingLeavesTheLayoutForThePositionChange)
     EXPECT_EQ(placeOf(top), (os::Rect{0, 0, 200, 25}));
     EXPECT_EQ(placeOf(client).top, 25);
     EXPECT_FALSE(WNDsetWindowPosEx(nullptr));
+}
+
+TEST_F(Layout, ChildrenFloatByTheirEdgesWhenTheirParentChangesSize)
+{
+    struct Case {
+        const char* what;
+        std::uint32_t flags;
+        os::Rect after;  // in the parent, which grows by 20 x 10
+    };
+    const Case cases[] = {
+        {"no floating edges", 0, {10, 10, 40, 30}},
+        {"the right edge", 2, {10, 10, 60, 30}},
+        {"the right edge (1)", 1, {10, 10, 60, 30}},
+        {"across", 3, {30, 10, 60, 30}},
+        {"the bottom edge", 8, {10, 10, 40, 40}},
+        {"down", 12, {10, 20, 40, 40}},
+        {"right and down", 3 | 12, {30, 20, 60, 40}},
+        {"never floats", 2 | eWNDneverFloats, {10, 10, 40, 30}},
+    };
+    std::vector<GUIwindow> kids;
+    for (const Case& c : cases) {
+        qrect r{10, 10, 39, 29};
+        kids.push_back(WNDcreateWindow(parent, os::ws::child | os::ws::visible, c.flags, &proc, &r, nullptr));
+    }
+    ASSERT_TRUE(WNDmoveWindow(parent, 0, 0, 220, 110, true));
+    for (std::size_t i = 0; i < kids.size(); ++i) {
+        os::Rect at = placeOf(kids[i]);
+        EXPECT_EQ(at.left, cases[i].after.left) << cases[i].what;
+        EXPECT_EQ(at.top, cases[i].after.top) << cases[i].what;
+        EXPECT_EQ(at.right, cases[i].after.right) << cases[i].what;
+        EXPECT_EQ(at.bottom, cases[i].after.bottom) << cases[i].what;
+    }
+
+    // A window that keeps its children in place lays its components out and floats nothing.
+    WNDsetWindowLong(parent, eWNDlongFlags, WNDgetWindowLong(parent, eWNDlongFlags) | std::int32_t(eWNDchildrenNotFloated));
+    WNDfloatChildren(parent, 20, 10);
+    EXPECT_EQ(placeOf(kids[1]).right, 60);
+}
+
+namespace {
+
+// The redraw root: counts the paints it is asked about and those it makes for its descendants.
+class Root : public WNDprocClass {
+public:
+    bool allow = true;
+    int asked = 0;
+    std::vector<GUIwindow> painted;
+    std::int32_t proc(GUIwindow win, std::uint32_t m, std::uintptr_t wp, std::intptr_t lp, int) override
+    {
+        if (m == 28674) {
+            ++asked;
+            return allow;
+        }
+        if (m == 15) {
+            painted.push_back(win);
+            os::PaintInfo info;
+            os::paintBegin(win, info);
+            os::paintEnd(win, info);
+            return 0;
+        }
+        return std::int32_t(os::winDefProc(win, m, wp, lp));
+    }
+};
+
+class Counted : public WNDprocClass {
+public:
+    int paints = 0;
+    std::int32_t proc(GUIwindow win, std::uint32_t m, std::uintptr_t wp, std::intptr_t lp, int) override
+    {
+        if (m == 15)
+            ++paints;
+        return std::int32_t(os::winDefProc(win, m, wp, lp));
+    }
+};
+
+}  // namespace
+
+TEST_F(Layout, RedrawingChildrenLetsTheRootPaintThemOrRefuse)
+{
+    Root root;
+    Counted kid;
+    qrect r{0, 0, 99, 49}, k{10, 10, 29, 29};
+    GUIwindow top = WNDcreateWindow(parent, os::ws::child | os::ws::visible, 0, &root, &r, nullptr);
+    GUIwindow child = WNDcreateWindow(top, os::ws::child | os::ws::visible, 0, &kid, &k, nullptr);
+    os::winValidateRect(top, nullptr);
+    os::winValidateRect(child, nullptr);
+    WNDredrawChildren(top, nullptr);
+    EXPECT_EQ(WND_redrawRoot(), 0u);  // only while it runs
+    EXPECT_GE(root.asked, 2);
+    EXPECT_NE(std::find(root.painted.begin(), root.painted.end(), child), root.painted.end());
+    EXPECT_NE(std::find(root.painted.begin(), root.painted.end(), top), root.painted.end());
+    EXPECT_EQ(kid.paints, 0);  // the root painted for it
+    root.allow = false;
+    root.painted.clear();
+    WNDredrawChildren(top, nullptr);
+    EXPECT_TRUE(root.painted.empty());
+    EXPECT_EQ(kid.paints, 0);
+    // Outside a redraw of children each window paints for itself.
+    os::winRedraw(child, nullptr, nullptr, os::redraw::invalidate | os::redraw::updateNow);
+    EXPECT_EQ(kid.paints, 1);
+    WNDdestroyWindow(top);  // before its objects go
+}
+
+TEST_F(Layout, ATransparentWindowsPaintPaintsItsTransparentSiblingsFromTheBottomUp)
+{
+    static std::vector<GUIwindow> order;
+    class Painted : public WNDprocClass {
+    public:
+        std::int32_t proc(GUIwindow win, std::uint32_t m, std::uintptr_t wp, std::intptr_t lp, int) override
+        {
+            if (m != 15)
+                return std::int32_t(os::winDefProc(win, m, wp, lp));
+            order.push_back(win);
+            os::PaintInfo info;
+            os::paintBegin(win, info);
+            os::paintEnd(win, info);
+            return 0;
+        }
+    };
+    Painted a, b, c;
+    qrect r{0, 0, 49, 49};
+    // Made first, so lowest in the z-order: a, then b, then c on top; b is not transparent.
+    GUIwindow wa = WNDcreateWindow(parent, os::ws::child | os::ws::visible, eWNDtransparent, &a, &r, nullptr);
+    GUIwindow wb = WNDcreateWindow(parent, os::ws::child | os::ws::visible, 0, &b, &r, nullptr);
+    GUIwindow wc = WNDcreateWindow(parent, os::ws::child | os::ws::visible, eWNDtransparent, &c, &r, nullptr);
+    for (GUIwindow w : {parent, wa, wb, wc})
+        os::winValidateRect(w, nullptr);
+    os::winInvalidateRect(wa, nullptr, false);
+    os::winInvalidateRect(wb, nullptr, false);
+    os::winInvalidateRect(wc, nullptr, false);
+    order.clear();
+    os::msgSend(wc, 15, 0, 0);  // the top one paints: the transparent ones go in z-order
+    ASSERT_EQ(order.size(), 2u);
+    EXPECT_EQ(order[0], wa);
+    EXPECT_EQ(order[1], wc);
+    order.clear();
+    os::msgSend(wb, 15, 0, 0);  // an opaque window paints itself alone
+    ASSERT_EQ(order.size(), 1u);
+    EXPECT_EQ(order[0], wb);
+    for (GUIwindow w : {wa, wb, wc})
+        WNDdestroyWindow(w);
 }

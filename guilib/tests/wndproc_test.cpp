@@ -11,6 +11,7 @@
 #include "os/display.h"
 #include "os/drop.h"
 #include "os/message.h"
+#include "os/bitmap.h"
 #include "os/objects.h"
 #include "os/window.h"
 

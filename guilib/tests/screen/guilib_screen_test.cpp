@@ -1,7 +1,9 @@
 // The GUI layer library on a private X server: a window of the library painted through its own
-// drawing (a drop-down button, a dotted frame and a styled text with columns), and two windows
-// with borders in their non-client areas (a band of edges, a frame with a shadow), judged by
-// the pixels the X server holds.
+// drawing (a drop-down button, a dotted frame and a styled text with columns), two windows with
+// borders in their non-client areas (a band of edges, a frame with a shadow), and system-drawn
+// push buttons, a heading button, a drop-down box and a stretched shared picture painted
+// off-screen, and a tiled skin that shows through a child, judged by the pixels the X server
+// holds.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -14,10 +16,14 @@
 #include "guilib/colours.h"
 #include "guilib/gdi.h"
 #include "guilib/library.h"
+#include "guilib/offscreen.h"
 #include "guilib/shapes.h"
+#include "guilib/sharedpictures.h"
 #include "guilib/text.h"
+#include "guilib/themes.h"
 #include "guilib/wndcreate.h"
 #include "guilib/wndpaint.h"
+#include "os/bitmap.h"
 #include "os/display.h"
 #include "os/message.h"
 #include "os/window.h"
@@ -102,17 +108,106 @@ void pump()
         os::msgDispatch(m);
 }
 
+// The private X server, started once for the tests of this program; null (with the reason) when
+// there is none.
+screens::Display* startDisplay(std::string& why)
+{
+    static screens::Display* display = nullptr;
+    static std::string reason;
+    static bool tried = false;
+    if (!tried) {
+        tried = true;
+        display = screens::Display::get(reason);
+        if (display) {
+            setenv("DISPLAY", display->name().c_str(), 1);
+            setenv("ZARVO_DISPLAY", "x11", 1);
+            if (os::displayStart(false) != "x11")
+                display = nullptr, reason = "the display did not start";
+        }
+    }
+    why = reason;
+    return display;
+}
+
+constexpr int controlsX = 40, controlsY = 160, controlsWidth = 300, controlsHeight = 110;
+constexpr std::uint32_t tileRed = 0x0000FF, tileGreen = 0x00FF00;  // the layer's colours: red in the low byte
+
+// Paints through an off-screen buffer: two push buttons, a heading button and a drop-down box on
+// the 3-D face.
+class Controls : public WNDprocClass {
+public:
+    int paints = 0;
+    handle picture;  // a shared picture drawn stretched beside the drop-down box
+    std::int32_t proc(GUIwindow win, std::uint32_t m, std::uintptr_t wp, std::intptr_t lp, int) override
+    {
+        if (m == 20)
+            return 1;
+        if (m != 15)
+            return std::int32_t(os::winDefProc(win, m, wp, lp));
+        WNDpaintStruct ps;
+        WNDbeginPaint(win, &ps);
+        os::Dc* dc = ps.dc;
+        qrect area{0, 0, controlsWidth - 1, controlsHeight - 1}, update = area;
+        GDIoffscreenPaint* off = GDIoffscreenPaintBegin(nullptr, dc, area, update);
+        GDIsetTextColor(dc, 0x80000033);
+        GDIfillRect(dc, &area, GDIgetStockBrush(4));
+        qrect raised{8, 8, 67, 31}, pressed{76, 8, 135, 31}, heading{144, 8, 203, 25}, box{8, 40, 107, 61};
+        GDIdrawSystem3dPushButton(dc, &raised, 0x80000031, 0x80000033, 0);
+        GDIdrawSystem3dPushButton(dc, &pressed, 0x80000031, 0x80000033, 1);
+        GDIdrawHeadingButton(dc, &heading, 0x80000031, 0x80000033, 0);
+        GDIdrawSystemPopup(dc, &box, 0, 0);
+        qrect place{120, 40, 159, 79};
+        GDIdrawPicture(dc, picture.data(), picture.length(), 0, &place, false, false);
+        GDIoffscreenPaintEnd(off);
+        WNDendPaint(win, &ps);
+        ++paints;
+        return 0;
+    }
+};
+
+// A child whose background is its parent's skin.
+class SkinnedChild : public WNDprocClass {
+public:
+    std::int32_t proc(GUIwindow win, std::uint32_t m, std::uintptr_t wp, std::intptr_t lp, int) override
+    {
+        if (m == 20)
+            return 1;
+        if (m != 15)
+            return std::int32_t(os::winDefProc(win, m, wp, lp));
+        WNDpaintStruct ps;
+        WNDbeginPaint(win, &ps);
+        qrect all{0, 0, 59, 39};
+        WNDdrawThemeBackground(win, ps.dc, &all, eWNDbackRecord);
+        WNDendPaint(win, &ps);
+        return 0;
+    }
+};
+
+class SkinnedParent : public WNDprocClass {
+public:
+    std::int32_t proc(GUIwindow win, std::uint32_t m, std::uintptr_t wp, std::intptr_t lp, int) override
+    {
+        if (m == 20)
+            return 1;
+        if (m != 15)
+            return std::int32_t(os::winDefProc(win, m, wp, lp));
+        WNDpaintStruct ps;
+        WNDbeginPaint(win, &ps);
+        qrect all{0, 0, 99, 59};
+        WNDdrawThemeBackground(win, ps.dc, &all, 0);
+        WNDendPaint(win, &ps);
+        return 0;
+    }
+};
+
 }  // namespace
 
 TEST(GuiLibraryScreen, AWindowPaintedThroughTheLibrary)
 {
     std::string why;
-    screens::Display* display = screens::Display::get(why);
+    screens::Display* display = startDisplay(why);
     if (!display)
         GTEST_SKIP() << why;
-    setenv("DISPLAY", display->name().c_str(), 1);
-    setenv("ZARVO_DISPLAY", "x11", 1);
-    ASSERT_EQ(os::displayStart(false), "x11");
     int module = 0;
     GDI_init(nullptr, &module, 0, nullptr);
     WND_init(&module, &module, 0);
@@ -187,6 +282,110 @@ TEST(GuiLibraryScreen, AWindowPaintedThroughTheLibrary)
     EXPECT_EQ(shot.count(screens::Rect{sx + 4, sy + last - 3, sx + last - 3, sy + last + 1}, 0x0000FF), 4 * 72);
     EXPECT_TRUE(shot.all(screens::Rect{sx + last - 3, sy, sx + last + 1, sy + 4}, screens::face));
     EXPECT_TRUE(shot.all(screens::Rect{sx, sy + last - 3, sx + 4, sy + last + 1}, screens::face));
+    os::winDestroy(host);
+    WND_term();
+    GDI_term();
+}
+
+TEST(GuiLibraryScreen, SystemDrawnControlsPaintedOffscreenAndASkinThroughAChild)
+{
+    std::string why;
+    screens::Display* display = startDisplay(why);
+    if (!display)
+        GTEST_SKIP() << why;
+    int module = 0;
+    GDI_init(nullptr, &module, 0, nullptr);
+    WND_init(&module, &module, 0);
+    os::CreateInfo ci;
+    ci.className = WNDchildClassName;
+    ci.style = os::ws::popup | os::ws::visible;
+    ci.x = controlsX;
+    ci.y = controlsY;
+    ci.width = controlsWidth;
+    ci.height = controlsHeight;
+    GUIwindow host = os::winCreate(ci);
+    Controls controls;
+    // Two rows of 2 pixels: red over blue (the top row last in the pixmap's memory), as a portable
+    // picture: stretched to 40 x 40, the top half red and the bottom half blue.
+    HPIXMAP bands = GDIcreateHPIXMAP(2, 2, 24, false);
+    std::uint8_t* top = GDIlockHPIXMAP(bands);
+    top[2] = top[5] = 0xFF;                 // the top row red (blue, green, red)
+    top[-8] = top[-5] = 0xFF;               // the bottom row (8 bytes before) blue
+    GDIunlockHPIXMAP(bands);
+    ASSERT_TRUE(GDIbitmapToColorShared(bands, controls.picture, 2));
+    GDIdeleteHPIXMAP(bands);
+    qrect r{0, 0, controlsWidth - 1, controlsHeight - 1};
+    GUIwindow win = WNDcreateWindow(host, os::ws::child | os::ws::visible, 0, &controls, &r, nullptr);
+    ASSERT_NE(win, 0u);
+    // The skinned parent: a 10 x 10 tile, red in its top-left 5 x 5 corner, green elsewhere; the
+    // child lies at 12, 14 inside it and shows the tiles from the parent's origin.
+    SkinnedParent parentProc;
+    SkinnedChild childProc;
+    qrect pr{180, 40, 279, 99};
+    GUIwindow skinned = WNDcreateWindow(win, os::ws::child | os::ws::visible, 0, &parentProc, &pr, nullptr);
+    os::Handle tile = os::createBitmap(10, 10, 32);
+    os::SurfaceRef ts = os::bitmapSurface(tile);
+    ts->fill(os::toPixel(tileGreen));
+    ts->fill(os::Rect{0, 0, 5, 5}, os::toPixel(tileRed));
+    ASSERT_TRUE(WNDsetSkin(skinned, tile, 0, 9, WNDskinTile));
+    qrect cr{12, 14, 71, 53};
+    GUIwindow kid = WNDcreateWindow(skinned, os::ws::child | os::ws::visible, 0, &childProc, &cr, nullptr);
+    WNDsetWindowLong(kid, eWNDlongBackKindQuiet, std::int32_t(eWNDbackParent));
+    WNDinvalidateRect(win, nullptr);
+
+    const int x = controlsX, y = controlsY, sx = x + 180, sy = y + 40;
+    auto ready = [&](const screens::Shot& s) {
+        return s.at(x + 30, y + 20) == screens::face && s.at(x + 8, y + 8) == screens::white &&
+               s.at(sx + 12 + 10, sy + 14 + 10) == 0xFF0000 && s.at(sx + 2, sy + 2) == 0xFF0000;
+    };
+    screens::Shot shot;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    do {
+        pump();
+        shot = display->shot();
+    } while (!ready(shot) && std::chrono::steady_clock::now() < deadline);
+    shot.writePng(screens::pictureFolder() + "/guilib-controls.png",
+                  screens::Rect{x, y, x + controlsWidth, y + controlsHeight}, 3);
+    ASSERT_TRUE(ready(shot));
+    // The raised button: white (the 3-D light) at its top and left, the dark shadow at its bottom
+    // and right, the shadow just inside that, the face within.
+    EXPECT_EQ(shot.at(x + 8, y + 20), screens::white);
+    EXPECT_EQ(shot.at(x + 67, y + 20), screens::darkShadow);
+    EXPECT_EQ(shot.at(x + 66, y + 20), screens::shadow);
+    EXPECT_EQ(shot.at(x + 30, y + 31), screens::darkShadow);
+    // The pressed one: a dark frame, the shadow inside it, the face further in; no light edge.
+    EXPECT_EQ(shot.at(x + 76, y + 20), screens::darkShadow);
+    EXPECT_EQ(shot.at(x + 77, y + 20), screens::shadow);
+    EXPECT_EQ(shot.at(x + 78, y + 20), screens::face);
+    EXPECT_EQ(shot.count(screens::Rect{x + 76, y + 8, x + 136, y + 32}, screens::white), 0);
+    // The heading: light top, dark shadow bottom, shadow inside.
+    EXPECT_EQ(shot.at(x + 170, y + 8), screens::white);
+    EXPECT_EQ(shot.at(x + 170, y + 25), screens::darkShadow);
+    EXPECT_EQ(shot.at(x + 170, y + 24), screens::shadow);
+    // The drop-down box: two rings (white over the 3-D light at the top, the dark shadow and the
+    // shadow at the bottom), its button at the right with the arrow, the text area left in the face.
+    EXPECT_EQ(shot.at(x + 40, y + 40), screens::white);
+    EXPECT_EQ(shot.at(x + 40, y + 41), screens::face);
+    EXPECT_EQ(shot.at(x + 40, y + 61), screens::darkShadow);
+    EXPECT_EQ(shot.at(x + 40, y + 60), screens::shadow);
+    EXPECT_GT(shot.count(screens::Rect{x + 89, y + 42, x + 106, y + 60}, screens::black), 5);  // the arrow
+    EXPECT_EQ(shot.count(screens::Rect{x + 12, y + 44, x + 80, y + 58}, screens::black), 0);
+    // The skin: tiles of 10 from the parent's origin, through the child too (its 0, 0 is the
+    // parent's 12, 14: in the red corner of a tile, green five pixels on).
+    EXPECT_EQ(shot.at(sx + 2, sy + 2), 0xFF0000u);
+    EXPECT_EQ(shot.at(sx + 7, sy + 2), 0x00FF00u);
+    EXPECT_EQ(shot.at(sx + 12, sy + 14), 0xFF0000u);
+    EXPECT_EQ(shot.at(sx + 17, sy + 14), 0x00FF00u);
+    EXPECT_EQ(shot.at(sx + 12, sy + 19), 0x00FF00u);
+    EXPECT_EQ(shot.at(sx + 20, sy + 20), 0xFF0000u);
+    EXPECT_EQ(shot.at(sx + 24, sy + 24), 0xFF0000u);
+    EXPECT_EQ(shot.at(sx + 25, sy + 24), 0x00FF00u);
+    EXPECT_EQ(shot.at(sx + 60, sy + 50), 0xFF0000u);
+    // The picture, stretched: red above, blue below, nothing of it beyond its place.
+    EXPECT_TRUE(shot.all(screens::Rect{x + 121, y + 41, x + 159, y + 59}, 0xFF0000));
+    EXPECT_TRUE(shot.all(screens::Rect{x + 121, y + 61, x + 159, y + 79}, 0x0000FF));
+    EXPECT_TRUE(shot.all(screens::Rect{x + 160, y + 40, x + 170, y + 80}, screens::face));
+    EXPECT_GE(controls.paints, 1);
     os::winDestroy(host);
     WND_term();
     GDI_term();
