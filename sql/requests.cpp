@@ -9,6 +9,7 @@
 #include "calc/functions.h"
 #include "calc/valueref.h"
 #include "core/file.h"
+#include "core/locale.h"
 #include "core/services.h"
 #include "core/strings.h"
 #include "core/texts.h"
@@ -304,6 +305,27 @@ int SQLexecute(SQLsession& s)
         return notLoggedOn(s);
     waitCursor wait(true);
     return SQLcursorOf(s).execute(1);
+}
+
+int SQLexecuteWithSeparators(SQLsession& s, const SQLconnection* given)
+{
+    const SQLconnection* active = SQLglobals().SQLactiveConnection;
+    if (!given || !given->loggedOn || !active || !active->loggedOn) {
+        SQLendPseudoResults(s);
+        return notLoggedOn(s);
+    }
+    // Put back on every path, whatever the statement does.
+    struct separators {
+        unsigned char decimal = LOCchars.decimal, thousands = LOCchars.thousands;
+        ~separators()
+        {
+            LOCchars.decimal = decimal;
+            LOCchars.thousands = thousands;
+        }
+    } kept;
+    LOCchars.decimal = s.decimalChar;
+    LOCchars.thousands = s.thousandsChar;
+    return SQLexecute(s);
 }
 
 void SQLrequestSessionList(SQLsession& s)

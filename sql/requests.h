@@ -31,6 +31,10 @@ void SQLwaitCursor(bool on);
 // ---- executing
 // The session's statement: prepared, bound and executed; 1 when its connection is not logged on.
 int SQLexecute(SQLsession& s);
+// The same with the session's decimal and thousands characters as the program's own while it
+// runs (its numbers go to the server as text in the server's form), put back afterwards; run only
+// when the given connection and the active one are both logged on, else 1.
+int SQLexecuteWithSeparators(SQLsession& s, const SQLconnection* given);
 // The following fetches give the names of all sessions (or those on this session's connection).
 void SQLrequestSessionList(SQLsession& s);
 void SQLrequestCursorList(SQLsession& s);

@@ -276,6 +276,31 @@ TEST_F(SessionCommands, SeparatorsOfTheSession)
     EXPECT_EQ(LOCchars.decimal, decimal);
 }
 
+// The list code's execute: only with the given and the active connection logged on, and the
+// program's separators back afterwards.
+TEST_F(SessionCommands, ExecutingWithTheSessionsSeparatorsNeedsBothConnectionsLoggedOn)
+{
+    logOn();
+    SQLsession& s = *SQLglobals().SQLcurrentSession;
+    ASSERT_EQ(SQLsetSeparators(s, str80(",/;", STRtagInternal)), 0);
+    SQLsessionCommand text;
+    text.command = SQLcmdStatementText;
+    text.text = "UPDATE t SET n = 1";
+    ASSERT_EQ(run(text), 0);
+    const unsigned char decimal = LOCchars.decimal, thousands = LOCchars.thousands;
+    SQLmakeCurrent(&s, true);
+    forget();
+    SQLconnection other;  // never logged on
+    EXPECT_NE(SQLexecuteWithSeparators(s, &other), 0);
+    EXPECT_NE(SQLexecuteWithSeparators(s, nullptr), 0);
+    EXPECT_EQ(codes().find('4'), std::string::npos) << codes();
+    EXPECT_EQ(SQLexecuteWithSeparators(s, s.connection), 0);
+    EXPECT_NE((" " + codes() + " ").find(" 4 "), std::string::npos) << codes();
+    EXPECT_EQ(LOCchars.decimal, decimal);
+    EXPECT_EQ(LOCchars.thousands, thousands);
+    SQLmakeCurrent(nullptr, false);
+}
+
 // The names of the sessions as rows: three sessions give three rows and a row count of 3.
 TEST_F(SessionCommands, SessionListRowsGoIntoAList)
 {
