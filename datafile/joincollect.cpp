@@ -33,6 +33,11 @@ using namespace joinshared;
 
 namespace {
 
+// The room of kept bytes the thread's last query let go, for its next one: a large gathering's
+// bytes are fresh memory each time otherwise, and taking it page by page from the system costs
+// about what reading the records does.
+thread_local std::vector<unsigned char> spareKept;
+
 dmjoinfilestep* outermostFileStep(dmjoincursor& q)
 {
     for (auto& s : q.steps)
@@ -142,6 +147,8 @@ int dmjoincursor::collect(const std::vector<DMsortColumn>& sort, int loadOption,
     // Beside each record's place, the place of its bytes when the walk read them.
     settleLazy();  // their bytes go
     kept.clear();
+    if (kept.capacity() == 0)
+        kept.swap(spareKept);
     keptReserved = false;
     keeping = true;
     keptCount = DMchangeCount();
@@ -204,11 +211,12 @@ int dmjoincursor::collect(const std::vector<DMsortColumn>& sort, int loadOption,
                 f->lastKept = {};
             }
     }
-    // Bytes let go are given back. Room grown for the bytes stays: copying the whole of them once
-    // more to drop room never written (which holds no memory yet) would cost more than the room.
+    // Bytes let go are given back (to the thread's spare room, up to its size). Room grown for the
+    // bytes stays: copying the whole of them once more to drop room never written (which holds no
+    // memory yet) would cost more than the room.
     if (kept.empty())
-        std::vector<unsigned char>().swap(kept);
-    else if (kept.capacity() > 2 * kept.size() + DMJOINkeptJump)
+        giveBackKept();
+    else if (kept.capacity() > DMJOINspareKept && kept.capacity() > 2 * kept.size() + DMJOINkeptJump)
         kept.shrink_to_fit();
     if (r == 0 || r == DMerrNoRecord) {
         // Rows collected only to be found first, without a key, stay in the order found.
@@ -422,6 +430,14 @@ uint32_t dmjoincursor::keepRecord(dmjoinfilestep& f, dmbuffer* b)
     kept.insert(kept.end(), length, length + 4);
     kept.insert(kept.end(), b->storedRow.data(), b->storedRow.data() + n);
     return static_cast<uint32_t>(at + 1);
+}
+
+void dmjoincursor::giveBackKept()
+{
+    kept.clear();
+    if (kept.capacity() <= DMJOINspareKept && kept.capacity() > spareKept.capacity())
+        kept.swap(spareKept);
+    std::vector<unsigned char>().swap(kept);
 }
 
 void dmjoincursor::growKept(const dmfileclass& c)

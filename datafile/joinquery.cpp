@@ -898,6 +898,7 @@ dmjoincursor::~dmjoincursor()
         DMdropPending(*lazyBuffers.back());
     DMINSTfreeHandle(dataManager, search);  // the query's own, whatever became of its data manager
     rowStore.setSize(0);
+    giveBackKept();  // no buffer stands for its bytes any more
     sorter.reset();
     steps.clear();
     if (valid)

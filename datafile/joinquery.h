@@ -34,6 +34,7 @@ inline constexpr int32_t DMJOINfirstStore = 100000;
 inline constexpr size_t DMJOINkeptBytes = size_t(64) << 20;  // above: records are read again at fetch
 inline constexpr size_t DMJOINfirstKept = size_t(64) << 10;   // the kept bytes' first room
 inline constexpr size_t DMJOINkeptJump = size_t(4) << 20;     // their room once the first is full, at most
+inline constexpr size_t DMJOINspareKept = size_t(16) << 20;   // the most room a thread keeps for its next query
 inline constexpr int32_t DMJOINreadAhead = 128;  // rows whose records one fetch reads for those after it
 inline constexpr size_t DMJOINprobesKept = 65536;  // inner entries remembered by the value sought
 inline constexpr size_t DMJOINservedSteps = 8;  // above: a fetch of a row of kept records runs the whole way
@@ -501,6 +502,8 @@ public:
             growKept(c);
     }
     void growKept(const dmfileclass& c);
+    // Lets the kept bytes go, their room to the thread's next query when it is the larger.
+    void giveBackKept();
     // Reads the record of the entry an inner step's buffer stands on, not read, into the kept
     // ones among those its fetches find by place, when it is not there yet.
     void keepEntryRecord(dmjoinfilestep& f, dmbuffer& b, dmfileclass& c);

@@ -7,6 +7,7 @@
 
 #include "calc/evaluator.h"
 #include "calc/valueref.h"
+#include "core/charmap.h"
 #include "core/thread.h"
 #include "datafile/dataman.h"
 #include "datafile/dmforwards.h"
@@ -14,6 +15,7 @@
 #include "exec/commands.h"
 #include "exec/context.h"
 #include "exec/linereader.h"
+#include "library/filefmt.h"
 #include "library/objects.h"
 #include "sql/callback.h"
 #include "sql/damproto.h"
@@ -25,6 +27,7 @@
 #include "sql/sqlobjects.h"
 #include "sql/sqltokens.h"
 #include "sql/tableinstance.h"
+#include "values/dates.h"
 #include "values/fldval.h"
 
 // ---- entries ----------------------------------------------------------------------------------
@@ -244,6 +247,36 @@ int SQLSVCbuildText(const RECREF& ctx, const uint8_t* tokens, int32_t length, co
         }
     }
     return 0;
+}
+
+void SQLSVCtypeText(int32_t type, int32_t subtype, int32_t length, strxxx& out)
+{
+    FILEFMTtype t;
+    t.type = fftdesc{type, int16_t(subtype), length};
+    FILEFMTtypeText(t, nullptr, out, true, true, false, nullptr);
+}
+
+bool SQLSVCconvertChars(int fromKind, int toKind, unsigned char* buffer, int32_t length)
+{
+    if (length < 0 || (!buffer && length > 0))
+        return false;
+    CHRSETscratch scratch;
+    unsigned char* converted = nullptr;
+    int32_t n = 0;
+    return CHRSETconvert(fromKind, buffer, length, toKind, converted, n, scratch, true);
+}
+
+void SQLSVCdateText(const datestamptype& stamp, fldval& out, const strxxx& format)
+{
+    out.freeData();
+    if (format.isEmpty()) {
+        out.setDate(stamp, 4);
+        out.convToChar(0, false);
+        return;
+    }
+    str255 text;
+    DATEformat(stamp, format, text);
+    out.setChar(text, 0);
 }
 
 void SQLSVCfreeBinds(SQLbindArray& binds, bool free)

@@ -25,6 +25,7 @@
 
 class fldval;
 class seqnrec;
+struct datestamptype;
 class qcontext;
 struct FVALREF;
 struct RECREF;
@@ -124,6 +125,13 @@ void SQLSVCfreeBinds(SQLbindArray& binds, bool free);
 // Slot 2: gives every entry its current value. parameters: the component call's parameters
 // (by number from 1; null or too short: an empty character value). 0 or 25244.
 int SQLSVCreadBinds(SQLbindArray& binds, fldval* const* parameters, int count);
+// Slot 3: the name of a value type, as the class editors show it (with its length).
+void SQLSVCtypeText(int32_t type, int32_t subtype, int32_t length, strxxx& out);
+// Slot 4: length bytes converted in place between character kinds (1 internal, 2 OS, 3 either):
+// false, the bytes untouched, for a pair of kinds that has no conversion.
+bool SQLSVCconvertChars(int fromKind, int toKind, unsigned char* buffer, int32_t length);
+// Slot 5: a date-time stamp as text in the format (empty: the stamp's own text form).
+void SQLSVCdateText(const datestamptype& stamp, fldval& out, const strxxx& format);
 // Slot 8: a new array of n zeroed entries, owned.
 void SQLSVCnewBinds(SQLbindArray& binds, int n);
 // Slot 9: writes each kind-4 entry's value back to its variable. 0 or 25244.

@@ -80,46 +80,46 @@ int SQLtypeMapKey(int hostType, int subtype)
     return subtype & 0x20;
 }
 
-int SQLtypeMapFind(const SQLtypeMap& map, int hostType, int keySubtype)
+int sqltypemap::find(int hostType, int keySubtype) const
 {
-    int count = std::clamp<int>(map.count, 0, SQLtypeMapRows);
-    for (int i = 0; i < count; ++i)
-        if (map.rows[i].hostType == hostType && map.rows[i].keySubtype == keySubtype)
+    const int n = std::clamp<int>(count, 0, SQLtypeMapRows);
+    for (int i = 0; i < n; ++i)
+        if (rows[i].hostType == hostType && rows[i].keySubtype == keySubtype)
             return i + 1;
     return 0;
 }
 
-const DAMtypeMapEntry* SQLtypeMapRow(const SQLtypeMap& map, int n)
+const DAMtypeMapEntry* sqltypemap::row(int n) const
 {
-    return n >= 0 && n < std::clamp<int>(map.count, 0, SQLtypeMapRows) ? &map.rows[n] : nullptr;
+    return n >= 0 && n < std::clamp<int>(count, 0, SQLtypeMapRows) ? &rows[n] : nullptr;
 }
 
-SQLtypeFacts SQLtypeMapFacts(const SQLtypeMap& map, int hostType, int subtype)
+SQLtypeFacts sqltypemap::facts(int hostType, int subtype) const
 {
-    SQLtypeFacts facts;
-    int n = SQLtypeMapFind(map, hostType, SQLtypeMapKey(hostType, subtype));
+    SQLtypeFacts out;
+    int n = find(hostType, SQLtypeMapKey(hostType, subtype));
     if (!n)
-        return facts;
-    const DAMtypeMapEntry& e = map.rows[n - 1];
-    facts.row = n - 1;
-    facts.matched = true;
-    facts.inlined = e.inlineLiteral != 0;
-    facts.prefix = fieldText(e.prefix, sizeof e.prefix);
-    facts.suffix = fieldText(e.suffix, sizeof e.suffix);
-    facts.dateFormat = fieldText(e.dateFormat, sizeof e.dateFormat);
-    facts.sizeLimit = e.sizeLimit;
-    facts.longDataSize = e.longDataSize;
-    facts.bufferType = e.bufferType;
-    return facts;
+        return out;
+    const DAMtypeMapEntry& e = rows[n - 1];
+    out.row = n - 1;
+    out.matched = true;
+    out.inlined = e.inlineLiteral != 0;
+    out.prefix = fieldText(e.prefix, sizeof e.prefix);
+    out.suffix = fieldText(e.suffix, sizeof e.suffix);
+    out.dateFormat = fieldText(e.dateFormat, sizeof e.dateFormat);
+    out.sizeLimit = e.sizeLimit;
+    out.longDataSize = e.longDataSize;
+    out.bufferType = e.bufferType;
+    return out;
 }
 
-void SQLtypeMapSetRow(SQLtypeMap& map, int n, int hostType, int keySubtype, int bufferType, int furtherFlag,
-                      int inlined, std::string_view prefix, std::string_view suffix, std::string_view dateFormat,
-                      int32_t sizeLimit, int32_t longDataSize)
+void sqltypemap::setRow(int n, int hostType, int keySubtype, int bufferType, int furtherFlag, int inlined,
+                        std::string_view prefix, std::string_view suffix, std::string_view dateFormat,
+                        int32_t sizeLimit, int32_t longDataSize)
 {
-    if (n < 0 || n >= std::clamp<int>(map.count, 0, SQLtypeMapRows))
+    if (n < 0 || n >= std::clamp<int>(count, 0, SQLtypeMapRows))
         return;
-    DAMtypeMapEntry& e = map.rows[n];
+    DAMtypeMapEntry& e = rows[n];
     e.hostType = uint8_t(hostType);
     e.keySubtype = int16_t(keySubtype);
     e.bufferType = uint8_t(bufferType);
@@ -132,19 +132,19 @@ void SQLtypeMapSetRow(SQLtypeMap& map, int n, int hostType, int keySubtype, int 
     e.longDataSize = longDataSize;
 }
 
-void SQLtypeMapSetSizeLimit(SQLtypeMap& map, int n, int32_t limit)
+void sqltypemap::setSizeLimit(int n, int32_t limit)
 {
-    if (n >= 0 && n < std::clamp<int>(map.count, 0, SQLtypeMapRows))
-        map.rows[n].sizeLimit = limit;
+    if (n >= 0 && n < std::clamp<int>(count, 0, SQLtypeMapRows))
+        rows[n].sizeLimit = limit;
 }
 
-void SQLtypeMapSetLongDataSize(SQLtypeMap& map, int n, int32_t size)
+void sqltypemap::setLongDataSize(int n, int32_t size)
 {
-    if (n >= 0 && n < std::clamp<int>(map.count, 0, SQLtypeMapRows))
-        map.rows[n].longDataSize = size;
+    if (n >= 0 && n < std::clamp<int>(count, 0, SQLtypeMapRows))
+        rows[n].longDataSize = size;
 }
 
-int SQLtypeMapLongDataMode(SQLtypeMap& map, int mode, std::string_view limits)
+int SQLtypeMapLongDataMode(sqltypemap& map, int mode, std::string_view limits)
 {
     auto number = [](std::string_view s, bool& present) {
         size_t i = 0;
@@ -277,7 +277,7 @@ bool SQLquoteLiteral(std::string_view text, std::string_view prefix, std::string
     return true;
 }
 
-bool SQLinlineLiterals(const SQLtypeMap& map, std::string_view text, std::vector<SQLinlineVariable>& variables,
+bool SQLinlineLiterals(const sqltypemap& map, std::string_view text, std::vector<SQLinlineVariable>& variables,
                        std::string_view nullText, std::string& out)
 {
     bool changed = false;
@@ -290,7 +290,7 @@ bool SQLinlineLiterals(const SQLtypeMap& map, std::string_view text, std::vector
             ++passOver;
             continue;
         }
-        SQLtypeFacts facts = SQLtypeMapFacts(map, v.value->type(), v.value->subtype());
+        SQLtypeFacts facts = map.facts(v.value->type(), v.value->subtype());
         std::string literal;
         bool writes = facts.inlined;
         if (writes) {

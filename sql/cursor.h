@@ -15,45 +15,19 @@
 #include <vector>
 
 #include "sql/damproto.h"
+#include "sql/session.h"
 
 class fldval;
-struct SQLtypeMap;
+class sqltypemap;
 class SQLsession;
 
 // ---- the type map
 // The key subtype a value type is looked up with: a date's subtype reduced (0, 1 and 2 give 1, 6
 // stays 6, the rest 4), 0 for binary, and bit 0x20 of the subtype for every other type.
 int SQLtypeMapKey(int hostType, int subtype);
-// The row number from 1 with this host type and key subtype; 0 when there is none.
-int SQLtypeMapFind(const SQLtypeMap& map, int hostType, int keySubtype);
-// The row (null beyond the count).
-const DAMtypeMapEntry* SQLtypeMapRow(const SQLtypeMap& map, int n);
-
-// What the map says of a value type (host type and its own subtype), with the answers for a type
-// it has no row for: inline, "'" around, no date format, size limit 0, row 0.
-struct SQLtypeFacts {
-    int row = 0;  // from 0; the answers are the defaults when no row matched
-    bool matched = false;
-    bool inlined = true;
-    std::string prefix = "'";
-    std::string suffix = "'";
-    std::string dateFormat;
-    int32_t sizeLimit = 0;
-    int32_t longDataSize = 0;
-    int bufferType = 0;
-};
-SQLtypeFacts SQLtypeMapFacts(const SQLtypeMap& map, int hostType, int subtype);
-
-// Replaces row n (from 0; a row outside the map is ignored). Prefix and suffix keep at most 15
-// characters, the date format at most 32.
-void SQLtypeMapSetRow(SQLtypeMap& map, int n, int hostType, int keySubtype, int bufferType, int furtherFlag,
-                      int inlined, std::string_view prefix, std::string_view suffix, std::string_view dateFormat,
-                      int32_t sizeLimit, int32_t longDataSize);
-void SQLtypeMapSetSizeLimit(SQLtypeMap& map, int n, int32_t limit);
-void SQLtypeMapSetLongDataSize(SQLtypeMap& map, int n, int32_t size);
 // Long-data modes 23 to 26 set the size limits of the rows from the text "first/second"; the
 // answer is the session mode the mode stands for (2 to 5; any other mode answers itself).
-int SQLtypeMapLongDataMode(SQLtypeMap& map, int mode, std::string_view limits);
+int SQLtypeMapLongDataMode(sqltypemap& map, int mode, std::string_view limits);
 
 // ---- a value in a module buffer
 // Writes the bytes of the buffer type for the value into buffer, followed by a zero byte (the
@@ -73,7 +47,7 @@ struct SQLinlineVariable {
 // can be quoted safely) as a literal: a null value as nullText, else prefix, the escaped text and
 // suffix. Variables that stay bound keep their placeholders, which the search passes over.
 // True when at least one literal was put in.
-bool SQLinlineLiterals(const SQLtypeMap& map, std::string_view text, std::vector<SQLinlineVariable>& variables,
+bool SQLinlineLiterals(const sqltypemap& map, std::string_view text, std::vector<SQLinlineVariable>& variables,
                        std::string_view nullText, std::string& out);
 // The quoted literal of a value's text under a prefix and suffix; false (out untouched) when the
 // delimiters have no quoting rule we can be sure of or the text holds a zero byte.

@@ -53,7 +53,7 @@ enum eDAMmsg {
     eDAMmsgGetVersion = 24,        /* value 0: answer DAM_INTERFACE_VERSION */
     eDAMmsgGetServerInfo = 25,     /* DAMserverInfoRecord */
     eDAMmsgPrepare = 26,           /* DAMprepareRecord */
-    eDAMmsgGetResults = 27,        /* DAMresultsRecord */
+    eDAMmsgGetResultInfo = 27,     /* DAMresultsRecord */
     eDAMmsgTypeMapEntry = 28,      /* DAMtypeMapRecord */
     eDAMmsgGetLongData = 29,       /* DAMlongDataRecord */
     eDAMmsgReserved30 = 30,        /* never sent */

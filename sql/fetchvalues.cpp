@@ -191,6 +191,67 @@ int readLongData(DAMcolumn& column, fldval& value, int32_t row, int32_t longLeng
     return 0;
 }
 
+}  // namespace
+
+void SQLconvertColumnValue(SQLsession& s, int32_t type, int scale, int kind, const void* address, int32_t length,
+                           fldval& value)
+{
+    const auto* p = static_cast<const unsigned char*>(address);
+    if (!p || length < 0)
+        length = 0;
+    value.freeData();
+    switch (kind) {
+    case SQLrawDateStamp: {
+        if (length < int32_t(sizeof(DAMdateStamp))) {
+            value.setEmpty(fftDate, 4);
+            return;
+        }
+        DAMdateStamp raw;
+        std::memcpy(&raw, p, sizeof raw);
+        setStamp(value, p, raw.hasDate && !raw.hasTime ? 1 : !raw.hasDate && raw.hasTime ? 6 : 4);
+        return;
+    }
+    case SQLrawHostValue:
+        if (!p) {
+            value.setEmpty(fftChar, 0);
+            return;
+        }
+        value.assign(*reinterpret_cast<const fldval*>(p));
+        value.makeOwnCopy();
+        break;
+    case SQLrawFloat: {
+        double d = 0;
+        if (length == int32_t(sizeof(double))) {
+            d = readAt<double>(p);
+        } else if (length == SQLrawExtendedBytes) {
+            // The 80-bit form of the x87 unit, as a long double holds it.
+            long double x = 0;
+            std::memcpy(&x, p, SQLrawExtendedBytes);
+            d = double(x);
+        }
+        value.setNum(d, scale);
+        return;
+    }
+    case SQLrawEmpty: value.setEmpty(fftChar, 0); return;
+    default:
+        if (kind == SQLrawCharacters && (type == fftPicture || type == fftBinary)) {
+            value.setData(type, p, length, 0);
+            return;
+        }
+        if (s.statementWord) {
+            // The host's own text: nothing of the server's to convert.
+            value.setCharData(STRtagInternal, p, length, 0);
+            return;
+        }
+        value.setCharData(SQLcharacterKind(s), p, length, 0);
+        break;
+    }
+    if (value.type() == fftChar)
+        SQLcharsIn(s, value);
+}
+
+namespace {
+
 // Short data, straight from the module's buffer.
 int readShortData(DAMcolumn& column, fldval& value, int32_t row, int32_t emptyType, int32_t targetType,
                   int targetSubtype, SQLsession& session, bool strip, int kind)

@@ -39,6 +39,23 @@ inline constexpr int SQLlongPulled = 2;
 int SQLconvertColumn(DAMcolumn& column, fldval& value, const FVALREF* target, const RECREF& ctx, int32_t row,
                      SQLsession& session, int mode, bool strip, int columnNumber, bool fromHost);
 
+// The kinds of raw data the row output hands over: character data of a length, a 12-byte date and
+// time record, a host value (the address is the value's), an 8- or 10-byte floating-point number,
+// an empty character value.
+inline constexpr int SQLrawCharacters = 1001;
+inline constexpr int SQLrawDateStamp = 1002;
+inline constexpr int SQLrawHostValue = 1003;
+inline constexpr int SQLrawFloat = 1004;
+inline constexpr int SQLrawEmpty = 1005;
+inline constexpr int32_t SQLrawExtendedBytes = 10;  // the longer floating-point form
+// Turns raw data of a kind into value, then its characters from the server's. type decides what
+// character data becomes (27 a picture, 28 binary, else character in the connection's character
+// kind, or the internal kind while the session's statement word is set); scale is a number's
+// places. Any other kind is character data; data that is missing or too short for its kind gives
+// the kind's empty value.
+void SQLconvertColumnValue(SQLsession& s, int32_t type, int scale, int kind, const void* address, int32_t length,
+                           fldval& value);
+
 // The procedure handed with message 32: appends a piece to the value being received; with final
 // set the value is built. 0, or -1 when no transfer is running or the piece is unusable.
 int16_t DAMhostLongDataProc(const void* piece, int32_t length, int32_t final) noexcept;

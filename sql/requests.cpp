@@ -9,6 +9,7 @@
 #include "calc/functions.h"
 #include "calc/valueref.h"
 #include "core/file.h"
+#include "core/locale.h"
 #include "core/services.h"
 #include "core/strings.h"
 #include "core/texts.h"
@@ -20,6 +21,7 @@
 #include "rows/qlist.h"
 #include "sql/callback.h"
 #include "sql/errnums.h"
+#include "sql/fetchvalues.h"
 #include "sql/gate.h"
 #include "sql/modules.h"
 #include "sql/resolver.h"
@@ -76,8 +78,6 @@ std::string stdText(const strxxx& text, int tag)
     return std::string(reinterpret_cast<const char*>(copy.chars()), size_t(copy.length()));
 }
 
-void setText(fldval& v, const std::string& text) { v.setCharData(STRtagInternal, text.data(), int32_t(text.size()), 0); }
-
 // ---- pseudo rows: the names of sessions, put through the destination like fetched rows
 
 SQLsession* nextAfter(SQLsession* position)
@@ -87,12 +87,10 @@ SQLsession* nextAfter(SQLsession* position)
 
 bool sameConnection(const SQLsession& a, const SQLsession& b) { return a.connection && a.connection == b.connection; }
 
-// The six values of a session row: its name, the last session in list order on its
+// The six values of a session row, as OS text: its name, the last session in list order on its
 // connection, the module's text, the module's name, the option name, whether logged on.
-void sessionRow(SQLsession& t, std::vector<fldval>& out)
+std::vector<std::string> sessionRow(SQLsession& t)
 {
-    std::vector<fldval> fresh(6);
-    out.swap(fresh);
     SQLsession* last = &t;
     for (SQLsession* x = SQLglobals().SQLsessionList; x; x = x->next)
         if (sameConnection(*x, t))
@@ -106,12 +104,22 @@ void sessionRow(SQLsession& t, std::vector<fldval>& out)
             delete record;
         }
     }
-    setText(out[0], stdText(t.name, STRtagInternal));
-    setText(out[1], stdText(last->name, STRtagInternal));
-    setText(out[2], moduleText);
-    setText(out[3], t.connection && t.connection->module ? stdText(t.connection->module->name, STRtagInternal) : "");
-    setText(out[4], t.connection ? stdText(t.connection->optionName, STRtagInternal) : "");
-    setText(out[5], t.connection && t.connection->loggedOn ? "1" : "0");
+    return {stdText(t.name, STRtagOs),
+            stdText(last->name, STRtagOs),
+            moduleText,
+            t.connection && t.connection->module ? stdText(t.connection->module->name, STRtagOs) : "",
+            t.connection ? stdText(t.connection->optionName, STRtagOs) : "",
+            t.connection && t.connection->loggedOn ? "1" : "0"};
+}
+
+// A row of texts through the row output, column by column: 0 or the first status.
+int putTexts(SQLsession& s, const SQLfetchRequest& r, const std::vector<std::string>& texts)
+{
+    for (size_t i = 0; i < texts.size(); ++i)
+        if (int status = SQLputColumn(s, r, int(i + 1), texts[i].data(), int32_t(texts[i].size()), 0,
+                                      SQLrawCharacters))
+            return status;
+    return 0;
 }
 
 }  // namespace
@@ -124,7 +132,7 @@ void SQLendPseudoResults(SQLsession& s)
     s.rowCount = 0;
 }
 
-int SQLnextSessionRow(SQLsession& s, std::vector<fldval>& values)
+int SQLnextSessionRow(SQLsession& s, const SQLfetchRequest& r)
 {
     SQLsession* t = nextAfter(s.listPosition);
     if (!t) {
@@ -133,11 +141,10 @@ int SQLnextSessionRow(SQLsession& s, std::vector<fldval>& values)
         return DAMstatusNoResultSet;
     }
     s.listPosition = t;
-    sessionRow(*t, values);
-    return 0;
+    return putTexts(s, r, sessionRow(*t));
 }
 
-int SQLnextCursorRow(SQLsession& s, std::vector<fldval>& values)
+int SQLnextCursorRow(SQLsession& s, const SQLfetchRequest& r)
 {
     SQLsession* t = nextAfter(s.listPosition);
     while (t && !sameConnection(*t, s))
@@ -148,10 +155,7 @@ int SQLnextCursorRow(SQLsession& s, std::vector<fldval>& values)
         return DAMstatusNoResultSet;
     }
     s.listPosition = t;
-    std::vector<fldval> fresh(1);
-    values.swap(fresh);
-    setText(values[0], stdText(t->name, STRtagInternal));
-    return 0;
+    return putTexts(s, r, {stdText(t->name, STRtagOs)});
 }
 
 SQLrowOutputScope::SQLrowOutputScope(SQLsession& s) : session_(s)
@@ -173,36 +177,20 @@ SQLrowOutputScope::~SQLrowOutputScope()
 
 namespace {
 
-// Puts a row of values to the destination.
-int putRow(SQLsession& s, const SQLfetchRequest& r, std::vector<fldval>& values)
+// The text of a value as the output file takes it (OS bytes).
+std::string fileText(const fldval& value)
 {
-    switch (r.kind) {
-    case SQLkindIntoList: {
-        if (!r.list)
-            return fail(s, SQLerrNotAList);
-        int32_t row = r.list->rowCount() + 1;
-        for (size_t i = 0; i < values.size(); ++i)
-            if (int error = r.list->putColValGrow(row, int(i + 1), values[i], false))
-                return error;
-        return 0;
-    }
-    case SQLkindIntoVariables: {
-        SQLintoBlock* into = s.intoReferences.get();
-        for (size_t i = 0; into && i < values.size() && int(i) < into->count; ++i)
-            if (int error = DMassignFieldRef(nullptr, into->entries[i].ref, values[i], 0))
-                return error;
-        return 0;
-    }
-    case SQLkindIntoValueArray:
-        if (r.values) {
-            std::vector<fldval> fresh(values.size());
-            r.values->swap(fresh);
-            for (size_t i = 0; i < values.size(); ++i)
-                (*r.values)[i].assign(values[i]);
-        }
-        return 0;
-    default: return 0;
-    }
+    fldval v;
+    v.assign(value);
+    if (v.type() != fftChar)
+        v.convToChar(0, false);
+    if (v.getEncoding() != STRtagOs)
+        v.convCharset(STRtagOs);
+    const unsigned char* d = nullptr;
+    int32_t n = 0;
+    int e = 0;
+    v.getCharPtr(d, n, e);
+    return std::string(reinterpret_cast<const char*>(d), size_t(n > 0 ? n : 0));
 }
 
 // A row of the statement's result, written to the output file as its values' text separated by
@@ -223,17 +211,7 @@ int fileRow(SQLsession& s, const RECREF& ctx)
     for (size_t i = 0; i < values.size(); ++i) {
         if (i)
             line += '\t';
-        fldval v;
-        v.assign(values[i]);
-        if (v.type() != fftChar)
-            v.convToChar(0, false);
-        if (v.getEncoding() != STRtagOs)
-            v.convCharset(STRtagOs);
-        const unsigned char* d = nullptr;
-        int32_t n = 0;
-        int e = 0;
-        v.getCharPtr(d, n, e);
-        line.append(reinterpret_cast<const char*>(d), size_t(n > 0 ? n : 0));
+        line += fileText(values[i]);
     }
     if (!s.outputFile || !s.outputFile->isOpen())
         return notLoggedOn(s);
@@ -243,6 +221,56 @@ int fileRow(SQLsession& s, const RECREF& ctx)
 }
 
 }  // namespace
+
+int SQLputColumn(SQLsession& s, const SQLfetchRequest& r, int column, const void* data, int32_t length,
+                 int textNumber, int kind)
+{
+    std::string text;
+    if (textNumber > 0) {
+        str255 t;
+        RESloadString(textNumber, t);
+        text = stdText(t, SQLcharacterKind(s) == STRtagOs && !s.statementWord ? STRtagOs : STRtagInternal);
+        data = text.data();
+        length = int32_t(text.size());
+        kind = SQLrawCharacters;
+    }
+    fldval value;
+    SQLconvertColumnValue(s, 0, 0, kind, data, length, value);
+    switch (r.kind) {
+    case SQLkindIntoList:
+    case SQLkindIntoOwnList: {
+        qlist* list = r.kind == SQLkindIntoList ? r.list : SQLcursorOf(s).ownList;
+        if (!list)
+            return fail(s, SQLerrNotAList);
+        return list->putColValGrow(list->rowCount() + (column == 1 ? 1 : 0), column, value, false);
+    }
+    case SQLkindIntoVariables: {
+        SQLintoBlock* into = s.intoReferences.get();
+        if (into && column >= 1 && column <= into->count)
+            return DMassignFieldRef(nullptr, into->entries[column - 1].ref, value, 0);
+        return 0;
+    }
+    case SQLkindIntoValueArray:
+        if (r.values && column >= 1) {
+            // Values do not copy: a longer row takes the earlier columns over.
+            if (column == 1 || r.values->size() < size_t(column)) {
+                std::vector<fldval> grown(static_cast<size_t>(column));
+                for (size_t i = 0; column > 1 && i < r.values->size(); ++i)
+                    grown[i].take((*r.values)[i]);
+                r.values->swap(grown);
+            }
+            (*r.values)[size_t(column - 1)].take(value);
+        }
+        return 0;
+    case SQLkindIntoFile: {
+        std::string bytes = (column > 1 ? "\t" : "") + fileText(value);
+        if (!s.outputFile || !s.outputFile->isOpen() || s.outputFile->write(bytes.data(), -1, int32_t(bytes.size())))
+            return -1;
+        return 0;
+    }
+    default: return 0;
+    }
+}
 
 // ---- executing ----------------------------------------------------------------------------------
 
@@ -306,6 +334,27 @@ int SQLexecute(SQLsession& s)
     return SQLcursorOf(s).execute(1);
 }
 
+int SQLexecuteWithSeparators(SQLsession& s, const SQLconnection* given)
+{
+    const SQLconnection* active = SQLglobals().SQLactiveConnection;
+    if (!given || !given->loggedOn || !active || !active->loggedOn) {
+        SQLendPseudoResults(s);
+        return notLoggedOn(s);
+    }
+    // Put back on every path, whatever the statement does.
+    struct separators {
+        unsigned char decimal = LOCchars.decimal, thousands = LOCchars.thousands;
+        ~separators()
+        {
+            LOCchars.decimal = decimal;
+            LOCchars.thousands = thousands;
+        }
+    } kept;
+    LOCchars.decimal = s.decimalChar;
+    LOCchars.thousands = s.thousandsChar;
+    return SQLexecute(s);
+}
+
 void SQLrequestSessionList(SQLsession& s)
 {
     SQLendPseudoResults(s);
@@ -348,11 +397,10 @@ int SQLfetchRows(SQLsession& s, const SQLfetchRequest& r, const RECREF& ctx)
         if (limited && limited->maxRows() > 0 && limited->rowCount() >= limited->maxRows()) {
             status = -4;  // the list is full
         } else if (pseudo) {
-            std::vector<fldval> values;
             SQLrowOutputScope scope(s);
-            status = s.sessionListRequest ? SQLnextSessionRow(s, values) : SQLnextCursorRow(s, values);
-            if (!status)
-                status = putRow(s, r, values);
+            status = s.sessionListRequest ? SQLnextSessionRow(s, r) : SQLnextCursorRow(s, r);
+            if (!status && r.kind == SQLkindIntoFile && s.outputFile->write("\r", -1, 1))
+                status = notLoggedOn(s);
         } else if (r.kind == SQLkindIntoFile) {
             status = fileRow(s, ctx);
             if (!status && s.outputFile->write("\r", -1, 1))

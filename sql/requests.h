@@ -31,6 +31,10 @@ void SQLwaitCursor(bool on);
 // ---- executing
 // The session's statement: prepared, bound and executed; 1 when its connection is not logged on.
 int SQLexecute(SQLsession& s);
+// The same with the session's decimal and thousands characters as the program's own while it
+// runs (its numbers go to the server as text in the server's form), put back afterwards; run only
+// when the given connection and the active one are both logged on, else 1.
+int SQLexecuteWithSeparators(SQLsession& s, const SQLconnection* given);
 // The following fetches give the names of all sessions (or those on this session's connection).
 void SQLrequestSessionList(SQLsession& s);
 void SQLrequestCursorList(SQLsession& s);
@@ -50,11 +54,19 @@ struct SQLfetchRequest {
 // or the list is full, which end it without error. 0 or the error.
 int SQLfetchRows(SQLsession& s, const SQLfetchRequest& request, const RECREF& ctx);
 
-// The rows of the pseudo results: the next session of the list (its name, the last session on its
-// connection, the module's text and name, the option name, whether logged on), or the next
-// session on this one's connection (its name); -5 when none is left, which ends the request.
-int SQLnextSessionRow(SQLsession& s, std::vector<fldval>& values);
-int SQLnextCursorRow(SQLsession& s, std::vector<fldval>& values);
+// The row output: column n of the row going to the request's destination, as raw data of a kind
+// (fetchvalues.h: SQLraw*; turned into a value by SQLconvertColumnValue). A text number above 0
+// puts that text in place of the data. Column 1 begins a new row of a list; the output file gets
+// the value's text, after a tab from the second column on. 0, -1 when the output file cannot be
+// written, or the destination's error.
+int SQLputColumn(SQLsession& s, const SQLfetchRequest& r, int column, const void* data, int32_t length,
+                 int textNumber, int kind);
+// The rows of the pseudo results, put through the row output: the next session of the list (its
+// name, the last session on its connection, the module's text and name, the option name, whether
+// logged on), or the next session on this one's connection (its name); -5 when none is left,
+// which ends the request.
+int SQLnextSessionRow(SQLsession& s, const SQLfetchRequest& r);
+int SQLnextCursorRow(SQLsession& s, const SQLfetchRequest& r);
 // While pseudo rows go out, the connection's characters are OS bytes and the statement word 0.
 class SQLrowOutputScope {
 public:

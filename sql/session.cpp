@@ -50,11 +50,10 @@ constexpr typeMapRow defaultRows[] = {
 
 }  // namespace
 
-void SQLdefaultTypeMap(SQLtypeMap& map)
+sqltypemap::sqltypemap()
 {
-    map = SQLtypeMap{};
     for (const typeMapRow& r : defaultRows) {
-        DAMtypeMapEntry& e = map.rows[map.count++];
+        DAMtypeMapEntry& e = rows[count++];
         e.hostType = r.hostType;
         e.keySubtype = r.keySubtype;
         e.bufferType = r.bufferType;
@@ -66,9 +65,8 @@ void SQLdefaultTypeMap(SQLtypeMap& map)
 
 // ---- connections ---------------------------------------------------------------------------------
 
-SQLconnection::SQLconnection() : host(STRtagOs), user(STRtagOs), password(STRtagOs), typeMap(new SQLtypeMap)
+SQLconnection::SQLconnection() : host(STRtagOs), user(STRtagOs), password(STRtagOs), typeMap(new sqltypemap)
 {
-    SQLdefaultTypeMap(*typeMap);
 }
 
 SQLconnection::~SQLconnection()

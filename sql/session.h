@@ -16,6 +16,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "calc/valueref.h"
@@ -34,13 +36,47 @@ inline constexpr int SQLmaxIntoReferences = 400;
 inline constexpr int SQLmaxNameLength = 15;
 inline constexpr int SQLtypeMapRows = 14;
 
-// How each host type passes to the module (message 28 sends it entry by entry).
-struct SQLtypeMap {
+// What the map says of a value type (host type and its own subtype), with the answers for a type
+// it has no row for: inline, "'" around, no date format, size limit 0, row 0.
+struct SQLtypeFacts {
+    int row = 0;  // from 0; the answers are the defaults when no row matched
+    bool matched = false;
+    bool inlined = true;
+    std::string prefix = "'";
+    std::string suffix = "'";
+    std::string dateFormat;
+    int32_t sizeLimit = 0;
+    int32_t longDataSize = 0;
+    int bufferType = 0;
+};
+
+// How each host type passes to the module (message 28 sends it entry by entry; cursor.cpp).
+class sqltypemap {
+public:
+    // The 14 rows a new connection starts with.
+    sqltypemap();
+    // Replaces row n (from 0; a row outside the map is ignored). Prefix and suffix keep at most 15
+    // characters, the date format at most 32.
+    void setRow(int n, int hostType, int keySubtype, int bufferType, int furtherFlag, int inlined,
+                std::string_view prefix, std::string_view suffix, std::string_view dateFormat, int32_t sizeLimit,
+                int32_t longDataSize);
+    // The row number from 1 with this host type and key subtype; 0 when there is none.
+    int find(int hostType, int keySubtype) const;
+    // The row (null beyond the count).
+    const DAMtypeMapEntry* row(int n) const;
+    void setSizeLimit(int n, int32_t limit);
+    void setLongDataSize(int n, int32_t size);
+    // Everything the map says of a value type, and its single answers.
+    SQLtypeFacts facts(int hostType, int subtype) const;
+    bool isInline(int hostType, int subtype) const { return facts(hostType, subtype).inlined; }
+    std::string prefix(int hostType, int subtype) const { return facts(hostType, subtype).prefix; }
+    std::string suffix(int hostType, int subtype) const { return facts(hostType, subtype).suffix; }
+    std::string dateFormat(int hostType, int subtype) const { return facts(hostType, subtype).dateFormat; }
+    int32_t sizeLimit(int hostType, int subtype) const { return facts(hostType, subtype).sizeLimit; }
+
     int16_t count = 0;
     DAMtypeMapEntry rows[SQLtypeMapRows] = {};
 };
-// The map a new connection starts with.
-void SQLdefaultTypeMap(SQLtypeMap& map);
 
 class SQLconnection {
 public:
@@ -63,7 +99,7 @@ public:
     str255 password;
     DAMmodule* module = nullptr;
     int16_t lastError = 0;
-    std::unique_ptr<SQLtypeMap> typeMap;
+    std::unique_ptr<sqltypemap> typeMap;
     str15 optionName;
     int16_t capability = 0;     // 1 the module streams long data, 2 it hands pieces on request; 0 unknown
     uint8_t characterKind = 1;  // of the server's character data: 1 internal, 2 OS bytes

@@ -52,13 +52,9 @@ private:
     SQLconnection* connection_;
 };
 
-const SQLtypeMap& mapOf(SQLsession& s)
+const sqltypemap& mapOf(SQLsession& s)
 {
-    static const SQLtypeMap none = [] {
-        SQLtypeMap m;
-        SQLdefaultTypeMap(m);
-        return m;
-    }();
+    static const sqltypemap none;
     return s.connection && s.connection->typeMap ? *s.connection->typeMap : none;
 }
 
@@ -264,7 +260,7 @@ int sqlcursor::describe()
     if (!needsDescribe)
         return 0;
     DAMresultsRecord record{session_.intoReferences.get(), nullptr, 1};
-    if (int error = send(eDAMmsgGetResults, &record))
+    if (int error = send(eDAMmsgGetResultInfo, &record))
         return error;
     DAMrowSet* rows = record.rowSet;
     if (!rows) {
@@ -276,11 +272,11 @@ int sqlcursor::describe()
     bool keep = rows == result && !record.isNew;
     if (!keep) {
         freeResultBuffers();
-        const SQLtypeMap& map = mapOf(session_);
+        const sqltypemap& map = mapOf(session_);
         int64_t rowCount = rows->rowsPerBatch;
         for (int i = 0; i < rows->columnCount; ++i) {
             DAMcolumn& c = rows->columns[i];
-            int32_t limit = SQLtypeMapFacts(map, c.hostType, 0).sizeLimit;
+            int32_t limit = map.facts(c.hostType, 0).sizeLimit;
             int64_t element = c.elementSize > 0 ? c.elementSize : 0;
             if (limit < 0)
                 element = 4;
@@ -354,7 +350,7 @@ int sqlcursor::bindValues(int32_t)
 {
     if (!bind)
         return 0;
-    const SQLtypeMap& map = mapOf(session_);
+    const sqltypemap& map = mapOf(session_);
     size_t n = 0;  // the parameter being filled
     for (size_t v = 0; v < session_.bindReferences.size() && n < bind->params.size(); ++v) {
         if (leftOut(int(v + 1)))
@@ -372,8 +368,8 @@ int sqlcursor::bindValues(int32_t)
         int hostType = int(declared.type);
         int key = SQLtypeMapKey(hostType, declared.subtype);
         if (bind->mapRows[n] < 0) {  // describe the parameter once
-            int row = SQLtypeMapFind(map, hostType, key);
-            SQLtypeFacts facts = SQLtypeMapFacts(map, hostType, declared.subtype);
+            int row = map.find(hostType, key);
+            SQLtypeFacts facts = map.facts(hostType, declared.subtype);
             p.hostType = int16_t(hostType);
             p.transferType = int16_t(row ? map.rows[row - 1].bufferType : facts.bufferType);
             p.scale = int16_t(isScalarNumber(hostType) ? declared.subtype - key : 0);
@@ -398,7 +394,7 @@ int sqlcursor::bindValues(int32_t)
             continue;
         }
         bind->indicators[n] = 0;
-        SQLtypeFacts facts = SQLtypeMapFacts(map, value.type(), value.subtype());
+        SQLtypeFacts facts = map.facts(value.type(), value.subtype());
         int32_t size = value.getDataSize();
         if (facts.sizeLimit < 0 || (facts.sizeLimit > 0 && facts.sizeLimit < size)) {
             // Passed as long data: the module asks for the pieces (DAMhostBindDataProc).
@@ -500,10 +496,8 @@ int sqlcursor::setLongDataMode(int mode, std::string_view limits)
 {
     if (!session_.connection)
         return mode;
-    if (!session_.connection->typeMap) {
-        session_.connection->typeMap = std::make_unique<SQLtypeMap>();
-        SQLdefaultTypeMap(*session_.connection->typeMap);
-    }
+    if (!session_.connection->typeMap)
+        session_.connection->typeMap = std::make_unique<sqltypemap>();
     return SQLtypeMapLongDataMode(*session_.connection->typeMap, mode, limits);
 }
 

@@ -364,7 +364,7 @@ int32_t answer(uint32_t message, DAMsessionSlot* slot, DAMparamBlock* block)
     case eDAMmsgDescribe: return describe(*c, reinterpret_cast<DAMhostDescribeRowFn>(block->argument));
     case eDAMmsgSetBatchSize: return setBatchSize(*c);
     case eDAMmsgPrepare: return prepare(*c, reinterpret_cast<const DAMprepareRecord*>(block->argument));
-    case eDAMmsgGetResults: return describeResults(*c, reinterpret_cast<DAMresultsRecord*>(block->argument));
+    case eDAMmsgGetResultInfo: return describeResults(*c, reinterpret_cast<DAMresultsRecord*>(block->argument));
     case eDAMmsgTypeMapEntry: return 0;
     case eDAMmsgGetLongData: return longPiece(*c, reinterpret_cast<DAMlongDataRecord*>(block->argument));
     case eDAMmsgCapability: return 0;

@@ -269,7 +269,7 @@ int32_t dispatch(uint32_t message, DAMsessionSlot* slot, DAMparamBlock* block)
         auto* r = reinterpret_cast<const DAMprepareRecord*>(block->argument);
         return prepare(*c, r ? r->text : nullptr);
     }
-    case eDAMmsgGetResults: return describeResults(*c, reinterpret_cast<DAMresultsRecord*>(block->argument));
+    case eDAMmsgGetResultInfo: return describeResults(*c, reinterpret_cast<DAMresultsRecord*>(block->argument));
     case eDAMmsgTypeMapEntry: return prepareBind(*c, reinterpret_cast<const DAMtypeMapRecord*>(block->argument));
     case eDAMmsgGetLongData: return noPieces(c);
     default: return statusFailed;

@@ -190,7 +190,7 @@ int32_t dispatch(uint32_t message, DAMsessionSlot* slot, DAMparamBlock* block)
             status = DAMprepare(*c, reinterpret_cast<const DAMprepareRecord*>(block->argument));
         afterPrepare(*c, status);
         return status;
-    case eDAMmsgGetResults: return DAMdescribeResults(*c, reinterpret_cast<DAMresultsRecord*>(block->argument));
+    case eDAMmsgGetResultInfo: return DAMdescribeResults(*c, reinterpret_cast<DAMresultsRecord*>(block->argument));
     case eDAMmsgTypeMapEntry: return DAMprepareBind(*c, reinterpret_cast<const DAMtypeMapRecord*>(block->argument));
     case eDAMmsgCapability: return 1;
     case eDAMmsgGetLongDataByProc:

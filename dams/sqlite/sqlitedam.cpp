@@ -631,7 +631,7 @@ int32_t answer(uint32_t message, DAMsessionSlot* slot, DAMparamBlock* block)
         if (!s || !s->conn || !s->conn->db)
             return fail(s, "not logged on");
         return execute(*s, reinterpret_cast<DAMrowSet*>(block->argument));
-    case eDAMmsgGetResults:
+    case eDAMmsgGetResultInfo:
         if (!s)
             return DAMstatusRefused;
         return describeResult(*s, reinterpret_cast<DAMresultsRecord*>(block->argument));

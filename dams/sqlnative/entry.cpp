@@ -502,7 +502,7 @@ int32_t answer(uint32_t message, DAMsessionSlot* slot, DAMparamBlock* block)
     case eDAMmsgCloseStatement: freeCursor(*s, cb); return 0;
     case eDAMmsgPrepare: return prepare(*s, reinterpret_cast<DAMprepareRecord*>(block->argument), cb);
     case eDAMmsgExecute: return execute(*s, reinterpret_cast<DAMrowSet*>(block->argument), cb);
-    case eDAMmsgGetResults: {
+    case eDAMmsgGetResultInfo: {
         auto* r = reinterpret_cast<DAMresultsRecord*>(block->argument);
         if (!r)
             return DAMstatusRefused;

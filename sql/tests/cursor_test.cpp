@@ -24,25 +24,23 @@ namespace {
 
 void setText(fldval& v, const std::string& s) { v.setCharData(STRtagInternal, s.data(), int32_t(s.size()), 0); }
 
-SQLtypeMap defaultMap()
+sqltypemap defaultMap()
 {
-    SQLtypeMap map;
-    SQLdefaultTypeMap(map);
-    return map;
+    return sqltypemap{};
 }
 
 // The character row written as literals, with these delimiters.
-SQLtypeMap inlineChars(const char* prefix = "'", const char* suffix = "'")
+sqltypemap inlineChars(const char* prefix = "'", const char* suffix = "'")
 {
-    SQLtypeMap map = defaultMap();
-    int n = SQLtypeMapFind(map, fftChar, 0) - 1;
+    sqltypemap map = defaultMap();
+    int n = map.find(fftChar, 0) - 1;
     const DAMtypeMapEntry& e = map.rows[n];
-    SQLtypeMapSetRow(map, n, e.hostType, e.keySubtype, e.bufferType, 0, 1, prefix, suffix, "", e.sizeLimit,
+    map.setRow(n, e.hostType, e.keySubtype, e.bufferType, 0, 1, prefix, suffix, "", e.sizeLimit,
                      e.longDataSize);
     return map;
 }
 
-std::string inlineOne(const SQLtypeMap& map, const std::string& text, fldval& value, bool* inlined = nullptr)
+std::string inlineOne(const sqltypemap& map, const std::string& text, fldval& value, bool* inlined = nullptr)
 {
     std::vector<SQLinlineVariable> vars(1);
     vars[0].placeholder = "?";
@@ -56,7 +54,7 @@ std::string inlineOne(const SQLtypeMap& map, const std::string& text, fldval& va
 
 TEST(TypeMap, DefaultRowsAndLookups)
 {
-    SQLtypeMap map = defaultMap();
+    sqltypemap map = defaultMap();
     ASSERT_EQ(map.count, 14);
     struct Case {
         int type, subtype, row, bufferType;
@@ -74,34 +72,43 @@ TEST(TypeMap, DefaultRowsAndLookups)
         {fftObject, 0, 13, 8},    //
     };
     for (const Case& c : cases) {
-        SQLtypeFacts f = SQLtypeMapFacts(map, c.type, c.subtype);
+        SQLtypeFacts f = map.facts(c.type, c.subtype);
         EXPECT_TRUE(f.matched) << c.type << "/" << c.subtype;
         EXPECT_EQ(f.row, c.row) << c.type << "/" << c.subtype;
         EXPECT_EQ(f.bufferType, c.bufferType) << c.type << "/" << c.subtype;
         EXPECT_FALSE(f.inlined);
     }
     // A type without a row takes the defaults, which write it as a quoted literal.
-    SQLtypeFacts none = SQLtypeMapFacts(map, 99, 0);
+    SQLtypeFacts none = map.facts(99, 0);
     EXPECT_FALSE(none.matched);
     EXPECT_TRUE(none.inlined);
     EXPECT_EQ(none.prefix, "'");
     EXPECT_EQ(none.suffix, "'");
     EXPECT_EQ(none.row, 0);
-    EXPECT_EQ(SQLtypeMapRow(map, 14), nullptr);
-    EXPECT_EQ(SQLtypeMapRow(map, -1), nullptr);
+    // The single lookups answer as the facts do, the defaults included.
+    EXPECT_TRUE(map.isInline(99, 0));
+    EXPECT_FALSE(map.isInline(fftChar, 0));
+    EXPECT_EQ(map.prefix(99, 0), "'");
+    EXPECT_EQ(map.suffix(fftChar, 0), "'");
+    EXPECT_EQ(map.dateFormat(fftDate, 4), "");
+    EXPECT_EQ(map.sizeLimit(fftChar, 0), 32767);
+    EXPECT_EQ(map.sizeLimit(fftPicture, 0), -1);
+    EXPECT_EQ(map.sizeLimit(99, 0), 0);
+    EXPECT_EQ(map.row(14), nullptr);
+    EXPECT_EQ(map.row(-1), nullptr);
 }
 
 TEST(TypeMap, SettingARowKeepsItsFieldsInBounds)
 {
-    SQLtypeMap map = defaultMap();
-    SQLtypeMap before = map;
-    SQLtypeMapSetRow(map, 14, fftChar, 0, 1, 0, 1, "x", "y", "", 0, 0);
-    SQLtypeMapSetRow(map, -1, fftChar, 0, 1, 0, 1, "x", "y", "", 0, 0);
+    sqltypemap map = defaultMap();
+    sqltypemap before = map;
+    map.setRow(14, fftChar, 0, 1, 0, 1, "x", "y", "", 0, 0);
+    map.setRow(-1, fftChar, 0, 1, 0, 1, "x", "y", "", 0, 0);
     EXPECT_EQ(std::memcmp(&map, &before, sizeof map), 0);
 
     std::string longFormat(40, 'D');
-    SQLtypeMapSetRow(map, 2, fftDate, 4, 9, 0, 1, std::string(20, 'p'), "'", longFormat, 0, 0);
-    SQLtypeFacts f = SQLtypeMapFacts(map, fftDate, 4);
+    map.setRow(2, fftDate, 4, 9, 0, 1, std::string(20, 'p'), "'", longFormat, 0, 0);
+    SQLtypeFacts f = map.facts(fftDate, 4);
     EXPECT_EQ(f.dateFormat, std::string(32, 'D'));
     EXPECT_EQ(f.prefix, std::string(15, 'p'));
 }
@@ -123,11 +130,11 @@ TEST(TypeMap, LongDataModes)
         {9, "", 9, 32767, 32767, -1, 0},
     };
     for (const Case& c : cases) {
-        SQLtypeMap map = defaultMap();
+        sqltypemap map = defaultMap();
         EXPECT_EQ(SQLtypeMapLongDataMode(map, c.mode, c.limits), c.sessionMode) << c.mode;
-        SQLtypeFacts chars = SQLtypeMapFacts(map, fftChar, 0);
-        SQLtypeFacts binary = SQLtypeMapFacts(map, fftBinary, 0);
-        SQLtypeFacts integer = SQLtypeMapFacts(map, fftInteger, 0);
+        SQLtypeFacts chars = map.facts(fftChar, 0);
+        SQLtypeFacts binary = map.facts(fftBinary, 0);
+        SQLtypeFacts integer = map.facts(fftInteger, 0);
         EXPECT_EQ(chars.sizeLimit, c.charLimit) << c.mode << " " << c.limits;
         EXPECT_EQ(chars.longDataSize, c.charSize) << c.mode << " " << c.limits;
         EXPECT_EQ(binary.sizeLimit, c.binaryLimit) << c.mode << " " << c.limits;
@@ -237,7 +244,7 @@ TEST(Literals, QuotedByTheDelimiterOrLeftBound)
 // A variable that stays bound keeps its placeholder; the next literal goes to the one after it.
 TEST(Literals, BoundPlaceholdersArePassedOver)
 {
-    SQLtypeMap map = inlineChars();
+    sqltypemap map = inlineChars();
     fldval number, text;
     number.setNum(3, 0);
     setText(text, "x'y");

@@ -347,6 +347,61 @@ TEST_F(EngineLazy, AJoinGatheredFromRecordsHandedOutAgrees)
     }
 }
 
+// The room of one query's kept bytes goes to the next query of the thread: cursors open side by
+// side and fetched in turn, one freed while the others run on and a new one opened into its room
+// (after a change, over other rows), each read only its own records.
+TEST_F(EngineLazy, CursorsOpenSideBySideReadTheirOwnRecordsWhenRoomIsPassedOn)
+{
+    rowsOfManyLengths();
+    const char* wide = "SELECT k, s, n, t, g FROM w WHERE k >= 10 AND k < 290 ORDER BY k";
+    const char* narrow = "SELECT k, t FROM w WHERE k > 150 ORDER BY k";
+    const char* after = "SELECT k, s, g FROM w WHERE k < 120 ORDER BY k";
+    auto open = [&](const char* sql) {
+        engineRun r = run(sql);
+        EXPECT_EQ(r.error, 0) << sql;
+        if (r.cursor)
+            static_cast<SQLENGcursor*>(r.cursor)->query->lazyRows = true;
+        return r.cursor;
+    };
+    struct reading {
+        void* cursor;
+        const char* sql;
+        std::vector<std::string> got;
+        int direction = 0;
+        bool more = true;
+    };
+    auto step = [](reading& x) {
+        DAMcbFetch fetch{x.cursor, 0, nullptr};
+        if (x.more && SQLENGfetch(fetch, x.direction) == 0)
+            x.got.push_back(currentRow(*static_cast<SQLENGcursor*>(x.cursor)));
+        else
+            x.more = false;
+        x.direction = 2;
+    };
+    reading a{open(wide), wide, {}}, b{open(narrow), narrow, {}};
+    ASSERT_TRUE(a.cursor && b.cursor);
+    for (int i = 0; i < 40; ++i) {
+        step(a);
+        step(b);
+    }
+    // a goes; its room is the thread's for the next query, opened after a change.
+    while (a.more)
+        step(a);
+    DAMcallback(eDAMcbFreeCursor, a.cursor);
+    EXPECT_EQ(a.got, sqlite(wide));
+    exec("UPDATE w SET g = 99 WHERE k < 60");
+    reading c{open(after), after, {}};
+    ASSERT_TRUE(c.cursor);
+    while (b.more || c.more) {
+        step(b);
+        step(c);
+    }
+    DAMcallback(eDAMcbFreeCursor, b.cursor);
+    DAMcallback(eDAMcbFreeCursor, c.cursor);
+    EXPECT_EQ(b.got, sqlite(narrow));
+    EXPECT_EQ(c.got, sqlite(after));
+}
+
 // A positioned UPDATE of the outer table after a join's fetches changes the outer record of the
 // row fetched last, and the cursor's later rows still show the records as gathered.
 TEST_F(EngineLazy, APositionedUpdateAfterAJoinChangesTheOuterRowFetchedLast)

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/datestamp.h"
 #include "core/memory.h"
 #include "calc/vartable.h"
 #include "datafile/dmforwards.h"
@@ -241,6 +242,88 @@ TEST_F(Fetch, TextNumbersAndDatesBecomeTextsAndStamps)
         EXPECT_EQ(v.type(), fftDate);
         EXPECT_EQ(v.subtype(), transfer == DAMxferDateTime ? 4 : transfer == DAMxferDate ? 1 : 6);
     }
+}
+
+// The row output's raw data by kind: each kind gives its type, and bad input gives an empty value
+// rather than a read beyond it.
+TEST_F(Fetch, RawDataOfTheRowOutputBecomesAValueByItsKind)
+{
+    DAMdateStamp both{2026, 12, 18, 9, 30, 5, 0, 1, 1, 1, 0};
+    DAMdateStamp dateOnly = both, timeOnly = both;
+    dateOnly.hasTime = 0;
+    timeOnly.hasDate = 0;
+    const double eight = 2.5;
+    const long double ten = 7.25L;
+    fldval host;
+    host.setLong(42);
+    struct rawCase {
+        const char* what;
+        int32_t type;
+        int kind;
+        const void* data;
+        int32_t length;
+        int32_t wantType;
+        int wantSubtype;  // -1: not checked
+        double wantNumber;  // checked for numbers
+    } cases[] = {
+        {"character", 0, SQLrawCharacters, "abc", 3, fftChar, -1, 0},
+        {"picture", fftPicture, SQLrawCharacters, "abc", 3, fftPicture, -1, 0},
+        {"binary", fftBinary, SQLrawCharacters, "abc", 3, fftBinary, -1, 0},
+        {"date and time", 0, SQLrawDateStamp, &both, 12, fftDate, 4, 0},
+        {"date alone", 0, SQLrawDateStamp, &dateOnly, 12, fftDate, 1, 0},
+        {"time alone", 0, SQLrawDateStamp, &timeOnly, 12, fftDate, 6, 0},
+        {"a date record cut short", 0, SQLrawDateStamp, &both, 11, fftDate, -1, 0},
+        {"a host value", 0, SQLrawHostValue, &host, 0, fftInteger, -1, 42},
+        {"eight-byte float", 0, SQLrawFloat, &eight, 8, fftNumber, -1, 2.5},
+        {"ten-byte float", 0, SQLrawFloat, &ten, 10, fftNumber, -1, 7.25},
+        {"float of another length", 0, SQLrawFloat, &eight, 4, fftNumber, -1, 0},
+        {"empty", 0, SQLrawEmpty, "abc", 3, fftChar, -1, 0},
+        {"an unknown kind is character", fftPicture, 1999, "xy", 2, fftChar, -1, 0},
+        {"no data", 0, SQLrawCharacters, nullptr, 5, fftChar, -1, 0},
+    };
+    for (const rawCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        fldval v;
+        SQLconvertColumnValue(*a, c.type, 2, c.kind, c.data, c.length, v);
+        EXPECT_EQ(v.type(), c.wantType);
+        if (c.wantSubtype >= 0)
+            EXPECT_EQ(v.subtype(), c.wantSubtype);
+        if (c.wantType == fftNumber || c.wantType == fftInteger)
+            EXPECT_DOUBLE_EQ(v.getNum(), c.wantNumber);
+    }
+    fldval v;
+    SQLconvertColumnValue(*a, 0, 0, SQLrawCharacters, "abc", 3, v);
+    EXPECT_EQ(charsOf(v), "abc");
+    SQLconvertColumnValue(*a, 0, 0, SQLrawEmpty, "abc", 3, v);
+    EXPECT_EQ(charsOf(v), "");
+    SQLconvertColumnValue(*a, 0, 0, SQLrawCharacters, nullptr, 5, v);
+    EXPECT_EQ(charsOf(v), "");
+    SQLconvertColumnValue(*a, 0, 0, SQLrawDateStamp, &both, 12, v);
+    datestamptype stamp{};
+    bool ok = false;
+    v.getDate(stamp, 4, ok);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(stamp.year, 2026);
+    EXPECT_EQ(stamp.day, 18);
+}
+
+// Server text in OS bytes is converted; while the session's statement word is set the text is the
+// host's own and stays as it is.
+TEST_F(Fetch, RawCharactersComeFromTheServerUnlessTheStatementWordAsksForTheHostsOwn)
+{
+    a->connection->characterKind = STRtagOs;
+    fldval os;
+    os.setCharData(STRtagOs, "caf\xe9", 4, 0);
+    os.convCharset(STRtagInternal);
+    fldval v;
+    SQLconvertColumnValue(*a, 0, 0, SQLrawCharacters, "caf\xe9", 4, v);
+    EXPECT_EQ(v.getEncoding(), STRtagInternal);
+    EXPECT_EQ(charsOf(v), charsOf(os));
+    a->statementWord = 1;
+    SQLconvertColumnValue(*a, 0, 0, SQLrawCharacters, "caf\xe9", 4, v);
+    a->statementWord = 0;
+    EXPECT_EQ(v.getEncoding(), STRtagInternal);
+    EXPECT_EQ(charsOf(v), "caf\xe9");
 }
 
 TEST_F(Fetch, LengthsBeyondTheModulesBuffersAreTheModulesError)

@@ -16,6 +16,7 @@
 #include "rows/qlist.h"
 #include "rows/recdef.h"
 #include "sql/errnums.h"
+#include "sql/fetchvalues.h"
 #include "sql/requests.h"
 #include "sql/resolver.h"
 #include "sql/sqlcommands.h"
@@ -276,6 +277,31 @@ TEST_F(SessionCommands, SeparatorsOfTheSession)
     EXPECT_EQ(LOCchars.decimal, decimal);
 }
 
+// The list code's execute: only with the given and the active connection logged on, and the
+// program's separators back afterwards.
+TEST_F(SessionCommands, ExecutingWithTheSessionsSeparatorsNeedsBothConnectionsLoggedOn)
+{
+    logOn();
+    SQLsession& s = *SQLglobals().SQLcurrentSession;
+    ASSERT_EQ(SQLsetSeparators(s, str80(",/;", STRtagInternal)), 0);
+    SQLsessionCommand text;
+    text.command = SQLcmdStatementText;
+    text.text = "UPDATE t SET n = 1";
+    ASSERT_EQ(run(text), 0);
+    const unsigned char decimal = LOCchars.decimal, thousands = LOCchars.thousands;
+    SQLmakeCurrent(&s, true);
+    forget();
+    SQLconnection other;  // never logged on
+    EXPECT_NE(SQLexecuteWithSeparators(s, &other), 0);
+    EXPECT_NE(SQLexecuteWithSeparators(s, nullptr), 0);
+    EXPECT_EQ(codes().find('4'), std::string::npos) << codes();
+    EXPECT_EQ(SQLexecuteWithSeparators(s, s.connection), 0);
+    EXPECT_NE((" " + codes() + " ").find(" 4 "), std::string::npos) << codes();
+    EXPECT_EQ(LOCchars.decimal, decimal);
+    EXPECT_EQ(LOCchars.thousands, thousands);
+    SQLmakeCurrent(nullptr, false);
+}
+
 // The names of the sessions as rows: three sessions give three rows and a row count of 3.
 TEST_F(SessionCommands, SessionListRowsGoIntoAList)
 {
@@ -428,6 +454,55 @@ TEST_F(SessionCommands, OutputFileTakesTheRows)
     EXPECT_EQ(all, "Ann\t31\rBob\t40\r");
     ASSERT_EQ(run(SQLcmdDeleteOutput), 0);
     EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+// The names of the cursors on the connection go through the row output like fetched rows: into
+// the output file (each row ended by a carriage return), a value array (one row), the into
+// variables, and a list, where column 1 begins a row; a text number stands in for the data.
+TEST_F(SessionCommands, TheRowOutputPutsPseudoRowsWhereTheFetchGoes)
+{
+    logOn();
+    ASSERT_EQ(run(SQLcmdCursor, "C2"), 0);
+    ASSERT_EQ(run(SQLcmdCursorList), 0);
+    std::string file = (dir / "cursors.txt").string();
+    ASSERT_EQ(run(SQLcmdOutputName, file), 0);
+    ASSERT_EQ(run(SQLcmdOpenOutput), 0);
+    ASSERT_EQ(run(SQLcmdFetchToFile), 0);
+    EXPECT_EQ(flag, 1);
+    ASSERT_EQ(run(SQLcmdCloseOutput), 0);
+    std::ifstream in(file, std::ios::binary);
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(all == "A\rC2\r" || all == "C2\rA\r") << all;
+
+    SQLsession& s = *SQLglobals().SQLcurrentSession;
+    std::vector<fldval> values;
+    SQLfetchRequest array;
+    array.kind = SQLkindIntoValueArray;
+    array.values = &values;
+    ASSERT_EQ(SQLputColumn(s, array, 1, "x", 1, 0, SQLrawCharacters), 0);
+    ASSERT_EQ(SQLputColumn(s, array, 2, nullptr, 0, SQLtextNullable, SQLrawCharacters), 0);
+    ASSERT_EQ(values.size(), 2u);
+    EXPECT_EQ(valueText(values[0]), "x");
+    EXPECT_EQ(valueText(values[1]), "NULL");
+    ASSERT_EQ(SQLputColumn(s, array, 1, "y", 1, 0, SQLrawCharacters), 0);
+    EXPECT_EQ(values.size(), 1u);  // a new row
+
+    std::vector<LSTcolumnDesc> defs{{fftChar, 0, 20, 0}, {fftChar, 0, 20, 0}, {20, 0, 0, 0}};
+    std::unique_ptr<qlist> rows(qlist::newFromDef(defs.data()));
+    SQLfetchRequest list;
+    list.list = rows.get();
+    for (const char* text : {"a", "b", "c"})
+        ASSERT_EQ(SQLputColumn(s, list, text[0] == 'b' ? 2 : 1, text, 1, 0, SQLrawCharacters), 0);
+    ASSERT_EQ(rows->rowCount(), 2);
+    EXPECT_EQ(valueText(*rows->getColValRef(1, 1, false)), "a");
+    EXPECT_EQ(valueText(*rows->getColValRef(1, 2, false)), "b");
+    EXPECT_EQ(valueText(*rows->getColValRef(2, 1, false)), "c");
+    list.list = nullptr;
+    EXPECT_NE(SQLputColumn(s, list, 1, "a", 1, 0, SQLrawCharacters), 0);
+
+    SQLfetchRequest closedFile;
+    closedFile.kind = SQLkindIntoFile;
+    EXPECT_EQ(SQLputColumn(s, closedFile, 1, "a", 1, 0, SQLrawCharacters), -1);
 }
 
 // A list is lent to the cursor for one fetch only: once the list is gone (a local of a method

@@ -101,7 +101,7 @@ TEST_F(Sqlite, BoundValuesGoInAndComeBackUnchanged)
 TEST_F(Sqlite, InlinedLiteralsAreReadBackUnchangedByTheEngine)
 {
     // Character values written into the text: the engine must read each literal as the value.
-    SQLtypeMapSetRow(*a->connection->typeMap, 0, fftChar, 0, 1, 0, 1, "'", "'", "", 32767, 32767);
+    a->connection->typeMap->setRow(0, fftChar, 0, 1, 0, 1, "'", "'", "", 32767, 32767);
     ASSERT_EQ(run({{"CREATE TABLE t (v TEXT, n INTEGER)", nullptr}}), 0);
     const std::vector<std::string> values = {"O'Neil", "both ' and \" and \\ here", "'); DELETE FROM t; --"};
     for (const std::string& v : values) {
@@ -120,11 +120,11 @@ TEST_F(Sqlite, LongValuesTravelInPiecesBothWays)
         big += char('a' + i % 26);
     ASSERT_EQ(run({{"CREATE TABLE notes (body TEXT, n INTEGER)", nullptr}}), 0);
     // Every character value as long data: the module pulls the parameter in pieces.
-    SQLtypeMapSetRow(*a->connection->typeMap, 0, fftChar, 0, 1, 0, 0, "'", "'", "", -1, -1);
+    a->connection->typeMap->setRow(0, fftChar, 0, 1, 0, 0, "'", "'", "", -1, -1);
     put(s1, big);
     ASSERT_EQ(run({{"INSERT INTO notes VALUES (", &s1}, {", 2)", nullptr}}), 0);
     // Read back: longer than the module's text cells, so it is fetched in pieces too.
-    SQLtypeMapSetRow(*a->connection->typeMap, 0, fftChar, 0, 1, 0, 0, "'", "'", "", 32767, 32767);
+    a->connection->typeMap->setRow(0, fftChar, 0, 1, 0, 0, "'", "'", "", 32767, 32767);
     rowList got = rows("SELECT body, n FROM notes");
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].first.size(), big.size());
@@ -183,10 +183,10 @@ TEST_F(Sqlite, TextsAreUtf8InTheFileAndComeBackInTheProgramsSet)
     put(s1, "Caf\x8E");
     ASSERT_EQ(run({{"INSERT INTO St\x8E" "dte VALUES (", &s1}, {", 2)", nullptr}}), 0);
     // Every character value as long data: the module pulls it in pieces.
-    SQLtypeMapSetRow(*a->connection->typeMap, 0, fftChar, 0, 1, 0, 0, "'", "'", "", -1, -1);
+    a->connection->typeMap->setRow(0, fftChar, 0, 1, 0, 0, "'", "'", "", -1, -1);
     put(s1, longText);
     ASSERT_EQ(run({{"INSERT INTO St\x8E" "dte VALUES (", &s1}, {", 3)", nullptr}}), 0);
-    SQLtypeMapSetRow(*a->connection->typeMap, 0, fftChar, 0, 1, 0, 0, "'", "'", "", 32767, 32767);
+    a->connection->typeMap->setRow(0, fftChar, 0, 1, 0, 0, "'", "'", "", 32767, 32767);
 
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);

@@ -102,7 +102,7 @@ TEST_F(NativeModule, BoundValuesGoInAndComeBackUnchanged)
 TEST_F(NativeModule, LongValuesGoInAndComeBackWhole)
 {
     ASSERT_EQ(run({{"CREATE TABLE notes (body CHAR(100000), n INTEGER)", nullptr}}), 0);
-    SQLtypeMapSetRow(*a->connection->typeMap, 0, fftChar, 0, 1, 0, 0, "'", "'", "", -1, -1);
+    a->connection->typeMap->setRow(0, fftChar, 0, 1, 0, 0, "'", "'", "", -1, -1);
     std::string big;
     for (int i = 0; big.size() < 70000; ++i)
         big += std::to_string(i) + ",";

@@ -1103,3 +1103,43 @@ TEST_F(ComponentServices, ALockAComponentKeepsGoesWithItsThread)
 }
 
 }  // namespace
+
+// The text services a component calls: a type's name, characters between the kinds, a date in a
+// format of its own or the stamp's own form.
+TEST(ComponentTextServices, TypeNamesCharactersAndDates)
+{
+    auto textOf = [](const strxxx& t) { return std::string(reinterpret_cast<const char*>(t.chars()), size_t(t.length())); };
+    str255 name;
+    SQLSVCtypeText(fftChar, 0, 30, name);
+    str255 integer;
+    SQLSVCtypeText(fftInteger, 0, 0, integer);
+    EXPECT_FALSE(name.isEmpty());
+    EXPECT_FALSE(integer.isEmpty());
+    EXPECT_NE(textOf(name), textOf(integer));
+    EXPECT_NE(textOf(name).find("30"), std::string::npos) << textOf(name);
+
+    // A byte the two sets place apart goes out and comes back; an unknown kind leaves the bytes.
+    unsigned char bytes[] = {'c', 'a', 'f', 0xE9};
+    ASSERT_TRUE(SQLSVCconvertChars(STRtagOs, STRtagInternal, bytes, 4));
+    ASSERT_TRUE(SQLSVCconvertChars(STRtagInternal, STRtagOs, bytes, 4));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes), 4), "caf\xe9");
+    EXPECT_FALSE(SQLSVCconvertChars(STRtagOs, 9, bytes, 4));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes), 4), "caf\xe9");
+    EXPECT_FALSE(SQLSVCconvertChars(STRtagOs, STRtagInternal, nullptr, 4));
+    EXPECT_TRUE(SQLSVCconvertChars(STRtagOs, STRtagInternal, nullptr, 0));
+
+    datestamptype stamp{2026, 12, 18, 9, 30, 5, 0, 1, 1, 1, 0};
+    fldval text;
+    text.setLong(7);  // cleared first
+    SQLSVCdateText(stamp, text, str80("y-M-D", STRtagInternal));
+    EXPECT_EQ(text.type(), fftChar);
+    str255 shown;
+    text.getChar(shown);
+    const std::string formatted = textOf(shown);
+    EXPECT_EQ(formatted, "26-12-18");
+    SQLSVCdateText(stamp, text, str80("", STRtagInternal));
+    str255 own;
+    text.getChar(own);
+    EXPECT_EQ(text.type(), fftChar);
+    EXPECT_FALSE(own.isEmpty());
+}

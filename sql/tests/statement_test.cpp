@@ -72,8 +72,8 @@ protected:
     }
     void inlineCharacters()
     {
-        SQLtypeMap& map = *a->connection->typeMap;
-        SQLtypeMapSetRow(map, 0, fftChar, 0, 1, 0, 1, "'", "'", "", 32767, 32767);
+        sqltypemap& map = *a->connection->typeMap;
+        map.setRow(0, fftChar, 0, 1, 0, 1, "'", "'", "", 32767, 32767);
     }
 };
 
@@ -123,7 +123,7 @@ TEST_F(Statement, InlinedLiteralsAreQuotedLeftOutOfBindingAndPreparedEachTime)
 
 TEST_F(Statement, APrefixWithoutSafeQuotingKeepsTheValueBound)
 {
-    SQLtypeMapSetRow(*a->connection->typeMap, 0, fftChar, 0, 1, 0, 1, "N'", "'", "", 32767, 32767);
+    a->connection->typeMap->setRow(0, fftChar, 0, 1, 0, 1, "N'", "'", "", 32767, 32767);
     put(s1, "O'Neil");
     statement({{"SELECT 1 WHERE a = ", &s1}});
     ASSERT_EQ(cursor().execute(), 0);
@@ -134,7 +134,7 @@ TEST_F(Statement, APrefixWithoutSafeQuotingKeepsTheValueBound)
 TEST_F(Statement, ALongParameterIsHandedOverThroughTheRowSetsProcedure)
 {
     // Size limit -1: every character value goes as long data, in pieces the module pulls.
-    SQLtypeMapSetRow(*a->connection->typeMap, 0, fftChar, 0, 1, 0, 0, "'", "'", "", -1, -1);
+    a->connection->typeMap->setRow(0, fftChar, 0, 1, 0, 0, "'", "'", "", -1, -1);
     put(s1, "a text of some length");
     statement({{"INSERT INTO notes VALUES (", &s1}, {")", nullptr}});
     ASSERT_EQ(cursor().execute(), 0);
@@ -165,7 +165,7 @@ TEST_F(Statement, ResultBuffersFollowTheTypeMapsSizeLimits)
 {
     // A character column asks 50000 bytes a row (capped by the row's limit 32767), an integer 4,
     // a binary column is long data (4 bytes only), a number with a limit of its own.
-    SQLtypeMapSetSizeLimit(*a->connection->typeMap, 4, 6);
+    a->connection->typeMap->setSizeLimit(4, 6);
     setScript("27 0 cols=21.1.50000,26.3.4,28.8.100000,25.5.8 rows=3\n");
     statement({{"SELECT * FROM t", nullptr}});
     ASSERT_EQ(cursor().execute(), 0);
@@ -284,10 +284,10 @@ TEST_F(Statement, ResetForgetsTheStatementsVariablesAndResult)
 TEST_F(Statement, LongDataModesSetTheRowsAndAnswerTheSessionMode)
 {
     EXPECT_EQ(cursor().setLongDataMode(24, ""), 3);
-    SQLtypeFacts facts = SQLtypeMapFacts(*a->connection->typeMap, fftChar, 0);
+    SQLtypeFacts facts = a->connection->typeMap->facts(fftChar, 0);
     EXPECT_EQ(facts.sizeLimit, 0);  // every character column takes its own size
     EXPECT_EQ(cursor().setLongDataMode(23, ""), 2);
-    EXPECT_EQ(SQLtypeMapFacts(*a->connection->typeMap, fftChar, 0).sizeLimit, 32767);
+    EXPECT_EQ(a->connection->typeMap->facts(fftChar, 0).sizeLimit, 32767);
 }
 
 // SQL text in token form: literal text and a bind reference.

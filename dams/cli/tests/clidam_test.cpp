@@ -517,7 +517,7 @@ TEST_F(Cli, AStatementExecutedAgainBindsItsColumnsAgain)
     EXPECT_EQ(st.rows, 0);
     EXPECT_EQ(st.state, 0);
     DAMresultsRecord none{nullptr, nullptr, 1};
-    EXPECT_EQ(h->send(a, eDAMmsgGetResults, &none), 0);
+    EXPECT_EQ(h->send(a, eDAMmsgGetResultInfo, &none), 0);
     EXPECT_EQ(none.rowSet, nullptr);
 }
 

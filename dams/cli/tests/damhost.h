@@ -234,7 +234,7 @@ public:
     DAMrowSet* results(session* s, int32_t* status = nullptr)
     {
         DAMresultsRecord r{nullptr, nullptr, 1};
-        int32_t e = send(s, eDAMmsgGetResults, &r);
+        int32_t e = send(s, eDAMmsgGetResultInfo, &r);
         if (status)
             *status = e;
         if (e || !r.rowSet)

@@ -336,7 +336,7 @@ int32_t answerMessage(uint32_t message, DAMsessionSlot* slot, DAMparamBlock* blo
                 log << parameterText(*set, i);
         break;
     }
-    case eDAMmsgGetResults: {
+    case eDAMmsgGetResultInfo: {
         auto* r = reinterpret_cast<DAMresultsRecord*>(block->argument);
         r->rowSet = nullptr;
         if (line && line->keys.count("cols")) {

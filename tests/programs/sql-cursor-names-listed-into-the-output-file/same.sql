@@ -1,0 +1,1 @@
+SELECT n FROM (SELECT 1 AS o, 'Lines' AS n UNION ALL SELECT 2, 'Totals' UNION ALL SELECT 3, 'Ledger') ORDER BY o;
