@@ -6,6 +6,8 @@
 #include "core/byteorder.h"
 #include "core/keys.h"
 #include "external/compdescribe.h"
+#include "external/compinspector.h"
+#include "external/compnames.h"
 #include "external/compobjects.h"
 #include "external/compproto.h"
 #include "external/compstore.h"
@@ -526,7 +528,7 @@ bool extcomphost::hostAttribute(int id, int op, fldval* value, fldval& result, n
         if (row < first || row > last || !first)
             return false;
         if (op == EXTopDescription) {
-            std::string text = EXTFLDmethodSignature(*instance->lib, row);
+            std::string text = EXTCOMPparamSignature(*instance->lib, row);
             result.setCharData(STRtagOs, text.data(), int32_t(text.size()), 0);
         } else if (op == FLDopCanAssign) {
             result.setBool(0, 0);
@@ -535,32 +537,67 @@ bool extcomphost::hostAttribute(int id, int op, fldval* value, fldval& result, n
         }
         return true;
     }
-    int32_t member = id;
+    int32_t member = -id;
     if (id < 0) {
-        int32_t first = instance->entry->first[EXTmemberProperties];
-        int32_t last = instance->entry->last[EXTmemberProperties];
-        if (-id < first || -id > last)
+        const int32_t row = -id;
+        const extcompentry& e = *instance->entry;
+        const bool property = e.first[EXTmemberProperties] && row >= e.first[EXTmemberProperties] &&
+                              row <= e.last[EXTmemberProperties];
+        const bool method = e.first[EXTmemberMethods] && row >= e.first[EXTmemberMethods] &&
+                            row <= e.last[EXTmemberMethods];
+        if (!property && !method)
             return false;
-        member = EXTCOMPgetItemLong(*instance->lib, -id);
-    } else if (!instance->send(eECOmessHandlesStdProperty, 0, 0, {{id, new fldval}})) {
+        member = EXTCOMPgetItemLong(*instance->lib, row);
+        // The inspector's two actions are methods: they can be assigned, and nothing else does
+        // anything.
+        if (member == EXTinspectorAction1 || member == EXTinspectorAction2) {
+            if (op == FLDopCanAssign)
+                result.setBool(fvbYes, 0);
+            return true;
+        }
+        if (!property)
+            return false;
+    } else if (!instance->send(eECOmessHandlesStdProperty, 0, 0, {{member, new fldval}})) {
         return baseAttribute(id, op, value, result, params);
     }
-    if (op == FLDopGet) {
+    switch (op) {
+    case FLDopGet:
+    case EXTopDisplay:
         instance->send(eECOmessGetProperty, 0, 0, {{member, new fldval}}, &result);
         return true;
+    case EXTopSecondRead:
+        instance->send(eECOmessGetPropertyAlt, 0, 0, {{member, new fldval}}, &result);
+        return true;
+    case EXTopChoices: {
+        fldval returned;
+        bool got = false;
+        const int32_t answer = instance->send(eECOmessGetPropertyValues, 0, 0, {{member, new fldval}}, &returned, &got);
+        if (got && returned.type() == fftList)
+            result.assign(returned);
+        return answer != 0;
     }
-    if (op == FLDopCanAssign) {
+    case FLDopCanAssign:
         result.setBool(instance->send(eECOmessCanAssign, 0, 0, {{member, new fldval}}) != 0 ? fvbYes : fvbNo, 0);
         return true;
-    }
-    if (op == FLDopAssign && value) {
+    case FLDopAssign: {
+        if (!value)
+            return false;
         auto* copy = new fldval;
         copy->assign(*value);
         copy->makeOwnCopy();
         result.setBool(instance->send(eECOmessSetProperty, 0, 0, {{member, copy}}) != 0 ? fvbYes : fvbNo, 0);
         return true;
     }
-    return false;
+    case EXTopDescription:
+        if (id < 0) {
+            std::string text;
+            EXTCOMPgetNotationDescription(instance, id, text);
+            result.setCharData(STRtagOs, text.data(), int32_t(text.size()), 0);
+            return true;
+        }
+        return false;
+    default: return false;
+    }
 }
 
 bool extcomphost::ownAttribute(int id, int op, fldval* value, fldval& result)
@@ -697,29 +734,6 @@ std::unique_ptr<qlist> EXTFLDparseEventNames(extcompinst* instance, const std::s
         list->putColVal(row, 1, v);
     }
     return list;
-}
-
-std::string EXTFLDmethodSignature(extcomplib& lib, int32_t row)
-{
-    const int count = EXTCOMPparamCount(lib, row, false);
-    const int optional = EXTCOMPparamCount(lib, row, true);
-    std::string text = "(";
-    for (int n = 1; n <= count; ++n) {
-        str255 name;
-        EXTCOMPreadDescriptorEntry(lib, row, n, &name, nullptr);
-        std::string s = textOf(name);
-        if (size_t colon = s.find(':'); colon != std::string::npos)
-            s.erase(colon);
-        const bool isOptional = n > count - optional;
-        if (isOptional)
-            text += "[";
-        if (n > 1)
-            text += ",";
-        text += s;
-        if (isOptional)
-            text += "]";
-    }
-    return text + ")";
 }
 
 bool EXTFLDanswerQuery(extcomphost& field, int code, intptr_t lp, intptr_t& answer)

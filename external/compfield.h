@@ -265,8 +265,6 @@ bool EXTFLDstore(fldbasic* field, wrfmt& format);
 // to 1049 (stored negated) or the name of one of the component's events (its component id); null
 // when nothing is named.
 std::unique_ptr<qlist> EXTFLDparseEventNames(extcompinst* instance, const std::string& text);
-// The parameter signature of a component method row: "(name,name[,optional])".
-std::string EXTFLDmethodSignature(extcomplib& lib, int32_t row);
 
 // The property directory of a component data row: the ids in order (an empty or short row
 // gives none), and the bytes for a list of ids.

@@ -1,5 +1,6 @@
 // The start-up scan and the library cache: see compscan.h.
 #include "external/compscan.h"
+#include "external/compinspector.h"
 
 #include <algorithm>
 #include <ctime>
@@ -379,8 +380,10 @@ bool EXTCOMPrestoreFromCache(extcompstore& store, extcomplib& lib)
 int EXTCOMPopenLibrary(extcomplib& lib)
 {
     EXTCOMPfreeNameTables(lib.names);
-    for (extcompentry* e = lib.firstEntry; e; e = e->next)
+    for (extcompentry* e = lib.firstEntry; e; e = e->next) {
         EXTCOMPfreeNameTables(e->names);
+        EXTCOMPfreeInspectorIds(*e);
+    }
     EXTCOMPfreeObjectNameTables(lib);
     delete lib.items;
     lib.items = EXTCOMPnewItemList();

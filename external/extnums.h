@@ -135,6 +135,9 @@ inline constexpr int EXTpropLibraryName = 861;
 inline constexpr int EXTpropComponentName = 862;
 inline constexpr int EXTpropHasComponent = 1090;
 inline constexpr int EXTopDescription = 2;
+inline constexpr int EXTopChoices = 29;      // the list of values a property allows
+inline constexpr int EXTopSecondRead = 30;   // the property's second read form
+inline constexpr int EXTopDisplay = 690;     // read for display
 inline constexpr int EXTfirstMethodId = -10000;  // ids of this and below: method -id - 10000
 // Notation ids from here on may name a member of a component object (those below are the
 // item's own: its name, class and the like).

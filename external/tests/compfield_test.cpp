@@ -656,8 +656,12 @@ protected:
             EXTCOMPappendItem(*lib, v, 0, block, &name);
         }
         // Row 5: method 60 with a parameter and an optional one.
-        std::string method = parameterBlock({{"cName", 0}, {"iCount:how many", 0}});
+        std::string method = parameterBlock({{"pName", 0}, {"pCount:how many", 0}});
         method[0] = 1;
+        // A character parameter, then an optional integer one.
+        const uint32_t character = 21, optionalInteger = 26 | 0x4000;
+        std::memcpy(method.data() + 2, &character, 4);
+        std::memcpy(method.data() + 2 + 7 + 5, &optionalInteger, 4);
         fldval m;
         m.setLong(60);
         str80 methodName("$turn", STRtagOs);
