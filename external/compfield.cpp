@@ -24,6 +24,9 @@
 #include "windows/winnums.h"
 #include "windows/fieldmake.h"
 #include "windows/wrfmt.h"
+#include "os/window.h"
+#include "platform/wnd.h"
+#include "platform/wndstate.h"
 
 namespace {
 
@@ -863,6 +866,61 @@ fldbasic* EXTFLDcreate(wrfmt& format, FLDCREATE& record, fldbasic* container)
     if (!field.instance)
         field.rememberedRow.reset(copyRow(row));
     return made;
+}
+
+namespace {
+
+// The owner of the hidden window a class field's component is built on to store its properties:
+// the platform's default handling for every message.
+class storeWindowOwner : public WNDprocClass {
+public:
+    intptr_t eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t) override
+    {
+        return os::winDefProc(win, message, wp, lp);
+    }
+};
+
+}  // namespace
+
+bool EXTFLDprepareStoredProperties(wrfmt& format)
+{
+    crb* record = format.currentFieldRecord();
+    if (!record)
+        return false;
+    if (crb* row = rowIn(record, EXTFLDcolComponentRow, false); row && row->colCount() > 0)
+        return false;
+    str80 library, component;
+    readName(record, WRfldComponentLibrary, library);
+    readName(record, WRfldComponentName, component);
+    if (library.isEmpty() || component.isEmpty())
+        return false;
+    const foundComponent found = findComponent(library, component, EXTbasePlain);
+    if (!found.entry)
+        return false;
+    storeWindowOwner owner;
+    const qrect place{0, 0, 99, 39};
+    const os::Win win = WNDcreateWindow(WND_state().mainWindow, EXTstoreWindowStyle, EXTstoreWindowFlags, &owner,
+                                        &place, nullptr);
+    auto inst = std::make_unique<extcompinst>(found.lib, found.id, found.entry, nullptr);
+    inst->lastWindow = win;
+    bool stored = false;
+    if (inst->construct(0)) {
+        record = format.fieldRecordAt(true);  // the record locked for change
+        if (fldval* held = record ? record->getFieldVal(EXTFLDcolComponentRow, true) : nullptr) {
+            int error = 0;
+            held->setCrb(new crb(error), true);
+        }
+        if (crb* row = rowIn(record, EXTFLDcolComponentRow, true)) {
+            row->setLong(EXTFLDrowBaseKind, inst->baseKind());
+            inst->storeProperties(*row);
+            stored = true;
+        }
+        inst->send(eECOmessDestruct, 0, 0);
+    }
+    inst.reset();
+    if (win)
+        WNDdestroyWindow(win);
+    return stored;
 }
 
 void EXTFLDstoreNames(crb* record, const extcompinst* instance)

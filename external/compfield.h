@@ -260,6 +260,11 @@ fldbasic* EXTFLDmakeVariant(int baseKind, wrfmt* format, FLDCREATE& record, fldb
 // them, so the record keeps what it was made from.
 fldbasic* EXTFLDcreate(wrfmt& format, FLDCREATE& record, fldbasic* container);
 bool EXTFLDstore(fldbasic* field, wrfmt& format);
+// The stored properties of the current field record of a class that is not open: when its
+// component data row is missing or empty and it names a library and component that are there,
+// the component is built on a hidden window, its properties stored into a new row (with the base
+// kind) and the component ended again. False when nothing was stored.
+bool EXTFLDprepareStoredProperties(wrfmt& format);
 
 // The event list of an event list text: comma-separated pieces, each a catalogue constant from 900
 // to 1049 (stored negated) or the name of one of the component's events (its component id); null

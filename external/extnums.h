@@ -148,6 +148,11 @@ inline constexpr int EXTinspectorAction2 = -1001;
 inline constexpr int EXTfirstEventConstant = 900;
 inline constexpr int EXTlastEventConstant = 1049;
 
+// The hidden window a class field's component is built on to store its properties: a child that
+// clips its siblings and children, not visible.
+inline constexpr uint32_t EXTstoreWindowStyle = 0x46000000;
+inline constexpr uint32_t EXTstoreWindowFlags = 0x10;
+
 // Field text messages of the data value, and the bits of the field record's flag column 12 that
 // keep the enable flags.
 inline constexpr uint32_t EXTmsgSetData = 1046;

@@ -75,6 +75,7 @@ void EXTprovideServices()
     WINservices windows = WINserviceTable();
     windows.newComponentField = EXTFLDcreate;
     windows.storeComponentField = EXTFLDstore;
+    windows.prepareComponentField = EXTFLDprepareStoredProperties;
     WINsetServices(std::move(windows));
 
     LIBservices library = LIBserviceTable();

@@ -571,6 +571,41 @@ TEST_F(ComponentWindows, AWindowClassMakesItsComponentFieldsAndWritesThemBack)
     EXPECT_EQ(keptRow->getFieldVal(EXTFLDrowDirectory + 1, false)->getLong(), 42);
 }
 
+// A class field that names its component but has no stored properties yet gets them from the
+// component, built on a hidden window for the purpose and ended again; a field that has them, or
+// whose library is not there, is left alone.
+TEST_F(ComponentWindows, AClassFieldWithoutStoredPropertiesGetsThemFromItsComponent)
+{
+    wrfmt format(library, windowClass, false);
+    int dialLine = 0, lostLine = 0;
+    for (int line = 1; line <= 2; ++line) {
+        format.setCurrentField(line);
+        (name(format, WRfldComponentLibrary) == "SCRIPT" ? dialLine : lostLine) = line;
+    }
+    ASSERT_TRUE(dialLine && lostLine);
+    format.setCurrentField(dialLine);
+    ASSERT_EQ(row(format), nullptr) << "the class source stores no properties";
+    EXTTscript().received.clear();
+    ASSERT_TRUE(EXTFLDprepareStoredProperties(format));
+    crb* stored = row(format);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->getLong(EXTFLDrowBaseKind), EXTbasePlain);
+    EXPECT_EQ(EXTFLDreadDirectory(stored), (std::vector<int32_t>{12}));
+    EXPECT_EQ(stored->getFieldVal(EXTFLDrowDirectory + 1, false)->getLong(), 42);
+    const std::vector<uint32_t>& got = EXTTscript().received;
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got.front(), uint32_t(eECOmessConstruct));
+    EXPECT_EQ(got.back(), uint32_t(eECOmessDestruct));
+    EXPECT_NE(EXTTscript().windows.back(), 0) << "the component was given a window";
+
+    EXTTscript().received.clear();
+    EXPECT_FALSE(EXTFLDprepareStoredProperties(format)) << "stored already";
+    format.setCurrentField(lostLine);
+    EXPECT_FALSE(EXTFLDprepareStoredProperties(format)) << "no such library";
+    EXPECT_EQ(row(format), nullptr);
+    EXPECT_TRUE(EXTTscript().received.empty());
+}
+
 // Whether a property may be assigned, and whether an assignment took, answer as booleans do:
 // kTrue when the component says yes, kFalse when it says no.
 TEST_F(ComponentWindows, AComponentPropertyAnswersCanAssignAndAssignAsBooleans)
