@@ -148,6 +148,10 @@ inline constexpr int EXTinspectorAction2 = -1001;
 inline constexpr int EXTfirstEventConstant = 900;
 inline constexpr int EXTlastEventConstant = 1049;
 
+// The design resolution of a library, by which a component's point sizes are scaled (no library
+// setting changes it here).
+inline constexpr int32_t EXTdesignResolution = 96;
+
 // The hidden window a class field's component is built on to store its properties: a child that
 // clips its siblings and children, not visible.
 inline constexpr uint32_t EXTstoreWindowStyle = 0x46000000;
