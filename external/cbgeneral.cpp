@@ -94,7 +94,8 @@ void libraryFont(tqappfile* library, uint8_t report, qfnt* out, int32_t number, 
     fontFromTable(library, report != 0, *out, number, pointSize);
 }
 
-// Reads (operation 0) or runs an operation of a property of the field attached to the window;
+// Reads (operation 0) or runs an operation of a property of the field attached to the window, as
+// a method reaches it (what the field's style sets cannot be assigned);
 // the value's text keeps its character set tag, which the value slots convert from.
 uint8_t fieldAttributeOp(uint32_t win, int32_t id, int32_t operation, int32_t, fldval* value)
 {
@@ -106,13 +107,13 @@ uint8_t fieldAttributeOp(uint32_t win, int32_t id, int32_t operation, int32_t, f
         fldval copy;
         copy.assign(*value);
         copy.makeOwnCopy();
-        const bool done = field->attribute(id, operation, operation == FLDopAssign ? &copy : nullptr, result, nullptr);
+        const bool done = FLDattributeWithStyle(field, id, operation, operation == FLDopAssign ? &copy : nullptr, result);
         if (operation == FLDopCanAssign && done)
             value->assign(result);
         return done ? 1 : 0;
     }
     fldval result;
-    if (!field->attribute(id, operation, nullptr, result, nullptr))
+    if (!FLDattributeWithStyle(field, id, operation, nullptr, result))
         return 0;
     value->assign(result);
     value->makeOwnCopy();

@@ -20,6 +20,7 @@
 #include "external/callbacks.h"
 #include "external/compapi.h"
 #include "external/extnums.h"
+#include "external/tests/compfixture.h"
 #include "fields/tests/fixture.h"
 #include "os/dc.h"
 #include "os/window.h"
@@ -373,13 +374,18 @@ TEST_F(WindowSlots, DefaultProcessingAndHostRequestsAnswerOnlyWhatTheyKnow)
 
 // The attribute slots serve the field attached to a window: a read, an assignment read back, and
 // nothing for a window without a field.
-class FieldSlots : public ::testing::Test, public fldtest::FieldHelpers {
+class FieldSlots : public ComponentTest, public fldtest::FieldHelpers {
 protected:
-    void SetUp() override { frame = fldtest::startDisplay(); }
+    void SetUp() override
+    {
+        ComponentTest::SetUp();
+        frame = fldtest::startDisplay();
+    }
     void TearDown() override
     {
         windows.clear();
         fldtest::stopDisplay();
+        ComponentTest::TearDown();
     }
     os::Win frame = 0;
 };
