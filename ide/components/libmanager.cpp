@@ -8,6 +8,7 @@
 #include "core/texts.h"
 #include "external/compapi.h"
 #include "external/compdescribe.h"
+#include "external/compproto.h"
 #include "external/compstore.h"
 #include "external/extnums.h"
 #include "fields/buttons.h"
@@ -19,6 +20,9 @@
 #include "library/errnums.h"
 #include "library/libfile.h"
 #include "listfields/listbase.h"
+#include "menus/menucommands.h"
+#include "platform/wnd.h"
+#include "values/fldval.h"
 #include "platform/xwnd.h"
 #include "windows/messageboxes.h"
 
@@ -31,7 +35,9 @@ constexpr int txtTitle = 15318, txtReadOnly = 24965;
 constexpr int txtGroupNormal = 15650, txtGroupBackground = 15535, txtGroupNormalSecond = 15536,
               txtGroupBackgroundSecond = 15537;
 constexpr int txtPartOf = 24970, txtInactive = 24971, txtActive = 24972, txtAlwaysActive = 24973;
-constexpr int txtAskRemove = 24992, txtInUse = 24993, txtNoObjectName = 25020;
+constexpr int txtAskRemove = 24992, txtInUse = 24993, txtNoObjectName = 25020, txtNoSetup = 24997;
+// The context menu's lines for commands 1000 to 1004.
+constexpr int txtFirstMenuLine = 14821;
 constexpr int32_t iconGroup = 1652, iconBackgroundGroup = 1848, iconActive = 1757;
 const char tableName[] = "#EXTCOMPLIBS";
 // The class flag of a system table that may not be changed.
@@ -168,18 +174,88 @@ bool extcomplibfield::command(int32_t command)
     if (command < EXTlibCmdSetup || command > EXTlibCmdEveryLibrary || !s.enabled[command - EXTlibCmdSetup])
         return command >= EXTlibCmdSetup && command <= EXTlibCmdEveryLibrary;
     switch (command) {
+    case EXTlibCmdSetup: {
+        // The set-up belongs to the multi-library file the line's library comes from.
+        extcomplib* lib = currentLibrary();
+        extcomplib* file = lib && (lib->flags & ECOflagMultiLibrary) ? lib : lib ? lib->parent : nullptr;
+        EXTCOMPaddLibraryByName(*manager, file ? plain(file->name) : std::string());
+        break;
+    }
     case EXTlibCmdRemove: EXTCOMPremoveLibrary(*manager); break;
     case EXTlibCmdNotUsed: EXTCOMPchooseMode(*manager, EXTmodeNotUsed); break;
     case EXTlibCmdThisLibrary: EXTCOMPchooseMode(*manager, EXTmodeThisLibrary); break;
     case EXTlibCmdEveryLibrary: EXTCOMPchooseMode(*manager, EXTmodeEveryLibrary); break;
-    default: break;  // the set-up of a multi-library file is not offered here yet
+    default: break;
     }
     return true;
+}
+
+bool extcomplibfield::contextMenu(os::Win win, qpoint at)
+{
+    const int32_t line = at.x == -1 && at.y == -1 ? listCurrentLine() : lineAtPoint(at);
+    if (line < 1)
+        return false;
+    if (line != listCurrentLine())
+        setCurrentLine(line, true);
+    if (at.x == -1 && at.y == -1)
+        at = qpoint{4, 4};
+    const EXTlibMenuStates s = menuStates();
+    std::vector<FLDpopupLine> lines;
+    std::vector<int32_t> commands;
+    for (int32_t c = EXTlibCmdSetup; c <= EXTlibCmdEveryLibrary; ++c) {
+        if (c == EXTlibCmdRemove && !s.hasRemove)
+            continue;
+        std::string text = textOf(txtFirstMenuLine + (c - EXTlibCmdSetup));
+        if (c == EXTlibCmdThisLibrary && manager)
+            if (const size_t dollar = text.find('$'); dollar != std::string::npos)
+                text.replace(dollar, 1, libraryName(*manager->library));
+        lines.push_back({text, s.ticked[c - EXTlibCmdSetup], !s.enabled[c - EXTlibCmdSetup]});
+        commands.push_back(c);
+    }
+    WNDmapWindowPoint(win, 0, &at);
+    const int32_t chosen = MNUtrackFieldLines(lines, at.x, at.y, at.x, at.y);
+    if (chosen >= 1 && chosen <= int32_t(commands.size()))
+        command(commands[size_t(chosen - 1)]);
+    return true;
+}
+
+void EXTCOMPaddLibraryByName(extcomplibwin& w, const std::string& name)
+{
+    extcomplib* lib = name.empty() ? nullptr : EXTCOMPfindLibrary(str80(int(name.size()), name.data(), STRtagInternal),
+                                                                  true, false, true);
+    if (!lib || w.readOnly)
+        return;
+    if (!EXTCOMPuseLibrary(*lib))
+        return;
+    EXTCompInfo info;
+    ECIinit(info, lib, nullptr, nullptr, 0);
+    const int32_t answer = EXTCOMPsendMessage(*lib, 0, eECOmessSetup, 0, 0, info);
+    fldval* changes = ECIreturnedValue(info);
+    bool changed = false;
+    if (answer == 0) {
+        str255 t;
+        const std::string text = withName(txtNoSetup, name);
+        t.set(text.data(), int(text.size()), STRtagInternal);
+        MSGokIcon(t, true);
+    } else if (answer == 1 && changes && changes->type() == fftList) {
+        if (qlist* list = changes->getList(false, true, false))
+            changed = EXTCOMPapplyLibraryChanges(*lib, *list);
+    }
+    ECIfree(info);
+    EXTCOMPfreeLibrary(*lib, false);
+    if (!changed)
+        return;
+    EXTCOMPfillLibraryTree(*w.tree);
+    EXTCOMPshowLibrary(w);
+    FLDbroadcast(EXTnotifyComponents, EXTnotifyComponentsCode, 0);
+    w.tree->invalidateRect(nullptr);
 }
 
 intptr_t extcomplibfield::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag)
 {
     if (message == EXTlibMsgCommand && command(int32_t(wp)))
+        return 1;
+    if (message == FLDmContextMenu && win == FLDgetHwnd(this) && lp && contextMenu(win, *reinterpret_cast<qpoint*>(lp)))
         return 1;
     return fldtree::eventProc(win, message, wp, lp, flag);
 }
