@@ -21,6 +21,7 @@
 #include "external/compstore.h"
 #include "external/compusedlibs.h"
 #include "external/extcode.h"
+#include "external/javahooks.h"
 #include "external/platformcommands.h"
 #include "library/services.h"
 #include "notation/services.h"
@@ -53,6 +54,7 @@ void EXTprovideServices()
     platform.globals.externalHostCreate = EXTCODEstartUp;
     platform.globals.externalHostDestroy = EXTCODEshutDown;
     platform.core.freeComponentLibraries = EXTCODEcloseAtShutDown;
+    platform.frame.startJavaMachine = JAVAstart;
     PLATsetServices(std::move(platform));
     EXTCODEregisterCommands();
 
