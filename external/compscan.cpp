@@ -1,6 +1,7 @@
 // The start-up scan and the library cache: see compscan.h.
 #include "external/compscan.h"
 #include "external/compinspector.h"
+#include "external/comppictures.h"
 
 #include <algorithm>
 #include <ctime>
@@ -371,6 +372,7 @@ bool EXTCOMPrestoreFromCache(extcompstore& store, extcomplib& lib)
         if (!format.isEmpty()) {
             lib.pictFormat = std::make_unique<str15>(format);
             lib.flags |= ECOflagAlwaysActive;
+            EXTCOMPregisterPictFormat(lib);
         }
     }
     EXTCOMPdescribeLibrary(lib, row);

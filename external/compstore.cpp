@@ -1,6 +1,7 @@
 // The component library store: see compstore.h.
 #include "external/compstore.h"
 #include "external/compinspector.h"
+#include "external/comppictures.h"
 #include "external/objchooser.h"
 
 #include <cstring>
@@ -447,6 +448,7 @@ void EXTCOMPdestroyLibrary(extcomplib* lib)
 {
     if (!lib)
         return;
+    EXTCOMPforgetPictFormat(*lib);
     EXTCOMPfreeLibrary(*lib, true);
     // Icons of the component rows (the first rows, one per entry in order) go back to their strips.
     int32_t row = 1;

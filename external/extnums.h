@@ -152,6 +152,9 @@ inline constexpr int EXTlastEventConstant = 1049;
 // setting changes it here).
 inline constexpr int32_t EXTdesignResolution = 96;
 
+// Whether data is of a library's picture format (its first parameter the data).
+inline constexpr uint32_t EXTmsgPictIsFormat = 0x3D0000;
+
 // The hidden window a class field's component is built on to store its properties: a child that
 // clips its siblings and children, not visible.
 inline constexpr uint32_t EXTstoreWindowStyle = 0x46000000;
