@@ -7,9 +7,13 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 #include "core/datestamp.h"
+#include "core/ticks.h"
+#include "core/services.h"
 #include "external/compstore.h"
 #include "external/extcode.h"
 #include "rows/recdef.h"
@@ -434,6 +438,35 @@ TEST_F(ExternalCode, TheCallStackHoldsFiftyCalls)
 }
 
 // ---- services ----
+
+// A break asked for while a routine lets the events run: service 27 makes it the program's
+// break request; service 26 answers it, and pumps without a break when the thread allows none.
+TEST_F(ExternalCode, ABreakDuringEventPumpingReachesTheMethods)
+{
+    static std::vector<bool> pumped;
+    static bool breakAsked = true;
+    pumped.clear();
+    SVCservices saved = SVCserviceTable();
+    SVCservices fake = saved;
+    fake.shell.modalPump = [](bool interruptible, bool) {
+        pumped.push_back(interruptible);
+        return interruptible && breakAsked;
+    };
+    SVCsetServices(fake);
+    SYSsetBreakSeen(false);
+    EXPECT_EQ(EXTCODEcallback(27, 0, 0, 0, 0, 0), 0);
+    EXPECT_TRUE(SYSbreakSeen());
+    SYSsetBreakSeen(false);
+    // Service 26 pumps once a tick has passed since the last pump.
+    for (const uint32_t start = TIMEticks(); TIMEticks() == start;)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(EXTCODEcallback(26, 0, 0, 0, 0, 0), 1);
+    EXPECT_FALSE(SYSbreakSeen()) << "26 answers the break to the routine";
+    SVCsetServices(saved);
+    ASSERT_EQ(pumped.size(), 2u);
+    EXPECT_TRUE(pumped[0]);
+    SYSsetBreakSeen(false);
+}
 
 TEST_F(ExternalCode, NamedValuesAreAddedReadReplacedAndRemoved)
 {
