@@ -166,6 +166,9 @@ void EXTCODElistRoutines(qlist& list);
 void EXTCODEsystemErrorText(int code, strxxx& out);
 // Closes the loaded routines; also-functions at shut-down.
 void EXTCODEcloseAll(bool alsoFunctions);
+// A library closes: every loaded routine but the functions closes.
+class libfile;
+void EXTCODElibraryClosed(libfile& library);
 // Closes every selected routine not of form 2 or 4: event handlers or the others.
 void EXTCODEcloseSelection(bool handlers, bool alsoFunctions);
 int32_t EXTCODEcountKind(const char* kind);

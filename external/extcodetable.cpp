@@ -444,6 +444,8 @@ void EXTCODEcloseAll(bool alsoFunctions)
     h.eventRouting = false;
 }
 
+void EXTCODElibraryClosed(libfile&) { EXTCODEcloseAll(false); }
+
 int32_t EXTCODEcountKind(const char* kind)
 {
     int32_t n = 0;

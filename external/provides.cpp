@@ -82,6 +82,7 @@ void EXTprovideServices()
 
     LIBservices library = LIBserviceTable();
     library.componentLibrariesReload = EXTCOMPreloadUsedLibraries;
+    library.externalRoutinesClose = EXTCODElibraryClosed;
     library.componentTakeUse = EXTCOMPtakeObjectUse;
     library.componentReleaseUse = EXTCOMPreleaseObjectUse;
     library.componentFindLibrary = EXTOBJfindLibrary;
