@@ -18,6 +18,9 @@
 #include "ide/components/compbrowser.h"
 #include "ide/tests/dfmaintfixture.h"
 #include "listfields/listbase.h"
+#include "os/display.h"
+#include "os/window.h"
+#include "platform/wnd.h"
 #include "platform/xwnd.h"
 #include "rows/qlist.h"
 #include "values/fldval.h"
@@ -226,6 +229,27 @@ TEST_F(ComponentBrowser, OnlyMembersThatMayBeHandedBackShowTheButtonAndEachReque
     str255 shown;
     FLDgetText(w.syntaxField, shown);
     EXPECT_EQ(RTstripMarks(textOf(shown)).substr(0, 5), "scale");
+    // On the screen the description stands in its own colour, red, below the syntax line.
+    fldtest::FieldHelpers::pumpMessages();
+    os::Win top = w.syntaxField->fieldWindow;
+    while (os::winParent(top))
+        top = os::winParent(top);
+    os::SurfaceRef pixels = os::displayWindowSurface(top);
+    ASSERT_TRUE(pixels);
+    qrect area;
+    FLDgetRectInParent(w.syntaxField, area);
+    qpoint corner{0, 0};
+    WNDmapWindowPoint(w.syntaxField->fieldWindow, top, &corner);
+    int red = 0, dark = 0;
+    for (int32_t y = corner.y; y < corner.y + (area.bottom - area.top) && y < pixels->height(); ++y)
+        for (int32_t x = corner.x; x < corner.x + (area.right - area.left) && x < pixels->width(); ++x) {
+            const os::Pixel p = pixels->get(x, y);
+            const int r = int(p >> 16 & 0xFF), g = int(p >> 8 & 0xFF), b = int(p & 0xFF);
+            red += r > 150 && g < 90 && b < 90;
+            dark += r < 90 && g < 90 && b < 90;
+        }
+    EXPECT_GT(red, 20) << "the description";
+    EXPECT_GT(dark, 40) << "the syntax";
 
     extcompbrowser& second = open();
     EXPECT_NE(&second, &w);
