@@ -324,6 +324,21 @@ void extcomphost::hostCreateWindow(FLDCREATE& record)
         FLDshowWindow(&hostField(), true);
 }
 
+bool EXTFLDpreDispatch(extcomphost& field, os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag,
+                       intptr_t& answer)
+{
+    if (field.exchangesData() && field.live() && !field.hostField().inDesign() && message >= EXTmsgSetData &&
+        message <= EXTmsgDataSize) {
+        answer = field.exchangeData(message, wp, lp, flag);
+        return true;
+    }
+    if (!field.live() || baseMessage(message, wp)) {
+        answer = field.baseEventProc(win, message, wp, lp, flag);
+        return true;
+    }
+    return false;
+}
+
 intptr_t extcomphost::hostEventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag)
 {
     fldbasic& self = hostField();
@@ -333,10 +348,9 @@ intptr_t extcomphost::hostEventProc(os::Win win, uint32_t message, uintptr_t wp,
             return answer;
         return baseEventProc(win, message, wp, lp, flag);
     }
-    if (exchangesData() && live() && !self.inDesign() && message >= EXTmsgSetData && message <= EXTmsgDataSize)
-        return exchangeData(message, wp, lp, flag);
-    if (!live() || baseMessage(message, wp))
-        return baseEventProc(win, message, wp, lp, flag);
+    intptr_t handled = 0;
+    if (EXTFLDpreDispatch(*this, win, message, wp, lp, flag, handled))
+        return handled;
     extcompinst* inst = instance;
     const uint32_t serial = FLDserialOf(&self);
     inst->extra = flag;
@@ -356,6 +370,52 @@ intptr_t extcomphost::hostEventProc(os::Win win, uint32_t message, uintptr_t wp,
     return answer;
 }
 
+int32_t EXTFLDsetData(extcompinst& inst, uint32_t textMessage, const void* data, int32_t length)
+{
+    auto* v = new fldval;
+    if (inst.dataType == fftChar)
+        v->setCharData(STRtagOs, data, data ? length : 0, 0);
+    else
+        v->setData(inst.dataType, data, data ? length : 0, 0);
+    return inst.send(textMessage == EXTmsgCompareData ? eECOmessCompareData : eECOmessSetData, 0, 0, {{1, v}});
+}
+
+int32_t EXTFLDgetData(extcompinst& inst, handle** out)
+{
+    fldval got;
+    bool gotValue = false;
+    const int32_t answer = inst.send(eECOmessGetData, 0, 0, {}, &got, &gotValue);
+    if (out && answer)
+        *out = gotValue ? got.makeHandle(true) : ZVnew<handle>();
+    got.freeData();
+    return answer;
+}
+
+int32_t EXTFLDgetDataSize(extcompinst& inst, intptr_t lParam) { return inst.send(eECOmessGetDataSize, 0, lParam); }
+
+int32_t EXTFLDsendSimple(extcompinst& inst, uint32_t message, intptr_t wParam) { return inst.send(message, wParam, 0); }
+
+int32_t EXTFLDsendRedraw(extcompinst& inst) { return inst.send(eECOmessRedraw, 0, 0); }
+
+extcompinst* EXTFLDinstanceOf(fldbasic* field)
+{
+    extcomphost* host = field && FLDisField(field) ? EXTFLDhostOf(field) : nullptr;
+    return host ? host->instance : nullptr;
+}
+
+void EXTFLDnotifyEvent(extcomphost& field, const fldevent& event)
+{
+    if (!field.live())
+        return;
+    int32_t code = 0;
+    switch (event.code) {
+    case FLDevFocused: code = EXThostEventFocused; break;
+    case FLDevForward: code = EXThostEventLeft; break;
+    default: return;
+    }
+    field.instance->send(eECOmessHostEvent, code, 0);
+}
+
 // The field's data value to and from the component: 1046 sets it, 1048 compares it (wParam 0:
 // lParam is a memory handle; 1: lParam points at the data and the extra argument is its
 // length), 1047 gets it into a new memory handle (wParam 0; made with ZVnew, the caller frees it
@@ -364,7 +424,6 @@ intptr_t extcompfld::exchangeData(uint32_t message, uintptr_t wp, intptr_t lp, u
 {
     extcompinst& inst = *instance;
     if (message == EXTmsgSetData || message == EXTmsgCompareData) {
-        auto* v = new fldval;
         const void* data = nullptr;
         int32_t length = 0;
         if (wp == 0 && lp) {
@@ -375,26 +434,13 @@ intptr_t extcompfld::exchangeData(uint32_t message, uintptr_t wp, intptr_t lp, u
             data = reinterpret_cast<const void*>(lp);
             length = int32_t(extra);
         }
-        if (inst.dataType == fftChar)
-            v->setCharData(STRtagOs, data, data ? length : 0, 0);
-        else
-            v->setData(inst.dataType, data, data ? length : 0, 0);
-        return inst.send(message == EXTmsgSetData ? eECOmessSetData : eECOmessCompareData, 0, 0, {{1, v}});
+        return EXTFLDsetData(inst, message, data, length);
     }
-    if (message == EXTmsgGetData) {
-        fldval got;
-        bool gotValue = false;
-        int32_t answer = inst.send(eECOmessGetData, 0, 0, {}, &got, &gotValue);
-        // The forms that fill a caller's buffer or value are left to the field base's fall-back:
-        // the caller passes no buffer size with them.
-        if (wp == 0 && lp && answer) {
-            handle* block = gotValue ? got.makeHandle(true) : ZVnew<handle>();
-            *reinterpret_cast<handle**>(lp) = block;
-        }
-        got.freeData();
-        return answer;
-    }
-    return inst.send(eECOmessGetDataSize, 0, lp);
+    // The forms that fill a caller's buffer or value are left to the field base's fall-back: the
+    // caller passes no buffer size with them.
+    if (message == EXTmsgGetData)
+        return EXTFLDgetData(inst, wp == 0 && lp ? reinterpret_cast<handle**>(lp) : nullptr);
+    return EXTFLDgetDataSize(inst, lp);
 }
 
 // Character data reach the component in the OS character set, other data in the instance's data
@@ -418,6 +464,7 @@ void extcompfld::refreshData(bool)
 
 bool extcompfld::sendEventToOwner(fldevent& event, qevent*& result)
 {
+    EXTFLDnotifyEvent(*this, event);
     if (event.code == FLDevFocused) {
         refreshData(true);
     } else if (event.code == FLDevForward && instance && instance->lib && !dataRef.isNull() &&

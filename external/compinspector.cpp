@@ -432,10 +432,4 @@ bool EXTFLDinspectorAction(extcomphost& field, int id)
     return true;
 }
 
-extcompinst* EXTFLDfindInstance(fldbasic* field)
-{
-    if (!field || !FLDisField(field))
-        return nullptr;
-    extcomphost* host = EXTFLDhostOf(field);
-    return host ? host->instance : nullptr;
-}
+extcompinst* EXTFLDfindInstance(fldbasic* field) { return EXTFLDinstanceOf(field); }

@@ -155,6 +155,10 @@ inline constexpr int32_t EXTdesignResolution = 96;
 // Whether data is of a library's picture format (its first parameter the data).
 inline constexpr uint32_t EXTmsgPictIsFormat = 0x3D0000;
 
+// Host events a component field tells its component of (0x180000, the event in wParam).
+inline constexpr int32_t EXThostEventFocused = 117;
+inline constexpr int32_t EXThostEventLeft = 116;
+
 // The hidden window a class field's component is built on to store its properties: a child that
 // clips its siblings and children, not visible.
 inline constexpr uint32_t EXTstoreWindowStyle = 0x46000000;

@@ -219,6 +219,29 @@ TEST_F(ComponentFields, PropertiesGoToTheComponentByTheirComponentIds)
     delete f;
 }
 
+// The component hears of its field getting the focus and being left, as host events; other field
+// events it does not hear of.
+TEST_F(ComponentFields, FocusAndLeavingReachTheComponentAsHostEvents)
+{
+    extcompfld* f = make("SCRIPT", "Dial");
+    struct row {
+        int code;
+        intptr_t hostEvent;  // 0: none is sent
+    };
+    for (const row& r : {row{FLDevFocused, 117}, row{FLDevForward, 116}, row{FLDevClick, 0}}) {
+        log.clear();
+        fldevent event(r.code, f, nullptr, nullptr, f->fieldWindow, true, 0, nullptr);
+        qevent* follow = nullptr;
+        f->sendEventToOwner(event, follow);
+        std::vector<intptr_t> told;
+        for (const sent& m : log)
+            if (m.message == eECOmessHostEvent)
+                told.push_back(m.wParam);
+        EXPECT_EQ(told, r.hostEvent ? std::vector<intptr_t>{r.hostEvent} : std::vector<intptr_t>{}) << r.code;
+    }
+    delete f;
+}
+
 TEST_F(ComponentFields, StoredPropertiesKeepABigEndianDirectoryAndComeBackInItsOrder)
 {
     extcompfld* f = make("SCRIPT", "Dial");
