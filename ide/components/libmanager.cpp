@@ -22,6 +22,8 @@
 #include "listfields/listbase.h"
 #include "menus/menucommands.h"
 #include "platform/wnd.h"
+#include "external/compscan.h"
+#include "windows/filechoice.h"
 #include "values/fldval.h"
 #include "platform/xwnd.h"
 #include "windows/messageboxes.h"
@@ -38,6 +40,9 @@ constexpr int txtPartOf = 24970, txtInactive = 24971, txtActive = 24972, txtAlwa
 constexpr int txtAskRemove = 24992, txtInUse = 24993, txtNoObjectName = 25020, txtNoSetup = 24997;
 // The context menu's lines for commands 1000 to 1004.
 constexpr int txtFirstMenuLine = 14821;
+// Adding a library: the chooser's line for a file, and the file dialog's title, filter and
+// extension.
+constexpr int txtFromFile = 24998, txtAddTitle = 25021, txtAddFilter = 25022, txtAddExtension = 25023;
 constexpr int32_t iconGroup = 1652, iconBackgroundGroup = 1848, iconActive = 1757;
 const char tableName[] = "#EXTCOMPLIBS";
 // The class flag of a system table that may not be changed.
@@ -219,6 +224,72 @@ bool extcomplibfield::contextMenu(os::Win win, qpoint at)
     return true;
 }
 
+namespace {
+
+// After a change of the store: the tree again, the library shown, the fields told.
+void storeChanged(extcomplibwin& w)
+{
+    EXTCOMPfillLibraryTree(*w.tree);
+    EXTCOMPshowLibrary(w);
+    FLDbroadcast(EXTnotifyComponents, EXTnotifyComponentsCode, 0);
+    w.tree->invalidateRect(nullptr);
+}
+
+// A library file chosen with the file dialog, loaded and described: false when none was chosen
+// or it is no component library (nothing stays of it then).
+bool addLibraryFile(extcomplibwin& w)
+{
+    std::string path;
+    if (DLGopenFile(txtAddTitle, txtAddFilter, txtAddExtension, path) != WINfileChosen || path.empty())
+        return false;
+    const size_t cut = path.find_last_of('/');
+    const std::string folder = cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+    const std::string file = cut == std::string::npos ? path : path.substr(cut + 1);
+    str255 folderText(int(folder.size()), folder.data(), STRtagOs);
+    int status = 0;
+    extcomplib* lib = EXTCOMPnewLibrary(str80(int(file.size()), file.data(), STRtagOs),
+                                        folder.empty() ? nullptr : &folderText, status, 0, nullptr);
+    if (!lib)
+        return false;
+    if (status != 0) {
+        EXTCOMPdestroyLibrary(lib);
+        return false;
+    }
+    EXTCOMPregisterConstants(EXTCOMPstore(), lib);
+    EXTCOMPregisterEventParams(EXTCOMPstore(), lib);
+    storeChanged(w);
+    return true;
+}
+
+}  // namespace
+
+bool EXTCOMPaddLibrary(extcomplibwin& w)
+{
+    if (w.readOnly)
+        return false;
+    // With multi-library files the developer chooses one of them, or a file.
+    std::vector<std::string> files;
+    for (extcomplib* lib = EXTCOMPstore().first; lib; lib = lib->next)
+        if ((lib->flags & ECOflagMultiLibrary) && !(lib->flags & ECOflagHidden))
+            files.push_back(plain(lib->name));
+    if (files.empty())
+        return addLibraryFile(w);
+    std::vector<FLDpopupLine> lines;
+    for (const std::string& f : files)
+        lines.push_back({f, false, false});
+    lines.push_back({textOf(txtFromFile), false, false});
+    qpoint at{0, 0};
+    if (fldbasic* add = WNDfieldByNumber(&w, EXTlibFieldAdd))
+        WNDmapWindowPoint(add->fieldWindow, 0, &at);
+    const int32_t chosen = MNUtrackFieldLines(lines, at.x, at.y, at.x, at.y);
+    if (chosen < 1)
+        return false;
+    if (chosen > int32_t(files.size()))
+        return addLibraryFile(w);
+    EXTCOMPaddLibraryByName(w, files[size_t(chosen - 1)]);
+    return true;
+}
+
 void EXTCOMPaddLibraryByName(extcomplibwin& w, const std::string& name)
 {
     extcomplib* lib = name.empty() ? nullptr : EXTCOMPfindLibrary(str80(int(name.size()), name.data(), STRtagInternal),
@@ -243,12 +314,8 @@ void EXTCOMPaddLibraryByName(extcomplibwin& w, const std::string& name)
     }
     ECIfree(info);
     EXTCOMPfreeLibrary(*lib, false);
-    if (!changed)
-        return;
-    EXTCOMPfillLibraryTree(*w.tree);
-    EXTCOMPshowLibrary(w);
-    FLDbroadcast(EXTnotifyComponents, EXTnotifyComponentsCode, 0);
-    w.tree->invalidateRect(nullptr);
+    if (changed)
+        storeChanged(w);
 }
 
 intptr_t extcomplibfield::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag)
@@ -466,6 +533,7 @@ void extcomplibwin::handleChildEvent(fldbasic* child, fldevent& event, qevent*& 
         switch (number) {
         case EXTlibFieldTree: EXTCOMPshowLibrary(*this); break;
         case EXTlibFieldRemove: EXTCOMPremoveLibrary(*this); break;
+        case EXTlibFieldAdd: EXTCOMPaddLibrary(*this); break;
         case EXTmodeNotUsed:
         case EXTmodeEveryLibrary:
         case EXTmodeThisLibrary: EXTCOMPchooseMode(*this, int16_t(number)); break;

@@ -85,6 +85,10 @@ extcomplibwin* EXTCOMPlibraryWindowOf(const tqappfile& library);
 void EXTCOMPfillLibraryTree(extcomplibfield& tree);
 void EXTCOMPshowLibrary(extcomplibwin& window);
 void EXTCOMPchooseMode(extcomplibwin& window, int16_t mode);
+// The add button: with multi-library files in the store the developer chooses one of them (its
+// set-up) or a file; without, a file straight away. A chosen file is loaded and described as a
+// new library of the store. False when nothing was added.
+bool EXTCOMPaddLibrary(extcomplibwin& window);
 // Asks the library of that name (a multi-library file's) for its set-up (0x150000): a refusal is
 // shown, a list of changes applied, and the tree shown again when the store changed.
 void EXTCOMPaddLibraryByName(extcomplibwin& window, const std::string& name);
