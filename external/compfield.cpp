@@ -812,7 +812,44 @@ bool EXTFLDanswerQuery(extcomphost& field, int code, intptr_t lp, intptr_t& answ
     case EXTqueryEnabled: answer = FLDisDisabled(self) ? 0 : 1; return true;
     case EXTqueryHot: answer = !self->inDesign() && FLDglobals().hot == self ? 1 : 0; return true;
     case EXTqueryConstructed: answer = instance && instance->constructed && self->hasWindow() ? 1 : 0; return true;
-    case EXTqueryReportField: answer = field.reportMode != 0 ? 1 : 0; return instance != nullptr;
+    default: return instance && instance->hostQuery(code, lp, answer, self);
+    }
+}
+
+bool extcompinst::hostQuery(int code, intptr_t lp, intptr_t& answer, fldbasic* field)
+{
+    (void)lp;
+    switch (code) {
+    case EXTqueryRefreshPropertyFlags:
+    case EXTqueryRefreshMethodFlags: {
+        answer = 0;
+        if (!lib || !entry)
+            return true;
+        const bool properties = code == EXTqueryRefreshPropertyFlags;
+        const EXTmemberKind kind = properties ? EXTmemberProperties : EXTmemberMethods;
+        bool changed = false;
+        for (int32_t row = entry->first[kind]; row && row <= entry->last[kind]; ++row) {
+            const int32_t id = EXTCOMPgetItemLong(*lib, row);
+            const int32_t flags = EXTCOMPgetItemNumber(*lib, row);
+            const int32_t asked =
+                send(properties ? eECOmessRefreshPropertyFlags : eECOmessRefreshMethodFlags, 0, id);
+            // The value type in the low byte stays; the component gives the flags above it.
+            const int32_t now = (asked & ~0xFF) | (flags & 0xFF);
+            if (now != flags) {
+                EXTCOMPsetItemNumber(*lib, row, now);
+                changed = true;
+            }
+        }
+        // The inspector's list follows the flags: it is made again when next asked for.
+        if (changed)
+            EXTCOMPfreeInspectorIds(*entry);
+        return true;
+    }
+    case EXTqueryReportField: {
+        extcomphost* host = field ? EXTFLDhostOf(field) : nullptr;
+        answer = host && host->reportMode != 0 ? 1 : 0;
+        return true;
+    }
     default: return false;
     }
 }

@@ -101,6 +101,9 @@ struct extcompinst {
     // Columns 101 and up of the component data row from the component, and back.
     void storeProperties(crb& row);
     void loadProperties(crb* row);
+    // The field queries the instance answers (the flags of its members asked again, whether the
+    // field is a report field): false for a code it does not know.
+    bool hostQuery(int code, intptr_t lp, intptr_t& answer, fldbasic* field);
 };
 
 // The part of a component field that hosts its component, the same for every variant: the

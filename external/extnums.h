@@ -125,6 +125,8 @@ inline constexpr int EXTqueryConstructed = 30012;
 inline constexpr int EXTqueryReportField = 30034;
 inline constexpr int EXTqueryHelpText = 30006;
 inline constexpr int EXTqueryChanged = 30040;
+inline constexpr int EXTqueryRefreshPropertyFlags = 30008;  // the component's members' flags again
+inline constexpr int EXTqueryRefreshMethodFlags = 30025;
 
 // Notation ids a component host field answers itself, and its operations beyond get, assign and
 // can-assign.

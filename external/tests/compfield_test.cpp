@@ -3,6 +3,7 @@
 // field whose library is missing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "external/callbacks.h"
 #include "external/compevents.h"
 #include "external/compfield.h"
+#include "external/compinspector.h"
 #include "external/compproto.h"
 #include "external/compstore.h"
 #include "external/eventlists.h"
@@ -239,6 +241,36 @@ TEST_F(ComponentFields, FocusAndLeavingReachTheComponentAsHostEvents)
                 told.push_back(m.wParam);
         EXPECT_EQ(told, r.hostEvent ? std::vector<intptr_t>{r.hostEvent} : std::vector<intptr_t>{}) << r.code;
     }
+    delete f;
+}
+
+// Asked with field query 30008 (30025 for methods), the component gives its members' flags again:
+// each property is asked by its component id, the value type in the low byte stays, and the
+// inspector's list is made again from the new flags.
+TEST_F(ComponentFields, TheComponentRefreshesItsPropertyFlagsOnRequest)
+{
+    extcompfld* f = make("SCRIPT", "Dial");
+    EXTCOMPsetItemNumber(*lib, 1, 26);
+    EXTCOMPsetItemNumber(*lib, 2, 26);
+    std::vector<intptr_t> asked;
+    answer = [&](uint32_t message, intptr_t, EXTCompInfo&) -> int32_t {
+        if (message != eECOmessRefreshPropertyFlags)
+            return 0;
+        asked.push_back(EXTTscript().lParams.back());
+        // Property 12 (the second) is hidden from now on; the low byte the component gives is
+        // not taken.
+        return EXTTscript().lParams.back() == 12 ? 0x20FF : 0;
+    };
+    extcompentry* e = f->instance->entry;
+    const std::vector<int16_t> before = EXTFLDcomponentPropertyList(*f);
+    EXPECT_NE(std::find(before.begin(), before.end(), int16_t(-2)), before.end());
+    EXPECT_EQ(query(f, EXTqueryRefreshPropertyFlags), 0);
+    EXPECT_EQ(asked, (std::vector<intptr_t>{11, 12}));
+    EXPECT_EQ(EXTCOMPgetItemNumber(*lib, 1), 26);
+    EXPECT_EQ(EXTCOMPgetItemNumber(*lib, 2), 0x2000 | 26);
+    EXPECT_EQ(e->inspectorIds, nullptr) << "the cached list went";
+    const std::vector<int16_t> after = EXTFLDcomponentPropertyList(*f);
+    EXPECT_EQ(std::find(after.begin(), after.end(), int16_t(-2)), after.end()) << "hidden now";
     delete f;
 }
 
