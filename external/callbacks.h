@@ -31,6 +31,8 @@ class qlist;
 class lsthandle;
 lsthandle* CALLBACKnewListHandle(qlist* list);
 void CALLBACKdeleteListHandle(lsthandle* handle);
+// The list a handle of the list table holds; null for a pointer that is no live handle.
+qlist* CALLBACKlistOf(lsthandle* handle);
 
 // The component host field's share of the window table's default processing (slot 0): given the
 // window, its field and the message, the answer. Without one every message answers 0.

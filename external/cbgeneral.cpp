@@ -1,8 +1,10 @@
 // The general table: memory blocks, errors, the clipboard, message boxes and the library store.
 //
-// Slots whose host service is not in this program (the external code callback, font tables of a
-// library, the served object's attributes) answer their failure value: 0, false or null, and
-// change nothing. The object slots (15 to 17) are the object layer's (compobjhost.h).
+// The font slots read the window or report font table of a library (a field's: the library of
+// its window's class); the attribute slots serve the field attached to the window. Slots whose
+// host service is not in this program (a library's named styles, the name resolver's names, the
+// library preference) answer their failure value: 0, false or null, and change nothing. The
+// object slots (15 to 17) are the object layer's (compobjhost.h).
 #include <cstring>
 
 #include "calc/valueref.h"
@@ -14,15 +16,28 @@
 #include "core/thread.h"
 #include "core/threadrec.h"
 #include "external/cbguard.h"
+#include "external/callbacks.h"
 #include "external/compdescribe.h"
 #include "external/compevents.h"
 #include "external/compobjhost.h"
+#include "external/compfield.h"
 #include "external/compstore.h"
+#include "external/extcode.h"
 #include "external/extnums.h"
+#include "fields/attributes.h"
 #include "fields/tree.h"
+#include "library/libbase.h"
+#include "library/qspec.h"
+#include "library/systables.h"
+#include "platform/gdifonts.h"
+#include "platform/wnd.h"
+#include "rows/lsthandle.h"
+#include "rows/recdef.h"
+#include "rows/qlist.h"
 #include "notation/params.h"
 #include "sql/resolver.h"
 #include "windows/messageboxes.h"
+#include "windows/winst.h"
 
 namespace {
 
@@ -31,15 +46,80 @@ using cbslot::strict;
 
 const char* const callbackFile = EXTcallbackFileName;
 
-int16_t externalCodeCallback(int32_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t) { return 0; }
-
-
 void reportText(const strxxx& text) { EXTCOMPreport(text); }
 
-void noFont(uint32_t, void*, int32_t, int32_t) {}
-void noLibraryFont(void*, uint8_t, void*, int32_t, int32_t) {}
-uint8_t noAttribute(uint32_t, int32_t, void*) { return 0; }
-uint8_t noAttributeOp(uint32_t, int32_t, int32_t, int32_t, void*) { return 0; }
+// The field attached to a window, when it is one.
+fldbasic* fieldOfWindow(uint32_t win)
+{
+    WNDprocClass* proc = win ? WNDgetProcInst(os::Win(win)) : nullptr;
+    return proc && FLDisField(proc) ? static_cast<fldbasic*>(proc) : nullptr;
+}
+
+// The library of the class whose window holds a field.
+tqappfile* libraryOfField(fldbasic* field)
+{
+    for (fldbasic* f = field; f; f = f->parent)
+        if (fldwininst* w = WINSTof(f)) {
+            wininst* inst = w->windowInstance();
+            return inst ? inst->cls.library : nullptr;
+        }
+    return nullptr;
+}
+
+// A font record from entry number - 1 of a library's window or report font table, at the point
+// size scaled by the library's design resolution.
+void fontFromTable(tqappfile* library, bool report, qfnt& out, int32_t number, int32_t pointSize)
+{
+    if (!library || !libfile::isRegistered(library))
+        return;
+    LIBfontTable& table = LIBtables(*library).fonts[report ? 1 : 0];
+    if (!table.loaded)
+        LIBloadFontTable(*library, report);
+    qspec spec;
+    spec.kind = QSPECfontIndex;
+    spec.first = number - 1;
+    spec.toFont(out, library, report, pointSize * EXTdesignResolution / EXTdesignResolution, 0);
+}
+
+void windowFont(uint32_t win, qfnt* out, int32_t number, int32_t pointSize)
+{
+    fldbasic* field = fieldOfWindow(win);
+    // Without a window, or for a field printed in a report, the report fonts.
+    const bool report = !field || (EXTFLDhostOf(field) && EXTFLDhostOf(field)->reportMode != 0);
+    fontFromTable(libraryOfField(field), report, *out, number, pointSize);
+}
+
+void libraryFont(tqappfile* library, uint8_t report, qfnt* out, int32_t number, int32_t pointSize)
+{
+    fontFromTable(library, report != 0, *out, number, pointSize);
+}
+
+// Reads (operation 0) or runs an operation of a property of the field attached to the window, as
+// a method reaches it (what the field's style sets cannot be assigned);
+// the value's text keeps its character set tag, which the value slots convert from.
+uint8_t fieldAttributeOp(uint32_t win, int32_t id, int32_t operation, int32_t, fldval* value)
+{
+    fldbasic* field = fieldOfWindow(win);
+    if (!field || !value)
+        return 0;
+    if (operation == FLDopAssign || operation == FLDopCanAssign) {
+        fldval result;
+        fldval copy;
+        copy.assign(*value);
+        copy.makeOwnCopy();
+        const bool done = FLDattributeWithStyle(field, id, operation, operation == FLDopAssign ? &copy : nullptr, result);
+        if (operation == FLDopCanAssign && done)
+            value->assign(result);
+        return done ? 1 : 0;
+    }
+    fldval result;
+    if (!FLDattributeWithStyle(field, id, operation, nullptr, result))
+        return 0;
+    value->assign(result);
+    value->makeOwnCopy();
+    return 1;
+}
+uint8_t fieldAttribute(uint32_t win, int32_t id, fldval* value) { return fieldAttributeOp(win, id, 0, 0, value); }
 uint8_t noAttributeRef(uint32_t, void*, int32_t, int32_t, int32_t, void*) { return 0; }
 uint8_t noAttributeObject(uint32_t, void*, int32_t, void*) { return 0; }
 
@@ -81,7 +161,40 @@ int32_t blockSize(handle* block) { return block ? block->length() : 0; }
 
 void* noReportInstance() { return nullptr; }
 
-int32_t noFontList(void*, uint8_t) { return 0; }
+// The installed fonts of window or report use into a list defined afresh: name, and whether it
+// is an outline font; sorted by name without regard to case.
+int32_t fontList(lsthandle* handle, uint8_t report)
+{
+    qlist* list = CALLBACKlistOf(handle);
+    if (!list)
+        return 0;
+    static const LSTcolumnDesc columns[] = {
+        {fftChar, 0, 100000000, 0}, {fftBool, 0, 0, 0}, {fftEmpty, 0, 0, 0}};
+    list->clearDefinition();
+    for (const LSTcolumnDesc* c = columns; c->type != fftEmpty; ++c) {
+        fftdesc type;
+        type.type = c->type;
+        type.length = c->length;
+        int column = 0;
+        list->defineColumn(column, nullptr, &type, nullptr, nullptr, false);
+    }
+    list->clearAllRows();
+    const std::vector<std::pair<std::string, int>> fonts = FONTLIST::installed(report != 0);
+    for (const auto& [name, kind] : fonts) {
+        if (name.empty())
+            continue;
+        int32_t row = 0;
+        if (list->addRow(&row))
+            break;
+        fldval text, outline;
+        text.setCharData(STRtagOs, name.data(), int32_t(name.size()), 0);
+        outline.setBool(kind == 2 ? fvbYes : fvbNo, 0);
+        list->putColVal(row, 1, text);
+        list->putColVal(row, 2, outline);
+    }
+    list->unloadRow();
+    return list->rowCount();
+}
 uint8_t noStyleFont(void*, const char*, int32_t, void*) { return 0; }
 uint8_t noResolverName(strxxx*, int32_t) { return 0; }
 
@@ -183,12 +296,12 @@ uint8_t noLibraryFlag(void*, uint8_t*) { return 0; }
 
 // clang-format off
 const cbslot::entry generalEntries[] = {
-    {0, lax<externalCodeCallback>()}, {1, lax<EXTCOMPdeliverEvent>()}, {2, strict<reportText>()},
-    {3, lax<noFont>()}, {4, lax<noAttribute>()}, {5, lax<setError>()}, {6, lax<noAttributeOp>()},
+    {0, lax<EXTCODEcallback>()}, {1, lax<EXTCOMPdeliverEvent>()}, {2, strict<reportText>()},
+    {3, strict<windowFont>()}, {4, lax<fieldAttribute>()}, {5, lax<setError>()}, {6, lax<fieldAttributeOp>()},
     {7, strict<newBlock>()}, {8, strict<resizeBlock>()}, {9, strict<freeBlock>()}, {10, lax<blockSize>()},
     {11, strict<noReportInstance>()}, {12, lax<noAttributeRef>()}, {13, lax<noAttributeObject>()},
-    {14, lax<noLibraryFont>()}, {15, lax<EXTOBJnewForComponent>()}, {16, lax<EXTOBJdescribeForComponent>()},
-    {17, lax<EXTOBJcallForComponent>()}, {18, lax<noFontList>()}, {19, lax<noStyleFont>()},
+    {14, strict<libraryFont>()}, {15, lax<EXTOBJnewForComponent>()}, {16, lax<EXTOBJdescribeForComponent>()},
+    {17, lax<EXTOBJcallForComponent>()}, {18, strict<fontList>()}, {19, lax<noStyleFont>()},
     {20, lax<noResolverName>()}, {21, strict<clipboardHas>()}, {22, strict<clipboardPutText>()},
     {23, strict<clipboardGetText>()}, {24, strict<clipboardPutPicture>()}, {25, strict<clipboardGetPicture>()},
     {26, lax<referenceType>()}, {27, strict<noOperation>()}, {28, strict<noOperation>()},

@@ -354,6 +354,7 @@ const cbslot::entry listEntries[] = {
 
 lsthandle* CALLBACKnewListHandle(qlist* list) { return newHandle(list); }
 void CALLBACKdeleteListHandle(lsthandle* handle) { deleteHandle(handle); }
+qlist* CALLBACKlistOf(lsthandle* handle) { return listOf(handle); }
 
 void CALLBACKfillList(ECOslot* table)
 {

@@ -15,6 +15,7 @@
 #include "calc/tokens.h"
 #include "external/cbguard.h"
 #include "external/extnums.h"
+#include "external/javahooks.h"
 #include "platform/wnd.h"
 #include "platform/shell.h"
 #include "sql/componentsql.h"
@@ -141,35 +142,9 @@ const cbslot::entry sqlEntries[] = {
 };
 // clang-format on
 
-// ---- window extension ------------------------------------------------------------------------------
+// ---- window extension: the Java machine's hooks (javahooks.h) -----------------------------------------
 
-ECOslot* extensionTable = nullptr;
-thread_local intptr_t cachedExtensionValue = 0;
-
-using acceptsProc = uint8_t (*)(os::Win);
-using activeProc = uint8_t (*)();
-using valueProc = intptr_t (*)();
-
-intptr_t frameMessage()
-{
-    os::Win frame = APPshell().frame;
-    return frame ? WNDsendMessage(frame, EXTmsgFrameExtension, 0, 0) : 0;
-}
-
-intptr_t extensionValue(os::Win win)
-{
-    ECOslot* t = extensionTable;
-    if (!t || !t[1] || !reinterpret_cast<acceptsProc>(t[1])(win))
-        return 0;
-    bool active = t[20] ? reinterpret_cast<activeProc>(t[20])() != 0 : frameMessage() != 0;
-    if (!active)
-        return 0;
-    if (!cachedExtensionValue && t[4])
-        cachedExtensionValue = reinterpret_cast<valueProc>(t[4])();
-    return cachedExtensionValue;
-}
-
-const cbslot::entry extensionEntries[] = {{0, strict<extensionValue>()}, {2, strict<frameMessage>()}};
+const cbslot::entry extensionEntries[] = {{0, strict<JAVAenvironment>()}, {2, strict<JAVAframeMessage>()}};
 
 }  // namespace
 
@@ -177,6 +152,6 @@ void CALLBACKfillSql(ECOslot* table) { CALLBACKfill(table, ECOtableSqlSlots, sql
 
 void CALLBACKfillWindowExt(ECOslot* table)
 {
-    extensionTable = table;
+    JAVAsetHooks(table);
     CALLBACKfill(table, ECOtableWindowExtSlots, extensionEntries, int(std::size(extensionEntries)));
 }

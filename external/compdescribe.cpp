@@ -4,6 +4,7 @@
 // back are in the OS character set; they are cut to the capacity of the place that keeps them.
 // A returned value of the wrong type gives an empty text, an empty list or no bitmap.
 #include "external/compdescribe.h"
+#include "external/comppictures.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -248,6 +249,7 @@ int describeFresh(extcomplib& lib)
         lib.pictFormat = std::make_unique<str15>();
         setText(*lib.pictFormat, r.text, EXTmaxShortName);
         lib.flags |= ECOflagAlwaysActive;
+        EXTCOMPregisterPictFormat(lib);
     }
     if (lib.parent)
         lib.prefix = lib.parent->prefix;

@@ -6,6 +6,8 @@
 #include "core/byteorder.h"
 #include "core/keys.h"
 #include "external/compdescribe.h"
+#include "external/compinspector.h"
+#include "external/compnames.h"
 #include "external/compobjects.h"
 #include "external/compproto.h"
 #include "external/compstore.h"
@@ -22,6 +24,9 @@
 #include "windows/winnums.h"
 #include "windows/fieldmake.h"
 #include "windows/wrfmt.h"
+#include "os/window.h"
+#include "platform/wnd.h"
+#include "platform/wndstate.h"
 
 namespace {
 
@@ -319,6 +324,21 @@ void extcomphost::hostCreateWindow(FLDCREATE& record)
         FLDshowWindow(&hostField(), true);
 }
 
+bool EXTFLDpreDispatch(extcomphost& field, os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag,
+                       intptr_t& answer)
+{
+    if (field.exchangesData() && field.live() && !field.hostField().inDesign() && message >= EXTmsgSetData &&
+        message <= EXTmsgDataSize) {
+        answer = field.exchangeData(message, wp, lp, flag);
+        return true;
+    }
+    if (!field.live() || baseMessage(message, wp)) {
+        answer = field.baseEventProc(win, message, wp, lp, flag);
+        return true;
+    }
+    return false;
+}
+
 intptr_t extcomphost::hostEventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag)
 {
     fldbasic& self = hostField();
@@ -328,10 +348,9 @@ intptr_t extcomphost::hostEventProc(os::Win win, uint32_t message, uintptr_t wp,
             return answer;
         return baseEventProc(win, message, wp, lp, flag);
     }
-    if (exchangesData() && live() && !self.inDesign() && message >= EXTmsgSetData && message <= EXTmsgDataSize)
-        return exchangeData(message, wp, lp, flag);
-    if (!live() || baseMessage(message, wp))
-        return baseEventProc(win, message, wp, lp, flag);
+    intptr_t handled = 0;
+    if (EXTFLDpreDispatch(*this, win, message, wp, lp, flag, handled))
+        return handled;
     extcompinst* inst = instance;
     const uint32_t serial = FLDserialOf(&self);
     inst->extra = flag;
@@ -351,6 +370,52 @@ intptr_t extcomphost::hostEventProc(os::Win win, uint32_t message, uintptr_t wp,
     return answer;
 }
 
+int32_t EXTFLDsetData(extcompinst& inst, uint32_t textMessage, const void* data, int32_t length)
+{
+    auto* v = new fldval;
+    if (inst.dataType == fftChar)
+        v->setCharData(STRtagOs, data, data ? length : 0, 0);
+    else
+        v->setData(inst.dataType, data, data ? length : 0, 0);
+    return inst.send(textMessage == EXTmsgCompareData ? eECOmessCompareData : eECOmessSetData, 0, 0, {{1, v}});
+}
+
+int32_t EXTFLDgetData(extcompinst& inst, handle** out)
+{
+    fldval got;
+    bool gotValue = false;
+    const int32_t answer = inst.send(eECOmessGetData, 0, 0, {}, &got, &gotValue);
+    if (out && answer)
+        *out = gotValue ? got.makeHandle(true) : ZVnew<handle>();
+    got.freeData();
+    return answer;
+}
+
+int32_t EXTFLDgetDataSize(extcompinst& inst, intptr_t lParam) { return inst.send(eECOmessGetDataSize, 0, lParam); }
+
+int32_t EXTFLDsendSimple(extcompinst& inst, uint32_t message, intptr_t wParam) { return inst.send(message, wParam, 0); }
+
+int32_t EXTFLDsendRedraw(extcompinst& inst) { return inst.send(eECOmessRedraw, 0, 0); }
+
+extcompinst* EXTFLDinstanceOf(fldbasic* field)
+{
+    extcomphost* host = field && FLDisField(field) ? EXTFLDhostOf(field) : nullptr;
+    return host ? host->instance : nullptr;
+}
+
+void EXTFLDnotifyEvent(extcomphost& field, const fldevent& event)
+{
+    if (!field.live())
+        return;
+    int32_t code = 0;
+    switch (event.code) {
+    case FLDevFocused: code = EXThostEventFocused; break;
+    case FLDevForward: code = EXThostEventLeft; break;
+    default: return;
+    }
+    field.instance->send(eECOmessHostEvent, code, 0);
+}
+
 // The field's data value to and from the component: 1046 sets it, 1048 compares it (wParam 0:
 // lParam is a memory handle; 1: lParam points at the data and the extra argument is its
 // length), 1047 gets it into a new memory handle (wParam 0; made with ZVnew, the caller frees it
@@ -359,7 +424,6 @@ intptr_t extcompfld::exchangeData(uint32_t message, uintptr_t wp, intptr_t lp, u
 {
     extcompinst& inst = *instance;
     if (message == EXTmsgSetData || message == EXTmsgCompareData) {
-        auto* v = new fldval;
         const void* data = nullptr;
         int32_t length = 0;
         if (wp == 0 && lp) {
@@ -370,26 +434,13 @@ intptr_t extcompfld::exchangeData(uint32_t message, uintptr_t wp, intptr_t lp, u
             data = reinterpret_cast<const void*>(lp);
             length = int32_t(extra);
         }
-        if (inst.dataType == fftChar)
-            v->setCharData(STRtagOs, data, data ? length : 0, 0);
-        else
-            v->setData(inst.dataType, data, data ? length : 0, 0);
-        return inst.send(message == EXTmsgSetData ? eECOmessSetData : eECOmessCompareData, 0, 0, {{1, v}});
+        return EXTFLDsetData(inst, message, data, length);
     }
-    if (message == EXTmsgGetData) {
-        fldval got;
-        bool gotValue = false;
-        int32_t answer = inst.send(eECOmessGetData, 0, 0, {}, &got, &gotValue);
-        // The forms that fill a caller's buffer or value are left to the field base's fall-back:
-        // the caller passes no buffer size with them.
-        if (wp == 0 && lp && answer) {
-            handle* block = gotValue ? got.makeHandle(true) : ZVnew<handle>();
-            *reinterpret_cast<handle**>(lp) = block;
-        }
-        got.freeData();
-        return answer;
-    }
-    return inst.send(eECOmessGetDataSize, 0, lp);
+    // The forms that fill a caller's buffer or value are left to the field base's fall-back: the
+    // caller passes no buffer size with them.
+    if (message == EXTmsgGetData)
+        return EXTFLDgetData(inst, wp == 0 && lp ? reinterpret_cast<handle**>(lp) : nullptr);
+    return EXTFLDgetDataSize(inst, lp);
 }
 
 // Character data reach the component in the OS character set, other data in the instance's data
@@ -413,6 +464,7 @@ void extcompfld::refreshData(bool)
 
 bool extcompfld::sendEventToOwner(fldevent& event, qevent*& result)
 {
+    EXTFLDnotifyEvent(*this, event);
     if (event.code == FLDevFocused) {
         refreshData(true);
     } else if (event.code == FLDevForward && instance && instance->lib && !dataRef.isNull() &&
@@ -526,7 +578,7 @@ bool extcomphost::hostAttribute(int id, int op, fldval* value, fldval& result, n
         if (row < first || row > last || !first)
             return false;
         if (op == EXTopDescription) {
-            std::string text = EXTFLDmethodSignature(*instance->lib, row);
+            std::string text = EXTCOMPparamSignature(*instance->lib, row);
             result.setCharData(STRtagOs, text.data(), int32_t(text.size()), 0);
         } else if (op == FLDopCanAssign) {
             result.setBool(0, 0);
@@ -535,32 +587,67 @@ bool extcomphost::hostAttribute(int id, int op, fldval* value, fldval& result, n
         }
         return true;
     }
-    int32_t member = id;
+    int32_t member = -id;
     if (id < 0) {
-        int32_t first = instance->entry->first[EXTmemberProperties];
-        int32_t last = instance->entry->last[EXTmemberProperties];
-        if (-id < first || -id > last)
+        const int32_t row = -id;
+        const extcompentry& e = *instance->entry;
+        const bool property = e.first[EXTmemberProperties] && row >= e.first[EXTmemberProperties] &&
+                              row <= e.last[EXTmemberProperties];
+        const bool method = e.first[EXTmemberMethods] && row >= e.first[EXTmemberMethods] &&
+                            row <= e.last[EXTmemberMethods];
+        if (!property && !method)
             return false;
-        member = EXTCOMPgetItemLong(*instance->lib, -id);
-    } else if (!instance->send(eECOmessHandlesStdProperty, 0, 0, {{id, new fldval}})) {
+        member = EXTCOMPgetItemLong(*instance->lib, row);
+        // The inspector's two actions are methods: they can be assigned, and nothing else does
+        // anything.
+        if (member == EXTinspectorAction1 || member == EXTinspectorAction2) {
+            if (op == FLDopCanAssign)
+                result.setBool(fvbYes, 0);
+            return true;
+        }
+        if (!property)
+            return false;
+    } else if (!instance->send(eECOmessHandlesStdProperty, 0, 0, {{member, new fldval}})) {
         return baseAttribute(id, op, value, result, params);
     }
-    if (op == FLDopGet) {
+    switch (op) {
+    case FLDopGet:
+    case EXTopDisplay:
         instance->send(eECOmessGetProperty, 0, 0, {{member, new fldval}}, &result);
         return true;
+    case EXTopSecondRead:
+        instance->send(eECOmessGetPropertyAlt, 0, 0, {{member, new fldval}}, &result);
+        return true;
+    case EXTopChoices: {
+        fldval returned;
+        bool got = false;
+        const int32_t answer = instance->send(eECOmessGetPropertyValues, 0, 0, {{member, new fldval}}, &returned, &got);
+        if (got && returned.type() == fftList)
+            result.assign(returned);
+        return answer != 0;
     }
-    if (op == FLDopCanAssign) {
+    case FLDopCanAssign:
         result.setBool(instance->send(eECOmessCanAssign, 0, 0, {{member, new fldval}}) != 0 ? fvbYes : fvbNo, 0);
         return true;
-    }
-    if (op == FLDopAssign && value) {
+    case FLDopAssign: {
+        if (!value)
+            return false;
         auto* copy = new fldval;
         copy->assign(*value);
         copy->makeOwnCopy();
         result.setBool(instance->send(eECOmessSetProperty, 0, 0, {{member, copy}}) != 0 ? fvbYes : fvbNo, 0);
         return true;
     }
-    return false;
+    case EXTopDescription:
+        if (id < 0) {
+            std::string text;
+            EXTCOMPgetNotationDescription(instance, id, text);
+            result.setCharData(STRtagOs, text.data(), int32_t(text.size()), 0);
+            return true;
+        }
+        return false;
+    default: return false;
+    }
 }
 
 bool extcomphost::ownAttribute(int id, int op, fldval* value, fldval& result)
@@ -699,29 +786,6 @@ std::unique_ptr<qlist> EXTFLDparseEventNames(extcompinst* instance, const std::s
     return list;
 }
 
-std::string EXTFLDmethodSignature(extcomplib& lib, int32_t row)
-{
-    const int count = EXTCOMPparamCount(lib, row, false);
-    const int optional = EXTCOMPparamCount(lib, row, true);
-    std::string text = "(";
-    for (int n = 1; n <= count; ++n) {
-        str255 name;
-        EXTCOMPreadDescriptorEntry(lib, row, n, &name, nullptr);
-        std::string s = textOf(name);
-        if (size_t colon = s.find(':'); colon != std::string::npos)
-            s.erase(colon);
-        const bool isOptional = n > count - optional;
-        if (isOptional)
-            text += "[";
-        if (n > 1)
-            text += ",";
-        text += s;
-        if (isOptional)
-            text += "]";
-    }
-    return text + ")";
-}
-
 bool EXTFLDanswerQuery(extcomphost& field, int code, intptr_t lp, intptr_t& answer)
 {
     fldbasic* self = &field.hostField();
@@ -748,7 +812,44 @@ bool EXTFLDanswerQuery(extcomphost& field, int code, intptr_t lp, intptr_t& answ
     case EXTqueryEnabled: answer = FLDisDisabled(self) ? 0 : 1; return true;
     case EXTqueryHot: answer = !self->inDesign() && FLDglobals().hot == self ? 1 : 0; return true;
     case EXTqueryConstructed: answer = instance && instance->constructed && self->hasWindow() ? 1 : 0; return true;
-    case EXTqueryReportField: answer = field.reportMode != 0 ? 1 : 0; return instance != nullptr;
+    default: return instance && instance->hostQuery(code, lp, answer, self);
+    }
+}
+
+bool extcompinst::hostQuery(int code, intptr_t lp, intptr_t& answer, fldbasic* field)
+{
+    (void)lp;
+    switch (code) {
+    case EXTqueryRefreshPropertyFlags:
+    case EXTqueryRefreshMethodFlags: {
+        answer = 0;
+        if (!lib || !entry)
+            return true;
+        const bool properties = code == EXTqueryRefreshPropertyFlags;
+        const EXTmemberKind kind = properties ? EXTmemberProperties : EXTmemberMethods;
+        bool changed = false;
+        for (int32_t row = entry->first[kind]; row && row <= entry->last[kind]; ++row) {
+            const int32_t id = EXTCOMPgetItemLong(*lib, row);
+            const int32_t flags = EXTCOMPgetItemNumber(*lib, row);
+            const int32_t asked =
+                send(properties ? eECOmessRefreshPropertyFlags : eECOmessRefreshMethodFlags, 0, id);
+            // The value type in the low byte stays; the component gives the flags above it.
+            const int32_t now = (asked & ~0xFF) | (flags & 0xFF);
+            if (now != flags) {
+                EXTCOMPsetItemNumber(*lib, row, now);
+                changed = true;
+            }
+        }
+        // The inspector's list follows the flags: it is made again when next asked for.
+        if (changed)
+            EXTCOMPfreeInspectorIds(*entry);
+        return true;
+    }
+    case EXTqueryReportField: {
+        extcomphost* host = field ? EXTFLDhostOf(field) : nullptr;
+        answer = host && host->reportMode != 0 ? 1 : 0;
+        return true;
+    }
     default: return false;
     }
 }
@@ -849,6 +950,61 @@ fldbasic* EXTFLDcreate(wrfmt& format, FLDCREATE& record, fldbasic* container)
     if (!field.instance)
         field.rememberedRow.reset(copyRow(row));
     return made;
+}
+
+namespace {
+
+// The owner of the hidden window a class field's component is built on to store its properties:
+// the platform's default handling for every message.
+class storeWindowOwner : public WNDprocClass {
+public:
+    intptr_t eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t) override
+    {
+        return os::winDefProc(win, message, wp, lp);
+    }
+};
+
+}  // namespace
+
+bool EXTFLDprepareStoredProperties(wrfmt& format)
+{
+    crb* record = format.currentFieldRecord();
+    if (!record)
+        return false;
+    if (crb* row = rowIn(record, EXTFLDcolComponentRow, false); row && row->colCount() > 0)
+        return false;
+    str80 library, component;
+    readName(record, WRfldComponentLibrary, library);
+    readName(record, WRfldComponentName, component);
+    if (library.isEmpty() || component.isEmpty())
+        return false;
+    const foundComponent found = findComponent(library, component, EXTbasePlain);
+    if (!found.entry)
+        return false;
+    storeWindowOwner owner;
+    const qrect place{0, 0, 99, 39};
+    const os::Win win = WNDcreateWindow(WND_state().mainWindow, EXTstoreWindowStyle, EXTstoreWindowFlags, &owner,
+                                        &place, nullptr);
+    auto inst = std::make_unique<extcompinst>(found.lib, found.id, found.entry, nullptr);
+    inst->lastWindow = win;
+    bool stored = false;
+    if (inst->construct(0)) {
+        record = format.fieldRecordAt(true);  // the record locked for change
+        if (fldval* held = record ? record->getFieldVal(EXTFLDcolComponentRow, true) : nullptr) {
+            int error = 0;
+            held->setCrb(new crb(error), true);
+        }
+        if (crb* row = rowIn(record, EXTFLDcolComponentRow, true)) {
+            row->setLong(EXTFLDrowBaseKind, inst->baseKind());
+            inst->storeProperties(*row);
+            stored = true;
+        }
+        inst->send(eECOmessDestruct, 0, 0);
+    }
+    inst.reset();
+    if (win)
+        WNDdestroyWindow(win);
+    return stored;
 }
 
 void EXTFLDstoreNames(crb* record, const extcompinst* instance)

@@ -32,6 +32,8 @@ struct extcompentry;
 class fldval;
 class qlist;
 class wrfmt;
+class handle;
+class fldevent;
 class notationitem;
 struct qkey;
 struct RECREF;
@@ -99,6 +101,9 @@ struct extcompinst {
     // Columns 101 and up of the component data row from the component, and back.
     void storeProperties(crb& row);
     void loadProperties(crb* row);
+    // The field queries the instance answers (the flags of its members asked again, whether the
+    // field is a report field): false for a code it does not know.
+    bool hostQuery(int code, intptr_t lp, intptr_t& answer, fldbasic* field);
 };
 
 // The part of a component field that hosts its component, the same for every variant: the
@@ -165,6 +170,10 @@ public:
     std::unique_ptr<crb> pendingRow;
 };
 
+// The component told of its field's events (0x180000 with the host event: 117 the field got
+// the focus, 116 it was left).
+void EXTFLDnotifyEvent(extcomphost& field, const fldevent& event);
+
 // A component field on a base field: the common slots go to the host, the rest is the base's.
 template <class Base>
 class extcompvariant : public Base, public extcomphost {
@@ -213,6 +222,11 @@ public:
     {
         return hostAttribute(id, op, value, result, params);
     }
+    bool sendEventToOwner(fldevent& event, qevent*& result) override
+    {
+        EXTFLDnotifyEvent(*this, event);
+        return Base::sendEventToOwner(event, result);
+    }
 };
 
 // The plain component field: the field base under the component, whose data value the component
@@ -233,6 +247,21 @@ public:
 
     FVALREF dataRef;  // the variable or column the field shows (column 9)
 };
+
+// What a field's window message meets before the component: the data text messages (1046 to
+// 1049) of a field that exchanges its data, and everything while there is no component or that
+// only the base handles; true with the answer when it was dealt with here.
+bool EXTFLDpreDispatch(extcomphost& field, os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag,
+                       intptr_t& answer);
+// Messages to the component of a field: the data value (set or compare by the text message),
+// the data into a new memory handle, its size, a message with lParam 0, a redraw.
+int32_t EXTFLDsetData(extcompinst& instance, uint32_t textMessage, const void* data, int32_t length);
+int32_t EXTFLDgetData(extcompinst& instance, handle** out);
+int32_t EXTFLDgetDataSize(extcompinst& instance, intptr_t lParam);
+int32_t EXTFLDsendSimple(extcompinst& instance, uint32_t message, intptr_t wParam);
+int32_t EXTFLDsendRedraw(extcompinst& instance);
+// The instance of a field that hosts a component; null for any other field.
+extcompinst* EXTFLDinstanceOf(fldbasic* field);
 
 // The component host of a field, null for a field that hosts no component.
 extcomphost* EXTFLDhostOf(WNDprocClass* proc);
@@ -260,13 +289,16 @@ fldbasic* EXTFLDmakeVariant(int baseKind, wrfmt* format, FLDCREATE& record, fldb
 // them, so the record keeps what it was made from.
 fldbasic* EXTFLDcreate(wrfmt& format, FLDCREATE& record, fldbasic* container);
 bool EXTFLDstore(fldbasic* field, wrfmt& format);
+// The stored properties of the current field record of a class that is not open: when its
+// component data row is missing or empty and it names a library and component that are there,
+// the component is built on a hidden window, its properties stored into a new row (with the base
+// kind) and the component ended again. False when nothing was stored.
+bool EXTFLDprepareStoredProperties(wrfmt& format);
 
 // The event list of an event list text: comma-separated pieces, each a catalogue constant from 900
 // to 1049 (stored negated) or the name of one of the component's events (its component id); null
 // when nothing is named.
 std::unique_ptr<qlist> EXTFLDparseEventNames(extcompinst* instance, const std::string& text);
-// The parameter signature of a component method row: "(name,name[,optional])".
-std::string EXTFLDmethodSignature(extcomplib& lib, int32_t row);
 
 // The property directory of a component data row: the ids in order (an empty or short row
 // gives none), and the bytes for a list of ids.

@@ -142,6 +142,33 @@ void EXTCOMPfreeNameTables(void*& names)
     names = nullptr;
 }
 
+std::unique_ptr<extcompnames> EXTCOMPcopyNames(const extcompnames& from)
+{
+    auto copy = std::make_unique<extcompnames>();
+    copy->lib = from.lib;
+    copy->firstMethodRow = from.firstMethodRow;
+    copy->firstRow = from.firstRow;
+    copy->lastRow = from.lastRow;
+    copy->list = from.list;
+    copy->listRows = from.listRows;
+    auto rebuild = [&](const std::unique_ptr<extnameindex>& index) -> std::unique_ptr<extnameindex> {
+        if (!index)
+            return nullptr;
+        auto made = std::make_unique<extnameindex>();
+        for (const extnameindex::key& k : index->keys()) {
+            const int32_t row = int32_t(uint32_t(k[5]) << 24 | uint32_t(k[6]) << 16 | uint32_t(k[7]) << 8 | k[8]);
+            str255 name;
+            if (from.lib)
+                rowName(*from.lib, row, name);
+            made->add(name, row);
+        }
+        return made;
+    };
+    copy->properties = rebuild(from.properties);
+    copy->methods = rebuild(from.methods);
+    return copy;
+}
+
 int32_t EXTCOMPfindNotationName(extcompnames& names, const strxxx& name, bool loose)
 {
     str255 n;

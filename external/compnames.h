@@ -55,6 +55,9 @@ struct extcompnames {
 extcompnames* EXTCOMPbuildNameTables(extcomplib& lib, extcompentry* entry);
 extcompnames* EXTCOMPnameTables(extcomplib& lib, extcompentry* entry);
 void EXTCOMPfreeNameTables(void*& names);
+// A copy of indexes: the same list, rows and first method row, each index built anew from the
+// old one's keys in key order, so that the copy shares nothing with the original.
+std::unique_ptr<extcompnames> EXTCOMPcopyNames(const extcompnames& names);
 
 // The indexes of an object class (its id and its row among the library's objects): its
 // properties and methods, read into the library's item list the first time they are asked for,

@@ -1,5 +1,7 @@
 // The start-up scan and the library cache: see compscan.h.
 #include "external/compscan.h"
+#include "external/compinspector.h"
+#include "external/comppictures.h"
 
 #include <algorithm>
 #include <ctime>
@@ -370,6 +372,7 @@ bool EXTCOMPrestoreFromCache(extcompstore& store, extcomplib& lib)
         if (!format.isEmpty()) {
             lib.pictFormat = std::make_unique<str15>(format);
             lib.flags |= ECOflagAlwaysActive;
+            EXTCOMPregisterPictFormat(lib);
         }
     }
     EXTCOMPdescribeLibrary(lib, row);
@@ -379,8 +382,10 @@ bool EXTCOMPrestoreFromCache(extcompstore& store, extcomplib& lib)
 int EXTCOMPopenLibrary(extcomplib& lib)
 {
     EXTCOMPfreeNameTables(lib.names);
-    for (extcompentry* e = lib.firstEntry; e; e = e->next)
+    for (extcompentry* e = lib.firstEntry; e; e = e->next) {
         EXTCOMPfreeNameTables(e->names);
+        EXTCOMPfreeInspectorIds(*e);
+    }
     EXTCOMPfreeObjectNameTables(lib);
     delete lib.items;
     lib.items = EXTCOMPnewItemList();

@@ -1,5 +1,7 @@
 // The component library store: see compstore.h.
 #include "external/compstore.h"
+#include "external/compinspector.h"
+#include "external/comppictures.h"
 #include "external/objchooser.h"
 
 #include <cstring>
@@ -63,6 +65,7 @@ extcomplib::~extcomplib()
     while (extcompentry* e = firstEntry) {
         firstEntry = e->next;
         EXTCOMPfreeNameTables(e->names);
+        EXTCOMPfreeInspectorIds(*e);
         delete e;
     }
     EXTCOMPfreeNameTables(names);
@@ -261,7 +264,16 @@ void EXTCOMPsetItemCache(extcomplib& lib, int32_t row, intptr_t value)
 {
     fldvalbuf v;
     v.setData(fftBinary, &value, int32_t(sizeof value), 0);
-    putCell(itemsOf(lib, nullptr), row, EXTcolCache, v);
+    qlist& l = itemsOf(lib, nullptr);
+    // The cache column comes into being with its first value, keeping the rows.
+    while (l.colCnt() < EXTcolCache) {
+        fftdesc binary;
+        binary.type = fftBinary;
+        int column = 0;
+        if (l.defineColumn(column, nullptr, &binary, nullptr, nullptr, true))
+            ERRoutOfMemory(source, __LINE__);
+    }
+    putCell(l, row, EXTcolCache, v);
 }
 
 int32_t EXTCOMPappendItem(extcomplib& lib, fldval& id, int32_t number, const std::string* descriptor,
@@ -436,6 +448,7 @@ void EXTCOMPdestroyLibrary(extcomplib* lib)
 {
     if (!lib)
         return;
+    EXTCOMPforgetPictFormat(*lib);
     EXTCOMPfreeLibrary(*lib, true);
     // Icons of the component rows (the first rows, one per entry in order) go back to their strips.
     int32_t row = 1;

@@ -1,6 +1,8 @@
 // The component field variants by base kind: see compvariants.h.
 #include "external/compvariants.h"
 
+#include "os/scrollbar.h"
+
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -9,6 +11,7 @@
 #include "external/compapi.h"
 #include "fields/fieldevent.h"
 #include "fields/paint.h"
+#include "os/scrollbar.h"
 #include "platform/gdicolours.h"
 #include "platform/gdifonts.h"
 #include "platform/wndpaint.h"
@@ -82,13 +85,47 @@ bool extcomppictfld::variantQuery(int code, intptr_t lp, intptr_t& answer)
     case EXTqueryEraseBackground:
         answer = lp && fieldWindow ? eraseBackground(fieldWindow, reinterpret_cast<os::Dc*>(lp)) : 0;
         return true;
-    case EXTqueryScrollRanges: answer = 1; return true;
+    case EXTqueryScrollRanges:
+        componentScrollRanges();
+        answer = 1;
+        return true;
     case EXTqueryDeferRedraw:
         redrawSetting = uint8_t(lp & 0xff);
         answer = 1;
         return true;
     default: return false;
     }
+}
+
+// The scroll ranges of a picture whose component knows the extent of what it shows: its left,
+// top, right and bottom (0x100000 fills four integers at lParam), in the field's scroll units,
+// each with a page of the client's size; without an answer the picture's own ranges stay.
+bool extcomppictfld::componentScrollRanges()
+{
+    if (!live() || !fieldWindow)
+        return false;
+    const uint32_t style = uint32_t(WNDgetWindowLong(fieldWindow, -16));
+    if (!(style & (os::ws::hScroll | os::ws::vScroll)))
+        return false;
+    int32_t extent[4] = {};
+    if (!instance->send(eECOmessGetScrollExtent, 0, reinterpret_cast<intptr_t>(extent)))
+        return false;
+    qrect client;
+    WNDgetClientRect(fieldWindow, &client);
+    const struct {
+        int bar;
+        int32_t size, unit, visible;
+    } bars[] = {{os::bar::horz, extent[2] - extent[0] + 1, hUnit, client.right - client.left},
+                {os::bar::vert, extent[3] - extent[1] + 1, vUnit, client.bottom - client.top}};
+    for (const auto& b : bars) {
+        os::ScrollInfo info;
+        info.mask = os::sif::range | os::sif::page;
+        info.min = 0;
+        info.max = b.unit > 0 ? std::max(b.size, 0) / b.unit : 0;
+        info.page = b.unit > 0 ? std::max(b.visible, 0) / b.unit : 0;
+        os::scrollSetInfo(fieldWindow, b.bar, info, true);
+    }
+    return true;
 }
 
 // ---- list ------------------------------------------------------------------------------------------

@@ -27,6 +27,10 @@ public:
     explicit extcomppictfld(const FLDCREATE* record);
     bool variantQuery(int code, intptr_t lp, intptr_t& answer) override;
 
+    // The scroll ranges from the extent the component gives (0x100000); false when it gives
+    // none or the field has no scroll bars.
+    bool componentScrollRanges();
+
     // Nonzero: a redraw of the picture does not defer a repaint of its parents.
     uint8_t redrawSetting = 0;
 };

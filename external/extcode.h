@@ -19,6 +19,8 @@
 #include "external/extcodeapi.h"
 
 class fldval;
+class qlist;
+class strxxx;
 
 namespace os {
 struct Library;
@@ -49,6 +51,7 @@ inline constexpr const char* EXTcodeKindCommands = "7CMD";
 inline constexpr const char* EXTcodeKindObjects = "7OBJ";
 inline constexpr const char* EXTcodeKindDirect = "Z7ER";
 inline constexpr const char* EXTcodeKindSingle = "\x07";  // the entries of single-entry libraries
+inline constexpr const char* EXTcodeKindMap = "J4MP";  // not listed
 
 // Entry forms.
 inline constexpr int16_t EXTformPlain = 0;
@@ -120,6 +123,8 @@ void EXTCODEcloseAtShutDown();
 void EXTCODEshutDown();
 // Empties the table and the state (for tests).
 void EXTCODEreset();
+// Frees every entry of a chain, its library released and its call record cleared.
+void EXTCODEfreeEntries(extroutine* first);
 
 // ---- the routine table (extcodetable.cpp) ----
 // Adds an entry at the head (export names WEP, LIBMAIN, DLLMAIN and ___EXPORTEDSTUB are ignored:
@@ -148,8 +153,22 @@ int32_t EXTCODEdeclaredOfAssigned(int16_t assigned, int16_t numberClass);
 int16_t EXTCODEassignedOfDeclared(int32_t declared, int16_t numberClass);
 // The entry of a name with a number class (null when none).
 extroutine* EXTCODEfindNumbered(const std::string& name, int16_t numberClass);
+// The declared number of the entry a name (blanks around it removed) calls with a number class;
+// 0 when none.
+int32_t EXTCODEnumberByFunction(const std::string& name, int16_t numberClass);
+// The display name of a kind tag: the tag itself when it is one of the ten, else "????".
+std::string EXTCODEkindName(const std::string& kind);
+// One row per entry (in chain order, but not the map entries), appended to the list, into the
+// columns it has: the library file's name, the routine's name, the ordinal (when above 0), the
+// kind's name and "16 Bit" or "32 Bit". Stops at the first row that cannot be added.
+void EXTCODElistRoutines(qlist& list);
+// The system's text for an error code, in the OS character set.
+void EXTCODEsystemErrorText(int code, strxxx& out);
 // Closes the loaded routines; also-functions at shut-down.
 void EXTCODEcloseAll(bool alsoFunctions);
+// A library closes: every loaded routine but the functions closes.
+class libfile;
+void EXTCODElibraryClosed(libfile& library);
 // Closes every selected routine not of form 2 or 4: event handlers or the others.
 void EXTCODEcloseSelection(bool handlers, bool alsoFunctions);
 int32_t EXTCODEcountKind(const char* kind);

@@ -296,6 +296,10 @@ int16_t lookUpField(const extcallrec* call, uint8_t* rec)
     return lookupFound;
 }
 
+// Services 26 and 27: the pending events run while a routine works. A break the user asks for
+// meanwhile reaches the running methods: service 27 makes it the program's break request, as a
+// loop line's look would have; service 26 allows one only when the thread does (its first
+// option) and answers it to the routine.
 int16_t pumpEvents(bool onlyAfterATick)
 {
     static uint32_t lastPump = 0;
@@ -306,7 +310,11 @@ int16_t pumpEvents(bool onlyAfterATick)
     if (onlyAfterATick && now == lastPump)
         return 0;
     lastPump = now;
-    const bool broke = pump(onlyAfterATick, false);
+    const qthreadrec* record = THRVrecord();
+    const bool interruptible = !onlyAfterATick || !record || record->options[0];
+    const bool broke = pump(interruptible, false);
+    if (broke && !onlyAfterATick)
+        SYSsetBreakSeen(true);
     return onlyAfterATick && broke ? 1 : 0;
 }
 

@@ -136,8 +136,7 @@ bool EXTCODEfindCommand(const strxxx& name, int32_t& number)
 {
     str255 os(name);
     os.convertCharset(STRtagOs);
-    const extroutine* e = EXTCODEfindNumbered(textOf(os), EXTclassCommand);
-    number = e ? e->declaredNumber : 0;
+    number = EXTCODEnumberByFunction(textOf(os), EXTclassCommand);
     return number != 0;
 }
 
@@ -154,8 +153,7 @@ int32_t EXTCODEfunctionNumber(const strxxx& name, int)
 {
     str255 os(name);
     os.convertCharset(STRtagOs);
-    const extroutine* e = EXTCODEfindNumbered(textOf(os), EXTclassFunction);
-    return e ? e->declaredNumber : 0;
+    return EXTCODEnumberByFunction(textOf(os), EXTclassFunction);
 }
 
 int EXTCODEcallNamedFunction(const RECREF& ctx, const strxxx& name)

@@ -11,6 +11,12 @@
 
 #include "external/extcode.h"
 
+#include <cstring>
+
+#include "core/strings.h"
+#include "rows/qlist.h"
+#include "values/fldval.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -92,16 +98,24 @@ extcodehost& EXTCODEhost()
     return host;
 }
 
+void EXTCODEfreeEntries(extroutine* first)
+{
+    while (first) {
+        extroutine* e = first;
+        first = e->next;
+        if (e->module && (!e->groupHead || e->groupHead == e))
+            EXTCODEunload(*e);
+        e->call.clear();
+        delete e;
+    }
+}
+
 void EXTCODEreset()
 {
     extcodehost& h = EXTCODEhost();
-    while (h.first) {
-        extroutine* e = h.first;
-        h.first = e->next;
-        if (e->module && (!e->groupHead || e->groupHead == e))
-            EXTCODEunload(*e);
-        delete e;
-    }
+    extroutine* first = h.first;
+    h.first = nullptr;
+    EXTCODEfreeEntries(first);
     h = extcodehost();
 }
 
@@ -302,10 +316,70 @@ int16_t EXTCODEassignedOfDeclared(int32_t declared, int16_t numberClass)
 
 extroutine* EXTCODEfindNumbered(const std::string& name, int16_t numberClass)
 {
+    // A name as a calculation or a method line writes it may carry blanks around it.
+    const size_t from = name.find_first_not_of(' ');
+    const std::string wanted = from == std::string::npos ? std::string() : name.substr(from, name.find_last_not_of(' ') - from + 1);
     for (extroutine* e = EXTCODEhost().first; e; e = e->next)
-        if (!e->libraryFile.empty() && e->numberClass == numberClass && sameName(e->callName(), name))
+        if (!e->libraryFile.empty() && e->numberClass == numberClass && sameName(e->callName(), wanted))
             return e;
     return nullptr;
+}
+
+int32_t EXTCODEnumberByFunction(const std::string& name, int16_t numberClass)
+{
+    const extroutine* e = EXTCODEfindNumbered(name, numberClass);
+    return e ? e->declaredNumber : 0;
+}
+
+std::string EXTCODEkindName(const std::string& kind)
+{
+    static const char* const kinds[] = {"J2ER", "Z7ER", "J4MP", "7FNC", "7CMD", "7EXT", "7EVH", "7FLD", "7OBJ", "7SQL"};
+    for (const char* k : kinds)
+        if (kind == k)
+            return kind;
+    return "????";
+}
+
+void EXTCODElistRoutines(qlist& list)
+{
+    const int columns = list.colCnt();
+    for (const extroutine* e = EXTCODEhost().first; e; e = e->next) {
+        if (e->kind == EXTcodeKindMap)
+            continue;
+        int32_t row = 0;
+        if (list.addRow(&row) || row < 1)
+            return;
+        auto put = [&](int column, fldval& v) {
+            if (column <= columns)
+                list.putColVal(row, column, v);
+        };
+        const size_t cut = e->libraryFile.find_last_of("\\:/");
+        const std::string file = cut == std::string::npos ? e->libraryFile : e->libraryFile.substr(cut + 1);
+        const std::string bits = (e->flags != -1 && (e->flags & 1)) ? "16 Bit" : "32 Bit";
+        const std::string kind = EXTCODEkindName(e->kind);
+        fldval v;
+        v.setCharData(STRtagOs, file.data(), int32_t(file.size()), 0);
+        put(1, v);
+        v.setCharData(STRtagOs, e->callName().data(), int32_t(e->callName().size()), 0);
+        put(2, v);
+        if (e->ordinal > 0) {
+            v.setLong(e->ordinal);
+            put(3, v);
+        }
+        v.setCharData(STRtagOs, kind.data(), int32_t(kind.size()), 0);
+        put(4, v);
+        v.setCharData(STRtagOs, bits.data(), int32_t(bits.size()), 0);
+        put(5, v);
+    }
+    list.unloadRow();
+}
+
+void EXTCODEsystemErrorText(int code, strxxx& out)
+{
+    char buffer[256] = {};
+    // The GNU form answers its text, which need not be the buffer.
+    const char* text = strerror_r(code, buffer, sizeof buffer);
+    out.set(text ? text : "", STRtagOs);
 }
 
 namespace {
@@ -369,6 +443,8 @@ void EXTCODEcloseAll(bool alsoFunctions)
     h.current = nullptr;
     h.eventRouting = false;
 }
+
+void EXTCODElibraryClosed(libfile&) { EXTCODEcloseAll(false); }
 
 int32_t EXTCODEcountKind(const char* kind)
 {

@@ -125,6 +125,8 @@ inline constexpr int EXTqueryConstructed = 30012;
 inline constexpr int EXTqueryReportField = 30034;
 inline constexpr int EXTqueryHelpText = 30006;
 inline constexpr int EXTqueryChanged = 30040;
+inline constexpr int EXTqueryRefreshPropertyFlags = 30008;  // the component's members' flags again
+inline constexpr int EXTqueryRefreshMethodFlags = 30025;
 
 // Notation ids a component host field answers itself, and its operations beyond get, assign and
 // can-assign.
@@ -135,6 +137,9 @@ inline constexpr int EXTpropLibraryName = 861;
 inline constexpr int EXTpropComponentName = 862;
 inline constexpr int EXTpropHasComponent = 1090;
 inline constexpr int EXTopDescription = 2;
+inline constexpr int EXTopChoices = 29;      // the list of values a property allows
+inline constexpr int EXTopSecondRead = 30;   // the property's second read form
+inline constexpr int EXTopDisplay = 690;     // read for display
 inline constexpr int EXTfirstMethodId = -10000;  // ids of this and below: method -id - 10000
 // Notation ids from here on may name a member of a component object (those below are the
 // item's own: its name, class and the like).
@@ -144,6 +149,22 @@ inline constexpr int EXTinspectorAction2 = -1001;
 // Catalogue constants that name standard events in an event list.
 inline constexpr int EXTfirstEventConstant = 900;
 inline constexpr int EXTlastEventConstant = 1049;
+
+// The design resolution of a library, by which a component's point sizes are scaled (no library
+// setting changes it here).
+inline constexpr int32_t EXTdesignResolution = 96;
+
+// Whether data is of a library's picture format (its first parameter the data).
+inline constexpr uint32_t EXTmsgPictIsFormat = 0x3D0000;
+
+// Host events a component field tells its component of (0x180000, the event in wParam).
+inline constexpr int32_t EXThostEventFocused = 117;
+inline constexpr int32_t EXThostEventLeft = 116;
+
+// The hidden window a class field's component is built on to store its properties: a child that
+// clips its siblings and children, not visible.
+inline constexpr uint32_t EXTstoreWindowStyle = 0x46000000;
+inline constexpr uint32_t EXTstoreWindowFlags = 0x10;
 
 // Field text messages of the data value, and the bits of the field record's flag column 12 that
 // keep the enable flags.

@@ -29,6 +29,8 @@
 #include "os/pathmap.h"
 #include "os/window.h"
 #include "platform/shell.h"
+#include "print/job.h"
+#include "print/printers.h"
 #include "values/fldval.h"
 
 extern char** environ;
@@ -210,10 +212,24 @@ int noEffect(seqnrec&, RECREF&, qcontext& context)
     return EXECgoOn;
 }
 
-// No print output exists to make a printer current for.
-int setPrinter(seqnrec&, RECREF&, qcontext& context)
+// The printer of the print system's job becomes the named one (its device: the part before the
+// last ","); with the option the printer's own settings are taken, else the job's carry over.
+int setPrinter(seqnrec& line, RECREF& ctx, qcontext& context)
 {
     context.record.flag = 0;
+    std::string name;
+    if (int e = commandText(line, ctx, name))
+        return e;
+    if (const size_t comma = name.rfind(','); comma != std::string::npos)
+        name.erase(comma);
+    if (name.empty() || PRIgetJob() != 0)
+        return EXECgoOn;
+    PRIjob* job = PRIcurrentJob();
+    if (job && PRIsetPrinterByName(job->printer, name, line.hasOption(1)) == 0) {
+        PRIsyncJobFromDevice(*job);
+        context.record.flag = 1;
+    }
+    PRIreleaseJob();
     return EXECgoOn;
 }
 

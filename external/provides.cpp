@@ -21,6 +21,7 @@
 #include "external/compstore.h"
 #include "external/compusedlibs.h"
 #include "external/extcode.h"
+#include "external/javahooks.h"
 #include "external/platformcommands.h"
 #include "library/services.h"
 #include "notation/services.h"
@@ -53,6 +54,7 @@ void EXTprovideServices()
     platform.globals.externalHostCreate = EXTCODEstartUp;
     platform.globals.externalHostDestroy = EXTCODEshutDown;
     platform.core.freeComponentLibraries = EXTCODEcloseAtShutDown;
+    platform.frame.startJavaMachine = JAVAstart;
     PLATsetServices(std::move(platform));
     EXTCODEregisterCommands();
 
@@ -75,10 +77,12 @@ void EXTprovideServices()
     WINservices windows = WINserviceTable();
     windows.newComponentField = EXTFLDcreate;
     windows.storeComponentField = EXTFLDstore;
+    windows.prepareComponentField = EXTFLDprepareStoredProperties;
     WINsetServices(std::move(windows));
 
     LIBservices library = LIBserviceTable();
     library.componentLibrariesReload = EXTCOMPreloadUsedLibraries;
+    library.externalRoutinesClose = EXTCODElibraryClosed;
     library.componentTakeUse = EXTCOMPtakeObjectUse;
     library.componentReleaseUse = EXTCOMPreleaseObjectUse;
     library.componentFindLibrary = EXTOBJfindLibrary;

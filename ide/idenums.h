@@ -534,6 +534,7 @@ inline constexpr int32_t CSTiconPointer = 1654, CSTiconDefaults = 1650;
 inline constexpr int32_t CSTdefaultFlag = 0x10000, CSTdefaultFlagBits = 0x70000;
 inline constexpr int CSTcfgDefaultTemplateFirst = 1001;
 inline constexpr int CSTtxtMenuSmall = 21050, CSTtxtMenuLarge = 21051, CSTtxtMenuSave = 21052;
+inline constexpr int CSTtxtMenuLibraries = 21053, CSTtxtMenuInterface = 21054;
 // New-class command values and texts (templates.h).
 inline constexpr int32_t CSTcmdKindBase = 24000;  // + class kind
 inline constexpr int32_t CSTcmdNamedBase = 24500;  // - named group (0-based)

@@ -435,6 +435,8 @@ bool APPcloseLibrary(libfile* lib, bool askFirst)
         s.closeLibraryWindows(*library);
     if (s.closeInstances)
         s.closeInstances(*library);
+    if (s.externalRoutinesClose)
+        s.externalRoutinesClose(*library);
     if (s.classMenuUpdate)
         s.classMenuUpdate(LIBclassMenuDropLibrary, library, 0);
     if (app().first == library && !library->next) {

@@ -447,6 +447,9 @@ struct LIBservices {
     // From external/
     // The external component libraries ("#EXTCOMPLIBS") of a library are loaded again.
     std::function<void(libfile& library)> componentLibrariesReload;
+    // A library closes: the external routines it may have opened close (not the functions), and
+    // external events stop being routed. Empty: routines stay open until shut-down.
+    std::function<void(libfile& library)> externalRoutinesClose;
     // Later from external/
     // The last open library closes: the component libraries get their shutdown message for it
     // and the external code state is cleared (EXTCOMPshutdown).

@@ -15,6 +15,7 @@
 #include "notation/memberitems.h"
 #include "notation/params.h"
 #include "values/fldval.h"
+#include "windows/services.h"
 #include "windows/windesign.h"
 #include "windows/windesignedit.h"
 #include "windows/winnums.h"
@@ -306,6 +307,8 @@ bool WRFMTfieldListAttribute(wrfmt& f, int32_t container, bool second, notationi
         if (!componentName.empty()) {
             f.setFieldColumnBytes(WRfldComponentLibrary, componentLibrary);
             f.setFieldColumnBytes(WRfldComponentName, componentName);
+            if (WINserviceTable().prepareComponentField)
+                WINserviceTable().prepareComponentField(f);
         }
         if (made < WRsecondBase)
             f.nameNewLine(made);

@@ -81,6 +81,10 @@ struct WINservices {
     // Writes a component host field's names and stored properties into the format's current
     // field record; false for any other field. Empty: only the field base's columns are written.
     std::function<bool(fldbasic* field, wrfmt& format)> storeComponentField{};
+    // Stores the component's properties into the format's current field record when it names a
+    // component and holds none yet (a component field added to a class that is not open). Empty:
+    // the field gets its properties when it is first opened and the class saved.
+    std::function<bool(wrfmt& format)> prepareComponentField{};
     // From menus/
     // The menu bar of an open window (field 31998, a child of the window field across its top)
     // with a bottom line style and the installed menus list; null when it cannot be made. Empty:

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -19,6 +20,7 @@
 #include "external/callbacks.h"
 #include "external/compapi.h"
 #include "external/extnums.h"
+#include "external/tests/compfixture.h"
 #include "fields/tests/fixture.h"
 #include "os/dc.h"
 #include "os/window.h"
@@ -368,6 +370,88 @@ TEST_F(WindowSlots, DefaultProcessingAndHostRequestsAnswerOnlyWhatTheyKnow)
     EXPECT_EQ(slot<proc>(wnd, 77)(0, EXTmsgFieldQuery, 30000, 0), 0);
     EXPECT_EQ(slot<proc>(wnd, 77)(0, 999, 0, 0), 0);
     WNDdestroyWindow(child);
+}
+
+// The attribute slots serve the field attached to a window: a read, an assignment read back, and
+// nothing for a window without a field.
+class FieldSlots : public ComponentTest, public fldtest::FieldHelpers {
+protected:
+    void SetUp() override
+    {
+        ComponentTest::SetUp();
+        frame = fldtest::startDisplay();
+    }
+    void TearDown() override
+    {
+        windows.clear();
+        fldtest::stopDisplay();
+        ComponentTest::TearDown();
+    }
+    os::Win frame = 0;
+};
+
+TEST_F(FieldSlots, AttributesAreThoseOfTheFieldOfTheWindow)
+{
+    using get = uint8_t (*)(uint32_t, int32_t, fldval*);
+    using op = uint8_t (*)(uint32_t, int32_t, int32_t, int32_t, fldval*);
+    constexpr int32_t propLeft = 402, assign = 9, canAssign = 10;
+    fldbasic* window = openWindow();
+    fldbasic* entry = addField(window, 1, qrect{20, 30, 119, 49});
+    ASSERT_NE(entry->fieldWindow, 0u);
+    fldval value;
+    ASSERT_EQ(slot<get>(general, 4)(entry->fieldWindow, propLeft, &value), 1);
+    const int32_t before = value.getLong();
+    fldval moved;
+    moved.setLong(before + 15);
+    EXPECT_EQ(slot<op>(general, 6)(entry->fieldWindow, propLeft, assign, 0, &moved), 1);
+    ASSERT_EQ(slot<op>(general, 6)(entry->fieldWindow, propLeft, 0, 0, &value), 1);
+    EXPECT_EQ(value.getLong(), before + 15);
+    fldval may;
+    EXPECT_EQ(slot<op>(general, 6)(entry->fieldWindow, propLeft, canAssign, 0, &may), 1);
+    EXPECT_NE(may.getBool(), 0);
+    // A window without a field, no window, no value.
+    qrect r{0, 0, 9, 9};
+    os::Win bare = WNDcreateWindow(frame, 0, 0, nullptr, &r, nullptr);
+    EXPECT_EQ(slot<get>(general, 4)(bare, propLeft, &value), 0);
+    EXPECT_EQ(slot<get>(general, 4)(0, propLeft, &value), 0);
+    EXPECT_EQ(slot<get>(general, 4)(entry->fieldWindow, propLeft, nullptr), 0);
+    WNDdestroyWindow(bare);
+}
+
+TEST(GeneralSlots, TheFontListIsDefinedAfreshAndSortedByName)
+{
+    using fontList = int32_t (*)(lsthandle*, uint8_t);
+    auto* list = new qlist;
+    fftdesc type;
+    type.type = fftInteger;
+    int column = 0;
+    list->defineColumn(column, nullptr, &type, nullptr, nullptr, false);
+    list->addRow(nullptr);
+    lsthandle* h = CALLBACKnewListHandle(list);
+    const int32_t count = slot<fontList>(general, 18)(h, 0);
+    EXPECT_EQ(count, list->rowCount());
+    ASSERT_EQ(list->colCnt(), 2);
+    fftdesc first, second;
+    list->getColumnType(1, first);
+    list->getColumnType(2, second);
+    EXPECT_EQ(first.type, fftChar);
+    EXPECT_EQ(second.type, fftBool);
+    std::string previous;
+    for (int32_t r = 1; r <= list->rowCount(); ++r) {
+        fldval v;
+        list->getColVal(r, 1, fftChar, 0, v);
+        str255 t;
+        v.getChar(t);
+        std::string name(reinterpret_cast<const char*>(t.chars()), size_t(t.length()));
+        for (char& c : name)
+            c = char(std::toupper(static_cast<unsigned char>(c)));
+        EXPECT_FALSE(name.empty()) << r;
+        EXPECT_LE(previous, name) << r;
+        previous = name;
+    }
+    EXPECT_EQ(slot<fontList>(general, 18)(nullptr, 0), 0) << "no handle";
+    CALLBACKdeleteListHandle(h);
+    delete list;
 }
 
 // ---- values and lists ----------------------------------------------------------------------------

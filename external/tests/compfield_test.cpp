@@ -3,6 +3,7 @@
 // field whose library is missing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "external/callbacks.h"
 #include "external/compevents.h"
 #include "external/compfield.h"
+#include "external/compinspector.h"
 #include "external/compproto.h"
 #include "external/compstore.h"
 #include "external/eventlists.h"
@@ -216,6 +218,59 @@ TEST_F(ComponentFields, PropertiesGoToTheComponentByTheirComponentIds)
     str255 text;
     result.getChar(text);
     EXPECT_EQ(text.length(), 4);
+    delete f;
+}
+
+// The component hears of its field getting the focus and being left, as host events; other field
+// events it does not hear of.
+TEST_F(ComponentFields, FocusAndLeavingReachTheComponentAsHostEvents)
+{
+    extcompfld* f = make("SCRIPT", "Dial");
+    struct row {
+        int code;
+        intptr_t hostEvent;  // 0: none is sent
+    };
+    for (const row& r : {row{FLDevFocused, 117}, row{FLDevForward, 116}, row{FLDevClick, 0}}) {
+        log.clear();
+        fldevent event(r.code, f, nullptr, nullptr, f->fieldWindow, true, 0, nullptr);
+        qevent* follow = nullptr;
+        f->sendEventToOwner(event, follow);
+        std::vector<intptr_t> told;
+        for (const sent& m : log)
+            if (m.message == eECOmessHostEvent)
+                told.push_back(m.wParam);
+        EXPECT_EQ(told, r.hostEvent ? std::vector<intptr_t>{r.hostEvent} : std::vector<intptr_t>{}) << r.code;
+    }
+    delete f;
+}
+
+// Asked with field query 30008 (30025 for methods), the component gives its members' flags again:
+// each property is asked by its component id, the value type in the low byte stays, and the
+// inspector's list is made again from the new flags.
+TEST_F(ComponentFields, TheComponentRefreshesItsPropertyFlagsOnRequest)
+{
+    extcompfld* f = make("SCRIPT", "Dial");
+    EXTCOMPsetItemNumber(*lib, 1, 26);
+    EXTCOMPsetItemNumber(*lib, 2, 26);
+    std::vector<intptr_t> asked;
+    answer = [&](uint32_t message, intptr_t, EXTCompInfo&) -> int32_t {
+        if (message != eECOmessRefreshPropertyFlags)
+            return 0;
+        asked.push_back(EXTTscript().lParams.back());
+        // Property 12 (the second) is hidden from now on; the low byte the component gives is
+        // not taken.
+        return EXTTscript().lParams.back() == 12 ? 0x20FF : 0;
+    };
+    extcompentry* e = f->instance->entry;
+    const std::vector<int16_t> before = EXTFLDcomponentPropertyList(*f);
+    EXPECT_NE(std::find(before.begin(), before.end(), int16_t(-2)), before.end());
+    EXPECT_EQ(query(f, EXTqueryRefreshPropertyFlags), 0);
+    EXPECT_EQ(asked, (std::vector<intptr_t>{11, 12}));
+    EXPECT_EQ(EXTCOMPgetItemNumber(*lib, 1), 26);
+    EXPECT_EQ(EXTCOMPgetItemNumber(*lib, 2), 0x2000 | 26);
+    EXPECT_EQ(e->inspectorIds, nullptr) << "the cached list went";
+    const std::vector<int16_t> after = EXTFLDcomponentPropertyList(*f);
+    EXPECT_EQ(std::find(after.begin(), after.end(), int16_t(-2)), after.end()) << "hidden now";
     delete f;
 }
 
@@ -571,6 +626,41 @@ TEST_F(ComponentWindows, AWindowClassMakesItsComponentFieldsAndWritesThemBack)
     EXPECT_EQ(keptRow->getFieldVal(EXTFLDrowDirectory + 1, false)->getLong(), 42);
 }
 
+// A class field that names its component but has no stored properties yet gets them from the
+// component, built on a hidden window for the purpose and ended again; a field that has them, or
+// whose library is not there, is left alone.
+TEST_F(ComponentWindows, AClassFieldWithoutStoredPropertiesGetsThemFromItsComponent)
+{
+    wrfmt format(library, windowClass, false);
+    int dialLine = 0, lostLine = 0;
+    for (int line = 1; line <= 2; ++line) {
+        format.setCurrentField(line);
+        (name(format, WRfldComponentLibrary) == "SCRIPT" ? dialLine : lostLine) = line;
+    }
+    ASSERT_TRUE(dialLine && lostLine);
+    format.setCurrentField(dialLine);
+    ASSERT_EQ(row(format), nullptr) << "the class source stores no properties";
+    EXTTscript().received.clear();
+    ASSERT_TRUE(EXTFLDprepareStoredProperties(format));
+    crb* stored = row(format);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->getLong(EXTFLDrowBaseKind), EXTbasePlain);
+    EXPECT_EQ(EXTFLDreadDirectory(stored), (std::vector<int32_t>{12}));
+    EXPECT_EQ(stored->getFieldVal(EXTFLDrowDirectory + 1, false)->getLong(), 42);
+    const std::vector<uint32_t>& got = EXTTscript().received;
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got.front(), uint32_t(eECOmessConstruct));
+    EXPECT_EQ(got.back(), uint32_t(eECOmessDestruct));
+    EXPECT_NE(EXTTscript().windows.back(), 0) << "the component was given a window";
+
+    EXTTscript().received.clear();
+    EXPECT_FALSE(EXTFLDprepareStoredProperties(format)) << "stored already";
+    format.setCurrentField(lostLine);
+    EXPECT_FALSE(EXTFLDprepareStoredProperties(format)) << "no such library";
+    EXPECT_EQ(row(format), nullptr);
+    EXPECT_TRUE(EXTTscript().received.empty());
+}
+
 // Whether a property may be assigned, and whether an assignment took, answer as booleans do:
 // kTrue when the component says yes, kFalse when it says no.
 TEST_F(ComponentWindows, AComponentPropertyAnswersCanAssignAndAssignAsBooleans)
@@ -656,8 +746,12 @@ protected:
             EXTCOMPappendItem(*lib, v, 0, block, &name);
         }
         // Row 5: method 60 with a parameter and an optional one.
-        std::string method = parameterBlock({{"cName", 0}, {"iCount:how many", 0}});
+        std::string method = parameterBlock({{"pName", 0}, {"pCount:how many", 0}});
         method[0] = 1;
+        // A character parameter, then an optional integer one.
+        const uint32_t character = 21, optionalInteger = 26 | 0x4000;
+        std::memcpy(method.data() + 2, &character, 4);
+        std::memcpy(method.data() + 2 + 7 + 5, &optionalInteger, 4);
         fldval m;
         m.setLong(60);
         str80 methodName("$turn", STRtagOs);

@@ -18,6 +18,7 @@
 #include "external/tests/compfixture.h"
 #include "fields/tests/fixture.h"
 #include "os/dc.h"
+#include "os/scrollbar.h"
 #include "platform/wndpaint.h"
 #include "rows/lsthandle.h"
 #include "rows/qlist.h"
@@ -190,6 +191,43 @@ TEST_F(ComponentVariants, AListLineGoesToTheComponentWithItsRecordAndTheBaseDraw
 
 // A line height the component sets stays when a font change would make lines smaller, but not
 // once the font outgrows it.
+// A picture with scroll bars asked to recompute its ranges takes the extent its component gives,
+// in its scroll units; a component that gives none leaves the ranges as they were.
+TEST_F(ComponentVariants, APictureScrollsOverTheExtentItsComponentGives)
+{
+    FLDCREATE rec;
+    rec.initFromParent(window, nullptr);
+    rec.rect = qrect{10, 10, 129, 89};
+    rec.style |= FLDstyleVisible | FLDstyleScrollBars;
+    extcomphost* host = EXTFLDmakeHost(rec, str80("KINDS", STRtagOs), str80("Picture", STRtagOs), EXTbasePlain);
+    EXTFLDopen(*host, rec, nullptr);
+    made.push_back(&host->hostField());
+    auto* picture = dynamic_cast<extcomppictfld*>(&host->hostField());
+    ASSERT_NE(picture, nullptr);
+    bool gives = true;
+    // The component's content runs from (10, 20) to (409, 219): 400 by 200 pixels.
+    answer = [&](uint32_t message, intptr_t, EXTCompInfo&) -> int32_t {
+        if (message != eECOmessGetScrollExtent || !gives)
+            return 0;
+        auto* extent = reinterpret_cast<int32_t*>(EXTTscript().lParams.back());
+        extent[0] = 10, extent[1] = 20, extent[2] = 409, extent[3] = 219;
+        return 1;
+    };
+    picture->hUnit = 8;
+    picture->vUnit = 4;
+    ASSERT_TRUE(picture->componentScrollRanges());
+    os::ScrollInfo h, v;
+    ASSERT_TRUE(os::scrollGetInfo(picture->fieldWindow, os::bar::horz, h));
+    ASSERT_TRUE(os::scrollGetInfo(picture->fieldWindow, os::bar::vert, v));
+    EXPECT_EQ(h.max, 400 / 8);
+    EXPECT_EQ(v.max, 200 / 4);
+    // The component may ask for it itself.
+    gives = true;
+    EXPECT_EQ(WNDsendMessage(picture->fieldWindow, EXTmsgFieldQuery, EXTqueryScrollRanges, 0), 1);
+    gives = false;
+    EXPECT_FALSE(picture->componentScrollRanges());
+}
+
 TEST_F(ComponentVariants, ALineHeightTheComponentSetsSurvivesAFontChange)
 {
     auto* field = dynamic_cast<extcomplistfld*>(&make("List")->hostField());

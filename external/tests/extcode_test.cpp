@@ -7,11 +7,17 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 #include "core/datestamp.h"
+#include "core/ticks.h"
+#include "core/services.h"
 #include "external/compstore.h"
 #include "external/extcode.h"
+#include "rows/recdef.h"
+#include "rows/qlist.h"
 #include "external/extcodeservices.h"
 #include "external/extcodetypes.h"
 #include "external/tests/compfixture.h"
@@ -202,6 +208,64 @@ TEST_F(ExternalCode, CommandsAndFunctionsAreNumberedNewestFirst)
     EXPECT_EQ(EXTCODEassignedOfDeclared(99, EXTclassCommand), 0);
 }
 
+// The routine table as command 330's list shows it: a list of three columns takes the file, the
+// name and the ordinal only; the kind and the width of every library follow in five columns; a
+// name written with blanks around it still finds its number, and a tag outside the ten shows as
+// "????".
+TEST_F(ExternalCode, TheRoutineListFillsTheColumnsTheListHas)
+{
+    ASSERT_TRUE(registerLib("cmdlib"));
+    EXTCODEnumberRoutines();
+    extroutine* greet = entry("Greet");
+    ASSERT_NE(greet, nullptr);
+    greet->ordinal = 7;
+    auto listOf = [](const char* types) {
+        auto* l = new qlist;
+        for (const char* t = types; *t; ++t) {
+            fftdesc type;
+            type.type = *t == 'i' ? fftInteger : fftChar;
+            int column = 0;
+            l->defineColumn(column, nullptr, &type, nullptr, nullptr, false);
+        }
+        return std::unique_ptr<qlist>(l);
+    };
+    auto cell = [](qlist& l, int32_t row, int column) {
+        fldval v;
+        l.getColVal(row, column, fftChar, 0, v);
+        str255 t;
+        v.getChar(t);
+        t.convertCharset(STRtagOs);
+        return std::string(reinterpret_cast<const char*>(t.chars()), size_t(t.length()));
+    };
+    std::unique_ptr<qlist> three = listOf("cci");
+    EXTCODElistRoutines(*three);
+    ASSERT_EQ(three->rowCount(), entryCount());
+    int32_t greetRow = 0;
+    for (int32_t r = 1; r <= three->rowCount(); ++r)
+        if (cell(*three, r, 2) == "Greet")
+            greetRow = r;
+    ASSERT_GT(greetRow, 0);
+    EXPECT_EQ(cell(*three, greetRow, 1), "cmdlib.so");
+    EXPECT_EQ(cell(*three, greetRow, 3), "7");
+    std::unique_ptr<qlist> five = listOf("cciccc");
+    EXTCODElistRoutines(*five);
+    EXPECT_EQ(cell(*five, greetRow, 4), "7CMD");
+    EXPECT_EQ(cell(*five, greetRow, 5), "32 Bit");
+    EXPECT_EQ(cell(*five, greetRow, 6), "") << "no sixth column is written";
+    greet->flags = 1;
+    std::unique_ptr<qlist> again = listOf("ccicc");
+    EXTCODElistRoutines(*again);
+    EXPECT_EQ(cell(*again, greetRow, 5), "16 Bit");
+
+    EXPECT_EQ(EXTCODEnumberByFunction("  Greet ", EXTclassCommand), greet->declaredNumber);
+    EXPECT_EQ(EXTCODEnumberByFunction("Greet", EXTclassFunction), 0);
+    EXPECT_EQ(EXTCODEkindName("7OBJ"), "7OBJ");
+    EXPECT_EQ(EXTCODEkindName("XXXX"), "????");
+    str255 text;
+    EXTCODEsystemErrorText(2, text);
+    EXPECT_GT(text.length(), 0);
+}
+
 // ---- loading and calling ----
 
 TEST_F(ExternalCode, ACallByFileAndExportAddsAnEntryThatTheNextCallFinds)
@@ -374,6 +438,35 @@ TEST_F(ExternalCode, TheCallStackHoldsFiftyCalls)
 }
 
 // ---- services ----
+
+// A break asked for while a routine lets the events run: service 27 makes it the program's
+// break request; service 26 answers it, and pumps without a break when the thread allows none.
+TEST_F(ExternalCode, ABreakDuringEventPumpingReachesTheMethods)
+{
+    static std::vector<bool> pumped;
+    static bool breakAsked = true;
+    pumped.clear();
+    SVCservices saved = SVCserviceTable();
+    SVCservices fake = saved;
+    fake.shell.modalPump = [](bool interruptible, bool) {
+        pumped.push_back(interruptible);
+        return interruptible && breakAsked;
+    };
+    SVCsetServices(fake);
+    SYSsetBreakSeen(false);
+    EXPECT_EQ(EXTCODEcallback(27, 0, 0, 0, 0, 0), 0);
+    EXPECT_TRUE(SYSbreakSeen());
+    SYSsetBreakSeen(false);
+    // Service 26 pumps once a tick has passed since the last pump.
+    for (const uint32_t start = TIMEticks(); TIMEticks() == start;)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(EXTCODEcallback(26, 0, 0, 0, 0, 0), 1);
+    EXPECT_FALSE(SYSbreakSeen()) << "26 answers the break to the routine";
+    SVCsetServices(saved);
+    ASSERT_EQ(pumped.size(), 2u);
+    EXPECT_TRUE(pumped[0]);
+    SYSsetBreakSeen(false);
+}
 
 TEST_F(ExternalCode, NamedValuesAreAddedReadReplacedAndRemoved)
 {

@@ -8,6 +8,7 @@
 #include "core/texts.h"
 #include "external/compapi.h"
 #include "external/compdescribe.h"
+#include "external/compproto.h"
 #include "external/compstore.h"
 #include "external/extnums.h"
 #include "fields/buttons.h"
@@ -19,6 +20,11 @@
 #include "library/errnums.h"
 #include "library/libfile.h"
 #include "listfields/listbase.h"
+#include "menus/menucommands.h"
+#include "platform/wnd.h"
+#include "external/compscan.h"
+#include "windows/filechoice.h"
+#include "values/fldval.h"
 #include "platform/xwnd.h"
 #include "windows/messageboxes.h"
 
@@ -31,7 +37,12 @@ constexpr int txtTitle = 15318, txtReadOnly = 24965;
 constexpr int txtGroupNormal = 15650, txtGroupBackground = 15535, txtGroupNormalSecond = 15536,
               txtGroupBackgroundSecond = 15537;
 constexpr int txtPartOf = 24970, txtInactive = 24971, txtActive = 24972, txtAlwaysActive = 24973;
-constexpr int txtAskRemove = 24992, txtInUse = 24993, txtNoObjectName = 25020;
+constexpr int txtAskRemove = 24992, txtInUse = 24993, txtNoObjectName = 25020, txtNoSetup = 24997;
+// The context menu's lines for commands 1000 to 1004.
+constexpr int txtFirstMenuLine = 14821;
+// Adding a library: the chooser's line for a file, and the file dialog's title, filter and
+// extension.
+constexpr int txtFromFile = 24998, txtAddTitle = 25021, txtAddFilter = 25022, txtAddExtension = 25023;
 constexpr int32_t iconGroup = 1652, iconBackgroundGroup = 1848, iconActive = 1757;
 const char tableName[] = "#EXTCOMPLIBS";
 // The class flag of a system table that may not be changed.
@@ -168,18 +179,150 @@ bool extcomplibfield::command(int32_t command)
     if (command < EXTlibCmdSetup || command > EXTlibCmdEveryLibrary || !s.enabled[command - EXTlibCmdSetup])
         return command >= EXTlibCmdSetup && command <= EXTlibCmdEveryLibrary;
     switch (command) {
+    case EXTlibCmdSetup: {
+        // The set-up belongs to the multi-library file the line's library comes from.
+        extcomplib* lib = currentLibrary();
+        extcomplib* file = lib && (lib->flags & ECOflagMultiLibrary) ? lib : lib ? lib->parent : nullptr;
+        EXTCOMPaddLibraryByName(*manager, file ? plain(file->name) : std::string());
+        break;
+    }
     case EXTlibCmdRemove: EXTCOMPremoveLibrary(*manager); break;
     case EXTlibCmdNotUsed: EXTCOMPchooseMode(*manager, EXTmodeNotUsed); break;
     case EXTlibCmdThisLibrary: EXTCOMPchooseMode(*manager, EXTmodeThisLibrary); break;
     case EXTlibCmdEveryLibrary: EXTCOMPchooseMode(*manager, EXTmodeEveryLibrary); break;
-    default: break;  // the set-up of a multi-library file is not offered here yet
+    default: break;
     }
     return true;
+}
+
+bool extcomplibfield::contextMenu(os::Win win, qpoint at)
+{
+    const int32_t line = at.x == -1 && at.y == -1 ? listCurrentLine() : lineAtPoint(at);
+    if (line < 1)
+        return false;
+    if (line != listCurrentLine())
+        setCurrentLine(line, true);
+    if (at.x == -1 && at.y == -1)
+        at = qpoint{4, 4};
+    const EXTlibMenuStates s = menuStates();
+    std::vector<FLDpopupLine> lines;
+    std::vector<int32_t> commands;
+    for (int32_t c = EXTlibCmdSetup; c <= EXTlibCmdEveryLibrary; ++c) {
+        if (c == EXTlibCmdRemove && !s.hasRemove)
+            continue;
+        std::string text = textOf(txtFirstMenuLine + (c - EXTlibCmdSetup));
+        if (c == EXTlibCmdThisLibrary && manager)
+            if (const size_t dollar = text.find('$'); dollar != std::string::npos)
+                text.replace(dollar, 1, libraryName(*manager->library));
+        lines.push_back({text, s.ticked[c - EXTlibCmdSetup], !s.enabled[c - EXTlibCmdSetup]});
+        commands.push_back(c);
+    }
+    WNDmapWindowPoint(win, 0, &at);
+    const int32_t chosen = MNUtrackFieldLines(lines, at.x, at.y, at.x, at.y);
+    if (chosen >= 1 && chosen <= int32_t(commands.size()))
+        command(commands[size_t(chosen - 1)]);
+    return true;
+}
+
+namespace {
+
+// After a change of the store: the tree again, the library shown, the fields told.
+void storeChanged(extcomplibwin& w)
+{
+    EXTCOMPfillLibraryTree(*w.tree);
+    EXTCOMPshowLibrary(w);
+    FLDbroadcast(EXTnotifyComponents, EXTnotifyComponentsCode, 0);
+    w.tree->invalidateRect(nullptr);
+}
+
+// A library file chosen with the file dialog, loaded and described: false when none was chosen
+// or it is no component library (nothing stays of it then).
+bool addLibraryFile(extcomplibwin& w)
+{
+    std::string path;
+    if (DLGopenFile(txtAddTitle, txtAddFilter, txtAddExtension, path) != WINfileChosen || path.empty())
+        return false;
+    const size_t cut = path.find_last_of('/');
+    const std::string folder = cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+    const std::string file = cut == std::string::npos ? path : path.substr(cut + 1);
+    str255 folderText(int(folder.size()), folder.data(), STRtagOs);
+    int status = 0;
+    extcomplib* lib = EXTCOMPnewLibrary(str80(int(file.size()), file.data(), STRtagOs),
+                                        folder.empty() ? nullptr : &folderText, status, 0, nullptr);
+    if (!lib)
+        return false;
+    if (status != 0) {
+        EXTCOMPdestroyLibrary(lib);
+        return false;
+    }
+    EXTCOMPregisterConstants(EXTCOMPstore(), lib);
+    EXTCOMPregisterEventParams(EXTCOMPstore(), lib);
+    storeChanged(w);
+    return true;
+}
+
+}  // namespace
+
+bool EXTCOMPaddLibrary(extcomplibwin& w)
+{
+    if (w.readOnly)
+        return false;
+    // With multi-library files the developer chooses one of them, or a file.
+    std::vector<std::string> files;
+    for (extcomplib* lib = EXTCOMPstore().first; lib; lib = lib->next)
+        if ((lib->flags & ECOflagMultiLibrary) && !(lib->flags & ECOflagHidden))
+            files.push_back(plain(lib->name));
+    if (files.empty())
+        return addLibraryFile(w);
+    std::vector<FLDpopupLine> lines;
+    for (const std::string& f : files)
+        lines.push_back({f, false, false});
+    lines.push_back({textOf(txtFromFile), false, false});
+    qpoint at{0, 0};
+    if (fldbasic* add = WNDfieldByNumber(&w, EXTlibFieldAdd))
+        WNDmapWindowPoint(add->fieldWindow, 0, &at);
+    const int32_t chosen = MNUtrackFieldLines(lines, at.x, at.y, at.x, at.y);
+    if (chosen < 1)
+        return false;
+    if (chosen > int32_t(files.size()))
+        return addLibraryFile(w);
+    EXTCOMPaddLibraryByName(w, files[size_t(chosen - 1)]);
+    return true;
+}
+
+void EXTCOMPaddLibraryByName(extcomplibwin& w, const std::string& name)
+{
+    extcomplib* lib = name.empty() ? nullptr : EXTCOMPfindLibrary(str80(int(name.size()), name.data(), STRtagInternal),
+                                                                  true, false, true);
+    if (!lib || w.readOnly)
+        return;
+    if (!EXTCOMPuseLibrary(*lib))
+        return;
+    EXTCompInfo info;
+    ECIinit(info, lib, nullptr, nullptr, 0);
+    const int32_t answer = EXTCOMPsendMessage(*lib, 0, eECOmessSetup, 0, 0, info);
+    fldval* changes = ECIreturnedValue(info);
+    bool changed = false;
+    if (answer == 0) {
+        str255 t;
+        const std::string text = withName(txtNoSetup, name);
+        t.set(text.data(), int(text.size()), STRtagInternal);
+        MSGokIcon(t, true);
+    } else if (answer == 1 && changes && changes->type() == fftList) {
+        if (qlist* list = changes->getList(false, true, false))
+            changed = EXTCOMPapplyLibraryChanges(*lib, *list);
+    }
+    ECIfree(info);
+    EXTCOMPfreeLibrary(*lib, false);
+    if (changed)
+        storeChanged(w);
 }
 
 intptr_t extcomplibfield::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag)
 {
     if (message == EXTlibMsgCommand && command(int32_t(wp)))
+        return 1;
+    if (message == FLDmContextMenu && win == FLDgetHwnd(this) && lp && contextMenu(win, *reinterpret_cast<qpoint*>(lp)))
         return 1;
     return fldtree::eventProc(win, message, wp, lp, flag);
 }
@@ -390,6 +533,7 @@ void extcomplibwin::handleChildEvent(fldbasic* child, fldevent& event, qevent*& 
         switch (number) {
         case EXTlibFieldTree: EXTCOMPshowLibrary(*this); break;
         case EXTlibFieldRemove: EXTCOMPremoveLibrary(*this); break;
+        case EXTlibFieldAdd: EXTCOMPaddLibrary(*this); break;
         case EXTmodeNotUsed:
         case EXTmodeEveryLibrary:
         case EXTmodeThisLibrary: EXTCOMPchooseMode(*this, int16_t(number)); break;

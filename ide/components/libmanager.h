@@ -54,6 +54,9 @@ public:
     EXTlibMenuStates menuStates() const;
     // A command of the context menu: false for one it does not know.
     bool command(int32_t command);
+    // The context menu of the line at a point of the field (the current line at -1,-1): the
+    // commands with their ticks and states; false when there is no line there.
+    bool contextMenu(os::Win win, qpoint at);
     // The library of a node: null for a group line.
     extcomplib* libraryOf(const TREEnode* node) const;
     extcomplib* currentLibrary() const;
@@ -82,6 +85,13 @@ extcomplibwin* EXTCOMPlibraryWindowOf(const tqappfile& library);
 void EXTCOMPfillLibraryTree(extcomplibfield& tree);
 void EXTCOMPshowLibrary(extcomplibwin& window);
 void EXTCOMPchooseMode(extcomplibwin& window, int16_t mode);
+// The add button: with multi-library files in the store the developer chooses one of them (its
+// set-up) or a file; without, a file straight away. A chosen file is loaded and described as a
+// new library of the store. False when nothing was added.
+bool EXTCOMPaddLibrary(extcomplibwin& window);
+// Asks the library of that name (a multi-library file's) for its set-up (0x150000): a refusal is
+// shown, a list of changes applied, and the tree shown again when the store changed.
+void EXTCOMPaddLibraryByName(extcomplibwin& window, const std::string& name);
 // Takes the chosen library out of the store after asking: false when it is in use or kept.
 bool EXTCOMPremoveLibrary(extcomplibwin& window);
 // Applies the choices (OK): false when "#EXTCOMPLIBS" could not be written.

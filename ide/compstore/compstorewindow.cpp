@@ -15,7 +15,10 @@
 #include "fields/tree.h"
 #include "ide/dialogbuttons.h"
 #include "ide/classbrowser/fieldlist.h"
+#include "ide/components/compbrowser.h"
+#include "ide/components/libmanager.h"
 #include "ide/idenums.h"
+#include "library/classref.h"
 #include "library/openlibs.h"
 #include "listfields/iconarray.h"
 #include "menus/menucommands.h"
@@ -250,20 +253,35 @@ public:
             strip->scrollLineIntoView(stripFirst, true);
     }
 
-    // The context menu: the view modes, ticked as they are, and the saving of the settings.
+    // The context menu: the view modes, ticked as they are, and the saving of the settings; with
+    // a design window to serve, its library's component libraries and the component interface.
     void contextMenu(os::Win from, qpoint at)
     {
         tcstore& st = CSTglobalStore();
-        const std::vector<FLDpopupLine> lines{{st.text(CSTtxtMenuSmall), display.viewMode == 2},
-                                              {st.text(CSTtxtMenuLarge), display.viewMode == 1},
-                                              {st.text(CSTtxtMenuSave), false}};
+        std::vector<FLDpopupLine> lines{{st.text(CSTtxtMenuSmall), display.viewMode == 2},
+                                        {st.text(CSTtxtMenuLarge), display.viewMode == 1},
+                                        {st.text(CSTtxtMenuSave), false}};
+        tqappfile* library = targetLibrary();
+        if (library) {
+            lines.push_back({st.text(CSTtxtMenuLibraries), false});
+            lines.push_back({st.text(CSTtxtMenuInterface), false});
+        }
         WNDmapWindowPoint(from, 0, &at);
         switch (MNUtrackFieldLines(lines, at.x, at.y, at.x, at.y)) {
         case 1: setViewMode(2); break;
         case 2: setViewMode(1); break;
         case 3: saveSettings(); break;
+        case 4: EXTCOMPopenLibraryWindow(*library); break;
+        case 5: EXTCOMPopenBrowser(library); break;
         default: break;
         }
+    }
+
+    // The library of the design window the store serves (null when it serves none).
+    tqappfile* targetLibrary() const
+    {
+        fldwindesign* design = WINSTdesignOf(target.get());
+        return design && CLASSREF::exists(design->cls) ? design->cls.library : nullptr;
     }
 
     void setViewMode(int mode)

@@ -5,6 +5,7 @@
 
 #include "ide/tests/displayteardown.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@
 #include "ide/tests/dfmaintfixture.h"
 #include "library/libfile.h"
 #include "listfields/listbase.h"
+#include "platform/filedialog.h"
+#include "platform/xwnd.h"
 #include "windows/dialogfields.h"
 #include "windows/messageboxes.h"
 
@@ -299,3 +302,46 @@ TEST_F(LibraryManager, TheTreesMenuShowsTheModeAndItsCommandsChooseIt)
     w.tree->eventProc(FLDgetHwnd(w.tree), EXTlibMsgCommand, EXTlibCmdThisLibrary, 0, 0);
     EXPECT_EQ(w.pending.entries.size(), 1u);
 }
+
+namespace {
+
+// The add button asks for a library file with the file dialog; a file that is no component
+// library, or none chosen, leaves the store as it was.
+TEST_F(LibraryManager, AFileThatIsNoComponentLibraryAddsNothing)
+{
+    addLibrary("ALPHA", ECOflagActive, {"One"});
+    extcomplibwin& w = open();
+    const std::string notALibrary = ::testing::TempDir() + "notacomponent.so";
+    {
+        FILE* f = std::fopen(notALibrary.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs("plain text", f);
+        std::fclose(f);
+    }
+    std::vector<int> titles;
+    std::string answer = notALibrary;
+    DLGsetAnswerer([&](DLGfileDialogSpec& spec) {
+        titles.push_back(spec.titleText);
+        if (answer.empty())
+            return false;
+        spec.fileName = answer;
+        return true;
+    });
+    auto count = [] {
+        int n = 0;
+        for (extcomplib* l = EXTCOMPstore().first; l; l = l->next)
+            ++n;
+        return n;
+    };
+    const int before = count();
+    EXPECT_FALSE(EXTCOMPaddLibrary(w));
+    answer.clear();
+    EXPECT_FALSE(EXTCOMPaddLibrary(w)) << "cancelled";
+    DLGsetAnswerer(nullptr);
+    EXPECT_EQ(count(), before);
+    EXPECT_EQ(titles, (std::vector<int>{25021, 25021}));
+    std::remove(notALibrary.c_str());
+    XWNDclose(w.windowObject, 1, 0);
+}
+
+}  // namespace

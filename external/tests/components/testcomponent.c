@@ -759,6 +759,69 @@ static int32_t variantsAnswer(intptr_t window, uint32_t message, intptr_t wParam
 }
 #endif
 
+#ifdef TC_PICTURE
+/* The picture format TCPIX: the four letters "TCPX" in front of a picture in the host's form.
+ * Decoding hands back what follows the letters; encoding writes the letters alone (the test
+ * sees that the pixmap reached it). */
+typedef int32_t (*valueDataSizeProc)(void* value);
+typedef void (*valueGetBinaryProc)(void* value, int32_t maximum, void* buffer, int32_t* length);
+typedef void (*valueSetDataProc)(void* value, int32_t type, const void* data, int32_t length, int32_t subtype);
+enum { valueGetBinary = 20, valueDataSize = 21, valueSetData = 22, binaryType = 28 };
+
+static int32_t pictureData(EXTCompInfo* info, unsigned char** out)
+{
+    EXTParamInfo* first = info->params;
+    *out = NULL;
+    if (!first || !first->value)
+        return 0;
+    int32_t size = ((valueDataSizeProc)info->valueTable[valueDataSize])(first->value);
+    if (size <= 0 || !(*out = (unsigned char*)malloc((size_t)size)))
+        return 0;
+    int32_t n = 0;
+    ((valueGetBinaryProc)info->valueTable[valueGetBinary])(first->value, size, *out, &n);
+    return n;
+}
+
+static void returnBinary(EXTCompInfo* info, const unsigned char* data, int32_t length)
+{
+    EXTParamInfo* p = appendReturned(info);
+    if (!p)
+        return;
+    p->value = ((ECOvalueNewProc)info->valueTable[ECOvalueNew])();
+    ((valueSetDataProc)info->valueTable[valueSetData])(p->value, binaryType, data, length, 0);
+}
+
+static int32_t pictureAnswer(uint32_t message, intptr_t lParam, EXTCompInfo* info, int* handled)
+{
+    unsigned char* data = NULL;
+    int32_t n = 0, answer = 0;
+    *handled = 1;
+    switch (message) {
+    case eECOmessGetPictFormat: returnText(info, "TCPIX"); return 1;
+    case 0x3D0000:
+        n = pictureData(info, &data);
+        answer = n >= 4 && memcmp(data, "TCPX", 4) == 0;
+        break;
+    case 0x3B0000:
+        n = pictureData(info, &data);
+        if (n > 4 && memcmp(data, "TCPX", 4) == 0) {
+            returnBinary(info, data + 4, n - 4);
+            answer = 1;
+        }
+        break;
+    case 0x3C0000:
+        if (lParam) {
+            returnBinary(info, (const unsigned char*)"TCPX", 4);
+            answer = 1;
+        }
+        break;
+    default: *handled = 0; break;
+    }
+    free(data);
+    return answer;
+}
+#endif
+
 __attribute__((visibility("default"))) int32_t TC_PROC(intptr_t window, uint32_t message, intptr_t wParam,
                                                        intptr_t lParam, EXTCompInfo* info)
 {
@@ -771,6 +834,12 @@ __attribute__((visibility("default"))) int32_t TC_PROC(intptr_t window, uint32_t
 #endif
 #ifdef TC_VARIANTS
     return variantsAnswer(window, message, wParam, lParam, info);
+#endif
+#ifdef TC_PICTURE
+    int handled = 0;
+    int32_t pictureAnswered = pictureAnswer(message, lParam, info, &handled);
+    if (handled)
+        return pictureAnswered;
 #endif
 #ifdef TC_OBJECTS
     if (info->componentId == counterId && message != eECOmessFreeParams)
