@@ -116,6 +116,7 @@ inline constexpr int XFRerrNoNameColumn = 19249;
 inline constexpr int XFRerrNotOneItem = 19250;
 inline constexpr int XFRerrEmptyNames = 19251;
 inline constexpr int XFRerrNoExporter = 25142;
+inline constexpr int XFRerrNameNotFile = 6201;  // a name the export or import window cannot resolve
 // Texts.
 inline constexpr int XFRtextFormats = 10001;   // format names, up to the first empty text
 inline constexpr int XFRtextNull = 25015;      // the NULL text of text files
