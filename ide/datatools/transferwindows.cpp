@@ -8,7 +8,11 @@
 #include "core/errors.h"
 #include "core/strings.h"
 #include "core/texts.h"
+#include <cmath>
+
 #include "fields/buttons.h"
+#include "fields/checkbox.h"
+#include "platform/gdicolours.h"
 #include "fields/field.h"
 #include "fields/fieldevent.h"
 #include "fields/fldnums.h"
@@ -198,6 +202,78 @@ const FLDCREATE* windowRecord(int32_t kind)
     return &records[at];
 }
 
+// The check boxes and radio buttons of the windows draw their box (the template's buttons show
+// only their label) and put the label after it.
+class boxCheck : public fldcheck {
+public:
+    using fldcheck::fldcheck;
+    void drawIcon(os::Dc* dc, qrect& r, bool, FLDtextSpec& spec) override
+    {
+        const int32_t top = r.top + (r.bottom - r.top + 1 - CHECKboxSize) / 2;
+        if (dc)
+            CHECKdrawBox(dc, qrect{r.left + 1, top, r.left + CHECKboxSize, top + CHECKboxSize - 1}, isChecked(),
+                         pressed(), FLDisDisabled(this));
+        r.left += CHECKboxSize + CHECKlabelGap + 1;
+        spec.property &= ~3u;
+    }
+};
+
+class boxRadio : public fldradio {
+public:
+    using fldradio::fldradio;
+    void drawIcon(os::Dc* dc, qrect& r, bool, FLDtextSpec& spec) override
+    {
+        const int32_t size = CHECKboxSize - 1, top = r.top + (r.bottom - r.top + 1 - size) / 2, left = r.left + 1;
+        if (dc) {
+            const bool grey = FLDisDisabled(this);
+            const double radius = size / 2.0;
+            for (int32_t y = 0; y < size; ++y)
+                for (int32_t x = 0; x < size; ++x) {
+                    const double dx = x + 0.5 - radius, dy = y + 0.5 - radius, d = std::sqrt(dx * dx + dy * dy);
+                    if (d > radius)
+                        continue;
+                    const bool upper = dx + dy < 0;
+                    const uint32_t colour = d > radius - 1.2 ? (upper ? CHECKshadowColour : CHECKlightColour)
+                                            : d > radius - 2.2 ? (upper ? CHECKdarkShadowColour : CHECKinnerLightColour)
+                                            : grey            ? CHECKfaceColour
+                                                              : CHECKwindowColour;
+                    GDIfillColour(*dc, os::Rect{left + x, top + y, left + x + 1, top + y + 1}, colour);
+                }
+            if (isChecked()) {
+                const int32_t c = left + size / 2, m = top + size / 2;
+                const uint32_t dot = grey ? CHECKgreyColour : CHECKdotColour;
+                GDIfillColour(*dc, os::Rect{c - 2, m - 1, c + 2, m + 2}, dot);
+                GDIfillColour(*dc, os::Rect{c - 1, m - 2, c + 1, m + 3}, dot);
+            }
+        }
+        r.left += CHECKboxSize + CHECKlabelGap + 1;
+        spec.property &= ~3u;
+    }
+};
+
+// A button of the template in the place of its own kind with a box: the same number, place,
+// caption and group start.
+template <class F>
+void boxed(fldbasic* root, int32_t number)
+{
+    fldbasic* standIn = WNDfieldByNumber(root, number);
+    if (!standIn)
+        return;
+    const std::string caption = fieldText(standIn);
+    const bool groupStart = (standIn->settingFlags & FLDtStartsGroup) != 0;
+    FLDCREATE rec;
+    rec.initFromParent(root, nullptr);
+    rec.number = number;
+    rec.rect = WNDretireStandIn(root, number, qrect{0, 0, 100, 13});
+    rec.style |= FLDstyleVisible;
+    auto* f = new F(&rec, 0, 0);
+    f->setDefaults();
+    if (groupStart)
+        f->settingFlags |= FLDtStartsGroup;
+    FLDsetText(f, STRtagInternal, caption.data(), int32_t(caption.size()), false);
+    f->createWindow(rec);
+}
+
 // ---- the export and import windows
 
 class transferWindow : public fldDialogWindow {
@@ -218,6 +294,13 @@ public:
 
     void build()
     {
+        if (isExport()) {
+            boxed<boxCheck>(this, XFRfieldFlagA);
+            boxed<boxCheck>(this, XFRfieldKey);
+        } else {
+            boxed<boxRadio>(this, XFRfieldInsert);
+            boxed<boxRadio>(this, XFRfieldUpdate);
+        }
         if (isExport()) {
             formats = makeList(this, XFRfieldFormats);
             for (const std::string& name : formatNames())
@@ -670,6 +753,7 @@ public:
 
     void build()
     {
+        boxed<boxCheck>(this, XFRfieldAllFiles);
         list = makeList(this, XFRfieldFormats);
         for (const std::string& name : formatNames())
             list->insertLine(list->getLineCount() + 1, name);

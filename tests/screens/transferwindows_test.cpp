@@ -35,19 +35,21 @@ constexpr int fileClassX = 45, buttonsY = 19, okX = 313, okY = 410;  // export a
 constexpr int exportNamesX = 76, exportFirstY = 188, importNamesX = 46, importFirstY = 152, rowHeight = 16;
 constexpr int formatLineX = 40, tabsLineY = 53, formatOkX = 133, formatOkY = 194;
 constexpr int pickerOkX = 104, pickerOkY = 257;
+// The boxes: the import window's insert radio and the export window's key box.
+constexpr int insertRadioX = 303, insertRadioY = 85, keyBoxX = 318, keyBoxY = 377;
 
 class TransferWindows : public ScreenTest {
 protected:
     // An active caption of a width (within a few pixels) below the frame's bars: a band of the
     // caption colour at least 14 rows high (a chosen list line is lower).
-    static Rect captionOfWidth(const Shot& s, int width)
+    static Rect captionOfWidth(const Shot& s, int width, uint32_t colour = activeCaption)
     {
         for (int y = 80;;) {
-            const Rect run = findRun(s, activeCaption, 100, y);
+            const Rect run = findRun(s, colour, 100, y);
             if (run.empty())
                 return {};
             int bottom = run.top;
-            while (s.at(run.left, bottom) == activeCaption)
+            while (s.at(run.left, bottom) == colour)
                 ++bottom;
             if (bottom - run.top >= 14 && run.width() >= width - 4 && run.width() <= width + 4)
                 return Rect{run.left, run.top, run.right, bottom};
@@ -108,6 +110,10 @@ TEST_F(TransferWindows, ATabFileIsImportedAndEveryRecordExportedInTheOrderOfTheK
         return !captionOfWidth(s, transferWidth).empty() && columnName(s, import, 2) > 10;
     })) << "the file class gave no columns: " << keep("nocolumns");
     EXPECT_EQ(columnName(shot, import, 3), 0) << keep("columns");
+    EXPECT_GT(shot.dark(Rect{import.left + insertRadioX - 2, import.bottom + insertRadioY - 2, import.left + insertRadioX + 3,
+                             import.bottom + insertRadioY + 3}),
+              6)
+        << "records are inserted unless asked otherwise: " << keep("columns");
     keep("columns");
     display->click(import.left + okX, import.bottom + okY);
     ASSERT_FALSE(waitForWidth(messageWidth).empty()) << "no import report: " << keep("noreport") << program->errors();
@@ -122,20 +128,36 @@ TEST_F(TransferWindows, ATabFileIsImportedAndEveryRecordExportedInTheOrderOfTheK
     c = waitForWidth(transferWidth);
     ASSERT_FALSE(c.empty()) << "no export window: " << keep("noexport") << program->errors();
     EXPECT_GT(columnName(shot, c, 2, true), 10) << "the columns were not kept: " << keep("export");
+    // The first column, chosen, is the key: its box is ticked.
+    EXPECT_GT(shot.dark(Rect{c.left + keyBoxX - 3, c.bottom + keyBoxY - 3, c.left + keyBoxX + 3, c.bottom + keyBoxY + 3}), 4)
+        << keep("export");
     keep("export");
     display->click(c.left + okX, c.bottom + okY);
     ASSERT_FALSE(waitForWidth(fileDialogWidth).empty()) << "no file dialog: " << keep("nofiledialog2");
     display->type("items");
     display->key(keyReturn);
-    ASSERT_FALSE(waitForWidth(messageWidth).empty()) << "no export report: " << keep("noexportreport");
+    const std::string exported = "\"apples\"\t12\r\n\"figs\"\t7\r\n\"kiwis\"\t9\r\n\"limes\"\t3\r\n\"pears\"\t4\r\n";
+    const auto written = [&] {
+        std::ifstream in(program->folder() + "/items.txt");
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    // The report comes once the file is written; the file dialog's closing may leave the frame
+    // active behind it, and a click on its caption brings it forward.
+    Rect report;
+    EXPECT_TRUE(waitUntil([&](const Shot& s) {
+        report = captionOfWidth(s, messageWidth);
+        if (report.empty())
+            report = captionOfWidth(s, messageWidth, shadow);
+        return written() == exported && !report.empty();
+    })) << "no export report: " << keep("noexportreport");
+    EXPECT_EQ(written(), exported);
     keep("exported");
+    display->click(report.left + 20, (report.top + report.bottom) / 2);
+    waitForWidth(messageWidth);
     display->key(keyReturn);
-    waitForWidth(transferWidth);
-
-    std::ifstream in(program->folder() + "/items.txt");
-    std::stringstream text;
-    text << in.rdbuf();
-    EXPECT_EQ(text.str(), "\"apples\"\t12\r\n\"figs\"\t7\r\n\"kiwis\"\t9\r\n\"limes\"\t3\r\n\"pears\"\t4\r\n");
+    EXPECT_FALSE(waitForWidth(transferWidth).empty()) << "the report stays: " << keep("reportstays");
 }
 
 }  // namespace
