@@ -82,6 +82,8 @@ inline constexpr int DXMstateFreed = 4;
 // Segments.
 inline constexpr int DXMmaxSegmentLines = 20;
 inline constexpr int DXMmaxSegmentSize = 0x80000;
+// A segment added from the segments window starts with this many blocks of 512 bytes.
+inline constexpr uint32_t DXMnewSegmentBlocks = 20;
 // The column at which a check log line's event text starts.
 inline constexpr int DXMlogTabColumn = 12;
 

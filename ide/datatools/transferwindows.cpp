@@ -13,6 +13,7 @@
 #include "fields/buttons.h"
 #include "fields/checkbox.h"
 #include "platform/gdicolours.h"
+#include "fields/entry.h"
 #include "fields/field.h"
 #include "fields/fieldevent.h"
 #include "fields/fldnums.h"
@@ -274,6 +275,22 @@ void boxed(fldbasic* root, int32_t number)
     f->createWindow(rec);
 }
 
+// An entry field that can be typed into in the place of the template's stand-in: the same
+// number and place.
+void entryInPlace(fldbasic* root, int32_t number)
+{
+    if (!WNDfieldByNumber(root, number))
+        return;
+    FLDCREATE rec;
+    rec.initFromParent(root, nullptr);
+    rec.number = number;
+    rec.rect = WNDretireStandIn(root, number, qrect{0, 0, 100, 13});
+    rec.style |= FLDstyleVisible;
+    auto* f = new flded(&rec);
+    f->setDefaults();
+    f->createWindow(rec);
+}
+
 // ---- the export and import windows
 
 class transferWindow : public fldDialogWindow {
@@ -294,6 +311,8 @@ public:
 
     void build()
     {
+        entryInPlace(this, XFRfieldMainFile);
+        entryInPlace(this, XFRfieldColumn);
         if (isExport()) {
             boxed<boxCheck>(this, XFRfieldFlagA);
             boxed<boxCheck>(this, XFRfieldKey);
