@@ -15,6 +15,7 @@
 #include "fields/fldnums.h"
 #include "fields/tree.h"
 #include "ide/datatools/browsermodel.h"
+#include "ide/datatools/checklogwindow.h"
 #include "ide/datatools/segmentwindow.h"
 #include "listfields/listbase.h"
 #include "platform/wndcomponents.h"
@@ -174,6 +175,11 @@ public:
         const int32_t number = child ? child->number : 0;
         if (event.code == FLDevClick && number == DXMbrowserFieldUp) {
             up();
+            result = &EVTemptyEvent;
+            return;
+        }
+        if (event.code == FLDevClick && number == DXMbrowserFieldCheckLog) {
+            DXMopenLogWindow(false);
             result = &EVTemptyEvent;
             return;
         }
