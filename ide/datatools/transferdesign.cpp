@@ -8,6 +8,7 @@
 #include "calc/valueref.h"
 #include "datafile/dmforwards.h"
 #include "ide/idenums.h"
+#include "library/basestart.h"
 #include "library/errnums.h"
 #include "library/filefmt.h"
 #include "library/libfile.h"
@@ -139,11 +140,13 @@ void XFRfreeDesignColumns() { designColumns().reset(); }
 
 tqappfile* XFRcurrentLibrary()
 {
-    if (auto* current = dynamic_cast<tqappfile*>(APPgetCurrentLibrary()))
+    // The design environment's own library is never it.
+    libfile* design = BASEideLibrary();
+    if (auto* current = dynamic_cast<tqappfile*>(APPgetCurrentLibrary()); current && current != design)
         return current;
     // A library that the start-up task opened for itself stays private once the task is done.
     for (libfile* l = nullptr; APPlibNext(l, false, nullptr) && l;)
-        if (auto* library = dynamic_cast<tqappfile*>(l))
+        if (auto* library = dynamic_cast<tqappfile*>(l); library && l != design)
             return library;
     return nullptr;
 }
@@ -271,7 +274,7 @@ std::vector<std::string> XFRpickerNames(int kind, tqappfile* library)
     std::vector<std::string> out;
     if (kind == XFRpickExportLibrary || kind == XFRpickImportLibrary) {
         for (libfile* l = nullptr; APPlibNext(l, false, nullptr) && l;)
-            if (dynamic_cast<tqappfile*>(l))
+            if (dynamic_cast<tqappfile*>(l) && l != BASEideLibrary())
                 out.push_back(plain(l->internalName));
         return out;
     }

@@ -21,8 +21,8 @@ class tqappfile;
 xfrcolumns* XFRdesignColumns();
 void XFRfreeDesignColumns();
 
-// The library the windows work in: the current library, else the first open one; null when no
-// library is open.
+// The library the windows work in: the current library, else the first open one; never the
+// design environment's own library. Null when there is none.
 tqappfile* XFRcurrentLibrary();
 
 // The column edits of the windows' commands (index 1 to 400; others change nothing).

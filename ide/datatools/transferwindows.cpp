@@ -464,9 +464,7 @@ public:
     // The library command is there while another library is open.
     void updateCommands()
     {
-        int open = 0;
-        for (libfile* l = nullptr; APPlibNext(l, false, nullptr) && l;)
-            ++open;
+        const size_t open = XFRpickerNames(XFRpickExportLibrary, nullptr).size();
         if (fldbasic* b = field(commandBase() + XFRcmdPickLibrary))
             FLDsetDisabled(b, open < 2);
     }

@@ -3,6 +3,7 @@
 // format window, the file dialog and the import window (its columns picked from the file class),
 // and then every record goes out through the export window, which keeps the columns and format
 // of the import, in the order of the indexed column.
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -158,6 +159,30 @@ TEST_F(TransferWindows, ATabFileIsImportedAndEveryRecordExportedInTheOrderOfTheK
     waitForWidth(messageWidth);
     display->key(keyReturn);
     EXPECT_FALSE(waitForWidth(transferWidth).empty()) << "the report stays: " << keep("reportstays");
+}
+
+// With no library of the developer's open (the design environment's own library is), there is
+// nothing to export or import: both lines are greyed.
+TEST_F(TransferWindows, WithOnlyTheDesignLibraryOpenExportAndImportCannotBeChosen)
+{
+    namespace fs = std::filesystem;
+    program = std::make_unique<Program>(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::error_code e;
+    const fs::path design = fs::path(ZV_PROGRAM).parent_path() / "tanvel" / "v40.lbs";
+    fs::create_directories(program->folder() + "/bin/tanvel", e);
+    fs::create_symlink(design, program->folder() + "/bin/tanvel/v40.lbs", e);
+    ASSERT_TRUE(program->start(*display, why, false)) << why;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return !innerCaption(s).empty(); }))
+        << "no class browser at start: " << keep("start") << program->errors();
+    frame = display->frame();
+    display->click(frame.left + toolsX, frame.top + barY);
+    ASSERT_TRUE(waitUntil([&](const Shot&) { return !display->popups().empty(); })) << keep("notools");
+    for (int y : {exportLineY, importLineY}) {
+        const Rect line{frame.left + toolsLineX - 10, frame.top + y - 7, frame.left + toolsLineX + 60, frame.top + y + 7};
+        EXPECT_EQ(shot.dark(line), 0) << y << ": " << keep("tools");
+        EXPECT_GT(shot.count(line, shadow), 20) << y << ": " << keep("tools");
+    }
+    display->key(keyEscape);
 }
 
 }  // namespace
