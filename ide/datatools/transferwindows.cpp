@@ -930,17 +930,4 @@ int XFRopenImportWindow(std::unique_ptr<xfrchannel> reader)
     return reader ? openImportWindowWith(std::move(reader), std::string(), nullptr) : 0;
 }
 
-bool XFRwindowCommand(int32_t command)
-{
-    const bool exportCommand = command > XFRexportCommands && command <= XFRexportCommands + XFRcmdKeepPlace;
-    const bool importCommand = command > XFRimportCommands && command <= XFRimportCommands + XFRcmdKeepPlace;
-    if (!exportCommand && !importCommand)
-        return false;
-    transferWindow* w = openOf<transferWindow>(exportCommand ? XFRexportWindowId : XFRimportWindowId);
-    if (!w)
-        return false;
-    w->run(command - w->commandBase());
-    return true;
-}
-
 bool XFRcanExport() { return XFRcurrentLibrary() != nullptr; }

@@ -9,9 +9,9 @@
 //     the records are inserted or update the records of the same key; OK imports and closes;
 //   - the class and library picker (1710): a file class or a window class gives the columns, or
 //     another open library becomes the window's library.
-// The export and import windows take commands 3701 to 3708 and 3801 to 3808 (message 1031, or
-// their buttons): 1 pick a file class, 2 pick a window class, 4 insert a column, 5 delete one,
-// 6 clear them all, 7 pick another library (two libraries must be open), 8 keep the window's place.
+// The export and import windows' buttons 3701 to 3707 and 3801 to 3807 run their commands: 1 pick
+// a file class, 2 pick a window class, 4 insert a column, 5 delete one, 6 clear them all, 7 pick
+// another library (two libraries must be open); 8 keeps the window's place.
 #pragma once
 
 #include <cstdint>
@@ -39,8 +39,5 @@ int XFRopenFormatWindow();
 // its import, its columns (for the transfer file the names the file holds) become the design
 // set's, and a new import window takes the reader (an open one closes). 0 or the error.
 int XFRopenImportWindow(std::unique_ptr<xfrchannel> reader);
-// Runs a command of an open export (3701 to 3708) or import window (3801 to 3808); false when
-// no such window is open or the command is none of them.
-bool XFRwindowCommand(int32_t command);
 // Whether the data tools can export: a library is open.
 bool XFRcanExport();
