@@ -82,6 +82,8 @@ inline constexpr int DXMstateFreed = 4;
 // Segments.
 inline constexpr int DXMmaxSegmentLines = 20;
 inline constexpr int DXMmaxSegmentSize = 0x80000;
+// A segment added from the segments window starts with this many blocks of 512 bytes.
+inline constexpr uint32_t DXMnewSegmentBlocks = 20;
 // The column at which a check log line's event text starts.
 inline constexpr int DXMlogTabColumn = 12;
 
@@ -116,6 +118,7 @@ inline constexpr int XFRerrNoNameColumn = 19249;
 inline constexpr int XFRerrNotOneItem = 19250;
 inline constexpr int XFRerrEmptyNames = 19251;
 inline constexpr int XFRerrNoExporter = 25142;
+inline constexpr int XFRerrNameNotFile = 6201;  // a name the export or import window cannot resolve
 // Texts.
 inline constexpr int XFRtextFormats = 10001;   // format names, up to the first empty text
 inline constexpr int XFRtextNull = 25015;      // the NULL text of text files

@@ -34,6 +34,7 @@
 // Data import and export: the commands, and the print layer's closing of the files they use.
 #include "ide/datatools/transfercommands.h"
 #include "ide/datatools/transferreport.h"
+#include "ide/datatools/transferwindows.h"
 #include "print/services.h"
 #include "notation/services.h"
 // The property inspector: design windows show their selection in it.
@@ -208,6 +209,7 @@ void provideClassBrowser()
     SVCservices core = SVCserviceTable();
     core.commands.ide = IDEhandleCommand;
     core.commands.dataTools = DATATOOLcommands;
+    core.commands.canExport = XFRcanExport;
     SVCsetServices(std::move(core));
     LIBservices library = LIBserviceTable();
     library.classColumnChanged = CBRlibraryColumnChanged;

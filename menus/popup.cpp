@@ -230,8 +230,9 @@ bool openLevel(int16_t slot, int32_t x, int32_t y, bool list, bool alignRight, b
     qmenu* m = MENUinSlot(slot);
     if (!m || !tracker)
         return false;
-    // The Window menu lists the windows open now.
-    if (m->builtin == MENUwindow) {
+    // The Window menu lists the windows open now; the Tools menu's lines are enabled by what is
+    // open now (a library, for the data tools).
+    if (m->builtin == MENUwindow || m->builtin == MENUtools) {
         MENUrebuild(qmenuref{slot});
         if (!(m = MENUinSlot(slot)))
             return false;

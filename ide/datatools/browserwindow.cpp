@@ -15,6 +15,8 @@
 #include "fields/fldnums.h"
 #include "fields/tree.h"
 #include "ide/datatools/browsermodel.h"
+#include "ide/datatools/checklogwindow.h"
+#include "ide/datatools/segmentwindow.h"
 #include "listfields/listbase.h"
 #include "platform/wndcomponents.h"
 #include "platform/xwnd.h"
@@ -137,6 +139,17 @@ public:
         return moved;
     }
 
+    // The data file the browser stands on: the current line's at the top level, else the one shown.
+    DMfileRef* chosenFile()
+    {
+        if (levels.level() > 0)
+            return levels.file();
+        const int32_t line = list ? list->getCurrentLine() : 0;
+        return line >= 1 && size_t(line) <= files.size() && files[size_t(line) - 1].record
+                   ? files[size_t(line) - 1].record->file()
+                   : nullptr;
+    }
+
     void up()
     {
         if (levels.level() == 0)
@@ -162,6 +175,16 @@ public:
         const int32_t number = child ? child->number : 0;
         if (event.code == FLDevClick && number == DXMbrowserFieldUp) {
             up();
+            result = &EVTemptyEvent;
+            return;
+        }
+        if (event.code == FLDevClick && number == DXMbrowserFieldCheckLog) {
+            DXMopenLogWindow(false);
+            result = &EVTemptyEvent;
+            return;
+        }
+        if (event.code == FLDevClick && number == DXMbrowserFieldSegments) {
+            DXMopenSegmentWindow(chosenFile());
             result = &EVTemptyEvent;
             return;
         }

@@ -1,6 +1,8 @@
 // The check log: its lines, the texts of its events, settling and forgetting. See checklog.h.
 #include "ide/datatools/checklog.h"
 
+#include "ide/datatools/checklogwindow.h"
+
 #include <algorithm>
 #include <map>
 
@@ -275,6 +277,7 @@ int DXMlogEvent(const DXMevent& e)
         follow(DXMeventSlotTableNote);
     else if (e.type >= 6 && e.type <= 8)
         follow(DXMeventRecordNote);
+    DXMlogWindowChanged();
     return e.type;
 }
 
@@ -290,6 +293,7 @@ void DXMsettleEvents(const DXMevent& by)
             l.text = lineTextOf(e);
         }
     }
+    DXMlogWindowChanged();
 }
 
 bool DXMnextEvent(int& position, DXMevent& event)
@@ -324,6 +328,7 @@ void DXMforgetDataFile(dmdatafile* file)
         return eventOf(l, e) && e.file == id;
     });
     s.files.erase(id);
+    DXMlogWindowChanged();
 }
 
 int DXMlineCount() { return int(theLog().lines.size()); }
@@ -349,6 +354,7 @@ void DXMrefreshLine(int n)
     DXMevent e;
     if (n >= 1 && n <= int(lines.size()) && eventOf(lines[size_t(n - 1)], e))
         lines[size_t(n - 1)].text = lineTextOf(e);
+    DXMlogWindowChanged();
 }
 
 void DXMremoveLines(int first, int last)
@@ -358,9 +364,14 @@ void DXMremoveLines(int first, int last)
     last = std::min(last, int(lines.size()));
     if (first <= last)
         lines.erase(lines.begin() + (first - 1), lines.begin() + last);
+    DXMlogWindowChanged();
 }
 
-void DXMclearLog() { theLog().lines.clear(); }
+void DXMclearLog()
+{
+    theLog().lines.clear();
+    DXMlogWindowChanged();
+}
 
 bool DXMhasPending(dmdatafile* file)
 {

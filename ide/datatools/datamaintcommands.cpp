@@ -11,8 +11,11 @@
 #include "exec/methodcall.h"
 #include "ide/datatools/browserwindow.h"
 #include "ide/datatools/checklog.h"
+#include "ide/datatools/checklogwindow.h"
 #include "ide/datatools/datamaint.h"
 #include "ide/idenums.h"
+#include "platform/xwnd.h"
+#include "windows/working.h"
 
 namespace {
 
@@ -110,6 +113,25 @@ int DXMcommand(seqnrec& line, RECREF& ctx, qcontext& context)
         DXMopenBrowser(true);
         return 0;
     }
+    if (command == DXMcmdOpenCheckLog) {
+        // A method that shows the log stands back: pop-ups and its working message close.
+        if (!line.hasOption(1)) {
+            XWNDcloseAll();
+            if (PRGisActive())
+                PRGclose();
+            context.record.flag = 0;
+        }
+        DXMopenLogWindow(line.hasOption(1));
+        return 0;
+    }
+    if (command == DXMcmdCloseCheckLog) {
+        DXMcloseLogWindow();
+        return 0;
+    }
+    if (command == DXMcmdRefreshCheckLog) {
+        DXMrefreshLogWindow();
+        return 0;
+    }
     if (command == DXMcmdPrintCheckLog) {
         DXMprintLog();
         return 0;
@@ -126,6 +148,7 @@ void DXMcontributeCommands()
     for (int command : {DXMcmdDeleteSlots, DXMcmdRenameSlot, DXMcmdReorganise, DXMcmdReorganiseFully,
                         DXMcmdEmptyIndexes, DXMcmdRebuildIndexes, DXMcmdCheckStructure, DXMcmdCheckSlots,
                         DXMcmdNoFlush, DXMcmdFlush, DXMcmdWriteSegments, DXMcmdRepairPending, DXMcmdPrintCheckLog,
+                        DXMcmdOpenCheckLog, DXMcmdCloseCheckLog, DXMcmdRefreshCheckLog,
                         DXMcmdOpenBrowser})
         CMDsetHandler(command, DXMcommand);
 }

@@ -82,7 +82,7 @@ int DXMsegments::addSegment()
     if (!DMdbCanAddSegment(file_))
         return DXMerrNoMoreSegments;
     int number = 0;
-    int e = DMdbAddSegment(file_, 0, number);
+    int e = DMdbAddSegment(file_, DXMnewSegmentBlocks, number);
     reload();
     return e;
 }

@@ -12,6 +12,7 @@
 #include "exec/context.h"
 #include "exec/linereader.h"
 #include "external/platformcommands.h"
+#include "ide/datatools/transferdesign.h"
 #include "ide/idenums.h"
 #include "library/libfile.h"
 #include "library/openlibs.h"
@@ -235,6 +236,7 @@ void XFRcloseAll()
 {
     importer.reset();
     exporter.reset();
+    XFRfreeDesignColumns();
 }
 
 void XFRendImport(const qfile& file)

@@ -30,7 +30,7 @@ int XFRcheckSource(int kind);
 // Deletes the importer or exporter when it reads from or writes to this file object.
 void XFRendImport(const qfile& file);
 void XFRendExport(const qfile& file);
-// Frees both channels.
+// Frees both channels and the design windows' column set.
 void XFRcloseAll();
 
 // Commands 84, 89 to 91, 94 to 96, 453 to 456, 498 and 499.
@@ -53,3 +53,5 @@ int XFRimportFile(xfrchannel& reader, bool trace);
 int XFRsetLineColumns(seqnrec& line, RECREF& ctx, xfrchannel& channel);
 // The checks of a column set before a transfer (mode 0 export, 1 insert, 2 update).
 int XFRcheckColumns(xfrcolumns& columns, int mode);
+// Whether a column has an index in its data file.
+bool XFRcolumnIsIndexed(const FVALREF& column);

@@ -437,6 +437,8 @@ int XFRimportFile(xfrchannel& reader, bool trace)
     return r == XFRcancelled ? XFRcancelled : r;
 }
 
+bool XFRcolumnIsIndexed(const FVALREF& column) { return indexed(column); }
+
 int XFRcheckColumns(xfrcolumns& set, int mode)
 {
     if (set.mainFile.isNull() || !REFisFileClassKind(set.mainFile.getKind()))
