@@ -216,6 +216,8 @@ void MEDshowHaltedCall(methodeditor& e, methodcall* call)
         return;
     e.context.methodCall = call;
     VARmethodChanged(e, false);
+    // A halted call is debugged: its stack and breakpoints show beside its lines.
+    MEDsetViewMode(e, MEDviewDebugger, false);
 }
 
 void MEDforgetHaltedCalls()

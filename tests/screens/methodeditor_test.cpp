@@ -268,5 +268,49 @@ TEST_F(ScreenTest, ATracedLineDoubleClickedInTheTraceLogOpensItsMethod)
     keep("opened");
 }
 
+// At a halt the editor shows the debugger's panes where the command pane was: the stack of
+// method calls (the halted one first) and the breakpoints. A breakpoint set on a clicked line with
+// the debugger's key gets its row; a click on the caller's row of the stack shows the caller's
+// lines.
+TEST_F(ScreenTest, TheDebuggerPanesListTheStackAndTheBreakpointsOfAHalt)
+{
+    ASSERT_TRUE(run({{"Startup.cls", "class Startup\nkind task\nstartup\nmethod $construct\n"
+                                     "  Do method halts\n"
+                                     "method halts\nlocal lNet number 2dp\n"
+                                     "  Calculate lNet as 10\n  Breakpoint\n  Calculate lNet as lNet*2\n  OK message {after}\n"}}));
+    Rect caption;
+    constexpr int panesTop = 207, stackLeft = 157, stackRight = 270, breaksLeft = 298, breaksRight = 550;
+    const auto row = [&](const Shot& s, int left, int right, int top, int n) {
+        const int y = caption.top + top + rowHeight * (n - 1);
+        return s.dark(Rect{caption.left + left, y - 6, caption.left + right, y + 6});
+    };
+    const auto stackRow = [&](const Shot& s, int n) { return row(s, stackLeft, stackRight, panesTop, n); };
+    const auto breakRow = [&](const Shot& s, int n) { return row(s, breaksLeft, breaksRight, panesTop, n); };
+    const auto lineRow = [&](const Shot& s, int n) { return row(s, linesLeft, linesRight, rowTop, n); };
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        caption = innerCaption(s);
+        return !caption.empty() && stackRow(s, 2) > 10;
+    })) << "no stack at the halt: " << keep("nostack") << program->errors();
+    EXPECT_GT(stackRow(shot, 1), 10) << keep("stack");
+    EXPECT_EQ(stackRow(shot, 3), 0) << "two calls are on the stack: " << keep("stack");
+    EXPECT_EQ(breakRow(shot, 1), 0) << "no breakpoint was set: " << keep("stack");
+    keep("stack");
+
+    // The third line clicked, Ctrl+Shift+B sets a breakpoint there: the list shows it.
+    constexpr uint32_t keyShift = 0xFFE1;
+    display->click(caption.left + linesLeft + 40, caption.top + rowTop + 2 * rowHeight);
+    display->keyWith2(keyControl, keyShift, 'b');
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return breakRow(s, 1) > 10; }))
+        << "the breakpoint has no row: " << keep("breakpoint");
+    EXPECT_EQ(breakRow(shot, 2), 0) << keep("breakpoint");
+    keep("breakpoint");
+
+    // The caller's row: the editor shows its one line.
+    display->click(caption.left + stackLeft + 30, caption.top + panesTop + rowHeight);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return lineRow(s, 1) > 10 && lineRow(s, 2) == 0; }))
+        << "the caller's lines are not shown: " << keep("caller");
+    keep("caller");
+}
+
 }  // namespace
 }  // namespace screens

@@ -1,0 +1,494 @@
+// The debugger's panes in the method editor: see debugpanes.h.
+#include "ide/debugger/debugpanes.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "core/memory.h"
+#include "core/texts.h"
+#include "datafile/dmforwards.h"
+#include "exec/context.h"
+#include "fields/field.h"
+#include "fields/fieldevent.h"
+#include "fields/fldnums.h"
+#include "fields/tree.h"
+#include "ide/debugger/debugwatch.h"
+#include "ide/idenums.h"
+#include "ide/methodeditor/methodeditor.h"
+#include "menus/menu.h"
+#include "menus/popup.h"
+#include "platform/wndcomponents.h"
+#include "server/tracelog.h"
+#include "windows/dialogfields.h"
+
+namespace {
+
+// Icons of the rows.
+constexpr int32_t iconNewestCall = 1750, iconOlderCall = 1761;
+constexpr int32_t iconDisabled = 2133, iconOneTime = 1756, iconBreakpoint = 1758, iconWatch = 1757;
+// Column layouts (titles, each followed by its width in three digits), the text of a watch with
+// no calculation, the context menus' texts.
+constexpr int textStackColumns = 22312, textBreakColumns = 22313, textNoCalculation = 22470;
+constexpr int textBreakMenu = 20210;
+// The first row of the stack list carries the command that shows the newest call.
+constexpr int64_t firstStackCommand = 3346;
+// The breakpoint list grows with the window's width.
+constexpr uint32_t floatStretch = 2;
+// The gap between the lists and the panes around them.
+constexpr int32_t gap = 2;
+
+std::string plain(strxxx& s)
+{
+    s.convertCharset(STRtagInternal);
+    return std::string(reinterpret_cast<const char*>(s.chars()), size_t(s.length()));
+}
+
+std::string text(int number)
+{
+    str255 t;
+    RESloadString(number, t);
+    return plain(t);
+}
+
+std::string positionText(const DBGposition& p)
+{
+    str255 out;
+    DBGmethodLineText(p, true, out, nullptr);
+    return plain(out);
+}
+
+// The row's text led by its icon's escapes.
+std::string withIcon(const std::string& body, int32_t icon)
+{
+    if (!icon)
+        return body;
+    str255 t;
+    t.set(body.data(), int(std::min<size_t>(body.size(), 200)), STRtagInternal);
+    WNDprependIconEscapes(t, icon);
+    return std::string(reinterpret_cast<const char*>(t.chars()), size_t(t.length()));
+}
+
+// "Title150,Other300": the titles and the widths of the columns.
+void applyColumns(fldhlist& list, const std::string& layout)
+{
+    std::string titles, widths;
+    int count = 0;
+    size_t start = 0;
+    while (start <= layout.size()) {
+        size_t end = layout.find(',', start);
+        if (end == std::string::npos)
+            end = layout.size();
+        std::string part = layout.substr(start, end - start);
+        std::string width = "100";
+        if (part.size() > 3 && std::all_of(part.end() - 3, part.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+            width = part.substr(part.size() - 3);
+            part.erase(part.size() - 3);
+        }
+        titles += (count ? "," : "") + part;
+        widths += (count ? "," : "") + width;
+        ++count;
+        start = end + 1;
+    }
+    list.setColumnCount(count);
+    list.setTitles(titles);
+    list.setWidths(widths);
+}
+
+template <class L>
+L* listOf(methodeditor& e, int32_t number)
+{
+    return dynamic_cast<L*>(WNDfieldByNumber(&e, number));
+}
+
+// Where the lists go: the command list's place and the command pane's below it, down to the
+// debugger's pane container.
+qrect panesArea(methodeditor& e)
+{
+    qrect area{153, 157, 569, 340};
+    if (fldbasic* commands = WNDfieldByNumber(&e, MEDpCommandList))
+        FLDgetRectInParent(commands, area);
+    if (fldbasic* lower = WNDfieldByNumber(&e, 91)) {
+        qrect r{};
+        FLDgetRectInParent(lower, r);
+        if (r.top > area.top + 4 * gap)
+            area.bottom = r.top - gap;
+    }
+    return area;
+}
+
+template <class L>
+L* makeList(methodeditor& e, int32_t number, const qrect& place, int layout)
+{
+    FLDCREATE rec;
+    rec.initFromParent(&e, nullptr);
+    rec.number = number;
+    rec.rect = place;
+    rec.style |= FLDstyleVScroll;
+    auto* list = new L(&rec, e);
+    list->setDefaults();
+    applyColumns(*list, text(layout));
+    list->createWindow(rec);
+    return list;
+}
+
+
+}  // namespace
+
+// ---- the rows
+
+std::vector<DBGpaneRow> DBGstackRows(int& current)
+{
+    std::vector<DBGpaneRow> rows;
+    current = 0;
+    DBGstate& s = DBGglobal();
+    methodcall* viewed = s.viewedCall.get();
+    for (qevent* e : DBGchainOf(DBGviewedContext())) {
+        if (e->kind != EVTkindMethodCall || e->cancelled)
+            continue;
+        auto* call = static_cast<methodcall*>(e);
+        if (!DBGcallIsDebuggable(call))
+            continue;
+        if (rows.size() >= size_t(DBGmenuLines))
+            break;
+        DBGpaneRow r;
+        r.icon = rows.empty() ? iconNewestCall : iconOlderCall;
+        r.text = positionText(DBGpositionOf(*call));
+        r.value = firstStackCommand + int64_t(rows.size());
+        r.call = DBGhold(call);
+        rows.push_back(std::move(r));
+        if (call == viewed)
+            current = int(rows.size());
+    }
+    if (rows.empty() && !s.goPoint.isEmpty()) {
+        DBGpaneRow r;
+        r.icon = iconNewestCall;
+        r.text = positionText(s.goPoint);
+        rows.push_back(std::move(r));
+    }
+    if (!current && !rows.empty())
+        current = 1;
+    return rows;
+}
+
+std::vector<DBGpaneRow> DBGbreakRows()
+{
+    std::vector<DBGpaneRow> rows;
+    const std::vector<DBGposition>& points = DBGgetBreakpoints();
+    for (size_t i = 0; i < points.size(); ++i) {
+        const DBGposition& p = points[i];
+        DBGpaneRow r;
+        r.icon = p.disabled ? iconDisabled : p.oneTime ? iconOneTime : iconBreakpoint;
+        r.text = positionText(p);
+        r.value = DBGshowBreakpoint + int64_t(i) + 1;
+        rows.push_back(std::move(r));
+    }
+    for (int n = 1; n <= DBGwatchCount(); ++n) {
+        const DBGwatch& w = *DBGwatchAt(n);
+        const int32_t icon = w.disabled ? iconDisabled : iconWatch;
+        const std::string name = DBGvariableName(w.variable);
+        if (w.once)
+            rows.push_back(DBGpaneRow{iconOneTime, withIcon(name, icon), n, {}});
+        else if (w.onChange)
+            rows.push_back(DBGpaneRow{icon, name, n, {}});
+        if (w.onCalculation) {
+            std::string calc = text(textNoCalculation);
+            handle tokens;
+            if (!w.calculation.empty() &&
+                DMdetokenize(w.variable.context, 1, w.calculation.data(), int32_t(w.calculation.size()), tokens))
+                calc.assign(reinterpret_cast<const char*>(tokens.data()), size_t(tokens.length()));
+            rows.push_back(DBGpaneRow{icon, name + " (" + calc + ")", n | DBGcalcRowBit, {}});
+        }
+    }
+    return rows;
+}
+
+// ---- the lists
+
+DBGpaneList::DBGpaneList(const FLDCREATE* record, methodeditor& editor) : fldhlist(record), owner(&editor) {}
+
+intptr_t DBGpaneList::broadcast(int notification, intptr_t first, intptr_t second)
+{
+    switch (notification) {
+    case DBGnoteStatusCleared:
+    case DBGnoteMarksChanged:
+    case DBGnoteWatchChanged:
+    case DBGnoteHaltEntered: fill(); break;
+    default: break;
+    }
+    return fldhlist::broadcast(notification, first, second);
+}
+
+void DBGpaneList::showRows(std::vector<DBGpaneRow> rows, int current)
+{
+    shown = std::move(rows);
+    clearLines();
+    for (const DBGpaneRow& r : shown)
+        insertLine(getLineCount() + 1, withIcon(r.text, r.icon));
+    if (current >= 1 && current <= getLineCount())
+        setCurrentLine(current, true);
+    invalidateRect(nullptr);
+}
+
+int64_t DBGpaneList::valueOf(int32_t line) const
+{
+    return line >= 1 && size_t(line) <= shown.size() ? shown[size_t(line - 1)].value : noRow;
+}
+
+void DBGstackList::fill()
+{
+    int current = 0;
+    std::vector<DBGpaneRow> rows = DBGstackRows(current);
+    showRows(std::move(rows), current);
+    // The halt's text shows in the editor's status line while the debugger has one.
+    if (owner && owner->view == MEDviewDebugger && DBGstatusShown())
+        DBGshowStatus(*owner, nullptr);
+}
+
+void DBGstackList::choose(int32_t line)
+{
+    if (line < 1 || size_t(line) > shown.size())
+        return;
+    if (methodcall* call = shown[size_t(line - 1)].call.get(); call && methodcall::isValid(call))
+        DBGshowCall(call);
+}
+
+void DBGbreakList::fill()
+{
+    const int64_t before = valueOf(getCurrentLine());
+    std::vector<DBGpaneRow> rows = DBGbreakRows();
+    // The row of a variable just watched, else the row that was current.
+    int current = 0;
+    if (const int entry = selectVariable.isNull() ? 0 : DBGwatchFind(selectVariable)) {
+        const int64_t wanted = selectCalculation ? (entry | DBGcalcRowBit) : entry;
+        for (size_t i = 0; i < rows.size() && !current; ++i)
+            if (rows[i].value == wanted || (!selectCalculation && rows[i].value == entry))
+                current = int(i) + 1;
+        selectVariable = FVALREF{};
+    }
+    for (size_t i = 0; i < rows.size() && !current; ++i)
+        if (rows[i].value == before)
+            current = int(i) + 1;
+    showRows(std::move(rows), current);
+}
+
+void DBGbreakList::choose(int32_t line)
+{
+    const int64_t v = valueOf(line);
+    const int64_t count = int64_t(DBGgetBreakpoints().size());
+    if (v > DBGshowBreakpoint && v <= DBGshowBreakpoint + count)
+        DBGcommand(DBGshowBreakpoint, int32_t(v - DBGshowBreakpoint), true, false);
+}
+
+namespace {
+
+// What a breakpoint list's row stands for.
+struct rowTarget {
+    int breakpoint = 0;  // 1-based, 0 when a watch row
+    int watch = 0;       // the entry, 0 when a breakpoint row
+    bool calculation = false;
+};
+
+rowTarget targetOf(int64_t value)
+{
+    rowTarget t;
+    const int64_t count = int64_t(DBGgetBreakpoints().size());
+    if (value > DBGshowBreakpoint && value <= DBGshowBreakpoint + count)
+        t.breakpoint = int(value - DBGshowBreakpoint);
+    else if (value >= 1) {
+        t.calculation = (value & DBGcalcRowBit) != 0;
+        t.watch = int(value & ~DBGcalcRowBit);
+        if (!DBGwatchAt(t.watch))
+            t.watch = 0;
+    }
+    return t;
+}
+
+bool rowDisabled(const rowTarget& t)
+{
+    if (t.breakpoint)
+        return DBGgetBreakpoints()[size_t(t.breakpoint - 1)].disabled != 0;
+    return t.watch && DBGwatchAt(t.watch)->disabled;
+}
+
+void setRowDisabled(const rowTarget& t, bool disabled)
+{
+    if (t.breakpoint)
+        DBGglobal().breakpoints[size_t(t.breakpoint - 1)].disabled = disabled ? 1 : 0;
+    else if (t.watch)
+        DBGwatchAt(t.watch)->disabled = disabled;
+}
+
+void changed()
+{
+    ++DBGglobal().marksCounter;
+    DBGbroadcast(DBGnoteMarksChanged);
+}
+
+}  // namespace
+
+std::vector<bool> DBGbreakMenuStates(const std::vector<DBGpaneRow>& rows, int current)
+{
+    std::vector<bool> on(DBGbreakMenuDeleteAll + 1, false);
+    const rowTarget t =
+        targetOf(current >= 1 && size_t(current) <= rows.size() ? rows[size_t(current - 1)].value : DBGpaneList::noRow);
+    const bool row = t.breakpoint || t.watch;
+    on[DBGbreakMenuShow] = t.breakpoint || (t.watch && t.calculation);
+    on[DBGbreakMenuDisable] = row && !rowDisabled(t);
+    on[DBGbreakMenuEnable] = row && rowDisabled(t);
+    on[DBGbreakMenuDelete] = row;
+    bool someOn = false, someOff = false;
+    for (const DBGpaneRow& r : rows) {
+        const rowTarget each = targetOf(r.value);
+        (rowDisabled(each) ? someOff : someOn) = true;
+    }
+    on[DBGbreakMenuDisableAll] = someOn;
+    on[DBGbreakMenuEnableAll] = someOff;
+    on[DBGbreakMenuDeleteAll] = !rows.empty();
+    return on;
+}
+
+void DBGbreakMenuCommand(const std::vector<DBGpaneRow>& rows, int current, int command)
+{
+    const std::vector<bool> on = DBGbreakMenuStates(rows, current);
+    if (command < DBGbreakMenuShow || command > DBGbreakMenuDeleteAll || !on[size_t(command)])
+        return;
+    const rowTarget t = targetOf(rows[size_t(std::max(current, 1) - 1)].value);
+    switch (command) {
+    case DBGbreakMenuShow:
+        if (t.breakpoint)
+            DBGcommand(DBGshowBreakpoint, t.breakpoint, false, false);
+        else if (DBGwatch* w = DBGwatchAt(t.watch)) {
+            const FVALREF variable = w->variable;
+            DBGwatchCommand(DBGwatchToggleCalc, nullptr, variable);
+        }
+        break;
+    case DBGbreakMenuDisable:
+    case DBGbreakMenuEnable:
+        setRowDisabled(t, command == DBGbreakMenuDisable);
+        changed();
+        break;
+    case DBGbreakMenuDelete:
+        if (t.breakpoint) {
+            DBGremoveBreakpoint(t.breakpoint - 1);
+            changed();
+        } else if (DBGwatch* w = DBGwatchAt(t.watch)) {
+            if (t.calculation) {
+                w->onCalculation = false;
+                w->calculation.clear();
+            } else {
+                w->onChange = w->once = false;
+            }
+            DBGwatchPrune(t.watch);
+            DBGbroadcast(DBGnoteWatchChanged);
+        }
+        break;
+    case DBGbreakMenuDisableAll:
+    case DBGbreakMenuEnableAll: {
+        // Row targets are read first: their numbers stay while flags change.
+        std::vector<rowTarget> targets;
+        for (const DBGpaneRow& r : rows)
+            targets.push_back(targetOf(r.value));
+        for (const rowTarget& each : targets)
+            setRowDisabled(each, command == DBGbreakMenuDisableAll);
+        changed();
+        break;
+    }
+    case DBGbreakMenuDeleteAll:
+        DBGcommand(DBGclearAllBreakpoints, 0, false, false);
+        DBGcommand(DBGclearWatchFlags, 0, false, false);
+        DBGbroadcast(DBGnoteWatchChanged);
+        break;
+    default: break;
+    }
+}
+
+intptr_t DBGbreakList::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag)
+{
+    if (message == FLDmContextMenu && lp) {
+        const qpoint at = *reinterpret_cast<const qpoint*>(lp);
+        qmenuref ref;
+        MENUcreateFresh(ref, textBreakMenu);
+        MENUbuildFromTexts(ref, textBreakMenu + 1, false);
+        const std::vector<bool> on = DBGbreakMenuStates(shown, getCurrentLine());
+        // One of disable and enable: the one the current row can take.
+        MENUdeleteCommand(ref, on[DBGbreakMenuEnable] ? DBGbreakMenuDisable : DBGbreakMenuEnable);
+        for (int c = DBGbreakMenuShow; c <= DBGbreakMenuDeleteAll; ++c)
+            MENUenableCommand(ref, c, on[size_t(c)]);
+        if (const int32_t command = MENUtrackCommand(ref, at.x, at.y, FLDgetHwnd(this))) {
+            DBGbreakMenuCommand(shown, getCurrentLine(), int(command));
+            fill();
+        }
+        return 1;
+    }
+    return fldhlist::eventProc(win, message, wp, lp, flag);
+}
+
+// ---- in the editor
+
+void DBGbuildPanes(methodeditor& e, fldbasic*)
+{
+    if (listOf<DBGstackList>(e, DBGfieldStackList))
+        return;
+    const qrect area = panesArea(e);
+    const int32_t width = area.right - area.left + 1;
+    const int32_t split = area.left + width / 3;
+    auto* stack = makeList<DBGstackList>(e, DBGfieldStackList, qrect{area.left, area.top, split - gap, area.bottom},
+                                         textStackColumns);
+    auto* breaks = makeList<DBGbreakList>(e, DBGfieldBreakList, qrect{split, area.top, area.right, area.bottom},
+                                          textBreakColumns);
+    WNDsetFloat(breaks->fieldWindow, floatStretch);
+    stack->fill();
+    breaks->fill();
+    DBGshowPanes(e);
+}
+
+void DBGshowPanes(methodeditor& e)
+{
+    const bool debugging = e.view == MEDviewDebugger;
+    for (int32_t n : {DBGfieldStackList, DBGfieldBreakList})
+        if (auto* list = listOf<DBGpaneList>(e, n)) {
+            if (debugging)
+                list->fill();
+            FLDshowWindow(list, debugging);
+        }
+    if (fldbasic* commands = WNDfieldByNumber(&e, MEDpCommandList))
+        FLDshowWindow(commands, !debugging);
+}
+
+bool DBGpaneEvent(methodeditor& e, fldbasic* child, int code)
+{
+    if (!child || (code != FLDevClick && code != FLDevDoubleClick))
+        return false;
+    if (auto* stack = dynamic_cast<DBGstackList*>(child); stack && stack->owner == &e) {
+        stack->choose(stack->getCurrentLine());
+        return true;
+    }
+    if (auto* breaks = dynamic_cast<DBGbreakList*>(child); breaks && breaks->owner == &e) {
+        const int32_t line = breaks->getCurrentLine();
+        const rowTarget t = targetOf(breaks->valueOf(line));
+        if (code == FLDevDoubleClick && t.calculation && t.watch)
+            DBGopenCalcWindow(DBGwatchAt(t.watch)->variable);
+        else
+            breaks->choose(line);
+        return true;
+    }
+    return false;
+}
+
+void DBGselectWatchRow(methodeditor& e, const FVALREF& variable)
+{
+    if (auto* breaks = listOf<DBGbreakList>(e, DBGfieldBreakList)) {
+        breaks->selectVariable = variable;
+        breaks->selectCalculation = false;
+        breaks->fill();
+    }
+}
+
+void DBGshowStatus(methodeditor& e, const std::string* given)
+{
+    str255 status = DBGglobal().statusText;
+    e.statusText = given ? *given : plain(status);
+    if (fldbasic* status = WNDfieldByNumber(&e, MEDfieldStatus))
+        FLDsetText(status, STRtagInternal, e.statusText.data(), int32_t(std::min<size_t>(e.statusText.size(), 255)),
+                   true);
+}
