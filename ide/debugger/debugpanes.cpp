@@ -14,7 +14,9 @@
 #include "fields/tree.h"
 #include "ide/debugger/debugwatch.h"
 #include "ide/idenums.h"
+#include "ide/debugger/debugmarks.h"
 #include "ide/methodeditor/methodeditor.h"
+#include "library/icons.h"
 #include "menus/menu.h"
 #include "menus/popup.h"
 #include "platform/wndcomponents.h"
@@ -29,7 +31,7 @@ constexpr int32_t iconDisabled = 2133, iconOneTime = 1756, iconBreakpoint = 1758
 // Column layouts (titles, each followed by its width in three digits), the text of a watch with
 // no calculation, the context menus' texts.
 constexpr int textStackColumns = 22312, textBreakColumns = 22313, textNoCalculation = 22470;
-constexpr int textBreakMenu = 20210;
+constexpr int textBreakMenu = 20210, textLineMenu = 20200;
 // The first row of the stack list carries the command that shows the newest call.
 constexpr int64_t firstStackCommand = 3346;
 // The breakpoint list grows with the window's width.
@@ -55,17 +57,6 @@ std::string positionText(const DBGposition& p)
     str255 out;
     DBGmethodLineText(p, true, out, nullptr);
     return plain(out);
-}
-
-// The row's text led by its icon's escapes.
-std::string withIcon(const std::string& body, int32_t icon)
-{
-    if (!icon)
-        return body;
-    str255 t;
-    t.set(body.data(), int(std::min<size_t>(body.size(), 200)), STRtagInternal);
-    WNDprependIconEscapes(t, icon);
-    return std::string(reinterpret_cast<const char*>(t.chars()), size_t(t.length()));
 }
 
 // "Title150,Other300": the titles and the widths of the columns.
@@ -187,7 +178,7 @@ std::vector<DBGpaneRow> DBGbreakRows()
         const int32_t icon = w.disabled ? iconDisabled : iconWatch;
         const std::string name = DBGvariableName(w.variable);
         if (w.once)
-            rows.push_back(DBGpaneRow{iconOneTime, withIcon(name, icon), n, {}});
+            rows.push_back(DBGpaneRow{iconOneTime, name, n, {}, icon});
         else if (w.onChange)
             rows.push_back(DBGpaneRow{icon, name, n, {}});
         if (w.onCalculation) {
@@ -223,10 +214,25 @@ void DBGpaneList::showRows(std::vector<DBGpaneRow> rows, int current)
     shown = std::move(rows);
     clearLines();
     for (const DBGpaneRow& r : shown)
-        insertLine(getLineCount() + 1, withIcon(r.text, r.icon));
+        insertLine(getLineCount() + 1, r.text);
     if (current >= 1 && current <= getLineCount())
         setCurrentLine(current, true);
     invalidateRect(nullptr);
+}
+
+void DBGpaneList::drawLineContent(os::Dc* dc, const qrect& r, int32_t n, bool highlighted)
+{
+    constexpr int32_t iconColumn = 17;
+    const bool twoIcons = std::any_of(shown.begin(), shown.end(), [](const DBGpaneRow& row) { return row.icon2 != 0; });
+    const int32_t width = iconColumn * (twoIcons ? 2 : 1);
+    qrect text = r;
+    text.left += width;
+    fldhlist::drawLineContent(dc, text, n, highlighted);
+    if (n < 1 || size_t(n) > shown.size())
+        return;
+    const DBGpaneRow& row = shown[size_t(n - 1)];
+    DBGdrawIcon(dc, row.icon, qrect{r.left + 1, r.top, r.left + iconColumn - 1, r.bottom});
+    DBGdrawIcon(dc, row.icon2, qrect{r.left + iconColumn + 1, r.top, r.left + 2 * iconColumn - 1, r.bottom});
 }
 
 int64_t DBGpaneList::valueOf(int32_t line) const
@@ -491,4 +497,58 @@ void DBGshowStatus(methodeditor& e, const std::string* given)
     if (fldbasic* status = WNDfieldByNumber(&e, MEDfieldStatus))
         FLDsetText(status, STRtagInternal, e.statusText.data(), int32_t(std::min<size_t>(e.statusText.size(), 255)),
                    true);
+}
+
+// ---- the line marks and the line's menu
+
+void DBGmarkIcons(uint16_t flags, int32_t& breakIcon, int32_t& callIcon)
+{
+    breakIcon = flags & DBGmarkDisabled     ? iconDisabled
+                : flags & DBGmarkWatchHalt  ? iconWatch
+                : flags & DBGmarkBreakpoint ? iconBreakpoint
+                : flags & DBGmarkOneTime    ? iconOneTime
+                                            : 0;
+    callIcon = flags & (DBGmarkNewestAtGo | DBGmarkGoPoint) ? iconNewestCall
+               : flags & DBGmarkCurrent                     ? iconOlderCall
+                                                            : 0;
+}
+
+void DBGdrawIcon(os::Dc* dc, int32_t icon, const qrect& box)
+{
+    if (!icon)
+        return;
+    ICNentry* entry = ICNgetIcon(uint32_t(icon), 0, nullptr);
+    if (!entry)
+        return;
+    ICNdraw(entry, dc, box, 0, 0, false, 2, 2, -1, false);
+    ICNrelease(entry);
+}
+
+void DBGlineMenu(methodeditor&, const DBGposition& position, qpoint at, os::Win win, bool newWindow)
+{
+    if (position.isEmpty())
+        return;
+    DBGstate& s = DBGglobal();
+    DBGsetEditor(true);
+    const int found = DBGfindBreakpoint(position);
+    const DBGposition* bp = found >= 0 ? &s.breakpoints[size_t(found)] : nullptr;
+    const bool atGoPoint = !s.goPoint.isEmpty() && DBGsamePosition(s.goPoint, position) &&
+                           s.goCall.get() == s.viewedCall.get();
+    DBGposition resume;
+    bool modalWait = false;
+    const bool canResume = DBGresumePosition(DBGviewedContext(), resume, modalWait) && !s.goPoint.isEmpty();
+    qmenuref ref;
+    MENUcreateFresh(ref, textLineMenu);
+    MENUbuildFromTexts(ref, textLineMenu + 1, false);
+    MENUsetTitle(ref, text(textLineMenu));
+    MENUcheckCommand(ref, DBGbreakpointHere, bp && !bp->oneTime);
+    MENUcheckCommand(ref, DBGoneTimeHere, bp && bp->oneTime);
+    MENUcheckCommand(ref, DBGgoPointHere, atGoPoint);
+    for (int32_t c : {DBGgoToHere, DBGtraceToHere})
+        MENUenableCommand(ref, c, canResume && !atGoPoint);
+    const int32_t command = MENUtrackCommand(ref, at.x, at.y, win);
+    if (!command)
+        return;
+    methodcall* shown = s.viewedCall.get();
+    DBGcommand(int(command), 0, false, newWindow, &position, shown);
 }

@@ -21,12 +21,13 @@ class methodeditor;
 
 inline constexpr int32_t DBGfieldStackList = 9994, DBGfieldBreakList = 9995;
 
-// One row of a pane list: its icon, its text and its value.
+// One row of a pane list: its icon (and a second one after it), its text and its value.
 struct DBGpaneRow {
     int32_t icon = 0;
     std::string text;
     int64_t value = 0;
     DBGcallRef call;  // a stack row's method call
+    int32_t icon2 = 0;
 };
 
 // Row values of the breakpoint list: a watch's calculation row carries bit 31 with its entry.
@@ -44,6 +45,8 @@ public:
     intptr_t broadcast(int notification, intptr_t first, intptr_t second) override;
     // Shows the rows, the given one (1-based) current.
     void showRows(std::vector<DBGpaneRow> rows, int current);
+    // The row's icons in a column before its text.
+    void drawLineContent(os::Dc* dc, const qrect& r, int32_t n, bool highlighted) override;
     virtual void fill() = 0;
     // The value of a row (noRow when out of range).
     int64_t valueOf(int32_t line) const;
@@ -102,5 +105,15 @@ void DBGshowPanes(methodeditor& editor);
 bool DBGpaneEvent(methodeditor& editor, fldbasic* child, int code);
 // Makes the breakpoint list's row of a variable current.
 void DBGselectWatchRow(methodeditor& editor, const FVALREF& variable);
+// The context menu of a method line at a point (in the client of win): its breakpoint, one-time breakpoint
+// and go point (checked where they stand), and going or tracing on to the line. The chosen line
+// runs as a debugger command on the position; newWindow (Shift held) shows it in a new editor.
+void DBGlineMenu(methodeditor& editor, const DBGposition& position, qpoint at, os::Win win, bool newWindow);
+// The icons of the line marks in the line list's margin: the breakpoint's (disabled, watch halt,
+// permanent, one-time) and the call's (the go point, another call's line); 0 for none.
+void DBGmarkIcons(uint16_t flags, int32_t& breakIcon, int32_t& callIcon);
+// Draws an icon of the program's in a box.
+void DBGdrawIcon(os::Dc* dc, int32_t icon, const qrect& box);
+
 // The editor's status line: the given text, else the debugger's status text.
 void DBGshowStatus(methodeditor& editor, const std::string* text);

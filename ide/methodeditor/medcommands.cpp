@@ -331,14 +331,8 @@ void methodeditor::handleChildEvent(fldbasic* child, fldevent& event, qevent*& r
         if (const int command = DBGshortcutCommand(DBGloadShortcuts(false), event.key)) {
             // The commands that work on a line (breakpoints, the go point) take the current one.
             DBGposition here;
-            int16_t item = 0, method = 0;
-            if (currentLine >= 1 && MEDmarkKeys(*this, item, method)) {
-                here.library = cls.library;
-                here.classNumber = cls.number;
-                here.item = item;
-                here.method = method;
-                here.line = currentLine;
-            }
+            if (!MEDlinePosition(*this, currentLine, here))
+                here = DBGposition{};
             auto* shown = context.methodCall != namingCall ? static_cast<methodcall*>(context.methodCall) : nullptr;
             DBGcommand(command, 0, true, false, here.isEmpty() ? nullptr : &here, shown);
             result = &EVTemptyEvent;

@@ -111,7 +111,7 @@ TEST_F(DebuggerPanes, BreakpointsAndEachKindOfWatchHaveTheirRows)
         EXPECT_NE(rows[i].text.find(expected[i].text), std::string::npos) << i << ": " << rows[i].text;
     }
     // The once row shows the watch's own icon after its one-time icon.
-    EXPECT_NE(rows[5].text.find(std::string("\x1b\x09") + "000006DD"), std::string::npos) << rows[5].text;
+    EXPECT_EQ(rows[5].icon2, 1757);
 }
 
 TEST_F(DebuggerPanes, TheContextMenuOffersWhatTheCurrentRowCanTake)

@@ -270,7 +270,8 @@ TEST_F(ScreenTest, ATracedLineDoubleClickedInTheTraceLogOpensItsMethod)
 
 // At a halt the editor shows the debugger's panes where the command pane was: the stack of
 // method calls (the halted one first) and the breakpoints. A breakpoint set on a clicked line with
-// the debugger's key gets its row; a click on the caller's row of the stack shows the caller's
+// the debugger's key gets its row and its mark in the line list's margin; one set with the mouse
+// through the margin's menu too; a click on the caller's row of the stack shows the caller's
 // lines.
 TEST_F(ScreenTest, TheDebuggerPanesListTheStackAndTheBreakpointsOfAHalt)
 {
@@ -304,6 +305,37 @@ TEST_F(ScreenTest, TheDebuggerPanesListTheStackAndTheBreakpointsOfAHalt)
         << "the breakpoint has no row: " << keep("breakpoint");
     EXPECT_EQ(breakRow(shot, 2), 0) << keep("breakpoint");
     keep("breakpoint");
+    // The margin shows the breakpoint's mark beside its line (a red disc) and the halted line's
+    // (an orange arrow).
+    const auto markIn = [&](const Shot& s, int n, int left, uint32_t colour) {
+        const int y = caption.top + rowTop + rowHeight * (n - 1);
+        int count = 0;
+        for (int yy = y - 6; yy <= y + 6; ++yy)
+            for (int x = caption.left + linesLeft - 2 + left; x < caption.left + linesLeft - 2 + left + 15; ++x)
+                count += s.at(x, yy) == colour;
+        return count;
+    };
+    constexpr uint32_t red = 0xCC0000, orange = 0xF57900;
+    EXPECT_GT(markIn(shot, 3, 0, red), 10) << "no breakpoint mark: " << keep("breakpoint");
+    EXPECT_GT(markIn(shot, 2, 5, orange), 10) << "no mark of the halted line: " << keep("breakpoint");
+    EXPECT_EQ(markIn(shot, 4, 0, red), 0) << keep("breakpoint");
+
+    // A right click in the margin of the last line opens the line's menu; its first line sets a
+    // breakpoint there.
+    const int mx = caption.left + linesLeft + 4, my = caption.top + rowTop + 3 * rowHeight;
+    display->rightClick(mx, my);
+    Rect menu;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        for (const Rect& r : display->popups())
+            if (std::abs(r.left - mx) <= 4 && std::abs(r.top - my) <= 4 && s.dark(r) > 30)
+                menu = r;
+        return !menu.empty();
+    })) << "no line menu: " << keep("linemenu");
+    keep("linemenu");
+    display->click(menu.left + 30, menu.top + 10);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return breakRow(s, 2) > 10 && markIn(s, 4, 0, red) > 10; }))
+        << "the margin's menu set no breakpoint: " << keep("margin");
+    keep("margin");
 
     // The caller's row: the editor shows its one line.
     display->click(caption.left + stackLeft + 30, caption.top + panesTop + rowHeight);
