@@ -148,6 +148,8 @@ public:
             return fldlist::drawLineContent(dc, r, n, highlighted);
         qrect text = r;
         text.left += margin;
+        // The margin keeps the list's background on the current line too.
+        fillLineBackground(dc, qrect{r.left, r.top, text.left - 1, r.bottom}, false);
         fldlist::drawLineContent(dc, text, n, highlighted);
         const uint16_t flags = n >= 1 && n <= MEDmaxLines ? e.lineMarkWords[n] : 0;
         if (!flags)

@@ -72,6 +72,9 @@ varvaluegrid::varvaluegrid(const FLDCREATE* record, methodeditor* e)
     : vargrid(record, e, VARtxtValueHeadings, VARvalueColumns)
 {
     firstEditColumn = valueColumn;
+    // The names are a column of cells like the values, not a fixed column of captions (which
+    // draws no text).
+    fixedColumns = 0;
     int32_t on = 1;
     CFGget(VARsettingsGroup, VARsetAutomaticValues, on, 1);
     automatic = on != 0;

@@ -214,6 +214,8 @@ TEST_F(ScreenTest, ABreakpointLineHaltsTheMethodInTheMethodEditorWhoseKeysStepAn
     // (the doubling line ran) and the last line is current.
     const Rect value{caption.left + 482, caption.top + 436, caption.left + 568, caption.top + 448};
     ASSERT_GT(shot.dark(value), 10) << "no value shown: " << keep("stepped");
+    EXPECT_GT(shot.dark(Rect{value.left - 96, value.top, value.left - 4, value.bottom}), 10)
+        << "the value has no name beside it: " << keep("stepped");
     const Shot before = shot;
     const Rect fourth{third.left, third.top + rowHeight, third.right, third.bottom + rowHeight};
     display->keyWith2(keyControl, keyShift, 'v');
