@@ -256,6 +256,19 @@ void varvaluegrid::secondaryCell()
         VVWopen(ref, medit->context, 0, 0, false, true);
 }
 
+bool varvaluegrid::mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag)
+{
+    int32_t column = 0, row = 0;
+    if (message == FLDmLeftDouble && win == fieldWindow && medit && cellAt(point, column, row)) {
+        const int32_t index = row - 2;
+        FVALREF ref;
+        if (index >= 0 && size_t(index) < values.size() && resolve(*this, values[size_t(index)].name, ref))
+            VVWopen(ref, medit->context, 0, 0, false, true);
+        return true;
+    }
+    return vargrid::mouseEvent(win, message, key, point, flag);
+}
+
 intptr_t varvaluegrid::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag)
 {
     if (message == GRIDmOwner && int(wp) == GRIDaskMayMove) {

@@ -346,5 +346,43 @@ TEST_F(ScreenTest, TheDebuggerPanesListTheStackAndTheBreakpointsOfAHalt)
     keep("caller");
 }
 
+// A list variable of a halted method, double clicked in the values pane, opens the value viewer,
+// which shows the list's lines in a grid under headings (not the list as one text).
+TEST_F(ScreenTest, TheValueViewerShowsAListVariableAsAGridOfItsLines)
+{
+    ASSERT_TRUE(run({{"Startup.cls", "class Startup\nkind task\nstartup\nmethod $construct\n"
+                                     "  Do method halts\n"
+                                     "method halts\nlocal lJobs list\nlocal lJob character 20\n"
+                                     "  Do lJobs.$definewith(lJob)\n  Do lJobs.$add('sweep')\n  Do lJobs.$add('dust')\n"
+                                     "  Breakpoint\n  Do lJobs.$add('mop')\n"}}));
+    Rect caption;
+    const Rect value{482, 436, 568, 448};
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        caption = innerCaption(s);
+        return !caption.empty() && s.dark(Rect{caption.left + value.left - 96, caption.top + value.top,
+                                               caption.left + value.left - 4, caption.top + value.bottom}) > 10;
+    })) << "the values pane names no list: " << keep("novalues") << program->errors();
+    keep("halted");
+    // A double click on its name.
+    const int x = caption.left + value.left - 60, y = caption.top + value.top + 6;
+    display->click(x, y);
+    display->click(x, y);
+    Rect viewer;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        viewer = innerCaption(s);
+        return !viewer.empty() && viewer.width() != caption.width();
+    })) << "no value viewer: " << keep("noviewer");
+    // Two lines, each its number and its text; nothing below them.
+    constexpr int gridTop = 72;
+    const auto gridRow = [&](const Shot& s, int n) {
+        const int yy = viewer.top + gridTop + rowHeight * (n - 1);
+        return s.dark(Rect{viewer.left + 8, yy - 6, viewer.left + 300, yy + 6});
+    };
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return gridRow(s, 1) > 10 && gridRow(s, 2) > 10; }))
+        << "the list's lines are not in a grid: " << keep("viewer");
+    EXPECT_EQ(gridRow(shot, 3), 0) << keep("viewer");
+    keep("viewer");
+}
+
 }  // namespace
 }  // namespace screens
