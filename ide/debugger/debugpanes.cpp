@@ -32,6 +32,9 @@ constexpr int32_t iconDisabled = 2133, iconOneTime = 1756, iconBreakpoint = 1758
 // no calculation, the context menus' texts.
 constexpr int textStackColumns = 22312, textBreakColumns = 22313, textNoCalculation = 22470;
 constexpr int textBreakMenu = 20210, textLineMenu = 20200;
+constexpr int textDebugMenu = 20100, textBreakpointsMenu = 20300, textStackMenu = 20340;
+// The pane bar's height above the lists.
+constexpr int32_t paneBarHeight = 18;
 // The first row of the stack list carries the command that shows the newest call.
 constexpr int64_t firstStackCommand = 3346;
 // The breakpoint list grows with the window's width.
@@ -122,6 +125,26 @@ L* makeList(methodeditor& e, int32_t number, const qrect& place, int layout)
     return list;
 }
 
+
+// A chosen line of the debugger's menus, run once the menu has closed.
+class paneCommand : public qevent {
+public:
+    explicit paneCommand(int32_t command) : qevent(EVTkindSendMessage), command_(command) {}
+    void run() override
+    {
+        DBGmenuCommand(command_);
+        dispose();
+    }
+    qevent* clone() const override { return new paneCommand(command_); }
+
+private:
+    int32_t command_;
+};
+
+class paneCommandMaker : public menumaker {
+public:
+    qevent* makeCommand(int32_t command) override { return command ? new paneCommand(command) : nullptr; }
+};
 
 }  // namespace
 
@@ -435,7 +458,29 @@ void DBGbuildPanes(methodeditor& e, fldbasic*)
 {
     if (listOf<DBGstackList>(e, DBGfieldStackList))
         return;
-    const qrect area = panesArea(e);
+    qrect area = panesArea(e);
+    {
+        FLDCREATE rec;
+        rec.initFromParent(&e, nullptr);
+        rec.number = DBGfieldPaneBar;
+        rec.rect = qrect{area.left, area.top, area.right, area.top + paneBarHeight - 1};
+        auto* bar = new DBGpaneBar(&rec, e);
+        bar->setDefaults();
+        bar->createWindow(rec);
+        WNDsetFloat(bar->fieldWindow, floatStretch);
+        for (const auto& [menu, title] : {std::pair{DBGmenuDebug, textDebugMenu}, std::pair{DBGmenuBreakpoints, textBreakpointsMenu},
+                                          std::pair{DBGmenuStack, textStackMenu}}) {
+            qmenuref ref;
+            MENUcreate(ref, menu, "");
+            MENUsetTitle(ref, text(title));
+            if (qmenu* m = MENUfromRef(ref))
+                m->factory = std::make_unique<paneCommandMaker>();
+            DBGmenuSetup(menu, ref);
+            bar->addMenu(ref);
+            MENUrelease(ref);
+        }
+        area.top += paneBarHeight + gap;
+    }
     const int32_t width = area.right - area.left + 1;
     const int32_t split = area.left + width / 3;
     auto* stack = makeList<DBGstackList>(e, DBGfieldStackList, qrect{area.left, area.top, split - gap, area.bottom},
@@ -451,6 +496,8 @@ void DBGbuildPanes(methodeditor& e, fldbasic*)
 void DBGshowPanes(methodeditor& e)
 {
     const bool debugging = e.view == MEDviewDebugger;
+    if (fldbasic* bar = WNDfieldByNumber(&e, DBGfieldPaneBar))
+        FLDshowWindow(bar, debugging);
     for (int32_t n : {DBGfieldStackList, DBGfieldBreakList})
         if (auto* list = listOf<DBGpaneList>(e, n)) {
             if (debugging)
@@ -551,4 +598,122 @@ void DBGlineMenu(methodeditor&, const DBGposition& position, qpoint at, os::Win 
         return;
     methodcall* shown = s.viewedCall.get();
     DBGcommand(int(command), 0, false, newWindow, &position, shown);
+}
+
+// ---- the debugger's menus
+
+namespace {
+
+bool viewedHasOlder()
+{
+    int current = 0;
+    const std::vector<DBGpaneRow> rows = DBGstackRows(current);
+    return current >= 1 && size_t(current) < rows.size();
+}
+
+}  // namespace
+
+namespace {
+
+// A method line's text on one line of a menu.
+std::string menuText(std::string t)
+{
+    std::replace(t.begin(), t.end(), '\t', ' ');
+    return t;
+}
+
+}  // namespace
+
+void DBGmenuSetup(int32_t menu, qmenuref ref)
+{
+    DBGstate& s = DBGglobal();
+    MENUclear(ref);
+    DBGposition resume;
+    bool modalWait = false;
+    const bool canResume = DBGresumePosition(DBGviewedContext(), resume, modalWait);
+    const bool selected = !s.selection.isEmpty() && s.selection.method >= 0;
+    switch (menu) {
+    case DBGmenuDebug: {
+        MENUbuildFromTexts(ref, textDebugMenu + 1, false);
+        for (int32_t c : {DBGgo, DBGstepInto, DBGstepOver, DBGtrace})
+            MENUenableCommand(ref, c, canResume);
+        for (int32_t c : {DBGstepOut, DBGtraceOut})
+            MENUenableCommand(ref, c, canResume && viewedHasOlder());
+        MENUenableCommand(ref, DBGgoPointHere, selected);
+        MENUcheckCommand(ref, DBGgoPointHere, selected && !s.goPoint.isEmpty() && DBGsamePosition(s.goPoint, s.selection) &&
+                                                  s.goCall.get() == s.viewedCall.get());
+        MENUenableCommand(ref, DBGshowGoPoint, !s.goPoint.isEmpty());
+        if (!s.goPoint.isEmpty())
+            MENUsetText(ref, DBGshowGoPoint, text(textDebugMenu + 20) + " " + menuText(positionText(s.goPoint)));
+        MENUenableCommand(ref, DBGstop, canResume);
+        break;
+    }
+    case DBGmenuBreakpoints: {
+        MENUbuildFromTexts(ref, textBreakpointsMenu + 1, false);
+        const int found = selected ? DBGfindBreakpoint(s.selection) : -1;
+        const DBGposition* bp = found >= 0 ? &s.breakpoints[size_t(found)] : nullptr;
+        MENUenableCommand(ref, DBGbreakpointHere, selected);
+        MENUenableCommand(ref, DBGoneTimeHere, selected);
+        MENUcheckCommand(ref, DBGbreakpointHere, bp && !bp->oneTime);
+        MENUcheckCommand(ref, DBGoneTimeHere, bp && bp->oneTime);
+        MENUenableCommand(ref, DBGclearAllBreakpoints, !s.breakpoints.empty());
+        MENUenableCommand(ref, DBGclearWatchFlags, DBGwatchCount() > 0);
+        for (size_t i = 0; i < s.breakpoints.size() && i < size_t(DBGmenuLines); ++i) {
+            if (i == 0)
+                MENUappendLine(ref, 0, "");
+            const DBGposition& p = s.breakpoints[i];
+            MENUappendLine(ref, DBGshowBreakpoint + int32_t(i) + 1, menuText(positionText(p)), {}, true, false, false,
+                           uint32_t(p.oneTime ? iconOneTime : iconBreakpoint));
+        }
+        break;
+    }
+    case DBGmenuStack: {
+        MENUbuildFromTexts(ref, textStackMenu + 1, false);
+        int current = 0;
+        const std::vector<DBGpaneRow> rows = DBGstackRows(current);
+        MENUenableCommand(ref, DBGstackDown, current > 1);
+        MENUenableCommand(ref, DBGstackUp, current >= 1 && size_t(current) < rows.size());
+        for (size_t i = 0; i < rows.size(); ++i) {
+            if (!rows[i].call.get())
+                continue;
+            if (i == 0)
+                MENUappendLine(ref, 0, "");
+            MENUappendLine(ref, DBGstackLineBase + int32_t(i) + 1, menuText(rows[i].text), {}, true, int(i) + 1 == current);
+        }
+        break;
+    }
+    default: break;
+    }
+}
+
+void DBGmenuCommand(int32_t command)
+{
+    if (command > DBGstackLineBase && command <= DBGstackLineBase + DBGmenuLines) {
+        int current = 0;
+        const std::vector<DBGpaneRow> rows = DBGstackRows(current);
+        const size_t n = size_t(command - DBGstackLineBase);
+        if (n <= rows.size())
+            if (methodcall* call = rows[n - 1].call.get(); call && methodcall::isValid(call))
+                DBGshowCall(call);
+        return;
+    }
+    DBGcommand(command, 0, false, false);
+}
+
+DBGpaneBar::DBGpaneBar(const FLDCREATE* record, methodeditor& editor) : FLDmenuBar(record), owner(&editor)
+{
+    mayOpen = [this](int title) { return prepareTitle(title); };
+}
+
+bool DBGpaneBar::prepareTitle(int title)
+{
+    static constexpr int32_t menus[] = {DBGmenuDebug, DBGmenuBreakpoints, DBGmenuStack};
+    if (title < 1 || title > titleCount() || size_t(title) > std::size(menus))
+        return false;
+    // The commands on a line work on the editor's current one.
+    DBGposition here;
+    if (owner && MEDlinePosition(*owner, owner->currentLine, here))
+        DBGsetSelection(here, DBGglobal().viewedCall.get());
+    DBGmenuSetup(menus[title - 1], titles_[size_t(title - 1)].menu);
+    return true;
 }

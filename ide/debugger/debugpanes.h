@@ -16,10 +16,15 @@
 #include "calc/valueref.h"
 #include "ide/debugger/debugger.h"
 #include "listfields/headedlist.h"
+#include "menus/menubarfield.h"
 
 class methodeditor;
 
-inline constexpr int32_t DBGfieldStackList = 9994, DBGfieldBreakList = 9995;
+inline constexpr int32_t DBGfieldStackList = 9994, DBGfieldBreakList = 9995, DBGfieldPaneBar = 1900;
+// The debugger's menus on the pane bar.
+inline constexpr int32_t DBGmenuDebug = 1901, DBGmenuBreakpoints = 1902, DBGmenuStack = 1903;
+// A Stack menu line shows the call of its number (from 1): this command plus the number.
+inline constexpr int32_t DBGstackLineBase = 3345;
 
 // One row of a pane list: its icon (and a second one after it), its text and its value.
 struct DBGpaneRow {
@@ -96,6 +101,23 @@ public:
 // row current (1-based, 0 none), and a command of it run on that row.
 std::vector<bool> DBGbreakMenuStates(const std::vector<DBGpaneRow>& rows, int current);
 void DBGbreakMenuCommand(const std::vector<DBGpaneRow>& rows, int current, int command);
+
+// Fills a debugger menu afresh and sets its lines' states: the Debug menu (going on, stepping,
+// the go point), the Breakpoints menu (the selection's breakpoint, clearing, one line per
+// breakpoint) and the Stack menu (down, up, one line per method call, the viewed one ticked).
+void DBGmenuSetup(int32_t menu, qmenuref ref);
+// Runs a line of the debugger's menus: a Stack line shows its call, any other is a debugger
+// command on the selection.
+void DBGmenuCommand(int32_t command);
+
+// The pane bar (field 1900) above the lists: the Debug, Breakpoints and Stack menus, each
+// prepared as it opens with the editor's current line as the selection.
+class DBGpaneBar : public FLDmenuBar {
+public:
+    DBGpaneBar(const FLDCREATE* record, methodeditor& editor);
+    bool prepareTitle(int title);
+    methodeditor* owner = nullptr;
+};
 
 // Makes the two lists in an editor (in the place of its command pane).
 void DBGbuildPanes(methodeditor& editor, fldbasic* parent);

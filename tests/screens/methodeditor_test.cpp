@@ -212,8 +212,16 @@ TEST_F(ScreenTest, ABreakpointLineHaltsTheMethodInTheMethodEditorWhoseKeysStepAn
     keep("stepped");
     // The values pane shows the halted call's variable: after one more step its value changed
     // (the doubling line ran) and the last line is current.
+    // (A value that changed at the last step is drawn in red: any ink counts.)
     const Rect value{caption.left + 482, caption.top + 436, caption.left + 568, caption.top + 448};
-    ASSERT_GT(shot.dark(value), 10) << "no value shown: " << keep("stepped");
+    const auto inked = [&](const Shot& s, const Rect& r) {
+        int n = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                n += s.at(x, y) != 0xFFFFFFu;
+        return n;
+    };
+    ASSERT_GT(inked(shot, value), 10) << "no value shown: " << keep("stepped");
     EXPECT_GT(shot.dark(Rect{value.left - 96, value.top, value.left - 4, value.bottom}), 10)
         << "the value has no name beside it: " << keep("stepped");
     const Shot before = shot;
@@ -282,7 +290,7 @@ TEST_F(ScreenTest, TheDebuggerPanesListTheStackAndTheBreakpointsOfAHalt)
                                      "method halts\nlocal lNet number 2dp\n"
                                      "  Calculate lNet as 10\n  Breakpoint\n  Calculate lNet as lNet*2\n  OK message {after}\n"}}));
     Rect caption;
-    constexpr int panesTop = 207, stackLeft = 157, stackRight = 270, breaksLeft = 298, breaksRight = 550;
+    constexpr int panesTop = 227, stackLeft = 157, stackRight = 270, breaksLeft = 298, breaksRight = 550;
     const auto row = [&](const Shot& s, int left, int right, int top, int n) {
         const int y = caption.top + top + rowHeight * (n - 1);
         return s.dark(Rect{caption.left + left, y - 6, caption.left + right, y + 6});
@@ -382,6 +390,55 @@ TEST_F(ScreenTest, TheValueViewerShowsAListVariableAsAGridOfItsLines)
         << "the list's lines are not in a grid: " << keep("viewer");
     EXPECT_EQ(gridRow(shot, 3), 0) << keep("viewer");
     keep("viewer");
+}
+
+// The pane bar above the debugger's lists holds its menus: Debug's Step over takes the halted
+// method one line on; Breakpoints' first line sets a breakpoint on the current line.
+TEST_F(ScreenTest, TheDebuggersMenusStepAndSetBreakpointsFromThePaneBar)
+{
+    ASSERT_TRUE(run({{"Startup.cls", "class Startup\nkind task\nstartup\nmethod $construct\n"
+                                     "  Do method halts\n"
+                                     "method halts\nlocal lNet number 2dp\n"
+                                     "  Breakpoint\n  Calculate lNet as 1\n  Calculate lNet as 2\n  OK message {after}\n"}}));
+    Rect caption;
+    constexpr int barTop = 185, stackTop = 227, breaksLeft = 298, breaksRight = 550;
+    const auto lineCurrent = [&](const Shot& s, int n) {
+        const int y = caption.top + rowTop + rowHeight * (n - 1);
+        return s.all(Rect{caption.left + linesLeft + 200, y - 5, caption.left + linesRight - 60, y + 5}, face);
+    };
+    const auto breakRow = [&](const Shot& s, int n) {
+        const int y = caption.top + stackTop + rowHeight * (n - 1);
+        return s.dark(Rect{caption.left + breaksLeft, y - 6, caption.left + breaksRight, y + 6});
+    };
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        caption = innerCaption(s);
+        return !caption.empty() && lineCurrent(s, 1) &&
+               s.dark(Rect{caption.left + linesLeft, caption.top + barTop - 6, caption.left + linesLeft + 120,
+                           caption.top + barTop + 6}) > 10;
+    })) << "no pane bar at the halt: " << keep("nobar") << program->errors();
+    keep("bar");
+    const auto choose = [&](int titleX, int line, const char* name) {
+        const int x = caption.left + titleX, y = caption.top + barTop;
+        display->click(x, y);
+        Rect menu;
+        EXPECT_TRUE(waitUntil([&](const Shot& s) {
+            for (const Rect& r : display->popups())
+                if (std::abs(r.left - (x - 30)) <= 40 && r.top > y && r.top < y + 20 && s.dark(r) > 30)
+                    menu = r;
+            return !menu.empty();
+        })) << "no menu: " << keep(name);
+        keep(name);
+        display->click(menu.left + 30, menu.top + 10 + 21 * (line - 1));
+    };
+    // Debug, third line: Step over.
+    choose(linesLeft + 20, 3, "debugmenu");
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return lineCurrent(s, 2) && !lineCurrent(s, 1); }))
+        << "the step did not go on: " << keep("stepped");
+    // Breakpoints, first line: a breakpoint on the current line.
+    choose(linesLeft + 70, 1, "breakmenu");
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return breakRow(s, 1) > 10; }))
+        << "no breakpoint was set: " << keep("breakpoint");
+    keep("breakpoint");
 }
 
 }  // namespace
