@@ -1,6 +1,7 @@
 // The debugger's panes: the stack list's rows at a halt (newest first, the viewed call current),
 // the breakpoint and watch list's rows (icons by kind, one row per kind of break), and that list's
-// context menu: its states by row and what its commands do to breakpoints and watches.
+// context menu: its states by row and what its commands do to breakpoints and watches; the Debug,
+// Breakpoints and Stack menus of the pane bar.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -10,6 +11,7 @@
 #include "ide/debugger/debugwatch.h"
 #include "ide/idenums.h"
 #include "ide/tests/debugfixture.h"
+#include "menus/menu.h"
 
 namespace {
 
@@ -185,6 +187,60 @@ TEST_F(DebuggerPanes, TheContextMenuDisablesDeletesAndClearsRows)
     DBGbreakMenuCommand(DBGbreakRows(), 0, DBGbreakMenuDeleteAll);
     EXPECT_TRUE(DBGbreakRows().empty());
     EXPECT_TRUE(DBGgetBreakpoints().empty());
+}
+
+TEST_F(DebuggerPanes, TheDebugMenusOfferWhatTheHaltAllows)
+{
+    qmenuref menu;
+    MENUcreateFresh(menu, 0);
+    const auto commands = [&] {
+        std::vector<int32_t> out;
+        for (int line = 1; line <= MENUgetLineCount(menu); ++line)
+            if (const int32_t c = MENUcommandOfLine(menu, line))
+                out.push_back(c);
+        return out;
+    };
+    // Nothing halted: nothing goes on, nothing steps out.
+    DBGmenuSetup(DBGmenuDebug, menu);
+    for (int32_t c : {DBGgo, DBGstepOver, DBGstepOut, DBGshowGoPoint})
+        EXPECT_FALSE(MENUisCommandEnabled(menu, c)) << c;
+
+    ASSERT_TRUE(DBGaddBreakpoint(at("inner", 2), false, false));
+    ASSERT_TRUE(DBGaddBreakpoint(at("count", 1), true, false));
+    queueMethod("top");
+    dispatch();
+    ASSERT_TRUE(halted());
+    DBGmenuSetup(DBGmenuDebug, menu);
+    for (int32_t c : {DBGgo, DBGstepInto, DBGstepOver, DBGstepOut, DBGshowGoPoint})
+        EXPECT_TRUE(MENUisCommandEnabled(menu, c)) << c;
+    EXPECT_FALSE(MENUisCommandEnabled(menu, DBGgoPointHere)) << "no line is selected";
+
+    // The Breakpoints menu lists both, after its own lines; the selection's is ticked.
+    DBGsetSelection(at("inner", 2), nullptr);
+    DBGmenuSetup(DBGmenuBreakpoints, menu);
+    std::vector<int32_t> lines = commands();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(std::vector<int32_t>(lines.end() - 2, lines.end()), (std::vector<int32_t>{3307, 3308}));
+    EXPECT_TRUE(MENUisChecked(menu, DBGbreakpointHere));
+    EXPECT_FALSE(MENUisChecked(menu, DBGoneTimeHere));
+
+    // The Stack menu: the three calls, the viewed (newest) one ticked; only up is open.
+    DBGmenuSetup(DBGmenuStack, menu);
+    lines = commands();
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(std::vector<int32_t>(lines.end() - 3, lines.end()), (std::vector<int32_t>{3346, 3347, 3348}));
+    EXPECT_TRUE(MENUisChecked(menu, 3346));
+    EXPECT_FALSE(MENUisCommandEnabled(menu, DBGstackDown));
+    EXPECT_TRUE(MENUisCommandEnabled(menu, DBGstackUp));
+    // Its third line shows the oldest call: down is open then, up and stepping out are not.
+    DBGmenuCommand(3348);
+    DBGmenuSetup(DBGmenuStack, menu);
+    EXPECT_TRUE(MENUisChecked(menu, 3348));
+    EXPECT_TRUE(MENUisCommandEnabled(menu, DBGstackDown));
+    EXPECT_FALSE(MENUisCommandEnabled(menu, DBGstackUp));
+    DBGmenuSetup(DBGmenuDebug, menu);
+    EXPECT_FALSE(MENUisCommandEnabled(menu, DBGstepOut));
+    MENUrelease(menu);
 }
 
 }  // namespace
