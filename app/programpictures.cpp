@@ -436,6 +436,14 @@ void PICdrawIcon(os::Surface& page, const qrect& cell, uint32_t id)
     case 1669: window(p, green); return globe(p);                   // remote form subclass
     case 614: return folder(p, brown);                              // folder
     case 2000: case 2001: return window(p, shade);                  // default window icon
+    // the debugger's marks: breakpoints (permanent, one-time, disabled), a watch, the line a
+    // halted call stands at (the newest call's, another call's)
+    case 1758: p.disc(8, 8, 5.5, darkRed); return p.disc(8, 8, 4.5, red);
+    case 1756: return p.ring(8, 8, 5.5, 2, red);
+    case 2133: p.disc(8, 8, 5.5, shade); return p.disc(8, 8, 4, light);
+    case 1757: p.disc(8, 8, 5.5, darkBlue); return p.disc(8, 8, 2, skyBlue);
+    case 1750: p.box(2, 6, 9, 10, orange); return p.triangle(8, 2.5, 14.5, 8, 8, 13.5, orange);
+    case 1761: p.box(2, 6.5, 9, 9.5, shade); return p.triangle(8, 3.5, 13.5, 8, 8, 12.5, shade);
     // the design toolbars
     case 2210: window(p, blue); return cross(p, 11.5, 11, 3, red);  // close the top window
     case 2211: return printer(p);

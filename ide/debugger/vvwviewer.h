@@ -191,6 +191,9 @@ public:
 private:
     void rowCommand(int command);
     void printList();
+    // The field the value's type asks for (the text, the list grid, the picture or the binary
+    // dump) shown in the text's place with the pane's value, the others hidden.
+    void showValueField();
 };
 
 // Opens a value viewer on a variable: a viewer that shows the variable already comes to the front;

@@ -14,6 +14,11 @@
 #include "ide/debugger/debugwatch.h"
 #include "ide/methodeditor/medshared.h"
 #include "library/filefmt.h"
+#include "listfields/headedlist.h"
+#include "platform/gdicolours.h"
+#include "platform/gdipictures.h"
+#include "platform/wndcomponents.h"
+#include "platform/wndpaint.h"
 #include "platform/xwnd.h"
 #include "print/textprint.h"
 #include "rows/qlist.h"
@@ -44,7 +49,141 @@ qlist* liveList(const FVALREF& variable)
     return value && value->type() == fftList ? value->getList(false, true, false) : nullptr;
 }
 
+// The fields that show a value in the entry's place grow with the window.
+constexpr uint32_t floatBoth = 10;
+// Column widths of the list grid (its line numbers, then every column) and of the binary dump.
+constexpr int32_t lineNumberWidth = 56, listColumnWidth = 90;
+constexpr int32_t offsetWidth = 70, byteWidth = 22, charactersWidth = 130;
+constexpr int binaryColumns = 18;
+
+// The picture field: the value's picture drawn over the field, kept at its size.
+class pictureView : public fldbasic {
+public:
+    pictureView(const FLDCREATE* record, VVWvaluePane& pane) : fldbasic(record), pane(pane) {}
+    bool paint(os::Win win, WNDpaintStruct& ps) override
+    {
+        if (!ps.dc)
+            return true;
+        qrect r{};
+        WNDgetClientRect(win, &r);
+        GDIfillColour(*ps.dc, os::Rect{r.left, r.top, r.right + 1, r.bottom + 1}, windowColour);
+        if (!pane.picture.empty())
+            GDIdrawPicture(ps.dc, pane.picture.data(), int32_t(pane.picture.size()), 0, &r, 1, 0);
+        return true;
+    }
+
+private:
+    static constexpr uint32_t windowColour = 0x80000005u;
+    VVWvaluePane& pane;
+};
+
+template <class F, class... A>
+F* makeShowField(fldbasic* root, int32_t number, const qrect& place, A&... args)
+{
+    FLDCREATE rec;
+    rec.initFromParent(root, nullptr);
+    rec.number = number;
+    rec.rect = place;
+    rec.style |= FLDstyleVScroll;
+    auto* f = new F(&rec, args...);
+    f->setDefaults();
+    f->createWindow(rec);
+    WNDsetFloat(f->fieldWindow, floatBoth);
+    return f;
+}
+
+std::string join(const std::vector<std::string>& parts, char separator)
+{
+    std::string s;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (i)
+            s += separator;
+        s += parts[i];
+    }
+    return s;
+}
+
+// Shows rows of cells in a headed list: titles and widths set when the columns changed.
+void showCells(fldhlist& list, const std::vector<std::string>& titles, const std::vector<int32_t>& widths,
+               const std::vector<std::vector<std::string>>& rows, int current)
+{
+    std::vector<std::string> shownTitles = titles, widthTexts;
+    for (std::string& t : shownTitles)
+        std::replace(t.begin(), t.end(), ',', ' ');
+    for (int32_t w : widths)
+        widthTexts.push_back(std::to_string(w));
+    if (list.columnCount() != int32_t(titles.size()))
+        list.setColumnCount(int32_t(titles.size()));
+    list.setTitles(join(shownTitles, ','));
+    list.setWidths(join(widthTexts, ','));
+    list.clearLines();
+    for (const std::vector<std::string>& row : rows) {
+        std::vector<std::string> cells = row;
+        for (std::string& c : cells)
+            std::replace(c.begin(), c.end(), '\t', ' ');
+        list.insertLine(list.getLineCount() + 1, join(cells, '\t'));
+    }
+    if (current >= 1 && current <= list.getLineCount())
+        list.setCurrentLine(current, true);
+    list.invalidateRect(nullptr);
+}
+
 }  // namespace
+
+void VVWwindow::showValueField()
+{
+    fldbasic* entry = WNDfieldByNumber(this, entryField);
+    if (!entry)
+        return;
+    if (!WNDfieldByNumber(this, VVWshowsGrid)) {
+        qrect place{};
+        FLDgetRectInParent(entry, place);
+        makeShowField<fldhlist>(this, VVWshowsGrid, place);
+        makeShowField<pictureView>(this, VVWshowsPicture, place, pane);
+        makeShowField<fldhlist>(this, VVWshowsBinary, place);
+    }
+    for (int32_t n : {int32_t(VVWshowsEntry), int32_t(VVWshowsGrid), int32_t(VVWshowsPicture), int32_t(VVWshowsBinary)})
+        if (fldbasic* f = WNDfieldByNumber(this, n))
+            FLDshowWindow(f, n == pane.shown || (n == VVWshowsEntry && pane.shown == 0));
+    if (auto* list = dynamic_cast<fldhlist*>(WNDfieldByNumber(this, VVWshowsGrid)); list && pane.shown == VVWshowsGrid) {
+        const VVWlistGrid& g = pane.grid;
+        std::vector<std::string> titles;
+        std::vector<int32_t> widths;
+        for (int c = 1; c <= g.columns(); ++c) {
+            titles.push_back(g.headerText(c));
+            widths.push_back(c == 1 ? lineNumberWidth : listColumnWidth);
+        }
+        std::vector<std::vector<std::string>> rows;
+        for (int r = 1; r <= g.rows(); ++r) {
+            std::vector<std::string> cells;
+            for (int c = 1; c <= g.columns(); ++c)
+                cells.push_back(g.cellText(r, c));
+            rows.push_back(std::move(cells));
+        }
+        showCells(*list, titles, widths, rows, g.row);
+    }
+    if (auto* list = dynamic_cast<fldhlist*>(WNDfieldByNumber(this, VVWshowsBinary)); list && pane.shown == VVWshowsBinary) {
+        static const char digits[] = "0123456789ABCDEF";
+        std::vector<std::string> titles{" "};
+        std::vector<int32_t> widths{offsetWidth};
+        for (int b = 0; b < 16; ++b) {
+            titles.emplace_back(1, digits[b]);
+            widths.push_back(byteWidth);
+        }
+        titles.emplace_back(" ");
+        widths.push_back(charactersWidth);
+        std::vector<std::vector<std::string>> rows;
+        for (int r = 1; r <= pane.binary.rows(); ++r) {
+            std::vector<std::string> cells;
+            for (int c = 1; c <= binaryColumns; ++c)
+                cells.push_back(pane.binary.cellText(r, c));
+            rows.push_back(std::move(cells));
+        }
+        showCells(*list, titles, widths, rows, pane.binary.row());
+    }
+    if (fldbasic* picture = WNDfieldByNumber(this, VVWshowsPicture); picture && pane.shown == VVWshowsPicture)
+        picture->invalidateRect(nullptr);
+}
 
 VVWwindow::VVWwindow(VVWprompts& prompts) : fldDialogWindow(viewerRecord()), pane(prompts)
 {
@@ -95,6 +234,7 @@ void VVWwindow::showFields()
         const std::string t = status(1) + "  " + status(2);
         FLDsetText(f, STRtagInternal, t.data(), int32_t(std::min<size_t>(t.size(), 255)), true);
     }
+    showValueField();
 }
 
 void VVWwindow::takeVariable(const FVALREF& variable)

@@ -16,6 +16,7 @@
 #include "ide/methodeditor/medparam.h"
 #include "ide/methodeditor/medshared.h"
 #include "ide/debugger/debugger.h"
+#include "ide/debugger/debugpanes.h"
 #include "library/classcache.h"
 #include "library/libfile.h"
 #include "platform/xwnd.h"
@@ -328,11 +329,16 @@ void methodeditor::handleChildEvent(fldbasic* child, fldevent& event, qevent*& r
     // every editor while the debugger is on.
     if (event.code == FLDevKey && DBGisActive())
         if (const int command = DBGshortcutCommand(DBGloadShortcuts(false), event.key)) {
-            DBGeditorCommand(command, 0);
+            // The commands that work on a line (breakpoints, the go point) take the current one.
+            DBGposition here;
+            if (!MEDlinePosition(*this, currentLine, here))
+                here = DBGposition{};
+            auto* shown = context.methodCall != namingCall ? static_cast<methodcall*>(context.methodCall) : nullptr;
+            DBGcommand(command, 0, true, false, here.isEmpty() ? nullptr : &here, shown);
             result = &EVTemptyEvent;
             return;
         }
-    if (MEDlistFieldEvent(*this, child, event.code)) {
+    if (DBGpaneEvent(*this, child, event.code) || MEDlistFieldEvent(*this, child, event.code)) {
         result = &EVTemptyEvent;
         return;
     }

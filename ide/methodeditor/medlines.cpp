@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "exec/linereader.h"
+#include "ide/idenums.h"
 #include "ide/methodeditor/medshared.h"
 #include "ide/methodeditor/methodeditor.h"
 #include "ide/methodeditor/varpanes.h"
@@ -216,6 +217,11 @@ void MEDshowHaltedCall(methodeditor& e, methodcall* call)
         return;
     e.context.methodCall = call;
     VARmethodChanged(e, false);
+    // A halted call is debugged: its stack and breakpoints show beside its lines, the values
+    // pane the variables of its line (the halt may have come before the editor opened).
+    MEDsetViewMode(e, MEDviewDebugger, false);
+    if (varvaluegrid* values = VARvaluesPane(e))
+        values->broadcast(DBGnoteWatchValue, 0, 0);
 }
 
 void MEDforgetHaltedCalls()

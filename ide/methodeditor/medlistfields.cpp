@@ -12,6 +12,7 @@
 #include "core/keys.h"
 #include "core/ticks.h"
 #include "exec/errnums.h"
+#include "ide/debugger/debugpanes.h"
 #include "ide/methodeditor/medparam.h"
 #include "ide/methodeditor/methodeditor.h"
 #include "listfields/listbase.h"
@@ -134,12 +135,82 @@ private:
     uint32_t lastKey = 0;
 };
 
+// The line list's field: a margin on the left of each row shows the debugger's marks of the line
+// (while the editor shows the debugger's margin); a right click in the margin opens the line's
+// debugger menu instead of the list's own.
+class lineListField : public fldlist {
+public:
+    lineListField(const FLDCREATE* record, methodeditor& editor) : fldlist(record), e(editor) {}
+
+    void drawLineContent(os::Dc* dc, const qrect& r, int32_t n, bool highlighted) override
+    {
+        if (!e.debuggerMargin)
+            return fldlist::drawLineContent(dc, r, n, highlighted);
+        qrect text = r;
+        text.left += margin;
+        // The margin keeps the list's background on the current line too.
+        fillLineBackground(dc, qrect{r.left, r.top, text.left - 1, r.bottom}, false);
+        fldlist::drawLineContent(dc, text, n, highlighted);
+        const uint16_t flags = n >= 1 && n <= MEDmaxLines ? e.lineMarkWords[n] : 0;
+        if (!flags)
+            return;
+        int32_t breakIcon = 0, callIcon = 0;
+        DBGmarkIcons(flags, breakIcon, callIcon);
+        DBGdrawIcon(dc, breakIcon, qrect{r.left, r.top, r.left + iconBox - 1, r.bottom});
+        DBGdrawIcon(dc, callIcon, qrect{r.left + margin - iconBox, r.top, r.left + margin - 1, r.bottom});
+    }
+
+    intptr_t eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override
+    {
+        if (message == FLDmContextMenu && lp && e.debuggerMargin && win == FLDgetHwnd(this)) {
+            const qpoint at = *reinterpret_cast<const qpoint*>(lp);
+            if (at.x >= 0 && at.x < margin) {
+                const int32_t line = lineAt(at);
+                DBGposition position;
+                if (line >= 1 && MEDcanHoldMark(e, int(line)) && MEDlinePosition(e, int(line), position)) {
+                    DBGlineMenu(e, position, at, win, false);
+                } else {
+                    SYSbeep();
+                }
+                return 1;
+            }
+        }
+        return fldlist::eventProc(win, message, wp, lp, flag);
+    }
+
+private:
+    // The margin's width and each of its two icon boxes.
+    static constexpr int32_t margin = 20, iconBox = 15;
+
+    int32_t lineAt(qpoint at)
+    {
+        for (int32_t n = 1; n <= getLineCount(); ++n) {
+            const qrect r = lineRect(n);
+            if (at.y >= r.top && at.y <= r.bottom)
+                return n;
+        }
+        return 0;
+    }
+
+    methodeditor& e;
+};
+
 }  // namespace
 
 void MEDmakeListFields(methodeditor& e)
 {
     makeList(e, MEDfieldMethodListPlace, MEDfieldMethodList, qrect{0, 21, 149, 380});
-    makeList(e, MEDfieldLineList, MEDfieldLineList, qrect{153, 21, 569, 155});
+    {
+        const qrect place = WNDretireStandIn(&e, MEDfieldLineList, qrect{153, 21, 569, 155});
+        FLDCREATE rec;
+        rec.initFromParent(&e, nullptr);
+        rec.number = MEDfieldLineList;
+        rec.rect = place;
+        rec.style |= FLDstyleVScroll;
+        auto* list = new lineListField(&rec, e);
+        list->setDefaults();
+        list->createWindow(rec);
+    }
     {
         const qrect place = WNDretireStandIn(&e, MEDpCommandList, qrect{153, 157, 569, 222});
         FLDCREATE rec;

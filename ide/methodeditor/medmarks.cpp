@@ -122,6 +122,24 @@ void MEDreloadLineMarks(methodeditor& e)
         MEDsyncLineMarks(e, 0, -1, true, true);
 }
 
+bool MEDlinePosition(const methodeditor& e, int line, DBGposition& out)
+{
+    int16_t item = 0, method = 0;
+    if (line < 1 || line > MEDmaxLines || !MEDhasClass(e.cls) || !MEDmarkKeys(e, item, method))
+        return false;
+    const MEDstoredPlaces places = MEDplacesOf(e.lines);
+    int32_t place = 0;
+    for (int n = line; !place && n <= MEDmaxLines; ++n)
+        place = places.place[size_t(n)];
+    out = DBGposition{};
+    out.library = e.cls.library;
+    out.classNumber = e.cls.number;
+    out.item = item;
+    out.method = method;
+    out.line = place;
+    return true;
+}
+
 bool MEDcanHoldMark(const methodeditor& e, int line)
 {
     int16_t item = 0, method = 0;

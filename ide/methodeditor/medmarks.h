@@ -26,6 +26,9 @@ bool MEDmarkKeys(const methodeditor& editor, int16_t& item, int16_t& method);
 void MEDsyncLineMarks(methodeditor& editor, int16_t group, int16_t method, bool load, bool redraw);
 // While the debugger is active: the record filled again and the current method's marks loaded.
 void MEDreloadLineMarks(methodeditor& editor);
+// The debugger's position of a line of the current method: its stored place, or that of the
+// first line after it that has one (0 when none does). False without a method of the class.
+bool MEDlinePosition(const methodeditor& editor, int line, DBGposition& out);
 // Whether a line (0: the current one) may carry a breakpoint or the go point.
 bool MEDcanHoldMark(const methodeditor& editor, int line);
 

@@ -7,6 +7,7 @@
 
 #include "core/config.h"
 #include "ide/debugger/debugger.h"
+#include "ide/debugger/debugpanes.h"
 #include "ide/methodeditor/medshared.h"
 #include "ide/methodeditor/methodeditor.h"
 #include "ide/methodeditor/varpanes.h"
@@ -66,6 +67,7 @@ void MEDsetViewMode(methodeditor& e, int16_t view, bool force)
         return;
     e.view = view;
     MEDshowViewButtons(e);
+    DBGshowPanes(e);
     // In view 101 the current line is shown in the parameter pane again.
     if (view == MEDviewCommands)
         MEDselectLine(e, e.currentLine);

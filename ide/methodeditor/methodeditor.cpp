@@ -12,6 +12,7 @@
 #include "core/locale.h"
 #include "core/ticks.h"
 #include "ide/debugger/debugger.h"
+#include "ide/debugger/debugpanes.h"
 #include "ide/search/findpos.h"
 #include "ide/methodeditor/medparam.h"
 #include "ide/methodeditor/medshared.h"
@@ -159,6 +160,7 @@ void construct(methodeditor& e, int16_t method, int32_t line, const FINDPOS* fou
     MEDloadMethodTable(e, -1);
     MEDbuildPanes(e);
     VARbuildPanes(e);
+    DBGbuildPanes(e, &e);
     MEDsettings(e, true);
     XWNDshow(e.windowObject, 1);
     e.skipActivation = true;

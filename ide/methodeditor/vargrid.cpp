@@ -38,6 +38,8 @@
 namespace {
 
 constexpr int32_t headingRow = 1;
+// The definitions pane's column of row numbers.
+constexpr int32_t rowNumberWidth = 30;
 // The system's window colour, behind every body cell.
 constexpr uint32_t windowCellColour = 0x80000005u;
 // The field events the in-place editors pass on.
@@ -153,6 +155,10 @@ vargrid::vargrid(const FLDCREATE* record, methodeditor* e, int base, int32_t col
 
 std::string vargrid::headingText(int32_t column) const
 {
+    // The definitions pane's first column holds row numbers: its heading has no text of its own
+    // (the text before the first heading is another's).
+    if (headingBase == VARtxtDefinitionHeadings && column < 2)
+        return std::string();
     std::string t = MEDtext(headingBase + column);
     if (t.size() >= 3 && digitsOnlyText(t.substr(t.size() - 3)))
         t.resize(t.size() - 3);
@@ -170,6 +176,8 @@ int32_t vargrid::headingWidth(int32_t column) const
 void vargrid::applyColumnWidths(int settingId)
 {
     const int32_t first = headingBase == VARtxtDefinitionHeadings ? 2 : 1;
+    if (first == 2)
+        setColumnWidth(0, rowNumberWidth, false);
     for (int32_t c = first; c <= columnCount; ++c)
         if (const int32_t w = headingWidth(c))
             setColumnWidth(c - 1, w, false);

@@ -299,6 +299,9 @@ public:
     bool commitCell() override;
     void chooseEditor() override;
     void secondaryCell() override;
+    // A double click on a variable's name opens the value viewer on it (its value cell may be
+    // one that cannot be typed into: a list, a row, a picture).
+    bool mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag) override;
     // Command 1000 switches between automatic values and the watched variables.
     bool command(int id) override;
     void paintCell(os::Dc* dc, const qrect& r, int32_t row, int32_t column, bool skip) override;

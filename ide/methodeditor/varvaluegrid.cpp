@@ -72,6 +72,9 @@ varvaluegrid::varvaluegrid(const FLDCREATE* record, methodeditor* e)
     : vargrid(record, e, VARtxtValueHeadings, VARvalueColumns)
 {
     firstEditColumn = valueColumn;
+    // The names are a column of cells like the values, not a fixed column of captions (which
+    // draws no text).
+    fixedColumns = 0;
     int32_t on = 1;
     CFGget(VARsettingsGroup, VARsetAutomaticValues, on, 1);
     automatic = on != 0;
@@ -251,6 +254,19 @@ void varvaluegrid::secondaryCell()
     FVALREF ref;
     if (resolve(*this, values[size_t(index)].name, ref))
         VVWopen(ref, medit->context, 0, 0, false, true);
+}
+
+bool varvaluegrid::mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag)
+{
+    int32_t column = 0, row = 0;
+    if (message == FLDmLeftDouble && win == fieldWindow && medit && cellAt(point, column, row)) {
+        const int32_t index = row - 2;
+        FVALREF ref;
+        if (index >= 0 && size_t(index) < values.size() && resolve(*this, values[size_t(index)].name, ref))
+            VVWopen(ref, medit->context, 0, 0, false, true);
+        return true;
+    }
+    return vargrid::mouseEvent(win, message, key, point, flag);
 }
 
 intptr_t varvaluegrid::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag)

@@ -17,6 +17,9 @@
 #include "fields/fieldevent.h"
 #include "fields/fldnums.h"
 #include "fields/tabstrip.h"
+#include "ide/methodeditor/medmarks.h"
+#include "ide/methodeditor/medshared.h"
+#include "ide/methodeditor/methodeditor.h"
 #include "ide/search/findresults.h"
 #include "ide/search/libstore.h"
 #include "ide/search/searchengine.h"
@@ -50,7 +53,7 @@ constexpr int32_t searchButtons[] = {fieldFindFirst, fieldFindNext, fieldFindAll
 // The bits of the options word kept in the settings.
 constexpr int32_t optCaseSensitive = 1, optWholeWord = 2, optSelectedResults = 4, optRegex = 8;
 constexpr int tabSearch = 1, tabScope = 2;
-constexpr int textTitle = 3148, textOneLibrary = 3141, textSomeLibraries = 3142, textAllLibraries = 3143,
+constexpr int textTitle = 3148, textSelectedLinesScope = 3149, textCurrentMethodScope = 3150, textOneLibrary = 3141, textSomeLibraries = 3142, textAllLibraries = 3143,
               textOneClass = 3145, textSomeClasses = 3146, textAllClasses = 3147, textSearchTab = 15944,
               textScopeTab = 15945;
 constexpr int32_t tabHeight = 22;
@@ -231,9 +234,92 @@ public:
         setChecked(field(fieldSelectedResults), options.selectedResultsOnly);
         setChecked(field(fieldCurrentMethod), false);
         setChecked(selectedLines, false);
-        // No method editor is searched alone here: the two options stay off.
-        FLDenable(field(fieldCurrentMethod), false);
-        FLDenable(selectedLines, false);
+        options.currentMethodOnly = options.selectedLinesOnly = false;
+        findTargetEditor();
+    }
+
+    // ---- the method editor a search may be held to: the frontmost one that shows one method of
+    // its own class
+    methodeditor* targetEditor()
+    {
+        fldbasic* f = target.get();
+        methodeditor* e = f ? dynamic_cast<methodeditor*>(f) : nullptr;
+        return e && e->currentMethod >= 1 && MEDhasClass(e->cls) && !MEDisInheritedMethod(*e, e->currentMethod) ? e
+                                                                                                              : nullptr;
+    }
+
+    void findTargetEditor()
+    {
+        target = REGref<fldbasic>();
+        MEDforEachEditor([&](methodeditor& e) {
+            const bool none = std::none_of(e.tree.nodes.begin(), e.tree.nodes.end(),
+                                           [](const MEDtreeNode& n) { return n.selected && n.child; });
+            if ((MEDoneMethodSelected(e) || none) && e.currentMethod >= 1) {
+                target = REGref<fldbasic>(&e, FLDtag);
+                return false;
+            }
+            return true;
+        });
+        if (!targetEditor())
+            options.currentMethodOnly = options.selectedLinesOnly = false;
+        scopeStates();
+    }
+
+    // Current Method Only needs an editor; Selected Lines Only needs Current Method Only; held to
+    // a method, the scope page has nothing to choose.
+    void scopeStates()
+    {
+        const bool editor = targetEditor() != nullptr;
+        if (!options.currentMethodOnly)
+            options.selectedLinesOnly = false;
+        setChecked(field(fieldCurrentMethod), options.currentMethodOnly);
+        setChecked(selectedLines, options.selectedLinesOnly);
+        FLDenable(field(fieldCurrentMethod), editor);
+        FLDenable(selectedLines, editor && options.currentMethodOnly);
+        setChecked(field(fieldSelectedResults), options.selectedResultsOnly);
+    }
+
+    // The method scope of the engine for a search held to the target editor's method.
+    void holdToMethod(FARsettings& s)
+    {
+        s.methodScope = FARmethodScope{};
+        methodeditor* e = targetEditor();
+        int16_t item = 0, method = 0;
+        if (!options.currentMethodOnly || !e || !MEDmarkKeys(*e, item, method))
+            return;
+        MEDstoreLines(*e);
+        s.methodScope.on = true;
+        s.methodScope.library = e->cls.library;
+        s.methodScope.classNumber = uint32_t(e->cls.number);
+        s.methodScope.item = item;
+        s.methodScope.method = method;
+        s.methodScope.linesOnly = options.selectedLinesOnly;
+        for (int line = 1; line <= MEDmaxLines; ++line)
+            if (MEDisLineSelected(*e, line))
+                s.methodScope.lines.set(size_t(line));
+        // No line chosen: the current one is.
+        if (s.methodScope.lines.none() && e->currentLine >= 1)
+            s.methodScope.lines.set(size_t(e->currentLine));
+    }
+
+    // The scope of a search held to a method: its class alone.
+    FINDscope methodClassScope(const FARsettings& s)
+    {
+        FINDscope only;
+        for (const FINDscopeLibrary& l : FARscopeOfOpenLibraries())
+            if (l.library == s.methodScope.library) {
+                FINDscopeLibrary lib = l;
+                lib.selected = true;
+                lib.classes.clear();
+                for (const FINDscopeClass& c : l.classes)
+                    if (c.number == s.methodScope.classNumber) {
+                        FINDscopeClass cls = c;
+                        cls.selected = true;
+                        lib.classes.push_back(cls);
+                    }
+                only.push_back(lib);
+            }
+        return only;
     }
 
     int32_t optionsWord() const
@@ -465,7 +551,9 @@ public:
     {
         if (!constructed)
             return;
-        const std::string scopeName = scopeText();
+        const std::string scopeName = options.currentMethodOnly
+                                          ? FARtext(options.selectedLinesOnly ? textSelectedLinesScope : textCurrentMethodScope)
+                                          : scopeText();
         const std::string title = scopeName.empty() ? FARtext(textTitle) : FARtext(textTitle) + ": " + scopeName;
         str255 t;
         t.set(title.c_str(), STRtagInternal);
@@ -480,6 +568,10 @@ public:
         const bool enabled = FARbuttonsEnabled(libs, chosen, false, searching);
         for (int32_t n : searchButtons)
             FLDenable(field(n), enabled);
+        // Held to a method only Find All and Replace All run.
+        if (options.currentMethodOnly && !searching)
+            for (int32_t n : searchButtons)
+                FLDenable(field(n), n == fieldFindAll || n == fieldReplaceAll);
     }
 
     bool canFindNext() { return !FLDisDisabled(field(fieldFindNext)); }
@@ -543,7 +635,15 @@ public:
         s.allClasses = libs > 1;
         searching = true;
         update();
-        FARsearch(s, FARopenLibraries(), scope, type, position, true, false, scopeText());
+        holdToMethod(s);
+        if (s.methodScope.on) {
+            s.allClasses = false;
+            FARsearch(s, FARopenLibraries(), methodClassScope(s), type, position, true, false,
+                      FARtext(s.methodScope.linesOnly ? textSelectedLinesScope : textCurrentMethodScope));
+            s.methodScope = FARmethodScope{};
+        } else {
+            FARsearch(s, FARopenLibraries(), scope, type, position, true, false, scopeText());
+        }
         searching = false;
         // A class the search changed may have moved in name order.
         for (FINDscopeLibrary& l : scope)
@@ -615,8 +715,14 @@ public:
         case fieldWholeWord: s.wholeWord = on; break;
         case fieldRegex: s.regularExpression = on; break;
         case fieldSelectedResults: options.setSelectedResultsOnly(on); break;
+        case fieldCurrentMethod: options.setCurrentMethodOnly(on && targetEditor()); break;
+        case fieldSelectedLines: options.selectedLinesOnly = on && options.currentMethodOnly; break;
         default: break;
         }
+        scopeStates();
+        // Held to a method, the search page is the one to use.
+        if (options.currentMethodOnly && tabs && tabs->current != tabSearch)
+            showPage(tabSearch);
         update();
     }
 
@@ -630,7 +736,7 @@ public:
                 takeClassSelection();
             } else if (child == results) {
             } else if (number == fieldCase || number == fieldWholeWord || number == fieldRegex ||
-                       number == fieldSelectedResults) {
+                       number == fieldSelectedResults || number == fieldCurrentMethod || number == fieldSelectedLines) {
                 optionClicked(number);
             } else if (number == fieldFindFirst) {
                 run(FARtypeFind, true);
@@ -668,6 +774,17 @@ public:
         fldDialogWindow::handleChildEvent(child, event, result);
     }
 
+    // Coming to the front, the window looks again for the method editor it may be held to.
+    void activate(bool on) override
+    {
+        fldDialogWindow::activate(on);
+        if (on && constructed) {
+            findTargetEditor();
+            update();
+        }
+    }
+
+    REGref<fldbasic> target;
     fldtabstrip* tabs = nullptr;
     fldhlist* results = nullptr;
     fldhlist* libraries = nullptr;

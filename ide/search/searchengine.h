@@ -7,6 +7,7 @@
 // the compiled pattern while its text is unchanged.
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -63,6 +64,18 @@ inline constexpr uint32_t FARstateFailed = 2;
 inline constexpr uint32_t FARstateBatch = 4;
 inline constexpr uint32_t FARstateSearching = 8;
 
+// A search held to one method of one class (the method a method editor shows), and with lines
+// only to the chosen lines of it (line n is bit n).
+struct FARmethodScope {
+    bool on = false;
+    void* library = nullptr;
+    uint32_t classNumber = 0;
+    int32_t item = 0;  // 0: the class's own methods, else a field's
+    int32_t method = -1;
+    bool linesOnly = false;
+    std::bitset<FINDmaxLine + 1> lines;
+};
+
 struct FARsettings {
     std::string findText;
     std::string replaceText;
@@ -97,6 +110,8 @@ struct FARsettings {
     std::function<void()> beep;
     // Called with the position of the hit that a single step stops at.
     std::function<void(const FINDPOS&)> openHit;
+    // Off: every searchable text of the scope's classes.
+    FARmethodScope methodScope;
 
     FARsettings() = default;
     FARsettings(const FARsettings&) = delete;

@@ -96,6 +96,8 @@ bool objectType(int type) { return type == FARtypeObject || type == FARtypeItemR
 struct Walker {
     FARclassImage& img;
     std::vector<Slot> slots;
+    // Held to one method (and perhaps some of its lines): nothing else of the class is a cell.
+    const FARmethodScope* only = nullptr;
 
     void add(Cell c, std::string* text, const FINDPOS& key, int16_t prop = 0, int index = 0, int part = 0,
              std::vector<FARvariable>* def = nullptr) {
@@ -198,6 +200,17 @@ struct Walker {
         k.methodGroup = group;
         k.method = number;
         k.line = FINDnone;
+        if (only) {
+            for (size_t l = 0; l < m.lines.size() && l < size_t(FINDmaxLine); ++l) {
+                if (only->linesOnly && !only->lines[l + 1])
+                    continue;
+                FINDPOS p;
+                p.copy(k);
+                p.line = int32_t(l + 1);
+                add(Cell::Line, &m.lines[l], p);
+            }
+            return;
+        }
         add(Cell::MethodName, &m.name, k);
         for (size_t i = 0; i < m.variables.size(); ++i) {
             FINDPOS v;
@@ -222,11 +235,16 @@ struct Walker {
         for (FARmethodGroup& g : img.methodGroups) {
             const int32_t number = g.fieldGroup ? FINDfieldGroupBase + field++ : own++;
             for (size_t m = 0; m < g.methods.size() && m < size_t(FARmaxMethods); ++m)
-                method(g.methods[m], number, int32_t(m));
+                if (!only || (g.item == only->item && g.methods[m].number == only->method))
+                    method(g.methods[m], number, int32_t(m));
         }
     }
 
     void build() {
+        if (only) {
+            methods();
+            return;
+        }
         properties(img.properties, FINDPOS());
         switch (img.kind) {
         case 1: case 4: case 9: case 12: rows(); return;
@@ -365,7 +383,12 @@ int FARsearchClass(FARsettings& s, FARclassStore& store, FINDPOS& pos) {
         return err;
     }
     Walker w{img, {}};
-    w.build();
+    const FARmethodScope& scope = s.methodScope;
+    if (scope.on)
+        w.only = &scope;
+    // Held to a method, another class has nothing to search.
+    if (!scope.on || (scope.library == pos.classLibrary && scope.classNumber == pos.classNumber))
+        w.build();
     const bool fresh = pos.phaseFlags == 0 && pos.propertyIndex < 0;
     const Ord from = ordOf(pos);
     int result = FARresultGoOn;

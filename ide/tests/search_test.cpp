@@ -490,4 +490,45 @@ TEST(FindPos, ACopyOwnsItsOwnCloneOfTheItem) {
     FARfreeResults();
 }
 
+// Held to one method of one class, a search reaches only that method's lines (only the chosen
+// ones when lines are chosen): not the class's variables, its other methods or other classes.
+TEST_F(SearchTest, AScopeOfOneMethodAndItsChosenLinesLeavesTheRestAlone) {
+    FARclassImage img = methodClass({"Calculate total as 1", "Calculate total as 2"});
+    img.methodGroups[0].methods[0].number = 0;
+    FARmethod second{"$second", "", {}, {"Do total", "Calculate total as 3", "Do total"}, 1};
+    img.methodGroups[0].methods.push_back(second);
+    cls(LA, 1) = img;
+    cls(LA, 2) = methodClass({"Do total"});
+    const struct {
+        bool linesOnly;
+        std::vector<int> chosen;
+        std::vector<std::string> second;
+    } cases[] = {
+        {false, {}, {"Do sum", "Calculate sum as 3", "Do sum"}},
+        {true, {2, 3}, {"Do total", "Calculate sum as 3", "Do sum"}},
+        {true, {}, {"Do total", "Calculate total as 3", "Do total"}},
+    };
+    for (const auto& c : cases) {
+        cls(LA, 1) = img;
+        s.findText = "total";
+        s.replaceText = "sum";
+        s.methodScope = FARmethodScope{};
+        s.methodScope.on = true;
+        s.methodScope.library = LA;
+        s.methodScope.classNumber = 1;
+        s.methodScope.item = 0;
+        s.methodScope.method = 1;
+        s.methodScope.linesOnly = c.linesOnly;
+        for (int line : c.chosen)
+            s.methodScope.lines.set(size_t(line));
+        FINDPOS pos;
+        FARsearch(s, store, scopeOf({{LA, {1, 2}}}), FARtypeReplaceAll, pos, true, false, "");
+        const FARclassImage& after = cls(LA, 1);
+        EXPECT_EQ(after.methodGroups[0].methods[1].lines, c.second) << c.chosen.size();
+        EXPECT_EQ(after.methodGroups[0].methods[0].lines, img.methodGroups[0].methods[0].lines);
+        EXPECT_EQ(after.variableGroups[0].variables[0].name, "total");
+        EXPECT_EQ(lines(LA, 2), (std::vector<std::string>{"Do total"}));
+    }
+}
+
 }  // namespace

@@ -137,5 +137,68 @@ TEST_F(ScreenTest, TheScopePageListsTheLibraryAndItsClasses)
     keep("scope");
 }
 
+// A method editor below the window lets it be held to the editor's current method: Replace All
+// then changes the word in that method alone, not in the class's other one.
+TEST_F(ScreenTest, ReplaceAllHeldToTheCurrentMethodOfTheEditorBelow)
+{
+    ASSERT_TRUE(run(fruitLibrary));
+    Rect frame;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        frame = display->frame();
+        return !frame.empty() && s.dark(Rect{frame.left + findButtonX - 6, frame.top + findButtonY - 6,
+                                             frame.left + findButtonX + 6, frame.top + findButtonY + 6}) > 10;
+    })) << "no toolbar: " << keep("notoolbar") << program->errors();
+    display->click(frame.left + findButtonX, frame.top + findButtonY);
+    Rect caption;
+    const auto row = [&](const Shot& s, int n) {
+        const int y = caption.bottom + resultsTop + rowHeight * (n - 1);
+        return s.dark(Rect{caption.left + resultsLeft, y - 5, caption.left + resultsRight, y + 5});
+    };
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        caption = innerCaption(s);
+        return !caption.empty() && caption.width() > 400;
+    })) << "no find window: " << keep("nowindow") << program->errors();
+    const Rect find = caption;
+    // Find All: the header, the two places and the count.
+    constexpr int findAllX = 460;
+    display->click(caption.left + findEntryX, caption.bottom + findEntryY);
+    display->type("apple");
+    display->click(caption.left + findAllX, caption.bottom + findAllY);
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return row(s, 6) > 10; })) << keep("nofound");
+    // The first place opens its method in an editor; the find window comes back to the front.
+    const int placeY = caption.bottom + resultsTop + rowHeight * 3;
+    display->click(caption.left + 60, placeY);
+    display->click(caption.left + 60, placeY);
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        const Rect c = innerCaption(s);
+        return !c.empty() && c.right != find.right;
+    })) << "no method editor: " << keep("noeditor") << program->errors();
+    // The editor covers the find window: its line in the Window menu (the one before "More
+    // windows") brings it back.
+    constexpr int windowMenuX = 168, menuBarY = 32;
+    display->click(frame.left + windowMenuX, frame.top + menuBarY);
+    Rect menu;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        for (const Rect& r : display->popups())
+            if (s.dark(r) > 30)
+                menu = r;
+        return !menu.empty();
+    })) << "no Window menu: " << keep("nomenu");
+    keep("windowmenu");
+    display->click(menu.left + 60, menu.bottom - 33);
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return innerCaption(s).right == find.right; })) << keep("nofront");
+    // Current Method Only, then Replace All.
+    constexpr int currentMethodX = 204, boxesY = 118;
+    display->click(caption.left + currentMethodX, caption.bottom + boxesY);
+    display->click(caption.left + replaceEntryX, caption.bottom + replaceEntryY);
+    display->type("pear");
+    display->click(caption.left + replaceAllX, caption.bottom + replaceAllY);
+    // After the first search's six lines and a blank one: a header, the one place and the count.
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return row(s, 12) > 10; }))
+        << "nothing replaced: " << keep("held") << program->errors();
+    EXPECT_EQ(row(shot, 13), 0) << "the other method changed too: " << keep("held");
+    keep("held");
+}
+
 }  // namespace
 }  // namespace screens

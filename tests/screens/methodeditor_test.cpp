@@ -212,8 +212,18 @@ TEST_F(ScreenTest, ABreakpointLineHaltsTheMethodInTheMethodEditorWhoseKeysStepAn
     keep("stepped");
     // The values pane shows the halted call's variable: after one more step its value changed
     // (the doubling line ran) and the last line is current.
+    // (A value that changed at the last step is drawn in red: any ink counts.)
     const Rect value{caption.left + 482, caption.top + 436, caption.left + 568, caption.top + 448};
-    ASSERT_GT(shot.dark(value), 10) << "no value shown: " << keep("stepped");
+    const auto inked = [&](const Shot& s, const Rect& r) {
+        int n = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                n += s.at(x, y) != 0xFFFFFFu;
+        return n;
+    };
+    ASSERT_GT(inked(shot, value), 10) << "no value shown: " << keep("stepped");
+    EXPECT_GT(shot.dark(Rect{value.left - 96, value.top, value.left - 4, value.bottom}), 10)
+        << "the value has no name beside it: " << keep("stepped");
     const Shot before = shot;
     const Rect fourth{third.left, third.top + rowHeight, third.right, third.bottom + rowHeight};
     display->keyWith2(keyControl, keyShift, 'v');
@@ -266,6 +276,169 @@ TEST_F(ScreenTest, ATracedLineDoubleClickedInTheTraceLogOpensItsMethod)
                      face);
     })) << "no method editor at the line: " << keep("opened");
     keep("opened");
+}
+
+// At a halt the editor shows the debugger's panes where the command pane was: the stack of
+// method calls (the halted one first) and the breakpoints. A breakpoint set on a clicked line with
+// the debugger's key gets its row and its mark in the line list's margin; one set with the mouse
+// through the margin's menu too; a click on the caller's row of the stack shows the caller's
+// lines.
+TEST_F(ScreenTest, TheDebuggerPanesListTheStackAndTheBreakpointsOfAHalt)
+{
+    ASSERT_TRUE(run({{"Startup.cls", "class Startup\nkind task\nstartup\nmethod $construct\n"
+                                     "  Do method halts\n"
+                                     "method halts\nlocal lNet number 2dp\n"
+                                     "  Calculate lNet as 10\n  Breakpoint\n  Calculate lNet as lNet*2\n  OK message {after}\n"}}));
+    Rect caption;
+    constexpr int panesTop = 227, stackLeft = 157, stackRight = 270, breaksLeft = 298, breaksRight = 550;
+    const auto row = [&](const Shot& s, int left, int right, int top, int n) {
+        const int y = caption.top + top + rowHeight * (n - 1);
+        return s.dark(Rect{caption.left + left, y - 6, caption.left + right, y + 6});
+    };
+    const auto stackRow = [&](const Shot& s, int n) { return row(s, stackLeft, stackRight, panesTop, n); };
+    const auto breakRow = [&](const Shot& s, int n) { return row(s, breaksLeft, breaksRight, panesTop, n); };
+    const auto lineRow = [&](const Shot& s, int n) { return row(s, linesLeft, linesRight, rowTop, n); };
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        caption = innerCaption(s);
+        return !caption.empty() && stackRow(s, 2) > 10;
+    })) << "no stack at the halt: " << keep("nostack") << program->errors();
+    EXPECT_GT(stackRow(shot, 1), 10) << keep("stack");
+    EXPECT_EQ(stackRow(shot, 3), 0) << "two calls are on the stack: " << keep("stack");
+    EXPECT_EQ(breakRow(shot, 1), 0) << "no breakpoint was set: " << keep("stack");
+    keep("stack");
+
+    // The third line clicked, Ctrl+Shift+B sets a breakpoint there: the list shows it.
+    constexpr uint32_t keyShift = 0xFFE1;
+    display->click(caption.left + linesLeft + 40, caption.top + rowTop + 2 * rowHeight);
+    display->keyWith2(keyControl, keyShift, 'b');
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return breakRow(s, 1) > 10; }))
+        << "the breakpoint has no row: " << keep("breakpoint");
+    EXPECT_EQ(breakRow(shot, 2), 0) << keep("breakpoint");
+    keep("breakpoint");
+    // The margin shows the breakpoint's mark beside its line (a red disc) and the halted line's
+    // (an orange arrow).
+    const auto markIn = [&](const Shot& s, int n, int left, uint32_t colour) {
+        const int y = caption.top + rowTop + rowHeight * (n - 1);
+        int count = 0;
+        for (int yy = y - 6; yy <= y + 6; ++yy)
+            for (int x = caption.left + linesLeft - 2 + left; x < caption.left + linesLeft - 2 + left + 15; ++x)
+                count += s.at(x, yy) == colour;
+        return count;
+    };
+    constexpr uint32_t red = 0xCC0000, orange = 0xF57900;
+    EXPECT_GT(markIn(shot, 3, 0, red), 10) << "no breakpoint mark: " << keep("breakpoint");
+    EXPECT_GT(markIn(shot, 2, 5, orange), 10) << "no mark of the halted line: " << keep("breakpoint");
+    EXPECT_EQ(markIn(shot, 4, 0, red), 0) << keep("breakpoint");
+
+    // A right click in the margin of the last line opens the line's menu; its first line sets a
+    // breakpoint there.
+    const int mx = caption.left + linesLeft + 4, my = caption.top + rowTop + 3 * rowHeight;
+    display->rightClick(mx, my);
+    Rect menu;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        for (const Rect& r : display->popups())
+            if (std::abs(r.left - mx) <= 4 && std::abs(r.top - my) <= 4 && s.dark(r) > 30)
+                menu = r;
+        return !menu.empty();
+    })) << "no line menu: " << keep("linemenu");
+    keep("linemenu");
+    display->click(menu.left + 30, menu.top + 10);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return breakRow(s, 2) > 10 && markIn(s, 4, 0, red) > 10; }))
+        << "the margin's menu set no breakpoint: " << keep("margin");
+    keep("margin");
+
+    // The caller's row: the editor shows its one line.
+    display->click(caption.left + stackLeft + 30, caption.top + panesTop + rowHeight);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return lineRow(s, 1) > 10 && lineRow(s, 2) == 0; }))
+        << "the caller's lines are not shown: " << keep("caller");
+    keep("caller");
+}
+
+// A list variable of a halted method, double clicked in the values pane, opens the value viewer,
+// which shows the list's lines in a grid under headings (not the list as one text).
+TEST_F(ScreenTest, TheValueViewerShowsAListVariableAsAGridOfItsLines)
+{
+    ASSERT_TRUE(run({{"Startup.cls", "class Startup\nkind task\nstartup\nmethod $construct\n"
+                                     "  Do method halts\n"
+                                     "method halts\nlocal lJobs list\nlocal lJob character 20\n"
+                                     "  Do lJobs.$definewith(lJob)\n  Do lJobs.$add('sweep')\n  Do lJobs.$add('dust')\n"
+                                     "  Breakpoint\n  Do lJobs.$add('mop')\n"}}));
+    Rect caption;
+    const Rect value{482, 436, 568, 448};
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        caption = innerCaption(s);
+        return !caption.empty() && s.dark(Rect{caption.left + value.left - 96, caption.top + value.top,
+                                               caption.left + value.left - 4, caption.top + value.bottom}) > 10;
+    })) << "the values pane names no list: " << keep("novalues") << program->errors();
+    keep("halted");
+    // A double click on its name.
+    const int x = caption.left + value.left - 60, y = caption.top + value.top + 6;
+    display->click(x, y);
+    display->click(x, y);
+    Rect viewer;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        viewer = innerCaption(s);
+        return !viewer.empty() && viewer.width() != caption.width();
+    })) << "no value viewer: " << keep("noviewer");
+    // Two lines, each its number and its text; nothing below them.
+    constexpr int gridTop = 72;
+    const auto gridRow = [&](const Shot& s, int n) {
+        const int yy = viewer.top + gridTop + rowHeight * (n - 1);
+        return s.dark(Rect{viewer.left + 8, yy - 6, viewer.left + 300, yy + 6});
+    };
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return gridRow(s, 1) > 10 && gridRow(s, 2) > 10; }))
+        << "the list's lines are not in a grid: " << keep("viewer");
+    EXPECT_EQ(gridRow(shot, 3), 0) << keep("viewer");
+    keep("viewer");
+}
+
+// The pane bar above the debugger's lists holds its menus: Debug's Step over takes the halted
+// method one line on; Breakpoints' first line sets a breakpoint on the current line.
+TEST_F(ScreenTest, TheDebuggersMenusStepAndSetBreakpointsFromThePaneBar)
+{
+    ASSERT_TRUE(run({{"Startup.cls", "class Startup\nkind task\nstartup\nmethod $construct\n"
+                                     "  Do method halts\n"
+                                     "method halts\nlocal lNet number 2dp\n"
+                                     "  Breakpoint\n  Calculate lNet as 1\n  Calculate lNet as 2\n  OK message {after}\n"}}));
+    Rect caption;
+    constexpr int barTop = 185, stackTop = 227, breaksLeft = 298, breaksRight = 550;
+    const auto lineCurrent = [&](const Shot& s, int n) {
+        const int y = caption.top + rowTop + rowHeight * (n - 1);
+        return s.all(Rect{caption.left + linesLeft + 200, y - 5, caption.left + linesRight - 60, y + 5}, face);
+    };
+    const auto breakRow = [&](const Shot& s, int n) {
+        const int y = caption.top + stackTop + rowHeight * (n - 1);
+        return s.dark(Rect{caption.left + breaksLeft, y - 6, caption.left + breaksRight, y + 6});
+    };
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        caption = innerCaption(s);
+        return !caption.empty() && lineCurrent(s, 1) &&
+               s.dark(Rect{caption.left + linesLeft, caption.top + barTop - 6, caption.left + linesLeft + 120,
+                           caption.top + barTop + 6}) > 10;
+    })) << "no pane bar at the halt: " << keep("nobar") << program->errors();
+    keep("bar");
+    const auto choose = [&](int titleX, int line, const char* name) {
+        const int x = caption.left + titleX, y = caption.top + barTop;
+        display->click(x, y);
+        Rect menu;
+        EXPECT_TRUE(waitUntil([&](const Shot& s) {
+            for (const Rect& r : display->popups())
+                if (std::abs(r.left - (x - 30)) <= 40 && r.top > y && r.top < y + 20 && s.dark(r) > 30)
+                    menu = r;
+            return !menu.empty();
+        })) << "no menu: " << keep(name);
+        keep(name);
+        display->click(menu.left + 30, menu.top + 10 + 21 * (line - 1));
+    };
+    // Debug, third line: Step over.
+    choose(linesLeft + 20, 3, "debugmenu");
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return lineCurrent(s, 2) && !lineCurrent(s, 1); }))
+        << "the step did not go on: " << keep("stepped");
+    // Breakpoints, first line: a breakpoint on the current line.
+    choose(linesLeft + 70, 1, "breakmenu");
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return breakRow(s, 1) > 10; }))
+        << "no breakpoint was set: " << keep("breakpoint");
+    keep("breakpoint");
 }
 
 }  // namespace
