@@ -612,7 +612,7 @@ struct SVCcommands {
     // From ide/ (the property inspector: whether it inspects something, detaching it)
     std::function<bool()> inspecting{};
     std::function<void()> detachInspector{};
-    // Later from ide/ (the data tools). Empty: it cannot.
+    // From ide/ (the data tools: whether there is a library to export from)
     std::function<bool()> canExport{};
     // From ide/ (find and replace: whether its window can take a find step)
     std::function<bool()> findCanContinue{};

@@ -307,8 +307,9 @@ struct SHELLframe {
     // Later from external/
     // A component that asked to see frame messages: an answer when it handled the message.
     std::function<std::optional<intptr_t>(uint32_t message, uintptr_t wp, intptr_t lp)> componentHook{};
+    // From external/ (message 1068: the Java machine started for the frame)
+    std::function<intptr_t()> startJavaMachine{};
     // Later from windows/
-    std::function<intptr_t()> startJavaMachine{};  // message 1068
     std::function<void()> systemColoursChanged{};
     std::function<void()> settingsChanged{};
     // Later from external/
