@@ -938,19 +938,15 @@ void RTopenFormRequest(srvrequest& request, RTrows& rows, bool subform)
             list.take(q.subformParameters);
         else
             list.setList(q.parameters.release(), true, true);
-        int made = FORMcreate(cls, *task, &list, reply.get(), form, subform ? q.parent : nullptr, q.parentField);
+        error = RTopenForm(*task, reply.get(), &list, cls, form, subform ? q.parent : nullptr, q.parentField);
         if (!taskLive(task, serial)) {
             RTsendErrorNumber(request, RTtextNoTask);
             return;
         }
-        if (made == FORMtextTableFull)
-            error = FORMtextTableFull;
-        else if (made || !form)
-            error = RTtextFormFailed;
     }
     if (error) {
         endRequest(task, serial);
-        RTsendPendingError(request, error);
+        RTsendError(request, error);
         return;
     }
     sendOpenFormReply(request, *task, q, *form, *reply, clientVersion);

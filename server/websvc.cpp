@@ -645,10 +645,10 @@ int SRVwsFindService(const std::string& library, const std::string& service, SRV
 
 std::string SRVwebServiceHttpReply(const std::uint8_t* bytes, std::size_t length, bool fault)
 {
-    std::string out = fault ? "HTTP/1.1 500 " + textOf(SRVtextServerFault) + "\r\n" : "HTTP/1.1 200 OK\r\n";
-    out += SRVhttpStandardHeaders(SRVhttpAllStandard);
-    out += "Content-Type: text/xml;charset=utf-8\r\n";
-    out += "Content-length: " + std::to_string(length) + "\r\n\r\n";
+    std::string out = fault ? SRVhttpStatusLine(500, textOf(SRVtextServerFault)) : SRVhttpStatusLine(200, "OK");
+    out += SRVhttpStdHeaders(SRVhttpAllStandard);
+    out += SRVhttpContentType("text/xml;charset=utf-8");
+    out += SRVhttpContentLength(length) + "\r\n";
     out.append(reinterpret_cast<const char*>(bytes), length);
     return out;
 }
