@@ -660,6 +660,20 @@ void RTsend(srvrequest& request, uint16_t type, const void* bytes, size_t length
     SRVsendReply(request, type, static_cast<const uint8_t*>(bytes), length);
 }
 
+void RTsetErrorText(int number)
+{
+    str255 errorText, text;
+    ERRgetText(number, nullptr, errorText);
+    RESloadString(RTtextListFailed, text);
+    std::string t = plain(text);
+    size_t at = t.find('$');
+    if (at != std::string::npos)
+        t.replace(at, 1, osPlain(errorText));
+    str255 out;
+    out.set(t.data(), int(std::min<size_t>(t.size(), 255)), STRtagOs);
+    TASKsetErrorText(out);
+}
+
 void RTdispatch(srvrequest& request)
 {
     RTtrace(request.type, request.payloadLength);
@@ -668,14 +682,8 @@ void RTdispatch(srvrequest& request)
     if (type != SRVmessHTML && type != SRVmessRequestLoadStats && type != SRVmessWebServicePost) {
         int error = 0;
         if (!rows.read(request, error)) {
-            str255 errorText, text;
-            ERRgetText(error, nullptr, errorText);
-            RESloadString(RTtextListFailed, text);
-            std::string t = plain(text);
-            size_t at = t.find('$');
-            if (at != std::string::npos)
-                t.replace(at, 1, osPlain(errorText));
-            RTsendErrorText(request, t);
+            RTsetErrorText(error);
+            RTsendError(request, RTtextListFailed);
             return;
         }
     }

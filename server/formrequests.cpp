@@ -402,7 +402,9 @@ qlist* RTcontrolsList(int variant)
 
 // ---- the leading rows of a form -------------------------------------------------------------
 
-qlist* RTfontTableList(tqappfile& library, char letter)
+namespace {
+
+qlist* fontTableList(tqappfile& library, char letter)
 {
     const char* name = nullptr;
     switch (letter) {
@@ -431,6 +433,17 @@ qlist* RTfontTableList(tqappfile& library, char letter)
     return out.release();
 }
 
+}  // namespace
+
+void FORMfontTableRow(qlist& reply, tqappfile* library, char letter)
+{
+    fldvalbuf fonts;
+    if (library)
+        if (qlist* f = fontTableList(*library, letter))
+            fonts.setList(f, true, false);
+    FORMaddListRow(reply, RTrowFontTable, {&fonts});
+}
+
 void RTformLeadRows(qlist& reply, remotetaskinst& task, forminst* form, int32_t clientVersion, bool controls)
 {
     std::vector<std::unique_ptr<qlist>> lead;
@@ -449,14 +462,11 @@ void RTformLeadRows(qlist& reply, remotetaskinst& task, forminst* form, int32_t 
     tqappfile* library = form && CLASSREF::exists(form->cls) ? form->cls.library
                          : CLASSREF::exists(task.cls)      ? task.cls.library
                                                            : nullptr;
-    fldvalbuf fonts, styles;
-    if (library) {
-        if (qlist* f = RTfontTableList(*library, letter))
-            fonts.setList(f, true, false);
+    fldvalbuf styles;
+    if (library)
         if (std::unique_ptr<qlist> t = STYLEtableRow(*library, letter))
             styles.setList(t.release(), true, false);
-    }
-    FORMaddListRow(*rows, RTrowFontTable, {&fonts});
+    FORMfontTableRow(*rows, library, letter);
     FORMaddListRow(*rows, RTrowIcons, {});
     FORMaddListRow(*rows, RTrowStyleTable, {&styles});
     bool compressedForm = clientVersion >= RTformRowVersion;

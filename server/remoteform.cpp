@@ -457,55 +457,67 @@ void FORMfocusRow(forminst& form)
         r.focusPending = false;
 }
 
-void FORMpendingRows(forminst& form)
+void FORMurlRow(forminst& form)
 {
-    if (!form.reply || !form.reply->current)
-        return;
     formreply& r = *form.reply;
-    if (r.urlPending) {
-        fldvalbuf url, target;
-        url.setCharFromUtf8(r.url.data(), int32_t(r.url.size()));
-        target.setCharFromUtf8(r.target.data(), int32_t(r.target.size()));
-        FORMaddRow(form, FORMrowUrl, {&url, &target});
-        r.urlPending = false;
-        r.url.clear();
-        r.target.clear();
-    }
-    if (r.textsPending) {
-        fldvalbuf t[3];
-        for (int i = 0; i < 3; ++i)
-            t[i].setCharFromUtf8(r.texts[i].data(), int32_t(r.texts[i].size()));
-        FORMaddRow(form, FORMrowTexts, {&t[0], &t[1], &t[2]});
-        r.textsPending = false;
-        for (std::string& s : r.texts)
-            s.clear();
-    }
-    if (r.formNamePending) {
-        forminst* open = nullptr;
-        if (r.formNameFlag && form.owner)
-            for (forminst* f : FORMall(*form.owner)) {
-                str255 className;
-                if (f->closeRequested || !CLASSREF::exists(f->cls))
-                    continue;
-                f->cls.library->getClassName(f->cls.number, className);
-                if (plain(className) == r.formName) {
-                    open = f;
-                    break;
-                }
+    if (!r.urlPending || !r.current)
+        return;
+    fldvalbuf url, target;
+    url.setCharFromUtf8(r.url.data(), int32_t(r.url.size()));
+    target.setCharFromUtf8(r.target.data(), int32_t(r.target.size()));
+    FORMaddRow(form, FORMrowUrl, {&url, &target});
+    r.urlPending = false;
+    r.url.clear();
+    r.target.clear();
+}
+
+void FORMtextsRow(forminst& form)
+{
+    formreply& r = *form.reply;
+    if (!r.textsPending || !r.current)
+        return;
+    fldvalbuf t[3];
+    for (int i = 0; i < 3; ++i)
+        t[i].setCharFromUtf8(r.texts[i].data(), int32_t(r.texts[i].size()));
+    FORMaddRow(form, FORMrowTexts, {&t[0], &t[1], &t[2]});
+    r.textsPending = false;
+    for (std::string& s : r.texts)
+        s.clear();
+}
+
+void FORMformsRows(forminst& form)
+{
+    formreply& r = *form.reply;
+    if (!r.formNamePending || !r.current)
+        return;
+    forminst* open = nullptr;
+    if (r.formNameFlag && form.owner)
+        for (forminst* f : FORMall(*form.owner)) {
+            str255 className;
+            if (f->closeRequested || !CLASSREF::exists(f->cls))
+                continue;
+            f->cls.library->getClassName(f->cls.number, className);
+            if (plain(className) == r.formName) {
+                open = f;
+                break;
             }
-        fldvalbuf v;
-        if (open) {
-            v.setLong(open->formId);
-            FORMaddRow(form, FORMrowShowOpenForm, {&v});
-        } else {
-            v.setCharFromUtf8(r.formName.data(), int32_t(r.formName.size()));
-            FORMaddRow(form, r.formNameFlag ? FORMrowOpenNamed : FORMrowOpenForm, {&v});
         }
-        r.formNamePending = false;
-        r.formName.clear();
+    fldvalbuf v;
+    if (open) {
+        v.setLong(open->formId);
+        FORMaddRow(form, FORMrowShowOpenForm, {&v});
+    } else {
+        v.setCharFromUtf8(r.formName.data(), int32_t(r.formName.size()));
+        FORMaddRow(form, r.formNameFlag ? FORMrowOpenNamed : FORMrowOpenForm, {&v});
     }
+    r.formNamePending = false;
+    r.formName.clear();
+}
+
+void FORMcloseRow(forminst& form)
+{
     // The forms that asked to close: a row each, then closed; the writing form last.
-    if (!form.owner)
+    if (!form.owner || !form.reply->current)
         return;
     bool selfToo = false;
     uint32_t selfSerial = form.serial;
@@ -526,6 +538,21 @@ void FORMpendingRows(forminst& form)
     }
     if (selfToo && FORMisLive(&form, selfSerial))
         form.close(true);
+}
+
+void FORMpendingRows(forminst& form)
+{
+    if (!form.reply || !form.reply->current)
+        return;
+    FORMurlRow(form);
+    FORMtextsRow(form);
+    FORMformsRows(form);
+    FORMcloseRow(form);
+}
+
+formfielditem* FORMfieldItem(forminst& form, notationitem* parent, int field)
+{
+    return new formfielditem(&form, field, parent);
 }
 
 // ---- notation -------------------------------------------------------------------------------
@@ -1327,7 +1354,7 @@ void answerField(forminst& form, int group, int field, notationparams& params, f
     notationitem* path = params.item;
     while (path && !(path->id() == group && path->kind() == 0))
         path = path->parent();
-    result.setItemRef(new formfielditem(&form, field, path ? path->clone() : nullptr), true);
+    result.setItemRef(FORMfieldItem(form, path ? path->clone() : nullptr, field), true);
 }
 
 }  // namespace

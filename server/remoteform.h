@@ -203,6 +203,13 @@ bool FORMaddRow(forminst& form, int kind, const std::vector<fldval*>& values, bo
 // (20), the texts (21), the form to open (24, 34 or 35), and the forms that asked to close (36,
 // closed now). Each is written once and cleared.
 void FORMfocusRow(forminst& form);
+// What the request left pending, each a no-op when nothing is: row 20 (the URL and target frame),
+// row 21 (the three texts), row 34, 35 or 24 (a form to open by name), row 36 for every form of
+// the task that asked to close (those are closed, the writing form last).
+void FORMurlRow(forminst& form);
+void FORMtextsRow(forminst& form);
+void FORMformsRows(forminst& form);
+void FORMcloseRow(forminst& form);
 void FORMpendingRows(forminst& form);
 
 // ---- notation
@@ -249,6 +256,8 @@ private:
 // The fields groups of a form (151 the fields, 152 the background fields): get with a number, or
 // op 40 by name, 41 by number (the background group counting from its end), 42 the first, 47
 // the one after a field item of the form, 53 the count. True when answered.
+// A new field item of the form's field (0: the form itself) below the parent item (owned by it).
+formfielditem* FORMfieldItem(forminst& form, notationitem* parent, int field);
 bool FORMfieldGroup(forminst& form, int group, int op, notationparams& params, fldval& result);
 
 // ---- variables

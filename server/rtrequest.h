@@ -92,6 +92,8 @@ remotetaskinst* RTnamedTask(RTrows& rows);
 void RTsendErrorText(srvrequest& request, const std::string& text);
 // The error reply of a numbered text; its "$" (when it has one) becomes detail.
 void RTsendErrorNumber(srvrequest& request, int number, const std::string& detail = {});
+// The thread's error text becomes text 1706 with the error text of the number put in.
+void RTsetErrorText(int number);
 // The thread's pending error text (a task's refusal, say), or the text of the number.
 void RTsendError(srvrequest& request, int fallback);
 // The class of that name and kind in the open library of that name (names that could reach
