@@ -517,7 +517,7 @@ remotetaskinst* taskOfCall(const CLASSREF& cls, const SRVwsoperation& operation,
 
 // Runs the operation's method in the task of its connection kind. A task made for one call, or
 // one whose call failed, is closed; a kept task (kind 2) gives its connection id.
-bool runOperation(const SRVwsservice& service, const CLASSREF& cls, const SRVwsoperation& operation,
+bool SRVwsCallTask(const SRVwsservice& service, const CLASSREF& cls, const SRVwsoperation& operation,
                   const std::vector<SRVwsvalue>& values, std::string& connectionId, SRVwsvalue& result,
                   std::string& error)
 {
@@ -768,7 +768,7 @@ void SRVwebServicePost(srvrequest& request)
     SRVwsinvoke invoke = [library](const SRVwsservice& s, const SRVwsoperation& op,
                                    const std::vector<SRVwsvalue>& values, std::string& connectionId,
                                    SRVwsvalue& result, std::string& error) {
-        return runOperation(s, CLASSREF{library, op.taskClass}, op, values, connectionId, result, error);
+        return SRVwsCallTask(s, CLASSREF{library, op.taskClass}, op, values, connectionId, result, error);
     };
     bool fault = false;
     std::string reply = SRVwsAnswer(service, reinterpret_cast<const char*>(request.payload), request.payloadLength,
