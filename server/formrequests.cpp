@@ -193,7 +193,7 @@ void setReplyList(remotetaskinst& task, qlist* reply)
 // row 6 each in front of the other rows; a form whose methods named variables to send sends only
 // those (rows 18), and when the current form did, nothing else goes. In automatic mode every
 // form sends the variables that changed (rows 18).
-void changedRows(remotetaskinst& task, qlist& reply)
+void RTrefreshForms(remotetaskinst& task, qlist& reply)
 {
     if (!task.explicitMode) {
         for (forminst* f : FORMall(task))
@@ -444,6 +444,14 @@ void FORMfontTableRow(qlist& reply, tqappfile* library, char letter)
     FORMaddListRow(reply, RTrowFontTable, {&fonts});
 }
 
+void RTcontrolsRow(qlist& reply, char letter, bool unicode)
+{
+    fldvalbuf list;
+    if (qlist* c = RTcontrolsList(RTplatformVariant(letter, unicode)))
+        list.setList(c, true, false);
+    FORMaddListRow(reply, RTrowControls, {&list});
+}
+
 void RTformLeadRows(qlist& reply, remotetaskinst& task, forminst* form, int32_t clientVersion, bool controls)
 {
     std::vector<std::unique_ptr<qlist>> lead;
@@ -483,12 +491,8 @@ void RTformLeadRows(qlist& reply, remotetaskinst& task, forminst* form, int32_t 
     } else {
         FORMaddListRow(*rows, compressedForm ? RTrowFormData : RTrowForm, {});
     }
-    if (controls) {
-        fldvalbuf list;
-        if (qlist* c = RTcontrolsList(RTplatformVariant(letter, unicode)))
-            list.setList(c, true, false);
-        FORMaddListRow(*rows, RTrowControls, {&list});
-    }
+    if (controls)
+        RTcontrolsRow(*rows, letter, unicode);
     // In front of what the reply holds already.
     for (int32_t r = rows->rowCount(); r >= 1; --r) {
         int32_t at = 0;
@@ -732,7 +736,7 @@ void finishEventRequest(eventRequest& q)
             FORMaddListRow(*q.reply, FORMrowFocus, {nullptr, nullptr, &c4});
         }
     }
-    changedRows(*task, *q.reply);
+    RTrefreshForms(*task, *q.reply);
     if (task->counters[0] != q.stateBefore) {
         integerValue id(task->taskId), s(int32_t(task->serial)), state(task->counters[0]);
         FORMaddListRow(*q.reply, RTrowTask, {&id, &s, &state}, true);
@@ -894,7 +898,7 @@ bool closeReplacedSubforms(remotetaskinst* task, uint32_t serial, openFormReques
 void sendOpenFormReply(srvrequest& request, remotetaskinst& task, openFormRequest& q, forminst& form, qlist& reply,
                        int32_t clientVersion)
 {
-    changedRows(task, reply);
+    RTrefreshForms(task, reply);
     if (q.subform) {
         integerValue p(q.parent->formId), f(q.parentField), n(form.formId);
         FORMaddListRow(reply, RTrowSubform, {&p, &f, &n}, true);

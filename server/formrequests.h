@@ -72,6 +72,8 @@ int RTplatformVariant(char letter, bool unicode);
 // control index, 1 column 4, 2 column 8, 3 version, 4 the control's number in the table); the
 // rows the variant does not keep are there with nothing in them. Null without a table.
 qlist* RTcontrolsList(int variant);
+// Reply row 29: the controls list of the client's platform letter and Unicode flag.
+void RTcontrolsRow(qlist& reply, char letter, bool unicode);
 
 // Reply row 8: the window font table of a client platform ("M", "U", "W" or "X") as the client
 // takes it, the names of its first 16 rows in a list of one column; column 2 stays empty for

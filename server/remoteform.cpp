@@ -457,6 +457,19 @@ void FORMfocusRow(forminst& form)
         r.focusPending = false;
 }
 
+forminst* RTfindFormByName(const remotetaskinst& task, const std::string& name)
+{
+    for (forminst* f : FORMall(task)) {
+        str255 className;
+        if (f->closeRequested || !CLASSREF::exists(f->cls))
+            continue;
+        f->cls.library->getClassName(f->cls.number, className);
+        if (plain(className) == name)
+            return f;
+    }
+    return nullptr;
+}
+
 void FORMurlRow(forminst& form)
 {
     formreply& r = *form.reply;
@@ -490,18 +503,7 @@ void FORMformsRows(forminst& form)
     formreply& r = *form.reply;
     if (!r.formNamePending || !r.current)
         return;
-    forminst* open = nullptr;
-    if (r.formNameFlag && form.owner)
-        for (forminst* f : FORMall(*form.owner)) {
-            str255 className;
-            if (f->closeRequested || !CLASSREF::exists(f->cls))
-                continue;
-            f->cls.library->getClassName(f->cls.number, className);
-            if (plain(className) == r.formName) {
-                open = f;
-                break;
-            }
-        }
+    forminst* open = r.formNameFlag && form.owner ? RTfindFormByName(*form.owner, r.formName) : nullptr;
     fldvalbuf v;
     if (open) {
         v.setLong(open->formId);
@@ -752,7 +754,7 @@ std::string FORMpackVariables(forminst& form, qlist* definitions)
 namespace {
 
 // What variable i holds now counts as sent (objects are never sent).
-void noteSent(forminst& form, size_t i)
+void FORMresetVariable(forminst& form, size_t i)
 {
     const FORMvariable& v = form.varList()[i];
     form.sent[i].clear();
@@ -773,7 +775,7 @@ void FORMresetTracking(forminst& form)
     form.sent.assign(count, std::string());
     form.sentColumns.assign(count, {});
     for (size_t i = 0; i < count; ++i)
-        noteSent(form, i);
+        FORMresetVariable(form, i);
 }
 
 namespace {
@@ -1009,7 +1011,7 @@ void markSent(forminst& form, size_t i)
     if (form.sent.size() != form.varList().size())
         FORMresetTracking(form);
     else
-        noteSent(form, i);
+        FORMresetVariable(form, i);
 }
 
 }  // namespace
@@ -1084,12 +1086,13 @@ bool RTclientNotation(fldval& value, fldval& item, forminst& form)
     return true;
 }
 
-int FORMapplyVariableRow(forminst& form, int kind, fldval& target, fldval& value, fldval& extra)
+bool FORMresolveTarget(forminst& form, fldval& target, size_t& variable, int32_t& column)
 {
     const auto& vars = form.varList();
-    // The target: a number across the levels (a column of a list in the high half), or a plain
-    // variable name; never a path or a calculation.
-    int32_t number = 0, column = 0;
+    // A number across the levels (a column of a list in the high half), or a plain variable name;
+    // never a path or a calculation.
+    int32_t number = 0;
+    column = 0;
     if (target.type() == fftChar) {
         std::string name = textOfValue(target);
         for (size_t i = 0; i < vars.size() && !number; ++i)
@@ -1100,9 +1103,23 @@ int FORMapplyVariableRow(forminst& form, int kind, fldval& target, fldval& value
         number %= 65536;
     }
     if (number < 1 || size_t(number) > vars.size())
+        return false;
+    variable = size_t(number - 1);
+    return true;
+}
+
+int FORMapplyVariableRow(forminst& form, int kind, fldval& target, fldval& value, fldval& extra)
+{
+    size_t i = 0;
+    int32_t column = 0;
+    if (!FORMresolveTarget(form, target, i, column))
         return FORMtextBadTarget;
-    size_t i = size_t(number - 1);
-    const FORMvariable& v = vars[i];
+    return FORMapplyValue(form, i, column, kind, value, extra);
+}
+
+int FORMapplyValue(forminst& form, size_t i, int32_t column, int kind, fldval& value, fldval& extra)
+{
+    const FORMvariable& v = form.varList()[i];
     if (v.type == fftItemRef && !column) {
         // The variable itself takes the reference: an assignment would go through it to the
         // item it names now.

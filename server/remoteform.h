@@ -180,6 +180,8 @@ std::vector<std::pair<forminst*, uint32_t>> FORMheld(const remotetaskinst& task)
 void FORMcloseAll(remotetaskinst& task);
 // The task's current form (null when none).
 forminst* FORMcurrent(const remotetaskinst& task);
+// The task's first form, not closing, whose class has the name; null when none has.
+forminst* RTfindFormByName(const remotetaskinst& task, const std::string& name);
 void FORMsetCurrent(remotetaskinst& task, forminst* form);
 
 // ---- making and closing
@@ -284,6 +286,10 @@ void FORMchangedRows(forminst& form, qlist& reply);
 // A variable that holds an item reference takes the client's "$clientnotation" text instead
 // (RTclientNotation).
 int FORMapplyVariableRow(forminst& form, int kind, fldval& target, fldval& value, fldval& extra);
+// Its two steps: the variable (its index across the levels) and the column (0: the whole
+// variable) that the target names, false when it names none; then the value applied to them.
+bool FORMresolveTarget(forminst& form, fldval& target, size_t& variable, int32_t& column);
+int FORMapplyValue(forminst& form, size_t variable, int32_t column, int kind, fldval& value, fldval& extra);
 
 // The client's name of an item: a character value "$clientnotation", one separator and a path
 // whose parts are separated by "."; a part "[" number "]" stands for the notation name of that
