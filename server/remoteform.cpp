@@ -17,6 +17,8 @@
 #include "core/threadrec.h"
 #include "datafile/dataman.h"
 #include "datafile/threadctx.h"
+#include "exec/heldvalue.h"
+#include "exec/instcalls.h"
 #include "exec/tasks.h"
 #include "library/instancevars.h"
 #include "library/instfmt.h"
@@ -173,7 +175,7 @@ bool integerOf(fldval& v, int32_t& n)
 
 // A method of the class that the client may call: a class method (item 0) or a method of the
 // field, named with "$"; found by name, or by its number (1-based index) when a number is given.
-bool findClientMethod(const CLASSREF& cls, int item, fldval& nameOrId, str255& name)
+bool findClientMethod(const CLASSREF& cls, int item, fldval& nameOrId, str255& name, int32_t& method)
 {
     if (!CLASSREF::exists(cls))
         return false;
@@ -196,6 +198,7 @@ bool findClientMethod(const CLASSREF& cls, int item, fldval& nameOrId, str255& n
     if (index < 0)
         return false;
     format.getMethodName(item, int(index), name);
+    method = index;
     return name.length() >= 2 && name.chars()[0] == '$';
 }
 
@@ -1223,7 +1226,8 @@ int FORMapplyData(forminst& form, const std::string& packed)
 
 bool FORMcallMethod(forminst& form, int field, qlist& call, qlist& results)
 {
-    static const LSTcolumnDesc columns[] = {{fftBinary, 0, 0, 0}, {fftEmpty, 0, 0, 0}};
+    // Row 1 the result; a row for each field-reference parameter: its number, its value.
+    static const LSTcolumnDesc columns[] = {{fftBinary, 0, 0, 0}, {fftBinary, 0, 0, 0}, {fftEmpty, 0, 0, 0}};
     std::unique_ptr<qlist> made(qlist::newFromDef(columns));
     if (!made || results.copyFrom(*made) != 0)
         ERRoutOfMemory("RFORM", __LINE__);
@@ -1258,14 +1262,19 @@ bool FORMcallMethod(forminst& form, int field, qlist& call, qlist& results)
     if (!runner || !runner->hasClass())
         return false;
     str255 name;
-    bool found = findClientMethod(runner->cls, item, nameOrId, name);
+    int32_t method = -1;
+    bool found = findClientMethod(runner->cls, item, nameOrId, name, method);
     // Selector 0 falls back on the form's own methods when the field has none of that name.
     if (!found && selector == 0 && item != 0) {
         item = 0;
-        found = findClientMethod(runner->cls, item, nameOrId, name);
+        found = findClientMethod(runner->cls, item, nameOrId, name, method);
     }
     if (!found)
         return false;
+    recdef* definition = INSTmethodVariableDef(runner->cls.library, runner->cls.number, item, method);
+    FORMnoteReferenceParams(form, definition);
+    if (definition)
+        RECDEFdelete(definition);
     size_t count = size_t(std::max<int32_t>(call.rowCount() - 1, 0));
     std::unique_ptr<fldvalbuf[]> held(new fldvalbuf[count ? count : 1]);
     std::vector<fldval> passed(count);
@@ -1273,12 +1282,60 @@ bool FORMcallMethod(forminst& form, int field, qlist& call, qlist& results)
         call.getColVal(int32_t(i + 2), 1, 127, 0, held[i]);
         passed[i].assign(held[i]);
     }
+    // A field-reference parameter refers to the value the client sent, which the method may
+    // change; the others get copies.
+    std::vector<std::unique_ptr<EXECheldValue>> holders;
+    std::vector<FVALREF> refs(count);
+    bool anyRef = false;
+    for (int number : form.referenceParams)
+        if (number >= 1 && size_t(number) <= count) {
+            holders.push_back(std::make_unique<EXECheldValue>(RECREF{}, &held[size_t(number - 1)]));
+            refs[size_t(number - 1)] = holders.back()->reference();
+            anyRef = true;
+        }
+    const std::vector<int> noted = form.referenceParams;
+    uint32_t serial = form.serial;
     fldvalbuf result;
-    bool ran = runner->callMethod(nullptr, item, &name, 0, nullptr, passed.empty() ? nullptr : passed.data(),
-                                  int(passed.size()), &result);
+    bool ran = false;
+    {
+        EXECpassingValues passing(passed.empty() ? nullptr : passed.data(), int(count), anyRef ? refs.data() : nullptr);
+        ran = runner->callMethod(nullptr, item, &name, 0, nullptr, passed.empty() ? nullptr : passed.data(),
+                                 int(passed.size()), &result);
+    }
     if (ran)
         results.putColVal(resultRow, 1, result);
+    // Then a row for each field-reference parameter: its number and the value it holds now.
+    for (int number : noted) {
+        if (number < 1 || size_t(number) > count)
+            continue;
+        int32_t row = 0;
+        addOk(results.addRow(&row));
+        fldvalbuf n;
+        n.setLong(number);
+        results.putColVal(row, 1, n);
+        results.putColVal(row, 2, held[size_t(number - 1)]);
+    }
+    if (FORMisLive(&form, serial))
+        form.referenceParams.clear();
     return ran;
+}
+
+void FORMnoteReferenceParams(forminst& form, const recdef* definition)
+{
+    form.referenceParams.clear();
+    if (!definition)
+        return;
+    auto& def = const_cast<recdef&>(*definition);
+    int columns = RECDEFcolumnCount(&def);
+    for (int column = 1; column <= columns; ++column) {
+        int flags = 0;
+        int number = RECDEFgetColumnAttr(def, column, flags);
+        fftdesc type;
+        RECDEFgetColumnType(&def, column, type);
+        if (number > 0 && type.type == fftReference)
+            form.referenceParams.push_back(number);
+    }
+    std::sort(form.referenceParams.begin(), form.referenceParams.end());
 }
 
 // ---- field items ----------------------------------------------------------------------------

@@ -161,6 +161,9 @@ public:
     // of the whole row of values; one entry per variable, null when none was named.
     std::unique_ptr<std::vector<FORMwatchEntry>> watch;
     std::vector<std::vector<std::string>> sentColumns;  // per column of a row or one-line list
+    // The parameters (by number) that the method a client calls declares as field references:
+    // their values after the call go back with its result.
+    std::vector<int> referenceParams;
 
 private:
     std::vector<FORMvariable> variables_;
@@ -318,5 +321,9 @@ bool FORMraiseEvent(forminst& form, int code, int field, qlist* parameters, int 
 // (0 the form's method for the field, 77 the form, 79 the task, 89 the field), the method's name
 // and the class level; its further rows the parameters. Only "$" methods of the class itself are
 // called, never built-in members. results gets the result in row 1 (empty when the method did
-// not run). True when the method ran.
+// not run), then a row for each parameter the method declares as a field reference: its number
+// and the value the method left in it. True when the method ran.
 bool FORMcallMethod(forminst& form, int field, qlist& call, qlist& results);
+// Notes in the form which parameters the method about to run declares as field references (from
+// the method's variable definition; none without one).
+void FORMnoteReferenceParams(forminst& form, const recdef* definition);

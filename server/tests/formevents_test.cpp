@@ -148,4 +148,61 @@ TEST_F(RemoteFormClose, ATaskClosedByItsFormGoesAfterTheReply)
     EXPECT_EQ(TASKfindById(task[1].n, uint32_t(task[2].n)), nullptr);
 }
 
+// A method the client calls hands back what it left in the parameters it declares as field
+// references, a row each after the result: the number and the value. Plain parameters are copies
+// and do not come back; a field reference the client did not pass has no row.
+class RemoteFormReferences : public RemoteFormSource {
+protected:
+    void SetUp() override
+    {
+        RemoteFormSource::SetUp();
+        connectPage("references",
+                    {{"Remote.cls", "class Remote\nkind 32\n"},
+                     {"Page.cls", "class Page\nkind 33\ntaskclass Remote\n"
+                                  "method $scale\nparameter pFactor integer\nparameter pTotal fieldref\n"
+                                  "parameter pCount fieldref\n"
+                                  "  Calculate pTotal as pTotal * pFactor\n  Calculate pFactor as 0\n"
+                                  "  Quit method pFactor + 1\n"
+                                  "method $plain\nparameter pA integer\n  Calculate pA as 9\n  Quit method pA\n"}});
+    }
+    // The result rows after row 1, as (number, value) pairs.
+    std::vector<std::pair<int32_t, int32_t>> handedBack(const std::vector<Row>& callRows, int32_t& result)
+    {
+        auto callList = makeList(callRows);
+        auto request = makeList({task, {RTrowMethodCall, formId, 0, 8, Cell::of(callList)}});
+        auto reply = dispatch(SRVmessMethod, packed(*request));
+        std::vector<std::pair<int32_t, int32_t>> out;
+        int32_t row = reply ? rowOf(*reply, RTrowMethodResult) : 0;
+        std::unique_ptr<qlist> results = row ? listAt(*reply, row, 5) : nullptr;
+        if (!results) {
+            ADD_FAILURE() << "no results";
+            return out;
+        }
+        result = integerAt(*results, 1, 1);
+        for (int32_t r = 2; r <= results->rowCount(); ++r)
+            out.emplace_back(integerAt(*results, r, 1), integerAt(*results, r, 2));
+        return out;
+    }
+};
+
+TEST_F(RemoteFormReferences, FieldReferenceParametersComeBackAfterTheResult)
+{
+    using pairs = std::vector<std::pair<int32_t, int32_t>>;
+    struct Case {
+        const char* what;
+        std::vector<Row> call;
+        int32_t result;
+        pairs back;
+    } cases[] = {
+        {"both references passed", {{0, "$scale", 0, 0, 0}, {3}, {5}, {7}}, 1, {{2, 15}, {3, 7}}},
+        {"the last reference not passed", {{0, "$scale", 0, 0, 0}, {4}, {6}}, 1, {{2, 24}}},
+        {"no reference parameters", {{0, "$plain", 0, 0, 0}, {2}}, 9, {}},
+    };
+    for (const Case& c : cases) {
+        int32_t result = -1;
+        EXPECT_EQ(handedBack(c.call, result), c.back) << c.what;
+        EXPECT_EQ(result, c.result) << c.what;
+    }
+}
+
 }  // namespace
