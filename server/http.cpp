@@ -187,7 +187,8 @@ int readHeader(SRVhttpRequest& r, const uint8_t* buffer, size_t received, const 
 }
 
 // Joins the chunks that have come: 0 after the last one, SRVresultWait while more must come.
-int HTTPdechunk(SRVhttpRequest& r, uint8_t* buffer, size_t& received, const SRVhttpLimits& limits, SRVhttpFailure& error)
+int HTTPdechunk(SRVhttpRequest& r, uint8_t* buffer, size_t& received, const SRVhttpLimits& limits,
+                SRVhttpFailure& error)
 {
     if (r.chunkRead == 0)
         r.chunkRead = r.chunkWrite = r.headerLength;
@@ -258,7 +259,7 @@ int HTTPdechunk(SRVhttpRequest& r, uint8_t* buffer, size_t& received, const SRVh
 }  // namespace
 
 int HTTPparseHeader(SRVhttpRequest& r, uint8_t* buffer, size_t& received, const SRVhttpLimits& limits,
-                 SRVhttpFailure& error)
+                    SRVhttpFailure& error)
 {
     if (r.complete)
         return 0;
@@ -280,7 +281,7 @@ int HTTPparseHeader(SRVhttpRequest& r, uint8_t* buffer, size_t& received, const 
 }
 
 int HTTPparseRequestLine(const std::string& line, std::string& method, std::string& version, std::string& path,
-                            std::string& query)
+                         std::string& query)
 {
     method.clear();
     version.clear();
@@ -331,10 +332,7 @@ std::string HTTPurlDecode(const char* bytes, size_t length, bool plusAsBlank)
     return out;
 }
 
-bool HTTPequalsUpper(const std::string& text, const char* upperText)
-{
-    return equalsNoCase(trimmed(text), upperText);
-}
+bool HTTPequalsUpper(const std::string& text, const char* upperText) { return equalsNoCase(trimmed(text), upperText); }
 
 void SRVhttpDecide(const SRVhttpRequest& r, const uint8_t* buffer, SRVhttpAction& out)
 {
@@ -478,15 +476,9 @@ std::string SRVhttpStatusLine(int status, const std::string& text)
     return "HTTP/1.1 " + std::to_string(status) + " " + text + "\r\n";
 }
 
-std::string SRVhttpContentType(const std::string& type)
-{
-    return "Content-Type: " + type + "\r\n";
-}
+std::string SRVhttpContentType(const std::string& type) { return "Content-Type: " + type + "\r\n"; }
 
-std::string SRVhttpContentLength(size_t length)
-{
-    return "Content-length: " + std::to_string(length) + "\r\n";
-}
+std::string SRVhttpContentLength(size_t length) { return "Content-length: " + std::to_string(length) + "\r\n"; }
 
 std::string SRVhttpStdHeaders(int which)
 {

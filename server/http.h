@@ -53,12 +53,12 @@ struct SRVhttpFailure {
 // them in place and lowers received. Answers 0 when the request is complete, SRVresultWait
 // (112) when more bytes must come, or -1 with the error page to send.
 int HTTPparseHeader(SRVhttpRequest& r, uint8_t* buffer, size_t& received, const SRVhttpLimits& limits,
-                 SRVhttpFailure& error);
+                    SRVhttpFailure& error);
 
 // The parts of a request line: 0, SRVerrRequestLine (104: no blank) or SRVerrNoVersion (105).
 // The path is URL-decoded; query is what followed the first "?" of the path (not decoded).
 int HTTPparseRequestLine(const std::string& line, std::string& method, std::string& version, std::string& path,
-                            std::string& query);
+                         std::string& query);
 
 // URL decoding: "+" becomes a blank when asked; "%" and two hexadecimal digits (either case)
 // become that byte; a "%" without two digits stays as it is.

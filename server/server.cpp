@@ -263,7 +263,7 @@ void answerFrameError(srvconn& slot, int text)
 }
 
 void SRVqueueRequest(srvconn& slot, uint16_t type, const uint8_t* payload, size_t length, uint32_t client,
-                  const std::string& servicePath = {}, int style = 0)
+                     const std::string& servicePath = {}, int style = 0)
 {
     srvrequest& r = slot.request;
     r = srvrequest{};
@@ -428,7 +428,7 @@ void readFrame(srvconn& slot)
         slot.posted = f.type == SRVmessWebServicePost;
         if (f.pathLength && (f.type == SRVmessWebServicePost || f.type == SRVmessWebServiceGet)) {
             SRVwebServiceRequest(slot, std::string(reinterpret_cast<const char*>(f.path), f.pathLength), slot.posted,
-                             f.payload, f.payloadLength, client, f.style);
+                                 f.payload, f.payloadLength, client, f.style);
             return;
         }
         // A reply's type is no request: the error reply any request may get.

@@ -518,8 +518,8 @@ remotetaskinst* taskOfCall(const CLASSREF& cls, const SRVwsoperation& operation,
 // Runs the operation's method in the task of its connection kind. A task made for one call, or
 // one whose call failed, is closed; a kept task (kind 2) gives its connection id.
 bool SRVwsCallTask(const SRVwsservice& service, const CLASSREF& cls, const SRVwsoperation& operation,
-                  const std::vector<SRVwsvalue>& values, std::string& connectionId, SRVwsvalue& result,
-                  std::string& error)
+                   const std::vector<SRVwsvalue>& values, std::string& connectionId, SRVwsvalue& result,
+                   std::string& error)
 {
     TASKclearErrorFlag();
     remotetaskinst* task = taskOfCall(cls, operation, connectionId, error);
@@ -766,8 +766,8 @@ void SRVwebServicePost(srvrequest& request)
     }
     // Each operation runs in a task of the remote task class that publishes it.
     SRVwsinvoke invoke = [library](const SRVwsservice& s, const SRVwsoperation& op,
-                                   const std::vector<SRVwsvalue>& values, std::string& connectionId,
-                                   SRVwsvalue& result, std::string& error) {
+                                   const std::vector<SRVwsvalue>& values, std::string& connectionId, SRVwsvalue& result,
+                                   std::string& error) {
         return SRVwsCallTask(s, CLASSREF{library, op.taskClass}, op, values, connectionId, result, error);
     };
     bool fault = false;

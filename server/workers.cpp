@@ -408,7 +408,8 @@ void CTXscheduleWorkers(bool force)
         if (!first)
             return;
         qcontext* holder = CTXcurrent();
-        bool holderIdle = !holder || (holder == CTXmain() ? !holder->isReady() : !static_cast<qthreadContext*>(holder)->wantsBaton());
+        bool holderIdle =
+            !holder || (holder == CTXmain() ? !holder->isReady() : !static_cast<qthreadContext*>(holder)->wantsBaton());
         if (!force && !holderIdle)
             return;
         to = nextWithWork(lastGiven, true);
