@@ -25,11 +25,14 @@
 #include "library/libfile.h"
 #include "notation/childlists.h"
 #include "notation/errnums.h"
+#include "notation/instanceitem.h"
 #include "notation/libraryitem.h"
+#include "notation/names.h"
 #include "notation/listitems.h"
 #include "notation/params.h"
 #include "notation/pathparser.h"
 #include "notation/resolve.h"
+#include "notation/rootitem.h"
 #include "rows/crb.h"
 #include "rows/qlist.h"
 #include "rows/recdef.h"
@@ -673,6 +676,11 @@ bool FORMattribute(forminst& form, int field, int id, int op, const std::vector<
     if (field == 0) {
         if (id == FORMidCanClose)
             return false;
+        // The form's value is its own item (field 0): what a parameter or variable takes of it.
+        if (id == 0 && op == FORMopGet) {
+            out.setItemRef(FORMfieldItem(form, nullptr, 0), true);
+            return true;
+        }
         formreply& r = *form.reply;
         switch (id) {
         case FORMidUrl:
@@ -1220,6 +1228,110 @@ int FORMapplyData(forminst& form, const std::string& packed)
             writeVariable(form, vars[i], values[i]);
     FORMresetTracking(form);
     return 0;
+}
+
+// ---- the remote forms group of the root -------------------------------------------------------
+
+bool FORMnextTopForm(appinst*& position)
+{
+    qlockGuard lock;
+    appinst* cursor = position;
+    while (INSTnextOfKind(cursor, INSTkindRemoteForm, false)) {
+        auto* form = dynamic_cast<forminst*>(cursor);
+        if (form && !form->parentForm) {
+            position = cursor;
+            return true;
+        }
+    }
+    position = nullptr;
+    return false;
+}
+
+forminst* FORMfindTopForm(const strxxx& name)
+{
+    for (appinst* at = nullptr; FORMnextTopForm(at);)
+        if (at->name.compare(name, true) == 0 && !INSTisHiddenFromTask(at, true))
+            return static_cast<forminst*>(at);
+    return nullptr;
+}
+
+namespace {
+
+// The next top form after the one given (null: the first) that the running task sees.
+forminst* nextVisibleTopForm(forminst* after)
+{
+    appinst* at = after;
+    while (FORMnextTopForm(at))
+        if (!INSTisHiddenFromTask(at, true))
+            return static_cast<forminst*>(at);
+    return nullptr;
+}
+
+void formMember(notationparams& params, forminst* form, fldval& result)
+{
+    if (!form) {
+        NOTsetEmptyRef(result);
+        return;
+    }
+    // The member is the form's instance, as $cinst is in its own methods.
+    notationitem* item = INSTnewItemRef(form, nullptr, 0);
+    if (notationitem* parent = item->parent()) {
+        item->setParent(nullptr, false);
+        delete parent;
+    }
+    NOTmemberUnderGroup(NOTidRemoteForms, params, item, result);
+}
+
+// The form of a parameter that is a remote form's item: its instance, or its own item.
+forminst* formOfParameter(const notationparams& params, int n)
+{
+    fldvalbuf v;
+    params.get(n, v);
+    notationitem* item = v.type() == fftItemRef ? v.getItemRef(false, true) : nullptr;
+    if (!item || !NOTisItem(item))
+        return nullptr;
+    if (item->kind() == FORMkindFieldItem) {
+        auto* field = static_cast<formfielditem*>(item);
+        return field->field() == 0 ? field->form() : nullptr;
+    }
+    instlevel* level = INSTgetFromObject(item);
+    appinst* instance = level && level->instance ? level->instance : nullptr;
+    return instance && instance->kind == INSTkindRemoteForm ? dynamic_cast<forminst*>(instance) : nullptr;
+}
+
+}  // namespace
+
+bool FORMrootGroup(notationitem* root, int m1, int m2, int m3, notationparams& params, fldval& result)
+{
+    if (m1 != NOTidRemoteForms)
+        return false;
+    // Remote forms open through their client only: nothing is added or removed here.
+    if (m3 == NOTidAvailable && m2 >= NOTidAdd && m2 <= NOTidInsertAfter) {
+        result.setLong(0);
+        return true;
+    }
+    switch (m3 == 0 ? m2 : -1) {
+    case NOTidFindName: {
+        str255 name;
+        NOTparamText(params, 1, name);
+        formMember(params, name.length() ? FORMfindTopForm(name) : nullptr, result);
+        return true;
+    }
+    case NOTidFirst: formMember(params, nextVisibleTopForm(nullptr), result); return true;
+    case NOTidNext: {
+        forminst* after = formOfParameter(params, 1);
+        formMember(params, after ? nextVisibleTopForm(after) : nullptr, result);
+        return true;
+    }
+    case NOTidAdd:
+    case NOTidInsertBefore:
+    case NOTidInsertAfter: NOTsetEmptyRef(result); return true;
+    case NOTidRemove: result.setLong(0); return true;
+    default: break;
+    }
+    if (m2 == NOTidValue && m3 == NOTidValue)
+        return false;  // the group step itself: the root answers it
+    return NOTgetCommonProperty(root, FORMkindFieldItem, 0, 0, 0, m1, m2, m3, params, result) != 0;
 }
 
 // ---- events and client method calls ---------------------------------------------------------

@@ -261,6 +261,13 @@ private:
 // The fields groups of a form (151 the fields, 152 the background fields): get with a number, or
 // op 40 by name, 41 by number (the background group counting from its end), 42 the first, 47
 // the one after a field item of the form, 53 the count. True when answered.
+// The remote forms group of the root: the open remote forms that are no subform, in the order
+// of the instance list. FORMnextTopForm moves position (null: from the start) to the next; false,
+// position null, at the end. FORMfindTopForm finds one that the running task sees by instance
+// name. FORMrootGroup answers the group (find, first, next; nothing is added or removed).
+bool FORMnextTopForm(appinst*& position);
+forminst* FORMfindTopForm(const strxxx& name);
+bool FORMrootGroup(notationitem* root, int m1, int m2, int m3, notationparams& params, fldval& result);
 // A new field item of the form's field (0: the form itself) below the parent item (owned by it).
 formfielditem* FORMfieldItem(forminst& form, notationitem* parent, int field);
 bool FORMfieldGroup(forminst& form, int group, int op, notationparams& params, fldval& result);

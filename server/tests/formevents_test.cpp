@@ -205,4 +205,82 @@ TEST_F(RemoteFormReferences, FieldReferenceParametersComeBackAfterTheResult)
     }
 }
 
+// The root's group of remote forms holds the open forms that are no subform: found by name,
+// walked with first and next; a method cannot close a form through it.
+class RemoteFormsGroup : public RemoteFormSource {
+protected:
+    void SetUp() override
+    {
+        RemoteFormSource::SetUp();
+        connectPage("formsgroup",
+                    {{"Remote.cls", "class Remote\nkind 32\n"},
+                     {"Page.cls", "class Page\nkind 33\ntaskclass Remote\n"
+                                  "method $first\n  Quit method $root.$remoteforms.$first().$name\n"
+                                  "method $found\nparameter pName character\n"
+                                  "  Quit method $root.$remoteforms.$findname(pName).$name\n"
+                                  "method $count\n  Quit method $root.$remoteforms.$count()\n"
+                                  "method $after\n  Quit method join('[', $root.$remoteforms.$next($cinst).$name, ']')\n"
+                                  "method $removed\n  Quit method join('[', $root.$remoteforms.$remove($cinst), ']')\n"},
+                     {"Note.cls", "class Note\nkind 33\ntaskclass Remote\n"}});
+    }
+    // The task opens a second form beside the first.
+    void openNote()
+    {
+        auto request = makeList({task, {3, "ZarvoLibrary", "formsgroup"}, {3, "ZarvoClass", "Note"}});
+        ASSERT_TRUE(dispatch(SRVmessOpenAnotherForm, packed(*request)));
+    }
+    std::string answer(const std::vector<Row>& callRows)
+    {
+        // The parameters go in column 1, which a call list of the client holds values of any
+        // type in.
+        static const LSTcolumnDesc columns[] = {{fftBinary, 0, 0, 0}, {fftBinary, 0, 0, 0}, {fftInteger, 0, 0, 0},
+                                                {fftInteger, 0, 0, 0}, {fftInteger, 0, 0, 0}, {fftEmpty, 0, 0, 0}};
+        std::shared_ptr<qlist> callList(qlist::newFromDef(columns));
+        for (const Row& r : callRows) {
+            int32_t row = 0;
+            callList->addRow(&row);
+            for (size_t c = 0; c < r.size(); ++c) {
+                fldvalbuf v;
+                if (r[c].kind == Cell::text)
+                    v.setChar(text(r[c].s), 0);
+                else
+                    v.setLong(r[c].n);
+                callList->putColVal(row, int(c + 1), v);
+            }
+        }
+        auto request = makeList({task, {RTrowMethodCall, formId, 0, 8, Cell::of(callList)}});
+        auto reply = dispatch(SRVmessMethod, packed(*request));
+        int32_t row = reply ? rowOf(*reply, RTrowMethodResult) : 0;
+        std::unique_ptr<qlist> results = row ? listAt(*reply, row, 5) : nullptr;
+        return results ? textAt(*results, 1, 1) : "(no results)";
+    }
+};
+
+TEST_F(RemoteFormsGroup, TheOpenFormsAreItsMembers)
+{
+    struct Case {
+        const char* what;
+        std::vector<Row> call;
+        std::string answer;
+    } cases[] = {
+        {"first", {{0, "$first", 0, 0, 0}}, "Page"},
+        {"found by name in any case", {{0, "$found", 0, 0, 0}, {"PAGE"}}, "Page"},
+        {"a name no form has", {{0, "$found", 0, 0, 0}, {"Other"}}, ""},
+        {"counted", {{0, "$count", 0, 0, 0}}, "1"},
+        {"nothing after the one form", {{0, "$after", 0, 0, 0}}, "[]"},
+        {"nothing is removed", {{0, "$removed", 0, 0, 0}}, "[0]"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(answer(c.call), c.answer) << c.what;
+
+    openNote();
+    Case two[] = {
+        {"two counted", {{0, "$count", 0, 0, 0}}, "2"},
+        {"the second after the first", {{0, "$after", 0, 0, 0}}, "[Note]"},
+        {"the second found", {{0, "$found", 0, 0, 0}, {"note"}}, "Note"},
+    };
+    for (const Case& c : two)
+        EXPECT_EQ(answer(c.call), c.answer) << c.what;
+}
+
 }  // namespace
