@@ -710,9 +710,10 @@ void formRow(eventRequest& q, forminst& form, int32_t kind, int32_t& r)
         break;
     }
     case RTrowMethodError: {
-        // The client's method error is acknowledged; it is neither logged nor shown here, as
-        // what a client reports is not the server's to write into its logs.
+        // The client's method error goes to the log, and is acknowledged.
         FORMsetCurrent(task, &form);
+        std::unique_ptr<qlist> method = rows.list(r, 4), error = rows.list(r, 5);
+        FORMmethodError(form, rows.integer(r, 3), method.get(), error.get());
         fldvalbuf c2;
         rows.value(r, 2, c2);
         FORMaddListRow(*q.reply, RTrowMethodErrorSeen, {&c2});

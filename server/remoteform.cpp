@@ -9,7 +9,9 @@
 #include <new>
 
 #include "calc/valueref.h"
+#include "core/command.h"
 #include "core/errors.h"
+#include "core/queue.h"
 #include "core/services.h"
 #include "core/strings.h"
 #include "core/texts.h"
@@ -17,7 +19,9 @@
 #include "core/threadrec.h"
 #include "datafile/dataman.h"
 #include "datafile/threadctx.h"
+#include "exec/errnums.h"
 #include "exec/heldvalue.h"
+#include "exec/services.h"
 #include "exec/instcalls.h"
 #include "exec/tasks.h"
 #include "library/instancevars.h"
@@ -37,6 +41,7 @@
 #include "rows/qlist.h"
 #include "rows/recdef.h"
 #include "server/dispatch.h"
+#include "server/tracelog.h"
 #include "values/fldval.h"
 #include "windows/wrfmt.h"
 
@@ -1228,6 +1233,110 @@ int FORMapplyData(forminst& form, const std::string& packed)
             writeVariable(form, vars[i], values[i]);
     FORMresetTracking(form);
     return 0;
+}
+
+namespace {
+
+// A text from the client for the log: at most 255 characters, each control character a blank, so
+// that it reads as the one entry it is.
+str255 clientLogText(const std::string& text)
+{
+    std::string clean = text.substr(0, 255);
+    for (char& c : clean)
+        if (static_cast<unsigned char>(c) < 32)
+            c = ' ';
+    return shortText(clean);
+}
+
+}  // namespace
+
+bool FORMmethodError(forminst& form, int field, qlist* method, qlist* error)
+{
+    if (!method || method->rowCount() < 1 || method->colCnt() < 2)
+        return false;
+    fldvalbuf nameOrId, lineValue, levelValue;
+    method->getColVal(1, 2, 127, 0, nameOrId);
+    int32_t line = 0, level = 0;
+    if (method->colCnt() >= 3) {
+        method->getColVal(1, 3, 127, 0, lineValue);
+        integerOf(lineValue, line);
+    }
+    if (method->colCnt() >= 4) {
+        method->getColVal(1, 4, 127, 0, levelValue);
+        integerOf(levelValue, level);
+    }
+    instlevel* at = level >= 0 ? form.levelAt(level) : nullptr;
+    if (!at || !at->hasClass())
+        return false;
+    // The method of the field, else of the form itself: by name, or by its number from 1.
+    int error2 = 0;
+    INSTFMT format(at->cls.library, at->cls.number, error2);
+    if (error2)
+        return false;
+    int item = field;
+    int32_t index = -1;
+    for (int pass = 0; pass < 2 && index < 0; ++pass, item = 0) {
+        if (pass == 1 && field == 0)
+            break;
+        if (nameOrId.type() == fftChar) {
+            std::string text = textOfValue(nameOrId);
+            if (!text.empty() && text.size() <= 255)
+                index = format.findMethodByName(item, shortText(text));
+        } else {
+            int32_t n = 0;
+            if (integerOf(nameOrId, n) && n >= 1 && n <= format.getMethodCount(item))
+                index = n - 1;
+        }
+        if (index >= 0)
+            break;
+    }
+    if (index < 0)
+        return false;
+    // The message: the error's text with the client's text put in.
+    int32_t number = 0;
+    std::string detail;
+    if (error && error->rowCount() >= 1) {
+        fldvalbuf n, t;
+        error->getColVal(1, 1, 127, 0, n);
+        integerOf(n, number);
+        if (number > 100000)
+            number -= 100000;
+        if (error->colCnt() >= 2) {
+            error->getColVal(1, 2, 127, 0, t);
+            detail = textOfValue(t);
+        }
+    }
+    // The client's text goes in for the error text's "$"; an error text without one is followed
+    // by it.
+    str255 numbered, heading;
+    ERRgetText(number, nullptr, numbered);
+    std::string text = plain(numbered);
+    if (size_t at = text.find('$'); at != std::string::npos)
+        text.replace(at, 1, detail);
+    else if (!detail.empty())
+        text = text.empty() ? detail : text + ": " + detail;
+    str255 message = clientLogText(text);
+    RESloadString(FORMtextClientMethodFailed, heading);
+    str255 methodName, place;
+    format.getMethodName(item, int(index), methodName);
+    at->cls.library->getClassName(at->cls.number, place);
+    place.concat("/", 1, STRtagInternal);
+    place.concat(methodName);
+    const auto& shell = EXECserviceTable().shell;
+    if (shell.logFailure && shell.logFailure(heading, message, place))
+        return true;
+    str255 second = heading;
+    second.concat(": ", 2, STRtagInternal);
+    second.concat(message);
+    DBGtraceLine(DBGposition{at->cls.library, at->cls.number, int16_t(item), int16_t(index), line > 0 ? line : 1},
+                 &second, true);
+    if (!SVCask(EXECserviceTable().debugger.traceWindowOpen, false))
+        if (qeventqueue* q = EVTmainQueue()) {
+            qlockGuard lock;
+            if (!q->hasCommand(EXECcmdTraceLog))
+                q->insertAfterPending(new qcmdevent(EXECcmdTraceLog));
+        }
+    return true;
 }
 
 // ---- the remote forms group of the root -------------------------------------------------------

@@ -56,6 +56,7 @@ enum : int {
 // Errors and texts.
 enum : int {
     FORMtextUnsupported = 1697,  // what a remote form does not support
+    FORMtextClientMethodFailed = 25170,  // the heading of a method error the client reports
     FORMerrUnsupported = 101697,
     FORMtextTableFull = 1709,    // the task holds 256 forms already
     FORMtextBadTarget = 1715,    // a client row names no variable the client may change
@@ -331,6 +332,13 @@ bool FORMraiseEvent(forminst& form, int code, int field, qlist* parameters, int 
 // not run), then a row for each parameter the method declares as a field reference: its number
 // and the value the method left in it. True when the method ran.
 bool FORMcallMethod(forminst& form, int field, qlist& call, qlist& results);
+// A method error the client reports (request row 25): the method (row 1 of method: 2 its name or
+// number, 3 the line, 4 the class level) of the field (0: the form's own), the error (row 1 of
+// error: 1 the number, above 100000 standing for n - 100000, 2 the text). In server mode with an
+// event log it is an event log entry; otherwise a trace log line that refers to the method's line,
+// and the trace log is shown. The client's text is clipped and its control characters dropped.
+// False when the form's class has no such method.
+bool FORMmethodError(forminst& form, int field, qlist* method, qlist* error);
 // Notes in the form which parameters the method about to run declares as field references (from
 // the method's variable definition; none without one).
 void FORMnoteReferenceParams(forminst& form, const recdef* definition);

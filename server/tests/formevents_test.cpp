@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "exec/tasks.h"
+#include "server/tracelog.h"
 #include "server/tests/formlists.h"
 
 namespace {
@@ -281,6 +282,72 @@ TEST_F(RemoteFormsGroup, TheOpenFormsAreItsMembers)
     };
     for (const Case& c : two)
         EXPECT_EQ(answer(c.call), c.answer) << c.what;
+}
+
+// A method error the client reports goes to the trace log as one line that refers to the method's
+// line; a method the form's class does not have leaves the log as it was. Either way the client
+// has its acknowledgement.
+class RemoteFormClientErrors : public RemoteFormSource {
+protected:
+    void SetUp() override
+    {
+        RemoteFormSource::SetUp();
+        connectPage("clienterrors", {{"Remote.cls", "class Remote\nkind 32\n"},
+                                     {"Page.cls", "class Page\nkind 33\ntaskclass Remote\n"
+                                                  "method $first\n  Quit method 1\n"
+                                                  "method $shown\n  Calculate #1 as 2\n  Quit method #1\n"}});
+        DBGtraceReset();
+        DBGsetTraceEnabled(true);
+    }
+    void TearDown() override
+    {
+        DBGtraceReset();
+        RemoteFormSource::TearDown();
+    }
+    // Reports an error in the method (a name or a number) at a line; true when acknowledged.
+    bool report(const Cell& method, int32_t line, int32_t number, const std::string& text)
+    {
+        auto where = makeList({{0, method, line, 0, 0, 0}});
+        auto what = makeList({{number}});
+        fldvalbuf t;
+        t.setChar(::text(text), 0);
+        what->putColVal(1, 2, t);
+        auto request = makeList({task, {RTrowMethodError, formId, 0, Cell::of(where), Cell::of(what)}});
+        auto reply = dispatch(SRVmessMethodError, packed(*request));
+        return reply && rowOf(*reply, RTrowMethodErrorSeen) != 0;
+    }
+};
+
+TEST_F(RemoteFormClientErrors, AReportedErrorIsOneTraceLineAtItsMethod)
+{
+    struct Case {
+        const char* what;
+        Cell method;
+        int32_t line;
+        bool logged;
+        int16_t index;  // the method's index when logged
+    } cases[] = {
+        {"by name", Cell("$shown"), 2, true, 1},
+        {"by number", Cell(1), 1, true, 0},
+        {"a method the class has not", Cell("$nosuch"), 1, false, 0},
+        {"a number past the last method", Cell(9), 1, false, 0},
+    };
+    for (const Case& c : cases) {
+        DBGtraceReset();
+        // 101697 stands for 1697; the client's line breaks do not start lines of their own.
+        ASSERT_TRUE(report(c.method, c.line, 101697, "seen\nby the client")) << c.what;
+        ASSERT_EQ(DBGtraceRowCount(), c.logged ? 1 : 0) << c.what;
+        if (!c.logged)
+            continue;
+        std::string row = DBGtraceRowText(1);
+        EXPECT_NE(row.find(SRVTtext(FORMtextClientMethodFailed)), std::string::npos) << c.what << ": " << row;
+        EXPECT_NE(row.find(SRVTtext(FORMtextUnsupported)), std::string::npos) << c.what << ": " << row;
+        EXPECT_EQ(row.find('\n'), std::string::npos) << c.what;
+        DBGposition at;
+        ASSERT_TRUE(DBGtraceRowPosition(1, at)) << c.what;
+        EXPECT_EQ(at.method, c.index) << c.what;
+        EXPECT_EQ(at.line, c.line) << c.what;
+    }
 }
 
 }  // namespace
