@@ -193,6 +193,8 @@ void setReplyList(remotetaskinst& task, qlist* reply)
 // row 6 each in front of the other rows; a form whose methods named variables to send sends only
 // those (rows 18), and when the current form did, nothing else goes. In automatic mode every
 // form sends the variables that changed (rows 18).
+void RTvariablesRow(remotetaskinst& task, forminst& form, qlist& reply);
+
 void RTrefreshForms(remotetaskinst& task, qlist& reply)
 {
     if (!task.explicitMode) {
@@ -211,11 +213,16 @@ void RTrefreshForms(remotetaskinst& task, qlist& reply)
         return;
     whole.insert(whole.begin(), current);
     // Each goes in front, so the last first: the current form's row leads.
-    for (auto it = whole.rbegin(); it != whole.rend(); ++it) {
-        integerValue formId((*it)->formId);
-        bytesValue values(FORMpackVariables(**it, nullptr));
-        FORMaddListRow(reply, FORMrowData, {&formId, &values}, true);
-    }
+    for (auto it = whole.rbegin(); it != whole.rend(); ++it)
+        RTvariablesRow(task, **it, reply);
+}
+
+// Row 6 in front of the reply's rows: the form's packed variable values.
+void RTvariablesRow(remotetaskinst&, forminst& form, qlist& reply)
+{
+    integerValue formId(form.formId);
+    bytesValue values(FORMpackVariables(form, nullptr));
+    FORMaddListRow(reply, FORMrowData, {&formId, &values}, true);
 }
 
 bool taskLive(remotetaskinst* task, uint32_t serial) { return task && INSTisValid(task, serial); }
