@@ -322,8 +322,7 @@ struct lineAccess {
     {
         str255 name;
         FVALREF field;
-        if (const auto& nameOf = CALCresolverOps().getRefName;
-            nameOf && lines.getLineField(field) && field.getKind())
+        if (const auto& nameOf = CALCresolverOps().getRefName; nameOf && lines.getLineField(field) && field.getKind())
             nameOf(field, false, false, name);
         result.setChar(name, 0);
         return true;

@@ -55,15 +55,15 @@ enum : int {
 
 // Errors and texts.
 enum : int {
-    FORMtextUnsupported = 1697,  // what a remote form does not support
+    FORMtextUnsupported = 1697,          // what a remote form does not support
     FORMtextClientMethodFailed = 25170,  // the heading of a method error the client reports
     FORMerrUnsupported = 101697,
-    FORMtextTableFull = 1709,    // the task holds 256 forms already
-    FORMtextBadTarget = 1715,    // a client row names no variable the client may change
-    FORMtextNoField = 1717,      // a client event names a field the form does not have
-    FORMtextTraceForm = 22076,   // protocol trace: the variables of the form class $ sent
-    FORMtextTraceVariable = 22077,  // a variable $
-    FORMtextTraceColumn = 22078,    // a column $ (variable, separator, column)
+    FORMtextTableFull = 1709,             // the task holds 256 forms already
+    FORMtextBadTarget = 1715,             // a client row names no variable the client may change
+    FORMtextNoField = 1717,               // a client event names a field the form does not have
+    FORMtextTraceForm = 22076,            // protocol trace: the variables of the form class $ sent
+    FORMtextTraceVariable = 22077,        // a variable $
+    FORMtextTraceColumn = 22078,          // a column $ (variable, separator, column)
     FORMfirstEventParameterText = 29101,  // the names of the event parameters, kind 1 first
     FORMeventParameterKinds = 99,
 };

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "exec/tasks.h"
-#include "server/tracelog.h"
 #include "server/tests/formlists.h"
+#include "server/tracelog.h"
 
 namespace {
 
@@ -213,16 +213,17 @@ protected:
     void SetUp() override
     {
         RemoteFormSource::SetUp();
-        connectPage("formsgroup",
-                    {{"Remote.cls", "class Remote\nkind 32\n"},
-                     {"Page.cls", "class Page\nkind 33\ntaskclass Remote\n"
-                                  "method $first\n  Quit method $root.$remoteforms.$first().$name\n"
-                                  "method $found\nparameter pName character\n"
-                                  "  Quit method $root.$remoteforms.$findname(pName).$name\n"
-                                  "method $count\n  Quit method $root.$remoteforms.$count()\n"
-                                  "method $after\n  Quit method join('[', $root.$remoteforms.$next($cinst).$name, ']')\n"
-                                  "method $removed\n  Quit method join('[', $root.$remoteforms.$remove($cinst), ']')\n"},
-                     {"Note.cls", "class Note\nkind 33\ntaskclass Remote\n"}});
+        connectPage(
+            "formsgroup",
+            {{"Remote.cls", "class Remote\nkind 32\n"},
+             {"Page.cls", "class Page\nkind 33\ntaskclass Remote\n"
+                          "method $first\n  Quit method $root.$remoteforms.$first().$name\n"
+                          "method $found\nparameter pName character\n"
+                          "  Quit method $root.$remoteforms.$findname(pName).$name\n"
+                          "method $count\n  Quit method $root.$remoteforms.$count()\n"
+                          "method $after\n  Quit method join('[', $root.$remoteforms.$next($cinst).$name, ']')\n"
+                          "method $removed\n  Quit method join('[', $root.$remoteforms.$remove($cinst), ']')\n"},
+             {"Note.cls", "class Note\nkind 33\ntaskclass Remote\n"}});
     }
     // The task opens a second form beside the first.
     void openNote()
@@ -234,7 +235,7 @@ protected:
     {
         // The parameters go in column 1, which a call list of the client holds values of any
         // type in.
-        static const LSTcolumnDesc columns[] = {{fftBinary, 0, 0, 0}, {fftBinary, 0, 0, 0}, {fftInteger, 0, 0, 0},
+        static const LSTcolumnDesc columns[] = {{fftBinary, 0, 0, 0},  {fftBinary, 0, 0, 0},  {fftInteger, 0, 0, 0},
                                                 {fftInteger, 0, 0, 0}, {fftInteger, 0, 0, 0}, {fftEmpty, 0, 0, 0}};
         std::shared_ptr<qlist> callList(qlist::newFromDef(columns));
         for (const Row& r : callRows) {
