@@ -568,6 +568,14 @@ formfielditem* FORMfieldItem(forminst& form, notationitem* parent, int field)
     return new formfielditem(&form, field, parent);
 }
 
+notationitem* FORMgroupItem(forminst& form, int field)
+{
+    if (field == 0)
+        return NOTnewPlainItem(int16_t(NOTidRemoteForms), NOTnewItem());
+    const int group = field >= FORMfirstBackgroundField ? FORMidBackground : FORMidFields;
+    return NOTnewPlainItem(int16_t(group), INSTnewItemRef(&form, nullptr, 0));
+}
+
 // ---- notation -------------------------------------------------------------------------------
 
 std::string FORMescapeText(const std::string& text)
@@ -683,7 +691,7 @@ bool FORMattribute(forminst& form, int field, int id, int op, const std::vector<
             return false;
         // The form's value is its own item (field 0): what a parameter or variable takes of it.
         if (id == 0 && op == FORMopGet) {
-            out.setItemRef(FORMfieldItem(form, nullptr, 0), true);
+            out.setItemRef(FORMfieldItem(form, FORMgroupItem(form, 0), 0), true);
             return true;
         }
         formreply& r = *form.reply;
@@ -1649,7 +1657,7 @@ void answerField(forminst& form, int group, int field, notationparams& params, f
     notationitem* path = params.item;
     while (path && !(path->id() == group && path->kind() == 0))
         path = path->parent();
-    result.setItemRef(FORMfieldItem(form, path ? path->clone() : nullptr, field), true);
+    result.setItemRef(FORMfieldItem(form, path ? path->clone() : FORMgroupItem(form, field), field), true);
 }
 
 }  // namespace

@@ -271,6 +271,10 @@ forminst* FORMfindTopForm(const strxxx& name);
 bool FORMrootGroup(notationitem* root, int m1, int m2, int m3, notationparams& params, fldval& result);
 // A new field item of the form's field (0: the form itself) below the parent item (owned by it).
 formfielditem* FORMfieldItem(forminst& form, notationitem* parent, int field);
+// The item of the group a field is found in, for a field item made without a path: $fields (151)
+// for the fields of the first list, $backgroundfields (152) for background fields, below the
+// form's instance; the root's remote forms group (951) for the form itself (field 0).
+notationitem* FORMgroupItem(forminst& form, int field);
 bool FORMfieldGroup(forminst& form, int group, int op, notationparams& params, fldval& result);
 
 // ---- variables
