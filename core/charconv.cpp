@@ -32,8 +32,7 @@ std::int32_t CHRutf8ToInternal(const unsigned char* utf8, std::int32_t length, u
     return length > 0 ? CHRunicode::utf8ToChar(utf8, length, out, max) : 0;
 }
 
-std::int32_t CHRfromUtf8(bool force, const unsigned char* in, std::int32_t length, unsigned char* out,
-                         std::int32_t max)
+std::int32_t CHRfromUTF8(bool force, const unsigned char* in, std::int32_t length, unsigned char* out, std::int32_t max)
 {
     if (force || CHRunicode::encodingMode())
         return CHRutf8ToInternal(in, length, out, max);

@@ -18,7 +18,7 @@ std::int32_t CHRbytesToUtf8(const unsigned char* bytes, std::int32_t length, uns
 std::int32_t CHRutf8ToInternal(const unsigned char* utf8, std::int32_t length, unsigned char* out, std::int32_t max);
 // With the UTF-8 setting on or force: CHRutf8ToInternal; otherwise a plain
 // copy of at most max bytes (when max is given and smaller).
-std::int32_t CHRfromUtf8(bool force, const unsigned char* in, std::int32_t length, unsigned char* out,
+std::int32_t CHRfromUTF8(bool force, const unsigned char* in, std::int32_t length, unsigned char* out,
                          std::int32_t max);
 // With the UTF-8 setting on or force: every internal code as its code point in
 // UTF-8 (out holds at least 3 x length bytes); otherwise a plain copy.

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "calc/paramlists.h"
+#include "calc/services.h"
 #include "calc/tokens.h"
 
 namespace {
@@ -186,6 +187,48 @@ bool srchfmt::isLineEmpty(int n) const
     if (!r || r->kind == SRCHempty)
         return true;
     return r->kind == SRCHcomparison && r->field.getKind() == 0;
+}
+
+bool srchfmt::getLineField(FVALREF& out) const
+{
+    const srchrow* r = row(current_);
+    if (!r)
+        return false;
+    out = r->field;
+    return true;
+}
+
+bool srchfmt::setLineField(const FVALREF& field)
+{
+    srchrow* r = row(current_);
+    if (!r)
+        return false;
+    r->field = field;
+    return true;
+}
+
+bool srchfmt::lineFieldIs(const FVALREF& field) const
+{
+    const srchrow* r = row(current_);
+    return r && r->kind == SRCHcomparison && r->field.getKind() != 0 && r->field.equals(field, false);
+}
+
+bool srchfmt::findLineByField(const strxxx& name)
+{
+    const auto& nameOf = CALCresolverOps().getRefName;
+    if (!nameOf || name.isEmpty())
+        return false;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (!lines[i].field.getKind())
+            continue;
+        str255 shown;
+        nameOf(lines[i].field, false, false, shown);
+        if (shown.compare(name, true) == 0) {
+            current_ = int(i + 1);
+            return true;
+        }
+    }
+    return false;
 }
 
 void srchfmt::release()

@@ -99,6 +99,13 @@ public:
     // then holds what could be read, its value empty).
     int readLine(srchline& out) const;
     void writeLine(const srchline& line);
+    // The current line's field; lineFieldIs: whether the current line is a comparison of that
+    // field. False without a current line.
+    bool getLineField(FVALREF& out) const;
+    bool setLineField(const FVALREF& field);
+    bool lineFieldIs(const FVALREF& field) const;
+    // Makes current the first line whose field shows as the name (in any case); false when none.
+    bool findLineByField(const strxxx& name);
 
     // ---- levels
     int connectorLevel(int row = 0) const;  // -999 for a line that is not a connector

@@ -49,6 +49,7 @@ inline constexpr int DATAerrLibraryNotOpen = 25213;
 inline constexpr int DATAerrUnknownVariableFile = 25206;  // 430, 431: a name that names no file class
 inline constexpr int DATAerrVariablesMainOnly = 25175;    // 430, 431 via the file list, elsewhere
 inline constexpr int DATAerrNoFindWindow = 8147;
+inline constexpr int DATAerrPromptCancelled = 1;  // no data file chosen in place of one that did not open
 inline constexpr int DATAerrNoSuchClass = 230;  // the class named is not in the library
 inline constexpr int DATAerrNoSession = 8907;  // 473 without an SQL session to take it
 inline constexpr int DATAerrReadOnly = 1593;
@@ -125,6 +126,11 @@ bool DATAdirectCommands();
 // The global override of the read-only check before a prepare (80 to 82): on, a read-only main
 // file may be prepared (its write fails later).
 void DATAsetPrepareOverride(bool on);
+
+// A library's default data file did not open: the user chooses one (the open dialog, starting
+// at its name) and it opens. 0 when one opened; DATAerrPromptCancelled when none was chosen (or
+// nobody can be asked); else the error of the opening.
+int EXECpromptDefaultDataFile(const strxxx& fileName);
 
 // Makes a file the main file; the connected files belong to each file, so those of the file
 // before are put away and those the new main file was given before come back (the kept search

@@ -122,6 +122,30 @@ int openDataFile(seqnrec& line, RECREF& ctx, qcontext& context)
     return openNamed(context, path, line.command() == MCMDcreateDataFile);
 }
 
+}  // namespace
+
+int EXECpromptDefaultDataFile(const strxxx& fileName)
+{
+    str255 chosen;
+    if (!SVCask(EXECserviceTable().data.chooseDataFile, false, fileName, false, chosen))
+        return DATAerrPromptCancelled;
+    chosen.convertCharset(STRtagInternal);
+    chosen.trim(true, true);
+    if (chosen.isEmpty())
+        return DATAerrPromptCancelled;
+    FILEfolder folder;
+    if (!FILEisRemoteName(chosen) && !namesFolder(chosen)) {
+        str255 program;
+        if (FILEprogramFolder(program))
+            folder = FILEfolder(textOfOs(program).c_str());
+    }
+    APPdataFileArgs args;
+    DMfileRef* file = nullptr;
+    return APPopenDataFile(file, chosen, folder, args);
+}
+
+namespace {
+
 // 166 asks the user for the data file (the save dialog with option 2, which makes it) and opens
 // it; a remote path in the line is opened as it stands. A cancelled dialog clears the flag.
 int promptDataFile(seqnrec& line, RECREF& ctx, qcontext& context)

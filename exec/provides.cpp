@@ -123,6 +123,7 @@ void provideToLibrary()
 {
     LIBservices library = LIBserviceTable();
     library.runInstanceMethod = EXECrunInstanceMethod;
+    library.promptDataFile = EXECpromptDefaultDataFile;
     library.levelHasMethod = EXEClevelHasMethod;
     library.instanceGoing = EXECinstanceGoing;
     library.resetRunMode = EXECresetRunMode;

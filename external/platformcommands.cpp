@@ -61,7 +61,7 @@ std::string toOs(const std::string& internal)
 std::string fromOs(const std::string& os)
 {
     std::string out(os.size(), '\0');
-    out.resize(size_t(CHRfromUtf8(true, reinterpret_cast<const unsigned char*>(os.data()), int32_t(os.size()),
+    out.resize(size_t(CHRfromUTF8(true, reinterpret_cast<const unsigned char*>(os.data()), int32_t(os.size()),
                                   reinterpret_cast<unsigned char*>(out.data()), 0)));
     return out;
 }

@@ -86,8 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::uint8_t> buffer(data, data + size);
     std::size_t received = size;
     SRVhttpRequest request;
-    SRVhttpError error;
-    if (SRVhttpParse(request, buffer.data(), received, limits, error) != 0)
+    SRVhttpFailure error;
+    if (HTTPparseHeader(request, buffer.data(), received, limits, error) != 0)
         return 0;
     SRVhttpAction a;
     SRVhttpDecide(request, buffer.data(), a);
@@ -103,8 +103,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         uint16_t type = 0;
         std::string reply = dispatch(r, type);
         FUZZcheck(type == SRVmessRHTML || type == SRVmessError);
-        SRVhttpError refused;
-        if (!SRVhttpUltraResponse(reinterpret_cast<const uint8_t*>(reply.data()), reply.size(), response, refused))
+        SRVhttpFailure refused;
+        if (!SRVultraReply(reinterpret_cast<const uint8_t*>(reply.data()), reply.size(), response, refused))
             FUZZcheck(refused.status >= 400 && refused.status < 600);
     } else {
         SRVwsroute route = SRVwsRoute(a.path, a.posted);

@@ -18,7 +18,7 @@ struct reading {
     std::size_t received = 0;
     std::size_t fed = 0;  // of the input's bytes
     SRVhttpRequest r;
-    SRVhttpError error;
+    SRVhttpFailure error;
     int result = SRVresultWait;
 };
 
@@ -31,7 +31,7 @@ void readIn(reading& out, const std::uint8_t* bytes, std::size_t length, std::si
         std::memcpy(out.buffer.data() + out.received, bytes + at, n);
         out.received += n;
         out.fed += n;
-        out.result = SRVhttpParse(out.r, out.buffer.data(), out.received, limits, out.error);
+        out.result = HTTPparseHeader(out.r, out.buffer.data(), out.received, limits, out.error);
         FUZZcheck(out.received <= length);
     }
 }
@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::uint8_t>& buffer = in.buffer;
     std::size_t received = in.received;
     SRVhttpRequest& r = in.r;
-    SRVhttpError& error = in.error;
+    SRVhttpFailure& error = in.error;
     const int result = in.result;
     FUZZcheck(result == 0 || result == SRVresultWait || result == -1);
     // A verdict reached before the last bytes came stands on fewer bytes (a request without a

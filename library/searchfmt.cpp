@@ -321,8 +321,9 @@ struct lineAccess {
     bool fieldName()
     {
         str255 name;
-        if (const auto& nameOf = CALCresolverOps().getRefName; nameOf && row.field.getKind())
-            nameOf(row.field, false, false, name);
+        FVALREF field;
+        if (const auto& nameOf = CALCresolverOps().getRefName; nameOf && lines.getLineField(field) && field.getKind())
+            nameOf(field, false, false, name);
         result.setChar(name, 0);
         return true;
     }

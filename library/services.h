@@ -477,7 +477,7 @@ struct LIBservices {
     // (closing; answers whether any context still has a current data file).
     std::function<void(void* dataFile)> dataFileToContexts;
     std::function<bool(void* dataFile)> dataFileFromContexts;
-    // Later from windows/ (a file dialog in place of a data file that did not open). Empty: nothing is asked.
+    // From exec/ (through the window layer's file dialog)
     // Asks the user for a data file to open in place of one that did not open (0 when one
     // opened, else an error); empty: nothing is asked.
     std::function<int(const strxxx& fileName)> promptDataFile;

@@ -456,6 +456,11 @@ struct NOTservices {
     // next and count; adding and removing one. Empty: the group has no members.
     std::function<bool(notationitem* root, int m1, int m2, int m3, notationparams& params, fldval& result)>
         toolbarsGroup;
+    // From server/
+    // The remote forms group of the root (951, $remoteforms): the open remote forms that are no
+    // subform, by instance name, first and next. Empty: the group has no members.
+    std::function<bool(notationitem* root, int m1, int m2, int m3, notationparams& params, fldval& result)>
+        remoteFormsGroup;
     // From menus/
     // The menu bar position of an installed menu instance (0: not installed).
     std::function<int(void* menuInstance)> menuBarPosition;

@@ -81,7 +81,7 @@ void RTsendErrorNumber(srvrequest& request, int number, const std::string& detai
     RTsendErrorText(request, text);
 }
 
-void RTsendPendingError(srvrequest& request, int fallback)
+void RTsendError(srvrequest& request, int fallback)
 {
     str255 t;
     if (TASKerrorText(t) && !t.isEmpty())
@@ -103,6 +103,16 @@ bool sameToken(const std::string& given, const str80& token)
 }
 
 }  // namespace
+
+int RTopenForm(remotetaskinst& task, qlist* reply, fldval* parameters, const CLASSREF& cls, forminst*& form,
+               forminst* parent, int parentField)
+{
+    form = nullptr;
+    int made = FORMcreate(cls, task, parameters, reply, form, parent, parentField);
+    if (made == FORMtextTableFull)
+        return FORMtextTableFull;
+    return made || !form ? int(RTtextFormFailed) : 0;
+}
 
 remotetaskinst* RTnamedTask(RTrows& rows)
 {
@@ -155,7 +165,7 @@ void closeTask(remotetaskinst* task)
 // A new remote task of the class, constructed with the parameter list: null with the error text
 // set when it could not be made. The value its construction gives goes to reply when given;
 // otherwise a value is a refusal and becomes the error text.
-remotetaskinst* newTask(srvrequest& request, const CLASSREF& cls, fldval& parameters, fldval* reply = nullptr)
+remotetaskinst* RTnewTask(srvrequest& request, const CLASSREF& cls, fldval& parameters, fldval* reply = nullptr)
 {
     remotetaskinst* task = nullptr;
     try {
@@ -309,6 +319,23 @@ bool remoteTaskClass(const std::string& libraryName, const std::string& classNam
     return true;
 }
 
+// A new remote task of the class the library and class names give (a remote form class names its
+// task class, which form then receives), constructed with the parameters: null, with the error
+// reply sent, when there is no such class or the task could not be made.
+remotetaskinst* RTcreateTask(srvrequest& request, const std::string& libraryName, const std::string& className,
+                             fldval& parameters, fldval* reply, CLASSREF* form)
+{
+    CLASSREF cls{};
+    if (!remoteTaskClass(libraryName, className, cls, form)) {
+        RTsendErrorNumber(request, RTtextNoClass);
+        return nullptr;
+    }
+    remotetaskinst* task = RTnewTask(request, cls, parameters, reply);
+    if (!task)
+        RTsendError(request, RTtextNoClass);
+    return task;
+}
+
 // The window handle registry: handles are counted, so a number names a window only while it
 // is registered, and no number is ever taken for an address.
 struct windowentry {
@@ -330,7 +357,7 @@ void linkWindow(uint32_t handle, const remotetaskinst& task)
     }
 }
 
-void disconnect(srvrequest& request, RTrows& rows, bool reconnect)
+void RTdisconnect(srvrequest& request, RTrows& rows, bool reconnect)
 {
     remotetaskinst* task = RTnamedTask(rows);
     if (!task) {
@@ -362,12 +389,12 @@ void disconnect(srvrequest& request, RTrows& rows, bool reconnect)
         closeTask(task);
 }
 
-void connect(srvrequest& request, RTrows& rows, bool reconnect)
+void RTconnect(srvrequest& request, RTrows& rows, bool reconnect)
 {
     remotetaskinst* old = nullptr;
     if (reconnect) {
         old = RTnamedTask(rows);
-        disconnect(request, rows, true);
+        RTdisconnect(request, rows, true);
         if (old && !INSTisValid(old, 0))
             old = nullptr;
     }
@@ -391,22 +418,15 @@ void connect(srvrequest& request, RTrows& rows, bool reconnect)
         }
     }
     if (!task) {
-        CLASSREF cls{};
-        if (!remoteTaskClass(libraryName, className, cls, &formClass)) {
-            RTsendErrorNumber(request, RTtextNoClass);
-            return;
-        }
-        withForm = formClass.library != nullptr;
         auto* copy = new qlist();
         if (copy->copyFrom(*parameters) != 0)
             ERRoutOfMemory("REMOTE", __LINE__);
         fldvalbuf list;
         list.setList(copy, true, true);
-        task = newTask(request, cls, list);
-        if (!task) {
-            RTsendPendingError(request, RTtextNoClass);
+        task = RTcreateTask(request, libraryName, className, list, nullptr, &formClass);
+        if (!task)
             return;
-        }
+        withForm = formClass.library != nullptr;
     }
     uint32_t serial = task->serial;
     task->clientFlag = optionRow && rows.integer(optionRow, 2) == 1 ? 1 : 0;
@@ -420,13 +440,13 @@ void connect(srvrequest& request, RTrows& rows, bool reconnect)
         auto reply = FORMnewReplyList();
         fldvalbuf list;
         list.setList(parameters.release(), true, true);
-        int made = FORMcreate(formClass, *task, &list, reply.get(), form);
+        int made = RTopenForm(*task, reply.get(), &list, formClass, form);
         if (!INSTisValid(task, serial)) {
-            RTsendPendingError(request, RTtextNoTask);
+            RTsendError(request, RTtextNoTask);
             return;
         }
-        if (made || !form) {
-            RTsendPendingError(request, made == FORMtextTableFull ? int(FORMtextTableFull) : int(RTtextFormFailed));
+        if (made) {
+            RTsendError(request, made);
             closeTask(task);
             return;
         }
@@ -444,7 +464,7 @@ void connect(srvrequest& request, RTrows& rows, bool reconnect)
 
 // An HTML request (see htmlrequest.h): a new task of the named class, or an event to the task
 // whose session token the query gives, with the query's pairs as its parameter list.
-void htmlRequest(srvrequest& request)
+void RThtmlRequest(srvrequest& request)
 {
     const uint8_t* query = request.payload;
     size_t length = request.payloadLength;
@@ -482,16 +502,9 @@ void htmlRequest(srvrequest& request)
     list.setList(held, true, true);
     remotetaskinst* task = nullptr;
     if (!info.hasConnectionId) {
-        CLASSREF cls{};
-        if (!remoteTaskClass(info.library, info.className, cls, nullptr)) {
-            RTsendErrorNumber(request, RTtextNoClass);
+        task = RTcreateTask(request, info.library, info.className, list, &reply, nullptr);
+        if (!task)
             return;
-        }
-        task = newTask(request, cls, list, &reply);
-        if (!task) {
-            RTsendPendingError(request, RTtextNoClass);
-            return;
-        }
     } else {
         {
             // A task that serves another request now is not found: two requests in one task
@@ -512,7 +525,7 @@ void htmlRequest(srvrequest& request)
         str255 text;
         bool handled = TASKsendEvent2(task, list, reply, text);
         if (!INSTisValid(task, serial)) {
-            RTsendPendingError(request, RTtextNoTask);
+            RTsendError(request, RTtextNoTask);
             return;
         }
         task->inRequest = 0;
@@ -548,7 +561,7 @@ void htmlRequest(srvrequest& request)
     }
 }
 
-void loadStatistics(srvrequest& request)
+void RTloadStats(srvrequest& request)
 {
     uint32_t count = 0, milliseconds = 0;
     SRVtakeStatistics(count, milliseconds);
@@ -647,6 +660,20 @@ void RTsend(srvrequest& request, uint16_t type, const void* bytes, size_t length
     SRVsendReply(request, type, static_cast<const uint8_t*>(bytes), length);
 }
 
+void RTsetErrorText(int number)
+{
+    str255 errorText, text;
+    ERRgetText(number, nullptr, errorText);
+    RESloadString(RTtextListFailed, text);
+    std::string t = plain(text);
+    size_t at = t.find('$');
+    if (at != std::string::npos)
+        t.replace(at, 1, osPlain(errorText));
+    str255 out;
+    out.set(t.data(), int(std::min<size_t>(t.size(), 255)), STRtagOs);
+    TASKsetErrorText(out);
+}
+
 void RTdispatch(srvrequest& request)
 {
     RTtrace(request.type, request.payloadLength);
@@ -655,24 +682,18 @@ void RTdispatch(srvrequest& request)
     if (type != SRVmessHTML && type != SRVmessRequestLoadStats && type != SRVmessWebServicePost) {
         int error = 0;
         if (!rows.read(request, error)) {
-            str255 errorText, text;
-            ERRgetText(error, nullptr, errorText);
-            RESloadString(RTtextListFailed, text);
-            std::string t = plain(text);
-            size_t at = t.find('$');
-            if (at != std::string::npos)
-                t.replace(at, 1, osPlain(errorText));
-            RTsendErrorText(request, t);
+            RTsetErrorText(error);
+            RTsendError(request, RTtextListFailed);
             return;
         }
     }
     TASKclearErrorFlag();
     switch (type) {
-    case SRVmessConnect: connect(request, rows, false); break;
-    case SRVmessReConnect: connect(request, rows, true); break;
-    case SRVmessDisconnect: disconnect(request, rows, false); break;
-    case SRVmessRequestLoadStats: loadStatistics(request); break;
-    case SRVmessHTML: htmlRequest(request); break;
+    case SRVmessConnect: RTconnect(request, rows, false); break;
+    case SRVmessReConnect: RTconnect(request, rows, true); break;
+    case SRVmessDisconnect: RTdisconnect(request, rows, false); break;
+    case SRVmessRequestLoadStats: RTloadStats(request); break;
+    case SRVmessHTML: RThtmlRequest(request); break;
     case SRVmessEvent:
     case SRVmessMethod:
     case SRVmessMethodError: RTeventRequest(request, rows); break;

@@ -193,7 +193,9 @@ void setReplyList(remotetaskinst& task, qlist* reply)
 // row 6 each in front of the other rows; a form whose methods named variables to send sends only
 // those (rows 18), and when the current form did, nothing else goes. In automatic mode every
 // form sends the variables that changed (rows 18).
-void changedRows(remotetaskinst& task, qlist& reply)
+void RTvariablesRow(remotetaskinst& task, forminst& form, qlist& reply);
+
+void RTrefreshForms(remotetaskinst& task, qlist& reply)
 {
     if (!task.explicitMode) {
         for (forminst* f : FORMall(task))
@@ -211,11 +213,16 @@ void changedRows(remotetaskinst& task, qlist& reply)
         return;
     whole.insert(whole.begin(), current);
     // Each goes in front, so the last first: the current form's row leads.
-    for (auto it = whole.rbegin(); it != whole.rend(); ++it) {
-        integerValue formId((*it)->formId);
-        bytesValue values(FORMpackVariables(**it, nullptr));
-        FORMaddListRow(reply, FORMrowData, {&formId, &values}, true);
-    }
+    for (auto it = whole.rbegin(); it != whole.rend(); ++it)
+        RTvariablesRow(task, **it, reply);
+}
+
+// Row 6 in front of the reply's rows: the form's packed variable values.
+void RTvariablesRow(remotetaskinst&, forminst& form, qlist& reply)
+{
+    integerValue formId(form.formId);
+    bytesValue values(FORMpackVariables(form, nullptr));
+    FORMaddListRow(reply, FORMrowData, {&formId, &values}, true);
 }
 
 bool taskLive(remotetaskinst* task, uint32_t serial) { return task && INSTisValid(task, serial); }
@@ -402,7 +409,9 @@ qlist* RTcontrolsList(int variant)
 
 // ---- the leading rows of a form -------------------------------------------------------------
 
-qlist* RTfontTableList(tqappfile& library, char letter)
+namespace {
+
+qlist* fontTableList(tqappfile& library, char letter)
 {
     const char* name = nullptr;
     switch (letter) {
@@ -431,6 +440,25 @@ qlist* RTfontTableList(tqappfile& library, char letter)
     return out.release();
 }
 
+}  // namespace
+
+void FORMfontTableRow(qlist& reply, tqappfile* library, char letter)
+{
+    fldvalbuf fonts;
+    if (library)
+        if (qlist* f = fontTableList(*library, letter))
+            fonts.setList(f, true, false);
+    FORMaddListRow(reply, RTrowFontTable, {&fonts});
+}
+
+void RTcontrolsRow(qlist& reply, char letter, bool unicode)
+{
+    fldvalbuf list;
+    if (qlist* c = RTcontrolsList(RTplatformVariant(letter, unicode)))
+        list.setList(c, true, false);
+    FORMaddListRow(reply, RTrowControls, {&list});
+}
+
 void RTformLeadRows(qlist& reply, remotetaskinst& task, forminst* form, int32_t clientVersion, bool controls)
 {
     std::vector<std::unique_ptr<qlist>> lead;
@@ -449,14 +477,11 @@ void RTformLeadRows(qlist& reply, remotetaskinst& task, forminst* form, int32_t 
     tqappfile* library = form && CLASSREF::exists(form->cls) ? form->cls.library
                          : CLASSREF::exists(task.cls)      ? task.cls.library
                                                            : nullptr;
-    fldvalbuf fonts, styles;
-    if (library) {
-        if (qlist* f = RTfontTableList(*library, letter))
-            fonts.setList(f, true, false);
+    fldvalbuf styles;
+    if (library)
         if (std::unique_ptr<qlist> t = STYLEtableRow(*library, letter))
             styles.setList(t.release(), true, false);
-    }
-    FORMaddListRow(*rows, RTrowFontTable, {&fonts});
+    FORMfontTableRow(*rows, library, letter);
     FORMaddListRow(*rows, RTrowIcons, {});
     FORMaddListRow(*rows, RTrowStyleTable, {&styles});
     bool compressedForm = clientVersion >= RTformRowVersion;
@@ -473,12 +498,8 @@ void RTformLeadRows(qlist& reply, remotetaskinst& task, forminst* form, int32_t 
     } else {
         FORMaddListRow(*rows, compressedForm ? RTrowFormData : RTrowForm, {});
     }
-    if (controls) {
-        fldvalbuf list;
-        if (qlist* c = RTcontrolsList(RTplatformVariant(letter, unicode)))
-            list.setList(c, true, false);
-        FORMaddListRow(*rows, RTrowControls, {&list});
-    }
+    if (controls)
+        RTcontrolsRow(*rows, letter, unicode);
     // In front of what the reply holds already.
     for (int32_t r = rows->rowCount(); r >= 1; --r) {
         int32_t at = 0;
@@ -696,9 +717,10 @@ void formRow(eventRequest& q, forminst& form, int32_t kind, int32_t& r)
         break;
     }
     case RTrowMethodError: {
-        // The client's method error is acknowledged; it is neither logged nor shown here, as
-        // what a client reports is not the server's to write into its logs.
+        // The client's method error goes to the log, and is acknowledged.
         FORMsetCurrent(task, &form);
+        std::unique_ptr<qlist> method = rows.list(r, 4), error = rows.list(r, 5);
+        FORMmethodError(form, rows.integer(r, 3), method.get(), error.get());
         fldvalbuf c2;
         rows.value(r, 2, c2);
         FORMaddListRow(*q.reply, RTrowMethodErrorSeen, {&c2});
@@ -722,7 +744,7 @@ void finishEventRequest(eventRequest& q)
             FORMaddListRow(*q.reply, FORMrowFocus, {nullptr, nullptr, &c4});
         }
     }
-    changedRows(*task, *q.reply);
+    RTrefreshForms(*task, *q.reply);
     if (task->counters[0] != q.stateBefore) {
         integerValue id(task->taskId), s(int32_t(task->serial)), state(task->counters[0]);
         FORMaddListRow(*q.reply, RTrowTask, {&id, &s, &state}, true);
@@ -884,7 +906,7 @@ bool closeReplacedSubforms(remotetaskinst* task, uint32_t serial, openFormReques
 void sendOpenFormReply(srvrequest& request, remotetaskinst& task, openFormRequest& q, forminst& form, qlist& reply,
                        int32_t clientVersion)
 {
-    changedRows(task, reply);
+    RTrefreshForms(task, reply);
     if (q.subform) {
         integerValue p(q.parent->formId), f(q.parentField), n(form.formId);
         FORMaddListRow(reply, RTrowSubform, {&p, &f, &n}, true);
@@ -938,19 +960,15 @@ void RTopenFormRequest(srvrequest& request, RTrows& rows, bool subform)
             list.take(q.subformParameters);
         else
             list.setList(q.parameters.release(), true, true);
-        int made = FORMcreate(cls, *task, &list, reply.get(), form, subform ? q.parent : nullptr, q.parentField);
+        error = RTopenForm(*task, reply.get(), &list, cls, form, subform ? q.parent : nullptr, q.parentField);
         if (!taskLive(task, serial)) {
             RTsendErrorNumber(request, RTtextNoTask);
             return;
         }
-        if (made == FORMtextTableFull)
-            error = FORMtextTableFull;
-        else if (made || !form)
-            error = RTtextFormFailed;
     }
     if (error) {
         endRequest(task, serial);
-        RTsendPendingError(request, error);
+        RTsendError(request, error);
         return;
     }
     sendOpenFormReply(request, *task, q, *form, *reply, clientVersion);

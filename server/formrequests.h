@@ -72,11 +72,13 @@ int RTplatformVariant(char letter, bool unicode);
 // control index, 1 column 4, 2 column 8, 3 version, 4 the control's number in the table); the
 // rows the variant does not keep are there with nothing in them. Null without a table.
 qlist* RTcontrolsList(int variant);
+// Reply row 29: the controls list of the client's platform letter and Unicode flag.
+void RTcontrolsRow(qlist& reply, char letter, bool unicode);
 
-// The window font table of a client platform ("M", "U", "W" or "X") as the client takes it: the
-// names of its first 16 rows in a list of one column. Null for another letter, or when the
-// library has no table of that platform.
-qlist* RTfontTableList(tqappfile& library, char letter);
+// Reply row 8: the window font table of a client platform ("M", "U", "W" or "X") as the client
+// takes it, the names of its first 16 rows in a list of one column; column 2 stays empty for
+// another letter, or when the library (none: null) has no table of that platform.
+void FORMfontTableRow(qlist& reply, tqappfile* library, char letter);
 // The rows of kinds 1 to 7 that open a form in the client (task, placeholder, font table, icons,
 // style table, the form (4, or 37 for client versions from 65541 on, the class data compressed),
 // the controls list (when asked)), in front of the reply's other rows.

@@ -21,7 +21,7 @@ constexpr size_t maxChunkLine = 1024;
 // once the gap is this large, so that the buffer stays near the body's size.
 constexpr size_t compactGap = 64 * 1024;
 
-int fail(SRVhttpError& error, int status, int text, std::string detail = {})
+int fail(SRVhttpFailure& error, int status, int text, std::string detail = {})
 {
     error.status = status;
     error.text = text;
@@ -99,7 +99,7 @@ bool parseLength(const std::string& value, uint64_t& out)
 }
 
 // One header line (without its line end): false when it is not "name: value".
-bool takeHeaderLine(SRVhttpRequest& r, const std::string& line, const SRVhttpLimits& limits, SRVhttpError& error,
+bool takeHeaderLine(SRVhttpRequest& r, const std::string& line, const SRVhttpLimits& limits, SRVhttpFailure& error,
                     int& result)
 {
     size_t colon = line.find(':');
@@ -122,7 +122,7 @@ bool takeHeaderLine(SRVhttpRequest& r, const std::string& line, const SRVhttpLim
         r.hasLength = true;
         r.contentLength = n;
     } else if (equalsNoCase(name, "TRANSFER-ENCODING")) {
-        if (SRVhttpEqualsUpper(value, "CHUNKED"))
+        if (HTTPequalsUpper(value, "CHUNKED"))
             r.chunked = true;
     } else if (equalsNoCase(name, "CONTENT-TYPE")) {
         r.contentType = value;
@@ -134,44 +134,61 @@ bool takeHeaderLine(SRVhttpRequest& r, const std::string& line, const SRVhttpLim
     return true;
 }
 
-// Reads whole header lines from where the last arrival stopped: 0 once the empty line came.
-int readHeader(SRVhttpRequest& r, const uint8_t* buffer, size_t received, const SRVhttpLimits& limits,
-               SRVhttpError& error)
+// The next header line from where the reading stands, its line end removed: true with a line
+// (the request line first, then "name: value" lines). False at the empty line that ends the
+// header (result 0), while the line has not all come (SRVresultWait), or on a header beyond its
+// cap (result and error set).
+bool HTTPreadLine(SRVhttpRequest& r, const uint8_t* buffer, size_t received, const SRVhttpLimits& limits,
+                  std::string& line, int& result, SRVhttpFailure& error)
 {
     const uint8_t* end = buffer + received;
+    const uint8_t* start = buffer + r.scanned;
+    const uint8_t* lf = findByte(start, end, '\n');
+    size_t lineEnd = lf ? size_t(lf - buffer) + 1 : received;
+    if (lineEnd > limits.headerBytes) {
+        result = fail(error, 400, SRVtextHeaderTooLarge);
+        return false;
+    }
+    if (!lf) {
+        result = SRVresultWait;
+        return false;
+    }
+    size_t length = size_t(lf - start) + 1;
+    r.scanned = lineEnd;
+    if (length == 1 || (length == 2 && start[0] == '\r')) {
+        r.headerDone = true;
+        r.headerLength = lineEnd;
+        result = 0;
+        return false;
+    }
+    size_t textLength = length - 1;
+    while (textLength > 0 && (start[textLength - 1] == '\r' || start[textLength - 1] == '\n'))
+        --textLength;
+    line.assign(reinterpret_cast<const char*>(start), textLength);
+    return true;
+}
+
+// Reads whole header lines from where the last arrival stopped: 0 once the empty line came.
+int readHeader(SRVhttpRequest& r, const uint8_t* buffer, size_t received, const SRVhttpLimits& limits,
+               SRVhttpFailure& error)
+{
     while (!r.headerDone) {
-        const uint8_t* start = buffer + r.scanned;
-        const uint8_t* lf = findByte(start, end, '\n');
-        size_t lineEnd = lf ? size_t(lf - buffer) + 1 : received;
-        if (lineEnd > limits.headerBytes)
-            return fail(error, 400, SRVtextHeaderTooLarge);
-        if (!lf)
-            return SRVresultWait;
-        size_t length = size_t(lf - start) + 1;
-        if (length == 1 || (length == 2 && start[0] == '\r')) {
-            r.headerDone = true;
-            r.headerLength = lineEnd;
-            r.scanned = lineEnd;
-            break;
-        }
-        size_t textLength = length - 1;
-        while (textLength > 0 && (start[textLength - 1] == '\r' || start[textLength - 1] == '\n'))
-            --textLength;
-        std::string line(reinterpret_cast<const char*>(start), textLength);
-        if (r.scanned == 0) {
+        bool first = r.scanned == 0;
+        std::string line;
+        int result = 0;
+        if (!HTTPreadLine(r, buffer, received, limits, line, result, error))
+            return result;
+        if (first)
             r.requestLine = std::move(line);
-        } else {
-            int result = 0;
-            if (!takeHeaderLine(r, line, limits, error, result))
-                return result;
-        }
-        r.scanned = lineEnd;
+        else if (!takeHeaderLine(r, line, limits, error, result))
+            return result;
     }
     return 0;
 }
 
 // Joins the chunks that have come: 0 after the last one, SRVresultWait while more must come.
-int dechunk(SRVhttpRequest& r, uint8_t* buffer, size_t& received, const SRVhttpLimits& limits, SRVhttpError& error)
+int HTTPdechunk(SRVhttpRequest& r, uint8_t* buffer, size_t& received, const SRVhttpLimits& limits,
+                SRVhttpFailure& error)
 {
     if (r.chunkRead == 0)
         r.chunkRead = r.chunkWrite = r.headerLength;
@@ -241,15 +258,15 @@ int dechunk(SRVhttpRequest& r, uint8_t* buffer, size_t& received, const SRVhttpL
 
 }  // namespace
 
-int SRVhttpParse(SRVhttpRequest& r, uint8_t* buffer, size_t& received, const SRVhttpLimits& limits,
-                 SRVhttpError& error)
+int HTTPparseHeader(SRVhttpRequest& r, uint8_t* buffer, size_t& received, const SRVhttpLimits& limits,
+                    SRVhttpFailure& error)
 {
     if (r.complete)
         return 0;
     if (int h = readHeader(r, buffer, received, limits, error))
         return h;
     if (r.chunked) {
-        int d = dechunk(r, buffer, received, limits, error);
+        int d = HTTPdechunk(r, buffer, received, limits, error);
         if (d != 0)
             return d;
     } else if (r.hasLength) {
@@ -263,8 +280,8 @@ int SRVhttpParse(SRVhttpRequest& r, uint8_t* buffer, size_t& received, const SRV
     return 0;
 }
 
-int SRVhttpParseRequestLine(const std::string& line, std::string& method, std::string& version, std::string& path,
-                            std::string& query)
+int HTTPparseRequestLine(const std::string& line, std::string& method, std::string& version, std::string& path,
+                         std::string& query)
 {
     method.clear();
     version.clear();
@@ -289,14 +306,14 @@ int SRVhttpParseRequestLine(const std::string& line, std::string& method, std::s
                 query = raw.substr(question + 1);
                 raw.resize(question);
             }
-            path = SRVhttpUrlDecode(raw.data(), raw.size(), true);
+            path = HTTPurlDecode(raw.data(), raw.size(), true);
             return 0;
         }
         at = next;
     }
 }
 
-std::string SRVhttpUrlDecode(const char* bytes, size_t length, bool plusAsBlank)
+std::string HTTPurlDecode(const char* bytes, size_t length, bool plusAsBlank)
 {
     std::string out;
     out.reserve(length);
@@ -315,33 +332,30 @@ std::string SRVhttpUrlDecode(const char* bytes, size_t length, bool plusAsBlank)
     return out;
 }
 
-bool SRVhttpEqualsUpper(const std::string& text, const char* upperText)
-{
-    return equalsNoCase(trimmed(text), upperText);
-}
+bool HTTPequalsUpper(const std::string& text, const char* upperText) { return equalsNoCase(trimmed(text), upperText); }
 
 void SRVhttpDecide(const SRVhttpRequest& r, const uint8_t* buffer, SRVhttpAction& out)
 {
     out = SRVhttpAction{};
     std::string method, version, path, query;
-    int e = SRVhttpParseRequestLine(r.requestLine, method, version, path, query);
+    int e = HTTPparseRequestLine(r.requestLine, method, version, path, query);
     if (e) {
         int text = e == SRVerrRequestLine ? SRVtextNoBlank : e == SRVerrNoVersion ? SRVtextNoHttpVersion
                                                                                    : SRVtextRequestLineFailed;
-        out.error = SRVhttpError{e == SRVerrRequestLine || e == SRVerrNoVersion ? 400 : 500, text, {}};
+        out.error = SRVhttpFailure{e == SRVerrRequestLine || e == SRVerrNoVersion ? 400 : 500, text, {}};
         return;
     }
     bool thin = equalsNoCase(path, "/ultra");
     out.posted = method == "POST";
     if (method != "POST" && method != "GET") {
-        out.error = SRVhttpError{405, SRVtextMethodNotAllowed, method};
+        out.error = SRVhttpFailure{405, SRVtextMethodNotAllowed, method};
         return;
     }
     const uint8_t* body = r.bodyLength ? buffer + r.headerLength : nullptr;
     if (thin) {
         if (out.posted) {
-            if (!SRVhttpEqualsUpper(r.contentType, "APPLICATION/X-WWW-FORM-URLENCODED")) {
-                out.error = SRVhttpError{501, SRVtextContentType, trimmed(r.contentType)};
+            if (!HTTPequalsUpper(r.contentType, "APPLICATION/X-WWW-FORM-URLENCODED")) {
+                out.error = SRVhttpFailure{501, SRVtextContentType, trimmed(r.contentType)};
                 return;
             }
             out.payload = body;
@@ -352,16 +366,16 @@ void SRVhttpDecide(const SRVhttpRequest& r, const uint8_t* buffer, SRVhttpAction
             out.payloadLength = out.query.size();
         }
         if (out.payloadLength == 0) {
-            out.error = SRVhttpError{500, SRVtextEmptyPayload, {}};
+            out.error = SRVhttpFailure{500, SRVtextEmptyPayload, {}};
             return;
         }
         out.kind = SRVhttpAction::thinClient;
         return;
     }
     // A description is fetched without SOAPAction (clients send it with calls only).
-    bool description = !out.posted && path.size() > 5 && SRVhttpEqualsUpper(path.substr(path.size() - 5), ".WSDL");
+    bool description = !out.posted && path.size() > 5 && HTTPequalsUpper(path.substr(path.size() - 5), ".WSDL");
     if (!r.hasSoapAction && !description) {
-        out.error = SRVhttpError{404, SRVtextNoSoapAction, {}};
+        out.error = SRVhttpFailure{404, SRVtextNoSoapAction, {}};
         return;
     }
     std::string action = trimmed(r.soapAction);
@@ -457,7 +471,16 @@ std::string utf8FromOutside(const std::string& bytes)
 
 }  // namespace
 
-std::string SRVhttpStandardHeaders(int which)
+std::string SRVhttpStatusLine(int status, const std::string& text)
+{
+    return "HTTP/1.1 " + std::to_string(status) + " " + text + "\r\n";
+}
+
+std::string SRVhttpContentType(const std::string& type) { return "Content-Type: " + type + "\r\n"; }
+
+std::string SRVhttpContentLength(size_t length) { return "Content-length: " + std::to_string(length) + "\r\n"; }
+
+std::string SRVhttpStdHeaders(int which)
 {
     std::string out;
     std::string date = (which & 3) ? httpDate() : std::string();
@@ -474,7 +497,7 @@ std::string SRVhttpStandardHeaders(int which)
     return out;
 }
 
-std::string SRVhttpErrorMessage(const SRVhttpError& error)
+std::string SRVhttpErrorMessage(const SRVhttpFailure& error)
 {
     std::string text = SRVhttpOsToUtf8(loadText(error.text));
     size_t marker = text.find('$');
@@ -487,12 +510,12 @@ std::string SRVhttpErrorResponse(int status, const std::string& message)
 {
     std::string page = "<HTML><HEAD><TITLE>" + htmlEscaped(SRVhttpOsToUtf8(loadText(SRVtextErrorTitle))) +
                        "</TITLE></HEAD><BODY><P>" + htmlEscaped(message) + "</P></BODY></HTML>";
-    std::string out = "HTTP/1.1 " + std::to_string(status) + " " + headerSafe(message) + "\r\n";
-    out += SRVhttpStandardHeaders(SRVhttpAllStandard);
-    out += "Content-Type: " + std::string(pageType) + "\r\n";
+    std::string out = SRVhttpStatusLine(status, headerSafe(message));
+    out += SRVhttpStdHeaders(SRVhttpAllStandard);
+    out += SRVhttpContentType(pageType);
     if (const char* allow = statusName(status))
         out += allow;
-    out += "Content-length: " + std::to_string(page.size()) + "\r\n\r\n";
+    out += SRVhttpContentLength(page.size()) + "\r\n";
     out += page;
     return out;
 }
@@ -536,7 +559,7 @@ namespace {
 // A reply that brings its own header lines. The standard ones it lacks are added; its text goes
 // out in UTF-8, so its content type says so and its length counts the bytes of the characters it
 // named.
-bool readyResponse(const uint8_t* reply, size_t length, std::string& out, SRVhttpError& error)
+bool readyResponse(const uint8_t* reply, size_t length, std::string& out, SRVhttpFailure& error)
 {
     int missing = SRVhttpAllStandard;
     bool hasLength = false, ended = false;
@@ -557,31 +580,31 @@ bool readyResponse(const uint8_t* reply, size_t length, std::string& out, SRVhtt
         std::string name = line.substr(0, line.find(':'));
         static const char* const names[] = {"DATE", "EXPIRES", "CONNECTION", "SERVER", "CACHE-CONTROL"};
         for (int i = 0; i < 5; ++i)
-            if (SRVhttpEqualsUpper(name, names[i]))
+            if (HTTPequalsUpper(name, names[i]))
                 missing &= ~(1 << i);
-        if (SRVhttpEqualsUpper(name, "CONTENT-LENGTH"))
+        if (HTTPequalsUpper(name, "CONTENT-LENGTH"))
             hasLength = true;
         lines.push_back(std::move(line));
     }
     if (!ended) {
-        error = SRVhttpError{500, SRVtextReplyBrokenHeader, {}};
+        error = SRVhttpFailure{500, SRVtextReplyBrokenHeader, {}};
         return false;
     }
     if (!hasLength) {
-        error = SRVhttpError{500, SRVtextReplyNoLength, {}};
+        error = SRVhttpFailure{500, SRVtextReplyNoLength, {}};
         return false;
     }
     const uint8_t* body = reply + at;
     size_t bodyLength = length - at;
-    out = "HTTP/1.1 200 OK\r\n" + SRVhttpStandardHeaders(missing);
+    out = SRVhttpStatusLine(200, "OK") + SRVhttpStdHeaders(missing);
     for (const std::string& line : lines) {
         size_t colon = line.find(':');
         std::string name = line.substr(0, colon);
         std::string value = colon == std::string::npos ? std::string() : line.substr(colon + 1);
         uint64_t declared = 0;
-        if (SRVhttpEqualsUpper(name, "CONTENT-TYPE")) {
+        if (HTTPequalsUpper(name, "CONTENT-TYPE")) {
             out += name + ": " + SRVhttpUtf8ContentType(SRVhttpOsToUtf8(value));
-        } else if (SRVhttpEqualsUpper(name, "CONTENT-LENGTH") && parseLength(value, declared)) {
+        } else if (HTTPequalsUpper(name, "CONTENT-LENGTH") && parseLength(value, declared)) {
             // The length the task gave counts its characters, one byte each before the conversion.
             size_t counted = size_t(std::min<uint64_t>(declared, bodyLength));
             uint64_t bytes = SRVhttpOsToUtf8(body, counted).size() + (declared - counted);
@@ -616,13 +639,13 @@ std::string asciiUrl(const std::string& url)
 
 }  // namespace
 
-bool SRVhttpUltraResponse(const uint8_t* reply, size_t length, std::string& out, SRVhttpError& error)
+bool SRVultraReply(const uint8_t* reply, size_t length, std::string& out, SRVhttpFailure& error)
 {
     out.clear();
     // A short reply is still a page ("200 Hi") or a path ("next.htm"): only no reply at all is
     // refused.
     if (length == 0) {
-        error = SRVhttpError{500, SRVtextReplyTooShort, {}};
+        error = SRVhttpFailure{500, SRVtextReplyTooShort, {}};
         return false;
     }
     if (startsNoCase(reply, length, "content-type:"))
@@ -630,8 +653,8 @@ bool SRVhttpUltraResponse(const uint8_t* reply, size_t length, std::string& out,
     auto digit = [](uint8_t c) { return c >= '0' && c <= '9'; };
     if (length > 4 && digit(reply[0]) && digit(reply[1]) && digit(reply[2]) && reply[3] == ' ') {
         // The text is the page: the client is told its character set.
-        out = "HTTP/1.1 200 OK\r\n" + SRVhttpStandardHeaders(SRVhttpAllStandard) + "Content-Type: " + pageType +
-              "\r\n\r\n";
+        out = SRVhttpStatusLine(200, "OK") + SRVhttpStdHeaders(SRVhttpAllStandard) + SRVhttpContentType(pageType) +
+              "\r\n";
         out += SRVhttpOsToUtf8(reply, length);
         return true;
     }

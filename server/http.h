@@ -43,7 +43,7 @@ struct SRVhttpRequest {
 };
 
 // An error page to send: status, text number and the detail put in for the text's "$".
-struct SRVhttpError {
+struct SRVhttpFailure {
     int status = 0;
     int text = 0;
     std::string detail;
@@ -52,25 +52,25 @@ struct SRVhttpError {
 // Reads on after an arrival. buffer holds the received bytes [0, received); dechunking rewrites
 // them in place and lowers received. Answers 0 when the request is complete, SRVresultWait
 // (112) when more bytes must come, or -1 with the error page to send.
-int SRVhttpParse(SRVhttpRequest& r, uint8_t* buffer, size_t& received, const SRVhttpLimits& limits,
-                 SRVhttpError& error);
+int HTTPparseHeader(SRVhttpRequest& r, uint8_t* buffer, size_t& received, const SRVhttpLimits& limits,
+                    SRVhttpFailure& error);
 
 // The parts of a request line: 0, SRVerrRequestLine (104: no blank) or SRVerrNoVersion (105).
 // The path is URL-decoded; query is what followed the first "?" of the path (not decoded).
-int SRVhttpParseRequestLine(const std::string& line, std::string& method, std::string& version, std::string& path,
-                            std::string& query);
+int HTTPparseRequestLine(const std::string& line, std::string& method, std::string& version, std::string& path,
+                         std::string& query);
 
 // URL decoding: "+" becomes a blank when asked; "%" and two hexadecimal digits (either case)
 // become that byte; a "%" without two digits stays as it is.
-std::string SRVhttpUrlDecode(const char* bytes, size_t length, bool plusAsBlank);
+std::string HTTPurlDecode(const char* bytes, size_t length, bool plusAsBlank);
 
 // Whether the text, leading and trailing blanks removed, equals the upper-case text in any case.
-bool SRVhttpEqualsUpper(const std::string& text, const char* upper);
+bool HTTPequalsUpper(const std::string& text, const char* upper);
 
 // What the server does with a complete request.
 struct SRVhttpAction {
     enum Kind { errorPage, thinClient, webService } kind = errorPage;
-    SRVhttpError error;  // errorPage
+    SRVhttpFailure error;  // errorPage
     bool posted = false;
     // thinClient: the payload (the body of a POST, else the query); webService: the body.
     const uint8_t* payload = nullptr;
@@ -87,7 +87,12 @@ void SRVhttpDecide(const SRVhttpRequest& r, const uint8_t* buffer, SRVhttpAction
 // The standard header lines, each with its line end: Date, Expires, Connection, Server and
 // Cache-control, those whose bit is set (1, 2, 4, 8, 16 in that order).
 inline constexpr int SRVhttpAllStandard = 31;
-std::string SRVhttpStandardHeaders(int which);
+// One line each, with its line end: "HTTP/1.1 <status> <text>", "Content-Type: <type>",
+// "Content-length: <length>".
+std::string SRVhttpStatusLine(int status, const std::string& text);
+std::string SRVhttpContentType(const std::string& type);
+std::string SRVhttpContentLength(size_t length);
+std::string SRVhttpStdHeaders(int which);
 
 // Pages travel inside the program in the OS character set; what a browser gets is UTF-8, and the
 // content type says so.
@@ -97,7 +102,7 @@ std::string SRVhttpStandardHeaders(int which);
 std::string SRVhttpErrorResponse(int status, const std::string& message);
 // The message of an error in UTF-8: the text of its number with the detail put in (the detail's
 // bytes as they are when they are UTF-8, else read in the OS set).
-std::string SRVhttpErrorMessage(const SRVhttpError& error);
+std::string SRVhttpErrorMessage(const SRVhttpFailure& error);
 
 // The response to a thin client's reply text in the OS set (an HTML reply or an error reply): a
 // ready reply with its own header lines, a status reply ("503 ..."), or a URL to redirect to.
@@ -105,7 +110,7 @@ std::string SRVhttpErrorMessage(const SRVhttpError& error);
 // length counts the bytes that the characters it counted now take; a status reply gets a content
 // type; a URL's bytes beyond ASCII are %-escaped. Answers false with the error page to send
 // instead when the reply cannot be sent as it is.
-bool SRVhttpUltraResponse(const uint8_t* reply, size_t length, std::string& out, SRVhttpError& error);
+bool SRVultraReply(const uint8_t* reply, size_t length, std::string& out, SRVhttpFailure& error);
 
 // Text in the OS character set as UTF-8.
 std::string SRVhttpOsToUtf8(const uint8_t* bytes, size_t length);

@@ -64,6 +64,7 @@ void SRVprovideServices()
     NOTservices notation = NOTserviceTable();
     notation.remoteFormAttribute = FORMnotationAttribute;
     notation.prefsServer = SRVprefsAttribute;
+    notation.remoteFormsGroup = FORMrootGroup;
     NOTsetServices(std::move(notation));
 
     WINservices windows = WINserviceTable();

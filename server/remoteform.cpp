@@ -9,7 +9,9 @@
 #include <new>
 
 #include "calc/valueref.h"
+#include "core/command.h"
 #include "core/errors.h"
+#include "core/queue.h"
 #include "core/services.h"
 #include "core/strings.h"
 #include "core/texts.h"
@@ -17,21 +19,29 @@
 #include "core/threadrec.h"
 #include "datafile/dataman.h"
 #include "datafile/threadctx.h"
+#include "exec/errnums.h"
+#include "exec/heldvalue.h"
+#include "exec/instcalls.h"
+#include "exec/services.h"
 #include "exec/tasks.h"
 #include "library/instancevars.h"
 #include "library/instfmt.h"
 #include "library/libfile.h"
 #include "notation/childlists.h"
 #include "notation/errnums.h"
+#include "notation/instanceitem.h"
 #include "notation/libraryitem.h"
 #include "notation/listitems.h"
+#include "notation/names.h"
 #include "notation/params.h"
 #include "notation/pathparser.h"
 #include "notation/resolve.h"
+#include "notation/rootitem.h"
 #include "rows/crb.h"
 #include "rows/qlist.h"
 #include "rows/recdef.h"
 #include "server/dispatch.h"
+#include "server/tracelog.h"
 #include "values/fldval.h"
 #include "windows/wrfmt.h"
 
@@ -173,7 +183,7 @@ bool integerOf(fldval& v, int32_t& n)
 
 // A method of the class that the client may call: a class method (item 0) or a method of the
 // field, named with "$"; found by name, or by its number (1-based index) when a number is given.
-bool findClientMethod(const CLASSREF& cls, int item, fldval& nameOrId, str255& name)
+bool findClientMethod(const CLASSREF& cls, int item, fldval& nameOrId, str255& name, int32_t& method)
 {
     if (!CLASSREF::exists(cls))
         return false;
@@ -196,6 +206,7 @@ bool findClientMethod(const CLASSREF& cls, int item, fldval& nameOrId, str255& n
     if (index < 0)
         return false;
     format.getMethodName(item, int(index), name);
+    method = index;
     return name.length() >= 2 && name.chars()[0] == '$';
 }
 
@@ -457,55 +468,69 @@ void FORMfocusRow(forminst& form)
         r.focusPending = false;
 }
 
-void FORMpendingRows(forminst& form)
+forminst* RTfindFormByName(const remotetaskinst& task, const std::string& name)
 {
-    if (!form.reply || !form.reply->current)
-        return;
+    for (forminst* f : FORMall(task)) {
+        str255 className;
+        if (f->closeRequested || !CLASSREF::exists(f->cls))
+            continue;
+        f->cls.library->getClassName(f->cls.number, className);
+        if (plain(className) == name)
+            return f;
+    }
+    return nullptr;
+}
+
+void FORMurlRow(forminst& form)
+{
     formreply& r = *form.reply;
-    if (r.urlPending) {
-        fldvalbuf url, target;
-        url.setCharFromUtf8(r.url.data(), int32_t(r.url.size()));
-        target.setCharFromUtf8(r.target.data(), int32_t(r.target.size()));
-        FORMaddRow(form, FORMrowUrl, {&url, &target});
-        r.urlPending = false;
-        r.url.clear();
-        r.target.clear();
+    if (!r.urlPending || !r.current)
+        return;
+    fldvalbuf url, target;
+    url.setCharFromUtf8(r.url.data(), int32_t(r.url.size()));
+    target.setCharFromUtf8(r.target.data(), int32_t(r.target.size()));
+    FORMaddRow(form, FORMrowUrl, {&url, &target});
+    r.urlPending = false;
+    r.url.clear();
+    r.target.clear();
+}
+
+void FORMtextsRow(forminst& form)
+{
+    formreply& r = *form.reply;
+    if (!r.textsPending || !r.current)
+        return;
+    fldvalbuf t[3];
+    for (int i = 0; i < 3; ++i)
+        t[i].setCharFromUtf8(r.texts[i].data(), int32_t(r.texts[i].size()));
+    FORMaddRow(form, FORMrowTexts, {&t[0], &t[1], &t[2]});
+    r.textsPending = false;
+    for (std::string& s : r.texts)
+        s.clear();
+}
+
+void FORMformsRows(forminst& form)
+{
+    formreply& r = *form.reply;
+    if (!r.formNamePending || !r.current)
+        return;
+    forminst* open = r.formNameFlag && form.owner ? RTfindFormByName(*form.owner, r.formName) : nullptr;
+    fldvalbuf v;
+    if (open) {
+        v.setLong(open->formId);
+        FORMaddRow(form, FORMrowShowOpenForm, {&v});
+    } else {
+        v.setCharFromUtf8(r.formName.data(), int32_t(r.formName.size()));
+        FORMaddRow(form, r.formNameFlag ? FORMrowOpenNamed : FORMrowOpenForm, {&v});
     }
-    if (r.textsPending) {
-        fldvalbuf t[3];
-        for (int i = 0; i < 3; ++i)
-            t[i].setCharFromUtf8(r.texts[i].data(), int32_t(r.texts[i].size()));
-        FORMaddRow(form, FORMrowTexts, {&t[0], &t[1], &t[2]});
-        r.textsPending = false;
-        for (std::string& s : r.texts)
-            s.clear();
-    }
-    if (r.formNamePending) {
-        forminst* open = nullptr;
-        if (r.formNameFlag && form.owner)
-            for (forminst* f : FORMall(*form.owner)) {
-                str255 className;
-                if (f->closeRequested || !CLASSREF::exists(f->cls))
-                    continue;
-                f->cls.library->getClassName(f->cls.number, className);
-                if (plain(className) == r.formName) {
-                    open = f;
-                    break;
-                }
-            }
-        fldvalbuf v;
-        if (open) {
-            v.setLong(open->formId);
-            FORMaddRow(form, FORMrowShowOpenForm, {&v});
-        } else {
-            v.setCharFromUtf8(r.formName.data(), int32_t(r.formName.size()));
-            FORMaddRow(form, r.formNameFlag ? FORMrowOpenNamed : FORMrowOpenForm, {&v});
-        }
-        r.formNamePending = false;
-        r.formName.clear();
-    }
+    r.formNamePending = false;
+    r.formName.clear();
+}
+
+void FORMcloseRow(forminst& form)
+{
     // The forms that asked to close: a row each, then closed; the writing form last.
-    if (!form.owner)
+    if (!form.owner || !form.reply->current)
         return;
     bool selfToo = false;
     uint32_t selfSerial = form.serial;
@@ -526,6 +551,29 @@ void FORMpendingRows(forminst& form)
     }
     if (selfToo && FORMisLive(&form, selfSerial))
         form.close(true);
+}
+
+void FORMpendingRows(forminst& form)
+{
+    if (!form.reply || !form.reply->current)
+        return;
+    FORMurlRow(form);
+    FORMtextsRow(form);
+    FORMformsRows(form);
+    FORMcloseRow(form);
+}
+
+formfielditem* FORMfieldItem(forminst& form, notationitem* parent, int field)
+{
+    return new formfielditem(&form, field, parent);
+}
+
+notationitem* FORMgroupItem(forminst& form, int field)
+{
+    if (field == 0)
+        return NOTnewPlainItem(int16_t(NOTidRemoteForms), NOTnewItem());
+    const int group = field >= FORMfirstBackgroundField ? FORMidBackground : FORMidFields;
+    return NOTnewPlainItem(int16_t(group), INSTnewItemRef(&form, nullptr, 0));
 }
 
 // ---- notation -------------------------------------------------------------------------------
@@ -641,6 +689,11 @@ bool FORMattribute(forminst& form, int field, int id, int op, const std::vector<
     if (field == 0) {
         if (id == FORMidCanClose)
             return false;
+        // The form's value is its own item (field 0): what a parameter or variable takes of it.
+        if (id == 0 && op == FORMopGet) {
+            out.setItemRef(FORMfieldItem(form, FORMgroupItem(form, 0), 0), true);
+            return true;
+        }
         formreply& r = *form.reply;
         switch (id) {
         case FORMidUrl:
@@ -725,7 +778,7 @@ std::string FORMpackVariables(forminst& form, qlist* definitions)
 namespace {
 
 // What variable i holds now counts as sent (objects are never sent).
-void noteSent(forminst& form, size_t i)
+void FORMresetVariable(forminst& form, size_t i)
 {
     const FORMvariable& v = form.varList()[i];
     form.sent[i].clear();
@@ -746,7 +799,7 @@ void FORMresetTracking(forminst& form)
     form.sent.assign(count, std::string());
     form.sentColumns.assign(count, {});
     for (size_t i = 0; i < count; ++i)
-        noteSent(form, i);
+        FORMresetVariable(form, i);
 }
 
 namespace {
@@ -982,7 +1035,7 @@ void markSent(forminst& form, size_t i)
     if (form.sent.size() != form.varList().size())
         FORMresetTracking(form);
     else
-        noteSent(form, i);
+        FORMresetVariable(form, i);
 }
 
 }  // namespace
@@ -1057,12 +1110,13 @@ bool RTclientNotation(fldval& value, fldval& item, forminst& form)
     return true;
 }
 
-int FORMapplyVariableRow(forminst& form, int kind, fldval& target, fldval& value, fldval& extra)
+bool FORMresolveTarget(forminst& form, fldval& target, size_t& variable, int32_t& column)
 {
     const auto& vars = form.varList();
-    // The target: a number across the levels (a column of a list in the high half), or a plain
-    // variable name; never a path or a calculation.
-    int32_t number = 0, column = 0;
+    // A number across the levels (a column of a list in the high half), or a plain variable name;
+    // never a path or a calculation.
+    int32_t number = 0;
+    column = 0;
     if (target.type() == fftChar) {
         std::string name = textOfValue(target);
         for (size_t i = 0; i < vars.size() && !number; ++i)
@@ -1073,9 +1127,23 @@ int FORMapplyVariableRow(forminst& form, int kind, fldval& target, fldval& value
         number %= 65536;
     }
     if (number < 1 || size_t(number) > vars.size())
+        return false;
+    variable = size_t(number - 1);
+    return true;
+}
+
+int FORMapplyVariableRow(forminst& form, int kind, fldval& target, fldval& value, fldval& extra)
+{
+    size_t i = 0;
+    int32_t column = 0;
+    if (!FORMresolveTarget(form, target, i, column))
         return FORMtextBadTarget;
-    size_t i = size_t(number - 1);
-    const FORMvariable& v = vars[i];
+    return FORMapplyValue(form, i, column, kind, value, extra);
+}
+
+int FORMapplyValue(forminst& form, size_t i, int32_t column, int kind, fldval& value, fldval& extra)
+{
+    const FORMvariable& v = form.varList()[i];
     if (v.type == fftItemRef && !column) {
         // The variable itself takes the reference: an assignment would go through it to the
         // item it names now.
@@ -1175,11 +1243,220 @@ int FORMapplyData(forminst& form, const std::string& packed)
     return 0;
 }
 
+namespace {
+
+// A text from the client for the log: at most 255 characters, each control character a blank, so
+// that it reads as the one entry it is.
+str255 clientLogText(const std::string& text)
+{
+    std::string clean = text.substr(0, 255);
+    for (char& c : clean)
+        if (static_cast<unsigned char>(c) < 32)
+            c = ' ';
+    return shortText(clean);
+}
+
+}  // namespace
+
+bool FORMmethodError(forminst& form, int field, qlist* method, qlist* error)
+{
+    if (!method || method->rowCount() < 1 || method->colCnt() < 2)
+        return false;
+    fldvalbuf nameOrId, lineValue, levelValue;
+    method->getColVal(1, 2, 127, 0, nameOrId);
+    int32_t line = 0, level = 0;
+    if (method->colCnt() >= 3) {
+        method->getColVal(1, 3, 127, 0, lineValue);
+        integerOf(lineValue, line);
+    }
+    if (method->colCnt() >= 4) {
+        method->getColVal(1, 4, 127, 0, levelValue);
+        integerOf(levelValue, level);
+    }
+    instlevel* at = level >= 0 ? form.levelAt(level) : nullptr;
+    if (!at || !at->hasClass())
+        return false;
+    // The method of the field, else of the form itself: by name, or by its number from 1.
+    int error2 = 0;
+    INSTFMT format(at->cls.library, at->cls.number, error2);
+    if (error2)
+        return false;
+    int item = field;
+    int32_t index = -1;
+    for (int pass = 0; pass < 2 && index < 0; ++pass, item = 0) {
+        if (pass == 1 && field == 0)
+            break;
+        if (nameOrId.type() == fftChar) {
+            std::string text = textOfValue(nameOrId);
+            if (!text.empty() && text.size() <= 255)
+                index = format.findMethodByName(item, shortText(text));
+        } else {
+            int32_t n = 0;
+            if (integerOf(nameOrId, n) && n >= 1 && n <= format.getMethodCount(item))
+                index = n - 1;
+        }
+        if (index >= 0)
+            break;
+    }
+    if (index < 0)
+        return false;
+    // The message: the error's text with the client's text put in.
+    int32_t number = 0;
+    std::string detail;
+    if (error && error->rowCount() >= 1) {
+        fldvalbuf n, t;
+        error->getColVal(1, 1, 127, 0, n);
+        integerOf(n, number);
+        if (number > 100000)
+            number -= 100000;
+        if (error->colCnt() >= 2) {
+            error->getColVal(1, 2, 127, 0, t);
+            detail = textOfValue(t);
+        }
+    }
+    // The client's text goes in for the error text's "$"; an error text without one is followed
+    // by it.
+    str255 numbered, heading;
+    ERRgetText(number, nullptr, numbered);
+    std::string text = plain(numbered);
+    if (size_t at = text.find('$'); at != std::string::npos)
+        text.replace(at, 1, detail);
+    else if (!detail.empty())
+        text = text.empty() ? detail : text + ": " + detail;
+    str255 message = clientLogText(text);
+    RESloadString(FORMtextClientMethodFailed, heading);
+    str255 methodName, place;
+    format.getMethodName(item, int(index), methodName);
+    at->cls.library->getClassName(at->cls.number, place);
+    place.concat("/", 1, STRtagInternal);
+    place.concat(methodName);
+    const auto& shell = EXECserviceTable().shell;
+    if (shell.logFailure && shell.logFailure(heading, message, place))
+        return true;
+    str255 second = heading;
+    second.concat(": ", 2, STRtagInternal);
+    second.concat(message);
+    DBGtraceLine(DBGposition{at->cls.library, at->cls.number, int16_t(item), int16_t(index), line > 0 ? line : 1},
+                 &second, true);
+    if (!SVCask(EXECserviceTable().debugger.traceWindowOpen, false))
+        if (qeventqueue* q = EVTmainQueue()) {
+            qlockGuard lock;
+            if (!q->hasCommand(EXECcmdTraceLog))
+                q->insertAfterPending(new qcmdevent(EXECcmdTraceLog));
+        }
+    return true;
+}
+
+// ---- the remote forms group of the root -------------------------------------------------------
+
+bool FORMnextTopForm(appinst*& position)
+{
+    qlockGuard lock;
+    appinst* cursor = position;
+    while (INSTnextOfKind(cursor, INSTkindRemoteForm, false)) {
+        auto* form = dynamic_cast<forminst*>(cursor);
+        if (form && !form->parentForm) {
+            position = cursor;
+            return true;
+        }
+    }
+    position = nullptr;
+    return false;
+}
+
+forminst* FORMfindTopForm(const strxxx& name)
+{
+    for (appinst* at = nullptr; FORMnextTopForm(at);)
+        if (at->name.compare(name, true) == 0 && !INSTisHiddenFromTask(at, true))
+            return static_cast<forminst*>(at);
+    return nullptr;
+}
+
+namespace {
+
+// The next top form after the one given (null: the first) that the running task sees.
+forminst* nextVisibleTopForm(forminst* after)
+{
+    appinst* at = after;
+    while (FORMnextTopForm(at))
+        if (!INSTisHiddenFromTask(at, true))
+            return static_cast<forminst*>(at);
+    return nullptr;
+}
+
+void formMember(notationparams& params, forminst* form, fldval& result)
+{
+    if (!form) {
+        NOTsetEmptyRef(result);
+        return;
+    }
+    // The member is the form's instance, as $cinst is in its own methods.
+    notationitem* item = INSTnewItemRef(form, nullptr, 0);
+    if (notationitem* parent = item->parent()) {
+        item->setParent(nullptr, false);
+        delete parent;
+    }
+    NOTmemberUnderGroup(NOTidRemoteForms, params, item, result);
+}
+
+// The form of a parameter that is a remote form's item: its instance, or its own item.
+forminst* formOfParameter(const notationparams& params, int n)
+{
+    fldvalbuf v;
+    params.get(n, v);
+    notationitem* item = v.type() == fftItemRef ? v.getItemRef(false, true) : nullptr;
+    if (!item || !NOTisItem(item))
+        return nullptr;
+    if (item->kind() == FORMkindFieldItem) {
+        auto* field = static_cast<formfielditem*>(item);
+        return field->field() == 0 ? field->form() : nullptr;
+    }
+    instlevel* level = INSTgetFromObject(item);
+    appinst* instance = level && level->instance ? level->instance : nullptr;
+    return instance && instance->kind == INSTkindRemoteForm ? dynamic_cast<forminst*>(instance) : nullptr;
+}
+
+}  // namespace
+
+bool FORMrootGroup(notationitem* root, int m1, int m2, int m3, notationparams& params, fldval& result)
+{
+    if (m1 != NOTidRemoteForms)
+        return false;
+    // Remote forms open through their client only: nothing is added or removed here.
+    if (m3 == NOTidAvailable && m2 >= NOTidAdd && m2 <= NOTidInsertAfter) {
+        result.setLong(0);
+        return true;
+    }
+    switch (m3 == 0 ? m2 : -1) {
+    case NOTidFindName: {
+        str255 name;
+        NOTparamText(params, 1, name);
+        formMember(params, name.length() ? FORMfindTopForm(name) : nullptr, result);
+        return true;
+    }
+    case NOTidFirst: formMember(params, nextVisibleTopForm(nullptr), result); return true;
+    case NOTidNext: {
+        forminst* after = formOfParameter(params, 1);
+        formMember(params, after ? nextVisibleTopForm(after) : nullptr, result);
+        return true;
+    }
+    case NOTidAdd:
+    case NOTidInsertBefore:
+    case NOTidInsertAfter: NOTsetEmptyRef(result); return true;
+    case NOTidRemove: result.setLong(0); return true;
+    default: break;
+    }
+    if (m2 == NOTidValue && m3 == NOTidValue)
+        return false;  // the group step itself: the root answers it
+    return NOTgetCommonProperty(root, FORMkindFieldItem, 0, 0, 0, m1, m2, m3, params, result) != 0;
+}
+
 // ---- events and client method calls ---------------------------------------------------------
 
 bool FORMcallMethod(forminst& form, int field, qlist& call, qlist& results)
 {
-    static const LSTcolumnDesc columns[] = {{fftBinary, 0, 0, 0}, {fftEmpty, 0, 0, 0}};
+    // Row 1 the result; a row for each field-reference parameter: its number, its value.
+    static const LSTcolumnDesc columns[] = {{fftBinary, 0, 0, 0}, {fftBinary, 0, 0, 0}, {fftEmpty, 0, 0, 0}};
     std::unique_ptr<qlist> made(qlist::newFromDef(columns));
     if (!made || results.copyFrom(*made) != 0)
         ERRoutOfMemory("RFORM", __LINE__);
@@ -1214,14 +1491,19 @@ bool FORMcallMethod(forminst& form, int field, qlist& call, qlist& results)
     if (!runner || !runner->hasClass())
         return false;
     str255 name;
-    bool found = findClientMethod(runner->cls, item, nameOrId, name);
+    int32_t method = -1;
+    bool found = findClientMethod(runner->cls, item, nameOrId, name, method);
     // Selector 0 falls back on the form's own methods when the field has none of that name.
     if (!found && selector == 0 && item != 0) {
         item = 0;
-        found = findClientMethod(runner->cls, item, nameOrId, name);
+        found = findClientMethod(runner->cls, item, nameOrId, name, method);
     }
     if (!found)
         return false;
+    recdef* definition = INSTmethodVariableDef(runner->cls.library, runner->cls.number, item, method);
+    FORMnoteReferenceParams(form, definition);
+    if (definition)
+        RECDEFdelete(definition);
     size_t count = size_t(std::max<int32_t>(call.rowCount() - 1, 0));
     std::unique_ptr<fldvalbuf[]> held(new fldvalbuf[count ? count : 1]);
     std::vector<fldval> passed(count);
@@ -1229,12 +1511,60 @@ bool FORMcallMethod(forminst& form, int field, qlist& call, qlist& results)
         call.getColVal(int32_t(i + 2), 1, 127, 0, held[i]);
         passed[i].assign(held[i]);
     }
+    // A field-reference parameter refers to the value the client sent, which the method may
+    // change; the others get copies.
+    std::vector<std::unique_ptr<EXECheldValue>> holders;
+    std::vector<FVALREF> refs(count);
+    bool anyRef = false;
+    for (int number : form.referenceParams)
+        if (number >= 1 && size_t(number) <= count) {
+            holders.push_back(std::make_unique<EXECheldValue>(RECREF{}, &held[size_t(number - 1)]));
+            refs[size_t(number - 1)] = holders.back()->reference();
+            anyRef = true;
+        }
+    const std::vector<int> noted = form.referenceParams;
+    uint32_t serial = form.serial;
     fldvalbuf result;
-    bool ran = runner->callMethod(nullptr, item, &name, 0, nullptr, passed.empty() ? nullptr : passed.data(),
-                                  int(passed.size()), &result);
+    bool ran = false;
+    {
+        EXECpassingValues passing(passed.empty() ? nullptr : passed.data(), int(count), anyRef ? refs.data() : nullptr);
+        ran = runner->callMethod(nullptr, item, &name, 0, nullptr, passed.empty() ? nullptr : passed.data(),
+                                 int(passed.size()), &result);
+    }
     if (ran)
         results.putColVal(resultRow, 1, result);
+    // Then a row for each field-reference parameter: its number and the value it holds now.
+    for (int number : noted) {
+        if (number < 1 || size_t(number) > count)
+            continue;
+        int32_t row = 0;
+        addOk(results.addRow(&row));
+        fldvalbuf n;
+        n.setLong(number);
+        results.putColVal(row, 1, n);
+        results.putColVal(row, 2, held[size_t(number - 1)]);
+    }
+    if (FORMisLive(&form, serial))
+        form.referenceParams.clear();
     return ran;
+}
+
+void FORMnoteReferenceParams(forminst& form, const recdef* definition)
+{
+    form.referenceParams.clear();
+    if (!definition)
+        return;
+    auto& def = const_cast<recdef&>(*definition);
+    int columns = RECDEFcolumnCount(&def);
+    for (int column = 1; column <= columns; ++column) {
+        int flags = 0;
+        int number = RECDEFgetColumnAttr(def, column, flags);
+        fftdesc type;
+        RECDEFgetColumnType(&def, column, type);
+        if (number > 0 && type.type == fftReference)
+            form.referenceParams.push_back(number);
+    }
+    std::sort(form.referenceParams.begin(), form.referenceParams.end());
 }
 
 // ---- field items ----------------------------------------------------------------------------
@@ -1327,7 +1657,7 @@ void answerField(forminst& form, int group, int field, notationparams& params, f
     notationitem* path = params.item;
     while (path && !(path->id() == group && path->kind() == 0))
         path = path->parent();
-    result.setItemRef(new formfielditem(&form, field, path ? path->clone() : nullptr), true);
+    result.setItemRef(FORMfieldItem(form, path ? path->clone() : FORMgroupItem(form, field), field), true);
 }
 
 }  // namespace

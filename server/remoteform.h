@@ -55,14 +55,15 @@ enum : int {
 
 // Errors and texts.
 enum : int {
-    FORMtextUnsupported = 1697,  // what a remote form does not support
+    FORMtextUnsupported = 1697,          // what a remote form does not support
+    FORMtextClientMethodFailed = 25170,  // the heading of a method error the client reports
     FORMerrUnsupported = 101697,
-    FORMtextTableFull = 1709,    // the task holds 256 forms already
-    FORMtextBadTarget = 1715,    // a client row names no variable the client may change
-    FORMtextNoField = 1717,      // a client event names a field the form does not have
-    FORMtextTraceForm = 22076,   // protocol trace: the variables of the form class $ sent
-    FORMtextTraceVariable = 22077,  // a variable $
-    FORMtextTraceColumn = 22078,    // a column $ (variable, separator, column)
+    FORMtextTableFull = 1709,             // the task holds 256 forms already
+    FORMtextBadTarget = 1715,             // a client row names no variable the client may change
+    FORMtextNoField = 1717,               // a client event names a field the form does not have
+    FORMtextTraceForm = 22076,            // protocol trace: the variables of the form class $ sent
+    FORMtextTraceVariable = 22077,        // a variable $
+    FORMtextTraceColumn = 22078,          // a column $ (variable, separator, column)
     FORMfirstEventParameterText = 29101,  // the names of the event parameters, kind 1 first
     FORMeventParameterKinds = 99,
 };
@@ -161,6 +162,9 @@ public:
     // of the whole row of values; one entry per variable, null when none was named.
     std::unique_ptr<std::vector<FORMwatchEntry>> watch;
     std::vector<std::vector<std::string>> sentColumns;  // per column of a row or one-line list
+    // The parameters (by number) that the method a client calls declares as field references:
+    // their values after the call go back with its result.
+    std::vector<int> referenceParams;
 
 private:
     std::vector<FORMvariable> variables_;
@@ -180,6 +184,8 @@ std::vector<std::pair<forminst*, uint32_t>> FORMheld(const remotetaskinst& task)
 void FORMcloseAll(remotetaskinst& task);
 // The task's current form (null when none).
 forminst* FORMcurrent(const remotetaskinst& task);
+// The task's first form, not closing, whose class has the name; null when none has.
+forminst* RTfindFormByName(const remotetaskinst& task, const std::string& name);
 void FORMsetCurrent(remotetaskinst& task, forminst* form);
 
 // ---- making and closing
@@ -203,6 +209,13 @@ bool FORMaddRow(forminst& form, int kind, const std::vector<fldval*>& values, bo
 // (20), the texts (21), the form to open (24, 34 or 35), and the forms that asked to close (36,
 // closed now). Each is written once and cleared.
 void FORMfocusRow(forminst& form);
+// What the request left pending, each a no-op when nothing is: row 20 (the URL and target frame),
+// row 21 (the three texts), row 34, 35 or 24 (a form to open by name), row 36 for every form of
+// the task that asked to close (those are closed, the writing form last).
+void FORMurlRow(forminst& form);
+void FORMtextsRow(forminst& form);
+void FORMformsRows(forminst& form);
+void FORMcloseRow(forminst& form);
 void FORMpendingRows(forminst& form);
 
 // ---- notation
@@ -249,6 +262,19 @@ private:
 // The fields groups of a form (151 the fields, 152 the background fields): get with a number, or
 // op 40 by name, 41 by number (the background group counting from its end), 42 the first, 47
 // the one after a field item of the form, 53 the count. True when answered.
+// The remote forms group of the root: the open remote forms that are no subform, in the order
+// of the instance list. FORMnextTopForm moves position (null: from the start) to the next; false,
+// position null, at the end. FORMfindTopForm finds one that the running task sees by instance
+// name. FORMrootGroup answers the group (find, first, next; nothing is added or removed).
+bool FORMnextTopForm(appinst*& position);
+forminst* FORMfindTopForm(const strxxx& name);
+bool FORMrootGroup(notationitem* root, int m1, int m2, int m3, notationparams& params, fldval& result);
+// A new field item of the form's field (0: the form itself) below the parent item (owned by it).
+formfielditem* FORMfieldItem(forminst& form, notationitem* parent, int field);
+// The item of the group a field is found in, for a field item made without a path: $fields (151)
+// for the fields of the first list, $backgroundfields (152) for background fields, below the
+// form's instance; the root's remote forms group (951) for the form itself (field 0).
+notationitem* FORMgroupItem(forminst& form, int field);
 bool FORMfieldGroup(forminst& form, int group, int op, notationparams& params, fldval& result);
 
 // ---- variables
@@ -275,6 +301,10 @@ void FORMchangedRows(forminst& form, qlist& reply);
 // A variable that holds an item reference takes the client's "$clientnotation" text instead
 // (RTclientNotation).
 int FORMapplyVariableRow(forminst& form, int kind, fldval& target, fldval& value, fldval& extra);
+// Its two steps: the variable (its index across the levels) and the column (0: the whole
+// variable) that the target names, false when it names none; then the value applied to them.
+bool FORMresolveTarget(forminst& form, fldval& target, size_t& variable, int32_t& column);
+int FORMapplyValue(forminst& form, size_t variable, int32_t column, int kind, fldval& value, fldval& extra);
 
 // The client's name of an item: a character value "$clientnotation", one separator and a path
 // whose parts are separated by "."; a part "[" number "]" stands for the notation name of that
@@ -303,5 +333,16 @@ bool FORMraiseEvent(forminst& form, int code, int field, qlist* parameters, int 
 // (0 the form's method for the field, 77 the form, 79 the task, 89 the field), the method's name
 // and the class level; its further rows the parameters. Only "$" methods of the class itself are
 // called, never built-in members. results gets the result in row 1 (empty when the method did
-// not run). True when the method ran.
+// not run), then a row for each parameter the method declares as a field reference: its number
+// and the value the method left in it. True when the method ran.
 bool FORMcallMethod(forminst& form, int field, qlist& call, qlist& results);
+// A method error the client reports (request row 25): the method (row 1 of method: 2 its name or
+// number, 3 the line, 4 the class level) of the field (0: the form's own), the error (row 1 of
+// error: 1 the number, above 100000 standing for n - 100000, 2 the text). In server mode with an
+// event log it is an event log entry; otherwise a trace log line that refers to the method's line,
+// and the trace log is shown. The client's text is clipped and its control characters dropped.
+// False when the form's class has no such method.
+bool FORMmethodError(forminst& form, int field, qlist* method, qlist* error);
+// Notes in the form which parameters the method about to run declares as field references (from
+// the method's variable definition; none without one).
+void FORMnoteReferenceParams(forminst& form, const recdef* definition);

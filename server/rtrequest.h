@@ -12,6 +12,7 @@
 #include "values/fldval.h"
 
 class remotetaskinst;
+class forminst;
 
 // The request's row list: the rows read top down.
 class RTrows {
@@ -91,10 +92,17 @@ remotetaskinst* RTnamedTask(RTrows& rows);
 void RTsendErrorText(srvrequest& request, const std::string& text);
 // The error reply of a numbered text; its "$" (when it has one) becomes detail.
 void RTsendErrorNumber(srvrequest& request, int number, const std::string& detail = {});
+// The thread's error text becomes text 1706 with the error text of the number put in.
+void RTsetErrorText(int number);
 // The thread's pending error text (a task's refusal, say), or the text of the number.
-void RTsendPendingError(srvrequest& request, int fallback);
+void RTsendError(srvrequest& request, int fallback);
 // The class of that name and kind in the open library of that name (names that could reach
 // outside the open libraries name none).
 bool RTfindClass(const std::string& libraryName, const std::string& className, int kind, CLASSREF& out);
+// A new remote form of the class in the task (a subform inside the parent form's field), made
+// with FORMcreate: 0 with the form; FORMtextTableFull (1709) or RTtextFormFailed when there is
+// none. The caller checks that the task is still there before it uses either.
+int RTopenForm(remotetaskinst& task, qlist* reply, fldval* parameters, const CLASSREF& cls, forminst*& form,
+               forminst* parent = nullptr, int parentField = 0);
 // Packs the list and sends it with the type.
 void RTsendList(srvrequest& request, uint16_t type, qlist& list);

@@ -231,9 +231,9 @@ void setWatch(srvconn& slot, short events)
         os::fdRearm(slot.watch, events);
 }
 
-void connClose(srvconn& slot, bool abortive, bool now);
-void connSend(srvconn& slot);
-void connReset(srvconn& slot);
+void SRVconnClose(srvconn& slot, bool abortive, bool now);
+void SRVconnSend(srvconn& slot);
+void SRVconnReset(srvconn& slot);
 
 // Queues a reply made by the server itself (an error page or an error frame); the connection shuts
 // its sending side once it has gone.
@@ -244,10 +244,10 @@ void answerAtOnce(srvconn& slot, std::string bytes, uint16_t type)
     slot.lastReplyType = type;
     slot.replyReady = true;
     slot.closing = true;
-    connSend(slot);
+    SRVconnSend(slot);
 }
 
-void answerHttpError(srvconn& slot, const SRVhttpError& error)
+void SRVhttpError(srvconn& slot, const SRVhttpFailure& error)
 {
     std::string message = SRVhttpErrorMessage(error);
     SRVlogConnEvent(slot, 0, error.text, error.status, -1, error.detail);
@@ -262,8 +262,8 @@ void answerFrameError(srvconn& slot, int text)
     answerAtOnce(slot, std::move(reply), SRVmessError);
 }
 
-void queueRequest(srvconn& slot, uint16_t type, const uint8_t* payload, size_t length, uint32_t client,
-                  const std::string& servicePath = {}, int style = 0)
+void SRVqueueRequest(srvconn& slot, uint16_t type, const uint8_t* payload, size_t length, uint32_t client,
+                     const std::string& servicePath = {}, int style = 0)
 {
     srvrequest& r = slot.request;
     r = srvrequest{};
@@ -319,15 +319,41 @@ uint32_t frameClient(srvconn& slot, uint32_t sent)
     return slot.peer;
 }
 
+// A web service answer the server gives itself: to a GET the description (type 31), to a POST a
+// fault (type 29); over HTTP in its HTTP form.
+void SRVwebServiceReply(srvconn& slot, const std::string& body, bool posted, bool fault)
+{
+    const auto* bytes = reinterpret_cast<const uint8_t*>(body.data());
+    if (slot.http) {
+        answerAtOnce(slot, SRVwebServiceHttpReply(bytes, body.size(), fault), 0);
+        return;
+    }
+    uint16_t type = !posted ? SRVmessRWebServiceGet : fault ? SRVmessRWebServicePostFault : SRVmessRWebServicePost;
+    std::string reply;
+    SRVframeWriteReply(reply, type, bytes, body.size());
+    answerAtOnce(slot, std::move(reply), type);
+}
+
+// A path that names nothing: an HTML page to an HTTP GET, a fault envelope to anything else
+// (status 500 over HTTP).
+void SRVwebServiceError(srvconn& slot, bool serverFault, bool posted, int status, int text)
+{
+    if (slot.http && !posted) {
+        SRVhttpError(slot, SRVhttpFailure{status, text, {}});
+        return;
+    }
+    SRVlogConnEvent(slot, 0, text, status);
+    SRVwebServiceReply(slot, SRVsoapFault(serverFault, loadText(text)), posted, true);
+}
+
 // A web service request, over HTTP or in a frame a web server module relays: a GET is answered
-// here with the service's description, a POST is queued for the dispatcher. A path that names
-// nothing gets an HTML page (an HTTP GET) or a fault envelope (status 500 over HTTP).
-void answerWebService(srvconn& slot, const std::string& path, bool posted, const uint8_t* payload, size_t length,
-                      uint32_t client, int style)
+// here with the service's description, a POST is queued for the dispatcher.
+void SRVwebServiceRequest(srvconn& slot, const std::string& path, bool posted, const uint8_t* payload, size_t length,
+                          uint32_t client, int style)
 {
     SRVwsroute route = SRVwsRoute(path, posted);
     if (!route.text && posted) {
-        queueRequest(slot, SRVmessWebServicePost, payload, length, client, path, style);
+        SRVqueueRequest(slot, SRVmessWebServicePost, payload, length, client, path, style);
         return;
     }
     SRVwsservice service;
@@ -336,58 +362,46 @@ void answerWebService(srvconn& slot, const std::string& path, bool posted, const
         route.text = SRVwsFindService(route.library, route.service, service);
         route.serverFault = true;
     }
-    if (route.text && slot.http && !posted) {
-        answerHttpError(slot, SRVhttpError{404, route.text, {}});
-        return;
-    }
-    std::string body;
     if (route.text) {
-        SRVlogConnEvent(slot, 0, route.text, 404);
-        body = SRVsoapFault(route.serverFault, loadText(route.text));
-    } else {
-        uint32_t address = slot.server->limits.bindAddress;
-        if (address == 0 || address == 0xFFFFFFFFu)
-            address = 0x7F000001;
-        body = SRVwsdlBuild(service, "http://" + os::sockAddressText(address) + ":" +
-                                         std::to_string(slot.server->port) + "/" + route.library + "/" + route.service);
-    }
-    const auto* bytes = reinterpret_cast<const uint8_t*>(body.data());
-    if (slot.http) {
-        answerAtOnce(slot, SRVwebServiceHttpReply(bytes, body.size(), route.text != 0), 0);
+        SRVwebServiceError(slot, route.serverFault, posted, 404, route.text);
         return;
     }
-    uint16_t type = !posted ? SRVmessRWebServiceGet : SRVmessRWebServicePostFault;
-    std::string reply;
-    SRVframeWriteReply(reply, type, bytes, body.size());
-    answerAtOnce(slot, std::move(reply), type);
+    uint32_t address = slot.server->limits.bindAddress;
+    if (address == 0 || address == 0xFFFFFFFFu)
+        address = 0x7F000001;
+    SRVwebServiceReply(slot,
+                       SRVwsdlBuild(service, "http://" + os::sockAddressText(address) + ":" +
+                                                 std::to_string(slot.server->port) + "/" + route.library + "/" +
+                                                 route.service),
+                       posted, false);
 }
 
-void readHttp(srvconn& slot)
+void SRVhttpRead(srvconn& slot)
 {
-    SRVhttpError error;
+    SRVhttpFailure error;
     size_t received = slot.received;
-    int r = SRVhttpParse(slot.httpRequest, slot.receive.data(), received, slot.server->limits.http, error);
+    int r = HTTPparseHeader(slot.httpRequest, slot.receive.data(), received, slot.server->limits.http, error);
     slot.received = received;
     if (r == SRVresultWait)
         return;
     if (r < 0) {
-        answerHttpError(slot, error);
+        SRVhttpError(slot, error);
         return;
     }
     SRVhttpDecide(slot.httpRequest, slot.receive.data(), slot.action);
     SRVhttpAction& a = slot.action;
     slot.posted = a.posted;
     if (a.kind == SRVhttpAction::errorPage) {
-        answerHttpError(slot, a.error);
+        SRVhttpError(slot, a.error);
         return;
     }
     if (a.kind == SRVhttpAction::thinClient) {
         slot.thin = true;
-        queueRequest(slot, SRVmessHTML, a.payload, a.payloadLength, slot.peer);
+        SRVqueueRequest(slot, SRVmessHTML, a.payload, a.payloadLength, slot.peer);
         return;
     }
     slot.webService = true;
-    answerWebService(slot, a.path, a.posted, a.payload, a.payloadLength, slot.peer, a.style);
+    SRVwebServiceRequest(slot, a.path, a.posted, a.payload, a.payloadLength, slot.peer, a.style);
 }
 
 void readFrame(srvconn& slot)
@@ -398,11 +412,11 @@ void readFrame(srvconn& slot)
     case SRVframeStatus::needMore: return;
     case SRVframeStatus::notFrame:
         slot.http = true;
-        readHttp(slot);
+        SRVhttpRead(slot);
         return;
     case SRVframeStatus::badVersion:
         SRVlogConnEvent(slot, 0, SRVtextBadVersion, 0);
-        connClose(slot, true, true);
+        SRVconnClose(slot, true, true);
         return;
     case SRVframeStatus::malformed: answerFrameError(slot, SRVtextMalformedFrame); return;
     case SRVframeStatus::tooLarge: answerFrameError(slot, SRVtextTooLarge); return;
@@ -413,8 +427,8 @@ void readFrame(srvconn& slot)
         slot.webService = true;
         slot.posted = f.type == SRVmessWebServicePost;
         if (f.pathLength && (f.type == SRVmessWebServicePost || f.type == SRVmessWebServiceGet)) {
-            answerWebService(slot, std::string(reinterpret_cast<const char*>(f.path), f.pathLength), slot.posted,
-                             f.payload, f.payloadLength, client, f.style);
+            SRVwebServiceRequest(slot, std::string(reinterpret_cast<const char*>(f.path), f.pathLength), slot.posted,
+                                 f.payload, f.payloadLength, client, f.style);
             return;
         }
         // A reply's type is no request: the error reply any request may get.
@@ -429,7 +443,7 @@ void readFrame(srvconn& slot)
         answerAtOnce(slot, std::move(reply), SRVmessRWebServiceGet);
         return;
     }
-    queueRequest(slot, f.type, f.payload, f.payloadLength, client);
+    SRVqueueRequest(slot, f.type, f.payload, f.payloadLength, client);
 }
 
 // How far the receive buffer may grow for what it holds so far.
@@ -441,7 +455,7 @@ size_t bufferCap(const srvconn& slot)
     return l.http.bodyBytes + 64 * 1024 + SRVrequestMinimum + 255;
 }
 
-void connRead(srvconn& slot)
+void SRVconnRead(srvconn& slot)
 {
     if (slot.queued) {
         SRVlogConnEvent(slot, 1, SRVtextReadRefused, 0);
@@ -451,7 +465,7 @@ void connRead(srvconn& slot)
         size_t cap = bufferCap(slot);
         if (slot.received >= cap) {
             if (slot.http)
-                answerHttpError(slot, SRVhttpError{413, SRVtextBodyTooLarge, {}});
+                SRVhttpError(slot, SRVhttpFailure{413, SRVtextBodyTooLarge, {}});
             else
                 answerFrameError(slot, SRVtextTooLarge);
             return;
@@ -463,7 +477,7 @@ void connRead(srvconn& slot)
             }
         } catch (const std::bad_alloc&) {
             SRVlogConnEvent(slot, 0, SRVtextTooLarge, 0);
-            connClose(slot, true, true);
+            SRVconnClose(slot, true, true);
             return;
         }
         int error = 0;
@@ -473,13 +487,13 @@ void connRead(srvconn& slot)
             break;
         if (n <= 0) {
             SRVlogConnEvent(slot, n == 0 ? 1 : 0, n == 0 ? SRVtextClientClosed : SRVtextReadFailed, n == 0 ? 0 : error);
-            connClose(slot, true, true);
+            SRVconnClose(slot, true, true);
             return;
         }
         slot.received += size_t(n);
         slot.lastByteAt = os::clockMs();
         if (slot.http)
-            readHttp(slot);
+            SRVhttpRead(slot);
         else
             readFrame(slot);
         if (slot.queued || slot.replyReady || slot.socket < 0)
@@ -500,14 +514,14 @@ void connDrain(srvconn& slot)
             return;
         }
         if (n <= 0) {
-            connClose(slot, false, true);
+            SRVconnClose(slot, false, true);
             return;
         }
         slot.lastByteAt = os::clockMs();
     }
 }
 
-void connSend(srvconn& slot)
+void SRVconnSend(srvconn& slot)
 {
     if (!slot.replyReady || slot.socket < 0 || slot.sendShut)
         return;
@@ -525,7 +539,7 @@ void connSend(srvconn& slot)
                 return;
             }
             SRVlogConnEvent(slot, 0, SRVtextSendFailed, error);
-            connClose(slot, true, true);
+            SRVconnClose(slot, true, true);
             return;
         }
         slot.sendPos += size_t(n);
@@ -542,7 +556,7 @@ void connSend(srvconn& slot)
     setWatch(slot, os::io::read);
 }
 
-void connClose(srvconn& slot, bool abortive, bool now)
+void SRVconnClose(srvconn& slot, bool abortive, bool now)
 {
     if (slot.socket < 0)
         return;
@@ -565,7 +579,7 @@ void connClose(srvconn& slot, bool abortive, bool now)
 void relisten(srvserver& server);
 void resumeAccepting(srvserver& server);
 
-void connReset(srvconn& slot)
+void SRVconnReset(srvconn& slot)
 {
     srvserver& server = *slot.server;
     if (slot.socket >= 0) {
@@ -638,7 +652,7 @@ void connOpen(srvserver& server, int fd, uint32_t peer)
         if (slot->receive.size() != firstBuffer)
             slot->receive.resize(firstBuffer);
     } catch (const std::bad_alloc&) {
-        connClose(*slot, true, true);
+        SRVconnClose(*slot, true, true);
         return;
     }
     SRVlogConnEvent(*slot, 1, SRVtextOpened, 0);
@@ -790,10 +804,10 @@ void checkLimits()
                             elapsed(now, c->openedAt) > uint64_t(l.headerSeconds) * 1000;
                 bool quiet = elapsed(now, c->lastByteAt) > uint64_t(l.idleSeconds) * 1000;
                 if (late && c->http) {
-                    answerHttpError(*c, SRVhttpError{408, SRVtextHeaderTimeout, {}});
+                    SRVhttpError(*c, SRVhttpFailure{408, SRVtextHeaderTimeout, {}});
                 } else if (late || quiet) {
                     SRVlogConnEvent(*c, 0, SRVtextTimedOut, 0);
-                    connClose(*c, true, true);
+                    SRVconnClose(*c, true, true);
                 }
             }
             c = next;
@@ -801,7 +815,7 @@ void checkLimits()
     }
 }
 
-void onSlotMessage(srvconn& slot, uintptr_t fd, intptr_t events)
+void SRVonSocketMessage(srvconn& slot, uintptr_t fd, intptr_t events)
 {
     if (int(fd) != slot.socket) {
         if (slot.socket >= 0)
@@ -811,25 +825,25 @@ void onSlotMessage(srvconn& slot, uintptr_t fd, intptr_t events)
     short ready = short(events);
     if (ready & os::io::error) {
         SRVlogConnEvent(slot, 0, SRVtextSocketError, 0);
-        connClose(slot, true, true);
+        SRVconnClose(slot, true, true);
         return;
     }
     if (slot.queued && !slot.replyReady) {
         // The client shut its side while its request waits: nothing will be sent to it.
         SRVlogConnEvent(slot, 1, SRVtextClientClosed, 0);
-        connClose(slot, true, true);
+        SRVconnClose(slot, true, true);
         return;
     }
     if (ready & os::io::write) {
-        connSend(slot);
+        SRVconnSend(slot);
         return;
     }
     if (slot.sendShut)
         connDrain(slot);
     else if (slot.replyReady)
-        connSend(slot);
+        SRVconnSend(slot);
     else
-        connRead(slot);
+        SRVconnRead(slot);
 }
 
 intptr_t notifyProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp)
@@ -898,7 +912,7 @@ void deleteServer(srvserver& server)
     closeListener(server);
     for (int i = 0; i < server.slotCount; ++i)
         if (server.slots[size_t(i)].active)
-            connReset(server.slots[size_t(i)]);
+            SRVconnReset(server.slots[size_t(i)]);
     freeSlots(server);
     server.state = 0;
     SRVlogServerEvent(server, 1, SRVtextDeleted, 0);
@@ -1143,7 +1157,7 @@ int SRVstop(srvserver& server, bool graceful)
     }
     qlockGuard lock;
     for (srvconn* c = server.activeList; c; c = c->next)
-        connClose(*c, true, true);
+        SRVconnClose(*c, true, true);
     return 0;
 }
 
@@ -1189,12 +1203,12 @@ void SRVonWindowMessage(uint32_t message, uintptr_t wp, intptr_t lp)
         if (!slot || !slot->active)
             return;
         if (message == SRVmsgResend) {
-            connSend(*slot);
+            SRVconnSend(*slot);
             return;
         }
         slot->finished = true;
         if (!slot->queued || slot->replyReady)
-            connReset(*slot);
+            SRVconnReset(*slot);
         return;
     }
     if (srvserver* s = serverOfBase(message)) {
@@ -1207,8 +1221,41 @@ void SRVonWindowMessage(uint32_t message, uintptr_t wp, intptr_t lp)
     }
     if (srvconn* slot = slotOfMessage(message, server))
         if (slot->active)
-            onSlotMessage(*slot, wp, lp);
+            SRVonSocketMessage(*slot, wp, lp);
 }
+
+namespace {
+
+// The reply's bytes for the connection: a reply frame, or for a connection that came in over
+// HTTP its HTTP form (a web service reply, or the thin client's page).
+void SRVbuildFrame(srvconn& slot, uint16_t& type, const uint8_t* payload, size_t length, std::string& bytes)
+{
+    if (slot.http && slot.webService) {
+        bytes = SRVwebServiceHttpReply(payload, length, type == SRVmessRWebServicePostFault);
+        type = 0;
+    } else if (slot.http) {
+        SRVhttpFailure error;
+        if (!SRVultraReply(payload, length, bytes, error)) {
+            SRVlogConnEvent(slot, 0, error.text, error.status);
+            bytes = SRVhttpErrorResponse(error.status, SRVhttpErrorMessage(error));
+        }
+        type = 0;
+    } else {
+        SRVframeWriteReply(bytes, type, payload, length);
+    }
+}
+
+void SRVconnSendReply(srvconn& slot, uint16_t type, const uint8_t* payload, size_t length)
+{
+    std::string bytes;
+    SRVbuildFrame(slot, type, payload, length, bytes);
+    slot.send = std::move(bytes);
+    slot.sendPos = 0;
+    slot.lastReplyType = type;
+    SRVconnSend(slot);
+}
+
+}  // namespace
 
 int SRVsendReply(srvrequest& request, uint16_t type, const uint8_t* payload, size_t length)
 {
@@ -1218,27 +1265,12 @@ int SRVsendReply(srvrequest& request, uint16_t type, const uint8_t* payload, siz
         slot->replyReady = true;
         if (slot->finished || slot->socket < 0) {
             if (slot->finished)
-                connReset(*slot);
+                SRVconnReset(*slot);
             return SRVerrClientGone;
         }
-        std::string bytes;
-        if (slot->http && slot->webService) {
-            bytes = SRVwebServiceHttpReply(payload, length, type == SRVmessRWebServicePostFault);
+        SRVconnSendReply(*slot, type, payload, length);
+        if (slot->http)
             type = 0;
-        } else if (slot->http) {
-            SRVhttpError error;
-            if (!SRVhttpUltraResponse(payload, length, bytes, error)) {
-                SRVlogConnEvent(*slot, 0, error.text, error.status);
-                bytes = SRVhttpErrorResponse(error.status, SRVhttpErrorMessage(error));
-            }
-            type = 0;
-        } else {
-            SRVframeWriteReply(bytes, type, payload, length);
-        }
-        slot->send = std::move(bytes);
-        slot->sendPos = 0;
-        slot->lastReplyType = type;
-        connSend(*slot);
     } else if (request.replySink) {
         request.replySink->clear();
         SRVframeWriteReply(*request.replySink, type, payload, length);

@@ -517,9 +517,9 @@ remotetaskinst* taskOfCall(const CLASSREF& cls, const SRVwsoperation& operation,
 
 // Runs the operation's method in the task of its connection kind. A task made for one call, or
 // one whose call failed, is closed; a kept task (kind 2) gives its connection id.
-bool runOperation(const SRVwsservice& service, const CLASSREF& cls, const SRVwsoperation& operation,
-                  const std::vector<SRVwsvalue>& values, std::string& connectionId, SRVwsvalue& result,
-                  std::string& error)
+bool SRVwsCallTask(const SRVwsservice& service, const CLASSREF& cls, const SRVwsoperation& operation,
+                   const std::vector<SRVwsvalue>& values, std::string& connectionId, SRVwsvalue& result,
+                   std::string& error)
 {
     TASKclearErrorFlag();
     remotetaskinst* task = taskOfCall(cls, operation, connectionId, error);
@@ -645,10 +645,10 @@ int SRVwsFindService(const std::string& library, const std::string& service, SRV
 
 std::string SRVwebServiceHttpReply(const std::uint8_t* bytes, std::size_t length, bool fault)
 {
-    std::string out = fault ? "HTTP/1.1 500 " + textOf(SRVtextServerFault) + "\r\n" : "HTTP/1.1 200 OK\r\n";
-    out += SRVhttpStandardHeaders(SRVhttpAllStandard);
-    out += "Content-Type: text/xml;charset=utf-8\r\n";
-    out += "Content-length: " + std::to_string(length) + "\r\n\r\n";
+    std::string out = fault ? SRVhttpStatusLine(500, textOf(SRVtextServerFault)) : SRVhttpStatusLine(200, "OK");
+    out += SRVhttpStdHeaders(SRVhttpAllStandard);
+    out += SRVhttpContentType("text/xml;charset=utf-8");
+    out += SRVhttpContentLength(length) + "\r\n";
     out.append(reinterpret_cast<const char*>(bytes), length);
     return out;
 }
@@ -766,9 +766,9 @@ void SRVwebServicePost(srvrequest& request)
     }
     // Each operation runs in a task of the remote task class that publishes it.
     SRVwsinvoke invoke = [library](const SRVwsservice& s, const SRVwsoperation& op,
-                                   const std::vector<SRVwsvalue>& values, std::string& connectionId,
-                                   SRVwsvalue& result, std::string& error) {
-        return runOperation(s, CLASSREF{library, op.taskClass}, op, values, connectionId, result, error);
+                                   const std::vector<SRVwsvalue>& values, std::string& connectionId, SRVwsvalue& result,
+                                   std::string& error) {
+        return SRVwsCallTask(s, CLASSREF{library, op.taskClass}, op, values, connectionId, result, error);
     };
     bool fault = false;
     std::string reply = SRVwsAnswer(service, reinterpret_cast<const char*>(request.payload), request.payloadLength,

@@ -17,10 +17,10 @@
 
 namespace {
 
-srvworker* first = nullptr;
-srvworker* last = nullptr;
+qthreadContext* first = nullptr;
+qthreadContext* last = nullptr;
 int workerCount = 0;
-srvworker* lastGiven = nullptr;
+qthreadContext* lastGiven = nullptr;
 uint32_t lastGivenTicks = 0;
 int32_t slice = WRKdefaultSlice;
 void (*idleNotice)() = nullptr;
@@ -33,11 +33,11 @@ uint32_t ticksSince(uint32_t then)
 
 // The next worker after the one (wrapping; the one itself last when it may be chosen) that has
 // work and is not suspended; null when none has.
-srvworker* nextWithWork(srvworker* after, bool orItself)
+qthreadContext* nextWithWork(qthreadContext* after, bool orItself)
 {
     if (!first)
         return nullptr;
-    srvworker* w = after && after->nextWorker ? after->nextWorker : first;
+    qthreadContext* w = after && after->nextWorker ? after->nextWorker : first;
     for (int i = 0; i < workerCount; ++i) {
         if (!w->suspended && w->wantsBaton() && (w != after || orItself))
             return w;
@@ -52,9 +52,9 @@ std::vector<std::pair<void*, uint32_t>> tasksToClose;
 std::atomic<bool> closesWaiting{false};
 
 // Closes a task when it is still the one it was.
-class closetaskevent : public qevent {
+class qclosetaskevent : public qevent {
 public:
-    closetaskevent(void* task, uint32_t serial) : qevent(WRKkindCloseTask), task_(task), serial_(serial) {}
+    qclosetaskevent(void* task, uint32_t serial) : qevent(WRKkindCloseTask), task_(task), serial_(serial) {}
     void run() override
     {
         if (INSTisValid(task_, serial_))
@@ -79,7 +79,7 @@ public:
     }
     void run() override
     {
-        auto* worker = static_cast<srvworker*>(CTXthreadContext());
+        auto* worker = static_cast<qthreadContext*>(CTXthreadContext());
         bool live = task_ && INSTisValid(task_, taskSerial_);
         {
             qlockGuard lock;
@@ -132,7 +132,7 @@ private:
 
 }  // namespace
 
-srvworker::srvworker(int& error)
+qthreadContext::qthreadContext(int& error)
 {
     error = 0;
     if (last) {
@@ -146,7 +146,7 @@ srvworker::srvworker(int& error)
     thread_.store(new qosthread(THRstartKind::worker, this, error));
 }
 
-srvworker::~srvworker()
+qthreadContext::~qthreadContext()
 {
     {
         qlockGuard lock;
@@ -171,32 +171,32 @@ srvworker::~srvworker()
     --workerCount;
 }
 
-bool srvworker::wantsBaton()
+bool qthreadContext::wantsBaton()
 {
     qlockGuard lock;
     return hasWork || head() != nullptr;
 }
 
-uint32_t srvworker::threadId()
+uint32_t qthreadContext::threadId()
 {
     qosthread* t = thread_.load();
     return t ? t->threadId() : 0;
 }
 
-void srvworker::wake()
+void qthreadContext::wake()
 {
     if (qosthread* t = thread_.load())
         t->setWaiting(false);
 }
 
-void srvworker::sleepUntilBaton()
+void qthreadContext::sleepUntilBaton()
 {
     qosthread* thread = thread_.load();
     while (thread && CTXcurrent() != this && !thread->stopRequested())
         thread->setWaiting(true);
 }
 
-void srvworker::loop()
+void qthreadContext::loop()
 {
     // The thread starts while the constructor still runs: its object is whole once the lock
     // that the start holds is free.
@@ -230,7 +230,7 @@ void srvworker::loop()
     CTXsetThreadSlots(nullptr);
 }
 
-bool srvworker::giveUpSlice(bool force)
+bool qthreadContext::giveUpSlice(bool force)
 {
     qcontext* main = CTXmain();
     if (!force && !(main && main->hasWork) && ticksSince(record.lastBatonTicks) < uint32_t(slice))
@@ -253,7 +253,7 @@ bool srvworker::giveUpSlice(bool force)
     return true;
 }
 
-void srvworker::wait(bool flag)
+void qthreadContext::wait(bool flag)
 {
     if (flag) {
         sleepUntilBaton();
@@ -270,14 +270,14 @@ void CTXgiveBaton(qcontext* context)
         qlockGuard lock;
         CTXsetBaton(context);
         if (context != CTXmain()) {
-            lastGiven = static_cast<srvworker*>(context);
+            lastGiven = static_cast<qthreadContext*>(context);
             lastGivenTicks = TIMEticks();
         }
     }
     if (context == CTXmain())
         CTXwakeMainLoop();
     else
-        static_cast<srvworker*>(context)->wake();
+        static_cast<qthreadContext*>(context)->wake();
 }
 
 bool CTXmustKeepRunning(qcontext* context)
@@ -307,7 +307,7 @@ int CTXstartWorkers()
     THRenableLock(THRlockSwitch::pool);
     for (int32_t i = 0; i < wanted; ++i) {
         int error = 0;
-        auto* w = new srvworker(error);
+        auto* w = new qthreadContext(error);
         if (error) {
             delete w;
             CTXstopWorkers();
@@ -327,25 +327,25 @@ int CTXworkerCount() { return workerCount; }
 
 void CTXsetWorkerIdleNotice(void (*notice)()) { idleNotice = notice; }
 
-void CTXworkerLoop(void* worker) { static_cast<srvworker*>(worker)->loop(); }
+void CTXworkerLoop(void* worker) { static_cast<qthreadContext*>(worker)->loop(); }
 
 qcontext* CTXworkerOfThread(uint32_t threadId)
 {
     qlockGuard lock;
-    for (srvworker* w = first; w; w = w->nextWorker)
+    for (qthreadContext* w = first; w; w = w->nextWorker)
         if (w->threadId() == threadId)
             return w;
     return nullptr;
 }
 int32_t CTXtimeSlice() { return slice; }
-srvworker* CTXfirstWorker() { return first; }
+qthreadContext* CTXfirstWorker() { return first; }
 
 qcontext* CTXnextWorker(qcontext* cursor)
 {
     qlockGuard lock;
     if (!cursor)
         return first;
-    for (srvworker* w = first; w; w = w->nextWorker)
+    for (qthreadContext* w = first; w; w = w->nextWorker)
         if (w == cursor)
             return w->nextWorker;
     return nullptr;
@@ -354,12 +354,12 @@ qcontext* CTXnextWorker(qcontext* cursor)
 qcontext* CTXqueueOnWorker(qevent* object, bool pickIdlest, bool allowMain)
 {
     qlockGuard lock;
-    srvworker* chosen = nullptr;
-    for (srvworker* w = first; w && !chosen; w = w->nextWorker)
+    qthreadContext* chosen = nullptr;
+    for (qthreadContext* w = first; w && !chosen; w = w->nextWorker)
         if (!w->head() && !w->hasWork)
             chosen = w;
     if (!chosen && pickIdlest)
-        for (srvworker* w = first; w; w = w->nextWorker)
+        for (qthreadContext* w = first; w; w = w->nextWorker)
             if (!chosen || uint32_t(TIMEticks() - w->givenWorkAt) > uint32_t(TIMEticks() - chosen->givenWorkAt))
                 chosen = w;
     if (chosen) {
@@ -393,7 +393,7 @@ void CTXqueueTaskCloses()
         closesWaiting = false;
     }
     for (auto& [task, serial] : tasks) {
-        auto* event = new closetaskevent(task, serial);
+        auto* event = new qclosetaskevent(task, serial);
         if (!CTXqueueOnWorker(event, true, true))
             delete event;
     }
@@ -402,13 +402,14 @@ void CTXqueueTaskCloses()
 void CTXscheduleWorkers(bool force)
 {
     CTXqueueTaskCloses();
-    srvworker* to = nullptr;
+    qthreadContext* to = nullptr;
     {
         qlockGuard lock;
         if (!first)
             return;
         qcontext* holder = CTXcurrent();
-        bool holderIdle = !holder || (holder == CTXmain() ? !holder->isReady() : !static_cast<srvworker*>(holder)->wantsBaton());
+        bool holderIdle =
+            !holder || (holder == CTXmain() ? !holder->isReady() : !static_cast<qthreadContext*>(holder)->wantsBaton());
         if (!force && !holderIdle)
             return;
         to = nextWithWork(lastGiven, true);
@@ -430,7 +431,7 @@ void CTXwaitWorkersIdle()
         bool busy = false;
         {
             qlockGuard lock;
-            for (srvworker* w = first; w && !busy; w = w->nextWorker)
+            for (qthreadContext* w = first; w && !busy; w = w->nextWorker)
                 busy = w->wantsBaton() || CTXcurrent() == w;
         }
         if (!busy)
@@ -450,7 +451,7 @@ void CTXsliceTimer()
     qcontext* holder = CTXcurrent();
     if (!holder || holder == CTXmain())
         return;
-    auto* w = static_cast<srvworker*>(holder);
+    auto* w = static_cast<qthreadContext*>(holder);
     if (w->suspendRequested && ticksSince(w->record.lastBatonTicks) >= uint32_t(slice)) {
         w->suspended = 1;
         w->hasWork = 0;
@@ -465,7 +466,7 @@ bool CTXrequestStop(uint32_t key)
     if (!key)
         return false;
     qlockGuard lock;
-    for (qcontext* c = CTXmain(); c; c = c == CTXmain() ? first : static_cast<srvworker*>(c)->nextWorker)
+    for (qcontext* c = CTXmain(); c; c = c == CTXmain() ? first : static_cast<qthreadContext*>(c)->nextWorker)
         if (c->connectionKey == key) {
             c->stopRequested = 1;
             return true;
@@ -477,7 +478,7 @@ int CTXcountRequests()
 {
     qlockGuard lock;
     int n = 0;
-    for (srvworker* w = first; w; w = w->nextWorker)
+    for (qthreadContext* w = first; w; w = w->nextWorker)
         for (qevent* e = w->head(); e; e = e->next)
             if (auto* r = dynamic_cast<methodrequest*>(e); r && !r->started() && !e->cancelled)
                 ++n;
@@ -487,10 +488,10 @@ int CTXcountRequests()
 void CTXdrainRequests(void* task)
 {
     qcontext* self = CTXthreadContext();
-    std::vector<srvworker*> serving;
+    std::vector<qthreadContext*> serving;
     {
         qlockGuard lock;
-        for (srvworker* w = first; w; w = w->nextWorker) {
+        for (qthreadContext* w = first; w; w = w->nextWorker) {
             for (qevent* e = w->head(); e; e = e->next)
                 if (auto* r = dynamic_cast<methodrequest*>(e); r && !r->started() && (!task || r->task() == task)) {
                     r->dropped = true;
@@ -503,7 +504,7 @@ void CTXdrainRequests(void* task)
         }
     }
     // Until each has moved on: the baton goes to it whenever this context can let it go.
-    for (srvworker* w : serving) {
+    for (qthreadContext* w : serving) {
         for (;;) {
             {
                 qlockGuard lock;

@@ -34,11 +34,11 @@ inline constexpr int32_t WRKkindRemoteRequest = 26;
 inline constexpr int WRKerrNoWorker = 25274;
 inline constexpr int WRKerrNoConnection = 25278;
 
-class srvworker : public qworkercontext {
+class qthreadContext : public qworkercontext {
 public:
     // error: 0, or 25172 when its thread could not be started.
-    explicit srvworker(int& error);
-    ~srvworker() override;
+    explicit qthreadContext(int& error);
+    ~qthreadContext() override;
     // Hands the baton on (see above): true when it went elsewhere and came back.
     bool giveUpSlice(bool force) override;
     void wait(bool flag) override;
@@ -50,8 +50,8 @@ public:
     void wake();
     uint32_t threadId();
 
-    srvworker* nextWorker = nullptr;
-    srvworker* prevWorker = nullptr;
+    qthreadContext* nextWorker = nullptr;
+    qthreadContext* prevWorker = nullptr;
     uint8_t suspended = 0;
     uint8_t suspendRequested = 0;
     uint32_t givenWorkAt = 0;
@@ -74,7 +74,7 @@ void CTXsetWorkerIdleNotice(void (*notice)());
 void CTXworkerLoop(void* worker);
 qcontext* CTXworkerOfThread(uint32_t threadId);
 int32_t CTXtimeSlice();
-srvworker* CTXfirstWorker();
+qthreadContext* CTXfirstWorker();
 // The workers after the cursor (null: the first); null after the last.
 qcontext* CTXnextWorker(qcontext* cursor);
 // Queues the object on the first worker with an empty queue, else (pick idlest) on the one that

@@ -52,10 +52,10 @@ TEST(CharConv, Utf8FormsFollowTheSettingUnlessForced)
 
     const unsigned char utf8[] = "A\xE2\x82\xAC\xE2\x84\xA2\xE4\xB8\xAD";
     unsigned char back[16];
-    EXPECT_EQ(CHRfromUtf8(true, utf8, 10, back, 0), 4);
+    EXPECT_EQ(CHRfromUTF8(true, utf8, 10, back, 0), 4);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(back), 4), "A\xDB\xAA\xC0");
-    EXPECT_EQ(CHRfromUtf8(true, utf8, 10, back, 2), 2);
-    EXPECT_EQ(CHRfromUtf8(false, utf8, 10, back, 5), 5);
+    EXPECT_EQ(CHRfromUTF8(true, utf8, 10, back, 2), 2);
+    EXPECT_EQ(CHRfromUTF8(false, utf8, 10, back, 5), 5);
 
     const unsigned char bytes[] = {0x41, 0xE9};
     EXPECT_EQ(CHRbytesToUtf8(bytes, 2, out), 3);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "calc/paramlists.h"
+#include "calc/services.h"
 #include "calc/tokens.h"
 #include "core/memory.h"
 #include "datafile/searchclass.h"
@@ -304,6 +305,46 @@ TEST(SearchLines, DamagedLinesAreRefused)
     f.lines[0].kind = SRCHcomment;
     f.lines[0].comment = {0};
     EXPECT_EQ(f.readLine(out), DMerrDamaged);
+}
+
+// A line is found by the name its field shows as (the first of them, in any case), and tested for
+// the field it compares; lines without a field, and connectors, are passed over.
+TEST(SearchLines, FoundByTheNameOfTheirField)
+{
+    CALCservices saved = CALCserviceTable();
+    CALCservices named = saved;
+    named.resolver.getRefName = [](const FVALREF& ref, bool, bool, strxxx& out) {
+        std::string n = "iField" + std::to_string(ref.number);
+        out.set(n.data(), int(n.size()), STRtagInternal);
+    };
+    CALCsetServices(std::move(named));
+    srchfmt f;
+    connector(f, 2, 0);
+    add(f, comparison(10, 7, "1"));
+    add(f, comparison(11, 9, "2"));
+    add(f, comparison(12, 7, "3"));
+    struct Case {
+        const char* name;
+        bool found;
+        int line;
+    } cases[] = {{"iField7", true, 2}, {"IFIELD9", true, 3}, {"iField8", false, 0}, {"", false, 0}};
+    for (const Case& c : cases) {
+        f.setLine(0);
+        EXPECT_EQ(f.findLineByField(str255(c.name, STRtagInternal)), c.found) << c.name;
+        EXPECT_EQ(f.currentLine(), c.line) << c.name;
+    }
+    f.setLine(3);
+    EXPECT_TRUE(f.lineFieldIs(FVALREF(5, 9)));
+    EXPECT_FALSE(f.lineFieldIs(FVALREF(5, 7)));
+    FVALREF field;
+    ASSERT_TRUE(f.setLineField(FVALREF(5, 4)));
+    ASSERT_TRUE(f.getLineField(field));
+    EXPECT_EQ(field.number, 4);
+    f.setLine(1);
+    EXPECT_FALSE(f.lineFieldIs(FVALREF(5, 0))) << "a connector compares no field";
+    f.setLine(0);
+    EXPECT_FALSE(f.getLineField(field));
+    CALCsetServices(std::move(saved));
 }
 
 }  // namespace

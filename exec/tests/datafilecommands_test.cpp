@@ -16,6 +16,7 @@
 #include "core/strings.h"
 #include "core/threadrec.h"
 #include "datafile/dmforwards.h"
+#include "datafile/filemanager.h"
 #include "exec/assigncommands.h"
 #include "exec/compiler.h"
 #include "exec/datacommands.h"
@@ -519,6 +520,45 @@ TEST_F(Libraries, TheFileListChoosesTheMainFile)
     EXPECT_EQ(shown, (std::vector<size_t>{2, 1}));
     FILELISTclose();
     EXPECT_EQ(FILELISTcurrent(), nullptr);
+}
+
+// A library's default data file that did not open: the user is asked for another, which opens;
+// nothing chosen (or nobody to ask) is a cancel, and a choice that does not open is its error.
+TEST_F(DataFiles, AnotherDataFileChosenInPlaceOfTheDefault)
+{
+    DMcreateDataFile(str255((dir + "/Chosen.df1").c_str(), STRtagOs), FILEfolder(), true, false, nullptr);
+    std::vector<std::string> asked;
+    std::string choice;
+    services.data.chooseDataFile = [&](const strxxx& start, bool save, strxxx& out) {
+        asked.push_back(textOf(start) + (save ? " save" : ""));
+        out.set(choice.c_str(), STRtagInternal);
+        return !choice.empty();
+    };
+    EXECsetServices(services);
+    struct Case {
+        const char* what;
+        std::string choice;
+        bool opened;
+        bool cancelled;
+    } cases[] = {
+        {"an existing file", dir + "/Chosen.df1", true, false},
+        {"nothing chosen", "", false, true},
+        {"a file in no folder there is", dir + "/nowhere/No.df1", false, false},
+    };
+    for (const Case& c : cases) {
+        APPcloseDataFile(nullptr, false);
+        choice = c.choice;
+        asked.clear();
+        int r = EXECpromptDefaultDataFile(str255("APP.QD1", STRtagInternal));
+        EXPECT_EQ(r == 0, c.opened) << c.what << ": " << r;
+        EXPECT_EQ(r == DATAerrPromptCancelled, c.cancelled) << c.what;
+        EXPECT_EQ(asked, std::vector<std::string>{"APP.QD1"}) << c.what << ": the open dialog, at the name";
+        DMfileRef* open = nullptr;
+        EXPECT_EQ(APPnextDataFile(open), c.opened) << c.what;
+    }
+    services.data.chooseDataFile = nullptr;
+    EXECsetServices(services);
+    EXPECT_EQ(EXECpromptDefaultDataFile(str255("APP.QD1", STRtagInternal)), DATAerrPromptCancelled);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "exec/tasks.h"
 #include "server/tests/formlists.h"
+#include "server/tracelog.h"
 
 namespace {
 
@@ -146,6 +147,208 @@ TEST_F(RemoteFormClose, ATaskClosedByItsFormGoesAfterTheReply)
     ASSERT_TRUE(results);
     EXPECT_EQ(integerAt(*results, 1, 1), 1);
     EXPECT_EQ(TASKfindById(task[1].n, uint32_t(task[2].n)), nullptr);
+}
+
+// A method the client calls hands back what it left in the parameters it declares as field
+// references, a row each after the result: the number and the value. Plain parameters are copies
+// and do not come back; a field reference the client did not pass has no row.
+class RemoteFormReferences : public RemoteFormSource {
+protected:
+    void SetUp() override
+    {
+        RemoteFormSource::SetUp();
+        connectPage("references",
+                    {{"Remote.cls", "class Remote\nkind 32\n"},
+                     {"Page.cls", "class Page\nkind 33\ntaskclass Remote\n"
+                                  "method $scale\nparameter pFactor integer\nparameter pTotal fieldref\n"
+                                  "parameter pCount fieldref\n"
+                                  "  Calculate pTotal as pTotal * pFactor\n  Calculate pFactor as 0\n"
+                                  "  Quit method pFactor + 1\n"
+                                  "method $plain\nparameter pA integer\n  Calculate pA as 9\n  Quit method pA\n"}});
+    }
+    // The result rows after row 1, as (number, value) pairs.
+    std::vector<std::pair<int32_t, int32_t>> handedBack(const std::vector<Row>& callRows, int32_t& result)
+    {
+        auto callList = makeList(callRows);
+        auto request = makeList({task, {RTrowMethodCall, formId, 0, 8, Cell::of(callList)}});
+        auto reply = dispatch(SRVmessMethod, packed(*request));
+        std::vector<std::pair<int32_t, int32_t>> out;
+        int32_t row = reply ? rowOf(*reply, RTrowMethodResult) : 0;
+        std::unique_ptr<qlist> results = row ? listAt(*reply, row, 5) : nullptr;
+        if (!results) {
+            ADD_FAILURE() << "no results";
+            return out;
+        }
+        result = integerAt(*results, 1, 1);
+        for (int32_t r = 2; r <= results->rowCount(); ++r)
+            out.emplace_back(integerAt(*results, r, 1), integerAt(*results, r, 2));
+        return out;
+    }
+};
+
+TEST_F(RemoteFormReferences, FieldReferenceParametersComeBackAfterTheResult)
+{
+    using pairs = std::vector<std::pair<int32_t, int32_t>>;
+    struct Case {
+        const char* what;
+        std::vector<Row> call;
+        int32_t result;
+        pairs back;
+    } cases[] = {
+        {"both references passed", {{0, "$scale", 0, 0, 0}, {3}, {5}, {7}}, 1, {{2, 15}, {3, 7}}},
+        {"the last reference not passed", {{0, "$scale", 0, 0, 0}, {4}, {6}}, 1, {{2, 24}}},
+        {"no reference parameters", {{0, "$plain", 0, 0, 0}, {2}}, 9, {}},
+    };
+    for (const Case& c : cases) {
+        int32_t result = -1;
+        EXPECT_EQ(handedBack(c.call, result), c.back) << c.what;
+        EXPECT_EQ(result, c.result) << c.what;
+    }
+}
+
+// The root's group of remote forms holds the open forms that are no subform: found by name,
+// walked with first and next; a method cannot close a form through it.
+class RemoteFormsGroup : public RemoteFormSource {
+protected:
+    void SetUp() override
+    {
+        RemoteFormSource::SetUp();
+        connectPage(
+            "formsgroup",
+            {{"Remote.cls", "class Remote\nkind 32\n"},
+             {"Page.cls", "class Page\nkind 33\ntaskclass Remote\n"
+                          "method $first\n  Quit method $root.$remoteforms.$first().$name\n"
+                          "method $found\nparameter pName character\n"
+                          "  Quit method $root.$remoteforms.$findname(pName).$name\n"
+                          "method $count\n  Quit method $root.$remoteforms.$count()\n"
+                          "method $after\n  Quit method join('[', $root.$remoteforms.$next($cinst).$name, ']')\n"
+                          "method $removed\n  Quit method join('[', $root.$remoteforms.$remove($cinst), ']')\n"},
+             {"Note.cls", "class Note\nkind 33\ntaskclass Remote\n"}});
+    }
+    // The task opens a second form beside the first.
+    void openNote()
+    {
+        auto request = makeList({task, {3, "ZarvoLibrary", "formsgroup"}, {3, "ZarvoClass", "Note"}});
+        ASSERT_TRUE(dispatch(SRVmessOpenAnotherForm, packed(*request)));
+    }
+    std::string answer(const std::vector<Row>& callRows)
+    {
+        // The parameters go in column 1, which a call list of the client holds values of any
+        // type in.
+        static const LSTcolumnDesc columns[] = {{fftBinary, 0, 0, 0},  {fftBinary, 0, 0, 0},  {fftInteger, 0, 0, 0},
+                                                {fftInteger, 0, 0, 0}, {fftInteger, 0, 0, 0}, {fftEmpty, 0, 0, 0}};
+        std::shared_ptr<qlist> callList(qlist::newFromDef(columns));
+        for (const Row& r : callRows) {
+            int32_t row = 0;
+            callList->addRow(&row);
+            for (size_t c = 0; c < r.size(); ++c) {
+                fldvalbuf v;
+                if (r[c].kind == Cell::text)
+                    v.setChar(text(r[c].s), 0);
+                else
+                    v.setLong(r[c].n);
+                callList->putColVal(row, int(c + 1), v);
+            }
+        }
+        auto request = makeList({task, {RTrowMethodCall, formId, 0, 8, Cell::of(callList)}});
+        auto reply = dispatch(SRVmessMethod, packed(*request));
+        int32_t row = reply ? rowOf(*reply, RTrowMethodResult) : 0;
+        std::unique_ptr<qlist> results = row ? listAt(*reply, row, 5) : nullptr;
+        return results ? textAt(*results, 1, 1) : "(no results)";
+    }
+};
+
+TEST_F(RemoteFormsGroup, TheOpenFormsAreItsMembers)
+{
+    struct Case {
+        const char* what;
+        std::vector<Row> call;
+        std::string answer;
+    } cases[] = {
+        {"first", {{0, "$first", 0, 0, 0}}, "Page"},
+        {"found by name in any case", {{0, "$found", 0, 0, 0}, {"PAGE"}}, "Page"},
+        {"a name no form has", {{0, "$found", 0, 0, 0}, {"Other"}}, ""},
+        {"counted", {{0, "$count", 0, 0, 0}}, "1"},
+        {"nothing after the one form", {{0, "$after", 0, 0, 0}}, "[]"},
+        {"nothing is removed", {{0, "$removed", 0, 0, 0}}, "[0]"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(answer(c.call), c.answer) << c.what;
+
+    openNote();
+    Case two[] = {
+        {"two counted", {{0, "$count", 0, 0, 0}}, "2"},
+        {"the second after the first", {{0, "$after", 0, 0, 0}}, "[Note]"},
+        {"the second found", {{0, "$found", 0, 0, 0}, {"note"}}, "Note"},
+    };
+    for (const Case& c : two)
+        EXPECT_EQ(answer(c.call), c.answer) << c.what;
+}
+
+// A method error the client reports goes to the trace log as one line that refers to the method's
+// line; a method the form's class does not have leaves the log as it was. Either way the client
+// has its acknowledgement.
+class RemoteFormClientErrors : public RemoteFormSource {
+protected:
+    void SetUp() override
+    {
+        RemoteFormSource::SetUp();
+        connectPage("clienterrors", {{"Remote.cls", "class Remote\nkind 32\n"},
+                                     {"Page.cls", "class Page\nkind 33\ntaskclass Remote\n"
+                                                  "method $first\n  Quit method 1\n"
+                                                  "method $shown\n  Calculate #1 as 2\n  Quit method #1\n"}});
+        DBGtraceReset();
+        DBGsetTraceEnabled(true);
+    }
+    void TearDown() override
+    {
+        DBGtraceReset();
+        RemoteFormSource::TearDown();
+    }
+    // Reports an error in the method (a name or a number) at a line; true when acknowledged.
+    bool report(const Cell& method, int32_t line, int32_t number, const std::string& text)
+    {
+        auto where = makeList({{0, method, line, 0, 0, 0}});
+        auto what = makeList({{number}});
+        fldvalbuf t;
+        t.setChar(::text(text), 0);
+        what->putColVal(1, 2, t);
+        auto request = makeList({task, {RTrowMethodError, formId, 0, Cell::of(where), Cell::of(what)}});
+        auto reply = dispatch(SRVmessMethodError, packed(*request));
+        return reply && rowOf(*reply, RTrowMethodErrorSeen) != 0;
+    }
+};
+
+TEST_F(RemoteFormClientErrors, AReportedErrorIsOneTraceLineAtItsMethod)
+{
+    struct Case {
+        const char* what;
+        Cell method;
+        int32_t line;
+        bool logged;
+        int16_t index;  // the method's index when logged
+    } cases[] = {
+        {"by name", Cell("$shown"), 2, true, 1},
+        {"by number", Cell(1), 1, true, 0},
+        {"a method the class has not", Cell("$nosuch"), 1, false, 0},
+        {"a number past the last method", Cell(9), 1, false, 0},
+    };
+    for (const Case& c : cases) {
+        DBGtraceReset();
+        // 101697 stands for 1697; the client's line breaks do not start lines of their own.
+        ASSERT_TRUE(report(c.method, c.line, 101697, "seen\nby the client")) << c.what;
+        ASSERT_EQ(DBGtraceRowCount(), c.logged ? 1 : 0) << c.what;
+        if (!c.logged)
+            continue;
+        std::string row = DBGtraceRowText(1);
+        EXPECT_NE(row.find(SRVTtext(FORMtextClientMethodFailed)), std::string::npos) << c.what << ": " << row;
+        EXPECT_NE(row.find(SRVTtext(FORMtextUnsupported)), std::string::npos) << c.what << ": " << row;
+        EXPECT_EQ(row.find('\n'), std::string::npos) << c.what;
+        DBGposition at;
+        ASSERT_TRUE(DBGtraceRowPosition(1, at)) << c.what;
+        EXPECT_EQ(at.method, c.index) << c.what;
+        EXPECT_EQ(at.line, c.line) << c.what;
+    }
 }
 
 }  // namespace

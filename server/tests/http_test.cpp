@@ -11,7 +11,7 @@ namespace {
 struct Parsed {
     int result = 0;
     SRVhttpRequest request;
-    SRVhttpError error;
+    SRVhttpFailure error;
     std::string buffer;  // the bytes as the reader left them
 };
 
@@ -28,7 +28,7 @@ Parsed parse(const std::string& bytes, size_t piece = 0, SRVhttpLimits limits = 
         size_t n = std::min(piece, bytes.size() - at);
         std::memcpy(buffer.data() + received, bytes.data() + at, n);
         received += n;
-        p.result = SRVhttpParse(p.request, buffer.data(), received, limits, p.error);
+        p.result = HTTPparseHeader(p.request, buffer.data(), received, limits, p.error);
     }
     p.buffer.assign(reinterpret_cast<const char*>(buffer.data()), received);
     return p;
@@ -163,21 +163,21 @@ TEST(ServerHttp, DecisionsForRequestsNotServed)
 TEST(ServerHttp, RequestLineAndUrlDecoding)
 {
     std::string method, version, path, query;
-    EXPECT_EQ(SRVhttpParseRequestLine("GET /a%2Fb+c%zz%4 HTTP/1.1", method, version, path, query), 0);
+    EXPECT_EQ(HTTPparseRequestLine("GET /a%2Fb+c%zz%4 HTTP/1.1", method, version, path, query), 0);
     EXPECT_EQ(method, "GET");
     EXPECT_EQ(version, "1.1");
     EXPECT_EQ(path, "/a/b c%zz%4");
-    EXPECT_EQ(SRVhttpParseRequestLine("GET /x y?q=%41 http/1.0", method, version, path, query), 0);
+    EXPECT_EQ(HTTPparseRequestLine("GET /x y?q=%41 http/1.0", method, version, path, query), 0);
     EXPECT_EQ(path, "/x y");
     EXPECT_EQ(query, "q=%41");
-    EXPECT_EQ(SRVhttpParseRequestLine("GET", method, version, path, query), SRVerrRequestLine);
-    EXPECT_EQ(SRVhttpParseRequestLine("GET /x HTTX/1.1", method, version, path, query), SRVerrNoVersion);
-    EXPECT_EQ(SRVhttpUrlDecode("%41%4a%4A+", 10, false), "AJJ+");
+    EXPECT_EQ(HTTPparseRequestLine("GET", method, version, path, query), SRVerrRequestLine);
+    EXPECT_EQ(HTTPparseRequestLine("GET /x HTTX/1.1", method, version, path, query), SRVerrNoVersion);
+    EXPECT_EQ(HTTPurlDecode("%41%4a%4A+", 10, false), "AJJ+");
 }
 
 TEST(ServerHttp, ErrorPageEscapesWhatTheClientSent)
 {
-    SRVhttpError e{405, SRVtextMethodNotAllowed, "<script>X\r\nSet-Cookie: a=b"};
+    SRVhttpFailure e{405, SRVtextMethodNotAllowed, "<script>X\r\nSet-Cookie: a=b"};
     std::string page = SRVhttpErrorResponse(e.status, SRVhttpErrorMessage(e));
     size_t headerEnd = page.find("\r\n\r\n");
     ASSERT_NE(headerEnd, std::string::npos);
@@ -196,8 +196,8 @@ TEST(ServerHttp, PagesGoOutInUtf8AndSaySo)
 {
     auto respond = [](const std::string& reply) {
         std::string out;
-        SRVhttpError e;
-        EXPECT_TRUE(SRVhttpUltraResponse(reinterpret_cast<const uint8_t*>(reply.data()), reply.size(), out, e));
+        SRVhttpFailure e;
+        EXPECT_TRUE(SRVultraReply(reinterpret_cast<const uint8_t*>(reply.data()), reply.size(), out, e));
         return out;
     };
     auto headerOf = [](const std::string& out) { return out.substr(0, out.find("\r\n\r\n") + 2); };
@@ -246,7 +246,7 @@ TEST(ServerHttp, ErrorPagesAreUtf8)
 {
     // A detail in UTF-8 stays as it is; one that is not is read in the OS set.
     for (const std::string& detail : {std::string("Gr\xC3\xBC\xC3\x9F"), std::string("Gr\xFC\xDF")}) {
-        SRVhttpError e{405, SRVtextMethodNotAllowed, detail};
+        SRVhttpFailure e{405, SRVtextMethodNotAllowed, detail};
         std::string page = SRVhttpErrorResponse(e.status, SRVhttpErrorMessage(e));
         EXPECT_NE(page.find("\r\nContent-Type: text/html; charset=utf-8\r\n"), std::string::npos);
         EXPECT_NE(page.find("<P>The method Gr\xC3\xBC\xC3\x9F is not allowed</P>"), std::string::npos) << detail;
@@ -255,11 +255,11 @@ TEST(ServerHttp, ErrorPagesAreUtf8)
 
 TEST(ServerHttp, UltraResponses)
 {
-    auto respond = [](const std::string& reply, std::string& out, SRVhttpError& e) {
-        return SRVhttpUltraResponse(reinterpret_cast<const uint8_t*>(reply.data()), reply.size(), out, e);
+    auto respond = [](const std::string& reply, std::string& out, SRVhttpFailure& e) {
+        return SRVultraReply(reinterpret_cast<const uint8_t*>(reply.data()), reply.size(), out, e);
     };
     std::string out;
-    SRVhttpError e;
+    SRVhttpFailure e;
     // A ready reply gets the status line and the standard headers it lacks.
     ASSERT_TRUE(respond("Content-type: text/html\r\nContent-length: 5\r\nServer: mine\r\n\r\nhello", out, e));
     EXPECT_EQ(out.rfind("HTTP/1.1 200 OK\r\nDate: ", 0), 0u);

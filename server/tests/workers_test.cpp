@@ -56,7 +56,7 @@ protected:
     {
         waitFor([] {
             for (qcontext* w = CTXnextWorker(nullptr); w; w = CTXnextWorker(w))
-                if (static_cast<srvworker*>(w)->wantsBaton() || CTXcurrent() == w)
+                if (static_cast<qthreadContext*>(w)->wantsBaton() || CTXcurrent() == w)
                     return false;
             return true;
         });

@@ -362,6 +362,9 @@ void showRow(webclient& c, const cells& row)
         row.at(5, v);
         std::unique_ptr<qlist> results(v.type() == fftList ? v.getList(true, true, false) : nullptr);
         line = "method result: " + (results && results->rowCount() ? cells{*results, 1}.show(1) : "none");
+        // Then the field-reference parameters, with the values the method left in them.
+        for (int32_t r = 2; results && r <= results->rowCount(); ++r)
+            line += "; parameter " + cells{*results, r}.show(1) + " = " + cells{*results, r}.show(2);
         break;
     }
     case FORMrowData: line = "values of form " + row.show(2) + ":" + variablesText(c, row.integer(2), row, 3); break;
