@@ -268,8 +268,8 @@ void onPosChanging(xwnd* o, intptr_t lp)
         pos->flags &= ~os::swp::showWindow;
         pos->flags |= os::swp::hideWindow;
     }
-    if (o->minimised && WNDbarPosition() != WNDbarOff)
-        WNDbarPlaceMinimised(o, *pos);
+    if (o->minimised && WNDwindowBar::the().position() != WNDbarOff)
+        WNDwindowBar::the().placeMinimised(o, *pos);
     int32_t w = 0, h = 0;
     if (!(pos->flags & os::swp::noSize) && o->rootField &&
         SVCask(plat().fields.minimumSize, false, o->rootField, w, h)) {
@@ -403,7 +403,7 @@ intptr_t onKey(xwnd* o, os::Win win, uint32_t message, uintptr_t wp, intptr_t lp
     }
     case os::msg::character:
     case os::msg::sysChar:
-        if (wp == '\r' && o->minimised && !WNDbarPosition() != WNDbarOff) {
+        if (wp == '\r' && o->minimised && WNDwindowBar::the().position() == WNDbarOff) {
             os::msgPost(win, os::msg::sysCommand, os::sc::restore, 0);
             return 0;
         }
@@ -468,7 +468,7 @@ intptr_t objectMessage(xwnd* o, os::Win win, uint32_t message, uintptr_t wp, int
         // A window shown or hidden enters or leaves the window bar.
         if (const auto* pos = reinterpret_cast<const os::WinPos*>(lp);
             pos && (pos->flags & (os::swp::showWindow | os::swp::hideWindow)))
-            WNDbarRebuild(true);
+            WNDwindowBar::the().rebuild(true);
         return r;
     }
     case msg::inputLangChange: SVCtell(plat().exec.notifyTasks, TASKnoteInputLanguage); return 0;
@@ -614,7 +614,7 @@ std::vector<WOBmenuLine> WOBsystemMenuNow(os::Win win)
     os::Placement p;
     os::Rect r;
     bool placed = os::winGetPlacement(win, p) && os::winRectInParent(win, r);
-    bool barShown = WNDbarPosition() != WNDbarOff;
+    bool barShown = WNDwindowBar::the().position() != WNDbarOff;
     for (WOBmenuLine& line : lines) {
         switch (line.command) {
         case os::sc::restore: line.enabled = iconic || zoomed || (placed && p.normal != r); break;
