@@ -490,15 +490,15 @@ void qmainContext::wait(bool flag)
 
 // ---- worker contexts
 
-qworkercontext::qworkercontext() : qcontext(mainContext ? &mainContext->record : nullptr)
+qthreadContext::qthreadContext() : qcontext(mainContext ? &mainContext->record : nullptr)
 {
     methodContext = new dmthreadctx(this);
     ownsMethodContext_ = true;
 }
 
-qworkercontext::~qworkercontext() = default;
+qthreadContext::~qthreadContext() = default;
 
-void qworkercontext::process()
+void qthreadContext::process()
 {
     int error = 0;
     str255 text;
@@ -507,8 +507,8 @@ void qworkercontext::process()
     THRVendDataWork(&record);
 }
 
-bool qworkercontext::giveUpSlice(bool) { return false; }
-void qworkercontext::wait(bool) {}
+bool qthreadContext::giveUpSlice(bool) { return false; }
+void qthreadContext::wait(bool) {}
 
 // ---- globals
 

@@ -102,8 +102,8 @@ public:
 
     qthreadrec record;
     dmthreadctx* methodContext = nullptr;  // the data manager's record of this context
-    handlerlist registeredHandlers;
-    handlerlist activeHandlers;
+    ERRhandlerList registeredHandlers;
+    ERRhandlerList activeHandlers;
     uint8_t handlersRegistered = 0;
     int32_t linesRun = 0;
     int32_t callDepth = 0;  // method calls that started on the context and have not ended
@@ -141,10 +141,10 @@ public:
 };
 
 // A worker context of the server thread pool (its thread and schedule belong to the pool).
-class qworkercontext : public qcontext {
+class qthreadContext : public qcontext {
 public:
-    qworkercontext();
-    ~qworkercontext() override;
+    qthreadContext();
+    ~qthreadContext() override;
     // Runs the whole queue, then the thread record lets go of the data work it held.
     void process() override;
     bool giveUpSlice(bool force) override;

@@ -34,7 +34,7 @@ inline constexpr int32_t WRKkindRemoteRequest = 26;
 inline constexpr int WRKerrNoWorker = 25274;
 inline constexpr int WRKerrNoConnection = 25278;
 
-class srvworker : public qworkercontext {
+class srvworker : public qthreadContext {
 public:
     // error: 0, or 25172 when its thread could not be started.
     explicit srvworker(int& error);

@@ -269,7 +269,7 @@ TEST_F(Assign, AMethodNumberFrom11000QueuesAnApplicationCommand)
 
 TEST_F(Assign, MainContextCommandsRefuseAWorker)
 {
-    qworkercontext worker;
+    qthreadContext worker;
     for (L line : {call(76, "11005"), cmd(47), cmd(140), cmd(143), {.command = 1847, .calc = "\"x\""}}) {
         methodcall* c = callOf({line});
         EXPECT_EQ(c->run(worker, nullptr), ASSIGNerrMainOnly) << line.command;

@@ -335,7 +335,7 @@ namespace {
 TEST_F(Context, AWorkerRunsItsWholeQueue)
 {
     recordWith40();
-    qworkercontext worker;
+    qthreadContext worker;
     EXPECT_TRUE(worker.isWorker());
     EXPECT_TRUE(CTXisWorker(&worker));
     for (int n : {1, 2}) {

@@ -779,7 +779,7 @@ TEST_F(Data, PromptedFindWaitsForTheFindWindow)
     EXPECT_EQ(run({cmd(63), {.command = 40, .number = 5}}), 0);
     EXPECT_EQ(opens, 2);
     EXPECT_EQ(recorded, (std::vector<int32_t>{-1, -1, 5}));
-    qworkercontext worker;
+    qthreadContext worker;
     methodcall* c = callOf({cmd(63)});
     EXPECT_EQ(c->run(worker, nullptr), ASSIGNerrMainOnly);
     delete c;

@@ -228,7 +228,7 @@ TEST_F(DataFiles, MainContextAndPrintState)
 {
     EXPECT_EQ(run({openLine(422, "./One.df1"), openLine(165, "./One.df1", 1)}), 0);
     EXPECT_EQ(printStates, 1);  // option 1 leaves the print state alone
-    qworkercontext worker;
+    qthreadContext worker;
     for (uint16_t command : {165, 422}) {
         methodcall* c = callOf({openLine(command, "./One.df1")});
         EXPECT_EQ(c->run(worker, nullptr), ASSIGNerrMainOnly) << command;
@@ -345,7 +345,7 @@ TEST_F(DataFiles, PromptingForADataFile)
     main->record.flag = 1;
     EXPECT_EQ(run({openLine(166, "")}), 0);
     EXPECT_EQ(main->record.flag, 0);
-    qworkercontext worker;
+    qthreadContext worker;
     methodcall* c = callOf({openLine(166, "")});
     EXPECT_EQ(c->run(worker, nullptr), ASSIGNerrMainOnly);
     delete c;
@@ -353,7 +353,7 @@ TEST_F(DataFiles, PromptingForADataFile)
 
 TEST_F(DataFiles, LockWaitRetriesOnWorkersUntilTheHeadIsCancelled)
 {
-    qworkercontext worker;
+    qthreadContext worker;
     worker.pushHead(new qcmdevent(1));
     struct Case {
         qcontext* context;
@@ -428,7 +428,7 @@ TEST_F(Libraries, TheThreadsLibraryAndItsRestoration)
     EXPECT_EQ(run({cmd(10), openLine(424, "B"), cmd(11)}), 0);
     EXPECT_EQ(main->record.currentLibrary, libs[0]);
     // Any context may choose its own; the application's current library is the main context's.
-    qworkercontext worker;
+    qthreadContext worker;
     methodcall* c = callOf({openLine(424, "B")});
     EXPECT_EQ(c->run(worker, nullptr), EXECended);
     delete c;

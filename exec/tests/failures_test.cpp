@@ -236,7 +236,7 @@ TEST_F(Failures, AWorkerLogsAnswersAndAsksForTheTraceLog)
     if (!EVTmainQueue())
         EVTcreateMainQueue();
     EVTmainQueue()->clear();
-    qworkercontext worker;
+    qthreadContext worker;
     worker.connectionKey = 77;
     str255 sink;
     worker.errorSink = &sink;

@@ -648,7 +648,7 @@ TEST_F(WindowInstances, TheMouseFunctionAnswersTheFieldUnderThePointerAndItsPlac
 
 TEST_F(WindowInstances, OpeningShowingAndEnteringDataAreRefusedOffTheMainContext)
 {
-    qworkercontext worker;
+    qthreadContext worker;
     RECREF call = ctx;
     for (int command : {int(WINcmdOpen), int(WINSTcommandShow), int(WINSTcommandMinimise), int(WINSTcommandMaximise),
                         int(WINcmdEnterData)}) {
