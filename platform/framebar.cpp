@@ -347,10 +347,16 @@ void WNDwindowBar::init()
     int32_t p = 0;
     CFGget(barGroup, barId, p, WNDbarOff);
     position_ = p >= WNDbarOff && p <= WNDbarTop ? int(p) : WNDbarOff;
+    measure();
+    if (position_ != WNDbarOff)
+        rebuild(false);
+}
+
+void WNDwindowBar::measure()
+{
     int32_t h = (fontsRead() ? GDIfontPart(&GDImenuFont, GDImenuFontStyle, eGDIfontLineHeight) : unreadFontHeight) + 12;
     height_ = h + (h & 1);
     if (position_ != WNDbarOff) {
-        rebuild(false);
         frameChanged();
         repaintNonClient();
     }

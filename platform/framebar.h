@@ -73,6 +73,9 @@ public:
     static WNDwindowBar& the();
     // Reads the position from the configuration (group 29, id 1000) and measures the height.
     void init();
+    // The height again from the menu font (after the system fonts changed), the frame laid out
+    // again when the bar is shown.
+    void measure();
     int position() const { return position_; }
     int32_t height() const { return height_; }
     // Stores, writes and saves the position, and lays the frame out again; the same position
