@@ -1,6 +1,7 @@
 // The frame window's own strips as a person sees them: the status line along the frame's bottom
-// edge with its size grip, and the window bar above it with an entry for the open window, pressed
-// in as the top one, moved above the windows from its own menu.
+// edge with its size grip and the help of a highlighted menu line, and the window bar above it with
+// an entry for the open window, pressed in as the top one, moved above the windows from its own
+// menu.
 #include "tests/screens/fixture.h"
 
 namespace screens {
@@ -8,8 +9,18 @@ namespace {
 
 const std::map<std::string, std::string> orders = {
     {"Startup.cls", startup("wOrders", 40, 30,
+                            "  Install menu mOrders\n"
                             "  Calculate $root.$prefs.$statusline as kTrue\n"
                             "  Calculate $root.$prefs.$framemode as kFrameBarBottom\n")},
+    {"mOrders.cls", R"(class mOrders
+kind menu
+title &Orders
+line Week
+text The &week
+property 578 Shows the orders of this week
+line Month
+text The &month
+)"},
     {"wOrders.cls", R"(class wOrders
 kind window
 title Orders of the week
@@ -94,6 +105,41 @@ TEST_F(FrameStrips, ARightClickBesideTheEntriesMovesTheBarAboveTheWindows)
     }
     EXPECT_GT(found, 0) << "no entry above the windows: " << keep("moved");
     EXPECT_EQ(shot.at(x, found + h / 2), face) << "the entry is not in a bar of its own: " << keep("moved");
+}
+
+TEST_F(FrameStrips, AHighlightedMenuLineShowsItsHelpInTheStatusLine)
+{
+    ASSERT_TRUE(run(orders));
+    ASSERT_FALSE(waitForWindow(50, 60).empty()) << "no window came: " << keep("none") << program->errors();
+    ASSERT_TRUE(measure()) << keep("strips");
+    // The installed menu's title is the fourth of the frame's bar (after File, Edit and Tools).
+    const Rect frameCaption = findRun(shot, activeCaption, 200, frame.top);
+    int menuBar = frameCaption.top;
+    while (shot.at((frameCaption.left + frameCaption.right) / 2, menuBar) == activeCaption)
+        ++menuBar;
+    std::vector<int> starts;
+    for (int x = frame.left + 4, last = -100; x < frame.right - 4; ++x)
+        if (shot.dark(Rect{x, menuBar + 2, x + 1, menuBar + 18}) > 0) {
+            if (x > last + 6)
+                starts.push_back(x);
+            last = x;
+        }
+    ASSERT_GE(starts.size(), 4u) << keep("bar");
+    display->click(starts[3] + 10, menuBar + 10);
+    std::vector<Rect> popups;
+    ASSERT_TRUE(waitUntil([&](const Shot&) {
+        popups = display->popups();
+        return !popups.empty();
+    })) << "the title opened nothing: " << keep("popup");
+    // The first line has help, the second none.
+    display->moveTo(popups.front().left + 30, popups.front().top + 10);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return s.dark(statusText()) > 40; }))
+        << "no help in the status line: " << keep("help");
+    display->moveTo(popups.front().left + 30, popups.front().top + 30);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return s.dark(statusText()) == 0; }))
+        << "a line without help keeps the other's: " << keep("nohelp");
+    display->key(keyEscape);
+    EXPECT_TRUE(waitUntil([&](const Shot&) { return display->popups().empty(); })) << keep("closed");
 }
 
 }  // namespace
