@@ -18,6 +18,7 @@
 #include "platform/help.h"
 #include "platform/services.h"
 #include "platform/shell.h"
+#include "platform/smallcaption.h"
 #include "platform/wnd.h"
 #include "platform/wndcomponents.h"
 #include "platform/wndpaint.h"
@@ -424,6 +425,9 @@ intptr_t onKey(xwnd* o, os::Win win, uint32_t message, uintptr_t wp, intptr_t lp
     return 0;
 }
 
+// Palettes (kinds 4 and 6) have the small caption.
+bool smallCaption(const xwnd* o) { return (o->kind & 0xF) == 4 || (o->kind & 0xF) == 6; }
+
 intptr_t objectMessage(xwnd* o, os::Win win, uint32_t message, uintptr_t wp, intptr_t lp)
 {
     using namespace os;
@@ -479,12 +483,17 @@ intptr_t objectMessage(xwnd* o, os::Win win, uint32_t message, uintptr_t wp, int
     case msg::ncLButtonDown:
         if ((o->kind & 0xF) >= 4 && (o->kind & 0xF) <= 6 && int(wp) == hit::close)
             return winDefProc(win, message, wp, lp);
+        // A small caption's close box opens its small system menu.
+        if (smallCaption(o) && int(wp) == hit::sysMenu)
+            return SCFnonClientMessage(win, message, wp, lp);
         runEvent(frameEvent(APPEVframeButtonDown, o, wp, lp));
         return 0;
     case msg::ncLButtonUp: runEvent(frameEvent(APPEVframeButtonUp, o, wp, lp)); return 0;
     case msg::ncLButtonDblClk: runEvent(frameEvent(APPEVframeDoubleClick, o, wp, lp)); return 0;
     case msg::ncRButtonUp: return onRightButtonUp(o, win, wp, lp);
     case msg::command:
+        if (smallCaption(o) && (uint32_t(wp) & 0xF000) == sc::size)
+            return SCFnonClientMessage(win, message, wp, lp);  // a command of the small menu
         if (qevent* e = FRMcommandEvent(loWord(wp), lp))
             e->run();
         return 0;
