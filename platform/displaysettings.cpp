@@ -242,10 +242,10 @@ void DSPrefresh(appshell& shell, bool init, uint32_t message, const std::functio
     GDIreadSystemFonts();
     if (message == os::msg::sysColorChange)
         GDIupdateColorTable();
-    if (init || (message != os::msg::sysColorChange && message != os::msg::settingChange)) {
-        knownPrinter() = DSPdefaultPrinter();
+    // The printer scheduler is asked only after a change of the settings, never while the
+    // program starts: the first look only keeps the line it finds.
+    if (init || (message != os::msg::sysColorChange && message != os::msg::settingChange))
         return;
-    }
     WNDsetStatusFont(str255(), 0, true);
     WNDwindowBar::the().measure();
     const SHELLframe& frame = PLATserviceTable().frame;

@@ -53,7 +53,8 @@ bool DSPsettingChanged(const std::string& section);
 // Reads the display measures again (the system fonts and colours); after a colour change or a
 // setting change (the message's number) also the status font, the window bar's height and the
 // system-coloured fields, and follows a new default printer as the shell's tracking mode says
-// (ask: the question of text 235, true for yes).
+// (ask: the question of text 235, true for yes). The printers are not asked at start-up (init):
+// the first setting change keeps the line it finds.
 void DSPrefresh(appshell& shell, bool init, uint32_t message, const std::function<bool()>& ask = {});
 // After a change of the system's settings: the current default printer line compared with the
 // one kept; answers whether the program is to use the new printer. ask puts the question of

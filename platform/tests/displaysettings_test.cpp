@@ -192,10 +192,10 @@ TEST_F(PrinterSettings, ASettingChangeFollowsANewDefaultPrinterOnceInServerMode)
     appshell shell;
     APPswitchState().printerTracking = 2;
     DSPsetKnownDefaultPrinter("Lab,winspool,ipp://lab/printers/one");
+    DSPrefresh(shell, true, 0);                        // start-up: the printers are not asked
     DSPrefresh(shell, false, os::msg::displayChange);  // not a setting change: only measured again
     EXPECT_EQ(replaced, 0);
-    EXPECT_EQ(DSPknownDefaultPrinter(), "");
-    DSPsetKnownDefaultPrinter("Lab,winspool,ipp://lab/printers/one");
+    EXPECT_EQ(DSPknownDefaultPrinter(), "Lab,winspool,ipp://lab/printers/one");
     DSPrefresh(shell, false, os::msg::settingChange);
     EXPECT_EQ(replaced, 1);
     DSPrefresh(shell, false, os::msg::settingChange);  // the same default again: nothing to follow
