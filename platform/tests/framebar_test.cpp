@@ -5,7 +5,9 @@
 
 #include "core/command.h"
 #include "core/queue.h"
+#include "os/dc.h"
 #include "os/display.h"
+#include "os/update.h"
 #include "platform/mainloop.h"
 #include "platform/wobproc.h"
 #include "platform/gdi.h"
@@ -292,4 +294,33 @@ TEST_F(FrameBar, AnEntryWhoseTitleWasCutOffersItsWholeTitleAsATip)
         XWNDfreePending();
     }
     PLATsetServices(saved);
+}
+
+TEST_F(FrameBar, ARepaintOfTheBarAloneLeavesTheFramesBorderAsItIs)
+{
+    WNDwindowBar::the().setPosition(WNDbarBottom);
+    os::msgSend(frame, os::msg::ncPaint, 1, 0);
+    const os::Rect bar = WNDgetBarStripRect(false);
+    const os::Point inBar{bar.left + bar.width() - 40, bar.top + bar.height() / 2}, onBorder{1, bar.top};
+    auto mark = [&] {
+        os::Dc* dc = os::winGetWindowDc(frame);
+        ASSERT_NE(dc, nullptr);
+        dc->setPixel(inBar.x, inBar.y, 0x0000FF);
+        dc->setPixel(onBorder.x, onBorder.y, 0x0000FF);
+        os::winReleaseDc(frame, dc);
+    };
+    auto pixel = [&](os::Point p) {
+        os::Dc* dc = os::winGetWindowDc(frame);
+        const os::Color c = dc ? dc->getPixel(p.x, p.y) : 0;
+        os::winReleaseDc(frame, dc);
+        return c;
+    };
+    mark();
+    WNDrepaintFrameNonClient(frame, true, true);
+    EXPECT_NE(pixel(inBar), os::Color(0x0000FF)) << "the bar was not painted again";
+    EXPECT_EQ(pixel(onBorder), os::Color(0x0000FF)) << "the border was painted too";
+    mark();
+    WNDrepaintFrameNonClient(frame, false, false);  // all of it
+    EXPECT_NE(pixel(inBar), os::Color(0x0000FF));
+    EXPECT_NE(pixel(onBorder), os::Color(0x0000FF));
 }
