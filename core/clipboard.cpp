@@ -131,7 +131,10 @@ int CLIPput(int type, handle& h, bool commitNow)
 {
     Module& m = module();
     std::lock_guard<std::mutex> g(m.lock);
-    std::vector<uint8_t> bytes(h.data(), h.data() + std::max(h.length(), 0));
+    const int32_t used = std::max(h.length(), 0);
+    std::vector<uint8_t> bytes;
+    h.toGlobal(bytes);
+    bytes.resize(size_t(used));
     h = handle();
     if (m.pending.size() >= size_t(CLIPmaxPending))
         return CLIPerrTooMany;

@@ -406,15 +406,15 @@ std::vector<std::array<std::string, 4>> ERRloggedErrors()
 // ---- error-handler lists
 
 struct ERRhandlerSnapshot {
-    const handlerlist* list;
+    const ERRhandlerList* list;
     int16_t count;
-    std::vector<handlerentry> entries;  // head first
+    std::vector<ERRhandler> entries;  // head first
 };
 
 namespace {
 
 // Gives out a handler's owner and numbers; none found (null) gives them cleared.
-void giveOut(const handlerentry* e, ERRowner& owner, uint16_t& number1, uint16_t& number2)
+void giveOut(const ERRhandler* e, ERRowner& owner, uint16_t& number1, uint16_t& number2)
 {
     owner = e ? e->owner : ERRowner{};
     number1 = e ? e->number1 : 0;
@@ -423,21 +423,21 @@ void giveOut(const handlerentry* e, ERRowner& owner, uint16_t& number1, uint16_t
 
 }  // namespace
 
-handlerlist::Key handlerlist::keyOf(const handlerentry& e)
+ERRhandlerList::Key ERRhandlerList::keyOf(const ERRhandler& e)
 {
     return {e.owner.object, e.owner.serial, e.number1, e.number2, e.lowest, e.highest};
 }
 
-handlerlist::~handlerlist()
+ERRhandlerList::~ERRhandlerList()
 {
     while (head_) {
-        handlerentry* e = head_;
+        ERRhandler* e = head_;
         head_ = e->next;
         delete e;
     }
 }
 
-bool handlerlist::add(const ERRowner& owner, uint16_t number1, uint16_t number2, bool anyOwner, int32_t lowest,
+bool ERRhandlerList::add(const ERRowner& owner, uint16_t number1, uint16_t number2, bool anyOwner, int32_t lowest,
                       int32_t highest, const strxxx* text, int32_t value)
 {
     if (highest == 0)
@@ -446,7 +446,7 @@ bool handlerlist::add(const ERRowner& owner, uint16_t number1, uint16_t number2,
         return true;
     if (count_ >= maxEntries)
         return false;
-    auto* e = new (std::nothrow) handlerentry;
+    auto* e = new (std::nothrow) ERRhandler;
     if (!e)
         return false;
     e->owner = owner;
@@ -467,9 +467,9 @@ bool handlerlist::add(const ERRowner& owner, uint16_t number1, uint16_t number2,
     return true;
 }
 
-bool handlerlist::next(ERRowner& owner, uint16_t& number1, uint16_t& number2, int& cursor) const
+bool ERRhandlerList::next(ERRowner& owner, uint16_t& number1, uint16_t& number2, int& cursor) const
 {
-    const handlerentry* e = head_;
+    const ERRhandler* e = head_;
     for (int i = 0; e && i < cursor; ++i)
         e = e->next;
     if (!e || cursor < 0) {
@@ -481,15 +481,15 @@ bool handlerlist::next(ERRowner& owner, uint16_t& number1, uint16_t& number2, in
     return true;
 }
 
-bool handlerlist::matches(const handlerentry& e, int32_t number)
+bool ERRhandlerList::matches(const ERRhandler& e, int32_t number)
 {
     return (e.lowest == 0 && e.highest == 0) || (e.lowest <= number && number <= e.highest);
 }
 
-bool handlerlist::findFirst(int32_t number, const ERRowner& owner, bool ownerRefusesShared, ERRowner& foundOwner,
+bool ERRhandlerList::findFirst(int32_t number, const ERRowner& owner, bool ownerRefusesShared, ERRowner& foundOwner,
                             uint16_t& number1, uint16_t& number2) const
 {
-    for (const handlerentry* e = head_; e; e = e->next)
+    for (const ERRhandler* e = head_; e; e = e->next)
         if (matches(*e, number) && (e->owner == owner || (e->anyOwner && !ownerRefusesShared))) {
             giveOut(e, foundOwner, number1, number2);
             return true;
@@ -498,11 +498,11 @@ bool handlerlist::findFirst(int32_t number, const ERRowner& owner, bool ownerRef
     return false;
 }
 
-int handlerlist::findNext(int32_t number, const ERRowner& owner, uint16_t number1, uint16_t number2,
+int ERRhandlerList::findNext(int32_t number, const ERRowner& owner, uint16_t number1, uint16_t number2,
                           ERRowner& foundOwner, uint16_t& foundNumber1, uint16_t& foundNumber2) const
 {
-    auto belongs = [&](const handlerentry* e) { return e->owner == owner || e->anyOwner; };
-    const handlerentry* e = head_;
+    auto belongs = [&](const ERRhandler* e) { return e->owner == owner || e->anyOwner; };
+    const ERRhandler* e = head_;
     int position = 1;
     for (; e; e = e->next, ++position)
         if (belongs(e) && e->number1 == number1 && e->number2 == number2 && matches(*e, number))
@@ -517,17 +517,17 @@ int handlerlist::findNext(int32_t number, const ERRowner& owner, uint16_t number
     return 0;
 }
 
-bool handlerlist::contains(const ERRowner& owner, uint16_t number1, uint16_t number2) const
+bool ERRhandlerList::contains(const ERRowner& owner, uint16_t number1, uint16_t number2) const
 {
-    for (const handlerentry* e = head_; e; e = e->next)
+    for (const ERRhandler* e = head_; e; e = e->next)
         if (e->owner == owner && e->number1 == number1 && e->number2 == number2)
             return true;
     return false;
 }
 
-bool handlerlist::findEqual(const ERRowner& owner, uint16_t number1, uint16_t number2)
+bool ERRhandlerList::findEqual(const ERRowner& owner, uint16_t number1, uint16_t number2)
 {
-    for (const handlerentry* e = head_; e; e = e->next)
+    for (const ERRhandler* e = head_; e; e = e->next)
         if (e->owner == owner && e->number1 == number1 && e->number2 == number2) {
             current = e;
             return true;
@@ -535,11 +535,11 @@ bool handlerlist::findEqual(const ERRowner& owner, uint16_t number1, uint16_t nu
     return false;
 }
 
-bool handlerlist::remove(const ERRowner& owner, uint16_t number1, uint16_t number2)
+bool ERRhandlerList::remove(const ERRowner& owner, uint16_t number1, uint16_t number2)
 {
     bool removed = false;
-    for (handlerentry** link = &head_; *link;) {
-        handlerentry* e = *link;
+    for (ERRhandler** link = &head_; *link;) {
+        ERRhandler* e = *link;
         if (e->owner == owner && e->number1 == number1 && e->number2 == number2) {
             unlink(link);
             removed = true;
@@ -549,10 +549,10 @@ bool handlerlist::remove(const ERRowner& owner, uint16_t number1, uint16_t numbe
     return removed;
 }
 
-bool handlerlist::take(const ERRowner& owner, uint16_t number1, uint16_t number2, int32_t& value, strxxx& text)
+bool ERRhandlerList::take(const ERRowner& owner, uint16_t number1, uint16_t number2, int32_t& value, strxxx& text)
 {
-    for (handlerentry** link = &head_; *link; link = &(*link)->next) {
-        handlerentry* e = *link;
+    for (ERRhandler** link = &head_; *link; link = &(*link)->next) {
+        ERRhandler* e = *link;
         if (e->extended && e->owner == owner && e->number1 == number1 && e->number2 == number2) {
             value = e->value;
             text = e->text;
@@ -563,9 +563,9 @@ bool handlerlist::take(const ERRowner& owner, uint16_t number1, uint16_t number2
     return false;
 }
 
-void handlerlist::removeAll(uintptr_t object)
+void ERRhandlerList::removeAll(uintptr_t object)
 {
-    for (handlerentry** link = &head_; *link;) {
+    for (ERRhandler** link = &head_; *link;) {
         if (object == 0 || (*link)->owner.object == object)
             unlink(link);
         else
@@ -573,9 +573,9 @@ void handlerlist::removeAll(uintptr_t object)
     }
 }
 
-void handlerlist::unlink(handlerentry** link)
+void ERRhandlerList::unlink(ERRhandler** link)
 {
-    handlerentry* e = *link;
+    ERRhandler* e = *link;
     *link = e->next;
     keys_.erase(keyOf(*e));
     if (current == e)
@@ -584,25 +584,25 @@ void handlerlist::unlink(handlerentry** link)
     --count_;
 }
 
-ERRhandlerSnapshot* handlerlist::snapshot() const
+ERRhandlerSnapshot* ERRhandlerList::snapshot() const
 {
     auto* s = new ERRhandlerSnapshot{this, count_, {}};
     s->entries.reserve(size_t(count_));
-    for (const handlerentry* e = head_; e; e = e->next) {
+    for (const ERRhandler* e = head_; e; e = e->next) {
         s->entries.push_back(*e);
         s->entries.back().next = nullptr;
     }
     return s;
 }
 
-bool handlerlist::restore(const ERRhandlerSnapshot* copy)
+bool ERRhandlerList::restore(const ERRhandlerSnapshot* copy)
 {
     if (!copy || copy->list != this)
         return false;
     clear();
-    handlerentry** tail = &head_;
-    for (const handlerentry& src : copy->entries) {
-        auto* e = new (std::nothrow) handlerentry(src);
+    ERRhandler** tail = &head_;
+    for (const ERRhandler& src : copy->entries) {
+        auto* e = new (std::nothrow) ERRhandler(src);
         if (!e)
             return false;
         e->next = nullptr;
@@ -615,12 +615,12 @@ bool handlerlist::restore(const ERRhandlerSnapshot* copy)
     return true;
 }
 
-void handlerlist::freeSnapshot(ERRhandlerSnapshot* copy) { delete copy; }
+void ERRhandlerList::freeSnapshot(ERRhandlerSnapshot* copy) { delete copy; }
 
-void handlerlist::clear()
+void ERRhandlerList::clear()
 {
     while (head_) {
-        handlerentry* e = head_;
+        ERRhandler* e = head_;
         head_ = e->next;
         delete e;
         --count_;

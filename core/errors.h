@@ -96,7 +96,7 @@ struct ERRowner {
     uint32_t serial = 0;
     bool operator==(const ERRowner&) const = default;
 };
-struct handlerentry {
+struct ERRhandler {
     ERRowner owner;
     uint16_t number1 = 0;
     uint16_t number2 = 0;
@@ -107,17 +107,17 @@ struct handlerentry {
     bool extended = false;
     str255 text;
     int32_t value = 0;
-    handlerentry* next = nullptr;
+    ERRhandler* next = nullptr;
 };
 
 struct ERRhandlerSnapshot;
 
-class handlerlist {
+class ERRhandlerList {
 public:
-    handlerlist() = default;
-    ~handlerlist();
-    handlerlist(const handlerlist&) = delete;
-    handlerlist& operator=(const handlerlist&) = delete;
+    ERRhandlerList() = default;
+    ~ERRhandlerList();
+    ERRhandlerList(const ERRhandlerList&) = delete;
+    ERRhandlerList& operator=(const ERRhandlerList&) = delete;
 
     static constexpr int16_t maxEntries = 32767;
 
@@ -127,7 +127,7 @@ public:
              const strxxx* text = nullptr, int32_t value = 0);
     // Steps from the head: cursor 0 starts; false (and cursor 0) at the end.
     bool next(ERRowner& owner, uint16_t& number1, uint16_t& number2, int& cursor) const;
-    static bool matches(const handlerentry& entry, int32_t number);
+    static bool matches(const ERRhandler& entry, int32_t number);
     // The first entry that handles the number and belongs to the owner or takes any owner (unless
     // the owner refuses shared handlers); the outs are cleared when there is none.
     bool findFirst(int32_t number, const ERRowner& owner, bool ownerRefusesShared, ERRowner& foundOwner,
@@ -153,15 +153,15 @@ public:
     void clear();
 
     int16_t count() const { return count_; }
-    const handlerentry* head() const { return head_; }
-    const handlerentry* current = nullptr;
+    const ERRhandler* head() const { return head_; }
+    const ERRhandler* current = nullptr;
 
 private:
     using Key = std::tuple<uintptr_t, uint32_t, uint16_t, uint16_t, int32_t, int32_t>;
-    static Key keyOf(const handlerentry& e);
-    void unlink(handlerentry** link);
+    static Key keyOf(const ERRhandler& e);
+    void unlink(ERRhandler** link);
 
     int16_t count_ = 0;
-    handlerentry* head_ = nullptr;
+    ERRhandler* head_ = nullptr;
     std::set<Key> keys_;  // what add compares, so that adding does not walk the chain
 };

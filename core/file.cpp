@@ -1058,7 +1058,7 @@ void qfile::unlock(uint32_t offset, uint32_t length)
     unlockRange(fd_, offset, length);
 }
 
-int qfile::testLock()
+int qfile::probeLocking()
 {
     if (remote_)
         return 0;
@@ -1236,8 +1236,8 @@ int qfile::openRemote(const strxxx& name, bool readOnly, bool exclusive)
     FILEremoteConnection* connection = nullptr;
     if (int err = client->connect(address, port, path, readOnly, exclusive, connection))
         return err;
-    int err = selectSegment(connection, segment);
-    client->release(connection);  // the holders keep it alive from here on
+    int err = attachSegment(connection, segment);
+    releaseConnection(connection);  // the holders keep it alive from here on
     if (err)
         return err;
     if ((err = client->startPolling()) != 0) {
@@ -1266,7 +1266,7 @@ int qfile::useSegment(FILEremoteConnection* connection, int segment, bool create
     return 0;
 }
 
-int qfile::selectSegment(FILEremoteConnection* connection, int segment)
+int qfile::attachSegment(FILEremoteConnection* connection, int segment)
 {
     return useSegment(connection, segment, false);
 }
@@ -1286,11 +1286,16 @@ int qfile::deleteSegment()
     return err;
 }
 
+void qfile::releaseConnection(FILEremoteConnection* connection)
+{
+    if (connection)
+        if (auto* client = FILEremoteClientInUse())
+            client->release(connection);
+}
+
 void qfile::releaseRemote()
 {
-    if (remote_)
-        if (auto* client = FILEremoteClientInUse())
-            client->release(remote_);
+    releaseConnection(remote_);
     remote_ = nullptr;
 }
 

@@ -108,7 +108,9 @@ public:
     bool syncsDeferred() const { return syncsDeferred_; }
     bool lock(uint32_t offset, uint32_t length);
     void unlock(uint32_t offset, uint32_t length);
-    int testLock();
+    // 0 when the file system locks byte ranges (another process holding byte 0 counts as yes),
+    // else the error that it does not; a remote file answers 0.
+    int probeLocking();
     handle& getBuffer();
     int32_t& bufferWord() { return bufferWord_; }
 
@@ -144,10 +146,12 @@ public:
     // ---- remote data files ----
     int openRemote(const strxxx& name, bool readOnly, bool exclusive);
     // Selects a further segment of a remote data file on the connection of segment 1.
-    int selectSegment(FILEremoteConnection* connection, int segment);
+    int attachSegment(FILEremoteConnection* connection, int segment);
     int createSegment(FILEremoteConnection* connection, int segment);
     int deleteSegment();
     void releaseRemote();
+    // Drops one reference to a shared remote connection; the last one closes and frees it.
+    static void releaseConnection(FILEremoteConnection* connection);
     FILEremoteConnection* remoteConnection() const { return remote_; }
     int remoteSegment() const { return segment_; }
 

@@ -1,5 +1,5 @@
 // Handler registration lists: the error handlers that running methods register, under the names
-// the error reporter and the execution contexts use. The list is handlerlist (errors.h); an
+// the error reporter and the execution contexts use. The list is ERRhandlerList (errors.h); an
 // entry names its handler by a reference of two words and two numbers (the method and the line
 // or position), and takes the error codes from its first to its last (both 0: every code; a
 // last of 0 means the first alone).
@@ -13,24 +13,24 @@
 #include "core/errors.h"
 #include "core/threadrec.h"
 
-bool HANDLERadd(handlerlist& list, const ERRowner& reference, uint16_t first, uint16_t second, int32_t firstCode,
+bool HANDLERadd(ERRhandlerList& list, const ERRowner& reference, uint16_t first, uint16_t second, int32_t firstCode,
                 int32_t lastCode, bool anySource);
 // The named variant: every code, with a value and a text kept for HANDLERtake.
-bool HANDLERaddNamed(handlerlist& list, const ERRowner& reference, uint16_t first, uint16_t second, int32_t value,
+bool HANDLERaddNamed(ERRhandlerList& list, const ERRowner& reference, uint16_t first, uint16_t second, int32_t value,
                      const strxxx& name);
 // Removes every entry of that reference and those numbers; true when one was removed.
-bool HANDLERremove(handlerlist& list, const ERRowner& reference, uint16_t first, uint16_t second);
+bool HANDLERremove(ERRhandlerList& list, const ERRowner& reference, uint16_t first, uint16_t second);
 // Removes the first named entry of that reference and those numbers, giving its value and name.
-bool HANDLERtake(handlerlist& list, const ERRowner& reference, uint16_t first, uint16_t second, int32_t& value,
+bool HANDLERtake(ERRhandlerList& list, const ERRowner& reference, uint16_t first, uint16_t second, int32_t& value,
                  strxxx& name);
 // Removes every entry (word 0) or those whose first reference word is the one given.
-void HANDLERremoveAll(handlerlist& list, uintptr_t referenceWord);
+void HANDLERremoveAll(ERRhandlerList& list, uintptr_t referenceWord);
 // The first entry from the head that takes the code and belongs to the source, or takes any
 // source (unless the source takes only its own handlers). None: false, the outputs cleared.
-bool HANDLERfind(const handlerlist& list, int32_t code, const ERRowner& source, bool ownOnly, ERRowner& found,
+bool HANDLERfind(const ERRhandlerList& list, int32_t code, const ERRowner& source, bool ownOnly, ERRowner& found,
                  uint16_t& first, uint16_t& second);
 // Whether an entry of that reference and those numbers exists; it becomes the one last visited.
-bool HANDLERfindEqual(handlerlist& list, const ERRowner& reference, uint16_t first, uint16_t second);
+bool HANDLERfindEqual(ERRhandlerList& list, const ERRowner& reference, uint16_t first, uint16_t second);
 
 // ---- the registrations of running methods
 //
@@ -41,24 +41,24 @@ bool HANDLERfindEqual(handlerlist& list, const ERRowner& reference, uint16_t fir
 
 // Registers a handler of the errors from first to last (both 0: every error; last 0: first alone).
 // A registration already listed is kept once; false when the list is full.
-bool ERRHinstall(handlerlist& list, const THRVclassRef& cls, int16_t method, int16_t index, int32_t first,
+bool ERRHinstall(ERRhandlerList& list, const THRVclassRef& cls, int16_t method, int16_t index, int32_t first,
                  int32_t last);
 // Removes the registrations of that method; true when there was one.
-bool ERRHremove(handlerlist& list, const THRVclassRef& cls, int16_t method, int16_t index);
+bool ERRHremove(ERRhandlerList& list, const THRVclassRef& cls, int16_t method, int16_t index);
 // The next registration after entry (null: from the head) whose range holds the error and whose
 // class belongs to the library (null: any library); null when there is none.
-const handlerentry* ERRHfind(const handlerlist& list, int32_t error, const void* library, const handlerentry* entry);
+const ERRhandler* ERRHfind(const ERRhandlerList& list, int32_t error, const void* library, const ERRhandler* entry);
 // Whether the handler that the registration names is in the active list.
-bool ERRHisActive(const handlerlist& active, const handlerentry& entry);
+bool ERRHisActive(const ERRhandlerList& active, const ERRhandler& entry);
 // Records the handler that the registration names as active for the error and its text.
-bool ERRHactivate(handlerlist& active, const handlerentry& entry, int32_t error, const strxxx& text);
+bool ERRHactivate(ERRhandlerList& active, const ERRhandler& entry, int32_t error, const strxxx& text);
 // Takes a handler out of the active list, giving the error and text it was started for; false
 // when it was not active.
-bool ERRHdeactivate(handlerlist& active, const THRVclassRef& cls, int16_t method, int16_t index, int32_t& error,
+bool ERRHdeactivate(ERRhandlerList& active, const THRVclassRef& cls, int16_t method, int16_t index, int32_t& error,
                     strxxx& text);
 // Drops the registrations of the library (null: every one).
-void ERRHclear(handlerlist& list, const void* library);
+void ERRHclear(ERRhandlerList& list, const void* library);
 // Drops every registration; a count that does not come out at 0 is fatal error 8224.
-void ERRHclearAll(handlerlist& list);
+void ERRHclearAll(ERRhandlerList& list);
 // The class that a registration names.
-THRVclassRef ERRHclassOf(const handlerentry& entry);
+THRVclassRef ERRHclassOf(const ERRhandler& entry);

@@ -97,6 +97,15 @@ bool handle::resize(std::int32_t n, bool zeroed)
     return true;
 }
 
+bool handle::toGlobal(std::vector<unsigned char>& out)
+{
+    if (!hasData() || size() <= 0)
+        return false;
+    out.assign(data(), data() + size());
+    release();
+    return true;
+}
+
 bool handle::copyFrom(const handle& other)
 {
     if (&other == this)

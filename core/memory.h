@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <new>
 #include <utility>
+#include <vector>
 
 class strxxx;
 
@@ -83,6 +84,9 @@ public:
     // Empties this handle, then copies other's block (size bytes) and length.
     bool copyFrom(const handle& other);
     bool hasData() const { return info_ && info_->data; }
+    // Moves the block (size bytes) out into a block of its own for a place outside the handles
+    // (the desktop's clipboard) and empties the handle; false, the handle untouched, when empty.
+    bool toGlobal(std::vector<unsigned char>& out);
     // Copies min(length, capacity) bytes into s with the tag; true when nothing
     // was cut. An empty handle empties s and leaves its tag.
     bool toStr(strxxx& s, int tag) const;

@@ -237,7 +237,7 @@ int DMopenDataFileObject(dmresolver* dm, dmdatafile*& out, const strxxx& name, c
     }
     if (!durable)
         opened.deferSyncs(true);
-    if (multiUser && !opened.remoteConnection() && (DMioLockTestFault(1) != 0 || opened.testLock() != 0)) {
+    if (multiUser && !opened.remoteConnection() && (DMioLockTestFault(1) != 0 || opened.probeLocking() != 0)) {
         if (!file)
             opened.close();
         return DMerrNoLocks;

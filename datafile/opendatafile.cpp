@@ -344,7 +344,7 @@ dmdatafile::dmdatafile(dmresolver* dm, DMfileManager& engine_, qfile& segment1, 
         journal->deferSyncs();
     }
     DMaddOpenFile(this);
-    if (shared && (DMioLockTestFault(1) || segments[1].testLock() != 0)) {
+    if (shared && (DMioLockTestFault(1) || segments[1].probeLocking() != 0)) {
         error = DMerrNoLocks;
         openingFile = wasOpening;
         return;

@@ -83,7 +83,7 @@ int openOne(dmdatafile& f, int n, const strxxx& name)
         return e;
     if (f.shared) {
         int e = DMioLockTestFault(n);
-        if (e || f.segments[n].testLock() != 0) {
+        if (e || f.segments[n].probeLocking() != 0) {
             f.segments[n].close();
             return DMerrNoLocks;
         }
@@ -203,7 +203,7 @@ bool dmdatafile::openSegments()
         return true;
     if (FILEremoteConnection* connection = segments[1].remoteConnection()) {
         for (int i = 2; i <= segmentCount; ++i)
-            if (!segments[i].isOpen() && segments[i].selectSegment(connection, i) != 0) {
+            if (!segments[i].isOpen() && segments[i].attachSegment(connection, i) != 0) {
                 closeFurther(*this);
                 return false;
             }

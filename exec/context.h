@@ -102,8 +102,8 @@ public:
 
     qthreadrec record;
     dmthreadctx* methodContext = nullptr;  // the data manager's record of this context
-    handlerlist registeredHandlers;
-    handlerlist activeHandlers;
+    ERRhandlerList registeredHandlers;
+    ERRhandlerList activeHandlers;
     uint8_t handlersRegistered = 0;
     int32_t linesRun = 0;
     int32_t callDepth = 0;  // method calls that started on the context and have not ended

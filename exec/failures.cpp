@@ -23,24 +23,24 @@ const EXECservices& svc() { return EXECserviceTable(); }
 
 std::atomic<int> unhandledFailures{0};
 
-handlerlist& listFor(qcontext& context, methodcall* running)
+ERRhandlerList& listFor(qcontext& context, methodcall* running)
 {
     return running && running->handlerDepth > 0 ? running->handlers : context.registeredHandlers;
 }
 
 // The first registration after `after` (null: from the head) whose range holds the error, that
 // takes errors of the library and whose handler is not active.
-const handlerentry* findHandler(const qcontext& context, const handlerlist& list, int32_t error, const void* library,
-                                const handlerentry* after = nullptr)
+const ERRhandler* findHandler(const qcontext& context, const ERRhandlerList& list, int32_t error, const void* library,
+                                const ERRhandler* after = nullptr)
 {
-    for (const handlerentry* e = ERRHfind(list, error, library, after); e; e = ERRHfind(list, error, library, e))
+    for (const ERRhandler* e = ERRHfind(list, error, library, after); e; e = ERRHfind(list, error, library, e))
         if (!ERRHisActive(context.activeHandlers, *e))
             return e;
     return nullptr;
 }
 
 // Builds and queues the call of a handler for the failed call's error.
-void startHandler(qcontext& context, const handlerentry& h, methodcall* failed, uint8_t depth, int32_t error,
+void startHandler(qcontext& context, const ERRhandler& h, methodcall* failed, uint8_t depth, int32_t error,
                   const strxxx& text)
 {
     THRVclassRef cls = ERRHclassOf(h);
@@ -82,7 +82,7 @@ bool offerToHandlers(qcontext& context, methodcall* failed, int32_t error, const
     if (!context.handlersRegistered)
         return false;
     const void* library = libraryOf(failed);
-    const handlerentry* h = nullptr;
+    const ERRhandler* h = nullptr;
     if (failed && failed->handlerDepth > 0)
         h = findHandler(context, failed->handlers, error, library);
     if (!h)
@@ -140,13 +140,13 @@ bool handlerEnded(qcontext& context, methodcall* call, int result, int& error, s
     if (result != EXECended)
         return false;
     // The next registration of that error after the one that just ran.
-    const handlerlist& list = failed && failed->handlerDepth > 0 ? failed->handlers : context.registeredHandlers;
+    const ERRhandlerList& list = failed && failed->handlerDepth > 0 ? failed->handlers : context.registeredHandlers;
     ERRowner owner{uintptr_t(cls.library), uint32_t(cls.classNumber)};
-    const handlerentry* self = nullptr;
-    for (const handlerentry* e = list.head(); e; e = e->next)
+    const ERRhandler* self = nullptr;
+    for (const ERRhandler* e = list.head(); e; e = e->next)
         if (e->owner == owner && e->number1 == uint16_t(id) && e->number2 == uint16_t(idx))
             self = e;
-    if (const handlerentry* next = self ? findHandler(context, list, handled, libraryOf(failed), self) : nullptr)
+    if (const ERRhandler* next = self ? findHandler(context, list, handled, libraryOf(failed), self) : nullptr)
         startHandler(context, *next, failed, depth, handled, handledText);
     return false;
 }
@@ -226,7 +226,7 @@ bool CTXremoveHandler(qcontext& context, methodcall* running, const THRVclassRef
 {
     // A handler may take off a registration its own method did not make: the one that started it,
     // made by the method that failed, is in the context's list.
-    handlerlist& own = listFor(context, running);
+    ERRhandlerList& own = listFor(context, running);
     return ERRHremove(own, cls, method, index) ||
            (&own != &context.registeredHandlers && ERRHremove(context.registeredHandlers, cls, method, index));
 }

@@ -198,7 +198,7 @@ public:
     int16_t index;
     uint8_t handlerDepth = 0;       // above 0 while running as an error handler
     uint8_t startRefused = 0;       // its first run found the chain of calls full (1065)
-    handlerlist handlers;           // registrations made while running as an error handler
+    ERRhandlerList handlers;           // registrations made while running as an error handler
     int32_t handledError = 0;       // the error a handler call was started for
     str255 handledText;             // and its text
     REGref<methodcall> failedCall;  // the call whose error a handler call handles

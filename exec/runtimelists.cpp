@@ -31,14 +31,23 @@ struct column {
     int32_t type;
     int32_t length;
     int nameText;
+    int16_t subtype = 0;
 };
 
 constexpr int32_t longText = RECDEFmaxLength;
+constexpr int16_t dateAndTime = 7;
 
 const column callStackColumns[] = {{fftItemRef, 0, 19800}, {fftChar, 255, 19801},    {fftChar, 255, 19802},
                                    {fftInteger, 0, 19803}, {fftChar, longText, 19804}, {fftList, 0, 19805},
                                    {fftItemRef, 0, 19806}};
-const column libraryColumns[] = {{fftChar, 255, 26001}, {fftChar, 255, 26102}};
+// The name, the data file's name and three of the library's settings (its record's columns 41, 42
+// and 40, the last a date and time).
+const column libraryColumns[] = {{fftChar, 255, 26001},
+                                 {fftChar, 255, 26102},
+                                 {fftChar, longText, 26918},
+                                 {fftChar, longText, 26919},
+                                 {fftDate, 0, 26917, dateAndTime}};
+constexpr int librarySettingColumns[3] = {41, 42, 40};
 const column windowColumns[] = {{fftChar, 255, 19830}, {fftItemRef, 0, 19831}, {fftBool, 0, 19832}};
 const column loggedErrorColumns[] = {{fftChar, 255, 26001}, {fftChar, 255, 26002}, {fftChar, 255, 26003},
                                      {fftChar, 255, 26004}};
@@ -62,6 +71,7 @@ qlist* newList(const column (&columns)[N])
         fftdesc type;
         type.type = c.type;
         type.length = c.length;
+        type.subtype = c.subtype;
         str255 name;
         columnName(c.nameText, name);
         int n = 0;
@@ -189,8 +199,16 @@ void RTlibraryList(fldval& out)
         const int32_t row = addRow(*list, __LINE__);
         putText(*list, row, 1, textOf(library->internalName), library->internalName.tag());
         str255 file;
-        static_cast<tqappfile*>(library)->getFileName(file);
+        auto* app = static_cast<tqappfile*>(library);
+        app->getFileName(file);
         putText(*list, row, 2, textOf(file), file.tag());
+        for (int k = 0; k < 3; ++k) {
+            fldvalbuf setting;
+            app->readLibraryColumn(librarySettingColumns[k], setting);
+            if (k == 2 && setting.type() == fftDate)
+                setting.conv(fftDate, dateAndTime);
+            list->putColVal(row, 3 + k, setting);
+        }
     }
     handOver(list, out);
 }

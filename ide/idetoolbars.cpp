@@ -107,7 +107,7 @@ void IDEshowModeToolbar(bool install)
             // Bottom left of the work area, clear of the window bar when it is at the bottom.
             qrect work{};
             GDIgetScreenRect(IDEworkAreaRect, &work);
-            const int32_t bar = WNDbarPosition() == WNDbarBottom ? WNDbarHeight() : 0;
+            const int32_t bar = WNDwindowBar::the().position() == WNDbarBottom ? WNDwindowBar::the().height() : 0;
             const int32_t height = t->floatingRect.bottom - t->floatingRect.top + 1;
             qpoint at{4, work.bottom - bar - height - 4};
             TOOLFLOATdock(*t, &at);

@@ -145,6 +145,19 @@ bool MNUinstanceValid(void* instance)
 {
     return MNUisLive(instance) && !(static_cast<menuinst*>(instance)->flags & INSTclosing);
 }
+bool MNUclassLineHelp(void* instance, int classLine, std::string& help)
+{
+    if (!MNUinstanceValid(instance))
+        return false;
+    menuinst& i = *static_cast<menuinst*>(instance);
+    int e = 0;
+    menufmt f(i, &e);
+    if (e)
+        return false;
+    help = evaluate(i, f.getHelpCalc(classLine));
+    return true;
+}
+
 void MNUfillFromInstance(void* instance, qmenuref menu) { MNUbuildLines(*static_cast<menuinst*>(instance), menu); }
 menumaker* MNUinstanceFactory(void* instance) { return new lineMaker(static_cast<menuinst*>(instance)); }
 bool MNUinstanceHeld(void* instance) { return MNUisLive(instance); }

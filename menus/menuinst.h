@@ -164,6 +164,9 @@ void* MNUfieldMenuInstance(int16_t menu);
 // What the menus ask about instances (the menu layer's services): valid and not being closed,
 // the lines built into a menu, the maker of a chosen line's event, and still alive.
 bool MNUinstanceValid(void* instance);
+// The help of a line of the instance's class (its number in the class; 0 the title), its help
+// calculation evaluated in the instance; false when the instance is gone.
+bool MNUclassLineHelp(void* instance, int classLine, std::string& help);
 void MNUfillFromInstance(void* instance, qmenuref menu);
 menumaker* MNUinstanceFactory(void* instance);
 bool MNUinstanceHeld(void* instance);

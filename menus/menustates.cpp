@@ -202,7 +202,9 @@ std::string MENUgetLineHelp(qmenuref ref, int line)
     const MNUservices& h = MNUserviceTable();
     if (m->builtin == MENUclassMenu) {
         std::string help;
-        if (m->instance && h.classLineHelp && h.classLineHelp(m->instance, line, help))
+        // A line's command is its number in the class.
+        const int classLine = line ? int(m->lines[size_t(line)].command) : 0;
+        if (m->instance && h.classLineHelp && h.classLineHelp(m->instance, classLine, help))
             return help;
         return {};
     }

@@ -64,6 +64,7 @@ void MENUprovideServices()
     m.redrawBar = MENUredrawBars;
     m.fillBuiltin = WINMENUfillBuiltin;
     m.instanceValid = MNUinstanceValid;
+    m.classLineHelp = MNUclassLineHelp;
     m.fillFromInstance = MNUfillFromInstance;
     m.instanceFactory = MNUinstanceFactory;
     m.instanceHeld = MNUinstanceHeld;

@@ -94,8 +94,7 @@ struct MNUservices {
     std::function<void*(void* field)> topParent;
     // Any provider may leave it empty.
     std::function<bool(void* field, uint32_t message, uintptr_t wp, void* record)> send;
-    // The evaluated help expression of a menu-class line (false: none).
-    // Any provider may leave it empty.
+    // The evaluated help expression of a menu-class line, by its number in the class (false: none).
     std::function<bool(void* instance, int line, std::string& help)> classLineHelp;
     // Status help goes to the frame's status bar.
     std::function<void(const std::string& help)> statusBar;

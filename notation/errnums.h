@@ -581,8 +581,8 @@ inline constexpr int NOTidPrefOption641 = 641;
 inline constexpr int NOTidPrefOption642 = 642;
 // $processoption2: A process-wide option.
 inline constexpr int NOTidPrefOption643 = 643;
-// $platformoption: A process-wide option the platform layer is told of.
-inline constexpr int NOTidPrefOption644 = 644;
+// $statusline: Whether the frame window shows its status line.
+inline constexpr int NOTidPrefStatusLine = 644;
 // $reserved4: Always 0; an assignment is ignored.
 inline constexpr int NOTidPrefIgnored645 = 645;
 // $reserved12: Answered as every item answers it.
@@ -619,7 +619,7 @@ inline constexpr int NOTidPrefConfig719 = 719;
 inline constexpr int NOTidPrefIgnored729 = 729;
 // $windowiconid: The icon of the window, or of the application.
 inline constexpr int NOTidPrefIconId = 805;
-// $framemode: The mode of the frame window.
+// $framemode: Where the frame window shows its window bar.
 inline constexpr int NOTidPrefFrameMode = 817;
 // $reserved8: Nothing; an assignment is ignored.
 inline constexpr int NOTidPrefIgnored819 = 819;

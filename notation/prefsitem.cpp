@@ -14,8 +14,10 @@
 #include "notation/params.h"
 #include "notation/rootitem.h"
 #include "notation/services.h"
+#include "platform/framebar.h"
 #include "platform/help.h"
 #include "platform/settings.h"
+#include "platform/shell.h"
 #include "rows/qlist.h"
 #include "values/fldval.h"
 
@@ -99,7 +101,6 @@ bool* optionOf(int id)
     case NOTidPrefOption641: return &s.options[0];
     case NOTidPrefOption642: return &s.options[1];
     case NOTidPrefOption643: return &s.options[2];
-    case NOTidPrefOption644: return &s.options[3];
     case NOTidPrefOption677: return &s.options[4];
     case NOTidPrefOption1049: return &s.options[5];
     case NOTidPrefOption1050: return &s.options[6];
@@ -405,9 +406,10 @@ bool platformMember(int id, int op, const notationparams& params, fldval& result
 {
     NOTprefsState& s = NOTprefs();
     if (op == opCanAssign) {
-        // The frame window's mode has no mode object without a display.
-        NOTsetBool(result, id != NOTidPrefFrameMode && id != NOTidPrefLocalisation && id != NOTidPrefStartupEntries);
-        return id == NOTidFullScreen || id == NOTidPrefSingleInstance || id == NOTidPrefPlatformText ||
+        // The frame window's bar has nowhere to go without a frame window.
+        NOTsetBool(result, id == NOTidPrefFrameMode ? APPframeWindow() != 0
+                                                    : id != NOTidPrefLocalisation && id != NOTidPrefStartupEntries);
+        return id == NOTidFullScreen || id == NOTidPrefStatusLine || id == NOTidPrefSingleInstance || id == NOTidPrefPlatformText ||
                id == NOTidPrefConfig676 || id == NOTidPrefIconId || id == NOTidPrefFrameMode ||
                id == NOTidPrefLocalisation || id == NOTidPrefLocalisationFile || id == NOTidPrefStartupEntries ||
                id == NOTidPrefText711 || id == NOTidPrefLibraryListPath;
@@ -416,6 +418,17 @@ bool platformMember(int id, int op, const notationparams& params, fldval& result
     if (!get && !assign)
         return false;
     switch (id) {
+    case NOTidPrefStatusLine:
+        if (get)
+            NOTsetBool(result, WNDframeExtras::the().statusShown);
+        else {
+            if (paramOn(params))
+                WNDshowStatusLine();
+            else
+                WNDhideStatusLine();
+            NOTsetBool(result, true);
+        }
+        return true;
     case NOTidFullScreen:
         if (get)
             NOTsetBool(result, WNDisFullScreen());
@@ -464,7 +477,11 @@ bool platformMember(int id, int op, const notationparams& params, fldval& result
             CFGget(groupFrameMode, keyFrameMode, v, 0);
             result.setConstOrLong(firstFrameModeConst, lastFrameModeConst, v);
         } else {
-            NOTsetBool(result, false);
+            const int32_t v = paramLong(params);
+            const bool placed = APPframeWindow() && v >= WNDbarOff && v <= WNDbarTop;
+            if (placed)
+                WNDwindowBar::the().setPosition(int(v));
+            NOTsetBool(result, placed);
         }
         return true;
     }

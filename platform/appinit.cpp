@@ -12,6 +12,7 @@
 #include "core/texts.h"
 #include "os/atom.h"
 #include "os/display.h"
+#include "platform/displaysettings.h"
 #include "os/embed.h"
 #include "os/input.h"
 #include "os/menubar.h"
@@ -272,7 +273,7 @@ int APPplatformInit(appshell& shell, const APPstartupRecord& record)
         return APPerrNoMainWindow;
     GDI_init(&shell, nullptr, shell.frame, nullptr);
     // Menu bars, menus and status lines are measured in the system fonts from here on.
-    GDIreadSystemFonts();
+    DSPrefresh(shell, true, 0);
     WND_init(&shell, nullptr, shell.frame);
     shell.layersStarted = true;
     registerClipboardFormats();

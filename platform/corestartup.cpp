@@ -165,7 +165,7 @@ int BASEstartup(appshell& shell, const APPstartupRecord& record)
     SVCtell(s.toolbarManager);
     // The frame's own furniture: the window bar where the configuration puts it, the status line
     // hidden until the preference shows it.
-    WNDbarInit();
+    WNDwindowBar::the().init();
     WNDresetStatusLine(false);
     SVCtell(s.frameExtras);
     RTapp().started = true;

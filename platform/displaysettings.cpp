@@ -8,6 +8,13 @@
 #include "os/dc.h"
 #include "os/display.h"
 #include "os/message.h"
+#include "core/services.h"
+#include "core/textutils.h"
+#include "os/printers.h"
+#include "platform/framebar.h"
+#include "platform/gdicolours.h"
+#include "platform/gdifonts.h"
+#include "platform/services.h"
 #include "platform/shell.h"
 
 namespace {
@@ -170,7 +177,85 @@ bool ICNsetFrameIcons(appshell& shell, int32_t iconNumber)
     return set;
 }
 
-std::string DSPdefaultPrinter() { return {}; }
+namespace {
+
+// The default printer's name and port; false when there is none.
+bool defaultPrinterOf(std::string& name, std::string& port)
+{
+    name = os::printerDefault();
+    if (name.empty())
+        return false;
+    os::PrinterInfo info;
+    std::string why;
+    port = os::printerDetails(name, info, why) ? info.deviceUri : std::string();
+    return true;
+}
+
+bool sameNoCase(const std::string& a, const char* b) { return STRsameNoCase(a, b); }
+
+}  // namespace
+
+std::string DSPdefaultPrinter()
+{
+    std::string name, port;
+    return defaultPrinterOf(name, port) ? name + ",winspool," + port : std::string();
+}
+
+std::string DSPdefaultPrinterShort()
+{
+    std::string name, port;
+    return defaultPrinterOf(name, port) ? name + "," + port : std::string();
+}
+
+std::string DSPprinterPorts(const std::string& name)
+{
+    if (!name.empty()) {
+        os::PrinterInfo info;
+        std::string why;
+        return os::printerDetails(name, info, why) ? "winspool," + info.deviceUri + "," : std::string();
+    }
+    std::vector<os::PrinterInfo> printers;
+    os::printerList(printers);
+    std::string all;
+    for (const os::PrinterInfo& p : printers) {
+        all += p.name;
+        all += '\0';
+    }
+    all += '\0';
+    return all;
+}
+
+bool DSPsettingChanged(const std::string& section)
+{
+    if (!section.empty() && !sameNoCase(section, "zarvo7printer") && !sameNoCase(section, "devices") &&
+        !sameNoCase(section, "printerPorts"))
+        return false;
+    const auto& replace = PLATserviceTable().frame.replacePrintJob;
+    if (!replace)
+        return false;
+    replace();
+    return true;
+}
+
+void DSPrefresh(appshell& shell, bool init, uint32_t message, const std::function<bool()>& ask)
+{
+    GDIreadSystemFonts();
+    if (message == os::msg::sysColorChange)
+        GDIupdateColorTable();
+    // The printer scheduler is asked only after a change of the settings, never while the
+    // program starts: the first look only keeps the line it finds.
+    if (init || (message != os::msg::sysColorChange && message != os::msg::settingChange))
+        return;
+    WNDsetStatusFont(str255(), 0, true);
+    WNDwindowBar::the().measure();
+    const SHELLframe& frame = PLATserviceTable().frame;
+    SVCtell(message == os::msg::sysColorChange ? frame.systemColoursChanged : frame.settingsChanged);
+    if (shell.frame)
+        WNDrepaintFrameNonClient(shell.frame, false, false);
+    // The new line is kept either way, so one change is asked about once.
+    if (DSPfollowDefaultPrinter(DSPdefaultPrinter(), APPswitchState().printerTracking, ask))
+        DSPsettingChanged(std::string());
+}
 
 bool DSPfollowDefaultPrinter(const std::string& current, int trackingMode, const std::function<bool()>& ask)
 {

@@ -38,9 +38,24 @@ void ICNsetIconSource(ICNiconSource source);
 struct appshell;
 bool ICNsetFrameIcons(appshell& shell, int32_t iconNumber);
 
-// The system's default printer line ("name,port"): empty on this system, which keeps no
-// default printer of its own.
+// The system's default printer line: "name,winspool,port" (the port is the printer's device
+// address), or in the short form "name,port"; empty when the machine has no printer.
 std::string DSPdefaultPrinter();
+std::string DSPdefaultPrinterShort();
+// The printers' ports in the form of the profile section "PrinterPorts": for a printer's name
+// "winspool," and its port followed by ","; without a name every printer's name, each ending in a
+// zero byte, and one more zero byte at the end. Empty for a printer that is not there.
+std::string DSPprinterPorts(const std::string& name);
+// A change of the named settings section (empty: not said): a printer section ("zarvo7printer",
+// "devices", "printerPorts", without regard to case) or none replaces the print job with one for
+// the default printer; true when it did.
+bool DSPsettingChanged(const std::string& section);
+// Reads the display measures again (the system fonts and colours); after a colour change or a
+// setting change (the message's number) also the status font, the window bar's height and the
+// system-coloured fields, and follows a new default printer as the shell's tracking mode says
+// (ask: the question of text 235, true for yes). The printers are not asked at start-up (init):
+// the first setting change keeps the line it finds.
+void DSPrefresh(appshell& shell, bool init, uint32_t message, const std::function<bool()>& ask = {});
 // After a change of the system's settings: the current default printer line compared with the
 // one kept; answers whether the program is to use the new printer. ask puts the question of
 // text 235 (true: yes).

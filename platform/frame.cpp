@@ -22,15 +22,25 @@
 #include "os/timer.h"
 #include "os/update.h"
 #include "os/window.h"
+#include "platform/displaysettings.h"
 #include "platform/errnums.h"
 #include "platform/framebar.h"
 #include "platform/help.h"
 #include "platform/gdicolours.h"
 #include "platform/mainloop.h"
+#include "platform/msgbox.h"
 #include "platform/services.h"
 #include "platform/shell.h"
 
 namespace {
+
+constexpr int printerChangedText = 235;
+
+// Whether the program is to print to the system's new default printer.
+bool askAboutPrinter()
+{
+    return WNDmessageBox(WNDboxYesNo, str255(), printerChangedText, str255(), 1, 0, 0);
+}
 
 constexpr uintptr_t timerRemote = 3, timerSlice = 4, timerPeriodic = 31, timerTip = 2;
 
@@ -355,12 +365,11 @@ intptr_t dispatchMessage(appshell& shell, os::Win win, uint32_t message, uintptr
     case msg::queryEndSession: return onQueryEndSession(win, message, wp, lp);
     case msg::eraseBkgnd: return onEraseBackground(win, message, wp, lp);
     case msg::sysColorChange:
-        GDIupdateColorTable();
-        SVCtell(p.frame.systemColoursChanged);
+        DSPrefresh(APPshell(), false, message, askAboutPrinter);
         return winDefProc(win, message, wp, lp);
     case msg::endSession: return onEndSession(win, message, wp, lp);
     case msg::settingChange:
-    case msg::displayChange: SVCtell(p.frame.settingsChanged); return winDefProc(win, message, wp, lp);
+    case msg::displayChange: DSPrefresh(APPshell(), false, message, askAboutPrinter); return winDefProc(win, message, wp, lp);
     case msg::activateApp: return onActivateApp(win, message, wp, lp);
     case msg::setCursor:
         if (helpMode())

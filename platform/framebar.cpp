@@ -40,22 +40,6 @@ const char* const barLineNames[3] = {"&Top", "&Bottom", "&Off"};
 constexpr uint32_t faceColour = GDIcolourNumber(51), lineColour = GDIcolourNumber(22), lightColour = GDIcolourNumber(54),
                    shadowColour = GDIcolourNumber(52), textColour = GDIcolourNumber(18);
 
-struct Status {
-    bool shown = false, explicitFont = false;
-    std::string fontName = "Liberation Sans";
-    uint8_t fontSize = 8, pitchFamily = swissVariable;
-    int32_t height = 0;
-    std::string text;
-};
-
-struct Bar {
-    int position = WNDbarOff;
-    int32_t height = 0;
-    std::vector<WNDbarEntry> entries;
-    bool seen = false;     // a pointer point over the bar was seen
-    os::Point lastPoint;   // the last one (screen)
-};
-
 std::string textOr(int number, const char* fallback)
 {
     str255 t;
@@ -63,17 +47,9 @@ std::string textOr(int number, const char* fallback)
     return n > 0 ? std::string(reinterpret_cast<const char*>(t.chars()), size_t(n)) : fallback;
 }
 
-Status& status()
-{
-    static Status s;
-    return s;
-}
+WNDframeExtras& status() { return WNDframeExtras::the(); }
 
-Bar& bar()
-{
-    static Bar b;
-    return b;
-}
+WNDwindowBar& bar() { return WNDwindowBar::the(); }
 
 bool maximised() { return APPframeWindow() && os::winIsZoomed(APPframeWindow()); }
 
@@ -90,12 +66,12 @@ void frameChanged()
 void repaintNonClient()
 {
     if (os::Win f = APPframeWindow())
-        os::msgSend(f, os::msg::ncPaint, 1, 0);
+        WNDrepaintFrameNonClient(f, false, false);
 }
 
 qfnt statusFont()
 {
-    Status& s = status();
+    WNDframeExtras& s = status();
     qfnt f;
     GDIsetFontName(&f, s.fontName.data(), uint16_t(s.fontName.size()));
     f.size = s.fontSize;
@@ -112,7 +88,7 @@ void measureStatus()
     qfnt f = statusFont();
     // The font's height, 2 more for the leading the new look keeps, and 4 around it.
     const int32_t h = fontsRead() ? GDIfontPart(&f, 0, eGDIfontHeight) : unreadFontHeight;
-    status().height = std::max<int32_t>(h, 8) + 2 + 4;
+    status().statusHeight = std::max<int32_t>(h, 8) + 2 + 4;
 }
 
 // The frame's client rectangle in screen coordinates.
@@ -191,10 +167,10 @@ void drawStatus(os::Dc& dc, const os::Rect& r)
     GDIfillColour(dc, r, faceColour);
     GDIfillColour(dc, os::Rect{r.left, r.top, r.right, r.top + 1}, lineColour);
     GDIfillColour(dc, os::Rect{r.left, r.top + 1, r.right, r.top + 2}, lightColour);
-    const Status& s = status();
-    if (!s.text.empty()) {
-        os::Rect t{r.left + s.height / 2, r.top + 2, r.right - gripWidth(), r.bottom};
-        drawText(dc, statusFont(), 0, t, s.text, nullptr);
+    const WNDframeExtras& s = status();
+    if (!s.statusText.empty()) {
+        os::Rect t{r.left + s.statusHeight / 2, r.top + 2, r.right - gripWidth(), r.bottom};
+        drawText(dc, statusFont(), 0, t, s.statusText, nullptr);
     }
     drawGrip(dc, r);
 }
@@ -226,32 +202,6 @@ void drawEntry(os::Dc& dc, WNDbarEntry& e, const os::Rect& r)
     e.flags = (top ? 1 : 0) | (cut ? 2 : 0);
 }
 
-void drawBar(os::Dc& target, const os::Rect& r)
-{
-    Bar& b = bar();
-    os::Handle bm = os::createBitmap(r.width(), r.height(), 32);
-    auto dc = os::Dc::memory();
-    dc->selectObject(bm);
-    const os::Rect all{0, 0, r.width(), r.height()};
-    GDIfillColour(*dc, all, faceColour);
-    const int32_t edge = b.position == WNDbarTop ? all.bottom - 1 : 0;
-    GDIfillColour(*dc, os::Rect{0, edge, all.right, edge + 1}, b.position == WNDbarBottom ? lightColour : shadowColour);
-    const int32_t w = WNDbarEntryWidth(r);
-    int shown = 0;
-    for (WNDbarEntry& e : b.entries) {
-        if (w <= 1)
-            break;
-        if (!WNDisLiveTopWindow(e.object))
-            continue;  // a window that went takes no place
-        drawEntry(*dc, e, WNDbarEntryRect(++shown, w, false));
-    }
-    target.bitBlt(r.left, r.top, r.width(), r.height(), dc.get(), 0, 0, os::kSrcCopy);
-    dc.reset();
-    os::deleteObject(bm);
-    if (!status().shown && b.position == WNDbarBottom)
-        drawGrip(target, r);
-}
-
 bool sameEntries(const std::vector<WNDbarEntry>& a, const std::vector<WNDbarEntry>& b)
 {
     if (a.size() != b.size())
@@ -269,10 +219,10 @@ bool sameEntries(const std::vector<WNDbarEntry>& a, const std::vector<WNDbarEntr
 
 void WNDshowStatusLine()
 {
-    if (status().shown)
+    if (status().statusShown)
         return;
-    status().shown = true;
-    if (!status().height)
+    status().statusShown = true;
+    if (!status().statusHeight)
         measureStatus();
     frameChanged();
     repaintNonClient();
@@ -280,37 +230,37 @@ void WNDshowStatusLine()
 
 void WNDhideStatusLine()
 {
-    if (!status().shown)
+    if (!status().statusShown)
         return;
-    status().shown = false;
+    status().statusShown = false;
     frameChanged();
     repaintNonClient();
 }
 
-bool WNDstatusLineVisible() { return status().shown && !(APPframeWindow() && os::winIsIconic(APPframeWindow())); }
+bool WNDstatusLineVisible() { return status().statusShown && !(APPframeWindow() && os::winIsIconic(APPframeWindow())); }
 
 void WNDsetStatusText(const strxxx& text)
 {
     std::string t(reinterpret_cast<const char*>(text.chars()), size_t(text.length()));
-    if (t == status().text)
+    if (t == status().statusText)
         return;
-    status().text = t;
+    status().statusText = t;
     repaintNonClient();
 }
 
 void WNDclearStatusText()
 {
-    if (status().text.empty())
+    if (status().statusText.empty())
         return;
-    status().text.clear();
+    status().statusText.clear();
     repaintNonClient();
 }
 
-const std::string& WNDstatusText() { return status().text; }
+const std::string& WNDstatusText() { return status().statusText; }
 
 void WNDsetStatusFont(const strxxx& name, uint8_t size, bool useSystem)
 {
-    Status& s = status();
+    WNDframeExtras& s = status();
     if (useSystem) {
         if (s.explicitFont)
             return;
@@ -329,7 +279,7 @@ void WNDsetStatusFont(const strxxx& name, uint8_t size, bool useSystem)
         s.fontSize = size;
     }
     measureStatus();
-    if (s.shown) {
+    if (s.statusShown) {
         WNDhideStatusLine();
         WNDshowStatusLine();
     }
@@ -364,9 +314,9 @@ uint8_t WNDstatusFontPitchFamily() { return status().pitchFamily; }
 
 int32_t WNDstatusLineHeight()
 {
-    if (!status().height)
+    if (!status().statusHeight)
         measureStatus();
-    return status().height;
+    return status().statusHeight;
 }
 
 os::Rect WNDstatusLineRect(bool screen)
@@ -374,49 +324,62 @@ os::Rect WNDstatusLineRect(bool screen)
     os::Rect c;
     if (!WNDstatusLineVisible() || !clientOnScreen(c))
         return {};
-    int32_t top = c.bottom + (bar().position == WNDbarBottom ? bar().height : 0);
+    int32_t top = c.bottom + (bar().position() == WNDbarBottom ? bar().height() : 0);
     return relative(os::Rect{c.left, top, c.right, top + WNDstatusLineHeight()}, screen);
 }
 
 // ---- the window bar ----
 
-void WNDbarInit()
+WNDframeExtras& WNDframeExtras::the()
+{
+    static WNDframeExtras extras;
+    return extras;
+}
+
+WNDwindowBar& WNDwindowBar::the()
+{
+    static WNDwindowBar windowBar;
+    return windowBar;
+}
+
+void WNDwindowBar::init()
 {
     int32_t p = 0;
     CFGget(barGroup, barId, p, WNDbarOff);
-    bar().position = p >= WNDbarOff && p <= WNDbarTop ? int(p) : WNDbarOff;
+    position_ = p >= WNDbarOff && p <= WNDbarTop ? int(p) : WNDbarOff;
+    measure();
+    if (position_ != WNDbarOff)
+        rebuild(false);
+}
+
+void WNDwindowBar::measure()
+{
     int32_t h = (fontsRead() ? GDIfontPart(&GDImenuFont, GDImenuFontStyle, eGDIfontLineHeight) : unreadFontHeight) + 12;
-    bar().height = h + (h & 1);
-    if (bar().position != WNDbarOff) {
-        WNDbarRebuild(false);
+    height_ = h + (h & 1);
+    if (position_ != WNDbarOff) {
         frameChanged();
         repaintNonClient();
     }
 }
 
-int WNDbarPosition() { return bar().position; }
-int32_t WNDbarHeight() { return bar().height; }
-
-void WNDbarSetPosition(int position)
+void WNDwindowBar::setPosition(int position)
 {
-    Bar& b = bar();
-    if (position == b.position || position < WNDbarOff || position > WNDbarTop)
+    if (position == position_ || position < WNDbarOff || position > WNDbarTop)
         return;
-    b.position = position;
+    position_ = position;
     CFGsetValue(barGroup, barId, position);
     CFGsave();
     if (position == WNDbarOff)
-        b.entries.clear();
+        entries_.clear();
     else
-        WNDbarRebuild(false);
+        rebuild(false);
     frameChanged();
     repaintNonClient();
 }
 
-void WNDbarRebuild(bool repaint)
+void WNDwindowBar::rebuild(bool repaint)
 {
-    Bar& b = bar();
-    if (b.position == WNDbarOff)
+    if (position_ == WNDbarOff)
         return;
     std::vector<WNDbarEntry> next;
     xwnd* top = XWNDtopWindow();
@@ -436,40 +399,37 @@ void WNDbarRebuild(bool repaint)
         next.push_back(std::move(e));
     }
     std::stable_sort(next.begin(), next.end(), [](const WNDbarEntry& x, const WNDbarEntry& y) { return x.id < y.id; });
-    if (sameEntries(next, b.entries))
+    if (sameEntries(next, entries_))
         return;
-    b.entries = std::move(next);
+    entries_ = std::move(next);
     if (repaint)
-        repaintNonClient();
+        if (os::Win f = APPframeWindow())
+            WNDrepaintFrameNonClient(f, true, true);
 }
-
-const std::vector<WNDbarEntry>& WNDbarEntries() { return bar().entries; }
 
 os::Rect WNDgetBarStripRect(bool screen)
 {
-    const Bar& b = bar();
+    const WNDwindowBar& b = bar();
     os::Rect c;
-    if (b.position == WNDbarOff || !clientOnScreen(c))
+    if (b.position() == WNDbarOff || !clientOnScreen(c))
         return {};
-    os::Rect r = b.position == WNDbarTop ? os::Rect{c.left, c.top - b.height, c.right, c.top}
-                                         : os::Rect{c.left, c.bottom, c.right, c.bottom + b.height};
+    os::Rect r = b.position() == WNDbarTop ? os::Rect{c.left, c.top - b.height(), c.right, c.top}
+                                           : os::Rect{c.left, c.bottom, c.right, c.bottom + b.height()};
     return relative(r, screen);
 }
 
-int32_t WNDbarEntryWidth(const os::Rect& r)
+int32_t WNDwindowBar::entryWidth(const os::Rect& r) const
 {
-    const Bar& b = bar();
-    if (b.entries.empty())
+    if (entries_.empty())
         return widestEntry;
-    const int32_t grip = !status().shown && b.position == WNDbarBottom && !maximised() ? gripWidth() : 0;
-    return std::min(widestEntry, (r.width() - grip - 2) / int32_t(b.entries.size()) - 3);
+    const int32_t grip = !status().statusShown && position_ == WNDbarBottom && !maximised() ? gripWidth() : 0;
+    return std::min(widestEntry, (r.width() - grip - 2) / int32_t(entries_.size()) - 3);
 }
 
-os::Rect WNDbarEntryRect(int index, int32_t width, bool screen)
+os::Rect WNDwindowBar::entryRect(int index, int32_t width, bool screen) const
 {
-    const Bar& b = bar();
-    int32_t top = 3, bottom = b.height - 1;
-    if (b.position == WNDbarTop)
+    int32_t top = 3, bottom = height_ - 1;
+    if (position_ == WNDbarTop)
         top--, bottom--;
     const int32_t left = 3 + (index - 1) * (width + 3);
     os::Rect r{left, top, left + width, bottom};
@@ -480,17 +440,17 @@ os::Rect WNDbarEntryRect(int index, int32_t width, bool screen)
     return r;
 }
 
-int WNDbarEntryAt(os::Point screen, os::Rect* rect)
+int WNDwindowBar::entryAt(os::Point screen, os::Rect* rect) const
 {
     os::Rect strip = WNDgetBarStripRect(true);
     if (strip.empty() || !strip.contains(screen.x, screen.y))
         return 0;
-    const int32_t w = WNDbarEntryWidth(strip);
+    const int32_t w = entryWidth(strip);
     int shown = 0;
-    for (size_t i = 0; i < bar().entries.size(); i++) {
-        if (!WNDisLiveTopWindow(bar().entries[i].object))
+    for (size_t i = 0; i < entries_.size(); i++) {
+        if (!WNDisLiveTopWindow(entries_[i].object))
             continue;
-        os::Rect r = WNDbarEntryRect(++shown, w, true);
+        os::Rect r = entryRect(++shown, w, true);
         if (r.contains(screen.x, screen.y)) {
             if (rect)
                 *rect = r;
@@ -500,70 +460,89 @@ int WNDbarEntryAt(os::Point screen, os::Rect* rect)
     return 0;
 }
 
-void WNDbarPlaceMinimised(xwnd* object, os::WinPos& pos)
+bool WNDwindowBar::windowEntryRect(xwnd* object, os::Rect& out) const
 {
-    const Bar& b = bar();
-    os::Rect c;
-    if (b.position == WNDbarOff || !APPframeWindow() || !os::winClientRect(APPframeWindow(), c))
-        return;
     const os::Rect strip = WNDgetBarStripRect(true);
-    const int32_t w = WNDbarEntryWidth(strip);
+    if (strip.empty())
+        return false;
+    const int32_t w = entryWidth(strip);
     int shown = 0;
-    for (const WNDbarEntry& e : b.entries) {
+    for (const WNDbarEntry& e : entries_) {
         if (!WNDisLiveTopWindow(e.object))
             continue;
         ++shown;
-        if (e.object != object)
-            continue;
-        int32_t h = pos.height;
-        os::Rect now;
-        if ((pos.flags & os::swp::noSize) && os::winRectInParent(object->window, now))
-            h = now.height();
-        pos.x = WNDbarEntryRect(shown, w, false).left;
-        pos.y = b.position == WNDbarTop ? -h - 1 : c.height() + 1;
-        pos.flags &= ~(os::swp::noMove);
-        return;
+        if (e.object == object) {
+            out = entryRect(shown, w, true);
+            return true;
+        }
     }
+    return false;
 }
 
-// ---- the frame's non-client area ----
-
-void WNDpaintFrameExtras(os::Win win)
+void WNDwindowBar::placeMinimised(xwnd* object, os::WinPos& pos) const
 {
-    const bool statusShown = WNDstatusLineVisible();
-    if (!statusShown && bar().position == WNDbarOff)
+    os::Rect c, entry;
+    if (position_ == WNDbarOff || !APPframeWindow() || !os::winClientRect(APPframeWindow(), c) ||
+        !windowEntryRect(object, entry))
         return;
-    os::Dc* dc = os::winGetWindowDc(win);
-    if (!dc)
-        return;
-    if (statusShown)
-        drawStatus(*dc, WNDstatusLineRect(false));
-    if (bar().position != WNDbarOff && !os::winIsIconic(win))
-        drawBar(*dc, WNDgetBarStripRect(false));
-    os::winReleaseDc(win, dc);
+    int32_t h = pos.height;
+    os::Rect now;
+    if ((pos.flags & os::swp::noSize) && os::winRectInParent(object->window, now))
+        h = now.height();
+    pos.x = entry.left - WNDgetBarStripRect(true).left;
+    pos.y = position_ == WNDbarTop ? -h - 1 : c.height() + 1;
+    pos.flags &= ~(os::swp::noMove);
 }
 
-void WNDbarMouseMove(os::Win frame, int hit, os::Point screen)
+void WNDwindowBar::draw(os::Dc& target)
 {
-    Bar& b = bar();
+    const os::Rect r = WNDgetBarStripRect(false);
+    if (r.empty())
+        return;
+    os::Handle bm = os::createBitmap(r.width(), r.height(), 32);
+    auto dc = os::Dc::memory();
+    dc->selectObject(bm);
+    const os::Rect all{0, 0, r.width(), r.height()};
+    GDIfillColour(*dc, all, faceColour);
+    const int32_t edge = position_ == WNDbarTop ? all.bottom - 1 : 0;
+    GDIfillColour(*dc, os::Rect{0, edge, all.right, edge + 1}, position_ == WNDbarBottom ? lightColour : shadowColour);
+    const int32_t w = entryWidth(r);
+    int shown = 0;
+    for (WNDbarEntry& e : entries_) {
+        if (w <= 1)
+            break;
+        if (!WNDisLiveTopWindow(e.object))
+            continue;  // a window that went takes no place
+        drawEntry(*dc, e, entryRect(++shown, w, false));
+    }
+    target.bitBlt(r.left, r.top, r.width(), r.height(), dc.get(), 0, 0, os::kSrcCopy);
+    dc.reset();
+    os::deleteObject(bm);
+    if (!status().statusShown && position_ == WNDbarBottom)
+        drawGrip(target, r);
+}
+
+
+void WNDwindowBar::ncMouseMove(os::Win frame, int hit, os::Point screen)
+{
     const auto& tip = PLATserviceTable().frame.barTip;
     const os::Point point = os::winScreenToClient(frame, screen);
     const os::Rect strip = WNDgetBarStripRect(true);
-    if (hit != os::hit::border || b.position == WNDbarOff || strip.empty() || !strip.contains(screen.x, screen.y)) {
-        b.seen = false;
+    if (hit != os::hit::border || position_ == WNDbarOff || strip.empty() || !strip.contains(screen.x, screen.y)) {
+        seen_ = false;
         if (tip)
             tip(frame, point, nullptr, os::Rect{}, os::Point{}, 0);
         return;
     }
-    if (b.seen && screen == b.lastPoint)
+    if (seen_ && screen == lastPoint_)
         return;
-    b.seen = true;
-    b.lastPoint = screen;
+    seen_ = true;
+    lastPoint_ = screen;
     if (!tip)
         return;
     os::Rect r;
-    const int i = WNDbarEntryAt(screen, &r);
-    const WNDbarEntry* e = i ? &b.entries[size_t(i - 1)] : nullptr;
+    const int i = entryAt(screen, &r);
+    const WNDbarEntry* e = i ? &entries_[size_t(i - 1)] : nullptr;
     if (!e || !(e->flags & 2) || !WNDisLiveTopWindow(e->object)) {
         tip(frame, point, nullptr, os::Rect{}, os::Point{}, 0);
         return;
@@ -571,10 +550,110 @@ void WNDbarMouseMove(os::Win frame, int hit, os::Point screen)
     const os::Point topLeft = os::winScreenToClient(frame, os::Point{r.left, r.top});
     const os::Rect area{topLeft.x, topLeft.y, topLeft.x + r.width(), topLeft.y + r.height()};
     const os::Point stripTop = os::winScreenToClient(frame, os::Point{strip.left, strip.top});
-    const bool bottom = b.position == WNDbarBottom;
+    const bool bottom = position_ == WNDbarBottom;
     const os::Point anchor{area.left, bottom ? stripTop.y : stripTop.y + strip.height()};
     tip(frame, point, &e->title, area, anchor, bottom ? 3 : 0);
 }
+
+bool WNDwindowBar::ncButtonDown(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, intptr_t& answer)
+{
+    SVCtell(PLATserviceTable().frame.toolTip, uint32_t(os::msg::ncLButtonDown));  // as for a press
+    const os::Point p = os::pointFromLong(lp);
+    if (message == os::msg::ncLButtonDown) {
+        const int i = entryAt(p, nullptr);
+        if (!i)
+            return false;
+        xwnd* o = entries_[size_t(i - 1)].object;
+        if (WNDisLiveTopWindow(o) && (o != XWNDtopWindow() || o->minimised)) {
+            XWNDbringToFront(o, 1, 1);
+            rebuild(true);
+        }
+        answer = 0;
+        return true;
+    }
+    const os::Rect strip = WNDgetBarStripRect(true);
+    if (strip.empty() || !strip.contains(p.x, p.y))
+        return false;
+    if (int i = entryAt(p, nullptr)) {
+        // On the top window's entry its window menu opens; on another's, a beep.
+        xwnd* o = entries_[size_t(i - 1)].object;
+        if (WNDisLiveTopWindow(o) && o == XWNDtopWindow()) {
+            WNDrepaintFrameNonClient(win, true, true);
+            os::msgPost(o->window, os::msg::ncRButtonUp, os::hit::caption, lp);
+        } else {
+            os::displayBeep();
+        }
+        answer = 0;
+        return true;
+    }
+    // Outside the entries: the bar's place, the current one checked.
+    std::vector<WOBmenuLine> lines;
+    for (int k = 0; k < 3; k++) {
+        WOBmenuLine line;
+        line.command = uint32_t(barCommands[k]);
+        line.text = textOr(barLineTexts + k, barLineNames[k]);
+        line.checked = position_ == barPlaces[k];
+        lines.push_back(line);
+    }
+    const auto& track = PLATserviceTable().frame.trackSystemMenu;
+    if (uint32_t command = track ? track(win, lines, p) : 0)
+        if (qeventqueue* q = EVTmainQueue())
+            q->insertAfterPending(new qcmdevent(int32_t(command)));
+    answer = os::winDefProc(win, message, wp, lp);
+    return true;
+}
+
+// ---- the frame's non-client area ----
+
+void WNDpaintFrameExtras(os::Win win, const os::Region* only)
+{
+    const bool statusShown = WNDstatusLineVisible();
+    if (!statusShown && bar().position() == WNDbarOff)
+        return;
+    os::Dc* dc = os::winGetWindowDc(win);
+    if (!dc)
+        return;
+    if (statusShown && (!only || only->intersects(WNDstatusLineRect(true))))
+        drawStatus(*dc, WNDstatusLineRect(false));
+    if (bar().position() != WNDbarOff && !os::winIsIconic(win) && (!only || only->intersects(WNDgetBarStripRect(true))))
+        bar().draw(*dc);
+    os::winReleaseDc(win, dc);
+}
+
+void WNDrepaintFrameNonClient(os::Win win, bool whole, bool barOnly)
+{
+    if (!whole) {
+        os::msgSend(win, os::msg::ncPaint, 1, 0);
+        return;
+    }
+    os::Rect r;
+    if (barOnly)
+        r = WNDgetBarStripRect(true);
+    else
+        os::winRect(win, r);
+    if (r.empty())
+        return;
+    os::Region region(r);
+    os::msgSend(win, os::msg::ncPaint, reinterpret_cast<uintptr_t>(&region), 0);
+}
+
+namespace {
+
+// The region a paint message of the frame's non-client area names (screen coordinates); null
+// for all of it.
+const os::Region* paintRegion(uintptr_t wp) { return wp > 1 ? reinterpret_cast<const os::Region*>(wp) : nullptr; }
+
+// True when the region lies within the strips, so that the frame's border needs no painting.
+bool withinStrips(const os::Region& r)
+{
+    os::Region strips(WNDgetBarStripRect(true));
+    strips.unite(WNDstatusLineRect(true));
+    os::Region rest = r;
+    rest.subtract(strips);
+    return rest.empty();
+}
+
+}  // namespace
 
 bool WNDframeNonClientProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, intptr_t& answer)
 {
@@ -582,12 +661,12 @@ bool WNDframeNonClientProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t
     case os::msg::ncCalcSize: {
         os::Rect* r = wp ? &reinterpret_cast<os::NcCalc*>(lp)->rect[0] : reinterpret_cast<os::Rect*>(lp);
         if (r && !os::winIsIconic(win)) {
-            if (status().shown)
+            if (status().statusShown)
                 r->bottom -= WNDstatusLineHeight();
-            if (bar().position == WNDbarBottom)
-                r->bottom -= bar().height;
-            else if (bar().position == WNDbarTop)
-                r->top += bar().height;
+            if (bar().position() == WNDbarBottom)
+                r->bottom -= bar().height();
+            else if (bar().position() == WNDbarTop)
+                r->top += bar().height();
         }
         answer = os::winDefProc(win, message, wp, lp);
         return true;
@@ -597,7 +676,7 @@ bool WNDframeNonClientProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t
         const bool grips = !maximised();
         os::Rect strip = WNDgetBarStripRect(true);
         if (!strip.empty() && strip.contains(p.x, p.y)) {
-            const bool gripHere = grips && !status().shown && bar().position == WNDbarBottom;
+            const bool gripHere = grips && !status().statusShown && bar().position() == WNDbarBottom;
             answer = gripHere && p.x >= strip.right - gripWidth() ? os::hit::bottomRight : os::hit::border;
             return true;
         }
@@ -608,61 +687,18 @@ bool WNDframeNonClientProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t
         }
         return false;
     }
-    case os::msg::ncPaint:
-        answer = os::winDefProc(win, message, wp, lp);
-        WNDpaintFrameExtras(win);
+    case os::msg::ncPaint: {
+        // The frame's border first: it is drawn over the whole non-client area, strips included.
+        const os::Region* only = paintRegion(wp);
+        answer = only && withinStrips(*only) ? 0 : os::winDefProc(win, message, 1, lp);
+        WNDpaintFrameExtras(win, only);
         return true;
+    }
     case os::msg::ncMouseMove:
-        WNDbarMouseMove(win, int(wp), os::pointFromLong(lp));
+        bar().ncMouseMove(win, int(wp), os::pointFromLong(lp));
         return false;  // and on to the default handling
-    case os::msg::ncRButtonDown: {
-        SVCtell(PLATserviceTable().frame.toolTip, uint32_t(os::msg::ncLButtonDown));  // as for a press
-        const os::Point p = os::pointFromLong(lp);
-        const os::Rect strip = WNDgetBarStripRect(true);
-        if (strip.empty() || !strip.contains(p.x, p.y))
-            return false;
-        if (int i = WNDbarEntryAt(p, nullptr)) {
-            // On the top window's entry its window menu opens; on another's, a beep.
-            xwnd* o = bar().entries[size_t(i - 1)].object;
-            if (WNDisLiveTopWindow(o) && o == XWNDtopWindow()) {
-                repaintNonClient();
-                os::msgPost(o->window, os::msg::ncRButtonUp, os::hit::caption, lp);
-            } else {
-                os::displayBeep();
-            }
-            answer = 0;
-            return true;
-        }
-        // Outside the entries: the bar's place, the current one checked.
-        std::vector<WOBmenuLine> lines;
-        for (int k = 0; k < 3; k++) {
-            WOBmenuLine line;
-            line.command = uint32_t(barCommands[k]);
-            line.text = textOr(barLineTexts + k, barLineNames[k]);
-            line.checked = bar().position == barPlaces[k];
-            lines.push_back(line);
-        }
-        const auto& track = PLATserviceTable().frame.trackSystemMenu;
-        if (uint32_t command = track ? track(win, lines, p) : 0)
-            if (qeventqueue* q = EVTmainQueue())
-                q->insertAfterPending(new qcmdevent(int32_t(command)));
-        answer = os::winDefProc(win, message, wp, lp);
-        return true;
-    }
-    case os::msg::ncLButtonDown: {
-        SVCtell(PLATserviceTable().frame.toolTip, message);
-        os::Rect r;
-        int i = WNDbarEntryAt(os::pointFromLong(lp), &r);
-        if (!i)
-            return false;
-        xwnd* o = bar().entries[size_t(i - 1)].object;
-        if (WNDisLiveTopWindow(o) && (o != XWNDtopWindow() || o->minimised)) {
-            XWNDbringToFront(o, 1, 1);
-            WNDbarRebuild(true);
-        }
-        answer = 0;
-        return true;
-    }
+    case os::msg::ncRButtonDown:
+    case os::msg::ncLButtonDown: return bar().ncButtonDown(win, message, wp, lp, answer);
     default: return false;
     }
 }

@@ -92,6 +92,23 @@ GDItextState* findLocked(const os::Dc* dc, const GDItextSpec* spec, int32_t key)
     return nullptr;
 }
 
+}  // namespace
+
+uint8_t GDIdpiRatio(os::Dc* dc, int32_t& deviceX, int32_t& screenX, int32_t& deviceY, int32_t& screenY)
+{
+    deviceX = deviceY = screenX = screenY = 0;
+    GDIgetDeviceDPI(dc, deviceX, deviceY);
+    GDIgetDeviceDPI(GDIinfoContext(), screenX, screenY);
+    uint8_t flags = 0;
+    if (deviceX > 0 && screenX > 0 && deviceX != screenX)
+        flags |= 1;
+    if (deviceY > 0 && screenY > 0 && deviceY != screenY)
+        flags |= 2;
+    return flags;
+}
+
+namespace {
+
 // The state of one pass: the text state it draws with, and its place.
 struct Pass {
     GDIdrawTextStruct& b;
@@ -399,11 +416,10 @@ struct Pass {
     void begin()
     {
         int32_t dx = 0, dy = 0, scrX = 0, scrY = 0;
-        GDIgetDeviceDPI(dc, dx, dy);
-        GDIgetDeviceDPI(GDIinfoContext(), scrX, scrY);
-        if (dx > 0 && scrX > 0 && dx != scrX)
+        const uint8_t differ = GDIdpiRatio(dc, dx, scrX, dy, scrY);
+        if (differ & 1)
             sx = double(dx) / scrX;
-        if (dy > 0 && scrY > 0 && dy != scrY)
+        if (differ & 2)
             sy = double(dy) / scrY;
     }
 };

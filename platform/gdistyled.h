@@ -66,6 +66,10 @@ constexpr uint8_t GDIcolumnRight = 1, GDIcolumnCentre = 2, GDIcolumnHidden = 14,
 
 // Draws styled text; false when an escape sequence was malformed or cut short
 // (what was drawn before stays).
+// A device's resolution against the screen's: bit 0 when the horizontal ones differ, bit 1 when
+// the vertical ones do, with the four values; column positions and offsets given in screen pixels
+// are multiplied by device / screen where a bit is set.
+uint8_t GDIdpiRatio(os::Dc* dc, int32_t& deviceX, int32_t& screenX, int32_t& deviceY, int32_t& screenY);
 bool GDIdrawTextJst(GDIdrawTextStruct& block);
 // The x the text would reach.
 int32_t GDItextWidthJst(GDIdrawTextStruct& block);

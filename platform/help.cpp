@@ -8,6 +8,7 @@
 #include "os/input.h"
 #include "os/message.h"
 #include "platform/appinit.h"
+#include "platform/framebar.h"
 #include "platform/services.h"
 #include "platform/shell.h"
 #include "platform/wndcursor.h"
@@ -20,9 +21,10 @@ constexpr int helpFileText = 24000, helpFileInsertText = 24001;
 constexpr uint32_t helpCursor = 18;
 constexpr int32_t menuBarFieldKind = 1045;
 
+// The flags and the highlighted field are the frame extras'.
 struct HelpState {
-    uint8_t flags = 0;
-    fldbasic* field = nullptr;  // highlighted while the mode lasts
+    uint8_t& flags = WNDframeExtras::the().helpFlags;
+    fldbasic*& field = WNDframeExtras::the().helpField;  // highlighted while the mode lasts
     uint32_t cursorBefore = WNDcursorArrow;
 };
 

@@ -260,9 +260,9 @@ int APPplatformCommand(qcmdevent& command)
         return 0;
     case ACMDcloseOtherWindows:
     case ACMDcloseAllButToolbars: XWNDcloseByCommand(int(command.command)); return 0;
-    case ACMDwindowBarTop: WNDbarSetPosition(WNDbarTop); return 0;
-    case ACMDwindowBarBottom: WNDbarSetPosition(WNDbarBottom); return 0;
-    case ACMDwindowBarOff: WNDbarSetPosition(WNDbarOff); return 0;
+    case ACMDwindowBarTop: WNDwindowBar::the().setPosition(WNDbarTop); return 0;
+    case ACMDwindowBarBottom: WNDwindowBar::the().setPosition(WNDbarBottom); return 0;
+    case ACMDwindowBarOff: WNDwindowBar::the().setPosition(WNDbarOff); return 0;
     case ACMDcontextHelp: WNDstartContextHelp(nullptr); return 0;
     default: return 0;
     }

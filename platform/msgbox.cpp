@@ -261,8 +261,9 @@ std::vector<std::string> splitLines(const std::string& text)
     return lines;
 }
 
-// The message where nobody can answer it: the event log of the server.
-bool toEventLog(int kind, bool withCancel, const strxxx& message)
+}  // namespace
+
+bool WNDmessageBoxToEventLog(int kind, bool withCancel, const strxxx& message)
 {
     State& s = state();
     // Nobody answers: with Cancel the box counts as cancelled, else it takes its Yes (kind 1).
@@ -277,6 +278,8 @@ bool toEventLog(int kind, bool withCancel, const strxxx& message)
     EVLOGreport(1, 1, event, &head, &message, &said);
     return answer;
 }
+
+namespace {
 
 bool serverMode() { return APPserverMode() || APPcommandLineHasServerSwitch(APPstartup().commandLine); }
 
@@ -501,7 +504,7 @@ bool WNDmessageBox(int kind, const strxxx& caption, int textNumber, const strxxx
     }
     const bool server = serverMode();
     if (server && EVLOGisOpen())
-        return toEventLog(kind, withCancel, message);
+        return WNDmessageBoxToEventLog(kind, withCancel, message);
     if (os::displayDriverName() != "x11" || server) {
         // The headless display has nobody to answer: the message is written where it is seen.
         std::string line = TXTosToUtf8(osTextOf(caption));

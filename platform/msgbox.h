@@ -25,6 +25,10 @@ bool WNDmessageBox(int kind, const strxxx& caption, int textNumber, const strxxx
                    uint8_t withCancel);
 bool WNDmessageBoxCancelled();
 void WNDsetMessageBoxCancelled(bool cancelled);
+// The box where nobody can answer it (a server without a screen): the message goes to the event
+// log with the answer taken for it (Yes for a yes-or-no box without Cancel; with Cancel the box
+// counts as cancelled), and that answer is returned.
+bool WNDmessageBoxToEventLog(int kind, bool withCancel, const strxxx& message);
 // From the moment a box is going to be shown until WNDmessageBox returns.
 bool WNDmessageBoxShowing();
 

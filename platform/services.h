@@ -316,6 +316,8 @@ struct SHELLframe {
     std::function<bool()> ddeBusy{};  // a DDE transaction runs or a conversation waits
     // From print/
     std::function<bool()> printJobRunning{};
+    // The print job replaced by one for the default printer (after the printer settings changed).
+    std::function<void()> replacePrintJob{};
     // A window of the print job's own (its dialogs, preview and screen), whose root field this is:
     // the job waits there for the user, so it takes input while the job runs.
     std::function<bool(fldbasic* root)> printJobWindow{};

@@ -18,6 +18,7 @@
 #include "platform/help.h"
 #include "platform/services.h"
 #include "platform/shell.h"
+#include "platform/smallcaption.h"
 #include "platform/wnd.h"
 #include "platform/wndcomponents.h"
 #include "platform/wndpaint.h"
@@ -268,8 +269,8 @@ void onPosChanging(xwnd* o, intptr_t lp)
         pos->flags &= ~os::swp::showWindow;
         pos->flags |= os::swp::hideWindow;
     }
-    if (o->minimised && WNDbarPosition() != WNDbarOff)
-        WNDbarPlaceMinimised(o, *pos);
+    if (o->minimised && WNDwindowBar::the().position() != WNDbarOff)
+        WNDwindowBar::the().placeMinimised(o, *pos);
     int32_t w = 0, h = 0;
     if (!(pos->flags & os::swp::noSize) && o->rootField &&
         SVCask(plat().fields.minimumSize, false, o->rootField, w, h)) {
@@ -403,7 +404,7 @@ intptr_t onKey(xwnd* o, os::Win win, uint32_t message, uintptr_t wp, intptr_t lp
     }
     case os::msg::character:
     case os::msg::sysChar:
-        if (wp == '\r' && o->minimised && !WNDbarPosition() != WNDbarOff) {
+        if (wp == '\r' && o->minimised && WNDwindowBar::the().position() == WNDbarOff) {
             os::msgPost(win, os::msg::sysCommand, os::sc::restore, 0);
             return 0;
         }
@@ -423,6 +424,9 @@ intptr_t onKey(xwnd* o, os::Win win, uint32_t message, uintptr_t wp, intptr_t lp
     runEvent(keyEvent(o, key));
     return 0;
 }
+
+// Palettes (kinds 4 and 6) have the small caption.
+bool smallCaption(const xwnd* o) { return (o->kind & 0xF) == 4 || (o->kind & 0xF) == 6; }
 
 intptr_t objectMessage(xwnd* o, os::Win win, uint32_t message, uintptr_t wp, intptr_t lp)
 {
@@ -468,7 +472,7 @@ intptr_t objectMessage(xwnd* o, os::Win win, uint32_t message, uintptr_t wp, int
         // A window shown or hidden enters or leaves the window bar.
         if (const auto* pos = reinterpret_cast<const os::WinPos*>(lp);
             pos && (pos->flags & (os::swp::showWindow | os::swp::hideWindow)))
-            WNDbarRebuild(true);
+            WNDwindowBar::the().rebuild(true);
         return r;
     }
     case msg::inputLangChange: SVCtell(plat().exec.notifyTasks, TASKnoteInputLanguage); return 0;
@@ -479,12 +483,17 @@ intptr_t objectMessage(xwnd* o, os::Win win, uint32_t message, uintptr_t wp, int
     case msg::ncLButtonDown:
         if ((o->kind & 0xF) >= 4 && (o->kind & 0xF) <= 6 && int(wp) == hit::close)
             return winDefProc(win, message, wp, lp);
+        // A small caption's close box opens its small system menu.
+        if (smallCaption(o) && int(wp) == hit::sysMenu)
+            return SCFnonClientMessage(win, message, wp, lp);
         runEvent(frameEvent(APPEVframeButtonDown, o, wp, lp));
         return 0;
     case msg::ncLButtonUp: runEvent(frameEvent(APPEVframeButtonUp, o, wp, lp)); return 0;
     case msg::ncLButtonDblClk: runEvent(frameEvent(APPEVframeDoubleClick, o, wp, lp)); return 0;
     case msg::ncRButtonUp: return onRightButtonUp(o, win, wp, lp);
     case msg::command:
+        if (smallCaption(o) && (uint32_t(wp) & 0xF000) == sc::size)
+            return SCFnonClientMessage(win, message, wp, lp);  // a command of the small menu
         if (qevent* e = FRMcommandEvent(loWord(wp), lp))
             e->run();
         return 0;
@@ -614,7 +623,7 @@ std::vector<WOBmenuLine> WOBsystemMenuNow(os::Win win)
     os::Placement p;
     os::Rect r;
     bool placed = os::winGetPlacement(win, p) && os::winRectInParent(win, r);
-    bool barShown = WNDbarPosition() != WNDbarOff;
+    bool barShown = WNDwindowBar::the().position() != WNDbarOff;
     for (WOBmenuLine& line : lines) {
         switch (line.command) {
         case os::sc::restore: line.enabled = iconic || zoomed || (placed && p.normal != r); break;

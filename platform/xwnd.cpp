@@ -52,7 +52,7 @@ bool isToolbarRoot(const xwnd* o) { return rootKind(o) == XWNDtoolbarKind; }
 
 void listChanged()
 {
-    WNDbarRebuild(true);  // the window bar follows the window list
+    WNDwindowBar::the().rebuild(true);  // the window bar follows the window list
     SVCtell(plat().windows.listChanged);
 }
 

@@ -80,6 +80,7 @@ struct xwnd {
     int32_t normalWidth = 0, normalHeight = 0;
     uint8_t state = 0;
     uint8_t mayCoverToolbars = 0;
+    uint8_t captionActive = 0;  // a small caption's last activation state
 };
 
 // ---- creation

@@ -32,7 +32,7 @@ bool isPalette(uint16_t kind) { return frameKind(kind) == 4 || frameKind(kind) =
 
 void listChanged()
 {
-    WNDbarRebuild(true);  // the window bar follows the window list
+    WNDwindowBar::the().rebuild(true);  // the window bar follows the window list
     SVCtell(plat().windows.listChanged);
 }
 

@@ -12,6 +12,7 @@
 #include "platform/services.h"
 #include "print/chardest.h"
 #include "print/classprint.h"
+#include "print/printers.h"
 #include "print/destination.h"
 #include "print/destinationscreen.h"
 #include "print/destitem.h"
@@ -86,6 +87,7 @@ void PRTprovideServices()
 
     PLATservices platform = PLATserviceTable();
     platform.frame.printJobRunning = printJobRunning;
+    platform.frame.replacePrintJob = PRIreplaceJob;
     platform.frame.printJobWindow = isOwnWindow;
     platform.windows.previewBreak = PRIpreviewBreak;
     platform.windows.printTop = PRIprintTopWindow;

@@ -77,11 +77,23 @@ int POLLstart()
     return 0;
 }
 
+void POLLrequestStop()
+{
+    if (!polling)
+        return;
+    {
+        std::lock_guard<std::mutex> g(polling->m);
+        polling->stop = true;
+    }
+    polling->wake.notify_all();
+}
+
 void POLLstop()
 {
     if (!polling)
         return;
-    polling.reset();  // stops the loop and joins its thread
+    POLLrequestStop();
+    polling.reset();  // joins its thread
 }
 
 bool POLLisRunning() { return polling != nullptr; }

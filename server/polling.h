@@ -15,6 +15,8 @@ inline constexpr int32_t POLLdefaultInterval = 2000;
 int POLLstart();
 // Asks the thread to stop and waits until it has ended.
 void POLLstop();
+// Asks the loop to end at its next wake, without waiting for it.
+void POLLrequestStop();
 bool POLLisRunning();
 // The passes made since the thread started.
 uint32_t POLLpassCount();

@@ -231,14 +231,21 @@ void closeRemoteTasks()
 bool POOLexists() { return pool != nullptr; }
 bool POOLisRunning() { return pool && pool->running; }
 
+void POOLcreate(int& error)
+{
+    error = 0;
+    if (!pool)
+        pool = std::make_unique<threadpool>();
+}
+
 int POOLstart()
 {
     if (POOLisRunning())
         return 0;
     if (int error = CTXstartWorkers())
         return error;
-    if (!pool)
-        pool = std::make_unique<threadpool>();
+    int made = 0;
+    POOLcreate(made);
     CTXsetWorkerIdleNotice(workerIdle);
     pool->running = true;
     SRVautoStart();

@@ -30,6 +30,8 @@ inline constexpr int32_t POOLkindRequest = 26;
 
 bool POOLexists();
 bool POOLisRunning();
+// Builds the pool, empty and stopped, when there is none (error 0).
+void POOLcreate(int& error);
 // Starts the workers and the pool (0 or the error); stops it (the workers stay, idle; with
 // closeTasks every remote task is then asked to close); destroys it with its workers.
 int POOLstart();

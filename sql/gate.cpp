@@ -31,15 +31,20 @@ bool passesBeforeOpen(int code)
     }
 }
 
-// The call itself, with nothing thrown through.
-int32_t callModule(DAMentryProc entry, uint32_t message, DAMsessionSlot* slot, DAMparamBlock& block)
+}  // namespace
+
+int32_t DAMcallEntry(uint32_t message, DAMsessionSlot* slot, DAMparamBlock& block, DAMentryProc entry)
 {
+    if (!entry)
+        return 0;
     try {
         return entry(message, slot, &block, intptr_t(APPshell().frame), 0);
     } catch (...) {
         return DAMstatusModuleError;
     }
 }
+
+namespace {
 
 struct contextStack {
     std::vector<RECREF> entries;
@@ -69,8 +74,7 @@ int16_t SQLsendDamMessage(SQLconnection* connection, int code, intptr_t argument
     SQLglobals().SQLactiveConnection = connection;
     bool pushed = SQLpushContext();
     int32_t result = 0;
-    if (module->entry)
-        result = callModule(module->entry, uint32_t(code & 0xFF), current ? &current->slot : nullptr, block);
+    result = DAMcallEntry(uint32_t(code & 0xFF), current ? &current->slot : nullptr, block, module->entry);
     SQLpopContext(pushed);
     SQLglobals().SQLactiveConnection = active;
 

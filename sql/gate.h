@@ -17,6 +17,10 @@
 
 class SQLconnection;
 
+// Calls a module's entry with the message (16 bits), the session slot, the parameter block, the
+// frame window and no instance: the entry's result, 0 without an entry, -7 when it threw.
+int32_t DAMcallEntry(uint32_t message, DAMsessionSlot* slot, DAMparamBlock& block, DAMentryProc entry);
+
 // The module's status in 16 bits, or -1 when the gate refused.
 int16_t SQLsendDamMessage(SQLconnection* connection, int code, intptr_t argument);
 inline int16_t SQLsendDamMessage(SQLconnection* connection, int code, const void* record)

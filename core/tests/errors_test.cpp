@@ -421,7 +421,7 @@ TEST_F(Errors, RunTimeErrorsOtherwiseGoToTheTraceLogOrTheErrorFile)
 
 TEST(ErrorHandlers, AddFindAndStep)
 {
-    handlerlist list;
+    ERRhandlerList list;
     ERRowner a{1, 1}, b{2, 1};
     EXPECT_TRUE(list.add(a, 10, 1, false, 100, 200));
     EXPECT_TRUE(list.add(a, 10, 1, true, 100, 200)) << "an equal entry is dropped";
@@ -460,7 +460,7 @@ TEST(ErrorHandlers, AddFindAndStep)
 
 TEST(ErrorHandlers, SnapshotRestoreAndLimit)
 {
-    handlerlist list;
+    ERRhandlerList list;
     str80 t("handler text", STRtagNeutral);
     list.add({7, 1}, 1, 1, false, 0, 0, &t, 42);
     ERRhandlerSnapshot* snap = list.snapshot();
@@ -471,12 +471,12 @@ TEST(ErrorHandlers, SnapshotRestoreAndLimit)
     EXPECT_EQ(list.count(), 1);
     EXPECT_TRUE(list.head()->extended);
     EXPECT_EQ(list.head()->value, 42);
-    handlerlist other;
+    ERRhandlerList other;
     EXPECT_FALSE(other.restore(snap)) << "a snapshot belongs to its list";
-    handlerlist::freeSnapshot(snap);
+    ERRhandlerList::freeSnapshot(snap);
 
-    handlerlist full;
-    for (int i = 0; i < handlerlist::maxEntries; ++i)
+    ERRhandlerList full;
+    for (int i = 0; i < ERRhandlerList::maxEntries; ++i)
         ASSERT_TRUE(full.add({uintptr_t(i), 0}, 0, 0, false, 0, 0));
     EXPECT_FALSE(full.add({99999, 0}, 0, 0, false, 0, 0));
     EXPECT_TRUE(full.add({5, 0}, 0, 0, false, 0, 0)) << "an equal entry still answers true";

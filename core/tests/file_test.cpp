@@ -333,7 +333,7 @@ TEST_F(File, ByteRangeLocksOutliveOtherDescriptorsAndReachOtherProcesses)
     std::string name = name100();
     qfile f;
     ASSERT_EQ(f.open(os(name), false, false), 0);
-    EXPECT_EQ(f.testLock(), 0);
+    EXPECT_EQ(f.probeLocking(), 0);
     ASSERT_TRUE(f.lock(5 | 1 << 9, 1));
     EXPECT_FALSE(f.lock(5 | 1 << 9, 1));  // not twice through one object
     EXPECT_TRUE(f.lock(6 | 1 << 9, 1));
@@ -341,7 +341,7 @@ TEST_F(File, ByteRangeLocksOutliveOtherDescriptorsAndReachOtherProcesses)
     qfile other;
     ASSERT_EQ(other.open(os(name), false, false), 0);
     EXPECT_FALSE(other.lock(5 | 1 << 9, 1));  // another open of the same file in this process
-    EXPECT_EQ(other.testLock(), 0);
+    EXPECT_EQ(other.probeLocking(), 0);
     other.close();  // closing it must not drop f's locks
 
     EXPECT_EQ(childLock(name, 5 | 1 << 9), 1);
@@ -356,7 +356,7 @@ TEST_F(File, ByteRangeLocksOutliveOtherDescriptorsAndReachOtherProcesses)
     copy.copyFrom(f);
     EXPECT_TRUE(copy.isSameOpenFile(f));
     EXPECT_FALSE(copy.lock(0, 1));
-    EXPECT_EQ(copy.testLock(), 0);
+    EXPECT_EQ(copy.probeLocking(), 0);
     f.close();
     EXPECT_EQ(childLock(name, 6 | 1 << 9), 0);  // closing releases every lock
 }
@@ -798,7 +798,7 @@ TEST_F(File, RemoteSegmentsGoThroughTheClient)
     EXPECT_EQ(f.seek(20), 1207);
     EXPECT_TRUE(f.lock(12, 1));
     EXPECT_FALSE(f.lock(13, 1));
-    EXPECT_EQ(f.testLock(), 0);
+    EXPECT_EQ(f.probeLocking(), 0);
     str255 n;
     f.getName(n, false);
     EXPECT_EQ(text(n), "xkb://10.1.2.3:900:data:3");
@@ -811,7 +811,7 @@ TEST_F(File, RemoteSegmentsGoThroughTheClient)
     EXPECT_FALSE(seg2.isSameOpenFile(f));
     EXPECT_EQ(seg2.deleteSegment(), 0);
     EXPECT_EQ(client.live[0]->refs, 1);
-    EXPECT_EQ(seg2.selectSegment(f.remoteConnection(), 16), 1201);
+    EXPECT_EQ(seg2.attachSegment(f.remoteConnection(), 16), 1201);
 
     qfile copy;
     copy.copyFrom(f);

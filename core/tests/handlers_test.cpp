@@ -10,7 +10,7 @@ namespace {
 
 TEST(HandlerLists, AddingTheSameHandlerTwiceKeepsOneEntry)
 {
-    handlerlist list;
+    ERRhandlerList list;
     ERRowner r{10, 1};
     EXPECT_TRUE(HANDLERadd(list, r, 5, 6, 100, 200, false));
     EXPECT_TRUE(HANDLERadd(list, r, 5, 6, 100, 200, false));
@@ -21,7 +21,7 @@ TEST(HandlerLists, AddingTheSameHandlerTwiceKeepsOneEntry)
 
 TEST(HandlerLists, CodeRangesTakeTheirCodes)
 {
-    handlerlist list;
+    ERRhandlerList list;
     ERRowner every{1, 1}, only100{2, 1}, range{3, 1};
     HANDLERadd(list, every, 1, 1, 0, 0, false);
     HANDLERadd(list, only100, 2, 2, 100, 0, false);
@@ -51,7 +51,7 @@ TEST(HandlerLists, CodeRangesTakeTheirCodes)
 
 TEST(HandlerLists, RemovingAndTakingBack)
 {
-    handlerlist list;
+    ERRhandlerList list;
     ERRowner a{7, 1}, b{7, 2}, c{8, 1};
     HANDLERadd(list, a, 1, 1, 0, 0, false);
     HANDLERadd(list, a, 1, 1, 5, 5, false);
@@ -92,7 +92,7 @@ TEST(HandlerLists, RemovingAndTakingBack)
 // with the error it was started for.
 TEST(HandlerLists, MethodRegistrationsAreFoundInTurnForTheirLibrary)
 {
-    handlerlist list;
+    ERRhandlerList list;
     int libA = 0, libB = 0;
     THRVclassRef a{&libA, 3}, b{&libB, 4};
     ASSERT_TRUE(ERRHinstall(list, a, 10, 1, 100, 199));
@@ -102,17 +102,17 @@ TEST(HandlerLists, MethodRegistrationsAreFoundInTurnForTheirLibrary)
 
     // Newest first; only library A's entries whose range holds 150.
     std::vector<int> found;
-    for (const handlerentry* e = ERRHfind(list, 150, &libA, nullptr); e; e = ERRHfind(list, 150, &libA, e))
+    for (const ERRhandler* e = ERRHfind(list, 150, &libA, nullptr); e; e = ERRHfind(list, 150, &libA, e))
         found.push_back(e->number1);
     EXPECT_EQ(found, (std::vector<int>{40, 30, 10}));
-    const handlerentry* first = ERRHfind(list, 151, nullptr, nullptr);
+    const ERRhandler* first = ERRHfind(list, 151, nullptr, nullptr);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->number1, 40);
     EXPECT_EQ(ERRHfind(list, 151, nullptr, first)->number1, 20) << "any library";
     EXPECT_EQ(ERRHclassOf(*first).library, &libA);
     EXPECT_EQ(ERRHclassOf(*first).classNumber, 3);
 
-    handlerlist active;
+    ERRhandlerList active;
     EXPECT_FALSE(ERRHisActive(active, *first));
     ASSERT_TRUE(ERRHactivate(active, *first, 151, str80("the text", STRtagInternal)));
     EXPECT_TRUE(ERRHisActive(active, *first));

@@ -87,6 +87,21 @@ TEST(Handle, CopyTakesSizeBytesAndLength)
     EXPECT_FALSE(b.hasData());
 }
 
+TEST(Handle, ToGlobalMovesTheSizeBytesOutAndLeavesAnEmptyHandleUntouched)
+{
+    handle a;
+    ASSERT_TRUE(a.setSize(6));
+    std::memcpy(a.data(), "pqrstu", 6);
+    a.setLength(2);
+    std::vector<unsigned char> out{'x'};
+    ASSERT_TRUE(a.toGlobal(out));
+    EXPECT_EQ(std::string(out.begin(), out.end()), "pqrstu");  // all six, not just the length
+    EXPECT_FALSE(a.hasData());
+    out.assign({'k', 'e', 'p', 't'});
+    EXPECT_FALSE(a.toGlobal(out));  // empty now: nothing moves
+    EXPECT_EQ(out.size(), 4u);
+}
+
 TEST(Handle, ToStrTakesTagAndReportsCuts)
 {
     handle h;

@@ -489,7 +489,7 @@ TEST_F(RemoteClient, TheConnectionLivesUntilItsLastSegmentIsClosed)
     rdfconn* c = first.remoteConnection();
     EXPECT_EQ(c->useCount, 1);
     copy.copyFrom(first);
-    ASSERT_EQ(second.selectSegment(c, 2), 0);
+    ASSERT_EQ(second.attachSegment(c, 2), 0);
     EXPECT_EQ(c->useCount, 3);
     first.close();  // the others still read through it
     char buffer[4];

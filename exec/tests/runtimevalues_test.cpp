@@ -21,6 +21,7 @@
 #include "notation/hooks.h"
 #include "notation/item.h"
 #include "rows/qlist.h"
+#include "rows/recdef.h"
 #include "values/fldval.h"
 
 namespace {
@@ -39,6 +40,8 @@ method logged
   Quit method sys(212)
 method windows
   Quit method sys(193)
+method libs
+  Quit method sys(195)
 )";
 
 class RuntimeValues : public SourceLibraryTest {
@@ -90,6 +93,37 @@ TEST_F(RuntimeValues, SystemValuesOfTheSearchThePunctuationAndTheQueues)
     // The punctuation of text 712, the screen's 96 pixels per inch, no call waiting, no visual
     // styles and no component library.
     EXPECT_EQ(text("values"), ".,,.|96|0|NONO");
+}
+
+TEST_F(RuntimeValues, TheLibrariesListCarriesEachLibrarysSettingsBesideItsNames)
+{
+    fldvalbuf kept;
+    kept.setCharData(STRtagInternal, "kept with the library", 21, 0);
+    lib.writeLibraryColumn(41, kept, false);
+    fldval value;
+    ASSERT_TRUE(run("libs", value));
+    ASSERT_EQ(value.type(), fftList);
+    qlist* list = value.getList(false, true, false);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->colCnt(), 5);
+    ASSERT_GE(list->rowCount(), 1);
+    // The second setting is the third column; the first setting, a date and time, the fifth.
+    auto cellText = [&](int32_t row, int column) {
+        fldval cell;
+        str255 shown;
+        list->getColVal(row, column, 127, 0, cell);
+        cell.getChar(shown);
+        return std::string(reinterpret_cast<const char*>(shown.chars()), size_t(shown.length()));
+    };
+    int32_t probe = 0;
+    for (int32_t row = 1; row <= list->rowCount(); ++row)
+        if (cellText(row, 2) == file)
+            probe = row;
+    ASSERT_GT(probe, 0) << cellText(1, 2) << " / " << file;
+    EXPECT_EQ(cellText(probe, 3), "kept with the library");
+    fftdesc last;
+    list->getColumnType(5, last);
+    EXPECT_EQ(last.type, fftDate);
 }
 
 TEST_F(RuntimeValues, TheLoggedErrorsListHasItsFourColumns)

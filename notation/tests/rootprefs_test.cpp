@@ -15,7 +15,9 @@
 #include "notation/params.h"
 #include "notation/rootitem.h"
 #include "notation/rootprefs.h"
+#include "platform/framebar.h"
 #include "platform/help.h"
+#include "platform/shell.h"
 #include "values/fldval.h"
 
 namespace {
@@ -71,6 +73,36 @@ TEST(RootPrefs, FullScreenIsReadAndAssignedThroughThePreferencesItem)
     std::unique_ptr<notationitem> copy(prefs->duplicate(nullptr));
     ASSERT_EQ(call(copy.get(), NOTidFullScreen, NOTidValue, {}, result), 1);
     EXPECT_EQ(result.getBool(), fvbNo);
+}
+
+TEST(RootPrefs, TheStatusLineFollowsItsPreferenceAndTheBarWaitsForAFrameWindow)
+{
+    std::unique_ptr<notationitem> root(NOTnewItem());
+    std::unique_ptr<notationitem> prefs(root->createChild(noContext, NOTidPrefs, true));
+    ASSERT_NE(prefs, nullptr);
+    prefs->setParent(nullptr, false);
+    fldvalbuf result, on, off, top;
+    on.setBool(fvbYes, 0);
+    off.setBool(fvbNo, 0);
+    top.setLong(WNDbarTop);
+    struct Case {
+        fldval* value;
+        bool shown;
+    };
+    for (const Case& c : {Case{&on, true}, Case{&off, false}, Case{&on, true}}) {
+        ASSERT_EQ(call(prefs.get(), NOTidPrefStatusLine, NOTidAssign, {c.value}, result), 1);
+        EXPECT_EQ(WNDframeExtras::the().statusShown, c.shown);
+        ASSERT_EQ(call(prefs.get(), NOTidPrefStatusLine, NOTidValue, {}, result), 1);
+        EXPECT_EQ(result.getBool(), c.shown ? fvbYes : fvbNo);
+    }
+    WNDhideStatusLine();
+    // Without a frame window the bar has nowhere to go: it may not be assigned, and is not.
+    ASSERT_EQ(APPframeWindow(), os::Win(0));
+    ASSERT_EQ(call(prefs.get(), NOTidPrefFrameMode, NOTidCanAssign, {}, result), 1);
+    EXPECT_EQ(result.getBool(), fvbNo);
+    ASSERT_EQ(call(prefs.get(), NOTidPrefFrameMode, NOTidAssign, {&top}, result), 1);
+    EXPECT_EQ(result.getBool(), fvbNo);
+    EXPECT_EQ(WNDwindowBar::the().position(), WNDbarOff);
 }
 
 TEST(RootPrefs, TheDesignItemChoosesTheLibraryThatServesDde)

@@ -5,9 +5,13 @@
 #include <vector>
 
 #include "os/bitmap.h"
+#include "os/message.h"
+#include "os/printers.h"
 #include "os/tests/wm_fixture.h"
 #include "os/window.h"
 #include "platform/displaysettings.h"
+#include "platform/gdi.h"
+#include "platform/services.h"
 #include "platform/shell.h"
 
 namespace {
@@ -134,4 +138,71 @@ TEST(DefaultPrinter, ANewDefaultIsAskedAboutOnceAndKeptWhateverTheAnswer)
     EXPECT_FALSE(DSPfollowDefaultPrinter("Office,lp0", 0, ask));  // mode 0 ignores it
     EXPECT_EQ(questions, 2);
     EXPECT_EQ(DSPknownDefaultPrinter(), "Office,lp0");
+}
+
+// The printer settings sections: a change of one of them (or of an unnamed one) replaces the
+// print job; a refresh after a setting change follows a new default printer in server mode.
+class PrinterSettings : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        saved = PLATserviceTable();
+        PLATservices p = saved;
+        p.frame.replacePrintJob = [this] { replaced++; };
+        PLATsetServices(p);
+        os::printerUseServer("127.0.0.1:9");  // nobody there: the machine has no printer
+        GDI_init(nullptr, nullptr, 0, nullptr);
+    }
+    void TearDown() override
+    {
+        PLATsetServices(saved);
+        os::printerUseServer("");
+        APPswitchState().printerTracking = 1;
+        DSPsetKnownDefaultPrinter("");
+        GDI_term();
+    }
+    PLATservices saved;
+    int replaced = 0;
+};
+
+TEST_F(PrinterSettings, OnlyThePrinterSectionsReplaceThePrintJob)
+{
+    struct Case {
+        const char* section;
+        bool replaces;
+    };
+    for (const Case& c : {Case{"", true}, Case{"devices", true}, Case{"PrinterPorts", true},
+                          Case{"ZARVO7PRINTER", true}, Case{"intl", false}, Case{"devicesx", false}}) {
+        replaced = 0;
+        EXPECT_EQ(DSPsettingChanged(c.section), c.replaces) << c.section;
+        EXPECT_EQ(replaced, c.replaces ? 1 : 0) << c.section;
+    }
+}
+
+TEST_F(PrinterSettings, WithoutPrintersThePortsAreOneZeroAndANamedPrinterHasNone)
+{
+    EXPECT_EQ(DSPprinterPorts(""), std::string(1, '\0'));
+    EXPECT_EQ(DSPprinterPorts("Office"), "");
+    EXPECT_EQ(DSPdefaultPrinter(), "");
+    EXPECT_EQ(DSPdefaultPrinterShort(), "");
+}
+
+TEST_F(PrinterSettings, ASettingChangeFollowsANewDefaultPrinterOnceInServerMode)
+{
+    appshell shell;
+    APPswitchState().printerTracking = 2;
+    DSPsetKnownDefaultPrinter("Lab,winspool,ipp://lab/printers/one");
+    DSPrefresh(shell, true, 0);                        // start-up: the printers are not asked
+    DSPrefresh(shell, false, os::msg::displayChange);  // not a setting change: only measured again
+    EXPECT_EQ(replaced, 0);
+    EXPECT_EQ(DSPknownDefaultPrinter(), "Lab,winspool,ipp://lab/printers/one");
+    DSPrefresh(shell, false, os::msg::settingChange);
+    EXPECT_EQ(replaced, 1);
+    DSPrefresh(shell, false, os::msg::settingChange);  // the same default again: nothing to follow
+    EXPECT_EQ(replaced, 1);
+    APPswitchState().printerTracking = 0;
+    DSPsetKnownDefaultPrinter("Lab,winspool,ipp://lab/printers/one");
+    DSPrefresh(shell, false, os::msg::sysColorChange);  // tracking off: the change is only noted
+    EXPECT_EQ(replaced, 1);
+    EXPECT_EQ(DSPknownDefaultPrinter(), "");
 }

@@ -5,7 +5,9 @@
 
 #include "core/command.h"
 #include "core/queue.h"
+#include "os/dc.h"
 #include "os/display.h"
+#include "os/update.h"
 #include "platform/mainloop.h"
 #include "platform/wobproc.h"
 #include "platform/gdi.h"
@@ -45,11 +47,11 @@ protected:
         frame = os::winCreate(ci);
         APPshell().frame = frame;
         os::activeSet(frame);
-        WNDbarInit();
+        WNDwindowBar::the().init();
     }
     void TearDown() override
     {
-        WNDbarSetPosition(WNDbarOff);
+        WNDwindowBar::the().setPosition(WNDbarOff);
         WNDhideStatusLine();
         XwndTest::TearDown();
         GDI_term();
@@ -71,25 +73,25 @@ TEST_F(FrameBar, TheStripsTakeTheirRoomBelowAndAboveTheClientArea)
 {
     const os::Rect whole = client();
     WNDshowStatusLine();
-    WNDbarSetPosition(WNDbarBottom);
+    WNDwindowBar::the().setPosition(WNDbarBottom);
     const os::Rect c = client();
     EXPECT_EQ(c.top, whole.top);
-    EXPECT_EQ(c.bottom, whole.bottom - WNDstatusLineHeight() - WNDbarHeight());
+    EXPECT_EQ(c.bottom, whole.bottom - WNDstatusLineHeight() - WNDwindowBar::the().height());
     const os::Rect bar = WNDgetBarStripRect(true), line = WNDstatusLineRect(true);
-    EXPECT_EQ(bar, (os::Rect{c.left, c.bottom, c.right, c.bottom + WNDbarHeight()}));
+    EXPECT_EQ(bar, (os::Rect{c.left, c.bottom, c.right, c.bottom + WNDwindowBar::the().height()}));
     EXPECT_EQ(line, (os::Rect{c.left, bar.bottom, c.right, bar.bottom + WNDstatusLineHeight()}));
-    WNDbarSetPosition(WNDbarTop);
+    WNDwindowBar::the().setPosition(WNDbarTop);
     WNDhideStatusLine();
-    EXPECT_EQ(client().top, whole.top + WNDbarHeight());
+    EXPECT_EQ(client().top, whole.top + WNDwindowBar::the().height());
     EXPECT_EQ(client().bottom, whole.bottom);
     EXPECT_TRUE(WNDstatusLineRect(true).empty());
-    EXPECT_EQ(WNDbarHeight() % 2, 0);
+    EXPECT_EQ(WNDwindowBar::the().height() % 2, 0);
 }
 
 TEST_F(FrameBar, TheSizeGripIsAtTheRightEndOfTheLowestStripUnlessTheFrameIsMaximised)
 {
     const int32_t grip = GDIscrollBarWidth > 0 ? GDIscrollBarWidth : 16;
-    WNDbarSetPosition(WNDbarBottom);
+    WNDwindowBar::the().setPosition(WNDbarBottom);
     os::Rect bar = WNDgetBarStripRect(true);
     EXPECT_EQ(hit(os::Point{bar.right - 2, bar.top + 3}), os::hit::bottomRight);
     EXPECT_EQ(hit(os::Point{bar.right - grip - 1, bar.top + 3}), os::hit::border);
@@ -107,9 +109,9 @@ TEST_F(FrameBar, TheSizeGripIsAtTheRightEndOfTheLowestStripUnlessTheFrameIsMaxim
 
 TEST_F(FrameBar, EntriesShareTheBarOutAtMost150PixelsEachAndAClickBringsAWindowForward)
 {
-    WNDbarSetPosition(WNDbarTop);
-    const os::Rect bar{0, 0, 800, WNDbarHeight()};
-    EXPECT_EQ(WNDbarEntryWidth(bar), 150);  // no windows yet
+    WNDwindowBar::the().setPosition(WNDbarTop);
+    const os::Rect bar{0, 0, 800, WNDwindowBar::the().height()};
+    EXPECT_EQ(WNDwindowBar::the().entryWidth(bar), 150);  // no windows yet
     roots.resize(20);
     std::vector<xwnd*> objects;
     for (size_t i = 0; i < roots.size(); i++) {
@@ -119,26 +121,26 @@ TEST_F(FrameBar, EntriesShareTheBarOutAtMost150PixelsEachAndAClickBringsAWindowF
         os::winShow(o->window, os::show::showNA);
         objects.push_back(o);
         if (i == 1) {
-            ASSERT_EQ(WNDbarEntries().size(), 2u);
-            EXPECT_EQ(WNDbarEntryWidth(bar), 150);
+            ASSERT_EQ(WNDwindowBar::the().entries().size(), 2u);
+            EXPECT_EQ(WNDwindowBar::the().entryWidth(bar), 150);
         }
     }
-    ASSERT_EQ(WNDbarEntries().size(), 20u);
-    EXPECT_EQ(WNDbarEntryWidth(bar), (800 - 2) / 20 - 3);
-    EXPECT_EQ(WNDbarEntryRect(2, 36, false), (os::Rect{42, 2, 78, WNDbarHeight() - 2}));
+    ASSERT_EQ(WNDwindowBar::the().entries().size(), 20u);
+    EXPECT_EQ(WNDwindowBar::the().entryWidth(bar), (800 - 2) / 20 - 3);
+    EXPECT_EQ(WNDwindowBar::the().entryRect(2, 36, false), (os::Rect{42, 2, 78, WNDwindowBar::the().height() - 2}));
 
     // The first window's entry: a click on it makes that window the top one.
     ASSERT_NE(XWNDtopWindow(), objects[0]);
     os::Rect r;
     const os::Rect strip = WNDgetBarStripRect(true);
-    const int32_t w = WNDbarEntryWidth(strip);
-    os::Rect first = WNDbarEntryRect(1, w, true);
-    ASSERT_EQ(WNDbarEntryAt(os::Point{first.left + 3, first.top + 3}, &r), 1);
-    EXPECT_EQ(WNDbarEntries()[0].object, objects[0]);
+    const int32_t w = WNDwindowBar::the().entryWidth(strip);
+    os::Rect first = WNDwindowBar::the().entryRect(1, w, true);
+    ASSERT_EQ(WNDwindowBar::the().entryAt(os::Point{first.left + 3, first.top + 3}, &r), 1);
+    EXPECT_EQ(WNDwindowBar::the().entries()[0].object, objects[0]);
     os::msgSend(frame, os::msg::ncLButtonDown, os::hit::border, os::longFromPoint(os::Point{first.left + 3, first.top + 3}));
     EXPECT_EQ(XWNDtopWindow(), objects[0]);
-    EXPECT_EQ(WNDbarEntries()[0].flags & 1, 1);
-    EXPECT_EQ(WNDbarEntryAt(os::Point{strip.right - 1, strip.bottom - 1}, nullptr), 0);
+    EXPECT_EQ(WNDwindowBar::the().entries()[0].flags & 1, 1);
+    EXPECT_EQ(WNDwindowBar::the().entryAt(os::Point{strip.right - 1, strip.bottom - 1}, nullptr), 0);
 }
 
 TEST_F(FrameBar, AMinimisedWindowWaitsBeyondTheClientAreaAtItsEntry)
@@ -153,16 +155,16 @@ TEST_F(FrameBar, AMinimisedWindowWaitsBeyondTheClientAreaAtItsEntry)
     }
     os::WinPos pos;
     pos.x = 50, pos.y = 60, pos.width = 120, pos.height = 40;
-    WNDbarPlaceMinimised(objects[1], pos);
+    WNDwindowBar::the().placeMinimised(objects[1], pos);
     EXPECT_EQ(pos.x, 50);  // no bar: nothing moves
-    WNDbarSetPosition(WNDbarTop);
-    const int32_t w = WNDbarEntryWidth(WNDgetBarStripRect(true));
-    WNDbarPlaceMinimised(objects[1], pos);
-    EXPECT_EQ(pos.x, WNDbarEntryRect(2, w, false).left);
+    WNDwindowBar::the().setPosition(WNDbarTop);
+    const int32_t w = WNDwindowBar::the().entryWidth(WNDgetBarStripRect(true));
+    WNDwindowBar::the().placeMinimised(objects[1], pos);
+    EXPECT_EQ(pos.x, WNDwindowBar::the().entryRect(2, w, false).left);
     EXPECT_EQ(pos.y, -41);
-    WNDbarSetPosition(WNDbarBottom);
-    WNDbarPlaceMinimised(objects[0], pos);
-    EXPECT_EQ(pos.x, WNDbarEntryRect(1, w, false).left);
+    WNDwindowBar::the().setPosition(WNDbarBottom);
+    WNDwindowBar::the().placeMinimised(objects[0], pos);
+    EXPECT_EQ(pos.x, WNDwindowBar::the().entryRect(1, w, false).left);
     os::Rect c;
     os::winClientRect(frame, c);
     EXPECT_EQ(pos.y, c.height() + 1);
@@ -177,7 +179,7 @@ TEST_F(FrameBar, TheBarCommandsPutTheBarWhereTheySay)
     for (const Case& c : {Case{681, WNDbarTop}, Case{682, WNDbarBottom}, Case{683, WNDbarOff}}) {
         qcmdevent command(c.command);
         EXPECT_EQ(APPplatformCommand(command), 0);
-        EXPECT_EQ(WNDbarPosition(), c.position) << c.command;
+        EXPECT_EQ(WNDwindowBar::the().position(), c.position) << c.command;
     }
     EXPECT_TRUE(WNDgetBarStripRect(true).empty());
 }
@@ -193,7 +195,7 @@ TEST_F(FrameBar, ARightClickBesideTheEntriesOffersTheBarsPlaceWithTheCurrentOneC
         return 683;
     };
     PLATsetServices(p);
-    WNDbarSetPosition(WNDbarBottom);
+    WNDwindowBar::the().setPosition(WNDbarBottom);
     const os::Rect strip = WNDgetBarStripRect(true);
     os::msgSend(frame, os::msg::ncRButtonDown, os::hit::border,
                 os::longFromPoint(os::Point{strip.right - 40, strip.top + 4}));
@@ -245,7 +247,7 @@ TEST_F(FrameBar, AnEntryWhoseTitleWasCutOffersItsWholeTitleAsATip)
     PLATsetServices(p);
     const std::string longTitle = "Customers of the northern region, sorted by turnover";
     for (int position : {WNDbarBottom, WNDbarTop}) {
-        WNDbarSetPosition(position);
+        WNDwindowBar::the().setPosition(position);
         roots.clear();
         roots.resize(2);
         for (size_t i = 0; i < roots.size(); i++) {
@@ -256,9 +258,9 @@ TEST_F(FrameBar, AnEntryWhoseTitleWasCutOffersItsWholeTitleAsATip)
         }
         WNDpaintFrameExtras(frame);  // drawing finds out which titles were cut
         const os::Rect strip = WNDgetBarStripRect(true);
-        const int32_t w = WNDbarEntryWidth(strip);
-        int cut = WNDbarEntries()[0].title == longTitle ? 1 : 2, whole = 3 - cut;
-        const os::Rect cutEntry = WNDbarEntryRect(cut, w, true), wholeEntry = WNDbarEntryRect(whole, w, true);
+        const int32_t w = WNDwindowBar::the().entryWidth(strip);
+        int cut = WNDwindowBar::the().entries()[0].title == longTitle ? 1 : 2, whole = 3 - cut;
+        const os::Rect cutEntry = WNDwindowBar::the().entryRect(cut, w, true), wholeEntry = WNDwindowBar::the().entryRect(whole, w, true);
         auto move = [&](int hit, os::Point at) {
             os::msgSend(frame, os::msg::ncMouseMove, uintptr_t(hit), os::longFromPoint(at));
         };
@@ -292,4 +294,33 @@ TEST_F(FrameBar, AnEntryWhoseTitleWasCutOffersItsWholeTitleAsATip)
         XWNDfreePending();
     }
     PLATsetServices(saved);
+}
+
+TEST_F(FrameBar, ARepaintOfTheBarAloneLeavesTheFramesBorderAsItIs)
+{
+    WNDwindowBar::the().setPosition(WNDbarBottom);
+    os::msgSend(frame, os::msg::ncPaint, 1, 0);
+    const os::Rect bar = WNDgetBarStripRect(false);
+    const os::Point inBar{bar.left + bar.width() - 40, bar.top + bar.height() / 2}, onBorder{1, bar.top};
+    auto mark = [&] {
+        os::Dc* dc = os::winGetWindowDc(frame);
+        ASSERT_NE(dc, nullptr);
+        dc->setPixel(inBar.x, inBar.y, 0x0000FF);
+        dc->setPixel(onBorder.x, onBorder.y, 0x0000FF);
+        os::winReleaseDc(frame, dc);
+    };
+    auto pixel = [&](os::Point p) {
+        os::Dc* dc = os::winGetWindowDc(frame);
+        const os::Color c = dc ? dc->getPixel(p.x, p.y) : 0;
+        os::winReleaseDc(frame, dc);
+        return c;
+    };
+    mark();
+    WNDrepaintFrameNonClient(frame, true, true);
+    EXPECT_NE(pixel(inBar), os::Color(0x0000FF)) << "the bar was not painted again";
+    EXPECT_EQ(pixel(onBorder), os::Color(0x0000FF)) << "the border was painted too";
+    mark();
+    WNDrepaintFrameNonClient(frame, false, false);  // all of it
+    EXPECT_NE(pixel(inBar), os::Color(0x0000FF));
+    EXPECT_NE(pixel(onBorder), os::Color(0x0000FF));
 }

@@ -14,6 +14,7 @@
 #include "library/idetable.h"
 #include "library/services.h"
 #include "sql/errnums.h"
+#include "platform/shell.h"
 #include "sql/gate.h"
 #include "sql/tests/damfixture.h"
 #include "values/fldval.h"
@@ -225,6 +226,35 @@ TEST_F(Gate, NothingAModuleThrowsComesThrough)
     setScript("10 0 escape=1\n");
     EXPECT_EQ(SQLsendDamMessage(a->connection, eDAMmsgCommit, intptr_t(0)), DAMstatusModuleError);
     EXPECT_EQ(SQLmapStatus(a->connection, DAMstatusModuleError), SQLerrModule);
+}
+
+namespace {
+struct EntryCall {
+    uint32_t message = 0;
+    DAMsessionSlot* slot = nullptr;
+    DAMparamBlock* block = nullptr;
+    intptr_t window = -1, instance = -1;
+} entryCall;
+int32_t recordingEntry(uint32_t message, DAMsessionSlot* slot, DAMparamBlock* block, intptr_t window, intptr_t instance)
+{
+    entryCall = EntryCall{message, slot, block, window, instance};
+    return 42;
+}
+}  // namespace
+
+TEST_F(Gate, AnEntryIsCalledWithTheMessageTheSlotTheBlockAndTheFrameAndNoEntryAnswersZero)
+{
+    DAMparamBlock block{};
+    DAMsessionSlot slot = nullptr;
+    entryCall = EntryCall{};
+    EXPECT_EQ(DAMcallEntry(19, &slot, block, nullptr), 0);
+    EXPECT_EQ(entryCall.block, nullptr);  // nothing was called
+    EXPECT_EQ(DAMcallEntry(19, &slot, block, recordingEntry), 42);
+    EXPECT_EQ(entryCall.message, 19u);
+    EXPECT_EQ(entryCall.slot, &slot);
+    EXPECT_EQ(entryCall.block, &block);
+    EXPECT_EQ(entryCall.window, intptr_t(APPshell().frame));
+    EXPECT_EQ(entryCall.instance, 0);
 }
 
 TEST_F(Gate, AModuleMayAskForTheTypeMapInsideItsOwnCall)
