@@ -76,7 +76,7 @@ registryRow* findRow(const str255& upperName)
 
 }  // namespace
 
-bool SQLobjectMethodForCode(int operation, str255& name, int& id)
+bool SQLOBJoperationName(int operation, str255& name, int& id)
 {
     name.set("", STRtagInternal);
     id = 0;
@@ -89,12 +89,12 @@ bool SQLobjectMethodForCode(int operation, str255& name, int& id)
     return true;
 }
 
-bool SQLcallObjectMethod(objinst& object, void* context, int operation, fldval* p1, fldval* p2, fldval* p3, fldval* p4,
+bool SQLOBJcall(objinst& object, void* context, int operation, fldval* p1, fldval* p2, fldval* p3, fldval* p4,
                 fldval& result)
 {
     str255 name;
     int id = 0;
-    if (!SQLobjectMethodForCode(operation, name, id))
+    if (!SQLOBJoperationName(operation, name, id))
         return false;
     // The call passes the values it was given up to the last one: a gap passes an empty value.
     fldval* given[4] = {p1, p2, p3, p4};
@@ -124,10 +124,10 @@ bool SQLcallObjectMethod(objinst& object, void* context, int operation, fldval* 
     return handled;
 }
 
-int32_t SQLcallObjectMethodLong(objinst& object, void* context, int operation, fldval* p1, fldval* p2, fldval* p3, fldval* p4)
+int32_t SQLOBJcallInt(objinst& object, void* context, int operation, fldval* p1, fldval* p2, fldval* p3, fldval* p4)
 {
     fldvalbuf result;
-    return SQLcallObjectMethod(object, context, operation, p1, p2, p3, p4, result) ? result.getLong() : 0;
+    return SQLOBJcall(object, context, operation, p1, p2, p3, p4, result) ? result.getLong() : 0;
 }
 
 void SQLOBJnextStatementName(str255& out)
@@ -143,7 +143,7 @@ objinst* SQLOBJnewStatement(objinst& session, fldval& out)
     fldvalbuf nameValue;
     nameValue.setChar(name, 0);
     out.setUndefined();
-    if (!SQLcallObjectMethod(session, nullptr, SQLOBJopNewStatement, &nameValue, nullptr, nullptr, nullptr, out))
+    if (!SQLOBJcall(session, nullptr, SQLOBJopNewStatement, &nameValue, nullptr, nullptr, nullptr, out))
         return nullptr;
     objinst* statement = out.getObjectInst();
     if (!statement)
@@ -161,7 +161,7 @@ bool SQLOBJmakeSchemaFromTable(objinst& session, const CLASSREF& schema, const s
         return false;
     fldvalbuf tableValue;
     tableValue.setChar(table, 0);
-    if (SQLcallObjectMethodLong(*statement, nullptr, SQLOBJopColumns, &tableValue) != 1)
+    if (SQLOBJcallInt(*statement, nullptr, SQLOBJopColumns, &tableValue) != 1)
         return false;
     auto* rows = new qlist();
     fldvalbuf listValue, count, append;
@@ -169,7 +169,7 @@ bool SQLOBJmakeSchemaFromTable(objinst& session, const CLASSREF& schema, const s
     count.setLong(SQLOBJallRows);
     append.setBool(0, 255);
     fldvalbuf fetched;
-    if (!SQLcallObjectMethod(*statement, nullptr, SQLOBJopFetch, &listValue, &count, &append, nullptr, fetched) ||
+    if (!SQLOBJcall(*statement, nullptr, SQLOBJopFetch, &listValue, &count, &append, nullptr, fetched) ||
         fetched.getLong() == SQLOBJfetchError)
         return false;
     qlist* list = listValue.getList(false, true, false);

@@ -462,13 +462,13 @@ bool tabinst::executeThroughStatement(const std::string& text, int kind, const T
     value.setCharData(STRtagInternal, text.data(), int32_t(text.size()), 0);
     // Called in the instance's own context, so that the component reads "@[$cinst.NAME]" from
     // the instance's row through the SQL services.
-    if (SQLcallObjectMethodLong(*statement, &levelContext, SQLOBJopPrepare, &value) != 1 ||
-        SQLcallObjectMethodLong(*statement, &levelContext, SQLOBJopExecute) != 1) {
+    if (SQLOBJcallInt(*statement, &levelContext, SQLOBJopPrepare, &value) != 1 ||
+        SQLOBJcallInt(*statement, &levelContext, SQLOBJopExecute) != 1) {
         reportStatementError(kind);
         return false;
     }
     if (kind == TABopInsert || kind == TABopUpdate || kind == TABopDelete)
-        rowsProcessed += SQLcallObjectMethodLong(*statement, nullptr, SQLOBJopRowsProcessed);
+        rowsProcessed += SQLOBJcallInt(*statement, nullptr, SQLOBJopRowsProcessed);
     return true;
 }
 
@@ -481,15 +481,15 @@ void tabinst::reportStatementError(int kind)
     if (statement) {
         auto textOf = [&](int operation) {
             fldvalbuf v;
-            SQLcallObjectMethod(*statement, nullptr, operation, nullptr, nullptr, nullptr, nullptr, v);
+            SQLOBJcall(*statement, nullptr, operation, nullptr, nullptr, nullptr, nullptr, v);
             str255 t;
             v.getChar(t);
             t.convertCharset(STRtagInternal);
             return strText(t);
         };
-        code = SQLcallObjectMethodLong(*statement, nullptr, SQLOBJopErrorCode);
+        code = SQLOBJcallInt(*statement, nullptr, SQLOBJopErrorCode);
         text = textOf(SQLOBJopErrorText);
-        lastNativeCode = SQLcallObjectMethodLong(*statement, nullptr, SQLOBJopNativeErrorCode);
+        lastNativeCode = SQLOBJcallInt(*statement, nullptr, SQLOBJopNativeErrorCode);
         nativeText = textOf(SQLOBJopNativeErrorText);
     }
     lastNativeText = nativeText;
@@ -713,12 +713,12 @@ int tabinst::fetchThroughStatement(int32_t wanted, bool append)
     list.setList(list_, false, list_->isRow());
     count.setLong(rows > 0 ? rows : SQLOBJallRows);
     appending.setBool(append ? fvbYes : fvbNo, 255);
-    SQLcallObjectMethod(*statement, nullptr, SQLOBJopFetch, &list, &count, &appending, nullptr, answer);
+    SQLOBJcall(*statement, nullptr, SQLOBJopFetch, &list, &count, &appending, nullptr, answer);
     if (answer.getLong() == SQLOBJfetchError) {
         reportStatementError(TABopFetch);
         return TABfetchError;
     }
-    rowsFetched += SQLcallObjectMethodLong(*statement, nullptr, SQLOBJopRowsFetched);
+    rowsFetched += SQLOBJcallInt(*statement, nullptr, SQLOBJopRowsFetched);
     if (answer.getLong() == SQLOBJfetchEnd) {
         allFetched = true;
         return TABfetchEnd;

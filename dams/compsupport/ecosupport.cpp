@@ -32,7 +32,7 @@ enum : int {
     valSetObjRef = 62,
     lstNewHandle = 0, lstDeleteHandle = 1, lstHeld = 2, lstDefine = 3, lstFlush = 4, lstPack = 6, lstPackInto = 7,
     lstGetColVal = 8, lstGetColValRef = 9, lstPutColVal = 10, lstColumnType = 11, lstColumnName = 12,
-    lstInsertRow = 13, lstSetCurRow = 18, lstColCnt = 24, lstRowCnt = 25, lstMaxRows = 26, lstCurRow = 27,
+    lstInsertRow = 13, lstTruncate = 16, lstSetCurRow = 18, lstColCnt = 24, lstRowCnt = 25, lstMaxRows = 26, lstCurRow = 27,
     lstAddCol = 31, lstFree = 34, lstLoadRow = 36, lstColumnTypeLength = 37, lstColumnFlags = 39,
     lstColumnAttribute = 40,
     sqlParse = 0, sqlFreeBinds = 1, sqlReadBinds = 2, sqlTypeText = 3, sqlConvert = 4, sqlLoggedOn = 6,
@@ -652,8 +652,9 @@ void EXTqlist::clear(int32_t listType)
 
 void EXTqlist::clearRows()
 {
-    if (auto f = slot<void (*)(ECOhostList*)>(ECOtabList, lstFlush); f && handle_)
-        f(handle_);
+    // Cutting the list before its first line removes every line and keeps the columns.
+    if (auto f = slot<int16_t (*)(ECOhostList*, int32_t)>(ECOtabList, lstTruncate); f && handle_)
+        f(handle_, 1);
 }
 
 int32_t EXTqlist::packSize() const

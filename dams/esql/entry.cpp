@@ -210,7 +210,13 @@ int32_t dispatch(uint32_t message, DAMsessionSlot* slot, DAMparamBlock* block)
     }
     case eDAMmsgReserved30: return statusFailed;
     case eDAMmsgCapability: return 1;
-    case eDAMmsgGetLongDataByProc: return noPieces(c);
+    case eDAMmsgGetLongDataByProc: {
+        // A value the fetch kept goes over in pieces; the module streams nothing else.
+        auto* r = reinterpret_cast<const DAMlongDataProcRecord*>(block->argument);
+        if (c && r && r->row == 0 && r->column >= 0 && size_t(r->column) < c->keptLongValues.size())
+            return handLongValue(*c, r);
+        return noPieces(c);
+    }
     default: break;
     }
     if (code > eDAMmsgGetLongDataByProc)

@@ -82,6 +82,9 @@ struct DAMcursor {
     esqlDescriptor* descriptorArea = nullptr;
     DAMrowSet* selectList = nullptr;
     std::vector<DAMcolumn> selectColumns;
+    // The fetched row's values too long for the host's buffers, by column, kept until the host
+    // asks for them in pieces (a host that gives no writer procedure with the fetch).
+    std::vector<std::string> keptLongValues;
     // The runtime cursor's name: the statement id after "st_".
     const char* cursorId() const { return statementId + 3; }
 };
@@ -100,6 +103,7 @@ bool anyCatalog(const DAMcursor& c);
 int32_t prepare(DAMcursor& c, const char* text);
 int32_t execute(DAMcursor& c, const DAMrowSet* binds);
 int32_t fetch(DAMcursor& c, const DAMfetchRecord* r);
+int32_t handLongValue(DAMcursor& c, const DAMlongDataProcRecord* r);
 int32_t fetchServerRow(DAMcursor& c, int16_t direction);
 int32_t describe(DAMcursor& c, DAMhostDescribeRowFn proc);
 int32_t describeResults(DAMcursor& c, DAMresultsRecord* r);

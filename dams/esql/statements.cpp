@@ -439,6 +439,7 @@ int32_t fetch(DAMcursor& c, const DAMfetchRecord* r)
     auto writer = r ? reinterpret_cast<int16_t (*)(int32_t, DAMrowSet*, const void*, int32_t, int32_t*)>(r->columnProc)
                     : nullptr;
     esqlDescriptor* d = c.descriptorArea;
+    c.keptLongValues.clear();
     for (int i = 0; i < d->count && size_t(i) < c.selectColumns.size(); ++i) {
         esqlDescriptorEntry& e = d->entries[i];
         DAMcolumn& h = c.selectColumns[size_t(i)];
@@ -513,10 +514,27 @@ int32_t fetch(DAMcursor& c, const DAMfetchRecord* r)
                     h.lengths[0] = 0;
                 break;
             }
+            if ((l->size > h.elementSize || l->size > longColumnSize) && !writer) {
+                // Too long for the host's buffer and no writer to take it: kept, and handed over in
+                // pieces when the host asks for the column's long value.
+                try {
+                    c.keptLongValues.resize(c.selectColumns.size());
+                    c.keptLongValues[size_t(i)].assign(l->buffer ? l->buffer : "", size_t(l->size));
+                } catch (...) {
+                    return statusNoMemory;
+                }
+                if (h.longLengths)
+                    h.longLengths[0] = std::max(l->size, 1);
+                if (h.lengths)
+                    h.lengths[0] = 0;
+                if (h.indicators)
+                    h.indicators[0] = 0;
+                break;
+            }
             if (l->size > h.elementSize || l->size > longColumnSize) {
-                // Too long for the host's buffer: through the host's writer, when it gave one.
+                // Too long for the host's buffer: through the host's writer.
                 int32_t state = 0;
-                if (!writer || writer(i, c.selectList, l->buffer, l->size, &state) != 0 ||
+                if (writer(i, c.selectList, l->buffer, l->size, &state) != 0 ||
                     writer(i, c.selectList, l->buffer, 0, &state) != 0) {
                     esqlStatusRecord()->code = piecesStatus;
                     recordStatus(c);
@@ -533,6 +551,19 @@ int32_t fetch(DAMcursor& c, const DAMfetchRecord* r)
         }
     }
     return statusOk;
+}
+
+int32_t handLongValue(DAMcursor& c, const DAMlongDataProcRecord* r)
+{
+    if (!r || !r->proc || r->column < 0 || r->row != 0 || size_t(r->column) >= c.keptLongValues.size())
+        return statusFailed;
+    const std::string& v = c.keptLongValues[size_t(r->column)];
+    for (size_t at = 0; at < v.size(); at += size_t(longColumnSize)) {
+        size_t n = std::min(v.size() - at, size_t(longColumnSize));
+        if (r->proc(v.data() + at, int32_t(n), 0) != 0)
+            return statusFailed;
+    }
+    return r->proc(v.data(), 0, 1) == 0 ? statusOk : statusFailed;
 }
 
 int32_t describe(DAMcursor& c, DAMhostDescribeRowFn proc)

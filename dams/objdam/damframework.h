@@ -32,15 +32,20 @@ enum : int32_t {
 inline constexpr int32_t floatingPlaces = 24;
 inline constexpr int32_t largeLength = 100000000;
 
-// Host constant ranges the properties answer in.
+// Host constant ranges the properties answer in. Of the framework's ranges only the yes/no states
+// and the transaction modes have constants in this host's table; the others would land on constants
+// of other kinds there (window types, page modes, ...), so they are empty ranges and answer numbers.
 enum : int32_t {
-    constFalse = 1, constTrue = 2, constBoolLast = 3, constModeFirst = 1106, constModeLast = 1110,
-    constStateFirst = 1111, constStateLast = 1114, constCharmapFirst = 1115, constCharmapLast = 1119,
-    constCommitFirst = 1120, constCommitLast = 1124, constRollbackFirst = 1125, constRollbackLast = 1150,
-    constStatementStateFirst = 1151, constStatementStateLast = 1156, constTableTypeFirst = 1157,
-    constTableTypeLast = 1160, constIndexTypeFirst = 1161, constIndexTypeLast = 1190, constErrorFirst = 1210,
-    constErrorLast = 1360, constPassFirst = 1191, constEncodingDefault = 1508
+    constNoneFirst = 1, constNoneLast = 0,
+    constFalse = 1, constTrue = 2, constBoolLast = 3, constModeFirst = 1739, constModeLast = 1741,
+    constStateFirst = constNoneFirst, constStateLast = constNoneLast, constCharmapFirst = constNoneFirst,
+    constCharmapLast = constNoneLast, constCommitFirst = constNoneFirst, constCommitLast = constNoneLast,
+    constRollbackFirst = constNoneFirst, constRollbackLast = constNoneLast,
+    constStatementStateFirst = constNoneFirst, constStatementStateLast = constNoneLast,
+    constErrorFirst = constNoneFirst, constErrorLast = constNoneLast, constEncodingDefault = 1508
 };
+// The session's transaction modes, the values of $transactionmode (kSessionTranAutomatic, ...).
+enum : int32_t { tranAutomatic = 0, tranManual = 1, tranServer = 2 };
 
 // The error block of a session or statement.
 struct DAMerrorInfo {

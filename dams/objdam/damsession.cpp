@@ -237,7 +237,7 @@ bool DAMsession::logonMethod(EXTCompInfo* info)
     sessionName_ = name;
     loggedOn_ = true;
     if (allowsTransactions_)
-        transactionMode_ = 0;
+        transactionMode_ = tranAutomatic;
     return true;
 }
 
@@ -258,7 +258,7 @@ void DAMsession::logoffMethod()
     sessionName_.assign("");
     loggedOn_ = false;
     if (allowsTransactions_)
-        transactionMode_ = 0;
+        transactionMode_ = tranAutomatic;
 }
 
 bool DAMsession::newStatementMethod(EXTCompInfo* info, bool reference, EXTfldval& result)
@@ -299,7 +299,7 @@ bool DAMsession::commitOrRollback(bool commitIt)
         setError(errNotLoggedOn);
         return false;
     }
-    if (transactionMode_ != 1) {
+    if (transactionMode_ != tranManual) {
         setError(errNotManual);
         return false;
     }
@@ -469,7 +469,7 @@ int32_t DAMsession::callMethod(EXTCompInfo* info)
         bool ok = false;
         if (!loggedOn_)
             setError(errNotLoggedOn);
-        else if (transactionMode_ != 1)
+        else if (transactionMode_ != tranManual)
             setError(errNotManual);
         else if (autoBeginsTransactions())
             setError(errAutoBegins);
@@ -598,7 +598,7 @@ int32_t DAMsession::setProperty(EXTCompInfo* info)
             setError(errNotLoggedOn);
         else if (!allowsTransactions_)
             setError(errNoTransactions);
-        else if (mode < 0 || mode > 2)
+        else if (mode < tranAutomatic || mode > tranServer)
             setError(errBadMode);
         else if (!setTransactionMode(mode))
             setError(errSetMode);

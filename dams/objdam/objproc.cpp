@@ -454,7 +454,7 @@ bool INFORMIXsession::setTransactionMode(int32_t mode)
 {
     if (!connection_)
         return false;
-    if (mode == 0 && connection_->GetTransactionState() != it::transactionNone)
+    if (mode == tranAutomatic && connection_->GetTransactionState() != it::transactionNone)
         connection_->SetTransaction(it::transactionCommit);
     return !connection_->Error();
 }

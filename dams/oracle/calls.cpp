@@ -65,7 +65,7 @@ void recordResult(DAMcursor& c, int32_t result)
 {
 #ifdef OCIDAM7
     (void)result;
-    recorded(c, c.v7CursorArea.returnCode);
+    recorded(c, c.v7CursorArea.v7ReturnCode);
 #else
     ociErr* err = c.connection->errorHandle;
     int32_t code = 0;
@@ -161,8 +161,8 @@ bool callCommit(DAMcursor& c)
 {
 #ifdef OCIDAM7
     ocom(&c.connection->v7LogonArea);
-    c.v7CursorArea.returnCode = c.connection->v7LogonArea.returnCode;
-    return recorded(c, c.v7CursorArea.returnCode);
+    c.v7CursorArea.v7ReturnCode = c.connection->v7LogonArea.returnCode;
+    return recorded(c, c.v7CursorArea.v7ReturnCode);
 #else
     int32_t r = OCITransCommit(c.connection->serviceContext, c.connection->errorHandle, 0);
     recordResult(c, r);
@@ -197,7 +197,7 @@ bool openStatementHandle(DAMcursor& c)
 {
 #ifdef OCIDAM7
     if (oopen(&c.v7CursorArea, &c.connection->v7LogonArea, nullptr, -1, -1, nullptr, -1) != 0)
-        return recorded(c, c.v7CursorArea.returnCode);
+        return recorded(c, c.v7CursorArea.v7ReturnCode);
     c.statementOpen = 1;
     return true;
 #else
@@ -230,10 +230,10 @@ bool callPrepare(DAMcursor& c, const std::string& text)
 {
 #ifdef OCIDAM7
     if (oparse(&c.v7CursorArea, text.c_str(), -1, -1, 1) != 0)
-        return recorded(c, c.v7CursorArea.returnCode);
+        return recorded(c, c.v7CursorArea.v7ReturnCode);
     if (c.connection->dbVersion == dialectOracle6 &&
         oparse(&c.v7CursorArea, text.c_str(), int32_t(text.size()), -1, 1) != 0)
-        return recorded(c, c.v7CursorArea.returnCode);
+        return recorded(c, c.v7CursorArea.v7ReturnCode);
     return true;
 #else
     int32_t r = OCIStmtPrepare(c.statementHandle, c.connection->errorHandle, text.c_str(),
@@ -245,8 +245,8 @@ bool callPrepare(DAMcursor& c, const std::string& text)
         ociCursorArea& cda = c.v7CursorArea;
         // The second parse of dialect 2 goes through the older interface's cursor area, which
         // this module never opens: its return code stays that of the area.
-        if (cda.statement && oparse(&cda, text.c_str(), int32_t(text.size()), -1, 1) != 0 && cda.returnCode) {
-            setOwnError(c, cda.returnCode);
+        if (cda.statement && oparse(&cda, text.c_str(), int32_t(text.size()), -1, 1) != 0 && cda.v7ReturnCode) {
+            setOwnError(c, cda.v7ReturnCode);
             return false;
         }
     }
@@ -264,7 +264,7 @@ bool callBind(DAMcursor& c, const char* placeholder, void* value, int32_t size, 
                                          returnCodes, maxElements, currentElements, nullptr, -1, -1)
                                 : obndrv(&c.v7CursorArea, placeholder, -1, value, size, type, -1, indicator, nullptr,
                                          -1, -1);
-    return r == 0 || recorded(c, c.v7CursorArea.returnCode);
+    return r == 0 || recorded(c, c.v7CursorArea.v7ReturnCode);
 #else
     ociBind* b = nullptr;
     int32_t r = OCIBindByName(c.statementHandle, &b, c.connection->errorHandle, placeholder, -1, value, size, type,
@@ -283,7 +283,7 @@ bool callExecute(DAMcursor& c, uint32_t iterations, bool describeOnly)
     if (describeOnly)
         return true;
     if (oexec(&c.v7CursorArea) != 0)
-        return recorded(c, c.v7CursorArea.returnCode);
+        return recorded(c, c.v7CursorArea.v7ReturnCode);
     return true;
 #else
     uint32_t mode = describeOnly ? ociDescribeOnly : c.connection->commitOnSuccess ? ociCommitOnSuccess : ociDefault;
@@ -304,11 +304,11 @@ bool describeColumn(DAMcursor& c, uint32_t position, uint16_t& type, int32_t& si
     char buffer[64] = {};
     if (odescr(&c.v7CursorArea, int32_t(position), &dbsize, &dbtype, buffer, &nameLength, &display, &precision, &scale,
                &nullOk) != 0) {
-        if (c.v7CursorArea.returnCode == ociErrNoColumn7) {
+        if (c.v7CursorArea.v7ReturnCode == ociErrNoColumn7) {
             ended = true;
             return false;
         }
-        return recorded(c, c.v7CursorArea.returnCode);
+        return recorded(c, c.v7CursorArea.v7ReturnCode);
     }
     type = uint16_t(dbtype);
     size = dbsize;
@@ -357,7 +357,7 @@ bool callDefine(DAMcursor& c, uint32_t position, void* buffer, int32_t size, uin
 #ifdef OCIDAM7
     (void)dynamic;
     if (odefin(&c.v7CursorArea, int32_t(position), buffer, size, type, 0, indicators, nullptr, 0, 0, lengths, codes) != 0)
-        return recorded(c, c.v7CursorArea.returnCode);
+        return recorded(c, c.v7CursorArea.v7ReturnCode);
     return true;
 #else
     ociDefine* d = nullptr;
@@ -374,7 +374,7 @@ int32_t callFetch(DAMcursor& c, uint32_t rows)
 {
 #ifdef OCIDAM7
     if (ofen(&c.v7CursorArea, int32_t(rows)) != 0) {
-        recorded(c, c.v7CursorArea.returnCode);
+        recorded(c, c.v7CursorArea.v7ReturnCode);
         return ociError;
     }
     return ociSuccess;
@@ -427,12 +427,12 @@ bool callQueryTexts(DAMcursor& c, const std::string& sql, std::vector<std::strin
                 out.emplace_back(buffer.data() + size_t(i) * size_t(width), lengths[i]);
         seen = cda.rowsProcessed;
         if (r != 0) {
-            ok = cda.returnCode == ociErrNoData;
+            ok = cda.v7ReturnCode == ociErrNoData;
             break;
         }
     }
     if (!ok)
-        recorded(c, cda.returnCode ? cda.returnCode : int16_t(ociErrOther));
+        recorded(c, cda.v7ReturnCode ? cda.v7ReturnCode : int16_t(ociErrOther));
     oclose(&cda);
     return ok;
 #else
@@ -482,7 +482,7 @@ bool callDescribeQuery(DAMcursor& c, const std::string& sql, std::vector<describ
         out.push_back({std::string(name, size_t(nameLength)), uint16_t(type)});
     }
     if (!ok)
-        recorded(c, cda.returnCode);
+        recorded(c, cda.v7ReturnCode);
     oclose(&cda);
     return ok;
 #else

@@ -20,7 +20,7 @@ cursorState* cursorOf(ociCursorArea* cda) { return cda ? static_cast<cursorState
 
 int32_t done(ociCursorArea* cda, ocil::connection* c, const ocil::failure& f)
 {
-    cda->returnCode = int16_t(f.code);
+    cda->v7ReturnCode = int16_t(f.code);
     if (c && f.code)
         c->last = f;
     return f.code ? -1 : 0;
@@ -141,7 +141,7 @@ int32_t oclose(ociCursorArea* cda)
         return -1;
     delete cursorOf(cda);
     cda->statement = nullptr;
-    cda->returnCode = 0;
+    cda->v7ReturnCode = 0;
     return 0;
 }
 

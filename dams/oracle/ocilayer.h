@@ -101,7 +101,7 @@ struct ociLogonArea {
 // The cursor data area: the return code of the last call at byte 2, rows processed at byte 4.
 struct ociCursorArea {
     int16_t version;
-    int16_t returnCode;
+    int16_t v7ReturnCode;  // the server's error number of the last call on the cursor
     uint32_t rowsProcessed;
     void* statement;  // the layer's
     uint8_t rest[48];

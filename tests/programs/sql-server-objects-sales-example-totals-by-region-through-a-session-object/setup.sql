@@ -1,0 +1,3 @@
+-- The sales office's database and the role its report logs on as.
+CREATE ROLE rep LOGIN PASSWORD 'quota-2';
+CREATE DATABASE sales OWNER rep;
