@@ -479,6 +479,8 @@ void finishGroupBox(wrfmt& format, fldgbox& box, const WRFMTbuild& build, int se
         box.caption.source = caption;  // shown as it stands
     box.refreshData(false);
     buildChildFields(format, box, build, self);
+    if (!build.design)
+        SUBWINbuildContainerBackground(box, format, self);
 }
 
 // A scroll box's scroll bars (bits 14 and 13 of its flag word); the fields whose container it is
