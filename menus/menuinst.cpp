@@ -557,6 +557,21 @@ void buildCascade(menuinst& i, qmenuref menu, int32_t line, const MNUcalc& calc)
 
 }  // namespace
 
+bool MENUlineHelpText(void* instance, int line, std::string& help)
+{
+    help.clear();
+    if (!MNUisLive(instance))
+        return false;
+    auto* i = static_cast<menuinst*>(instance);
+    int e = 0;
+    menufmt f(*i, &e);
+    if (e || line < 0 || line > f.lineCountOf())
+        return false;
+    const MNUcalc calc = f.getHelpCalc(line);
+    help = evaluate(*i, calc);
+    return true;
+}
+
 void MNUbuildLines(menuinst& i, qmenuref menu)
 {
     if (i.building)

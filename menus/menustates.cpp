@@ -5,9 +5,14 @@
 #include <algorithm>
 
 #include "core/errnums.h"
+#include "fields/field.h"
+#include "fields/fldnums.h"
+#include "fields/tree.h"
 #include "menus/menubar.h"
 #include "platform/framebar.h"
 #include "platform/shell.h"
+#include "platform/xwnd.h"
+#include "windows/winnums.h"
 
 namespace {
 
@@ -202,7 +207,9 @@ std::string MENUgetLineHelp(qmenuref ref, int line)
     const MNUservices& h = MNUserviceTable();
     if (m->builtin == MENUclassMenu) {
         std::string help;
-        if (m->instance && h.classLineHelp && h.classLineHelp(m->instance, line, help))
+        // A class menu's line carries the line of its class as its command.
+        const int classLine = line ? int(m->lines[size_t(line)].command) : 0;
+        if (m->instance && h.classLineHelp && h.classLineHelp(m->instance, classLine, help))
             return help;
         return {};
     }
@@ -250,12 +257,36 @@ std::string MENUlineTopic(qmenuref ref, int line)
     return a == std::string::npos ? std::string() : text.substr(a, b - a + 1);
 }
 
-// A highlighted line's help in the frame's status line.
+namespace {
+// The window whose status bar shows a highlighted line's help, while a menu is open.
+fldbasic* helpWindow = nullptr;
+uint32_t helpSerial = 0;
+}  // namespace
+
+// A highlighted line's help in the frame's status line, and in the message pane of the front
+// window's status bar, which gets its own text back when the menu closes.
 void MENUshowInStatusLine(const std::string& help)
 {
     str255 text;
     text.set(help.c_str(), STRtagOs);
     WNDsetStatusText(text);
+    xwnd* top = XWNDtopWindow();
+    fldbasic* window = top && !top->closed && FLDisField(top->rootField) ? top->rootField : nullptr;
+    if (helpWindow && window != helpWindow)
+        MENUendStatusHelp();
+    if (!window)
+        return;
+    helpWindow = window;
+    helpSerial = window->serialNumber;
+    window->eventProc(FLDgetHwnd(window), FLDmTip, WINSTmessageShow, reinterpret_cast<intptr_t>(help.c_str()), 0);
+}
+
+void MENUendStatusHelp()
+{
+    fldbasic* window = helpWindow;
+    helpWindow = nullptr;
+    if (window && FLDisSame(window, helpSerial))
+        window->eventProc(FLDgetHwnd(window), FLDmTip, WINSTmessageClear, 0, 0);
 }
 
 bool MENUrestrictedByApplication() { return APPshell().menuRestricted; }

@@ -74,6 +74,7 @@ void MENUprovideServices()
     m.modeSwitchAllowed = BASEmenusFollowMode;
     m.switchToDesign = MENUswitchToDesign;
     m.statusBar = MENUshowInStatusLine;
+    m.classLineHelp = MENUlineHelpText;
     m.restrictedByApp = MENUrestrictedByApplication;
     m.openToolbarMenu = MNUopenMenuButton;
     MNUsetServices(std::move(m));
