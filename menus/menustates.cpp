@@ -13,6 +13,7 @@
 #include "platform/shell.h"
 #include "platform/xwnd.h"
 #include "windows/winnums.h"
+#include "windows/winst.h"
 
 namespace {
 
@@ -264,14 +265,17 @@ uint32_t helpSerial = 0;
 }  // namespace
 
 // A highlighted line's help in the frame's status line, and in the message pane of the front
-// window's status bar, which gets its own text back when the menu closes.
+// class window's status bar, which gets its own text back when the menu closes.
 void MENUshowInStatusLine(const std::string& help)
 {
     str255 text;
     text.set(help.c_str(), STRtagOs);
     WNDsetStatusText(text);
+    // Only a window of a window class: the design environment's own windows keep their status
+    // lines themselves.
     xwnd* top = XWNDtopWindow();
-    fldbasic* window = top && !top->closed && FLDisField(top->rootField) ? top->rootField : nullptr;
+    fldbasic* window = top && !top->closed && FLDisField(top->rootField) && WINSTof(top->rootField) ? top->rootField
+                                                                                                    : nullptr;
     if (helpWindow && window != helpWindow)
         MENUendStatusHelp();
     if (!window)
