@@ -115,10 +115,14 @@ bool FLDopenContextMenu(fldbasic* field, os::Win win, qpoint point, bool toMetho
             break;
         }
         if (answer == FLDcontextInstalled && request.menu) {
-            // The methods hear of it first; a discarded event shows no menu.
+            // The methods hear of it first, with the menu and the clicked field; a discarded
+            // event shows no menu.
             qkey key = qkey::fromModifiers();
-            const bool go = !toMethods ||
-                            EVsendFieldEvent(FLDevContextMenu, f, &request.point, &key, own, true, nullptr, 0, false, 0);
+            FLDglobals().contextMenuField = field;
+            const bool go = !toMethods || EVsendFieldEvent(FLDevContextMenu, f, &request.point, &key, own, true,
+                                                           nullptr, 0, false, request.menu);
+            if (FLDglobals().contextMenuField == field)
+                FLDglobals().contextMenuField = nullptr;
             if (go && FLDisSame(f, serial))
                 showMenu(f, request.menu, screen);
             shown = go;

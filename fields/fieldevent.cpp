@@ -10,6 +10,7 @@
 #include "core/errors.h"
 #include "core/eventmessage.h"
 #include "core/services.h"
+#include "exec/services.h"
 #include "fields/container.h"
 #include "fields/drag.h"
 #include "fields/eventproc.h"
@@ -17,6 +18,8 @@
 #include "fields/tree.h"
 #include "library/idetable.h"
 #include "library/instance.h"
+#include "notation/answers.h"
+#include "notation/item.h"
 #include "platform/wobproc.h"
 #include "platform/xwnd.h"
 #include "values/fldval.h"
@@ -98,6 +101,17 @@ void addInt(evtmessage& m, int kind, int32_t v)
 {
     fldval value;
     value.setLong(v);
+    EVTaddParameter(m, kind, &value, true);
+}
+
+// An item reference parameter; an empty reference when there is no item.
+void addItem(evtmessage& m, int kind, notationitem* item)
+{
+    fldval value;
+    if (item)
+        value.setItemRef(item, true);
+    else
+        value.setItemRef(NOTnewPlainItem(0), true);
     EVTaddParameter(m, kind, &value, true);
 }
 
@@ -566,6 +580,17 @@ void fldevent::addParameters(int32_t c, evtmessage& m)
         return;
     }
     case FLDevCommand: addInt(m, 8, detail + 11000); return;
+    case FLDevContextMenu: {
+        // The menu about to show (its slot in value), so that methods can change its lines, and
+        // the field the click was on.
+        const auto& menuOf = FLDserviceTable().popupMenuInstance;
+        void* menu = menuOf && value ? menuOf(int16_t(value)) : nullptr;
+        addItem(m, FLDparContextMenu, menu ? NOTinstanceItemOf(menu) : nullptr);
+        const auto& fieldItem = EXECserviceTable().fields.liveFieldItem;
+        fldbasic* clicked = FLDglobals().contextMenuField;
+        addItem(m, FLDparFieldRef, clicked && fieldItem ? fieldItem(clicked) : nullptr);
+        return;
+    }
     case FLDevDragStart:
     case FLDevDrop:
     case FLDevMayDrop:
@@ -925,6 +950,7 @@ const int16_t* EVeventParameterIds(int32_t c)
     static const int16_t key[] = {3, 4, 0};
     static const int16_t queued[] = {7, 0};
     static const int16_t command[] = {8, 0};
+    static const int16_t contextMenu[] = {FLDparContextMenu, FLDparFieldRef, 0};
     static const int16_t column[] = {FLDparColumn, 0};
     static const int16_t line[] = {FLDparLine, 0};
     static const int16_t lineText[] = {FLDparLine, FLDparText, 0};
@@ -955,6 +981,7 @@ const int16_t* EVeventParameterIds(int32_t c)
     case FLDevKey: return key;
     case FLDevQueued: return queued;
     case FLDevCommand: return command;
+    case FLDevContextMenu: return contextMenu;
     case FLDevHeadingClick:
     case FLDevColumnResized: return column;
     default: return none;

@@ -207,6 +207,7 @@ enum : int {
     FLDparDragType = 9,
     FLDparDragValue = 10,
     FLDparTab = 13,
+    FLDparContextMenu = 20,
     FLDparLine = 21,
     FLDparText = 22,
     FLDparColumn = 23,

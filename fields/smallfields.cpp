@@ -11,6 +11,7 @@
 #include "datafile/dmforwards.h"
 #include "fields/attributes.h"
 #include "fields/fieldevent.h"
+#include "fields/scrollbox.h"
 #include "fields/tree.h"
 #include "library/icons.h"
 #include "os/scrollbar.h"
@@ -222,7 +223,19 @@ bool fldgbox::paint(os::Win win, WNDpaintStruct& ps)
         ps.dc->selectObject(old);
         GDIdeleteObject(font);
     }
+    const qrect area{ps.rect.left, ps.rect.top, ps.rect.right - 1, ps.rect.bottom - 1};
+    BOBJpaintAll(backgroundObjects, ps.dc, &area, qpoint{});
     return true;
+}
+
+intptr_t fldgbox::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag)
+{
+    if (message == SBOXmBackground) {
+        if (lp)
+            *reinterpret_cast<BOBJarray**>(lp) = &backgroundObjects;
+        return 1;
+    }
+    return fldcontainer::eventProc(win, message, wp, lp, flag);
 }
 
 constexpr int32_t captionLength = 255;

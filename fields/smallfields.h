@@ -11,6 +11,7 @@
 #include "calc/valueref.h"
 #include "fields/container.h"
 #include "fields/field.h"
+#include "fields/bobj.h"
 #include "fields/textcalc.h"
 
 class libfile;
@@ -78,6 +79,8 @@ public:
     void setDefaults() override;
     bool holdsFields() override { return true; }
     bool paint(os::Win win, WNDpaintStruct& ps) override;
+    // Answers where its background objects are (message 1042, as a scroll box does).
+    intptr_t eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override;
     // The border kind as a constant of 1401 to 1420; false (nothing changed) outside it.
     bool setBorderConstant(int constant);
     int borderConstant() const { return GBOXfirstBorder + borderKind; }
@@ -92,6 +95,8 @@ public:
 
     int16_t borderKind = 6, storedBorderKind = 6;
     FLDtextCalc caption;  // the caption calculation, read in the box's context
+    // The background objects inside the box, drawn over its border and caption, beneath its fields.
+    BOBJarray backgroundObjects;
 };
 // The group box's own properties: the caption calculation and the border kind.
 enum : int { GBOXpropCaption = 444, GBOXpropBorder = 494 };

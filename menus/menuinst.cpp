@@ -145,18 +145,6 @@ bool MNUinstanceValid(void* instance)
 {
     return MNUisLive(instance) && !(static_cast<menuinst*>(instance)->flags & INSTclosing);
 }
-bool MNUclassLineHelp(void* instance, int classLine, std::string& help)
-{
-    if (!MNUinstanceValid(instance))
-        return false;
-    menuinst& i = *static_cast<menuinst*>(instance);
-    int e = 0;
-    menufmt f(i, &e);
-    if (e)
-        return false;
-    help = evaluate(i, f.getHelpCalc(classLine));
-    return true;
-}
 
 void MNUfillFromInstance(void* instance, qmenuref menu) { MNUbuildLines(*static_cast<menuinst*>(instance), menu); }
 menumaker* MNUinstanceFactory(void* instance) { return new lineMaker(static_cast<menuinst*>(instance)); }
@@ -569,6 +557,22 @@ void buildCascade(menuinst& i, qmenuref menu, int32_t line, const MNUcalc& calc)
 }
 
 }  // namespace
+
+bool MENUlineHelpText(void* instance, int line, std::string& help)
+{
+    help.clear();
+    // A closing instance has no help to give: its class may already be gone.
+    if (!MNUinstanceValid(instance))
+        return false;
+    auto* i = static_cast<menuinst*>(instance);
+    int e = 0;
+    menufmt f(*i, &e);
+    if (e || line < 0 || line > f.lineCountOf())
+        return false;
+    const MNUcalc calc = f.getHelpCalc(line);
+    help = evaluate(*i, calc);
+    return true;
+}
 
 void MNUbuildLines(menuinst& i, qmenuref menu)
 {

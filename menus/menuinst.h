@@ -113,6 +113,9 @@ void MNUrebuild(menuinst& instance);
 
 // Fills the platform menu from the class's lines (the platform layer's rebuild calls it).
 void MNUbuildLines(menuinst& instance, qmenuref menu);
+// The help text of a line of a menu instance (line 0: of the menu): its help text calculation
+// evaluated in the instance. False for an instance or line that is not there.
+bool MENUlineHelpText(void* instance, int line, std::string& help);
 // Sends the line's event (event 5, parameter 21 the line) to the instance.
 void MNUlineChosen(menuinst& instance, int line);
 // The click on a line of a menu or toolbar instance: its event method hears evClick with the line as
@@ -164,9 +167,6 @@ void* MNUfieldMenuInstance(int16_t menu);
 // What the menus ask about instances (the menu layer's services): valid and not being closed,
 // the lines built into a menu, the maker of a chosen line's event, and still alive.
 bool MNUinstanceValid(void* instance);
-// The help of a line of the instance's class (its number in the class; 0 the title), its help
-// calculation evaluated in the instance; false when the instance is gone.
-bool MNUclassLineHelp(void* instance, int classLine, std::string& help);
 void MNUfillFromInstance(void* instance, qmenuref menu);
 menumaker* MNUinstanceFactory(void* instance);
 bool MNUinstanceHeld(void* instance);

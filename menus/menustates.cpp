@@ -5,9 +5,15 @@
 #include <algorithm>
 
 #include "core/errnums.h"
+#include "fields/field.h"
+#include "fields/fldnums.h"
+#include "fields/tree.h"
 #include "menus/menubar.h"
 #include "platform/framebar.h"
 #include "platform/shell.h"
+#include "platform/xwnd.h"
+#include "windows/winnums.h"
+#include "windows/winst.h"
 
 namespace {
 
@@ -202,7 +208,7 @@ std::string MENUgetLineHelp(qmenuref ref, int line)
     const MNUservices& h = MNUserviceTable();
     if (m->builtin == MENUclassMenu) {
         std::string help;
-        // A line's command is its number in the class.
+        // A class menu's line carries the line of its class as its command.
         const int classLine = line ? int(m->lines[size_t(line)].command) : 0;
         if (m->instance && h.classLineHelp && h.classLineHelp(m->instance, classLine, help))
             return help;
@@ -252,12 +258,39 @@ std::string MENUlineTopic(qmenuref ref, int line)
     return a == std::string::npos ? std::string() : text.substr(a, b - a + 1);
 }
 
-// A highlighted line's help in the frame's status line.
+namespace {
+// The window whose status bar shows a highlighted line's help, while a menu is open.
+fldbasic* helpWindow = nullptr;
+uint32_t helpSerial = 0;
+}  // namespace
+
+// A highlighted line's help in the frame's status line, and in the message pane of the front
+// class window's status bar, which gets its own text back when the menu closes.
 void MENUshowInStatusLine(const std::string& help)
 {
     str255 text;
     text.set(help.c_str(), STRtagOs);
     WNDsetStatusText(text);
+    // Only a window of a window class: the design environment's own windows keep their status
+    // lines themselves.
+    xwnd* top = XWNDtopWindow();
+    fldbasic* window = top && !top->closed && FLDisField(top->rootField) && WINSTof(top->rootField) ? top->rootField
+                                                                                                    : nullptr;
+    if (helpWindow && window != helpWindow)
+        MENUendStatusHelp();
+    if (!window)
+        return;
+    helpWindow = window;
+    helpSerial = window->serialNumber;
+    window->eventProc(FLDgetHwnd(window), FLDmTip, WINSTmessageShow, reinterpret_cast<intptr_t>(help.c_str()), 0);
+}
+
+void MENUendStatusHelp()
+{
+    fldbasic* window = helpWindow;
+    helpWindow = nullptr;
+    if (window && FLDisSame(window, helpSerial))
+        window->eventProc(FLDgetHwnd(window), FLDmTip, WINSTmessageClear, 0, 0);
 }
 
 bool MENUrestrictedByApplication() { return APPshell().menuRestricted; }

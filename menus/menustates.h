@@ -55,4 +55,6 @@ std::string MENUlineTopic(qmenuref ref, int line);
 
 // A highlighted line's help in the frame's status line, and the application-wide restriction.
 void MENUshowInStatusLine(const std::string& help);
+// The menu closed: the front window's status bar gets back the text it had before the help.
+void MENUendStatusHelp();
 bool MENUrestrictedByApplication();

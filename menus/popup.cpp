@@ -685,6 +685,7 @@ void MENUpressBar(os::Win win, os::Point screen, uint32_t msgId)
             runLoop();
         closeLevelsFrom(0);
         tracker = nullptr;
+        MENUendStatusHelp();
         bars()[win].openSlot = 0;
         redrawBarOf(win);
         if (t.chosen) {
@@ -747,6 +748,7 @@ qevent* MENUtrackPopup(qmenuref ref, bool offsetByWindowHeight, int32_t x, int32
         runLoop();
     closeLevelsFrom(0);
     tracker = nullptr;
+    MENUendStatusHelp();
     if (clickedAgain)
         *clickedAgain = !t.chosen && t.outsideClick && exclusion &&
                         exclusion->contains(t.outsidePoint.x, t.outsidePoint.y);
@@ -770,6 +772,7 @@ qevent* MENUtrackTitle(qmenuref ref, os::Win win, const os::Rect& title, int& st
     }
     closeLevelsFrom(0);
     tracker = nullptr;
+    MENUendStatusHelp();
     step = t.chosen ? 0 : t.step;
     return t.chosen ? MENUcommandFromItem(t.chosen, qkey::fromModifiers()) : nullptr;
 }

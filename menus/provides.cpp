@@ -64,7 +64,6 @@ void MENUprovideServices()
     m.redrawBar = MENUredrawBars;
     m.fillBuiltin = WINMENUfillBuiltin;
     m.instanceValid = MNUinstanceValid;
-    m.classLineHelp = MNUclassLineHelp;
     m.fillFromInstance = MNUfillFromInstance;
     m.instanceFactory = MNUinstanceFactory;
     m.instanceHeld = MNUinstanceHeld;
@@ -75,6 +74,7 @@ void MENUprovideServices()
     m.modeSwitchAllowed = BASEmenusFollowMode;
     m.switchToDesign = MENUswitchToDesign;
     m.statusBar = MENUshowInStatusLine;
+    m.classLineHelp = MENUlineHelpText;
     m.restrictedByApp = MENUrestrictedByApplication;
     m.openToolbarMenu = MNUopenMenuButton;
     MNUsetServices(std::move(m));

@@ -422,6 +422,25 @@ void applyMask(wrfmt& format, flded* f, crb* entryRow)
         masked->setMask(mask, true);
 }
 
+fldval* kindRowColumn(wrfmt& format, int column);
+
+// The row in column 3 as the entry read it: the password character (column 1) and a masked
+// field's blank-when-empty flag (bit 0 of column 2; the other bits kept).
+void storeEntryRow(wrfmt& format, flded& e)
+{
+    auto* masked = dynamic_cast<fldedmsk*>(&e);
+    const bool blank = masked && masked->blankWhenEmpty;
+    if (fldval* password = kindRowColumn(format, 1)) {
+        const char c = char(e.passwordChar);
+        str255 text(e.passwordChar ? 1 : 0, &c, STRtagOs);
+        password->setChar(text, 0);
+    }
+    if (fldval* flags = kindRowColumn(format, 2)) {
+        const int32_t kept = flags->isNull() ? 0 : flags->getLong();
+        flags->setLong(masked ? (kept & ~1) | (blank ? 1 : 0) : kept);
+    }
+}
+
 // A button area of a window class: its command (column 10) and the option bits of flag word 12.
 constexpr int areaCommandColumn = 10;
 fldbareacls* makeButtonArea(wrfmt& format, FLDCREATE& record)
@@ -479,6 +498,8 @@ void finishGroupBox(wrfmt& format, fldgbox& box, const WRFMTbuild& build, int se
         box.caption.source = caption;  // shown as it stands
     box.refreshData(false);
     buildChildFields(format, box, build, self);
+    if (!build.design)
+        SUBWINbuildContainerBackground(box, format, self);
 }
 
 // A scroll box's scroll bars (bits 14 and 13 of its flag word); the fields whose container it is
@@ -1409,6 +1430,9 @@ int WRFMTstoreField(fldbasic* f, wrfmt& format, int32_t container)
             flags |= horizontalBarBit;
         format.setFieldLong(WRfldFlags, int32_t(flags));
     }
+    if (auto* e = dynamic_cast<flded*>(f);
+        e && (kind == WRkindEntry || kind == WRkindMasked || kind == WRkindMultiLine) && !standIn)
+        storeEntryRow(format, *e);
     if (auto* masked = dynamic_cast<fldedmsk*>(f)) {
         format.setFieldLong(formatKindColumn, masked->formatKind);
         storeFormat(format, displayFormatColumn, kindTables[std::clamp(masked->formatKind, 0, 3)], masked->displayFormat);

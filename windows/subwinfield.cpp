@@ -114,6 +114,21 @@ int subwin::buildContents(wrfmt& format, bool build)
     identCounter = SUBWINidentCounter(format);
     if (build && !design)
         SUBWINbuildBackground(*this, format);
+    // A design shows the class's own background objects as fields to select, move and edit.
+    if (build && design && kind != FLDkindSubwindow)
+        for (int32_t i = 1, count = format.secondListCount(); i <= count; ++i) {
+            format.setCurrentField(WRsecondBase + i);
+            if (format.currentField() != WRsecondBase + i || format.getFieldContainer() != 0)
+                continue;
+            WRFMTbuild b;
+            b.container = this;
+            b.classWord = WRsecondBase + i;
+            b.number = WRsecondBase + i;
+            b.design = true;
+            b.backgroundObjects = true;
+            fldbasic* made = nullptr;
+            WRFMTmakeField(format, made, b);
+        }
     updateScrollRange();
     return fieldsBuilt;
 }

@@ -5,9 +5,11 @@
 
 #include "core/texts.h"
 #include "core/ticks.h"
+#include "fields/bobj.h"
 #include "fields/container.h"
 #include "fields/fieldevent.h"
 #include "fields/services.h"
+#include "fields/texteditor.h"
 #include "fields/fldnums.h"
 #include "fields/names.h"
 #include "fields/tree.h"
@@ -141,6 +143,11 @@ intptr_t fldwindesign::designMessage(uintptr_t code, intptr_t argument)
     case FLDMODdoubleClick: {
         writeBack(false);
         fldbasic* f = fieldArgument(argument);
+        // A text object is edited in place, in the floating text editor over it.
+        if (fldbobjfield* b = FLDasBackgroundField(f); b && b->kind == FLDkindBackgroundDesign && b->object.isText()) {
+            TEDopenOver(b->object.kind == BOBJkindStyledText, b);
+            return 1;
+        }
         if (!f || f == this || f->kind == FLDkindComponentHost)
             openMethods(*this, WINdesignKeyClassMethods, 0);
         else

@@ -10,13 +10,16 @@
 #include "core/clipboard.h"
 #include "core/command.h"
 #include "core/keys.h"
+#include "core/eventmessage.h"
 #include "core/queue.h"
+#include "exec/services.h"
 #include "fields/attributes.h"
 #include "fields/contextmenu.h"
 #include "fields/entry.h"
 #include "fields/fldnums.h"
 #include "fields/services.h"
 #include "fields/tests/fixture.h"
+#include "notation/item.h"
 #include "platform/wnd.h"
 #include "values/fldval.h"
 
@@ -224,6 +227,69 @@ TEST_F(ContextMenus, AnEntryShowsItsEditMenuWithTheCommandsThatCanRunNow)
     }
     rightClick(e, qpoint{5, 6});
     EXPECT_EQ(offered.size(), size_t(EDeditMenuLines)) << "open again";
+}
+
+// The menu's own event hands its methods the menu about to open (so that they can change its
+// lines before it shows) and the field that was clicked, also when the menu is a container's.
+TEST_F(ContextMenus, TheMethodsGetTheMenuAboutToOpenAndTheClickedField)
+{
+    fldbasic* named = addField(window, 1, qrect{10, 10, 109, 31});
+    fldbasic* plain = addField(window, 2, qrect{10, 50, 109, 71});
+    FLDsetContextMenuName(named, "mEdit");
+    FLDsetContextMenuName(window, "mWindow");
+    const int16_t expected[] = {FLDparContextMenu, FLDparFieldRef, 0};
+    const int16_t* declared = EVeventParameterIds(FLDevContextMenu);
+    for (size_t n = 0; n < 3; ++n)
+        EXPECT_EQ(declared[n], expected[n]);
+    // The menu layer's instance of a slot (none here: the test's menus are no instances) and the
+    // window layer's item of a field, told apart by id.
+    FLDservices s = FLDserviceTable();
+    std::vector<std::string> instanceOf;
+    s.popupMenuInstance = [&](int16_t menu) -> void* {
+        instanceOf.push_back(asked[size_t(menu - 1)]);
+        return nullptr;
+    };
+    FLDsetServices(s);
+    const EXECservices savedExec = EXECserviceTable();
+    EXECservices e = savedExec;
+    e.fields.liveFieldItem = [](void* f) { return NOTnewPlainItem(int16_t(static_cast<fldbasic*>(f)->number)); };
+    EXECsetServices(e);
+    struct Heard {
+        int16_t menuItem = -1, fieldItem = -1;
+        size_t shownBefore = 0;
+    } heard;
+    method = [&](evtmessage& m) {
+        if (m.code != FLDevContextMenu)
+            return;
+        heard.shownBefore = shown.size();
+        for (int i = 1; i < m.paramCount; ++i) {
+            notationitem* item = m.params[i] ? m.params[i]->getItemRef(false, false) : nullptr;
+            if (m.paramKind[i] == FLDparContextMenu)
+                heard.menuItem = item ? item->id() : -2;
+            if (m.paramKind[i] == FLDparFieldRef)
+                heard.fieldItem = item ? item->id() : -2;
+        }
+    };
+    struct Case {
+        fldbasic* clicked;
+        const char* menu;
+        int16_t fieldId;
+    } cases[] = {{named, "mEdit", 1}, {plain, "mWindow", 2}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.menu);
+        heard = Heard{};
+        shown.clear();
+        instanceOf.clear();
+        rightClick(k.clicked, qpoint{4, 4});
+        ASSERT_EQ(shown, std::vector<std::string>{k.menu});
+        EXPECT_EQ(heard.shownBefore, 0u) << "the methods hear of the menu before it shows";
+        EXPECT_EQ(heard.fieldItem, k.fieldId);
+        EXPECT_EQ(instanceOf, std::vector<std::string>{k.menu});
+        EXPECT_EQ(heard.menuItem, 0) << "an empty reference where the menu has no instance";
+        runQueue();
+    }
+    method = nullptr;
+    EXECsetServices(savedExec);
 }
 
 }  // namespace

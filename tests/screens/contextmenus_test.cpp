@@ -36,6 +36,7 @@ property 404 420
 property $contextmenu mWindow
 instancevar iName character 40
 instancevar iOther character 40
+instancevar iNote character 40
 method $construct
   Calculate iName as 'Ann Smith'
   Calculate iOther as 'Bob Jones'
@@ -47,6 +48,12 @@ data iName
 property $contextmenu mName
 field entry eOther 60 10 24 200
 data iOther
+field entry eNote 110 10 24 200
+data iNote
+property $contextmenu mName
+method $event
+  On evContextMenu
+  Do pContextMenu.$fields.$add('Added by the method before it opens')
 )"}};
 
 // The selection colour of the plain look.
@@ -142,6 +149,37 @@ TEST_F(ContextMenus, AnEntryWithoutAMenuOfItsOwnShowsItsEditMenu)
     EXPECT_TRUE(waitUntil([&](const Shot& s) { return display->popups().empty() && s.dark(afterCaret) < 5; }))
         << "the text stays: " << keep("edit-cut");
     keep("edit-cut");
+}
+
+// The menu's event hands the method the menu about to open: a line it adds shows, once per
+// opening (each opening has a menu of its own).
+TEST_F(ContextMenus, ALineTheMethodAddsShowsInTheMenu)
+{
+    ASSERT_TRUE(open());
+    display->rightClick(area.left + 60, area.top + 20);
+    const Rect plain = waitForMenu(area.left + 60, area.top + 20);
+    ASSERT_FALSE(plain.empty()) << keep("added-plain-none");
+    display->key(keyEscape);
+    ASSERT_TRUE(waitUntil([&](const Shot&) { return display->popups().empty(); })) << keep("added-plain-stays");
+    for (int opening = 1; opening <= 2; ++opening) {
+        SCOPED_TRACE(opening);
+        // A little apart each time: a second right click at the same point is a double click.
+        const int y = area.top + 120, x = area.left + 40 + 30 * opening;
+        display->rightClick(x, y);
+        const Rect added = waitForMenu(x, y);
+        ASSERT_FALSE(added.empty()) << keep("added-none");
+        keep("added-menu");
+        // One line more than the class gives, and wider for its longer text.
+        const int line = plain.height() / 2;
+        EXPECT_GE(added.height(), plain.height() + line - 4) << keep("added-menu");
+        EXPECT_LE(added.height(), plain.height() + line + 4) << "a line per opening only: " << keep("added-menu");
+        EXPECT_GT(added.width(), plain.width() + 40) << keep("added-menu");
+        // The added line is drawn: there is text in the third line.
+        const Rect third{added.left + 4, added.top + 2 * line + 2, added.right - 4, added.top + 3 * line - 2};
+        EXPECT_GT(display->shot().dark(third), 20) << keep("added-menu");
+        display->key(keyEscape);
+        ASSERT_TRUE(waitUntil([&](const Shot&) { return display->popups().empty(); })) << keep("added-stays");
+    }
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "fields/attributes.h"
 #include "fields/bobj.h"
 #include "fields/scrollbox.h"
+#include "fields/smallfields.h"
 #include "fields/tests/fixture.h"
 #include "libbuild/libsource.h"
 #include "library/instance.h"
@@ -56,6 +57,10 @@ protected:
             << "class wPlace\nkind window\nsuperclass wBase\nproperty 403 200\nproperty 404 300\n"
                "field 0 eName 10 20 24 150\nfield 74 tNote 40 20 16 120\ntext Hello\nfield 70 lRule 60 20 0 200\n"
                "field 17 sBox 100 20 60 200\nfield 72 bInBox 5 5 10 10\nin sBox\n";
+        // A window whose group box holds a text object.
+        std::ofstream(root / "src" / "wGroup.cls", std::ios::binary)
+            << "class wGroup\nkind window\nproperty 403 200\nproperty 404 300\nfield 74 tOwn 5 5 12 100\ntext Own\n"
+               "field 24 gBox 40 20 60 200\ntext Group\nfield 74 tInGroup 12 5 12 100\ntext Grouped\nin gBox\n";
         std::vector<LSclass> classes;
         LSerror error;
         ASSERT_TRUE(LSreadFolder((root / "src").string(), classes, error)) << error.text();
@@ -353,6 +358,39 @@ TEST_F(WindowBackground, AScrollBoxKeepsItsOwnObjectsInItsOwnGroup)
     EXPECT_FALSE(WINSTholderBackgroundGroup(*window, *window->firstChild, NOTidCount, 0,
                                             *std::make_unique<notationparams>(nullptr, &ctx, nullptr, NOTnoParams),
                                             none));
+}
+
+// A group box, like a scroll box, keeps the objects placed in it: drawn by it, in its own group.
+TEST_F(WindowBackground, AGroupBoxKeepsItsOwnObjectsInItsOwnGroup)
+{
+    CLASSREF other;
+    int kind = 0;
+    ASSERT_TRUE(CLASSREF::findByName(other, str255("wGroup", STRtagInternal), library, false, &kind));
+    fldwininst* grouped = nullptr;
+    ASSERT_EQ(WINSTopen(&ctx, WINSTcommandOpen, other, str255("", STRtagInternal), WINSTposition{}, nullptr,
+                        INSTnoParameters, grouped),
+              0);
+    ASSERT_NE(grouped, nullptr);
+    fldgbox* box = nullptr;
+    for (fldbasic* f = grouped->firstChild; f; f = f->nextSibling)
+        if (auto* g = dynamic_cast<fldgbox*>(f))
+            box = g;
+    ASSERT_NE(box, nullptr);
+    ASSERT_EQ(box->backgroundObjects.size(), 1u);
+    EXPECT_EQ(box->backgroundObjects[0]->kind, BOBJkindText);
+    EXPECT_EQ(box->backgroundObjects[0]->content, "Grouped");
+    EXPECT_EQ(box->backgroundObjects[0]->rect.top, 12);
+    // Not the window's: it keeps its own one.
+    ASSERT_EQ(grouped->background.size(), 1u);
+    EXPECT_EQ(grouped->background[0]->content, "Own");
+    fldval count;
+    notationparams none(nullptr, &ctx, nullptr, NOTnoParams);
+    ASSERT_TRUE(WINSTholderBackgroundGroup(*grouped, *box, NOTidCount, 0, none, count));
+    EXPECT_EQ(count.getLong(), 1);
+    fldbasic* holder = nullptr;
+    EXPECT_EQ(SUBWINfindBackgroundObject(*grouped, box->backgroundObjects[0]->identifier, true, &holder),
+              box->backgroundObjects[0].get());
+    EXPECT_EQ(holder, box);
 }
 
 }  // namespace

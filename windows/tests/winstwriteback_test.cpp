@@ -487,6 +487,46 @@ TEST_F(WindowInstances, AMaskedFieldTakesItsFormatsAsWrittenOrFromTheLibrarysTab
     EXPECT_EQ(again->displayFormat, "#0.0##");
 }
 
+// An entry's password character and a masked field's blank-when-empty flag are written back with
+// the field and read again from there; a plain entry stays plain.
+TEST_F(WindowInstances, AnEntrysPasswordAndAMaskedFieldsBlankWhenEmptyAreWrittenBack)
+{
+    fldwindow* window = openWindow();
+    wrfmt source(nullptr, nullptr, false);
+    ASSERT_EQ(source.addField(WRkindMasked, true, 10, 10, 20, 100, 0), 0);
+    ASSERT_EQ(source.addField(WRkindEntry, true, 40, 10, 20, 100, 0), 0);
+    ASSERT_EQ(source.addField(WRkindEntry, true, 70, 10, 20, 100, 0), 0);
+    auto* masked = dynamic_cast<fldedmsk*>(makeField(source, 1, window, 1));
+    auto* secret = dynamic_cast<flded*>(makeField(source, 2, window, 2));
+    auto* plain = dynamic_cast<flded*>(makeField(source, 3, window, 3));
+    ASSERT_TRUE(masked && secret && plain);
+    EXPECT_FALSE(masked->blankWhenEmpty);
+    // Set as the property inspector or a method sets them.
+    masked->blankWhenEmpty = true;
+    secret->passwordChar = '*';
+    wrfmt target(nullptr, nullptr, false);
+    const int lines[] = {WRFMTstoreField(masked, target, 0), WRFMTstoreField(secret, target, 0),
+                         WRFMTstoreField(plain, target, 0)};
+    for (int line : lines)
+        ASSERT_GT(line, 0);
+    auto* maskedAgain = dynamic_cast<fldedmsk*>(makeField(target, lines[0], window, 4));
+    auto* secretAgain = dynamic_cast<flded*>(makeField(target, lines[1], window, 5));
+    ASSERT_TRUE(maskedAgain && secretAgain);
+    EXPECT_TRUE(maskedAgain->blankWhenEmpty);
+    EXPECT_EQ(maskedAgain->passwordChar, 0);
+    EXPECT_EQ(secretAgain->passwordChar, '*');
+    auto* plainAgain = dynamic_cast<flded*>(makeField(target, lines[2], window, 7));
+    ASSERT_NE(plainAgain, nullptr);
+    EXPECT_EQ(plainAgain->passwordChar, 0);
+    // Cleared again, the flag is written back cleared.
+    maskedAgain->blankWhenEmpty = false;
+    wrfmt third(nullptr, nullptr, false);
+    const int line = WRFMTstoreField(maskedAgain, third, 0);
+    auto* cleared = dynamic_cast<fldedmsk*>(makeField(third, line, window, 6));
+    ASSERT_NE(cleared, nullptr);
+    EXPECT_FALSE(cleared->blankWhenEmpty);
+}
+
 TEST_F(WindowInstances, ButtonsAndTextObjectsOfAClassShowTheirTextsCalculationsEvaluated)
 {
     wrfmt format(nullptr, nullptr, false);
