@@ -109,7 +109,7 @@ void tierKeep(DMfileManager& m, const DMblockSlot* s)
     const bool unchanged = s->tierVersion && s->tierFills == s->fills && !s->uncommitted;
     if (unchanged && s->generation == s->dataFile->generation &&
         (!s->checkedBy || s->checkedFills != s->fills || s->checkedShape != DMcacheShape() ||
-         s->checkedBy == s->tierCheckedBy) &&
+         (s->checkedBy == s->tierCheckedBy && s->checkedShape == s->tierCheckedShape)) &&
         ((s->wholeFills == s->fills ? s->wholeRows : 0) & ~s->tierWholeRows) == 0)
         return;
     tierEntry* e = tierSpot(*m.tier, s->file, s->block, !s->uncommitted);
@@ -171,6 +171,7 @@ bool tierTake(DMfileManager& m, DMblockSlot* s, dmdatafile& f)
     s->tierVersion = e->version;
     s->tierFills = s->fills;
     s->tierCheckedBy = e->checkedBy;
+    s->tierCheckedShape = e->checkedShape;
     s->tierWholeRows = e->wholeRows;
     s->dataFile = &f;
     s->generation = f.generation;

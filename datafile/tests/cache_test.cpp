@@ -592,6 +592,10 @@ TEST_F(Cache, ABlockGoingBackAndForthToTheTierKeepsItsMarks)
         {"nothing new again", [](unsigned char*) {}, first, true, false},
         {"checked by another reader", [&](unsigned char* p) { DMmarkChecked(p, second); }, second, true, false},
         {"another row found whole", [](unsigned char* p) { DMmarkRowWhole(p, 5); }, second, true, true},
+        {"checked again after a file was opened", [&](unsigned char* p) {
+             DMcountChange();
+             DMmarkChecked(p, second);
+         }, second, true, true},
     };
     for (const trip& t : trips) {
         reads = 0;
