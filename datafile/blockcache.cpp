@@ -39,6 +39,7 @@ struct tierEntry {
 };
 
 constexpr int tierChunk = 2048;  // entries made at a time, as the tier fills
+constexpr size_t tierLine = 64;  // the bytes the processor brings from memory at a time
 
 uint64_t tierVersions = 0;
 
@@ -48,6 +49,9 @@ uint64_t tierVersions = 0;
 // was there. The places are made a chunk at a time when first used.
 struct DMcacheTier {
     std::unique_ptr<tierEntry[]> chunks[DMcacheTierBlocks / tierChunk];
+    // The block last taken into a slot: a take of the one after it is a walk.
+    const qfile* lastFile = nullptr;
+    uint32_t lastBlock = 0;
 };
 
 namespace {
@@ -99,6 +103,15 @@ void tierKeep(DMfileManager& m, const DMblockSlot* s)
 {
     if (!m.tier || !s->inUse || s->dirty || s->partial || s->error || !s->file || !s->dataFile)
         return;
+    // Bytes taken from the tier and unchanged, with no mark found since, leave its copy as it is:
+    // its place is not even looked at (for a walk, that place has long left the processor's
+    // caches). Should another block have taken the place meanwhile, this copy is only lost.
+    const bool unchanged = s->tierVersion && s->tierFills == s->fills && !s->uncommitted;
+    if (unchanged && s->generation == s->dataFile->generation &&
+        (!s->checkedBy || s->checkedFills != s->fills || s->checkedShape != DMcacheShape() ||
+         (s->checkedBy == s->tierCheckedBy && s->checkedShape == s->tierCheckedShape)) &&
+        ((s->wholeFills == s->fills ? s->wholeRows : 0) & ~s->tierWholeRows) == 0)
+        return;
     tierEntry* e = tierSpot(*m.tier, s->file, s->block, !s->uncommitted);
     if (!e)
         return;
@@ -138,6 +151,17 @@ bool tierTake(DMfileManager& m, DMblockSlot* s, dmdatafile& f)
     const tierEntry* e = m.tier ? tierSpot(*m.tier, s->file, s->block, false) : nullptr;
     if (!e || e->file != s->file || e->block != s->block || e->generation != f.generation)
         return false;
+    // A walk through neighbouring blocks takes the next one soon: its copy is brought toward the
+    // processor while this one is worked on, so the walk does not wait on main memory each block.
+    DMcacheTier& tier = *m.tier;
+    if (tier.lastFile == s->file && tier.lastBlock + 1 == s->block)
+        if (const tierEntry* next = tierSpot(tier, s->file, s->block + 1, false)) {
+            const char* bytes = reinterpret_cast<const char*>(next);
+            for (size_t at = 0; at < sizeof(tierEntry); at += tierLine)
+                __builtin_prefetch(bytes + at);
+        }
+    tier.lastFile = s->file;
+    tier.lastBlock = s->block;
     std::memcpy(s->data, e->data, DMblockSize);
     s->checkedBy = e->checkedBy;
     s->checkedShape = e->checkedShape;
@@ -146,6 +170,9 @@ bool tierTake(DMfileManager& m, DMblockSlot* s, dmdatafile& f)
     s->wholeFills = s->fills;
     s->tierVersion = e->version;
     s->tierFills = s->fills;
+    s->tierCheckedBy = e->checkedBy;
+    s->tierCheckedShape = e->checkedShape;
+    s->tierWholeRows = e->wholeRows;
     s->dataFile = &f;
     s->generation = f.generation;
     s->partial = 0;

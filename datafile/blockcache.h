@@ -86,6 +86,10 @@ struct DMblockSlot {
     // The bytes were taken from the second tier's copy of this version while the fills were these.
     uint32_t tierFills = 0;
     uint64_t tierVersion = 0;
+    // The marks the copy had when they were taken (a leaving slot with no others tells it nothing).
+    uint32_t tierCheckedBy = 0;
+    uint64_t tierCheckedShape = 0;
+    uint64_t tierWholeRows = 0;
     unsigned char data[512];
 };
 

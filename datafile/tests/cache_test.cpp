@@ -557,6 +557,64 @@ TEST_F(Cache, TheSecondTierKeepsBlocksThatLeftTheSlotsWhileTheyAreTheFilesBytes)
     close(f);
 }
 
+// A block that goes back and forth between a slot and the tier unchanged keeps what was found
+// about it, whatever was found last, and never costs a read.
+TEST_F(Cache, ABlockGoingBackAndForthToTheTierKeepsItsMarks)
+{
+    dmdatafile* f = bigFile(300);
+    DMfileManager& m = *DMfileManagerGet();
+    dmtrans idle(&m, dm, nullptr, nullptr);
+    int reads = 0;
+    DMsetIoHook([&](const DMioEvent& e) {
+        reads += e.op == DMioOp::read && e.segment > 0 && e.position != 502;
+        return 0;
+    });
+    auto get = [&](uint32_t b) {
+        unsigned char* p = nullptr;
+        EXPECT_TRUE(DMgetBlock(m, idle, *f, 1, b, p, false)) << b;
+        return p;
+    };
+    for (uint32_t b = 20; b < 300; ++b)
+        get(b);
+    const std::string bytes = onDisk(25);
+    const uint32_t first = DMnewCheckStamp(), second = DMnewCheckStamp();
+    struct trip {
+        const char* what;
+        std::function<void(unsigned char*)> found;  // what a reader finds while the block is in its slot
+        uint32_t marked;                            // the stamp it carries after the trip
+        bool row3, row5;                            // rows found whole after it
+    };
+    const trip trips[] = {
+        {"nothing found yet", [](unsigned char*) {}, 0, false, false},
+        {"checked", [&](unsigned char* p) { DMmarkChecked(p, first); }, first, false, false},
+        {"nothing new", [](unsigned char*) {}, first, false, false},
+        {"a row found whole", [](unsigned char* p) { DMmarkRowWhole(p, 3); }, first, true, false},
+        {"nothing new again", [](unsigned char*) {}, first, true, false},
+        {"checked by another reader", [&](unsigned char* p) { DMmarkChecked(p, second); }, second, true, false},
+        {"another row found whole", [](unsigned char* p) { DMmarkRowWhole(p, 5); }, second, true, true},
+        {"checked again after a file was opened", [&](unsigned char* p) {
+             DMcountChange();
+             DMmarkChecked(p, second);
+         }, second, true, true},
+    };
+    for (const trip& t : trips) {
+        reads = 0;
+        unsigned char* p = get(25);
+        EXPECT_EQ(reads, 0) << t.what << ": the tier gives it";
+        t.found(p);
+        DMcacheEvict(m, DMslotOf(p));
+        p = get(25);
+        EXPECT_EQ(reads, 0) << t.what << ": the tier gives it back";
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(p), 512), bytes) << t.what;
+        EXPECT_EQ(DMmarkedChecked(p, first), t.marked == first) << t.what;
+        EXPECT_EQ(DMmarkedChecked(p, second), t.marked == second) << t.what;
+        EXPECT_EQ(DMrowMarkedWhole(p, 3), t.row3) << t.what;
+        EXPECT_EQ(DMrowMarkedWhole(p, 5), t.row5) << t.what;
+        DMcacheEvict(m, DMslotOf(p));
+    }
+    close(f);
+}
+
 TEST_F(Cache, AFailedWriteIsNeverTakenForWritten)
 {
     dmdatafile* f = bigFile(40);
