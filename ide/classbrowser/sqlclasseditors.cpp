@@ -25,6 +25,7 @@
 #include "values/fldval.h"
 #include "windows/dialogfields.h"
 #include "windows/messageboxes.h"
+#include "windows/standins.h"
 
 namespace {
 
@@ -527,28 +528,6 @@ void sqleditor::handleChildEvent(fldbasic* child, fldevent& event, qevent*& resu
     fldDialogWindow::handleChildEvent(child, event, result);
 }
 
-template <class F, class... A>
-F* replaceStandIn(fldbasic* root, int32_t number, A... args)
-{
-    fldbasic* standIn = WNDfieldByNumber(root, number);
-    if (!standIn)
-        return nullptr;
-    str255 caption;
-    FLDgetText(standIn, caption);
-    FLDCREATE rec;
-    rec.initFromParent(root, nullptr);
-    rec.number = number;
-    rec.rect = WNDretireStandIn(root, number, qrect{0, 0, 59, 13});
-    rec.style |= FLDstyleVisible;
-    auto* f = new F(&rec, args...);
-    f->setDefaults();
-    if (!caption.isEmpty())
-        FLDsetText(f, STRtagInternal, caption.chars(), caption.length(), false);
-    f->createWindow(rec);
-    FLDenable(f, true);
-    return f;
-}
-
 }  // namespace
 
 int SQLEDopen(const CLASSREF& cls, int32_t lineIdent)
@@ -578,8 +557,8 @@ int SQLEDopen(const CLASSREF& cls, int32_t lineIdent)
         o->id = id;
         editors().push_back(w);
         e = w;
-        e->textField = replaceStandIn<flded>(e, SQLEDfieldText);
-        e->grid = replaceStandIn<sqlgrid>(e, SQLEDfieldGrid);
+        e->textField = WNDreplaceStandIn<flded>(e, SQLEDfieldText);
+        e->grid = WNDreplaceStandIn<sqlgrid>(e, SQLEDfieldGrid);
         if (e->grid) {
             e->grid->editor = e;
             e->grid->editLength = 255;
@@ -603,7 +582,7 @@ int SQLEDopen(const CLASSREF& cls, int32_t lineIdent)
             sctabfmt fmt(cls.library, cls.number, error);
             if (!error)
                 fmt.serverTableName(t);
-            e->instanceBox = replaceStandIn<fldcheckbound>(e, SCHEMAEDfieldInstances, 0, 0);
+            e->instanceBox = WNDreplaceStandIn<fldcheckbound>(e, SCHEMAEDfieldInstances, 0, 0);
             if (e->instanceBox && !error)
                 e->instanceBox->setChecked(fmt.getTableInstanceFlag());
         }

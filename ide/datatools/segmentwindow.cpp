@@ -20,6 +20,7 @@
 #include "platform/xwnd.h"
 #include "windows/dialogfields.h"
 #include "windows/messageboxes.h"
+#include "windows/standins.h"
 #include "windows/working.h"
 
 namespace {
@@ -49,29 +50,13 @@ const FLDCREATE* windowRecord()
     return &r;
 }
 
-// An entry field that can be typed into in the place of the template's stand-in: the same
-// number and place.
-void entryInPlace(fldbasic* root, int32_t number)
-{
-    if (!WNDfieldByNumber(root, number))
-        return;
-    FLDCREATE rec;
-    rec.initFromParent(root, nullptr);
-    rec.number = number;
-    rec.rect = WNDretireStandIn(root, number, qrect{0, 0, 100, 13});
-    rec.style |= FLDstyleVisible;
-    auto* f = new flded(&rec);
-    f->setDefaults();
-    f->createWindow(rec);
-}
-
 class segmentWindow : public fldDialogWindow {
 public:
     explicit segmentWindow(DMfileRef* file) : fldDialogWindow(windowRecord()), file(file), segments(file) {}
 
     void build()
     {
-        entryInPlace(this, DXMsegmentFieldSize);
+        WNDreplaceStandIn<flded>(this, DXMsegmentFieldSize);
         FLDCREATE rec;
         rec.initFromParent(this, nullptr);
         rec.number = DXMsegmentFieldList;

@@ -33,6 +33,7 @@
 #include "windows/dialogfields.h"
 #include "windows/filechoice.h"
 #include "windows/messageboxes.h"
+#include "windows/standins.h"
 #include "windows/winnums.h"
 
 namespace {
@@ -275,22 +276,6 @@ void boxed(fldbasic* root, int32_t number)
     f->createWindow(rec);
 }
 
-// An entry field that can be typed into in the place of the template's stand-in: the same
-// number and place.
-void entryInPlace(fldbasic* root, int32_t number)
-{
-    if (!WNDfieldByNumber(root, number))
-        return;
-    FLDCREATE rec;
-    rec.initFromParent(root, nullptr);
-    rec.number = number;
-    rec.rect = WNDretireStandIn(root, number, qrect{0, 0, 100, 13});
-    rec.style |= FLDstyleVisible;
-    auto* f = new flded(&rec);
-    f->setDefaults();
-    f->createWindow(rec);
-}
-
 // ---- the export and import windows
 
 class transferWindow : public fldDialogWindow {
@@ -311,8 +296,8 @@ public:
 
     void build()
     {
-        entryInPlace(this, XFRfieldMainFile);
-        entryInPlace(this, XFRfieldColumn);
+        WNDreplaceStandIn<flded>(this, XFRfieldMainFile);
+        WNDreplaceStandIn<flded>(this, XFRfieldColumn);
         if (isExport()) {
             boxed<boxCheck>(this, XFRfieldFlagA);
             boxed<boxCheck>(this, XFRfieldKey);

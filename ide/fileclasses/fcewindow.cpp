@@ -28,6 +28,7 @@
 #include "library/libfile.h"
 #include "platform/xwnd.h"
 #include "windows/dialogfields.h"
+#include "windows/standins.h"
 
 namespace {
 
@@ -96,39 +97,12 @@ constexpr int radioFields[] = {FCEfOptionClear, FCEfOptionSet};
 constexpr int buttonFields[] = {FCEfSwitch, FCEfNumberSet};
 constexpr int listFields[] = {FCEfColumnList, FCEfIndexList};
 
-bool isIn(const int* first, const int* last, int n) { return std::find(first, last, n) != last; }
-template <size_t N>
-bool isIn(const int (&a)[N], int n)
-{
-    return isIn(a, a + N, n);
-}
-
 std::string textOfField(fldbasic* f)
 {
     str255 t;
     FLDgetText(f, t);
     t.convertCharset(STRtagInternal);
     return std::string(reinterpret_cast<const char*>(t.chars()), size_t(t.length()));
-}
-
-template <class F, class... A>
-F* replaceStandIn(fldbasic* root, int number, A... args)
-{
-    fldbasic* standIn = WNDfieldByNumber(root, number);
-    if (!standIn)
-        return nullptr;
-    const std::string caption = textOfField(standIn);
-    FLDCREATE rec;
-    rec.initFromParent(root, nullptr);
-    rec.number = number;
-    rec.rect = WNDretireStandIn(root, number, qrect{0, 0, 59, 13});
-    rec.style |= FLDstyleVisible;
-    auto* f = new F(&rec, args...);
-    f->setDefaults();
-    if (!caption.empty())
-        FLDsetText(f, STRtagInternal, caption.data(), int32_t(caption.size()), false);
-    f->createWindow(rec);
-    return f;
 }
 
 // The column titles of a list, from its widths text ("120,50,...") and the headings the editor
@@ -148,10 +122,10 @@ void setUpList(fldhlist& list, int cells, int widthsText)
 void makeRealFields(fldbasic* root)
 {
     for (int n : entryFields)
-        replaceStandIn<flded>(root, n);
+        WNDreplaceStandIn<flded>(root, n);
     // A drop list's template item is as tall as its drop-down; the box itself is one line.
     for (int n : dropFields)
-        if (flddlist* drop = replaceStandIn<flddlist>(root, n)) {
+        if (flddlist* drop = WNDreplaceStandIn<flddlist>(root, n)) {
             qrect r;
             FLDgetRectInParent(drop, r);
             if (fldbasic* name = WNDfieldByNumber(root, FCEfName)) {
@@ -163,14 +137,14 @@ void makeRealFields(fldbasic* root)
             }
         }
     for (int n : checkFields)
-        replaceStandIn<fldcheck>(root, n, 0, 0);
+        WNDreplaceStandIn<fldcheck>(root, n, 0, 0);
     for (int n : radioFields)
-        replaceStandIn<fldradio>(root, n, 0, 0);
+        WNDreplaceStandIn<fldradio>(root, n, 0, 0);
     for (int n : buttonFields)
-        replaceStandIn<fldpush>(root, n, 0, 0);
-    if (auto* columns = replaceStandIn<fldhlist>(root, FCEfColumnList))
+        WNDreplaceStandIn<fldpush>(root, n, 0, 0);
+    if (auto* columns = WNDreplaceStandIn<fldhlist>(root, FCEfColumnList))
         setUpList(*columns, FCEcolumnCells, FCEtxtColumnWidths);
-    if (auto* indexes = replaceStandIn<fldhlist>(root, FCEfIndexList))
+    if (auto* indexes = WNDreplaceStandIn<fldhlist>(root, FCEfIndexList))
         setUpList(*indexes, FCEindexCells, FCEtxtIndexWidths);
     // The background of the property fields stays behind the fields made here.
     if (fldbasic* background = WNDfieldByNumber(root, FCEfBackground))

@@ -22,6 +22,7 @@
 #include "platform/shell.h"
 #include "platform/xwnd.h"
 #include "windows/dialogfields.h"
+#include "windows/standins.h"
 
 namespace {
 
@@ -55,23 +56,6 @@ void setText(fldbasic* f, const std::string& text)
 {
     if (f)
         FLDsetText(f, STRtagInternal, text.data(), int32_t(std::min<size_t>(text.size(), 255)), true);
-}
-
-template <class F>
-F* replaceStandIn(fldbasic* root, int32_t number)
-{
-    if (!WNDfieldByNumber(root, number))
-        return nullptr;
-    FLDCREATE rec;
-    rec.initFromParent(root, nullptr);
-    rec.number = number;
-    rec.rect = WNDretireStandIn(root, number, qrect{0, 0, 59, 13});
-    rec.style |= FLDstyleVisible;
-    auto* f = new F(&rec);
-    f->setDefaults();
-    f->createWindow(rec);
-    FLDenable(f, true);
-    return f;
 }
 
 const FLDCREATE* windowRecord()
@@ -149,9 +133,9 @@ public:
 
     void build()
     {
-        groupList = replaceStandIn<fldhlist>(this, CATfieldGroups);
-        nameList = replaceStandIn<fldhlist>(this, CATfieldNames);
-        tabStrip = replaceStandIn<fldtabstrip>(this, CATfieldTabs);
+        groupList = WNDreplaceStandIn<fldhlist>(this, CATfieldGroups);
+        nameList = WNDreplaceStandIn<fldhlist>(this, CATfieldNames);
+        tabStrip = WNDreplaceStandIn<fldtabstrip>(this, CATfieldTabs);
         info = WNDfieldByNumber(this, CATfieldInfo);
         // One column of names each: no header over them.
         for (fldhlist* l : {groupList, nameList})

@@ -34,6 +34,7 @@
 #include "values/fldval.h"
 #include "windows/dialogfields.h"
 #include "windows/messageboxes.h"
+#include "windows/standins.h"
 
 namespace {
 
@@ -140,28 +141,6 @@ fldhlist* makeList(fldbasic* parent, int32_t number, int32_t place, int titlesTe
     return list;
 }
 
-// A field the window's own kind of field takes the place of (the template's item is a stand-in):
-// the same number, place and caption.
-template <class F, class... A>
-F* replaceStandIn(fldbasic* root, int32_t number, A... args)
-{
-    fldbasic* standIn = WNDfieldByNumber(root, number);
-    if (!standIn)
-        return nullptr;
-    const std::string caption = fieldText(standIn);
-    FLDCREATE rec;
-    rec.initFromParent(root, nullptr);
-    rec.number = number;
-    rec.rect = WNDretireStandIn(root, number, qrect{0, 0, 59, 13});
-    rec.style |= FLDstyleVisible;
-    auto* f = new F(&rec, args...);
-    f->setDefaults();
-    if (!caption.empty())
-        FLDsetText(f, STRtagInternal, caption.data(), int32_t(caption.size()), false);
-    f->createWindow(rec);
-    return f;
-}
-
 class farWindow;
 farWindow* openWindow();
 
@@ -197,12 +176,12 @@ public:
         tabs->notify = this;
         tabs->notifySerial = serialNumber;
         for (int32_t n : {fieldFind, fieldReplace})
-            replaceStandIn<flded>(this, n);
+            WNDreplaceStandIn<flded>(this, n);
         for (int32_t n : {fieldCase, fieldWholeWord, fieldRegex, fieldSelectedResults, fieldCurrentMethod})
-            replaceStandIn<fldcheckbound>(this, n, 0, PUSHstyleNone);
+            WNDreplaceStandIn<fldcheckbound>(this, n, 0, PUSHstyleNone);
         // The check box numbered as the scope page's library list is kept before the list takes
         // its number.
-        selectedLines = replaceStandIn<fldcheckbound>(this, fieldSelectedLines, 0, PUSHstyleNone);
+        selectedLines = WNDreplaceStandIn<fldcheckbound>(this, fieldSelectedLines, 0, PUSHstyleNone);
         results = makeList(this, fieldResults, fieldResults, textResultTitles, textResultWidths);
         libraries = makeList(this, fieldLibraries, placeLibraries, textLibraryTitles, textLibraryWidths);
         classes = makeList(this, fieldClasses, placeClasses, textClassTitles, textClassWidths);
