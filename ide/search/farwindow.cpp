@@ -27,6 +27,8 @@
 #include "library/openlibs.h"
 #include "listfields/headedlist.h"
 #include "listfields/listbase.h"
+#include "os/display.h"
+#include "platform/gdicolours.h"
 #include "platform/wndcomponents.h"
 #include "platform/xwnd.h"
 #include "print/textprint.h"
@@ -172,6 +174,9 @@ public:
         tabs->setDefaults();
         tabs->createWindow(rec);
         tabs->windowFlags |= FLDwTransparent;
+        // Its captions in the face's text colour, as the catalog's: the strip's default grey reads
+        // as a disabled strip on the window's face.
+        tabs->selectedText = tabs->unselectedText = GDIcolourNumber(os::sys::btnText);
         tabs->setTabs(tabCaption(textSearchTab) + "," + tabCaption(textScopeTab), false);
         tabs->notify = this;
         tabs->notifySerial = serialNumber;

@@ -134,6 +134,10 @@ TEST_F(ScreenTest, TheScopePageListsTheLibraryAndItsClasses)
         return cell(s, 4, 180, 1) > 10 && cell(s, 220, 500, 1) > 10 && cell(s, 220, 500, 2) > 10 &&
                cell(s, 220, 500, 3) == 0;
     })) << "the scope is not listed: " << keep("noscope") << program->errors();
+    // The tabs' captions are in the face's text colour: grey ones read as a disabled strip.
+    const Shot shown = display->shot();
+    EXPECT_GT(shown.dark(Rect{caption.left + 20, caption.bottom + 6, caption.left + 100, caption.bottom + 17}), 30)
+        << "the first tab's caption is not dark: " << keep("greytabs");
     keep("scope");
 }
 
