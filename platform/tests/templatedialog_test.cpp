@@ -17,6 +17,7 @@
 namespace {
 
 constexpr uint32_t workingTemplate = 8;  // "Working" in the text module
+constexpr uint32_t narrowTemplate = 29016;  // "Measure", 40 dialog units wide
 constexpr uint32_t missingTemplate = 29015;
 constexpr int longText = 25513;  // longer than a dialog title may be
 
@@ -72,6 +73,8 @@ public:
     std::string shownTitle;
     os::Rect placed{};
     os::Win during = 0;
+    bool closeAtOnce = false;  // asks for its window's close box as soon as it starts
+    int32_t startWidth = 0;
     intptr_t dialogProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp) override
     {
         seen.push_back(message);
@@ -79,6 +82,11 @@ public:
         if (message == WNDinitDialog) {
             shownTitle = os::winText(win);
             during = WNDtemplateDialogWindow();
+            os::Rect r;
+            os::winRect(win, r);
+            startWidth = r.width();
+            if (closeAtOnce)
+                os::msgPost(win, os::msg::close, 0, 0);
         }
         if (message == os::msg::keyDown && wp == os::vk::enter) {
             os::winRect(win, placed);
@@ -113,6 +121,16 @@ TEST_F(TemplateDialogs, TheObjectEndsTheRunWithItsResultAndEscapeCancels)
     EXPECT_EQ(WNDrunDialogTemplate(0, module, workingTemplate, 0, cancelled), WNDdialogCancelled);
     EXPECT_EQ(cancelled.shownTitle, "Working");
     EXPECT_TRUE(cancelled.title.isEmpty());
+
+    // The close box cancels too; a title wider than the template widens the dialog to hold it.
+    DialogRecorder narrow, widened;
+    narrow.closeAtOnce = widened.closeAtOnce = true;
+    EXPECT_EQ(WNDrunDialogTemplate(0, module, narrowTemplate, 0, narrow), WNDdialogCancelled);
+    EXPECT_EQ(WNDrunDialogTemplate(0, module, narrowTemplate, longText, widened), WNDdialogCancelled);
+    const std::string shown = titleText(widened.title);
+    const int32_t need = GDItextWidth(shown.data(), uint16_t(shown.size()), &GDIdialogFont) + 20;
+    EXPECT_LT(narrow.startWidth, need);
+    EXPECT_GE(widened.startWidth, need);
 
     // A template the text module does not have: nothing runs.
     DialogRecorder missing;
