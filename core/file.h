@@ -139,6 +139,11 @@ public:
     // 1202 when closed, 1221 for a number out of range, or PORTmapError of the system's answer.
     int setupPort(const PORTdcb* saved, bool& flag, const strxxx& settings, const PORTdcb* profile,
                   PORTcells& cells);
+    // The fallback of setupPort when the settings build no device definition: the profile's block
+    // applied as it was saved, after items 2 to 4 of the settings (characters per inch, lines per
+    // inch, time-out) went into cells when the settings were used. PORTmapError of the system's
+    // answer without a profile block; 1221 for a number out of range.
+    int applyProfileState(const PORTdcb* profile, const strxxx& settings, bool settingsUsed, PORTcells& cells);
     // Notes now as the last receive time and, when timeoutSeconds >= 0, the port time-out.
     void stampReceive(int timeoutSeconds = -1);
     bool receiveTimedOut() const;

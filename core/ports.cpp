@@ -295,6 +295,17 @@ int qfile::applyPortState(const PORTdcb& dcb, bool serial)
     return ::tcsetattr(fd_, TCSANOW, &t) == 0 ? 0 : PORTmapError(osInvalidParameter);
 }
 
+// The settings name a profile: its block goes to the port as it was saved.
+int qfile::applyProfileState(const PORTdcb* profile, const strxxx& settingsText, bool settingsUsed, PORTcells& cells)
+{
+    if (!profile)
+        return PORTmapError(osInvalidParameter);
+    if (settingsUsed)
+        if (int e = takeCells(textOf(settingsText), 2, cells, portTimeout_))
+            return e;
+    return applyPortState(*profile, true);
+}
+
 int qfile::setupPort(const PORTdcb* saved, bool& flag, const strxxx& settingsText, const PORTdcb* profile,
                      PORTcells& cells)
 {
@@ -359,19 +370,16 @@ int qfile::setupPort(const PORTdcb* saved, bool& flag, const strxxx& settingsTex
         }
     }
     if (!built) {
-        // The settings name a profile: its block goes to the port as it was saved.
-        if (!profile)
-            return PORTmapError(osInvalidParameter);
-        if (!saved)
-            if (int e = takeCells(settings, 2, cells, portTimeout_))
-                return e;
-        dcb = *profile;
-    } else if (dcb.flags & (PORTflagOutX | PORTflagInX)) {
-        dcb.xonChar = xonCharacter;
-        dcb.xoffChar = xoffCharacter;
+        if (int e = applyProfileState(profile, settingsText, !saved, cells))
+            return e;
+    } else {
+        if (dcb.flags & (PORTflagOutX | PORTflagInX)) {
+            dcb.xonChar = xonCharacter;
+            dcb.xoffChar = xoffCharacter;
+        }
+        if (int e = applyPortState(dcb, true))
+            return e;
     }
-    if (int e = applyPortState(dcb, true))
-        return e;
     portWriteTimeoutMs_ = static_cast<uint32_t>(std::max<int16_t>(portTimeout_, 0)) * 1000u;
     return 0;
 }

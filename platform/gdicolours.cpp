@@ -7,6 +7,8 @@
 // made but not recorded, and draws as a plain pen.
 #include "platform/gdicolours.h"
 
+#include <iterator>
+
 #include "core/errors.h"
 #include "os/bitmap.h"
 #include "os/line.h"
@@ -242,6 +244,17 @@ void GDI_coloursTerm()
 os::Handle GDI_patternBitmap(int n) { return n >= 0 && n < 32 ? colours().patterns[n] : 0; }
 
 // ---- colours ----
+
+void GDIdefaultColourTable(GDIcolourTable& out)
+{
+    // RGB values with red in the low byte.
+    static constexpr uint32_t named[] = {0x800000, 0x8000,   0x808000, 0x80,     0x800080, 0x8080,   0x808080, 0xC0C0C0,
+                                         0xFF0000, 0xFF00,   0xFFFF00, 0xFF,     0xFF00FF, 0xFFFF,   0xFFFFFF};
+    out = GDIcolourTable{};
+    out.count = GDIcolourTableCount;
+    for (size_t i = 0; i < std::size(named); ++i)
+        out.colours[i] = named[i];
+}
 
 void GDIupdateColorTable()
 {

@@ -40,6 +40,17 @@ void GDIfillColour(os::Dc& dc, const os::Rect& r, uint32_t colour);
 // Fills, with the current brush, the area of that colour around the point.
 void GDIfloodFill(os::Dc* dc, int32_t x, int32_t y, uint32_t colour);
 
+// The colour table that a colour choice starts from: its count, 255, and 256 RGB slots of which
+// the first fifteen hold the named colours (navy, green, teal, maroon, purple, olive, grey,
+// silver, blue, lime, aqua, red, fuchsia, yellow, white) and the rest 0.
+inline constexpr uint16_t GDIcolourTableCount = 255;
+inline constexpr int GDIcolourTableSlots = 256;
+struct GDIcolourTable {
+    uint16_t count = 0;
+    uint32_t colours[GDIcolourTableSlots] = {};
+};
+void GDIdefaultColourTable(GDIcolourTable& out);
+
 // ---- brushes and pens ----
 
 os::Handle GDIcreateBrush(uint16_t pattern);

@@ -67,6 +67,27 @@ TEST_F(Gdi, ContextColoursGoThroughTheTable)
     EXPECT_EQ(GDIgetPixel(c.get(), 3, 4), kRed);
 }
 
+TEST(DefaultColourTable, NamedColoursFirstAsRgbWithRedLowAndTheRestCleared)
+{
+    GDIcolourTable table;
+    table.count = 7;
+    for (uint32_t& c : table.colours)
+        c = 0xDEADBEEF;  // whatever the caller's table held before
+    GDIdefaultColourTable(table);
+    EXPECT_EQ(table.count, GDIcolourTableCount);
+    struct Case {
+        int slot;
+        os::Color colour;
+    };
+    const Case cases[] = {
+        {0, os::rgb(0, 0, 128)},  {3, os::rgb(128, 0, 0)},  {7, os::rgb(192, 192, 192)},
+        {8, os::rgb(0, 0, 255)},  {11, os::rgb(255, 0, 0)}, {13, os::rgb(255, 255, 0)},
+        {14, os::rgb(255, 255, 255)}, {15, 0},               {GDIcolourTableSlots - 1, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(table.colours[c.slot], c.colour) << "slot " << c.slot;
+}
+
 // Every pattern, filled with black text on white: the pixels are its bits.
 TEST_F(Gdi, PatternsAreBitExact)
 {
