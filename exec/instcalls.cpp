@@ -1,7 +1,9 @@
 // Methods of instances run through method calls: see instcalls.h.
 #include "exec/instcalls.h"
 
+#include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "core/errors.h"
@@ -18,6 +20,7 @@
 #include "library/libfile.h"
 #include "notation/designitem.h"
 #include "notation/params.h"
+#include "rows/recdef.h"
 #include "values/fldval.h"
 
 namespace {
@@ -40,6 +43,44 @@ bool selectMethod(INSTFMT& format, int item, const INSTcall& call)
     if (call.name)
         return format.selectMethodByNameValue(item, *call.name, 0, &parens);
     return format.selectMethodByIds(item, call.number, 0, &parens);
+}
+
+// The lines and local variables of a method that an instance's own record holds for a line.
+struct heldMethod {
+    int method = -1;
+    handle lines;
+    recdef* variables = nullptr;
+    heldMethod() = default;
+    heldMethod(const heldMethod&) = delete;
+    heldMethod& operator=(const heldMethod&) = delete;
+    ~heldMethod() { RECDEFdelete(variables); }
+    void giveTo(methodcall& call)
+    {
+        call.setLines(std::move(lines));
+        call.setVariables(std::exchange(variables, nullptr));
+    }
+};
+
+// Selects the method in the instance's own record and reads what it runs; false when the line
+// has no such method there.
+bool readHeldMethod(const instlevel& level, int line, const INSTcall& call, heldMethod& out)
+{
+    int error = 0;
+    INSTFMT format(level, error);
+    if (error || !format.hasRecord() || !selectMethod(format, line, call))
+        return false;
+    out.method = format.method();
+    INSTcode code;
+    format.readCode(code, true);
+    if (!out.lines.setSize(int32_t(code.bytes.size())))
+        return false;
+    std::copy(code.bytes.begin(), code.bytes.end(), out.lines.data());
+    out.variables = std::exchange(code.variables, nullptr);
+    if (out.variables && RECDEFcolumnCount(out.variables) == 0) {
+        RECDEFdelete(out.variables);
+        out.variables = nullptr;
+    }
+    return out.method >= 0;
 }
 
 bool producedValue(const fldval& v) { return !(v.type() == fftEmpty && v.subtype() == 255); }
@@ -119,18 +160,26 @@ bool EXECrunInstanceMethod(instlevel& level, INSTcall& call)
 {
     if ((!call.name && call.number < 60) || !CLASSREF::exists(level.cls))
         return false;
-    // Lines of the dynamic method table are copies made for the method editor; running code
-    // reaches the lines themselves.
-    if (call.line >= INSTfirstDynamicId)
+    // A line the instance took over runs the method its own record now holds; other lines of
+    // the dynamic method table are copies made for the method editor, and running code reaches
+    // the lines themselves.
+    int ownLine = 0;
+    heldMethod held;
+    if (INSTownRecordLine(level, call.line, ownLine)) {
+        if (!readHeldMethod(level, ownLine, call, held))
+            return false;
+    } else if (call.line >= INSTfirstDynamicId) {
         return false;
+    }
     auto look = [&] {
         // The class record is let go before the method runs: the method may close its library.
         int error = 0;
         INSTFMT format(level.cls.library, level.cls.number, error);
         return error || !format.hasRecord() || !selectMethod(format, call.line, call) ? -1 : format.method();
     };
-    const int method = call.name ? EXECmethodOfName({level.cls.library, level.cls.number}, call.line, *call.name, look)
-                                 : look();
+    const int method = ownLine ? held.method
+                       : call.name ? EXECmethodOfName({level.cls.library, level.cls.number}, call.line, *call.name, look)
+                                   : look();
     if (method < 0)
         return false;
     if (nesting >= NOTmethodNestingLimit()) {
@@ -139,11 +188,13 @@ bool EXECrunInstanceMethod(instlevel& level, INSTcall& call)
         return true;
     }
     // A one-line method of its parameters gives its value where it is called.
-    if (call.name && call.notation &&
+    if (!ownLine && call.name && call.notation &&
         EXECcallInPlace(level, call.line, method, *static_cast<const notationparams*>(call.notation), call.result))
         return true;
-    auto* mc = new methodcall(&level, level.cls.library, level.cls.number, int16_t(call.line), int16_t(call.line),
-                              int16_t(method));
+    const int16_t runLine = int16_t(ownLine ? ownLine : call.line);
+    auto* mc = new methodcall(&level, level.cls.library, level.cls.number, runLine, runLine, int16_t(method));
+    if (ownLine)
+        held.giveTo(*mc);
     // A call by number that no notation call started (the construct of an object as it is made,
     // a destruct, an event) gets a block of its own that names it, so that the commands that
     // re-route a call (the superclass's definition above all) reach it with its values.
@@ -197,6 +248,18 @@ qevent* EXECmakeHandlerCall(const EVThandler& handler, evtmessage&)
     auto* level = static_cast<instlevel*>(handler.instance);
     if (!level || !INSTisValid(level, 0) || !CLASSREF::exists(level->cls))
         return nullptr;
+    int ownLine = 0;
+    if (INSTownRecordLine(*level, handler.line, ownLine)) {
+        INSTcall call;
+        call.number = handler.methodId;
+        heldMethod held;
+        if (!readHeldMethod(*level, ownLine, call, held))
+            return nullptr;
+        auto* mc = new methodcall(level, level->cls.library, level->cls.number, int16_t(ownLine), int16_t(ownLine),
+                                  int16_t(held.method));
+        held.giveTo(*mc);
+        return mc;
+    }
     int error = 0;
     INSTFMT format(level->cls.library, level->cls.number, error);
     if (error || !format.hasRecord() || !format.selectMethodByIds(handler.line, handler.methodId, 0, nullptr))
@@ -207,11 +270,15 @@ qevent* EXECmakeHandlerCall(const EVThandler& handler, evtmessage&)
 
 bool EXEClevelHasMethod(instlevel& level, int line, int number, bool skipEmpty)
 {
-    if (!CLASSREF::exists(level.cls) || line >= INSTfirstDynamicId)
+    if (!CLASSREF::exists(level.cls))
+        return false;
+    int ownLine = 0;
+    const bool own = INSTownRecordLine(level, line, ownLine);
+    if (!own && line >= INSTfirstDynamicId)
         return false;
     int error = 0;
-    INSTFMT format(level.cls.library, level.cls.number, error);
-    if (error || !format.hasRecord() || !format.selectMethodByIds(line, number, 0, nullptr))
+    INSTFMT format = own ? INSTFMT(level, error) : INSTFMT(level.cls.library, level.cls.number, error);
+    if (error || !format.hasRecord() || !format.selectMethodByIds(own ? ownLine : line, number, 0, nullptr))
         return false;
     if (!skipEmpty)
         return true;

@@ -213,6 +213,10 @@ public:
     // inherited lines share the map, so a level's own line number is not the map's line. A
     // dynamic line, 0, and a line the map does not hold are answered as they are.
     int lineOfClassWord(int32_t word);
+    // From now on the line runs the methods that the instance's own class record holds for it
+    // (a line copied into the instance from elsewhere), not those of its class; false when the
+    // instance has no record of its own or no such line.
+    bool holdLineMethods(int line);
 
     appinst* nextInstance = nullptr;
     appinst* prevInstance = nullptr;
@@ -298,6 +302,10 @@ void INSTcloseAll();
 int INSTaddDynamicMethod(instlevel* level, int line);
 // The owner and line of a dynamic id; false when the id is not in use.
 bool INSTdynamicMethodRow(int id, instlevel*& level, int& line);
+// The line of the instance's own class record whose methods a dynamic id runs on the level:
+// true only for an id that the level's instance holds for one of its lines (holdLineMethods)
+// while it keeps that record.
+bool INSTownRecordLine(const instlevel& level, int id, int& line);
 // Frees the id's row (its slot is used again by a later add).
 void INSTremoveDynamicMethod(int id);
 void INSTfreeDynamicMethods();

@@ -187,6 +187,36 @@ void appinst::setLineMapEntry(int line, int32_t entry)
         namedMap[size_t(line - INSTfirstNamedLine - 1)] = entry;
 }
 
+bool appinst::holdLineMethods(int line)
+{
+    if (hasClass() && !hasLineMap)
+        buildLineMap(true);
+    if (!(flags & INSTownsRecord) || !classView || line < 1 || size_t(line) > lineMap.size())
+        return false;
+    int owned = 0;
+    if (INSTownRecordLine(*this, lineMapEntry(line), owned) && owned == line)
+        return true;  // held already: a second copy runs from the same place
+    const int id = INSTaddDynamicMethod(this, line);
+    if (!id)
+        return false;
+    setLineMapEntry(line, id);
+    return true;
+}
+
+bool INSTownRecordLine(const instlevel& level, int id, int& line)
+{
+    instlevel* owner = nullptr;
+    int at = 0;
+    if (id < INSTfirstDynamicId || !INSTdynamicMethodRow(id, owner, at) || owner != &level || at < 1 ||
+        !level.isInstance())
+        return false;
+    const appinst* instance = level.instance;
+    if (!(instance->flags & INSTownsRecord) || !instance->classView || instance->lineMapEntry(at) != id)
+        return false;
+    line = at;
+    return true;
+}
+
 // ---- resolving
 
 void instlevel::resolveMethod(int line, instlevel*& levelOut, int& lineOut, bool create)

@@ -170,6 +170,8 @@ void copyLineFromParameter(menuinst& i, int32_t line, const notationparams& para
         return;
     if (target.copyLine(line, *source, sourceLine, true)) {
         source.reset();
+        // Choosing the line now runs the method copied into the instance, not its class's.
+        i.holdLineMethods(line);
         MNUrefreshLine(i, line);
     }
 }

@@ -12,6 +12,7 @@
 #include "calc/evaluator.h"
 #include "calc/tokens.h"
 #include "calc/vartable.h"
+#include "core/eventmessage.h"
 #include "core/rootapp.h"
 #include "datafile/dmforwards.h"
 #include "exec/assigncommands.h"
@@ -19,6 +20,7 @@
 #include "exec/instcalls.h"
 #include "exec/instcommands.h"
 #include "exec/linereader.h"
+#include "exec/methodcall.h"
 #include "library/instance.h"
 #include "library/instancevars.h"
 #include "library/instbinary.h"
@@ -329,6 +331,77 @@ TEST_F(InstanceCall, AMethodTheClassDoesNotHaveIsNotHandled)
     EXPECT_EQ(result.getLong(), -1);
     EXPECT_FALSE(counter->hasMethod(0, INSTmethodDestruct, false));
     EXPECT_TRUE(counter->hasMethod(0, INSTmethodConstruct, true));
+}
+
+// A line whose methods were copied into one instance (its own class record) runs the copy there,
+// whether called by name, asked for its event method or run as an event handler; the class and
+// its other instances keep the class's method.
+TEST_F(InstanceCall, ALineHeldByAnInstanceRunsTheMethodOfItsOwnRecord)
+{
+    int32_t cls = 0;
+    ASSERT_EQ(lib.createClass(str255("Lines", STRtagInternal), 2, cls), 0);
+    // Line 1's event method: the class's gives p + 1, the copy p * 3 through a local of its own.
+    auto writeEvent = [&](INSTFMT& format, const std::vector<V>& variables, const std::vector<L>& lines) {
+        handle block = methodOf(lines);
+        INSTcode code;
+        code.bytes.assign(reinterpret_cast<const char*>(block.data()), size_t(block.size()));
+        code.variables = integers(variables);
+        format.setPosition(1, 0);
+        ASSERT_EQ(format.setMethodName(str255("$event", STRtagInternal)), 0);
+        ASSERT_EQ(format.setLineData(code, true), 0);
+    };
+    {
+        int error = 0;
+        INSTFMT format(&lib, cls, error);
+        ASSERT_EQ(error, 0);
+        format.setLineLong(1, 1);
+        format.setLineText(1, str255("Cut", STRtagInternal));
+        writeEvent(format, {{"p", 1}}, {giveBack("#1+1", {{local, 1}})});
+        format.saveClass(true);
+    }
+    CLASSREF ref{&lib, cls};
+    appinst* held = new appinst(&ref, nullptr, 2, nullptr);
+    appinst* plain = new appinst(&ref, nullptr, 2, nullptr);
+    held->buildLineMap(true);
+    {
+        int error = 0;
+        INSTFMT own(*held, error);
+        ASSERT_EQ(error, 0);
+        writeEvent(own, {{"p", 1}, {"twice", 0}},
+                   {assign(local, 2, "#1*2", {{local, 1}}), giveBack("#1+#2", {{local, 1}, {local, 2}})});
+    }
+    ASSERT_TRUE(held->holdLineMethods(1));
+
+    str255 name("$event", STRtagInternal);
+    struct {
+        appinst* instance;
+        int32_t expected;
+    } cases[] = {{held, 15}, {plain, 6}};
+    for (auto& k : cases) {
+        fldval p, result;
+        p.setLong(5);
+        EXPECT_TRUE(k.instance->callMethod(nullptr, 1, &name, 0, nullptr, &p, 1, &result));
+        EXPECT_EQ(result.getLong(), k.expected) << "by name";
+        result.setLong(0);
+        EXPECT_TRUE(k.instance->callMethod(nullptr, 1, nullptr, INSTmethodEvent, nullptr, &p, 1, &result));
+        EXPECT_EQ(result.getLong(), k.expected) << "by number";
+        EXPECT_TRUE(k.instance->hasMethod(1, INSTmethodEvent, true));
+    }
+
+    // An event handler for the held line: its call runs the copy on the instance's own line.
+    auto hits = held->findMethod(1, INSTmethodEvent, false);
+    ASSERT_EQ(hits.size(), 1u);
+    EVThandler handler;
+    handler.instance = hits[0].level;
+    handler.line = int16_t(hits[0].line);
+    handler.methodId = int16_t(INSTmethodEvent);
+    evtmessage message(0, nullptr, nullptr);
+    qevent* made = EXECmakeHandlerCall(handler, message);
+    auto* call = dynamic_cast<methodcall*>(made);
+    ASSERT_NE(call, nullptr);
+    EXPECT_EQ(call->storedId, 1) << "the line itself, not the id that named the copy";
+    ASSERT_EQ(call->prepare(), 0);
+    delete made;
 }
 
 TEST_F(InstanceCall, ACallKeepsItsInstanceByItsSerial)

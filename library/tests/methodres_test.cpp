@@ -175,3 +175,48 @@ TEST_F(MethodResolution, FindingDefinitionsWithoutRunningThem)
     EXPECT_FALSE(i->hasMethod(INSTfirstNamedLine + 1, 501, false));
     EXPECT_TRUE(calls.empty());
 }
+
+TEST_F(MethodResolution, AHeldLineRunsFromTheInstancesOwnRecord)
+{
+    makeClass("A", 2, "", {"a1", "a2"});
+    int32_t b = makeClass("B", 2, "A", {"b1"});
+    appinst* i = make(b, "i");
+    appinst* other = make(b, "other");
+    // Lines that cannot be held: none of the map, and the class itself.
+    for (int line : {0, 4, INSTfirstNamedLine + 1})
+        EXPECT_FALSE(i->holdLineMethods(line)) << line;
+
+    // An inherited line, once held, resolves to the instance and names its own row of the line.
+    ASSERT_TRUE(i->holdLineMethods(2));
+    instlevel* level = nullptr;
+    int id = 0;
+    i->resolveMethod(2, level, id, false);
+    EXPECT_EQ(level, i);
+    int held = 0;
+    ASSERT_TRUE(INSTownRecordLine(*i, id, held));
+    EXPECT_EQ(held, 2);
+    EXPECT_FALSE(INSTownRecordLine(*i->next, id, held)) << "a superclass level holds nothing";
+    EXPECT_FALSE(INSTownRecordLine(*other, id, held)) << "nor does another instance";
+    EXPECT_TRUE(i->holdLineMethods(2));
+    int again = 0;
+    i->resolveMethod(2, level, again, false);
+    EXPECT_EQ(again, id) << "holding twice keeps one row";
+
+    // The call goes to the instance with the held id: the method layer reads its own record.
+    defined = {{"B", id, 500}, {"A", 2, 500}};
+    EXPECT_TRUE(i->callMethod(nullptr, 2, nullptr, 500, nullptr, nullptr, INSTnoParameters, nullptr));
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].line, id);
+    calls.clear();
+    EXPECT_TRUE(other->callMethod(nullptr, 2, nullptr, 500, nullptr, nullptr, INSTnoParameters, nullptr));
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].cls, "A") << "the other instance still runs the class's line";
+
+    // Without its own record the instance holds nothing any more.
+    i->buildLineMap(false);
+    EXPECT_FALSE(INSTownRecordLine(*i, id, held));
+    instlevel* owner = nullptr;
+    int copied = 0;
+    i->close(false);
+    EXPECT_FALSE(INSTdynamicMethodRow(id, owner, copied)) << "the row goes with the instance";
+}
