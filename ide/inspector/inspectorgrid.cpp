@@ -93,7 +93,7 @@ bool passesFilters(const PRPgrid& grid, const PRPinfo& info)
     return true;
 }
 
-void appendRows(PRPgrid& grid, const std::vector<int16_t>& list, int16_t owner)
+void PRPappendRows(PRPgrid& grid, const std::vector<int16_t>& list, int16_t owner)
 {
     for (int16_t id : list) {
         if (id == 0)
@@ -107,7 +107,7 @@ void appendRows(PRPgrid& grid, const std::vector<int16_t>& list, int16_t owner)
                 continue;
             std::unique_ptr<notationitem> child(grid.entries.front().item->makeChild(grid.entries.front().context, id));
             if (child)
-                appendRows(grid, PRPpropertyListOfKind(child.get(), grid.runtime), id);
+                PRPappendRows(grid, PRPpropertyListOfKind(child.get(), grid.runtime), id);
             continue;
         }
         if (!passesFilters(grid, info))
@@ -131,7 +131,7 @@ bool offers(const PRPgrid& grid, const PRPentry& e, const PRProw& row)
     return child && PRPlistContains(PRPpropertyListOfKind(child.get(), grid.runtime), row.id);
 }
 
-bool isCommon(const PRPgrid& grid, const PRProw& row)
+bool PRPisCommonProperty(const PRPgrid& grid, const PRProw& row)
 {
     if (row.id < 0 || row.id == propEvents || (row.id == propDataName && derivedDesignObject(grid)))
         return false;
@@ -141,11 +141,11 @@ bool isCommon(const PRPgrid& grid, const PRProw& row)
     return true;
 }
 
-void filterCommonRows(PRPgrid& grid)
+void PRPfilterCommonRows(PRPgrid& grid)
 {
     for (std::size_t r = 0; r < grid.rows.size(); ++r) {
         PRProw& row = grid.rows[r];
-        if (row.id == 0 || isCommon(grid, row))
+        if (row.id == 0 || PRPisCommonProperty(grid, row))
             continue;
         const int16_t owner = row.owner;
         row.id = 0;
@@ -176,7 +176,7 @@ void addTab(PRPgrid& grid, int group, int16_t id)
     grid.tabs.push_back(tab);
 }
 
-void buildTabs(PRPgrid& grid)
+void PRPbuildTabs(PRPgrid& grid)
 {
     grid.tabs.clear();
     for (const PRProw& row : grid.rows) {
@@ -351,10 +351,10 @@ void PRPbuildRowList(PRPgrid& grid)
     const std::size_t n = grid.entries.front().ids.size();
     grid.rowRoom = int(std::max<std::size_t>(300, n + 50));
     grid.rows.reserve(std::size_t(grid.rowRoom));
-    appendRows(grid, grid.entries.front().ids, 0);
+    PRPappendRows(grid, grid.entries.front().ids, 0);
     if (grid.entries.size() > 1)
-        filterCommonRows(grid);
-    buildTabs(grid);
+        PRPfilterCommonRows(grid);
+    PRPbuildTabs(grid);
 }
 
 void PRPrebuildRows(PRPgrid& grid, int tabGroup)

@@ -178,12 +178,12 @@ void PRPsaveShownFieldProperties();
 // Redraws the open design windows of a class kind (their fields' labels show that property).
 void PRPredrawShownProperty(int classKind);
 // Copying and pasting a grid's values as a three-column list (id, component name, value).
-bool PRPcopyProperties(PRPgrid& grid, fldval& out);
+bool PRPcopyList(PRPgrid& grid, fldval& out);
 int PRPpasteList(PRPgrid& grid, fldval& list);
 // Commands 1211 and 1212: the copied list goes to the clipboard packed, as properties (0 or the
 // message shown); pasting asks first and answers the number of rows assigned (-1: nothing done).
-int PRPcopyToClipboard(PRPgrid& grid);
-int PRPpasteFromClipboard(PRPgrid& grid);
+int PRPcopyProperties(PRPgrid& grid);
+int PRPpasteProperties(PRPgrid& grid);
 
 // ---- the inspector (one at most)
 // The grid of the open inspector, or null when it is closed.
