@@ -374,7 +374,7 @@ bool PRPentryNotify(PRPcell& cell, int notification)
     return notification == 42;
 }
 
-bool PRPentryClick(PRPcell& cell)
+bool PRPentryMouse(PRPcell& cell)
 {
     if (cell.expanded || cell.placement.readOnly || cell.placement.editor != PRPeditorEntry || cell.entryWidth <= 0 ||
         cell.textWidth <= cell.entryWidth - expandMargin)

@@ -104,7 +104,7 @@ bool PRPcommitCellText(PRPcell& cell);
 // A changed text is committed before the line changes.
 bool PRPcommitPending(PRPcell& cell);
 // A click in the entry: the expanded editor opens when the text is wider than the field less 19.
-bool PRPentryClick(PRPcell& cell);
+bool PRPentryMouse(PRPcell& cell);
 // A double click in the entry or the swatch steps the value forward.
 bool PRPcellDoubleClick(PRPcell& cell);
 

@@ -13,6 +13,8 @@
 #include "core/errnums.h"
 #include "core/queue.h"
 #include "core/texts.h"
+#include "external/compfield.h"
+#include "external/compinspector.h"
 #include "ide/inspector/inspectorcell.h"
 #include "library/classref.h"
 #include "library/libfile.h"
@@ -57,8 +59,21 @@ bool derivedDesignObject(const PRPgrid& grid)
            CLASSREF::isDerivedFromKindRoot(cls);
 }
 
-std::string nameOf(int id)
+// The component host behind an entry's field, when the field hosts a component.
+extcomphost* componentHostOf(const PRPentry& entry)
 {
+    return entry.field ? dynamic_cast<extcomphost*>(static_cast<fldbasic*>(entry.field)) : nullptr;
+}
+
+std::string nameOf(const PRPgrid& grid, int id)
+{
+    if (id < 0) {
+        std::string name;
+        if (!grid.entries.empty())
+            if (extcomphost* host = componentHostOf(grid.entries.front()))
+                EXTCOMPgetNotationName(host->instance, id, name);
+        return name;
+    }
     str255 t;
     NOTgetItemName(id, t);
     return std::string(reinterpret_cast<const char*>(t.chars()), std::size_t(t.length()));
@@ -78,20 +93,21 @@ bool passesFilters(const PRPgrid& grid, const PRPinfo& info)
     return true;
 }
 
-void appendRows(PRPgrid& grid, const std::vector<int16_t>& list, int16_t owner)
+void PRPappendRows(PRPgrid& grid, const std::vector<int16_t>& list, int16_t owner)
 {
     for (int16_t id : list) {
         if (id == 0)
             break;
         const PRPinfo info = grid.info(id);
+        // An id nothing describes has no row; a field that died describes none (PRPpropertyInfo).
         if (!info.exists())
-            break;
+            continue;
         if ((info.flags & PRPflagExpands) && owner == 0) {
             if (grid.runtime || !grid.entries.front().item)
                 continue;
             std::unique_ptr<notationitem> child(grid.entries.front().item->makeChild(grid.entries.front().context, id));
             if (child)
-                appendRows(grid, PRPpropertyListOfKind(child.get(), grid.runtime), id);
+                PRPappendRows(grid, PRPpropertyListOfKind(child.get(), grid.runtime), id);
             continue;
         }
         if (!passesFilters(grid, info))
@@ -115,7 +131,7 @@ bool offers(const PRPgrid& grid, const PRPentry& e, const PRProw& row)
     return child && PRPlistContains(PRPpropertyListOfKind(child.get(), grid.runtime), row.id);
 }
 
-bool isCommon(const PRPgrid& grid, const PRProw& row)
+bool PRPisCommonProperty(const PRPgrid& grid, const PRProw& row)
 {
     if (row.id < 0 || row.id == propEvents || (row.id == propDataName && derivedDesignObject(grid)))
         return false;
@@ -125,11 +141,11 @@ bool isCommon(const PRPgrid& grid, const PRProw& row)
     return true;
 }
 
-void filterCommonRows(PRPgrid& grid)
+void PRPfilterCommonRows(PRPgrid& grid)
 {
     for (std::size_t r = 0; r < grid.rows.size(); ++r) {
         PRProw& row = grid.rows[r];
-        if (row.id == 0 || isCommon(grid, row))
+        if (row.id == 0 || PRPisCommonProperty(grid, row))
             continue;
         const int16_t owner = row.owner;
         row.id = 0;
@@ -146,16 +162,21 @@ void addTab(PRPgrid& grid, int group, int16_t id)
     PRPtab tab;
     tab.group = uint8_t(group);
     tab.firstId = id;
-    str255 caption;
-    PRPtabCaptionText(group, caption);
-    std::string text(reinterpret_cast<const char*>(caption.chars()), std::size_t(caption.length()));
+    std::string text;
+    // The component's own tab takes the name its component gives it.
+    extcomphost* host = grid.entries.empty() ? nullptr : componentHostOf(grid.entries.front());
+    if (group != PRPtabComponent || !host || !EXTFLDgetPropertyTabName(*host, text)) {
+        str255 caption;
+        PRPtabCaptionText(group, caption);
+        text.assign(reinterpret_cast<const char*>(caption.chars()), std::size_t(caption.length()));
+    }
     // What follows "~" is a calculation for the tab's second text; the caption is what comes before.
     const std::size_t tilde = text.find('~');
     tab.caption = tilde == std::string::npos ? text : text.substr(0, tilde);
     grid.tabs.push_back(tab);
 }
 
-void buildTabs(PRPgrid& grid)
+void PRPbuildTabs(PRPgrid& grid)
 {
     grid.tabs.clear();
     for (const PRProw& row : grid.rows) {
@@ -205,7 +226,39 @@ PRPgrid::PRPgrid() = default;
 
 PRPgrid::~PRPgrid() { PRPclearEntries(*this); }
 
-PRPinfo PRPgrid::info(int id) const { return PRPtableInfo(id); }
+PRPinfo PRPgrid::info(int id) const
+{
+    const PRPentry* first = entries.empty() ? nullptr : &entries.front();
+    return PRPpropertyInfo(*this, first ? first->field : nullptr, id, first ? first->item : nullptr);
+}
+
+PRPinfo PRPpropertyInfo(const PRPgrid& grid, void* field, int id, notationitem* item)
+{
+    (void)grid, (void)item;
+    if (id >= 0)
+        return PRPtableInfo(id);
+    // A component property is described by its component; one it does not describe has no record.
+    PRPinfo out;
+    PRPentry probe;
+    probe.field = field;
+    EXTpropertyInfo component;
+    if (extcomphost* host = componentHostOf(probe); host && EXTFLDgetPropertyInfo(*host, id, component)) {
+        out.tabGroup = component.descriptor.tab;
+        out.valueKind = component.descriptor.editor;
+        out.flags = component.descriptor.flags;
+        out.attributes = component.descriptor.flagsWord;
+    }
+    return out;
+}
+
+std::string PRPcomponentDescription(const PRPgrid& grid, int id)
+{
+    std::string text;
+    if (id < 0 && !grid.entries.empty())
+        if (extcomphost* host = componentHostOf(grid.entries.front()))
+            EXTCOMPgetNotationDescription(host->instance, id, text);
+    return text;
+}
 
 notationitem* PRPgrid::targetItem(const PRPentry& entry, int owner, std::unique_ptr<notationitem>& child) const
 {
@@ -298,10 +351,10 @@ void PRPbuildRowList(PRPgrid& grid)
     const std::size_t n = grid.entries.front().ids.size();
     grid.rowRoom = int(std::max<std::size_t>(300, n + 50));
     grid.rows.reserve(std::size_t(grid.rowRoom));
-    appendRows(grid, grid.entries.front().ids, 0);
+    PRPappendRows(grid, grid.entries.front().ids, 0);
     if (grid.entries.size() > 1)
-        filterCommonRows(grid);
-    buildTabs(grid);
+        PRPfilterCommonRows(grid);
+    PRPbuildTabs(grid);
 }
 
 void PRPrebuildRows(PRPgrid& grid, int tabGroup)
@@ -325,7 +378,10 @@ void PRPfillTabLines(PRPgrid& grid, int tab)
             const PRProw& row = grid.rows[r];
             if (row.id == 0 || grid.info(row.id).tabGroup != group)
                 continue;
-            PRPline line{nameOf(row.id), int(r)};
+            PRPline line{nameOf(grid, row.id), int(r)};
+            // A component that cannot name its property gives it no line.
+            if (line.name.empty() && row.id < 0)
+                continue;
             auto at = grid.lines.end();
             if (grid.sorted)
                 at = std::upper_bound(grid.lines.begin(), grid.lines.end(), line,
@@ -417,12 +473,20 @@ std::vector<int16_t> PRPbuildMemberList(int groupId, int ownerKind, int ownerCla
 std::vector<int16_t> PRPpropertyListOfField(fldbasic* field, int& objectClass)
 {
     objectClass = field->inDesign() ? PRPclassDesign : PRPclassLive;
+    // A component field shows its host's standard properties and its component's own.
+    if (auto* host = dynamic_cast<extcomphost*>(field)) {
+        std::vector<int16_t> ids = EXTFLDcomponentPropertyList(*host);
+        while (!ids.empty() && ids.back() == 0)
+            ids.pop_back();
+        return ids;
+    }
     // A design window shows its class's properties; a field in it those of window fields.
     if (fldwindesign* w = WINSTdesignOf(field); w && w == field) {
         objectClass = PRPclassDesign;
         return PROPclassKindList(CLASSREF::exists(w->cls) ? w->cls.library->getClassKind(w->cls.number) : 2);
     }
-    return PROPwindowFieldList();
+    const std::vector<int16_t>& own = PROPitemKindList(field->kind);
+    return own.empty() ? PROPwindowFieldList() : own;
 }
 
 std::vector<int16_t> PRPpropertyListOfKind(notationitem* item, bool runtime)

@@ -111,12 +111,18 @@ public:
     // Lines redrawn since the caller last looked (the window draws them; tests read them).
     std::vector<int> redrawn;
 
-    // The attribute record of an id for an entry (component properties have none here).
+    // The attribute record of an id for the first entry (PRPpropertyInfo).
     PRPinfo info(int id) const;
     // The entry's item for a row: the item itself, or the child made for the owner id (owned by
     // the caller through child; null when the item makes none).
     notationitem* targetItem(const PRPentry& entry, int owner, std::unique_ptr<notationitem>& child) const;
 };
+
+// The attribute record of an id for an inspected object: a component property (negative id) from
+// the field's component (all zero when it does not describe it), other ids from the table.
+PRPinfo PRPpropertyInfo(const PRPgrid& grid, void* field, int id, notationitem* item);
+// The description a component gives of its property; empty for other ids.
+std::string PRPcomponentDescription(const PRPgrid& grid, int id);
 
 // The class an entry's object belongs to (a design field's window class, a class item's class, a
 // member's class); false when it has none.
@@ -172,12 +178,12 @@ void PRPsaveShownFieldProperties();
 // Redraws the open design windows of a class kind (their fields' labels show that property).
 void PRPredrawShownProperty(int classKind);
 // Copying and pasting a grid's values as a three-column list (id, component name, value).
-bool PRPcopyProperties(PRPgrid& grid, fldval& out);
+bool PRPcopyList(PRPgrid& grid, fldval& out);
 int PRPpasteList(PRPgrid& grid, fldval& list);
 // Commands 1211 and 1212: the copied list goes to the clipboard packed, as properties (0 or the
 // message shown); pasting asks first and answers the number of rows assigned (-1: nothing done).
-int PRPcopyToClipboard(PRPgrid& grid);
-int PRPpasteFromClipboard(PRPgrid& grid);
+int PRPcopyProperties(PRPgrid& grid);
+int PRPpasteProperties(PRPgrid& grid);
 
 // ---- the inspector (one at most)
 // The grid of the open inspector, or null when it is closed.

@@ -10,6 +10,9 @@
 
 #include "core/strings.h"
 #include "core/texts.h"
+#include "external/compfield.h"
+#include "external/compinspector.h"
+#include "fields/fldnums.h"
 
 namespace {
 
@@ -39,6 +42,9 @@ struct row {
 };
 
 // clang-format off
+// The properties that only a component field has.
+constexpr int16_t propComponentLibrary = 861, propComponentName = 862, propComponentField = 1090;
+
 constexpr row table[] = {
     // what every class shows
     {1, general, PRPkindText, 0, 0},
@@ -107,6 +113,147 @@ constexpr row table[] = {
     {576, general, PRPkindNumber, 0, 0},
     {577, general, PRPkindConstant, PRPflagPopup, 0},
     {578, text, PRPkindText, 0, 0},
+    // the properties of the kinds of fields
+    {21, general, PRPkindText, 0, 0},
+    {212, general, PRPkindBoolean, 0, 0},
+    {250, looks, PRPkindIcon, 0, 0},
+    {262, action, PRPkindText, 0, 0},
+    {265, general, PRPkindText, 0, runtime},
+    {266, general, PRPkindBoolean, 0, 0},
+    {267, general, PRPkindBoolean, 0, 0},
+    {268, general, PRPkindBoolean, 0, 0},
+    {269, general, PRPkindBoolean, 0, 0},
+    {272, general, PRPkindBoolean, 0, 0},
+    {273, general, PRPkindBoolean, 0, 0},
+    {274, general, PRPkindBoolean, 0, 0},
+    {275, general, PRPkindBoolean, 0, 0},
+    {276, general, PRPkindNumber, 0, 0},
+    {277, general, PRPkindNumber, 0, 0},
+    {278, action, PRPkindBoolean, 0, 0},
+    {279, methods, PRPkindMethod, 0, PRPattrMethodName},
+    {287, looks, PRPkindColour, 0, 0},
+    {327, methods, PRPkindMethod, 0, PRPattrMethodName},
+    {366, general, PRPkindText, 0, 0},
+    {409, general, PRPkindBoolean, 0, 0},
+    {410, general, PRPkindBoolean, 0, 0},
+    {437, text, PRPkindBoolean, 0, 0},
+    {438, general, PRPkindBoolean, 0, 0},
+    {446, general, PRPkindBoolean, 0, 0},
+    {448, general, PRPkindBoolean, 0, 0},
+    {450, general, PRPkindBoolean, 0, 0},
+    {451, general, PRPkindBoolean, 0, 0},
+    {452, general, PRPkindBoolean, 0, 0},
+    {453, general, PRPkindBoolean, 0, 0},
+    {454, general, PRPkindBoolean, 0, 0},
+    {455, general, PRPkindBoolean, 0, 0},
+    {456, general, PRPkindBoolean, 0, 0},
+    {457, general, PRPkindBoolean, 0, 0},
+    {458, general, PRPkindBoolean, 0, 0},
+    {460, general, PRPkindConstant, PRPflagPopup, 0},
+    {461, general, PRPkindBoolean, 0, 0},
+    {462, general, PRPkindBoolean, 0, 0},
+    {463, general, PRPkindBoolean, 0, 0},
+    {470, general, PRPkindConstant, PRPflagPopup, 0},
+    {471, text, PRPkindBoolean, 0, 0},
+    {473, general, PRPkindText, 0, ro},
+    {475, general, PRPkindBoolean, 0, 0},
+    {494, general, PRPkindConstant, PRPflagPopup, 0},
+    {498, general, PRPkindNumber, 0, runtime},
+    {499, general, PRPkindNumber, 0, runtime},
+    {500, general, PRPkindText, 0, runtime},
+    {501, general, PRPkindNumber, 0, runtime},
+    {502, general, PRPkindNumber, 0, runtime},
+    {503, general, PRPkindNumber, 0, runtime},
+    {504, general, PRPkindNumber, 0, runtime},
+    {505, general, PRPkindBoolean, 0, runtime},
+    {507, general, PRPkindBoolean, 0, runtime},
+    {508, action, PRPkindConstant, PRPflagPopup, 0},
+    {509, general, PRPkindNumber, 0, 0},
+    {510, general, PRPkindBoolean, 0, runtime},
+    {511, general, PRPkindNumber, 0, 0},
+    {514, general, PRPkindBoolean, 0, 0},
+    {519, general, PRPkindNumber, 0, 0},
+    {538, general, PRPkindConstant, PRPflagPopup, 0},
+    {548, general, PRPkindNumber, 0, 0},
+    {549, general, PRPkindNumber, 0, 0},
+    {550, general, PRPkindNumber, 0, 0},
+    {551, general, PRPkindNumber, 0, 0},
+    {554, general, PRPkindBoolean, 0, 0},
+    {564, text, PRPkindNumber, 0, 0},
+    {584, general, PRPkindText, 0, runtime | ro},
+    {597, general, PRPkindText, 0, runtime | ro},
+    {598, general, PRPkindConstant, PRPflagPopup, 0},
+    {599, methods, PRPkindMethod, 0, PRPattrMethodName},
+    {619, action, PRPkindText, 0, 0},
+    {622, general, PRPkindNumber, 0, runtime},
+    {623, general, PRPkindNumber, 0, 0},
+    {657, general, PRPkindText, 0, 0},
+    {692, action, PRPkindBoolean, 0, 0},
+    {693, action, PRPkindBoolean, 0, 0},
+    {694, action, PRPkindBoolean, 0, 0},
+    {695, action, PRPkindBoolean, 0, 0},
+    {717, general, PRPkindNumber, 0, runtime},
+    {718, general, PRPkindNumber, 0, runtime},
+    {721, looks, PRPkindColour, 0, 0},
+    {722, general, PRPkindText, 0, ro},
+    {725, text, PRPkindText, 0, 0},
+    {727, text, PRPkindText, 0, 0},
+    {739, general, PRPkindNumber, 0, 0},
+    {740, general, PRPkindNumber, 0, 0},
+    {741, general, PRPkindNumber, 0, 0},
+    {742, general, PRPkindNumber, 0, 0},
+    {743, general, PRPkindText, 0, 0},
+    {757, general, PRPkindNumber, 0, 0},
+    {758, general, PRPkindNumber, 0, 0},
+    {760, action, PRPkindText, 0, 0},
+    {789, methods, PRPkindMethod, 0, PRPattrMethodName},
+    {814, general, PRPkindNumber, 0, 0},
+    {815, general, PRPkindNumber, 0, 0},
+    {831, general, PRPkindText, 0, 0},
+    {832, looks, PRPkindColour, 0, 0},
+    {833, looks, PRPkindColour, 0, 0},
+    {834, looks, PRPkindColour, 0, 0},
+    {835, looks, PRPkindColour, 0, 0},
+    {836, general, PRPkindBoolean, 0, 0},
+    {818, looks, PRPkindColour, 0, 0},
+    {837, general, PRPkindNumber, 0, 0},
+    {838, general, PRPkindNumber, 0, 0},
+    {839, general, PRPkindNumber, 0, 0},
+    {861, general, PRPkindText, 0, 0},
+    {862, general, PRPkindText, 0, 0},
+    {864, general, PRPkindNumber, 0, runtime},
+    {881, looks, PRPkindCursor, 0, 0},
+    {882, looks, PRPkindCursor, 0, 0},
+    {887, general, PRPkindText, 0, 0},
+    {902, looks, PRPkindColour, 0, 0},
+    {903, general, PRPkindBoolean, 0, 0},
+    {904, looks, PRPkindColour, 0, 0},
+    {905, general, PRPkindBoolean, 0, 0},
+    {914, general, PRPkindConstant, PRPflagPopup, 0},
+    {915, general, PRPkindBoolean, 0, 0},
+    {952, general, PRPkindNumber, 0, 0},
+    {965, general, PRPkindBoolean, 0, 0},
+    {986, general, PRPkindConstant, PRPflagPopup, 0},
+    {987, general, PRPkindBoolean, 0, 0},
+    {993, general, PRPkindBoolean, 0, 0},
+    {1015, general, PRPkindBoolean, 0, 0},
+    {1016, text, PRPkindBoolean, 0, 0},
+    {1022, general, PRPkindBoolean, 0, 0},
+    {1067, general, PRPkindNumber, 0, 0},
+    {1068, general, PRPkindNumber, 0, 0},
+    {1075, general, PRPkindNumber, 0, 0},
+    {1076, general, PRPkindNumber, 0, 0},
+    {1080, general, PRPkindNumber, 0, 0},
+    {1084, general, PRPkindBoolean, 0, 0},
+    {1085, text, PRPkindNumber, 0, 0},
+    {1086, general, PRPkindNumber, 0, 0},
+    {1090, general, PRPkindBoolean, 0, ro},
+    {1101, general, PRPkindBoolean, 0, 0},
+    {1102, general, PRPkindText, 0, 0},
+    {1103, general, PRPkindBoolean, 0, 0},
+    {1104, methods, PRPkindMethod, 0, PRPattrMethodName},
+    {1107, general, PRPkindBoolean, 0, 0},
+    {1117, text, PRPkindBoolean, 0, 0},
     // running objects only
     {474, general, PRPkindBoolean, 0, runtime},
     {759, general, PRPkindPlain, 0, runtime},
@@ -216,15 +363,85 @@ const std::vector<int16_t>& PROPcolumnList()
     return list;
 }
 
+namespace {
+
+// A field kind's list: the standard properties of the base kind it is built on (those a component
+// field of that base shows, without the component's own and without those that have no name to
+// show), then the kind's own properties.
+std::vector<int16_t> fieldKindList(int baseKind, std::initializer_list<int16_t> own)
+{
+    std::vector<int16_t> out;
+    for (int16_t id : EXTFLDhostPropertyList(false, 0, baseKind, false))
+        if (id != 0 && id != propComponentLibrary && id != propComponentName && id != propComponentField &&
+            PRPtableInfo(id).exists())
+            out.push_back(id);
+    for (int16_t id : own)
+        if (!PRPlistContains(out, id))
+            out.push_back(id);
+    return out;
+}
+
+}  // namespace
+
 const std::vector<int16_t>& PROPitemKindList(int kind)
 {
     static const std::vector<int16_t> none;
     static const std::vector<int16_t> menuLine = {1, 25, 440, 444, 467, 506, 571, 574, 576, 577, 578};
+    static const std::vector<int16_t> plain = fieldKindList(EXTbasePlain, {});
+    static const std::vector<int16_t> entry = fieldKindList(
+        EXTbasePlain, {443, 436, 444, 448, 465, 466, 467, 721, 464, 416, 720, 417, 469, 409, 451, 452, 453, 454,
+                       455, 471, 519, 727, 1016, 1117, 500, 501, 502, 503, 504});
+    static const std::vector<int16_t> masked = fieldKindList(
+        EXTbasePlain, {443, 436, 444, 465, 466, 467, 721, 464, 416, 720, 417, 469, 725, 451, 452, 453, 519, 500});
+    static const std::vector<int16_t> picture = fieldKindList(EXTbasePicture, {});
+    static const std::vector<int16_t> list = fieldKindList(EXTbaseList, {444, 1085});
+    static const std::vector<int16_t> headedList = fieldKindList(
+        EXTbaseList, {444, 265, 266, 267, 268, 269, 287, 366, 623, 657, 741, 818, 993, 1084, 1086, 1101, 1102, 952,
+                      914, 598, 599, 1103, 1104});
+    static const std::vector<int16_t> grid = fieldKindList(
+        EXTbaseList, {267, 475, 657, 717, 718, 739, 740, 741, 742, 757, 758, 814, 815, 902, 903, 904, 905, 965});
+    static const std::vector<int16_t> button = fieldKindList(EXTbasePushButton, {});
+    static const std::vector<int16_t> check = fieldKindList(EXTbaseCheckBox, {});
+    static const std::vector<int16_t> radio = fieldKindList(EXTbaseRadio, {});
+    static const std::vector<int16_t> dropList = fieldKindList(EXTbaseDropList, {444, 437});
+    static const std::vector<int16_t> combo = fieldKindList(EXTbaseDropList, {435, 444, 725});
+    static const std::vector<int16_t> iconArray = fieldKindList(EXTbaseIconArray, {1075, 1076, 1080});
+    static const std::vector<int16_t> tabStrip =
+        fieldKindList(EXTbasePlain, {443, 465, 466, 467, 831, 832, 833, 834, 835, 836, 837, 838, 839, 864});
+    static const std::vector<int16_t> looksOnly =
+        fieldKindList(EXTbasePlain, {465, 466, 467, 721, 464, 416, 720, 417, 469, 444});
     if (kind < 1008 || kind > 1197)
         return none;
-    if (kind == PRPkindMenuLineList)
-        return menuLine;
-    // Every field kind shows the properties of window fields; the other item kinds have none here.
+    switch (kind) {
+    case PRPkindMenuLineList: return menuLine;
+    case FLDkindEntry:
+    case FLDkindMultiLine:
+    case FLDkindRichText: return entry;
+    case FLDkindMasked: return masked;
+    case FLDkindPicture: return picture;
+    case FLDkindList:
+    case FLDkindTreeList:
+    case FLDkindPopupList: return list;
+    case FLDkindHeadedList: return headedList;
+    case FLDkindGridBase:
+    case FLDkindTable:
+    case FLDkindGrid:
+    case FLDkindStringGrid: return grid;
+    case FLDkindPushButton:
+    case FLDkindButtonArea:
+    case FLDkindPopupMenu: return button;
+    case FLDkindCheckBox: return check;
+    case FLDkindRadio: return radio;
+    case FLDkindDropList: return dropList;
+    case FLDkindCombo: return combo;
+    case FLDkindIconArray: return iconArray;
+    case FLDkindTabPane: return tabStrip;
+    case FLDkindGroupBox:
+    case FLDkindPalette: return looksOnly;
+    case FLDkindPlain: return plain;
+    default: break;
+    }
+    // Any other field kind shows the properties of window fields; the other item kinds have none here.
     if (kind >= 1025 && kind <= 1081)
         return PROPwindowFieldList();
     return none;

@@ -88,7 +88,8 @@ bool PRPconstantRange(int id, int& first, int& last);
 // general class properties. Empty for other kinds.
 const std::vector<int16_t>& PROPclassKindList(int kind);
 // The property ids shown for a field kind or other item kind from 1008 to 1197 (menu lines use
-// 1058). Empty for kinds the table does not list.
+// 1058): a field kind shows the standard properties of the field it is built on and then its
+// own. Empty for kinds the table does not list.
 const std::vector<int16_t>& PROPitemKindList(int kind);
 inline constexpr int PRPkindMenuLineList = 1058;
 // The ids shown for a column of a file class, and for a field of a class whose kind the field

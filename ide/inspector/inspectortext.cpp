@@ -263,6 +263,8 @@ std::string PRPtooltipText(const PRPgrid& grid, int line)
     // No tooltip covers the expanded editor.
     if (!row || (grid.cell && grid.cell->expanded))
         return {};
+    if (row->id < 0)
+        return PRPcomponentDescription(grid, row->id);
     str255 d;
     NOTgetItemDescription(row->id, d);
     return plain(d);

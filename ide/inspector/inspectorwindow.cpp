@@ -304,8 +304,8 @@ bool applyCommand(PRPgrid& g, int command)
         grid->showRuntime = !grid->showRuntime;
         PRPrebuildRows(*grid, PRPtabGeneral);
         return true;
-    case PRPcmdCopy: return PRPcopyToClipboard(*grid) == 0;
-    case PRPcmdPaste: return PRPpasteFromClipboard(*grid) >= 0;
+    case PRPcmdCopy: return PRPcopyProperties(*grid) == 0;
+    case PRPcmdPaste: return PRPpasteProperties(*grid) >= 0;
     default: return false;
     }
 }
@@ -314,7 +314,7 @@ bool applyCommand(PRPgrid& g, int command)
 
 // ---- copying and pasting
 
-bool PRPcopyProperties(PRPgrid& grid, fldval& out)
+bool PRPcopyList(PRPgrid& grid, fldval& out)
 {
     if (grid.entries.size() != 1)
         return false;
@@ -346,10 +346,10 @@ bool PRPcopyProperties(PRPgrid& grid, fldval& out)
     return true;
 }
 
-int PRPcopyToClipboard(PRPgrid& grid)
+int PRPcopyProperties(PRPgrid& grid)
 {
     fldvalbuf list;
-    if (!PRPcopyProperties(grid, list))
+    if (!PRPcopyList(grid, list))
         return 0;
     FVALlistOps* ops = FVALlistOpsGet();
     qlist* l = list.getList(false, false, false);
@@ -370,7 +370,7 @@ int PRPcopyToClipboard(PRPgrid& grid)
     return 0;
 }
 
-int PRPpasteFromClipboard(PRPgrid& grid)
+int PRPpasteProperties(PRPgrid& grid)
 {
     str255 question;
     RESloadString(questionPaste, question);

@@ -323,7 +323,7 @@ TEST_F(InspectorCopy, CopiedPropertiesPasteOntoAnotherObjectOfTheKind)
     title.setChar(internal("Copied title"), 0);
     ASSERT_TRUE(PRPassignValue(title, source, 400, 0, false));
     fldvalbuf list;
-    ASSERT_TRUE(PRPcopyProperties(source, list));
+    ASSERT_TRUE(PRPcopyList(source, list));
     ASSERT_EQ(list.type(), fftList);
     // The class's record (a hidden value) and its methods are not copied.
     qlist* rows = list.getList(false, false, false);
@@ -355,7 +355,7 @@ TEST_F(InspectorCopy, CopiedPropertiesPasteOntoAnotherObjectOfTheKind)
     // Two objects cannot be copied from.
     PRPaddEntry(source, ctx, 0, classItem(to, 2), nullptr, false, false);
     fldvalbuf two;
-    EXPECT_FALSE(PRPcopyProperties(source, two));
+    EXPECT_FALSE(PRPcopyList(source, two));
 }
 
 }  // namespace
@@ -389,20 +389,20 @@ TEST_F(InspectorCopy, TheClipboardCarriesCopiedPropertiesAndPastingAsksFirst)
     PRPinspect(ctx, this, 0, classItem(to, 2), nullptr, true, false, false);
     ASSERT_TRUE(PRPcommandEnabled(PRPcmdPaste));
     // No (the default) pastes nothing.
-    EXPECT_EQ(PRPpasteFromClipboard(g), -1);
+    EXPECT_EQ(PRPpasteProperties(g), -1);
     EXPECT_EQ(asked, 1);
     fldvalbuf v;
     PRPgetValue(v, g, 400, 0, nullptr);
     EXPECT_NE(text(v), "On the clipboard");
     answerYes = true;
-    EXPECT_GT(PRPpasteFromClipboard(g), 0);
+    EXPECT_GT(PRPpasteProperties(g), 0);
     PRPgetValue(v, g, 400, 0, nullptr);
     EXPECT_EQ(text(v), "On the clipboard");
 
     // Bytes that do not form a list change nothing.
     const unsigned char junk[] = {0xff, 0x00, 0x13};
     ASSERT_EQ(CLIPputData(CLIPtypeProperties, junk, 3, true), 0);
-    EXPECT_EQ(PRPpasteFromClipboard(g), -1);
+    EXPECT_EQ(PRPpasteProperties(g), -1);
     SVCsetServices(saved);
 }
 

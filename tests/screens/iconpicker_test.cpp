@@ -81,17 +81,19 @@ TEST_F(IconPicker, TheWindowsIconPropertyOpensThePickerWithTheProgramsPictures)
     const Rect area = fieldArea(caption);
     // The window's own properties: 22 rows on the General tab.
     ASSERT_TRUE(waitUntil([&](const Shot& s) { return s.dark(names(15, 22)) > 100; })) << keep("window");
-    // A click on the button shows its 13 rows instead, and they stay when the window has become
-    // active.
+    // A click on the button shows its own properties instead, more than the window's 22 (a push
+    // button's modes, styles and entry switches among them), and they stay when the window has
+    // become active.
     display->click(area.left + 20 + 60, area.top + 20 + 12);
-    EXPECT_TRUE(waitUntil([&](const Shot& s) { return s.dark(names(15, 22)) == 0 && s.dark(names(1, 13)) > 300; }))
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return s.dark(names(23, 30)) > 100; }))
         << "the inspector does not show the button: " << keep("button");
-    shot = program->waitFor(*display, [&](const Shot& s) { return s.dark(names(15, 22)) > 0; }, 1500);
-    EXPECT_EQ(shot.dark(names(15, 22)), 0) << "the window's rows came back: " << keep("button-later");
+    shot = program->waitFor(*display, [&](const Shot& s) { return s.dark(names(23, 30)) == 0; }, 1500);
+    EXPECT_GT(shot.dark(names(23, 30)), 100) << "the window's rows came back: " << keep("button-later");
     // The background shows the window again; its Appearance tab has the window's icon among its
     // rows.
     display->click(area.left + 300, area.top + 200);
-    ASSERT_TRUE(waitUntil([&](const Shot& s) { return s.dark(names(15, 22)) > 100; })) << keep("window-again");
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return s.dark(names(15, 22)) > 100 && s.dark(names(23, 30)) == 0; }))
+        << keep("window-again");
     click(appearanceTab);
     ASSERT_TRUE(waitUntil([&](const Shot& s) { return s.dark(names(1, 14)) > 300 && s.dark(names(15, 22)) == 0; }))
         << "the Appearance tab shows no rows: " << keep("appearance");
