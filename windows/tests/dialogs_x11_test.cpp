@@ -116,6 +116,15 @@ protected:
         };
         os::classRegister(info);
     }
+    // With ZV_KEEP_SHOTS set, the window as shown, kept in that folder to be looked at.
+    static void keepShot(xwnd* o, const std::string& file)
+    {
+        os::Win top = o->window;
+        while (os::winParent(top))
+            top = os::winParent(top);
+        if (const char* keep = std::getenv("ZV_KEEP_SHOTS"))
+            os::displaySavePng(top, os::Rect{}, std::string(keep) + "/" + file);
+    }
     // The screen point in the middle of a field.
     static os::Point middle(fldbasic* f)
     {
@@ -135,7 +144,8 @@ TEST_F(DialogsOnX11, APersonTypesIntoThePromptAndPressesReturn)
 {
     MISCsetInteractive(-1);  // the X11 display: a person is there
     ASSERT_TRUE(MISCinteractive());
-    whenShown(int32_t(MISCpromptWindowId), [this](xwnd*) {
+    whenShown(int32_t(MISCpromptWindowId), [this](xwnd* o) {
+        keepShot(o, "prompt.png");
         for (uint32_t key : {uint32_t('a'), uint32_t('n'), uint32_t('n'), keyReturn})
             EXPECT_TRUE(person->press(key)) << key;
     });
@@ -158,6 +168,7 @@ TEST_F(DialogsOnX11, APersonTypesIntoThePromptAndPressesReturn)
 TEST_F(DialogsOnX11, APersonClicksAButtonOfTheMessageWindow)
 {
     whenShown(int32_t(MISCmessageWindowId), [this](xwnd* o) {
+        keepShot(o, "message.png");
         EXPECT_TRUE(person->press(0xFF1B));  // Escape only beeps
         fldbasic* check = WNDfieldByNumber(o->rootField, MISCfieldCheck);
         fldbasic* second = WNDfieldByNumber(o->rootField, MISCfieldSecond);
