@@ -321,7 +321,7 @@ TEST_F(DialogsOnX11, TemplateBoxesDrawTheirBoxesTakeClicksAndTheEntryTakesTyping
     rec.kind = FLDkindWindow;
     auto* root = new fldDialogWindow(&rec);
     root->setDefaults();
-    qrect place{40, 40, 309, 239};
+    qrect place{40, 40, 339, 299};
     xwnd* o = XWNDcreateAt(new xwnd, root, &place, 0x100, 0);
     ASSERT_TRUE(o && o->window);
     o->id = optionsWindowId;
