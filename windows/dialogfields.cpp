@@ -352,9 +352,6 @@ int WNDbuildFieldsFromTemplate(RESreader& reader, fldbasic* parent)
             rec.rect.top -= g.top;
             rec.rect.bottom -= g.top;
         }
-        // The fields stand in the template's order (a radio group runs along the next-sibling
-        // links from its first member); their windows still stack as they are made.
-        rec.insertAfter = rec.parent ? rec.parent->lastChild : nullptr;
         const uint32_t s = item.style;
         int border = WNDborderStyleOf(s, code);
         WNDitemBuild b;
@@ -414,7 +411,6 @@ int WNDbuildFieldsFromTemplate(RESreader& reader, fldbasic* parent)
             FLDsetText(field, STRtagOs, caption.chars(), caption.length(), false);
         if (!second.empty())
             secondTexts()[field->serialNumber] = SecondText{field, second};
-        rec.insertAfter = nullptr;
         field->createWindow(rec);
         if (bit(s, 14))
             FLDenable(field, true);
