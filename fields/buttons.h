@@ -168,22 +168,30 @@ public:
 };
 
 // The check box: a push button that toggles its checked state on a click.
+// Without a face style it draws its own plain box at the left, ticked while checked, with the
+// label after it (the default pictures are not drawn: their images belong to the icon cache).
 class fldcheck : public fldpush {
 public:
     fldcheck(const FLDCREATE* record, int32_t iconId, int32_t style);
     intptr_t eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override;
     fldevent* makeEvent(int32_t code, const qkey& key) override;
     int32_t getIconId() override;
+    bool paint(os::Win win, WNDpaintStruct& ps) override;
+    void drawIcon(os::Dc* dc, qrect& textRect, bool disabledLook, FLDtextSpec& spec) override;
     virtual void setChecked(bool on);
     bool isChecked() const { return checked & 1; }
+    // Draws the plain box (ticked, pressed and disabled as the box is) in a rectangle.
+    void drawBox(os::Dc* dc, const qrect& box);
 
     uint8_t checked = 0;
 };
 
+// Without a face style a radio draws a round box at the left, its dot while checked.
 class fldradio : public fldcheck {
 public:
     fldradio(const FLDCREATE* record, int32_t iconId, int32_t style);
     bool keyEvent(os::Win win, uint32_t message, const qkey& key, bool flag) override;
+    void drawIcon(os::Dc* dc, qrect& r, bool disabledLook, FLDtextSpec& spec) override;
     fldbasic* getNextFocusable(bool descend, bool forward, int option) override;
     fldevent* makeEvent(int32_t code, const qkey& key) override;
     int32_t getIconId() override { return iconId ? iconId : RADIOdefaultIcon; }
@@ -239,8 +247,6 @@ public:
     fldwinradio(const FLDCREATE* record, int32_t iconId, int32_t style);
     bool sendEventToOwner(fldevent& event, qevent*& result) override;
     bool paint(os::Win win, WNDpaintStruct& ps) override;
-    // Without a face style: a round box at the left, its dot when chosen, the label after it.
-    void drawIcon(os::Dc* dc, qrect& r, bool disabledLook, FLDtextSpec& spec) override;
     void refreshData(bool redraw) override;
     void applyEntryState(int32_t state, bool secondFlag);
     void applyEntryState();

@@ -1,7 +1,8 @@
-// The check box of window classes. See checkbox.h.
+// The plain box of every check box, and the check box of window classes. See checkbox.h.
 #include "fields/checkbox.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "calc/services.h"
 #include "datafile/dmforwards.h"
@@ -142,16 +143,16 @@ void CHECKdrawBox(os::Dc* dc, const qrect& box, bool checked, bool faceInside, b
     }
 }
 
-void fldcheckbound::drawBox(os::Dc* dc, const qrect& box)
+void fldcheck::drawBox(os::Dc* dc, const qrect& box)
 {
     const bool disabledLook = FLDisDisabled(this) && !inDesign() && (pushFlags & PUSHgreyWhenDisabled);
     CHECKdrawBox(dc, box, isChecked(), pressed() || disabledLook, disabledLook);
 }
 
-void fldcheckbound::drawIcon(os::Dc* dc, qrect& r, bool disabledLook, FLDtextSpec& spec)
+void fldcheck::drawIcon(os::Dc* dc, qrect& r, bool disabledLook, FLDtextSpec& spec)
 {
     if (style != PUSHstyleNone) {
-        fldcheck::drawIcon(dc, r, disabledLook, spec);
+        fldpush::drawIcon(dc, r, disabledLook, spec);
         return;
     }
     qrect client;
@@ -165,11 +166,9 @@ void fldcheckbound::drawIcon(os::Dc* dc, qrect& r, bool disabledLook, FLDtextSpe
     spec.property &= ~3u;
 }
 
-bool fldcheckbound::paint(os::Win win, WNDpaintStruct& ps)
+bool fldcheck::paint(os::Win win, WNDpaintStruct& ps)
 {
-    // The label's calculations are evaluated each time the box is drawn.
-    PUSHshowTextCalc(this);
-    if (!fldcheck::paint(win, ps))
+    if (!fldpush::paint(win, ps))
         return false;
     if (style != PUSHstyleNone || !ps.dc || !hasFocus() || inDesign() || !lineCount)
         return true;
@@ -184,6 +183,51 @@ bool fldcheckbound::paint(os::Win win, WNDpaintStruct& ps)
     }
     GDIdrawFocusRect(ps.dc, &f);
     return true;
+}
+
+void fldradio::drawIcon(os::Dc* dc, qrect& r, bool disabledLook, FLDtextSpec& spec)
+{
+    if (style != PUSHstyleNone) {
+        fldpush::drawIcon(dc, r, disabledLook, spec);
+        return;
+    }
+    qrect client;
+    WNDgetClientRect(FLDgetHwnd(this), &client);
+    const int32_t size = CHECKboxSize - 1, top = client.top + (client.bottom - client.top + 1 - size) / 2;
+    if (dc) {
+        const bool grey = FLDisDisabled(this) && !inDesign() && (pushFlags & PUSHgreyWhenDisabled);
+        // A sunken circle of two rings, as the box of a check box: shadow and dark shadow along
+        // its upper left half, light and face light along its lower right half.
+        const double radius = size / 2.0;
+        for (int32_t y = 0; y < size; ++y)
+            for (int32_t x = 0; x < size; ++x) {
+                const double dx = x + 0.5 - radius, dy = y + 0.5 - radius;
+                const double d = std::sqrt(dx * dx + dy * dy);
+                if (d > radius)
+                    continue;
+                const bool upper = dx + dy < 0;
+                const uint32_t colour = d > radius - 1.2 ? (upper ? CHECKshadowColour : CHECKlightColour)
+                                        : d > radius - 2.2 ? (upper ? CHECKdarkShadowColour : CHECKinnerLightColour)
+                                        : grey            ? CHECKfaceColour
+                                                          : CHECKwindowColour;
+                GDIfillColour(*dc, os::Rect{client.left + x, top + y, client.left + x + 1, top + y + 1}, colour);
+            }
+        if (isChecked()) {
+            const int32_t c = client.left + size / 2, m = top + size / 2;
+            GDIfillColour(*dc, os::Rect{c - 2, m - 1, c + 2, m + 2}, grey ? CHECKgreyColour : CHECKdotColour);
+            GDIfillColour(*dc, os::Rect{c - 1, m - 2, c + 1, m + 3}, grey ? CHECKgreyColour : CHECKdotColour);
+        }
+    }
+    // The label follows the circle, from the left.
+    r.left = client.left + size + CHECKlabelGap + 1;
+    spec.property &= ~3u;
+}
+
+bool fldcheckbound::paint(os::Win win, WNDpaintStruct& ps)
+{
+    // The label's calculations are evaluated each time the box is drawn.
+    PUSHshowTextCalc(this);
+    return fldcheck::paint(win, ps);
 }
 
 // ---- properties

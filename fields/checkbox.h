@@ -4,8 +4,8 @@
 // toggles and writes nothing. Its label is a text with calculations in square brackets, shown
 // evaluated (in design mode as written).
 //
-// In the standard button mode (0) it draws a plain box with a tick beside its label; other modes
-// draw the push button's face, pressed while ticked.
+// In the standard button mode (0) it draws a plain box with a tick beside its label, as every
+// check box does (fldcheck); other modes draw the push button's face, pressed while ticked.
 //
 // Invariants:
 // - The value is written after the state toggled and before the click's methods run, so a method
@@ -40,7 +40,6 @@ public:
     fldcheckbound(const FLDCREATE* record, int32_t iconId, int32_t mode);
 
     bool paint(os::Win win, WNDpaintStruct& ps) override;
-    void drawIcon(os::Dc* dc, qrect& textRect, bool disabledLook, FLDtextSpec& spec) override;
     void refreshData(bool redraw) override;
     bool sendEventToOwner(fldevent& event, qevent*& result) override;
 
@@ -49,8 +48,6 @@ public:
     void applyEntryState();
     // Binds the box to a reference (empty: none) and shows its value.
     void setDataRef(const FVALREF& ref);
-    // Draws the plain box (ticked, pressed and disabled as the box is) in a rectangle.
-    void drawBox(os::Dc* dc, const qrect& box);
 
     FVALREF dataRef;
     RECREF context;

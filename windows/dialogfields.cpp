@@ -9,6 +9,7 @@
 #include "core/errors.h"
 #include "core/locale.h"
 #include "fields/buttons.h"
+#include "fields/entry.h"
 #include "fields/smallfields.h"
 #include "fields/tabstrip.h"
 #include "fields/tree.h"
@@ -22,6 +23,8 @@
 namespace {
 
 constexpr int firstCode = 2000, lastCode = 2099;
+// The field flag of a check box or radio item (style bit 29): greyed while disabled.
+constexpr uint32_t greyWhenDisabledFlag = 2;
 
 std::array<WNDfieldMaker, lastCode - firstCode + 1>& makers()
 {
@@ -285,8 +288,8 @@ int WNDborderStyleOf(uint32_t style, int code)
 
 namespace {
 
-// The field layer's own class of the buttons and boxes of a template (null for the other codes):
-// they draw their faces and take clicks as those of a window class do.
+// The field layer's own class of the buttons, boxes and entries of a template (null for the other
+// codes): they draw their faces and boxes, take clicks and typing as those of a window class do.
 fldbasic* fieldOfCode(FLDCREATE& record, const WNDitemBuild& b)
 {
     switch (b.code) {
@@ -296,14 +299,18 @@ fldbasic* fieldOfCode(FLDCREATE& record, const WNDitemBuild& b)
             p->mode = b.item->id == WNDitemDefaultButton ? PUSHmodeOk : PUSHmodeCancel;
         return p;
     }
-    case WNDcodeCheckBox: return new fldcheck(&record, 0, 0);
+    case WNDcodeCheckBox:
     case WNDcodeRadio: {
-        auto* r = new fldradio(&record, 0, 0);
+        fldcheck* c = b.code == WNDcodeCheckBox ? new fldcheck(&record, 0, PUSHstyleNone)
+                                                : new fldradio(&record, 0, PUSHstyleNone);
+        if (b.fieldFlags & greyWhenDisabledFlag)
+            c->pushFlags |= PUSHgreyWhenDisabled;
         if (b.firstOfGroup)
-            r->settingFlags |= FLDtStartsGroup;
-        return r;
+            c->settingFlags |= FLDtStartsGroup;
+        return c;
     }
     case WNDcodeGroupBox: return new fldgbox(&record);
+    case WNDcodeEntry: return new flded(&record);
     default: return nullptr;
     }
 }

@@ -10,6 +10,7 @@
 #include "core/texts.h"
 #include "core/threadrec.h"
 #include "datafile/threadctx.h"
+#include "fields/buttons.h"
 #include "fields/drag.h"
 #include "fields/tree.h"
 #include "os/display.h"
@@ -550,6 +551,9 @@ int MISCrunModalWindow(MISCmessageRequest& r, fldbasic* owner)
                 return;
             if (f == check) {
                 r.checked = r.checked ? 0 : 1;
+                // The loop keeps the clicks from the box: it is ticked here, as the answer is.
+                if (auto* box = dynamic_cast<fldcheck*>(check))
+                    box->setChecked(r.checked != 0);
             } else if (f == first || f == single) {
                 r.result = 1;
                 done = true;

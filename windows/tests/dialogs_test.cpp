@@ -23,7 +23,9 @@
 #include "core/ticks.h"
 #include "datafile/threadctx.h"
 #include "exec/context.h"
+#include "fields/buttons.h"
 #include "fields/droplist.h"
+#include "fields/entry.h"
 #include "fields/tests/fixture.h"
 #include "library/libfile.h"
 #include "library/openlibs.h"
@@ -129,6 +131,49 @@ protected:
 };
 
 // ---- the template builder
+
+// Check boxes, radio buttons and single-line entries of a template are the field layer's own
+// boxes and entries: style bit 29 greys them when disabled, bit 24 flags the start of a radio
+// group, an entry's item text is its text. A multi-line entry is still a dialog field.
+TEST_F(Dialogs, TemplateBoxesAndEntriesAreRealBoxesAndEntries)
+{
+    int made = 0;
+    fldDialogWindow* root = build(R"(dialog 1 style=0x80C00040 rect=0,0,200,160 font=8,"Sans" title="T"
+item tqfCheck id=1 style=0x50010000 rect=10,10,100,14 title="Plain box"
+item tqfCheck id=2 style=0x70010000 rect=10,26,100,14 title="Grey box"
+item tqfRadio id=3 style=0x51010000 rect=10,42,100,14 title="First"
+item tqfRadio id=4 style=0x70010000 rect=10,58,100,14 title="Second"
+item tqfRadio id=5 style=0x51010000 rect=10,74,100,14 title="Next group"
+item tqfEdit id=6 style=0x50010000 rect=10,90,100,14 title="start"
+item tqfEditMul id=7 style=0x50010000 rect=10,106,100,30 title="lines"
+end
+)",
+                                  made);
+    EXPECT_EQ(made, 7);
+    struct Case {
+        int32_t number;
+        int32_t kind;
+        bool grey, groupStart;
+    };
+    const Case cases[] = {{1, FLDkindCheckBox, false, false}, {2, FLDkindCheckBox, true, false},
+                          {3, FLDkindRadio, false, true},     {4, FLDkindRadio, true, false},
+                          {5, FLDkindRadio, false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.number);
+        auto* box = dynamic_cast<fldcheck*>(WNDfieldByNumber(root, c.number));
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->kind, c.kind);
+        EXPECT_EQ(box->style, PUSHstyleNone);  // no face: the box is drawn
+        EXPECT_EQ(bool(box->pushFlags & PUSHgreyWhenDisabled), c.grey);
+        EXPECT_EQ(bool(box->settingFlags & FLDtStartsGroup), c.groupStart);
+    }
+
+    auto* entry = dynamic_cast<flded*>(WNDfieldByNumber(root, 6));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->kind, FLDkindEntry);
+    EXPECT_EQ(entry->str(), "start");
+    EXPECT_NE(dynamic_cast<fldDialogField*>(WNDfieldByNumber(root, 7)), nullptr);
+}
 
 TEST_F(Dialogs, TemplateItemsBecomeFieldsWithTheirCaptionsGroupsAndButtonRoles)
 {

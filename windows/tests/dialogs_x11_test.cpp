@@ -7,10 +7,16 @@
 #include <memory>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "core/config.h"
+#include "core/dialogsource.h"
+#include "core/dialogtemplate.h"
 #include "core/locale.h"
 #include "datafile/threadctx.h"
+#include "fields/buttons.h"
+#include "fields/checkbox.h"
+#include "fields/entry.h"
 #include "exec/context.h"
 #include "fields/tests/fixture.h"
 #include "os/display.h"
@@ -21,6 +27,7 @@
 #include "os/timer.h"
 #include "os/window.h"
 #include "os/x11display.h"
+#include "platform/msgbox.h"
 #include "platform/shell.h"
 #include "platform/xwnd.h"
 #include "values/fldval.h"
@@ -109,6 +116,15 @@ protected:
         };
         os::classRegister(info);
     }
+    // With ZV_KEEP_SHOTS set, the window as shown, kept in that folder to be looked at.
+    static void keepShot(xwnd* o, const std::string& file)
+    {
+        os::Win top = o->window;
+        while (os::winParent(top))
+            top = os::winParent(top);
+        if (const char* keep = std::getenv("ZV_KEEP_SHOTS"))
+            os::displaySavePng(top, os::Rect{}, std::string(keep) + "/" + file);
+    }
     // The screen point in the middle of a field.
     static os::Point middle(fldbasic* f)
     {
@@ -128,7 +144,8 @@ TEST_F(DialogsOnX11, APersonTypesIntoThePromptAndPressesReturn)
 {
     MISCsetInteractive(-1);  // the X11 display: a person is there
     ASSERT_TRUE(MISCinteractive());
-    whenShown(int32_t(MISCpromptWindowId), [this](xwnd*) {
+    whenShown(int32_t(MISCpromptWindowId), [this](xwnd* o) {
+        keepShot(o, "prompt.png");
         for (uint32_t key : {uint32_t('a'), uint32_t('n'), uint32_t('n'), keyReturn})
             EXPECT_TRUE(person->press(key)) << key;
     });
@@ -151,6 +168,7 @@ TEST_F(DialogsOnX11, APersonTypesIntoThePromptAndPressesReturn)
 TEST_F(DialogsOnX11, APersonClicksAButtonOfTheMessageWindow)
 {
     whenShown(int32_t(MISCmessageWindowId), [this](xwnd* o) {
+        keepShot(o, "message.png");
         EXPECT_TRUE(person->press(0xFF1B));  // Escape only beeps
         fldbasic* check = WNDfieldByNumber(o->rootField, MISCfieldCheck);
         fldbasic* second = WNDfieldByNumber(o->rootField, MISCfieldSecond);
@@ -253,6 +271,136 @@ TEST_F(DialogsOnX11, TheServerSettingsWindowShowsItsSettingsAndCancelKeepsThem)
     EXPECT_GT(workers.dark, 3);
     EXPECT_GT(level.dark, 10);
     EXPECT_GT(check.dark, 40);
+}
+
+// A window of the program's own built from a template given in its text form: a check box, a
+// group of two radio buttons and an entry, all of the template's own kinds.
+constexpr int32_t optionsWindowId = 29901;
+constexpr int32_t optCase = 21, optWords = 22, optAny = 23, optName = 24;
+const char* const optionsTemplate = R"(dialog 1 style=0x80C00040 rect=0,0,260,150 font=8,"Sans" title="Options"
+item tqfCheck id=21 style=0x50010000 rect=10,10,140,16 title="Match case"
+item tqfRadio id=22 style=0x51010000 rect=10,32,140,16 title="Whole words"
+item tqfRadio id=23 style=0x50010000 rect=10,52,140,16 title="Any text"
+item tqfEdit id=24 style=0x50010000 rect=10,76,160,18
+item tqfPush id=254 style=0x50010000 rect=10,110,60,18 title="OK"
+end
+)";
+
+// What a box at the left of a check box or radio button shows: its light inside (the window
+// colour), the shadow of its sunken edge, and the dark tick or dot of a checked one.
+struct BoxPixels {
+    int white = 0, shadow = 0, dark = 0;
+};
+BoxPixels boxOf(const os::Surface& top, os::Win topWin, fldbasic* f)
+{
+    os::Rect w, r;
+    os::winRect(topWin, w);
+    os::winRect(f->fieldWindow, r);
+    const int32_t left = r.left - w.left, boxTop = r.top - w.top + (r.bottom - r.top - CHECKboxSize) / 2;
+    BoxPixels p;
+    for (int32_t y = boxTop; y < boxTop + CHECKboxSize; ++y)
+        for (int32_t x = left; x < left + CHECKboxSize; ++x) {
+            const uint32_t c = top.get(x, y) & 0xFFFFFF;
+            if (c == 0xFFFFFF)
+                ++p.white;
+            else if (c == 0x808080)
+                ++p.shadow;
+            else if (c == 0x000000)
+                ++p.dark;
+        }
+    return p;
+}
+
+TEST_F(DialogsOnX11, TemplateBoxesDrawTheirBoxesTakeClicksAndTheEntryTakesTyping)
+{
+    std::vector<RESdialogSource> dialogs;
+    std::vector<std::string> errors;
+    ASSERT_TRUE(RESparseDialogs(optionsTemplate, "test", dialogs, errors)) << (errors.empty() ? "" : errors[0]);
+    const std::vector<uint8_t> bytes = RESbuildDialog(dialogs.at(0));
+    FLDCREATE rec;
+    rec.kind = FLDkindWindow;
+    auto* root = new fldDialogWindow(&rec);
+    root->setDefaults();
+    qrect place{40, 40, 339, 299};
+    xwnd* o = XWNDcreateAt(new xwnd, root, &place, 0x100, 0);
+    ASSERT_TRUE(o && o->window);
+    o->id = optionsWindowId;
+    RESreader reader;
+    ASSERT_TRUE(RESopenMemory(reader, bytes.data(), bytes.size(), 0, 0, 0));
+    EXPECT_EQ(WNDbuildFieldsFromTemplate(reader, root), 5);
+    RESclose(reader);
+    auto* box = dynamic_cast<fldcheck*>(WNDfieldByNumber(root, optCase));
+    auto* words = FLDasRadio(WNDfieldByNumber(root, optWords));
+    auto* any = FLDasRadio(WNDfieldByNumber(root, optAny));
+    auto* name = dynamic_cast<flded*>(WNDfieldByNumber(root, optName));
+    ASSERT_TRUE(box && words && any && name);
+    EXPECT_TRUE(words->groupStart());
+    EXPECT_FALSE(any->groupStart());
+
+    struct Look {
+        BoxPixels box, words, any;
+        FieldPixels name;
+    };
+    Look before, after;
+    auto look = [&](Look& l, const char* file) {
+        os::Win top = o->window;
+        while (os::winParent(top))
+            top = os::winParent(top);
+        os::SurfaceRef shot = os::displayWindowSurface(top);
+        ASSERT_TRUE(shot);
+        if (const char* keep = std::getenv("ZV_KEEP_SHOTS"))
+            os::displaySavePng(top, os::Rect{}, std::string(keep) + "/" + file);
+        l.box = boxOf(*shot, top, box);
+        l.words = boxOf(*shot, top, words);
+        l.any = boxOf(*shot, top, any);
+        l.name = pixelsOf(*shot, top, name, 3);  // inside its sunken edge
+    };
+    bool done = false;
+    int polls = 0;
+    bool typed = false;
+    whenShown(optionsWindowId, [&](xwnd*) {
+        if (!typed) {
+            look(before, "templateboxes-before.png");
+            for (fldbasic* f : {static_cast<fldbasic*>(box), static_cast<fldbasic*>(any), static_cast<fldbasic*>(name)}) {
+                os::Point p = middle(f);
+                person->clickAt(int16_t(p.x), int16_t(p.y));
+            }
+            for (uint32_t key : {uint32_t('a'), uint32_t('b'), uint32_t('c')})
+                EXPECT_TRUE(person->press(key)) << key;
+            os::x11RoundTrip();
+            typed = true;
+        } else if ((box->isChecked() && any->isChecked() && name->str() == "abc") || ++polls > 400) {
+            // The loop goes on until the input has come through (or a generous count of polls).
+            look(after, "templateboxes-after.png");
+            done = true;
+            return;
+        }
+        os::timerSet(personWindow, 1, 25);
+    });
+    XWNDshow(o, 1);
+    XWNDbringToFront(o, 1, 0);
+    auto dispatch = [](const os::Msg& m) { os::msgDispatch(m); };
+    WNDmodalLoop(o->window, done, dispatch, dispatch);
+    ASSERT_TRUE(done);
+
+    // Before: each box is drawn, sunken and empty; the entry is white and empty.
+    for (const BoxPixels& b : {before.box, before.words, before.any}) {
+        EXPECT_GT(b.white, 40);
+        EXPECT_GT(b.shadow, 8);
+        EXPECT_EQ(b.dark, 0);
+    }
+    EXPECT_GT(before.name.light, 200);
+    EXPECT_EQ(before.name.dark, 0);
+    // After the clicks: the box is ticked, the clicked radio holds the dot and the other stays
+    // clear; the typed letters stand in the entry.
+    EXPECT_TRUE(box->isChecked());
+    EXPECT_TRUE(any->isChecked());
+    EXPECT_FALSE(words->isChecked());
+    EXPECT_EQ(name->str(), "abc");
+    EXPECT_GT(after.box.dark, 10);
+    EXPECT_GT(after.any.dark, 8);
+    EXPECT_EQ(after.words.dark, 0);
+    EXPECT_GT(after.name.dark, 5);
 }
 
 }  // namespace
