@@ -91,6 +91,30 @@ void classEditorWindow::handleChildEvent(fldbasic* child, fldevent& event, qeven
     fldDialogWindow::handleChildEvent(child, event, result);
 }
 
+int classEditorWindow::refuse(const CLASSREF& edited, int notEditable)
+{
+    if (!CLASSREF::exists(edited) || CLASSREF::isReadOnly(edited))
+        return FMTclassError(notEditable, edited.library, edited.number);
+    return 0;
+}
+
+bool classEditorWindow::show(classEditorWindow* e, uint32_t dialogTemplate)
+{
+    xwnd* o = WNDopenDialog(e, dialogTemplate);
+    if (!o)
+        return false;
+    e->build();
+    WNDcenterOnWorkArea(o);
+    XWNDshow(o, 1);
+    return true;
+}
+
+void classEditorWindow::bringToFront(classEditorWindow* e)
+{
+    if (e->windowObject)
+        XWNDbringToFront(e->windowObject, 1, 0);
+}
+
 void classEditorWindow::close()
 {
     PRPdetach(this);

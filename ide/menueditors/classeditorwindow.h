@@ -28,6 +28,29 @@ public:
     intptr_t eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override;
     void handleChildEvent(fldbasic* child, fldevent& event, qevent*& result) override;
 
+    // Builds the editor's fields once its window is made.
+    virtual void build() = 0;
+
+    // The editor of type E over a class, made in the window of a dialog template the first time
+    // and brought to the front: 0, the class's refusal (text notEditable, shown) for a class that
+    // may not be changed, or 1 when no window could be made.
+    template <class E>
+    static int openEditor(const CLASSREF& edited, uint32_t dialogTemplate, int notEditable, E*& editor)
+    {
+        editor = nullptr;
+        if (int refused = refuse(edited, notEditable))
+            return refused;
+        E* e = openEditorOf<E>(edited);
+        if (!e) {
+            e = new E(edited);
+            if (!show(e, dialogTemplate))
+                return 1;
+        }
+        bringToFront(e);
+        editor = e;
+        return 0;
+    }
+
     // The open editor of a class whose type is E, or null: one class has at most one editor.
     template <class E>
     static E* openEditorOf(const CLASSREF& edited)
@@ -42,6 +65,10 @@ protected:
     void close();
 
 private:
+    static int refuse(const CLASSREF& edited, int notEditable);
+    // Opens the new editor's window, builds it and shows it centred; false without a window.
+    static bool show(classEditorWindow* e, uint32_t dialogTemplate);
+    static void bringToFront(classEditorWindow* e);
     static std::vector<classEditorWindow*>& open();
     int32_t contextMenu_;
 };

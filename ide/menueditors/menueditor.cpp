@@ -186,20 +186,9 @@ intptr_t menueditor::eventProc(os::Win win, uint32_t message, uintptr_t wp, intp
 menueditor* MNUfindEditor(const CLASSREF& cls) { return menueditor::openEditorOf<menueditor>(cls); }
 int MNUopenEditor(const CLASSREF& cls, int32_t lineRef)
 {
-    if (!CLASSREF::exists(cls) || CLASSREF::isReadOnly(cls))
-        return FMTclassError(MNUEDtextNotEditable, cls.library, cls.number);
-    menueditor* e = MNUfindEditor(cls);
-    if (!e) {
-        e = new menueditor(cls);
-        xwnd* o = WNDopenDialog(e, MNUEDtemplate);
-        if (!o)
-            return 1;
-        e->build();
-        WNDcenterOnWorkArea(o);
-        XWNDshow(o, 1);
-    }
-    if (e->windowObject)
-        XWNDbringToFront(e->windowObject, 1, 0);
+    menueditor* e = nullptr;
+    if (int error = classEditorWindow::openEditor(cls, MNUEDtemplate, MNUEDtextNotEditable, e))
+        return error;
     if (lineRef)
         e->selectLine(lineRef);
     return 0;

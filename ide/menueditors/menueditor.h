@@ -41,7 +41,7 @@ public:
     fldmenueditbar* bar() const { return bar_; }
     fldmenueditlist* list() const;
     // The bar and its one title over the class; the window placed and titled.
-    void build();
+    void build() override;
     bool command(int number) override;
     // Shows the class afresh (its record changed under the editor): its title and lines.
     void reload();

@@ -387,20 +387,9 @@ tooleditor* TOOLEDfind(const CLASSREF& cls) { return tooleditor::openEditorOf<to
 
 int TOOLEDopen(const CLASSREF& cls, int32_t controlId)
 {
-    if (!CLASSREF::exists(cls) || CLASSREF::isReadOnly(cls))
-        return FMTclassError(TOOLEDtextNotEditable, cls.library, cls.number);
-    tooleditor* e = TOOLEDfind(cls);
-    if (!e) {
-        e = new tooleditor(cls);
-        xwnd* o = WNDopenDialog(e, TOOLEDtemplate);
-        if (!o)
-            return 1;
-        e->build();
-        WNDcenterOnWorkArea(o);
-        XWNDshow(o, 1);
-    }
-    if (e->windowObject)
-        XWNDbringToFront(e->windowObject, 1, 0);
+    tooleditor* e = nullptr;
+    if (int error = classEditorWindow::openEditor(cls, TOOLEDtemplate, TOOLEDtextNotEditable, e))
+        return error;
     if (controlId) {
         int error = 0;
         toolfmt format(cls.library, cls.number, &error);

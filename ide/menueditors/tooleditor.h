@@ -59,7 +59,7 @@ public:
     tooleditdock* dock() const { return dock_; }
     // The design toolbar built from the class (null before build).
     toolwindow* design() const;
-    void build();
+    void build() override;
     // Builds the design toolbar again from the class; the selection stays when its control does.
     void reload();
     // Selects a control by full id (0: none); redraws and shows it in the inspector.
