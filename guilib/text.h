@@ -85,7 +85,7 @@ void GDIuseStyledTextColors(bool on);
 void GDIhiliteTextStart(os::Dc* dc, const qrect* r, std::int32_t unused);
 void GDIhiliteTextStartEx(os::Dc* dc, const qrect* r, std::int32_t unused, std::uint32_t textColour);
 
-// Widths in the context's selected font, or in the specification's font and style (measured in
+// Widths in the context's selected font, or in a text spec struct's font and style (measured in
 // the layer's memory context; the TS form in one of its own, from any thread).
 std::int32_t GDItextWidth(os::Dc* dc, const qchar* text, std::int32_t count);
 std::int32_t GDIcharWidth(os::Dc* dc, qchar ch);

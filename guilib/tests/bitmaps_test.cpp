@@ -92,7 +92,7 @@ TEST_F(Drawn, FontMeasuresAndSizeSteps)
     EXPECT_EQ(GDIfontPart(dc.get(), eGDIfontAscent), GDIfontPart(&f, 0, eGDIfontAscent));
     EXPECT_TRUE(GDIfontIsTrueType(dc.get(), 0));
 
-    // Widths: in the context, in a specification, in a context of its own; a character above
+    // Widths: in the context, in a text spec struct, in a context of its own; a character above
     // U+FFFF counts once, with the width of its pair.
     GDItextSpecStruct spec;
     spec.font = f;

@@ -206,7 +206,7 @@ TEST_F(Text, EscapeSequences)
     EXPECT_EQ(dc->textColor() & 0xFFFFFF, 0x0000FFu);
     GDIuseStyledTextColors(false);
     styled(colourOnly);
-    EXPECT_EQ(dc->textColor() & 0xFFFFFF, 0x000000u);  // the specification's colour
+    EXPECT_EQ(dc->textColor() & 0xFFFFFF, 0x000000u);  // the text spec struct's own colour
 
     // Positions with their justification: right puts the run's end there.
     std::int32_t ab = width(U"ab");
