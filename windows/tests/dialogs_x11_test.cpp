@@ -165,6 +165,31 @@ TEST_F(DialogsOnX11, APersonTypesIntoThePromptAndPressesReturn)
     EXPECT_EQ(accepted, 1);
 }
 
+// What a box at the left of a check box or radio button shows: its light inside (the window
+// colour), the shadow of its sunken edge, and the dark tick or dot of a checked one.
+struct BoxPixels {
+    int white = 0, shadow = 0, dark = 0;
+};
+BoxPixels boxOf(const os::Surface& top, os::Win topWin, fldbasic* f)
+{
+    os::Rect w, r;
+    os::winRect(topWin, w);
+    os::winRect(f->fieldWindow, r);
+    const int32_t left = r.left - w.left, boxTop = r.top - w.top + (r.bottom - r.top - CHECKboxSize) / 2;
+    BoxPixels p;
+    for (int32_t y = boxTop; y < boxTop + CHECKboxSize; ++y)
+        for (int32_t x = left; x < left + CHECKboxSize; ++x) {
+            const uint32_t c = top.get(x, y) & 0xFFFFFF;
+            if (c == 0xFFFFFF)
+                ++p.white;
+            else if (c == 0x808080)
+                ++p.shadow;
+            else if (c == 0x000000)
+                ++p.dark;
+        }
+    return p;
+}
+
 TEST_F(DialogsOnX11, APersonClicksAButtonOfTheMessageWindow)
 {
     whenShown(int32_t(MISCmessageWindowId), [this](xwnd* o) {
@@ -173,6 +198,16 @@ TEST_F(DialogsOnX11, APersonClicksAButtonOfTheMessageWindow)
         fldbasic* check = WNDfieldByNumber(o->rootField, MISCfieldCheck);
         fldbasic* second = WNDfieldByNumber(o->rootField, MISCfieldSecond);
         ASSERT_TRUE(check && second);
+        // The notice's check box shows as a box: white inside a shadowed edge, not yet ticked.
+        os::Win top = o->window;
+        while (os::winParent(top))
+            top = os::winParent(top);
+        os::SurfaceRef shot = os::displayWindowSurface(top);
+        ASSERT_TRUE(shot);
+        const BoxPixels box = boxOf(*shot, top, check);
+        EXPECT_GT(box.white, 40);
+        EXPECT_GT(box.shadow, 8);
+        EXPECT_EQ(box.dark, 0);
         os::Point p = middle(check);
         person->clickAt(int16_t(p.x), int16_t(p.y));
         p = middle(second);
@@ -285,31 +320,6 @@ item tqfEdit id=24 style=0x50010000 rect=10,76,160,18
 item tqfPush id=254 style=0x50010000 rect=10,110,60,18 title="OK"
 end
 )";
-
-// What a box at the left of a check box or radio button shows: its light inside (the window
-// colour), the shadow of its sunken edge, and the dark tick or dot of a checked one.
-struct BoxPixels {
-    int white = 0, shadow = 0, dark = 0;
-};
-BoxPixels boxOf(const os::Surface& top, os::Win topWin, fldbasic* f)
-{
-    os::Rect w, r;
-    os::winRect(topWin, w);
-    os::winRect(f->fieldWindow, r);
-    const int32_t left = r.left - w.left, boxTop = r.top - w.top + (r.bottom - r.top - CHECKboxSize) / 2;
-    BoxPixels p;
-    for (int32_t y = boxTop; y < boxTop + CHECKboxSize; ++y)
-        for (int32_t x = left; x < left + CHECKboxSize; ++x) {
-            const uint32_t c = top.get(x, y) & 0xFFFFFF;
-            if (c == 0xFFFFFF)
-                ++p.white;
-            else if (c == 0x808080)
-                ++p.shadow;
-            else if (c == 0x000000)
-                ++p.dark;
-        }
-    return p;
-}
 
 TEST_F(DialogsOnX11, TemplateBoxesDrawTheirBoxesTakeClicksAndTheEntryTakesTyping)
 {
