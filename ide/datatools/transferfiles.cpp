@@ -76,13 +76,17 @@ class transferWorking {
 public:
     static constexpr int32_t step = 20;
     explicit transferWorking(int text) : opened_(!PRGisActive() && PRGopenTextNumber(text)) {}
-    ~transferWorking()
+    ~transferWorking() { close(); }
+    transferWorking(const transferWorking&) = delete;
+    transferWorking& operator=(const transferWorking&) = delete;
+    // Closes it before the report, which would otherwise wait for the user with the working
+    // message still drawn behind it.
+    void close()
     {
         if (opened_)
             PRGclose();
+        opened_ = false;
     }
-    transferWorking(const transferWorking&) = delete;
-    transferWorking& operator=(const transferWorking&) = delete;
     // One more record done.
     void record()
     {
@@ -391,6 +395,7 @@ int XFRexportFile(xfrchannel& writer, const FVALREF* orderColumn, bool trace)
     if (r == XFRendOfData || r == XFRcancelled) {
         writer.finishExport();
         writer.records += count;
+        working.close();
         tell(r == XFRcancelled ? XFRtextExportCancelled : XFRtextExportDone, count, trace);
     }
     LOCchars.decimal = decimal;
@@ -432,6 +437,7 @@ int XFRimportFile(xfrchannel& reader, bool trace)
     r = endImport(work, r, writeFailed);
     if (!writeFailed)
         reader.records += written;
+    working.close();
     if (r < 100)
         tell(r == XFRcancelled ? XFRtextImportCancelled : XFRtextImportDone, written, trace);
     return r == XFRcancelled ? XFRcancelled : r;

@@ -3,6 +3,7 @@
 // format window, the file dialog and the import window (its columns picked from the file class),
 // and then every record goes out through the export window, which keeps the columns and format
 // of the import, in the order of the indexed column.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -155,6 +156,16 @@ TEST_F(TransferWindows, ATabFileIsImportedAndEveryRecordExportedInTheOrderOfTheK
     })) << "no export report: " << keep("noexportreport");
     EXPECT_EQ(written(), exported);
     keep("exported");
+    // The working message closed before the report came: its turning icon, the only coloured
+    // pixels there (the list behind is black, white and grey), is gone from beside the report.
+    int coloured = 0;
+    for (int y = report.top + 40; y < report.top + 70; ++y)
+        for (int x = report.left - 40; x < report.left - 15; ++x) {
+            const uint32_t p = shot.at(x, y);
+            const int r = int(p >> 16 & 0xFF), g = int(p >> 8 & 0xFF), b = int(p & 0xFF);
+            coloured += std::max({r, g, b}) - std::min({r, g, b}) > 0x30;
+        }
+    EXPECT_EQ(coloured, 0) << "the working message stays behind the report: " << keep("exported");
     display->click(report.left + 20, (report.top + report.bottom) / 2);
     waitForWidth(messageWidth);
     display->key(keyReturn);
