@@ -275,9 +275,6 @@ struct EXECtasks {
     // The frame timers are started with the first connected remote task and released with each
     // unregistration.
     std::function<void(bool start)> frameTimers{};
-    // Later from server/ (the web-service registry). Empty: nobody is told.
-    // The web-service registry of a library hears that a class's service name changed.
-    std::function<void(void* library, const strxxx& oldName, const strxxx& newName)> serviceNameChanged{};
     // Later from ide/
     // The library's web services are announced to the class browser (notification 29).
     std::function<void(void* library)> announceLibrary{};

@@ -6,6 +6,8 @@
 #include "core/services.h"
 #include "core/texts.h"
 #include "exec/services.h"
+#include "library/libfile.h"
+#include "library/webservices.h"
 #include "notation/params.h"
 #include "rows/crb.h"
 #include "values/fldval.h"
@@ -187,7 +189,10 @@ bool taskfmt::property(int id, int mode, fldval* value, bool hasParameters, bool
         getServiceName(old);
         if (old.length() != name.length() || old.compare(name) != 0) {
             setColumnText(TASKcolServiceName, name);
-            SVCtell(EXECserviceTable().tasks.serviceNameChanged, library(), old, name);
+            // The class's operations move to the interface of the new name.
+            const auto plain = [](const strxxx& s) { return std::string(reinterpret_cast<const char*>(s.chars()), size_t(s.length())); };
+            if (tqappfile* lib = library(); lib && lib->webServices)
+                WSmoveTaskClass(*lib->webServices, classNumber(), plain(old), plain(name));
         }
         return true;
     }

@@ -52,12 +52,6 @@ TEST_F(TaskTest, ServiceNames)
         EXPECT_EQ(taskfmt::serviceNameAllowed(text(c.name)), c.allowed) << c.name;
 
     int32_t cls = makeClass("Svc", INSTkindRemoteTask);
-    std::vector<std::string> changes;
-    EXECservices s = EXECserviceTable();
-    s.tasks.serviceNameChanged = [&](void*, const strxxx& from, const strxxx& to) {
-        changes.push_back(textOf(from) + ">" + textOf(to));
-    };
-    EXECsetServices(s);
     taskfmt f(&lib, cls);
     fldvalbuf value, out;
     value.setChar(text("shop"), 0);
@@ -73,7 +67,6 @@ TEST_F(TaskTest, ServiceNames)
     str255 stored;
     f.getServiceName(stored);
     EXPECT_EQ(textOf(stored), "shop");
-    EXPECT_EQ(changes, std::vector<std::string>{">shop"});
 }
 
 TEST_F(TaskTest, ClassProperties)
