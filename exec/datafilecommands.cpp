@@ -35,8 +35,6 @@
 
 namespace {
 
-constexpr int remoteGiveUp = 3;  // the remote client's answer: nothing to open, and nothing to say
-
 // Whether a file name names a folder or drive of its own (a separator of either kind, or a
 // drive letter and its colon).
 bool namesFolder(const strxxx& name)
@@ -75,7 +73,7 @@ int openFailed(qcontext& context, int error)
 }
 
 // Opens (create: makes first) the data file of a name as the method gave it: a remote data file
-// as it stands, after its client's check (which may ask for it to be made); a local name without
+// as it stands, through the data file layer's remote client; a local name without
 // a folder in the program's folder; any other local name as it stands.
 int openNamed(qcontext& context, const strxxx& given, bool create)
 {
@@ -85,17 +83,7 @@ int openNamed(qcontext& context, const strxxx& given, bool create)
     if (name.isEmpty())
         return openFailed(context, FILEerrNotFound);
     FILEfolder folder;
-    if (FILEisRemoteName(name)) {
-        const auto& check = EXECserviceTable().data.remoteCheck;
-        if (!check)
-            return openFailed(context, FILEerrNotConnected);
-        int there = check(name);
-        if (there == remoteGiveUp) {
-            context.record.flag = 0;
-            return 0;
-        }
-        create = create || there != 0;
-    } else if (!namesFolder(name)) {
+    if (!FILEisRemoteName(name) && !namesFolder(name)) {
         str255 program;
         if (FILEprogramFolder(program))
             folder = FILEfolder(textOfOs(program).c_str());

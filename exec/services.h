@@ -295,11 +295,6 @@ struct EXECdata {
     // Later from print/
     // The report layer's print state call, made before a data file opens (unless option 1).
     std::function<void()> printState{};
-    // Later from server/
-    // The remote data file client's check of a file (its full "xkb://" name) before it opens: 0
-    // open it, 3 give up quietly, anything else create it. Empty: no remote data file can be
-    // reached (1258).
-    std::function<int(const strxxx& name)> remoteCheck{};
     // From windows/ (the file dialog). Empty: cancelled.
     // The system's file dialog for a data file (save: the dialog that names a new file), starting
     // from the given name: false when the user cancels.

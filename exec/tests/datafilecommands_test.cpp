@@ -59,11 +59,6 @@ protected:
     {
         changeServices = [this](EXECservices& s) {
             s.data.printState = [this] { ++printStates; };
-            if (remoteAnswer >= 0)
-                s.data.remoteCheck = [this](const strxxx& name) {
-                    remoteAsked.push_back(textOf(name));
-                    return remoteAnswer;
-                };
         };
         ExecTest::SetUp();
         DATAcontribute();
@@ -93,21 +88,10 @@ protected:
         queue(lines);
         return dispatch();
     }
-    // Runs the lines again with the remote client's answer (-1: no client).
-    void useRemote(int answer)
-    {
-        remoteAnswer = answer;
-        changeServices(services);
-        if (answer < 0)
-            services.data.remoteCheck = nullptr;
-        EXECsetServices(services);
-    }
 
     std::string dir, program;
     fs::path oldFolder;
     int printStates = 0;
-    int remoteAnswer = -1;
-    std::vector<std::string> remoteAsked;
 };
 
 TEST_F(DataFiles, WherePathsLead)
@@ -186,7 +170,7 @@ TEST_F(DataFiles, FailuresBecomeTheCurrentErrorAndTheMethodGoesOn)
     EXPECT_EQ(main->record.flag, 1);
 }
 
-TEST_F(DataFiles, RemoteDataFilesAskTheirClientFirst)
+TEST_F(DataFiles, RemoteDataFilesOpenThroughTheirClient)
 {
     const std::string name = "xkb://server:5912:/data/Remote.df1";
     // Without a client no remote file can be reached (the real one is taken away for this test).
@@ -203,22 +187,18 @@ TEST_F(DataFiles, RemoteDataFilesAskTheirClientFirst)
     EXPECT_EQ(main->record.flag, 0);
     EXPECT_EQ(main->record.errorCode, FILEerrNotConnected);
     EXPECT_EQ(recorded, std::vector<int32_t>{1});
-    // The client's check: 3 gives up without an error; 0 opens (and this process reaches no
-    // server), anything else creates, which the data file layer does not do for remote files.
+    // With the client, a remote name opens as it stands: this process reaches no server, and the
+    // data file layer makes no remote files.
     struct Case {
         uint16_t command;
-        int answer;
         int32_t error;
-    } cases[] = {{165, 3, 0}, {422, 3, 0}, {165, 0, FILEerrNotConnected}, {165, 7, 1275}};
+    } cases[] = {{165, FILEerrNotConnected}, {422, 1275}};
     for (const Case& c : cases) {
-        useRemote(c.answer);
         main->record.flag = 1;
         main->record.errorCode = 0;
-        remoteAsked.clear();
-        EXPECT_EQ(run({openLine(c.command, name)}), 0) << c.command << " " << c.answer;
-        EXPECT_EQ(main->record.flag, 0) << c.command << " " << c.answer;
-        EXPECT_EQ(main->record.errorCode, c.error) << c.command << " " << c.answer;
-        EXPECT_EQ(remoteAsked, std::vector<std::string>{name}) << c.command << " " << c.answer;
+        EXPECT_EQ(run({openLine(c.command, name)}), 0) << c.command;
+        EXPECT_EQ(main->record.flag, 0) << c.command;
+        EXPECT_EQ(main->record.errorCode, c.error) << c.command;
     }
     // A remote name never takes the program's folder, and nothing local is made.
     EXPECT_TRUE(fs::is_empty(program));
@@ -336,11 +316,12 @@ TEST_F(DataFiles, PromptingForADataFile)
         EXPECT_EQ(asked, std::vector<std::string>{c.asked});
     }
     EXPECT_TRUE(fs::exists(dir + "/Made.df1"));
-    // A remote path asks no dialog; without a dialog nothing is chosen.
+    // A remote path asks no dialog (its host is not known here: not found); without a dialog
+    // nothing is chosen.
     asked.clear();
     EXPECT_EQ(run({openLine(166, "xkb://server:1:/r.df1")}), 0);
     EXPECT_TRUE(asked.empty());
-    EXPECT_EQ(main->record.errorCode, FILEerrNotConnected);
+    EXPECT_EQ(main->record.errorCode, FILEerrNotFound);
     services.data.chooseDataFile = nullptr;
     EXECsetServices(services);
     main->record.flag = 1;
