@@ -193,6 +193,10 @@ bool matcher::parseRef(const element& e, size_t start, size_t end, effect& out)
     }
     if (!INSTFMT2checkText(2, text) || text.size() > 255)
         return refuse(textNotName, at, at + text.size());
+    // "Member.No (lNo)": the parentheses after a space are the line's options, never a call of
+    // the name (which would read as a field that is no column); the options' own refusal says why.
+    if (const size_t open = text.find(" ("); open != std::string::npos && text.back() == ')')
+        return false;
     str255 name(int(text.size()), text.data(), STRtagInternal);
     if (DMresolveName(ctx, name, out.ref, true) && !out.ref.isNull()) {
         out.hasRef = true;

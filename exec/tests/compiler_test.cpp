@@ -362,6 +362,8 @@ TEST_F(Compiler, ALineThatFitsNoCommandNamesTheWordAtFault)
         {"Calculate #1 as 2 *", "The calculation does not parse at \"*\": An operator or an operand is missing.", 19},
         {"Calculate #1 as (2", "The calculation does not parse at \"(2\": A parenthesis is not closed.", 17},
         {"Search list (Option 1, Option 9)", "\"Option 9\" is not an option of this command", 24},
+        // A value to find is no option: the name with it would read as a call, not the column.
+        {"Find first for #1 (#2)", "\"#2\" is not an option of this command", 20},
         {"Watch variables Third 1", "\"Third\" is not one of the values this command takes", 17},
         {"Quit program at once", "\"at\" is not expected here", 14},
         // A loop's phrase is rewritten before the match: the word is found in the line as written.
