@@ -544,6 +544,40 @@ void writeFunctions(std::ostringstream& md)
     }
 }
 
+// The codes of the date format language (its own texts, "letter=meaning") and how display
+// formats are written, which format(), date() and a field's $displayformat take.
+void writeFormats(std::ostringstream& md)
+{
+    constexpr int firstDateCode = 16009, lastDateCode = 16028;
+    md << "### Date formats\n\n"
+          "A date format, as `date(text, format)`, `format(format, date)` and the date formats of fields and "
+          "list columns take it, is a text of these letters; any other character stands for itself (in "
+          "`date()`, the text must hold it there).\n\n| Letter | What it stands for |\n|---|---|\n";
+    for (int id = firstDateCode; id <= lastDateCode; ++id) {
+        std::string t = loadText(id);
+        if (size_t tilde = t.find('~'); tilde != std::string::npos)
+            t = t.substr(tilde + 1);
+        size_t equals = t.find('=');
+        if (equals == std::string::npos)
+            continue;
+        md << "| " << code(t.substr(0, equals)) << " | " << cell(t.substr(equals + 1)) << " |\n";
+    }
+    md << "\n    Calculate lDate as date('2026-03-05', 'Y-M-D')\n"
+          "    OK message {[format('W, d n Y', lDate)]}    ;; Thursday, 5th March 2026\n\n";
+    md << "### Display formats\n\n"
+          "A display format (`format(format, value)`, a field's `$displayformat`) is split into sections by "
+          "`;`: a number takes up to four (positive, negative, zero, NULL), a boolean three (yes, no, NULL), a "
+          "text two (not empty, empty). In a number's section `#`, `0` and `?` stand for digits, `,` separates "
+          "thousands (directly before the point or the end it divides by 1000), `.` is the decimal point, `%` "
+          "shows a percentage and `E+` or `E-` an exponent. In a text's section `@` and `&` stand for "
+          "characters, `<` fills from the left, `U` and `L` change the case and `X` cuts what does not fit. In a "
+          "boolean's section `1`, `Y`, `y`, `T`, `t` and `O` stand for the value. In every kind a quoted text "
+          "or a character after `\\` stands for itself, `P` and a character fills with it, and a colour "
+          "constant's name in square brackets colours the text. A format that cannot be applied shows the "
+          "value as plain text.\n\n"
+          "    OK message {[format('#,##0.00', 1234567.891)] [format('0.0%', 0.256)]}    ;; 1,234,567.89 25.6%\n\n";
+}
+
 void writeConstants(std::ostringstream& md)
 {
     struct constant {
@@ -830,6 +864,7 @@ bool LANGbuildReference(const std::string& examples, const std::string& workFold
     writeIntroduction(md);
     writeCommands(md, sections, byNumber, rest);
     writeFunctions(md);
+    writeFormats(md);
     writeConstants(md);
     writeNotation(md);
     md << classes.str();
