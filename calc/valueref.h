@@ -156,6 +156,10 @@ struct FVALREF {
     // tokens. Anything else (another first byte, bytes left over, tokens that do not read) resets
     // the reference to nothing in ctx and answers false.
     bool readItem(const RECREF& ctx, const uint8_t* item, int32_t length);
+    // Binds the reference to the column of that name in the kind's definition in ctx; kinds 121,
+    // 125 and 126 look in the parents too (ten levels at most). False, the reference unchanged,
+    // when no definition has the name.
+    bool bindColumnName(const RECREF& ctx, int32_t kind, const strxxx& name);
     // Parses a name or notation path; 0, or 806 with the span that was not taken.
     int parseName(const RECREF& ctx, const uint8_t* name, int32_t length, int32_t& errorStart, int32_t& errorEnd,
                   bool notationOnly);
