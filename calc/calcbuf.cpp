@@ -163,6 +163,38 @@ bool FVALREF::bindColumnName(const RECREF& ctx, int32_t groupKind, const strxxx&
     return false;
 }
 
+bool FVALREF::getFieldType(int32_t& type, int& subtype) const
+{
+    type = 0;
+    subtype = 0;
+    if (isNull())
+        return false;
+    RECREF c;
+    int32_t k = 0;
+    int16_t n = 0;
+    int32_t x = 0;
+    getTarget(c, k, n, x);
+    // The columns of the hash variables are one group; the kind only chooses how #1 to #60 read.
+    const int32_t group = REFisColumnKind(k) ? REFkindHash : k;
+    bool owned = false;
+    recdef* def = DMgetColumnDef(c, group, -1, 0, owned);
+    if (!def && !owned)
+        def = VARTgetGroupDef(c.getContext(), c, group);
+    const bool found = def && n >= 1 && n <= RECDEFcolumnCount(def);
+    fftdesc t;
+    if (found)
+        RECDEFgetColumnType(def, n, t);
+    if (owned)
+        RECDEFdelete(def);
+    if (!found)
+        return false;
+    type = t.type == fftSequence ? fftInteger : t.type == fftObjRef ? fftObject : t.type;
+    subtype = t.subtype;
+    if (k != REFkindHash && REFisColumnKind(k) && n <= REFhashNumbers && type == fftNumber)
+        subtype = k == REFkindHashFloat ? REFfloatingSubtype : k - REFkindHash - 1;
+    return true;
+}
+
 // ---- type descriptors ------------------------------------------------------------------------------------
 
 bool DMisVarLenType(const fftdesc& t)

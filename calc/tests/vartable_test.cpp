@@ -183,4 +183,34 @@ TEST_F(VariableTable, ReferencesBindToColumnsByName)
     }
 }
 
+// The type of what a reference names: the column kinds choose the subtype of #1 to #60 only.
+TEST_F(VariableTable, ReferencesAnswerTheTypeOfTheirVariable)
+{
+    fftdesc number;
+    RECDEFgetColumnType(VARTgetGroupDef(nullptr, ctx, 100), 1, number);
+    struct {
+        int32_t kind;
+        int16_t n;
+        bool known;
+        int32_t type;
+        int subtype;
+    } cases[] = {
+        {100, 1, true, fftNumber, number.subtype}, {102, 1, true, fftNumber, 1}, {117, 60, true, fftNumber, 16},
+        {124, 5, true, fftNumber, 24},             {102, 61, true, fftInteger, 0}, {100, 231, true, fftList, 0},
+        {0, 0, false, 0, 0},                        {119, 250, false, 0, 0},
+    };
+    for (const auto& c : cases) {
+        FVALREF ref(c.kind, c.n);
+        ref.context = ctx;
+        int32_t type = -1;
+        int subtype = -1;
+        EXPECT_EQ(ref.getFieldType(type, subtype), c.known) << c.kind << "/" << c.n;
+        if (!c.known)
+            continue;
+        EXPECT_EQ(type, c.type) << c.kind << "/" << c.n;
+        if (c.type == fftNumber)
+            EXPECT_EQ(subtype, c.subtype) << c.kind << "/" << c.n;
+    }
+}
+
 }  // namespace
