@@ -133,34 +133,66 @@ void sortfieldlist::copy(const sortfieldlist& other)
 
 // ---- binding a column by name -------------------------------------------------------------------------
 
-bool REFbindColumnName(FVALREF& ref, const RECREF& ctx, int32_t kind, const strxxx& name)
+bool FVALREF::bindColumnName(const RECREF& ctx, int32_t groupKind, const strxxx& name)
 {
     RECREF c = ctx;
-    if (kind == REFkindTaskVar)
+    if (groupKind == REFkindTaskVar)
         c.toTask();
-    bool walks = kind == REFkindInstanceVar || kind == REFkindClassVar || kind == REFkindTaskVar;
+    bool walks = groupKind == REFkindInstanceVar || groupKind == REFkindClassVar || groupKind == REFkindTaskVar;
     const VARTservices& v = VARTserviceTable();
     for (int attempt = 0; attempt < 10; ++attempt) {
         bool owned = false;
-        recdef* def = DMgetColumnDef(c, kind, -1, 0, owned);
+        recdef* def = DMgetColumnDef(c, groupKind, -1, 0, owned);
         if (!def && !owned)
-            def = VARTgetGroupDef(c.getContext(), c, kind);
-        int number = 0;
-        bool found = def && RECDEFfindColumn(*def, name, number, v.ignoresCase ? v.ignoresCase(c.owner) : true);
+            def = VARTgetGroupDef(c.getContext(), c, groupKind);
+        int column = 0;
+        bool found = def && RECDEFfindColumn(*def, name, column, v.ignoresCase ? v.ignoresCase(c.owner) : true);
         if (owned)
             RECDEFdelete(def);
         if (found) {
-            ref.releaseItem();
-            ref.context = c;
-            ref.kind = kind;
-            ref.number = int16_t(number);
-            ref.extra = 0;
+            releaseItem();
+            context = c;
+            kind = groupKind;
+            number = int16_t(column);
+            extra = 0;
             return true;
         }
         if (!walks || !c.toParent(false))
             return false;
     }
     return false;
+}
+
+bool FVALREF::getFieldType(int32_t& type, int& subtype) const
+{
+    type = 0;
+    subtype = 0;
+    if (isNull())
+        return false;
+    RECREF c;
+    int32_t k = 0;
+    int16_t n = 0;
+    int32_t x = 0;
+    getTarget(c, k, n, x);
+    // The columns of the hash variables are one group; the kind only chooses how #1 to #60 read.
+    const int32_t group = REFisColumnKind(k) ? REFkindHash : k;
+    bool owned = false;
+    recdef* def = DMgetColumnDef(c, group, -1, 0, owned);
+    if (!def && !owned)
+        def = VARTgetGroupDef(c.getContext(), c, group);
+    const bool found = def && n >= 1 && n <= RECDEFcolumnCount(def);
+    fftdesc t;
+    if (found)
+        RECDEFgetColumnType(def, n, t);
+    if (owned)
+        RECDEFdelete(def);
+    if (!found)
+        return false;
+    type = t.type == fftSequence ? fftInteger : t.type == fftObjRef ? fftObject : t.type;
+    subtype = t.subtype;
+    if (k != REFkindHash && REFisColumnKind(k) && n <= REFhashNumbers && type == fftNumber)
+        subtype = k == REFkindHashFloat ? REFfloatingSubtype : k - REFkindHash - 1;
+    return true;
 }
 
 // ---- type descriptors ------------------------------------------------------------------------------------

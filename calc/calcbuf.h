@@ -41,10 +41,6 @@ struct calcbuf {
     void detokenizeInto(fldval& v);
 };
 
-// Binds a reference to the column of that name in the kind's definition; kinds 121, 125 and 126
-// look in the parents too (ten levels at most).
-bool REFbindColumnName(FVALREF& ref, const RECREF& ctx, int32_t kind, const strxxx& name);
-
 // Column type descriptors.
 bool DMisVarLenType(const fftdesc& t);
 int32_t DMmaxLength(const fftdesc& t);

@@ -55,7 +55,7 @@ struct calctemps {
     struct Total {
         int index = 0;
         fldvalbuf list;
-        std::unique_ptr<CALCrowContext> rows;
+        std::unique_ptr<DMvarIter> rows;
         int32_t row = 0;
         NamedLine line;
     };
@@ -201,7 +201,7 @@ int totalOver(CALCcall& c)
             rows = CALClistOf(t->list);
         }
         if (rows) {
-            t->rows = std::make_unique<CALCrowContext>(*rows, c.context());
+            t->rows = std::make_unique<DMvarIter>(*rows, c.context());
             if (!c.final && dataOps.listInPlace)
                 t->line.hold(dataOps.listInPlace(list));
         }
@@ -214,7 +214,7 @@ int totalOver(CALCcall& c)
             if (t && t->rows && rowsOf(*t) >= 1) {
                 t->row = 1;
                 t->line.move(1);
-                t->rows->enter(c.transaction(), 1);
+                t->rows->attach(c.transaction(), 1);
             } else {
                 CALCskipToClose(c.st, c.position);
             }
@@ -232,7 +232,7 @@ int totalOver(CALCcall& c)
     if (t->rows && next <= rowsOf(*t)) {
         t->row = next;
         t->line.move(next);
-        t->rows->enter(c.transaction(), next);
+        t->rows->attach(c.transaction(), next);
         *c.position = c.op.position;
         return -1;
     }

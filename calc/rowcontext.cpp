@@ -1,20 +1,20 @@
-// Row contexts: see rowcontext.h.
+// Variable iterators: see rowcontext.h.
 #include "calc/rowcontext.h"
 
 #include "calc/services.h"
 #include "rows/qlist.h"
 #include "values/fldval.h"
 
-CALCrowContext::CALCrowContext(qlist& list, const RECREF& ctx) : list_(&list), serial_(list.serial()), ctx_(ctx) {}
+DMvarIter::DMvarIter(qlist& list, const RECREF& ctx) : list_(&list), serial_(list.serial()), ctx_(ctx) {}
 
-CALCrowContext::~CALCrowContext() { leave(); }
+DMvarIter::~DMvarIter() { clear(); }
 
-qlist* CALCrowContext::list() const
+qlist* DMvarIter::list() const
 {
     return qlist::isValid(list_) && list_->serial() == serial_ ? list_ : nullptr;
 }
 
-void CALCrowContext::enter(dmtrans* t, int32_t row)
+void DMvarIter::attach(dmtrans* t, int32_t row)
 {
     row_ = row;
     if (cursor_)
@@ -24,7 +24,7 @@ void CALCrowContext::enter(dmtrans* t, int32_t row)
     cursor_ = data.pushRowContext ? data.pushRowContext(trans_, *this) : nullptr;
 }
 
-void CALCrowContext::leave()
+void DMvarIter::clear()
 {
     if (!cursor_)
         return;
@@ -34,7 +34,7 @@ void CALCrowContext::leave()
     cursor_ = nullptr;
 }
 
-int CALCrowContext::columnFor(const FVALREF& ref)
+int DMvarIter::columnFor(const FVALREF& ref)
 {
     // A notation path names its own row, except the path to a task variable, which is how a
     // calculation holds one; constants, hash variables and the columns of a table instance's row
@@ -63,7 +63,7 @@ int CALCrowContext::columnFor(const FVALREF& ref)
     return column;
 }
 
-bool CALCrowContext::read(const FVALREF& ref, fldval& out)
+bool DMvarIter::read(const FVALREF& ref, fldval& out)
 {
     const int column = columnFor(ref);
     qlist* l = column ? list() : nullptr;

@@ -1,8 +1,9 @@
-// Row contexts: the row of a list that a calculation evaluated for that row reads.
+// Variable iterators (row contexts): the row of a list that a calculation evaluated for that row
+// reads.
 //
 // A list method or built-in function that evaluates a calculation once per row (a search, a
-// total, a sort by a calculation, a walk over the rows) stands a row context on each row for the
-// time of the evaluation. While it stands, a variable that the calculation names reads the cell
+// total, a sort by a calculation, a walk over the rows) attaches a variable iterator to each row
+// for the time of the evaluation. While it is attached, a variable that the calculation names reads the cell
 // of that row in the column that stands for the variable: the column whose source is the
 // variable, else the column of the variable's name. So `lName='row 5'` searched over a list
 // defined from lName tests each row's lName, whatever method defined the list.
@@ -12,9 +13,10 @@
 // Constants, hash variables and notation paths (which name their row themselves) are never
 // covered. Contexts nest, the newest deciding first.
 //
-// The data manager keeps the standing contexts in the evaluation's transaction (it asks them on
+// The data manager keeps the attached iterators in the evaluation's transaction (it asks them on
 // every read, CALCdata::pushRowContext), so an execution context switch never carries them to
-// another context. A context that stands nowhere costs nothing.
+// another context. An iterator attached nowhere costs nothing. Whether the row is also the list's
+// current line is the caller's choice.
 #pragma once
 
 #include <cstdint>
@@ -26,20 +28,20 @@ class qlist;
 class fldval;
 class dmtrans;
 
-class CALCrowContext {
+class DMvarIter {
 public:
-    // A context over the rows of a list, for the calculations evaluated in ctx. The list must
-    // outlive the context or be found gone (the object registry is asked before each read).
-    CALCrowContext(qlist& list, const RECREF& ctx);
-    ~CALCrowContext();
-    CALCrowContext(const CALCrowContext&) = delete;
-    CALCrowContext& operator=(const CALCrowContext&) = delete;
+    // An iterator over the rows of a list, for the calculations evaluated in ctx. The list must
+    // outlive the iterator or be found gone (the object registry is asked before each read).
+    DMvarIter(qlist& list, const RECREF& ctx);
+    ~DMvarIter();
+    DMvarIter(const DMvarIter&) = delete;
+    DMvarIter& operator=(const DMvarIter&) = delete;
 
-    // Stands the context on a row (1-based) of the list in a transaction (null: that of the
-    // context's execution context) until leave; entering again moves it to the new row.
-    void enter(dmtrans* t, int32_t row);
-    void leave();
-    bool standing() const { return cursor_ != nullptr; }
+    // Attaches the iterator to a row (1-based) of the list in a transaction (null: that of the
+    // context's execution context) until clear; attaching again moves it to the new row.
+    void attach(dmtrans* t, int32_t row);
+    void clear();
+    bool attached() const { return cursor_ != nullptr; }
     int32_t row() const { return row_; }
     qlist* list() const;
 
@@ -64,14 +66,14 @@ private:
     std::vector<known> columns_;  // the columns found so far, by reference
 };
 
-// Stands a context on a row for the life of the scope.
-class CALCrowScope {
+// Attaches an iterator to a row for the life of the scope.
+class DMvarIterScope {
 public:
-    CALCrowScope(CALCrowContext& context, dmtrans* t, int32_t row) : context_(context) { context_.enter(t, row); }
-    ~CALCrowScope() { context_.leave(); }
-    CALCrowScope(const CALCrowScope&) = delete;
-    CALCrowScope& operator=(const CALCrowScope&) = delete;
+    DMvarIterScope(DMvarIter& context, dmtrans* t, int32_t row) : context_(context) { context_.attach(t, row); }
+    ~DMvarIterScope() { context_.clear(); }
+    DMvarIterScope(const DMvarIterScope&) = delete;
+    DMvarIterScope& operator=(const DMvarIterScope&) = delete;
 
 private:
-    CALCrowContext& context_;
+    DMvarIter& context_;
 };

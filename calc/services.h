@@ -41,7 +41,7 @@ class qlist;
 class qcontext;
 class dmtrans;
 class CALCtextOut;
-class CALCrowContext;
+class DMvarIter;
 class handle;
 struct RECREF;
 struct FVALREF;
@@ -333,7 +333,7 @@ struct CALCdata {
     // of a reference asks the standing contexts first, newest first. Answers the handle to pop
     // (null when none could be kept). Empty: a calculation evaluated for a row reads the
     // variables themselves.
-    std::function<void*(dmtrans*, CALCrowContext& context)> pushRowContext;
+    std::function<void*(dmtrans*, DMvarIter& context)> pushRowContext;
     std::function<void(dmtrans*, void* handle)> popRowContext;
     // The file name of segment n (1 to 10) of the current data file; false when there is none.
     std::function<bool(dmtrans*, int segment, strxxx& out)> segmentName;

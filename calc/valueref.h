@@ -25,6 +25,9 @@ class strxxx;
 // Reference kinds.
 inline constexpr int32_t REFkindHash = 100;  // hash variables; 101..117 and 124 read #1..#60
 inline constexpr int32_t REFkindHashFloat = 124;
+// The hash numbers (#1 to #60) whose subtype the column kinds choose, and the floating subtype.
+inline constexpr int16_t REFhashNumbers = 60;
+inline constexpr int REFfloatingSubtype = 24;
 inline constexpr int32_t REFkindParameter = 119;
 inline constexpr int32_t REFkindRow = 120;
 inline constexpr int32_t REFkindClassVar = 121;
@@ -156,6 +159,15 @@ struct FVALREF {
     // tokens. Anything else (another first byte, bytes left over, tokens that do not read) resets
     // the reference to nothing in ctx and answers false.
     bool readItem(const RECREF& ctx, const uint8_t* item, int32_t length);
+    // Binds the reference to the column of that name in the kind's definition in ctx; kinds 121,
+    // 125 and 126 look in the parents too (ten levels at most). False, the reference unchanged,
+    // when no definition has the name.
+    bool bindColumnName(const RECREF& ctx, int32_t kind, const strxxx& name);
+    // The type and subtype of the variable the reference names, from its group's definition: a
+    // sequence reads as an integer, an object reference as an object; #1 to #60 read through a
+    // column kind other than 100 take that kind's subtype. False for a null reference or a
+    // variable its group does not have.
+    bool getFieldType(int32_t& type, int& subtype) const;
     // Parses a name or notation path; 0, or 806 with the span that was not taken.
     int parseName(const RECREF& ctx, const uint8_t* name, int32_t length, int32_t& errorStart, int32_t& errorEnd,
                   bool notationOnly);

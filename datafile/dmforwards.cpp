@@ -657,7 +657,7 @@ bool DMcalcFindName(const RECREF& ctx, int32_t kind, const strxxx& name, int16_t
 
 bool DMcalcCurrentList(dmtrans*, FVALREF& out) { return DMgetCurrentListRef(out); }
 
-void* DMcalcPushRowContext(dmtrans* t, CALCrowContext& context)
+void* DMcalcPushRowContext(dmtrans* t, DMvarIter& context)
 {
     dmtrans* use = t ? t : DMcurrentTrans();
     DMiterRecord* record = nullptr;

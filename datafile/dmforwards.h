@@ -272,7 +272,7 @@ bool DMcalcFindName(const RECREF& ctx, int32_t kind, const strxxx& name, int16_t
 bool DMcalcCurrentList(dmtrans* t, FVALREF& out);
 // A row context pushed on the transaction for the evaluation of a list's line (null: refused),
 // and popped again.
-void* DMcalcPushRowContext(dmtrans* t, CALCrowContext& context);
+void* DMcalcPushRowContext(dmtrans* t, DMvarIter& context);
 void DMcalcPopRowContext(dmtrans* t, void* handle);
 // The name of a segment of the thread's current data file.
 bool DMcalcSegmentName(dmtrans* t, int segment, strxxx& out);

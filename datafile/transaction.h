@@ -21,7 +21,7 @@ class DMfileManager;
 class dmresolver;
 class qcontext;
 class qlist;
-class CALCrowContext;
+class DMvarIter;
 struct DMblockSlot;
 struct FVALREF;
 
@@ -44,7 +44,7 @@ struct DMiterRecord {
     int32_t position = 0;
     uint8_t mode = 0;
     uint8_t shared = 0;
-    CALCrowContext* rows = nullptr;
+    DMvarIter* rows = nullptr;
     DMiterRecord* prev = nullptr;  // toward the head (newer)
     DMiterRecord* next = nullptr;
 };

@@ -123,7 +123,7 @@ int newClass(const RECREF& ctx, str255& first, str255& second, qcontext& context
 int onClass(int command, const RECREF& ctx, const str255& first, const str255& second)
 {
     CLASSREF cls;
-    if (int r = EXECcommandClass(ctx, first, cls))
+    if (int r = SEQclassFromName(ctx, first, 0, cls))
         return r;
     switch (command) {
     case MCMDrenameClass:
@@ -182,18 +182,6 @@ int EXECcommandText(seqnrec& line, RECREF& ctx, str255& text)
     return text.isEmpty() ? CLASSerrNoName : 0;
 }
 
-int EXECcommandClass(const RECREF& ctx, const str255& text, CLASSREF& out)
-{
-    SEQclassQuery query;
-    if (methodcall* call = EXECcallOf(ctx); call && libfile::isRegistered(call->classRef.library))
-        query.defaultClass = CLASSREF{static_cast<tqappfile*>(call->classRef.library), call->classRef.classNumber};
-    query.fallback = libraryOf(ctx);
-    str255 name = text;
-    int16_t method = -1;
-    if (int r = SEQresolveClassName(name, query, out, method))
-        return r == SEQnameNone ? SEQerrNoClass : r;
-    return 0;
-}
 
 void EXECcontributeClassCommands()
 {

@@ -13,6 +13,3 @@ void EXECcontributeClassCommands();
 // A design command's text, in the internal character set and trimmed: 0, the error of reading
 // it, or 8180 when it is empty.
 int EXECcommandText(seqnrec& line, RECREF& ctx, str255& text);
-// The class a design command's text names, looked for as the running method's class names
-// classes: 0, or the error (its text set) when none is found.
-int EXECcommandClass(const RECREF& ctx, const str255& text, CLASSREF& out);

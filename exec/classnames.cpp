@@ -13,6 +13,7 @@
 #include "core/texts.h"
 #include "datafile/dmforwards.h"
 #include "exec/linereader.h"
+#include "exec/methodcall.h"
 #include "exec/services.h"
 #include "library/instfmt.h"
 #include "library/libfile.h"
@@ -431,4 +432,19 @@ std::string SEQclassMethodName(const CLASSREF& cls, int method)
     format.getMethodName(0, method, name);
     name.convertCharset(STRtagInternal);
     return std::string(reinterpret_cast<const char*>(name.chars()), size_t(name.length()));
+}
+
+int SEQclassFromName(const RECREF& ctx, const strxxx& text, int kind, CLASSREF& out)
+{
+    SEQclassQuery query;
+    if (methodcall* call = EXECcallOf(ctx); call && libfile::isRegistered(call->classRef.library))
+        query.defaultClass = CLASSREF{static_cast<tqappfile*>(call->classRef.library), call->classRef.classNumber};
+    if (auto* library = static_cast<tqappfile*>(ctx.owner); libfile::isRegistered(library))
+        query.fallback = library;
+    query.kinds[0] = kind;
+    str255 name(text);
+    int16_t method = -1;
+    if (int r = SEQresolveClassName(name, query, out, method))
+        return r == SEQnameNone ? SEQerrNoClass : r;
+    return 0;
 }

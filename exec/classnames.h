@@ -41,6 +41,11 @@ struct SEQclassQuery {
 // (-1 when none is named).
 int SEQresolveClassName(str255& name, const SEQclassQuery& query, CLASSREF& out, int16_t& method);
 
+// The class a name names, of a kind (0: any), looked for as the method running in ctx names
+// classes: its own class's library first, else the library of ctx. 0, SEQerrNoClass when the name
+// names nothing, or SEQnameError with the composed error text.
+int SEQclassFromName(const RECREF& ctx, const strxxx& text, int kind, CLASSREF& out);
+
 // Parameter 0 of a line as a class and method: "12" (0 to 30000) names a method of the default
 // class; otherwise up to three parts split from the end (method, class, library; the last
 // separator may be "/"), and whatever they do not resolve goes to SEQresolveClassName.

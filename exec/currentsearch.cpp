@@ -96,7 +96,7 @@ struct EXECsearch::state {
     bool hasClass = false;
     RECREF classContext;
     // The row context a list's lines are read through, made again for another list.
-    std::unique_ptr<CALCrowContext> rows;
+    std::unique_ptr<DMvarIter> rows;
 
     bool active() const { return hasCalc || hasClass; }
 
@@ -105,9 +105,9 @@ struct EXECsearch::state {
         if (!active())
             return 0;
         if (!rows || rows->list() != &list)
-            rows = std::make_unique<CALCrowContext>(list, hasClass ? classContext : calc.context);
+            rows = std::make_unique<DMvarIter>(list, hasClass ? classContext : calc.context);
         dmtrans* t = DMcurrentTrans();
-        CALCrowScope scope(*rows, t, row);
+        DMvarIterScope scope(*rows, t, row);
         if (hasClass)
             return condition.matches(t);
         fldvalbuf r;

@@ -291,7 +291,6 @@ void provideDesignServices()
     notation.inspectorProperties = inspectedProperties;
     notation.inspectItems = inspectItems;
     notation.uniqueClassName = CBRuniqueName;
-    notation.classIcon = CBRclassIcon;
     notation.openLibraryBrowser = openLibraryBrowser;
     notation.browserCall = CBRforwardCall;
     NOTsetServices(std::move(notation));

@@ -139,13 +139,6 @@ void checkReport(const strxxx& text, bool toTrace)
     WNDmessageBox(WNDboxOk, none, 0, text, 0, 0, 0);
 }
 
-void checkReportNumber(int number, bool toTrace)
-{
-    str255 text;
-    ERRgetText(number, nullptr, text);
-    checkReport(text, toTrace);
-}
-
 // Checks an open data file, its structure and the records and indexes of its file classes; 1
 // when nothing is wrong.
 int32_t checkDataFile(const notationparams& params)
@@ -163,7 +156,7 @@ int32_t checkDataFile(const notationparams& params)
     DMfileRef* file = openDataFile(params, 3);
     if (!file) {
         if (toTrace)
-            checkReportNumber(NOTerrFileNotFound, true);
+            NOTreportError(true, NOTerrFileNotFound);
         return 0;
     }
     std::vector<int32_t> slots;
@@ -181,7 +174,7 @@ int32_t checkDataFile(const notationparams& params)
     if (opened && t.workingClose)
         t.workingClose();
     if (e >= 100) {
-        checkReportNumber(e, toTrace);
+        NOTreportError(toTrace, e);
         return 0;
     }
     int32_t problems = 0;
@@ -504,6 +497,13 @@ bool toolOp(int32_t op, notationparams& params, fldval& result)
 }
 
 }  // namespace
+
+void NOTreportError(bool asTrace, int error)
+{
+    str255 text;
+    ERRgetText(error, nullptr, text);
+    checkReport(text, asTrace);
+}
 
 void NOTdesignService(int32_t op, notationparams& params, fldval& result)
 {

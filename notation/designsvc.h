@@ -19,6 +19,9 @@ class tqappfile;
 struct CLASSREF;
 
 void NOTdesignService(int32_t op, notationparams& params, fldval& result);
+// The service operations' report of an error: its text as a line of the trace log (asTrace), else
+// in a message box.
+void NOTreportError(bool asTrace, int error);
 
 // The kind filter of a class list: bit n of the flags lets the classes of the kinds with bit n
 // through (kind 1 bit 2, 2 bit 14, 3 bit 7, ...); kinds without a bit always pass. Bit 17 lets

@@ -18,6 +18,7 @@
 #include "library/libfile.h"
 #include "library/openlibs.h"
 #include "library/webservices.h"
+#include "notation/classicons.h"
 #include "notation/classitem.h"
 #include "notation/designcalls.h"
 #include "notation/designitem.h"
@@ -377,8 +378,8 @@ bool actionOp(int32_t op, notationparams& params, const CLASSREF& cls, fldval& r
         return true;
     }
     case 56: {
-        const auto& icon = NOTserviceTable().classIcon;
-        result.setLong(icon ? icon(cls, cls.library->getClassKind(cls.number)) : 0);
+        int kind = cls.library->getClassKind(cls.number);
+        result.setLong(NOTclassIcon(cls.library, cls.number, kind));
         return true;
     }
     default: return false;
@@ -425,6 +426,16 @@ bool classOp(int32_t op, notationparams& params, fldval& result)
             result.setLong(1);
         }
         return true;
+    case 69: {
+        // The icon columns of a row of a class list; the answer is left as it was.
+        listParam list(params, 4);
+        const int32_t row = NOTparamLong(params, 5);
+        if (found && list.list && row >= 1 && row <= list.list->rowCount()) {
+            NOTsetClassRowIcons(cls.library, cls.number, cls.library->getClassKind(cls.number), *list.list, row);
+            list.writeBack();
+        }
+        return true;
+    }
     case 53: {
         listParam list(params, 4);
         if (found && list.list) {
@@ -515,6 +526,7 @@ bool NOTclassListAddRow(qlist& list, const CLASSREF& cls, int32_t& row, uint32_t
     if (list.addRow(&row) != 0)
         return true;
     str255 text;
+    NOTsetClassRowIcons(&library, cls.number, kind, list, row);
     library.getClassName(cls.number, text);
     putText(list, row, colName, text);
     kindColumns(list, row, kind);

@@ -69,7 +69,7 @@ qlist* listOfParameter(const notationparams& params, int n, fldvalbuf& holder)
 // its row for the time (calc/rowcontext.h), so the calculation reads the row's columns; rows keeps
 // the context from one member to the next.
 void memberValue(const notationparams& params, int n, notationitem* member, fldval& out,
-                 std::unique_ptr<CALCrowContext>& rows)
+                 std::unique_ptr<DMvarIter>& rows)
 {
     // $cmember names this member while the calculation runs.
     struct memberRoot {
@@ -84,14 +84,14 @@ void memberValue(const notationparams& params, int n, notationitem* member, fldv
         return;
     }
     if (!rows || rows->list() != list)
-        rows = std::make_unique<CALCrowContext>(*list, paramContext(params));
-    CALCrowScope scope(*rows, nullptr, line);
+        rows = std::make_unique<DMvarIter>(*list, paramContext(params));
+    DMvarIterScope scope(*rows, nullptr, line);
     params.get(n, out, member);
 }
 
 // The columns of a new list, from the values the calculations give for the first member.
 void defineColumns(qlist& list, const notationparams& params, int first, int calculations, notationitem* member,
-                   std::unique_ptr<CALCrowContext>& rows)
+                   std::unique_ptr<DMvarIter>& rows)
 {
     for (int i = 0; i < calculations; ++i) {
         fldvalbuf v;
@@ -157,7 +157,7 @@ int NOTgroupMethod(int method, notationitem* group, notationparams& params, fldv
     if ((method == 51 || method == 52) && calculations > list->colCnt())
         calculations = list->colCnt();
     int32_t counted = 0;
-    std::unique_ptr<CALCrowContext> rows;
+    std::unique_ptr<DMvarIter> rows;
     fldvalbuf member;
     firstMember(group, params, member);
     for (notationitem* it = memberItem(member); it; it = memberItem(member)) {
@@ -211,7 +211,7 @@ int NOTsendToAll(notationitem* group, notationparams& params, fldval& result)
         quietSet = true;
     }
     int32_t counted = 0, failed = 0;
-    std::unique_ptr<CALCrowContext> rows;
+    std::unique_ptr<DMvarIter> rows;
     while (notationitem* it = memberItem(member)) {
         // The next member first, so that a calculation that removes this one ends nothing.
         fldvalbuf next;

@@ -279,78 +279,23 @@ int LSTrowItem::callMethod(int m1, int m2, int m3, notationparams& params, fldva
 
 namespace {
 
-// A hold on a list nested in a cell of another list: besides what every hold keeps, the cells
-// (column, row) that lead to it from the variable, with the rows as they were when it was taken.
-struct pathHold : LSThold {
-    std::vector<std::pair<int16_t, int32_t>> cells;
-};
-
-// The list the variable's cells lead to; stopAbove leaves the last cell out (the list that holds
-// it). Null when a step finds none.
-qlist* followCells(const FVALREF& ref, const std::vector<std::pair<int16_t, int32_t>>& cells, bool stopAbove)
-{
-    const CALCdata& data = CALCdataOps();
-    if (!data.read)
-        return nullptr;
-    fldvalbuf v;
-    data.read(ref.context.getTransaction(), ref, v);
-    qlist* list = v.type() == fftList ? v.getList(false, true, false) : nullptr;
-    const std::size_t steps = stopAbove && !cells.empty() ? cells.size() - 1 : cells.size();
-    for (std::size_t i = 0; list && i < steps; ++i) {
-        fldval* cell = list->getColValRef(rowOf(*list, cells[i].second), cells[i].first, false);
-        list = cell && cell->type() == fftList ? cell->getList(false, true, false) : nullptr;
-    }
-    return list;
-}
-
-// Whether a list still lies in the column of some row of the list above it: a nested list that
-// does not is no longer owned by any cell.
-bool stillInPlace(pathHold& h)
-{
-    qlist* above = followCells(h.ref, h.cells, true);
-    // Following the cells may have loaded other rows above, which frees the lists their rows
-    // held: a list that went with them is in no cell, and is gone already.
-    if (!qlist::isValid(h.list) || h.list->serial() != h.serial)
-        return true;
-    if (!above || h.cells.empty())
-        return true;  // nothing to tell by: keep it rather than free what a cell may hold
-    // Only the row loaded above holds its nested list as a list (the other rows hold their byte
-    // forms), so only that row can hold this one; loading another row to look would free it.
-    const int column = h.cells.back().first;
-    if (above->loadedRow() < 1 || column < 1 || column > above->colCnt())
-        return false;
-    fldval* cell = above->getFieldVal(column, false);
-    return cell && cell->type() == fftList && cell->getList(false, true, false) == h.list;
-}
-
 void releaseHold(void*& holdPointer)
 {
     auto* h = static_cast<LSThold*>(holdPointer);
     holdPointer = nullptr;
-    if (!h)
-        return;
-    if (h->depth == 0 || h->useCount >= 2) {
+    if (h)
         h->release();
-        return;
-    }
-    auto* ph = static_cast<pathHold*>(h);
-    const bool alive = qlist::isValid(ph->list) && ph->list->serial() == ph->serial;
-    if (alive)
-        ph->list->setHold(nullptr);
-    if (alive && !stillInPlace(*ph) && qlist::isValid(ph->list) && ph->list->serial() == ph->serial)
-        delete ph->list;
-    delete ph;
 }
 
 // Takes a hold on the list that holds the cell, reached from the variable at the top of the
 // chain; none when the top item names no variable.
 void* takeHold(notationitem* cell, qlist* list)
 {
-    std::vector<std::pair<int16_t, int32_t>> cells;
+    std::vector<LSTholdCell> cells;
     notationitem* at = cell->parent();
     while (at && isListItem(at)) {
         if (auto* c = dynamic_cast<LSTcellItem*>(at))
-            cells.emplace_back(c->column(), c->row());
+            cells.push_back(LSTholdCell{c->column(), c->row()});
         at = at->parent();
     }
     RECREF ctx;
@@ -360,40 +305,16 @@ void* takeHold(notationitem* cell, qlist* list)
         return nullptr;
     FVALREF ref(kind, number);
     ref.context = ctx;
-    if (cells.empty()) {
-        bool created = false;
-        LSTholdHandle handle;
-        if (!LSTholdByRef(ref, created, handle))
-            return nullptr;
-        if (handle.list != list) {
-            handle.drop();
-            return nullptr;
-        }
-        return handle.hold;
-    }
     std::reverse(cells.begin(), cells.end());
-    if (auto* existing = static_cast<LSThold*>(list->hold())) {
-        ++existing->useCount;
-        return existing;
+    bool created = false;
+    LSTholdHandle handle;
+    if (!LSTholdByPath(ref, cells, created, handle))
+        return nullptr;
+    if (handle.list != list) {
+        handle.drop();
+        return nullptr;
     }
-    auto* h = new pathHold;
-    h->useCount = 1;
-    h->list = list;
-    h->serial = list->serial();
-    h->ref.copy(ref);
-    h->depth = static_cast<int16_t>(cells.size());
-    // The rows as they are now: the current line may move before the hold goes.
-    qlist* level = followCells(ref, {}, false);
-    for (auto& c : cells) {
-        if (!level)
-            break;
-        c.second = rowOf(*level, c.second);
-        fldval* v = level->getColValRef(c.second, c.first, false);
-        level = v && v->type() == fftList ? v->getList(false, true, false) : nullptr;
-    }
-    h->cells = std::move(cells);
-    list->setHold(h);
-    return h;
+    return handle.hold;
 }
 
 }  // namespace

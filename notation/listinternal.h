@@ -156,7 +156,7 @@ qlist::rowTest calculationTest(const RECREF& ctx, int kind, const unsigned char*
 // caller's choice.
 struct rowCalculation {
     calcbuf calc;
-    std::unique_ptr<CALCrowContext> rows;
+    std::unique_ptr<DMvarIter> rows;
     // The calculation's value for the row; 0 or the evaluation's error.
     int evaluate(qlist& list, std::int32_t row, fldval& out);
 };

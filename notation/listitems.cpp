@@ -87,8 +87,8 @@ bool rowParam(qlist& list, notationparams& params, int n, std::int32_t& row)
 int rowCalculation::evaluate(qlist& list, std::int32_t row, fldval& out)
 {
     if (!rows || rows->list() != &list)
-        rows = std::make_unique<CALCrowContext>(list, calc.context);
-    CALCrowScope scope(*rows, nullptr, row);
+        rows = std::make_unique<DMvarIter>(list, calc.context);
+    DMvarIterScope scope(*rows, nullptr, row);
     return calc.evaluate(nullptr, out);
 }
 

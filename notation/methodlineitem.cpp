@@ -20,6 +20,7 @@
 namespace {
 
 constexpr int idLineText = 444;
+constexpr int idLines = 587;
 constexpr int subAssign = 9;
 constexpr int subCanAssign = 10;
 constexpr int subCanAssignToo = 11;
@@ -109,6 +110,19 @@ bool methodlineitem::locked() const
     return (cls.library->getClassFlags(classNumber_) & LIBflagHidden) != 0;
 }
 
+void methodlineitem::answerGroup(fldval& result)
+{
+    for (notationitem* up = parent(); up; up = up->parent())
+        if (up->id() == idLines) {
+            result.setItemRef(up, false);
+            return;
+        }
+    if (notationitem* group = NOTnewMethodLineParent(library_, classNumber_, item_, method_, owner_, ownerMethodId_))
+        result.setItemRef(group, true);
+    else
+        NOTsetEmptyRef(result);
+}
+
 int methodlineitem::replaceText(notationparams& params, fldval& result)
 {
     const NOTservices& s = NOTserviceTable();
@@ -156,6 +170,17 @@ int methodlineitem::callMethod(int m1, int m2, int m3, notationparams& params, f
         if (m2 != 0)
             break;
         NOTtypeConstant(m1, fftItemRef, NOTkindMethodLine, 0, result);
+        return 1;
+    case NOTidGroup:
+        if (m3 != 0)
+            break;
+        if (m2 == subCanAssignToo) {
+            NOTsetBool(result, true);
+            return 1;
+        }
+        if (m2 != 0 || !live)
+            break;
+        answerGroup(result);
         return 1;
     case NOTidIdent:
         if (m2 == 11 && m3 == 0) {
@@ -207,6 +232,15 @@ notationitem* NOTnewMethodLineItem(void* library, int32_t classNumber, int16_t i
                                    notationitem* parent, int16_t id, void* owner, int16_t ownerMethodId)
 {
     return new methodlineitem(library, classNumber, item, method, line, parent, id, nullptr, owner, ownerMethodId);
+}
+
+notationitem* NOTnewMethodLineParent(void* library, int32_t classNumber, int16_t item, int16_t method, void* owner,
+                                     int16_t ownerMethodId)
+{
+    notationitem* above =
+        owner ? NOTnewOwnerMethodItem(RECREF{}, owner, ownerMethodId, method, nullptr, 0)
+              : NOTnewMethodItem(RECREF{}, static_cast<tqappfile*>(library), classNumber, item, method, nullptr, 0);
+    return above ? above->createChild(RECREF{}, idLines, false) : nullptr;
 }
 
 notationitem* NOTrunningMethodLineItem(const RECREF& ctx)

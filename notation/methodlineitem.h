@@ -42,6 +42,8 @@ private:
     bool usable() const;
     // The class's lock flag is set: the line is neither shown nor replaced.
     bool locked() const;
+    // The lines group above the item ($group): its own ancestor, else a new one under the method.
+    void answerGroup(fldval& result);
     // Replaces the line by the text of parameter 1 converted to a method line.
     int replaceText(notationparams& params, fldval& result);
 
@@ -60,6 +62,10 @@ bool NOTrelocateMethodLine(methodlineitem& item);
 // A method line item for a method of a class and one of its lines, under an optional parent.
 notationitem* NOTnewMethodLineItem(void* library, int32_t classNumber, int16_t item, int16_t method, int16_t line,
                                    notationitem* parent, int16_t id, void* owner = nullptr, int16_t ownerMethodId = 0);
+// The lines group (587) of a method, under the method's item (through the owner and its method
+// id when there is an owner); null when the class or owner is gone.
+notationitem* NOTnewMethodLineParent(void* library, int32_t classNumber, int16_t item, int16_t method, void* owner,
+                                     int16_t ownerMethodId);
 // The item of the line that the call a context record names is running; null when the record
 // names no running call.
 notationitem* NOTrunningMethodLineItem(const RECREF& ctx);

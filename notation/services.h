@@ -529,9 +529,8 @@ struct NOTservices {
     std::function<void(std::vector<std::pair<RECREF, notationitem*>>& items, bool single)> inspectItems;
     // From ide/
     // A class name made unique in a library (" n", or "_n" with underscore, from 1 up; false after
-    // 100 tries, shown), and a class's icon (service 56). Empty: no name; icon 0.
+    // 100 tries, shown). Empty: no name.
     std::function<bool(str255& name, tqappfile* library, bool underscore)> uniqueClassName;
-    std::function<int32_t(const CLASSREF& cls, int kind)> classIcon;
     // From ide/
     // Opens a class browser on the library, or brings it forward (service 18): 0 or an error.
     // Empty: not opened (text 301 is shown).

@@ -72,14 +72,14 @@ void FunctionTest::SetUp()
         out.number = int16_t(listVariable.second);
         return true;
     };
-    d.pushRowContext = [this](dmtrans*, CALCrowContext& context) -> void* {
+    d.pushRowContext = [this](dmtrans*, DMvarIter& context) -> void* {
         ++pushes;
         rowContexts.push_back(&context);
         return &context;
     };
     d.popRowContext = [this](dmtrans*, void* handle) {
         ++pops;
-        std::erase(rowContexts, static_cast<CALCrowContext*>(handle));
+        std::erase(rowContexts, static_cast<DMvarIter*>(handle));
     };
     setCalcServices(&CALCservices::data, d);
 }

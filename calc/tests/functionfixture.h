@@ -28,7 +28,7 @@ public:
     Key priceVariable{127, 200};
     Key listVariable{127, 201};
     // The row contexts standing, oldest first; every read asks them first, newest first.
-    std::vector<CALCrowContext*> rowContexts;
+    std::vector<DMvarIter*> rowContexts;
     int pushes = 0, pops = 0;
     bool hasCurrentList = false;
     RECREF ctx;

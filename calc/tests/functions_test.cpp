@@ -548,13 +548,13 @@ TEST_F(Functions, RowCalculationsReadTheRowsColumns)
         {constant, 0, "a constant"},
         {hash, 0, "a hash variable"},
     };
-    CALCrowContext rows(*l, ctx);
+    DMvarIter rows(*l, ctx);
     for (const named& c : cases)
         EXPECT_EQ(rows.columnFor(c.ref), c.column) << c.why;
 
     // Standing on a row, the covered variables read it; taken down, they read themselves.
     {
-        CALCrowScope on(rows, nullptr, 2);
+        DMvarIterScope on(rows, nullptr, 2);
         EXPECT_EQ(text("cost+other"), "209");
         EXPECT_EQ(text("price"), "2.00");
     }
@@ -594,7 +594,7 @@ TEST_F(Functions, ARowStandsForATaskVariableNamedFromTheTask)
     };
     FVALREF held = refOf("held", running);
     l->setColumnSource(column, &held, false);
-    CALCrowContext rows(*l, running);
+    DMvarIter rows(*l, running);
     EXPECT_EQ(rows.columnFor(held), column);
     EXPECT_EQ(rows.columnFor(refOf("held", fromTask)), column) << "named from the task";
     EXPECT_EQ(rows.columnFor(refOf("price", running)), 1);

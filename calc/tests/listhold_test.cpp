@@ -65,4 +65,57 @@ TEST_F(ListHolds, ListStillHeldByItsVariableSurvives)
     EXPECT_FALSE(h.acquireByRef(ref, created));
 }
 
+// The variable holds a list whose second row holds a nested list in its one column; the first
+// row holds none.
+qlist* nestedOuter()
+{
+    auto* outer = new qlist(LSTstandard);
+    outer->setRecordDefinition(makeDef({{fftList, 0, 0, "inner"}}), true, false);
+    outer->setRowCount(2, false);
+    auto* inner = new qlist(LSTstandard);
+    inner->setRowCount(3, false);
+    fldvalbuf v;
+    v.setList(inner, true, false);
+    outer->putColVal(2, 1, v);
+    outer->unloadRow();
+    return outer;
+}
+
+TEST_F(ListHolds, NestedListIsHeldThroughItsCell)
+{
+    qlist* outer = nestedOuter();
+    variable.freeData();
+    variable.setList(outer, true, false);
+    FVALREF ref(127, 1);
+    bool created = false;
+    LSTholdHandle byRow, byCurrent, none;
+    // A cell without a list holds nothing (looking loads its row: a list held in another row
+    // would go with that row's unloading, so this comes first).
+    EXPECT_FALSE(none.acquireByPath(ref, {LSTholdCell{1, 1}}, created));
+    EXPECT_EQ(none.list, nullptr);
+    ASSERT_TRUE(byRow.acquireByPath(ref, {LSTholdCell{1, 2}}, created));
+    EXPECT_TRUE(created);
+    ASSERT_NE(byRow.list, outer);
+    EXPECT_EQ(byRow.list->rowCount(), 3);
+    EXPECT_EQ(byRow.hold->depth, 1);
+    // Row 0 is the current row: the same cell, the same hold.
+    ASSERT_EQ(outer->setCurRow(2), 0);
+    ASSERT_TRUE(byCurrent.acquireByPath(ref, {LSTholdCell{1, 0}}, created));
+    EXPECT_FALSE(created);
+    EXPECT_EQ(byCurrent.hold, byRow.hold);
+    EXPECT_EQ(byRow.hold->useCount, 2);
+    ASSERT_TRUE(none.acquireByPath(ref, {}, created));
+    EXPECT_EQ(none.list, outer) << "no cells: the variable's own list";
+    none.drop();
+    // The current line moves before the last release: the hold looks in the row it was found in,
+    // where the list still is, and leaves it to its cell.
+    qlist* held = byRow.list;
+    byRow.drop();
+    ASSERT_EQ(outer->setCurRow(1), 0);
+    byCurrent.drop();
+    ASSERT_TRUE(qlist::isValid(held));
+    EXPECT_EQ(held->hold(), nullptr);
+    EXPECT_EQ(outer->getColValRef(2, 1, false)->getList(false, true, false), held);
+}
+
 }  // namespace

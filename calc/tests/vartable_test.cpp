@@ -6,6 +6,7 @@
 #include <string>
 
 #include "calc/tests/calcfakes.h"
+#include "calc/valueref.h"
 #include "calc/vartable.h"
 #include "rows/recdef.h"
 #include "rows/tests/listfixture.h"
@@ -158,6 +159,58 @@ TEST_F(VariableTable, BuiltInGroupsTakeTheirNamesFromTexts)
     str255 d;
     RECDEFgetColumnDesc(*special, 1, d);
     EXPECT_EQ(bytesOf(d), "the event code");
+}
+
+// A reference bound by a column's name takes the group's kind and the column's number; a name the
+// group does not have leaves the reference as it was.
+TEST_F(VariableTable, ReferencesBindToColumnsByName)
+{
+    struct {
+        int32_t kind;
+        const char* name;
+        bool found;
+        int16_t number;
+    } cases[] = {
+        {100, "#60", true, 60}, {100, "#LMAX", true, 103}, {119, "pCode", true, 1}, {100, "#NOSUCH", false, 0},
+    };
+    for (const auto& c : cases) {
+        FVALREF ref(127, 9);
+        ref.extra = 4;
+        EXPECT_EQ(ref.bindColumnName(ctx, c.kind, str255(c.name, STRtagInternal)), c.found) << c.name;
+        EXPECT_EQ(ref.kind, c.found ? c.kind : 127) << c.name;
+        EXPECT_EQ(ref.number, c.found ? c.number : 9) << c.name;
+        EXPECT_EQ(ref.extra, c.found ? 0 : 4) << c.name;
+    }
+}
+
+// The type of what a reference names: the column kinds choose the subtype of #1 to #60 only.
+TEST_F(VariableTable, ReferencesAnswerTheTypeOfTheirVariable)
+{
+    fftdesc number;
+    RECDEFgetColumnType(VARTgetGroupDef(nullptr, ctx, 100), 1, number);
+    struct {
+        int32_t kind;
+        int16_t n;
+        bool known;
+        int32_t type;
+        int subtype;
+    } cases[] = {
+        {100, 1, true, fftNumber, number.subtype}, {102, 1, true, fftNumber, 1}, {117, 60, true, fftNumber, 16},
+        {124, 5, true, fftNumber, 24},             {102, 61, true, fftInteger, 0}, {100, 231, true, fftList, 0},
+        {0, 0, false, 0, 0},                        {119, 250, false, 0, 0},
+    };
+    for (const auto& c : cases) {
+        FVALREF ref(c.kind, c.n);
+        ref.context = ctx;
+        int32_t type = -1;
+        int subtype = -1;
+        EXPECT_EQ(ref.getFieldType(type, subtype), c.known) << c.kind << "/" << c.n;
+        if (!c.known)
+            continue;
+        EXPECT_EQ(type, c.type) << c.kind << "/" << c.n;
+        if (c.type == fftNumber)
+            EXPECT_EQ(subtype, c.subtype) << c.kind << "/" << c.n;
+    }
 }
 
 }  // namespace

@@ -597,12 +597,12 @@ TEST_F(DataManager, ARowContextStandsBetweenAVariableAndItsColumn)
     CALCsetServices(calc);
     fldvalbuf v;
     {
-        CALCrowContext context(list, RECREF());
-        CALCrowScope on(context, nullptr, 2);
+        DMvarIter context(list, RECREF());
+        DMvarIterScope on(context, nullptr, 2);
         EXPECT_EQ(d.peek(nullptr, id), nullptr) << "a covered variable is never read in place";
         d.read(nullptr, id, v);
         EXPECT_EQ(v.getLong(), 200);
-        context.enter(nullptr, 3);
+        context.attach(nullptr, 3);
         DMreadFieldRef(nullptr, id, v);
         EXPECT_EQ(v.getLong(), 300) << "moved to another row";
         FVALREF elsewhere = id;

@@ -376,4 +376,40 @@ TEST_F(ClassNames, OldLinesNameMethodsByName)
     EXPECT_EQ(unchanged, code);
 }
 
+TEST_F(ClassNames, ClassFromNameInAContextOfTheLibrary)
+{
+    // Outside a method the library of the context is searched; a kind of 0 takes any class.
+    RECREF ctx;
+    ctx.init(lib);
+    std::string s = libName() + ".";
+    struct Case {
+        std::string name;
+        int kind;
+        int result;  // 0, SEQerrNoClass, or SEQnameError with the composed error below
+        int composed;
+        int32_t cls;
+    };
+    const Case cases[] = {
+        {"Other", 0, 0, 0, 9},
+        {" Other ", 9, 0, 0, 9},
+        {s + "Code", 7, 0, 0, 7},
+        {"Other", 7, SEQnameError, SEQerrClassKind, 0},
+        {"Missing", 0, SEQnameError, SEQerrNoClass, 0},
+        {"", 0, SEQerrNoClass, 0, 0},
+    };
+    for (const Case& c : cases) {
+        CLASSREF out;
+        EXPECT_EQ(SEQclassFromName(ctx, str255(c.name.c_str(), STRtagInternal), c.kind, out), c.result) << c.name;
+        if (c.composed)
+            EXPECT_EQ(ERRcomposedNumber(), c.composed) << c.name;
+        if (c.result == 0) {
+            EXPECT_EQ(out.library, lib) << c.name;
+            EXPECT_EQ(out.number, c.cls == 9 ? other : code) << c.name;
+        }
+    }
+    // A context of no library has nowhere to look.
+    CLASSREF out;
+    EXPECT_NE(SEQclassFromName(RECREF{}, str255("Other", STRtagInternal), 0, out), 0);
+}
+
 }  // namespace

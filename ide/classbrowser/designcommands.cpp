@@ -2,6 +2,7 @@
 #include "ide/classbrowser/designcommands.h"
 
 #include "exec/classcommands.h"
+#include "exec/classnames.h"
 #include "exec/commands.h"
 #include "exec/context.h"
 #include "exec/linereader.h"
@@ -22,7 +23,7 @@ int openCommand(seqnrec& line, RECREF& ctx, qcontext& context)
     if (int e = EXECcommandText(line, ctx, text))
         return e;
     CLASSREF cls;
-    if (int e = EXECcommandClass(ctx, text, cls))
+    if (int e = SEQclassFromName(ctx, text, 0, cls))
         return e;
     if (CLASSREF::isReadOnly(cls))
         return 0;

@@ -8,6 +8,7 @@
 
 #include "library/errnums.h"
 #include "library/libfile.h"
+#include "notation/classicons.h"
 #include "notation/classitem.h"
 #include "notation/designitem.h"
 #include "notation/designsvc.h"
@@ -166,6 +167,58 @@ TEST_F(DesignClassLists, RowsFollowTheKindFilter)
     ASSERT_NE(cls, nullptr);
     ASSERT_EQ(cls->kind(), NOTkindClass);
     EXPECT_EQ(static_cast<APPFMTclassItem*>(cls)->ref().number, report);
+}
+
+// A class list row shows the class's icon and overlay: the icon its kind gives unless the class
+// has its own (the top four bits of which are no part of the number), the overlay of a hidden
+// class before that of a flagged one.
+TEST_F(DesignClassLists, RowsShowTheClassIconAndItsOverlay)
+{
+    const int32_t window = makeClass(lib, "wPlain", LIBkindWindow);
+    const int32_t file = makeClass(lib, "fHidden", LIBkindFile);
+    const int32_t code = makeClass(lib, "cFlagged", LIBkindCode);
+    const int32_t own = makeClass(lib, "wOwnIcon", LIBkindWindow);
+    ASSERT_EQ(lib->setClassFlags(file, LIBflagHidden | NOTclassFlagOverlay), 0);
+    ASSERT_EQ(lib->setClassFlags(code, NOTclassFlagOverlay), 0);
+    fldvalbuf icon;
+    icon.setLong(int32_t(0xF0000123u));
+    ASSERT_EQ(lib->writeClassColumn(own, 14, icon), 0);
+    struct {
+        int32_t number;
+        int32_t icon, overlay;
+        std::string texts;
+    } cases[] = {
+        {window, NOTiconWindowClass, 0, "\x1b\x08" "000006A8#"},
+        {file, NOTiconFileClass, NOToverlayHidden, "\x1b\x08" "000006A6#" "\x1b\x08" "00000894#"},
+        {code, NOTiconCodeClass, NOToverlayFlagged, "\x1b\x08" "000006AD#" "\x1b\x08" "00000649#"},
+        {own, 0x123, 0, "\x1b\x08" "00000123#"},
+    };
+    for (const auto& c : cases) {
+        auto list = classList();
+        int32_t row = 0;
+        ASSERT_FALSE(NOTclassListAddRow(*list, CLASSREF{lib, c.number}, row, 0, false));
+        fldvalbuf number, overlay;
+        list->getColVal(row, NOTcolIcon, fftInteger, 0, number);
+        list->getColVal(row, NOTcolOverlay, fftInteger, 0, overlay);
+        EXPECT_EQ(number.getLong(), c.icon) << c.number;
+        EXPECT_EQ(overlay.getLong(), c.overlay) << c.number;
+        EXPECT_EQ(cell(*list, row, NOTcolIconTexts), c.texts) << c.number;
+        // The service answers the same icon for the class item.
+        auto item = itemValue(APPFMTnewClassItem(ctx, lib, c.number, lib->getClassKind(c.number), nullptr, 0));
+        EXPECT_EQ(serviceLong(56, {item.get()}, ctx), c.icon) << c.number;
+    }
+    // The library's own record counts as a system table; a kind without an icon and no class
+    // leave the icon columns empty.
+    int kind = LIBkindLibraryRecord;
+    EXPECT_EQ(NOTclassIcon(nullptr, 0, kind), NOTiconSystemTableClass);
+    EXPECT_EQ(kind, LIBkindSystemTable);
+    auto list = classList();
+    int32_t row = 0;
+    ASSERT_EQ(list->addRow(&row), 0);
+    NOTsetClassRowIcons(nullptr, 0, 0, *list, row);
+    EXPECT_EQ(cell(*list, row, NOTcolIconTexts), "");
+    EXPECT_EQ(cell(*list, row, NOTcolIcon), "0");
+    EXPECT_EQ(cell(*list, row, NOTcolOverlay), "0");
 }
 
 // A class renamed without asking, then deleted; a window class without instances has none open.

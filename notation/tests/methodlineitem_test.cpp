@@ -68,6 +68,29 @@ TEST_F(MethodLines, ALineAnswersItsNumberTypeAndText)
     EXPECT_EQ(text(out), "");
 }
 
+// The group of a line is the method's lines group: the one the line was found under, or, for a
+// line made alone (as the running line is), a new one under the method's item.
+TEST_F(MethodLines, TheGroupOfALineIsItsMethodsLines)
+{
+    std::unique_ptr<notationitem> alone(NOTnewMethodLineItem(lib, cls, 0, 3, 7, nullptr, 0));
+    fldvalbuf out;
+    ASSERT_EQ(ask(alone.get(), 24, 11, 0, out), 1);
+    EXPECT_EQ(out.getLong(), 1);
+    ASSERT_EQ(ask(alone.get(), 24, 0, 0, out), 1);
+    notationitem* group = itemOf(out);
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->id(), 587);
+    ASSERT_NE(group->parent(), nullptr);
+    fldvalbuf method;
+    ASSERT_EQ(ask(group->parent(), 1, 0, 0, method), 1);
+    EXPECT_EQ(text(method), "3") << "the method whose lines they are";
+    // Under a group, that group itself is answered.
+    std::unique_ptr<notationitem> under(NOTnewMethodLineItem(lib, cls, 0, 3, 2, group->clone(), 0));
+    fldvalbuf again;
+    ASSERT_EQ(ask(under.get(), 24, 0, 0, again), 1);
+    EXPECT_EQ(itemOf(again), under->parent());
+}
+
 TEST_F(MethodLines, ALineFoundByNumberIsStoredAsItsNumberAndOwnersTellLinesApart)
 {
     std::unique_ptr<notationitem> line(NOTnewMethodLineItem(lib, cls, 0, 3, 7, nullptr, 0));
