@@ -352,6 +352,21 @@ TEST_F(ScreenTest, TheDebuggerPanesListTheStackAndTheBreakpointsOfAHalt)
     EXPECT_TRUE(waitUntil([&](const Shot& s) { return lineRow(s, 1) > 10 && lineRow(s, 2) == 0; }))
         << "the caller's lines are not shown: " << keep("caller");
     keep("caller");
+
+    // The stack list's own menu: its first line stops the halted method; the stack empties.
+    const int sx = caption.left + stackLeft + 30, sy = caption.top + panesTop;
+    display->rightClick(sx, sy);
+    Rect stackMenu;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        for (const Rect& r : display->popups())
+            if (std::abs(r.left - sx) <= 4 && std::abs(r.top - sy) <= 4 && s.dark(r) > 30)
+                stackMenu = r;
+        return !stackMenu.empty();
+    })) << "no menu on the stack list: " << keep("stackmenu");
+    keep("stackmenu");
+    display->click(stackMenu.left + 30, stackMenu.top + 10);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return stackRow(s, 1) == 0 && stackRow(s, 2) == 0; }))
+        << "Stop left the calls on the stack: " << keep("stopped");
 }
 
 // A list variable of a halted method, double clicked in the values pane, opens the value viewer,
