@@ -755,6 +755,7 @@ void DBGmenuSetup(int32_t menu, qmenuref ref)
         if (!s.goPoint.isEmpty())
             MENUsetText(ref, DBGshowGoPoint, text(textDebugMenu + 20) + " " + menuText(positionText(s.goPoint)));
         MENUenableCommand(ref, DBGstop, canResume);
+        MENUenableCommand(ref, DBGshortcutWindow, s.editor);
         break;
     }
     case DBGmenuBreakpoints: {
@@ -812,6 +813,14 @@ void DBGmenuCommand(int32_t command)
 DBGpaneBar::DBGpaneBar(const FLDCREATE* record, methodeditor& editor) : FLDmenuBar(record), owner(&editor)
 {
     mayOpen = [this](int title) { return prepareTitle(title); };
+}
+
+std::vector<qmenuref> DBGpaneBar::menus() const
+{
+    std::vector<qmenuref> out;
+    for (const Title& t : titles_)
+        out.push_back(t.menu);
+    return out;
 }
 
 bool DBGpaneBar::prepareTitle(int title)

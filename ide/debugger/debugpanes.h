@@ -130,6 +130,8 @@ class DBGpaneBar : public FLDmenuBar {
 public:
     DBGpaneBar(const FLDCREATE* record, methodeditor& editor);
     bool prepareTitle(int title);
+    // The bar's menus, in their order.
+    std::vector<qmenuref> menus() const;
     methodeditor* owner = nullptr;
 };
 
