@@ -751,6 +751,20 @@ void DBGmenuSetup(int32_t menu, qmenuref ref)
         MENUenableCommand(ref, DBGgoPointHere, selected);
         MENUcheckCommand(ref, DBGgoPointHere, selected && !s.goPoint.isEmpty() && DBGsamePosition(s.goPoint, s.selection) &&
                                                   s.goCall.get() == s.viewedCall.get());
+        // Going on from the selected line: a sub-menu after the go point's line.
+        {
+            // One sub-menu serves every editor's Debug menu: its lines never change.
+            qmenuref from;
+            if (!MENUcreate(from, DBGmenuFromLine, text(DBGmenuFromLine))) {
+                if (qmenu* m = MENUfromRef(from))
+                    m->factory = std::make_unique<paneCommandMaker>();
+                MENUbuildFromTexts(from, DBGmenuFromLine + 1, false);
+            }
+            MENUinsertLine(ref, DBGgoPointHere, DBGmenuFromLine, text(DBGmenuFromLine));
+            MENUsetSubmenu(ref, DBGmenuFromLine, from);
+            MENUenableCommand(ref, DBGmenuFromLine, selected);
+            MENUrelease(from);
+        }
         MENUenableCommand(ref, DBGshowGoPoint, !s.goPoint.isEmpty());
         if (!s.goPoint.isEmpty())
             MENUsetText(ref, DBGshowGoPoint, text(textDebugMenu + 20) + " " + menuText(positionText(s.goPoint)));

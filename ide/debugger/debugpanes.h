@@ -24,6 +24,8 @@ class methodeditor;
 inline constexpr int32_t DBGfieldStackList = 9994, DBGfieldBreakList = 9995, DBGfieldPaneBar = 1900;
 // The debugger's menus on the pane bar.
 inline constexpr int32_t DBGmenuDebug = 1901, DBGmenuBreakpoints = 1902, DBGmenuStack = 1903;
+// The Debug menu's sub-menu of going on from the selected line (go, step into, over, trace).
+inline constexpr int32_t DBGmenuFromLine = 20220;
 // A Stack menu line shows the call of its number (from 1): this command plus the number.
 inline constexpr int32_t DBGstackLineBase = 3345;
 

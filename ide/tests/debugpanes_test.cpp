@@ -216,6 +216,20 @@ TEST_F(DebuggerPanes, TheDebugMenusOfferWhatTheHaltAllows)
     for (int32_t c : {DBGgo, DBGstepInto, DBGstepOver, DBGstepOut, DBGshowGoPoint})
         EXPECT_TRUE(MENUisCommandEnabled(menu, c)) << c;
     EXPECT_FALSE(MENUisCommandEnabled(menu, DBGgoPointHere)) << "no line is selected";
+    EXPECT_FALSE(MENUisCommandEnabled(menu, DBGmenuFromLine)) << "no line to go on from";
+
+    // With a line selected, its sub-menu goes on from there in each of the four ways.
+    DBGsetSelection(at("inner", 1), nullptr);
+    DBGmenuSetup(DBGmenuDebug, menu);
+    EXPECT_TRUE(MENUisCommandEnabled(menu, DBGmenuFromLine));
+    qmenuref from;
+    MENUgetSubmenu(menu, DBGmenuFromLine, from);
+    std::vector<int32_t> fromLines;
+    for (int line = 1; line <= MENUgetLineCount(from); ++line)
+        fromLines.push_back(MENUcommandOfLine(from, line));
+    EXPECT_EQ(fromLines, (std::vector<int32_t>{DBGgoFromHere, DBGstepIntoFromHere, DBGstepOverFromHere, DBGtraceFromHere}));
+    MENUrelease(from);
+    DBGclearSelection();
 
     // The Breakpoints menu lists both, after its own lines; the selection's is ticked.
     DBGsetSelection(at("inner", 2), nullptr);

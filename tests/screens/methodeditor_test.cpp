@@ -454,6 +454,22 @@ TEST_F(ScreenTest, TheDebuggersMenusStepAndSetBreakpointsFromThePaneBar)
     EXPECT_TRUE(waitUntil([&](const Shot& s) { return breakRow(s, 1) > 10; }))
         << "no breakpoint was set: " << keep("breakpoint");
     keep("breakpoint");
+
+    // The third line clicked, Debug's sub-menu "From this line" steps over it: the method halts
+    // on the fourth line.
+    display->click(caption.left + linesLeft + 40, caption.top + rowTop + 2 * rowHeight);
+    choose(linesLeft + 20, 8, "frommenu");
+    Rect sub;
+    EXPECT_TRUE(waitUntil([&](const Shot& s) {
+        for (const Rect& r : display->popups())
+            if (r.left > caption.left + linesLeft + 60 && s.dark(r) > 30)
+                sub = r;
+        return !sub.empty();
+    })) << "no sub-menu: " << keep("fromsub");
+    keep("fromsub");
+    display->click(sub.left + 30, sub.top + 10 + 21 * 2);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return lineCurrent(s, 4) && !lineCurrent(s, 2); }))
+        << "the step from the third line did not halt on the fourth: " << keep("fromline");
 }
 
 // The Debug menu's last line opens the window of the debugger's shortcut keys: a key typed into
