@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <new>
 
+#include "core/config.h"
 #include "core/strings.h"
 #include "core/texts.h"
 #include "core/ticks.h"
@@ -278,6 +279,25 @@ int SRCHEDstate::save()
     return error;
 }
 
+bool SRCHEDstoredWidths(int32_t widths[3])
+{
+    int32_t edges[4] = {};
+    if (!CFGgetShortList(SRCHEDsettingsGroup, SRCHEDsetColumns, edges, 4))
+        return false;
+    for (int i = 0; i < 3; ++i)
+        if (edges[i + 1] <= edges[i])
+            return false;
+    for (int i = 0; i < 3; ++i)
+        widths[i] = edges[i + 1] - edges[i];
+    return true;
+}
+
+void SRCHEDstoreWidths(const int32_t widths[3])
+{
+    int32_t edges[4] = {0, widths[0], widths[0] + widths[1], widths[0] + widths[1] + widths[2]};
+    CFGsetShortList(SRCHEDsettingsGroup, SRCHEDsetColumns, edges, 4);
+}
+
 // ---- the window
 
 namespace {
@@ -308,6 +328,8 @@ public:
     void showCurrent();
     void report(int error);
     void close(bool saving);
+    // Keeps the window's rectangle and the grid's column layout for the next opening.
+    void storePlace();
 
     SRCHEDstate state;
     fldhlist* grid = nullptr;
@@ -378,10 +400,27 @@ void searcheditor::report(int error)
         SYSbeep();
 }
 
+void searcheditor::storePlace()
+{
+    if (!windowObject)
+        return;
+    qrect r;
+    XWNDgetWindowRect(windowObject, r);
+    CFGsetRect(SRCHEDsettingsGroup, CFGrect{r.left, r.top, r.right, r.bottom});
+    if (grid && grid->columnCount() == 3) {
+        int32_t widths[3];
+        for (int c = 0; c < 3; ++c)
+            widths[c] = grid->columns[size_t(c)]->width;
+        SRCHEDstoreWidths(widths);
+    }
+    CFGsave();
+}
+
 void searcheditor::close(bool saving)
 {
     if (saving)
         state.save();
+    storePlace();
     if (windowObject && !windowObject->closed)
         XWNDclose(windowObject, 1, 0);
 }
@@ -434,6 +473,7 @@ void searcheditor::handleChildEvent(fldbasic* child, fldevent& event, qevent*& r
         showCurrent();
     } else if (event.code == FLDevClose) {
         state.save();
+        storePlace();
     }
     fldDialogWindow::handleChildEvent(child, event, result);
 }
@@ -467,12 +507,20 @@ int SRCHEDopen(const CLASSREF& cls, int32_t line)
         if (e->grid) {
             e->grid->clearColumns();
             const std::string headings = loaded(SRCHEDtxtHeadings);
+            int32_t widths[3] = {120, 120, 200};
+            SRCHEDstoredWidths(widths);
             size_t from = 0;
             for (int c = 0; c < 3; ++c) {
                 const size_t at = headings.find(',', from);
-                e->grid->addColumn(headings.substr(from, at - from), c == 2 ? 200 : 120);
+                e->grid->addColumn(headings.substr(from, at - from), widths[c]);
                 from = at == std::string::npos ? headings.size() : at + 1;
             }
+        }
+        CFGrect stored;
+        CFGgetRect(SRCHEDsettingsGroup, stored);
+        if (stored.right > stored.left && stored.bottom > stored.top) {
+            const qrect r{stored.left, stored.top, stored.right, stored.bottom};
+            XWNDsetRect(o, &r);
         }
         str255 name;
         cls.library->getClassName(cls.number, name);

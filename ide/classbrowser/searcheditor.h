@@ -45,6 +45,9 @@ inline constexpr int32_t SRCHEDcommandFieldBase = 2600;
 // Texts: the operators' and kinds' names ("$" between them), the grid's headings ("," between
 // them), the message of a full class, the question before the class is read again.
 enum : int { SRCHEDtxtOperators = 6001, SRCHEDtxtHeadings = 6002, SRCHEDtxtFull = 8232, SRCHEDtxtRevert = 4002 };
+// Settings: the window's rectangle (group 13) and the grid's column edges (13/1000: 0, then the
+// running sum of the three widths).
+inline constexpr int SRCHEDsettingsGroup = 13, SRCHEDsetColumns = 1000;
 // The operator a new comparison takes.
 inline constexpr int SRCHEDdefaultOperator = 13;
 
@@ -92,6 +95,10 @@ public:
 private:
     bool ensureComparison();
 };
+
+// The column widths the edges stored give (false when none are stored or they do not rise).
+bool SRCHEDstoredWidths(int32_t widths[3]);
+void SRCHEDstoreWidths(const int32_t widths[3]);
 
 // Opens the editor of a search class (or brings the open one to the front) at a line (0: the
 // first). 0, or the error.

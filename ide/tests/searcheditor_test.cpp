@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/config.h"
+#include "core/file.h"
 #include "ide/classbrowser/searcheditor.h"
 #include "ide/tests/dfmaintfixture.h"
 #include "library/libfile.h"
@@ -110,6 +112,28 @@ TEST_F(SearchEditor, LineCommandsKeepToFiftyLinesAndALineCanBePutBack)
     ASSERT_EQ(state.command(SRCHEDcmdDeleteAll), 0);
     EXPECT_EQ(state.rowCount(), 1);
     EXPECT_EQ(state.current, 1);
+}
+
+TEST_F(SearchEditor, TheGridsColumnWidthsAreKeptAsRisingEdges)
+{
+    // The settings go to a file of the test's own.
+    const bool wasLoaded = CFGisLoaded();
+    if (wasLoaded)
+        CFGclose();
+    FILEsetProgramFolder(dir.string());
+    ASSERT_EQ(CFGload(), 0);
+    const int32_t widths[3] = {100, 80, 240};
+    SRCHEDstoreWidths(widths);
+    int32_t back[3] = {};
+    ASSERT_TRUE(SRCHEDstoredWidths(back));
+    EXPECT_EQ(std::vector<int32_t>(back, back + 3), std::vector<int32_t>(widths, widths + 3));
+    int32_t falling[4] = {0, 100, 90, 300};
+    CFGsetShortList(SRCHEDsettingsGroup, SRCHEDsetColumns, falling, 4);
+    EXPECT_FALSE(SRCHEDstoredWidths(back)) << "edges that do not rise are not widths";
+    CFGclose();
+    FILEsetProgramFolder("");
+    if (wasLoaded)
+        CFGload();
 }
 
 }  // namespace
