@@ -12,6 +12,7 @@
 #include "core/ticks.h"
 #include "fields/buttons.h"
 #include "fields/checkbox.h"
+#include "fields/combo.h"
 #include "fields/entry.h"
 #include "fields/field.h"
 #include "fields/fieldevent.h"
@@ -95,6 +96,8 @@ std::string fieldText(fldbasic* f)
 {
     if (!f)
         return std::string();
+    if (auto* c = dynamic_cast<fldcombo*>(f))
+        return c->entryText();
     str255 t;
     FLDgetText(f, t);
     return std::string(t.cstring(STRtagInternal), size_t(t.length()));
@@ -102,6 +105,10 @@ std::string fieldText(fldbasic* f)
 
 void setFieldText(fldbasic* f, const std::string& text)
 {
+    if (auto* c = dynamic_cast<fldcombo*>(f)) {
+        c->setEntryText(text);
+        return;
+    }
     if (f)
         FLDsetText(f, STRtagInternal, text.data(), int32_t(text.size()), true);
 }
@@ -180,8 +187,10 @@ public:
         tabs->setTabs(tabCaption(textSearchTab) + "," + tabCaption(textScopeTab), false);
         tabs->notify = this;
         tabs->notifySerial = serialNumber;
+        // The two texts are entries with their histories dropping down under them.
         for (int32_t n : {fieldFind, fieldReplace})
-            WNDreplaceStandIn<flded>(this, n);
+            if (auto* c = WNDreplaceStandIn<fldcombo>(this, n))
+                c->linesShown = FARhistoryEntries;
         for (int32_t n : {fieldCase, fieldWholeWord, fieldRegex, fieldSelectedResults, fieldCurrentMethod})
             WNDreplaceStandIn<fldcheckbound>(this, n, 0, PUSHstyleNone);
         // The check box numbered as the scope page's library list is kept before the list takes
@@ -323,10 +332,22 @@ public:
                 h->push(std::string(t.cstring(STRtagInternal), size_t(t.length())));
             }
         }
+        showHistories();
         FARsettings& s = *settingsRecord();
         setFieldText(field(fieldFind), s.findText.empty() && !findHistory.entries.empty() ? findHistory.entries[0]
                                                                                              : s.findText);
         setFieldText(field(fieldReplace), s.replaceText);
+    }
+
+    // The histories as the lines that drop down under the two entries, the text typed kept.
+    void showHistories()
+    {
+        for (const auto& [number, history] : {std::pair{fieldFind, &findHistory}, std::pair{fieldReplace, &replaceHistory}})
+            if (auto* c = dynamic_cast<fldcombo*>(field(number))) {
+                const std::string typed = c->entryText();
+                c->setLinesFromStrings(history->entries);
+                c->setEntryText(typed);
+            }
     }
 
     void storeHistories()
@@ -597,6 +618,7 @@ public:
         const std::string replace = fieldText(field(fieldReplace));
         findHistory.push(find);
         replaceHistory.push(replace);
+        showHistories();
         if (const int message = FARcheckFindText(find); message != 0) {
             MSGokText(message, true);
             return;
@@ -911,6 +933,16 @@ bool FARcanFindNext()
 }
 
 bool FARwindowOpen() { return openWindow() != nullptr; }
+
+std::vector<std::string> FARhistoryLines(bool replaceText)
+{
+    std::vector<std::string> out;
+    farWindow* w = openWindow();
+    auto* c = w ? dynamic_cast<fldcombo*>(w->field(replaceText ? fieldReplace : fieldFind)) : nullptr;
+    for (int32_t n = 1; c && n <= c->lineCount(); ++n)
+        out.push_back(c->lineText(n, false));
+    return out;
+}
 
 int FARwindowResultLines()
 {
