@@ -28,6 +28,8 @@
 #include "library/openlibs.h"
 #include "listfields/headedlist.h"
 #include "listfields/listbase.h"
+#include "menus/menu.h"
+#include "menus/popup.h"
 #include "os/display.h"
 #include "platform/gdicolours.h"
 #include "platform/wndcomponents.h"
@@ -129,7 +131,8 @@ void setChecked(fldbasic* f, bool on)
 
 // A headed list in the place of a stand-in: its column titles and widths from texts ("," between
 // columns).
-fldhlist* makeList(fldbasic* parent, int32_t number, int32_t place, int titlesText, int widthsText)
+template <class L = fldhlist>
+L* makeList(fldbasic* parent, int32_t number, int32_t place, int titlesText, int widthsText)
 {
     qrect client{};
     WNDgetClientRect(FLDgetHwnd(parent), &client);
@@ -139,7 +142,7 @@ fldhlist* makeList(fldbasic* parent, int32_t number, int32_t place, int titlesTe
     rec.number = number;
     rec.rect = r;
     rec.style |= FLDstyleVisible | FLDstyleVScroll;
-    auto* list = new fldhlist(&rec);
+    auto* list = new L(&rec);
     list->setDefaults();
     list->optionsA |= LSTaMultiple;
     const std::string titles = FARtext(titlesText);
@@ -152,6 +155,33 @@ fldhlist* makeList(fldbasic* parent, int32_t number, int32_t place, int titlesTe
 
 class farWindow;
 farWindow* openWindow();
+void runWindowCommand(farWindow& window, int32_t command);
+
+// The results list: its context menu offers clearing, printing, deleting the selected lines and
+// the two sort orders.
+class farResultsList : public fldhlist {
+public:
+    using fldhlist::fldhlist;
+    intptr_t eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override
+    {
+        if (message == FLDmContextMenu && lp) {
+            const qpoint at = *reinterpret_cast<const qpoint*>(lp);
+            qmenuref ref;
+            MENUcreateFresh(ref, FARresultsMenu);
+            MENUbuildFromTexts(ref, FARresultsMenu + 1, false);
+            bool anySelected = false;
+            for (int32_t n = 1; n <= getLineCount() && !anySelected; ++n)
+                anySelected = isLineSelected(n);
+            MENUenableCommand(ref, FARcmdDeleteSelected, anySelected);
+            const int32_t command = MENUtrackCommand(ref, at.x, at.y, FLDgetHwnd(this));
+            MENUrelease(ref);
+            if (farWindow* w = command ? openWindow() : nullptr)
+                runWindowCommand(*w, command);
+            return 1;
+        }
+        return fldhlist::eventProc(win, message, wp, lp, flag);
+    }
+};
 
 int openWindows()
 {
@@ -196,7 +226,7 @@ public:
         // The check box numbered as the scope page's library list is kept before the list takes
         // its number.
         selectedLines = WNDreplaceStandIn<fldcheckbound>(this, fieldSelectedLines, 0, PUSHstyleNone);
-        results = makeList(this, fieldResults, fieldResults, textResultTitles, textResultWidths);
+        results = makeList<farResultsList>(this, fieldResults, fieldResults, textResultTitles, textResultWidths);
         libraries = makeList(this, fieldLibraries, placeLibraries, textLibraryTitles, textLibraryWidths);
         classes = makeList(this, fieldClasses, placeClasses, textClassTitles, textClassWidths);
         WNDsetFloat(results->fieldWindow, 10);
@@ -702,6 +732,29 @@ public:
         SYSbeep();
     }
 
+    // The window's commands of its menus: the results cleared, printed, thinned or sorted.
+    void command(int32_t id)
+    {
+        switch (id) {
+        case FARcmdClearResults: clearResults(); return;
+        case FARcmdPrintResults: FARprintResults(); return;
+        case FARcmdDeleteSelected: {
+            std::vector<int32_t> rows;
+            for (int32_t n = 1; results && n <= results->getLineCount(); ++n)
+                if (results->isLineSelected(n))
+                    rows.push_back(n);
+            FARdeleteResultRows(rows);
+            break;
+        }
+        case FARcmdSortByOrder:
+        case FARcmdSortByDescription: FARsortResults(id == FARcmdSortByDescription); break;
+        default: return;
+        }
+        reloadResults();
+        if (results)
+            results->setCurrentLine(0, true);
+    }
+
     void clearResults()
     {
         if (FARresultsList* list = FARresults()) {
@@ -804,6 +857,8 @@ public:
     bool constructed = false;
     bool searching = false;
 };
+
+void runWindowCommand(farWindow& window, int32_t command) { window.command(command); }
 
 farWindow* openWindow()
 {

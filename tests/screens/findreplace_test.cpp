@@ -66,7 +66,22 @@ TEST_F(ScreenTest, ReplaceAllChangesAWordInEveryMethodOfTheLibraryAndListsThePla
     keep("history");
     display->key(0xFF1B);  // Escape closes it
     EXPECT_TRUE(waitUntil([&](const Shot& s) { return s.count(line, highlight) == 0; })) << keep("historyopen");
-    // A double click on the first place opens the method editor at the changed method, in front
+    // The first place chosen, the results list's menu deletes it: one line fewer.
+    const int firstPlaceY = caption.bottom + resultsTop + rowHeight * 3;
+    display->click(caption.left + 60, firstPlaceY);
+    display->rightClick(caption.left + 60, firstPlaceY);
+    Rect menu;
+    EXPECT_TRUE(waitUntil([&](const Shot& s) {
+        for (const Rect& r : display->popups())
+            if (std::abs(r.top - firstPlaceY) <= 4 && s.dark(r) > 30)
+                menu = r;
+        return !menu.empty();
+    })) << "no menu over the results: " << keep("nomenu");
+    keep("resultsmenu");
+    display->click(menu.left + 30, menu.top + 10);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return row(s, 5) > 10 && row(s, 6) == 0; }))
+        << "the chosen line is still listed: " << keep("deleted");
+    // A double click on the place left opens the method editor at the changed method, in front
     // of the find window (a caption of another width) with the changed line current.
     const Rect find = caption;
     const int placeY = caption.bottom + resultsTop + rowHeight * 3;
