@@ -1,5 +1,6 @@
 // Opening classes in their editors: see classeditors.h.
 #include "ide/classbrowser/classeditors.h"
+#include "ide/classbrowser/searcheditor.h"
 #include "ide/classbrowser/sqlclasseditors.h"
 
 #include <vector>
@@ -171,6 +172,7 @@ int EDITREQ::run() const
             error = 0;
         break;
     case EDITREQfileClass: error = FCEopen(cls, nullptr); break;
+    case EDITREQsearch: error = SRCHEDopen(cls, argument); break;
     case EDITREQmenu: error = MNUopenEditor(cls, argument); break;
     case EDITREQtoolbar: error = TOOLEDopen(cls, argument); break;
     case EDITREQschema:

@@ -6,8 +6,10 @@
 
 #include "core/memory.h"
 #include "core/texts.h"
+#include "core/ticks.h"
 #include "datafile/dmforwards.h"
 #include "exec/context.h"
+#include "exec/tasks.h"
 #include "fields/field.h"
 #include "fields/fieldevent.h"
 #include "fields/fldnums.h"
@@ -15,13 +17,16 @@
 #include "ide/debugger/debugwatch.h"
 #include "ide/idenums.h"
 #include "ide/debugger/debugmarks.h"
+#include "ide/methodeditor/medshared.h"
 #include "ide/methodeditor/methodeditor.h"
 #include "library/icons.h"
+#include "library/instance.h"
 #include "menus/menu.h"
 #include "menus/popup.h"
 #include "platform/wndcomponents.h"
 #include "server/tracelog.h"
 #include "windows/dialogfields.h"
+#include "windows/messageboxes.h"
 
 namespace {
 
@@ -32,6 +37,9 @@ constexpr int32_t iconDisabled = 2133, iconOneTime = 1756, iconBreakpoint = 1758
 // no calculation, the context menus' texts.
 constexpr int textStackColumns = 22312, textBreakColumns = 22313, textNoCalculation = 22470;
 constexpr int textBreakMenu = 20210, textLineMenu = 20200;
+// The stack list's menu: its lines, and the question before a task is closed ("$" the name).
+constexpr int textCloseTaskQuestion = 25150;
+constexpr int32_t firstInstanceLine = DBGuseInstance + 1;
 constexpr int textDebugMenu = 20100, textBreakpointsMenu = 20300, textStackMenu = 20340;
 // The pane bar's height above the lists.
 constexpr int32_t paneBarHeight = 18;
@@ -60,6 +68,13 @@ std::string positionText(const DBGposition& p)
     str255 out;
     DBGmethodLineText(p, true, out, nullptr);
     return plain(out);
+}
+
+// A method line's text on one line of a menu.
+std::string menuText(std::string t)
+{
+    std::replace(t.begin(), t.end(), '\t', ' ');
+    return t;
 }
 
 // "Title150,Other300": the titles and the widths of the columns.
@@ -279,6 +294,110 @@ void DBGstackList::choose(int32_t line)
         return;
     if (methodcall* call = shown[size_t(line - 1)].call.get(); call && methodcall::isValid(call))
         DBGshowCall(call);
+}
+
+intptr_t DBGstackList::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag)
+{
+    if (message == FLDmContextMenu && lp && owner) {
+        const qpoint at = *reinterpret_cast<const qpoint*>(lp);
+        qmenuref ref;
+        MENUcreateFresh(ref, DBGstackMenu);
+        DBGstackMenuSetup(ref, owner->cls, owner->contextInstance, !shown.empty());
+        const int32_t command = MENUtrackCommand(ref, at.x, at.y, FLDgetHwnd(this));
+        MENUrelease(ref);
+        if (command && DBGstackMenuCommand(command, owner->cls, owner->contextInstance))
+            owner->broadcast(DBGnoteMarksChanged, 0, 0);  // the values pane reads the new instance
+        return 1;
+    }
+    return fldhlist::eventProc(win, message, wp, lp, flag);
+}
+
+std::vector<appinst*> DBGclassInstances(const CLASSREF& cls)
+{
+    std::vector<appinst*> out;
+    if (!cls.library)
+        return out;
+    for (appinst* cursor = nullptr; out.size() < size_t(DBGmenuLines) && INSTnextInstance(cursor, cls, false);)
+        if (!(cursor->flags & INSTclosing))
+            out.push_back(cursor);
+    return out;
+}
+
+namespace {
+
+// The task of a debugged instance that may be closed from the menu: not the default task.
+appinst* closableTask(const appinst* debugged)
+{
+    if (!debugged || !debugged->task)
+        return nullptr;
+    return debugged->task == static_cast<appinst*>(TASKdefault()) ? nullptr : debugged->task;
+}
+
+std::string nameOf(const appinst& instance)
+{
+    str255 n;
+    instance.getName(n);
+    return plain(n);
+}
+
+std::string withName(std::string t, const std::string& name)
+{
+    if (const size_t at = t.find('$'); at != std::string::npos)
+        t.replace(at, 1, name);
+    return t;
+}
+
+}  // namespace
+
+void DBGstackMenuSetup(qmenuref ref, const CLASSREF& cls, const appinst* debugged, bool hasCalls)
+{
+    MENUclear(ref);
+    MENUbuildFromTexts(ref, DBGstackMenu + 1, false);
+    MENUenableCommand(ref, DBGstop, hasCalls || !DBGglobal().goPoint.isEmpty());
+    appinst* task = closableTask(debugged);
+    MENUsetText(ref, DBGcloseTask, withName(MENUgetText(ref, DBGcloseTask), task ? nameOf(*task) : std::string{}));
+    MENUenableCommand(ref, DBGcloseTask, task != nullptr);
+    const std::vector<appinst*> instances = DBGclassInstances(cls);
+    for (size_t i = 0; i < instances.size(); ++i) {
+        if (i == 0)
+            MENUappendLine(ref, 0, "");
+        MENUappendLine(ref, firstInstanceLine + int32_t(i), menuText(nameOf(*instances[i])), {}, true,
+                       instances[i] == debugged);
+    }
+}
+
+bool DBGstackMenuCommand(int32_t command, const CLASSREF& cls, appinst*& debugged)
+{
+    if (command == DBGstop) {
+        DBGcommand(DBGstop, 0, false, false);
+        return false;
+    }
+    if (command == DBGcloseTask) {
+        appinst* task = closableTask(debugged);
+        if (!task) {
+            SYSbeep();
+            return false;
+        }
+        const std::string question = withName(text(textCloseTaskQuestion), nameOf(*task));
+        if (!MSGyesNo(MEDstr(question), false))
+            return false;
+        debugged = nullptr;
+        DBGcommand(DBGstop, 0, false, false);
+        task->requestClose(true, true);
+        return true;
+    }
+    if (command >= firstInstanceLine && command < firstInstanceLine + DBGmenuLines) {
+        // The instance is looked up again: the one listed may have closed while the menu was open.
+        const std::vector<appinst*> instances = DBGclassInstances(cls);
+        const size_t n = size_t(command - firstInstanceLine);
+        if (n >= instances.size()) {
+            SYSbeep();
+            return false;
+        }
+        debugged = instances[n];
+        return true;
+    }
+    return false;
 }
 
 void DBGbreakList::fill()
@@ -613,16 +732,6 @@ bool viewedHasOlder()
 
 }  // namespace
 
-namespace {
-
-// A method line's text on one line of a menu.
-std::string menuText(std::string t)
-{
-    std::replace(t.begin(), t.end(), '\t', ' ');
-    return t;
-}
-
-}  // namespace
 
 void DBGmenuSetup(int32_t menu, qmenuref ref)
 {
@@ -642,10 +751,25 @@ void DBGmenuSetup(int32_t menu, qmenuref ref)
         MENUenableCommand(ref, DBGgoPointHere, selected);
         MENUcheckCommand(ref, DBGgoPointHere, selected && !s.goPoint.isEmpty() && DBGsamePosition(s.goPoint, s.selection) &&
                                                   s.goCall.get() == s.viewedCall.get());
+        // Going on from the selected line: a sub-menu after the go point's line.
+        {
+            // One sub-menu serves every editor's Debug menu: its lines never change.
+            qmenuref from;
+            if (!MENUcreate(from, DBGmenuFromLine, text(DBGmenuFromLine))) {
+                if (qmenu* m = MENUfromRef(from))
+                    m->factory = std::make_unique<paneCommandMaker>();
+                MENUbuildFromTexts(from, DBGmenuFromLine + 1, false);
+            }
+            MENUinsertLine(ref, DBGgoPointHere, DBGmenuFromLine, text(DBGmenuFromLine));
+            MENUsetSubmenu(ref, DBGmenuFromLine, from);
+            MENUenableCommand(ref, DBGmenuFromLine, selected);
+            MENUrelease(from);
+        }
         MENUenableCommand(ref, DBGshowGoPoint, !s.goPoint.isEmpty());
         if (!s.goPoint.isEmpty())
             MENUsetText(ref, DBGshowGoPoint, text(textDebugMenu + 20) + " " + menuText(positionText(s.goPoint)));
         MENUenableCommand(ref, DBGstop, canResume);
+        MENUenableCommand(ref, DBGshortcutWindow, s.editor);
         break;
     }
     case DBGmenuBreakpoints: {
@@ -703,6 +827,14 @@ void DBGmenuCommand(int32_t command)
 DBGpaneBar::DBGpaneBar(const FLDCREATE* record, methodeditor& editor) : FLDmenuBar(record), owner(&editor)
 {
     mayOpen = [this](int title) { return prepareTitle(title); };
+}
+
+std::vector<qmenuref> DBGpaneBar::menus() const
+{
+    std::vector<qmenuref> out;
+    for (const Title& t : titles_)
+        out.push_back(t.menu);
+    return out;
 }
 
 bool DBGpaneBar::prepareTitle(int title)

@@ -18,11 +18,14 @@
 #include "listfields/headedlist.h"
 #include "menus/menubarfield.h"
 
+class appinst;
 class methodeditor;
 
 inline constexpr int32_t DBGfieldStackList = 9994, DBGfieldBreakList = 9995, DBGfieldPaneBar = 1900;
 // The debugger's menus on the pane bar.
 inline constexpr int32_t DBGmenuDebug = 1901, DBGmenuBreakpoints = 1902, DBGmenuStack = 1903;
+// The Debug menu's sub-menu of going on from the selected line (go, step into, over, trace).
+inline constexpr int32_t DBGmenuFromLine = 20220;
 // A Stack menu line shows the call of its number (from 1): this command plus the number.
 inline constexpr int32_t DBGstackLineBase = 3345;
 
@@ -68,10 +71,23 @@ protected:
 class DBGstackList : public DBGpaneList {
 public:
     using DBGpaneList::DBGpaneList;
+    intptr_t eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override;
     void fill() override;
     // A row chosen: the editor shows that call at its current line.
     void choose(int32_t line);
 };
+
+// The stack list's context menu (menu 20250) for the class an editor shows and the instance it
+// debugs: Stop (when there are calls or a go point), closing that instance's task (when it has
+// one that is not the default task; "$" in the line is the task's name), then one line per open
+// instance of the class (at most 41, from 3411), the debugged one ticked.
+inline constexpr int32_t DBGstackMenu = 20250;
+void DBGstackMenuSetup(qmenuref ref, const CLASSREF& cls, const appinst* debugged, bool hasCalls);
+// The open instances of a class as that menu lists them.
+std::vector<appinst*> DBGclassInstances(const CLASSREF& cls);
+// Runs a line of that menu: an instance line makes its instance the debugged one (answers true
+// then); closing the task asks first, then forgets the instance, stops and asks the task to close.
+bool DBGstackMenuCommand(int32_t command, const CLASSREF& cls, appinst*& debugged);
 
 // The commands of the breakpoint list's context menu (menu 20210), by line.
 enum : int {
@@ -116,6 +132,8 @@ class DBGpaneBar : public FLDmenuBar {
 public:
     DBGpaneBar(const FLDCREATE* record, methodeditor& editor);
     bool prepareTitle(int title);
+    // The bar's menus, in their order.
+    std::vector<qmenuref> menus() const;
     methodeditor* owner = nullptr;
 };
 

@@ -14,11 +14,13 @@
 #include "exec/context.h"
 #include "exec/linereader.h"
 #include "ide/debugger/debugger.h"
+#include "ide/debugger/debugshortcuts.h"
 #include "ide/debugger/tracewindow.h"
 #include "ide/debugger/debugoptions.h"
 #include "ide/debugger/debugwatch.h"
 #include "ide/idenums.h"
 #include "ide/idetoolbars.h"
+#include "ide/methodeditor/methodeditor.h"
 #include "ide/search/findwindow.h"
 #include "library/libfile.h"
 #include "windows/messageboxes.h"
@@ -340,6 +342,18 @@ void DBGresume(uint8_t runMode, bool stepOut, bool bringBack)
     }
 }
 
+// The editor whose menus the shortcut keys window keeps clear of: one showing the debugger.
+static methodeditor* shortcutEditor()
+{
+    methodeditor* found = nullptr;
+    MEDforEachEditor([&](methodeditor& e) {
+        if (e.view == MEDviewDebugger)
+            found = &e;
+        return found == nullptr;
+    });
+    return found;
+}
+
 void DBGcommand(int id, int32_t argument, bool clearSelection, bool newWindow, const DBGposition* selection,
                 methodcall* selectionCall)
 {
@@ -389,6 +403,7 @@ void DBGcommand(int id, int32_t argument, bool clearSelection, bool newWindow, c
     case DBGstop: stopHalt(); return;
     case DBGstackDown: moveOnStack(true); return;
     case DBGstackUp: moveOnStack(false); return;
+    case DBGshortcutWindow: DBGopenShortcutWindow(shortcutEditor()); return;
     default: break;
     }
     // 3306 shows the breakpoint its argument numbers; the Breakpoints menu's lines 3306 + n show

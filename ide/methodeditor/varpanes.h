@@ -57,7 +57,7 @@ enum : int {
     VARtxtNoSuperclassVariable = 22353,
     VARtxtGiveBackQuestion = 22354,
     VARtxtUnknownVariable = 20053,
-    VARtxtCannotShow = 25015,
+    VARtxtCannotShow = 22314,  // the values layer's 25015 is its NULL text
     VARtxtValuesMenu = 20290,
 };
 inline constexpr int VARsettingsGroup = 5;

@@ -12,6 +12,7 @@
 #include "core/ticks.h"
 #include "fields/buttons.h"
 #include "fields/checkbox.h"
+#include "fields/combo.h"
 #include "fields/entry.h"
 #include "fields/field.h"
 #include "fields/fieldevent.h"
@@ -27,6 +28,8 @@
 #include "library/openlibs.h"
 #include "listfields/headedlist.h"
 #include "listfields/listbase.h"
+#include "menus/menu.h"
+#include "menus/popup.h"
 #include "os/display.h"
 #include "platform/gdicolours.h"
 #include "platform/wndcomponents.h"
@@ -95,6 +98,8 @@ std::string fieldText(fldbasic* f)
 {
     if (!f)
         return std::string();
+    if (auto* c = dynamic_cast<fldcombo*>(f))
+        return c->entryText();
     str255 t;
     FLDgetText(f, t);
     return std::string(t.cstring(STRtagInternal), size_t(t.length()));
@@ -102,6 +107,10 @@ std::string fieldText(fldbasic* f)
 
 void setFieldText(fldbasic* f, const std::string& text)
 {
+    if (auto* c = dynamic_cast<fldcombo*>(f)) {
+        c->setEntryText(text);
+        return;
+    }
     if (f)
         FLDsetText(f, STRtagInternal, text.data(), int32_t(text.size()), true);
 }
@@ -122,7 +131,8 @@ void setChecked(fldbasic* f, bool on)
 
 // A headed list in the place of a stand-in: its column titles and widths from texts ("," between
 // columns).
-fldhlist* makeList(fldbasic* parent, int32_t number, int32_t place, int titlesText, int widthsText)
+template <class L = fldhlist>
+L* makeList(fldbasic* parent, int32_t number, int32_t place, int titlesText, int widthsText)
 {
     qrect client{};
     WNDgetClientRect(FLDgetHwnd(parent), &client);
@@ -132,7 +142,7 @@ fldhlist* makeList(fldbasic* parent, int32_t number, int32_t place, int titlesTe
     rec.number = number;
     rec.rect = r;
     rec.style |= FLDstyleVisible | FLDstyleVScroll;
-    auto* list = new fldhlist(&rec);
+    auto* list = new L(&rec);
     list->setDefaults();
     list->optionsA |= LSTaMultiple;
     const std::string titles = FARtext(titlesText);
@@ -145,6 +155,33 @@ fldhlist* makeList(fldbasic* parent, int32_t number, int32_t place, int titlesTe
 
 class farWindow;
 farWindow* openWindow();
+void runWindowCommand(farWindow& window, int32_t command);
+
+// The results list: its context menu offers clearing, printing, deleting the selected lines and
+// the two sort orders.
+class farResultsList : public fldhlist {
+public:
+    using fldhlist::fldhlist;
+    intptr_t eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override
+    {
+        if (message == FLDmContextMenu && lp) {
+            const qpoint at = *reinterpret_cast<const qpoint*>(lp);
+            qmenuref ref;
+            MENUcreateFresh(ref, FARresultsMenu);
+            MENUbuildFromTexts(ref, FARresultsMenu + 1, false);
+            bool anySelected = false;
+            for (int32_t n = 1; n <= getLineCount() && !anySelected; ++n)
+                anySelected = isLineSelected(n);
+            MENUenableCommand(ref, FARcmdDeleteSelected, anySelected);
+            const int32_t command = MENUtrackCommand(ref, at.x, at.y, FLDgetHwnd(this));
+            MENUrelease(ref);
+            if (farWindow* w = command ? openWindow() : nullptr)
+                runWindowCommand(*w, command);
+            return 1;
+        }
+        return fldhlist::eventProc(win, message, wp, lp, flag);
+    }
+};
 
 int openWindows()
 {
@@ -180,14 +217,16 @@ public:
         tabs->setTabs(tabCaption(textSearchTab) + "," + tabCaption(textScopeTab), false);
         tabs->notify = this;
         tabs->notifySerial = serialNumber;
+        // The two texts are entries with their histories dropping down under them.
         for (int32_t n : {fieldFind, fieldReplace})
-            WNDreplaceStandIn<flded>(this, n);
+            if (auto* c = WNDreplaceStandIn<fldcombo>(this, n))
+                c->linesShown = FARhistoryEntries;
         for (int32_t n : {fieldCase, fieldWholeWord, fieldRegex, fieldSelectedResults, fieldCurrentMethod})
             WNDreplaceStandIn<fldcheckbound>(this, n, 0, PUSHstyleNone);
         // The check box numbered as the scope page's library list is kept before the list takes
         // its number.
         selectedLines = WNDreplaceStandIn<fldcheckbound>(this, fieldSelectedLines, 0, PUSHstyleNone);
-        results = makeList(this, fieldResults, fieldResults, textResultTitles, textResultWidths);
+        results = makeList<farResultsList>(this, fieldResults, fieldResults, textResultTitles, textResultWidths);
         libraries = makeList(this, fieldLibraries, placeLibraries, textLibraryTitles, textLibraryWidths);
         classes = makeList(this, fieldClasses, placeClasses, textClassTitles, textClassWidths);
         WNDsetFloat(results->fieldWindow, 10);
@@ -323,10 +362,22 @@ public:
                 h->push(std::string(t.cstring(STRtagInternal), size_t(t.length())));
             }
         }
+        showHistories();
         FARsettings& s = *settingsRecord();
         setFieldText(field(fieldFind), s.findText.empty() && !findHistory.entries.empty() ? findHistory.entries[0]
                                                                                              : s.findText);
         setFieldText(field(fieldReplace), s.replaceText);
+    }
+
+    // The histories as the lines that drop down under the two entries, the text typed kept.
+    void showHistories()
+    {
+        for (const auto& [number, history] : {std::pair{fieldFind, &findHistory}, std::pair{fieldReplace, &replaceHistory}})
+            if (auto* c = dynamic_cast<fldcombo*>(field(number))) {
+                const std::string typed = c->entryText();
+                c->setLinesFromStrings(history->entries);
+                c->setEntryText(typed);
+            }
     }
 
     void storeHistories()
@@ -597,6 +648,7 @@ public:
         const std::string replace = fieldText(field(fieldReplace));
         findHistory.push(find);
         replaceHistory.push(replace);
+        showHistories();
         if (const int message = FARcheckFindText(find); message != 0) {
             MSGokText(message, true);
             return;
@@ -678,6 +730,29 @@ public:
         reloadResults();
         update();
         SYSbeep();
+    }
+
+    // The window's commands of its menus: the results cleared, printed, thinned or sorted.
+    void command(int32_t id)
+    {
+        switch (id) {
+        case FARcmdClearResults: clearResults(); return;
+        case FARcmdPrintResults: FARprintResults(); return;
+        case FARcmdDeleteSelected: {
+            std::vector<int32_t> rows;
+            for (int32_t n = 1; results && n <= results->getLineCount(); ++n)
+                if (results->isLineSelected(n))
+                    rows.push_back(n);
+            FARdeleteResultRows(rows);
+            break;
+        }
+        case FARcmdSortByOrder:
+        case FARcmdSortByDescription: FARsortResults(id == FARcmdSortByDescription); break;
+        default: return;
+        }
+        reloadResults();
+        if (results)
+            results->setCurrentLine(0, true);
     }
 
     void clearResults()
@@ -782,6 +857,8 @@ public:
     bool constructed = false;
     bool searching = false;
 };
+
+void runWindowCommand(farWindow& window, int32_t command) { window.command(command); }
 
 farWindow* openWindow()
 {
@@ -911,6 +988,16 @@ bool FARcanFindNext()
 }
 
 bool FARwindowOpen() { return openWindow() != nullptr; }
+
+std::vector<std::string> FARhistoryLines(bool replaceText)
+{
+    std::vector<std::string> out;
+    farWindow* w = openWindow();
+    auto* c = w ? dynamic_cast<fldcombo*>(w->field(replaceText ? fieldReplace : fieldFind)) : nullptr;
+    for (int32_t n = 1; c && n <= c->lineCount(); ++n)
+        out.push_back(c->lineText(n, false));
+    return out;
+}
 
 int FARwindowResultLines()
 {

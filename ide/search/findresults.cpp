@@ -2,6 +2,7 @@
 // removal. See findresults.h.
 #include "ide/search/findresults.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -158,6 +159,34 @@ void FARensureResults() {
 }
 
 void FARfreeResults() { theList().reset(); }
+
+void FARdeleteResultRows(const std::vector<int32_t>& rows)
+{
+    FARresultsList* list = FARresults();
+    if (!list)
+        return;
+    std::vector<bool> drop(list->rows.size(), false);
+    for (int32_t r : rows)
+        if (r >= 1 && size_t(r) <= drop.size())
+            drop[size_t(r - 1)] = true;
+    std::vector<FARresultRow> kept;
+    for (size_t i = 0; i < list->rows.size(); ++i)
+        if (!drop[i])
+            kept.push_back(std::move(list->rows[i]));
+    list->rows = std::move(kept);
+}
+
+void FARsortResults(bool byDescription)
+{
+    FARresultsList* list = FARresults();
+    if (!list)
+        return;
+    std::stable_sort(list->rows.begin(), list->rows.end(), [&](const FARresultRow& a, const FARresultRow& b) {
+        if (byDescription && a.description != b.description)
+            return a.description < b.description;
+        return a.order < b.order;
+    });
+}
 
 int FARaddResultRow() {
     FARensureResults();

@@ -55,6 +55,20 @@ void FARshowResultLine(int line, bool redraw);
 bool FARpositionOfLine(int line, FINDPOS& out);
 // Removes the hit lines of a class (number 0: of every class of the library).
 void FARremoveResults(void* library, uint32_t number);
+// The commands of the results list's menu (menu 15963) and of the window: clear, print, delete
+// the selected lines, sort in the order found, sort by description and then the order found.
+inline constexpr int32_t FARresultsMenu = 15963;
+enum : int32_t {
+    FARcmdClearResults = 1101,
+    FARcmdPrintResults = 1102,
+    FARcmdDeleteSelected = 1103,
+    FARcmdSortByOrder = 1104,
+    FARcmdSortByDescription = 1105,
+};
+// Removes the rows of the given 1-based row numbers (others out of range are ignored).
+void FARdeleteResultRows(const std::vector<int32_t>& rows);
+// Sorts the rows in the order found, or by their description and then in the order found.
+void FARsortResults(bool byDescription);
 // The printable rows: three columns, escapes removed, separator lines left out.
 std::vector<std::vector<std::string>> FARprintableResults();
 // The status text after a walk: hit count and, with errors, the error count.

@@ -64,5 +64,7 @@ void FARcloseWindow();
 // Whether the window is open with its Find Next button usable.
 bool FARcanFindNext();
 bool FARwindowOpen();
+// The lines that drop down under the find (or replace) text of the open window: its history.
+std::vector<std::string> FARhistoryLines(bool replaceText);
 // The lines of the window's results list (for tests): 0 when it is not open.
 int FARwindowResultLines();

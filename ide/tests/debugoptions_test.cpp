@@ -6,6 +6,7 @@
 
 #include "core/keys.h"
 #include "ide/debugger/debugoptions.h"
+#include "ide/debugger/debugshortcuts.h"
 #include "ide/idenums.h"
 #include "ide/tests/dfmaintfixture.h"
 #include "server/tracelog.h"
@@ -167,6 +168,38 @@ TEST(DebugShortcuts, TheDefaultsAndTheStoredForm)
     EXPECT_EQ(DBGshortcutCommand(k, qkey::qkeyVirtual(0x74, false, true, false)), DBGgoPointHere);
     EXPECT_EQ(DBGshortcutCommand(k, qkey::qkeyChar(0x74, false, true, false)), 0) << "a character is not a virtual key";
     EXPECT_EQ(DBGloadShortcuts(true).keys[1], 0) << "the defaults when asked for";
+}
+
+// What a key typed into one of the shortcut keys window's fields does: its own key or a free one
+// is taken, another field's key (in either case) or a menu line's is refused, the keys that move
+// or answer the window keep their meaning, Backspace clears.
+TEST(DebugShortcuts, AKeyTypedIntoAFieldIsTakenRefusedPassedOrClears)
+{
+    const DBGshortcutKeys d = DBGdefaultShortcuts();
+    const std::vector<uint16_t> menuKeys{uint16_t('K' | DBGkeyCtrl)};
+    using T = DBGshortcutTyping;
+    const struct {
+        int field;
+        qkey key;
+        T expected;
+        const char* why;
+    } cases[] = {
+        {0, qkey::qkeyChar('G', true, false, true), T::take, "the field's own key"},
+        {1, qkey::qkeyVirtual(0x74, false, true, false), T::take, "a free virtual key"},
+        {1, qkey::qkeyChar('x', false, false, true), T::take, "a free letter"},
+        {0, qkey::qkeyChar('S', true, false, true), T::refuse, "step into has it"},
+        {0, qkey::qkeyChar('s', true, false, true), T::refuse, "letters compare in any case"},
+        {3, qkey::qkeyChar('k', false, false, true), T::refuse, "a menu line has it"},
+        {2, qkey::qkeyVirtual(VCHtab, false, false, false), T::pass, "Tab moves on"},
+        {2, qkey::qkeyVirtual(VCHtab, true, false, false), T::pass, "Shift+Tab moves back"},
+        {2, qkey::qkeyVirtual(VCHenter, false, false, false), T::pass, "Return answers the window"},
+        {2, qkey::qkeyVirtual(VCHescape, false, false, false), T::pass, "Escape cancels"},
+        {2, qkey::qkeyChar(' ', false, false, false), T::pass, "Space presses a button"},
+        {2, qkey::fromModifiers(), T::pass, "a modifier alone"},
+        {2, qkey::qkeyVirtual(VCHbackspace, false, false, false), T::clear, "Backspace clears"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DBGshortcutTyped(d, c.field, c.key, menuKeys), c.expected) << c.why;
 }
 
 }  // namespace

@@ -11,7 +11,9 @@
 #include "ide/debugger/debugwatch.h"
 #include "ide/idenums.h"
 #include "ide/tests/debugfixture.h"
+#include "library/instance.h"
 #include "menus/menu.h"
+#include "windows/messageboxes.h"
 
 namespace {
 
@@ -214,6 +216,20 @@ TEST_F(DebuggerPanes, TheDebugMenusOfferWhatTheHaltAllows)
     for (int32_t c : {DBGgo, DBGstepInto, DBGstepOver, DBGstepOut, DBGshowGoPoint})
         EXPECT_TRUE(MENUisCommandEnabled(menu, c)) << c;
     EXPECT_FALSE(MENUisCommandEnabled(menu, DBGgoPointHere)) << "no line is selected";
+    EXPECT_FALSE(MENUisCommandEnabled(menu, DBGmenuFromLine)) << "no line to go on from";
+
+    // With a line selected, its sub-menu goes on from there in each of the four ways.
+    DBGsetSelection(at("inner", 1), nullptr);
+    DBGmenuSetup(DBGmenuDebug, menu);
+    EXPECT_TRUE(MENUisCommandEnabled(menu, DBGmenuFromLine));
+    qmenuref from;
+    MENUgetSubmenu(menu, DBGmenuFromLine, from);
+    std::vector<int32_t> fromLines;
+    for (int line = 1; line <= MENUgetLineCount(from); ++line)
+        fromLines.push_back(MENUcommandOfLine(from, line));
+    EXPECT_EQ(fromLines, (std::vector<int32_t>{DBGgoFromHere, DBGstepIntoFromHere, DBGstepOverFromHere, DBGtraceFromHere}));
+    MENUrelease(from);
+    DBGclearSelection();
 
     // The Breakpoints menu lists both, after its own lines; the selection's is ticked.
     DBGsetSelection(at("inner", 2), nullptr);
@@ -241,6 +257,62 @@ TEST_F(DebuggerPanes, TheDebugMenusOfferWhatTheHaltAllows)
     DBGmenuSetup(DBGmenuDebug, menu);
     EXPECT_FALSE(MENUisCommandEnabled(menu, DBGstepOut));
     MENUrelease(menu);
+}
+
+TEST_F(DebuggerPanes, TheStackMenuStopsListsTheClassInstancesAndClosesTheDebuggedTask)
+{
+    const CLASSREF cls{&lib, classNumber};
+    const auto named = [](const char* n) { return str255(n, STRtagInternal); };
+    str255 n1 = named("first"), n2 = named("second"), nt = named("worker");
+    appinst* task = new appinst(nullptr, &nt, INSTkindTask, nullptr);
+    appinst* first = new appinst(&cls, &n1, INSTkindObject, nullptr);
+    appinst* second = new appinst(&cls, &n2, INSTkindObject, task);
+    const uint32_t taskSerial = task->serial;
+    ASSERT_EQ(DBGclassInstances(cls), (std::vector<appinst*>{first, second}));
+
+    qmenuref menu;
+    MENUcreateFresh(menu, 0);
+    // No calls, no go point: nothing to stop; the instance without a task of its own offers no close.
+    DBGstackMenuSetup(menu, cls, first, false);
+    EXPECT_FALSE(MENUisCommandEnabled(menu, DBGstop));
+    EXPECT_FALSE(MENUisCommandEnabled(menu, DBGcloseTask));
+    EXPECT_TRUE(MENUisChecked(menu, DBGuseInstance + 1));
+    EXPECT_FALSE(MENUisChecked(menu, DBGuseInstance + 2));
+    EXPECT_EQ(MENUgetText(menu, DBGuseInstance + 2, false), "second");
+
+    // The second line makes the second instance the debugged one; its task can then be closed.
+    appinst* debugged = first;
+    EXPECT_TRUE(DBGstackMenuCommand(DBGuseInstance + 2, cls, debugged));
+    EXPECT_EQ(debugged, second);
+    DBGstackMenuSetup(menu, cls, debugged, true);
+    EXPECT_TRUE(MENUisCommandEnabled(menu, DBGstop));
+    EXPECT_TRUE(MENUisCommandEnabled(menu, DBGcloseTask));
+    EXPECT_NE(MENUgetText(menu, DBGcloseTask, false).find("worker"), std::string::npos);
+    // A line past the instances (one closed while the menu was open) changes nothing.
+    EXPECT_FALSE(DBGstackMenuCommand(DBGuseInstance + 3, cls, debugged));
+    EXPECT_EQ(debugged, second);
+
+    // Closing asks first, naming the task: No keeps everything, Yes forgets the instance.
+    std::vector<std::string> asked;
+    int answer = 7;
+    MSGsetAnswerer([&](const MSGbox& box) {
+        asked.push_back(box.message);
+        return answer;
+    });
+    EXPECT_FALSE(DBGstackMenuCommand(DBGcloseTask, cls, debugged));
+    EXPECT_EQ(debugged, second);
+    answer = 6;
+    EXPECT_TRUE(DBGstackMenuCommand(DBGcloseTask, cls, debugged));
+    MSGsetAnswerer(nullptr);
+    EXPECT_EQ(debugged, nullptr);
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_NE(asked[0].find("worker"), std::string::npos) << asked[0];
+    MENUrelease(menu);
+
+    for (appinst* i : DBGclassInstances(cls))
+        i->close(false);
+    if (appinst* t = INSTfindBySerial(taskSerial))
+        t->close(false);
 }
 
 }  // namespace

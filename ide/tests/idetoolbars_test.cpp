@@ -16,6 +16,7 @@
 #include "fields/buttons.h"
 #include "fields/fldnums.h"
 #include "fields/tests/fixture.h"
+#include "ide/debugger/debugshortcuts.h"
 #include "ide/idenums.h"
 #include "ide/idetoolbars.h"
 #include "ide/inspector/inspectorgrid.h"
@@ -364,6 +365,53 @@ TEST_F(IdeToolbars, CommandsFourThousandAndFourThousandFifteenOpenTheirWindows)
     EXPECT_TRUE(IDEapplicationCommand(IDEcmdToolbars));
     EXPECT_NE(XWNDfindById(IDEtoolbarsWindowId), nullptr);
     EXPECT_FALSE(IDEapplicationCommand(IDEcmdToolbars + 1));
+}
+
+// The debugger's shortcut keys window on the same display and settings file.
+using DebuggerKeysWindow = IdeToolbars;
+
+TEST_F(DebuggerKeysWindow, TypedKeysShowTheirNamesAndAreStoredOnlyByOk)
+{
+    DBGshortcutKeysWindow* w = DBGopenShortcutWindow(nullptr);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(DBGopenShortcutWindow(nullptr), w) << "one window, brought forward";
+    const auto shown = [&](int i) {
+        str255 t;
+        FLDgetText(WNDfieldByNumber(w, DBGshortcutFirstField + i), t);
+        t.convertCharset(STRtagInternal);
+        return std::string(reinterpret_cast<const char*>(t.chars()), size_t(t.length()));
+    };
+    const std::string goName = shown(0);
+    EXPECT_NE(goName.find('G'), std::string::npos) << goName;
+    EXPECT_EQ(shown(1), "") << "the go point has no key";
+
+    // Ctrl+J into the go point's field: taken and named; step into's key there is refused.
+    EXPECT_TRUE(w->typed(1, qkey::qkeyChar('j', false, false, true)));
+    EXPECT_NE(shown(1).find('J'), std::string::npos) << shown(1);
+    EXPECT_TRUE(w->typed(1, qkey::qkeyChar('S', true, false, true)));
+    EXPECT_NE(shown(1).find('J'), std::string::npos) << "a refused key leaves the field";
+    // Cancel keeps the stored keys.
+    w->cancel();
+    XWNDfreePending();
+    EXPECT_EQ(XWNDfindById(DBGshortcutWindowId), nullptr);
+    EXPECT_EQ(DBGloadShortcuts(false).keys[1], 0);
+
+    // Backspace clears Go, Defaults puts it back, the go point's new key goes in, OK stores.
+    w = DBGopenShortcutWindow(nullptr);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->typed(0, qkey::qkeyVirtual(VCHbackspace, false, false, false)));
+    EXPECT_EQ(shown(0), "");
+    EXPECT_FALSE(w->typed(0, qkey::qkeyVirtual(VCHtab, false, false, false))) << "Tab is the window's";
+    click(WNDfieldByNumber(w, DBGshortcutDefaultsButton));
+    fldtest::FieldHelpers::pumpMessages();
+    EXPECT_EQ(shown(0), goName);
+    EXPECT_TRUE(w->typed(1, qkey::qkeyChar('j', false, false, true)));
+    w->confirm();
+    XWNDfreePending();
+    const DBGshortcutKeys stored = DBGloadShortcuts(false);
+    EXPECT_EQ(stored.keys[1], uint16_t('J' | DBGkeyCtrl));
+    EXPECT_EQ(stored.keys[0], DBGdefaultShortcuts().keys[0]);
+    EXPECT_EQ(DBGshortcutCommand(stored, qkey::qkeyChar('j', false, false, true)), DBGgoPointHere);
 }
 
 }  // namespace

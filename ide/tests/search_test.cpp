@@ -532,3 +532,36 @@ TEST_F(SearchTest, AScopeOfOneMethodAndItsChosenLinesLeavesTheRestAlone) {
 }
 
 }  // namespace
+
+namespace {
+
+// The results list's menu: the selected lines deleted (numbers out of range ignored), and the
+// two sort orders, the order found breaking ties in the other.
+TEST(FindResultsMenu, DeletingAndSortingTheRows)
+{
+    FARfreeResults();
+    FARensureResults();
+    FARresultsList& list = *FARresults();
+    const struct {
+        const char* text;
+        const char* description;
+        int64_t order;
+    } rows[] = {{"a", "Method line", 3}, {"b", "Class name", 1}, {"c", "Method line", 2}, {"d", "Class name", 4}};
+    for (const auto& r : rows)
+        list.rows.push_back(FARresultRow{r.text, r.description, "", false, FINDPOS{}, r.order});
+    const auto texts = [&] {
+        std::string out;
+        for (const FARresultRow& r : list.rows)
+            out += r.text;
+        return out;
+    };
+    FARsortResults(false);
+    EXPECT_EQ(texts(), "bcad");
+    FARsortResults(true);
+    EXPECT_EQ(texts(), "bdca");
+    FARdeleteResultRows({2, 4, 0, 9});
+    EXPECT_EQ(texts(), "bc");
+    FARfreeResults();
+}
+
+}  // namespace

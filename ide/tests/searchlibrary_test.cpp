@@ -255,6 +255,12 @@ TEST_F(SearchLibraryTest, TheWindowOpenedWithATextFindsInTheChosenLibrary)
     // Past the last hit there is nothing more: no further hit line.
     EXPECT_EQ(FARfindNext(), 0);
     EXPECT_FALSE(list->rows.back().hasPosition);
+    // The text searched for heads the lines that drop down under the find entry, once.
+    const std::vector<std::string> history = FARhistoryLines(false);
+    ASSERT_FALSE(history.empty());
+    EXPECT_EQ(history.front(), "0.9");
+    EXPECT_EQ(std::count(history.begin(), history.end(), "0.9"), 1);
+    EXPECT_TRUE(FARhistoryLines(true).empty()) << "an empty replace text is not kept";
     ASSERT_EQ(FARopenWindow(nullptr, nullptr, nullptr), 0);
     EXPECT_TRUE(FARwindowOpen());
     FARcloseWindow();

@@ -388,6 +388,11 @@ TEST_F(VarPanes, TheValuesPaneMarksAChangeOnceAndListsANameOnce)
     EXPECT_EQ(values->values.size(), 1u);
     ASSERT_GT(VALsetRow(*values, "nosuchname", true, false), 0);
     EXPECT_EQ(values->cellText(1, 2, nullptr), MEDtext(VARtxtUnknownVariable));
+    // A list cannot be shown as a line: the pane says so, not the values layer's NULL text.
+    ASSERT_GT(VALsetRow(*values, "#L1", true, false), 0);
+    EXPECT_EQ(values->cellText(2, 2, nullptr), "cannot be shown");
+    EXPECT_NE(MEDtext(VARtxtCannotShow), MEDtext(25015));
+    VALsetRow(*values, "#L1", false, false);
 
     FVALREF ref;
     ASSERT_TRUE(DMresolveName(editor->context, str255("cOwn", STRtagInternal), ref, false));

@@ -15,7 +15,7 @@ const std::map<std::string, std::string> fruitLibrary = {
 // The Find button of the frame's toolbar, from the frame's top left.
 constexpr int findButtonX = 140, findButtonY = 57;
 // Places in the window from the left end and the bottom of its caption.
-constexpr int findEntryX = 150, findEntryY = 47, replaceEntryX = 150, replaceEntryY = 73;
+constexpr int findEntryX = 150, findEntryY = 47, replaceEntryX = 150, replaceEntryY = 73, findEntryDropX = 366;
 constexpr int replaceAllX = 460, replaceAllY = 147;
 constexpr int resultsTop = 197, rowHeight = 16, resultsLeft = 4, resultsRight = 400;
 // The Find All button and the Selected Results Only box.
@@ -55,7 +55,33 @@ TEST_F(ScreenTest, ReplaceAllChangesAWordInEveryMethodOfTheLibraryAndListsThePla
         << "no places listed: " << keep("noplaces") << program->errors();
     keep("replaced");
     EXPECT_EQ(row(shot, 7), 0) << keep("replaced");
-    // A double click on the first place opens the method editor at the changed method, in front
+    // The find entry's drop button shows its history: the word just searched for.
+    const int dropX = caption.left + findEntryDropX, dropY = caption.bottom + findEntryY;
+    display->click(dropX, dropY);
+    // Its one line, current, in the highlight colour just under the entry.
+    const Rect line{caption.left + findEntryX - 20, dropY + 13, caption.left + findEntryX + 150, dropY + 21};
+    constexpr uint32_t highlight = 0x0A246A;
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return s.count(line, highlight) > 600; }))
+        << "no history under the find entry: " << keep("nohistory");
+    keep("history");
+    display->key(0xFF1B);  // Escape closes it
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return s.count(line, highlight) == 0; })) << keep("historyopen");
+    // The first place chosen, the results list's menu deletes it: one line fewer.
+    const int firstPlaceY = caption.bottom + resultsTop + rowHeight * 3;
+    display->click(caption.left + 60, firstPlaceY);
+    display->rightClick(caption.left + 60, firstPlaceY);
+    Rect menu;
+    EXPECT_TRUE(waitUntil([&](const Shot& s) {
+        for (const Rect& r : display->popups())
+            if (std::abs(r.top - firstPlaceY) <= 4 && s.dark(r) > 30)
+                menu = r;
+        return !menu.empty();
+    })) << "no menu over the results: " << keep("nomenu");
+    keep("resultsmenu");
+    display->click(menu.left + 30, menu.top + 10);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return row(s, 5) > 10 && row(s, 6) == 0; }))
+        << "the chosen line is still listed: " << keep("deleted");
+    // A double click on the place left opens the method editor at the changed method, in front
     // of the find window (a caption of another width) with the changed line current.
     const Rect find = caption;
     const int placeY = caption.bottom + resultsTop + rowHeight * 3;

@@ -352,6 +352,21 @@ TEST_F(ScreenTest, TheDebuggerPanesListTheStackAndTheBreakpointsOfAHalt)
     EXPECT_TRUE(waitUntil([&](const Shot& s) { return lineRow(s, 1) > 10 && lineRow(s, 2) == 0; }))
         << "the caller's lines are not shown: " << keep("caller");
     keep("caller");
+
+    // The stack list's own menu: its first line stops the halted method; the stack empties.
+    const int sx = caption.left + stackLeft + 30, sy = caption.top + panesTop;
+    display->rightClick(sx, sy);
+    Rect stackMenu;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        for (const Rect& r : display->popups())
+            if (std::abs(r.left - sx) <= 4 && std::abs(r.top - sy) <= 4 && s.dark(r) > 30)
+                stackMenu = r;
+        return !stackMenu.empty();
+    })) << "no menu on the stack list: " << keep("stackmenu");
+    keep("stackmenu");
+    display->click(stackMenu.left + 30, stackMenu.top + 10);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return stackRow(s, 1) == 0 && stackRow(s, 2) == 0; }))
+        << "Stop left the calls on the stack: " << keep("stopped");
 }
 
 // A list variable of a halted method, double clicked in the values pane, opens the value viewer,
@@ -439,6 +454,76 @@ TEST_F(ScreenTest, TheDebuggersMenusStepAndSetBreakpointsFromThePaneBar)
     EXPECT_TRUE(waitUntil([&](const Shot& s) { return breakRow(s, 1) > 10; }))
         << "no breakpoint was set: " << keep("breakpoint");
     keep("breakpoint");
+
+    // The third line clicked, Debug's sub-menu "From this line" steps over it: the method halts
+    // on the fourth line.
+    display->click(caption.left + linesLeft + 40, caption.top + rowTop + 2 * rowHeight);
+    choose(linesLeft + 20, 8, "frommenu");
+    Rect sub;
+    EXPECT_TRUE(waitUntil([&](const Shot& s) {
+        for (const Rect& r : display->popups())
+            if (r.left > caption.left + linesLeft + 60 && s.dark(r) > 30)
+                sub = r;
+        return !sub.empty();
+    })) << "no sub-menu: " << keep("fromsub");
+    keep("fromsub");
+    display->click(sub.left + 30, sub.top + 10 + 21 * 2);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return lineCurrent(s, 4) && !lineCurrent(s, 2); }))
+        << "the step from the third line did not halt on the fourth: " << keep("fromline");
+}
+
+// The Debug menu's last line opens the window of the debugger's shortcut keys: a key typed into
+// a field shows its name there, Backspace empties a field.
+TEST_F(ScreenTest, TheShortcutKeysWindowTakesATypedKeyAndBackspaceClearsAField)
+{
+    ASSERT_TRUE(run({{"Startup.cls", "class Startup\nkind task\nstartup\nmethod $construct\n"
+                                     "  Do method halts\n"
+                                     "method halts\n  Breakpoint\n  OK message {after}\n"}}));
+    Rect caption;
+    constexpr int barTop = 185;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        caption = innerCaption(s);
+        return !caption.empty() && s.dark(Rect{caption.left + linesLeft, caption.top + barTop - 6,
+                                               caption.left + linesLeft + 120, caption.top + barTop + 6}) > 10;
+    })) << "no pane bar at the halt: " << keep("nobar") << program->errors();
+    const Rect editorCaption = caption;
+    const int x = caption.left + linesLeft + 20, y = caption.top + barTop;
+    display->click(x, y);
+    Rect menu;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        for (const Rect& r : display->popups())
+            if (r.top > y && r.top < y + 20 && s.dark(r) > 30)
+                menu = r;
+        return !menu.empty();
+    })) << "no Debug menu: " << keep("debugmenu");
+    display->click(menu.left + 30, menu.bottom - 10);
+    // The window's caption: the first long run of the caption colour below the editor's.
+    Rect window;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        window = findRun(s, activeCaption, 200, editorCaption.bottom + 20);
+        return !window.empty();
+    })) << "no shortcut keys window: " << keep("nowindow");
+    keep("keys");
+    // The key fields, one under the other (Go first, then the go point's), right of their names.
+    const auto field = [&](int n) {
+        const int top = window.top + 32 + 29 * n;
+        return Rect{window.left + 156, top, window.left + 340, top + 14};
+    };
+    EXPECT_GT(shot.dark(field(0)), 10) << "Go shows no key: " << keep("keys");
+    EXPECT_EQ(shot.dark(field(1)), 0) << "the go point has a key: " << keep("keys");
+
+    display->click(window.left + 250, field(1).top + 7);
+    display->keyWith(keyControl, 'j');
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return s.dark(field(1)) > 10; }))
+        << "the typed key is not shown: " << keep("typed");
+    display->click(window.left + 250, field(0).top + 7);
+    display->key(0xFF08);  // Backspace
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return s.dark(field(0)) == 0; }))
+        << "Backspace left the key: " << keep("cleared");
+    keep("cleared");
+    display->key(0xFF1B);  // Escape: closed, nothing stored
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return findRun(s, activeCaption, 200, editorCaption.bottom + 20).empty(); }))
+        << "Escape left the window: " << keep("escape");
 }
 
 }  // namespace

@@ -1,0 +1,51 @@
+// The search class editor as a developer meets it: `Modify class` on a search class opens its
+// editor with a row per line (field, operator, value); a line clicked shows its field in the
+// field entry, and an operator button changes that line's operator in the grid.
+#include "tests/screens/fixture.h"
+
+namespace screens {
+namespace {
+
+const std::map<std::string, std::string> searchLibrary = {
+    {"Part.cls", "class Part\nkind file\ncolumn Code character 10 indexed\ncolumn Qty integer\ncolumn Colour character 10\n"},
+    {"BigOrRed.cls", "class BigOrRed\nkind search\nline compare 10 Qty 50\nline or 0\nline compare 13 Colour 'red'\n"},
+    {"Startup.cls", "class Startup\nkind task\nstartup\nmethod $construct\n  Modify class {BigOrRed}\n"},
+};
+
+TEST_F(ScreenTest, TheSearchClassEditorShowsTheLinesAndAnOperatorButtonChangesTheCurrentOne)
+{
+    ASSERT_TRUE(run(searchLibrary));
+    const Rect caption = waitForWindow(300, 80, white);
+    ASSERT_FALSE(caption.empty()) << "no search class editor: " << keep("editor") << program->errors();
+    const Rect area = fieldArea(caption);
+    // Cells of the grid's rows (16 pixels apart below the headings), and the field entry.
+    const auto cell = [&](int row, int left, int right) {
+        const int y = area.top + 30 + 16 * (row - 1);
+        return Rect{area.left + left, y - 6, area.left + right, y + 6};
+    };
+    const auto field = [&](int row) { return cell(row, 2, 110); };
+    const auto op = [&](int row) { return cell(row, 122, 236); };
+    const Rect fieldEntry{area.left + 70, area.top + 221, area.left + 306, area.top + 235};
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return s.dark(field(1)) > 10 && s.dark(op(2)) > 5 && s.dark(field(3)) > 10; }))
+        << "the lines are not shown: " << keep("editor");
+    EXPECT_EQ(shot.dark(field(2)), 0) << "a connector has no field: " << keep("editor");
+    EXPECT_EQ(shot.dark(field(4)), 0) << "three lines only: " << keep("editor");
+    keep("editor");
+
+    // The third line clicked: its field shows in the entry; the entry changes with it.
+    const int firstField = shot.dark(fieldEntry);
+    display->click(area.left + 60, field(3).top + 6);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return s.dark(fieldEntry) > 10 && s.dark(fieldEntry) != firstField; }))
+        << "the entry does not show the clicked line's field: " << keep("clicked");
+    // The "<>" button: the third line's operator changes, the first line's stays.
+    const Shot before = shot;
+    const int firstOp = before.dark(op(1)), thirdOp = before.dark(op(3));
+    display->click(area.left + 197, area.top + 291);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return s.dark(op(3)) > 5 && s.dark(op(3)) != thirdOp; }))
+        << "the operator did not change: " << keep("operator");
+    EXPECT_EQ(shot.dark(op(1)), firstOp) << keep("operator");
+    keep("operator");
+}
+
+}  // namespace
+}  // namespace screens
