@@ -94,7 +94,15 @@ void layoutGrid(PRPwindowField& w)
     if (w.tabPane && FLDisShown(w.tabPane, false) != strip)
         FLDshowWindow(w.tabPane, strip);
     const qrect& p = w.paneRect;
-    const int32_t top = p.top + (strip ? w.stripHeight : 0);
+    // Tabs that do not fit one row wrap onto more: the grid starts below the last of them, or
+    // it covers every row but the first.
+    int32_t stripHeight = w.stripHeight;
+    if (fldtpane* pane = w.tabPane ? TPANEof(w.tabPane) : nullptr) {
+        pane->layoutIfNeeded();
+        if (pane->rows > 1)
+            stripHeight += (pane->rows - 1) * pane->rowHeight;
+    }
+    const int32_t top = p.top + (strip ? stripHeight : 0);
     qrect now;
     FLDgetRectInParent(w.gridField, now);
     // The grid keeps the width and bottom the window gave it.
