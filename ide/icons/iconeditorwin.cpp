@@ -381,6 +381,8 @@ public:
     }
     // The lines the page list shows.
     std::vector<std::string> pageLines;
+    // The menus of the menu bar (which holds them) by their menu class.
+    std::vector<std::pair<int32_t, qmenuref>> menus;
     intptr_t eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override
     {
         if (message == FLDmCommand) {
@@ -399,7 +401,7 @@ public:
 
 // ---- the menu bar: the page, icon, view and file menus, whose lines send their command to the
 // window as message FLDmCommand.
-constexpr int32_t editorMenus[] = {21100, 21101, 21102, 21103};
+constexpr int32_t editorMenus[] = {ICEmenuPage, ICEmenuIcon, ICEmenuView, ICEmenuFile};
 
 class ICEmenuCommand : public qevent {
 public:
@@ -429,6 +431,36 @@ private:
     REGref<fldbasic> root_;
 };
 
+// Each menu's lines enabled and ticked from the editor's state.
+void showMenuStates(const iconeditor& e, ICEwindowField& root)
+{
+    for (const auto& [menuClass, ref] : root.menus) {
+        if (!MENUfromRef(ref))
+            continue;
+        std::vector<ICEmenuLine> lines;
+        for (int line = 1, count = MENUgetLineCount(ref); line <= count; ++line)
+            if (const int32_t command = MENUcommandOfLine(ref, line)) {
+                ICEmenuLine l;
+                l.command = command;
+                l.enabled = MENUisCommandEnabled(ref, command);
+                l.checked = MENUisChecked(ref, command);
+                lines.push_back(l);
+            }
+        switch (menuClass) {
+        case ICEmenuPage: e.updatePageMenu(lines); break;
+        case ICEmenuIcon: e.updateIconMenu(lines); break;
+        case ICEmenuView: e.updateViewMenu(lines); break;
+        default: e.updateFileMenu(lines); break;
+        }
+        for (const ICEmenuLine& l : lines) {
+            if (MENUisCommandEnabled(ref, l.command) != l.enabled)
+                MENUenableCommand(ref, l.command, l.enabled);
+            if (MENUisChecked(ref, l.command) != l.checked)
+                MENUcheckCommand(ref, l.command, l.checked);
+        }
+    }
+}
+
 void buildMenuBar(fldbasic* root)
 {
     FLDCREATE rec;
@@ -439,6 +471,13 @@ void buildMenuBar(fldbasic* root)
     auto* bar = new FLDmenuBar(&rec);
     bar->setDefaults();
     bar->createWindow(rec);
+    // A menu shows the state of the moment it opens (the clipboard's, a page just painted).
+    auto* window = static_cast<ICEwindowField*>(root);
+    bar->mayOpen = [window](int) {
+        if (const iconeditor* e = ICEcurrent(); e && e->windowRoot == window)
+            showMenuStates(*e, *window);
+        return true;
+    };
     for (int32_t menu : editorMenus) {
         qmenuref ref;
         MENUcreate(ref, menu, "");
@@ -453,6 +492,7 @@ void buildMenuBar(fldbasic* root)
             MENUbuildFromTexts(ref, m->baseText + 1, false);
         }
         bar->addMenu(ref);
+        window->menus.emplace_back(menu, ref);
         MENUrelease(ref);
     }
 }
@@ -568,6 +608,7 @@ void ICEsyncWindow(iconeditor& e)
     }
     if (fldbasic* status = WNDfieldByNumber(root, ICEfStatusBar))
         showText(status, e.status);
+    showMenuStates(e, *static_cast<ICEwindowField*>(root));
     redrawField(WNDfieldByNumber(root, ICEfCanvas));
     for (int f : {ICEfPageView, ICEfSize16, ICEfSize32, ICEfSize48, ICEfPreview, ICEfColour})
         redrawField(WNDfieldByNumber(root, f));
@@ -583,3 +624,13 @@ void ICEcloseWindow(iconeditor& e)
 }
 
 bool ICEhasWindow(const iconeditor& e) { return liveWindow(e) != nullptr; }
+
+qmenuref ICEwindowMenu(const iconeditor& e, int32_t menuClass)
+{
+    if (!liveWindow(e))
+        return {};
+    for (const auto& [cls, ref] : static_cast<ICEwindowField*>(e.windowRoot)->menus)
+        if (cls == menuClass)
+            return ref;
+    return {};
+}

@@ -132,7 +132,8 @@ TEST_F(StandardMenus, ToolsIconEditorOpensTheIconEditor)
         return display->popups().empty() && !c.empty() && (c.top != browser.top || c.left != browser.left);
     })) << "the icon editor did not open: " << keep("editor");
     keep("editor");
-    // Its menu bar holds the page, icon, view and file menus; the page menu opens with its lines.
+    // Its menu bar holds the page, icon, view and file menus; the page menu opens with its lines,
+    // every one greyed while no icon file is open.
     const Rect editor = innerCaption(shot);
     const Rect bar{editor.left + 4, editor.bottom + 3, editor.left + 200, editor.bottom + 18};
     EXPECT_GT(shot.dark(bar), 60) << "no menu bar: " << keep("editor");
@@ -144,9 +145,22 @@ TEST_F(StandardMenus, ToolsIconEditorOpensTheIconEditor)
     })) << "the page menu does not open: " << keep("page-menu");
     if (!popups.empty()) {
         EXPECT_GE(popups.front().height(), 12 * lineHeight) << keep("page-menu");
-        EXPECT_GT(shot.dark(lineRow(popups.front(), 0, 0)), 30) << keep("page-menu");
+        for (const auto& [line, separators] : {std::pair{0, 0}, std::pair{4, 1}, std::pair{8, 2}}) {
+            EXPECT_GT(shot.count(lineRow(popups.front(), line, separators), shadow), 30) << line << ": " << keep("page-menu");
+            EXPECT_EQ(shot.dark(lineRow(popups.front(), line, separators)), 0) << line << ": " << keep("page-menu");
+        }
     }
     keep("page-menu");
+    closeMenu();
+    // The file menu offers a new icon file, but no file to close.
+    display->click(editor.left + 146, editor.bottom + 10);
+    ASSERT_TRUE(waitUntil([&](const Shot&) {
+        popups = display->popups();
+        return !popups.empty();
+    })) << "the file menu does not open: " << keep("file-menu");
+    EXPECT_GT(shot.dark(lineRow(popups.front(), 0, 0)), 30) << keep("file-menu");
+    EXPECT_EQ(shot.dark(lineRow(popups.front(), 2, 0)), 0) << keep("file-menu");
+    EXPECT_GT(shot.count(lineRow(popups.front(), 2, 0), shadow), 30) << keep("file-menu");
     closeMenu();
 }
 
