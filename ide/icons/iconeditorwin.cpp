@@ -5,6 +5,7 @@
 // click and moves or copies icons by drag. Menu and toolbar commands arrive as message 1031 and
 // go to iconeditor::command. Without a frame window (no display) the editor works without one.
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,10 @@
 #include "core/texts.h"
 #include "menus/menu.h"
 #include "menus/menubarfield.h"
+#include "menus/toolbarfield.h"
+#include "menus/tooldock.h"
+#include "menus/toolinstall.h"
+#include "menus/toolwindow.h"
 
 namespace {
 
@@ -497,6 +502,100 @@ void buildMenuBar(fldbasic* root)
     }
 }
 
+// ---- the toolbar: the canvas tools and the grid. Its controls queue no application command:
+// a click on one is the editor's own command.
+bool inside(const qrect& r, qpoint p) { return p.x >= r.left && p.x <= r.right && p.y >= r.top && p.y <= r.bottom; }
+
+class ICEtoolbarField : public fldtoolbar {
+public:
+    explicit ICEtoolbarField(const FLDCREATE* record) : fldtoolbar(record, 0) {}
+    // The editor's command of each control, by control id.
+    std::map<int32_t, int> commands;
+
+    std::vector<toolobject*> controls()
+    {
+        std::vector<toolobject*> out;
+        for (toolwindow* t : area.shown)
+            for (toolobject* c : t->allControls())
+                out.push_back(c);
+        return out;
+    }
+    // The tool chosen, the grid ticked, the hot spot tool and the grid offered as the state says.
+    void showState(const iconeditor& e)
+    {
+        bool changed = false;
+        for (toolobject* c : controls()) {
+            const auto at = commands.find(c->id);
+            if (at == commands.end())
+                continue;
+            const int command = at->second;
+            bool enabled = !e.readOnly || command == ICEcmdGrid;
+            if (command == ICEcmdToolFirst + ICEtoolHotspot)
+                enabled = e.hotspotButton;
+            if (command == ICEcmdGrid)
+                enabled = e.gridButton;
+            changed |= TOOLenableControl(*c, enabled);
+            if (command == ICEcmdGrid)
+                changed |= TOOLsetControlValue(*c, e.canvas.grid ? 1 : 0);
+            else if (command - ICEcmdToolFirst == e.canvas.tool && dynamic_cast<toolradio*>(c))
+                changed |= TOOLsetControlValue(*c, 1);
+        }
+        if (changed)
+            invalidateRect(nullptr);
+    }
+    bool mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag) override
+    {
+        if (win != FLDgetHwnd(this) || (message != FLDmLeftDown && message != FLDmLeftUp))
+            return fldtoolbar::mouseEvent(win, message, key, point, flag);
+        toolwindow* bar = nullptr;
+        for (toolwindow* t : area.shown)
+            if (inside(t->rect, point) || t->capturing)
+                bar = t;
+        if (!bar)
+            return fldtoolbar::mouseEvent(win, message, key, point, flag);
+        const qpoint local{int16_t(point.x - bar->rect.left), int16_t(point.y - bar->rect.top)};
+        toolobject* hit = bar->controlAtPoint(local);
+        if (auto* group = dynamic_cast<toolgroup*>(hit))
+            hit = group->memberAt(local);
+        toolobject* pressed = bar->capturing;
+        toolobject* holder = hit;
+        if (auto* radio = dynamic_cast<toolradio*>(hit))
+            holder = radio->group;
+        const bool done = fldtoolbar::mouseEvent(win, message, key, point, flag);
+        // A release over the control that was pressed is its click.
+        iconeditor* e = ICEcurrent();
+        if (message == FLDmLeftUp && e && hit && pressed && (pressed == hit || pressed == holder) && hit->enabledNow())
+            if (const auto at = commands.find(hit->id); at != commands.end() && e->command(at->second))
+                ICEsyncWindow(*e);
+        return done;
+    }
+};
+
+void buildToolbar(fldbasic* root)
+{
+    const qrect place = WNDretireStandIn(root, ICEfToolbar, qrect{0, 18, 619, 43});
+    FLDCREATE rec;
+    rec.initFromParent(root, nullptr);
+    rec.kind = TOOLFLDkindWindow;
+    rec.number = ICEfToolbar;
+    auto* bar = new ICEtoolbarField(&rec);
+    const int32_t width = std::max<int32_t>(place.right - place.left + 1, 1);
+    bar->area.rect = qrect{0, 0, int16_t(width - 1), int16_t(bar->area.thickness() - 1)};
+    rec.rect = qrect{place.left, place.top, int16_t(place.left + width - 1),
+                     int16_t(place.top + bar->area.thickness() - 1)};
+    rec.style |= FLDstyleVisible;
+    bar->setDefaults();
+    bar->createWindow(rec);
+    bar->windowFlags |= FLDwNoFocus;
+    bar->install(std::to_string(ICEtoolbarTexts), nullptr, nullptr);
+    for (toolobject* c : bar->controls()) {
+        if (c->command)
+            bar->commands[c->id] = c->command;
+        c->command = 0;
+    }
+    bar->layout(width, bar->area.thickness());
+}
+
 xwnd* liveWindow(const iconeditor& e)
 {
     xwnd* o = e.window;
@@ -561,6 +660,7 @@ bool ICEopenWindow(iconeditor& e)
     placeField<ICEcolourField>(root, ICEfColour, e);
     placeField<ICEpageListField>(root, ICEfPageList, e, FLDkindList);
     buildMenuBar(root);
+    buildToolbar(root);
     e.window = o;
     e.windowSerial = o->serial;
     e.windowRoot = root;
@@ -609,6 +709,8 @@ void ICEsyncWindow(iconeditor& e)
     if (fldbasic* status = WNDfieldByNumber(root, ICEfStatusBar))
         showText(status, e.status);
     showMenuStates(e, *static_cast<ICEwindowField*>(root));
+    if (auto* bar = dynamic_cast<ICEtoolbarField*>(WNDfieldByNumber(root, ICEfToolbar)))
+        bar->showState(e);
     redrawField(WNDfieldByNumber(root, ICEfCanvas));
     for (int f : {ICEfPageView, ICEfSize16, ICEfSize32, ICEfSize48, ICEfPreview, ICEfColour})
         redrawField(WNDfieldByNumber(root, f));

@@ -835,6 +835,14 @@ TEST_F(IconEditorWindow, TheMenuBarsLinesFollowTheEditor)
     EXPECT_TRUE(MENUisChecked(view, ICEcmdGrid));
     root->eventProc(FLDgetHwnd(root), FLDmCommand, ICEcmdGrid, 0, 0);
     EXPECT_FALSE(MENUisChecked(view, ICEcmdGrid));
+    // The view menu's toolbar line hides the toolbar and is ticked while it shows.
+    fldbasic* toolbar = WNDfieldByNumber(root, ICEfToolbar);
+    ASSERT_NE(toolbar, nullptr);
+    EXPECT_TRUE(FLDisShown(toolbar, false));
+    EXPECT_TRUE(MENUisChecked(view, ICEcmdToolbar));
+    root->eventProc(FLDgetHwnd(root), FLDmCommand, ICEcmdToolbar, 0, 0);
+    EXPECT_FALSE(FLDisShown(toolbar, false));
+    EXPECT_FALSE(MENUisChecked(view, ICEcmdToolbar));
     root->eventProc(FLDgetHwnd(root), FLDmCommand, ICEcmdCloseFile, 0, 0);
     EXPECT_FALSE(MENUisCommandEnabled(page, ICEcmdNewPage)) << "the file closed";
 }

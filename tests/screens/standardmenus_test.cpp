@@ -137,6 +137,17 @@ TEST_F(StandardMenus, ToolsIconEditorOpensTheIconEditor)
     const Rect editor = innerCaption(shot);
     const Rect bar{editor.left + 4, editor.bottom + 3, editor.left + 200, editor.bottom + 18};
     EXPECT_GT(shot.dark(bar), 60) << "no menu bar: " << keep("editor");
+    // Below it the toolbar's tools, the pencil chosen (its button drawn pressed, a white edge
+    // round it); a click on the line tool chooses that one instead.
+    const Rect toolRow{editor.left + 4, editor.bottom + 24, editor.left + 520, editor.bottom + 46};
+    EXPECT_GT(shot.dark(toolRow), 300) << "no toolbar: " << keep("editor");
+    const Rect pencil{editor.left + 34, editor.bottom + 24, editor.left + 70, editor.bottom + 50};
+    const Rect lineTool{editor.left + 172, editor.bottom + 24, editor.left + 210, editor.bottom + 50};
+    EXPECT_GT(shot.count(pencil, white), 20) << keep("editor");
+    EXPECT_LT(shot.count(lineTool, white), 5) << keep("editor");
+    display->click(editor.left + 191, editor.bottom + 37);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return s.count(lineTool, white) > 20 && s.count(pencil, white) < 5; }))
+        << "the line tool was not chosen: " << keep("line-tool");
     display->click(editor.left + 22, editor.bottom + 10);
     std::vector<Rect> popups;
     EXPECT_TRUE(waitUntil([&](const Shot&) {
