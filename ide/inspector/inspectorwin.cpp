@@ -418,7 +418,7 @@ bool PRPgridField::mouseEvent(os::Win win, uint32_t message, const qkey& key, qp
     // A click beside the expanded editor leaves it, committing its text.
     if (cell.expanded && message == FLDmLeftDown && !expandedRect(width).contains(point.x, point.y)) {
         if (PRPexpandedFieldEvent(*cell.expanded, PRPeventLeave, false)) {
-            cell.expanded.reset();
+            PRPexpandedClosed(cell);
             PRPcellRefresh(cell, false);
         }
         redrawAll();
@@ -480,7 +480,7 @@ bool PRPgridField::keyEvent(os::Win win, uint32_t message, const qkey& key, bool
         cell.expanded->entry = PRPrect{0, 0, area.right - grid.split - 2, 0};
         PRPexpandedKey(*cell.expanded, keyOf(key), grid.lineHeight - 2, measure);
         if (!cell.expanded->open) {
-            cell.expanded.reset();
+            PRPexpandedClosed(cell);
             grid.refresh = true;
             PRPcellRefresh(cell, false);
         }
