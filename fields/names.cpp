@@ -1,6 +1,7 @@
 // The name lists of containers and the construct and destruct walk; see names.h.
 #include "fields/names.h"
 
+#include "fields/bobj.h"
 #include "fields/tree.h"
 #include "library/instance.h"
 
@@ -8,10 +9,21 @@ namespace {
 
 bool named(int32_t number) { return number >= 1 && number <= FLDlastNamedNumber; }
 
+// A background object's field numbers lie beyond the container's list of names: the object
+// keeps its own.
+fldbobjfield* backgroundBeyondNames(fldbasic* field)
+{
+    return field && field->number > FLDlastNamedNumber ? FLDasBackgroundField(field) : nullptr;
+}
+
 }  // namespace
 
 void FLDsetName(fldbasic* container, fldbasic* field, const std::string& name)
 {
+    if (fldbobjfield* b = container ? backgroundBeyondNames(field) : nullptr) {
+        b->object.name = name;
+        return;
+    }
     if (!container || !field || !named(field->number))
         return;
     auto& list = container->names;
@@ -22,6 +34,8 @@ void FLDsetName(fldbasic* container, fldbasic* field, const std::string& name)
 
 std::string FLDgetName(fldbasic* container, fldbasic* field)
 {
+    if (fldbobjfield* b = container ? backgroundBeyondNames(field) : nullptr)
+        return b->object.name;
     if (!container || !field || !named(field->number) || size_t(field->number) > container->names.size())
         return {};
     return container->names[size_t(field->number) - 1];

@@ -739,6 +739,10 @@ enum : int {
     ICEfToolbar = 103,
     ICEfCursorTest = 201,
 };
+// The toolbar's numbered texts: its title, then a line per control.
+inline constexpr int ICEtoolbarTexts = 14480;
+// The menu classes of the menu bar.
+enum : int32_t { ICEmenuPage = 21100, ICEmenuIcon = 21101, ICEmenuView = 21102, ICEmenuFile = 21103 };
 // Commands.
 enum : int {
     ICEcmdNewPage = 1001,

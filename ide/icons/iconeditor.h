@@ -24,6 +24,7 @@
 
 #include "ide/icons/iconcanvas.h"
 #include "ide/icons/iconfile.h"
+#include "menus/menu.h"
 #include "os/objects.h"
 
 class tqappfile;
@@ -58,6 +59,13 @@ struct ICEdialog {
     bool box10 = true, box11 = true;
     // Which of the size fields and boxes take input (resize dialog).
     bool sizesEnabled = true, box10Enabled = true, box11Enabled = false;
+};
+
+// A line of one of the editor's menus: its command, and whether it is enabled and ticked.
+struct ICEmenuLine {
+    int32_t command = 0;
+    bool enabled = true;
+    bool checked = false;
 };
 
 class iconeditor {
@@ -153,6 +161,12 @@ public:
     void updateLayout();
     void canvasChanged();
     void statusFor(int mode, os::Point point);
+    // The lines of the page, icon, view and file menus enabled and ticked from the state, as they
+    // are before the menu opens; lines of other commands are left as they are.
+    void updatePageMenu(std::vector<ICEmenuLine>& lines) const;
+    void updateIconMenu(std::vector<ICEmenuLine>& lines) const;
+    void updateViewMenu(std::vector<ICEmenuLine>& lines) const;
+    void updateFileMenu(std::vector<ICEmenuLine>& lines) const;
     // Commands of the menus, the toolbar and the keys (false when the command is not one).
     bool command(int number, bool shift = false);
     void keyChar(char32_t ch);
@@ -214,3 +228,6 @@ bool ICEopenWindow(iconeditor& e);
 void ICEcloseWindow(iconeditor& e);
 void ICEsyncWindow(iconeditor& e);
 bool ICEhasWindow(const iconeditor& e);
+// The menu of a menu class (ICEmenuPage to ICEmenuFile) on the window's menu bar, its lines as
+// the editor's state sets them; an empty reference without a window.
+qmenuref ICEwindowMenu(const iconeditor& e, int32_t menuClass);

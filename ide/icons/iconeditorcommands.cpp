@@ -365,6 +365,103 @@ bool iconeditor::command(int n, bool shift)
     return true;
 }
 
+// ---- the menus' line states
+
+void iconeditor::updatePageMenu(std::vector<ICEmenuLine>& lines) const
+{
+    const bool editable = fileOpen && !readOnly;
+    const bool page = editable && pageId != 0;
+    const ICEpageOptions& o = pageView.options;
+    const bool iconPage = page && !o.picture && !o.cells;
+    for (ICEmenuLine& l : lines)
+        switch (l.command) {
+        case ICEcmdNewPage:
+        case ICEcmdNewPicturePage:
+        case ICEcmdNewCellPage: l.enabled = editable; break;
+        case ICEcmdPastePage: l.enabled = editable && CLIPhasData(CLIPtypePicture); break;
+        case ICEcmdRenamePage:
+        case ICEcmdDeletePage: l.enabled = page; break;
+        case ICEcmdRevertPage:
+        case ICEcmdSavePage: l.enabled = page && modified(); break;
+        case ICEcmdToggleRow16:
+        case ICEcmdToggleRow32:
+        case ICEcmdToggleRow48: {
+            const bool ICEpageOptions::*row = l.command == ICEcmdToggleRow16   ? &ICEpageOptions::row16
+                                             : l.command == ICEcmdToggleRow32 ? &ICEpageOptions::row32
+                                                                              : &ICEpageOptions::row48;
+            l.enabled = iconPage;
+            l.checked = fileOpen && pageId && o.*row;
+            break;
+        }
+        case ICEcmdToggle24Bit:
+            l.enabled = page;
+            l.checked = fileOpen && pageId && o.bits24;
+            break;
+        case ICEcmdToggleGreen:
+            l.enabled = page;
+            l.checked = fileOpen && pageId && o.green;
+            break;
+        case ICEcmdResizePage: l.enabled = page && o.picture; break;
+        default: break;
+        }
+}
+
+void iconeditor::updateIconMenu(std::vector<ICEmenuLine>& lines) const
+{
+    const bool page = fileOpen && pageId != 0;
+    const bool editable = page && !readOnly;
+    const bool picture = pageView.options.picture;
+    const uint32_t id = currentIconId();
+    const int at = std::clamp((picture ? 1 : pageView.position) - 1, 0, ICFpositions - 1);
+    for (ICEmenuLine& l : lines)
+        switch (l.command) {
+        case ICEcmdSetIconId: l.enabled = editable && !picture; break;
+        case ICEcmdFindIcon: l.enabled = fileOpen; break;
+        case ICEcmdDefaultSize16:
+        case ICEcmdDefaultSize32:
+        case ICEcmdDefaultSize48: {
+            const int size = l.command - ICEcmdDefaultSize16 + 1;
+            l.enabled = editable && id && !picture && pageView.hasRow(size);
+            l.checked = page && id && entries[size_t(at)].defSize == size;
+            break;
+        }
+        case ICEcmdEdit16:
+        case ICEcmdEdit32:
+        case ICEcmdEdit48: {
+            const int size = l.command - ICEcmdEdit16 + 1;
+            l.enabled = page && !picture && pageView.hasRow(size);
+            l.checked = page && !picture && pageView.sizeClass == size;
+            break;
+        }
+        case ICEcmdFillWhite:
+        case ICEcmdFillColour: l.enabled = editable; break;
+        default: break;
+        }
+}
+
+void iconeditor::updateViewMenu(std::vector<ICEmenuLine>& lines) const
+{
+    for (ICEmenuLine& l : lines)
+        switch (l.command) {
+        case ICEcmdShowIds: l.checked = pageView.showIds; break;
+        case ICEcmdMenuBar: l.checked = (panes & ICEpaneMenu) != 0; break;
+        case ICEcmdToolbar: l.checked = (panes & ICEpaneToolbar) != 0; break;
+        case ICEcmdStatusBar: l.checked = (panes & ICEpaneStatus) != 0; break;
+        case ICEcmdGrid:
+            l.enabled = gridButton;
+            l.checked = canvas.grid;
+            break;
+        default: break;
+        }
+}
+
+void iconeditor::updateFileMenu(std::vector<ICEmenuLine>& lines) const
+{
+    for (ICEmenuLine& l : lines)
+        if (l.command == ICEcmdCloseFile || l.command == ICEcmdSavePage)
+            l.enabled = fileOpen && (l.command == ICEcmdCloseFile || (!readOnly && modified()));
+}
+
 bool iconeditor::editCommandEnabled(int n) const
 {
     switch (n) {

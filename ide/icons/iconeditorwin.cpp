@@ -5,6 +5,7 @@
 // click and moves or copies icons by drag. Menu and toolbar commands arrive as message 1031 and
 // go to iconeditor::command. Without a frame window (no display) the editor works without one.
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,10 @@
 #include "core/texts.h"
 #include "menus/menu.h"
 #include "menus/menubarfield.h"
+#include "menus/toolbarfield.h"
+#include "menus/tooldock.h"
+#include "menus/toolinstall.h"
+#include "menus/toolwindow.h"
 
 namespace {
 
@@ -381,6 +386,8 @@ public:
     }
     // The lines the page list shows.
     std::vector<std::string> pageLines;
+    // The menus of the menu bar (which holds them) by their menu class.
+    std::vector<std::pair<int32_t, qmenuref>> menus;
     intptr_t eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override
     {
         if (message == FLDmCommand) {
@@ -399,7 +406,7 @@ public:
 
 // ---- the menu bar: the page, icon, view and file menus, whose lines send their command to the
 // window as message FLDmCommand.
-constexpr int32_t editorMenus[] = {21100, 21101, 21102, 21103};
+constexpr int32_t editorMenus[] = {ICEmenuPage, ICEmenuIcon, ICEmenuView, ICEmenuFile};
 
 class ICEmenuCommand : public qevent {
 public:
@@ -429,6 +436,36 @@ private:
     REGref<fldbasic> root_;
 };
 
+// Each menu's lines enabled and ticked from the editor's state.
+void showMenuStates(const iconeditor& e, ICEwindowField& root)
+{
+    for (const auto& [menuClass, ref] : root.menus) {
+        if (!MENUfromRef(ref))
+            continue;
+        std::vector<ICEmenuLine> lines;
+        for (int line = 1, count = MENUgetLineCount(ref); line <= count; ++line)
+            if (const int32_t command = MENUcommandOfLine(ref, line)) {
+                ICEmenuLine l;
+                l.command = command;
+                l.enabled = MENUisCommandEnabled(ref, command);
+                l.checked = MENUisChecked(ref, command);
+                lines.push_back(l);
+            }
+        switch (menuClass) {
+        case ICEmenuPage: e.updatePageMenu(lines); break;
+        case ICEmenuIcon: e.updateIconMenu(lines); break;
+        case ICEmenuView: e.updateViewMenu(lines); break;
+        default: e.updateFileMenu(lines); break;
+        }
+        for (const ICEmenuLine& l : lines) {
+            if (MENUisCommandEnabled(ref, l.command) != l.enabled)
+                MENUenableCommand(ref, l.command, l.enabled);
+            if (MENUisChecked(ref, l.command) != l.checked)
+                MENUcheckCommand(ref, l.command, l.checked);
+        }
+    }
+}
+
 void buildMenuBar(fldbasic* root)
 {
     FLDCREATE rec;
@@ -439,6 +476,13 @@ void buildMenuBar(fldbasic* root)
     auto* bar = new FLDmenuBar(&rec);
     bar->setDefaults();
     bar->createWindow(rec);
+    // A menu shows the state of the moment it opens (the clipboard's, a page just painted).
+    auto* window = static_cast<ICEwindowField*>(root);
+    bar->mayOpen = [window](int) {
+        if (const iconeditor* e = ICEcurrent(); e && e->windowRoot == window)
+            showMenuStates(*e, *window);
+        return true;
+    };
     for (int32_t menu : editorMenus) {
         qmenuref ref;
         MENUcreate(ref, menu, "");
@@ -453,8 +497,103 @@ void buildMenuBar(fldbasic* root)
             MENUbuildFromTexts(ref, m->baseText + 1, false);
         }
         bar->addMenu(ref);
+        window->menus.emplace_back(menu, ref);
         MENUrelease(ref);
     }
+}
+
+// ---- the toolbar: the canvas tools and the grid. Its controls queue no application command:
+// a click on one is the editor's own command.
+bool inside(const qrect& r, qpoint p) { return p.x >= r.left && p.x <= r.right && p.y >= r.top && p.y <= r.bottom; }
+
+class ICEtoolbarField : public fldtoolbar {
+public:
+    explicit ICEtoolbarField(const FLDCREATE* record) : fldtoolbar(record, 0) {}
+    // The editor's command of each control, by control id.
+    std::map<int32_t, int> commands;
+
+    std::vector<toolobject*> controls()
+    {
+        std::vector<toolobject*> out;
+        for (toolwindow* t : area.shown)
+            for (toolobject* c : t->allControls())
+                out.push_back(c);
+        return out;
+    }
+    // The tool chosen, the grid ticked, the hot spot tool and the grid offered as the state says.
+    void showState(const iconeditor& e)
+    {
+        bool changed = false;
+        for (toolobject* c : controls()) {
+            const auto at = commands.find(c->id);
+            if (at == commands.end())
+                continue;
+            const int command = at->second;
+            bool enabled = !e.readOnly || command == ICEcmdGrid;
+            if (command == ICEcmdToolFirst + ICEtoolHotspot)
+                enabled = e.hotspotButton;
+            if (command == ICEcmdGrid)
+                enabled = e.gridButton;
+            changed |= TOOLenableControl(*c, enabled);
+            if (command == ICEcmdGrid)
+                changed |= TOOLsetControlValue(*c, e.canvas.grid ? 1 : 0);
+            else if (command - ICEcmdToolFirst == e.canvas.tool && dynamic_cast<toolradio*>(c))
+                changed |= TOOLsetControlValue(*c, 1);
+        }
+        if (changed)
+            invalidateRect(nullptr);
+    }
+    bool mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag) override
+    {
+        if (win != FLDgetHwnd(this) || (message != FLDmLeftDown && message != FLDmLeftUp))
+            return fldtoolbar::mouseEvent(win, message, key, point, flag);
+        toolwindow* bar = nullptr;
+        for (toolwindow* t : area.shown)
+            if (inside(t->rect, point) || t->capturing)
+                bar = t;
+        if (!bar)
+            return fldtoolbar::mouseEvent(win, message, key, point, flag);
+        const qpoint local{int16_t(point.x - bar->rect.left), int16_t(point.y - bar->rect.top)};
+        toolobject* hit = bar->controlAtPoint(local);
+        if (auto* group = dynamic_cast<toolgroup*>(hit))
+            hit = group->memberAt(local);
+        toolobject* pressed = bar->capturing;
+        toolobject* holder = hit;
+        if (auto* radio = dynamic_cast<toolradio*>(hit))
+            holder = radio->group;
+        const bool done = fldtoolbar::mouseEvent(win, message, key, point, flag);
+        // A release over the control that was pressed is its click.
+        iconeditor* e = ICEcurrent();
+        if (message == FLDmLeftUp && e && hit && pressed && (pressed == hit || pressed == holder) && hit->enabledNow())
+            if (const auto at = commands.find(hit->id); at != commands.end() && e->command(at->second))
+                ICEsyncWindow(*e);
+        return done;
+    }
+};
+
+void buildToolbar(fldbasic* root)
+{
+    const qrect place = WNDretireStandIn(root, ICEfToolbar, qrect{0, 18, 619, 43});
+    FLDCREATE rec;
+    rec.initFromParent(root, nullptr);
+    rec.kind = TOOLFLDkindWindow;
+    rec.number = ICEfToolbar;
+    auto* bar = new ICEtoolbarField(&rec);
+    const int32_t width = std::max<int32_t>(place.right - place.left + 1, 1);
+    bar->area.rect = qrect{0, 0, int16_t(width - 1), int16_t(bar->area.thickness() - 1)};
+    rec.rect = qrect{place.left, place.top, int16_t(place.left + width - 1),
+                     int16_t(place.top + bar->area.thickness() - 1)};
+    rec.style |= FLDstyleVisible;
+    bar->setDefaults();
+    bar->createWindow(rec);
+    bar->windowFlags |= FLDwNoFocus;
+    bar->install(std::to_string(ICEtoolbarTexts), nullptr, nullptr);
+    for (toolobject* c : bar->controls()) {
+        if (c->command)
+            bar->commands[c->id] = c->command;
+        c->command = 0;
+    }
+    bar->layout(width, bar->area.thickness());
 }
 
 xwnd* liveWindow(const iconeditor& e)
@@ -521,6 +660,7 @@ bool ICEopenWindow(iconeditor& e)
     placeField<ICEcolourField>(root, ICEfColour, e);
     placeField<ICEpageListField>(root, ICEfPageList, e, FLDkindList);
     buildMenuBar(root);
+    buildToolbar(root);
     e.window = o;
     e.windowSerial = o->serial;
     e.windowRoot = root;
@@ -568,6 +708,9 @@ void ICEsyncWindow(iconeditor& e)
     }
     if (fldbasic* status = WNDfieldByNumber(root, ICEfStatusBar))
         showText(status, e.status);
+    showMenuStates(e, *static_cast<ICEwindowField*>(root));
+    if (auto* bar = dynamic_cast<ICEtoolbarField*>(WNDfieldByNumber(root, ICEfToolbar)))
+        bar->showState(e);
     redrawField(WNDfieldByNumber(root, ICEfCanvas));
     for (int f : {ICEfPageView, ICEfSize16, ICEfSize32, ICEfSize48, ICEfPreview, ICEfColour})
         redrawField(WNDfieldByNumber(root, f));
@@ -583,3 +726,13 @@ void ICEcloseWindow(iconeditor& e)
 }
 
 bool ICEhasWindow(const iconeditor& e) { return liveWindow(e) != nullptr; }
+
+qmenuref ICEwindowMenu(const iconeditor& e, int32_t menuClass)
+{
+    if (!liveWindow(e))
+        return {};
+    for (const auto& [cls, ref] : static_cast<ICEwindowField*>(e.windowRoot)->menus)
+        if (cls == menuClass)
+            return ref;
+    return {};
+}

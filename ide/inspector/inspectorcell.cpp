@@ -374,6 +374,14 @@ bool PRPentryNotify(PRPcell& cell, int notification)
     return notification == 42;
 }
 
+void PRPexpandedClosed(PRPcell& cell)
+{
+    cell.expanded.reset();
+    cell.selStart = 0;
+    cell.selEnd = int32_t(cell.entryText.size());
+    cell.grid.ignoreNextClick = false;
+}
+
 bool PRPentryMouse(PRPcell& cell)
 {
     if (cell.expanded || cell.placement.readOnly || cell.placement.editor != PRPeditorEntry || cell.entryWidth <= 0 ||

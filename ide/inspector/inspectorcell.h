@@ -91,6 +91,9 @@ void PRPsetCurrentRowEditor(PRPcell& cell, bool topWindow);
 void PRPplaceCell(PRPcell& cell);
 // Brings the entry up to date when the current line is drawn (see the invariants above).
 void PRPcellRefresh(PRPcell& cell, bool topWindow);
+// The expanded editor closed: the entry lets go of it and takes the keys again with its text
+// selected; the grid no longer ignores its next click.
+void PRPexpandedClosed(PRPcell& cell);
 // A key for the entry field: true when it was handled there (false: the grid takes it).
 bool PRPentryKey(PRPcell& cell, const PRPkey& key);
 // A key of the cell or the grid: Alt+Down opens the drop list; Up and Down move the current line.

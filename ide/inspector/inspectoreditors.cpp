@@ -275,17 +275,26 @@ bool PRPcommitCell(PRPgrid& grid, int line, const std::string& text, bool calcul
 
 PRPexpandedWindow::PRPexpandedWindow(PRPgrid& grid, int line, const std::string& entryText, bool calculation,
                                      int calcKind)
-    : text(entryText), grid_(grid), line_(line), entry_(entryText), calculation_(calculation), kind_(calcKind)
+    : text(entryText), grid_(grid), line_(line), entry_(entryText), kind_(calcKind)
 {
+    if (calculation)
+        PRPexpandedSetCalculation(*this, grid.entries.empty() ? RECREF{} : grid.entries.front().context, calcKind);
+}
+
+void PRPexpandedSetCalculation(PRPexpandedWindow& w, const RECREF& context, int kind)
+{
+    w.calculation_ = true;
+    w.context_ = context;
+    w.kind_ = kind;
 }
 
 bool PRPexpandedCheck(PRPexpandedWindow& w)
 {
     w.error = 0;
     w.errorStart = w.errorEnd = 0;
-    if (!w.calculation_ || w.grid_.entries.empty())
+    if (!w.calculation_)
         return true;
-    if (PRPcheckCalculation(w.text, w.grid_.entries.front().context, w.kind_, w.error, w.errorStart, w.errorEnd))
+    if (PRPcheckCalculation(w.text, w.context_, w.kind_, w.error, w.errorStart, w.errorEnd))
         return true;
     w.selStart = w.errorStart;
     w.selEnd = w.errorEnd;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "calc/valueref.h"
 #include "ide/inspector/inspectorinfo.h"
 
 class fldval;
@@ -124,12 +125,18 @@ private:
     friend void PRPexpandedKey(PRPexpandedWindow& w, const PRPkey& key, int32_t lineHeight,
                                const std::function<int32_t(const std::string&)>& measure);
     friend bool PRPexpandedFieldEvent(PRPexpandedWindow& w, int code, bool fromPopupWindow);
+    friend void PRPexpandedSetCalculation(PRPexpandedWindow& w, const RECREF& context, int kind);
     PRPgrid& grid_;
     int line_;
     std::string entry_;
-    bool calculation_;
-    int kind_;
+    bool calculation_ = false;
+    int kind_ = 0;
+    // Where the calculation's names are looked up: the first inspected object's context when
+    // the editor opened.
+    RECREF context_;
 };
+// The text is a calculation of that kind, checked in that context before it is committed.
+void PRPexpandedSetCalculation(PRPexpandedWindow& w, const RECREF& context, int kind);
 // Checks a calculation (no check without one); false selects the error's span.
 bool PRPexpandedCheck(PRPexpandedWindow& w);
 // Return or Enter: true when committed (the window closed).

@@ -94,7 +94,15 @@ void layoutGrid(PRPwindowField& w)
     if (w.tabPane && FLDisShown(w.tabPane, false) != strip)
         FLDshowWindow(w.tabPane, strip);
     const qrect& p = w.paneRect;
-    const int32_t top = p.top + (strip ? w.stripHeight : 0);
+    // Tabs that do not fit one row wrap onto more: the grid starts below the last of them, or
+    // it covers every row but the first.
+    int32_t stripHeight = w.stripHeight;
+    if (fldtpane* pane = w.tabPane ? TPANEof(w.tabPane) : nullptr) {
+        pane->layoutIfNeeded();
+        if (pane->rows > 1)
+            stripHeight += (pane->rows - 1) * pane->rowHeight;
+    }
+    const int32_t top = p.top + (strip ? stripHeight : 0);
     qrect now;
     FLDgetRectInParent(w.gridField, now);
     // The grid keeps the width and bottom the window gave it.
@@ -410,7 +418,7 @@ bool PRPgridField::mouseEvent(os::Win win, uint32_t message, const qkey& key, qp
     // A click beside the expanded editor leaves it, committing its text.
     if (cell.expanded && message == FLDmLeftDown && !expandedRect(width).contains(point.x, point.y)) {
         if (PRPexpandedFieldEvent(*cell.expanded, PRPeventLeave, false)) {
-            cell.expanded.reset();
+            PRPexpandedClosed(cell);
             PRPcellRefresh(cell, false);
         }
         redrawAll();
@@ -472,7 +480,7 @@ bool PRPgridField::keyEvent(os::Win win, uint32_t message, const qkey& key, bool
         cell.expanded->entry = PRPrect{0, 0, area.right - grid.split - 2, 0};
         PRPexpandedKey(*cell.expanded, keyOf(key), grid.lineHeight - 2, measure);
         if (!cell.expanded->open) {
-            cell.expanded.reset();
+            PRPexpandedClosed(cell);
             grid.refresh = true;
             PRPcellRefresh(cell, false);
         }

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "core/clipboard.h"
 #include "core/config.h"
 #include "core/file.h"
 #include "datafile/io.h"
@@ -476,6 +478,83 @@ TEST_F(IconEditor, AReadOnlyLibraryChangesNothing)
     library->readOnly = false;
 }
 
+// The lines of the four menus as the state enables and ticks them, by command.
+struct menuStates {
+    std::map<int32_t, std::pair<bool, bool>> lines;  // command: enabled, checked
+};
+menuStates statesOf(const iconeditor& e)
+{
+    const std::vector<int32_t> page = {ICEcmdNewPage,     ICEcmdPastePage,   ICEcmdRenamePage, ICEcmdDeletePage,
+                                       ICEcmdRevertPage,  ICEcmdSavePage,    ICEcmdToggleRow16, ICEcmdToggleRow32,
+                                       ICEcmdToggle24Bit, ICEcmdToggleGreen, ICEcmdResizePage};
+    const std::vector<int32_t> icon = {ICEcmdSetIconId, ICEcmdFindIcon,  ICEcmdDefaultSize16, ICEcmdDefaultSize32,
+                                       ICEcmdEdit16,    ICEcmdEdit32,    ICEcmdFillWhite};
+    const std::vector<int32_t> view = {ICEcmdShowIds, ICEcmdStatusBar, ICEcmdGrid};
+    const std::vector<int32_t> file = {ICEcmdNewFile, ICEcmdCloseFile};
+    menuStates out;
+    const auto run = [&](const std::vector<int32_t>& commands, void (iconeditor::*update)(std::vector<ICEmenuLine>&) const) {
+        std::vector<ICEmenuLine> lines;
+        for (int32_t c : commands)
+            lines.push_back(ICEmenuLine{c, true, false});
+        (e.*update)(lines);
+        for (const ICEmenuLine& l : lines)
+            out.lines[l.command] = {l.enabled, l.checked};
+    };
+    run(page, &iconeditor::updatePageMenu);
+    run(icon, &iconeditor::updateIconMenu);
+    run(view, &iconeditor::updateViewMenu);
+    run(file, &iconeditor::updateFileMenu);
+    return out;
+}
+
+TEST_F(IconEditor, TheMenusLinesFollowTheFileThePageAndThePosition)
+{
+    ASSERT_EQ(ICEopenEditor(), 0);
+    iconeditor& e = *ICEcurrent();
+    const bool picture = CLIPhasData(CLIPtypePicture);
+    const auto check = [&](const char* when, std::initializer_list<std::tuple<int32_t, bool, bool>> expected) {
+        const menuStates now = statesOf(e);
+        for (const auto& [command, enabled, checked] : expected) {
+            EXPECT_EQ(now.lines.at(command).first, enabled) << when << ": command " << command << " enabled";
+            EXPECT_EQ(now.lines.at(command).second, checked) << when << ": command " << command << " ticked";
+        }
+    };
+    // Nothing open: only what opens or makes a file.
+    check("nothing open", {{ICEcmdNewPage, false, false}, {ICEcmdDeletePage, false, false},
+                           {ICEcmdToggleRow16, false, false}, {ICEcmdSetIconId, false, false},
+                           {ICEcmdFindIcon, false, false}, {ICEcmdEdit16, false, false},
+                           {ICEcmdGrid, false, true}, {ICEcmdNewFile, true, false}, {ICEcmdCloseFile, false, false}});
+    // A new file's first page: the 16x16 row ticked and edited, the 32x32 row off; nothing to
+    // save or revert yet, no picture on the clipboard, no icon at the position.
+    ASSERT_TRUE(e.newFile(path("menus.df1")));
+    check("new file", {{ICEcmdNewPage, true, false}, {ICEcmdPastePage, picture, false}, {ICEcmdRenamePage, true, false},
+                       {ICEcmdSavePage, false, false}, {ICEcmdRevertPage, false, false},
+                       {ICEcmdToggleRow16, true, true}, {ICEcmdToggleRow32, true, false},
+                       {ICEcmdToggle24Bit, true, false}, {ICEcmdResizePage, false, false},
+                       {ICEcmdSetIconId, true, false}, {ICEcmdDefaultSize16, false, false},
+                       {ICEcmdEdit16, true, true}, {ICEcmdEdit32, false, false}, {ICEcmdFillWhite, true, false},
+                       {ICEcmdGrid, true, true}, {ICEcmdCloseFile, true, false}});
+    // With the 32x32 row on, an icon at the position and a pixel painted: save and revert, the
+    // other row to edit, the icon's default size ticked.
+    e.command(ICEcmdToggleRow32);
+    ASSERT_TRUE(e.command(ICEcmdSetIconId));
+    ASSERT_TRUE(e.dialog);
+    e.dialog->id = 7001;
+    ASSERT_TRUE(e.dialogOk());
+    paint(e, 2, 2);
+    check("painted", {{ICEcmdSavePage, true, false}, {ICEcmdRevertPage, true, false},
+                      {ICEcmdToggleRow32, true, true}, {ICEcmdEdit32, true, false},
+                      {ICEcmdDefaultSize16, true, true}, {ICEcmdDefaultSize32, true, false}});
+    e.command(ICEcmdShowIds);
+    e.command(ICEcmdGrid);
+    check("view", {{ICEcmdShowIds, true, true}, {ICEcmdGrid, true, false}, {ICEcmdStatusBar, true, true}});
+    // A picture page: no rows, no ids, no sizes; it can be resized; the grid is off limits.
+    ASSERT_TRUE(e.newPage("Picture", 4, 40, 30));
+    check("picture page", {{ICEcmdToggleRow16, false, false}, {ICEcmdResizePage, true, false},
+                           {ICEcmdSetIconId, false, false}, {ICEcmdEdit16, false, false},
+                           {ICEcmdGrid, false, false}});
+}
+
 TEST_F(IconEditor, KeysChooseToolsAndTheBrush)
 {
     iconeditor& e = editorOnNewFile();
@@ -735,6 +814,37 @@ TEST_F(IconEditorWindow, OpensAsWindow670AndTakesCommandsAndClicks)
     root->eventProc(FLDgetHwnd(root), FLDmCommand, ICEcmdCloseWindow, 0, 0);
     EXPECT_EQ(ICEcurrent(), nullptr);
     EXPECT_EQ(XWNDfindById(ICEwindowId), nullptr);
+}
+
+TEST_F(IconEditorWindow, TheMenuBarsLinesFollowTheEditor)
+{
+    ASSERT_EQ(ICEopenEditor(), 0);
+    iconeditor& e = *ICEcurrent();
+    const qmenuref page = ICEwindowMenu(e, ICEmenuPage), view = ICEwindowMenu(e, ICEmenuView);
+    ASSERT_NE(MENUfromRef(page), nullptr);
+    ASSERT_NE(MENUfromRef(view), nullptr);
+    EXPECT_FALSE(MENUisCommandEnabled(page, ICEcmdNewPage)) << "no file open";
+    ASSERT_TRUE(e.newFile(path("bar.df1")));
+    EXPECT_TRUE(MENUisCommandEnabled(page, ICEcmdNewPage));
+    EXPECT_TRUE(MENUisChecked(page, ICEcmdToggleRow16));
+    EXPECT_FALSE(MENUisChecked(page, ICEcmdToggleRow32));
+    // A command from the menu bar changes the page; its line is ticked at once.
+    auto* root = static_cast<fldbasic*>(e.windowRoot);
+    root->eventProc(FLDgetHwnd(root), FLDmCommand, ICEcmdToggleRow32, 0, 0);
+    EXPECT_TRUE(MENUisChecked(page, ICEcmdToggleRow32));
+    EXPECT_TRUE(MENUisChecked(view, ICEcmdGrid));
+    root->eventProc(FLDgetHwnd(root), FLDmCommand, ICEcmdGrid, 0, 0);
+    EXPECT_FALSE(MENUisChecked(view, ICEcmdGrid));
+    // The view menu's toolbar line hides the toolbar and is ticked while it shows.
+    fldbasic* toolbar = WNDfieldByNumber(root, ICEfToolbar);
+    ASSERT_NE(toolbar, nullptr);
+    EXPECT_TRUE(FLDisShown(toolbar, false));
+    EXPECT_TRUE(MENUisChecked(view, ICEcmdToolbar));
+    root->eventProc(FLDgetHwnd(root), FLDmCommand, ICEcmdToolbar, 0, 0);
+    EXPECT_FALSE(FLDisShown(toolbar, false));
+    EXPECT_FALSE(MENUisChecked(view, ICEcmdToolbar));
+    root->eventProc(FLDgetHwnd(root), FLDmCommand, ICEcmdCloseFile, 0, 0);
+    EXPECT_FALSE(MENUisCommandEnabled(page, ICEcmdNewPage)) << "the file closed";
 }
 
 TEST_F(IconEditorWindow, ClosingTheWindowAsksToSaveAndClosesTheFile)

@@ -196,6 +196,14 @@ TEST_F(InspectorCell, TypingIntoAFullEntryOpensTheExpandedEditorWithThatKey)
     PRPexpandedKey(*cell->expanded, vkey(PRPvReturn), 14, nullptr);
     EXPECT_FALSE(cell->expanded->open);
     EXPECT_EQ(value(2), "a text as wide as its field!");
+    // Closed, it hands the keys back to the entry with the whole text selected, and the grid
+    // takes its next click again.
+    grid->ignoreNextClick = true;
+    PRPexpandedClosed(*cell);
+    EXPECT_EQ(cell->expanded, nullptr);
+    EXPECT_EQ(cell->selStart, 0);
+    EXPECT_EQ(cell->selEnd, int32_t(cell->entryText.size()));
+    EXPECT_FALSE(grid->ignoreNextClick);
 }
 
 TEST_F(InspectorCell, TheExpandedEditorGrowsToTenLinesAndCommitsWhenLeft)

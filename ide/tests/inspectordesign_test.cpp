@@ -10,6 +10,7 @@
 #include "core/services.h"
 #include "fields/field.h"
 #include "fields/fldnums.h"
+#include "fields/names.h"
 #include "fields/tree.h"
 #include "fields/tests/fixture.h"
 #include "ide/inspector/inspectorgrid.h"
@@ -19,6 +20,7 @@
 #include "ide/tests/designwindowfixture.h"
 #include "ide/tests/dfmaintfixture.h"
 #include "library/classref.h"
+#include "notation/errnums.h"
 #include "os/input.h"
 #include "os/tests/wm_fixture.h"
 #include "platform/gdi.h"
@@ -41,7 +43,9 @@ class InspectorDesign : public DataMaintTest {
 protected:
     void SetUp() override
     {
-        sources = {{"wOrders.cls", "class wOrders\nkind window\nfield 0 eName 10 10 20 100\nfield 0 eCity 40 10 20 100\n"}};
+        sources = {{"wOrders.cls", "class wOrders\nkind window\nfield 0 eName 10 10 20 100\nfield 0 eCity 40 10 20 100\n"},
+                   {"wNotes.cls", "class wNotes\nkind window\nfield label lNote 10 10 20 100\ntext A note\n"
+                                  "field rectangle rFrame 40 10 30 100\n"}};
         DataMaintTest::SetUp();
         madeQueue = !EVTmainQueue();
         fldtest::startDisplay();
@@ -103,6 +107,42 @@ TEST_F(InspectorDesign, ASelectedFieldIsInspectedAndTakesItsValuesFromTheInspect
     XWNDfreePending();
     EXPECT_EQ(PRPgetInspected(), nullptr);
     EXPECT_TRUE(grid->entries.empty());
+}
+
+// The background objects of a design window: the n-th (1 the first).
+fldbasic* backgroundField(fldbasic* window, int n)
+{
+    for (fldbasic* f = window->firstChild; f; f = f->nextSibling)
+        if (f->number >= FLDMODfirstBackgroundNumber && --n == 0)
+            return f;
+    return nullptr;
+}
+
+TEST_F(InspectorDesign, ABackgroundObjectIsShownAndRenamedByItsName)
+{
+    fldwindesign* w = idetest::openDesign(*library, "wNotes");
+    ASSERT_NE(w, nullptr);
+    // Each object by its own name, not by its field number.
+    const char* const names[] = {"lNote", "rFrame"};
+    for (int n = 1; n <= 2; ++n) {
+        fldbasic* object = backgroundField(w, n);
+        ASSERT_NE(object, nullptr) << n;
+        FLDMODsend(object, FLDMODinspect, 1);
+        PRPgrid* grid = PRPcurrent();
+        ASSERT_NE(grid, nullptr);
+        fldvalbuf name;
+        PRPgetValue(name, *grid, NOTidName, 0, nullptr);
+        str255 text;
+        name.getChar(text);
+        EXPECT_STREQ(text.cstring(STRtagInternal), names[n - 1]) << n;
+    }
+    // Renamed in the inspector, the object takes the new name; the other keeps its own.
+    FLDMODsend(backgroundField(w, 1), FLDMODinspect, 1);
+    fldvalbuf renamed;
+    renamed.setChar(str255("lRemark", STRtagInternal), 0);
+    ASSERT_TRUE(PRPassignValue(renamed, *PRPcurrent(), NOTidName, 0, false));
+    EXPECT_EQ(FLDgetName(w, backgroundField(w, 1)), "lRemark");
+    EXPECT_EQ(FLDgetName(w, backgroundField(w, 2)), "rFrame");
 }
 
 TEST_F(InspectorDesign, CommandSixtyEightDetachesWhatTheInspectorShows)

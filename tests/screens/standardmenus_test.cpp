@@ -132,10 +132,22 @@ TEST_F(StandardMenus, ToolsIconEditorOpensTheIconEditor)
         return display->popups().empty() && !c.empty() && (c.top != browser.top || c.left != browser.left);
     })) << "the icon editor did not open: " << keep("editor");
     keep("editor");
-    // Its menu bar holds the page, icon, view and file menus; the page menu opens with its lines.
+    // Its menu bar holds the page, icon, view and file menus; the page menu opens with its lines,
+    // every one greyed while no icon file is open.
     const Rect editor = innerCaption(shot);
     const Rect bar{editor.left + 4, editor.bottom + 3, editor.left + 200, editor.bottom + 18};
     EXPECT_GT(shot.dark(bar), 60) << "no menu bar: " << keep("editor");
+    // Below it the toolbar's tools, the pencil chosen (its button drawn pressed, a white edge
+    // round it); a click on the line tool chooses that one instead.
+    const Rect toolRow{editor.left + 4, editor.bottom + 24, editor.left + 520, editor.bottom + 46};
+    EXPECT_GT(shot.dark(toolRow), 300) << "no toolbar: " << keep("editor");
+    const Rect pencil{editor.left + 34, editor.bottom + 24, editor.left + 70, editor.bottom + 50};
+    const Rect lineTool{editor.left + 172, editor.bottom + 24, editor.left + 210, editor.bottom + 50};
+    EXPECT_GT(shot.count(pencil, white), 20) << keep("editor");
+    EXPECT_LT(shot.count(lineTool, white), 5) << keep("editor");
+    display->click(editor.left + 191, editor.bottom + 37);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return s.count(lineTool, white) > 20 && s.count(pencil, white) < 5; }))
+        << "the line tool was not chosen: " << keep("line-tool");
     display->click(editor.left + 22, editor.bottom + 10);
     std::vector<Rect> popups;
     EXPECT_TRUE(waitUntil([&](const Shot&) {
@@ -144,9 +156,22 @@ TEST_F(StandardMenus, ToolsIconEditorOpensTheIconEditor)
     })) << "the page menu does not open: " << keep("page-menu");
     if (!popups.empty()) {
         EXPECT_GE(popups.front().height(), 12 * lineHeight) << keep("page-menu");
-        EXPECT_GT(shot.dark(lineRow(popups.front(), 0, 0)), 30) << keep("page-menu");
+        for (const auto& [line, separators] : {std::pair{0, 0}, std::pair{4, 1}, std::pair{8, 2}}) {
+            EXPECT_GT(shot.count(lineRow(popups.front(), line, separators), shadow), 30) << line << ": " << keep("page-menu");
+            EXPECT_EQ(shot.dark(lineRow(popups.front(), line, separators)), 0) << line << ": " << keep("page-menu");
+        }
     }
     keep("page-menu");
+    closeMenu();
+    // The file menu offers a new icon file, but no file to close.
+    display->click(editor.left + 146, editor.bottom + 10);
+    ASSERT_TRUE(waitUntil([&](const Shot&) {
+        popups = display->popups();
+        return !popups.empty();
+    })) << "the file menu does not open: " << keep("file-menu");
+    EXPECT_GT(shot.dark(lineRow(popups.front(), 0, 0)), 30) << keep("file-menu");
+    EXPECT_EQ(shot.dark(lineRow(popups.front(), 2, 0)), 0) << keep("file-menu");
+    EXPECT_GT(shot.count(lineRow(popups.front(), 2, 0), shadow), 30) << keep("file-menu");
     closeMenu();
 }
 
