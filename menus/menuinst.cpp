@@ -809,8 +809,8 @@ qevent* MNUtrackFieldMenu(int16_t menu, int32_t left, int32_t top, int32_t right
     qmenuref ref{menu};
     if (!MENUfromRef(ref))
         return nullptr;
-    os::Rect keepClear{left, top, right, bottom};
-    return MENUtrackPopup(ref, false, left, bottom, 0, &keepClear, true);
+    const os::Rect field{left, top, right, bottom};
+    return MENUpopupForField(ref, 0, field, field);
 }
 
 qevent* MNUfieldMenuKey(int16_t menu, const qkey& key) { return MENUfindKey(qmenuref{menu}, key); }
