@@ -53,23 +53,6 @@ void unlink(menuinst* i)
     i->previous = i->next = nullptr;
 }
 
-// Built-in menus put back in the bar or taken out of it.
-void builtinIn(int32_t id)
-{
-    qmenuref ref;
-    MENUloadBuiltin(ref, id, 0);
-    MENUsetMenuBarPosition(ref, id);
-    MENUrelease(ref, false, true);
-}
-
-void builtinOut(int32_t id)
-{
-    if (qmenu* m = MENUfindBarMenu(id)) {
-        qmenuref ref{m->slot()};
-        MENUsetMenuBarPosition(ref, 0);
-    }
-}
-
 void tellBar(menuinst* i) { MENUsetMenuBarPosition(i->menu, i->position > 0 ? i->position : 0); }
 
 int userLevelOf(const CLASSREF& cls)
@@ -287,7 +270,7 @@ void MNUsetInstancePosition(menuinst* i, int32_t position, bool releaseTask, boo
                     tellBar(o);
                 }
         } else if (!noRestore) {
-            builtinIn(old);
+            RTinstallStandardMenu(int(old), int(old));
         }
     }
     if (position >= 1 && position <= MNUlastBuiltinPlace) {
@@ -296,7 +279,7 @@ void MNUsetInstancePosition(menuinst* i, int32_t position, bool releaseTask, boo
                 o->position = 0;
                 tellBar(o);
             }
-        builtinOut(position);
+        RTremoveStandardMenu(int(position));
     }
     if (position > MNUlastBuiltinPlace) {
         int32_t last = head && head->position > MNUlastBuiltinPlace ? head->position : MNUlastBuiltinPlace;
@@ -339,9 +322,9 @@ void MNUsetInstancePosition(menuinst* i, int32_t position, bool releaseTask, boo
 void MNUputBuiltin(int32_t id, bool in)
 {
     if (in)
-        builtinIn(id);
+        RTinstallStandardMenu(int(id), int(id));
     else
-        builtinOut(id);
+        RTremoveStandardMenu(int(id));
 }
 
 // ---- finding ----

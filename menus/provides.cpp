@@ -116,7 +116,7 @@ void MENUprovideServices()
     p.frame.barTip = TOOLTIPbarMove;
     p.core.refreshMenuCommands = MENUupdateCommandStates;
     p.core.rebuildMenuBar = MENUrebuildBar;
-    p.core.installMenu = MENUinstallStandard;
+    p.core.installMenu = RTinstallStandardMenu;
     p.core.redrawMenuBar = MENUredrawBars;
     p.windows.listChanged = WINMENUupdate;
     PLATsetServices(std::move(p));
