@@ -128,7 +128,7 @@ void rebuild(toolinst& t)
         f->remove(*t.window, nullptr, nullptr, true);
         int32_t w = 0, h = 0;
         f->sizeOf(*t.window, w, h);
-        t.window->layoutControls(w, h, f->options, !f->horizontal(), f->isHolder(), true);
+        t.window->TOOLWINlayoutControls(w, h, f->options, !f->horizontal(), f->isHolder(), true);
         if (f->isHolder())
             TOOLFLOATdock(*t.window, nullptr);
         else
