@@ -557,6 +557,30 @@ bool MENUlineHelpText(void* instance, int line, std::string& help)
     return true;
 }
 
+bool MENUlineHelpTopic(void* instance, int line, std::string& topic, void*& library)
+{
+    topic.clear();
+    library = nullptr;
+    if (!MNUinstanceValid(instance))
+        return false;
+    auto* i = static_cast<menuinst*>(instance);
+    int e = 0;
+    menufmt f(*i, &e);
+    if (e || line < 0 || line > f.lineCountOf())
+        return false;
+    for (int32_t at : {int32_t(line), int32_t(0)}) {
+        fldvalbuf value;
+        f.getHelpTopic(at, value);
+        str255 text;
+        value.getChar(text);
+        topic.assign(reinterpret_cast<const char*>(text.chars()), size_t(text.length()));
+        if (!topic.empty())
+            break;
+    }
+    library = i->cls.library;
+    return !topic.empty();
+}
+
 void MNUbuildLines(menuinst& i, qmenuref menu)
 {
     if (i.building)

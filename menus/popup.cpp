@@ -57,6 +57,7 @@ struct Tracker {
     bool pressedInside = false;
     bool outsideClick = false;
     os::Point outsidePoint{};
+    uint16_t helpItem = 0;  // F1 on this line: its help opens once the popup is closed
 };
 
 Tracker* tracker = nullptr;
@@ -477,6 +478,12 @@ void onKey(const os::Msg& m)
             tracker->done = true;
         }
         return;
+    case os::vk::f1:
+        if (const qmenuline* line = lineOf(l, l.hot)) {
+            tracker->helpItem = line->itemId;
+            tracker->done = true;
+        }
+        return;
     case os::vk::escape:
         if (index > 0)
             closeLevelsFrom(index);
@@ -750,6 +757,8 @@ qevent* MENUtrackPopup(qmenuref ref, bool offsetByWindowHeight, int32_t x, int32
     closeLevelsFrom(0);
     tracker = nullptr;
     MENUendStatusHelp();
+    if (t.helpItem)
+        MENUshowLineHelp(t.helpItem);
     if (clickedAgain)
         *clickedAgain = !t.chosen && t.outsideClick && exclusion &&
                         exclusion->contains(t.outsidePoint.x, t.outsidePoint.y);
@@ -774,6 +783,8 @@ qevent* MENUtrackTitle(qmenuref ref, os::Win win, const os::Rect& title, int& st
     closeLevelsFrom(0);
     tracker = nullptr;
     MENUendStatusHelp();
+    if (t.helpItem)
+        MENUshowLineHelp(t.helpItem);
     step = t.chosen ? 0 : t.step;
     return t.chosen ? MENUcommandFromItem(t.chosen, qkey::fromModifiers()) : nullptr;
 }

@@ -75,6 +75,7 @@ void MENUprovideServices()
     m.switchToDesign = MENUswitchToDesign;
     m.statusBar = MENUshowInStatusLine;
     m.classLineHelp = MENUlineHelpText;
+    m.classLineTopic = MENUlineHelpTopic;
     m.restrictedByApp = MENUrestrictedByApplication;
     m.openToolbarMenu = MNUopenMenuButton;
     MNUsetServices(std::move(m));

@@ -141,6 +141,29 @@ TEST_F(Shown, AFieldsPopupOpensBelowTheFieldOrFromItsTopAndTellsAClickOnTheField
     }
 }
 
+TEST_F(Shown, F1OnALineClosesThePopupAndOpensTheLinesTopic)
+{
+    openFrame();
+    std::vector<std::string> topics;
+    menutest::changeServices([&](MNUservices& s) {
+        s.showHelpTopic = [&](void* library, const std::string& topic) {
+            EXPECT_EQ(library, nullptr);
+            EXPECT_FALSE(MENUpopupShown()) << "the help opens once the popup is closed";
+            topics.push_back(topic);
+        };
+    });
+    MENUappendLine(file, 16, " Save &As... ");
+    for (int downs : {1, 2, 4}) {
+        for (int i = 0; i < downs; ++i)
+            os::inputKeyPress(os::vk::down);
+        os::inputKeyPress(os::vk::f1);
+        EXPECT_EQ(MENUtrackPopup(file, false, 10, 10, frame), nullptr);
+    }
+    // The topic is the line's text without its mnemonic mark, dots and outer blanks.
+    EXPECT_EQ(topics, (std::vector<std::string>{"Open", "Save", "Save As"}));
+    EXPECT_TRUE(ran.empty()) << "F1 runs no line";
+}
+
 TEST_F(Shown, ATallMenuOpensAsAScrollingListThatChoosesWithEnter)
 {
     openFrame();
