@@ -336,6 +336,7 @@ void provideHelp()
     MNUservices menus = MNUserviceTable();
     menus.helpLibraries = HLPlibraryHelpList;
     menus.setLibraryHelpCommand = HLPsetLibraryHelpCommand;
+    menus.showHelpTopic = HLPshowTopic;
     MNUsetServices(std::move(menus));
     NOTservices notation = NOTserviceTable();
     notation.helpLookup = HLPnotationRequest;

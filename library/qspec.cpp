@@ -13,6 +13,7 @@
 #include "library/services.h"
 #include "library/systables.h"
 #include "os/font.h"
+#include "platform/displaysettings.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ const LIBfontTable* fontTable(tqappfile* library, bool report)
 }
 
 // The entry of a font or colour index (counted from 0); the default entry when out of range.
-const LIBfontEntry& entryOf(const LIBfontTable& t, int32_t index)
+const FONTtableEntry& entryOf(const LIBfontTable& t, int32_t index)
 {
     if (index < 0 || index >= LIBfontEntries)
         index = t.defaultIndex;
@@ -47,11 +48,6 @@ const LIBfontEntry& entryOf(const LIBfontTable& t, int32_t index)
 }
 
 // ---- the installed-font caches
-
-struct fontCache {
-    bool filled = false;
-    std::vector<FONTLIST::row> lists[16];
-};
 
 std::mutex cacheLock;
 fontCache caches[2];
@@ -79,30 +75,42 @@ std::vector<FONTLIST::row> platformFonts(bool)
     return out;
 }
 
+// The default printer's name, driver and port, from its line "name,driver,port".
+void currentPrinter(std::string (&out)[3])
+{
+    const std::string line = DSPdefaultPrinter();
+    size_t from = 0;
+    for (int i = 0; i < 3; ++i) {
+        const size_t comma = i < 2 ? line.find(',', from) : std::string::npos;
+        out[i] = from <= line.size() ? line.substr(from, comma == std::string::npos ? std::string::npos : comma - from)
+                                     : std::string();
+        from = comma == std::string::npos ? line.size() + 1 : comma + 1;
+    }
+}
+
+void enumerateInto(fontCache& c, bool report)
+{
+    for (auto& l : c.lists)
+        l.clear();
+    for (const FONTLIST::row& r : enumeration ? enumeration(report) : platformFonts(report))
+        FONTenumProc(c, r);
+}
+
 fontCache& filledCache(bool report)
 {
     fontCache& c = caches[report ? 1 : 0];
-    if (c.filled)
-        return c;
-    for (auto& l : c.lists)
-        l.clear();
-    std::vector<FONTLIST::row> rows = enumeration ? enumeration(report) : platformFonts(report);
-    // The screen always offers the fixed system face, which the drawing layer maps to a mono face.
-    if (!report && std::none_of(rows.begin(), rows.end(), [](const FONTLIST::row& r) {
-            return compareNames(r.name, systemFixedFace) == 0;
-        }))
-        rows.push_back({systemFixedFace, systemFixedType, 0, systemFixedPitch});
-    for (FONTLIST::row& r : rows) {
-        // "@" names are the vertical variants of other faces: never chosen by name.
-        if (r.name.empty() || r.name[0] == '@')
-            continue;
-        auto& list = c.lists[fold(uint8_t(r.name[0])) % 16];
-        auto at = std::lower_bound(list.begin(), list.end(), r, [](const FONTLIST::row& a, const FONTLIST::row& b) {
-            return compareNames(a.name, b.name) < 0;
-        });
-        list.insert(at, r);
+    // Asking for the printer is a round trip to the print system: only after it was said to change.
+    if (report && c.filled && c.printerToCheck) {
+        c.printerToCheck = false;
+        c.filled = !FONTprinterChanged(c);
     }
-    c.filled = true;
+    if (!c.filled) {
+        if (report)
+            FONTbuildPrinterList(c);
+        else
+            FONTbuildScreenList(c);
+        c.filled = true;
+    }
     return c;
 }
 
@@ -117,6 +125,44 @@ std::string osName(const strxxx& name)
 }  // namespace
 
 // ---- installed fonts ----
+
+bool FONTenumProc(fontCache& list, const FONTLIST::row& font)
+{
+    // "@" names are the vertical variants of other faces: never chosen by name.
+    if (font.name.empty() || font.name[0] == '@')
+        return true;
+    auto& rows = list.lists[fold(uint8_t(font.name[0])) % 16];
+    auto at = std::lower_bound(rows.begin(), rows.end(), font,
+                               [](const FONTLIST::row& a, const FONTLIST::row& b) { return compareNames(a.name, b.name) < 0; });
+    if (at != rows.end() && compareNames(at->name, font.name) == 0) {
+        at->type = font.type;
+        at->charset = font.charset;
+        at->pitch = font.pitch;
+    } else
+        rows.insert(at, font);
+    return true;
+}
+
+void FONTbuildScreenList(fontCache& list)
+{
+    enumerateInto(list, false);
+    // The screen always offers the fixed system face, which the drawing layer maps to a mono face.
+    FONTenumProc(list, {systemFixedFace, systemFixedType, 0, systemFixedPitch});
+}
+
+bool FONTprinterChanged(const fontCache& list)
+{
+    std::string now[3];
+    currentPrinter(now);
+    return now[0] != list.printer[0] || now[1] != list.printer[1] || now[2] != list.printer[2];
+}
+
+void FONTbuildPrinterList(fontCache& list)
+{
+    currentPrinter(list.printer);
+    enumerateInto(list, true);
+}
+
 
 bool FONTLIST::find(bool report, const strxxx& name, int32_t& type, int32_t& charset, int32_t& pitch)
 {
@@ -151,7 +197,7 @@ std::vector<std::pair<std::string, int>> FONTLIST::installed(bool report)
 void FONTLIST::printerFontsChanged()
 {
     std::lock_guard<std::mutex> guard(cacheLock);
-    caches[1].filled = false;
+    caches[1].printerToCheck = true;
 }
 
 void FONTLIST::setEnumeration(std::vector<row> (*enumerate)(bool report))
@@ -165,22 +211,22 @@ void FONTLIST::setEnumeration(std::vector<row> (*enumerate)(bool report))
 
 void FONTsetDefaultSuffix(bool on) { defaultSuffix = on; }
 
-void FONTdefaultFont(bool report, str80& name, uint8_t& size, uint8_t& charset, uint8_t& pitch)
+void FONTdefaultEntry(bool report, FONTtableEntry& out)
 {
-    name.set("", STRtagInternal);
-    RESloadString(report ? textReportFont : textWindowFont, name);
+    FONTentryInit(out);
+    RESloadString(report ? textReportFont : textWindowFont, out.name);
     if (defaultSuffix) {
         str80 suffix;
         RESloadString(textDefaultSuffix, suffix);
-        name.concat(suffix);
+        out.name.concat(suffix);
     }
-    name.convertCharset(STRtagInternal);
-    size = report ? 10 : 12;
+    out.name.convertCharset(STRtagInternal);
+    out.size = report ? 10 : 12;
     int32_t type = 0, c = 0, p = 0;
-    if (!FONTLIST::find(report, name, type, c, p))
+    if (!FONTLIST::find(report, out.name, type, c, p))
         c = p = 0;
-    charset = uint8_t(c);
-    pitch = uint8_t(p);
+    out.charset = uint8_t(c);
+    out.pitch = uint8_t(p);
 }
 
 qfnt FONTmake(const strxxx& name, int pointSize, int style, int charset, int pitch)
@@ -202,7 +248,7 @@ void FONTfromSpec(const qspec& spec, qfnt& out, tqappfile* library, bool report)
         out = GDIsystemFont;
         return;
     }
-    const LIBfontEntry& e = entryOf(*t, spec.first);
+    const FONTtableEntry& e = entryOf(*t, spec.first);
     out = FONTmake(e.name, spec.second, report ? spec.third : 0, e.charset, e.pitch);
 }
 
@@ -213,7 +259,7 @@ void qspec::toFont(qfnt& out, tqappfile* library, bool report, int size, int sty
         out = GDIsystemFont;
         return;
     }
-    const LIBfontEntry& e = entryOf(*t, first);
+    const FONTtableEntry& e = entryOf(*t, first);
     out = FONTmake(e.name, size, report ? style : 0, e.charset, e.pitch);
 }
 
@@ -232,7 +278,7 @@ qspec qspec::fromFont(tqappfile* library, bool report, const qfnt& font)
     name.set(buffer, n, STRtagOs);
     name.convertCharset(STRtagInternal);
     for (int i = 0; i < LIBfontUsed; ++i) {
-        const LIBfontEntry& e = t->entries[size_t(i + 1)];
+        const FONTtableEntry& e = t->entries[size_t(i + 1)];
         if (e.charset == font.charset && e.pitch == font.pitchAndFamily && e.name.compare(name) == 0) {
             s.first = i;
             break;

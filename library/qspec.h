@@ -84,9 +84,11 @@ void FONTfromSpec(const qspec& spec, qfnt& out, tqappfile* library, bool report)
 // The platform font of a name, point size, style, character set and pitch.
 qfnt FONTmake(const strxxx& name, int pointSize, int style, int charset, int pitch);
 
-// The default font of a use: name (text 18698 window, 18699 report, with text 18697 appended while
-// the switch is on), 12 or 10 points, the installed font's character set and pitch.
-void FONTdefaultFont(bool report, str80& name, uint8_t& size, uint8_t& charset, uint8_t& pitch);
+// The default font entry of a use: name (text 18698 window, 18699 report, with text 18697
+// appended while the switch is on), 12 or 10 points, the installed font's character set and
+// pitch (0 when it is not installed); not marked set.
+struct FONTtableEntry;
+void FONTdefaultEntry(bool report, FONTtableEntry& out);
 void FONTsetDefaultSuffix(bool on);
 
 // The installed fonts: screen fonts (window use) and printer fonts (report use), each in 16 lists
@@ -103,11 +105,28 @@ struct FONTLIST {
     static bool find(bool report, const strxxx& name, int32_t& type, int32_t& charset, int32_t& pitch);
     // Every installed font of the use: the name, and 2 for a typed (outline) font, else 1; sorted.
     static std::vector<std::pair<std::string, int>> installed(bool report);
-    // The printer fonts changed: the report cache is filled again on its next use.
+    // The default printer may have changed: the report cache is built again on its next use
+    // when the printer is another.
     static void printerFontsChanged();
     // Replaces the enumeration (tests); an empty function goes back to the platform's.
     static void setEnumeration(std::vector<row> (*enumerate)(bool report));
 };
+
+// Filling the caches: a font as the enumeration reports it goes into its list, in name order,
+// replacing the row of its name (an empty name or one beginning with "@", a vertical variant,
+// is skipped; the enumeration always goes on). The screen fonts end with "System Fixed"; the
+// printer's are those of the default printer, which is kept with them, and are built again on
+// their next use after that printer changed (its name, driver or port).
+struct fontCache {
+    bool filled = false;
+    bool printerToCheck = false;  // the printer may have changed since the list was built
+    std::vector<FONTLIST::row> lists[16];  // by the first character of the name, case folded
+    std::string printer[3];  // the printer of a printer list: name, driver and port
+};
+bool FONTenumProc(fontCache& list, const FONTLIST::row& font);
+void FONTbuildScreenList(fontCache& list);
+void FONTbuildPrinterList(fontCache& list);
+bool FONTprinterChanged(const fontCache& list);
 
 // Measures: text to thousandths of an inch (false and 0 for a text that is not a number, or below
 // 0 or above 30000), and back with two decimals (and the unit name when asked). In metric mode

@@ -647,10 +647,9 @@ void FONTTABLE::open(tqappfile& library, const char* name)
             loadText(k.firstText + i, r.name);
             if (!r.name.length())
                 break;
-            str80 defaultName;
-            uint8_t size = 0, charset = 0, pitch = 0;
-            FONTdefaultFont(k.report, defaultName, size, charset, pitch);
-            r.size = size;
+            FONTtableEntry standard;
+            FONTdefaultEntry(k.report, standard);
+            r.size = standard.size;
             int32_t type = 0, installedCharset = 0, installedPitch = 0;
             r.charset = k.lookUp && FONTLIST::find(k.report, r.name, type, installedCharset, installedPitch)
                             ? installedCharset
@@ -665,12 +664,13 @@ void LIBloadFontTable(tqappfile& library, bool report)
     LIBfontTable& t = LIBtables(library).fonts[report ? 1 : 0];
     FONTTABLE table;
     table.open(library, report ? "#WIRFONTS" : "#WIWFONTS");
-    str80 defaultName;
-    uint8_t defaultSize = 0, defaultCharset = 0, defaultPitch = 0;
-    FONTdefaultFont(report, defaultName, defaultSize, defaultCharset, defaultPitch);
+    FONTtableEntry standard;
+    FONTdefaultEntry(report, standard);
+    const str80& defaultName = standard.name;
+    const uint8_t defaultSize = standard.size, defaultCharset = standard.charset, defaultPitch = standard.pitch;
     for (int i = 1; i <= LIBfontEntries; ++i) {
-        LIBfontEntry& e = t.entries[size_t(i)];
-        e = LIBfontEntry{};
+        FONTtableEntry& e = t.entries[size_t(i)];
+        e = FONTtableEntry{};
         const FONTTABLE::row* row =
             i <= LIBfontUsed && size_t(i) <= table.rows.size() ? &table.rows[size_t(i - 1)] : nullptr;
         if (row && row->name.length()) {
@@ -693,7 +693,7 @@ void LIBloadFontTable(tqappfile& library, bool report)
     t.defaultIndex = 0;
     t.defaultSize = defaultSize;
     for (int i = 1; i <= LIBfontEntries; ++i) {
-        const LIBfontEntry& e = t.entries[size_t(i)];
+        const FONTtableEntry& e = t.entries[size_t(i)];
         if (e.name.compare(defaultName, true) == 0 && e.size == defaultSize) {
             t.defaultIndex = i - 1;
             t.defaultSize = e.size;
@@ -712,7 +712,7 @@ int LIBsaveFontTable(tqappfile& library, bool report)
         return 1;
     std::vector<FONTTABLE::row> rows;
     for (int i = 1; i <= LIBfontUsed; ++i) {
-        const LIBfontEntry& e = t.entries[size_t(i)];
+        const FONTtableEntry& e = t.entries[size_t(i)];
         if (!e.defined)
             continue;
         rows.resize(size_t(i));
@@ -725,6 +725,37 @@ int LIBsaveFontTable(tqappfile& library, bool report)
     if (block.empty())
         return LIBerrNoMemory;
     return LIBwriteTableBlock(library, report ? "#WIRFONTS" : "#WIWFONTS", block);
+}
+
+void FONTentryInit(FONTtableEntry& entry) { entry = FONTtableEntry{}; }
+
+bool FONTentryEqual(const FONTtableEntry& a, const FONTtableEntry& b)
+{
+    return a.name.compare(b.name, false) == 0 && a.pitch == b.pitch;
+}
+
+void FONTgetTableEntryName(const FONTtables& tables, bool report, int number, strxxx& out)
+{
+    out.set("", STRtagInternal);
+    if (number < 0 || number >= LIBfontUsed)
+        return;
+    const FONTtableEntry& e = tables[report ? 1 : 0].entries[size_t(number + 1)];
+    if (e.defined)
+        out = e.name;
+}
+
+bool FONTsetTableEntry(FONTtables& tables, bool report, int number, const strxxx& face)
+{
+    int32_t type = 0, charset = 0, pitch = 0;
+    if (number < 0 || number >= LIBfontUsed || !FONTLIST::find(report, face, type, charset, pitch))
+        return false;
+    FONTtableEntry& e = tables[report ? 1 : 0].entries[size_t(number + 1)];
+    e.name = face;
+    e.size = report ? 10 : 12;
+    e.pitch = uint8_t(pitch);
+    e.charset = uint8_t(charset);
+    e.defined = true;
+    return true;
 }
 
 // ---- date formats ----

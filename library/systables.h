@@ -73,8 +73,9 @@ inline constexpr int LIBfontUsed = 16;
 inline constexpr int LIBcolourEntries = 256;  // entry 0 unused
 inline constexpr uint32_t LIBdefaultColour = 0x80000031;
 
-// One entry of a font table.
-struct LIBfontEntry {
+// One entry of a font table: a face name with its size, pitch and family and character set;
+// defined is the entry's "set" mark.
+struct FONTtableEntry {
     str80 name;
     uint8_t size = 0;
     uint8_t charset = 0;
@@ -85,13 +86,32 @@ struct LIBfontEntry {
 
 struct LIBfontTable {
     bool loaded = false;
-    std::array<LIBfontEntry, LIBfontEntries + 1> entries{};  // index 0 unused
+    std::array<FONTtableEntry, LIBfontEntries + 1> entries{};  // index 0 unused
     int defaultIndex = 1;
     uint8_t defaultSize = 0;
 };
 
+// The two font tables of a library, [0] the window table and [1] the report table.
+struct FONTtables {
+    LIBfontTable tables[2];
+    LIBfontTable& operator[](size_t i) { return tables[i]; }
+    const LIBfontTable& operator[](size_t i) const { return tables[i]; }
+};
+
+// An empty entry (no name, zero bytes, not set); whether two entries name one font (equal names
+// and pitch and family).
+void FONTentryInit(FONTtableEntry& entry);
+bool FONTentryEqual(const FONTtableEntry& a, const FONTtableEntry& b);
+// The face name of entry number 0 to 15 of the window or report table when the entry is set;
+// empty for another number or an unset entry.
+void FONTgetTableEntryName(const FONTtables& tables, bool report, int number, strxxx& out);
+// Entry number 0 to 15 given an installed face: the name, 12 points (windows) or 10 (reports), the
+// installed font's pitch and family and character set; set. False, and nothing changed, for
+// another number or a face that is not installed.
+bool FONTsetTableEntry(FONTtables& tables, bool report, int number, const strxxx& face);
+
 struct LIBsystemTables {
-    LIBfontTable fonts[2];  // 0 window, 1 report
+    FONTtables fonts;
     bool coloursLoaded = false;
     std::array<uint32_t, LIBcolourEntries> colours{};
     std::string dates;  // the whole #DFORMS block (empty: not loaded), most significant byte first

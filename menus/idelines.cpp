@@ -97,7 +97,7 @@ public:
         button->id = controlId;
         const int32_t command = button->command;
         const int count = int(t->allControls().size());
-        t->insertControl(std::move(button), std::clamp(position + 1, 1, count + 1));
+        t->TOOLWINinsertControl(std::move(button), std::clamp(position + 1, 1, count + 1));
         TOOLrelayoutDocking();
         return command;
     }

@@ -380,19 +380,35 @@ qevent* MENUeventHook(int32_t code, uint16_t itemId, const qkey& key)
 // ---- the frame's bar, as the layers below ask for it
 
 // A standard menu goes into the bar at its position, or at its own number for position 0 (so
-// that the standard menus keep their order). A menu whose texts the text module lacks stays out.
-void MENUinstallStandard(int menu, int position)
+// that the standard menus keep their order). A menu whose command the application has hidden,
+// or whose texts the text module lacks, stays out. A disabled one goes in: several menus'
+// commands are disabled while no library is open, and the menus are what opens one.
+void RTinstallStandardMenu(int menu, int position)
 {
+    bool disabled = false, hidden = false, checked = false;
+    MENUsystemCommandState(menu, disabled, hidden, checked);
+    if (hidden)
+        return;
     if (menu == MENUhelp) {
         WNDinstallHelpMenu();
         return;
     }
+    // A menu someone already holds goes back as it is; a new one needs its texts.
+    qmenuref held;
+    const bool loaded = MENUselect(held, menu);
+    MENUrelease(held, false, true);
     qmenuref ref;
     MENUloadBuiltin(ref, menu, 0);
     qmenu* m = MENUfromRef(ref);
-    if (m && (!m->title.empty() || m->lineCount() > 0))
+    if (m && (loaded || !m->title.empty() || m->lineCount() > 0))
         MENUsetMenuBarPosition(ref, position ? position : menu);
     MENUrelease(ref, false, true);
+}
+
+void RTremoveStandardMenu(int menu)
+{
+    if (qmenu* m = MENUfindBarMenu(menu))
+        MENUsetMenuBarPosition(qmenuref{m->slot()}, 0);
 }
 
 void MENUrebuildBar()

@@ -54,10 +54,11 @@ bool MENUmatchesMnemonic(qmenuref ref, const qkey& key);
 qevent* MENUeventHook(int32_t code, uint16_t itemId, const qkey& key);
 
 // The frame's bar as the layers below ask for it: a standard menu installed at a position (0: at
-// its own number; a menu whose texts are missing stays out), the bar rebuilt for the mode, and the
-// application's state the bar reads (busy, the mode, until a start mode is chosen design, the
-// switch to design, modal).
-void MENUinstallStandard(int menu, int position);
+// its own number; a menu whose texts are missing, or whose command is hidden or disabled, stays
+// out) or taken out of the bar, the bar rebuilt for the mode, and the application's state the bar
+// reads (busy, the mode, until a start mode is chosen design, the switch to design, modal).
+void RTinstallStandardMenu(int menu, int position);
+void RTremoveStandardMenu(int menu);
 void MENUrebuildBar();
 bool MENUapplicationBusy();
 uint16_t MENUapplicationMode();

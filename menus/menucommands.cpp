@@ -496,7 +496,7 @@ void popupPoint(std::vector<std::unique_ptr<fldval>>& values, size_t first, int3
     y = values.size() > first + 1 ? values[first + 1]->getLong() : mouse.y;
 }
 
-int popupMenu(seqnrec& line, RECREF& ctx, qcontext& context)
+int MNUpopupMenu(seqnrec& line, RECREF& ctx, qcontext& context)
 {
     setFlag(context, false);
     str255 parameter;
@@ -573,7 +573,7 @@ int32_t popupLines(const std::vector<FLDpopupLine>& lines, int32_t x, int32_t y,
     return trackMadeLines(ref, x, y, exclusion);
 }
 
-int popupList(seqnrec& line, RECREF& ctx, qcontext& context)
+int MNUpopupList(seqnrec& line, RECREF& ctx, qcontext& context)
 {
     setFlag(context, false);
     fldvalbuf listValue;
@@ -697,8 +697,8 @@ void MNUregisterCommands()
                         MENUcmdCheckLine, MENUcmdUncheckLine})
         CMDsetHandler(command, lineCommand);
     CMDsetHandler(MENUcmdTestInstalled, testInstalled);
-    CMDsetHandler(MENUcmdPopup, popupMenu);
-    CMDsetHandler(MENUcmdPopupList, popupList);
+    CMDsetHandler(MENUcmdPopup, MNUpopupMenu);
+    CMDsetHandler(MENUcmdPopupList, MNUpopupList);
     CMDsetHandler(MENUcmdMenuModeOn, menuMode);
     CMDsetHandler(MENUcmdMenuModeOff, menuMode);
     CMDsetHandler(MENUcmdRemove107, remove107);

@@ -53,23 +53,6 @@ void unlink(menuinst* i)
     i->previous = i->next = nullptr;
 }
 
-// Built-in menus put back in the bar or taken out of it.
-void builtinIn(int32_t id)
-{
-    qmenuref ref;
-    MENUloadBuiltin(ref, id, 0);
-    MENUsetMenuBarPosition(ref, id);
-    MENUrelease(ref, false, true);
-}
-
-void builtinOut(int32_t id)
-{
-    if (qmenu* m = MENUfindBarMenu(id)) {
-        qmenuref ref{m->slot()};
-        MENUsetMenuBarPosition(ref, 0);
-    }
-}
-
 void tellBar(menuinst* i) { MENUsetMenuBarPosition(i->menu, i->position > 0 ? i->position : 0); }
 
 int userLevelOf(const CLASSREF& cls)
@@ -287,7 +270,7 @@ void MNUsetInstancePosition(menuinst* i, int32_t position, bool releaseTask, boo
                     tellBar(o);
                 }
         } else if (!noRestore) {
-            builtinIn(old);
+            RTinstallStandardMenu(int(old), int(old));
         }
     }
     if (position >= 1 && position <= MNUlastBuiltinPlace) {
@@ -296,7 +279,7 @@ void MNUsetInstancePosition(menuinst* i, int32_t position, bool releaseTask, boo
                 o->position = 0;
                 tellBar(o);
             }
-        builtinOut(position);
+        RTremoveStandardMenu(int(position));
     }
     if (position > MNUlastBuiltinPlace) {
         int32_t last = head && head->position > MNUlastBuiltinPlace ? head->position : MNUlastBuiltinPlace;
@@ -339,9 +322,9 @@ void MNUsetInstancePosition(menuinst* i, int32_t position, bool releaseTask, boo
 void MNUputBuiltin(int32_t id, bool in)
 {
     if (in)
-        builtinIn(id);
+        RTinstallStandardMenu(int(id), int(id));
     else
-        builtinOut(id);
+        RTremoveStandardMenu(int(id));
 }
 
 // ---- finding ----
@@ -572,6 +555,30 @@ bool MENUlineHelpText(void* instance, int line, std::string& help)
     const MNUcalc calc = f.getHelpCalc(line);
     help = evaluate(*i, calc);
     return true;
+}
+
+bool MENUlineHelpTopic(void* instance, int line, std::string& topic, void*& library)
+{
+    topic.clear();
+    library = nullptr;
+    if (!MNUinstanceValid(instance))
+        return false;
+    auto* i = static_cast<menuinst*>(instance);
+    int e = 0;
+    menufmt f(*i, &e);
+    if (e || line < 0 || line > f.lineCountOf())
+        return false;
+    for (int32_t at : {int32_t(line), int32_t(0)}) {
+        fldvalbuf value;
+        f.getHelpTopic(at, value);
+        str255 text;
+        value.getChar(text);
+        topic.assign(reinterpret_cast<const char*>(text.chars()), size_t(text.length()));
+        if (!topic.empty())
+            break;
+    }
+    library = i->cls.library;
+    return !topic.empty();
 }
 
 void MNUbuildLines(menuinst& i, qmenuref menu)
@@ -809,8 +816,8 @@ qevent* MNUtrackFieldMenu(int16_t menu, int32_t left, int32_t top, int32_t right
     qmenuref ref{menu};
     if (!MENUfromRef(ref))
         return nullptr;
-    os::Rect keepClear{left, top, right, bottom};
-    return MENUtrackPopup(ref, false, left, bottom, 0, &keepClear, true);
+    const os::Rect field{left, top, right, bottom};
+    return MENUpopupForField(ref, 0, field, field);
 }
 
 qevent* MNUfieldMenuKey(int16_t menu, const qkey& key) { return MENUfindKey(qmenuref{menu}, key); }

@@ -116,6 +116,9 @@ void MNUbuildLines(menuinst& instance, qmenuref menu);
 // The help text of a line of a menu instance (line 0: of the menu): its help text calculation
 // evaluated in the instance. False for an instance or line that is not there.
 bool MENUlineHelpText(void* instance, int line, std::string& help);
+// The help topic F1 opens on a line of an instance's menu: the line's, else the menu's; and the
+// library of the menu's class (false: neither has one).
+bool MENUlineHelpTopic(void* instance, int line, std::string& topic, void*& library);
 // Sends the line's event (event 5, parameter 21 the line) to the instance.
 void MNUlineChosen(menuinst& instance, int line);
 // The click on a line of a menu or toolbar instance: its event method hears evClick with the line as

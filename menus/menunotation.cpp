@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/errors.h"
 #include "library/classref.h"
 #include "library/errnums.h"
 #include "library/libfile.h"
@@ -53,8 +54,8 @@ std::string textOf(const strxxx& s) { return std::string(reinterpret_cast<const 
 // One line of a menu instance: by id, so that it follows inserted lines, unless made by number.
 class menuLineItem : public notationitem {
 public:
-    menuLineItem(menuinst* i, int32_t line, int32_t ident, bool fixed, notationitem* parent)
-        : notationitem(kindLine, parent, 0, NOTfullChildList()), instance_(i), serial_(i ? i->serial : 0),
+    menuLineItem(menuinst* i, int32_t line, int32_t ident, bool fixed, notationitem* parent, int16_t id = 0)
+        : notationitem(kindLine, parent, id, NOTfullChildList()), instance_(i), serial_(i ? i->serial : 0),
           line_(line), ident_(ident), fixed_(fixed)
     {
     }
@@ -94,6 +95,15 @@ public:
 
     // A live line takes any member name: the methods of its line.
     bool getObjectRef(void** instance, CLASSREF*, bool) override { return !instance && currentLine() > 0; }
+
+    // The line's methods group stands for the line itself, so a method named under it runs the
+    // line's method as it does named on the line.
+    notationitem* makeChild(const RECREF& ctx, int16_t id) override
+    {
+        if (id == NOTidMethods && currentLine() > 0)
+            return new menuLineItem(instance(), line_, ident_, fixed_, this, id);
+        return notationitem::makeChild(ctx, id);
+    }
 
 private:
     menuinst* instance_;
@@ -241,6 +251,8 @@ int menuLineItem::callMethod(int m1, int m2, int m3, notationparams& params, fld
     }
     if (!i || m3 != 0)
         return notationitem::callMethod(m1, m2, m3, params, result);
+    if (id() == NOTidMethods && m1 == NOTidFindName && m2 == opGet)
+        return MNUlineMethodByName(*this, params, result);
     if (m1 == MENUpropCopyLine && m2 == opGet) {
         copyLineFromParameter(*i, line, params);
         NOTsetBool(result, false);
@@ -565,6 +577,21 @@ bool MNUrunLineEvent(notationitem* owner, notationparams& params, fldval& result
     if (auto* control = dynamic_cast<toolctrlitem*>(owner))
         return runLineMethod(control->instance(), control->line(), owner, nullptr, NOTidEvent, 0, params, result);
     return false;
+}
+
+int MNUlineMethodByName(notationitem& group, notationparams& params, fldval& result)
+{
+    fldvalbuf name;
+    if (!params.get(1, name) || name.type() != fftChar) {
+        NOTsetEmptyRef(result);
+        return 1;
+    }
+    notationitem* member = NOTmemberNameItem(name);
+    if (!member)
+        ERRoutOfMemory("MENUINST", __LINE__);
+    member->setParent(group.duplicate(nullptr), false);
+    result.setItemRef(member, true);
+    return 1;
 }
 
 int32_t MNUaddClassLine(const CLASSREF& cls, int kind, int32_t before, notationparams& params, int first)

@@ -16,12 +16,15 @@ struct CLASSREF;
 bool MNUinstanceAttribute(void* level, notationitem* item, int m1, int m2, int m3, notationparams& params,
                           fldval& result);
 bool MNUmenusGroup(notationitem* root, int m1, int m2, int m3, notationparams& params, fldval& result);
-// A method of a menu line or toolbar control called by name through its item
-// ($menus.mFile.$fields.New.$event()): true when the line's method of that name ran.
 // Runs the event method of a menu line or a toolbar control called by its id ($event()): false
 // when the line has none.
 bool MNUrunLineEvent(notationitem* owner, notationparams& params, fldval& result);
+// A method of a menu line or toolbar control called by name through its item
+// ($menus.mFile.$fields.New.$event()): true when the line's method of that name ran.
 bool MNUlineNamedMethod(notationitem* owner, const fldval& name, int m1, notationparams& params, fldval& result);
+// A name below a line's or control's methods group ($fields.New.$methods.$print()): the member
+// of that name on the line, whose call runs the line's method (always answers).
+int MNUlineMethodByName(notationitem& group, notationparams& params, fldval& result);
 // $group of a menu line or toolbar control: whether this call is one, and its answer. The group
 // is a plain item below the instance's item (owned, taken over); a name after it is the group's:
 // its members (count, find, walk) are asked of the instance, as a path through the group would.

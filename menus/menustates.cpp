@@ -243,6 +243,32 @@ void MENUshowStatusHelp(uint16_t itemId)
         h.statusBar(MENUgetLineHelp(qmenuref{m->slot()}, line));
 }
 
+void MENUshowLineHelp(uint16_t itemId)
+{
+    qmenu* m = MENUinSlot(itemId >> 8);
+    if (!m)
+        return;
+    int line = 0;
+    for (int i = 1; i <= m->lineCount(); ++i)
+        if (m->lines[size_t(i)].place() == (itemId & 0xFF))
+            line = i;
+    const MNUservices& h = MNUserviceTable();
+    if (!line || !h.showHelpTopic)
+        return;
+    std::string topic;
+    void* library = nullptr;
+    if (m->builtin == MENUclassMenu) {
+        // A class menu's line carries the line of its class as its command.
+        if (!m->instance || !h.classLineTopic ||
+            !h.classLineTopic(m->instance, int(m->lines[size_t(line)].command), topic, library))
+            return;
+    } else {
+        topic = MENUlineTopic(qmenuref{m->slot()}, line);
+    }
+    if (!topic.empty())
+        h.showHelpTopic(library, topic);
+}
+
 std::string MENUlineTopic(qmenuref ref, int line)
 {
     qmenu* m = MENUfromRef(ref);

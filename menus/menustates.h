@@ -50,6 +50,9 @@ void MENUupdateCommandStates();
 // The status help of a line (line 0: of the menu).
 std::string MENUgetLineHelp(qmenuref ref, int line);
 void MENUshowStatusHelp(uint16_t itemId);
+// F1 on a highlighted line: opens its help topic (a class menu's line: the topic its class gives
+// the line or the menu, in the help of the class's library; another line: its topic below).
+void MENUshowLineHelp(uint16_t itemId);
 // The help topic of a line (F1): its text without "...", "&" and outer blanks.
 std::string MENUlineTopic(qmenuref ref, int line);
 

@@ -25,6 +25,7 @@
 #include "platform/gdifonts.h"
 #include "platform/gditext.h"
 #include "platform/shell.h"
+#include "platform/wndcursor.h"
 #include "platform/xwnd.h"
 #include "menus/ownerdraw.h"
 #include "platform/wobproc.h"
@@ -56,6 +57,7 @@ struct Tracker {
     bool pressedInside = false;
     bool outsideClick = false;
     os::Point outsidePoint{};
+    uint16_t helpItem = 0;  // F1 on this line: its help opens once the popup is closed
 };
 
 Tracker* tracker = nullptr;
@@ -476,6 +478,12 @@ void onKey(const os::Msg& m)
             tracker->done = true;
         }
         return;
+    case os::vk::f1:
+        if (const qmenuline* line = lineOf(l, l.hot)) {
+            tracker->helpItem = line->itemId;
+            tracker->done = true;
+        }
+        return;
     case os::vk::escape:
         if (index > 0)
             closeLevelsFrom(index);
@@ -749,6 +757,8 @@ qevent* MENUtrackPopup(qmenuref ref, bool offsetByWindowHeight, int32_t x, int32
     closeLevelsFrom(0);
     tracker = nullptr;
     MENUendStatusHelp();
+    if (t.helpItem)
+        MENUshowLineHelp(t.helpItem);
     if (clickedAgain)
         *clickedAgain = !t.chosen && t.outsideClick && exclusion &&
                         exclusion->contains(t.outsidePoint.x, t.outsidePoint.y);
@@ -773,6 +783,8 @@ qevent* MENUtrackTitle(qmenuref ref, os::Win win, const os::Rect& title, int& st
     closeLevelsFrom(0);
     tracker = nullptr;
     MENUendStatusHelp();
+    if (t.helpItem)
+        MENUshowLineHelp(t.helpItem);
     step = t.chosen ? 0 : t.step;
     return t.chosen ? MENUcommandFromItem(t.chosen, qkey::fromModifiers()) : nullptr;
 }
@@ -799,6 +811,33 @@ qevent* MENUpopupAtRect(qmenuref ref, os::Win win, const os::Rect& rect)
         if (e || !again)
             return e;
     }
+}
+
+qevent* MENUpopupForField(qmenuref ref, os::Win win, const os::Rect& field, const os::Rect& exclusion,
+                          bool* clickedAgain)
+{
+    if (clickedAgain)
+        *clickedAgain = false;
+    qmenu* m = MENUfromRef(ref);
+    if (!m)
+        return nullptr;
+    os::Rect onScreen = field, excluded = exclusion;
+    if (win > 1) {
+        const os::Point a = os::winClientToScreen(win, os::Point{field.left, field.top});
+        const os::Point b = os::winClientToScreen(win, os::Point{exclusion.left, exclusion.top});
+        onScreen = os::Rect{a.x, a.y, a.x + field.width(), a.y + field.height()};
+        excluded = os::Rect{b.x, b.y, b.x + exclusion.width(), b.y + exclusion.height()};
+    }
+    const uint32_t cursor = WNDsetCursorType(MENUcursorArrow);
+    // Below the field when the menu fits there on the screen, else from the field's top edge.
+    const bool fits = onScreen.bottom + MENUestimatedHeight(*m) <= os::displayRect().bottom;
+    bool again = false;
+    qevent* chosen =
+        MENUtrackPopup(ref, false, onScreen.left, fits ? onScreen.bottom : onScreen.top, 0, &excluded, true, &again);
+    WNDsetCursorType(cursor);
+    if (clickedAgain)
+        *clickedAgain = again;
+    return chosen;
 }
 
 void MENUredrawBars()

@@ -36,6 +36,14 @@ int32_t MENUtrackCommand(qmenuref& ref, int32_t x, int32_t y, os::Win win);
 qevent* MENUtrackTitle(qmenuref ref, os::Win win, const os::Rect& title, int& step, bool fromKeys);
 // Below a rectangle of a window (client coordinates), or above it when it does not fit below.
 qevent* MENUpopupAtRect(qmenuref ref, os::Win win, const os::Rect& rect);
+// The popup of a field's button: below the field's rectangle (client coordinates of win; win 0
+// or 1: the screen) when it fits there, else from its top edge, in the arrow cursor, a list
+// window placed for a field. A click in the exclusion rectangle (the same coordinates) that
+// closes it unchosen sets clickedAgain, so
+// that the field can close its popup instead of opening it again. The chosen line's command
+// object, or null.
+qevent* MENUpopupForField(qmenuref ref, os::Win win, const os::Rect& field, const os::Rect& exclusion,
+                          bool* clickedAgain = nullptr);
 bool MENUpopupShown();
 // The popup windows open now, from the first level (for tests and pictures).
 int MENUpopupLevels();

@@ -75,6 +75,7 @@ void MENUprovideServices()
     m.switchToDesign = MENUswitchToDesign;
     m.statusBar = MENUshowInStatusLine;
     m.classLineHelp = MENUlineHelpText;
+    m.classLineTopic = MENUlineHelpTopic;
     m.restrictedByApp = MENUrestrictedByApplication;
     m.openToolbarMenu = MNUopenMenuButton;
     MNUsetServices(std::move(m));
@@ -116,7 +117,7 @@ void MENUprovideServices()
     p.frame.barTip = TOOLTIPbarMove;
     p.core.refreshMenuCommands = MENUupdateCommandStates;
     p.core.rebuildMenuBar = MENUrebuildBar;
-    p.core.installMenu = MENUinstallStandard;
+    p.core.installMenu = RTinstallStandardMenu;
     p.core.redrawMenuBar = MENUredrawBars;
     p.windows.listChanged = WINMENUupdate;
     PLATsetServices(std::move(p));

@@ -96,6 +96,9 @@ struct MNUservices {
     std::function<bool(void* field, uint32_t message, uintptr_t wp, void* record)> send;
     // The evaluated help expression of a menu-class line, by its number in the class (false: none).
     std::function<bool(void* instance, int line, std::string& help)> classLineHelp;
+    // The help topic of a menu-class line, by its number in the class, or the menu's when the line
+    // has none, and the library whose help holds it (false: none).
+    std::function<bool(void* instance, int line, std::string& topic, void*& library)> classLineTopic;
     // Status help goes to the frame's status bar.
     std::function<void(const std::string& help)> statusBar;
     // The help of a line of menu 1532.
@@ -128,6 +131,11 @@ struct MNUservices {
     // list), and the command a library's line got.
     std::function<std::vector<std::pair<std::string, void*>>()> helpLibraries;
     std::function<void(void* library, int32_t command)> setLibraryHelpCommand;
+
+    // From ide/ (help)
+    // Opens a help topic of a library (null: the program's own help). Empty: F1 on a menu line
+    // shows nothing.
+    std::function<void(void* library, const std::string& topic)> showHelpTopic;
 
     // From ide/ (the palette popups)
     // A toolbar's palette button opens the palette of its kind (11 colour, 12 line, 13 pattern)

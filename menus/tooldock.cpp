@@ -125,14 +125,14 @@ bool toolbarfld::holds(const toolwindow& toolbar) const
 void toolbarfld::sizeOf(toolwindow& toolbar, int32_t& width, int32_t& height) const
 {
     if (isHolder()) {
-        width = toolbar.horizontalLength(options, false);
+        width = toolbar.TOOLWINhorizontalLength(options, false);
         height = rowSize() - 2;
     } else if (horizontal()) {
-        width = toolbar.horizontalLength(options, false);
+        width = toolbar.TOOLWINhorizontalLength(options, false);
         height = rowSize();
     } else {
         width = rowSize();
-        height = toolbar.verticalLength(options, false);
+        height = toolbar.TOOLWINverticalLength(options, false);
     }
 }
 
@@ -256,7 +256,7 @@ void toolbarfld::relayout(int32_t oldThickness)
         int32_t w = 0, h = 0;
         sizeOf(*t, w, h);
         t->rect = qrect{p.x, p.y, p.x + w - 1, p.y + h - 1};
-        t->layoutControls(w, h, options, !horizontal(), false, true);
+        t->TOOLWINlayoutControls(w, h, options, !horizontal(), false, true);
         shown.push_back(t);
     }
     while (rows > 1 && !firstInRow(rows - 1)) {
@@ -497,7 +497,7 @@ bool toolbarfld::addToolbar(toolwindow& toolbar, const qpoint* point, toolwindow
     }
     int32_t w = 0, h = 0;
     sizeOf(toolbar, w, h);
-    toolbar.layoutControls(w, h, options, !horizontal(), false, true);
+    toolbar.TOOLWINlayoutControls(w, h, options, !horizontal(), false, true);
     dropAt(toolbar, qrect{origin.x, origin.y, origin.x + w - 1, origin.y + h - 1});
     return true;
 }
@@ -531,7 +531,7 @@ bool toolbarfld::updateModes(uint16_t modes, bool& allHidden)
     std::vector<toolwindow*> all = shown;
     all.insert(all.end(), hidden.begin(), hidden.end());
     for (toolwindow* t : all)
-        if (t->updateMode(modes)) {
+        if (t->TOOLWINupdateMode(modes)) {
             changed = true;
             showToolbar(*t, !(t->flags & TOOLWINhidden));
         }
@@ -557,7 +557,7 @@ void toolbarfld::showToolbar(toolwindow& toolbar, bool show)
 toolobject* toolbarfld::findControlById(int32_t id)
 {
     for (toolwindow* t : shown)
-        if (toolobject* c = t->controlById(id))
+        if (toolobject* c = t->TOOLWINcontrolById(id))
             return c;
     return nullptr;
 }
@@ -874,7 +874,7 @@ void TOOLFLOATdock(toolwindow& toolbar, const qpoint* point)
     const std::vector<qrect> shapes = TOOLFLOATcomputeShapes(toolbar, holder->options);
     if (!shapes.empty())
         w = std::max(w, shapes.front().right - shapes.front().left + 1);
-    toolbar.layoutControls(w, h, holder->options, false, true, true);
+    toolbar.TOOLWINlayoutControls(w, h, holder->options, false, true, true);
     int32_t caption = os::sysMetric(os::sm::cySmCaption);
     qrect frame = TOOLFLOATtoolbarToFrame(qrect{0, 0, w - 1, h - 1 + 2}, caption);
     qpoint at = point ? *point : qpoint{toolbar.floatingRect.left, toolbar.floatingRect.top};

@@ -128,7 +128,7 @@ void rebuild(toolinst& t)
         f->remove(*t.window, nullptr, nullptr, true);
         int32_t w = 0, h = 0;
         f->sizeOf(*t.window, w, h);
-        t.window->layoutControls(w, h, f->options, !f->horizontal(), f->isHolder(), true);
+        t.window->TOOLWINlayoutControls(w, h, f->options, !f->horizontal(), f->isHolder(), true);
         if (f->isHolder())
             TOOLFLOATdock(*t.window, nullptr);
         else
@@ -470,6 +470,18 @@ bool toolctrlitem::isSameItem(const RECREF&, notationitem* other)
 
 bool toolctrlitem::getObjectRef(void** instancePtr, CLASSREF*, bool) { return !instancePtr && instance() && line_ >= 1; }
 
+// The control's methods group stands for the control itself: a method named under it is the
+// control's own.
+notationitem* toolctrlitem::makeChild(const RECREF& ctx, int16_t id)
+{
+    if (id == NOTidMethods && instance() && line_ >= 1) {
+        auto* group = new toolctrlitem(instance(), line_, this, id);
+        group->byNumber = byNumber;
+        return group;
+    }
+    return notationitem::makeChild(ctx, id);
+}
+
 int toolctrlitem::contextOf(RECREF& out)
 {
     toolinst* t = instance();
@@ -489,6 +501,8 @@ int toolctrlitem::callMethod(int m1, int m2, int m3, notationparams& params, fld
     toolinst* t = instance();
     if (!t || m3 != 0)
         return notationitem::callMethod(m1, m2, m3, params, result);
+    if (id() == NOTidMethods && m1 == NOTidFindName && m2 == opGet)
+        return MNUlineMethodByName(*this, params, result);
     if (m1 == NOTidEvent && m2 == opGet && MNUrunLineEvent(this, params, result))
         return 1;
     if (MNUasksGroup(m1, m2, m3))

@@ -99,6 +99,7 @@ public:
     int contextOf(RECREF& out) override;
     // A live control takes any member name: the methods of its line.
     bool getObjectRef(void** instance, CLASSREF* cls, bool flag) override;
+    notationitem* makeChild(const RECREF& ctx, int16_t id) override;
     toolinst* instance() const;
     int line() const { return line_; }
     bool byNumber = false;

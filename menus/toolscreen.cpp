@@ -826,7 +826,7 @@ void TOOLFLOATapply(toolwindow& toolbar, const qrect& shape, bool vertical)
         return;
     const int32_t w = shape.right - shape.left + 1;
     int32_t h = shape.bottom - shape.top + 1;
-    toolbar.layoutControls(w, h, holder->options, vertical, true, true);
+    toolbar.TOOLWINlayoutControls(w, h, holder->options, vertical, true, true);
     // The rows the controls took (separators and labels of other widths wrap differently from
     // the shape's count), with the shape's margin below the last.
     int32_t bottom = 0;

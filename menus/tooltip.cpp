@@ -50,7 +50,7 @@ TOOLTIPstate& TOOLTIP()
 
 bool TOOLTIPforToolbar(toolwindow& toolbar, qpoint p, TOOLTIPrequest& out)
 {
-    toolobject* c = toolbar.controlAtPoint(p);
+    toolobject* c = toolbar.TOOLWINcontrolAtPoint(p);
     if (!c || !c->visible() || c->kind == TOOLrtSeparator || (toolbar.inWindowField && !toolbar.field))
         return false;
     std::string text = c->tooltipText;

@@ -178,7 +178,7 @@ bool toolobject::setHiddenForRoom(bool on)
 
 bool toolobject::enabledNow() const
 {
-    if (!enabled || !toolbar || !toolbar->acceptsInput())
+    if (!enabled || !toolbar || !toolbar->TOOLWINacceptsInput())
         return false;
     return !toolbar->instance || availableAt(toolbar->cls, levelMask);
 }
@@ -675,7 +675,7 @@ bool toolcontainer::attribute(int id, int operation, fldval* v, fldval& result)
         if (operation == 9 && v) {
             setWidth(longOfValue(*v));
             if (toolbar && toolbar->field)
-                toolbar->rect.right = toolbar->rect.left + toolbar->horizontalLength(TOOLoptions{}, false) - 1;
+                toolbar->rect.right = toolbar->rect.left + toolbar->TOOLWINhorizontalLength(TOOLoptions{}, false) - 1;
             return setBoolResult(result, true), true;
         }
         return false;
@@ -758,7 +758,7 @@ int toolwindow::buildFromClass(toolfmt& format)
         if (!c)
             continue;  // a kind the toolbar cannot build: the rest is built
         c->load(*d);
-        insertControl(std::move(c), int(allControls().size()) + 1);
+        TOOLWINinsertControl(std::move(c), int(allControls().size()) + 1);
         ++built;
     }
     flags = uint8_t((flags & ~(TOOLWINgrip | TOOLWINresizable | TOOLWINenabled)) | (format.movable() ? TOOLWINgrip : 0) |
@@ -865,14 +865,14 @@ int toolwindow::buildFromTexts(int b)
         if (!c)
             continue;  // "Unknown toolgroup object": the rest is built
         c->id = n - b;
-        insertControl(std::move(c), int(allControls().size()) + 1);
+        TOOLWINinsertControl(std::move(c), int(allControls().size()) + 1);
         ++built;
     }
     flags |= TOOLWINgrip | TOOLWINresizable;
     return built;
 }
 
-void toolwindow::insertControl(std::unique_ptr<toolobject> control, int position)
+void toolwindow::TOOLWINinsertControl(std::unique_ptr<toolobject> control, int position)
 {
     control->toolbar = this;
     // Find the top-level index and the member index that the position falls on.
@@ -966,7 +966,7 @@ bool toolwindow::canBeVertical() const
     return true;
 }
 
-int32_t toolwindow::horizontalLength(const TOOLoptions& o, bool outer)
+int32_t toolwindow::TOOLWINhorizontalLength(const TOOLoptions& o, bool outer)
 {
     int32_t length = (outer ? 4 : 0) + ((flags & TOOLWINgrip) && !isFloating() ? 9 : 0) + 2;
     for (auto& c : controls) {
@@ -980,7 +980,7 @@ int32_t toolwindow::horizontalLength(const TOOLoptions& o, bool outer)
     return length;
 }
 
-int32_t toolwindow::verticalLength(const TOOLoptions& o, bool outer)
+int32_t toolwindow::TOOLWINverticalLength(const TOOLoptions& o, bool outer)
 {
     int32_t length = (outer ? 4 : 0) + ((flags & TOOLWINgrip) && !isFloating() ? 9 : 0);
     int32_t button = TOOLbuttonHeight(o, true);
@@ -995,7 +995,7 @@ int32_t toolwindow::verticalLength(const TOOLoptions& o, bool outer)
     return length;
 }
 
-void toolwindow::layoutControls(int32_t width, int32_t height, const TOOLoptions& o, bool verticalLayout,
+void toolwindow::TOOLWINlayoutControls(int32_t width, int32_t height, const TOOLoptions& o, bool verticalLayout,
                                 bool floating, bool force)
 {
     if (!force && width == rect.right - rect.left + 1 && height == rect.bottom - rect.top + 1 && !controls.empty() &&
@@ -1083,7 +1083,7 @@ void toolwindow::layoutControls(int32_t width, int32_t height, const TOOLoptions
     }
 }
 
-toolobject* toolwindow::controlAtPoint(qpoint p)
+toolobject* toolwindow::TOOLWINcontrolAtPoint(qpoint p)
 {
     for (toolobject* c : allControls())
         if (c->visible() && !c->hiddenForRoom() && c->hitTest(p))
@@ -1091,7 +1091,7 @@ toolobject* toolwindow::controlAtPoint(qpoint p)
     return nullptr;
 }
 
-toolobject* toolwindow::controlById(int32_t commandId)
+toolobject* toolwindow::TOOLWINcontrolById(int32_t commandId)
 {
     for (toolobject* c : allControls())
         if (c->command == commandId)
@@ -1121,7 +1121,7 @@ toolobject* toolwindow::findControl(int32_t id, bool searchGroups)
     return nullptr;
 }
 
-bool toolwindow::acceptsInput() const
+bool toolwindow::TOOLWINacceptsInput() const
 {
     const auto& modal = MNUserviceTable().modal;
     return (flags & TOOLWINenabled) && available() && !(modal && modal());
@@ -1129,7 +1129,7 @@ bool toolwindow::acceptsInput() const
 
 bool toolwindow::available() const { return !instance || availableAt(cls, levelMask); }
 
-bool toolwindow::updateMode(uint16_t modes)
+bool toolwindow::TOOLWINupdateMode(uint16_t modes)
 {
     bool hide = (modeMask & modes) == 0;
     // A task-bound toolbar shows only while its task is the current one.
@@ -1150,7 +1150,7 @@ void toolwindow::setHidden(bool hidden)
 
 void toolwindow::mouseDown(qpoint p, bool doubleClick)
 {
-    if (!acceptsInput())
+    if (!TOOLWINacceptsInput())
         return;
     toolobject* c = nullptr;
     for (auto& top : controls)

@@ -275,21 +275,21 @@ public:
     static std::unique_ptr<toolobject> controlFromText(const std::string& text);
     // Inserts a control at a 1-based position counting group members one by one; radio buttons
     // join or form groups.
-    void insertControl(std::unique_ptr<toolobject> control, int position);
+    void TOOLWINinsertControl(std::unique_ptr<toolobject> control, int position);
     void clearControls();
 
     // ---- geometry (for the options and orientation of a field)
-    int32_t horizontalLength(const TOOLoptions& o, bool outer);
-    int32_t verticalLength(const TOOLoptions& o, bool outer);
+    int32_t TOOLWINhorizontalLength(const TOOLoptions& o, bool outer);
+    int32_t TOOLWINverticalLength(const TOOLoptions& o, bool outer);
     // Lays the controls out in a rectangle of width x height (see the layout rules in the
     // source); with vertical false, horizontal.
-    void layoutControls(int32_t width, int32_t height, const TOOLoptions& o, bool vertical, bool floating, bool force);
+    void TOOLWINlayoutControls(int32_t width, int32_t height, const TOOLoptions& o, bool vertical, bool floating, bool force);
     // Whether the toolbar can be shown vertically (no combo boxes).
     bool canBeVertical() const;
 
     // ---- finding controls
-    toolobject* controlAtPoint(qpoint p);
-    toolobject* controlById(int32_t commandId);
+    toolobject* TOOLWINcontrolAtPoint(qpoint p);
+    toolobject* TOOLWINcontrolById(int32_t commandId);
     // A control by id; for a toolbar of a class ids below 1000 are lines, mapped to full ids.
     toolobject* findControl(int32_t id, bool searchGroups);
     // Every control in order, group members one by one.
@@ -300,11 +300,11 @@ public:
     void mouseMove(qpoint p);
     void mouseUp(qpoint p);
 
-    bool acceptsInput() const;
+    bool TOOLWINacceptsInput() const;
     bool available() const;
     // Visibility by mode: the mask shares no bit with the modes, or the task-bound instance's task
     // is not current. Answers whether the hidden state changed.
-    bool updateMode(uint16_t applicationModes);
+    bool TOOLWINupdateMode(uint16_t applicationModes);
     void setHidden(bool hidden);
 
     // A control was clicked: the click goes to the instance (a class control) or its command is

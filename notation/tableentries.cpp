@@ -246,7 +246,7 @@ int fontentryitem::assignValue(tqappfile* lib, fldval& v, fldval& result)
     bool ok = false;
     LIBfontTable& table = LIBtables(*lib).fonts[report ? 1 : 0];
     if (table.loaded) {
-        LIBfontEntry& e = table.entries[size_t(entry())];
+        FONTtableEntry& e = table.entries[size_t(entry())];
         e.name = text;
         e.size = report ? 10 : 12;
         e.style = 0;

@@ -54,7 +54,7 @@ public:
             LIBfontTable& t = LIBtables(library_).fonts[0];
             if (!t.loaded)
                 LIBloadFontTable(library_, false);
-            const LIBfontEntry& e = t.entries[std::size_t(n)];
+            const FONTtableEntry& e = t.entries[std::size_t(n)];
             out.name.assign(reinterpret_cast<const char*>(e.name.chars()), std::size_t(e.name.length()));
             out.size = e.size;
             out.style = e.style;
@@ -78,7 +78,7 @@ public:
             LIBfontTable& t = LIBtables(library_).fonts[1];
             if (!t.loaded)
                 LIBloadFontTable(library_, true);
-            const LIBfontEntry& e = t.entries[std::size_t(n)];
+            const FONTtableEntry& e = t.entries[std::size_t(n)];
             out.assign(reinterpret_cast<const char*>(e.name.chars()), std::size_t(e.name.length()));
             return true;
         }
@@ -96,7 +96,7 @@ public:
             LIBloadFontTable(library_, true);
         qfnt f;
         if (n >= 1 && n <= LIBfontEntries) {
-            const LIBfontEntry& e = t.entries[std::size_t(n)];
+            const FONTtableEntry& e = t.entries[std::size_t(n)];
             f = FONTmake(e.name, e.size, e.style, e.charset, e.pitch);
         }
         return f;

@@ -11,6 +11,7 @@
 #include <map>
 
 #include "core/file.h"
+#include "library/qspec.h"
 #include "os/dc.h"
 #include "os/font.h"
 #include "os/pdfpages.h"
@@ -698,6 +699,7 @@ bool PRIchooseOutputFile(str255& name)
 void PRIreplaceJob()
 {
     PRIforgetPrinters();
+    FONTLIST::printerFontsChanged();
     PRIjob* job = PRIcurrentJob();
     if (!job)
         return;

@@ -111,14 +111,14 @@ std::string fontNameOf(const fldbasic* f)
 // The window font table of the field's library (none outside a library).
 LIBfontTable* fontTableOf(fldbasic* f) { return WINSTwindowFonts(static_cast<tqappfile*>(f->getLibrary(nullptr))); }
 
-std::string entryName(LIBfontEntry& e) { return std::string(e.name.cstring(STRtagInternal), size_t(e.name.length())); }
+std::string entryName(FONTtableEntry& e) { return std::string(e.name.cstring(STRtagInternal), size_t(e.name.length())); }
 
 // The entry (1 to 16) of the font table whose name is the name given, in any case; 0 for none.
 int fontIndexByName(LIBfontTable* table, const std::string& name)
 {
     const std::string wanted = upperCased(name);
     for (int n = 1; table && n <= LIBfontUsed; ++n) {
-        LIBfontEntry& e = table->entries[size_t(n)];
+        FONTtableEntry& e = table->entries[size_t(n)];
         if (e.defined && upperCased(entryName(e)) == wanted)
             return n;
     }

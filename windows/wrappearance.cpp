@@ -196,7 +196,7 @@ bool wrfmt::fieldFontAttribute(int, int code, fldval* value, fldval& result)
     auto entryName = [&](int entry) {
         if (!table || entry < 1 || entry > LIBfontUsed || !table->entries[size_t(entry)].defined)
             return std::string();
-        LIBfontEntry& e = table->entries[size_t(entry)];
+        FONTtableEntry& e = table->entries[size_t(entry)];
         return std::string(e.name.cstring(STRtagInternal), size_t(e.name.length()));
     };
     if (code == 0) {

@@ -266,6 +266,14 @@ bool HLPshowForFocus()
 
 void HLPshowGeneral() { HLPshowForCommand(true); }
 
+void HLPshowTopic(void* library, const std::string& topic)
+{
+    qhelprequest request;
+    request.library = static_cast<libfile*>(library);
+    request.texts[HLPpage].set(topic.c_str(), STRtagOs);
+    HLPshow(request);
+}
+
 bool HLPopenFile(const strxxx& file, int32_t kind, const strxxx& text)
 {
     if (HLPisWinHelpFile(file)) {

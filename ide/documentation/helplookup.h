@@ -70,6 +70,8 @@ void HLPshowForPoint(os::Win win, os::Point screen);
 // The help key: the focused field's window is asked first; false when no field has the focus.
 bool HLPshowForFocus();
 void HLPshowGeneral();
+// A topic of a library's help (null: the program's own), as F1 on a menu line asks for it.
+void HLPshowTopic(void* library, const std::string& topic);
 // The open-help command: kinds 1 (topic) and 3 (contents) of a viewer file, any kind of an engine
 // file (which this system has not): true when shown.
 bool HLPopenFile(const strxxx& file, int32_t kind, const strxxx& text);

@@ -239,7 +239,7 @@ bool fldpickerbar::mouseEvent(os::Win win, uint32_t message, const qkey& key, qp
     if (!bar)
         return fldtoolbar::mouseEvent(win, message, key, point, flag);
     const qpoint local{int16_t(point.x - bar->rect.left), int16_t(point.y - bar->rect.top)};
-    toolobject* hit = bar->controlAtPoint(local);
+    toolobject* hit = bar->TOOLWINcontrolAtPoint(local);
     if (auto* group = dynamic_cast<toolgroup*>(hit))
         hit = group->memberAt(local);
     // A drop list offers its lines below itself.

@@ -191,6 +191,72 @@ TEST(InstalledFonts, FoundByNameWithoutRegardToCase)
     EXPECT_EQ(FONTLIST::installed(true).size(), 6u);  // the five and the printer's own
 }
 
+TEST(InstalledFonts, EntriesOfATableAreSetOnlyToInstalledFacesAndReadOnlyWhenSet)
+{
+    standInGuard fonts;
+    FONTtables tables;
+    struct Case {
+        bool report;
+        int number;
+        const char* face;
+        bool taken;
+    };
+    const Case cases[] = {
+        {false, 0, "Arial", true},          {true, 15, "Printer Only", true}, {false, 3, "Printer Only", false},
+        {false, 4, "Not Installed", false}, {false, 16, "Arial", false},      {true, -1, "Arial", false},
+        {false, 5, "@Arial", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.face) + " at " + std::to_string(c.number));
+        EXPECT_EQ(FONTsetTableEntry(tables, c.report, c.number, text(c.face)), c.taken);
+        str80 name;
+        FONTgetTableEntryName(tables, c.report, c.number, name);
+        EXPECT_EQ(textOf(name), c.taken ? c.face : "");
+        // The other table is left alone.
+        FONTgetTableEntryName(tables, !c.report, c.number, name);
+        EXPECT_EQ(textOf(name), "");
+    }
+    const FONTtableEntry& arial = tables[0].entries[1];
+    EXPECT_EQ(arial.size, 12);
+    EXPECT_EQ(arial.pitch, 0x22);
+    EXPECT_EQ(tables[1].entries[16].size, 10);
+    EXPECT_FALSE(tables[0].entries[5].defined);
+
+    // Entries name one font when the names and pitches are equal.
+    FONTtableEntry a, b;
+    FONTentryInit(a);
+    a.name.set("Arial", STRtagInternal);
+    a.pitch = 0x22;
+    b = a;
+    b.size = 30;
+    EXPECT_TRUE(FONTentryEqual(a, b));
+    b.pitch = 0x31;
+    EXPECT_FALSE(FONTentryEqual(a, b));
+}
+
+TEST(InstalledFonts, AFaceReportedTwiceIsOneRowAndThePrinterListKnowsItsPrinter)
+{
+    fontCache list;
+    FONTenumProc(list, {"Zeta", 0, 0, 0x12});
+    FONTenumProc(list, {"zeta", 4, 2, 0x22});  // the same face again: its row is brought up to date
+    FONTenumProc(list, {"", 4, 0, 0});
+    FONTenumProc(list, {"@Zeta", 4, 0, 0});
+    size_t rows = 0;
+    for (const auto& l : list.lists)
+        rows += l.size();
+    ASSERT_EQ(rows, 1u);
+    const FONTLIST::row& zeta = list.lists[size_t('Z') % 16].front();
+    EXPECT_EQ(zeta.type, 4);
+    EXPECT_EQ(zeta.charset, 2);
+
+    standInGuard fonts;
+    fontCache printer;
+    FONTbuildPrinterList(printer);
+    EXPECT_FALSE(FONTprinterChanged(printer));
+    printer.printer[2] = "another port";
+    EXPECT_TRUE(FONTprinterChanged(printer));
+}
+
 class FontTables : public LibraryTest {
 public:
     void SetUp() override
@@ -219,7 +285,7 @@ TEST_F(FontTables, DefaultsComeFromTheTextsAndTheInstalledFonts)
     EXPECT_EQ(window.entries[1].pitch, 0x22) << "installed: its pitch";
     EXPECT_TRUE(window.entries[1].defined);
     EXPECT_EQ(window.defaultIndex, 0) << "entry 1 is the default font of windows";
-    const LIBfontEntry& times = window.entries[3];
+    const FONTtableEntry& times = window.entries[3];
     EXPECT_EQ(textOf(times.name), "Times New Roman");
     EXPECT_EQ(times.charset, 49) << "not installed: character set 49";
     EXPECT_FALSE(window.entries[7].defined);

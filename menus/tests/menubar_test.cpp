@@ -39,6 +39,24 @@ TEST_F(Menus, BarKeepsArrivalOrderAtEqualPositionsAndWindowAndHelpLast)
     EXPECT_EQ(MENUfindBarMenu(7003), nullptr);
 }
 
+TEST_F(Menus, StandardMenusGoInAtTheirNumbersUnlessTheirCommandIsHiddenAndComeOut)
+{
+    // 103 and 105 go in at their own numbers, in that order whatever the order of the calls; 108
+    // (the debugger's, hidden while no debugger runs) stays out.
+    qmenuref edit = make(MENUdesignEdit), runEdit = make(105), debug = make(108);
+    RTinstallStandardMenu(105, 0);
+    RTinstallStandardMenu(MENUdesignEdit, 0);
+    RTinstallStandardMenu(108, 0);
+    EXPECT_EQ(chainBuiltins(), (std::vector<int32_t>{MENUdesignEdit, 105}));
+    EXPECT_EQ(MENUgetBarPosition(edit), MENUdesignEdit);
+    RTremoveStandardMenu(MENUdesignEdit);
+    RTremoveStandardMenu(7999);  // in no bar: nothing happens
+    EXPECT_EQ(chainBuiltins(), (std::vector<int32_t>{105}));
+    EXPECT_EQ(MENUgetBarPosition(edit), 0);
+    EXPECT_EQ(MENUgetBarPosition(debug), 0);
+    EXPECT_NE(MENUfromRef(runEdit), nullptr);
+}
+
 TEST_F(Menus, MenuOutsideTheModeKeepsItsPositionUntilTheModeChanges)
 {
     qmenuref run = make(7001), always = make(7002);

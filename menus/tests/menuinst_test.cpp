@@ -262,6 +262,33 @@ TEST_F(MenuInstances, UserLevelsDecideWhichLinesAreAvailable)
     }
 }
 
+TEST_F(MenuInstances, ALinesHelpTopicIsItsOwnOrElseTheMenus)
+{
+    menuinst* file = install("mFile");
+    {
+        menufmt f(*file, nullptr);
+        fldval menuTopic, lineTopic;
+        menuTopic.setChar(str255("filing"), 0);
+        lineTopic.setChar(str255("printing"), 0);
+        f.setHelpTopic(0, menuTopic);
+        f.setHelpTopic(2, lineTopic);
+    }
+    struct Case {
+        int line;
+        const char* topic;
+    } cases[] = {{2, "printing"}, {1, "filing"}, {0, "filing"}};
+    for (const Case& c : cases) {
+        std::string topic;
+        void* library = nullptr;
+        EXPECT_TRUE(MENUlineHelpTopic(file, c.line, topic, library)) << c.line;
+        EXPECT_EQ(topic, c.topic);
+        EXPECT_EQ(library, static_cast<void*>(file->cls.library));
+    }
+    std::string topic;
+    void* library = nullptr;
+    EXPECT_FALSE(MENUlineHelpTopic(file, 99, topic, library)) << "no such line";
+}
+
 TEST_F(MenuInstances, AChosenLineFindsItsEventMethodAndHoldsTheInstance)
 {
     menuinst* file = install("mFile");

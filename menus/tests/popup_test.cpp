@@ -104,6 +104,66 @@ TEST_F(Shown, APopupAtAPointAnswersTheChoiceAndRefusesASecondOne)
     EXPECT_EQ(MENUtrackPopup(file, false, 200, 200, 0), nullptr);
 }
 
+TEST_F(Shown, AFieldsPopupOpensBelowTheFieldOrFromItsTopAndTellsAClickOnTheFieldAgain)
+{
+    openFrame();
+    const os::Rect screen = os::displayRect();
+    os::Rect shown{};
+    menutest::changeServices([&](MNUservices& s) {
+        s.statusBar = [&](const std::string&) { os::winRect(MENUpopupWindow(0), shown); };
+    });
+    struct Case {
+        os::Rect field;
+        bool below;
+    };
+    const Case cases[] = {
+        {{40, 40, 140, 60}, true},
+        {{40, screen.bottom - 30, 140, screen.bottom - 10}, false},  // no room below: from its top
+    };
+    for (const Case& c : cases) {
+        os::inputKeyPress(os::vk::down);
+        os::inputKeyPress(os::vk::enter);
+        bool again = true;
+        EXPECT_EQ(commandOf(MENUpopupForField(file, 0, c.field, c.field, &again)), 12);
+        EXPECT_FALSE(again);
+        if (c.below)
+            EXPECT_EQ(shown.top, c.field.bottom);
+        else
+            EXPECT_LT(shown.top, c.field.bottom) << "the menu stays above the screen's bottom";
+    }
+    // A click on the field itself closes the popup unchosen and says so; one elsewhere does not.
+    const os::Rect field{40, 40, 140, 60};
+    for (auto [at, clickedAgain] : {std::pair{os::Point{60, 50}, true}, std::pair{os::Point{400, 5}, false}}) {
+        os::inputClick(at);
+        bool again = !clickedAgain;
+        EXPECT_EQ(MENUpopupForField(file, 0, field, field, &again), nullptr);
+        EXPECT_EQ(again, clickedAgain);
+    }
+}
+
+TEST_F(Shown, F1OnALineClosesThePopupAndOpensTheLinesTopic)
+{
+    openFrame();
+    std::vector<std::string> topics;
+    menutest::changeServices([&](MNUservices& s) {
+        s.showHelpTopic = [&](void* library, const std::string& topic) {
+            EXPECT_EQ(library, nullptr);
+            EXPECT_FALSE(MENUpopupShown()) << "the help opens once the popup is closed";
+            topics.push_back(topic);
+        };
+    });
+    MENUappendLine(file, 16, " Save &As... ");
+    for (int downs : {1, 2, 4}) {
+        for (int i = 0; i < downs; ++i)
+            os::inputKeyPress(os::vk::down);
+        os::inputKeyPress(os::vk::f1);
+        EXPECT_EQ(MENUtrackPopup(file, false, 10, 10, frame), nullptr);
+    }
+    // The topic is the line's text without its mnemonic mark, dots and outer blanks.
+    EXPECT_EQ(topics, (std::vector<std::string>{"Open", "Save", "Save As"}));
+    EXPECT_TRUE(ran.empty()) << "F1 runs no line";
+}
+
 TEST_F(Shown, ATallMenuOpensAsAScrollingListThatChoosesWithEnter)
 {
     openFrame();

@@ -15,7 +15,7 @@ protected:
         field = std::make_unique<fldtoolbar>(nullptr, TOOLposTop);
         field->area.rect = qrect{0, 0, width - 1, 26};
         toolwindow& t = buttons(4, false);
-        t.insertControl(std::make_unique<toolobject>(TOOLrtSeparator), 3);
+        t.TOOLWINinsertControl(std::make_unique<toolobject>(TOOLrtSeparator), 3);
         ASSERT_TRUE(field->area.addToolbar(t, nullptr, nullptr, false));
         ASSERT_EQ(t.rect.left, 0);
         ASSERT_FALSE(t.flags & TOOLWINgrip);

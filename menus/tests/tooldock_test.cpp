@@ -139,7 +139,7 @@ TEST_F(Toolbars, TheAreaAtAPoint)
 TEST_F(Toolbars, AVerticalAreaRefusesAToolbarWithAComboBox)
 {
     toolwindow& t = buttons(1);
-    t.insertControl(std::make_unique<toolcontainer>(TOOLkindComboBox), 2);
+    t.TOOLWINinsertControl(std::make_unique<toolcontainer>(TOOLkindComboBox), 2);
     EXPECT_FALSE(TOOLDOCKfield(TOOLposLeft)->addToolbar(t, nullptr, nullptr, false));
     EXPECT_FALSE(TOOLDOCKfield(TOOLposLeft)->visible);
     EXPECT_TRUE(TOOLDOCKfield(TOOLposRight)->addToolbar(buttons(2), nullptr, nullptr, false));
@@ -174,7 +174,7 @@ TEST_F(Toolbars, FloatingShapes)
     EXPECT_EQ(shapes[2].right - shapes[2].left + 1, 2 * 24 + 8);
     EXPECT_EQ(shapes[3].bottom - shapes[3].top + 1, 6 * 23 + 8);
     // A combo box: no one-column shape.
-    six.insertControl(std::make_unique<toolcontainer>(TOOLkindComboBox), 7);
+    six.TOOLWINinsertControl(std::make_unique<toolcontainer>(TOOLkindComboBox), 7);
     for (const qrect& s : TOOLFLOATcomputeShapes(six, o))
         EXPECT_GT(s.right - s.left + 1, 24 + 8);
 }

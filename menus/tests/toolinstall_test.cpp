@@ -62,17 +62,17 @@ TEST_F(Installed, ControlValuesCheckSelectAndChooseAndAnswerWhetherTheyChanged)
     toolwindow& t = buttons(1);
     auto check = std::make_unique<toolcheck>();
     toolcheck* c = check.get();
-    t.insertControl(std::move(check), 2);
+    t.TOOLWINinsertControl(std::move(check), 2);
     for (int i = 0; i < 3; ++i) {
         auto r = std::make_unique<toolradio>();
         r->id = 10 + i;
-        t.insertControl(std::move(r), 3 + i);
+        t.TOOLWINinsertControl(std::move(r), 3 + i);
     }
     auto* g = dynamic_cast<toolgroup*>(t.controls.back().get());
     ASSERT_NE(g, nullptr);
     auto list = std::make_unique<toollistbutton>();
     toollistbutton* l = list.get();
-    t.insertControl(std::move(list), 6);
+    t.TOOLWINinsertControl(std::move(list), 6);
 
     EXPECT_TRUE(TOOLsetControlValue(*c, 5));
     EXPECT_TRUE(c->checked);

@@ -36,7 +36,7 @@ TEST_F(Toolbars, AFloatingToolbarHoldsAllItsControlsAtFirstAndInEveryShape)
             b->command = int16_t(i + 1);
             c = std::move(b);
         }
-        mixed.insertControl(std::move(c), i + 1);
+        mixed.TOOLWINinsertControl(std::move(c), i + 1);
     }
     for (toolwindow* t : {&plain, &mixed}) {
         const char* which = t == &plain ? "plain" : "mixed";

@@ -47,7 +47,7 @@ protected:
             b->command = int16_t(i + 1);
             b->labelFlags = 0;
             b->tooltipText = "Button " + std::to_string(i + 1);
-            t->insertControl(std::move(b), i + 1);
+            t->TOOLWINinsertControl(std::move(b), i + 1);
         }
         if (grip)
             t->flags |= TOOLWINgrip;

@@ -29,18 +29,18 @@ TEST_F(Toolbars, TheGripShiftsTheFirstControlOnlyWhileDocked)
 {
     toolwindow& t = buttons(3);
     TOOLoptions o;
-    t.layoutControls(t.horizontalLength(o, false), 27, o, false, false, true);
+    t.TOOLWINlayoutControls(t.TOOLWINhorizontalLength(o, false), 27, o, false, false, true);
     EXPECT_EQ(t.controls[0]->rect.left, 12);
     EXPECT_EQ(t.controls[1]->rect.left, 36);
-    t.layoutControls(200, 27, o, false, true, true);
+    t.TOOLWINlayoutControls(200, 27, o, false, true, true);
     EXPECT_EQ(t.controls[0]->rect.left, 3);
-    t.layoutControls(27, 200, o, true, false, true);
+    t.TOOLWINlayoutControls(27, 200, o, true, false, true);
     EXPECT_EQ(t.controls[0]->rect.left, 3);
     EXPECT_EQ(t.controls[0]->rect.top, 10);
     EXPECT_EQ(t.controls[1]->rect.top, 33);
     // Lengths: grip 9 + 2 + the widths; vertically grip 9 + the heights.
-    EXPECT_EQ(t.horizontalLength(o, false), 9 + 2 + 3 * 24);
-    EXPECT_EQ(t.verticalLength(o, true), 4 + 9 + 3 * 23);
+    EXPECT_EQ(t.TOOLWINhorizontalLength(o, false), 9 + 2 + 3 * 24);
+    EXPECT_EQ(t.TOOLWINverticalLength(o, true), 4 + 9 + 3 * 23);
 }
 
 TEST_F(Toolbars, AFloatingToolbarWrapsIntoRows)
@@ -48,7 +48,7 @@ TEST_F(Toolbars, AFloatingToolbarWrapsIntoRows)
     toolwindow& t = buttons(4, false);
     TOOLoptions o;
     // Room for two buttons per row: 3 + 24 + 24 = 51.
-    t.layoutControls(55, 60, o, false, true, true);
+    t.TOOLWINlayoutControls(55, 60, o, false, true, true);
     EXPECT_EQ(t.controls[1]->rect.top, 1);
     EXPECT_EQ(t.controls[2]->rect.left, 1);
     EXPECT_EQ(t.controls[2]->rect.top, 24);
@@ -61,21 +61,21 @@ TEST_F(Toolbars, ADropListBecomesAListButtonVerticallyAndBack)
     auto box = std::make_unique<toolcontainer>(TOOLkindDropList);
     box->width = 90;
     box->content = "One+Two+Three";
-    t.insertControl(std::move(box), 1);
+    t.TOOLWINinsertControl(std::move(box), 1);
     TOOLoptions o;
-    t.layoutControls(27, 100, o, true, false, true);
+    t.TOOLWINlayoutControls(27, 100, o, true, false, true);
     auto* list = dynamic_cast<toollistbutton*>(t.controls[0].get());
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->kind, TOOLrtVerticalList);
     EXPECT_EQ(list->lines.size(), 3u);
-    t.layoutControls(200, 27, o, false, false, true);
+    t.TOOLWINlayoutControls(200, 27, o, false, false, true);
     auto* again = dynamic_cast<toolcontainer*>(t.controls[0].get());
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->width, 90);
     EXPECT_EQ(again->content, "One+Two+Three");
     EXPECT_EQ(again->rect.right - again->rect.left + 1, 90);
     // A combo box cannot be shown vertically.
-    t.insertControl(std::make_unique<toolcontainer>(TOOLkindComboBox), 2);
+    t.TOOLWINinsertControl(std::make_unique<toolcontainer>(TOOLkindComboBox), 2);
     EXPECT_FALSE(t.canBeVertical());
 }
 
@@ -87,8 +87,8 @@ TEST_F(Toolbars, LabelsToTheRightWidenOnlyTheControlsThatShowThem)
     auto b = std::make_unique<toolbutton>();
     b->label = "Open";
     b->labelFlags = 10;  // bit 0 clear: no label to the right
-    t.insertControl(std::move(a), 1);
-    t.insertControl(std::move(b), 2);
+    t.TOOLWINinsertControl(std::move(a), 1);
+    t.TOOLWINinsertControl(std::move(b), 2);
     TOOLoptions o{true, false, true};
     int32_t w = 0, h = 0;
     t.controls[0]->sizeFor(o, false, w, h);
@@ -158,7 +158,7 @@ TEST_F(Toolbars, RadioButtonsFormGroupsAndAClickOnTheSelectedOneDoesNothing)
         auto r = std::make_unique<toolradio>();
         r->command = int16_t(10 + i);
         r->label = i == 0 ? "Tools~Pointer" : "Pen";
-        t.insertControl(std::move(r), i + 1);
+        t.TOOLWINinsertControl(std::move(r), i + 1);
     }
     ASSERT_EQ(t.controls.size(), 1u);
     auto* g = dynamic_cast<toolgroup*>(t.controls[0].get());
@@ -168,7 +168,7 @@ TEST_F(Toolbars, RadioButtonsFormGroupsAndAClickOnTheSelectedOneDoesNothing)
     EXPECT_EQ(g->members[0]->shownLabel(), "Pointer");
     EXPECT_EQ(g->label, "Tools");
     TOOLoptions o;
-    t.layoutControls(200, 27, o, false, true, true);
+    t.TOOLWINlayoutControls(200, 27, o, false, true, true);
     qpoint first{g->members[0]->rect.left + 2, 5}, third{g->members[2]->rect.left + 2, 5};
     t.mouseDown(first);
     t.mouseUp(first);
@@ -179,7 +179,7 @@ TEST_F(Toolbars, RadioButtonsFormGroupsAndAClickOnTheSelectedOneDoesNothing)
     EXPECT_FALSE(g->members[0]->checked);
     EXPECT_EQ(commands, std::vector<int32_t>{12});
     // A button between members splits the group.
-    t.insertControl(std::make_unique<toolbutton>(), 2);
+    t.TOOLWINinsertControl(std::make_unique<toolbutton>(), 2);
     ASSERT_EQ(t.controls.size(), 3u);
     EXPECT_EQ(dynamic_cast<toolgroup*>(t.controls[0].get())->members.size(), 1u);
     EXPECT_EQ(dynamic_cast<toolgroup*>(t.controls[2].get())->members.size(), 2u);
@@ -191,10 +191,10 @@ TEST_F(Toolbars, APressReleasedOutsideDoesNotExecute)
     toolwindow t;
     auto check = std::make_unique<toolcheck>();
     check->command = 77;
-    t.insertControl(std::move(check), 1);
-    t.insertControl(std::make_unique<toolbutton>(), 2);
+    t.TOOLWINinsertControl(std::move(check), 1);
+    t.TOOLWINinsertControl(std::make_unique<toolbutton>(), 2);
     TOOLoptions o;
-    t.layoutControls(100, 27, o, false, true, true);
+    t.TOOLWINlayoutControls(100, 27, o, false, true, true);
     auto* c = static_cast<toolcheck*>(t.controls[0].get());
     t.mouseDown({5, 5});
     EXPECT_TRUE(c->pressed);
@@ -230,9 +230,9 @@ TEST_F(Toolbars, APaletteButtonTakesTheValueChosenInItsPaletteAndExecutes)
     std::unique_ptr<toolobject> made = toolwindow::controlFromText("Pen[l],0,0,");
     ASSERT_NE(made, nullptr);
     made->command = 78;
-    t->insertControl(std::move(made), 1);
+    t->TOOLWINinsertControl(std::move(made), 1);
     TOOLoptions o;
-    t->layoutControls(100, 27, o, false, true, true);
+    t->TOOLWINlayoutControls(100, 27, o, false, true, true);
     auto* pen = dynamic_cast<toolpalettebutton*>(t->controls[0].get());
     ASSERT_NE(pen, nullptr);
     EXPECT_EQ(pen->value, 1) << "a line button starts with line style 1";
@@ -296,12 +296,12 @@ TEST_F(Toolbars, ModeMasksHideToolbars)
 {
     toolwindow& t = buttons(1);
     t.modeMask = 5;
-    EXPECT_TRUE(t.updateMode(2));
+    EXPECT_TRUE(t.TOOLWINupdateMode(2));
     EXPECT_TRUE(t.flags & TOOLWINhidden);
-    EXPECT_FALSE(t.updateMode(2));
-    EXPECT_TRUE(t.updateMode(4));
+    EXPECT_FALSE(t.TOOLWINupdateMode(2));
+    EXPECT_TRUE(t.TOOLWINupdateMode(4));
     EXPECT_FALSE(t.flags & TOOLWINhidden);
-    EXPECT_FALSE(t.updateMode(1));
+    EXPECT_FALSE(t.TOOLWINupdateMode(1));
 }
 
 }  // namespace
