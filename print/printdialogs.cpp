@@ -22,6 +22,7 @@
 #include "platform/wnd.h"
 #include "platform/wndpaint.h"
 #include "platform/xwnd.h"
+#include "core/ports.h"
 #include "print/chardest.h"
 #include "print/destination.h"
 #include "print/job.h"
@@ -38,6 +39,7 @@ constexpr std::int32_t textInset = 4;
 constexpr std::uint32_t chosenColour = 0x80000000u | 13;  // the system's highlight
 constexpr std::uint32_t windowColour = 0x80000005u;
 constexpr int maximumCopies = 9999;
+constexpr std::int32_t optionBox = 13;
 
 // Whether the last dialog to close was confirmed (the window is gone when its loop ends).
 bool& lastConfirmed()
@@ -248,6 +250,50 @@ void fldprinttyped::backspace()
         setValue(value_.substr(0, value_.size() - 1));
 }
 
+bool fldprintoption::paint(os::Win, WNDpaintStruct& ps)
+{
+    if (!ps.dc)
+        return false;
+    qrect c;
+    WNDgetClientRect(FLDgetHwnd(this), &c);
+    GDIfillColour(*ps.dc, os::Rect{c.left, c.top, c.right + 1, c.bottom + 1}, background);
+    const bool grey = FLDisDisabled(this);
+    // The round box: a white disc in a dark ring, a dark dot in it when the option is on.
+    const std::int32_t d = std::min<std::int32_t>(optionBox, c.bottom - c.top + 1);
+    const std::int32_t top = c.top + (c.bottom - c.top + 1 - d) / 2;
+    const os::Handle ring = os::createPen(os::PenSolid, 1, grey ? os::rgb(160, 160, 160) : os::rgb(64, 64, 64));
+    const os::Handle white = os::createSolidBrush(os::rgb(255, 255, 255));
+    const os::Handle oldPen = ps.dc->selectObject(ring);
+    const os::Handle oldBrush = ps.dc->selectObject(white);
+    ps.dc->ellipse(os::Rect{c.left, top, c.left + d, top + d});
+    if (on_) {
+        const os::Handle dot = os::createSolidBrush(grey ? os::rgb(160, 160, 160) : os::rgb(0, 0, 0));
+        ps.dc->selectObject(dot);
+        ps.dc->ellipse(os::Rect{c.left + 3, top + 3, c.left + d - 3, top + d - 3});
+        ps.dc->selectObject(white);
+        os::deleteObject(dot);
+    }
+    ps.dc->selectObject(oldBrush);
+    ps.dc->selectObject(oldPen);
+    os::deleteObject(white);
+    os::deleteObject(ring);
+    const os::Handle font = GDIcreateFont(&GDIdialogFont, 0);
+    const os::Handle before = ps.dc->selectObject(font);
+    ps.dc->setBkMode(os::BkTransparent);
+    ps.dc->setTextColor(grey ? os::rgb(128, 128, 128) : os::rgb(0, 0, 0));
+    drawLine(ps.dc, c.left + d + textInset, c.top + 1, label);
+    ps.dc->selectObject(before);
+    GDIdeleteObject(font);
+    return true;
+}
+
+void fldprintoption::setOn(bool on)
+{
+    on_ = on;
+    if (fieldWindow)
+        os::winInvalidateRect(fieldWindow, nullptr, true);
+}
+
 // ---- the dialog window ----
 
 fldprintdialog::~fldprintdialog()
@@ -289,8 +335,13 @@ void fldprintdialog::finish(bool ok)
     // The modal loop ends now; the window goes at the next turn of the main loop.
     if (doneFlag)
         *doneFlag = true;
-    if (xwnd* o = getWindowObject(); o && XWNDisObject(o))
+    if (xwnd* o = getWindowObject(); o && XWNDisObject(o)) {
+        // A dialog opened from another one goes out of sight at once: the opener's loop, not the
+        // main loop, turns next.
+        if (nested)
+            XWNDshow(o, 0);
         XWNDclose(o, 0, 0);
+    }
 }
 
 void fldprintdialog::cancel() { finish(false); }
@@ -313,6 +364,11 @@ void fldprintdialog::handleChildEvent(fldbasic* child, fldevent& event, qevent*&
 
 void fldprintdialog::click(os::Win target, std::int32_t y)
 {
+    for (fldprintoption* o : options)
+        if (o->fieldWindow == target && !FLDisDisabled(o)) {
+            chooseOption(o->number);
+            chosenChanged(o->number);
+        }
     for (fldbasic* f : focusOrder_) {
         if (f->fieldWindow != target)
             continue;
@@ -326,6 +382,8 @@ void fldprintdialog::click(os::Win target, std::int32_t y)
 
 bool fldprintdialog::key(const os::Msg& m)
 {
+
+
     if (m.id == os::msg::character) {
         auto* e = dynamic_cast<fldprinttyped*>(focused_);
         const char c = char(m.wp);
@@ -363,6 +421,29 @@ bool fldprintdialog::key(const os::Msg& m)
         return true;
     }
     return false;
+}
+
+fldprintoption* fldprintdialog::option(std::int32_t number) const
+{
+    return dynamic_cast<fldprintoption*>(WNDfieldByNumber(const_cast<fldprintdialog*>(this), number));
+}
+
+void fldprintdialog::chooseOption(std::int32_t number)
+{
+    fldprintoption* chosen = option(number);
+    if (!chosen)
+        return;
+    for (std::int32_t n = chosen->first; n <= chosen->last; ++n)
+        if (fldprintoption* o = option(n))
+            o->setOn(n == number);
+}
+
+std::int32_t fldprintdialog::chosenOption(std::int32_t first, std::int32_t last) const
+{
+    for (std::int32_t n = first; n <= last; ++n)
+        if (fldprintoption* o = option(n); o && o->on())
+            return n;
+    return 0;
 }
 
 fldprintdialog* PRIopenPrintDialog() { return openDialog(); }
@@ -511,7 +592,7 @@ public:
     {
         caller_ = &settings;
         copy_ = settings;
-        realButtons(*this, {PRIdlgOk, PRIdlgCancel});
+        realButtons(*this, {PRIdlgOk, PRIdlgCancel, PRIddSettings});
         faceLabels(*this, {PRIddListLabel, PRIddFileLabel});
         list_ = replace<fldprintchoices>(*this, PRIddList);
         file_ = replace<fldprinttyped>(*this, PRIddFileName);
@@ -542,11 +623,25 @@ public:
         const std::int32_t i = list_->chosen();
         return i >= 0 && std::size_t(i) < numbers_.size() ? numbers_[std::size_t(i)] : copy_.destination;
     }
-    void showFile() { file_->setValue(textOf(fileOf(chosenNumber()))); }
+    void showFile()
+    {
+        file_->setValue(textOf(fileOf(chosenNumber())));
+        // Only the port has a settings window of its own.
+        FLDenable(WNDfieldByNumber(this, PRIddSettings), chosenNumber() == PRDport);
+    }
     void chosenChanged(std::int32_t number) override
     {
         if (number == PRIddList)
             showFile();
+    }
+    void handleChildEvent(fldbasic* child, fldevent& event, qevent*& result) override
+    {
+        if (event.code == FLDevClick && child && child->number == PRIddSettings) {
+            if (chosenNumber() == PRDport)
+                PRIrunPortSettings(copy_.port);
+            return;
+        }
+        fldprintdialog::handleChildEvent(child, event, result);
     }
     bool confirm() override
     {
@@ -568,7 +663,238 @@ private:
     fldprinttyped* file_ = nullptr;
 };
 
+// ---- the port settings window ----
+
+// The options of a group made in place of the template's stand-ins, each with its caption as its
+// label and the dialog's face behind it.
+void makeOptions(fldprintdialog& w, std::int32_t first, std::int32_t last)
+{
+    std::uint32_t fore = 0, back = 0;
+    std::uint16_t pattern = 0;
+    w.getColours(fore, back, pattern);
+    for (std::int32_t n = first; n <= last; ++n) {
+        str255 caption;
+        if (fldbasic* standIn = WNDfieldByNumber(&w, n))
+            FLDgetText(standIn, caption);
+        auto* o = replace<fldprintoption>(w, n);
+        o->label = textOf(caption);
+        o->first = first;
+        o->last = last;
+        FLDsetColours(o, pattern, back, o->foreground);
+        w.options.push_back(o);
+    }
+}
+
+std::vector<std::string> portNames()
+{
+    std::vector<std::string> names;
+    for (int n = PRItextPortNames;; ++n) {
+        std::string name = textOf(n);
+        if (name.empty())
+            break;
+        names.push_back(std::move(name));
+    }
+    return names;
+}
+
+// A serial port takes the line settings; the others (a parallel port) take none.
+bool isSerialPort(const std::string& name)
+{
+    return name.find("COM") != std::string::npos || name.find("tty") != std::string::npos;
+}
+
+class portsettingswindow final : public fldprintdialog {
+public:
+    using fldprintdialog::fldprintdialog;
+    void build(PRIportSettings& settings)
+    {
+        caller_ = &settings;
+        copy_ = settings;
+        realButtons(*this, {PRIdlgOk, PRIdlgCancel});
+        PRIOUTinitPortWindow(*this);
+        PRIOUTshowPortSettings(*this, copy_);
+        focus(list(PRIpwPorts));
+    }
+    void chosenChanged(std::int32_t number) override
+    {
+        if (number == PRIpwPorts || number == PRIpwProfiles)
+            PRIOUTupdatePortFields(*this);
+    }
+    bool confirm() override
+    {
+        PRIOUTreadPortSettings(*this, copy_);
+        *caller_ = copy_;
+        return true;
+    }
+
+private:
+    PRIportSettings* caller_ = nullptr;
+    PRIportSettings copy_;
+};
+
 }  // namespace
+
+std::vector<std::int32_t> PRIportRates()
+{
+    std::vector<std::int32_t> rates;
+    const std::string text = textOf(PRItextPortRates);
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t comma = std::min(text.find(',', at), text.size());
+        const long rate = std::strtol(text.substr(at, comma - at).c_str(), nullptr, 10);
+        if (rate > 0)
+            rates.push_back(std::int32_t(rate));
+        at = comma + 1;
+    }
+    return rates;
+}
+
+std::int32_t PRIportRateRow(const std::vector<std::int32_t>& rates, std::int32_t rate)
+{
+    std::int32_t row = 0;
+    for (std::size_t i = 0; i < rates.size(); ++i) {
+        if (rates[i] == rate)
+            return std::int32_t(i);
+        if (rates[i] > rate)
+            return std::max<std::int32_t>(0, std::int32_t(i) - 1);
+        row = std::int32_t(i);
+    }
+    return row;
+}
+
+void PRIOUTinitPortWindow(fldprintdialog& w)
+{
+    faceLabels(w, {1, 2, 3, 5, 6, 7, 8});
+    auto* ports = replace<fldprintchoices>(w, PRIpwPorts);
+    auto* rates = replace<fldprintchoices>(w, PRIpwRates);
+    auto* profiles = replace<fldprintchoices>(w, PRIpwProfiles);
+    ports->setLines(portNames(), 0);
+    std::vector<std::string> rateLines;
+    for (std::int32_t r : PRIportRates())
+        rateLines.push_back(std::to_string(r));
+    rates->setLines(rateLines, 0);
+    makeOptions(w, PRIpwSevenBits, PRIpwEightBits);
+    makeOptions(w, PRIpwOneStop, PRIpwTwoStops);
+    makeOptions(w, PRIpwParityNone, PRIpwParityEven);
+    makeOptions(w, PRIpwHandshakeNone, PRIpwHandshakeHardware);
+    w.setFocusOrder({ports, rates, profiles});
+}
+
+void PRIOUTshowPortSettings(fldprintdialog& w, const PRIportSettings& s)
+{
+    if (fldprintchoices* ports = w.list(PRIpwPorts)) {
+        // The port is found by its name first: the rows follow the texts, which may change.
+        std::int32_t row = s.value1;
+        const std::string name = textOf(s.text1);
+        for (std::size_t i = 0; i < ports->lines().size(); ++i)
+            if (!name.empty() && ports->lines()[i] == name)
+                row = std::int32_t(i);
+        ports->choose(row);
+    }
+    if (fldprintchoices* rates = w.list(PRIpwRates))
+        rates->choose(PRIportRateRow(PRIportRates(), s.value2 > 0 ? s.value2 : PRIportDefaultRate));
+    w.chooseOption(PRIpwHandshakeNone + std::int32_t(s.field2));
+    w.chooseOption(PRIpwParityNone + std::int32_t(s.field1));
+    w.chooseOption(s.field3 ? PRIpwEightBits : PRIpwSevenBits);
+    w.chooseOption(s.field4 ? PRIpwTwoStops : PRIpwOneStop);
+    PRIOUTfillProfileList(w, s);
+    PRIOUTupdatePortFields(w);
+}
+
+void PRIOUTreadPortSettings(fldprintdialog& w, PRIportSettings& s)
+{
+    if (fldprintchoices* ports = w.list(PRIpwPorts); ports && ports->chosen() >= 0) {
+        s.value1 = ports->chosen();
+        s.text1.set(ports->lines()[std::size_t(ports->chosen())].c_str(), STRtagOs);
+    }
+    const std::vector<std::int32_t> rates = PRIportRates();
+    if (fldprintchoices* list = w.list(PRIpwRates); list && list->chosen() >= 0 && std::size_t(list->chosen()) < rates.size())
+        s.value2 = rates[std::size_t(list->chosen())];
+    if (std::int32_t n = w.chosenOption(PRIpwHandshakeNone, PRIpwHandshakeHardware))
+        s.field2 = std::uint32_t(n - PRIpwHandshakeNone);
+    if (std::int32_t n = w.chosenOption(PRIpwParityNone, PRIpwParityEven))
+        s.field1 = std::uint32_t(n - PRIpwParityNone);
+    s.field3 = w.chosenOption(PRIpwSevenBits, PRIpwEightBits) == PRIpwEightBits ? 1 : 0;
+    s.field4 = w.chosenOption(PRIpwOneStop, PRIpwTwoStops) == PRIpwTwoStops ? 1 : 0;
+    PRIOUTreadProfileName(w, s);
+}
+
+void PRIOUTfillProfileList(fldprintdialog& w, const PRIportSettings& s)
+{
+    fldprintchoices* list = w.list(PRIpwProfiles);
+    if (!list)
+        return;
+    std::vector<std::string> names{textOf(PRItextNoProfile)};
+    std::int32_t chosen = 0;
+    const std::string stored = textOf(s.text2);
+    str255 name;
+    for (bool first = true; PORTnextProfile(name, first) == 0; first = false) {
+        if (name.isEmpty())
+            continue;  // a file of the profiles' pattern that is none
+        if (!stored.empty() && textOf(name) == stored)
+            chosen = std::int32_t(names.size());
+        names.push_back(textOf(name));
+    }
+    list->setLines(names, chosen);
+}
+
+void PRIOUTreadProfileName(fldprintdialog& w, PRIportSettings& s)
+{
+    fldprintchoices* list = w.list(PRIpwProfiles);
+    // The first line is "no profile".
+    if (!list || list->chosen() <= 0)
+        s.text2.set("", STRtagOs);
+    else
+        s.text2.set(list->lines()[std::size_t(list->chosen())].c_str(), STRtagOs);
+}
+
+void PRIOUTupdatePortFields(fldprintdialog& w)
+{
+    fldprintchoices* ports = w.list(PRIpwPorts);
+    fldprintchoices* profiles = w.list(PRIpwProfiles);
+    const bool serial = ports && ports->chosen() >= 0 && isSerialPort(ports->lines()[std::size_t(ports->chosen())]);
+    // A profile brings its own line settings: the window's are for a port without one.
+    const bool own = serial && (!profiles || profiles->chosen() <= 0);
+    if (profiles)
+        FLDenable(profiles, serial);
+    if (fldbasic* rates = w.list(PRIpwRates))
+        FLDenable(rates, own);
+    for (fldprintoption* o : w.options) {
+        FLDenable(o, own);
+        if (o->fieldWindow)
+            os::winInvalidateRect(o->fieldWindow, nullptr, true);
+    }
+    for (fldbasic* f : {static_cast<fldbasic*>(profiles), static_cast<fldbasic*>(w.list(PRIpwRates))})
+        if (f && f->fieldWindow)
+            os::winInvalidateRect(f->fieldWindow, nullptr, true);
+}
+
+bool PRIrunPortSettings(PRIportSettings& settings)
+{
+    if (!MISCinteractive())
+        return false;
+    // Opened from the destination dialog, whose loop goes on when this one ends.
+    fldprintdialog* opener = openDialog();
+    FLDCREATE rec;
+    rec.kind = std::int32_t(PRIwindowPortSettings);
+    auto* w = new portsettingswindow(&rec);
+    xwnd* o = WNDopenDialog(w, PRIwindowPortSettings);
+    if (!o)
+        return false;
+    o->id = std::int32_t(PRIwindowPortSettings);
+    w->build(settings);
+    lastConfirmed() = false;
+    w->nested = opener != nullptr;
+    runDialog(w);
+    const bool confirmed = lastConfirmed();
+    openDialog() = opener;
+    // The keys go back to the opener.
+    if (xwnd* back = opener ? opener->getWindowObject() : nullptr) {
+        XWNDbringToFront(back, 1, 0);
+        os::focusSet(back->window);
+    }
+    lastConfirmed() = false;
+    return confirmed;
+}
 
 bool PRIrunPageSetup(PRIjob* given, priobj* object, bool& changed)
 {

@@ -17,6 +17,7 @@
 #include "windows/dialogfields.h"
 
 struct PRIjob;
+struct PRIportSettings;
 struct PRIsettings;
 class priobj;
 
@@ -35,8 +36,26 @@ enum : std::int32_t {
     PRIpsPapers = 110,
     PRIpsOrientation = 111,
 };
-// Fields of the destination dialog.
-enum : std::int32_t { PRIddListLabel = 1, PRIddFileLabel = 2, PRIddList = 4, PRIddFileName = 101 };
+// Fields of the destination dialog; its settings button opens the chosen destination's settings
+// window (the port's).
+enum : std::int32_t { PRIddListLabel = 1, PRIddFileLabel = 2, PRIddList = 4, PRIddFileName = 101, PRIddSettings = 102 };
+inline constexpr std::uint32_t PRIwindowPortSettings = 97;
+// Fields of the port settings window: the port list, the rates, the groups of options (data
+// bits, stop bits, parity, handshake: one field each) and the port profiles.
+enum : std::int32_t {
+    PRIpwPorts = 100,
+    PRIpwRates = 110,
+    PRIpwSevenBits = 114,
+    PRIpwEightBits = 115,
+    PRIpwOneStop = 116,
+    PRIpwTwoStops = 117,
+    PRIpwParityNone = 118,
+    PRIpwParityEven = 120,
+    PRIpwHandshakeNone = 121,
+    PRIpwHandshakeHardware = 123,
+    PRIpwProfiles = 1060,
+};
+inline constexpr int PRItextNoProfile = 242, PRItextPortRates = 10350;
 inline constexpr std::int32_t PRIdlgOk = 254, PRIdlgCancel = 255;
 inline constexpr int PRItextPortrait = 29012, PRItextLandscape = 29013;
 
@@ -74,6 +93,21 @@ private:
     std::string value_;
 };
 
+// One option of a group in a dialog, drawn as a round box and its label: choosing it clears the
+// others of its group (the fields numbered first to last).
+class fldprintoption : public fldbasic {
+public:
+    using fldbasic::fldbasic;
+    bool paint(os::Win win, WNDpaintStruct& ps) override;
+    void setOn(bool on);
+    bool on() const { return on_; }
+    std::string label;
+    std::int32_t first = 0, last = 0;
+
+private:
+    bool on_ = false;
+};
+
 // The window of either dialog: its fields by number, the focus among its lists and entries, and
 // what confirming and cancelling do.
 class fldprintdialog : public fldDialogWindow {
@@ -92,10 +126,19 @@ public:
     void cancel();
     // Ends the dialog: its loop stops and its window closes.
     void finish(bool ok);
-    // A list's choice changed (the destination dialog shows the file of the destination chosen).
+    // A list's or a group's choice changed (the destination dialog shows the file of the
+    // destination chosen).
     virtual void chosenChanged(std::int32_t) {}
+    fldprintoption* option(std::int32_t number) const;
+    // Chooses an option of a group: the others of its group are cleared.
+    void chooseOption(std::int32_t number);
+    // The option chosen of the group first to last, or 0.
+    std::int32_t chosenOption(std::int32_t first, std::int32_t last) const;
+    void setFocusOrder(std::vector<fldbasic*> order) { focusOrder_ = std::move(order); }
+    std::vector<fldprintoption*> options;  // the options of its groups, which take clicks
     bool done = false;
     bool confirmed = false;
+    bool nested = false;  // opened from another dialog, whose loop goes on
     bool* doneFlag = nullptr;
 
 protected:
@@ -109,7 +152,23 @@ bool PRIrunPageSetup(PRIjob* job, priobj* object, bool& changed);
 // The destination dialog on a copy of the settings: true when confirmed and the settings took the
 // choice (a destination that refuses them keeps the dialog open after its message).
 bool PRIrunDestinationDialog(PRIsettings& settings, bool parametersOnly);
-// The dialog that is open now (either one), for whoever answers it; null when none.
+// The port settings window on the settings of a port: true when confirmed and the settings took
+// the choice.
+bool PRIrunPortSettings(PRIportSettings& settings);
+// The port settings window's parts: its fields made (the lists filled with the ports and the
+// rates), the settings shown in it and read back from it, the profile list filled and read, and
+// which fields may be used for the port and profile chosen.
+void PRIOUTinitPortWindow(fldprintdialog& window);
+void PRIOUTshowPortSettings(fldprintdialog& window, const PRIportSettings& settings);
+void PRIOUTreadPortSettings(fldprintdialog& window, PRIportSettings& settings);
+void PRIOUTfillProfileList(fldprintdialog& window, const PRIportSettings& settings);
+void PRIOUTreadProfileName(fldprintdialog& window, PRIportSettings& settings);
+void PRIOUTupdatePortFields(fldprintdialog& window);
+// The rates the port settings offer (text 10350), and the row of a rate among them: its own, or
+// the row before the first greater rate.
+std::vector<std::int32_t> PRIportRates();
+std::int32_t PRIportRateRow(const std::vector<std::int32_t>& rates, std::int32_t rate);
+// The dialog that is open now (any of them), for whoever answers it; null when none.
 fldprintdialog* PRIopenPrintDialog();
 // The page setup on a job (none: the global job) for a print object: 0, with whether it changed.
 int PRIpageSetup(PRIjob* job, priobj* object, bool& changed);

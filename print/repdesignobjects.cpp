@@ -261,6 +261,43 @@ void repsectionmarker::updateCaption(wrfmt& format)
     }
 }
 
+bool REPdesignFieldAttribute(repdesignobject& o, int id, int op, fldval* value, fldval& result)
+{
+    repdesignbody* body = o.body;
+    if (!body || o.fieldNumber < 1)
+        return false;
+    const bool assigning = op == REPopAssign;
+    bool handled = false;
+    {
+        repfieldaccess a(body->layout, o.fieldNumber, assigning);
+        handled = a.fieldAttribute(o.fieldNumber, id, op, 0, value, result);
+    }
+    if (handled && assigning) {
+        // The objects are made again from the class: this one may be among those that go.
+        body->changed = true;
+        REPbuildDesignObjects(*body);
+    }
+    return handled;
+}
+
+bool repdesignfield::attribute(int id, int op, fldval* value, fldval& result, notationparams* params)
+{
+    return REPdesignFieldAttribute(*this, id, op, value, result) ||
+           repdesignobject::attribute(id, op, value, result, params);
+}
+
+bool repdesignpicture::attribute(int id, int op, fldval* value, fldval& result, notationparams* params)
+{
+    return REPdesignFieldAttribute(*this, id, op, value, result) ||
+           repdesignobject::attribute(id, op, value, result, params);
+}
+
+bool repdesigntext::attribute(int id, int op, fldval* value, fldval& result, notationparams* params)
+{
+    return REPdesignFieldAttribute(*this, id, op, value, result) ||
+           repdesignobject::attribute(id, op, value, result, params);
+}
+
 bool repsectionmarker::attribute(int id, int op, fldval* value, fldval& result, notationparams* params)
 {
     if (!body)

@@ -137,11 +137,17 @@ public:
     std::int32_t line = 0;
 };
 
+// The properties of the field a design object shows, read from and written to the class through
+// a field accessor (the design objects are rebuilt after a change): true when the class format
+// answered the property.
+bool REPdesignFieldAttribute(repdesignobject& object, int id, int op, fldval* value, fldval& result);
+
 // Data fields and every kind not shown otherwise (1073), showing their data name.
 class repdesignfield : public repdesignobject {
 public:
     using repdesignobject::repdesignobject;
     bool paint(os::Win win, WNDpaintStruct& ps) override;
+    bool attribute(int id, int op, fldval* value, fldval& result, notationparams* params) override;
     std::string label;
 };
 // Picture fields (1074): a frame with a placeholder.
@@ -149,6 +155,7 @@ class repdesignpicture : public repdesignobject {
 public:
     using repdesignobject::repdesignobject;
     bool paint(os::Win win, WNDpaintStruct& ps) override;
+    bool attribute(int id, int op, fldval* value, fldval& result, notationparams* params) override;
 };
 // Text objects, shapes, picture objects and text fields (1076). Message 36 asks its minimum size
 // (lp a qpoint*): 4 by 4 pixels, none for a line.
@@ -158,6 +165,7 @@ public:
     intptr_t eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override;
     bool eraseBackground(os::Win win, os::Dc* dc) override;
     bool paint(os::Win win, WNDpaintStruct& ps) override;
+    bool attribute(int id, int op, fldval* value, fldval& result, notationparams* params) override;
     std::string label;
 };
 

@@ -3,28 +3,34 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "calc/detokenizer.h"
 #include "calc/tokens.h"
 #include "calc/valueref.h"
+#include "library/classref.h"
 #include "library/instance.h"
+#include "notation/answers.h"
 #include "notation/childlists.h"
 #include "notation/instanceitem.h"
 #include "notation/item.h"
 #include "notation/libraryitem.h"
+#include "notation/memberitems.h"
 #include "notation/params.h"
 #include "notation/rootitem.h"
+#include "os/dc.h"
 #include "print/prinums.h"
 #include "print/repinst.h"
 #include "print/reportfield.h"
 #include "print/reportprinter.h"
 #include "print/units.h"
+#include "rows/crb.h"
 #include "values/fldval.h"
 #include "windows/wrfmt.h"
 
 namespace {
 
-enum : int { idName = 1, idIdent = 25, idDataName = 443, idCurrentValue = 796 };
+enum : int { idName = 1, idCopyFrom = 9, idIdent = 25, idDataName = 443, idCurrentValue = 796 };
 enum : int { idDescending = 540, idIgnoreCase = 541, idNewPage = 542, idSubtotals = 543 };
 constexpr int subAvailable = 11;
 
@@ -295,6 +301,22 @@ bool repinstSortGroup(repinst& i, repprintobj& p, int m2, int m3, notationparams
 
 namespace {
 
+// A field's definition read whole out of a class format (a running report's, a report class's or
+// a window class's), so that it can go into the printer's class even when it came from there.
+struct fieldcopy {
+    int kind = 0;
+    str255 name;
+    bool fromReport = true;
+    std::unique_ptr<fldvalbuf[]> columns{new fldvalbuf[REPlastFieldProperty + 1]};
+    bool present[REPlastFieldProperty + 1] = {};
+};
+
+// What parameter n of a call names as a field to copy.
+enum class copysource { none, unusable, field };
+
+copysource fieldOfParam(const notationparams& params, int n, fieldcopy& out);
+int REPcopyFieldInto(repprintobj& p, bool insert, int position, int beside, fieldcopy& copy);
+
 class repfielditem final : public repmemberitem {
 public:
     repfielditem(repinst& i, std::int32_t ident, notationitem* parent)
@@ -340,6 +362,12 @@ int repfielditem::callMethod(int m1, int m2, int m3, notationparams& params, fld
             name.set(digits, STRtagInternal);
         }
         result.setChar(name, 0);
+        return 1;
+    }
+    if (m1 == idCopyFrom && m2 == REPopGet && m3 == 0) {
+        fieldcopy copy;
+        NOTsetBool(result,
+                   fieldOfParam(params, 1, copy) == copysource::field && REPcopyFieldInto(*p, false, n, n, copy));
         return 1;
     }
     if (m1 == idCurrentValue && m2 == REPopGet && m3 == 0) {
@@ -404,6 +432,121 @@ std::int32_t addFieldOfKind(repprintobj& p, int before, const notationparams& pa
     return f.currentFieldIdent();
 }
 
+bool readFieldCopy(wrfmt& source, int number, fieldcopy& out)
+{
+    if (number < 1 || !source.fieldExists(number))
+        return false;
+    source.setCurrentField(number);
+    source.currentFieldName(out.name);
+    crb* from = source.currentFieldRecord();
+    out.kind = source.fieldKind(from);
+    out.fromReport = source.isReport();
+    for (int c = 1; c <= REPlastFieldProperty; ++c)
+        if (fldval* v = from->getFieldVal(c, false); v && !v->isEmpty()) {
+            out.columns[c].assign(*v);
+            out.columns[c].makeOwnCopy();
+            out.present[c] = true;
+        }
+    return true;
+}
+
+copysource fieldOfParam(const notationparams& params, int n, fieldcopy& out)
+{
+    fldvalbuf holder;
+    if (!params.get(n, holder) || holder.type() != fftItemRef)
+        return copysource::none;
+    notationitem* it = holder.getItemRef(false, true);
+    if (!it || !NOTisItem(it))
+        return copysource::unusable;
+    if (auto* field = dynamic_cast<repfielditem*>(it)) {
+        repprintobj* source = repinstPrinterOfItem(field);
+        const int number = field->fieldNumber();
+        return source && number && readFieldCopy(*source->format, number, out) ? copysource::field
+                                                                               : copysource::unusable;
+    }
+    auto* member = dynamic_cast<memberitem*>(it);
+    CLASSREF cls;
+    int memberKind = 0;
+    std::int32_t line = 0, item = 0;
+    if (!member || !NOTmemberItemTarget(it, cls, memberKind, line, item) ||
+        (memberKind != NOTkindWindowField && memberKind != NOTkindReportField) || !CLASSREF::exists(cls))
+        return copysource::unusable;
+    int error = 0;
+    wrfmt source(cls.library, cls.number, memberKind == NOTkindReportField, &error);
+    if (error || !source.hasRecord() || !member->ident() || !source.selectFieldByNumberOrIdent(member->ident()))
+        return copysource::unusable;
+    return readFieldCopy(source, source.currentField(), out) ? copysource::field : copysource::unusable;
+}
+
+std::int32_t pixelsToMils(std::int32_t pixels, std::int32_t dpi)
+{
+    return (pixels * 1000 + dpi / 2) / std::max(dpi, 1);
+}
+
+// Copies a field into the printer's class before field position (at the end for 0). With insert
+// off the copy replaces that field: the old one goes and the copy takes its identifier and name.
+// The copy stands in the line of field beside (the field it was added before or after, or the one
+// it replaces), as the lines of the class it came from are not this class's: a report field keeps
+// its offset in the line, a window field has its sizes turned from the screen's pixels into the
+// report's units and keeps the flags a new report field of its kind gets, as a window field's
+// flags mean other things. The new field's number, or 0 when the class refused it.
+int REPcopyFieldInto(repprintobj& p, bool insert, int position, int beside, fieldcopy& copy)
+{
+    wrfmt& f = *p.format;
+    if ((position && !f.fieldExists(position)) || (!insert && !position))
+        return 0;
+    std::int32_t replaced = 0, line = 0;
+    if (beside > 0 && f.fieldExists(beside)) {
+        f.setCurrentField(beside);
+        line = f.fieldLong(WRfldTop);
+    }
+    if (!insert) {
+        // The field taken over stays the same field to the report's methods: its identifier and
+        // its name.
+        f.setCurrentField(position);
+        replaced = f.currentFieldIdent();
+        f.currentFieldName(copy.name);
+    }
+    f.setCurrentField(position);
+    if (f.addField(copy.kind, position == 0, int(line), 0, 0, 0, 0) != 0)
+        return 0;
+    const int number = f.currentField();
+    crb* to = f.fieldRecordAt(true);
+    for (int c = 1; c <= REPlastFieldProperty; ++c)
+        if (copy.present[c] && (copy.fromReport || c != WRfldFlags)) {
+            to->assignCol(c, copy.columns[c], true, false, true);
+            to->markChanged(c);
+        }
+    f.setCurrentField(number);
+    f.setFieldLong(WRfldTop, line);
+    if (!copy.fromReport) {
+        const std::int32_t dx = os::screenDpiX(), dy = os::screenDpiY();
+        f.setFieldLong(WRfldOffset, 0);
+        f.setFieldLong(WRfldLeft, pixelsToMils(copy.columns[WRfldLeft].getLong(), dx));
+        f.setFieldLong(WRfldWidth, pixelsToMils(copy.columns[WRfldWidth].getLong(), dx));
+        f.setFieldLong(WRfldHeight, (copy.columns[WRfldHeight].getLong() * 72 + dy / 2) / std::max(dy, 1));
+    }
+    if (replaced) {
+        f.setCurrentField(number + 1);
+        f.deleteField();
+        f.setCurrentField(number);
+        f.setCurrentFieldIdent(replaced);
+    }
+    // A name another field of the class has already gets a new one.
+    bool taken = copy.name.isEmpty();
+    str255 existing;
+    for (f.setCurrentField(0); !taken && f.nextField();) {
+        f.currentFieldName(existing);
+        taken = f.currentField() != number && existing.compare(copy.name, true) == 0;
+    }
+    f.setLineText(number, copy.name);
+    if (taken)
+        f.nameNewLine(number);
+    f.setCurrentField(number);
+    p.fieldsChanged();
+    return number;
+}
+
 }  // namespace
 
 notationitem* REPnewFieldItem(repinst& instance, std::int32_t ident, notationitem* parent)
@@ -448,6 +591,30 @@ void* repinstLineItem(repinst& instance, int n)
     return ident ? REPnewFieldItem(instance, ident, REPnewFieldGroupItem(instance)) : nullptr;
 }
 
+namespace {
+
+// Adds a field before field before (at the end for 0): a copy of the field that parameter k names
+// (in the line of field beside), or one of the kind and numbers that begin there. The new field's
+// identifier, or 0.
+std::int32_t addField(repprintobj& p, int before, int beside, const notationparams& params, int k)
+{
+    fieldcopy copy;
+    switch (fieldOfParam(params, k, copy)) {
+    case copysource::unusable: return 0;
+    case copysource::field: {
+        const int n = REPcopyFieldInto(p, true, before, beside, copy);
+        return n ? identOf(p, n) : 0;
+    }
+    case copysource::none: break;
+    }
+    const std::int32_t ident = addFieldOfKind(p, before, params, k);
+    if (ident)
+        p.fieldsChanged();
+    return ident;
+}
+
+}  // namespace
+
 bool repinstFieldGroup(repinst& i, repprintobj& p, int m2, int m3, notationparams& params, fldval& result)
 {
     if (m3 != 0)
@@ -477,7 +644,7 @@ bool repinstFieldGroup(repinst& i, repprintobj& p, int m2, int m3, notationparam
         const int n = at ? at->fieldNumber() : 0;
         return member(n ? identOf(p, n + 1) : 0);
     }
-    case REPopAdd: return member(addFieldOfKind(p, 0, params, 1));
+    case REPopAdd: return member(addField(p, 0, int(f.fieldCount()), params, 1));
     case REPopAddBefore:
     case REPopAddAfter: {
         fldvalbuf held;
@@ -486,7 +653,7 @@ bool repinstFieldGroup(repinst& i, repprintobj& p, int m2, int m3, notationparam
         const int before = n && m2 == REPopAddAfter ? n + 1 : n;
         // After the last field is the end.
         const bool atEnd = before > f.fieldCount();
-        return member(n ? addFieldOfKind(p, atEnd ? 0 : before, params, 2) : 0);
+        return member(n ? addField(p, atEnd ? 0 : before, n, params, 2) : 0);
     }
     case REPopRemove: {
         fldvalbuf held;
@@ -495,6 +662,7 @@ bool repinstFieldGroup(repinst& i, repprintobj& p, int m2, int m3, notationparam
         if (n) {
             f.setCurrentField(n);
             f.deleteField();
+            p.fieldsChanged();
         }
         NOTsetBool(result, n != 0);
         return true;

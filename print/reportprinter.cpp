@@ -358,6 +358,13 @@ int repprintobj::scanClass()
     return 0;
 }
 
+void repprintobj::fieldsChanged()
+{
+    printMethods.clear();
+    if (scanned && !params.exportRun)
+        measureLines();
+}
+
 bool repprintobj::ensureScanned()
 {
     if (pendingError == 0 && scanNeeded) {

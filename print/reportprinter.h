@@ -161,6 +161,10 @@ public:
     // The class scan, run before the first record.
     int scanClass();
     bool ensureScanned();
+    // Fields were added, replaced or removed while the report runs: the lines are measured again
+    // and the print methods looked up again (field numbers may have moved); what the scan
+    // counted so far stays.
+    void fieldsChanged();
 
     // Pages and sections.
     std::int32_t placeSection(const repfield& marker, bool open);

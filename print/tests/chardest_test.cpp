@@ -11,6 +11,7 @@
 
 #include "print/chardest.h"
 #include "print/printapi.h"
+#include "print/printdialogs.h"
 #include "print/prinums.h"
 #include "print/services.h"
 #include "print/tests/document_support.h"
@@ -176,6 +177,21 @@ TEST_F(CharDestination, PortOutputSettingsReachTheLine)
     EXPECT_NE(PRDprepare(PRIdestPort), 0);
     PRIOUTportDefaults(port);
     ::close(master);
+}
+
+TEST(PortNames, ARateIsChosenOnItsOwnRowOrOnTheRowBeforeTheFirstGreaterOne)
+{
+    const std::vector<std::int32_t> rates{1200, 2400, 9600, 19200};
+    const struct {
+        std::int32_t rate, row;
+    } cases[] = {{1200, 0}, {9600, 2}, {19200, 3}, {5000, 1}, {100, 0}, {200000, 3}};
+    for (const auto& c : cases)
+        EXPECT_EQ(PRIportRateRow(rates, c.rate), c.row) << c.rate;
+    EXPECT_EQ(PRIportRateRow({}, 9600), 0);
+    // The window offers the rates of its text, the default among them.
+    const std::vector<std::int32_t> offered = PRIportRates();
+    ASSERT_FALSE(offered.empty());
+    EXPECT_EQ(offered[std::size_t(PRIportRateRow(offered, PRIportDefaultRate))], PRIportDefaultRate);
 }
 
 TEST(PortNames, PortOutputSettingsAsABlock)

@@ -603,6 +603,42 @@ TEST_F(ReportDesignObjects, EachKindGetsItsObjectAndALineNeedsNoMinimumSize)
     }
 }
 
+TEST_F(ReportDesignObjects, AFieldsPropertiesAreTheClasssFieldThroughItsDesignObject)
+{
+    repdesignwin* w = open({{"m13", 0}, {"t", 1}, {"m25", 2}});
+    ASSERT_NE(w, nullptr);
+    auto textObject = [&]() -> repdesigntext* {
+        for (const auto& [ident, o] : w->body->objects)
+            if (auto* t = dynamic_cast<repdesigntext*>(o))
+                return t;
+        return nullptr;
+    };
+    repdesigntext* t = textObject();
+    ASSERT_NE(t, nullptr);
+    const std::int32_t ident = t->fieldIdent;
+    fldvalbuf name, result;
+    str255 text;
+    text.set("tTitle", STRtagInternal);
+    name.setChar(text, 0);
+    ASSERT_TRUE(t->attribute(WRpropName, REPopAssign, &name, result, nullptr));
+    EXPECT_TRUE(w->body->changed);
+    {
+        int error = 0;
+        wrfmt f(cls.library, cls.number, true, &error);
+        ASSERT_TRUE(f.selectFieldByNumberOrIdent(ident));
+        str255 stored;
+        f.currentFieldName(stored);
+        EXPECT_STREQ(stored.cstring(STRtagInternal), "tTitle") << "the class's field took the name";
+    }
+    // Read back through the object the window has now for the field.
+    t = textObject();
+    ASSERT_NE(t, nullptr);
+    ASSERT_TRUE(t->attribute(WRpropName, REPopGet, nullptr, result, nullptr));
+    str255 read;
+    result.getChar(read);
+    EXPECT_STREQ(read.cstring(STRtagInternal), "tTitle");
+}
+
 TEST_F(ReportDesignObjects, AMarkerRefusesWhatItsSectionCannotHave)
 {
     repdesignwin* w = open({{"m2", 0}, {"t", 1}, {"m13", 2}, {"t", 3}, {"m23", 4}, {"m25", 5}});

@@ -453,6 +453,52 @@ TEST_F(ReportNotationTest, FieldsAreFoundAddedAndRemovedInThePrintersCopy)
     EXPECT_EQ(group(REPidFieldGroup, REPopByNumber, {&missing}, r4), nullptr);
 }
 
+TEST_F(ReportNotationTest, AFieldIsCopiedInWholeAndReplacesAnotherKeepingItsIdentifier)
+{
+    wrfmt& f = *printer->format;
+    const std::int32_t count = f.fieldCount();
+    f.setCurrentField(2);
+    const std::int32_t textIdent = f.currentFieldIdent();
+    fldvalbuf ident, r;
+    ident.setLong(textIdent);
+    notationitem* text = group(REPidFieldGroup, REPopByNumber, {&ident}, r);
+    ASSERT_NE(text, nullptr);
+
+    // A copy of the text object after it: its text, in its line, with an identifier of its own.
+    fldvalbuf place, source, r2;
+    place.setItemRef(text->clone(), true);
+    source.setItemRef(text->clone(), true);
+    notationitem* copy = group(REPidFieldGroup, REPopAddAfter, {&place, &source}, r2);
+    ASSERT_NE(copy, nullptr);
+    ASSERT_EQ(f.fieldCount(), count + 1);
+    f.setCurrentField(3);
+    EXPECT_EQ(f.fieldKind(), REPkindTextObject);
+    EXPECT_EQ(f.fieldColumnBytes(WRfldText), "R");
+    EXPECT_EQ(f.fieldLong(WRfldTop), 2);
+    EXPECT_NE(identOf(copy), textIdent);
+    EXPECT_EQ(f.currentFieldIdent(), identOf(copy));
+
+    // The copy, changed, replaces the original: the original's place and identifier, the copy's
+    // definition; nothing is added.
+    f.setFieldColumnBytes(WRfldText, "S");
+    fldvalbuf copyValue, replaced;
+    copyValue.setItemRef(copy->clone(), true);
+    fldval* values[1] = {&copyValue};
+    notationparams p(nullptr, nullptr, values, -1);
+    ASSERT_TRUE(text->callMethod(9, REPopGet, 0, p, replaced));
+    EXPECT_EQ(replaced.getBool(), fvbYes);
+    EXPECT_EQ(f.fieldCount(), count + 1);
+    f.setCurrentField(2);
+    EXPECT_EQ(f.currentFieldIdent(), textIdent);
+    EXPECT_EQ(f.fieldColumnBytes(WRfldText), "S");
+
+    // An item that names no field adds nothing (it is not taken for a field kind).
+    fldvalbuf notAField, r3;
+    notAField.setItemRef(INSTnewItemRef(printer->instance, nullptr, 0), true);
+    EXPECT_EQ(group(REPidFieldGroup, REPopAdd, {&notAField}, r3), nullptr);
+    EXPECT_EQ(f.fieldCount(), count + 1);
+}
+
 }  // namespace
 
 namespace {

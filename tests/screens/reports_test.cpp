@@ -310,5 +310,76 @@ TEST_F(AnswerTest, ThePageSetupTakesOrientationAndCopiesAndAnswersThem)
     EXPECT_TRUE(answered()) << keep("answer") << program->errors();
 }
 
+// The frame line around a white area of a list, walked up and down its left edge: the list's
+// whole inside, also where a highlighted line cuts its white.
+Rect framed(const Shot& s, const Rect& inside)
+{
+    const int x = inside.left - 1;
+    auto line = [&](int y) { return s.at(x, y) != white && s.at(x, y) != face; };
+    int top = inside.top, bottom = inside.top;
+    while (top > 0 && line(top - 1))
+        --top;
+    while (bottom + 1 < s.height && line(bottom + 1))
+        ++bottom;
+    return Rect{inside.left, top + 1, inside.right, bottom};
+}
+
+TEST_F(AnswerTest, ThePortSettingsOpenFromTheDestinationDialogAndTakeARateAndStopBits)
+{
+    ASSERT_TRUE(run({{"Startup.cls", "class Startup\nkind task\nstartup\nmethod $construct\nlocal lOk boolean\n"
+                                     "  Send to port\n  Prompt for destination\n  Calculate lOk as #F\n"
+                                     "  Open window wAnswer/40/30 (lOk & $prefs.$destparameter = 19200 & "
+                                     "$prefs.$portstopbits = kStopBits2 & $prefs.$portdatabits = kDataBits8)\n"},
+                     {"wAnswer.cls", answerWindow}}));
+    Rect list;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return !(list = whiteArea(s, 250)).empty(); }))
+        << "no destination dialog came: " << keep("none") << program->errors();
+    list = framed(shot, list);
+    const Rect caption = captionOver(shot, Rect{list.left, list.top - 30, list.right, list.bottom});
+    ASSERT_FALSE(caption.empty()) << keep("destination");
+    // Dialog units: the list is 204 by 100 of them and starts 8 in and 18 down; the dialog's
+    // inside starts where that puts unit 0, the same distance under every caption.
+    const double fx = list.width() / 204.0, fy = list.height() / 100.0;
+    const double dx = list.left - 8 * fx - caption.left, dy = list.top - 18 * fy - caption.bottom;
+    auto at = [&](const Rect& c, double ux, double uy) {
+        return std::pair<int, int>{int(c.left + dx + ux * fx), int(c.bottom + dy + uy * fy)};
+    };
+    // The settings button, under the file at the list's left.
+    const auto [bx, by] = at(caption, 35, 159);
+    ASSERT_GT(shot.dark(Rect{bx - 25, by - 5, bx + 25, by + 5}), 20) << "no settings button: " << keep("destination");
+    display->click(bx, by);
+    // The port settings come over it, a larger window with its own caption.
+    Rect port;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        port = innerCaption(s);
+        return !port.empty() && port.width() > caption.width() + 40;
+    })) << "no port settings came: " << keep("noport") << program->errors();
+    // The first port is chosen (a highlighted line at the top of the ports), 9600 among the rates
+    // (the fourth line), one stop bit (the option "One" has its dot, "Two" none).
+    const auto [px, py] = at(port, 20, 22);
+    const auto [rx, ry] = at(port, 150, 18);
+    const int rowHeight = 18;
+    const auto [ox, oy] = at(port, 176, 193.5);
+    const auto [tx, ty] = at(port, 176, 181.5);
+    auto dot = [&](const Shot& s, int x, int y) { return s.dark(Rect{x + 4, y - 2, x + 9, y + 3}); };
+    EXPECT_NE(shot.at(px, py), white) << keep("port");
+    EXPECT_NE(shot.at(rx, ry + 1 + 3 * rowHeight + 9), white) << keep("port");
+    EXPECT_GT(dot(shot, tx, ty), 10) << keep("port");
+    EXPECT_EQ(dot(shot, ox, oy), 0) << keep("port");
+    // The rates: one down from 9600 is 19200; then the second stop bit, clicked.
+    display->key(keyTab);
+    display->key(keyDown);
+    display->click(ox + 6, oy);
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return dot(s, ox, oy) > 10 && dot(s, tx, ty) == 0; }))
+        << "the option took no click: " << keep("stopbits");
+    EXPECT_NE(shot.at(rx, ry + 1 + 4 * rowHeight + 9), white) << keep("stopbits");
+    display->key(keyReturn);
+    // Back in the destination dialog, which confirms the port with those settings.
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return innerCaption(s).width() == caption.width(); }))
+        << "the port settings stayed: " << keep("stayed") << program->errors();
+    display->key(keyReturn);
+    EXPECT_TRUE(answered()) << keep("answer") << program->errors();
+}
+
 }  // namespace
 }  // namespace screens
