@@ -7,9 +7,10 @@
 //           after the end), each row's S read;
 //   join    a.K below 20,000 joined to the record b whose K is a.N (b is looked up through its
 //           index for each a), each pair's two keys read.
-// Each figure is the best of a few rounds (ZV_BENCH_REPEAT: the join that many times each); the
-// output ends with one line per figure: "ratio <figure> <zarvo/SQLite>" (below 1: zarvo is
-// faster). ZV_BENCH_DIR names the folder (default: the current one).
+// Each figure is the best of a few rounds (ZV_BENCH_REPEAT: each query that many times a round);
+// the output ends with one line per figure: "ratio <figure> <zarvo/SQLite>" (below 1: zarvo is
+// faster). ZV_BENCH_DIR names the folder (default: the current one). For profiling one query,
+// ZV_BENCH_ONLY names the one figure zarvo runs (sort, range or join): the others then print 0.
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -152,10 +153,18 @@ figures runZarvo(const std::string& folder, long& check)
     dmthreadctx* ctx = DMthreadCtx();
     long sum = 0;
 
+    // ZV_BENCH_REPEAT runs each query that many times a round (for profiling it): its best counts,
+    // and the sums of the two sides then differ.
+    const char* repeatText = std::getenv("ZV_BENCH_REPEAT");
+    const int repeat = repeatText ? std::max(1, std::atoi(repeatText)) : 1;
+    const char* onlyText = std::getenv("ZV_BENCH_ONLY");
+    const std::string only = onlyText ? onlyText : "";
+    auto runs = [&](const char* figure) { return only.empty() || only == figure ? repeat : 0; };
+
     // Each query runs in one transaction of the task, as the data manager's other work does.
-    auto start = clock_type::now();
-    TRANSbegin(t);
-    {
+    for (int k = 0; k < runs("sort"); ++k) {
+        auto start = clock_type::now();
+        TRANSbegin(t);
         std::vector<DMsortColumn> sort{{column(aKind, 3)}, {column(aKind, 1)}};
         DMJOINoptions o;
         o.sort = &sort;
@@ -165,9 +174,9 @@ figures runZarvo(const std::string& folder, long& check)
             sum += walk(q, {column(aKind, 1)});
             DMINSTdeleteObject(q);
         }
+        DMendTrans(true, false);
+        out.sort = std::min(out.sort, msSince(start));
     }
-    DMendTrans(true, false);
-    out.sort = msSince(start);
 
     // A query whose search is the two leaves joined by AND; the rows' read columns summed.
     struct leaf {
@@ -204,16 +213,19 @@ figures runZarvo(const std::string& folder, long& check)
     uint8_t calc[2] = {static_cast<uint8_t>(0x80 | aKind), 3};  // a.N
     tokens.concatBinary(calc, 2);
     FVALREF ak = column(aKind, 1), bk = column(bKind, 1);
-    out.range = query({column(aKind, 0)}, {DMSRCHgreaterEqual, ak, &low, false}, {DMSRCHless, ak, &high, false},
-                      {column(aKind, 2)});
-    // ZV_BENCH_REPEAT runs the join that many times a round (for profiling it): its best counts, and
-    // the sums of the two sides then differ.
-    const char* repeatText = std::getenv("ZV_BENCH_REPEAT");
-    const int repeat = repeatText ? std::max(1, std::atoi(repeatText)) : 1;
-    for (int k = 0; k < repeat; ++k)
+    for (int k = 0; k < runs("range"); ++k)
+        out.range = std::min(out.range, query({column(aKind, 0)}, {DMSRCHgreaterEqual, ak, &low, false},
+                                              {DMSRCHless, ak, &high, false}, {column(aKind, 2)}));
+    for (int k = 0; k < runs("join"); ++k)
         out.join = std::min(out.join, query({column(aKind, 0), column(bKind, 0)}, {DMSRCHless, ak, &limit, false},
                                             {DMSRCHequal, bk, &tokens, true}, {ak, bk}));
     check = sum;
+    if (!runs("sort"))
+        out.sort = 0;
+    if (!runs("range"))
+        out.range = 0;
+    if (!runs("join"))
+        out.join = 0;
 
     VARTfreeGroup(VARTtableOf(nullptr), ga);
     VARTfreeGroup(VARTtableOf(nullptr), gb);

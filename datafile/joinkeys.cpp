@@ -6,6 +6,7 @@
 
 #include "core/byteorder.h"
 #include "core/ticks.h"
+#include "datafile/blockcache.h"
 #include "datafile/dataman.h"
 #include "datafile/fileclass.h"
 #include "datafile/index.h"
@@ -370,6 +371,9 @@ void dmjoinfilestep::settleByKey(dmjoincursor& q, dmbuffer* b)
     }
     recordKeys.met = met;
     recordKeys.at = b->address;
+    recordKeys.buffer = b;
+    recordKeys.fileClass = b->fileClassObject();
+    recordKeys.count = DMchangeCount();
 }
 
 // ---- a walk by key images taking a run of its leaf ----

@@ -620,7 +620,9 @@ int dmjoinfilestep::stepOn(dmjoincursor& q, dmbuffer* b, bool fromStart)
 {
     // A bound of the search places the walk (from the start too, without reading the first
     // entry); else it steps on.
-    int p = q.hasSearch && !boundsLetOn(q, b, fromStart) ? positionByKey(q, b, fromStart) : 1;
+    const bool asked = q.hasSearch && !boundsLetOn(q, b, fromStart);
+    boundsAsked += asked ? 1 : 0;
+    int p = asked ? positionByKey(q, b, fromStart) : 1;
     // A bound that moved the walk leaves the copy of the leaf behind it: a step from the copy
     // would take the entries skipped, each seeking the same bound again.
     if (p != 1)

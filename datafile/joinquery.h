@@ -143,6 +143,7 @@ public:
     } lastKept;
     bool nullRowGiven = false;  // this pass ended with the NULL row
     uint32_t reads = 0;         // index entries read (the bounds keep it low)
+    uint32_t boundsAsked = 0;   // steps whose place the bounds of the search decided (for the tests)
     // The key images of the constant bound values, by leaf id, made once for the index walked.
     struct boundImage {
         const dmindex* index = nullptr;
@@ -287,6 +288,12 @@ private:
         bool coversBounds = false;
         bool met = false;
         dmblockaddr at;
+        // Rows fetched one at a time leave the application free to run between the steps: the
+        // entry still meets them while the buffer stands on it in the file class it was met in and
+        // no block has changed since (count).
+        const dmbuffer* buffer = nullptr;
+        const dmfileclass* fileClass = nullptr;
+        uint64_t count = 0;
     } recordKeys;
     // Whether the walk goes on to its next entry without asking the bounds (see recordKeys).
     inline bool boundsLetOn(dmjoincursor& q, dmbuffer* b, bool fromStart) const;  // keptserve.h

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "calc/vartable.h"
+#include "datafile/blockcache.h"
 #include "datafile/dataman.h"
 #include "datafile/datafile.h"
 #include "datafile/fileclass.h"
@@ -56,10 +57,17 @@ inline int dmjoinfilestep::endAfterUniqueHit(dmjoincursor& q)
 
 inline bool dmjoinfilestep::boundsLetOn(dmjoincursor& q, dmbuffer* b, bool fromStart) const
 {
-    // A bound that an entry meets lets a walk go on past it; only while nothing runs between the
-    // steps of the walk (the rows are all gathered at once) and from the entry that met them.
-    return !fromStart && !byKey && recordKeys.coversBounds && recordKeys.met && (q.collected || q.takenAtOpen) &&
-           b && b->hasCurrent() && b->address == recordKeys.at;
+    // A bound that an entry meets lets a walk go on past it, from the entry that met them: while
+    // nothing runs between the steps of the walk (the rows are all gathered at once), or while
+    // nothing has changed since in a file nobody else writes (rows fetched one at a time).
+    if (fromStart || byKey || !recordKeys.coversBounds || !recordKeys.met || !b || !b->hasCurrent() ||
+        !(b->address == recordKeys.at))
+        return false;
+    if (q.collected || q.takenAtOpen)
+        return true;
+    const dmfileclass* c = b->fileClassObject();
+    return recordKeys.buffer == b && recordKeys.fileClass == c && c && !c->dataFile.shared &&
+           recordKeys.count == DMchangeCount();
 }
 
 // The row a fetch in that direction goes to (outside 1..rowCount: none).

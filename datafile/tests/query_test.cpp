@@ -806,6 +806,43 @@ TEST_F(Query, RowsCollectedThroughTheIndexOfTheirOneKeyComeInOrderUnsorted)
     }
 }
 
+// Rows fetched one at a time: from an entry that met every bound the walk steps on without asking
+// the bounds again, while nothing changed; a record written between two fetches has the next step
+// ask them again. Either way the rows are those sqlite3 finds.
+TEST_F(Query, AStreamedRangeAsksItsBoundsAgainOnlyAfterAChange)
+{
+    const std::string sql = "SELECT id FROM p WHERE id > 3 AND id <= 40 ORDER BY id";
+    for (bool changeBetween : {false, true}) {
+        condition w;
+        w.add(DMSRCHstart);
+        w.leaf(DMSRCHgreater, peopleKind, 1, 3);
+        w.add(DMSRCHand);
+        w.leaf(DMSRCHlessEqual, peopleKind, 1, 40);
+        w.add(DMSRCHend);
+        dmjoincursor* q = nullptr;
+        ASSERT_EQ(open({a}, &w, q), 0);
+        ASSERT_FALSE(q->collected);
+        std::vector<std::string> got;
+        for (int r = q->fetch(DMfetchFirst, 1, true); r == 0; r = q->fetch(DMfetchNext, 1, true)) {
+            got.push_back(value(aId));
+            if (changeBetween && got.size() == 3) {
+                // Through the other binding: the walked buffer stays on its record.
+                ASSERT_EQ(findId(50, otherKind), DMfound);
+                fldvalbuf name;
+                name.setChar(str255("moved", STRtagInternal), 0);
+                set(otherKind, 2, name);
+                ASSERT_EQ(DMwriteRecord(nullptr, refTo(otherKind, 0), false, 0), 0);
+            }
+        }
+        EXPECT_EQ(got, sqlite(sql)) << changeBetween;
+        // The seek to the start, the step from the entry it found (a seek decides no leaf by its
+        // key) and the one to the entry past 40 that ends the walk; after the change, the step
+        // from the entry the walk stood on asks once more.
+        EXPECT_EQ(static_cast<dmjoinfilestep*>(q->firstStep)->boundsAsked, changeBetween ? 4u : 3u);
+        DMINSTdeleteObject(q);
+    }
+}
+
 TEST_F(Query, AUserBreakWhileCollectingEndsTheOpenWith3)
 {
     breakOn();
