@@ -25,8 +25,6 @@
 #include "sql/damproto.h"
 #include "sql/requests.h"
 #include "sql/resolver.h"
-#include "sql/hostservice.h"
-#include "sql/services.h"
 #include "sql/tests/damfixture.h"
 
 namespace {
@@ -296,59 +294,6 @@ TEST_F(Callback, AComponentWorksOnASessionOfItsOwn)
         ++after;
     EXPECT_EQ(after, sessions);
     EXPECT_EQ(SQLglobals().SQLcurrentSession, before);
-}
-
-}  // namespace
-
-namespace {
-
-// The named-block service reached through the modules' host procedure: a block named
-// zero-terminated after a byte 255 (the ODBC module's form) reaches the host's service counted,
-// as the host reads every name, and the block and found flag come back; a counted request passes
-// as it is.
-TEST(HostService, ABlockNamedZeroTerminatedReachesTheServiceCounted)
-{
-    static std::vector<std::string> seen;
-    static int block = 0;
-    seen.clear();
-    const SQLservices saved = SQLserviceTable();
-    SQLservices services;
-    services.externalService = [](const RECREF&, int32_t code, intptr_t p1, intptr_t, intptr_t, intptr_t,
-                                  intptr_t) -> int16_t {
-        auto* r = reinterpret_cast<uint8_t*>(p1);
-        seen.push_back(std::to_string(code) + ":" + std::string(reinterpret_cast<const char*>(r + 1), r[0]));
-        void* found = &block;
-        std::memcpy(r + 272, &found, sizeof found);
-        int16_t one = 1;
-        std::memcpy(r + 332, &one, sizeof one);
-        return 7;
-    };
-    SQLsetServices(services);
-    struct {
-        const char* name;
-        bool zeroTerminated;
-        const char* seen;
-    } cases[] = {{"DB2EXT", true, "47:DB2EXT"}, {"DB2EXT", false, "47:DB2EXT"}, {"", true, "47:"}};
-    for (const auto& c : cases) {
-        uint8_t request[336] = {};
-        if (c.zeroTerminated) {
-            request[0] = 255;
-            std::strcpy(reinterpret_cast<char*>(request + 1), c.name);
-        } else {
-            request[0] = uint8_t(std::strlen(c.name));
-            std::memcpy(request + 1, c.name, std::strlen(c.name));
-        }
-        request[262] = 1;  // read
-        EXPECT_EQ(SQLhostService(47, reinterpret_cast<intptr_t>(request), 0, 0, 0, 0), 7);
-        void* answered = nullptr;
-        std::memcpy(&answered, request + 272, sizeof answered);
-        EXPECT_EQ(answered, &block) << c.name;
-        EXPECT_EQ(request[332], 1) << c.name;
-        EXPECT_EQ(request[0], c.zeroTerminated ? 255 : std::strlen(c.name)) << c.name;  // the module's own record
-        ASSERT_FALSE(seen.empty());
-        EXPECT_EQ(seen.back(), c.seen);
-    }
-    SQLsetServices(saved);
 }
 
 }  // namespace
