@@ -171,6 +171,13 @@ typedef int32_t (*DAMhostTypeMapFn)(void);
 typedef int16_t (*DAMhostBindDataFn)(int32_t column, int32_t row, void* buffer, int32_t* length, DAMcolumn* record);
 /* Takes one piece of a long result value; the last call has final set. */
 typedef int16_t (*DAMhostLongDataFn)(const void* piece, int32_t length, int32_t final);
+/* The host's long-data procedure of a fetch (message 5): a long column of the row being fetched
+ * in pieces, by its index from 0 in the result description; an empty piece ends the value. The
+ * module keeps the 32-bit word at holder 0 before the first piece of each value and leaves it to
+ * the host afterwards. A column delivered this way gets indicator DAMindicatorKeep. 0, or -1 when
+ * the host cannot take the column. */
+typedef int16_t (*DAMhostColumnProc)(int32_t column, DAMrowSet* result, const void* piece, int32_t length,
+                                     int32_t* holder);
 
 typedef struct DAMdescribeRecord {
     const char* name;
@@ -194,7 +201,7 @@ typedef struct DAMlogonRecord { /* message 1 */
 typedef struct DAMfetchRecord { /* message 5 */
     int32_t maxRows;
     int16_t mode;       /* passed through from the host's caller */
-    void* columnProc;   /* the host's column procedure of the statement code, or null */
+    void* columnProc;   /* the host's DAMhostColumnProc, or null */
 } DAMfetchRecord;
 
 typedef struct DAMtypeRecord {

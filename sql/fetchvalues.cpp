@@ -358,6 +358,30 @@ int SQLconvertColumn(DAMcolumn& column, fldval& value, const FVALREF* target, co
     return readShortData(column, value, row, emptyType, targetType, targetSubtype, session, strip, kind);
 }
 
+void SQLpiecesValue(const DAMcolumn& column, const std::vector<unsigned char>& bytes, const FVALREF* target,
+                    SQLsession& session, fldval& value)
+{
+    int32_t type = fftChar;
+    int subtype = 0;
+    switch (column.hostType) {
+    case fftPicture:
+    case fftBinary:
+    case fftList:
+    case fftRowDef:
+    case fftObject: type = column.hostType; break;
+    default: break;
+    }
+    DMtypedesc d;
+    if (type == fftBinary && target && DMRgetRefType(*target, d, nullptr, false) &&
+        (d.type == fftPicture || d.type == fftList || d.type == fftRowDef || d.type == fftObject)) {
+        type = d.type;
+        subtype = d.subtype;
+    }
+    valueFromBytes(value, type, subtype, characterKindOf(session), bytes);
+    if (value.type() == fftChar)
+        SQLcharsIn(session, value);
+}
+
 int16_t DAMhostLongDataProc(const void* piece, int32_t length, int32_t final) noexcept
 {
     longCollector* c = collector;

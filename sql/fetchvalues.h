@@ -15,6 +15,8 @@
 // One long-data transfer runs at a time (the execution baton guarantees it).
 #pragma once
 
+#include <vector>
+
 #include <cstdint>
 
 #include "sql/damproto.h"
@@ -59,6 +61,11 @@ void SQLconvertColumnValue(SQLsession& s, int32_t type, int scale, int kind, con
 // The procedure handed with message 32: appends a piece to the value being received; with final
 // set the value is built. 0, or -1 when no transfer is running or the piece is unusable.
 int16_t DAMhostLongDataProc(const void* piece, int32_t length, int32_t final) noexcept;
+// The value of a long column collected from the pieces of the fetch's long-data procedure: binary
+// data takes the target's type when that is a picture, a list, a row or an object; a column whose
+// host type is not binary data is character, in the session's characters as they come in.
+void SQLpiecesValue(const DAMcolumn& column, const std::vector<unsigned char>& bytes, const FVALREF* target,
+                    SQLsession& session, fldval& value);
 // The procedure of a parameter row set: the next piece of the bound variable's value. 0 or an
 // error number.
 int16_t DAMhostBindDataProc(int32_t column, int32_t row, void* buffer, int32_t* length, DAMcolumn* record) noexcept;

@@ -181,9 +181,8 @@ bool SQLkeywordDispatch(SQLconnection* connection, int keyword, const std::strin
         error = SQLsetCharMaps(*s, name);
         break;
     }
-    // Fetching into a class and the table instances' targets have no destination in this program
-    // yet.
-    case SQLkwFetchToClass: error = SQLmapStatus(connection, -SQLerrNoSuchClass); break;
+    case SQLkwFetchToClass: error = SQLfetchIntoClass(*s, argument, false, ctx); break;
+    // The table instances' targets have no destination in this program yet.
     case SQLkwFetchToTable:
     case SQLkwFetchToArray:
     case SQLkwServerTransactions: error = SQLmapStatus(connection, -SQLerrUnknownChoice); break;

@@ -17,6 +17,8 @@
 #include "datafile/dataman.h"
 #include "datafile/dmforwards.h"
 #include "datafile/threadctx.h"
+#include "library/classref.h"
+#include "library/libfile.h"
 #include "platform/wndcursor.h"
 #include "rows/qlist.h"
 #include "sql/callback.h"
@@ -25,6 +27,8 @@
 #include "sql/gate.h"
 #include "sql/modules.h"
 #include "sql/resolver.h"
+#include "sql/schemadefine.h"
+#include "sql/sqlclasses.h"
 #include "sql/session.h"
 #include "sql/sessionlist.h"
 #include "sql/cursor.h"
@@ -193,6 +197,52 @@ std::string fileText(const fldval& value)
     return std::string(reinterpret_cast<const char*>(d), size_t(n > 0 ? n : 0));
 }
 
+// The value as internal text of at most 255 characters, as a column property takes it.
+str255 propertyText(const fldval& value)
+{
+    fldval v;
+    v.assign(value);
+    if (v.type() != fftChar)
+        v.convToChar(0, false);
+    if (v.getEncoding() != STRtagInternal)
+        v.convCharset(STRtagInternal);
+    const unsigned char* d = nullptr;
+    int32_t n = 0;
+    int e = 0;
+    v.getCharPtr(d, n, e);
+    return str255(int(n > 255 ? 255 : n < 0 ? 0 : n), d, STRtagInternal);
+}
+
+// The values of the next result row, in column order.
+int valuesRow(SQLsession& s, const RECREF& ctx, std::vector<fldval>& values)
+{
+    sqlcursor& c = SQLcursorOf(s);
+    if (int error = c.describe())
+        return error;
+    values = std::vector<fldval>(size_t(c.result ? c.result->columnCount : 0));
+    c.valueArray = &values;
+    c.destination = SQLintoValueArray;  // the fetch code's own destination
+    int status = c.fetchRow(ctx);
+    c.valueArray = nullptr;
+    return status;
+}
+
+// A row of the statement's result, defining column n of the class (n the session's row count)
+// from its first seven values.
+int classRow(SQLsession& s, const SQLfetchRequest& r, const RECREF& ctx)
+{
+    std::vector<fldval> values;
+    if (int status = valuesRow(s, ctx, values))
+        return status;
+    for (size_t i = 0; i < values.size() && i < size_t(SQLdefDescription); ++i) {
+        str255 t = propertyText(values[i]);
+        std::string text(reinterpret_cast<const char*>(t.chars()), size_t(t.length()));
+        if (int status = SQLputColumn(s, r, int(i + 1), text.data(), int32_t(text.size()), 0, SQLrawCharacters))
+            return status;
+    }
+    return 0;
+}
+
 // A row of the statement's result, written to the output file as its values' text separated by
 // tabs.
 int fileRow(SQLsession& s, const RECREF& ctx)
@@ -262,6 +312,14 @@ int SQLputColumn(SQLsession& s, const SQLfetchRequest& r, int column, const void
             (*r.values)[size_t(column - 1)].take(value);
         }
         return 0;
+    case SQLkindIntoText: {
+        // Property n of the column the row describes; the pseudo rows' sixth value ("1" or "0")
+        // and any beyond the seventh define nothing.
+        if (column < 1 || column > SQLdefDescription)
+            return 0;
+        int status = SQLdefineColumn(s.rowCount, column, propertyText(value));
+        return status < 0 ? status : 0;
+    }
     case SQLkindIntoFile: {
         std::string bytes = (column > 1 ? "\t" : "") + fileText(value);
         if (!s.outputFile || !s.outputFile->isOpen() || s.outputFile->write(bytes.data(), -1, int32_t(bytes.size())))
@@ -382,7 +440,7 @@ int SQLfetchRows(SQLsession& s, const SQLfetchRequest& r, const RECREF& ctx)
         sqlcursor& c;
         ~lentList() { c.list = nullptr; }
     } lent{c};
-    if (!pseudo && r.kind != SQLkindIntoFile) {
+    if (!pseudo && r.kind != SQLkindIntoFile && r.kind != SQLkindIntoText) {
         if (c.setDestination(r.kind, r.list) < 0)
             return fail(s, SQLerrNotAList);
         if (r.kind == SQLkindIntoValueArray)
@@ -396,6 +454,8 @@ int SQLfetchRows(SQLsession& s, const SQLfetchRequest& r, const RECREF& ctx)
         ++s.rowCount;
         if (limited && limited->maxRows() > 0 && limited->rowCount() >= limited->maxRows()) {
             status = -4;  // the list is full
+        } else if (r.rowLimit > 0 && s.rowCount > r.rowLimit) {
+            status = -4;  // as many rows as the request takes
         } else if (pseudo) {
             SQLrowOutputScope scope(s);
             status = s.sessionListRequest ? SQLnextSessionRow(s, r) : SQLnextCursorRow(s, r);
@@ -405,6 +465,8 @@ int SQLfetchRows(SQLsession& s, const SQLfetchRequest& r, const RECREF& ctx)
             status = fileRow(s, ctx);
             if (!status && s.outputFile->write("\r", -1, 1))
                 status = notLoggedOn(s);
+        } else if (r.kind == SQLkindIntoText) {
+            status = classRow(s, r, ctx);
         } else {
             status = c.fetchRow(ctx);
         }
@@ -820,6 +882,55 @@ int SQLfetchCmd(SQLsession& s, int kind, const std::string& name, const FVALREF*
     if (int e = DMassignFieldRef(t, ref, holder, 0); e && !error)
         error = e;
     return error;
+}
+
+int SQLfetchIntoClass(SQLsession& s, const std::string& className, bool large, const RECREF& ctx)
+{
+    str255 name(int(className.size() > 255 ? 255 : className.size()), className.data(), STRtagInternal);
+    name.trim(true, true);
+    auto* home = static_cast<tqappfile*>(ctx.owner);
+    CLASSREF schema;
+    int kind = 0;
+    if (name.isEmpty() ||
+        !CLASSREF::findByName(schema, name, libfile::isRegistered(home) ? home : nullptr, false, &kind) ||
+        kind != SQLkindSchema)
+        return fail(s, SQLerrNoSuchClass);
+    // The class is the target for this fetch only.
+    SQLthreadState& t = SQLthreadStateOf();
+    struct target {
+        SQLthreadState& t;
+        ~target()
+        {
+            t.schemaLibrary = nullptr;
+            t.schemaClass = 0;
+        }
+    } scope{t};
+    t.schemaLibrary = schema.library;
+    t.schemaClass = schema.number;
+    SQLfetchRequest request;
+    request.kind = SQLkindIntoText;
+    request.rowLimit = large ? SQLclassFetchRowsLarge : SQLclassFetchRows;
+    if (int error = SQLfetchRows(s, request, ctx))
+        return error;
+    // The schema describes the table as it is now: columns the rows did not reach go.
+    const int32_t defined = s.rowCount;
+    {
+        int error = 0;
+        sctabfmt f(schema.library, schema.number, error);
+        if (error)
+            return fail(s, error);
+        if (f.SCTABlineCount() > defined) {
+            for (int32_t n = f.SCTABlineCount(); n > defined; --n) {
+                f.SCTABselectLine(n);
+                f.SCTABdeleteLine();
+            }
+            if (int e = f.saveClass(true))
+                return fail(s, e);
+        }
+    }
+    if (int e = SQLfinishDefinition(schema))
+        return fail(s, e);
+    return 0;
 }
 
 namespace {

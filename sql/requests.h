@@ -44,12 +44,18 @@ void SQLendPseudoResults(SQLsession& s);
 
 // ---- the fetch loop
 // Where a fetch puts its rows. kind is 15 (output file), 17 (a list), 19 (the into references,
-// one row), 42 (the cursor's own list) or 43 (a value array, one row).
+// one row), 27 (the columns of the schema class the thread's callback state names, one column a
+// row), 42 (the cursor's own list) or 43 (a value array, one row).
 struct SQLfetchRequest {
     int kind = 17;
     qlist* list = nullptr;                  // kind 17
     std::vector<fldval>* values = nullptr;  // kind 43
+    int32_t rowLimit = 0;                   // kind 27: the rows taken in all (0: no limit)
 };
+// The rows a fetch into a class takes in all: a schema has room for no more columns than the
+// ordinary limit, the large fetch lets a wider description through.
+inline constexpr int32_t SQLclassFetchRows = 400;
+inline constexpr int32_t SQLclassFetchRowsLarge = 32000;
 // Runs the fetch: every row (kinds 19 and 43: one row) to the destination, until no row is left
 // or the list is full, which end it without error. 0 or the error.
 int SQLfetchRows(SQLsession& s, const SQLfetchRequest& request, const RECREF& ctx);
@@ -84,6 +90,13 @@ private:
 // names, else the method's current list (2865 when it is no list), 19 the into references. 0 or
 // the error.
 int SQLfetchCmd(SQLsession& s, int kind, const std::string& name, const FVALREF* listRef, const RECREF& ctx);
+// The rows of the result (a columns request's, or the pseudo results) define the columns of the
+// schema class of that name seen from ctx's library: row n is column n, its values in order its
+// name, type text, length, scale, null text, key flag and description. Columns beyond the last
+// row are removed and the schema's server table becomes the table of the last columns request.
+// 8749 when there is no schema class of that name; large lets 32000 rows through instead of 400.
+// The thread's callback state names the class only while the fetch runs. 0 or the error.
+int SQLfetchIntoClass(SQLsession& s, const std::string& className, bool large, const RECREF& ctx);
 
 // ---- catalog requests (each closes the statement first; 1 when not logged on)
 int SQLgetTables(SQLsession& s);

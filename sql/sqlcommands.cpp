@@ -155,7 +155,7 @@ const int sessionCommands[] = {
     SQLcmdColumnsOrIndexes, SQLcmdTransactionMode2, SQLcmdModuleOption, SQLcmdBatchSize,        SQLcmdCursor,
     SQLcmdStatementText,   SQLcmdStatementText2,  SQLcmdDescribe,       SQLcmdCharMaps,       SQLcmdPrepare,          SQLcmdSeparators,
     SQLcmdTypeMap,         SQLcmdFetchMode5,      SQLcmdCursorList,     SQLcmdCloseCursor,      SQLcmdFetchMode4,
-    SQLcmdFetchMode3,      SQLcmdExecuteCursor,   SQLcmdFetchMode2,
+    SQLcmdFetchMode3,      SQLcmdExecuteCursor,   SQLcmdFetchMode2,     SQLcmdFetchToClass,     SQLcmdFetchToClassLarge,
 };
 
 bool isOneOf(int c, std::initializer_list<int> list)
@@ -290,6 +290,8 @@ int SQLsessionOperation(SQLsession& s, const SQLsessionCommand& cmd, const RECRE
     case SQLcmdFetchToFile: return SQLfetchCmd(s, SQLkindIntoFile, cmd.text, nullptr, ctx);
     case SQLcmdCloseStatements:
         return SQLcloseStatements(cmd.number == SQLkindManual || cmd.number == SQLkindServer ? cmd.number : 0);
+    case SQLcmdFetchToClass:
+    case SQLcmdFetchToClassLarge: return SQLfetchIntoClass(s, cmd.text, cmd.command == SQLcmdFetchToClassLarge, ctx);
     case SQLcmdFetchToList: return SQLfetchCmd(s, SQLkindIntoList, cmd.text, cmd.hasListRef ? &cmd.listRef : nullptr, ctx);
     case SQLcmdSetInto: SQLsetIntoReferences(s, cmd.refs, !cmd.option1); return 0;
     case SQLcmdFetchNext:

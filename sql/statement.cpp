@@ -427,7 +427,9 @@ int sqlcursor::fetchRow(const RECREF& ctx)
         result->rowsHeld = 0;
         int32_t listMax = list ? list->maxRows() : 0;
         int32_t listRows = list ? list->rowCount() : 0;
-        DAMfetchRecord record{SQLfetchBudget(destination, listMax, listRows, false, 0), 0, nullptr};
+        DAMfetchRecord record{SQLfetchBudget(destination, listMax, listRows, false, 0), 0,
+                              reinterpret_cast<void*>(&SQLlongDataPiece)};
+        pieces.clear();
         int16_t status;
         {
             activeSession guard(session_);
@@ -450,8 +452,21 @@ int sqlcursor::fetchRow(const RECREF& ctx)
     int32_t listRow = list ? list->rowCount() + 1 : 0;
     for (int i = 0; i < result->columnCount; ++i) {
         DAMcolumn& column = result->columns[i];
-        if (column.indicators && column.indicators[row] == DAMindicatorKeep)
-            continue;
+        // A column the module handed over in pieces comes from them; any other it keeps is left
+        // as it is.
+        longPieces* held = nullptr;
+        if (column.indicators && column.indicators[row] == DAMindicatorKeep) {
+            if (size_t(i) >= pieces.size() || !pieces[size_t(i)].whole)
+                continue;
+            held = &pieces[size_t(i)];
+        }
+        auto convert = [&](const FVALREF* target, fldval& value) {
+            if (!held)
+                return SQLconvertColumn(column, value, target, ctx, row, session_, mode, false, i, false);
+            SQLpiecesValue(column, held->bytes, target, session_, value);
+            *held = longPieces{};
+            return 0;
+        };
         switch (destination) {
         case SQLintoVariables: {
             SQLintoBlock* into = session_.intoReferences.get();
@@ -459,7 +474,7 @@ int sqlcursor::fetchRow(const RECREF& ctx)
                 break;
             const FVALREF& target = into->entries[i].ref;
             fldval value;
-            if (int error = SQLconvertColumn(column, value, &target, ctx, row, session_, mode, false, i, false))
+            if (int error = convert(&target, value))
                 return error;
             if (int error = DMassignFieldRef(nullptr, target, value, 0))
                 return error;
@@ -470,7 +485,7 @@ int sqlcursor::fetchRow(const RECREF& ctx)
             if (!list)
                 return SQLmapStatus(session_.connection, DAMstatusRefused);
             fldval value;
-            if (int error = SQLconvertColumn(column, value, nullptr, ctx, row, session_, mode, false, i, false))
+            if (int error = convert(nullptr, value))
                 return error;
             if (int error = list->putColValGrow(listRow, i + 1, value, false))
                 return error;
@@ -480,7 +495,7 @@ int sqlcursor::fetchRow(const RECREF& ctx)
             if (!valueArray || size_t(i) >= valueArray->size())
                 break;
             fldval value;
-            if (int error = SQLconvertColumn(column, value, nullptr, ctx, row, session_, mode, false, i, false))
+            if (int error = convert(nullptr, value))
                 return error;
             (*valueArray)[size_t(i)].take(value);
             break;
@@ -490,6 +505,65 @@ int sqlcursor::fetchRow(const RECREF& ctx)
     }
     ++result->nextRow;
     return 0;
+}
+
+namespace {
+
+// The host's word of a long value the module hands over in pieces.
+constexpr int32_t longCollecting = 1;
+constexpr int32_t longPassedOver = 2;
+
+}  // namespace
+
+int16_t SQLlongDataPiece(int32_t column, DAMrowSet* result, const void* piece, int32_t length,
+                         int32_t* holder) noexcept
+{
+    SQLsession* s = SQLglobals().SQLactiveSession;
+    if (!s || !holder || column < 0 || length < 0 || (length > 0 && !piece))
+        return DAMstatusRefused;
+    sqlcursor& c = SQLcursorOf(*s);
+    const DAMrowSet* described = c.result ? c.result : result;
+    if (!described || column >= described->columnCount)
+        return DAMstatusRefused;
+    try {
+        if (*holder == 0) {  // the first piece of the value: is there a place for it?
+            const SQLintoBlock* into = s->intoReferences.get();
+            bool place = false;
+            switch (c.destination) {
+            case SQLintoVariables: place = into && column < into->count; break;
+            case SQLintoList:
+            case SQLintoFile:
+            case SQLintoText:
+            case SQLintoListAgain: place = true; break;
+            case SQLintoValueArray: place = c.valueArray && size_t(column) < c.valueArray->size(); break;
+            default: break;
+            }
+            // A column the destination has no place for is passed over, as a short one is: refusing
+            // it would fail the whole fetch for a value nobody asked for.
+            if (c.pieces.size() < size_t(described->columnCount))
+                c.pieces.resize(size_t(described->columnCount));
+            c.pieces[size_t(column)] = sqlcursor::longPieces{};
+            *holder = place ? longCollecting : longPassedOver;
+        }
+        if (*holder == longPassedOver) {
+            if (length == 0)
+                *holder = 0;
+            return 0;
+        }
+        if (*holder != longCollecting || size_t(column) >= c.pieces.size())
+            return DAMstatusRefused;
+        sqlcursor::longPieces& p = c.pieces[size_t(column)];
+        if (length > 0) {
+            const auto* bytes = static_cast<const unsigned char*>(piece);
+            p.bytes.insert(p.bytes.end(), bytes, bytes + length);  // grows geometrically
+            return 0;
+        }
+        p.whole = true;
+        *holder = 0;
+        return 0;
+    } catch (...) {
+        return DAMstatusNoMemory;
+    }
 }
 
 int sqlcursor::setLongDataMode(int mode, std::string_view limits)

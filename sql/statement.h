@@ -83,6 +83,13 @@ public:
     int32_t listStartRows = 0;
     std::vector<fldval>* valueArray = nullptr;  // destination 5
     std::vector<std::string> placeholders;      // of each bind variable, as the text holds it
+    // Long columns the module handed over in pieces during the last fetch message, by column
+    // index: their bytes, and whether the value is whole.
+    struct longPieces {
+        std::vector<unsigned char> bytes;
+        bool whole = false;
+    };
+    std::vector<longPieces> pieces;
 
 private:
     void freeResultBuffers();
@@ -92,6 +99,13 @@ private:
     std::vector<std::unique_ptr<uint8_t[]>> resultBuffers_;
     std::vector<bool> leftOut_;
 };
+
+// The long-data procedure handed with every fetch message (DAMhostColumnProc): collects the
+// pieces of a long column of the active session's row for the cursor, which delivers the value
+// with the row. A column the destination has no place for (one beyond the into variables or the
+// value array) is passed over. 0, or -1 for a piece that belongs to no column of the result.
+int16_t SQLlongDataPiece(int32_t column, DAMrowSet* result, const void* piece, int32_t length,
+                         int32_t* holder) noexcept;
 
 // The cursor of a session (made on first use).
 sqlcursor& SQLcursorOf(SQLsession& s);

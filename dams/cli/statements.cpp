@@ -647,8 +647,9 @@ int32_t deliverBound(cursor& c, int32_t rows)
 
 // Reads one long value in pieces through one buffer: to the host's procedure when there is one,
 // else into the column's keeping for message 29.
-int32_t readLong(cursor& c, int i, DAMhostLongDataFn writer)
+int32_t readLong(cursor& c, int i, DAMhostColumnProc writer)
 {
+    int32_t holder = 0;  // the host's word for this value
     DAMcolumn& h = c.columns[size_t(i)];
     resultColumn& d = c.described[size_t(i)];
     static thread_local uint8_t buffer[pieceSize];
@@ -665,7 +666,7 @@ int32_t readLong(cursor& c, int i, DAMhostLongDataFn writer)
             break;
         if (!succeeded(rc)) {
             if (writer)
-                writer(buffer, 0, 1);
+                writer(i, &c.selectList, buffer, 0, &holder);
             return DAMstatusRefused;
         }
         if (n == SQL_NULL_DATA) {
@@ -674,7 +675,7 @@ int32_t readLong(cursor& c, int i, DAMhostLongDataFn writer)
         }
         int32_t piece = n == SQL_NO_TOTAL || n < 0 || n > room ? room : int32_t(n);
         if (writer) {
-            if (piece > 0 && writer(buffer, piece, 0) != 0)
+            if (piece > 0 && writer(i, &c.selectList, buffer, piece, &holder) != 0)
                 return DAMstatusRefused;
         } else {
             try {
@@ -688,7 +689,7 @@ int32_t readLong(cursor& c, int i, DAMhostLongDataFn writer)
             break;
     }
     if (writer) {
-        if (writer(buffer, 0, 1) != 0)
+        if (writer(i, &c.selectList, buffer, 0, &holder) != 0)
             return DAMstatusRefused;
         h.indicators[0] = DAMindicatorKeep;
         return 0;
@@ -712,7 +713,7 @@ int32_t fetchUnbound(cursor& c, const DAMfetchRecord* r)
     }
     if (!succeeded(rc))
         return DAMstatusRefused;
-    auto writer = r ? reinterpret_cast<DAMhostLongDataFn>(r->columnProc) : nullptr;
+    auto writer = r ? reinterpret_cast<DAMhostColumnProc>(r->columnProc) : nullptr;
     for (size_t i = 0; i < c.columns.size(); ++i) {
         DAMcolumn& h = c.columns[i];
         resultColumn& d = c.described[i];

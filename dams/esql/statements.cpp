@@ -436,8 +436,7 @@ int32_t fetch(DAMcursor& c, const DAMfetchRecord* r)
         return fetchCatalogRow(c, direction);
     if (int32_t e = fetchServerRow(c, direction))
         return e;
-    auto writer = r ? reinterpret_cast<int16_t (*)(int32_t, DAMrowSet*, const void*, int32_t, int32_t*)>(r->columnProc)
-                    : nullptr;
+    auto writer = r ? reinterpret_cast<DAMhostColumnProc>(r->columnProc) : nullptr;
     esqlDescriptor* d = c.descriptorArea;
     c.keptLongValues.clear();
     for (int i = 0; i < d->count && size_t(i) < c.selectColumns.size(); ++i) {

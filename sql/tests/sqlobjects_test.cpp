@@ -35,7 +35,9 @@
 #include "rows/recdef.h"
 #include "sql/componentsql.h"
 #include "sql/errnums.h"
+#include "sql/requests.h"
 #include "sql/sessionlist.h"
+#include "sql/callback.h"
 #include "sql/schemadefine.h"
 #include "sql/sessionpools.h"
 #include "sql/sqlclasses.h"
@@ -446,6 +448,36 @@ TEST_F(SchemaFromTable, ColumnsAreDefinedPropertyByPropertyInTheirPlaces)
     // A length that is no number is 0, which the schema keeps as the largest length.
     EXPECT_EQ(def(2, SQLdefLength, "forty"), 0);
     EXPECT_EQ(columns(), "ID:26:0:key NAME:21:100000000:nulls @CUSTOMER");
+}
+
+// A fetch into a class: each row defines the column of its number, the schema's columns beyond the
+// last row go and the table of the last columns request becomes its server table; the class is
+// the fetch's target only while it runs, and a name that is no schema class is refused. The
+// session list is a result that needs no server: its rows' first values are the sessions' names.
+TEST_F(SchemaFromTable, FetchedRowsDefineTheSchemaOneRowAColumn)
+{
+    ASSERT_EQ(SQLselectSessionCmd(nullptr, 0, text("ALPHA"), false), 0);
+    SQLsession* s = SQLglobals().SQLcurrentSession;
+    ASSERT_NE(s, nullptr);
+    SQLthreadState& t = SQLthreadStateOf();
+    t.tableName = text("SESSIONS");
+    for (const char* name : {"Old", "shop.Customer"}) {
+        SQLrequestSessionList(*s);
+        CLASSREF cls{lib.get(), 0};
+        int kind = 0;
+        ASSERT_TRUE(CLASSREF::findByName(cls, text(name), lib.get(), false, &kind)) << name;
+        schema = cls;
+        EXPECT_EQ(SQLfetchIntoClass(*s, name, false, ctx), 0) << name;
+        EXPECT_EQ(columns().substr(0, 6), "ALPHA:") << name;
+        EXPECT_EQ(columns().find("GONE"), std::string::npos) << name;
+        EXPECT_EQ(columns().find("NAME"), std::string::npos) << name;  // the row did not reach it
+        EXPECT_EQ(columns().substr(columns().size() - 9), "@SESSIONS") << name;
+        EXPECT_EQ(s->rowCount, 1);
+    }
+    EXPECT_EQ(t.schemaLibrary, nullptr);
+    EXPECT_EQ(t.schemaClass, 0);
+    for (const char* name : {"Nobody", "", "shop.Nobody"})
+        EXPECT_EQ(SQLfetchIntoClass(*s, name, false, ctx), SQLerrNoSuchClass) << name;
 }
 
 // A list or row whose table instance has a session object works through statement objects.

@@ -4,6 +4,8 @@
 // of a scrollable cursor on a version 8 server, and when autocommit changes.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <sql.h>
 #include <sqlext.h>
 
@@ -112,24 +114,35 @@ TEST_F(Calls, TheServersLongTypesComeInPiecesThroughTheHostsProcedure)
     EXPECT_EQ(set->columns[1].hostType, 21);
     EXPECT_EQ(set->columns[2].hostType, 28);
 
-    static std::vector<std::pair<int32_t, int32_t>> pieces;  // (length, final) per call
+    // (column, length, the holder word as the call found it) per call
+    static std::vector<std::tuple<int32_t, int32_t, int32_t>> pieces;
     static std::string received;
     pieces.clear();
     received.clear();
-    auto writer = [](const void* p, int32_t n, int32_t final) -> int16_t {
-        pieces.emplace_back(n, final);
+    static DAMrowSet* described = nullptr;
+    described = set;
+    auto writer = [](int32_t column, DAMrowSet* result, const void* p, int32_t n, int32_t* holder) -> int16_t {
+        EXPECT_EQ(result, described);
+        pieces.emplace_back(column, n, *holder);
+        *holder = n ? 1 : 0;  // as the host keeps it: collecting until the empty piece
         received.append(static_cast<const char*>(p), size_t(n));
         return 0;
     };
-    DAMhostLongDataFn proc = writer;
+    DAMhostColumnProc proc = writer;
     fakeodbc::log().clear();
     ASSERT_EQ(h->fetch(a, 0, reinterpret_cast<void*>(proc)), 0);
     EXPECT_EQ(h->cell(a, set, 0), "7");
     EXPECT_EQ(set->columns[1].indicators[0], DAMindicatorKeep);
     EXPECT_EQ(set->columns[2].indicators[0], DAMindicatorKeep);
     // Characters: pieces of 32699 and a final empty one; binary: 32700, the rest, the final one.
-    EXPECT_EQ(pieces, (std::vector<std::pair<int32_t, int32_t>>{
-                          {32699, 0}, {32699, 0}, {70000 - 2 * 32699, 0}, {0, 1}, {32700, 0}, {40000 - 32700, 0}, {0, 1}}));
+    // Each value starts with a fresh holder word.
+    EXPECT_EQ(pieces, (std::vector<std::tuple<int32_t, int32_t, int32_t>>{{1, 32699, 0},
+                                                                         {1, 32699, 1},
+                                                                         {1, 70000 - 2 * 32699, 1},
+                                                                         {1, 0, 1},
+                                                                         {2, 32700, 0},
+                                                                         {2, 40000 - 32700, 1},
+                                                                         {2, 0, 1}}));
     EXPECT_EQ(received, clob + blob);
     // Every read goes through the one 32700-byte buffer.
     for (const std::string& l : fakeodbc::calls("SQLGetData"))
