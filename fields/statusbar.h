@@ -27,6 +27,7 @@ enum : uint32_t {
     SBARbordered = 0x40000000,
     SBARborderMask = 0x0F,  // 0 plain, 1 sunken, 2 raised, others no frame
     SBARstretchMask = 0x70,
+    SBARstretch = 0x10,  // the pane takes the bar's spare width
     SBARgroupMask = 0x380,
     SBARgroupShift = 7,
 };

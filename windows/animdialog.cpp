@@ -152,19 +152,12 @@ fldanimicon* iconField(fldanimdialog& d, int32_t number)
     return dynamic_cast<fldanimicon*>(WNDfieldByNumber(&d, number));
 }
 
-// The template's entries, list and icons become fields that take input (its push buttons are
+// The template's list and icons become fields that take input (its entries and push buttons are
 // the field layer's already).
 void makeFields(fldanimdialog& d)
 {
     FLDCREATE rec;
     std::string caption;
-    for (int32_t number : {WINSTanimName, WINSTanimN1, WINSTanimN2, WINSTanimN3})
-        if (takeStandIn(&d, number, rec, caption)) {
-            rec.kind = FLDkindEntry;
-            auto* e = new flded(&rec);
-            e->setDefaults();
-            e->createWindow(rec);
-        }
     // The labels lie on the window's face.
     for (int32_t label = WINSTanimFirstLabel; label <= WINSTanimLastLabel; ++label)
         if (fldbasic* f = WNDfieldByNumber(&d, label)) {

@@ -10,6 +10,7 @@
 #include "core/locale.h"
 #include "fields/buttons.h"
 #include "fields/entry.h"
+#include "fields/multiline.h"
 #include "fields/smallfields.h"
 #include "fields/tabstrip.h"
 #include "fields/tree.h"
@@ -17,6 +18,7 @@
 #include "platform/gdiscreen.h"
 #include "platform/gditext.h"
 #include "platform/wnd.h"
+#include "platform/wndcomponents.h"
 #include "platform/xwnd.h"
 #include "windows/subwin.h"
 
@@ -311,6 +313,7 @@ fldbasic* fieldOfCode(FLDCREATE& record, const WNDitemBuild& b)
     }
     case WNDcodeGroupBox: return new fldgbox(&record);
     case WNDcodeEntry: return new flded(&record);
+    case WNDcodeMultiLine: return new fldedmul(&record);
     default: return nullptr;
     }
 }
@@ -323,6 +326,8 @@ int WNDbuildFieldsFromTemplate(RESreader& reader, fldbasic* parent)
     parentRecord.initFromParent(parent, nullptr);
     fldbasic* group = nullptr;
     uint32_t groupSerial = 0;
+    fldbasic* lastRadio = nullptr;  // the field made last, when it is a radio button
+    uint32_t lastRadioSerial = 0;
     int made = 0;
     // Second texts of fields that are gone are let go here, where new ones come.
     for (auto i = secondTexts().begin(); i != secondTexts().end();)
@@ -352,6 +357,13 @@ int WNDbuildFieldsFromTemplate(RESreader& reader, fldbasic* parent)
             rec.rect.top -= g.top;
             rec.rect.bottom -= g.top;
         }
+        // A radio button right after another goes behind it, so that a group runs from its first
+        // button on; any other field goes in front of its parent's fields, whose order the
+        // windows built from templates keep (a stand-in's fields are found and drawn by it).
+        rec.insertAfter = code == WNDcodeRadio && lastRadio && FLDisSame(lastRadio, lastRadioSerial) &&
+                                  lastRadio->parent == rec.parent
+                              ? lastRadio
+                              : nullptr;
         const uint32_t s = item.style;
         int border = WNDborderStyleOf(s, code);
         WNDitemBuild b;
@@ -411,10 +423,17 @@ int WNDbuildFieldsFromTemplate(RESreader& reader, fldbasic* parent)
             FLDsetText(field, STRtagOs, caption.chars(), caption.length(), false);
         if (!second.empty())
             secondTexts()[field->serialNumber] = SecondText{field, second};
+        // The windows stack as they are made, each later one in front.
+        rec.insertAfter = nullptr;
         field->createWindow(rec);
+        // Without the text option bit, bits 8 to 11 say how the field follows its window's edges.
+        if (!bit(s, 15) && ((s >> 8) & 0xF))
+            WNDsetFloat(field->fieldWindow, (s >> 8) & 0xF);
         if (bit(s, 14))
             FLDenable(field, true);
         ++made;
+        lastRadio = code == WNDcodeRadio ? field : nullptr;
+        lastRadioSerial = lastRadio ? field->serialNumber : 0;
         if (code == WNDcodeGroupBox) {
             group = field;
             groupSerial = field->serialNumber;

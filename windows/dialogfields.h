@@ -3,13 +3,15 @@
 //
 // A template item names its field class by a code (2000 to 2099, dialogtemplate.h). Each code has
 // a maker: the field classes of other layers register theirs (WNDsetFieldMaker); push buttons,
-// check boxes, radio buttons, group boxes and single-line entries are the field layer's own
-// classes (they draw their boxes and take clicks and typing); any other code gets the dialog
-// field below, which keeps the item's kind, number, place, caption and second text and draws its
-// caption, so a dialog stays whole while a class is missing. Codes outside the
+// check boxes, radio buttons, group boxes and entries of one or several lines are the field
+// layer's own classes (they draw their boxes and take clicks and typing); any other code gets
+// the dialog field below, which keeps the item's kind, number, place, caption and second text
+// and draws its caption, so a dialog stays whole while a class is missing. Codes outside the
 // table (an ordinal class, an unknown name, 2006, 2019, 2029 to 2097) make nothing and the
 // building goes on. A group box takes the items after it as its children until an item of code
-// 2026 (or the next group box) comes.
+// 2026 (or the next group box) comes. Each field goes in front of the fields made before it,
+// except that radio buttons one after another keep their template order: a group runs from its
+// first button on.
 //
 // The work area is the screen less the four docking areas; stored window sizes are clamped so a
 // window never gets a width or height below 1.

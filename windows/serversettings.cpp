@@ -164,8 +164,7 @@ void srvsetwindow::fill()
     xwnd* o = getWindowObject();
     o->id = int32_t(SRVSETtemplate);
     current() = openWindow{this, serialNumber};
-    for (int32_t n : {SRVSETport, SRVSETworkers, SRVSETslice, SRVSETtextOption, SRVSETaddressOption, SRVSETlogMax})
-        replace<flded>(*this, n, FLDkindEntry);
+    // The entries are the template's own (sunken, taking typing); the drop list is made here.
     flddlist* levels = replace<flddlist>(*this, SRVSETlogLevel, FLDkindDropList);
     // The labels lie on the window's face.
     for (int32_t n = SRVSETfirstLabel; n <= SRVSETlastLabel; ++n)

@@ -28,8 +28,9 @@
 namespace {
 
 constexpr int opGet = 0, opSet = 9, opCanAssign = 10, opConstantList = 29;
-// Pane list rows of a class that keeps none: one pane, as a new row gets.
-constexpr uint32_t defaultPaneFlags = SBARaddedFlags;
+// Pane list rows of a class that keeps none: one pane, as a new row gets, stretched across the
+// bar so that a menu line's help or a message shows whole.
+constexpr uint32_t defaultPaneFlags = SBARaddedFlags | SBARstretch;
 
 uint32_t componentOf(int32_t place) { return place == WINSTstatusBarTop ? WNDcompTopBar : WNDcompBottom; }
 

@@ -38,9 +38,10 @@ TEST_F(ScreenTest, TheStatusBarDrawsTheLineAMethodGivesIt)
     const int x = area.left + 220;
     const int edge = clientBottom(shot, x, area.top + 150, area.top + 260);
     ASSERT_GT(edge, 0) << "no client edge above the status bar: " << keep("before");
-    // No line at first: the bar's face comes straight after the client's edge.
+    // No line at first: the bar's face comes straight after the client's edge (the row under it
+    // is the top of the bar's one pane, which runs across the bar), and no light row follows.
     EXPECT_EQ(shot.at(x, edge + 1), face) << keep("before");
-    EXPECT_EQ(shot.at(x, edge + 2), face) << keep("before");
+    EXPECT_NE(shot.at(x, edge + 2), white) << keep("before");
     display->click(area.left + 70, area.top + 32);
     // The ring: a dark line and a light one under it, the width of the bar.
     ASSERT_TRUE(waitUntil([&](const Shot& s) { return s.at(x, edge + 1) == shadow && s.at(x, edge + 2) == white; }))

@@ -56,7 +56,9 @@ TEST_F(ScreenTest, AHighlightedMenuLineShowsItsHelpInTheWindowsStatusBar)
     })) << "no menu: " << keep("no-menu");
     display->moveTo(menu.left + 30, menu.top + 10);
     EXPECT_TRUE(waitUntil([&](const Shot& s) { return s.dark(pane) > 60; })) << "no help: " << keep("no-help");
-    keep("help");
+    // The bar's one pane runs across it: the help is not cut after its first words.
+    const Rect tail{area.left + 90, pane.top, pane.right, pane.bottom};
+    EXPECT_GT(shot.dark(tail), 20) << "the help is cut: " << keep("help");
     display->key(keyEscape);
     EXPECT_TRUE(waitUntil([&](const Shot& s) { return display->popups().empty() && s.dark(pane) == 0; }))
         << "the help stays: " << keep("stays");

@@ -26,6 +26,8 @@
 #include "fields/buttons.h"
 #include "fields/droplist.h"
 #include "fields/entry.h"
+#include "fields/fieldevent.h"
+#include "fields/multiline.h"
 #include "fields/tests/fixture.h"
 #include "library/libfile.h"
 #include "library/openlibs.h"
@@ -35,6 +37,7 @@
 #include "os/input.h"
 #include "os/message.h"
 #include "platform/msgbox.h"
+#include "platform/wndcomponents.h"
 #include "platform/xwnd.h"
 #include "values/fldval.h"
 #include "windows/animdialog.h"
@@ -134,7 +137,9 @@ protected:
 
 // Check boxes, radio buttons and single-line entries of a template are the field layer's own
 // boxes and entries: style bit 29 greys them when disabled, bit 24 flags the start of a radio
-// group, an entry's item text is its text. A multi-line entry is still a dialog field.
+// group, an entry's item text is its text, on one line or several. Radio buttons keep their
+// template order, so checking a later radio of a group clears the earlier one and leaves the next
+// group alone.
 TEST_F(Dialogs, TemplateBoxesAndEntriesAreRealBoxesAndEntries)
 {
     int made = 0;
@@ -172,7 +177,54 @@ end
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->kind, FLDkindEntry);
     EXPECT_EQ(entry->str(), "start");
-    EXPECT_NE(dynamic_cast<fldDialogField*>(WNDfieldByNumber(root, 7)), nullptr);
+    auto* lines = dynamic_cast<fldedmul*>(WNDfieldByNumber(root, 7));
+    ASSERT_NE(lines, nullptr);
+    EXPECT_EQ(lines->kind, FLDkindMultiLine);
+    EXPECT_EQ(lines->str(), "lines");
+
+    fldradio* first = FLDasRadio(WNDfieldByNumber(root, 3));
+    fldradio* second = FLDasRadio(WNDfieldByNumber(root, 4));
+    fldradio* next = FLDasRadio(WNDfieldByNumber(root, 5));
+    ASSERT_TRUE(first && second && next);
+    EXPECT_EQ(first->nextSibling, second);
+    EXPECT_EQ(second->nextSibling, next);
+    EXPECT_TRUE(RADIOsameGroup(first, second));
+    EXPECT_FALSE(RADIOsameGroup(second, next));
+    next->setChecked(true);
+    first->setChecked(true);
+    second->setChecked(true);
+    EXPECT_FALSE(first->isChecked());
+    EXPECT_TRUE(second->isChecked());
+    EXPECT_TRUE(next->isChecked());
+    EXPECT_EQ(first->indexInGroup(), 0);
+    EXPECT_EQ(second->indexInGroup(), 1);
+}
+
+// Bits 8 to 11 of an item's style: without bit 15 how the field follows its window's edges, with
+// it the text option instead (the field then does not float).
+TEST_F(Dialogs, TemplateStyleBitsEightToElevenFloatTheFieldOrGiveItsTextOption)
+{
+    int made = 0;
+    fldDialogWindow* root = build(R"(dialog 1 style=0x80C00040 rect=0,0,200,100 font=8,"Sans" title="T"
+item tqfStatic id=1 style=0x50000300 rect=10,10,50,10 title="Moves"
+item tqfStatic id=2 style=0x50000200 rect=10,30,50,10 title="Stretches"
+item tqfStatic id=3 style=0x50008200 rect=10,50,50,10 title="Option"
+item tqfStatic id=4 style=0x50000000 rect=10,70,50,10 title="Stays"
+end
+)",
+                                  made);
+    ASSERT_EQ(made, 4);
+    struct Case {
+        int32_t number;
+        uint32_t floating, textOption;
+    };
+    for (const Case& c : {Case{1, 3, 0}, Case{2, 2, 0}, Case{3, 0, 32}, Case{4, 0, 0}}) {
+        SCOPED_TRACE(c.number);
+        fldbasic* f = WNDfieldByNumber(root, c.number);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(WNDgetFloat(f->fieldWindow), c.floating);
+        EXPECT_EQ(f->textSpec.property, c.textOption);
+    }
 }
 
 TEST_F(Dialogs, TemplateItemsBecomeFieldsWithTheirCaptionsGroupsAndButtonRoles)

@@ -238,6 +238,26 @@ FieldPixels pixelsOf(const os::Surface& top, os::Win topWin, fldbasic* f, int32_
     return p;
 }
 
+// The shadow and dark rows of a sunken edge along a field's top: the count of pixels of the top
+// row in the button shadow's grey and of the row under it darker still.
+struct EdgePixels {
+    int shadow = 0, dark = 0, width = 0;
+};
+EdgePixels topEdgeOf(const os::Surface& top, os::Win topWin, fldbasic* f)
+{
+    os::Rect w, r;
+    os::winRect(topWin, w);
+    os::winRect(f->fieldWindow, r);
+    EdgePixels e;
+    const int32_t y = r.top - w.top;
+    for (int32_t x = r.left - w.left + 2; x < r.right - w.left - 2; ++x, ++e.width) {
+        e.shadow += (top.get(x, y) & 0xFFFFFF) == 0x808080;
+        const uint32_t below = top.get(x, y + 1) & 0xFFFFFF;
+        e.dark += int(below & 0xFF) + int((below >> 8) & 0xFF) + int(below >> 16) < 3 * 0x80;
+    }
+    return e;
+}
+
 TEST_F(DialogsOnX11, TheAnimationDialogShowsItsDefinitionAndAPersonAcceptsIt)
 {
     MISCsetInteractive(-1);
@@ -279,6 +299,7 @@ TEST_F(DialogsOnX11, TheServerSettingsWindowShowsItsSettingsAndCancelKeepsThem)
 {
     MISCsetInteractive(-1);
     FieldPixels workers, level, check;
+    std::vector<EdgePixels> edges;
     whenShown(int32_t(SRVSETtemplate), [&](xwnd* o) {
         os::Win top = o->window;
         while (os::winParent(top))
@@ -288,6 +309,8 @@ TEST_F(DialogsOnX11, TheServerSettingsWindowShowsItsSettingsAndCancelKeepsThem)
         if (const char* keep = std::getenv("ZV_KEEP_SHOTS"))
             os::displaySavePng(top, os::Rect{}, std::string(keep) + "/serversettings.png");
         workers = pixelsOf(*shot, top, WNDfieldByNumber(o->rootField, SRVSETworkers));
+        for (int32_t n : {SRVSETport, SRVSETworkers, SRVSETslice, SRVSETtextOption, SRVSETaddressOption, SRVSETlogMax})
+            edges.push_back(topEdgeOf(*shot, top, WNDfieldByNumber(o->rootField, n)));
         level = pixelsOf(*shot, top, WNDfieldByNumber(o->rootField, SRVSETlogLevel));
         check = pixelsOf(*shot, top, WNDfieldByNumber(o->rootField, SRVSETlogOption), 0);
         // A person types a new number of workers, then presses Cancel.
@@ -306,6 +329,12 @@ TEST_F(DialogsOnX11, TheServerSettingsWindowShowsItsSettingsAndCancelKeepsThem)
     EXPECT_GT(workers.dark, 3);
     EXPECT_GT(level.dark, 10);
     EXPECT_GT(check.dark, 40);
+    // Each entry lies in a sunken edge: grey over black along its top.
+    ASSERT_EQ(edges.size(), 6u);
+    for (const EdgePixels& e : edges) {
+        EXPECT_EQ(e.shadow, e.width);
+        EXPECT_EQ(e.dark, e.width);
+    }
 }
 
 // A window of the program's own built from a template given in its text form: a check box, a
@@ -387,22 +416,27 @@ TEST_F(DialogsOnX11, TemplateBoxesDrawTheirBoxesTakeClicksAndTheEntryTakesTyping
         }
         os::timerSet(personWindow, 1, 25);
     });
+    // The group's first radio starts checked: a click on the second must clear it.
+    words->setChecked(true);
     XWNDshow(o, 1);
     XWNDbringToFront(o, 1, 0);
     auto dispatch = [](const os::Msg& m) { os::msgDispatch(m); };
     WNDmodalLoop(o->window, done, dispatch, dispatch);
     ASSERT_TRUE(done);
 
-    // Before: each box is drawn, sunken and empty; the entry is white and empty.
+    // Before: each box is drawn, sunken and empty but the first radio's; the entry is white and
+    // empty.
     for (const BoxPixels& b : {before.box, before.words, before.any}) {
-        EXPECT_GT(b.white, 40);
+        EXPECT_GT(b.white, 30);
         EXPECT_GT(b.shadow, 8);
-        EXPECT_EQ(b.dark, 0);
     }
+    EXPECT_EQ(before.box.dark, 0);
+    EXPECT_GT(before.words.dark, 8);
+    EXPECT_EQ(before.any.dark, 0);
     EXPECT_GT(before.name.light, 200);
     EXPECT_EQ(before.name.dark, 0);
-    // After the clicks: the box is ticked, the clicked radio holds the dot and the other stays
-    // clear; the typed letters stand in the entry.
+    // After the clicks: the box is ticked, the clicked radio holds the dot and the first one lost
+    // it; the typed letters stand in the entry.
     EXPECT_TRUE(box->isChecked());
     EXPECT_TRUE(any->isChecked());
     EXPECT_FALSE(words->isChecked());
