@@ -554,7 +554,7 @@ public:
         if (!bar)
             return fldtoolbar::mouseEvent(win, message, key, point, flag);
         const qpoint local{int16_t(point.x - bar->rect.left), int16_t(point.y - bar->rect.top)};
-        toolobject* hit = bar->controlAtPoint(local);
+        toolobject* hit = bar->TOOLWINcontrolAtPoint(local);
         if (auto* group = dynamic_cast<toolgroup*>(hit))
             hit = group->memberAt(local);
         toolobject* pressed = bar->capturing;
