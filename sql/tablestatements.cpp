@@ -15,6 +15,7 @@
 #include "datafile/dataman.h"
 #include "datafile/dmforwards.h"
 #include "datafile/threadctx.h"
+#include "library/objects.h"
 #include <cstring>
 #include "notation/instanceitem.h"
 #include "notation/item.h"
@@ -37,6 +38,8 @@ namespace {
 constexpr int cinstName = 26077;
 constexpr int sqlErrorMethodName = 26000 + TABmethSqlError;
 constexpr int nullAllowed = 3;
+// The session object's method that writes the column definitions of a list.
+constexpr const char* createNamesMethod = "$createnames";
 
 std::string loadText(int id)
 {
@@ -344,8 +347,27 @@ std::string tabinst::createNames()
     if (!singleTable() || !list_)
         return std::string();
     tabsession use(*this);
-    // A session object answers no type names here, and there may be no current session then.
-    if (!use.ok || !SQLglobals().SQLcurrentSession)
+    if (!use.ok)
+        return std::string();
+    // A session object's server names the types: its own column definitions of the list, with
+    // the null clauses.
+    if (objinst* session = sessionObject()) {
+        str255 name(createNamesMethod, STRtagInternal);
+        fldval values[2];
+        values[0].setList(list_, false, false);
+        values[1].setBool(1, 255);
+        fldvalbuf result;
+        if (!session->callMethod(nullptr, 0, &name, 0, nullptr, values, 2, &result) || result.type() != fftChar)
+            return std::string();
+        if (result.getEncoding() != STRtagInternal)
+            result.convCharset(STRtagInternal);
+        const unsigned char* d = nullptr;
+        int32_t n = 0;
+        int encoding = 0;
+        result.getCharPtr(d, n, encoding);
+        return std::string(reinterpret_cast<const char*>(d), size_t(n > 0 ? n : 0));
+    }
+    if (!SQLglobals().SQLcurrentSession)
         return std::string();
     SQLsession& s = use.session();
     recdef* def = list_->definition();

@@ -213,4 +213,36 @@ TEST_F(VariableTable, ReferencesAnswerTheTypeOfTheirVariable)
     }
 }
 
+// A file class column that holds a sequence reads as an integer, one that holds an object
+// reference as an object; other types are answered as they are.
+TEST_F(VariableTable, SequencesAndObjectReferencesReadAsIntegersAndObjects)
+{
+    VARTservices v = VARTserviceTable();
+    v.groupDef = [](void*, intptr_t) -> recdef* {
+        int err;
+        recdef* def = RECDEFinit(err);
+        const int32_t types[] = {fftSequence, fftObjRef, fftChar};
+        for (int n = 1; n <= 3; ++n) {
+            str15 name(n == 1 ? "SEQ" : n == 2 ? "OBJ" : "TEXT", STRtagInternal);
+            RECDEFsetColumnName(*def, n, name);
+            fftdesc t;
+            t.type = types[n - 1];
+            RECDEFsetColumnType(*def, n, t);
+        }
+        return def;
+    };
+    setCalcServices(&CALCservices::variables, v);
+    str80 file("STOCK", STRtagInternal);
+    VARTsetGroup(nullptr, ctx, 5, file, 2, nullptr);
+    const int32_t expected[] = {fftInteger, fftObject, fftChar};
+    for (int16_t n = 1; n <= 3; ++n) {
+        FVALREF ref(5, n);
+        ref.context = ctx;
+        int32_t type = -1;
+        int subtype = -1;
+        ASSERT_TRUE(ref.getFieldType(type, subtype)) << n;
+        EXPECT_EQ(type, expected[n - 1]) << n;
+    }
+}
+
 }  // namespace

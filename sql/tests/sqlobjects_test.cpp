@@ -142,6 +142,17 @@ struct fakeComponent {
             result.setObject(statement, true);
         } else if (what == "$columns") {
             result.setLong(columnsAnswer);
+        } else if (what == "$createnames") {
+            // The server's definitions of the list's columns, by their names.
+            qlist* list = count >= 1 ? call.values[0].getList(false, false, false) : nullptr;
+            std::string text;
+            for (int c = 1; list && c <= list->colCnt(); ++c) {
+                str255 name;
+                list->getColumnName(c, 0, name);
+                text += std::string(c > 1 ? "," : "") +
+                        std::string(reinterpret_cast<const char*>(name.chars()), size_t(name.length())) + " srv";
+            }
+            result.setCharData(STRtagInternal, text.data(), int32_t(text.size()), 0);
         } else if (what == "$execute") {
             result.setLong(executeAnswer);
         } else if (what == "363" || what == "1129") {
@@ -510,6 +521,24 @@ protected:
         EXPECT_TRUE(yes(t, TABpropSessionObject, {&object}, 9));
     }
 };
+
+// The column definitions of a list whose session is an object come from the object's server: its
+// column definitions of the list, null clauses asked for; without a session object and a current
+// session there are none.
+TEST_F(TableThroughObjects, CreateTextComesFromTheSessionObject)
+{
+    qlist list;
+    tabinst* t = define(list);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->createNames(), "");
+    giveSession(*t);
+    component.log.clear();
+    EXPECT_EQ(t->createNames(), "ID srv,NAME srv");
+    ASSERT_EQ(component.log.size(), 1u);
+    EXPECT_EQ(component.log[0].rfind("session $createnames ", 0), 0u) << component.log[0];
+    component.refused = "$createnames";
+    EXPECT_EQ(t->createNames(), "");
+}
 
 TEST_F(TableThroughObjects, StatementsArePreparedExecutedAndFetchedByTheStatementObject)
 {
