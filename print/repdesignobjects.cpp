@@ -24,6 +24,9 @@
 
 namespace {
 
+constexpr int lockBit = 6;           // of flag word B: the field is locked in design
+constexpr int keptValueColumn = 33;  // the value design command 23 leaves with the field
+
 template <class T>
 T* makeOne(T*& out, repdesignbody& body, int kind, const qrect& r)
 {
@@ -205,7 +208,47 @@ intptr_t repdesigntext::eventProc(os::Win win, uint32_t message, uintptr_t wp, i
         minimum->x = minimum->y = v;
         return 1;
     }
-    return repdesignobject::eventProc(win, message, wp, lp, flag);
+    return REPdesignFieldEvent(*this, win, message, wp, lp, flag);
+}
+
+bool REPdesignFieldCommand(repdesignobject& o, int command, intptr_t, intptr_t& answer)
+{
+    repdesignbody* body = o.body;
+    if (!body)
+        return false;
+    switch (command) {
+    case REPdesignSelect:
+        if (body->surface && (body->surface->markedFirst || body->surface->markedLast)) {
+            body->surface->markedFirst = body->surface->markedLast = 0;
+            body->surface->invalidateRect(nullptr);
+        }
+        return false;
+    case REPdesignDoubleClick:
+        if (body->window && body->window->embedded())
+            return false;
+        REPopenFieldMethods(o);
+        answer = 1;
+        return true;
+    default: return false;
+    }
+}
+
+intptr_t REPdesignFieldEvent(repdesignobject& o, os::Win win, uint32_t message, uintptr_t wp, intptr_t lp,
+                             uint32_t flag)
+{
+    if (message != FLDmDesign)
+        return o.repdesignobject::eventProc(win, message, wp, lp, flag);
+    intptr_t answer = 0;
+    if (!REPdesignFieldCommand(o, int(wp), lp, answer))
+        answer = o.repdesignobject::eventProc(win, message, wp, lp, flag);
+    if ((wp == REPdesignLock || wp == REPdesignKeepValue) && o.body && o.fieldNumber > 0) {
+        repfieldaccess a(o.body->layout, o.fieldNumber, true);
+        if (wp == REPdesignLock)
+            a.setFieldFlagBit(WRfldFlags2, lockBit, lp != 0);
+        else
+            a.setFieldLong(keptValueColumn, std::int32_t(lp));
+    }
+    return answer;
 }
 
 bool repdesigntext::eraseBackground(os::Win, os::Dc*) { return true; }

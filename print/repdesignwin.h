@@ -142,11 +142,26 @@ public:
 // answered the property.
 bool REPdesignFieldAttribute(repdesignobject& object, int id, int op, fldval* value, fldval& result);
 
+// The report design commands (message 1037) a field's design object answers before the field
+// base: true when one was handled, its answer in answer. Selecting a field clears the marked
+// lines; a double click opens the field's methods (not in an embedded window).
+bool REPdesignFieldCommand(repdesignobject& object, int command, intptr_t argument, intptr_t& answer);
+// The event procedure the field design objects share: the commands above, then the field base's;
+// after it, command 12 locks (argument not 0) or unlocks the field and command 23 keeps its
+// argument in the field's record.
+intptr_t REPdesignFieldEvent(repdesignobject& object, os::Win win, uint32_t message, uintptr_t wp, intptr_t lp,
+                             uint32_t flag);
+inline constexpr int REPdesignLock = 12, REPdesignKeepValue = 23;
+
 // Data fields and every kind not shown otherwise (1073), showing their data name.
 class repdesignfield : public repdesignobject {
 public:
     using repdesignobject::repdesignobject;
     bool paint(os::Win win, WNDpaintStruct& ps) override;
+    intptr_t eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override
+    {
+        return REPdesignFieldEvent(*this, win, message, wp, lp, flag);
+    }
     bool attribute(int id, int op, fldval* value, fldval& result, notationparams* params) override;
     std::string label;
 };
@@ -155,6 +170,10 @@ class repdesignpicture : public repdesignobject {
 public:
     using repdesignobject::repdesignobject;
     bool paint(os::Win win, WNDpaintStruct& ps) override;
+    intptr_t eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override
+    {
+        return REPdesignFieldEvent(*this, win, message, wp, lp, flag);
+    }
     bool attribute(int id, int op, fldval* value, fldval& result, notationparams* params) override;
 };
 // Text objects, shapes, picture objects and text fields (1076). Message 36 asks its minimum size

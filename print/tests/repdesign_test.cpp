@@ -639,6 +639,37 @@ TEST_F(ReportDesignObjects, AFieldsPropertiesAreTheClasssFieldThroughItsDesignOb
     EXPECT_STREQ(read.cstring(STRtagInternal), "tTitle");
 }
 
+TEST_F(ReportDesignObjects, DesignCommandsLockAFieldAndKeepAValueInItsRecord)
+{
+    repdesignwin* w = open({{"m13", 0}, {"t", 1}, {"m25", 2}});
+    ASSERT_NE(w, nullptr);
+    repdesigntext* t = nullptr;
+    for (const auto& [ident, o] : w->body->objects)
+        if (auto* d = dynamic_cast<repdesigntext*>(o))
+            t = d;
+    ASSERT_NE(t, nullptr);
+    auto stored = [&](int column) {
+        int error = 0;
+        wrfmt f(cls.library, cls.number, true, &error);
+        f.setCurrentField(t->fieldNumber);
+        return f.fieldLong(column);
+    };
+    const struct {
+        int command;
+        intptr_t argument;
+        int column;
+        std::int32_t mask, expected;
+    } cases[] = {
+        {REPdesignLock, 1, WRfldFlags2, 1 << 6, 1 << 6},
+        {REPdesignLock, 0, WRfldFlags2, 1 << 6, 0},
+        {REPdesignKeepValue, 4711, 33, -1, 4711},
+    };
+    for (const auto& c : cases) {
+        t->eventProc(FLDgetHwnd(t), FLDmDesign, uintptr_t(c.command), c.argument, 0);
+        EXPECT_EQ(stored(c.column) & c.mask, c.expected) << c.command << " " << c.argument;
+    }
+}
+
 TEST_F(ReportDesignObjects, AMarkerRefusesWhatItsSectionCannotHave)
 {
     repdesignwin* w = open({{"m2", 0}, {"t", 1}, {"m13", 2}, {"t", 3}, {"m23", 4}, {"m25", 5}});
