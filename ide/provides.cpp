@@ -337,6 +337,7 @@ void provideHelp()
     menus.helpLibraries = HLPlibraryHelpList;
     menus.setLibraryHelpCommand = HLPsetLibraryHelpCommand;
     menus.showHelpTopic = HLPshowTopic;
+    menus.openLineMethods = MEDopenMethodEditor;
     MNUsetServices(std::move(menus));
     NOTservices notation = NOTserviceTable();
     notation.helpLookup = HLPnotationRequest;

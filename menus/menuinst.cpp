@@ -657,9 +657,37 @@ menuLineEvent::~menuLineEvent()
         --instance->useCount;
 }
 
+bool MNUopenLineMethods(menuinst* i, const CLASSREF& cls, int line, const qkey& key)
+{
+    const auto& open = MNUserviceTable().openLineMethods;
+    const uint8_t vchar = key.isVirtual() ? key.getVChar() : 0;
+    const bool functionKey = vchar >= MENUfirstFunctionKey && vchar <= MENUlastFunctionKey;
+    if (!open || !key.isShift() || key.isCtrl() || key.isAlt() || functionKey || line < 0)
+        return false;
+    // The line's methods may come from a superclass: the editor opens at the class defining them.
+    CLASSREF where = cls;
+    int definingLine = line;
+    if (i && line > 0) {
+        instlevel* level = nullptr;
+        i->resolveMethod(line, level, definingLine, false);
+        if (level && CLASSREF::exists(level->cls))
+            where = level->cls;
+        else
+            definingLine = line;
+    }
+    if (!CLASSREF::exists(where) || FMTcheckChange(where) != 0 || where.library->isPrivateToTask())
+        return false;
+    open(where.library, where.number, definingLine);
+    return true;
+}
+
 void menuLineEvent::run()
 {
     bool alive = MNUisLive(instance) && instance->serial == instanceSerial;
+    if (!testOnly && cls.library && line >= 0 && MNUopenLineMethods(alive ? instance : nullptr, cls, line, key)) {
+        dispose();
+        return;
+    }
     if (!testOnly && cls.library && line >= 0 && alive) {
         // Held for the run: a line's method may close the menu.
         menuinst* i = instance;

@@ -125,6 +125,11 @@ void MNUlineChosen(menuinst& instance, int line);
 // pLineNumber (errors of the method are reported).
 void MNUsendLineClick(appinst& instance, int line);
 
+// A line chosen with Shift (neither Ctrl nor Alt, not by a function key) of a class that may be
+// changed, in a library no task owns: the method editor opens at the line's methods instead of
+// the line running. False when it did not open (the line then runs).
+bool MNUopenLineMethods(menuinst* instance, const CLASSREF& cls, int line, const qkey& key);
+
 // The event a platform menu of an instance makes for a chosen line.
 class menuLineEvent : public qevent {
 public:

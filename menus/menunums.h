@@ -104,6 +104,7 @@ inline constexpr int32_t MENUevMenuCommand = 41;
 
 // Cursor types.
 inline constexpr int MENUcursorArrow = 1;
+inline constexpr uint8_t MENUfirstFunctionKey = 1, MENUlastFunctionKey = 16;  // vchar of F1 to F16
 
 // Texts.
 inline constexpr int MENUtextAlt = 30, MENUtextCtrl = 31, MENUtextShift = 32;

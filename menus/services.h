@@ -132,6 +132,11 @@ struct MNUservices {
     std::function<std::vector<std::pair<std::string, void*>>()> helpLibraries;
     std::function<void(void* library, int32_t command)> setLibraryHelpCommand;
 
+    // From ide/ (the method editor)
+    // A menu line chosen with Shift: opens the method editor at the line's methods in the class
+    // that defines them. Empty: the line runs as it was chosen.
+    std::function<void(tqappfile* library, int32_t classNumber, int32_t line)> openLineMethods;
+
     // From ide/ (help)
     // Opens a help topic of a library (null: the program's own help). Empty: F1 on a menu line
     // shows nothing.

@@ -316,6 +316,42 @@ TEST_F(MenuInstances, AChosenLineFindsItsEventMethodAndHoldsTheInstance)
     late->run();
 }
 
+TEST_F(MenuInstances, ALineChosenWithShiftOpensItsMethodsInsteadOfRunning)
+{
+    menuinst* file = install("mFile");
+    std::vector<std::pair<int32_t, int32_t>> opened;
+    menutest::changeServices([&](MNUservices& s) {
+        s.openLineMethods = [&](tqappfile* library, int32_t number, int32_t line) {
+            EXPECT_EQ(library, file->cls.library);
+            opened.push_back({number, line});
+        };
+    });
+    struct Case {
+        qkey key;
+        bool opens;
+    } cases[] = {
+        {qkey::qkeyVirtual(0, true, false, false), true},   // a Shift-click
+        {qkey::qkeyVirtual(0, false, false, false), false}, // a plain click
+        {qkey::qkeyVirtual(0, true, false, true), false},   // Ctrl too
+        {qkey::qkeyVirtual(0, true, true, false), false},   // Alt too
+        {qkey::qkeyVirtual(5, true, false, false), false},  // a function key's shortcut with Shift
+    };
+    for (const Case& c : cases) {
+        opened.clear();
+        EXPECT_EQ(MNUopenLineMethods(file, file->cls, 6, c.key), c.opens);
+        EXPECT_EQ(opened.size(), c.opens ? 1u : 0u);
+        if (c.opens)
+            EXPECT_EQ(opened.front(), (std::pair<int32_t, int32_t>{file->cls.number, 6}));
+    }
+    // The chosen line's event takes the same way, and holds the instance no longer.
+    opened.clear();
+    auto* event = new menuLineEvent(file, file->cls, 6);
+    event->setKey(qkey::qkeyVirtual(0, true, false, false));
+    event->run();
+    EXPECT_EQ(opened.size(), 1u);
+    EXPECT_EQ(file->useCount, 0);
+}
+
 TEST_F(MenuInstances, ACascadeHangsTheNamedMenuUnderItsLine)
 {
     menuinst* tree = install("mTree");
