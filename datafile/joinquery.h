@@ -36,6 +36,7 @@ inline constexpr size_t DMJOINfirstKept = size_t(64) << 10;   // the kept bytes'
 inline constexpr size_t DMJOINkeptJump = size_t(4) << 20;     // their room once the first is full, at most
 inline constexpr size_t DMJOINspareKept = size_t(16) << 20;   // the most room a thread keeps for its next query
 inline constexpr int32_t DMJOINreadAhead = 128;  // rows whose records one fetch reads for those after it
+inline constexpr int32_t DMJOINprefetchRows = 8;  // rows ahead whose kept records a fetch brings near
 inline constexpr size_t DMJOINprobesKept = 65536;  // inner entries remembered by the value sought
 inline constexpr size_t DMJOINservedSteps = 8;  // above: a fetch of a row of kept records runs the whole way
 inline constexpr int DMJOINnearLeaves = 1;      // leaves an inner seek walks on past its copy before it seeks
