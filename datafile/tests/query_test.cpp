@@ -881,6 +881,24 @@ TEST_F(Query, AStreamedRangeAsksItsBoundsAgainOnlyAfterAChange)
     }
 }
 
+// An inner walk whose seek lands on the one entry a unique index holds for the value it must
+// equal ends at its next step without asking its bounds again; a value with no entry (amount 0)
+// ends as the bounds end it.
+TEST_F(Query, AStreamedJoinEndsAnInnerWalkPastItsOneEqualEntry)
+{
+    condition w;
+    w.add(DMSRCHstart);
+    ASSERT_EQ(w.joined(DMSRCHequal, otherKind, 1, peopleKind, 3), 0);
+    w.add(DMSRCHend);
+    dmjoincursor* q = nullptr;
+    ASSERT_EQ(open({a, b}, &w, q), 0);
+    ASSERT_FALSE(q->collected);
+    const std::vector<std::string> got = all(*q, {aId, bId});
+    EXPECT_EQ(sorted(got), sorted(sqlite("SELECT a.id, b.id FROM p a, p b WHERE b.id = a.amount")));
+    EXPECT_EQ(static_cast<dmjoinfilestep*>(q->lastStep)->lastEqualEnds, got.size());
+    DMINSTdeleteObject(q);
+}
+
 TEST_F(Query, AUserBreakWhileCollectingEndsTheOpenWith3)
 {
     breakOn();
