@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "calc/valueref.h"
@@ -146,6 +147,73 @@ bool DMallocSortBuffer(handle& block, int64_t wanted, bool zeroed = true);
 int DMTABLEquicksort(int32_t n, const std::function<int(int32_t, int32_t)>& compare,
                      const std::function<void(int32_t)>& takePivot, const std::function<void(int32_t, int32_t)>& swap,
                      const std::function<bool()>& cancelled);
+// The same sort over callables of the caller's own, in line: a sort of many rows calls compare
+// some million times.
+template <class Compare, class TakePivot, class Swap, class Cancelled>
+int DMquicksort(int32_t n, const Compare& compare, const TakePivot& takePivot, const Swap& swap,
+                const Cancelled& cancelled)
+{
+    struct range {
+        int32_t low, high;
+    };
+    range stack[30];
+    int depth = 0;
+    int32_t low = 1, high = n;
+    for (;;) {
+        if (high - low > 9) {
+            int32_t q = (high - low) / 4;
+            int32_t a = low + q, b = low + 2 * q, c = low + 3 * q;
+            if (compare(a, b) > 0)
+                std::swap(a, b);
+            int32_t m = compare(c, a) < 0 ? a : (compare(c, b) < 0 ? c : b);
+            takePivot(m);
+            int32_t i = low, j = high;
+            while (i <= j) {
+                while (compare(i, -1) < 0) {
+                    if (cancelled())
+                        return DMerrCancelled;
+                    ++i;
+                }
+                while (compare(j, -1) > 0) {
+                    if (cancelled())
+                        return DMerrCancelled;
+                    --j;
+                }
+                if (j < i)
+                    break;
+                swap(i, j);
+                ++i;
+                --j;
+            }
+            // The smaller part goes on, the larger waits (the stack then never overflows).
+            range larger = j - low < high - i ? range{i, high} : range{low, j};
+            range smaller = j - low < high - i ? range{low, j} : range{i, high};
+            if (depth < 30) {
+                stack[depth++] = larger;
+                low = smaller.low;
+                high = smaller.high;
+                continue;
+            }
+            // Deeper than the stack: the insertion pass finishes what is left unsorted.
+        }
+        if (!depth)
+            break;
+        --depth;
+        low = stack[depth].low;
+        high = stack[depth].high;
+    }
+    for (int32_t k = 2; k <= n; ++k) {
+        takePivot(k);
+        int32_t j = k;
+        while (j > 1 && compare(j - 1, -1) > 0) {
+            if (cancelled())
+                return DMerrCancelled;
+            swap(j - 1, j);
+            --j;
+        }
+    }
+    return 0;
+}
 
 class dmtablecursor : public dmcursor {
 public:

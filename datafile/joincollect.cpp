@@ -528,11 +528,102 @@ bool DMJOINsortProgress(dmsorter& sorter, bool userBreak)
     return broke(userBreak);
 }
 
+namespace {
+
+// A row in the sort by images: a prefix of its image's first part, which orders as the part does
+// (equal prefixes leave the order to the whole images), the image's place, and the row's number.
+struct sortEntry {
+    uint64_t prefix;
+    uint32_t image;
+    int32_t row;
+};
+
+// How the first part of a key gives a prefix: 0 none (every prefix equal), 1 a whole number (the
+// null byte above its value, the sign bit turned so that the values order as unsigned ones: the
+// prefix decides the part), 2 the first eight bytes of bytes compared as they are.
+int prefixKind(const DMkeyPart& p)
+{
+    if ((p.kind == PRcodeInteger || p.kind == PRcodeHundredths) && !p.plainBytes && p.length >= (p.noNull ? 4 : 5))
+        return 1;
+    return p.plainBytes && p.length > 0 ? 2 : 0;
+}
+
+uint64_t prefixOf(const DMkeyPart& p, int kind, const unsigned char* image)
+{
+    const unsigned char* x = image + p.offset;
+    if (kind == 1) {
+        uint64_t nullByte = p.noNull ? 1 : x[0];
+        return nullByte << 32 | (BYTEgetLongBE(x + (p.noNull ? 0 : 1)) ^ 0x80000000u);
+    }
+    if (kind == 2) {
+        uint64_t out = 0;
+        for (int k = 0; k < 8; ++k)
+            out = out << 8 | (k < p.length ? x[k] : 0);
+        return out;
+    }
+    return 0;
+}
+
+// The rows sorted as DMJOINsortRows sorts them, in the same order, when every row has its image:
+// the quicksort moves small entries instead of the rows and compares their prefixes before it
+// reads the images (which lie apart from the rows, in the order gathered). The rows are put in
+// the order found at the end. 1 when it cannot run (a row without an image, no memory).
+int sortByImages(dmsorter& sorter, dmjoincursor& q, bool userBreak)
+{
+    const int32_t n = q.rowCount;
+    const size_t width = static_cast<size_t>(q.rowWidth);
+    std::unique_ptr<sortEntry[]> entries(new (std::nothrow) sortEntry[size_t(n) + 1]);
+    std::unique_ptr<unsigned char[]> ordered(new (std::nothrow) unsigned char[size_t(n) * width]);
+    if (!entries || !ordered || sorter.key.count < 1)
+        return 1;
+    unsigned char* base = q.rowStore.data();
+    const DMkeyPart& first = sorter.key.parts[0];
+    const int kind = prefixKind(first);
+    // The prefix decides the whole key when it decides its only part.
+    const bool decides = kind == 1 && sorter.key.count == 1;
+    const int direction = first.descending ? -1 : 1;
+    for (int32_t k = 1; k <= n; ++k) {
+        const uint32_t image = getRef(base + int64_t(k - 1) * q.rowWidth);
+        if (!image)
+            return 1;
+        entries[size_t(k)] = sortEntry{prefixOf(first, kind, base + image), image, k};
+    }
+    sortEntry pivot{};
+    const DMkeyDesc& key = sorter.key;
+    auto at = [&](int32_t k) -> const sortEntry& { return k < 0 ? pivot : entries[size_t(k)]; };
+    const int r = DMquicksort(
+        n,
+        [&](int32_t a, int32_t b) {
+            ++sorter.comparisons;
+            const sortEntry& x = at(a);
+            const sortEntry& y = at(b);
+            if (x.prefix != y.prefix)
+                return x.prefix < y.prefix ? -direction : direction;
+            return decides ? 0 : key.compare(base + x.image, base + y.image);
+        },
+        [&](int32_t k) { pivot = entries[size_t(k)]; },
+        [&](int32_t a, int32_t b) { std::swap(entries[size_t(a)], entries[size_t(b)]); },
+        [&] { return DMJOINsortProgress(sorter, userBreak); });
+    if (r)
+        return r;
+    for (int32_t k = 1; k <= n; ++k)
+        std::memcpy(ordered.get() + size_t(k - 1) * width, base + int64_t(entries[size_t(k)].row - 1) * q.rowWidth,
+                    width);
+    std::memcpy(base, ordered.get(), size_t(n) * width);
+    return 0;
+}
+
+}  // namespace
+
 int DMJOINsortRows(dmsorter& sorter, dmjoincursor& q, bool userBreak)
 {
-    std::vector<unsigned char> spare(static_cast<size_t>(q.rowWidth));
     sorter.comparisons = 0;
     sorter.threshold = 500;
+    if (int r = sortByImages(sorter, q, userBreak); r != 1)
+        return r;
+    sorter.comparisons = 0;
+    sorter.threshold = 500;
+    std::vector<unsigned char> spare(static_cast<size_t>(q.rowWidth));
     auto rowAt = [&](int32_t k) { return q.rowStore.data() + int64_t(k - 1) * q.rowWidth; };
     auto cancelled = [&] { return DMJOINsortProgress(sorter, userBreak); };
     return DMTABLEquicksort(
@@ -717,6 +808,21 @@ int dmjoincursor::fetchCollected(int direction)
     }
     if (forwards)
         readAhead();
+    // Sorted rows take their kept records in no order of their own: those of a row a little
+    // further on are brought toward the processor while this one is fetched.
+    if (keeping) {
+        const int32_t ahead = currentRow + (forwards ? DMJOINprefetchRows : -DMJOINprefetchRows);
+        if (ahead >= 1 && ahead <= rowCount) {
+            const unsigned char* row = rowStore.data() + int64_t(ahead - 1) * rowWidth;
+            for (auto& st : steps)
+                if (st->isFileStep)
+                    if (const int32_t offset = static_cast<dmjoinfilestep*>(st.get())->keptOffset)
+                        if (const uint32_t at = getRef(row + offset); at && at <= kept.size()) {
+                            __builtin_prefetch(kept.data() + (at - 1));
+                            __builtin_prefetch(kept.data() + (at - 1) + 64);
+                        }
+        }
+    }
     for (;;) {
         if (currentRow < 1 || currentRow > rowCount) {
             currentRow = 0;

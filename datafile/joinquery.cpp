@@ -160,6 +160,9 @@ struct bound {
     int kind = 1;  // 1 go on, 0 seek, 22 stop
     const fldval* value = nullptr;
     bool strict = false;
+    // The seek is to the value every row must equal in a unique index of one column: past the
+    // entry equal to it no row can follow.
+    bool lastEqual = false;
 };
 
 // What deciding the bounds of a walk against the entry it stands on needs: the step, its index,
@@ -263,7 +266,9 @@ bound leafBound(boundContext& x, dmsearchnode& leaf)
             return bound{22};
         c = order < 0 ? 0 : order == 0 ? 1 : 2;
     }
-    return leafDecision(leaf.code, c, x.step.descending, value);
+    bound out = leafDecision(leaf.code, c, x.step.descending, value);
+    out.lastEqual = out.kind == 0 && x.single && leaf.code == DMSRCHequal && !x.step.descending;
+    return out;
 }
 
 // The higher of two seeks in the walk's direction.
@@ -303,11 +308,15 @@ bound nodeBound(boundContext& x, int32_t offset)
         return r;
     if (r.kind == 22)
         return l;
-    return further(l, r, x.step.descending).value == l.value ? r : l;  // the nearer of two seeks
+    // The nearer of two seeks; rows may meet the other side past it.
+    bound nearer = further(l, r, x.step.descending).value == l.value ? r : l;
+    nearer.lastEqual = false;
+    return nearer;
 }
 
-// Moves the walk to the seek's value: by key alone, or reading the record found.
-int seekBound(dmjoinfilestep& st, dmjoincursor& q, const bound& d)
+// Moves the walk to the seek's value: by key alone, or reading the record found. exact: the
+// entry landed on equals the value.
+int seekBound(dmjoinfilestep& st, dmjoincursor& q, const bound& d, bool& exact)
 {
     fldvalbuf key;
     key.assign(*d.value);
@@ -330,6 +339,7 @@ int seekBound(dmjoinfilestep& st, dmjoincursor& q, const bound& d)
         else if (r == DMerrNoRecord)
             r = step(DMsearchLast);
     }
+    exact = r == DMfound;
     return r == DMfound ? 0 : r;
 }
 
@@ -363,9 +373,17 @@ int dmjoinfilestep::positionByKey(dmjoincursor& q, dmbuffer* b, bool fromStart)
     if (d.kind != 0)
         return d.kind;
     const dmblockaddr from = b->address;
-    int r = seekBound(*this, q, d);
+    bool exact = false;
+    int r = seekBound(*this, q, d, exact);
     if (fromStart && r == 0)
         rememberSeek(q, b);
+    // Landed on the one entry that can meet the equality: the walk's next step ends it.
+    if (fromStart && r == 0 && exact && d.lastEqual && !byKey && b->hasCurrent()) {
+        lastEqualHit.on = true;
+        lastEqualHit.buffer = b;
+        lastEqualHit.at = b->address;
+        lastEqualHit.count = DMchangeCount();
+    }
     if (!fromStart && r == 0)
         return seekMovedOn(q, b, ix, x.current, from);
     return r;
@@ -618,6 +636,16 @@ int dmjoinfilestep::endUniqueWalk(dmjoincursor& q)
 
 int dmjoinfilestep::stepOn(dmjoincursor& q, dmbuffer* b, bool fromStart)
 {
+    // Past the one entry equal to the value every row must equal, while the buffer stands on it
+    // and nothing has changed since the seek: the bounds would stop the walk.
+    const bool ended = !fromStart && lastEqualHit.on && lastEqualHit.buffer == b && b && b->hasCurrent() &&
+                       b->address == lastEqualHit.at && lastEqualHit.count == DMchangeCount();
+    lastEqualHit.on = false;
+    if (ended) {
+        ++lastEqualEnds;
+        forgetLeaf();
+        return DMerrNoRecord;
+    }
     // A bound of the search places the walk (from the start too, without reading the first
     // entry); else it steps on.
     const bool asked = q.hasSearch && !boundsLetOn(q, b, fromStart);

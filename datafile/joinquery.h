@@ -36,6 +36,7 @@ inline constexpr size_t DMJOINfirstKept = size_t(64) << 10;   // the kept bytes'
 inline constexpr size_t DMJOINkeptJump = size_t(4) << 20;     // their room once the first is full, at most
 inline constexpr size_t DMJOINspareKept = size_t(16) << 20;   // the most room a thread keeps for its next query
 inline constexpr int32_t DMJOINreadAhead = 128;  // rows whose records one fetch reads for those after it
+inline constexpr int32_t DMJOINprefetchRows = 8;  // rows ahead whose kept records a fetch brings near
 inline constexpr size_t DMJOINprobesKept = 65536;  // inner entries remembered by the value sought
 inline constexpr size_t DMJOINservedSteps = 8;  // above: a fetch of a row of kept records runs the whole way
 inline constexpr int DMJOINnearLeaves = 1;      // leaves an inner seek walks on past its copy before it seeks
@@ -144,6 +145,7 @@ public:
     bool nullRowGiven = false;  // this pass ended with the NULL row
     uint32_t reads = 0;         // index entries read (the bounds keep it low)
     uint32_t boundsAsked = 0;   // steps whose place the bounds of the search decided (for the tests)
+    uint32_t lastEqualEnds = 0;  // walks ended past their one equal entry (lastEqualHit; for the tests)
     // The key images of the constant bound values, by leaf id, made once for the index walked.
     struct boundImage {
         const dmindex* index = nullptr;
@@ -301,6 +303,15 @@ private:
     // Puts the states of those leaves for the entry the walk stands on into the level's results.
     void settleByKey(dmjoincursor& q, dmbuffer* b);
     bool uniqueHit = false;  // the walk stands on that one entry
+    // A walk that reads its records, placed by a seek on the one entry equal to the value every
+    // row must equal in a unique index of one column: the buffer, the entry's address and the
+    // count of block changes then. Its next step ends the walk without asking the bounds.
+    struct {
+        bool on = false;
+        const dmbuffer* buffer = nullptr;
+        dmblockaddr at;
+        uint64_t count = 0;
+    } lastEqualHit;
     // Where an inner step's last seek for that equality landed, and the rest of its leaf copied:
     // the next outer row's value, equal to that one or found further on in the copy, places the
     // walk without a seek while no block of any file has changed (count) since.

@@ -646,6 +646,44 @@ TEST_F(Query, SortedQueriesMatchSqliteAndKeepExactlyTheMaximumRows)
     }
 }
 
+// The rows of a sort are ordered by a prefix of their first key before the whole keys: whole
+// numbers below zero and above, text, numbers with fractions, either direction, ties broken by
+// the next key. Each order ends in a key no two rows share, so sqlite3 gives the one order.
+TEST_F(Query, SortsByEveryKindOfFirstKeyMatchSqlite)
+{
+    {
+        work w(dm);
+        const std::vector<person> more = {{-7, "m", -1.5}, {-2147483647, "a", 2.25}, {2147483647, "zz", -3},
+                                          {-1, "n1", 0.5},  {0, "b", 7}};
+        for (const person& r : more) {
+            ASSERT_EQ(insert(w.t, r.id, r.name, r.amount), 0);
+            exec("INSERT INTO p VALUES (" + std::to_string(r.id) + ",'" + r.name + "'," + std::to_string(r.amount) +
+                 ")");
+        }
+        ASSERT_EQ(w.commit(), 0);
+    }
+    struct {
+        std::vector<DMsortColumn> sort;
+        std::string order;
+    } cases[] = {
+        {{{aId}}, "id"},
+        {{{aId, true}}, "id DESC"},
+        {{{aName}, {aId}}, "name, id"},
+        {{{aName, true}, {aId, true}}, "name DESC, id DESC"},
+        {{{aAmount}, {aId}}, "amount, id"},
+        {{{aAmount, true}, {aName}, {aId}}, "amount DESC, name, id"},
+    };
+    for (const auto& c : cases) {
+        DMJOINoptions o;
+        o.sort = &c.sort;
+        o.collectFirst = true;
+        dmjoincursor* q = nullptr;
+        ASSERT_EQ(open({a}, nullptr, q, o), 0) << c.order;
+        EXPECT_EQ(all(*q, {aId}), sqlite("SELECT id FROM p ORDER BY " + c.order)) << c.order;
+        DMINSTdeleteObject(q);
+    }
+}
+
 TEST_F(Query, DistinctDropsARowEqualToThePreviousOne)
 {
     std::vector<FVALREF> vars{aAmount};
@@ -841,6 +879,24 @@ TEST_F(Query, AStreamedRangeAsksItsBoundsAgainOnlyAfterAChange)
         EXPECT_EQ(static_cast<dmjoinfilestep*>(q->firstStep)->boundsAsked, changeBetween ? 4u : 3u);
         DMINSTdeleteObject(q);
     }
+}
+
+// An inner walk whose seek lands on the one entry a unique index holds for the value it must
+// equal ends at its next step without asking its bounds again; a value with no entry (amount 0)
+// ends as the bounds end it.
+TEST_F(Query, AStreamedJoinEndsAnInnerWalkPastItsOneEqualEntry)
+{
+    condition w;
+    w.add(DMSRCHstart);
+    ASSERT_EQ(w.joined(DMSRCHequal, otherKind, 1, peopleKind, 3), 0);
+    w.add(DMSRCHend);
+    dmjoincursor* q = nullptr;
+    ASSERT_EQ(open({a, b}, &w, q), 0);
+    ASSERT_FALSE(q->collected);
+    const std::vector<std::string> got = all(*q, {aId, bId});
+    EXPECT_EQ(sorted(got), sorted(sqlite("SELECT a.id, b.id FROM p a, p b WHERE b.id = a.amount")));
+    EXPECT_EQ(static_cast<dmjoinfilestep*>(q->lastStep)->lastEqualEnds, got.size());
+    DMINSTdeleteObject(q);
 }
 
 TEST_F(Query, AUserBreakWhileCollectingEndsTheOpenWith3)
