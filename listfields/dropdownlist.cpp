@@ -105,6 +105,9 @@ bool popupOwnEvent(fldbasic* list, fldevent& event, qevent*& result)
     return true;
 }
 
+// The dropped list's edge: a plain one-pixel line, so the list stands apart from what lies under it.
+constexpr int16_t droppedListFrame = 1;
+
 template <class L>
 L* makeIn(fldpopuplines& controller, fldwindow* window)
 {
@@ -115,6 +118,7 @@ L* makeIn(fldpopuplines& controller, fldwindow* window)
     FLDCREATE record;
     record.initFromParent(window, nullptr);
     record.rect = client;
+    record.border.kind = droppedListFrame;
     if (controller.scrollBar)
         record.style |= os::ws::vScroll;
     auto* l = new L(&record, &controller);

@@ -22,6 +22,7 @@
 #include "windows/messageboxes.h"
 #include "windows/prompt.h"
 #include "windows/services.h"
+#include "windows/standins.h"
 
 namespace {
 
@@ -92,29 +93,6 @@ bool typedNumber(const std::string& s, int32_t& out)
     return true;
 }
 
-// The template's field of a number gives its place to a field that takes input.
-template <class Field, class... Args>
-Field* replace(srvsetwindow& w, int32_t n, int32_t kind, Args... args)
-{
-    fldbasic* old = field(w, n);
-    if (!old)
-        return nullptr;
-    FLDCREATE rec;
-    rec.initFromParent(&w, nullptr);
-    rec.number = n;
-    rec.kind = kind;
-    FLDgetRectInParent(old, rec.rect);
-    str255 caption;
-    FLDgetText(old, caption);
-    delete old;
-    auto* f = new Field(&rec, args...);
-    f->setDefaults();
-    f->createWindow(rec);
-    if (!caption.isEmpty())
-        FLDsetText(f, STRtagOs, caption.cstring(STRtagOs), caption.length(), false);
-    return f;
-}
-
 // Every open library's web services are built again (their options changed).
 void rebuildWebServices()
 {
@@ -165,7 +143,7 @@ void srvsetwindow::fill()
     o->id = int32_t(SRVSETtemplate);
     current() = openWindow{this, serialNumber};
     // The entries are the template's own (sunken, taking typing); the drop list is made here.
-    flddlist* levels = replace<flddlist>(*this, SRVSETlogLevel, FLDkindDropList);
+    flddlist* levels = WNDreplaceStandIn<flddlist>(this, SRVSETlogLevel);
     // The labels lie on the window's face.
     for (int32_t n = SRVSETfirstLabel; n <= SRVSETlastLabel; ++n)
         if (fldbasic* f = field(*this, n)) {

@@ -2,9 +2,13 @@
 // stand-in item: the same number, place and caption, the stand-in retired.
 #pragma once
 #include <cstdint>
+#include <type_traits>
 
 #include "core/strings.h"
+#include "fields/entry.h"
 #include "fields/field.h"
+#include "fields/tree.h"
+#include "platform/wndborder.h"
 #include "windows/dialogfields.h"
 
 // The place used when the stand-in gives none.
@@ -23,6 +27,9 @@ F* WNDreplaceStandIn(fldbasic* root, int32_t number, A... args)
     FLDCREATE rec;
     rec.initFromParent(root, nullptr);
     rec.number = number;
+    // An entry keeps the template's sunken edge.
+    if constexpr (std::is_base_of_v<flded, F>)
+        WNDgetBorderSpec(FLDgetHwnd(standIn), &rec.border);
     rec.rect = WNDretireStandIn(root, number, WNDstandInFallback);
     rec.style |= FLDstyleVisible;
     auto* f = new F(&rec, args...);

@@ -102,6 +102,16 @@ TEST_F(DropDowns, ADropListDropsAScrolledListThatAClickOnALineChoosesFrom)
     EXPECT_GE(drop.width(), box.width() - 4) << keep("droplist-open");
     EXPECT_GT(drop.height(), 5 * 12) << keep("droplist-open");
     EXPECT_LT(drop.height(), 5 * 22) << "more than five lines: " << keep("droplist-open");
+    // A plain dark line runs round the list, so it stands apart from the window under it (its top
+    // lies at the box's bottom edge, give or take a row).
+    for (const Rect& edge : {Rect{drop.left, drop.top + 2, drop.left + 1, drop.bottom},
+                             Rect{drop.right - 1, drop.top + 2, drop.right, drop.bottom},
+                             Rect{drop.left, drop.bottom - 1, drop.right, drop.bottom}})
+        EXPECT_EQ(shot.count(edge, 0x000000), edge.width() * edge.height()) << "no edge: " << keep("droplist-open");
+    bool topEdge = false;
+    for (int y = drop.top - 2; y <= drop.top + 2; ++y)
+        topEdge = topEdge || shot.count(Rect{drop.left, y, drop.right, y + 1}, 0x000000) == drop.width();
+    EXPECT_TRUE(topEdge) << "no edge along the top: " << keep("droplist-open");
     const Rect bar{drop.right - 14, drop.top + 2, drop.right - 2, drop.bottom - 2};
     EXPECT_GT(shot.count(bar, face), bar.width() * bar.height() / 3) << "no scroll bar: " << keep("droplist-open");
     const Rect lines{drop.left + 2, drop.top + 2, drop.right - 18, drop.bottom - 2};

@@ -47,6 +47,7 @@
 #include "windows/prompt.h"
 #include "windows/resourcebitmap.h"
 #include "windows/serversettings.h"
+#include "windows/standins.h"
 #include "windows/wincatalogues.h"
 #include "windows/working.h"
 
@@ -224,6 +225,37 @@ end
         ASSERT_NE(f, nullptr);
         EXPECT_EQ(WNDgetFloat(f->fieldWindow), c.floating);
         EXPECT_EQ(f->textSpec.property, c.textOption);
+    }
+}
+
+// An entry a window makes in the place of a template's item keeps the item's edge and caption;
+// one made over an item without an edge has none.
+TEST_F(Dialogs, AnEntryMadeInAStandInsPlaceKeepsItsEdge)
+{
+    int made = 0;
+    fldDialogWindow* root = build(R"(dialog 1 style=0x80C00040 rect=0,0,200,100 font=8,"Sans" title="T"
+item tqfEdit id=1 style=0x50010000 rect=10,10,100,14 title="typed"
+item tqfStatic id=2 style=0x50000000 rect=10,30,100,14 title="shown"
+end
+)",
+                                  made);
+    ASSERT_EQ(made, 2);
+    struct Case {
+        int32_t number;
+        int16_t edge;
+        const char* text;
+    };
+    for (const Case& c : {Case{1, 32, "typed"}, Case{2, 0, "shown"}}) {
+        SCOPED_TRACE(c.number);
+        fldbasic* standIn = WNDfieldByNumber(root, c.number);
+        auto* entry = WNDreplaceStandIn<flded>(root, c.number);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_NE(static_cast<fldbasic*>(entry), standIn);
+        EXPECT_EQ(WNDfieldByNumber(root, c.number), entry);
+        WNDborderStruct edge;
+        WNDgetBorderSpec(entry->fieldWindow, &edge);
+        EXPECT_EQ(edge.kind, c.edge);
+        EXPECT_EQ(entry->str(), c.text);
     }
 }
 
