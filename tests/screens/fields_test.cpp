@@ -90,7 +90,17 @@ protected:
             return false;
         }
         area = fieldArea(caption);
-        return true;
+        // The window's fields draw one after another: on a loaded machine the screen can hold still
+        // between two of them, so wait until the last ones (the icon array and the table) are drawn.
+        const bool drawn = waitUntil([&](const Shot& s) {
+            for (const Rect& r : {field(90, 190, 80, 200), field(180, 190, 100, 160)})
+                if (s.count(r, workspace) > r.width() * r.height() / 2)
+                    return false;
+            return true;
+        });
+        if (!drawn)
+            ADD_FAILURE() << "the fields were not all drawn: " << keep("undrawn");
+        return drawn;
     }
     // A field's rectangle on the screen from its place in the class.
     Rect field(int top, int left, int height, int width) const

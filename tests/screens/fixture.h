@@ -59,7 +59,7 @@ protected:
     // Waits until a condition holds on the screen; the shot it held on is kept in shot.
     bool waitUntil(const std::function<bool(const Shot&)>& ready)
     {
-        shot = program->waitFor(*display, ready);
+        shot = program->waitFor(*display, ready, waitMs, !movingScreen);
         return ready(shot);
     }
 
@@ -71,6 +71,10 @@ protected:
         return path;
     }
 
+    // Set where something on the screen moves by itself (an animation): it holds still for one
+    // poll at the most.
+    bool movingScreen = false;
+    static constexpr int waitMs = 20000;
     Display* display = nullptr;
     std::unique_ptr<Program> program;
     Shot shot;

@@ -457,15 +457,25 @@ void Program::stop()
     pid_ = -1;
 }
 
-Shot Program::waitFor(const Display& display, const std::function<bool(const Shot&)>& ready, int ms) const
+Shot Program::waitFor(const Display& display, const std::function<bool(const Shot&)>& ready, int ms,
+                      bool twoPolls) const
 {
     uint64_t end = nowMs() + uint64_t(ms);
     Shot last = display.shot(), now;
     for (;;) {
         std::this_thread::sleep_for(std::chrono::milliseconds(pollMs));
         now = display.shot();
-        if (now == last && ready(now))
-            return now;
+        // Held still over two polls, not one: a loaded machine can pause for a poll between two
+        // fields of a window it is still drawing.
+        if (now == last && ready(now)) {
+            if (!twoPolls)
+                return now;
+            std::this_thread::sleep_for(std::chrono::milliseconds(pollMs));
+            Shot again = display.shot();
+            if (again == now)
+                return now;
+            now = std::move(again);
+        }
         if (nowMs() >= end)
             return now;
         last = std::move(now);

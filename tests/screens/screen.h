@@ -114,7 +114,10 @@ public:
 
     // The first shot of the screen for which ready holds, once the screen has held still
     // between two shots; the last shot when the deadline passed first (ready then fails on it).
-    Shot waitFor(const Display& display, const std::function<bool(const Shot&)>& ready, int ms = 20000) const;
+    // Waits until the screen holds still over two polls and the condition holds (one poll where
+    // something on the screen moves by itself), or the time is up; answers the last shot.
+    Shot waitFor(const Display& display, const std::function<bool(const Shot&)>& ready, int ms = 20000,
+                 bool twoPolls = true) const;
     // What the program wrote on stderr (for failure messages).
     std::string errors() const;
     const std::string& folder() const { return work_; }

@@ -42,6 +42,7 @@ Rect boxOf(const Shot& s, uint32_t colour)
 
 TEST_F(ScreenTest, TheWorkingMessageShowsItsTextBesideAnIconThatGoesRound)
 {
+    movingScreen = true;  // the icon turns by itself
     ASSERT_TRUE(run(copying));
     Rect caption = waitForWindow();
     ASSERT_FALSE(caption.empty()) << "no window came: " << keep("none") << program->errors();
