@@ -77,6 +77,76 @@ private:
     VVWvaluePane& pane;
 };
 
+// The binary dump: hexadecimal digits typed over the current byte, which a frame marks; the
+// arrows, Tab, Home, End and the page keys move it; a click makes a byte current. Every byte
+// stored is written to the variable at once.
+class binaryDump : public fldhlist {
+public:
+    binaryDump(const FLDCREATE* record, VVWvaluePane& pane, VVWwindow& window)
+        : fldhlist(record), pane(pane), window(window)
+    {
+    }
+    bool keyEvent(os::Win win, uint32_t message, const qkey& key, bool flag) override
+    {
+        if (message != FLDmKeyDown || key.isCtrl() || key.isAlt())
+            return fldhlist::keyEvent(win, message, key, flag);
+        if (key.isVirtual()) {
+            const uint8_t v = key.getVChar();
+            if (v != VCHtab && v != VCHhome && v != VCHend && v != VCHleft && v != VCHright && v != VCHpageUp &&
+                v != VCHpageDown && v != VCHup && v != VCHdown)
+                return fldhlist::keyEvent(win, message, key, flag);
+            if (v == VCHup || v == VCHdown)
+                pane.binary.moveTo(pane.binary.row() + (v == VCHup ? -1 : 1), pane.binary.column());
+            else
+                pane.binary.key(v);
+        } else {
+            const uint32_t c = key.getChar();
+            if (c < 32 || c > 126)
+                return fldhlist::keyEvent(win, message, key, flag);
+            if (!pane.binary.editing())
+                pane.binary.beginEdit();
+            pane.binary.typeChar(char(c));
+        }
+        changed();
+        return true;
+    }
+    bool mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag) override
+    {
+        const bool handled = fldhlist::mouseEvent(win, message, key, point, flag);
+        if (message == FLDmLeftDown) {
+            const int32_t row = lineAtPoint(point);
+            const int32_t column = columnUnder(point.x + scrollOffset());
+            if (row >= 1 && column >= VVWbinaryGrid::firstByteColumn && column <= VVWbinaryGrid::lastByteColumn &&
+                pane.binary.moveTo(row, column)) {
+                pane.binary.beginEdit();
+                changed();
+            }
+        }
+        return handled;
+    }
+    void drawLineContent(os::Dc* dc, const qrect& r, int32_t n, bool highlighted) override
+    {
+        fldhlist::drawLineContent(dc, r, n, highlighted);
+        const int c = pane.binary.column();
+        if (n != pane.binary.row() || c < 1 || size_t(c) >= edges.size())
+            return;
+        const qrect box{r.left + edges[size_t(c - 1)], r.top, r.left + edges[size_t(c)] - 2, r.bottom};
+        GDIframeRect(dc, &box);
+    }
+
+private:
+    // The byte typed or the place moved: stored bytes reach the variable, the dump shows them.
+    void changed()
+    {
+        if (pane.binary.changed())
+            pane.applyEdit(false);
+        window.showFields();
+    }
+
+    VVWvaluePane& pane;
+    VVWwindow& window;
+};
+
 template <class F, class... A>
 F* makeShowField(fldbasic* root, int32_t number, const qrect& place, A&... args)
 {
@@ -140,7 +210,8 @@ void VVWwindow::showValueField()
         FLDgetRectInParent(entry, place);
         makeShowField<fldhlist>(this, VVWshowsGrid, place);
         makeShowField<pictureView>(this, VVWshowsPicture, place, pane);
-        makeShowField<fldhlist>(this, VVWshowsBinary, place);
+        VVWwindow& self = *this;
+        makeShowField<binaryDump>(this, VVWshowsBinary, place, pane, self);
     }
     for (int32_t n : {int32_t(VVWshowsEntry), int32_t(VVWshowsGrid), int32_t(VVWshowsPicture), int32_t(VVWshowsBinary)})
         if (fldbasic* f = WNDfieldByNumber(this, n))
