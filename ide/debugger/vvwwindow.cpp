@@ -10,6 +10,7 @@
 #include "fields/field.h"
 #include "fields/fieldevent.h"
 #include "fields/fldnums.h"
+#include "fields/inplaceedit.h"
 #include "ide/debugger/debugger.h"
 #include "ide/debugger/debugwatch.h"
 #include "ide/methodeditor/medshared.h"
@@ -147,6 +148,47 @@ private:
     VVWwindow& window;
 };
 
+// The list grid: a double click on a cell edits it in place; what is typed goes into the list
+// and the variable as the editor closes (a text that does not convert keeps the editor open).
+class listCells : public fldhlist {
+public:
+    listCells(const FLDCREATE* record, VVWvaluePane& pane, VVWwindow& window) : fldhlist(record), pane(pane), window(window) {}
+    intptr_t eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override
+    {
+        if (message == FLDmInPlaceOwner && wp == HLaskStore && lp) {
+            const auto* commit = reinterpret_cast<const FLDinplaceCommit*>(lp);
+            if (!pane.storeCell(editedLine, editedColumn, commit->text)) {
+                SYSbeep();
+                return 0;
+            }
+            return 1;
+        }
+        if (message == FLDmInPlaceOwner && wp == HLaskEditEnded) {
+            const intptr_t answer = fldhlist::eventProc(win, message, wp, lp, flag);
+            window.showFields();
+            return answer;
+        }
+        return fldhlist::eventProc(win, message, wp, lp, flag);
+    }
+    bool mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag) override
+    {
+        if (message == FLDmLeftDouble) {
+            const int32_t line = lineAtPoint(point);
+            const int32_t column = columnUnder(point.x + scrollOffset());
+            if (line >= 1 && column >= 2 && !pane.modal) {
+                setCurrentLine(line, true);
+                startCellEdit(line, column);
+                return true;
+            }
+        }
+        return fldhlist::mouseEvent(win, message, key, point, flag);
+    }
+
+private:
+    VVWvaluePane& pane;
+    VVWwindow& window;
+};
+
 template <class F, class... A>
 F* makeShowField(fldbasic* root, int32_t number, const qrect& place, A&... args)
 {
@@ -208,10 +250,10 @@ void VVWwindow::showValueField()
     if (!WNDfieldByNumber(this, VVWshowsGrid)) {
         qrect place{};
         FLDgetRectInParent(entry, place);
-        makeShowField<fldhlist>(this, VVWshowsGrid, place);
+        VVWwindow& owner = *this;
+        makeShowField<listCells>(this, VVWshowsGrid, place, pane, owner);
         makeShowField<pictureView>(this, VVWshowsPicture, place, pane);
-        VVWwindow& self = *this;
-        makeShowField<binaryDump>(this, VVWshowsBinary, place, pane, self);
+        makeShowField<binaryDump>(this, VVWshowsBinary, place, pane, owner);
     }
     for (int32_t n : {int32_t(VVWshowsEntry), int32_t(VVWshowsGrid), int32_t(VVWshowsPicture), int32_t(VVWshowsBinary)})
         if (fldbasic* f = WNDfieldByNumber(this, n))

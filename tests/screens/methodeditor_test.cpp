@@ -405,6 +405,23 @@ TEST_F(ScreenTest, TheValueViewerShowsAListVariableAsAGridOfItsLines)
         << "the list's lines are not in a grid: " << keep("viewer");
     EXPECT_EQ(gridRow(shot, 3), 0) << keep("viewer");
     keep("viewer");
+
+    // A double click on the first line's text edits it in place: "mop" and Return replace
+    // "sweep", so the end of the longer word is gone and the line keeps its text.
+    const int cellY = viewer.top + gridTop + 2;
+    const Rect wordEnd{viewer.left + 96, cellY - 6, viewer.left + 112, cellY + 6};
+    const Rect wordStart{viewer.left + 65, cellY - 6, viewer.left + 90, cellY + 6};
+    ASSERT_GT(shot.dark(wordEnd), 5) << "no long first word: " << keep("viewer");
+    display->click(viewer.left + 80, cellY);
+    display->click(viewer.left + 80, cellY);
+    display->type("mop");
+    display->key(keyReturn);
+    // The edited line is the current one: the word is drawn light on the highlight.
+    constexpr uint32_t highlight = 0x0A246A;
+    EXPECT_TRUE(waitUntil([&](const Shot& s) {
+        return s.all(wordEnd, highlight) && s.count(wordStart, highlight) < wordStart.width() * wordStart.height() - 10;
+    })) << "the typed cell was not taken: " << keep("typed");
+    keep("typed");
 }
 
 // An empty binary variable of a halted method, opened in the value viewer, shows one empty row of
