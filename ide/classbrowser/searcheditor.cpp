@@ -540,6 +540,17 @@ int SRCHEDopen(const CLASSREF& cls, int32_t line)
     return 0;
 }
 
+void SRCHEDlibraryClosing(const tqappfile* library)
+{
+    const std::vector<searcheditor*> open = editors();
+    for (searcheditor* e : open)
+        if (e->state.cls.library == library) {
+            // Nothing of the class may be touched from here on: not even the save of closing.
+            e->state.format.reset();
+            e->close(false);
+        }
+}
+
 std::vector<std::string> SRCHEDshownRows(const CLASSREF& cls)
 {
     std::vector<std::string> out;

@@ -16,6 +16,7 @@
 #include "library/classref.h"
 
 class searchfmt;
+class tqappfile;
 
 inline constexpr int32_t SRCHEDwindowId = 600;
 inline constexpr int SRCHEDmaxLines = 50;
@@ -103,5 +104,7 @@ void SRCHEDstoreWidths(const int32_t widths[3]);
 // Opens the editor of a search class (or brings the open one to the front) at a line (0: the
 // first). 0, or the error.
 int SRCHEDopen(const CLASSREF& cls, int32_t line);
+// A library closes: the editors of its search classes let go of their classes and close.
+void SRCHEDlibraryClosing(const tqappfile* library);
 // The open editor's grid rows as it shows them, for tests; empty when none is open.
 std::vector<std::string> SRCHEDshownRows(const CLASSREF& cls);

@@ -17,6 +17,7 @@
 #include "ide/debugger/debugwatch.h"
 #include "ide/idenums.h"
 #include "ide/debugger/debugmarks.h"
+#include "ide/debugger/debugshortcuts.h"
 #include "ide/methodeditor/medshared.h"
 #include "ide/methodeditor/methodeditor.h"
 #include "library/icons.h"
@@ -807,6 +808,13 @@ void DBGmenuSetup(int32_t menu, qmenuref ref)
         break;
     }
     default: break;
+    }
+    // The lines of the nine shortcut keys show their keys.
+    if (const qmenu* m = MENUfromRef(ref); m && (menu == DBGmenuDebug || menu == DBGmenuBreakpoints)) {
+        const DBGshortcutKeys keys = DBGloadShortcuts(false);
+        for (int i = 0; i < DBGshortcutCount; ++i)
+            if (uint8_t(keys.keys[i]) && MENUlineOfCommand(*m, DBGshortcutCommands[i]))
+                MENUsetKey(ref, DBGshortcutCommands[i], DBGkeyOfShortcut(keys.keys[i]));
     }
 }
 

@@ -13,6 +13,7 @@
 #include "core/ticks.h"
 #include "exec/context.h"
 #include "exec/linereader.h"
+#include "ide/classbrowser/searcheditor.h"
 #include "ide/debugger/debugger.h"
 #include "ide/debugger/debugshortcuts.h"
 #include "ide/debugger/tracewindow.h"
@@ -205,8 +206,10 @@ void DBGlibraryClosing(void* library)
 
 void DBGlibraryNotice(const char* event, libfile& library)
 {
-    if (std::string(event) == "$v4_closelibrary")
+    if (std::string(event) == "$v4_closelibrary") {
         DBGlibraryClosing(dynamic_cast<tqappfile*>(&library));
+        SRCHEDlibraryClosing(dynamic_cast<tqappfile*>(&library));
+    }
     // The library toolbar's controls follow whether a user library is open.
     IDElibraryNotice(event, library);
 }

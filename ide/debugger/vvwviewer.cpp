@@ -387,6 +387,28 @@ bool VVWvaluePane::applyEdit(bool forced)
     }
 }
 
+bool VVWvaluePane::storeCell(int row, int column, const std::string& text)
+{
+    qlist* list = grid.list();
+    if (!list || shown != VVWshowsGrid || variable.isNull() || !variable.ownerValid())
+        return false;
+    const bool transposed = grid.rowForm();
+    const int32_t line = transposed ? 1 : row;
+    const int listColumn = transposed ? row : column - 1;
+    if ((transposed && column != 2) || (!transposed && column < 2) || line < 1 || line > list->rowCount() ||
+        listColumn < 1 || listColumn > list->colCnt())
+        return false;
+    fftdesc desc;
+    list->getColumnType(listColumn, desc);
+    fldval cell;
+    if (!VVWtextToValue(variable, desc.type, desc.subtype, text, false, cell))
+        return false;
+    list->putColVal(line, listColumn, cell);
+    fldval value;
+    value.setList(list, false, false);
+    return writeValue(value);
+}
+
 void VVWvaluePane::nullCommand(bool down)
 {
     if (nullRunning)

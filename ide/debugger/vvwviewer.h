@@ -125,6 +125,10 @@ public:
     bool textToValue(fldval& out);
     // The NULL switch was pressed (down) or released.
     void nullCommand(bool down);
+    // A cell of the list grid typed (row and column of the grid): the text converted to the
+    // column's type goes into the list, and the list to the variable. False for a cell that holds
+    // no value (the line numbers, the column names) or a text that does not convert.
+    bool storeCell(int row, int column, const std::string& text);
 
     FVALREF variable;
     int32_t type = 20;

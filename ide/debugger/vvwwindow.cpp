@@ -10,6 +10,7 @@
 #include "fields/field.h"
 #include "fields/fieldevent.h"
 #include "fields/fldnums.h"
+#include "fields/inplaceedit.h"
 #include "ide/debugger/debugger.h"
 #include "ide/debugger/debugwatch.h"
 #include "ide/methodeditor/medshared.h"
@@ -77,6 +78,117 @@ private:
     VVWvaluePane& pane;
 };
 
+// The binary dump: hexadecimal digits typed over the current byte, which a frame marks; the
+// arrows, Tab, Home, End and the page keys move it; a click makes a byte current. Every byte
+// stored is written to the variable at once.
+class binaryDump : public fldhlist {
+public:
+    binaryDump(const FLDCREATE* record, VVWvaluePane& pane, VVWwindow& window)
+        : fldhlist(record), pane(pane), window(window)
+    {
+    }
+    bool keyEvent(os::Win win, uint32_t message, const qkey& key, bool flag) override
+    {
+        if (message != FLDmKeyDown || key.isCtrl() || key.isAlt())
+            return fldhlist::keyEvent(win, message, key, flag);
+        if (key.isVirtual()) {
+            const uint8_t v = key.getVChar();
+            if (v != VCHtab && v != VCHhome && v != VCHend && v != VCHleft && v != VCHright && v != VCHpageUp &&
+                v != VCHpageDown && v != VCHup && v != VCHdown)
+                return fldhlist::keyEvent(win, message, key, flag);
+            if (v == VCHup || v == VCHdown)
+                pane.binary.moveTo(pane.binary.row() + (v == VCHup ? -1 : 1), pane.binary.column());
+            else
+                pane.binary.key(v);
+        } else {
+            const uint32_t c = key.getChar();
+            if (c < 32 || c > 126)
+                return fldhlist::keyEvent(win, message, key, flag);
+            if (!pane.binary.editing())
+                pane.binary.beginEdit();
+            pane.binary.typeChar(char(c));
+        }
+        changed();
+        return true;
+    }
+    bool mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag) override
+    {
+        const bool handled = fldhlist::mouseEvent(win, message, key, point, flag);
+        if (message == FLDmLeftDown) {
+            const int32_t row = lineAtPoint(point);
+            const int32_t column = columnUnder(point.x + scrollOffset());
+            if (row >= 1 && column >= VVWbinaryGrid::firstByteColumn && column <= VVWbinaryGrid::lastByteColumn &&
+                pane.binary.moveTo(row, column)) {
+                pane.binary.beginEdit();
+                changed();
+            }
+        }
+        return handled;
+    }
+    void drawLineContent(os::Dc* dc, const qrect& r, int32_t n, bool highlighted) override
+    {
+        fldhlist::drawLineContent(dc, r, n, highlighted);
+        const int c = pane.binary.column();
+        if (n != pane.binary.row() || c < 1 || size_t(c) >= edges.size())
+            return;
+        const qrect box{r.left + edges[size_t(c - 1)], r.top, r.left + edges[size_t(c)] - 2, r.bottom};
+        GDIframeRect(dc, &box);
+    }
+
+private:
+    // The byte typed or the place moved: stored bytes reach the variable, the dump shows them.
+    void changed()
+    {
+        if (pane.binary.changed())
+            pane.applyEdit(false);
+        window.showFields();
+    }
+
+    VVWvaluePane& pane;
+    VVWwindow& window;
+};
+
+// The list grid: a double click on a cell edits it in place; what is typed goes into the list
+// and the variable as the editor closes (a text that does not convert keeps the editor open).
+class listCells : public fldhlist {
+public:
+    listCells(const FLDCREATE* record, VVWvaluePane& pane, VVWwindow& window) : fldhlist(record), pane(pane), window(window) {}
+    intptr_t eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override
+    {
+        if (message == FLDmInPlaceOwner && wp == HLaskStore && lp) {
+            const auto* commit = reinterpret_cast<const FLDinplaceCommit*>(lp);
+            if (!pane.storeCell(editedLine, editedColumn, commit->text)) {
+                SYSbeep();
+                return 0;
+            }
+            return 1;
+        }
+        if (message == FLDmInPlaceOwner && wp == HLaskEditEnded) {
+            const intptr_t answer = fldhlist::eventProc(win, message, wp, lp, flag);
+            window.showFields();
+            return answer;
+        }
+        return fldhlist::eventProc(win, message, wp, lp, flag);
+    }
+    bool mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag) override
+    {
+        if (message == FLDmLeftDouble) {
+            const int32_t line = lineAtPoint(point);
+            const int32_t column = columnUnder(point.x + scrollOffset());
+            if (line >= 1 && column >= 2 && !pane.modal) {
+                setCurrentLine(line, true);
+                startCellEdit(line, column);
+                return true;
+            }
+        }
+        return fldhlist::mouseEvent(win, message, key, point, flag);
+    }
+
+private:
+    VVWvaluePane& pane;
+    VVWwindow& window;
+};
+
 template <class F, class... A>
 F* makeShowField(fldbasic* root, int32_t number, const qrect& place, A&... args)
 {
@@ -138,9 +250,10 @@ void VVWwindow::showValueField()
     if (!WNDfieldByNumber(this, VVWshowsGrid)) {
         qrect place{};
         FLDgetRectInParent(entry, place);
-        makeShowField<fldhlist>(this, VVWshowsGrid, place);
+        VVWwindow& owner = *this;
+        makeShowField<listCells>(this, VVWshowsGrid, place, pane, owner);
         makeShowField<pictureView>(this, VVWshowsPicture, place, pane);
-        makeShowField<fldhlist>(this, VVWshowsBinary, place);
+        makeShowField<binaryDump>(this, VVWshowsBinary, place, pane, owner);
     }
     for (int32_t n : {int32_t(VVWshowsEntry), int32_t(VVWshowsGrid), int32_t(VVWshowsPicture), int32_t(VVWshowsBinary)})
         if (fldbasic* f = WNDfieldByNumber(this, n))

@@ -239,6 +239,10 @@ TEST_F(DebuggerPanes, TheDebugMenusOfferWhatTheHaltAllows)
     EXPECT_EQ(std::vector<int32_t>(lines.end() - 2, lines.end()), (std::vector<int32_t>{3307, 3308}));
     EXPECT_TRUE(MENUisChecked(menu, DBGbreakpointHere));
     EXPECT_FALSE(MENUisChecked(menu, DBGoneTimeHere));
+    // The lines of the shortcut keys show them.
+    EXPECT_EQ(MENUgetKey(menu, DBGbreakpointHere).code, 'B');
+    EXPECT_TRUE(MENUgetKey(menu, DBGbreakpointHere).isCtrl());
+    EXPECT_EQ(MENUgetKey(menu, DBGshowBreakpoint + 1).code, 0) << "a breakpoint's own line has none";
 
     // The Stack menu: the three calls, the viewed (newest) one ticked; only up is open.
     DBGmenuSetup(DBGmenuStack, menu);

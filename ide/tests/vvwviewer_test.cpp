@@ -229,6 +229,42 @@ TEST_F(ValueViewer, BinaryEditsAreWrittenBack)
     EXPECT_EQ(data[2], 0xFF);
 }
 
+// A typed cell goes into the list and the list into the variable; cells that hold no value and
+// texts that do not convert are refused and change nothing.
+TEST_F(ValueViewer, ATypedListCellReachesTheVariable)
+{
+    setList(3);
+    VVWvaluePane pane(prompts);
+    pane.setVariable(classVar("cList"));
+    ASSERT_EQ(pane.shown, VVWshowsGrid);
+    const auto stored = [&](int32_t line, int column) {
+        fldval v;
+        DMgetFieldVal(classVar("cList"), 0, 0, v);
+        fldval cell;
+        v.getList(false, true, false)->getColVal(line, column, fftChar, 0, cell);
+        str255 t;
+        cell.getChar(t);
+        return MEDplain(t);
+    };
+    const struct {
+        int row, column;
+        const char* text;
+        bool taken;
+    } cases[] = {
+        {2, 3, "77", true},       // the amount of line 2
+        {1, 2, "first", true},    // the name of line 1
+        {2, 1, "9", false},       // the line number column
+        {9, 2, "x", false},       // past the last line
+        {3, 4, "1", false},       // past the last column
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(pane.storeCell(c.row, c.column, c.text), c.taken) << c.row << "," << c.column;
+    EXPECT_EQ(stored(2, 2), "77");
+    EXPECT_EQ(stored(1, 1), "first");
+    EXPECT_EQ(stored(3, 2), "30") << "untouched";
+    EXPECT_EQ(pane.grid.cellText(2, 3), "77") << "the grid shows what was stored";
+}
+
 TEST_F(ValueViewer, ListGridTextsAndRowCommands)
 {
     setList(5);

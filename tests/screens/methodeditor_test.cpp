@@ -405,6 +405,66 @@ TEST_F(ScreenTest, TheValueViewerShowsAListVariableAsAGridOfItsLines)
         << "the list's lines are not in a grid: " << keep("viewer");
     EXPECT_EQ(gridRow(shot, 3), 0) << keep("viewer");
     keep("viewer");
+
+    // A double click on the first line's text edits it in place: "mop" and Return replace
+    // "sweep", so the end of the longer word is gone and the line keeps its text.
+    const int cellY = viewer.top + gridTop + 2;
+    const Rect wordEnd{viewer.left + 96, cellY - 6, viewer.left + 112, cellY + 6};
+    const Rect wordStart{viewer.left + 65, cellY - 6, viewer.left + 90, cellY + 6};
+    ASSERT_GT(shot.dark(wordEnd), 5) << "no long first word: " << keep("viewer");
+    display->click(viewer.left + 80, cellY);
+    display->click(viewer.left + 80, cellY);
+    display->type("mop");
+    display->key(keyReturn);
+    // The edited line is the current one: the word is drawn light on the highlight.
+    constexpr uint32_t highlight = 0x0A246A;
+    EXPECT_TRUE(waitUntil([&](const Shot& s) {
+        return s.all(wordEnd, highlight) && s.count(wordStart, highlight) < wordStart.width() * wordStart.height() - 10;
+    })) << "the typed cell was not taken: " << keep("typed");
+    keep("typed");
+}
+
+// An empty binary variable of a halted method, opened in the value viewer, shows one empty row of
+// its dump; a click on the first byte and two hexadecimal digits make its first byte, shown as
+// digits and as its character.
+TEST_F(ScreenTest, TwoDigitsTypedIntoTheValueViewersDumpMakeAByte)
+{
+    ASSERT_TRUE(run({{"Startup.cls", "class Startup\nkind task\nstartup\nmethod $construct\n"
+                                     "  Do method halts\n"
+                                     "method halts\nlocal lBytes binary\n"
+                                     "  Breakpoint\n  Calculate lBytes as lBytes\n"}}));
+    Rect caption;
+    const Rect value{482, 436, 568, 448};
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        caption = innerCaption(s);
+        return !caption.empty() && s.dark(Rect{caption.left + value.left - 96, caption.top + value.top,
+                                               caption.left + value.left - 4, caption.top + value.bottom}) > 10;
+    })) << "the values pane names no binary: " << keep("novalues") << program->errors();
+    const int x = caption.left + value.left - 60, y = caption.top + value.top + 6;
+    display->click(x, y);
+    display->click(x, y);
+    Rect viewer;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        viewer = innerCaption(s);
+        return !viewer.empty() && viewer.width() != caption.width();
+    })) << "no value viewer: " << keep("noviewer");
+    // The first byte's cell of the dump's one row: the current one, framed, empty inside.
+    const Rect cell{viewer.left + 75, viewer.top + 63, viewer.left + 101, viewer.top + 84};
+    const Rect inside{viewer.left + 80, viewer.top + 68, viewer.left + 96, viewer.top + 79};
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return s.dark(cell) > 10 && s.dark(inside) == 0; }))
+        << "no empty dump: " << keep("viewer");
+    keep("viewer");
+    display->click(inside.left + 6, inside.top + 5);
+    display->type("41");
+    // The row is the current one: the digits are drawn light on the highlight.
+    constexpr uint32_t highlight = 0x0A246A;
+    const int area = inside.width() * inside.height();
+    EXPECT_TRUE(waitUntil([&](const Shot& s) {
+        const int background = s.count(inside, highlight);
+        return background > 50 && background < area - 10;
+    }))
+        << "the byte typed is not shown: " << keep("typed");
+    keep("typed");
 }
 
 // The pane bar above the debugger's lists holds its menus: Debug's Step over takes the halted
