@@ -416,6 +416,9 @@ int WNDbuildFieldsFromTemplate(RESreader& reader, fldbasic* parent)
         }
         if (code == WNDcodeGroupBox)
             field->textSpec.style = 38;
+        // A label stands on the dialog's face: its window lets the parent show through.
+        if (code == WNDcodeStatic)
+            field->windowFlags |= FLDwTransparent;
         if (textOption)
             field->textSpec.property = textOption;
         rec.style |= FLDstyleVisible;

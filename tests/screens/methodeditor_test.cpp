@@ -571,6 +571,10 @@ TEST_F(ScreenTest, TheShortcutKeysWindowTakesATypedKeyAndBackspaceClearsAField)
     };
     EXPECT_GT(shot.dark(field(0)), 10) << "Go shows no key: " << keep("keys");
     EXPECT_EQ(shot.dark(field(1)), 0) << "the go point has a key: " << keep("keys");
+    // The names stand on the window's face, not in white boxes.
+    const Rect name{window.left + 14, field(0).top, window.left + 148, field(0).bottom};
+    EXPECT_GT(shot.dark(name), 10) << "no name: " << keep("keys");
+    EXPECT_EQ(shot.count(name, white), 0) << "the name stands in a box: " << keep("keys");
 
     display->click(window.left + 250, field(1).top + 7);
     display->keyWith(keyControl, 'j');
