@@ -318,3 +318,40 @@ void CALLBACKfillGeneral(ECOslot* table)
 {
     CALLBACKfill(table, ECOtableGeneralSlots, generalEntries, int(std::size(generalEntries)));
 }
+
+LIBfontTable* extcompinst::getFontTable(bool report, const RECREF* context) const
+{
+    tqappfile* library = nullptr;
+    if (context && context->owner && libfile::isRegistered(context->owner))
+        library = static_cast<tqappfile*>(context->owner);
+    else
+        library = libraryOfField(owner);
+    if (!library || !libfile::isRegistered(library))
+        return nullptr;
+    LIBfontTable& table = LIBtables(*library).fonts[report ? 1 : 0];
+    if (!table.loaded)
+        LIBloadFontTable(*library, report);
+    return &table;
+}
+
+std::unique_ptr<qlist> EXTFLDfontChoices(const LIBfontTable* table)
+{
+    auto list = std::make_unique<qlist>();
+    fftdesc type;
+    type.type = fftChar;
+    int column = 0;
+    list->defineColumn(column, nullptr, &type, nullptr, nullptr, false);
+    for (int i = 1; table && i <= EXTfontTableChoices; ++i) {
+        const FONTtableEntry& entry = table->entries[size_t(i)];
+        if (entry.name.length() == 0)
+            continue;
+        while (list->rowCount() < i) {
+            int32_t row = 0;
+            list->addRow(&row);
+        }
+        fldval name;
+        name.setChar(entry.name, 0);
+        list->putColVal(i, 1, name);
+    }
+    return list;
+}

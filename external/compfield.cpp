@@ -1,6 +1,7 @@
 // The component host field and its component instance: see compfield.h.
 #include "external/compfield.h"
 
+#include <cstring>
 #include <memory>
 
 #include "core/byteorder.h"
@@ -607,6 +608,17 @@ bool extcomphost::hostAttribute(int id, int op, fldval* value, fldval& result, n
         }
         if (!property)
             return false;
+        // A font property offers the names of the font table without asking the component.
+        if (op == EXTopChoices && (uint32_t(EXTCOMPgetItemNumber(*instance->lib, row)) & EXTpropertyIsFont)) {
+            const std::string block = EXTCOMPgetItemDescriptor(*instance->lib, row);
+            int32_t extended = 0;
+            if (block.size() >= sizeof extended)
+                std::memcpy(&extended, block.data(), sizeof extended);
+            const bool report = reportMode != 0 || (extended & EXTfontReportTable) != 0;
+            LIBfontTable* table = instance->getFontTable(report, params ? params->context : nullptr);
+            result.setList(EXTFLDfontChoices(table).release(), true, false);
+            return true;
+        }
     } else if (!instance->send(eECOmessHandlesStdProperty, 0, 0, {{member, new fldval}})) {
         return baseAttribute(id, op, value, result, params);
     }

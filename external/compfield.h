@@ -37,6 +37,7 @@ class fldevent;
 class notationitem;
 struct qkey;
 struct RECREF;
+struct LIBfontTable;
 
 // Columns of the component data row.
 inline constexpr int EXTFLDrowBaseKind = 1;
@@ -104,7 +105,15 @@ struct extcompinst {
     // The field queries the instance answers (the flags of its members asked again, whether the
     // field is a report field): false for a code it does not know.
     bool hostQuery(int code, intptr_t lp, intptr_t& answer, fldbasic* field);
+    // The window (report false) or report font table of the field: that of the library of the
+    // context record when it names one, else that of the class whose window holds the field;
+    // loaded on first use, null when neither is known.
+    LIBfontTable* getFontTable(bool report, const RECREF* context) const;
 };
+
+// The names of the first 16 entries of a font table as a one-column list, entry i on line i
+// (lines of entries without a name stay empty); an empty list without a table.
+std::unique_ptr<qlist> EXTFLDfontChoices(const LIBfontTable* table);
 
 // The part of a component field that hosts its component, the same for every variant: the
 // variant's base field (the plain field base, a picture, list, button, check box, radio button,

@@ -218,9 +218,18 @@ void fieldToData(const extcallrec& call, int field, int type, int32_t longest, v
 
 // ---- services with records ----
 
+// The name of a named-value record. Callers give it either counted or as a length byte of 255
+// followed by a zero-terminated name, so the name ends at its count or at its first zero byte:
+// "DB2EXT" then matches whatever lies after the terminator.
+std::string namedValueName(const uint8_t* rec)
+{
+    const char* chars = reinterpret_cast<const char*>(rec + 1);
+    return std::string(chars, strnlen(chars, rec[0]));
+}
+
 void namedValueService(uint8_t* rec)
 {
-    const std::string name(reinterpret_cast<const char*>(rec + 1), rec[0]);
+    const std::string name = namedValueName(rec);
     const int16_t op = EXTCODEget16(rec + 262);
     auto& values = namedValues();
     auto found = values.end();

@@ -196,6 +196,12 @@ inline constexpr int32_t EXTpropertyHidden = 0x2000;
 // The property whose descriptor flags carry this bit is the component's value; its type is the
 // descriptor's low byte.
 inline constexpr int32_t EXTpropertyIsValue = 0x1000;
+// A property whose descriptor flags carry this bit names a font of the window's or report's
+// font table; bit 0 of its property block's extended flags chooses the report table.
+inline constexpr int32_t EXTpropertyIsFont = 0x100000;
+inline constexpr int32_t EXTfontReportTable = 0x1;
+// The entries of a font table a font property offers.
+inline constexpr int EXTfontTableChoices = 16;
 // The message of a library call, and the call's parameter that carries sub-library changes.
 inline constexpr uint32_t EXTmsgLibraryCall = 0x330000;
 inline constexpr int EXTparamSubLibraries = 255;

@@ -216,7 +216,7 @@ bool tBeanHost::enumerateBeans()
 {
     loaded = 1;
     bool failed = false;
-    if (JBstartJavaVM(*this)) {
+    if (startJavaVM()) {
         if (!JBattach(*this))
             return false;
         failed = !JBsearchFolders(*this);

@@ -47,6 +47,11 @@ struct tBeanWindow {
     EXTfldval* heldState = nullptr;  // set while creation waits for the field's set-up
     intptr_t waitWindow = 0;
     int32_t handle = 0;  // the number by which Java names this window
+
+    // Makes the bean once its field's set-up is complete; with infoOnly a bean that only
+    // describes itself. Without infoOnly and without a held state, only the held state is made
+    // (creation waits for the field). True on success.
+    bool createBean(tBeanHost& host, bool infoOnly);
 };
 
 // One row of the added-libraries list.
@@ -105,6 +110,9 @@ public:
     void unlinkWindow(tBeanWindow* w);
 
     JBmemberContext memberContext() const;
+
+    // Attaches (or loads) the Java machine; true at once when it is attached already.
+    bool startJavaVM();
 
     uint32_t libraryCounter = 0;
     tBeanLibrary* firstLibrary = nullptr;

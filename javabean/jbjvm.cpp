@@ -146,8 +146,9 @@ std::string JBjvmPath(tBeanHost& host)
     return path.size() < JBjvmPathSize && JBfileExists(path) ? path : std::string();
 }
 
-bool JBstartJavaVM(tBeanHost& host)
+bool tBeanHost::startJavaVM()
 {
+    tBeanHost& host = *this;
     if (host.vm)
         return true;
     const std::string jvm = JBjvmPath(host);

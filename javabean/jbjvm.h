@@ -17,8 +17,6 @@
 
 class tBeanHost;
 
-// Attaches (or loads) the machine; true at once when it is attached already.
-bool JBstartJavaVM(tBeanHost& host);
 // Attaches the calling thread; false on failure.
 bool JBattach(tBeanHost& host);
 // The libjvm path that the machine is taken from; empty when there is none.

@@ -200,7 +200,7 @@ void getPaths(tBeanHost& host, EXTCompInfo* info)
 void enumBeansCommand(tBeanHost& host, EXTCompInfo* info)
 {
     uint32_t cursor = ECOsetCursorType(JBcursorWait);
-    if (JBstartJavaVM(host)) {
+    if (host.startJavaVM()) {
         host.beansFound = 0;
         host.enumerateBeans();
         returnAddedLibraries(host, info, ECOparamNoNumber);
@@ -231,7 +231,7 @@ void libraryCommand(tBeanHost* host, EXTCompInfo* info)
             ECOreturnLong(info, host->removePath(folder) ? 1 : 0);
         break;
     case JBcmdEnumBeans: enumBeansCommand(*host, info); break;
-    case JBcmdStartVm: ECOreturnLong(info, JBstartJavaVM(*host) ? 1 : 0); break;
+    case JBcmdStartVm: ECOreturnLong(info, host->startJavaVM() ? 1 : 0); break;
     case JBcmdSetupDialog: returnAddedLibraries(*host, info, ECOparamNoNumber); break;
     case JBcmdRequestPath: {
         // The host's chooser picks a file: its folder is the folder meant.
@@ -322,7 +322,7 @@ int32_t fieldMessage(tBeanHost* host, intptr_t window, uint32_t message, intptr_
         return 1;
     case eECOmessLoadingProperties:
         if (obj && wParam && obj->heldState)
-            JBcreateBean(*host, *obj, false);
+            obj->createBean(*host, false);
         WNDdefWindowProc(window, message, wParam, lParam, info);
         return 0;
     case eECOmessRefreshMethodFlags:

@@ -119,8 +119,8 @@ int32_t JBconstruct(tBeanHost& host, intptr_t hostWindow, EXTCompInfo* info)
     w->errorText = JBtextErrConstruct;
     w->design = ECOsendMessage(hostWindow, JBwmHostQuery, JBqueryDesignMode, 0) != 0;
     w->handle = JBhandleFor(w, JBhandleWindow);
-    if (JBstartJavaVM(host)) {
-        JBcreateBean(host, *w, false);
+    if (host.startJavaVM()) {
+        w->createBean(host, false);
         host.appendWindow(w);
         return 1;
     }
@@ -128,8 +128,9 @@ int32_t JBconstruct(tBeanHost& host, intptr_t hostWindow, EXTCompInfo* info)
     return 0;
 }
 
-bool JBcreateBean(tBeanHost& host, tBeanWindow& w, bool infoOnly)
+bool tBeanWindow::createBean(tBeanHost& host, bool infoOnly)
 {
+    tBeanWindow& w = *this;
     if (!infoOnly && !w.heldState) {
         w.heldState = new EXTfldval;
         return true;
@@ -358,14 +359,14 @@ int32_t JBcallMethod(tBeanHost& host, tBeanWindow& w, EXTCompInfo* info)
 
 intptr_t JBbeanIcon(tBeanHost& host, tBeanLibrary& lib, tBeanComponent& bean)
 {
-    if (JBstartJavaVM(host)) {
+    if (host.startJavaVM()) {
         tBeanWindow temp;
         temp.library = &lib;
         temp.bean = &bean;
         temp.errorText = JBtextErrConstruct;
         auto* w = new tBeanWindow(temp);
         w->handle = JBhandleFor(w, JBhandleWindow);
-        if (JBcreateBean(host, *w, true))
+        if (w->createBean(host, true))
             JBcallMethod(host.env, w->wrapper, "getBeanIcon", "()Z", 'Z', nullptr);
         JBdestroyWindow(host, w);
     }

@@ -18,7 +18,6 @@ struct tBeanComponent;
 
 // Construct: answers 1 when the window is kept.
 int32_t JBconstruct(tBeanHost& host, intptr_t hostWindow, EXTCompInfo* info);
-bool JBcreateBean(tBeanHost& host, tBeanWindow& w, bool infoOnly);
 void JBdestroyWindow(tBeanHost& host, tBeanWindow* w);
 void JBresize(tBeanHost& host, tBeanWindow& w, uint32_t message);
 void JBsetEnabled(tBeanHost& host, tBeanWindow& w, bool enabled);

@@ -14,6 +14,7 @@
 #include "external/compstore.h"
 #include "external/extnums.h"
 #include "external/tests/compfixture.h"
+#include "library/systables.h"
 #include "rows/qlist.h"
 #include "values/fldval.h"
 
@@ -245,6 +246,42 @@ TEST_F(ComponentInspector, DescriptorsFollowTheRowsFlagsAndNames)
     ASSERT_TRUE(EXTFLDgetPropertyInfo(*host, -row(EXTmemberProperties, 3), info));
     EXPECT_EQ(info.valueType, 21);
     EXPECT_FALSE(EXTFLDgetPropertyInfo(*host, 401, info));
+}
+
+// A font property's choices are the font table's names, given without asking the component;
+// another property's choices are the component's.
+TEST_F(ComponentInspector, AFontPropertyOffersTheFontTableWithoutAskingTheComponent)
+{
+    const int32_t font = row(EXTmemberProperties, 0), level = row(EXTmemberProperties, 5);
+    EXTCOMPsetItemNumber(*lib, font, EXTCOMPgetItemNumber(*lib, font) | EXTpropertyIsFont);
+    auto askedForValues = [this] {
+        return std::count_if(sent.begin(), sent.end(),
+                             [](const message& m) { return m.code == eECOmessGetPropertyValues; });
+    };
+    fldval result;
+    ASSERT_TRUE(host->hostAttribute(-font, EXTopChoices, nullptr, result, nullptr));
+    EXPECT_EQ(askedForValues(), 0);
+    ASSERT_EQ(result.type(), fftList) << "a field in no window has no table: an empty list";
+    qlist* got = result.getList(false, false, false);
+    ASSERT_NE(got, nullptr);
+    EXPECT_EQ(got->rowCount(), 0);
+    fldval other;
+    host->hostAttribute(-level, EXTopChoices, nullptr, other, nullptr);
+    EXPECT_EQ(askedForValues(), 1);
+
+    LIBfontTable table;
+    table.entries[1].name.set("Sans", STRtagOs);
+    table.entries[3].name.set("Mono", STRtagOs);
+    table.entries[EXTfontTableChoices + 1].name.set("Beyond", STRtagOs);
+    std::unique_ptr<qlist> names = EXTFLDfontChoices(&table);
+    ASSERT_EQ(names->rowCount(), 3) << "entry i on line i; entries past 16 are not offered";
+    for (auto [line, text] : {std::pair<int, const char*>{1, "Sans"}, {2, ""}, {3, "Mono"}}) {
+        str255 cell;
+        names->getColValRef(line, 1, false)->getChar(cell);
+        cell.convertCharset(STRtagOs);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(cell.chars()), size_t(cell.length())), text) << line;
+    }
+    EXPECT_EQ(EXTFLDfontChoices(nullptr)->rowCount(), 0);
 }
 
 TEST_F(ComponentInspector, BoundsAndRangesComeFromThePropertyBlock)

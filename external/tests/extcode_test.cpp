@@ -496,6 +496,52 @@ TEST_F(ExternalCode, NamedValuesAreAddedReadReplacedAndRemoved)
     EXPECT_EQ(op(5, 0).first, 0);
 }
 
+// A name comes counted or as a length byte of 255 and a zero-terminated name; what lies after
+// the terminator is not part of the name.
+TEST_F(ExternalCode, NamedValuesMatchCountedAndTerminatedNames)
+{
+    struct form {
+        uint8_t length;
+        const char* chars;  // copied with its terminator
+        uint8_t filler;     // the bytes after the terminator, up to the record's operation
+    };
+    auto call = [](const form& f, int16_t operation, int32_t value) {
+        uint8_t rec[340] = {};
+        std::memset(rec + 1, f.filler, 255);
+        rec[0] = f.length;
+        std::memcpy(rec + 1, f.chars, std::strlen(f.chars) + 1);
+        std::memcpy(rec + 262, &operation, 2);
+        std::memcpy(rec + 272, &value, 4);
+        EXTCODEcallback(47, reinterpret_cast<intptr_t>(rec), 0, 0, 0, 0);
+        int16_t ok;
+        std::memcpy(&ok, rec + 332, 2);
+        int32_t out;
+        std::memcpy(&out, rec + 272, 4);
+        return std::make_pair(ok, out);
+    };
+    const struct {
+        form added, sought;
+        bool found;
+    } cases[] = {
+        {{255, "BLOCK", 0}, {255, "BLOCK", 0xCD}, true},
+        {{255, "BLOCK", 0xAB}, {5, "BLOCK", 0}, true},
+        {{5, "BLOCK", 0}, {255, "BLOCK", 0x11}, true},
+        {{255, "BLOCK", 0}, {255, "BLOCKS", 0}, false},
+        {{255, "BLOCK", 0}, {4, "BLOCK", 0}, false},
+        {{255, "block", 0}, {255, "BLOCK", 0}, false},
+    };
+    int32_t value = 100;
+    for (const auto& c : cases) {
+        ++value;
+        ASSERT_EQ(call(c.added, 3, value).first, 1);
+        const auto read = call(c.sought, 1, 0);
+        EXPECT_EQ(read.first, c.found ? 1 : 0) << c.added.chars << " / " << c.sought.chars << int(c.sought.length);
+        if (c.found)
+            EXPECT_EQ(read.second, value);
+        EXPECT_EQ(call(c.added, 4, 0).first, 1) << "the added pair is found by its own form";
+    }
+}
+
 TEST_F(ExternalCode, ServicesWithoutACallOrANumberDoNothing)
 {
     std::string text = "\x0eLINE DATA(03414243) rest";
