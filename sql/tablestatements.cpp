@@ -732,10 +732,31 @@ int tabinst::fetchThroughStatement(int32_t wanted, bool append)
         list_->setMaxRows(rows > 0 ? std::min(std::max(rows, held), TABmaxListRows) : TABmaxListRows);
     }
     fldvalbuf list, count, appending, answer;
-    list.setList(list_, false, list_->isRow());
+    // The component fetches into a list of its own, handed back through the value.
+    list.setList(new qlist(), true, list_->isRow());
     count.setLong(rows > 0 ? rows : SQLOBJallRows);
     appending.setBool(append ? fvbYes : fvbNo, 255);
     SQLOBJcall(*statement, nullptr, SQLOBJopFetch, &list, &count, &appending, nullptr, answer);
+    // Its rows, column by column in the order selected, become the instance's list's rows (which
+    // keeps its own columns and its table instance).
+    qlist* got = list.type() == fftList ? list.getList(false, list_->isRow(), false) : nullptr;
+    if (got && got != list_ && answer.getLong() != SQLOBJfetchError) {
+        if (!append || list_->isRow())
+            list_->clearAllRows();
+        const int columns = std::min(got->colCnt(), list_->colCnt());
+        for (int32_t r = 1; r <= got->rowCount(); ++r) {
+            int32_t row = 1;
+            if (!list_->isRow() && list_->addRow(&row) != 0)
+                break;
+            for (int c = 1; c <= columns; ++c) {
+                fldvalbuf v;
+                got->getColVal(r, c, 127, 0, v);
+                list_->putColVal(row, c, v);
+            }
+            if (list_->isRow())
+                break;
+        }
+    }
     if (answer.getLong() == SQLOBJfetchError) {
         reportStatementError(TABopFetch);
         return TABfetchError;

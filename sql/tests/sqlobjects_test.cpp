@@ -618,6 +618,14 @@ TEST_F(TableThroughObjects, TheSessionAndStatementStepsStandForTheObjects)
     ASSERT_NE(t, nullptr);
     std::unique_ptr<notationitem> instance(INSTnewItemRef(t, nullptr, 0));
     ASSERT_TRUE(instance);
+    // Without the object the step is the list's own property, so that assigning it reaches the
+    // instance; an item that holds no table instance leaves the step to the method's context.
+    bool held = false;
+    EXPECT_EQ(TABINSTsqlObjectItem(NOTidSession, instance.get(), &held), nullptr);
+    EXPECT_TRUE(held);
+    std::unique_ptr<notationitem> plain(NOTnewPlainItem(0));
+    EXPECT_EQ(TABINSTsqlObjectItem(NOTidSession, plain.get(), &held), nullptr);
+    EXPECT_FALSE(held);
     EXPECT_EQ(TABINSTsqlObjectItem(NOTidStatement, instance.get()), nullptr);
     giveSession(*t);
     component.log.clear();
