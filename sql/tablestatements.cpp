@@ -32,6 +32,8 @@
 #include "sql/sessionlist.h"
 #include "sql/statement.h"
 #include "sql/tableinstance.h"
+#include "sql/requesttext.h"
+#include "sql/errnums.h"
 
 namespace {
 
@@ -554,6 +556,12 @@ bool tabinst::execute(const std::string& text, int kind, const TABrow* current, 
         }
         pending += text.substr(at, open - at);
         const std::string name = text.substr(open + 2, close - open - 2);
+        if (!SQLisBindName(name)) {
+            // A calculation is no bind variable (and is never evaluated as one).
+            s->inUse = 0;
+            reportSqlError(kind, SQLerrBadCalculation, loadText(SQLerrBadCalculation));
+            return false;
+        }
         const size_t dot = name.find('.');
         fldvalbuf value;
         if ((dot == std::string::npos || !valueOf(name.substr(0, dot), name.substr(dot + 1), current, old, value)) &&
