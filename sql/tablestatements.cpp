@@ -486,13 +486,13 @@ bool tabinst::executeThroughStatement(const std::string& text, int kind, const T
     value.setCharData(STRtagInternal, text.data(), int32_t(text.size()), 0);
     // Called in the instance's own context, so that the component reads "@[$cinst.NAME]" from
     // the instance's row through the SQL services.
-    if (SQLOBJcallInt(*statement, &levelContext, SQLOBJopPrepare, &value) != 1 ||
-        SQLOBJcallInt(*statement, &levelContext, SQLOBJopExecute) != 1) {
+    if (SQLcallObjectMethodLong(*statement, &levelContext, SQLOBJopPrepare, &value) != 1 ||
+        SQLcallObjectMethodLong(*statement, &levelContext, SQLOBJopExecute) != 1) {
         reportStatementError(kind);
         return false;
     }
     if (kind == TABopInsert || kind == TABopUpdate || kind == TABopDelete)
-        rowsProcessed += SQLOBJcallInt(*statement, nullptr, SQLOBJopRowsProcessed);
+        rowsProcessed += SQLcallObjectMethodLong(*statement, nullptr, SQLOBJopRowsProcessed);
     return true;
 }
 
@@ -505,15 +505,15 @@ void tabinst::reportStatementError(int kind)
     if (statement) {
         auto textOf = [&](int operation) {
             fldvalbuf v;
-            SQLOBJcall(*statement, nullptr, operation, nullptr, nullptr, nullptr, nullptr, v);
+            SQLcallObjectMethod(*statement, nullptr, operation, nullptr, nullptr, nullptr, nullptr, v);
             str255 t;
             v.getChar(t);
             t.convertCharset(STRtagInternal);
             return strText(t);
         };
-        code = SQLOBJcallInt(*statement, nullptr, SQLOBJopErrorCode);
+        code = SQLcallObjectMethodLong(*statement, nullptr, SQLOBJopErrorCode);
         text = textOf(SQLOBJopErrorText);
-        lastNativeCode = SQLOBJcallInt(*statement, nullptr, SQLOBJopNativeErrorCode);
+        lastNativeCode = SQLcallObjectMethodLong(*statement, nullptr, SQLOBJopNativeErrorCode);
         nativeText = textOf(SQLOBJopNativeErrorText);
     }
     lastNativeText = nativeText;
@@ -744,7 +744,7 @@ int tabinst::fetchThroughStatement(int32_t wanted, bool append)
     list.setList(new qlist(), true, list_->isRow());
     count.setLong(rows > 0 ? rows : SQLOBJallRows);
     appending.setBool(append ? fvbYes : fvbNo, 255);
-    SQLOBJcall(*statement, nullptr, SQLOBJopFetch, &list, &count, &appending, nullptr, answer);
+    SQLcallObjectMethod(*statement, nullptr, SQLOBJopFetch, &list, &count, &appending, nullptr, answer);
     // Its rows, column by column in the order selected, become the instance's list's rows (which
     // keeps its own columns and its table instance).
     qlist* got = list.type() == fftList ? list.getList(false, list_->isRow(), false) : nullptr;
@@ -769,7 +769,7 @@ int tabinst::fetchThroughStatement(int32_t wanted, bool append)
         reportStatementError(TABopFetch);
         return TABfetchError;
     }
-    rowsFetched += SQLOBJcallInt(*statement, nullptr, SQLOBJopRowsFetched);
+    rowsFetched += SQLcallObjectMethodLong(*statement, nullptr, SQLOBJopRowsFetched);
     if (answer.getLong() == SQLOBJfetchEnd) {
         allFetched = true;
         return TABfetchEnd;
