@@ -166,10 +166,19 @@ notationitem* notationitem::baseResolveNext(const RECREF& ctx, notationitem*& so
         const NOTservices& s = NOTserviceTable();
         notationitem* previous = soFar;
         notationitem* item = nullptr;
+        bool heldByTable = false;
         if (id == idCurrentLine)
             item = s.newMethodLineItem ? s.newMethodLineItem(ctx) : nullptr;
         else if ((id == NOTidSession || id == NOTidStatement) && previous && s.tableObjectItem)
-            item = s.tableObjectItem(id, previous);
+            item = s.tableObjectItem(id, previous, &heldByTable);
+        // A table list without the object: the step is the list's property, which takes one.
+        if (!item && heldByTable) {
+            notationitem* child = previous->createChild(ctx, int16_t(id), false);
+            if (child) {
+                soFar = nullptr;
+                return child;
+            }
+        }
         if (!item && id != idCurrentLine && s.stepItem)
             item = s.stepItem(id, ctx, previous, namesIteration);
         if (!item)

@@ -364,8 +364,10 @@ struct NOTservices {
         tableInstanceCall;
     // The step 983 ($session) or 1007 ($statement) after an item that holds a list or row with a
     // table instance, or stands for a table instance: a new item of the instance's session or
-    // statement object (the statement made first when missing). Null: the step names nothing.
-    std::function<notationitem*(int id, notationitem* previous)> tableObjectItem;
+    // statement object (the statement made first when missing). Null: the step names nothing, or,
+    // with heldByTable set, the instance has no such object and the step is the list's own
+    // property (so that assigning it reaches the instance).
+    std::function<notationitem*(int id, notationitem* previous, bool* heldByTable)> tableObjectItem;
     // Defines the list as a standard list from a table, schema or query class (classParam: its
     // name, with an optional library part, or an item reference to it) and attaches a new table
     // instance of it, constructed with the parameters from first on. False when it cannot.

@@ -341,6 +341,26 @@ int SQLappendValueText(SQLsession& s, const uint8_t* text, int32_t length)
     return append(s, value);
 }
 
+bool SQLisBindName(const std::string& name)
+{
+    if (name.empty())
+        return false;
+    // A step in square brackets (a row number of a list, say) may hold a calculation of its own.
+    int depth = 0;
+    for (char ch : name) {
+        const auto c = uint8_t(ch);
+        if (c == '[')
+            ++depth;
+        else if (c == ']')
+            --depth;
+        else if (depth == 0 && !(std::isalnum(c) || c == '_' || c == '$' || c == '.' || c == '#' || c >= 128))
+            return false;
+        if (depth < 0)
+            return false;
+    }
+    return depth == 0;
+}
+
 namespace {
 
 // The bind variable "@[name]" at t[i]: an encoded placeholder of a new bind reference of the
@@ -362,6 +382,9 @@ int SQLexpandBindReferences(SQLsession& s, const RECREF& ctx, const std::string&
     if (!name.empty() && uint8_t(name[0]) >= 126) {  // a reference in token form
         int32_t end = int32_t(name.size());
         found = ref.readTokens(ctx, reinterpret_cast<const uint8_t*>(name.data()), 0, end);
+    } else if (!SQLisBindName(name)) {
+        // A calculation is no name: the resolver would stop the method with a parser's error.
+        return SQLerrBadCalculation;
     } else {
         str255 text(int(name.size() > 255 ? 255 : name.size()), name.data(), STRtagInternal);
         found = DMRresolveNameOrPath(ctx, text, ref, false);

@@ -30,6 +30,9 @@ inline constexpr int SQLdirectiveWhere = 4;
 // Appends the request (internal characters) to the session's statement, after a carriage return
 // when the statement is not empty. 0 or the error; the text appended before it stays.
 int SQLaddRequestText(SQLsession& s, const RECREF& ctx, const std::string& request);
+// Whether the text inside "@[...]" can be a bind variable's name or path (letters, digits and
+// "_", "$", ".", "#", steps in square brackets): a calculation cannot.
+bool SQLisBindName(const std::string& name);
 // Appends a calculation's value (internal characters) as it is. 0, or 8721 for a value holding a
 // NUL.
 int SQLappendValueText(SQLsession& s, const uint8_t* text, int32_t length);

@@ -124,7 +124,7 @@ objinst* makeSession(SQLPOOLpool& pool, void* caller, uint32_t callerSerial)
         host.setCharData(STRtagInternal, pool.host.data(), int32_t(pool.host.size()), 0);
         user.setCharData(STRtagInternal, pool.user.data(), int32_t(pool.user.size()), 0);
         password.setCharData(STRtagInternal, pool.password.data(), int32_t(pool.password.size()), 0);
-        int32_t answer = SQLOBJcallInt(*session, nullptr, SQLOBJopLogon, &host, &user, &password);
+        int32_t answer = SQLcallObjectMethodLong(*session, nullptr, SQLOBJopLogon, &host, &user, &password);
         // The password's copy in the value is cleared before the value goes.
         password.setCharData(STRtagInternal, "", 0, 0);
         if (answer != 1) {

@@ -76,7 +76,7 @@ registryRow* findRow(const str255& upperName)
 
 }  // namespace
 
-bool SQLOBJoperationName(int operation, str255& name, int& id)
+bool SQLobjectMethodForCode(int operation, str255& name, int& id)
 {
     name.set("", STRtagInternal);
     id = 0;
@@ -89,12 +89,12 @@ bool SQLOBJoperationName(int operation, str255& name, int& id)
     return true;
 }
 
-bool SQLOBJcall(objinst& object, void* context, int operation, fldval* p1, fldval* p2, fldval* p3, fldval* p4,
-                fldval& result)
+bool SQLcallObjectMethod(objinst& object, void* context, int operation, fldval* p1, fldval* p2, fldval* p3, fldval* p4,
+                         fldval& result)
 {
     str255 name;
     int id = 0;
-    if (!SQLOBJoperationName(operation, name, id))
+    if (!SQLobjectMethodForCode(operation, name, id))
         return false;
     // The call passes the values it was given up to the last one: a gap passes an empty value.
     fldval* given[4] = {p1, p2, p3, p4};
@@ -124,10 +124,11 @@ bool SQLOBJcall(objinst& object, void* context, int operation, fldval* p1, fldva
     return handled;
 }
 
-int32_t SQLOBJcallInt(objinst& object, void* context, int operation, fldval* p1, fldval* p2, fldval* p3, fldval* p4)
+int32_t SQLcallObjectMethodLong(objinst& object, void* context, int operation, fldval* p1, fldval* p2, fldval* p3,
+                                fldval* p4)
 {
     fldvalbuf result;
-    return SQLOBJcall(object, context, operation, p1, p2, p3, p4, result) ? result.getLong() : 0;
+    return SQLcallObjectMethod(object, context, operation, p1, p2, p3, p4, result) ? result.getLong() : 0;
 }
 
 void SQLOBJnextStatementName(str255& out)
@@ -143,7 +144,7 @@ objinst* SQLOBJnewStatement(objinst& session, fldval& out)
     fldvalbuf nameValue;
     nameValue.setChar(name, 0);
     out.setUndefined();
-    if (!SQLOBJcall(session, nullptr, SQLOBJopNewStatement, &nameValue, nullptr, nullptr, nullptr, out))
+    if (!SQLcallObjectMethod(session, nullptr, SQLOBJopNewStatement, &nameValue, nullptr, nullptr, nullptr, out))
         return nullptr;
     objinst* statement = out.getObjectInst();
     if (!statement)
@@ -161,7 +162,7 @@ bool SQLOBJmakeSchemaFromTable(objinst& session, const CLASSREF& schema, const s
         return false;
     fldvalbuf tableValue;
     tableValue.setChar(table, 0);
-    if (SQLOBJcallInt(*statement, nullptr, SQLOBJopColumns, &tableValue) != 1)
+    if (SQLcallObjectMethodLong(*statement, nullptr, SQLOBJopColumns, &tableValue) != 1)
         return false;
     auto* rows = new qlist();
     fldvalbuf listValue, count, append;
@@ -169,7 +170,7 @@ bool SQLOBJmakeSchemaFromTable(objinst& session, const CLASSREF& schema, const s
     count.setLong(SQLOBJallRows);
     append.setBool(0, 255);
     fldvalbuf fetched;
-    if (!SQLOBJcall(*statement, nullptr, SQLOBJopFetch, &listValue, &count, &append, nullptr, fetched) ||
+    if (!SQLcallObjectMethod(*statement, nullptr, SQLOBJopFetch, &listValue, &count, &append, nullptr, fetched) ||
         fetched.getLong() == SQLOBJfetchError)
         return false;
     qlist* list = listValue.getList(false, true, false);

@@ -50,14 +50,14 @@ inline constexpr int32_t SQLOBJallRows = 10000000;
 
 // The method name of an operation, or its notation id (name left empty); false for a number
 // outside 1..17.
-bool SQLOBJoperationName(int operation, str255& name, int& id);
+bool SQLobjectMethodForCode(int operation, str255& name, int& id);
 // Calls an operation of the object with the context record (null: none) and up to four
 // parameters (their count is the position of the last one given); the slot's success.
-bool SQLOBJcall(objinst& object, void* context, int operation, fldval* p1, fldval* p2, fldval* p3, fldval* p4,
-                fldval& result);
+bool SQLcallObjectMethod(objinst& object, void* context, int operation, fldval* p1, fldval* p2, fldval* p3, fldval* p4,
+                         fldval& result);
 // The integer the operation answers, or 0 when the call failed.
-int32_t SQLOBJcallInt(objinst& object, void* context, int operation, fldval* p1 = nullptr, fldval* p2 = nullptr,
-                      fldval* p3 = nullptr, fldval* p4 = nullptr);
+int32_t SQLcallObjectMethodLong(objinst& object, void* context, int operation, fldval* p1 = nullptr,
+                                fldval* p2 = nullptr, fldval* p3 = nullptr, fldval* p4 = nullptr);
 // The next statement name, "oStatement_" and a program-wide number starting at 1.
 void SQLOBJnextStatementName(str255& out);
 // A new statement object of the session object under a new statement name, in out (which owns

@@ -1,5 +1,6 @@
 // SQL text in token form. See sqltokens.h.
 #include "sql/sqltokens.h"
+#include "sql/requesttext.h"
 
 #include <algorithm>
 #include <cctype>
@@ -162,6 +163,16 @@ private:
         name.set(reinterpret_cast<const char*>(t_ + p + 2), close - p - 2 > 255 ? 255 : close - p - 2,
                  STRtagInternal);
         FVALREF ref;
+        {
+            // A calculation is no name: refused as a bind variable rather than parsed as one.
+            str255 trimmed(name);
+            trimmed.trim(true, true);
+            if (!SQLisBindName(std::string(reinterpret_cast<const char*>(trimmed.chars()), size_t(trimmed.length())))) {
+                es = p + 2;
+                ee = close;
+                return SQLerrBadCalculation;
+            }
+        }
         if (!DMRresolveName(ctx_, name, ref, false, false)) {
             int32_t s = 0, e = 0;
             str255 trimmed(name);

@@ -187,8 +187,10 @@ notationitem* tabinst::resolveSqlObjectItem(int id)
     return object ? INSTnewItemRef(object, nullptr, 0) : nullptr;
 }
 
-notationitem* TABINSTsqlObjectItem(int id, notationitem* previous)
+notationitem* TABINSTsqlObjectItem(int id, notationitem* previous, bool* heldByTable)
 {
+    if (heldByTable)
+        *heldByTable = false;
     if (!previous)
         return nullptr;
     void* instance = nullptr;
@@ -196,6 +198,8 @@ notationitem* TABINSTsqlObjectItem(int id, notationitem* previous)
     if (!t)
         if (qlist* list = LSTlistOfItem(previous, false))
             t = TABINSTof(list->getOwner());
+    if (t && heldByTable)
+        *heldByTable = true;
     return t ? t->resolveSqlObjectItem(id) : nullptr;
 }
 

@@ -290,7 +290,8 @@ void TABINSTresolveTableClass(CLASSREF& cls, CLASSREF& sqlClass);
 // defining a list from a table, schema or query class.
 // The notation's steps 983 and 1007 after an item that holds a list with a table instance, or
 // stands for one (NOTservices::tableObjectItem).
-notationitem* TABINSTsqlObjectItem(int id, notationitem* previous);
+// heldByTable (when given) tells whether previous holds or stands for a table instance at all.
+notationitem* TABINSTsqlObjectItem(int id, notationitem* previous, bool* heldByTable = nullptr);
 bool TABINSTnotationCall(void* instance, qlist& list, int column, int m1, int m2, int m3, notationparams& params,
                          fldval& result);
 bool TABINSTdefineList(qlist& list, const RECREF& ctx, fldval& classParam, notationparams& params, int first);

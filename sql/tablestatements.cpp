@@ -32,6 +32,8 @@
 #include "sql/sessionlist.h"
 #include "sql/statement.h"
 #include "sql/tableinstance.h"
+#include "sql/requesttext.h"
+#include "sql/errnums.h"
 
 namespace {
 
@@ -484,13 +486,13 @@ bool tabinst::executeThroughStatement(const std::string& text, int kind, const T
     value.setCharData(STRtagInternal, text.data(), int32_t(text.size()), 0);
     // Called in the instance's own context, so that the component reads "@[$cinst.NAME]" from
     // the instance's row through the SQL services.
-    if (SQLOBJcallInt(*statement, &levelContext, SQLOBJopPrepare, &value) != 1 ||
-        SQLOBJcallInt(*statement, &levelContext, SQLOBJopExecute) != 1) {
+    if (SQLcallObjectMethodLong(*statement, &levelContext, SQLOBJopPrepare, &value) != 1 ||
+        SQLcallObjectMethodLong(*statement, &levelContext, SQLOBJopExecute) != 1) {
         reportStatementError(kind);
         return false;
     }
     if (kind == TABopInsert || kind == TABopUpdate || kind == TABopDelete)
-        rowsProcessed += SQLOBJcallInt(*statement, nullptr, SQLOBJopRowsProcessed);
+        rowsProcessed += SQLcallObjectMethodLong(*statement, nullptr, SQLOBJopRowsProcessed);
     return true;
 }
 
@@ -503,15 +505,15 @@ void tabinst::reportStatementError(int kind)
     if (statement) {
         auto textOf = [&](int operation) {
             fldvalbuf v;
-            SQLOBJcall(*statement, nullptr, operation, nullptr, nullptr, nullptr, nullptr, v);
+            SQLcallObjectMethod(*statement, nullptr, operation, nullptr, nullptr, nullptr, nullptr, v);
             str255 t;
             v.getChar(t);
             t.convertCharset(STRtagInternal);
             return strText(t);
         };
-        code = SQLOBJcallInt(*statement, nullptr, SQLOBJopErrorCode);
+        code = SQLcallObjectMethodLong(*statement, nullptr, SQLOBJopErrorCode);
         text = textOf(SQLOBJopErrorText);
-        lastNativeCode = SQLOBJcallInt(*statement, nullptr, SQLOBJopNativeErrorCode);
+        lastNativeCode = SQLcallObjectMethodLong(*statement, nullptr, SQLOBJopNativeErrorCode);
         nativeText = textOf(SQLOBJopNativeErrorText);
     }
     lastNativeText = nativeText;
@@ -554,6 +556,12 @@ bool tabinst::execute(const std::string& text, int kind, const TABrow* current, 
         }
         pending += text.substr(at, open - at);
         const std::string name = text.substr(open + 2, close - open - 2);
+        if (!SQLisBindName(name)) {
+            // A calculation is no bind variable (and is never evaluated as one).
+            s->inUse = 0;
+            reportSqlError(kind, SQLerrBadCalculation, loadText(SQLerrBadCalculation));
+            return false;
+        }
         const size_t dot = name.find('.');
         fldvalbuf value;
         if ((dot == std::string::npos || !valueOf(name.substr(0, dot), name.substr(dot + 1), current, old, value)) &&
@@ -732,15 +740,36 @@ int tabinst::fetchThroughStatement(int32_t wanted, bool append)
         list_->setMaxRows(rows > 0 ? std::min(std::max(rows, held), TABmaxListRows) : TABmaxListRows);
     }
     fldvalbuf list, count, appending, answer;
-    list.setList(list_, false, list_->isRow());
+    // The component fetches into a list of its own, handed back through the value.
+    list.setList(new qlist(), true, list_->isRow());
     count.setLong(rows > 0 ? rows : SQLOBJallRows);
     appending.setBool(append ? fvbYes : fvbNo, 255);
-    SQLOBJcall(*statement, nullptr, SQLOBJopFetch, &list, &count, &appending, nullptr, answer);
+    SQLcallObjectMethod(*statement, nullptr, SQLOBJopFetch, &list, &count, &appending, nullptr, answer);
+    // Its rows, column by column in the order selected, become the instance's list's rows (which
+    // keeps its own columns and its table instance).
+    qlist* got = list.type() == fftList ? list.getList(false, list_->isRow(), false) : nullptr;
+    if (got && got != list_ && answer.getLong() != SQLOBJfetchError) {
+        if (!append || list_->isRow())
+            list_->clearAllRows();
+        const int columns = std::min(got->colCnt(), list_->colCnt());
+        for (int32_t r = 1; r <= got->rowCount(); ++r) {
+            int32_t row = 1;
+            if (!list_->isRow() && list_->addRow(&row) != 0)
+                break;
+            for (int c = 1; c <= columns; ++c) {
+                fldvalbuf v;
+                got->getColVal(r, c, 127, 0, v);
+                list_->putColVal(row, c, v);
+            }
+            if (list_->isRow())
+                break;
+        }
+    }
     if (answer.getLong() == SQLOBJfetchError) {
         reportStatementError(TABopFetch);
         return TABfetchError;
     }
-    rowsFetched += SQLOBJcallInt(*statement, nullptr, SQLOBJopRowsFetched);
+    rowsFetched += SQLcallObjectMethodLong(*statement, nullptr, SQLOBJopRowsFetched);
     if (answer.getLong() == SQLOBJfetchEnd) {
         allFetched = true;
         return TABfetchEnd;

@@ -401,7 +401,7 @@ TEST_F(ComponentObjects, ObjectsOfALibraryOfSqlObjectsAreSessionsTheSqlLayerCall
     objinst* plain = OBJnewFromName(str255(".OBJS.Meter", STRtagOs), error);
     ASSERT_NE(plain, nullptr);
     EXPECT_EQ(SQLOBJsessionLink(*plain), nullptr);
-    EXPECT_EQ(SQLOBJcallInt(*plain, nullptr, SQLOBJopLogon, &host, &user, &password), 1);
+    EXPECT_EQ(SQLcallObjectMethodLong(*plain, nullptr, SQLOBJopLogon, &host, &user, &password), 1);
     EXPECT_EQ(registered, std::vector<int>{0});
     OBJrelease(plain);
 
@@ -411,17 +411,17 @@ TEST_F(ComponentObjects, ObjectsOfALibraryOfSqlObjectsAreSessionsTheSqlLayerCall
     ASSERT_NE(session, nullptr);
     EXPECT_EQ(SQLOBJsessionLink(*session), session->topLink());
     password.setChar(str255("wrong", STRtagOs), 0);
-    EXPECT_EQ(SQLOBJcallInt(*session, nullptr, SQLOBJopLogon, &host, &user, &password), 0);
+    EXPECT_EQ(SQLcallObjectMethodLong(*session, nullptr, SQLOBJopLogon, &host, &user, &password), 0);
     password.setChar(str255("secret", STRtagOs), 0);
-    EXPECT_EQ(SQLOBJcallInt(*session, nullptr, SQLOBJopLogon, &host, &user, &password), 1);
+    EXPECT_EQ(SQLcallObjectMethodLong(*session, nullptr, SQLOBJopLogon, &host, &user, &password), 1);
     ASSERT_EQ(logons.size(), 3u);
     EXPECT_EQ(logons[2], (std::vector<std::string>{"db", "ann"}));
     EXPECT_EQ(registered, (std::vector<int>{0, 1}));
     EXPECT_EQ(SQLOBJfindSession(str255("MAIN", STRtagOs)), session->topLink());
     // An operation the layer names by a notation id reaches the method of that name; one the
     // object does not have answers nothing.
-    EXPECT_EQ(SQLOBJcallInt(*session, nullptr, SQLOBJopRowsProcessed), 7);
-    EXPECT_EQ(SQLOBJcallInt(*session, nullptr, SQLOBJopRowsFetched), 0);
+    EXPECT_EQ(SQLcallObjectMethodLong(*session, nullptr, SQLOBJopRowsProcessed), 7);
+    EXPECT_EQ(SQLcallObjectMethodLong(*session, nullptr, SQLOBJopRowsFetched), 0);
     EXPECT_TRUE(SQLOBJunregisterSession(str255("main", STRtagOs)));
     OBJrelease(session);
 }

@@ -90,6 +90,12 @@ TEST_F(RequestText, Errors)
     } cases[] = {
         {"WHERE a = @[#5", SQLerrBindName},
         {"WHERE a = @[noSuchName]", SQLerrBadCalculation},
+        // A calculation where a name must be: refused as a bind variable, not parsed.
+        {"VALUES (@[#1 + 1])", SQLerrBadCalculation},
+        {"VALUES (@[mod(#1, 4) + 1])", SQLerrBadCalculation},
+        {"VALUES (@[#1,#2])", SQLerrBadCalculation},
+        {"VALUES (@[])", SQLerrBadCalculation},
+        {"VALUES (@[#1 [2]])", SQLerrBadCalculation},
         {"WHERE a = [#5", SQLerrBadCalculation},
         {"WHERE <WHERE == #1>", SQLerrDirectiveOperator},
         {"WHERE <WHERE #1", SQLerrDirectiveOperator},

@@ -240,22 +240,22 @@ TEST_F(SessionObjects, OperationsGoToTheObjectByNameOrById)
     for (const named& n : table) {
         str255 name;
         int id = -1;
-        ASSERT_TRUE(SQLOBJoperationName(n.operation, name, id)) << n.operation;
+        ASSERT_TRUE(SQLobjectMethodForCode(n.operation, name, id)) << n.operation;
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(name.chars()), size_t(name.length())), n.name);
         EXPECT_EQ(id, n.id);
     }
     str255 name;
     int id = 0;
-    EXPECT_FALSE(SQLOBJoperationName(0, name, id));
-    EXPECT_FALSE(SQLOBJoperationName(18, name, id));
+    EXPECT_FALSE(SQLobjectMethodForCode(0, name, id));
+    EXPECT_FALSE(SQLobjectMethodForCode(18, name, id));
 
     objinst* s = session();
     fldvalbuf host, user, password;
     host.setChar(text("db.example"), 0);
     user.setChar(text("ann"), 0);
     password.setChar(text("secret"), 0);
-    EXPECT_EQ(SQLOBJcallInt(*s, nullptr, SQLOBJopLogon, &host, &user, &password), 1);
-    EXPECT_EQ(SQLOBJcallInt(*s, nullptr, SQLOBJopErrorCode), 42);
+    EXPECT_EQ(SQLcallObjectMethodLong(*s, nullptr, SQLOBJopLogon, &host, &user, &password), 1);
+    EXPECT_EQ(SQLcallObjectMethodLong(*s, nullptr, SQLOBJopErrorCode), 42);
     // The parameter values come back to the caller as they were.
     EXPECT_EQ(textOfValue(password), "secret");
     ASSERT_EQ(component.log.size(), 2u);
@@ -270,22 +270,22 @@ TEST_F(SessionObjects, AGapBeforeTheLastParameterIsPassedEmptyAndAFailedCallRead
     statement.setChar(text("select 1"), 0);
     fldvalbuf result;
     // The count is the last parameter given: the one before it goes as an empty value.
-    ASSERT_TRUE(SQLOBJcall(*s, nullptr, SQLOBJopPrepare, nullptr, &statement, nullptr, nullptr, result));
+    ASSERT_TRUE(SQLcallObjectMethod(*s, nullptr, SQLOBJopPrepare, nullptr, &statement, nullptr, nullptr, result));
     ASSERT_EQ(component.log.size(), 1u);
     EXPECT_EQ(component.log[0], "session $prepare  select 1");
     EXPECT_EQ(textOfValue(statement), "select 1");
     // No parameters at all: none passed.
-    EXPECT_EQ(SQLOBJcallInt(*s, nullptr, SQLOBJopRowsFetched), 0);
+    EXPECT_EQ(SQLcallObjectMethodLong(*s, nullptr, SQLOBJopRowsFetched), 0);
     EXPECT_EQ(component.log.back(), "session 395");
     // A method that fails gives 0, though it set a result on the way.
     component.refused = "362";
-    EXPECT_EQ(SQLOBJcallInt(*s, nullptr, SQLOBJopErrorCode), 0);
+    EXPECT_EQ(SQLcallObjectMethodLong(*s, nullptr, SQLOBJopErrorCode), 0);
     fldvalbuf direct;
-    EXPECT_FALSE(SQLOBJcall(*s, nullptr, SQLOBJopErrorCode, nullptr, nullptr, nullptr, nullptr, direct));
+    EXPECT_FALSE(SQLcallObjectMethod(*s, nullptr, SQLOBJopErrorCode, nullptr, nullptr, nullptr, nullptr, direct));
     EXPECT_EQ(direct.getLong(), 5);
     // A code outside the table calls nothing.
     const size_t calls = component.log.size();
-    EXPECT_EQ(SQLOBJcallInt(*s, nullptr, 18), 0);
+    EXPECT_EQ(SQLcallObjectMethodLong(*s, nullptr, 18), 0);
     EXPECT_EQ(component.log.size(), calls);
 }
 
@@ -618,6 +618,14 @@ TEST_F(TableThroughObjects, TheSessionAndStatementStepsStandForTheObjects)
     ASSERT_NE(t, nullptr);
     std::unique_ptr<notationitem> instance(INSTnewItemRef(t, nullptr, 0));
     ASSERT_TRUE(instance);
+    // Without the object the step is the list's own property, so that assigning it reaches the
+    // instance; an item that holds no table instance leaves the step to the method's context.
+    bool held = false;
+    EXPECT_EQ(TABINSTsqlObjectItem(NOTidSession, instance.get(), &held), nullptr);
+    EXPECT_TRUE(held);
+    std::unique_ptr<notationitem> plain(NOTnewPlainItem(0));
+    EXPECT_EQ(TABINSTsqlObjectItem(NOTidSession, plain.get(), &held), nullptr);
+    EXPECT_FALSE(held);
     EXPECT_EQ(TABINSTsqlObjectItem(NOTidStatement, instance.get()), nullptr);
     giveSession(*t);
     component.log.clear();
@@ -770,7 +778,7 @@ TEST_F(Pools, ASessionHandedOutOutlivesItsPoolAndGoesWithItsLastRelease)
     SQLPOOLdestroyPool(p);
     EXPECT_FALSE(SQLPOOLisPool(p));
     EXPECT_TRUE(INSTisValid(static_cast<instlevel*>(held), serial));
-    EXPECT_EQ(SQLOBJcallInt(*held, nullptr, SQLOBJopErrorCode), 42);  // still works for its user
+    EXPECT_EQ(SQLcallObjectMethodLong(*held, nullptr, SQLOBJopErrorCode), 42);  // still works for its user
     OBJrelease(held);
     EXPECT_FALSE(INSTisValid(static_cast<instlevel*>(held), serial));
 }

@@ -99,6 +99,10 @@ TEST_F(SqlTokens, ErrorsNameTheirSpan)
         {"A = @[#1", SQLerrOpenBracket, 4, 8},
         {"A = [#1", SQLerrOpenBracket, 4, 7},
         {"A = 'open", SQLerrOpenQuote, 4, 9},
+        // A calculation where a bind variable's name must be: refused on what the brackets hold.
+        {"A = @[#1 + 1]", SQLerrBadCalculation, 6, 12},
+        {"A = @[mod(#1, 4) + 1]", SQLerrBadCalculation, 6, 20},
+        {"A = @[ ]", SQLerrBadCalculation, 6, 7},
     };
     for (const bad& b : cases) {
         EXPECT_EQ(tokenize(b.text), b.error) << b.text;

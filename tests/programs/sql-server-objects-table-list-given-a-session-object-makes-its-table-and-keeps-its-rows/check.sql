@@ -1,0 +1,2 @@
+-- The items the server keeps after the run.
+SELECT code, name, price FROM items ORDER BY code;
