@@ -172,6 +172,13 @@ fldDialogField::fldDialogField(const FLDCREATE* record, int code) : fldbasic(rec
 
 bool fldDialogField::paint(os::Win, WNDpaintStruct& ps) { return WNDpaintTextLines(this, ps); }
 
+void fldDialogField::setDefaultStyle()
+{
+    fldbasic::setDefaultStyle();
+    if (itemCode == WNDcodeStatic)
+        windowFlags |= FLDwNoFocus | FLDwInactive;
+}
+
 bool WNDpaintTextLines(fldbasic* field, WNDpaintStruct& ps)
 {
     if (!ps.dc)
@@ -326,8 +333,12 @@ int WNDbuildFieldsFromTemplate(RESreader& reader, fldbasic* parent)
     parentRecord.initFromParent(parent, nullptr);
     fldbasic* group = nullptr;
     uint32_t groupSerial = 0;
-    fldbasic* lastRadio = nullptr;  // the field made last, when it is a radio button
-    uint32_t lastRadioSerial = 0;
+    // The field made last at the top and inside the open group box: the next one is linked
+    // behind it, so the fields run in template order (a radio group from its first button on).
+    fldbasic* lastTop = nullptr;
+    uint32_t lastTopSerial = 0;
+    fldbasic* lastInGroup = nullptr;
+    uint32_t lastInGroupSerial = 0;
     int made = 0;
     // Second texts of fields that are gone are let go here, where new ones come.
     for (auto i = secondTexts().begin(); i != secondTexts().end();)
@@ -357,13 +368,12 @@ int WNDbuildFieldsFromTemplate(RESreader& reader, fldbasic* parent)
             rec.rect.top -= g.top;
             rec.rect.bottom -= g.top;
         }
-        // A radio button right after another goes behind it, so that a group runs from its first
-        // button on; any other field goes in front of its parent's fields, whose order the
-        // windows built from templates keep (a stand-in's fields are found and drawn by it).
-        rec.insertAfter = code == WNDcodeRadio && lastRadio && FLDisSame(lastRadio, lastRadioSerial) &&
-                                  lastRadio->parent == rec.parent
-                              ? lastRadio
-                              : nullptr;
+        {
+            const bool inGroup = rec.parent != parentRecord.parent;
+            fldbasic* last = inGroup ? lastInGroup : lastTop;
+            const uint32_t serial = inGroup ? lastInGroupSerial : lastTopSerial;
+            rec.insertAfter = last && FLDisSame(last, serial) && last->parent == rec.parent ? last : nullptr;
+        }
         const uint32_t s = item.style;
         int border = WNDborderStyleOf(s, code);
         WNDitemBuild b;
@@ -435,13 +445,26 @@ int WNDbuildFieldsFromTemplate(RESreader& reader, fldbasic* parent)
         if (bit(s, 14))
             FLDenable(field, true);
         ++made;
-        lastRadio = code == WNDcodeRadio ? field : nullptr;
-        lastRadioSerial = lastRadio ? field->serialNumber : 0;
+        if (field->parent == parentRecord.parent) {
+            lastTop = field;
+            lastTopSerial = field->serialNumber;
+        } else {
+            lastInGroup = field;
+            lastInGroupSerial = field->serialNumber;
+        }
         if (code == WNDcodeGroupBox) {
             group = field;
             groupSerial = field->serialNumber;
         }
     }
+    // The window's focus starts on its first field that takes it, in template order (the
+    // window is still hidden here, so its fields are taken by their flags alone).
+    if (xwnd* o = parent ? parent->getWindowObject() : nullptr; o && o->rootField == parent && !o->focusField)
+        for (fldbasic* f = nullptr; FLDnextInTree(parent, f, true, false);)
+            if (!f->firstChild && f->hasWindow() && !(f->windowFlags & FLDwNoFocus)) {
+                o->focusField = f;
+                break;
+            }
     return made;
 }
 

@@ -9,9 +9,9 @@
 // and draws its caption, so a dialog stays whole while a class is missing. Codes outside the
 // table (an ordinal class, an unknown name, 2006, 2019, 2029 to 2097) make nothing and the
 // building goes on. A group box takes the items after it as its children until an item of code
-// 2026 (or the next group box) comes. Each field goes in front of the fields made before it,
-// except that radio buttons one after another keep their template order: a group runs from its
-// first button on.
+// 2026 (or the next group box) comes. The fields are linked in template order, each behind the
+// one made before it, so a radio group runs from its first button on; the windows stack as they
+// are made, each later one in front.
 //
 // The work area is the screen less the four docking areas; stored window sizes are clamped so a
 // window never gets a width or height below 1.
@@ -90,6 +90,10 @@ class fldDialogField : public fldbasic {
 public:
     fldDialogField(const FLDCREATE* record, int itemCode);
     bool paint(os::Win win, WNDpaintStruct& ps) override;
+    // A static text takes neither keys nor the focus, as the field class of static texts does:
+    // the first field of a window to take the focus comes to the front, and a stand-in there
+    // would cover the fields made in its place.
+    void setDefaultStyle() override;
     int itemCode = 0;
     uint32_t fieldFlags = 0;
     int32_t styleArgument = 0, pictureNumber = 0, mode = -1;

@@ -89,10 +89,14 @@ TEST_F(Catalog, F9OpensItAndItsTabsListTheirGroupsAndNames)
     };
     ASSERT_TRUE(waitUntil([&](const Shot& s) { return current(s, left, 0); })) << "no current group: " << keep("catalog");
     EXPECT_GT(textIn(shot, left + 4, tabsTop, 60), 20) << "no tab captions: " << keep("catalog");
+    // A row has its text dark, or light on the highlight while the list has the focus.
     int groups = 0;
-    for (int row = 0; row < 8; ++row)
-        if (textIn(shot, left + 4, listTop + 2 + 16 * row) > 10)
+    for (int row = 0; row < 8; ++row) {
+        const Rect line{left + 4, listTop + 2 + 16 * row, left + 84, listTop + 14 + 16 * row};
+        if (textIn(shot, left + 4, listTop + 2 + 16 * row) > 10 ||
+            (shot.count(line, chosenLine) > 100 && shot.count(line, 0xFFFFFFu) > 10))
             ++groups;
+    }
     EXPECT_EQ(groups, 5) << keep("catalog");
     // The functions tab: its groups of built-in functions; the first group's functions on the
     // right, the first of them current.

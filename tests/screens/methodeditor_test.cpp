@@ -45,9 +45,13 @@ TEST_F(ScreenTest, TheMethodEditorListsTheMethodsAndTheLinesOfTheChosenOne)
 {
     ASSERT_TRUE(run(codeClass));
     Rect caption;
+    // A row's ink: the pixels unlike its background at its left end, so that the selected row
+    // of the focused list (light text on the highlight) counts as well as dark text.
     const auto row = [&](const Shot& s, int left, int right, int n) {
         const int y = caption.top + rowTop + rowHeight * (n - 1);
-        return s.dark(Rect{caption.left + left, y - 6, caption.left + right, y + 6});
+        const uint32_t back = s.at(caption.left + left, y);
+        const Rect r{caption.left + left, y - 6, caption.left + right, y + 6};
+        return r.width() * r.height() - s.count(r, back);
     };
     const auto methodRow = [&](const Shot& s, int n) { return row(s, methodsLeft, methodsRight, n); };
     const auto lineRow = [&](const Shot& s, int n) { return row(s, linesLeft, linesRight, n); };

@@ -1,6 +1,7 @@
 // Reports shown on the screen as a person sees them: the preview's window with a page of paper
 // and its lines on it, paged with its buttons; the screen's window; the page setup and the
 // destination dialogs, which take a choice and answer it to the method that opened them.
+#include <algorithm>
 #include "os/tests/printserver.h"
 #include "tests/screens/fixture.h"
 
@@ -125,18 +126,31 @@ TEST_F(ScreenTest, ThePreviewShowsAPageOfPaperWithItsLinesAndPagesOn)
 // as wide as a button, in the first row that has at least count of them.
 std::vector<Rect> buttonsAbove(const Shot& s, int fromY, int toY, size_t count)
 {
+    // A button's light top edge, or the focused button's dotted frame a row below it (that button
+    // is drawn without its raised edge): white, or a dark dot between white ones.
+    const auto light = [&](int x, int y) {
+        const uint32_t c = s.at(x, y);
+        const auto dark = [](uint32_t p) { return ((p >> 16) & 0xFF) < 0x60 && ((p >> 8) & 0xFF) < 0x60 && (p & 0xFF) < 0x60; };
+        return c == white || (dark(c) && s.at(x - 1, y) == white && s.at(x + 1, y) == white);
+    };
+    constexpr int band = 3;
     for (int y = fromY; y < toY; ++y) {
         std::vector<Rect> out;
-        for (int x = 0; x < s.width; ++x) {
-            int to = x;
-            while (to < s.width && s.at(to, y) == white)
-                ++to;
-            if (to - x >= 50 && to - x <= 120)
-                out.push_back(Rect{x, y, to, y + 1});
-            x = to;
-        }
-        if (out.size() >= count)
+        for (int row = y; row < y + band && row < toY; ++row)
+            for (int x = 0; x < s.width; ++x) {
+                int to = x;
+                while (to < s.width && light(to, row))
+                    ++to;
+                const bool known = std::any_of(out.begin(), out.end(),
+                                               [&](const Rect& r) { return r.left < to && x < r.right; });
+                if (to - x >= 50 && to - x <= 120 && !known)
+                    out.push_back(Rect{x, row, to, row + 1});
+                x = to;
+            }
+        if (out.size() >= count) {
+            std::sort(out.begin(), out.end(), [](const Rect& a, const Rect& b) { return a.left < b.left; });
             return out;
+        }
     }
     return {};
 }

@@ -201,6 +201,46 @@ end
     EXPECT_EQ(second->indexInGroup(), 1);
 }
 
+// Every field of a template is linked in template order, at the top and inside each group box,
+// and the window's focus starts on the first field able to take it: a static text takes none,
+// or it would come to the front over the fields a window makes in its place.
+TEST_F(Dialogs, TemplateFieldsRunInTemplateOrderAndStaticTextsTakeNoFocus)
+{
+    int made = 0;
+    fldDialogWindow* root = build(R"(dialog 1 style=0x80C00040 rect=0,0,200,160 font=8,"Sans" title="T"
+item tqfStatic id=1 style=0x50000000 rect=0,0,100,100
+item tqfStatic id=2 style=0x50000000 rect=0,100,100,10 title="label"
+item tqfGroupBox id=10 style=0x50000000 rect=10,10,180,70 title="Options"
+item tqfCheck id=11 style=0x50010000 rect=20,20,60,10 title="a"
+item tqfEdit id=12 style=0x50010000 rect=20,32,60,12
+item tqfStatic id=13 style=0x50000000 rect=20,46,60,10 title="b"
+item tqfEndGroupBox id=14 style=0x50000000 rect=0,0,1,1
+item tqfEdit id=3 style=0x50010000 rect=10,120,100,12
+item tqfGroupBox id=20 style=0x50000000 rect=10,10,80,40 title="Second"
+item tqfCheck id=21 style=0x50010000 rect=20,20,40,8 title="c"
+item tqfEndGroupBox id=22 style=0x50000000 rect=0,0,1,1
+item tqfPush id=254 style=0x50010000 rect=130,140,50,14
+end
+)",
+                                  made);
+    EXPECT_EQ(made, 10);
+    const auto numbers = [](fldbasic* parent) {
+        std::vector<int32_t> list;
+        for (fldbasic* f = parent->firstChild; f; f = f->nextSibling)
+            list.push_back(f->number);
+        return list;
+    };
+    EXPECT_EQ(numbers(root), (std::vector<int32_t>{1, 2, 10, 3, 20, 254}));
+    EXPECT_EQ(numbers(WNDfieldByNumber(root, 10)), (std::vector<int32_t>{11, 12, 13}));
+    EXPECT_EQ(numbers(WNDfieldByNumber(root, 20)), (std::vector<int32_t>{21}));
+    for (int32_t n : {1, 2, 13}) {
+        SCOPED_TRACE(n);
+        EXPECT_TRUE(WNDfieldByNumber(root, n)->windowFlags & FLDwNoFocus);
+    }
+    EXPECT_FALSE(WNDfieldByNumber(root, 3)->windowFlags & FLDwNoFocus);
+    EXPECT_EQ(object->focusField, WNDfieldByNumber(root, 11));
+}
+
 // Bits 8 to 11 of an item's style: without bit 15 how the field follows its window's edges, with
 // it the text option instead (the field then does not float).
 TEST_F(Dialogs, TemplateStyleBitsEightToElevenFloatTheFieldOrGiveItsTextOption)
