@@ -52,6 +52,7 @@ struct Tracker {
     std::vector<Level> levels;
     bool done = false;
     uint16_t chosen = 0;
+    qkey chosenWith;  // the modifiers held when the line was chosen
     int step = 0;  // -1 or 1: the previous or next bar menu asked for with Left or Right
     bool fromBar = false;
     bool pressedInside = false;
@@ -313,6 +314,9 @@ void choose(const Level& l, int row)
 {
     if (const qmenuline* line = lineOf(l, row)) {
         tracker->chosen = line->itemId;
+        // As the click or key that chose it had them: Shift may be let go before the menu closes.
+        tracker->chosenWith = qkey::qkeyVirtual(0, false, false, false);
+        tracker->chosenWith.addModifiers(true);
         tracker->done = true;
     }
 }
@@ -697,7 +701,7 @@ void MENUpressBar(os::Win win, os::Point screen, uint32_t msgId)
         bars()[win].openSlot = 0;
         redrawBarOf(win);
         if (t.chosen) {
-            chosen = MENUcommandFromItem(t.chosen, qkey::fromModifiers());
+            chosen = MENUcommandFromItem(t.chosen, t.chosenWith);
             break;
         }
         if (!t.step)
@@ -762,7 +766,7 @@ qevent* MENUtrackPopup(qmenuref ref, bool offsetByWindowHeight, int32_t x, int32
     if (clickedAgain)
         *clickedAgain = !t.chosen && t.outsideClick && exclusion &&
                         exclusion->contains(t.outsidePoint.x, t.outsidePoint.y);
-    return t.chosen ? MENUcommandFromItem(t.chosen, qkey::fromModifiers()) : nullptr;
+    return t.chosen ? MENUcommandFromItem(t.chosen, t.chosenWith) : nullptr;
 }
 
 qevent* MENUtrackTitle(qmenuref ref, os::Win win, const os::Rect& title, int& step, bool fromKeys)
@@ -786,7 +790,7 @@ qevent* MENUtrackTitle(qmenuref ref, os::Win win, const os::Rect& title, int& st
     if (t.helpItem)
         MENUshowLineHelp(t.helpItem);
     step = t.chosen ? 0 : t.step;
-    return t.chosen ? MENUcommandFromItem(t.chosen, qkey::fromModifiers()) : nullptr;
+    return t.chosen ? MENUcommandFromItem(t.chosen, t.chosenWith) : nullptr;
 }
 
 qevent* MENUpopupAtRect(qmenuref ref, os::Win win, const os::Rect& rect)

@@ -507,6 +507,8 @@ int toolctrlitem::callMethod(int m1, int m2, int m3, notationparams& params, fld
         return 1;
     if (MNUasksGroup(m1, m2, m3))
         return MNUanswerGroup(NOTnewPlainItem(TOOLgroupControls, INSTnewItemRef(t, nullptr, 0)), m2, m3, params, result);
+    if (m1 == TOOLpropCopyControl && m2 == opGet)
+        t->buildLineMap(true);  // the copy goes into the instance's own record, not its class's
     int error = 0;
     toolfmt format(*t, &error);
     if (error)
@@ -514,7 +516,8 @@ int toolctrlitem::callMethod(int m1, int m2, int m3, notationparams& params, fld
     fldvalbuf value;
     bool given = m2 == opAssign && params.get(1, value);
     fldvalbuf stored;
-    bool handled = format.lineProperty(given ? &value : nullptr, line_, m1, m2, 0, nullptr, stored);
+    const bool copy = m1 == TOOLpropCopyControl && m2 == opGet;  // the other control comes as parameter 1
+    bool handled = format.lineProperty(given ? &value : nullptr, line_, m1, m2, 0, copy ? &params : nullptr, stored);
     toolobject* live = t->window ? t->window->findControl(format.fullIdOfLine(line_), true) : nullptr;
     fldvalbuf shown;
     bool liveHandled = live && live->attribute(m1, m2, given ? &value : nullptr, shown);
@@ -524,6 +527,13 @@ int toolctrlitem::callMethod(int m1, int m2, int m3, notationparams& params, fld
         live->label = format.buildControlDesc(line_, false)->text;  // the text as evaluated
     if (m2 == opAssign && handled && liveHandled)
         keepClassAsShown(format, line_, m1, *live);
+    if (handled && copy && stored.getBool() == fvbYes) {
+        t->holdLineMethods(line_);  // the control now runs the method copied into the instance
+        if (live) {
+            live->label = format.buildControlDesc(line_, false)->text;
+            TOOLSCREENchanged();
+        }
+    }
     if (handled) {
         result.assign(stored);
         result.makeOwnCopy();

@@ -84,6 +84,17 @@ void push(ThreadQ* q, const Msg& m, int vkey, bool down, bool typed = false, uin
     q->input.push_back(InputMsg{m, vkey, down, typed, ch});
 }
 
+// A mouse message, with the modifiers held when its input came.
+void pushMouse(ThreadQ* q, const Msg& m, const RawInput& in, int vkey)
+{
+    InputMsg i{m, vkey, in.down};
+    i.modsKnown = true;
+    i.shift = in.mods & mk::shift;
+    i.control = in.mods & mk::control;
+    i.alt = in.alt;
+    q->input.push_back(i);
+}
+
 uint32_t buttonMsg(int logical, int kind /*0 down 1 up 2 double*/)
 {
     static const uint32_t base[3] = {msg::lButtonDown, msg::rButtonDown, msg::mButtonDown};
@@ -167,7 +178,7 @@ void convertMouse(Lock& l, ThreadQ* q, const RawInput& in)
         Point co = clientOrigin(t);
         m.lp = makeLong(in.pt.x - co.x, in.pt.y - co.y);
     }
-    push(q, m, vkey, in.down);
+    pushMouse(q, m, in, vkey);
 }
 
 void convertKey(ThreadQ* q, const RawInput& in, Win target, bool sys)
@@ -227,7 +238,7 @@ bool pumpRawOne(Lock& l, ThreadQ* q)
                   longFromPoint(in.pt),
                   in.time,
                   in.pt};
-            push(q, m, 0, false);
+            pushMouse(q, m, in, 0);
         } else {
             convertMouse(l, q, in);
         }
@@ -334,6 +345,24 @@ void inputKey(int virtualKey, bool down) { queueKey(virtualKey, down, keyScanCod
 void inputKeyTyped(int virtualKey, bool down, uint32_t ch, uint32_t scan)
 {
     queueKey(virtualKey, down, scan, down, down ? ch : 0);
+}
+
+void inputModifiers(bool shift, bool control, bool alt)
+{
+    Lock l(st().mu);
+    const bool want[] = {shift, control, alt};
+    for (int i = 0; i < 3; ++i) {
+        const int generic = vk::shift + i, left = vk::lShift + 2 * i, right = left + 1;
+        if (asyncDown(generic) == want[i])
+            continue;
+        setAsync(generic, want[i]);
+        if (want[i]) {
+            setAsync(left, true);  // which of the two is not told
+        } else {
+            setAsync(left, false);
+            setAsync(right, false);
+        }
+    }
 }
 
 void inputChar(uint32_t ch)

@@ -52,6 +52,10 @@ void inputKey(int virtualKey, bool down);
 // keyScanCode answers.
 void inputKeyTyped(int virtualKey, bool down, uint32_t ch, uint32_t scan);
 void inputChar(uint32_t ch);  // a typed character (OS character set byte)
+// The modifiers held now, as the display server tells them with each button and
+// key event: a modifier whose state differs changes quietly, without key messages
+// (it was pressed or let go while another program had the keyboard or held a grab).
+void inputModifiers(bool shift, bool control, bool alt);
 // Conveniences: a click is a move, a press and a release; keyPress a down and up.
 void inputClick(Point screen, int physicalButton = button::left);
 void inputKeyPress(int virtualKey);

@@ -234,6 +234,24 @@ void applyKey(ThreadQ* q, int vk, bool down)
         set(0x10 + (vk - 0xA0) / 2);  // left/right variants move the plain key too
 }
 
+// The modifiers a mouse message was made with become the thread's own.
+void applyModifiers(ThreadQ* q, const InputMsg& in)
+{
+    const bool held[] = {in.shift, in.control, in.alt};
+    for (int i = 0; i < 3; ++i) {
+        const int generic = 0x10 + i, left = 0xA0 + 2 * i;
+        if (bool(q->keys[generic] & 0x80) == held[i])
+            continue;
+        if (held[i]) {
+            applyKey(q, left, true);
+        } else {
+            applyKey(q, generic, false);
+            applyKey(q, left, false);
+            applyKey(q, left + 1, false);
+        }
+    }
+}
+
 // One look at the queue. Lock held on entry and exit; released while running sends.
 // Answers 1 for a message, 0 for nothing, 2 for the quit message.
 int lookOnce(Lock& l, ThreadQ* q, Msg& out, Win filter, uint32_t first, uint32_t last, bool remove)
@@ -268,6 +286,8 @@ int lookOnce(Lock& l, ThreadQ* q, Msg& out, Win filter, uint32_t first, uint32_t
             out = it->m;
             if (remove) {
                 applyKey(q, it->vk, it->down);
+                if (it->modsKnown)
+                    applyModifiers(q, *it);
                 if (it->vk) {
                     q->typedValid = it->typed;
                     q->typedMsg = it->m;

@@ -33,13 +33,17 @@ struct SendItem {
 
 // An input message ready for the thread, with the key it moves (vk 0: none)
 // and, for a press from a keyboard that knows its layout, the character it
-// types (typed set; ch 0: none).
+// types (typed set; ch 0: none). A mouse message also carries the modifiers
+// held when it came (modsKnown): the thread's key state takes them on, so a
+// modifier whose own key message went elsewhere, or nowhere, still counts.
 struct InputMsg {
     Msg m;
     int vk = 0;
     bool down = false;
     bool typed = false;
     uint32_t ch = 0;
+    bool modsKnown = false;
+    bool shift = false, control = false, alt = false;
 };
 
 struct FdWatch {

@@ -21,6 +21,8 @@ constexpr uint8_t kNotifyGrab = 1, kNotifyUngrab = 2;
 constexpr uint8_t kNotifyInferior = 2, kNotifyPointer = 5, kNotifyPointerRoot = 6, kNotifyDetailNone = 7;
 constexpr uint32_t kIconicState = 3, kNormalState = 1;
 constexpr uint8_t kXkbNewKeyboardNotify = 0, kXkbMapNotify = 1;
+// Modifier bits of an event's state; the third level's shift acts as Ctrl+Alt here.
+constexpr uint16_t kShiftMask = 1, kControlMask = 4, kMod1Mask = 8, kLevel3Mask = 0x80;
 
 bool focusCounts(uint8_t mode, uint8_t detail)
 {
@@ -165,6 +167,10 @@ void X11Driver::moveTo(int16_t x, int16_t y)
 void X11Driver::handleButton(xcb_button_press_event_t* ev, bool down)
 {
     moveTo(ev->root_x, ev->root_y);
+    // Modifiers pressed while another program had the keyboard, or while a grab held it,
+    // sent us no key event; the click says what is held.
+    const uint16_t st = ev->state;
+    inputModifiers(st & kShiftMask, st & (kControlMask | kLevel3Mask), st & (kMod1Mask | kLevel3Mask));
     switch (ev->detail) {
     case 1: inputMouseButton(button::left, down); break;
     case 2: inputMouseButton(button::middle, down); break;

@@ -216,6 +216,42 @@ TEST_F(InputTest, KeysGoToTheFocusAndKeyStateMovesWhenTheyAreTaken)
     inputKey('Q', false);
 }
 
+// Modifiers held through another program's keyboard or a grab: the display server tells them
+// with the click, and the click's own message and the key state must show them.
+TEST_F(InputTest, ModifiersToldWithAClickCountWithoutKeyMessages)
+{
+    Win w = top(Rect{0, 0, 100, 100});
+    focusSet(w);
+    pump();
+    inputKey(vk::rShift, true);  // the right Shift was seen going down
+    Msg m;
+    while (msgPeek(m)) {}
+    struct Case {
+        bool shift, control, alt;
+    } cases[] = {{true, false, false}, {false, true, true}, {true, true, false}, {false, false, false}};
+    int x = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.shift << c.control << c.alt);
+        clearJournal();
+        inputModifiers(c.shift, c.control, c.alt);
+        EXPECT_EQ(bool(keyAsyncState(vk::shift) & 0x8000), c.shift);
+        EXPECT_EQ(bool(keyAsyncState(vk::alt) & 0x8000), c.alt);
+        inputClick(Point{x, 10});  // apart: not a double click
+        x += 20;
+        auto in = inputOf(w);
+        ASSERT_EQ(idsOf(in), (std::vector<uint32_t>{msg::mouseMove, msg::lButtonDown, msg::lButtonUp}));
+        EXPECT_EQ(in[1].wp, mk::lButton | (c.shift ? mk::shift : 0) | (c.control ? mk::control : 0));
+        EXPECT_EQ(bool(keyState(vk::shift) & 0x8000), c.shift);
+        EXPECT_EQ(bool(keyState(vk::control) & 0x8000), c.control);
+        EXPECT_EQ(bool(keyState(vk::alt) & 0x8000), c.alt);
+        // Let go, neither side of the key stays down.
+        if (!c.shift) {
+            EXPECT_FALSE(keyState(vk::rShift) & 0x8000);
+            EXPECT_FALSE(keyAsyncState(vk::rShift) & 0x8000);
+        }
+    }
+}
+
 TEST_F(InputTest, InjectedKeysCarryTheScanCodesOfAPlainKeyboard)
 {
     Win w = top(Rect{0, 0, 100, 100});

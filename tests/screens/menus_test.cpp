@@ -97,6 +97,23 @@ TEST_F(MenuBars, AClickAltAndItsLetterAndF10OpenTheWindowsMenu)
         << "the chosen line did not run: " << keep("chosen");
 }
 
+// A person holds Shift over the open menu and clicks a line: its methods open for editing
+// instead of running (the window is not greyed, the method editor comes).
+TEST_F(MenuBars, ALineClickedWithShiftHeldOpensItsMethodsInsteadOfRunning)
+{
+    ASSERT_TRUE(open());
+    const Shot before = shot;
+    display->click(area.left + 20, area.top + barHeight / 2);
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return popupShown(s); })) << "a click opened nothing: " << keep("click");
+    display->hold(keyShift, true);
+    display->click(area.left + 40, area.top + barHeight + 10);
+    display->hold(keyShift, false);
+    // Below the window, where only the editor can come: a line that ran leaves the workspace there.
+    const int x = area.left + 300, y = area.top + 300;
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return popupGone(s) && s.at(x, y) != before.at(x, y); }))
+        << "no editor came: " << keep("shifted");
+}
+
 TEST_F(MenuBars, AMenuInstalledInTheFramesBarShowsItsTitleAndWholeLines)
 {
     ASSERT_TRUE(open());

@@ -23,7 +23,8 @@ inline constexpr uint32_t face = 0xD4D0C8, white = 0xFFFFFF, black = 0x000000, s
 
 // Keys by their X names.
 inline constexpr uint32_t keyEscape = 0xFF1B, keyReturn = 0xFF0D, keyTab = 0xFF09, keyF10 = 0xFFC7, keyAlt = 0xFFE9,
-                          keyDown = 0xFF54, keyControl = 0xFFE3;
+                          keyDown = 0xFF54, keyControl = 0xFFE3,
+                          keyShift = 0xFFE1;
 
 struct Rect {
     int left = 0, top = 0, right = 0, bottom = 0;  // right and bottom one past the area
