@@ -28,6 +28,16 @@ constexpr std::int32_t depthUnit = 65536;
 // A report format over a copy of a class record. While the inherited sections are copied in it
 // stands for the class, so that the class format finds the class's superclasses; afterwards it
 // is a copy of no class, so that nothing it does reaches the library.
+// A copy of a class's own format that still names the class, so that the names its values
+// refer to resolve in the class.
+class classcopy final : public wrfmt {
+public:
+    classcopy(const crb* source, const CLASSREF& cls, int* error) : wrfmt(source, cls.library, true, error)
+    {
+        number_ = cls.number;
+    }
+};
+
 class runcopy : public wrfmt {
 public:
     runcopy(const crb* source, tqappfile* library, int* error) : wrfmt(source, library, true, error) {}
@@ -200,8 +210,15 @@ std::unique_ptr<wrfmt> REPopenRunFormat(const CLASSREF& cls, int& error)
 {
     error = 0;
     auto own = std::make_unique<wrfmt>(cls.library, cls.number, true, &error);
-    if (error || !own->hasRecord() || !hasSuperclass(cls))
+    if (error || !own->hasRecord())
         return error ? nullptr : std::move(own);
+    if (!hasSuperclass(cls)) {
+        // A running report changes its fields in its own copy: the library's class stays as it
+        // is for the next run and for the methods, whose lines are the class's.
+        int e = 0;
+        auto copy = std::make_unique<classcopy>(own->record(), cls, &e);
+        return e ? std::move(own) : std::move(copy);
+    }
     int e = 0;
     auto copy = std::make_unique<runcopy>(own->record(), cls.library, &e);
     if (e)

@@ -15,7 +15,7 @@ struct RECREF;
 class appinst;
 class wrfmt;
 
-// The class format a run over the class prints from: the class's own format, or for a class
+// The class format a run over the class prints from: a copy of the class's own format, or for a class
 // with a superclass the copy with the sections it inherits. Null with the error when the class
 // cannot be read.
 std::unique_ptr<wrfmt> REPopenRunFormat(const CLASSREF& cls, int& error);

@@ -10,6 +10,7 @@
 #include "calc/valueref.h"
 #include "library/classref.h"
 #include "library/instance.h"
+#include "library/instfmt.h"
 #include "notation/answers.h"
 #include "notation/childlists.h"
 #include "notation/instanceitem.h"
@@ -309,6 +310,9 @@ struct fieldcopy {
     bool fromReport = true;
     std::unique_ptr<fldvalbuf[]> columns{new fldvalbuf[REPlastFieldProperty + 1]};
     bool present[REPlastFieldProperty + 1] = {};
+    // Where the field's methods are: the item of the class (or the running report's own record).
+    std::unique_ptr<INSTFMT> methods;
+    int methodItem = 0;
 };
 
 // What parameter n of a call names as a field to copy.
@@ -326,6 +330,7 @@ public:
     repmemberitem* make(repinst& i, notationitem* parent) const override { return new repfielditem(i, key, parent); }
     int callMethod(int m1, int m2, int m3, notationparams& params, fldval& result) override;
 
+    std::int32_t fieldIdent() const { return key; }
     // The field's number in the printer's class now; 0 when the field or the printer has gone.
     int fieldNumber() const
     {
@@ -450,8 +455,17 @@ bool readFieldCopy(wrfmt& source, int number, fieldcopy& out)
     return true;
 }
 
+void methodsOf(fieldcopy& out, std::unique_ptr<INSTFMT> format, int item, int error)
+{
+    if (!error && format && format->hasRecord()) {
+        out.methods = std::move(format);
+        out.methodItem = item;
+    }
+}
+
 copysource fieldOfParam(const notationparams& params, int n, fieldcopy& out)
 {
+    int error = 0;
     fldvalbuf holder;
     if (!params.get(n, holder) || holder.type() != fftItemRef)
         return copysource::none;
@@ -461,8 +475,13 @@ copysource fieldOfParam(const notationparams& params, int n, fieldcopy& out)
     if (auto* field = dynamic_cast<repfielditem*>(it)) {
         repprintobj* source = repinstPrinterOfItem(field);
         const int number = field->fieldNumber();
-        return source && number && readFieldCopy(*source->format, number, out) ? copysource::field
-                                                                               : copysource::unusable;
+        if (!source || !number || !readFieldCopy(*source->format, number, out))
+            return copysource::unusable;
+        if (const int line = source->instance ? source->methodLineOf(field->fieldIdent()) : 0) {
+            auto methods = std::make_unique<INSTFMT>(*source->instance, error);
+            methodsOf(out, std::move(methods), line, error);
+        }
+        return copysource::field;
     }
     auto* member = dynamic_cast<memberitem*>(it);
     CLASSREF cls;
@@ -471,11 +490,15 @@ copysource fieldOfParam(const notationparams& params, int n, fieldcopy& out)
     if (!member || !NOTmemberItemTarget(it, cls, memberKind, line, item) ||
         (memberKind != NOTkindWindowField && memberKind != NOTkindReportField) || !CLASSREF::exists(cls))
         return copysource::unusable;
-    int error = 0;
     wrfmt source(cls.library, cls.number, memberKind == NOTkindReportField, &error);
     if (error || !source.hasRecord() || !member->ident() || !source.selectFieldByNumberOrIdent(member->ident()))
         return copysource::unusable;
-    return readFieldCopy(source, source.currentField(), out) ? copysource::field : copysource::unusable;
+    if (!readFieldCopy(source, source.currentField(), out))
+        return copysource::unusable;
+    const int row = source.currentField();
+    auto methods = std::make_unique<INSTFMT>(cls.library, cls.number, error);
+    methodsOf(out, std::move(methods), row, error);
+    return copysource::field;
 }
 
 std::int32_t pixelsToMils(std::int32_t pixels, std::int32_t dpi)
@@ -543,6 +566,8 @@ int REPcopyFieldInto(repprintobj& p, bool insert, int position, int beside, fiel
     if (taken)
         f.nameNewLine(number);
     f.setCurrentField(number);
+    p.takeFieldMethods(f.currentFieldIdent(), copy.methods.get(), copy.methodItem);
+    f.setCurrentField(number);
     p.fieldsChanged();
     return number;
 }
@@ -584,10 +609,15 @@ repprintobj* REPprinterOfItem(const notationitem* item)
 void* repinstLineItem(repinst& instance, int n)
 {
     repprintobj* p = printerOf(&instance);
-    if (!p || !p->format || n < 1 || !p->format->fieldExists(n))
+    if (!p || !p->format)
         return nullptr;
-    p->format->setCurrentField(n);
-    const std::int32_t ident = p->format->currentFieldIdent();
+    // n is the instance's line of the running method: the field that runs that line's methods,
+    // wherever it stands now.
+    std::int32_t ident = p->identOfMethodLine(n);
+    if (!ident && n >= 1 && p->format->fieldExists(n)) {
+        p->format->setCurrentField(n);
+        ident = p->format->currentFieldIdent();
+    }
     return ident ? REPnewFieldItem(instance, ident, REPnewFieldGroupItem(instance)) : nullptr;
 }
 

@@ -70,11 +70,13 @@ bool repprintobj::callReportMethod(int id, std::vector<fldval*> args, fldval& re
 }
 
 // Looked up once a scan: a record's fields ask again for every record.
-bool repprintobj::fieldHasPrintMethod(int number)
+bool repprintobj::fieldHasPrintMethod(std::int32_t ident)
 {
-    auto it = printMethods.find(number);
-    if (it == printMethods.end())
-        it = printMethods.emplace(number, instance->hasMethod(number, REPmethFieldPrint, true)).first;
+    auto it = printMethods.find(ident);
+    if (it == printMethods.end()) {
+        const int line = methodLineOf(ident);
+        it = printMethods.emplace(ident, line > 0 && instance->hasMethod(line, REPmethFieldPrint, true)).first;
+    }
     return it->second;
 }
 
@@ -82,7 +84,7 @@ bool repprintobj::fieldMayRunPrintMethod(const repfield& f)
 {
     if (!params.methods || params.exportRun)
         return false;
-    return data != &ownData || (instance && f.number > 0 && fieldHasPrintMethod(f.number));
+    return data != &ownData || (instance && f.number > 0 && fieldHasPrintMethod(f.ident));
 }
 
 bool repprintobj::callFieldPrintMethod(const repfield& f, fldval* args, int count, fldval& result)
@@ -91,9 +93,10 @@ bool repprintobj::callFieldPrintMethod(const repfield& f, fldval* args, int coun
         return false;
     ++methodNesting;
     bool ran = data->callFieldMethod(f.ident, args, count, result);
-    if (!ran && instance && f.number > 0 && fieldHasPrintMethod(f.number)) {
+    if (!ran && instance && f.number > 0 && fieldHasPrintMethod(f.ident)) {
         // The field's own item is the method's field.
-        instance->callMethod(nullptr, f.number, nullptr, REPmethFieldPrint, nullptr, args, count, &result);
+        instance->callMethod(nullptr, methodLineOf(f.ident), nullptr, REPmethFieldPrint, nullptr, args, count,
+                             &result);
         ran = true;
     }
     --methodNesting;

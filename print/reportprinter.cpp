@@ -13,6 +13,7 @@
 #include "print/repinst.h"
 #include "print/prinums.h"
 #include "library/instance.h"
+#include "library/instfmt.h"
 #include "library/libfile.h"
 #include "windows/wrfmt.h"
 
@@ -110,6 +111,7 @@ repprintobj::repprintobj(int& error, std::unique_ptr<wrfmt> f, const PRIsettings
     CLASSREF::fullName(params.cls, full);
     ownerName.assign(reinterpret_cast<const char*>(full.chars()), std::size_t(full.length()));
     REPbindRunLines(*instance, *format);
+    mapMethodLines();
     data->context = instance->levelContext;
     initPageSetup();
 }
@@ -356,6 +358,58 @@ int repprintobj::scanClass()
     }
     scanNeeded = false;
     return 0;
+}
+
+void repprintobj::mapMethodLines()
+{
+    // Before any field moves, field n runs the methods of the instance's line n: the instance's
+    // lines are taken now, from the class as it opens, not when a method first runs.
+    instance->buildLineMap(true);
+    methodLines.clear();
+    const int count = int(format->fieldCount());
+    for (int n = 1; n <= count; ++n) {
+        format->setCurrentField(n);
+        if (const std::int32_t ident = format->currentFieldIdent())
+            methodLines.emplace(ident, n);
+    }
+}
+
+int repprintobj::methodLineOf(std::int32_t ident) const
+{
+    auto it = methodLines.find(ident);
+    return it == methodLines.end() ? 0 : it->second;
+}
+
+std::int32_t repprintobj::identOfMethodLine(int line) const
+{
+    for (const auto& [ident, at] : methodLines)
+        if (at == line)
+            return ident;
+    return 0;
+}
+
+void repprintobj::takeFieldMethods(std::int32_t ident, INSTFMT* source, int item)
+{
+    if (!instance || !ident)
+        return;
+    instance->buildLineMap(true);
+    if (!(instance->flags & INSTownsRecord) || !instance->classView)
+        return;
+    int error = 0;
+    INSTFMT own(*instance, error);
+    const int line = error ? 0 : int(own.lineCount(false)) + 1;
+    // The field no longer runs the methods it had (a copy that took over its identifier), even
+    // when the copy brings none or no line is left for them.
+    methodLines.erase(ident);
+    printMethods.erase(ident);
+    if (!source || !line || line >= FMToverrideBase || !own.lineListAt(line, true))
+        return;
+    own.setLineLong(line, ident);
+    own.copyItemFrom(line, *source, item);
+    while (instance->lineMap.size() < std::size_t(line))
+        instance->lineMap.push_back(std::int32_t(instance->lineMap.size() + 1));
+    if (instance->holdLineMethods(line))
+        methodLines[ident] = line;
 }
 
 void repprintobj::fieldsChanged()

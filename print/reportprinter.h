@@ -28,6 +28,7 @@
 
 class wrfmt;
 class repinst;
+class INSTFMT;
 struct PRIarea;
 struct PRIobject;
 
@@ -165,6 +166,14 @@ public:
     // and the print methods looked up again (field numbers may have moved); what the scan
     // counted so far stays.
     void fieldsChanged();
+    // A field copied in (or the copy that took over a field's identifier) runs the methods of
+    // item of the source from now on: they go into a line of the instance's own class record,
+    // which the instance holds for the field. Without a source the field runs none.
+    void takeFieldMethods(std::int32_t ident, INSTFMT* source, int item);
+    // The instance's line whose methods the field of the identifier runs; 0 for none.
+    int methodLineOf(std::int32_t ident) const;
+    // The identifier of the field that runs the methods of the instance's line; 0 for none.
+    std::int32_t identOfMethodLine(int line) const;
 
     // Pages and sections.
     std::int32_t placeSection(const repfield& marker, bool open);
@@ -322,10 +331,14 @@ private:
     // ran.
     bool callFieldPrintMethod(const repfield& field, fldval* args, int count, fldval& result);
     bool sectionPrintedByMethod(const repfield& marker);
-    bool fieldHasPrintMethod(int number);
+    bool fieldHasPrintMethod(std::int32_t ident);
     // Whether a print method may run for the field (none in an export run or with methods off).
     bool fieldMayRunPrintMethod(const repfield& field);
-    std::map<int, bool> printMethods;  // by field number: whether it has a print method with lines
+    std::map<std::int32_t, bool> printMethods;  // by field identifier: whether it has a print method with lines
+    // By field identifier: the instance's line of its methods. Numbers move when fields are put in
+    // front of others; identifiers stay.
+    std::map<std::int32_t, int> methodLines;
+    void mapMethodLines();
     int printLine(int line, const repfield& marker, bool& ended);
 };
 
