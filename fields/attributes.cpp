@@ -42,6 +42,8 @@ constexpr std::pair<int32_t, int> kindTypes[] = {
     {1060, 17}, {1047, 18}, {1065, 19}, {1039, 20}, {1063, 21}, {1036, 21}, {1066, 22}, {1053, 23}, {1037, 24},
     {1056, 25}, {1062, 26}, {1081, 27}, {1079, 28}, {1080, 29}, {1082, 30}, {1086, 32}, {1084, 82}, {1085, 83},
     {1073, 0},
+    // A background object is a field object, as the window class's own record of it says.
+    {1064, 19},
 };
 
 void setBool(fldval& result, bool on) { result.setBool(on ? fvbYes : fvbNo, 0); }

@@ -254,3 +254,43 @@ void DXMstatusText(int level, int count, strxxx& out)
     if (count != 1)
         out.insertstr(internal(std::to_string(count)));
 }
+
+bool DXMbrowserCommandShown(const DXMbrowserState& state, int command)
+{
+    if (!state.restricted)
+        return true;
+    return command != DXMbrowseCloseFile && command != DXMbrowseMakeCurrent && command != DXMbrowseSegments &&
+           command != DXMbrowseDeleteSlots && command != DXMbrowseToggleUnique && command != DXMbrowseSelectCurrentOnly;
+}
+
+bool DXMbrowserCommandEnabled(const DXMbrowserState& state, int command)
+{
+    if (!DXMbrowserCommandShown(state, command))
+        return false;
+    switch (command) {
+    case DXMbrowseUp: return state.level > 0;
+    case DXMbrowseDown: return state.level < 2 && state.filesOpen;
+    case DXMbrowseCheckLog: return true;
+    case DXMbrowseCloseFile:
+    case DXMbrowseMakeCurrent:
+    case DXMbrowseSegments:
+    case DXMbrowseCheckStructure: return state.filesOpen;
+    case DXMbrowseDeleteSlots:
+    case DXMbrowseToggleUnique:
+    case DXMbrowseSelectCurrentOnly:
+    case DXMbrowseCheckSlots: return state.level == 2 && state.group == 1 && state.filesOpen && !state.readOnly;
+    default: return false;
+    }
+}
+
+int DXMtoggleUnique(DMfileRef* file, const std::vector<int32_t>& slots)
+{
+    for (int32_t slot : slots) {
+        DIRclassInfo info;
+        if (int e = DMdbSlotInfo(file, slot, info))
+            return e;
+        if (int e = DMdbSetSlotUnique(file, slot, !info.uniqueLocks))
+            return e;
+    }
+    return 0;
+}

@@ -108,3 +108,37 @@ std::string DXMslotLineText(DMfileRef* file, const DXMslotLine& line);
 // The status line: texts 14670/14671 for level 0, 14672/14673 for level 2 ("$" the count), empty
 // at level 1.
 void DXMstatusText(int level, int count, strxxx& out);
+
+// ---- the browser's menus: the data files menu, the slots menu and the view menu
+inline constexpr int32_t DXMmenuDataFiles = 21019, DXMmenuSlots = 21020, DXMmenuView = 21021;
+enum : int {
+    DXMbrowseUp = 1000,
+    DXMbrowseCheckLog = 1005,
+    DXMbrowseCloseFile = 1112,
+    DXMbrowseMakeCurrent = 1113,
+    DXMbrowseSegments = 1115,
+    DXMbrowseDeleteSlots = 1131,
+    DXMbrowseToggleUnique = 1132,
+    DXMbrowseSelectCurrentOnly = 1133,
+    DXMbrowseDown = 1154,
+    DXMbrowseCheckStructure = 1170,
+    DXMbrowseCheckSlots = 1171,
+};
+inline constexpr int DXMtextNoFindings = 12534, DXMtextCloseQuestion = 14660, DXMtextCheckSlots = 12527,
+                     DXMtextCheckStructureOnly = 12530;
+
+// What the menus' lines depend on at a moment.
+struct DXMbrowserState {
+    int level = 0;
+    int group = 1;
+    bool filesOpen = false;
+    bool readOnly = false;
+    bool restricted = false;
+};
+// Whether a menu line is offered at all (the restricted form drops some) and whether it is
+// enabled.
+bool DXMbrowserCommandShown(const DXMbrowserState& state, int command);
+bool DXMbrowserCommandEnabled(const DXMbrowserState& state, int command);
+// Command 1132 on the given slots: each slot's unique flag set to the opposite of what it is;
+// the first error stops.
+int DXMtoggleUnique(DMfileRef* file, const std::vector<int32_t>& slots);

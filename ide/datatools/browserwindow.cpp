@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "core/errors.h"
 #include "core/keys.h"
+#include "core/threadrec.h"
 #include "core/queue.h"
 #include "core/strings.h"
 #include "core/texts.h"
@@ -16,18 +18,54 @@
 #include "fields/tree.h"
 #include "ide/datatools/browsermodel.h"
 #include "ide/datatools/checklogwindow.h"
+#include "ide/datatools/datamaint.h"
 #include "ide/datatools/segmentwindow.h"
 #include "listfields/listbase.h"
+#include "menus/menu.h"
+#include "menus/menubarfield.h"
 #include "platform/wndcomponents.h"
 #include "platform/xwnd.h"
 #include "windows/dialogfields.h"
+#include "windows/messageboxes.h"
 
 namespace {
 
 constexpr int textHeadingFiles = 14667, textHeadingGroups = 14668, textHeadingSlots = 14669;
 // The list grows with the window.
 constexpr uint32_t floatStretch = 2;
-constexpr int keyUp = 30;
+// The menu bar runs across the window's top.
+constexpr uint32_t floatAcross = 1;
+constexpr int keyUp = 30, keyDelete = 34;
+constexpr int32_t browserMenus[] = {DXMmenuDataFiles, DXMmenuSlots, DXMmenuView};
+
+// A menu line's command, sent to the window as message FLDmCommand.
+class browserMenuCommand : public qevent {
+public:
+    browserMenuCommand(fldbasic* root, int32_t command) : qevent(EVTkindSendMessage), root_(root, FLDtag), command_(command) {}
+    void run() override
+    {
+        if (fldbasic* root = root_.get())
+            root->eventProc(FLDgetHwnd(root), FLDmCommand, uintptr_t(command_), 0, 0);
+        dispose();
+    }
+    qevent* clone() const override { return root_.get() ? new browserMenuCommand(root_.get(), command_) : nullptr; }
+
+private:
+    REGref<fldbasic> root_;
+    int32_t command_;
+};
+
+class browserMenuMaker : public menumaker {
+public:
+    explicit browserMenuMaker(fldbasic* root) : root_(root, FLDtag) {}
+    qevent* makeCommand(int32_t command) override
+    {
+        return root_.get() && command ? new browserMenuCommand(root_.get(), command) : nullptr;
+    }
+
+private:
+    REGref<fldbasic> root_;
+};
 
 const FLDCREATE* windowRecord()
 {
@@ -67,6 +105,7 @@ public:
     {
         qrect client{};
         WNDgetClientRect(FLDgetHwnd(this), &client);
+        buildMenuBar(client);
         const qrect place = WNDretireStandIn(this, DXMbrowserFieldList, qrect{0, 30, client.right, client.bottom - 20});
         FLDCREATE rec;
         rec.initFromParent(this, nullptr);
@@ -74,6 +113,8 @@ public:
         rec.rect = place;
         rec.style |= FLDstyleVisible | FLDstyleVScroll;
         list = new fldlist(&rec);
+        // The slot commands work on every selected slot.
+        list->optionsA |= LSTaMultiple;
         list->setDefaults();
         list->createWindow(rec);
         WNDsetFloat(list->fieldWindow, floatStretch);
@@ -115,6 +156,180 @@ public:
         if (windowObject)
             XWNDsetTitle(windowObject, t);
         FLDinvalidateTree(this, true, true, true);
+    }
+
+    void buildMenuBar(const qrect& client)
+    {
+        FLDCREATE rec;
+        rec.initFromParent(this, nullptr);
+        rec.number = DXMbrowserFieldMenuBar;
+        rec.rect = WNDretireStandIn(this, DXMbrowserFieldMenuBar, qrect{0, 0, client.right, 18});
+        rec.style |= FLDstyleVisible;
+        auto* bar = new FLDmenuBar(&rec);
+        bar->setDefaults();
+        bar->createWindow(rec);
+        WNDsetFloat(bar->fieldWindow, floatAcross);
+        // A menu shows the state of the moment it opens.
+        bar->mayOpen = [this](int) {
+            showMenuStates();
+            return true;
+        };
+        for (int32_t menu : browserMenus) {
+            qmenuref ref;
+            MENUcreate(ref, menu, "");
+            str255 title;
+            RESloadStringConv(MENUbuiltinTextBase(menu), title, STRtagOs);
+            std::string text(reinterpret_cast<const char*>(title.chars()), size_t(title.length()));
+            const size_t tilde = text.find('~');
+            MENUsetTitle(ref, tilde == std::string::npos ? text : text.substr(tilde + 1));
+            if (qmenu* m = MENUfromRef(ref)) {
+                m->factory = std::make_unique<browserMenuMaker>(this);
+                m->baseText = MENUbuiltinTextBase(menu);
+                MENUbuildFromTexts(ref, m->baseText + 1, false);
+                // The restricted form drops the lines that change the data files' make-up.
+                for (int line = MENUgetLineCount(ref); line >= 1; --line)
+                    if (const int32_t command = MENUcommandOfLine(ref, line);
+                        command && !DXMbrowserCommandShown(state(), command))
+                        MENUdeleteCommand(ref, command);
+            }
+            bar->addMenu(ref);
+            menus.push_back(ref);
+            MENUrelease(ref);
+        }
+    }
+
+    DXMbrowserState state()
+    {
+        DXMbrowserState s;
+        s.level = levels.level();
+        s.group = levels.group();
+        s.filesOpen = !files.empty();
+        s.readOnly = levels.file() && DMisFileReadOnly(levels.file());
+        s.restricted = restricted;
+        return s;
+    }
+
+    void showMenuStates()
+    {
+        const DXMbrowserState s = state();
+        for (const qmenuref& ref : menus) {
+            if (!MENUfromRef(ref))
+                continue;
+            for (int line = 1, count = MENUgetLineCount(ref); line <= count; ++line)
+                if (const int32_t command = MENUcommandOfLine(ref, line)) {
+                    const bool enabled = DXMbrowserCommandEnabled(s, command);
+                    if (MENUisCommandEnabled(ref, command) != enabled)
+                        MENUenableCommand(ref, command, enabled);
+                }
+        }
+    }
+
+    // The slot numbers of the selected lines at level 2.
+    std::vector<int32_t> selectedSlots()
+    {
+        std::vector<int32_t> slots;
+        DXMslotRecord* r = record();
+        if (!r || levels.level() != 2 || !list)
+            return slots;
+        const auto& group = r->group(levels.group());
+        for (int32_t line = 1, count = list->getLineCount(); line <= count; ++line)
+            if (list->isSelectedOrCurrent(line) && size_t(line) <= group.size())
+                slots.push_back(group[size_t(line) - 1].slot);
+        return slots;
+    }
+
+    void report(int error)
+    {
+        if (error && error != 1)
+            ERRreportNoLocation(false, error);
+    }
+
+    // A command of the menus or of a key.
+    void command(int number)
+    {
+        if (!DXMbrowserCommandEnabled(state(), number))
+            return;
+        DMfileRef* file = chosenFile();
+        switch (number) {
+        case DXMbrowseUp: up(); break;
+        case DXMbrowseDown: down(list ? list->getCurrentLine() : 0); break;
+        case DXMbrowseCheckLog: DXMopenLogWindow(false); break;
+        case DXMbrowseSegments: DXMopenSegmentWindow(file); break;
+        case DXMbrowseMakeCurrent:
+            if (file && DMisOpenFile(file)) {
+                THRVsetCurrentDataFile(THRVrecord(), file, true);
+                dataFilesChanged();
+            }
+            break;
+        case DXMbrowseCloseFile:
+            if (file && DMisOpenFile(file)) {
+                DMcloseDataFile(file);
+                dataFilesChanged();
+            }
+            break;
+        case DXMbrowseCheckStructure:
+            if (file) {
+                bool clean = true;
+                const int e = DXMcheckStructure(file, false, clean);
+                if (e >= 100)
+                    report(e);
+                else if (clean)
+                    MSGokText(DXMtextNoFindings, false);
+                else
+                    DXMopenLogWindow(false);
+            }
+            break;
+        case DXMbrowseCheckSlots: checkSlots(file); break;
+        case DXMbrowseDeleteSlots:
+            report(DXMdeleteSlots(file, selectedSlots()));
+            refreshSlots();
+            break;
+        case DXMbrowseToggleUnique:
+            report(DXMtoggleUnique(file, selectedSlots()));
+            refreshSlots();
+            break;
+        case DXMbrowseSelectCurrentOnly:
+            if (list && list->getCurrentLine() >= 1)
+                list->setCurrentLine(list->getCurrentLine(), true);
+            break;
+        default: break;
+        }
+    }
+
+    // The records and indexes of the selected slots are checked with the structure (the structure
+    // alone without a selection), after a question; the findings go to the check log.
+    void checkSlots(DMfileRef* file)
+    {
+        const std::vector<int32_t> slots = selectedSlots();
+        str255 question;
+        RESloadStringConv(slots.empty() ? DXMtextCheckStructureOnly : DXMtextCheckSlots, question, STRtagInternal);
+        if (!slots.empty())
+            question.insertstr(str255(std::to_string(slots.size()).c_str(), STRtagInternal));
+        if (!MSGnoYesIcon(question, MSGiconQuestion))
+            return;
+        DXMopenLogWindow(false);
+        // With no slot the engine checks the structure alone.
+        report(DMdbCheck(file, slots, true, true, true, false));
+    }
+
+    // The slots are read again and shown, the current line kept where it can be.
+    void refreshSlots()
+    {
+        const int32_t current = list ? list->getCurrentLine() : 0;
+        if (DXMslotRecord* r = record())
+            r->invalidate();
+        show();
+        if (list && current >= 1 && current <= list->getLineCount())
+            list->setCurrentLine(current, true);
+    }
+
+    intptr_t eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override
+    {
+        if (message == FLDmCommand) {
+            command(int(wp));
+            return 1;
+        }
+        return fldDialogWindow::eventProc(win, message, wp, lp, flag);
     }
 
     DXMslotRecord* record()
@@ -198,6 +413,11 @@ public:
             result = &EVTemptyEvent;
             return;
         }
+        if (event.code == FLDevKey && event.key.isVirtual() && event.key.getVChar() == keyDelete) {
+            deleteKey();
+            result = &EVTemptyEvent;
+            return;
+        }
         if (event.code == FLDevClose || event.code == FLDevCancel) {
             if (windowObject)
                 XWNDclose(windowObject, 1, 0);
@@ -207,7 +427,31 @@ public:
         fldDialogWindow::handleChildEvent(child, event, result);
     }
 
+    // The delete key: the selected slots at level 2 in group 1; at the data files, after a
+    // question naming it, the current one closes.
+    void deleteKey()
+    {
+        if (restricted)
+            return;
+        if (levels.level() == 2 && levels.group() == 1) {
+            command(DXMbrowseDeleteSlots);
+            return;
+        }
+        DMfileRef* file = chosenFile();
+        if (levels.level() != 0 || !file)
+            return;
+        str255 question, name;
+        RESloadStringConv(DXMtextCloseQuestion, question, STRtagInternal);
+        const int32_t line = list ? list->getCurrentLine() : 0;
+        if (line >= 1 && size_t(line) <= files.size())
+            name = files[size_t(line) - 1].name;
+        question.insertstr(name);
+        if (MSGnoYesIcon(question, MSGiconQuestion))
+            command(DXMbrowseCloseFile);
+    }
+
     const bool restricted;
+    std::vector<qmenuref> menus;
     fldlist* list = nullptr;
     DXMbrowserLevels levels;
     std::vector<DXMfileLine> files;

@@ -9,9 +9,10 @@
 inline constexpr int32_t DXMbrowserWindowId = 1400;
 // The window's fields: the list (in the place of the template's stand-in), the status line, the
 // list's heading, the Up button, the Segments button (the segments window of the data file the
-// browser stands on) and the Check log button.
+// browser stands on), the Check log button and the menu bar.
 inline constexpr int32_t DXMbrowserFieldList = 1, DXMbrowserFieldStatus = 2, DXMbrowserFieldHeading = 3,
-                         DXMbrowserFieldUp = 10, DXMbrowserFieldSegments = 11, DXMbrowserFieldCheckLog = 12;
+                         DXMbrowserFieldUp = 10, DXMbrowserFieldSegments = 11, DXMbrowserFieldCheckLog = 12,
+                         DXMbrowserFieldMenuBar = 13;
 
 // Opens the browser: an open one with the same restricted flag comes to the front, one with the
 // other flag is closed and a new one made.

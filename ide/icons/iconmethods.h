@@ -40,7 +40,7 @@ enum : int {
 // Texts.
 enum : int {
     // Two pages that differ in colour depth: an icon cannot go from one to the other.
-    ICMtextDepthDiffers = 14576,
+    ICMtextDepthDiffers = 14563,
 };
 
 void ICMdispatch(ICMparams& params, fldval& result);

@@ -75,6 +75,17 @@ std::string PRPrangeConstantName(int id, int32_t value)
 std::string PRPconstantText(int id, const PRPinfo& info, fldval& value)
 {
     str255 t;
+    // A constant is shown by its own name when the property's range holds it: a range that spans
+    // several groups (data types and field kinds) has other constants of the same number, and
+    // naming by number took the first of them (an entry field's kind showed as a character
+    // subtype).
+    if (value.type() == fftConstant && !(id == propFontName1 || id == propFontName2)) {
+        int first = 0, last = 0;
+        bool ok = false;
+        if (PRPconstantRange(id, first, last))
+            if (const int own = value.getConst(first, last, ok); ok)
+                return constName(own);
+    }
     if (!info.has(PRPattrObjectList) || info.has(PRPattrNamedFromRange)) {
         if (id == propFontName1 || id == propFontName2) {
             value.getChar(t);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "datafile/directory.h"
 #include "datafile/dmforwards.h"
 #include "datafile/filemanager.h"
 #include "datafile/io.h"
@@ -240,3 +241,66 @@ TEST(BrowserStatus, CountsFilesAndSlotsButNotGroups)
 }
 
 }  // namespace
+
+namespace {
+
+// The menus' lines by the browser's level, group, files and forms.
+TEST(BrowserMenus, LinesAreEnabledByLevelGroupAndForm)
+{
+    const DXMbrowserState top{0, 1, true, false, false}, empty{0, 1, false, false, false},
+        groups{1, 1, true, false, false}, slots{2, 1, true, false, false}, system{2, 2, true, false, false},
+        readOnly{2, 1, true, true, false}, restricted{2, 1, true, false, true};
+    struct {
+        const char* what;
+        DXMbrowserState state;
+        int command;
+        bool enabled;
+    } cases[] = {
+        {"up at the top", top, DXMbrowseUp, false},
+        {"up at the groups", groups, DXMbrowseUp, true},
+        {"down at the top", top, DXMbrowseDown, true},
+        {"down with no data file", empty, DXMbrowseDown, false},
+        {"down at the slots", slots, DXMbrowseDown, false},
+        {"close with no data file", empty, DXMbrowseCloseFile, false},
+        {"close at the top", top, DXMbrowseCloseFile, true},
+        {"make current at the slots", slots, DXMbrowseMakeCurrent, true},
+        {"check structure with none", empty, DXMbrowseCheckStructure, false},
+        {"check log always", empty, DXMbrowseCheckLog, true},
+        {"delete at the top", top, DXMbrowseDeleteSlots, false},
+        {"delete at the groups", groups, DXMbrowseDeleteSlots, false},
+        {"delete in group 1", slots, DXMbrowseDeleteSlots, true},
+        {"delete in the system slots", system, DXMbrowseDeleteSlots, false},
+        {"unique of a read-only file", readOnly, DXMbrowseToggleUnique, false},
+        {"select only current in group 1", slots, DXMbrowseSelectCurrentOnly, true},
+        {"restricted delete", restricted, DXMbrowseDeleteSlots, false},
+        {"restricted close", restricted, DXMbrowseCloseFile, false},
+        {"restricted segments", restricted, DXMbrowseSegments, false},
+        {"restricted check structure", restricted, DXMbrowseCheckStructure, true},
+        {"restricted up", restricted, DXMbrowseUp, true},
+        {"check slots in group 1", slots, DXMbrowseCheckSlots, true},
+        {"check slots of a read-only file", readOnly, DXMbrowseCheckSlots, false},
+        {"a command of no menu", slots, 1999, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DXMbrowserCommandEnabled(c.state, c.command), c.enabled) << c.what;
+    EXPECT_FALSE(DXMbrowserCommandShown(restricted, DXMbrowseMakeCurrent));
+    EXPECT_TRUE(DXMbrowserCommandShown(slots, DXMbrowseMakeCurrent));
+}
+
+}  // namespace
+
+TEST_F(Browser, TogglingTheUniqueFlagTurnsEachSelectedSlotOver)
+{
+    const int32_t items = slotOf(file, "Items"), notes = slotOf(file, "Notes");
+    ASSERT_EQ(DMdbSetSlotUnique(file, notes, true), 0);
+    ASSERT_EQ(DXMtoggleUnique(file, {items, notes}), 0);
+    DIRclassInfo info;
+    ASSERT_EQ(DMdbSlotInfo(file, items, info), 0);
+    EXPECT_TRUE(info.uniqueLocks);
+    ASSERT_EQ(DMdbSlotInfo(file, notes, info), 0);
+    EXPECT_FALSE(info.uniqueLocks) << "each slot turns over on its own";
+    EXPECT_EQ(DXMtoggleUnique(file, {}), 0);
+    EXPECT_NE(DXMtoggleUnique(file, {items, 9999}), 0) << "a slot that is not there";
+    ASSERT_EQ(DMdbSlotInfo(file, items, info), 0);
+    EXPECT_FALSE(info.uniqueLocks);
+}

@@ -29,6 +29,8 @@
 #include "platform/wnd.h"
 #include "platform/wobproc.h"
 #include "platform/xwnd.h"
+#include "ide/inspector/inspectorinfo.h"
+#include "ide/inspector/inspectortext.h"
 #include "values/fldval.h"
 #include "windows/services.h"
 #include "windows/windesign.h"
@@ -135,6 +137,10 @@ TEST_F(InspectorDesign, ABackgroundObjectIsShownAndRenamedByItsName)
         str255 text;
         name.getChar(text);
         EXPECT_STREQ(text.cstring(STRtagInternal), names[n - 1]) << n;
+        // A background object is of the field object kind (it showed the constant of number 0).
+        fldvalbuf kind;
+        PRPgetValue(kind, *grid, 441, 0, nullptr);
+        EXPECT_EQ(PRPvalueTextOf(441, PRPtableInfo(441), kind), "kFieldObject") << n;
     }
     // Renamed in the inspector, the object takes the new name; the other keeps its own.
     FLDMODsend(backgroundField(w, 1), FLDMODinspect, 1);

@@ -40,6 +40,21 @@ TEST(InspectorText, BooleansConstantsAndBitSets)
     // Property 140 names class kinds (range 14-29): kind 2 is the window class constant.
     EXPECT_EQ(shown(140, PRPkindConstant, 2), "kWindowClass");
     EXPECT_EQ(shown(140, PRPkindConstant, 999), "");
+    // Property 441's range holds the data types and the field kinds, which share numbers: a
+    // field's kind comes as its constant and keeps its own name; a plain number takes the first.
+    struct {
+        int constant;
+        const char* name;
+    } kinds[] = {{87, "kFieldEntry"}, {106, "kFieldObject"}, {90, "kFieldButton"}};
+    for (const auto& k : kinds) {
+        PRPinfo info;
+        info.valueKind = PRPkindConstant;
+        info.attributes = 0x102;
+        fldvalbuf v;
+        v.setConst(int16_t(k.constant));
+        EXPECT_EQ(PRPvalueTextOf(441, info, v), k.name);
+    }
+    EXPECT_EQ(shown(441, PRPkindConstant, 0), "kSimplechar");
     // Property 470 (range 180-199) as a bit set: no bit in common shows the first name bracketed;
     // property 1105 shows nothing then.
     EXPECT_EQ(PRPbitSetText(1105, 0), "");

@@ -75,7 +75,8 @@ TEST_F(ScreenTest, TheCheckLogOpensFromAMethodAndRepairSaysWhenNothingIsLeft)
         browser = captionOfWidth(s, browserWidth);
         return !browser.empty() && captionOfWidth(s, logWidth).empty();
     })) << "not closed: " << keep("closed");
-    display->click(browser.right - checkLogFromRight, browser.bottom + 16);
+    // Below the browser's menu bar.
+    display->click(browser.right - checkLogFromRight, browser.bottom + 26 + 16);
     ASSERT_TRUE(waitUntil([&](const Shot& s) {
         caption = captionOfWidth(s, logWidth);
         return !caption.empty() && row(s, 1) > 10;

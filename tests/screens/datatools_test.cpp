@@ -12,6 +12,8 @@ namespace screens {
 namespace {
 
 constexpr int rowHeight = 16;
+// The browser's menu bar runs above its buttons.
+constexpr int menuBar = 26;
 
 TEST_F(ScreenTest, TheDataFileBrowserListsTheOpenDataFileAndItsSlotGroups)
 {
@@ -26,7 +28,7 @@ TEST_F(ScreenTest, TheDataFileBrowserListsTheOpenDataFileAndItsSlotGroups)
     // The pixels of row n of the list (its left part) that are not the list's white: a line's
     // text, or the highlight of the current line.
     const auto row = [&](const Shot& s, int n) {
-        const int y = caption.bottom + 47 + rowHeight * (n - 1);
+        const int y = caption.bottom + menuBar + 47 + rowHeight * (n - 1);
         int ink = 0;
         for (int py = y - 6; py < y + 6; ++py)
             for (int px = caption.left + 8; px < caption.left + 200; ++px)
@@ -35,7 +37,7 @@ TEST_F(ScreenTest, TheDataFileBrowserListsTheOpenDataFileAndItsSlotGroups)
     };
     // The status line's text at the bottom: the count of data files, none at the groups.
     const auto status = [&](const Shot& s) {
-        return s.dark(Rect{caption.left + 10, caption.bottom + 345, caption.left + 200, caption.bottom + 357});
+        return s.dark(Rect{caption.left + 10, caption.bottom + menuBar + 345, caption.left + 200, caption.bottom + menuBar + 357});
     };
     ASSERT_TRUE(waitUntil([&](const Shot& s) {
         caption = innerCaption(s);
@@ -47,7 +49,7 @@ TEST_F(ScreenTest, TheDataFileBrowserListsTheOpenDataFileAndItsSlotGroups)
     keep("files");
 
     // A double click on the data file: its two slot groups.
-    const int y = caption.bottom + 47;
+    const int y = caption.bottom + menuBar + 47;
     display->click(caption.left + 40, y);
     display->click(caption.left + 40, y);
     EXPECT_TRUE(waitUntil([&](const Shot& s) { return row(s, 2) > 10 && row(s, 3) == 0 && status(s) == 0; }))
@@ -60,12 +62,12 @@ TEST_F(ScreenTest, TheDataFileBrowserListsTheOpenDataFileAndItsSlotGroups)
     EXPECT_TRUE(waitUntil([&](const Shot& s) { return row(s, 2) > 10 && row(s, 3) == 0 && status(s) > 10; }))
         << "the slots did not show: " << keep("noslots");
     keep("slots");
-    display->click(caption.left + 18, caption.bottom + 21);
+    display->click(caption.left + 18, caption.bottom + menuBar + 21);
     EXPECT_TRUE(waitUntil([&](const Shot& s) { return row(s, 2) > 10 && status(s) == 0; }))
         << "Up did not go back to the groups: " << keep("nogroups2");
 
     // Up (at the top left) goes back to the data files.
-    display->click(caption.left + 18, caption.bottom + 21);
+    display->click(caption.left + 18, caption.bottom + menuBar + 21);
     EXPECT_TRUE(waitUntil([&](const Shot& s) { return row(s, 2) > 10 && row(s, 3) == 0 && status(s) > 10; }))
         << "Up did not go back: " << keep("noup");
 }
@@ -95,7 +97,7 @@ TEST_F(ScreenTest, TheSegmentsWindowAddsASegmentAndGrowsIt)
     ASSERT_TRUE(waitUntil([&](const Shot& s) {
         browser = innerCaption(s);
         // The data file's line: its text, or the highlight of the current line.
-        const Rect line{browser.left + 8, browser.bottom + 40, browser.left + 200, browser.bottom + 52};
+        const Rect line{browser.left + 8, browser.bottom + menuBar + 40, browser.left + 200, browser.bottom + menuBar + 52};
         return !browser.empty() && line.width() * line.height() - s.count(line, white) > 10;
     })) << "no data file browser: " << keep("nobrowser") << program->errors();
     // The files of the folder but the test's own: the data file and its segments.
@@ -110,7 +112,7 @@ TEST_F(ScreenTest, TheSegmentsWindowAddsASegmentAndGrowsIt)
     const std::set<std::string> before = files();
 
     // Segments, at the browser's top right, with the data file's line current.
-    display->click(browser.right - 50, browser.bottom + 16);
+    display->click(browser.right - 50, browser.bottom + menuBar + 16);
     Rect c;
     const auto segmentsWindow = [&](const Shot& s) {
         const Rect run = findRun(s, activeCaption, 100, browser.bottom + 20);
@@ -158,11 +160,126 @@ TEST_F(ScreenTest, TheSegmentsWindowAddsASegmentAndGrowsIt)
         << keep("notclosed");
 
     // Opened again (the first segment chosen), the second line reads otherwise: its new size.
-    display->click(browser.right - 50, browser.bottom + 16);
+    display->click(browser.right - 50, browser.bottom + menuBar + 16);
     ASSERT_TRUE(waitUntil(segmentsWindow)) << "no segments window again: " << keep("nosegments2");
     EXPECT_TRUE(waitUntil([&](const Shot& s) { return segmentsWindow(s) && secondLine(s) != addedLine; }))
         << "the segment did not grow: " << keep("grown");
     keep("grown");
+}
+
+}  // namespace
+}  // namespace screens
+
+namespace screens {
+namespace {
+
+// The browser's menu bar, from the left end and the bottom of its caption: the slots and view
+// titles; the rows of an open menu.
+constexpr int slotsTitleX = 88, viewTitleX = 131, titleY = 12;
+constexpr int menuLineHeight = 21, menuFirstLine = 10;
+// The frame's Tools title from the frame's top left, and the height of a separator in its menu.
+constexpr int toolsTitleX = 111, frameBarY = 33, toolsSeparatorHeight = 8;
+
+Rect menuLine(const Rect& popup, int n)
+{
+    const int top = popup.top + menuFirstLine + n * menuLineHeight - 7;
+    return Rect{popup.left + 20, top, popup.right - 20, top + 14};
+}
+
+// The slots menu is greyed at the data files and works on the slots of a file class: its Toggle
+// unique line turns the slot's unique flag over (the line shows kTrue instead of kFalse); the view
+// menu's Up goes back to the groups.
+TEST_F(ScreenTest, TheDataFileBrowsersMenusWorkOnTheLevelItShows)
+{
+    ASSERT_TRUE(run({{"fItems.cls", "class fItems\nkind file\ncolumn ItName character 20 indexed\n"},
+                     {"Startup.cls", "class Startup\nkind task\nstartup\nmethod $construct\n"
+                                     "  Create data file ./shop.df1\n"
+                                     "  Set main file {fItems}\n"
+                                     "  Prepare for insert\n  Calculate ItName as 'figs'\n  Update files\n"}}));
+    // Tools ▸ Data files (a method's command opens the browser in its restricted form, without
+    // the lines that change the data files).
+    Rect frame;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        frame = display->frame();
+        return !frame.empty() && s.dark(Rect{frame.left + toolsTitleX - 12, frame.top + frameBarY - 6,
+                                             frame.left + toolsTitleX + 12, frame.top + frameBarY + 6}) > 20;
+    })) << "no frame: " << keep("noframe") << program->errors();
+    display->click(frame.left + toolsTitleX, frame.top + frameBarY);
+    std::vector<Rect> tools;
+    ASSERT_TRUE(waitUntil([&](const Shot&) {
+        tools = display->popups();
+        return !tools.empty();
+    })) << "the tools menu does not open: " << keep("notools");
+    const int dataFilesY = tools.front().top + menuFirstLine + 5 * menuLineHeight + 3 * toolsSeparatorHeight;
+    display->click(tools.front().left + 40, dataFilesY);
+    Rect caption;
+    const auto rowRect = [&](int n) {
+        const int y = caption.bottom + menuBar + 47 + rowHeight * (n - 1);
+        return Rect{caption.left + 8, y - 6, caption.left + 520, y + 6};
+    };
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        caption = innerCaption(s);
+        return !caption.empty() && s.dark(rowRect(1)) + s.count(rowRect(1), white) < rowRect(1).width() * 12;
+    })) << "no data file browser: " << keep("nobrowser") << program->errors();
+    const auto openMenu = [&](int x) {
+        display->click(caption.left + x, caption.bottom + titleY);
+        std::vector<Rect> popups;
+        waitUntil([&](const Shot&) {
+            popups = display->popups();
+            return !popups.empty();
+        });
+        return popups.empty() ? Rect{} : popups.front();
+    };
+    // A click outside closes a menu (Escape would reach the browser after it and close it too).
+    const auto closeMenu = [&] {
+        display->click(caption.left + 100, caption.bottom + menuBar + 351);
+        waitUntil([&](const Shot&) { return display->popups().empty(); });
+    };
+
+    // At the data files every slot command is greyed.
+    Rect popup = openMenu(slotsTitleX);
+    ASSERT_FALSE(popup.empty()) << "the slots menu does not open: " << keep("noslotsmenu");
+    EXPECT_EQ(shot.dark(menuLine(popup, 0)), 0) << keep("slotsmenu-top");
+    EXPECT_GT(shot.count(menuLine(popup, 0), shadow), 20) << keep("slotsmenu-top");
+    closeMenu();
+
+    // Down to the slots of file classes: the one slot's line.
+    for (int i = 0; i < 2; ++i) {
+        const int y = caption.bottom + menuBar + 47;
+        display->click(caption.left + 40, y);
+        display->click(caption.left + 40, y);
+        EXPECT_TRUE(waitUntil([&, i](const Shot& s) {
+            // The groups have two lines, the slots of file classes one.
+            const bool second = s.count(rowRect(2), white) < rowRect(2).width() * rowRect(2).height();
+            return i == 0 ? second : !second;
+        })) << "level " << i + 1 << " did not show: " << keep("nolevel" + std::to_string(i + 1));
+    }
+    keep("slots");
+    const auto pixels = [&](const Shot& s) {
+        std::vector<uint32_t> out;
+        const Rect r = rowRect(1);
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                out.push_back(s.at(x, y) & 0xFFFFFF);
+        return out;
+    };
+    const std::vector<uint32_t> before = pixels(shot);
+
+    popup = openMenu(slotsTitleX);
+    ASSERT_FALSE(popup.empty()) << "the slots menu does not open: " << keep("noslotsmenu2");
+    EXPECT_GT(shot.dark(menuLine(popup, 1)), 15) << "Toggle unique is greyed: " << keep("slotsmenu");
+    display->click((popup.left + popup.right) / 2, (menuLine(popup, 1).top + menuLine(popup, 1).bottom) / 2);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return display->popups().empty() && pixels(s) != before; }))
+        << "the slot's line did not change: " << keep("nounique");
+    keep("unique");
+
+    // View ▸ Up: back to the two groups.
+    popup = openMenu(viewTitleX);
+    ASSERT_FALSE(popup.empty()) << "the view menu does not open: " << keep("noviewmenu");
+    display->click((popup.left + popup.right) / 2, (menuLine(popup, 0).top + menuLine(popup, 0).bottom) / 2);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) {
+        return display->popups().empty() && s.count(rowRect(2), white) < rowRect(2).width() * rowRect(2).height();
+    })) << "Up did not go back to the groups: " << keep("noup");
 }
 
 }  // namespace
