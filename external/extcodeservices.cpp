@@ -29,6 +29,9 @@
 #include "external/extcode.h"
 #include "external/extcodeservices.h"
 #include "external/extcodetypes.h"
+#include "notation/hooks.h"
+#include "notation/item.h"
+#include "notation/resolve.h"
 #include "rows/qlist.h"
 #include "sql/session.h"
 #include "values/fldval.h"
@@ -391,11 +394,52 @@ void appendToField(const extcallrec& call, int field, int type, const void* data
     writeField(call, field, value);
 }
 
+// What a notation path reaches from a field's item: the path read after the item's own path in
+// the caller's context; false when it reaches nothing.
+bool pathBelowField(const extcallrec& call, const FVALREF& field, const std::string& path, FVALREF& out)
+{
+    bool owned = false;
+    notationitem* item = field.getOrMakeItem(owned);
+    std::unique_ptr<notationitem> held(owned ? item : nullptr);
+    str255 full;
+    const bool named = item && NOTheldItemText(item, call.context, full);
+    if (!named || full.length() == 0)
+        return false;
+    full.convertCharset(STRtagInternal);
+    // A method's own variables show their frame first, as a quoted number the caller's context
+    // does not need (and cannot read back): the path starts at the variable.
+    if (full.chars()[0] == '`') {
+        const auto* chars = reinterpret_cast<const char*>(full.chars());
+        const void* dot = std::memchr(chars, '.', size_t(full.length()));
+        if (!dot)
+            return false;
+        const int from = int(static_cast<const char*>(dot) - chars) + 1;
+        str255 own(full.length() - from, chars + from, STRtagInternal);
+        full.set(own.chars(), own.length(), STRtagInternal);
+    }
+    str255 rest(int(path.size()), path.data(), STRtagOs);
+    rest.convertCharset(STRtagInternal);
+    if (full.length() + 1 + rest.length() > full.capacity())
+        return false;
+    full.concat('.', STRtagInternal);
+    full.concat(rest);
+    if (!DMresolveName(call.context, full, out, false) || out.isNull())
+        return false;
+    // A path is resolved when it is used; one that reaches nothing is found out here, quietly.
+    if (notationitem* chain = out.getItem()) {
+        notationitem* resolved = nullptr;
+        const bool reached = NOTresolveChain(chain, call.context, resolved, false) && resolved;
+        if (resolved != chain)
+            delete resolved;
+        return reached;
+    }
+    return true;
+}
+
 // Services 57 to 60: the reference of a field and a name. With field 0 the name is resolved in
-// the caller's context; with an empty name the field alone is used. Below a field that holds a
-// list, 57 and 58 read the list's $linecount, $linemax, $colcount and $currentline; any other
-// name below a field (a notation path from the field's item) is not followed: it reads empty and
-// writes nowhere.
+// the caller's context; with an empty name the field alone is used; with both, the name is a
+// notation path from the field's item. Below a field that holds a list, 57 and 58 read the
+// list's $linecount, $linemax, $colcount and $currentline directly.
 bool namedRef(const extcallrec& call, int field, const std::string& name, FVALREF& out)
 {
     if (field == 0) {
@@ -403,7 +447,12 @@ bool namedRef(const extcallrec& call, int field, const std::string& name, FVALRE
         n.convertCharset(STRtagInternal);
         return !name.empty() && DMresolveName(call.context, n, out, false) && !out.isNull();
     }
-    return name.empty() && refOfNumber(call, field, out);
+    if (!refOfNumber(call, field, out))
+        return false;
+    if (name.empty())
+        return true;
+    const FVALREF base(out);
+    return pathBelowField(call, base, name, out);
 }
 
 // The pair {name, data} a routine hands over: two pointer-wide words.

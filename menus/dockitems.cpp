@@ -171,7 +171,7 @@ bool dockitem::property(int m1, int m2, notationparams& params, fldval& result)
                 setLong(result, area->options.showLabels ? 1 : 0);
         } else if (m2 == opAssign) {
             if (area)
-                area->setOptions(paramOn(params), area->options.largeIcons, area->options.labelsRight, frameArea);
+                area->TOOLFLDsetOptions(paramOn(params), area->options.largeIcons, area->options.labelsRight, frameArea);
             setLong(result, area ? 1 : 0);
         } else if (m2 == opCanAssign)
             setLong(result, 1);
@@ -194,9 +194,9 @@ bool dockitem::property(int m1, int m2, notationparams& params, fldval& result)
         else if (m2 == opAssign) {
             const int32_t v = paramLong(params);
             if (v & keepOptions)
-                area->setOptions(o.showLabels, o.largeIcons, o.labelsRight, frameArea);
+                area->TOOLFLDsetOptions(o.showLabels, o.largeIcons, o.labelsRight, frameArea);
             else
-                area->setOptions((v & modeBit) != 0, (v & secondBit) != 0, (v & thirdBit) != 0, frameArea);
+                area->TOOLFLDsetOptions((v & modeBit) != 0, (v & secondBit) != 0, (v & thirdBit) != 0, frameArea);
             setLong(result, 1);
         } else if (m2 == opCanAssign)
             setLong(result, 1);

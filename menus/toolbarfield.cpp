@@ -82,7 +82,7 @@ void fldtoolbar::closeToolbars()
             t->instance->requestClose(true, false);
         }
     for (auto& b : builtins)
-        area.remove(*b, nullptr, nullptr, true);
+        area.TOOLFLDremove(*b, nullptr, nullptr, true);
     builtins.clear();
     names.clear();
 }
@@ -121,11 +121,11 @@ void fldtoolbar::install(const std::string& text, void* owner, tqappfile* lib)
 void fldtoolbar::layout(int32_t windowWidth, int32_t windowHeight)
 {
     if (area.horizontal())
-        area.rect = qrect{0, 0, std::max(windowWidth, 1) - 1, area.thickness() - 1};
+        area.rect = qrect{0, 0, std::max(windowWidth, 1) - 1, area.TOOLFLDthickness() - 1};
     else
-        area.rect = qrect{0, 0, area.thickness() - 1, std::max(windowHeight, 1) - 1};
+        area.rect = qrect{0, 0, area.TOOLFLDthickness() - 1, std::max(windowHeight, 1) - 1};
     if (area.shown.size() > 1)
-        area.relayout(-1);
+        area.TOOLFLDrelayout(-1);
     fit();
 }
 
@@ -326,10 +326,10 @@ std::string TOOLFLDtoolbarName(toolinst& toolbar, tqappfile* windowLibrary)
 int TOOLFLDinsertIndex(const toolbarfld& field, qpoint p)
 {
     int index = 0;
-    int pointRow = field.rowOf(p.x, p.y);
+    int pointRow = field.TOOLFLDrowOf(p.x, p.y);
     for (size_t i = 0; i < field.shown.size(); ++i) {
         const toolwindow* t = field.shown[i];
-        int row = field.rowOf(t->rect.left, t->rect.top);
+        int row = field.TOOLFLDrowOf(t->rect.left, t->rect.top);
         if (pointRow > row) {
             index = int(i) + 1;
             continue;
@@ -382,8 +382,8 @@ fldbasic* TOOLnewDockingArea(fldbasic* window, int side, const std::string& tool
     rec.componentKind = componentOfSide(side);
     auto* area = new fldtoolbar(&rec, side);
     int32_t width = std::max<int32_t>(client.right - client.left, 1), height = std::max<int32_t>(client.bottom - client.top, 1);
-    area->area.rect = area->area.horizontal() ? qrect{0, 0, width - 1, area->area.thickness() - 1}
-                                              : qrect{0, 0, area->area.thickness() - 1, height - 1};
+    area->area.rect = area->area.horizontal() ? qrect{0, 0, width - 1, area->area.TOOLFLDthickness() - 1}
+                                              : qrect{0, 0, area->area.TOOLFLDthickness() - 1, height - 1};
     rec.rect = area->area.rect;
     area->setDefaults();
     area->createWindow(rec);
@@ -406,9 +406,9 @@ void TOOLsetDockingLine(fldbasic* f, int16_t style)
     auto* a = dynamic_cast<fldtoolbar*>(f);
     if (!a)
         return;
-    a->area.setEdgeStyle(style);
+    a->area.TOOLFLDsetEdgeStyle(style);
     // The area grows or shrinks across by the line; the window lays its parts out again.
-    const int32_t across = a->area.thickness();
+    const int32_t across = a->area.TOOLFLDthickness();
     if (a->area.horizontal())
         a->area.rect.bottom = a->area.rect.top + across - 1;
     else

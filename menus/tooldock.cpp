@@ -72,12 +72,12 @@ toolbarfld::~toolbarfld()
             t->field = nullptr;
 }
 
-int32_t toolbarfld::rowSize() const
+int32_t toolbarfld::TOOLFLDrowSize() const
 {
     return (horizontal() ? TOOLbuttonHeight(options, false) : TOOLbuttonWidth(options, true)) + 4;
 }
 
-int32_t toolbarfld::edgeSize() const
+int32_t toolbarfld::TOOLFLDedgeSize() const
 {
     if (!edgeFlags)
         return 0;
@@ -89,29 +89,29 @@ int32_t toolbarfld::edgeSize() const
     }
 }
 
-int32_t toolbarfld::thickness() const
+int32_t toolbarfld::TOOLFLDthickness() const
 {
-    int32_t t = rows * rowSize() + edgeSize();
+    int32_t t = rows * TOOLFLDrowSize() + TOOLFLDedgeSize();
     if (position == TOOLposTop && (edgeFlags & TOOLedgeDouble))
-        t += edgeSize();
+        t += TOOLFLDedgeSize();
     return t;
 }
 
-int32_t toolbarfld::length() const
+int32_t toolbarfld::TOOLFLDlength() const
 {
     return (horizontal() ? rect.right - rect.left + 1 : rect.bottom - rect.top + 1) + 1;
 }
 
-int toolbarfld::rowOf(int32_t x, int32_t y) const
+int toolbarfld::TOOLFLDrowOf(int32_t x, int32_t y) const
 {
-    int32_t size = rowSize();
+    int32_t size = TOOLFLDrowSize();
     return size ? int((horizontal() ? y : x) / size) : 0;
 }
 
-toolwindow* toolbarfld::firstInRow(int row) const
+toolwindow* toolbarfld::TOOLFLDfirstInRow(int row) const
 {
     for (toolwindow* t : shown)
-        if ((horizontal() ? t->rect.top : t->rect.left) == rowStart(row))
+        if ((horizontal() ? t->rect.top : t->rect.left) == TOOLFLDrowStart(row))
             return t;
     return nullptr;
 }
@@ -126,12 +126,12 @@ void toolbarfld::sizeOf(toolwindow& toolbar, int32_t& width, int32_t& height) co
 {
     if (isHolder()) {
         width = toolbar.TOOLWINhorizontalLength(options, false);
-        height = rowSize() - 2;
+        height = TOOLFLDrowSize() - 2;
     } else if (horizontal()) {
         width = toolbar.TOOLWINhorizontalLength(options, false);
-        height = rowSize();
+        height = TOOLFLDrowSize();
     } else {
-        width = rowSize();
+        width = TOOLFLDrowSize();
         height = toolbar.TOOLWINverticalLength(options, false);
     }
 }
@@ -144,7 +144,7 @@ bool toolbarfld::tryRow(toolwindow& toolbar, int row, int32_t& place)
     int32_t p = 0;
     bool any = false;
     for (toolwindow* t : shown) {
-        if (t == &toolbar || rowOf(t->rect.left, t->rect.top) != row)
+        if (t == &toolbar || TOOLFLDrowOf(t->rect.left, t->rect.top) != row)
             continue;
         any = true;
         if (along(*this, t->rect, false) >= p + len) {
@@ -157,19 +157,19 @@ bool toolbarfld::tryRow(toolwindow& toolbar, int row, int32_t& place)
         place = 0;
         return true;
     }
-    if (isArea() && length() < p + len)
+    if (isArea() && TOOLFLDlength() < p + len)
         return false;
     place = p;
     return true;
 }
 
-bool toolbarfld::findPlace(toolwindow& toolbar, bool usePreferred, qpoint& out)
+bool toolbarfld::TOOLFLDfindPlace(toolwindow& toolbar, bool usePreferred, qpoint& out)
 {
     int first = 0;
     if (usePreferred && toolbar.hasPreferred)
-        first = std::clamp(rowOf(toolbar.preferred.x, toolbar.preferred.y), 0, rows - 1);
+        first = std::clamp(TOOLFLDrowOf(toolbar.preferred.x, toolbar.preferred.y), 0, rows - 1);
     auto at = [&](int row, int32_t place) {
-        out = horizontal() ? qpoint{place, rowStart(row)} : qpoint{rowStart(row), place};
+        out = horizontal() ? qpoint{place, TOOLFLDrowStart(row)} : qpoint{TOOLFLDrowStart(row), place};
     };
     int32_t place = 0;
     if (tryRow(toolbar, first, place))
@@ -177,7 +177,7 @@ bool toolbarfld::findPlace(toolwindow& toolbar, bool usePreferred, qpoint& out)
     for (int row = 0; row < rows; ++row)
         if (row != first && tryRow(toolbar, row, place))
             return at(row, place), true;
-    insertRow(-1);
+    TOOLFLDinsertRow(-1);
     at(rows - 1, 0);
     return true;
 }
@@ -209,26 +209,26 @@ void toolbarfld::shiftFrom(toolwindow* from, int32_t delta)
     }
 }
 
-void toolbarfld::insertRow(int row)
+void toolbarfld::TOOLFLDinsertRow(int row)
 {
     if (row >= 0)
-        if (toolwindow* from = firstInRow(row))
-            shiftFrom(from, rowSize());
+        if (toolwindow* from = TOOLFLDfirstInRow(row))
+            shiftFrom(from, TOOLFLDrowSize());
     ++rows;
-    resizeOwn(rowSize());
+    resizeOwn(TOOLFLDrowSize());
 }
 
-void toolbarfld::deleteRow(int row)
+void toolbarfld::TOOLFLDdeleteRow(int row)
 {
     if (rows <= 1)
         return;
-    if (toolwindow* from = firstInRow(row + 1))
-        shiftFrom(from, -rowSize());
+    if (toolwindow* from = TOOLFLDfirstInRow(row + 1))
+        shiftFrom(from, -TOOLFLDrowSize());
     --rows;
-    resizeOwn(-rowSize());
+    resizeOwn(-TOOLFLDrowSize());
 }
 
-void toolbarfld::relayout(int32_t oldThickness)
+void toolbarfld::TOOLFLDrelayout(int32_t oldThickness)
 {
     TOOLSCREENchanged();
     if (relayingOut)
@@ -241,14 +241,14 @@ void toolbarfld::relayout(int32_t oldThickness)
         return;
     }
     if (oldThickness < 0)
-        oldThickness = thickness();
-    if (thickness() != oldThickness)
-        resizeOwn(thickness() - oldThickness);
+        oldThickness = TOOLFLDthickness();
+    if (TOOLFLDthickness() != oldThickness)
+        resizeOwn(TOOLFLDthickness() - oldThickness);
     std::vector<toolwindow*> old = shown;
     shown.clear();
     for (toolwindow* t : old) {
         qpoint p;
-        findPlace(*t, false, p);
+        TOOLFLDfindPlace(*t, false, p);
         if (horizontal())
             ++p.x;
         else
@@ -259,13 +259,13 @@ void toolbarfld::relayout(int32_t oldThickness)
         t->TOOLWINlayoutControls(w, h, options, !horizontal(), false, true);
         shown.push_back(t);
     }
-    while (rows > 1 && !firstInRow(rows - 1)) {
+    while (rows > 1 && !TOOLFLDfirstInRow(rows - 1)) {
         bool any = false;
         for (toolwindow* t : shown)
-            any = any || rowOf(t->rect.left, t->rect.top) == rows - 1;
+            any = any || TOOLFLDrowOf(t->rect.left, t->rect.top) == rows - 1;
         if (any)
             break;
-        deleteRow(rows - 1);
+        TOOLFLDdeleteRow(rows - 1);
     }
     relayingOut = false;
 }
@@ -275,7 +275,7 @@ void toolbarfld::setEntryRect(entry& e, const qrect& r)
     e.r = r;
     e.start = along(*this, r, false);
     e.end = along(*this, r, true);
-    e.row = rowOf(r.left, r.top);
+    e.row = TOOLFLDrowOf(r.left, r.top);
 }
 
 void toolbarfld::moveAlong(entry& e, int32_t delta)
@@ -310,7 +310,7 @@ void toolbarfld::resolveRow(std::vector<entry>& entries, size_t k)
     while (sameRow(last + 1))
         ++last;
     const int32_t low = 0;
-    const int32_t high = horizontal() ? rect.right - rect.left : length();
+    const int32_t high = horizontal() ? rect.right - rect.left : TOOLFLDlength();
     entry& e = entries[k];
     // 1. Overlapping the next one: k moves so that it just meets it.
     if (k < last && entries[k + 1].start <= e.end)
@@ -357,7 +357,7 @@ void toolbarfld::resolveRow(std::vector<entry>& entries, size_t k)
             continue;
         entry& w = entries[i];
         qrect r = w.r;
-        int32_t across = rowSize();
+        int32_t across = TOOLFLDrowSize();
         if (horizontal())
             r.top += across, r.bottom += across;
         else
@@ -375,7 +375,7 @@ void toolbarfld::resolveRow(std::vector<entry>& entries, size_t k)
     }
 }
 
-qrect toolbarfld::dropAt(toolwindow& toolbar, const qrect& r)
+qrect toolbarfld::TOOLFLDdropAt(toolwindow& toolbar, const qrect& r)
 {
     TOOLSCREENchanged();
     if (isHolder()) {
@@ -412,7 +412,7 @@ qrect toolbarfld::dropAt(toolwindow& toolbar, const qrect& r)
         if (!e.moved)
             continue;
         while (e.row >= rows)
-            insertRow(-1);
+            TOOLFLDinsertRow(-1);
         e.toolbar->rect = e.r;
     }
     shown.clear();
@@ -420,7 +420,7 @@ qrect toolbarfld::dropAt(toolwindow& toolbar, const qrect& r)
         shown.push_back(e.toolbar);
     // Reading order: by row, then along the row.
     std::stable_sort(shown.begin(), shown.end(), [this](toolwindow* a, toolwindow* b) {
-        int ra = rowOf(a->rect.left, a->rect.top), rb = rowOf(b->rect.left, b->rect.top);
+        int ra = TOOLFLDrowOf(a->rect.left, a->rect.top), rb = TOOLFLDrowOf(b->rect.left, b->rect.top);
         return ra != rb ? ra < rb : along(*this, a->rect, false) < along(*this, b->rect, false);
     });
     if (toolbar.flags & TOOLWINhidden)
@@ -430,7 +430,7 @@ qrect toolbarfld::dropAt(toolwindow& toolbar, const qrect& r)
     return toolbar.rect;
 }
 
-void toolbarfld::remove(toolwindow& toolbar, const qrect* r, const qpoint* p, bool keepRows)
+void toolbarfld::TOOLFLDremove(toolwindow& toolbar, const qrect* r, const qpoint* p, bool keepRows)
 {
     TOOLSCREENchanged();
     auto hiddenAt = std::find(hidden.begin(), hidden.end(), &toolbar);
@@ -447,22 +447,22 @@ void toolbarfld::remove(toolwindow& toolbar, const qrect* r, const qpoint* p, bo
                                      toolbar.floatingRect.right + 1, toolbar.floatingRect.bottom + 1};
         return;
     }
-    int row = rowOf(toolbar.rect.left, toolbar.rect.top);
+    int row = TOOLFLDrowOf(toolbar.rect.left, toolbar.rect.top);
     for (toolwindow* t : shown)
-        if (rowOf(t->rect.left, t->rect.top) == row)
+        if (TOOLFLDrowOf(t->rect.left, t->rect.top) == row)
             return;
     if (r && p && isArea()) {
         qpoint corner{r->left + rect.left, r->top + rect.top};
         if (TOOLDOCKareaAtPoint(corner) == this) {
-            int target = rowOf(r->left, r->top);
+            int target = TOOLFLDrowOf(r->left, r->top);
             if (target == row)
                 return;
-            deleteRow(row);
+            TOOLFLDdeleteRow(row);
             return;
         }
     }
     if (rows > 1)
-        deleteRow(row);
+        TOOLFLDdeleteRow(row);
     else if (isArea() && (areaFlags & TOOLareaAutoShow))
         TOOLDOCKhideArea(position);
 }
@@ -493,39 +493,39 @@ bool toolbarfld::addToolbar(toolwindow& toolbar, const qpoint* point, toolwindow
     } else if (point) {
         origin = *point;
     } else {
-        findPlace(toolbar, true, origin);
+        TOOLFLDfindPlace(toolbar, true, origin);
     }
     int32_t w = 0, h = 0;
     sizeOf(toolbar, w, h);
     toolbar.TOOLWINlayoutControls(w, h, options, !horizontal(), false, true);
-    dropAt(toolbar, qrect{origin.x, origin.y, origin.x + w - 1, origin.y + h - 1});
+    TOOLFLDdropAt(toolbar, qrect{origin.x, origin.y, origin.x + w - 1, origin.y + h - 1});
     return true;
 }
 
-void toolbarfld::setOptions(bool showLabels, bool largeIcons, bool labelsRight, bool)
+void toolbarfld::TOOLFLDsetOptions(bool showLabels, bool largeIcons, bool labelsRight, bool)
 {
     if (!horizontal())
         labelsRight = false;
     if (options.showLabels == showLabels && options.largeIcons == largeIcons && options.labelsRight == labelsRight)
         return;
-    int32_t old = thickness();
+    int32_t old = TOOLFLDthickness();
     options = TOOLoptions{showLabels, largeIcons, labelsRight};
     if (!hasWindow && !isHolder())
         return;
-    relayout(old);
+    TOOLFLDrelayout(old);
 }
 
-void toolbarfld::setEdgeStyle(int16_t style)
+void toolbarfld::TOOLFLDsetEdgeStyle(int16_t style)
 {
-    int32_t old = edgeSize();
+    int32_t old = TOOLFLDedgeSize();
     static const uint8_t facing[4] = {TOOLedgeBottom, TOOLedgeTop, TOOLedgeRight, TOOLedgeLeft};
     edgeFlags = style && position >= 0 && position <= 3 ? facing[position] : 0;
     edgeStyle = style;
-    if (edgeSize() != old && hasWindow)
-        resizeOwn(edgeSize() - old);
+    if (TOOLFLDedgeSize() != old && hasWindow)
+        resizeOwn(TOOLFLDedgeSize() - old);
 }
 
-bool toolbarfld::updateModes(uint16_t modes, bool& allHidden)
+bool toolbarfld::TOOLFLDupdateModes(uint16_t modes, bool& allHidden)
 {
     bool changed = false;
     std::vector<toolwindow*> all = shown;
@@ -537,7 +537,7 @@ bool toolbarfld::updateModes(uint16_t modes, bool& allHidden)
         }
     allHidden = shown.empty();
     if (changed && !isHolder())
-        relayout(-1);
+        TOOLFLDrelayout(-1);
     return changed;
 }
 
@@ -554,7 +554,7 @@ void toolbarfld::showToolbar(toolwindow& toolbar, bool show)
     toolbar.flags = uint8_t(show ? toolbar.flags & ~TOOLWINhidden : toolbar.flags | TOOLWINhidden);
 }
 
-toolobject* toolbarfld::findControlById(int32_t id)
+toolobject* toolbarfld::TOOLFLDfindControlById(int32_t id)
 {
     for (toolwindow* t : shown)
         if (toolobject* c = t->TOOLWINcontrolById(id))
@@ -575,7 +575,7 @@ void TOOLDOCKcreate()
         dock->owned[i] = std::make_unique<toolbarfld>(i, 0, TOOLFLDkindArea);
         dock->areas[i] = dock->owned[i].get();
         // No visual styles here: the edge is drawn in style 3 (2 pixels).
-        dock->areas[i]->setEdgeStyle(3);
+        dock->areas[i]->TOOLFLDsetEdgeStyle(3);
     }
     dock->holder = std::make_unique<toolbarfld>(TOOLposFloating, 0, TOOLFLDkindArea);
     manager() = std::move(dock);
@@ -610,7 +610,7 @@ int32_t TOOLDOCKareaRect(int i, qrect& out)
     out = frameClient();
     if (!area)
         return 0;
-    int32_t t = area->thickness();
+    int32_t t = area->TOOLFLDthickness();
     switch (i) {
     case TOOLposTop: out.bottom = out.top + t - 1; break;
     case TOOLposBottom: out.top = out.bottom - t + 1; break;
@@ -651,7 +651,7 @@ void TOOLDOCKshowArea(int i)
     if (!area || area->visible)
         return;
     TOOLDOCKplaceArea(i);
-    GDIrestrictScreenRect(i + 1, area->thickness());
+    GDIrestrictScreenRect(i + 1, area->TOOLFLDthickness());
     area->visible = true;
     auto& list = manager()->shownList;
     list.erase(std::remove(list.begin(), list.end(), i), list.end());
@@ -685,7 +685,7 @@ void TOOLDOCKresizeArea(int i, int32_t delta)
     TOOLDOCKplaceArea(i);  // its rectangle follows its thickness
     if (!area->visible || !delta)
         return;
-    GDIrestrictScreenRect(i + 1, area->thickness());
+    GDIrestrictScreenRect(i + 1, area->TOOLFLDthickness());
     if (i == TOOLposTop || i == TOOLposBottom)
         placeSides();
 }
@@ -722,7 +722,7 @@ void TOOLDOCKframeResized()
         qrect& after = dock->areas[i]->rect;
         if (before.left != after.left || before.top != after.top || before.right != after.right ||
             before.bottom != after.bottom)
-            dock->areas[i]->relayout(-1);
+            dock->areas[i]->TOOLFLDrelayout(-1);
     }
     for (toolwindow* t : dock->holder->shown)
         t->hasPreferred = false;
@@ -747,7 +747,7 @@ bool TOOLDOCKupdateModes(uint16_t modes)
     for (int i = 0; i <= 4; ++i) {
         toolbarfld* f = TOOLDOCKfield(i);
         bool allHidden = false;
-        if (!f->updateModes(modes, allHidden))
+        if (!f->TOOLFLDupdateModes(modes, allHidden))
             continue;
         changed = true;
         if (i < 4) {
@@ -924,13 +924,13 @@ void TOOLFLOATtoggle(toolwindow& toolbar)
     if (field->isHolder()) {
         toolbarfld* back = toolbar.previousField && !toolbar.previousField->isHolder() ? toolbar.previousField
                                                                                         : TOOLDOCKfield(TOOLposTop);
-        field->remove(toolbar, nullptr, nullptr, false);
+        field->TOOLFLDremove(toolbar, nullptr, nullptr, false);
         if (back)
             back->addToolbar(toolbar, nullptr, nullptr, false);
         return;
     }
     toolbar.dockedRect = toolbar.rect;
-    field->remove(toolbar, nullptr, nullptr, false);
+    field->TOOLFLDremove(toolbar, nullptr, nullptr, false);
     toolbar.previousField = field;
     qpoint at{toolbar.floatingRect.left, toolbar.floatingRect.top};
     TOOLFLOATdock(toolbar, &at);
@@ -953,5 +953,5 @@ void TOOLFLOATclose(toolwindow& toolbar)
         }
     }
     if (toolbarfld* f = toolbar.field)
-        f->remove(toolbar, nullptr, nullptr, false);
+        f->TOOLFLDremove(toolbar, nullptr, nullptr, false);
 }

@@ -51,32 +51,32 @@ public:
     bool horizontal() const { return position != TOOLposLeft && position != TOOLposRight; }
     bool isArea() const { return kind == TOOLFLDkindArea && position != TOOLposFloating; }
     bool isHolder() const { return position == TOOLposFloating; }
-    int32_t rowSize() const;
-    int32_t edgeSize() const;
-    int32_t thickness() const;
-    int32_t length() const;
-    int rowOf(int32_t x, int32_t y) const;
-    int32_t rowStart(int row) const { return row * rowSize(); }
-    toolwindow* firstInRow(int row) const;
+    int32_t TOOLFLDrowSize() const;
+    int32_t TOOLFLDedgeSize() const;
+    int32_t TOOLFLDthickness() const;
+    int32_t TOOLFLDlength() const;
+    int TOOLFLDrowOf(int32_t x, int32_t y) const;
+    int32_t TOOLFLDrowStart(int row) const { return row * TOOLFLDrowSize(); }
+    toolwindow* TOOLFLDfirstInRow(int row) const;
     // The size a toolbar takes in this field.
     void sizeOf(toolwindow& toolbar, int32_t& width, int32_t& height) const;
-    bool findPlace(toolwindow& toolbar, bool usePreferred, qpoint& out);
-    void insertRow(int row);
-    void deleteRow(int row);
-    void relayout(int32_t oldThickness);
+    bool TOOLFLDfindPlace(toolwindow& toolbar, bool usePreferred, qpoint& out);
+    void TOOLFLDinsertRow(int row);
+    void TOOLFLDdeleteRow(int row);
+    void TOOLFLDrelayout(int32_t oldThickness);
     // Docks a toolbar at a rectangle (field coordinates); answers the rectangle it finally got.
-    qrect dropAt(toolwindow& toolbar, const qrect& r);
+    qrect TOOLFLDdropAt(toolwindow& toolbar, const qrect& r);
     // Takes a toolbar out (rect and point given when it is being moved elsewhere).
-    void remove(toolwindow& toolbar, const qrect* r, const qpoint* p, bool keepRows);
+    void TOOLFLDremove(toolwindow& toolbar, const qrect* r, const qpoint* p, bool keepRows);
     // Puts a new toolbar window into the field: after another toolbar (to its right with the
     // flag, else at its left edge), at a point, or at the first free place. False when the field
     // refuses it (a vertical field and a toolbar that cannot be shown vertically).
     bool addToolbar(toolwindow& toolbar, const qpoint* point, toolwindow* after, bool flag);
-    void setOptions(bool showLabels, bool largeIcons, bool labelsRight, bool redraw);
-    void setEdgeStyle(int16_t style);
+    void TOOLFLDsetOptions(bool showLabels, bool largeIcons, bool labelsRight, bool redraw);
+    void TOOLFLDsetEdgeStyle(int16_t style);
     // Mode visibility of every toolbar; lays out again when one changed.
-    bool updateModes(uint16_t modes, bool& allHidden);
-    toolobject* findControlById(int32_t id);
+    bool TOOLFLDupdateModes(uint16_t modes, bool& allHidden);
+    toolobject* TOOLFLDfindControlById(int32_t id);
     // Moves a toolbar between the shown and the hidden list.
     void showToolbar(toolwindow& toolbar, bool show);
     bool holds(const toolwindow& toolbar) const;

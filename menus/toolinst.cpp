@@ -125,14 +125,14 @@ void rebuild(toolinst& t)
     t.window->buildFromClass(format);
     if (toolbarfld* f = t.window->field) {
         qrect r = t.window->rect;
-        f->remove(*t.window, nullptr, nullptr, true);
+        f->TOOLFLDremove(*t.window, nullptr, nullptr, true);
         int32_t w = 0, h = 0;
         f->sizeOf(*t.window, w, h);
         t.window->TOOLWINlayoutControls(w, h, f->options, !f->horizontal(), f->isHolder(), true);
         if (f->isHolder())
             TOOLFLOATdock(*t.window, nullptr);
         else
-            f->dropAt(*t.window, qrect{r.left, r.top, r.left + w - 1, r.top + h - 1});
+            f->TOOLFLDdropAt(*t.window, qrect{r.left, r.top, r.left + w - 1, r.top + h - 1});
     }
 }
 
@@ -282,7 +282,7 @@ toolinst::~toolinst()
 {
     if (window) {
         if (toolbarfld* f = window->field)
-            f->remove(*window, nullptr, nullptr, false);
+            f->TOOLFLDremove(*window, nullptr, nullptr, false);
         window.reset();
     }
 }
@@ -427,7 +427,7 @@ void TOOLsetDockingArea(toolinst& t, int area)
     if (!to || from == to)
         return;
     if (from)
-        from->remove(*t.window, nullptr, nullptr, false);
+        from->TOOLFLDremove(*t.window, nullptr, nullptr, false);
     t.window->previousField = from;
     to->addToolbar(*t.window, nullptr, nullptr, false);
 }
@@ -864,7 +864,7 @@ int showArea(seqnrec& line, RECREF& ctx, qcontext& context)
     if (!f)
         return 0;
     if (line.command() == TOOLcmdShowArea) {
-        f->setOptions(line.hasOption(1), line.hasOption(2), line.hasOption(3), true);
+        f->TOOLFLDsetOptions(line.hasOption(1), line.hasOption(2), line.hasOption(3), true);
         TOOLDOCKshowArea(area - 1);
     } else {
         TOOLDOCKhideArea(area - 1);
@@ -927,7 +927,7 @@ int redrawToolbar(seqnrec& line, RECREF& ctx, qcontext& context)
     if (toolinst* t = toolbarNamed(ctx, textOf(parameter))) {
         // The toolbar is drawn by its field; there is nothing cached to throw away but its layout.
         if (t->window && t->window->field)
-            t->window->field->relayout(-1);
+            t->window->field->TOOLFLDrelayout(-1);
         setFlag(context, true);
     }
     return 0;

@@ -71,7 +71,7 @@ void TOOLremove(int32_t toolbarId)
         if ((*it)->builtin != toolbarId)
             continue;
         if (toolbarfld* f = holderOf(**it)) {
-            f->remove(**it, nullptr, nullptr, false);
+            f->TOOLFLDremove(**it, nullptr, nullptr, false);
             if (f->position != TOOLposFloating && f->shown.empty() && f->hidden.empty())
                 TOOLDOCKhideArea(f->position);
         }
@@ -84,7 +84,7 @@ void TOOLrelayoutDocking()
 {
     for (int i = 0; i < 4; ++i)
         if (toolbarfld* f = TOOLDOCKfield(i))
-            f->relayout(-1);
+            f->TOOLFLDrelayout(-1);
 }
 
 bool TOOLsetControlValue(toolobject& control, int32_t value)
@@ -120,5 +120,5 @@ bool TOOLenableControl(toolobject& control, bool on)
 
 void TOOLsetDisplayFlags(toolbarfld& field, bool flag1, bool flag2, bool flag3, bool redraw)
 {
-    field.setOptions(flag1, flag2, flag3, redraw);
+    field.TOOLFLDsetOptions(flag1, flag2, flag3, redraw);
 }

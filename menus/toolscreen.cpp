@@ -885,8 +885,8 @@ TOOLMOVEplace TOOLMOVEtarget(toolwindow& toolbar, qpoint press, qpoint release)
     const int32_t areaWidth = area.rect.right - area.rect.left + 1, areaHeight = area.rect.bottom - area.rect.top + 1;
     p.x = std::clamp(p.x, 0, std::max(areaWidth - 1, 0));
     p.y = std::clamp(p.y, 0, std::max(areaHeight - 1, 0));
-    const int row = std::min<int>(area.rowOf(p.x, p.y), area.rows - 1);
-    place.at = area.horizontal() ? qpoint{p.x, area.rowStart(row)} : qpoint{area.rowStart(row), p.y};
+    const int row = std::min<int>(area.TOOLFLDrowOf(p.x, p.y), area.rows - 1);
+    place.at = area.horizontal() ? qpoint{p.x, area.TOOLFLDrowStart(row)} : qpoint{area.TOOLFLDrowStart(row), p.y};
     int32_t w = 0, h = 0;
     area.sizeOf(toolbar, w, h);
     place.outline = qrect{area.rect.left + place.at.x, area.rect.top + place.at.y, area.rect.left + place.at.x + w - 1,
@@ -909,7 +909,7 @@ void TOOLMOVEdrop(toolwindow& toolbar, qpoint press, qpoint release)
             toolbar.preferred = place.at;
         } else {
             const qrect docked = toolbar.rect;
-            from->remove(toolbar, nullptr, nullptr, false);
+            from->TOOLFLDremove(toolbar, nullptr, nullptr, false);
             toolbar.dockedRect = docked;
             toolbar.previousField = from;
             TOOLFLOATdock(toolbar, &place.at);
@@ -922,12 +922,12 @@ void TOOLMOVEdrop(toolwindow& toolbar, qpoint press, qpoint release)
         int32_t w = 0, h = 0;
         target->sizeOf(toolbar, w, h);
         qrect r{origin.x, origin.y, origin.x + w - 1, origin.y + h - 1};
-        target->remove(toolbar, &r, &origin, false);
-        target->dropAt(toolbar, r);
+        target->TOOLFLDremove(toolbar, &r, &origin, false);
+        target->TOOLFLDdropAt(toolbar, r);
     } else {
         if (!from->isHolder())
             toolbar.dockedRect = toolbar.rect;
-        from->remove(toolbar, nullptr, nullptr, false);
+        from->TOOLFLDremove(toolbar, nullptr, nullptr, false);
         toolbar.previousField = from;
         if (!target->addToolbar(toolbar, &origin, nullptr, false) && from->isHolder())
             TOOLFLOATdock(toolbar, nullptr);  // a vertical area refused it: it floats on

@@ -580,9 +580,9 @@ void buildToolbar(fldbasic* root)
     rec.number = ICEfToolbar;
     auto* bar = new ICEtoolbarField(&rec);
     const int32_t width = std::max<int32_t>(place.right - place.left + 1, 1);
-    bar->area.rect = qrect{0, 0, int16_t(width - 1), int16_t(bar->area.thickness() - 1)};
+    bar->area.rect = qrect{0, 0, int16_t(width - 1), int16_t(bar->area.TOOLFLDthickness() - 1)};
     rec.rect = qrect{place.left, place.top, int16_t(place.left + width - 1),
-                     int16_t(place.top + bar->area.thickness() - 1)};
+                     int16_t(place.top + bar->area.TOOLFLDthickness() - 1)};
     rec.style |= FLDstyleVisible;
     bar->setDefaults();
     bar->createWindow(rec);
@@ -593,7 +593,7 @@ void buildToolbar(fldbasic* root)
             bar->commands[c->id] = c->command;
         c->command = 0;
     }
-    bar->layout(width, bar->area.thickness());
+    bar->layout(width, bar->area.TOOLFLDthickness());
 }
 
 xwnd* liveWindow(const iconeditor& e)

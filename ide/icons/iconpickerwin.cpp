@@ -516,9 +516,9 @@ fldpickerbar* makeToolbar(wndiconpicker* w, tqappfile* library)
     rec.number = ICPtoolbarField;
     auto* bar = new fldpickerbar(&rec, w);
     const int32_t width = std::max<int32_t>(place.right - place.left + 1, 1);
-    bar->area.rect = qrect{0, 0, int16_t(width - 1), int16_t(bar->area.thickness() - 1)};
+    bar->area.rect = qrect{0, 0, int16_t(width - 1), int16_t(bar->area.TOOLFLDthickness() - 1)};
     rec.rect = qrect{place.left, place.top, int16_t(place.left + width - 1),
-                     int16_t(place.top + bar->area.thickness() - 1)};
+                     int16_t(place.top + bar->area.TOOLFLDthickness() - 1)};
     bar->setDefaults();
     bar->createWindow(rec);
     bar->windowFlags |= FLDwNoFocus;
@@ -529,7 +529,7 @@ fldpickerbar* makeToolbar(wndiconpicker* w, tqappfile* library)
             commands[c->id] = c->command;
         c->command = 0;
     }
-    bar->layout(width, bar->area.thickness());
+    bar->layout(width, bar->area.TOOLFLDthickness());
     return bar;
 }
 

@@ -164,8 +164,8 @@ void tooleditor::build()
     rec.kind = TOOLEDkindDock;
     rec.number = 1;
     dock_ = new tooleditdock(&rec, this);
-    dock_->area.rect = qrect{0, 0, int16_t(width - 1), int16_t(dock_->area.thickness() - 1)};
-    rec.rect = qrect{0, 0, int16_t(width - 1), int16_t(dock_->area.thickness() - 1)};
+    dock_->area.rect = qrect{0, 0, int16_t(width - 1), int16_t(dock_->area.TOOLFLDthickness() - 1)};
+    rec.rect = qrect{0, 0, int16_t(width - 1), int16_t(dock_->area.TOOLFLDthickness() - 1)};
     dock_->setDefaults();
     dock_->createWindow(rec);
     dock_->library = cls.library;
@@ -189,7 +189,7 @@ void tooleditor::reload()
     if (!dock_)
         return;
     if (toolwindow* old = design())
-        dock_->area.remove(*old, nullptr, nullptr, false);
+        dock_->area.TOOLFLDremove(*old, nullptr, nullptr, false);
     dock_->builtins.clear();
     int error = 0;
     toolfmt format(cls.library, cls.number, &error);

@@ -20,9 +20,9 @@ TEST_F(Toolbars, TheDefaultTopAreaIsOneRowOf27PixelsAndItsEdge)
     EXPECT_TRUE(top->options.showLabels);
     EXPECT_TRUE(top->options.labelsRight);
     EXPECT_FALSE(top->options.largeIcons);
-    EXPECT_EQ(top->rowSize(), 27);
-    EXPECT_EQ(top->edgeSize(), 2);
-    EXPECT_EQ(top->thickness(), 29);
+    EXPECT_EQ(top->TOOLFLDrowSize(), 27);
+    EXPECT_EQ(top->TOOLFLDedgeSize(), 2);
+    EXPECT_EQ(top->TOOLFLDthickness(), 29);
     EXPECT_EQ(top->edgeFlags, TOOLedgeBottom);
     // Vertical areas never show labels to the right.
     EXPECT_FALSE(TOOLDOCKfield(TOOLposLeft)->options.labelsRight);
@@ -48,7 +48,7 @@ TEST_F(Toolbars, AToolbarDockingInAnAreaShowsItAndReservesItsSide)
     TOOLDOCKareaRect(TOOLposLeft, r);
     EXPECT_EQ(r.top, 29);
     // The only toolbar leaving hides the area and gives the side back.
-    top->remove(t, nullptr, nullptr, false);
+    top->TOOLFLDremove(t, nullptr, nullptr, false);
     EXPECT_FALSE(top->visible);
     EXPECT_EQ(GDIgetScreenRestriction(1), 0);
     TOOLDOCKareaRect(TOOLposLeft, r);
@@ -76,7 +76,7 @@ TEST_F(Toolbars, FirstFitPlacesToolbarsAlongTheRowThenInANewRow)
     EXPECT_EQ(c.rect.left, 0);
     EXPECT_EQ(GDIgetScreenRestriction(1), 2 * 27 + 2);
     // Moving c back would leave row 1 empty: the row goes.
-    top->remove(c, nullptr, nullptr, false);
+    top->TOOLFLDremove(c, nullptr, nullptr, false);
     EXPECT_EQ(top->rows, 1);
     EXPECT_EQ(GDIgetScreenRestriction(1), 29);
 }
@@ -96,7 +96,7 @@ TEST_F(Toolbars, ADropThatOverlapsPushesNeighboursAndWrapsAtTheEnd)
     toolwindow& d = buttons(3);
     int32_t w = 0, h = 0;
     top->sizeOf(d, w, h);
-    top->dropAt(d, qrect{40, 0, 40 + w - 1, h - 1});
+    top->TOOLFLDdropAt(d, qrect{40, 0, 40 + w - 1, h - 1});
     EXPECT_EQ(a.rect.left, 0);
     EXPECT_EQ(d.rect.left, a.rect.right + 1);
     // b, pushed on, would end beyond 199: it wraps into a new row.
@@ -114,9 +114,9 @@ TEST_F(Toolbars, ADropWithFreeRoomBeforeItMovesTheLeftNeighboursBack)
     toolbarfld* top = TOOLDOCKfield(TOOLposTop);
     toolwindow& a = buttons(1);  // 35 long
     top->addToolbar(a, nullptr, nullptr, false);
-    top->dropAt(a, qrect{100, 0, 134, 26});
+    top->TOOLFLDdropAt(a, qrect{100, 0, 134, 26});
     toolwindow& d = buttons(1);
-    top->dropAt(d, qrect{120, 0, 154, 26});
+    top->TOOLFLDdropAt(d, qrect{120, 0, 154, 26});
     // 15 pixels overlap: a goes back by 15, d stays.
     EXPECT_EQ(a.rect.left, 85);
     EXPECT_EQ(d.rect.left, 120);
@@ -143,7 +143,7 @@ TEST_F(Toolbars, AVerticalAreaRefusesAToolbarWithAComboBox)
     EXPECT_FALSE(TOOLDOCKfield(TOOLposLeft)->addToolbar(t, nullptr, nullptr, false));
     EXPECT_FALSE(TOOLDOCKfield(TOOLposLeft)->visible);
     EXPECT_TRUE(TOOLDOCKfield(TOOLposRight)->addToolbar(buttons(2), nullptr, nullptr, false));
-    EXPECT_EQ(GDIgetScreenRestriction(4), TOOLDOCKfield(TOOLposRight)->thickness());
+    EXPECT_EQ(GDIgetScreenRestriction(4), TOOLDOCKfield(TOOLposRight)->TOOLFLDthickness());
 }
 
 TEST_F(Toolbars, OptionsRelayTheAreaOut)
@@ -151,13 +151,13 @@ TEST_F(Toolbars, OptionsRelayTheAreaOut)
     toolbarfld* top = TOOLDOCKfield(TOOLposTop);
     toolwindow& t = buttons(2);
     top->addToolbar(t, nullptr, nullptr, false);
-    top->setOptions(true, true, false, true);  // labels below large icons: 49 + 4
-    EXPECT_EQ(top->rowSize(), 53);
+    top->TOOLFLDsetOptions(true, true, false, true);  // labels below large icons: 49 + 4
+    EXPECT_EQ(top->TOOLFLDrowSize(), 53);
     EXPECT_EQ(GDIgetScreenRestriction(1), 55);
     EXPECT_EQ(t.rect.bottom - t.rect.top + 1, 53);
     // Labels to the right do nothing on a vertical area.
     toolbarfld* left = TOOLDOCKfield(TOOLposLeft);
-    left->setOptions(false, false, true, true);
+    left->TOOLFLDsetOptions(false, false, true, true);
     EXPECT_FALSE(left->options.labelsRight);
 }
 
@@ -186,7 +186,7 @@ TEST_F(Toolbars, ADoubleClickTogglesDockedAndFloating)
     top->addToolbar(t, nullptr, nullptr, false);
     qpoint p{300, 200};
     TOOLFLOATdock(t, &p);
-    top->remove(t, nullptr, nullptr, false);
+    top->TOOLFLDremove(t, nullptr, nullptr, false);
     EXPECT_TRUE(t.isFloating());
     EXPECT_EQ(t.floatingRect.left, 300);
     EXPECT_EQ(t.floatingRect.top, 200);

@@ -12,7 +12,7 @@
  *                   the sum, 3 (Shout): argument 1 in upper case; with TR_LISTS 2 (Stats):
  *                   a list column's statistics, 3 (SetCell): a list cell set and read back,
  *                   4 (Columns): a list's column names and field numbers, 5 (ByName): a
- *                   variable read and raised by its name; with TR_SERVICES, commands and methods
+ *                   variable, or a path below a field, read and raised by its name; with TR_SERVICES, commands and methods
  *                   run for the routine: 2 (Restock) a walk of an index that edits each record,
  *                   3 (Announce) an OK message, 4 (Fill) list lines added and deleted, 5 (Run) a
  *                   method named by its text, 6 (Look) a field looked up by name, 7 (Window) an open
@@ -286,20 +286,23 @@ static void columns(EXTCODEcallbackProc services)
     answerText(services, 200, text);
 }
 
-/* ByName(name): the variable of that name read as a number and as text, then raised by one,
- * through the services that take a name instead of a field number. */
+/* ByName(name) or ByName(field, path): the variable of that name, or what the path reaches from
+ * the field, read as a number and as text, then raised by one, through the services that take a
+ * name instead of a field number. */
 static void byName(EXTCODEcallbackProc services)
 {
     char text[64] = "";
     unsigned char name[256] = {0};
-    services(38, 211, 2, 200, (intptr_t)(name + 1), 0);
+    const int below = argumentCount(services) >= 2;
+    const int16_t field = below ? fieldOf(services, 1) : 0;
+    services(38, below ? 212 : 211, 2, 200, (intptr_t)(name + 1), 0);
     name[0] = (unsigned char)strlen((const char*)name + 1);
     double d = 0;
-    services(58, 0, (intptr_t)name, (intptr_t)&d, 0, 0);
+    services(58, field, (intptr_t)name, (intptr_t)&d, 0, 0);
     void* pair[2] = {name, text};
-    services(57, 0, 2, 60, (intptr_t)pair, 0);
+    services(57, field, 2, 60, (intptr_t)pair, 0);
     double raised = d + 1;
-    services(60, 0, (intptr_t)name, (intptr_t)&raised, 0, 0);
+    services(60, field, (intptr_t)name, (intptr_t)&raised, 0, 0);
     char reply[160];
     snprintf(reply, sizeof reply, "read %g as text %s", d, text);
     answerText(services, 200, reply);
