@@ -180,12 +180,18 @@ bool FLDEDMULfinishInPlaceEdit(fldedinplace* editor, bool commit)
     editor->closed = true;
     if (current == editor)
         current = nullptr;
+    // Read before the editor hides: hiding moves the focus on to the window's next field. A
+    // question the owner asked as it took the text may still hold the focus; the editor's window
+    // then gives it back to the editor when it is active again.
+    const xwnd* editorWindow = editor->getWindowObject();
+    const bool hot = FLDglobals().hot == editor;
+    const bool focused = FLDglobals().focus == editor ||
+                         (editorWindow && XWNDisObject(editorWindow) && editorWindow->focusField == editor);
     if (os::Win win = FLDgetHwnd(editor)) {
         if (WNDhasCapture(win, 1))
             WNDreleaseCapture(1);
         WNDshowWindow(win, os::show::hide);
     }
-    const bool hot = FLDglobals().hot == editor, focused = FLDglobals().focus == editor;
     ending = false;
     if (owner && FLDisSame(owner, ownerSerial))
         owner->eventProc(ownerWin, FLDmInPlaceOwner, uintptr_t(editor->endCode), 0, 0);

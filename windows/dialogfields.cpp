@@ -458,10 +458,12 @@ int WNDbuildFieldsFromTemplate(RESreader& reader, fldbasic* parent)
         }
     }
     // The window's focus starts on its first field that takes it, in template order (the
-    // window is still hidden here, so its fields are taken by their flags alone).
+    // window is still hidden here, so its fields are taken by their flags alone). Stand-ins are
+    // passed over: the window puts its own fields in their place and hides them.
     if (xwnd* o = parent ? parent->getWindowObject() : nullptr; o && o->rootField == parent && !o->focusField)
         for (fldbasic* f = nullptr; FLDnextInTree(parent, f, true, false);)
-            if (!f->firstChild && f->hasWindow() && !(f->windowFlags & FLDwNoFocus)) {
+            if (!f->firstChild && f->hasWindow() && !(f->windowFlags & FLDwNoFocus) &&
+                !dynamic_cast<fldDialogField*>(f)) {
                 o->focusField = f;
                 break;
             }
@@ -507,6 +509,11 @@ qrect WNDretireStandIn(fldbasic* root, int32_t number, const qrect& fallback)
         WNDmapWindowRect(0, FLDgetHwnd(root), &place);
         standIn->number = 0;
         FLDshowWindow(standIn, false);
+        // A hidden stand-in must not keep the window's focus, which the field made in its
+        // place takes.
+        standIn->windowFlags |= FLDwNoFocus | FLDwInactive;
+        if (xwnd* o = root->getWindowObject(); o && o->focusField == standIn)
+            o->focusField = nullptr;
     }
     return place;
 }

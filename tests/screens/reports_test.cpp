@@ -226,14 +226,14 @@ TEST_F(ScreenTest, TheScreenShowsTheLinesAtTheirSizeOnAWhiteSheet)
     EXPECT_GE(lines, 10) << keep("screen");
     // Text begins near the sheet's left edge, the rest of the row stays white.
     EXPECT_EQ(shot.dark(Rect{sheet.left + 300, sheet.top, sheet.right - 2, sheet.bottom}), 0) << keep("screen");
-    // The status line under the sheet shows its text whole: white rows below the text, inside
-    // the window's border.
+    // The status line under the sheet shows its text whole, on the window's face: rows of the
+    // face below the text, inside the window's border.
     const int x = sheet.left + 100;
     int statusTop = sheet.bottom;
-    while (statusTop < sheet.bottom + 20 && shot.at(x, statusTop) != white)
+    while (statusTop < sheet.bottom + 20 && shot.at(x, statusTop) != face)
         ++statusTop;
     int statusBottom = statusTop;
-    while (statusBottom < shot.height && shot.at(x, statusBottom) == white)
+    while (statusBottom < shot.height && shot.at(x, statusBottom) == face)
         ++statusBottom;
     EXPECT_GT(shot.dark(Rect{sheet.left, statusTop, x, statusBottom}), 20) << "no status: " << keep("screen");
     EXPECT_EQ(shot.dark(Rect{sheet.left, statusBottom - 1, x, statusBottom}), 0) << "the status is cut: " << keep("screen");
