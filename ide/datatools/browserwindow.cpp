@@ -21,6 +21,7 @@
 #include "ide/datatools/datamaint.h"
 #include "ide/datatools/segmentwindow.h"
 #include "listfields/listbase.h"
+#include "menus/fieldcommands.h"
 #include "menus/menu.h"
 #include "menus/menubarfield.h"
 #include "platform/wndcomponents.h"
@@ -37,35 +38,6 @@ constexpr uint32_t floatStretch = 2;
 constexpr uint32_t floatAcross = 1;
 constexpr int keyUp = 30, keyDelete = 34;
 constexpr int32_t browserMenus[] = {DXMmenuDataFiles, DXMmenuSlots, DXMmenuView};
-
-// A menu line's command, sent to the window as message FLDmCommand.
-class browserMenuCommand : public qevent {
-public:
-    browserMenuCommand(fldbasic* root, int32_t command) : qevent(EVTkindSendMessage), root_(root, FLDtag), command_(command) {}
-    void run() override
-    {
-        if (fldbasic* root = root_.get())
-            root->eventProc(FLDgetHwnd(root), FLDmCommand, uintptr_t(command_), 0, 0);
-        dispose();
-    }
-    qevent* clone() const override { return root_.get() ? new browserMenuCommand(root_.get(), command_) : nullptr; }
-
-private:
-    REGref<fldbasic> root_;
-    int32_t command_;
-};
-
-class browserMenuMaker : public menumaker {
-public:
-    explicit browserMenuMaker(fldbasic* root) : root_(root, FLDtag) {}
-    qevent* makeCommand(int32_t command) override
-    {
-        return root_.get() && command ? new browserMenuCommand(root_.get(), command) : nullptr;
-    }
-
-private:
-    REGref<fldbasic> root_;
-};
 
 const FLDCREATE* windowRecord()
 {
@@ -183,7 +155,7 @@ public:
             const size_t tilde = text.find('~');
             MENUsetTitle(ref, tilde == std::string::npos ? text : text.substr(tilde + 1));
             if (qmenu* m = MENUfromRef(ref)) {
-                m->factory = std::make_unique<browserMenuMaker>(this);
+                m->factory = std::make_unique<MNUfieldCommandMaker>(this);
                 m->baseText = MENUbuiltinTextBase(menu);
                 MENUbuildFromTexts(ref, m->baseText + 1, false);
                 // The restricted form drops the lines that change the data files' make-up.

@@ -34,6 +34,7 @@
 #include "windows/dialogfields.h"
 #include "core/queue.h"
 #include "core/texts.h"
+#include "menus/fieldcommands.h"
 #include "menus/menu.h"
 #include "menus/menubarfield.h"
 #include "menus/toolbarfield.h"
@@ -408,34 +409,6 @@ public:
 // window as message FLDmCommand.
 constexpr int32_t editorMenus[] = {ICEmenuPage, ICEmenuIcon, ICEmenuView, ICEmenuFile};
 
-class ICEmenuCommand : public qevent {
-public:
-    ICEmenuCommand(fldbasic* root, int32_t command) : qevent(EVTkindSendMessage), root_(root, FLDtag), command_(command) {}
-    void run() override
-    {
-        if (fldbasic* root = root_.get())
-            root->eventProc(FLDgetHwnd(root), FLDmCommand, uintptr_t(command_), 0, 0);
-        dispose();
-    }
-    qevent* clone() const override { return root_.get() ? new ICEmenuCommand(root_.get(), command_) : nullptr; }
-
-private:
-    REGref<fldbasic> root_;
-    int32_t command_;
-};
-
-class ICEmenuMaker : public menumaker {
-public:
-    explicit ICEmenuMaker(fldbasic* root) : root_(root, FLDtag) {}
-    qevent* makeCommand(int32_t command) override
-    {
-        return root_.get() && command ? new ICEmenuCommand(root_.get(), command) : nullptr;
-    }
-
-private:
-    REGref<fldbasic> root_;
-};
-
 // Each menu's lines enabled and ticked from the editor's state.
 void showMenuStates(const iconeditor& e, ICEwindowField& root)
 {
@@ -492,7 +465,7 @@ void buildMenuBar(fldbasic* root)
         const size_t tilde = text.find('~');
         MENUsetTitle(ref, tilde == std::string::npos ? text : text.substr(tilde + 1));
         if (qmenu* m = MENUfromRef(ref)) {
-            m->factory = std::make_unique<ICEmenuMaker>(root);
+            m->factory = std::make_unique<MNUfieldCommandMaker>(root);
             m->baseText = MENUbuiltinTextBase(menu);
             MENUbuildFromTexts(ref, m->baseText + 1, false);
         }
