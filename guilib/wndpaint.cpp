@@ -1,6 +1,4 @@
 // guilib/wndpaint: see wndpaint.h.
-//
-// Not here yet: skins.
 #include "guilib/wndpaint.h"
 
 #include "guilib/wndcreate.h"

@@ -1,6 +1,4 @@
 // guilib/wndproc: see wndproc.h.
-//
-// Not here yet: the transparent repaint of siblings and sizing-border drags.
 #include "guilib/wndproc.h"
 
 #include <algorithm>

@@ -402,6 +402,87 @@ TEST_F(Layout, ChildrenFloatByTheirEdgesWhenTheirParentChangesSize)
     EXPECT_EQ(placeOf(kids[1]).right, 60);
 }
 
+TEST_F(Layout, AComponentTheLayoutResizesFloatsItsOwnChildren)
+{
+    GUIwindow client = add(eWNDcompClient, 0);
+    qrect r{10, 10, 39, 29};
+    GUIwindow kid = WNDcreateWindow(client, os::ws::child | os::ws::visible, 2, &proc, &r, nullptr);  // right edge
+    ASSERT_TRUE(WNDmoveWindow(parent, 0, 0, 220, 110, true));
+    EXPECT_EQ(placeOf(client), (os::Rect{0, 0, 220, 110}));
+    EXPECT_EQ(placeOf(kid), (os::Rect{10, 10, 60, 30}));
+    // A strip added on the left narrows the client, and its child's right edge follows.
+    add(eWNDcompLeft, 30);
+    EXPECT_EQ(placeOf(client).left, 30);
+    EXPECT_EQ(placeOf(kid), (os::Rect{10, 10, 30, 30}));
+}
+
+namespace {
+
+// Answers the layout's grow-box question as told, and counts the questions.
+class GrowBoxAsked : public WNDprocClass {
+public:
+    std::int32_t answer = 0;
+    int asked = 0;
+    std::int32_t proc(GUIwindow, std::uint32_t m, std::uintptr_t wp, std::intptr_t, int) override
+    {
+        if (m != eWNDmsgGrowBox || wp != 0)
+            return 0;
+        ++asked;
+        return answer;
+    }
+};
+
+}  // namespace
+
+TEST_F(Layout, TheLayoutGivesTheGrowBoxToTheFirstHolderThatTakesIt)
+{
+    GrowBoxAsked bottomObj, clientObj, innerObj;
+    auto wants = [](GUIwindow w) { return (WND_recordOf(w)->flags & eWNDwantsGrowBox) != 0; };
+    auto setFlags = [](GUIwindow w, std::uint32_t on, bool set) {
+        std::uint32_t f = std::uint32_t(WNDgetWindowLong(w, eWNDlongFlags));
+        WNDsetWindowLong(w, eWNDlongFlags, std::int32_t(set ? f | on : f & ~on));
+    };
+    const std::uint32_t shown = os::ws::child | os::ws::visible;
+    setFlags(parent, eWNDgrowBoxToComponents, true);
+    clientObj.answer = 1;
+    GUIwindow client = WNDaddWindowComponent(parent, eWNDcompClient, shown, 0, &clientObj, 0, nullptr);
+    EXPECT_TRUE(wants(client));
+
+    // The bottom strip comes first; its refusal ends the search, and the client loses its grant.
+    bottomObj.answer = 2;
+    GUIwindow bottom = WNDaddWindowComponent(parent, eWNDcompBottom, shown, 0, &bottomObj, 20, nullptr);
+    const int clientAsked = clientObj.asked;
+    EXPECT_FALSE(wants(bottom));
+    EXPECT_FALSE(wants(client));
+    bottomObj.answer = 1;
+    WNDlayoutComponents(parent);
+    EXPECT_TRUE(wants(bottom));
+    EXPECT_FALSE(wants(client));
+    EXPECT_EQ(clientObj.asked, clientAsked);
+    // A hidden strip is passed over.
+    WNDshowWindow(bottom, 0);
+    EXPECT_FALSE(wants(bottom));
+    EXPECT_TRUE(wants(client));
+
+    // A holder that passes the grow box on offers it to its own holders first; one with both
+    // scroll bars takes it unasked.
+    setFlags(client, eWNDgrowBoxToComponents, true);
+    GUIwindow inner = WNDaddWindowComponent(client, eWNDcompBottom128, shown | os::ws::hScroll | os::ws::vScroll, 0,
+                                            &innerObj, 20, nullptr);
+    WNDlayoutComponents(parent);
+    EXPECT_TRUE(wants(inner));
+    EXPECT_FALSE(wants(client));
+    EXPECT_EQ(innerObj.asked, 0);
+
+    // Without the flag on the outermost window nothing is given out.
+    setFlags(parent, eWNDgrowBoxToComponents, false);
+    WNDlayoutComponents(parent);
+    EXPECT_FALSE(wants(inner));
+    EXPECT_FALSE(wants(client));
+    WNDdestroyWindow(client);  // before the objects go
+    WNDdestroyWindow(bottom);
+}
+
 namespace {
 
 // The redraw root: counts the paints it is asked about and those it makes for its descendants.
