@@ -366,10 +366,12 @@ void WNDsetBorderSpec(GUIwindow win, const WNDborderStruct* border, bool repaint
     constexpr std::uint32_t frameOnly =
         os::swp::noSize | os::swp::noMove | os::swp::noZOrder | os::swp::noActivate | os::swp::frameChanged;
     auto recompute = [&] {
+        // A component's parent is laid out again when the frame change has placed it.
+        if (rec->componentId != WNDordinaryChild && WND_recordOf(os::winParent(win))) {
+            rec->layoutPending = true;
+            rec->layoutParent = os::winParent(win);
+        }
         os::winSetPos(win, 0, 0, 0, 0, 0, frameOnly);
-        if (rec->componentId != WNDordinaryChild)
-            if (WNDwindowRecord* pr = WND_recordOf(os::winParent(win)))
-                pr->flags |= eWNDlayoutHeld;
     };
     if (repaint) {
         recompute();

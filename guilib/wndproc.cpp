@@ -640,6 +640,8 @@ std::int32_t WNDsetWindowLong(GUIwindow win, int index, std::int32_t value)
         os::winSetLong32(win, -20, ex);
         if ((v ^ before) & eWNDwantsGrowBox)
             toObject(*r, win, eWNDmsgGrowBox, 2, 0);
+        if ((before & eWNDlayoutHeld) && !(r->flags & eWNDlayoutHeld))
+            WNDlayoutComponents(win);
         return answer;
     }
     default: return 0;

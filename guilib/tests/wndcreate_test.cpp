@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "guilib/borders.h"
 #include "guilib/gdi.h"
 #include "guilib/library.h"
 #include "guilib/wndcreate.h"
@@ -414,6 +415,44 @@ TEST_F(Layout, AComponentTheLayoutResizesFloatsItsOwnChildren)
     add(eWNDcompLeft, 30);
     EXPECT_EQ(placeOf(client).left, 30);
     EXPECT_EQ(placeOf(kid), (os::Rect{10, 10, 30, 30}));
+}
+
+namespace {
+
+// Allows every change of its window's border.
+class BorderTaker : public WNDprocClass {
+public:
+    std::int32_t proc(GUIwindow, std::uint32_t m, std::uintptr_t, std::intptr_t, int) override
+    {
+        return m == eWNDmsgBorderChanging ? 1 : 0;
+    }
+};
+
+}  // namespace
+
+TEST_F(Layout, AHeldLayoutWaitsForTheHoldToEndAndABorderChangeHoldsNothing)
+{
+    auto hold = [&](bool on) {
+        std::uint32_t f = std::uint32_t(WNDgetWindowLong(parent, eWNDlongFlags));
+        WNDsetWindowLong(parent, eWNDlongFlags, std::int32_t(on ? f | eWNDlayoutHeld : f & ~eWNDlayoutHeld));
+    };
+    hold(true);
+    BorderTaker taker;
+    GUIwindow top = WNDaddWindowComponent(parent, eWNDcompTop, os::ws::child | os::ws::visible, 0, &taker, 20, nullptr);
+    GUIwindow client = add(eWNDcompClient, 0);
+    EXPECT_EQ(placeOf(client), (os::Rect{0, 0, 50, 50})) << "as made: the layout is held";
+    hold(false);
+    EXPECT_EQ(placeOf(client), (os::Rect{0, 20, 200, 100}));
+
+    // A component's new border lays its parent out again and leaves the layout free after it.
+    WNDborderStruct line;
+    line.kind = eWNDborderLine;
+    line.pen.width = 1;
+    WNDsetBorderSpec(top, &line, true);
+    EXPECT_FALSE(WND_recordOf(parent)->flags & eWNDlayoutHeld);
+    WNDmoveWindow(top, 0, 0, 200, 30, true);
+    EXPECT_EQ(placeOf(client).top, 30);
+    WNDdestroyWindow(top);  // before its object goes
 }
 
 namespace {
