@@ -36,6 +36,7 @@ enum : std::uint32_t {
 };
 constexpr int scrollEnd = 8;
 constexpr std::uint32_t exTransparent = 0x20, exLeftScrollBar = 0x4000;
+constexpr std::uint32_t scrollBarStyles = 0x00300000;  // the horizontal and the vertical bar
 constexpr std::uint32_t receivesOnlyFlags = eWNDreceives;
 
 WNDwindowRecord* creating = nullptr;
@@ -592,8 +593,21 @@ std::int32_t WNDgetWindowLong(GUIwindow win, int index)
 
 std::int32_t WNDsetWindowLong(GUIwindow win, int index, std::int32_t value)
 {
-    if (index == eWNDlongStyle)
-        return std::int32_t(os::winSetLong32(win, -16, std::uint32_t(value)));
+    if (index == eWNDlongStyle) {
+        std::uint32_t before = os::winSetLong32(win, -16, std::uint32_t(value));
+        if ((before ^ std::uint32_t(value)) & scrollBarStyles) {
+            // A scroll bar shown or hidden: the frame is computed again, and the parent laid out
+            // once the window has been placed.
+            WNDwindowRecord* r = WND_recordOf(win);
+            if (r && WND_recordOf(os::winParent(win))) {
+                r->layoutPending = true;
+                r->layoutParent = os::winParent(win);
+            }
+            os::winSetPos(win, 0, 0, 0, 0, 0, os::swp::noMove | os::swp::noSize | os::swp::noZOrder |
+                                                  os::swp::noActivate | os::swp::frameChanged);
+        }
+        return std::int32_t(before);
+    }
     WNDwindowRecord* r = WND_recordOf(win);
     if (!r)
         return 0;

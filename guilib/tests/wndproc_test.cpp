@@ -239,6 +239,13 @@ TEST_F(Windows, WindowLongs)
     WNDsetWindowLong(child, eWNDlongNoBorder, 1);
     EXPECT_EQ(WNDgetWindowLong(child, eWNDlongNoBorder), 1);
     EXPECT_EQ(std::uint32_t(WNDgetWindowLong(child, eWNDlongStyle)) & os::ws::child, os::ws::child);
+    // A scroll bar added through the style takes its room from the client area at once.
+    os::Rect wide, narrow;
+    os::winClientRect(child, wide);
+    std::uint32_t style = std::uint32_t(WNDgetWindowLong(child, eWNDlongStyle));
+    EXPECT_EQ(std::uint32_t(WNDsetWindowLong(child, eWNDlongStyle, std::int32_t(style | os::ws::vScroll))), style);
+    os::winClientRect(child, narrow);
+    EXPECT_LT(narrow.width(), wide.width());
 
     GUIwindow found = 0;
     std::int16_t hit = 0;
