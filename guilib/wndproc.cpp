@@ -284,9 +284,15 @@ std::intptr_t WNDgenericProc(GUIwindow win, std::uint32_t m, std::uintptr_t wp, 
             WNDdestroyCaret();
         std::intptr_t answer = 0;
         if (r->flags & eWNDreceives) {
-            if (r->flags & eWNDtransparent)
-                if (WNDwindowRecord* pr = WND_recordOf(os::winParent(win)))
-                    --pr->transparentChildren;
+            GUIwindow parent = os::winParent(win);
+            WNDwindowRecord* pr = WND_recordOf(parent);
+            // A component gives its id back and its parent lays out what is left.
+            if (pr && r->componentId > WNDordinaryChild && (pr->flags & r->componentId)) {
+                pr->flags &= ~r->componentId;
+                WNDlayoutComponents(parent);
+            }
+            if (pr && (r->flags & eWNDtransparent))
+                --pr->transparentChildren;
             answer = toObject(*r, win, m, wp, lp);
         } else {
             answer = byDefault(win, m, wp, lp);

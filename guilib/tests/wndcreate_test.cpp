@@ -124,6 +124,14 @@ TEST_F(Layout, ComponentsTakeTheirEdges)
     EXPECT_EQ(placeOf(client).bottom, 70);
     WNDshowWindow(bottom, 0);
     EXPECT_EQ(placeOf(client).bottom, 100);
+
+    // A destroyed strip gives its id and its room back.
+    WNDshowWindow(bottom, 5);
+    EXPECT_EQ(placeOf(client).bottom, 70);
+    EXPECT_TRUE(WNDdestroyWindow(bottom));
+    EXPECT_FALSE(WND_recordOf(parent)->flags & eWNDcompBottom);
+    EXPECT_EQ(placeOf(client).bottom, 100);
+    EXPECT_NE(add(eWNDcompBottom, 0), 0u);
 }
 
 namespace {
