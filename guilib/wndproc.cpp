@@ -313,7 +313,15 @@ std::intptr_t WNDgenericProc(GUIwindow win, std::uint32_t m, std::uintptr_t wp, 
         if (r->flags & eWNDreceives)
             toObject(*r, win, m, wp, lp);
         return 0;
+    case msgMove:
+    case msgSize:
+        if (r->scrollBarsChanging)
+            return byDefault(win, m, wp, lp);
+        return routed(*r, win, m, wp, lp);
     case msgPosChanged:
+        // The layer's own showing or hiding of a scroll bar is no move of the window's.
+        if (r->scrollBarsChanging)
+            return byDefault(win, m, wp, lp);
         WND_runPendingLayout(win);
         return routed(*r, win, m, wp, lp);
     case msgNcHitTest: {

@@ -141,10 +141,12 @@ public:
     std::uint32_t message = 0;
     std::uintptr_t code = 0;
     std::intptr_t position = -1;
+    int placed = 0;  // position-changed messages heard
     std::int32_t proc(GUIwindow, std::uint32_t m, std::uintptr_t wp, std::intptr_t lp, int) override
     {
         if (m == 276 || m == 277)
             message = m, code = wp, position = lp;
+        placed += m == 71;
         return 0;
     }
 };
@@ -219,8 +221,12 @@ TEST_F(Layout, ScrollRangesAndPositions)
     EXPECT_EQ(seen.code, std::uintptr_t(os::sb::thumbPosition));
     EXPECT_EQ(seen.position, 41);
 
-    // The heading strip answers for the client component, and only along its own edge.
+    // The heading strip answers for the client component, and only along its own edge. The
+    // horizontal bar the style does not show stays hidden, and its object hears nothing of it.
+    const int placedBefore = seen.placed;
     WNDsetScrollRange(client, 0, 0, 300, 50, false);
+    EXPECT_EQ(seen.placed, placedBefore);
+    EXPECT_FALSE(os::winStyle(client) & os::ws::hScroll);
     std::int32_t min = -1, max = -1, page = -1;
     WNDgetScrollRange(heading, 0, min, max, page);
     EXPECT_EQ(max, 300);
@@ -231,6 +237,9 @@ TEST_F(Layout, ScrollRangesAndPositions)
     WNDgetScrollRange(heading, 0, min, max, page);
     EXPECT_EQ(max, 300);
     WNDscrollWindow(client, 5, 0);
+    // The window's own size changes still reach its object.
+    WNDmoveWindow(parent, 0, 0, 220, 110, true);
+    EXPECT_GT(seen.placed, placedBefore);
     WNDdestroyWindow(client);  // before its object goes
 }
 
