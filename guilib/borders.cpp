@@ -485,6 +485,14 @@ bool WNDgetGrowBoxRect(GUIwindow win, qrect* r)
     return true;
 }
 
+bool WND_inGrowBox(GUIwindow win, qpoint screen)
+{
+    qrect box;
+    bool inClient = false;
+    return !hostMaximised() && growBoxScreenRect(win, box, inClient) && screen.x >= box.left &&
+           screen.x <= box.right && screen.y >= box.top && screen.y <= box.bottom;
+}
+
 void WND_drawClientGrowBox(GUIwindow win, os::Dc* dc)
 {
     qrect box;

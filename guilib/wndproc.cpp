@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "guilib/charconv.h"
+#include "guilib/gdi.h"
 #include "guilib/themes.h"
 #include "guilib/wndsmall.h"
 #include "guilib/wndcreate.h"
@@ -70,6 +71,14 @@ std::intptr_t byDefault(GUIwindow win, std::uint32_t m, std::uintptr_t wp, std::
 std::intptr_t toObject(WNDwindowRecord& r, GUIwindow win, std::uint32_t m, std::uintptr_t wp, std::intptr_t lp)
 {
     return r.procClass->proc(win, m, wp, lp, 0);
+}
+
+// The outermost of the layer's windows holding win.
+GUIwindow outermostOf(GUIwindow win)
+{
+    for (GUIwindow p = os::winParent(win); p && WND_recordOf(p); p = os::winParent(p))
+        win = p;
+    return win;
 }
 
 // The messages the layer names, which reach the object with "receives messages" alone.
@@ -312,6 +321,15 @@ std::intptr_t WNDgenericProc(GUIwindow win, std::uint32_t m, std::uintptr_t wp, 
     case msgPosChanging:
         if (r->flags & eWNDreceives)
             toObject(*r, win, m, wp, lp);
+        if (os::winExStyle(win) & exTransparent) {
+            // What lay under the window is drawn again by its parent.
+            GUIwindow parent = os::winParent(win);
+            os::Rect under;
+            if (parent && os::winRectInParent(win, under))
+                os::winRedraw(parent, &under, nullptr,
+                              os::redraw::invalidate | os::redraw::erase | os::redraw::allChildren | os::redraw::frame);
+            os::winRedraw(win, nullptr, nullptr, os::redraw::invalidate | os::redraw::frame);
+        }
         return 0;
     case msgMove:
     case msgSize:
@@ -325,6 +343,8 @@ std::intptr_t WNDgenericProc(GUIwindow win, std::uint32_t m, std::uintptr_t wp, 
         WND_runPendingLayout(win);
         return routed(*r, win, m, wp, lp);
     case msgNcHitTest: {
+        if (GDIisVersion4() && WND_inGrowBox(win, qpoint{std::int16_t(lp & 0xFFFF), std::int16_t((lp >> 16) & 0xFFFF)}))
+            return os::hit::bottomRight;
         std::intptr_t hit = byDefault(win, m, wp, lp);
         return hit == os::hit::nowhere || hit == os::hit::bottomRight ? os::hit::border : hit;
     }
@@ -350,6 +370,14 @@ std::intptr_t WNDgenericProc(GUIwindow win, std::uint32_t m, std::uintptr_t wp, 
     }
     case msgNcMouseMove:
     case msgNcLButtonDown: {
+        if (m == msgNcLButtonDown && GDIisVersion4() && wp == std::uintptr_t(os::hit::bottomRight)) {
+            // The grow box sizes the foreign window that holds the layer's windows.
+            if (GUIwindow holder = os::winParent(outermostOf(win)))
+                os::msgSend(holder, m, wp, lp);
+            return 0;
+        }
+        if (m == msgNcLButtonDown && (r->flags & eWNDreceives) && toObject(*r, win, m, wp, lp) == 0)
+            return 0;
         if (!layer().mouseCapture) {
             os::Point p{std::int16_t(lp & 0xFFFF), std::int16_t((lp >> 16) & 0xFFFF)};
             if (WNDtrackSizingBorder(win, m, p.x, p.y))
@@ -385,6 +413,18 @@ std::intptr_t WNDgenericProc(GUIwindow win, std::uint32_t m, std::uintptr_t wp, 
     case msgLButtonDblClk:
         if (droppedInvisibleCapture())
             return 0;
+        if (layer().mouseCapture == win && m != msgMouseMove) {
+            // A press on the capturing window's own scroll bar is the bar's: the capture lets go
+            // until the scroll ends.
+            os::Point screen = os::winClientToScreen(win, os::Point{std::int16_t(lp & 0xFFFF), std::int16_t((lp >> 16) & 0xFFFF)});
+            std::intptr_t hit = os::msgSend(win, msgNcHitTest, 0, os::makeLong(screen.x, screen.y));
+            if (hit == os::hit::hScroll || hit == os::hit::vScroll) {
+                os::captureRelease();
+                scrollClick = true;
+                return byDefault(win, m == msgLButtonDown ? msgNcLButtonDown : msgNcLButtonDblClk, std::uintptr_t(hit),
+                                 os::makeLong(screen.x, screen.y));
+            }
+        }
         if (!layer().mouseCapture && m != msgLButtonDblClk) {
             os::Point p = os::winClientToScreen(win, os::Point{std::int16_t(lp & 0xFFFF), std::int16_t((lp >> 16) & 0xFFFF)});
             if (WNDtrackSizingBorder(win, m, p.x, p.y))
