@@ -366,10 +366,12 @@ void WNDsetBorderSpec(GUIwindow win, const WNDborderStruct* border, bool repaint
     constexpr std::uint32_t frameOnly =
         os::swp::noSize | os::swp::noMove | os::swp::noZOrder | os::swp::noActivate | os::swp::frameChanged;
     auto recompute = [&] {
+        // A component's parent is laid out again when the frame change has placed it.
+        if (rec->componentId != WNDordinaryChild && WND_recordOf(os::winParent(win))) {
+            rec->layoutPending = true;
+            rec->layoutParent = os::winParent(win);
+        }
         os::winSetPos(win, 0, 0, 0, 0, 0, frameOnly);
-        if (rec->componentId != WNDordinaryChild)
-            if (WNDwindowRecord* pr = WND_recordOf(os::winParent(win)))
-                pr->flags |= eWNDlayoutHeld;
     };
     if (repaint) {
         recompute();
@@ -481,6 +483,14 @@ bool WNDgetGrowBoxRect(GUIwindow win, qrect* r)
         *r = qrect{tl.x, tl.y, tl.x + box.right - box.left, tl.y + box.bottom - box.top};
     }
     return true;
+}
+
+bool WND_inGrowBox(GUIwindow win, qpoint screen)
+{
+    qrect box;
+    bool inClient = false;
+    return !hostMaximised() && growBoxScreenRect(win, box, inClient) && screen.x >= box.left &&
+           screen.x <= box.right && screen.y >= box.top && screen.y <= box.bottom;
 }
 
 void WND_drawClientGrowBox(GUIwindow win, os::Dc* dc)

@@ -10,6 +10,7 @@
 
 #include "guilib/colours.h"
 #include "guilib/library.h"
+#include "guilib/regions.h"
 #include "os/dc.h"
 
 namespace klpw {
@@ -91,6 +92,9 @@ void WNDpaintNonClient(GUIwindow win, const struct WNDchildPaintRecord* record);
 // True when the window has a grow box inside its client area, with its rectangle in client
 // coordinates; false for none and for a box in the corner between the scroll bars.
 bool WNDgetGrowBoxRect(GUIwindow win, qrect* r);
+// Whether a screen point lies in the window's grow box (there is none to hit while the foreign
+// window holding the layer's windows is maximised).
+bool WND_inGrowBox(GUIwindow win, qpoint screen);
 // Draws the grow box into a client-area context when the window has one there.
 void WND_drawClientGrowBox(GUIwindow win, os::Dc* dc);
 

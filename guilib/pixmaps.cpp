@@ -1,6 +1,4 @@
 // guilib/pixmaps: see pixmaps.h.
-//
-// Not here yet: the shared picture format.
 #include "guilib/pixmaps.h"
 
 #include <cstring>

@@ -1,6 +1,4 @@
 // guilib/wndcreate: see wndcreate.h.
-//
-// Not here yet: the grow box given out by the layout.
 #include "guilib/wndcreate.h"
 
 #include <algorithm>
@@ -9,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "guilib/gdi.h"
+#include "guilib/themes.h"
 #include "os/clock.h"
 #include "os/display.h"
 #include "os/update.h"
@@ -189,11 +189,64 @@ GUIwindow WNDnextWindowComponent(GUIwindow parent, GUIwindow after, std::uint32_
     return 0;
 }
 
+namespace {
+
+// The components that may hold the grow box, in the order they are offered it.
+constexpr std::uint32_t growBoxHolders[] = {eWNDcompBottom128, eWNDcompBottom, eWNDcompRight, eWNDcompClient};
+constexpr std::intptr_t growBoxGranted = 1;
+constexpr std::uint32_t bothScrollBars = 0x00300000;
+
+GUIwindow outermostOf(GUIwindow win)
+{
+    for (GUIwindow p = WNDgetParent(win); p; p = WNDgetParent(win))
+        win = p;
+    return win;
+}
+
+// The grow-box flag comes off the holders and off their own holders, depth first.
+void clearGrowBox(GUIwindow win)
+{
+    for (std::uint32_t id : growBoxHolders) {
+        GUIwindow c = childWithId(win, id);
+        if (!c)
+            continue;
+        clearGrowBox(c);
+        if (WNDwindowRecord* r = WND_recordOf(c))
+            r->flags &= ~std::uint32_t(eWNDwantsGrowBox);
+    }
+}
+
+// The first visible holder decides: a grant among its own holders (when it passes the grow box
+// on), else the holder itself when it shows both scroll bars or its object answers 1. Answers
+// whether the grow box was granted.
+bool grantGrowBox(GUIwindow win)
+{
+    for (std::uint32_t id : growBoxHolders) {
+        GUIwindow c = childWithId(win, id);
+        if (!c || !os::winIsVisible(c))
+            continue;
+        WNDwindowRecord* r = WND_recordOf(c);
+        if ((r->flags & eWNDgrowBoxToComponents) && grantGrowBox(c))
+            return true;
+        bool granted = (std::uint32_t(WNDgetWindowLong(c, eWNDlongStyle)) & bothScrollBars) == bothScrollBars ||
+                       (r->procClass && r->procClass->proc(c, eWNDmsgGrowBox, 0, 0, 0) == growBoxGranted);
+        if (granted)
+            r->flags |= eWNDwantsGrowBox;
+        return granted;
+    }
+    return false;
+}
+
+}  // namespace
+
 void WNDlayoutComponents(GUIwindow win)
 {
     WNDwindowRecord* rec = WND_recordOf(win);
     if (!rec || !(rec->flags & eWNDreceives) || (rec->flags & eWNDlayoutHeld))
         return;
+    const GUIwindow top = outermostOf(win);
+    if (GDIisVersion4())
+        clearGrowBox(top);
     os::Rect rest;
     os::winClientRect(win, rest);
     struct Placed {
@@ -250,8 +303,33 @@ void WNDlayoutComponents(GUIwindow win)
     for (const Placed& p : placed) {
         if (!p.win)
             continue;
-        os::winSetPos(p.win, 0, p.r.left, p.r.top, p.r.width(), p.r.height(), os::swp::noZOrder | os::swp::noActivate);
+        WNDwindowRecord* cr = WND_recordOf(p.win);
+        if (!(cr->flags & eWNDreceives)) {
+            // Still being made: placed quietly, and from now on it hears its messages.
+            os::WinPos pos{p.win, 0, p.r.left, p.r.top, p.r.width(), p.r.height(),
+                           os::swp::noZOrder | os::swp::noRedraw};
+            WNDsetWindowPosEx(&pos);
+            cr->flags |= eWNDreceives;
+            continue;
+        }
+        // A component the layout resizes floats its own children by the change once it is placed.
+        os::Rect now = outerInParent(p.win);
+        std::int32_t dx = p.r.width() - now.width(), dy = p.r.height() - now.height();
+        if (dx || dy) {
+            cr->floatPending = true;
+            cr->floatDx = dx;
+            cr->floatDy = std::int16_t(dy);
+        }
+        os::winSetPos(p.win, 0, p.r.left, p.r.top, p.r.width(), p.r.height(),
+                      os::swp::noZOrder | os::swp::noActivate | os::swp::deferErase);
+        if ((dx || dy) && ((cr->flags & eWNDrepaintOnSize) ||
+                           WNDdrawThemeBackground(p.win, nullptr, nullptr, eWNDbackQueryDraws) ||
+                           cr->transparentChildren))
+            os::winInvalidateRect(p.win, nullptr, true);
     }
+    WNDwindowRecord* tr = WND_recordOf(top);
+    if (GDIisVersion4() && tr && (tr->flags & eWNDgrowBoxToComponents))
+        grantGrowBox(top);
 }
 
 bool WNDchangeComponentId(GUIwindow win, std::uint32_t id)

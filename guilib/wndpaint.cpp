@@ -1,6 +1,4 @@
 // guilib/wndpaint: see wndpaint.h.
-//
-// Not here yet: skins.
 #include "guilib/wndpaint.h"
 
 #include "guilib/wndcreate.h"
@@ -289,6 +287,22 @@ void WNDsetRedraw(GUIwindow win, bool on)
     os::msgSend(win, msgSetRedraw, on ? 1 : 0, 0);
 }
 
+namespace {
+
+// The bar the system showed for a range or position goes again; the window's object hears
+// nothing of the change of its client area.
+void hideShownBar(GUIwindow win, int bar)
+{
+    WNDwindowRecord* r = WND_recordOf(win);
+    if (r)
+        r->scrollBarsChanging = true;
+    os::scrollShow(win, osBar(bar), false);
+    if ((r = WND_recordOf(win)))
+        r->scrollBarsChanging = false;
+}
+
+}  // namespace
+
 void WNDsetScrollRange(GUIwindow win, int bar, std::int32_t min, std::int32_t max, std::int32_t page, bool redraw)
 {
     if (headingStrip(win))
@@ -308,7 +322,7 @@ void WNDsetScrollRange(GUIwindow win, int bar, std::int32_t min, std::int32_t ma
     os::scrollSetInfo(win, osBar(bar), info, redraw && shown);
     // Whether a bar shows is the style's choice, not the range's.
     if (os::winStyle(win) != styleBefore && !shown)
-        os::scrollShow(win, osBar(bar), false);
+        hideShownBar(win, bar);
 }
 
 void WNDsetScrollPos(GUIwindow win, int bar, std::int32_t pos, bool redraw)
@@ -322,7 +336,7 @@ void WNDsetScrollPos(GUIwindow win, int bar, std::int32_t pos, bool redraw)
     info.pos = pos;
     os::scrollSetInfo(win, osBar(bar), info, redraw && shown);
     if (os::winStyle(win) != styleBefore && !shown)
-        os::scrollShow(win, osBar(bar), false);
+        hideShownBar(win, bar);
 }
 
 void WNDgetScrollRange(GUIwindow win, int bar, std::int32_t& min, std::int32_t& max, std::int32_t& page)

@@ -1,6 +1,4 @@
 // guilib/wndproc: see wndproc.h.
-//
-// Not here yet: the transparent repaint of siblings and sizing-border drags.
 #include "guilib/wndproc.h"
 
 #include <algorithm>
@@ -9,6 +7,7 @@
 #include <vector>
 
 #include "guilib/charconv.h"
+#include "guilib/gdi.h"
 #include "guilib/themes.h"
 #include "guilib/wndsmall.h"
 #include "guilib/wndcreate.h"
@@ -38,6 +37,7 @@ enum : std::uint32_t {
 };
 constexpr int scrollEnd = 8;
 constexpr std::uint32_t exTransparent = 0x20, exLeftScrollBar = 0x4000;
+constexpr std::uint32_t scrollBarStyles = 0x00300000;  // the horizontal and the vertical bar
 constexpr std::uint32_t receivesOnlyFlags = eWNDreceives;
 
 WNDwindowRecord* creating = nullptr;
@@ -71,6 +71,14 @@ std::intptr_t byDefault(GUIwindow win, std::uint32_t m, std::uintptr_t wp, std::
 std::intptr_t toObject(WNDwindowRecord& r, GUIwindow win, std::uint32_t m, std::uintptr_t wp, std::intptr_t lp)
 {
     return r.procClass->proc(win, m, wp, lp, 0);
+}
+
+// The outermost of the layer's windows holding win.
+GUIwindow outermostOf(GUIwindow win)
+{
+    for (GUIwindow p = os::winParent(win); p && WND_recordOf(p); p = os::winParent(p))
+        win = p;
+    return win;
 }
 
 // The messages the layer names, which reach the object with "receives messages" alone.
@@ -285,9 +293,15 @@ std::intptr_t WNDgenericProc(GUIwindow win, std::uint32_t m, std::uintptr_t wp, 
             WNDdestroyCaret();
         std::intptr_t answer = 0;
         if (r->flags & eWNDreceives) {
-            if (r->flags & eWNDtransparent)
-                if (WNDwindowRecord* pr = WND_recordOf(os::winParent(win)))
-                    --pr->transparentChildren;
+            GUIwindow parent = os::winParent(win);
+            WNDwindowRecord* pr = WND_recordOf(parent);
+            // A component gives its id back and its parent lays out what is left.
+            if (pr && r->componentId > WNDordinaryChild && (pr->flags & r->componentId)) {
+                pr->flags &= ~r->componentId;
+                WNDlayoutComponents(parent);
+            }
+            if (pr && (r->flags & eWNDtransparent))
+                --pr->transparentChildren;
             answer = toObject(*r, win, m, wp, lp);
         } else {
             answer = byDefault(win, m, wp, lp);
@@ -307,11 +321,30 @@ std::intptr_t WNDgenericProc(GUIwindow win, std::uint32_t m, std::uintptr_t wp, 
     case msgPosChanging:
         if (r->flags & eWNDreceives)
             toObject(*r, win, m, wp, lp);
+        if (os::winExStyle(win) & exTransparent) {
+            // What lay under the window is drawn again by its parent.
+            GUIwindow parent = os::winParent(win);
+            os::Rect under;
+            if (parent && os::winRectInParent(win, under))
+                os::winRedraw(parent, &under, nullptr,
+                              os::redraw::invalidate | os::redraw::erase | os::redraw::allChildren | os::redraw::frame);
+            os::winRedraw(win, nullptr, nullptr, os::redraw::invalidate | os::redraw::frame);
+        }
         return 0;
+    case msgMove:
+    case msgSize:
+        if (r->scrollBarsChanging)
+            return byDefault(win, m, wp, lp);
+        return routed(*r, win, m, wp, lp);
     case msgPosChanged:
+        // The layer's own showing or hiding of a scroll bar is no move of the window's.
+        if (r->scrollBarsChanging)
+            return byDefault(win, m, wp, lp);
         WND_runPendingLayout(win);
         return routed(*r, win, m, wp, lp);
     case msgNcHitTest: {
+        if (GDIisVersion4() && WND_inGrowBox(win, qpoint{std::int16_t(lp & 0xFFFF), std::int16_t((lp >> 16) & 0xFFFF)}))
+            return os::hit::bottomRight;
         std::intptr_t hit = byDefault(win, m, wp, lp);
         return hit == os::hit::nowhere || hit == os::hit::bottomRight ? os::hit::border : hit;
     }
@@ -337,6 +370,14 @@ std::intptr_t WNDgenericProc(GUIwindow win, std::uint32_t m, std::uintptr_t wp, 
     }
     case msgNcMouseMove:
     case msgNcLButtonDown: {
+        if (m == msgNcLButtonDown && GDIisVersion4() && wp == std::uintptr_t(os::hit::bottomRight)) {
+            // The grow box sizes the foreign window that holds the layer's windows.
+            if (GUIwindow holder = os::winParent(outermostOf(win)))
+                os::msgSend(holder, m, wp, lp);
+            return 0;
+        }
+        if (m == msgNcLButtonDown && (r->flags & eWNDreceives) && toObject(*r, win, m, wp, lp) == 0)
+            return 0;
         if (!layer().mouseCapture) {
             os::Point p{std::int16_t(lp & 0xFFFF), std::int16_t((lp >> 16) & 0xFFFF)};
             if (WNDtrackSizingBorder(win, m, p.x, p.y))
@@ -372,6 +413,18 @@ std::intptr_t WNDgenericProc(GUIwindow win, std::uint32_t m, std::uintptr_t wp, 
     case msgLButtonDblClk:
         if (droppedInvisibleCapture())
             return 0;
+        if (layer().mouseCapture == win && m != msgMouseMove) {
+            // A press on the capturing window's own scroll bar is the bar's: the capture lets go
+            // until the scroll ends.
+            os::Point screen = os::winClientToScreen(win, os::Point{std::int16_t(lp & 0xFFFF), std::int16_t((lp >> 16) & 0xFFFF)});
+            std::intptr_t hit = os::msgSend(win, msgNcHitTest, 0, os::makeLong(screen.x, screen.y));
+            if (hit == os::hit::hScroll || hit == os::hit::vScroll) {
+                os::captureRelease();
+                scrollClick = true;
+                return byDefault(win, m == msgLButtonDown ? msgNcLButtonDown : msgNcLButtonDblClk, std::uintptr_t(hit),
+                                 os::makeLong(screen.x, screen.y));
+            }
+        }
         if (!layer().mouseCapture && m != msgLButtonDblClk) {
             os::Point p = os::winClientToScreen(win, os::Point{std::int16_t(lp & 0xFFFF), std::int16_t((lp >> 16) & 0xFFFF)});
             if (WNDtrackSizingBorder(win, m, p.x, p.y))
@@ -594,8 +647,21 @@ std::int32_t WNDgetWindowLong(GUIwindow win, int index)
 
 std::int32_t WNDsetWindowLong(GUIwindow win, int index, std::int32_t value)
 {
-    if (index == eWNDlongStyle)
-        return std::int32_t(os::winSetLong32(win, -16, std::uint32_t(value)));
+    if (index == eWNDlongStyle) {
+        std::uint32_t before = os::winSetLong32(win, -16, std::uint32_t(value));
+        if ((before ^ std::uint32_t(value)) & scrollBarStyles) {
+            // A scroll bar shown or hidden: the frame is computed again, and the parent laid out
+            // once the window has been placed.
+            WNDwindowRecord* r = WND_recordOf(win);
+            if (r && WND_recordOf(os::winParent(win))) {
+                r->layoutPending = true;
+                r->layoutParent = os::winParent(win);
+            }
+            os::winSetPos(win, 0, 0, 0, 0, 0, os::swp::noMove | os::swp::noSize | os::swp::noZOrder |
+                                                  os::swp::noActivate | os::swp::frameChanged);
+        }
+        return std::int32_t(before);
+    }
     WNDwindowRecord* r = WND_recordOf(win);
     if (!r)
         return 0;
@@ -642,6 +708,8 @@ std::int32_t WNDsetWindowLong(GUIwindow win, int index, std::int32_t value)
         os::winSetLong32(win, -20, ex);
         if ((v ^ before) & eWNDwantsGrowBox)
             toObject(*r, win, eWNDmsgGrowBox, 2, 0);
+        if ((before & eWNDlayoutHeld) && !(r->flags & eWNDlayoutHeld))
+            WNDlayoutComponents(win);
         return answer;
     }
     default: return 0;

@@ -60,6 +60,7 @@ struct WNDwindowRecord {
     std::int16_t transparentChildren = 0;
     bool noNonClientBorder = false;
     bool nonClientHeld = false;  // while a border changes without repainting
+    bool scrollBarsChanging = false;  // while the layer hides a scroll bar the system showed
     WNDborderStruct border;
     // Layout work left for the position-changed message.
     bool layoutPending = false, floatPending = false;

@@ -8,6 +8,7 @@
 
 #include "guilib/gdi.h"
 #include "guilib/colours.h"
+#include "guilib/shapes.h"
 #include "guilib/text.h"
 #include "os/bitmap.h"
 
@@ -356,4 +357,30 @@ TEST_F(Text, PicturesGoToTheCallback)
     GDIdrawTextJst(&s);
     ASSERT_EQ(pictures.size(), 1u);
     EXPECT_FALSE(pictures[0].draw);
+}
+
+TEST_F(Text, WidthsAreThePlatformsAndTheRunIsDrawnWithinThem)
+{
+    // Texts beyond the program's own character set, one above U+FFFF among them, measure as the
+    // platform's drawing measures the same characters, and each run's ink lies within its width.
+    const std::u32string texts[] = {U"Tea", U"caf\u00E9", U"\u0416\u0438\u0437\u043D\u044C", U"\u4E2D\u6587",
+                                    U"a\U0001F600b"};
+    for (const std::u32string& t : texts) {
+        const std::int32_t w = width(t);
+        EXPECT_EQ(w, dc->textExtent(t).cx) << t.size();
+        auto c = chars(t);
+        EXPECT_EQ(GDItextWidth(c.data(), std::int32_t(c.size()), &spec), w) << t.size();
+        dc->fillRect(os::Rect{0, 0, 120, 30}, os::stockObject(os::StockWhiteBrush));
+        GDIsetTextColor(dc.get(), 0x000000);
+        GDIdrawText(dc.get(), 10, 4, c.data(), std::int16_t(c.size()), jstLeft);
+        EXPECT_GT(darkPixels(), 0) << t.size();
+        os::SurfaceRef s = os::bitmapSurface(bitmap);
+        for (int y = 0; y < 30; ++y) {
+            for (int x = 0; x < 120; ++x) {
+                if (x < 10 - 1 || x > 10 + w) {
+                    ASSERT_EQ(os::toColor(s->get(x, y)), 0xFFFFFFu) << t.size() << " at " << x << "," << y;
+                }
+            }
+        }
+    }
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "guilib/borders.h"
 #include "guilib/gdi.h"
 #include "guilib/library.h"
 #include "guilib/wndcreate.h"
@@ -123,6 +124,14 @@ TEST_F(Layout, ComponentsTakeTheirEdges)
     EXPECT_EQ(placeOf(client).bottom, 70);
     WNDshowWindow(bottom, 0);
     EXPECT_EQ(placeOf(client).bottom, 100);
+
+    // A destroyed strip gives its id and its room back.
+    WNDshowWindow(bottom, 5);
+    EXPECT_EQ(placeOf(client).bottom, 70);
+    EXPECT_TRUE(WNDdestroyWindow(bottom));
+    EXPECT_FALSE(WND_recordOf(parent)->flags & eWNDcompBottom);
+    EXPECT_EQ(placeOf(client).bottom, 100);
+    EXPECT_NE(add(eWNDcompBottom, 0), 0u);
 }
 
 namespace {
@@ -132,10 +141,12 @@ public:
     std::uint32_t message = 0;
     std::uintptr_t code = 0;
     std::intptr_t position = -1;
+    int placed = 0;  // position-changed messages heard
     std::int32_t proc(GUIwindow, std::uint32_t m, std::uintptr_t wp, std::intptr_t lp, int) override
     {
         if (m == 276 || m == 277)
             message = m, code = wp, position = lp;
+        placed += m == 71;
         return 0;
     }
 };
@@ -210,8 +221,12 @@ TEST_F(Layout, ScrollRangesAndPositions)
     EXPECT_EQ(seen.code, std::uintptr_t(os::sb::thumbPosition));
     EXPECT_EQ(seen.position, 41);
 
-    // The heading strip answers for the client component, and only along its own edge.
+    // The heading strip answers for the client component, and only along its own edge. The
+    // horizontal bar the style does not show stays hidden, and its object hears nothing of it.
+    const int placedBefore = seen.placed;
     WNDsetScrollRange(client, 0, 0, 300, 50, false);
+    EXPECT_EQ(seen.placed, placedBefore);
+    EXPECT_FALSE(os::winStyle(client) & os::ws::hScroll);
     std::int32_t min = -1, max = -1, page = -1;
     WNDgetScrollRange(heading, 0, min, max, page);
     EXPECT_EQ(max, 300);
@@ -222,6 +237,9 @@ TEST_F(Layout, ScrollRangesAndPositions)
     WNDgetScrollRange(heading, 0, min, max, page);
     EXPECT_EQ(max, 300);
     WNDscrollWindow(client, 5, 0);
+    // The window's own size changes still reach its object.
+    WNDmoveWindow(parent, 0, 0, 220, 110, true);
+    EXPECT_GT(seen.placed, placedBefore);
     WNDdestroyWindow(client);  // before its object goes
 }
 
@@ -400,6 +418,125 @@ TEST_F(Layout, ChildrenFloatByTheirEdgesWhenTheirParentChangesSize)
     WNDsetWindowLong(parent, eWNDlongFlags, WNDgetWindowLong(parent, eWNDlongFlags) | std::int32_t(eWNDchildrenNotFloated));
     WNDfloatChildren(parent, 20, 10);
     EXPECT_EQ(placeOf(kids[1]).right, 60);
+}
+
+TEST_F(Layout, AComponentTheLayoutResizesFloatsItsOwnChildren)
+{
+    GUIwindow client = add(eWNDcompClient, 0);
+    qrect r{10, 10, 39, 29};
+    GUIwindow kid = WNDcreateWindow(client, os::ws::child | os::ws::visible, 2, &proc, &r, nullptr);  // right edge
+    ASSERT_TRUE(WNDmoveWindow(parent, 0, 0, 220, 110, true));
+    EXPECT_EQ(placeOf(client), (os::Rect{0, 0, 220, 110}));
+    EXPECT_EQ(placeOf(kid), (os::Rect{10, 10, 60, 30}));
+    // A strip added on the left narrows the client, and its child's right edge follows.
+    add(eWNDcompLeft, 30);
+    EXPECT_EQ(placeOf(client).left, 30);
+    EXPECT_EQ(placeOf(kid), (os::Rect{10, 10, 30, 30}));
+}
+
+namespace {
+
+// Allows every change of its window's border.
+class BorderTaker : public WNDprocClass {
+public:
+    std::int32_t proc(GUIwindow, std::uint32_t m, std::uintptr_t, std::intptr_t, int) override
+    {
+        return m == eWNDmsgBorderChanging ? 1 : 0;
+    }
+};
+
+}  // namespace
+
+TEST_F(Layout, AHeldLayoutWaitsForTheHoldToEndAndABorderChangeHoldsNothing)
+{
+    auto hold = [&](bool on) {
+        std::uint32_t f = std::uint32_t(WNDgetWindowLong(parent, eWNDlongFlags));
+        WNDsetWindowLong(parent, eWNDlongFlags, std::int32_t(on ? f | eWNDlayoutHeld : f & ~eWNDlayoutHeld));
+    };
+    hold(true);
+    BorderTaker taker;
+    GUIwindow top = WNDaddWindowComponent(parent, eWNDcompTop, os::ws::child | os::ws::visible, 0, &taker, 20, nullptr);
+    GUIwindow client = add(eWNDcompClient, 0);
+    EXPECT_EQ(placeOf(client), (os::Rect{0, 0, 50, 50})) << "as made: the layout is held";
+    hold(false);
+    EXPECT_EQ(placeOf(client), (os::Rect{0, 20, 200, 100}));
+
+    // A component's new border lays its parent out again and leaves the layout free after it.
+    WNDborderStruct line;
+    line.kind = eWNDborderLine;
+    line.pen.width = 1;
+    WNDsetBorderSpec(top, &line, true);
+    EXPECT_FALSE(WND_recordOf(parent)->flags & eWNDlayoutHeld);
+    WNDmoveWindow(top, 0, 0, 200, 30, true);
+    EXPECT_EQ(placeOf(client).top, 30);
+    WNDdestroyWindow(top);  // before its object goes
+}
+
+namespace {
+
+// Answers the layout's grow-box question as told, and counts the questions.
+class GrowBoxAsked : public WNDprocClass {
+public:
+    std::int32_t answer = 0;
+    int asked = 0;
+    std::int32_t proc(GUIwindow, std::uint32_t m, std::uintptr_t wp, std::intptr_t, int) override
+    {
+        if (m != eWNDmsgGrowBox || wp != 0)
+            return 0;
+        ++asked;
+        return answer;
+    }
+};
+
+}  // namespace
+
+TEST_F(Layout, TheLayoutGivesTheGrowBoxToTheFirstHolderThatTakesIt)
+{
+    GrowBoxAsked bottomObj, clientObj, innerObj;
+    auto wants = [](GUIwindow w) { return (WND_recordOf(w)->flags & eWNDwantsGrowBox) != 0; };
+    auto setFlags = [](GUIwindow w, std::uint32_t on, bool set) {
+        std::uint32_t f = std::uint32_t(WNDgetWindowLong(w, eWNDlongFlags));
+        WNDsetWindowLong(w, eWNDlongFlags, std::int32_t(set ? f | on : f & ~on));
+    };
+    const std::uint32_t shown = os::ws::child | os::ws::visible;
+    setFlags(parent, eWNDgrowBoxToComponents, true);
+    clientObj.answer = 1;
+    GUIwindow client = WNDaddWindowComponent(parent, eWNDcompClient, shown, 0, &clientObj, 0, nullptr);
+    EXPECT_TRUE(wants(client));
+
+    // The bottom strip comes first; its refusal ends the search, and the client loses its grant.
+    bottomObj.answer = 2;
+    GUIwindow bottom = WNDaddWindowComponent(parent, eWNDcompBottom, shown, 0, &bottomObj, 20, nullptr);
+    const int clientAsked = clientObj.asked;
+    EXPECT_FALSE(wants(bottom));
+    EXPECT_FALSE(wants(client));
+    bottomObj.answer = 1;
+    WNDlayoutComponents(parent);
+    EXPECT_TRUE(wants(bottom));
+    EXPECT_FALSE(wants(client));
+    EXPECT_EQ(clientObj.asked, clientAsked);
+    // A hidden strip is passed over.
+    WNDshowWindow(bottom, 0);
+    EXPECT_FALSE(wants(bottom));
+    EXPECT_TRUE(wants(client));
+
+    // A holder that passes the grow box on offers it to its own holders first; one with both
+    // scroll bars takes it unasked.
+    setFlags(client, eWNDgrowBoxToComponents, true);
+    GUIwindow inner = WNDaddWindowComponent(client, eWNDcompBottom128, shown | os::ws::hScroll | os::ws::vScroll, 0,
+                                            &innerObj, 20, nullptr);
+    WNDlayoutComponents(parent);
+    EXPECT_TRUE(wants(inner));
+    EXPECT_FALSE(wants(client));
+    EXPECT_EQ(innerObj.asked, 0);
+
+    // Without the flag on the outermost window nothing is given out.
+    setFlags(parent, eWNDgrowBoxToComponents, false);
+    WNDlayoutComponents(parent);
+    EXPECT_FALSE(wants(inner));
+    EXPECT_FALSE(wants(client));
+    WNDdestroyWindow(client);  // before the objects go
+    WNDdestroyWindow(bottom);
 }
 
 namespace {

@@ -10,6 +10,7 @@
 #include "guilib/wndproc.h"
 #include "os/display.h"
 #include "os/drop.h"
+#include "os/input.h"
 #include "os/message.h"
 #include "os/bitmap.h"
 #include "os/objects.h"
@@ -239,6 +240,13 @@ TEST_F(Windows, WindowLongs)
     WNDsetWindowLong(child, eWNDlongNoBorder, 1);
     EXPECT_EQ(WNDgetWindowLong(child, eWNDlongNoBorder), 1);
     EXPECT_EQ(std::uint32_t(WNDgetWindowLong(child, eWNDlongStyle)) & os::ws::child, os::ws::child);
+    // A scroll bar added through the style takes its room from the client area at once.
+    os::Rect wide, narrow;
+    os::winClientRect(child, wide);
+    std::uint32_t style = std::uint32_t(WNDgetWindowLong(child, eWNDlongStyle));
+    EXPECT_EQ(std::uint32_t(WNDsetWindowLong(child, eWNDlongStyle, std::int32_t(style | os::ws::vScroll))), style);
+    os::winClientRect(child, narrow);
+    EXPECT_LT(narrow.width(), wide.width());
 
     GUIwindow found = 0;
     std::int16_t hit = 0;
@@ -301,4 +309,96 @@ TEST_F(Windows, DroppedFiles)
     WNDdragAcceptFiles(child, false);
     EXPECT_EQ(os::winExStyle(child) & 0x10u, 0u);
     WNDsetProcInst(child, &childProc);
+}
+
+namespace {
+
+// The foreign window that holds the layer's windows: keeps the hit codes of the presses it gets.
+std::vector<std::uintptr_t> holderPresses;
+std::intptr_t holderProc(os::Win w, std::uint32_t m, std::uintptr_t wp, std::intptr_t lp)
+{
+    if (m == 0xA1)
+        holderPresses.push_back(wp);
+    return os::winDefProc(w, m, wp, lp);
+}
+
+constexpr std::uint32_t msgNcHitTest = 0x84, msgNcLButtonDown = 0xA1, msgLButtonDown = 0x201, msgVScroll = 277;
+
+}  // namespace
+
+TEST_F(Windows, TheGrowBoxIsHitThereAndSizesTheWindowThatHoldsTheLayer)
+{
+    os::ClassInfo info;
+    info.name = "ZarvoTestHolder";
+    info.proc = &holderProc;
+    os::ClassInfo found;
+    if (!os::classFind(info.name, found))
+        os::classRegister(info);
+    os::CreateInfo ci;
+    ci.className = info.name;
+    ci.style = os::ws::overlapped | os::ws::visible;
+    ci.width = 200;
+    ci.height = 150;
+    GUIwindow holder = os::winCreate(ci);
+    Recorder boxProc;
+    boxProc.answer = 1;  // takes the grow box in its client area
+    GUIwindow inner = make(holder, boxProc, eWNDreceives | eWNDwantsGrowBox);
+    qrect box;
+    ASSERT_TRUE(WNDgetGrowBoxRect(inner, &box));
+    const os::Point corner = os::winClientToScreen(inner, os::Point{box.right, box.bottom});
+    const os::Point middle = os::winClientToScreen(inner, os::Point{10, 10});
+    EXPECT_EQ(WNDsendMessage(inner, msgNcHitTest, 0, os::makeLong(corner.x, corner.y)), os::hit::bottomRight);
+    EXPECT_NE(WNDsendMessage(inner, msgNcHitTest, 0, os::makeLong(middle.x, middle.y)), os::hit::bottomRight);
+
+    // A press on the box goes to the holder, not to the object; any other non-client press asks
+    // the object first, and its 0 ends it there.
+    holderPresses.clear();
+    boxProc.seen.clear();
+    EXPECT_EQ(WNDsendMessage(inner, msgNcLButtonDown, os::hit::bottomRight, os::makeLong(corner.x, corner.y)), 0);
+    EXPECT_EQ(holderPresses, std::vector<std::uintptr_t>{std::uintptr_t(os::hit::bottomRight)});
+    EXPECT_FALSE(boxProc.got(msgNcLButtonDown));
+    boxProc.answer = 0;
+    EXPECT_EQ(WNDsendMessage(inner, msgNcLButtonDown, os::hit::border, os::makeLong(middle.x, middle.y)), 0);
+    EXPECT_TRUE(boxProc.got(msgNcLButtonDown));
+    EXPECT_EQ(holderPresses.size(), 1u);
+    os::winDestroy(holder);
+}
+
+TEST_F(Windows, APressOnTheCapturingWindowsScrollBarIsTheBars)
+{
+    std::uint32_t style = std::uint32_t(WNDgetWindowLong(child, eWNDlongStyle));
+    WNDsetWindowLong(child, eWNDlongStyle, std::int32_t(style | os::ws::vScroll));
+    os::Rect outer;
+    os::winRect(child, outer);
+    const os::Point screen{outer.right - 3, outer.top + outer.height() / 2};
+    const os::Point onBar = os::winScreenToClient(child, screen);
+    ASSERT_EQ(WNDsendMessage(child, msgNcHitTest, 0, os::makeLong(screen.x, screen.y)), os::hit::vScroll);
+    WNDsetCapture(child, WNDcaptureMouse);
+    childProc.seen.clear();
+    // The bar scrolls (here at once: the page below the thumb, then the end of the scroll), the
+    // object never sees the press, and the capture is the window's again when the scroll ends.
+    WNDsendMessage(child, msgLButtonDown, 1, os::makeLong(onBar.x, onBar.y));
+    EXPECT_FALSE(childProc.got(msgLButtonDown));
+    ASSERT_FALSE(childProc.seen.empty());
+    EXPECT_EQ(childProc.seen.back().message, msgVScroll);
+    EXPECT_EQ(childProc.seen.back().wp, 8u);
+    EXPECT_EQ(os::captureGet(), child);
+    EXPECT_EQ(WNDgetCapture(WNDcaptureMouse), child);
+    childProc.seen.clear();
+    WNDsendMessage(child, 275, WNDcaptureTimer, 0);
+    EXPECT_TRUE(childProc.got(0));
+}
+
+TEST_F(Windows, ATransparentWindowThatMovesHasItsParentDrawWhatLayUnderIt)
+{
+    WNDsetWindowLong(child, eWNDlongFlags, std::int32_t(eWNDreceives | eWNDtransparent));
+    os::winSetPos(child, 0, 0, 0, 30, 20, os::swp::noZOrder);
+    os::winValidateRect(parent, nullptr);
+    os::winValidateRect(child, nullptr);
+    os::winSetPos(child, 0, 40, 40, 30, 20, os::swp::noZOrder | os::swp::noRedraw);
+    os::Region waiting;
+    os::winUpdateRgn(parent, waiting, false);
+    EXPECT_TRUE(waiting.contains(5, 5)) << "the parent under the old place";
+    os::Rect r;
+    EXPECT_TRUE(os::winUpdateRect(child, &r, false)) << "the window itself";
 }

@@ -15,6 +15,12 @@
 #include "core/keys.h"
 #include "core/strings.h"
 #include "core/unicode.h"
+#include "guilib/buttons.h"
+#include "guilib/colours.h"
+#include "guilib/fonts.h"
+#include "guilib/gdi.h"
+#include "guilib/shapes.h"
+#include "guilib/text.h"
 #include "notation/item.h"
 #include "os/dc.h"
 #include "os/display.h"
@@ -57,14 +63,18 @@ namespace {
 
 using namespace webhost;
 
-// The form is drawn in the system's colours.
-os::Color faceColour() { return os::sysColor(os::sys::btnFace); }
-os::Color lightColour() { return os::sysColor(os::sys::btnHighlight); }
-os::Color shadowColour() { return os::sysColor(os::sys::btnShadow); }
-os::Color entryColour() { return os::sysColor(os::sys::window); }
-os::Color textColour() { return os::sysColor(os::sys::windowText); }
-os::Color focusColour() { return os::sysColor(os::sys::highlight); }
-constexpr os::Color errorColour = os::rgb(0xB0, 0x00, 0x00);
+// The form is drawn by the GUI layer library in the system's colours (its codes: 0x80000000 plus
+// the system colour's index).
+constexpr std::uint32_t faceColour = klpw::GDIsysColourFlag + 15;
+constexpr std::uint32_t lightColour = klpw::GDIsysColourFlag + 20;
+constexpr std::uint32_t shadowColour = klpw::GDIsysColourFlag + 16;
+constexpr std::uint32_t entryColour = klpw::GDIsysColourFlag + 5;
+constexpr std::uint32_t textColour = klpw::GDIsysColourFlag + 8;
+constexpr std::uint32_t focusColour = klpw::GDIsysColourFlag + 13;
+constexpr std::uint32_t frameColour = klpw::GDIsysColourFlag + 6;
+constexpr std::uint32_t errorColour = os::rgb(0xB0, 0x00, 0x00);
+// The layer's stock brush that paints every pixel in the text colour.
+constexpr int solidStockBrush = 4;
 constexpr std::int32_t textInset = 4;
 constexpr std::int32_t statusHeight = 20;
 // The form window's extra bytes hold its instance.
@@ -296,42 +306,58 @@ bool isEntry(const formField& f)
 
 // ---- drawing ----------------------------------------------------------------------------------
 
-void fill(os::Dc& dc, const os::Rect& r, os::Color c)
+klpw::qrect inclusive(const os::Rect& r) { return klpw::qrect{r.left, r.top, r.right - 1, r.bottom - 1}; }
+
+void fill(os::Dc& dc, const os::Rect& r, std::uint32_t colour)
 {
-    os::Handle brush = os::createSolidBrush(c);
-    dc.fillRect(r, brush);
-    os::deleteObject(brush);
+    std::uint32_t old = klpw::GDIsetTextColor(&dc, colour);
+    klpw::qrect q = inclusive(r);
+    klpw::GDIfillRect(&dc, &q, klpw::GDIgetStockBrush(solidStockBrush));
+    klpw::GDIsetTextColor(&dc, old);
 }
 
-// A raised (button) or sunken (entry) edge of two pixels' shade.
-void edge(os::Dc& dc, const os::Rect& r, bool raised)
+// A sunken (entry) edge of one pixel's shade.
+void sunkenEdge(os::Dc& dc, const os::Rect& r)
 {
-    os::Color topLeft = raised ? lightColour() : shadowColour(), bottomRight = raised ? shadowColour() : lightColour();
-    fill(dc, os::Rect{r.left, r.top, r.right, r.top + 1}, topLeft);
-    fill(dc, os::Rect{r.left, r.top, r.left + 1, r.bottom}, topLeft);
-    fill(dc, os::Rect{r.left, r.bottom - 1, r.right, r.bottom}, bottomRight);
-    fill(dc, os::Rect{r.right - 1, r.top, r.right, r.bottom}, bottomRight);
+    fill(dc, os::Rect{r.left, r.top, r.right, r.top + 1}, shadowColour);
+    fill(dc, os::Rect{r.left, r.top, r.left + 1, r.bottom}, shadowColour);
+    fill(dc, os::Rect{r.left, r.bottom - 1, r.right, r.bottom}, lightColour);
+    fill(dc, os::Rect{r.right - 1, r.top, r.right, r.bottom}, lightColour);
 }
 
-void drawText(os::Dc& dc, const os::Rect& r, const std::string& text, bool centred, os::Color colour)
+// The width of a text in the font selected for the form.
+std::int32_t widthOf(os::Dc& dc, const std::u32string& chars)
+{
+    return klpw::GDItextWidth(&dc, reinterpret_cast<const klpw::qchar*>(chars.data()), std::int32_t(chars.size()));
+}
+
+// A text fitted into the rectangle (cut with an ellipsis), left-aligned after the inset or
+// centred, and centred vertically.
+void drawText(os::Dc& dc, const os::Rect& r, const std::string& text, bool centred, std::uint32_t colour)
 {
     std::u32string chars = charsOf(text);
-    os::Size size = dc.textExtent(chars);
-    std::int32_t x = centred ? r.left + (r.right - r.left - size.cx) / 2 : r.left + textInset;
-    std::int32_t y = r.top + (r.bottom - r.top - size.cy) / 2;
-    dc.saveState();
-    dc.intersectClip(r);
-    dc.setBkMode(1);
-    dc.setTextColor(colour);
-    dc.textOut(x, y, chars);
-    dc.restoreState(-1);
+    std::vector<klpw::qchar> buffer(chars.begin(), chars.end());
+    buffer.resize(buffer.size() + 3);  // room for the ellipsis
+    std::int32_t count = std::int32_t(chars.size());
+    std::int32_t height = klpw::GDIfontPart(&dc, klpw::eGDIfontHeight);
+    klpw::qrect box = inclusive(r);
+    if (!centred)
+        box.left += textInset;
+    box.top += (r.bottom - r.top - height) / 2;
+    std::uint32_t old = klpw::GDIsetTextColor(&dc, colour);
+    klpw::GDItextBox(&dc, &box, buffer.data(), count, std::int32_t(buffer.size()),
+                     centred ? klpw::jstCenter : klpw::jstLeft, true);
+    klpw::GDIsetTextColor(&dc, old);
 }
 
 void paintForm(tKLPWinst& inst, os::Dc& dc)
 {
     os::Rect client;
     os::winClientRect(inst.form, client);
-    fill(dc, client, faceColour());
+    // The layer's default font (its cache keeps it for every paint).
+    os::Handle font = klpw::GDIcreateFont(&klpw::GDIdefaultFont(), 0);
+    os::Handle oldFont = dc.selectObject(font);
+    fill(dc, client, faceColour);
     formState& s = inst.state;
     for (std::size_t i = 0; i < s.fields.size(); ++i) {
         const formField& f = s.fields[i];
@@ -340,28 +366,34 @@ void paintForm(tKLPWinst& inst, os::Dc& dc)
         os::Rect r{f.left, f.top, f.left + f.width, f.top + f.height};
         std::string value = f.variable ? s.values[std::size_t(f.variable - 1)] : f.text;
         if (isEntry(f)) {
-            fill(dc, r, entryColour());
-            edge(dc, r, false);
-            drawText(dc, r, value, false, textColour());
+            fill(dc, r, entryColour);
+            sunkenEdge(dc, r);
+            drawText(dc, r, value, false, textColour);
             if (s.focus == int(i)) {
-                // The insertion point after the text.
-                os::Size size = dc.textExtent(charsOf(value));
-                std::int32_t x = std::min(r.left + textInset + size.cx + 1, r.right - 2);
-                fill(dc, os::Rect{x, r.top + 3, x + 1, r.bottom - 3}, textColour());
-                os::Handle ring = os::createSolidBrush(focusColour());
-                dc.frameRect(r, ring);
-                os::deleteObject(ring);
+                // The insertion point after the text, and a ring in the highlight colour.
+                std::int32_t x = std::min(r.left + textInset + widthOf(dc, charsOf(value)) + 1, r.right - 2);
+                fill(dc, os::Rect{x, r.top + 3, x + 1, r.bottom - 3}, textColour);
+                os::Handle ring = klpw::GDIcreatePen(1, focusColour, 0);
+                os::Handle oldPen = dc.selectObject(ring);
+                klpw::qrect q = inclusive(r);
+                klpw::GDIframeRect(&dc, &q);
+                dc.selectObject(oldPen);
+                klpw::GDIdeleteObject(ring);
             }
         } else if (f.kind == WRkindPushButton || f.kind == WRkindButtonArea) {
-            edge(dc, r, true);
-            drawText(dc, os::Rect{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1}, f.text, true, textColour());
+            // The system-drawn push button leaves its content area in the rectangle.
+            klpw::qrect q = inclusive(r);
+            klpw::GDIdraw3dPushButton(&dc, &q, frameColour, faceColour, 0);
+            drawText(dc, os::Rect{q.left, q.top, q.right + 1, q.bottom + 1}, f.text, true, textColour);
         } else {
-            drawText(dc, r, value, false, textColour());
+            drawText(dc, r, value, false, textColour);
         }
     }
     if (!s.status.empty())
         drawText(dc, os::Rect{client.left, client.bottom - statusHeight, client.right, client.bottom}, s.status, false,
                  errorColour);
+    dc.selectObject(oldFont);
+    klpw::GDIdeleteObject(font);
 }
 
 void redraw(tKLPWinst& inst)
@@ -662,6 +694,8 @@ extern "C" {
 
 void KLPW_InitInstance()
 {
+    // The form draws with the GUI layer library; each start pairs with the end in KLPW_ExitInstance.
+    klpw::GDI_init(nullptr, nullptr, 0, nullptr);
     os::ClassInfo info;
     info.name = webhost::HOSTformClass;
     info.proc = &formProc;
@@ -672,7 +706,11 @@ void KLPW_InitInstance()
         os::classRegister(info);
 }
 
-void KLPW_ExitInstance() { webhost::HOSTstopComponents(); }
+void KLPW_ExitInstance()
+{
+    webhost::HOSTstopComponents();
+    klpw::GDI_term();
+}
 
 tKLPWinst* KLPW_Create(const void*, std::uint32_t window, const klpw::qchar*)
 {
