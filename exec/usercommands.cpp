@@ -89,9 +89,10 @@ int messageBox(seqnrec& line, RECREF& ctx, qcontext& context)
         int icon = line.hasOption(1) ? (kind == 0 ? iconInformation : iconQuestion) : 0;
         if (line.hasOption(2))
             SYSbeep();
-        yes = APPmessageBox(text, caption, kind, icon);
+        // The shell's box offers no Cancel: an OK box is always accepted.
+        yes = APPmessageBox(text, caption, kind, icon) || kind == 0;
     }
-    context.record.flag = kind == 0 || yes ? 1 : 0;
+    context.record.flag = yes ? 1 : 0;
     return EXECgoOn;
 }
 

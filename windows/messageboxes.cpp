@@ -119,6 +119,12 @@ bool MSGshowValues(int kind, fldval& caption, fldval& message, bool beep, bool i
 
 bool MSGlastCancelled() { return state().cancelled; }
 
+bool MSGshowCommandBox(int kind, const strxxx& caption, const strxxx& message, bool beep, bool icon, bool withCancel)
+{
+    const bool yes = MSGshowTexts(kind, caption, message, beep, icon, withCancel);
+    return kind == MSGkindOk ? !state().cancelled : yes;
+}
+
 bool MSGokText(int n, bool beep) { return MSGshowBox(MSGkindOk, n, nullptr, beep, false, false); }
 bool MSGyesNoText(int n, bool beep) { return MSGshowBox(MSGkindYesNo, n, nullptr, beep, false, false); }
 bool MSGnoYesText(int n, bool beep) { return MSGshowBox(MSGkindNoYes, n, nullptr, beep, false, false); }

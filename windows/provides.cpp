@@ -135,7 +135,7 @@ void WINprovideServices()
     exec.fields.promptRequest = MISCpromptEvent;
     exec.fields.findWindow = WINSTfindWindow;
     exec.fields.liveFieldItem = WINSTliveFieldItem;
-    exec.fields.messageBox = MSGshowTexts;
+    exec.fields.messageBox = MSGshowCommandBox;
     exec.fields.workingMessage = PRGcommand;
     exec.data.chooseDataFile = WINchooseDataFile;
     exec.data.chooseLibraryFile = WINchooseLibraryFile;

@@ -516,6 +516,28 @@ TEST_F(Dialogs, BoxesTellYesNoAndCancelApartAndCarryTheirKindCaptionAndText)
     EXPECT_EQ(boxes[1].caption, osText(product));
 }
 
+// The message commands' boxes answer the line's flag: an OK box true unless it offered Cancel
+// and Cancel was pressed, a Yes/No box true for Yes only.
+TEST_F(Dialogs, TheMessageCommandsBoxAnswersOkUnlessCancelled)
+{
+    int answer = WNDidOk;
+    MSGsetAnswerer([&](const MSGbox&) { return answer; });
+    str255 text("Go on?", STRtagOs);
+    const struct {
+        int kind, answer;
+        bool withCancel, flag;
+    } cases[] = {
+        {MSGkindOk, WNDidOk, false, true},      {MSGkindOk, WNDidOk, true, true},
+        {MSGkindOk, WNDidCancel, true, false},  {MSGkindYesNo, WNDidYes, false, true},
+        {MSGkindYesNo, WNDidNo, false, false},  {MSGkindNoYes, WNDidCancel, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.kind << " " << c.answer);
+        answer = c.answer;
+        EXPECT_EQ(MSGshowCommandBox(c.kind, str255(), text, false, false, c.withCancel), c.flag);
+    }
+}
+
 TEST_F(Dialogs, TheDataManagersQuestionsAreNoYesBoxesWithTheIcon)
 {
     const auto ask = MSGdataQuestion;
