@@ -178,12 +178,14 @@ int SQLtypeMapLongDataMode(sqltypemap& map, int mode, std::string_view limits)
     switch (mode) {
     case 23: apply(32767, 32767, -1, -1); return 2;
     case 24: apply(0, 0, -1, -1); return 3;
+    // The limits the command lets through (a limit of 256 up; b of 256 up and not below a) are the
+    // ones applied: a limit below 256 means a column's full size, so no smaller one is set here.
     case 25:
-        if (hasFirst && first < 256)
+        if (hasFirst && first >= 256)
             apply(-1, first, -1, first);
         return 4;
     case 26:
-        if (hasFirst && hasSecond && second < 256 && second < first)
+        if (hasFirst && hasSecond && second >= 256 && second >= first)
             apply(second, first, second, first);
         return 5;
     default: return mode;
