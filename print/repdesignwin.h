@@ -152,6 +152,30 @@ bool REPdesignFieldCommand(repdesignobject& object, int command, intptr_t argume
 intptr_t REPdesignFieldEvent(repdesignobject& object, os::Win win, uint32_t message, uintptr_t wp, intptr_t lp,
                              uint32_t flag);
 inline constexpr int REPdesignLock = 12, REPdesignKeepValue = 23;
+// Command 6: the design layer moved or sized the object. Its new place goes into the field's
+// record: the left edge, the line and the offset in it (a field bound to its line gets offset 0
+// and a changed line reorders the fields), the width and the height (a text too low for two of
+// its lines becomes one line high; a line keeps a negative width or height). Locked, inherited
+// and read-only fields stay as they are.
+inline constexpr int REPdesignMoved = 6;
+void REPdesignFieldMoved(repdesignobject& object);
+// Commands 16 and 20, a button pressed on a field: no marker stays current; a left press on a
+// selected field leaves selected only the fields of its own section; the marked lines go.
+void REPdesignFieldPressed(repdesignobject& object, bool left);
+
+// An alignment of 3 (or any, when forced) becomes 0 with flag word B bit 27 set, which stands for
+// what 3 meant; whether the field changed.
+bool REPnormaliseAlignment(wrfmt& format, bool force);
+
+// The design window's parts above a field, by their kinds, walking up its parents (the field
+// itself is not looked at): the surface (1077), the body (1078) and the design window (500), or
+// null; the class the enclosing design window edits, and the class the enclosing body shows (an
+// empty reference when there is none).
+repdesignsurface* REPfindDesignSurface(fldbasic* field);
+repdesignbody* REPfindDesignBody(fldbasic* field);
+repdesignwin* REPfindEnclosingDesignWindow(fldbasic* field);
+const CLASSREF* REPdesignWindowClass(fldbasic* field);
+CLASSREF REPdesignBodyClassRef(fldbasic* field);
 
 // Data fields and every kind not shown otherwise (1073), showing their data name.
 class repdesignfield : public repdesignobject {
