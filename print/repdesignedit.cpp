@@ -8,10 +8,12 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "core/keys.h"
 #include "core/texts.h"
 #include "fields/tree.h"
 #include "library/qspec.h"
 #include "os/input.h"
+#include "os/window.h"
 #include "platform/wnd.h"
 #include "print/prinums.h"
 #include "print/repdesignorder.h"
@@ -25,6 +27,7 @@ namespace {
 
 constexpr std::uint32_t flagAtOffset = 0x4000000u;
 constexpr std::uint32_t flagLocked = 1u << 6;  // flag word B
+constexpr int vkLeftButton = 1;
 
 std::unique_ptr<wrfmt> openFormat(const CLASSREF& cls)
 {
@@ -487,4 +490,84 @@ void REPdesignFieldPressed(repdesignobject& o, bool left)
     ++b->changeEvents;
     if (b->window && b->window->embedded())
         b->window->winFlags |= REPwinChangePending;
+}
+
+namespace {
+
+// The dragged field's window follows the pointer, snapped to the lines when the window snaps.
+void dragTo(repdesignobject& o, repdesignbody& b)
+{
+    // Where the pointer is now: a release may come with the point of its press.
+    const os::Point at = os::winScreenToClient(FLDgetHwnd(&o), os::cursorPos());
+    const qpoint point{at.x, at.y};
+    qrect r;
+    FLDgetRectInParent(&o, r);
+    qrect to{r.left + point.x - o.dragGrab.x, r.top + point.y - o.dragGrab.y, 0, 0};
+    to.right = to.left + (r.right - r.left), to.bottom = to.top + (r.bottom - r.top);
+    if (b.window)
+        REPsnapRect(*b.window, to, 0, false, qpoint{}, true);
+    if (to.left != r.left || to.top != r.top)
+        WNDmoveWindow(FLDgetHwnd(&o), to.left, to.top, r.right - r.left + 1, r.bottom - r.top + 1, 1);
+}
+
+}  // namespace
+
+bool REPdesignFieldMouse(repdesignobject& o, uint32_t message, const qkey& key, qpoint point)
+{
+    repdesignbody* b = o.body ? o.body : REPfindDesignBody(&o);
+    if (!b || o.fieldNumber < 1)
+        return false;
+    switch (message) {
+    case FLDmLeftDouble: {
+        intptr_t answer = 0;
+        return REPdesignFieldCommand(o, REPdesignDoubleClick, 0, answer);
+    }
+    case FLDmRightDown: REPdesignFieldPressed(o, false); return true;
+    case FLDmLeftDown: {
+        REPdesignFieldPressed(o, true);
+        std::unique_ptr<wrfmt> f = openFormat(b->layout.edited);
+        if (!f)
+            return true;
+        for (f->setCurrentField(0); f->nextField();) {
+            const bool own = f->currentFieldIdent() == o.fieldIdent;
+            const bool was = f->isFieldSelected();
+            const bool now = key.isShift() ? (own ? !was : was) : own;
+            if (now != was) {
+                f->setFieldSelected(now);
+                if (fldbasic* shown = b->objectOf(f->currentFieldIdent()))
+                    shown->invalidateRect(nullptr);
+            }
+        }
+        if (!key.isShift() && movable(o, *f) && (os::keyState(vkLeftButton) & 0x8000)) {
+            qrect r;
+            FLDgetRectInParent(&o, r);
+            o.dragging = true;
+            o.dragGrab = point;
+            o.dragFrom = qpoint{r.left, r.top};
+            os::captureSet(FLDgetHwnd(&o));
+        }
+        return true;
+    }
+    case FLDmMouseMove:
+        if (!o.dragging)
+            return false;
+        dragTo(o, *b);
+        return true;
+    case FLDmLeftUp: {
+        if (!o.dragging)
+            return false;
+        // The release may come without the moves before it: the pointer says where the field goes.
+        dragTo(o, *b);
+        o.dragging = false;
+        os::captureRelease();
+        qrect r;
+        FLDgetRectInParent(&o, r);
+        // A click that moved nothing changes nothing; a move goes to the class as the design
+        // layer's move does.
+        if (r.left != o.dragFrom.x || r.top != o.dragFrom.y)
+            o.eventProc(FLDgetHwnd(&o), FLDmDesign, REPdesignMoved, 0, 0);
+        return true;
+    }
+    default: return false;
+    }
 }

@@ -266,7 +266,17 @@ intptr_t REPdesignFieldEvent(repdesignobject& o, os::Win win, uint32_t message, 
     return answer;
 }
 
-bool repdesigntext::eraseBackground(os::Win, os::Dc*) { return true; }
+bool repdesigntext::eraseBackground(os::Win win, os::Dc* dc)
+{
+    // The object stands on the page: under its text or shape its window shows the page, not
+    // what was on the screen there before it was put or moved there.
+    if (!dc)
+        return true;
+    qrect c;
+    WNDgetClientRect(win, &c);
+    GDIfillColour(*dc, os::Rect{c.left, c.top, c.right, c.bottom}, REPcolourWindow);
+    return true;
+}
 
 bool repdesigntext::paint(os::Win win, WNDpaintStruct& ps)
 {
