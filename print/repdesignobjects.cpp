@@ -30,6 +30,7 @@ constexpr int atOffsetBit = 26;      // of flag word A: the field stands at its 
 constexpr int alignmentBit = 27;     // of flag word B: the alignment the old value 3 stood for
 constexpr int justifyFromFlag = 3;
 constexpr int alignmentOptionId = 1071;
+constexpr std::int32_t selectionSquare = 5;  // pixels
 
 template <class T>
 T* makeOne(T*& out, repdesignbody& body, int kind, const qrect& r)
@@ -149,6 +150,31 @@ bool measureAttribute(repfieldaccess& a, int column, bool negative, int op, fldv
     return true;
 }
 
+// Whether the field of a design object is selected in the copy the window edits.
+bool selectedField(const repdesignobject& o)
+{
+    if (!o.body || o.fieldNumber < 1 || !CLASSREF::exists(o.body->layout.edited))
+        return false;
+    int error = 0;
+    wrfmt f(o.body->layout.edited.library, o.body->layout.edited.number, true, &error);
+    if (error || !f.hasRecord() || !f.fieldExists(o.fieldNumber))
+        return false;
+    f.setCurrentField(o.fieldNumber);
+    return f.isFieldSelected();
+}
+
+// A selected field shows a black square in each corner.
+void paintSelection(const repdesignobject& o, os::Dc* dc, const qrect& c)
+{
+    if (!dc || !selectedField(o))
+        return;
+    const std::int32_t side = std::min({selectionSquare, c.right - c.left, c.bottom - c.top});
+    const os::Handle black = os::stockObject(os::StockBlackBrush);
+    for (const std::int32_t x : {c.left, c.right - side})
+        for (const std::int32_t y : {c.top, c.bottom - side})
+            dc->fillRect(os::Rect{x, y, x + side, y + side}, black);
+}
+
 }  // namespace
 
 // ---- making the objects
@@ -186,6 +212,7 @@ bool repdesignfield::paint(os::Win win, WNDpaintStruct& ps)
         ps.dc->setBkMode(os::BkTransparent);
         GDIdrawText(ps.dc, c.left + 2, c.top + 1, label.c_str(), std::uint16_t(label.size()), 0);
     }
+    paintSelection(*this, ps.dc, c);
     return true;
 }
 
@@ -201,6 +228,7 @@ bool repdesignpicture::paint(os::Win win, WNDpaintStruct& ps)
     ps.dc->lineTo(c.right, c.bottom);
     ps.dc->moveTo(c.right - 1, c.top);
     ps.dc->lineTo(c.left - 1, c.bottom);
+    paintSelection(*this, ps.dc, c);
     return true;
 }
 
@@ -304,6 +332,7 @@ bool repdesigntext::paint(os::Win win, WNDpaintStruct& ps)
         break;
     }
     GDIselectObject(dc, before);
+    paintSelection(*this, dc, c);
     return true;
 }
 

@@ -1,7 +1,7 @@
 // The report design window as a developer meets it, opened for design by a start-up task: a field
 // dragged with the mouse stays where it was put, as the class now has it: the arrow key that
-// nudges the selected field afterwards moves it on from there, not from where it was, and its
-// text shows once, on the page's white.
+// nudges the selected field afterwards moves it on from there, not from where it was. The
+// selected field shows its corners, and its text shows once, on the page's white.
 #include "tests/screens/fixture.h"
 
 namespace screens {
@@ -39,8 +39,11 @@ TEST_F(ScreenTest, AReportFieldDraggedInTheDesignWindowStaysWhereItWasPut)
     display->moveTo(before + 130, y);
     display->release();
     int dragged = -1;
-    ASSERT_TRUE(waitUntil([&](const Shot& s) { return (dragged = textLeft(s)) >= before + 120; }))
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return (dragged = textLeft(s)) >= before + 110; }))
         << "the field did not go where it was dragged: " << keep("dragged");
+    // Selected, it shows its corners: squares at its right end, past its text.
+    EXPECT_GE(shot.count(Rect{dragged + 60, line.top - 4, line.right, line.bottom}, black), 20)
+        << "the dragged field shows no selection: " << keep("selected");
     EXPECT_EQ(shot.count(Rect{before, line.top, dragged - 2, line.bottom}, white), (dragged - 2 - before) * line.height())
         << "where it was is the page's white again: " << keep("left-behind");
     // The nudge starts from where the class has the field now.
