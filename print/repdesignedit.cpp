@@ -8,10 +8,12 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "core/keys.h"
 #include "core/texts.h"
 #include "fields/tree.h"
 #include "library/qspec.h"
 #include "os/input.h"
+#include "os/window.h"
 #include "platform/wnd.h"
 #include "print/prinums.h"
 #include "print/repdesignorder.h"
@@ -25,6 +27,7 @@ namespace {
 
 constexpr std::uint32_t flagAtOffset = 0x4000000u;
 constexpr std::uint32_t flagLocked = 1u << 6;  // flag word B
+constexpr int vkLeftButton = 1;
 
 std::unique_ptr<wrfmt> openFormat(const CLASSREF& cls)
 {
@@ -376,4 +379,195 @@ bool REPpointerText(repdesignbody& b, qpoint p, strxxx& out)
     out.insertstr(shown(dx));
     out.insertstr(shown(dy));
     return true;
+}
+
+// ---- what the design layer tells a field's design object
+
+namespace {
+
+// The marker line a line belongs to: the nearest marker line at or above it (0 when none).
+std::int32_t sectionLineOf(const REPlayout& l, std::int32_t line)
+{
+    for (std::int32_t i = std::min(line, l.last()); i >= 0; --i)
+        if (l.lines[std::size_t(i)].marker)
+            return i;
+    return 0;
+}
+
+}  // namespace
+
+void REPdesignFieldMoved(repdesignobject& o)
+{
+    repdesignbody* b = REPfindDesignBody(&o);
+    if (!b)
+        b = o.body;
+    if (!b || o.fieldNumber < 1 || o.reportKind == REPkindMarker || !b->surface)
+        return;
+    REPlayout& l = b->layout;
+    {
+        std::unique_ptr<wrfmt> f = openFormat(l.edited);
+        if (!f || !movable(o, *f))
+            return;
+    }
+    qrect r;
+    FLDgetRectInParent(&o, r);
+    bool reorder = false;
+    {
+        repfieldaccess a(l, o.fieldNumber, true);
+        a.setCurrentField(a.field());
+        crb* rec = a.currentFieldRecord();
+        if (!rec)
+            return;
+        const int kind = a.fieldKind(rec);
+        const std::uint32_t flags = std::uint32_t(rec->getLong(WRfldFlags));
+        const std::int32_t oldLine = rec->getLong(WRfldTop), font = rec->getLong(WRfldAppearance16);
+        if (kind == REPkindLine) {
+            // A line keeps its direction: its width and height may be negative.
+            a.setFieldLong(WRfldWidth, REPpixelsToMils(l, r.right - r.left));
+            a.setFieldLong(WRfldHeight, REPpixelsToPoints(l, r.bottom - r.top));
+        } else {
+            const std::int32_t height = r.bottom - r.top + 1;
+            a.setFieldLong(WRfldWidth, REPpixelsToMils(l, r.right - r.left + 1));
+            // A text too low for two of its lines is one line high, however it was sized.
+            const bool oneLine = REPisTextLike(kind) && height < 2 * REPtextLineHeight(l, font);
+            a.setFieldLong(WRfldHeight, oneLine ? -1 : REPpixelsToPoints(l, height));
+        }
+        a.setFieldLong(WRfldLeft, std::max(0, REPpixelsToMils(l, r.left)));
+        std::int32_t line = 0, offset = 0;
+        REPpointToLine(l, r.top, line, offset);
+        if (r.top >= REPtotalHeight(l))
+            line = l.last();
+        if (line < 1 || r.top < 0)
+            line = 1, offset = 0;
+        const bool lineBound = REPisTextLike(kind) && !(flags & flagAtOffset);
+        if (lineBound) {
+            offset = 0;
+            reorder = line != oldLine;
+        }
+        a.setFieldLong(WRfldTop, line);
+        a.setFieldLong(WRfldOffset, offset);
+    }
+    if (reorder)
+        l.viewFlags |= REPviewReorder;
+    if (b->window)
+        REPrefreshStructure(*b->window);
+    REPbuildDesignObjects(*b);
+    ++b->changeEvents;
+    b->changed = true;
+}
+
+void REPdesignFieldPressed(repdesignobject& o, bool left)
+{
+    repdesignbody* b = REPfindDesignBody(&o);
+    if (!b)
+        b = o.body;
+    if (!b)
+        return;
+    REPsetCurrentMarker(*b, nullptr);
+    REPlayout& l = b->layout;
+    if (left && o.fieldNumber > 0)
+        if (std::unique_ptr<wrfmt> f = openFormat(l.edited)) {
+            f->setCurrentField(o.fieldNumber);
+            if (f->isFieldSelected()) {
+                // Only the fields of the pressed field's section stay selected.
+                const std::int32_t own = sectionLineOf(l, o.line);
+                for (f->setCurrentField(0); f->nextField();) {
+                    if (!f->isFieldSelected())
+                        continue;
+                    const std::int32_t line = f->currentFieldRecord()->getLong(WRfldTop);
+                    if (sectionLineOf(l, line) != own) {
+                        f->setFieldSelected(false);
+                        if (fldbasic* other = b->objectOf(f->currentFieldIdent()))
+                            other->invalidateRect(nullptr);
+                    }
+                }
+            }
+        }
+    if (b->surface && (b->surface->markedFirst || b->surface->markedLast)) {
+        b->surface->markedFirst = b->surface->markedLast = 0;
+        b->surface->invalidateRect(nullptr);
+    }
+    ++b->changeEvents;
+    if (b->window && b->window->embedded())
+        b->window->winFlags |= REPwinChangePending;
+}
+
+namespace {
+
+// The dragged field's window follows the pointer, snapped to the lines when the window snaps.
+void dragTo(repdesignobject& o, repdesignbody& b)
+{
+    // Where the pointer is now: a release may come with the point of its press.
+    const os::Point at = os::winScreenToClient(FLDgetHwnd(&o), os::cursorPos());
+    const qpoint point{at.x, at.y};
+    qrect r;
+    FLDgetRectInParent(&o, r);
+    qrect to{r.left + point.x - o.dragGrab.x, r.top + point.y - o.dragGrab.y, 0, 0};
+    to.right = to.left + (r.right - r.left), to.bottom = to.top + (r.bottom - r.top);
+    if (b.window)
+        REPsnapRect(*b.window, to, 0, false, qpoint{}, true);
+    if (to.left != r.left || to.top != r.top)
+        WNDmoveWindow(FLDgetHwnd(&o), to.left, to.top, r.right - r.left + 1, r.bottom - r.top + 1, 1);
+}
+
+}  // namespace
+
+bool REPdesignFieldMouse(repdesignobject& o, uint32_t message, const qkey& key, qpoint point)
+{
+    repdesignbody* b = o.body ? o.body : REPfindDesignBody(&o);
+    if (!b || o.fieldNumber < 1)
+        return false;
+    switch (message) {
+    case FLDmLeftDouble: {
+        intptr_t answer = 0;
+        return REPdesignFieldCommand(o, REPdesignDoubleClick, 0, answer);
+    }
+    case FLDmRightDown: REPdesignFieldPressed(o, false); return true;
+    case FLDmLeftDown: {
+        REPdesignFieldPressed(o, true);
+        std::unique_ptr<wrfmt> f = openFormat(b->layout.edited);
+        if (!f)
+            return true;
+        for (f->setCurrentField(0); f->nextField();) {
+            const bool own = f->currentFieldIdent() == o.fieldIdent;
+            const bool was = f->isFieldSelected();
+            const bool now = key.isShift() ? (own ? !was : was) : own;
+            if (now != was) {
+                f->setFieldSelected(now);
+                if (fldbasic* shown = b->objectOf(f->currentFieldIdent()))
+                    shown->invalidateRect(nullptr);
+            }
+        }
+        if (!key.isShift() && movable(o, *f) && (os::keyState(vkLeftButton) & 0x8000)) {
+            qrect r;
+            FLDgetRectInParent(&o, r);
+            o.dragging = true;
+            o.dragGrab = point;
+            o.dragFrom = qpoint{r.left, r.top};
+            os::captureSet(FLDgetHwnd(&o));
+        }
+        return true;
+    }
+    case FLDmMouseMove:
+        if (!o.dragging)
+            return false;
+        dragTo(o, *b);
+        return true;
+    case FLDmLeftUp: {
+        if (!o.dragging)
+            return false;
+        // The release may come without the moves before it: the pointer says where the field goes.
+        dragTo(o, *b);
+        o.dragging = false;
+        os::captureRelease();
+        qrect r;
+        FLDgetRectInParent(&o, r);
+        // A click that moved nothing changes nothing; a move goes to the class as the design
+        // layer's move does.
+        if (r.left != o.dragFrom.x || r.top != o.dragFrom.y)
+            o.eventProc(FLDgetHwnd(&o), FLDmDesign, REPdesignMoved, 0, 0);
+        return true;
+    }
+    default: return false;
+    }
 }

@@ -261,7 +261,7 @@ bool REPmarkerPress(repsectionmarker& m, int command, qpoint p)
 void REPopenFieldMethods(repdesignobject& field)
 {
     const auto& open = PRIserviceTable().openMethodEditor;
-    repdesignbody* b = field.body;
+    repdesignbody* b = field.body ? field.body : REPfindDesignBody(&field);
     if (!open || !b || !CLASSREF::exists(b->layout.real))
         return;
     // An edit copy (inherited fields shown) numbers its fields apart from the real class.

@@ -26,6 +26,11 @@ namespace {
 
 constexpr int lockBit = 6;           // of flag word B: the field is locked in design
 constexpr int keptValueColumn = 33;  // the value design command 23 leaves with the field
+constexpr int atOffsetBit = 26;      // of flag word A: the field stands at its offset in the line
+constexpr int alignmentBit = 27;     // of flag word B: the alignment the old value 3 stood for
+constexpr int justifyFromFlag = 3;
+constexpr int alignmentOptionId = 1071;
+constexpr std::int32_t selectionSquare = 5;  // pixels
 
 template <class T>
 T* makeOne(T*& out, repdesignbody& body, int kind, const qrect& r)
@@ -145,6 +150,31 @@ bool measureAttribute(repfieldaccess& a, int column, bool negative, int op, fldv
     return true;
 }
 
+// Whether the field of a design object is selected in the copy the window edits.
+bool selectedField(const repdesignobject& o)
+{
+    if (!o.body || o.fieldNumber < 1 || !CLASSREF::exists(o.body->layout.edited))
+        return false;
+    int error = 0;
+    wrfmt f(o.body->layout.edited.library, o.body->layout.edited.number, true, &error);
+    if (error || !f.hasRecord() || !f.fieldExists(o.fieldNumber))
+        return false;
+    f.setCurrentField(o.fieldNumber);
+    return f.isFieldSelected();
+}
+
+// A selected field shows a black square in each corner.
+void paintSelection(const repdesignobject& o, os::Dc* dc, const qrect& c)
+{
+    if (!dc || !selectedField(o))
+        return;
+    const std::int32_t side = std::min({selectionSquare, c.right - c.left, c.bottom - c.top});
+    const os::Handle black = os::stockObject(os::StockBlackBrush);
+    for (const std::int32_t x : {c.left, c.right - side})
+        for (const std::int32_t y : {c.top, c.bottom - side})
+            dc->fillRect(os::Rect{x, y, x + side, y + side}, black);
+}
+
 }  // namespace
 
 // ---- making the objects
@@ -182,6 +212,7 @@ bool repdesignfield::paint(os::Win win, WNDpaintStruct& ps)
         ps.dc->setBkMode(os::BkTransparent);
         GDIdrawText(ps.dc, c.left + 2, c.top + 1, label.c_str(), std::uint16_t(label.size()), 0);
     }
+    paintSelection(*this, ps.dc, c);
     return true;
 }
 
@@ -197,6 +228,7 @@ bool repdesignpicture::paint(os::Win win, WNDpaintStruct& ps)
     ps.dc->lineTo(c.right, c.bottom);
     ps.dc->moveTo(c.right - 1, c.top);
     ps.dc->lineTo(c.left - 1, c.bottom);
+    paintSelection(*this, ps.dc, c);
     return true;
 }
 
@@ -213,22 +245,31 @@ intptr_t repdesigntext::eventProc(os::Win win, uint32_t message, uintptr_t wp, i
 
 bool REPdesignFieldCommand(repdesignobject& o, int command, intptr_t, intptr_t& answer)
 {
-    repdesignbody* body = o.body;
+    repdesignbody* body = o.body ? o.body : REPfindDesignBody(&o);
     if (!body)
         return false;
     switch (command) {
+    case REPdesignLeftDown:
+    case REPdesignRightDown:
+        // The field base's press follows: it selects the field.
+        REPdesignFieldPressed(o, command == REPdesignLeftDown);
+        return false;
     case REPdesignSelect:
         if (body->surface && (body->surface->markedFirst || body->surface->markedLast)) {
             body->surface->markedFirst = body->surface->markedLast = 0;
             body->surface->invalidateRect(nullptr);
         }
         return false;
-    case REPdesignDoubleClick:
-        if (body->window && body->window->embedded())
+    case REPdesignDoubleClick: {
+        const repdesignwin* w = REPfindEnclosingDesignWindow(&o);
+        if (!w)
+            w = body->window;
+        if (w && w->embedded())
             return false;
         REPopenFieldMethods(o);
         answer = 1;
         return true;
+    }
     default: return false;
     }
 }
@@ -241,6 +282,8 @@ intptr_t REPdesignFieldEvent(repdesignobject& o, os::Win win, uint32_t message, 
     intptr_t answer = 0;
     if (!REPdesignFieldCommand(o, int(wp), lp, answer))
         answer = o.repdesignobject::eventProc(win, message, wp, lp, flag);
+    if (wp == REPdesignMoved)
+        REPdesignFieldMoved(o);
     if ((wp == REPdesignLock || wp == REPdesignKeepValue) && o.body && o.fieldNumber > 0) {
         repfieldaccess a(o.body->layout, o.fieldNumber, true);
         if (wp == REPdesignLock)
@@ -251,7 +294,17 @@ intptr_t REPdesignFieldEvent(repdesignobject& o, os::Win win, uint32_t message, 
     return answer;
 }
 
-bool repdesigntext::eraseBackground(os::Win, os::Dc*) { return true; }
+bool repdesigntext::eraseBackground(os::Win win, os::Dc* dc)
+{
+    // The object stands on the page: under its text or shape its window shows the page, not
+    // what was on the screen there before it was put or moved there.
+    if (!dc)
+        return true;
+    qrect c;
+    WNDgetClientRect(win, &c);
+    GDIfillColour(*dc, os::Rect{c.left, c.top, c.right, c.bottom}, REPcolourWindow);
+    return true;
+}
 
 bool repdesigntext::paint(os::Win win, WNDpaintStruct& ps)
 {
@@ -279,6 +332,7 @@ bool repdesigntext::paint(os::Win win, WNDpaintStruct& ps)
         break;
     }
     GDIselectObject(dc, before);
+    paintSelection(*this, dc, c);
     return true;
 }
 
@@ -304,11 +358,168 @@ void repsectionmarker::updateCaption(wrfmt& format)
     }
 }
 
+namespace {
+
+std::int32_t pointsToMils(std::int32_t points) { return std::int32_t((std::int64_t(points) * 1000 + 36) / 72); }
+std::int32_t milsToPoints(std::int32_t mils) { return std::int32_t((std::int64_t(mils) * 72 + 500) / 1000); }
+
+// The top of the section a line lies in (the line after its marker's), surface pixels.
+std::int32_t sectionTopOf(const REPlayout& l, std::int32_t line)
+{
+    std::int32_t marker = 0;
+    for (std::int32_t i = std::min(line, l.last()); i >= 0 && !marker; --i)
+        if (l.lines[std::size_t(i)].marker)
+            marker = i;
+    return REPlineTop(l, marker + 1, 0);
+}
+
+// A field's place and size in the user's unit (its left edge, width, height, the offset in its
+// line and where it stands in its section) and its line: true when answered. A height of text
+// lines reads as minus their number and may be set so (-10 to -1).
+bool placeAttribute(repdesignobject& o, int id, int op, fldval* value, fldval& result, bool& reorder)
+{
+    if (id != WRpropTop && id != WINpropReportTop && id != WRpropLeft && id != WRpropHeight && id != WRpropWidth &&
+        id != WRpropReportLine && id != WRpropLineOffset)
+        return false;
+    if (op == REPopCanAssign) {
+        result.setLong(1);
+        return true;
+    }
+    if (op != REPopGet && (op != REPopAssign || !value))
+        return false;
+    REPlayout& l = o.body->layout;
+    repfieldaccess a(l, o.fieldNumber, op == REPopAssign);
+    a.setCurrentField(a.field());
+    crb* r = a.currentFieldRecord();
+    if (!r)
+        return false;
+    const std::int32_t line = r->getLong(WRfldTop), offset = r->getLong(WRfldOffset);
+    if (op == REPopGet) {
+        const std::int32_t height = r->getLong(WRfldHeight);
+        std::int32_t mils = 0;
+        switch (id) {
+        case WRpropLeft: mils = r->getLong(WRfldLeft); break;
+        case WRpropWidth: mils = r->getLong(WRfldWidth); break;
+        case WRpropLineOffset: mils = pointsToMils(offset); break;
+        case WRpropReportLine: result.setLong(line); return true;
+        case WRpropHeight:
+            if (height < 0) {
+                result.setLong(height);
+                return true;
+            }
+            mils = pointsToMils(height);
+            break;
+        default: mils = REPpixelsToMils(l, REPlineTop(l, line, offset) - sectionTopOf(l, line)); break;
+        }
+        result.setNum(WRFMTmeasureToNumber(3, mils), 3);
+        return true;
+    }
+    if (id == WRpropReportLine) {
+        const std::int32_t to = value->getLong();
+        if (to < 0 || to > 1000) {
+            result.setLong(0);
+            return true;
+        }
+        a.setFieldLong(WRfldTop, to);
+        reorder = to != line;
+        result.setLong(1);
+        return true;
+    }
+    if (id == WRpropHeight) {
+        const std::int32_t lines = value->getLong();
+        if (lines >= -10 && lines <= -1 && double(lines) == value->getNum()) {
+            a.setFieldLong(WRfldHeight, lines);
+            result.setLong(1);
+            return true;
+        }
+    }
+    std::int32_t mils = 0;
+    if (!WRFMTnumberToMeasure(3, value->getNum(), mils, false)) {
+        result.setLong(0);
+        return true;
+    }
+    switch (id) {
+    case WRpropLeft: a.setFieldLong(WRfldLeft, mils); break;
+    case WRpropWidth: a.setFieldLong(WRfldWidth, mils); break;
+    case WRpropHeight: a.setFieldLong(WRfldHeight, milsToPoints(mils)); break;
+    case WRpropLineOffset:
+        a.setFieldLong(WRfldOffset, milsToPoints(mils));
+        a.setFieldFlagBit(WRfldFlags, atOffsetBit, true);
+        break;
+    default: {
+        // Within its section: the line holding that place, the rest as the offset in it.
+        std::int32_t to = 0, points = 0;
+        REPpointToLine(l, sectionTopOf(l, line) + REPmilsToPixels(l, mils), to, points);
+        a.setFieldLong(WRfldTop, to);
+        a.setFieldLong(WRfldOffset, points);
+        reorder = to != line;
+        break;
+    }
+    }
+    result.setLong(1);
+    return true;
+}
+
+// $reportoption27 (flag word B bit 27), read and set once the alignment is normalised.
+bool alignmentOption(repdesignobject& o, int op, fldval* value, fldval& result)
+{
+    if (op == REPopCanAssign) {
+        result.setLong(1);
+        return true;
+    }
+    if (op != REPopGet && (op != REPopAssign || !value))
+        return false;
+    repfieldaccess a(o.body->layout, o.fieldNumber, op == REPopAssign);
+    a.setCurrentField(a.field());
+    if (!a.currentFieldRecord())
+        return false;
+    if (op == REPopAssign) {
+        REPnormaliseAlignment(a, false);
+        a.setFieldFlagBit(WRfldFlags2, alignmentBit, value->getBool() == fvbYes);
+        result.setLong(1);
+        return true;
+    }
+    // Reading leaves the class as it is: the answer is what normalising would make of it.
+    const bool fromFlag = a.fieldLong(WRfldJustify) == justifyFromFlag;
+    result.setLong(fromFlag || ((std::uint32_t(a.fieldLong(WRfldFlags2)) >> alignmentBit) & 1) != 0 ? 1 : 0);
+    return true;
+}
+
+}  // namespace
+
+bool REPnormaliseAlignment(wrfmt& f, bool force)
+{
+    if (!force && f.fieldLong(WRfldJustify) != justifyFromFlag)
+        return false;
+    f.setFieldLong(WRfldJustify, 0);
+    f.setFieldFlagBit(WRfldFlags2, alignmentBit, true);
+    return true;
+}
+
 bool REPdesignFieldAttribute(repdesignobject& o, int id, int op, fldval* value, fldval& result)
 {
     repdesignbody* body = o.body;
     if (!body || o.fieldNumber < 1)
         return false;
+    if (id == alignmentOptionId && o.reportKind != REPkindMarker && alignmentOption(o, op, value, result)) {
+        if (op == REPopAssign) {
+            body->changed = true;
+            REPbuildDesignObjects(*body);
+        }
+        return true;
+    }
+    bool reorder = false;
+    if (o.reportKind != REPkindMarker && placeAttribute(o, id, op, value, result, reorder)) {
+        if (op == REPopAssign) {
+            if (reorder)
+                body->layout.viewFlags |= REPviewReorder;
+            body->changed = true;
+            if (body->window)
+                REPrefreshStructure(*body->window);
+            REPbuildDesignObjects(*body);
+        }
+        return true;
+    }
     const bool assigning = op == REPopAssign;
     bool handled = false;
     {

@@ -790,3 +790,44 @@ void REPcloseDesignWindow(repdesignwin* w)
         XWNDclose(w->windowObject, 1, 0);
     sweep();
 }
+
+// ---- the parts above a field
+
+namespace {
+
+fldbasic* ancestorOfKind(fldbasic* field, int kind)
+{
+    for (fldbasic* at = field ? field->parent : nullptr; at; at = at->parent)
+        if (at->kind == kind)
+            return at;
+    return nullptr;
+}
+
+}  // namespace
+
+repdesignsurface* REPfindDesignSurface(fldbasic* field)
+{
+    return dynamic_cast<repdesignsurface*>(ancestorOfKind(field, REPkindDesignSurface));
+}
+
+repdesignbody* REPfindDesignBody(fldbasic* field)
+{
+    return dynamic_cast<repdesignbody*>(ancestorOfKind(field, REPkindDesignBody));
+}
+
+repdesignwin* REPfindEnclosingDesignWindow(fldbasic* field)
+{
+    return dynamic_cast<repdesignwin*>(ancestorOfKind(field, REPkindDesignWindow));
+}
+
+const CLASSREF* REPdesignWindowClass(fldbasic* field)
+{
+    repdesignwin* w = REPfindEnclosingDesignWindow(field);
+    return w ? &w->cls : nullptr;
+}
+
+CLASSREF REPdesignBodyClassRef(fldbasic* field)
+{
+    repdesignbody* b = REPfindDesignBody(field);
+    return b ? b->layout.real : CLASSREF{};
+}

@@ -135,6 +135,10 @@ public:
     std::int32_t fieldNumber = 0;
     int reportKind = 0;
     std::int32_t line = 0;
+    // A drag of the field under way: the point it was grabbed at, in its own pixels, and where
+    // its window stood then.
+    bool dragging = false;
+    qpoint dragGrab{}, dragFrom{};
 };
 
 // The properties of the field a design object shows, read from and written to the class through
@@ -152,6 +156,35 @@ bool REPdesignFieldCommand(repdesignobject& object, int command, intptr_t argume
 intptr_t REPdesignFieldEvent(repdesignobject& object, os::Win win, uint32_t message, uintptr_t wp, intptr_t lp,
                              uint32_t flag);
 inline constexpr int REPdesignLock = 12, REPdesignKeepValue = 23;
+// Command 6: the design layer moved or sized the object. Its new place goes into the field's
+// record: the left edge, the line and the offset in it (a field bound to its line gets offset 0
+// and a changed line reorders the fields), the width and the height (a text too low for two of
+// its lines becomes one line high; a line keeps a negative width or height). Locked, inherited
+// and read-only fields stay as they are.
+inline constexpr int REPdesignMoved = 6;
+// The mouse on a field's design object: a left press selects the field (with Shift it adds it to
+// the selection, or takes it out) and, unless the field is locked or the window read-only, starts
+// dragging it; the release puts it where it was dragged to (command 6), snapped to the lines when
+// the window snaps. A double click opens its methods. True when the message was taken.
+bool REPdesignFieldMouse(repdesignobject& object, uint32_t message, const qkey& key, qpoint point);
+void REPdesignFieldMoved(repdesignobject& object);
+// Commands 16 and 20, a button pressed on a field: no marker stays current; a left press on a
+// selected field leaves selected only the fields of its own section; the marked lines go.
+void REPdesignFieldPressed(repdesignobject& object, bool left);
+
+// An alignment of 3 (or any, when forced) becomes 0 with flag word B bit 27 set, which stands for
+// what 3 meant; whether the field changed.
+bool REPnormaliseAlignment(wrfmt& format, bool force);
+
+// The design window's parts above a field, by their kinds, walking up its parents (the field
+// itself is not looked at): the surface (1077), the body (1078) and the design window (500), or
+// null; the class the enclosing design window edits, and the class the enclosing body shows (an
+// empty reference when there is none).
+repdesignsurface* REPfindDesignSurface(fldbasic* field);
+repdesignbody* REPfindDesignBody(fldbasic* field);
+repdesignwin* REPfindEnclosingDesignWindow(fldbasic* field);
+const CLASSREF* REPdesignWindowClass(fldbasic* field);
+CLASSREF REPdesignBodyClassRef(fldbasic* field);
 
 // Data fields and every kind not shown otherwise (1073), showing their data name.
 class repdesignfield : public repdesignobject {
@@ -163,6 +196,10 @@ public:
         return REPdesignFieldEvent(*this, win, message, wp, lp, flag);
     }
     bool attribute(int id, int op, fldval* value, fldval& result, notationparams* params) override;
+    bool mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag) override
+    {
+        return REPdesignFieldMouse(*this, message, key, point) || repdesignobject::mouseEvent(win, message, key, point, flag);
+    }
     std::string label;
 };
 // Picture fields (1074): a frame with a placeholder.
@@ -175,6 +212,10 @@ public:
         return REPdesignFieldEvent(*this, win, message, wp, lp, flag);
     }
     bool attribute(int id, int op, fldval* value, fldval& result, notationparams* params) override;
+    bool mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag) override
+    {
+        return REPdesignFieldMouse(*this, message, key, point) || repdesignobject::mouseEvent(win, message, key, point, flag);
+    }
 };
 // Text objects, shapes, picture objects and text fields (1076). Message 36 asks its minimum size
 // (lp a qpoint*): 4 by 4 pixels, none for a line.
@@ -185,6 +226,10 @@ public:
     bool eraseBackground(os::Win win, os::Dc* dc) override;
     bool paint(os::Win win, WNDpaintStruct& ps) override;
     bool attribute(int id, int op, fldval* value, fldval& result, notationparams* params) override;
+    bool mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag) override
+    {
+        return REPdesignFieldMouse(*this, message, key, point) || repdesignobject::mouseEvent(win, message, key, point, flag);
+    }
     std::string label;
 };
 

@@ -20,8 +20,10 @@
 #include "notation/params.h"
 #include "notation/rootitem.h"
 #include "os/dc.h"
+#include "print/printobjects.h"
 #include "print/prinums.h"
 #include "print/repinst.h"
+#include "print/repposition.h"
 #include "print/reportfield.h"
 #include "print/reportprinter.h"
 #include "print/units.h"
@@ -347,6 +349,117 @@ bool repfieldAttribute(repprintobj& p, int n, int m1, int m2, int m3, notationpa
     return p.format->fieldAttribute(n, m1, m2, m3, hasValue ? &value : nullptr, result);
 }
 
+// A measure of the running report's field in the user's unit: the left edge and the width (kept
+// in thousandths of an inch), the height (a section marker's: its section's lines as the printer
+// measured them; a field's: points, or lines of its text when negative) and the offset in its
+// line (points). Assigning takes the user's unit from 0 to the largest measure. True when
+// answered.
+bool repfieldMeasure(repprintobj& p, int n, int id, int op, const notationparams& params, fldval& result)
+{
+    if (id != WRpropLeft && id != WRpropWidth && id != WRpropHeight && id != WRpropLineOffset)
+        return false;
+    wrfmt& f = *p.format;
+    f.setCurrentField(n);
+    repfield field;
+    REPreadField(f, field, &p.data->context);
+    const bool inPoints = id == WRpropHeight || id == WRpropLineOffset;
+    const int column = id == WRpropLeft    ? WRfldLeft
+                       : id == WRpropWidth ? WRfldWidth
+                       : id == WRpropHeight ? WRfldHeight
+                                            : WRfldOffset;
+    if (op == REPopCanAssign) {
+        NOTsetBool(result, !(field.isMarker() && inPoints));
+        return true;
+    }
+    if (op == REPopAssign) {
+        fldvalbuf v;
+        bool ok = false;
+        int places = 0;
+        const double m = params.get(1, v) ? v.getNum(places, ok) : 0.0;
+        std::int32_t microns = 0;
+        PRImeasureToMicrons(&m, microns);
+        if (!ok || microns < 0 || microns > REPmaxMeasure || (field.isMarker() && inPoints)) {
+            NOTsetBool(result, false);
+            return true;
+        }
+        f.setCurrentField(n);
+        f.setFieldLong(column, inPoints ? std::int32_t((std::int64_t(microns) * 72 + 12700) / 25400)
+                                        : std::int32_t((std::int64_t(microns) * 10 + 127) / 254));
+        p.fieldsChanged();
+        NOTsetBool(result, true);
+        return true;
+    }
+    if (op != REPopGet)
+        return false;
+    std::int32_t microns = 0;
+    if (!inPoints) {
+        microns = REPmilsToMicrons(id == WRpropLeft ? field.left : field.width);
+    } else if (id == WRpropLineOffset) {
+        microns = REPpointsToMicrons(field.offset);
+    } else if (field.isMarker()) {
+        // Its lines up to the next marker's (or the class's last line).
+        int end = std::min(p.lastLine + 1, 1001);
+        repfield next;
+        for (f.setCurrentField(n); f.nextField();) {
+            REPreadField(f, next, &p.data->context);
+            if (next.isMarker()) {
+                end = std::min(next.line, 1001);
+                break;
+            }
+        }
+        for (int line = std::max(field.line, 0); line < end; ++line)
+            microns += p.lineHeights[line];
+    } else if (field.height < 0) {
+        PRIobject text;
+        microns = -field.height * p.lineHeight(text.font);
+    } else {
+        microns = REPpointsToMicrons(field.height);
+    }
+    double m = 0;
+    PRImicronsToMeasure(microns, m);
+    result.setNum(m, 3);
+    return true;
+}
+
+// The field's print method called on the field (789): in an export run a section marker exports
+// its section's fields and another field the value of parameter 2; otherwise parameter 1 must be
+// a print position of this report: a section marker prints its section's lines, another field
+// prints itself there with the value of parameter 2 (its own value when none is given). Whether
+// it printed.
+bool printFieldAt(repprintobj& p, int n, const notationparams& params)
+{
+    wrfmt& f = *p.format;
+    f.setCurrentField(n);
+    repfield field;
+    REPreadField(f, field, &p.data->context);
+    fldvalbuf value;
+    const bool given = params.get(2, value);
+    if (p.params.exportRun) {
+        if (field.isMarker())
+            p.exportFields(field.ident);
+        else
+            p.exportValue(value);
+        return true;
+    }
+    if (!params.hasParams() || !p.document() || !p.ensureScanned())
+        return false;
+    fldvalbuf where;
+    params.get(1, where);
+    qlist* list = where.type() == fftList ? where.getList(false, true, false) : nullptr;
+    repprintarea area;
+    if (!list || !REPareaFromList(*list, area) || (area.printer && area.printer != &p))
+        return false;
+    if (field.isMarker())
+        return p.printSectionLines(field.ident, false, false) != 0;
+    if (!given && p.evaluateField(field, value))
+        return false;
+    const std::int32_t saved = p.currentField;
+    p.currentField = field.ident;
+    p.printObject(field, value, area.pos);
+    p.currentField = saved;
+    return p.pendingError == 0;
+}
+
 int repfielditem::callMethod(int m1, int m2, int m3, notationparams& params, fldval& result)
 {
     repinst* i = instance();
@@ -373,6 +486,12 @@ int repfielditem::callMethod(int m1, int m2, int m3, notationparams& params, fld
         fieldcopy copy;
         NOTsetBool(result,
                    fieldOfParam(params, 1, copy) == copysource::field && REPcopyFieldInto(*p, false, n, n, copy));
+        return 1;
+    }
+    if (m3 == 0 && repfieldMeasure(*p, n, m1, m2, params, result))
+        return 1;
+    if (m1 == REPmethFieldPrint && m2 == REPopGet && m3 == 0) {
+        NOTsetBool(result, printFieldAt(*p, n, params));
         return 1;
     }
     if (m1 == idCurrentValue && m2 == REPopGet && m3 == 0) {

@@ -11,6 +11,7 @@
 #include "print/printapi.h"
 #include "print/printobjects.h"
 #include "print/prinums.h"
+#include "print/repposition.h"
 #include "print/reportprinter.h"
 
 namespace {
@@ -100,8 +101,7 @@ void repprintobj::closeDecoration()
             (d.position.mode != lastSection.mode || d.position.top != lastSection.top)) {
             const std::int32_t h = d.position.bottom - d.position.top;
             d.position.mode = lastSection.mode;
-            d.position.page = lastSection.page;
-            d.position.hpart = lastSection.hpart;
+            REPcopyPagePair(d.position, lastSection);
             d.position.top = lastSection.top;
             d.position.bottom = d.position.top + h;
             PRIupdateArea(document(), d);

@@ -200,6 +200,9 @@ public:
     int printField(const repfield& field, const PRIposition& local);
     bool runFieldMethod(const repfield& field, fldval& value, const PRIrect& rect);
     void outputField(const repfield& field, fldval& value, const PRIrect& rect);
+    // Prints a field with a value at a position of any mode: the field's print method (789)
+    // called on the field from method text.
+    void printObject(const repfield& field, fldval& value, const PRIposition& at);
     // The field's value and its empty-value code. An error that its calculation reports has been
     // shown already: the print stops quietly there, so it is not shown again for every record
     // that follows (the command that printed still fails with it).

@@ -351,15 +351,23 @@ bool repprintobj::runFieldMethod(const repfield& f, fldval& value, const PRIrect
 
 void repprintobj::outputField(const repfield& f, fldval& value, const PRIrect& rect)
 {
+    PRIposition at;
+    at.left = rect.left;
+    at.top = rect.top;
+    at.right = rect.right;
+    at.bottom = rect.bottom;
+    at.mode = PRImodeArea;
+    at.areaId = section.areaId;
+    printObject(f, value, at);
+}
+
+void repprintobj::printObject(const repfield& f, fldval& value, const PRIposition& at)
+{
     if (f.neverPrints())
         return;
+    const PRIrect rect{at.left, at.top, at.right, at.bottom};
     PRIobject o;
-    o.position.left = rect.left;
-    o.position.top = rect.top;
-    o.position.right = rect.right;
-    o.position.bottom = rect.bottom;
-    o.position.mode = PRImodeArea;
-    o.position.areaId = section.areaId;
+    o.position = at;
     o.value = &value;
     o.flags2 = PRIf2GrowArea;
     o.textColour = std::uint32_t(fieldColour ? fieldColour : f.textColour);

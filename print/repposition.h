@@ -37,6 +37,13 @@ enum : int {
     REPidPosMove = 614,
 };
 
+// The page and the horizontal part of a position given to another.
+inline void REPcopyPagePair(PRIposition& to, const PRIposition& from)
+{
+    to.page = from.page;
+    to.hpart = from.hpart;
+}
+
 // The position in row n of a list (false: an empty list, no such row, fewer than seven columns,
 // or a mode out of 0 to 6); the printer is null when column 1 holds no running report.
 bool REPareaFromRow(qlist& list, std::int32_t row, repprintarea& out);

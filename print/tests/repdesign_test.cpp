@@ -23,6 +23,7 @@
 #include "os/color.h"
 #include "os/dc.h"
 #include "os/objects.h"
+#include "platform/wnd.h"
 #include "platform/wndpaint.h"
 #include "print/prinums.h"
 #include "print/repdesign.h"
@@ -668,6 +669,186 @@ TEST_F(ReportDesignObjects, DesignCommandsLockAFieldAndKeepAValueInItsRecord)
         t->eventProc(FLDgetHwnd(t), FLDmDesign, uintptr_t(c.command), c.argument, 0);
         EXPECT_EQ(stored(c.column) & c.mask, c.expected) << c.command << " " << c.argument;
     }
+}
+
+TEST_F(ReportDesignObjects, AFieldMovedOrSizedByTheDesignLayerTakesItsNewPlaceInTheClass)
+{
+    repdesignwin* w = open({{"m13", 0}, {"t", 1}, {"t", 2}, {"m25", 3}});
+    ASSERT_NE(w, nullptr);
+    REPlayout& l = w->body->layout;
+    // The object of a text on a line (not the one of ident other); the objects are made again
+    // after every move.
+    auto objectOnLine = [&](int line, std::int32_t other = 0) -> repdesigntext* {
+        for (const auto& [ident, o] : w->body->objects)
+            if (auto* t = dynamic_cast<repdesigntext*>(o); t && t->line == line && ident != other)
+                return t;
+        return nullptr;
+    };
+    auto objectOf = [&](std::int32_t ident) { return dynamic_cast<repdesigntext*>(w->body->objectOf(ident)); };
+    auto field = [&](std::int32_t ident, int column) {
+        int error = 0;
+        wrfmt f(cls.library, cls.number, true, &error);
+        EXPECT_TRUE(f.selectFieldByNumberOrIdent(ident));
+        return f.fieldLong(column);
+    };
+    auto moveTo = [](repdesigntext* t, int x, int y, int width, int height) {
+        WNDmoveWindow(FLDgetHwnd(t), x, y, width, height, 1);
+        t->eventProc(FLDgetHwnd(t), FLDmDesign, REPdesignMoved, 0, 0);
+    };
+    repdesigntext* t = objectOnLine(1);
+    ASSERT_NE(t, nullptr);
+    const std::int32_t first = t->fieldIdent;
+    const std::int32_t second = objectOnLine(2)->fieldIdent;
+    // Dragged onto line 2, 40 pixels in, 150 wide and lower than two of its lines.
+    moveTo(t, 40, l.lines[2].top + 3, 150, 4);
+    EXPECT_EQ(stored(cls), (lines{"m13@0", "t@2", "t@2", "m25@3"}));
+    EXPECT_EQ(field(first, WRfldLeft), REPpixelsToMils(l, 40));
+    EXPECT_EQ(field(first, WRfldWidth), REPpixelsToMils(l, 150));
+    EXPECT_EQ(field(first, WRfldHeight), -1) << "too low for two lines: one line high";
+    EXPECT_EQ(field(first, WRfldOffset), 0) << "a text bound to its line sits at its top";
+    EXPECT_TRUE(w->body->changed);
+    // Sized tall it keeps its height in points; dragged above the first line it goes to line 1.
+    t = objectOf(second);
+    ASSERT_NE(t, nullptr);
+    const std::int32_t tall = 4 * REPtextLineHeight(l, 0);
+    moveTo(t, 10, -20, 100, tall);
+    EXPECT_EQ(field(second, WRfldTop), 1);
+    EXPECT_EQ(field(second, WRfldHeight), REPpixelsToPoints(l, tall));
+    // A locked field stays where the class has it, whatever its window shows.
+    t = objectOf(second);
+    ASSERT_NE(t, nullptr);
+    t->eventProc(FLDgetHwnd(t), FLDmDesign, REPdesignLock, 1, 0);
+    const lines before = stored(cls);
+    const std::int32_t left = field(second, WRfldLeft);
+    moveTo(t, 300, l.lines[2].top, 100, 20);
+    EXPECT_EQ(stored(cls), before);
+    EXPECT_EQ(field(second, WRfldLeft), left);
+}
+
+TEST_F(ReportDesignObjects, AFieldsPlaceAndSizeAreReadAndSetInTheUsersUnit)
+{
+    repdesignwin* w = open({{"m13", 0}, {"t", 1, 500}, {"t", 2}, {"m25", 3}});
+    ASSERT_NE(w, nullptr);
+    auto objectAt = [&](int line) -> repdesigntext* {
+        for (const auto& [ident, o] : w->body->objects)
+            if (auto* t = dynamic_cast<repdesigntext*>(o); t && t->line == line)
+                return t;
+        return nullptr;
+    };
+    repdesigntext* t = objectAt(1);
+    ASSERT_NE(t, nullptr);
+    const std::int32_t ident = t->fieldIdent;
+    auto stored = [&](int column) {
+        int error = 0;
+        wrfmt f(cls.library, cls.number, true, &error);
+        EXPECT_TRUE(f.selectFieldByNumberOrIdent(ident));
+        return f.fieldLong(column);
+    };
+    auto get = [&](int id) {
+        fldvalbuf r;
+        repdesigntext* o = dynamic_cast<repdesigntext*>(w->body->objectOf(ident));
+        EXPECT_TRUE(o && o->attribute(id, REPopGet, nullptr, r, nullptr)) << id;
+        return r.getNum();
+    };
+    auto set = [&](int id, double v) {
+        fldvalbuf in, r;
+        in.setNum(v, 3);
+        repdesigntext* o = dynamic_cast<repdesigntext*>(w->body->objectOf(ident));
+        EXPECT_TRUE(o && o->attribute(id, REPopAssign, &in, r, nullptr)) << id;
+        return r.getLong() == 1;
+    };
+    EXPECT_DOUBLE_EQ(get(WRpropLeft), WRFMTmeasureToNumber(3, 500));
+    EXPECT_DOUBLE_EQ(get(WRpropWidth), WRFMTmeasureToNumber(3, 1000));
+    EXPECT_DOUBLE_EQ(get(WRpropReportLine), 1);
+    std::int32_t mils = 0;
+    ASSERT_TRUE(WRFMTnumberToMeasure(3, 1.5, mils, false));
+    EXPECT_TRUE(set(WRpropLeft, 1.5));
+    EXPECT_EQ(stored(WRfldLeft), mils);
+    EXPECT_FALSE(set(WRpropLeft, -1)) << "no left edge before the page";
+    EXPECT_TRUE(set(WRpropHeight, -3));
+    EXPECT_EQ(stored(WRfldHeight), -3) << "three text lines";
+    EXPECT_DOUBLE_EQ(get(WRpropHeight), -3);
+    EXPECT_TRUE(set(WRpropReportLine, 2));
+    EXPECT_EQ(stored(WRfldTop), 2);
+    EXPECT_FALSE(set(WRpropReportLine, 1001));
+    EXPECT_TRUE(set(WRpropLineOffset, WRFMTmeasureToNumber(3, 1000)));
+    EXPECT_EQ(stored(WRfldOffset), 72) << "an inch is 72 points";
+    EXPECT_NE(stored(WRfldFlags) & 0x4000000, 0) << "it now stands at its offset";
+    EXPECT_GT(get(WINpropReportTop), 0.0) << "below the top of its section";
+    // The old alignment 3 reads as option 27 and is normalised when the option is set.
+    {
+        int error = 0;
+        wrfmt f(cls.library, cls.number, true, &error);
+        ASSERT_TRUE(f.selectFieldByNumberOrIdent(ident));
+        f.setFieldLong(WRfldJustify, 3);
+        f.saveClass(true);
+    }
+    REPreloadWindow(*w);
+    EXPECT_DOUBLE_EQ(get(1071), 1);
+    EXPECT_TRUE(set(1071, 0));
+    EXPECT_EQ(stored(WRfldJustify), 0);
+    EXPECT_EQ(stored(WRfldFlags2) & (1 << 27), 0);
+}
+
+TEST_F(ReportDesignObjects, APressOnASelectedFieldKeepsOnlyItsSectionsSelection)
+{
+    repdesignwin* w = open({{"m13", 0}, {"t", 1}, {"t", 1, 900}, {"m24", 2}, {"t", 3}, {"m25", 4}});
+    ASSERT_NE(w, nullptr);
+    repdesignbody& b = *w->body;
+    auto selectAll = [&] {
+        int error = 0;
+        wrfmt f(cls.library, cls.number, true, &error);
+        for (f.setCurrentField(0); f.nextField();)
+            f.setFieldSelected(f.fieldKind() != REPkindMarker);
+    };
+    auto selectedLines = [&] {
+        int error = 0;
+        wrfmt f(cls.library, cls.number, true, &error);
+        std::vector<int> out;
+        for (f.setCurrentField(0); f.nextField();)
+            if (f.isFieldSelected())
+                out.push_back(f.fieldLong(WRfldTop));
+        return out;
+    };
+    repdesigntext* t = nullptr;
+    for (const auto& [ident, o] : b.objects)
+        if (auto* d = dynamic_cast<repdesigntext*>(o); d && d->line == 1)
+            t = d;
+    ASSERT_NE(t, nullptr);
+    REPsetCurrentMarker(b, markerOn(w, 2));
+    b.surface->markedFirst = 1, b.surface->markedLast = 1;
+    selectAll();
+    auto pressOn = [](repdesignobject* o, int command) {
+        qpoint p{5, 5};
+        o->eventProc(FLDgetHwnd(o), FLDmDesign, uintptr_t(command), reinterpret_cast<intptr_t>(&p), 0);
+    };
+    pressOn(t, REPdesignRightDown);
+    EXPECT_EQ(selectedLines(), (std::vector<int>{1, 1, 3})) << "a right press deselects nothing";
+    EXPECT_EQ(b.layout.current, 0) << "no marker stays current";
+    EXPECT_EQ(b.surface->markedFirst, 0);
+    pressOn(t, REPdesignLeftDown);
+    EXPECT_EQ(selectedLines(), (std::vector<int>{1, 1})) << "the totals' field is another section's";
+}
+
+TEST_F(ReportDesignObjects, TheDesignWindowsPartsAreFoundAboveAFieldButNotAtIt)
+{
+    repdesignwin* w = open({{"m13", 0}, {"t", 1}, {"m25", 2}});
+    ASSERT_NE(w, nullptr);
+    repdesignbody& b = *w->body;
+    fldbasic* t = nullptr;
+    for (const auto& [ident, o] : b.objects)
+        if (dynamic_cast<repdesigntext*>(o))
+            t = o;
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(REPfindDesignSurface(t), b.surface);
+    EXPECT_EQ(REPfindDesignBody(t), &b);
+    EXPECT_EQ(REPfindEnclosingDesignWindow(t), w);
+    EXPECT_EQ(REPdesignWindowClass(t), &w->cls);
+    EXPECT_EQ(REPdesignBodyClassRef(t).number, cls.number);
+    EXPECT_EQ(REPfindDesignBody(&b), nullptr) << "the field itself is not looked at";
+    EXPECT_EQ(REPfindEnclosingDesignWindow(w), nullptr);
+    EXPECT_EQ(REPdesignWindowClass(nullptr), nullptr);
+    EXPECT_EQ(REPdesignBodyClassRef(w).library, nullptr);
 }
 
 TEST_F(ReportDesignObjects, AMarkerRefusesWhatItsSectionCannotHave)

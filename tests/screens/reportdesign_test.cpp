@@ -1,0 +1,58 @@
+// The report design window as a developer meets it, opened for design by a start-up task: a field
+// dragged with the mouse stays where it was put, as the class now has it: the arrow key that
+// nudges the selected field afterwards moves it on from there, not from where it was. The
+// selected field shows its corners, and its text shows once, on the page's white.
+#include "tests/screens/fixture.h"
+
+namespace screens {
+namespace {
+
+constexpr uint32_t keyRight = 0xFF53;
+
+const std::string startup = "class Startup\nkind task\nstartup\nmethod $construct\n  Modify class {rList}\n";
+const std::string report = "class rList\nkind report\nfield divider dRecord 1 0 0 0\nproperty 558 kRecordSection\n"
+                           "field object tName 2 500 12 1500\ntext Name\nfield divider dEnd 4 0 0 0\n"
+                           "property 558 kEndOfReport\n";
+
+TEST_F(ScreenTest, AReportFieldDraggedInTheDesignWindowStaysWhereItWasPut)
+{
+    ASSERT_TRUE(run({{"Startup.cls", startup}, {"rList.cls", report}}));
+    Rect caption;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        caption = innerCaption(s);
+        return !caption.empty() && s.dark(Rect{caption.left, caption.bottom + 4, caption.right, caption.bottom + 200}) > 30;
+    })) << "no design window came: " << keep("none") << program->errors();
+    // The record section's line, between its marker and the end marker: only the text is there.
+    const Rect line{caption.left + 40, caption.bottom + 44, caption.right - 10, caption.bottom + 60};
+    auto textLeft = [&](const Shot& s) {
+        for (int x = line.left; x < line.right; ++x)
+            if (s.dark(Rect{x, line.top, x + 1, line.bottom}) > 0)
+                return x;
+        return -1;
+    };
+    const int before = textLeft(shot);
+    ASSERT_GT(before, 0) << "the field's text is not on its line: " << keep("opened");
+    const int y = (line.top + line.bottom) / 2;
+    display->press(before + 10, y);
+    display->moveTo(before + 40, y);
+    display->moveTo(before + 120, y);
+    display->moveTo(before + 130, y);
+    display->release();
+    int dragged = -1;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return (dragged = textLeft(s)) >= before + 110; }))
+        << "the field did not go where it was dragged: " << keep("dragged");
+    // Selected, it shows its corners: squares at its right end, past its text.
+    EXPECT_GE(shot.count(Rect{dragged + 60, line.top - 4, line.right, line.bottom}, black), 20)
+        << "the dragged field shows no selection: " << keep("selected");
+    EXPECT_EQ(shot.count(Rect{before, line.top, dragged - 2, line.bottom}, white), (dragged - 2 - before) * line.height())
+        << "where it was is the page's white again: " << keep("left-behind");
+    // The nudge starts from where the class has the field now.
+    display->key(keyRight);
+    int nudged = -1;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return (nudged = textLeft(s)) > dragged; }))
+        << "Right did not nudge the field: " << keep("nudged");
+    EXPECT_LE(nudged, dragged + 3) << "it jumped: " << keep("jumped");
+}
+
+}  // namespace
+}  // namespace screens
