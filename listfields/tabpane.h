@@ -132,6 +132,8 @@ public:
 
     // ---- tabs (absolute numbers unless said otherwise)
     qpanetab* findTab(int n, bool skipHidden);
+    // The next tab after a record (null: from the first) that is not hidden, or null.
+    qpanetab* nextVisibleTab(const qpanetab* after);
     int absoluteNumber(const qpanetab* t) const;
     int toVisible(int absolute);
     int toAbsolute(int visible);
@@ -185,6 +187,8 @@ public:
     uint8_t fillRows(int32_t usable, int32_t reduction, int32_t step = 0, bool* changed = nullptr);
     uint8_t fillStackedRows(int32_t usable, int32_t clientHeight);
     void computePageRect();
+    // The rectangle the pages fill, in the pane's client coordinates.
+    void getPageRect(qrect& out) const { out = pageRect; }
     // Whether the single row shows its scroll buttons (a tab cut off, or scrolled).
     void updateScrollState();
     int32_t captionWidth(const qpanetab& t);

@@ -245,7 +245,8 @@ intptr_t fldtpane::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr
     case mPageRect:
         layoutIfNeeded();
         if (lp) {
-            qrect r = pageRect;
+            qrect r;
+            getPageRect(r);
             if (!paged())
                 r = qrect{r.left - 2, r.top - 2, r.right + 2, r.bottom + 2};
             *reinterpret_cast<qrect*>(lp) = r;
