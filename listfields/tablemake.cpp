@@ -364,9 +364,23 @@ void fldtable::layoutParts(bool move)
         leftRowLine = bodyRowLine = 1;
     positionRowFields(bodyWin, 0, true);
     positionRowFields(leftWin, 0, true);
-    if (move)
+    if (move) {
         for (os::Win w : {leftWin, bodyWin, headerWin})
             WNDinvalidateRect(w, nullptr);
+        // The cells moved or changed their width: each is painted again where it now stands.
+        for (auto& cp : columns)
+            for (os::Win w : {cp->header.window, cp->body.window})
+                if (w)
+                    WNDinvalidateRect(w, nullptr);
+    }
+}
+
+bool fldtable::isBodyCell(const tblpart* p) const
+{
+    for (const auto& c : columns)
+        if (&c->body == p)
+            return true;
+    return false;
 }
 
 tblpart* fldtable::procObjectOfPart(int part, int column)

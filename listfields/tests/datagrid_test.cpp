@@ -14,6 +14,8 @@
 #include "fields/tests/fixture.h"
 #include "listfields/celleditors.h"
 #include "listfields/datagrid.h"
+#include "listfields/dropdownlist.h"
+#include "fields/services.h"
 #include "listfields/tests/gridsupport.h"
 #include "core/clipboard.h"
 #include "platform/gdipixmap.h"
@@ -296,6 +298,33 @@ TEST_F(DataGrids, ACombosColumnStoresTheTextTypedInItsEntry)
     EXPECT_EQ(cell(g, 2, 5), "green");
     EXPECT_FALSE(g->usesCombo) << "the next line's first cell is the text editor's";
     EXPECT_EQ(g->currentEditor(), static_cast<fldbasic*>(g->editor));
+}
+
+TEST_F(DataGrids, WhileACombosListIsDroppedUpAndDownMoveInItAndTabTakesTheHighlightedLine)
+{
+    flddatagrid* g = make();
+    ASSERT_TRUE(set(g, DGRIDpropColumnDefinitions, 1));
+    ASSERT_TRUE(set(g, DGRIDpropDesignColumn, 5));
+    ASSERT_TRUE(set(g, DGRIDpropColumnEditorKind, DGRIDkindCombo));
+    g->becomeHot();
+    g->setCurrentCell(2, 5, true, false);
+    ASSERT_TRUE(g->usesCombo);
+    g->comboEditor->setLinesFromStrings({"red", "green", "blue"});
+    // The list field layer makes the dropped list.
+    const FLDservices saved = FLDserviceTable();
+    FLDservices withLists = saved;
+    withLists.makeDropDownList = LSTmakeDropDownList;
+    FLDsetServices(withLists);
+    g->comboEditor->dropDown(true);
+    ASSERT_TRUE(g->comboEditor->dropped);
+    press(g, key(VCHdown));
+    press(g, key(VCHdown));
+    EXPECT_EQ(at(g), std::make_pair(2, 5)) << "the keys went to the list, not to the cells";
+    press(g, key(VCHtab));
+    EXPECT_FALSE(g->comboEditor->dropped);
+    EXPECT_EQ(cell(g, 2, 5), "green");
+    EXPECT_EQ(at(g), std::make_pair(3, 2)) << "then on to the next cell";
+    FLDsetServices(saved);
 }
 
 TEST_F(DataGrids, ListCellsAreReadOnlyAndKeepTheirValue)
