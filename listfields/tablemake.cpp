@@ -176,8 +176,13 @@ tblprops tblprops::read(crb* row)
     tblprops p = defaults();
     if (!row)
         return p;
+    // Only numbers were ever written here: a cell of any other type (the empty ones of a row made
+    // for the record before the table wrote it) leaves the default.
+    auto isNumber = [](int type) {
+        return type == fftInteger || type == fftNumber || type == fftSequence || type == fftBool || type == fftConstant;
+    };
     for (int c = TBLcolTitleHeight; c <= TBLcolFlags; ++c)
-        if (fldval* v = row->getFieldVal(c, false); v && !v->isNull())
+        if (fldval* v = row->getFieldVal(c, false); v && !v->isNull() && isNumber(v->type()))
             p.at(c) = v->getLong();
     p.at(TBLcolRowHeight) = std::max(p.get(TBLcolRowHeight), 1);
     if (qlist* list = listOf(row, TBLcolColumns)) {

@@ -29,6 +29,7 @@
 #include "platform/wndborder.h"
 #include "platform/wndcursor.h"
 #include "platform/wndpaint.h"
+#include "rows/crb.h"
 #include "rows/qlist.h"
 #include "rows/recdef.h"
 #include "values/fldval.h"
@@ -1035,4 +1036,20 @@ TEST_F(Tables, ColumnLinesAndRowSeparatorsArePaintedInTheGapsTheCellsLeave)
     // Column 1's line runs down the header strip too, between its header cells.
     EXPECT_EQ(pixel(t->headerWin, 100, 3), line);
     EXPECT_NE(pixel(t->headerWin, 200, 3), line);
+}
+
+TEST_F(Tables, APropertyRowTakesOnlyTheNumbersStoredInItAndKeepsTheDefaultsForEmptyCells)
+{
+    // A row made for the record before the table wrote it holds cells of another type: they are
+    // no settings. A number, 0 too (black), is one.
+    int error = 0;
+    crb row(error);
+    row.getFieldVal(TBLcolHeaderColour, true)->setData(fftBinary, nullptr, 0, 0);
+    row.getFieldVal(TBLcolRowLine, true)->setData(fftBinary, nullptr, 0, 0);
+    row.setLong(TBLcolLeftColour, 0);
+    const tblprops p = tblprops::read(&row);
+    EXPECT_EQ(uint32_t(p.get(TBLcolHeaderColour)), TBLnoColour);
+    EXPECT_EQ(p.get(TBLcolRowLine), TBLnoLine);
+    EXPECT_EQ(p.get(TBLcolLeftColour), 0);
+    EXPECT_EQ(p.get(TBLcolRowHeight), TBLdefaultStrip);
 }
