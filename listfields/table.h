@@ -222,8 +222,8 @@ public:
     // The procedure object of a place (null for none), and the place of one (part 0: none of
     // the table's).
     tblpart* procObjectOfPart(int part, int column);
-    // Whether a procedure object is that of a column's cell in the body.
-    bool isBodyCell(const tblpart* p) const;
+    // Whether a procedure object is that of a column's cell in the header strip or the body.
+    bool isColumnCell(const tblpart* p) const;
     void partOfProcObject(const tblpart* p, int& part, int& column);
     // The part and column of a part window's procedure object (part 0: none of the table's).
     void partOfWindow(os::Win win, int& part, int& column);

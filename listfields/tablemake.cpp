@@ -380,10 +380,10 @@ void fldtable::layoutParts(bool move)
     }
 }
 
-bool fldtable::isBodyCell(const tblpart* p) const
+bool fldtable::isColumnCell(const tblpart* p) const
 {
     for (const auto& c : columns)
-        if (&c->body == p)
+        if (&c->body == p || &c->header == p)
             return true;
     return false;
 }

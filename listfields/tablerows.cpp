@@ -69,10 +69,10 @@ bool FLDrowReference(fldbasic* field, fldval& out)
 
 intptr_t tblpart::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t extra)
 {
-    // A part with a colour of its own is filled with it; a body cell without one takes the
-    // table's background, as the rows painted around it do (moved or widened, it shows no stale
-    // pixels); any other is erased as any window is.
-    if (message == mErase && (colour != TBLnoColour || (table && table->isBodyCell(this)))) {
+    // A part with a colour of its own is filled with it; a column's cell without one takes the
+    // table's background, as the strips and rows painted around it do (moved or widened, it shows
+    // no stale pixels); any other is erased as any window is.
+    if (message == mErase && (colour != TBLnoColour || (table && table->isColumnCell(this)))) {
         if (auto* dc = reinterpret_cast<os::Dc*>(wp)) {
             os::Rect r;
             os::winClientRect(win, r);
