@@ -75,15 +75,6 @@ bool fldgridedit::keyEvent(os::Win win, uint32_t message, const qkey& key, bool 
     }
 }
 
-bool fldgridedit::mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag)
-{
-    // A read-only cell (a list value) opens where it is.
-    if (message == FLDmLeftDouble && FLDisDisabled(this))
-        if (fldstrgrid* g = owner(); g && g->openCurrentCell())
-            return true;
-    return fldedmul::mouseEvent(win, message, key, point, flag);
-}
-
 void fldgridedit::becomeHot()
 {
     fldstrgrid* g = owner();
@@ -99,6 +90,28 @@ bool fldgridedit::sendEventToOwner(fldevent& event, qevent*& result)
         return true;
     }
     return fldedmul::sendEventToOwner(event, result);
+}
+
+// ---- the data grid's text editor
+
+flddgridedit::flddgridedit(const FLDCREATE* record, fldstrgrid* g) : fldgridedit(record, g) {}
+
+bool flddgridedit::mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag)
+{
+    // A read-only cell (a list value) opens where it is; a grid shown as one record has no levels.
+    if (message == FLDmLeftDouble && FLDisDisabled(this))
+        if (fldstrgrid* g = owner(); g && !g->isTransposed() && g->openCurrentCell())
+            return true;
+    return fldgridedit::mouseEvent(win, message, key, point, flag);
+}
+
+bool flddgridedit::sendEventToOwner(fldevent& event, qevent*& result)
+{
+    // The editor's own double-click event opens the cell's list as the double click does.
+    if (fldstrgrid* g = owner(); g && event.code == FLDevDoubleClick && !event.followUp && !g->isTransposed())
+        if (g->openCurrentCell())
+            return true;
+    return fldgridedit::sendEventToOwner(event, result);
 }
 
 // ---- the drop list editor
@@ -161,6 +174,69 @@ bool fldgriddlist::sendEventToOwner(fldevent& event, qevent*& result)
             g->commitEditor();
     }
     return flddlist::sendEventToOwner(event, result);
+}
+
+// ---- the combo editor
+
+flddgridcombo::flddgridcombo(const FLDCREATE* record, fldstrgrid* g)
+    : fldcombo(record), grid(g), gridSerial(FLDserialOf(g))
+{
+}
+
+fldstrgrid* flddgridcombo::owner() const { return FLDisSame(grid, gridSerial) ? grid : nullptr; }
+
+intptr_t flddgridcombo::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag)
+{
+    // The dropped list closing: the combo takes the choice, then the grid commits it.
+    const uint32_t serial = serialNumber;
+    const intptr_t answer = fldcombo::eventProc(win, message, wp, lp, flag);
+    if (message == DROPmClosed && FLDisSame(this, serial))
+        if (fldstrgrid* g = owner())
+            g->commitEditor();
+    return answer;
+}
+
+bool flddgridcombo::keyEvent(os::Win win, uint32_t message, const qkey& key, bool flag)
+{
+    fldstrgrid* g = owner();
+    if (!g || message != FLDmKeyDown || !key.isVirtual())
+        return fldcombo::keyEvent(win, message, key, flag);
+    const uint8_t v = key.getVChar();
+    if (dropped) {
+        if (v == VCHtab && !FLDisDisabled(this)) {
+            // Tab on the dropped list takes the highlighted line (as Return does), then moves on.
+            const uint32_t serial = serialNumber;
+            fldcombo::keyEvent(win, message, qkey::qkeyVirtual(VCHenter, false, false, false), flag);
+            if (FLDisSame(this, serial) && owner())
+                g->navigate(key);
+            return true;
+        }
+        return fldcombo::keyEvent(win, message, key, flag);
+    }
+    if (GRIDisNavigationKey(key) || (v == VCHescape && !key.isAlt())) {
+        g->navigate(key);
+        return true;
+    }
+    return fldcombo::keyEvent(win, message, key, flag);
+}
+
+bool flddgridcombo::sendEventToOwner(fldevent& event, qevent*& result)
+{
+    fldstrgrid* g = owner();
+    if (g && !event.followUp) {
+        if (event.code == FLDevForward && !FLDisDisabled(this) && !GRIDcommitOnLeaving(*g, event, this)) {
+            result = &EVTemptyEvent;
+            return true;
+        }
+        // A line chosen commits it.
+        if (event.code == FLDevClick) {
+            const bool answer = fldcombo::sendEventToOwner(event, result);
+            if (owner())
+                g->commitEditor();
+            return answer;
+        }
+    }
+    return fldcombo::sendEventToOwner(event, result);
 }
 
 // ---- the picture editor

@@ -3,8 +3,11 @@
 // before the focus leaves the grid, and keeps out of the tab order (the grid takes the focus).
 //
 // fldgridedit, over the multi-line entry field, is the string grid's editor: one line, scrolled
-// sideways. fldgriddlist, over the drop list, lets a grid of the design environment choose a
-// cell's value from a list; Tab on its dropped list takes the highlighted line first.
+// sideways. flddgridedit is the data grid's: a double click on a list value (which it cannot
+// edit) opens that list a level deeper. fldgriddlist, over the drop list, lets a grid choose a
+// cell's value from a list (the data grid's booleans and choice lists); Tab on its dropped list
+// takes the highlighted line first. flddgridcombo, over the combo box, is the data grid's editor
+// of combo columns: a typed text or a chosen line, Tab on its dropped list taking the line.
 // flddgridpict, over the picture field, shows the data grid's picture cells and its icon columns
 // (the icon whose id is the value); the edit commands change the picture it holds, which the grid
 // takes into the cell when it commits.
@@ -14,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "fields/combo.h"
 #include "fields/droplist.h"
 #include "fields/multiline.h"
 #include "fields/picture.h"
@@ -27,7 +31,6 @@ public:
 
     void createWindow(FLDCREATE& record) override;
     bool keyEvent(os::Win win, uint32_t message, const qkey& key, bool flag) override;
-    bool mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag) override;
     void becomeHot() override;
     bool sendEventToOwner(fldevent& event, qevent*& result) override;
 
@@ -38,6 +41,14 @@ public:
     uint32_t gridSerial = 0;
     bool multiLine = false;  // Return and Up/Down act inside the editor
     bool holdsCell = false;  // loaded with a cell's text
+};
+
+class flddgridedit : public fldgridedit {
+public:
+    flddgridedit(const FLDCREATE* record, fldstrgrid* grid);
+
+    bool mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag) override;
+    bool sendEventToOwner(fldevent& event, qevent*& result) override;
 };
 
 class fldgriddlist : public flddlist {
@@ -55,6 +66,20 @@ public:
     fldstrgrid* grid = nullptr;
     uint32_t gridSerial = 0;
     int32_t highlighted = 0;  // the line the open drop-down highlights (0: the current line)
+};
+
+class flddgridcombo : public fldcombo {
+public:
+    flddgridcombo(const FLDCREATE* record, fldstrgrid* grid);
+
+    intptr_t eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override;
+    bool keyEvent(os::Win win, uint32_t message, const qkey& key, bool flag) override;
+    bool sendEventToOwner(fldevent& event, qevent*& result) override;
+
+    fldstrgrid* owner() const;
+
+    fldstrgrid* grid = nullptr;
+    uint32_t gridSerial = 0;
 };
 
 class flddgridpict : public fldpicture {

@@ -12,6 +12,7 @@
 #include "listfields/gridvalues.h"
 #include "rows/qlist.h"
 #include "rows/recdef.h"
+#include "windows/windesignsel.h"
 
 namespace {
 
@@ -70,6 +71,13 @@ void flddatagrid::createWindow(FLDCREATE& record)
     makeDropEditor();
     setEditorWraps();
     fitRowHeights();
+}
+
+bool flddatagrid::paint(os::Win win, WNDpaintStruct& ps)
+{
+    const bool answer = fldstrgrid::paint(win, ps);
+    paintDesignColumnFrame(win, ps.dc);
+    return answer;
 }
 
 void flddatagrid::paintCell(os::Dc* dc, const qrect& r, int32_t row, int32_t column, bool skip)
@@ -506,6 +514,10 @@ intptr_t flddatagrid::mayLeave(int code, GRIDcellTarget* target)
 
 intptr_t flddatagrid::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag)
 {
+    // A press on the grid in a design: the column under the pointer becomes the design column, and
+    // the design layer goes on to select the grid.
+    if (message == FLDmDesign && wp == uintptr_t(FLDMODleftClick) && inDesign())
+        chooseDesignColumnAtPointer();
     if (message == FLDmColours || message == FLDmTextSpec) {
         // The drop list and the combo look like the text editor.
         const intptr_t answer = fldstrgrid::eventProc(win, message, wp, lp, flag);

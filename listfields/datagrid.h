@@ -34,7 +34,7 @@
 #include "fields/multiline.h"
 #include "listfields/stringgrid.h"
 
-class fldcombo;
+class flddgridcombo;
 class flddgridpict;
 class fldgriddlist;
 class qlist;
@@ -67,6 +67,7 @@ public:
     void paintCell(os::Dc* dc, const qrect& r, int32_t row, int32_t column, bool skip) override;
     bool keyEvent(os::Win win, uint32_t message, const qkey& key, bool flag) override;
     bool mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag) override;
+    bool paint(os::Win win, WNDpaintStruct& ps) override;
     bool openCurrentCell() override { return openLevel(); }
     void sizesDragged() override;
     bool cellClickable(int32_t row, int32_t column) override;
@@ -75,6 +76,7 @@ public:
     void updateEditorState() override;
     void placeEditor(const qrect& cell, int32_t row, int32_t column, const qrect* clip) override;
     void hideEditor() override;
+    fldgridedit* newCellEditor(const FLDCREATE& record) override;
 
     // ---- the data grid's own operations (grid rows and columns 1-based)
     // The list column a grid column shows (0: none).
@@ -146,6 +148,17 @@ public:
     // After a level was shown or left (nothing here; grids derived from this one act on it).
     virtual void listLevelChanged() {}
 
+    // ---- the design column (datagridlevels.cpp)
+    // The 0-based column under a point of the top pane or the cells (0 in the left pane), -1 for
+    // none.
+    int32_t designColumnAt(os::Win win, qpoint point);
+    // In design mode, a press on the grid makes the column under the pointer the design column;
+    // false when it already was or the pointer is over none.
+    bool chooseDesignColumnAtPointer();
+    // In design mode with column definitions the design column is framed, from the top of the
+    // pane to the bottom of the window.
+    void paintDesignColumnFrame(os::Win win, os::Dc* dc);
+
     // ---- members
     std::vector<std::string> headerTexts;
     bool autoRowHeights = false;
@@ -167,7 +180,7 @@ public:
     bool rebuilding = false;
     fldgriddlist* dropEditor = nullptr;  // a child field of the grid, freed with it
     bool usesDropList = false;           // the drop list is the current cell's editor
-    fldcombo* comboEditor = nullptr;     // likewise, for combo columns
+    flddgridcombo* comboEditor = nullptr;  // likewise, for combo columns
     bool usesCombo = false;
     flddgridpict* pictureEditor = nullptr;  // likewise, for pictures and icon columns
     bool usesPicture = false;

@@ -18,6 +18,8 @@
 #include "platform/wnd.h"
 #include "rows/recdef.h"
 
+fldgridedit* flddatagrid::newCellEditor(const FLDCREATE& record) { return new flddgridedit(&record, this); }
+
 void flddatagrid::makeDropEditor()
 {
     if (dropEditor || inDesign())
@@ -38,7 +40,7 @@ void flddatagrid::makeDropEditor()
     FLDsetColours(dropEditor, pattern, background, foreground);
 
     rec.kind = FLDkindCombo;
-    comboEditor = new fldcombo(&rec);
+    comboEditor = new flddgridcombo(&rec, this);
     comboEditor->setDefaults();
     comboEditor->createWindow(rec);
     comboEditor->windowFlags |= FLDwNoFocus;
@@ -188,9 +190,13 @@ void flddatagrid::hideEditor()
 bool flddatagrid::dropEditorKey(uint32_t message, const qkey& key, bool flag, bool& taken)
 {
     fldbasic* e = currentEditor();
-    if (!e || e == editor || message != FLDmKeyDown || GRIDisNavigationKey(key) || inDesign())
+    // While its list is dropped the editor takes the navigation keys too: Up and Down move in the
+    // list, Tab takes the highlighted line before moving on.
+    auto* dropping = dynamic_cast<flddropowner*>(e);
+    const bool isDropped = dropping && dropping->dropped;
+    if (!e || e == editor || message != FLDmKeyDown || (GRIDisNavigationKey(key) && !isDropped) || inDesign())
         return false;
-    if (key.isVirtual() && key.getVChar() == VCHtab)
+    if (key.isVirtual() && key.getVChar() == VCHtab && !(isDropped && GRIDisNavigationKey(key)))
         return false;  // Ctrl+Tab: the next field
     // The grid's hot state may be lent to its text editor while another editor is current.
     const bool hot = (stateFlags & FLDsHot) || (e->stateFlags & FLDsHot) || (editor && (editor->stateFlags & FLDsHot));

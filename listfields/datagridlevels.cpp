@@ -10,6 +10,10 @@
 #include "fields/fldnums.h"
 #include "listfields/celleditors.h"
 #include "listfields/datagrid.h"
+#include "listfields/gridnums.h"
+#include "notation/services.h"
+#include "os/input.h"
+#include "platform/gdicolours.h"
 #include "platform/gdifonts.h"
 #include "platform/wnd.h"
 #include "rows/qlist.h"
@@ -184,4 +188,80 @@ void flddatagrid::sizesDragged()
     // The names' column of a record keeps the width the user gave it across reloads and levels.
     if (singleRecord && !rebuilding)
         nameColumnWidth = int16_t(columnWidth(0));
+}
+
+// ---- the design column
+
+int32_t flddatagrid::designColumnAt(os::Win win, qpoint point)
+{
+    if (win == leftPane && leftPane)
+        return 0;
+    if (win == topPane && topPane)
+        return headerCellAt(topPane, point) - 1;
+    int32_t column = 0, row = 0;
+    if (win == fieldWindow && cellAt(point, column, row))
+        return column - 1;
+    return -1;
+}
+
+bool flddatagrid::chooseDesignColumnAtPointer()
+{
+    // The pane (or the cells) the pointer is over, and the point in it.
+    const os::Point screen = os::cursorPos();
+    for (os::Win win : {topPane, leftPane, fieldWindow}) {
+        if (!win || !WNDisWindowVisible(win))
+            continue;
+        qpoint p{int16_t(screen.x), int16_t(screen.y)};
+        WNDmapWindowPoint(0, win, &p);
+        qrect client;
+        WNDgetClientRect(win, &client);
+        if (p.x < client.left || p.x > client.right || p.y < client.top || p.y > client.bottom)
+            continue;
+        const int32_t column = designColumnAt(win, p);
+        if (column < 0 || column == designColumn)
+            return false;
+        designColumn = int16_t(column);
+        redrawAll(true);
+        // The inspector shows the new column's width and number.
+        if (const auto& s = NOTserviceTable().propertyChanged) {
+            s(DGRIDpropDesignColumnWidth, false);
+            s(DGRIDpropDesignColumn, false);
+        }
+        return true;
+    }
+    return false;
+}
+
+void flddatagrid::paintDesignColumnFrame(os::Win win, os::Dc* dc)
+{
+    if (!dc || !win || !inDesign() || !columnDefinitions || !rowCount || designColumn >= columnCount)
+        return;
+    qrect client;
+    WNDgetClientRect(win, &client);
+    int32_t left = client.left, right = client.right;
+    if (designColumn < fixedColumns) {
+        // The header column stands in the left pane.
+        if (win != leftPane)
+            return;
+    } else {
+        if (win != topPane && win != fieldWindow)
+            return;
+        // The other columns scroll with the cells, which start after the header column.
+        qrect cell;
+        cellRect(cell, 0, designColumn, cellClient());
+        left = cell.left - scrolledLeft();
+        right = cell.right - 1 - scrolledLeft();
+        if (right < client.left || left > client.right)
+            return;
+    }
+    // From the top of the pane down to the bottom of the window: the pane's frame stays open at
+    // the bottom, the cells' at the top, so that the two read as one frame.
+    const int32_t bottom = client.bottom;
+    const bool topShown = topPane && WNDisWindowVisible(topPane);
+    GDIfillColour(*dc, os::Rect{left, client.top, left + 1, bottom + 1}, DGRIDdesignFrameColour);
+    GDIfillColour(*dc, os::Rect{right, client.top, right + 1, bottom + 1}, DGRIDdesignFrameColour);
+    if (win == topPane || !topShown)
+        GDIfillColour(*dc, os::Rect{left, client.top, right + 1, client.top + 1}, DGRIDdesignFrameColour);
+    if (win != topPane)
+        GDIfillColour(*dc, os::Rect{left, bottom, right + 1, bottom + 1}, DGRIDdesignFrameColour);
 }

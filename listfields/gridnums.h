@@ -112,6 +112,8 @@ inline constexpr uint32_t GRIDdefaultColour = 0x80000031u, GRIDfaceColour = 0x80
 // ---- the data grid
 inline constexpr int32_t GRIDdataGridKind = 1062;
 inline constexpr int32_t GRIDdataColumnWidth = 34;
+// The frame round the design column in design mode.
+inline constexpr uint32_t DGRIDdesignFrameColour = 0x80000029u;
 // Its notation properties (names: texts 26000 + id).
 enum : int {
     DGRIDpropAutoRowHeights = 365,

@@ -111,6 +111,8 @@ struct LSTdrawnLine {
     std::vector<std::string> cells;  // a headed list's cells as drawn
 };
 
+class wrfmt;
+
 class fldlist : public fldcontainer {
 public:
     explicit fldlist(const FLDCREATE* record);
@@ -172,6 +174,9 @@ public:
     std::vector<int32_t> selectedLines();
     void reload();
     void resync();
+    // Writes the drop options into the format's current field record: column 12 bit 30 drops
+    // between lines, column 13 bit 14 accepts drops.
+    void storeDropFlags(wrfmt& format);
 
     // ---- geometry
     int32_t lineAtPoint(qpoint p);

@@ -249,7 +249,7 @@ void LSTreadListBox(fldboundlist& b, wrfmt& format, fldbasic* container)
     b.calcHeld = true;
 }
 
-fldboundlist* LSTmakeListBox(wrfmt& format, FLDCREATE& record, fldbasic* container)
+fldboundlist* FLDcreateBoundList(wrfmt& format, FLDCREATE& record, fldbasic* container)
 {
     LSTlistBoxStyle(format, record);
     auto* b = new fldboundlist(&record);
@@ -257,15 +257,20 @@ fldboundlist* LSTmakeListBox(wrfmt& format, FLDCREATE& record, fldbasic* contain
     return b;
 }
 
+void fldlist::storeDropFlags(wrfmt& format)
+{
+    format.setFieldFlagBit(WRfldFlags, LBOXbitDropsBetween, (optionsB & LSTbDropsBetween) != 0);
+    format.setFieldFlagBit(WRfldFlags2, LBOXbitAcceptsDrops, (optionsB & LSTbAcceptsDrops) != 0);
+}
+
 void fldboundlist::storeProperties(wrfmt& format)
 {
     const uint32_t style = FLDgetHwnd(this) ? WNDgetWindowLong(FLDgetHwnd(this), -16) : 0;
     format.setFieldFlagBit(WRfldFlags, LBOXbitVertBar, (style & FLDstyleVScroll) != 0);
     format.setFieldFlagBit(WRfldFlags, LBOXbitHorzBar, (style & horzBarStyle) != 0);
+    storeDropFlags(format);
     format.setFieldFlagBit(WRfldFlags, LBOXbitMultiple, (optionsA & LSTaMultiple) != 0);
-    format.setFieldFlagBit(WRfldFlags, LBOXbitDropsBetween, (optionsB & LSTbDropsBetween) != 0);
     format.setFieldFlagBit(WRfldFlags2, LBOXbitStyled, (optionsC & LSTcStyledText) != 0);
-    format.setFieldFlagBit(WRfldFlags2, LBOXbitAcceptsDrops, (optionsB & LSTbAcceptsDrops) != 0);
     WRFMTstoreDataName(format, dataRef);
     str255 source(int(calc.source.size()), calc.source.data(), STRtagOs);
     source.convertCharset(STRtagInternal);

@@ -4,7 +4,7 @@
 // one, gives the text of each line, evaluated with the list's current row set to the line (and put
 // back afterwards). The current line and the selection are the list's own.
 //
-// Made from a field record of a window class (type 5) by LSTmakeListBox; its own columns are
+// Made from a field record of a window class (type 5) by FLDcreateBoundList; its own columns are
 // written back by fldboundlist::storeProperties: column 9 the data name, column 11 the calculation, column 12
 // bits 13 and 14 the scroll bars and bit 18 multiple selection, bit 30 drops between lines;
 // column 13 bit 13 styled text and bit 14 accepts drops.
@@ -82,7 +82,7 @@ void LSTlistBoxStyle(wrfmt& format, FLDCREATE& record);
 // calculation, in the context of its container.
 void LSTreadListBox(fldboundlist& box, wrfmt& format, fldbasic* container);
 // The list box of a window class's current field record, in its container.
-fldboundlist* LSTmakeListBox(wrfmt& format, FLDCREATE& record, fldbasic* container);
+fldboundlist* FLDcreateBoundList(wrfmt& format, FLDCREATE& record, fldbasic* container);
 // The settings record that a list field of a derived kind keeps in column 3 of its field record
 // (made when writing), or null.
 crb* LSTsubRecord(wrfmt& format, bool forWriting);

@@ -19,7 +19,7 @@
 fldbasic* LSTmakeField(int kind, wrfmt& format, FLDCREATE& record, fldbasic* container)
 {
     switch (kind) {
-    case WRkindListBox: return LSTmakeListBox(format, record, container);
+    case WRkindListBox: return FLDcreateBoundList(format, record, container);
     case WRkindHeadedList: return LSTmakeHeadedList(format, record, container);
     case WRkindIconArray: return LSTmakeIconArray(format, record, container);
     case WRkindStringGrid: return GRIDmakeStringGrid(format, record, container);

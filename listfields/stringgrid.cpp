@@ -92,7 +92,7 @@ void fldstrgrid::createWindow(FLDCREATE& record)
     }
     if (ask(GRIDaskMayEdit) && !inDesign()) {
         FLDCREATE rec = cellEditorRecord(FLDkindMultiLine);
-        editor = new fldgridedit(&rec, this);
+        editor = newCellEditor(rec);
         editor->setDefaults();
         setUpCellEditor(editor, rec, true);
         if (FLDisDisabled(this))
@@ -100,6 +100,8 @@ void fldstrgrid::createWindow(FLDCREATE& record)
     }
     created = true;
 }
+
+fldgridedit* fldstrgrid::newCellEditor(const FLDCREATE& record) { return new fldgridedit(&record, this); }
 
 FLDCREATE fldstrgrid::cellEditorRecord(int32_t kind)
 {

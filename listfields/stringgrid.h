@@ -83,6 +83,8 @@ public:
     virtual uint32_t cellBackColour(int32_t row, int32_t column);
     virtual uint32_t cellLineColour(int32_t row, int32_t column);
     virtual void commitEditor() {}
+    // The text editor made for the grid from its creation record (the data grid has its own).
+    virtual fldgridedit* newCellEditor(const FLDCREATE& record);
     // A double click on the disabled editor: the grid may open the current cell (a data grid's list
     // level); false when it does not.
     virtual bool openCurrentCell() { return false; }

@@ -93,6 +93,11 @@ inline constexpr int32_t TBLnoLine = 15, TBLfinalEdge = 30000, TBLedgeGap = 8, T
                          TBLmostColumns = 200;
 // The scroll unit without sizable rows and the default thickness of the strips.
 inline constexpr int32_t TBLunit = 8, TBLdefaultStrip = 20;
+// How near an edge or a row's bottom a press drags it, and the cursors shown there.
+inline constexpr int32_t TBLnearBoundary = 2;
+inline constexpr uint32_t TBLcolumnCursor = 16, TBLrowCursor = 15;
+// The width of a column without contents, and how far apart new columns' edges are placed.
+inline constexpr int32_t TBLemptyColumnWidth = 50, TBLnewColumnStep = 30;
 // Row messages to the body's fields.
 enum : uint32_t { TBLmRowLeaving = 1058, TBLmRowLoaded = 1059, TBLmPaintBegins = 1060, TBLmPaintEnds = 1061 };
 // Events of the rows.
@@ -214,6 +219,12 @@ public:
     // The window of a place: part 1 title, 2 header cell (column 0: corner), 4 body cell (column
     // 0: the left strip's row window); 0 for any other.
     os::Win partWindow(int part, int column);
+    // The procedure object of a place (null for none), and the place of one (part 0: none of
+    // the table's).
+    tblpart* procObjectOfPart(int part, int column);
+    // Whether a procedure object is that of a column's cell in the header strip or the body.
+    bool isColumnCell(const tblpart* p) const;
+    void partOfProcObject(const tblpart* p, int& part, int& column);
     // The part and column of a part window's procedure object (part 0: none of the table's).
     void partOfWindow(os::Win win, int& part, int& column);
     void partOfField(fldbasic* field, int& part, int& column);
@@ -225,19 +236,29 @@ public:
     // Changes the number of columns to n: a removed column (remove >= 1) merges into the one
     // before it, new columns start at edge (0: right of the final column's contents).
     void setColumnCount(int32_t n, int32_t remove, int32_t edge);
+    // The children of column from's header and body cells moved into column into's, keeping
+    // where they stand on screen.
+    void mergeColumnWindows(int32_t from, int32_t into);
+    // The right end of column n's contents, from the previous edge (50 pixels when it holds
+    // none).
+    int32_t fitColumnWindow(int32_t n);
     // Sets a column's right edge within 8 pixels of its neighbours; moves the rest with it.
     void setColumnEdge(int32_t n, int32_t edge);
     void moveColumnEdge(int32_t n, int32_t delta);
     // The row height from a drag (at least 8).
     void setDraggedRowHeight(int32_t height);
-    void applyFlags();
-    void applySize(int id, int32_t value);
+    // What a live table shows after a property of its property row changed: a flag (267, 474 to
+    // 478, 932, 1116, 1127), a size (280, 515 to 517), a separator line (281, 282, 487 to 489), a
+    // colour (287 to 289), a border (283 title, 284 header and corner, 285 left strip, 286 body).
+    void applyFlagProperty(int id, bool on);
+    void applySizeProperty(int id, int32_t value);
+    void applyLineProperty(int id, int32_t line);
+    void applyColourProperty(int id, uint32_t colour);
     // The child fields' windows are disabled while the table is dragged as a whole (drag modes 3
     // and 4), so that presses on them reach the table; enabled again (unless disabled of their
     // own) otherwise.
     void updateChildStyles();
-    // A border kind for the title (which 0), header strip and corner (1), left strip (2) or body (3).
-    void applyBorder(int which, int32_t kind);
+    void applyBorderProperty(int id, int32_t kind);
     // The shared scroll bar and scroll position properties, of the body (the rows scroll there),
     // and the border of the outer window; the parts are laid out again after a change.
     bool bodyAttribute(int id, int op, fldval* value, fldval& result);
@@ -246,31 +267,49 @@ public:
     int32_t verticalUnit() const { return props.flag(TBLflagRowsSizable) ? std::max(props.get(TBLcolRowHeight), 1) : TBLunit; }
     bool editRows() const { return props.flag(TBLflagEditRows); }
     int32_t firstVisible();
+    // The first and last lines a part window shows (the last may lie past the list's end).
+    void visibleRows(os::Win win, int32_t& first, int32_t& last);
     void positionRowFields(os::Win win, int32_t line, bool force);
     void loadCurrentRow();
     void moveToLine(int32_t line);
     bool setCurrentLineWithEvent(int32_t line, bool forced);
     bool appendLineWithEvent();
     // The line under a point of the body or left strip (0: none), and the body field under it.
-    int32_t lineAtBodyPoint(qpoint p);
+    int32_t lineAtPoint(qpoint p);
     fldbasic* childAtPointInRow(os::Win win, qpoint p, int32_t& line, qpoint& inField);
     // Draws the lines in view into the body or the left strip (all: the current line too).
     void paintRows(os::Win win, os::Dc& dc, const qrect& clip, bool all);
     void paintRowCells(os::Win win, os::Dc& dc, int32_t top, const qrect& clip, int32_t line, bool selected);
-    // A press on a column edge (within 2 pixels, where edges may be dragged) or the bottom of a row
-    // (sizable rows, header mode 1 or 3) starts dragging it; the release moves it there, each edge
-    // at least 8 pixels from the one before and each row at least 8 high.
-    bool startResize(os::Win win, qpoint p);
+    // The separator of a strip (a row's, along the bottom of r, in the body), and the lines at the
+    // right edges of the columns with a cell of the part (2 header, 4 body) in a window (tablelines.cpp).
+    void paintSeparator(os::Win win, os::Dc& dc, const qrect& r);
+    void paintColumnLines(os::Win win, os::Dc& dc, const qrect& r, uint8_t partFlag);
+    // The column whose edge lies within 2 pixels of a point of the header strip or body (for a
+    // column with a cell in that window), and the line whose bottom does in the body or left
+    // strip; 0 for none.
+    int32_t columnBoundaryAtPoint(os::Win win, qpoint p);
+    int32_t rowBoundaryAtPoint(os::Win win, qpoint p);
+    // A point on a column edge (where edges may be dragged) or the bottom of a row (sizable rows,
+    // header mode 1 or 3): with execute the drag starts, else the resize cursor is set. False
+    // elsewhere.
+    bool resizeHitTest(os::Win win, qpoint p, bool execute);
+    // The drag of a column edge or of a row's bottom from a press at p; the release moves it
+    // there (finishResize), each edge at least 8 pixels from the one before and each row at least
+    // 8 high.
+    void dragColumnEdge(int32_t column, os::Win win, qpoint p);
+    void dragRowHeight(int32_t line, os::Win win, qpoint p);
     void finishResize(qpoint p);
     tblresize resize;
+    bool resizeCursorSet = false;
     // The line the drag shows, and where it stands for a pointer at p (of the drag's window).
     tbldragline dragLine;
-    void showDragLine(qpoint p);
+    void trackDragLine(qpoint p);
     // The pointer over a field painted in a row other than the edit row: event 9 to the field it
     // leaves, 8 to the one it enters (to fields that take mouse events), each with its line.
     void trackRowField(os::Win win, qpoint p);
-    // The row messages to every child field of the body.
-    void broadcastRowMessage(uint32_t message, uintptr_t wp);
+    // Event 8 (the pointer enters) or 9 (leaves) to a field painted in a row, with its line, when
+    // the field takes mouse events.
+    void sendRowHotEvent(fldbasic* field, int32_t code, int32_t line);
     // The body fields in tab order of a line's row.
     std::vector<fldbasic*> bodyFields();
     // Focus to the next (or previous) body field across rows, with the events of the move;
@@ -283,17 +322,35 @@ public:
     // A value of an attribute of a field (a child of the table) for one line: integers, numbers,
     // booleans and constants are stored as numbers, binary values as bytes; other values are
     // refused (false), and so is a line outside the list.
-    bool setRowAttribute(fldbasic* field, int32_t line, int id, fldval& value);
+    bool storeRowAttribute(fldbasic* field, int32_t line, int id, fldval& value);
     // The value stored for the field on the line; false when there is none.
     bool getRowAttribute(fldbasic* field, int32_t line, int id, fldval& result);
     // The values of a field (null: of every field) on a line (0: on every line).
     void clearRowAttributes(fldbasic* field, int32_t line);
+    // Puts a line's stored values on the fields they belong to, keeping the fields' own values
+    // in saved; false when nothing was applied (no list, a line outside it). Restoring puts the
+    // saved values back, in reverse order.
+    bool applyRowAttributes(int32_t line, std::vector<tblsaved>& saved);
+    void restoreRowAttributes(std::vector<tblsaved>& saved);
+    // The values stored per line dropped (the list they followed went, or every value cleared).
+    void forgetRowAttributeList();
     // Takes the edit row's values off (release clear) or puts them on again; nests.
     void lockRowAttributes(bool release);
     // The stored values as a list value (entries in their big-endian form), and taken from one:
     // refused, the old values kept, when an entry claims more bytes than its row holds.
     void rowAttributesToList(fldval& result);
     bool rowAttributesFromList(fldval& value);
+
+    // ---- the notation of the property row and the columns (tableattrs.cpp)
+    // A property kept in a property row, for a live table or (table null) a record being designed.
+    static bool tableAttribute(fldtable* table, tblprops& props, int id, int op, fldval* value, fldval& result);
+    // The column group and one column's properties, for a live table or (table null) a record's
+    // property row; method ids of the notation's groups. The members of a stored table field's
+    // group name the class and field given.
+    static bool columnsMethod(fldtable* table, tblprops& props, int method, notationparams& params, fldval& result,
+                              const CLASSREF* cls = nullptr, int16_t field = 0);
+    static bool columnAttribute(fldtable* table, tblprops& props, int32_t n, int id, int op, fldval* value,
+                                fldval& result);
 
     // ---- what the table keeps
     int32_t tableNumber = 0;
@@ -325,6 +382,8 @@ private:
 
 // The table a field is, or null.
 fldtable* TBLasTable(fldbasic* field);
+// A row message to every child field of the table's body.
+void FLDbroadcastRowMessage(fldtable& table, uint32_t message, uintptr_t wp);
 // The nearest table at or above a field.
 fldtable* FLDfindTable(fldbasic* field, bool includeSelf);
 // A reference to the row of a line of the list a table shows by name (an item reference to that
@@ -341,8 +400,6 @@ bool TBLstoreField(fldbasic* field, wrfmt& format);
 // The table's notation (tableattrs.cpp): properties of the property row, the column group and the
 // columns, through the window layer's list field call.
 bool TBLnotation(fldbasic& field, int m1, int m2, int m3, notationparams& params, fldval& result);
-// A property kept in a property row, for a live table or (table null) a record being designed.
-bool TBLtableAttribute(fldtable* table, tblprops& props, int id, int op, fldval* value, fldval& result);
 
 // Converts a table record of an older library in place (tableconvert.cpp): the old layout block
 // of column 11 into the property row and column list, the flag word from columns 12 and 13, and
@@ -350,12 +407,6 @@ bool TBLtableAttribute(fldtable* table, tblprops& props, int id, int op, fldval*
 void FLDconvertTable(int line, wrfmt& format, const std::function<uint32_t(uint32_t)>& mapColour = {});
 void FLDconvertTableChild(const tblprops& props, crb& child, int32_t tableNumber);
 
-// The column group and one column's properties, for a live table or (table null) a record's
-// property row; method ids of the notation's groups. The members of a stored table field's group
-// name the class and field given.
-bool TBLcolumnsMethod(fldtable* table, tblprops& props, int method, notationparams& params, fldval& result,
-                      const CLASSREF* cls = nullptr, int16_t field = 0);
-bool TBLcolumnAttribute(fldtable* table, tblprops& props, int32_t n, int id, int op, fldval* value, fldval& result);
 // A property kept in the property row of the current field record of a format (a table record).
 bool TBLrecordAttribute(wrfmt& format, int property, int code, fldval* value, fldval& result);
 // Whether an id is one of the properties kept in the property row.

@@ -112,20 +112,24 @@ const columnId* find(const columnId (&table)[N], int id)
 void applyToTable(fldtable& t, int id, int32_t value)
 {
     if (find(sizeIds, id)) {
-        t.applySize(id, value);
+        t.applySizeProperty(id, value);
         return;
     }
-    if (id == idRowLine || find(colourIds, id)) {
-        t.layoutParts(true);
+    if (find(colourIds, id) && id != idLeftLineColour) {
+        t.applyColourProperty(id, uint32_t(value));
+        return;
+    }
+    if (find(lineIds, id) || id == idLeftLineColour) {
+        t.applyLineProperty(id, value);
         return;
     }
     for (const flagId& f : flagIds)
         if (f.id == id)
-            t.applyFlags();
+            t.applyFlagProperty(id, t.props.flag(f.bit) != f.inverted);
     if (id == idHeaderMode)
-        t.applyFlags();
+        t.applyFlagProperty(id, true);
     if (id >= idTitleBorder && id <= idBodyBorder)
-        t.applyBorder(id - idTitleBorder, value);
+        t.applyBorderProperty(id, value);
 }
 
 // A field of the table named by a parameter, among its fields or (background) its background
@@ -165,7 +169,7 @@ bool answerCell(fldtable& t, fldbasic* f, int32_t line, int id, fldval& result)
         result.setItemRef(nullptr, false);
         return true;
     }
-    result.setItemRef(new tblcellitem(&t, f, line, nullptr, int16_t(id)), true);
+    result.setItemRef(FLDnewCellItem(&t, f, line, nullptr, int16_t(id)), true);
     return true;
 }
 
@@ -229,7 +233,7 @@ bool fieldLineMethod(fldtable& t, fldbasic& field, int m1, notationparams& param
 
 }  // namespace
 
-bool TBLtableAttribute(fldtable* table, tblprops& props, int id, int op, fldval* value, fldval& result)
+bool fldtable::tableAttribute(fldtable* table, tblprops& props, int id, int op, fldval* value, fldval& result)
 {
     const flagId* flag = nullptr;
     for (const flagId& f : flagIds)
@@ -310,7 +314,7 @@ bool TBLtableAttribute(fldtable* table, tblprops& props, int id, int op, fldval*
 
 // ---- columns
 
-bool TBLcolumnAttribute(fldtable* table, tblprops& props, int32_t n, int id, int op, fldval* value, fldval& result)
+bool fldtable::columnAttribute(fldtable* table, tblprops& props, int32_t n, int id, int op, fldval* value, fldval& result)
 {
     if (n < 1 || n > int32_t(props.columns.size()))
         return false;
@@ -369,7 +373,7 @@ bool TBLcolumnAttribute(fldtable* table, tblprops& props, int32_t n, int id, int
     return true;
 }
 
-bool TBLcolumnsMethod(fldtable* table, tblprops& props, int method, notationparams& params, fldval& result,
+bool fldtable::columnsMethod(fldtable* table, tblprops& props, int method, notationparams& params, fldval& result,
                       const CLASSREF* cls, int16_t field)
 {
     const int32_t count = int32_t(props.columns.size());
@@ -436,7 +440,7 @@ bool fldtable::attribute(int id, int op, fldval* value, fldval& result, notation
 {
     if (op == FLDopAssign)
         FLDmarkChanged(this, true);
-    if (TBLtableAttribute(this, props, id, op, value, result))
+    if (fldtable::tableAttribute(this, props, id, op, value, result))
         return true;
     if ((id == idDesignSelected || id == FLDpropDragMode) && op == FLDopAssign && !baseAssigning) {
         baseAssigning = true;
@@ -489,7 +493,7 @@ bool TBLnotation(fldbasic& field, int m1, int m2, int m3, notationparams& params
     if (!t)
         return false;
     if (m1 == idColumns)
-        return m2 != 0 && TBLcolumnsMethod(t, t->props, m2, params, result);
+        return m2 != 0 && fldtable::columnsMethod(t, t->props, m2, params, result);
     if (!t->design && (m1 == idClearLines || m1 == idLineAttributes || (m1 >= idFirstCell && m1 <= idLastCell)))
         return tableLineMethod(*t, m1, m2, params, result);
     if (m1 == idColumnCount || TBLtableAttributeId(m1)) {
@@ -519,7 +523,7 @@ bool TBLrecordAttribute(wrfmt& format, int property, int code, fldval* value, fl
     crb* record = format.currentFieldRecord();
     fldval* held = record ? record->getFieldVal(3, false) : nullptr;
     tblprops props = tblprops::read(held && held->type() == fftCrb ? held->getCrb(false) : nullptr);
-    if (!TBLtableAttribute(nullptr, props, property, code, value, result))
+    if (!fldtable::tableAttribute(nullptr, props, property, code, value, result))
         return false;
     if (code == FLDopAssign && result.getLong() == 1)
         if (crb* row = LSTsubRecord(format, true))
@@ -573,7 +577,7 @@ bool TBLstoredColumnGroup(wrfmt& format, const CLASSREF& cls, int16_t field, int
     fldval* held = record ? record->getFieldVal(3, false) : nullptr;
     tblprops props = tblprops::read(held && held->type() == fftCrb ? held->getCrb(false) : nullptr);
     const size_t before = props.columns.size();
-    if (!TBLcolumnsMethod(nullptr, props, m2, params, result, &cls, field))
+    if (!fldtable::columnsMethod(nullptr, props, m2, params, result, &cls, field))
         return false;
     if (props.columns.size() != before) {
         if (FMTcheckChange(cls) != 0) {

@@ -140,7 +140,7 @@ int tblcolumnitem::callMethod(int m1, int m2, int m3, notationparams& params, fl
     if (fldtable* t = liveTable(); t && m3 == 0) {
         fldval value;
         const bool given = m2 == 9 && params.get(1, value);
-        if (TBLcolumnAttribute(t, t->props, number_, m1, m2, given ? &value : nullptr, result))
+        if (fldtable::columnAttribute(t, t->props, number_, m1, m2, given ? &value : nullptr, result))
             return 1;
     } else if (!live_ && m3 == 0 && storedAttribute(m1, m2, params, result)) {
         return 1;
@@ -168,7 +168,7 @@ int tblcolumnitem::storedAttribute(int m1, int m2, notationparams& params, fldva
         result.setLong(0);
         return 1;
     }
-    if (!TBLcolumnAttribute(nullptr, props, number_, m1, m2, given ? &value : nullptr, result))
+    if (!fldtable::columnAttribute(nullptr, props, number_, m1, m2, given ? &value : nullptr, result))
         return 0;
     if (m2 == 9 && result.getLong() == 1) {
         if (crb* row = LSTsubRecord(format, true))
@@ -186,6 +186,11 @@ tblcellitem::tblcellitem(fldtable* table, fldbasic* field, int32_t line, notatio
       tableSerial_(table ? FLDserialOf(table) : 0), field_(field), fieldSerial_(field ? FLDserialOf(field) : 0),
       line_(line)
 {
+}
+
+tblcellitem* FLDnewCellItem(fldtable* table, fldbasic* field, int32_t line, notationitem* parent, int16_t id)
+{
+    return new tblcellitem(table, field, line, parent, id);
 }
 
 fldtable* tblcellitem::liveTable() const { return FLDisSame(table_, tableSerial_) ? table_ : nullptr; }
@@ -227,7 +232,7 @@ int tblcellitem::callMethod(int m1, int m2, int m3, notationparams& params, fldv
         if (m2 == FLDopAssign) {
             fldval value;
             const bool given = params.get(1, value);
-            const bool done = t && f && given && t->setRowAttribute(f, line_, m1, value);
+            const bool done = t && f && given && t->storeRowAttribute(f, line_, m1, value);
             result.setBool(done ? fvbYes : fvbNo, 0);
             return 1;
         }

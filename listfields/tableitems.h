@@ -70,6 +70,9 @@ private:
     int32_t line_;
 };
 
+// A new cell item of a field of a table on a line, under a parent item (null: none).
+tblcellitem* FLDnewCellItem(fldtable* table, fldbasic* field, int32_t line, notationitem* parent, int16_t id);
+
 // The column group (485) of a table field in its stored form: field is the field's number in the
 // window class the format holds. Members are stored column items; adding and removing columns
 // writes the field's record back. True when answered.

@@ -176,8 +176,13 @@ tblprops tblprops::read(crb* row)
     tblprops p = defaults();
     if (!row)
         return p;
+    // Only numbers were ever written here: a cell of any other type (the empty ones of a row made
+    // for the record before the table wrote it) leaves the default.
+    auto isNumber = [](int type) {
+        return type == fftInteger || type == fftNumber || type == fftSequence || type == fftBool || type == fftConstant;
+    };
     for (int c = TBLcolTitleHeight; c <= TBLcolFlags; ++c)
-        if (fldval* v = row->getFieldVal(c, false); v && !v->isNull())
+        if (fldval* v = row->getFieldVal(c, false); v && !v->isNull() && isNumber(v->type()))
             p.at(c) = v->getLong();
     p.at(TBLcolRowHeight) = std::max(p.get(TBLcolRowHeight), 1);
     if (qlist* list = listOf(row, TBLcolColumns)) {
@@ -364,27 +369,40 @@ void fldtable::layoutParts(bool move)
         leftRowLine = bodyRowLine = 1;
     positionRowFields(bodyWin, 0, true);
     positionRowFields(leftWin, 0, true);
-    if (move)
+    if (move) {
         for (os::Win w : {leftWin, bodyWin, headerWin})
             WNDinvalidateRect(w, nullptr);
+        // The cells moved or changed their width: each is painted again where it now stands.
+        for (auto& cp : columns)
+            for (os::Win w : {cp->header.window, cp->body.window})
+                if (w)
+                    WNDinvalidateRect(w, nullptr);
+    }
 }
 
-os::Win fldtable::partWindow(int part, int column)
+bool fldtable::isColumnCell(const tblpart* p) const
+{
+    for (const auto& c : columns)
+        if (&c->body == p || &c->header == p)
+            return true;
+    return false;
+}
+
+tblpart* fldtable::procObjectOfPart(int part, int column)
 {
     if (part == TBLpartTitle)
-        return titleWin;
+        return column == 0 ? &titlePart : nullptr;
     if (part != TBLpartHeader && part != TBLpartBody)
-        return 0;
+        return nullptr;
     if (column == 0)
-        return part == TBLpartHeader ? cornerWin : leftRowPart.window;
+        return part == TBLpartHeader ? &cornerPart : &leftRowPart;
     tblcolumn* c = this->column(column);
-    return c ? (part == TBLpartHeader ? c->header.window : c->body.window) : 0;
+    return c ? (part == TBLpartHeader ? &c->header : &c->body) : nullptr;
 }
 
-void fldtable::partOfWindow(os::Win win, int& part, int& column)
+void fldtable::partOfProcObject(const tblpart* p, int& part, int& column)
 {
     part = column = 0;
-    auto* p = dynamic_cast<tblpart*>(WNDgetProcInst(win));
     if (!p || p->table != this)
         return;
     if (p == &titlePart) {
@@ -400,6 +418,17 @@ void fldtable::partOfWindow(os::Win win, int& part, int& column)
                 column = c->number;
             }
     }
+}
+
+os::Win fldtable::partWindow(int part, int column)
+{
+    const tblpart* p = procObjectOfPart(part, column);
+    return p ? p->window : 0;
+}
+
+void fldtable::partOfWindow(os::Win win, int& part, int& column)
+{
+    partOfProcObject(dynamic_cast<tblpart*>(WNDgetProcInst(win)), part, column);
 }
 
 void fldtable::partOfField(fldbasic* field, int& part, int& column)
@@ -482,13 +511,36 @@ void destroyCells(tblcolumn& c)
 
 }  // namespace
 
+void fldtable::mergeColumnWindows(int32_t from, int32_t into)
+{
+    tblcolumn *a = column(from), *b = column(into);
+    if (!a || !b)
+        return;
+    mergeCell(a->header.window, b->header.window);
+    mergeCell(a->body.window, b->body.window);
+}
+
+int32_t fldtable::fitColumnWindow(int32_t n)
+{
+    // The reach of the column's contents from its left edge (50 pixels when it holds none).
+    const tblcolumn* c = column(n);
+    const int32_t start = n > 1 && column(n - 1) ? column(n - 1)->edge : 0;
+    int32_t reach = start + TBLemptyColumnWidth;
+    if (c)
+        for (os::Win cell : {c->header.window, c->body.window})
+            os::winEnumChildren(cell, [&](os::Win w) {
+                os::Rect r;
+                os::winRectInParent(w, r);
+                reach = std::max(reach, start + 1 + r.right);
+                return true;
+            });
+    return reach;
+}
+
 void fldtable::setColumnCount(int32_t n, int32_t remove, int32_t edge)
 {
     const int32_t count = columnCount();
-    auto merge = [this](int32_t from, int32_t into) {
-        mergeCell(column(from)->header.window, column(into)->header.window);
-        mergeCell(column(from)->body.window, column(into)->body.window);
-    };
+    auto merge = [this](int32_t from, int32_t into) { mergeColumnWindows(from, into); };
     if (remove >= 1 && remove <= count) {
         // Columns r and r + 1 become one: r's windows, r + 1's edge.
         merge(remove + 1, remove);
@@ -513,17 +565,8 @@ void fldtable::setColumnCount(int32_t n, int32_t remove, int32_t edge)
         if (edge > 0) {
             next = std::max(edge, (count ? last.edge : 0) + TBLedgeGap);
         } else {
-            // Right of the final column's contents (50 pixels when it holds none).
-            const int32_t start = count ? last.edge : 0;
-            int32_t reach = start + 50;
-            for (os::Win cell : {column(count + 1)->header.window, column(count + 1)->body.window})
-                os::winEnumChildren(cell, [&](os::Win w) {
-                    os::Rect r;
-                    os::winRectInParent(w, r);
-                    reach = std::max(reach, start + 1 + r.right);
-                    return true;
-                });
-            next = reach + 1;
+            // Right of the final column's contents.
+            next = fitColumnWindow(count + 1) + 1;
         }
         std::unique_ptr<tblcolumn> final = std::move(columns.back());
         columns.pop_back();
@@ -534,7 +577,7 @@ void fldtable::setColumnCount(int32_t n, int32_t remove, int32_t edge)
             row.edge = std::min(next, TBLfinalEdge - 1);
             props.columns.push_back(row);
             columns.push_back(std::make_unique<tblcolumn>());
-            next += 30;
+            next += TBLnewColumnStep;
         }
         columns.push_back(std::move(final));
     } else {
@@ -544,10 +587,13 @@ void fldtable::setColumnCount(int32_t n, int32_t remove, int32_t edge)
     layoutParts(true);
 }
 
-void fldtable::setDraggedRowHeight(int32_t height) { applySize(517, std::max(height, TBLedgeGap)); }
+void fldtable::setDraggedRowHeight(int32_t height) { applySizeProperty(517, std::max(height, TBLedgeGap)); }
 
-void fldtable::applyFlags()
+void fldtable::applyFlagProperty(int id, bool)
 {
+    // A design-mode table keeps its dragging, header mode and title settings for run time.
+    if (design && (id == 267 || id == 932 || id == 1116))
+        return;
     showPart(titleWin, props.flag(TBLflagTitle));
     showPart(headerWin, props.flag(TBLflagHeader));
     showPart(leftWin, props.flag(TBLflagLeft));
@@ -558,7 +604,7 @@ void fldtable::applyFlags()
     refreshData(false);
 }
 
-void fldtable::applySize(int id, int32_t value)
+void fldtable::applySizeProperty(int id, int32_t value)
 {
     auto setSize = [this](os::Win w, bool width, int32_t v) {
         if (!w)
@@ -578,13 +624,28 @@ void fldtable::applySize(int id, int32_t value)
     layoutParts(true);
 }
 
-void fldtable::applyBorder(int which, int32_t kind)
+void fldtable::applyLineProperty(int, int32_t)
+{
+    // The part windows are laid out again, less the separators' new thickness.
+    layoutParts(true);
+}
+
+void fldtable::applyColourProperty(int, uint32_t)
+{
+    // The parts take their colours as they are laid out again; then they are painted in them.
+    layoutParts(true);
+    for (os::Win w : {titleWin, headerWin, leftWin, cornerWin})
+        if (w)
+            WNDinvalidateRect(w, nullptr);
+}
+
+void fldtable::applyBorderProperty(int id, int32_t kind)
 {
     std::vector<os::Win> windows;
-    switch (which) {
-    case 0: windows = {titleWin}; break;
-    case 1: windows = {headerWin, cornerWin}; break;
-    case 2: windows = {leftWin}; break;
+    switch (id) {
+    case 283: windows = {titleWin}; break;
+    case 284: windows = {headerWin, cornerWin}; break;
+    case 285: windows = {leftWin}; break;
     default: windows = {bodyWin}; break;
     }
     for (os::Win w : windows) {

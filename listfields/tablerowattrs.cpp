@@ -158,10 +158,8 @@ qfollower* fldtable::rowAttributeList(bool make)
 {
     qlist* shown = getList();
     // A list for another shown list (or one whose list went) is dropped.
-    if (rowAttrs && (!shown || shown->serial() != rowAttrsRoot)) {
-        rowAttrs.reset();
-        rowAttrsRoot = 0;
-    }
+    if (rowAttrs && (!shown || shown->serial() != rowAttrsRoot))
+        forgetRowAttributeList();
     if (!rowAttrs && make && shown) {
         rowAttrs = std::make_unique<qfollower>(LSTstandard, this);
         rowAttrs->addColumn(nullptr, fftdesc{fftBinary, 0, 0});
@@ -172,19 +170,19 @@ qfollower* fldtable::rowAttributeList(bool make)
     return rowAttrs.get();
 }
 
-bool tblrowstate::apply()
+bool fldtable::applyRowAttributes(int32_t line, std::vector<tblsaved>& saved)
 {
     saved.clear();
-    applied = false;
-    qfollower* list = table ? table->rowAttributeList(false) : nullptr;
+    qfollower* list = rowAttributeList(false);
     if (!list || line < 1 || line > list->rowCount())
         return false;
     rowcells row;
     if (!row.read(*list, line))
         return false;
+    bool applied = false;
     const std::vector<rowentry>& entries = row.entries;
     for (size_t i = 0; i < entries.size(); ++i) {
-        fldbasic* f = FLDfindField(table, entries[i].field, false, -1);
+        fldbasic* f = FLDfindField(this, entries[i].field, false, -1);
         if (!f)
             continue;
         fldval value, previous;
@@ -205,14 +203,32 @@ bool tblrowstate::apply()
     return applied;
 }
 
+void fldtable::restoreRowAttributes(std::vector<tblsaved>& saved)
+{
+    for (auto it = saved.rbegin(); it != saved.rend(); ++it)
+        if (fldbasic* f = FLDfindField(this, it->field, false, -1)) {
+            fldval done;
+            FLDattribute(f, it->id, FLDopAssign, it->value.get(), done);
+        }
+    saved.clear();
+}
+
+void fldtable::forgetRowAttributeList()
+{
+    rowAttrs.reset();
+    rowAttrsRoot = 0;
+}
+
+bool tblrowstate::apply()
+{
+    applied = table && table->applyRowAttributes(line, saved);
+    return applied;
+}
+
 void tblrowstate::restore()
 {
     if (applied && table)
-        for (auto it = saved.rbegin(); it != saved.rend(); ++it)
-            if (fldbasic* f = FLDfindField(table, it->field, false, -1)) {
-                fldval done;
-                FLDattribute(f, it->id, FLDopAssign, it->value.get(), done);
-            }
+        table->restoreRowAttributes(saved);
     saved.clear();
     applied = false;
 }
@@ -228,7 +244,7 @@ void fldtable::lockRowAttributes(bool release)
         editRow.apply();
 }
 
-bool fldtable::setRowAttribute(fldbasic* field, int32_t line, int id, fldval& value)
+bool fldtable::storeRowAttribute(fldbasic* field, int32_t line, int id, fldval& value)
 {
     if (!field || !getList())
         return false;
@@ -292,8 +308,7 @@ void fldtable::clearRowAttributes(fldbasic* field, int32_t line)
         return;
     lockRowAttributes(false);
     if (!field && line == 0) {
-        rowAttrs.reset();
-        rowAttrsRoot = 0;
+        forgetRowAttributeList();
     } else if (line <= list->rowCount()) {
         const int32_t first = line ? line : 1, last = line ? line : list->rowCount();
         for (int32_t n = first; n <= last; ++n) {
@@ -347,7 +362,7 @@ bool fldtable::rowAttributesFromList(fldval& value)
         taken.emplace_back(entries, data);
     }
     lockRowAttributes(false);
-    rowAttrs.reset();
+    forgetRowAttributeList();
     qfollower* list = rowAttributeList(true);
     for (int32_t n = 1; list && n <= rows; ++n) {
         putCell(*list, n, 1, taken[size_t(n - 1)].first);

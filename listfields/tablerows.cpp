@@ -14,6 +14,7 @@
 #include "os/window.h"
 #include "os/scrollbar.h"
 #include "platform/gdicolours.h"
+#include "platform/wndcursor.h"
 #include "platform/wndpaint.h"
 #include "platform/wnd.h"
 #include "rows/qlist.h"
@@ -68,12 +69,14 @@ bool FLDrowReference(fldbasic* field, fldval& out)
 
 intptr_t tblpart::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t extra)
 {
-    // A part with a colour of its own is filled with it; one without is erased as any window is.
-    if (message == mErase && colour != TBLnoColour) {
+    // A part with a colour of its own is filled with it; a column's cell without one takes the
+    // table's background, as the strips and rows painted around it do (moved or widened, it shows
+    // no stale pixels); any other is erased as any window is.
+    if (message == mErase && (colour != TBLnoColour || (table && table->isColumnCell(this)))) {
         if (auto* dc = reinterpret_cast<os::Dc*>(wp)) {
             os::Rect r;
             os::winClientRect(win, r);
-            GDIfillColour(*dc, r, colour);
+            GDIfillColour(*dc, r, colour != TBLnoColour ? colour : table->background);
         }
         return 1;
     }
@@ -84,6 +87,15 @@ intptr_t tblpart::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_
         WNDmapWindowPoint(win, into, &p);
         const intptr_t mapped = intptr_t((uint32_t(uint16_t(p.y)) << 16) | uint16_t(p.x));
         return table->eventProc(into, message, wp, mapped, extra);
+    }
+    // The title strip and the corner draw their separators.
+    if (message == mPaint && table && (this == &table->titlePart || this == &table->cornerPart)) {
+        WNDpaintStruct ps;
+        WNDbeginPaint(win, &ps);
+        if (ps.dc)
+            table->paintSeparator(win, *ps.dc, ps.rect);
+        WNDendPaint(win, &ps);
+        return 1;
     }
     // A border the table gives the part is taken.
     if (message == WNDmBorderChanging)
@@ -98,6 +110,14 @@ intptr_t tblpart::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_
 int32_t fldtable::firstVisible()
 {
     return bodyWin ? std::max(os::scrollGetPos(bodyWin, os::bar::vert), 1) : 1;
+}
+
+void fldtable::visibleRows(os::Win win, int32_t& first, int32_t& last)
+{
+    qrect client;
+    WNDgetClientRect(win, &client);
+    first = firstVisible();
+    last = first + (client.bottom - client.top + 1) / verticalUnit();
 }
 
 void fldtable::positionRowFields(os::Win win, int32_t line, bool force)
@@ -128,9 +148,9 @@ void fldtable::positionRowFields(os::Win win, int32_t line, bool force)
     }
 }
 
-void fldtable::broadcastRowMessage(uint32_t message, uintptr_t wp)
+void FLDbroadcastRowMessage(fldtable& table, uint32_t message, uintptr_t wp)
 {
-    for (fldbasic* f : bodyFields())
+    for (fldbasic* f : table.bodyFields())
         f->eventProc(FLDgetHwnd(f), message, wp, 0, 0);
 }
 
@@ -147,7 +167,7 @@ void fldtable::loadCurrentRow()
         editRow.apply();
     for (fldbasic* f : bodyFields())
         f->refreshData(true);
-    broadcastRowMessage(TBLmRowLoaded, 0);
+    FLDbroadcastRowMessage(*this, TBLmRowLoaded, 0);
 }
 
 void fldtable::moveToLine(int32_t line)
@@ -160,7 +180,7 @@ void fldtable::moveToLine(int32_t line)
             if (w)
                 WNDinvalidateRect(w, nullptr);
         if (line != editRow.line)
-            broadcastRowMessage(TBLmRowLeaving, 0);
+            FLDbroadcastRowMessage(*this, TBLmRowLeaving, 0);
     }
     setListCurrentLine(line);
     positionRowFields(bodyWin, line == 0 ? 0 : editRows() ? line : 0, false);
@@ -217,7 +237,7 @@ bool fldtable::appendLineWithEvent()
     return true;
 }
 
-int32_t fldtable::lineAtBodyPoint(qpoint p)
+int32_t fldtable::lineAtPoint(qpoint p)
 {
     if (p.y < 0)
         return 0;
@@ -227,7 +247,7 @@ int32_t fldtable::lineAtBodyPoint(qpoint p)
 
 fldbasic* fldtable::childAtPointInRow(os::Win win, qpoint p, int32_t& line, qpoint& inField)
 {
-    line = lineAtBodyPoint(p);
+    line = lineAtPoint(p);
     if (!line || (win != bodyWin && win != leftWin))
         return nullptr;
     // The point within the row, as if the row's windows stood on that line.
@@ -345,54 +365,86 @@ void fldtable::trackRowField(os::Win win, qpoint p)
     hotRowField = f;
     hotRowSerial = f ? FLDserialOf(f) : 0;
     hotRowLine = line;
-    auto send = [this](fldbasic* field, int32_t code, int32_t n) {
-        if (FLDeventsOn(field, 1))
-            sendRowEvent(field, *this, code, n);
-    };
     if (old)
-        send(old, FLDevMouseLeave, oldLine);
+        sendRowHotEvent(old, FLDevMouseLeave, oldLine);
     if (f && FLDisSame(f, hotRowSerial))
-        send(f, FLDevMouseEnter, line);
+        sendRowHotEvent(f, FLDevMouseEnter, line);
 }
 
-bool fldtable::startResize(os::Win win, qpoint p)
+void fldtable::sendRowHotEvent(fldbasic* field, int32_t code, int32_t line)
 {
-    constexpr int32_t near = 2;
-    if ((win == headerWin || win == bodyWin) && (design || !props.flag(TBLflagFixedEdges))) {
-        const uint8_t cellFlag = win == headerWin ? TBLcolumnHeader : TBLcolumnBody;
-        for (int32_t n = 1; n <= columnCount(); ++n) {
-            tblcolumn& c = *column(n);
-            if (!(c.flags & cellFlag) || std::abs(p.x - c.edge) > near)
-                continue;
-            resize = tblresize{};
-            resize.column = n;
-            resize.from = p.x;
-            resize.low = (n > 1 ? column(n - 1)->edge : 0) + TBLedgeGap;
-            resize.high = c.flags & TBLcolumnHeader ? TBLmostEdge : column(n + 1)->edge - TBLedgeGap;
-            resize.win = win;
-            WNDsetCapture(win, 1);
-            showDragLine(p);
+    if (FLDeventsOn(field, 1))
+        sendRowEvent(field, *this, code, line);
+}
+
+int32_t fldtable::columnBoundaryAtPoint(os::Win win, qpoint p)
+{
+    if (win != headerWin && win != bodyWin)
+        return 0;
+    const uint8_t cellFlag = win == headerWin ? TBLcolumnHeader : TBLcolumnBody;
+    for (int32_t n = 1; n <= columnCount(); ++n) {
+        const tblcolumn& c = *column(n);
+        if ((c.flags & cellFlag) && std::abs(p.x - c.edge) <= TBLnearBoundary)
+            return n;
+    }
+    return 0;
+}
+
+int32_t fldtable::rowBoundaryAtPoint(os::Win win, qpoint p)
+{
+    if (win != bodyWin && win != leftWin)
+        return 0;
+    const int32_t line = lineAtPoint(p);
+    const int32_t bottom = line ? (line - firstVisible() + 1) * verticalUnit() - 1 : -1;
+    return line && p.y <= bottom && p.y >= bottom - TBLnearBoundary ? line : 0;
+}
+
+bool fldtable::resizeHitTest(os::Win win, qpoint p, bool execute)
+{
+    if (design || !props.flag(TBLflagFixedEdges))
+        if (const int32_t n = columnBoundaryAtPoint(win, p)) {
+            if (execute)
+                dragColumnEdge(n, win, p);
+            else
+                WNDsetCursorType(TBLcolumnCursor);
             return true;
         }
-    }
     const int mode = props.headerMode();
-    if ((win == bodyWin || win == leftWin) && props.flag(TBLflagRowsSizable) && (design || mode == 1 || mode == 3)) {
-        const int32_t unit = verticalUnit(), line = lineAtBodyPoint(p);
-        const int32_t bottom = line ? (line - firstVisible() + 1) * unit - 1 : -1;
-        if (line && p.y <= bottom && p.y >= bottom - near) {
-            resize = tblresize{};
-            resize.line = line;
-            resize.from = p.y;
-            resize.win = win;
-            WNDsetCapture(win, 1);
-            showDragLine(p);
+    if (props.flag(TBLflagRowsSizable) && (design || mode == 1 || mode == 3))
+        if (const int32_t line = rowBoundaryAtPoint(win, p)) {
+            if (execute)
+                dragRowHeight(line, win, p);
+            else
+                WNDsetCursorType(TBLrowCursor);
             return true;
         }
-    }
     return false;
 }
 
-void fldtable::showDragLine(qpoint p)
+void fldtable::dragColumnEdge(int32_t n, os::Win win, qpoint p)
+{
+    const tblcolumn& c = *column(n);
+    resize = tblresize{};
+    resize.column = n;
+    resize.from = p.x;
+    resize.low = (n > 1 ? column(n - 1)->edge : 0) + TBLedgeGap;
+    resize.high = c.flags & TBLcolumnHeader ? TBLmostEdge : column(n + 1)->edge - TBLedgeGap;
+    resize.win = win;
+    WNDsetCapture(win, 1);
+    trackDragLine(p);
+}
+
+void fldtable::dragRowHeight(int32_t line, os::Win win, qpoint p)
+{
+    resize = tblresize{};
+    resize.line = line;
+    resize.from = p.y;
+    resize.win = win;
+    WNDsetCapture(win, 1);
+    trackDragLine(p);
+}
+
+void fldtable::trackDragLine(qpoint p)
 {
     if (resize.column && column(resize.column)) {
         // Down the header strip (when the column has a header cell) and the body, at the edge.
@@ -431,11 +483,19 @@ bool fldtable::mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint
         if (message == mLeftUp)
             finishResize(point);
         else if (message == mMove)
-            showDragLine(point);
+            trackDragLine(point);
         return true;
     }
-    if (message == mLeftDown && startResize(win == fieldWindow ? bodyWin : win, point))
+    if (message == mLeftDown && resizeHitTest(win == fieldWindow ? bodyWin : win, point, true))
         return true;
+    if (message == mMove) {
+        // The resize cursor over an edge or row boundary that may be dragged, the window's own
+        // once the pointer leaves it.
+        const bool wasSet = resizeCursorSet;
+        resizeCursorSet = resizeHitTest(win == fieldWindow ? bodyWin : win, point, false);
+        if (wasSet && !resizeCursorSet)
+            WNDsetCursorForType(win, 1);
+    }
     if (message == mMove && !design) {
         if (win == fieldWindow && bodyWin) {
             WNDmapWindowPoint(fieldWindow, bodyWin, &point);
@@ -452,7 +512,7 @@ bool fldtable::mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint
             return clickInRow(win, message, key, point) || fldbasic::mouseEvent(win, message, key, point, flag);
         // Outside edit rows the table chooses lines as a list does.
         if (win == bodyWin) {
-            if (const int32_t line = lineAtBodyPoint(point); line && message == mLeftDown)
+            if (const int32_t line = lineAtPoint(point); line && message == mLeftDown)
                 applyClick(line, key);
             return true;
         }
@@ -462,11 +522,18 @@ bool fldtable::mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint
 
 bool fldtable::paint(os::Win win, WNDpaintStruct& ps)
 {
-    if (!design && (win == bodyWin || win == leftWin) && ps.dc && !painting) {
+    if (!ps.dc)
+        return true;
+    if (!design && (win == bodyWin || win == leftWin) && !painting) {
         painting = true;
         paintRows(win, *ps.dc, ps.rect, !editRows());
         painting = false;
     }
+    // The lines go over what the strips and the rows drew, in the gaps the cell windows leave.
+    if (win == bodyWin || win == headerWin)
+        paintColumnLines(win, *ps.dc, ps.rect, win == bodyWin ? TBLcolumnBody : TBLcolumnHeader);
+    if (win == headerWin || win == leftWin)
+        paintSeparator(win, *ps.dc, ps.rect);
     return true;
 }
 
@@ -475,7 +542,9 @@ bool fldtable::paint(os::Win win, WNDpaintStruct& ps)
 // live fields' own and only its background is drawn.
 void fldtable::paintRows(os::Win win, os::Dc& dc, const qrect& clip, bool all)
 {
-    const int32_t unit = verticalUnit(), first = firstVisible(), painted = getCurrentLine();
+    const int32_t unit = verticalUnit(), painted = getCurrentLine();
+    int32_t first = 1, last = 1;
+    visibleRows(win, first, last);
     qrect client;
     WNDgetClientRect(win, &client);
     // The left strip takes the field's colours unless it has one of its own, and shows the
@@ -484,9 +553,9 @@ void fldtable::paintRows(os::Win win, os::Dc& dc, const qrect& clip, bool all)
                               ? uint32_t(props.get(TBLcolLeftColour))
                               : background;
     const bool showsSelection = win == bodyWin || props.flag(TBLflagLeftSelects);
-    const int32_t last = std::min(design ? 1 : getLineCount(), first + (client.bottom - client.top + 1) / unit);
+    last = std::min(design ? 1 : getLineCount(), last);
     const bool focused = FLDglobals().focus == this;
-    broadcastRowMessage(TBLmPaintBegins, 0);
+    FLDbroadcastRowMessage(*this, TBLmPaintBegins, 0);
     lockRowAttributes(false);
     ++FLDtableDrawingCount;
     for (int32_t i = first; i <= last; ++i) {
@@ -494,14 +563,17 @@ void fldtable::paintRows(os::Win win, os::Dc& dc, const qrect& clip, bool all)
         const os::Rect band{client.left, top, client.right + 1, top + unit};
         const bool selected = showsSelection && !editRows() && (multiple() ? isLineSelected(i) : i == painted);
         GDIfillColour(dc, band, selected ? (focused ? TBLselectionColour : TBLfaceColour) : back);
-        if (i == painted && !all)
-            continue;
-        setListCurrentLine(i);
-        tblrowstate shown{this};
-        shown.setLine(i);
-        shown.apply();
-        paintRowCells(win, dc, top, clip, i, selected);
-        shown.restore();
+        if (i != painted || all) {
+            setListCurrentLine(i);
+            tblrowstate shown{this};
+            shown.setLine(i);
+            shown.apply();
+            paintRowCells(win, dc, top, clip, i, selected);
+            shown.restore();
+        }
+        // The row's separator under what its fields painted.
+        if (win == bodyWin)
+            paintSeparator(win, dc, qrect{client.left, top, client.right, top + unit - 1});
     }
     // Below the last line, the background.
     const int32_t below = std::max(last - first + 1, 0) * unit;
@@ -514,7 +586,7 @@ void fldtable::paintRows(os::Win win, os::Dc& dc, const qrect& clip, bool all)
         if (f != FLDglobals().focus)
             f->refreshData(false);
     lockRowAttributes(true);
-    broadcastRowMessage(TBLmPaintEnds, 0);
+    FLDbroadcastRowMessage(*this, TBLmPaintEnds, 0);
 }
 
 void fldtable::paintRowCells(os::Win win, os::Dc& dc, int32_t top, const qrect& clip, int32_t line, bool selected)

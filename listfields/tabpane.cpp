@@ -88,14 +88,20 @@ qpanetab* fldtpane::findTab(int n, bool skipHidden)
 {
     if (n < 1)
         return nullptr;
-    int seen = 0;
-    for (int i = 0; i < tabCount && i < int(tabs.size()); ++i) {
-        qpanetab* t = tabs[size_t(i)].get();
-        if (skipHidden && t->hidden())
-            continue;
-        if (++seen == n)
-            return t;
-    }
+    if (!skipHidden)
+        return n <= tabCount && n <= int(tabs.size()) ? tabs[size_t(n - 1)].get() : nullptr;
+    qpanetab* t = nextVisibleTab(nullptr);
+    while (t && --n > 0)
+        t = nextVisibleTab(t);
+    return t;
+}
+
+qpanetab* fldtpane::nextVisibleTab(const qpanetab* after)
+{
+    // After a record that is no tab of the pane, the first one.
+    for (int i = after ? absoluteNumber(after) : 0; i < tabCount && i < int(tabs.size()); ++i)
+        if (!tabs[size_t(i)]->hidden())
+            return tabs[size_t(i)].get();
     return nullptr;
 }
 
@@ -185,7 +191,7 @@ fldtpage* fldtpane::newPage()
     record.initFromParent(this, nullptr);
     record.style &= ~uint32_t(FLDstyleVisible);
     record.insertAfter = lastChild;
-    record.rect = pageRect;
+    getPageRect(record.rect);
     if (record.rect.right <= record.rect.left)
         record.rect = qrect{0, 0, 0, 0};
     auto* page = new fldtpage(&record);

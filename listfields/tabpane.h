@@ -62,6 +62,8 @@ enum : uint8_t {
 // The colour that stands for a tab colour's default, and what it means.
 inline constexpr uint32_t TPANEdefaultColour = 0x80000031u;
 inline constexpr uint32_t TPANEfaceColour = 0x80000033u;
+// The caption colour of the tab under the pointer (themed style).
+inline constexpr uint32_t TPANEhotColour = 0x8000001Au;
 // The torn edge of a single row and the scroll buttons' area, from the strip's right edge.
 inline constexpr int32_t TPANEtornEdge = 41;
 inline constexpr int32_t TPANEbuttonsWidth = 31;
@@ -132,6 +134,8 @@ public:
 
     // ---- tabs (absolute numbers unless said otherwise)
     qpanetab* findTab(int n, bool skipHidden);
+    // The next tab after a record (null: from the first) that is not hidden, or null.
+    qpanetab* nextVisibleTab(const qpanetab* after);
     int absoluteNumber(const qpanetab* t) const;
     int toVisible(int absolute);
     int toAbsolute(int visible);
@@ -185,6 +189,8 @@ public:
     uint8_t fillRows(int32_t usable, int32_t reduction, int32_t step = 0, bool* changed = nullptr);
     uint8_t fillStackedRows(int32_t usable, int32_t clientHeight);
     void computePageRect();
+    // The rectangle the pages fill, in the pane's client coordinates.
+    void getPageRect(qrect& out) const { out = pageRect; }
     // Whether the single row shows its scroll buttons (a tab cut off, or scrolled).
     void updateScrollState();
     int32_t captionWidth(const qpanetab& t);
@@ -208,6 +214,13 @@ public:
     // 8 pixels below the tab; false when none.
     bool tabTip(FLDtipRequest& request);
     void redrawPane();
+    // Whether the tab under the pointer is tracked: the themed style, outside design mode, the
+    // pane enabled.
+    bool hotTracks();
+    // The tab under a point becomes the hot tab (a disabled one, or none: no hot tab), the strip
+    // drawn again when it changes; anything but a move clears it.
+    void trackHotTab(os::Win win, qpoint point);
+    void clearHotTab();
     // The look the design environment's own panes take: themed, or one row of scrolling tabs.
     void setIdeStyle(bool themed, bool withIcons);
 
@@ -226,7 +239,8 @@ public:
     int16_t indent = 0;
     int16_t storedIndent = 0;
     int16_t firstShown = 1;
-    int16_t hotTab = 0;
+    int16_t hotTab = 0;       // visible number of the tab under the pointer (themed style), 0: none
+    bool hotCaptured = false;  // the pane holds the mouse for the hot tab
     std::vector<std::unique_ptr<qpanetab>> tabs;
     uint8_t rows = 1;
     int32_t stackReduction = 0;  // the width stacked rows lost to their steps

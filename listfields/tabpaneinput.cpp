@@ -73,6 +73,43 @@ bool fldtpane::keyEvent(os::Win win, uint32_t message, const qkey& key, bool fla
     return true;
 }
 
+bool fldtpane::hotTracks() { return (style & TPANEthemed) && !inDesign() && !FLDisDisabled(this) && !paged(); }
+
+void fldtpane::trackHotTab(os::Win win, qpoint point)
+{
+    if (!hotTracks())
+        return;
+    layoutIfNeeded();
+    int v = tabAtPoint(point);
+    const qpanetab* t = findTab(v, true);
+    if (!t || t->disabled())
+        v = 0;
+    if (v == hotTab)
+        return;
+    hotTab = int16_t(v);
+    // The window holds the mouse while a tab is hot, so that the pointer leaving it is seen.
+    if (v && !hotCaptured && !(state & TPANEcaptured)) {
+        WNDsetCapture(win, 1);
+        hotCaptured = true;
+    } else if (!v && hotCaptured) {
+        hotCaptured = false;
+        WNDreleaseCapture(1);
+    }
+    redrawPane();
+}
+
+void fldtpane::clearHotTab()
+{
+    if (hotCaptured) {
+        hotCaptured = false;
+        WNDreleaseCapture(1);
+    }
+    if (hotTab) {
+        hotTab = 0;
+        redrawPane();
+    }
+}
+
 bool fldtpane::mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag)
 {
     if (message != 0 && message != FLDmMouseMove && message != FLDmLeftDown && message != FLDmLeftUp)
@@ -126,6 +163,10 @@ bool fldtpane::mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint
         return true;
     }
     state &= uint8_t(~(TPANEleftPressed | TPANErightPressed));
+    if (message == FLDmMouseMove)
+        trackHotTab(win, point);
+    else
+        clearHotTab();
     if (message != FLDmLeftDown)
         return inDesign() ? fldcontainer::mouseEvent(win, message, key, point, flag) : true;
     layoutIfNeeded();
@@ -245,7 +286,8 @@ intptr_t fldtpane::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr
     case mPageRect:
         layoutIfNeeded();
         if (lp) {
-            qrect r = pageRect;
+            qrect r;
+            getPageRect(r);
             if (!paged())
                 r = qrect{r.left - 2, r.top - 2, r.right + 2, r.bottom + 2};
             *reinterpret_cast<qrect*>(lp) = r;

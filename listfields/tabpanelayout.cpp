@@ -562,7 +562,12 @@ void drawTab(fldtpane& p, os::Dc* dc, int v, bool isCurrent)
     os::Handle handle = GDIcreateFont(&font, font.style | (isCurrent && p.drawStyle() == TPANEstacked ? 1 : 0));
     os::Handle old = dc->selectObject(handle);
     dc->setBkMode(os::BkTransparent);
-    dc->setTextColor(os::Color(GDIgetRealColor(grey ? greyText : p.textSpec.colour ? p.textSpec.colour : 0x80000008u)));
+    // The hot tab's caption in the hot colour.
+    const uint32_t text = grey                   ? greyText
+                          : v == p.hotTab        ? TPANEhotColour
+                          : p.textSpec.colour    ? p.textSpec.colour
+                                                 : 0x80000008u;
+    dc->setTextColor(os::Color(GDIgetRealColor(text)));
     GDIdrawText(dc, r.caption.left, r.caption.top, caption.data(), uint16_t(std::min<size_t>(caption.size(), 255)), 0);
     dc->selectObject(old);
     GDIdeleteObject(handle);

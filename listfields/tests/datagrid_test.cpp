@@ -14,14 +14,20 @@
 #include "fields/tests/fixture.h"
 #include "listfields/celleditors.h"
 #include "listfields/datagrid.h"
+#include "listfields/dropdownlist.h"
+#include "fields/services.h"
 #include "listfields/tests/gridsupport.h"
 #include "core/clipboard.h"
 #include "platform/gdipixmap.h"
 #include "platform/sharedpict.h"
+#include "platform/gdicolours.h"
 #include "platform/wnd.h"
 #include "rows/qlist.h"
 #include "rows/recdef.h"
 #include "values/fldval.h"
+#include "os/input.h"
+#include "os/window.h"
+#include "windows/windesignsel.h"
 
 namespace {
 
@@ -292,6 +298,33 @@ TEST_F(DataGrids, ACombosColumnStoresTheTextTypedInItsEntry)
     EXPECT_EQ(cell(g, 2, 5), "green");
     EXPECT_FALSE(g->usesCombo) << "the next line's first cell is the text editor's";
     EXPECT_EQ(g->currentEditor(), static_cast<fldbasic*>(g->editor));
+}
+
+TEST_F(DataGrids, WhileACombosListIsDroppedUpAndDownMoveInItAndTabTakesTheHighlightedLine)
+{
+    flddatagrid* g = make();
+    ASSERT_TRUE(set(g, DGRIDpropColumnDefinitions, 1));
+    ASSERT_TRUE(set(g, DGRIDpropDesignColumn, 5));
+    ASSERT_TRUE(set(g, DGRIDpropColumnEditorKind, DGRIDkindCombo));
+    g->becomeHot();
+    g->setCurrentCell(2, 5, true, false);
+    ASSERT_TRUE(g->usesCombo);
+    g->comboEditor->setLinesFromStrings({"red", "green", "blue"});
+    // The list field layer makes the dropped list.
+    const FLDservices saved = FLDserviceTable();
+    FLDservices withLists = saved;
+    withLists.makeDropDownList = LSTmakeDropDownList;
+    FLDsetServices(withLists);
+    g->comboEditor->dropDown(true);
+    ASSERT_TRUE(g->comboEditor->dropped);
+    press(g, key(VCHdown));
+    press(g, key(VCHdown));
+    EXPECT_EQ(at(g), std::make_pair(2, 5)) << "the keys went to the list, not to the cells";
+    press(g, key(VCHtab));
+    EXPECT_FALSE(g->comboEditor->dropped);
+    EXPECT_EQ(cell(g, 2, 5), "green");
+    EXPECT_EQ(at(g), std::make_pair(3, 2)) << "then on to the next cell";
+    FLDsetServices(saved);
 }
 
 TEST_F(DataGrids, ListCellsAreReadOnlyAndKeepTheirValue)
@@ -708,6 +741,51 @@ TEST_F(DataGrids, ASingleRecordShowsTheColumnsDownTheGridAndEditsLineOne)
     g->showLevel(g->list.list());
     EXPECT_EQ(g->columnWidth(0), 150);
     EXPECT_EQ(cell(g, 2, 2), "64");
+}
+
+// ---- the design column
+
+TEST_F(DataGrids, InADesignAPressChoosesTheColumnUnderThePointerAndAFrameMarksIt)
+{
+    flddatagrid* g = make();
+    ASSERT_TRUE(set(g, DGRIDpropColumnDefinitions, 1));
+    g->stateFlags |= FLDsDesign;
+    ASSERT_TRUE(g->topPane && g->leftPane);
+    // The third column's left edge in the top pane and the cells, which start after the header
+    // column.
+    qrect first, third;
+    g->cellRect(first, 0, g->fixedColumns, g->cellClient());
+    g->cellRect(third, 0, 2, g->cellClient());
+    const int32_t x = third.left - first.left;
+    EXPECT_EQ(g->designColumnAt(g->topPane, qpoint{int16_t(x + 3), 3}), 2);
+    EXPECT_EQ(g->designColumnAt(g->leftPane, qpoint{3, 3}), 0) << "the left pane is the header column";
+    EXPECT_EQ(g->designColumnAt(g->topPane, qpoint{30000, 3}), -1);
+
+    // The press of the design layer (its left-click question) with the pointer over that heading.
+    qpoint screen{int16_t(x + 3), 3};
+    WNDmapWindowPoint(g->topPane, 0, &screen);
+    os::cursorSetPos(os::Point{screen.x, screen.y});
+    pumpMessages();
+    g->eventProc(g->fieldWindow, FLDmDesign, uintptr_t(FLDMODleftClick), 0, 0);
+    EXPECT_EQ(g->designColumn, 2);
+    EXPECT_EQ(getNumber(g, DGRIDpropDesignColumn), 3);
+
+    // The frame runs down the column's edges in the cells.
+    pumpMessages();
+    qrect cells;
+    WNDgetClientRect(g->fieldWindow, &cells);
+    const int32_t y = (cells.top + cells.bottom) / 2;
+    os::Dc* dc = os::winGetDc(g->fieldWindow);
+    const os::Color left = dc->getPixel(x, y), inside = dc->getPixel(x + 6, y);
+    os::winReleaseDc(g->fieldWindow, dc);
+    const os::Color frame = GDIgetRealColor(DGRIDdesignFrameColour);
+    EXPECT_EQ(left, frame);
+    EXPECT_NE(inside, frame);
+
+    // Outside a design the press chooses nothing.
+    g->stateFlags &= uint8_t(~FLDsDesign);
+    g->eventProc(g->fieldWindow, FLDmDesign, uintptr_t(FLDMODleftClick), 0, 0);
+    EXPECT_EQ(g->designColumn, 2);
 }
 
 }  // namespace

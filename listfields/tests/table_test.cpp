@@ -27,7 +27,9 @@
 #include "os/window.h"
 #include "platform/wnd.h"
 #include "platform/wndborder.h"
+#include "platform/wndcursor.h"
 #include "platform/wndpaint.h"
+#include "rows/crb.h"
 #include "rows/qlist.h"
 #include "rows/recdef.h"
 #include "values/fldval.h"
@@ -331,7 +333,7 @@ TEST_F(Tables, ScrollingTheBodyMovesTheRowsAndTheEditRowWithThem)
     t->scroll(t->bodyWin, FLDmVScroll, int(os::sb::top), 0, false);
     EXPECT_EQ(t->firstVisible(), 1);
     // A click on line 3 (outside the field) picks the row under it.
-    EXPECT_EQ(t->lineAtBodyPoint(qpoint{200, 45}), 3);
+    EXPECT_EQ(t->lineAtPoint(qpoint{200, 45}), 3);
 }
 
 TEST_F(Tables, AClickOnAFieldInAnotherRowSendsFiftySevenFirstThenTheClick)
@@ -679,7 +681,7 @@ TEST_F(Tables, ColumnPropertiesClampTheEdgeAndKeepTheLinesColour)
     // Without a live table the row is clamped the same way (10000 for the last).
     tblprops props = t->props;
     fldval result;
-    EXPECT_TRUE(TBLcolumnAttribute(nullptr, props, 2, 497, FLDopAssign, number(50000), result));
+    EXPECT_TRUE(fldtable::columnAttribute(nullptr, props, 2, 497, FLDopAssign, number(50000), result));
     EXPECT_EQ(props.columns[1].edge, TBLmostEdge);
 }
 
@@ -697,7 +699,7 @@ protected:
     {
         fldval v;
         v.setLong(colour);
-        return t->setRowAttribute(f, line, FLDpropBackColour, v);
+        return t->storeRowAttribute(f, line, FLDpropBackColour, v);
     }
     // The entries of a line as the list value gives them: four big-endian numbers each.
     static std::string entryBytes(fldtable* t, int32_t line, int column = 1)
@@ -796,13 +798,13 @@ TEST_F(TableLines, TheSameAttributeTwiceKeepsOneEntryAndOnlyNumbersAndBytesAreSt
     EXPECT_EQ(entries.substr(8, 4), std::string("\0\0\0\2", 4));      // the second value
     fldval text;
     text.setChar(str255("red", STRtagOs), 0);
-    EXPECT_FALSE(t->setRowAttribute(f, 2, FLDpropBackColour, text));
+    EXPECT_FALSE(t->storeRowAttribute(f, 2, FLDpropBackColour, text));
     EXPECT_TRUE(entryBytes(t, 2).empty());
     EXPECT_FALSE(setFor(t, f, 9, 1));  // no such line
     // Bytes are kept with their length in the data of the row.
     fldval bytes;
     bytes.setData(fftBinary, "abc", 3, 0);
-    ASSERT_TRUE(t->setRowAttribute(f, 4, 999, bytes));
+    ASSERT_TRUE(t->storeRowAttribute(f, 4, 999, bytes));
     fldval back;
     ASSERT_TRUE(t->getRowAttribute(f, 4, 999, back));
     EXPECT_EQ(back.type(), fftBinary);
@@ -976,4 +978,78 @@ TEST_F(Tables, ADraggedEdgeOrRowShowsItsLineOverTheCellsUntilTheRelease)
     EXPECT_EQ(pixel(t->bodyWin, 20, 49), line);
     t->mouseEvent(t->bodyWin, mUp, qkey{}, qpoint{50, 49}, false);
     EXPECT_FALSE(t->dragLine.shown());
+}
+
+TEST_F(Tables, ThePointerOverADraggableEdgeOrRowBottomShowsTheResizeCursorAndLosesItBeyond)
+{
+    constexpr uint32_t mMove = 512;
+    fldtable* t = make(TBLflagHeader | TBLflagRowsSizable, {100, 200}, 4, 20);
+    // Edges are found within 2 pixels, in the header strip and the body alike; row bottoms in
+    // the body only.
+    EXPECT_EQ(t->columnBoundaryAtPoint(t->headerWin, qpoint{102, 5}), 1);
+    EXPECT_EQ(t->columnBoundaryAtPoint(t->bodyWin, qpoint{198, 5}), 2);
+    EXPECT_EQ(t->columnBoundaryAtPoint(t->bodyWin, qpoint{150, 5}), 0);
+    EXPECT_EQ(t->rowBoundaryAtPoint(t->bodyWin, qpoint{50, 39}), 2);
+    EXPECT_EQ(t->rowBoundaryAtPoint(t->headerWin, qpoint{50, 19}), 0);
+    EXPECT_EQ(t->rowBoundaryAtPoint(t->bodyWin, qpoint{50, 30}), 0);
+
+    WNDsetCursorType(WNDcursorArrow);
+    t->mouseEvent(t->headerWin, mMove, qkey{}, qpoint{101, 5}, false);
+    EXPECT_EQ(WNDgetCursorType(), TBLcolumnCursor);
+    t->mouseEvent(t->bodyWin, mMove, qkey{}, qpoint{150, 39}, false);
+    EXPECT_EQ(WNDgetCursorType(), TBLrowCursor);
+    t->mouseEvent(t->bodyWin, mMove, qkey{}, qpoint{150, 30}, false);
+    EXPECT_NE(WNDgetCursorType(), TBLrowCursor) << "the resize cursor goes with the boundary";
+    EXPECT_FALSE(t->resize.win) << "a move only shows the cursor";
+
+    // Fixed edges show no cursor over them.
+    fldtable* fixed = make(TBLflagHeader | TBLflagFixedEdges, {100});
+    WNDsetCursorType(WNDcursorArrow);
+    EXPECT_FALSE(fixed->resizeHitTest(fixed->headerWin, qpoint{100, 5}, false));
+    EXPECT_EQ(WNDgetCursorType(), WNDcursorArrow);
+}
+
+TEST_F(Tables, ColumnLinesAndRowSeparatorsArePaintedInTheGapsTheCellsLeave)
+{
+    // Sizable rows are as high as the row height (others stand 8 pixels apart).
+    fldtable* t = make(TBLflagHeader | TBLflagRowsSizable, {100, 200}, 3, 20);
+    t->props.columns[1].line = TBLnoLine;  // the second column's edge has no line
+    t->props.at(TBLcolRowLine) = 2;        // three pixels under every row
+    t->buildColumns();
+    t->layoutParts(true);
+    auto pixel = [](os::Win w, int32_t x, int32_t y) {
+        os::Dc* dc = os::winGetDc(w);
+        const uint32_t c = uint32_t(dc->getPixel(x, y)) & 0xFFFFFFu;
+        os::winReleaseDc(w, dc);
+        return c;
+    };
+    pumpMessages();
+    const uint32_t line = GDIgetRealColor(t->lineColour) & 0xFFFFFFu;
+    EXPECT_EQ(pixel(t->bodyWin, 100, 5), line) << "column 1's edge";
+    EXPECT_NE(pixel(t->bodyWin, 98, 5), line);
+    EXPECT_NE(pixel(t->bodyWin, 200, 5), line) << "no line at column 2's edge";
+    // Row 1 is 20 high: its separator takes its last three pixels, above row 2.
+    for (int32_t y : {17, 18, 19})
+        EXPECT_EQ(pixel(t->bodyWin, 50, y), line) << y;
+    EXPECT_NE(pixel(t->bodyWin, 50, 16), line);
+    EXPECT_NE(pixel(t->bodyWin, 50, 21), line);
+    // Column 1's line runs down the header strip too, between its header cells.
+    EXPECT_EQ(pixel(t->headerWin, 100, 3), line);
+    EXPECT_NE(pixel(t->headerWin, 200, 3), line);
+}
+
+TEST_F(Tables, APropertyRowTakesOnlyTheNumbersStoredInItAndKeepsTheDefaultsForEmptyCells)
+{
+    // A row made for the record before the table wrote it holds cells of another type: they are
+    // no settings. A number, 0 too (black), is one.
+    int error = 0;
+    crb row(error);
+    row.getFieldVal(TBLcolHeaderColour, true)->setData(fftBinary, nullptr, 0, 0);
+    row.getFieldVal(TBLcolRowLine, true)->setData(fftBinary, nullptr, 0, 0);
+    row.setLong(TBLcolLeftColour, 0);
+    const tblprops p = tblprops::read(&row);
+    EXPECT_EQ(uint32_t(p.get(TBLcolHeaderColour)), TBLnoColour);
+    EXPECT_EQ(p.get(TBLcolRowLine), TBLnoLine);
+    EXPECT_EQ(p.get(TBLcolLeftColour), 0);
+    EXPECT_EQ(p.get(TBLcolRowHeight), TBLdefaultStrip);
 }

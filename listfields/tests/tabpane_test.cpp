@@ -157,6 +157,45 @@ TEST_F(TabPane, AClickOnATabSendsTheEventThenSwitches)
     EXPECT_EQ(tabEvents(), 1);
 }
 
+TEST_F(TabPane, WithTheThemedStyleTheTabUnderThePointerIsHotUntilThePointerLeavesOrPresses)
+{
+    fldtpane* p = make(3);
+    p->style |= TPANEthemed;
+    p->requestLayout();
+    p->layoutIfNeeded();
+    const os::Win w = FLDgetHwnd(p);
+    qkey none;
+    auto over = [&](int v) {
+        const TPANEtabRects r = p->tabRects(v);
+        return qpoint{int16_t((r.clip.left + r.clip.right) / 2), int16_t(r.clip.top + 3)};
+    };
+    p->mouseEvent(w, FLDmMouseMove, none, over(2), true);
+    EXPECT_EQ(p->hotTab, 2);
+    EXPECT_TRUE(WNDhasCapture(w, 1)) << "the pane holds the mouse to see it leave";
+    p->mouseEvent(w, FLDmMouseMove, none, qpoint{-50, 300}, true);
+    EXPECT_EQ(p->hotTab, 0);
+    EXPECT_FALSE(WNDhasCapture(w, 1));
+
+    // A disabled tab is never hot; a press ends the hot tab and switches as it always does.
+    ASSERT_TRUE(p->setTabDisabled(3, true));
+    p->mouseEvent(w, FLDmMouseMove, none, over(3), true);
+    EXPECT_EQ(p->hotTab, 0);
+    p->mouseEvent(w, FLDmMouseMove, none, over(2), true);
+    ASSERT_EQ(p->hotTab, 2);
+    p->mouseEvent(w, FLDmLeftDown, none, over(2), true);
+    EXPECT_EQ(p->hotTab, 0);
+    EXPECT_EQ(p->current, 2);
+    p->mouseEvent(w, FLDmLeftUp, none, over(2), true);
+
+    // The standard style tracks nothing.
+    p->style &= ~uint32_t(TPANEthemed);
+    p->requestLayout();
+    p->layoutIfNeeded();
+    p->mouseEvent(w, FLDmMouseMove, none, over(1), true);
+    EXPECT_EQ(p->hotTab, 0);
+    EXPECT_FALSE(WNDhasCapture(w, 1));
+}
+
 TEST_F(TabPane, OnlyATabWithATooltipGivesATipBelowIt)
 {
     fldtpane* p = make(2);
