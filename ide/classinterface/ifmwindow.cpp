@@ -12,6 +12,7 @@
 #include "core/ticks.h"
 #include "fields/field.h"
 #include "fields/fieldevent.h"
+#include "fields/tabstrip.h"
 #include "ide/methodeditor/medshared.h"
 #include "ide/methodeditor/methodeditor.h"
 #include "library/libfile.h"
@@ -138,8 +139,27 @@ void copyCallText(IFMwindow& w)
 
 bool& IFMsingleWindow() { return singleFlag; }
 
+void IFMcommitDescription(IFMwindow& w)
+{
+    fldbasic* field = WNDfieldByNumber(&w, IFMfieldDescription);
+    if (!field || w.currentMethod < 1 || w.descriptionReadOnly)
+        return;
+    str255 text;
+    FLDgetText(field, text);
+    const std::string typed = MEDplain(text);
+    if (typed == w.descriptionShown)
+        return;
+    w.descriptionShown = typed;
+    if (IFMsaveDescription(w, typed) != 0) {
+        w.descriptionShown = w.description;
+        setFieldText(w, IFMfieldDescription, w.description);
+    }
+}
+
 void IFMshowSelection(IFMwindow& w)
 {
+    IFMfillParameterList(w);
+    w.descriptionShown = w.description;
     setFieldText(w, IFMfieldDescription, w.description);
     if (fldbasic* f = WNDfieldByNumber(&w, IFMfieldDescription))
         FLDenable(f, !w.descriptionReadOnly);
@@ -211,9 +231,10 @@ bool IFMshowClass(IFMwindow& w, const CLASSREF& cls, bool force)
         return false;
     const int kind = cls.library->getClassKind(cls.number);
     const bool hasObjects = IFMkindHasObjects(kind);
-    w.objectListShown = hasObjects;
-    if (fldbasic* list = WNDfieldByNumber(&w, IFMfieldObjects))
-        FLDshowWindow(list, hasObjects);
+    if (w.objectListShown != hasObjects) {
+        w.objectListShown = hasObjects;
+        IFMlayout(w);
+    }
     if (hasObjects) {
         w.objects = IFMbuildObjectList(cls);
         if (!w.objects.empty()) {
@@ -224,6 +245,7 @@ bool IFMshowClass(IFMwindow& w, const CLASSREF& cls, bool force)
         w.selectedObject = 0;
         IFMbuildMethodList(w);
     }
+    IFMfillObjectList(w);
     w.iconId = defaultIcon;
     if (w.windowObject)
         XWNDsetIcon(w.windowObject, w.iconId);
@@ -269,8 +291,7 @@ IFMwindow* IFMopen(const CLASSREF& cls, const std::string* pathText, notationite
     o->id = IFMwindowId;
     readSettings(*w);
     place(*w, open.empty() ? nullptr : open.front()->windowObject);
-    if (fldbasic* pane = WNDfieldByNumber(w, IFMfieldLowerPane))
-        FLDshowWindow(pane, w->lowerPaneShown);
+    IFMbuildFields(*w);
     IFMsetObjectItem(*w, item);
     if (!IFMshowClass(*w, cls, true)) {
         XWNDclose(o, 0, 0);
@@ -390,8 +411,7 @@ void IFMcommand(IFMwindow& w, int command)
     }
     case IFMcmdLowerPane:
         w.lowerPaneShown = !w.lowerPaneShown;
-        if (fldbasic* pane = WNDfieldByNumber(&w, IFMfieldLowerPane))
-            FLDshowWindow(pane, w.lowerPaneShown);
+        IFMlayout(w);
         return;
     case IFMcmdSingleWindow: singleFlag = !singleFlag; return;
     case IFMcmdSaveSettings: IFMsaveSettings(w); return;
@@ -421,6 +441,10 @@ intptr_t IFMwindow::eventProc(os::Win win, uint32_t message, uintptr_t wp, intpt
 {
     if (message == FLDmCommand) {
         IFMcommand(*this, int(wp));
+        return 1;
+    }
+    if (message == TABmChanged) {
+        IFMtabChanged(*this);
         return 1;
     }
     if (message == IFMmsgUpdateMenu && lp) {
@@ -484,25 +508,23 @@ void IFMwindow::handleChildEvent(fldbasic* child, fldevent& event, qevent*& resu
         reselectByName(*this, object, method);
         return;
     }
-    // The lists tell the row in the event's detail.
+    // The lists tell the row in the event's value.
     if (child && child->number == IFMfieldMethods && (event.code == eventClick || event.code == eventDoubleClick)) {
         if (event.code == eventDoubleClick) {
             IFMcommand(*this, IFMcmdOpenMethod);
             result = &EVTemptyEvent;
-        } else if (event.detail != currentMethod) {
-            IFMselectMethod(*this, int(event.detail));
+        } else if (event.value != currentMethod) {
+            IFMselectMethod(*this, int(event.value));
         }
         return;
     }
     if (child && child->number == IFMfieldObjects && event.code == eventClick) {
-        if (event.detail != currentObject)
-            IFMselectObject(*this, int(event.detail));
+        if (event.value != currentObject)
+            IFMselectObject(*this, int(event.value));
         return;
     }
     if (child && child->number == IFMfieldDescription && event.code == eventChanged) {
-        str255 text;
-        FLDgetText(child, text);
-        IFMsaveDescription(*this, MEDplain(text));
+        IFMcommitDescription(*this);
         return;
     }
     fldDialogWindow::handleChildEvent(child, event, result);
