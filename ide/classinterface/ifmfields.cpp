@@ -298,8 +298,7 @@ void IFMfillMethodList(IFMwindow& w)
         same = w.methodList->columns[i]->title == wanted[i];
     if (!same) {
         int32_t widths[3] = {};
-        for (int32_t i = 0; i < std::min<int32_t>(w.methodList->columnCount(), 3); ++i)
-            widths[i] = w.methodList->columns[size_t(i)]->width;
+        IFMcolumnWidths(w.methodList, widths, 3);
         setColumns(w.methodList, titles, widths, 3);
     }
     fill(w.methodList, int(w.methods.size()), w.currentMethod, methodText, w);
@@ -337,4 +336,14 @@ void IFMopenCommandMenu(IFMwindow& w, qpoint at, os::Win owner)
     const int32_t command = MENUtrackCommand(ref, at.x, at.y, owner);  // releases the menu
     if (command && FLDisSame(&w, serial))
         IFMcommand(w, int(command));
+}
+
+void IFMcolumnWidths(const fldhlist* list, int32_t* widths, int count)
+{
+    if (!list)
+        return;
+    for (int32_t i = 0; i < std::min<int32_t>(list->columnCount(), count); ++i) {
+        const hlcolumn& c = *list->columns[size_t(i)];
+        widths[i] = c.visible() ? c.width : c.savedWidth;
+    }
 }

@@ -4,6 +4,7 @@
 #include "ide/classinterface/ifmwindow.h"
 
 #include <algorithm>
+#include <iterator>
 #include <new>
 
 #include "core/clipboard.h"
@@ -385,8 +386,14 @@ void IFMsaveSettings(const IFMwindow& w)
     CFGsetValue(IFMsettingsGroup, IFMsetFlags, flags);
     CFGsetValue(IFMsettingsGroup, IFMsetPaneHeight, w.lowerPaneHeight);
     CFGsetValue(IFMsettingsGroup, IFMsetObjectWidth, w.objectListWidth);
-    CFGsetShortList(IFMsettingsGroup, IFMsetMethodColumns, w.methodColumns, 3);
-    CFGsetShortList(IFMsettingsGroup, IFMsetParameterColumns, w.parameterColumns, 5);
+    // The column widths as the user left them in the lists.
+    int32_t methodColumns[3], parameterColumns[5];
+    std::copy(std::begin(w.methodColumns), std::end(w.methodColumns), methodColumns);
+    std::copy(std::begin(w.parameterColumns), std::end(w.parameterColumns), parameterColumns);
+    IFMcolumnWidths(w.methodList, methodColumns, 3);
+    IFMcolumnWidths(w.parameterList, parameterColumns, 5);
+    CFGsetShortList(IFMsettingsGroup, IFMsetMethodColumns, methodColumns, 3);
+    CFGsetShortList(IFMsettingsGroup, IFMsetParameterColumns, parameterColumns, 5);
     CFGsave();
 }
 

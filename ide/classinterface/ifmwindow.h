@@ -287,6 +287,9 @@ void IFMfillParameterList(IFMwindow& w);
 void IFMtabChanged(IFMwindow& w);
 // The command menu at a point of the screen, its lines enabled and checked; the chosen command runs.
 void IFMopenCommandMenu(IFMwindow& w, qpoint at, os::Win owner);
+// The list's column widths into widths (at most count of them; a list without columns leaves
+// them as they are).
+void IFMcolumnWidths(const fldhlist* list, int32_t* widths, int count);
 
 // ---- printing (ifmprint.cpp)
 // One printed line: the first column (the call, a name, a description or a parameter) and the

@@ -352,7 +352,13 @@ TEST_F(ClassInterface, SettingsAreReadAndSavedInGroup30)
     IFMcommand(*w, IFMcmdLowerPane);
     IFMcommand(*w, IFMcmdSingleWindow);
     w->lowerPaneHeight = 80;
+    // The method list's first column as the user dragged it.
+    ASSERT_NE(w->methodList, nullptr);
+    w->methodList->columns[0]->width = 150;
     IFMcommand(*w, IFMcmdSaveSettings);
+    int32_t widths[3] = {};
+    CFGgetShortList(IFMsettingsGroup, IFMsetMethodColumns, widths, 3);
+    EXPECT_EQ(widths[0], 150);
     int32_t flags = 0, height = 0;
     CFGget(IFMsettingsGroup, IFMsetFlags, flags, 0);
     EXPECT_EQ(flags, IFMflagLowerPane | IFMflagBuiltins);
