@@ -1,7 +1,8 @@
 // The class interface window as a developer meets it: opened on a class by the notation, it lists
 // the class's methods with their parameters; a click on a method lists its parameters below; the
 // description tab takes a description typed for an own method and shows it again later; the
-// properties tab lists the class's properties; the Interface menu hides the lower pane.
+// properties tab lists the class's properties; the Interface menu hides the lower pane; a window
+// class lists its objects, and a click on one lists that object's methods.
 #include "tests/screens/fixture.h"
 
 namespace screens {
@@ -29,6 +30,9 @@ constexpr Place menuTitle{36, 28};
 // The Lower pane line of the Interface menu, from the menu's top.
 constexpr int lowerPaneLine = 39;
 constexpr int listWidth = 120;
+// With a window class: the object list's rows at the left, the method list beside it.
+constexpr Place firstObject{6, 68}, objectMethod{112, 90};
+constexpr int objectsWidth = 80;
 
 class ClassInterfaceWindow : public ScreenTest {
 protected:
@@ -109,6 +113,29 @@ TEST_F(ClassInterfaceWindow, ThePropertiesTabAndTheInterfaceMenu)
                s.at(caption.left + descriptionTab.dx, caption.top + descriptionTab.dy) == white;
     })) << "the lower pane is still shown: " << keep("nopane");
     keep("nopane");
+}
+
+// A window class: its objects at the left, the class first; a click on a field lists that field's
+// methods beside them.
+TEST_F(ClassInterfaceWindow, AWindowClassListsItsObjectsAndTheChosenObjectsMethods)
+{
+    const std::map<std::string, std::string> form = {
+        {"Startup.cls", "class Startup\nkind task\nstartup\nmethod $construct\n"
+                        "  Do $clib.$classes.wForm.$showinterface('')\n"},
+        {"wForm.cls", "class wForm\nkind window\nfield 0 eName 10 10 20 100\nmethod $construct\n  Quit method 1\n"
+                      "field 3 bOk 40 10 20 100\nmethod $event\n  Quit method 2\nmethod $clicked\n  Quit method 3\n"}};
+    ASSERT_TRUE(run(form));
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        caption = innerCaption(s);
+        return !caption.empty() && ink(s, firstObject, 2, objectsWidth) > 10;
+    })) << "the object list shows no rows: " << keep("objects") << program->errors();
+    keep("objects");
+    EXPECT_EQ(ink(shot, firstObject, 3, objectsWidth), 0) << keep("objects");
+    // bOk chosen: its two methods.
+    click(firstObject, 2);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return ink(s, objectMethod, 1) > 10; }))
+        << "the field's methods are not listed: " << keep("fieldmethods");
+    keep("fieldmethods");
 }
 
 }  // namespace
