@@ -534,5 +534,8 @@ void IFMwindow::handleChildEvent(fldbasic* child, fldevent& event, qevent*& resu
         IFMcommitDescription(*this);
         return;
     }
+    // A description typed and not yet left is kept when the window closes.
+    if (event.code == FLDevClose)
+        IFMcommitDescription(*this);
     fldDialogWindow::handleChildEvent(child, event, result);
 }

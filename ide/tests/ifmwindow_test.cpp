@@ -590,4 +590,15 @@ TEST_F(ClassInterface, ADescriptionTypedIntoTheFieldIsSavedWhenAnotherMethodIsCh
     IFMselectMethod(*w, rowNamed(*w, "$shared"));
     IFMselectMethod(*w, rowNamed(*w, "$sum"));
     EXPECT_EQ(w->description, "Adds them");
+    // Typed and the window closed at once: the description stays with the method.
+    IFMcommand(*w, IFMcmdEditDescriptions);
+    type("Adds three integers");
+    fldevent close(FLDevClose, w, nullptr, nullptr, 0, false, 0, nullptr);
+    w->handleChildEvent(w, close, result);
+    IFMcloseForClass(classOf("cSub"));
+    XWNDfreePending();
+    IFMwindow* again = IFMopen(classOf("cSub"), nullptr, nullptr);
+    ASSERT_NE(again, nullptr);
+    IFMselectMethod(*again, rowNamed(*again, "$sum"));
+    EXPECT_EQ(again->description, "Adds three integers");
 }
