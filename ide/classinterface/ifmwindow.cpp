@@ -19,11 +19,13 @@
 #include "library/libfile.h"
 #include "menus/menunums.h"
 #include "menus/menustates.h"
+#include "notation/classicons.h"
 #include "notation/item.h"
 #include "os/display.h"
 #include "os/input.h"
 #include "platform/gdi.h"
 #include "platform/xwnd.h"
+#include "values/fldval.h"
 #include "windows/messageboxes.h"
 
 namespace {
@@ -247,7 +249,13 @@ bool IFMshowClass(IFMwindow& w, const CLASSREF& cls, bool force)
         IFMbuildMethodList(w);
     }
     IFMfillObjectList(w);
+    // The class's own icon (class table column 14), else the window's.
     w.iconId = defaultIcon;
+    fldvalbuf own;
+    bool ok = false;
+    if (cls.library->readClassColumn(cls.number, LIBcolAnnounced, own))
+        if (const int32_t icon = int32_t(uint32_t(own.getLongConv(ok)) & NOTclassIconMask); ok && icon)
+            w.iconId = icon;
     if (w.windowObject)
         XWNDsetIcon(w.windowObject, w.iconId);
     IFMshowSelection(w);

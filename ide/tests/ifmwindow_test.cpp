@@ -602,3 +602,18 @@ TEST_F(ClassInterface, ADescriptionTypedIntoTheFieldIsSavedWhenAnotherMethodIsCh
     IFMselectMethod(*again, rowNamed(*again, "$sum"));
     EXPECT_EQ(again->description, "Adds three integers");
 }
+
+// The window shows the class's own icon, else its own.
+TEST_F(ClassInterface, TheWindowTakesTheClasssOwnIcon)
+{
+    IFMwindow* w = IFMopen(classOf("cBase"), nullptr, nullptr);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->iconId, 2001);
+    const CLASSREF sub = classOf("cSub");
+    fldvalbuf icon;
+    icon.setLong(1709);
+    ASSERT_EQ(library->writeClassColumn(sub.number, LIBcolAnnounced, icon), 0);
+    IFMwindow* other = IFMopen(sub, nullptr, nullptr);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(other->iconId, 1709);
+}
