@@ -679,6 +679,7 @@ inline constexpr int CBRtxtLockSure = 15327;
 inline constexpr int CBRtxtLockFailed = 15328;
 inline constexpr int CBRtxtLockedClass = 1572;
 inline constexpr int CBRtxtCloseFailed = 1575;
+inline constexpr int CBRtxtInstanceStayed = 1576;
 inline constexpr int CBRtxtHeldClass = 1595;
 inline constexpr int CBRtxtDeleteHeld = 1596;
 inline constexpr int CBRtxtRenameWindowKind = 15024;

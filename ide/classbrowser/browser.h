@@ -192,6 +192,10 @@ void CBRsortBy(tclassbrowser* browser, int column, bool remember);
 // The text of a class's test line when it has an instance to act on (window, menu, task and
 // toolbar classes), else 0.
 int CBRtestText(const CLASSREF& cls);
+// The test operation of a class with an instance to act on: every instance of a window, menu,
+// task or toolbar class asked to close (a menu or toolbar so leaves the bar); one that stays says
+// so. 0, or 230 when the class is gone; other kinds do nothing.
+int CBRtestClass(const CLASSREF& cls);
 // The class the last class-view context menu was built for.
 CLASSREF CBRopenTestClass();
 // What command 1137 hands design object 0: a list of one column of item references, the selected

@@ -25,6 +25,7 @@
 #include "ide/classbrowser/inherittree.h"
 #include "ide/inspector/inspectorgrid.h"
 #include "ide/classbrowser/libpasswordeditor.h"
+#include "ide/components/libmanager.h"
 #include "library/idetable.h"
 #include "listfields/listbase.h"
 #include "library/instance.h"
@@ -45,6 +46,8 @@ namespace {
 
 constexpr int ideObjectZero = 0;
 constexpr int ideObjectDeploy = 8;
+// The error of a class that is not there (any more).
+constexpr int classGone = 230;
 
 CLASSREF& openTestClass()
 {
@@ -271,6 +274,28 @@ int CBRtestText(const CLASSREF& cls)
     }
 }
 
+int CBRtestClass(const CLASSREF& cls)
+{
+    if (!CLASSREF::exists(cls))
+        return classGone;
+    switch (cls.library->getClassKind(cls.number)) {
+    case LIBkindWindow:
+    case LIBkindMenu:
+    case LIBkindTask:
+    case LIBkindToolbar: break;
+    default: return 0;
+    }
+    // Every instance asked to close; one that is private to its task or refuses stays, and says so.
+    INSTcloseClass(cls, true, true);
+    appinst* cursor = nullptr;
+    while (INSTnextInstance(cursor, cls, false))
+        if (!(cursor->flags & INSTclosing) && !cursor->closePending()) {
+            MSGokTextIcon(CBRtxtInstanceStayed, MSGiconWarning);
+            break;
+        }
+    return 0;
+}
+
 void tclassbrowser::inspect(bool bringForward)
 {
     (void)bringForward;
@@ -364,6 +389,30 @@ void openSelectedMethods(tclassbrowser* b)
         return;
     CBRselectRow(b, b->currentList(), b->currentList()->shown().curRow());
     if (int error = EDITREQopenMethods(cls, 0))
+        showError(error);
+}
+
+// The class the context menu was built for, run as a developer tries it: a window opens, a report
+// prints (a failure of its run shown once it ends), a menu or toolbar is installed, a task starts.
+void testOpenClass()
+{
+    const CLASSREF cls = openTestClass();
+    if (!CLASSREF::exists(cls))
+        return;
+    if (cls.library->getClassKind(cls.number) == LIBkindReport)
+        if (qeventqueue* q = EVTmainQueue())
+            q->insertAfterPending(new qcmdevent(ACMDshowContextError));
+    if (int error = NOTclassAction(NOTactionRun, cls.library, cls.number, nullptr, 0, false, nullptr))
+        showError(error);
+}
+
+// The component libraries the current library uses, in their manager window.
+void openComponents(tclassbrowser* b)
+{
+    tqappfile* library = b->currentLibrary();
+    if (!library || isStoreLibrary(library))
+        return;
+    if (int error = EXTCOMPopenLibraryWindow(*library))
         showError(error);
 }
 
@@ -812,6 +861,12 @@ void tclassbrowser::doCommand(int command, int32_t first, int32_t second, bool f
         case CBRcmdToolbar: togglePane(CBRpaneToolbar); break;
         case CBRcmdStatusBar: togglePane(CBRpaneStatusBar); break;
         case CBRcmdMenuBar: togglePane(CBRpaneMenuBar); break;
+        case CBRcmdTestOpenClass: testOpenClass(); break;
+        case CBRcmdComponents: openComponents(this); break;
+        case CBRcmdTestClass:
+            if (int error = CBRtestClass(CBRopenTestClass()))
+                showError(error);
+            break;
         default:
             if (command == ACMDide60) {
                 // The catalog's line: the program's own command.

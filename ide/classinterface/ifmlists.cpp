@@ -243,10 +243,12 @@ std::vector<IFMrow> IFMbuildInterfaceList(const CLASSREF& cls, int32_t object, b
 
 void IFMbuildMethodList(IFMwindow& w)
 {
+    IFMcommitDescription(w);
     w.methods = IFMbuildInterfaceList(w.selectedClass, w.selectedObject, w.propertiesMode);
     if (w.showBuiltins && MEDhasClass(w.selectedClass))
         addBuiltins(w, w.methods);
     w.currentMethod = 0;
+    IFMfillMethodList(w);
     if (!w.methods.empty()) {
         IFMselectMethod(w, 1);
         return;
@@ -281,6 +283,7 @@ void IFMselectObject(IFMwindow& w, int row)
 
 void IFMselectMethod(IFMwindow& w, int row)
 {
+    IFMcommitDescription(w);
     RECDEFdelete(w.parameterDefinition);
     w.parameterDefinition = nullptr;
     w.parameters.clear();

@@ -4,6 +4,7 @@
 #include "ide/classinterface/ifmwindow.h"
 
 #include <algorithm>
+#include <iterator>
 #include <new>
 
 #include "core/clipboard.h"
@@ -12,16 +13,19 @@
 #include "core/ticks.h"
 #include "fields/field.h"
 #include "fields/fieldevent.h"
+#include "fields/tabstrip.h"
 #include "ide/methodeditor/medshared.h"
 #include "ide/methodeditor/methodeditor.h"
 #include "library/libfile.h"
 #include "menus/menunums.h"
 #include "menus/menustates.h"
+#include "notation/classicons.h"
 #include "notation/item.h"
 #include "os/display.h"
 #include "os/input.h"
 #include "platform/gdi.h"
 #include "platform/xwnd.h"
+#include "values/fldval.h"
 #include "windows/messageboxes.h"
 
 namespace {
@@ -138,8 +142,27 @@ void copyCallText(IFMwindow& w)
 
 bool& IFMsingleWindow() { return singleFlag; }
 
+void IFMcommitDescription(IFMwindow& w)
+{
+    fldbasic* field = WNDfieldByNumber(&w, IFMfieldDescription);
+    if (!field || w.currentMethod < 1 || w.descriptionReadOnly)
+        return;
+    str255 text;
+    FLDgetText(field, text);
+    const std::string typed = MEDplain(text);
+    if (typed == w.descriptionShown)
+        return;
+    w.descriptionShown = typed;
+    if (IFMsaveDescription(w, typed) != 0) {
+        w.descriptionShown = w.description;
+        setFieldText(w, IFMfieldDescription, w.description);
+    }
+}
+
 void IFMshowSelection(IFMwindow& w)
 {
+    IFMfillParameterList(w);
+    w.descriptionShown = w.description;
     setFieldText(w, IFMfieldDescription, w.description);
     if (fldbasic* f = WNDfieldByNumber(&w, IFMfieldDescription))
         FLDenable(f, !w.descriptionReadOnly);
@@ -211,9 +234,10 @@ bool IFMshowClass(IFMwindow& w, const CLASSREF& cls, bool force)
         return false;
     const int kind = cls.library->getClassKind(cls.number);
     const bool hasObjects = IFMkindHasObjects(kind);
-    w.objectListShown = hasObjects;
-    if (fldbasic* list = WNDfieldByNumber(&w, IFMfieldObjects))
-        FLDshowWindow(list, hasObjects);
+    if (w.objectListShown != hasObjects) {
+        w.objectListShown = hasObjects;
+        IFMlayout(w);
+    }
     if (hasObjects) {
         w.objects = IFMbuildObjectList(cls);
         if (!w.objects.empty()) {
@@ -224,7 +248,14 @@ bool IFMshowClass(IFMwindow& w, const CLASSREF& cls, bool force)
         w.selectedObject = 0;
         IFMbuildMethodList(w);
     }
+    IFMfillObjectList(w);
+    // The class's own icon (class table column 14), else the window's.
     w.iconId = defaultIcon;
+    fldvalbuf own;
+    bool ok = false;
+    if (cls.library->readClassColumn(cls.number, LIBcolAnnounced, own))
+        if (const int32_t icon = int32_t(uint32_t(own.getLongConv(ok)) & NOTclassIconMask); ok && icon)
+            w.iconId = icon;
     if (w.windowObject)
         XWNDsetIcon(w.windowObject, w.iconId);
     IFMshowSelection(w);
@@ -269,8 +300,7 @@ IFMwindow* IFMopen(const CLASSREF& cls, const std::string* pathText, notationite
     o->id = IFMwindowId;
     readSettings(*w);
     place(*w, open.empty() ? nullptr : open.front()->windowObject);
-    if (fldbasic* pane = WNDfieldByNumber(w, IFMfieldLowerPane))
-        FLDshowWindow(pane, w->lowerPaneShown);
+    IFMbuildFields(*w);
     IFMsetObjectItem(*w, item);
     if (!IFMshowClass(*w, cls, true)) {
         XWNDclose(o, 0, 0);
@@ -364,8 +394,14 @@ void IFMsaveSettings(const IFMwindow& w)
     CFGsetValue(IFMsettingsGroup, IFMsetFlags, flags);
     CFGsetValue(IFMsettingsGroup, IFMsetPaneHeight, w.lowerPaneHeight);
     CFGsetValue(IFMsettingsGroup, IFMsetObjectWidth, w.objectListWidth);
-    CFGsetShortList(IFMsettingsGroup, IFMsetMethodColumns, w.methodColumns, 3);
-    CFGsetShortList(IFMsettingsGroup, IFMsetParameterColumns, w.parameterColumns, 5);
+    // The column widths as the user left them in the lists.
+    int32_t methodColumns[3], parameterColumns[5];
+    std::copy(std::begin(w.methodColumns), std::end(w.methodColumns), methodColumns);
+    std::copy(std::begin(w.parameterColumns), std::end(w.parameterColumns), parameterColumns);
+    IFMcolumnWidths(w.methodList, methodColumns, 3);
+    IFMcolumnWidths(w.parameterList, parameterColumns, 5);
+    CFGsetShortList(IFMsettingsGroup, IFMsetMethodColumns, methodColumns, 3);
+    CFGsetShortList(IFMsettingsGroup, IFMsetParameterColumns, parameterColumns, 5);
     CFGsave();
 }
 
@@ -390,8 +426,7 @@ void IFMcommand(IFMwindow& w, int command)
     }
     case IFMcmdLowerPane:
         w.lowerPaneShown = !w.lowerPaneShown;
-        if (fldbasic* pane = WNDfieldByNumber(&w, IFMfieldLowerPane))
-            FLDshowWindow(pane, w.lowerPaneShown);
+        IFMlayout(w);
         return;
     case IFMcmdSingleWindow: singleFlag = !singleFlag; return;
     case IFMcmdSaveSettings: IFMsaveSettings(w); return;
@@ -421,6 +456,10 @@ intptr_t IFMwindow::eventProc(os::Win win, uint32_t message, uintptr_t wp, intpt
 {
     if (message == FLDmCommand) {
         IFMcommand(*this, int(wp));
+        return 1;
+    }
+    if (message == TABmChanged) {
+        IFMtabChanged(*this);
         return 1;
     }
     if (message == IFMmsgUpdateMenu && lp) {
@@ -484,26 +523,27 @@ void IFMwindow::handleChildEvent(fldbasic* child, fldevent& event, qevent*& resu
         reselectByName(*this, object, method);
         return;
     }
-    // The lists tell the row in the event's detail.
+    // The lists tell the row in the event's value.
     if (child && child->number == IFMfieldMethods && (event.code == eventClick || event.code == eventDoubleClick)) {
         if (event.code == eventDoubleClick) {
             IFMcommand(*this, IFMcmdOpenMethod);
             result = &EVTemptyEvent;
-        } else if (event.detail != currentMethod) {
-            IFMselectMethod(*this, int(event.detail));
+        } else if (event.value != currentMethod) {
+            IFMselectMethod(*this, int(event.value));
         }
         return;
     }
     if (child && child->number == IFMfieldObjects && event.code == eventClick) {
-        if (event.detail != currentObject)
-            IFMselectObject(*this, int(event.detail));
+        if (event.value != currentObject)
+            IFMselectObject(*this, int(event.value));
         return;
     }
     if (child && child->number == IFMfieldDescription && event.code == eventChanged) {
-        str255 text;
-        FLDgetText(child, text);
-        IFMsaveDescription(*this, MEDplain(text));
+        IFMcommitDescription(*this);
         return;
     }
+    // A description typed and not yet left is kept when the window closes.
+    if (event.code == FLDevClose)
+        IFMcommitDescription(*this);
     fldDialogWindow::handleChildEvent(child, event, result);
 }

@@ -24,6 +24,10 @@
 #include "rows/recdef.h"
 #include "windows/dialogfields.h"
 
+class FLDmenuBar;
+class fldedmul;
+class fldhlist;
+class fldtabstrip;
 class notationitem;
 struct xwnd;
 
@@ -60,6 +64,8 @@ enum : int {
 };
 // Messages of the window: the command menu is about to show (its menu reference with it).
 inline constexpr uint32_t IFMmsgUpdateMenu = 1030;
+// The command menu (its lines are texts from 20711 on, its title 20710).
+inline constexpr int32_t IFMcommandMenu = 21028;
 // Commands of the command menu (message 1031).
 enum : int {
     IFMcmdOpenMethod = 1,
@@ -154,6 +160,7 @@ public:
     recdef* parameterDefinition = nullptr;
     std::vector<IFMparameter> parameters;
     std::string description;
+    std::string descriptionShown;  // what the description field was given
     bool descriptionEditable = false;
     bool descriptionReadOnly = true;
     std::string statusText;
@@ -169,6 +176,18 @@ public:
     bool lowerPaneShown = true;
     bool showBuiltins = true;
     bool editDescriptions = true;
+
+    // The window's own fields in the places of the template's stand-ins (null until built).
+    fldhlist* objectList = nullptr;
+    fldhlist* methodList = nullptr;
+    fldhlist* parameterList = nullptr;
+    fldtabstrip* methodTabs = nullptr;
+    fldtabstrip* lowerTabs = nullptr;
+    fldedmul* descriptionField = nullptr;
+    fldbasic* statusField = nullptr;
+    // The menu bar in the toolbar's place and its one menu, the command menu (the bar holds it).
+    FLDmenuBar* menuBar = nullptr;
+    qmenuref commandMenu;
 };
 
 // The single-window flag all class interface windows share.
@@ -243,10 +262,34 @@ std::string IFMparameterRowText(const IFMwindow& w, int row);
 std::string IFMmethodCallText(const IFMwindow& w, bool shift);
 // Stores the description field's text as the current own method's description: 0 or the error.
 int IFMsaveDescription(IFMwindow& w, const std::string& text);
+// The description field's text, when the user changed it, saved for the current method before
+// the window shows another one (or when the field is left).
+void IFMcommitDescription(IFMwindow& w);
 
 // Tab 1 (methods) or 2 (properties) of the method list: the list is rebuilt, and in properties
 // mode the lower pane shows the description (its parameters tab is hidden).
 void IFMselectTab(IFMwindow& w, int tab);
+
+// ---- the fields (ifmfields.cpp)
+// Makes the lists, the two tab strips and the description entry in the places of the template's
+// stand-ins, and lays them out.
+void IFMbuildFields(IFMwindow& w);
+// Places the fields in the window's client area: the object list (when shown) at the left, the
+// method tabs and list beside it, the lower pane (when shown) below them and the status line at
+// the bottom.
+void IFMlayout(IFMwindow& w);
+// The lists' fields show the window's rows: the objects, the methods (under the column titles of
+// the mode), and the current method's parameters and description.
+void IFMfillObjectList(IFMwindow& w);
+void IFMfillMethodList(IFMwindow& w);
+void IFMfillParameterList(IFMwindow& w);
+// A tab strip of the window changed its tab: the method list's mode or the lower pane's page.
+void IFMtabChanged(IFMwindow& w);
+// The command menu at a point of the screen, its lines enabled and checked; the chosen command runs.
+void IFMopenCommandMenu(IFMwindow& w, qpoint at, os::Win owner);
+// The list's column widths into widths (at most count of them; a list without columns leaves
+// them as they are).
+void IFMcolumnWidths(const fldhlist* list, int32_t* widths, int count);
 
 // ---- printing (ifmprint.cpp)
 // One printed line: the first column (the call, a name, a description or a parameter) and the

@@ -36,6 +36,7 @@
 #include "ide/classbrowser/cbrnotify.h"
 #include "ide/inspector/inspectorgrid.h"
 #include "ide/classbrowser/classeditors.h"
+#include "ide/components/libmanager.h"
 #include "ide/fileclasses/fceeditor.h"
 #include "ide/classbrowser/libentrygrid.h"
 #include "ide/classbrowser/libpasswordeditor.h"
@@ -1371,6 +1372,59 @@ TEST_F(ClassBrowser, SelectingARowShowsItsClassInTheOpenInspector)
     EXPECT_EQ(other.shown().curRow(), 1);
     EXPECT_TRUE(PRPcurrent()->entries.empty());
     PRPcloseWindow();
+}
+
+}  // namespace
+
+namespace {
+
+// The context menu's test line: the class runs as its kind is tried (a window opens, a task
+// starts), and with an instance open the line's second command closes it again.
+TEST_F(ClassBrowser, TheTestLineRunsAClassAndClosesWhatItOpened)
+{
+    tclassbrowser* b = open(library);
+    tbrowserlist* list = b->currentList();
+    ASSERT_NE(list, nullptr);
+    bool hidden = false;
+    for (const char* name : {"wMain", "Startup"}) {
+        const CLASSREF cls{library, classNumber(name)};
+        select(b, name);
+        std::string test;
+        b->contextMenuStates(list->findClass(cls.number, hidden), test);
+        ASSERT_EQ(CBRopenTestClass().number, cls.number);
+        b->doCommand(CBRcmdTestOpenClass, 0, 0, true);
+        appinst* cursor = nullptr;
+        EXPECT_TRUE(INSTnextInstance(cursor, cls, false)) << name << " runs";
+        // Its test text now names closing it, and the second command does.
+        CBRmenuStates s = b->contextMenuStates(list->findClass(cls.number, hidden), test);
+        EXPECT_TRUE(s[CBRcmdTestClass].enabled) << name;
+        EXPECT_NE(CBRtestText(cls), 0) << name;
+        b->doCommand(CBRcmdTestClass, 0, 0, true);
+        XWNDfreePending();
+        cursor = nullptr;
+        EXPECT_FALSE(INSTnextInstance(cursor, cls, false) && !(cursor->flags & INSTclosing)) << name << " closed";
+        EXPECT_EQ(CBRtestText(cls), 0) << name;
+    }
+    // A code class has nothing to run or close; a class that is gone says so.
+    EXPECT_EQ(CBRtestClass(CLASSREF{library, classNumber("Helpers")}), 0);
+    EXPECT_EQ(CBRtestClass(CLASSREF{library, 99999}), 230);
+    EXPECT_TRUE(boxes.empty());
+    INSTcloseAll();
+}
+
+// The library menu's Components line opens the manager of the library's component libraries, once.
+TEST_F(ClassBrowser, TheComponentsLineOpensTheLibrarysComponentLibraries)
+{
+    tclassbrowser* b = open(library);
+    EXPECT_EQ(EXTCOMPlibraryWindowOf(*library), nullptr);
+    b->doCommand(CBRcmdComponents, 0, 0, true);
+    extcomplibwin* w = EXTCOMPlibraryWindowOf(*library);
+    ASSERT_NE(w, nullptr);
+    b->doCommand(CBRcmdComponents, 0, 0, true);
+    EXPECT_EQ(EXTCOMPlibraryWindowOf(*library), w);
+    EXPECT_TRUE(boxes.empty());
+    XWNDclose(w->windowObject, 1, 0);
+    XWNDfreePending();
 }
 
 }  // namespace

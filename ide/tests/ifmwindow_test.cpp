@@ -12,6 +12,8 @@
 #include "core/config.h"
 #include "core/file.h"
 #include "fields/fieldevent.h"
+#include "fields/multiline.h"
+#include "fields/tabstrip.h"
 #include "fields/tests/fixture.h"
 #include "ide/classbrowser/cbrnotify.h"
 #include "ide/classinterface/ifmwindow.h"
@@ -20,6 +22,7 @@
 #include "library/instfmt.h"
 #include "notation/classitem.h"
 #include "library/libfile.h"
+#include "listfields/headedlist.h"
 #include "menus/menunums.h"
 #include "menus/menustates.h"
 #include "rows/recdef.h"
@@ -179,13 +182,13 @@ TEST_F(ClassInterface, AWindowClassListsItsObjectsAndEachObjectsMethods)
     ASSERT_NE(methodList, nullptr);
     qevent* result = nullptr;
     fldevent click(5, objectList, nullptr, nullptr, 0, false, 0, nullptr);
-    click.detail = 3;
+    click.value = 3;
     w->handleChildEvent(objectList, click, result);
     EXPECT_EQ(w->currentObject, 3);
     EXPECT_EQ(names(w->methods), std::vector<std::string>{"$event"});
     EXPECT_EQ(IFMmethodCallText(*w, true), "$cinst.$fields.bOk.$event()");
     fldevent twice(6, methodList, nullptr, nullptr, 0, false, 0, nullptr);
-    twice.detail = 1;
+    twice.value = 1;
     w->handleChildEvent(methodList, twice, result);
     int editors = 0;
     MEDforEachEditor([&](methodeditor& e) {
@@ -349,7 +352,13 @@ TEST_F(ClassInterface, SettingsAreReadAndSavedInGroup30)
     IFMcommand(*w, IFMcmdLowerPane);
     IFMcommand(*w, IFMcmdSingleWindow);
     w->lowerPaneHeight = 80;
+    // The method list's first column as the user dragged it.
+    ASSERT_NE(w->methodList, nullptr);
+    w->methodList->columns[0]->width = 150;
     IFMcommand(*w, IFMcmdSaveSettings);
+    int32_t widths[3] = {};
+    CFGgetShortList(IFMsettingsGroup, IFMsetMethodColumns, widths, 3);
+    EXPECT_EQ(widths[0], 150);
     int32_t flags = 0, height = 0;
     CFGget(IFMsettingsGroup, IFMsetFlags, flags, 0);
     EXPECT_EQ(flags, IFMflagLowerPane | IFMflagBuiltins);
@@ -480,3 +489,131 @@ TEST_F(ClassInterface, ADeletedClassClosesItsWindow)
 }
 
 }  // namespace
+
+// The window's own fields show its lists: the objects, the methods under the mode's column titles,
+// the current method's parameters; the tabs switch the mode and the lower pane's page.
+TEST_F(ClassInterface, TheFieldsShowTheListsAndTheTabsSwitchThem)
+{
+    IFMwindow* w = IFMopen(classOf("wForm"), nullptr, nullptr);
+    ASSERT_NE(w, nullptr);
+    ASSERT_NE(w->objectList, nullptr);
+    ASSERT_NE(w->methodList, nullptr);
+    ASSERT_NE(w->parameterList, nullptr);
+    ASSERT_NE(w->methodTabs, nullptr);
+    ASSERT_NE(w->lowerTabs, nullptr);
+    ASSERT_NE(w->descriptionField, nullptr);
+    EXPECT_EQ(WNDfieldByNumber(w, IFMfieldObjects), w->objectList);
+    EXPECT_EQ(WNDfieldByNumber(w, IFMfieldMethods), w->methodList);
+    EXPECT_EQ(w->objectList->getLineCount(), 3);
+    EXPECT_EQ(w->objectList->getCurrentLine(), 1);
+    EXPECT_TRUE(FLDisShown(w->objectList, false));
+    EXPECT_EQ(w->objectList->getCellText(2, 1, true), "eName");
+    // A click on the field's row lists its methods in the method list.
+    qevent* result = nullptr;
+    fldevent click(FLDevClick, w->objectList, nullptr, nullptr, 0, false, 0, nullptr);
+    click.value = 2;
+    w->handleChildEvent(w->objectList, click, result);
+    ASSERT_GE(w->methodList->getLineCount(), 1);
+    EXPECT_EQ(w->methodList->getCellText(1, 1, true), "$construct");
+    EXPECT_EQ(w->methodList->getCurrentLine(), 1);
+    EXPECT_EQ(w->methodList->columns[0]->title, "Method");
+
+    // A class without objects: no object list, its methods and the current one's parameters.
+    IFMwindow* sub = IFMopen(classOf("cSub"), nullptr, nullptr);
+    ASSERT_NE(sub, nullptr);
+    EXPECT_FALSE(FLDisShown(sub->objectList, false));
+    fldevent pick(FLDevClick, sub->methodList, nullptr, nullptr, 0, false, 0, nullptr);
+    pick.value = rowNamed(*sub, "$sum");
+    sub->handleChildEvent(sub->methodList, pick, result);
+    ASSERT_EQ(sub->parameterList->getLineCount(), 3);
+    EXPECT_EQ(sub->parameterList->getCellText(1, 1, true), "pA");
+    EXPECT_EQ(sub->parameterList->getCellText(3, 1, true), "pC");
+    EXPECT_EQ(sub->methodList->getCellText(pick.value, 2, true), "pA, pB, pC");
+    EXPECT_TRUE(FLDisShown(sub->parameterList, false));
+    EXPECT_FALSE(FLDisShown(sub->descriptionField, false));
+
+    // The lower pane's second tab shows the description.
+    sub->lowerTabs->selectTab(2);
+    EXPECT_EQ(sub->lowerTab, 2);
+    EXPECT_FALSE(FLDisShown(sub->parameterList, false));
+    EXPECT_TRUE(FLDisShown(sub->descriptionField, false));
+    sub->lowerTabs->selectTab(1);
+    EXPECT_TRUE(FLDisShown(sub->parameterList, false));
+
+    // The properties tab: the property titles, and the lower pane has the description alone.
+    sub->methodTabs->selectTab(2);
+    EXPECT_TRUE(sub->propertiesMode);
+    EXPECT_EQ(sub->methodList->columns[0]->title, "Property");
+    EXPECT_EQ(sub->methodList->getLineCount(), int32_t(sub->methods.size()));
+    EXPECT_EQ(sub->lowerTabs->count(), 1);
+    EXPECT_TRUE(FLDisShown(sub->descriptionField, false));
+    sub->methodTabs->selectTab(1);
+    EXPECT_FALSE(sub->propertiesMode);
+    EXPECT_EQ(sub->lowerTabs->count(), 2);
+    EXPECT_EQ(sub->methodList->columns[0]->title, "Method");
+
+    // Without the lower pane the method list takes its height.
+    qrect before{}, after{};
+    WNDgetClientRect(FLDgetHwnd(sub->methodList), &before);
+    IFMcommand(*sub, IFMcmdLowerPane);
+    WNDgetClientRect(FLDgetHwnd(sub->methodList), &after);
+    EXPECT_GT(after.bottom - after.top, before.bottom - before.top);
+    EXPECT_FALSE(FLDisShown(sub->parameterList, false));
+    EXPECT_FALSE(FLDisShown(sub->lowerTabs, false));
+    IFMcommand(*sub, IFMcmdLowerPane);
+    EXPECT_TRUE(FLDisShown(sub->parameterList, false));
+}
+
+TEST_F(ClassInterface, ADescriptionTypedIntoTheFieldIsSavedWhenAnotherMethodIsChosen)
+{
+    IFMwindow* w = IFMopen(classOf("cSub"), nullptr, nullptr);
+    ASSERT_NE(w, nullptr);
+    ASSERT_NE(w->descriptionField, nullptr);
+    const auto type = [&](const std::string& text) {
+        FLDsetText(w->descriptionField, STRtagInternal, text.data(), int32_t(text.size()), false);
+    };
+    IFMselectMethod(*w, rowNamed(*w, "$sum"));
+    type("Adds three numbers");
+    IFMselectMethod(*w, rowNamed(*w, "$shared"));
+    EXPECT_EQ(w->description, "");
+    IFMselectMethod(*w, rowNamed(*w, "$sum"));
+    EXPECT_EQ(w->description, "Adds three numbers");
+    // Leaving the field saves as well.
+    type("Adds them");
+    qevent* result = nullptr;
+    fldevent leave(FLDevForward, w->descriptionField, nullptr, nullptr, 0, false, 0, nullptr);
+    w->handleChildEvent(w->descriptionField, leave, result);
+    EXPECT_EQ(w->description, "Adds them");
+    // With description editing off the field takes nothing into the class.
+    IFMcommand(*w, IFMcmdEditDescriptions);
+    type("Changed");
+    IFMselectMethod(*w, rowNamed(*w, "$shared"));
+    IFMselectMethod(*w, rowNamed(*w, "$sum"));
+    EXPECT_EQ(w->description, "Adds them");
+    // Typed and the window closed at once: the description stays with the method.
+    IFMcommand(*w, IFMcmdEditDescriptions);
+    type("Adds three integers");
+    fldevent close(FLDevClose, w, nullptr, nullptr, 0, false, 0, nullptr);
+    w->handleChildEvent(w, close, result);
+    IFMcloseForClass(classOf("cSub"));
+    XWNDfreePending();
+    IFMwindow* again = IFMopen(classOf("cSub"), nullptr, nullptr);
+    ASSERT_NE(again, nullptr);
+    IFMselectMethod(*again, rowNamed(*again, "$sum"));
+    EXPECT_EQ(again->description, "Adds three integers");
+}
+
+// The window shows the class's own icon, else its own.
+TEST_F(ClassInterface, TheWindowTakesTheClasssOwnIcon)
+{
+    IFMwindow* w = IFMopen(classOf("cBase"), nullptr, nullptr);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->iconId, 2001);
+    const CLASSREF sub = classOf("cSub");
+    fldvalbuf icon;
+    icon.setLong(1709);
+    ASSERT_EQ(library->writeClassColumn(sub.number, LIBcolAnnounced, icon), 0);
+    IFMwindow* other = IFMopen(sub, nullptr, nullptr);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(other->iconId, 1709);
+}

@@ -378,5 +378,34 @@ TEST_F(DesignEnvironment, TheComponentStorePutsAFieldIntoTheDesign)
     keep("methods");
 }
 
+// The context menu's first line tries the class: for a window class it opens the window; with the
+// window open the same line closes it.
+TEST_F(DesignEnvironment, TheContextMenusTestLineOpensTheWindowAndThenClosesIt)
+{
+    const Rect browser = newLibraryOpened();
+    ASSERT_FALSE(browser.empty());
+    ASSERT_TRUE(newClass(browser, newWindowLine, 1)) << keep("nowindow");
+    const Place icon{firstIcon.dx + 76, firstIcon.dy};
+    const auto chooseTestLine = [&](const std::string& name) {
+        // The browser comes to the front first: the window it opened may lie over the class.
+        display->click(browser.left + 300, browser.top + 6);
+        waitUntil([&](const Shot& s) { return s.at(browser.left + 300, browser.top + 6) == screens::activeCaption; });
+        display->rightClick(browser.left + icon.dx, browser.top + icon.dy);
+        if (!waitUntil([&](const Shot&) { return !display->popups().empty(); }))
+            return false;
+        const Rect menu = display->popups().front();
+        keep(name);
+        display->click(menu.left + 30, menu.top + 10);
+        return true;
+    };
+    ASSERT_TRUE(chooseTestLine("openline")) << "no context menu: " << keep("nomenu");
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return display->popups().empty() && !otherCaption(s, browser).empty(); }))
+        << "the test line opened no window: " << keep("notopened");
+    keep("opened");
+    ASSERT_TRUE(chooseTestLine("closeline")) << "no context menu over the open window: " << keep("nomenu2");
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return display->popups().empty() && otherCaption(s, browser).empty(); }))
+        << "the test line did not close the window: " << keep("notclosed");
+}
+
 }  // namespace
 }  // namespace screens
