@@ -154,11 +154,15 @@ public:
     explicit fldstatic(const FLDCREATE* record);
     void setDefaults() override;
     void setDefaultStyle() override;
+    // Drawn at the left, the right or the centre of the client area by the text spec's
+    // justification (0 left, 1 right, 2 centre).
     bool paint(os::Win win, WNDpaintStruct& ps) override;
+    // Its text (444), read and set as it stands.
+    bool attribute(int id, int op, fldval* value, fldval& result, notationparams* params) override;
     // Where the text is drawn in the client rectangle for the justification (0 left, 1 right, 2 centre).
     static int32_t textLeft(const qrect& client, int32_t textWidth, int justification);
-    int justification = 0;
 };
+enum : int { STATICpropText = 444 };
 
 class fldstub : public fldbasic {
 public:
@@ -175,8 +179,14 @@ public:
     fldicon& operator=(const fldicon&) = delete;
     void setDefaults() override;
     bool paint(os::Win win, WNDpaintStruct& ps) override;
+    // Its icon id (250): read, and set to another icon, which shows at once.
+    bool attribute(int id, int op, fldval* value, fldval& result, notationparams* params) override;
+    // Shows another icon, taken from the library the field was made with.
+    void setIcon(uint32_t id);
 
     uint32_t iconId = 0;
     ICNentry* icon = nullptr;  // held from the icon cache while the field lives
     int32_t iconState = 0;
+    libfile* library = nullptr;
 };
+enum : int { ICONFLDpropIconId = 250 };

@@ -27,10 +27,12 @@
 #include "fields/picture.h"
 #include "fields/repdesignfield.h"
 #include "fields/repscreenfield.h"
+#include "fields/richtext.h"
 #include "fields/scrollbox.h"
 #include "fields/tabstrip.h"
 #include "fields/tree.h"
 #include "fields/styletable.h"
+#include "library/libfile.h"
 #include "library/qspec.h"
 #include "library/systables.h"
 #include "os/scrollbar.h"
@@ -402,6 +404,12 @@ flded* newEntryOfKind(int kind, wrfmt& format, FLDCREATE& record)
     }
     if (kind == WRkindMasked)
         return new fldedmsk(&record);
+    if (kind == WRkindRichText) {
+        // Rich text always wraps: only the vertical bar is the record's to give.
+        if (uint32_t(format.fieldLong(WRfldFlags)) & verticalBarBit)
+            record.style |= FLDstyleVScroll;
+        return new fldedrch(&record);
+    }
     return new flded(&record);
 }
 
@@ -1117,8 +1125,17 @@ fldbasic* makeOfKind(int kind, bool secondList, wrfmt& format, FLDCREATE& record
         made = makeCombo(format, record, build.container);
     } else if (!build.error && kind == WRkindCheckBox) {
         made = makeCheckBox(format, record, build.container);
-    } else if (!build.error && (kind == WRkindEntry || kind == WRkindMasked || kind == WRkindMultiLine)) {
+    } else if (!build.error &&
+               (kind == WRkindEntry || kind == WRkindMasked || kind == WRkindMultiLine || kind == WRkindRichText)) {
         made = makeEntry(kind, format, record, build.container);
+    } else if (!build.error && kind == WRkindRuler) {
+        // A ruler taller than it is wide measures down the window, else across it.
+        made = new fldruler(&record, record.rect.bottom - record.rect.top > record.rect.right - record.rect.left ? 1 : 2);
+    } else if (!build.error && kind == WRkindStaticText) {
+        made = new fldstatic(&record);
+    } else if (!build.error && kind == WRkindIconField) {
+        made = new fldicon(uint32_t(std::max<int32_t>(0, format.fieldLong(buttonIconColumn))), &record,
+                           static_cast<tqappfile*>(build.container->getLibrary(format.library())));
     } else if (!build.error && kind == WRkindButtonArea) {
         made = makeButtonArea(format, record);
     } else if (!build.error && kind == WRkindPopupMenu) {
@@ -1390,7 +1407,7 @@ int WRFMTstoreField(fldbasic* f, wrfmt& format, int32_t container)
     if (!FLDisField(f))
         return 0;
     auto* standIn = dynamic_cast<fldstandin*>(f);
-    int kind = standIn ? standIn->recordKind : FLDkindToType(f->kind);
+    int kind = standIn ? standIn->recordKind : FLDtypeOf(f);
     if (fldbobjfield* b = FLDasBackgroundField(f))
         kind = b->kind == FLDkindFieldObject ? int(WRkindBackgroundField) : int(b->object.kind);
     if (kind < 0)
@@ -1431,8 +1448,11 @@ int WRFMTstoreField(fldbasic* f, wrfmt& format, int32_t container)
         format.setFieldLong(WRfldFlags, int32_t(flags));
     }
     if (auto* e = dynamic_cast<flded*>(f);
-        e && (kind == WRkindEntry || kind == WRkindMasked || kind == WRkindMultiLine) && !standIn)
+        e && (kind == WRkindEntry || kind == WRkindMasked || kind == WRkindMultiLine || kind == WRkindRichText) &&
+        !standIn)
         storeEntryRow(format, *e);
+    if (auto* i = dynamic_cast<fldicon*>(f))
+        format.setFieldLong(buttonIconColumn, int32_t(i->iconId));
     if (auto* masked = dynamic_cast<fldedmsk*>(f)) {
         format.setFieldLong(formatKindColumn, masked->formatKind);
         storeFormat(format, displayFormatColumn, kindTables[std::clamp(masked->formatKind, 0, 3)], masked->displayFormat);

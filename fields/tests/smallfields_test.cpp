@@ -468,4 +468,78 @@ TEST_F(SmallFields, RightJustifiedStaticTextEndsAtTheClientRight)
     EXPECT_EQ(fldstatic::textLeft(client, 30, 2), 35);
 }
 
+// The columns of the field's client area where something other than the background stands.
+std::vector<int32_t> inkedColumns(fldbasic* f, int32_t width, int32_t height)
+{
+    f->invalidateRect(nullptr);
+    os::winUpdate(FLDgetHwnd(f));
+    os::Dc* dc = WNDstartDraw(FLDgetHwnd(f));
+    std::vector<int32_t> out;
+    const uint32_t ground = dc ? GDIgetPixel(dc, 0, 0) & 0xFFFFFF : 0;
+    for (int32_t x = 0; dc && x < width; ++x)
+        for (int32_t y = 0; y < height; ++y)
+            if ((GDIgetPixel(dc, x, y) & 0xFFFFFF) != ground) {
+                out.push_back(x);
+                break;
+            }
+    WNDendDraw(FLDgetHwnd(f), dc);
+    return out;
+}
+
+// The static text stands where its text spec's justification puts it, and its text is read and
+// set by its property; a window class tells it, the ruler and the icon field apart by type.
+TEST_F(SmallFields, StaticTextFollowsItsJustificationAndItsTextProperty)
+{
+    auto* s = make<fldstatic>(qrect{10, 10, 209, 29});
+    fldval v, r;
+    v.setCharData(STRtagOs, "Total", 5, 0);
+    ASSERT_TRUE(FLDattribute(s, STATICpropText, FLDopAssign, &v, r));
+    EXPECT_EQ(r.getBool(), fvbYes);
+    ASSERT_TRUE(FLDattribute(s, STATICpropText, FLDopGet, nullptr, r));
+    str255 t;
+    r.getChar(t);
+    EXPECT_EQ(std::string(t.cstring(STRtagOs), size_t(t.length())), "Total");
+    struct {
+        int justification;
+        bool atLeft, atRight;
+    } cases[] = {{0, true, false}, {1, false, true}, {2, false, false}};
+    for (const auto& c : cases) {
+        s->textSpec.property = c.justification;
+        std::vector<int32_t> inked = inkedColumns(s, 200, 20);
+        ASSERT_FALSE(inked.empty()) << c.justification;
+        EXPECT_EQ(inked.front() < 10, c.atLeft) << c.justification << ": from " << inked.front();
+        EXPECT_EQ(inked.back() > 189, c.atRight) << c.justification << ": to " << inked.back();
+        if (c.justification == 2)
+            EXPECT_NEAR((inked.front() + inked.back()) / 2, 100, 4);
+    }
+    EXPECT_EQ(FLDtypeOf(s), FLDtypeStaticText);
+    EXPECT_EQ(FLDtypeOf(make<fldruler>(qrect{10, 40, 109, 59}, 2)), FLDtypeRuler);
+    EXPECT_EQ(FLDkindToType(FLDkindRichText), FLDtypeRichText);
+}
+
+TEST_F(SmallFields, AnIconFieldsIdIsReadAndSetAndANegativeOneRefused)
+{
+    FLDCREATE rec;
+    rec.initFromParent(window, nullptr);
+    rec.number = ++numbers;
+    rec.rect = qrect{10, 100, 41, 131};
+    auto* icon = new fldicon(1710, &rec, nullptr);
+    icon->setDefaults();
+    icon->createWindow(rec);
+    EXPECT_EQ(FLDtypeOf(icon), FLDtypeIcon);
+    fldval v, r;
+    ASSERT_TRUE(FLDattribute(icon, ICONFLDpropIconId, FLDopGet, nullptr, r));
+    EXPECT_EQ(r.getLong(), 1710);
+    ASSERT_TRUE(FLDattribute(icon, ICONFLDpropIconId, FLDopCanAssign, nullptr, r));
+    EXPECT_EQ(r.getBool(), fvbYes);
+    v.setLong(1706);
+    ASSERT_TRUE(FLDattribute(icon, ICONFLDpropIconId, FLDopAssign, &v, r));
+    EXPECT_EQ(r.getBool(), fvbYes);
+    EXPECT_EQ(icon->iconId, 1706u);
+    v.setLong(-3);
+    ASSERT_TRUE(FLDattribute(icon, ICONFLDpropIconId, FLDopAssign, &v, r));
+    EXPECT_EQ(r.getBool(), fvbNo);
+    EXPECT_EQ(icon->iconId, 1706u);
+}
+
 }  // namespace
