@@ -331,6 +331,7 @@ void fldruler::createWindow(FLDCREATE& record)
 {
     fldbasic::createWindow(record);
     drawnMetric = metricSetting;
+    fixedAtEdge = record.componentKind != 0;
 }
 
 void fldruler::setDefaultStyle()
@@ -378,7 +379,7 @@ constexpr int32_t labelReach = 40;
 int32_t fldruler::scaleOffset()
 {
     os::Win measured = parent ? FLDgetHwnd(parent) : 0;
-    if (!measured)
+    if (!measured || !fixedAtEdge)
         return 0;
     os::ScrollInfo info;
     if (!os::scrollGetInfo(measured, orientation == 2 ? os::bar::horz : os::bar::vert, info))

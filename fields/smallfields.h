@@ -121,8 +121,10 @@ public:
     // Draws the scale onto the device with its start at the offset along the ruler, filling the
     // ruler's face first and labelling the major ticks 0, 1, 2 ...
     void drawScale(os::Dc* dc, const qrect& client, int32_t offset);
-    // Where the scale starts along the ruler: the measured window's scroll position times its
-    // scroll unit, taken back (0 for a ruler with no window to measure).
+    // Where the scale starts along the ruler: for a ruler that stands fixed at its window's edge
+    // (a component of the window, as a design window's rulers are), the measured window's scroll
+    // position times its scroll unit, taken back; 0 for one among the window's fields, which
+    // scrolls with them, and for a ruler with no window to measure.
     int32_t scaleOffset();
     // The position line: with store, takes the rectangle in screen coordinates (its left -1
     // clears the line) and invalidates the strips the old and new lines stand on; without, draws
@@ -136,6 +138,7 @@ public:
     qrect trackLine{-1, 0, -1, 0};  // the same in the ruler's client coordinates
     bool drawn = false;
     bool drawnMetric = true;
+    bool fixedAtEdge = false;  // made as a component of its window
     int scaleDraws = 0;  // how often the scale was drawn for a change of setting
     int trackDraws = 0;  // how often the position line was drawn
 };

@@ -91,9 +91,9 @@ const LSfieldKindName fieldKindNames[] = {
      "added together) sets its style, each until the next escape of its kind. The field always wraps its lines; "
      "the caret and the Delete and Backspace keys pass over the escapes as if they were not there, and typed text "
      "takes the colour and style in force where it is typed."},
-    {"ruler", WRkindRuler, "a scale in centimetres that scrolls with its window",
-     "A ruler taller than it is wide measures down the window, any other across it; its labelled ticks move as "
-     "the window is scrolled. It takes no focus and no clicks."},
+    {"ruler", WRkindRuler, "a scale in centimetres, labelled at every centimetre",
+     "A ruler taller than it is wide measures down the window, any other across it, from its own top or left "
+     "edge; it scrolls with the window's other fields. It takes no focus and no clicks."},
     {"statictext", WRkindStaticText, "a line of plain text (its `$text`), aligned by `$textalign`",
      "The text is drawn as it stands, without calculations; `$text` reads it and a method may set it."},
     {"icon", WRkindIconField, "an icon (its `$iconid`), centred in the field",

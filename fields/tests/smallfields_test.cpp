@@ -387,6 +387,21 @@ TEST_F(SmallFields, TheRulerDrawsItsScaleFromTheBottomEdgeAndScrollsIt)
     WNDendDraw(win, dc);
 }
 
+// A ruler among a window's fields scrolls with them, so its scale starts at its own edge; one
+// fixed at the window's edge follows the window's scroll position instead.
+TEST_F(SmallFields, OnlyARulerFixedAtItsWindowsEdgeShiftsItsScaleByTheScroll)
+{
+    auto* ruler = make<fldruler>(qrect{10, 10, 309, 29}, 2);
+    EXPECT_FALSE(ruler->fixedAtEdge);
+    os::Win win = FLDgetHwnd(window);
+    os::scrollShow(win, os::bar::horz, true);
+    os::scrollSetRange(win, os::bar::horz, 0, 100, false);
+    os::scrollSetPos(win, os::bar::horz, 5, false);
+    EXPECT_EQ(ruler->scaleOffset(), 0);
+    ruler->fixedAtEdge = true;
+    EXPECT_EQ(ruler->scaleOffset(), -5 * window->hUnit);
+}
+
 TEST_F(SmallFields, InchesGiveTheHalfInchTickItsOwnLength)
 {
     RULERtickLengths t = RULERtickLengthsFor(20);
