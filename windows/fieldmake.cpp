@@ -1449,8 +1449,11 @@ int WRFMTstoreField(fldbasic* f, wrfmt& format, int32_t container)
     }
     if (auto* e = dynamic_cast<flded*>(f);
         e && (kind == WRkindEntry || kind == WRkindMasked || kind == WRkindMultiLine || kind == WRkindRichText) &&
-        !standIn)
+        !standIn) {
         storeEntryRow(format, *e);
+        // A copy of the field shows the same data.
+        storeDataName(format, e->dataRef);
+    }
     if (auto* i = dynamic_cast<fldicon*>(f))
         format.setFieldLong(buttonIconColumn, int32_t(i->iconId));
     if (auto* masked = dynamic_cast<fldedmsk*>(f)) {

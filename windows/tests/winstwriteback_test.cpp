@@ -311,7 +311,7 @@ TEST_F(WindowInstances, ButtonsAndTabStripsWrittenBackAreMadeAgainAsTheyWere)
 
 // Rulers, static texts, icon fields and rich-text fields are made as what their records name, and
 // written back they are made again as they were: a ruler keeps its orientation, a static text its
-// text and alignment, an icon field the icon a method gave it, a rich text its kind.
+// text and alignment, an icon field the icon a method gave it, a rich text (as every entry) its variable.
 TEST_F(WindowInstances, RulersStaticTextsIconsAndRichTextsWrittenBackAreMadeAgainAsTheyWere)
 {
     fldwininst* w = nullptr;
@@ -354,7 +354,9 @@ TEST_F(WindowInstances, RulersStaticTextsIconsAndRichTextsWrittenBackAreMadeAgai
     auto* i = dynamic_cast<fldicon*>(makeField(copy, lines[2], w, 13));
     ASSERT_NE(i, nullptr);
     EXPECT_EQ(i->iconId, 1706u);
-    EXPECT_NE(dynamic_cast<fldedrch*>(makeField(copy, lines[3], w, 14)), nullptr);
+    auto* n = dynamic_cast<fldedrch*>(makeField(copy, lines[3], w, 14));
+    ASSERT_NE(n, nullptr);
+    EXPECT_TRUE(n->dataRef.equals(note->dataRef, false)) << "the copy shows the same variable";
 }
 
 // A field object changed as a method would and written back is made again as it was: its kind,
