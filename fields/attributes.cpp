@@ -22,6 +22,7 @@
 #include "fields/scrollbox.h"
 #include "fields/services.h"
 #include "fields/smallfields.h"
+#include "fields/palette.h"
 #include "fields/picture.h"
 #include "fields/statusbar.h"
 #include "fields/styletable.h"
@@ -280,6 +281,8 @@ int FLDtypeOf(const fldbasic* f)
         return FLDtypeStaticText;
     if (dynamic_cast<const fldicon*>(f))
         return FLDtypeIcon;
+    if (dynamic_cast<const fldcolorpalettecls*>(f))
+        return FLDtypeColourPalette;
     return FLDkindToType(f->kind);
 }
 

@@ -96,6 +96,10 @@ const LSfieldKindName fieldKindNames[] = {
      "edge; it scrolls with the window's other fields. It takes no focus and no clicks."},
     {"statictext", WRkindStaticText, "a line of plain text (its `$text`), aligned by `$textalign`",
      "The text is drawn as it stands, without calculations; `$text` reads it and a method may set it."},
+    {"colourpalette", WRkindColourPalette, "a grid of colours over a number variable",
+     "Sixteen rows of sixteen colours. A click on a colour, or the arrow keys while the field has the focus, puts "
+     "the colour into the field's variable and sends `evClick`; when the variable holds one of the colours, its "
+     "cell is marked."},
     {"icon", WRkindIconField, "an icon (its `$iconid`), centred in the field",
      "`$iconid` reads the icon's id and a method may set it to another; an id of no icon shows nothing. It takes "
      "no focus and no clicks."},

@@ -24,6 +24,7 @@
 #include "fields/multiline.h"
 #include "fields/smallfields.h"
 #include "fields/names.h"
+#include "fields/palette.h"
 #include "fields/picture.h"
 #include "fields/repdesignfield.h"
 #include "fields/repscreenfield.h"
@@ -1136,6 +1137,10 @@ fldbasic* makeOfKind(int kind, bool secondList, wrfmt& format, FLDCREATE& record
     } else if (!build.error && kind == WRkindIconField) {
         made = new fldicon(uint32_t(std::max<int32_t>(0, format.fieldLong(buttonIconColumn))), &record,
                            static_cast<tqappfile*>(build.container->getLibrary(format.library())));
+    } else if (!build.error && kind == WRkindColourPalette) {
+        auto* palette = new fldcolorpalettecls(&record);
+        readDataRef(format, fieldContext(format, build.container), palette->dataRef);
+        made = palette;
     } else if (!build.error && kind == WRkindButtonArea) {
         made = makeButtonArea(format, record);
     } else if (!build.error && kind == WRkindPopupMenu) {
@@ -1456,6 +1461,8 @@ int WRFMTstoreField(fldbasic* f, wrfmt& format, int32_t container)
     }
     if (auto* i = dynamic_cast<fldicon*>(f))
         format.setFieldLong(buttonIconColumn, int32_t(i->iconId));
+    if (auto* p = dynamic_cast<fldcolorpalettecls*>(f))
+        storeDataName(format, p->dataRef);
     if (auto* masked = dynamic_cast<fldedmsk*>(f)) {
         format.setFieldLong(formatKindColumn, masked->formatKind);
         storeFormat(format, displayFormatColumn, kindTables[std::clamp(masked->formatKind, 0, 3)], masked->displayFormat);

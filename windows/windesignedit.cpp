@@ -761,7 +761,8 @@ kindDefaults defaultsOf(int code, wrfmt& format, bool settings)
     // A ruler, a static text and an icon stand on the window's face without an edge.
     case WRkindRuler:
     case WRkindStaticText:
-    case WRkindIconField: d.border = 0; break;
+    case WRkindIconField:
+    case WRkindColourPalette: d.border = 0; break;
     case 5:
     case 6: d.width = d.height = 150; break;
     case 30:

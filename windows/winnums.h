@@ -188,6 +188,7 @@ enum : int {
     WRkindRuler = 34,
     WRkindStaticText = 35,
     WRkindIconField = 36,
+    WRkindColourPalette = 37,
     WRkindFirstSecond = 64,
     WRkindTwoPoint = 70,
     WRkindBackground74 = 74,

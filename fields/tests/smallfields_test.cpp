@@ -532,6 +532,22 @@ TEST_F(SmallFields, StaticTextFollowsItsJustificationAndItsTextProperty)
     EXPECT_EQ(FLDkindToType(FLDkindRichText), FLDtypeRichText);
 }
 
+// The colour palette of window classes lays out its sixteen by sixteen cells itself, takes the
+// focus, and finds the cell of each of its colours.
+TEST_F(SmallFields, AClassColourPaletteHasACellForEachOfItsColours)
+{
+    auto* p = make<fldcolorpalettecls>(qrect{10, 10, 59, 59});
+    EXPECT_EQ(p->columns, PALclassGrid);
+    EXPECT_EQ(p->rows, PALclassGrid);
+    qrect c = clientOf(p);
+    EXPECT_EQ(c.right - c.left + 1, (PALclassCell - 1) * PALclassGrid);
+    EXPECT_EQ(p->windowFlags & (FLDwNoFocus | FLDwInactive), 0);
+    EXPECT_EQ(FLDtypeOf(p), FLDtypeColourPalette);
+    for (uint32_t cell : {PALcell(1, 1), PALcell(10, 1), PALcell(16, 16), PALcell(3, 7)})
+        EXPECT_EQ(p->cellOfColour(p->colorOfCell(cell)), cell) << PALcolumn(cell) << "," << PALrow(cell);
+    EXPECT_EQ(p->cellOfColour(0x123457), 0u) << "a colour it does not show";
+}
+
 TEST_F(SmallFields, AnIconFieldsIdIsReadAndSetAndANegativeOneRefused)
 {
     FLDCREATE rec;

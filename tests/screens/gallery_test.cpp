@@ -200,6 +200,7 @@ data iAmount
          {"icon-shown", "icon", 50, 280, 32, 32, "property $iconid 1710\n"},
          {"richtext-enabled", "richtext", 120, 50, 80, 300, "data iStyled\n"},
          {"richtext-disabled", "richtext", 220, 50, 60, 300, "data iStyled\n", true},
+         {"colourpalette-shown", "colourpalette", 50, 400, 150, 150, "data iPick\n"},
      },
      R"(  Calculate iStyled as join('Plain ',style(kEscColour,kRed),'red ',style(kEscStyle,kBold),'bold',style(kEscStyle,kItalic),' italic')
 )"},

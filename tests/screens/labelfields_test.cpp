@@ -1,6 +1,7 @@
 // The plain fields of a window class as a person sees them: a ruler across the top and one down
-// the side with their ticks, a static text against its field's right edge, an icon, and a
-// rich-text field whose red word stays red and whose typed text takes the colour where it is typed.
+// the side with their ticks, a static text against its field's right edge, an icon, a rich-text
+// field whose red word stays red and whose typed text takes the colour where it is typed, and a
+// colour palette whose clicked colour reaches its variable.
 #include <algorithm>
 
 #include "tests/screens/fixture.h"
@@ -97,6 +98,40 @@ TEST_F(ScreenTest, RulersStaticTextsIconsAndRichTextOfAWindowClassAreDrawn)
     EXPECT_TRUE(waitUntil([&](const Shot& s) { return redPixels(s, note) > redBefore * 2; }))
         << "typed text not red: " << keep("typed") << program->errors();
     keep("typed");
+}
+
+const char* const paint = R"(class wPaint
+kind window
+title Paint
+property $width 300
+property $height 220
+instancevar iColour integer
+field colourpalette pColour 10 10 150 150
+data iColour
+method $event
+  On evClick
+  Calculate $cinst.$backcolor as iColour
+)";
+
+// The colour palette of a window class: its cells show their colours; a click on one puts that
+// colour into the variable, and the field's click method colours the window with it.
+TEST_F(ScreenTest, AColourPaletteClickedPutsItsColourIntoTheVariable)
+{
+    ASSERT_TRUE(run({{"Startup.cls", startup("wPaint")}, {"wPaint.cls", paint}}));
+    const Rect caption = waitForWindow(250, 180);
+    ASSERT_FALSE(caption.empty()) << "no window came: " << keep("none") << program->errors();
+    const Rect area = fieldArea(caption);
+    keep("palette");
+    // Sixteen cells of 9 pixels across: the tenth of the first row is a pure primary colour.
+    const int x = area.left + 10 + 9 * 9 + 4, y = area.top + 10 + 4;
+    const uint32_t picked = shot.at(x, y);
+    EXPECT_NE(picked, face) << keep("palette");
+    EXPECT_NE(shot.at(x + 9, y), picked) << "the next cell shows another colour: " << keep("palette");
+    display->click(x, y);
+    const Rect free{area.left + 200, area.top + 150, area.left + 280, area.top + 200};
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return s.all(free, picked); }))
+        << "the window did not take the colour: " << keep("clicked") << program->errors();
+    keep("clicked");
 }
 
 }  // namespace

@@ -309,9 +309,10 @@ TEST_F(WindowInstances, ButtonsAndTabStripsWrittenBackAreMadeAgainAsTheyWere)
     EXPECT_TRUE(WNDgetWindowLong(FLDgetHwnd(boxAgain), -16) & FLDstyleVScroll);
 }
 
-// Rulers, static texts, icon fields and rich-text fields are made as what their records name, and
-// written back they are made again as they were: a ruler keeps its orientation, a static text its
-// text and alignment, an icon field the icon a method gave it, a rich text (as every entry) its variable.
+// Rulers, static texts, icon fields, rich-text fields and colour palettes are made as what their
+// records name, and written back they are made again as they were: a ruler keeps its
+// orientation, a static text its text and alignment, an icon field the icon a method gave it, a
+// rich text (as every entry) and a colour palette their variables.
 TEST_F(WindowInstances, RulersStaticTextsIconsAndRichTextsWrittenBackAreMadeAgainAsTheyWere)
 {
     fldwininst* w = nullptr;
@@ -320,13 +321,16 @@ TEST_F(WindowInstances, RulersStaticTextsIconsAndRichTextsWrittenBackAreMadeAgai
     fldstatic* title = nullptr;
     fldicon* icon = nullptr;
     fldedrch* note = nullptr;
+    fldcolorpalettecls* palette = nullptr;
     for (fldbasic* f = w->firstChild; f; f = f->nextSibling) {
+        palette = palette ? palette : dynamic_cast<fldcolorpalettecls*>(f);
         ruler = ruler ? ruler : dynamic_cast<fldruler*>(f);
         title = title ? title : dynamic_cast<fldstatic*>(f);
         icon = icon ? icon : dynamic_cast<fldicon*>(f);
         note = note ? note : dynamic_cast<fldedrch*>(f);
     }
-    ASSERT_TRUE(ruler && title && icon && note);
+    ASSERT_TRUE(ruler && title && icon && note && palette);
+    EXPECT_FALSE(palette->dataRef.isNull());
     EXPECT_EQ(ruler->orientation, 1) << "taller than wide: down the window";
     EXPECT_EQ(title->textSpec.property, 1);
     EXPECT_EQ(icon->iconId, 1710u);
@@ -357,6 +361,12 @@ TEST_F(WindowInstances, RulersStaticTextsIconsAndRichTextsWrittenBackAreMadeAgai
     auto* n = dynamic_cast<fldedrch*>(makeField(copy, lines[3], w, 14));
     ASSERT_NE(n, nullptr);
     EXPECT_TRUE(n->dataRef.equals(note->dataRef, false)) << "the copy shows the same variable";
+    const int paletteLine = WRFMTstoreField(palette, copy, 0);
+    copy.setCurrentField(paletteLine);
+    EXPECT_EQ(copy.fieldKind(), WRkindColourPalette);
+    auto* p = dynamic_cast<fldcolorpalettecls*>(makeField(copy, paletteLine, w, 15));
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(p->dataRef.equals(palette->dataRef, false));
 }
 
 // A field object changed as a method would and written back is made again as it was: its kind,
