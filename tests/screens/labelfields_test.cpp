@@ -9,6 +9,8 @@
 namespace screens {
 namespace {
 
+constexpr uint32_t keyRight = 0xFF53;
+
 const char* const board = R"(class wBoard
 kind window
 title Board
@@ -132,6 +134,11 @@ TEST_F(ScreenTest, AColourPaletteClickedPutsItsColourIntoTheVariable)
     EXPECT_TRUE(waitUntil([&](const Shot& s) { return s.all(free, picked); }))
         << "the window did not take the colour: " << keep("clicked") << program->errors();
     keep("clicked");
+    // The palette has the focus now: the right arrow picks the next colour.
+    const uint32_t next = shot.at(x + 9, y);
+    display->key(keyRight);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return s.all(free, next); }))
+        << "the arrow key picked nothing: " << keep("keyed") << program->errors();
 }
 
 }  // namespace
