@@ -395,22 +395,18 @@ void readDataRef(wrfmt& format, const RECREF& ctx, FVALREF& ref)
 
 flded* newEntryOfKind(int kind, wrfmt& format, FLDCREATE& record)
 {
-    if (kind == WRkindMultiLine) {
+    if (kind == WRkindMultiLine || kind == WRkindRichText) {
         uint32_t flags = uint32_t(format.fieldLong(WRfldFlags));
         if (flags & verticalBarBit)
             record.style |= FLDstyleVScroll;
+        if (kind == WRkindRichText)
+            return new fldedrch(&record);  // it always wraps: no horizontal bar
         if (flags & horizontalBarBit)
             record.style |= 0x100000;
         return new fldedmulwnd(&record);
     }
     if (kind == WRkindMasked)
         return new fldedmsk(&record);
-    if (kind == WRkindRichText) {
-        // Rich text always wraps: only the vertical bar is the record's to give.
-        if (uint32_t(format.fieldLong(WRfldFlags)) & verticalBarBit)
-            record.style |= FLDstyleVScroll;
-        return new fldedrch(&record);
-    }
     return new flded(&record);
 }
 
