@@ -22,6 +22,7 @@
 #include "fields/scrollbox.h"
 #include "fields/services.h"
 #include "fields/smallfields.h"
+#include "fields/palette.h"
 #include "fields/picture.h"
 #include "fields/statusbar.h"
 #include "fields/styletable.h"
@@ -40,7 +41,7 @@ constexpr std::pair<int32_t, int> kindTypes[] = {
     {1028, 0},  {1033, 1},  {1034, 2},  {1032, 3},  {1035, 4},  {1038, 5},  {1040, 6},  {1074, 6},  {1044, 7},
     {1041, 8},  {1043, 9},  {1042, 11}, {1046, 12}, {1051, 13}, {1052, 14}, {1075, 14}, {1029, 15}, {1030, 16},
     {1060, 17}, {1047, 18}, {1065, 19}, {1039, 20}, {1063, 21}, {1036, 21}, {1066, 22}, {1053, 23}, {1037, 24},
-    {1056, 25}, {1062, 26}, {1081, 27}, {1079, 28}, {1080, 29}, {1082, 30}, {1086, 32}, {1084, 82}, {1085, 83},
+    {1056, 25}, {1062, 26}, {1081, 27}, {1079, 28}, {1080, 29}, {1082, 30}, {1086, 32}, {1031, FLDtypeRichText}, {1084, 82}, {1085, 83},
     {1073, 0},
     // A background object is a field object, as the window class's own record of it says.
     {1064, 19},
@@ -272,6 +273,19 @@ int FLDkindToType(int32_t kind)
     return -1;
 }
 
+int FLDtypeOf(const fldbasic* f)
+{
+    if (dynamic_cast<const fldruler*>(f))
+        return FLDtypeRuler;
+    if (dynamic_cast<const fldstatic*>(f))
+        return FLDtypeStaticText;
+    if (dynamic_cast<const fldicon*>(f))
+        return FLDtypeIcon;
+    if (dynamic_cast<const fldcolorpalettecls*>(f))
+        return FLDtypeColourPalette;
+    return FLDkindToType(f->kind);
+}
+
 int32_t FLDtypeToKind(int type)
 {
     for (auto [k, t] : kindTypes)
@@ -420,10 +434,10 @@ bool FLDattribute(fldbasic* f, int id, int op, fldval* value, fldval& result)
         if (op != FLDopGet)
             return false;
         // The constant whose value is the type number; 0 for a kind without one.
-        if (FLDkindToType(f->kind) < 0)
+        if (FLDtypeOf(f) < 0)
             result.setLong(0);
         else
-            result.setConstOrLong(FLDfirstTypeConstant, FLDlastTypeConstant, FLDkindToType(f->kind));
+            result.setConstOrLong(FLDfirstTypeConstant, FLDlastTypeConstant, FLDtypeOf(f));
         return true;
     case FLDpropVisible:
         if (flag(op, !(f->settingFlags & FLDtOwnHidden), value, result, to)) {

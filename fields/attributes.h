@@ -145,3 +145,9 @@ int32_t FLDfloatOfWindow(os::Win w);
 // The type number of a field kind (441), -1 when the kind has none; and the first kind of a type.
 int FLDkindToType(int32_t kind);
 int32_t FLDtypeToKind(int type);
+// Types of fields a window class holds beyond those above: the rich-text entry, and four that
+// share a kind with others (the ruler, the static text and the icon field keep the field base's,
+// the colour palette the palettes') and so are told apart by their class.
+enum : int { FLDtypeRichText = 33, FLDtypeRuler = 34, FLDtypeStaticText = 35, FLDtypeIcon = 36, FLDtypeColourPalette = 37 };
+// The type number of a field, -1 when it has none.
+int FLDtypeOf(const fldbasic* f);

@@ -5,7 +5,9 @@
 
 #include "core/errors.h"
 #include "core/keys.h"
+#include "datafile/dmforwards.h"
 #include "fields/container.h"
+#include "fields/fieldevent.h"
 #include "fields/tree.h"
 #include "os/window.h"
 #include "platform/gdicolours.h"
@@ -273,6 +275,60 @@ void fldcolorpalette::setDefaults()
     foreground = white;
     background = black;
     pattern = 0;
+}
+
+fldcolorpalettecls::fldcolorpalettecls(const FLDCREATE* record) : fldcolorpalette(record)
+{
+    windowFlags = uint8_t(windowFlags & ~(FLDwNoFocus | FLDwInactive));
+}
+
+void fldcolorpalettecls::setDefaultStyle()
+{
+    fldcolorpalette::setDefaultStyle();
+    windowFlags = uint8_t(windowFlags & ~(FLDwNoFocus | FLDwInactive));
+}
+
+void fldcolorpalettecls::createWindow(FLDCREATE& record)
+{
+    fldcolorpalette::createWindow(record);
+    setGrid(PALclassGrid, PALclassGrid, PALclassCell, PALclassCell);
+}
+
+uint32_t fldcolorpalettecls::cellOfColour(int64_t colour) const
+{
+    for (int r = 1; r <= rows; ++r)
+        for (int c = 1; c <= columns; ++c)
+            if (colorOfCell(PALcell(c, r)) == colour)
+                return PALcell(c, r);
+    return 0;
+}
+
+void fldcolorpalettecls::refreshData(bool redraw)
+{
+    fldcolorpalette::refreshData(redraw);
+    if (inDesign() || dataRef.isNull())
+        return;
+    fldval v;
+    DMgetFieldVal(dataRef, 0, 0, v);
+    const uint32_t cell = v.isNull() ? 0 : cellOfColour(v.getLong());
+    if (!cell)
+        return;
+    showing = true;
+    select(cell);
+    showing = false;
+}
+
+void fldcolorpalettecls::notifyOwner(uint32_t cell)
+{
+    if (showing || inDesign() || FLDisDisabled(this))
+        return;
+    const int64_t colour = colorOfCell(cell);
+    if (!dataRef.isNull() && colour >= 0) {
+        fldval n;
+        n.setLong(int32_t(colour));
+        DMputFieldVal(dataRef, n);
+    }
+    EVsendFieldEvent(FLDevClick, this, nullptr, nullptr, FLDgetHwnd(this), true, nullptr, 0, false, 0);
 }
 
 void fldcolorpalette::setColorMap(const std::vector<uint16_t>& map)

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "calc/valueref.h"
 #include "fields/field.h"
 
 inline constexpr uint32_t PALcell(int column, int row) { return uint32_t(column & 0xFFFF) | uint32_t(row) << 16; }
@@ -78,6 +79,24 @@ public:
     bool mapInUse = false;
     bool thickSelection = false;
 };
+
+// The colour palette of window classes: sixteen rows of sixteen cells of the system's colours. A
+// cell picked with the mouse or the arrow keys puts its colour into the field's variable and the
+// field hears evClick; when the variable is shown again its colour's cell is the current one.
+class fldcolorpalettecls : public fldcolorpalette {
+public:
+    explicit fldcolorpalettecls(const FLDCREATE* record);
+    void createWindow(FLDCREATE& record) override;
+    void setDefaultStyle() override;
+    void refreshData(bool redraw) override;
+    void notifyOwner(uint32_t cell) override;
+    // The cell that shows a colour; 0 when none does.
+    uint32_t cellOfColour(int64_t colour) const;
+
+    FVALREF dataRef;
+    bool showing = false;  // the variable's colour is being shown: nothing is written back
+};
+inline constexpr int16_t PALclassGrid = 16, PALclassCell = 10;
 
 class fldpatternpalette : public fldpalette {
 public:

@@ -368,7 +368,10 @@ int32_t fldedrch::lineLength(const std::string& t, int32_t from)
     // A break never falls inside a mark; a mark followed by the line's end stays with the line.
     if (int32_t m = RTmarkCovering(t, end); m >= 0)
         end = m > from ? m : m + RTmarkLength;
-    while (isStyleMark(t, end))
+    // Marks after a carriage return start the next line: pulled onto this one they would stand
+    // after its return, which would then count as a visible character of the line.
+    const bool endsWithReturn = end > from && (t[size_t(end - 1)] == '\r' || t[size_t(end - 1)] == '\n');
+    while (!endsWithReturn && isStyleMark(t, end))
         end += RTmarkLength;
     return std::max<int32_t>(end - from, std::min<int32_t>(1, int32_t(t.size()) - from));
 }
@@ -599,4 +602,33 @@ void fldedrch::compact()
     putText(RTcompact(str()));
     layout(true);
     invalidateRect(nullptr);
+}
+
+bool fldedrch::lineText(int32_t line, int32_t& start, int32_t& length, uint32_t& colour, uint8_t& style)
+{
+    if (line < 0 || line >= lineCount())
+        return false;
+    const std::string t = str();
+    start = lines[size_t(line)].start;
+    length = lineEnd(line) - start;
+    // The marks the line starts with are in force on it.
+    int32_t at = start;
+    while (at < start + length && RTmarkAt(t, at))
+        at += RTmarkLength;
+    colour = RTinForce(t, at, RTkindColour, textSpec.colour);
+    style = uint8_t(RTinForce(t, at, RTkindStyle, textSpec.style));
+    return true;
+}
+
+void fldedrch::extent(qrect& out)
+{
+    const std::string t = str();
+    measureWithin(t.data(), int32_t(t.size()));
+    int32_t widest = 0;
+    for (int32_t i = 0; i < lineCount(); ++i) {
+        const int32_t start = lines[size_t(i)].start;
+        runStart = start;
+        widest = std::max(widest, runWidth(t.data() + start, lineEnd(i) - start));
+    }
+    out = qrect{0, 0, widest, lineCount() * lineHeight()};
 }

@@ -78,6 +78,11 @@ public:
     void styleOfSelection(int64_t& colour, int& style);
     void insertObject(uint32_t value);
     void compact();
+    // A line's text without its ending, and the colour and style in force at its start; false for
+    // a line that does not exist.
+    bool lineText(int32_t line, int32_t& start, int32_t& length, uint32_t& colour, uint8_t& style);
+    // The widest line's width and the lines' height together, from (0, 0).
+    void extent(qrect& out);
 
     // Runs measured from now on may lie in this text: the style marks before a run then count
     // for its width (a null text: a run starts in the field's own style).

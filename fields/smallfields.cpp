@@ -331,6 +331,7 @@ void fldruler::createWindow(FLDCREATE& record)
 {
     fldbasic::createWindow(record);
     drawnMetric = metricSetting;
+    fixedAtEdge = record.componentKind != 0;
 }
 
 void fldruler::setDefaultStyle()
@@ -378,7 +379,7 @@ constexpr int32_t labelReach = 40;
 int32_t fldruler::scaleOffset()
 {
     os::Win measured = parent ? FLDgetHwnd(parent) : 0;
-    if (!measured)
+    if (!measured || !fixedAtEdge)
         return 0;
     os::ScrollInfo info;
     if (!os::scrollGetInfo(measured, orientation == 2 ? os::bar::horz : os::bar::vert, info))
@@ -561,9 +562,35 @@ bool fldstatic::paint(os::Win win, WNDpaintStruct& ps)
     os::Handle old = ps.dc->selectObject(font);
     ps.dc->setBkMode(os::BkTransparent);
     GDIsetTextColor(ps.dc, textSpec.colour);
-    GDIdrawText(ps.dc, textLeft(client, w, justification), client.top, t.cstring(STRtagOs), uint16_t(t.length()), 0);
+    GDIdrawText(ps.dc, textLeft(client, w, textSpec.property), client.top, t.cstring(STRtagOs), uint16_t(t.length()),
+                0);
     ps.dc->selectObject(old);
     GDIdeleteObject(font);
+    return true;
+}
+
+bool fldstatic::attribute(int id, int op, fldval* value, fldval& result, notationparams*)
+{
+    if (id != STATICpropText)
+        return false;
+    if (op == FLDopGet) {
+        str255 t;
+        FLDgetText(this, t);
+        result.setChar(t, 0);
+        return true;
+    }
+    if (op == FLDopCanAssign) {
+        result.setBool(fvbYes, 0);
+        return true;
+    }
+    if (op != FLDopAssign || !value)
+        return false;
+    str255 t;
+    value->getChar(t);
+    t.convertCharset(STRtagOs);
+    FLDsetText(this, STRtagOs, t.cstring(STRtagOs), t.length(), false);
+    invalidateRect(nullptr);
+    result.setBool(fvbYes, 0);
     return true;
 }
 
@@ -575,9 +602,43 @@ void fldstub::setDefaultStyle()
     windowFlags |= FLDwNoFocus | FLDwInactive;
 }
 
-fldicon::fldicon(uint32_t id, const FLDCREATE* record, libfile* library) : fldstub(record), iconId(id)
+fldicon::fldicon(uint32_t id, const FLDCREATE* record, libfile* lib) : fldstub(record), iconId(id), library(lib)
 {
     icon = ICNgetIcon(id, 0, library);
+}
+
+void fldicon::setIcon(uint32_t id)
+{
+    ICNentry* next = ICNgetIcon(id, 0, library);
+    if (icon)
+        ICNrelease(icon);
+    icon = next;
+    iconId = id;
+    invalidateRect(nullptr);
+}
+
+bool fldicon::attribute(int id, int op, fldval* value, fldval& result, notationparams*)
+{
+    if (id != ICONFLDpropIconId)
+        return false;
+    if (op == FLDopGet) {
+        result.setLong(int32_t(iconId));
+        return true;
+    }
+    if (op == FLDopCanAssign) {
+        result.setBool(fvbYes, 0);
+        return true;
+    }
+    if (op != FLDopAssign || !value)
+        return false;
+    bool ok = false;
+    int32_t to = value->getLongConv(ok);
+    // A negative id names no icon: refused, the icon shown stays.
+    ok = ok && to >= 0;
+    if (ok)
+        setIcon(uint32_t(to));
+    result.setBool(ok ? fvbYes : fvbNo, 0);
+    return true;
 }
 
 fldicon::~fldicon()

@@ -121,8 +121,10 @@ public:
     // Draws the scale onto the device with its start at the offset along the ruler, filling the
     // ruler's face first and labelling the major ticks 0, 1, 2 ...
     void drawScale(os::Dc* dc, const qrect& client, int32_t offset);
-    // Where the scale starts along the ruler: the measured window's scroll position times its
-    // scroll unit, taken back (0 for a ruler with no window to measure).
+    // Where the scale starts along the ruler: for a ruler that stands fixed at its window's edge
+    // (a component of the window, as a design window's rulers are), the measured window's scroll
+    // position times its scroll unit, taken back; 0 for one among the window's fields, which
+    // scrolls with them, and for a ruler with no window to measure.
     int32_t scaleOffset();
     // The position line: with store, takes the rectangle in screen coordinates (its left -1
     // clears the line) and invalidates the strips the old and new lines stand on; without, draws
@@ -136,6 +138,7 @@ public:
     qrect trackLine{-1, 0, -1, 0};  // the same in the ruler's client coordinates
     bool drawn = false;
     bool drawnMetric = true;
+    bool fixedAtEdge = false;  // made as a component of its window
     int scaleDraws = 0;  // how often the scale was drawn for a change of setting
     int trackDraws = 0;  // how often the position line was drawn
 };
@@ -154,11 +157,15 @@ public:
     explicit fldstatic(const FLDCREATE* record);
     void setDefaults() override;
     void setDefaultStyle() override;
+    // Drawn at the left, the right or the centre of the client area by the text spec's
+    // justification (0 left, 1 right, 2 centre).
     bool paint(os::Win win, WNDpaintStruct& ps) override;
+    // Its text (444), read and set as it stands.
+    bool attribute(int id, int op, fldval* value, fldval& result, notationparams* params) override;
     // Where the text is drawn in the client rectangle for the justification (0 left, 1 right, 2 centre).
     static int32_t textLeft(const qrect& client, int32_t textWidth, int justification);
-    int justification = 0;
 };
+enum : int { STATICpropText = 444 };
 
 class fldstub : public fldbasic {
 public:
@@ -175,8 +182,14 @@ public:
     fldicon& operator=(const fldicon&) = delete;
     void setDefaults() override;
     bool paint(os::Win win, WNDpaintStruct& ps) override;
+    // Its icon id (250): read, and set to another icon, which shows at once.
+    bool attribute(int id, int op, fldval* value, fldval& result, notationparams* params) override;
+    // Shows another icon, taken from the library the field was made with.
+    void setIcon(uint32_t id);
 
     uint32_t iconId = 0;
     ICNentry* icon = nullptr;  // held from the icon cache while the field lives
     int32_t iconState = 0;
+    libfile* library = nullptr;
 };
+enum : int { ICONFLDpropIconId = 250 };

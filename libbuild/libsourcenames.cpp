@@ -85,6 +85,24 @@ const LSfieldKindName fieldKindNames[] = {
      "none. While the edge between two headings is dragged a line runs down the list at the pointer; letting go sets "
      "the width and sends `evColumnResized`."},
     {"colourpicker", WRkindColourPicker, "a button that picks a colour"},
+    {"richtext", WRkindRichText, "an entry field of several lines whose text carries colours and font styles",
+     "Its data is a character variable or column whose text holds the escapes of `style()`: "
+     "`style(kEscColour, kRed)` colours the text after it and `style(kEscStyle, kBold)` (or kItalic, kUnderline, "
+     "added together) sets its style, each until the next escape of its kind. The field always wraps its lines; "
+     "the caret and the Delete and Backspace keys pass over the escapes as if they were not there, and typed text "
+     "takes the colour and style in force where it is typed."},
+    {"ruler", WRkindRuler, "a scale in centimetres, labelled at every centimetre",
+     "A ruler taller than it is wide measures down the window, any other across it, from its own top or left "
+     "edge; it scrolls with the window's other fields. It takes no focus and no clicks."},
+    {"statictext", WRkindStaticText, "a line of plain text (its `$text`), aligned by `$textalign`",
+     "The text is drawn as it stands, without calculations; `$text` reads it and a method may set it."},
+    {"colourpalette", WRkindColourPalette, "a grid of colours over a number variable",
+     "Sixteen rows of sixteen colours. A click on a colour, or the arrow keys while the field has the focus, puts "
+     "the colour into the field's variable and sends `evClick`; when the variable holds one of the colours, its "
+     "cell is marked."},
+    {"icon", WRkindIconField, "an icon (its `$iconid`), centred in the field",
+     "`$iconid` reads the icon's id and a method may set it to another; an id of no icon shows nothing. It takes "
+     "no focus and no clicks."},
     {"object", WRkindFirstSecond, "a text object: its text, with calculations in square brackets, is drawn (in a report, printed)"},
     {"roundrect", 68, "a rectangle with round corners"},
     {"oval", 69, "an oval"},

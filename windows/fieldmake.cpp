@@ -24,13 +24,16 @@
 #include "fields/multiline.h"
 #include "fields/smallfields.h"
 #include "fields/names.h"
+#include "fields/palette.h"
 #include "fields/picture.h"
 #include "fields/repdesignfield.h"
 #include "fields/repscreenfield.h"
+#include "fields/richtext.h"
 #include "fields/scrollbox.h"
 #include "fields/tabstrip.h"
 #include "fields/tree.h"
 #include "fields/styletable.h"
+#include "library/libfile.h"
 #include "library/qspec.h"
 #include "library/systables.h"
 #include "os/scrollbar.h"
@@ -392,10 +395,12 @@ void readDataRef(wrfmt& format, const RECREF& ctx, FVALREF& ref)
 
 flded* newEntryOfKind(int kind, wrfmt& format, FLDCREATE& record)
 {
-    if (kind == WRkindMultiLine) {
+    if (kind == WRkindMultiLine || kind == WRkindRichText) {
         uint32_t flags = uint32_t(format.fieldLong(WRfldFlags));
         if (flags & verticalBarBit)
             record.style |= FLDstyleVScroll;
+        if (kind == WRkindRichText)
+            return new fldedrch(&record);  // it always wraps: no horizontal bar
         if (flags & horizontalBarBit)
             record.style |= 0x100000;
         return new fldedmulwnd(&record);
@@ -1117,8 +1122,21 @@ fldbasic* makeOfKind(int kind, bool secondList, wrfmt& format, FLDCREATE& record
         made = makeCombo(format, record, build.container);
     } else if (!build.error && kind == WRkindCheckBox) {
         made = makeCheckBox(format, record, build.container);
-    } else if (!build.error && (kind == WRkindEntry || kind == WRkindMasked || kind == WRkindMultiLine)) {
+    } else if (!build.error &&
+               (kind == WRkindEntry || kind == WRkindMasked || kind == WRkindMultiLine || kind == WRkindRichText)) {
         made = makeEntry(kind, format, record, build.container);
+    } else if (!build.error && kind == WRkindRuler) {
+        // A ruler taller than it is wide measures down the window, else across it.
+        made = new fldruler(&record, record.rect.bottom - record.rect.top > record.rect.right - record.rect.left ? 1 : 2);
+    } else if (!build.error && kind == WRkindStaticText) {
+        made = new fldstatic(&record);
+    } else if (!build.error && kind == WRkindIconField) {
+        made = new fldicon(uint32_t(std::max<int32_t>(0, format.fieldLong(buttonIconColumn))), &record,
+                           static_cast<tqappfile*>(build.container->getLibrary(format.library())));
+    } else if (!build.error && kind == WRkindColourPalette) {
+        auto* palette = new fldcolorpalettecls(&record);
+        readDataRef(format, fieldContext(format, build.container), palette->dataRef);
+        made = palette;
     } else if (!build.error && kind == WRkindButtonArea) {
         made = makeButtonArea(format, record);
     } else if (!build.error && kind == WRkindPopupMenu) {
@@ -1390,7 +1408,7 @@ int WRFMTstoreField(fldbasic* f, wrfmt& format, int32_t container)
     if (!FLDisField(f))
         return 0;
     auto* standIn = dynamic_cast<fldstandin*>(f);
-    int kind = standIn ? standIn->recordKind : FLDkindToType(f->kind);
+    int kind = standIn ? standIn->recordKind : FLDtypeOf(f);
     if (fldbobjfield* b = FLDasBackgroundField(f))
         kind = b->kind == FLDkindFieldObject ? int(WRkindBackgroundField) : int(b->object.kind);
     if (kind < 0)
@@ -1431,8 +1449,16 @@ int WRFMTstoreField(fldbasic* f, wrfmt& format, int32_t container)
         format.setFieldLong(WRfldFlags, int32_t(flags));
     }
     if (auto* e = dynamic_cast<flded*>(f);
-        e && (kind == WRkindEntry || kind == WRkindMasked || kind == WRkindMultiLine) && !standIn)
+        e && (kind == WRkindEntry || kind == WRkindMasked || kind == WRkindMultiLine || kind == WRkindRichText) &&
+        !standIn) {
         storeEntryRow(format, *e);
+        // A copy of the field shows the same data.
+        storeDataName(format, e->dataRef);
+    }
+    if (auto* i = dynamic_cast<fldicon*>(f))
+        format.setFieldLong(buttonIconColumn, int32_t(i->iconId));
+    if (auto* p = dynamic_cast<fldcolorpalettecls*>(f))
+        storeDataName(format, p->dataRef);
     if (auto* masked = dynamic_cast<fldedmsk*>(f)) {
         format.setFieldLong(formatKindColumn, masked->formatKind);
         storeFormat(format, displayFormatColumn, kindTables[std::clamp(masked->formatKind, 0, 3)], masked->displayFormat);

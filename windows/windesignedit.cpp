@@ -757,7 +757,12 @@ kindDefaults defaultsOf(int code, wrfmt& format, bool settings)
         format.setFieldLong(WRfldJustify, 2);
         break;
     case 4:
-    case 14: d.border = 0; break;
+    case 14:
+    // A ruler, a static text and an icon stand on the window's face without an edge.
+    case WRkindRuler:
+    case WRkindStaticText:
+    case WRkindIconField:
+    case WRkindColourPalette: d.border = 0; break;
     case 5:
     case 6: d.width = d.height = 150; break;
     case 30:
@@ -847,7 +852,7 @@ kindDefaults applyKindDefaults(int code, wrfmt& format, bool settings)
     format.setFieldLong(WRfldFontStyle, 0);
     format.setFieldLong(WRfldSpecColour, int32_t(defaultColour));
     uint32_t flags = uint32_t(format.fieldLong(WRfldFlags)) & ~0x6000u;
-    if (code == 5 || code == 16)
+    if (code == 5 || code == 16 || code == WRkindRichText)
         flags |= 0x4000u;
     else if (code == 6 || code == 12 || code == 17 || code == 25 || code == 30)
         flags |= 0x6000u;

@@ -387,6 +387,21 @@ TEST_F(SmallFields, TheRulerDrawsItsScaleFromTheBottomEdgeAndScrollsIt)
     WNDendDraw(win, dc);
 }
 
+// A ruler among a window's fields scrolls with them, so its scale starts at its own edge; one
+// fixed at the window's edge follows the window's scroll position instead.
+TEST_F(SmallFields, OnlyARulerFixedAtItsWindowsEdgeShiftsItsScaleByTheScroll)
+{
+    auto* ruler = make<fldruler>(qrect{10, 10, 309, 29}, 2);
+    EXPECT_FALSE(ruler->fixedAtEdge);
+    os::Win win = FLDgetHwnd(window);
+    os::scrollShow(win, os::bar::horz, true);
+    os::scrollSetRange(win, os::bar::horz, 0, 100, false);
+    os::scrollSetPos(win, os::bar::horz, 5, false);
+    EXPECT_EQ(ruler->scaleOffset(), 0);
+    ruler->fixedAtEdge = true;
+    EXPECT_EQ(ruler->scaleOffset(), -5 * window->hUnit);
+}
+
 TEST_F(SmallFields, InchesGiveTheHalfInchTickItsOwnLength)
 {
     RULERtickLengths t = RULERtickLengthsFor(20);
@@ -466,6 +481,96 @@ TEST_F(SmallFields, RightJustifiedStaticTextEndsAtTheClientRight)
     EXPECT_EQ(fldstatic::textLeft(client, 30, 1) + 30 - 1, 99);
     EXPECT_EQ(fldstatic::textLeft(client, 30, 0), 0);
     EXPECT_EQ(fldstatic::textLeft(client, 30, 2), 35);
+}
+
+// The columns of the field's client area where something other than the background stands.
+std::vector<int32_t> inkedColumns(fldbasic* f, int32_t width, int32_t height)
+{
+    f->invalidateRect(nullptr);
+    os::winUpdate(FLDgetHwnd(f));
+    os::Dc* dc = WNDstartDraw(FLDgetHwnd(f));
+    std::vector<int32_t> out;
+    const uint32_t ground = dc ? GDIgetPixel(dc, 0, 0) & 0xFFFFFF : 0;
+    for (int32_t x = 0; dc && x < width; ++x)
+        for (int32_t y = 0; y < height; ++y)
+            if ((GDIgetPixel(dc, x, y) & 0xFFFFFF) != ground) {
+                out.push_back(x);
+                break;
+            }
+    WNDendDraw(FLDgetHwnd(f), dc);
+    return out;
+}
+
+// The static text stands where its text spec's justification puts it, and its text is read and
+// set by its property; a window class tells it, the ruler and the icon field apart by type.
+TEST_F(SmallFields, StaticTextFollowsItsJustificationAndItsTextProperty)
+{
+    auto* s = make<fldstatic>(qrect{10, 10, 209, 29});
+    fldval v, r;
+    v.setCharData(STRtagOs, "Total", 5, 0);
+    ASSERT_TRUE(FLDattribute(s, STATICpropText, FLDopAssign, &v, r));
+    EXPECT_EQ(r.getBool(), fvbYes);
+    ASSERT_TRUE(FLDattribute(s, STATICpropText, FLDopGet, nullptr, r));
+    str255 t;
+    r.getChar(t);
+    EXPECT_EQ(std::string(t.cstring(STRtagOs), size_t(t.length())), "Total");
+    struct {
+        int justification;
+        bool atLeft, atRight;
+    } cases[] = {{0, true, false}, {1, false, true}, {2, false, false}};
+    for (const auto& c : cases) {
+        s->textSpec.property = c.justification;
+        std::vector<int32_t> inked = inkedColumns(s, 200, 20);
+        ASSERT_FALSE(inked.empty()) << c.justification;
+        EXPECT_EQ(inked.front() < 10, c.atLeft) << c.justification << ": from " << inked.front();
+        EXPECT_EQ(inked.back() > 189, c.atRight) << c.justification << ": to " << inked.back();
+        if (c.justification == 2)
+            EXPECT_NEAR((inked.front() + inked.back()) / 2, 100, 4);
+    }
+    EXPECT_EQ(FLDtypeOf(s), FLDtypeStaticText);
+    EXPECT_EQ(FLDtypeOf(make<fldruler>(qrect{10, 40, 109, 59}, 2)), FLDtypeRuler);
+    EXPECT_EQ(FLDkindToType(FLDkindRichText), FLDtypeRichText);
+}
+
+// The colour palette of window classes lays out its sixteen by sixteen cells itself, takes the
+// focus, and finds the cell of each of its colours.
+TEST_F(SmallFields, AClassColourPaletteHasACellForEachOfItsColours)
+{
+    auto* p = make<fldcolorpalettecls>(qrect{10, 10, 59, 59});
+    EXPECT_EQ(p->columns, PALclassGrid);
+    EXPECT_EQ(p->rows, PALclassGrid);
+    qrect c = clientOf(p);
+    EXPECT_EQ(c.right - c.left + 1, (PALclassCell - 1) * PALclassGrid);
+    EXPECT_EQ(p->windowFlags & (FLDwNoFocus | FLDwInactive), 0);
+    EXPECT_EQ(FLDtypeOf(p), FLDtypeColourPalette);
+    for (uint32_t cell : {PALcell(1, 1), PALcell(10, 1), PALcell(16, 16), PALcell(3, 7)})
+        EXPECT_EQ(p->cellOfColour(p->colorOfCell(cell)), cell) << PALcolumn(cell) << "," << PALrow(cell);
+    EXPECT_EQ(p->cellOfColour(0x123457), 0u) << "a colour it does not show";
+}
+
+TEST_F(SmallFields, AnIconFieldsIdIsReadAndSetAndANegativeOneRefused)
+{
+    FLDCREATE rec;
+    rec.initFromParent(window, nullptr);
+    rec.number = ++numbers;
+    rec.rect = qrect{10, 100, 41, 131};
+    auto* icon = new fldicon(1710, &rec, nullptr);
+    icon->setDefaults();
+    icon->createWindow(rec);
+    EXPECT_EQ(FLDtypeOf(icon), FLDtypeIcon);
+    fldval v, r;
+    ASSERT_TRUE(FLDattribute(icon, ICONFLDpropIconId, FLDopGet, nullptr, r));
+    EXPECT_EQ(r.getLong(), 1710);
+    ASSERT_TRUE(FLDattribute(icon, ICONFLDpropIconId, FLDopCanAssign, nullptr, r));
+    EXPECT_EQ(r.getBool(), fvbYes);
+    v.setLong(1706);
+    ASSERT_TRUE(FLDattribute(icon, ICONFLDpropIconId, FLDopAssign, &v, r));
+    EXPECT_EQ(r.getBool(), fvbYes);
+    EXPECT_EQ(icon->iconId, 1706u);
+    v.setLong(-3);
+    ASSERT_TRUE(FLDattribute(icon, ICONFLDpropIconId, FLDopAssign, &v, r));
+    EXPECT_EQ(r.getBool(), fvbNo);
+    EXPECT_EQ(icon->iconId, 1706u);
 }
 
 }  // namespace

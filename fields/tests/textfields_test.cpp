@@ -386,4 +386,35 @@ TEST_F(TextFields, APendingColourColoursOnlyTheTypedText)
     EXPECT_EQ(RTinForce(t, int32_t(t.find('Y')), RTkindColour, 8), 0xFFu);
 }
 
+// A line's text and the colour and style it starts in; the extent covers the widest line and
+// every line's height.
+TEST_F(TextFields, TheRichFieldsLinesTellTheirStartingStyleAndTheirExtent)
+{
+    auto* f = make<fldedrch>();
+    const std::string red = RTmark(RTkindColour, 0xFF), bold = RTmark(RTkindStyle, 1);
+    f->setTextFrom("ab\r" + red + bold + "cd");
+    ASSERT_EQ(f->lineCount(), 2);
+    int32_t start = 0, length = 0;
+    uint32_t colour = 0;
+    uint8_t style = 0;
+    ASSERT_TRUE(f->lineText(0, start, length, colour, style));
+    EXPECT_EQ(start, 0);
+    EXPECT_EQ(length, 2);
+    EXPECT_EQ(colour, f->textSpec.colour);
+    ASSERT_TRUE(f->lineText(1, start, length, colour, style));
+    EXPECT_EQ(start, 3);
+    EXPECT_EQ(length, 2 * RTmarkLength + 2);
+    EXPECT_EQ(colour, 0xFFu);
+    EXPECT_EQ(style, 1);
+    EXPECT_FALSE(f->lineText(2, start, length, colour, style));
+    qrect e;
+    f->extent(e);
+    EXPECT_EQ(e.bottom, 2 * f->lineHeight());
+    EXPECT_GT(e.right, 0);
+    f->setTextFrom("ab\rabababab");
+    qrect wider;
+    f->extent(wider);
+    EXPECT_GT(wider.right, e.right);
+}
+
 }  // namespace

@@ -34,6 +34,7 @@ instancevar iItems list
 instancevar iPaths list
 instancevar iShelf character 20
 instancevar iItem character 20
+instancevar iStyled character 200
 method $construct
 local lNode itemref
   Calculate iText as 'Some text'
@@ -191,6 +192,18 @@ property 558 kRecordSection
 field 0 fAmount 3 100 12 1000
 data iAmount
 )"},
+    {{
+         {"ruler-across", "ruler", 10, 30, 20, 400, ""},
+         {"ruler-down", "ruler", 30, 10, 300, 20, ""},
+         {"statictext-left", "statictext", 50, 50, 20, 200, "text Static text\n"},
+         {"statictext-right", "statictext", 80, 50, 20, 200, "text Static text\nproperty $textalign kRightJst\n"},
+         {"icon-shown", "icon", 50, 280, 32, 32, "property $iconid 1710\n"},
+         {"richtext-enabled", "richtext", 120, 50, 80, 300, "data iStyled\n"},
+         {"richtext-disabled", "richtext", 220, 50, 60, 300, "data iStyled\n", true},
+         {"colourpalette-shown", "colourpalette", 50, 400, 150, 150, "data iPick\n"},
+     },
+     R"(  Calculate iStyled as join('Plain ',style(kEscColour,kRed),'red ',style(kEscStyle,kBold),'bold',style(kEscStyle,kItalic),' italic')
+)"},
 };
 
 std::string windowClass(const Batch& batch)
@@ -292,6 +305,11 @@ TEST_F(Gallery, PickerAndDesignFields)
 {
     ASSERT_TRUE(open(4));
     pictures(4);
+}
+TEST_F(Gallery, RulersTextsIconsAndRichText)
+{
+    ASSERT_TRUE(open(5));
+    pictures(5);
 }
 
 }  // namespace

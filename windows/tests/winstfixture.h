@@ -36,7 +36,9 @@
 #include "fields/masked.h"
 #include "fields/picture.h"
 #include "fields/popuplist.h"
+#include "fields/palette.h"
 #include "fields/popupmenu.h"
+#include "fields/richtext.h"
 #include "fields/scrollbox.h"
 #include "fields/attributes.h"
 #include "fields/smallfields.h"
@@ -174,6 +176,11 @@ protected:
                               "field radio rOne 40 10 20 80\ndata iSize\ntext One\n"
                               "field tabstrip tPages 70 10 24 300\ntext A,B,C\n"
                               "field scrollbox sBox 100 10 80 200\n");
+        write("wLabels.cls", "class wLabels\nkind window\ninstancevar iNote character 100\n"
+                             "field ruler rDown 10 10 200 20\nfield statictext sTitle 10 40 20 120\ntext Title\n"
+                             "property $textalign kRightJst\nfield icon iLogo 40 40 32 32\nproperty $iconid 1710\n"
+                             "field richtext rNote 80 40 60 200\ndata iNote\ninstancevar iColour integer\n"
+                             "field colourpalette pColour 150 40 150 150\ndata iColour\n");
         write("wStatus.cls", "class wStatus\nkind window\nproperty 804 1\nfield 0 eOne 10 10 20 100\n");
         write("wBoxed.cls", "class wBoxed\nkind window\nmethod $construct\n  Calculate #10 as 1\n"
                             "field scrollbox sBox 10 10 150 250\nmethod $construct\n  Calculate #10 as 2\n"

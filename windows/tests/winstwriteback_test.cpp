@@ -309,6 +309,66 @@ TEST_F(WindowInstances, ButtonsAndTabStripsWrittenBackAreMadeAgainAsTheyWere)
     EXPECT_TRUE(WNDgetWindowLong(FLDgetHwnd(boxAgain), -16) & FLDstyleVScroll);
 }
 
+// Rulers, static texts, icon fields, rich-text fields and colour palettes are made as what their
+// records name, and written back they are made again as they were: a ruler keeps its
+// orientation, a static text its text and alignment, an icon field the icon a method gave it, a
+// rich text (as every entry) and a colour palette their variables.
+TEST_F(WindowInstances, RulersStaticTextsIconsAndRichTextsWrittenBackAreMadeAgainAsTheyWere)
+{
+    fldwininst* w = nullptr;
+    ASSERT_EQ(open("wLabels", "", w), 0);
+    fldruler* ruler = nullptr;
+    fldstatic* title = nullptr;
+    fldicon* icon = nullptr;
+    fldedrch* note = nullptr;
+    fldcolorpalettecls* palette = nullptr;
+    for (fldbasic* f = w->firstChild; f; f = f->nextSibling) {
+        palette = palette ? palette : dynamic_cast<fldcolorpalettecls*>(f);
+        ruler = ruler ? ruler : dynamic_cast<fldruler*>(f);
+        title = title ? title : dynamic_cast<fldstatic*>(f);
+        icon = icon ? icon : dynamic_cast<fldicon*>(f);
+        note = note ? note : dynamic_cast<fldedrch*>(f);
+    }
+    ASSERT_TRUE(ruler && title && icon && note && palette);
+    EXPECT_FALSE(palette->dataRef.isNull());
+    EXPECT_EQ(ruler->orientation, 1) << "taller than wide: down the window";
+    EXPECT_EQ(title->textSpec.property, 1);
+    EXPECT_EQ(icon->iconId, 1710u);
+    EXPECT_EQ(note->windowFlags & FLDwNoFocus, 0u);
+    icon->setIcon(1706);
+
+    wrfmt copy(library, classOf("wLabels").number, false);
+    const int lines[] = {WRFMTstoreField(ruler, copy, 0), WRFMTstoreField(title, copy, 0),
+                         WRFMTstoreField(icon, copy, 0), WRFMTstoreField(note, copy, 0)};
+    const int kinds[] = {WRkindRuler, WRkindStaticText, WRkindIconField, WRkindRichText};
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_GT(lines[i], 0) << i;
+        copy.setCurrentField(lines[i]);
+        EXPECT_EQ(copy.fieldKind(), kinds[i]) << i;
+    }
+    auto* r = dynamic_cast<fldruler*>(makeField(copy, lines[0], w, 11));
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->orientation, 1);
+    auto* t = dynamic_cast<fldstatic*>(makeField(copy, lines[1], w, 12));
+    ASSERT_NE(t, nullptr);
+    str255 text;
+    FLDgetText(t, text);
+    EXPECT_EQ(std::string(text.cstring(STRtagOs), size_t(text.length())), "Title");
+    EXPECT_EQ(t->textSpec.property, 1);
+    auto* i = dynamic_cast<fldicon*>(makeField(copy, lines[2], w, 13));
+    ASSERT_NE(i, nullptr);
+    EXPECT_EQ(i->iconId, 1706u);
+    auto* n = dynamic_cast<fldedrch*>(makeField(copy, lines[3], w, 14));
+    ASSERT_NE(n, nullptr);
+    EXPECT_TRUE(n->dataRef.equals(note->dataRef, false)) << "the copy shows the same variable";
+    const int paletteLine = WRFMTstoreField(palette, copy, 0);
+    copy.setCurrentField(paletteLine);
+    EXPECT_EQ(copy.fieldKind(), WRkindColourPalette);
+    auto* p = dynamic_cast<fldcolorpalettecls*>(makeField(copy, paletteLine, w, 15));
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(p->dataRef.equals(palette->dataRef, false));
+}
+
 // A field object changed as a method would and written back is made again as it was: its kind,
 // colours, pattern, border and line, floating edges and justification; its text for a text object.
 TEST_F(WindowInstances, AFieldObjectWrittenBackKeepsItsObject)
