@@ -36,12 +36,17 @@ constexpr int kIdeTaskObject = 9;
 
 bool isRemote(const taskinst* t) { return t && t->kind == INSTkindRemoteTask; }
 
-// What every instance answers of itself (its class, library, class kind, ancestry and instance
-// variables, and whether it may close and closing it): a task is asked through its task item,
-// whichever root step reached it.
+// What every instance answers of itself (its class, library, class kind, ancestry, methods and
+// instance variables, its task and whether it is private to it, a new name, and whether it may
+// close and closing it): a task is asked through its task item, whichever root step reached it.
+// Its name is read by the task item itself.
 bool isInstanceMember(int m1)
 {
     switch (m1) {
+    case NOTidName:
+    case NOTidTaskOwned:
+    case NOTidOwnerTask:
+    case NOTidMethods:
     case NOTidClass:
     case NOTidLib:
     case NOTidClassKind:
