@@ -424,15 +424,18 @@ bool repsectionmarker::paint(os::Win win, WNDpaintStruct& ps)
                                                                 : REPcolourLabel);
     os::Handle font = GDIcreateFont(&GDIsystemFont, 0);
     os::Handle before = font ? GDIselectObject(dc, font) : 0;
+    // The text stands in the middle of the label box: a font taller than the box loses its
+    // leading above and below, not the feet of its letters.
+    const std::int32_t textTop = c.top + (c.bottom - c.top - GDIfontHeight(&GDIsystemFont)) / 2;
     const int level = dc->saveState();
-    dc->intersectClip(os::Rect{REPlabelLeft + 3, c.top + 2, REPlabelRight - 3, c.bottom - 2});
+    dc->intersectClip(os::Rect{REPlabelLeft + 3, c.top + 1, REPlabelRight - 3, c.bottom - 1});
     const std::string l = utf(label);
-    GDIdrawText(dc, REPlabelLeft + 3, c.top + 2, l.c_str(), std::uint16_t(l.size()), 0);
+    GDIdrawText(dc, REPlabelLeft + 3, textTop, l.c_str(), std::uint16_t(l.size()), 0);
     dc->restoreState(level);
     GDIsetTextColor(dc, inheritance ? REPcolourInherited
                                     : sectionType == REPsecPosition ? REPcolourPositionText : REPcolourSummary);
     const std::string s = utf(summary);
-    GDIdrawText(dc, REPlabelRight + 3, c.top + 2, s.c_str(), std::uint16_t(s.size()), 0);
+    GDIdrawText(dc, REPlabelRight + 3, textTop, s.c_str(), std::uint16_t(s.size()), 0);
     if (before)
         GDIselectObject(dc, before);
     if (font)

@@ -2,6 +2,8 @@
 // dragged with the mouse stays where it was put, as the class now has it: the arrow key that
 // nudges the selected field afterwards moves it on from there, not from where it was. The
 // selected field shows its corners, and its text shows once, on the page's white.
+#include <vector>
+
 #include "tests/screens/fixture.h"
 
 namespace screens {
@@ -32,6 +34,20 @@ TEST_F(ScreenTest, AReportFieldDraggedInTheDesignWindowStaysWhereItWasPut)
     };
     const int before = textLeft(shot);
     ASSERT_GT(before, 0) << "the field's text is not on its line: " << keep("opened");
+    // The record marker's label: a framed box whose text stands whole inside it, the feet of its
+    // letters clear of the bottom edge (a font taller than the box once lost them).
+    std::vector<int> frames;
+    for (int y = caption.bottom; y < line.top && frames.size() < 2; ++y)
+        if (shot.count(Rect{caption.left + 60, y, caption.left + 140, y + 1}, black) > 70 &&
+            shot.at(caption.left + 200, y) != black)
+            frames.push_back(y);
+    ASSERT_EQ(frames.size(), 2u) << "no label box on the record marker: " << keep("opened");
+    int lowest = -1;
+    for (int y = frames[0] + 1; y < frames[1]; ++y)
+        if (shot.dark(Rect{caption.left + 30, y, caption.left + 140, y + 1}) > 0)
+            lowest = y;
+    ASSERT_GT(lowest, 0) << "the label shows no text: " << keep("opened");
+    EXPECT_GE(frames[1] - lowest, 2) << "the label's text is cut at its foot: " << keep("label");
     const int y = (line.top + line.bottom) / 2;
     display->press(before + 10, y);
     display->moveTo(before + 40, y);
