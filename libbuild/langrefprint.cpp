@@ -169,9 +169,15 @@ void LANGwriteSections(std::ostringstream& md)
     md << "A report is laid out in sections. Each starts at a `divider` field (its line is the section's first "
           "line) and runs down to the next divider; `property $sectionkind` names its kind (a new divider is a "
           "record section). The fields below a divider, down to the next, print each time its section prints. A "
-          "report without a record section prints no records. Subtotal sections print when a sort field "
-          "(`$cinst.$sortfields.$add(...)` in the report's `$construct`, with `$subtotals` set) changes; the "
-          "page header and footer print on every page only while output is paged (see Print destinations).\n\n";
+          "report without a record section prints no records. The records print in the order of the sort "
+          "fields, and subtotal sections print when a sort field whose `$subtotals` is set changes (`kSubtotal1` "
+          "for the first). The report's `$construct` adds them: `$cinst.$sortfields.$add` takes a column's name as "
+          "text and answers the new sort field (a report's own methods are written before its first field; a "
+          "method after a field is that field's). The page header and footer print on every page only while "
+          "output is paged (see Print destinations).\n\n"
+          "    method $construct\n    local lSort itemref\n"
+          "      Do $cinst.$sortfields.$add('Customer') Returns lSort\n"
+          "      Do lSort.$subtotals.$assign(kTrue)\n\n";
     md << "| Section | Value | Name | When it prints |\n|---|---|---|---|\n";
     std::vector<int> ids;
     constantsOfGroup("sections", ids);
