@@ -44,14 +44,14 @@ class TransferWindows : public ScreenTest {
 protected:
     // An active caption of a width (within a few pixels) below the frame's bars: a band of the
     // caption colour at least 14 rows high (a chosen list line is lower).
-    static Rect captionOfWidth(const Shot& s, int width, uint32_t colour = activeCaption)
+    static Rect captionOfWidth(const Shot& s, int width)
     {
         for (int y = 80;;) {
-            const Rect run = findRun(s, colour, 100, y);
+            const Rect run = findRun(s, activeCaption, 100, y);
             if (run.empty())
                 return {};
             int bottom = run.top;
-            while (s.at(run.left, bottom) == colour)
+            while (s.at(run.left, bottom) == activeCaption)
                 ++bottom;
             if (bottom - run.top >= 14 && run.width() >= width - 4 && run.width() <= width + 4)
                 return Rect{run.left, run.top, run.right, bottom};
@@ -147,11 +147,32 @@ TEST_F(TransferWindows, ATabFileIsImportedAndEveryRecordExportedInTheOrderOfTheK
     };
     // The report comes once the file is written; the file dialog's closing may leave the frame
     // active behind it, and a click on its caption brings it forward.
+    // The report stands over the export window: its caption is looked for there alone, since the
+    // frame's empty area is of the inactive caption's grey.
+    const auto reportOver = [&](const Shot& s, uint32_t colour) -> Rect {
+        for (int y = c.bottom; y < c.bottom + 440 && y < s.height; ++y)
+            for (int x = c.left; x < c.right;) {
+                if (s.at(x, y) != colour) {
+                    ++x;
+                    continue;
+                }
+                int end = x;
+                while (end < c.right && s.at(end, y) == colour)
+                    ++end;
+                int bottom = y;
+                while (bottom < s.height && s.at(x, bottom) == colour)
+                    ++bottom;
+                if (end - x >= messageWidth - 4 && end - x <= messageWidth + 4 && bottom - y >= 14)
+                    return Rect{x, y, end, bottom};
+                x = end;
+            }
+        return {};
+    };
     Rect report;
     EXPECT_TRUE(waitUntil([&](const Shot& s) {
-        report = captionOfWidth(s, messageWidth);
+        report = reportOver(s, activeCaption);
         if (report.empty())
-            report = captionOfWidth(s, messageWidth, shadow);
+            report = reportOver(s, shadow);
         return written() == exported && !report.empty();
     })) << "no export report: " << keep("noexportreport");
     EXPECT_EQ(written(), exported);
