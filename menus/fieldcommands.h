@@ -19,3 +19,7 @@ public:
 private:
     REGref<fldbasic> root_;
 };
+
+// One of the program's own menus for a window's menu bar: made into ref, titled and filled from
+// its texts, its lines' commands sent to root. Answers the menu (null when it could not be made).
+qmenu* MNUmakeWindowMenu(int32_t menu, fldbasic* root, qmenuref& ref);

@@ -148,16 +148,7 @@ public:
         };
         for (int32_t menu : browserMenus) {
             qmenuref ref;
-            MENUcreate(ref, menu, "");
-            str255 title;
-            RESloadStringConv(MENUbuiltinTextBase(menu), title, STRtagOs);
-            std::string text(reinterpret_cast<const char*>(title.chars()), size_t(title.length()));
-            const size_t tilde = text.find('~');
-            MENUsetTitle(ref, tilde == std::string::npos ? text : text.substr(tilde + 1));
-            if (qmenu* m = MENUfromRef(ref)) {
-                m->factory = std::make_unique<MNUfieldCommandMaker>(this);
-                m->baseText = MENUbuiltinTextBase(menu);
-                MENUbuildFromTexts(ref, m->baseText + 1, false);
+            if (MNUmakeWindowMenu(menu, this, ref)) {
                 // The restricted form drops the lines that change the data files' make-up.
                 for (int line = MENUgetLineCount(ref); line >= 1; --line)
                     if (const int32_t command = MENUcommandOfLine(ref, line);

@@ -458,17 +458,7 @@ void buildMenuBar(fldbasic* root)
     };
     for (int32_t menu : editorMenus) {
         qmenuref ref;
-        MENUcreate(ref, menu, "");
-        str255 title;
-        RESloadStringConv(MENUbuiltinTextBase(menu), title, STRtagOs);
-        std::string text(reinterpret_cast<const char*>(title.chars()), size_t(title.length()));
-        const size_t tilde = text.find('~');
-        MENUsetTitle(ref, tilde == std::string::npos ? text : text.substr(tilde + 1));
-        if (qmenu* m = MENUfromRef(ref)) {
-            m->factory = std::make_unique<MNUfieldCommandMaker>(root);
-            m->baseText = MENUbuiltinTextBase(menu);
-            MENUbuildFromTexts(ref, m->baseText + 1, false);
-        }
+        MNUmakeWindowMenu(menu, root, ref);
         bar->addMenu(ref);
         window->menus.emplace_back(menu, ref);
         MENUrelease(ref);
