@@ -773,7 +773,7 @@ struct SVCroot {
     // The names of libraries and classes (empty for one that is gone).
     std::function<void(void* library, strxxx& out)> libraryName{};
     std::function<void(const THRVclassRef& ref, strxxx& out)> className{};
-    // Later from library/ (the library option byte of command 39). Empty: the option stays.
+    // The library option byte of command 39: its explicit value, set (non-zero) or cleared.
     std::function<void(int32_t option)> setLibraryOption{};
     // Later from ide/
     std::function<void(const strxxx& name)> openWelcomeLibrary{};

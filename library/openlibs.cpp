@@ -180,6 +180,8 @@ void LIBsetOption(int which, int value)
         app().option[which] = value < 0 ? -1 : value != 0;
 }
 
+void LIBsetLibraryOptionByte(int32_t value) { LIBsetOption(0, value != 0); }
+
 void LIBsetSharedOpenMode(bool on) { app().sharedMode = on; }
 bool LIBsharedOpenMode() { return app().sharedMode; }
 

@@ -94,6 +94,8 @@ void LIBclassName(const THRVclassRef& ref, strxxx& out);
 bool LIBoptionB();
 bool LIBoptionC();
 void LIBsetOption(int which, int value);  // which 0 to 2; value -1 forgets the explicit value
+// The method command's form: the library option byte takes an explicit value, on or off.
+void LIBsetLibraryOptionByte(int32_t value);
 // The program-wide shared (multi-user) open mode handed to every open.
 void LIBsetSharedOpenMode(bool on);
 bool LIBsharedOpenMode();

@@ -39,6 +39,7 @@ void LIBprovideServices()
     core.data.otherOpenDataFile = LIBotherOpenDataFile;
     core.root.libraryName = LIBlibraryName;
     core.root.className = LIBclassName;
+    core.root.setLibraryOption = LIBsetLibraryOptionByte;
     core.root.applyPendingDdeValue = LIBddeApplyPending;
     core.root.openDataFile = LIBopenNamedDataFile;
     core.root.closeDataContext = LIBcloseNamedDataFile;
