@@ -563,10 +563,10 @@ struct SVCcommands {
     std::function<bool(void* library, bool confirm)> closeLibrary{};
     std::function<bool(bool all, bool skipCheck)> closeAll{};
     std::function<bool()> librariesAgree{};
-    // Later from library/ (opening libraries and data files, the class layer's notice). Empty: nothing
-    // opens, no notice.
+    // From library/ (opening the libraries and data files of a list).
     std::function<int(const strxxx& path, bool withStartup, void*& library)> openLibrary{};
     std::function<int(const strxxx& path)> openDataFile{};
+    // Later from library/ (the class layer's notice). Empty: no notice.
     std::function<bool()> classNotice{};
     // Later from ide/
     std::function<bool()> designLibraryOpen{};

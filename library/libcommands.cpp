@@ -1,5 +1,6 @@
 // The method commands that open, create and close libraries. See openlibs.h.
 #include "core/threadrec.h"
+#include "library/datafiles.h"
 #include "library/errnums.h"
 #include "library/libfile.h"
 #include "library/openlibs.h"
@@ -81,6 +82,29 @@ int LIBcommandOpen(const strxxx& text, int options, bool create, bool& flag)
     case LIBerrNameInUse: return error;
     default: RTsetErrCode(error, nullptr); return 0;
     }
+}
+
+int LIBopenListedLibrary(const strxxx& path, bool withStartup, void*& library)
+{
+    library = nullptr;
+    LIBopenOptions o;
+    o.interactive = true;
+    tqappfile* opened = nullptr;
+    const int error = APPopenLibrary(opened, path, FILEfolder(), o);
+    if (opened) {
+        // The other libraries stay open: this is not the program's first library start.
+        libfile::start(opened, withStartup, 0, nullptr, 0);
+        library = opened;
+    }
+    return error;
+}
+
+int LIBopenListedDataFile(const strxxx& path)
+{
+    DMfileRef* file = nullptr;
+    APPdataFileArgs args;
+    args.interactive = true;
+    return APPopenDataFile(file, path, FILEfolder(), args);
 }
 
 int LIBcommandClose(const strxxx& text, bool& flag)

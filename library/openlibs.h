@@ -126,6 +126,11 @@ enum : int {
     LIBcmdNoQuestions = 8,  // option 4: an older library converts without questions
 };
 int LIBcommandOpen(const strxxx& text, int options, bool create, bool& flag);
+// The files of a list the program was handed (dropped, or given by the design environment): a
+// library, with or without its start-up, beside those open; a data file as the open command opens
+// one. 0 or the open's error.
+int LIBopenListedLibrary(const strxxx& path, bool withStartup, void*& library);
+int LIBopenListedDataFile(const strxxx& path);
 int LIBcommandClose(const strxxx& text, bool& flag);
 // The text of an open command split from its end at "," or "/" (at most twice for 46, once for
 // 425), each part trimmed; the password is upper-cased.

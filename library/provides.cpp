@@ -45,6 +45,8 @@ void LIBprovideServices()
     core.root.closeDataContext = LIBcloseNamedDataFile;
     core.commands.libraryOpen = LIBanyLibraryOpen;
     core.commands.closeLibrary = LIBcloseLibraryOf;
+    core.commands.openLibrary = LIBopenListedLibrary;
+    core.commands.openDataFile = LIBopenListedDataFile;
     core.commands.closeAll = APPcloseAllLibraries;
     core.commands.librariesAgree = APPlibrariesAgreeToClose;
     SVCsetServices(std::move(core));

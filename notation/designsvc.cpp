@@ -10,6 +10,7 @@
 
 #include "calc/valueref.h"
 #include "core/config.h"
+#include "core/errnums.h"
 #include "core/errors.h"
 #include "core/keys.h"
 #include "core/services.h"
@@ -300,6 +301,18 @@ void objectFiveAction(const notationparams& params, fldval& result)
     BASEideCommand(commandObjectAction, argumentObjectAction);
 }
 
+// The files of a list (name, then type) opened each by its type, first of all the main queue's
+// work; the command owns the list's copy.
+void queueFileList(notationparams& params)
+{
+    fldvalbuf value;
+    params.get(3, value);
+    if (value.type() != fftList)
+        return;
+    if (qlist* list = value.getList(true, true, false))
+        NOTqueueCommand(ACMDopenFilesByType, list, 0, true);
+}
+
 bool settingsOp(int32_t op, notationparams& params, fldval& result)
 {
     NOTdesignSwitches& s = NOTdesignState();
@@ -330,6 +343,7 @@ bool settingsOp(int32_t op, notationparams& params, fldval& result)
     case 58: designWidth(result); return true;
     case 63: result.setLong(swapSwitch(s.pumpSwitch, NOTparamLong(params, 3))); return true;
     case 64: result.setLong(swapSwitch(s.listSwitch, NOTparamLong(params, 3))); return true;
+    case 66: queueFileList(params); return true;
     case 67: result.setLong(KEYisAltDown(true) || KEYisCtrlDown(true)); return true;
     case 101: s.fieldDefaultNumber = NOTparamLong(params, 3); return true;
     case 102: result.setLong(1); return true;
