@@ -1,11 +1,12 @@
-// The built-in SQL engine: table and index definition in the connection's catalog data file.
+// The built-in SQL engine: table and index definition.
 //
-// CREATE TABLE makes a file class in the data file and makes it known under the catalog's
-// record, as attaching the file does for the classes it holds; CREATE INDEX, DROP INDEX and ALTER
-// TABLE ... ADD change the class's definition through slot maintenance (the indexes are built
-// again); DROP TABLE deletes the class with its records and forgets its name. Without a catalog
-// file, tables would be file classes of the calling method's library; that road waits for the
-// library's class creation and is refused (8851).
+// With a catalog data file, CREATE TABLE makes a file class in the data file and makes it known
+// under the catalog's record, as attaching the file does for the classes it holds; CREATE INDEX,
+// DROP INDEX and ALTER TABLE ... ADD change the class's definition through slot maintenance (the
+// indexes are built again); DROP TABLE deletes the class with its records and forgets its name.
+// Without one, a table is a file class of the calling method's library: the class is made,
+// changed and deleted there, and the current data file's records of it (when it holds any)
+// follow its definition.
 //
 // Column names are made identifiers: blanks and other characters become "_", a first character
 // that is no letter becomes "X", an empty name "XXX" and its number.
@@ -16,9 +17,15 @@
 #include "calc/vartable.h"
 #include "datafile/dmforwards.h"
 #include "datafile/filemanager.h"
+#include "library/classref.h"
+#include "library/errnums.h"
+#include "library/filefmt.h"
+#include "library/libfile.h"
+#include "library/openlibs.h"
 #include "sql/callback.h"
 #include "sql/engineimpl.h"
 #include "sql/errnums.h"
+#include "sql/gate.h"
 #include "sql/session.h"
 
 using namespace SQLtree;
@@ -27,28 +34,164 @@ namespace {
 
 std::string textOf(const strxxx& s) { return std::string(reinterpret_cast<const char*>(s.chars()), size_t(s.length())); }
 
+// Where the tables are defined: the connection's catalog data file (a table's key is its slot),
+// or the calling method's library (a table's key is its file class's number; its records lie in
+// the current data file).
 struct catalog {
     SQLconnection* connection = nullptr;
-    DMfileRef* file = nullptr;
+    DMfileRef* file = nullptr;      // the catalog data file; null for a library
+    tqappfile* library = nullptr;  // without a catalog file
     RECREF ctx;
     bool open()
     {
         connection = SQLglobals().SQLactiveConnection;
-        if (!connection || !connection->catalogFile || !connection->catalogLibrary)
+        if (!connection)
             return false;
-        file = static_cast<DMfileRef*>(connection->catalogFile);
-        ctx.owner = connection->catalogLibrary.get();
+        if (connection->catalogFile && connection->catalogLibrary) {
+            file = static_cast<DMfileRef*>(connection->catalogFile);
+            ctx.owner = connection->catalogLibrary.get();
+            return true;
+        }
+        RECREF caller = SQLENGcontext();
+        if (!caller.owner || !APPlibIsOpen(caller.owner))
+            return false;
+        library = dynamic_cast<tqappfile*>(static_cast<libfile*>(caller.owner));
+        if (!library)
+            return false;
+        ctx.init(library);
         return true;
     }
-    // The slot of a table name among the catalog's tables; 0 when none.
+    // The key of a table name; 0 when none.
     int32_t slotOf(const std::string& name)
     {
-        int32_t slot = 0;
-        if (name.empty() || name.size() > 255 || !DMdbSlotByName(file, str255(name.c_str(), STRtagInternal), slot))
+        if (name.empty() || name.size() > 255)
             return 0;
-        return slot;
+        str255 text(name.c_str(), STRtagInternal);
+        int32_t key = 0;
+        if (file)
+            return DMdbSlotByName(file, text, key) ? key : 0;
+        int kind = 0;
+        return library->findClassByName(text, key, kind, true, true) && kind == LIBkindFile ? key : 0;
     }
-    recdef* definition(int32_t slot, int& error) { return DMdbSlotDefinition(file, slot, true, error); }
+    // 0 when a new table may take the name, else the error: a file class has it, or another kind
+    // of class of the library.
+    int nameTaken(const std::string& name)
+    {
+        if (slotOf(name))
+            return SQLENGerrTableExists;
+        int32_t number = 0;
+        int kind = 0;
+        if (library && library->findClassByName(str255(name.c_str(), STRtagInternal), number, kind, true, true))
+            return SQLENGerrNameTaken;
+        return 0;
+    }
+    recdef* definition(int32_t key, int& error)
+    {
+        if (file)
+            return DMdbSlotDefinition(file, key, true, error);
+        return LIBgetRecordDefinition(library, key);
+    }
+    bool withheld(int32_t key) { return file && DMdbSlotFlag(file, key); }
+    std::vector<int32_t> tables()
+    {
+        if (file)
+            return connection->catalogKinds;
+        std::vector<int32_t> keys;
+        str255 name;
+        for (int32_t number = 0; library->nextClassOfKind(number, LIBkindFile, name, true, true);)
+            keys.push_back(number);
+        return keys;
+    }
+    // The current data file's slot of a library table's records; 0 when it holds none.
+    int32_t recordSlot(int32_t key, DMfileRef*& rows)
+    {
+        rows = static_cast<DMfileRef*>(DMgetCurrentDataFile());
+        if (!rows || !DMisOpenFile(rows))
+            return 0;
+        str255 name;
+        library->getClassName(key, name);
+        int32_t slot = 0;
+        return !name.isEmpty() && DMdbSlotByName(rows, name, slot) ? slot : 0;
+    }
+    // A library table's definition written into its class, and known again to the methods.
+    int store(int32_t number, recdef& def)
+    {
+        int e = 0;
+        {
+            filefmt format(library, number, &e);
+            if (!e)
+                e = format.setRecordDefinition(&def, false);
+            if (!e)
+                e = format.saveClass(true);
+        }
+        if (e)
+            return e;
+        library->notifyFileClass(number);
+        DMrefreshGroup(ctx, number);
+        return 0;
+    }
+    int create(const std::string& name, recdef& def)
+    {
+        if (file) {
+            int32_t slot = 0;
+            if (int e = DMdbNewSlot(file, str255(name.c_str(), STRtagInternal), def, slot))
+                return e;
+            learn(slot);
+            return 0;
+        }
+        int32_t number = 0;
+        if (int e = library->createClass(str255(name.c_str(), STRtagInternal), LIBkindFile, number))
+            return e;
+        if (int e = store(number, def)) {
+            library->deleteClass(number);  // no table without its columns
+            return e;
+        }
+        return 0;
+    }
+    // The records follow first: a data file that cannot change leaves the class as it was.
+    int change(int32_t key, recdef& def)
+    {
+        if (file) {
+            if (int e = DMdbChangeSlot(file, key, def, 0))
+                return e;
+            learn(key);
+            return 0;
+        }
+        DMfileRef* rows = nullptr;
+        if (int32_t slot = recordSlot(key, rows))
+            if (int e = DMdbChangeSlot(rows, slot, def, 0))
+                return e;
+        return store(key, def);
+    }
+    // The records are deleted first, then the table; a failure leaves the table known.
+    int drop(int32_t key)
+    {
+        DMfileRef* rows = file;
+        int32_t slot = file ? key : recordSlot(key, rows);
+        // The class's record buffers go with its name, so that nothing holds it while it is deleted.
+        if (file)
+            forget(key);
+        else
+            DMdiscardGroup(ctx, key);
+        int e = 0;
+        if (slot) {
+            DMdropFileBuffers(rows->file, slot);
+            int32_t blocking = 0, other = 0;
+            e = DMdbCheckSlotsDeletable(rows, &slot, 1, blocking, other);
+            if (!e)
+                e = DMdbDeleteSlots(rows, &slot, 1);
+        }
+        if (!e && library)
+            e = library->deleteClass(key);
+        if (e) {
+            if (file)
+                learn(key);
+            else
+                library->notifyFileClass(key);
+            return e == 1237 ? SQLENGerrDropRecords : e;
+        }
+        return 0;
+    }
     // The class's definition known again under the catalog's record.
     void learn(int32_t slot)
     {
@@ -213,8 +356,8 @@ int SQLcreateTable(catalog& cat, SQLtreeReader& r, uint32_t t)
     const char* name = r.text(t, SQLtreeCreateTable::name);
     if (!name)
         return SQLENGerrRefused;
-    if (cat.slotOf(name))
-        return SQLENGerrTableExists;
+    if (int e = cat.nameTaken(name))
+        return e;
     int error = 0;
     ownedDef def{RECDEFinit(error)};
     if (!def.def)
@@ -234,20 +377,10 @@ int SQLcreateTable(catalog& cat, SQLtreeReader& r, uint32_t t)
             return e;
     if (r.failed)
         return SQLENGerrRefused;
-    int32_t slot = 0;
-    if (int e = DMdbNewSlot(cat.file, str255(name, STRtagInternal), *def.def, slot))
-        return e;
-    cat.learn(slot);
-    return 0;
+    return cat.create(name, *def.def);
 }
 
-int changeDefinition(catalog& cat, int32_t slot, recdef& def)
-{
-    if (int e = DMdbChangeSlot(cat.file, slot, def, 0))
-        return e;
-    cat.learn(slot);
-    return 0;
-}
+int changeDefinition(catalog& cat, int32_t slot, recdef& def) { return cat.change(slot, def); }
 
 int SQLaddColumns(catalog& cat, SQLtreeReader& r, uint32_t a)
 {
@@ -284,7 +417,7 @@ bool sameIndex(recdef& def, int i, const std::vector<int>& columns)
 std::vector<int32_t> tablesWithIndex(catalog& cat, const std::string& index)
 {
     std::vector<int32_t> found;
-    for (int32_t slot : cat.connection->catalogKinds) {
+    for (int32_t slot : cat.tables()) {
         int error = 0;
         ownedDef def{cat.definition(slot, error)};
         if (!def.def)
@@ -307,7 +440,7 @@ int SQLcreateIndex(catalog& cat, SQLtreeReader& r, uint32_t x)
     int32_t slot = table ? cat.slotOf(table) : 0;
     if (!slot)
         return SQLENGerrIndexTable;
-    if (DMdbSlotFlag(cat.file, slot))
+    if (cat.withheld(slot))
         return SQLENGerrTable;
     int error = 0;
     ownedDef def{cat.definition(slot, error)};
@@ -322,7 +455,7 @@ int SQLcreateIndex(catalog& cat, SQLtreeReader& r, uint32_t x)
         int number = 0;
         if (!n || !RECDEFfindColumn(*def.def, str255(n, STRtagInternal), number, true)) {
             bool elsewhere = false;
-            for (int32_t other : cat.connection->catalogKinds) {
+            for (int32_t other : cat.tables()) {
                 ownedDef d{cat.definition(other, error)};
                 int k = 0;
                 elsewhere = elsewhere || (n && d.def && RECDEFfindColumn(*d.def, str255(n, STRtagInternal), k, true));
@@ -393,20 +526,9 @@ int SQLdropTable(catalog& cat, SQLtreeReader& r, uint32_t d)
     int32_t slot = name ? cat.slotOf(name) : 0;
     if (!slot)
         return SQLENGerrNoTable;
-    if (DMdbSlotFlag(cat.file, slot))
+    if (cat.withheld(slot))
         return SQLENGerrTable;
-    // The class's record buffers go with its name, so that nothing holds it while it is deleted.
-    cat.forget(slot);
-    DMdropFileBuffers(cat.file->file, slot);
-    int32_t blocking = 0, other = 0;
-    int e = DMdbCheckSlotsDeletable(cat.file, &slot, 1, blocking, other);
-    if (!e)
-        e = DMdbDeleteSlots(cat.file, &slot, 1);
-    if (e) {
-        cat.learn(slot);
-        return e == 1237 ? SQLENGerrDropRecords : e;
-    }
-    return 0;
+    return cat.drop(slot);
 }
 
 // odbc.getaccess: the table (and column) must exist; the access value is 0 (access numbers are

@@ -213,64 +213,25 @@ str255 propertyText(const fldval& value)
     return str255(int(n > 255 ? 255 : n < 0 ? 0 : n), d, STRtagInternal);
 }
 
-// The values of the next result row, in column order.
-int valuesRow(SQLsession& s, const RECREF& ctx, std::vector<fldval>& values)
-{
-    sqlcursor& c = SQLcursorOf(s);
-    if (int error = c.describe())
-        return error;
-    values = std::vector<fldval>(size_t(c.result ? c.result->columnCount : 0));
-    c.valueArray = &values;
-    c.destination = SQLintoValueArray;  // the fetch code's own destination
-    int status = c.fetchRow(ctx);
-    c.valueArray = nullptr;
-    return status;
-}
-
-// A row of the statement's result, defining column n of the class (n the session's row count)
-// from its first seven values.
-int classRow(SQLsession& s, const SQLfetchRequest& r, const RECREF& ctx)
-{
-    std::vector<fldval> values;
-    if (int status = valuesRow(s, ctx, values))
-        return status;
-    for (size_t i = 0; i < values.size() && i < size_t(SQLdefDescription); ++i) {
-        str255 t = propertyText(values[i]);
-        std::string text(reinterpret_cast<const char*>(t.chars()), size_t(t.length()));
-        if (int status = SQLputColumn(s, r, int(i + 1), text.data(), int32_t(text.size()), 0, SQLrawCharacters))
-            return status;
-    }
-    return 0;
-}
-
-// A row of the statement's result, written to the output file as its values' text separated by
-// tabs.
-int fileRow(SQLsession& s, const RECREF& ctx)
-{
-    sqlcursor& c = SQLcursorOf(s);
-    if (int error = c.describe())
-        return error;
-    std::vector<fldval> values(size_t(c.result ? c.result->columnCount : 0));
-    c.valueArray = &values;
-    c.destination = SQLintoValueArray;  // the fetch code's own destination
-    int status = c.fetchRow(ctx);
-    c.valueArray = nullptr;
-    if (status)
-        return status;
-    std::string line;
-    for (size_t i = 0; i < values.size(); ++i) {
-        if (i)
-            line += '\t';
-        line += fileText(values[i]);
-    }
-    if (!s.outputFile || !s.outputFile->isOpen())
-        return notLoggedOn(s);
-    if (s.outputFile->write(line.data(), -1, int32_t(line.size())))
-        return notLoggedOn(s);
-    return 0;
-}
-
 }  // namespace
+
+int SQLwriteFileColumn(SQLsession& s, int column, const fldval& value)
+{
+    std::string bytes = (column > 1 ? "\t" : "") + fileText(value);
+    if (!s.outputFile || !s.outputFile->isOpen() || s.outputFile->write(bytes.data(), -1, int32_t(bytes.size())))
+        return -1;
+    return 0;
+}
+
+int SQLwriteTextColumn(SQLsession& s, int column, const fldval& value)
+{
+    // Property n of the column the row describes; the pseudo rows' sixth value ("1" or "0") and
+    // any beyond the seventh define nothing.
+    if (column < 1 || column > SQLdefDescription)
+        return 0;
+    int status = SQLdefineColumn(s.rowCount, column, propertyText(value));
+    return status < 0 ? status : 0;
+}
 
 int SQLputColumn(SQLsession& s, const SQLfetchRequest& r, int column, const void* data, int32_t length,
                  int textNumber, int kind)
@@ -312,20 +273,8 @@ int SQLputColumn(SQLsession& s, const SQLfetchRequest& r, int column, const void
             (*r.values)[size_t(column - 1)].take(value);
         }
         return 0;
-    case SQLkindIntoText: {
-        // Property n of the column the row describes; the pseudo rows' sixth value ("1" or "0")
-        // and any beyond the seventh define nothing.
-        if (column < 1 || column > SQLdefDescription)
-            return 0;
-        int status = SQLdefineColumn(s.rowCount, column, propertyText(value));
-        return status < 0 ? status : 0;
-    }
-    case SQLkindIntoFile: {
-        std::string bytes = (column > 1 ? "\t" : "") + fileText(value);
-        if (!s.outputFile || !s.outputFile->isOpen() || s.outputFile->write(bytes.data(), -1, int32_t(bytes.size())))
-            return -1;
-        return 0;
-    }
+    case SQLkindIntoText: return SQLwriteTextColumn(s, column, value);
+    case SQLkindIntoFile: return SQLwriteFileColumn(s, column, value);
     default: return 0;
     }
 }
@@ -440,7 +389,7 @@ int SQLfetchRows(SQLsession& s, const SQLfetchRequest& r, const RECREF& ctx)
         sqlcursor& c;
         ~lentList() { c.list = nullptr; }
     } lent{c};
-    if (!pseudo && r.kind != SQLkindIntoFile && r.kind != SQLkindIntoText) {
+    if (!pseudo) {
         if (c.setDestination(r.kind, r.list) < 0)
             return fail(s, SQLerrNotAList);
         if (r.kind == SQLkindIntoValueArray)
@@ -462,11 +411,10 @@ int SQLfetchRows(SQLsession& s, const SQLfetchRequest& r, const RECREF& ctx)
             if (!status && r.kind == SQLkindIntoFile && s.outputFile->write("\r", -1, 1))
                 status = notLoggedOn(s);
         } else if (r.kind == SQLkindIntoFile) {
-            status = fileRow(s, ctx);
-            if (!status && s.outputFile->write("\r", -1, 1))
+            if (!s.outputFile || !s.outputFile->isOpen())
                 status = notLoggedOn(s);
-        } else if (r.kind == SQLkindIntoText) {
-            status = classRow(s, r, ctx);
+            else if (!(status = c.fetchRow(ctx)) && s.outputFile->write("\r", -1, 1))
+                status = notLoggedOn(s);
         } else {
             status = c.fetchRow(ctx);
         }

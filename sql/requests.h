@@ -67,6 +67,13 @@ int SQLfetchRows(SQLsession& s, const SQLfetchRequest& request, const RECREF& ct
 // written, or the destination's error.
 int SQLputColumn(SQLsession& s, const SQLfetchRequest& r, int column, const void* data, int32_t length,
                  int textNumber, int kind);
+// The two text destinations of a fetched row's column n (from 1): the output file takes the value's
+// text, after a tab from the second column on (0, or -1 when the file cannot be written); the text
+// writer of a fetch into a class hands the first seven values, as text of at most 255
+// characters, to the definition of the class's column numbered by the session's row count (0 or
+// the definition's error).
+int SQLwriteFileColumn(SQLsession& s, int column, const fldval& value);
+int SQLwriteTextColumn(SQLsession& s, int column, const fldval& value);
 // The rows of the pseudo results, put through the row output: the next session of the list (its
 // name, the last session on its connection, the module's text and name, the option name, whether
 // logged on), or the next session on this one's connection (its name); -5 when none is left,

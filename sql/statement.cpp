@@ -500,6 +500,19 @@ int sqlcursor::fetchRow(const RECREF& ctx)
             (*valueArray)[size_t(i)].take(value);
             break;
         }
+        case SQLintoFile:
+        case SQLintoText: {
+            fldval value;
+            if (int error = convert(nullptr, value))
+                return error;
+            if (destination == SQLintoText) {
+                if (int error = SQLwriteTextColumn(session_, i + 1, value))
+                    return error;
+            } else if (SQLwriteFileColumn(session_, i + 1, value)) {
+                return SQLmapStatus(session_.connection, DAMstatusRefused);
+            }
+            break;
+        }
         default: return SQLmapStatus(session_.connection, DAMstatusRefused);
         }
     }
@@ -578,7 +591,7 @@ int sqlcursor::setLongDataMode(int mode, std::string_view limits)
 int sqlcursor::setDestination(int code, qlist* given)
 {
     int d = SQLdestinationOfCode(code);
-    if (d != SQLintoVariables && d != SQLintoList && d != SQLintoListAgain && d != SQLintoValueArray)
+    if (d < 0)
         return -1;
     qlist* target = d == SQLintoList ? given : d == SQLintoListAgain ? ownList : nullptr;
     if ((d == SQLintoList || d == SQLintoListAgain) && !target)

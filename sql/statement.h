@@ -66,8 +66,9 @@ public:
     // Long-data modes 23 to 26 on the connection's type map; the session mode as the result.
     int setLongDataMode(int mode, std::string_view limits);
     // Chooses the destination by the SQL layer's code: 17 and 42 take the list (17: the list
-    // given, 42: the cursor's own), 19 the variables, 43 the value array. 0, or -1 for a code
-    // whose destination is not here (files and the text writer).
+    // given, 42: the cursor's own), 19 the variables, 43 the value array, 15 the session's output
+    // file and 27 the text writer of a fetch into a class (requests.h). 0, or -1 for another code
+    // or a list destination without its list.
     int setDestination(int code, qlist* list = nullptr);
 
     // Whether bind variable n (from 1) is left out of binding (it was written as a literal).

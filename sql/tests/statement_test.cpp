@@ -250,11 +250,15 @@ TEST_F(Statement, RowsReachVariablesAndValueArrays)
     EXPECT_EQ(values[1].getLong(), 40);
     EXPECT_EQ(cursor().fetchRow(ctx), SQLnoMoreRows);
 
-    // Destinations that are not here are refused, and the choice stays.
-    EXPECT_EQ(cursor().setDestination(SQLkindIntoFile), -1);
-    EXPECT_EQ(cursor().setDestination(SQLkindIntoText), -1);
-    EXPECT_EQ(cursor().setDestination(SQLkindIntoOwnList), -1);  // it has no list of its own
+    // A code that names no destination is refused, and so is the cursor's own list while it has
+    // none; the choice stays. The output file and the text writer are destinations of their own.
+    EXPECT_EQ(cursor().setDestination(12345), -1);
+    EXPECT_EQ(cursor().setDestination(SQLkindIntoOwnList), -1);
     EXPECT_EQ(cursor().destination, SQLintoValueArray);
+    ASSERT_EQ(cursor().setDestination(SQLkindIntoFile), 0);
+    EXPECT_EQ(cursor().destination, SQLintoFile);
+    ASSERT_EQ(cursor().setDestination(SQLkindIntoText), 0);
+    EXPECT_EQ(cursor().destination, SQLintoText);
 }
 
 TEST_F(Statement, AStatementWithoutAResultFetchesNothing)
