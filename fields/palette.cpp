@@ -15,6 +15,7 @@
 #include "platform/gditext.h"
 #include "platform/wndpaint.h"
 #include "platform/xwnd.h"
+#include "values/fldval.h"
 
 namespace {
 
