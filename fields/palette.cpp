@@ -53,17 +53,30 @@ void twoPixelFrame(os::Dc* dc, const qrect& r, bool on)
     GDIsetTextColor(dc, keep);
 }
 
+// The smallest size a cell's name is drawn at.
+constexpr uint8_t minimumCellTextSize = 6;
+
 void drawTextCentred(os::Dc* dc, const qrect& r, int textNumber, uint32_t colour)
 {
     str255 t;
     ERRgetText(textNumber, nullptr, t);
     qfnt q = GDIsystemFont;
     int32_t w = GDItextWidth(t.cstring(STRtagOs), uint16_t(t.length()), &q);
+    // A name wider than its cell is drawn smaller, so that it shows whole.
+    const int32_t room = r.right - r.left + 1;
+    while (w > room && q.size > minimumCellTextSize) {
+        --q.size;
+        w = GDItextWidth(t.cstring(STRtagOs), uint16_t(t.length()), &q);
+    }
     int32_t h = GDIfontHeight(&q);
+    os::Handle font = GDIcreateFont(&q, q.style);
+    os::Handle old = dc->selectObject(font);
     GDIsetTextColor(dc, colour);
     dc->setBkMode(os::BkTransparent);
-    GDIdrawText(dc, r.left + (r.right - r.left + 1 - w) / 2, r.top + (r.bottom - r.top + 1 - h) / 2,
-                t.cstring(STRtagOs), uint16_t(t.length()), 0);
+    GDIdrawText(dc, r.left + (room - w) / 2, r.top + (r.bottom - r.top + 1 - h) / 2, t.cstring(STRtagOs),
+                uint16_t(t.length()), 0);
+    dc->selectObject(old);
+    GDIdeleteObject(font);
 }
 
 }  // namespace
@@ -234,7 +247,10 @@ bool fldpalette::mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoi
 
 bool fldpalette::keyEvent(os::Win win, uint32_t message, const qkey& key, bool flag)
 {
-    if (!(stateFlags & FLDsHot) || message != FLDmKeyDown || !key.isVirtual())
+    // The focus field takes its keys even while its window is not the active one (keys queued by
+    // a method reach it so).
+    const bool focused = (stateFlags & FLDsHot) || FLDglobals().focus == this;
+    if (!focused || message != FLDmKeyDown || !key.isVirtual())
         return fldbasic::keyEvent(win, message, key, flag);
     int c = PALcolumn(currentCell), r = PALrow(currentCell);
     switch (key.getVChar()) {
@@ -464,6 +480,74 @@ void fldlinepalette::drawCell(uint32_t cell, os::Dc* dc)
 }
 
 void fldlinepalette::drawSelection(bool on, uint32_t cell, os::Dc* dc) { twoPixelFrame(dc, cellRect(cell), on); }
+
+// ---- the pattern and line palettes of window classes
+
+template <class Palette>
+fldindexpalettecls<Palette>::fldindexpalettecls(const FLDCREATE* record) : Palette(record)
+{
+    this->windowFlags = uint8_t(this->windowFlags & ~(FLDwNoFocus | FLDwInactive));
+}
+
+template <class Palette>
+void fldindexpalettecls<Palette>::setDefaultStyle()
+{
+    Palette::setDefaultStyle();
+    this->windowFlags = uint8_t(this->windowFlags & ~(FLDwNoFocus | FLDwInactive));
+}
+
+template <class Palette>
+void fldindexpalettecls<Palette>::createWindow(FLDCREATE& record)
+{
+    Palette::createWindow(record);
+    this->setGrid(PALindexGrid, PALindexGrid, PALindexCell, PALindexCell);
+}
+
+template <class Palette>
+int32_t fldindexpalettecls<Palette>::valueOfCell(uint32_t cell) const
+{
+    return (PALrow(cell) - 1) * this->columns + PALcolumn(cell) - 1;
+}
+
+template <class Palette>
+uint32_t fldindexpalettecls<Palette>::cellOfValue(int64_t value) const
+{
+    if (this->columns <= 0 || value < 0 || value >= int64_t(this->columns) * this->rows)
+        return 0;
+    return PALcell(int(value % this->columns) + 1, int(value / this->columns) + 1);
+}
+
+template <class Palette>
+void fldindexpalettecls<Palette>::refreshData(bool redraw)
+{
+    Palette::refreshData(redraw);
+    if (this->inDesign() || dataRef.isNull())
+        return;
+    fldval v;
+    DMgetFieldVal(dataRef, 0, 0, v);
+    const uint32_t cell = v.isNull() ? 0 : cellOfValue(v.getLong());
+    if (!cell)
+        return;
+    showing = true;
+    this->select(cell);
+    showing = false;
+}
+
+template <class Palette>
+void fldindexpalettecls<Palette>::notifyOwner(uint32_t cell)
+{
+    if (showing || this->inDesign() || FLDisDisabled(this))
+        return;
+    if (!dataRef.isNull()) {
+        fldval n;
+        n.setLong(valueOfCell(cell));
+        DMputFieldVal(dataRef, n);
+    }
+    EVsendFieldEvent(FLDevClick, this, nullptr, nullptr, FLDgetHwnd(this), true, nullptr, 0, false, 0);
+}
+
+template class fldindexpalettecls<fldpatternpalette>;
+template class fldindexpalettecls<fldlinepalette>;
 
 // ---- popup palettes
 

@@ -120,6 +120,30 @@ public:
     uint32_t lineColour = 0;
 };
 
+// The pattern and line palettes of window classes: four rows of four cells over a number variable
+// whose value is the cell's place, 0 to 15 (the fill pattern, or the line style; 15 is none). A
+// cell picked with the mouse or the arrow keys puts its number into the variable and the field
+// hears evClick; when the variable is shown again its cell is the current one.
+template <class Palette>
+class fldindexpalettecls : public Palette {
+public:
+    explicit fldindexpalettecls(const FLDCREATE* record);
+    void createWindow(FLDCREATE& record) override;
+    void setDefaultStyle() override;
+    void refreshData(bool redraw) override;
+    void notifyOwner(uint32_t cell) override;
+    // The cell of a value (0 to 15); 0 for a value no cell has.
+    uint32_t cellOfValue(int64_t value) const;
+    // The value of a cell: its place from 0.
+    int32_t valueOfCell(uint32_t cell) const;
+
+    FVALREF dataRef;
+    bool showing = false;  // the variable's value is being shown: nothing is written back
+};
+using fldpatternpalettecls = fldindexpalettecls<fldpatternpalette>;
+using fldlinepalettecls = fldindexpalettecls<fldlinepalette>;
+inline constexpr int16_t PALindexGrid = 4, PALindexCell = 32;
+
 // The system colour table's entry (0 to 255), -1 beyond it.
 int64_t PALsystemColour(int index);
 

@@ -548,6 +548,33 @@ TEST_F(SmallFields, AClassColourPaletteHasACellForEachOfItsColours)
     EXPECT_EQ(p->cellOfColour(0x123457), 0u) << "a colour it does not show";
 }
 
+// The pattern and line palettes of window classes: four by four cells numbered across the rows,
+// each number the cell of one value and no cell for a value outside 0 to 15.
+TEST_F(SmallFields, ClassPatternAndLinePalettesNumberTheirCellsAcrossTheRows)
+{
+    auto* pattern = make<fldpatternpalettecls>(qrect{10, 10, 139, 139});
+    auto* line = make<fldlinepalettecls>(qrect{150, 10, 279, 139});
+    EXPECT_EQ(FLDtypeOf(pattern), FLDtypePatternPalette);
+    EXPECT_EQ(FLDtypeOf(line), FLDtypeLinePalette);
+    EXPECT_EQ(pattern->windowFlags & (FLDwNoFocus | FLDwInactive), 0);
+    qrect c = clientOf(line);
+    EXPECT_EQ(c.right - c.left + 1, (PALindexCell - 1) * PALindexGrid);
+    const struct {
+        int64_t value;
+        uint32_t cell;
+    } cases[] = {{0, PALcell(1, 1)}, {3, PALcell(4, 1)}, {4, PALcell(1, 2)}, {6, PALcell(3, 2)}, {15, PALcell(4, 4)},
+                 {-1, 0},           {16, 0},           {20, 0}};
+    for (const auto& k : cases) {
+        EXPECT_EQ(pattern->cellOfValue(k.value), k.cell) << k.value;
+        EXPECT_EQ(line->cellOfValue(k.value), k.cell) << k.value;
+        if (k.cell)
+            EXPECT_EQ(line->valueOfCell(k.cell), k.value);
+    }
+    // The cells still draw what they stand for: 15 is no pattern, 7 and 15 lines with names.
+    EXPECT_EQ(pattern->cellPattern(PALcell(4, 4)), -1);
+    EXPECT_EQ(line->cellText(PALcell(4, 2)), PALtextLineSeven);
+}
+
 TEST_F(SmallFields, AnIconFieldsIdIsReadAndSetAndANegativeOneRefused)
 {
     FLDCREATE rec;
