@@ -13,6 +13,8 @@
 #include "platform/gdicolours.h"
 #include "platform/gdifonts.h"
 #include "platform/gditext.h"
+#include "platform/wnd.h"
+#include "platform/wndcursor.h"
 #include "platform/wndpaint.h"
 #include "platform/xwnd.h"
 #include "values/fldval.h"
@@ -145,6 +147,78 @@ void fldpalette::setOwner(fldbasic* o, bool notify)
         flags &= uint8_t(~PALnotify);
 }
 
+void fldpalette::setDragDrop(bool source, bool target)
+{
+    flags = uint8_t((flags & ~(PALdragSource | PALdropTarget)) | (source ? PALdragSource : 0) | (target ? PALdropTarget : 0));
+}
+
+void fldpalette::redrawCell(uint32_t cell)
+{
+    os::Win win = FLDgetHwnd(this);
+    if (os::Dc* dc = win ? WNDstartDraw(win) : nullptr) {
+        drawCell(cell, dc);
+        WNDendDraw(win, dc);
+    }
+}
+
+void fldpalette::redrawDropHighlight(fldpalette* palette, uint32_t cell, bool on)
+{
+    os::Win win = palette ? FLDgetHwnd(palette) : 0;
+    if (os::Dc* dc = win ? WNDstartDraw(win) : nullptr) {
+        palette->drawDropHighlight(cell, on, dc);
+        WNDendDraw(win, dc);
+    }
+}
+
+fldpalette* fldpalette::dropTargetAt(qpoint point, qpoint& inTarget) const
+{
+    os::Win own = FLDgetHwnd(const_cast<fldpalette*>(this));
+    if (!own)
+        return nullptr;
+    qpoint screen = point;
+    WNDmapWindowPoint(own, 0, &screen);
+    os::Win under = 0;
+    int16_t hit = 0;
+    WNDgetWindowFromPt(under, hit, &screen);
+    fldbasic* f = under ? FLDfromHwnd(under) : nullptr;
+    if (!f || !FLDisField(f) || f->kind != FLDkindPalette)
+        return nullptr;
+    auto* target = dynamic_cast<fldpalette*>(f);
+    if (!target || !(target->flags & PALdropTarget))
+        return nullptr;
+    inTarget = screen;
+    WNDmapWindowPoint(0, FLDgetHwnd(target), &inTarget);
+    return target;
+}
+
+void fldpalette::dragOver(qpoint point)
+{
+    qpoint at;
+    fldpalette* target = dropTargetAt(point, at);
+    if (!target)
+        return;
+    const uint32_t cell = target->hitTest(at);
+    if (cell == dropCell)
+        return;
+    if (dropCell)
+        redrawDropHighlight(target, dropCell, false);
+    redrawDropHighlight(target, cell, true);
+    target->notifyOwner(cell);
+    dropCell = cell;
+}
+
+void fldpalette::dropAt(qpoint point)
+{
+    qpoint at;
+    if (fldpalette* target = dropTargetAt(point, at)) {
+        if (dropCell)
+            redrawDropHighlight(target, dropCell, false);
+        target->drop(this, target->hitTest(at), draggedCell);
+    }
+    flags &= uint8_t(~PALdragging);
+    WNDsetCursorType(PALcursorArrow);
+}
+
 qrect fldpalette::cellRect(uint32_t cell) const
 {
     int32_t left = int16_t((cellWidth - 1) * (PALcolumn(cell) - 1));
@@ -217,6 +291,8 @@ bool fldpalette::mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoi
             select(inside ? hitTest(point) : savedCell);
             return true;
         }
+        if ((flags & PALdragSource) && (flags & PALdragging))
+            dragOver(point);
         return fldbasic::mouseEvent(win, message, key, point, flag);
     case FLDmLeftDown:
         if (!(flags & PALdragSource)) {
@@ -227,14 +303,18 @@ bool fldpalette::mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoi
             select(draggedCell);
             dropCell = 0;
             flags |= PALdragging;
+            WNDsetCursorType(PALcursorDragging);
         }
-        WNDsetCapture(win, 1);
+        if (wantsCapture())
+            WNDsetCapture(win, 1);
         return true;
     case FLDmLeftUp:
         if (WNDhasCapture(win, 1)) {
             WNDreleaseCapture(1);
             if (!(flags & PALdragging))
                 select(hitTest(point));
+            else
+                dropAt(point);
             flags &= uint8_t(~PALdragging);
             if (flags & PALcloseOnRelease)
                 if (auto* w = dynamic_cast<fldwindow*>(FLDgetTopParent(this)))
@@ -399,10 +479,25 @@ void fldcolorpalette::drawSelection(bool on, uint32_t cell, os::Dc* dc)
     GDIsetTextColor(dc, keep);
 }
 
-void fldcolorpalette::drop(fldpalette*, uint32_t target, uint32_t)
+void fldcolorpalette::drawDropHighlight(uint32_t cell, bool on, os::Dc* dc)
 {
-    if ((flags & PALnotify) && owner && FLDisSame(owner, ownerSerial))
-        notifyOwner(target);
+    if (flags & PALshowSelection)
+        drawSelection(on, cell, dc);
+}
+
+void fldcolorpalette::drop(fldpalette* source, uint32_t target, uint32_t sourceCell)
+{
+    if (!(flags & PALnotify) || !owner || !FLDisSame(owner, ownerSerial))
+        return;
+    notifyOwner(target);
+    if (!owner || !FLDisSame(owner, ownerSerial))
+        return;
+    qpaldrop record;
+    record.source = source;
+    record.target = this;
+    record.sourceCell = sourceCell;
+    record.targetCell = target;
+    owner->broadcast(PALnoteDropped, intptr_t(&record), 0);
 }
 
 // ---- pattern palette

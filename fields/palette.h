@@ -30,6 +30,19 @@ enum : uint8_t {
 };
 // Notifications.
 enum : int { PALnotePicked = 32, PALnoteSelect = 33, PALnoteDropped = 34, PALnoteRedraw = 4 };
+// The cursors of a drag between palettes: while a cell is dragged, and after it.
+inline constexpr uint32_t PALcursorDragging = 11, PALcursorArrow = 1;
+
+class fldpalette;
+// What the owner of a colour palette hears (notification 34) when a cell of another palette was
+// dropped on it.
+struct qpaldrop {
+    fldpalette* source = nullptr;
+    fldpalette* target = nullptr;
+    uint32_t sourceCell = 0;
+    uint32_t targetCell = 0;
+};
+
 // The colours of a colour palette's cells: the map's entries, at most this many.
 inline constexpr int PALmapEntries = 272;
 inline constexpr int PALtextLineNone = 4035, PALtextLineSeven = 4036;
@@ -47,10 +60,24 @@ public:
     virtual void drawSelection(bool, uint32_t, os::Dc*) {}
     virtual void select(uint32_t cell);
     virtual void notifyOwner(uint32_t cell);
+    virtual void drawDropHighlight(uint32_t, bool, os::Dc*) {}
     virtual void drop(fldpalette*, uint32_t, uint32_t) {}
+    virtual bool wantsCapture() { return true; }
 
     void setGrid(int16_t columns, int16_t rows, int16_t cellWidth, int16_t cellHeight);
     void setOwner(fldbasic* owner, bool notify);
+    // A press starts dragging a cell (source); cells dragged from palettes are taken (target).
+    void setDragDrop(bool source, bool target);
+    // Draws one cell, or a palette's drop highlight on a cell, at once.
+    void redrawCell(uint32_t cell);
+    static void redrawDropHighlight(fldpalette* palette, uint32_t cell, bool on);
+    // During a drag: the drop highlight follows the pointer (a point of this palette's client
+    // area) over palettes that take drops; at the release the cell is dropped on the one there.
+    void dragOver(qpoint point);
+    void dropAt(qpoint point);
+    // The palette that takes drops under a point of this palette's client area, and the point in
+    // its own client area; null when there is none.
+    fldpalette* dropTargetAt(qpoint point, qpoint& inTarget) const;
     qrect cellRect(uint32_t cell) const;
     // The cell under a client point; the current cell when none.
     uint32_t hitTest(qpoint point) const;
@@ -69,6 +96,7 @@ public:
     void setDefaults() override;
     void drawCell(uint32_t cell, os::Dc* dc) override;
     void drawSelection(bool on, uint32_t cell, os::Dc* dc) override;
+    void drawDropHighlight(uint32_t cell, bool on, os::Dc* dc) override;
     void drop(fldpalette* source, uint32_t target, uint32_t sourceCell) override;
     // The colour of a cell: the default colour for cell 0, the map's entry (bounded by the map's
     // size and by 272), or entry n - 1 of the system colour table; -1 for none.

@@ -61,10 +61,13 @@ class Owner : public fldbasic {
 public:
     using fldbasic::fldbasic;
     std::vector<uint32_t> picked;
+    std::vector<qpaldrop> dropped;
     intptr_t broadcast(int n, intptr_t first, intptr_t second) override
     {
         if (n == PALnotePicked)
             picked.push_back(*reinterpret_cast<const uint32_t*>(first));
+        if (n == PALnoteDropped)
+            dropped.push_back(*reinterpret_cast<const qpaldrop*>(first));
         return fldbasic::broadcast(n, first, second);
     }
 };
@@ -105,6 +108,55 @@ TEST_F(SmallFields, ArrowKeysWrapAroundThePalette)
         EXPECT_TRUE(p->keyEvent(FLDgetHwnd(p), FLDmKeyDown, k, true));
         EXPECT_EQ(p->currentCell, c.to) << int(c.key);
     }
+}
+
+// A cell dragged from one palette onto a colour palette that takes drops: the highlight follows the
+// pointer over the target's cells, whose owner hears each of them and then the drop; a palette
+// without the drop flag takes nothing.
+TEST_F(SmallFields, ACellDraggedOntoAPaletteThatTakesDropsReachesItsOwner)
+{
+    FLDCREATE rec;
+    rec.initFromParent(window, nullptr);
+    auto* owner = new Owner(&rec);
+    auto* source = make<fldcolorpalette>(qrect{10, 10, 59, 59});
+    auto* target = make<fldcolorpalette>(qrect{100, 10, 149, 59});
+    auto* closed = make<fldcolorpalette>(qrect{200, 10, 249, 59});
+    for (fldcolorpalette* p : {source, target, closed}) {
+        p->setGrid(4, 4, 10, 10);
+        p->setOwner(owner, true);
+    }
+    source->setOwner(nullptr, false);
+    source->setDragDrop(true, false);
+    target->setDragDrop(false, true);
+    const os::Win from = FLDgetHwnd(source);
+    // A point of another palette, in the source's client coordinates.
+    auto over = [&](fldbasic* p, qpoint at) {
+        WNDmapWindowPoint(FLDgetHwnd(p), from, &at);
+        return at;
+    };
+    const qkey none{};
+    source->mouseEvent(from, FLDmLeftDown, none, qpoint{12, 3}, true);
+    EXPECT_EQ(source->currentCell, PALcell(2, 1));
+    EXPECT_TRUE(source->flags & PALdragging);
+    source->mouseEvent(from, FLDmMouseMove, none, over(target, qpoint{12, 3}), true);
+    source->mouseEvent(from, FLDmMouseMove, none, over(target, qpoint{22, 12}), true);
+    source->mouseEvent(from, FLDmMouseMove, none, over(target, qpoint{23, 13}), true);  // the same cell
+    EXPECT_EQ(owner->picked, (std::vector<uint32_t>{PALcell(2, 1), PALcell(3, 2)}));
+    source->mouseEvent(from, FLDmLeftUp, none, over(target, qpoint{22, 12}), true);
+    ASSERT_EQ(owner->dropped.size(), 1u);
+    EXPECT_EQ(owner->dropped[0].source, source);
+    EXPECT_EQ(owner->dropped[0].target, target);
+    EXPECT_EQ(owner->dropped[0].sourceCell, PALcell(2, 1));
+    EXPECT_EQ(owner->dropped[0].targetCell, PALcell(3, 2));
+    EXPECT_FALSE(source->flags & PALdragging);
+
+    owner->picked.clear();
+    source->mouseEvent(from, FLDmLeftDown, none, qpoint{3, 3}, true);
+    source->mouseEvent(from, FLDmMouseMove, none, over(closed, qpoint{12, 3}), true);
+    source->mouseEvent(from, FLDmLeftUp, none, over(closed, qpoint{12, 3}), true);
+    EXPECT_TRUE(owner->picked.empty());
+    EXPECT_EQ(owner->dropped.size(), 1u);
+    EXPECT_EQ(closed->currentCell, PALcell(1, 1));
 }
 
 TEST_F(SmallFields, SelectingTheCurrentCellAgainNotifiesNobody)
