@@ -215,4 +215,29 @@ TEST_F(NameEntry, APersonChoosesFromTheListWithTheKeys)
     EXPECT_NE(FLDglobals().focus, name);
 }
 
+// With the mouse: a double click on a line of the list takes that line and closes the list.
+TEST_F(NameEntry, ADoubleClickOnTheListTakesItsLine)
+{
+    qpoint p{5, 5};
+    WNDmapWindowPoint(FLDgetHwnd(name), 0, &p);
+    os::inputClick(os::Point{p.x, p.y});
+    pumpAWhile();
+    for (char c : std::string("Code"))
+        os::inputChar(uint8_t(c));
+    os::inputKeyPress(os::vk::tab);
+    pumpAWhile();
+    fldnamelist* list = NEcurrentList();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->lines, (std::vector<std::string>{"Item.Code", "Order.Code"}));
+    qpoint second{10, NElistFrame + list->lineHeight() + list->lineHeight() / 2};
+    WNDmapWindowPoint(FLDgetHwnd(list), 0, &second);
+    os::inputClick(os::Point{second.x, second.y});
+    os::inputClick(os::Point{second.x, second.y});
+    pumpAWhile();
+    EXPECT_EQ(NEcurrentList(), nullptr);
+    EXPECT_EQ(name->str(), "Order.Code");
+    FVALREF ref;
+    EXPECT_TRUE(name->getReference(ref));
+}
+
 }  // namespace
