@@ -172,7 +172,9 @@ TEST_F(NameEntry, ACalculationIsTokenizedWhenCheckedItsWrongPartSelected)
     // Too long once tokenized.
     calc->setContext(context, 1, 2);
     calc->putText("cLimit*2");
+    log.clear();
     EXPECT_EQ(calc->checkText(), NEerrTooLong);
+    EXPECT_TRUE(shown("too long")) << joined();
 
     // Another kind clears the text; the same context and kind keep it.
     calc->putText("1");
