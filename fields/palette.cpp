@@ -646,7 +646,7 @@ template class fldindexpalettecls<fldlinepalette>;
 
 // ---- popup palettes
 
-fldpopuppalette::fldpopuppalette(const FLDCREATE* record, Kind k) : fldbasic(record), paletteKind(k) {}
+fldpopuppalette::fldpopuppalette(const FLDCREATE* record) : fldbasic(record) {}
 
 fldpopuppalette::~fldpopuppalette() { close(); }
 
@@ -663,9 +663,8 @@ qrect fldpopuppalette::popupRect(const qrect& field, int32_t paletteWidth, int32
     return qrect{left, top, left + paletteWidth + 5, top + paletteHeight + 5};
 }
 
-fldpalette* fldpopuppalette::open()
+void fldpopuppalette::createPopupWindow()
 {
-    close();
     FLDCREATE record;
     record.init();
     record.kind = FLDkindWindow;
@@ -673,26 +672,43 @@ fldpalette* fldpopuppalette::open()
     popup->setDefaults();
     qrect start{0, 0, 1, 1};
     XWNDcreateAt(new xwnd, popup, &start, 0x82, 0);
+}
+
+template <class Palette>
+fldpalette* fldpopuppalette::madeInPopup(int16_t grid, int16_t cell)
+{
     FLDCREATE inner;
     inner.initFromParent(popup, nullptr);
     inner.border.kind = 2;
     inner.rect = qrect{1, 1, 2, 2};
-    fldpalette* p = nullptr;
-    switch (paletteKind) {
-    case kindColour: p = new fldcolorpalette(&inner); break;
-    case kindPattern: p = new fldpatternpalette(&inner); break;
-    case kindLine: p = new fldlinepalette(&inner); break;
-    }
+    fldpalette* p = new Palette(&inner);
     p->setDefaults();
     p->createWindow(inner);
     p->setOwner(this, true);
     p->flags |= PALcloseOnRelease;
-    if (paletteKind == kindColour)
-        p->setGrid(16, 16, 10, 10);
-    else
-        p->setGrid(4, 4, 32, 32);
+    p->setGrid(grid, grid, cell, cell);
     palette = p;
     paletteSerial = FLDserialOf(p);
+    return p;
+}
+
+fldpalette* fldpopupcolorpalette::createPalette()
+{
+    return madeInPopup<fldcolorpalette>(16, 10);
+}
+
+fldpalette* fldpopuppatternpalette::createPalette()
+{
+    return madeInPopup<fldpatternpalette>(4, 32);
+}
+
+fldpalette* fldpopuplinepalette::createPalette()
+{
+    return madeInPopup<fldlinepalette>(4, 32);
+}
+
+void fldpopuppalette::positionPopup(fldpalette* p)
+{
     qrect field;
     FLDgetRectInParent(this, field);
     qpoint corner{0, 0};
@@ -701,8 +717,20 @@ fldpalette* fldpopuppalette::open()
     qrect place;
     FLDgetRectInParent(p, place);
     qrect outer = popupRect(screen, place.right - place.left, place.bottom - place.top);
-    if (popup->windowObject)
+    if (popup && popup->windowObject)
         XWNDsetRect(popup->windowObject, &outer);
+}
+
+fldpalette* fldpopuppalette::open()
+{
+    close();
+    createPopupWindow();
+    fldpalette* p = createPalette();
+    if (!p) {
+        close();
+        return nullptr;
+    }
+    positionPopup(p);
     p->currentCell = p->savedCell;
     if (popup->windowObject)
         XWNDshowInactive(popup->windowObject);
@@ -758,32 +786,47 @@ void PALdrawPatternSample(os::Dc* dc, const qrect& r, int pattern)
 
 void PALdrawColourSample(os::Dc* dc, const qrect& r, uint32_t colour) { fill(dc, r, colour); }
 
-bool fldpopuppalette::paint(os::Win win, WNDpaintStruct& ps)
+bool fldpopuppalette::paint(os::Win, WNDpaintStruct&) { return true; }
+
+bool fldpopupcolorpalette::paint(os::Win win, WNDpaintStruct& ps)
 {
     if (!ps.dc)
         return true;
     qrect client;
     WNDgetClientRect(win, &client);
     qrect r = inset(client, 1);
-    switch (paletteKind) {
-    case kindColour:
-        if (shownIndex == 0) {
-            fill(ps.dc, r, white);
-            cross(ps.dc, r);
-        } else {
-            fill(ps.dc, r, uint32_t(std::max<int64_t>(PALsystemColour(shownIndex), 0)));
-        }
-        break;
-    case kindPattern: PALdrawPatternSample(ps.dc, r, shownIndex); break;
-    case kindLine:
-        fill(ps.dc, client, background);
-        if (shownIndex == 7 || shownIndex == 15) {
-            drawTextCentred(ps.dc, r, shownIndex == 7 ? PALtextLineSeven : PALtextLineNone, black);
-        } else {
-            int32_t mid = r.top + (r.bottom - r.top) / 2;
-            fill(ps.dc, qrect{r.left + 2, mid, r.right - 2, mid + (shownIndex <= 6 ? shownIndex : 0)}, black);
-        }
-        break;
+    if (shownIndex == 0) {
+        fill(ps.dc, r, white);
+        cross(ps.dc, r);
+    } else {
+        fill(ps.dc, r, uint32_t(std::max<int64_t>(PALsystemColour(shownIndex), 0)));
+    }
+    return true;
+}
+
+bool fldpopuppatternpalette::paint(os::Win win, WNDpaintStruct& ps)
+{
+    if (!ps.dc)
+        return true;
+    qrect client;
+    WNDgetClientRect(win, &client);
+    PALdrawPatternSample(ps.dc, inset(client, 1), shownIndex);
+    return true;
+}
+
+bool fldpopuplinepalette::paint(os::Win win, WNDpaintStruct& ps)
+{
+    if (!ps.dc)
+        return true;
+    qrect client;
+    WNDgetClientRect(win, &client);
+    qrect r = inset(client, 1);
+    fill(ps.dc, client, background);
+    if (shownIndex == 7 || shownIndex == 15) {
+        drawTextCentred(ps.dc, r, shownIndex == 7 ? PALtextLineSeven : PALtextLineNone, black);
+    } else {
+        int32_t mid = r.top + (r.bottom - r.top) / 2;
+        fill(ps.dc, qrect{r.left + 2, mid, r.right - 2, mid + (shownIndex <= 6 ? shownIndex : 0)}, black);
     }
     return true;
 }

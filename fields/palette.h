@@ -181,10 +181,12 @@ void PALdrawColourSample(os::Dc* dc, const qrect& r, uint32_t colour);
 void PALdrawPatternSample(os::Dc* dc, const qrect& r, int pattern);
 
 // ---- popup palettes
+// A popup palette field shows one value; a press opens a popup window beside it holding the
+// palette of its kind (made by createPalette), whose released cell comes back as notification 32.
+// The base class makes no palette and draws nothing; the colour, pattern and line kinds below do.
 class fldpopuppalette : public fldbasic {
 public:
-    enum Kind { kindColour, kindPattern, kindLine };
-    fldpopuppalette(const FLDCREATE* record, Kind kind);
+    explicit fldpopuppalette(const FLDCREATE* record);
     ~fldpopuppalette() override;
 
     void setDefaults() override;
@@ -192,17 +194,51 @@ public:
     bool mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag) override;
     intptr_t broadcast(int notification, intptr_t first, intptr_t second) override;
 
-    // Makes the popup window and its palette and places it: left = field right - 1, top = field
-    // top, the palette's size plus 5.
+    // The palette of the field's kind in the popup window (none in the base class).
+    virtual fldpalette* createPalette() { return nullptr; }
+    // A fresh popup window (a window field with its window object), not yet placed or shown.
+    virtual void createPopupWindow();
+    // Places the popup window beside the field: left = field right - 1, top = field top, the
+    // palette's size plus 5.
+    virtual void positionPopup(fldpalette* palette);
+
+    // Opening: the popup window, its palette, placed, shown without activation, the mouse captured
+    // by the palette. The palette, or null when the field makes none.
     fldpalette* open();
     void close();
     // The popup window's screen rectangle for a palette of the size.
     static qrect popupRect(const qrect& fieldOnScreen, int32_t paletteWidth, int32_t paletteHeight);
 
-    Kind paletteKind;
     class fldwindow* popup = nullptr;
     fldpalette* palette = nullptr;
     uint32_t paletteSerial = 0;
     int16_t shownIndex = 0;
     uint32_t chosenCell = PALcell(1, 1);
+
+protected:
+    // The common steps of createPalette: the record in the popup window, the palette made and
+    // owned by this field, closing the popup on release, its grid set.
+    template <class Palette>
+    fldpalette* madeInPopup(int16_t grid, int16_t cell);
+};
+
+class fldpopupcolorpalette : public fldpopuppalette {
+public:
+    using fldpopuppalette::fldpopuppalette;
+    fldpalette* createPalette() override;
+    bool paint(os::Win win, WNDpaintStruct& ps) override;
+};
+
+class fldpopuppatternpalette : public fldpopuppalette {
+public:
+    using fldpopuppalette::fldpopuppalette;
+    fldpalette* createPalette() override;
+    bool paint(os::Win win, WNDpaintStruct& ps) override;
+};
+
+class fldpopuplinepalette : public fldpopuppalette {
+public:
+    using fldpopuppalette::fldpopuppalette;
+    fldpalette* createPalette() override;
+    bool paint(os::Win win, WNDpaintStruct& ps) override;
 };

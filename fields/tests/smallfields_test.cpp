@@ -212,12 +212,13 @@ TEST_F(SmallFields, APopupOpensBesideTheFieldWithAPaletteOfItsKind)
     EXPECT_EQ(fldpopuppalette::popupRect(qrect{100, 50, 120, 70}, 143, 143).left, 119);
     EXPECT_EQ(fldpopuppalette::popupRect(qrect{100, 50, 120, 70}, 143, 143).top, 50);
     struct Case {
-        fldpopuppalette::Kind kind;
+        fldpopuppalette* field;
         int32_t size;
-    } cases[] = {{fldpopuppalette::kindColour, 144}, {fldpopuppalette::kindPattern, 124},
-                 {fldpopuppalette::kindLine, 124}};
+    } cases[] = {{make<fldpopupcolorpalette>(qrect{20, 20, 39, 39}), 144},
+                 {make<fldpopuppatternpalette>(qrect{50, 20, 69, 39}), 124},
+                 {make<fldpopuplinepalette>(qrect{80, 20, 99, 39}), 124}};
     for (const Case& c : cases) {
-        auto* field = make<fldpopuppalette>(qrect{20, 20, 39, 39}, c.kind);
+        fldpopuppalette* field = c.field;
         fldpalette* p = field->open();
         ASSERT_NE(p, nullptr);
         qrect client = clientOf(p);
@@ -362,13 +363,13 @@ TEST_F(SmallFields, TheCaptionCalculationReadsBackAsWrittenAndShowsItsValue)
 
 TEST_F(SmallFields, APopupShowingNoColourOrNoPatternDrawsTheCross)
 {
-    auto* colour = make<fldpopuppalette>(qrect{20, 20, 39, 39}, fldpopuppalette::kindColour);
+    auto* colour = make<fldpopupcolorpalette>(qrect{20, 20, 39, 39});
     colour->shownIndex = 0;
     EXPECT_EQ(pixelAt(colour, 5, 5), 0u);         // on the cross
     EXPECT_EQ(pixelAt(colour, 10, 3), 0xFFFFFFu);  // beside it, white
     colour->shownIndex = 3;
     EXPECT_EQ(pixelAt(colour, 5, 5), uint32_t(GDIgetRealColor(uint32_t(PALsystemColour(3)))) & 0xFFFFFF);
-    auto* pattern = make<fldpopuppalette>(qrect{50, 20, 69, 39}, fldpopuppalette::kindPattern);
+    auto* pattern = make<fldpopuppatternpalette>(qrect{50, 20, 69, 39});
     pattern->shownIndex = 15;
     EXPECT_EQ(pixelAt(pattern, 5, 5), 0u);
 }
