@@ -283,6 +283,10 @@ int FLDtypeOf(const fldbasic* f)
         return FLDtypeIcon;
     if (dynamic_cast<const fldcolorpalettecls*>(f))
         return FLDtypeColourPalette;
+    if (dynamic_cast<const fldpatternpalettecls*>(f))
+        return FLDtypePatternPalette;
+    if (dynamic_cast<const fldlinepalettecls*>(f))
+        return FLDtypeLinePalette;
     return FLDkindToType(f->kind);
 }
 

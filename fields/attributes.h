@@ -145,9 +145,10 @@ int32_t FLDfloatOfWindow(os::Win w);
 // The type number of a field kind (441), -1 when the kind has none; and the first kind of a type.
 int FLDkindToType(int32_t kind);
 int32_t FLDtypeToKind(int type);
-// Types of fields a window class holds beyond those above: the rich-text entry, and four that
+// Types of fields a window class holds beyond those above: the rich-text entry, and six that
 // share a kind with others (the ruler, the static text and the icon field keep the field base's,
-// the colour palette the palettes') and so are told apart by their class.
-enum : int { FLDtypeRichText = 33, FLDtypeRuler = 34, FLDtypeStaticText = 35, FLDtypeIcon = 36, FLDtypeColourPalette = 37 };
+// the colour, pattern and line palettes the palettes') and so are told apart by their class.
+enum : int { FLDtypeRichText = 33, FLDtypeRuler = 34, FLDtypeStaticText = 35, FLDtypeIcon = 36, FLDtypeColourPalette = 37,
+             FLDtypePatternPalette = 38, FLDtypeLinePalette = 39 };
 // The type number of a field, -1 when it has none.
 int FLDtypeOf(const fldbasic* f);

@@ -13,8 +13,11 @@
 #include "platform/gdicolours.h"
 #include "platform/gdifonts.h"
 #include "platform/gditext.h"
+#include "platform/wnd.h"
+#include "platform/wndcursor.h"
 #include "platform/wndpaint.h"
 #include "platform/xwnd.h"
+#include "values/fldval.h"
 
 namespace {
 
@@ -52,17 +55,30 @@ void twoPixelFrame(os::Dc* dc, const qrect& r, bool on)
     GDIsetTextColor(dc, keep);
 }
 
+// The smallest size a cell's name is drawn at.
+constexpr uint8_t minimumCellTextSize = 6;
+
 void drawTextCentred(os::Dc* dc, const qrect& r, int textNumber, uint32_t colour)
 {
     str255 t;
     ERRgetText(textNumber, nullptr, t);
     qfnt q = GDIsystemFont;
     int32_t w = GDItextWidth(t.cstring(STRtagOs), uint16_t(t.length()), &q);
+    // A name wider than its cell is drawn smaller, so that it shows whole.
+    const int32_t room = r.right - r.left + 1;
+    while (w > room && q.size > minimumCellTextSize) {
+        --q.size;
+        w = GDItextWidth(t.cstring(STRtagOs), uint16_t(t.length()), &q);
+    }
     int32_t h = GDIfontHeight(&q);
+    os::Handle font = GDIcreateFont(&q, q.style);
+    os::Handle old = dc->selectObject(font);
     GDIsetTextColor(dc, colour);
     dc->setBkMode(os::BkTransparent);
-    GDIdrawText(dc, r.left + (r.right - r.left + 1 - w) / 2, r.top + (r.bottom - r.top + 1 - h) / 2,
-                t.cstring(STRtagOs), uint16_t(t.length()), 0);
+    GDIdrawText(dc, r.left + (room - w) / 2, r.top + (r.bottom - r.top + 1 - h) / 2, t.cstring(STRtagOs),
+                uint16_t(t.length()), 0);
+    dc->selectObject(old);
+    GDIdeleteObject(font);
 }
 
 }  // namespace
@@ -129,6 +145,78 @@ void fldpalette::setOwner(fldbasic* o, bool notify)
         flags |= PALnotify;
     else
         flags &= uint8_t(~PALnotify);
+}
+
+void fldpalette::setDragDrop(bool source, bool target)
+{
+    flags = uint8_t((flags & ~(PALdragSource | PALdropTarget)) | (source ? PALdragSource : 0) | (target ? PALdropTarget : 0));
+}
+
+void fldpalette::redrawCell(uint32_t cell)
+{
+    os::Win win = FLDgetHwnd(this);
+    if (os::Dc* dc = win ? WNDstartDraw(win) : nullptr) {
+        drawCell(cell, dc);
+        WNDendDraw(win, dc);
+    }
+}
+
+void fldpalette::redrawDropHighlight(fldpalette* palette, uint32_t cell, bool on)
+{
+    os::Win win = palette ? FLDgetHwnd(palette) : 0;
+    if (os::Dc* dc = win ? WNDstartDraw(win) : nullptr) {
+        palette->drawDropHighlight(cell, on, dc);
+        WNDendDraw(win, dc);
+    }
+}
+
+fldpalette* fldpalette::dropTargetAt(qpoint point, qpoint& inTarget) const
+{
+    os::Win own = FLDgetHwnd(const_cast<fldpalette*>(this));
+    if (!own)
+        return nullptr;
+    qpoint screen = point;
+    WNDmapWindowPoint(own, 0, &screen);
+    os::Win under = 0;
+    int16_t hit = 0;
+    WNDgetWindowFromPt(under, hit, &screen);
+    fldbasic* f = under ? FLDfromHwnd(under) : nullptr;
+    if (!f || !FLDisField(f) || f->kind != FLDkindPalette)
+        return nullptr;
+    auto* target = dynamic_cast<fldpalette*>(f);
+    if (!target || !(target->flags & PALdropTarget))
+        return nullptr;
+    inTarget = screen;
+    WNDmapWindowPoint(0, FLDgetHwnd(target), &inTarget);
+    return target;
+}
+
+void fldpalette::dragOver(qpoint point)
+{
+    qpoint at;
+    fldpalette* target = dropTargetAt(point, at);
+    if (!target)
+        return;
+    const uint32_t cell = target->hitTest(at);
+    if (cell == dropCell)
+        return;
+    if (dropCell)
+        redrawDropHighlight(target, dropCell, false);
+    redrawDropHighlight(target, cell, true);
+    target->notifyOwner(cell);
+    dropCell = cell;
+}
+
+void fldpalette::dropAt(qpoint point)
+{
+    qpoint at;
+    if (fldpalette* target = dropTargetAt(point, at)) {
+        if (dropCell)
+            redrawDropHighlight(target, dropCell, false);
+        target->drop(this, target->hitTest(at), draggedCell);
+    }
+    flags &= uint8_t(~PALdragging);
+    WNDsetCursorType(PALcursorArrow);
 }
 
 qrect fldpalette::cellRect(uint32_t cell) const
@@ -203,6 +291,8 @@ bool fldpalette::mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoi
             select(inside ? hitTest(point) : savedCell);
             return true;
         }
+        if ((flags & PALdragSource) && (flags & PALdragging))
+            dragOver(point);
         return fldbasic::mouseEvent(win, message, key, point, flag);
     case FLDmLeftDown:
         if (!(flags & PALdragSource)) {
@@ -213,14 +303,18 @@ bool fldpalette::mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoi
             select(draggedCell);
             dropCell = 0;
             flags |= PALdragging;
+            WNDsetCursorType(PALcursorDragging);
         }
-        WNDsetCapture(win, 1);
+        if (wantsCapture())
+            WNDsetCapture(win, 1);
         return true;
     case FLDmLeftUp:
         if (WNDhasCapture(win, 1)) {
             WNDreleaseCapture(1);
             if (!(flags & PALdragging))
                 select(hitTest(point));
+            else
+                dropAt(point);
             flags &= uint8_t(~PALdragging);
             if (flags & PALcloseOnRelease)
                 if (auto* w = dynamic_cast<fldwindow*>(FLDgetTopParent(this)))
@@ -233,7 +327,10 @@ bool fldpalette::mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoi
 
 bool fldpalette::keyEvent(os::Win win, uint32_t message, const qkey& key, bool flag)
 {
-    if (!(stateFlags & FLDsHot) || message != FLDmKeyDown || !key.isVirtual())
+    // The focus field takes its keys even while its window is not the active one (keys queued by
+    // a method reach it so).
+    const bool focused = (stateFlags & FLDsHot) || FLDglobals().focus == this;
+    if (!focused || message != FLDmKeyDown || !key.isVirtual())
         return fldbasic::keyEvent(win, message, key, flag);
     int c = PALcolumn(currentCell), r = PALrow(currentCell);
     switch (key.getVChar()) {
@@ -382,10 +479,25 @@ void fldcolorpalette::drawSelection(bool on, uint32_t cell, os::Dc* dc)
     GDIsetTextColor(dc, keep);
 }
 
-void fldcolorpalette::drop(fldpalette*, uint32_t target, uint32_t)
+void fldcolorpalette::drawDropHighlight(uint32_t cell, bool on, os::Dc* dc)
 {
-    if ((flags & PALnotify) && owner && FLDisSame(owner, ownerSerial))
-        notifyOwner(target);
+    if (flags & PALshowSelection)
+        drawSelection(on, cell, dc);
+}
+
+void fldcolorpalette::drop(fldpalette* source, uint32_t target, uint32_t sourceCell)
+{
+    if (!(flags & PALnotify) || !owner || !FLDisSame(owner, ownerSerial))
+        return;
+    notifyOwner(target);
+    if (!owner || !FLDisSame(owner, ownerSerial))
+        return;
+    qpaldrop record;
+    record.source = source;
+    record.target = this;
+    record.sourceCell = sourceCell;
+    record.targetCell = target;
+    owner->broadcast(PALnoteDropped, intptr_t(&record), 0);
 }
 
 // ---- pattern palette
@@ -464,9 +576,77 @@ void fldlinepalette::drawCell(uint32_t cell, os::Dc* dc)
 
 void fldlinepalette::drawSelection(bool on, uint32_t cell, os::Dc* dc) { twoPixelFrame(dc, cellRect(cell), on); }
 
+// ---- the pattern and line palettes of window classes
+
+template <class Palette>
+fldindexpalettecls<Palette>::fldindexpalettecls(const FLDCREATE* record) : Palette(record)
+{
+    this->windowFlags = uint8_t(this->windowFlags & ~(FLDwNoFocus | FLDwInactive));
+}
+
+template <class Palette>
+void fldindexpalettecls<Palette>::setDefaultStyle()
+{
+    Palette::setDefaultStyle();
+    this->windowFlags = uint8_t(this->windowFlags & ~(FLDwNoFocus | FLDwInactive));
+}
+
+template <class Palette>
+void fldindexpalettecls<Palette>::createWindow(FLDCREATE& record)
+{
+    Palette::createWindow(record);
+    this->setGrid(PALindexGrid, PALindexGrid, PALindexCell, PALindexCell);
+}
+
+template <class Palette>
+int32_t fldindexpalettecls<Palette>::valueOfCell(uint32_t cell) const
+{
+    return (PALrow(cell) - 1) * this->columns + PALcolumn(cell) - 1;
+}
+
+template <class Palette>
+uint32_t fldindexpalettecls<Palette>::cellOfValue(int64_t value) const
+{
+    if (this->columns <= 0 || value < 0 || value >= int64_t(this->columns) * this->rows)
+        return 0;
+    return PALcell(int(value % this->columns) + 1, int(value / this->columns) + 1);
+}
+
+template <class Palette>
+void fldindexpalettecls<Palette>::refreshData(bool redraw)
+{
+    Palette::refreshData(redraw);
+    if (this->inDesign() || dataRef.isNull())
+        return;
+    fldval v;
+    DMgetFieldVal(dataRef, 0, 0, v);
+    const uint32_t cell = v.isNull() ? 0 : cellOfValue(v.getLong());
+    if (!cell)
+        return;
+    showing = true;
+    this->select(cell);
+    showing = false;
+}
+
+template <class Palette>
+void fldindexpalettecls<Palette>::notifyOwner(uint32_t cell)
+{
+    if (showing || this->inDesign() || FLDisDisabled(this))
+        return;
+    if (!dataRef.isNull()) {
+        fldval n;
+        n.setLong(valueOfCell(cell));
+        DMputFieldVal(dataRef, n);
+    }
+    EVsendFieldEvent(FLDevClick, this, nullptr, nullptr, FLDgetHwnd(this), true, nullptr, 0, false, 0);
+}
+
+template class fldindexpalettecls<fldpatternpalette>;
+template class fldindexpalettecls<fldlinepalette>;
+
 // ---- popup palettes
 
-fldpopuppalette::fldpopuppalette(const FLDCREATE* record, Kind k) : fldbasic(record), paletteKind(k) {}
+fldpopuppalette::fldpopuppalette(const FLDCREATE* record) : fldbasic(record) {}
 
 fldpopuppalette::~fldpopuppalette() { close(); }
 
@@ -483,9 +663,8 @@ qrect fldpopuppalette::popupRect(const qrect& field, int32_t paletteWidth, int32
     return qrect{left, top, left + paletteWidth + 5, top + paletteHeight + 5};
 }
 
-fldpalette* fldpopuppalette::open()
+void fldpopuppalette::createPopupWindow()
 {
-    close();
     FLDCREATE record;
     record.init();
     record.kind = FLDkindWindow;
@@ -493,26 +672,43 @@ fldpalette* fldpopuppalette::open()
     popup->setDefaults();
     qrect start{0, 0, 1, 1};
     XWNDcreateAt(new xwnd, popup, &start, 0x82, 0);
+}
+
+template <class Palette>
+fldpalette* fldpopuppalette::madeInPopup(int16_t grid, int16_t cell)
+{
     FLDCREATE inner;
     inner.initFromParent(popup, nullptr);
     inner.border.kind = 2;
     inner.rect = qrect{1, 1, 2, 2};
-    fldpalette* p = nullptr;
-    switch (paletteKind) {
-    case kindColour: p = new fldcolorpalette(&inner); break;
-    case kindPattern: p = new fldpatternpalette(&inner); break;
-    case kindLine: p = new fldlinepalette(&inner); break;
-    }
+    fldpalette* p = new Palette(&inner);
     p->setDefaults();
     p->createWindow(inner);
     p->setOwner(this, true);
     p->flags |= PALcloseOnRelease;
-    if (paletteKind == kindColour)
-        p->setGrid(16, 16, 10, 10);
-    else
-        p->setGrid(4, 4, 32, 32);
+    p->setGrid(grid, grid, cell, cell);
     palette = p;
     paletteSerial = FLDserialOf(p);
+    return p;
+}
+
+fldpalette* fldpopupcolorpalette::createPalette()
+{
+    return madeInPopup<fldcolorpalette>(16, 10);
+}
+
+fldpalette* fldpopuppatternpalette::createPalette()
+{
+    return madeInPopup<fldpatternpalette>(4, 32);
+}
+
+fldpalette* fldpopuplinepalette::createPalette()
+{
+    return madeInPopup<fldlinepalette>(4, 32);
+}
+
+void fldpopuppalette::positionPopup(fldpalette* p)
+{
     qrect field;
     FLDgetRectInParent(this, field);
     qpoint corner{0, 0};
@@ -521,8 +717,20 @@ fldpalette* fldpopuppalette::open()
     qrect place;
     FLDgetRectInParent(p, place);
     qrect outer = popupRect(screen, place.right - place.left, place.bottom - place.top);
-    if (popup->windowObject)
+    if (popup && popup->windowObject)
         XWNDsetRect(popup->windowObject, &outer);
+}
+
+fldpalette* fldpopuppalette::open()
+{
+    close();
+    createPopupWindow();
+    fldpalette* p = createPalette();
+    if (!p) {
+        close();
+        return nullptr;
+    }
+    positionPopup(p);
     p->currentCell = p->savedCell;
     if (popup->windowObject)
         XWNDshowInactive(popup->windowObject);
@@ -578,32 +786,47 @@ void PALdrawPatternSample(os::Dc* dc, const qrect& r, int pattern)
 
 void PALdrawColourSample(os::Dc* dc, const qrect& r, uint32_t colour) { fill(dc, r, colour); }
 
-bool fldpopuppalette::paint(os::Win win, WNDpaintStruct& ps)
+bool fldpopuppalette::paint(os::Win, WNDpaintStruct&) { return true; }
+
+bool fldpopupcolorpalette::paint(os::Win win, WNDpaintStruct& ps)
 {
     if (!ps.dc)
         return true;
     qrect client;
     WNDgetClientRect(win, &client);
     qrect r = inset(client, 1);
-    switch (paletteKind) {
-    case kindColour:
-        if (shownIndex == 0) {
-            fill(ps.dc, r, white);
-            cross(ps.dc, r);
-        } else {
-            fill(ps.dc, r, uint32_t(std::max<int64_t>(PALsystemColour(shownIndex), 0)));
-        }
-        break;
-    case kindPattern: PALdrawPatternSample(ps.dc, r, shownIndex); break;
-    case kindLine:
-        fill(ps.dc, client, background);
-        if (shownIndex == 7 || shownIndex == 15) {
-            drawTextCentred(ps.dc, r, shownIndex == 7 ? PALtextLineSeven : PALtextLineNone, black);
-        } else {
-            int32_t mid = r.top + (r.bottom - r.top) / 2;
-            fill(ps.dc, qrect{r.left + 2, mid, r.right - 2, mid + (shownIndex <= 6 ? shownIndex : 0)}, black);
-        }
-        break;
+    if (shownIndex == 0) {
+        fill(ps.dc, r, white);
+        cross(ps.dc, r);
+    } else {
+        fill(ps.dc, r, uint32_t(std::max<int64_t>(PALsystemColour(shownIndex), 0)));
+    }
+    return true;
+}
+
+bool fldpopuppatternpalette::paint(os::Win win, WNDpaintStruct& ps)
+{
+    if (!ps.dc)
+        return true;
+    qrect client;
+    WNDgetClientRect(win, &client);
+    PALdrawPatternSample(ps.dc, inset(client, 1), shownIndex);
+    return true;
+}
+
+bool fldpopuplinepalette::paint(os::Win win, WNDpaintStruct& ps)
+{
+    if (!ps.dc)
+        return true;
+    qrect client;
+    WNDgetClientRect(win, &client);
+    qrect r = inset(client, 1);
+    fill(ps.dc, client, background);
+    if (shownIndex == 7 || shownIndex == 15) {
+        drawTextCentred(ps.dc, r, shownIndex == 7 ? PALtextLineSeven : PALtextLineNone, black);
+    } else {
+        int32_t mid = r.top + (r.bottom - r.top) / 2;
+        fill(ps.dc, qrect{r.left + 2, mid, r.right - 2, mid + (shownIndex <= 6 ? shownIndex : 0)}, black);
     }
     return true;
 }

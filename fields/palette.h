@@ -30,6 +30,19 @@ enum : uint8_t {
 };
 // Notifications.
 enum : int { PALnotePicked = 32, PALnoteSelect = 33, PALnoteDropped = 34, PALnoteRedraw = 4 };
+// The cursors of a drag between palettes: while a cell is dragged, and after it.
+inline constexpr uint32_t PALcursorDragging = 11, PALcursorArrow = 1;
+
+class fldpalette;
+// What the owner of a colour palette hears (notification 34) when a cell of another palette was
+// dropped on it.
+struct qpaldrop {
+    fldpalette* source = nullptr;
+    fldpalette* target = nullptr;
+    uint32_t sourceCell = 0;
+    uint32_t targetCell = 0;
+};
+
 // The colours of a colour palette's cells: the map's entries, at most this many.
 inline constexpr int PALmapEntries = 272;
 inline constexpr int PALtextLineNone = 4035, PALtextLineSeven = 4036;
@@ -47,10 +60,24 @@ public:
     virtual void drawSelection(bool, uint32_t, os::Dc*) {}
     virtual void select(uint32_t cell);
     virtual void notifyOwner(uint32_t cell);
+    virtual void drawDropHighlight(uint32_t, bool, os::Dc*) {}
     virtual void drop(fldpalette*, uint32_t, uint32_t) {}
+    virtual bool wantsCapture() { return true; }
 
     void setGrid(int16_t columns, int16_t rows, int16_t cellWidth, int16_t cellHeight);
     void setOwner(fldbasic* owner, bool notify);
+    // A press starts dragging a cell (source); cells dragged from palettes are taken (target).
+    void setDragDrop(bool source, bool target);
+    // Draws one cell, or a palette's drop highlight on a cell, at once.
+    void redrawCell(uint32_t cell);
+    static void redrawDropHighlight(fldpalette* palette, uint32_t cell, bool on);
+    // During a drag: the drop highlight follows the pointer (a point of this palette's client
+    // area) over palettes that take drops; at the release the cell is dropped on the one there.
+    void dragOver(qpoint point);
+    void dropAt(qpoint point);
+    // The palette that takes drops under a point of this palette's client area, and the point in
+    // its own client area; null when there is none.
+    fldpalette* dropTargetAt(qpoint point, qpoint& inTarget) const;
     qrect cellRect(uint32_t cell) const;
     // The cell under a client point; the current cell when none.
     uint32_t hitTest(qpoint point) const;
@@ -69,6 +96,7 @@ public:
     void setDefaults() override;
     void drawCell(uint32_t cell, os::Dc* dc) override;
     void drawSelection(bool on, uint32_t cell, os::Dc* dc) override;
+    void drawDropHighlight(uint32_t cell, bool on, os::Dc* dc) override;
     void drop(fldpalette* source, uint32_t target, uint32_t sourceCell) override;
     // The colour of a cell: the default colour for cell 0, the map's entry (bounded by the map's
     // size and by 272), or entry n - 1 of the system colour table; -1 for none.
@@ -120,6 +148,30 @@ public:
     uint32_t lineColour = 0;
 };
 
+// The pattern and line palettes of window classes: four rows of four cells over a number variable
+// whose value is the cell's place, 0 to 15 (the fill pattern, or the line style; 15 is none). A
+// cell picked with the mouse or the arrow keys puts its number into the variable and the field
+// hears evClick; when the variable is shown again its cell is the current one.
+template <class Palette>
+class fldindexpalettecls : public Palette {
+public:
+    explicit fldindexpalettecls(const FLDCREATE* record);
+    void createWindow(FLDCREATE& record) override;
+    void setDefaultStyle() override;
+    void refreshData(bool redraw) override;
+    void notifyOwner(uint32_t cell) override;
+    // The cell of a value (0 to 15); 0 for a value no cell has.
+    uint32_t cellOfValue(int64_t value) const;
+    // The value of a cell: its place from 0.
+    int32_t valueOfCell(uint32_t cell) const;
+
+    FVALREF dataRef;
+    bool showing = false;  // the variable's value is being shown: nothing is written back
+};
+using fldpatternpalettecls = fldindexpalettecls<fldpatternpalette>;
+using fldlinepalettecls = fldindexpalettecls<fldlinepalette>;
+inline constexpr int16_t PALindexGrid = 4, PALindexCell = 32;
+
 // The system colour table's entry (0 to 255), -1 beyond it.
 int64_t PALsystemColour(int index);
 
@@ -129,10 +181,12 @@ void PALdrawColourSample(os::Dc* dc, const qrect& r, uint32_t colour);
 void PALdrawPatternSample(os::Dc* dc, const qrect& r, int pattern);
 
 // ---- popup palettes
+// A popup palette field shows one value; a press opens a popup window beside it holding the
+// palette of its kind (made by createPalette), whose released cell comes back as notification 32.
+// The base class makes no palette and draws nothing; the colour, pattern and line kinds below do.
 class fldpopuppalette : public fldbasic {
 public:
-    enum Kind { kindColour, kindPattern, kindLine };
-    fldpopuppalette(const FLDCREATE* record, Kind kind);
+    explicit fldpopuppalette(const FLDCREATE* record);
     ~fldpopuppalette() override;
 
     void setDefaults() override;
@@ -140,17 +194,51 @@ public:
     bool mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag) override;
     intptr_t broadcast(int notification, intptr_t first, intptr_t second) override;
 
-    // Makes the popup window and its palette and places it: left = field right - 1, top = field
-    // top, the palette's size plus 5.
+    // The palette of the field's kind in the popup window (none in the base class).
+    virtual fldpalette* createPalette() { return nullptr; }
+    // A fresh popup window (a window field with its window object), not yet placed or shown.
+    virtual void createPopupWindow();
+    // Places the popup window beside the field: left = field right - 1, top = field top, the
+    // palette's size plus 5.
+    virtual void positionPopup(fldpalette* palette);
+
+    // Opening: the popup window, its palette, placed, shown without activation, the mouse captured
+    // by the palette. The palette, or null when the field makes none.
     fldpalette* open();
     void close();
     // The popup window's screen rectangle for a palette of the size.
     static qrect popupRect(const qrect& fieldOnScreen, int32_t paletteWidth, int32_t paletteHeight);
 
-    Kind paletteKind;
     class fldwindow* popup = nullptr;
     fldpalette* palette = nullptr;
     uint32_t paletteSerial = 0;
     int16_t shownIndex = 0;
     uint32_t chosenCell = PALcell(1, 1);
+
+protected:
+    // The common steps of createPalette: the record in the popup window, the palette made and
+    // owned by this field, closing the popup on release, its grid set.
+    template <class Palette>
+    fldpalette* madeInPopup(int16_t grid, int16_t cell);
+};
+
+class fldpopupcolorpalette : public fldpopuppalette {
+public:
+    using fldpopuppalette::fldpopuppalette;
+    fldpalette* createPalette() override;
+    bool paint(os::Win win, WNDpaintStruct& ps) override;
+};
+
+class fldpopuppatternpalette : public fldpopuppalette {
+public:
+    using fldpopuppalette::fldpopuppalette;
+    fldpalette* createPalette() override;
+    bool paint(os::Win win, WNDpaintStruct& ps) override;
+};
+
+class fldpopuplinepalette : public fldpopuppalette {
+public:
+    using fldpopuppalette::fldpopuppalette;
+    fldpalette* createPalette() override;
+    bool paint(os::Win win, WNDpaintStruct& ps) override;
 };

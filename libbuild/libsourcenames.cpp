@@ -100,6 +100,15 @@ const LSfieldKindName fieldKindNames[] = {
      "Sixteen rows of sixteen colours. A click on a colour, or the arrow keys while the field has the focus, puts "
      "the colour into the field's variable and sends `evClick`; when the variable holds one of the colours, its "
      "cell is marked."},
+    {"patternpalette", WRkindPatternPalette, "a grid of fill patterns over a number variable",
+     "Four rows of four cells, numbered 0 to 15 across the rows: the fill patterns, and 15 for none (a cross). A "
+     "click on a cell, or the arrow keys while the field has the focus, puts its number into the field's variable "
+     "and sends `evClick`; when the variable holds 0 to 15, that cell is marked."},
+    {"linepalette", WRkindLinePalette, "a grid of line styles over a number variable",
+     "Four rows of four cells, numbered 0 to 15 across the rows: the line styles, 7 a hairline and 15 for "
+     "none (both drawn as their names). A click on a cell, or the arrow keys while the field has the focus, puts "
+     "its number into the field's variable and sends `evClick`; when the variable holds 0 to 15, that cell is "
+     "marked."},
     {"icon", WRkindIconField, "an icon (its `$iconid`), centred in the field",
      "`$iconid` reads the icon's id and a method may set it to another; an id of no icon shows nothing. It takes "
      "no focus and no clicks."},

@@ -11,6 +11,7 @@
 #include "fields/buttons.h"
 #include "fields/entry.h"
 #include "fields/multiline.h"
+#include "fields/palette.h"
 #include "fields/smallfields.h"
 #include "fields/tabstrip.h"
 #include "fields/tree.h"
@@ -321,6 +322,9 @@ fldbasic* fieldOfCode(FLDCREATE& record, const WNDitemBuild& b)
     case WNDcodeGroupBox: return new fldgbox(&record);
     case WNDcodeEntry: return new flded(&record);
     case WNDcodeMultiLine: return new fldedmul(&record);
+    case WNDcodePopupColours: return new fldpopupcolorpalette(&record);
+    case WNDcodePopupPatterns: return new fldpopuppatternpalette(&record);
+    case WNDcodePopupLines: return new fldpopuplinepalette(&record);
     default: return nullptr;
     }
 }

@@ -1137,6 +1137,14 @@ fldbasic* makeOfKind(int kind, bool secondList, wrfmt& format, FLDCREATE& record
         auto* palette = new fldcolorpalettecls(&record);
         readDataRef(format, fieldContext(format, build.container), palette->dataRef);
         made = palette;
+    } else if (!build.error && kind == WRkindPatternPalette) {
+        auto* palette = new fldpatternpalettecls(&record);
+        readDataRef(format, fieldContext(format, build.container), palette->dataRef);
+        made = palette;
+    } else if (!build.error && kind == WRkindLinePalette) {
+        auto* palette = new fldlinepalettecls(&record);
+        readDataRef(format, fieldContext(format, build.container), palette->dataRef);
+        made = palette;
     } else if (!build.error && kind == WRkindButtonArea) {
         made = makeButtonArea(format, record);
     } else if (!build.error && kind == WRkindPopupMenu) {
@@ -1458,6 +1466,10 @@ int WRFMTstoreField(fldbasic* f, wrfmt& format, int32_t container)
     if (auto* i = dynamic_cast<fldicon*>(f))
         format.setFieldLong(buttonIconColumn, int32_t(i->iconId));
     if (auto* p = dynamic_cast<fldcolorpalettecls*>(f))
+        storeDataName(format, p->dataRef);
+    if (auto* p = dynamic_cast<fldpatternpalettecls*>(f))
+        storeDataName(format, p->dataRef);
+    if (auto* p = dynamic_cast<fldlinepalettecls*>(f))
         storeDataName(format, p->dataRef);
     if (auto* masked = dynamic_cast<fldedmsk*>(f)) {
         format.setFieldLong(formatKindColumn, masked->formatKind);

@@ -762,7 +762,9 @@ kindDefaults defaultsOf(int code, wrfmt& format, bool settings)
     case WRkindRuler:
     case WRkindStaticText:
     case WRkindIconField:
-    case WRkindColourPalette: d.border = 0; break;
+    case WRkindColourPalette:
+    case WRkindPatternPalette:
+    case WRkindLinePalette: d.border = 0; break;
     case 5:
     case 6: d.width = d.height = 150; break;
     case 30:

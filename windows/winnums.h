@@ -189,6 +189,8 @@ enum : int {
     WRkindStaticText = 35,
     WRkindIconField = 36,
     WRkindColourPalette = 37,
+    WRkindPatternPalette = 38,
+    WRkindLinePalette = 39,
     WRkindFirstSecond = 64,
     WRkindTwoPoint = 70,
     WRkindBackground74 = 74,

@@ -61,10 +61,13 @@ class Owner : public fldbasic {
 public:
     using fldbasic::fldbasic;
     std::vector<uint32_t> picked;
+    std::vector<qpaldrop> dropped;
     intptr_t broadcast(int n, intptr_t first, intptr_t second) override
     {
         if (n == PALnotePicked)
             picked.push_back(*reinterpret_cast<const uint32_t*>(first));
+        if (n == PALnoteDropped)
+            dropped.push_back(*reinterpret_cast<const qpaldrop*>(first));
         return fldbasic::broadcast(n, first, second);
     }
 };
@@ -105,6 +108,55 @@ TEST_F(SmallFields, ArrowKeysWrapAroundThePalette)
         EXPECT_TRUE(p->keyEvent(FLDgetHwnd(p), FLDmKeyDown, k, true));
         EXPECT_EQ(p->currentCell, c.to) << int(c.key);
     }
+}
+
+// A cell dragged from one palette onto a colour palette that takes drops: the highlight follows the
+// pointer over the target's cells, whose owner hears each of them and then the drop; a palette
+// without the drop flag takes nothing.
+TEST_F(SmallFields, ACellDraggedOntoAPaletteThatTakesDropsReachesItsOwner)
+{
+    FLDCREATE rec;
+    rec.initFromParent(window, nullptr);
+    auto* owner = new Owner(&rec);
+    auto* source = make<fldcolorpalette>(qrect{10, 10, 59, 59});
+    auto* target = make<fldcolorpalette>(qrect{100, 10, 149, 59});
+    auto* closed = make<fldcolorpalette>(qrect{200, 10, 249, 59});
+    for (fldcolorpalette* p : {source, target, closed}) {
+        p->setGrid(4, 4, 10, 10);
+        p->setOwner(owner, true);
+    }
+    source->setOwner(nullptr, false);
+    source->setDragDrop(true, false);
+    target->setDragDrop(false, true);
+    const os::Win from = FLDgetHwnd(source);
+    // A point of another palette, in the source's client coordinates.
+    auto over = [&](fldbasic* p, qpoint at) {
+        WNDmapWindowPoint(FLDgetHwnd(p), from, &at);
+        return at;
+    };
+    const qkey none{};
+    source->mouseEvent(from, FLDmLeftDown, none, qpoint{12, 3}, true);
+    EXPECT_EQ(source->currentCell, PALcell(2, 1));
+    EXPECT_TRUE(source->flags & PALdragging);
+    source->mouseEvent(from, FLDmMouseMove, none, over(target, qpoint{12, 3}), true);
+    source->mouseEvent(from, FLDmMouseMove, none, over(target, qpoint{22, 12}), true);
+    source->mouseEvent(from, FLDmMouseMove, none, over(target, qpoint{23, 13}), true);  // the same cell
+    EXPECT_EQ(owner->picked, (std::vector<uint32_t>{PALcell(2, 1), PALcell(3, 2)}));
+    source->mouseEvent(from, FLDmLeftUp, none, over(target, qpoint{22, 12}), true);
+    ASSERT_EQ(owner->dropped.size(), 1u);
+    EXPECT_EQ(owner->dropped[0].source, source);
+    EXPECT_EQ(owner->dropped[0].target, target);
+    EXPECT_EQ(owner->dropped[0].sourceCell, PALcell(2, 1));
+    EXPECT_EQ(owner->dropped[0].targetCell, PALcell(3, 2));
+    EXPECT_FALSE(source->flags & PALdragging);
+
+    owner->picked.clear();
+    source->mouseEvent(from, FLDmLeftDown, none, qpoint{3, 3}, true);
+    source->mouseEvent(from, FLDmMouseMove, none, over(closed, qpoint{12, 3}), true);
+    source->mouseEvent(from, FLDmLeftUp, none, over(closed, qpoint{12, 3}), true);
+    EXPECT_TRUE(owner->picked.empty());
+    EXPECT_EQ(owner->dropped.size(), 1u);
+    EXPECT_EQ(closed->currentCell, PALcell(1, 1));
 }
 
 TEST_F(SmallFields, SelectingTheCurrentCellAgainNotifiesNobody)
@@ -160,12 +212,13 @@ TEST_F(SmallFields, APopupOpensBesideTheFieldWithAPaletteOfItsKind)
     EXPECT_EQ(fldpopuppalette::popupRect(qrect{100, 50, 120, 70}, 143, 143).left, 119);
     EXPECT_EQ(fldpopuppalette::popupRect(qrect{100, 50, 120, 70}, 143, 143).top, 50);
     struct Case {
-        fldpopuppalette::Kind kind;
+        fldpopuppalette* field;
         int32_t size;
-    } cases[] = {{fldpopuppalette::kindColour, 144}, {fldpopuppalette::kindPattern, 124},
-                 {fldpopuppalette::kindLine, 124}};
+    } cases[] = {{make<fldpopupcolorpalette>(qrect{20, 20, 39, 39}), 144},
+                 {make<fldpopuppatternpalette>(qrect{50, 20, 69, 39}), 124},
+                 {make<fldpopuplinepalette>(qrect{80, 20, 99, 39}), 124}};
     for (const Case& c : cases) {
-        auto* field = make<fldpopuppalette>(qrect{20, 20, 39, 39}, c.kind);
+        fldpopuppalette* field = c.field;
         fldpalette* p = field->open();
         ASSERT_NE(p, nullptr);
         qrect client = clientOf(p);
@@ -310,13 +363,13 @@ TEST_F(SmallFields, TheCaptionCalculationReadsBackAsWrittenAndShowsItsValue)
 
 TEST_F(SmallFields, APopupShowingNoColourOrNoPatternDrawsTheCross)
 {
-    auto* colour = make<fldpopuppalette>(qrect{20, 20, 39, 39}, fldpopuppalette::kindColour);
+    auto* colour = make<fldpopupcolorpalette>(qrect{20, 20, 39, 39});
     colour->shownIndex = 0;
     EXPECT_EQ(pixelAt(colour, 5, 5), 0u);         // on the cross
     EXPECT_EQ(pixelAt(colour, 10, 3), 0xFFFFFFu);  // beside it, white
     colour->shownIndex = 3;
     EXPECT_EQ(pixelAt(colour, 5, 5), uint32_t(GDIgetRealColor(uint32_t(PALsystemColour(3)))) & 0xFFFFFF);
-    auto* pattern = make<fldpopuppalette>(qrect{50, 20, 69, 39}, fldpopuppalette::kindPattern);
+    auto* pattern = make<fldpopuppatternpalette>(qrect{50, 20, 69, 39});
     pattern->shownIndex = 15;
     EXPECT_EQ(pixelAt(pattern, 5, 5), 0u);
 }
@@ -546,6 +599,33 @@ TEST_F(SmallFields, AClassColourPaletteHasACellForEachOfItsColours)
     for (uint32_t cell : {PALcell(1, 1), PALcell(10, 1), PALcell(16, 16), PALcell(3, 7)})
         EXPECT_EQ(p->cellOfColour(p->colorOfCell(cell)), cell) << PALcolumn(cell) << "," << PALrow(cell);
     EXPECT_EQ(p->cellOfColour(0x123457), 0u) << "a colour it does not show";
+}
+
+// The pattern and line palettes of window classes: four by four cells numbered across the rows,
+// each number the cell of one value and no cell for a value outside 0 to 15.
+TEST_F(SmallFields, ClassPatternAndLinePalettesNumberTheirCellsAcrossTheRows)
+{
+    auto* pattern = make<fldpatternpalettecls>(qrect{10, 10, 139, 139});
+    auto* line = make<fldlinepalettecls>(qrect{150, 10, 279, 139});
+    EXPECT_EQ(FLDtypeOf(pattern), FLDtypePatternPalette);
+    EXPECT_EQ(FLDtypeOf(line), FLDtypeLinePalette);
+    EXPECT_EQ(pattern->windowFlags & (FLDwNoFocus | FLDwInactive), 0);
+    qrect c = clientOf(line);
+    EXPECT_EQ(c.right - c.left + 1, (PALindexCell - 1) * PALindexGrid);
+    const struct {
+        int64_t value;
+        uint32_t cell;
+    } cases[] = {{0, PALcell(1, 1)}, {3, PALcell(4, 1)}, {4, PALcell(1, 2)}, {6, PALcell(3, 2)}, {15, PALcell(4, 4)},
+                 {-1, 0},           {16, 0},           {20, 0}};
+    for (const auto& k : cases) {
+        EXPECT_EQ(pattern->cellOfValue(k.value), k.cell) << k.value;
+        EXPECT_EQ(line->cellOfValue(k.value), k.cell) << k.value;
+        if (k.cell)
+            EXPECT_EQ(line->valueOfCell(k.cell), k.value);
+    }
+    // The cells still draw what they stand for: 15 is no pattern, 7 and 15 lines with names.
+    EXPECT_EQ(pattern->cellPattern(PALcell(4, 4)), -1);
+    EXPECT_EQ(line->cellText(PALcell(4, 2)), PALtextLineSeven);
 }
 
 TEST_F(SmallFields, AnIconFieldsIdIsReadAndSetAndANegativeOneRefused)

@@ -201,6 +201,8 @@ data iAmount
          {"richtext-enabled", "richtext", 120, 50, 80, 300, "data iStyled\n"},
          {"richtext-disabled", "richtext", 220, 50, 60, 300, "data iStyled\n", true},
          {"colourpalette-shown", "colourpalette", 50, 400, 150, 150, "data iPick\n"},
+         {"patternpalette-shown", "patternpalette", 230, 360, 125, 125, "data iPick\n"},
+         {"linepalette-shown", "linepalette", 230, 490, 125, 125, "data iPick\n"},
      },
      R"(  Calculate iStyled as join('Plain ',style(kEscColour,kRed),'red ',style(kEscStyle,kBold),'bold',style(kEscStyle,kItalic),' italic')
 )"},

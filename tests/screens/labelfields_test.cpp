@@ -143,3 +143,58 @@ TEST_F(ScreenTest, AColourPaletteClickedPutsItsColourIntoTheVariable)
 
 }  // namespace
 }  // namespace screens
+
+namespace screens {
+namespace {
+
+const char* const look = R"(class wLook
+kind window
+title Look
+property $width 320
+property $height 220
+instancevar iPattern integer
+instancevar iLine integer
+field patternpalette pPattern 10 10 129 129
+data iPattern
+method $event
+  On evClick
+  If iPattern=5
+    Calculate $cinst.$backcolor as kRed
+  End If
+field linepalette pLine 10 160 129 129
+data iLine
+method $event
+  On evClick
+  If iLine=3
+    Calculate $cinst.$backcolor as kBlue
+  End If
+)";
+
+// The pattern and line palettes of a window class: four by four cells of patterns and lines; a
+// click on a cell puts its number into the variable, which the field's click method reads.
+TEST_F(ScreenTest, PatternAndLinePalettesClickedPutTheirCellsNumberIntoTheVariable)
+{
+    ASSERT_TRUE(run({{"Startup.cls", startup("wLook")}, {"wLook.cls", look}}));
+    const Rect caption = waitForWindow(250, 180);
+    ASSERT_FALSE(caption.empty()) << "no window came: " << keep("none") << program->errors();
+    const Rect area = fieldArea(caption);
+    keep("palettes");
+    // Cells of 31 pixels: a hatched pattern cell and a line cell hold ink.
+    const Rect patternCell{area.left + 10 + 62 + 6, area.top + 10 + 6, area.left + 10 + 93 - 6, area.top + 10 + 31 - 6};
+    const Rect lineCell{area.left + 160 + 31 + 4, area.top + 10 + 4, area.left + 160 + 62 - 4, area.top + 10 + 31 - 4};
+    EXPECT_GT(shot.dark(patternCell), 0) << keep("palettes");
+    EXPECT_GT(shot.dark(lineCell), 0) << keep("palettes");
+    // Cell 5 of the pattern palette: second column, second row.
+    display->click(area.left + 10 + 31 + 15, area.top + 10 + 31 + 15);
+    const Rect free{area.left + 10, area.top + 150, area.left + 120, area.top + 200};
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return s.all(free, 0xFF0000); }))
+        << "the pattern's number did not reach the variable: " << keep("pattern") << program->errors();
+    // Cell 3 of the line palette: the end of the first row.
+    display->click(area.left + 160 + 93 + 15, area.top + 10 + 15);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return s.all(free, 0x0000FF); }))
+        << "the line's number did not reach the variable: " << keep("line") << program->errors();
+    keep("clicked");
+}
+
+}  // namespace
+}  // namespace screens
