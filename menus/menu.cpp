@@ -459,7 +459,7 @@ bool MENUfindByInstance(qmenuref& ref, void* instance)
     return false;
 }
 
-bool MENUfindCommandMenu(qmenuref& ref, int32_t command)
+bool MENUfindMenuOfCommand(qmenuref& ref, int32_t command)
 {
     MenuTable& t = table();
     for (int s = 1; s <= t.count; ++s) {

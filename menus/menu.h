@@ -120,7 +120,7 @@ void MENUloadBuiltin(qmenuref& ref, int32_t builtin, int32_t textNumber);
 void MENUcreateFresh(qmenuref& ref, int32_t builtin);
 void MENUopenInstanceMenu(qmenuref& ref, void* instance);
 bool MENUfindByInstance(qmenuref& ref, void* instance);
-bool MENUfindCommandMenu(qmenuref& ref, int32_t command);
+bool MENUfindMenuOfCommand(qmenuref& ref, int32_t command);
 void MENUassignRef(qmenuref& ref, qmenuref other);
 void MENUrelease(qmenuref& ref, bool rebuild = false, bool keep = false);
 bool MENUsameMenu(qmenuref ref, qmenuref other);

@@ -363,7 +363,7 @@ qevent* MENUeventHook(int32_t code, uint16_t itemId, const qkey& key)
         return nullptr;
     case MENUevBusyChanged: {
         qmenuref ref;
-        if (MENUfindCommandMenu(ref, MENUcmdClose)) {
+        if (MENUfindMenuOfCommand(ref, MENUcmdClose)) {
             bool enable = !ask(h.busy) && !ask(h.modal);
             if (MENUisCommandEnabled(ref, MENUcmdClose) != enable)
                 MENUenableCommand(ref, MENUcmdClose, enable);

@@ -270,7 +270,7 @@ void MNUsetInstancePosition(menuinst* i, int32_t position, bool releaseTask, boo
                     tellBar(o);
                 }
         } else if (!noRestore) {
-            RTinstallStandardMenu(int(old), int(old));
+            APPinstallBuiltinMenu(old);
         }
     }
     if (position >= 1 && position <= MNUlastBuiltinPlace) {
@@ -279,7 +279,7 @@ void MNUsetInstancePosition(menuinst* i, int32_t position, bool releaseTask, boo
                 o->position = 0;
                 tellBar(o);
             }
-        RTremoveStandardMenu(int(position));
+        APPremoveBuiltinMenu(position);
     }
     if (position > MNUlastBuiltinPlace) {
         int32_t last = head && head->position > MNUlastBuiltinPlace ? head->position : MNUlastBuiltinPlace;
@@ -319,13 +319,9 @@ void MNUsetInstancePosition(menuinst* i, int32_t position, bool releaseTask, boo
     (void)0;
 }
 
-void MNUputBuiltin(int32_t id, bool in)
-{
-    if (in)
-        RTinstallStandardMenu(int(id), int(id));
-    else
-        RTremoveStandardMenu(int(id));
-}
+void APPinstallBuiltinMenu(int32_t id) { RTinstallStandardMenu(int(id), int(id)); }
+
+void APPremoveBuiltinMenu(int32_t id) { RTremoveStandardMenu(int(id)); }
 
 // ---- finding ----
 

@@ -23,7 +23,9 @@
 #include "menus/menu.h"
 
 class fldbasic;
+class fldval;
 class notationitem;
+class notationparams;
 
 inline constexpr uint32_t MNUtag = REGtag("MNUI");
 
@@ -40,6 +42,9 @@ public:
 
     bool isUsableFrom(bool ask, appinst* task, bool force) override;
     void close(bool runDestruct) override;
+    // The lines group of the instance through the notation: a group method's id (count, first, by
+    // name or number, add, insert before or after, next, remove) with the call's parameters.
+    bool groupMethod(int id, notationparams& params, fldval& result);
 
     int32_t position = MNUunlisted;
     int32_t rememberedPosition = 0;
@@ -84,8 +89,10 @@ int MENUINSTinstall(const CLASSREF& cls, const strxxx* name, int32_t position, b
 bool MENUINSTremove(menuinst* instance);
 // Moves an instance in the list and the bar.
 void MNUsetInstancePosition(menuinst* instance, int32_t position, bool releaseTask, bool noRestore);
-// Puts a built-in menu back in the bar at its own place, or takes it out.
-void MNUputBuiltin(int32_t id, bool in);
+// Puts a built-in menu back in the bar at its own place (not when its command is hidden), or takes
+// it out.
+void APPinstallBuiltinMenu(int32_t id);
+void APPremoveBuiltinMenu(int32_t id);
 
 // ---- finding
 menuinst* MNUhead();

@@ -779,7 +779,7 @@ void TOOLDOCKhideAll(bool hide)
         }
     }
     for (toolwindow* t : dock->holder->shown)
-        t->setHidden(hide);
+        t->TOOLWINsetHidden(hide);
 }
 
 // ---- floating toolbars ----

@@ -24,6 +24,7 @@
 #include "platform/gdi.h"
 
 class toolbarfld;
+class toolinst;
 class toolwindow;
 class toolgroup;
 class appinst;
@@ -269,6 +270,12 @@ public:
     // ---- building
     // The controls of a toolbar class (its format open); answers the controls built.
     int buildFromClass(toolfmt& format);
+    // The toolbar of an instance: the instance and its class recorded, the controls, flags, level
+    // mask and title taken from the class's format.
+    void TOOLWINbindInstance(toolinst& t, toolfmt& format);
+    // The controls built again from the instance's class, and the toolbar laid out and put back
+    // where it was; while the instance constructs only noted (it rebuilds once constructed).
+    void TOOLWINrebuild(toolinst& t);
     // The controls of built-in toolbar b: title text b, control texts b + 1, ... until an empty one.
     int buildFromTexts(int builtin);
     // One built-in control text "name[code]fields"; null for an unknown code.
@@ -300,12 +307,17 @@ public:
     void mouseMove(qpoint p);
     void mouseUp(qpoint p);
 
+    // The top-level control (a group, not its member) a press at the point goes to: the first
+    // visible one, not hidden for lack of room, whose rectangle holds it.
+    toolobject* TOOLWINhitTest(qpoint p);
+    // Enabled or not (a disabled toolbar takes no press); redrawn.
+    void TOOLWINsetEnabled(bool enabled);
     bool TOOLWINacceptsInput() const;
-    bool available() const;
+    bool TOOLWINavailable() const;
     // Visibility by mode: the mask shares no bit with the modes, or the task-bound instance's task
     // is not current. Answers whether the hidden state changed.
     bool TOOLWINupdateMode(uint16_t applicationModes);
-    void setHidden(bool hidden);
+    void TOOLWINsetHidden(bool hidden);
 
     // A control was clicked: the click goes to the instance (a class control) or its command is
     // queued (a built-in control).
