@@ -58,8 +58,6 @@ public:
     int TOOLFLDrowOf(int32_t x, int32_t y) const;
     int32_t TOOLFLDrowStart(int row) const { return row * TOOLFLDrowSize(); }
     toolwindow* TOOLFLDfirstInRow(int row) const;
-    // The size a toolbar takes in this field.
-    void sizeOf(toolwindow& toolbar, int32_t& width, int32_t& height) const;
     bool TOOLFLDfindPlace(toolwindow& toolbar, bool usePreferred, qpoint& out);
     void TOOLFLDinsertRow(int row);
     void TOOLFLDdeleteRow(int row);

@@ -136,7 +136,7 @@ void toolwindow::TOOLWINrebuild(toolinst& t)
         qrect r = rect;
         f->TOOLFLDremove(*this, nullptr, nullptr, true);
         int32_t w = 0, h = 0;
-        f->sizeOf(*this, w, h);
+        sizeInField(*f, w, h);
         TOOLWINlayoutControls(w, h, f->options, !f->horizontal(), f->isHolder(), true);
         if (f->isHolder())
             TOOLFLOATdock(*this, nullptr);
@@ -935,9 +935,8 @@ int redrawToolbar(seqnrec& line, RECREF& ctx, qcontext& context)
     if (int error = line.getParamText(ctx, parameter))
         return error;
     if (toolinst* t = toolbarNamed(ctx, textOf(parameter))) {
-        // The toolbar is drawn by its field; there is nothing cached to throw away but its layout.
-        if (t->window && t->window->field)
-            t->window->field->TOOLFLDrelayout(-1);
+        if (t->window)
+            t->window->TOOLWINredrawLists(line.hasOption(4));
         setFlag(context, true);
     }
     return 0;

@@ -1150,6 +1150,15 @@ toolobject* toolwindow::TOOLWINhitTest(qpoint p)
     return nullptr;
 }
 
+void toolwindow::TOOLWINredrawLists(bool withLists)
+{
+    // The toolbar is drawn by its field, its containers' lists with it: there is nothing cached to
+    // throw away but the layout, which only the whole toolbar's redraw makes again.
+    if (!withLists && field)
+        field->TOOLFLDrelayout(-1);
+    TOOLSCREENchanged();
+}
+
 void toolwindow::TOOLWINsetEnabled(bool enabled)
 {
     flags = uint8_t(enabled ? flags | TOOLWINenabled : flags & ~TOOLWINenabled);

@@ -288,6 +288,9 @@ public:
     // ---- geometry (for the options and orientation of a field)
     int32_t TOOLWINhorizontalLength(const TOOLoptions& o, bool outer);
     int32_t TOOLWINverticalLength(const TOOLoptions& o, bool outer);
+    // The size the toolbar takes in a field: along a horizontal field (or floating) its
+    // horizontal length by the row size (less 2 floating), down a vertical one its vertical length.
+    void sizeInField(const toolbarfld& field, int32_t& width, int32_t& height);
     // Lays the controls out in a rectangle of width x height (see the layout rules in the
     // source); with vertical false, horizontal.
     void TOOLWINlayoutControls(int32_t width, int32_t height, const TOOLoptions& o, bool vertical, bool floating, bool force);
@@ -310,6 +313,9 @@ public:
     // The top-level control (a group, not its member) a press at the point goes to: the first
     // visible one, not hidden for lack of room, whose rectangle holds it.
     toolobject* TOOLWINhitTest(qpoint p);
+    // Draws the toolbar again: with lists only the lists of its containers, else the whole toolbar
+    // laid out afresh.
+    void TOOLWINredrawLists(bool withLists);
     // Enabled or not (a disabled toolbar takes no press); redrawn.
     void TOOLWINsetEnabled(bool enabled);
     bool TOOLWINacceptsInput() const;
@@ -344,7 +350,9 @@ public:
     bool taskBound = false;  // mirrors the instance's task-bound flag
     bool inWindowField = false;
     bool isFloating() const;
-    bool vertical() const;
+    // Laid out vertically: in a vertical field, or floating in the one-column shape (the given
+    // rectangle, else its own, inclusive).
+    bool TOOLWINisVertical(const qrect* r = nullptr) const;
 };
 
 // Whether a toolbar window still exists (a palette's answer may come after it went).

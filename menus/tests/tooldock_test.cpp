@@ -95,7 +95,7 @@ TEST_F(Toolbars, ADropThatOverlapsPushesNeighboursAndWrapsAtTheEnd)
     // the dropped one moves right, and b is pushed on.
     toolwindow& d = buttons(3);
     int32_t w = 0, h = 0;
-    top->sizeOf(d, w, h);
+    d.sizeInField(*top, w, h);
     top->TOOLFLDdropAt(d, qrect{40, 0, 40 + w - 1, h - 1});
     EXPECT_EQ(a.rect.left, 0);
     EXPECT_EQ(d.rect.left, a.rect.right + 1);
