@@ -1,7 +1,8 @@
 // Toolbars of the frame as a person meets them: a toolbar docked at the top shows its controls
 // with their labels; a click on one runs its method with the event's parameters; the pointer
 // resting on one shows its tip; its grip drags it out to float in a frame of its own, whose size
-// grip steps it through its shapes and whose caption drags it back into the docking area.
+// grip steps it through its shapes and whose caption drags it back into the docking area; a
+// toolbar a method disables greys its labels and takes no click.
 #include <algorithm>
 #include <vector>
 
@@ -25,6 +26,10 @@ property 403 120
 property 404 360
 field button bSeen 10 10 24 300
 text none
+method $event
+  On evClick
+  Calculate $toolbars.tEdit.$enabled as kFalse
+  Calculate $windows.wPad.$fields.bSeen.$text as 'locked'
 )"},
     {"tEdit.cls", R"(class tEdit
 kind toolbar
@@ -162,6 +167,29 @@ TEST_F(Toolbars, AClickRunsTheControlsMethodWithItsLineAndThePointerOnAControlSh
             coloured += shot.at(x, y) != face && shot.at(x, y) != white && shot.at(x, y) != shadow;
     EXPECT_GE(coloured, 30) << "the button does not show its colour: " << keep("inked");
     keep("inked");
+}
+
+TEST_F(Toolbars, AToolbarAMethodDisablesGreysItsControlsAtOnceAndTakesNoMoreClicks)
+{
+    ASSERT_TRUE(open());
+    keep("docked");
+    const Rect seen = innerCaption(shot);
+    ASSERT_FALSE(seen.empty());
+    const Rect button{seen.left + 14, seen.bottom + 8, seen.left + 300, seen.bottom + 30};
+    const Rect bold = at(boldX - 20, rowY - 8, boldX + 30, rowY + 8);
+    ASSERT_GT(shot.dark(bold), 20);
+    // The window's button disables the toolbar: its labels turn grey while the pointer stays away.
+    display->click((button.left + button.right) / 2, (button.top + button.bottom) / 2);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return s.dark(button) > 40 && s.dark(bold) < 3; }))
+        << "the labels stay black: " << keep("locked") << program->errors();
+    keep("locked");
+    EXPECT_GT(shot.count(bold, face), 0) << keep("locked");
+    // Italic no longer runs: the window's button keeps saying "locked".
+    const int says = shot.dark(button);
+    display->click(frame.left + italicX, frame.top + rowY);
+    shot = program->waitFor(*display, [&](const Shot& s) { return s.dark(button) != says; }, 1500, true);
+    EXPECT_EQ(shot.dark(button), says) << "a disabled toolbar ran a click: " << keep("refused");
+    keep("refused");
 }
 
 TEST_F(Toolbars, ItsGripDragsItOutToFloatItsSizeGripStepsItsShapesAndItsCaptionDocksItAgain)
