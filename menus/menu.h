@@ -103,7 +103,7 @@ qmenu* MENUinSlot(int slot);
 int MENUtableCount();
 bool MENUcollectPending();
 // Collects unused menus (idle, a full table): answers how many were destroyed.
-int MENUcollect();
+int MENUfreeUnused();
 // Destroys one menu whatever holds it (menus adopted from other code).
 void MENUdestroy(int slot);
 // Destroys every menu (tests and shut-down): every menu with no cascade first, in passes.
@@ -120,7 +120,7 @@ void MENUloadBuiltin(qmenuref& ref, int32_t builtin, int32_t textNumber);
 void MENUcreateFresh(qmenuref& ref, int32_t builtin);
 void MENUopenInstanceMenu(qmenuref& ref, void* instance);
 bool MENUfindByInstance(qmenuref& ref, void* instance);
-bool MENUfindMenuOfCommand(qmenuref& ref, int32_t command);
+bool MENUfindCommandMenu(qmenuref& ref, int32_t command);
 void MENUassignRef(qmenuref& ref, qmenuref other);
 void MENUrelease(qmenuref& ref, bool rebuild = false, bool keep = false);
 bool MENUsameMenu(qmenuref ref, qmenuref other);

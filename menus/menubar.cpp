@@ -358,12 +358,12 @@ qevent* MENUeventHook(int32_t code, uint16_t itemId, const qkey& key)
     case MENUevCursor: WNDsetCursorType(MENUcursorArrow); return nullptr;
     case MENUevIdle:
         if (MENUcollectPending())
-            MENUcollect();
+            MENUfreeUnused();
         MENUupdateBar(false);
         return nullptr;
     case MENUevBusyChanged: {
         qmenuref ref;
-        if (MENUfindMenuOfCommand(ref, MENUcmdClose)) {
+        if (MENUfindCommandMenu(ref, MENUcmdClose)) {
             bool enable = !ask(h.busy) && !ask(h.modal);
             if (MENUisCommandEnabled(ref, MENUcmdClose) != enable)
                 MENUenableCommand(ref, MENUcmdClose, enable);

@@ -208,7 +208,7 @@ int replaceBuiltin(seqnrec& line, RECREF& ctx, qcontext& context)
         menuinst* now = MNUfindAtPosition(target);
         if (now) {
             MNUsetInstancePosition(now, 0, true, true);
-            MENUcollect();
+            MENUfreeUnused();
         }
         // A built-in menu's name puts the built-in menu of the place back; an empty one takes it
         // out when no instance was there.
@@ -296,7 +296,7 @@ int removeInstalled(seqnrec& line, RECREF& ctx, qcontext& context)
 
 int rebuildAll(seqnrec&, RECREF&, qcontext&)
 {
-    MENUcollect();
+    MENUfreeUnused();
     for (menuinst* i = MNUhead(); i; i = i->next) {
         int e = 0;
         bool enabled = true;
@@ -385,7 +385,7 @@ int32_t standardMenuLineCommand(const std::string& text)
 int builtinCommandLine(int32_t commandId, int command, RECREF& ctx, qcontext& context)
 {
     qmenuref ref;
-    const bool inMenu = MENUfindMenuOfCommand(ref, commandId);
+    const bool inMenu = MENUfindCommandMenu(ref, commandId);
     if (!inMenu) {
         MENUrelease(ref, false, true);
         uint8_t disabled = 0, unavailable = 0, checked = 0;
@@ -508,7 +508,7 @@ int MNUpopupMenu(seqnrec& line, RECREF& ctx, qcontext& context)
         chosen->run();
         setFlag(context, true);
     }
-    MENUcollect();
+    MENUfreeUnused();
     return 0;
 }
 
@@ -538,7 +538,7 @@ int32_t trackMadeLines(qmenuref& ref, int32_t x, int32_t y, const os::Rect* excl
     }
     MENUclear(ref);
     MENUrelease(ref);
-    MENUcollect();
+    MENUfreeUnused();
     return id;
 }
 
@@ -724,7 +724,7 @@ void MNUreverse(int command, int32_t value, const MNUreversal& data)
                 MNUrefreshAvailability(*i, 0);
         } else if (data.builtin) {
             qmenuref back;
-            if (MENUfindMenuOfCommand(back, value))
+            if (MENUfindCommandMenu(back, value))
                 (enable ? MENUenableCommand : MENUcheckCommand)(back, value, on);
             MENUrelease(back, false, true);
         }
@@ -795,7 +795,7 @@ bool MNUopenMenuButton(const std::string& menu, appinst* task, qpoint at)
     MENUrelease(ref);
     if (chosen)
         chosen->run();
-    MENUcollect();
+    MENUfreeUnused();
     return chosen != nullptr;
 }
 

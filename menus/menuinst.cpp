@@ -246,7 +246,7 @@ bool MENUINSTremove(menuinst* i)
     if (!MNUisLive(i) || i->position <= 0)
         return false;
     MNUsetInstancePosition(i, 0, true, false);
-    MENUcollect();
+    MENUfreeUnused();
     return true;
 }
 
@@ -457,6 +457,14 @@ void MNUrefreshLine(menuinst& i, int line)
     MENUsetStyle(i.menu, 0, line, s.style);
 }
 
+void MNUrefreshCascade(menuinst& i, int)
+{
+    // Cascades are hung while the lines are filled: the menu is filled again, unless rebuilds are
+    // held back.
+    if (!i.deferRebuild)
+        MNUrebuild(i);
+}
+
 void MNUrefreshAvailability(menuinst& i, int line)
 {
     int e = 0;
@@ -522,11 +530,10 @@ void buildCascade(menuinst& i, qmenuref menu, int32_t line, const MNUcalc& calc)
                               INSTnoParameters, sub, i.task, i.ownerField) != 0 ||
             !sub)
             return;
-        // A constructed menu constructs the menus that hang under it.
+        // A constructed menu constructs the menus that hang under it, and theirs.
         if (i.constructed) {
             INSTwatcher watch(sub);
-            sub->constructed = true;
-            sub->construct(sub->variables, nullptr, INSTnoParameters, nullptr, false);
+            MNUconstructTree(*sub, nullptr, INSTnoParameters);
             if (!watch.alive())
                 return;
         }
@@ -536,6 +543,27 @@ void buildCascade(menuinst& i, qmenuref menu, int32_t line, const MNUcalc& calc)
 }
 
 }  // namespace
+
+bool MNUconstructTree(menuinst& i, fldval* values, int count)
+{
+    if (i.constructed)
+        return true;
+    i.constructed = true;
+    INSTwatcher watch(&i);
+    // The menus under the lines first, depth first, each without parameters. Flagged before the
+    // walk, a menu that hangs under its own cascade is constructed once.
+    std::vector<menuinst*> under;
+    if (const qmenu* m = MENUfromRef(i.menu))
+        for (const qmenuline& line : m->lines)
+            if (line.submenu)
+                if (void* owner = MENUgetInstance(qmenuref{line.submenu}); owner != &i && MNUisLive(owner))
+                    under.push_back(static_cast<menuinst*>(owner));
+    for (menuinst* sub : under)
+        if (MNUisLive(sub) && (!MNUconstructTree(*sub, nullptr, INSTnoParameters) || !watch.alive()))
+            return false;
+    const bool done = i.construct(i.variables, values, count, nullptr, false);
+    return done && watch.alive();
+}
 
 bool MENUlineHelpText(void* instance, int line, std::string& help)
 {

@@ -116,8 +116,13 @@ void MNUsetLineEnabled(menuinst& instance, int line, bool on);
 void MNUsetLineChecked(menuinst& instance, int line, bool on);
 void MNUrefreshLine(menuinst& instance, int line);
 void MNUrefreshAvailability(menuinst& instance, int line);
+// The submenu of a line made again from its cascade calculation (not while rebuilds are held back).
+void MNUrefreshCascade(menuinst& instance, int line);
 void MNUrebuild(menuinst& instance);
 
+// Constructs an instance that is not constructed yet and the menus that hang under its lines, the
+// deepest first; false when a construct stopped the walk.
+bool MNUconstructTree(menuinst& instance, fldval* values, int count);
 // Fills the platform menu from the class's lines (the platform layer's rebuild calls it).
 void MNUbuildLines(menuinst& instance, qmenuref menu);
 // The help text of a line of a menu instance (line 0: of the menu): its help text calculation

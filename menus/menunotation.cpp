@@ -199,10 +199,7 @@ void afterLineChange(menuinst& i, int line, int id)
     case MENUpropKey0:
     case MENUpropKey1:
     case MENUpropKey2: MNUrefreshLine(i, line); break;
-    case MENUpropCascade:
-        if (!i.deferRebuild)
-            MNUrebuild(i);
-        break;
+    case MENUpropCascade: MNUrefreshCascade(i, line); break;
     case MENUpropLevels: MNUrefreshAvailability(i, line); break;
     default: break;
     }
