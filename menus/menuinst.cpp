@@ -13,6 +13,8 @@
 #include "core/eventmessage.h"
 #include "core/thread.h"
 #include "datafile/dmforwards.h"
+#include "exec/tasks.h"
+#include "fields/fldnums.h"
 #include "fields/tree.h"
 #include "library/libfile.h"
 #include "library/services.h"
@@ -803,16 +805,29 @@ bool openForWindowOf(fldbasic* field, const std::string& className, const std::s
     wininst* owner = window ? window->windowInstance() : nullptr;
     if (!owner || !owner->cls.library)
         return false;
+    appinst* task = MNUtaskForField(field);
     CLASSREF cls;
     int kind = 0;
     if (!CLASSREF::findByName(cls, str255(className.c_str(), STRtagInternal), owner->cls.library, false, &kind) ||
         kind != INSTkindMenu)
         return false;
     str255 name(instanceName.c_str(), STRtagInternal);
-    return MNUopenInstance(cls, out, true, false, &name, owner->task, top, nullptr) && MENUfromRef(out);
+    return MNUopenInstance(cls, out, true, false, &name, task, top, nullptr) && MENUfromRef(out);
 }
 
 }  // namespace
+
+appinst* MNUtaskForField(fldbasic* field)
+{
+    fldbasic* top = field ? FLDgetTopParent(field) : nullptr;
+    if (fldwininst* window = WINSTof(top))
+        if (wininst* owner = window->windowInstance())
+            return owner->task;
+    // A design window's menus belong to no task.
+    if (top && top->kind == FLDkindDesignWindow)
+        return nullptr;
+    return TASKdefault();
+}
 
 // Each window has instances of its own, named after the class.
 bool MNUopenForWindow(fldbasic* bar, const std::string& className, qmenuref& out)

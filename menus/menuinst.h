@@ -166,6 +166,9 @@ public:
 struct EVThandler;
 bool MNUinstanceEventHandler(void* instance, int32_t code, int16_t methodNumber, EVThandler& out, int16_t& stage);
 
+// The task that owns the menus opened from a field: its window instance's task, none for a design
+// window, else the default task.
+appinst* MNUtaskForField(fldbasic* field);
 // A menu class of the window's library opened for the window's own menu bar (the bar field);
 // the instance closes with its title. The class's name of an instance, empty for none.
 bool MNUopenForWindow(fldbasic* bar, const std::string& className, qmenuref& out);
