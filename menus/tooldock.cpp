@@ -477,6 +477,31 @@ void toolbarfld::TOOLFLDremove(toolwindow& toolbar, const qrect* r, const qpoint
         TOOLDOCKhideArea(position);
 }
 
+bool toolwindow::TOOLWINinitFromRecord(const TOOLWINrecord& r)
+{
+    inWindowField = r.field && (r.field->kind == TOOLFLDkindWindow || r.field->kind == TOOLFLDkindEditor);
+    if (r.instance && r.format) {
+        modeMask = 0xFFFF;  // the toolbars of classes show in every mode
+        TOOLWINbindInstance(*r.instance, *r.format);
+        return true;
+    }
+    return r.builtin && buildFromTexts(r.builtin) > 0;
+}
+
+toolwindow* toolbarfld::TOOLFLDcreateToolbar(const TOOLWINrecord& source, std::unique_ptr<toolwindow>& holder,
+                                             const qpoint* point, toolwindow* after, bool flag)
+{
+    TOOLWINrecord r = source;
+    r.field = this;
+    // Held before it is placed: placing it may ask its instance for it.
+    holder = std::make_unique<toolwindow>();
+    if (!holder->TOOLWINinitFromRecord(r) || !addToolbar(*holder, point, after, flag)) {
+        holder.reset();
+        return nullptr;
+    }
+    return holder.get();
+}
+
 bool toolbarfld::addToolbar(toolwindow& toolbar, const qpoint* point, toolwindow* after, bool flag)
 {
     toolbar.field = this;

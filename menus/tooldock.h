@@ -70,6 +70,11 @@ public:
     // flag, else at its left edge), at a point, or at the first free place. False when the field
     // refuses it (a vertical field and a toolbar that cannot be shown vertically).
     bool addToolbar(toolwindow& toolbar, const qpoint* point, toolwindow* after, bool flag);
+    // A toolbar window made for this field from its source, held by holder, and placed as
+    // addToolbar places it; null (holder emptied) when there is nothing to show or the field
+    // refuses it.
+    toolwindow* TOOLFLDcreateToolbar(const TOOLWINrecord& source, std::unique_ptr<toolwindow>& holder,
+                                     const qpoint* point, toolwindow* after, bool flag);
     void TOOLFLDsetOptions(bool showLabels, bool largeIcons, bool labelsRight, bool redraw);
     void TOOLFLDsetEdgeStyle(int16_t style);
     // Mode visibility of every toolbar; lays out again when one changed.

@@ -325,16 +325,11 @@ int TOOLopenInstance(const CLASSREF& cls, const strxxx* name, toolbarfld* target
         t->close(false);
         return 1;
     }
-    t->window = std::make_unique<toolwindow>();
-    toolwindow& w = *t->window;
-    w.modeMask = 0xFFFF;  // the toolbars of classes show in every mode
-    w.inWindowField = target->kind == TOOLFLDkindWindow;
-    w.TOOLWINbindInstance(*t, format);
-    if (!target->addToolbar(w, point, afterToolbar, placeFlag)) {
-        t->window.reset();
+    if (!target->TOOLFLDcreateToolbar(TOOLWINrecord{target, t, &format, 0}, t->window, point, afterToolbar, placeFlag)) {
         t->close(false);
         return 1;
     }
+    toolwindow& w = *t->window;
     if (!construct) {
         out = t;
         return 0;

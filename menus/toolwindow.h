@@ -260,6 +260,15 @@ public:
     int listLines = TOOLdefaultListLines;
 };
 
+// What a toolbar window is made from: the field it goes into, and its toolbar instance (with the
+// instance's class format open) or the text number of a built-in toolbar.
+struct TOOLWINrecord {
+    toolbarfld* field = nullptr;
+    toolinst* instance = nullptr;
+    toolfmt* format = nullptr;
+    int builtin = 0;
+};
+
 class toolwindow {
 public:
     toolwindow();
@@ -270,6 +279,10 @@ public:
     // ---- building
     // The controls of a toolbar class (its format open); answers the controls built.
     int buildFromClass(toolfmt& format);
+    // Builds the toolbar from its source: an instance's (shown in every mode) or a built-in
+    // toolbar's controls; toolbars in a window's field have no grip and do not float. False when a
+    // built-in toolbar has no control to show.
+    bool TOOLWINinitFromRecord(const TOOLWINrecord& record);
     // The toolbar of an instance: the instance and its class recorded, the controls, flags, level
     // mask and title taken from the class's format.
     void TOOLWINbindInstance(toolinst& t, toolfmt& format);
