@@ -477,6 +477,30 @@ void toolbarfld::TOOLFLDremove(toolwindow& toolbar, const qrect* r, const qpoint
         TOOLDOCKhideArea(position);
 }
 
+void toolwindow::TOOLWINrefit()
+{
+    toolbarfld* f = field;
+    if (!f)
+        return;
+    int32_t w = 0, h = 0;
+    sizeInField(*f, w, h);
+    TOOLWINlayoutControls(w, h, f->options, !f->horizontal(), f->isHolder(), true);
+    if (f->isHolder()) {
+        TOOLFLOATdock(*this, nullptr);
+    } else if ((f->horizontal() ? w > rect.right - rect.left + 1 : h > rect.bottom - rect.top + 1) &&
+               f->shown.size() > 1) {
+        // Longer than its place, with other toolbars in the field: docked again at the new size,
+        // which pushes those it now overlaps.
+        const qpoint at{rect.left, rect.top};
+        f->TOOLFLDremove(*this, nullptr, nullptr, true);
+        f->TOOLFLDdropAt(*this, qrect{at.x, at.y, at.x + w - 1, at.y + h - 1});
+    } else {
+        rect.right = rect.left + w - 1;
+        rect.bottom = rect.top + h - 1;
+    }
+    TOOLSCREENchanged();
+}
+
 bool toolwindow::TOOLWINinitFromRecord(const TOOLWINrecord& r)
 {
     inWindowField = r.field && (r.field->kind == TOOLFLDkindWindow || r.field->kind == TOOLFLDkindEditor);

@@ -674,8 +674,8 @@ bool toolcontainer::attribute(int id, int operation, fldval* v, fldval& result)
             return result.setLong(width), true;
         if (operation == 9 && v) {
             setWidth(longOfValue(*v));
-            if (toolbar && toolbar->field)
-                toolbar->rect.right = toolbar->rect.left + toolbar->TOOLWINhorizontalLength(TOOLoptions{}, false) - 1;
+            if (toolbar)
+                toolbar->TOOLWINrefit();
             return setBoolResult(result, true), true;
         }
         return false;

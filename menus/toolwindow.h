@@ -279,6 +279,9 @@ public:
     // ---- building
     // The controls of a toolbar class (its format open); answers the controls built.
     int buildFromClass(toolfmt& format);
+    // A control changed its size: the toolbar is laid out again at its new length in its field
+    // (docked again when it grew into the toolbars after it), and redrawn.
+    void TOOLWINrefit();
     // Builds the toolbar from its source: an instance's (shown in every mode) or a built-in
     // toolbar's controls; toolbars in a window's field have no grip and do not float. False when a
     // built-in toolbar has no control to show.
