@@ -125,7 +125,7 @@ int16_t takeSlot(bool collect, int line)
         if (!collect || pass == 1)
             break;
         t.collectPending = true;
-        MENUcollect();
+        MENUfreeUnused();
     }
     fatal(line, MENUerrTableFull);
     return 0;
@@ -305,7 +305,7 @@ qmenu* MENUfromRef(qmenuref ref) { return MENUinSlot(ref.slot); }
 int MENUtableCount() { return table().count; }
 bool MENUcollectPending() { return table().collectPending; }
 
-int MENUcollect()
+int MENUfreeUnused()
 {
     MenuTable& t = table();
     const MNUservices& h = MNUserviceTable();

@@ -103,7 +103,7 @@ qmenu* MENUinSlot(int slot);
 int MENUtableCount();
 bool MENUcollectPending();
 // Collects unused menus (idle, a full table): answers how many were destroyed.
-int MENUcollect();
+int MENUfreeUnused();
 // Destroys one menu whatever holds it (menus adopted from other code).
 void MENUdestroy(int slot);
 // Destroys every menu (tests and shut-down): every menu with no cascade first, in passes.

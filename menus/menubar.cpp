@@ -358,7 +358,7 @@ qevent* MENUeventHook(int32_t code, uint16_t itemId, const qkey& key)
     case MENUevCursor: WNDsetCursorType(MENUcursorArrow); return nullptr;
     case MENUevIdle:
         if (MENUcollectPending())
-            MENUcollect();
+            MENUfreeUnused();
         MENUupdateBar(false);
         return nullptr;
     case MENUevBusyChanged: {

@@ -99,23 +99,34 @@ menuinst* currentMenu(const RECREF& ctx)
     return MNUfindDefault(cls, false);
 }
 
-bool undoable(const RECREF& ctx, qcontext& context, int command, std::function<void(qcontext&)> undo, int& error)
-{
-    error = DATAsaveUndo(ctx, context, command, std::move(undo));
-    return error == 0;
-}
+// A recorded change holds its instance: while the record lives, the instance refuses use from
+// other tasks; the hold goes with the record, whether the reversal ran or not.
+struct reversalHold {
+    explicit reversalHold(const MNUreversal& d) : data(d)
+    {
+        if (live())
+            ++data.instance->useCount;
+    }
+    ~reversalHold()
+    {
+        if (live() && data.instance->useCount > 0)
+            --data.instance->useCount;
+    }
+    reversalHold(const reversalHold&) = delete;
+    reversalHold& operator=(const reversalHold&) = delete;
+    bool live() const { return data.instance && MNUisLive(data.instance) && data.instance->serial == data.serial; }
+    MNUreversal data;
+};
 
-// Undo records hold (instance, serial) and never touch an instance that closed.
-std::function<void(qcontext&)> backTo(menuinst* i, int32_t position)
+MNUreversal ofInstance(menuinst* i) { return MNUreversal{i, i ? i->serial : 0, 0}; }
+MNUreversal ofBuiltin(int32_t id) { return MNUreversal{nullptr, 0, id}; }
+
+// Records how the end of a reversible block undoes a change (nothing outside such a block).
+int record(const RECREF& ctx, qcontext& context, int command, int32_t value, const MNUreversal& data)
 {
-    uint32_t serial = i->serial;
-    return [i, serial, position](qcontext&) {
-        if (MNUisLive(i) && i->serial == serial) {
-            if (position > 0)
-                MNUrebuild(*i);
-            MNUsetInstancePosition(i, position, true, false);
-        }
-    };
+    auto hold = std::make_shared<reversalHold>(data);
+    return DATAsaveUndo(ctx, context, command,
+                        [command, value, hold](qcontext&) { MNUreverse(command, value, hold->data); });
 }
 
 // The construct parameters of a line (the items after the menu's name), as values of their own.
@@ -136,10 +147,12 @@ int constructParameters(seqnrec& line, RECREF& ctx, std::vector<fldval>& out)
 int putBuiltin(int32_t id, bool in, RECREF& ctx, qcontext& context, int command)
 {
     const bool wasIn = MENUfindBarMenu(id) != nullptr;
-    int error = 0;
-    if (!undoable(ctx, context, command, [id, wasIn](qcontext&) { MNUputBuiltin(id, wasIn); }, error))
+    if (int error = record(ctx, context, command, wasIn ? 1 : 0, ofBuiltin(id)))
         return error;
-    MNUputBuiltin(id, in);
+    if (in)
+        APPinstallBuiltinMenu(id);
+    else
+        APPremoveBuiltinMenu(id);
     setFlag(context, in || wasIn);
     return 0;
 }
@@ -168,9 +181,7 @@ int installMenu(seqnrec& line, RECREF& ctx, qcontext& context)
                         values.empty() ? INSTnoParameters : int(values.size()), i) != 0)
         return 0;
     setFlag(context, true);
-    int error = 0;
-    undoable(ctx, context, MENUcmdInstall, backTo(i, before < 0 ? 0 : before), error);
-    return error;
+    return record(ctx, context, MENUcmdInstall, before < 0 ? 0 : before, ofInstance(i));
 }
 
 // Commands 67 and 69: the built-in menu 103 or 105 replaced by a menu instance, or (an empty
@@ -190,43 +201,35 @@ int replaceBuiltin(seqnrec& line, RECREF& ctx, qcontext& context)
         return MENUerrNoMenu;
     // What held the place, so that the end of a reversible block puts it back.
     menuinst* before = MNUfindAtPosition(target);
-    const uint32_t beforeSerial = before ? before->serial : 0;
-    const bool builtinWasIn = !before && MENUfindBarMenu(target);
-    int error = 0;
-    if (!undoable(ctx, context, line.command(),
-                  [target, before, beforeSerial, builtinWasIn](qcontext&) {
-                      if (MNUisLive(before) && before->serial == beforeSerial) {
-                          MNUrebuild(*before);
-                          MNUsetInstancePosition(before, target, false, false);
-                          return;
-                      }
-                      if (menuinst* now = MNUfindAtPosition(target))
-                          MNUsetInstancePosition(now, 0, true, true);
-                      MNUputBuiltin(target, builtinWasIn);
-                  },
-                  error))
+    if (int error = record(ctx, context, line.command(), target,
+                           before ? ofInstance(before) : ofBuiltin(MENUfindBarMenu(target) ? target : 0)))
         return error;
     if (className.empty() || builtinNamed) {
         menuinst* now = MNUfindAtPosition(target);
         if (now) {
             MNUsetInstancePosition(now, 0, true, true);
-            MENUcollect();
+            MENUfreeUnused();
         }
         // A built-in menu's name puts the built-in menu of the place back; an empty one takes it
         // out when no instance was there.
-        if (builtinNamed || !now)
-            MNUputBuiltin(target, builtinNamed);
+        if (builtinNamed)
+            APPinstallBuiltinMenu(target);
+        else if (!now)
+            APPremoveBuiltinMenu(target);
         return 0;
     }
     str255 name(instanceName.c_str(), STRtagInternal);
     menuinst* i = instanceName.empty() ? MNUfindDefault(cls, true) : MNUfindByName(name);
     if (i) {
+        // A menu that stood elsewhere in the bar goes back there too when the block ends.
+        if (int error = record(ctx, context, MENUcmdInstall, std::max<int32_t>(i->position, 0), ofInstance(i)))
+            return error;
         MNUsetInstancePosition(i, target, false, false);
         MNUrebuild(*i);
         return 0;
     }
     std::vector<fldval> values;
-    if ((error = constructParameters(line, ctx, values)) != 0)
+    if (int error = constructParameters(line, ctx, values))
         return error;
     MNUcreateInstance(cls, instanceName.empty() ? nullptr : &name, target, true, false,
                       values.empty() ? nullptr : values.data(), values.empty() ? INSTnoParameters : int(values.size()),
@@ -238,8 +241,7 @@ int removeOne(menuinst* i, RECREF& ctx, qcontext& context)
 {
     if (!usable(i))
         return 0;
-    int error = 0;
-    if (!undoable(ctx, context, MENUcmdRemove, backTo(i, i->position ? i->position : MNUbarEnd), error))
+    if (int error = record(ctx, context, MENUcmdRemove, i->position, ofInstance(i)))
         return error;
     MENUINSTremove(i);
     setFlag(context, true);
@@ -294,7 +296,7 @@ int removeInstalled(seqnrec& line, RECREF& ctx, qcontext& context)
 
 int rebuildAll(seqnrec&, RECREF&, qcontext&)
 {
-    MENUcollect();
+    MENUfreeUnused();
     for (menuinst* i = MNUhead(); i; i = i->next) {
         int e = 0;
         bool enabled = true;
@@ -371,13 +373,11 @@ int32_t standardMenuLineCommand(const std::string& text)
     const std::string number = trimmed(t.substr(slash + 1));
     if (!builtin || number.empty() || number.size() > 5 || number.find_first_not_of("0123456789") != std::string::npos)
         return 0;
-    const int n = std::atoi(number.c_str());
-    // The menu as it is made (a standard menu never made has no lines to reach).
-    qmenuref ref;
-    const qmenu* m = MENUselect(ref, builtin) ? MENUfromRef(ref) : nullptr;
-    const int32_t command = m && n >= 1 && n <= m->lineCount() ? m->lines[size_t(n)].command : 0;
-    MENUrelease(ref, false, true);
-    return command > 0 ? command : -1;
+    int32_t command = 0;
+    std::string lineText;
+    return APPbuiltinLineCommand(builtin, std::atoi(number.c_str()), command, lineText)
+               ? command - MENUbuiltinLineBase
+               : -1;
 }
 
 // A line reference above 11000 without a menu name: the built-in command (the number less 11000)
@@ -403,14 +403,8 @@ int builtinCommandLine(int32_t commandId, int command, RECREF& ctx, qcontext& co
         const bool enable = command == MENUcmdDisableLine || command == MENUcmdEnableLine;
         const bool on = command == MENUcmdEnableLine || command == MENUcmdCheckLine;
         const bool now = enable ? MENUisCommandEnabled(ref, commandId) : MENUisChecked(ref, commandId);
-        if (now != on && undoable(ctx, context, command,
-                                  [commandId, enable, now](qcontext&) {
-                                      qmenuref back;
-                                      if (MENUfindCommandMenu(back, commandId))
-                                          (enable ? MENUenableCommand : MENUcheckCommand)(back, commandId, now);
-                                      MENUrelease(back, false, true);
-                                  },
-                                  error))
+        const qmenu* m = MENUfromRef(ref);
+        if (now != on && (error = record(ctx, context, command, commandId, ofBuiltin(m ? m->builtin : 0))) == 0)
             (enable ? MENUenableCommand : MENUcheckCommand)(ref, commandId, on);
         if (!error)
             setFlag(context, true);
@@ -454,18 +448,7 @@ int lineCommand(seqnrec& line, RECREF& ctx, qcontext& context)
     const bool on = command == MENUcmdEnableLine || command == MENUcmdCheckLine;
     const bool now = enable ? MNUisLineEnabled(*menu, n) : MNUisLineChecked(*menu, n);
     if (now != on) {
-        uint32_t serial = menu->serial;
-        int error = 0;
-        if (!undoable(ctx, context, command,
-                      [menu, serial, n, enable, now](qcontext&) {
-                          if (!MNUisLive(menu) || menu->serial != serial)
-                              return;
-                          if (enable)
-                              MNUsetLineEnabled(*menu, n, now);
-                          else
-                              MNUsetLineChecked(*menu, n, now);
-                      },
-                      error))
+        if (int error = record(ctx, context, command, n, ofInstance(menu)))
             return error;
         if (enable)
             MNUsetLineEnabled(*menu, n, on);
@@ -525,7 +508,7 @@ int MNUpopupMenu(seqnrec& line, RECREF& ctx, qcontext& context)
         chosen->run();
         setFlag(context, true);
     }
-    MENUcollect();
+    MENUfreeUnused();
     return 0;
 }
 
@@ -555,7 +538,7 @@ int32_t trackMadeLines(qmenuref& ref, int32_t x, int32_t y, const os::Rect* excl
     }
     MENUclear(ref);
     MENUrelease(ref);
-    MENUcollect();
+    MENUfreeUnused();
     return id;
 }
 
@@ -622,8 +605,7 @@ int menuMode(seqnrec& line, RECREF& ctx, qcontext& context)
     const bool on = line.command() == MENUcmdMenuModeOn;
     if (APPshell().menuRestricted == on)
         return 0;
-    int error = 0;
-    if (!undoable(ctx, context, line.command(), [on](qcontext&) { setMenuMode(!on); }, error))
+    if (int error = record(ctx, context, line.command(), 0, MNUreversal{}))
         return error;
     setMenuMode(on);
     return 0;
@@ -635,17 +617,9 @@ int remove107(seqnrec&, RECREF& ctx, qcontext& context)
 {
     if (!MENUfindBarMenu(MENUbuiltin107))
         return 0;
-    int error = 0;
-    if (!undoable(ctx, context, MENUcmdRemove107,
-                  [](qcontext&) {
-                      uint8_t disabled = 0, unavailable = 0, checked = 0;
-                      CMDstate(MENUbuiltin107, disabled, unavailable, checked);
-                      if (!disabled && !unavailable)
-                          MNUputBuiltin(MENUbuiltin107, true);
-                  },
-                  error))
+    if (int error = record(ctx, context, MENUcmdRemove107, 0, ofBuiltin(MENUbuiltin107)))
         return error;
-    MNUputBuiltin(MENUbuiltin107, false);
+    APPremoveBuiltinMenu(MENUbuiltin107);
     return 0;
 }
 
@@ -682,26 +656,126 @@ int32_t MNUtrackColumnMenu(const std::string& title, const std::vector<LSTmenuLi
     return trackMadeLines(ref, x, y, nullptr);
 }
 
+bool APPbuiltinLineCommand(int32_t menuId, int line, int32_t& command, std::string& text)
+{
+    command = 0;
+    text.clear();
+    // The menu as it is made (a standard menu never made has no lines to reach).
+    qmenuref ref;
+    const qmenu* m = MENUselect(ref, menuId) ? MENUfromRef(ref) : nullptr;
+    if (m && line >= 1 && line <= m->lineCount() && m->lines[size_t(line)].command > 0) {
+        command = m->lines[size_t(line)].command + MENUbuiltinLineBase;
+        text = m->lines[size_t(line)].text;
+    }
+    MENUrelease(ref, false, true);
+    return command != 0;
+}
+
+void MNUreverse(int command, int32_t value, const MNUreversal& data)
+{
+    menuinst* i = data.instance && MNUisLive(data.instance) && data.instance->serial == data.serial ? data.instance
+                                                                                                   : nullptr;
+    switch (command) {
+    case MENUcmdInstall:
+    case MENUcmdRemove:
+        if (data.builtin) {
+            // A built-in menu goes back to whether it was in the bar (value).
+            if (value)
+                APPinstallBuiltinMenu(data.builtin);
+            else
+                APPremoveBuiltinMenu(data.builtin);
+        } else if (i && command == MENUcmdInstall) {
+            // Back where it was before the install: out of the bar when it was not in it.
+            if (value > 0)
+                MNUrebuild(*i);
+            MNUsetInstancePosition(i, value, true, false);
+        } else if (i && i->position == 0) {
+            MNUrebuild(*i);
+            MNUsetInstancePosition(i, value > 0 ? value : MNUbarEnd, false, false);
+        }
+        return;
+    case MENUcmdReplace103:
+    case MENUcmdReplace105:
+        if (i) {
+            MNUrebuild(*i);
+            MNUsetInstancePosition(i, value, false, false);
+            return;
+        }
+        if (menuinst* now = MNUfindAtPosition(value))
+            MNUsetInstancePosition(now, 0, true, true);
+        if (data.builtin)
+            APPinstallBuiltinMenu(value);
+        else
+            APPremoveBuiltinMenu(value);
+        return;
+    case MENUcmdDisableLine:
+    case MENUcmdEnableLine:
+    case MENUcmdCheckLine:
+    case MENUcmdUncheckLine: {
+        // The opposite of what the command did.
+        const bool enable = command == MENUcmdDisableLine || command == MENUcmdEnableLine;
+        const bool on = command == MENUcmdDisableLine || command == MENUcmdUncheckLine;
+        if (i) {
+            if (enable)
+                MNUsetLineEnabled(*i, value, on);
+            else
+                MNUsetLineChecked(*i, value, on);
+            if (value == 0)
+                MNUrefreshAvailability(*i, 0);
+        } else if (data.builtin) {
+            qmenuref back;
+            if (MENUfindCommandMenu(back, value))
+                (enable ? MENUenableCommand : MENUcheckCommand)(back, value, on);
+            MENUrelease(back, false, true);
+        }
+        return;
+    }
+    case MENUcmdMenuModeOn:
+    case MENUcmdMenuModeOff: setMenuMode(command == MENUcmdMenuModeOff); return;
+    case MENUcmdRemove107: {
+        // Back unless its command state hides or disables it by now.
+        uint8_t disabled = 0, unavailable = 0, checked = 0;
+        CMDstate(MENUbuiltin107, disabled, unavailable, checked);
+        if (!disabled && !unavailable)
+            APPinstallBuiltinMenu(MENUbuiltin107);
+        return;
+    }
+    default: return;
+    }
+}
+
+int MNUcommand(seqnrec& line, RECREF& ctx, qcontext& context)
+{
+    switch (line.command()) {
+    case MENUcmdInstall: return installMenu(line, ctx, context);
+    case MENUcmdReplace103:
+    case MENUcmdReplace105: return replaceBuiltin(line, ctx, context);
+    case MENUcmdRemove: return removeMenu(line, ctx, context);
+    case MENUcmdRemoveLast:
+    case MENUcmdRemoveAll: return removeInstalled(line, ctx, context);
+    case MENUcmdRebuildAll: return rebuildAll(line, ctx, context);
+    case MENUcmdTestEnabled:
+    case MENUcmdTestChecked:
+    case MENUcmdDisableLine:
+    case MENUcmdEnableLine:
+    case MENUcmdCheckLine:
+    case MENUcmdUncheckLine: return lineCommand(line, ctx, context);
+    case MENUcmdTestInstalled: return testInstalled(line, ctx, context);
+    case MENUcmdPopup: return MNUpopupMenu(line, ctx, context);
+    case MENUcmdPopupList: return MNUpopupList(line, ctx, context);
+    case MENUcmdMenuModeOn:
+    case MENUcmdMenuModeOff: return menuMode(line, ctx, context);
+    case MENUcmdRemove107: return remove107(line, ctx, context);
+    default: return 0;
+    }
+}
+
 int MNUpopupListLines(int32_t rows) { return int(std::min<int32_t>(rows, MENUpopupListMaxLines)); }
 
 void MNUregisterCommands()
 {
-    CMDsetHandler(MENUcmdInstall, installMenu);
-    CMDsetHandler(MENUcmdReplace103, replaceBuiltin);
-    CMDsetHandler(MENUcmdReplace105, replaceBuiltin);
-    CMDsetHandler(MENUcmdRemove, removeMenu);
-    CMDsetHandler(MENUcmdRemoveLast, removeInstalled);
-    CMDsetHandler(MENUcmdRemoveAll, removeInstalled);
-    CMDsetHandler(MENUcmdRebuildAll, rebuildAll);
-    for (int command : {MENUcmdTestEnabled, MENUcmdTestChecked, MENUcmdDisableLine, MENUcmdEnableLine,
-                        MENUcmdCheckLine, MENUcmdUncheckLine})
-        CMDsetHandler(command, lineCommand);
-    CMDsetHandler(MENUcmdTestInstalled, testInstalled);
-    CMDsetHandler(MENUcmdPopup, MNUpopupMenu);
-    CMDsetHandler(MENUcmdPopupList, MNUpopupList);
-    CMDsetHandler(MENUcmdMenuModeOn, menuMode);
-    CMDsetHandler(MENUcmdMenuModeOff, menuMode);
-    CMDsetHandler(MENUcmdRemove107, remove107);
+    for (int command : MENUcommandNumbers)
+        CMDsetHandler(command, MNUcommand);
 }
 
 bool MNUopenMenuButton(const std::string& menu, appinst* task, qpoint at)
@@ -721,7 +795,7 @@ bool MNUopenMenuButton(const std::string& menu, appinst* task, qpoint at)
     MENUrelease(ref);
     if (chosen)
         chosen->run();
-    MENUcollect();
+    MENUfreeUnused();
     return chosen != nullptr;
 }
 

@@ -9,7 +9,39 @@
 #include "fields/services.h"
 #include "listfields/services.h"
 
+#include "menus/menunums.h"
+
+class seqnrec;
+struct RECREF;
+class qcontext;
+class menuinst;
+
+// Every command number the menu commands' one handler serves.
+inline constexpr int MENUcommandNumbers[] = {
+    MENUcmdReplace103, MENUcmdReplace105,  MENUcmdInstall,    MENUcmdRemove,      MENUcmdRemoveLast,
+    MENUcmdRemoveAll,  MENUcmdRebuildAll,  MENUcmdTestEnabled, MENUcmdTestChecked, MENUcmdTestInstalled,
+    MENUcmdDisableLine, MENUcmdEnableLine, MENUcmdCheckLine,  MENUcmdUncheckLine, MENUcmdMenuModeOn,
+    MENUcmdMenuModeOff, MENUcmdRemove107,  MENUcmdPopup,      MENUcmdPopupList};
+
 void MNUregisterCommands();
+// The handler of every menu command: the line's command number says which.
+int MNUcommand(seqnrec& line, RECREF& ctx, qcontext& context);
+
+// What a change recorded inside a reversible block names: a menu instance (with its serial number,
+// so that one closed since is left alone) or a built-in menu (its id; 0 none).
+struct MNUreversal {
+    menuinst* instance = nullptr;
+    uint32_t serial = 0;
+    int32_t builtin = 0;
+};
+// Undoes a recorded change of a command. The value: for 180 and 181 the instance's position
+// before (for a built-in menu whether it was in the bar), for 67 and 69 the place replaced, for
+// 280 to 283 the line (of a built-in menu its command).
+void MNUreverse(int command, int32_t value, const MNUreversal& data);
+
+// Line (from 1) of a standard menu as it is made: its command id plus 11000 and its text; false
+// when the menu has no such line, or the line is a separator.
+bool APPbuiltinLineCommand(int32_t menuId, int line, int32_t& command, std::string& text);
 // The popup of a popup list field (the field layer's service): its lines below a screen rectangle
 // (a press there closes it as a click elsewhere would); the chosen line (from 1), 0 when none.
 int32_t MNUtrackFieldLines(const std::vector<FLDpopupLine>& lines, int32_t left, int32_t top, int32_t right,

@@ -13,6 +13,8 @@
 #include "core/eventmessage.h"
 #include "core/thread.h"
 #include "datafile/dmforwards.h"
+#include "exec/tasks.h"
+#include "fields/fldnums.h"
 #include "fields/tree.h"
 #include "library/libfile.h"
 #include "library/services.h"
@@ -246,7 +248,7 @@ bool MENUINSTremove(menuinst* i)
     if (!MNUisLive(i) || i->position <= 0)
         return false;
     MNUsetInstancePosition(i, 0, true, false);
-    MENUcollect();
+    MENUfreeUnused();
     return true;
 }
 
@@ -270,7 +272,7 @@ void MNUsetInstancePosition(menuinst* i, int32_t position, bool releaseTask, boo
                     tellBar(o);
                 }
         } else if (!noRestore) {
-            RTinstallStandardMenu(int(old), int(old));
+            APPinstallBuiltinMenu(old);
         }
     }
     if (position >= 1 && position <= MNUlastBuiltinPlace) {
@@ -279,7 +281,7 @@ void MNUsetInstancePosition(menuinst* i, int32_t position, bool releaseTask, boo
                 o->position = 0;
                 tellBar(o);
             }
-        RTremoveStandardMenu(int(position));
+        APPremoveBuiltinMenu(position);
     }
     if (position > MNUlastBuiltinPlace) {
         int32_t last = head && head->position > MNUlastBuiltinPlace ? head->position : MNUlastBuiltinPlace;
@@ -319,13 +321,9 @@ void MNUsetInstancePosition(menuinst* i, int32_t position, bool releaseTask, boo
     (void)0;
 }
 
-void MNUputBuiltin(int32_t id, bool in)
-{
-    if (in)
-        RTinstallStandardMenu(int(id), int(id));
-    else
-        RTremoveStandardMenu(int(id));
-}
+void APPinstallBuiltinMenu(int32_t id) { RTinstallStandardMenu(int(id), int(id)); }
+
+void APPremoveBuiltinMenu(int32_t id) { RTremoveStandardMenu(int(id)); }
 
 // ---- finding ----
 
@@ -461,6 +459,14 @@ void MNUrefreshLine(menuinst& i, int line)
     MENUsetStyle(i.menu, 0, line, s.style);
 }
 
+void MNUrefreshCascade(menuinst& i, int)
+{
+    // Cascades are hung while the lines are filled: the menu is filled again, unless rebuilds are
+    // held back.
+    if (!i.deferRebuild)
+        MNUrebuild(i);
+}
+
 void MNUrefreshAvailability(menuinst& i, int line)
 {
     int e = 0;
@@ -526,11 +532,10 @@ void buildCascade(menuinst& i, qmenuref menu, int32_t line, const MNUcalc& calc)
                               INSTnoParameters, sub, i.task, i.ownerField) != 0 ||
             !sub)
             return;
-        // A constructed menu constructs the menus that hang under it.
+        // A constructed menu constructs the menus that hang under it, and theirs.
         if (i.constructed) {
             INSTwatcher watch(sub);
-            sub->constructed = true;
-            sub->construct(sub->variables, nullptr, INSTnoParameters, nullptr, false);
+            MNUconstructTree(*sub, nullptr, INSTnoParameters);
             if (!watch.alive())
                 return;
         }
@@ -540,6 +545,27 @@ void buildCascade(menuinst& i, qmenuref menu, int32_t line, const MNUcalc& calc)
 }
 
 }  // namespace
+
+bool MNUconstructTree(menuinst& i, fldval* values, int count)
+{
+    if (i.constructed)
+        return true;
+    i.constructed = true;
+    INSTwatcher watch(&i);
+    // The menus under the lines first, depth first, each without parameters. Flagged before the
+    // walk, a menu that hangs under its own cascade is constructed once.
+    std::vector<menuinst*> under;
+    if (const qmenu* m = MENUfromRef(i.menu))
+        for (const qmenuline& line : m->lines)
+            if (line.submenu)
+                if (void* owner = MENUgetInstance(qmenuref{line.submenu}); owner != &i && MNUisLive(owner))
+                    under.push_back(static_cast<menuinst*>(owner));
+    for (menuinst* sub : under)
+        if (MNUisLive(sub) && (!MNUconstructTree(*sub, nullptr, INSTnoParameters) || !watch.alive()))
+            return false;
+    const bool done = i.construct(i.variables, values, count, nullptr, false);
+    return done && watch.alive();
+}
 
 bool MENUlineHelpText(void* instance, int line, std::string& help)
 {
@@ -779,16 +805,29 @@ bool openForWindowOf(fldbasic* field, const std::string& className, const std::s
     wininst* owner = window ? window->windowInstance() : nullptr;
     if (!owner || !owner->cls.library)
         return false;
+    appinst* task = MNUtaskForField(field);
     CLASSREF cls;
     int kind = 0;
     if (!CLASSREF::findByName(cls, str255(className.c_str(), STRtagInternal), owner->cls.library, false, &kind) ||
         kind != INSTkindMenu)
         return false;
     str255 name(instanceName.c_str(), STRtagInternal);
-    return MNUopenInstance(cls, out, true, false, &name, owner->task, top, nullptr) && MENUfromRef(out);
+    return MNUopenInstance(cls, out, true, false, &name, task, top, nullptr) && MENUfromRef(out);
 }
 
 }  // namespace
+
+appinst* MNUtaskForField(fldbasic* field)
+{
+    fldbasic* top = field ? FLDgetTopParent(field) : nullptr;
+    if (fldwininst* window = WINSTof(top))
+        if (wininst* owner = window->windowInstance())
+            return owner->task;
+    // A design window's menus belong to no task.
+    if (top && top->kind == FLDkindDesignWindow)
+        return nullptr;
+    return TASKdefault();
+}
 
 // Each window has instances of its own, named after the class.
 bool MNUopenForWindow(fldbasic* bar, const std::string& className, qmenuref& out)

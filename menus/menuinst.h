@@ -23,7 +23,9 @@
 #include "menus/menu.h"
 
 class fldbasic;
+class fldval;
 class notationitem;
+class notationparams;
 
 inline constexpr uint32_t MNUtag = REGtag("MNUI");
 
@@ -40,6 +42,9 @@ public:
 
     bool isUsableFrom(bool ask, appinst* task, bool force) override;
     void close(bool runDestruct) override;
+    // The lines group of the instance through the notation: a group method's id (count, first, by
+    // name or number, add, insert before or after, next, remove) with the call's parameters.
+    bool groupMethod(int id, notationparams& params, fldval& result);
 
     int32_t position = MNUunlisted;
     int32_t rememberedPosition = 0;
@@ -84,8 +89,10 @@ int MENUINSTinstall(const CLASSREF& cls, const strxxx* name, int32_t position, b
 bool MENUINSTremove(menuinst* instance);
 // Moves an instance in the list and the bar.
 void MNUsetInstancePosition(menuinst* instance, int32_t position, bool releaseTask, bool noRestore);
-// Puts a built-in menu back in the bar at its own place, or takes it out.
-void MNUputBuiltin(int32_t id, bool in);
+// Puts a built-in menu back in the bar at its own place (not when its command is hidden), or takes
+// it out.
+void APPinstallBuiltinMenu(int32_t id);
+void APPremoveBuiltinMenu(int32_t id);
 
 // ---- finding
 menuinst* MNUhead();
@@ -109,8 +116,13 @@ void MNUsetLineEnabled(menuinst& instance, int line, bool on);
 void MNUsetLineChecked(menuinst& instance, int line, bool on);
 void MNUrefreshLine(menuinst& instance, int line);
 void MNUrefreshAvailability(menuinst& instance, int line);
+// The submenu of a line made again from its cascade calculation (not while rebuilds are held back).
+void MNUrefreshCascade(menuinst& instance, int line);
 void MNUrebuild(menuinst& instance);
 
+// Constructs an instance that is not constructed yet and the menus that hang under its lines, the
+// deepest first; false when a construct stopped the walk.
+bool MNUconstructTree(menuinst& instance, fldval* values, int count);
 // Fills the platform menu from the class's lines (the platform layer's rebuild calls it).
 void MNUbuildLines(menuinst& instance, qmenuref menu);
 // The help text of a line of a menu instance (line 0: of the menu): its help text calculation
@@ -154,6 +166,9 @@ public:
 struct EVThandler;
 bool MNUinstanceEventHandler(void* instance, int32_t code, int16_t methodNumber, EVThandler& out, int16_t& stage);
 
+// The task that owns the menus opened from a field: its window instance's task, none for a design
+// window, else the default task.
+appinst* MNUtaskForField(fldbasic* field);
 // A menu class of the window's library opened for the window's own menu bar (the bar field);
 // the instance closes with its title. The class's name of an instance, empty for none.
 bool MNUopenForWindow(fldbasic* bar, const std::string& className, qmenuref& out);

@@ -199,10 +199,7 @@ void afterLineChange(menuinst& i, int line, int id)
     case MENUpropKey0:
     case MENUpropKey1:
     case MENUpropKey2: MNUrefreshLine(i, line); break;
-    case MENUpropCascade:
-        if (!i.deferRebuild)
-            MNUrebuild(i);
-        break;
+    case MENUpropCascade: MNUrefreshCascade(i, line); break;
     case MENUpropLevels: MNUrefreshAvailability(i, line); break;
     default: break;
     }
@@ -345,69 +342,6 @@ int32_t addLineAt(menuinst& i, int32_t before, notationparams& params, int first
     if (!i.deferRebuild)
         MNUrebuild(i);
     return line;
-}
-
-bool linesGroup(menuinst& i, int m2, notationparams& params, fldval& result)
-{
-    int e = 0;
-    int32_t lines = 0;
-    {
-        menufmt f(i, &e);
-        if (e)
-            return false;
-        lines = f.lineCountOf();
-    }
-    switch (m2) {
-    case opCount: result.setLong(lines); return true;
-    case opFirst: giveLine(result, lineItem(&i, 1, false)); return true;
-    case opByName: {
-        str255 name;
-        NOTparamText(params, 1, name);
-        menufmt f(i, &e);
-        int32_t line = name.length() ? f.findLineByName(name, true, false) : 0;
-        giveLine(result, line > 0 ? lineItem(&i, line, false) : nullptr);
-        return true;
-    }
-    case opByNumber: {
-        fldvalbuf v;
-        params.get(1, v);
-        int32_t ref = v.getLong();
-        menufmt f(i, &e);
-        int32_t line = f.lineFromRef(ref);
-        giveLine(result, line ? lineItem(&i, line, ref < 1000) : nullptr);
-        return true;
-    }
-    case opAdd: giveLine(result, lineItem(&i, addLineAt(i, 0, params, 1), false)); return true;
-    case opInsertBefore:
-    case opInsertAfter: {
-        const int32_t line = lineOfParameter(params, 1, &i);
-        if (!line) {
-            NOTsetEmptyRef(result);
-            return true;
-        }
-        giveLine(result, lineItem(&i, addLineAt(i, m2 == opInsertBefore ? line : line + 1, params, 2), false));
-        return true;
-    }
-    case opNext: {
-        const int32_t line = lineOfParameter(params, 1, &i);
-        giveLine(result, line && line < lines ? lineItem(&i, line + 1, false) : nullptr);
-        return true;
-    }
-    case opRemove: {
-        const int32_t line = lineOfParameter(params, 1, &i);
-        if (line) {
-            {
-                menufmt f(i, &e);
-                f.deleteLine(line);
-            }
-            if (!i.deferRebuild)
-                MNUrebuild(i);
-        }
-        NOTsetBool(result, line != 0);
-        return true;
-    }
-    default: return false;
-    }
 }
 
 // ---- the instance ----
@@ -557,6 +491,72 @@ bool runLineMethod(appinst* instance, int line, notationitem* owner, const fldva
 
 }  // namespace
 
+// The lines group of a running menu: its methods, by the group method's id.
+bool menuinst::groupMethod(int m2, notationparams& params, fldval& result)
+{
+    menuinst& i = *this;
+    int e = 0;
+    int32_t lines = 0;
+    {
+        menufmt f(i, &e);
+        if (e)
+            return false;
+        lines = f.lineCountOf();
+    }
+    switch (m2) {
+    case opCount: result.setLong(lines); return true;
+    case opFirst: giveLine(result, ::lineItem(&i, 1, false)); return true;
+    case opByName: {
+        str255 name;
+        NOTparamText(params, 1, name);
+        menufmt f(i, &e);
+        int32_t line = name.length() ? f.findLineByName(name, true, false) : 0;
+        giveLine(result, line > 0 ? ::lineItem(&i, line, false) : nullptr);
+        return true;
+    }
+    case opByNumber: {
+        fldvalbuf v;
+        params.get(1, v);
+        int32_t ref = v.getLong();
+        menufmt f(i, &e);
+        int32_t line = f.lineFromRef(ref);
+        giveLine(result, line ? ::lineItem(&i, line, ref < 1000) : nullptr);
+        return true;
+    }
+    case opAdd: giveLine(result, ::lineItem(&i, addLineAt(i, 0, params, 1), false)); return true;
+    case opInsertBefore:
+    case opInsertAfter: {
+        const int32_t line = lineOfParameter(params, 1, &i);
+        if (!line) {
+            NOTsetEmptyRef(result);
+            return true;
+        }
+        giveLine(result, ::lineItem(&i, addLineAt(i, m2 == opInsertBefore ? line : line + 1, params, 2), false));
+        return true;
+    }
+    case opNext: {
+        const int32_t line = lineOfParameter(params, 1, &i);
+        giveLine(result, line && line < lines ? ::lineItem(&i, line + 1, false) : nullptr);
+        return true;
+    }
+    case opRemove: {
+        const int32_t line = lineOfParameter(params, 1, &i);
+        if (line) {
+            {
+                menufmt f(i, &e);
+                f.deleteLine(line);
+            }
+            if (!i.deferRebuild)
+                MNUrebuild(i);
+        }
+        NOTsetBool(result, line != 0);
+        return true;
+    }
+    default: return false;
+    }
+}
+
+
 bool MNUlineNamedMethod(notationitem* owner, const fldval& name, int m1, notationparams& params, fldval& result)
 {
     if (!owner || !NOTisItem(owner))
@@ -658,7 +658,7 @@ bool MNUinstanceAttribute(void* level, notationitem*, int m1, int m2, int m3, no
     if (!i)
         return false;
     if (m1 == MENUpropLines && m3 == 0 && m2 != opGroup)
-        return linesGroup(*i, m2, params, result);
+        return i->groupMethod(m2, params, result);
     if (m1 == MENUpropAttached && NOTfollowsReference(m2)) {
         // A name after the attached item is that item's own.
         fldval reference;

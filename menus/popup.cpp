@@ -894,7 +894,7 @@ int32_t MENUtrackCommand(qmenuref& ref, int32_t x, int32_t y, os::Win win)
     delete chosen;
     MENUclear(ref);
     MENUrelease(ref);
-    MENUcollect();
+    MENUfreeUnused();
     return command;
 }
 

@@ -94,9 +94,9 @@ void fldtoolbar::install(const std::string& text, void* owner, tqappfile* lib)
         if (std::find(names.begin(), names.end(), name) != names.end())
             continue;  // a toolbar listed twice is shown once
         if (name.find_first_not_of("0123456789") == std::string::npos) {
-            auto t = std::make_unique<toolwindow>();
-            t->buildFromTexts(std::stoi(name));
-            if (!t->controls.empty() && area.addToolbar(*t, nullptr, nullptr, false)) {
+            std::unique_ptr<toolwindow> t;
+            if (area.TOOLFLDcreateToolbar(TOOLWINrecord{&area, nullptr, nullptr, std::stoi(name)}, t, nullptr, nullptr,
+                                          false)) {
                 builtins.push_back(std::move(t));
                 names.push_back(name);
             }

@@ -49,7 +49,17 @@ TOOLoptions optionsFromNibble(int32_t nibble, bool vertical)
 }  // namespace
 
 bool toolwindow::isFloating() const { return field && field->isHolder(); }
-bool toolwindow::vertical() const { return field && !field->horizontal(); }
+bool toolwindow::TOOLWINisVertical(const qrect* r) const
+{
+    if (!field)
+        return false;
+    if (!field->isHolder())
+        return !field->horizontal();
+    // Floating: the one-column shape, as narrow as a vertical field's buttons and taller than wide.
+    const qrect& shape = r ? *r : rect;
+    const int32_t width = shape.right - shape.left + 1, height = shape.bottom - shape.top + 1;
+    return width == TOOLbuttonWidth(field->options, true) + 4 && width < height;
+}
 
 // ---- toolbar fields ----
 
@@ -122,24 +132,24 @@ bool toolbarfld::holds(const toolwindow& toolbar) const
            std::find(hidden.begin(), hidden.end(), &toolbar) != hidden.end();
 }
 
-void toolbarfld::sizeOf(toolwindow& toolbar, int32_t& width, int32_t& height) const
+void toolwindow::sizeInField(const toolbarfld& field, int32_t& width, int32_t& height)
 {
-    if (isHolder()) {
-        width = toolbar.TOOLWINhorizontalLength(options, false);
-        height = TOOLFLDrowSize() - 2;
-    } else if (horizontal()) {
-        width = toolbar.TOOLWINhorizontalLength(options, false);
-        height = TOOLFLDrowSize();
+    if (field.isHolder()) {
+        width = TOOLWINhorizontalLength(field.options, false);
+        height = field.TOOLFLDrowSize() - 2;
+    } else if (field.horizontal()) {
+        width = TOOLWINhorizontalLength(field.options, false);
+        height = field.TOOLFLDrowSize();
     } else {
-        width = TOOLFLDrowSize();
-        height = toolbar.TOOLWINverticalLength(options, false);
+        width = field.TOOLFLDrowSize();
+        height = TOOLWINverticalLength(field.options, false);
     }
 }
 
 bool toolbarfld::tryRow(toolwindow& toolbar, int row, int32_t& place)
 {
     int32_t w = 0, h = 0;
-    sizeOf(toolbar, w, h);
+    toolbar.sizeInField(*this, w, h);
     int32_t len = horizontal() ? w : h;
     int32_t p = 0;
     bool any = false;
@@ -254,7 +264,7 @@ void toolbarfld::TOOLFLDrelayout(int32_t oldThickness)
         else
             ++p.y;
         int32_t w = 0, h = 0;
-        sizeOf(*t, w, h);
+        t->sizeInField(*this, w, h);
         t->rect = qrect{p.x, p.y, p.x + w - 1, p.y + h - 1};
         t->TOOLWINlayoutControls(w, h, options, !horizontal(), false, true);
         shown.push_back(t);
@@ -467,6 +477,55 @@ void toolbarfld::TOOLFLDremove(toolwindow& toolbar, const qrect* r, const qpoint
         TOOLDOCKhideArea(position);
 }
 
+void toolwindow::TOOLWINrefit()
+{
+    toolbarfld* f = field;
+    if (!f)
+        return;
+    int32_t w = 0, h = 0;
+    sizeInField(*f, w, h);
+    TOOLWINlayoutControls(w, h, f->options, !f->horizontal(), f->isHolder(), true);
+    if (f->isHolder()) {
+        TOOLFLOATdock(*this, nullptr);
+    } else if ((f->horizontal() ? w > rect.right - rect.left + 1 : h > rect.bottom - rect.top + 1) &&
+               f->shown.size() > 1) {
+        // Longer than its place, with other toolbars in the field: docked again at the new size,
+        // which pushes those it now overlaps.
+        const qpoint at{rect.left, rect.top};
+        f->TOOLFLDremove(*this, nullptr, nullptr, true);
+        f->TOOLFLDdropAt(*this, qrect{at.x, at.y, at.x + w - 1, at.y + h - 1});
+    } else {
+        rect.right = rect.left + w - 1;
+        rect.bottom = rect.top + h - 1;
+    }
+    TOOLSCREENchanged();
+}
+
+bool toolwindow::TOOLWINinitFromRecord(const TOOLWINrecord& r)
+{
+    inWindowField = r.field && (r.field->kind == TOOLFLDkindWindow || r.field->kind == TOOLFLDkindEditor);
+    if (r.instance && r.format) {
+        modeMask = 0xFFFF;  // the toolbars of classes show in every mode
+        TOOLWINbindInstance(*r.instance, *r.format);
+        return true;
+    }
+    return r.builtin && buildFromTexts(r.builtin) > 0;
+}
+
+toolwindow* toolbarfld::TOOLFLDcreateToolbar(const TOOLWINrecord& source, std::unique_ptr<toolwindow>& holder,
+                                             const qpoint* point, toolwindow* after, bool flag)
+{
+    TOOLWINrecord r = source;
+    r.field = this;
+    // Held before it is placed: placing it may ask its instance for it.
+    holder = std::make_unique<toolwindow>();
+    if (!holder->TOOLWINinitFromRecord(r) || !addToolbar(*holder, point, after, flag)) {
+        holder.reset();
+        return nullptr;
+    }
+    return holder.get();
+}
+
 bool toolbarfld::addToolbar(toolwindow& toolbar, const qpoint* point, toolwindow* after, bool flag)
 {
     toolbar.field = this;
@@ -496,7 +555,7 @@ bool toolbarfld::addToolbar(toolwindow& toolbar, const qpoint* point, toolwindow
         TOOLFLDfindPlace(toolbar, true, origin);
     }
     int32_t w = 0, h = 0;
-    sizeOf(toolbar, w, h);
+    toolbar.sizeInField(*this, w, h);
     toolbar.TOOLWINlayoutControls(w, h, options, !horizontal(), false, true);
     TOOLFLDdropAt(toolbar, qrect{origin.x, origin.y, origin.x + w - 1, origin.y + h - 1});
     return true;
@@ -779,7 +838,7 @@ void TOOLDOCKhideAll(bool hide)
         }
     }
     for (toolwindow* t : dock->holder->shown)
-        t->setHidden(hide);
+        t->TOOLWINsetHidden(hide);
 }
 
 // ---- floating toolbars ----
@@ -868,7 +927,7 @@ void TOOLFLOATdock(toolwindow& toolbar, const qpoint* point)
     if (std::find(holder->shown.begin(), holder->shown.end(), &toolbar) == holder->shown.end())
         holder->shown.push_back(&toolbar);
     int32_t w = 0, h = 0;
-    holder->sizeOf(toolbar, w, h);
+    toolbar.sizeInField(*holder, w, h);
     // At least as wide as its one-row shape, which holds the controls with the margins of a
     // frame without grip: narrower, the last control would wrap into a row that is not shown.
     const std::vector<qrect> shapes = TOOLFLOATcomputeShapes(toolbar, holder->options);

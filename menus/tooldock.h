@@ -58,8 +58,6 @@ public:
     int TOOLFLDrowOf(int32_t x, int32_t y) const;
     int32_t TOOLFLDrowStart(int row) const { return row * TOOLFLDrowSize(); }
     toolwindow* TOOLFLDfirstInRow(int row) const;
-    // The size a toolbar takes in this field.
-    void sizeOf(toolwindow& toolbar, int32_t& width, int32_t& height) const;
     bool TOOLFLDfindPlace(toolwindow& toolbar, bool usePreferred, qpoint& out);
     void TOOLFLDinsertRow(int row);
     void TOOLFLDdeleteRow(int row);
@@ -72,6 +70,11 @@ public:
     // flag, else at its left edge), at a point, or at the first free place. False when the field
     // refuses it (a vertical field and a toolbar that cannot be shown vertically).
     bool addToolbar(toolwindow& toolbar, const qpoint* point, toolwindow* after, bool flag);
+    // A toolbar window made for this field from its source, held by holder, and placed as
+    // addToolbar places it; null (holder emptied) when there is nothing to show or the field
+    // refuses it.
+    toolwindow* TOOLFLDcreateToolbar(const TOOLWINrecord& source, std::unique_ptr<toolwindow>& holder,
+                                     const qpoint* point, toolwindow* after, bool flag);
     void TOOLFLDsetOptions(bool showLabels, bool largeIcons, bool labelsRight, bool redraw);
     void TOOLFLDsetEdgeStyle(int16_t style);
     // Mode visibility of every toolbar; lays out again when one changed.

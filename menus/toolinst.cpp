@@ -110,33 +110,41 @@ int lineOfParameter(toolinst& t, notationparams& params, int n)
     return c && c->instance() == &t ? c->line() : 0;
 }
 
-void rebuild(toolinst& t)
+}  // namespace
+
+void toolwindow::TOOLWINbindInstance(toolinst& t, toolfmt& format)
 {
-    if (!t.window)
-        return;
-    if (t.window->flags & TOOLWINconstructing) {
-        t.window->flags |= TOOLWINrebuildPending;
+    instance = &t;
+    cls = t.cls;
+    buildFromClass(format);
+}
+
+// The controls built again from the class the instance uses, laid out, and the toolbar put back
+// where it was (docked at its place, or floating); while the instance constructs, only noted.
+void toolwindow::TOOLWINrebuild(toolinst& t)
+{
+    if (flags & TOOLWINconstructing) {
+        flags |= TOOLWINrebuildPending;
         return;
     }
     int error = 0;
     toolfmt format(t, &error);
     if (error)
         return;
-    t.window->buildFromClass(format);
-    if (toolbarfld* f = t.window->field) {
-        qrect r = t.window->rect;
-        f->TOOLFLDremove(*t.window, nullptr, nullptr, true);
+    buildFromClass(format);
+    if (toolbarfld* f = field) {
+        qrect r = rect;
+        f->TOOLFLDremove(*this, nullptr, nullptr, true);
         int32_t w = 0, h = 0;
-        f->sizeOf(*t.window, w, h);
-        t.window->TOOLWINlayoutControls(w, h, f->options, !f->horizontal(), f->isHolder(), true);
+        sizeInField(*f, w, h);
+        TOOLWINlayoutControls(w, h, f->options, !f->horizontal(), f->isHolder(), true);
         if (f->isHolder())
-            TOOLFLOATdock(*t.window, nullptr);
+            TOOLFLOATdock(*this, nullptr);
         else
-            f->TOOLFLDdropAt(*t.window, qrect{r.left, r.top, r.left + w - 1, r.top + h - 1});
+            f->TOOLFLDdropAt(*this, qrect{r.left, r.top, r.left + w - 1, r.top + h - 1});
     }
 }
 
-}  // namespace
 
 int TOOLaddControlLine(toolfmt& format, int at, notationparams& params, int first)
 {
@@ -240,7 +248,8 @@ bool controlsGroup(toolinst& t, int m2, notationparams& params, fldval& result)
             result.setEmpty(fftItemRef, 0);
             return true;
         }
-        rebuild(t);
+        if (t.window)
+            t.window->TOOLWINrebuild(t);
         answerControl(result, params, &t, line, false);
         return true;
     }
@@ -248,8 +257,8 @@ bool controlsGroup(toolinst& t, int m2, notationparams& params, fldval& result)
         int line = lineOfParameter(t, params, 1);
         if (line)
             format.deleteLine(line);
-        if (line)
-            rebuild(t);
+        if (line && t.window)
+            t.window->TOOLWINrebuild(t);
         setBool(result, line != 0);
         return true;
     }
@@ -316,18 +325,11 @@ int TOOLopenInstance(const CLASSREF& cls, const strxxx* name, toolbarfld* target
         t->close(false);
         return 1;
     }
-    t->window = std::make_unique<toolwindow>();
-    toolwindow& w = *t->window;
-    w.instance = t;
-    w.cls = cls;
-    w.modeMask = 0xFFFF;  // the toolbars of classes show in every mode
-    w.inWindowField = target->kind == TOOLFLDkindWindow;
-    w.buildFromClass(format);
-    if (!target->addToolbar(w, point, afterToolbar, placeFlag)) {
-        t->window.reset();
+    if (!target->TOOLFLDcreateToolbar(TOOLWINrecord{target, t, &format, 0}, t->window, point, afterToolbar, placeFlag)) {
         t->close(false);
         return 1;
     }
+    toolwindow& w = *t->window;
     if (!construct) {
         out = t;
         return 0;
@@ -345,7 +347,7 @@ int TOOLopenInstance(const CLASSREF& cls, const strxxx* name, toolbarfld* target
         bool pending = t->window->flags & TOOLWINrebuildPending;
         t->window->flags &= uint8_t(~(TOOLWINconstructing | TOOLWINrebuildPending));
         if (pending)
-            rebuild(*t);
+            t->window->TOOLWINrebuild(*t);
     }
     if (!done || refused(answer)) {
         t->close(false);
@@ -362,7 +364,7 @@ bool TOOLshowForTask(void* instance, bool show)
         return false;
     if (toolbarfld* f = t->window->field)
         f->showToolbar(*t->window, show);
-    t->window->setHidden(!show);
+    t->window->TOOLWINsetHidden(!show);
     return true;
 }
 
@@ -432,7 +434,7 @@ void TOOLsetDockingArea(toolinst& t, int area)
     to->addToolbar(*t.window, nullptr, nullptr, false);
 }
 
-bool TOOLclassAvailable(toolinst& t) { return !t.window || t.window->available(); }
+bool TOOLclassAvailable(toolinst& t) { return !t.window || t.window->TOOLWINavailable(); }
 
 bool TOOLcontrolAvailable(toolinst& t, int line)
 {
@@ -594,7 +596,7 @@ bool TOOLattribute(void* level, notationitem*, int m1, int m2, int m3, notationp
                 bool hide = t->taskBound && t->task != currentTask();
                 if (toolbarfld* f = t->window->field)
                     f->showToolbar(*t->window, !hide);
-                t->window->setHidden(hide);
+                t->window->TOOLWINsetHidden(hide);
             }
             return setBool(result, true), true;
         }
@@ -627,7 +629,10 @@ bool TOOLattribute(void* level, notationitem*, int m1, int m2, int m3, notationp
             } else {
                 bool ok = false;
                 bool on = v.getLongConv(ok) != 0;
-                w->flags = uint8_t(on ? w->flags | bit : w->flags & ~bit);
+                if (m1 == TOOLpropActive)
+                    w->TOOLWINsetEnabled(on);
+                else
+                    w->flags = uint8_t(on ? w->flags | bit : w->flags & ~bit);
             }
             return setBool(result, true), true;
         }
@@ -925,9 +930,8 @@ int redrawToolbar(seqnrec& line, RECREF& ctx, qcontext& context)
     if (int error = line.getParamText(ctx, parameter))
         return error;
     if (toolinst* t = toolbarNamed(ctx, textOf(parameter))) {
-        // The toolbar is drawn by its field; there is nothing cached to throw away but its layout.
-        if (t->window && t->window->field)
-            t->window->field->TOOLFLDrelayout(-1);
+        if (t->window)
+            t->window->TOOLWINredrawLists(line.hasOption(4));
         setFlag(context, true);
     }
     return 0;

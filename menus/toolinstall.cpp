@@ -52,8 +52,8 @@ toolwindow* TOOLinstall(int area, int32_t toolbarId, const qpoint* point, bool r
     toolbarfld* field = TOOLDOCKfield(area);
     if (!field)
         return nullptr;
-    auto t = std::make_unique<toolwindow>();
-    if (t->buildFromTexts(toolbarId) == 0 || !field->addToolbar(*t, point, nullptr, false))
+    std::unique_ptr<toolwindow> t;
+    if (!field->TOOLFLDcreateToolbar(TOOLWINrecord{field, nullptr, nullptr, int(toolbarId)}, t, point, nullptr, false))
         return nullptr;
     if (area != TOOLposFloating)
         TOOLDOCKshowArea(area);

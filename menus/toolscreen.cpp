@@ -112,7 +112,7 @@ bool onGrip(const toolwindow& t, qpoint local)
 {
     if (!(t.flags & TOOLWINgrip) || t.isFloating())
         return false;
-    return t.vertical() ? local.y < TOOLgripLength : local.x < TOOLgripLength;
+    return t.TOOLWINisVertical() ? local.y < TOOLgripLength : local.x < TOOLgripLength;
 }
 
 void invalidate(os::Win w)
@@ -715,7 +715,7 @@ void paintControls(os::Dc& dc, toolwindow& t, int32_t x0, int32_t y0)
 {
     if ((t.flags & TOOLWINgrip) && !t.isFloating() && !t.inWindowField) {
         const int32_t w = t.rect.right - t.rect.left + 1, h = t.rect.bottom - t.rect.top + 1;
-        if (t.vertical())
+        if (t.TOOLWINisVertical())
             for (int32_t k = 3; k <= 6; k += 3)
                 raisedEdge(dc, os::Rect{x0 + 2, y0 + k, x0 + w - 2, y0 + k + 3}, false);
         else
@@ -753,7 +753,7 @@ void paintControls(os::Dc& dc, toolwindow& t, int32_t x0, int32_t y0)
             GDIdrawText(&dc, r.left + 4, r.top + 3, value.data(), uint16_t(std::min<size_t>(value.size(), 80)), 0);
             continue;
         }
-        const bool vertical = t.vertical();
+        const bool vertical = t.TOOLWINisVertical();
         const TOOLoptions& o = t.field ? t.field->options : TOOLoptions{};
         const std::string label = c->shownLabel();
         if (auto* b = dynamic_cast<const toolbutton*>(c); b && b->textOnly) {
@@ -868,7 +868,7 @@ TOOLMOVEplace TOOLMOVEtarget(toolwindow& toolbar, qpoint press, qpoint release)
             place.at = qpoint{toolbar.rect.left + from->rect.left + dx, toolbar.rect.top + from->rect.top + dy};
             // One row long, as it will float (without the grip it has docked).
             int32_t w = 0, h = 0;
-            place.target->sizeOf(toolbar, w, h);
+            toolbar.sizeInField(*place.target, w, h);
             const std::vector<qrect> shapes = TOOLFLOATcomputeShapes(toolbar, place.target->options);
             if (!shapes.empty())
                 w = shapes.front().right - shapes.front().left + 1;
@@ -888,7 +888,7 @@ TOOLMOVEplace TOOLMOVEtarget(toolwindow& toolbar, qpoint press, qpoint release)
     const int row = std::min<int>(area.TOOLFLDrowOf(p.x, p.y), area.rows - 1);
     place.at = area.horizontal() ? qpoint{p.x, area.TOOLFLDrowStart(row)} : qpoint{area.TOOLFLDrowStart(row), p.y};
     int32_t w = 0, h = 0;
-    area.sizeOf(toolbar, w, h);
+    toolbar.sizeInField(area, w, h);
     place.outline = qrect{area.rect.left + place.at.x, area.rect.top + place.at.y, area.rect.left + place.at.x + w - 1,
                           area.rect.top + place.at.y + h - 1};
     return place;
@@ -920,7 +920,7 @@ void TOOLMOVEdrop(toolwindow& toolbar, qpoint press, qpoint release)
     qpoint origin = place.at;
     if (from == target) {
         int32_t w = 0, h = 0;
-        target->sizeOf(toolbar, w, h);
+        toolbar.sizeInField(*target, w, h);
         qrect r{origin.x, origin.y, origin.x + w - 1, origin.y + h - 1};
         target->TOOLFLDremove(toolbar, &r, &origin, false);
         target->TOOLFLDdropAt(toolbar, r);

@@ -60,7 +60,22 @@ bool alive()
     return s.tipWindow != 0;
 }
 
-void paint(os::Win win, os::Dc& dc)
+// The tip window's own object: the width its text is wrapped to and its line count, taken from the
+// tip each time the window shows one (a live window is reused for the next tip).
+class tooltipwnd {
+public:
+    void paint(os::Win win, os::Dc& dc) const;
+    int32_t textWidth = 0;
+    int lineCount = 1;
+};
+
+tooltipwnd& tipObject()
+{
+    static tooltipwnd object;
+    return object;
+}
+
+void tooltipwnd::paint(os::Win win, os::Dc& dc) const
 {
     const TOOLTIPstate& s = TOOLTIP();
     os::Rect c;
@@ -72,8 +87,8 @@ void paint(os::Win win, os::Dc& dc)
     GDIfillColour(dc, os::Rect{c.right - 1, c.top, c.right, c.bottom}, GDIcolourNumber(colourDark));
     std::string text = TOOLTIPtext();
     std::vector<std::string> lines{text};
-    if (s.lines > 1)
-        lines = TOOLTIPwrap(text, c.width() - 4);
+    if (lineCount > 1)
+        lines = TOOLTIPwrap(text, textWidth);
     os::Handle font = GDIcreateFont(&GDImenuFont, GDImenuFontStyle);
     os::Handle old = dc.selectObject(font);
     GDIsetTextColor(&dc, GDIcolourNumber(colourText));
@@ -122,7 +137,7 @@ intptr_t tipProc(os::Win win, uint32_t id, uintptr_t wp, intptr_t lp)
     case os::msg::paint: {
         os::PaintInfo info;
         if (os::Dc* dc = os::paintBegin(win, info)) {
-            paint(win, *dc);
+            tipObject().paint(win, *dc);
             os::paintEnd(win, info);
         }
         return 0;
@@ -339,6 +354,9 @@ void TOOLTIPwindowShow()
     os::Win win = tipWindow();
     if (!win)
         return;
+    tooltipwnd& object = tipObject();
+    object.textWidth = s.window.right - s.window.left - 4;
+    object.lineCount = s.lines;
     os::Point at = toScreen(qpoint{s.window.left, s.window.top});
     os::winMove(win, at.x, at.y, s.window.right - s.window.left, s.window.bottom - s.window.top, true);
     os::winShow(win, os::show::showNA);

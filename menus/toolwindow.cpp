@@ -674,8 +674,8 @@ bool toolcontainer::attribute(int id, int operation, fldval* v, fldval& result)
             return result.setLong(width), true;
         if (operation == 9 && v) {
             setWidth(longOfValue(*v));
-            if (toolbar && toolbar->field)
-                toolbar->rect.right = toolbar->rect.left + toolbar->TOOLWINhorizontalLength(TOOLoptions{}, false) - 1;
+            if (toolbar)
+                toolbar->TOOLWINrefit();
             return setBoolResult(result, true), true;
         }
         return false;
@@ -1124,10 +1124,10 @@ toolobject* toolwindow::findControl(int32_t id, bool searchGroups)
 bool toolwindow::TOOLWINacceptsInput() const
 {
     const auto& modal = MNUserviceTable().modal;
-    return (flags & TOOLWINenabled) && available() && !(modal && modal());
+    return (flags & TOOLWINenabled) && TOOLWINavailable() && !(modal && modal());
 }
 
-bool toolwindow::available() const { return !instance || availableAt(cls, levelMask); }
+bool toolwindow::TOOLWINavailable() const { return !instance || availableAt(cls, levelMask); }
 
 bool toolwindow::TOOLWINupdateMode(uint16_t modes)
 {
@@ -1138,11 +1138,34 @@ bool toolwindow::TOOLWINupdateMode(uint16_t modes)
     bool hidden = (flags & TOOLWINhidden) != 0;
     if (hide == hidden)
         return false;
-    setHidden(hide);
+    TOOLWINsetHidden(hide);
     return true;
 }
 
-void toolwindow::setHidden(bool hidden)
+toolobject* toolwindow::TOOLWINhitTest(qpoint p)
+{
+    for (auto& top : controls)
+        if (top->visible() && !top->hiddenForRoom() && top->hitTest(p))
+            return top.get();
+    return nullptr;
+}
+
+void toolwindow::TOOLWINredrawLists(bool withLists)
+{
+    // The toolbar is drawn by its field, its containers' lists with it: there is nothing cached to
+    // throw away but the layout, which only the whole toolbar's redraw makes again.
+    if (!withLists && field)
+        field->TOOLFLDrelayout(-1);
+    TOOLSCREENchanged();
+}
+
+void toolwindow::TOOLWINsetEnabled(bool enabled)
+{
+    flags = uint8_t(enabled ? flags | TOOLWINenabled : flags & ~TOOLWINenabled);
+    TOOLSCREENchanged();
+}
+
+void toolwindow::TOOLWINsetHidden(bool hidden)
 {
     flags = uint8_t(hidden ? flags | TOOLWINhidden : flags & ~TOOLWINhidden);
     hasPreferred = false;
@@ -1152,12 +1175,7 @@ void toolwindow::mouseDown(qpoint p, bool doubleClick)
 {
     if (!TOOLWINacceptsInput())
         return;
-    toolobject* c = nullptr;
-    for (auto& top : controls)
-        if (top->visible() && !top->hiddenForRoom() && top->hitTest(p)) {
-            c = top.get();
-            break;
-        }
+    toolobject* c = TOOLWINhitTest(p);
     if (!c || (!c->enabledNow() && c->kind != TOOLrtGroup))
         return;
     if (c->press(p, doubleClick))

@@ -24,6 +24,7 @@
 #include "platform/gdi.h"
 
 class toolbarfld;
+class toolinst;
 class toolwindow;
 class toolgroup;
 class appinst;
@@ -259,6 +260,15 @@ public:
     int listLines = TOOLdefaultListLines;
 };
 
+// What a toolbar window is made from: the field it goes into, and its toolbar instance (with the
+// instance's class format open) or the text number of a built-in toolbar.
+struct TOOLWINrecord {
+    toolbarfld* field = nullptr;
+    toolinst* instance = nullptr;
+    toolfmt* format = nullptr;
+    int builtin = 0;
+};
+
 class toolwindow {
 public:
     toolwindow();
@@ -269,6 +279,19 @@ public:
     // ---- building
     // The controls of a toolbar class (its format open); answers the controls built.
     int buildFromClass(toolfmt& format);
+    // A control changed its size: the toolbar is laid out again at its new length in its field
+    // (docked again when it grew into the toolbars after it), and redrawn.
+    void TOOLWINrefit();
+    // Builds the toolbar from its source: an instance's (shown in every mode) or a built-in
+    // toolbar's controls; toolbars in a window's field have no grip and do not float. False when a
+    // built-in toolbar has no control to show.
+    bool TOOLWINinitFromRecord(const TOOLWINrecord& record);
+    // The toolbar of an instance: the instance and its class recorded, the controls, flags, level
+    // mask and title taken from the class's format.
+    void TOOLWINbindInstance(toolinst& t, toolfmt& format);
+    // The controls built again from the instance's class, and the toolbar laid out and put back
+    // where it was; while the instance constructs only noted (it rebuilds once constructed).
+    void TOOLWINrebuild(toolinst& t);
     // The controls of built-in toolbar b: title text b, control texts b + 1, ... until an empty one.
     int buildFromTexts(int builtin);
     // One built-in control text "name[code]fields"; null for an unknown code.
@@ -281,6 +304,9 @@ public:
     // ---- geometry (for the options and orientation of a field)
     int32_t TOOLWINhorizontalLength(const TOOLoptions& o, bool outer);
     int32_t TOOLWINverticalLength(const TOOLoptions& o, bool outer);
+    // The size the toolbar takes in a field: along a horizontal field (or floating) its
+    // horizontal length by the row size (less 2 floating), down a vertical one its vertical length.
+    void sizeInField(const toolbarfld& field, int32_t& width, int32_t& height);
     // Lays the controls out in a rectangle of width x height (see the layout rules in the
     // source); with vertical false, horizontal.
     void TOOLWINlayoutControls(int32_t width, int32_t height, const TOOLoptions& o, bool vertical, bool floating, bool force);
@@ -300,12 +326,20 @@ public:
     void mouseMove(qpoint p);
     void mouseUp(qpoint p);
 
+    // The top-level control (a group, not its member) a press at the point goes to: the first
+    // visible one, not hidden for lack of room, whose rectangle holds it.
+    toolobject* TOOLWINhitTest(qpoint p);
+    // Draws the toolbar again: with lists only the lists of its containers, else the whole toolbar
+    // laid out afresh.
+    void TOOLWINredrawLists(bool withLists);
+    // Enabled or not (a disabled toolbar takes no press); redrawn.
+    void TOOLWINsetEnabled(bool enabled);
     bool TOOLWINacceptsInput() const;
-    bool available() const;
+    bool TOOLWINavailable() const;
     // Visibility by mode: the mask shares no bit with the modes, or the task-bound instance's task
     // is not current. Answers whether the hidden state changed.
     bool TOOLWINupdateMode(uint16_t applicationModes);
-    void setHidden(bool hidden);
+    void TOOLWINsetHidden(bool hidden);
 
     // A control was clicked: the click goes to the instance (a class control) or its command is
     // queued (a built-in control).
@@ -332,7 +366,9 @@ public:
     bool taskBound = false;  // mirrors the instance's task-bound flag
     bool inWindowField = false;
     bool isFloating() const;
-    bool vertical() const;
+    // Laid out vertically: in a vertical field, or floating in the one-column shape (the given
+    // rectangle, else its own, inclusive).
+    bool TOOLWINisVertical(const qrect* r = nullptr) const;
 };
 
 // Whether a toolbar window still exists (a palette's answer may come after it went).

@@ -235,13 +235,13 @@ TEST_F(Menus, ABarMenuIsNotCollectedUntilItLeavesTheBar)
     int16_t slot = ref.slot;
     MENUsetMenuBarPosition(ref, 10);
     MENUrelease(ref);
-    MENUcollect();
+    MENUfreeUnused();
     ASSERT_NE(MENUinSlot(slot), nullptr);
     ASSERT_TRUE(MENUselect(ref, 7000));
     MENUsetMenuBarPosition(ref, 0);
     MENUrelease(ref);
     EXPECT_TRUE(MENUcollectPending());
-    EXPECT_EQ(MENUcollect(), 1);
+    EXPECT_EQ(MENUfreeUnused(), 1);
     EXPECT_EQ(MENUinSlot(slot), nullptr);
     EXPECT_EQ(MENUtableCount(), 0) << "the count drops past empty top slots";
 }
@@ -253,12 +253,12 @@ TEST_F(Menus, ReleasedSubmenuStaysWhileALineCascadesToIt)
     int16_t childSlot = child.slot;
     MENUsetSubmenu(parent, 1, child);
     MENUrelease(child);
-    MENUcollect();
+    MENUfreeUnused();
     ASSERT_NE(MENUinSlot(childSlot), nullptr);
     EXPECT_EQ(MENUinSlot(childSlot)->cascadeCount, 1);
     // The parent goes, and its submenu with it in the same collection.
     MENUrelease(parent);
-    EXPECT_EQ(MENUcollect(), 2);
+    EXPECT_EQ(MENUfreeUnused(), 2);
     EXPECT_EQ(MENUinSlot(childSlot), nullptr);
 }
 

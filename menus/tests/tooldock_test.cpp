@@ -81,6 +81,32 @@ TEST_F(Toolbars, FirstFitPlacesToolbarsAlongTheRowThenInANewRow)
     EXPECT_EQ(GDIgetScreenRestriction(1), 29);
 }
 
+TEST_F(Toolbars, AContainerMadeWiderMovesTheControlsAfterItAndPushesTheNextToolbar)
+{
+    toolbarfld* top = TOOLDOCKfield(TOOLposTop);
+    toolwindow& a = buttons(1);
+    a.TOOLWINinsertControl(std::make_unique<toolcontainer>(TOOLkindDropList), 2);
+    a.TOOLWINinsertControl(std::make_unique<toolbutton>(), 3);
+    toolwindow& b = buttons(2);
+    ASSERT_TRUE(top->addToolbar(a, nullptr, nullptr, false));
+    ASSERT_TRUE(top->addToolbar(b, nullptr, nullptr, false));
+    ASSERT_EQ(b.rect.left, a.rect.right + 1);
+    const int32_t right = a.rect.right, after = a.controls[2]->rect.left;
+    fldval wider, result;
+    wider.setLong(TOOLdefaultFieldWidth + 80);
+    ASSERT_TRUE(a.controls[1]->attribute(TOOLpropWidth, 9, &wider, result));
+    EXPECT_EQ(a.controls[2]->rect.left, after + 80) << "the button after the list stays under it";
+    EXPECT_EQ(a.rect.right, right + 80);
+    EXPECT_EQ(b.rect.left, a.rect.right + 1) << "the next toolbar is pushed on";
+    // Narrower again: the toolbar shrinks in its place and the next one stays where it is.
+    wider.setLong(TOOLdefaultFieldWidth);
+    const int32_t bLeft = b.rect.left;
+    ASSERT_TRUE(a.controls[1]->attribute(TOOLpropWidth, 9, &wider, result));
+    EXPECT_EQ(a.rect.right, right);
+    EXPECT_EQ(a.controls[2]->rect.left, after);
+    EXPECT_EQ(b.rect.left, bLeft);
+}
+
 TEST_F(Toolbars, ADropThatOverlapsPushesNeighboursAndWrapsAtTheEnd)
 {
     client = qrect{0, 0, 199, 599};
@@ -95,7 +121,7 @@ TEST_F(Toolbars, ADropThatOverlapsPushesNeighboursAndWrapsAtTheEnd)
     // the dropped one moves right, and b is pushed on.
     toolwindow& d = buttons(3);
     int32_t w = 0, h = 0;
-    top->sizeOf(d, w, h);
+    d.sizeInField(*top, w, h);
     top->TOOLFLDdropAt(d, qrect{40, 0, 40 + w - 1, h - 1});
     EXPECT_EQ(a.rect.left, 0);
     EXPECT_EQ(d.rect.left, a.rect.right + 1);

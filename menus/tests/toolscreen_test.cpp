@@ -95,7 +95,7 @@ TEST_F(Toolbars, ADragEndsDockedInTheAreaUnderThePointerOrFloatingInTheOpen)
     TOOLMOVEdrop(a, qpoint{a.floatingRect.left + 20, a.floatingRect.top + 5}, qpoint{2, 300});
     EXPECT_EQ(a.field, left);
     EXPECT_TRUE(left->visible);
-    EXPECT_TRUE(a.vertical());
+    EXPECT_TRUE(a.TOOLWINisVertical());
     // The last one out of the top area hides it.
     TOOLMOVEdrop(b, qpoint{3, 10}, qpoint{400, 300});
     EXPECT_TRUE(b.isFloating());

@@ -1,7 +1,9 @@
 // Toolbars of the frame as a person meets them: a toolbar docked at the top shows its controls
 // with their labels; a click on one runs its method with the event's parameters; the pointer
 // resting on one shows its tip; its grip drags it out to float in a frame of its own, whose size
-// grip steps it through its shapes and whose caption drags it back into the docking area.
+// grip steps it through its shapes and whose caption drags it back into the docking area; a
+// toolbar a method disables greys its labels and takes no click; a list a method widens pushes
+// the controls after it along.
 #include <algorithm>
 #include <vector>
 
@@ -25,6 +27,10 @@ property 403 120
 property 404 360
 field button bSeen 10 10 24 300
 text none
+method $event
+  On evClick
+  Calculate $toolbars.tEdit.$enabled as kFalse
+  Calculate $windows.wPad.$fields.bSeen.$text as 'locked'
 )"},
     {"tEdit.cls", R"(class tEdit
 kind toolbar
@@ -164,6 +170,29 @@ TEST_F(Toolbars, AClickRunsTheControlsMethodWithItsLineAndThePointerOnAControlSh
     keep("inked");
 }
 
+TEST_F(Toolbars, AToolbarAMethodDisablesGreysItsControlsAtOnceAndTakesNoMoreClicks)
+{
+    ASSERT_TRUE(open());
+    keep("docked");
+    const Rect seen = innerCaption(shot);
+    ASSERT_FALSE(seen.empty());
+    const Rect button{seen.left + 14, seen.bottom + 8, seen.left + 300, seen.bottom + 30};
+    const Rect bold = at(boldX - 20, rowY - 8, boldX + 30, rowY + 8);
+    ASSERT_GT(shot.dark(bold), 20);
+    // The window's button disables the toolbar: its labels turn grey while the pointer stays away.
+    display->click((button.left + button.right) / 2, (button.top + button.bottom) / 2);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return s.dark(button) > 40 && s.dark(bold) < 3; }))
+        << "the labels stay black: " << keep("locked") << program->errors();
+    keep("locked");
+    EXPECT_GT(shot.count(bold, face), 0) << keep("locked");
+    // Italic no longer runs: the window's button keeps saying "locked".
+    const int says = shot.dark(button);
+    display->click(frame.left + italicX, frame.top + rowY);
+    shot = program->waitFor(*display, [&](const Shot& s) { return s.dark(button) != says; }, 1500, true);
+    EXPECT_EQ(shot.dark(button), says) << "a disabled toolbar ran a click: " << keep("refused");
+    keep("refused");
+}
+
 TEST_F(Toolbars, ItsGripDragsItOutToFloatItsSizeGripStepsItsShapesAndItsCaptionDocksItAgain)
 {
     ASSERT_TRUE(open());
@@ -226,6 +255,71 @@ TEST_F(Toolbars, ItsGripDragsItOutToFloatItsSizeGripStepsItsShapesAndItsCaptionD
         return !again.empty() && s.dark(again) > 60 && s.dark(secondRow) == 0;
     })) << "a double-click does not float it: " << keep("toggled");
     keep("toggled");
+}
+
+// A toolbar with a drop list and a button after it; the window's button widens the list.
+const std::map<std::string, std::string> widened = {
+    {"Startup.cls", R"(class Startup
+kind task
+startup
+method $construct
+  Open window wFind/40/160
+  Open toolbar {tFind}
+)"},
+    {"wFind.cls", R"(class wFind
+kind window
+title Find
+property 403 120
+property 404 360
+field button bWiden 10 10 24 300
+text Widen
+method $event
+  On evClick
+  Calculate $toolbars.tFind.$fields.lWhere.$width as 250
+  Calculate $windows.wFind.$fields.bWiden.$text as 'wider'
+)"},
+    {"tFind.cls", R"(class tFind
+kind toolbar
+title Finding
+property $initialdock 1
+control droplist lWhere
+property 404 100
+control button bGo
+text Go
+)"}};
+
+TEST_F(Toolbars, AListMadeWiderByAMethodPushesTheButtonAfterItAlong)
+{
+    if (!run(widened))
+        return;
+    ASSERT_FALSE(waitForWindow(200, 80).empty()) << keep("none") << program->errors();
+    frame = display->frame();
+    // The list is the white box in the docking area's rows, the button's label just after it.
+    const int areaTop = frame.top + 45, areaBottom = frame.top + 110;
+    Rect list;
+    auto labelAfter = [](const Shot& s, const Rect& box) {
+        return s.dark(Rect{box.right + 2, box.top + 2, box.right + 60, box.top + 16});
+    };
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        list = findRun(s, white, 60, areaTop, areaBottom, frame.left);
+        return !list.empty() && labelAfter(s, list) > 10;
+    })) << "no list with a button after it: " << keep("docked");
+    keep("docked");
+    const Rect go{list.right + 2, list.top + 2, list.right + 60, list.top + 16};
+    const Rect seen = innerCaption(shot);
+    ASSERT_FALSE(seen.empty());
+    display->click(seen.left + 150, seen.bottom + 20);
+    Rect wider;
+    EXPECT_TRUE(waitUntil([&](const Shot& s) {
+        wider = findRun(s, white, 60, areaTop, areaBottom, frame.left);
+        return wider.width() >= list.width() + 140;
+    })) << "the list did not grow: " << keep("widened") << program->errors();
+    keep("widened");
+    // The button moved along with the list's end (the toolbar takes a row of its own when the row
+    // it shared has no room left): nothing of it is left where it was, and its label shows after
+    // the list's new end.
+    EXPECT_EQ(shot.dark(go), 0) << "the button stays under the list: " << keep("widened");
+    EXPECT_GT(labelAfter(shot, wider), 10) << "no button after the list: " << keep("widened");
 }
 
 }  // namespace
