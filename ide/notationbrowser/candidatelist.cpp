@@ -6,7 +6,9 @@
 
 #include "calc/rowcontext.h"
 #include "core/strings.h"
+#include "ide/notationbrowser/catalog.h"
 #include "ide/notationbrowser/notationcandidates.h"
+#include "library/libfile.h"
 #include "notation/childlists.h"
 #include "notation/item.h"
 #include "notation/names.h"
@@ -106,6 +108,27 @@ void addChildIds(notationitem* item, const std::string& word, nhpopuplist& list)
     addLine(list, word, itemText(idAlwaysLast, false), itemText(idAlwaysLast, true));
 }
 
+// Names without a path: what the catalog's variables tab lists for the context's class (its
+// variables in scope and the columns of file classes), each described by its group.
+void addContextNames(const RECREF& ctx, const std::string& word, nhpopuplist& list)
+{
+    void* owner = nullptr;
+    int32_t cls = 0;
+    ctx.getClass(owner, cls);
+    if (!owner)
+        owner = ctx.owner;
+    if (!owner || !libfile::isRegistered(owner))
+        return;
+    CATcontext context;
+    context.library = dynamic_cast<tqappfile*>(static_cast<libfile*>(owner));
+    context.classNumber = cls;
+    if (!context.library)
+        return;
+    for (const CATgroupLine& group : CATfillGroups(CATtabVariables, context))
+        for (const CATline& line : CATfillNames(CATtabVariables, group, context).lines)
+            addLine(list, word, line.name, group.name);
+}
+
 }  // namespace
 
 int NHbuildList(nhpopuplist& list, const std::string& text, const RECREF& ctx, int mode)
@@ -115,10 +138,11 @@ int NHbuildList(nhpopuplist& list, const std::string& text, const RECREF& ctx, i
     if (!NHsplitPath(text, path, word, mode, true))
         return 0;
     if (path.empty()) {
-        // Names without a "$" are the context's variables and columns, which the popup does not
-        // offer yet; nothing typed offers nothing.
+        // Nothing typed offers nothing; a word without "$" is a variable's or a column's name.
         if (!word.empty() && word[0] == '$')
             NHaddRootNames(word, list);
+        else if (!word.empty())
+            addContextNames(ctx, word, list);
     } else if (path[0] == '$') {
         if (path.size() > 2 && path.compare(path.size() - 2, 2, "()") == 0)
             path.resize(path.size() - 2);

@@ -70,6 +70,7 @@ extern const uint16_t NHcomponentIds[];
 // Fills the list with the names that may follow text (up to the caret) in the context, sorted,
 // and answers how many there are: after "$" alone the root names; after a path the names its item
 // holds (a group's members by name and description, then the item's own properties and methods;
-// the fixed lists of the task, 782 and 784 items). A path the notation cannot read, and a word
-// without "$" and no path, offer nothing; one line that equals the word is no candidate.
+// the fixed lists of the task, 782 and 784 items); a word without "$" and no path the variables
+// and columns of the context's class, as the catalog lists them. A path the notation cannot read
+// offers nothing; one line that equals the word is no candidate.
 int NHbuildList(nhpopuplist& list, const std::string& text, const RECREF& ctx, int mode);

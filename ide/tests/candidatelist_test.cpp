@@ -51,6 +51,7 @@ protected:
             {"wMain.cls", "class wMain\nkind window\ndescription The main window\n"},
             {"wMore.cls", "class wMore\nkind window\n"},
             {"Helpers.cls", "class Helpers\nkind code\n"},
+            {"Customers.cls", "class Customers\nkind file\ncolumn Name character 40\ncolumn Number integer\n"},
         };
         std::filesystem::path src = dir / "shop-src";
         std::filesystem::create_directories(src);
@@ -131,7 +132,7 @@ TEST_F(CandidateList, WhatOffersNothing)
         const char* why;
     } cases[] = {
         {"", "nothing typed"},
-        {"abc", "a name without a path and without $"},
+        {"abc", "a name that no variable or column begins with"},
         {"$nosuchname.$na", "a path the notation cannot read"},
         {classes + "wMain", "the only candidate typed in full"},
         {classes + "zz", "no member begins so"},
@@ -148,6 +149,16 @@ TEST_F(CandidateList, APathsItemListsItsPropertiesAndTheRootItsGroups)
     EXPECT_TRUE(has(library, idName(1))) << "a library's $name";
     for (const std::string& n : library)
         EXPECT_EQ(n.rfind("$n", 0), 0u) << n << " does not begin with the word";
+}
+
+// A word without "$" and without a path: the columns and variables the class can reach.
+TEST_F(CandidateList, AWordWithoutAPathListsTheColumnsInReach)
+{
+    const std::vector<std::string> n = names("1+Na");
+    ASSERT_FALSE(n.empty());
+    for (const std::string& name : n)
+        EXPECT_NE(name.find("Na"), std::string::npos) << name;
+    EXPECT_TRUE(std::any_of(n.begin(), n.end(), [](const std::string& s) { return s.find("Name") != std::string::npos; }));
 }
 
 }  // namespace
