@@ -25,6 +25,7 @@
 #include "ide/classbrowser/inherittree.h"
 #include "ide/inspector/inspectorgrid.h"
 #include "ide/classbrowser/libpasswordeditor.h"
+#include "ide/classbrowser/librarymaint.h"
 #include "ide/components/libmanager.h"
 #include "library/idetable.h"
 #include "listfields/listbase.h"
@@ -856,6 +857,7 @@ void tclassbrowser::doCommand(int command, int32_t first, int32_t second, bool f
         case CBRcmdDeploy: sendDeploy(this); break;
         case CBRcmdSendToIde: sendToIde(this); break;
         case CBRcmdSetLibraryFlag: setLibraryFlag(this); break;
+        case CBRcmdRebuild: CBRrebuildLibrary(this); break;
         case CBRcmdSingleWindow: CBRsetSingleWindow(!CBRsingleWindow()); break;
         case CBRcmdKinds: CBRopenKindsDialog(currentList(), this); break;
         case CBRcmdToolbar: togglePane(CBRpaneToolbar); break;
@@ -872,6 +874,8 @@ void tclassbrowser::doCommand(int command, int32_t first, int32_t second, bool f
                 // The catalog's line: the program's own command.
                 if (qeventqueue* q = EVTmainQueue())
                     q->insertAfterPending(new qcmdevent(ACMDide60));
+            } else if (command >= CBRcmdRewriteFirst && command <= CBRcmdRewriteLast) {
+                CBRrewriteClasses(this, command);
             } else if (command >= CBRcmdRecentFirst && command <= CBRcmdRecentLast) {
                 openRecent(this, command - CBRcmdRecentFirst, qkey::fromModifiers());
             } else if (command >= CBRcmdSortFirst && command <= CBRcmdSortLast) {
@@ -911,6 +915,8 @@ CBRmenuStates tclassbrowser::libraryMenuStates()
     s[CBRcmdSaveCopy].enabled = any;
     s[CBRcmdCloseLibrary].enabled = notStore;
     s[CBRcmdComponents].enabled = notStore;
+    s[CBRcmdRebuild].enabled = notStore;
+    s[CBRcmdRewriteFirst].enabled = notStore;
     s[CBRcmdSendToIde].enabled = notStore && BASEfindIdeObject(ideObjectZero);
     s[CBRcmdWriteChanged].enabled = library && library->hasChangedClasses();
     if (!APPlibOptionFlag()) {

@@ -6,6 +6,7 @@
 // design environment, which is told through its notifications. A choice becomes a value by the
 // property's attributes (an integer, a constant, or the line's text).
 #include "ide/inspector/inspectorcell.h"
+#include "ide/inspector/inspectortypeahead.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -325,10 +326,15 @@ bool PRPentryKey(PRPcell& cell, const PRPkey& key)
 
 bool PRPcellKey(PRPcell& cell, const PRPkey& key, bool topWindow)
 {
-    if (cell.popup.open)
-        return PRPpopupListKey(cell, key);
+    // A key the names' list lets go of (typing on) goes to the entry.
+    if (cell.popup.open && PRPpopupListKey(cell, key))
+        return true;
     if (key.vchar == PRPvSwallow1 || key.vchar == PRPvSwallow2)
         return true;
+    if (key.alt && key.vchar == PRPvDown && PRPtypeAheadApplies(cell)) {
+        PRPopenTypeAhead(cell);
+        return true;
+    }
     if (key.alt && key.vchar == PRPvDown)
         return PRPhasDropList(cell) && PRPopenDropList(cell, true);
     if (cell.placement.editor == PRPeditorEntry && PRPentryKey(cell, key))
@@ -477,6 +483,14 @@ bool PRPpopupListKey(PRPcell& cell, const PRPkey& key)
 {
     if (!cell.popup.open)
         return false;
+    if (cell.typeAhead && key.vchar == PRPvEscape) {
+        PRPcloseTypeAhead(cell);
+        return true;
+    }
+    if (cell.typeAhead && (key.ch || key.vchar == PRPvBackspace || key.vchar == PRPvDelete)) {
+        PRPcloseTypeAhead(cell);
+        return false;
+    }
     switch (key.vchar) {
     case PRPvReturn:
     case PRPvEnter: return PRPcommitListChoice(cell);
@@ -501,6 +515,10 @@ bool PRPpopupListMouse(PRPcell& cell, int lineUnderMouse)
 
 void PRPpopupListClosed(PRPcell& cell)
 {
+    if (cell.typeAhead) {
+        PRPcloseTypeAhead(cell);
+        return;
+    }
     cell.popup = PRPpopupList{};
     cell.choices.clear();
     cell.mouseHeld = false;
@@ -510,6 +528,10 @@ void PRPpopupListClosed(PRPcell& cell)
 
 bool PRPcommitListChoice(PRPcell& cell)
 {
+    if (cell.typeAhead) {
+        PRPtakeTypeAhead(cell);
+        return true;
+    }
     const PRProw* row = cellRow(cell);
     const int chosen = cell.popup.current;
     if (!row || chosen < 1 || chosen > int(cell.choices.size())) {

@@ -69,6 +69,7 @@ public:
     std::vector<PRPchoice> choices;
     bool byText = false;
     PRPpopupList popup;
+    bool typeAhead = false;  // the pop-up list offers notation names for the entry, not values
     bool mouseHeld = false;  // the drop button holds the mouse
     // The width of the entry in pixels and the width of its text (the window measures them).
     int32_t entryWidth = 0;

@@ -12,11 +12,13 @@
 #include "core/registry.h"
 #include "core/strings.h"
 #include "os/dc.h"
+#include "os/timer.h"
 #include "fields/field.h"
 #include "fields/fieldevent.h"
 #include "fields/fldnums.h"
 #include "fields/services.h"
 #include "fields/tree.h"
+#include "ide/inspector/inspectortypeahead.h"
 #include "ide/popups/popupeditors.h"
 #include "values/fldval.h"
 #include "library/classref.h"
@@ -359,6 +361,13 @@ intptr_t PRPgridField::eventProc(os::Win win, uint32_t message, uintptr_t wp, in
         }
         return 0;
     }
+    // The pause in typing a calculation is over: the names that may follow are offered.
+    if (message == FLDmTimer && wp == PRPtypeAheadTimer) {
+        os::timerKill(win, PRPtypeAheadTimer);
+        if (PRPopenTypeAhead(cell))
+            redrawAll();
+        return 0;
+    }
     return fldbasic::eventProc(win, message, wp, lp, flag);
 }
 
@@ -489,6 +498,11 @@ bool PRPgridField::keyEvent(os::Win win, uint32_t message, const qkey& key, bool
     }
     measureEntry(area.right - area.left);
     if (PRPcellKey(cell, keyOf(key), true)) {
+        // Each key of a calculation starts the pause again, or ends the offer of names.
+        if (const int pause = cell.popup.open ? 0 : PRPtypeAheadPause(cell))
+            os::timerSet(win, PRPtypeAheadTimer, uint32_t(pause));
+        else if (!cell.popup.open)
+            os::timerKill(win, PRPtypeAheadTimer);
         if (cell.expanded) {
             cell.expanded->entry = PRPrect{0, 0, area.right - grid.split - 2, 0};
             cell.expanded->layout(grid.lineHeight - 2, measure);

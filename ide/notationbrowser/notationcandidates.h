@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+struct RECREF;
+
 // The characters that end a name, space and ":" among them; "." is the notation separator.
 bool NHisSeparator(unsigned char ch);
 
@@ -64,3 +66,11 @@ extern const uint16_t NHtaskIds[];
 extern const uint16_t NHids784[];
 extern const uint16_t NHids782[];
 extern const uint16_t NHcomponentIds[];
+
+// Fills the list with the names that may follow text (up to the caret) in the context, sorted,
+// and answers how many there are: after "$" alone the root names; after a path the names its item
+// holds (a group's members by name and description, then the item's own properties and methods;
+// the fixed lists of the task, 782 and 784 items); a word without "$" and no path the variables
+// and columns of the context's class, as the catalog lists them. A path the notation cannot read
+// offers nothing; one line that equals the word is no candidate.
+int NHbuildList(nhpopuplist& list, const std::string& text, const RECREF& ctx, int mode);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ide/inspector/inspectorcell.h"
+#include "ide/inspector/inspectortypeahead.h"
 #include "ide/tests/inspectorfixture.h"
 #include "values/fldval.h"
 
@@ -242,6 +243,63 @@ TEST_F(InspectorCell, TheExpandedEditorGrowsToTenLinesAndCommitsWhenLeft)
     PRPexpandedKey(again, vkey(PRPvEscape), 14, measure);
     EXPECT_EQ(again.text, "before");
     EXPECT_EQ(value(2), longText);
+}
+
+// A calculation typed into the entry is offered the names that may follow it: after a pause or
+// with Alt+Down; the chosen one replaces the word and the entry is still being edited.
+TEST_F(InspectorCell, ACalculationIsOfferedTheNamesThatMayFollowIt)
+{
+    edit(2);
+    // A text is no calculation: no pause, and Alt+Down opens nothing.
+    type("$root.$li");
+    EXPECT_EQ(PRPtypeAheadPause(*cell), 0);
+    PRPcellKey(*cell, vkey(PRPvDown, true), true);
+    EXPECT_FALSE(cell->popup.open);
+
+    cell->calculation = true;
+    cell->calcKind = 1;
+    EXPECT_EQ(PRPtypeAheadPause(*cell), PRPdefaultTypingDelay);
+    PRPcellKey(*cell, vkey(PRPvDown, true), true);
+    ASSERT_TRUE(cell->popup.open);
+    ASSERT_TRUE(cell->typeAhead);
+    int libs = 0;
+    for (size_t i = 0; i < cell->choices.size(); ++i) {
+        EXPECT_EQ(cell->choices[i].text.rfind("$li", 0), 0u) << cell->choices[i].text;
+        if (cell->choices[i].text == "$libs")
+            libs = int(i) + 1;
+    }
+    ASSERT_GT(libs, 0);
+    cell->popup.current = libs;
+    EXPECT_TRUE(PRPcellKey(*cell, vkey(PRPvReturn), true));
+    EXPECT_FALSE(cell->popup.open);
+    EXPECT_EQ(cell->entryText, "$root.$libs");
+    EXPECT_EQ(cell->selEnd, int32_t(cell->entryText.size()));
+    EXPECT_TRUE(cell->changed) << "the name is typed, not committed";
+    EXPECT_EQ(value(2), "");
+
+    // Escape closes the list and keeps the text; typing on closes it and goes to the entry.
+    type(".$n");
+    PRPcellKey(*cell, vkey(PRPvDown, true), true);
+    ASSERT_TRUE(cell->popup.open);
+    PRPcellKey(*cell, vkey(PRPvEscape), true);
+    EXPECT_FALSE(cell->popup.open);
+    EXPECT_EQ(cell->entryText, "$root.$libs.$n");
+    PRPcellKey(*cell, vkey(PRPvDown, true), true);
+    ASSERT_TRUE(cell->popup.open);
+    PRPkey a;
+    a.ch = 'a';
+    PRPcellKey(*cell, a, true);
+    EXPECT_FALSE(cell->popup.open);
+    EXPECT_FALSE(cell->typeAhead);
+    EXPECT_EQ(cell->entryText, "$root.$libs.$na");
+
+    // A caret inside a word, or a name nothing follows, starts no pause and opens no list.
+    cell->selStart = cell->selEnd = 3;
+    EXPECT_EQ(PRPtypeAheadPause(*cell), 0);
+    cell->entryText = "$nosuchname.$x";
+    cell->selStart = cell->selEnd = int32_t(cell->entryText.size());
+    EXPECT_FALSE(PRPopenTypeAhead(*cell));
+    EXPECT_FALSE(cell->popup.open);
 }
 
 }  // namespace

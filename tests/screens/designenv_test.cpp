@@ -18,7 +18,7 @@ constexpr uint32_t keyCtrl = 0xFFE3, keyShift = 0xFFE1, keyF2 = 0xFFBF, keyF8 = 
 struct Place {
     int dx, dy;
 };
-constexpr Place classTitle{83, 30}, newLine{98, 102}, newWindowLine{323, 102}, newFileLine{323, 291};
+constexpr Place libraryTitle{30, 30}, classTitle{83, 30}, newLine{98, 102}, newWindowLine{323, 102}, newFileLine{323, 291};
 constexpr Place firstIcon{41, 67}, methodsLine{110, 73};
 // The label below the icon at place n (from 0) of the browser's icon view.
 constexpr Place label(int n) { return Place{8 + 76 * n, 102}; }
@@ -405,6 +405,33 @@ TEST_F(DesignEnvironment, TheContextMenusTestLineOpensTheWindowAndThenClosesIt)
     ASSERT_TRUE(chooseTestLine("closeline")) << "no context menu over the open window: " << keep("nomenu2");
     EXPECT_TRUE(waitUntil([&](const Shot& s) { return display->popups().empty() && otherCaption(s, browser).empty(); }))
         << "the test line did not close the window: " << keep("notclosed");
+}
+
+// The library menu's rebuild: its question, the note that the library's windows close, and the
+// report that the library is rebuilt, each a box of its own answered with Return; the class stays.
+TEST_F(DesignEnvironment, TheLibraryMenuRebuildsTheLibraryAfterAskingAndSaysSo)
+{
+    const Rect browser = newLibraryOpened();
+    ASSERT_FALSE(browser.empty());
+    ASSERT_TRUE(newClass(browser, newWindowLine, 1)) << keep("nowindow");
+    click(browser, libraryTitle);
+    ASSERT_TRUE(waitUntil([&](const Shot&) { return !display->popups().empty(); })) << "no library menu: " << keep("nomenu");
+    keep("librarymenu");
+    display->type("r");
+    // Three boxes in turn: the question, the closing note, the report.
+    for (const char* box : {"question", "closing", "rebuilt"}) {
+        const Rect shown = waitForCaption(browser);
+        ASSERT_FALSE(shown.empty()) << "no " << box << " box: " << keep(box) << program->errors();
+        keep(box);
+        display->key(keyReturn);
+        ASSERT_TRUE(waitUntil([&](const Shot& s) {
+            const Rect now = otherCaption(s, browser);
+            return now.empty() || now.top != shown.top || now.left != shown.left;
+        })) << "the " << box << " box stays: " << keep(box);
+    }
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return otherCaption(s, browser).empty() && textAt(s, browser, label(1)) > 10; }))
+        << "the window class is not listed after the rebuild: " << keep("after");
+    keep("after");
 }
 
 }  // namespace

@@ -1,0 +1,164 @@
+// The type-ahead list built for a text over an open library: a path's group lists its members by
+// name with their descriptions, then its own methods; a path's item lists its properties; what
+// the notation cannot read offers nothing, and a name typed in full is no candidate.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "calc/rowcontext.h"
+#include "core/threadrec.h"
+#include "datafile/threadctx.h"
+#include "ide/notationbrowser/notationcandidates.h"
+#include "ide/tests/dfmaintfixture.h"
+#include "libbuild/libsource.h"
+#include "library/libfile.h"
+#include "library/openlibs.h"
+#include "calc/vartable.h"
+#include "notation/item.h"
+
+namespace {
+
+qthreadrec& threadRecord()
+{
+    static qthreadrec record{nullptr, nullptr};
+    return record;
+}
+
+std::string idName(int id)
+{
+    str255 t;
+    NOTgetItemName(id, t);
+    t.convertCharset(STRtagInternal);
+    return std::string(reinterpret_cast<const char*>(t.chars()), size_t(t.length()));
+}
+
+class CandidateList : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { DXMtestEnvironment(); }
+
+    void SetUp() override
+    {
+        const char* base = std::getenv("ZV_TEST_TMP");
+        std::string templ = std::string(base ? base : "/tmp") + "/ide-candidates-XXXXXX";
+        dir = ::mkdtemp(templ.data());
+        THRVsetSlots(nullptr, &threadRecord(), nullptr);
+        ASSERT_EQ(DMstart(), 0);
+        const std::vector<std::pair<std::string, std::string>> sources = {
+            {"wMain.cls", "class wMain\nkind window\ndescription The main window\n"},
+            {"wMore.cls", "class wMore\nkind window\n"},
+            {"Helpers.cls", "class Helpers\nkind code\n"},
+            {"Customers.cls", "class Customers\nkind file\ncolumn Name character 40\ncolumn Number integer\n"},
+        };
+        std::filesystem::path src = dir / "shop-src";
+        std::filesystem::create_directories(src);
+        for (const auto& [file, text] : sources)
+            std::ofstream(src / file, std::ios::binary) << text;
+        std::vector<LSclass> classes;
+        LSerror error;
+        const std::filesystem::path file = dir / "shop.lbs";
+        ASSERT_TRUE(LSreadFolder(src.string(), classes, error)) << error.text();
+        ASSERT_EQ(LSbuildLibrary(classes, file.string(), error), 0) << error.text();
+        library = new tqappfile();
+        LIBopenArgs args;
+        bool converted = false;
+        ASSERT_EQ(library->open(str255(file.c_str(), STRtagOs), FILEfolder(), args, converted), 0);
+        library->internalName.set("shop", STRtagInternal);
+        ASSERT_EQ(LIBloadSettings(*library, true, 0), 0);
+        LIBappendOpenLibrary(library);
+        ctx.init(library);
+    }
+
+    void TearDown() override
+    {
+        if (library) {
+            LIBremoveOpenLibrary(library);
+            library->close();
+            delete library;
+        }
+        DMstop();
+        THRVsetSlots(nullptr, nullptr, nullptr);
+        DMdestroy();
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+
+    std::vector<std::string> names(const std::string& text)
+    {
+        nhpopuplist list;
+        const int n = NHbuildList(list, text, ctx, 1);
+        EXPECT_EQ(n, list.count()) << text;
+        std::vector<std::string> out;
+        for (const nhpopupline& l : list.lines())
+            out.push_back(l.name);
+        return out;
+    }
+
+    static bool has(const std::vector<std::string>& v, const std::string& name)
+    {
+        return std::find(v.begin(), v.end(), name) != v.end();
+    }
+
+    std::filesystem::path dir;
+    tqappfile* library = nullptr;
+    RECREF ctx;
+};
+
+TEST_F(CandidateList, AGroupListsItsMembersThenItsOwnMethods)
+{
+    const std::string classes = "$root.$libs.shop.$windowclasses.";
+    const std::vector<std::string> windows = names(classes + "w");
+    EXPECT_EQ(windows, (std::vector<std::string>{"wMain", "wMore"})) << "members by name, sorted, the word's only";
+    nhpopuplist list;
+    NHbuildList(list, classes + "wMa", ctx, 1);
+    ASSERT_EQ(list.count(), 1);
+    EXPECT_EQ(list.line(1).description, "The main window");
+    // After the separator alone every member and the group's methods, $first among them.
+    const std::vector<std::string> all = names(classes);
+    EXPECT_TRUE(has(all, "wMain") && has(all, "wMore")) << all.size();
+    EXPECT_FALSE(has(all, "Helpers")) << "the window classes' group holds no code class";
+    EXPECT_TRUE(has(all, idName(42))) << "the group's own methods follow its members";
+    EXPECT_TRUE(names(classes + "$").size() > 0 && !has(names(classes + "$"), "wMain"));
+}
+
+TEST_F(CandidateList, WhatOffersNothing)
+{
+    const std::string classes = "$root.$libs.shop.$windowclasses.";
+    const struct {
+        std::string text;
+        const char* why;
+    } cases[] = {
+        {"", "nothing typed"},
+        {"abc", "a name that no variable or column begins with"},
+        {"$nosuchname.$na", "a path the notation cannot read"},
+        {classes + "wMain", "the only candidate typed in full"},
+        {classes + "zz", "no member begins so"},
+    };
+    for (const auto& c : cases)
+        EXPECT_TRUE(names(c.text).empty()) << c.why << ": " << c.text;
+}
+
+TEST_F(CandidateList, APathsItemListsItsPropertiesAndTheRootItsGroups)
+{
+    const std::vector<std::string> root = names("$root.$li");
+    EXPECT_TRUE(has(root, "$libs")) << "the root's libraries group";
+    const std::vector<std::string> library = names("$root.$libs.shop.$n");
+    EXPECT_TRUE(has(library, idName(1))) << "a library's $name";
+    for (const std::string& n : library)
+        EXPECT_EQ(n.rfind("$n", 0), 0u) << n << " does not begin with the word";
+}
+
+// A word without "$" and without a path: the columns and variables the class can reach.
+TEST_F(CandidateList, AWordWithoutAPathListsTheColumnsInReach)
+{
+    const std::vector<std::string> n = names("1+Na");
+    ASSERT_FALSE(n.empty());
+    for (const std::string& name : n)
+        EXPECT_NE(name.find("Na"), std::string::npos) << name;
+    EXPECT_TRUE(std::any_of(n.begin(), n.end(), [](const std::string& s) { return s.find("Name") != std::string::npos; }));
+}
+
+}  // namespace
