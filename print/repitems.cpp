@@ -8,6 +8,7 @@
 #include "calc/detokenizer.h"
 #include "calc/tokens.h"
 #include "calc/valueref.h"
+#include "datafile/dmforwards.h"
 #include "library/classref.h"
 #include "library/instance.h"
 #include "library/instfmt.h"
@@ -421,6 +422,40 @@ bool repfieldMeasure(repprintobj& p, int n, int id, int op, const notationparams
     return true;
 }
 
+// Parameter 1 of a field's print method takes the position the field printed at: the value
+// itself when the caller passed evaluated values, else the variable the caller named alone. A
+// list or row takes it in its own row (it stays what it was) and answers the position's parts.
+void giveBackPosition(const notationparams& params, const repprintarea& used)
+{
+    auto into = [&used](fldval& value) {
+        qlist* list = value.type() == fftList ? value.getList(false, true, false) : nullptr;
+        const std::int32_t row = list && !list->isRow() && list->curRow() >= 1 ? list->curRow() : 1;
+        if (list && REPareaToRow(used, *list, row)) {
+            list->setPropertyObjectFlag(true);
+            return;
+        }
+        if (qlist* fresh = REPareaToList(used))
+            value.setList(fresh, true, true);
+    };
+    if (params.countField < 0 && params.countField != NOTnoParams && params.data) {
+        if (fldval* first = static_cast<fldval* const*>(params.data)[0])
+            into(*first);
+        return;
+    }
+    FVALREF ref;
+    if (!params.getRef(1, ref) || ref.isNull() || ref.getKind() == 0)
+        return;
+    fldval* held = nullptr;
+    DMgetFieldValRef(ref, held, true);
+    if (held && held->type() == fftList) {
+        into(*held);
+        return;
+    }
+    fldvalbuf value;
+    into(value);
+    DMputFieldVal(ref, value);
+}
+
 // The field's print method called on the field (789): in an export run a section marker exports
 // its section's fields and another field the value of parameter 2; otherwise parameter 1 must be
 // a print position of this report: a section marker prints its section's lines, another field
@@ -455,9 +490,14 @@ bool printFieldAt(repprintobj& p, int n, const notationparams& params)
         return false;
     const std::int32_t saved = p.currentField;
     p.currentField = field.ident;
-    p.printObject(field, value, area.pos);
+    repprintarea used;
+    used.printer = &p;
+    p.printObject(field, value, area.pos, &used.pos);
     p.currentField = saved;
-    return p.pendingError == 0;
+    if (p.pendingError != 0)
+        return false;
+    giveBackPosition(params, used);
+    return true;
 }
 
 int repfielditem::callMethod(int m1, int m2, int m3, notationparams& params, fldval& result)

@@ -198,11 +198,14 @@ public:
     // it was afterwards; answers whether it printed.
     bool printPositionSection(const repfield& marker);
     int printField(const repfield& field, const PRIposition& local);
-    bool runFieldMethod(const repfield& field, fldval& value, const PRIrect& rect);
+    // The field's print method sees its area and value as parameters it may change (by
+    // reference): rect and value take what it left in them. False when it printed the field.
+    bool runFieldMethod(const repfield& field, fldval& value, PRIrect& rect);
     void outputField(const repfield& field, fldval& value, const PRIrect& rect);
     // Prints a field with a value at a position of any mode: the field's print method (789)
-    // called on the field from method text.
-    void printObject(const repfield& field, fldval& value, const PRIposition& at);
+    // called on the field from method text. used (when given) takes the position the field
+    // printed at: moved to a later page or grown by its wrapped text.
+    void printObject(const repfield& field, fldval& value, const PRIposition& at, PRIposition* used = nullptr);
     // The field's value and its empty-value code. An error that its calculation reports has been
     // shown already: the print stops quietly there, so it is not shown again for every record
     // that follows (the command that printed still fails with it).
