@@ -112,6 +112,7 @@ int repprintobj::exportRecord()
         if (int e = openExport(marker))
             return e;
     exportStop = 0;
+    exportCount = 0;
     // The record section's own print method may write the row itself; answering true, the row is
     // done.
     repfield m;
