@@ -568,13 +568,26 @@ std::int32_t thousandthsParam(const notationparams& params, int n)
 }
 
 // A field added from a field kind and up to four numbers: line, left, height (a negative
-// number of lines, or a measurement), width. The identifier of the new field, or 0.
+// number of lines, or a measurement), width. A component field takes its library's and its
+// component's names first. The identifier of the new field, or 0.
 std::int32_t addFieldOfKind(repprintobj& p, int before, const notationparams& params, int k)
 {
     fldvalbuf kindValue, line;
     if (!params.get(k, kindValue))
         return 0;
     const int kind = int(kindValue.getLong());
+    std::string names[2];
+    if (kind == REPkindComponent) {
+        for (std::string& name : names) {
+            fldvalbuf text;
+            str255 t;
+            params.get(++k, text);
+            text.getChar(t);
+            name.assign(t.cstring(STRtagOs), std::size_t(t.length()));
+        }
+        if (names[0].empty() || names[1].empty())
+            return 0;
+    }
     params.get(k + 1, line);
     fldvalbuf heightValue;
     std::int32_t height = 0;
@@ -583,16 +596,35 @@ std::int32_t addFieldOfKind(repprintobj& p, int before, const notationparams& pa
         if (h >= -10 && h <= -1) {
             height = std::int32_t(h);
         } else {
+            // In points: 72 to the inch of 25,400 micrometres (so that 0.5 inch stands 36
+            // points high, the height the field reads back).
             std::int32_t microns = 0;
             PRImeasureToMicrons(&h, microns);
-            height = (microns * 72 + 500) / 1000;
+            height = std::int32_t((std::int64_t(microns) * 72 + 12700) / 25400);
         }
     }
     wrfmt& f = *p.format;
+    // Added at the end, it goes in front of the first marker below its line: the fields of a
+    // section are those between its marker and the next one, so a field after the end marker
+    // would never print.
+    const std::int32_t lineNumber = std::int32_t(line.getLong());
+    if (before == 0)
+        for (int n = 1; f.fieldExists(n); ++n) {
+            f.setCurrentField(n);
+            crb* r = f.currentFieldRecord();
+            if (r && f.fieldKind(r) == REPkindMarker && r->getLong(WRfldTop) > lineNumber) {
+                before = n;
+                break;
+            }
+        }
     f.setCurrentField(before);
     if (f.addField(kind, before == 0, int(line.getLong()), thousandthsParam(params, k + 2), height,
                    thousandthsParam(params, k + 4), 0) != 0)
         return 0;
+    if (kind == REPkindComponent) {
+        f.setFieldColumnBytes(WRfldComponentLibrary, names[0]);
+        f.setFieldColumnBytes(WRfldComponentName, names[1]);
+    }
     return f.currentFieldIdent();
 }
 
