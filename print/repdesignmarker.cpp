@@ -375,7 +375,7 @@ bool repsectionmarker::eraseBackground(os::Win win, os::Dc* dc)
         return repdesignobject::eraseBackground(win, dc);
     qrect c;
     WNDgetClientRect(win, &c);
-    const os::Rect all{c.left, c.top, c.right, c.bottom};
+    const os::Rect all = REPclientPixels(c);
     GDIfillColour(*dc, all, REPcolourFace);
     dc->frameRect(all, os::stockObject(os::StockBlackBrush));
     const bool current = body && body->layout.current == fieldIdent;
@@ -404,7 +404,7 @@ bool repsectionmarker::paint(os::Win win, WNDpaintStruct& ps)
     qrect c;
     WNDgetClientRect(win, &c);
     if (options & REPmarkAsLine) {
-        GDIfillColour(*dc, os::Rect{c.left, c.top, c.right, c.bottom}, 0xFFFFFFu);
+        GDIfillColour(*dc, REPclientPixels(c), 0xFFFFFFu);
         os::Handle pen = GDIcreatePenStyle(1, 0, REPdottedPattern);
         os::Handle before = GDIselectObject(dc, pen);
         dc->moveTo(c.left, c.top);

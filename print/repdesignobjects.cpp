@@ -50,7 +50,7 @@ T* makeOne(T*& out, repdesignbody& body, int kind, const qrect& r)
 
 void frame(os::Dc* dc, const qrect& c)
 {
-    dc->frameRect(os::Rect{c.left, c.top, c.right, c.bottom}, os::stockObject(os::StockBlackBrush));
+    dc->frameRect(REPclientPixels(c), os::stockObject(os::StockBlackBrush));
 }
 
 // The name a value reference stores, as text.
@@ -168,10 +168,10 @@ void paintSelection(const repdesignobject& o, os::Dc* dc, const qrect& c)
 {
     if (!dc || !selectedField(o))
         return;
-    const std::int32_t side = std::min({selectionSquare, c.right - c.left, c.bottom - c.top});
+    const std::int32_t side = std::min({selectionSquare, c.right - c.left + 1, c.bottom - c.top + 1});
     const os::Handle black = os::stockObject(os::StockBlackBrush);
-    for (const std::int32_t x : {c.left, c.right - side})
-        for (const std::int32_t y : {c.top, c.bottom - side})
+    for (const std::int32_t x : {c.left, c.right + 1 - side})
+        for (const std::int32_t y : {c.top, c.bottom + 1 - side})
             dc->fillRect(os::Rect{x, y, x + side, y + side}, black);
 }
 
@@ -302,7 +302,7 @@ bool repdesigntext::eraseBackground(os::Win win, os::Dc* dc)
         return true;
     qrect c;
     WNDgetClientRect(win, &c);
-    GDIfillColour(*dc, os::Rect{c.left, c.top, c.right, c.bottom}, REPcolourWindow);
+    GDIfillColour(*dc, REPclientPixels(c), REPcolourWindow);
     return true;
 }
 
@@ -313,7 +313,7 @@ bool repdesigntext::paint(os::Win win, WNDpaintStruct& ps)
         return repdesignobject::paint(win, ps);
     qrect c;
     WNDgetClientRect(win, &c);
-    const os::Rect r{c.left, c.top, c.right, c.bottom};
+    const os::Rect r = REPclientPixels(c);
     const os::Handle brush = os::stockObject(os::StockNullBrush);
     const os::Handle before = GDIselectObject(dc, brush);
     switch (reportKind) {

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "fields/container.h"
+#include "os/region.h"
 #include "print/prinums.h"
 #include "print/repdesign.h"
 
@@ -168,6 +169,10 @@ inline constexpr int REPdesignMoved = 6;
 // the window snaps. A double click opens its methods. True when the message was taken.
 bool REPdesignFieldMouse(repdesignobject& object, uint32_t message, const qkey& key, qpoint point);
 void REPdesignFieldMoved(repdesignobject& object);
+// The drawing layer's rectangle of an object's whole client area: a client rectangle holds its
+// last column and row, the drawing layer's ends before them. A pixel left out shows whatever was
+// on the screen there before.
+inline os::Rect REPclientPixels(const qrect& c) { return os::Rect{c.left, c.top, c.right + 1, c.bottom + 1}; }
 // Commands 16 and 20, a button pressed on a field: no marker stays current; a left press on a
 // selected field leaves selected only the fields of its own section; the marked lines go.
 void REPdesignFieldPressed(repdesignobject& object, bool left);

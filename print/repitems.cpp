@@ -8,6 +8,7 @@
 #include "calc/detokenizer.h"
 #include "calc/tokens.h"
 #include "calc/valueref.h"
+#include "datafile/dmforwards.h"
 #include "library/classref.h"
 #include "library/instance.h"
 #include "library/instfmt.h"
@@ -421,6 +422,40 @@ bool repfieldMeasure(repprintobj& p, int n, int id, int op, const notationparams
     return true;
 }
 
+// Parameter 1 of a field's print method takes the position the field printed at: the value
+// itself when the caller passed evaluated values, else the variable the caller named alone. A
+// list or row takes it in its own row (it stays what it was) and answers the position's parts.
+void giveBackPosition(const notationparams& params, const repprintarea& used)
+{
+    auto into = [&used](fldval& value) {
+        qlist* list = value.type() == fftList ? value.getList(false, true, false) : nullptr;
+        const std::int32_t row = list && !list->isRow() && list->curRow() >= 1 ? list->curRow() : 1;
+        if (list && REPareaToRow(used, *list, row)) {
+            list->setPropertyObjectFlag(true);
+            return;
+        }
+        if (qlist* fresh = REPareaToList(used))
+            value.setList(fresh, true, true);
+    };
+    if (params.countField < 0 && params.countField != NOTnoParams && params.data) {
+        if (fldval* first = static_cast<fldval* const*>(params.data)[0])
+            into(*first);
+        return;
+    }
+    FVALREF ref;
+    if (!params.getRef(1, ref) || ref.isNull() || ref.getKind() == 0)
+        return;
+    fldval* held = nullptr;
+    DMgetFieldValRef(ref, held, true);
+    if (held && held->type() == fftList) {
+        into(*held);
+        return;
+    }
+    fldvalbuf value;
+    into(value);
+    DMputFieldVal(ref, value);
+}
+
 // The field's print method called on the field (789): in an export run a section marker exports
 // its section's fields and another field the value of parameter 2; otherwise parameter 1 must be
 // a print position of this report: a section marker prints its section's lines, another field
@@ -455,9 +490,14 @@ bool printFieldAt(repprintobj& p, int n, const notationparams& params)
         return false;
     const std::int32_t saved = p.currentField;
     p.currentField = field.ident;
-    p.printObject(field, value, area.pos);
+    repprintarea used;
+    used.printer = &p;
+    p.printObject(field, value, area.pos, &used.pos);
     p.currentField = saved;
-    return p.pendingError == 0;
+    if (p.pendingError != 0)
+        return false;
+    giveBackPosition(params, used);
+    return true;
 }
 
 int repfielditem::callMethod(int m1, int m2, int m3, notationparams& params, fldval& result)
@@ -528,13 +568,26 @@ std::int32_t thousandthsParam(const notationparams& params, int n)
 }
 
 // A field added from a field kind and up to four numbers: line, left, height (a negative
-// number of lines, or a measurement), width. The identifier of the new field, or 0.
+// number of lines, or a measurement), width. A component field takes its library's and its
+// component's names first. The identifier of the new field, or 0.
 std::int32_t addFieldOfKind(repprintobj& p, int before, const notationparams& params, int k)
 {
     fldvalbuf kindValue, line;
     if (!params.get(k, kindValue))
         return 0;
     const int kind = int(kindValue.getLong());
+    std::string names[2];
+    if (kind == REPkindComponent) {
+        for (std::string& name : names) {
+            fldvalbuf text;
+            str255 t;
+            params.get(++k, text);
+            text.getChar(t);
+            name.assign(t.cstring(STRtagOs), std::size_t(t.length()));
+        }
+        if (names[0].empty() || names[1].empty())
+            return 0;
+    }
     params.get(k + 1, line);
     fldvalbuf heightValue;
     std::int32_t height = 0;
@@ -543,16 +596,35 @@ std::int32_t addFieldOfKind(repprintobj& p, int before, const notationparams& pa
         if (h >= -10 && h <= -1) {
             height = std::int32_t(h);
         } else {
+            // In points: 72 to the inch of 25,400 micrometres (so that 0.5 inch stands 36
+            // points high, the height the field reads back).
             std::int32_t microns = 0;
             PRImeasureToMicrons(&h, microns);
-            height = (microns * 72 + 500) / 1000;
+            height = std::int32_t((std::int64_t(microns) * 72 + 12700) / 25400);
         }
     }
     wrfmt& f = *p.format;
+    // Added at the end, it goes in front of the first marker below its line: the fields of a
+    // section are those between its marker and the next one, so a field after the end marker
+    // would never print.
+    const std::int32_t lineNumber = std::int32_t(line.getLong());
+    if (before == 0)
+        for (int n = 1; f.fieldExists(n); ++n) {
+            f.setCurrentField(n);
+            crb* r = f.currentFieldRecord();
+            if (r && f.fieldKind(r) == REPkindMarker && r->getLong(WRfldTop) > lineNumber) {
+                before = n;
+                break;
+            }
+        }
     f.setCurrentField(before);
     if (f.addField(kind, before == 0, int(line.getLong()), thousandthsParam(params, k + 2), height,
                    thousandthsParam(params, k + 4), 0) != 0)
         return 0;
+    if (kind == REPkindComponent) {
+        f.setFieldColumnBytes(WRfldComponentLibrary, names[0]);
+        f.setFieldColumnBytes(WRfldComponentName, names[1]);
+    }
     return f.currentFieldIdent();
 }
 

@@ -9,6 +9,8 @@
 #include "core/services.h"
 #include "core/texts.h"
 #include "core/ticks.h"
+#include "exec/heldvalue.h"
+#include "library/instance.h"
 #include "print/chardest.h"
 #include "print/destination.h"
 #include "print/exportwriter.h"
@@ -110,7 +112,15 @@ int repprintobj::exportRecord()
         if (int e = openExport(marker))
             return e;
     exportStop = 0;
-    exportFields(marker);
+    exportCount = 0;
+    // The record section's own print method may write the row itself; answering true, the row is
+    // done.
+    repfield m;
+    fldvalbuf answer;
+    bool ok = false;
+    if (!(findMarker(marker, m) && fieldMayRunPrintMethod(m, true) && callFieldPrintMethod(m, nullptr, 0, answer, true) &&
+          answer.getBool(ok) == fvbYes && ok))
+        exportFields(marker);
     if (exportStop)
         return exportStop;
     if (REPshouldStop(*this))
@@ -140,12 +150,47 @@ void repprintobj::exportFields(std::int32_t marker)
             data->read(f.dataName, value);
         if (exportCount >= PRImaxExportColumns)
             return false;
-        exportValue(value);
+        if (fieldMayRunPrintMethod(f, true))
+            exportFieldThroughMethod(f, value);
+        else
+            exportValue(value);
         if (TIMEdelay(true, 20, false))
             PRIsetDocumentError(document(), PRIerrBreak);
         return exportStop == 0;
     });
     LOCchars.decimal = decimal;
+}
+
+void repprintobj::exportFieldThroughMethod(const repfield& f, fldval& value)
+{
+    fldval args[2];
+    args[0].setEmptyChar(0);
+    args[1].assign(value);
+    args[1].makeOwnCopy();
+    exportRowWritten = false;
+    const std::int32_t saved = currentField;
+    currentField = f.ident;
+    fldvalbuf result;
+    bool ran = false;
+    {
+        EXECheldValue heldArea(RECREF{}, &args[0]), heldValue(RECREF{}, &args[1]);
+        const FVALREF refs[2] = {heldArea.reference(), heldValue.reference()};
+        INSTconstructRefs byReference(args, 2, refs);
+        ran = callFieldPrintMethod(f, args, 2, result, true);
+    }
+    currentField = saved;
+    if (exportStop || REPshouldStop(*this))
+        return;
+    bool ok = false;
+    if (ran && result.getBool(ok) == fvbYes && ok) {
+        if (!exportRowWritten) {
+            fldvalbuf empty;
+            empty.setEmptyChar(0);
+            exportValue(empty);
+        }
+        return;
+    }
+    exportValue(ran ? args[1] : value);
 }
 
 void repprintobj::exportValue(fldval& value)

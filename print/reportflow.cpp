@@ -80,16 +80,16 @@ bool repprintobj::fieldHasPrintMethod(std::int32_t ident)
     return it->second;
 }
 
-bool repprintobj::fieldMayRunPrintMethod(const repfield& f)
+bool repprintobj::fieldMayRunPrintMethod(const repfield& f, bool forExport)
 {
-    if (!params.methods || params.exportRun)
+    if (!params.methods || params.exportRun != forExport)
         return false;
     return data != &ownData || (instance && f.number > 0 && fieldHasPrintMethod(f.ident));
 }
 
-bool repprintobj::callFieldPrintMethod(const repfield& f, fldval* args, int count, fldval& result)
+bool repprintobj::callFieldPrintMethod(const repfield& f, fldval* args, int count, fldval& result, bool forExport)
 {
-    if (!params.methods || params.exportRun)
+    if (!params.methods || params.exportRun != forExport)
         return false;
     ++methodNesting;
     bool ran = data->callFieldMethod(f.ident, args, count, result);

@@ -198,11 +198,14 @@ public:
     // it was afterwards; answers whether it printed.
     bool printPositionSection(const repfield& marker);
     int printField(const repfield& field, const PRIposition& local);
-    bool runFieldMethod(const repfield& field, fldval& value, const PRIrect& rect);
+    // The field's print method sees its area and value as parameters it may change (by
+    // reference): rect and value take what it left in them. False when it printed the field.
+    bool runFieldMethod(const repfield& field, fldval& value, PRIrect& rect);
     void outputField(const repfield& field, fldval& value, const PRIrect& rect);
     // Prints a field with a value at a position of any mode: the field's print method (789)
-    // called on the field from method text.
-    void printObject(const repfield& field, fldval& value, const PRIposition& at);
+    // called on the field from method text. used (when given) takes the position the field
+    // printed at: moved to a later page or grown by its wrapped text.
+    void printObject(const repfield& field, fldval& value, const PRIposition& at, PRIposition* used = nullptr);
     // The field's value and its empty-value code. An error that its calculation reports has been
     // shown already: the print stops quietly there, so it is not shown again for every record
     // that follows (the command that printed still fails with it).
@@ -332,11 +335,17 @@ private:
     bool callReportMethod(int id, std::vector<fldval*> params, fldval& result);
     // The print method of a field or section marker, when it has one with lines: false when none
     // ran.
-    bool callFieldPrintMethod(const repfield& field, fldval* args, int count, fldval& result);
+    // An export run calls them only while it writes its rows (forExport).
+    bool callFieldPrintMethod(const repfield& field, fldval* args, int count, fldval& result, bool forExport = false);
     bool sectionPrintedByMethod(const repfield& marker);
     bool fieldHasPrintMethod(std::int32_t ident);
-    // Whether a print method may run for the field (none in an export run or with methods off).
-    bool fieldMayRunPrintMethod(const repfield& field);
+    // Whether a print method may run for the field (none with methods off; in an export run only
+    // for the rows it writes, forExport).
+    bool fieldMayRunPrintMethod(const repfield& field, bool forExport = false);
+    // In an export run, a field's print method sees an empty area and the field's value, by
+    // reference: answering false the value as it left it goes out; true, it has written the
+    // field itself ($printfield) or the field's place stays empty.
+    void exportFieldThroughMethod(const repfield& field, fldval& value);
     std::map<std::int32_t, bool> printMethods;  // by field identifier: whether it has a print method with lines
     // By field identifier: the instance's line of its methods. Numbers move when fields are put in
     // front of others; identifiers stay.

@@ -9,8 +9,10 @@
 #include "core/numbers.h"
 #include "core/strings.h"
 #include "core/errors.h"
+#include "exec/heldvalue.h"
 #include "fields/attributes.h"
 #include "fields/picture.h"
+#include "library/instance.h"
 #include "platform/sharedpict.h"
 #include "print/printapi.h"
 #include "print/printobjects.h"
@@ -301,6 +303,16 @@ int repprintobj::printField(const repfield& f, const PRIposition& area)
     return 0;
 }
 
+// A print method's area: a row holding the position, so that the method may ask it for its
+// parts and move it ($top, $moveby) whatever its parameter is declared as.
+static qlist* areaRow(const repprintarea& area)
+{
+    qlist* list = REPareaToList(area);
+    if (list)
+        list->setIsRow(true);
+    return list;
+}
+
 // The section's print method sees the section's area as a one-row list; answering true it has
 // printed the section itself. The pages finished before it go out as they would after the lines.
 bool repprintobj::sectionPrintedByMethod(const repfield& m)
@@ -311,7 +323,7 @@ bool repprintobj::sectionPrintedByMethod(const repfield& m)
     area.printer = this;
     area.pos = section;
     fldval args[1];
-    args[0].setList(REPareaToList(area), true, false);
+    args[0].setList(areaRow(area), true, true);
     const bool savedOutput = outputAtOnce;
     outputAtOnce = false;
     fldvalbuf result;
@@ -327,9 +339,11 @@ bool repprintobj::sectionPrintedByMethod(const repfield& m)
 }
 
 // The field's print method sees the field's area as a one-row list and its value. It prints the
-// field itself when it answers true (the answer is false then); otherwise the field prints as it
-// is. The method's parameters are its own copies: what it changes in them does not come back.
-bool repprintobj::runFieldMethod(const repfield& f, fldval& value, const PRIrect& r)
+// field itself when it answers true (the answer is false then); otherwise the field prints as the
+// method left it: a field-reference parameter reaches the area and the value themselves, so a
+// method that moves or resizes the area, or changes the value, changes what prints. A plain
+// parameter is the method's own copy.
+bool repprintobj::runFieldMethod(const repfield& f, fldval& value, PRIrect& r)
 {
     if (!fieldMayRunPrintMethod(f))
         return true;  // no area list to build for every field of every record
@@ -337,16 +351,45 @@ bool repprintobj::runFieldMethod(const repfield& f, fldval& value, const PRIrect
     area.printer = this;
     area.pos = PRIposition{r.left, r.top, r.right, r.bottom, 0, 0, section.areaId, PRImodeArea};
     fldval args[2];
-    args[0].setList(REPareaToList(area), true, false);
+    args[0].setList(areaRow(area), true, true);
     args[1].assign(value);
     args[1].makeOwnCopy();
+    // What the list gives back before the call: a method that leaves it alone leaves the field's
+    // own rectangle (a height in lines does not go through the list's measures and back).
+    repprintarea sent;
+    qlist* sentList = args[0].getList(false, true, false);
+    const bool readable = sentList && REPareaFromList(*sentList, sent);
     const std::int32_t saved = currentField;
     currentField = f.ident;
     fldvalbuf result;
-    const bool ran = callFieldPrintMethod(f, args, 2, result);
+    bool ran = false;
+    {
+        EXECheldValue heldArea(RECREF{}, &args[0]), heldValue(RECREF{}, &args[1]);
+        const FVALREF refs[2] = {heldArea.reference(), heldValue.reference()};
+        INSTconstructRefs byReference(args, 2, refs);
+        ran = callFieldPrintMethod(f, args, 2, result);
+    }
     currentField = saved;
     bool ok = false;
-    return !ran || !((result.getBool(ok) == fvbYes && ok) || REPshouldStop(*this));
+    if (ran && ((result.getBool(ok) == fvbYes && ok) || REPshouldStop(*this)))
+        return false;
+    if (!ran)
+        return true;
+    repprintarea back;
+    qlist* list = args[0].type() == fftList ? args[0].getList(false, true, false) : nullptr;
+    if (readable && list && REPareaFromList(*list, back) && (!back.printer || back.printer == this)) {
+        const PRIposition& a = back.pos;
+        const PRIposition& b = sent.pos;
+        if (a.left != b.left || a.top != b.top || a.right != b.right || a.bottom != b.bottom) {
+            PRIposition absolute = a;
+            if (a.mode == PRImodeArea || REPareaNormalise(back, absolute)) {
+                r = PRIrect{absolute.left, absolute.top, absolute.right, absolute.bottom};
+            }
+        }
+    }
+    value.assign(args[1]);
+    value.makeOwnCopy();
+    return true;
 }
 
 void repprintobj::outputField(const repfield& f, fldval& value, const PRIrect& rect)
@@ -361,8 +404,10 @@ void repprintobj::outputField(const repfield& f, fldval& value, const PRIrect& r
     printObject(f, value, at);
 }
 
-void repprintobj::printObject(const repfield& f, fldval& value, const PRIposition& at)
+void repprintobj::printObject(const repfield& f, fldval& value, const PRIposition& at, PRIposition* used)
 {
+    if (used)
+        *used = at;
     if (f.neverPrints())
         return;
     const PRIrect rect{at.left, at.top, at.right, at.bottom};
@@ -419,6 +464,8 @@ void repprintobj::printObject(const repfield& f, fldval& value, const PRIpositio
     }
     if (int e = PRIaddObject(document(), o))
         pendingError = e;
+    else if (used)
+        *used = o.position;
 }
 
 // Binary data taken as picture data (a conversion keeps binary as it is).

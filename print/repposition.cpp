@@ -127,6 +127,8 @@ qlist* REPareaToList(const repprintarea& area)
     std::unique_ptr<qlist> list(newPositionList());
     if (!REPareaToRow(area, *list, 1))
         return nullptr;
+    // It answers the position's parts, as a row made a position by its own method does.
+    list->setPropertyObjectFlag(true);
     return list.release();
 }
 

@@ -236,3 +236,51 @@ TEST_F(ReportExportTest, AWriterThatFailsOrAFormatWithoutWriterEndsTheRun)
     EXPECT_FALSE(REPisActivePrinter(printer));
     printer = nullptr;
 }
+
+// The print methods of an exported row's fields: a value changed and let go, a field that
+// answers true without writing (its place stays empty), one that writes another value itself,
+// and a record section whose method writes the whole row for one record.
+TEST_F(ReportExportTest, PrintMethodsOfTheFieldsDecideWhatEachRowHolds)
+{
+    reportClass c;
+    const std::int32_t section = c.marker(REPsecRecord, 1);
+    c.data(2, 4);
+    const std::int32_t doubled = c.format->currentFieldIdent();
+    c.data(2, 1);
+    const std::int32_t emptied = c.format->currentFieldIdent();
+    c.data(2, 5);
+    const std::int32_t written = c.format->currentFieldIdent();
+    c.marker(REPsecEnd, 3);
+    data.fieldMethods[doubled] = [&](fldval* args, int count) {
+        EXPECT_EQ(count, 2);
+        EXPECT_EQ(textOf(args[0]), "") << "an export has no area";
+        args[1].setNum(args[1].getNum() * 2, 0);
+        return false;
+    };
+    data.fieldMethods[emptied] = [&](fldval*, int) { return true; };
+    data.fieldMethods[written] = [&](fldval*, int) {
+        fldvalbuf v;
+        ::setText(v, "own");
+        printer->exportValue(v);
+        return true;
+    };
+    data.fieldMethods[section] = [&](fldval*, int count) {
+        EXPECT_EQ(count, 0);
+        if (data.number(4) != 3)
+            return false;
+        fldvalbuf v;
+        ::setText(v, "third");
+        printer->exportValue(v);
+        return true;
+    };
+    start(c);
+    for (int n = 1; n <= 3; ++n) {
+        data.set(4, n);
+        data.setText(1, "x");
+        data.set(5, 9);
+        record();
+    }
+    end();
+    const std::vector<std::vector<std::string>> want = {{"2", "", "own"}, {"4", "", "own"}, {"third"}};
+    EXPECT_EQ(log.rows, want);
+}

@@ -415,6 +415,39 @@ TEST_F(ReportRunTest, AFieldsPrintMethodSeesItsAreaAndValueAndMayPrintTheFieldIt
     EXPECT_EQ(joined(printed()), "1 - - 3 -");
 }
 
+TEST_F(ReportRunTest, WhatAFieldsPrintMethodLeavesInItsAreaAndValueIsWhatPrints)
+{
+    // Record 2's method changes the value; record 3's moves the area an inch right and gives it
+    // back as a new list; record 4's leaves both alone.
+    reportClass c;
+    c.marker(REPsecRecord, 1);
+    c.data(2, 4);
+    const std::int32_t quantity = c.format->currentFieldIdent();
+    c.marker(REPsecEnd, 3);
+    data.fieldMethods[quantity] = [&](fldval* args, int) {
+        const int n = int(args[1].getNum());
+        if (n == 2)
+            ::setText(args[1], "two");
+        qlist* row = args[0].getList(false, true, false);
+        repprintarea a;
+        if (n == 3 && row && REPareaFromRow(*row, 1, a)) {
+            a.pos.left += REPmilsToMicrons(1000);
+            a.pos.right += REPmilsToMicrons(1000);
+            args[0].setList(REPareaToList(a), true, false);
+        }
+        return false;
+    };
+    start(c);
+    numberedRecords(4);
+    end();
+    EXPECT_EQ(joined(printed()), "1 two 3 4");
+    const std::vector<placedObject> objects = placed(*doc, 1);
+    ASSERT_EQ(objects.size(), 4u);
+    EXPECT_EQ(objects[2].at.left - objects[0].at.left, REPmilsToMicrons(1000)) << "the moved area";
+    EXPECT_EQ(objects[3].at.left, objects[0].at.left) << "an area left alone";
+    EXPECT_GT(objects[3].at.top, objects[2].at.top) << "the next record goes on below";
+}
+
 TEST_F(ReportRunTest, ASectionsPrintMethodThatAnswersTruePrintsTheSectionInsteadOfItsLines)
 {
     reportClass c;

@@ -1,7 +1,9 @@
 // The report design window as a developer meets it, opened for design by a start-up task: a field
 // dragged with the mouse stays where it was put, as the class now has it: the arrow key that
 // nudges the selected field afterwards moves it on from there, not from where it was. The
-// selected field shows its corners, and its text shows once, on the page's white.
+// selected field shows its corners, and its text shows once, on the page's white. No pixel of
+// the section, the field or the marker above it is left undrawn (such a pixel showed the grey
+// of what was there before, a line under the field that stayed behind when it was dragged).
 #include <vector>
 
 #include "tests/screens/fixture.h"
@@ -34,6 +36,8 @@ TEST_F(ScreenTest, AReportFieldDraggedInTheDesignWindowStaysWhereItWasPut)
     };
     const int before = textLeft(shot);
     ASSERT_GT(before, 0) << "the field's text is not on its line: " << keep("opened");
+    const Rect section{caption.left + 10, line.top - 4, caption.right - 10, line.bottom + 8};
+    EXPECT_EQ(shot.count(section, shadow), 0) << "grey left in the record section: " << keep("grey-opened");
     // The record marker's label: a framed box whose text stands whole inside it, the feet of its
     // letters clear of the bottom edge (a font taller than the box once lost them).
     std::vector<int> frames;
@@ -62,6 +66,7 @@ TEST_F(ScreenTest, AReportFieldDraggedInTheDesignWindowStaysWhereItWasPut)
         << "the dragged field shows no selection: " << keep("selected");
     EXPECT_EQ(shot.count(Rect{before, line.top, dragged - 2, line.bottom}, white), (dragged - 2 - before) * line.height())
         << "where it was is the page's white again: " << keep("left-behind");
+    EXPECT_EQ(shot.count(section, shadow), 0) << "grey left after the drag: " << keep("grey-dragged");
     // The nudge starts from where the class has the field now.
     display->key(keyRight);
     int nudged = -1;
