@@ -22,6 +22,7 @@
 #include "core/queue.h"
 #include "core/services.h"
 #include "core/textmodule.h"
+#include "core/texts.h"
 #include "datafile/dmforwards.h"
 #include "core/eventmessage.h"
 #include "exec/answers.h"
@@ -914,12 +915,12 @@ void WINSTapplyTitle(fldwininst* w)
 {
     wininst* i = w ? w->windowInstance() : nullptr;
     xwnd* o = w ? w->frame() : nullptr;
-    // A design window is titled by its class's name.
+    // A design window is titled by its class, so that it is told from the class's open windows.
     if (o && w->inDesign() && CLASSREF::exists(w->cls)) {
-        str255 name;
-        w->cls.library->getClassName(w->cls.number, name);
-        name.convertCharset(STRtagOs);
-        XWNDsetTitle(o, name);
+        str255 title;
+        WINSTdesignTitle(w->cls, w->kind == FLDkindDesignWindow2, title);
+        title.convertCharset(STRtagOs);
+        XWNDsetTitle(o, title);
         return;
     }
     if (!i || !o)
@@ -934,6 +935,22 @@ void WINSTapplyTitle(fldwininst* w)
     }
     title.convertCharset(STRtagOs);
     XWNDsetTitle(o, title);
+}
+
+void WINSTdesignTitle(const CLASSREF& cls, bool remoteForm, strxxx& out)
+{
+    out.set("", STRtagInternal);
+    if (!CLASSREF::exists(cls))
+        return;
+    str255 name = cls.library->internalName, own;
+    name.convertCharset(STRtagInternal);
+    name.concat('.', STRtagNeutral);
+    cls.library->getClassName(cls.number, own);
+    own.convertCharset(STRtagInternal);
+    name.concat(own);
+    RESloadString(remoteForm ? WINtextDesignFormTitle : WINtextDesignTitle, out);
+    out.convertCharset(STRtagInternal);
+    out.insertstr(name);
 }
 
 // ---- what the window instances answer the layers below
