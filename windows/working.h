@@ -107,6 +107,9 @@ public:
 // Loads the icons of the ids into the window (releasing those it held), from its icon library and
 // the program's icon files; the icon area's size follows the first one's size kind.
 void PRGloadIcons(prgwindow& w, const std::vector<uint32_t>& ids);
+// Draws the progress bar into its area: the frame, the empty part and, from the left, the part the
+// count fills (nothing without a maximum).
+void PRGdrawProgressBar(prgwindow& w, os::Dc* dc);
 // Draws the window's current icon into its icon area.
 void PRGdrawIcon(prgwindow& w, os::Dc* dc);
 
