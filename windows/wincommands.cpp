@@ -314,16 +314,14 @@ int setTitle(seqnrec& line, RECREF& ctx, qcontext& context)
         return WINcmdErrTitleTooLong;
     // Inside a reversible block the old title comes back when the method ends.
     uint32_t serial = w->serialNumber;
-    if (int error = DATAsaveUndo(ctx, context, WINcmdSetTitle, [w, serial, old = w->titleCalc](qcontext&) {
-            if (FLDisSame(w, serial)) {
-                w->titleCalc = old;
-                WINSTapplyTitle(w);
-            }
+    std::string old;
+    WINSTtitleCalc(w, old);
+    if (int error = DATAsaveUndo(ctx, context, WINcmdSetTitle, [w, serial, old](qcontext&) {
+            if (FLDisSame(w, serial))
+                WINSTsetTitleCalc(w, old, true);
         }))
         return error;
-    w->titleCalc.assign(reinterpret_cast<const char*>(data ? data : reinterpret_cast<const uint8_t*>("")),
-                        size_t(data ? length : 0));
-    WINSTapplyTitle(w);
+    WINSTsetTitleCalc(w, data ? std::string(reinterpret_cast<const char*>(data), size_t(length)) : std::string(), true);
     setFlag(context, true);
     return 0;
 }

@@ -257,7 +257,7 @@ int buildFromClass(fldwininst& w, const strxxx* name)
 
     w.firstField = format->mainLong(WRmainFirstField);
     w.objectFlag = format->mainLong(WRmainObjectFlag) != 0;
-    w.titleCalc = format->getTitleData();
+    WINSTsetTitleCalc(&w, format->getTitleData(), false);
 
     // The frame's kind and flags first: they give the type word.
     const uint16_t frame = frameKind(*format, w);
@@ -935,6 +935,20 @@ void WINSTapplyTitle(fldwininst* w)
     }
     title.convertCharset(STRtagOs);
     XWNDsetTitle(o, title);
+}
+
+void WINSTtitleCalc(const fldwininst* w, std::string& out)
+{
+    out = w ? w->titleCalc : std::string();
+}
+
+void WINSTsetTitleCalc(fldwininst* w, const std::string& calc, bool apply)
+{
+    if (!w)
+        return;
+    w->titleCalc = calc;
+    if (apply)
+        WINSTapplyTitle(w);
 }
 
 void WINSTdesignTitle(const CLASSREF& cls, bool remoteForm, strxxx& out)
