@@ -434,6 +434,7 @@ void PRGdrawProgressBar(prgwindow& w, os::Dc* dc)
     dc->fillRect(inner, back);
     os::deleteObject(back);
     const int32_t fill = PRGprogressFill(w.progress, w.maximum, inner.right - inner.left);
+    w.drawnFill = fill;
     if (fill > 0) {
         os::Handle bar = os::createSolidBrush(GDIgetRealColor(0x8000001fu));
         dc->fillRect(os::Rect{inner.left, inner.top, inner.left + fill, inner.bottom}, bar);
@@ -585,6 +586,16 @@ void redrawArea(prgwindow& w, const qrect& area)
     w.invalidateRect(&grown);
 }
 
+// The bar is drawn again only when its filled length changes: a long count moves it by a pixel
+// every so many steps, and drawing it at each step keeps the display from catching up.
+void redrawBar(prgwindow& w)
+{
+    const int32_t inner = w.progressArea.right - w.progressArea.left - 2;
+    // Not drawn yet: the window's first painting draws the whole bar.
+    if (w.maximum > 0 && w.drawnFill >= 0 && PRGprogressFill(w.progress, w.maximum, inner) != w.drawnFill)
+        redrawArea(w, w.progressArea);
+}
+
 }  // namespace
 
 int PRGupdate(int32_t value, bool add, bool step)
@@ -595,7 +606,7 @@ int PRGupdate(int32_t value, bool add, bool step)
     if (step && w->progress < w->maximum) {
         ++w->progress;
         if (w->shown)
-            redrawArea(*w, w->progressArea);
+            redrawBar(*w);
     }
     if (!tryShow(*w) || !w->counterField)
         return w->error;
@@ -622,8 +633,7 @@ void PRGanimate()
     prgwindow* w = state().window;
     if (!onMain() || !w || !tryShow(*w))
         return;
-    if (w->maximum > 0)
-        redrawArea(*w, w->progressArea);
+    redrawBar(*w);
     const uint32_t now = TIMEticks();
     if (w->icons.empty() || int64_t(now - w->lastFrame) < w->period)
         return;

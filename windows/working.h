@@ -84,6 +84,7 @@ public:
     int32_t period = 50;
     uint32_t lastFrame = 0;
     int32_t maximum = 0, progress = 0;
+    int32_t drawnFill = -1;  // the filled length the bar was last drawn with (-1: not drawn)
     int32_t counter = 0;
     bool counterShown = false;
     uint32_t counterTick = 0;
