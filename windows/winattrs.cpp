@@ -133,7 +133,9 @@ int titleAttribute(fldwininst& w, int op, notationparams& params, fldval& result
         return 0;
     if (op == opGet) {
         str255 text;
-        WRFMTdetokenizeText(format, w.titleCalc, text);
+        std::string calc;
+        WINSTtitleCalc(&w, calc);
+        WRFMTdetokenizeText(format, calc, text);
         result.setChar(text, 0);
         return 1;
     }
@@ -154,8 +156,7 @@ int titleAttribute(fldwininst& w, int op, notationparams& params, fldval& result
     std::string tokens;
     if (!WRFMTtokenizeText(format, text, tokens) || int32_t(tokens.size()) > WRmaxTitleBytes)
         return 0;
-    w.titleCalc = tokens;
-    WINSTapplyTitle(&w);
+    WINSTsetTitleCalc(&w, tokens, true);
     NOTsetBool(result, true);
     return 1;
 }
@@ -352,7 +353,9 @@ int WINSTclassData(fldwininst& w, std::string& out)
 void WINSTstoreStateInClass(fldwininst& w, wrfmt& format)
 {
     str255 title;
-    WRFMTdetokenizeText(format, w.titleCalc, title);
+    std::string calc;
+    WINSTtitleCalc(&w, calc);
+    WRFMTdetokenizeText(format, calc, title);
     format.setTitleText(title);
     bool styleFlags[6];
     uint16_t word = format.getWindowStyle(styleFlags);

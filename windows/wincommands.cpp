@@ -10,6 +10,7 @@
 #include "calc/evaluator.h"
 #include "calc/tokens.h"
 #include "datafile/dmforwards.h"
+#include "datafile/threadctx.h"
 #include "exec/commands.h"
 #include "exec/context.h"
 #include "exec/datacommands.h"
@@ -31,6 +32,8 @@
 #include "windows/services.h"
 #include "windows/winfields.h"
 #include "platform/xwnd.h"
+#include "rows/qlist.h"
+#include "calc/services.h"
 #include "values/fldval.h"
 #include "windows/winst.h"
 #include "windows/winnums.h"
@@ -311,16 +314,14 @@ int setTitle(seqnrec& line, RECREF& ctx, qcontext& context)
         return WINcmdErrTitleTooLong;
     // Inside a reversible block the old title comes back when the method ends.
     uint32_t serial = w->serialNumber;
-    if (int error = DATAsaveUndo(ctx, context, WINcmdSetTitle, [w, serial, old = w->titleCalc](qcontext&) {
-            if (FLDisSame(w, serial)) {
-                w->titleCalc = old;
-                WINSTapplyTitle(w);
-            }
+    std::string old;
+    WINSTtitleCalc(w, old);
+    if (int error = DATAsaveUndo(ctx, context, WINcmdSetTitle, [w, serial, old](qcontext&) {
+            if (FLDisSame(w, serial))
+                WINSTsetTitleCalc(w, old, true);
         }))
         return error;
-    w->titleCalc.assign(reinterpret_cast<const char*>(data ? data : reinterpret_cast<const uint8_t*>("")),
-                        size_t(data ? length : 0));
-    WINSTapplyTitle(w);
+    WINSTsetTitleCalc(w, data ? std::string(reinterpret_cast<const char*>(data), size_t(length)) : std::string(), true);
     setFlag(context, true);
     return 0;
 }
@@ -369,20 +370,57 @@ int nameList(seqnrec& line, const RECREF& ctx, std::vector<std::string>& out)
         at += 2;
         if (at + n > length)
             break;
+        std::string name;
         if (itemKind == 0) {
-            out.push_back(trimmed(std::string(reinterpret_cast<const char*>(data + at), size_t(n))));
+            name = trimmed(std::string(reinterpret_cast<const char*>(data + at), size_t(n)));
         } else {
             fldval value;
             if (int error = DMevalCalc(ctx, itemKind, data + at, n, fftChar, 255, value))
                 return error;
             str255 text;
             value.getChar(text);
-            out.push_back(trimmed(textOf(text)));
+            name = trimmed(textOf(text));
         }
+        if (int error = WINSTforEachListedName(ctx, name, out))
+            return error;
         at += n;
     }
     return 0;
 }
+
+}  // namespace
+
+int WINSTforEachListedName(const RECREF& ctx, const std::string& name, std::vector<std::string>& out)
+{
+    if (name.size() < 2 || name[0] != '^') {
+        out.push_back(name);
+        return 0;
+    }
+    // A name that reads as no list stays the name it is, which names no field.
+    FVALREF ref;
+    const str255 variable(name.substr(1).c_str(), STRtagInternal);
+    fldval value;
+    if (!DMresolveName(ctx, variable, ref, false) || ref.isNull() || !CALCdataOps().read) {
+        out.push_back(name);
+        return 0;
+    }
+    CALCdataOps().read(DMcurrentTrans(), ref, value);
+    qlist* list = value.type() == fftList ? value.getList(false, true, false) : nullptr;
+    if (!list) {
+        out.push_back(name);
+        return 0;
+    }
+    for (int32_t row = 1; row <= list->rowCount(); ++row) {
+        str255 cell;
+        if (fldval* v = list->getColValRef(row, 1, false))
+            v->getChar(cell);
+        cell.convertCharset(STRtagInternal);
+        out.push_back(trimmed(textOf(cell)));
+    }
+    return 0;
+}
+
+namespace {
 
 // Hide, show, enable or disable the fields a list of names gives (464, 465, 459, 466).
 int changeFields(seqnrec& line, RECREF& ctx, qcontext& context)

@@ -8,6 +8,9 @@
 #include <cstdint>
 #include <string>
 
+#include <string>
+#include <vector>
+
 class fldbasic;
 struct RECREF;
 
@@ -21,6 +24,10 @@ fldbasic* WINSTfindField(const RECREF& ctx, const std::string& name);
 // instances the running task may see (with firstOnly only the first of the window list). With
 // preferEnabled a disabled field is taken only when no enabled one follows.
 fldbasic* WINSTfindFieldGlobal(const RECREF& ctx, const std::string& name, bool firstOnly, bool preferEnabled);
+// The names a name of a command's list of names stands for: a name that begins with "^" (and has
+// more after it) names a list variable, and stands for the text of the first column of each of
+// its lines; any other name, and one that reads as no list, for itself. 0.
+int WINSTforEachListedName(const RECREF& ctx, const std::string& name, std::vector<std::string>& out);
 // Whether a field shows a list (list box, drop list, table, icon array, headed list and their
 // kin).
 bool WINSTisListKind(const fldbasic* field);

@@ -116,7 +116,7 @@ struct WINSTeditorMenu {
 };
 void WINSTeditorMenuStates(fldwindesign& window, WINSTeditorMenu& out);
 // The design context menu at a screen point: the editor's menu lines in the states above (lines
-// that could not run are left out), the chosen line run; false when nothing was chosen.
+// that cannot run now are greyed), the chosen line run; false when nothing was chosen.
 bool DESshowContextMenu(fldwindesign& window, os::Point screen);
 
 // The design window a field is, or null.

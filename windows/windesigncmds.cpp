@@ -323,41 +323,31 @@ bool DESshowContextMenu(fldwindesign& w, os::Point screen)
     WINSTeditorMenu states;
     w.eventProc(FLDgetHwnd(&w), FLDmContextMenu, 0, reinterpret_cast<intptr_t>(&states), 0);
     std::vector<contextLine> lines;
-    const auto add = [&](int text, lineKind kind, int code, bool checked = false, const std::string& suffix = {}) {
-        lines.push_back(contextLine{FLDpopupLine{textOf(text) + suffix, checked}, kind, code});
+    // A line that cannot run now stands greyed in its place, so that the menu keeps one shape.
+    const auto add = [&](int text, lineKind kind, int code, bool enabled = true, bool checked = false,
+                         const std::string& suffix = {}) {
+        lines.push_back(contextLine{FLDpopupLine{textOf(text) + suffix, checked, !enabled}, kind, code});
     };
-    if (states.fieldMethods)
-        add(WINtextMenuFieldMethods, lineKind::key, WINdesignKeyFieldMethods);
+    add(WINtextMenuFieldMethods, lineKind::key, WINdesignKeyFieldMethods, states.fieldMethods);
     add(WINtextMenuClassMethods, lineKind::key, WINdesignKeyClassMethods);
-    if (states.shownClassMethods)
-        add(WINtextMenuShownClass, lineKind::key, WINdesignKeyShownClass);
-    if (states.superMethods)
-        add(WINtextMenuSuperMethods, lineKind::key, WINdesignKeySuperMethods);
+    add(WINtextMenuShownClass, lineKind::key, WINdesignKeyShownClass, states.shownClassMethods);
+    add(WINtextMenuSuperMethods, lineKind::key, WINdesignKeySuperMethods, states.superMethods);
     const FLDMODmenuLines& d = states.design;
-    if (d.deleteEnabled) {
-        add(WINtextMenuCut, lineKind::edit, WINdesignEditCut);
-        add(WINtextMenuCopy, lineKind::edit, WINdesignEditCopy);
-    }
-    if (!states.blocked)
-        add(WINtextMenuPaste, lineKind::edit, WINdesignEditPaste);
-    if (d.deleteEnabled)
-        add(WINtextMenuDelete, lineKind::edit, WINdesignEditDelete);
+    add(WINtextMenuCut, lineKind::edit, WINdesignEditCut, d.deleteEnabled);
+    add(WINtextMenuCopy, lineKind::edit, WINdesignEditCopy, d.deleteEnabled);
+    add(WINtextMenuPaste, lineKind::edit, WINdesignEditPaste, !states.blocked);
+    add(WINtextMenuDelete, lineKind::edit, WINdesignEditDelete, d.deleteEnabled);
     add(WINtextMenuSelectAll, lineKind::edit, WINdesignEditSelectAll);
-    if (d.groupEnabled)
-        add(d.groupChecked ? WINtextMenuUngroup : WINtextMenuGroup, lineKind::arrange, FLDMODcmdGroup);
-    if (d.arrangeEnabled) {
-        add(WINtextMenuAlignLeft, lineKind::arrange, FLDMODcmdAlignLeft);
-        add(WINtextMenuAlignTop, lineKind::arrange, FLDMODcmdAlignTop);
-    }
-    if (d.orderEnabled) {
-        add(WINtextMenuToFront, lineKind::arrange, FLDMODcmdToFront);
-        add(WINtextMenuToBack, lineKind::arrange, FLDMODcmdToBack);
-    }
-    if (!states.removeRunSuper && !states.blocked)
-        add(WINtextMenuPropertyEvents, lineKind::key, WINdesignKeyPropertyEvents);
-    if (!states.blocked)
-        add(WINtextMenuRulers, lineKind::key, WINdesignKeyRulers, states.rulersTicked);
-    add(WINtextMenuGrid, lineKind::key, WINdesignKeyGrid, states.gridTicked, states.gridSuffix);
+    add(d.groupChecked ? WINtextMenuUngroup : WINtextMenuGroup, lineKind::arrange, FLDMODcmdGroup, d.groupEnabled);
+    add(WINtextMenuAlignLeft, lineKind::arrange, FLDMODcmdAlignLeft, d.arrangeEnabled);
+    add(WINtextMenuAlignTop, lineKind::arrange, FLDMODcmdAlignTop, d.arrangeEnabled);
+    add(WINtextMenuToFront, lineKind::arrange, FLDMODcmdToFront, d.orderEnabled);
+    add(WINtextMenuToBack, lineKind::arrange, FLDMODcmdToBack, d.orderEnabled);
+    // The property events line is gone for a class not derived from its kind's root.
+    if (!states.removeRunSuper)
+        add(WINtextMenuPropertyEvents, lineKind::key, WINdesignKeyPropertyEvents, !states.blocked);
+    add(WINtextMenuRulers, lineKind::key, WINdesignKeyRulers, !states.blocked, states.rulersTicked);
+    add(WINtextMenuGrid, lineKind::key, WINdesignKeyGrid, true, states.gridTicked, states.gridSuffix);
     add(WINtextMenuFieldList, lineKind::key, WINdesignKeyFieldTree);
     add(WINtextMenuProperties, lineKind::file, WINdesignFileInspector);
     lines.push_back(contextLine{FLDpopupLine{states.saveText, false}, lineKind::file, WINdesignFileSave});
@@ -370,6 +360,8 @@ bool DESshowContextMenu(fldwindesign& w, os::Point screen)
     if (chosen < 1 || size_t(chosen) > lines.size() || !FLDisField(&w))
         return false;
     const contextLine& l = lines[size_t(chosen) - 1];
+    if (l.shown.disabled)
+        return false;
     const os::Win win = FLDgetHwnd(&w);
     switch (l.kind) {
     case lineKind::key: w.eventProc(win, FLDmCommand, uintptr_t(l.code), 0, 0); break;

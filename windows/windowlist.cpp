@@ -2,10 +2,14 @@
 #include "windows/windowlist.h"
 
 #include "core/strings.h"
+#include "core/texts.h"
+#include "fields/fldnums.h"
 #include "library/instance.h"
 #include "os/display.h"
 #include "platform/xwnd.h"
 #include "windows/services.h"
+#include "windows/windesign.h"
+#include "windows/winnums.h"
 #include "windows/winst.h"
 
 void WINMENUtitle(xwnd* object, std::string& title)
@@ -13,9 +17,33 @@ void WINMENUtitle(xwnd* object, std::string& title)
     title.clear();
     if (!object || !XWNDisObject(object))
         return;
+    const int kind = object->rootField ? object->rootField->kind : 0;
+    const auto take = [&title](strxxx& text) {
+        text.convertCharset(STRtagOs);
+        title.assign(reinterpret_cast<const char*>(text.chars()), size_t(text.length()));
+    };
     str255 own;
-    if (XWNDgetTitle(object, own) > 0) {
-        title.assign(reinterpret_cast<const char*>(own.chars()), size_t(own.length()));
+    const bool hasOwn = XWNDgetTitle(object, own) > 0;
+    // The class browser says what it is, its own title after it.
+    if (kind == WINkindClassBrowser && hasOwn) {
+        str255 text;
+        RESloadString(WINtextBrowserTitle, text);
+        text.convertCharset(STRtagInternal);
+        own.convertCharset(STRtagInternal);
+        text.insertstr(own);
+        take(text);
+        return;
+    }
+    if (hasOwn) {
+        take(own);
+        return;
+    }
+    if (fldwindesign* design = kind == FLDkindDesignWindow || kind == FLDkindDesignWindow2
+                                   ? WINSTdesignOf(object->rootField)
+                                   : nullptr) {
+        str255 text;
+        WINSTdesignTitle(design->cls, kind == FLDkindDesignWindow2, text);
+        take(text);
         return;
     }
     fldwininst* w = object->id == XWNDinstanceWindowId ? WINSTof(object->rootField) : nullptr;

@@ -2,8 +2,9 @@
 // order (front first), each named by one title rule, and bringing one of them to the front when
 // its line (application command 8500 plus its place minus one) is chosen.
 //
-// Title rule: the window's own title; for a window instance's window without one, the name of
-// its instance. A window that has neither is never offered.
+// Title rule: the class browser's own title in its text 15023; the window's own title; for a
+// design window without one, its class in the design text of its kind; for a window instance's
+// window without one, the name of its instance. A window that has none of these is never offered.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +21,8 @@ inline constexpr int32_t WINMENUlistCommand = 8509;
 inline constexpr int32_t WINMENUlastCommand = 8520;
 // The window id of the window list, which lists itself nowhere.
 inline constexpr int32_t WINLISTwindowId = 6004;
+// The top field kind of the class browser's window.
+inline constexpr int WINkindClassBrowser = 1500;
 
 // The title the Window menu shows for a window object (empty: not offered).
 void WINMENUtitle(xwnd* object, std::string& title);

@@ -676,6 +676,9 @@ inline constexpr int WINmainRulers = 22;
 inline constexpr int WINtextEventsSeveral = 22563, WINtextEventsInherited = 22564, WINtextEventsNone = 22565;
 // The window editor's menu texts: the save line and a remote form's test line.
 inline constexpr int WINtextEditorSave = 4166, WINtextEditorTest = 4111;
+// Titles of design windows ("$": the library-qualified class name) and of the class browser in the
+// Window menu ("$": the browser's own title).
+inline constexpr int WINtextDesignTitle = 4000, WINtextDesignFormTitle = 4110, WINtextBrowserTitle = 15023;
 // The lines of the design context menu.
 inline constexpr int WINtextMenuFieldMethods = 4170, WINtextMenuClassMethods = 4171, WINtextMenuShownClass = 4172,
                      WINtextMenuSuperMethods = 4173, WINtextMenuCut = 4174, WINtextMenuCopy = 4175,

@@ -22,6 +22,7 @@
 #include "core/queue.h"
 #include "core/services.h"
 #include "core/textmodule.h"
+#include "core/texts.h"
 #include "datafile/dmforwards.h"
 #include "core/eventmessage.h"
 #include "exec/answers.h"
@@ -256,7 +257,7 @@ int buildFromClass(fldwininst& w, const strxxx* name)
 
     w.firstField = format->mainLong(WRmainFirstField);
     w.objectFlag = format->mainLong(WRmainObjectFlag) != 0;
-    w.titleCalc = format->getTitleData();
+    WINSTsetTitleCalc(&w, format->getTitleData(), false);
 
     // The frame's kind and flags first: they give the type word.
     const uint16_t frame = frameKind(*format, w);
@@ -914,12 +915,12 @@ void WINSTapplyTitle(fldwininst* w)
 {
     wininst* i = w ? w->windowInstance() : nullptr;
     xwnd* o = w ? w->frame() : nullptr;
-    // A design window is titled by its class's name.
+    // A design window is titled by its class, so that it is told from the class's open windows.
     if (o && w->inDesign() && CLASSREF::exists(w->cls)) {
-        str255 name;
-        w->cls.library->getClassName(w->cls.number, name);
-        name.convertCharset(STRtagOs);
-        XWNDsetTitle(o, name);
+        str255 title;
+        WINSTdesignTitle(w->cls, w->kind == FLDkindDesignWindow2, title);
+        title.convertCharset(STRtagOs);
+        XWNDsetTitle(o, title);
         return;
     }
     if (!i || !o)
@@ -934,6 +935,36 @@ void WINSTapplyTitle(fldwininst* w)
     }
     title.convertCharset(STRtagOs);
     XWNDsetTitle(o, title);
+}
+
+void WINSTtitleCalc(const fldwininst* w, std::string& out)
+{
+    out = w ? w->titleCalc : std::string();
+}
+
+void WINSTsetTitleCalc(fldwininst* w, const std::string& calc, bool apply)
+{
+    if (!w)
+        return;
+    w->titleCalc = calc;
+    if (apply)
+        WINSTapplyTitle(w);
+}
+
+void WINSTdesignTitle(const CLASSREF& cls, bool remoteForm, strxxx& out)
+{
+    out.set("", STRtagInternal);
+    if (!CLASSREF::exists(cls))
+        return;
+    str255 name = cls.library->internalName, own;
+    name.convertCharset(STRtagInternal);
+    name.concat('.', STRtagNeutral);
+    cls.library->getClassName(cls.number, own);
+    own.convertCharset(STRtagInternal);
+    name.concat(own);
+    RESloadString(remoteForm ? WINtextDesignFormTitle : WINtextDesignTitle, out);
+    out.convertCharset(STRtagInternal);
+    out.insertstr(name);
 }
 
 // ---- what the window instances answer the layers below

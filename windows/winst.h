@@ -184,8 +184,16 @@ void WINSTcloseDeferred(bool restart);
 bool WINSTsetEventBusy(fldwininst* window, bool busy);
 
 // ---- the window's title
-// Evaluates the title calculation in the instance's context and shows it.
+// Evaluates the title calculation in the instance's context and shows it; a design window shows
+// its class, library-qualified, in the design text of its kind.
 void WINSTapplyTitle(fldwininst* window);
+// The window's title calculation in its stored (tokenized) form, and its replacement; with apply
+// the new calculation is evaluated at once and becomes the title.
+void WINSTtitleCalc(const fldwininst* window, std::string& out);
+void WINSTsetTitleCalc(fldwininst* window, const std::string& calc, bool apply);
+// The title of a design window of a class (text 4000, or 4110 for a remote form, with the
+// library-qualified class name for its "$"); empty for a class that does not exist.
+void WINSTdesignTitle(const CLASSREF& cls, bool remoteForm, strxxx& out);
 
 // ---- what the window instances answer the layers below (windows/provides.cpp)
 // The event manager's handler search for a field event: for a field of a window instance the

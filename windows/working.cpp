@@ -416,24 +416,30 @@ bool prgwindow::paint(os::Win win, WNDpaintStruct& ps)
     fldDialogWindow::paint(win, ps);
     if (!ps.dc || !shown)
         return true;
-    if (maximum > 0 && progressArea.right > progressArea.left) {
-        const qrect& a = progressArea;
-        os::Handle frame = os::createSolidBrush(GDIgetRealColor(GDIcolourNumber(16)));
-        ps.dc->fillRect(os::Rect{a.left, a.top, a.right, a.bottom}, frame);
-        os::deleteObject(frame);
-        const os::Rect inner{a.left + 1, a.top + 1, a.right - 1, a.bottom - 1};
-        os::Handle back = os::createSolidBrush(GDIgetRealColor(0x80000033u));
-        ps.dc->fillRect(inner, back);
-        os::deleteObject(back);
-        const int32_t fill = PRGprogressFill(progress, maximum, inner.right - inner.left);
-        if (fill > 0) {
-            os::Handle bar = os::createSolidBrush(GDIgetRealColor(0x8000001fu));
-            ps.dc->fillRect(os::Rect{inner.left, inner.top, inner.left + fill, inner.bottom}, bar);
-            os::deleteObject(bar);
-        }
-    }
+    PRGdrawProgressBar(*this, ps.dc);
     PRGdrawIcon(*this, ps.dc);
     return true;
+}
+
+void PRGdrawProgressBar(prgwindow& w, os::Dc* dc)
+{
+    const qrect& a = w.progressArea;
+    if (!dc || w.maximum <= 0 || a.right <= a.left)
+        return;
+    os::Handle frame = os::createSolidBrush(GDIgetRealColor(GDIcolourNumber(16)));
+    dc->fillRect(os::Rect{a.left, a.top, a.right, a.bottom}, frame);
+    os::deleteObject(frame);
+    const os::Rect inner{a.left + 1, a.top + 1, a.right - 1, a.bottom - 1};
+    os::Handle back = os::createSolidBrush(GDIgetRealColor(0x80000033u));
+    dc->fillRect(inner, back);
+    os::deleteObject(back);
+    const int32_t fill = PRGprogressFill(w.progress, w.maximum, inner.right - inner.left);
+    w.drawnFill = fill;
+    if (fill > 0) {
+        os::Handle bar = os::createSolidBrush(GDIgetRealColor(0x8000001fu));
+        dc->fillRect(os::Rect{inner.left, inner.top, inner.left + fill, inner.bottom}, bar);
+        os::deleteObject(bar);
+    }
 }
 
 void PRGdrawIcon(prgwindow& w, os::Dc* dc)
@@ -568,6 +574,30 @@ void PRGshowCount(int32_t a, int32_t b, const strxxx& name)
         showMessage(*w);
 }
 
+namespace {
+
+// Only the part that changed is drawn again (a pixel more each way: the rectangle may end on its
+// last pixel or one past it).
+void redrawArea(prgwindow& w, const qrect& area)
+{
+    if (area.right <= area.left || area.bottom <= area.top)
+        return;
+    const qrect grown{area.left, area.top, area.right + 1, area.bottom + 1};
+    w.invalidateRect(&grown);
+}
+
+// The bar is drawn again only when its filled length changes: a long count moves it by a pixel
+// every so many steps, and drawing it at each step keeps the display from catching up.
+void redrawBar(prgwindow& w)
+{
+    const int32_t inner = w.progressArea.right - w.progressArea.left - 2;
+    // Not drawn yet: the window's first painting draws the whole bar.
+    if (w.maximum > 0 && w.drawnFill >= 0 && PRGprogressFill(w.progress, w.maximum, inner) != w.drawnFill)
+        redrawArea(w, w.progressArea);
+}
+
+}  // namespace
+
 int PRGupdate(int32_t value, bool add, bool step)
 {
     prgwindow* w = state().window;
@@ -576,7 +606,7 @@ int PRGupdate(int32_t value, bool add, bool step)
     if (step && w->progress < w->maximum) {
         ++w->progress;
         if (w->shown)
-            w->invalidateRect(nullptr);
+            redrawBar(*w);
     }
     if (!tryShow(*w) || !w->counterField)
         return w->error;
@@ -603,15 +633,14 @@ void PRGanimate()
     prgwindow* w = state().window;
     if (!onMain() || !w || !tryShow(*w))
         return;
-    if (w->maximum > 0)
-        w->invalidateRect(nullptr);
+    redrawBar(*w);
     const uint32_t now = TIMEticks();
     if (w->icons.empty() || int64_t(now - w->lastFrame) < w->period)
         return;
     w->lastFrame = now;
     w->currentIcon = (w->currentIcon + 1) % int32_t(w->icons.size());
     ++w->animateCalls;
-    w->invalidateRect(nullptr);
+    redrawArea(*w, w->iconArea);
 }
 
 fldbasic* PRGcancelButton()

@@ -84,6 +84,7 @@ public:
     int32_t period = 50;
     uint32_t lastFrame = 0;
     int32_t maximum = 0, progress = 0;
+    int32_t drawnFill = -1;  // the filled length the bar was last drawn with (-1: not drawn)
     int32_t counter = 0;
     bool counterShown = false;
     uint32_t counterTick = 0;
@@ -107,6 +108,9 @@ public:
 // Loads the icons of the ids into the window (releasing those it held), from its icon library and
 // the program's icon files; the icon area's size follows the first one's size kind.
 void PRGloadIcons(prgwindow& w, const std::vector<uint32_t>& ids);
+// Draws the progress bar into its area: the frame, the empty part and, from the left, the part the
+// count fills (nothing without a maximum).
+void PRGdrawProgressBar(prgwindow& w, os::Dc* dc);
 // Draws the window's current icon into its icon area.
 void PRGdrawIcon(prgwindow& w, os::Dc* dc);
 

@@ -48,11 +48,13 @@ TEST_F(ScreenTest, TheRulersOfADesignWindowShowItsScale)
     const Rect top{area.left + 22, area.top, area.left + 360, area.top + 18};
     const Rect left{area.left, area.top + 22, area.left + 18, area.top + 240};
     ASSERT_EQ(shot.dark(top) + shot.dark(left), 0) << keep("plain");
-    // The design context menu's fourth line shows the rulers.
+    // The design context menu's fifteenth line shows the rulers: the lines above it for fields
+    // stand greyed, nothing being selected, and the property events line is not there for a
+    // class not derived from the root of its kind.
     display->rightClick(area.left + 40, area.top + 40);
     const Rect menu{area.left + 44, area.top + 44, area.left + 160, area.top + 200};
     ASSERT_TRUE(waitUntil([&](const Shot& s) { return s.dark(menu) > 200; })) << "no menu: " << keep("nomenu");
-    display->click(area.left + 120, area.top + 40 + 11 + 21 * 3);
+    display->click(area.left + 120, area.top + 40 + 11 + 21 * 14);
     ASSERT_TRUE(waitUntil([&](const Shot& s) { return s.dark(menu) < 50 && s.dark(top) > 100 && s.dark(left) > 100; }))
         << "no rulers: " << keep("norulers") << program->errors();
     keep("rulers");

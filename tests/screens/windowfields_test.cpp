@@ -170,10 +170,21 @@ TEST_F(ScreenTest, ARightClickInADesignWindowOpensItsContextMenuWhoseLinesActOnT
     })) << "no context menu: " << keep("nomenu") << program->errors();
     keep("menu");
     // Its lines stand 21 pixels apart from just below the pointer: field methods, class methods,
-    // cut, copy, paste, delete. Delete takes the field out of the box.
+    // the shown class's methods and the superclass's (both greyed: the entry is no subwindow and
+    // the class has no superclass), cut, copy, paste, delete. Delete takes the field out of the box.
     const Rect inside{entry.left + 60, entry.top + 3, entry.right - 4, entry.bottom - 3};
     ASSERT_GT(shot.count(inside, white), inside.width() * inside.height() / 2) << keep("menu");
-    display->click(entry.left + 140, entry.top + 10 + 11 + 21 * 5);
+    // A greyed line's text shows no black; the class methods' line has black text.
+    const auto line = [&](int n) {
+        const int middle = entry.top + 10 + 11 + 21 * n;
+        return Rect{entry.left + 112, middle - 7, entry.left + 230, middle + 7};
+    };
+    EXPECT_GT(shot.count(line(1), black), 20) << keep("menu");
+    for (int greyed : {2, 3}) {
+        EXPECT_EQ(shot.count(line(greyed), black), 0) << "line " << greyed + 1 << " " << keep("menu");
+        EXPECT_GT(shot.count(line(greyed), shadow), 20) << "line " << greyed + 1 << " " << keep("menu");
+    }
+    display->click(entry.left + 140, entry.top + 10 + 11 + 21 * 7);
     EXPECT_TRUE(waitUntil([&](const Shot& s) { return s.count(inside, white) == 0; }))
         << "the field was not deleted: " << keep("deleted");
     keep("deleted");

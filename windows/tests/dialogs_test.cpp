@@ -688,6 +688,40 @@ TEST_F(Dialogs, TheWorkingMessageOpensFromItsAnimationTextAndShowsAfterItsDelay)
     EXPECT_EQ(PRGcancelButton(), nullptr);
 }
 
+// The progress bar as drawn: the filled part from the left in the fill colour, the rest in the
+// background colour, inside a frame of its own.
+TEST_F(Dialogs, TheProgressBarFillsFromTheLeftAsTheCountGrows)
+{
+    str255 spec("Copying/4,1;10;4;0", STRtagOs), text("Copying the files", STRtagOs);
+    prgwindow* w = PRGopenEx(nullptr, false, false, 0, &text, &spec, nullptr);
+    ASSERT_NE(w, nullptr);
+    const qrect a = w->progressArea;
+    ASSERT_GT(a.right - a.left, 20);
+    os::Handle canvas = os::createBitmap(a.right + 10, a.bottom + 10, 32);
+    auto dc = os::Dc::memory();
+    dc->selectObject(canvas);
+    const uint32_t fill = GDIgetRealColor(0x8000001fu), back = GDIgetRealColor(0x80000033u);
+    ASSERT_NE(fill, back);
+    const int32_t inner = a.right - a.left - 2, middle = (a.top + a.bottom) / 2;
+    struct Case {
+        int steps;
+        int32_t filled;  // pixels from the inner left
+    };
+    for (const Case c : {Case{0, 0}, Case{1, PRGprogressFill(1, 4, inner)}, Case{3, PRGprogressFill(3, 4, inner)},
+                         Case{9, inner}}) {
+        SCOPED_TRACE(c.steps);
+        while (w->progress < std::min(c.steps, 4))
+            PRGupdate(0, false, true);
+        PRGdrawProgressBar(*w, dc.get());
+        EXPECT_NE(dc->getPixel(a.left, middle), fill);  // the frame
+        for (int32_t x = 0; x < inner; x += std::max(1, inner / 16))
+            EXPECT_EQ(dc->getPixel(a.left + 1 + x, middle), x < c.filled ? fill : back) << "at " << x;
+        EXPECT_EQ(dc->getPixel(a.left + 1 + inner - 1, middle), c.filled == inner ? fill : back);
+    }
+    os::deleteObject(canvas);
+    PRGclose();
+}
+
 TEST_F(Dialogs, ABadAnimationTextOpensWithTheDefaultAnimationAndReportsItsError)
 {
     const std::vector<uint32_t> defaults = PRGdefaultAnimation();

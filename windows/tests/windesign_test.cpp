@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "notation/item.h"
+#include "windows/windowlist.h"
 
 namespace {
 
@@ -32,9 +33,14 @@ TEST_F(DesignWindows, OpeningBuildsTheClassInDesignModeWithoutAnInstance)
     CLASSREF cls = classOf("wOrders");
     EXPECT_EQ(cls.library->getEditor(cls.number, 0), w);
     EXPECT_EQ(WINSTfindForClass(cls), nullptr);
+    // Its caption names the class with its library, in the words of a design window, so that
+    // the Window menu tells it from the class's running windows.
     str255 title;
     XWNDgetTitle(w->frame(), title);
-    EXPECT_EQ(plain(title), "wOrders");
+    EXPECT_EQ(plain(title), "Window class w.wOrders");
+    std::string listed;
+    WINMENUtitle(w->frame(), listed);
+    EXPECT_EQ(listed, "Window class w.wOrders");
 
     // A second open brings the same window to the front.
     EXPECT_EQ(WINSTopenDesign(cls, 0), 0);
@@ -64,6 +70,9 @@ TEST_F(DesignWindows, ARemoteFormOpensInItsOwnDesignWindow)
     EXPECT_EQ(w->helpId, WINdesignHelpForm);
     EXPECT_TRUE(w->isRemoteFormDesign());
     EXPECT_NE(w->firstChild, nullptr);
+    str255 title;
+    XWNDgetTitle(w->frame(), title);
+    EXPECT_EQ(plain(title), "Remote form w.fForm");
 }
 
 TEST_F(DesignWindows, WritingBackStoresTheMoveAndNothingElse)
@@ -893,4 +902,77 @@ TEST_F(DesignWindows, TheHotKeyIsLeftToTheApplicationInTheRunMode)
     EVTmainQueue()->process();
     EXPECT_NE(WINSTfindDesignWindow(cls), nullptr);
     BASEsetRunMode(mode);
+}
+
+namespace {
+
+// Which lines of the design context menu stand greyed, by their place from the top: field
+// methods, class methods, the shown class's methods, the superclass's methods, cut, copy,
+// paste, delete, select all.
+struct contextCase {
+    const char* what;
+    const char* cls;
+    const char* selected;  // the field selected first, or none
+    std::vector<bool> disabled;
+};
+
+}  // namespace
+
+TEST_F(DesignWindows, TheContextMenuGreysTheLinesThatCannotRunAndKeepsItsShape)
+{
+    std::vector<FLDpopupLine> offered;
+    int32_t answer = 0;
+    FLDservices saved = FLDserviceTable();
+    FLDservices s = saved;
+    s.trackPopupLines = [&](const std::vector<FLDpopupLine>& lines, int32_t, int32_t, int32_t, int32_t) {
+        offered = lines;
+        return answer;
+    };
+    FLDsetServices(s);
+    const contextCase cases[] = {
+        {"nothing selected", "wOrders", nullptr, {true, false, true, true, true, true, false, true, false}},
+        {"an own field", "wOrders", "bSave", {false, false, true, true, false, false, false, false, false}},
+        {"an inherited field", "wDerived", "eInherited", {false, false, true, false, true, true, false, true, false}},
+    };
+    size_t shape = 0;
+    for (const contextCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        fldwindesign* w = design(c.cls);
+        ASSERT_NE(w, nullptr);
+        FLDMODselectAll(w, w, false, true);
+        for (fldbasic* f = w->firstChild; c.selected && f; f = f->nextSibling)
+            if (FLDgetName(w, f) == c.selected)
+                FLDMODselectField(w, f, 0, true);
+        answer = 0;
+        EXPECT_FALSE(DESshowContextMenu(*w, os::Point{20, 20}));
+        ASSERT_GE(offered.size(), c.disabled.size());
+        for (size_t i = 0; i < c.disabled.size(); ++i)
+            EXPECT_EQ(offered[i].disabled, c.disabled[i]) << "line " << i + 1;
+        // Every state shows the same lines.
+        if (shape == 0)
+            shape = offered.size();
+        EXPECT_EQ(offered.size(), shape);
+        XWNDclose(w->frame(), 1, 0);
+        XWNDfreePending();
+    }
+
+    // A greyed line chosen runs nothing; the same line, once it can run, does.
+    fldwindesign* w = design("wOrders");
+    ASSERT_NE(w, nullptr);
+    FLDMODselectAll(w, w, false, true);
+    const auto children = [](fldbasic* of) {
+        int n = 0;
+        for (fldbasic* f = of->firstChild; f; f = f->nextSibling)
+            ++n;
+        return n;
+    };
+    const int before = children(w);
+    constexpr int32_t deleteLine = 8;
+    answer = deleteLine;
+    EXPECT_FALSE(DESshowContextMenu(*w, os::Point{20, 20}));
+    EXPECT_EQ(children(w), before);
+    FLDMODselectField(w, child(w, 2), 0, true);
+    EXPECT_TRUE(DESshowContextMenu(*w, os::Point{20, 20}));
+    EXPECT_EQ(children(w), before - 1);
+    FLDsetServices(saved);
 }
