@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <map>
+#include <memory>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -34,8 +37,12 @@ enum WmfFunction : uint16_t {
     WmfSetPolyFillMode = 0x0106,
     WmfSetStretchMode = 0x0107,
     WmfRestoreDc = 0x0127,
+    WmfInvertRegion = 0x012A,
+    WmfPaintRegion = 0x012B,
+    WmfSelectClipRegion = 0x012C,
     WmfSelectObject = 0x012D,
     WmfSetTextAlign = 0x012E,
+    WmfDibCreatePatternBrush = 0x0142,
     WmfDeleteObject = 0x01F0,
     WmfSetBkColor = 0x0201,
     WmfSetTextColor = 0x0209,
@@ -48,6 +55,7 @@ enum WmfFunction : uint16_t {
     WmfLineTo = 0x0213,
     WmfMoveTo = 0x0214,
     WmfOffsetClipRgn = 0x0220,
+    WmfFillRegion = 0x0228,
     WmfCreatePen = 0x02FA,
     WmfCreateFont = 0x02FB,
     WmfCreateBrush = 0x02FC,
@@ -55,6 +63,7 @@ enum WmfFunction : uint16_t {
     WmfPolyline = 0x0325,
     WmfExcludeClip = 0x0415,
     WmfIntersectClip = 0x0416,
+    WmfFrameRegion = 0x0429,
     WmfEllipse = 0x0418,
     WmfRectangle = 0x041B,
     WmfSetPixel = 0x041F,
@@ -68,6 +77,7 @@ enum WmfFunction : uint16_t {
     WmfDibBitBlt = 0x0940,
     WmfDibStretchBlt = 0x0B41,
     WmfStretchDib = 0x0F43,
+    WmfCreateRegion = 0x06FF,
 };
 
 // --- The enhanced format: 32-bit records ---
@@ -78,8 +88,12 @@ constexpr size_t emfHeaderMin = 88;
 
 enum EmfRecord : uint32_t {
     EmrHeader = 1,
+    EmrPolyBezier = 2,
     EmrPolygon = 3,
     EmrPolyline = 4,
+    EmrPolyBezierTo = 5,
+    EmrPolylineTo = 6,
+    EmrPolyPolyline = 7,
     EmrPolyPolygon = 8,
     EmrSetWindowExt = 9,
     EmrSetWindowOrg = 10,
@@ -111,6 +125,19 @@ enum EmfRecord : uint32_t {
     EmrChord = 46,
     EmrPie = 47,
     EmrLineTo = 54,
+    EmrBeginPath = 59,
+    EmrEndPath = 60,
+    EmrCloseFigure = 61,
+    EmrFillPath = 62,
+    EmrStrokeAndFillPath = 63,
+    EmrStrokePath = 64,
+    EmrSelectClipPath = 67,
+    EmrAbortPath = 68,
+    EmrFillRgn = 71,
+    EmrFrameRgn = 72,
+    EmrInvertRgn = 73,
+    EmrPaintRgn = 74,
+    EmrExtSelectClipRgn = 75,
     EmrCreateFont = 82,
     EmrBitBlt = 76,
     EmrStretchBlt = 77,
@@ -118,7 +145,14 @@ enum EmfRecord : uint32_t {
     EmrExtTextOutW = 84,
     EmrPolygon16 = 86,
     EmrPolyline16 = 87,
+    EmrPolyBezier16 = 85,
+    EmrPolyBezierTo16 = 88,
+    EmrPolylineTo16 = 89,
+    EmrPolyPolyline16 = 90,
     EmrPolyPolygon16 = 91,
+    EmrCreateMonoBrush = 93,
+    EmrCreateDibPatternBrush = 94,
+    EmrExtCreatePen = 95,
 };
 
 // Sizes within the font records: the 32-byte face of the older format, the
@@ -133,26 +167,37 @@ int16_t s16(const uint8_t* p) { return int16_t(le16(p)); }
 int32_t s32(const uint8_t* p) { return int32_t(le32(p)); }
 Color colorAt(const uint8_t* p) { return rgb(p[0], p[1], p[2]); }
 
-// The objects a metafile makes, by the slot it gives them.
+// The objects a metafile makes, by the slot it gives them. A region of the older format is no
+// drawing object: its slot holds a mark, and the region is kept beside the slots.
+constexpr Handle regionMark = 0xFFFFFFFF;
+
 struct ObjectTable {
     std::vector<Handle> slots;
+    std::map<size_t, Region> regions;
     ~ObjectTable()
     {
         for (Handle h : slots)
-            if (h)
+            if (h && h != regionMark)
                 deleteObject(h);
     }
     // The older format puts a new object into the first free slot.
-    void addFirstFree(Handle h)
+    size_t addFirstFree(Handle h)
     {
         if (!h)
-            return;
-        for (Handle& s : slots)
-            if (!s) {
-                s = h;
-                return;
+            return slots.size();
+        for (size_t i = 0; i < slots.size(); i++)
+            if (!slots[i]) {
+                slots[i] = h;
+                return i;
             }
         slots.push_back(h);
+        return slots.size() - 1;
+    }
+    void addRegion(Region r) { regions[addFirstFree(regionMark)] = std::move(r); }
+    const Region* region(size_t i) const
+    {
+        auto it = regions.find(i);
+        return it == regions.end() ? nullptr : &it->second;
     }
     void put(size_t i, Handle h)
     {
@@ -160,16 +205,18 @@ struct ObjectTable {
             return;
         if (i >= slots.size())
             slots.resize(i + 1, 0);
-        if (slots[i])
+        if (slots[i] && slots[i] != regionMark)
             deleteObject(slots[i]);
         slots[i] = h;
     }
-    Handle at(size_t i) const { return i < slots.size() ? slots[i] : 0; }
+    Handle at(size_t i) const { return i < slots.size() && slots[i] != regionMark ? slots[i] : 0; }
     void remove(size_t i)
     {
         if (i < slots.size() && slots[i]) {
-            deleteObject(slots[i]);
+            if (slots[i] != regionMark)
+                deleteObject(slots[i]);
             slots[i] = 0;
+            regions.erase(i);
         }
     }
 };
@@ -264,6 +311,132 @@ void drawDib(Dc& dc, const Dib& d, const Rect& dst, int32_t sx, int32_t sy, int3
     stretchImage(dc, dst, Rect{sx, top, sx + sw, top + sh}, d.layout, d.rows, Rop3(rop));
 }
 
+// A brush tiled with a recorded bitmap: in its own colours, or (mono) in the context's text
+// colour for its 0 bits and background colour for its 1 bits. 0 for a bitmap too big to tile.
+constexpr int64_t largestPatternPixels = 1 << 20;
+
+Handle dibBrush(const Dib& d, bool mono)
+{
+    const int32_t w = d.layout.width, h = d.layout.height;
+    if (int64_t(w) * h > largestPatternPixels)
+        return 0;
+    const Handle bitmap = createBitmap(w, h, mono ? 1 : 32);
+    if (!bitmap)
+        return 0;
+    {
+        std::unique_ptr<Dc> mem = Dc::memory();
+        mem->selectObject(bitmap);
+        stretchImage(*mem, Rect{0, 0, w, h}, Rect{0, 0, w, h}, d.layout, d.rows, kSrcCopy);
+    }
+    const Handle brush = createPatternBrush(bitmap);
+    deleteObject(bitmap);
+    return brush;
+}
+
+// Cubic curves after a start point, each given by two control points and its end, as the
+// short lines that follow them closely enough to be drawn.
+void flattenBeziers(std::vector<Point>& out, Point from, const Point* pts, size_t n)
+{
+    constexpr double pixelsPerStep = 3;
+    constexpr int fewestSteps = 2, mostSteps = 128;
+    auto dist = [](Point a, Point b) { return std::hypot(double(b.x - a.x), double(b.y - a.y)); };
+    for (size_t k = 0; k + 3 <= n; k += 3) {
+        const Point p0 = from, p1 = pts[k], p2 = pts[k + 1], p3 = pts[k + 2];
+        const int steps =
+            std::clamp(int((dist(p0, p1) + dist(p1, p2) + dist(p2, p3)) / pixelsPerStep), fewestSteps, mostSteps);
+        for (int i = 1; i <= steps; i++) {
+            const double t = double(i) / steps, u = 1 - t;
+            const double a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, e = t * t * t;
+            out.push_back(Point{int32_t(std::lround(a * p0.x + b * p1.x + c * p2.x + e * p3.x)),
+                                int32_t(std::lround(a * p0.y + b * p1.y + c * p2.y + e * p3.y))});
+        }
+        from = p3;
+    }
+}
+
+// A path being recorded or kept for filling, stroking or clipping: its figures in the context's
+// logical coordinates.
+struct Path {
+    struct Figure {
+        std::vector<Point> pts;
+        bool closed = false;
+    };
+    bool recording = false;
+    std::vector<Figure> figures;
+    Point cur;
+
+    void moveTo(Point p)
+    {
+        figures.push_back(Figure{{p}, false});
+        cur = p;
+    }
+    void lineTo(Point p)
+    {
+        if (figures.empty() || figures.back().closed)
+            moveTo(cur);
+        figures.back().pts.push_back(p);
+        cur = p;
+    }
+    void closeFigure()
+    {
+        if (!figures.empty() && !figures.back().closed) {
+            figures.back().closed = true;
+            cur = figures.back().pts.front();
+        }
+    }
+    void shape(std::vector<Point> pts)
+    {
+        if (pts.empty())
+            return;
+        cur = pts.front();
+        figures.push_back(Figure{std::move(pts), true});
+    }
+    // The area inside, in device coordinates: figures overlapping in alternate mode cut holes.
+    Region area(const Dc& dc) const
+    {
+        const FillMode mode = dc.polyFillMode() == FillWinding ? FillWinding : FillAlternate;
+        Region all;
+        for (const Figure& f : figures) {
+            if (f.pts.size() < 3)
+                continue;
+            std::vector<Point> device(f.pts.size());
+            for (size_t i = 0; i < f.pts.size(); i++)
+                device[i] = dc.toDevice(f.pts[i]);
+            const Region one = Region::polygon(device.data(), device.size(), mode);
+            if (mode == FillAlternate)
+                all.xorWith(one);
+            else
+                all.unite(one);
+        }
+        return all;
+    }
+    void stroke(Dc& dc) const
+    {
+        for (const Figure& f : figures) {
+            std::vector<Point> line = f.pts;
+            if (f.closed && line.size() > 1)
+                line.push_back(line.front());
+            if (line.size() > 1)
+                dc.polyline(line.data(), line.size());
+        }
+        dc.moveTo(cur.x, cur.y);
+    }
+};
+
+// The points of an ellipse in a box, for a path (a polygon close enough to the curve).
+std::vector<Point> ellipsePoints(const Rect& r)
+{
+    constexpr int corners = 64;
+    const double cx = (r.left + r.right) / 2.0, cy = (r.top + r.bottom) / 2.0;
+    const double rx = (r.right - r.left) / 2.0, ry = (r.bottom - r.top) / 2.0;
+    std::vector<Point> pts(corners);
+    for (int i = 0; i < corners; i++) {
+        const double a = 2 * std::numbers::pi * i / corners;
+        pts[size_t(i)] = Point{int32_t(std::lround(cx + rx * std::cos(a))), int32_t(std::lround(cy + ry * std::sin(a)))};
+    }
+    return pts;
+}
+
 bool wmfHeaderAt(const uint8_t* p, size_t len)
 {
     if (len < wmfHeaderSize)
@@ -330,6 +503,34 @@ void wmfFont(ObjectTable& objects, const WmfParams& a)
     objects.addFirstFree(createFont(f));
 }
 
+// A region of the older format: its header (22 bytes, the bounds last), then its scans, each a
+// count of x coordinates, its top and bottom, that many left and right ends, and the count again.
+// Logical coordinates; the answer is in the context's device coordinates. False when damaged.
+bool wmfRegion(const Dc& dc, const WmfParams& a, Region& out)
+{
+    constexpr size_t headerBytes = 22, scansAt = 10;
+    const size_t bytes = a.bytesFrom(0);
+    if (bytes < headerBytes)
+        return false;
+    const uint8_t* p = a.bytes(0);
+    const size_t scans = le16(p + scansAt);
+    std::vector<Rect> rects;
+    size_t at = headerBytes;
+    for (size_t k = 0; k < scans; k++) {
+        if (at + 6 > bytes)
+            return false;
+        const size_t ends = le16(p + at);
+        const int16_t top = s16(p + at + 2), bottom = s16(p + at + 4);
+        if ((ends & 1) || at + 6 + 2 * ends + 2 > bytes)
+            return false;
+        for (size_t e = 0; e < ends; e += 2)
+            rects.push_back(dc.toDevice(Rect{s16(p + at + 6 + 2 * e), top, s16(p + at + 8 + 2 * e), bottom}));
+        at += 6 + 2 * ends + 2;
+    }
+    out = Region::fromRects(rects.data(), rects.size());
+    return true;
+}
+
 void wmfRecord(Dc& dc, ObjectTable& objects, uint16_t fn, const WmfParams& a)
 {
     switch (fn) {
@@ -359,7 +560,46 @@ void wmfRecord(Dc& dc, ObjectTable& objects, uint16_t fn, const WmfParams& a)
     case WmfSelectObject:
         if (Handle h = objects.at(a.u(0)))
             dc.selectObject(h);
+        else if (const Region* rgn = objects.region(a.u(0)))
+            dc.selectClip(rgn);  // a region selected is the clip
         break;
+    case WmfSelectClipRegion:
+        if (const Region* rgn = objects.region(a.u(0)))
+            dc.selectClip(rgn);
+        break;
+    case WmfCreateRegion: {
+        Region rgn;
+        if (wmfRegion(dc, a, rgn))
+            objects.addRegion(std::move(rgn));
+        else
+            objects.addFirstFree(regionMark);  // the slot is taken all the same: later numbers hold
+        break;
+    }
+    case WmfFillRegion:
+        if (const Region* rgn = objects.region(a.u(0)))
+            if (Handle brush = objects.at(a.u(1)))
+                dc.fillRegion(*rgn, brush);
+        break;
+    case WmfFrameRegion:
+        if (const Region* rgn = objects.region(a.u(0)))
+            if (Handle brush = objects.at(a.u(1)))
+                dc.frameRegion(*rgn, brush, std::max(1, dc.toDeviceX(a[3])), std::max(1, dc.toDeviceY(a[2])));
+        break;
+    case WmfInvertRegion:
+        if (const Region* rgn = objects.region(a.u(0)))
+            dc.invertRegion(*rgn);
+        break;
+    case WmfPaintRegion:
+        if (const Region* rgn = objects.region(a.u(0)))
+            dc.paintRegion(*rgn);
+        break;
+    case WmfDibCreatePatternBrush: {
+        // style, colour usage, the bitmap
+        Dib d;
+        const Handle brush = dibPacked(a.bytes(2), a.bytesFrom(2), d) ? dibBrush(d, false) : 0;
+        objects.addFirstFree(brush ? brush : stockObject(StockNullBrush));  // keeps the numbering
+        break;
+    }
     case WmfDeleteObject: objects.remove(a.u(0)); break;
     case WmfCreatePen: objects.addFirstFree(createPen(a.u(0), a[1], a.color(3))); break;
     case WmfCreateBrush: objects.addFirstFree(makeBrush(a.u(0), a.color(1), a.u(3))); break;
@@ -507,6 +747,11 @@ struct EmfMapping {
         Point a = map(l, t), c = map(r, b);
         return Rect{std::min(a.x, c.x), std::min(a.y, c.y), std::max(a.x, c.x), std::max(a.y, c.y)};
     }
+    // A point in pixels of the reference device (where clip regions are recorded).
+    Point fromReference(int32_t x, int32_t y) const
+    {
+        return Point{int32_t(std::lround(x * sx + ox)), int32_t(std::lround(y * sy + oy))};
+    }
     int32_t lenX(int32_t v) const
     {
         double ux, uy;
@@ -589,11 +834,266 @@ void emfTextOut(Dc& dc, const EmfRec& r, const EmfMapping& m)
                   s, dx.size() == n && n ? dx.data() : nullptr);
 }
 
-void emfRecord(Dc& dc, ObjectTable& objects, EmfMapping& m, std::vector<EmfMapping>& saved, const EmfRec& r)
+// A region of the enhanced format at a place of a record: its header (32 bytes: its size, kind,
+// count of rectangles, their bytes, the bounds), then the rectangles. Each corner goes through
+// place (to the context's logical coordinates), and the answer is in device coordinates. False
+// when the data runs past the record.
+template <class Place>
+bool emfRegion(const Dc& dc, const EmfRec& r, size_t at, size_t bytes, Place place, Region& out)
+{
+    constexpr size_t headerBytes = 32, countAt = 8, rectBytes = 16;
+    if (at > r.size || bytes > r.size - at || bytes < headerBytes)
+        return false;
+    const uint8_t* p = r.p + at;
+    const size_t n = le32(p + countAt);
+    if (n > (bytes - headerBytes) / rectBytes)
+        return false;
+    std::vector<Rect> rects(n);
+    for (size_t k = 0; k < n; k++) {
+        const uint8_t* q = p + headerBytes + k * rectBytes;
+        const Point a = place(s32(q), s32(q + 4)), b = place(s32(q + 8), s32(q + 12));
+        rects[k] = dc.toDevice(Rect{a.x, a.y, b.x, b.y});
+    }
+    out = Region::fromRects(rects.data(), n);
+    return true;
+}
+
+// An object a record names: one of the metafile's, or a stock object.
+Handle emfObject(const ObjectTable& objects, uint32_t ih)
+{
+    return (ih & emfStockFlag) ? stockObject(int(ih & ~emfStockFlag)) : objects.at(ih);
+}
+
+// The bitmap a brush record carries (where its header and its rows are, from offset 16).
+bool emfBrushDib(const EmfRec& r, Dib& d)
+{
+    const uint32_t hdr = r.u(16), hdrLen = r.u(20), bits = r.u(24), bitsLen = r.u(28);
+    return hdr <= r.size && hdrLen <= r.size - hdr && bits <= r.size && bitsLen <= r.size - bits &&
+           dibAt(r.p + hdr, hdrLen, r.p + bits, bitsLen, d);
+}
+
+// Records that draw, while a path is recorded, add their figures to it instead; true when the
+// record was one of them. Other drawing records draw nothing while a path is recorded.
+bool emfPathRecord(Path& path, const EmfMapping& m, const EmfRec& r)
+{
+    const uint32_t type = r.u(0);
+    const bool small = type == EmrPolyBezier16 || type == EmrPolyBezierTo16 || type == EmrPolylineTo16 ||
+                       type == EmrPolyline16 || type == EmrPolygon16 || type == EmrPolyPolygon16 ||
+                       type == EmrPolyPolyline16;
+    switch (type) {
+    case EmrMoveTo: path.moveTo(m.map(r.i(8), r.i(12))); return true;
+    case EmrLineTo: path.lineTo(m.map(r.i(8), r.i(12))); return true;
+    case EmrCloseFigure: path.closeFigure(); return true;
+    case EmrPolylineTo:
+    case EmrPolylineTo16:
+        for (Point p : emfPoints(r, m, 24, 28, small))
+            path.lineTo(p);
+        return true;
+    case EmrPolyline:
+    case EmrPolyline16: {
+        const std::vector<Point> pts = emfPoints(r, m, 24, 28, small);
+        for (size_t k = 0; k < pts.size(); k++)
+            k ? path.lineTo(pts[k]) : path.moveTo(pts[k]);
+        return true;
+    }
+    case EmrPolyBezierTo:
+    case EmrPolyBezierTo16:
+    case EmrPolyBezier:
+    case EmrPolyBezier16: {
+        std::vector<Point> pts = emfPoints(r, m, 24, 28, small);
+        const bool to = type == EmrPolyBezierTo || type == EmrPolyBezierTo16;
+        if (!to && !pts.empty()) {
+            path.moveTo(pts.front());
+            pts.erase(pts.begin());
+        }
+        std::vector<Point> line;
+        flattenBeziers(line, path.cur, pts.data(), pts.size());
+        for (Point p : line)
+            path.lineTo(p);
+        return true;
+    }
+    case EmrPolygon:
+    case EmrPolygon16: path.shape(emfPoints(r, m, 24, 28, small)); return true;
+    case EmrRectangle: {
+        const Rect b = m.mapRect(r.i(8), r.i(12), r.i(16), r.i(20));
+        path.shape({{b.left, b.top}, {b.right, b.top}, {b.right, b.bottom}, {b.left, b.bottom}});
+        return true;
+    }
+    case EmrEllipse: path.shape(ellipsePoints(m.mapRect(r.i(8), r.i(12), r.i(16), r.i(20)))); return true;
+    default: return false;
+    }
+}
+
+// Poly-polylines and poly-polygons: a count of figures, a count of all points, each figure's
+// count, then the points.
+template <class Each>
+void emfEachFigure(const EmfRec& r, const EmfMapping& m, bool small, Each each)
+{
+    const size_t polys = r.u(8 + 16), countsAt = 8 + 16 + 8;
+    if (countsAt > r.size || polys > (r.size - countsAt) / 4)
+        return;
+    size_t at = countsAt + 4 * polys;
+    const size_t bytesEach = small ? 4 : 8;
+    for (size_t k = 0; k < polys; k++) {
+        const size_t n = r.u(countsAt + 4 * k);
+        if (at > r.size || n > (r.size - at) / bytesEach)
+            return;
+        std::vector<Point> pts(n);
+        for (size_t j = 0; j < n; j++) {
+            const uint8_t* q = r.p + at + j * bytesEach;
+            pts[j] = small ? m.map(s16(q), s16(q + 2)) : m.map(s32(q), s32(q + 4));
+        }
+        each(pts);
+        at += n * bytesEach;
+    }
+}
+
+void emfRecord(Dc& dc, ObjectTable& objects, EmfMapping& m, std::vector<EmfMapping>& saved, Path& path,
+               const EmfRec& r)
 {
     const uint32_t type = r.u(0);
     auto rect8 = [&] { return m.mapRect(r.i(8), r.i(12), r.i(16), r.i(20)); };
+    if (path.recording) {
+        if (emfPathRecord(path, m, r))
+            return;
+        switch (type) {
+        case EmrPolyPolygon:
+        case EmrPolyPolygon16:
+            emfEachFigure(r, m, type == EmrPolyPolygon16, [&](std::vector<Point>& pts) { path.shape(std::move(pts)); });
+            return;
+        case EmrPolyPolyline:
+        case EmrPolyPolyline16:
+            emfEachFigure(r, m, type == EmrPolyPolyline16, [&](const std::vector<Point>& pts) {
+                for (size_t k = 0; k < pts.size(); k++)
+                    k ? path.lineTo(pts[k]) : path.moveTo(pts[k]);
+            });
+            return;
+        case EmrArc:
+        case EmrChord:
+        case EmrPie:
+        case EmrRoundRect:
+        case EmrSetPixel:
+        case EmrExtTextOutW: return;  // shapes a path does not keep here: not drawn either
+        default: break;
+        }
+    }
+    const auto logical = [&](int32_t x, int32_t y) { return m.map(x, y); };
+    const auto reference = [&](int32_t x, int32_t y) { return m.fromReference(x, y); };
     switch (type) {
+    case EmrBeginPath:
+        path = Path{};
+        path.recording = true;
+        path.cur = dc.currentPosition();
+        break;
+    case EmrEndPath: path.recording = false; break;
+    case EmrAbortPath: path = Path{}; break;
+    case EmrFillPath:
+    case EmrStrokeAndFillPath:
+    case EmrStrokePath:
+        if (type != EmrStrokePath)
+            dc.fillRegion(path.area(dc), dc.currentObject(ObjBrush));
+        if (type != EmrFillPath)
+            path.stroke(dc);
+        path = Path{};
+        break;
+    case EmrSelectClipPath: {
+        const int op = r.i(8);
+        if (op >= CombineAnd && op <= CombineCopy)
+            dc.combineClip(path.area(dc), CombineOp(op));
+        path = Path{};
+        break;
+    }
+    case EmrPolylineTo:
+    case EmrPolylineTo16:
+        for (Point p : emfPoints(r, m, 24, 28, type == EmrPolylineTo16))
+            dc.lineTo(p.x, p.y);
+        break;
+    case EmrPolyBezier:
+    case EmrPolyBezier16:
+    case EmrPolyBezierTo:
+    case EmrPolyBezierTo16: {
+        const bool small = type == EmrPolyBezier16 || type == EmrPolyBezierTo16;
+        const bool to = type == EmrPolyBezierTo || type == EmrPolyBezierTo16;
+        std::vector<Point> pts = emfPoints(r, m, 24, 28, small);
+        if (pts.empty())
+            break;
+        std::vector<Point> line;
+        if (to) {
+            flattenBeziers(line, dc.currentPosition(), pts.data(), pts.size());
+            for (Point p : line)
+                dc.lineTo(p.x, p.y);
+        } else {
+            line.push_back(pts.front());
+            flattenBeziers(line, pts.front(), pts.data() + 1, pts.size() - 1);
+            dc.polyline(line.data(), line.size());
+        }
+        break;
+    }
+    case EmrPolyPolyline:
+    case EmrPolyPolyline16:
+        emfEachFigure(r, m, type == EmrPolyPolyline16,
+                      [&](const std::vector<Point>& pts) { dc.polyline(pts.data(), pts.size()); });
+        break;
+    case EmrFillRgn: {
+        // bounds, the region's bytes, the brush, the region
+        Region rgn;
+        if (emfRegion(dc, r, 32, r.u(24), logical, rgn))
+            if (Handle brush = emfObject(objects, r.u(28)))
+                dc.fillRegion(rgn, brush);
+        break;
+    }
+    case EmrFrameRgn: {
+        // bounds, the region's bytes, the brush, the frame's width and height, the region
+        Region rgn;
+        if (emfRegion(dc, r, 40, r.u(24), logical, rgn))
+            if (Handle brush = emfObject(objects, r.u(28)))
+                dc.frameRegion(rgn, brush, std::max(1, dc.toDeviceX(m.lenX(r.i(32)))),
+                               std::max(1, dc.toDeviceY(m.lenY(r.i(36)))));
+        break;
+    }
+    case EmrInvertRgn:
+    case EmrPaintRgn: {
+        // bounds, the region's bytes, the region
+        Region rgn;
+        if (emfRegion(dc, r, 28, r.u(24), logical, rgn)) {
+            if (type == EmrInvertRgn)
+                dc.invertRegion(rgn);
+            else
+                dc.paintRegion(rgn);
+        }
+        break;
+    }
+    case EmrExtSelectClipRgn: {
+        // the region's bytes, how it combines with the clip, the region (reference pixels)
+        const uint32_t bytes = r.u(8);
+        const int op = r.i(12);
+        Region rgn;
+        if (op == CombineCopy && bytes == 0)
+            dc.selectClip(nullptr);
+        else if (op >= CombineAnd && op <= CombineCopy && emfRegion(dc, r, 16, bytes, reference, rgn))
+            dc.combineClip(rgn, CombineOp(op));
+        break;
+    }
+    case EmrCreateDibPatternBrush:
+    case EmrCreateMonoBrush: {
+        Dib d;
+        const Handle brush = emfBrushDib(r, d) ? dibBrush(d, type == EmrCreateMonoBrush) : 0;
+        objects.put(r.u(8), brush ? brush : stockObject(StockNullBrush));  // keeps the numbering
+        break;
+    }
+    case EmrExtCreatePen: {
+        // the pen's number, its bitmap (not kept), style, width, brush style, colour
+        constexpr uint32_t styleMask = 0xF, geometric = 0x10000, userStyle = 7;
+        const uint32_t style = r.u(28);
+        int pen = int(style & styleMask);
+        if (pen == int(userStyle) || pen > PenInsideFrame)
+            pen = PenSolid;
+        if (r.u(36) == BrushNull)
+            pen = PenNull;
+        const int32_t w = (style & geometric) ? r.i(32) : 0;
+        objects.put(r.u(8), createPen(pen, w ? std::max(1, m.lenX(w)) : 0, r.color(40)));
+        break;
+    }
     case EmrSetWindowExt: m.wExt = Size{r.i(8), r.i(12)}; break;
     case EmrSetWindowOrg: m.wOrg = Point{r.i(8), r.i(12)}; break;
     case EmrSetViewportExt: m.vExt = Size{r.i(8), r.i(12)}; break;
@@ -636,12 +1136,10 @@ void emfRecord(Dc& dc, ObjectTable& objects, EmfMapping& m, std::vector<EmfMappi
     }
     case EmrExcludeClip: dc.excludeClip(rect8()); break;
     case EmrIntersectClip: dc.intersectClip(rect8()); break;
-    case EmrSelectObject: {
-        uint32_t ih = r.u(8);
-        if (Handle h = (ih & emfStockFlag) ? stockObject(int(ih & ~emfStockFlag)) : objects.at(ih))
+    case EmrSelectObject:
+        if (Handle h = emfObject(objects, r.u(8)))
             dc.selectObject(h);
         break;
-    }
     case EmrDeleteObject: objects.remove(r.u(8)); break;
     case EmrCreatePen: {
         int32_t w = r.i(16);
@@ -791,12 +1289,13 @@ bool playEnhMetafile(Dc& dc, const uint8_t* bits, size_t len, const Rect& dest)
     ObjectTable objects;
     objects.slots.assign(le16(bits + 56), 0);
     std::vector<EmfMapping> saved;
+    Path path;
     for (size_t at = head.size; at + 8 <= len;) {
         size_t size = le32(bits + at + 4);
         uint32_t type = le32(bits + at);
         if (size < 8 || size > len - at || (size & 3) || type == EmrEof)
             break;
-        emfRecord(dc, objects, m, saved, EmfRec{bits + at, size});
+        emfRecord(dc, objects, m, saved, path, EmfRec{bits + at, size});
         at += size;
     }
     return true;

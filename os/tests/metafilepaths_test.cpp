@@ -1,0 +1,249 @@
+// The metafile players' curves, paths, regions, extended pens and pattern brushes: what they
+// record is drawn (or clips) where it was recorded, and damaged region data draws nothing.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "draw_fixture.h"
+#include "metafile_fixture.h"
+#include "os/metafile.h"
+#include "os/objects.h"
+
+using namespace drawtest;
+using os::Point;
+using os::Rect;
+
+namespace {
+
+constexpr uint32_t red = 0xFF0000u, blue = 0x0000FFu, green = 0x00FF00u, white = 0xFFFFFFu, black = 0;
+// Record types and objects of the enhanced format used below.
+constexpr uint32_t emrPolyBezier = 2, emrPolylineTo = 6, emrPolyPolyline = 7, emrMoveTo = 27, emrSelectObject = 37,
+                   emrCreateBrush = 39, emrRectangle = 43, emrLineTo = 54, emrBeginPath = 59, emrEndPath = 60,
+                   emrCloseFigure = 61, emrFillPath = 62, emrStrokeAndFillPath = 63, emrStrokePath = 64,
+                   emrSelectClipPath = 67, emrFillRgn = 71, emrFrameRgn = 72, emrInvertRgn = 73,
+                   emrExtSelectClipRgn = 75, emrCreateDibPatternBrush = 94, emrExtCreatePen = 95, emrEof = 14;
+constexpr int32_t nullPen = int32_t(0x80000008), regionAnd = 1;
+
+using Records = std::vector<std::pair<uint32_t, std::vector<int32_t>>>;
+
+// The fixture's header (40 x 40 reference pixels), the records, the end.
+std::vector<uint8_t> emf(const Records& records)
+{
+    const std::vector<uint8_t> sample = mftest::sampleEnhMetafile();
+    mftest::Bytes o;
+    o.b.assign(sample.begin(), sample.begin() + 88);
+    for (const auto& [type, params] : records) {
+        o.u32(type), o.u32(uint32_t(8 + 4 * params.size()));
+        for (int32_t p : params)
+            o.u32(uint32_t(p));
+    }
+    mftest::emfRecord(o, emrEof, {0, 16, 20});
+    o.set32(48, uint32_t(o.b.size()));
+    return o.b;
+}
+
+// Region data of rectangles: its 32-byte header (size, kind, count, bytes, bounds), then them.
+std::vector<int32_t> region(const std::vector<Rect>& rects, int32_t claimedCount = -1)
+{
+    std::vector<int32_t> v = {32, 1, claimedCount < 0 ? int32_t(rects.size()) : claimedCount,
+                              int32_t(16 * rects.size()), 0, 0, 40, 40};
+    for (const Rect& r : rects)
+        v.insert(v.end(), {r.left, r.top, r.right, r.bottom});
+    return v;
+}
+std::vector<int32_t> join(std::vector<int32_t> a, const std::vector<int32_t>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// A solid brush 1 of a colour (0x00BBGGRR), selected.
+Records brush(int32_t colourRef)
+{
+    return {{emrCreateBrush, {1, 0, colourRef, 0}}, {emrSelectObject, {1}}};
+}
+Records operator+(Records a, const Records& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// A square path from (5, 5) to (35, 35) with a square hole from (15, 15) to (25, 25).
+const Records squareWithHole = {{emrBeginPath, {}},
+                                {emrMoveTo, {5, 5}},
+                                {emrLineTo, {35, 5}},
+                                {emrLineTo, {35, 35}},
+                                {emrLineTo, {5, 35}},
+                                {emrCloseFigure, {}},
+                                {emrRectangle, {15, 15, 25, 25}},
+                                {emrEndPath, {}}};
+
+// The 24-bit 2 x 2 bitmap of the other metafile tests (top row red, white; bottom row blue,
+// green) as 32-bit values: header, no colours, rows.
+std::vector<int32_t> smallDibWords()
+{
+    std::vector<int32_t> v = {40, 2, 2, 1 | 24 << 16, 0, 0, 0, 0, 0, 0};
+    // Bottom row: blue (FF 00 00), green (00 FF 00), two bytes of padding; top row: red
+    // (00 00 FF), white (FF FF FF), padding.
+    const uint8_t rows[16] = {255, 0, 0, 0, 255, 0, 0, 0, 0, 0, 255, 255, 255, 255, 0, 0};
+    for (int i = 0; i < 16; i += 4)
+        v.push_back(int32_t(uint32_t(rows[i]) | uint32_t(rows[i + 1]) << 8 | uint32_t(rows[i + 2]) << 16 |
+                            uint32_t(rows[i + 3]) << 24));
+    return v;
+}
+
+}  // namespace
+
+TEST(EnhMetafile, CurvesPathsRegionsAndPatternBrushesAreDrawnWhereRecorded)
+{
+    struct Case {
+        const char* what;
+        Records records;
+        std::vector<std::pair<Point, uint32_t>> expect;
+    } cases[] = {
+        {"a filled path: its inside in the brush, its hole and its edge unstroked",
+         brush(0x0000FF) + squareWithHole + Records{{emrFillPath, {0, 0, 39, 39}}},
+         {{{8, 8}, red}, {{30, 30}, red}, {{20, 20}, white}, {{38, 38}, white}, {{20, 5}, red}}},
+        {"a stroked path: its outline only",
+         brush(0x0000FF) + squareWithHole + Records{{emrStrokePath, {0, 0, 39, 39}}},
+         {{{20, 5}, black}, {{35, 20}, black}, {{15, 20}, black}, {{8, 8}, white}, {{20, 20}, white}}},
+        {"a stroked and filled path",
+         brush(0xFF0000) + squareWithHole + Records{{emrStrokeAndFillPath, {0, 0, 39, 39}}},
+         {{{20, 5}, black}, {{8, 8}, blue}, {{20, 20}, white}}},
+        {"nothing is drawn while a path is recorded, nor when it is never filled",
+         squareWithHole + Records{{emrMoveTo, {0, 0}}},
+         {{{20, 5}, white}, {{5, 20}, white}, {{15, 15}, white}}},
+        {"a path as the clip: a rectangle over everything shows inside the path alone",
+         squareWithHole + Records{{emrSelectClipPath, {regionAnd}}, {emrSelectObject, {nullPen}}} + brush(0x0000FF) +
+             Records{{emrRectangle, {0, 0, 41, 41}}},
+         {{{8, 8}, red}, {{2, 2}, white}, {{20, 20}, white}, {{38, 20}, white}}},
+        {"a curve through its ends, not along its control points",
+         Records{{emrPolyBezier, {0, 0, 39, 39, 4, 0, 20, 12, 0, 27, 40, 39, 20}}},
+         {{{0, 20}, black}, {{19, 20}, black}, {{12, 2}, white}, {{27, 38}, white}}},
+        {"lines on from the current position",
+         Records{{emrMoveTo, {2, 2}}, {emrPolylineTo, {0, 0, 39, 39, 2, 37, 2, 37, 37}}},
+         {{{20, 2}, black}, {{37, 20}, black}, {{20, 20}, white}}},
+        {"several lines in one record",
+         Records{{emrPolyPolyline, {0, 0, 39, 39, 2, 4, 2, 2, 2, 5, 38, 5, 8, 30, 30, 30}}},
+         {{{20, 5}, black}, {{20, 30}, black}, {{20, 15}, white}}},
+        {"a region filled with a brush",
+         brush(0x0000FF) + Records{{emrFillRgn, join({0, 0, 39, 39, 64, 1}, region({{2, 2, 10, 10}, {20, 20, 30, 25}}))}},
+         {{{5, 5}, red}, {{25, 22}, red}, {{15, 15}, white}, {{25, 27}, white}}},
+        {"a region framed",
+         brush(0xFF0000) + Records{{emrFrameRgn, join({0, 0, 39, 39, 48, 1, 1, 1}, region({{10, 10, 30, 30}}))}},
+         {{{10, 20}, blue}, {{29, 20}, blue}, {{20, 20}, white}}},
+        {"a region inverted", Records{{emrInvertRgn, join({0, 0, 39, 39, 48}, region({{4, 4, 8, 8}}))}},
+         {{{5, 5}, black}, {{9, 9}, white}}},
+        {"a region as the clip",
+         Records{{emrExtSelectClipRgn, join({48, regionAnd}, region({{0, 0, 20, 40}}))}, {emrSelectObject, {nullPen}}} +
+             brush(0x0000FF) + Records{{emrRectangle, {0, 0, 41, 41}}},
+         {{{10, 20}, red}, {{30, 20}, white}}},
+        {"region data that claims more rectangles than it holds draws nothing",
+         brush(0x0000FF) + Records{{emrFillRgn, join({0, 0, 39, 39, 48, 1}, region({{2, 2, 10, 10}}, 1000))}},
+         {{{5, 5}, white}}},
+        {"an extended pen's colour and style",
+         Records{{emrExtCreatePen, {2, 0, 0, 0, 0, 0x10000, 1, 0, 0x0000FF, 0, 0}},
+                 {emrSelectObject, {2}},
+                 {emrMoveTo, {0, 10}},
+                 {emrLineTo, {40, 10}}},
+         {{{20, 10}, red}, {{20, 12}, white}}},
+        {"a brush tiled with its recorded bitmap",
+         Records{{emrCreateDibPatternBrush, join({3, 0, 32, 40, 72, 16}, smallDibWords())},
+                 {emrSelectObject, {3}},
+                 {emrSelectObject, {nullPen}},
+                 {emrRectangle, {10, 10, 21, 21}}},
+         {{{10, 10}, red}, {{11, 10}, white}, {{10, 11}, blue}, {{11, 11}, green}, {{12, 12}, red}}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<uint8_t> bits = emf(c.records);
+        Canvas k(40, 40);
+        ASSERT_TRUE(os::playEnhMetafile(*k.dc, bits.data(), bits.size(), Rect{0, 0, 40, 40})) << c.what;
+        for (const auto& [at, colour] : c.expect)
+            EXPECT_EQ(k.px(at.x, at.y), colour) << c.what << " at " << at.x << ", " << at.y << "\n"
+                                                << k.art(Rect{0, 0, 40, 40});
+    }
+}
+
+namespace {
+
+// A picture of the older format (no objects counted in its header), its records, the end.
+std::vector<uint8_t> wmf(const std::vector<std::pair<uint16_t, std::vector<int>>>& records)
+{
+    mftest::Bytes o;
+    o.u16(1), o.u16(9), o.u16(0x300), o.u32(0), o.u16(4), o.u32(0), o.u16(0);
+    for (const auto& [fn, params] : records) {
+        o.u32(uint32_t(3 + params.size()));
+        o.u16(fn);
+        for (int p : params)
+            o.u16(uint32_t(p));
+    }
+    mftest::wmfRecord(o, 0x0000, {});
+    o.set32(6, uint32_t(o.b.size() / 2));
+    return o.b;
+}
+
+// A region of the older format with one scan from (left, top) to (right, bottom), or one whose
+// scan claims more ends than it holds.
+std::vector<int> oldRegion(int left, int top, int right, int bottom, bool damaged = false)
+{
+    return {0, 6, 0, 0, 40, 1, 10, left, top, right, bottom, damaged ? 40 : 2, top, bottom, left, right, 2};
+}
+
+constexpr uint16_t wmfCreateRegion = 0x06FF, wmfFillRegion = 0x0228, wmfInvertRegion = 0x012A,
+                   wmfSelectClipRegion = 0x012C, wmfCreateBrush = 0x02FC, wmfSelectObject = 0x012D,
+                   wmfRectangle = 0x041B, wmfDibCreatePatternBrush = 0x0142, wmfCreatePen = 0x02FA;
+
+}  // namespace
+
+TEST(Metafile, RegionsAndPatternBrushesAreDrawnWhereRecorded)
+{
+    std::vector<int> pattern = {5, 0};
+    {
+        mftest::Bytes d;
+        for (int32_t w : smallDibWords())
+            d.u32(uint32_t(w));
+        for (size_t i = 0; i < d.b.size(); i += 2)
+            pattern.push_back(d.b[i] | d.b[i + 1] << 8);
+    }
+    struct Case {
+        const char* what;
+        std::vector<std::pair<uint16_t, std::vector<int>>> records;
+        std::vector<std::pair<Point, uint32_t>> expect;
+    } cases[] = {
+        {"a region filled with a brush (region 0, brush 1)",
+         {{wmfCreateRegion, oldRegion(4, 4, 12, 12)}, {wmfCreateBrush, {0, 0x00FF, 0, 0}}, {wmfFillRegion, {0, 1}}},
+         {{{6, 6}, red}, {{14, 14}, white}}},
+        {"a region inverted", {{wmfCreateRegion, oldRegion(4, 4, 12, 12)}, {wmfInvertRegion, {0}}},
+         {{{6, 6}, black}, {{14, 14}, white}}},
+        {"a region as the clip: a rectangle over everything shows inside it alone",
+         {{wmfCreateRegion, oldRegion(0, 0, 20, 40)},
+          {wmfSelectClipRegion, {0}},
+          {wmfCreatePen, {5, 0, 0, 0, 0}},
+          {wmfSelectObject, {1}},
+          {wmfCreateBrush, {0, 0x00FF, 0, 0}},
+          {wmfSelectObject, {2}},
+          {wmfRectangle, {40, 40, 0, 0}}},
+         {{{10, 20}, red}, {{30, 20}, white}}},
+        {"a damaged region takes its slot and draws nothing",
+         {{wmfCreateRegion, oldRegion(4, 4, 12, 12, true)}, {wmfCreateBrush, {0, 0x00FF, 0, 0}}, {wmfFillRegion, {0, 1}}},
+         {{{6, 6}, white}}},
+        {"a brush tiled with its recorded bitmap",
+         {{wmfDibCreatePatternBrush, pattern},
+          {wmfSelectObject, {0}},
+          {wmfCreatePen, {5, 0, 0, 0, 0}},
+          {wmfSelectObject, {1}},
+          {wmfRectangle, {21, 21, 10, 10}}},
+         {{{10, 10}, red}, {{11, 10}, white}, {{10, 11}, blue}, {{11, 11}, green}}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<uint8_t> bits = wmf(c.records);
+        Canvas k(40, 40);
+        ASSERT_TRUE(os::playMetafile(*k.dc, bits.data(), bits.size())) << c.what;
+        for (const auto& [at, colour] : c.expect)
+            EXPECT_EQ(k.px(at.x, at.y), colour) << c.what << " at " << at.x << ", " << at.y << "\n"
+                                                << k.art(Rect{0, 0, 40, 40});
+    }
+}
