@@ -244,22 +244,31 @@ Handle makeBrush(uint32_t style, Color c, uint32_t hatch)
 }
 
 // A device-independent bitmap recorded in a metafile: a header of 40 bytes or more, its colour
-// table for 8 bits a pixel or fewer, and its rows (uncompressed). False when it is not one that
-// can be drawn, or its rows run past the bytes given.
+// table for 8 bits a pixel or fewer, and its rows, plain or run-length coded (8 or 4 bits a
+// pixel, stored bottom-up); coded rows are decoded into the bitmap's own buffer. False when it is
+// not one that can be drawn, or its rows run past the bytes given.
 struct Dib {
     ImageLayout layout;
     const uint8_t* rows = nullptr;
+    std::vector<uint8_t> decoded;
+    Dib() = default;
+    Dib(const Dib&) = delete;  // rows may point into decoded
+    Dib& operator=(const Dib&) = delete;
 };
 
-constexpr uint32_t dibHeaderMin = 40, dibUncompressed = 0;
+constexpr uint32_t dibHeaderMin = 40, dibUncompressed = 0, dibRle8 = 1, dibRle4 = 2;
+// Coded bitmaps are decoded whole; beyond this many bytes they are not drawn.
+constexpr size_t largestDecodedDib = size_t(1) << 26;
 
-bool dibHeader(const uint8_t* h, size_t n, Dib& d, size_t& tableBytes)
+bool dibHeader(const uint8_t* h, size_t n, Dib& d, size_t& tableBytes, uint32_t& coding)
 {
     if (n < dibHeaderMin || le32(h) < dibHeaderMin || le32(h) > n)
         return false;
     const int32_t w = s32(h + 4), ht = s32(h + 8);
     const int bpp = le16(h + 14);
-    if (w <= 0 || ht == 0 || ht == INT32_MIN || le32(h + 16) != dibUncompressed ||
+    coding = le32(h + 16);
+    const bool coded = (coding == dibRle8 && bpp == 8) || (coding == dibRle4 && bpp == 4);
+    if (w <= 0 || ht == 0 || ht == INT32_MIN || (coding != dibUncompressed && !coded) || (coded && ht < 0) ||
         (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24 && bpp != 32))
         return false;
     d.layout.width = w;
@@ -280,12 +289,74 @@ bool dibHeader(const uint8_t* h, size_t n, Dib& d, size_t& tableBytes)
     return true;
 }
 
+// Run-length coded rows (bottom row first): a count and a pixel (or two alternating 4-bit
+// pixels) repeated; or 0 and: 0 the end of a row, 1 the end of the bitmap, 2 a move right and
+// up by the next two bytes, more a run of that many pixels as they are, padded to 16 bits.
+// Pixels never given stay 0. False when the coded bytes end early or move out of the bitmap.
+bool decodeRle(const uint8_t* src, size_t n, Dib& d)
+{
+    const ImageLayout& l = d.layout;
+    if (l.imageSize() > largestDecodedDib)
+        return false;
+    d.decoded.assign(l.imageSize(), 0);
+    const bool four = l.bpp == 4;
+    int32_t x = 0, y = 0;  // y: rows from the bottom
+    auto put = [&](uint8_t index) {
+        if (x >= l.width || y >= l.height)
+            return;
+        uint8_t* row = d.decoded.data() + size_t(y) * l.stride();
+        if (four)
+            row[x / 2] |= uint8_t((x & 1) ? index & 0x0F : index << 4);
+        else
+            row[x] = index;
+        ++x;
+    };
+    for (size_t at = 0; at + 2 <= n;) {
+        const uint8_t count = src[at], value = src[at + 1];
+        at += 2;
+        if (count) {
+            for (int i = 0; i < count; i++)
+                put(four ? uint8_t((i & 1) ? value & 0x0F : value >> 4) : value);
+            continue;
+        }
+        if (value == 0) {
+            x = 0, ++y;
+        } else if (value == 1) {
+            return true;
+        } else if (value == 2) {
+            if (at + 2 > n)
+                return false;
+            x += src[at], y += src[at + 1];
+            at += 2;
+        } else {
+            const size_t bytes = four ? (size_t(value) + 1) / 2 : value;
+            if (at + bytes > n)
+                return false;
+            for (int i = 0; i < value; i++)
+                put(four ? uint8_t((i & 1) ? src[at + size_t(i) / 2] & 0x0F : src[at + size_t(i) / 2] >> 4)
+                         : src[at + size_t(i)]);
+            at += (bytes + 1) & ~size_t(1);
+        }
+        if (y >= l.height)
+            return true;
+    }
+    return true;
+}
+
 // The header with its table, and the rows elsewhere (the enhanced format's records).
 bool dibAt(const uint8_t* header, size_t headerBytes, const uint8_t* rows, size_t rowBytes, Dib& d)
 {
     size_t table = 0;
-    if (!dibHeader(header, headerBytes, d, table) || d.layout.width > (1 << 16) || d.layout.height > (1 << 16) ||
-        d.layout.imageSize() > rowBytes)
+    uint32_t coding = dibUncompressed;
+    if (!dibHeader(header, headerBytes, d, table, coding) || d.layout.width > (1 << 16) || d.layout.height > (1 << 16))
+        return false;
+    if (coding != dibUncompressed) {
+        if (!decodeRle(rows, rowBytes, d))
+            return false;
+        d.rows = d.decoded.data();
+        return true;
+    }
+    if (d.layout.imageSize() > rowBytes)
         return false;
     d.rows = rows;
     return true;
@@ -295,7 +366,8 @@ bool dibAt(const uint8_t* header, size_t headerBytes, const uint8_t* rows, size_
 bool dibPacked(const uint8_t* p, size_t n, Dib& d)
 {
     size_t table = 0;
-    if (!dibHeader(p, n, d, table))
+    uint32_t coding = dibUncompressed;
+    if (!dibHeader(p, n, d, table, coding))
         return false;
     const size_t at = le32(p) + table;
     return dibAt(p, n, p + at, n - at, d);
@@ -501,6 +573,26 @@ void wmfFont(ObjectTable& objects, const WmfParams& a)
     for (size_t i = 0; i < room && face[i]; i++)
         f.face += char(face[i]);
     objects.addFirstFree(createFont(f));
+}
+
+// The points of an arc of the ellipse in a box, counterclockwise (as the screen shows it) from
+// where the line from its centre to start meets it, to where the line to end does.
+std::vector<Point> arcPoints(const Rect& r, Point start, Point end)
+{
+    constexpr int stepsPerTurn = 64;
+    const double cx = (r.left + r.right) / 2.0, cy = (r.top + r.bottom) / 2.0;
+    const double rx = std::max(1.0, (r.right - r.left) / 2.0), ry = std::max(1.0, (r.bottom - r.top) / 2.0);
+    const double from = std::atan2((cy - start.y) / ry, (start.x - cx) / rx);
+    double to = std::atan2((cy - end.y) / ry, (end.x - cx) / rx);
+    if (to <= from)
+        to += 2 * std::numbers::pi;
+    const int steps = std::max(2, int(std::ceil((to - from) / (2 * std::numbers::pi) * stepsPerTurn)));
+    std::vector<Point> pts(size_t(steps) + 1);
+    for (int i = 0; i <= steps; i++) {
+        const double a = from + (to - from) * i / steps;
+        pts[size_t(i)] = Point{int32_t(std::lround(cx + rx * std::cos(a))), int32_t(std::lround(cy - ry * std::sin(a)))};
+    }
+    return pts;
 }
 
 // A region of the older format: its header (22 bytes, the bounds last), then its scans, each a
@@ -970,10 +1062,23 @@ void emfRecord(Dc& dc, ObjectTable& objects, EmfMapping& m, std::vector<EmfMappi
             return;
         case EmrArc:
         case EmrChord:
-        case EmrPie:
+        case EmrPie: {
+            std::vector<Point> pts = arcPoints(rect8(), m.map(r.i(24), r.i(28)), m.map(r.i(32), r.i(36)));
+            if (type == EmrArc) {
+                for (size_t k = 0; k < pts.size(); k++)
+                    k ? path.lineTo(pts[k]) : path.moveTo(pts[k]);
+                return;
+            }
+            if (type == EmrPie) {
+                const Rect b = rect8();
+                pts.insert(pts.begin(), Point{(b.left + b.right) / 2, (b.top + b.bottom) / 2});
+            }
+            path.shape(std::move(pts));
+            return;
+        }
         case EmrRoundRect:
         case EmrSetPixel:
-        case EmrExtTextOutW: return;  // shapes a path does not keep here: not drawn either
+        case EmrExtTextOutW: return;  // not kept in a path here, and not drawn while one is recorded
         default: break;
         }
     }

@@ -120,6 +120,10 @@ TEST(EnhMetafile, CurvesPathsRegionsAndPatternBrushesAreDrawnWhereRecorded)
          squareWithHole + Records{{emrSelectClipPath, {regionAnd}}, {emrSelectObject, {nullPen}}} + brush(0x0000FF) +
              Records{{emrRectangle, {0, 0, 41, 41}}},
          {{{8, 8}, red}, {{2, 2}, white}, {{20, 20}, white}, {{38, 20}, white}}},
+        {"a pie in a path: the quarter from east to north, filled",
+         brush(0x0000FF) + Records{{emrBeginPath, {}}, {47, {0, 0, 40, 40, 40, 20, 20, 0}}, {emrEndPath, {}}} +
+             Records{{emrFillPath, {0, 0, 39, 39}}},
+         {{{30, 10}, red}, {{10, 10}, white}, {{30, 30}, white}, {{10, 30}, white}}},
         {"a curve through its ends, not along its control points",
          Records{{emrPolyBezier, {0, 0, 39, 39, 4, 0, 20, 12, 0, 27, 40, 39, 20}}},
          {{{0, 20}, black}, {{19, 20}, black}, {{12, 2}, white}, {{27, 38}, white}}},
@@ -242,6 +246,46 @@ TEST(Metafile, RegionsAndPatternBrushesAreDrawnWhereRecorded)
         const std::vector<uint8_t> bits = wmf(c.records);
         Canvas k(40, 40);
         ASSERT_TRUE(os::playMetafile(*k.dc, bits.data(), bits.size())) << c.what;
+        for (const auto& [at, colour] : c.expect)
+            EXPECT_EQ(k.px(at.x, at.y), colour) << c.what << " at " << at.x << ", " << at.y << "\n"
+                                                << k.art(Rect{0, 0, 40, 40});
+    }
+}
+
+// Bitmaps whose rows are run-length coded, drawn by the stretch record of the enhanced format at
+// five times their size from (4, 4): runs, rows ended early, a run of pixels as they are; and
+// coded bytes that end inside a run, which draw nothing.
+TEST(EnhMetafile, RunLengthCodedBitmapsAreDecoded)
+{
+    constexpr int32_t rle8 = 1, rle4 = 2, redEntry = 0x00FF0000, blueEntry = 0x000000FF, greenEntry = 0x0000FF00;
+    struct Case {
+        const char* what;
+        int32_t width, height, bpp, coding;
+        std::vector<int32_t> colours, coded;
+        std::vector<std::pair<Point, uint32_t>> expect;
+    } cases[] = {
+        // Bottom row: four of pixel 1, end of row; top row: 0, 1, 0 as they are (padded), end.
+        {"8 bits: a run, and pixels as they are", 4, 2, 8, rle8, {redEntry, blueEntry},
+         {0x00000104, 0x01000300, 0x01000000, 0},
+         {{{5, 5}, red}, {{10, 5}, blue}, {{15, 5}, red}, {{20, 5}, red}, {{5, 10}, blue}, {{20, 10}, blue}}},
+        // One row: four pixels alternating 1 and 2, end.
+        {"4 bits: a run of two alternating pixels", 4, 1, 4, rle4, {redEntry, blueEntry, greenEntry},
+         {0x01001204, 0},
+         {{{5, 5}, blue}, {{10, 5}, green}, {{15, 5}, blue}, {{20, 5}, green}}},
+        // Pixels as they are, claiming 200 where 4 bytes follow.
+        {"coded bytes that end inside a run", 4, 1, 8, rle8, {redEntry, blueEntry}, {0x0000C800, 0x00000000},
+         {{{5, 5}, white}, {{20, 5}, white}}},
+    };
+    for (const Case& c : cases) {
+        const int32_t header = 80, table = int32_t(4 * c.colours.size()), bits = header + 40 + table;
+        std::vector<int32_t> params = {0, 0, 39, 39, 4, 4, 0, 0, c.width, c.height, header, 40 + table, bits,
+                                       int32_t(4 * c.coded.size()), 0, 0x00CC0020, 5 * c.width, 5 * c.height};
+        params = join(params, {40, c.width, c.height, 1 | c.bpp << 16, c.coding, int32_t(4 * c.coded.size()), 0, 0,
+                               int32_t(c.colours.size()), 0});
+        params = join(join(params, c.colours), c.coded);
+        const std::vector<uint8_t> bitsOut = emf({{81, params}});
+        Canvas k(40, 40);
+        ASSERT_TRUE(os::playEnhMetafile(*k.dc, bitsOut.data(), bitsOut.size(), Rect{0, 0, 40, 40})) << c.what;
         for (const auto& [at, colour] : c.expect)
             EXPECT_EQ(k.px(at.x, at.y), colour) << c.what << " at " << at.x << ", " << at.y << "\n"
                                                 << k.art(Rect{0, 0, 40, 40});
