@@ -2,6 +2,7 @@
 #include "os/metafile.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <map>
@@ -114,6 +115,8 @@ enum EmfRecord : uint32_t {
     EmrIntersectClip = 30,
     EmrSaveDc = 33,
     EmrRestoreDc = 34,
+    EmrSetWorldTransform = 35,
+    EmrModifyWorldTransform = 36,
     EmrSelectObject = 37,
     EmrCreatePen = 38,
     EmrCreateBrush = 39,
@@ -798,8 +801,21 @@ void wmfRecord(Dc& dc, ObjectTable& objects, uint16_t fn, const WmfParams& a)
 
 // From the metafile's logical coordinates to those of the destination: its
 // own mapping gives reference-device pixels, and its frame fills dest.
+// The world transform of the enhanced format: a point (x, y) goes to (m11 x + m21 y + dx,
+// m12 x + m22 y + dy) before the page mapping.
+struct Xform {
+    double m11 = 1, m12 = 0, m21 = 0, m22 = 1, dx = 0, dy = 0;
+    // This transform applied first, then o.
+    Xform then(const Xform& o) const
+    {
+        return Xform{m11 * o.m11 + m12 * o.m21,      m11 * o.m12 + m12 * o.m22,      m21 * o.m11 + m22 * o.m21,
+                     m21 * o.m12 + m22 * o.m22,      dx * o.m11 + dy * o.m21 + o.dx, dx * o.m12 + dy * o.m22 + o.dy};
+    }
+};
+
 struct EmfMapping {
     int mode = MapText;
+    Xform world;
     Point wOrg, vOrg;
     Size wExt{1, 1}, vExt{1, 1};
     double pxPerMmX = 1, pxPerMmY = 1;  // of the reference device
@@ -831,7 +847,8 @@ struct EmfMapping {
     {
         double ux, uy;
         unit(ux, uy);
-        double rx = (x - wOrg.x) * ux + vOrg.x, ry = (y - wOrg.y) * uy + vOrg.y;
+        const double wx = world.m11 * x + world.m21 * y + world.dx, wy = world.m12 * x + world.m22 * y + world.dy;
+        double rx = (wx - wOrg.x) * ux + vOrg.x, ry = (wy - wOrg.y) * uy + vOrg.y;
         return Point{int32_t(std::lround(rx * sx + ox)), int32_t(std::lround(ry * sy + oy))};
     }
     Rect mapRect(int32_t l, int32_t t, int32_t r, int32_t b) const
@@ -848,13 +865,13 @@ struct EmfMapping {
     {
         double ux, uy;
         unit(ux, uy);
-        return int32_t(std::lround(std::fabs(v * ux * sx)));
+        return int32_t(std::lround(std::fabs(v * std::hypot(world.m11, world.m12) * ux * sx)));
     }
     int32_t lenY(int32_t v) const
     {
         double ux, uy;
         unit(ux, uy);
-        return int32_t(std::lround(v * std::fabs(uy * sy)));
+        return int32_t(std::lround(v * std::hypot(world.m21, world.m22) * std::fabs(uy * sy)));
     }
 };
 
@@ -1197,6 +1214,30 @@ void emfRecord(Dc& dc, ObjectTable& objects, EmfMapping& m, std::vector<EmfMappi
             pen = PenNull;
         const int32_t w = (style & geometric) ? r.i(32) : 0;
         objects.put(r.u(8), createPen(pen, w ? std::max(1, m.lenX(w)) : 0, r.color(40)));
+        break;
+    }
+    case EmrSetWorldTransform:
+    case EmrModifyWorldTransform: {
+        // the transform (six 32-bit floats), then for a change how it combines
+        constexpr uint32_t identity = 1, leftMultiply = 2, rightMultiply = 3, set = 4;
+        Xform x;
+        double* at[] = {&x.m11, &x.m12, &x.m21, &x.m22, &x.dx, &x.dy};
+        bool finite = r.size >= 32;
+        for (size_t k = 0; k < 6 && finite; k++) {
+            *at[k] = std::bit_cast<float>(r.u(8 + 4 * k));
+            finite = std::isfinite(*at[k]);
+        }
+        const uint32_t how = type == EmrSetWorldTransform ? set : r.u(32);
+        if (how == identity)
+            m.world = Xform{};
+        else if (!finite)
+            break;
+        else if (how == set)
+            m.world = x;
+        else if (how == leftMultiply)
+            m.world = x.then(m.world);
+        else if (how == rightMultiply)
+            m.world = m.world.then(x);
         break;
     }
     case EmrSetWindowExt: m.wExt = Size{r.i(8), r.i(12)}; break;

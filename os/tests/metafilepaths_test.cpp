@@ -2,6 +2,9 @@
 // record is drawn (or clips) where it was recorded, and damaged region data draws nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <utility>
@@ -289,5 +292,50 @@ TEST(EnhMetafile, RunLengthCodedBitmapsAreDecoded)
         for (const auto& [at, colour] : c.expect)
             EXPECT_EQ(k.px(at.x, at.y), colour) << c.what << " at " << at.x << ", " << at.y << "\n"
                                                 << k.art(Rect{0, 0, 40, 40});
+    }
+}
+
+// The world transform scales and moves what follows it, set whole, combined on either side of
+// the one in force, or put back to none; a transform of values that are no numbers is passed over.
+TEST(EnhMetafile, TheWorldTransformPlacesWhatFollows)
+{
+    constexpr uint32_t emrSetWorldTransform = 35, emrModifyWorldTransform = 36;
+    constexpr int32_t identity = 1, leftMultiply = 2, rightMultiply = 3;
+    auto f = [](float v) { return std::bit_cast<int32_t>(v); };
+    const std::vector<int32_t> scaleTwice = {f(2), 0, 0, f(2), 0, 0}, moveRight10 = {f(1), 0, 0, f(1), f(10), 0},
+                               notNumbers = {f(std::nanf("")), 0, 0, f(1), 0, 0};
+    // A red square from (5, 5) to (10, 10), as the transform places it.
+    const Records square = Records{{emrSelectObject, {nullPen}}} + brush(0x0000FF) + Records{{emrRectangle, {5, 5, 10, 10}}};
+    struct Case {
+        const char* what;
+        Records transform;
+        Rect expected;  // where the square's red is
+    } cases[] = {
+        {"none", {}, Rect{5, 5, 10, 10}},
+        {"scaled twice", {{emrSetWorldTransform, scaleTwice}}, Rect{10, 10, 20, 20}},
+        {"moved, then scaled on its left: scaled first",
+         {{emrSetWorldTransform, moveRight10}, {emrModifyWorldTransform, join(scaleTwice, {leftMultiply})}},
+         Rect{20, 10, 30, 20}},
+        {"moved, then scaled on its right: moved first",
+         {{emrSetWorldTransform, moveRight10}, {emrModifyWorldTransform, join(scaleTwice, {rightMultiply})}},
+         Rect{30, 10, 40, 20}},
+        {"scaled, then put back", {{emrSetWorldTransform, scaleTwice}, {emrModifyWorldTransform, join(scaleTwice, {identity})}},
+         Rect{5, 5, 10, 10}},
+        {"no numbers", {{emrSetWorldTransform, notNumbers}}, Rect{5, 5, 10, 10}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<uint8_t> bits = emf(c.transform + square);
+        Canvas k(40, 40);
+        ASSERT_TRUE(os::playEnhMetafile(*k.dc, bits.data(), bits.size(), Rect{0, 0, 40, 40})) << c.what;
+        Rect red{40, 40, 0, 0};
+        for (int y = 0; y < 40; y++)
+            for (int x = 0; x < 40; x++)
+                if (k.px(x, y) == 0xFF0000u)
+                    red = Rect{std::min(red.left, x), std::min(red.top, y), std::max(red.right, x + 1),
+                               std::max(red.bottom, y + 1)};
+        EXPECT_TRUE(red.left == c.expected.left && red.top == c.expected.top && red.right == c.expected.right &&
+                    red.bottom == c.expected.bottom)
+            << c.what << ": red at " << red.left << ", " << red.top << " to " << red.right << ", " << red.bottom << "\n"
+            << k.art(Rect{0, 0, 40, 40});
     }
 }
