@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "os/bitmap.h"
+#include "os/metafilepath.h"
 #include "os/codepage.h"
 #include "os/font.h"
 #include "os/objects.h"
@@ -19,6 +20,11 @@
 namespace os {
 
 namespace {
+
+using mf::arcPoints;
+using mf::ellipsePoints;
+using mf::flattenBeziers;
+using mf::Path;
 
 // --- The older format: 16-bit records ---
 
@@ -127,7 +133,11 @@ enum EmfRecord : uint32_t {
     EmrArc = 45,
     EmrChord = 46,
     EmrPie = 47,
+    EmrAngleArc = 41,
     EmrLineTo = 54,
+    EmrArcTo = 55,
+    EmrPolyDraw = 56,
+    EmrSetArcDirection = 57,
     EmrBeginPath = 59,
     EmrEndPath = 60,
     EmrCloseFigure = 61,
@@ -153,6 +163,7 @@ enum EmfRecord : uint32_t {
     EmrPolylineTo16 = 89,
     EmrPolyPolyline16 = 90,
     EmrPolyPolygon16 = 91,
+    EmrPolyDraw16 = 92,
     EmrCreateMonoBrush = 93,
     EmrCreateDibPatternBrush = 94,
     EmrExtCreatePen = 95,
@@ -408,110 +419,6 @@ Handle dibBrush(const Dib& d, bool mono)
     return brush;
 }
 
-// Cubic curves after a start point, each given by two control points and its end, as the
-// short lines that follow them closely enough to be drawn.
-void flattenBeziers(std::vector<Point>& out, Point from, const Point* pts, size_t n)
-{
-    constexpr double pixelsPerStep = 3;
-    constexpr int fewestSteps = 2, mostSteps = 128;
-    auto dist = [](Point a, Point b) { return std::hypot(double(b.x - a.x), double(b.y - a.y)); };
-    for (size_t k = 0; k + 3 <= n; k += 3) {
-        const Point p0 = from, p1 = pts[k], p2 = pts[k + 1], p3 = pts[k + 2];
-        const int steps =
-            std::clamp(int((dist(p0, p1) + dist(p1, p2) + dist(p2, p3)) / pixelsPerStep), fewestSteps, mostSteps);
-        for (int i = 1; i <= steps; i++) {
-            const double t = double(i) / steps, u = 1 - t;
-            const double a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, e = t * t * t;
-            out.push_back(Point{int32_t(std::lround(a * p0.x + b * p1.x + c * p2.x + e * p3.x)),
-                                int32_t(std::lround(a * p0.y + b * p1.y + c * p2.y + e * p3.y))});
-        }
-        from = p3;
-    }
-}
-
-// A path being recorded or kept for filling, stroking or clipping: its figures in the context's
-// logical coordinates.
-struct Path {
-    struct Figure {
-        std::vector<Point> pts;
-        bool closed = false;
-    };
-    bool recording = false;
-    std::vector<Figure> figures;
-    Point cur;
-
-    void moveTo(Point p)
-    {
-        figures.push_back(Figure{{p}, false});
-        cur = p;
-    }
-    void lineTo(Point p)
-    {
-        if (figures.empty() || figures.back().closed)
-            moveTo(cur);
-        figures.back().pts.push_back(p);
-        cur = p;
-    }
-    void closeFigure()
-    {
-        if (!figures.empty() && !figures.back().closed) {
-            figures.back().closed = true;
-            cur = figures.back().pts.front();
-        }
-    }
-    void shape(std::vector<Point> pts)
-    {
-        if (pts.empty())
-            return;
-        cur = pts.front();
-        figures.push_back(Figure{std::move(pts), true});
-    }
-    // The area inside, in device coordinates: figures overlapping in alternate mode cut holes.
-    Region area(const Dc& dc) const
-    {
-        const FillMode mode = dc.polyFillMode() == FillWinding ? FillWinding : FillAlternate;
-        Region all;
-        for (const Figure& f : figures) {
-            if (f.pts.size() < 3)
-                continue;
-            std::vector<Point> device(f.pts.size());
-            for (size_t i = 0; i < f.pts.size(); i++)
-                device[i] = dc.toDevice(f.pts[i]);
-            const Region one = Region::polygon(device.data(), device.size(), mode);
-            if (mode == FillAlternate)
-                all.xorWith(one);
-            else
-                all.unite(one);
-        }
-        return all;
-    }
-    void stroke(Dc& dc) const
-    {
-        for (const Figure& f : figures) {
-            std::vector<Point> line = f.pts;
-            if (f.closed && line.size() > 1)
-                line.push_back(line.front());
-            if (line.size() > 1)
-                dc.polyline(line.data(), line.size());
-        }
-        dc.moveTo(cur.x, cur.y);
-    }
-};
-
-// The points of an ellipse in a box, for a path (a polygon close enough to the curve).
-std::vector<Point> ellipsePoints(const Rect& r)
-{
-    constexpr int corners = 64;
-    const double cx = (r.left + r.right) / 2.0, cy = (r.top + r.bottom) / 2.0;
-    const double rx = (r.right - r.left) / 2.0, ry = (r.bottom - r.top) / 2.0;
-    std::vector<Point> pts(corners);
-    for (int i = 0; i < corners; i++) {
-        const double a = 2 * std::numbers::pi * i / corners;
-        pts[size_t(i)] = Point{int32_t(std::lround(cx + rx * std::cos(a))), int32_t(std::lround(cy + ry * std::sin(a)))};
-    }
-    return pts;
-}
-
 bool wmfHeaderAt(const uint8_t* p, size_t len)
 {
     if (len < wmfHeaderSize)
@@ -576,26 +483,6 @@ void wmfFont(ObjectTable& objects, const WmfParams& a)
     for (size_t i = 0; i < room && face[i]; i++)
         f.face += char(face[i]);
     objects.addFirstFree(createFont(f));
-}
-
-// The points of an arc of the ellipse in a box, counterclockwise (as the screen shows it) from
-// where the line from its centre to start meets it, to where the line to end does.
-std::vector<Point> arcPoints(const Rect& r, Point start, Point end)
-{
-    constexpr int stepsPerTurn = 64;
-    const double cx = (r.left + r.right) / 2.0, cy = (r.top + r.bottom) / 2.0;
-    const double rx = std::max(1.0, (r.right - r.left) / 2.0), ry = std::max(1.0, (r.bottom - r.top) / 2.0);
-    const double from = std::atan2((cy - start.y) / ry, (start.x - cx) / rx);
-    double to = std::atan2((cy - end.y) / ry, (end.x - cx) / rx);
-    if (to <= from)
-        to += 2 * std::numbers::pi;
-    const int steps = std::max(2, int(std::ceil((to - from) / (2 * std::numbers::pi) * stepsPerTurn)));
-    std::vector<Point> pts(size_t(steps) + 1);
-    for (int i = 0; i <= steps; i++) {
-        const double a = from + (to - from) * i / steps;
-        pts[size_t(i)] = Point{int32_t(std::lround(cx + rx * std::cos(a))), int32_t(std::lround(cy - ry * std::sin(a)))};
-    }
-    return pts;
 }
 
 // A region of the older format: its header (22 bytes, the bounds last), then its scans, each a
@@ -815,6 +702,7 @@ struct Xform {
 
 struct EmfMapping {
     int mode = MapText;
+    bool clockwise = false;  // arcs go clockwise from their start (else counterclockwise)
     Xform world;
     Point wOrg, vOrg;
     Size wExt{1, 1}, vExt{1, 1};
@@ -1033,6 +921,79 @@ bool emfPathRecord(Path& path, const EmfMapping& m, const EmfRec& r)
     }
 }
 
+// Records that go on from the current position (arcs joined by a line, points each marked as a
+// move, a line or a curve's point): into the path while one is recorded, else drawn.
+void emfWalk(Dc& dc, Path& path, const EmfMapping& m, const EmfRec& r)
+{
+    const uint32_t type = r.u(0);
+    Path drawn;
+    drawn.cur = dc.currentPosition();
+    Path& to = path.recording ? path : drawn;
+    auto arcOn = [&](std::vector<Point> pts) {
+        for (Point p : pts)
+            to.lineTo(p);
+    };
+    switch (type) {
+    case EmrArcTo: {
+        Point a = m.map(r.i(24), r.i(28)), b = m.map(r.i(32), r.i(36));
+        const Rect box = m.mapRect(r.i(8), r.i(12), r.i(16), r.i(20));
+        std::vector<Point> pts = m.clockwise ? arcPoints(box, b, a) : arcPoints(box, a, b);
+        if (m.clockwise)
+            std::reverse(pts.begin(), pts.end());
+        arcOn(std::move(pts));
+        break;
+    }
+    case EmrAngleArc: {
+        // the centre, the radius, the start angle and the sweep (degrees, counterclockwise)
+        const double start = std::bit_cast<float>(r.u(20)), sweep = std::bit_cast<float>(r.u(24));
+        if (!std::isfinite(start) || !std::isfinite(sweep) || r.i(16) <= 0)
+            break;
+        const double cx = r.i(8), cy = r.i(12), radius = r.i(16);
+        constexpr int stepsPerTurn = 64;
+        const int steps = std::clamp(int(std::ceil(std::fabs(sweep) / 360 * stepsPerTurn)), 1, 4 * stepsPerTurn);
+        std::vector<Point> pts;
+        for (int i = 0; i <= steps; i++) {
+            const double a = (start + sweep * i / steps) * std::numbers::pi / 180;
+            pts.push_back(m.map(int32_t(std::lround(cx + radius * std::cos(a))),
+                                int32_t(std::lround(cy - radius * std::sin(a)))));
+        }
+        arcOn(std::move(pts));
+        break;
+    }
+    case EmrPolyDraw:
+    case EmrPolyDraw16: {
+        constexpr uint8_t closeFigure = 0x01, lineTo = 0x02, bezierTo = 0x04, moveTo = 0x06;
+        const bool small = type == EmrPolyDraw16;
+        const std::vector<Point> pts = emfPoints(r, m, 24, 28, small);
+        const size_t typesAt = 28 + pts.size() * (small ? 4 : 8);
+        if (pts.size() != r.u(24) || typesAt > r.size || pts.size() > r.size - typesAt)
+            break;
+        for (size_t k = 0; k < pts.size(); k++) {
+            const uint8_t kind = r.p[typesAt + k];
+            if ((kind & moveTo) == moveTo) {
+                to.moveTo(pts[k]);
+            } else if (kind & bezierTo) {
+                if (k + 3 > pts.size())
+                    break;
+                std::vector<Point> line;
+                flattenBeziers(line, to.cur, &pts[k], 3);
+                for (Point p : line)
+                    to.lineTo(p);
+                k += 2;
+            } else if (kind & lineTo) {
+                to.lineTo(pts[k]);
+            }
+            if (r.p[typesAt + std::min(k, pts.size() - 1)] & closeFigure)
+                to.closeFigure();
+        }
+        break;
+    }
+    default: return;
+    }
+    if (!path.recording)
+        drawn.stroke(dc);
+}
+
 // Poly-polylines and poly-polygons: a count of figures, a count of all points, each figure's
 // count, then the points.
 template <class Each>
@@ -1062,6 +1023,10 @@ void emfRecord(Dc& dc, ObjectTable& objects, EmfMapping& m, std::vector<EmfMappi
 {
     const uint32_t type = r.u(0);
     auto rect8 = [&] { return m.mapRect(r.i(8), r.i(12), r.i(16), r.i(20)); };
+    if (type == EmrArcTo || type == EmrAngleArc || type == EmrPolyDraw || type == EmrPolyDraw16) {
+        emfWalk(dc, path, m, r);
+        return;
+    }
     if (path.recording) {
         if (emfPathRecord(path, m, r))
             return;
@@ -1080,7 +1045,12 @@ void emfRecord(Dc& dc, ObjectTable& objects, EmfMapping& m, std::vector<EmfMappi
         case EmrArc:
         case EmrChord:
         case EmrPie: {
-            std::vector<Point> pts = arcPoints(rect8(), m.map(r.i(24), r.i(28)), m.map(r.i(32), r.i(36)));
+            Point from = m.map(r.i(24), r.i(28)), to = m.map(r.i(32), r.i(36));
+            if (m.clockwise)
+                std::swap(from, to);
+            std::vector<Point> pts = arcPoints(rect8(), from, to);
+            if (m.clockwise)
+                std::reverse(pts.begin(), pts.end());
             if (type == EmrArc) {
                 for (size_t k = 0; k < pts.size(); k++)
                     k ? path.lineTo(pts[k]) : path.moveTo(pts[k]);
@@ -1216,6 +1186,7 @@ void emfRecord(Dc& dc, ObjectTable& objects, EmfMapping& m, std::vector<EmfMappi
         objects.put(r.u(8), createPen(pen, w ? std::max(1, m.lenX(w)) : 0, r.color(40)));
         break;
     }
+    case EmrSetArcDirection: m.clockwise = r.u(8) == 2; break;
     case EmrSetWorldTransform:
     case EmrModifyWorldTransform: {
         // the transform (six 32-bit floats), then for a change how it combines
@@ -1301,6 +1272,8 @@ void emfRecord(Dc& dc, ObjectTable& objects, EmfMapping& m, std::vector<EmfMappi
     case EmrChord:
     case EmrPie: {
         Point a = m.map(r.i(24), r.i(28)), b = m.map(r.i(32), r.i(36));
+        if (m.clockwise)
+            std::swap(a, b);  // the same curve, walked the other way
         if (type == EmrArc)
             dc.arc(rect8(), a, b);
         else if (type == EmrChord)
