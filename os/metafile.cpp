@@ -154,7 +154,9 @@ enum EmfRecord : uint32_t {
     EmrCreateFont = 82,
     EmrBitBlt = 76,
     EmrStretchBlt = 77,
+    EmrSetDiBitsToDevice = 80,
     EmrStretchDiBits = 81,
+    EmrExtTextOutA = 83,
     EmrExtTextOutW = 84,
     EmrPolygon16 = 86,
     EmrPolyline16 = 87,
@@ -810,7 +812,8 @@ void emfFont(ObjectTable& objects, const EmfRec& r, const EmfMapping& m)
     objects.put(r.u(8), createFont(f));
 }
 
-void emfTextOut(Dc& dc, const EmfRec& r, const EmfMapping& m)
+// Text of 16-bit characters, or (wide false) of bytes in the Western code page.
+void emfTextOut(Dc& dc, const EmfRec& r, const EmfMapping& m, bool wide)
 {
     constexpr size_t text = 36;
     Point at = m.map(r.i(text), r.i(text + 4));
@@ -818,11 +821,12 @@ void emfTextOut(Dc& dc, const EmfRec& r, const EmfMapping& m)
     unsigned options = r.u(text + 16);
     Rect box = m.mapRect(r.i(text + 20), r.i(text + 24), r.i(text + 28), r.i(text + 32));
     size_t dxAt = r.u(text + 36);
-    if (off > r.size || n > (r.size - off) / 2)
+    const size_t each = wide ? 2 : 1;
+    if (off > r.size || n > (r.size - off) / each)
         return;
     std::u32string s;
     for (size_t k = 0; k < n; k++)
-        s += char32_t(le16(r.p + off + 2 * k));
+        s += wide ? char32_t(le16(r.p + off + 2 * k)) : cp1252ToUnicode(r.p[off + k]);
     std::vector<int32_t> dx;
     if (dxAt && dxAt <= r.size && n <= (r.size - dxAt) / 4)
         for (size_t k = 0; k < n; k++)
@@ -1065,7 +1069,8 @@ void emfRecord(Dc& dc, ObjectTable& objects, EmfMapping& m, std::vector<EmfMappi
         }
         case EmrRoundRect:
         case EmrSetPixel:
-        case EmrExtTextOutW: return;  // not kept in a path here, and not drawn while one is recorded
+        case EmrExtTextOutW:
+        case EmrExtTextOutA: return;  // not kept in a path here, and not drawn while one is recorded
         default: break;
         }
     }
@@ -1315,7 +1320,18 @@ void emfRecord(Dc& dc, ObjectTable& objects, EmfMapping& m, std::vector<EmfMappi
         }
         break;
     }
-    case EmrExtTextOutW: emfTextOut(dc, r, m); break;
+    case EmrExtTextOutW:
+    case EmrExtTextOutA: emfTextOut(dc, r, m, type == EmrExtTextOutW); break;
+    case EmrSetDiBitsToDevice: {
+        // bounds, destination x, y, source x, y, width, height, where the header and rows are
+        Dib d;
+        const uint32_t hdr = r.u(48), hdrLen = r.u(52), bits = r.u(56), bitsLen = r.u(60);
+        if (hdr <= r.size && hdrLen <= r.size - hdr && bits <= r.size && bitsLen <= r.size - bits &&
+            dibAt(r.p + hdr, hdrLen, r.p + bits, bitsLen, d))
+            drawDib(dc, d, m.mapRect(r.i(24), r.i(28), r.i(24) + r.i(40), r.i(28) + r.i(44)), r.i(32), r.i(36),
+                    r.i(40), r.i(44), kSrcCopy);
+        break;
+    }
     case EmrStretchDiBits: {
         // bounds, destination x, y, source x, y, width, height, where the header and rows are,
         // usage, rop, destination width, height

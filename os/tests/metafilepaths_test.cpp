@@ -351,3 +351,32 @@ TEST(EnhMetafile, TheWorldTransformPlacesWhatFollows)
             << k.art(Rect{0, 0, 40, 40});
     }
 }
+
+// Text recorded as bytes draws as the same text recorded in 16-bit characters; a bitmap set
+// straight to the device is drawn at its own size where recorded.
+TEST(EnhMetafile, ByteTextAndBitmapsSetToTheDeviceAreDrawn)
+{
+    constexpr uint32_t emrSetDiBitsToDevice = 80, emrExtTextOutA = 83, emrExtTextOutW = 84;
+    // Bounds, graphics mode, scales, then the text's place (5, 5), two characters after the
+    // record's 76 fixed bytes, no options, no box, no widths.
+    const std::vector<int32_t> head = {0, 0, 39, 39, 1, 0, 0, 5, 5, 2, 76, 0, 0, 0, 0, 0, 0};
+    const std::vector<uint8_t> bytes = emf({{emrExtTextOutA, join(head, {0x00004848})}}),
+                               wide = emf({{emrExtTextOutW, join(head, {0x00480048})}});
+    Canvas a(40, 40), w(40, 40);
+    ASSERT_TRUE(os::playEnhMetafile(*a.dc, bytes.data(), bytes.size(), Rect{0, 0, 40, 40}));
+    ASSERT_TRUE(os::playEnhMetafile(*w.dc, wide.data(), wide.size(), Rect{0, 0, 40, 40}));
+    EXPECT_NE(w.art(), Canvas(40, 40).art()) << "the wide text draws nothing";
+    EXPECT_EQ(a.art(), w.art());
+
+    // Destination (10, 10), source (0, 0), 2 x 2, the header at 76 (40 bytes), the rows at 116
+    // (16 bytes), usage, first scan line, lines.
+    const std::vector<uint8_t> set =
+        emf({{emrSetDiBitsToDevice, join({0, 0, 39, 39, 10, 10, 0, 0, 2, 2, 76, 40, 116, 16, 0, 0, 2}, smallDibWords())}});
+    Canvas k(40, 40);
+    ASSERT_TRUE(os::playEnhMetafile(*k.dc, set.data(), set.size(), Rect{0, 0, 40, 40}));
+    EXPECT_EQ(k.px(10, 10), red);
+    EXPECT_EQ(k.px(11, 10), white);
+    EXPECT_EQ(k.px(10, 11), blue);
+    EXPECT_EQ(k.px(11, 11), green);
+    EXPECT_EQ(k.px(12, 12), white);
+}
