@@ -43,6 +43,7 @@ enum WmfFunction : uint16_t {
     WmfSetRop2 = 0x0104,
     WmfSetPolyFillMode = 0x0106,
     WmfSetStretchMode = 0x0107,
+    WmfSetTextCharExtra = 0x0108,
     WmfRestoreDc = 0x0127,
     WmfInvertRegion = 0x012A,
     WmfPaintRegion = 0x012B,
@@ -73,9 +74,11 @@ enum WmfFunction : uint16_t {
     WmfFrameRegion = 0x0429,
     WmfEllipse = 0x0418,
     WmfRectangle = 0x041B,
+    WmfFloodFill = 0x0419,
     WmfSetPixel = 0x041F,
     WmfTextOut = 0x0521,
     WmfPolyPolygon = 0x0538,
+    WmfExtFloodFill = 0x0548,
     WmfRoundRect = 0x061C,
     WmfArc = 0x0817,
     WmfPie = 0x081A,
@@ -84,6 +87,7 @@ enum WmfFunction : uint16_t {
     WmfDibBitBlt = 0x0940,
     WmfDibStretchBlt = 0x0B41,
     WmfStretchDib = 0x0F43,
+    WmfSetDibToDev = 0x0D33,
     WmfCreateRegion = 0x06FF,
 };
 
@@ -134,6 +138,7 @@ enum EmfRecord : uint32_t {
     EmrChord = 46,
     EmrPie = 47,
     EmrAngleArc = 41,
+    EmrExtFloodFill = 53,
     EmrLineTo = 54,
     EmrArcTo = 55,
     EmrPolyDraw = 56,
@@ -176,6 +181,7 @@ enum EmfRecord : uint32_t {
 constexpr size_t faceBytes = 32;
 constexpr size_t faceChars = 32;
 constexpr int wmfTextOptionsWithRect = TextOpaque | TextClipped;
+constexpr int floodToBorder = 0;  // fill up to the colour given (1: over the colour given)
 
 uint16_t le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 uint32_t le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
@@ -631,6 +637,16 @@ void wmfRecord(Dc& dc, ObjectTable& objects, uint16_t fn, const WmfParams& a)
         break;
     }
     case WmfSetPixel: dc.setPixel(a[3], a[2], a.color(0)); break;
+    case WmfSetTextCharExtra: dc.setTextCharExtra(a[0]); break;
+    case WmfFloodFill: dc.floodFill(a[3], a[2], a.color(0), floodToBorder); break;  // colour, y, x
+    case WmfExtFloodFill: dc.floodFill(a[4], a[3], a.color(1), a[0]); break;       // mode, colour, y, x
+    case WmfSetDibToDev: {
+        // usage, scan lines, first scan line, source y, x, height, width, destination y, x, the bitmap
+        Dib d;
+        if (dibPacked(a.bytes(9), a.bytesFrom(9), d))
+            drawDib(dc, d, Rect{a[8], a[7], a[8] + a[6], a[7] + a[5]}, a[4], a[3], a[6], a[5], kSrcCopy);
+        break;
+    }
     case WmfTextOut: {
         size_t n = std::min<size_t>(a.u(0), a.bytesFrom(1));
         size_t after = 1 + (n + 1) / 2;
@@ -1192,6 +1208,11 @@ void emfRecord(Dc& dc, ObjectTable& objects, EmfMapping& m, std::vector<EmfMappi
         break;
     }
     case EmrSetArcDirection: m.clockwise = r.u(8) == 2; break;
+    case EmrExtFloodFill: {
+        const Point p = m.map(r.i(8), r.i(12));
+        dc.floodFill(p.x, p.y, r.color(16), r.i(20));
+        break;
+    }
     case EmrSetWorldTransform:
     case EmrModifyWorldTransform: {
         // the transform (six 32-bit floats), then for a change how it combines

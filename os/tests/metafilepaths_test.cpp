@@ -215,18 +215,23 @@ constexpr uint16_t wmfCreateRegion = 0x06FF, wmfFillRegion = 0x0228, wmfInvertRe
                    wmfSelectClipRegion = 0x012C, wmfCreateBrush = 0x02FC, wmfSelectObject = 0x012D,
                    wmfRectangle = 0x041B, wmfDibCreatePatternBrush = 0x0142, wmfCreatePen = 0x02FA;
 
+// The small bitmap as the 16-bit parameters of the older format.
+std::vector<int> dibHalfWords()
+{
+    mftest::Bytes d;
+    for (int32_t w : smallDibWords())
+        d.u32(uint32_t(w));
+    std::vector<int> out;
+    for (size_t i = 0; i < d.b.size(); i += 2)
+        out.push_back(d.b[i] | d.b[i + 1] << 8);
+    return out;
+}
+
 }  // namespace
 
-TEST(Metafile, RegionsAndPatternBrushesAreDrawnWhereRecorded)
+TEST(Metafile, RegionsFillsBitmapsAndPatternBrushesAreDrawnWhereRecorded)
 {
-    std::vector<int> pattern = {5, 0};
-    {
-        mftest::Bytes d;
-        for (int32_t w : smallDibWords())
-            d.u32(uint32_t(w));
-        for (size_t i = 0; i < d.b.size(); i += 2)
-            pattern.push_back(d.b[i] | d.b[i + 1] << 8);
-    }
+    const std::vector<int> pattern = join({5, 0}, dibHalfWords());
     struct Case {
         const char* what;
         std::vector<std::pair<uint16_t, std::vector<int>>> records;
@@ -249,6 +254,17 @@ TEST(Metafile, RegionsAndPatternBrushesAreDrawnWhereRecorded)
         {"a damaged region takes its slot and draws nothing",
          {{wmfCreateRegion, oldRegion(4, 4, 12, 12, true)}, {wmfCreateBrush, {0, 0x00FF, 0, 0}}, {wmfFillRegion, {0, 1}}},
          {{{6, 6}, white}}},
+        {"a fill up to a border, and one over a colour",
+         {{wmfCreateBrush, {1, 0, 0, 0}},  // the null brush: an outline only
+          {wmfSelectObject, {0}},
+          {wmfRectangle, {30, 30, 10, 10}},
+          {wmfCreateBrush, {0, 0x00FF, 0, 0}},
+          {wmfSelectObject, {1}},
+          {0x0419, {0, 0, 20, 20}},               // up to black, from (20, 20)
+          {0x0548, {1, 0xFFFF, 0x00FF, 2, 2}}},  // over white, from (2, 2)
+         {{{20, 20}, red}, {{12, 28}, red}, {{10, 20}, black}, {{2, 2}, red}, {{35, 35}, red}}},
+        {"a bitmap set straight to the device", {{0x0D33, join(std::vector<int>{0, 2, 0, 0, 0, 2, 2, 10, 10}, dibHalfWords())}},
+         {{{10, 10}, red}, {{11, 10}, white}, {{10, 11}, blue}, {{11, 11}, green}, {{12, 12}, white}}},
         {"a brush tiled with its recorded bitmap",
          {{wmfDibCreatePatternBrush, pattern},
           {wmfSelectObject, {0}},
