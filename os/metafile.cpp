@@ -1207,7 +1207,11 @@ void emfRecord(Dc& dc, ObjectTable& objects, EmfMapping& m, std::vector<EmfMappi
         objects.put(r.u(8), createPen(pen, w ? std::max(1, m.lenX(w)) : 0, r.color(40)));
         break;
     }
-    case EmrSetArcDirection: m.clockwise = r.u(8) == 2; break;
+    case EmrSetArcDirection: {
+        constexpr uint32_t arcsClockwise = 2;  // (1: counterclockwise)
+        m.clockwise = r.u(8) == arcsClockwise;
+        break;
+    }
     case EmrExtFloodFill: {
         const Point p = m.map(r.i(8), r.i(12));
         dc.floodFill(p.x, p.y, r.color(16), r.i(20));
