@@ -122,8 +122,19 @@ void convertMouse(Lock& l, ThreadQ* q, const RawInput& in)
         WinRec* t = liveRec(target);
         if (!t)
             return;
-        if (!effEnabled(t))
-            return;  // a disabled top-level window (behind a modal one) takes no mouse input
+        if (!effEnabled(t)) {
+            // A disabled window takes no mouse input; a press on one that a modal box waits over
+            // brings the box forward, with the beep that says it waits for its answer.
+            WinRec* box = in.kind == RawInput::Button && in.down ? modalOver(rootOf(t)) : nullptr;
+            if (box) {
+                const Win w = box->handle;
+                l.unlock();
+                displayBeep();
+                activeSet(w);
+                l.lock();
+            }
+            return;
+        }
         bool downMsg = in.kind == RawInput::Button && in.down;
         if (in.kind == RawInput::MouseMove || downMsg) {
             l.unlock();
@@ -502,8 +513,11 @@ Win focusSet(Win win)
             return 0;
         }
     }
-    if (root)
+    if (root) {
         activeSet(root);
+        if (activeGet() != root)
+            return 0;  // the window waits beneath a modal box, which keeps the keyboard
+    }
     Win old;
     {
         Lock l(s.mu);
@@ -534,6 +548,9 @@ Win activate(Win win, uint32_t how)
             if (!r)
                 return 0;
             r = rootOf(r);
+            // A window beneath a modal box is not activated: the box is, and stays in front.
+            if (WinRec* box = modalOver(r))
+                r = box;
             win = r->handle;
             iconic = r->style & ws::minimize;
         }

@@ -86,7 +86,9 @@ uint32_t keyScanCode(int virtualKey);
 int keyFromScanCode(uint32_t scan);
 
 // ---- Focus, activation, capture ----
-// Each answers the previous window (0 for none or on failure).
+// Each answers the previous window (0 for none or on failure). A disabled top-level window that
+// owns a visible, enabled one (a modal box over it) is never activated: the front such window is,
+// and the focus stays out of the disabled one; a press on it brings that window forward.
 Win focusSet(Win win);  // activates the window's top-level window first when needed
 Win focusGet();
 Win activeSet(Win win);  // a top-level window (a child names its top-level window); 0 deactivates

@@ -59,6 +59,24 @@ bool effEnabled(const WinRec* r)
     return true;
 }
 
+WinRec* modalOver(WinRec* top)
+{
+    // Owners are top-level windows and a window never owns itself; the bound only guards the walk.
+    constexpr int deepestOwnerChain = 64;
+    if (!top || !(top->style & ws::disabled))
+        return nullptr;
+    for (WinRec* t : st().top) {
+        if (t == top || t->thread != top->thread || t->created != 1 || !(t->style & ws::visible) ||
+            (t->style & (ws::disabled | ws::minimize)))
+            continue;
+        WinRec* o = liveRec(t->owner);
+        for (int depth = 0; o && depth < deepestOwnerChain; ++depth, o = liveRec(o->owner))
+            if (o == top)
+                return t;
+    }
+    return nullptr;
+}
+
 namespace {
 
 bool sameName(const std::string& a, const std::string& b)

@@ -200,6 +200,10 @@ Point windowOrigin(const WinRec* r);  // screen position of the window's top-lef
 bool effVisible(const WinRec* r);     // visible with every ancestor
 bool effEnabled(const WinRec* r);
 WinRec* rootOf(WinRec* r);
+// The window a disabled top-level window waits on: the front visible, enabled top-level window
+// of its thread that it owns, directly or through others (a modal box over it); null when the
+// window is enabled or owns none such.
+WinRec* modalOver(WinRec* top);
 std::vector<WinRec*>& siblings(WinRec* r);
 void unlinkFromSiblings(WinRec* r);
 // Frees a window's record and its slot, taken out of its siblings; its

@@ -342,6 +342,24 @@ void WNDfitMessageBoxButtons(std::vector<WNDboxButton>& buttons, int32_t widest,
 bool WNDmodalLoop(os::Win win, const bool& done, const std::function<void(const os::Msg&)>& onKey,
                   const std::function<void(const os::Msg&)>& onMouse)
 {
+    // The window it stands over is disabled while it waits: the window system then sends that
+    // window's activation (a click on it, the desktop's focus) to this one, which stays in front.
+    // Enabled again before this window goes, so that the activation comes back to it.
+    const os::Win owner = os::winParent(win) ? 0 : os::winOwner(win);
+    struct Disabled {
+        os::Win win = 0;
+        ~Disabled()
+        {
+            if (win)
+                os::winEnable(win, true);
+        }
+    } disabled;
+    if (owner && os::winIsEnabled(owner)) {
+        os::winEnable(owner, false);
+        disabled.win = owner;
+    }
+    if (owner && os::activeGet() == owner && os::winIsVisible(win))
+        os::activeSet(win);  // something beneath took the activation before the loop began
     while (!done) {
         os::Msg m;
         if (!os::msgPeek(m)) {

@@ -59,8 +59,9 @@ void WNDfitMessageBoxButtons(std::vector<WNDboxButton>& buttons, int32_t widest,
 // The loop of a modal window of the program's own, until done is set: key messages (whatever
 // window they were sent to) go to onKey and the mouse messages of the window and its children
 // (a dialog's fields) to onMouse; other
-// windows get no mouse input (a press beeps); the rest is dispatched. A quit request is posted
-// again for the loop above and ends this one: false then.
+// windows get no mouse input (a press beeps); the rest is dispatched. A top-level window's owner
+// is disabled for the loop's length, so that its activation goes to the window. A quit request
+// is posted again for the loop above and ends this one: false then.
 bool WNDmodalLoop(os::Win win, const bool& done, const std::function<void(const os::Msg&)>& onKey,
                   const std::function<void(const os::Msg&)>& onMouse);
 // The message shown: every CR not followed by LF gets one, and "//" breaks a line.

@@ -153,6 +153,49 @@ TEST_F(InputTest, DisabledWindowsTakeNoClicksButDisabledChildrenPassThemToThePar
     EXPECT_TRUE(inputOf(w).empty());
 }
 
+// A disabled window with a box it owns in front of it (a modal box's owner) is never made active:
+// a press on it, a request to activate it or to focus one of its children goes to the box, which
+// keeps the keyboard. Once enabled again it is activated as before.
+TEST_F(InputTest, ActivatingAWindowBeneathItsModalBoxActivatesTheBox)
+{
+    Win owner = top(Rect{0, 0, 400, 300});
+    Win field = child(owner, Rect{10, 10, 60, 30});
+    Win other = top(Rect{500, 0, 600, 100});
+    Win box = make(owner, ws::popup | ws::visible, Rect{100, 100, 250, 180});
+    focusSet(box);
+    winEnable(owner, false);
+    pump();
+    const struct {
+        const char* what;
+        std::function<void()> act;
+    } attempts[] = {
+        {"a press on it", [] { inputClick(Point{300, 250}); }},
+        {"a press on its child", [] { inputClick(Point{20, 20}); }},
+        {"activating it", [&] { activeSet(owner); }},
+        {"focusing its child", [&] { focusSet(field); }},
+    };
+    for (const auto& a : attempts) {
+        activeSet(other);
+        pump();
+        a.act();
+        pump();
+        EXPECT_EQ(activeGet(), box) << a.what;
+        EXPECT_NE(focusGet(), field) << a.what;
+        EXPECT_EQ(winRelated(box, rel::first), box) << a.what << ": the box is not in front";
+    }
+    EXPECT_TRUE(inputOf(owner).empty());
+    EXPECT_TRUE(inputOf(field).empty());
+    // A disabled window that owns nothing shown is activated as asked.
+    winShow(box, show::hide);
+    activeSet(owner);
+    EXPECT_EQ(activeGet(), owner);
+    winEnable(owner, true);
+    winShow(box, show::show);
+    focusSet(field);
+    EXPECT_EQ(activeGet(), owner);
+    EXPECT_EQ(focusGet(), field);
+}
+
 TEST_F(InputTest, NonClientPressCarriesHitCodeAndScreenPoint)
 {
     Win p = top(Rect{0, 0, 300, 300});
