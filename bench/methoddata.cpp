@@ -15,7 +15,8 @@
 //
 // ZV_BENCH_CASE=write|read|disk runs one case; ZV_BENCH_SIDE=zarvo|sqlite one side (for
 // profiling); ZV_BENCH_DISK names the disk folder (default: the system's temporary folder);
-// ZV_BENCH_TURNS the turns (5); ZV_BENCH_RECORDS the records of the tmpfs cases (100,000).
+// ZV_BENCH_TURNS the turns (5); ZV_BENCH_RECORDS the records of the tmpfs cases (100,000);
+// ZV_BENCH_READS how many times each turn reads its records (1; more, to profile the read alone).
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -251,13 +252,15 @@ void runCase(Library& bench, const std::string& folder, int count, int turns, pa
     const std::string script = insertScript(count);
     std::string wrote, summed;
     double sqliteSum = 0;
+    const char* times = std::getenv("ZV_BENCH_READS");
+    const int reads = times && std::atoi(times) > 0 ? std::atoi(times) : 1;
     for (int turn = 0; turn < turns; ++turn) {
         if (chosen("ZV_BENCH_SIDE", "zarvo")) {
             removeDataFile(ours);
             auto start = clock_type::now();
             wrote = bench.run("write", ours, count);
             write.zarvo = std::min(write.zarvo, msSince(start));
-            if (reading) {
+            for (int again = 0; reading && again < reads; ++again) {
                 APPcloseDataFile(nullptr, false);
                 start = clock_type::now();
                 summed = bench.run("read", ours, count);

@@ -9,6 +9,7 @@
 // directory write puts them into the rows. Every change of an index descriptor raises the class's
 // structure number, so that another process reads the index objects again when it sees it moved.
 #include <cstring>
+#include <ctime>
 #include <new>
 #include <vector>
 
@@ -61,6 +62,20 @@ int readClassRow(dmfileclass& c, dmtrans& t)
     if (e == DMerrNotFound || (!e && rows.sequence != static_cast<uint32_t>(c.number)))
         return DMerrClassGone;
     return e == DMerrPending ? (t.pendingError ? t.pendingError : DMerrClassGone) : e;
+}
+
+// The time a class row is stamped with: the local time to the second, worked out again only when
+// the second moves (a loop of commits writes its class's row with each).
+void stampNow(datestamptype& out)
+{
+    thread_local std::time_t second = -1;
+    thread_local datestamptype stamp{};
+    const std::time_t now = std::time(nullptr);
+    if (now != second) {
+        DATEnow(stamp);
+        second = now;
+    }
+    out = stamp;
 }
 
 bool writeRows(dmfileclass* c, dmtrans& t)
@@ -214,7 +229,7 @@ bool DMwriteClass(dmfileclass& c, dmtrans& t)
         v.setData(fftBinary, d, DMdescriptorSize, 0);
         rows.assignCol(5, v, true, false, false);
         datestamptype now{};
-        DATEnow(now);
+        stampNow(now);
         v.setDate(now, 4);
         rows.assignCol(9, v, true, false, false);
         if (int e = DMupdateRecord(t, rows)) {

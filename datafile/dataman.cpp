@@ -272,6 +272,7 @@ int DMbeginOp(dmtrans* caller, DMop& op)
                                         caller ? caller->context : nullptr, caller);
     if (!op.own)
         return ERRnoMemory;
+    op.own->opOwn = 1;
     TRANSbegin(*op.own);
     op.t = op.own;
     return 0;
@@ -446,16 +447,13 @@ dmbuffer* bindConnected(DMop& o, dmfileclass& c, int32_t number, const FVALREF& 
 int DMloadConnected(dmtrans* t, const FVALREF& ref)
 {
     // A class without connections, as the operation before (mostly the find of the record)
-    // prepared it, has no connected records to load: no operation of its own for nothing. What
-    // was found is found again all the same, as after the operation's transaction.
+    // prepared it, has no connected records to load: no operation of its own for nothing.
     if (dmtrans* use = t ? t : DMcurrentTrans()) {
         DMholder* h = nullptr;
         dmbuffer* b = nullptr;
         if (!use->active && DMbinding(*use, ref, DMaccessRead, h, b) == 0 && b && b->fileClassObject() &&
-            b->fileClassObject()->connectionCount == 0) {
-            VARTbindingsChanged();
+            b->fileClassObject()->connectionCount == 0)
             return 0;
-        }
     }
     return runOp(t, [&](DMop& o) {
         dmbuffer* b = nullptr;

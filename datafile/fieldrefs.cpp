@@ -109,12 +109,14 @@ struct holderMemo {
     vargroup* group = nullptr;
     void* groupOwner = nullptr;
     intptr_t groupKey = 0;
+    void* groupFile = nullptr;  // the data file the group was bound to
 };
 
 bool memoHolds(const holderMemo& m)
 {
     const vargroup* g = m.holder->group;
-    return g == m.group && g && g->attached && g->owner == m.groupOwner && g->key == m.groupKey;
+    return g == m.group && g && g->attached && g->owner == m.groupOwner && g->key == m.groupKey &&
+           g->dataFile == m.groupFile;
 }
 thread_local holderMemo memos[8];
 
@@ -149,9 +151,11 @@ bool DMheldHolder(dmtrans& t, const RECREF& ctx, int32_t kind, DMholder*& out)
         memo->kind = kind;
         memo->ctx = ctx;
         memo->holder = h;
+        t.remembered = 1;
         memo->group = h->group;
         memo->groupOwner = h->group ? h->group->owner : nullptr;
         memo->groupKey = h->group ? h->group->key : 0;
+        memo->groupFile = h->group ? h->group->dataFile : nullptr;
     }
     out = h;
     return true;
@@ -168,9 +172,10 @@ crb* plainColumnOf(dmtrans* t, const FVALREF& ref, int& c);
     return DMJOINkeptStands(k, t);
 }
 
-void keepBinding(DMkeptBinding& k, const dmtrans& t, DMholder* h)
+void keepBinding(DMkeptBinding& k, dmtrans& t, DMholder* h)
 {
     k.t = &t;
+    t.remembered = 1;
     k.generation = VARTbindingGeneration();
     k.holder = h;
     k.buffer = h ? h->buffer : nullptr;

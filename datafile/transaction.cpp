@@ -86,8 +86,10 @@ dmtrans::dmtrans(DMfileManager* engine_, dmresolver* dataManager_, qcontext* con
 
 dmtrans::~dmtrans()
 {
-    // What was found through this transaction (or through a chain it ends) is found again.
-    VARTbindingsChanged();
+    // What was found through this transaction (or through a chain it ends) is found again; the
+    // holders it owns and the objects attached to it go with it.
+    if (!opOwn || remembered || ownedHolders || attached || iterHead)
+        VARTbindingsChanged();
     if (active || locking)
         TRANSend(*this, false, false, false);
     while (DMtransLink* link = attached)

@@ -80,6 +80,12 @@ public:
     // A record holder was this transaction's once: its end looks through the groups for those
     // it still owns (one that never had any, as most of a command's own, spares the walk).
     uint8_t ownedHolders = 0;
+    // A memo of a holder or binding found through this transaction names it by its address: its
+    // end makes every such memo look again (another transaction may come at the same address).
+    // The transaction of one data manager operation (opOwn) that no memo names, owns no holder and
+    // has nothing attached leaves the memos of the others alone.
+    uint8_t remembered = 0;
+    uint8_t opOwn = 0;
 };
 
 // What the thread-context layer above is told: a transaction was worked on (it becomes the

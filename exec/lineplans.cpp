@@ -143,6 +143,7 @@ crb* callVariables(methodcall& call, dmtrans& t)
     if (!DMrefColumn(t, group, b, column, &h) || !h || h->buffer != b)
         return nullptr;
     m = {VARTbindingGeneration(), &t, h, b, call.contextRecord};
+    t.remembered = 1;
     return b;
 }
 
