@@ -1,5 +1,10 @@
 // The working message as a person sees it: its text beside an animated icon from the program's
-// own icon file, the icon going round while the message stays open.
+// own icon file, the icon going round while the message stays open; with a maximum, a bar that
+// fills as the work goes on.
+#include <unistd.h>
+
+#include <functional>
+
 #include "tests/screens/fixture.h"
 
 namespace screens {
@@ -23,6 +28,27 @@ local lI integer
   End For
   Close working message
 )"}};
+
+// The same work with a maximum as large as the count: the bar's filled part grows with it.
+const std::map<std::string, std::string> counted = {
+    {"Startup.cls", startup("wForm")},
+    {"wForm.cls", R"(class wForm
+kind window
+title Form
+property 403 200
+property 404 400
+field button bCopy 80 230 24 100
+text Copy
+method $event
+local lI integer
+  On evClick
+  For lI from 1 to 300000 step 1
+    Working message Copying/1,8;6;300000 {Copying the files}
+  End For
+  Close working message
+)"}};
+
+constexpr uint32_t barFill = 0x000080;
 
 // The leading dot of the ring the working message's first animation runs round.
 constexpr uint32_t leadingDot = 0x1F4E9A;
@@ -69,6 +95,38 @@ TEST_F(ScreenTest, TheWorkingMessageShowsItsTextBesideAnIconThatGoesRound)
     shot.writePng(program->folder() + "/icon-later.png", icon, 8);
     // The work done, the message closes and takes the icon with it.
     EXPECT_TRUE(waitUntil([](const Shot& s) { return boxOf(s, leadingDot).empty(); })) << keep("closed");
+}
+
+TEST_F(ScreenTest, AWorkingMessageWithAMaximumFillsItsBarAsTheWorkGoesOn)
+{
+    // Shots until one meets the condition (kept in shot): the growing bar never holds the screen
+    // still, which the fixture's wait asks for.
+    auto watch = [&](const std::function<bool(const Shot&)>& ready, int ms = 20000) {
+        for (int waited = 0; waited < ms; waited += 50) {
+            shot = display->shot();
+            if (ready(shot))
+                return true;
+            usleep(50000);
+        }
+        return false;
+    };
+    ASSERT_TRUE(run(counted));
+    Rect caption = waitForWindow();
+    ASSERT_FALSE(caption.empty()) << "no window came: " << keep("none") << program->errors();
+    const Rect area = fieldArea(caption);
+    display->click(area.left + 280, area.top + 92);
+    Rect first;
+    ASSERT_TRUE(watch([&](const Shot& s) { return !(first = boxOf(s, barFill)).empty(); }))
+        << "no bar in the working message: " << keep("no-bar");
+    // A bar, not a dot: a strip some pixels high, beneath the message's text.
+    EXPECT_GE(first.height(), 6) << keep("bar");
+    EXPECT_GT(shot.dark(Rect{first.left, first.top - 50, first.left + 200, first.top - 10}), 30)
+        << "no message above the bar: " << keep("bar");
+    EXPECT_TRUE(watch([&](const Shot& s) {
+        const Rect now = boxOf(s, barFill);
+        return now.left == first.left && now.width() >= first.width() + 20;
+    })) << "the bar does not fill: " << keep("stuck");
+    EXPECT_TRUE(watch([](const Shot& s) { return boxOf(s, barFill).empty(); }, 60000)) << keep("closed");
 }
 
 }  // namespace
