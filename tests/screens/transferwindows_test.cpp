@@ -145,10 +145,10 @@ TEST_F(TransferWindows, ATabFileIsImportedAndEveryRecordExportedInTheOrderOfTheK
         text << in.rdbuf();
         return text.str();
     };
-    // The report comes once the file is written; the file dialog's closing may leave the frame
-    // active behind it, and a click on its caption brings it forward.
-    // The report stands over the export window: its caption is looked for there alone, since the
-    // frame's empty area is of the inactive caption's grey.
+    // The report comes once the file is written, active over the export window (which the file
+    // dialog's closing gives the activation back to: it goes on to the box). Its caption is looked
+    // for over the export window alone, since the frame's empty area is of the inactive caption's
+    // grey.
     const auto reportOver = [&](const Shot& s, uint32_t colour) -> Rect {
         for (int y = c.bottom; y < c.bottom + 440 && y < s.height; ++y)
             for (int x = c.left; x < c.right;) {
@@ -171,8 +171,6 @@ TEST_F(TransferWindows, ATabFileIsImportedAndEveryRecordExportedInTheOrderOfTheK
     Rect report;
     EXPECT_TRUE(waitUntil([&](const Shot& s) {
         report = reportOver(s, activeCaption);
-        if (report.empty())
-            report = reportOver(s, shadow);
         return written() == exported && !report.empty();
     })) << "no export report: " << keep("noexportreport");
     EXPECT_EQ(written(), exported);
@@ -187,8 +185,7 @@ TEST_F(TransferWindows, ATabFileIsImportedAndEveryRecordExportedInTheOrderOfTheK
             coloured += std::max({r, g, b}) - std::min({r, g, b}) > 0x30;
         }
     EXPECT_EQ(coloured, 0) << "the working message stays behind the report: " << keep("exported");
-    display->click(report.left + 20, (report.top + report.bottom) / 2);
-    waitForWidth(messageWidth);
+    // Return reaches the active report, not the export window beneath it.
     display->key(keyReturn);
     EXPECT_FALSE(waitForWidth(transferWidth).empty()) << "the report stays: " << keep("reportstays");
 }
