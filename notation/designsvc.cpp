@@ -343,6 +343,7 @@ bool settingsOp(int32_t op, notationparams& params, fldval& result)
     case 58: designWidth(result); return true;
     case 63: result.setLong(swapSwitch(s.pumpSwitch, NOTparamLong(params, 3))); return true;
     case 64: result.setLong(swapSwitch(s.listSwitch, NOTparamLong(params, 3))); return true;
+    case 65: SVCtell(SVCserviceTable().commands.updateMenuStates); return true;
     case 66: queueFileList(params); return true;
     case 67: result.setLong(KEYisAltDown(true) || KEYisCtrlDown(true)); return true;
     case 101: s.fieldDefaultNumber = NOTparamLong(params, 3); return true;

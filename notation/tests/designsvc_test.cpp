@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "core/command.h"
+#include "core/errnums.h"
+#include "core/queue.h"
+#include "core/services.h"
 #include "library/errnums.h"
 #include "library/libfile.h"
 #include "notation/classicons.h"
@@ -101,6 +105,57 @@ TEST(DesignServices, SwitchesAnswerTheirOldValue)
     serviceLong(101, {&number});
     EXPECT_EQ(NOTdesignState().fieldDefaultNumber & 0xff, 0x34);
     NOTdesignState().fieldDefaultNumber = 65541;
+}
+
+// 65 brings the menu commands' states up to date; 66 hands a copy of a list of files to the
+// command that opens them, first of the main queue's work; anything but a list queues nothing.
+TEST(DesignServices, MenuStatesAndAFileListGoToTheirCommands)
+{
+    SVCservices core = SVCserviceTable(), saved = core;
+    int updates = 0;
+    core.commands.updateMenuStates = [&] { ++updates; };
+    SVCsetServices(core);
+    serviceLong(65, {});
+    EXPECT_EQ(updates, 1);
+    SVCsetServices(saved);
+
+    const bool ownQueue = !EVTmainQueue();
+    if (ownQueue)
+        EVTcreateMainQueue();
+    qeventqueue* queue = EVTmainQueue();
+    queue->clear();
+    fldvalbuf notAList;
+    notAList.setLong(3);
+    serviceLong(66, {&notAList});
+    EXPECT_EQ(queue->head(), nullptr);
+
+    std::vector<LSTcolumnDesc> columns{{fftChar, 0, 255, 0}, {fftChar, 0, 255, 0}, {20, 0, 0, 0}};
+    qlist* files = qlist::newFromDef(columns.data());
+    int32_t row = 0;
+    ASSERT_EQ(files->addRow(&row), 0);
+    fldvalbuf name, type, held;
+    name.setChar(str255("orders.df1", STRtagInternal), 0);
+    type.setChar(str255("df1", STRtagInternal), 0);
+    files->putColVal(row, 1, name);
+    files->putColVal(row, 2, type);
+    held.setList(files, true, false);
+    serviceLong(66, {&held});
+    ASSERT_NE(queue->head(), nullptr);
+    ASSERT_EQ(queue->head()->kind, EVTkindCommand);
+    auto* command = static_cast<qcmdevent*>(queue->head());
+    EXPECT_EQ(command->command, ACMDopenFilesByType);
+    auto* handed = static_cast<qlist*>(command->data);
+    ASSERT_NE(handed, nullptr);
+    EXPECT_NE(handed, files) << "the command owns a copy";
+    EXPECT_EQ(handed->rowCount(), 1);
+    fldvalbuf cell;
+    handed->getColVal(1, 2, fftChar, 0, cell);
+    EXPECT_EQ(textOf(cell), "df1");
+    delete handed;
+    command->data = nullptr;
+    queue->clear();
+    if (ownQueue)
+        EVTdeleteMainQueue();
 }
 
 class DesignClassLists : public LibNotation {
