@@ -706,6 +706,7 @@ bool FLDcalcProperty(FLDtextCalc& calc, const RECREF& context, int op, fldval* v
     switch (op) {
     case FLDopGet: result.setCharData(STRtagOs, calc.source.data(), int32_t(calc.source.size()), 0); return true;
     case FLDopCanAssign: NOTsetBool(result, true); return true;
+    case FLDopValueKind: result.setLong(calc.kind); return true;
     case FLDopAssign: {
         if (!value)
             return false;

@@ -3,7 +3,10 @@
 // own properties first and hands the rest to FLDattribute; what this does not serve answers false.
 //
 // Operations: 0 get (the value into result), 9 assign (value is the new value; result says whether it
-// took effect; the field is marked changed first), 10 can-assign (result the permission).
+// took effect; the field is marked changed first), 10 can-assign (result the permission), 30 value
+// kind (of a property that holds a calculation: the item kind its text is read as, such as 0 a text
+// with calculations in square brackets or 1 one calculation, and 16 for a plain text; properties
+// that hold none do not answer).
 #pragma once
 
 #include <cstdint>
@@ -20,6 +23,7 @@ enum : int {
     FLDopGet = 0,
     FLDopAssign = 9,
     FLDopCanAssign = 10,
+    FLDopValueKind = 30,
 };
 
 // Property ids served here (their notation names are texts 26000 + id).
@@ -108,7 +112,7 @@ void FLDsetResultText(fldval& result, const std::string& text);
 
 // A property whose value is a calculation (a list field's line texts): its source read, or a new one
 // read in the context; a text that does not read is refused and changes nothing. changed runs
-// after a new one was taken.
+// after a new one was taken. Its value kind is the calculation's kind.
 bool FLDcalcProperty(FLDtextCalc& calc, const RECREF& context, int op, fldval* value, fldval& result,
                      const std::function<void()>& changed);
 // Sets or clears the field's changed flag; set in design mode, the window's class changes too.

@@ -90,6 +90,7 @@ bool PUSHtextAttribute(fldbasic* field, int op, fldval* value, fldval& result)
         }
         return true;
     case FLDopCanAssign: result.setBool(fvbYes, 0); return true;
+    case FLDopValueKind: result.setLong(calc->kind); return true;
     case FLDopAssign: {
         if (!value)
             return false;

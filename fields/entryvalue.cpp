@@ -447,6 +447,11 @@ bool calculationAttribute(flded* f, int op, fldval* value, fldval& result)
         result.setChar(shown, 0);
         return true;
     }
+    // Whether the calculated option is on or not, the text is read as one calculation.
+    if (op == FLDopValueKind) {
+        result.setLong(calcKind);
+        return true;
+    }
     if (op != FLDopAssign || !value)
         return false;
     str255 source;

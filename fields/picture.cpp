@@ -252,6 +252,10 @@ bool calculationProperty(fldpicture* f, int id, int op, fldval* value, fldval& r
             result.setCharData(STRtagOs, f->calc.source.data(), int32_t(f->calc.source.size()), 0);
         return true;
     }
+    if (op == FLDopValueKind && id == PICTpropCalculation) {
+        result.setLong(f->calc.kind);
+        return true;
+    }
     if (op != FLDopAssign || !value)
         return false;
     if (id == PICTpropCalculated) {

@@ -77,6 +77,11 @@ bool classProperty(subwinfield* f, int op, fldval* value, fldval& result)
         setText(result, sourceOf(f->classContext, f->classKind, f->classCalc));
         return true;
     }
+    // A remote form's class is a name, never read as a calculation.
+    if (op == FLDopValueKind) {
+        result.setLong(f->remote ? SUBWINclassText : f->classKind);
+        return true;
+    }
     NOTsetBool(result, true);
     if (op != FLDopAssign || !value)
         return true;
@@ -102,6 +107,10 @@ bool parametersProperty(subwinfield* f, int op, fldval* value, fldval& result)
 {
     if (op == FLDopGet) {
         setText(result, sourceOf(f->parameterContext, f->parameterKind, f->parameterCalc));
+        return true;
+    }
+    if (op == FLDopValueKind) {
+        result.setLong(f->parameterKind);
         return true;
     }
     // The parameters are part of the class: they change only in design mode.

@@ -531,6 +531,19 @@ TEST_F(ButtonTexts, AButtonShowsItsTextsCalculationsEvaluatedWhenShown)
     }
 }
 
+// The text is read as a text with calculations in square brackets (value kind 0), not as one
+// calculation: the inspector checks and completes it that way.
+TEST_F(ButtonTexts, TheTextAnswersTheKindOfATextWithCalculations)
+{
+    fldbasic* buttons[] = {make<fldwinpush>(qrect{20, 20, 119, 49}, "Go"), radio(60, choice)};
+    for (fldbasic* b : buttons) {
+        fldval kind;
+        kind.setLong(16);
+        ASSERT_TRUE(FLDattribute(b, 444, FLDopValueKind, nullptr, kind));
+        EXPECT_EQ(kind.getLong(), 0);
+    }
+}
+
 TEST_F(ButtonTexts, AssigningTheTextTakesOnlyACalculationThatReads)
 {
     auto* b = make<fldwinpush>(qrect{20, 20, 119, 49}, "Go");

@@ -603,6 +603,29 @@ TEST_F(EntryData, ABooleanConstantShowsAsTheBooleanItStandsFor)
     delete masked;
 }
 
+// The inspector reads the value kind to check and complete what is typed as the calculation: a
+// lookup list (calculated option off) is a calculation too, so both answer one calculation, and
+// what the answer reads is what an assignment takes. Properties without a calculation give none.
+TEST_F(EntryData, TheCalculationAnswersTheKindItIsReadAs)
+{
+    flded* f = bound(hash(1));
+    for (bool calculated : {false, true}) {
+        if (calculated)
+            f->options |= EDoCalculated;
+        fldval kind;
+        ASSERT_TRUE(FLDattribute(f, EDpropCalculation, FLDopValueKind, nullptr, kind)) << calculated;
+        EXPECT_EQ(kind.getLong(), 1) << calculated;
+    }
+    fldval text, done;
+    text.setCharData(STRtagOs, "'none/1=one'", 12, 0);
+    ASSERT_TRUE(FLDattribute(f, EDpropCalculation, FLDopAssign, &text, done));
+    EXPECT_EQ(done.getBool(), fvbYes);
+    for (int id : {int(EDpropDataName), int(EDpropContents), int(FLDpropName)}) {
+        fldval none;
+        EXPECT_FALSE(FLDattribute(f, id, FLDopValueKind, nullptr, none)) << id;
+    }
+}
+
 TEST_F(EntryData, AValidationThatGivesZeroRestoresTheOldValue)
 {
     setHash(1, 5);

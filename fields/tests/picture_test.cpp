@@ -191,6 +191,31 @@ TEST_F(Fields, AScaledPictureKeepingItsAspectShortensItsLongerSide)
     EXPECT_EQ(pixel(f, 50, 60), GDIgetRealColor(back) & 0xFFFFFF);
 }
 
+// The calculation is one calculation (value kind 1), also after the calculated option was cleared
+// and the calculation freed; the calculated flag itself holds no calculation.
+TEST_F(Fields, APicturesCalculationAnswersOneCalculationAsItsKind)
+{
+    fldwindow* w = openWindow();
+    FLDCREATE rec;
+    rec.initFromParent(w, nullptr);
+    rec.rect = qrect{10, 10, 109, 109};
+    auto* f = new fldpicture(&rec);
+    f->setDefaults();
+    f->createWindow(rec);
+    fldval off, result;
+    for (bool cleared : {false, true}) {
+        if (cleared) {
+            off.setBool(fvbNo, 0);
+            ASSERT_TRUE(FLDattribute(f, PICTpropCalculated, FLDopAssign, &off, result));
+        }
+        fldval kind;
+        ASSERT_TRUE(FLDattribute(f, PICTpropCalculation, FLDopValueKind, nullptr, kind)) << cleared;
+        EXPECT_EQ(kind.getLong(), 1) << cleared;
+    }
+    fldval none;
+    EXPECT_FALSE(FLDattribute(f, PICTpropCalculated, FLDopValueKind, nullptr, none));
+}
+
 TEST_F(Fields, PictureEditCommandsCopyWhenDisabledAndUndoSwapsBack)
 {
     std::vector<std::string> shown;

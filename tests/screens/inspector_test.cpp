@@ -34,10 +34,10 @@ Rect wideCaption(const Shot& s)
 class Inspector : public ScreenTest {
 protected:
     // The form opened for design; its field area.
-    Rect designed()
+    Rect designed(const char* source = form)
     {
         if (!run({{"Startup.cls", "class Startup\nkind task\nstartup\nmethod $construct\n  Modify class {wForm}\n"},
-                  {"wForm.cls", form}}))
+                  {"wForm.cls", source}}))
             return {};
         Rect caption;
         waitUntil([&](const Shot& s) {
@@ -103,6 +103,51 @@ TEST_F(Inspector, TabsThatWrapOntoTwoRowsAllShowAboveTheGrid)
         corner = gridCorner(s, design);
         return !corner.empty() && corner.top < twoRowTop - 15 && captionText(s, corner, 0) > 40;
     })) << "the grid did not come back up: " << keep("label");
+}
+
+const char* const entryForm = R"(class wForm
+kind window
+title Form
+property $width 420
+property $height 300
+instancevar iTotal number 2dp
+instancevar iTax number 2dp
+instancevar iCount integer
+field entry eTotal 20 20 20 150
+)";
+
+// An entry field's calculation line takes a calculation: a pause in typing opens the list of the
+// class's names that could follow, Escape shuts it, and Alt+Down opens it again at once.
+TEST_F(Inspector, TypingACalculationIntoItsLineOpensTheNamesList)
+{
+    const Rect area = designed(entryForm);
+    ASSERT_FALSE(area.empty()) << "no design window: " << keep("none") << program->errors();
+    const Rect design{area.left, area.top - 20, area.right, area.top};
+    display->click(area.left + 20 + 60, area.top + 20 + 10);
+    // The field's General rows, sorted by name: the calculation is the fifth.
+    constexpr int rowHeight = 14, calculationRow = 5;
+    Rect corner;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        corner = gridCorner(s, design);
+        return !corner.empty() && s.dark(Rect{corner.left, corner.top, corner.left + 80, corner.top + 8 * rowHeight}) > 300;
+    })) << "no rows of the entry field: " << keep("entry");
+    const int x = corner.left + 90 + 40, y = corner.top + (calculationRow - 1) * rowHeight + rowHeight / 2;
+    display->click(x, y);
+    // The names list drops over the lines below, inside the inspector: the first name highlighted,
+    // the others dark on white.
+    const Rect below{corner.left + 92, y + rowHeight / 2 + 1, corner.left + 90 + 140, y + rowHeight / 2 + 2 * rowHeight};
+    const auto listShown = [&](const Shot& s) {
+        return s.count(below, activeCaption) > 200 && s.count(below, white) > 200 && s.dark(below) > 20;
+    };
+    shot = program->waitFor(*display, [](const Shot&) { return false; }, 500);
+    ASSERT_FALSE(listShown(shot)) << keep("before");
+    display->type("iT");
+    ASSERT_TRUE(waitUntil(listShown)) << "no names list after a pause: " << keep("typed");
+    keep("names");
+    display->key(keyEscape);
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return !listShown(s); })) << keep("escape");
+    display->keyWith(keyAlt, keyDown);
+    EXPECT_TRUE(waitUntil(listShown)) << "Alt+Down opens no names list: " << keep("altdown");
 }
 
 }  // namespace

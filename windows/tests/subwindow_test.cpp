@@ -163,6 +163,27 @@ TEST_F(Subwindows, ShowsItsClassWithAnInstanceOfItsOwnConstructedWithTheParamete
     EXPECT_EQ(property(plain, SUBWINpropParameters), "'York'");
 }
 
+// The inspector checks and completes what is typed into these lines as the kind they answer: the
+// class as a text with calculations in square brackets, the parameters (and the text, their other
+// name) as a list of parameters.
+TEST_F(Subwindows, TheClassAndParametersAnswerTheKindTheyAreReadAs)
+{
+    fldwininst* w = open("wHost");
+    ASSERT_NE(w, nullptr);
+    subwinfield* plain = field(w, "swPlain");
+    ASSERT_NE(plain, nullptr);
+    const struct {
+        int id;
+        int kind;
+    } cases[] = {{SUBWINpropClass, SUBWINclassExpression}, {SUBWINpropParameters, SUBWINparameterList},
+                 {SUBWINpropText, SUBWINparameterList}};
+    for (const auto& c : cases) {
+        fldval kind;
+        ASSERT_TRUE(FLDattribute(plain, c.id, FLDopValueKind, nullptr, kind)) << c.id;
+        EXPECT_EQ(kind.getLong(), c.kind) << c.id;
+    }
+}
+
 TEST_F(Subwindows, SwitchingClassesReplacesOrKeepsTheContents)
 {
     fldwininst* w = open("wHost");
