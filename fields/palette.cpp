@@ -544,6 +544,14 @@ void fldpatternpalette::drawSelection(bool on, uint32_t cell, os::Dc* dc) { twoP
 
 // ---- line palette
 
+namespace {
+
+// Line styles 8 to 14 are one-pixel lines in the pen patterns 20 to 26.
+constexpr int firstPatternedLine = 8, lastPatternedLine = 14;
+constexpr int firstLinePenPattern = 20;
+
+}  // namespace
+
 fldlinepalette::fldlinepalette(const FLDCREATE* record) : fldpalette(record) {}
 
 void fldlinepalette::setDefaults()
@@ -567,9 +575,19 @@ void fldlinepalette::drawCell(uint32_t cell, os::Dc* dc)
         return;
     }
     int n = (PALrow(cell) - 1) * columns + PALcolumn(cell) - 1;
-    // Lines 0 to 6 are solid, 1 to 7 pixels; the others one pixel.
-    int width = n <= 6 ? n + 1 : 1;
     int32_t mid = r.top + int16_t((r.bottom - r.top) / 2);
+    if (n >= firstPatternedLine && n <= lastPatternedLine) {
+        // One pixel in a pen pattern, so that each of these cells shows its own dashes.
+        os::Handle pen = GDIcreatePenStyle(1, lineColour, uint16_t(firstLinePenPattern + n - firstPatternedLine));
+        os::Handle before = GDIselectObject(dc, pen);
+        dc->moveTo(r.left, mid);
+        GDIlineTo(dc, r.right, mid);
+        GDIselectObject(dc, before);
+        GDIdeleteObject(pen);
+        return;
+    }
+    // Lines 0 to 6 are solid, 1 to 7 pixels; line 7 is one pixel.
+    int width = n <= 6 ? n + 1 : 1;
     qrect band{r.left, mid - width / 2, r.right, mid - width / 2 + width - 1};
     fill(dc, band, lineColour);
 }

@@ -3,6 +3,7 @@
 // field whose red word stays red and whose typed text takes the colour where it is typed, and a
 // colour palette whose clicked colour reaches its variable.
 #include <algorithm>
+#include <vector>
 
 #include "tests/screens/fixture.h"
 
@@ -184,6 +185,25 @@ TEST_F(ScreenTest, PatternAndLinePalettesClickedPutTheirCellsNumberIntoTheVariab
     const Rect lineCell{area.left + 160 + 31 + 4, area.top + 10 + 4, area.left + 160 + 62 - 4, area.top + 10 + 31 - 4};
     EXPECT_GT(shot.dark(patternCell), 0) << keep("palettes");
     EXPECT_GT(shot.dark(lineCell), 0) << keep("palettes");
+    // The third row's one-pixel lines each have dashes of their own: gaps along the line, and
+    // no two cells alike.
+    std::vector<std::vector<bool>> dashes;
+    for (int column = 0; column < 4; ++column) {
+        const int left = area.left + 160 + 31 * column + 6, right = left + 31 - 12;
+        const int top = area.top + 10 + 62 + 4, bottom = top + 31 - 8;
+        int row = -1;
+        for (int y = top; y < bottom && row < 0; ++y)
+            if (shot.dark(Rect{left, y, right, y + 1}) > 0)
+                row = y;
+        ASSERT_GE(row, 0) << "no line in cell " << 8 + column << ": " << keep("palettes");
+        std::vector<bool> ink;
+        for (int x = left; x < right; ++x)
+            ink.push_back(shot.dark(Rect{x, row, x + 1, row + 1}) > 0);
+        EXPECT_NE(std::count(ink.begin(), ink.end(), false), 0) << "cell " << 8 + column << " is solid: " << keep("palettes");
+        for (const auto& other : dashes)
+            EXPECT_NE(other, ink) << "cell " << 8 + column << " looks like another: " << keep("palettes");
+        dashes.push_back(ink);
+    }
     // Cell 5 of the pattern palette: second column, second row.
     display->click(area.left + 10 + 31 + 15, area.top + 10 + 31 + 15);
     const Rect free{area.left + 10, area.top + 150, area.left + 120, area.top + 200};
