@@ -355,64 +355,88 @@ int sqlcursor::bindValues(int32_t)
     for (size_t v = 0; v < session_.bindReferences.size() && n < bind->params.size(); ++v) {
         if (leftOut(int(v + 1)))
             continue;
-        const FVALREF& ref = session_.bindReferences[v].ref;
-        DAMcolumn& p = bind->params[n];
+        sqlbindparam param(*bind, n++);
         fldval value;
         boundValue(session_, v, value);
-        DMtypedesc declared;
-        if (!DMRgetRefType(ref, declared, nullptr, false) || !declared.type) {
-            declared.type = ffttype(value.type());
-            declared.subtype = int16_t(value.subtype());
-            declared.length = value.type() == fftChar ? value.getDataSize() : 0;
+        if (!param.described()) {
+            DMtypedesc declared;
+            if (!DMRgetRefType(session_.bindReferences[v].ref, declared, nullptr, false) || !declared.type) {
+                declared.type = ffttype(value.type());
+                declared.subtype = int16_t(value.subtype());
+                declared.length = value.type() == fftChar ? value.getDataSize() : 0;
+            }
+            param.describe(map, declared, int(v + 1));
         }
-        int hostType = int(declared.type);
-        int key = SQLtypeMapKey(hostType, declared.subtype);
-        if (bind->mapRows[n] < 0) {  // describe the parameter once
-            int row = map.find(hostType, key);
-            SQLtypeFacts facts = map.facts(hostType, declared.subtype);
-            p.hostType = int16_t(hostType);
-            p.transferType = int16_t(row ? map.rows[row - 1].bufferType : facts.bufferType);
-            p.scale = int16_t(isScalarNumber(hostType) ? declared.subtype - key : 0);
-            p.elementSize = columnSize(hostType, declared.length, facts.sizeLimit);
-            p.bindNumber = int16_t(v + 1);
-            bind->mapRows[n] = row ? row - 1 : 0;
-            bind->lengths[n] = 0;
-            bind->indicators[n] = 0;
-        }
-        std::vector<uint8_t>& buffer = bind->buffers[n];
-        if (buffer.empty())
-            buffer.assign(size_t(p.elementSize) + 4, 0);
-        p.data = buffer.data();
-        p.handedOver = 0;
-        p.totalLength = 0;
-        p.finished = 0;
-        if (value.isNull()) {
-            bind->indicators[n] = DAMindicatorNull;
-            bind->lengths[n] = 0;
-            bind->longLengths[n] = 0;
-            ++n;
-            continue;
-        }
-        bind->indicators[n] = 0;
-        SQLtypeFacts facts = map.facts(value.type(), value.subtype());
-        int32_t size = value.getDataSize();
-        if (facts.sizeLimit < 0 || (facts.sizeLimit > 0 && facts.sizeLimit < size)) {
-            // Passed as long data: the module asks for the pieces (DAMhostBindDataProc).
-            bind->lengths[n] = size;
-            bind->longLengths[n] = facts.longDataSize < 0 ? size : facts.longDataSize;
-        } else {
-            int32_t length = p.elementSize;
-            int32_t third = 0;
-            const char* format = value.type() == fftDate && !facts.dateFormat.empty() ? facts.dateFormat.c_str()
-                                                                                    : nullptr;
-            if (int error = SQLvalueToBuffer(value, buffer.data(), length, third, p.transferType, p.scale, format,
-                                             &session_))
-                return SQLmapStatus(session_.connection, -error);
-            bind->lengths[n] = length;
-            bind->longLengths[n] = third;
-        }
-        ++n;
+        if (int error = param.setValue(map, value, session_))
+            return error;
     }
+    // A parameter left without a variable goes as null, not with a value of an earlier execute.
+    for (; n < bind->params.size(); ++n)
+        sqlbindparam(*bind, n).clear();
+    return 0;
+}
+
+// ---- one bind parameter ----------------------------------------------------------------------------------
+
+void sqlbindparam::describe(const sqltypemap& map, const DMtypedesc& declared, int bindNumber)
+{
+    DAMcolumn& p = block_.params[n_];
+    int hostType = int(declared.type);
+    int key = SQLtypeMapKey(hostType, declared.subtype);
+    int row = map.find(hostType, key);
+    SQLtypeFacts facts = map.facts(hostType, declared.subtype);
+    p.hostType = int16_t(hostType);
+    p.transferType = int16_t(row ? map.rows[row - 1].bufferType : facts.bufferType);
+    p.scale = int16_t(isScalarNumber(hostType) ? declared.subtype - key : 0);
+    p.elementSize = columnSize(hostType, declared.length, facts.sizeLimit);
+    p.bindNumber = int16_t(bindNumber);
+    block_.mapRows[n_] = row ? row - 1 : 0;
+    block_.lengths[n_] = 0;
+    block_.indicators[n_] = 0;
+    block_.longLengths[n_] = 0;
+}
+
+void sqlbindparam::clear()
+{
+    DAMcolumn& p = block_.params[n_];
+    p.handedOver = 0;
+    p.totalLength = 0;
+    p.finished = 0;
+    block_.indicators[n_] = DAMindicatorNull;
+    block_.lengths[n_] = 0;
+    block_.longLengths[n_] = 0;
+}
+
+int sqlbindparam::setValue(const sqltypemap& map, fldval& value, SQLsession& session)
+{
+    DAMcolumn& p = block_.params[n_];
+    std::vector<uint8_t>& buffer = block_.buffers[n_];
+    if (buffer.empty())
+        buffer.assign(size_t(p.elementSize) + 4, 0);
+    p.data = buffer.data();
+    if (value.isNull()) {
+        clear();
+        return 0;
+    }
+    p.handedOver = 0;
+    p.totalLength = 0;
+    p.finished = 0;
+    block_.indicators[n_] = 0;
+    SQLtypeFacts facts = map.facts(value.type(), value.subtype());
+    int32_t size = value.getDataSize();
+    if (facts.sizeLimit < 0 || (facts.sizeLimit > 0 && facts.sizeLimit < size)) {
+        // Passed as long data: the module asks for the pieces (DAMhostBindDataProc).
+        block_.lengths[n_] = size;
+        block_.longLengths[n_] = facts.longDataSize < 0 ? size : facts.longDataSize;
+        return 0;
+    }
+    int32_t length = p.elementSize;
+    int32_t third = 0;
+    const char* format = value.type() == fftDate && !facts.dateFormat.empty() ? facts.dateFormat.c_str() : nullptr;
+    if (int error = SQLvalueToBuffer(value, buffer.data(), length, third, p.transferType, p.scale, format, &session))
+        return SQLmapStatus(session.connection, -error);
+    block_.lengths[n_] = length;
+    block_.longLengths[n_] = third;
     return 0;
 }
 

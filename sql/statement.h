@@ -25,6 +25,8 @@
 class fldval;
 class qlist;
 class SQLsession;
+class sqltypemap;
+struct DMtypedesc;
 struct RECREF;
 
 // A fetch that finds no further row (the module answers it, or a block comes back empty).
@@ -39,6 +41,26 @@ struct sqlbindblock {
     std::vector<int16_t> indicators;
     std::vector<std::vector<uint8_t>> buffers;  // a value buffer per parameter, capacity + 4 bytes
     std::vector<int> mapRows;                   // the type map row of each parameter, -1 until described
+};
+
+// One parameter of the bind block, as the cursor fills it: its record, its value buffer and its
+// length, indicator and third slots.
+class sqlbindparam {
+public:
+    sqlbindparam(sqlbindblock& block, size_t n) : block_(block), n_(n) {}
+    bool described() const { return block_.mapRows[n_] >= 0; }
+    // Fills the record from the variable's declared type and the type map (bind variable number
+    // bindNumber, from 1); the slots are cleared.
+    void describe(const sqltypemap& map, const DMtypedesc& declared, int bindNumber);
+    // No value: the indicator says null and every slot is 0.
+    void clear();
+    // Converts the value into the buffer, or marks it as long data the module asks for in
+    // pieces when the type map's size limit says so. 0 or the conversion's error.
+    int setValue(const sqltypemap& map, fldval& value, SQLsession& session);
+
+private:
+    sqlbindblock& block_;
+    size_t n_;
 };
 
 class sqlcursor {
