@@ -162,7 +162,7 @@ bool osVersionText(RTvalue& out)
 {
     SYSinfoValue v;
     int major = 0, minor = 0;
-    if (SYSgetInfo(SYSinfoVersionText, v))
+    if (SYSinfo(SYSinfoVersionText, v))
         std::sscanf(v.text.c_str(), "%d,%d", &major, &minor);
     out.setText(std::to_string(major) + "." + std::to_string(minor));
     return true;

@@ -349,7 +349,7 @@ std::uint64_t headOf(const unsigned char* form, std::int32_t length)
 std::int64_t memoryAvailable()
 {
     SYSinfoValue v;
-    if (!SYSgetInfo(SYSinfoAvailableMemory, v) || v.kind != SYSinfoValue::kindNumber)
+    if (!SYSinfo(SYSinfoAvailableMemory, v) || v.kind != SYSinfoValue::kindNumber)
         return INT64_MAX;
     const double free = v.number;
     return static_cast<std::int64_t>(free > 100000 ? free - 100000 : free / 2);
