@@ -7,6 +7,9 @@
 #include <filesystem>
 #include <unistd.h>
 
+#include <chrono>
+#include <thread>
+
 #include "core/locale.h"
 #include "core/strings.h"
 #include "core/texts.h"
@@ -32,6 +35,7 @@ constexpr int32_t width = 440, height = 330, margin = 12, rowHeight = 16, listTo
                   buttonWidth = 75, buttonHeight = 23, labelWidth = 80;
 constexpr int cannotWriteText = 226, notFoundText = 227, replaceText = 24975;
 constexpr int okWord = 9, cancelWord = 10;
+constexpr int mouseUpGraceMs = 100;
 constexpr int nameLabelText = 24976, typeLabelText = 24977;
 
 struct Entry {
@@ -44,6 +48,7 @@ struct Dialog {
     os::Win win = 0;
     DLGfilters filters;
     std::string folder, name, extension, pattern;
+    std::string okText = "OK", cancelText = "Cancel";  // the locale's words, DLGsetOkCancelTexts
     std::vector<Entry> entries;
     int selected = -1, top = 0;
     bool done = false, chosen = false;
@@ -74,6 +79,13 @@ std::string word(int item, const char* fallback)
     if (amp != std::string::npos)
         s.erase(amp, 1);
     return s.empty() ? fallback : s;
+}
+
+// The buttons in the locale's words for OK and Cancel (their mnemonic marks dropped).
+void DLGsetOkCancelTexts(Dialog& d)
+{
+    d.okText = word(okWord, "OK");
+    d.cancelText = word(cancelWord, "Cancel");
 }
 
 bool message(const std::string& text, int kind)
@@ -263,8 +275,8 @@ void paint(Dialog& d, os::Dc& dc)
                                  ? d.filters[size_t(d.spec->filterIndex - 1)].first
                                  : d.pattern;
     text(dc, t.left + 3, t.top + 3, type, t.width() - 6);
-    button(dc, okRect(), word(okWord, "OK"), true);
-    button(dc, cancelRect(), word(cancelWord, "Cancel"), false);
+    button(dc, okRect(), d.okText, true);
+    button(dc, cancelRect(), d.cancelText, false);
     dc.selectObject(old);
     GDIdeleteObject(font);
 }
@@ -447,6 +459,7 @@ bool DLGrunFileWindow(DLGfileDialogSpec& spec)
     ci.width = outer.width();
     ci.height = outer.height();
     current = &d;
+    DLGsetOkCancelTexts(d);
     d.win = os::winCreate(ci);
     if (!d.win) {
         current = nullptr;
@@ -459,12 +472,19 @@ bool DLGrunFileWindow(DLGfileDialogSpec& spec)
         d.win, d.done, [&](const os::Msg& m) { onKey(d, m); }, [&](const os::Msg& m) { onMouse(d, m); });
     os::winDestroy(d.win);
     current = nullptr;
-    // The button's release is not to reach the window behind.
+    DLGflushMouseUps();
+    return d.chosen;
+}
+
+void DLGflushMouseUps()
+{
+    // The release may still be on its way from the display when the dialog goes.
+    std::this_thread::sleep_for(std::chrono::milliseconds(mouseUpGraceMs));
     os::Msg up;
     while (os::msgPeek(up, 0, os::msg::lButtonUp, os::msg::lButtonUp) ||
-           os::msgPeek(up, 0, os::msg::rButtonUp, os::msg::rButtonUp)) {
+           os::msgPeek(up, 0, os::msg::rButtonUp, os::msg::rButtonUp) ||
+           os::msgPeek(up, 0, os::msg::mButtonUp, os::msg::mButtonUp)) {
     }
-    return d.chosen;
 }
 
 void DLGsetAnswerer(std::function<bool(DLGfileDialogSpec& spec)> answerer) { scripted() = std::move(answerer); }

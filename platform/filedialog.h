@@ -35,6 +35,9 @@ using DLGfilters = std::vector<std::pair<std::string, std::string>>;  // descrip
 
 // Runs the dialog: true with the chosen file's full name in spec.fileName.
 bool DLGfileDialog(DLGfileDialogSpec& spec);
+// Waits a moment for the release of the button that closed a dialog, then drops every button
+// release still queued, so that none reaches the window behind.
+void DLGflushMouseUps();
 // Someone other than a person answers the dialogs (tests, scripted runs): the function gets the
 // spec and answers as DLGfileDialog does, on any display. Empty: the dialog's window.
 void DLGsetAnswerer(std::function<bool(DLGfileDialogSpec& spec)> answerer);
