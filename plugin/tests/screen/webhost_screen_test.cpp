@@ -31,7 +31,7 @@ struct place {
     int left, top, width, height;
 };
 constexpr place item{20, 10, 200, 24}, quantity{20, 44, 80, 24}, price{120, 44, 100, 24}, note{20, 78, 300, 24},
-    total{20, 112, 100, 24}, slider{140, 112, 160, 24};
+    total{20, 112, 100, 24}, slider{140, 112, 160, 24}, wash{240, 10, 100, 24};
 
 std::string readFile(const std::string& path)
 {
@@ -268,6 +268,51 @@ TEST_F(WebHostScreen, TheOrderFormTakesTypingAndShowsTheServersAnswer)
     display->click(x + price.left + 50, y + price.top + 12);
     shot = waitFor([&](const Shot& s) { return s.dark(at(total, x, y)) != darkOfFive; });
     EXPECT_NE(shot.dark(at(total, x, y)), darkOfFive) << failure();
+}
+
+// The form's web components: the colour wash, a background object, is drawn under the fields as
+// one band of colour a pixel row, from its start colour at the top to its end colour at the
+// bottom; letting go of the slider after a drag sends its event by name to the server,
+// whose answer replaces the note.
+TEST_F(WebHostScreen, TheWebComponentsDrawAndTheSlidersEventReachesTheServer)
+{
+    ASSERT_TRUE(open());
+    int x = 0, y = 0;
+    ASSERT_TRUE(waitForForm(x, y)) << failure();
+    const Rect w{x + wash.left, y + wash.top, x + wash.left + wash.width, y + wash.top + wash.height};
+    shot = waitFor([&](const Shot& s) { return s.at(w.left, w.top) != s.at(w.left, w.bottom - 1); });
+    shot.writePng(pictureFolder() + "/webhost-components.png");
+    EXPECT_NE(shot.at(w.left, w.top), shot.at(w.left, w.bottom - 1)) << failure();
+    EXPECT_EQ(shot.count(w, face), 0);
+    for (int py = w.top; py < w.bottom; ++py)
+        EXPECT_TRUE(shot.all(Rect{w.left, py, w.right, py + 1}, shot.at(w.left, py))) << "row " << py - w.top;
+    // The rows change colour steadily: no row of the upper half is the bottom row's colour.
+    for (int py = w.top; py < w.top + wash.height / 2; ++py)
+        EXPECT_NE(shot.at(w.left, py), shot.at(w.left, w.bottom - 1)) << "row " << py - w.top;
+
+    // A drag of the knob, from the middle to the right.
+    const Rect s = at(slider, x, y);
+    const int middle = s.left + s.width() / 2, row = s.top + s.height() / 2;
+    const Shot before = shot;
+    display->press(middle, row);
+    for (int px = middle; px <= s.right - 10; px += 10)
+        display->moveTo(px, row);
+    display->moveTo(s.right - 10, row);
+    display->release();
+    const Rect n = at(note, x, y);
+    auto noteChanged = [&](const Shot& now) {
+        for (int py = n.top; py < n.bottom; ++py)
+            for (int px = n.left; px < n.right; ++px)
+                if (now.at(px, py) != before.at(px, py))
+                    return true;
+        return false;
+    };
+    shot = waitFor([&](const Shot& now) { return noteChanged(now); });
+    shot.writePng(pictureFolder() + "/webhost-slider.png");
+    EXPECT_TRUE(noteChanged(shot)) << failure();
+    // The longer thank-you text reaches further right than the first note did.
+    const Rect farRight{n.left + n.width() * 2 / 3, n.top, n.right, n.bottom};
+    EXPECT_GT(shot.dark(farRight), before.dark(farRight));
 }
 
 // A page that names a port the user did not allow: the plug-in refuses to connect, and the form
