@@ -31,7 +31,7 @@ struct place {
     int left, top, width, height;
 };
 constexpr place item{20, 10, 200, 24}, quantity{20, 44, 80, 24}, price{120, 44, 100, 24}, note{20, 78, 300, 24},
-    total{20, 112, 100, 24}, slider{140, 112, 160, 24}, wash{240, 10, 100, 24};
+    total{20, 112, 100, 24}, slider{330, 40, 24, 110}, wash{240, 10, 100, 24};
 
 std::string readFile(const std::string& path)
 {
@@ -194,6 +194,20 @@ protected:
         return s;
     }
 
+    // The middle row of the upright slider's thumb, which is drawn in the face colour to the
+    // right of the track; -1 when none shows.
+    static int thumbRow(const Shot& shot, const Rect& s)
+    {
+        const int column = s.left + s.width() / 2;
+        int sum = 0, n = 0;
+        for (int py = s.top; py < s.bottom; ++py)
+            if (shot.all(Rect{column + 2, py, column + 5, py + 1}, face)) {
+                sum += py;
+                ++n;
+            }
+        return n ? sum / n : -1;
+    }
+
     // The inside of a field (its edges left out).
     static Rect at(const place& p, int x, int y)
     {
@@ -228,12 +242,12 @@ TEST_F(WebHostScreen, TheOrderFormTakesTypingAndShowsTheServersAnswer)
     EXPECT_GT(shot.count(at(price, x, y), face), at(price, x, y).width() * at(price, x, y).height() / 2);
     EXPECT_GT(shot.dark(at(price, x, y)), 0);
     // The web component draws itself in its place: the slider's white ground (where the form
-    // shows its face colour) with its knob in the middle.
+    // shows its face colour) with its thumb about the middle of its range of 1 to 10.
     const Rect s = at(slider, x, y);
-    EXPECT_GT(shot.count(s, white), s.width() * s.height() * 3 / 4) << failure();
-    const Rect knob{s.left + s.width() / 2 - 4, s.top + s.height() / 2 - 2, s.left + s.width() / 2 + 4,
-                    s.top + s.height() / 2 + 2};
-    EXPECT_TRUE(shot.all(knob, face)) << failure();
+    shot = waitFor([&](const Shot& now) { return thumbRow(now, s) > 0; });
+    EXPECT_GT(shot.count(s, white), s.width() * s.height() / 2) << failure();
+    const int thumb = thumbRow(shot, s);
+    EXPECT_NEAR(thumb, s.top + s.height() / 2, s.height() / 6) << failure();
     const Shot before = shot;
 
     // Typing goes into the entry clicked, and only there.
@@ -272,7 +286,7 @@ TEST_F(WebHostScreen, TheOrderFormTakesTypingAndShowsTheServersAnswer)
 
 // The form's web components: the colour wash, a background object, is drawn under the fields as
 // one band of colour a pixel row, from its start colour at the top to its end colour at the
-// bottom; letting go of the slider after a drag sends its event by name to the server,
+// bottom; the slider follows a drag, and letting go of it sends its event by name to the server,
 // whose answer replaces the note.
 TEST_F(WebHostScreen, TheWebComponentsDrawAndTheSlidersEventReachesTheServer)
 {
@@ -290,14 +304,16 @@ TEST_F(WebHostScreen, TheWebComponentsDrawAndTheSlidersEventReachesTheServer)
     for (int py = w.top; py < w.top + wash.height / 2; ++py)
         EXPECT_NE(shot.at(w.left, py), shot.at(w.left, w.bottom - 1)) << "row " << py - w.top;
 
-    // A drag of the knob, from the middle to the right.
+    // The thumb, about the middle at first, follows a drag down to the slider's foot.
     const Rect s = at(slider, x, y);
-    const int middle = s.left + s.width() / 2, row = s.top + s.height() / 2;
+    shot = waitFor([&](const Shot& now) { return thumbRow(now, s) > 0; });
+    const int column = s.left + s.width() / 2, middle = thumbRow(shot, s);
+    ASSERT_GT(middle, 0);
     const Shot before = shot;
-    display->press(middle, row);
-    for (int px = middle; px <= s.right - 10; px += 10)
-        display->moveTo(px, row);
-    display->moveTo(s.right - 10, row);
+    display->press(column, middle);
+    for (int py = middle; py <= s.bottom - 8; py += 10)
+        display->moveTo(column, py);
+    display->moveTo(column, s.bottom - 8);
     display->release();
     const Rect n = at(note, x, y);
     auto noteChanged = [&](const Shot& now) {
@@ -310,6 +326,7 @@ TEST_F(WebHostScreen, TheWebComponentsDrawAndTheSlidersEventReachesTheServer)
     shot = waitFor([&](const Shot& now) { return noteChanged(now); });
     shot.writePng(pictureFolder() + "/webhost-slider.png");
     EXPECT_TRUE(noteChanged(shot)) << failure();
+    EXPECT_GT(thumbRow(shot, s), s.bottom - s.height() / 6);
     // The longer thank-you text reaches further right than the first note did.
     const Rect farRight{n.left + n.width() * 2 / 3, n.top, n.right, n.bottom};
     EXPECT_GT(shot.dark(farRight), before.dark(farRight));
