@@ -332,6 +332,56 @@ TEST_F(WebHostScreen, TheWebComponentsDrawAndTheSlidersEventReachesTheServer)
     EXPECT_GT(shot.dark(farRight), before.dark(farRight));
 }
 
+// A server that takes the connection but has not answered after a second: the plug-in shows its
+// waiting strip at the foot of the plug-in window, framed, with a fill that runs along it.
+TEST_F(WebHostScreen, AServerSlowToAnswerShowsTheWaitingStrip)
+{
+    int error = 0;
+    int listener = os::sockCreate(error);
+    ASSERT_GE(listener, 0);
+    ASSERT_EQ(os::sockBind(listener, 0, std::uint16_t(port)), 0);
+    ASSERT_EQ(os::sockListen(listener, 4), 0);
+    // The connection is taken and held, and nothing is answered.
+    std::vector<int> held;
+    std::thread taker([&] {
+        std::uint32_t peer = 0;
+        int e = 0;
+        if (os::sockWait(listener, false, 10000, e) <= 0)
+            return;
+        int fd = os::sockAccept(listener, peer, e);
+        if (fd >= 0)
+            held.push_back(fd);
+    });
+    std::vector<std::string> hostEnv = env;
+    hostEnv.push_back("DISPLAY=" + display->name());
+    host = start(work, {ZV_WEBHOST, work + "/order.html"}, hostEnv, work + "/host.txt");
+    // The strip's frame: a run of the shadow colour as wide as the box, low in the window.
+    auto strip = [&](const Shot& now) {
+        Rect caption = findRun(now, activeCaption, 100, 0);
+        // Inside the window, clear of its edges.
+        return caption.empty() ? Rect{}
+                               : findRun(now, shadow, 60, caption.bottom, caption.bottom + 150, caption.left + 2);
+    };
+    shot = waitFor([&](const Shot& now) { return !strip(now).empty(); }, 10000);
+    shot.writePng(pictureFolder() + "/webhost-waiting.png");
+    const Rect frame = strip(shot);
+    const Shot waiting = shot;
+    // The fill runs: later shots show more of the strip in the done colour.
+    auto done = [&](const Shot& now) {
+        return now.count(Rect{frame.left, frame.top, frame.right, frame.top + 12}, activeCaption);
+    };
+    if (!frame.empty())
+        shot = waitFor([&](const Shot& now) { return done(now) > done(waiting); }, 3000);
+    taker.join();
+    for (int fd : held)
+        os::sockClose(fd, false);
+    os::sockClose(listener, false);
+    ASSERT_FALSE(frame.empty()) << failure();
+    EXPECT_GE(frame.width(), 60);
+    EXPECT_LE(frame.width(), 70);
+    EXPECT_GT(done(shot), done(waiting));
+}
+
 // A page that names a port the user did not allow: the plug-in refuses to connect, and the form
 // area says why in the error colour instead of showing a form.
 TEST_F(WebHostScreen, APortTheUserDidNotAllowIsRefusedOnTheScreen)
