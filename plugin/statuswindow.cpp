@@ -6,10 +6,14 @@
 // process that also runs the program's platform layer (the web client host), the layer's window
 // class name is already the platform's, whose windows would not route to the box.
 #include <cstdint>
+#include <map>
+#include <vector>
 
 #include "guilib/colours.h"
 #include "guilib/gdi.h"
+#include "guilib/pixmaps.h"
 #include "guilib/shapes.h"
+#include "guilib/sharedpictures.h"
 #include "os/dc.h"
 #include "os/display.h"
 #include "os/message.h"
@@ -30,6 +34,8 @@ constexpr std::uint32_t waitingColour = GDIsysColourFlag + 0x2D;
 // The layer's stock brush that paints in the text colour.
 constexpr int textColourBrush = 4;
 constexpr std::int32_t firstPlace = 20;
+// The box's size for a first frame without a picture.
+constexpr std::int32_t noPictureWidth = 66, noPictureHeight = 1;
 constexpr char boxClass[] = "ZarvoPluginStatus";
 // The window's extra bytes hold its box.
 constexpr int boxSlot = 0;
@@ -78,6 +84,9 @@ public:
 
     ~statusWindow()
     {
+        for (auto& [id, picture] : pictures)
+            if (picture)
+                GDIdeleteHPIXMAP(picture);
         if (win && os::winIsWindow(win)) {
             os::timerKill(win, timer);
             os::winSetLong(win, boxSlot, 0);
@@ -103,12 +112,33 @@ public:
 private:
     tStatusKind& state() { return client.status->kinds[kind]; }
 
+    // The picture of a frame, made on first use from its PNG behind a shared picture's header;
+    // null when the file has no such frame or its bytes make no picture.
+    HPIXMAP pictureOf(int id)
+    {
+        auto found = pictures.find(id);
+        if (found != pictures.end())
+            return found->second;
+        HPIXMAP picture = nullptr;
+        tStatusDisplay& d = state().display;
+        if (const tStatusEntry* e = d.lookUp(std::uint8_t(id))) {
+            std::vector<std::uint8_t> shared(std::size_t(GDIpngStart), 0);
+            shared[1] = eGDIpictPng;
+            shared.insert(shared.end(), d.bytesOf(*e), d.bytesOf(*e) + e->length);
+            picture = GDIHPIXMAPfromSharedPicture(shared.data(), std::int32_t(shared.size()));
+        }
+        pictures[id] = picture;
+        return picture;
+    }
+
     void tick()
     {
         now += tickMs;
         bool wasVisible = state().window.visible;
-        if (!PLGstatusTick(client, kind, now))
+        const int frame = PLGstatusTick(client, kind, now);
+        if (!frame)
             return;
+        shownFrame = frame;
         tStatusKind& k = state();
         if (!k.window.visible)
             return;
@@ -129,8 +159,12 @@ private:
         os::Rect area;
         os::winClientRect(client.window, area);
         tStatusKind& k = state();
-        qrectInclusive r = PLGstatusBox(area.right - area.left, area.bottom - area.top, k.display.frameCount() > 0, 66,
-                                        1, (k.display.layout() >> 2) & 7, 0);
+        const bool frames = k.display.frameCount() > 0;
+        HPIXMAPinfo size{noPictureWidth, noPictureHeight, 0, 0};
+        if (HPIXMAP first = frames ? pictureOf(1) : nullptr)
+            GDIgetHPIXMAPinfo(first, &size);
+        qrectInclusive r = PLGstatusBox(area.right - area.left, area.bottom - area.top, frames, size.width,
+                                        size.height, (k.display.layout() >> 2) & 7, 0);
         os::winSetPos(win, 0, r.left, r.top, r.right - r.left, r.bottom - r.top, os::swp::noActivate);
         os::winShow(win, os::show::showNA);
     }
@@ -153,6 +187,13 @@ private:
         else if (k.window.downloadMode)
             total = k.window.size;
         drawStrip(dc, r, received, total);
+        // The frame's picture, unscaled, one pixel in from the top-left corner.
+        if (HPIXMAP picture = k.display.frameCount() > 0 && shownFrame > 0 ? pictureOf(shownFrame) : nullptr) {
+            HPIXMAPinfo size;
+            GDIgetHPIXMAPinfo(picture, &size);
+            const qrect to{1, 1, size.width, size.height};
+            GDIdrawHPIXMAP(dc, picture, nullptr, &to, false);
+        }
         os::paintEnd(win, ps);
     }
 
@@ -178,6 +219,8 @@ private:
     std::uintptr_t timer = 0;
     std::uint32_t now = 0;
     std::int32_t running = 0;
+    int shownFrame = 0;
+    std::map<int, HPIXMAP> pictures;
 };
 
 std::intptr_t boxProc(os::Win win, std::uint32_t m, std::uintptr_t wp, std::intptr_t lp)
