@@ -342,6 +342,10 @@ std::intptr_t WNDgenericProc(GUIwindow win, std::uint32_t m, std::uintptr_t wp, 
             return byDefault(win, m, wp, lp);
         WND_runPendingLayout(win);
         return routed(*r, win, m, wp, lp);
+    case msgSetCursor:
+        if (WND_sizingDrag())
+            return byDefault(win, m, wp, lp);
+        return routed(*r, win, m, wp, lp);
     case msgNcHitTest: {
         if (GDIisVersion4() && WND_inGrowBox(win, qpoint{std::int16_t(lp & 0xFFFF), std::int16_t((lp >> 16) & 0xFFFF)}))
             return os::hit::bottomRight;

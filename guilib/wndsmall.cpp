@@ -26,6 +26,7 @@ struct TimerEntry {
 };
 std::vector<TimerEntry> timers;
 bool borderHover = false;
+bool sizingDrag = false;
 
 constexpr std::uint32_t msgMouseMove = 0x200, msgLButtonDown = 0x201, msgLButtonUp = 0x202, msgMouseLast = 0x209,
                         msgNcMouseMove = 0xA0, msgNcLButtonDown = 0xA1, msgNcLButtonUp = 0xA2, msgNcMouseLast = 0xA9;
@@ -135,6 +136,7 @@ GUIwindow WNDwindowFromDC(os::Dc* dc) { return os::winFromDc(dc); }
 bool WNDisBorderExternal(GUIwindow, std::int16_t) { return false; }
 
 bool WND_borderHover() { return borderHover; }
+bool WND_sizingDrag() { return sizingDrag; }
 void WND_clearBorderHover() { borderHover = false; }
 
 bool WNDtrackSizingBorder(GUIwindow win, std::uint32_t message, std::int32_t x, std::int32_t y)
@@ -173,6 +175,7 @@ bool WNDtrackSizingBorder(GUIwindow win, std::uint32_t message, std::int32_t x, 
     const std::int32_t from = heightEdge ? y : x;
     std::int32_t lastShift = 0;
     WND_setCursorLock(true);
+    sizingDrag = true;
     auto follow = [&](std::int32_t at) {
         std::int32_t shift = at - from;
         std::int32_t size = heightEdge ? start.height() : start.width();
@@ -214,6 +217,7 @@ bool WNDtrackSizingBorder(GUIwindow win, std::uint32_t message, std::int32_t x, 
         os::msgWait();
     }
     WND_setCursorLock(false);
+    sizingDrag = false;
     borderHover = false;
     return true;
 }

@@ -63,6 +63,9 @@ bool WND_componentNeighbour(GUIwindow& slot, bool set, std::uint8_t& toggle);
 bool WNDtrackSizingBorder(GUIwindow win, std::uint32_t message, std::int32_t x, std::int32_t y);
 // The border-hover flag (the mouse has moved over a sizing border); the routing clears it.
 bool WND_borderHover();
+// Set while a sizing border is being dragged: the window system keeps the sizing cursor then,
+// so the cursor message goes by the procedure objects.
+bool WND_sizingDrag();
 void WND_clearBorderHover();
 inline constexpr std::uint32_t WNDmsgSized = 28680;
 inline constexpr std::uintptr_t WNDcursorSizeHeight = 15, WNDcursorSizeWidth = 16;

@@ -3,8 +3,10 @@
 #include <cctype>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "guilib/charconv.h"
+#include "plugin/javaside.h"
 #include "plugin/plugin.h"
 #include "plugin/redirect.h"
 
@@ -186,6 +188,23 @@ os::BPerror setValue(os::BPinstance* instance, int, void*)
     return instance ? os::BPerrNone : os::BPerrInvalidInstance;
 }
 
+// The scripting class for the Java class entry: only a browser whose user agent names MOZILLA
+// and that offers a Java environment gets it (null otherwise).
+void* PLGloadScriptingClasses(const os::BPbrowserFuncs& browser)
+{
+    const char* agent = browser.userAgent ? browser.userAgent(nullptr) : nullptr;
+    std::string upper = agent ? agent : "";
+    for (char& c : upper)
+        c = char(std::toupper(static_cast<unsigned char>(c)));
+    if (upper.find("MOZILLA") == std::string::npos || !browser.getJavaEnv)
+        return nullptr;
+    auto* env = static_cast<JRIenv*>(browser.getJavaEnv());
+    if (!env)
+        return nullptr;
+    use_netscape_plugin_Plugin(env);
+    return use_KLPW(env);
+}
+
 }  // namespace
 
 os::BPerror PLGsetWindow(os::BPinstance* instance, os::BPwindow* window)
@@ -309,8 +328,7 @@ os::BPerror NP_Initialize(const os::BPbrowserFuncs* browser)
         return os::BPerrIncompatibleVersion;
     if ((browser->version & 0xFF) >= os::BPversionPostNotify && pluginTable) {
         pluginTable->urlNotify = &urlNotify;
-        // The scripting classes need the browser's Java side, which this platform does not offer.
-        pluginTable->javaClass = nullptr;
+        pluginTable->javaClass = PLGloadScriptingClasses(*browser);
     }
     if (initCount == 0)
         PLGinstallHooks();
@@ -323,6 +341,11 @@ os::BPerror NP_Shutdown()
 {
     if (initCount && --initCount == 0)
         PLGremoveHooks();
+    if (browserTable && browserTable->getJavaEnv) {
+        auto* env = static_cast<JRIenv*>(browserTable->getJavaEnv());
+        unuse_KLPW(env);
+        unuse_netscape_plugin_Plugin(env);
+    }
     KLPW_ExitInstance();
     browserTable = nullptr;
     // The browser may let its copy of the entry table go once the library is shut down.

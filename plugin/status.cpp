@@ -200,6 +200,7 @@ void show(tPluginClient& c, int kind, bool download, bool tunnel)
         k.window.downloadFlag = flag;
         k.window.size = PLGdownloadSize(size, tunnel);
     }
+    PLGopenStatusWindow(c, kind);
     if (download || kind == PLGkindPlayback) {
         k.display.startNow();
         PLGstatusTick(c, kind, 0);
@@ -216,6 +217,7 @@ void hide(tPluginClient& c, int kind)
         return;
     k.hasWindow = false;
     k.window = tStatusWindow{};
+    PLGcloseStatusWindow(c, kind);
     if (c.inst)
         KLPW_handleProgressField(c.inst, false);
 }
@@ -286,6 +288,8 @@ void PLGstatusProgress(tPluginClient& c, std::int32_t total, std::int32_t receiv
 
 void PLGdestroyStatus(tPluginClient& c)
 {
+    PLGcloseStatusWindow(c, PLGkindNormal);
+    PLGcloseStatusWindow(c, PLGkindPlayback);
     delete c.status;
     c.status = nullptr;
 }

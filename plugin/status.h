@@ -93,6 +93,7 @@ struct tStatusKind {
     bool loaded = false;
     bool hasWindow = false;
     tStatusWindow window;
+    void* screen = nullptr;  // its window on the screen (statuswindow.cpp), null when none
 };
 
 struct tStatusDisplays {
@@ -103,6 +104,11 @@ struct tStatusDisplays {
 void PLGstatusProgress(tPluginClient& client, std::int32_t total, std::int32_t received);
 // One timer tick of a display's window; answers the frame drawn (0 none).
 int PLGstatusTick(tPluginClient& client, int kind, std::uint32_t now);
+// The window of a display on the screen: opened with the display's window, in the plug-in window
+// when that is a window of this process's window system (nothing happens otherwise), and closed
+// with it.
+void PLGopenStatusWindow(tPluginClient& client, int kind);
+void PLGcloseStatusWindow(tPluginClient& client, int kind);
 // Both displays of the client go, with their windows.
 void PLGdestroyStatus(tPluginClient& client);
 

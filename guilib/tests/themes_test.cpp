@@ -388,6 +388,46 @@ TEST_F(ThemedWindows, ASizingBorderIsHoveredThenDraggedWithinTheTrackingSizes)
     EXPECT_FALSE(WND_borderHover());
 }
 
+// While a border is dragged the cursor message goes to the window system, which keeps the
+// sizing cursor; before and after the drag it reaches the window's object.
+TEST_F(ThemedWindows, TheCursorMessageGoesByTheObjectDuringASizingDrag)
+{
+    struct CursorCounter : Coloured {
+        int heard = 0, heardWhileSized = 0;
+        std::int32_t proc(GUIwindow win, std::uint32_t m, std::uintptr_t wp, std::intptr_t lp, int x) override
+        {
+            if (m == WNDmsgSized) {
+                int before = heard;
+                os::msgSend(win, os::msg::setCursor, win, os::hit::client);
+                heardWhileSized += heard - before;
+            }
+            if (m == os::msg::setCursor)
+                ++heard;
+            return Coloured::proc(win, m, wp, lp, x);
+        }
+    } counter;
+    GUIwindow left = WNDaddWindowComponent(parent, eWNDcompLeft, os::ws::child | os::ws::visible, eWNDsizingBorder,
+                                           &counter, 10, nullptr);
+    ASSERT_NE(left, 0u);
+    qrect outer;
+    WNDgetWindowRect(left, &outer);
+    const std::int32_t midY = (outer.top + outer.bottom) / 2;
+    os::msgSend(left, os::msg::setCursor, left, os::hit::client);
+    EXPECT_EQ(counter.heard, 1);
+    ASSERT_TRUE(WNDtrackSizingBorder(left, 0x200, outer.right, midY));
+    os::inputMouseMove(os::Point{outer.right, midY});
+    os::inputMouseButton(os::button::left, true);
+    os::inputMouseMove(os::Point{outer.right + 10, midY});
+    os::inputMouseButton(os::button::left, false);
+    ASSERT_TRUE(WNDtrackSizingBorder(left, 0x201, outer.right, midY));
+    EXPECT_EQ(counter.heardWhileSized, 0);
+    EXPECT_FALSE(WND_sizingDrag());
+    os::msgSend(left, os::msg::setCursor, left, os::hit::client);
+    EXPECT_EQ(counter.heard, 2);
+    // The strip goes before its object does.
+    WNDremoveWindowComponents(parent, eWNDcompLeft);
+}
+
 TEST_F(ThemedWindows, TheTopEdgeOfAStripDragsTheResizableStripAboveIt)
 {
     for (bool resizable : {true, false}) {

@@ -4,21 +4,28 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <initializer_list>
+#include <cstdio>
 #include <climits>
 #include <map>
 #include <string_view>
 
 #include "core/resbundle.h"
 #include "core/strings.h"
+#include "core/unicode.h"
+#include "external/callbacks.h"
 #include "external/compapi.h"
 #include "external/compdescribe.h"
 #include "external/compproto.h"
 #include "external/compstore.h"
+#include "external/extnums.h"
 #include "os/dynlib.h"
 #include "os/update.h"
 #include "os/window.h"
 #include "platform/gdi.h"
 #include "platform/wnd.h"
+#include "plugin/host/hostlib.h"
+#include "values/fldval.h"
 
 namespace webhost {
 
@@ -26,6 +33,12 @@ struct hostedComponent {
     extcomplib* lib = nullptr;
     std::int32_t componentId = 0;
     os::Win window = 0;
+    extcompentry* entry = nullptr;
+    tKLPWinst* owner = nullptr;
+    int field = 0;
+    bool background = false;
+    os::Rect place;  // in the parent's client coordinates
+    bool constructed = false;
 };
 
 namespace {
@@ -33,6 +46,12 @@ namespace {
 constexpr char componentClass[] = "ZarvoWebComponent";
 // The text of a component library that names its procedure.
 constexpr int procedureNameText = 31000;
+// The queries a component asks of the field that hosts it (the host's own window message), and
+// the two this host answers: never in design mode; set up once constructed.
+constexpr std::uint32_t fieldQueryMessage = 1025;
+constexpr std::uintptr_t queryDesign = 30002, queryConstructed = 30012;
+// Bit 15 of construct's wParam: the object is drawn into what lies behind the fields.
+constexpr intptr_t backgroundObjectBit = 0x8000;
 
 struct openLibrary {
     os::Library* module = nullptr;
@@ -73,10 +92,95 @@ std::string bundleText(os::Library* module, int id)
     return std::string();
 }
 
+// The general table's slot through which a component sends its events.
+constexpr int deliverEventSlot = 1;
+
+std::string textOfValue(fldval& v)
+{
+    if (v.type() == fftEmpty)
+        return "";
+    const unsigned char* data = nullptr;
+    std::int32_t n = 0;
+    v.getCharData(CHRencUtf8, data, n);
+    return std::string(reinterpret_cast<const char*>(data), std::size_t(n > 0 ? n : 0));
+}
+
+// A component's event: there is no field of the program behind a component window here, so the
+// event goes to the server as an event of the form's field, named as the component names it.
+std::uint8_t deliverEvent(std::uint32_t win, EXTCompInfo* info, std::int32_t eventId, std::int32_t)
+{
+    auto found = byWindow.find(win);
+    if (found == byWindow.end() || !found->second->entry)
+        return 0;
+    hostedComponent& c = *found->second;
+    extcomplib& lib = *c.lib;
+    std::int32_t row =
+        EXTCOMPfindItemById(lib, eventId, c.entry->first[EXTmemberEvents], c.entry->last[EXTmemberEvents]);
+    if (!row || !c.owner)
+        return 0;
+    componentEvent event;
+    str255 name;
+    EXTCOMPgetItemText(lib, row, name, true, false);
+    event.name = textOf(name);
+    int n = 1;
+    for (EXTParamInfo* p = info ? info->params : nullptr; p; p = p->next, ++n) {
+        str255 parameter;
+        EXTCOMPreadDescriptorEntry(lib, row, n, &parameter, nullptr);
+        std::string value = p->value ? textOfValue(*static_cast<fldval*>(p->value)) : std::string();
+        event.parameters.emplace_back(textOf(parameter), value);
+    }
+    HOSTcomponentEvent(*c.owner, c.field, event);
+    return 1;
+}
+
+// What a component passes on: no field of the program stands behind a component window here,
+// so the window system's default answers it (a hit inside is a hit on the client area).
+intptr_t defaultProc(os::Win win, std::uint32_t message, std::uintptr_t wp, std::intptr_t lp)
+{
+    constexpr std::uint32_t firstComponentMessage = 0x10000;
+    if (message == EXTmsgNoDefault || message >= firstComponentMessage)
+        return 0;
+    return os::winDefProc(win, message, wp, lp);
+}
+
+// The host has no design mode: its components always run for real.
+std::uint8_t trueRunTime() { return 1; }
+
+// A copy of one of the program's callback tables with slots of the host's own.
+std::vector<ECOslot> tableWith(int number, std::initializer_list<std::pair<int, ECOslot>> own)
+{
+    int slots = 0;
+    ECOslot* program = CALLBACKtable(number, slots);
+    std::vector<ECOslot> copy(program, program + slots);
+    for (const auto& [slot, function] : own)
+        if (slots > slot)
+            copy[std::size_t(slot)] = function;
+    return copy;
+}
+
+// The program's general table with the components' events sent to the form's server, and its
+// window table with the default processing of windows that have no field behind them.
+constexpr int generalTableNumber = 1, windowTableNumber = 3, defaultProcSlot = 0, trueRunTimeSlot = 30;
+ECOslot* hostGeneralTable()
+{
+    static std::vector<ECOslot> table =
+        tableWith(generalTableNumber, {{deliverEventSlot, reinterpret_cast<ECOslot>(&deliverEvent)},
+                                       {trueRunTimeSlot, reinterpret_cast<ECOslot>(&trueRunTime)}});
+    return table.data();
+}
+ECOslot* hostWindowTable()
+{
+    static std::vector<ECOslot> table =
+        tableWith(windowTableNumber, {{defaultProcSlot, reinterpret_cast<ECOslot>(&defaultProc)}});
+    return table.data();
+}
+
 std::int32_t send(const hostedComponent& c, os::Win win, std::uint32_t message, intptr_t wp, intptr_t lp)
 {
     EXTCompInfo info;
     ECIinit(info, c.lib, nullptr, nullptr, c.componentId);
+    info.generalTable = hostGeneralTable();
+    info.wndTable = hostWindowTable();
     std::int32_t answer = EXTCOMPsendMessage(*c.lib, intptr_t(win), message, wp, lp, info);
     ECIfree(info);
     return answer;
@@ -110,7 +214,7 @@ extcomplib* libraryNamed(const std::string& name)
     lib->proc = proc;
     lib->flags = ECOflagLoaded;
     lib->useCount = 1;
-    hostedComponent probe{lib, -1, 0};
+    hostedComponent probe{lib, -1, 0, nullptr, nullptr, 0, false, os::Rect{}, false};
     // A web component answers check-host with 1: it belongs to a web client host such as this.
     if (send(probe, 0, eECOmessCheckHost, 0, 0) != 1) {
         delete lib;
@@ -132,6 +236,10 @@ std::intptr_t componentProc(os::Win win, std::uint32_t message, std::uintptr_t w
     auto found = byWindow.find(win);
     if (found == byWindow.end())
         return os::winDefProc(win, message, wp, lp);
+    if (message == fieldQueryMessage && wp == queryDesign)
+        return 0;
+    if (message == fieldQueryMessage && wp == queryConstructed)
+        return found->second->constructed ? 1 : 0;
     return send(*found->second, win, message, intptr_t(wp), lp);
 }
 
@@ -180,7 +288,7 @@ void HOSTstopComponents()
 
 std::unique_ptr<hostedComponent, void (*)(hostedComponent*)>
 HOSTshowComponent(const std::string& library, const std::string& component, os::Win parent, std::int32_t left,
-                  std::int32_t top, std::int32_t width, std::int32_t height)
+                  std::int32_t top, std::int32_t width, std::int32_t height, tKLPWinst* owner, int field)
 {
     std::unique_ptr<hostedComponent, void (*)(hostedComponent*)> none(nullptr, &hide);
     extcomplib* lib = libraryNamed(library);
@@ -191,10 +299,13 @@ HOSTshowComponent(const std::string& library, const std::string& component, os::
         entry = entry->next;
     if (!entry)
         return none;
-    auto* c = new hostedComponent{lib, entry->id, 0};
+    auto* c = new hostedComponent{lib, entry->id, 0, entry, owner, field, false,
+                                  os::Rect{left, top, left + width, top + height}, false};
+    c->background = send(*c, 0, eECOmessIsOpaque, 0, 0) == 1;  // a background object's question
     os::CreateInfo info;
     info.className = componentClass;
-    info.style = os::ws::child | os::ws::visible;
+    // A background object's window stays hidden: it only names the object to its library.
+    info.style = os::ws::child | (c->background ? 0u : os::ws::visible);
     info.x = left, info.y = top, info.width = width, info.height = height;
     info.parent = parent;
     // The window is known to the procedure before its first message.
@@ -204,11 +315,22 @@ HOSTshowComponent(const std::string& library, const std::string& component, os::
         return none;
     }
     byWindow[c->window] = c;
-    send(*c, c->window, eECOmessConstruct, 0, 0);
-    os::winInvalidateRect(c->window, nullptr, true);
+    send(*c, c->window, eECOmessConstruct, c->background ? backgroundObjectBit : 0, 0);
+    c->constructed = true;
+    os::winInvalidateRect(c->background ? parent : c->window, nullptr, true);
     return std::unique_ptr<hostedComponent, void (*)(hostedComponent*)>(c, &hide);
 }
 
 os::Win HOSTcomponentWindow(const hostedComponent& c) { return c.window; }
+
+bool HOSTisBackground(const hostedComponent& c) { return c.background; }
+
+void HOSTdrawBackground(const hostedComponent& c, os::Dc& dc)
+{
+    if (!c.background || !c.window)
+        return;
+    ECOdcDrawRecord record{&dc, 0, c.place.left, c.place.top, c.place.right - 1, c.place.bottom - 1};
+    send(c, c.window, eECOmessDrawToDC, 0, reinterpret_cast<intptr_t>(&record));
+}
 
 }  // namespace webhost

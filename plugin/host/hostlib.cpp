@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -57,6 +58,12 @@ struct tKLPWinst {
     // The web components of the form, shown in windows of their own.
     std::vector<std::unique_ptr<webhost::hostedComponent, void (*)(webhost::hostedComponent*)>> components;
     std::int32_t componentsOfForm = 0;  // the form id the components were made for
+    // Component events waiting for the request under way to be answered.
+    struct pendingEvent {
+        int field = 0;
+        webhost::componentEvent event;
+    };
+    std::deque<pendingEvent> pending;
 };
 
 namespace {
@@ -358,6 +365,9 @@ void paintForm(tKLPWinst& inst, os::Dc& dc)
     os::Handle font = klpw::GDIcreateFont(&klpw::GDIdefaultFont(), 0);
     os::Handle oldFont = dc.selectObject(font);
     fill(dc, client, faceColour);
+    for (const auto& c : inst.components)
+        if (webhost::HOSTisBackground(*c))
+            webhost::HOSTdrawBackground(*c, dc);
     formState& s = inst.state;
     for (std::size_t i = 0; i < s.fields.size(); ++i) {
         const formField& f = s.fields[i];
@@ -446,13 +456,9 @@ bool sendRequest(tKLPWinst& inst, std::uint16_t type, qlist& list)
     return true;
 }
 
-// A click on a button: the variables the client changed, then the click.
-void clickButton(tKLPWinst& inst, const formField& f)
+// The rows of the variables the client changed.
+void changedVariableRows(tKLPWinst& inst, qlist& list)
 {
-    if (inst.waiting)
-        return;
-    std::unique_ptr<qlist> list = FORMnewReplyList();
-    taskRow(inst, *list);
     formState& s = inst.state;
     for (std::size_t v = 0; v < s.values.size(); ++v) {
         if (!s.changed[v])
@@ -461,8 +467,19 @@ void clickButton(tKLPWinst& inst, const formField& f)
         form.setLong(s.formId);
         target.setLong(std::int32_t(v + 1));
         putTyped(value, s.values[v]);
-        FORMaddListRow(*list, FORMrowVariable, {&form, &target, &value});
+        FORMaddListRow(list, FORMrowVariable, {&form, &target, &value});
     }
+}
+
+// A click on a button: the variables the client changed, then the click.
+void clickButton(tKLPWinst& inst, const formField& f)
+{
+    if (inst.waiting)
+        return;
+    std::unique_ptr<qlist> list = FORMnewReplyList();
+    taskRow(inst, *list);
+    formState& s = inst.state;
+    changedVariableRows(inst, *list);
     fldvalbuf form, field, code, parameters, keys;
     form.setLong(s.formId);
     field.setLong(f.number);
@@ -471,6 +488,45 @@ void clickButton(tKLPWinst& inst, const formField& f)
     FORMaddListRow(*list, RTrowEvent, {&form, &field, &code, &parameters, &keys});
     if (sendRequest(inst, SRVmessEvent, *list))
         s.changed.assign(s.values.size(), false);
+}
+
+// A component's event, by its name, with its parameters as a list of names and values.
+void sendComponentEvent(tKLPWinst& inst, int fieldNumber, const componentEvent& event)
+{
+    std::unique_ptr<qlist> list = FORMnewReplyList();
+    taskRow(inst, *list);
+    formState& s = inst.state;
+    changedVariableRows(inst, *list);
+    static const LSTcolumnDesc columns[] = {{fftChar, 0, 255, 0}, {fftBinary, 0, 0, 0}, {fftEmpty, 0, 0, 0}};
+    qlist* parameters = qlist::newFromDef(columns);
+    for (const auto& [name, value] : event.parameters) {
+        std::int32_t row = 0;
+        parameters->addRow(&row);
+        fldvalbuf n, v;
+        putText(n, name);
+        putTyped(v, value);
+        parameters->putColVal(row, 1, n);
+        parameters->putColVal(row, 2, v);
+    }
+    fldvalbuf form, field, code, list2, keys;
+    form.setLong(s.formId);
+    field.setLong(fieldNumber);
+    putText(code, event.name);
+    list2.setList(parameters, true, false);
+    keys.setLong(0);
+    FORMaddListRow(*list, RTrowEvent, {&form, &field, &code, &list2, &keys});
+    if (sendRequest(inst, SRVmessEvent, *list))
+        s.changed.assign(s.values.size(), false);
+}
+
+// The next component event that waited, once nothing is under way.
+void sendPending(tKLPWinst& inst)
+{
+    if (inst.waiting || inst.pending.empty())
+        return;
+    tKLPWinst::pendingEvent next = std::move(inst.pending.front());
+    inst.pending.pop_front();
+    sendComponentEvent(inst, next.field, next.event);
 }
 
 // ---- the form window --------------------------------------------------------------------------
@@ -583,6 +639,17 @@ std::u32string charsOf(const klpw::qchar* text, std::int32_t length)
 }
 
 }  // namespace
+
+void webhost::HOSTcomponentEvent(tKLPWinst& inst, int field, const componentEvent& event)
+{
+    if (!inst.send || !inst.state.formId)
+        return;
+    if (!inst.pending.empty() && inst.pending.back().field == field && inst.pending.back().event.name == event.name)
+        inst.pending.back().event = event;
+    else
+        inst.pending.push_back({field, event});
+    sendPending(inst);
+}
 
 // ---- replies ----------------------------------------------------------------------------------
 
@@ -807,10 +874,11 @@ void KLPW_CommsResult(tKLPWinst* inst, std::uint16_t type, const void* data, std
         for (const formField& f : s.fields)
             if (f.kind == WRkindComponent && !f.library.empty())
                 if (auto c = webhost::HOSTshowComponent(f.library, f.component, inst->form, f.left, f.top, f.width,
-                                                        f.height))
+                                                        f.height, inst, f.number))
                     inst->components.push_back(std::move(c));
     }
     redraw(*inst);
+    sendPending(*inst);
 }
 
 bool KLPW_CommsStillWaiting(tKLPWinst* inst) { return inst && inst->waiting; }

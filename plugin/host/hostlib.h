@@ -17,7 +17,11 @@
 
 #include "os/message.h"
 
+struct tKLPWinst;
+
 namespace webhost {
+
+struct componentEvent;
 
 // A field of the form as the client shows it.
 struct formField {
@@ -46,6 +50,12 @@ struct formState {
 inline constexpr char HOSTformClass[] = "ZarvoWebForm";
 // The event code of a click (the server's evClick).
 inline constexpr std::int32_t HOSTeventClick = 5;
+
+// A component of the form sent an event: it goes to the server as an event of its field, by the
+// name the component gives it, with the variables the client changed. While a request is under
+// way it waits its turn; a second event of the same name and field that comes meanwhile takes the
+// waiting one's place (a drag sends many), so that the server hears the latest values.
+void HOSTcomponentEvent(tKLPWinst& inst, int field, const componentEvent& event);
 
 // Reads a connect or event reply into the state; false when the bytes are no list.
 bool HOSTreadReply(formState& state, std::int32_t& taskId, std::int32_t& serial, std::string& token,

@@ -1,6 +1,13 @@
 // The status display's model: the picture file, frame look-ups and clock, and the box's place.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+
+#include "guilib/pixmaps.h"
+#include "guilib/sharedpictures.h"
+#include "os/message.h"
+#include "os/window.h"
 #include "plugin/status.h"
 #include "plugin/tests/fakehost.h"
 
@@ -103,7 +110,7 @@ struct StatusPlugin {
     os::BPpluginFuncs funcs;
     os::BPinstance instance;
     os::BPwindow window;
-    explicit StatusPlugin(const char* url) : host(fakeHost())
+    explicit StatusPlugin(const char* url, std::uint32_t pluginWindow = 5) : host(fakeHost())
     {
         NP_GetEntryPoints(&funcs);
         NP_Initialize(&host.browser);
@@ -111,7 +118,7 @@ struct StatusPlugin {
         char* names[] = {name};
         char* values[] = {const_cast<char*>(url)};
         funcs.newInstance(PLGmimeType, &instance, 1, url ? 1 : 0, names, values, nullptr);
-        window.window = 5;
+        window.window = pluginWindow;
         funcs.setWindow(&instance, &window);
     }
     ~StatusPlugin()
@@ -190,4 +197,99 @@ TEST(PluginStatus, SilentAndTheLibrarysOwnField)
     PLGshowStatus(q.client(), PLGstatusPlayback);
     EXPECT_TRUE(q.client().status->kinds[PLGkindPlayback].hasWindow);
     EXPECT_FALSE(q.client().status->kinds[PLGkindPlayback].window.visible);
+}
+
+// In a plug-in window of this process's window system the box is a window of its own: hidden for
+// the first second of a wait, then placed at the foot of the plug-in window (65 pixels wide, the
+// strip's height, 30 pixels up in a window this tall), and gone with the reply.
+TEST(PluginStatus, TheBoxIsAWindowInThePluginWindow)
+{
+    os::CreateInfo info;
+    info.className = "ZarvoTestPluginWindow";
+    os::ClassInfo cls;
+    cls.name = info.className;
+    cls.proc = &os::winDefProc;
+    os::classRegister(cls);
+    info.style = os::ws::popup | os::ws::visible;
+    info.width = 360;
+    info.height = 160;
+    os::Win plugin = os::winCreate(info);
+    ASSERT_NE(plugin, 0u);
+    {
+        StatusPlugin p(nullptr, plugin);
+        tPluginClient& c = p.client();
+        PLGshowStatus(c, PLGstatusReply);
+        PLGcommProc(c.inst, PLGmessEvent, nullptr, 0, &c, 0, nullptr, 0);
+        ASSERT_NE(p.normal().screen, nullptr);
+        os::Win box = os::winRelated(plugin, os::rel::child);
+        ASSERT_NE(box, 0u);
+        EXPECT_FALSE(os::winIsVisible(box));
+        for (int i = 0; i < PLGstatusShowTicks; ++i)
+            os::msgSend(box, os::msg::timer, 31, 0);
+        EXPECT_FALSE(os::winIsVisible(box));
+        os::msgSend(box, os::msg::timer, 31, 0);
+        EXPECT_TRUE(os::winIsVisible(box));
+        os::Rect r;
+        os::winRectInParent(box, r);
+        EXPECT_EQ(r.left, 7);
+        EXPECT_EQ(r.width(), PLGstatusPlainWidth);
+        EXPECT_EQ(r.height(), PLGstatusStripHeight + 1);
+        EXPECT_EQ(r.bottom, 160 - 3 - 30);
+        PLGshowStatus(c, PLGstatusReply);
+        EXPECT_EQ(p.normal().screen, nullptr);
+        EXPECT_EQ(os::winRelated(plugin, os::rel::child), 0u);
+    }
+    os::winDestroy(plugin);
+}
+
+// With animation frames in the status picture file the box takes the first frame's picture size
+// and the place the file's layout gives (here the top-left corner of the area).
+TEST(PluginStatus, TheBoxTakesTheSizeOfItsFirstPicture)
+{
+    klpw::HPIXMAP picture = klpw::GDIcreateHPIXMAP(30, 20, 32, false);
+    ASSERT_NE(picture, nullptr);
+    handle shared;
+    ASSERT_TRUE(klpw::GDIbitmapToColorShared(picture, shared, 2));
+    klpw::GDIdeleteHPIXMAP(picture);
+    const std::string png(reinterpret_cast<const char*>(shared.data()) + klpw::GDIpngStart,
+                          std::size_t(shared.length() - klpw::GDIpngStart));
+    Bytes file = {1 << 2, 2};
+    entry(file, 1, 100, png);
+    entry(file, 2, 100, png);
+    const char* tmp = std::getenv("ZV_TEST_TMP");
+    const std::string path = std::string(tmp ? tmp : "/tmp") + "/boxpictures.DAT";
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+
+    os::CreateInfo info;
+    info.className = "ZarvoTestPluginWindow";
+    os::ClassInfo cls;
+    cls.name = info.className;
+    cls.proc = &os::winDefProc;
+    os::classRegister(cls);
+    info.style = os::ws::popup | os::ws::visible;
+    info.width = 360;
+    info.height = 160;
+    os::Win plugin = os::winCreate(info);
+    ASSERT_NE(plugin, 0u);
+    {
+        StatusPlugin p(nullptr, plugin);
+        tPluginClient& c = p.client();
+        PLGshowStatus(c, PLGstatusReply);
+        PLGdestroyStatus(c);
+        *c.statusFile = std::u16string(path.begin(), path.end());
+        PLGcommProc(c.inst, PLGmessEvent, nullptr, 0, &c, 0, nullptr, 0);
+        os::Win box = os::winRelated(plugin, os::rel::child);
+        ASSERT_NE(box, 0u);
+        EXPECT_EQ(p.normal().display.frameCount(), 2);
+        for (int i = 0; i <= PLGstatusShowTicks; ++i)
+            os::msgSend(box, os::msg::timer, 31, 0);
+        EXPECT_TRUE(os::winIsVisible(box));
+        os::Rect r;
+        os::winRectInParent(box, r);
+        EXPECT_EQ(r.left, 2);
+        EXPECT_EQ(r.top, 2);
+        EXPECT_EQ(r.width(), 30 + 2);
+        EXPECT_EQ(r.height(), 20 + PLGstatusStripHeight + 1);
+    }
+    os::winDestroy(plugin);
 }

@@ -31,7 +31,7 @@ struct place {
     int left, top, width, height;
 };
 constexpr place item{20, 10, 200, 24}, quantity{20, 44, 80, 24}, price{120, 44, 100, 24}, note{20, 78, 300, 24},
-    total{20, 112, 100, 24}, slider{140, 112, 160, 24};
+    total{20, 112, 100, 24}, slider{330, 40, 24, 110}, wash{240, 10, 100, 24};
 
 std::string readFile(const std::string& path)
 {
@@ -194,6 +194,20 @@ protected:
         return s;
     }
 
+    // The middle row of the upright slider's thumb, which is drawn in the face colour to the
+    // right of the track; -1 when none shows.
+    static int thumbRow(const Shot& shot, const Rect& s)
+    {
+        const int column = s.left + s.width() / 2;
+        int sum = 0, n = 0;
+        for (int py = s.top; py < s.bottom; ++py)
+            if (shot.all(Rect{column + 2, py, column + 5, py + 1}, face)) {
+                sum += py;
+                ++n;
+            }
+        return n ? sum / n : -1;
+    }
+
     // The inside of a field (its edges left out).
     static Rect at(const place& p, int x, int y)
     {
@@ -228,12 +242,12 @@ TEST_F(WebHostScreen, TheOrderFormTakesTypingAndShowsTheServersAnswer)
     EXPECT_GT(shot.count(at(price, x, y), face), at(price, x, y).width() * at(price, x, y).height() / 2);
     EXPECT_GT(shot.dark(at(price, x, y)), 0);
     // The web component draws itself in its place: the slider's white ground (where the form
-    // shows its face colour) with its knob in the middle.
+    // shows its face colour) with its thumb about the middle of its range of 1 to 10.
     const Rect s = at(slider, x, y);
-    EXPECT_GT(shot.count(s, white), s.width() * s.height() * 3 / 4) << failure();
-    const Rect knob{s.left + s.width() / 2 - 4, s.top + s.height() / 2 - 2, s.left + s.width() / 2 + 4,
-                    s.top + s.height() / 2 + 2};
-    EXPECT_TRUE(shot.all(knob, face)) << failure();
+    shot = waitFor([&](const Shot& now) { return thumbRow(now, s) > 0; });
+    EXPECT_GT(shot.count(s, white), s.width() * s.height() / 2) << failure();
+    const int thumb = thumbRow(shot, s);
+    EXPECT_NEAR(thumb, s.top + s.height() / 2, s.height() / 6) << failure();
     const Shot before = shot;
 
     // Typing goes into the entry clicked, and only there.
@@ -268,6 +282,104 @@ TEST_F(WebHostScreen, TheOrderFormTakesTypingAndShowsTheServersAnswer)
     display->click(x + price.left + 50, y + price.top + 12);
     shot = waitFor([&](const Shot& s) { return s.dark(at(total, x, y)) != darkOfFive; });
     EXPECT_NE(shot.dark(at(total, x, y)), darkOfFive) << failure();
+}
+
+// The form's web components: the colour wash, a background object, is drawn under the fields as
+// one band of colour a pixel row, from its start colour at the top to its end colour at the
+// bottom; the slider follows a drag, and letting go of it sends its event by name to the server,
+// whose answer replaces the note.
+TEST_F(WebHostScreen, TheWebComponentsDrawAndTheSlidersEventReachesTheServer)
+{
+    ASSERT_TRUE(open());
+    int x = 0, y = 0;
+    ASSERT_TRUE(waitForForm(x, y)) << failure();
+    const Rect w{x + wash.left, y + wash.top, x + wash.left + wash.width, y + wash.top + wash.height};
+    shot = waitFor([&](const Shot& s) { return s.at(w.left, w.top) != s.at(w.left, w.bottom - 1); });
+    shot.writePng(pictureFolder() + "/webhost-components.png");
+    EXPECT_NE(shot.at(w.left, w.top), shot.at(w.left, w.bottom - 1)) << failure();
+    EXPECT_EQ(shot.count(w, face), 0);
+    for (int py = w.top; py < w.bottom; ++py)
+        EXPECT_TRUE(shot.all(Rect{w.left, py, w.right, py + 1}, shot.at(w.left, py))) << "row " << py - w.top;
+    // The rows change colour steadily: no row of the upper half is the bottom row's colour.
+    for (int py = w.top; py < w.top + wash.height / 2; ++py)
+        EXPECT_NE(shot.at(w.left, py), shot.at(w.left, w.bottom - 1)) << "row " << py - w.top;
+
+    // The thumb, about the middle at first, follows a drag down to the slider's foot.
+    const Rect s = at(slider, x, y);
+    shot = waitFor([&](const Shot& now) { return thumbRow(now, s) > 0; });
+    const int column = s.left + s.width() / 2, middle = thumbRow(shot, s);
+    ASSERT_GT(middle, 0);
+    const Shot before = shot;
+    display->press(column, middle);
+    for (int py = middle; py <= s.bottom - 8; py += 10)
+        display->moveTo(column, py);
+    display->moveTo(column, s.bottom - 8);
+    display->release();
+    const Rect n = at(note, x, y);
+    auto noteChanged = [&](const Shot& now) {
+        for (int py = n.top; py < n.bottom; ++py)
+            for (int px = n.left; px < n.right; ++px)
+                if (now.at(px, py) != before.at(px, py))
+                    return true;
+        return false;
+    };
+    shot = waitFor([&](const Shot& now) { return noteChanged(now); });
+    shot.writePng(pictureFolder() + "/webhost-slider.png");
+    EXPECT_TRUE(noteChanged(shot)) << failure();
+    EXPECT_GT(thumbRow(shot, s), s.bottom - s.height() / 6);
+    // The longer thank-you text reaches further right than the first note did.
+    const Rect farRight{n.left + n.width() * 2 / 3, n.top, n.right, n.bottom};
+    EXPECT_GT(shot.dark(farRight), before.dark(farRight));
+}
+
+// A server that takes the connection but has not answered after a second: the plug-in shows its
+// waiting strip at the foot of the plug-in window, framed, with a fill that runs along it.
+TEST_F(WebHostScreen, AServerSlowToAnswerShowsTheWaitingStrip)
+{
+    int error = 0;
+    int listener = os::sockCreate(error);
+    ASSERT_GE(listener, 0);
+    ASSERT_EQ(os::sockBind(listener, 0, std::uint16_t(port)), 0);
+    ASSERT_EQ(os::sockListen(listener, 4), 0);
+    // The connection is taken and held, and nothing is answered.
+    std::vector<int> held;
+    std::thread taker([&] {
+        std::uint32_t peer = 0;
+        int e = 0;
+        if (os::sockWait(listener, false, 10000, e) <= 0)
+            return;
+        int fd = os::sockAccept(listener, peer, e);
+        if (fd >= 0)
+            held.push_back(fd);
+    });
+    std::vector<std::string> hostEnv = env;
+    hostEnv.push_back("DISPLAY=" + display->name());
+    host = start(work, {ZV_WEBHOST, work + "/order.html"}, hostEnv, work + "/host.txt");
+    // The strip's frame: a run of the shadow colour as wide as the box, low in the window.
+    auto strip = [&](const Shot& now) {
+        Rect caption = findRun(now, activeCaption, 100, 0);
+        // Inside the window, clear of its edges.
+        return caption.empty() ? Rect{}
+                               : findRun(now, shadow, 60, caption.bottom, caption.bottom + 150, caption.left + 2);
+    };
+    shot = waitFor([&](const Shot& now) { return !strip(now).empty(); }, 10000);
+    shot.writePng(pictureFolder() + "/webhost-waiting.png");
+    const Rect frame = strip(shot);
+    const Shot waiting = shot;
+    // The fill runs: later shots show more of the strip in the done colour.
+    auto done = [&](const Shot& now) {
+        return now.count(Rect{frame.left, frame.top, frame.right, frame.top + 12}, activeCaption);
+    };
+    if (!frame.empty())
+        shot = waitFor([&](const Shot& now) { return done(now) > done(waiting); }, 3000);
+    taker.join();
+    for (int fd : held)
+        os::sockClose(fd, false);
+    os::sockClose(listener, false);
+    ASSERT_FALSE(frame.empty()) << failure();
+    EXPECT_GE(frame.width(), 60);
+    EXPECT_LE(frame.width(), 70);
+    EXPECT_GT(done(shot), done(waiting));
 }
 
 // A page that names a port the user did not allow: the plug-in refuses to connect, and the form
