@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "core/byteorder.h"
 #include "core/strings.h"
 #include "core/texts.h"
 #include "core/ticks.h"
@@ -100,6 +102,36 @@ int setLibrarySlotText(tqappfile& library, int slot, const strxxx& text)
     fldvalbuf v;
     v.setChar(text, 0);
     return library.writeLibraryColumn(slot, v, true);
+}
+
+// The record definition a "#LIBVARS" table block holds after its header (the header's offset 6
+// the data's offset, offset 8 its length, most significant byte first); null when the block holds
+// none that reads whole.
+recdef* variablesOfTable(const std::string& block)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(block.data());
+    const size_t size = block.size();
+    if (size < size_t(LIBtableHeader))
+        return nullptr;
+    const uint32_t offset = BYTEgetShortBE(p + 6);
+    const uint32_t length = BYTEgetLongBE(p + 8);
+    if (offset < uint32_t(LIBtableHeader) || offset > size || length == 0 || length > size - offset)
+        return nullptr;
+    int error = 0;
+    recdef* def = RECDEFread(p + offset, int32_t(length), error);
+    if (def && error) {
+        RECDEFdelete(def);
+        def = nullptr;
+    }
+    return def;
+}
+
+// Classes whose methods ran in the library's one task before tasks were classes: their task
+// class becomes the start-up task.
+bool runsInStartupTask(int kind)
+{
+    return kind == LIBkindWindow || kind == LIBkindReport || kind == LIBkindRemoteForm || kind == LIBkindMenu ||
+           kind == LIBkindSearch;
 }
 
 // Stamps the class record as current and writes it back (1272 when it cannot be written).
@@ -222,6 +254,13 @@ int CONVclass(tqappfile& library, int32_t number, crb& record, bool skipReferenc
     std::unique_ptr<APPFMT> format(number == LIBlibraryRecord ? nullptr
                                                              : APPFMTnewFormatForClass(&library, number, error));
     if (format && !error) {
+        if (version <= 4 && runsInStartupTask(format->getClassKind())) {
+            str255 task;
+            RESloadStringConv(textStartupTaskName, task, STRtagInternal);
+            fldvalbuf v;
+            v.setChar(task, 0);
+            library.writeClassColumn(number, LIBcolTaskClass, v);
+        }
         if (version <= 4) {
             format->upgradeData(version == 4);
             format->rebuildIndexes(false);
@@ -245,13 +284,8 @@ void CONVlibraryVariables(tqappfile& library)
     const int32_t oldTable = classNamed(library, str255("#LIBVARS", STRtagInternal), LIBkindSystemTable);
     if (oldTable) {
         std::string block;
-        int error = 0;
-        if (LIBreadTableBlock(library, "#LIBVARS", block) == 0 && !block.empty())
-            variables = RECDEFread(reinterpret_cast<const unsigned char*>(block.data()), int32_t(block.size()), error);
-        if (error && variables) {
-            RECDEFdelete(variables);
-            variables = nullptr;
-        }
+        if (LIBreadTableBlock(library, "#LIBVARS", block) == 0)
+            variables = variablesOfTable(block);
     }
 
     setLibrarySlotText(library, slotStartupTask, taskName);
@@ -260,10 +294,12 @@ void CONVlibraryVariables(tqappfile& library)
         task = 0;
     bool taken = false;
     if (task && variables) {
+        // The variables are the task's class variables, which every kind with methods keeps the
+        // same way.
         int error = 0;
-        std::unique_ptr<APPFMT> format(APPFMTnewFormatForClass(&library, task, error));
-        if (auto* inst = dynamic_cast<INSTFMT*>(format.get()); inst && !error) {
-            inst->setClassVars(variables, true, true);
+        auto format = std::make_unique<INSTFMT>(&library, task, error);
+        if (!error && format->hasRecord()) {
+            format->setClassVars(variables, true, true);
             variables = nullptr;
             taken = format->saveClass(true) == 0;
         }
@@ -342,7 +378,11 @@ bool CONVlibrary(tqappfile& library, int version, bool& converted)
             working(text);
             int error = 0;
             std::unique_ptr<APPFMT> format(APPFMTnewFormatForClass(&library, c.number, error));
-            if (format && !error && format->upgradeMethods(false) > 0 && format->saveClass(true)) {
+            if (format && !error)
+                format->upgradeMethods(false);
+            // The rewrite marks the class changed when it changed a line.
+            if (format && !error && library.isClassChanged(c.number) &&
+                library.writeBackClass(c.number, nullptr)) {
                 str255 line;
                 textWithName(textTraceNotWritten, c.name, line);
                 trace(line);

@@ -1,16 +1,21 @@
 // Libraries and class records of older format versions: what opening converts, what it refuses,
 // and that a converted library opens as current afterwards.
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "core/byteorder.h"
 #include "core/file.h"
 #include "library/colourmap.h"
 #include "library/conversion.h"
 #include "library/errnums.h"
+#include "library/instfmt.h"
 #include "library/libfile.h"
 #include "library/services.h"
+#include "library/systables.h"
 #include "library/tests/support.h"
 #include "rows/crb.h"
+#include "rows/recdef.h"
 #include "values/fldval.h"
 
 namespace {
@@ -49,7 +54,8 @@ protected:
     }
     // A library of the given version with a file class, a window class and a report class; every
     // class record and the library record carry that version, slot 32 the old colour code.
-    void makeOlderLibrary(const std::string& name, int version, int32_t oldColour)
+    void makeOlderLibrary(const std::string& name, int version, int32_t oldColour,
+                          const std::function<void(tqappfile&)>& more = {})
     {
         makeLibrary(name);
         tqappfile library;
@@ -57,6 +63,8 @@ protected:
         ASSERT_EQ(library.createClass(text("Orders"), LIBkindFile, numbers[0]), 0);
         ASSERT_EQ(library.createClass(text("wMain"), LIBkindWindow, numbers[1]), 0);
         ASSERT_EQ(library.createClass(text("rList"), LIBkindReport, numbers[2]), 0);
+        if (more)
+            more(library);
         for (int32_t n : numbers)
             setClassVersion(library, n, version);
         setSlot(library, 32, oldColour);
@@ -151,6 +159,70 @@ TEST_F(Conversion, AVersion3LibraryGetsItsStartupTask)
     EXPECT_EQ(textOf(startup), "Startup_Task");
     for (int32_t n : numbers)
         EXPECT_EQ(classVersion(library, n), LIBrecordVersion) << n;
+}
+
+TEST_F(Conversion, TheVariablesOfAnOldLibraryVariablesTableGoToTheStartupTask)
+{
+    makeOlderLibrary("VARS.LBS", 4, 0, [](tqappfile& library) {
+        int error = 0;
+        recdef* def = RECDEFinit(error);
+        ASSERT_TRUE(def);
+        RECDEFsetColumnName(*def, 1, text("lvCount"));
+        RECDEFsetColumnType(*def, 1, fftdesc{fftInteger, 0, 0});
+        RECDEFsetColumnName(*def, 2, text("lvTitle"));
+        RECDEFsetColumnType(*def, 2, fftdesc{fftChar, 0, 40});
+        std::string stored(size_t(RECDEFstoredSize(*def)), '\0');
+        RECDEFwrite(*def, reinterpret_cast<unsigned char*>(stored.data()));
+        RECDEFdelete(def);
+        // The system table header (format 4, data at offset 24 and its length), then the definition.
+        std::string block(size_t(LIBtableHeader), '\0');
+        block[0] = 4;
+        BYTEputShortBE(uint16_t(LIBtableHeader), reinterpret_cast<unsigned char*>(block.data()) + 6);
+        BYTEputLongBE(uint32_t(stored.size()), reinterpret_cast<unsigned char*>(block.data()) + 8);
+        block += stored;
+        int32_t table = 0;
+        ASSERT_EQ(LIBfindOrCreateTable(library, "#LIBVARS", table), 0);
+        ASSERT_EQ(LIBwriteTableBlock(library, "#LIBVARS", block), 0);
+    });
+    tqappfile library;
+    bool converted = false;
+    ASSERT_EQ(open(library, "VARS.LBS", converted), 0);
+    int32_t number = 0;
+    int kind = 0;
+    EXPECT_FALSE(library.findClassByName(text("#LIBVARS"), number, kind, true, true)) << "taken over, so gone";
+    ASSERT_TRUE(library.findClassByName(text("Startup_Task"), number, kind, true, true));
+    int error = 0;
+    INSTFMT task(&library, number, error);
+    ASSERT_EQ(error, 0);
+    recdef* vars = task.getClassVars(false);
+    ASSERT_TRUE(vars);
+    ASSERT_EQ(RECDEFcolumnCount(vars), 2);
+    str255 name;
+    RECDEFgetColumnName(*vars, 2, name);
+    EXPECT_EQ(textOf(name), "lvTitle");
+    // The window class's methods run in the start-up task now.
+    fldvalbuf taskClass;
+    ASSERT_TRUE(library.readClassColumn(numbers[1], LIBcolTaskClass, taskClass));
+    str255 taskName;
+    taskClass.getChar(taskName);
+    EXPECT_EQ(textOf(taskName), "Startup_Task");
+}
+
+TEST_F(Conversion, AnUnreadableLibraryVariablesTableIsKept)
+{
+    makeOlderLibrary("BAD.LBS", 3, 0, [](tqappfile& library) {
+        int32_t table = 0;
+        ASSERT_EQ(LIBfindOrCreateTable(library, "#LIBVARS", table), 0);
+        std::string block(size_t(LIBtableHeader) + 6, '\x7f');
+        ASSERT_EQ(LIBwriteTableBlock(library, "#LIBVARS", block), 0);
+    });
+    tqappfile library;
+    bool converted = false;
+    ASSERT_EQ(open(library, "BAD.LBS", converted), 0);
+    int32_t number = 0;
+    int kind = 0;
+    EXPECT_TRUE(library.findClassByName(text("#LIBVARS"), number, kind, true, true)) << "nothing is lost";
+    EXPECT_TRUE(library.findClassByName(text("Startup_Task"), number, kind, true, true));
 }
 
 TEST_F(Conversion, ClassRecordsTooOldAreRefusedAndStayAsTheyWere)
