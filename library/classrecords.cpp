@@ -231,7 +231,8 @@ int tqappfile::loadClassRecord(int32_t number, bool convert)
         record->setLong(LIBslotFlags, flags);
     record->clearChangedDeep();
     LIBcache::get().add(this, number, &name, record);
-    if (convert && record->getLong(LIBslotVersion) < LIBrecordVersion)
+    // A library opened read-only is read as it stands: its classes could not be written back.
+    if (convert && !readOnly && record->getLong(LIBslotVersion) < LIBrecordVersion)
         return CONVclass(*this, number, *record, false);
     return 0;
 }

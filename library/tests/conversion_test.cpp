@@ -248,6 +248,26 @@ TEST_F(Conversion, ClassRecordsTooOldAreRefusedAndStayAsTheyWere)
     }
 }
 
+TEST_F(Conversion, AnOlderLibraryOpenedReadOnlyIsReadAsItStands)
+{
+    makeOlderLibrary("RO.LBS", 5, 2019);
+    {
+        tqappfile library;
+        ASSERT_EQ(openLibrary(library, "RO.LBS", true), 0);
+        crb* record = nullptr;
+        ASSERT_EQ(library.getClassRecord(numbers[1], record, true), 0) << "its classes load";
+        EXPECT_EQ(record->getLong(LIBslotVersion), 5);
+        library.releaseClassRecord(numbers[1]);
+        EXPECT_EQ(slot(library, 38), 0);
+        library.close();
+    }
+    tqappfile library;
+    bool converted = false;
+    ASSERT_EQ(open(library, "RO.LBS", converted), 0);
+    EXPECT_TRUE(converted) << "the first open that may write converts it";
+    EXPECT_EQ(classVersion(library, numbers[1]), LIBrecordVersion);
+}
+
 TEST_F(Conversion, ALibraryOfVersion2IsRefused)
 {
     makeOlderLibrary("V2.LBS", 2, 0);
