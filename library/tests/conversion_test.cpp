@@ -6,6 +6,7 @@
 
 #include "core/byteorder.h"
 #include "core/file.h"
+#include "library/classformat.h"
 #include "library/colourmap.h"
 #include "library/conversion.h"
 #include "library/errnums.h"
@@ -223,6 +224,30 @@ TEST_F(Conversion, AnUnreadableLibraryVariablesTableIsKept)
     int kind = 0;
     EXPECT_TRUE(library.findClassByName(text("#LIBVARS"), number, kind, true, true)) << "nothing is lost";
     EXPECT_TRUE(library.findClassByName(text("Startup_Task"), number, kind, true, true));
+}
+
+TEST_F(Conversion, AVersion4LibraryWhoseMenusAreInTheCurrentLayoutOnlyHasItsClassesStamped)
+{
+    int32_t menu = 0;
+    makeOlderLibrary("MENU4.LBS", 4, 0, [&menu](tqappfile& library) {
+        ASSERT_EQ(library.createClass(text("mMain"), LIBkindMenu, menu), 0);
+        int error = 0;
+        APPFMT format(&library, menu, error);
+        ASSERT_EQ(error, 0);
+        ASSERT_TRUE(format.lineListAt(1, true));
+        ASSERT_EQ(format.saveClass(true), 0);
+    });
+    tqappfile library;
+    bool converted = false;
+    ASSERT_EQ(open(library, "MENU4.LBS", converted), 0);
+    for (int32_t n : numbers)
+        EXPECT_EQ(classVersion(library, n), LIBrecordVersion) << n;
+    fldvalbuf taskClass;
+    library.readClassColumn(numbers[1], LIBcolTaskClass, taskClass);
+    str255 taskName;
+    taskClass.getChar(taskName);
+    EXPECT_EQ(textOf(taskName), "") << "the window class was not converted again";
+    EXPECT_EQ(slot(library, 38), 8193);
 }
 
 TEST_F(Conversion, ClassRecordsTooOldAreRefusedAndStayAsTheyWere)
