@@ -37,8 +37,8 @@ constexpr uint32_t systemColourBase = 0x8000001Eu;
 // Texts.
 constexpr int textTraceConverting = 9188;  // the trace line after the file name
 constexpr int textWorkingVersion5 = 513;
-constexpr int textWorkingOlder = 509;      // followed by the file name
-constexpr int textWorkingClass = 514;      // with the class name
+constexpr int textWorkingOlder = 509;       // followed by the file name
+constexpr int textWorkingClass = 514;       // with the class name
 constexpr int textWorkingReferences = 515;  // with the class name
 constexpr int textStartupTaskName = 19246;
 constexpr int textTraceFailed = 19244;
@@ -202,10 +202,10 @@ bool convertInPass(tqappfile& library, const classEntry& c, bool alreadyConverte
     }
     bool goOn = true;
     if (record->getLong(LIBslotVersion) < LIBrecordVersion) {
-        int error = alreadyConverted ? stampCurrent(library, c.number, *record)
-                                     : CONVclass(library, c.number, *record, true);
+        int error =
+            alreadyConverted ? stampCurrent(library, c.number, *record) : CONVclass(library, c.number, *record, true);
         if (error) {
-            const int text = error == CONVerrTooOld ? textTraceTooOld
+            const int text = error == CONVerrTooOld      ? textTraceTooOld
                              : error == CONVerrWriteBack ? textTraceNotWritten
                                                          : textTraceFailed;
             str255 line;
@@ -252,7 +252,7 @@ int CONVclass(tqappfile& library, int32_t number, crb& record, bool skipReferenc
         return CONVerrTooOld;
     int error = 0;
     std::unique_ptr<APPFMT> format(number == LIBlibraryRecord ? nullptr
-                                                             : APPFMTnewFormatForClass(&library, number, error));
+                                                              : APPFMTnewFormatForClass(&library, number, error));
     if (format && !error) {
         if (version <= 4 && runsInStartupTask(format->getClassKind())) {
             str255 task;
@@ -381,8 +381,7 @@ bool CONVlibrary(tqappfile& library, int version, bool& converted)
             if (format && !error)
                 format->upgradeMethods(false);
             // The rewrite marks the class changed when it changed a line.
-            if (format && !error && library.isClassChanged(c.number) &&
-                library.writeBackClass(c.number, nullptr)) {
+            if (format && !error && library.isClassChanged(c.number) && library.writeBackClass(c.number, nullptr)) {
                 str255 line;
                 textWithName(textTraceNotWritten, c.name, line);
                 trace(line);

@@ -14,9 +14,9 @@ class crb;
 class tqappfile;
 
 // Error numbers of conversion.
-inline constexpr int CONVerrTooOld = 1585;       // versions 1 and 2
-inline constexpr int CONVerrNoVersion = 1590;    // version 0
-inline constexpr int CONVerrWriteBack = 1272;    // a converted class could not be written back
+inline constexpr int CONVerrTooOld = 1585;     // versions 1 and 2
+inline constexpr int CONVerrNoVersion = 1590;  // version 0
+inline constexpr int CONVerrWriteBack = 1272;  // a converted class could not be written back
 
 // The default colour reference of converted colours and of the library's slot 32.
 inline constexpr uint32_t CONVdefaultColour = 0x80000031u;

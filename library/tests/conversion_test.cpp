@@ -92,14 +92,9 @@ TEST_F(Conversion, OldColourCodesBecomeCurrentColourReferences)
         int32_t old;
         uint32_t expected;
     } cases[] = {
-        {0, fallback},
-        {2019, CONVdefaultColour},
-        {2000, 0x8000001Eu},
-        {2005, 0x80000023u},
-        {1999, uint32_t(-1)},  // beyond the colour map's entries
-        {-3, uint32_t(-1)},
-        {1, COLmapColour(library, 1)},
-        {200, COLmapColour(library, 200)},
+        {0, fallback},       {2019, CONVdefaultColour},     {2000, 0x8000001Eu},
+        {2005, 0x80000023u}, {1999, uint32_t(-1)},  // beyond the colour map's entries
+        {-3, uint32_t(-1)},  {1, COLmapColour(library, 1)}, {200, COLmapColour(library, 200)},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CONVcolour(library, c.old, fallback), c.expected) << c.old;
