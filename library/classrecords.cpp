@@ -15,6 +15,7 @@
 #include "datafile/records.h"
 #include "datafile/transaction.h"
 #include "library/classcache.h"
+#include "library/conversion.h"
 #include "library/errnums.h"
 #include "library/libfile.h"
 #include "library/services.h"
@@ -230,9 +231,9 @@ int tqappfile::loadClassRecord(int32_t number, bool convert)
         record->setLong(LIBslotFlags, flags);
     record->clearChangedDeep();
     LIBcache::get().add(this, number, &name, record);
-    const LIBservices& s = LIBserviceTable();
-    if (convert && record->getLong(LIBslotVersion) <= 5 && s.convertClass)
-        return s.convertClass(*this, number);
+    // A library opened read-only is read as it stands: its classes could not be written back.
+    if (convert && !readOnly && record->getLong(LIBslotVersion) < LIBrecordVersion)
+        return CONVclass(*this, number, *record, false);
     return 0;
 }
 

@@ -19,6 +19,7 @@
 #include "datafile/transaction.h"
 #include "library/classcache.h"
 #include "library/classrecords.h"
+#include "library/conversion.h"
 #include "library/errnums.h"
 #include "library/openlibs.h"
 #include "library/services.h"
@@ -541,7 +542,8 @@ int tqappfile::open(const strxxx& fileName, const FILEfolder& folder, const LIBo
     if (!error && version <= 2)
         error = LIBerrTooOld;
     else if (!error && version < LIBrecordVersion && !readOnly) {
-        if (s.convertLibrary && s.convertLibrary(*this) != 0)
+        bool classesConverted = false;
+        if (!CONVlibrary(*this, version, classesConverted))
             error = LIBerrConversion;
         else {
             converted = true;

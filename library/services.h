@@ -205,10 +205,6 @@ struct LIBservices {
     // The notation id of a "$" name (0: not a notation name), and the name of an id.
     std::function<int(const strxxx& name)> notationId;
     std::function<void(int id, strxxx& out)> notationName;
-    // Later from ide/
-    // Converts a library of an older format (0 or an error), and one class record.
-    std::function<int(tqappfile& library)> convertLibrary;
-    std::function<int(tqappfile& library, int32_t number)> convertClass;
     // Later from exec/ (a qualified class name among the open libraries). Empty: the library's own classes
     // only.
     // A class name (possibly qualified by a library name and the separator) resolved among the

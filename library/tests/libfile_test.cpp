@@ -345,7 +345,6 @@ TEST_F(LibFile, AConvertedLibraryIsRenamedFromTheOlderExtension)
     LIBservices s = LIBserviceTable();
     std::vector<std::string> renamed;
     s.recentReplace = [&](const strxxx& from, const strxxx& to) { renamed.push_back(textOf(from) + ">" + textOf(to)); };
-    s.convertLibrary = [](tqappfile&) { return 0; };
     LIBsetServices(s);
     tqappfile library;
     ASSERT_EQ(openLibrary(library, oldName), 0);
