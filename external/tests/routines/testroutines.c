@@ -664,6 +664,21 @@ EXPORT int16_t Answer(int16_t code, intptr_t* word, intptr_t frame, intptr_t top
     return code == EXTCODEcall ? (int16_t)argument(services, 1) : 0;
 }
 
+/* Logs the frame and top window handles it was given beside its call. */
+EXPORT int16_t Windows(int16_t code, intptr_t* word, intptr_t frame, intptr_t top, intptr_t instance,
+                       EXTCODEcallbackProc services)
+{
+    (void)word, (void)instance;
+    logCall("Windows", code, services);
+    const char* path = getenv("ZV_TESTROUTINE_LOG");
+    FILE* f = path && code == EXTCODEcall ? fopen(path, "a") : NULL;
+    if (f) {
+        fprintf(f, "frame %s top %lld\n", frame ? "given" : "none", (long long)top);
+        fclose(f);
+    }
+    return 0;
+}
+
 EXPORT int16_t Shape(int16_t code, intptr_t* word, intptr_t frame, intptr_t top, intptr_t instance,
                      EXTCODEcallbackProc services)
 {
