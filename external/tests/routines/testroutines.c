@@ -424,6 +424,23 @@ static void describeWindow(EXTCODEcallbackProc services)
     answerText(services, 200, reply);
 }
 
+/* TopWindow(class): whether the top window handle the host gave the routine is that of the open
+ * window of the class (as the window field description of service 46 reports it). */
+static void topWindow(EXTCODEcallbackProc services, intptr_t top)
+{
+    unsigned char rec[336] = {0};
+    countedArgument(services, 1, rec);
+    int16_t number = 1, operation = 2, found = 0;
+    memcpy(rec + 256, &number, 2);
+    memcpy(rec + 262, &operation, 2);
+    services(46, (intptr_t)rec, 0, 0, 0, 0);
+    memcpy(&found, rec + 332, 2);
+    uint32_t handle = 0;
+    memcpy(&handle, rec + 328, 4);
+    const char* reply = !top ? "no top window" : found && (uint32_t)top == handle ? "its window" : "another window";
+    answerText(services, 200, reply);
+}
+
 /* Seen(value, type[, longest]): argument 1 as the host hands it over in the external type,
  * told as text in the return field. */
 static void seen(EXTCODEcallbackProc services)
@@ -627,6 +644,8 @@ EXPORT int16_t ENTRY(int16_t code, intptr_t* word, intptr_t frame, intptr_t top,
             look(services);
         else if (index == 7)
             describeWindow(services);
+        else if (index == 8)
+            topWindow(services, top);
     } else if (TR_LISTS) {
         if (index == 2)
             stats(services);
