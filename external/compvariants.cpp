@@ -11,6 +11,8 @@
 #include "external/compapi.h"
 #include "fields/fieldevent.h"
 #include "fields/paint.h"
+#include "os/color.h"
+#include "os/dc.h"
 #include "os/scrollbar.h"
 #include "platform/gdicolours.h"
 #include "platform/gdifonts.h"
@@ -50,6 +52,23 @@ private:
     lsthandle* handle;
     lsthandle* word;
 };
+
+// The focus rectangle over a client rectangle (inclusive): its edge dotted in the text colour on
+// the background colour, pixel by pixel, so that drawing it again over a part painted once more
+// leaves it whole (an inverted frame would vanish where it was drawn twice).
+void drawFocusDots(os::Dc* dc, const qrect& r, uint32_t text, uint32_t background)
+{
+    const os::Color on = GDIgetRealColor(text), off = GDIgetRealColor(background);
+    auto dot = [&](int32_t x, int32_t y) { dc->setPixel(x, y, ((x + y) & 1) == 0 ? on : off); };
+    for (int32_t x = r.left; x <= r.right; ++x) {
+        dot(x, r.top);
+        dot(x, r.bottom);
+    }
+    for (int32_t y = r.top + 1; y < r.bottom; ++y) {
+        dot(r.left, y);
+        dot(r.right, y);
+    }
+}
 
 fldval* textValue(const std::string& text)
 {
@@ -143,9 +162,7 @@ intptr_t extcomppictfld::eventProc(os::Win win, uint32_t message, uintptr_t wp, 
             uint32_t fore = 0, back = 0;
             uint16_t pattern = 0;
             getColours(fore, back, pattern);
-            GDIsetTextColor(dc, fore);
-            GDIsetBkColor(dc, back);
-            GDIdrawFocusRect(dc, &client);
+            drawFocusDots(dc, client, textSpec.colour, back);
             WNDendDraw(win, dc);
         }
     }

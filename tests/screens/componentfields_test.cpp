@@ -76,8 +76,8 @@ data iRows
 // The host colour values the components fill with (red in the low byte).
 constexpr uint32_t pictureColour = 0xC00000, listColour = 0x00A000, buttonColour = 0x0000C0, checkColour = 0xA0A000,
                    radioColour = 0xA000A0, dropColour = 0x00A0A0, iconsColour = 0x804000;
-// The focus rectangle inverts the pixels it dots: over the picture's band, the band's inverse.
-constexpr uint32_t focusOverPicture = 0xFFFFFF ^ pictureColour;
+// The focus rectangle dots the edge in the field's text colour (black here) on its background.
+constexpr uint32_t focusOverPicture = 0x000000;
 
 // A page picture as pdftoppm writes it (binary PPM); empty when it does not read.
 Shot readPpm(const std::string& path)
@@ -166,7 +166,7 @@ TEST_F(ComponentFields, EveryBaseKindIsDrawnByItsBaseAndItsComponentAndTakesInpu
     keep("checked");
 
     // A click on the picture component gives it the focus: the host draws the focus rectangle
-    // over what the component painted (its band's edge turns to the band's inverse, dot by dot).
+    // over what the component painted (the band's edge dotted in the text colour).
     const Rect pictureEdge = at(120, 10, 10, 60);
     EXPECT_EQ(shot.count(pictureEdge, focusOverPicture), 0) << keep("checked");
     display->click(area.left + 60, area.top + 40);
