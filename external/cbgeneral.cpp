@@ -1,11 +1,13 @@
 // The general table: memory blocks, errors, the clipboard, message boxes and the library store.
 //
 // The font slots read the window or report font table of a library (a field's: the library of
-// its window's class); the attribute slots serve the field attached to the window. Slots whose
-// host service is not in this program (a library's named styles, the name resolver's names, the
+// its window's class) and its field styles' fonts; the attribute slots serve the field attached
+// to the window. Slots whose host service is not in this program (the name resolver's names, the
 // library preference) answer their failure value: 0, false or null, and change nothing. The
 // object slots (15 to 17) are the object layer's (compobjhost.h).
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "calc/valueref.h"
 #include "core/clipboard.h"
@@ -25,6 +27,7 @@
 #include "external/extcode.h"
 #include "external/extnums.h"
 #include "fields/attributes.h"
+#include "fields/styletable.h"
 #include "fields/tree.h"
 #include "library/libbase.h"
 #include "library/qspec.h"
@@ -66,8 +69,19 @@ tqappfile* libraryOfField(fldbasic* field)
     return nullptr;
 }
 
+// The library's style table, read when nothing has read it yet.
+fldstyletable& stylesOf(tqappfile& library)
+{
+    fldstyletable& table = STYLEtable(library);
+    if (!table.styles)
+        STYLEload(library);
+    return table;
+}
+
 // A font record from entry number - 1 of a library's window or report font table, at the point
-// size scaled by the library's design resolution.
+// size scaled by the library's design resolution. A number with bit 15 set is the code of a
+// style's font-valued property (as a component was handed it): the table's first font, named
+// by that property.
 void fontFromTable(tqappfile* library, bool report, qfnt& out, int32_t number, int32_t pointSize)
 {
     if (!library || !libfile::isRegistered(library))
@@ -75,10 +89,14 @@ void fontFromTable(tqappfile* library, bool report, qfnt& out, int32_t number, i
     LIBfontTable& table = LIBtables(*library).fonts[report ? 1 : 0];
     if (!table.loaded)
         LIBloadFontTable(*library, report);
+    const bool styleCode = (number & EXTfontStyleBit) != 0;
     qspec spec;
     spec.kind = QSPECfontIndex;
-    spec.first = number - 1;
+    spec.first = styleCode ? 0 : number - 1;
     spec.toFont(out, library, report, pointSize * EXTdesignResolution / EXTdesignResolution, 0);
+    std::string name;
+    if (styleCode && STYLEcomponentPropertyText(stylesOf(*library), int16_t(number & 0xFFFF), name) && !name.empty())
+        GDIsetFontName(&out, name.data(), uint16_t(std::min<size_t>(name.size(), EXTfontNameMost)));
 }
 
 void windowFont(uint32_t win, qfnt* out, int32_t number, int32_t pointSize)
@@ -195,7 +213,30 @@ int32_t fontList(lsthandle* handle, uint8_t report)
     list->unloadRow();
     return list->rowCount();
 }
-uint8_t noStyleFont(void*, const char*, int32_t, void*) { return 0; }
+// The font of a library's style named by a text of the OS character set: the font name, size
+// and style the style sets go into the record; false when the library has no such style or the
+// style has no variant for this platform.
+uint8_t styleFont(tqappfile* library, const char* text, int32_t length, qfnt* out)
+{
+    if (!library || !libfile::isRegistered(library) || !text || length <= 0 || !out)
+        return 0;
+    str255 given(std::min<int32_t>(length, STYLEnameLength), text, STRtagOs);
+    given.convertCharset(STRtagInternal);
+    fldstyletable& table = stylesOf(*library);
+    const int32_t row = table.findStyleByName(std::string(given.cstring(STRtagInternal), size_t(given.length())));
+    if (!row)
+        return 0;
+    const qresolvedstyle& style = table.resolve(table.getStyleLong(row, STYLEcolNumber));
+    if (!style.number)
+        return 0;
+    if ((style.flags & STYLEfontName) && !style.fontName.empty())
+        GDIsetFontName(out, style.fontName.data(), uint16_t(std::min<size_t>(style.fontName.size(), EXTfontNameMost)));
+    if (style.flags & STYLEfontSize)
+        out->size = uint8_t(std::clamp<int32_t>(style.fontSize, EXTfontSmallest, EXTfontLargest));
+    if (style.flags & STYLEfontStyle)
+        out->style = uint8_t(style.fontStyle);
+    return 1;
+}
 uint8_t noResolverName(strxxx*, int32_t) { return 0; }
 
 uint8_t clipboardHas(int32_t kind)
@@ -301,7 +342,7 @@ const cbslot::entry generalEntries[] = {
     {7, strict<newBlock>()}, {8, strict<resizeBlock>()}, {9, strict<freeBlock>()}, {10, lax<blockSize>()},
     {11, strict<noReportInstance>()}, {12, lax<noAttributeRef>()}, {13, lax<noAttributeObject>()},
     {14, strict<libraryFont>()}, {15, lax<EXTOBJnewForComponent>()}, {16, lax<EXTOBJdescribeForComponent>()},
-    {17, lax<EXTOBJcallForComponent>()}, {18, strict<fontList>()}, {19, lax<noStyleFont>()},
+    {17, lax<EXTOBJcallForComponent>()}, {18, strict<fontList>()}, {19, lax<styleFont>()},
     {20, lax<noResolverName>()}, {21, strict<clipboardHas>()}, {22, strict<clipboardPutText>()},
     {23, strict<clipboardGetText>()}, {24, strict<clipboardPutPicture>()}, {25, strict<clipboardGetPicture>()},
     {26, lax<referenceType>()}, {27, strict<noOperation>()}, {28, strict<noOperation>()},

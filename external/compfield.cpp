@@ -404,6 +404,33 @@ extcompinst* EXTFLDinstanceOf(fldbasic* field)
     return host ? host->instance : nullptr;
 }
 
+void extcomphost::hotChanging(bool hot)
+{
+    if (!live() || reportMode != 0)
+        return;
+    instance->send(eECOmessHostEvent, hot ? EXThostEventHot : EXThostEventNotHot, 0);
+    if (hot && exchangesData() && live())
+        hotRedraw = (instance->send(eECOmessWantsHotRedraw, 0, 0) & 1) != 0;
+}
+
+void extcomphost::hotChanged(bool hot)
+{
+    if (!live() || reportMode != 0)
+        return;
+    instance->send(EXTmsgHotChanged, hot ? 1 : 0, 0);
+    if (hotRedraw)
+        hostField().invalidateRect(nullptr);
+}
+
+void extcomphost::redrawing(bool asked)
+{
+    if (!asked || !live() || reportMode != 0)
+        return;
+    instance->send(eECOmessRedraw, 0, 0);
+    if (live())
+        instance->send(eECOmessHostEvent, EXThostEventRedraw, 0);
+}
+
 void EXTFLDnotifyEvent(extcomphost& field, const fldevent& event)
 {
     if (!field.live())

@@ -154,6 +154,19 @@ public:
     bool hostMouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag);
     bool hostKeyEvent(os::Win win, uint32_t message, const qkey& key, bool flag);
     bool hostAttribute(int id, int op, fldval* value, fldval& result, notationparams* params);
+    // The field becomes the hot one or stops being it (not in a report): the component hears the
+    // host event 152 or 153 before the base changes, the plain field asks whether it wants a
+    // redraw on hot changes, and after the base the component hears message 28681 (wParam 1 hot,
+    // 0 not).
+    void hotChanging(bool hot);
+    void hotChanged(bool hot);
+    // A redraw asked for (not in a report): the component's redraw message and the host event 156,
+    // before the base redraws.
+    void redrawing(bool asked);
+    // Whether the component wants the field repainted when it becomes or stops being hot (the
+    // plain field asks it each time the field becomes hot).
+    bool hotRedraw = false;
+
     // The component told of the end (0xF0000) when its window did not tell it, and the instance
     // freed; the variant's destructor calls it before its base goes.
     void endComponent();
@@ -235,6 +248,23 @@ public:
     {
         EXTFLDnotifyEvent(*this, event);
         return Base::sendEventToOwner(event, result);
+    }
+    void becomeHot() override
+    {
+        hotChanging(true);
+        Base::becomeHot();
+        hotChanged(true);
+    }
+    void loseHot() override
+    {
+        hotChanging(false);
+        Base::loseHot();
+        hotChanged(false);
+    }
+    void redraw(bool flag) override
+    {
+        redrawing(flag);
+        Base::redraw(flag);
     }
 };
 

@@ -11,9 +11,12 @@
 #include "external/compapi.h"
 #include "fields/fieldevent.h"
 #include "fields/paint.h"
+#include "os/color.h"
+#include "os/dc.h"
 #include "os/scrollbar.h"
 #include "platform/gdicolours.h"
 #include "platform/gdifonts.h"
+#include "platform/gditext.h"
 #include "platform/wndpaint.h"
 #include "rows/lsthandle.h"
 #include "values/fldval.h"
@@ -24,6 +27,10 @@ namespace {
 
 // Columns of a button's field record: its icon and face style.
 constexpr int buttonIconColumn = 43, buttonStyleColumn = 42;
+// The edit-command message's kind for edit commands (1 is the design window's), and the
+// commands in the edit menu's numbering that go to a picture's component.
+constexpr uintptr_t editKind = 2;
+constexpr int undoCommand = 1, copyCommand = 4;
 // Where the drop list base leaves its button and the gap before it.
 constexpr int32_t dropButtonWidth = DLISTbuttonWidth, dropButtonGap = DLISTbuttonGap;
 
@@ -45,6 +52,23 @@ private:
     lsthandle* handle;
     lsthandle* word;
 };
+
+// The focus rectangle over a client rectangle (inclusive): its edge dotted in the text colour on
+// the background colour, pixel by pixel, so that drawing it again over a part painted once more
+// leaves it whole (an inverted frame would vanish where it was drawn twice).
+void drawFocusDots(os::Dc* dc, const qrect& r, uint32_t text, uint32_t background)
+{
+    const os::Color on = GDIgetRealColor(text), off = GDIgetRealColor(background);
+    auto dot = [&](int32_t x, int32_t y) { dc->setPixel(x, y, ((x + y) & 1) == 0 ? on : off); };
+    for (int32_t x = r.left; x <= r.right; ++x) {
+        dot(x, r.top);
+        dot(x, r.bottom);
+    }
+    for (int32_t y = r.top + 1; y < r.bottom; ++y) {
+        dot(r.left, y);
+        dot(r.right, y);
+    }
+}
 
 fldval* textValue(const std::string& text)
 {
@@ -77,7 +101,11 @@ int32_t buttonStyle(wrfmt* format) { return format ? format->fieldLong(buttonSty
 
 // ---- picture ---------------------------------------------------------------------------------------
 
-extcomppictfld::extcomppictfld(const FLDCREATE* record) : extcompvariant<fldpicture>(EXTbasePicture, record) {}
+extcomppictfld::extcomppictfld(const FLDCREATE* record) : extcompvariant<fldpicture>(EXTbasePicture, record)
+{
+    // Painted again as it becomes or stops being hot, so that its focus rectangle follows.
+    hotRedraw = true;
+}
 
 bool extcomppictfld::variantQuery(int code, intptr_t lp, intptr_t& answer)
 {
@@ -95,6 +123,50 @@ bool extcomppictfld::variantQuery(int code, intptr_t lp, intptr_t& answer)
         return true;
     default: return false;
     }
+}
+
+intptr_t extcomppictfld::baseEventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag)
+{
+    if (message == FLDmEditCommand && wp == editKind)
+        commandReachedBase = true;
+    return extcompvariant<fldpicture>::baseEventProc(win, message, wp, lp, flag);
+}
+
+intptr_t extcomppictfld::editCommand(os::Win win, int command)
+{
+    // A report field has nothing to edit.
+    if (reportMode != 0)
+        return 0;
+    if (live() && command >= undoCommand && command <= copyCommand) {
+        commandReachedBase = false;
+        const uint32_t serial = FLDserialOf(this);
+        const intptr_t answer = hostEventProc(win, FLDmEditCommand, editKind, command, 0);
+        // The command's methods may have closed the window.
+        if (!FLDisSame(this, serial) || answer || commandReachedBase)
+            return answer;
+    }
+    return fldpicture::editCommand(command) ? 1 : 0;
+}
+
+intptr_t extcomppictfld::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag)
+{
+    if (message == FLDmEditCommand && wp == editKind)
+        return editCommand(win, int(lp));
+    const uint32_t serial = FLDserialOf(this);
+    const intptr_t answer = extcompvariant<fldpicture>::eventProc(win, message, wp, lp, flag);
+    if (message == FLDmPaint && answer && FLDisSame(this, serial) && live() && win == fieldWindow && isHot(this)) {
+        // The component painted; the host shows that the field has the focus.
+        if (os::Dc* dc = WNDstartDraw(win)) {
+            qrect client;
+            WNDgetClientRect(win, &client);
+            uint32_t fore = 0, back = 0;
+            uint16_t pattern = 0;
+            getColours(fore, back, pattern);
+            drawFocusDots(dc, client, textSpec.colour, back);
+            WNDendDraw(win, dc);
+        }
+    }
+    return answer;
 }
 
 // The scroll ranges of a picture whose component knows the extent of what it shows: its left,
@@ -246,26 +318,62 @@ bool extcompdlistfld::paint(os::Win win, WNDpaintStruct& ps)
 
 extcompiconsfld::extcompiconsfld(const FLDCREATE* record) : extcompvariant<fldicons>(EXTbaseIconArray, record, false) {}
 
+// The item record of one drawing message: the two rectangles as the icon array passes them.
+ECOitemRecord extcompiconsfld::itemRecord(os::Dc* dc, int32_t line, const qrect& first, const qrect& second, void* list)
+{
+    ECOitemRecord record{};
+    record.dc = dc;
+    record.item = line;
+    const qrect* rects[2] = {&first, &second};
+    int32_t* into[2] = {record.first, record.second};
+    for (int k = 0; k < 2; ++k) {
+        into[k][0] = rects[k]->left;
+        into[k][1] = rects[k]->top;
+        into[k][2] = rects[k]->right;
+        into[k][3] = rects[k]->bottom;
+    }
+    record.highlight = uint8_t(line == current && isHot(this) ? 1 : 0);
+    record.mode = uint8_t(iconMode & 1);
+    record.list = list;
+    return record;
+}
+
+// The label under (or beside) an item the component drew, as the icon array draws its own:
+// fitted to its rectangle, centred under a large icon, in the highlight while selected. The
+// icon array draws its labels with its icons in one step, so the host draws this one itself.
+void extcompiconsfld::drawLabel(os::Dc* dc, int32_t line, const qrect& text)
+{
+    const bool highlighted = multiple() ? isLineSelected(line) : line == current;
+    qrect inner{text.left + 2, text.top, text.right - 1, text.bottom};
+    const std::string label = fitLabel(getLineText(line), inner.right - inner.left + 1);
+    if (label.empty())
+        return;
+    qfnt font = FLDfontOf(this);
+    const int32_t width = GDItextWidth(label.data(), uint16_t(std::min<size_t>(label.size(), 65535)), &font);
+    if (!small())
+        inner.left += std::max<int32_t>(0, (inner.right - inner.left + 1 - width) / 2);
+    inner.right = std::min(inner.right, inner.left + width - 1);
+    if (highlighted)
+        FLDfillHighlight(this, dc, qrect{inner.left - 2, inner.top, inner.right + 1, inner.bottom});
+    dc->setBkMode(os::BkTransparent);
+    GDIsetTextColor(dc, highlighted ? getHighlightColour() : textSpec.colour);
+    GDIdrawText(dc, inner.left, inner.top, label.data(), uint16_t(label.size()), 0);
+}
+
 void extcompiconsfld::drawItem(os::Dc* dc, int32_t line, const qrect& item, const qrect& icon, const qrect& text)
 {
     if (live() && line >= 1 && line <= listLineCount()) {
         listWrapper wrapper(list.list());
-        ECOitemRecord record{};
-        record.dc = dc;
-        record.item = line;
-        const qrect* rects[2] = {&item, &icon};
-        int32_t* into[2] = {record.first, record.second};
-        for (int k = 0; k < 2; ++k) {
-            into[k][0] = rects[k]->left;
-            into[k][1] = rects[k]->top;
-            into[k][2] = rects[k]->right;
-            into[k][3] = rects[k]->bottom;
-        }
-        record.highlight = uint8_t(line == current && isHot(this) ? 1 : 0);
-        record.mode = uint8_t(iconMode & 1);
-        record.list = wrapper.address();
-        if (instance->send(eECOmessDrawIconItem, 0, reinterpret_cast<intptr_t>(&record)))
+        ECOitemRecord record = itemRecord(dc, line, item, icon, wrapper.address());
+        const uint32_t serial = FLDserialOf(this);
+        if (instance->send(eECOmessDrawIconItem, 0, reinterpret_cast<intptr_t>(&record))) {
+            if (!FLDisSame(this, serial) || !labels())
+                return;
+            ECOitemRecord label = itemRecord(dc, line, text, item, wrapper.address());
+            if (!instance->send(eECOmessDrawIconItemText, 0, reinterpret_cast<intptr_t>(&label)))
+                drawLabel(dc, line, text);
             return;
+        }
     }
     extcompvariant<fldicons>::drawItem(dc, line, item, icon, text);
 }

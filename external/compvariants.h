@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "external/compapi.h"
 #include "external/compfield.h"
 #include "fields/buttons.h"
 #include "fields/checkbox.h"
@@ -26,6 +27,15 @@ class extcomppictfld : public extcompvariant<fldpicture> {
 public:
     explicit extcomppictfld(const FLDCREATE* record);
     bool variantQuery(int code, intptr_t lp, intptr_t& answer) override;
+    // The edit commands, and the paint: a paint the component answered nonzero gets the focus
+    // rectangle over the client area while the field is the hot one.
+    intptr_t eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override;
+    intptr_t baseEventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override;
+    // An edit command of the edit menu's numbering (1 undo, 2 cut, 3 paste, 4 copy, 5 clear):
+    // nothing in a report field; undo, cut, paste and copy go to the component first (message
+    // 1039, wParam 2), and the picture does the command when the component answers 0 without
+    // having let the picture do it, or when there is no component. Answers the answer.
+    intptr_t editCommand(os::Win win, int command);
 
     // The scroll ranges from the extent the component gives (0x100000); false when it gives
     // none or the field has no scroll bars.
@@ -33,6 +43,10 @@ public:
 
     // Nonzero: a redraw of the picture does not defer a repaint of its parents.
     uint8_t redrawSetting = 0;
+
+private:
+    // The component passed the edit command it was sent on to the picture.
+    bool commandReachedBase = false;
 };
 
 class extcomplistfld : public extcompvariant<fldboundlist> {
@@ -81,7 +95,13 @@ class extcompiconsfld : public extcompvariant<fldicons> {
 public:
     explicit extcompiconsfld(const FLDCREATE* record);
     // The item goes to the component (0x2F0000); the icon array base draws it when it answers 0.
+    // An item the component drew keeps its label: the label goes to the component (0x300000)
+    // too, and the host draws it when the component answers 0.
     void drawItem(os::Dc* dc, int32_t line, const qrect& item, const qrect& icon, const qrect& text) override;
+
+private:
+    ECOitemRecord itemRecord(os::Dc* dc, int32_t line, const qrect& first, const qrect& second, void* list);
+    void drawLabel(os::Dc* dc, int32_t line, const qrect& text);
 };
 
 // The box of a drop list's closed line inside its client rectangle (where the base draws the

@@ -20,6 +20,7 @@
 #include "os/dynlib.h"
 #include "os/pathmap.h"
 #include "platform/shell.h"
+#include "platform/xwnd.h"
 #include "server/tracelog.h"
 
 namespace {
@@ -143,6 +144,16 @@ int makeReady(extroutine& e, bool appendExtension)
 
 intptr_t frameHandle() { return intptr_t(APPshell().frame); }
 
+// The application's current top window, while it is live, not being closed and has its window;
+// else 0.
+intptr_t topHandle()
+{
+    xwnd* top = XWNDtopWindow();
+    if (!top || !WNDisLiveTopWindow(top) || top->closed || top->destroyed)
+        return 0;
+    return intptr_t(top->window);
+}
+
 void traceCall(const extroutine& e, int16_t callCode)
 {
     std::string line = "  MODE=" + std::to_string(callCode) + "  EXTNAME=" + e.exportName +
@@ -157,7 +168,7 @@ int16_t callByForm(extroutine& e, int16_t callCode, const EXTCODEmessage* messag
     static const EXTCODEmessage none{};
     extcodehost& host = EXTCODEhost();
     called = true;
-    const intptr_t frame = frameHandle(), top = 0, instance = reinterpret_cast<intptr_t>(&programInstance);
+    const intptr_t frame = frameHandle(), top = topHandle(), instance = reinterpret_cast<intptr_t>(&programInstance);
     switch (e.form) {
     case EXTformField: return 0;
     case EXTformHandler:

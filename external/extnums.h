@@ -1,6 +1,7 @@
 // external/extnums: the numbers of the external layer: its method commands and errors.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // The platform commands.
@@ -160,6 +161,15 @@ inline constexpr uint32_t EXTmsgPictIsFormat = 0x3D0000;
 // Host events a component field tells its component of (0x180000, the event in wParam).
 inline constexpr int32_t EXThostEventFocused = 117;
 inline constexpr int32_t EXThostEventLeft = 116;
+// A font number a component gives with this bit set is the code of a style's font-valued
+// property; font names are cut to this length, point sizes kept in this range.
+inline constexpr int32_t EXTfontStyleBit = 0x8000;
+inline constexpr size_t EXTfontNameMost = 255;
+inline constexpr int32_t EXTfontSmallest = 1, EXTfontLargest = 72;
+// Host events of a component field becoming the hot one, stopping being it, and being redrawn.
+inline constexpr int32_t EXThostEventHot = 152, EXThostEventNotHot = 153, EXThostEventRedraw = 156;
+// The window message that tells a component its field's hot state changed (wParam 1 hot, 0 not).
+inline constexpr uint32_t EXTmsgHotChanged = 28681;
 
 // The hidden window a class field's component is built on to store its properties: a child that
 // clips its siblings and children, not visible.

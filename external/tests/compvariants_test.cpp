@@ -17,6 +17,7 @@
 #include "external/extnums.h"
 #include "external/tests/compfixture.h"
 #include "fields/tests/fixture.h"
+#include "os/bitmap.h"
 #include "os/dc.h"
 #include "os/scrollbar.h"
 #include "platform/wndpaint.h"
@@ -24,11 +25,12 @@
 #include "rows/qlist.h"
 #include "rows/recdef.h"
 #include "values/fldval.h"
+#include "fields/picture.h"
 
 namespace {
 
-// One component of each base kind, ids 2 to 8 named by their kind.
-const char* const kindNames[] = {"", "", "Picture", "List", "Push", "Check", "Radio", "DropList", "Icons"};
+// One component of each base kind, ids 1 to 8 named by their kind.
+const char* const kindNames[] = {"", "Plain", "Picture", "List", "Push", "Check", "Radio", "DropList", "Icons"};
 
 class ComponentVariants : public ComponentTest, public fldtest::FieldHelpers {
 protected:
@@ -40,7 +42,7 @@ protected:
         lib = EXTTfakeLibrary("kinds.so");
         lib->name.set("KINDS", STRtagOs);
         lib->flags |= ECOflagActive;
-        for (int kind = EXTbasePicture; kind <= EXTbaseIconArray; ++kind) {
+        for (int kind = EXTbasePlain; kind <= EXTbaseIconArray; ++kind) {
             extcompentry* e = EXTCOMPgetComponent(*lib, kind, false, false);
             e->name.set(kindNames[kind], STRtagOs);
             e->flags = uint8_t(kind);
@@ -278,6 +280,175 @@ TEST_F(ComponentVariants, TheClosedLineOfADropListGoesToTheComponentInItsShrunkB
     EXPECT_EQ(records[0].second.left, box.left);
     EXPECT_EQ(records[0].second.right, box.right);
     EXPECT_EQ(records[0].second.bottom, box.bottom);
+}
+
+// Undo, cut, paste and copy of a picture go to its component first (message 1039, wParam 2, the
+// command in lParam): the picture does the command only when the component answers 0 without
+// having passed it on (a command passed on is done once); clear is the picture's alone, and a
+// report field does none.
+TEST_F(ComponentVariants, APicturesEditCommandsGoToItsComponentFirst)
+{
+    constexpr int cut = 2, clear = 5;
+    const uint8_t bytes[] = {'P', 'I', 'C', 'T', 1, 2, 3, 4};
+    const struct {
+        const char* what;
+        int command;
+        uint8_t reportMode;
+        int32_t componentAnswer;
+        bool passesOn;
+        bool componentAsked;
+        bool emptied;
+    } cases[] = {
+        {"cut the component does", cut, 0, 1, false, true, false},
+        {"cut the component declines", cut, 0, 0, false, true, true},
+        {"cut passed on to the picture", cut, 0, 0, true, true, true},
+        {"clear", clear, 0, 1, false, false, true},
+        {"cut in a report", cut, 1, 1, false, false, false},
+    };
+    for (const auto& c : cases) {
+        auto* picture = dynamic_cast<extcomppictfld*>(&make("Picture")->hostField());
+        ASSERT_NE(picture, nullptr);
+        ASSERT_TRUE(FLDsetPicture(picture, bytes, int32_t(sizeof bytes), false));
+        picture->reportMode = c.reportMode;
+        std::vector<std::pair<intptr_t, intptr_t>> asked;
+        answer = [&](uint32_t message, intptr_t wParam, EXTCompInfo&) -> int32_t {
+            if (message != FLDmEditCommand)
+                return 0;
+            const intptr_t lParam = EXTTscript().lParams.back();
+            asked.push_back({wParam, lParam});
+            if (c.passesOn)
+                picture->baseEventProc(picture->fieldWindow, message, uintptr_t(wParam), lParam, 0);
+            return c.componentAnswer;
+        };
+        WNDsendMessage(picture->fieldWindow, FLDmEditCommand, 2, c.command);
+        answer = nullptr;
+        EXPECT_EQ(!asked.empty(), c.componentAsked) << c.what;
+        if (!asked.empty()) {
+            EXPECT_EQ(asked[0].first, 2) << c.what;
+            EXPECT_EQ(asked[0].second, c.command) << c.what;
+        }
+        EXPECT_EQ(picture->painter.picture.length() == 0, c.emptied) << c.what;
+        // A command done once keeps the picture it emptied for undo.
+        if (c.emptied)
+            EXPECT_EQ(picture->painter.saved.length(), int32_t(sizeof bytes)) << c.what;
+    }
+}
+
+// A component field hears that it becomes the hot field and stops being it (host events 152 and
+// 153, then message 28681 with 1 or 0) and that it is redrawn (its redraw message, then host event
+// 156); only the plain field is asked whether it wants a repaint on hot changes. A report field
+// hears none of it.
+TEST_F(ComponentVariants, AComponentHearsItsFieldBecomeHotAndBeRedrawn)
+{
+    struct heard {
+        uint32_t message;
+        intptr_t wParam;
+    };
+    std::vector<heard> got;
+    answer = [&](uint32_t message, intptr_t wParam, EXTCompInfo&) -> int32_t {
+        if (message == eECOmessHostEvent || message == EXTmsgHotChanged || message == eECOmessRedraw ||
+            message == eECOmessWantsHotRedraw)
+            got.push_back({message, wParam});
+        return message == eECOmessWantsHotRedraw ? 1 : 0;
+    };
+    auto sequence = [&] {
+        std::string s;
+        for (const heard& h : got)
+            s += (h.message == eECOmessHostEvent       ? "event " + std::to_string(h.wParam)
+                  : h.message == EXTmsgHotChanged      ? "hot " + std::to_string(h.wParam)
+                  : h.message == eECOmessRedraw        ? std::string("redraw")
+                                                       : std::string("wants")) +
+                 "; ";
+        got.clear();
+        return s;
+    };
+    extcomphost* list = make("List");
+    fldbasic& field = list->hostField();
+    got.clear();
+    field.becomeHot();
+    EXPECT_EQ(sequence(), "event 152; hot 1; ");
+    EXPECT_TRUE(field.stateFlags & FLDsHot);
+    field.loseHot();
+    EXPECT_EQ(sequence(), "event 153; hot 0; ");
+    EXPECT_FALSE(field.stateFlags & FLDsHot);
+    field.redraw(true);
+    EXPECT_EQ(sequence(), "redraw; event 156; ");
+    field.redraw(false);
+    EXPECT_EQ(sequence(), "");
+
+    extcomphost* plain = make("Plain", "KINDS");
+    ASSERT_NE(plain->instance, nullptr);
+    got.clear();
+    plain->hostField().becomeHot();
+    EXPECT_EQ(sequence(), "event 152; wants; hot 1; ");
+    EXPECT_TRUE(plain->hotRedraw);
+
+    list->reportMode = 1;
+    field.becomeHot();
+    field.loseHot();
+    field.redraw(true);
+    EXPECT_EQ(sequence(), "");
+}
+
+// An icon array component that draws an item is asked for its label too (0x300000, the label's
+// rectangle first), and the host draws the label when it declines; without labels it is not asked.
+TEST_F(ComponentVariants, AnIconItemTheComponentDrewKeepsItsLabel)
+{
+    auto* icons = dynamic_cast<extcompiconsfld*>(&make("Icons")->hostField());
+    ASSERT_NE(icons, nullptr);
+    icons->setIconList(linesOf({"Alpha", "Beta"}), true, 0, 1);
+    std::vector<std::pair<uint32_t, ECOitemRecord>> records;
+    int32_t textAnswer = 0;
+    answer = [&](uint32_t message, intptr_t, EXTCompInfo&) -> int32_t {
+        if (message != eECOmessDrawIconItem && message != eECOmessDrawIconItemText)
+            return 0;
+        ECOitemRecord r;
+        std::memcpy(&r, reinterpret_cast<const void*>(EXTTscript().lParams.back()), sizeof r);
+        records.push_back({message, r});
+        return message == eECOmessDrawIconItem ? 1 : textAnswer;
+    };
+    os::Handle bitmap = os::createBitmap(100, 100, 32);
+    auto dc = os::Dc::memory();
+    dc->selectObject(bitmap);
+    const qrect item{0, 0, 79, 63}, icon{24, 4, 55, 35}, text{0, 40, 79, 55};
+    auto inkInText = [&] {
+        int dark = 0;
+        for (int32_t y = text.top; y <= text.bottom; ++y)
+            for (int32_t x = text.left; x <= text.right; ++x)
+                dark += dc->getPixel(x, y) != dc->getPixel(99, 99) ? 1 : 0;
+        return dark;
+    };
+    const struct {
+        const char* what;
+        bool labels;
+        int32_t textAnswer;
+        size_t messages;
+        bool hostInk;
+    } cases[] = {
+        {"label declined", true, 0, 2, true},
+        {"label drawn by the component", true, 1, 2, false},
+        {"no labels", false, 0, 1, false},
+    };
+    for (const auto& c : cases) {
+        dc->fillRect(os::Rect{0, 0, 100, 100}, os::stockObject(os::StockWhiteBrush));
+        icons->iconMode = uint8_t(c.labels ? icons->iconMode | ICONSmLabels : icons->iconMode & ~ICONSmLabels);
+        textAnswer = c.textAnswer;
+        records.clear();
+        icons->drawItem(dc.get(), 1, item, icon, text);
+        ASSERT_EQ(records.size(), c.messages) << c.what;
+        EXPECT_EQ(records[0].first, uint32_t(eECOmessDrawIconItem)) << c.what;
+        EXPECT_EQ(records[0].second.item, 1) << c.what;
+        EXPECT_EQ(records[0].second.second[1], icon.top) << c.what;
+        if (c.messages == 2) {
+            EXPECT_EQ(records[1].first, uint32_t(eECOmessDrawIconItemText)) << c.what;
+            EXPECT_EQ(records[1].second.first[1], text.top) << c.what;
+            EXPECT_EQ(records[1].second.first[3], text.bottom) << c.what;
+        }
+        EXPECT_EQ(inkInText() > 0, c.hostInk) << c.what;
+    }
+    answer = nullptr;
+    dc.reset();
+    os::deleteObject(bitmap);
 }
 
 }  // namespace

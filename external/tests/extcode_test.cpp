@@ -21,6 +21,8 @@
 #include "external/extcodeservices.h"
 #include "external/extcodetypes.h"
 #include "external/tests/compfixture.h"
+#include "fields/tests/fixture.h"
+#include "platform/xwnd.h"
 #include "sql/session.h"
 #include "sql/sessionlist.h"
 #include "values/fldval.h"
@@ -703,6 +705,47 @@ TEST_F(ExternalCode, ValueTypesMapToFieldTypeCodes)
         EXPECT_EQ(type, r.code) << r.type << "/" << r.subtype;
         EXPECT_EQ(subtype, r.flags) << r.type << "/" << r.subtype;
     }
+}
+
+
+// A routine is given the frame window and the application's top window: the top window's handle
+// while one is open, 0 without one and once it is closed.
+class ExternalCodeWindows : public ExternalCode, public fldtest::FieldHelpers {
+protected:
+    void SetUp() override
+    {
+        ExternalCode::SetUp();
+        fldtest::startDisplay();
+    }
+    void TearDown() override
+    {
+        windows.clear();
+        fldtest::stopDisplay();
+        ExternalCode::TearDown();
+    }
+    // The top window handle the routine logged for one call.
+    std::string topGiven()
+    {
+        extcallrec none;
+        EXPECT_EQ(EXTCODEcallByName("direct/Windows", EXTCODEcall, none, true, EXTformPlain), 0);
+        for (const std::string& line : calls())
+            if (line.rfind("frame ", 0) == 0)
+                return line.substr(line.find(" top ") + 5);
+        return "not called";
+    }
+};
+
+TEST_F(ExternalCodeWindows, ARoutineIsGivenTheTopWindowWhileOneIsOpen)
+{
+    installLib("plainlib", "direct");
+    EXPECT_EQ(topGiven(), "0");
+    fldbasic* w = openWindow();
+    xwnd* o = w->getWindowObject();
+    ASSERT_NE(o, nullptr);
+    ASSERT_EQ(XWNDtopWindow(), o);
+    EXPECT_EQ(topGiven(), std::to_string(static_cast<long long>(o->window)));
+    XWNDclose(o, 1, 0);
+    EXPECT_EQ(topGiven(), "0") << "a closed window is not given";
 }
 
 }  // namespace

@@ -140,6 +140,23 @@ TEST_F(Store, ALibraryInUseIsRemovedByIdOnlyWithForce)
     EXPECT_EQ(EXTTscript().count(eECOmessDisconnect), 1);
 }
 
+// At shut-down the store goes and takes its libraries with it: each loaded one hears disconnect
+// once and is unloaded, in use or staying loaded by its own flag; one never loaded hears nothing.
+TEST_F(Store, ShuttingDownReleasesEveryLoadedLibrary)
+{
+    extcomplib* inUse = add("one.so", "One");
+    inUse->useCount = 3;
+    extcomplib* staying = add("two.so", "Two", ECOflagStayLoaded);
+    EXTCOMPfreeLibrary(*staying, false);
+    ASSERT_TRUE(staying->flags & ECOflagLoaded) << "an ordinary release leaves it loaded";
+    extcomplib* never = add("three.so", "Three");
+    never->flags &= uint16_t(~ECOflagLoaded);
+    ASSERT_EQ(EXTTscript().count(eECOmessDisconnect), 0);
+    EXTCOMPdestroyStore();
+    EXPECT_EQ(EXTTscript().count(eECOmessDisconnect), 2);
+    EXPECT_EQ(EXTCOMPstore().first, nullptr);
+}
+
 // ---- catalog numbers ----------------------------------------------------------------------------------
 
 // A library with two constants and one component with an event of two parameters.

@@ -76,6 +76,8 @@ data iRows
 // The host colour values the components fill with (red in the low byte).
 constexpr uint32_t pictureColour = 0xC00000, listColour = 0x00A000, buttonColour = 0x0000C0, checkColour = 0xA0A000,
                    radioColour = 0xA000A0, dropColour = 0x00A0A0, iconsColour = 0x804000;
+// The focus rectangle dots the edge in the field's text colour (black here) on its background.
+constexpr uint32_t focusOverPicture = 0x000000;
 
 // A page picture as pdftoppm writes it (binary PPM); empty when it does not read.
 Shot readPpm(const std::string& path)
@@ -163,6 +165,15 @@ TEST_F(ComponentFields, EveryBaseKindIsDrawnByItsBaseAndItsComponentAndTakesInpu
     EXPECT_TRUE(waitUntil([&](const Shot& s) { return s.dark(box) > before + 4; })) << keep("checked");
     keep("checked");
 
+    // A click on the picture component gives it the focus: the host draws the focus rectangle
+    // over what the component painted (the band's edge dotted in the text colour).
+    const Rect pictureEdge = at(120, 10, 10, 60);
+    EXPECT_EQ(shot.count(pictureEdge, focusOverPicture), 0) << keep("checked");
+    display->click(area.left + 60, area.top + 40);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return s.count(pictureEdge, focusOverPicture) >= 20; }))
+        << "no focus rectangle: " << keep("focused");
+    keep("focused");
+
     // A click on the radio button component prints the window into a PDF file: its page carries
     // the components' colours as the screen showed them.
     const std::string pdf = program->folder() + "/kinds.pdf";
@@ -179,6 +190,9 @@ TEST_F(ComponentFields, EveryBaseKindIsDrawnByItsBaseAndItsComponentAndTakesInpu
     for (const auto& m : marks)
         EXPECT_GT(printed.count(Rect{0, 0, printed.width, printed.height}, m.colour), m.least / 2)
             << m.what << " is not on the printed page: " << program->folder() << "/page.png";
+    // The picture lost the focus to the radio button: its focus rectangle is gone.
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return s.count(pictureEdge, focusOverPicture) == 0; }))
+        << "the focus rectangle stayed: " << keep("unfocused");
 }
 
 }  // namespace

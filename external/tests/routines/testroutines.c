@@ -424,6 +424,23 @@ static void describeWindow(EXTCODEcallbackProc services)
     answerText(services, 200, reply);
 }
 
+/* TopWindow(class): whether the top window handle the host gave the routine is that of the open
+ * window of the class (as the window field description of service 46 reports it). */
+static void topWindow(EXTCODEcallbackProc services, intptr_t top)
+{
+    unsigned char rec[336] = {0};
+    countedArgument(services, 1, rec);
+    int16_t number = 1, operation = 2, found = 0;
+    memcpy(rec + 256, &number, 2);
+    memcpy(rec + 262, &operation, 2);
+    services(46, (intptr_t)rec, 0, 0, 0, 0);
+    memcpy(&found, rec + 332, 2);
+    uint32_t handle = 0;
+    memcpy(&handle, rec + 328, 4);
+    const char* reply = !top ? "no top window" : found && (uint32_t)top == handle ? "its window" : "another window";
+    answerText(services, 200, reply);
+}
+
 /* Seen(value, type[, longest]): argument 1 as the host hands it over in the external type,
  * told as text in the return field. */
 static void seen(EXTCODEcallbackProc services)
@@ -627,6 +644,8 @@ EXPORT int16_t ENTRY(int16_t code, intptr_t* word, intptr_t frame, intptr_t top,
             look(services);
         else if (index == 7)
             describeWindow(services);
+        else if (index == 8)
+            topWindow(services, top);
     } else if (TR_LISTS) {
         if (index == 2)
             stats(services);
@@ -662,6 +681,21 @@ EXPORT int16_t Answer(int16_t code, intptr_t* word, intptr_t frame, intptr_t top
     (void)word, (void)frame, (void)top, (void)instance;
     logCall("Answer", code, services);
     return code == EXTCODEcall ? (int16_t)argument(services, 1) : 0;
+}
+
+/* Logs the frame and top window handles it was given beside its call. */
+EXPORT int16_t Windows(int16_t code, intptr_t* word, intptr_t frame, intptr_t top, intptr_t instance,
+                       EXTCODEcallbackProc services)
+{
+    (void)word, (void)instance;
+    logCall("Windows", code, services);
+    const char* path = getenv("ZV_TESTROUTINE_LOG");
+    FILE* f = path && code == EXTCODEcall ? fopen(path, "a") : NULL;
+    if (f) {
+        fprintf(f, "frame %s top %lld\n", frame ? "given" : "none", (long long)top);
+        fclose(f);
+    }
+    return 0;
 }
 
 EXPORT int16_t Shape(int16_t code, intptr_t* word, intptr_t frame, intptr_t top, intptr_t instance,
