@@ -179,6 +179,13 @@ TEST_F(BigLists, TheIconsShowTheTreeScrollsToItsLastNodeAndCellsBoxesAndRowField
     };
     EXPECT_GE(firstDarkRow(stringCell(2)), 0) << keep("rows");
     EXPECT_EQ(firstDarkRow(stringCell(1)), firstDarkRow(stringCell(2))) << "the edited cell's text moves: " << keep("rows");
+    // And the line at its right is drawn as the cell's below.
+    auto rightEdge = [&](int row) {
+        const Rect c = stringCell(row);
+        const Rect strip{c.right - 1, c.top + 2, c.right + 5, c.bottom - 2};
+        return strip.width() * strip.height() - shot.count(strip, white);
+    };
+    EXPECT_EQ(rightEdge(1), rightEdge(2)) << "the edited cell has no line at its right: " << keep("rows");
 
     // The tree: a click on its second node makes it current; End goes to the last of the 10,000,
     // at the bottom of the tree.
