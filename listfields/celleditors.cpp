@@ -1,6 +1,8 @@
 // The cell editors of grids; see celleditors.h.
 #include "listfields/celleditors.h"
 
+#include <algorithm>
+
 #include "core/keys.h"
 #include "core/queue.h"
 #include "fields/fieldevent.h"
@@ -90,6 +92,32 @@ bool fldgridedit::sendEventToOwner(fldevent& event, qevent*& result)
         return true;
     }
     return fldedmul::sendEventToOwner(event, result);
+}
+
+int32_t fldgridedit::gridTextDrop() const
+{
+    const fldstrgrid* g = owner();
+    return g ? std::max((g->defaultRowHeight - g->textHeight) / 2 - inset, 0) : 0;
+}
+
+bool fldgridedit::paint(os::Win win, WNDpaintStruct& ps)
+{
+    textTop = gridTextDrop();
+    return fldedmul::paint(win, ps);
+}
+
+void fldgridedit::caretRect(qrect& out)
+{
+    fldedmul::caretRect(out);
+    const int32_t drop = gridTextDrop();
+    out.top += drop;
+    out.bottom += drop;
+}
+
+bool fldgridedit::positionFromPoint(qpoint point, int32_t& out)
+{
+    point.y -= gridTextDrop();
+    return fldedmul::positionFromPoint(point, out);
 }
 
 // ---- the data grid's text editor

@@ -33,9 +33,15 @@ public:
     bool keyEvent(os::Win win, uint32_t message, const qkey& key, bool flag) override;
     void becomeHot() override;
     bool sendEventToOwner(fldevent& event, qevent*& result) override;
+    bool paint(os::Win win, WNDpaintStruct& ps) override;
+    void caretRect(qrect& out) override;
+    bool positionFromPoint(qpoint point, int32_t& out) override;
 
     // The grid, null once it is gone.
     fldstrgrid* owner() const;
+    // Where the grid paints a cell's text below the cell's top, less the editor's own inset: the
+    // editor's text stands there too, so that a cell's text does not jump when it is edited.
+    int32_t gridTextDrop() const;
 
     fldstrgrid* grid = nullptr;
     uint32_t gridSerial = 0;

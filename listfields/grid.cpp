@@ -664,6 +664,7 @@ void fldgrid::paintCells(os::Win win, WNDpaintStruct& ps)
             if (r + 1 == currentRow && c + 1 == currentColumn && !inDesign()) {
                 currentRect = cell;
                 placeEditorAfterPaint = true;
+                paintCell(ps.dc, cell, r + 1, c + 1, true);
                 continue;
             }
             paintCell(ps.dc, cell, r + 1, c + 1, false);

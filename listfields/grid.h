@@ -92,6 +92,7 @@ public:
     // ---- the grid's own operations
     virtual void beginCellPaint(os::Dc* dc) { (void)dc; }
     virtual void paintHeaderCell(os::Win pane, os::Dc* dc, const qrect& r, int32_t row, int32_t column);
+    // skip: the editor stands over the cell's inside, so only the cell's lines are drawn.
     virtual void paintCell(os::Dc* dc, const qrect& r, int32_t row, int32_t column, bool skip);
     virtual void placeEditor(const qrect& cell, int32_t row, int32_t column, const qrect* clip);
     virtual void endCellPaint(os::Dc* dc) { (void)dc; }

@@ -613,12 +613,16 @@ void fldstrgrid::endCellPaint(os::Dc* dc)
 
 void fldstrgrid::paintCell(os::Dc* dc, const qrect& r, int32_t row, int32_t column, bool skip)
 {
-    if (skip || !dc)
+    if (!dc)
         return;
-    fill(dc, r, cellBackColour(row, column));
+    if (!skip)
+        fill(dc, r, cellBackColour(row, column));
+    // The lines of a cell under the editor too: the editor stands inside them.
     const uint32_t line = cellLineColour(row, column);
     FLDdrawLine(dc, line, r.left, r.bottom, r.right, r.bottom);
     FLDdrawLine(dc, line, r.right, r.top, r.right, r.bottom);
+    if (skip)
+        return;
     uint32_t colour = textSpec.colour;
     if (highlightCurrentRow && row == currentRow)
         colour = GRIDcurrentRowText;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "core/keys.h"
+#include "fields/fieldevent.h"
 #include "fields/fldnums.h"
 #include "fields/tree.h"
 #include "listfields/grid.h"
@@ -330,8 +331,10 @@ bool fldtable::clickInRow(os::Win win, uint32_t message, const qkey& key, qpoint
             return true;
         }
     }
+    // The press reaches the field as a press on its own window does: the field takes the focus
+    // first (the table itself takes none), then the press.
     if (FLDisSame(f, fieldSerial))
-        f->mouseEvent(FLDgetHwnd(f), message, key, inField, false);
+        EVsendFieldEvent(FLDevActivateFocus, f, &inField, &key, FLDgetHwnd(f), true, nullptr, message, false, 0);
     return true;
 }
 

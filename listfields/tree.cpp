@@ -459,8 +459,9 @@ void fldtree::attachNode(TREEnode* node, TREEnode* parent, int32_t position, TRE
         node->level = int16_t(parent->level + 1);
         if (moved)
             node->setSubtreeLevels();
-        const int32_t parentRow = rowOfNode(parent);
-        if (parentRow && parent->expanded()) {
+        // A collapsed parent's children have no rows: its own row is not looked for.
+        const int32_t parentRow = parent->expanded() ? rowOfNode(parent) : 0;
+        if (parentRow) {
             // Where it landed (sorting may have chosen the place): after the rows of the siblings before it.
             int32_t before = 0;
             const int32_t at = parent->indexOfChild(node);

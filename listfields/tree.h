@@ -357,6 +357,10 @@ protected:
     // Removes the rows of a node's shown descendants (its row is row); the count.
     int32_t collapseRows(TREEnode* node, int32_t row);
     void rowsChanged();
+    // While many nodes go in, the rows are measured and drawn once, after the last: holdRows
+    // answers whether they were held already, which releaseRows takes with whether rows changed.
+    bool holdRows();
+    void releaseRows(bool wasHeld, bool changed);
 
 private:
     std::vector<TREEnode*> rows;

@@ -6,6 +6,7 @@
 // id, ident, editable, flags (bit 0 expandable, bit 1 expanded), colour and, on reading only, a
 // tag text.
 #include <algorithm>
+#include <unordered_map>
 
 #include "core/strings.h"
 #include "listfields/tree.h"
@@ -76,20 +77,38 @@ int32_t addPathRow(qlist& list, const TREEnode* node, const TREEnode* start)
     return row;
 }
 
-// The child of parent (a top-level node without one) with exactly the text, the last one first.
-TREEnode* childWithText(fldtree& tree, TREEnode* parent, const std::string& text)
-{
-    if (parent) {
-        for (auto it = parent->children.rbegin(); it != parent->children.rend(); ++it)
-            if ((*it)->text == text)
-                return *it;
-        return nullptr;
+// The children of each parent met while a path list is read, by their texts (the last of equal
+// texts), made once per parent: a long list is then read in one pass, however many nodes its
+// parents hold already.
+class childrenByText {
+public:
+    explicit childrenByText(fldtree& tree) : tree(tree) {}
+    TREEnode* find(TREEnode* parent, const std::string& text)
+    {
+        auto& texts = of(parent);
+        const auto it = texts.find(text);
+        return it == texts.end() ? nullptr : it->second;
     }
-    for (int32_t r = tree.listLineCount(); r >= 1; --r)
-        if (TREEnode* n = tree.nodeOfRow(r); n && !n->parent && n->text == text)
-            return n;
-    return nullptr;
-}
+    void add(TREEnode* parent, TREEnode* child) { of(parent)[child->text] = child; }
+
+private:
+    std::unordered_map<std::string, TREEnode*>& of(TREEnode* parent)
+    {
+        auto [it, fresh] = parents.try_emplace(parent);
+        if (fresh) {
+            if (parent)
+                for (TREEnode* child : parent->children)
+                    it->second[child->text] = child;
+            else
+                for (int32_t r = 1; r <= tree.listLineCount(); ++r)
+                    if (TREEnode* n = tree.nodeOfRow(r); n && !n->parent)
+                        it->second[n->text] = n;
+        }
+        return it->second;
+    }
+    fldtree& tree;
+    std::unordered_map<TREEnode*, std::unordered_map<std::string, TREEnode*>> parents;
+};
 
 struct treerowattrs {
     bool expandable = false, expanded = false, editable = false;
@@ -160,6 +179,9 @@ TREEnode* placeAfter(TREEnode* base, TREEnode* q, size_t k, const std::vector<st
 
 void fldtree::buildFromPathList(TREEnode* parent, qlist& list)
 {
+    childrenByText known(*this);
+    const bool held = holdRows();
+    bool added = false;
     for (int32_t row = 1; row <= list.rowCount(); ++row) {
         TREEnode* at = parent;
         for (int col = 1; col <= list.colCnt(); ++col) {
@@ -167,12 +189,33 @@ void fldtree::buildFromPathList(TREEnode* parent, qlist& list)
             if (text.empty())
                 continue;
             // Equal prefixes share their nodes, so that a list read twice adds nothing.
-            if (TREEnode* same = childWithText(*this, at, text))
+            if (TREEnode* same = known.find(at, text)) {
                 at = same;
-            else
-                at = addNode(text, newNodeIdent, 0, newNodeEditable, at, 0, nullptr, nullptr, false);
+                continue;
+            }
+            TREEnode* node = addNode(text, newNodeIdent, 0, newNodeEditable, at, 0, nullptr, nullptr, false);
+            known.add(at, node);
+            at = node;
+            added = true;
         }
     }
+    releaseRows(held, added);
+}
+
+bool fldtree::holdRows()
+{
+    const bool held = modeFlags & LSTmSuspended;
+    modeFlags |= LSTmSuspended;
+    return held;
+}
+
+void fldtree::releaseRows(bool wasHeld, bool changed)
+{
+    if (wasHeld)
+        return;
+    modeFlags &= uint8_t(~LSTmSuspended);
+    if (changed)
+        rowsChanged();
 }
 
 void fldtree::buildFromLevelList(TREEnode* base, qlist& list, int levels, int attributes, bool force,
@@ -183,6 +226,7 @@ void fldtree::buildFromLevelList(TREEnode* base, qlist& list, int levels, int at
     if (base && !TREEnode::isValid(base))
         base = nullptr;
     TREEnode* q = nullptr;
+    const bool held = holdRows();
     for (int32_t row = 1; row <= list.rowCount(); ++row) {
         treerowattrs a;
         readAttributes(list, row, attributes, valuesColumn, a);
@@ -212,6 +256,7 @@ void fldtree::buildFromLevelList(TREEnode* base, qlist& list, int levels, int at
         }
         q = node;
     }
+    releaseRows(held, q != nullptr);
 }
 
 void fldtree::rebuildFromList(qlist& list)

@@ -340,11 +340,13 @@ TEST_F(Tables, AClickOnAFieldInAnotherRowSendsFiftySevenFirstThenTheClick)
 {
     fldtable* t = make(TBLflagEditRows | TBLflagRowsSizable, {100}, 4, 20);
     fldtest::RecField* f = bodyField(t, 5, 1, 10);
-    // The field on line 3: x within the cell, y in the third row.
+    // The field on line 3: x within the cell, y in the third row. The field takes the focus
+    // (the window comes to the front with it) and then the press.
     t->mouseEvent(t->bodyWin, mLeftDown, qkey{}, qpoint{15, 45}, false);
-    ASSERT_EQ(codes(), (std::vector<int32_t>{TBLevLineChanging}));
+    ASSERT_EQ(codes(), (std::vector<int32_t>{TBLevLineChanging, FLDevActivated, FLDevFocused}));
     EXPECT_EQ(seen[0].ints[21], 3);
     EXPECT_EQ(t->getCurrentLine(), 3);
+    EXPECT_EQ(FLDglobals().focus, f);
     EXPECT_EQ(f->mouse, (std::vector<uint32_t>{mLeftDown}));
     // A press beside the fields of a row is no click on them.
     t->mouseEvent(t->bodyWin, mLeftDown, qkey{}, qpoint{80, 5}, false);

@@ -893,3 +893,33 @@ TEST_F(Tree, ADragRestingOverACollapsedNodeExpandsItWhenItsTimerRunsOut)
     EXPECT_FALSE(t->expandTimer);
     delete t;
 }
+
+TEST_F(Tree, ALongPathListIsReadInOnePassAndTheTreeScrollsToItsLastRow)
+{
+    fldtree* t = make();
+    std::vector<std::vector<std::string>> cells;
+    for (int i = 1; i <= 3000; ++i)
+        cells.push_back({"Node " + std::to_string(i)});
+    for (int i = 1; i <= 500; ++i)
+        cells.push_back({"Node 7", "Part " + std::to_string(i)});
+    cells.push_back({"Node 3000", "Last"});
+    qlist* l = textList(2, cells);
+    t->buildFromPathList(nullptr, *l);
+    t->buildFromPathList(nullptr, *l);
+    EXPECT_EQ(t->listLineCount(), 3000);
+    EXPECT_EQ(t->findNodeByText(nullptr, "Node 7", false, false)->childCount(), 500);
+    EXPECT_EQ(t->findNodeByText(nullptr, "Node 3000", false, false)->childCount(), 1);
+    // The rows are measured once the nodes are in: the last one can be scrolled to.
+    EXPECT_FALSE(t->modeFlags & LSTmSuspended);
+    t->scrollToLine(t->listLineCount(), false);
+    EXPECT_GT(t->firstVisibleLine(), 2900);
+    // Read while the tree holds its redraws, it leaves them held.
+    t->modeFlags |= LSTmSuspended;
+    qlist* more = textList(1, {{"Node 3001"}});
+    t->buildFromPathList(nullptr, *more);
+    EXPECT_TRUE(t->modeFlags & LSTmSuspended);
+    EXPECT_EQ(t->listLineCount(), 3001);
+    delete more;
+    delete l;
+    delete t;
+}
