@@ -299,6 +299,10 @@ public:
     // Inserts a control at a 1-based position counting group members one by one; radio buttons
     // join or form groups.
     void TOOLWINinsertControl(std::unique_ptr<toolobject> control, int position);
+    // Takes out the control of an id (findControl, group members included) and refits the
+    // toolbar; a group goes with its last member, and a group that loses its selected member
+    // selects its first. False when no control has the id.
+    bool TOOLWINremoveControl(int32_t id);
     void clearControls();
 
     // ---- geometry (for the options and orientation of a field)
