@@ -6,6 +6,8 @@
 #include "print/repinherit.h"
 
 #include "calc/fieldref.h"
+#include "library/qspec.h"
+#include "platform/gdifonts.h"
 #include "rows/crb.h"
 #include "windows/fieldmake.h"
 #include "windows/winnums.h"
@@ -105,4 +107,18 @@ void REPsetFieldFlag(wrfmt& f, int n, bool on)
     if (n < 0 || n >= 96)
         return;
     f.setFieldFlagBit(flagColumns[n / 32], n % 32, on);
+}
+
+qfnt REPfieldFont(const repfield& f, tqappfile* library)
+{
+    constexpr std::int32_t plainStyle = 255, largestSize = 255;
+    qfnt q{};
+    qspec font;
+    font.setPacked(QSPECfont, std::uint32_t(f.font));
+    if (font.second > 0) {
+        font.toFont(q, library, true, std::min(font.second, largestSize), 0);
+        q.size = std::uint8_t(std::min(font.second, largestSize));
+    }
+    q.style = f.style == plainStyle ? 0 : std::uint8_t(f.style);
+    return q;
 }

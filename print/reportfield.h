@@ -18,6 +18,8 @@
 
 class wrfmt;
 class crb;
+class tqappfile;
+struct qfnt;
 
 // Field kinds as printed.
 enum : int {
@@ -143,3 +145,8 @@ void REPsetFieldFlag(wrfmt& format, int n, bool on);
 // Conversions into micrometres, rounded half up.
 std::int32_t REPmilsToMicrons(std::int32_t mils);
 std::int32_t REPpointsToMicrons(std::int32_t points);
+
+// The font a text field prints in: the entry of the library's report font table that column 16
+// names, at its point size, in the style of column 17 (255 keeps the font plain). A field whose
+// column 16 gives no size prints in the document's default font.
+qfnt REPfieldFont(const repfield& field, tqappfile* library);
