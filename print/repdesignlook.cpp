@@ -5,6 +5,7 @@
 #include <string>
 
 #include "fields/attributes.h"
+#include "fields/styletable.h"
 #include "library/qspec.h"
 #include "os/dc.h"
 #include "platform/gdicolours.h"
@@ -104,6 +105,10 @@ void REPapplyTextProperties(repdesignobject& o, wrfmt& f)
     o.textSpec = spec;
     std::int32_t margins[4] = {};
     o.framed = REPfieldFrame(*r, o.frameBorder, o.frameFill, margins, false);
+    // A style the field names (column 47) goes over its own font and text look.
+    const std::int32_t style = r->getLong(WRfldStyleNumber);
+    if (style > 0 && f.library() && STYLEassign(&o, *f.library(), style))
+        STYLEapply(&o, STYLEfontName | STYLEfontSize | STYLEfontStyle | STYLEalign | STYLEtextColour, false);
 }
 
 bool REPpaintFieldFrame(repdesignobject& o, os::Win win, os::Dc* dc, const qrect& c)

@@ -34,8 +34,9 @@ bool REPfieldFrame(crb& record, WNDborderStruct& border, REPfieldFill& fill, std
 
 // Puts on a design object the text look of the format's current field: the font of column 16
 // (resolved through the report font table of the class's library), the style of 17 (unless 255),
-// the text colour of 32 (unless the default value) and the alignment of 18; and the frame of the
-// field (REPfieldFrame).
+// the text colour of 32 (unless the default value) and the alignment of 18, then the text look of
+// the style column 47 names (its font, size, style, alignment and text colour); and the frame of
+// the field (REPfieldFrame).
 void REPapplyTextProperties(repdesignobject& object, wrfmt& format);
 
 // Draws an object's fill and border inside its client rectangle (right and bottom inclusive);

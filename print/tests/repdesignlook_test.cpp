@@ -2,6 +2,8 @@
 // field drawn in its own colours, border, text colour and alignment.
 #include "print/repdesignlook.h"
 
+#include "fields/styletable.h"
+
 #include "print/printobjects.h"
 #include "print/tests/repdesignfixture.h"
 
@@ -58,8 +60,9 @@ TEST_F(ReportDesignLook, AFieldsFrameIsItsFillAndItsBorder)
         std::int32_t margins[4] = {};
         EXPECT_EQ(REPfieldFrame(*f.currentFieldRecord(), border, fill, margins, c.plain), c.framed) << c.what;
         EXPECT_EQ(fill.pattern, c.fillPattern) << c.what;
-        if (c.fillPattern)
+        if (c.fillPattern) {
             EXPECT_EQ(fill.back, c.fillBack) << c.what;
+        }
         EXPECT_EQ(border.kind, c.borderKind) << c.what;
         if (c.borderKind) {
             EXPECT_EQ(border.pen.colour, c.penColour) << c.what;
@@ -140,6 +143,41 @@ TEST_F(ReportDesignLook, AFieldShowsItsFillBorderTextColourAndAlignment)
     EXPECT_GT(p.count(os::Color(red), p.width / 2, p.width), 5) << "the text, in its colour, at the right";
     EXPECT_EQ(p.count(os::Color(red), 0, p.width / 2), 0) << "nothing of the text at the left";
     EXPECT_EQ(p.count(os::Color(0xFFFFFFu), 0, p.width), 0) << "no white left inside the field";
+}
+
+TEST_F(ReportDesignLook, AStyleTheFieldNamesGoesOverItsOwnTextLook)
+{
+    fldstyletable& styles = STYLEtable(*lib);
+    int32_t row = 0;
+    ASSERT_TRUE(styles.addStyle("Heading", row, false));
+    ASSERT_TRUE(styles.setStyleLong(row, STYLEcolFlags, STYLEfontSize | STYLEfontStyle | STYLEtextColour));
+    const int32_t platform = STYLEcurrentPlatform();
+    ASSERT_TRUE(styles.setVariantLong(row, platform, STYLEvarFontSize, 18));
+    ASSERT_TRUE(styles.setVariantLong(row, platform, STYLEvarFontStyle, 1));
+    ASSERT_TRUE(styles.setVariantLong(row, platform, STYLEvarTextColour, std::int32_t(green)));
+    const int32_t number = styles.getStyleLong(row, STYLEcolNumber);
+    repdesignwin* w = open({{"m13", 0}, {"t", 1}, {"t", 2}, {"m25", 3}});
+    ASSERT_NE(w, nullptr);
+    std::vector<repdesigntext*> texts;
+    for (const auto& [ident, o] : w->body->objects)
+        if (auto* t = dynamic_cast<repdesigntext*>(o))
+            texts.push_back(t);
+    ASSERT_EQ(texts.size(), 2u);
+    {
+        repfieldaccess a(w->body->layout, texts[0]->fieldNumber, true);
+        a.setCurrentField(a.field());
+        a.setFieldLong(WRfldSpecColour, std::int32_t(red));
+        a.setFieldLong(WRfldStyleNumber, number);
+    }
+    const std::int32_t styled = texts[0]->fieldIdent, plain = texts[1]->fieldIdent;
+    REPreloadWindow(*w);
+    auto* s = dynamic_cast<repdesigntext*>(w->body->objectOf(styled));
+    auto* p = dynamic_cast<repdesigntext*>(w->body->objectOf(plain));
+    ASSERT_TRUE(s && p);
+    EXPECT_EQ(s->textSpec.size, 18);
+    EXPECT_EQ(s->textSpec.style, 1);
+    EXPECT_EQ(s->textSpec.colour, green) << "the style's colour over the field's own red";
+    EXPECT_EQ(p->textSpec.size, 0) << "a field without a style keeps its own look";
 }
 
 }  // namespace
