@@ -6,6 +6,7 @@
 #include "print/repinherit.h"
 
 #include "calc/fieldref.h"
+#include "fields/styletable.h"
 #include "library/qspec.h"
 #include "platform/gdifonts.h"
 #include "rows/crb.h"
@@ -70,6 +71,7 @@ void REPreadField(wrfmt& f, repfield& out, const RECREF* context)
     out.aggregate = r->getLong(REPcolAggregate);
     out.font = r->getLong(WRfldAppearance16);
     out.style = r->getLong(WRfldFontStyle);
+    out.styleNumber = r->getLong(WRfldStyleNumber);
     out.justify = r->getLong(WRfldJustify);
     out.textColour = r->getLong(WRfldSpecColour);
     out.backColour = r->getLong(WRfldBackColour);
@@ -120,5 +122,16 @@ qfnt REPfieldFont(const repfield& f, tqappfile* library)
         q.size = std::uint8_t(std::min(font.second, largestSize));
     }
     q.style = f.style == plainStyle ? 0 : std::uint8_t(f.style);
+    if (f.styleNumber > 0 && library) {
+        const qresolvedstyle& s = STYLEtable(*library).resolve(f.styleNumber);
+        if (s.number) {
+            if ((s.flags & STYLEfontName) && !s.fontName.empty())
+                GDIsetFontName(&q, s.fontName.data(), std::uint16_t(std::min<std::size_t>(s.fontName.size(), 255)));
+            if ((s.flags & STYLEfontSize) && s.fontSize > 0)
+                q.size = std::uint8_t(std::min(s.fontSize, largestSize));
+            if (s.flags & STYLEfontStyle)
+                q.style = std::uint8_t(s.fontStyle);
+        }
+    }
     return q;
 }

@@ -180,4 +180,47 @@ TEST_F(ReportDesignLook, AStyleTheFieldNamesGoesOverItsOwnTextLook)
     EXPECT_EQ(p->textSpec.size, 0) << "a field without a style keeps its own look";
 }
 
+// The font a report text prints in, from its field: column 16's size, column 17's style, and a
+// style of the library's table over both.
+using ReportFieldFont = ReportDesign;
+
+TEST_F(ReportFieldFont, ATextPrintsInItsSizeAndStyleOrInThoseOfItsNamedStyle)
+{
+    fldstyletable& styles = STYLEtable(*lib);
+    int32_t row = 0;
+    ASSERT_TRUE(styles.addStyle("Title", row, false));
+    ASSERT_TRUE(styles.setStyleLong(row, STYLEcolFlags, STYLEfontSize | STYLEfontStyle));
+    ASSERT_TRUE(styles.setVariantLong(row, STYLEcurrentPlatform(), STYLEvarFontSize, 30));
+    ASSERT_TRUE(styles.setVariantLong(row, STYLEcurrentPlatform(), STYLEvarFontStyle, 2));
+    const int32_t title = styles.getStyleLong(row, STYLEcolNumber);
+    auto fontWord = [](int size) {
+        qspec s;
+        s.kind = QSPECfont;
+        s.second = size;
+        std::uint32_t word = 0;
+        s.getPacked(QSPECfont, word);
+        return std::int32_t(word);
+    };
+    const struct {
+        int size, style, styleNumber;
+        int printedSize, printedStyle;
+        const char* what;
+    } cases[] = {
+        {0, 0, 0, 0, 0, "no font of its own: the document's size"},
+        {24, 1, 0, 24, 1, "its own size and style"},
+        {24, 255, 0, 24, 0, "style 255 is plain"},
+        {24, 1, title, 30, 2, "the named style's size and style"},
+        {24, 1, 999, 24, 1, "a style the library lacks changes nothing"},
+    };
+    for (const auto& c : cases) {
+        repfield f;
+        f.font = fontWord(c.size);
+        f.style = c.style;
+        f.styleNumber = c.styleNumber;
+        const qfnt q = REPfieldFont(f, lib);
+        EXPECT_EQ(q.size, c.printedSize) << c.what;
+        EXPECT_EQ(q.style, c.printedStyle) << c.what;
+    }
+}
+
 }  // namespace
