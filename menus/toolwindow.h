@@ -292,6 +292,10 @@ public:
     // The controls built again from the instance's class, and the toolbar laid out and put back
     // where it was; while the instance constructs only noted (it rebuilds once constructed).
     void TOOLWINrebuild(toolinst& t);
+    // The toolbar shows the controls of a toolbar class without an instance of it (a preview of
+    // the class): the class recorded, its controls built and laid out in the toolbar's current
+    // rectangle. False, and the toolbar unchanged, when the class cannot be read.
+    bool TOOLWINsetClass(const CLASSREF& ref);
     // The controls of built-in toolbar b: title text b, control texts b + 1, ... until an empty one.
     int buildFromTexts(int builtin);
     // One built-in control text "name[code]fields"; null for an unknown code.
