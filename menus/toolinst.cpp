@@ -145,6 +145,22 @@ void toolwindow::TOOLWINrebuild(toolinst& t)
     }
 }
 
+bool toolwindow::TOOLWINsetClass(const CLASSREF& ref)
+{
+    if (!CLASSREF::exists(ref))
+        return false;
+    int error = 0;
+    toolfmt format(ref.library, ref.number, &error);
+    if (error)
+        return false;
+    cls = ref;
+    buildFromClass(format);
+    const TOOLoptions options = field ? field->options : TOOLoptions{};
+    const bool floating = field && field->isHolder();
+    TOOLWINlayoutControls(rect.right - rect.left + 1, rect.bottom - rect.top + 1, options, TOOLWINisVertical(),
+                          floating, true);
+    return true;
+}
 
 int TOOLaddControlLine(toolfmt& format, int at, notationparams& params, int first)
 {

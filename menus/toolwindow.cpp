@@ -945,6 +945,41 @@ void toolwindow::TOOLWINinsertControl(std::unique_ptr<toolobject> control, int p
     controls.insert(controls.begin() + long(index), std::move(control));
 }
 
+bool toolwindow::TOOLWINremoveControl(int32_t id)
+{
+    toolobject* gone = findControl(id, true);
+    if (!gone)
+        return false;
+    if (capturing == gone)
+        capturing = nullptr;
+    for (auto c = controls.begin(); c != controls.end(); ++c) {
+        if (c->get() == gone) {
+            controls.erase(c);
+            break;
+        }
+        auto* g = dynamic_cast<toolgroup*>(c->get());
+        if (!g)
+            continue;
+        auto m = std::find_if(g->members.begin(), g->members.end(), [&](const auto& r) { return r.get() == gone; });
+        if (m == g->members.end())
+            continue;
+        const bool wasSelected = g->selected == gone;
+        if (wasSelected)
+            g->selected = nullptr;
+        g->members.erase(m);
+        if (g->members.empty()) {
+            if (capturing == g)
+                capturing = nullptr;
+            controls.erase(c);
+        } else if (wasSelected) {
+            g->select(g->members.front().get());
+        }
+        break;
+    }
+    TOOLWINrefit();
+    return true;
+}
+
 std::vector<toolobject*> toolwindow::allControls()
 {
     std::vector<toolobject*> out;

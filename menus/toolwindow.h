@@ -292,6 +292,10 @@ public:
     // The controls built again from the instance's class, and the toolbar laid out and put back
     // where it was; while the instance constructs only noted (it rebuilds once constructed).
     void TOOLWINrebuild(toolinst& t);
+    // The toolbar shows the controls of a toolbar class without an instance of it (a preview of
+    // the class): the class recorded, its controls built and laid out in the toolbar's current
+    // rectangle. False, and the toolbar unchanged, when the class cannot be read.
+    bool TOOLWINsetClass(const CLASSREF& ref);
     // The controls of built-in toolbar b: title text b, control texts b + 1, ... until an empty one.
     int buildFromTexts(int builtin);
     // One built-in control text "name[code]fields"; null for an unknown code.
@@ -299,6 +303,10 @@ public:
     // Inserts a control at a 1-based position counting group members one by one; radio buttons
     // join or form groups.
     void TOOLWINinsertControl(std::unique_ptr<toolobject> control, int position);
+    // Takes out the control of an id (findControl, group members included) and refits the
+    // toolbar; a group goes with its last member, and a group that loses its selected member
+    // selects its first. False when no control has the id.
+    bool TOOLWINremoveControl(int32_t id);
     void clearControls();
 
     // ---- geometry (for the options and orientation of a field)

@@ -443,7 +443,8 @@ int prioutprinter::renderText(PRIobject& o)
     qfnt f = o.font;
     if (f.size == 0)
         f.size = std::uint8_t((defaultFontPixels * 72 + os::screenDpiY() / 2) / os::screenDpiY());
-    const os::Handle font = GDIcreateDcFont(&f, 0, j.dc->measure);
+    // The text prints in its own style: bold, italic, underlined.
+    const os::Handle font = GDIcreateDcFont(&f, f.style, j.dc->measure);
     const os::Color colour = ink(o.textColour, os::rgb(0, 0, 0));
     pages.save();
     pages.clip(r);

@@ -246,7 +246,7 @@ int prioutwnd::renderText(PRIobject& o)
         if (data && length > 0)
             collected_->append(reinterpret_cast<const char*>(data), std::size_t(length));
     }
-    const os::Handle font = GDIcreateDcFont(&o.font, 0, dc_.get());
+    const os::Handle font = GDIcreateDcFont(&o.font, o.font.style, dc_.get());
     const os::Handle before = font ? dc_->selectObject(font) : 0;
     dc_->setTextColor(ink(o.textColour, os::rgb(0, 0, 0)));
     dc_->setBkMode(1);

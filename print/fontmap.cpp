@@ -190,10 +190,23 @@ std::int32_t PRIfontMap::reference(std::int32_t windowIndex, std::int32_t report
     std::int32_t key = windowIndex   ? PRIfontKeyWindow + windowIndex
                        : reportIndex ? PRIfontKeyReport + reportIndex
                                      : PRIfontKeyFont + font.number;
+    // A font given directly with a size of its own keeps the size in its entry: one face in two
+    // sizes takes two entries of the same key, or every text would print in the first size.
+    const bool sized = !windowIndex && !reportIndex && font.size != 0;
     for (std::int32_t r = map_.rowCount(); r >= 1; --r)
-        if (PRIcellLong(map_, r, PRIfmKey) == key)
+        if (PRIcellLong(map_, r, PRIfmKey) == key && sizeOf(r) == (sized ? font.size : 0))
             return -r;
     return -addEntry(key, windowIndex, reportIndex, font);
+}
+
+std::int32_t PRIfontMap::sizeOf(std::int32_t row)
+{
+    if (!(PRIcellLong(map_, row, PRIfmFlags) & PRIfontHasSize) ||
+        PRIcellLong(map_, row, PRIfmKey) < PRIfontKeyFont)
+        return 0;
+    std::unique_ptr<qlist> rows = PRIcellList(map_, row, PRIfmPlatforms);
+    const int p = platformCode() ? platformCode() : 1;
+    return rows && rows->rowCount() >= p ? PRIcellLong(*rows, p, PRIfpSize) : 0;
 }
 
 std::int32_t PRIfontMap::addEntry(std::int32_t key, std::int32_t windowIndex, std::int32_t reportIndex,
@@ -226,6 +239,10 @@ std::int32_t PRIfontMap::addEntry(std::int32_t key, std::int32_t windowIndex, st
         PRIcellSetLong(*rows, p ? p : 1, PRIfpPitch, f.pitchAndFamily);
     } else {
         flags = PRIfontHasName | PRIfontHasNumber | PRIfontHasCharset | PRIfontHasPitch;
+        if (font.size != 0) {
+            flags |= PRIfontHasSize;
+            PRIcellSetLong(*rows, p ? p : 1, PRIfpSize, font.size);
+        }
         PRIcellSetText(*rows, p ? p : 1, PRIfpName, faceName(font));
         PRIcellSetLong(*rows, p ? p : 1, PRIfpNumber, font.number);
         PRIcellSetLong(*rows, p ? p : 1, PRIfpCharset, font.charset);

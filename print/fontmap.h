@@ -100,6 +100,8 @@ public:
 
 private:
     std::int32_t addEntry(std::int32_t key, std::int32_t windowIndex, std::int32_t reportIndex, const qfnt& font);
+    // The size an entry of a font given directly keeps (0: none; entries of table fonts answer 0).
+    std::int32_t sizeOf(std::int32_t row);
     void completeEntry(qlist& map, std::int32_t row);
 
     qlist& map_;

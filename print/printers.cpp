@@ -589,7 +589,7 @@ std::int32_t PRItextWidth(priobj* object, const char* text, std::int32_t length,
     os::Dc* ic = PRIjobIC();
     if (!ic)
         return screen;
-    const os::Handle f = GDIcreateDcFont(font, 0, ic);
+    const os::Handle f = GDIcreateDcFont(font, font->style, ic);
     const os::Handle before = f ? ic->selectObject(f) : 0;
     const std::u32string t = os::textFrom1252(std::string_view(text, std::size_t(length)));
     const std::int32_t printer = PRIdevicePixelsToMicrons(ic, ic->textExtent(t).cx, false);

@@ -207,11 +207,10 @@ bool repdesignfield::paint(os::Win win, WNDpaintStruct& ps)
         return repdesignobject::paint(win, ps);
     qrect c;
     WNDgetClientRect(win, &c);
-    frame(ps.dc, c);
-    if (!label.empty()) {
-        ps.dc->setBkMode(os::BkTransparent);
-        GDIdrawText(ps.dc, c.left + 2, c.top + 1, label.c_str(), std::uint16_t(label.size()), 0);
-    }
+    // A field with a fill or a border of its own shows them; the others keep the design outline.
+    if (!REPpaintFieldFrame(*this, win, ps.dc, c))
+        frame(ps.dc, c);
+    REPdrawFieldLabel(*this, ps.dc, c, label, 2, 1);
     paintSelection(*this, ps.dc, c);
     return true;
 }
@@ -327,8 +326,8 @@ bool repdesigntext::paint(os::Win win, WNDpaintStruct& ps)
     case REPkindBox:
     case REPkindPictureObject: dc->rectangle(r); break;
     default:
-        dc->setBkMode(os::BkTransparent);
-        GDIdrawText(dc, c.left + 1, c.top + 1, label.c_str(), std::uint16_t(label.size()), 0);
+        REPpaintFieldFrame(*this, win, dc, c);
+        REPdrawFieldLabel(*this, dc, c, label, 1, 1);
         break;
     }
     GDIselectObject(dc, before);

@@ -321,6 +321,8 @@ repdesignobject* placeObject(repdesignbody& b, wrfmt& f, bool firstTime)
                                                                 : m->options & ~REPmarkCollapsed);
     }
     loadLabel(*o, f);
+    if (kind != REPkindMarker)
+        REPapplyTextProperties(*o, f);
     if (b.window->readOnly)
         o->stateFlags |= FLDsDisabled;
     FLDshowWindow(o, (e.flags & REPlineHidden) == 0);

@@ -18,6 +18,7 @@
 #include "os/region.h"
 #include "print/prinums.h"
 #include "print/repdesign.h"
+#include "print/repdesignlook.h"
 
 class repdesignbody;
 class repdesignsurface;
@@ -140,6 +141,10 @@ public:
     // its window stood then.
     bool dragging = false;
     qpoint dragGrab{}, dragFrom{};
+    // The field's fill and border as the class gives them (print/repdesignlook.h).
+    bool framed = false;
+    WNDborderStruct frameBorder;
+    REPfieldFill frameFill;
 };
 
 // The properties of the field a design object shows, read from and written to the class through

@@ -411,8 +411,7 @@ bool repfieldMeasure(repprintobj& p, int n, int id, int op, const notationparams
         for (int line = std::max(field.line, 0); line < end; ++line)
             microns += p.lineHeights[line];
     } else if (field.height < 0) {
-        PRIobject text;
-        microns = -field.height * p.lineHeight(text.font);
+        microns = -field.height * p.lineHeight(REPfieldFont(field, p.params.cls.library));
     } else {
         microns = REPpointsToMicrons(field.height);
     }

@@ -6,6 +6,9 @@
 #include "print/repinherit.h"
 
 #include "calc/fieldref.h"
+#include "fields/styletable.h"
+#include "library/qspec.h"
+#include "platform/gdifonts.h"
 #include "rows/crb.h"
 #include "windows/fieldmake.h"
 #include "windows/winnums.h"
@@ -68,6 +71,7 @@ void REPreadField(wrfmt& f, repfield& out, const RECREF* context)
     out.aggregate = r->getLong(REPcolAggregate);
     out.font = r->getLong(WRfldAppearance16);
     out.style = r->getLong(WRfldFontStyle);
+    out.styleNumber = r->getLong(WRfldStyleNumber);
     out.justify = r->getLong(WRfldJustify);
     out.textColour = r->getLong(WRfldSpecColour);
     out.backColour = r->getLong(WRfldBackColour);
@@ -105,4 +109,29 @@ void REPsetFieldFlag(wrfmt& f, int n, bool on)
     if (n < 0 || n >= 96)
         return;
     f.setFieldFlagBit(flagColumns[n / 32], n % 32, on);
+}
+
+qfnt REPfieldFont(const repfield& f, tqappfile* library)
+{
+    constexpr std::int32_t plainStyle = 255, largestSize = 255;
+    qfnt q{};
+    qspec font;
+    font.setPacked(QSPECfont, std::uint32_t(f.font));
+    if (font.second > 0) {
+        font.toFont(q, library, true, std::min(font.second, largestSize), 0);
+        q.size = std::uint8_t(std::min(font.second, largestSize));
+    }
+    q.style = f.style == plainStyle ? 0 : std::uint8_t(f.style);
+    if (f.styleNumber > 0 && library) {
+        const qresolvedstyle& s = STYLEtable(*library).resolve(f.styleNumber);
+        if (s.number) {
+            if ((s.flags & STYLEfontName) && !s.fontName.empty())
+                GDIsetFontName(&q, s.fontName.data(), std::uint16_t(std::min<std::size_t>(s.fontName.size(), 255)));
+            if ((s.flags & STYLEfontSize) && s.fontSize > 0)
+                q.size = std::uint8_t(std::min(s.fontSize, largestSize));
+            if (s.flags & STYLEfontStyle)
+                q.style = std::uint8_t(s.fontStyle);
+        }
+    }
+    return q;
 }

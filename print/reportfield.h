@@ -18,6 +18,8 @@
 
 class wrfmt;
 class crb;
+class tqappfile;
+struct qfnt;
 
 // Field kinds as printed.
 enum : int {
@@ -101,6 +103,7 @@ struct repfield {
     std::string calculation, printIf, format;
     int formatMode = 0, aggregate = 0;
     std::int32_t font = 0, style = 0, justify = 0, textColour = 0;
+    std::int32_t styleNumber = 0;  // a style of the library's style table (column 47), 0 none
     // How a shape looks: its fill (colours and pattern) and its border (kind, the pen's border
     // number and colour).
     std::int32_t backColour = 0, foreColour = 0, pattern = 0;
@@ -143,3 +146,9 @@ void REPsetFieldFlag(wrfmt& format, int n, bool on);
 // Conversions into micrometres, rounded half up.
 std::int32_t REPmilsToMicrons(std::int32_t mils);
 std::int32_t REPpointsToMicrons(std::int32_t points);
+
+// The font a text field prints in: the entry of the library's report font table that column 16
+// names, at its point size, in the style of column 17 (255 keeps the font plain), then the font
+// name, size and text style of the library style the field names (column 47). A field whose
+// column 16 gives no size, and no style's size, prints in the document's default size.
+qfnt REPfieldFont(const repfield& field, tqappfile* library);

@@ -264,8 +264,7 @@ void repprintobj::measureLines()
         }
         if (isShapeKind(f.kind) || f.flag(REPflagLineOffset) || f.font == 0)
             continue;
-        qfnt font;
-        lineHeights[f.line] = std::max(lineHeights[f.line], lineHeight(font));
+        lineHeights[f.line] = std::max(lineHeights[f.line], lineHeight(REPfieldFont(f, params.cls.library)));
         counted[f.line] = true;
     }
     for (int i = 0; i <= 1000; ++i)

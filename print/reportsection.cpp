@@ -418,6 +418,7 @@ void repprintobj::printObject(const repfield& f, fldval& value, const PRIpositio
     o.textColour = std::uint32_t(fieldColour ? fieldColour : f.textColour);
     if (isTextKind(f.kind)) {
         o.kind = PRIkindText;
+        o.font = REPfieldFont(f, params.cls.library);
         o.just = f.justify == 3 ? PRIjustLeft : f.justify;
         const std::int32_t th = lineHeight(o.font);
         std::int32_t height = rect.bottom - rect.top + 1;

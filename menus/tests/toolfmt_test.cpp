@@ -1,6 +1,7 @@
 // The class format of toolbar classes over a real library: first opening, control idents and full
 // ids, the notation properties of classes and controls, moving lines and control descriptions.
 #include "menus/tests/toollibrary.h"
+#include "menus/toolwindow.h"
 
 #include "exec/methodcopy.h"
 #include "library/instfmt.h"
@@ -246,6 +247,29 @@ TEST_F(ToolFormat, ControlDescriptions)
     ASSERT_TRUE(f.tokenize(std::string(100, 'x'), 0, longText));
     f.setTextCalc(1, longText, false);
     EXPECT_EQ(f.buildControlDesc(1, true)->text.size(), 80u);
+}
+
+TEST_F(ToolFormat, AToolbarShowsTheControlsOfAClassItIsGiven)
+{
+    {
+        toolfmt f(&lib, cls);
+        for (int line = 1; line <= 3; ++line) {
+            f.addLine(line);
+            f.setKind(line, line == 2 ? TOOLkindSeparator : TOOLkindButton);
+        }
+        ASSERT_EQ(f.saveClass(true), 0);
+    }
+    toolwindow t;
+    t.rect = qrect{0, 0, 299, 26};
+    ASSERT_TRUE(t.TOOLWINsetClass(CLASSREF{&lib, cls}));
+    EXPECT_EQ(t.cls.number, cls);
+    ASSERT_EQ(t.allControls().size(), 3u);
+    EXPECT_EQ(t.allControls()[0]->id, 1001);
+    EXPECT_GT(t.allControls()[2]->rect.left, t.allControls()[0]->rect.right) << "laid out along the toolbar";
+    // A class that is not there leaves the toolbar as it was.
+    EXPECT_FALSE(t.TOOLWINsetClass(CLASSREF{&lib, cls + 50}));
+    EXPECT_EQ(t.allControls().size(), 3u);
+    EXPECT_EQ(t.cls.number, cls);
 }
 
 // Renumbering the class variables rewrites the variable a list control shows.

@@ -186,6 +186,42 @@ TEST_F(Toolbars, RadioButtonsFormGroupsAndAClickOnTheSelectedOneDoesNothing)
     EXPECT_EQ(t.allControls().size(), 4u);
 }
 
+TEST_F(Toolbars, RemovingControlsTakesAGroupWithItsLastMemberAndMovesTheSelection)
+{
+    toolwindow t;
+    auto add = [&](std::unique_ptr<toolobject> c, int32_t id) {
+        c->id = id;
+        t.TOOLWINinsertControl(std::move(c), int(t.allControls().size()) + 1);
+    };
+    add(std::make_unique<toolbutton>(), 1);
+    add(std::make_unique<toolradio>(), 2);
+    add(std::make_unique<toolradio>(), 3);
+    add(std::make_unique<toolbutton>(), 4);
+    ASSERT_EQ(t.controls.size(), 3u);
+    auto* g = dynamic_cast<toolgroup*>(t.controls[1].get());
+    ASSERT_NE(g, nullptr);
+    ASSERT_EQ(g->selected, g->members[0].get());
+    auto ids = [&] {
+        std::vector<int32_t> out;
+        for (toolobject* c : t.allControls())
+            out.push_back(c->id);
+        return out;
+    };
+    EXPECT_FALSE(t.TOOLWINremoveControl(9)) << "no control has the id";
+    EXPECT_EQ(ids(), (std::vector<int32_t>{1, 2, 3, 4}));
+    // The selected member goes: the one left is selected.
+    ASSERT_TRUE(t.TOOLWINremoveControl(2));
+    EXPECT_EQ(ids(), (std::vector<int32_t>{1, 3, 4}));
+    ASSERT_EQ(g->members.size(), 1u);
+    EXPECT_EQ(g->selected, g->members[0].get());
+    EXPECT_TRUE(g->members[0]->checked);
+    // The last member takes its group with it; a plain button goes alone.
+    ASSERT_TRUE(t.TOOLWINremoveControl(3));
+    EXPECT_EQ(t.controls.size(), 2u) << "the empty group is gone";
+    ASSERT_TRUE(t.TOOLWINremoveControl(1));
+    EXPECT_EQ(ids(), (std::vector<int32_t>{4}));
+}
+
 TEST_F(Toolbars, APressReleasedOutsideDoesNotExecute)
 {
     toolwindow t;

@@ -94,6 +94,31 @@ TEST_F(FontMap, KeepsOneEntryPerFont)
     EXPECT_EQ(name(*list, 4, 1), "Arial");
 }
 
+TEST_F(FontMap, AFaceGivenInTwoSizesKeepsEachSize)
+{
+    PRIfontMap map(list, &fonts);
+    qfnt body, title;
+    GDIsetFontName(&body, "Arial", 5);
+    title = body;
+    body.size = 10;
+    title.size = 24;
+    const std::int32_t first = map.reference(0, 0, body), second = map.reference(0, 0, title);
+    EXPECT_NE(first, second) << "one entry for both sizes";
+    EXPECT_EQ(map.reference(0, 0, body), first) << "the same size finds its entry again";
+    EXPECT_EQ(key(*list, -first), key(*list, -second)) << "both keyed by the face";
+    const struct {
+        std::int32_t reference;
+        int size;
+    } cases[] = {{first, 10}, {second, 24}};
+    for (const auto& c : cases) {
+        qfnt read;  // as a stored object reads its font back: nothing but the reference
+        std::int32_t just = 0, colour = 0;
+        map.resolve(c.reference, read, just, colour);
+        EXPECT_EQ(read.number, body.number);
+        EXPECT_EQ(read.size, c.size);
+    }
+}
+
 TEST_F(FontMap, ResolvesOnThisPlatformAndCachesTheFontNumber)
 {
     PRIfontMap map(list, &fonts);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "datafile/services.h"
+#include "library/qspec.h"
 #include "print/tests/reportprinterfixture.h"
 
 using namespace reporttest;
@@ -945,6 +946,49 @@ TEST_F(ReportRunTest, RecordsKeepTheirSpacingWhenTheMarkerAsks)
 // Shapes print as their fields look: colours (the default colour stands for the report's own),
 // fill pattern, border kind, pen and border colour. A framed rectangle prints its fill first,
 // without a line, and then its frame, unfilled; a line and an unframed rectangle print once.
+TEST_F(ReportRunTest, TextsPrintInTheirFieldsFontSizeAndStyleAndTheirLineGrowsToHoldThem)
+{
+    constexpr std::uint8_t bold = 1;
+    reportClass c;
+    c.marker(REPsecRecord, 1);
+    c.text(2, "Title");
+    qspec font;
+    font.kind = QSPECfont;
+    font.second = 24;
+    std::uint32_t word = 0;
+    font.getPacked(QSPECfont, word);
+    c.format->setFieldLong(WRfldAppearance16, std::int32_t(word));
+    c.format->setFieldLong(WRfldFontStyle, bold);
+    c.text(3, "Plain");
+    c.format->setFieldLong(WRfldFontStyle, 255);
+    c.text(4, "Last");
+    c.marker(REPsecEnd, 5);
+    start(c);
+    record();
+    PRIdocument* d = doc;
+    end();
+    std::map<std::string, PRIobject> byText;
+    int e = 0;
+    qlist* objects = PRIdocObjectList(*d, 1, e);
+    for (std::int32_t r = 1; objects && r <= objects->rowCount(); ++r) {
+        PRIobject o;
+        fldvalbuf v;
+        PRIdocReadObject(*d, *objects, r, o, v);
+        byText[textOf(v)] = o;
+    }
+    ASSERT_EQ(byText.count("Title") + byText.count("Plain") + byText.count("Last"), 3u);
+    EXPECT_EQ(byText["Title"].font.size, 24);
+    EXPECT_EQ(byText["Title"].font.style, bold);
+    EXPECT_EQ(byText["Plain"].font.size, 0) << "no font of its own: the document's";
+    EXPECT_EQ(byText["Plain"].font.style, 0) << "style 255 is plain";
+    std::map<std::string, std::int32_t> top;
+    for (const placedObject& o : placed(*d, 1))
+        top[o.text] = o.at.top;
+    const std::int32_t title = top["Plain"] - top["Title"], plain = top["Last"] - top["Plain"];
+    EXPECT_GT(title, plain * 2) << "the 24-point line is higher than a plain one";
+    EXPECT_GE(title, 24 * 25400 / 72) << "at least the font's size";
+}
+
 TEST_F(ReportRunTest, ShapesPrintTheirFillAndBorderAndAFramedRectangleItsFillFirst)
 {
     reportClass c;

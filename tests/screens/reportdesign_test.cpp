@@ -4,6 +4,7 @@
 // selected field shows its corners, and its text shows once, on the page's white. No pixel of
 // the section, the field or the marker above it is left undrawn (such a pixel showed the grey
 // of what was there before, a line under the field that stayed behind when it was dragged).
+#include <algorithm>
 #include <vector>
 
 #include "tests/screens/fixture.h"
@@ -73,6 +74,58 @@ TEST_F(ScreenTest, AReportFieldDraggedInTheDesignWindowStaysWhereItWasPut)
     ASSERT_TRUE(waitUntil([&](const Shot& s) { return (nudged = textLeft(s)) > dragged; }))
         << "Right did not nudge the field: " << keep("nudged");
     EXPECT_LE(nudged, dragged + 3) << "it jumped: " << keep("jumped");
+}
+
+// A field the developer gave a back colour, a border in a colour of its own and a text colour,
+// lined up on the right, shows them in the design window: not as the plain outlined name every
+// field had.
+const std::string colouredReport =
+    "class rTotals\nkind report\nfield divider dRecord 1 0 0 0\nproperty 558 kRecordSection\n"
+    "field object tSum 2 500 14 2000\ntext Sum\nproperty $backcolor kBlue\nproperty $align kBorderLine\n"
+    "property $border 1\nproperty $thirdcolor kGreen\nproperty $textcolor kRed\nproperty $textalign kRightJst\n"
+    "field divider dEnd 4 0 0 0\nproperty 558 kEndOfReport\n";
+
+TEST_F(ScreenTest, AReportFieldShowsItsColoursBorderAndAlignmentInTheDesignWindow)
+{
+    const std::string opens = "class Startup\nkind task\nstartup\nmethod $construct\n  Modify class {rTotals}\n";
+    ASSERT_TRUE(run({{"Startup.cls", opens}, {"rTotals.cls", colouredReport}}));
+    auto channel = [](uint32_t c, int shift) { return int((c >> shift) & 0xFF); };
+    auto isBlue = [&](uint32_t c) { return channel(c, 0) > 150 && channel(c, 16) < 60 && channel(c, 8) < 60; };
+    auto isRed = [&](uint32_t c) { return channel(c, 16) > 150 && channel(c, 8) < 60 && channel(c, 0) < 60; };
+    auto isGreen = [&](uint32_t c) { return channel(c, 8) > 100 && channel(c, 16) < 60 && channel(c, 0) < 60; };
+    auto count = [](const Shot& s, const Rect& r, const auto& is) {
+        int n = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                n += is(s.at(x, y));
+        return n;
+    };
+    Rect caption, field;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        caption = innerCaption(s);
+        if (caption.empty())
+            return false;
+        const Rect area{caption.left, caption.bottom + 4, caption.right, caption.bottom + 200};
+        return count(s, area, isBlue) > 200;
+    })) << "no blue field in a design window: " << keep("none") << program->errors();
+    // The field's extent: the blue pixels and the border around them.
+    field = Rect{1 << 20, 1 << 20, -1, -1};
+    for (int y = caption.bottom + 4; y < caption.bottom + 200; ++y)
+        for (int x = caption.left; x < caption.right; ++x)
+            if (isBlue(shot.at(x, y))) {
+                field.left = std::min(field.left, x);
+                field.top = std::min(field.top, y);
+                field.right = std::max(field.right, x + 1);
+                field.bottom = std::max(field.bottom, y + 1);
+            }
+    ASSERT_GT(field.width(), 60) << keep("field");
+    const Rect frame{field.left - 3, field.top - 3, field.right + 3, field.bottom + 3};
+    EXPECT_GT(count(shot, frame, isGreen), 2 * field.width()) << "no green border round the field: " << keep("border");
+    const int middle = (field.left + field.right) / 2;
+    EXPECT_GT(count(shot, Rect{middle, field.top, field.right, field.bottom}, isRed), 10)
+        << "the red text is not at the right: " << keep("text");
+    EXPECT_EQ(count(shot, Rect{field.left, field.top, middle, field.bottom}, isRed), 0)
+        << "text on the left of a field lined up on the right: " << keep("left");
 }
 
 }  // namespace

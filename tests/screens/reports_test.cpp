@@ -155,6 +155,48 @@ std::vector<Rect> buttonsAbove(const Shot& s, int fromY, int toY, size_t count)
     return {};
 }
 
+// A title large and bold above one large and plain: in the preview the bold one's strokes are
+// heavier, and both stand taller than a plain line of the default size.
+TEST_F(ScreenTest, ThePreviewShowsTextsInTheirFieldsSizeAndStyle)
+{
+    const char* const titles = R"(class rLines
+kind report
+field divider dHeader 1 0 0 0
+property 558 kPageHeader
+field object tBold 2 100 -1 4000
+text Stock in hand
+property $fontsize 24
+property $textstyle kBold
+field object tPlain 3 100 -1 4000
+text Stock in hand
+property $fontsize 24
+field object tSmall 4 100 -1 4000
+text Stock in hand
+field divider dRecord 5 0 0 0
+property 558 kRecordSection
+)";
+    ASSERT_TRUE(run({{"Startup.cls", printingTask("Send to preview", 1)}, {"rLines.cls", titles}}));
+    Rect page;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        page = whiteArea(s, 200);
+        return !page.empty() && page.height() > 300 && s.dark(page) > 100;
+    })) << "no page came: " << keep("none") << program->errors();
+    // The three texts' rows of dark pixels, top to bottom, as runs of rows.
+    std::vector<Rect> rows;
+    for (int y = page.top; y < page.bottom; ++y) {
+        const bool ink = shot.dark(Rect{page.left, y, page.right, y + 1}) > 0;
+        if (ink && (rows.empty() || rows.back().bottom < y))
+            rows.push_back(Rect{page.left, y, page.right, y + 1});
+        else if (ink)
+            rows.back().bottom = y + 1;
+    }
+    ASSERT_GE(rows.size(), 3u) << keep("texts");
+    const int bold = shot.dark(rows[0]), plain = shot.dark(rows[1]), small = shot.dark(rows[2]);
+    EXPECT_GT(bold, plain * 5 / 4) << "the bold title is not heavier: " << keep("bold");
+    EXPECT_GT(rows[1].height(), rows[2].height() * 3 / 2) << "the 24-point text is not larger: " << keep("sizes");
+    EXPECT_GT(plain, small) << keep("sizes");
+}
+
 TEST_F(ScreenTest, ThePreviewsCloseBoxClosesIt)
 {
     ASSERT_TRUE(run({{"Startup.cls", printingTask("Send to preview", 5)}, {"rLines.cls", report}}));
