@@ -13,6 +13,7 @@
 #include "core/ticks.h"
 #include "exec/errnums.h"
 #include "ide/debugger/debugpanes.h"
+#include "ide/methodeditor/medpane.h"
 #include "ide/methodeditor/medparam.h"
 #include "ide/methodeditor/methodeditor.h"
 #include "listfields/listbase.h"
@@ -222,6 +223,7 @@ void MEDmakeListFields(methodeditor& e)
         list->setDefaults();
         list->createWindow(rec);
     }
+    MEDmakeViewButtons(e);
     if (!e.commandList) {
         e.commandListOwner = std::make_unique<commandListOwner>(e);
         e.commandList = std::make_unique<commandlistfield>(e.commandListOwner.get());
