@@ -191,17 +191,17 @@ void MEDeditCommand(methodeditor& e, int which)
         return;
     const bool methods = e.methodListFocused;
     switch (which) {
-    case MEDeditUndo: MEDundo(e); break;
+    case MEDeditUndo: e.undo(); break;
     case MEDeditCut:
         if (MEDcopySelected(e, methods) != 0) {
             MSGokText(textCopyFailed, true);
             break;
         }
-        MEDprepareClassChange(e);
+        e.prepareClassChange();
         MEDremoveSelected(e, methods, true, nullptr);
         break;
     case MEDeditPaste:
-        MEDprepareClassChange(e);
+        e.prepareClassChange();
         MEDpasteClipboard(e, methods, true);
         break;
     case MEDeditCopy:
@@ -211,7 +211,7 @@ void MEDeditCommand(methodeditor& e, int which)
     case MEDeditClear:
         if (methods && !MEDconfirmDeleteMethods(e, -1))
             break;
-        MEDprepareClassChange(e);
+        e.prepareClassChange();
         MEDremoveSelected(e, methods, true, nullptr);
         break;
     default: break;
@@ -250,7 +250,7 @@ bool MEDlistCommand(methodeditor& e, int command)
     case cmdToggleList:
         MEDselectMethod(e, e.currentMethod, e.currentLine, 0);
         e.methodListShown = !e.methodListShown;
-        MEDupdateTitle(e);
+        e.updateTitle();
         break;
     case cmdCalledMethod: MEDgoToCalledMethod(e); break;
     case MEDcmdInsert: insertOrDelete(e, false, 0); break;

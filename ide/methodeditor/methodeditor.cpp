@@ -173,7 +173,7 @@ void construct(methodeditor& e, int16_t method, int32_t line, const FINDPOS* fou
     const int single = MEDsingleSelectedRow(e);
     if (single > 0 && MEDmethodOfRow(e, single) != e.currentMethod)
         MEDselectMethod(e, MEDmethodOfRow(e, single), 1, 0);
-    MEDupdateTitle(e);
+    e.updateTitle();
     MEDinitPane(e);
     MEDdrawLists(e);
     e.built = true;
@@ -412,7 +412,7 @@ void MEDgoTo(methodeditor& e, tqappfile* library, int32_t classNumber, int16_t g
     const int row = targetRow(e, method, methodIsRow);
     MEDselectMethod(e, row, line <= 0 ? 1 : int(line), 0);
     e.listEventsOn = true;
-    MEDupdateTitle(e);
+    e.updateTitle();
     applyFound(e, found);
     MEDshowMethodDescription(e);
 }
@@ -525,7 +525,7 @@ intptr_t methodeditor::broadcast(int notification, intptr_t first, intptr_t seco
 {
     switch (notification) {
     case MEDnoteSave: MEDsaveClass(*this, false, false); break;
-    case MEDnoteUndo: MEDprepareClassChange(*this); break;
+    case MEDnoteUndo: prepareClassChange(); break;
     case MEDnoteDescription:
         if (!DBGstatusShown())
             MEDshowMethodDescription(*this);
@@ -565,7 +565,7 @@ void methodeditor::activate(bool on)
         currentMethod = -1;
         currentLine = -1;
         MEDselectMethod(*this, row, line, 0);
-        MEDprepareClassChange(*this);
+        prepareClassChange();
         MEDrefreshMethodList(*this);
         if (DBGisActive()) {
             DBGsetEditor(true);
@@ -655,8 +655,9 @@ std::string groupName(methodeditor& e)
 
 }  // namespace
 
-void MEDupdateTitle(methodeditor& e)
+void methodeditor::updateTitle()
 {
+    methodeditor& e = *this;
     MEDloadClassInfo(e);
     std::string title;
     if (!e.classKind) {

@@ -206,6 +206,13 @@ public:
     void handleChildEvent(fldbasic* child, fldevent& event, qevent*& result) override;
     void activate(bool on) override;
     bool canClose(int flag, int option) override;
+    // The window's title from the class's kind, library, name and group (and the method while the
+    // method list is hidden).
+    void updateTitle();
+    // Keeps the undo state (the class record, the marks, the selection) before a destructive
+    // change; undo goes back to it (false when nothing is kept).
+    void prepareClassChange();
+    bool undo();
 
     CLASSREF cls;
     RECREF context;
@@ -319,7 +326,6 @@ void MEDbroadcastClassChange(const CLASSREF& cls, int flag, int method);
 void MEDforgetInstance(appinst* instance);
 void MEDsaveClass(methodeditor& editor, bool release, bool clearMenus);
 void MEDloadClassInfo(methodeditor& editor);
-void MEDupdateTitle(methodeditor& editor);
 
 // ---- the method table (medtable.cpp)
 // Rebuilds the method and group tables; with a method (>= 0) the row of that method becomes the

@@ -598,6 +598,33 @@ TEST_F(MedPaneTest, AMethodDescriptionIsReadAndWrittenAndALongOneCannotBeEdited)
     EXPECT_TRUE(MEDmayEditDescription(*e));
 }
 
+// A double click on a line makes it the go point: only a line that can carry a mark, and only
+// while the debugger runs.
+TEST_F(MedPaneTest, TheGoPointIsSetOnTheCurrentLineWhenItCanCarryAMark)
+{
+    methodeditor* e = open("blanks", 1);
+    ASSERT_NE(e, nullptr);
+    // A blank line between the two.
+    ASSERT_EQ(e->lines.insertLine(2), 0);
+    MEDsetCurrentLine(*e, 3, false);
+    EXPECT_FALSE(MEDsetGoPoint(*e)) << "no debugger";
+    DBGstartup();
+    DBGposition kept;
+    MEDsetCurrentLine(*e, 2, false);
+    EXPECT_FALSE(MEDsetGoPoint(*e)) << "a blank line";
+    DBGgetGoPoint(kept);
+    EXPECT_TRUE(kept.isEmpty());
+    MEDsetCurrentLine(*e, 3, false);
+    ASSERT_TRUE(MEDsetGoPoint(*e));
+    DBGposition expected;
+    ASSERT_TRUE(MEDlinePosition(*e, 3, expected));
+    DBGgetGoPoint(kept);
+    EXPECT_TRUE(DBGsamePosition(kept, expected));
+    MEDreloadLineMarks(*e);
+    EXPECT_EQ(MEDlineState(*e, 3) & DBGmarkGoPoint, DBGmarkGoPoint);
+    EXPECT_EQ(MEDlineState(*e, 1), 0);
+}
+
 TEST_F(MedPaneTest, TheDebuggersMarksShowOnTheEditorsLinesAndFollowThemBack)
 {
     DBGstartup();
@@ -705,15 +732,15 @@ TEST_F(MedPaneTest, UndoGoesBackToTheClassKeptBeforeAChange)
 {
     methodeditor* e = open("first", 1);
     ASSERT_NE(e, nullptr);
-    MEDprepareClassChange(*e);
+    e->prepareClassChange();
     ASSERT_NE(e->undoRecord, nullptr);
     field(*e, MEDpLineText).text = "99";
     MEDpaneEvent(*e, MEDpLineText, MEDpaneAccepted, 0);
     MEDsaveClass(*e, false, true);
     EXPECT_EQ(lineText(*e, 1), "Calculate cN as 99");
-    ASSERT_TRUE(MEDundo(*e));
+    ASSERT_TRUE(e->undo());
     EXPECT_EQ(lineText(*e, 1), "Calculate cN as 5");
-    EXPECT_FALSE(MEDundo(*e));  // nothing kept any more
+    EXPECT_FALSE(e->undo());  // nothing kept any more
 
     // The Edit menu's clear on the line list keeps the undo state, so its undo brings the line back.
     e->methodListFocused = false;
