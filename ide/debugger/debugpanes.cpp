@@ -341,8 +341,11 @@ intptr_t DBGstackList::eventProc(os::Win win, uint32_t message, uintptr_t wp, in
         DBGstackMenuSetup(ref, owner->cls, owner->contextInstance, !shown.empty());
         const int32_t command = MENUtrackCommand(ref, at.x, at.y, FLDgetHwnd(this));
         MENUrelease(ref);
-        if (command && DBGstackMenuCommand(command, owner->cls, owner->contextInstance))
+        appinst* debugged = owner->contextInstance;
+        if (command && DBGstackMenuCommand(command, owner->cls, debugged)) {
+            MEDsetContextInstance(*owner, debugged);
             owner->broadcast(DBGnoteMarksChanged, 0, 0);  // the values pane reads the new instance
+        }
         return 1;
     }
     return fldhlist::eventProc(win, message, wp, lp, flag);

@@ -259,10 +259,8 @@ methodeditor* MEDopenMethod(const methodpos& p, const FINDPOS* found, appinst* i
         return nullptr;
     o->id = MEDwindowId;
     construct(*e, p.method, p.line, found);
-    if (instance) {
-        e->contextInstance = instance;
-        buildContext(*e);
-    }
+    if (instance)
+        MEDsetContextInstance(*e, instance);
     return e;
 }
 
@@ -429,10 +427,16 @@ void MEDbroadcastClassChange(const CLASSREF& cls, int flag, int method)
 void MEDforgetInstance(appinst* instance)
 {
     for (methodeditor* e : editorsOf(nullptr))
-        if (instance && e->contextInstance == instance) {
-            e->contextInstance = nullptr;
-            buildContext(*e);
-        }
+        if (instance && e->contextInstance == instance)
+            MEDsetContextInstance(*e, nullptr);
+}
+
+void MEDsetContextInstance(methodeditor& e, appinst* instance)
+{
+    if (e.contextInstance == instance)
+        return;
+    e.contextInstance = instance;
+    buildContext(e);
 }
 
 namespace {
