@@ -58,9 +58,9 @@ constexpr int32_t offsetWidth = 70, byteWidth = 22, charactersWidth = 130;
 constexpr int binaryColumns = 18;
 
 // The picture field: the value's picture drawn over the field, kept at its size.
-class pictureView : public fldbasic {
+class VVWvalueField : public fldbasic {
 public:
-    pictureView(const FLDCREATE* record, VVWvaluePane& pane) : fldbasic(record), pane(pane) {}
+    VVWvalueField(const FLDCREATE* record, VVWvaluePane& pane) : fldbasic(record), pane(pane) {}
     bool paint(os::Win win, WNDpaintStruct& ps) override
     {
         if (!ps.dc)
@@ -252,7 +252,7 @@ void VVWwindow::showValueField()
         FLDgetRectInParent(entry, place);
         VVWwindow& owner = *this;
         makeShowField<listCells>(this, VVWshowsGrid, place, pane, owner);
-        makeShowField<pictureView>(this, VVWshowsPicture, place, pane);
+        makeShowField<VVWvalueField>(this, VVWshowsPicture, place, pane);
         makeShowField<binaryDump>(this, VVWshowsBinary, place, pane, owner);
     }
     for (int32_t n : {int32_t(VVWshowsEntry), int32_t(VVWshowsGrid), int32_t(VVWshowsPicture), int32_t(VVWshowsBinary)})
