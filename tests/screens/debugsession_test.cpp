@@ -89,9 +89,26 @@ TEST_F(ScreenTest, ABreakpointSetWithTheMouseHaltsTheMethodRunFromTheEditorWhich
     // The top strip's third button shows the debugger's view: the pane bar with its menus.
     const Rect barTitles{caption.left + linesLeft, caption.top + barTop - 6, caption.left + linesRight,
                          caption.top + barTop + 6};
+    // The button of the shown view is drawn pressed: the commands' button lets go, the debugger's
+    // goes down.
+    const auto button = [&](int n) {
+        const int left = caption.left + debuggerViewButton - 20 * (3 - n) - 9;
+        return Rect{left, caption.top + viewButtonsTop - 9, left + 18, caption.top + viewButtonsTop + 9};
+    };
+    const Shot commandsView = shot;
+    const auto changed = [&](const Shot& s, const Rect& r) {
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                if (s.at(x, y) != commandsView.at(x, y))
+                    return true;
+        return false;
+    };
     display->click(caption.left + debuggerViewButton, caption.top + viewButtonsTop);
     ASSERT_TRUE(waitUntil([&](const Shot& s) { return s.dark(barTitles) > 100; }))
         << "the debugger's view did not show: " << keep("noview");
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return changed(s, button(2)) && changed(s, button(3)); }))
+        << "the view buttons were not drawn again: " << keep("buttons");
+    EXPECT_FALSE(changed(shot, button(1))) << keep("buttons");
     keep("debuggerview");
     // Methods, first line: Run method. The method halts at the breakpoint, its line current.
     {
