@@ -989,6 +989,21 @@ bool FARcanFindNext()
 
 bool FARwindowOpen() { return openWindow() != nullptr; }
 
+void FARclassChanged(void* library, int32_t classNumber, bool deleted)
+{
+    // The results are kept without a window too: a deleted class's hit lines go either way.
+    if (deleted && library && classNumber != 0)
+        FARremoveResults(library, uint32_t(classNumber));
+    if (FARwindow* w = openWindow())
+        w->rebuildScope();
+}
+
+void FARlibraryRenamed(void*)
+{
+    if (FARwindow* w = openWindow())
+        w->rebuildScope();
+}
+
 std::vector<std::string> FARhistoryLines(bool replaceText)
 {
     std::vector<std::string> out;
