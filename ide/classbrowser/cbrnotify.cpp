@@ -12,6 +12,7 @@
 #include "ide/idenums.h"
 #include "ide/classinterface/ifmwindow.h"
 #include "ide/inspector/inspectorgrid.h"
+#include "ide/search/findwindow.h"
 #include "ide/classbrowser/libpasswordeditor.h"
 #include "ide/classbrowser/recentclasses.h"
 #include "library/idetable.h"
@@ -174,6 +175,7 @@ void CBRsendClassEvent(const char* event, const CLASSREF& cls, int hookKind, int
 
 void CBRclassCreated(const CLASSREF& cls, int code)
 {
+    FARclassChanged(cls.library, cls.number, false);
     const int kind = kindOf(cls);
     refreshCatalog(kind);
     WNDinheritClassChanged(cls);
@@ -189,6 +191,7 @@ void CBRclassCreated(const CLASSREF& cls, int code)
 
 void CBRclassRenamed(const CLASSREF& cls)
 {
+    FARclassChanged(cls.library, cls.number, false);
     const int kind = kindOf(cls);
     IFMretitleForClass(cls);
     WNDinheritClassRenamed(cls);
@@ -222,6 +225,7 @@ void CBRsuperclassChanged(const CLASSREF& cls)
 
 void CBRclassDeleted(const CLASSREF& cls, int kind)
 {
+    FARclassChanged(cls.library, cls.number, true);
     IFMcloseForClass(cls);
     WNDinheritClassDeleted(cls);
     RCLupdate(LIBclassMenuDropClass, cls.library, cls.number);
@@ -261,6 +265,7 @@ void CBRclassCheckedOut(const CLASSREF& cls, bool on)
 
 void CBRlibraryRenamed(tqappfile* library, const strxxx& oldName)
 {
+    FARlibraryRenamed(library);
     IFMrefreshForLibrary(library);
     eachBrowser([&](tclassbrowser* b) { b->renameLibrary(library); });
     fldvalbuf old;

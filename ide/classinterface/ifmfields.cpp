@@ -10,7 +10,9 @@
 #include "core/registry.h"
 #include "core/strings.h"
 #include "core/texts.h"
+#include "core/keys.h"
 #include "fields/contextmenu.h"
+#include "fields/drag.h"
 #include "fields/field.h"
 #include "fields/fldnums.h"
 #include "fields/multiline.h"
@@ -25,10 +27,14 @@
 #include "platform/gdicolours.h"
 #include "platform/wndcomponents.h"
 #include "platform/xwnd.h"
+#include "values/fldval.h"
 #include "windows/dialogfields.h"
 #include "windows/standins.h"
 
 namespace {
+
+// The drag mode of a field whose drag carries a value of its own (not the list itself).
+constexpr uint8_t IFMdragValue = 2;
 
 // Heights in pixels of the menu bar, a tab strip and the status line, and the gap between panes.
 constexpr int32_t barHeight = 18, stripHeight = 22, statusHeight = 18, paneGap = 3;
@@ -153,6 +159,30 @@ public:
             }
         return fldhlist::eventProc(win, message, wp, lp, flag);
     }
+
+    // The method list drags the call text of the row it starts from (which becomes current), so
+    // that a developer drops a ready call where a method line or a field takes text.
+    intptr_t dragDrop(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override
+    {
+        IFMwindow* w = number == IFMfieldMethods ? IFMwindowOf(getWindowObject()) : nullptr;
+        auto* record = reinterpret_cast<FLDdragRecord*>(lp);
+        if (message != FLDmDragDrop || !w || !record || !FLDisDragRecord(record) ||
+            (wp != FLDdragKindAsk && wp != FLDdragBuildImage))
+            return fldhlist::dragDrop(win, message, wp, lp, flag);
+        const int32_t row = lineAtPoint(record->startInSource);
+        if (row >= 1 && row != w->currentMethod)
+            IFMselectMethod(*w, row);
+        const std::string call = IFMmethodCallText(*w, KEYisShiftDown(true));
+        if (wp == FLDdragBuildImage) {
+            if (call.empty() || !FLDmakeDragImage(this, win, *record, call))
+                record->state &= uint8_t(~FLDdragHasImage);
+            return 1;
+        }
+        fldhlist::dragDrop(win, message, wp, lp, flag);
+        if (!call.empty() && record->dragValue)
+            record->dragValue->setCharData(STRtagInternal, call.data(), int32_t(call.size()), 0);
+        return 1;
+    }
 };
 
 // The list in the place of a stand-in, its lines one column each until its columns are set.
@@ -225,6 +255,8 @@ void IFMbuildFields(IFMwindow& w)
     w.menuBar = makeMenuBar(w);
     w.objectList = makeList<ifmlist>(w, IFMfieldObjects);
     w.methodList = makeList<ifmlist>(w, IFMfieldMethods);
+    if (w.methodList)
+        w.methodList->dragMode = IFMdragValue;
     w.parameterList = makeList<ifmlist>(w, IFMfieldParameters);
     w.methodTabs = makeStrip(w, IFMfieldMethodTabs, MEDtext(IFMtextMethodsTab) + "," + MEDtext(IFMtextPropertiesTab));
     w.lowerTabs = makeStrip(w, IFMfieldLowerPane, MEDtext(IFMtextParametersTab) + "," + MEDtext(IFMtextDescriptionTab));

@@ -18,6 +18,7 @@
 #include "ide/idenums.h"
 #include "ide/debugger/debugmarks.h"
 #include "ide/debugger/debugshortcuts.h"
+#include "ide/methodeditor/medmenus.h"
 #include "ide/methodeditor/medshared.h"
 #include "ide/methodeditor/methodeditor.h"
 #include "library/icons.h"
@@ -160,6 +161,40 @@ private:
 class paneCommandMaker : public menumaker {
 public:
     qevent* makeCommand(int32_t command) override { return command ? new paneCommand(command) : nullptr; }
+};
+
+// A chosen line of the editor's own menus, run by the editor whose bar opened the menu once the
+// menu has closed (not at all when that editor closed meanwhile).
+class editorCommand : public qevent {
+public:
+    editorCommand(methodeditor* editor, int32_t command) : qevent(EVTkindSendMessage), editor_(editor), command_(command)
+    {
+    }
+    void run() override
+    {
+        bool open = false;
+        MEDforEachEditor([&](methodeditor& e) {
+            open = &e == editor_;
+            return !open;
+        });
+        if (open)
+            MEDmenuCommand(*editor_, command_);
+        dispose();
+    }
+    qevent* clone() const override { return new editorCommand(editor_, command_); }
+
+private:
+    methodeditor* editor_;
+    int32_t command_;
+};
+
+class editorCommandMaker : public menumaker {
+public:
+    explicit editorCommandMaker(methodeditor* editor) : editor_(editor) {}
+    qevent* makeCommand(int32_t command) override { return command ? new editorCommand(editor_, command) : nullptr; }
+
+private:
+    methodeditor* editor_;
 };
 
 }  // namespace
@@ -306,8 +341,11 @@ intptr_t DBGstackList::eventProc(os::Win win, uint32_t message, uintptr_t wp, in
         DBGstackMenuSetup(ref, owner->cls, owner->contextInstance, !shown.empty());
         const int32_t command = MENUtrackCommand(ref, at.x, at.y, FLDgetHwnd(this));
         MENUrelease(ref);
-        if (command && DBGstackMenuCommand(command, owner->cls, owner->contextInstance))
+        appinst* debugged = owner->contextInstance;
+        if (command && DBGstackMenuCommand(command, owner->cls, debugged)) {
+            MEDsetContextInstance(*owner, debugged);
             owner->broadcast(DBGnoteMarksChanged, 0, 0);  // the values pane reads the new instance
+        }
         return 1;
     }
     return fldhlist::eventProc(win, message, wp, lp, flag);
@@ -599,6 +637,15 @@ void DBGbuildPanes(methodeditor& e, fldbasic*)
             bar->addMenu(ref);
             MENUrelease(ref);
         }
+        // The editor's own menus follow the debugger's; they are shared by every editor's bar and
+        // filled by the editor that opens one.
+        for (int32_t menu : {MEDmenuMethods, MEDmenuView}) {
+            qmenuref ref;
+            MENUcreate(ref, menu, "");
+            MENUsetTitle(ref, MEDmenuTitle(e, menu));
+            bar->addMenu(ref);
+            MENUrelease(ref);
+        }
         area.top += paneBarHeight + gap;
     }
     const int32_t width = area.right - area.left + 1;
@@ -847,9 +894,22 @@ std::vector<qmenuref> DBGpaneBar::menus() const
 
 bool DBGpaneBar::prepareTitle(int title)
 {
-    static constexpr int32_t menus[] = {DBGmenuDebug, DBGmenuBreakpoints, DBGmenuStack};
+    static constexpr int32_t menus[] = {DBGmenuDebug, DBGmenuBreakpoints, DBGmenuStack, MEDmenuMethods, MEDmenuView};
     if (title < 1 || title > titleCount() || size_t(title) > std::size(menus))
         return false;
+    if (const int32_t menu = menus[title - 1]; menu == MEDmenuMethods || menu == MEDmenuView) {
+        if (!owner)
+            return false;
+        qmenuref ref = titles_[size_t(title - 1)].menu, options;
+        if (menu == MEDmenuView && !MENUcreate(options, MEDmenuOptions, ""))
+            MENUsetTitle(options, MEDmenuTitle(*owner, MEDmenuOptions));
+        for (qmenuref each : {ref, options})
+            if (qmenu* m = MENUfromRef(each))
+                m->factory = std::make_unique<editorCommandMaker>(owner);
+        MEDfillMenu(*owner, menu, ref, options);
+        MENUrelease(options);
+        return true;
+    }
     // The commands on a line work on the editor's current one.
     DBGposition here;
     if (owner && MEDlinePosition(*owner, owner->currentLine, here))

@@ -331,7 +331,7 @@ void VVWrefWindow::loadCell()
 bool VVWrefWindow::applyCell(bool forced)
 {
     if (valuePane)
-        return pane.applyEdit(forced);
+        return VVWapplyEdit(pane, forced);
     if (current < 1 || cell.readOnly || (!cell.changed && !forced))
         return false;
     const FVALREF& v = rows[size_t(current - 1)].variable;
@@ -370,7 +370,7 @@ int VVWrefWindow::rowOf(const FVALREF& variable) const
 void VVWrefWindow::nullCell()
 {
     if (valuePane) {
-        pane.nullCommand(!pane.nullDown);
+        VVWnullCommand(pane, !pane.nullDown);
         return;
     }
     if (current < 1)

@@ -192,7 +192,7 @@ VVWvaluePane::VVWvaluePane(VVWprompts& p) : binary(p), prompts(p) {}
 void VVWvaluePane::setVariable(const FVALREF& v)
 {
     variable = v;
-    showValue();
+    VVWshowValue(*this);
 }
 
 void VVWvaluePane::loadEntry(fldval& value)
@@ -260,22 +260,22 @@ void VVWvaluePane::loadField(fldval& value)
     }
 }
 
-void VVWvaluePane::showValue()
+void VVWshowValue(VVWvaluePane& p)
 {
     fldval value;
-    if (!variable.isNull())
-        DMgetFieldVal(variable, 0, 0, value);
-    readType(*this, value);
-    const int field = variable.isNull() ? VVWshowsEntry : fieldForType(type);
-    if (field != shown) {
-        if (shown == VVWshowsBinary)
-            binary.setValue(nullptr, 0);
-        if (shown == VVWshowsGrid)
-            grid.clear();
-        shown = field;
+    if (!p.variable.isNull())
+        DMgetFieldVal(p.variable, 0, 0, value);
+    readType(p, value);
+    const int field = p.variable.isNull() ? VVWshowsEntry : fieldForType(p.type);
+    if (field != p.shown) {
+        if (p.shown == VVWshowsBinary)
+            p.binary.setValue(nullptr, 0);
+        if (p.shown == VVWshowsGrid)
+            p.grid.clear();
+        p.shown = field;
     }
-    loadField(value);
-    nullVisible = !VVWisReadOnly(variable) || variable.isNull();
+    p.loadField(value);
+    p.nullVisible = !VVWisReadOnly(p.variable) || p.variable.isNull();
 }
 
 bool VVWtextToValue(const FVALREF& variable, int32_t type, int subtype, const std::string& text, bool null,
@@ -347,41 +347,41 @@ bool VVWvaluePane::nullWrite()
     return writeValue(value);
 }
 
-bool VVWvaluePane::applyEdit(bool forced)
+bool VVWapplyEdit(VVWvaluePane& p, bool forced)
 {
-    if (variable.isNull() || !variable.ownerValid())
+    if (p.variable.isNull() || !p.variable.ownerValid())
         return false;
-    if (!nullRunning && isObject(type))
+    if (!p.nullRunning && isObject(p.type))
         return false;
-    if (nullRunning && (shown != VVWshowsGrid || grid.rows() == 0))
-        return nullWrite();
-    switch (shown) {
+    if (p.nullRunning && (p.shown != VVWshowsGrid || p.grid.rows() == 0))
+        return p.nullWrite();
+    switch (p.shown) {
     case VVWshowsEntry: {
-        if (!entry.changed && !forced && !nullDown)
+        if (!p.entry.changed && !forced && !p.nullDown)
             return false;
         fldval value;
-        if (!textToValue(value))
+        if (!p.textToValue(value))
             return false;
-        entry.changed = false;
-        return writeValue(value);
+        p.entry.changed = false;
+        return p.writeValue(value);
     }
     case VVWshowsGrid: return false;  // cell edits go to the variable's list as they are made
     case VVWshowsPicture: {
-        if (!pictureChanged && !forced)
+        if (!p.pictureChanged && !forced)
             return false;
         fldval value;
-        value.setData(fftPicture, picture.data(), int32_t(picture.size()), 0);
-        pictureChanged = false;
-        return writeValue(value);
+        value.setData(fftPicture, p.picture.data(), int32_t(p.picture.size()), 0);
+        p.pictureChanged = false;
+        return p.writeValue(value);
     }
     case VVWshowsBinary: {
-        binary.commitEdit();
-        if (!binary.changed())
+        p.binary.commitEdit();
+        if (!p.binary.changed())
             return false;
-        binary.clearChanged();
+        p.binary.clearChanged();
         fldval value;
-        value.setData(fftBinary, binary.bytes(), binary.size(), 0);
-        return writeValue(value);
+        value.setData(fftBinary, p.binary.bytes(), p.binary.size(), 0);
+        return p.writeValue(value);
     }
     default: return false;
     }
@@ -409,26 +409,26 @@ bool VVWvaluePane::storeCell(int row, int column, const std::string& text)
     return writeValue(value);
 }
 
-void VVWvaluePane::nullCommand(bool down)
+void VVWnullCommand(VVWvaluePane& p, bool down)
 {
-    if (nullRunning)
+    if (p.nullRunning)
         return;
-    nullRunning = true;
+    p.nullRunning = true;
     if (down) {
-        const bool notEmpty = (shown == VVWshowsGrid && grid.rows() > 0) ||
-                              (shown == VVWshowsBinary && binary.size() > 0) ||
-                              (shown == VVWshowsEntry && !entry.text.empty() && !entry.grey) ||
-                              (isObject(type) && !objectEmpty);
-        if (notEmpty && !prompts.confirm(VVWkeyAskNull, VVWtxtAskNull)) {
-            nullDown = false;
-            nullRunning = false;
+        const bool notEmpty = (p.shown == VVWshowsGrid && p.grid.rows() > 0) ||
+                              (p.shown == VVWshowsBinary && p.binary.size() > 0) ||
+                              (p.shown == VVWshowsEntry && !p.entry.text.empty() && !p.entry.grey) ||
+                              (isObject(p.type) && !p.objectEmpty);
+        if (notEmpty && !p.prompts.confirm(VVWkeyAskNull, VVWtxtAskNull)) {
+            p.nullDown = false;
+            p.nullRunning = false;
             return;
         }
     }
-    nullDown = down;
-    applyEdit(true);
-    nullRunning = false;
-    showValue();
+    p.nullDown = down;
+    VVWapplyEdit(p, true);
+    p.nullRunning = false;
+    VVWshowValue(p);
 }
 
 // ---- the binary editor's entries

@@ -115,16 +115,9 @@ public:
 
     // Takes a variable and shows its value.
     void setVariable(const FVALREF& variable);
-    // Reads the value again and shows it in the field its type asks for.
-    void showValue();
-    // Writes the shown field's edit to the variable; forced writes an unchanged entry too. True
-    // when a value was written.
-    bool applyEdit(bool forced);
     // The entry's text as a value of the variable's type; false when it does not convert (or, for
     // an item reference, does not evaluate).
     bool textToValue(fldval& out);
-    // The NULL switch was pressed (down) or released.
-    void nullCommand(bool down);
     // A cell of the list grid typed (row and column of the grid): the text converted to the
     // column's type goes into the list, and the list to the variable. False for a cell that holds
     // no value (the line numbers, the column names) or a text that does not convert.
@@ -151,11 +144,22 @@ public:
     VVWprompts& prompts;
 
 private:
+    friend void VVWshowValue(VVWvaluePane& pane);
+    friend bool VVWapplyEdit(VVWvaluePane& pane, bool forced);
     void loadEntry(fldval& value);
     void loadField(fldval& value);
     bool writeValue(fldval& value);
     bool nullWrite();
 };
+
+// Reads the value again and shows it in the field its type asks for.
+void VVWshowValue(VVWvaluePane& pane);
+// Writes the shown field's edit to the variable; forced writes an unchanged entry too. True when
+// a value was written.
+bool VVWapplyEdit(VVWvaluePane& pane, bool forced);
+// The NULL switch (command 1000) was pressed (down) or released: a value that is not empty is
+// made NULL only after the developer agrees; the value is written and shown again.
+void VVWnullCommand(VVWvaluePane& pane, bool down);
 
 // The value viewer window.
 class VVWwindow : public fldDialogWindow {

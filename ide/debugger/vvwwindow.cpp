@@ -58,9 +58,9 @@ constexpr int32_t offsetWidth = 70, byteWidth = 22, charactersWidth = 130;
 constexpr int binaryColumns = 18;
 
 // The picture field: the value's picture drawn over the field, kept at its size.
-class pictureView : public fldbasic {
+class VVWvalueField : public fldbasic {
 public:
-    pictureView(const FLDCREATE* record, VVWvaluePane& pane) : fldbasic(record), pane(pane) {}
+    VVWvalueField(const FLDCREATE* record, VVWvaluePane& pane) : fldbasic(record), pane(pane) {}
     bool paint(os::Win win, WNDpaintStruct& ps) override
     {
         if (!ps.dc)
@@ -140,7 +140,7 @@ private:
     void changed()
     {
         if (pane.binary.changed())
-            pane.applyEdit(false);
+            VVWapplyEdit(pane, false);
         window.showFields();
     }
 
@@ -252,7 +252,7 @@ void VVWwindow::showValueField()
         FLDgetRectInParent(entry, place);
         VVWwindow& owner = *this;
         makeShowField<listCells>(this, VVWshowsGrid, place, pane, owner);
-        makeShowField<pictureView>(this, VVWshowsPicture, place, pane);
+        makeShowField<VVWvalueField>(this, VVWshowsPicture, place, pane);
         makeShowField<binaryDump>(this, VVWshowsBinary, place, pane, owner);
     }
     for (int32_t n : {int32_t(VVWshowsEntry), int32_t(VVWshowsGrid), int32_t(VVWshowsPicture), int32_t(VVWshowsBinary)})
@@ -352,7 +352,7 @@ void VVWwindow::showFields()
 
 void VVWwindow::takeVariable(const FVALREF& variable)
 {
-    pane.applyEdit(false);
+    VVWapplyEdit(pane, false);
     pane.setVariable(variable);
     showFields();
 }
@@ -361,7 +361,7 @@ void VVWwindow::handleChildEvent(fldbasic* child, fldevent& event, qevent*& resu
 {
     if (child && child->number == entryField && pane.shown == VVWshowsEntry) {
         if (event.code == FLDevFocused) {
-            pane.showValue();
+            VVWshowValue(pane);
             showFields();
             return;
         }
@@ -379,7 +379,7 @@ void VVWwindow::handleChildEvent(fldbasic* child, fldevent& event, qevent*& resu
                     pane.entry.changed = true;
                 }
             }
-            pane.applyEdit(true);
+            VVWapplyEdit(pane, true);
             return;
         }
     }
@@ -394,7 +394,7 @@ bool VVWwindow::canClose(int, int)
 {
     if (!closing) {
         closing = true;
-        pane.applyEdit(false);
+        VVWapplyEdit(pane, false);
     }
     return true;
 }
@@ -402,13 +402,13 @@ bool VVWwindow::canClose(int, int)
 void VVWwindow::activate(bool on)
 {
     if (!on) {
-        pane.applyEdit(false);
+        VVWapplyEdit(pane, false);
         return;
     }
     if (pane.nullRunning || dialogOpen)
         return;
     const int row = pane.grid.row, column = pane.grid.column;
-    pane.showValue();
+    VVWshowValue(pane);
     pane.grid.row = std::clamp(row, 1, std::max(1, pane.grid.rows()));
     pane.grid.column = std::clamp(column, 1, std::max(1, pane.grid.columns()));
     showFields();
@@ -422,7 +422,7 @@ intptr_t VVWwindow::broadcast(int notification, intptr_t first, intptr_t)
     case VVWnoteChanged:
     case VVWnoteChangedAll:
         if (pane.shown) {
-            pane.showValue();
+            VVWshowValue(pane);
             showFields();
         }
         return 0;
@@ -493,7 +493,7 @@ void VVWwindow::rowCommand(int command)
     default: return;
     }
     const int keepRow = pane.grid.row, keepColumn = pane.grid.column;
-    pane.showValue();
+    VVWshowValue(pane);
     pane.grid.row = std::clamp(keepRow, 1, std::max(1, pane.grid.rows()));
     pane.grid.column = keepColumn;
     VVWnotifyWindows(this, VVWnoteChanged, &pane.variable, 0);
@@ -520,15 +520,15 @@ bool VVWwindow::command(int command)
         CFGsetValue(VVWsettingsGroup, VVWkeyColumnOption, pane.grid.columnOption);
         CFGsave();
         return true;
-    case VVWcmdRefresh: pane.showValue(); showFields(); return true;
+    case VVWcmdRefresh: VVWshowValue(pane); showFields(); return true;
     case VVWcmdOption1:
     case VVWcmdOption2: options[command - VVWcmdOption1] = !options[command - VVWcmdOption1]; return true;
     case VVWcmdOption3:
         options[2] = !options[2];
-        pane.showValue();
+        VVWshowValue(pane);
         showFields();
         return true;
-    case VVWcmdNull: pane.nullCommand(!pane.nullDown); showFields(); return true;
+    case VVWcmdNull: VVWnullCommand(pane, !pane.nullDown); showFields(); return true;
     case VVWcmdPrint: printList(); return true;
     default: break;
     }

@@ -15,6 +15,7 @@
 #include "ide/fileclasses/fcetypes.h"
 #include "ide/methodeditor/medshared.h"
 #include "ide/methodeditor/methodeditor.h"
+#include "ide/methodeditor/varpanes.h"
 #include "library/libfile.h"
 #include "library/openlibs.h"
 #include "ide/debugger/vvwvarlist.h"
@@ -282,4 +283,36 @@ bool OPTrunReferenceCommand(int32_t command, const FVALREF& ref, const std::stri
         DBGwatchCommand(command, nullptr, ref);
         return true;
     }
+}
+
+std::vector<std::string> OPTwordReferences(const std::string& text, const RECREF& context)
+{
+    std::vector<std::string> names;
+    if (text.size() < 2)
+        return names;
+    std::string scanned = text;
+    const char separator = FCElibrarySeparator();
+    // A second scan with the library separators as blanks finds the names a qualified word hides.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (size_t at = 0; at < scanned.size();) {
+            if (OPTendsWord(scanned[at])) {
+                ++at;
+                continue;
+            }
+            size_t end = at;
+            while (end < scanned.size() && !OPTendsWord(scanned[end]))
+                ++end;
+            const std::string word = scanned.substr(at, end - at);
+            FVALREF ref;
+            if (DMresolveName(context, MEDstr(word), ref, false) && ref.getKind() != 0 &&
+                ref.getKind() != REFkindConstant)
+                if (std::none_of(names.begin(), names.end(), [&](const std::string& n) { return VARsameName(n, word); }))
+                    names.push_back(word);
+            at = end;
+        }
+        if (scanned.find(separator) == std::string::npos)
+            break;
+        std::replace(scanned.begin(), scanned.end(), separator, ' ');
+    }
+    return names;
 }

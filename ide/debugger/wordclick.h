@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "calc/valueref.h"
 
@@ -65,3 +66,8 @@ enum : int32_t {
 int32_t OPTreferenceMenu(xwnd* window, const FVALREF& ref, const std::string& name, int32_t x, int32_t y);
 // Runs a command of the reference menu.
 bool OPTrunReferenceCommand(int32_t command, const FVALREF& ref, const std::string& name);
+
+// The names in a text (a method line's) that resolve in the context to a variable or column, in
+// order, each once; a qualified word is read again with its library separators as blanks. A text
+// shorter than two characters has none.
+std::vector<std::string> OPTwordReferences(const std::string& text, const RECREF& context);

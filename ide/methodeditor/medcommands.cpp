@@ -50,12 +50,14 @@ enum : int {
     cmdCommentOut = 2221,
     cmdRestore = 2222,
     cmdAllGroups = 2230,
-    cmdCutLines = 2250,
-    cmdCopyLines = 2251,
-    cmdPasteLines = 2252,
-    cmdCutMethods = 2258,
-    cmdCopyMethods = 2259,
-    cmdPasteMethods = 2260,
+    cmdCutMethods = 2250,
+    cmdCopyMethods = 2251,
+    cmdPasteMethods = 2252,
+    cmdSaveClass = 2253,
+    cmdRevertClass = 2254,
+    cmdCutLines = 2258,
+    cmdCopyLines = 2259,
+    cmdPasteLines = 2260,
 };
 
 constexpr int32_t firstCacheOnlyClass = 0xff00000;
@@ -189,17 +191,17 @@ void MEDeditCommand(methodeditor& e, int which)
         return;
     const bool methods = e.methodListFocused;
     switch (which) {
-    case MEDeditUndo: MEDundo(e); break;
+    case MEDeditUndo: e.undo(); break;
     case MEDeditCut:
         if (MEDcopySelected(e, methods) != 0) {
             MSGokText(textCopyFailed, true);
             break;
         }
-        MEDprepareClassChange(e);
+        e.prepareClassChange();
         MEDremoveSelected(e, methods, true, nullptr);
         break;
     case MEDeditPaste:
-        MEDprepareClassChange(e);
+        e.prepareClassChange();
         MEDpasteClipboard(e, methods, true);
         break;
     case MEDeditCopy:
@@ -209,7 +211,7 @@ void MEDeditCommand(methodeditor& e, int which)
     case MEDeditClear:
         if (methods && !MEDconfirmDeleteMethods(e, -1))
             break;
-        MEDprepareClassChange(e);
+        e.prepareClassChange();
         MEDremoveSelected(e, methods, true, nullptr);
         break;
     default: break;
@@ -248,7 +250,7 @@ bool MEDlistCommand(methodeditor& e, int command)
     case cmdToggleList:
         MEDselectMethod(e, e.currentMethod, e.currentLine, 0);
         e.methodListShown = !e.methodListShown;
-        MEDupdateTitle(e);
+        e.updateTitle();
         break;
     case cmdCalledMethod: MEDgoToCalledMethod(e); break;
     case MEDcmdInsert: insertOrDelete(e, false, 0); break;
@@ -316,6 +318,9 @@ bool MEDlistCommand(methodeditor& e, int command)
         break;
     case cmdPasteLines:
     case cmdPasteMethods: MEDpasteClipboard(e, command == cmdPasteMethods, true); break;
+    // The class's saving and reverting as the File menu runs them.
+    case cmdSaveClass: MEDlistCommand(e, cmdSaveRelease); break;
+    case cmdRevertClass: MEDlistCommand(e, cmdRevert); break;
     default: break;
     }
     if (editView(command))

@@ -13,6 +13,8 @@
 #include "core/ticks.h"
 #include "exec/errnums.h"
 #include "ide/debugger/debugpanes.h"
+#include "ide/methodeditor/medmarks.h"
+#include "ide/methodeditor/medpane.h"
 #include "ide/methodeditor/medparam.h"
 #include "ide/methodeditor/methodeditor.h"
 #include "listfields/listbase.h"
@@ -151,7 +153,7 @@ public:
         // The margin keeps the list's background on the current line too.
         fillLineBackground(dc, qrect{r.left, r.top, text.left - 1, r.bottom}, false);
         fldlist::drawLineContent(dc, text, n, highlighted);
-        const uint16_t flags = n >= 1 && n <= MEDmaxLines ? e.lineMarkWords[n] : 0;
+        const uint16_t flags = MEDlineState(e, int(n));
         if (!flags)
             return;
         int32_t breakIcon = 0, callIcon = 0;
@@ -222,6 +224,7 @@ void MEDmakeListFields(methodeditor& e)
         list->setDefaults();
         list->createWindow(rec);
     }
+    MEDmakeViewButtons(e);
     if (!e.commandList) {
         e.commandListOwner = std::make_unique<commandListOwner>(e);
         e.commandList = std::make_unique<commandlistfield>(e.commandListOwner.get());
@@ -359,6 +362,14 @@ bool MEDlistFieldEvent(methodeditor& e, fldbasic* child, int code)
         const int line = list->getCurrentLine();
         if (line >= 1 && e.currentMethod >= 1)
             MEDsetCurrentLine(e, line, false);
+        // A double click: an inherited method opens where it is defined; with the debugger's
+        // margin shown the line becomes the go point.
+        if (code == FLDevDoubleClick && e.currentMethod >= 1) {
+            if (MEDisInheritedMethod(e, 0))
+                MEDopenDefiningClass(e);
+            else if (e.debuggerMargin)
+                MEDsetGoPoint(e);
+        }
         MEDdrawLists(e);
         return true;
     }

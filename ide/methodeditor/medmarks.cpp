@@ -12,6 +12,7 @@
 #include "core/byteorder.h"
 #include "exec/linereader.h"
 #include "ide/debugger/debugger.h"
+#include "ide/idenums.h"
 #include "ide/methodeditor/medmarks.h"
 #include "ide/methodeditor/medparam.h"
 #include "ide/methodeditor/medshared.h"
@@ -237,8 +238,9 @@ MEDeventSet MEDeventContext(const methodeditor& e)
 
 // ---- the undo state
 
-void MEDprepareClassChange(methodeditor& e)
+void methodeditor::prepareClassChange()
 {
+    methodeditor& e = *this;
     if (e.busy || !MEDhasClass(e.cls))
         return;
     MEDselectMethod(e, e.currentMethod, e.currentLine, 0);
@@ -258,14 +260,25 @@ void MEDprepareClassChange(methodeditor& e)
     }
     if (!kept)
         MSGokText(MEDtextUndoFailed, true);
+    MEDsnapshotSelection(e);
+}
+
+void MEDsnapshotSelection(methodeditor& e)
+{
     e.undoSelection = MEDsnapshot{e.currentMethod, e.currentLine, {}, e.lineList.selected};
     for (const MEDtreeNode& node : e.tree.nodes)
         if (node.child && node.selected)
             e.undoSelection.methodRows.push_back(node.id);
 }
 
-bool MEDundo(methodeditor& e)
+uint16_t MEDlineState(const methodeditor& e, int line)
 {
+    return line >= 1 && line <= MEDmaxLines ? e.lineMarkWords[line] : 0;
+}
+
+bool methodeditor::undo()
+{
+    methodeditor& e = *this;
     if (!e.undoRecord || !MEDhasClass(e.cls))
         return false;
     const MEDsnapshot noted = e.undoSelection;
@@ -293,6 +306,16 @@ bool MEDundo(methodeditor& e)
         if (e.currentLine == noted.line)
             e.lineList.selected = noted.lines;
     }
+    return true;
+}
+
+bool MEDsetGoPoint(methodeditor& e)
+{
+    DBGposition here;
+    if (!DBGisActive() || !MEDcanHoldMark(e, e.currentLine) || !MEDlinePosition(e, e.currentLine, here))
+        return false;
+    auto* shown = e.context.methodCall != e.namingCall ? static_cast<methodcall*>(e.context.methodCall) : nullptr;
+    DBGcommand(DBGgoPointHere, 0, true, false, &here, shown);
     return true;
 }
 

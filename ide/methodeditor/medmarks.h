@@ -48,9 +48,12 @@ struct MEDsnapshot {
     std::vector<int> methodRows;
     std::bitset<241> lines;
 };
-// Keeps the undo state (the class record, the marks, the selection) before a destructive change.
-void MEDprepareClassChange(methodeditor& editor);
-// Goes back to the kept state: false when there is none.
-bool MEDundo(methodeditor& editor);
+// The selection noted with the undo state: the current method and line and the selected rows.
+void MEDsnapshotSelection(methodeditor& editor);
+// The debugger's mark word of line n of the current method (0 outside 1 to 240).
+uint16_t MEDlineState(const methodeditor& editor, int line);
+// Makes the current line the debugger's go point (false when the line can carry no mark), in
+// the call the editor shows.
+bool MEDsetGoPoint(methodeditor& editor);
 // Passes a breakpoint's position to the breakpoint list pane: false without one.
 bool MEDshowInBreakList(methodeditor& editor, const DBGposition& position);

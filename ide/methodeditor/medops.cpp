@@ -247,7 +247,7 @@ void MEDselectMethod(methodeditor& e, int row, int line, int32_t ident)
         }
     }
     if (!e.methodListShown)
-        MEDupdateTitle(e);
+        e.updateTitle();
     if (before != e.currentMethod)
         updateTabs(e);
     if (e.built)

@@ -281,6 +281,7 @@ void MEDshowViewButtons(methodeditor& e)
         b->icon = e.viewFixed ? MEDiconViewFixed : MEDiconViewFree;
         b->checked = e.viewFixed;
     }
+    MEDredrawViewButtons(e);
 }
 
 void MEDfillFromTexts(std::vector<MEDpaneRow>& rows, int first)

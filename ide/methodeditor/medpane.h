@@ -68,6 +68,10 @@ inline constexpr int MEDfieldStatus = 80;
 // Shows the view in the top strip: the button of the view pressed, button 103's icon by whether
 // the view is fixed, button 101 disabled while the editor is read-only.
 void MEDshowViewButtons(methodeditor& editor);
+// The top strip's buttons take the places of their stand-ins; drawn again after their states
+// changed.
+void MEDmakeViewButtons(methodeditor& editor);
+void MEDredrawViewButtons(methodeditor& editor);
 // Texts of the pane.
 enum : int {
     MEDtextNumberRange = 2891,

@@ -95,10 +95,10 @@ std::string MEDparamWindow::text() const
 
 void MEDparamWindow::setText(const std::string& text) { setFieldText(WNDfieldByNumber(this, textField), text); }
 
-void MEDparamWindow::apply()
+void MEDparamApply(MEDparamWindow& w)
 {
-    methodeditor* e = liveEditor();
-    const std::string t = text();
+    methodeditor* e = w.liveEditor();
+    const std::string t = w.text();
     if (!e || t.empty())
         return;
     MEDpaneField* f = e->pane.field(MEDpLineText);
@@ -109,15 +109,15 @@ void MEDparamWindow::apply()
     MEDsyncPaneWindow(*e);
 }
 
-void MEDparamWindow::refresh()
+void MEDparamRefresh(MEDparamWindow& w)
 {
-    methodeditor* e = liveEditor();
+    methodeditor* e = w.liveEditor();
     if (!e)
         return;
     if (const MEDpaneField* f = e->pane.field(MEDpLineText))
-        setText(f->text);
-    if (e->pane.listCommand > 0 && windowObject)
-        XWNDsetTitle(windowObject, MEDstr(commandTitle(*e)));
+        w.setText(f->text);
+    if (e->pane.listCommand > 0 && w.windowObject)
+        XWNDsetTitle(w.windowObject, MEDstr(commandTitle(*e)));
 }
 
 bool MEDparamWindow::canClose(int, int)
@@ -128,14 +128,14 @@ bool MEDparamWindow::canClose(int, int)
     for (MEDparamWindow* other : MEDparamWindows())
         if (other != this && !other->closing && other->windowObject)
             XWNDclose(other->windowObject, 0, 0);
-    apply();
+    MEDparamApply(*this);
     return true;
 }
 
 void MEDparamWindow::handleChildEvent(fldbasic* child, fldevent& event, qevent*& result)
 {
     if (child && child->number == applyButton && event.code == FLDevClick) {
-        apply();
+        MEDparamApply(*this);
         if (methodeditor* e = liveEditor())
             e->pane.focusQueue.push_back(MEDpLineText);
         result = &EVTemptyEvent;

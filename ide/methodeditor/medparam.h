@@ -38,10 +38,6 @@ public:
     MEDparamWindow(methodeditor* editor, const std::string& label);
     bool canClose(int flag, int option) override;
     void handleChildEvent(fldbasic* child, fldevent& event, qevent*& result) override;
-    // The text into the line text field (nothing for an empty text).
-    void apply();
-    // The line text field's text into the window, and the title from the command list.
-    void refresh();
     std::string text() const;
     void setText(const std::string& text);
     methodeditor* liveEditor() const;
@@ -50,6 +46,10 @@ public:
     bool closing = false;
 };
 
+// The window's text into the line text field (nothing for an empty text).
+void MEDparamApply(MEDparamWindow& window);
+// The line text field's text into the window, and its title from the command list.
+void MEDparamRefresh(MEDparamWindow& window);
 // Opens the window for the editor with the title and label (the line text field's label).
 MEDparamWindow* MEDopenParamWindow(methodeditor& editor, const std::string& title, const std::string& label);
 // Command 2224: opens the window, brings it forward with the command's name as its title, or

@@ -203,12 +203,21 @@ int MEDrowOfMethod(const methodeditor& e, int methodRow)
     return 0;
 }
 
+const MEDtreeNode* MEDnodeOfRow(const methodeditor& e, int listRow)
+{
+    return listRow >= 1 && size_t(listRow) <= e.tree.nodes.size() ? &e.tree.nodes[size_t(listRow - 1)] : nullptr;
+}
+
+bool MEDisMethodRowSelected(const methodeditor& e, int listRow)
+{
+    const MEDtreeNode* n = MEDnodeOfRow(e, listRow);
+    return n && n->selected && n->child;
+}
+
 int MEDmethodOfRow(const methodeditor& e, int listRow)
 {
-    if (listRow < 1 || size_t(listRow) > e.tree.nodes.size())
-        return -1;
-    const MEDtreeNode& n = e.tree.nodes[size_t(listRow - 1)];
-    return n.child ? n.id : -1;
+    const MEDtreeNode* n = MEDnodeOfRow(e, listRow);
+    return n && n->child ? n->id : -1;
 }
 
 int MEDsingleSelectedRow(const methodeditor& e)
@@ -220,7 +229,7 @@ int MEDsingleSelectedRow(const methodeditor& e)
                 return 0;
             found = int(i) + 1;
         }
-    return found && e.tree.nodes[size_t(found - 1)].child ? found : 0;
+    return MEDisMethodRowSelected(e, found) ? found : 0;
 }
 
 bool MEDselectMethodRow(methodeditor& e, int methodRow)

@@ -96,7 +96,7 @@ void MEDsetReadOnly(methodeditor& e, bool readOnly)
         MEDsetViewMode(e, MEDviewLines, true);
     if (!e.readOnly && e.view == MEDviewLines)
         MEDsetViewMode(e, MEDviewCommands, false);
-    MEDupdateTitle(e);
+    e.updateTitle();
 }
 
 void MEDsetDebugMode(methodeditor& e, bool on)
@@ -115,7 +115,7 @@ void MEDsetDebugMode(methodeditor& e, bool on)
 void MEDshowMethodList(methodeditor& e)
 {
     // The title names the current method while the list is hidden.
-    MEDupdateTitle(e);
+    e.updateTitle();
 }
 
 void MEDsettings(methodeditor& e, bool restore)

@@ -173,7 +173,7 @@ void construct(methodeditor& e, int16_t method, int32_t line, const FINDPOS* fou
     const int single = MEDsingleSelectedRow(e);
     if (single > 0 && MEDmethodOfRow(e, single) != e.currentMethod)
         MEDselectMethod(e, MEDmethodOfRow(e, single), 1, 0);
-    MEDupdateTitle(e);
+    e.updateTitle();
     MEDinitPane(e);
     MEDdrawLists(e);
     e.built = true;
@@ -259,10 +259,8 @@ methodeditor* MEDopenMethod(const methodpos& p, const FINDPOS* found, appinst* i
         return nullptr;
     o->id = MEDwindowId;
     construct(*e, p.method, p.line, found);
-    if (instance) {
-        e->contextInstance = instance;
-        buildContext(*e);
-    }
+    if (instance)
+        MEDsetContextInstance(*e, instance);
     return e;
 }
 
@@ -412,7 +410,7 @@ void MEDgoTo(methodeditor& e, tqappfile* library, int32_t classNumber, int16_t g
     const int row = targetRow(e, method, methodIsRow);
     MEDselectMethod(e, row, line <= 0 ? 1 : int(line), 0);
     e.listEventsOn = true;
-    MEDupdateTitle(e);
+    e.updateTitle();
     applyFound(e, found);
     MEDshowMethodDescription(e);
 }
@@ -429,10 +427,16 @@ void MEDbroadcastClassChange(const CLASSREF& cls, int flag, int method)
 void MEDforgetInstance(appinst* instance)
 {
     for (methodeditor* e : editorsOf(nullptr))
-        if (instance && e->contextInstance == instance) {
-            e->contextInstance = nullptr;
-            buildContext(*e);
-        }
+        if (instance && e->contextInstance == instance)
+            MEDsetContextInstance(*e, nullptr);
+}
+
+void MEDsetContextInstance(methodeditor& e, appinst* instance)
+{
+    if (e.contextInstance == instance)
+        return;
+    e.contextInstance = instance;
+    buildContext(e);
 }
 
 namespace {
@@ -525,7 +529,7 @@ intptr_t methodeditor::broadcast(int notification, intptr_t first, intptr_t seco
 {
     switch (notification) {
     case MEDnoteSave: MEDsaveClass(*this, false, false); break;
-    case MEDnoteUndo: MEDprepareClassChange(*this); break;
+    case MEDnoteUndo: prepareClassChange(); break;
     case MEDnoteDescription:
         if (!DBGstatusShown())
             MEDshowMethodDescription(*this);
@@ -565,7 +569,7 @@ void methodeditor::activate(bool on)
         currentMethod = -1;
         currentLine = -1;
         MEDselectMethod(*this, row, line, 0);
-        MEDprepareClassChange(*this);
+        prepareClassChange();
         MEDrefreshMethodList(*this);
         if (DBGisActive()) {
             DBGsetEditor(true);
@@ -655,8 +659,9 @@ std::string groupName(methodeditor& e)
 
 }  // namespace
 
-void MEDupdateTitle(methodeditor& e)
+void methodeditor::updateTitle()
 {
+    methodeditor& e = *this;
     MEDloadClassInfo(e);
     std::string title;
     if (!e.classKind) {

@@ -206,6 +206,13 @@ public:
     void handleChildEvent(fldbasic* child, fldevent& event, qevent*& result) override;
     void activate(bool on) override;
     bool canClose(int flag, int option) override;
+    // The window's title from the class's kind, library, name and group (and the method while the
+    // method list is hidden).
+    void updateTitle();
+    // Keeps the undo state (the class record, the marks, the selection) before a destructive
+    // change; undo goes back to it (false when nothing is kept).
+    void prepareClassChange();
+    bool undo();
 
     CLASSREF cls;
     RECREF context;
@@ -317,9 +324,11 @@ void MEDopenMethodEditor(tqappfile* library, int32_t classNumber, int32_t item);
 // ---- class changes and writing back
 void MEDbroadcastClassChange(const CLASSREF& cls, int flag, int method);
 void MEDforgetInstance(appinst* instance);
+// The instance whose values the editor's context shows (none: the class's); the context is built
+// again when it changes.
+void MEDsetContextInstance(methodeditor& editor, appinst* instance);
 void MEDsaveClass(methodeditor& editor, bool release, bool clearMenus);
 void MEDloadClassInfo(methodeditor& editor);
-void MEDupdateTitle(methodeditor& editor);
 
 // ---- the method table (medtable.cpp)
 // Rebuilds the method and group tables; with a method (>= 0) the row of that method becomes the
@@ -342,6 +351,10 @@ void MEDfillMethods(methodeditor& editor, int16_t group, bool keep);
 void MEDrefreshMethodList(methodeditor& editor);
 int MEDrowOfMethod(const methodeditor& editor, int methodRow);
 int MEDmethodOfRow(const methodeditor& editor, int listRow);
+// The node of a list row (1 to the row count; null outside), and whether the row is a selected
+// method row.
+const MEDtreeNode* MEDnodeOfRow(const methodeditor& editor, int listRow);
+bool MEDisMethodRowSelected(const methodeditor& editor, int listRow);
 int MEDsingleSelectedRow(const methodeditor& editor);
 bool MEDselectMethodRow(methodeditor& editor, int methodRow);
 // Selection counts: group rows, own methods, inherited methods, methods in all, mixed.

@@ -327,8 +327,6 @@ public:
     int32_t keptLine = 0;
 };
 
-// The names in a line's text that resolve in the context, in order, each once.
-std::vector<std::string> VALlineNames(const std::string& text, const RECREF& context);
 // Automatic mode: the rows become the variables of the editor's current and next lines (and
 // those kept from earlier lines of the same method); with forget, the last line is forgotten.
 void VALrebuildAuto(varvaluegrid& pane, bool forget);

@@ -294,37 +294,6 @@ bool varvaluegrid::command(int id)
 
 // ---- automatic mode
 
-std::vector<std::string> VALlineNames(const std::string& text, const RECREF& context)
-{
-    std::vector<std::string> names;
-    if (text.size() < 2)
-        return names;
-    std::string scanned = text;
-    const char separator = FCElibrarySeparator();
-    // A second scan with the library separators as blanks finds the names a qualified word hides.
-    for (int pass = 0; pass < 2; ++pass) {
-        for (size_t at = 0; at < scanned.size();) {
-            if (OPTendsWord(scanned[at])) {
-                ++at;
-                continue;
-            }
-            size_t end = at;
-            while (end < scanned.size() && !OPTendsWord(scanned[end]))
-                ++end;
-            const std::string word = scanned.substr(at, end - at);
-            FVALREF ref;
-            if (DMresolveName(context, MEDstr(word), ref, false) && ref.getKind() != 0 &&
-                ref.getKind() != REFkindConstant)
-                addOnce(names, word);
-            at = end;
-        }
-        if (scanned.find(separator) == std::string::npos)
-            break;
-        std::replace(scanned.begin(), scanned.end(), separator, ' ');
-    }
-    return names;
-}
-
 void VALrebuildAuto(varvaluegrid& pane, bool forget)
 {
     methodeditor* e = pane.medit;
@@ -344,9 +313,9 @@ void VALrebuildAuto(varvaluegrid& pane, bool forget)
         return;
     pane.lastLine = line;
     pane.currentRow = 1;
-    std::vector<std::string> current = VALlineNames(lineText(*e, line), e->context);
+    std::vector<std::string> current = OPTwordReferences(lineText(*e, line), e->context);
     std::vector<std::string> names = current;
-    for (const std::string& n : VALlineNames(lineText(*e, line + 1), e->context))
+    for (const std::string& n : OPTwordReferences(lineText(*e, line + 1), e->context))
         addOnce(names, n);
     if (samePosition)
         for (const std::string& n : pane.keptNames)

@@ -153,9 +153,9 @@ L* makeList(fldbasic* parent, int32_t number, int32_t place, int titlesText, int
     return list;
 }
 
-class farWindow;
-farWindow* openWindow();
-void runWindowCommand(farWindow& window, int32_t command);
+class FARwindow;
+FARwindow* openWindow();
+void runWindowCommand(FARwindow& window, int32_t command);
 
 // The results list: its context menu offers clearing, printing, deleting the selected lines and
 // the two sort orders.
@@ -175,7 +175,7 @@ public:
             MENUenableCommand(ref, FARcmdDeleteSelected, anySelected);
             const int32_t command = MENUtrackCommand(ref, at.x, at.y, FLDgetHwnd(this));
             MENUrelease(ref);
-            if (farWindow* w = command ? openWindow() : nullptr)
+            if (FARwindow* w = command ? openWindow() : nullptr)
                 runWindowCommand(*w, command);
             return 1;
         }
@@ -192,10 +192,10 @@ int openWindows()
     return count;
 }
 
-class farWindow : public fldDialogWindow {
+class FARwindow : public fldDialogWindow {
 public:
-    farWindow() : fldDialogWindow(windowRecord()) {}
-    ~farWindow() override { storeHistories(); }
+    FARwindow() : fldDialogWindow(windowRecord()) {}
+    ~FARwindow() override { storeHistories(); }
 
     void build(void* library, const std::string& className)
     {
@@ -858,19 +858,19 @@ public:
     bool searching = false;
 };
 
-void runWindowCommand(farWindow& window, int32_t command) { window.command(command); }
+void runWindowCommand(FARwindow& window, int32_t command) { window.command(command); }
 
-farWindow* openWindow()
+FARwindow* openWindow()
 {
     xwnd* o = XWNDfindById(FARwindowId);
-    return o && !o->closed ? dynamic_cast<farWindow*>(o->rootField) : nullptr;
+    return o && !o->closed ? dynamic_cast<FARwindow*>(o->rootField) : nullptr;
 }
 
 // ---- what the results list and the engine ask of the window
 
 void showResultLine(int, bool)
 {
-    if (farWindow* w = openWindow())
+    if (FARwindow* w = openWindow())
         w->reloadResults();
 }
 
@@ -913,7 +913,7 @@ int FARopenWindow(void* library, const std::string* findText, const std::string*
         s.findText = *findText;
         s.replaceText = replaceText ? *replaceText : std::string();
     }
-    if (farWindow* open = openWindow()) {
+    if (FARwindow* open = openWindow()) {
         XWNDbringToFront(open->windowObject, 1, 0);
         if (findText) {
             open->findHistory.push(s.findText);
@@ -925,7 +925,7 @@ int FARopenWindow(void* library, const std::string* findText, const std::string*
         }
         return 0;
     }
-    auto* w = new farWindow();
+    auto* w = new FARwindow();
     xwnd* o = WNDopenDialog(w, uint32_t(FARwindowId));
     if (!o)
         return FARerrNoWindow;
@@ -963,7 +963,7 @@ void FARprintResults()
 
 int FARfindNext()
 {
-    farWindow* w = openWindow();
+    FARwindow* w = openWindow();
     if (!w)
         return 1;
     w->run(FARtypeFind, false);
@@ -972,7 +972,7 @@ int FARfindNext()
 
 void FARcloseWindow()
 {
-    if (farWindow* w = openWindow()) {
+    if (FARwindow* w = openWindow()) {
         w->storeSettings();
         if (w->windowObject)
             XWNDclose(w->windowObject, 1, 0);
@@ -983,16 +983,31 @@ void FARcloseWindow()
 
 bool FARcanFindNext()
 {
-    farWindow* w = openWindow();
+    FARwindow* w = openWindow();
     return w && w->canFindNext();
 }
 
 bool FARwindowOpen() { return openWindow() != nullptr; }
 
+void FARclassChanged(void* library, int32_t classNumber, bool deleted)
+{
+    // The results are kept without a window too: a deleted class's hit lines go either way.
+    if (deleted && library && classNumber != 0)
+        FARremoveResults(library, uint32_t(classNumber));
+    if (FARwindow* w = openWindow())
+        w->rebuildScope();
+}
+
+void FARlibraryRenamed(void*)
+{
+    if (FARwindow* w = openWindow())
+        w->rebuildScope();
+}
+
 std::vector<std::string> FARhistoryLines(bool replaceText)
 {
     std::vector<std::string> out;
-    farWindow* w = openWindow();
+    FARwindow* w = openWindow();
     auto* c = w ? dynamic_cast<fldcombo*>(w->field(replaceText ? fieldReplace : fieldFind)) : nullptr;
     for (int32_t n = 1; c && n <= c->lineCount(); ++n)
         out.push_back(c->lineText(n, false));
@@ -1001,6 +1016,6 @@ std::vector<std::string> FARhistoryLines(bool replaceText)
 
 int FARwindowResultLines()
 {
-    farWindow* w = openWindow();
+    FARwindow* w = openWindow();
     return w && w->results ? w->results->getLineCount() : 0;
 }

@@ -64,6 +64,11 @@ void FARcloseWindow();
 // Whether the window is open with its Find Next button usable.
 bool FARcanFindNext();
 bool FARwindowOpen();
+// A class of an open library was made, renamed (deleted false) or deleted: the scope page takes
+// its name and place again, and a deleted class's lines leave the results.
+void FARclassChanged(void* library, int32_t classNumber, bool deleted);
+// An open library got a new name: the scope page shows it.
+void FARlibraryRenamed(void* library);
 // The lines that drop down under the find (or replace) text of the open window: its history.
 std::vector<std::string> FARhistoryLines(bool replaceText);
 // The lines of the window's results list (for tests): 0 when it is not open.

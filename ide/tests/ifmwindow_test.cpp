@@ -11,7 +11,9 @@
 #include "core/clipboard.h"
 #include "core/config.h"
 #include "core/file.h"
+#include "fields/drag.h"
 #include "fields/fieldevent.h"
+#include "fields/fldnums.h"
 #include "fields/multiline.h"
 #include "fields/tabstrip.h"
 #include "fields/tests/fixture.h"
@@ -368,6 +370,32 @@ TEST_F(ClassInterface, SettingsAreReadAndSavedInGroup30)
     FILEsetProgramFolder("");
     if (wasLoaded)
         CFGload();
+}
+
+// A drag from the method list carries the call text of the row it starts from, which becomes the
+// current row; the drag image shows the same text.
+TEST_F(ClassInterface, ADragFromTheMethodListCarriesTheRowsCallText)
+{
+    const std::string path = "$clib.$classes.cSub";
+    IFMwindow* w = IFMopen(classOf("cSub"), &path, nullptr);
+    ASSERT_NE(w, nullptr);
+    ASSERT_NE(w->methodList, nullptr);
+    const int row = rowNamed(*w, "$sum");
+    ASSERT_GE(row, 1);
+    IFMselectMethod(*w, row == 1 ? 2 : 1);
+    FLDdragRecord record;
+    const qrect r = w->methodList->lineRect(row);
+    record.startInSource = qpoint{int16_t(r.left + 4), int16_t((r.top + r.bottom) / 2)};
+    const os::Win win = FLDgetHwnd(w->methodList);
+    w->methodList->dragDrop(win, FLDmDragDrop, FLDdragKindAsk, reinterpret_cast<intptr_t>(&record), 0);
+    EXPECT_EQ(w->currentMethod, row);
+    ASSERT_TRUE(record.dragValue);
+    const unsigned char* data = nullptr;
+    int32_t length = 0;
+    record.dragValue->getCharData(STRtagInternal, data, length);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(data), size_t(length)), path + ".$sum(pA,pB,pC)");
+    EXPECT_NE(w->methodList->dragMode, 0) << "the list does not drag";
 }
 
 TEST_F(ClassInterface, CopyPutsTheCallTextWithThePathOnTheClipboard)

@@ -26,6 +26,7 @@
 #include "ide/idenums.h"
 #include "ide/methodeditor/medfont.h"
 #include "ide/methodeditor/medmarks.h"
+#include "ide/methodeditor/medmenus.h"
 #include "ide/methodeditor/medparam.h"
 #include "ide/methodeditor/medshared.h"
 #include "ide/methodeditor/methodeditor.h"
@@ -34,6 +35,7 @@
 #include "library/libfile.h"
 #include "library/openlibs.h"
 #include "listfields/listbase.h"
+#include "menus/menu.h"
 #include "platform/gdifonts.h"
 #include "platform/wndcomponents.h"
 #include "platform/xwnd.h"
@@ -596,6 +598,33 @@ TEST_F(MedPaneTest, AMethodDescriptionIsReadAndWrittenAndALongOneCannotBeEdited)
     EXPECT_TRUE(MEDmayEditDescription(*e));
 }
 
+// A double click on a line makes it the go point: only a line that can carry a mark, and only
+// while the debugger runs.
+TEST_F(MedPaneTest, TheGoPointIsSetOnTheCurrentLineWhenItCanCarryAMark)
+{
+    methodeditor* e = open("blanks", 1);
+    ASSERT_NE(e, nullptr);
+    // A blank line between the two.
+    ASSERT_EQ(e->lines.insertLine(2), 0);
+    MEDsetCurrentLine(*e, 3, false);
+    EXPECT_FALSE(MEDsetGoPoint(*e)) << "no debugger";
+    DBGstartup();
+    DBGposition kept;
+    MEDsetCurrentLine(*e, 2, false);
+    EXPECT_FALSE(MEDsetGoPoint(*e)) << "a blank line";
+    DBGgetGoPoint(kept);
+    EXPECT_TRUE(kept.isEmpty());
+    MEDsetCurrentLine(*e, 3, false);
+    ASSERT_TRUE(MEDsetGoPoint(*e));
+    DBGposition expected;
+    ASSERT_TRUE(MEDlinePosition(*e, 3, expected));
+    DBGgetGoPoint(kept);
+    EXPECT_TRUE(DBGsamePosition(kept, expected));
+    MEDreloadLineMarks(*e);
+    EXPECT_EQ(MEDlineState(*e, 3) & DBGmarkGoPoint, DBGmarkGoPoint);
+    EXPECT_EQ(MEDlineState(*e, 1), 0);
+}
+
 TEST_F(MedPaneTest, TheDebuggersMarksShowOnTheEditorsLinesAndFollowThemBack)
 {
     DBGstartup();
@@ -703,15 +732,15 @@ TEST_F(MedPaneTest, UndoGoesBackToTheClassKeptBeforeAChange)
 {
     methodeditor* e = open("first", 1);
     ASSERT_NE(e, nullptr);
-    MEDprepareClassChange(*e);
+    e->prepareClassChange();
     ASSERT_NE(e->undoRecord, nullptr);
     field(*e, MEDpLineText).text = "99";
     MEDpaneEvent(*e, MEDpLineText, MEDpaneAccepted, 0);
     MEDsaveClass(*e, false, true);
     EXPECT_EQ(lineText(*e, 1), "Calculate cN as 99");
-    ASSERT_TRUE(MEDundo(*e));
+    ASSERT_TRUE(e->undo());
     EXPECT_EQ(lineText(*e, 1), "Calculate cN as 5");
-    EXPECT_FALSE(MEDundo(*e));  // nothing kept any more
+    EXPECT_FALSE(e->undo());  // nothing kept any more
 
     // The Edit menu's clear on the line list keeps the undo state, so its undo brings the line back.
     e->methodListFocused = false;
@@ -757,6 +786,89 @@ TEST_F(MedPaneTest, TheRunCommandQueuesTheCurrentMethodOnTheMainContext)
     MEDlistCommand(*e, 2211);
     main->dispatchEvents(nullptr, nullptr, error, text);
     EXPECT_TRUE(boxes.empty());
+}
+
+// The editor's Methods and View menus, filled as they open: their lines' states follow the
+// editor's, and a chosen line runs the editor's command.
+TEST_F(MedPaneTest, TheEditorsMenusShowItsStateAndRunItsCommands)
+{
+    methodeditor* e = open("first", 1);
+    ASSERT_NE(e, nullptr);
+    qmenuref methods, view, options;
+    MENUcreate(methods, MEDmenuMethods, "");
+    MENUcreate(view, MEDmenuView, "");
+    MENUcreate(options, MEDmenuOptions, "");
+    const auto fill = [&] {
+        MEDfillMenu(*e, MEDmenuMethods, methods, {});
+        MEDfillMenu(*e, MEDmenuView, view, options);
+    };
+    fill();
+    EXPECT_EQ(MEDmenuTitle(*e, MEDmenuMethods), "Methods");
+    for (int32_t command : {2211, 2213, 2214, 2217, 2250, 2253, 2254})
+        EXPECT_TRUE(MENUisCommandEnabled(methods, command)) << command;
+    // A code class has no interface window.
+    EXPECT_FALSE(MENUisCommandEnabled(methods, 2241));
+    // The View menu carries the Options sub-menu.
+    qmenuref sub;
+    MENUgetSubmenu(view, MEDmenuOptions, sub);
+    EXPECT_TRUE(MENUsameMenu(sub, options));
+    MENUrelease(sub);
+
+    // Views and panes: the line of the shown view is ticked, and choosing one shows it.
+    EXPECT_TRUE(MENUisChecked(view, 2226));
+    EXPECT_FALSE(MENUisChecked(view, 2261));
+    MEDmenuCommand(*e, 2261);
+    EXPECT_EQ(e->view, MEDviewDebugger);
+    const bool colouring = e->lineList.colouring;
+    MEDmenuCommand(*e, MEDcmdColouring);
+    EXPECT_NE(e->lineList.colouring, colouring);
+    const bool ids = MEDshared().methodIds;
+    MEDmenuCommand(*e, 2239);
+    fill();
+    EXPECT_FALSE(MENUisChecked(view, 2226));
+    EXPECT_TRUE(MENUisChecked(view, 2261));
+    EXPECT_EQ(MENUisChecked(view, MEDcmdColouring), !colouring);
+    EXPECT_EQ(MENUisChecked(options, 2239), !ids);
+    MEDmenuCommand(*e, 2239);
+    EXPECT_EQ(MEDshared().methodIds, ids);
+
+    // Read-only: the lines that change the class are greyed; running the method is not.
+    MEDsetReadOnly(*e, true);
+    fill();
+    for (int32_t command : {2213, 2214, 2217, 2221, 2250, 2252, 2254})
+        EXPECT_FALSE(MENUisCommandEnabled(methods, command)) << command;
+    EXPECT_TRUE(MENUisCommandEnabled(methods, 2211));
+    EXPECT_FALSE(MENUisCommandEnabled(view, 2226));
+    for (qmenuref* r : {&methods, &view, &options})
+        MENUrelease(*r);
+}
+
+// Cut, copy and paste of methods are 2250 to 2252, of lines 2258 to 2260: copying the current
+// method and pasting it adds a method, copying lines does not.
+TEST_F(MedPaneTest, TheMethodAndLineClipboardCommandsKeepTheirOwnNumbers)
+{
+    methodeditor* e = open("helper", 1);
+    ASSERT_NE(e, nullptr);
+    const size_t before = e->methodTable.size();
+    int helper = 0;
+    for (size_t i = 0; i < e->methodTable.size(); ++i)
+        if (e->methodTable[i].name == "helper")
+            helper = int(i) + 1;
+    ASSERT_TRUE(MEDselectMethodRow(*e, helper));
+    const auto unselect = [&] {
+        for (MEDtreeNode& n : e->tree.nodes)
+            n.selected = false;
+    };
+    e->lineList.selected.set(1);
+    MEDlistCommand(*e, 2259);
+    unselect();
+    MEDlistCommand(*e, 2252);
+    EXPECT_EQ(e->methodTable.size(), before) << "lines pasted as methods";
+    ASSERT_TRUE(MEDselectMethodRow(*e, helper));
+    MEDlistCommand(*e, 2251);
+    unselect();
+    MEDlistCommand(*e, 2252);
+    EXPECT_EQ(e->methodTable.size(), before + 1) << "the copied method was not pasted";
 }
 
 TEST_F(MedPaneTest, OtherCommandNumbersGoToTheClassesDesignEditor)

@@ -301,6 +301,34 @@ TEST_F(SearchLibraryTest, AReplacementKeepsWhatAnOpenEditorHeldAndShowsItsResult
     EXPECT_EQ(shown, "Calculate lNet as pNet*0.5");
 }
 
+// A class deleted while its hits are listed: its lines leave the results, the other class's stay.
+TEST_F(SearchLibraryTest, ADeletedClassLeavesTheResults)
+{
+    const std::string find = "0.9", replace;
+    ASSERT_EQ(FARopenWindow(&lib, &find, &replace), 0);
+    ASSERT_EQ(FARfindNext(), 0);
+    ASSERT_EQ(FARfindNext(), 0);
+    const FARresultsList* list = FARresults();
+    ASSERT_NE(list, nullptr);
+    const uint32_t prices = number("Prices");
+    const auto hitsIn = [&](uint32_t cls) {
+        return std::count_if(list->rows.begin(), list->rows.end(), [&](const FARresultRow& r) {
+            return r.hasPosition && r.position.classLibrary == &lib && r.position.classNumber == cls;
+        });
+    };
+    ASSERT_GT(hitsIn(prices), 0);
+    const size_t others = std::count_if(list->rows.begin(), list->rows.end(), [](const FARresultRow& r) { return r.hasPosition; }) -
+                          size_t(hitsIn(prices));
+    ASSERT_GT(others, 0u);
+    FARclassChanged(&lib, int32_t(prices), false);
+    EXPECT_GT(hitsIn(prices), 0) << "a rename keeps the lines";
+    FARclassChanged(&lib, int32_t(prices), true);
+    EXPECT_EQ(hitsIn(prices), 0);
+    EXPECT_EQ(size_t(std::count_if(list->rows.begin(), list->rows.end(), [](const FARresultRow& r) { return r.hasPosition; })),
+              others);
+    FARcloseWindow();
+}
+
 // A library closed while the window is open leaves its scope and its results: the next step
 // finds nothing and stands on no closed library.
 TEST_F(SearchLibraryTest, ALibraryClosedUnderTheWindowLeavesItsScopeAndResults)

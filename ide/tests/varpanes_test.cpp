@@ -442,10 +442,10 @@ TEST_F(VarPanes, TheEditorMakesItsPanesAndATabChoosesTheGroup)
 
 TEST_F(VarPanes, ALineNamesTheVariablesItUsesOnceEach)
 {
-    EXPECT_EQ(VALlineNames("Calculate cOwn as iCount+cShared*COWN", editor->context),
+    EXPECT_EQ(OPTwordReferences("Calculate cOwn as iCount+cShared*COWN", editor->context),
               (std::vector<std::string>{"cOwn", "iCount", "cShared"}));
-    EXPECT_TRUE(VALlineNames("x", editor->context).empty());
-    EXPECT_TRUE(VALlineNames("Calculate nosuch as 1", editor->context).empty());
+    EXPECT_TRUE(OPTwordReferences("x", editor->context).empty());
+    EXPECT_TRUE(OPTwordReferences("Calculate nosuch as 1", editor->context).empty());
 }
 
 TEST_F(VarPanes, ThePanesMenusAddAVariableAndSwitchTheValuesMode)

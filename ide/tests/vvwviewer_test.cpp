@@ -142,12 +142,12 @@ TEST_F(ValueViewer, EntryEditsAreConvertedToTheVariablesType)
 
     // Unchanged and not forced: nothing is written.
     pane.entry.text = "ignored";
-    EXPECT_FALSE(pane.applyEdit(false));
+    EXPECT_FALSE(VVWapplyEdit(pane, false));
     EXPECT_EQ(text("cText"), "before");
     // A character value keeps its text as it stands, line breaks and blanks included.
     pane.entry.text = " two\rlines ";
     pane.entry.changed = true;
-    EXPECT_TRUE(pane.applyEdit(false));
+    EXPECT_TRUE(VVWapplyEdit(pane, false));
     EXPECT_EQ(text("cText"), " two\rlines ");
 
     struct Case {
@@ -167,7 +167,7 @@ TEST_F(ValueViewer, EntryEditsAreConvertedToTheVariablesType)
         DMputFieldVal(classVar(c.variable), zero);
         pane.setVariable(classVar(c.variable));
         pane.entry.text = c.typed;
-        EXPECT_EQ(pane.applyEdit(true), c.written) << c.typed;
+        EXPECT_EQ(VVWapplyEdit(pane, true), c.written) << c.typed;
         EXPECT_EQ(text(c.variable), c.stored) << c.typed;
     }
 }
@@ -185,7 +185,7 @@ TEST_F(ValueViewer, NullSwitch)
     EXPECT_TRUE(pane.nullDown);
 
     // Released: an empty value of the variable's own type.
-    pane.nullCommand(false);
+    VVWnullCommand(pane, false);
     EXPECT_FALSE(isNull("cInt"));
     EXPECT_FALSE(pane.nullDown);
     EXPECT_TRUE(prompts.confirms.empty());
@@ -194,14 +194,14 @@ TEST_F(ValueViewer, NullSwitch)
     fldval five;
     five.setLong(5);
     DMputFieldVal(classVar("cInt"), five);
-    pane.showValue();
+    VVWshowValue(pane);
     prompts.confirmAnswer = false;
-    pane.nullCommand(true);
+    VVWnullCommand(pane, true);
     EXPECT_EQ(prompts.confirms, std::vector<int>{VVWkeyAskNull});
     EXPECT_EQ(text("cInt"), "5");
     EXPECT_FALSE(pane.nullDown);
     prompts.confirmAnswer = true;
-    pane.nullCommand(true);
+    VVWnullCommand(pane, true);
     EXPECT_TRUE(isNull("cInt"));
     EXPECT_TRUE(pane.nullDown);
 }
@@ -215,11 +215,11 @@ TEST_F(ValueViewer, BinaryEditsAreWrittenBack)
     pane.setVariable(classVar("cBin"));
     ASSERT_EQ(pane.shown, VVWshowsBinary);
     EXPECT_EQ(pane.binary.size(), 2);
-    EXPECT_FALSE(pane.applyEdit(false)) << "unchanged";
+    EXPECT_FALSE(VVWapplyEdit(pane, false)) << "unchanged";
     pane.binary.moveTo(1, 4);
     pane.binary.typeChar('F');
     pane.binary.typeChar('F');
-    EXPECT_TRUE(pane.applyEdit(false));
+    EXPECT_TRUE(VVWapplyEdit(pane, false));
     fldval back;
     DMgetFieldVal(classVar("cBin"), 0, 0, back);
     unsigned char* data = nullptr;
@@ -376,7 +376,7 @@ TEST_F(ValueViewerWindow, WritesTellTheOtherViewers)
     EXPECT_EQ(b->pane.entry.text, "old");
     a->pane.entry.text = "new";
     a->pane.entry.changed = true;
-    EXPECT_TRUE(a->pane.applyEdit(false));
+    EXPECT_TRUE(VVWapplyEdit(a->pane, false));
     EXPECT_EQ(b->pane.entry.text, "new") << "the other viewer was told and shows the new value";
 }
 
