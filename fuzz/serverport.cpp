@@ -104,7 +104,12 @@ int connectTo(uint16_t port)
     a.sin_family = AF_INET;
     a.sin_port = htons(port);
     a.sin_addr.s_addr = htonl(0x7F000001);
-    FUZZcheck(fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0);
+    FUZZcheck(fd >= 0);
+    // Closed with a reset, so that a long session does not run out of local ports held in
+    // the closing wait.
+    linger l{1, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &l, sizeof l);
+    FUZZcheck(::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0);
     return fd;
 }
 
