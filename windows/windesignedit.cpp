@@ -538,6 +538,10 @@ int WINSTpasteFields(fldwindesign& w, WINScopyRecord& copy, qpoint placement, in
         if (pasted)
             pasted->push_back(now);
     }
+    std::vector<int32_t> made;
+    for (auto [was, now] : renumbered)
+        made.push_back(now);
+    FLDMODrenumberGroups(*format, made);
     return 0;
 }
 
