@@ -38,6 +38,7 @@
 #include "os/display.h"
 #include "platform/gdiscreen.h"
 #include "platform/services.h"
+#include "platform/corestartup.h"
 #include "platform/xwnd.h"
 #include "values/fldval.h"
 #include "windows/services.h"
@@ -626,6 +627,25 @@ fldwininst* WINSTtopInstance(const RECREF* call)
     return nullptr;
 }
 
+void WINSTactivateTopInstance()
+{
+    constexpr int32_t environmentKind = 900;
+    xwnd* top = XWNDtopWindow();
+    if (!top || (top->id == environmentKind && BASErunMode() != BASEmodeOne))
+        return;
+    if (fldwininst* w = WINSTof(top->rootField); w && !w->closed && w->windowInstance())
+        return;
+    for (xwnd* o = nullptr; XWNDnextWindow(o);) {
+        fldwininst* w = WINSTof(o->rootField);
+        if (!w || w->closed || !w->windowInstance() || o->minimised)
+            continue;
+        XWNDbringToFront(o, 1, 0);
+        if (XWNDisObject(o) && o->focusField)
+            XWNDsetFocusField(o, o->focusField);
+        return;
+    }
+}
+
 // The open window of a task that stands first in the window order, or null.
 fldwininst* WINSTfirstOfTask(void* task)
 {
@@ -1001,6 +1021,10 @@ int WINSTappCommand(qcmdevent& command)
         return SVCask(WINserviceTable().openClassTree, 0);
     if (command.command == ACMDserverSettings)
         return SRVSETrun();
+    if (command.command == ACMDactivateTopWindow) {
+        WINSTactivateTopInstance();
+        return 0;
+    }
     if (command.command == ACMDdesignTopWindow) {
         WINSTdesignTopInstance();
         return 0;
