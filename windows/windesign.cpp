@@ -176,7 +176,7 @@ fldwindesign::fldwindesign(const FLDCREATE* record, const CLASSREF& ref) : fldwi
     registered = cls.library->attachEditor(cls.number, 0, this, error) != nullptr;
     if (auto format = formatOf(cls, error)) {
         bool flags[6];
-        if (format->getWindowStyle(flags) & zoomBoxBit)
+        if (WRFMTgetWindowStyle(*format, flags) & zoomBoxBit)
             designFlags |= FLDdesignZoomBox;
         readDesignProperties(*format);
     }
@@ -515,11 +515,11 @@ void WINSTwriteBackDesign(fldwindesign& w, bool notify)
         if (format->mainLong(WINmainDesign34) != w.mainColumn34)
             format->setMainLong(WINmainDesign34, w.mainColumn34);
         bool flags[6];
-        const uint16_t word = format->getWindowStyle(flags);
+        const uint16_t word = WRFMTgetWindowStyle(*format, flags);
         const uint16_t edited =
             uint16_t((w.designFlags & FLDdesignZoomBox) ? word | zoomBoxBit : word & ~zoomBoxBit);
         if (edited != word)
-            format->setWindowStyle(edited, flags);
+            WRFMTsetWindowStyle(*format, edited, flags);
     }
     if (notify)
         APPFMTbroadcastClassChange(w.cls.library, w.cls.number);

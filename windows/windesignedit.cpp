@@ -891,8 +891,8 @@ void WINSTnewWindowDefaults(wrfmt& format)
 {
     format.setWindowRect(WINSTdefaultLeft, WINSTdefaultLeft + WINSTdefaultWidth, WINSTdefaultTop,
                          WINSTdefaultTop + WINSTdefaultHeight);
-    format.setWindowColour(int32_t(defaultColour), false);
-    format.setWindowColour(int32_t(defaultColour), true);
+    WRFMTsetWindowColour(format, int32_t(defaultColour), false);
+    WRFMTsetWindowColour(format, int32_t(defaultColour), true);
 }
 
 namespace {

@@ -125,7 +125,7 @@ qrect outerRect(uint16_t kind, int32_t left, int32_t top, int32_t width, int32_t
 uint16_t frameKind(wrfmt& format, fldwininst& w)
 {
     bool flags[6];
-    uint16_t word = format.getWindowStyle(flags);
+    uint16_t word = WRFMTgetWindowStyle(format, flags);
     w.typeWord = word;
     w.scrollBars[0] = flags[0];
     w.scrollBars[1] = flags[1];
@@ -265,7 +265,7 @@ int buildFromClass(fldwininst& w, const strxxx* name)
     // The class's entry request is bit 13 of its window flags (the type word), where its
     // property puts it.
     w.entryRequest = w.entering = (w.typeWord & WRstyleEntryRequest) != 0;
-    format->getWindowColours(w.classForeground, w.classBackground, w.classPattern);
+    WRFMTgetWindowColours(*format, w.classForeground, w.classBackground, w.classPattern);
     w.classColoursRead = true;
     if (crb* main = format->mainRecord())
         if (fldval* menu = main->getFieldVal(WRmainContextMenu, false); menu && !menu->isNull()) {
@@ -290,7 +290,7 @@ int buildFromClass(fldwininst& w, const strxxx* name)
         services.newMenuBar(&w, w.menuBarLine, list);
     }
     // The docking area of a class whose window mode names a side, with the class's toolbars.
-    if (int side = format->getWindowMode(false) & 7; side >= 1 && side <= 4 && services.newDockingArea) {
+    if (int side = WRFMTgetWindowMode(*format, false) & 7; side >= 1 && side <= 4 && services.newDockingArea) {
         str255 toolbars;
         if (crb* main = format->mainRecord())
             if (fldval* v = main->getFieldVal(WRmainToolbars, false))

@@ -362,7 +362,7 @@ bool wrfmt::fieldStylePartAttribute(int property, int code, fldval* value, fldva
     bool ok = true;
     int shift = property == WRpropDragMode ? 28 : property == WRpropStyleCode ? 24 : 0;
     uint32_t mask = property == WRpropDesignNumber1 ? uint32_t(lowBits24) : 0xfu;
-    uint32_t packed = uint32_t(getFieldAppearance(14));
+    uint32_t packed = uint32_t(WRFMTgetFieldAppearance(*this, 14));
     int32_t part = int32_t((packed >> shift) & mask);
     return plainProperty(
         code, value, result,
@@ -374,7 +374,7 @@ bool wrfmt::fieldStylePartAttribute(int property, int code, fldval* value, fldva
         },
         [&](fldval& v) {
             uint32_t given = uint32_t(v.getLongConv(ok)) & mask;
-            setFieldAppearance(14, int32_t((packed & ~(mask << shift)) | (given << shift)));
+            WRFMTsetFieldAppearance(*this, 14, int32_t((packed & ~(mask << shift)) | (given << shift)));
         });
 }
 

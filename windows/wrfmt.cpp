@@ -80,8 +80,8 @@ int wrfmt::initialise()
             style->setLong(2, int32_t(uint32_t(style->getLong(2)) | 0x4003u));
             main->markChanged(WRmainStyle);
         }
-        setWindowColour(WRdefaultColour, false);
-        setWindowColour(WRdefaultColour, true);
+        WRFMTsetWindowColour(*this, WRdefaultColour, false);
+        WRFMTsetWindowColour(*this, WRdefaultColour, true);
         setMainLong(WRmainNibble, 0);
     }
     markSlotChanged(FMTslotProperties);

@@ -110,8 +110,8 @@ public:
     friend bool WRFMTusesOffset(wrfmt& f);
     int32_t getFieldLines();
     void setFieldLines(int32_t value);
-    int32_t getFieldAppearance(int type);
-    void setFieldAppearance(int type, int32_t value);
+    friend int32_t WRFMTgetFieldAppearance(wrfmt& f, int type);
+    friend void WRFMTsetFieldAppearance(wrfmt& f, int type, int32_t value);
     friend bool WRFMTkindHasAppearance(wrfmt& f, int type);
     // The field's text (column 11) in stored form, and as plain text tokenized in the form of
     // the field's value class (false, nothing stored, when it does not tokenize).
@@ -147,16 +147,16 @@ public:
     void getSizeSettings(sizeSettings& out);
     void setSizeSettings(const sizeSettings& in);
     // The style word (low 4 bits the style, 4 for bit 11) and the six booleans.
-    uint16_t getWindowStyle(bool flags[6]);
-    void setWindowStyle(uint16_t word, const bool flags[6]);
-    int getWindowMode(bool always);
-    void setWindowMode(int value);
-    int32_t getWindowColour(bool second);
-    void setWindowColour(int32_t value, bool second);
+    friend uint16_t WRFMTgetWindowStyle(wrfmt& f, bool flags[6]);
+    friend void WRFMTsetWindowStyle(wrfmt& f, uint16_t word, const bool flags[6]);
+    friend int WRFMTgetWindowMode(wrfmt& f, bool always);
+    friend void WRFMTsetWindowMode(wrfmt& f, int value);
+    friend int32_t WRFMTgetWindowColour(wrfmt& f, bool second);
+    friend void WRFMTsetWindowColour(wrfmt& f, int32_t value, bool second);
     // The colours and pattern a window of the class is drawn in: the first colour (the pattern's
     // other colour), the second (its fill) and the pattern; a class that keeps the default in
     // both shows the button face, solid.
-    void getWindowColours(uint32_t& first, uint32_t& second, uint16_t& pattern);
+    friend void WRFMTgetWindowColours(wrfmt& f, uint32_t& first, uint32_t& second, uint16_t& pattern);
     // left, right, top, bottom.
     void getWindowRect(int32_t& left, int32_t& right, int32_t& top, int32_t& bottom);
     void setWindowRect(int32_t left, int32_t right, int32_t top, int32_t bottom);
@@ -410,6 +410,21 @@ int32_t WRFMTfieldTop(wrfmt& f, bool relative);
 bool WRFMTusesOffset(wrfmt& f);
 // Whether the current field's kind uses an appearance type (in a window or a report).
 bool WRFMTkindHasAppearance(wrfmt& f, int type);
+// An appearance value of the current field (types 1 to 15 by their columns, a type above 15 is the
+// column itself), and setting it (the other values packed in its column stay; nothing while the
+// field's appearance is locked, bit 6 of column 13).
+int32_t WRFMTgetFieldAppearance(wrfmt& f, int type);
+void WRFMTsetFieldAppearance(wrfmt& f, int type, int32_t value);
+
+// The window settings of the main record: the style word and its six booleans, the packed window
+// mode of the window flags, and the two window colours (report classes have no style record).
+uint16_t WRFMTgetWindowStyle(wrfmt& f, bool flags[6]);
+void WRFMTsetWindowStyle(wrfmt& f, uint16_t word, const bool flags[6]);
+int WRFMTgetWindowMode(wrfmt& f, bool always);
+void WRFMTsetWindowMode(wrfmt& f, int value);
+int32_t WRFMTgetWindowColour(wrfmt& f, bool second);
+void WRFMTsetWindowColour(wrfmt& f, int32_t value, bool second);
+void WRFMTgetWindowColours(wrfmt& f, uint32_t& first, uint32_t& second, uint16_t& pattern);
 
 // Copies the source format's current field into this format as a new field (appended, or before
 // this format's current field) in a container, and makes it current: everything of its record but

@@ -270,8 +270,8 @@ bool wrfmt::kindSmallAttribute(int property, int code, fldval* value, fldval& re
     }
     if (property == 537)
         return plainProperty(
-            code, value, result, [&] { result.setLong(getFieldAppearance(useParentFont) != 0); },
-            [&](fldval& v) { setFieldAppearance(useParentFont, v.getLongConv(ok) != 0); });
+            code, value, result, [&] { result.setLong(WRFMTgetFieldAppearance(*this, useParentFont) != 0); },
+            [&](fldval& v) { WRFMTsetFieldAppearance(*this, useParentFont, v.getLongConv(ok) != 0); });
     if (property == 727 && kind == WRkindEntry) {
         return plainProperty(
             code, value, result,

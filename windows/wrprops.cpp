@@ -206,7 +206,7 @@ bool wrfmt::styleAttribute(int property, int wordBit, int code, fldval* value, f
 {
     bool ok = true;
     bool flags[6];
-    uint16_t word = getWindowStyle(flags);
+    uint16_t word = WRFMTgetWindowStyle(*this, flags);
     if (code == 10) {
         result.setLong(styleAssignable(property, word) ? 1 : 0);
         return true;
@@ -247,7 +247,7 @@ bool wrfmt::styleAttribute(int property, int wordBit, int code, fldval* value, f
             word = on ? uint16_t(word | (1u << wordBit)) : uint16_t(word & ~(1u << wordBit));
         }
     }
-    setWindowStyle(word, flags);
+    WRFMTsetWindowStyle(*this, word, flags);
     result.setLong(1);
     return true;
 }
@@ -360,7 +360,7 @@ bool wrfmt::classAttribute(int property, int code, int third, fldval* value, fld
         return plainProperty(
             code, value, result,
             [&] { result.setLong(mainLong(property == WRpropForeColour ? WRmainColour : WRmainColour2)); },
-            [&](fldval& v) { setWindowColour(v.getLongConv(ok), property == WRpropBackColour); });
+            [&](fldval& v) { WRFMTsetWindowColour(*this, v.getLongConv(ok), property == WRpropBackColour); });
     case WRpropPattern: {
         if (code == 0)
             result.setLong(getNibble());
@@ -419,13 +419,13 @@ bool wrfmt::dockAttribute(int property, int code, fldval* value, fldval& result)
     bool ok = true;
     switch (property) {
     case WRpropDockLabels: {
-        int mode = getWindowMode(true);
+        int mode = WRFMTgetWindowMode(*this, true);
         if (code == 0)
             result.setLong(bit(uint32_t(mode), 7));
         else if (code == 9 && value) {
             bool on = value->getLongConv(ok) != 0;
             mode = (mode & ~0xe0) | (on ? 0x80 : 0);
-            setWindowMode(mode);
+            WRFMTsetWindowMode(*this, mode);
             result.setLong(1);
         } else if (code == 10)
             result.setLong(1);
@@ -436,7 +436,7 @@ bool wrfmt::dockAttribute(int property, int code, fldval* value, fldval& result)
     case WRpropDockingSide: {
         // The side of the window's docking area: 1 top, 2 bottom, 3 left, 4 right (a docking
         // constant), 0 none; floating (5) is no side a window can take.
-        int mode = getWindowMode(true);
+        int mode = WRFMTgetWindowMode(*this, true);
         if (code == 0) {
             int side = mode & 7;
             if (side >= 1 && side <= 4)
@@ -449,7 +449,7 @@ bool wrfmt::dockAttribute(int property, int code, fldval* value, fldval& result)
                 result.setLong(0);
                 return true;
             }
-            setWindowMode((mode & ~7) | side);
+            WRFMTsetWindowMode(*this, (mode & ~7) | side);
             result.setLong(1);
         } else if (code == 10)
             result.setLong(1);
@@ -458,7 +458,7 @@ bool wrfmt::dockAttribute(int property, int code, fldval* value, fldval& result)
         return true;
     }
     case WRpropDockOptions: {
-        int mode = getWindowMode(true);
+        int mode = WRFMTgetWindowMode(*this, true);
         bool hasMode = (mode & ~0x1e0) != 0;
         if (code == 0)
             result.setLong(mode & 0x1e0);
@@ -469,7 +469,7 @@ bool wrfmt::dockAttribute(int property, int code, fldval* value, fldval& result)
                 result.setLong(0);
                 return true;
             }
-            setWindowMode((mode & ~0x1e0) | (value->getLongConv(ok) & 0x1e0));
+            WRFMTsetWindowMode(*this, (mode & ~0x1e0) | (value->getLongConv(ok) & 0x1e0));
             result.setLong(1);
         } else
             return false;

@@ -441,7 +441,7 @@ TEST_F(WindowInstances, TheWindowTypeAndItsFlagsAreReadOnly)
         CLASSREF cls = classOf("wPalette");
         wrfmt format(cls.library, cls.number, false);
         bool flags[6] = {};
-        format.setWindowStyle(WRtypeNoScrollBars, flags);
+        WRFMTsetWindowStyle(format, WRtypeNoScrollBars, flags);
     }
     fldwininst* palette = nullptr;
     fldwininst* orders = nullptr;
