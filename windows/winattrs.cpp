@@ -378,7 +378,7 @@ void WINSTstoreStateInClass(fldwininst& w, wrfmt& format)
     format.setWindowFlag(WRflagStatusBar, status && !(status->settingFlags & FLDtOwnHidden));
     format.setMainLong(WRmainStatusPlace, w.statusBarPlace);
     if (bar && services.menuBarList) {
-        format.setMenusFromText(services.menuBarList(bar));
+        WRFMTsetMenusFromText(format, services.menuBarList(bar));
     }
 }
 

@@ -130,7 +130,7 @@ int wrfmt::fieldFlagAttribute(int property, int code, fldval* value, fldval& res
             now |= (1u << 31) | (1u << (property == WRpropActiveOnEntry ? 10 : 9));
         if (now != word) {
             crb* r = fieldRecordAt(true);
-            int classBefore = fieldDataClass();
+            int classBefore = WRFMTfieldDataClass(*this);
             if (property == WRpropAcceptsDrops && !on)
                 r->setLong(WRfldFlags, int32_t(uint32_t(r->getLong(WRfldFlags)) & ~(1u << 30)));
             if (property == WRpropBlend)
@@ -138,7 +138,7 @@ int wrfmt::fieldFlagAttribute(int property, int code, fldval* value, fldval& res
             if (property == WRpropAtOffset && !on)
                 r->setLong(WRfldOffset, 0);
             r->setLong(f.column, int32_t(now));
-            if (fieldDataClass() != classBefore)
+            if (WRFMTfieldDataClass(*this) != classBefore)
                 setFieldTextData(std::string());
         }
         result.setLong(1);
@@ -268,7 +268,7 @@ bool wrfmt::fieldTextAttribute(int property, int code, fldval* value, fldval& re
     // A picture field's text is its picture: read empty, never assigned as text.
     const bool picture = currentFieldIsPicture();
     return textProperty(
-        code, value, result, !picture, picture ? 16 : fieldDataClass(), [&](str255& text) { getFieldText(text); },
+        code, value, result, !picture, picture ? 16 : WRFMTfieldDataClass(*this), [&](str255& text) { getFieldText(text); },
         [&](const unsigned char* text, int32_t length) { return setFieldText(text, length); });
 }
 

@@ -414,7 +414,7 @@ int wrfmt::addField(int kind, bool append, int top, int left, int height, int wi
             flags |= WRpushActiveBits;
     }
     record->setLong(WRfldFlags, int32_t(flags));
-    if (fieldDataClass() == 1 && kind != WRkindPicture)
+    if (WRFMTfieldDataClass(*this) == 1 && kind != WRkindPicture)
         record->setLong(WRfldFlags, int32_t(flags | 0x4u));
     if (report_ && kind == WRkindDivider) {
         record->setLong(WRfldSection, 13);

@@ -100,7 +100,7 @@ public:
     void setFieldLong(int column, int32_t value);
     bool isSecondListKind();
     bool isDivider();
-    int fieldDataClass();
+    friend int WRFMTfieldDataClass(wrfmt& f);
     // One bit of a field column; answers whether the column changed.
     bool setFieldFlagBit(int column, int bit, bool on);
     int getFieldContainer();
@@ -180,10 +180,10 @@ public:
 
     // ---- menus, status bar, icon pages
     void getMenuNames(std::vector<std::string>& out);
-    void setMenusFromText(const strxxx& text);
-    void setMenusFromText(const std::string& text);
-    void getStatusBar(int32_t& font, int32_t& rows, int32_t& value);
-    void setStatusBar(int32_t font, int32_t rows, int32_t value);
+    friend void WRFMTsetMenusFromText(wrfmt& f, const strxxx& text);
+    friend void WRFMTsetMenusFromText(wrfmt& f, const std::string& text);
+    friend void WRFMTgetStatusBar(wrfmt& f, int32_t& font, int32_t& rows, int32_t& value);
+    friend void WRFMTsetStatusBar(wrfmt& f, int32_t font, int32_t rows, int32_t value);
     // The status bar's font: column 25, a packed font word (font-table index, point size, style).
     // False when the class sets none (no point size): its bar shows the program's default font.
     bool statusFont(qspec& out);
@@ -201,7 +201,7 @@ public:
     bool addStatusPane(int32_t width);
     // Removes a pane; the current pane in column 26 follows it (-1, none, when it was that pane).
     void removeStatusPane(int pane);
-    void getIconPagesText(strxxx& out);
+    friend void WRFMTgetIconPagesText(wrfmt& f, strxxx& out);
     // A text of groups ("," between names, ";" between groups): names found in the page lists
     // of their group become rows; the rest are left out.
     void setIconPagesText(const strxxx& text);
@@ -425,6 +425,16 @@ void WRFMTsetWindowMode(wrfmt& f, int value);
 int32_t WRFMTgetWindowColour(wrfmt& f, bool second);
 void WRFMTsetWindowColour(wrfmt& f, int32_t value, bool second);
 void WRFMTgetWindowColours(wrfmt& f, uint32_t& first, uint32_t& second, uint16_t& pattern);
+// The value class of the current field's text and value, from its kind (0 character, 1 list, ...).
+int WRFMTfieldDataClass(wrfmt& f);
+// The menus of the window's menu bar from a text of menu class names ("," between them; empty
+// names are left out), the status bar (its font, pane count and current pane) and the icon pages
+// as a text of groups.
+void WRFMTsetMenusFromText(wrfmt& f, const strxxx& text);
+void WRFMTsetMenusFromText(wrfmt& f, const std::string& text);
+void WRFMTgetStatusBar(wrfmt& f, int32_t& font, int32_t& rows, int32_t& value);
+void WRFMTsetStatusBar(wrfmt& f, int32_t font, int32_t rows, int32_t value);
+void WRFMTgetIconPagesText(wrfmt& f, strxxx& out);
 
 // Copies the source format's current field into this format as a new field (appended, or before
 // this format's current field) in a container, and makes it current: everything of its record but

@@ -405,7 +405,7 @@ bool wrfmt::classAttribute(int property, int code, int third, fldval* value, fld
             code, value, result,
             [&] {
                 str255 text;
-                getIconPagesText(text);
+                WRFMTgetIconPagesText(*this, text);
                 result.setChar(text, 0);
             },
             [&](fldval& v) { setIconPagesText(textOfValue(v)); });
@@ -592,7 +592,7 @@ bool wrfmt::windowMenusAttribute(int, int code, fldval* value, fldval& result)
                                text.set(joined.data(), int(joined.size()), STRtagInternal);
                                result.setChar(text, 0);
                            },
-                           [&](fldval& v) { setMenusFromText(textOfValue(v)); });
+                           [&](fldval& v) { WRFMTsetMenusFromText(*this, textOfValue(v)); });
 }
 
 bool wrfmt::alignAttribute(int, int code, fldval* value, fldval& result)

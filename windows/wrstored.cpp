@@ -120,11 +120,11 @@ bool wrfmt::isSecondListKind()
 
 bool wrfmt::isDivider() { return fieldKind() == WRkindDivider; }
 
-int wrfmt::fieldDataClass()
+int WRFMTfieldDataClass(wrfmt& f)
 {
-    int kind = fieldKind();
+    int kind = f.fieldKind();
     switch (kind) {
-    case WRkindEntry: return bit(uint32_t(fieldLong(WRfldFlags)), 2) ? 1 : 0;
+    case WRkindEntry: return bit(uint32_t(f.fieldLong(WRfldFlags)), 2) ? 1 : 0;
     case WRkindCheckBox:
     case WRkindRadio:
     case WRkindPushButton:
@@ -144,7 +144,7 @@ int wrfmt::fieldDataClass()
     case WRkindComponent: {
         // The component declares its kind; without the component layer it is not found.
         const WINservices& s = WINserviceTable();
-        int type = s.componentDataType ? s.componentDataType(*this) : -1;
+        int type = s.componentDataType ? s.componentDataType(f) : -1;
         switch (type) {
         case 2: return 6;
         case 3: return 5;
@@ -297,12 +297,12 @@ std::string wrfmt::getFieldTextData() { return WRFMTcolumnBytes(currentFieldReco
 
 void wrfmt::setFieldTextData(const std::string& bytes) { WRFMTsetColumnBytes(fieldRecordAt(true), WRfldText, bytes); }
 
-void wrfmt::getFieldText(strxxx& out) { WRFMTdetokenizeText(*this, getFieldTextData(), out, fieldDataClass()); }
+void wrfmt::getFieldText(strxxx& out) { WRFMTdetokenizeText(*this, getFieldTextData(), out, WRFMTfieldDataClass(*this)); }
 
 bool wrfmt::setFieldText(const unsigned char* text, int32_t length)
 {
     std::string tokens;
-    if (!WRFMTtokenizeText(*this, text, length, tokens, fieldDataClass()))
+    if (!WRFMTtokenizeText(*this, text, length, tokens, WRFMTfieldDataClass(*this)))
         return false;
     setFieldTextData(tokens);
     return true;
