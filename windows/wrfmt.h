@@ -89,7 +89,7 @@ public:
     // 0, or 1 (kind not allowed here), 4060/4075 (window list full), 5056 (report list full).
     int addField(int kind, bool append, int top, int left, int height, int width, int32_t container);
     void deleteField();
-    void swapContainerNumbers(int a, int b);
+    friend void WRFMTswapContainerNumbers(wrfmt& f, int a, int b);
     // Fields a and b of the first list trade places and numbers (their container references
     // too); false when either is not a first-list field.
     bool exchangeFields(int a, int b);
@@ -176,7 +176,7 @@ public:
     void removeReportLines(int32_t first, int32_t last);
     // Dividers claim their lines, other fields leave them, and the rows are put in line order;
     // the field number given follows its row. Whether any line changed.
-    bool sortReportFields(int* current, bool byColumnOnly);
+    friend bool WRFMTsortReportFields(wrfmt& f, int* current, bool byColumnOnly);
 
     // ---- menus, status bar, icon pages
     void getMenuNames(std::vector<std::string>& out);
@@ -435,6 +435,11 @@ void WRFMTsetMenusFromText(wrfmt& f, const std::string& text);
 void WRFMTgetStatusBar(wrfmt& f, int32_t& font, int32_t& rows, int32_t& value);
 void WRFMTsetStatusBar(wrfmt& f, int32_t font, int32_t rows, int32_t value);
 void WRFMTgetIconPagesText(wrfmt& f, strxxx& out);
+// Container references of fields a and b trade places (the fields themselves do not move).
+void WRFMTswapContainerNumbers(wrfmt& f, int a, int b);
+// Report classes: dividers claim their lines, other fields leave them, and the rows are put in
+// line order; the field number given follows its row. Whether any line changed.
+bool WRFMTsortReportFields(wrfmt& f, int* current, bool byColumnOnly);
 
 // Copies the source format's current field into this format as a new field (appended, or before
 // this format's current field) in a container, and makes it current: everything of its record but
