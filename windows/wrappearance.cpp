@@ -582,7 +582,7 @@ bool wrfmt::fieldKindColumnAttribute(int property, int code, fldval* value, fldv
     return anyValueColumn(kindRecord(code == 9), column, listValue, code, value, result);
 }
 
-bool wrfmt::fieldAppearanceAttribute(int property, int code, fldval* value, fldval& result)
+bool WRFMTfieldAppearanceAttribute(wrfmt& f, int property, int code, fldval* value, fldval& result)
 {
     using handler = bool (wrfmt::*)(int, int, fldval*, fldval&);
     static const struct {
@@ -640,9 +640,9 @@ bool wrfmt::fieldAppearanceAttribute(int property, int code, fldval* value, fldv
         return code == 10 && (result.setLong(0), true);
     for (const auto& row : handlers)
         if (row.property == property) {
-            if (row.silentInSection && silentSectionField())
+            if (row.silentInSection && f.silentSectionField())
                 return WRFMTfieldNoValue(code, result);
-            return (this->*row.answer)(property, code, value, result);
+            return (f.*row.answer)(property, code, value, result);
         }
     return false;
 }

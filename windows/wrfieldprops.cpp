@@ -85,8 +85,8 @@ bool wrfmt::fieldAttribute(int field, int property, int code, int third, fldval*
         return true;
     if (WINserviceTable().listRecordAttribute && WINserviceTable().listRecordAttribute(*this, property, code, value, result))
         return true;
-    return fieldCommonAttribute(property, code, value, result) ||
-           fieldAppearanceAttribute(property, code, value, result) || fieldKindAttribute(property, code, value, result);
+    return WRFMTfieldCommonAttribute(*this, property, code, value, result) ||
+           WRFMTfieldAppearanceAttribute(*this, property, code, value, result) || WRFMTfieldKindAttribute(*this, property, code, value, result);
 }
 
 // A flag property of the field: 1 or 0 when it answered, -1 when the property is no flag.
@@ -464,9 +464,9 @@ bool wrfmt::fieldOrderProperty(int, int code, fldval* value, fldval& result)
 }
 
 // The properties every field of a class has: its flags first, then one handler per property.
-bool wrfmt::fieldCommonAttribute(int property, int code, fldval* value, fldval& result)
+bool WRFMTfieldCommonAttribute(wrfmt& f, int property, int code, fldval* value, fldval& result)
 {
-    if (int answered = fieldFlagAttribute(property, code, value, result); answered >= 0)
+    if (int answered = f.fieldFlagAttribute(property, code, value, result); answered >= 0)
         return answered != 0;
     using handler = bool (wrfmt::*)(int, int, fldval*, fldval&);
     static const struct {
@@ -504,6 +504,6 @@ bool wrfmt::fieldCommonAttribute(int property, int code, fldval* value, fldval& 
     };
     for (const auto& row : handlers)
         if (row.property == property)
-            return (this->*row.answer)(property, code, value, result);
+            return (f.*row.answer)(property, code, value, result);
     return false;
 }

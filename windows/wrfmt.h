@@ -227,7 +227,7 @@ protected:
 
 private:
     int initialise();
-    bool classAttribute2(int property, int code, fldval* value, fldval& result);
+    friend bool WRFMTclassAttribute2(wrfmt& f, int property, int code, fldval* value, fldval& result);
     bool windowFlagAttribute(int property, int code, fldval* value, fldval& result);
     bool windowMenusAttribute(int property, int code, fldval* value, fldval& result);
     bool alignAttribute(int property, int code, fldval* value, fldval& result);
@@ -255,7 +255,7 @@ private:
     bool printSettingAttribute(int property, int code, fldval* value, fldval& result);
     bool columnAttribute(int property, int code, fldval* value, fldval& result);
     bool fieldReference(int property, int code, fldval* value, fldval& result);
-    bool fieldCommonAttribute(int property, int code, fldval* value, fldval& result);
+    friend bool WRFMTfieldCommonAttribute(wrfmt& f, int property, int code, fldval* value, fldval& result);
     bool currentFieldIsPicture();
     bool fieldNameProperty(int property, int code, fldval* value, fldval& result);
     bool fieldOrderProperty(int property, int code, fldval* value, fldval& result);
@@ -272,7 +272,7 @@ private:
     bool fieldPictureAttribute(int property, int code, fldval* value, fldval& result);
     bool fieldIdentityAttribute(int property, int code, fldval* value, fldval& result);
     bool fieldDropLinesAttribute(int property, int code, fldval* value, fldval& result);
-    bool fieldAppearanceAttribute(int property, int code, fldval* value, fldval& result);
+    friend bool WRFMTfieldAppearanceAttribute(wrfmt& f, int property, int code, fldval* value, fldval& result);
     LIBfontTable* fieldFontTable();
     bool silentSectionField();
     bool fieldColourAttribute(int property, int code, fldval* value, fldval& result);
@@ -297,7 +297,7 @@ private:
     bool fieldReferenceColumnAttribute(int property, int code, fldval* value, fldval& result);
     bool fieldLockedAttribute(int property, int code, fldval* value, fldval& result);
     bool fieldKindColumnAttribute(int property, int code, fldval* value, fldval& result);
-    bool fieldKindAttribute(int property, int code, fldval* value, fldval& result);
+    friend bool WRFMTfieldKindAttribute(wrfmt& f, int property, int code, fldval* value, fldval& result);
     crb* kindRecord(bool forChange);
     int32_t kindLong(int column);
     void setKindLong(int column, int32_t value);
@@ -305,7 +305,7 @@ private:
     bool kindFlagAttribute(int property, int code, fldval* value, fldval& result);
     bool kindColourAttribute(int property, int code, fldval* value, fldval& result);
     bool kindTitlesAttribute(int property, int code, fldval* value, fldval& result);
-    bool tabTextsAttribute(int code, fldval* value, fldval& result);
+    friend bool WRFMTtabTextsAttribute(wrfmt& f, int code, fldval* value, fldval& result);
     bool kindTabTextsAttribute(int property, int code, fldval* value, fldval& result);
     bool kindGridTipAttribute(int property, int code, fldval* value, fldval& result);
     bool kindSmallAttribute(int property, int code, fldval* value, fldval& result);
@@ -440,6 +440,14 @@ void WRFMTswapContainerNumbers(wrfmt& f, int a, int b);
 // Report classes: dividers claim their lines, other fields leave them, and the rows are put in
 // line order; the field number given follows its row. Whether any line changed.
 bool WRFMTsortReportFields(wrfmt& f, int* current, bool byColumnOnly);
+// The property handlers behind classAttribute and fieldAttribute: the class properties beyond the
+// first table, and of the current field its common properties, its appearance, its kind's own
+// properties and a tab strip's tab texts (false: not this handler's property).
+bool WRFMTclassAttribute2(wrfmt& f, int property, int code, fldval* value, fldval& result);
+bool WRFMTfieldCommonAttribute(wrfmt& f, int property, int code, fldval* value, fldval& result);
+bool WRFMTfieldAppearanceAttribute(wrfmt& f, int property, int code, fldval* value, fldval& result);
+bool WRFMTfieldKindAttribute(wrfmt& f, int property, int code, fldval* value, fldval& result);
+bool WRFMTtabTextsAttribute(wrfmt& f, int code, fldval* value, fldval& result);
 
 // Copies the source format's current field into this format as a new field (appended, or before
 // this format's current field) in a container, and makes it current: everything of its record but

@@ -409,7 +409,7 @@ bool wrfmt::classAttribute(int property, int code, int third, fldval* value, fld
                 result.setChar(text, 0);
             },
             [&](fldval& v) { setIconPagesText(textOfValue(v)); });
-    default: return classAttribute2(property, code, value, result);
+    default: return WRFMTclassAttribute2(*this, property, code, value, result);
     }
 }
 
@@ -704,7 +704,7 @@ bool wrfmt::reportOnlyReference(int property, int code, fldval* value, fldval& r
 
 // The class properties of the main record that are not plain columns: one handler per property;
 // the rest are columns.
-bool wrfmt::classAttribute2(int property, int code, fldval* value, fldval& result)
+bool WRFMTclassAttribute2(wrfmt& f, int property, int code, fldval* value, fldval& result)
 {
     using handler = bool (wrfmt::*)(int, int, fldval*, fldval&);
     static const struct {
@@ -755,8 +755,8 @@ bool wrfmt::classAttribute2(int property, int code, fldval* value, fldval& resul
     };
     for (const auto& row : handlers)
         if (row.property == property)
-            return (this->*row.answer)(property, code, value, result);
-    return columnAttribute(property, code, value, result);
+            return (f.*row.answer)(property, code, value, result);
+    return f.columnAttribute(property, code, value, result);
 }
 
 bool wrfmt::columnAttribute(int property, int code, fldval* value, fldval& result)
