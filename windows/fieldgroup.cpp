@@ -314,7 +314,7 @@ bool WRFMTfieldListAttribute(wrfmt& f, int32_t container, bool second, notationi
             f.nameNewLine(made);
         int32_t current = made;
         if (f.isReport())
-            f.sortReportFields(&current, false);
+            WRFMTsortReportFields(f, &current, false);
         tellDesign(cls, WINdesignNoteClassChanged);
         answerField(result, params, cls, kind, group, current);
         return true;

@@ -71,7 +71,7 @@ void WRFMTfloatRect(wrfmt& format, qrect& r, int32_t dx, int32_t dy, bool keepPo
     constexpr int floatingEdges = 10;
     if ((!dx && !dy) || !WRFMTkindHasAppearance(format, floatingEdges))
         return;
-    int32_t bits = format.getFieldAppearance(floatingEdges);
+    int32_t bits = WRFMTgetFieldAppearance(format, floatingEdges);
     auto moveEdges = [&](int32_t d, int growBit, int moveBit, int32_t& low, int32_t& high) {
         if (!d)
             return;

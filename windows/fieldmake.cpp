@@ -1228,6 +1228,8 @@ bool WRFMTmakeField(wrfmt& format, fldbasic*& out, WRFMTbuild& build)
     made->setDefaults();
     made->createWindow(record);
     applyRecord(format, made, flags, build.design);
+    if (build.design)
+        made->groupId = format.fieldLong(WRfldGroup);
     // Column 13 bits 16 to 19: the field's key, mouse, right-mouse and enable-and-show events.
     made->optionFlags |= uint8_t((uint32_t(format.fieldLong(WRfldFlags2)) >> WRflagBitEventSwitches) & FLDoEventSwitches);
     applyTextSpec(format, made);

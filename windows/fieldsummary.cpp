@@ -321,7 +321,7 @@ void applyKind(applyState& a)
     }
     if (a.s.kind == 0 && a.s.options.has(optDisabled))
         return;
-    const int valueClass = a.f.fieldDataClass();
+    const int valueClass = WRFMTfieldDataClass(a.f);
     const bool plain = valueClass == 1 || valueClass == 28 || (a.s.kind == 0 && !a.s.options.has(optDisabled));
     if (report && a.s.kind != WRkindPicture)
         a.s.options.set(optReportText, plain);

@@ -358,9 +358,9 @@ void WINSTstoreStateInClass(fldwininst& w, wrfmt& format)
     WRFMTdetokenizeText(format, calc, title);
     format.setTitleText(title);
     bool styleFlags[6];
-    uint16_t word = format.getWindowStyle(styleFlags);
+    uint16_t word = WRFMTgetWindowStyle(format, styleFlags);
     word = uint16_t(w.entryRequest ? word | WRstyleEntryRequest : word & ~WRstyleEntryRequest);
-    format.setWindowStyle(word, styleFlags);
+    WRFMTsetWindowStyle(format, word, styleFlags);
     if (xwnd* o = w.frame()) {
         qrect outer;
         XWNDgetWindowRect(o, outer);
@@ -378,7 +378,7 @@ void WINSTstoreStateInClass(fldwininst& w, wrfmt& format)
     format.setWindowFlag(WRflagStatusBar, status && !(status->settingFlags & FLDtOwnHidden));
     format.setMainLong(WRmainStatusPlace, w.statusBarPlace);
     if (bar && services.menuBarList) {
-        format.setMenusFromText(services.menuBarList(bar));
+        WRFMTsetMenusFromText(format, services.menuBarList(bar));
     }
 }
 

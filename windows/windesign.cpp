@@ -2,6 +2,7 @@
 // running window and its design window, and writing a design back into its class.
 #include "windows/windesign.h"
 
+#include <algorithm>
 #include <string>
 
 #include "core/command.h"
@@ -129,8 +130,9 @@ qrect recordRect(fldwindesign& w, fldbasic* f)
     return r;
 }
 
-// The class's own fields keep their records; only where the editor put them changes: the place and
-// size, and the container a field was moved into (the window itself, or a field of the class's own).
+// The class's own fields keep their records; only what the editor changes is stored: the place and
+// size, the design group, and the container a field was moved into (the window itself, or a field
+// of the class's own).
 void storeFieldPlaces(fldwindesign& w, wrfmt& format)
 {
     const int32_t count = format.fieldCount();
@@ -149,6 +151,9 @@ void storeFieldPlaces(fldwindesign& w, wrfmt& format)
         else
             FLDgetRectInParent(f, r);
         storeRect(format, n, r);
+        format.setCurrentField(n);
+        if (format.fieldLong(WRfldGroup) != f->groupId)
+            format.setFieldLong(WRfldGroup, f->groupId);
         const int32_t container = inWindow ? 0 : int32_t(parent->classWord & 0xFFFF);
         format.setCurrentField(n);
         const int32_t value = format.fieldLong(WRfldContainer);
@@ -171,7 +176,7 @@ fldwindesign::fldwindesign(const FLDCREATE* record, const CLASSREF& ref) : fldwi
     registered = cls.library->attachEditor(cls.number, 0, this, error) != nullptr;
     if (auto format = formatOf(cls, error)) {
         bool flags[6];
-        if (format->getWindowStyle(flags) & zoomBoxBit)
+        if (WRFMTgetWindowStyle(*format, flags) & zoomBoxBit)
             designFlags |= FLDdesignZoomBox;
         readDesignProperties(*format);
     }
@@ -361,6 +366,17 @@ fldwindesign* WINSTdesignOf(void* field)
     return FLDisField(field) ? dynamic_cast<fldwindesign*>(static_cast<fldbasic*>(field)) : nullptr;
 }
 
+int32_t WINSTnewGroupId(fldwindesign& w, int32_t largestInWindow)
+{
+    int error = 0;
+    auto format = formatOf(w.cls, error);
+    if (!format)
+        return 0;
+    const int32_t id = std::max(format->mainLong(WRmainGroupCounter), largestInWindow) + 1;
+    format->setMainLong(WRmainGroupCounter, id);
+    return id;
+}
+
 fldwindesign* WINSTfindDesignWindow(const CLASSREF& cls)
 {
     for (xwnd* o = nullptr; XWNDnextWindow(o);) {
@@ -499,11 +515,11 @@ void WINSTwriteBackDesign(fldwindesign& w, bool notify)
         if (format->mainLong(WINmainDesign34) != w.mainColumn34)
             format->setMainLong(WINmainDesign34, w.mainColumn34);
         bool flags[6];
-        const uint16_t word = format->getWindowStyle(flags);
+        const uint16_t word = WRFMTgetWindowStyle(*format, flags);
         const uint16_t edited =
             uint16_t((w.designFlags & FLDdesignZoomBox) ? word | zoomBoxBit : word & ~zoomBoxBit);
         if (edited != word)
-            format->setWindowStyle(edited, flags);
+            WRFMTsetWindowStyle(*format, edited, flags);
     }
     if (notify)
         APPFMTbroadcastClassChange(w.cls.library, w.cls.number);

@@ -121,6 +121,10 @@ bool DESshowContextMenu(fldwindesign& window, os::Point screen);
 
 // The design window a field is, or null.
 fldwindesign* WINSTdesignOf(void* field);
+// A new design group id for the class: one past both the class's group counter and the largest id
+// a field of the window carries; the counter keeps it, so that a group made later, or pasted, never
+// takes an id that is in use (0 when the class cannot be read).
+int32_t WINSTnewGroupId(fldwindesign& window, int32_t largestInWindow);
 
 // ---- opening
 // Opens a class for design (0, or 101 with text 1551 when the class may not be changed); an open

@@ -457,7 +457,7 @@ bool fldwindesign::typeAttribute(int op, fldval* value, fldval& result)
     if (!format)
         return false;
     bool flags[6];
-    uint16_t word = format->getWindowStyle(flags);
+    uint16_t word = WRFMTgetWindowStyle(*format, flags);
     if (op == opGet) {
         result.setConstOrLong(typeFirstConst, typeLastConst, word & 0xF);
         return true;
@@ -486,7 +486,7 @@ bool fldwindesign::typeAttribute(int op, fldval* value, fldval& result)
         openedByMethod = false;
         hostingFlag = secondFlag = true;
     }
-    format->setWindowStyle(word, flags);
+    WRFMTsetWindowStyle(*format, word, flags);
     for (int id : {WRpropModal, WRpropSizeLimited, WRpropGrowBox, WRpropZoomBox, WRpropCloseBox})
         changed(id);
     if (word != before)
@@ -503,7 +503,7 @@ bool fldwindesign::frameAttribute(int id, int op, fldval* value, fldval& result)
     if (!format)
         return false;
     bool flags[6];
-    const bool modalType = (format->getWindowStyle(flags) & 0xF) == typeModal;
+    const bool modalType = (WRFMTgetWindowStyle(*format, flags) & 0xF) == typeModal;
     // A window of type 4 keeps its frame flags, but for its menu and its entry request.
     const bool fixed = modalType && id != WRpropMenuFlag && id != WRpropEntryRequest;
     if (op == opCanAssign) {
@@ -545,7 +545,7 @@ bool fldwindesign::flagAttribute(int id, int op, fldval* value, fldval& result)
     if (!format)
         return false;
     bool flags[6];
-    uint16_t word = format->getWindowStyle(flags);
+    uint16_t word = WRFMTgetWindowStyle(*format, flags);
     const int bit = wordBitOf(id);
     if (op == opGet) {
         NOTsetBool(result, id == WRpropZoomBox ? (designFlags & FLDdesignZoomBox) != 0 : ((word >> bit) & 1) != 0);
@@ -567,7 +567,7 @@ bool fldwindesign::flagAttribute(int id, int op, fldval* value, fldval& result)
         designFlags = uint8_t(on ? designFlags | FLDdesignZoomBox : designFlags & ~FLDdesignZoomBox);
     const uint16_t edited = uint16_t(on ? word | (1u << bit) : word & ~(1u << bit));
     if (edited != word) {
-        format->setWindowStyle(edited, flags);
+        WRFMTsetWindowStyle(*format, edited, flags);
         queueReframe(*this);
     }
     changed(WRpropCloseBox);

@@ -1,9 +1,12 @@
 // windows/windesigndrop: new fields' rectangles and field records copied between classes.
 #include "windows/windesigndrop.h"
 
+#include <map>
+
 #include "rows/crb.h"
 #include "rows/qlist.h"
 #include "values/fldval.h"
+#include "windows/winnums.h"
 #include "windows/wrfmt.h"
 
 namespace {
@@ -104,4 +107,22 @@ int32_t FLDMODimportField(bool background, wrfmt& target, const crb& record, int
     }
     number = to;
     return to;
+}
+
+void FLDMODrenumberGroups(wrfmt& target, const std::vector<int32_t>& numbers)
+{
+    std::map<int32_t, int32_t> given;  // the pasted id -> the id it becomes
+    int32_t counter = target.mainLong(WRmainGroupCounter);
+    for (int32_t n : numbers) {
+        target.setCurrentField(n);
+        const int32_t id = target.fieldLong(WRfldGroup);
+        if (!id || target.currentField() != n)
+            continue;
+        auto [at, added] = given.try_emplace(id, counter + 1);
+        if (added)
+            ++counter;
+        target.setFieldLong(WRfldGroup, at->second);
+    }
+    if (!given.empty())
+        target.setMainLong(WRmainGroupCounter, counter);
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/gdi.h"
 
@@ -24,3 +25,7 @@ int FLDMODcopyFieldRecord(bool background, wrfmt& source, wrfmt& target, bool cl
 // Copies a field record into the target class with a new ident (above 1000): the new number, 0
 // when it could not be added.
 int32_t FLDMODimportField(bool background, wrfmt& target, const crb& record, int32_t& number);
+// The design groups of fields just pasted into the target: each distinct non-zero group id of
+// those rows takes the next id of the class's group counter (all rows of one id alike), and the
+// counter is stored, so that a pasted group stays together and never joins a group already there.
+void FLDMODrenumberGroups(wrfmt& target, const std::vector<int32_t>& numbers);

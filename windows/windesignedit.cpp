@@ -538,6 +538,10 @@ int WINSTpasteFields(fldwindesign& w, WINScopyRecord& copy, qpoint placement, in
         if (pasted)
             pasted->push_back(now);
     }
+    std::vector<int32_t> made;
+    for (auto [was, now] : renumbered)
+        made.push_back(now);
+    FLDMODrenumberGroups(*format, made);
     return 0;
 }
 
@@ -887,8 +891,8 @@ void WINSTnewWindowDefaults(wrfmt& format)
 {
     format.setWindowRect(WINSTdefaultLeft, WINSTdefaultLeft + WINSTdefaultWidth, WINSTdefaultTop,
                          WINSTdefaultTop + WINSTdefaultHeight);
-    format.setWindowColour(int32_t(defaultColour), false);
-    format.setWindowColour(int32_t(defaultColour), true);
+    WRFMTsetWindowColour(format, int32_t(defaultColour), false);
+    WRFMTsetWindowColour(format, int32_t(defaultColour), true);
 }
 
 namespace {

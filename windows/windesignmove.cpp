@@ -18,6 +18,7 @@
 #include "platform/wnd.h"
 #include "platform/gdicolours.h"
 #include "platform/wndpaint.h"
+#include "windows/windesign.h"
 #include "windows/windesigngrid.h"
 #include "windows/windesignhandles.h"
 #include "windows/windesignsel.h"
@@ -496,9 +497,14 @@ bool FLDMODcommand(fldwindow* w, int command, bool shift)
         std::vector<fldbasic*> fields = selectedFields(w);
         int32_t id = 0;
         if (FLDMODisNotOneGroup(w)) {
-            // A new id past every id the window's fields carry.
-            eachBelow(w, [&](fldbasic* c) { id = std::max(id, c->groupId); });
-            ++id;
+            // A new id past every id the window's fields carry; a class design window takes it from
+            // the class's counter, which the class keeps.
+            int32_t largest = 0;
+            eachBelow(w, [&](fldbasic* c) { largest = std::max(largest, c->groupId); });
+            fldwindesign* design = WINSTdesignOf(w);
+            id = design ? WINSTnewGroupId(*design, largest) : 0;
+            if (!id)
+                id = largest + 1;
         }
         for (fldbasic* f : fields)
             FLDMODsend(f, FLDMODsetGroup, id);

@@ -8,6 +8,7 @@
 #include "core/clipboard.h"
 #include "core/locale.h"
 #include "core/texts.h"
+#include "fields/attributes.h"
 #include "fields/container.h"
 #include "fields/field.h"
 #include "fields/fldnums.h"
@@ -188,7 +189,12 @@ intptr_t FLDMODapplyOperation(fldbasic* f, int code, intptr_t argument)
             f->updateFlags = uint8_t(argument ? f->updateFlags | FLDuInherited : f->updateFlags & ~FLDuInherited);
         FLDMODrepaintHandles(f);
         return 1;
-    case FLDMODsetGroup: f->groupId = int32_t(argument); return 1;
+    case FLDMODsetGroup:
+        if (f->groupId != int32_t(argument)) {
+            f->groupId = int32_t(argument);
+            FLDmarkChanged(f, true);
+        }
+        return 1;
     case FLDMODredraw: f->invalidateRect(nullptr); return 1;
     case FLDMODrepaintSquares: FLDMODrepaintHandles(f); return 1;
     case FLDMODdoubleClick:

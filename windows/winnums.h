@@ -50,6 +50,7 @@ enum : int {
     WRmainStatusValue = 26,
     WRmainStatusPanes = 27,
     WRmainStyleRef = 29,
+    WRmainGroupCounter = 31,  // the last design group id handed out
     WRmainAlign = 32,
     WRmainContextMenu = 34,  // the menu class shown as the window's context menu
     WRmainEdges = 38,
@@ -121,6 +122,7 @@ enum : int {
     WRfldContainer = 29,
     WRfldBorderColour = 31,
     WRfldSpecColour = 32,  // the text colour of the text specification
+    WRfldGroup = 33,  // the design group the field is moved and selected with (0: none)
     WRfldReportFormat = 39,  // report entry fields: a number format 1 to 5
     WRfldExternalValue = 41,  // kind 10
     WRfldBorderKind = 42,  // a group box keeps its own border constant here

@@ -38,6 +38,7 @@
 #include "os/display.h"
 #include "platform/gdiscreen.h"
 #include "platform/services.h"
+#include "platform/corestartup.h"
 #include "platform/xwnd.h"
 #include "values/fldval.h"
 #include "windows/services.h"
@@ -124,7 +125,7 @@ qrect outerRect(uint16_t kind, int32_t left, int32_t top, int32_t width, int32_t
 uint16_t frameKind(wrfmt& format, fldwininst& w)
 {
     bool flags[6];
-    uint16_t word = format.getWindowStyle(flags);
+    uint16_t word = WRFMTgetWindowStyle(format, flags);
     w.typeWord = word;
     w.scrollBars[0] = flags[0];
     w.scrollBars[1] = flags[1];
@@ -264,7 +265,7 @@ int buildFromClass(fldwininst& w, const strxxx* name)
     // The class's entry request is bit 13 of its window flags (the type word), where its
     // property puts it.
     w.entryRequest = w.entering = (w.typeWord & WRstyleEntryRequest) != 0;
-    format->getWindowColours(w.classForeground, w.classBackground, w.classPattern);
+    WRFMTgetWindowColours(*format, w.classForeground, w.classBackground, w.classPattern);
     w.classColoursRead = true;
     if (crb* main = format->mainRecord())
         if (fldval* menu = main->getFieldVal(WRmainContextMenu, false); menu && !menu->isNull()) {
@@ -289,7 +290,7 @@ int buildFromClass(fldwininst& w, const strxxx* name)
         services.newMenuBar(&w, w.menuBarLine, list);
     }
     // The docking area of a class whose window mode names a side, with the class's toolbars.
-    if (int side = format->getWindowMode(false) & 7; side >= 1 && side <= 4 && services.newDockingArea) {
+    if (int side = WRFMTgetWindowMode(*format, false) & 7; side >= 1 && side <= 4 && services.newDockingArea) {
         str255 toolbars;
         if (crb* main = format->mainRecord())
             if (fldval* v = main->getFieldVal(WRmainToolbars, false))
@@ -624,6 +625,25 @@ fldwininst* WINSTtopInstance(const RECREF* call)
         if (fldwininst* w = WINSTof(o->rootField); w && !w->closed && w->windowInstance())
             return w;
     return nullptr;
+}
+
+void WINSTactivateTopInstance()
+{
+    constexpr int32_t environmentKind = 900;
+    xwnd* top = XWNDtopWindow();
+    if (!top || (top->id == environmentKind && BASErunMode() != BASEmodeOne))
+        return;
+    if (fldwininst* w = WINSTof(top->rootField); w && !w->closed && w->windowInstance())
+        return;
+    for (xwnd* o = nullptr; XWNDnextWindow(o);) {
+        fldwininst* w = WINSTof(o->rootField);
+        if (!w || w->closed || !w->windowInstance() || o->minimised)
+            continue;
+        XWNDbringToFront(o, 1, 0);
+        if (XWNDisObject(o) && o->focusField)
+            XWNDsetFocusField(o, o->focusField);
+        return;
+    }
 }
 
 // The open window of a task that stands first in the window order, or null.
@@ -1001,6 +1021,10 @@ int WINSTappCommand(qcmdevent& command)
         return SVCask(WINserviceTable().openClassTree, 0);
     if (command.command == ACMDserverSettings)
         return SRVSETrun();
+    if (command.command == ACMDactivateTopWindow) {
+        WINSTactivateTopInstance();
+        return 0;
+    }
     if (command.command == ACMDdesignTopWindow) {
         WINSTdesignTopInstance();
         return 0;

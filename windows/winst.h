@@ -153,6 +153,11 @@ int WINSTopenForClass(const CLASSREF& cls);
 // The window methods act on: that of the calling instance when it is a window, else the first
 // window instance of the window list.
 fldwininst* WINSTtopInstance(const RECREF* call);
+// Application command 701: when the window in front is not a window instance, the first window
+// instance that is not minimised comes to the front with the focus in its focus field. Nothing
+// happens with no window, with a window instance in front, or with a design environment window
+// (kind 900) in front outside run mode 1.
+void WINSTactivateTopInstance();
 // A task's window first in the window order (task: the task instance), its instance's notation
 // item (null: the task has no open window), and bringing that window to the front.
 fldwininst* WINSTfirstOfTask(void* task);

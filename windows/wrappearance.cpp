@@ -169,8 +169,8 @@ bool wrfmt::fieldColourAttribute(int property, int code, fldval* value, fldval& 
                      : property == WRpropThirdColour ? typeThird
                                                      : typeFourth;
     return wholeNumber(
-        code, value, result, [&] { return getFieldAppearance(type); },
-        [&](int32_t v) { setFieldAppearance(type, v); });
+        code, value, result, [&] { return WRFMTgetFieldAppearance(*this, type); },
+        [&](int32_t v) { WRFMTsetFieldAppearance(*this, type, v); });
 }
 
 bool wrfmt::fieldPatternAttribute(int, int code, fldval* value, fldval& result)
@@ -179,15 +179,15 @@ bool wrfmt::fieldPatternAttribute(int, int code, fldval* value, fldval& result)
     const bool section = fieldKind() == WRkindDivider;
     return limitedNumber(
         code, value, result, 0, 15,
-        [&] { return section ? 15 - getFieldAppearance(typePattern) : getFieldAppearance(typePattern); },
-        [&](int32_t v) { setFieldAppearance(typePattern, section ? 15 - v : v); });
+        [&] { return section ? 15 - WRFMTgetFieldAppearance(*this, typePattern) : WRFMTgetFieldAppearance(*this, typePattern); },
+        [&](int32_t v) { WRFMTsetFieldAppearance(*this, typePattern, section ? 15 - v : v); });
 }
 
 bool wrfmt::fieldBorderAttribute(int, int code, fldval* value, fldval& result)
 {
     return limitedNumber(
-        code, value, result, 1, 16, [&] { return getFieldAppearance(typeBorder) + 1; },
-        [&](int32_t v) { setFieldAppearance(typeBorder, v - 1); });
+        code, value, result, 1, 16, [&] { return WRFMTgetFieldAppearance(*this, typeBorder) + 1; },
+        [&](int32_t v) { WRFMTsetFieldAppearance(*this, typeBorder, v - 1); });
 }
 
 bool wrfmt::fieldFontAttribute(int, int code, fldval* value, fldval& result)
@@ -200,11 +200,11 @@ bool wrfmt::fieldFontAttribute(int, int code, fldval* value, fldval& result)
         return std::string(e.name.cstring(STRtagInternal), size_t(e.name.length()));
     };
     if (code == 0) {
-        result.setLong(getFieldAppearance(typeFontIndex) + 1);
+        result.setLong(WRFMTgetFieldAppearance(*this, typeFontIndex) + 1);
     } else if (code == 10) {
         result.setLong(1);
     } else if (code == nameInUseCode) {
-        setPlainText(result, entryName(getFieldAppearance(typeFontIndex) + 1));
+        setPlainText(result, entryName(WRFMTgetFieldAppearance(*this, typeFontIndex) + 1));
     } else if (code == 9 && value) {
         bool ok = true;
         int entry = 0;
@@ -218,7 +218,7 @@ bool wrfmt::fieldFontAttribute(int, int code, fldval* value, fldval& result)
             entry = value->getLongConv(ok);
         if (!ok || entry < 1 || entry > LIBfontUsed)
             return false;
-        setFieldAppearance(typeFontIndex, entry - 1);
+        WRFMTsetFieldAppearance(*this, typeFontIndex, entry - 1);
         result.setLong(1);
     } else {
         return false;
@@ -231,14 +231,14 @@ bool wrfmt::fieldFontSizeAttribute(int property, int code, fldval* value, fldval
     const int type = property == WRpropFontSize ? typeFontSize : typeFontExtra;
     return limitedNumber(
         code, value, result, 0, type == typeFontSize ? maxFontSize : maxFontExtra,
-        [&] { return getFieldAppearance(type); }, [&](int32_t v) { setFieldAppearance(type, v); });
+        [&] { return WRFMTgetFieldAppearance(*this, type); }, [&](int32_t v) { WRFMTsetFieldAppearance(*this, type, v); });
 }
 
 bool wrfmt::fieldTextStyleAttribute(int, int code, fldval* value, fldval& result)
 {
     if (code != 9 || !value)
         return limitedNumber(
-            code, value, result, 0, 31, [&] { return getFieldAppearance(typeTextStyle); }, [](int32_t) {});
+            code, value, result, 0, 31, [&] { return WRFMTgetFieldAppearance(*this, typeTextStyle); }, [](int32_t) {});
     bool ok = true;
     int32_t v = 0;
     // A text or a constant names a style; a number is the style bits.
@@ -248,7 +248,7 @@ bool wrfmt::fieldTextStyleAttribute(int, int code, fldval* value, fldval& result
         v = value->getLongConv(ok);
     if (!ok || v < 0 || v > 31)
         return false;
-    setFieldAppearance(typeTextStyle, v);
+    WRFMTsetFieldAppearance(*this, typeTextStyle, v);
     result.setLong(1);
     return true;
 }
@@ -257,9 +257,9 @@ bool wrfmt::fieldJustifyAttribute(int, int code, fldval* value, fldval& result)
 {
     bool ok = true;
     if (code == 0) {
-        if (getFieldAppearance(typeJustify) == resetJustify)
-            setFieldAppearance(typeJustify, 0);
-        result.setConstOrLong(justifyFirst, justifyLast, getFieldAppearance(typeJustify));
+        if (WRFMTgetFieldAppearance(*this, typeJustify) == resetJustify)
+            WRFMTsetFieldAppearance(*this, typeJustify, 0);
+        result.setConstOrLong(justifyFirst, justifyLast, WRFMTgetFieldAppearance(*this, typeJustify));
     } else if (code == 10) {
         result.setLong(1);
     } else if (code == 9 && value) {
@@ -271,7 +271,7 @@ bool wrfmt::fieldJustifyAttribute(int, int code, fldval* value, fldval& result)
             if (report_)
                 setFieldFlagBit(WRfldFlags2, reportJustifyBit, true);
         }
-        setFieldAppearance(typeJustify, v);
+        WRFMTsetFieldAppearance(*this, typeJustify, v);
         result.setLong(1);
     } else {
         return false;
@@ -283,8 +283,8 @@ bool wrfmt::fieldEdgesAttribute(int, int code, fldval* value, fldval& result)
 {
     const int last = isSecondListKind() ? edgesLastConst : edgesAllLast;
     return constantNumber(
-        code, value, result, edgesFirstConst, last, [&] { return getFieldAppearance(typeEdges); },
-        [&](int32_t v) { setFieldAppearance(typeEdges, v); });
+        code, value, result, edgesFirstConst, last, [&] { return WRFMTgetFieldAppearance(*this, typeEdges); },
+        [&](int32_t v) { WRFMTsetFieldAppearance(*this, typeEdges, v); });
 }
 
 // Column 42: the check look of check boxes, radios and buttons (2 and 3 read as 1), else the
@@ -435,7 +435,7 @@ bool wrfmt::fieldSectionAttribute(int property, int code, fldval* value, fldval&
             // Leaving the silent kind with both colours at their defaults clears the pattern first.
             if (property == WRpropSectionKind && silent && fieldLong(WRfldBackColour) == defaultColour &&
                 fieldLong(WRfldTextColour) == defaultColour)
-                setFieldAppearance(typePattern, 0);
+                WRFMTsetFieldAppearance(*this, typePattern, 0);
             setFieldLong(column, v);
         });
 }
@@ -582,7 +582,7 @@ bool wrfmt::fieldKindColumnAttribute(int property, int code, fldval* value, fldv
     return anyValueColumn(kindRecord(code == 9), column, listValue, code, value, result);
 }
 
-bool wrfmt::fieldAppearanceAttribute(int property, int code, fldval* value, fldval& result)
+bool WRFMTfieldAppearanceAttribute(wrfmt& f, int property, int code, fldval* value, fldval& result)
 {
     using handler = bool (wrfmt::*)(int, int, fldval*, fldval&);
     static const struct {
@@ -640,9 +640,9 @@ bool wrfmt::fieldAppearanceAttribute(int property, int code, fldval* value, fldv
         return code == 10 && (result.setLong(0), true);
     for (const auto& row : handlers)
         if (row.property == property) {
-            if (row.silentInSection && silentSectionField())
+            if (row.silentInSection && f.silentSectionField())
                 return WRFMTfieldNoValue(code, result);
-            return (this->*row.answer)(property, code, value, result);
+            return (f.*row.answer)(property, code, value, result);
         }
     return false;
 }

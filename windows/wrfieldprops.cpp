@@ -85,8 +85,8 @@ bool wrfmt::fieldAttribute(int field, int property, int code, int third, fldval*
         return true;
     if (WINserviceTable().listRecordAttribute && WINserviceTable().listRecordAttribute(*this, property, code, value, result))
         return true;
-    return fieldCommonAttribute(property, code, value, result) ||
-           fieldAppearanceAttribute(property, code, value, result) || fieldKindAttribute(property, code, value, result);
+    return WRFMTfieldCommonAttribute(*this, property, code, value, result) ||
+           WRFMTfieldAppearanceAttribute(*this, property, code, value, result) || WRFMTfieldKindAttribute(*this, property, code, value, result);
 }
 
 // A flag property of the field: 1 or 0 when it answered, -1 when the property is no flag.
@@ -130,7 +130,7 @@ int wrfmt::fieldFlagAttribute(int property, int code, fldval* value, fldval& res
             now |= (1u << 31) | (1u << (property == WRpropActiveOnEntry ? 10 : 9));
         if (now != word) {
             crb* r = fieldRecordAt(true);
-            int classBefore = fieldDataClass();
+            int classBefore = WRFMTfieldDataClass(*this);
             if (property == WRpropAcceptsDrops && !on)
                 r->setLong(WRfldFlags, int32_t(uint32_t(r->getLong(WRfldFlags)) & ~(1u << 30)));
             if (property == WRpropBlend)
@@ -138,7 +138,7 @@ int wrfmt::fieldFlagAttribute(int property, int code, fldval* value, fldval& res
             if (property == WRpropAtOffset && !on)
                 r->setLong(WRfldOffset, 0);
             r->setLong(f.column, int32_t(now));
-            if (fieldDataClass() != classBefore)
+            if (WRFMTfieldDataClass(*this) != classBefore)
                 setFieldTextData(std::string());
         }
         result.setLong(1);
@@ -268,7 +268,7 @@ bool wrfmt::fieldTextAttribute(int property, int code, fldval* value, fldval& re
     // A picture field's text is its picture: read empty, never assigned as text.
     const bool picture = currentFieldIsPicture();
     return textProperty(
-        code, value, result, !picture, picture ? 16 : fieldDataClass(), [&](str255& text) { getFieldText(text); },
+        code, value, result, !picture, picture ? 16 : WRFMTfieldDataClass(*this), [&](str255& text) { getFieldText(text); },
         [&](const unsigned char* text, int32_t length) { return setFieldText(text, length); });
 }
 
@@ -362,7 +362,7 @@ bool wrfmt::fieldStylePartAttribute(int property, int code, fldval* value, fldva
     bool ok = true;
     int shift = property == WRpropDragMode ? 28 : property == WRpropStyleCode ? 24 : 0;
     uint32_t mask = property == WRpropDesignNumber1 ? uint32_t(lowBits24) : 0xfu;
-    uint32_t packed = uint32_t(getFieldAppearance(14));
+    uint32_t packed = uint32_t(WRFMTgetFieldAppearance(*this, 14));
     int32_t part = int32_t((packed >> shift) & mask);
     return plainProperty(
         code, value, result,
@@ -374,7 +374,7 @@ bool wrfmt::fieldStylePartAttribute(int property, int code, fldval* value, fldva
         },
         [&](fldval& v) {
             uint32_t given = uint32_t(v.getLongConv(ok)) & mask;
-            setFieldAppearance(14, int32_t((packed & ~(mask << shift)) | (given << shift)));
+            WRFMTsetFieldAppearance(*this, 14, int32_t((packed & ~(mask << shift)) | (given << shift)));
         });
 }
 
@@ -464,9 +464,9 @@ bool wrfmt::fieldOrderProperty(int, int code, fldval* value, fldval& result)
 }
 
 // The properties every field of a class has: its flags first, then one handler per property.
-bool wrfmt::fieldCommonAttribute(int property, int code, fldval* value, fldval& result)
+bool WRFMTfieldCommonAttribute(wrfmt& f, int property, int code, fldval* value, fldval& result)
 {
-    if (int answered = fieldFlagAttribute(property, code, value, result); answered >= 0)
+    if (int answered = f.fieldFlagAttribute(property, code, value, result); answered >= 0)
         return answered != 0;
     using handler = bool (wrfmt::*)(int, int, fldval*, fldval&);
     static const struct {
@@ -504,6 +504,6 @@ bool wrfmt::fieldCommonAttribute(int property, int code, fldval* value, fldval& 
     };
     for (const auto& row : handlers)
         if (row.property == property)
-            return (this->*row.answer)(property, code, value, result);
+            return (f.*row.answer)(property, code, value, result);
     return false;
 }

@@ -80,8 +80,8 @@ int wrfmt::initialise()
             style->setLong(2, int32_t(uint32_t(style->getLong(2)) | 0x4003u));
             main->markChanged(WRmainStyle);
         }
-        setWindowColour(WRdefaultColour, false);
-        setWindowColour(WRdefaultColour, true);
+        WRFMTsetWindowColour(*this, WRdefaultColour, false);
+        WRFMTsetWindowColour(*this, WRdefaultColour, true);
         setMainLong(WRmainNibble, 0);
     }
     markSlotChanged(FMTslotProperties);
@@ -414,7 +414,7 @@ int wrfmt::addField(int kind, bool append, int top, int left, int height, int wi
             flags |= WRpushActiveBits;
     }
     record->setLong(WRfldFlags, int32_t(flags));
-    if (fieldDataClass() == 1 && kind != WRkindPicture)
+    if (WRFMTfieldDataClass(*this) == 1 && kind != WRkindPicture)
         record->setLong(WRfldFlags, int32_t(flags | 0x4u));
     if (report_ && kind == WRkindDivider) {
         record->setLong(WRfldSection, 13);
@@ -446,17 +446,17 @@ void wrfmt::deleteField()
     }
 }
 
-void wrfmt::swapContainerNumbers(int a, int b)
+void WRFMTswapContainerNumbers(wrfmt& f, int a, int b)
 {
-    int saved = current_;
-    for (current_ = 0; nextField(false);) {
-        int32_t value = fieldLong(WRfldContainer);
+    int saved = f.current_;
+    for (f.current_ = 0; f.nextField(false);) {
+        int32_t value = f.fieldLong(WRfldContainer);
         int c = containerNumber(value);
         if (c != a && c != b)
             continue;
-        selectField(current_, true, false)->setLong(WRfldContainer, containerValue(c == a ? b : a, containerPane(value)));
+        f.selectField(f.current_, true, false)->setLong(WRfldContainer, containerValue(c == a ? b : a, containerPane(value)));
     }
-    current_ = saved;
+    f.current_ = saved;
 }
 
 bool wrfmt::exchangeFields(int a, int b)
@@ -468,7 +468,7 @@ bool wrfmt::exchangeFields(int a, int b)
     qlist* list = fieldList(false, false);
     list->unloadRow();
     list->exchangeRows(a, b);
-    swapContainerNumbers(a, b);
+    WRFMTswapContainerNumbers(*this, a, b);
     markSlotChanged(WRslotFirstList);
     return true;
 }

@@ -89,7 +89,7 @@ public:
     // 0, or 1 (kind not allowed here), 4060/4075 (window list full), 5056 (report list full).
     int addField(int kind, bool append, int top, int left, int height, int width, int32_t container);
     void deleteField();
-    void swapContainerNumbers(int a, int b);
+    friend void WRFMTswapContainerNumbers(wrfmt& f, int a, int b);
     // Fields a and b of the first list trade places and numbers (their container references
     // too); false when either is not a first-list field.
     bool exchangeFields(int a, int b);
@@ -100,7 +100,7 @@ public:
     void setFieldLong(int column, int32_t value);
     bool isSecondListKind();
     bool isDivider();
-    int fieldDataClass();
+    friend int WRFMTfieldDataClass(wrfmt& f);
     // One bit of a field column; answers whether the column changed.
     bool setFieldFlagBit(int column, int bit, bool on);
     int getFieldContainer();
@@ -110,8 +110,8 @@ public:
     friend bool WRFMTusesOffset(wrfmt& f);
     int32_t getFieldLines();
     void setFieldLines(int32_t value);
-    int32_t getFieldAppearance(int type);
-    void setFieldAppearance(int type, int32_t value);
+    friend int32_t WRFMTgetFieldAppearance(wrfmt& f, int type);
+    friend void WRFMTsetFieldAppearance(wrfmt& f, int type, int32_t value);
     friend bool WRFMTkindHasAppearance(wrfmt& f, int type);
     // The field's text (column 11) in stored form, and as plain text tokenized in the form of
     // the field's value class (false, nothing stored, when it does not tokenize).
@@ -147,16 +147,16 @@ public:
     void getSizeSettings(sizeSettings& out);
     void setSizeSettings(const sizeSettings& in);
     // The style word (low 4 bits the style, 4 for bit 11) and the six booleans.
-    uint16_t getWindowStyle(bool flags[6]);
-    void setWindowStyle(uint16_t word, const bool flags[6]);
-    int getWindowMode(bool always);
-    void setWindowMode(int value);
-    int32_t getWindowColour(bool second);
-    void setWindowColour(int32_t value, bool second);
+    friend uint16_t WRFMTgetWindowStyle(wrfmt& f, bool flags[6]);
+    friend void WRFMTsetWindowStyle(wrfmt& f, uint16_t word, const bool flags[6]);
+    friend int WRFMTgetWindowMode(wrfmt& f, bool always);
+    friend void WRFMTsetWindowMode(wrfmt& f, int value);
+    friend int32_t WRFMTgetWindowColour(wrfmt& f, bool second);
+    friend void WRFMTsetWindowColour(wrfmt& f, int32_t value, bool second);
     // The colours and pattern a window of the class is drawn in: the first colour (the pattern's
     // other colour), the second (its fill) and the pattern; a class that keeps the default in
     // both shows the button face, solid.
-    void getWindowColours(uint32_t& first, uint32_t& second, uint16_t& pattern);
+    friend void WRFMTgetWindowColours(wrfmt& f, uint32_t& first, uint32_t& second, uint16_t& pattern);
     // left, right, top, bottom.
     void getWindowRect(int32_t& left, int32_t& right, int32_t& top, int32_t& bottom);
     void setWindowRect(int32_t left, int32_t right, int32_t top, int32_t bottom);
@@ -176,14 +176,14 @@ public:
     void removeReportLines(int32_t first, int32_t last);
     // Dividers claim their lines, other fields leave them, and the rows are put in line order;
     // the field number given follows its row. Whether any line changed.
-    bool sortReportFields(int* current, bool byColumnOnly);
+    friend bool WRFMTsortReportFields(wrfmt& f, int* current, bool byColumnOnly);
 
     // ---- menus, status bar, icon pages
     void getMenuNames(std::vector<std::string>& out);
-    void setMenusFromText(const strxxx& text);
-    void setMenusFromText(const std::string& text);
-    void getStatusBar(int32_t& font, int32_t& rows, int32_t& value);
-    void setStatusBar(int32_t font, int32_t rows, int32_t value);
+    friend void WRFMTsetMenusFromText(wrfmt& f, const strxxx& text);
+    friend void WRFMTsetMenusFromText(wrfmt& f, const std::string& text);
+    friend void WRFMTgetStatusBar(wrfmt& f, int32_t& font, int32_t& rows, int32_t& value);
+    friend void WRFMTsetStatusBar(wrfmt& f, int32_t font, int32_t rows, int32_t value);
     // The status bar's font: column 25, a packed font word (font-table index, point size, style).
     // False when the class sets none (no point size): its bar shows the program's default font.
     bool statusFont(qspec& out);
@@ -201,7 +201,7 @@ public:
     bool addStatusPane(int32_t width);
     // Removes a pane; the current pane in column 26 follows it (-1, none, when it was that pane).
     void removeStatusPane(int pane);
-    void getIconPagesText(strxxx& out);
+    friend void WRFMTgetIconPagesText(wrfmt& f, strxxx& out);
     // A text of groups ("," between names, ";" between groups): names found in the page lists
     // of their group become rows; the rest are left out.
     void setIconPagesText(const strxxx& text);
@@ -227,7 +227,7 @@ protected:
 
 private:
     int initialise();
-    bool classAttribute2(int property, int code, fldval* value, fldval& result);
+    friend bool WRFMTclassAttribute2(wrfmt& f, int property, int code, fldval* value, fldval& result);
     bool windowFlagAttribute(int property, int code, fldval* value, fldval& result);
     bool windowMenusAttribute(int property, int code, fldval* value, fldval& result);
     bool alignAttribute(int property, int code, fldval* value, fldval& result);
@@ -255,7 +255,7 @@ private:
     bool printSettingAttribute(int property, int code, fldval* value, fldval& result);
     bool columnAttribute(int property, int code, fldval* value, fldval& result);
     bool fieldReference(int property, int code, fldval* value, fldval& result);
-    bool fieldCommonAttribute(int property, int code, fldval* value, fldval& result);
+    friend bool WRFMTfieldCommonAttribute(wrfmt& f, int property, int code, fldval* value, fldval& result);
     bool currentFieldIsPicture();
     bool fieldNameProperty(int property, int code, fldval* value, fldval& result);
     bool fieldOrderProperty(int property, int code, fldval* value, fldval& result);
@@ -272,7 +272,7 @@ private:
     bool fieldPictureAttribute(int property, int code, fldval* value, fldval& result);
     bool fieldIdentityAttribute(int property, int code, fldval* value, fldval& result);
     bool fieldDropLinesAttribute(int property, int code, fldval* value, fldval& result);
-    bool fieldAppearanceAttribute(int property, int code, fldval* value, fldval& result);
+    friend bool WRFMTfieldAppearanceAttribute(wrfmt& f, int property, int code, fldval* value, fldval& result);
     LIBfontTable* fieldFontTable();
     bool silentSectionField();
     bool fieldColourAttribute(int property, int code, fldval* value, fldval& result);
@@ -297,7 +297,7 @@ private:
     bool fieldReferenceColumnAttribute(int property, int code, fldval* value, fldval& result);
     bool fieldLockedAttribute(int property, int code, fldval* value, fldval& result);
     bool fieldKindColumnAttribute(int property, int code, fldval* value, fldval& result);
-    bool fieldKindAttribute(int property, int code, fldval* value, fldval& result);
+    friend bool WRFMTfieldKindAttribute(wrfmt& f, int property, int code, fldval* value, fldval& result);
     crb* kindRecord(bool forChange);
     int32_t kindLong(int column);
     void setKindLong(int column, int32_t value);
@@ -305,7 +305,7 @@ private:
     bool kindFlagAttribute(int property, int code, fldval* value, fldval& result);
     bool kindColourAttribute(int property, int code, fldval* value, fldval& result);
     bool kindTitlesAttribute(int property, int code, fldval* value, fldval& result);
-    bool tabTextsAttribute(int code, fldval* value, fldval& result);
+    friend bool WRFMTtabTextsAttribute(wrfmt& f, int code, fldval* value, fldval& result);
     bool kindTabTextsAttribute(int property, int code, fldval* value, fldval& result);
     bool kindGridTipAttribute(int property, int code, fldval* value, fldval& result);
     bool kindSmallAttribute(int property, int code, fldval* value, fldval& result);
@@ -410,6 +410,44 @@ int32_t WRFMTfieldTop(wrfmt& f, bool relative);
 bool WRFMTusesOffset(wrfmt& f);
 // Whether the current field's kind uses an appearance type (in a window or a report).
 bool WRFMTkindHasAppearance(wrfmt& f, int type);
+// An appearance value of the current field (types 1 to 15 by their columns, a type above 15 is the
+// column itself), and setting it (the other values packed in its column stay; nothing while the
+// field's appearance is locked, bit 6 of column 13).
+int32_t WRFMTgetFieldAppearance(wrfmt& f, int type);
+void WRFMTsetFieldAppearance(wrfmt& f, int type, int32_t value);
+
+// The window settings of the main record: the style word and its six booleans, the packed window
+// mode of the window flags, and the two window colours (report classes have no style record).
+uint16_t WRFMTgetWindowStyle(wrfmt& f, bool flags[6]);
+void WRFMTsetWindowStyle(wrfmt& f, uint16_t word, const bool flags[6]);
+int WRFMTgetWindowMode(wrfmt& f, bool always);
+void WRFMTsetWindowMode(wrfmt& f, int value);
+int32_t WRFMTgetWindowColour(wrfmt& f, bool second);
+void WRFMTsetWindowColour(wrfmt& f, int32_t value, bool second);
+void WRFMTgetWindowColours(wrfmt& f, uint32_t& first, uint32_t& second, uint16_t& pattern);
+// The value class of the current field's text and value, from its kind (0 character, 1 list, ...).
+int WRFMTfieldDataClass(wrfmt& f);
+// The menus of the window's menu bar from a text of menu class names ("," between them; empty
+// names are left out), the status bar (its font, pane count and current pane) and the icon pages
+// as a text of groups.
+void WRFMTsetMenusFromText(wrfmt& f, const strxxx& text);
+void WRFMTsetMenusFromText(wrfmt& f, const std::string& text);
+void WRFMTgetStatusBar(wrfmt& f, int32_t& font, int32_t& rows, int32_t& value);
+void WRFMTsetStatusBar(wrfmt& f, int32_t font, int32_t rows, int32_t value);
+void WRFMTgetIconPagesText(wrfmt& f, strxxx& out);
+// Container references of fields a and b trade places (the fields themselves do not move).
+void WRFMTswapContainerNumbers(wrfmt& f, int a, int b);
+// Report classes: dividers claim their lines, other fields leave them, and the rows are put in
+// line order; the field number given follows its row. Whether any line changed.
+bool WRFMTsortReportFields(wrfmt& f, int* current, bool byColumnOnly);
+// The property handlers behind classAttribute and fieldAttribute: the class properties beyond the
+// first table, and of the current field its common properties, its appearance, its kind's own
+// properties and a tab strip's tab texts (false: not this handler's property).
+bool WRFMTclassAttribute2(wrfmt& f, int property, int code, fldval* value, fldval& result);
+bool WRFMTfieldCommonAttribute(wrfmt& f, int property, int code, fldval* value, fldval& result);
+bool WRFMTfieldAppearanceAttribute(wrfmt& f, int property, int code, fldval* value, fldval& result);
+bool WRFMTfieldKindAttribute(wrfmt& f, int property, int code, fldval* value, fldval& result);
+bool WRFMTtabTextsAttribute(wrfmt& f, int code, fldval* value, fldval& result);
 
 // Copies the source format's current field into this format as a new field (appended, or before
 // this format's current field) in a container, and makes it current: everything of its record but

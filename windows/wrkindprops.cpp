@@ -162,7 +162,7 @@ bool wrfmt::kindTitlesAttribute(int, int code, fldval* value, fldval& result)
 {
     const int kind = fieldKind();
     if (kind == WRkindDataGrid)
-        return tabTextsAttribute(code, value, result);
+        return WRFMTtabTextsAttribute(*this, code, value, result);
     if (kind != WRkindHeadedList && kind != WRkindTreeList)
         return false;
     const int column = kind == WRkindHeadedList ? 5 : 14;
@@ -217,11 +217,11 @@ bool wrfmt::kindTitlesAttribute(int, int code, fldval* value, fldval& result)
 
 // The texts of a tab strip's tabs (and a data grid's titles): column 11 of the field record, the
 // field's text, kept in stored form as the live field reads it.
-bool wrfmt::tabTextsAttribute(int code, fldval* value, fldval& result)
+bool WRFMTtabTextsAttribute(wrfmt& f, int code, fldval* value, fldval& result)
 {
     if (code == 0) {
         str255 text;
-        getFieldText(text);
+        f.getFieldText(text);
         result.setChar(text, 0);
     } else if (code == 10) {
         result.setLong(1);
@@ -229,7 +229,7 @@ bool wrfmt::tabTextsAttribute(int code, fldval* value, fldval& result)
         const unsigned char* text = nullptr;
         int32_t length = 0;
         value->getCharData(STRtagInternal, text, length);
-        result.setLong(setFieldText(text, length));
+        result.setLong(f.setFieldText(text, length));
     } else {
         return false;
     }
@@ -238,7 +238,7 @@ bool wrfmt::tabTextsAttribute(int code, fldval* value, fldval& result)
 
 bool wrfmt::kindTabTextsAttribute(int, int code, fldval* value, fldval& result)
 {
-    return fieldKind() == WRkindTabStrip && tabTextsAttribute(code, value, result);
+    return fieldKind() == WRkindTabStrip && WRFMTtabTextsAttribute(*this, code, value, result);
 }
 
 bool wrfmt::kindGridTipAttribute(int property, int code, fldval* value, fldval& result)
@@ -270,8 +270,8 @@ bool wrfmt::kindSmallAttribute(int property, int code, fldval* value, fldval& re
     }
     if (property == 537)
         return plainProperty(
-            code, value, result, [&] { result.setLong(getFieldAppearance(useParentFont) != 0); },
-            [&](fldval& v) { setFieldAppearance(useParentFont, v.getLongConv(ok) != 0); });
+            code, value, result, [&] { result.setLong(WRFMTgetFieldAppearance(*this, useParentFont) != 0); },
+            [&](fldval& v) { WRFMTsetFieldAppearance(*this, useParentFont, v.getLongConv(ok) != 0); });
     if (property == 727 && kind == WRkindEntry) {
         return plainProperty(
             code, value, result,
@@ -414,7 +414,7 @@ bool wrfmt::kindFormatAttribute(int property, int code, fldval* value, fldval& r
     return true;
 }
 
-bool wrfmt::fieldKindAttribute(int property, int code, fldval* value, fldval& result)
+bool WRFMTfieldKindAttribute(wrfmt& f, int property, int code, fldval* value, fldval& result)
 {
     using handler = bool (wrfmt::*)(int, int, fldval*, fldval&);
     static const struct {
@@ -432,6 +432,6 @@ bool wrfmt::fieldKindAttribute(int property, int code, fldval* value, fldval& re
     };
     for (const auto& row : handlers)
         if (row.property == property)
-            return (this->*row.answer)(property, code, value, result);
-    return kindNumberAttribute(property, code, value, result) || kindFlagAttribute(property, code, value, result);
+            return (f.*row.answer)(property, code, value, result);
+    return f.kindNumberAttribute(property, code, value, result) || f.kindFlagAttribute(property, code, value, result);
 }

@@ -68,11 +68,11 @@ void wrfmt::getMenuNames(std::vector<std::string>& out)
     }
 }
 
-void wrfmt::setMenusFromText(const strxxx& text) { setMenusFromText(textOf(text)); }
+void WRFMTsetMenusFromText(wrfmt& f, const strxxx& text) { WRFMTsetMenusFromText(f, textOf(text)); }
 
-void wrfmt::setMenusFromText(const std::string& text)
+void WRFMTsetMenusFromText(wrfmt& f, const std::string& text)
 {
-    crb* main = mainRecord();
+    crb* main = f.mainRecord();
     if (!main)
         return;
     qlist* list = WRFMTnewList({{fftChar, 0, 255}});
@@ -91,21 +91,21 @@ void wrfmt::setMenusFromText(const std::string& text)
     }
     main->getFieldVal(WRmainMenus, true)->setList(list, true, false);
     main->markChanged(WRmainMenus);
-    setWindowFlag(WRflagMenusValid, true);
+    f.setWindowFlag(WRflagMenusValid, true);
 }
 
-void wrfmt::getStatusBar(int32_t& font, int32_t& rows, int32_t& value)
+void WRFMTgetStatusBar(wrfmt& f, int32_t& font, int32_t& rows, int32_t& value)
 {
-    int32_t stored = mainLong(WRmainStatusValue);
+    int32_t stored = f.mainLong(WRmainStatusValue);
     if (stored == 0) {
         value = rows = 1;
         font = 0;
         return;
     }
     value = stored < 0 ? 0 : stored;
-    qlist* list = listIn(mainRecord(), WRmainStatusPanes);
+    qlist* list = listIn(f.mainRecord(), WRmainStatusPanes);
     rows = list ? list->rowCount() : 0;
-    font = mainLong(WRmainStatusFont);
+    font = f.mainLong(WRmainStatusFont);
 }
 
 bool wrfmt::statusFont(qspec& out)
@@ -188,7 +188,7 @@ bool wrfmt::setStatusPaneCell(int pane, int column, int32_t value)
 bool wrfmt::addStatusPane(int32_t width)
 {
     if (mainLong(WRmainStatusValue) == 0)
-        setStatusBar(mainLong(WRmainStatusFont), 0, -1);
+        WRFMTsetStatusBar(*this, mainLong(WRmainStatusFont), 0, -1);
     qlist* list = statusPaneList(true);
     if (!list || list->rowCount() >= maxStatusPanes)
         return false;
@@ -215,13 +215,13 @@ void wrfmt::removeStatusPane(int pane)
         setMainLong(WRmainStatusValue, current - 1);
 }
 
-void wrfmt::setStatusBar(int32_t font, int32_t rows, int32_t value)
+void WRFMTsetStatusBar(wrfmt& f, int32_t font, int32_t rows, int32_t value)
 {
-    crb* main = mainRecord();
+    crb* main = f.mainRecord();
     if (!main)
         return;
     bool hadBar = main->getLong(WRmainStatusValue) != 0;
-    setMainLong(WRmainStatusValue, value < 1 ? -1 : value);
+    f.setMainLong(WRmainStatusValue, value < 1 ? -1 : value);
     qlist* list = hadBar ? listIn(main, WRmainStatusPanes) : nullptr;
     if (!list) {
         list = WRFMTnewList({{fftInteger, 0, 0}, {fftInteger, 0, 0}});
@@ -241,16 +241,16 @@ void wrfmt::setStatusBar(int32_t font, int32_t rows, int32_t value)
         list->putColValGrow(row, 2, b, false);
     }
     list->unloadRow();
-    setMainLong(WRmainStatusFont, font);
+    f.setMainLong(WRmainStatusFont, font);
     main->markChanged(WRmainFlags);
     main->markChanged(WRmainStatusPanes);
-    markSlotChanged(FMTslotProperties);
+    f.markSlotChanged(FMTslotProperties);
 }
 
-void wrfmt::getIconPagesText(strxxx& out)
+void WRFMTgetIconPagesText(wrfmt& f, strxxx& out)
 {
     std::string groups[4];
-    qlist* list = listIn(mainRecord(), WRmainIconPages);
+    qlist* list = listIn(f.mainRecord(), WRmainIconPages);
     for (int32_t row = 1; list && row <= list->rowCount(); ++row) {
         fldval* g = list->getColValRef(row, 1, false);
         int group = g ? g->getLong() : -1;

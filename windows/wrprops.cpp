@@ -206,7 +206,7 @@ bool wrfmt::styleAttribute(int property, int wordBit, int code, fldval* value, f
 {
     bool ok = true;
     bool flags[6];
-    uint16_t word = getWindowStyle(flags);
+    uint16_t word = WRFMTgetWindowStyle(*this, flags);
     if (code == 10) {
         result.setLong(styleAssignable(property, word) ? 1 : 0);
         return true;
@@ -247,7 +247,7 @@ bool wrfmt::styleAttribute(int property, int wordBit, int code, fldval* value, f
             word = on ? uint16_t(word | (1u << wordBit)) : uint16_t(word & ~(1u << wordBit));
         }
     }
-    setWindowStyle(word, flags);
+    WRFMTsetWindowStyle(*this, word, flags);
     result.setLong(1);
     return true;
 }
@@ -360,7 +360,7 @@ bool wrfmt::classAttribute(int property, int code, int third, fldval* value, fld
         return plainProperty(
             code, value, result,
             [&] { result.setLong(mainLong(property == WRpropForeColour ? WRmainColour : WRmainColour2)); },
-            [&](fldval& v) { setWindowColour(v.getLongConv(ok), property == WRpropBackColour); });
+            [&](fldval& v) { WRFMTsetWindowColour(*this, v.getLongConv(ok), property == WRpropBackColour); });
     case WRpropPattern: {
         if (code == 0)
             result.setLong(getNibble());
@@ -405,11 +405,11 @@ bool wrfmt::classAttribute(int property, int code, int third, fldval* value, fld
             code, value, result,
             [&] {
                 str255 text;
-                getIconPagesText(text);
+                WRFMTgetIconPagesText(*this, text);
                 result.setChar(text, 0);
             },
             [&](fldval& v) { setIconPagesText(textOfValue(v)); });
-    default: return classAttribute2(property, code, value, result);
+    default: return WRFMTclassAttribute2(*this, property, code, value, result);
     }
 }
 
@@ -419,13 +419,13 @@ bool wrfmt::dockAttribute(int property, int code, fldval* value, fldval& result)
     bool ok = true;
     switch (property) {
     case WRpropDockLabels: {
-        int mode = getWindowMode(true);
+        int mode = WRFMTgetWindowMode(*this, true);
         if (code == 0)
             result.setLong(bit(uint32_t(mode), 7));
         else if (code == 9 && value) {
             bool on = value->getLongConv(ok) != 0;
             mode = (mode & ~0xe0) | (on ? 0x80 : 0);
-            setWindowMode(mode);
+            WRFMTsetWindowMode(*this, mode);
             result.setLong(1);
         } else if (code == 10)
             result.setLong(1);
@@ -436,7 +436,7 @@ bool wrfmt::dockAttribute(int property, int code, fldval* value, fldval& result)
     case WRpropDockingSide: {
         // The side of the window's docking area: 1 top, 2 bottom, 3 left, 4 right (a docking
         // constant), 0 none; floating (5) is no side a window can take.
-        int mode = getWindowMode(true);
+        int mode = WRFMTgetWindowMode(*this, true);
         if (code == 0) {
             int side = mode & 7;
             if (side >= 1 && side <= 4)
@@ -449,7 +449,7 @@ bool wrfmt::dockAttribute(int property, int code, fldval* value, fldval& result)
                 result.setLong(0);
                 return true;
             }
-            setWindowMode((mode & ~7) | side);
+            WRFMTsetWindowMode(*this, (mode & ~7) | side);
             result.setLong(1);
         } else if (code == 10)
             result.setLong(1);
@@ -458,7 +458,7 @@ bool wrfmt::dockAttribute(int property, int code, fldval* value, fldval& result)
         return true;
     }
     case WRpropDockOptions: {
-        int mode = getWindowMode(true);
+        int mode = WRFMTgetWindowMode(*this, true);
         bool hasMode = (mode & ~0x1e0) != 0;
         if (code == 0)
             result.setLong(mode & 0x1e0);
@@ -469,7 +469,7 @@ bool wrfmt::dockAttribute(int property, int code, fldval* value, fldval& result)
                 result.setLong(0);
                 return true;
             }
-            setWindowMode((mode & ~0x1e0) | (value->getLongConv(ok) & 0x1e0));
+            WRFMTsetWindowMode(*this, (mode & ~0x1e0) | (value->getLongConv(ok) & 0x1e0));
             result.setLong(1);
         } else
             return false;
@@ -592,7 +592,7 @@ bool wrfmt::windowMenusAttribute(int, int code, fldval* value, fldval& result)
                                text.set(joined.data(), int(joined.size()), STRtagInternal);
                                result.setChar(text, 0);
                            },
-                           [&](fldval& v) { setMenusFromText(textOfValue(v)); });
+                           [&](fldval& v) { WRFMTsetMenusFromText(*this, textOfValue(v)); });
 }
 
 bool wrfmt::alignAttribute(int, int code, fldval* value, fldval& result)
@@ -704,7 +704,7 @@ bool wrfmt::reportOnlyReference(int property, int code, fldval* value, fldval& r
 
 // The class properties of the main record that are not plain columns: one handler per property;
 // the rest are columns.
-bool wrfmt::classAttribute2(int property, int code, fldval* value, fldval& result)
+bool WRFMTclassAttribute2(wrfmt& f, int property, int code, fldval* value, fldval& result)
 {
     using handler = bool (wrfmt::*)(int, int, fldval*, fldval&);
     static const struct {
@@ -755,8 +755,8 @@ bool wrfmt::classAttribute2(int property, int code, fldval* value, fldval& resul
     };
     for (const auto& row : handlers)
         if (row.property == property)
-            return (this->*row.answer)(property, code, value, result);
-    return columnAttribute(property, code, value, result);
+            return (f.*row.answer)(property, code, value, result);
+    return f.columnAttribute(property, code, value, result);
 }
 
 bool wrfmt::columnAttribute(int property, int code, fldval* value, fldval& result)

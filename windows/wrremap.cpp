@@ -69,7 +69,7 @@ int wrfmt::remapReferences(void* linkTable, bool)
                     if (fldval* v = forChange->getFieldVal(WRfldDataRef, true))
                         FVALsetFieldRef(*v, ref);
         }
-        const std::string text = remappedTokens(ctx, fieldDataClass(), getFieldTextData(), *table);
+        const std::string text = remappedTokens(ctx, WRFMTfieldDataClass(*this), getFieldTextData(), *table);
         if (store && !text.empty())
             setFieldTextData(text);
         // Window field kinds keep a second stored text whose calculations name variables too.

@@ -246,15 +246,15 @@ void wrfmt::removeReportLines(int32_t first, int32_t last)
     current_ = 0;
 }
 
-bool wrfmt::sortReportFields(int* current, bool byColumnOnly)
+bool WRFMTsortReportFields(wrfmt& f, int* current, bool byColumnOnly)
 {
-    if (!report_)
+    if (!f.report_)
         return false;
-    qlist* list = fieldList(false, false);
+    qlist* list = f.fieldList(false, false);
     int32_t rows = list ? list->rowCount() : 0;
     if (rows == 0)
         return false;
-    int saved = current_;
+    int saved = f.current_;
     bool changed = false;
     std::vector<bool> claimed(maxLine + 1, false);
     // The nearest free line: after the line first, else before it; -1 when none is free.
@@ -268,48 +268,48 @@ bool wrfmt::sortReportFields(int* current, bool byColumnOnly)
         return int32_t(-1);
     };
     for (int32_t row = 1; row <= rows; ++row) {
-        current_ = row;
-        if (fieldKind() != WRkindDivider)
+        f.current_ = row;
+        if (f.fieldKind() != WRkindDivider)
             continue;
-        int32_t line = std::clamp<int32_t>(int16_t(fieldLong(WRfldTop)), 0, maxLine);
+        int32_t line = std::clamp<int32_t>(int16_t(f.fieldLong(WRfldTop)), 0, maxLine);
         if (claimed[size_t(line)]) {
             int32_t moved = freeLine(line);
             if (moved < 0)
                 continue;
-            setFieldLong(WRfldTop, moved);
+            f.setFieldLong(WRfldTop, moved);
             line = moved;
             changed = true;
         }
         claimed[size_t(line)] = true;
     }
     for (int32_t row = 1; row <= rows; ++row) {
-        current_ = row;
-        int kind = fieldKind();
+        f.current_ = row;
+        int kind = f.fieldKind();
         if (kind == WRkindDivider || kind == WRkindSpecial)
             continue;
-        int32_t line = int16_t(fieldLong(WRfldTop));
+        int32_t line = int16_t(f.fieldLong(WRfldTop));
         if (line < 0 || line > maxLine || !claimed[size_t(line)])
             continue;
         int32_t moved = freeLine(line);
         if (moved < 0)
             continue;
-        crb* r = fieldRecordAt(true);
+        crb* r = f.fieldRecordAt(true);
         r->setLong(WRfldTop, moved);
         r->setLong(WRfldOffset, 0);
         changed = true;
     }
     std::vector<std::pair<int64_t, int32_t>> keys;
     for (int32_t row = 1; row <= rows; ++row) {
-        current_ = row;
-        int kind = fieldKind();
-        int32_t line = int16_t(fieldLong(WRfldTop));
+        f.current_ = row;
+        int kind = f.fieldKind();
+        int32_t line = int16_t(f.fieldLong(WRfldTop));
         int64_t key = 0;
         if (kind == WRkindSpecial)
             key = int64_t(line) * 65536;
         else if (kind == WRkindDivider)
             key = int64_t(line) * 65536 + 1;
         else if (kind < 65 || kind == 74 || byColumnOnly)
-            key = int64_t(line) * 65536 + int16_t(fieldLong(WRfldLeft)) + 100;
+            key = int64_t(line) * 65536 + int16_t(f.fieldLong(WRfldLeft)) + 100;
         else {
             int32_t section = 0;
             for (int32_t l = std::min(line, maxLine) - 1; l >= 0; --l)
@@ -344,7 +344,7 @@ bool wrfmt::sortReportFields(int* current, bool byColumnOnly)
             where[size_t(perm[size_t(i)])] = i;
             where[size_t(displaced)] = from;
         }
-        markSlotChanged(WRslotFirstList);
+        f.markSlotChanged(WRslotFirstList);
         if (current)
             for (int32_t i = 1; i <= rows; ++i)
                 if (perm[size_t(i)] == *current) {
@@ -352,6 +352,6 @@ bool wrfmt::sortReportFields(int* current, bool byColumnOnly)
                     break;
                 }
     }
-    current_ = saved;
+    f.current_ = saved;
     return changed;
 }

@@ -120,11 +120,11 @@ bool wrfmt::isSecondListKind()
 
 bool wrfmt::isDivider() { return fieldKind() == WRkindDivider; }
 
-int wrfmt::fieldDataClass()
+int WRFMTfieldDataClass(wrfmt& f)
 {
-    int kind = fieldKind();
+    int kind = f.fieldKind();
     switch (kind) {
-    case WRkindEntry: return bit(uint32_t(fieldLong(WRfldFlags)), 2) ? 1 : 0;
+    case WRkindEntry: return bit(uint32_t(f.fieldLong(WRfldFlags)), 2) ? 1 : 0;
     case WRkindCheckBox:
     case WRkindRadio:
     case WRkindPushButton:
@@ -144,7 +144,7 @@ int wrfmt::fieldDataClass()
     case WRkindComponent: {
         // The component declares its kind; without the component layer it is not found.
         const WINservices& s = WINserviceTable();
-        int type = s.componentDataType ? s.componentDataType(*this) : -1;
+        int type = s.componentDataType ? s.componentDataType(f) : -1;
         switch (type) {
         case 2: return 6;
         case 3: return 5;
@@ -227,29 +227,29 @@ int32_t wrfmt::getFieldLines()
 
 void wrfmt::setFieldLines(int32_t value) { setFieldLong(WRfldLines, value > 0 ? value : 5); }
 
-int32_t wrfmt::getFieldAppearance(int type)
+int32_t WRFMTgetFieldAppearance(wrfmt& f, int type)
 {
     int shift = -1;
     int column = appearanceColumn(type, shift);
     if (!column)
         return 0;
-    int32_t value = fieldLong(column);
+    int32_t value = f.fieldLong(column);
     return shift < 0 ? value : int32_t((uint32_t(value) >> shift) & appearanceMask(type));
 }
 
-void wrfmt::setFieldAppearance(int type, int32_t value)
+void WRFMTsetFieldAppearance(wrfmt& f, int type, int32_t value)
 {
     int shift = -1;
     int column = appearanceColumn(type, shift);
-    if (!column || bit(uint32_t(fieldLong(WRfldFlags2)), 6))
+    if (!column || bit(uint32_t(f.fieldLong(WRfldFlags2)), 6))
         return;
     if (shift >= 0) {
-        uint32_t packed = uint32_t(fieldLong(column));
+        uint32_t packed = uint32_t(f.fieldLong(column));
         const uint32_t mask = appearanceMask(type);
         packed = (packed & ~(mask << shift)) | ((uint32_t(value) & mask) << shift);
         value = int32_t(packed);
     }
-    setFieldLong(column, value);
+    f.setFieldLong(column, value);
 }
 
 bool WRFMTkindHasAppearance(wrfmt& f, int type)
@@ -297,12 +297,12 @@ std::string wrfmt::getFieldTextData() { return WRFMTcolumnBytes(currentFieldReco
 
 void wrfmt::setFieldTextData(const std::string& bytes) { WRFMTsetColumnBytes(fieldRecordAt(true), WRfldText, bytes); }
 
-void wrfmt::getFieldText(strxxx& out) { WRFMTdetokenizeText(*this, getFieldTextData(), out, fieldDataClass()); }
+void wrfmt::getFieldText(strxxx& out) { WRFMTdetokenizeText(*this, getFieldTextData(), out, WRFMTfieldDataClass(*this)); }
 
 bool wrfmt::setFieldText(const unsigned char* text, int32_t length)
 {
     std::string tokens;
-    if (!WRFMTtokenizeText(*this, text, length, tokens, fieldDataClass()))
+    if (!WRFMTtokenizeText(*this, text, length, tokens, WRFMTfieldDataClass(*this)))
         return false;
     setFieldTextData(tokens);
     return true;
@@ -455,11 +455,11 @@ void wrfmt::setSizeSettings(const sizeSettings& in)
     markSlotChanged(FMTslotProperties);
 }
 
-uint16_t wrfmt::getWindowStyle(bool flags[6])
+uint16_t WRFMTgetWindowStyle(wrfmt& f, bool flags[6])
 {
     for (int i = 0; i < 6; ++i)
         flags[i] = false;
-    crb* r = report_ ? nullptr : subRecord(WRmainStyle, false);
+    crb* r = f.report_ ? nullptr : f.subRecord(WRmainStyle, false);
     if (!r)
         return 0;
     uint32_t bits = uint32_t(r->getLong(2));
@@ -487,9 +487,9 @@ uint16_t wrfmt::getWindowStyle(bool flags[6])
     return word;
 }
 
-void wrfmt::setWindowStyle(uint16_t word, const bool flags[6])
+void WRFMTsetWindowStyle(wrfmt& f, uint16_t word, const bool flags[6])
 {
-    crb* r = report_ ? nullptr : subRecord(WRmainStyle, true);
+    crb* r = f.report_ ? nullptr : f.subRecord(WRmainStyle, true);
     if (!r)
         return;
     uint32_t bits = uint32_t(r->getLong(2));
@@ -503,13 +503,13 @@ void wrfmt::setWindowStyle(uint16_t word, const bool flags[6])
     for (int i = 0; i < 6; ++i)
         bits = withBit(bits, flagBits[i], flags[i]);
     r->setLong(2, int32_t(bits));
-    mainRecord()->markChanged(WRmainStyle);
-    markSlotChanged(FMTslotProperties);
+    f.mainRecord()->markChanged(WRmainStyle);
+    f.markSlotChanged(FMTslotProperties);
 }
 
-int wrfmt::getWindowMode(bool always)
+int WRFMTgetWindowMode(wrfmt& f, bool always)
 {
-    uint32_t flags = windowFlags();
+    uint32_t flags = f.windowFlags();
     int n = int((flags >> 3) & 7);
     if ((n == 0 || n > 4) && !always)
         return 0;
@@ -526,33 +526,33 @@ int wrfmt::getWindowMode(bool always)
     return value;
 }
 
-void wrfmt::setWindowMode(int value)
+void WRFMTsetWindowMode(wrfmt& f, int value)
 {
     uint32_t v = uint32_t(value);
     if (bit(v, 8))
         v &= ~0xe0u;
-    uint32_t flags = windowFlags() & ~(7u << 3);
+    uint32_t flags = f.windowFlags() & ~(7u << 3);
     flags |= (v & 0x1fu) << 3;
     flags |= ((v >> 9) & 0x7fu) << 12;
     flags = withBit(flags, 6, bit(v, 7));
     flags = withBit(flags, 13, bit(v, 6));
     flags = withBit(flags, 14, bit(v, 5));
     flags = withBit(flags, 15, bit(v, 8));
-    setMainLong(WRmainFlags, int32_t(flags));
+    f.setMainLong(WRmainFlags, int32_t(flags));
 }
 
-int32_t wrfmt::getWindowColour(bool second)
+int32_t WRFMTgetWindowColour(wrfmt& f, bool second)
 {
     if (!second)
-        return mainLong(WRmainColour);
-    return bit(windowFlags(), 0) ? mainLong(WRmainColour2) : WRdefaultColour;
+        return f.mainLong(WRmainColour);
+    return bit(f.windowFlags(), 0) ? f.mainLong(WRmainColour2) : WRdefaultColour;
 }
 
-void wrfmt::getWindowColours(uint32_t& first, uint32_t& second, uint16_t& pattern)
+void WRFMTgetWindowColours(wrfmt& f, uint32_t& first, uint32_t& second, uint16_t& pattern)
 {
-    first = uint32_t(getWindowColour(false));
-    second = uint32_t(getWindowColour(true));
-    pattern = uint16_t(getNibble());
+    first = uint32_t(WRFMTgetWindowColour(f, false));
+    second = uint32_t(WRFMTgetWindowColour(f, true));
+    pattern = uint16_t(f.getNibble());
     if (first == uint32_t(WRdefaultColour) && second == uint32_t(WRdefaultColour)) {
         first = second = uint32_t(WRlibraryColour);
         pattern = 0;
@@ -563,11 +563,11 @@ void wrfmt::getWindowColours(uint32_t& first, uint32_t& second, uint16_t& patter
         second = WRunsetSecondColour;
 }
 
-void wrfmt::setWindowColour(int32_t value, bool second)
+void WRFMTsetWindowColour(wrfmt& f, int32_t value, bool second)
 {
-    setMainLong(second ? WRmainColour2 : WRmainColour, value);
+    f.setMainLong(second ? WRmainColour2 : WRmainColour, value);
     if (second)
-        setWindowFlag(WRflagSecondColour, true);
+        f.setWindowFlag(WRflagSecondColour, true);
 }
 
 void wrfmt::getWindowRect(int32_t& left, int32_t& right, int32_t& top, int32_t& bottom)

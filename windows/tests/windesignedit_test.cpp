@@ -608,6 +608,55 @@ TEST_F(DesignEditing, AFieldPastedIntoAnotherClassBringsTheVariablesItNames)
     EXPECT_EQ(instanceVariables(library, classOf("wPeople")), (std::vector<std::string>{"iAge", "iName", "iUnused"}));
 }
 
+TEST_F(DesignEditing, AGroupIsKeptByTheClassAndAPastedCopyIsAGroupOfItsOwn)
+{
+    fldwindesign* w = design("wOrders");
+    ASSERT_NE(w, nullptr);
+    selectOnly(w, "eCustomer");
+    FLDMODselectField(w, named(w, "eNote"), 0, true);
+    ASSERT_TRUE(FLDMODcommand(w, FLDMODcmdGroup, false));
+    const int32_t id = named(w, "eCustomer")->groupId;
+    ASSERT_GT(id, 0);
+
+    // Closed, saved and opened again, the class still holds the group.
+    XWNDclose(w->frame(), 1, 0);
+    XWNDfreePending();
+    APPcloseAllLibraries(true, true);
+    openLibrary();
+    const classImage stored = image("wOrders");
+    EXPECT_EQ(stored.fields[0][WRfldGroup - 1], id);
+    EXPECT_EQ(stored.fields[1][WRfldGroup - 1], 0);
+    EXPECT_EQ(stored.fields[2][WRfldGroup - 1], id);
+    EXPECT_EQ(stored.main[WRmainGroupCounter - 1], id);
+    w = design("wOrders");
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(named(w, "eCustomer")->groupId, id);
+    EXPECT_EQ(named(w, "eNote")->groupId, id);
+    // A click on one member selects the group, counted as one.
+    FLDMODselectAll(w, w, false, false);
+    FLDMODselectField(w, named(w, "eNote"), 0, true);
+    EXPECT_TRUE(FLDMODisSelected(named(w, "eCustomer")));
+    EXPECT_FALSE(FLDMODisSelected(named(w, "bSave")));
+    EXPECT_EQ(FLDMODcountSelected(w), 1);
+
+    // A pasted copy of the group stays together under an id of its own.
+    ASSERT_EQ(WINSTcopy(*w), 0);
+    FLDMODselectAll(w, w, false, true);
+    ASSERT_EQ(WINSTpaste(*w), 0);
+    const classImage pasted = image("wOrders");
+    ASSERT_EQ(pasted.count, 5);
+    const int32_t copyId = pasted.fields[3][WRfldGroup - 1];
+    EXPECT_EQ(pasted.fields[4][WRfldGroup - 1], copyId);
+    EXPECT_GT(copyId, id);
+    EXPECT_EQ(pasted.fields[0][WRfldGroup - 1], id);
+    EXPECT_EQ(pasted.main[WRmainGroupCounter - 1], copyId);
+    // A group made later takes the next id, not one in use.
+    selectOnly(w, "bSave");
+    FLDMODselectField(w, named(w, "eCustomer"), 0, true);
+    ASSERT_TRUE(FLDMODcommand(w, FLDMODcmdGroup, false));
+    EXPECT_EQ(named(w, "bSave")->groupId, copyId + 1);
+}
+
 TEST_F(DesignEditing, FieldsDroppedOnAnotherDesignWindowAreCopiedThere)
 {
     fldwindesign* orders = design("wOrders");

@@ -3,6 +3,7 @@
 #include "windows/tests/winstfixture.h"
 
 #include "core/command.h"
+#include "windows/aboutwindow.h"
 #include "windows/wincatalogues.h"
 
 TEST_F(WindowInstances, OpeningBuildsTheFieldsRunsConstructAndShowsTheWindow)
@@ -413,6 +414,26 @@ TEST_F(WindowInstances, AMinimisedWindowShownAgainComesBackFirst)
     EXPECT_TRUE(w->frame()->minimised);
 }
 
+TEST_F(WindowInstances, CommandSevenHundredOneBringsTheFirstWindowInstanceNotMinimisedToTheFront)
+{
+    fldwininst* first = nullptr;
+    fldwininst* second = nullptr;
+    ASSERT_EQ(open("wOrders", "first", first), 0);
+    ASSERT_EQ(open("wOrders", "second", second), 0);
+    XWNDminimize(second->frame(), 0);
+    xwnd* about = ABOUTopen();
+    ASSERT_NE(about, nullptr);
+    ASSERT_EQ(XWNDtopWindow(), about);
+    qcmdevent command(ACMDactivateTopWindow);
+    EXPECT_EQ(WINSTappCommand(command), 0);
+    EXPECT_EQ(XWNDtopWindow(), first->frame());
+    // With a window instance in front, nothing moves.
+    XWNDbringToFront(second->frame(), 1, 1);
+    ASSERT_EQ(XWNDtopWindow(), second->frame());
+    WINSTactivateTopInstance();
+    EXPECT_EQ(XWNDtopWindow(), second->frame());
+}
+
 TEST_F(WindowInstances, TheWindowTypeAndItsFlagsAreReadOnly)
 {
     {
@@ -420,7 +441,7 @@ TEST_F(WindowInstances, TheWindowTypeAndItsFlagsAreReadOnly)
         CLASSREF cls = classOf("wPalette");
         wrfmt format(cls.library, cls.number, false);
         bool flags[6] = {};
-        format.setWindowStyle(WRtypeNoScrollBars, flags);
+        WRFMTsetWindowStyle(format, WRtypeNoScrollBars, flags);
     }
     fldwininst* palette = nullptr;
     fldwininst* orders = nullptr;

@@ -61,9 +61,9 @@ TEST(FieldAppearance, StoredFormsAndLimits)
     }
     // Border numbers are kept from 0; the font's index and size share column 16 with its style.
     EXPECT_EQ(column(f, 1, WRfldBorderNumber), 15);
-    EXPECT_EQ(f.getFieldAppearance(5), 15);
-    EXPECT_EQ(f.getFieldAppearance(6), 255);
-    EXPECT_EQ(f.getFieldAppearance(7), 72);
+    EXPECT_EQ(WRFMTgetFieldAppearance(f, 5), 15);
+    EXPECT_EQ(WRFMTgetFieldAppearance(f, 6), 255);
+    EXPECT_EQ(WRFMTgetFieldAppearance(f, 7), 72);
 }
 
 TEST(FieldAppearance, JustificationIndentAndLock)

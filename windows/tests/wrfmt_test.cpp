@@ -222,26 +222,26 @@ TEST(WindowFormat, WindowStylePacking)
     wrfmt f(nullptr, nullptr, false);
     bool flags[6] = {true, true, true, false, false, true};
     // A low nibble of 4 is style 0 with bit 11 of the style flags.
-    f.setWindowStyle(uint16_t(0x0104), flags);
+    WRFMTsetWindowStyle(f, uint16_t(0x0104), flags);
     crb* style = f.mainRecord()->getFieldVal(WRmainStyle, false)->getCrb(false);
     EXPECT_EQ(style->getLong(1), 0);
     EXPECT_TRUE(uint32_t(style->getLong(2)) & (1u << 11));
     bool back[6];
-    uint16_t word = f.getWindowStyle(back);
+    uint16_t word = WRFMTgetWindowStyle(f, back);
     EXPECT_EQ(word & 0xf, 4);
     EXPECT_TRUE(word & 0x100);
     EXPECT_EQ((std::vector<bool>(back, back + 6)), (std::vector<bool>{false, false, true, true, true, false}));
 
     // Every other style round-trips with its word bits and booleans.
     bool mixed[6] = {true, false, true, false, true, true};
-    f.setWindowStyle(uint16_t(0x0002 | 0x0100 | 0x0400 | 0x1000 | 0x4000), mixed);
-    word = f.getWindowStyle(back);
+    WRFMTsetWindowStyle(f, uint16_t(0x0002 | 0x0100 | 0x0400 | 0x1000 | 0x4000), mixed);
+    word = WRFMTgetWindowStyle(f, back);
     EXPECT_EQ(word, uint16_t(0x0002 | 0x0100 | 0x0400 | 0x1000 | 0x4000));
     EXPECT_EQ((std::vector<bool>(back, back + 6)), (std::vector<bool>(mixed, mixed + 6)));
     // Report classes keep no style.
     wrfmt report(nullptr, nullptr, true);
-    report.setWindowStyle(0x0103, mixed);
-    EXPECT_EQ(report.getWindowStyle(back), 0);
+    WRFMTsetWindowStyle(report, 0x0103, mixed);
+    EXPECT_EQ(WRFMTgetWindowStyle(report, back), 0);
 }
 
 TEST(WindowFormat, WindowModePacking)
@@ -261,11 +261,11 @@ TEST(WindowFormat, WindowModePacking)
     };
     for (auto c : cases) {
         f.setMainLong(WRmainFlags, 0);
-        f.setWindowMode(c.value);
+        WRFMTsetWindowMode(f, c.value);
         EXPECT_EQ(uint32_t(f.mainLong(WRmainFlags)), c.flags) << c.value;
-        EXPECT_EQ(f.getWindowMode(false), c.read) << c.value;
+        EXPECT_EQ(WRFMTgetWindowMode(f, false), c.read) << c.value;
     }
-    EXPECT_EQ(f.getWindowMode(true), 5);
+    EXPECT_EQ(WRFMTgetWindowMode(f, true), 5);
 }
 
 TEST(WindowFormat, FieldColumnsAndNewClassDefaults)
@@ -280,19 +280,19 @@ TEST(WindowFormat, FieldColumnsAndNewClassDefaults)
 
     // Types 5, 6 and 7 are the index, size and style of the packed font word in column 16, which
     // type 11 is whole.
-    f.setFieldAppearance(11, 0x44);
-    f.setFieldAppearance(5, 0x11);
-    f.setFieldAppearance(7, 0x33);
-    f.setFieldAppearance(6, 0x122);
+    WRFMTsetFieldAppearance(f, 11, 0x44);
+    WRFMTsetFieldAppearance(f, 5, 0x11);
+    WRFMTsetFieldAppearance(f, 7, 0x33);
+    WRFMTsetFieldAppearance(f, 6, 0x122);
     for (auto [type, value] : std::vector<std::pair<int, int>>{{5, 0x11}, {6, 0x122}, {7, 0x33}})
-        EXPECT_EQ(f.getFieldAppearance(type), value) << type;
-    EXPECT_EQ(uint32_t(f.getFieldAppearance(11)), 0x11u | (0x122u << 16) | (0x33u << 25));
-    f.setFieldAppearance(1, 1234);
+        EXPECT_EQ(WRFMTgetFieldAppearance(f, type), value) << type;
+    EXPECT_EQ(uint32_t(WRFMTgetFieldAppearance(f, 11)), 0x11u | (0x122u << 16) | (0x33u << 25));
+    WRFMTsetFieldAppearance(f, 1, 1234);
     EXPECT_EQ(f.fieldLong(14), 1234);
     // Bit 6 of column 13 holds the appearance.
     f.setFieldFlagBit(WRfldFlags2, 6, true);
-    f.setFieldAppearance(6, 0x55);
-    EXPECT_EQ(f.getFieldAppearance(6), 0x122);
+    WRFMTsetFieldAppearance(f, 6, 0x55);
+    EXPECT_EQ(WRFMTgetFieldAppearance(f, 6), 0x122);
 
     wrfmt::sizeSettings s;
     f.getSizeSettings(s);
@@ -305,8 +305,8 @@ TEST(WindowFormat, FieldColumnsAndNewClassDefaults)
     EXPECT_EQ(s.vertical, 12);
 
     // A new window class: default colours, and the second colour marked as set.
-    EXPECT_EQ(f.getWindowColour(false), WRdefaultColour);
-    EXPECT_EQ(f.getWindowColour(true), WRdefaultColour);
+    EXPECT_EQ(WRFMTgetWindowColour(f, false), WRdefaultColour);
+    EXPECT_EQ(WRFMTgetWindowColour(f, true), WRdefaultColour);
     EXPECT_TRUE(f.windowFlags() & WRflagSecondColour);
     EXPECT_EQ(f.mainLong(WRmainInit), 1);
     EXPECT_EQ(report.mainLong(WRmainInit), 2);

@@ -52,7 +52,7 @@ TEST_F(IconPages, TextOfGroupsAndNamesFoundInThem)
     pages["1"] = {"A", "B"};
     f.setIconPagesText(text(";A,B"));
     str255 out;
-    f.getIconPagesText(out);
+    WRFMTgetIconPagesText(f, out);
     EXPECT_EQ(textOf(out), ";A,B;;");
 
     // ";;name": one row of group 2 when that group has the page, else nothing.
@@ -63,14 +63,14 @@ TEST_F(IconPages, TextOfGroupsAndNamesFoundInThem)
     for (auto& c : cases) {
         pages["2"] = c.group2;
         f.setIconPagesText(text(";;Tools"));
-        f.getIconPagesText(out);
+        WRFMTgetIconPagesText(f, out);
         EXPECT_EQ(textOf(out), c.read);
     }
     // Group 3 names a library and its page; empty names and unknown pages are left out.
     pages["0"] = {"Own"};
     pages["shop"] = {"Carts"};
     f.setIconPagesText(text("Own,,Missing;;;shop.Carts,shop.Gone,nodot"));
-    f.getIconPagesText(out);
+    WRFMTgetIconPagesText(f, out);
     EXPECT_EQ(textOf(out), "Own;;;shop.Carts");
 }
 
@@ -78,16 +78,16 @@ TEST(WindowMenus, StatusBarAndMenus)
 {
     wrfmt f(nullptr, nullptr, false);
     int32_t font = -9, rows = -9, value = -9;
-    f.getStatusBar(font, rows, value);
+    WRFMTgetStatusBar(f, font, rows, value);
     EXPECT_EQ(rows, 1);
     EXPECT_EQ(value, 1);
-    f.setStatusBar(5, 0, 0);
+    WRFMTsetStatusBar(f, 5, 0, 0);
     EXPECT_EQ(f.mainLong(WRmainStatusValue), -1);
     fldval* panes = f.mainRecord()->getFieldVal(WRmainStatusPanes, false);
     ASSERT_TRUE(panes && panes->type() == fftList);
     EXPECT_EQ(panes->getList(false, true, false)->rowCount(), 0);
-    f.setStatusBar(7, 3, 2);
-    f.getStatusBar(font, rows, value);
+    WRFMTsetStatusBar(f, 7, 3, 2);
+    WRFMTgetStatusBar(f, font, rows, value);
     EXPECT_EQ(font, 7);
     EXPECT_EQ(rows, 3);
     EXPECT_EQ(value, 2);
@@ -98,7 +98,7 @@ TEST(WindowMenus, StatusBarAndMenus)
     std::vector<std::string> names;
     f.getMenuNames(names);
     EXPECT_TRUE(names.empty());
-    f.setMenusFromText(text("File,,Edit,"));
+    WRFMTsetMenusFromText(f, text("File,,Edit,"));
     f.getMenuNames(names);
     EXPECT_EQ(names, (std::vector<std::string>{"File", "Edit"}));
     EXPECT_TRUE(f.windowFlags() & WRflagMenusValid);

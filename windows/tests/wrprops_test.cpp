@@ -75,7 +75,7 @@ TEST(ClassProperties, StyleFlagsTheStyleDoesNotAllow)
 {
     wrfmt f(nullptr, nullptr, false);
     bool flags[6] = {};
-    f.setWindowStyle(1, flags);
+    WRFMTsetWindowStyle(f, 1, flags);
     EXPECT_EQ(read(f, 407, 10), 0);
     EXPECT_EQ(assign(f, 407, 1), 0);
     EXPECT_EQ(read(f, 407), 0);
@@ -83,14 +83,14 @@ TEST(ClassProperties, StyleFlagsTheStyleDoesNotAllow)
     EXPECT_EQ(assign(f, 424, 1), 1);  // style 1 allows it
     // A style that is not one of the constants answers 0 and changes nothing.
     EXPECT_EQ(assign(f, 405, 2), 0);
-    EXPECT_EQ(f.getWindowStyle(flags) & 0xf, 1);
+    EXPECT_EQ(WRFMTgetWindowStyle(f, flags) & 0xf, 1);
     // 414 reads the sixth boolean inverted.
     EXPECT_EQ(read(f, 414), 1);
     EXPECT_EQ(assign(f, 414, 1), 1);
-    f.getWindowStyle(flags);
+    WRFMTgetWindowStyle(f, flags);
     EXPECT_FALSE(flags[5]);
     EXPECT_EQ(assign(f, 414, 0), 1);
-    f.getWindowStyle(flags);
+    WRFMTgetWindowStyle(f, flags);
     EXPECT_TRUE(flags[5]);
 }
 
@@ -114,7 +114,7 @@ TEST(ClassProperties, LimitsAndStoredForms)
     f.setMainLong(WRmainFlags, 0);
     f.setMainLong(WRmainColour2, 77);
     EXPECT_EQ(read(f, 464), 77);
-    EXPECT_EQ(f.getWindowColour(true), WRdefaultColour);
+    EXPECT_EQ(WRFMTgetWindowColour(f, true), WRdefaultColour);
     // 212 set true clears bits 13 and 14 of the window flags.
     f.setMainLong(WRmainFlags, int32_t((2u << 3) | (1u << 13) | (1u << 14)));
     EXPECT_EQ(assign(f, 212, 1), 1);
@@ -408,12 +408,12 @@ TEST(FieldProperties, ColumnsOfKindsAndPackedReferences)
 
     // The packed style reference: 4 bits, 4 bits and 24 bits, each kept apart.
     f.setCurrentField(1);
-    f.setFieldAppearance(14, 0);
+    WRFMTsetFieldAppearance(f, 14, 0);
     EXPECT_EQ(assignField(f, 1, WRpropDragMode, 3), 1);
     EXPECT_EQ(assignField(f, 1, WRpropStyleCode, 0x1f), 1);  // only 4 bits are kept
     EXPECT_EQ(assignField(f, 1, WRpropDesignNumber1, 0x7654321), 1);
     f.setCurrentField(1);
-    EXPECT_EQ(uint32_t(f.getFieldAppearance(14)), 0x3F654321u);
+    EXPECT_EQ(uint32_t(WRFMTgetFieldAppearance(f, 14)), 0x3F654321u);
     EXPECT_EQ(readField(f, 1, WRpropStyleCode), 0xf);
     EXPECT_EQ(readField(f, 1, WRpropDesignNumber1), 0x654321);
     EXPECT_EQ(assignField(f, 1, WRpropDesignNumber2, -5), 1);

@@ -120,7 +120,7 @@ TEST(ReportFormat, DividersClaimTheirLinesAndFieldsFollowInOrder)
     auto fields = fieldsOnLines(f, {12, 10});
     auto dividers = fieldsOnLines(f, {10, 10}, WRkindDivider);
     int current = 2;  // the field on line 10
-    EXPECT_TRUE(f.sortReportFields(&current, false));
+    EXPECT_TRUE(WRFMTsortReportFields(f, &current, false));
     auto lines = linesByIdent(f);
     EXPECT_EQ(lines[dividers[0]], 10);
     EXPECT_EQ(lines[dividers[1]], 11);
@@ -139,7 +139,7 @@ TEST(ReportFormat, DividersClaimTheirLinesAndFieldsFollowInOrder)
         full.push_back(line);
     fieldsOnLines(g, full, WRkindDivider);
     auto late = fieldsOnLines(g, {10}, WRkindDivider);
-    g.sortReportFields(nullptr, false);
+    WRFMTsortReportFields(g, nullptr, false);
     EXPECT_EQ(linesByIdent(g)[late[0]], 9);
 }
 
