@@ -153,8 +153,11 @@ bool flded::valueToShow(fldval& out, bool reset)
             dataType = type;
             dataSubtype = subtype;
         } else {
+            // No declared type (a list's column, say): the value's own, and no length of the
+            // lookup's default to cut the typing short.
             dataType = out.type();
             dataSubtype = out.subtype();
+            length = 0;
         }
         setMaxLength(dataType == fftChar && length > 0 ? length : dataType == fftChar ? EDmaxLength : 30);
     }

@@ -113,6 +113,11 @@ TEST_F(Typing, TypedValuesReachTheWindowsVariablesWhenTheFieldsAreLeft)
     EXPECT_EQ(age->str(), "36");
     EXPECT_EQ(name->maxLength, 20);  // the variable's length
     EXPECT_EQ(age->maxLength, 30);   // any number
+    // A field on a list's column is not held to the length a failed type lookup reports.
+    flded* note = entryOf("eNote");
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->str(), "a note of more than eleven characters");
+    EXPECT_GT(note->maxLength, 11);
     // A person clicks into the name field, selects its text and types a new one.
     clickOn(name);
     ASSERT_EQ(FLDglobals().focus, name);
