@@ -329,7 +329,11 @@ bool INSTFMT::isMethodEmpty(int item, int method, bool checkName)
 
 void INSTFMT::clearMethod(int item, int method)
 {
-    qlist* list = methodRow(item, method, false);
+    if (!methodRow(item, method, false))
+        return;
+    // Taken again for writing: a line's methods read for reading are a copy, so clearing that
+    // copy would leave the line's method in place.
+    qlist* list = methodListOf(item, true, true);
     if (!list)
         return;
     str255 name;
@@ -381,7 +385,8 @@ int INSTFMT::allocateMethod(int item)
 
 void INSTFMT::trimMethods(int item)
 {
-    qlist* list = methods(item, false);
+    // For writing, as clearMethod takes it.
+    qlist* list = methods(item, false) ? methodListOf(item, true, true) : nullptr;
     if (!list)
         return;
     int32_t n = list->rowCount();

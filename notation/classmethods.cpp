@@ -180,8 +180,9 @@ int APPFMTmemberItemKind(int classKind)
 }
 
 int APPFMTmethodGroup(notationitem* caller, const CLASSREF& cls, int32_t itemNumber, void* instance, int groupId,
-                      int m2, int m3, notationparams& params, fldval& result)
+                      int m2, int m3, notationparams& params, fldval& result, int32_t instanceLine)
 {
+    const int32_t memberLine = instance && instanceLine >= 0 ? instanceLine : itemNumber;
     const RECREF& ctx = NOTcallContext(params);
     auto member = [&](int32_t m, bool byNumber) {
         // A method hangs under a copy of the group the path named, so that it is written back
@@ -190,7 +191,7 @@ int APPFMTmethodGroup(notationitem* caller, const CLASSREF& cls, int32_t itemNum
                                                                      : nullptr;
         notationitem* parent = group ? group->clone() : nullptr;
         const NOTservices& s = services();
-        notationitem* made = s.newMemberItem ? s.newMemberItem(ctx, cls, memberMethod, m, itemNumber, instance,
+        notationitem* made = s.newMemberItem ? s.newMemberItem(ctx, cls, memberMethod, m, memberLine, instance,
                                                                byNumber, parent)
                                              : nullptr;
         if (made)
@@ -267,7 +268,7 @@ int APPFMTmethodGroup(notationitem* caller, const CLASSREF& cls, int32_t itemNum
             bool ok = memberParameter(params, 1, cls, memberMethod, m) && !refused(cls);
             if (ok) {
                 f->clearMethod(itemNumber, m);
-                f->saveClass(true);
+                    f->saveClass(true);
             }
             NOTsetBool(result, ok);
             return 1;

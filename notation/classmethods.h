@@ -40,6 +40,7 @@ int APPFMTclassMethods(APPFMTclassItem& item, int m1, int m2, int m3, notationpa
 int APPFMTmemberItemKind(int classKind);
 
 // The method group of item n of a class (0: the class's own methods); instance, when not null,
-// makes instance method items.
+// makes instance method items, which find their place through the instance's line: instanceLine
+// (the item number when negative), a field's number on its window for a field of an open window.
 int APPFMTmethodGroup(notationitem* caller, const CLASSREF& cls, int32_t itemNumber, void* instance, int groupId,
-                      int m2, int m3, notationparams& params, fldval& result);
+                      int m2, int m3, notationparams& params, fldval& result, int32_t instanceLine = -1);

@@ -182,24 +182,7 @@ int levelAttribute(instlevel& level, notationitem* item, int m1, int m2, int m3,
             return 0;
         return NOTvarGroupCall(item, level.levelContext, REFkindInstanceVar, -1, 0, false, m1, m2, m3, params, result);
     }
-    case 153: {
-        if (!level.instance)
-            return 0;
-        instlevel* defining = nullptr;
-        int line = 0;
-        level.instance->resolveMethod(0, defining, line, false);
-        if (!defining || !CLASSREF::exists(defining->cls))
-            return 0;
-        notationitem* cls = APPFMTnewClassItem(defining->levelContext, defining->cls.library, defining->cls.number,
-                                               defining->cls.library->getClassKind(defining->cls.number), nullptr, 0);
-        if (!cls)
-            return 0;
-        params.targetItem = item;
-        // The members are the instance's methods: items that ask the instance where each is.
-        int answered = APPFMTmethodGroup(cls, defining->cls, line, level.instance, m1, m2, m3, params, result);
-        delete cls;
-        return answered;
-    }
+    case 153: return INSTlineMethodsGroup(level, 0, item, m1, m2, m3, params, result);
     case NOTidClass:
     case NOTidLib:
     case NOTidInst:
@@ -712,6 +695,30 @@ instlevel* INSTgetFromObject(notationitem* item)
     if (!item || !NOTisItem(item) || item->kind() != NOTkindInstance)
         return nullptr;
     return static_cast<instanceitem*>(item)->level();
+}
+
+int INSTlineMethodsGroup(instlevel& level, int line, notationitem* item, int m1, int m2, int m3,
+                         notationparams& params, fldval& result)
+{
+    if (!level.instance)
+        return 0;
+    instlevel* defining = nullptr;
+    int classLine = 0;
+    level.instance->resolveMethod(line, defining, classLine, false);
+    if (!defining || !CLASSREF::exists(defining->cls))
+        return 0;
+    notationitem* cls = APPFMTnewClassItem(defining->levelContext, defining->cls.library, defining->cls.number,
+                                           defining->cls.library->getClassKind(defining->cls.number), nullptr, 0);
+    if (!cls)
+        return 0;
+    notationitem* oldTarget = params.targetItem;
+    params.targetItem = item;
+    // The members are the instance's methods: items that ask the instance where each is.
+    int answered = APPFMTmethodGroup(cls, defining->cls, classLine, level.instance, m1, m2, m3, params, result,
+                                     line == 0 ? -1 : line);
+    params.targetItem = oldTarget;
+    delete cls;
+    return answered;
 }
 
 bool INSTrunNamedMethod(instlevel& level, notationitem* owner, const fldval& name, int line, int m1,

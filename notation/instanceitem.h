@@ -106,6 +106,11 @@ notationitem* INSTnewItemRef(instlevel* level, notationitem* parent, int16_t id)
 // counts as handled. True when handled.
 bool INSTrunNamedMethod(instlevel& level, notationitem* owner, const fldval& name, int line, int m1,
                         notationparams& params, fldval& result);
+// The methods group ($methods) of a line of an instance: line 0 the instance's own methods, a
+// field's number on its window the methods of the field's line, found at the level that defines
+// them (a superclass's for an inherited field). Item is the step the group follows; 1 when answered.
+int INSTlineMethodsGroup(instlevel& level, int line, notationitem* item, int m1, int m2, int m3,
+                         notationparams& params, fldval& result);
 // The properties and methods of an instance (a level: only the level's); 1 when answered. The
 // handler of the instance's derived kind (NOTservices::instanceAttribute) is asked first.
 int INSTattribute(instlevel& level, notationitem* item, int m1, int m2, int m3, notationparams& params, fldval& result);

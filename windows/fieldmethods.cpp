@@ -13,6 +13,7 @@
 #include "notation/item.h"
 #include "notation/params.h"
 #include "values/fldval.h"
+#include "windows/subwinfield.h"
 #include "windows/winfields.h"
 #include "windows/winst.h"
 
@@ -26,7 +27,6 @@ bool WINSTnamedMethod(notationitem* owner, const fldval& name, int m1, int, int,
     wininst* instance = w ? w->windowInstance() : nullptr;
     if (!instance || !INSTisValid(instance, 0) || !instance->readyForUse())
         return false;
-    // The instance's line of a field is its number on the window; the instance maps it to the
-    // defining level and its class line.
-    return INSTrunNamedMethod(*instance, owner, name, field->number, m1, params, result);
+    // The instance maps the field's line to the defining level and its class line.
+    return INSTrunNamedMethod(*instance, owner, name, SUBWINinstanceLineOf(*instance, field), m1, params, result);
 }

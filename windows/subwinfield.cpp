@@ -199,14 +199,13 @@ namespace {
 
 fldbasic* F(void* p) { return FLDisField(p) ? static_cast<fldbasic*>(p) : nullptr; }
 
-// The instance's line of a field's methods: the line of its class word, else its number.
-int lineOf(appinst& i, fldbasic* f)
+}  // namespace
+
+int SUBWINinstanceLineOf(appinst& i, fldbasic* f)
 {
     int line = i.lineOfClassWord(f->classWord);
     return line ? line : f->number;
 }
-
-}  // namespace
 
 bool SUBWINfindFieldMethod(subwin* window, fldbasic* field, int id, SUBWINfieldMethodHit& out)
 {
@@ -215,7 +214,7 @@ bool SUBWINfindFieldMethod(subwin* window, fldbasic* field, int id, SUBWINfieldM
         return false;
     // The field's line (its own, or for the window its class methods); the instance walks the
     // levels that may define it, a field taken from another class's to that class's level.
-    const int line = field && field != window ? lineOf(*i, field) : 0;
+    const int line = field && field != window ? SUBWINinstanceLineOf(*i, field) : 0;
     if (!i->hasMethod(line, id, true))
         return false;  // an empty method is no method here
     const std::vector<appinst::methodHit> hits = i->findMethod(line, id, false);
@@ -273,7 +272,7 @@ public:
         SUBWINfieldMethodHit hit;
         if (!i || !f || !SUBWINfindFieldMethod(SUBWINof(window), f, id, hit))
             return false;
-        out = SUBWINmethod{i, lineOf(*i, f), 0, id, f->number};
+        out = SUBWINmethod{i, SUBWINinstanceLineOf(*i, f), 0, id, f->number};
         return true;
     }
     bool windowEventsToControl(void*) override { return false; }

@@ -68,6 +68,9 @@ struct SUBWINfieldMethodHit {
     CLASSREF cls;
     int line = 0;
 };
+// The instance's line of a field's methods: the line of its class word, else its number (which
+// counts within the field's container, so a class field is found by its class word).
+int SUBWINinstanceLineOf(appinst& i, fldbasic* f);
 bool SUBWINfindFieldMethod(subwin* window, fldbasic* field, int id, SUBWINfieldMethodHit& out);
 // The class format of a class chain level's superclass (null: none, or it cannot be read).
 std::unique_ptr<wrfmt> SUBWINsuperclassFormat(wrfmt& level);

@@ -2,6 +2,7 @@
 #include "windows/winfields.h"
 #include "fields/tree.h"
 #include "windows/services.h"
+#include "windows/subwinfield.h"
 #include "windows/fieldsatruntime.h"
 #include "windows/livefieldgroup.h"
 #include "windows/wingeometry.h"
@@ -39,12 +40,12 @@
 
 namespace {
 
-constexpr int fieldsGroup = 151, backgroundGroup = 152;
+constexpr int fieldsGroup = 151, backgroundGroup = 152, fieldMethods = 153;
 
 uint16_t* fieldChildren()
 {
     static std::vector<uint16_t> list;
-    return NOTownChildList(list, {fieldsGroup, backgroundGroup, FLDpropName, FLDpropNumber, FLDpropTop, FLDpropLeft, FLDpropHeight, FLDpropWidth,
+    return NOTownChildList(list, {fieldsGroup, backgroundGroup, fieldMethods, FLDpropName, FLDpropNumber, FLDpropTop, FLDpropLeft, FLDpropHeight, FLDpropWidth,
                                   FLDpropTextColour, FLDpropPattern, FLDpropType, FLDpropVisible, FLDpropBackColour,
                                   FLDpropHasFocus, FLDpropEnabled, FLDpropActive, FLDpropFont, WINpropFontName, FLDpropFontSize, FLDpropFontStyle,
                                   FLDpropJustification, WINpropClientWindow, WINpropFieldWindow, EDpropHScroll, EDpropDataName, EDpropCalculated,
@@ -287,6 +288,11 @@ int winfielditem::callMethod(int m1, int m2, int m3, notationparams& params, fld
     if (f && m2 == 0 && m3 == 0 && !f->inDesign())
         if (fldwininst* w = WINSTof(FLDgetTopParent(f)); w && w->liveInstance() && fieldAssignment(*w, *f, m1, params, result))
             return 1;
+    // The methods of the field's line, at the class level that defines them.
+    if (f && m1 == fieldMethods && !f->inDesign())
+        if (fldwininst* w = WINSTof(FLDgetTopParent(f)); w && w->liveInstance())
+            if (wininst* i = w->windowInstance(); i && INSTisValid(i, 0))
+                return INSTlineMethodsGroup(*i, SUBWINinstanceLineOf(*i, f), this, m1, m2, m3, params, result);
     if (f && WINserviceTable().listFieldCall && WINserviceTable().listFieldCall(*f, m1, m2, m3, params, result))
         return 1;
     if (f && (WINfieldHandleAttribute(*f, m1, m2, m3, params, result) ||

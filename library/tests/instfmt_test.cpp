@@ -213,6 +213,32 @@ TEST_F(Methods, DefaultNamesAndRebuilding)
     EXPECT_TRUE(again.selectMethodByIds(1, 300, 0, nullptr));
 }
 
+TEST_F(Methods, ClearingAMethodOfAStoredClassKeepsItCleared)
+{
+    // Item 0 holds the class's own methods, item 2 a field line's: both read back from the
+    // stored class before they are cleared.
+    int32_t window = create("Cleared", 2);
+    int error = 0;
+    for (int item : {0, 2}) {
+        {
+            INSTFMT f(&lib, window, error);
+            name(f, item, 0, "$event");
+            name(f, item, 1, "check");
+            ASSERT_EQ(f.saveClass(true), 0);
+        }
+        {
+            INSTFMT f(&lib, window, error);
+            ASSERT_FALSE(f.isMethodEmpty(item, 1, true)) << item;
+            f.clearMethod(item, 1);
+            ASSERT_EQ(f.saveClass(true), 0);
+        }
+        INSTFMT f(&lib, window, error);
+        EXPECT_TRUE(f.isMethodEmpty(item, 1, true)) << item;
+        EXPECT_FALSE(f.selectMethodByName(item, text("check"))) << item;
+        EXPECT_FALSE(f.isMethodEmpty(item, 0, true)) << "the other method stays, item " << item;
+    }
+}
+
 TEST_F(Methods, DefaultEventMethods)
 {
     int32_t window = create("Events", 2);
