@@ -53,6 +53,10 @@ bool DMinternalIndexMisshapen(const dmindex& index);
 // Gives such an index back the key it is made with, to be written into its row; its tree must be
 // built again.
 void DMreshapeInternalIndex(dmindex& index, dmtrans& t);
+// An internal index just read from a row that describes another key: it takes the key it is made
+// with at once (its tree was built with that one), noting the row as misshapen, so that a check
+// still reports it and a repair mends the row. Nothing for any other index.
+void DMkeepInternalShape(dmindex& index);
 // The index fields that follow from its key (first column, entry sizes, entries a block), with
 // what it had checked and its split count forgotten.
 void DMindexFieldsFromKey(dmindex& index);

@@ -437,20 +437,40 @@ bool DMinternalIndexMisshapen(const dmindex& ix)
     unsigned char want[DMkeyStoredMaximum] = {}, have[DMkeyStoredMaximum] = {};
     k.writeStored(want);
     ix.key.writeStored(have);
-    return k.storedSize() != ix.key.storedSize() || std::memcmp(want, have, static_cast<size_t>(k.storedSize())) != 0 ||
-           ix.keyLength != k.length || ix.entrySize != k.length + 4 || (ix.unique != 0) != s->unique;
+    return ix.rowMisshapen || k.storedSize() != ix.key.storedSize() ||
+           std::memcmp(want, have, static_cast<size_t>(k.storedSize())) != 0 || ix.keyLength != k.length ||
+           ix.entrySize != k.length + 4 || (ix.unique != 0) != s->unique;
 }
 
-void DMreshapeInternalIndex(dmindex& ix, dmtrans& t)
+namespace {
+
+void takeOwnShape(dmindex& ix)
 {
-    if (!DMinternalIndexMisshapen(ix))
-        return;
     const internalSpec& s = *internalSpecOf(ix);
     internalKey(ix.fileClass.dataFile, s, ix.key);
     ix.unique = s.unique ? 1 : 0;
     DMindexFieldsFromKey(ix);
     ix.fileClass.indexVersion++;
+}
+
+}  // namespace
+
+void DMreshapeInternalIndex(dmindex& ix, dmtrans& t)
+{
+    if (!DMinternalIndexMisshapen(ix))
+        return;
+    takeOwnShape(ix);
+    ix.rowMisshapen = 0;
     DMindexSetChanged(ix, t, true);
+}
+
+void DMkeepInternalShape(dmindex& ix)
+{
+    ix.rowMisshapen = 0;
+    if (!DMinternalIndexMisshapen(ix))
+        return;
+    takeOwnShape(ix);
+    ix.rowMisshapen = 1;
 }
 
 bool DMattachInternalIndex(dmdatafile& f, dmtrans& t)

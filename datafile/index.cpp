@@ -778,6 +778,9 @@ bool DMindexReadDescriptor(dmindex& ix, dmtrans& t)
     ix.key.order = &f.localisation;
     ix.firstPartShortKnown = 0;
     ix.descriptorChanged = ix.definitionChanged = 0;
+    // Keys made through a damaged description of a table index would not be the ones every lookup
+    // of the tables makes: the rows changed through it could no longer be found.
+    DMkeepInternalShape(ix);
     if (oldLength != ix.keyLength)
         ix.fileClass.indexVersion++;
     if (!ix.usable()) {

@@ -75,6 +75,9 @@ public:
     uint8_t incomplete = 0;
     uint8_t damaged = 0;
     uint8_t descending = 0;  // walked last to first by default; its keys stay ascending
+    // An internal index of the tables whose row describes another key than it is made with (the
+    // row was damaged): it keeps its own key, and a repair writes that into the row.
+    uint8_t rowMisshapen = 0;
     dmblockaddr row;
     dmblockaddr root;
     uint8_t keyLength = 0;

@@ -136,6 +136,64 @@ TEST_F(Damage, ADamagedIndexIsLoggedAndRepaired)
     EXPECT_EQ(outcome(0, good.substr(0, 1)), std::to_string(peopleCount));
 }
 
+
+// The index table's index of class numbers, its row damaged so that it describes the sequence
+// number part with another code: rows added to the index table are still keyed as every lookup
+// makes their keys, so an index made for the class leaves the class loadable with all its
+// indexes (keyed through the damaged description, the new row's entry held a wrong number and the
+// class no longer loaded). The check still logs the row, and the repair mends it.
+TEST_F(Damage, ATableIndexWhoseRowDescribesAnotherKeyKeepsItsOwn)
+{
+    // The stored key of that index: two parts, the class number and the sequence number (code 6).
+    const std::string stored("\x00\x02\x00\x02\x04\x00\x05\x00\x00\x00\xff\xff\x06", 13);
+    const size_t at = good.find(stored);
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_EQ(good.find(stored, at + 1), std::string::npos);
+    std::string bad = good;
+    bad[at + stored.size() - 1] = '\x30';
+    writeFile(path("PEOPLE.DF1"), bad);
+
+    ASSERT_EQ(open("PEOPLE.DF1", f), 0);
+    int32_t made = 0;
+    {
+        work w(dm);
+        people = DMclassByName(*f, w.t, str255("PEOPLE", STRtagInternal), true, false);
+        ASSERT_NE(people, nullptr);
+        DMkeyDesc k;
+        k.order = &f->localisation;
+        k.addPart(3, PRcodeNumber, 8, 0, 0, false, false, false);
+        k.addPart(-1, PRcodeSequence, 4, 0, 0, false, false, true);
+        dmindex* amount = DMcreateIndex(w.t, *people, k, str255("", STRtagInternal), 0, 0);
+        ASSERT_NE(amount, nullptr);
+        made = amount->number;
+        ASSERT_EQ(w.commit(), 0);
+    }
+    const int32_t slot = people->number;
+    const int32_t indexTable = f->indexTable->number;
+    people = nullptr;
+    close(f);
+
+    EXPECT_EQ(opened(), std::to_string(peopleCount));
+    ASSERT_EQ(open("PEOPLE.DF1", f), 0);
+    {
+        work w(dm);
+        people = DMclassByName(*f, w.t, str255("PEOPLE", STRtagInternal), true, false);
+        ASSERT_NE(people, nullptr) << w.t.pendingError;
+        EXPECT_NE(DMfindIndexObject(*people, made), nullptr);
+        w.rollback();
+    }
+    EXPECT_EQ(DMcheckAll(*f, {slot}, true, true, true, false), 1);
+    bool logged = false;
+    for (const DMproblem& p : DMproblemsOf(*f))
+        logged = logged || (p.code == DMproblemIndexDamaged && p.slot == indexTable && p.index == 16386);
+    EXPECT_TRUE(logged);
+    ASSERT_EQ(DMrepairProblems(*f), 0);
+    EXPECT_EQ(DMcheckAll(*f, {slot}, true, true, true, false), 0);
+    people = nullptr;
+    close(f);
+    EXPECT_NE(readFile(path("PEOPLE.DF1")).find(stored), std::string::npos);
+}
+
 }  // namespace
 
 namespace {
