@@ -1,0 +1,89 @@
+// The notation browser as a developer meets it: Tools, "Notation browser" opens a window titled
+// with its number, its tree rooted at $root; a click on the root's box lists the root's children
+// below it, and the status line under the tree shows the path of the line clicked.
+#include <filesystem>
+
+#include "tests/screens/fixture.h"
+
+namespace screens {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The Tools title from the frame's left edge, and the row of the frame's menu bar.
+constexpr int toolsTitle = 111, barRow = 33;
+// The highlight of a current line.
+constexpr uint32_t chosenLine = 0x0A246A;
+
+class NotationBrowser : public ScreenTest {
+protected:
+    bool startAlone()
+    {
+        program = std::make_unique<Program>(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::error_code e;
+        const fs::path design = fs::path(ZV_PROGRAM).parent_path() / "tanvel" / "v40.lbs";
+        fs::create_directories(program->folder() + "/bin/tanvel", e);
+        fs::create_symlink(design, program->folder() + "/bin/tanvel/v40.lbs", e);
+        if (!program->start(*display, why, false)) {
+            ADD_FAILURE() << why;
+            return false;
+        }
+        return true;
+    }
+    // Rows of the area that hold text: runs of rows with dark pixels, counted once each.
+    static int textRows(const Shot& s, const Rect& area)
+    {
+        int rows = 0;
+        bool inText = false;
+        for (int y = area.top; y < area.bottom; ++y) {
+            const bool dark = s.dark(Rect{area.left, y, area.right, y + 1}) > 0;
+            if (dark && !inText)
+                ++rows;
+            inText = dark;
+        }
+        return rows;
+    }
+};
+
+TEST_F(NotationBrowser, ToolsOpensItAtTheRootAndTheRootExpandsToItsChildren)
+{
+    ASSERT_TRUE(startAlone());
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return !innerCaption(s).empty(); })) << "no class browser: " << keep("start");
+    const Rect browser = innerCaption(shot);
+    const Rect frame = display->frame();
+    display->click(frame.left + toolsTitle, frame.top + barRow);
+    std::vector<Rect> popups;
+    ASSERT_TRUE(waitUntil([&](const Shot&) {
+        popups = display->popups();
+        return !popups.empty();
+    })) << keep("tools");
+    keep("tools");
+    // "Notation browser" is the menu's last line.
+    const Rect tools = popups.front();
+    display->click(tools.left + 40, tools.bottom - 14);
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        const Rect c = innerCaption(s);
+        return display->popups().empty() && !c.empty() && (c.top != browser.top || c.left != browser.left);
+    })) << "no notation browser opened: " << keep("opened") << program->errors();
+    const Rect caption = innerCaption(shot);
+    // Its caption carries its title and number.
+    EXPECT_GT(shot.count(Rect{caption.left + 4, caption.top + 2, caption.left + 150, caption.bottom - 2}, white), 40)
+        << keep("opened");
+    const Rect fields = fieldArea(caption);
+    const Rect tree{fields.left, fields.top + 24, fields.right - 20, fields.top + 24 + 380};
+    // One line, the root, current.
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return s.count(tree, chosenLine) > 100; }))
+        << "the root is not current: " << keep("opened");
+    EXPECT_LE(textRows(shot, Rect{tree.left + 30, tree.top + 20, tree.right, tree.bottom}), 1) << keep("opened");
+    // The root's box is at the tree's left edge on its first row: a click opens it.
+    Rect root = findRun(shot, chosenLine, 10, tree.top, tree.bottom, tree.left);
+    ASSERT_FALSE(root.empty()) << keep("opened");
+    keep("opened");
+    display->click(tree.left + 6, root.top + 4);
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return textRows(s, Rect{tree.left, root.top + 20, tree.right, tree.bottom}) >= 10; }))
+        << "the root's children are not listed: " << keep("expanded");
+    keep("expanded");
+}
+
+}  // namespace
+}  // namespace screens
