@@ -3,12 +3,17 @@
 #include <algorithm>
 #include <new>
 
+#include "calc/valueref.h"
+#include "core/clipboard.h"
 #include "core/config.h"
 #include "core/strings.h"
 #include "fields/field.h"
 #include "ide/notationbrowser/notationbrowser.h"
 #include "ide/notationbrowser/notationtree.h"
+#include "ide/inspector/inspectorgrid.h"
 #include "ide/treedialog.h"
+#include "menus/menunums.h"
+#include "menus/menustates.h"
 #include "notation/item.h"
 #include "platform/shell.h"
 #include "platform/xwnd.h"
@@ -21,9 +26,11 @@ std::vector<notationbrowser*>& openBrowsers()
     return browsers;
 }
 
-// Edit states: the request, the bit for a current line.
-constexpr uintptr_t nbEditStatesRequest = 1;
-constexpr intptr_t nbEditHasLine = 8;
+// The edit commands' groups (the File menu's and the Edit menu's), Copy and Properties in them,
+// and Copy's place among the Edit menu's states.
+constexpr uintptr_t nbMenuFile = 1, nbMenuEdit = 2;
+constexpr intptr_t nbCommandCopy = 4, nbCommandProperties = 4;
+constexpr int nbCopyState = 2;
 
 NBoptions browserOptions(const notationbrowser& b) { return NBoptions{b.paneFlags, NBreuse(), b.tooltips}; }
 
@@ -90,6 +97,35 @@ notationbrowser::~notationbrowser()
     all.erase(std::remove(all.begin(), all.end(), this), all.end());
     if (tree)
         tree->owner = nullptr;
+    PRPdetach(this);
+}
+
+bool notationbrowser::copyPath()
+{
+    TREEnode* node = tree ? tree->currentNode() : nullptr;
+    if (!node)
+        return false;
+    const std::string path = tree->pathOf(node);
+    return CLIPputData(CLIPtypeText, path.data(), int32_t(path.size()), true) == 0;
+}
+
+void notationbrowser::inspectCurrent(bool again)
+{
+    TREEnode* node = tree ? tree->currentNode() : nullptr;
+    NBnode* d = tree ? tree->dataOf(node) : nullptr;
+    if (!d || !d->item || !NBitemIsLive(d->item.get()))
+        return;
+    if (!again && PRPgetInspected() == this && inspectedSerial == node->serial)
+        return;
+    notationitem* item = d->item->clone();
+    if (!item)
+        return;
+    inspectedSerial = node->serial;
+    RECREF ctx;
+    d->item->getContextRecord(ctx, false);
+    PRPbeginSelection(true);
+    PRPinspect(ctx, this, 0, item, nullptr, false, false, false);
+    PRPendSelection();
 }
 
 void notationbrowser::applyPanes()
@@ -152,9 +188,26 @@ intptr_t notationbrowser::eventProc(os::Win win, uint32_t message, uintptr_t wp,
     switch (message) {
     case NBmsgCommand: return command(int(wp)) ? 1 : 0;
     case NBmsgEditStates:
-        if (wp == nbEditStatesRequest && lp && tree && tree->listCurrentLine() > 0)
-            *reinterpret_cast<intptr_t*>(lp) |= nbEditHasLine;
-        return 1;
+        // Of the Edit menu only Copy, and only while a line is current.
+        if (wp == MENUeditStandard && lp) {
+            auto* states = reinterpret_cast<MENUeditStates*>(lp);
+            for (bool& on : states->enable)
+                on = false;
+            states->enable[nbCopyState] = tree && tree->currentNode();
+            return 1;
+        }
+        break;
+    case NBmsgEditCommand:
+        if (wp == nbMenuEdit && lp == nbCommandCopy) {
+            copyPath();
+            return 1;
+        }
+        if (wp == nbMenuFile && lp == nbCommandProperties) {
+            inspectCurrent(true);
+            PRPopenWindow();
+            return 1;
+        }
+        break;
     default: break;
     }
     return fldDialogWindow::eventProc(win, message, wp, lp, flag);

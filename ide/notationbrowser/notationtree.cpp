@@ -248,8 +248,11 @@ intptr_t notationtree::eventProc(os::Win win, uint32_t message, uintptr_t wp, in
 void notationtree::currentLineChanged(int32_t now, int32_t before)
 {
     fldtree::currentLineChanged(now, before);
-    if (owner)
-        owner->setStatus(pathOf(currentNode()));
+    if (!owner)
+        return;
+    owner->setStatus(pathOf(currentNode()));
+    if (now != before)
+        owner->inspectCurrent(false);
 }
 
 void NBaddRootNode(notationtree& tree, const std::string& text, std::unique_ptr<notationitem> item, int32_t group)

@@ -97,12 +97,18 @@ public:
     // The pane flags shown: field 2 and the status line.
     void applyPanes();
     void setStatus(const std::string& text);
+    // Puts the current node's path on the clipboard as text; false when no line is current.
+    bool copyPath();
+    // Shows the current node's item in the property inspector (opening it), unless it shows it
+    // already and again is not set.
+    void inspectCurrent(bool again);
 
     int16_t number = 0;
     notationtree* tree = nullptr;
     int32_t paneFlags = 7;
     bool tooltips = false;
     std::string statusText;
+    uint32_t inspectedSerial = 0;  // the node last shown in the inspector
 };
 
 // Makes the root of a browser's tree: the item of the path text, or without one (or one that does

@@ -5,18 +5,23 @@
 
 #include "ide/tests/displayteardown.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "core/clipboard.h"
 #include "fields/tests/fixture.h"
+#include "ide/inspector/inspectorgrid.h"
 #include "ide/notationbrowser/notationbrowser.h"
 #include "ide/notationbrowser/notationtree.h"
 #include "ide/tests/dfmaintfixture.h"
 #include "libbuild/libsource.h"
 #include "library/libfile.h"
 #include "library/openlibs.h"
+#include "menus/menunums.h"
+#include "menus/menustates.h"
 #include "notation/item.h"
 #include "platform/xwnd.h"
 
@@ -127,6 +132,20 @@ TEST_F(NotationTree, TheTreeGoesFromTheRootThroughGroupsToTheClassesAndTheStatus
     bool live = false;
     EXPECT_EQ(NBcurrentPath(&live), "$root.$libs.stock.$windowclasses.wMain");
     EXPECT_TRUE(live);
+    // Choosing the line shows its item in the property inspector.
+    EXPECT_EQ(PRPgetInspected(), b);
+    // Of the Edit menu only Copy, which puts the path on the clipboard.
+    MENUeditStates states;
+    for (bool& on : states.enable)
+        on = true;
+    b->eventProc(FLDgetHwnd(b), MENUmsgEditStates, MENUeditStandard, reinterpret_cast<intptr_t>(&states), 0);
+    EXPECT_EQ(std::count(std::begin(states.enable), std::end(states.enable), true), 1);
+    EXPECT_TRUE(states.enable[2]);
+    EXPECT_EQ(b->eventProc(FLDgetHwnd(b), NBmsgEditCommand, 2, 4, 0), 1);
+    handle h;
+    ASSERT_EQ(CLIPget(CLIPtypeText, h), 0);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(h.data()), size_t(h.length())),
+              "$root.$libs.stock.$windowclasses.wMain");
     // Expanding twice makes the children once.
     t.expand(windows);
     EXPECT_EQ(childTexts(windows).size(), 2u);

@@ -83,6 +83,15 @@ TEST_F(NotationBrowser, ToolsOpensItAtTheRootAndTheRootExpandsToItsChildren)
     ASSERT_TRUE(waitUntil([&](const Shot& s) { return textRows(s, Rect{tree.left, root.top + 20, tree.right, tree.bottom}) >= 10; }))
         << "the root's children are not listed: " << keep("expanded");
     keep("expanded");
+    // A click on the first child's name makes it current: the status line under the tree shows
+    // its longer path, and the program goes on answering.
+    const Rect status{fields.left, caption.bottom + 466, fields.left + 200, caption.bottom + 484};
+    const int before = shot.dark(status);
+    EXPECT_GT(before, 10) << "no path in the status line: " << keep("expanded");
+    display->click(tree.left + 50, root.top + 20);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return s.dark(status) > before + 20; }))
+        << "the status line does not show the clicked line's path: " << keep("clicked") << program->errors();
+    keep("clicked");
 }
 
 }  // namespace
