@@ -12,7 +12,9 @@
 #include "ide/notationbrowser/notationtree.h"
 #include "ide/inspector/inspectorgrid.h"
 #include "ide/treedialog.h"
+#include "menus/menu.h"
 #include "menus/menunums.h"
+#include "menus/popup.h"
 #include "menus/menustates.h"
 #include "notation/item.h"
 #include "platform/shell.h"
@@ -100,6 +102,30 @@ notationbrowser::~notationbrowser()
     PRPdetach(this);
 }
 
+bool notationbrowser::canGoUp()
+{
+    TREEnode* current = tree ? tree->currentNode() : nullptr;
+    if (!current)
+        return false;
+    const std::string parent = NBparentPath(tree->plainPathOf(current));
+    return !parent.empty() && NBitemFromText(parent) != nullptr;
+}
+
+int32_t notationbrowser::trackMenu(int32_t x, int32_t y, os::Win win)
+{
+    qmenuref ref;
+    MENUcreateFresh(ref, NBmenu);
+    MENUbuildFromTexts(ref, NBmenuFirstLine, false);
+    const bool current = tree && tree->currentNode();
+    MENUenableCommand(ref, NBcmdRootAtCurrent, current);
+    MENUenableCommand(ref, NBcmdUp, canGoUp());
+    MENUcheckCommand(ref, NBcmdToggleStatusLine, paneFlags & NBpaneStatusLine);
+    MENUcheckCommand(ref, NBcmdToggleReuse, NBreuse());
+    const int32_t command = MENUtrackCommand(ref, x, y, win);
+    MENUrelease(ref);
+    return command;
+}
+
 bool notationbrowser::copyPath()
 {
     TREEnode* node = tree ? tree->currentNode() : nullptr;
@@ -160,14 +186,10 @@ bool notationbrowser::command(int command)
         if (current && tree->dataOf(current))
             NBsetRoot(*this, tree->plainPathOf(current));
         return true;
-    case NBcmdUp: {
-        if (!current)
-            return true;
-        const std::string parent = NBparentPath(tree->plainPathOf(current));
-        if (!parent.empty() && NBitemFromText(parent))
-            NBsetRoot(*this, parent);
+    case NBcmdUp:
+        if (canGoUp())
+            NBsetRoot(*this, NBparentPath(tree->plainPathOf(current)));
         return true;
-    }
     case NBcmdSaveSettings:
         if (xwnd* o = getWindowObject()) {
             qrect r;

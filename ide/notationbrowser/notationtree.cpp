@@ -7,6 +7,8 @@
 #include "calc/valueref.h"
 #include "core/strings.h"
 #include "datafile/services.h"
+#include "fields/field.h"
+#include "fields/fldnums.h"
 #include "ide/notationbrowser/notationbrowser.h"
 #include "ide/notationbrowser/notationfilter.h"
 #include "library/openlibs.h"
@@ -239,6 +241,13 @@ intptr_t notationtree::eventProc(os::Win win, uint32_t message, uintptr_t wp, in
         case TREEaskForget: nodes.erase(node->serial); break;
         default: break;
         }
+    }
+    if (message == FLDmContextMenu && lp && owner) {
+        const qpoint at = *reinterpret_cast<const qpoint*>(lp);
+        const int32_t command = owner->trackMenu(at.x, at.y, FLDgetHwnd(this));
+        if (command && owner)
+            owner->command(command);
+        return 1;
     }
     if ((message == NBmsgCommand || message == NBmsgEditStates || message == NBmsgEditCommand) && owner)
         return owner->eventProc(win, message, wp, lp, flag);

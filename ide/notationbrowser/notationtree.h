@@ -36,6 +36,9 @@ enum : int {
     NBcmdSaveSettings = 1006,
     NBcmdUp = 1009,
 };
+// The window's menu (its context menu): its number and the text of its first line.
+inline constexpr int32_t NBmenu = 21018;
+inline constexpr int32_t NBmenuFirstLine = 14331;
 // The window messages it answers: menu commands, edit states and edit commands.
 enum : uint32_t { NBmsgCommand = 1031, NBmsgEditStates = 1038, NBmsgEditCommand = 1039 };
 // The root without a reference, the group that every node of it is marked as, and the ids whose
@@ -97,6 +100,10 @@ public:
     // The pane flags shown: field 2 and the status line.
     void applyPanes();
     void setStatus(const std::string& text);
+    // Shows the context menu at a point of a window and answers the command chosen (0: none).
+    int32_t trackMenu(int32_t x, int32_t y, os::Win win);
+    // Whether the current node's parent path names an item to re-root at.
+    bool canGoUp();
     // Puts the current node's path on the clipboard as text; false when no line is current.
     bool copyPath();
     // Shows the current node's item in the property inspector (opening it), unless it shows it

@@ -1,6 +1,7 @@
 // The notation browser as a developer meets it: Tools, "Notation browser" opens a window titled
 // with its number, its tree rooted at $root; a click on the root's box lists the root's children
-// below it, and the status line under the tree shows the path of the line clicked.
+// below it, the status line under the tree shows the path of the line clicked, and the tree's
+// context menu re-roots it there.
 #include <filesystem>
 
 #include "tests/screens/fixture.h"
@@ -92,6 +93,19 @@ TEST_F(NotationBrowser, ToolsOpensItAtTheRootAndTheRootExpandsToItsChildren)
     EXPECT_TRUE(waitUntil([&](const Shot& s) { return s.dark(status) > before + 20; }))
         << "the status line does not show the clicked line's path: " << keep("clicked") << program->errors();
     keep("clicked");
+    // The tree's context menu: "Root at this node" leaves the clicked node the only line.
+    display->rightClick(tree.left + 50, root.top + 20);
+    ASSERT_TRUE(waitUntil([&](const Shot&) {
+        popups = display->popups();
+        return !popups.empty();
+    })) << "no context menu: " << keep("context");
+    keep("context");
+    display->click(popups.front().left + 40, popups.front().top + 31);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) {
+        return display->popups().empty() && textRows(s, Rect{tree.left, root.top + 18, tree.right, tree.bottom}) == 0 &&
+               s.dark(Rect{tree.left, root.top, tree.right, root.top + 16}) > 60;
+    })) << "the node did not become the root: " << keep("rerooted");
+    keep("rerooted");
 }
 
 }  // namespace
