@@ -121,6 +121,7 @@ int32_t notationbrowser::trackMenu(int32_t x, int32_t y, os::Win win)
     MENUenableCommand(ref, NBcmdUp, canGoUp());
     MENUcheckCommand(ref, NBcmdToggleStatusLine, paneFlags & NBpaneStatusLine);
     MENUcheckCommand(ref, NBcmdToggleReuse, NBreuse());
+    MENUcheckCommand(ref, NBcmdToggleTooltips, tooltips);
     const int32_t command = MENUtrackCommand(ref, x, y, win);
     MENUrelease(ref);
     return command;

@@ -9,6 +9,7 @@
 #include "datafile/services.h"
 #include "fields/field.h"
 #include "fields/fldnums.h"
+#include "fields/services.h"
 #include "ide/notationbrowser/notationbrowser.h"
 #include "ide/notationbrowser/notationfilter.h"
 #include "library/openlibs.h"
@@ -23,7 +24,7 @@ namespace {
 // Ids of the notation used here: a member's name, the first and next member of a group, the id
 // a kind's child list skips, the task variables (listed after every kind's own children), the
 // property that leaves a member out, and the ids whose children are head nodes.
-constexpr int treeIdName = 1, treeIdFirst = 42, treeIdNext = 47, treeIdSkipped = 257, treeIdAlwaysLast = 106,
+constexpr int treeIdName = 1, treeIdDescription = 2, treeIdFirst = 42, treeIdNext = 47, treeIdSkipped = 257, treeIdAlwaysLast = 106,
               treeIdLeftOut = 37;
 constexpr int treeHeadIds[] = {65, 76, 80, 83};
 // A group that answers more members than this is cut off.
@@ -225,6 +226,49 @@ void notationtree::expand(TREEnode* node)
     }
 }
 
+bool notationtree::describe(FLDtipRequest& request)
+{
+    if (request.ready)
+        return false;
+    const int32_t row = lineAtPoint(qpoint{int16_t(request.x), int16_t(request.y)});
+    TREEnode* node = nodeOfRow(row);
+    const NBnode* d = dataOf(node);
+    if (!d || !d->item)
+        return false;
+    const qrect r = textRect(row, node);
+    if (request.x < r.left || request.x >= r.right)
+        return false;
+    // A group or head node is described by its id; an item by its own description.
+    std::string text;
+    if (d->group || d->head) {
+        str255 t;
+        NOTgetItemDescription(d->group ? d->group : d->head, t);
+        text = treeInternal(t);
+    } else {
+        fldvalbuf value;
+        treeProperty(d->item.get(), treeIdDescription, value);
+        if (value.getItemRef(false, true))
+            return false;  // an item reference is no description
+        str255 t;
+        value.getChar(t);
+        text = treeInternal(t);
+        if (text.empty()) {
+            NOTgetItemDescription(d->item->id(), t);
+            text = treeInternal(t);
+        }
+    }
+    if (text.empty())
+        return false;
+    request.text = text;
+    request.left = r.left;
+    request.top = r.top;
+    request.right = r.right;
+    request.bottom = r.bottom;
+    request.pointY = r.top + lineHeight;
+    request.ready = true;
+    return true;
+}
+
 void notationtree::clearTree()
 {
     clearAll();
@@ -242,6 +286,9 @@ intptr_t notationtree::eventProc(os::Win win, uint32_t message, uintptr_t wp, in
         default: break;
         }
     }
+    if (message == FLDmTooltip && wp == FLDtipAsked && lp && win == FLDgetHwnd(this) && owner && owner->tooltips &&
+        describe(*reinterpret_cast<FLDtipRequest*>(lp)))
+        return 0;
     if (message == FLDmContextMenu && lp && owner) {
         const qpoint at = *reinterpret_cast<const qpoint*>(lp);
         const int32_t command = owner->trackMenu(at.x, at.y, FLDgetHwnd(this));

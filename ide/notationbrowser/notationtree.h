@@ -78,6 +78,8 @@ public:
     // The node's path as the notation reads it (no mark of a closed item).
     std::string plainPathOf(const TREEnode* node) const;
     TREEnode* currentNode() { return nodeOfRow(listCurrentLine()); }
+    // The tooltip over a node's text: its item's description (a group's or head's by its id).
+    bool describe(FLDtipRequest& request);
     // Empties the tree.
     void clearTree();
 

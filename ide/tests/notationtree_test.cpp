@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "core/clipboard.h"
+#include "fields/fldnums.h"
+#include "fields/services.h"
 #include "fields/tests/fixture.h"
 #include "ide/inspector/inspectorgrid.h"
 #include "ide/notationbrowser/notationbrowser.h"
@@ -45,7 +47,7 @@ protected:
         NBreuse() = false;
         const std::filesystem::path src = dir / "stock-src";
         std::filesystem::create_directories(src);
-        std::ofstream(src / "wMain.cls", std::ios::binary) << "class wMain\nkind window\n";
+        std::ofstream(src / "wMain.cls", std::ios::binary) << "class wMain\nkind window\ndescription The main window\n";
         std::ofstream(src / "wMore.cls", std::ios::binary) << "class wMore\nkind window\n";
         std::vector<LSclass> classes;
         LSerror error;
@@ -146,6 +148,25 @@ TEST_F(NotationTree, TheTreeGoesFromTheRootThroughGroupsToTheClassesAndTheStatus
     ASSERT_EQ(CLIPget(CLIPtypeText, h), 0);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(h.data()), size_t(h.length())),
               "$root.$libs.stock.$windowclasses.wMain");
+    // With descriptions as tips, the pointer over a node's name gets its item's description; a
+    // group node its group's; with the flag off, only a name too wide for the tree.
+    auto tip = [&](TREEnode* node) {
+        const int32_t row = t.rowOfNode(node);
+        const qrect r = t.textRect(row, node);
+        FLDtipRequest request;
+        request.x = r.left + 2;
+        request.y = (r.top + r.bottom) / 2;
+        t.eventProc(FLDgetHwnd(&t), FLDmTooltip, FLDtipAsked, reinterpret_cast<intptr_t>(&request), 0);
+        return request.text;
+    };
+    EXPECT_EQ(tip(windows), "");
+    EXPECT_TRUE(b->command(NBcmdToggleTooltips));
+    str255 groupText;
+    NOTgetItemDescription(t.dataOf(windows)->group, groupText);
+    groupText.convertCharset(STRtagInternal);
+    EXPECT_FALSE(tip(windows).empty());
+    EXPECT_EQ(tip(windows), std::string(reinterpret_cast<const char*>(groupText.chars()), size_t(groupText.length())));
+    EXPECT_EQ(tip(main), "The main window");
     // Expanding twice makes the children once.
     t.expand(windows);
     EXPECT_EQ(childTexts(windows).size(), 2u);
