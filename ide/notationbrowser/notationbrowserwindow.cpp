@@ -18,6 +18,9 @@
 #include "menus/menustates.h"
 #include "notation/item.h"
 #include "platform/shell.h"
+#include "platform/wndcursor.h"
+#include "platform/wndpaint.h"
+#include "values/fldval.h"
 #include "platform/xwnd.h"
 
 namespace {
@@ -102,6 +105,33 @@ notationbrowser::~notationbrowser()
     PRPdetach(this);
 }
 
+void notationbrowser::pick()
+{
+    if (!tree)
+        return;
+    tree->picking = true;
+    WNDsetCapture(FLDgetHwnd(tree), 1);
+    cursorBefore = WNDsetCursorType(NBcursorPicking);
+}
+
+void notationbrowser::endPick(bool take)
+{
+    if (!tree || !tree->picking)
+        return;
+    tree->picking = false;
+    WNDreleaseCapture(1);
+    WNDsetCursorType(cursorBefore);
+    fldvalbuf under;
+    if (!take || !NBitemAtCursor(under))
+        return;
+    std::unique_ptr<notationitem> item(under.getItemRef(true, true));
+    if (!item)
+        return;
+    const std::string path = NBitemPath(item.get());
+    tree->clearTree();
+    NBaddRootNode(*tree, path, std::move(item), 0);
+}
+
 bool notationbrowser::canGoUp()
 {
     TREEnode* current = tree ? tree->currentNode() : nullptr;
@@ -183,6 +213,7 @@ bool notationbrowser::command(int command)
     TREEnode* current = tree ? tree->currentNode() : nullptr;
     switch (command) {
     case NBcmdNewRoot: NBsetRoot(*this, std::string()); return true;
+    case NBcmdPick: pick(); return true;
     case NBcmdRootAtCurrent:
         if (current && tree->dataOf(current))
             NBsetRoot(*this, tree->plainPathOf(current));

@@ -10,6 +10,9 @@
 #include "fields/field.h"
 #include "fields/fldnums.h"
 #include "fields/services.h"
+#include "platform/wndcursor.h"
+#include "platform/wndpaint.h"
+#include "windows/winfields.h"
 #include "ide/notationbrowser/notationbrowser.h"
 #include "ide/notationbrowser/notationfilter.h"
 #include "library/openlibs.h"
@@ -24,7 +27,7 @@ namespace {
 // Ids of the notation used here: a member's name, the first and next member of a group, the id
 // a kind's child list skips, the task variables (listed after every kind's own children), the
 // property that leaves a member out, and the ids whose children are head nodes.
-constexpr int treeIdName = 1, treeIdDescription = 2, treeIdFirst = 42, treeIdNext = 47, treeIdSkipped = 257, treeIdAlwaysLast = 106,
+constexpr int treeIdName = 1, treeIdDescription = 2, treeIdFullName = 3, treeIdFirst = 42, treeIdNext = 47, treeIdSkipped = 257, treeIdAlwaysLast = 106,
               treeIdLeftOut = 37;
 constexpr int treeHeadIds[] = {65, 76, 80, 83};
 // A group that answers more members than this is cut off.
@@ -107,7 +110,7 @@ bool NBitemIsLive(notationitem* item)
             return false;  // a library that was closed
         if (it->acceptsAnyChild()) {
             void* instance = nullptr;
-            if (!it->getObjectRef(&instance, nullptr, false) || !instance)
+            if (it->getObjectRef(&instance, nullptr, false) && !instance)
                 return false;  // an object whose instance has gone
         }
     }
@@ -301,6 +304,30 @@ intptr_t notationtree::eventProc(os::Win win, uint32_t message, uintptr_t wp, in
     return fldtree::eventProc(win, message, wp, lp, flag);
 }
 
+bool notationtree::mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag)
+{
+    if (!picking || !owner)
+        return fldtree::mouseEvent(win, message, key, point, flag);
+    switch (message) {
+    case FLDmMouseMove: {
+        fldvalbuf under;
+        WNDsetCursorType(NBitemAtCursor(under) ? NBcursorOverItem : NBcursorPicking);
+        return true;
+    }
+    case FLDmLeftUp: owner->endPick(true); return true;
+    default: return true;  // the pick's own click goes nowhere else
+    }
+}
+
+bool notationtree::keyEvent(os::Win win, uint32_t message, const qkey& key, bool flag)
+{
+    if (picking && owner && message == FLDmKeyDown) {
+        owner->endPick(false);
+        return true;
+    }
+    return fldtree::keyEvent(win, message, key, flag);
+}
+
 void notationtree::currentLineChanged(int32_t now, int32_t before)
 {
     fldtree::currentLineChanged(now, before);
@@ -344,4 +371,31 @@ void NBsetRoot(notationbrowser& browser, const std::string& path)
     // A path that ends at a group of its owner roots the tree at that group.
     const int32_t group = treeIsGroup(item.get()) ? item->id() : 0;
     NBaddRootNode(*browser.tree, text, std::move(item), group);
+}
+
+std::string NBitemPath(notationitem* item)
+{
+    // The item's own full name reaches from $root; the chain's text only from its first step.
+    std::string path = treePropertyText(item, treeIdFullName);
+    if (path.empty() || path[0] != '$') {
+        fldvalbuf text;
+        item->fullPath(treeContext(), text, false, false, true);
+        str255 t;
+        text.getChar(t);
+        path = treeInternal(t);
+    }
+    return path;
+}
+
+bool NBitemAtCursor(fldval& out)
+{
+    fldvalbuf under;
+    WINSTmouseInfo(treeContext(), 1, false, nullptr, under);
+    std::unique_ptr<notationitem> item(under.getItemRef(true, true));
+    if (!item || (item->kind() == NOTkindPlain && item->id() == NBidPlaceholder)) {
+        NOTsetEmptyRef(out);
+        return false;
+    }
+    out.setItemRef(item.release(), true);
+    return true;
 }

@@ -20,6 +20,7 @@
 #include "listfields/tree.h"
 #include "windows/dialogfields.h"
 
+class fldval;
 class notationitem;
 
 inline constexpr int32_t NBwindowId = 1503;
@@ -34,6 +35,7 @@ enum : int {
     NBcmdNewRoot = 1000,
     NBcmdRootAtCurrent = 1001,
     NBcmdSaveSettings = 1006,
+    NBcmdPick = 1008,
     NBcmdUp = 1009,
 };
 // The window's menu (its context menu): its number and the text of its first line.
@@ -47,6 +49,10 @@ inline constexpr int16_t NBidRoot = 60;
 inline constexpr int NBidVariableGroup = 491;
 // The tree's background colour.
 inline constexpr uint32_t NBtreeColour = 0x80000011u;
+// The cursors of a pick: over a notation item, elsewhere.
+inline constexpr uint32_t NBcursorOverItem = 19, NBcursorPicking = 17;
+// A plain placeholder item of this id stands for no item under the cursor.
+inline constexpr int16_t NBidPlaceholder = 118;
 // A browser opened beside another is moved this far right and down from it.
 inline constexpr int16_t NBcascadeStep = 20;
 
@@ -67,6 +73,9 @@ public:
     ~notationtree() override;
     intptr_t eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override;
     void currentLineChanged(int32_t now, int32_t before) override;
+    // While picking, the mouse and keys belong to the pick (see notationbrowser::pick).
+    bool mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag) override;
+    bool keyEvent(os::Win win, uint32_t message, const qkey& key, bool flag) override;
 
     // Makes the node's children once: a group node's members, an item node's child items and
     // groups; nothing for a node whose item is not live.
@@ -85,6 +94,7 @@ public:
 
     notationbrowser* owner = nullptr;
     std::map<uint32_t, NBnode> nodes;  // by node serial
+    bool picking = false;  // the tree's window holds the mouse for a pick
 
 private:
     TREEnode* addItemNode(TREEnode* parent, const std::string& text, std::unique_ptr<notationitem> item,
@@ -102,6 +112,10 @@ public:
     // The pane flags shown: field 2 and the status line.
     void applyPanes();
     void setStatus(const std::string& text);
+    // Pick mode: the tree's window takes the mouse; the next release re-roots the tree at the
+    // item under the cursor (when there is one), a key ends it.
+    void pick();
+    void endPick(bool take);
     // Shows the context menu at a point of a window and answers the command chosen (0: none).
     int32_t trackMenu(int32_t x, int32_t y, os::Win win);
     // Whether the current node's parent path names an item to re-root at.
@@ -118,6 +132,7 @@ public:
     bool tooltips = false;
     std::string statusText;
     uint32_t inspectedSerial = 0;  // the node last shown in the inspector
+    uint32_t cursorBefore = 0;     // the cursor a pick gives back
 };
 
 // Makes the root of a browser's tree: the item of the path text, or without one (or one that does
@@ -130,6 +145,12 @@ std::unique_ptr<notationitem> NBitemFromText(const std::string& path);
 // Whether the item and every owner above it still stand for something: no closed library and no
 // object whose instance has gone.
 bool NBitemIsLive(notationitem* item);
+
+// The path of an item from $root, as the notation writes it.
+std::string NBitemPath(notationitem* item);
+// The notation item under the mouse (a field of a window instance), as an item reference in out;
+// an empty reference when there is none. False when nothing is there.
+bool NBitemAtCursor(fldval& out);
 
 // Opens a browser rooted at the path (empty: the root of the notation). With the reuse flag set
 // and a browser open, that browser is emptied, re-rooted and brought to the front. Null when no

@@ -3,6 +3,7 @@
 // below it, the status line under the tree shows the path of the line clicked, and the tree's
 // context menu re-roots it there.
 #include <filesystem>
+#include <map>
 
 #include "tests/screens/fixture.h"
 
@@ -106,6 +107,78 @@ TEST_F(NotationBrowser, ToolsOpensItAtTheRootAndTheRootExpandsToItsChildren)
                s.dark(Rect{tree.left, root.top, tree.right, root.top + 16}) > 60;
     })) << "the node did not become the root: " << keep("rerooted");
     keep("rerooted");
+}
+
+// A window of the application with one entry field, opened at the start at the right of the frame.
+const std::map<std::string, std::string> customerWindow = {
+    {"Startup.cls", startup("wCustomer", 420, 200)},
+    {"wCustomer.cls", R"(class wCustomer
+kind window
+title Customer
+property 403 80
+property 404 300
+instancevar iName character 40
+field entry eName 20 20 24 200
+data iName
+)"}};
+
+// "Pick from a window" in the tree's menu, then a click on a field of an application window: the
+// tree is rooted at that field.
+TEST_F(NotationBrowser, PickFromAWindowRootsTheTreeAtTheFieldClicked)
+{
+    program = std::make_unique<Program>(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    ASSERT_TRUE(program->build(customerWindow, why)) << why;
+    std::error_code e;
+    const fs::path design = fs::path(ZV_PROGRAM).parent_path() / "tanvel" / "v40.lbs";
+    fs::create_directories(program->folder() + "/bin/tanvel", e);
+    fs::create_symlink(design, program->folder() + "/bin/tanvel/v40.lbs", e);
+    ASSERT_TRUE(program->start(*display, why)) << why;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return !innerCaption(s).empty(); })) << keep("start") << program->errors();
+    const Rect frame = display->frame();
+    display->click(frame.left + toolsTitle, frame.top + barRow);
+    std::vector<Rect> popups;
+    ASSERT_TRUE(waitUntil([&](const Shot&) {
+        popups = display->popups();
+        return !popups.empty();
+    })) << keep("tools");
+    const Rect tools = popups.front();
+    display->click(tools.left + 40, tools.bottom - 14);
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        const Rect c = innerCaption(s);
+        return display->popups().empty() && !c.empty() && c.left < frame.left + 100;
+    })) << "no notation browser opened: " << keep("opened") << program->errors();
+    const Rect caption = innerCaption(shot);
+    const Rect fields = fieldArea(caption);
+    const Rect tree{fields.left, fields.top + 24, fields.right - 20, fields.top + 24 + 380};
+    const Rect rootRow{tree.left, tree.top, tree.right, tree.top + 16};
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return s.count(rootRow, chosenLine) > 100; })) << keep("opened");
+    const Shot before = shot;
+    auto rowChanged = [&](const Shot& s) {
+        for (int y = rootRow.top; y < rootRow.bottom; ++y)
+            for (int x = rootRow.left + 20; x < rootRow.left + 120; ++x)
+                if (s.at(x, y) != before.at(x, y))
+                    return true;
+        return false;
+    };
+    // The tree's menu, "Pick from a window", then a click on the customer window's entry field.
+    display->rightClick(tree.left + 50, tree.top + 8);
+    ASSERT_TRUE(waitUntil([&](const Shot&) {
+        popups = display->popups();
+        return !popups.empty();
+    })) << "no context menu: " << keep("context");
+    display->click(popups.front().left + 40, popups.front().top + 73);
+    ASSERT_TRUE(waitUntil([&](const Shot&) { return display->popups().empty(); })) << keep("picking");
+    // The customer window, right of the browser: the light top edge of its frame, and its entry
+    // field below the caption.
+    const Rect customer = findRun(shot, white, 80, frame.top + 200, frame.bottom, caption.right + 20);
+    ASSERT_FALSE(customer.empty()) << keep("picking");
+    display->click(customer.left + 60, customer.top + 55);
+    // The root's line now holds the field's name, and the field is live: the status line shows its
+    // name without the mark of a closed item, as short as the line of $root was.
+    const Rect status{fields.left, caption.bottom + 466, fields.left + 200, caption.bottom + 484};
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return rowChanged(s) && s.dark(status) < before.dark(status) + 30; }))
+        << "the tree was not rooted at the field: " << keep("picked") << program->errors();
+    keep("picked");
 }
 
 }  // namespace
