@@ -128,6 +128,9 @@ void notationbrowser::endPick(bool take)
     if (!item)
         return;
     const std::string path = NBitemPath(item.get());
+    // The item read from its path carries the chain that its children's paths need.
+    if (std::unique_ptr<notationitem> rooted = NBitemFromText(path))
+        item = std::move(rooted);
     tree->clearTree();
     NBaddRootNode(*tree, path, std::move(item), 0);
 }

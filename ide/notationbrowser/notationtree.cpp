@@ -13,6 +13,7 @@
 #include "platform/wndcursor.h"
 #include "platform/wndpaint.h"
 #include "windows/winfields.h"
+#include "windows/winst.h"
 #include "ide/notationbrowser/notationbrowser.h"
 #include "ide/notationbrowser/notationfilter.h"
 #include "library/openlibs.h"
@@ -29,6 +30,8 @@ namespace {
 // property that leaves a member out, and the ids whose children are head nodes.
 constexpr int treeIdName = 1, treeIdDescription = 2, treeIdFullName = 3, treeIdFirst = 42, treeIdNext = 47, treeIdSkipped = 257, treeIdAlwaysLast = 106,
               treeIdLeftOut = 37;
+// The root, the open windows' group and a window's fields group.
+constexpr int treeIdRoot = NBidRoot, treeIdInstanceWindows = 70, treeIdObjects = 151;
 constexpr int treeHeadIds[] = {65, 76, 80, 83};
 // A group that answers more members than this is cut off.
 constexpr int treeMaxMembers = 5000;
@@ -375,6 +378,24 @@ void NBsetRoot(notationbrowser& browser, const std::string& path)
 
 std::string NBitemPath(notationitem* item)
 {
+    // A field of a window instance: the path through the instance's name and its fields.
+    if (auto* f = dynamic_cast<winfielditem*>(item); f && f->field()) {
+        fldbasic* top = f->field();
+        while (top->parent)
+            top = top->parent;
+        fldwininst* window = WINSTof(top);
+        wininst* instance = window ? window->windowInstance() : nullptr;
+        const std::string name = treePropertyText(item, treeIdName);
+        if (instance && !name.empty() && f->field()->parent == top) {
+            str255 t;
+            instance->getName(t);
+            const char separator = char(NOTseparatorChar());
+            const std::string path = treeIdText(treeIdRoot) + separator + treeIdText(treeIdInstanceWindows) + separator +
+                                     treeInternal(t) + separator + treeIdText(treeIdObjects) + separator + name;
+            if (NBitemFromText(path))
+                return path;
+        }
+    }
     // The item's own full name reaches from $root; the chain's text only from its first step.
     std::string path = treePropertyText(item, treeIdFullName);
     if (path.empty() || path[0] != '$') {

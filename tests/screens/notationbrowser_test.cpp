@@ -173,10 +173,10 @@ TEST_F(NotationBrowser, PickFromAWindowRootsTheTreeAtTheFieldClicked)
     const Rect customer = findRun(shot, white, 80, frame.top + 200, frame.bottom, caption.right + 20);
     ASSERT_FALSE(customer.empty()) << keep("picking");
     display->click(customer.left + 60, customer.top + 55);
-    // The root's line now holds the field's name, and the field is live: the status line shows its
-    // name without the mark of a closed item, as short as the line of $root was.
-    const Rect status{fields.left, caption.bottom + 466, fields.left + 200, caption.bottom + 484};
-    EXPECT_TRUE(waitUntil([&](const Shot& s) { return rowChanged(s) && s.dark(status) < before.dark(status) + 30; }))
+    // The root's line now holds the field's path from $root through the window's name, and the
+    // status line shows it.
+    const Rect status{fields.left, caption.bottom + 466, fields.right, caption.bottom + 484};
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return rowChanged(s) && s.dark(status) > before.dark(status) + 150; }))
         << "the tree was not rooted at the field: " << keep("picked") << program->errors();
     keep("picked");
 }
