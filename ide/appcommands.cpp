@@ -6,6 +6,7 @@
 #include "ide/classbrowser/browser.h"
 #include "ide/documentation/helplookup.h"
 #include "ide/notationbrowser/catalog.h"
+#include "ide/notationbrowser/notationtree.h"
 #include "ide/classbrowser/recentclasses.h"
 #include "library/idetable.h"
 
@@ -15,6 +16,8 @@ int IDEhandleCommand(qcmdevent& command)
         return HLPapplicationCommand(command);
     if (command.command == CATwindowId)
         return CATapplicationCommand(command.command);
+    if (command.command == NBwindowId)
+        return NBapplicationCommand(command.command);
     return CBRapplicationCommand(command);
 }
 

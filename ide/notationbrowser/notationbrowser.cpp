@@ -55,3 +55,9 @@ unsigned NBtreeExtendedStyle(unsigned style, const NBoptions& options)
 {
     return (options.paneFlags & NBpaneStatusLine) ? style & ~NBtreeStyleNoStatus : style | NBtreeStyleNoStatus;
 }
+
+std::string NBparentPath(const std::string& path)
+{
+    const size_t at = path.rfind(char(LOCchars.nameSeparator));
+    return at == std::string::npos || at == 0 ? std::string() : path.substr(0, at);
+}

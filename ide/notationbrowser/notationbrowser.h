@@ -31,3 +31,7 @@ inline constexpr unsigned NBtreeStyleNoStatus = 0x800000;
 bool NBtoggle(NBoptions& options, int command);
 // The tree window's extended style word for the options.
 unsigned NBtreeExtendedStyle(unsigned style, const NBoptions& options);
+
+// The path of the item above the one a path names: the path without its last name; empty for a
+// path of one name.
+std::string NBparentPath(const std::string& path);
