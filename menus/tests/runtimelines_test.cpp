@@ -52,7 +52,7 @@ TEST_F(StandardMenuTexts, FileEditAndToolsOfferTheCommandsADeveloperStartsWith)
 {
     EXPECT_EQ(commandsOf(MENUfile), (std::vector<int32_t>{23, 20, 22, 1500, 43, 9}));
     EXPECT_EQ(commandsOf(MENUedit), (std::vector<int32_t>{1, 2, 3, 4, 5, 6, 65, 3000, 3004}));
-    EXPECT_EQ(commandsOf(MENUtools), (std::vector<int32_t>{1500, 66, 1600, 1920, 669, 1400, 1700, 1820, 1200}));
+    EXPECT_EQ(commandsOf(MENUtools), (std::vector<int32_t>{1500, 66, 1600, 1920, 669, 1400, 1700, 1820, 1200, 1503}));
 }
 
 // A line text that does not end in its command shows nothing: every line of a standard menu
