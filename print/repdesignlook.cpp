@@ -15,6 +15,7 @@
 #include "print/printobjects.h"
 #include "print/prinums.h"
 #include "print/repdesignwin.h"
+#include "print/reportfield.h"
 #include "rows/crb.h"
 #include "values/fldval.h"
 #include "windows/winnums.h"
@@ -30,20 +31,6 @@ constexpr std::int32_t keepStyle = 255;
 constexpr std::int32_t lowFourBits = 15;
 
 bool givenColour(std::uint32_t c) { return c != 0 && c != std::uint32_t(WRdefaultColour); }
-
-// The margins a field keeps in the record of its column 3: top, left, bottom, right.
-void fieldMargins(crb& r, std::int32_t (&out)[4])
-{
-    fldval* held = r.getFieldVal(WRfldFrame, false);
-    crb* margins = held && held->type() == fftCrb ? held->getCrb(false) : nullptr;
-    if (!margins)
-        return;
-    constexpr int columns[4] = {2, 1, 4, 3};  // left, top, right, bottom
-    for (int i = 0; i < 4; ++i) {
-        fldval* v = margins->getFieldVal(columns[i], false);
-        out[i] = v && !v->isNull() ? v->getLong() : 0;
-    }
-}
 
 }  // namespace
 
@@ -79,7 +66,7 @@ bool REPfieldFrame(crb& r, WNDborderStruct& border, REPfieldFill& fill, std::int
         any = true;
     }
     if (any)
-        fieldMargins(r, margins);
+        REPfieldMargins(r, margins);
     return any;
 }
 

@@ -20,10 +20,11 @@ constexpr int flagColumns[3] = {WRfldFlags, WRfldFlags2, REPcolFlagsHigh};
 
 std::int64_t roundedDiv(std::int64_t a, std::int64_t b) { return a >= 0 ? (2 * a + b) / (2 * b) : -((-2 * a + b) / (2 * b)); }
 
-// A section marker keeps its margins in the record of its column 3: top, left, bottom, right.
-void readMargins(crb* r, std::int32_t (&out)[4])
+}  // namespace
+
+void REPfieldMargins(crb& r, std::int32_t (&out)[4])
 {
-    fldval* held = r->getFieldVal(WRfldFrame, false);
+    fldval* held = r.getFieldVal(WRfldFrame, false);
     crb* margins = held && held->type() == fftCrb ? held->getCrb(false) : nullptr;
     if (!margins)
         return;
@@ -33,8 +34,6 @@ void readMargins(crb* r, std::int32_t (&out)[4])
         out[i] = v && !v->isNull() ? v->getLong() : 0;
     }
 }
-
-}  // namespace
 
 bool repfield::decorated() const
 {
@@ -86,7 +85,7 @@ void REPreadField(wrfmt& f, repfield& out, const RECREF* context)
         out.vres = std::int32_t(dpi & 0xffffu);
     }
     if (out.isMarker())
-        readMargins(r, out.margins);
+        REPfieldMargins(*r, out.margins);
     if (out.kind == REPkindComponent || out.kind == REPkindComponentObject) {
         out.library = WRFMTcolumnBytes(r, WRfldComponentLibrary);
         out.component = WRFMTcolumnBytes(r, WRfldComponentName);

@@ -144,6 +144,9 @@ void REPreadField(wrfmt& format, repfield& out, const RECREF* context = nullptr)
 void REPsetFieldFlag(wrfmt& format, int n, bool on);
 
 // Conversions into micrometres, rounded half up.
+// The margins a field or section marker keeps in the record of its column 3, as top, left,
+// bottom, right (out is left as it is without such a record).
+void REPfieldMargins(crb& r, std::int32_t (&out)[4]);
 std::int32_t REPmilsToMicrons(std::int32_t mils);
 std::int32_t REPpointsToMicrons(std::int32_t points);
 
