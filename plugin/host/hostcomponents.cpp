@@ -95,16 +95,6 @@ std::string bundleText(os::Library* module, int id)
 // The general table's slot through which a component sends its events.
 constexpr int deliverEventSlot = 1;
 
-std::string textOfValue(fldval& v)
-{
-    if (v.type() == fftEmpty)
-        return "";
-    const unsigned char* data = nullptr;
-    std::int32_t n = 0;
-    v.getCharData(CHRencUtf8, data, n);
-    return std::string(reinterpret_cast<const char*>(data), std::size_t(n > 0 ? n : 0));
-}
-
 // A component's event: there is no field of the program behind a component window here, so the
 // event goes to the server as an event of the form's field, named as the component names it.
 std::uint8_t deliverEvent(std::uint32_t win, EXTCompInfo* info, std::int32_t eventId, std::int32_t)
@@ -126,7 +116,7 @@ std::uint8_t deliverEvent(std::uint32_t win, EXTCompInfo* info, std::int32_t eve
     for (EXTParamInfo* p = info ? info->params : nullptr; p; p = p->next, ++n) {
         str255 parameter;
         EXTCOMPreadDescriptorEntry(lib, row, n, &parameter, nullptr);
-        std::string value = p->value ? textOfValue(*static_cast<fldval*>(p->value)) : std::string();
+        std::string value = p->value ? HOSTvalueText(*static_cast<fldval*>(p->value)) : std::string();
         event.parameters.emplace_back(textOf(parameter), value);
     }
     HOSTcomponentEvent(*c.owner, c.field, event);

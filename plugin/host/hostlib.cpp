@@ -127,16 +127,6 @@ std::u32string charsOf(const std::string& utf8)
     return out;
 }
 
-std::string textOfValue(fldval& v)
-{
-    if (v.type() == fftEmpty)
-        return "";
-    const unsigned char* data = nullptr;
-    std::int32_t n = 0;
-    v.getCharData(CHRencUtf8, data, n);
-    return std::string(reinterpret_cast<const char*>(data), std::size_t(n > 0 ? n : 0));
-}
-
 std::string textOf(const strxxx& s)
 {
     return std::string(reinterpret_cast<const char*>(s.chars()), std::size_t(s.length()));
@@ -163,7 +153,7 @@ std::string textAt(qlist& list, std::int32_t row, int col)
 {
     fldvalbuf v;
     cellOf(list, row, col, v);
-    return textOfValue(v);
+    return HOSTvalueText(v);
 }
 
 std::string bytesAt(qlist& list, std::int32_t row, int col)
@@ -640,6 +630,16 @@ std::u32string charsOf(const klpw::qchar* text, std::int32_t length)
 
 }  // namespace
 
+std::string webhost::HOSTvalueText(fldval& v)
+{
+    if (v.type() == fftEmpty)
+        return "";
+    const unsigned char* data = nullptr;
+    std::int32_t n = 0;
+    v.getCharData(CHRencUtf8, data, n);
+    return std::string(reinterpret_cast<const char*>(data), std::size_t(n > 0 ? n : 0));
+}
+
 void webhost::HOSTcomponentEvent(tKLPWinst& inst, int field, const componentEvent& event)
 {
     if (!inst.send || !inst.state.formId)
@@ -690,7 +690,7 @@ bool webhost::HOSTreadReply(formState& state, std::int32_t& taskId, std::int32_t
                 fldvalbuf v;
                 cellOf(*rows, r, 5, v);
                 bool ok = false;
-                std::string t = textOfValue(v);
+                std::string t = HOSTvalueText(v);
                 f->visible = t == "kTrue" || (v.getLongConv(ok) != 0 && ok);
             }
             break;

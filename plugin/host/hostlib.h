@@ -17,6 +17,8 @@
 
 #include "os/message.h"
 
+class fldval;
+
 struct tKLPWinst;
 
 namespace webhost {
@@ -55,6 +57,8 @@ inline constexpr std::int32_t HOSTeventClick = 5;
 // name the component gives it, with the variables the client changed. While a request is under
 // way it waits its turn; a second event of the same name and field that comes meanwhile takes the
 // waiting one's place (a drag sends many), so that the server hears the latest values.
+// A value as UTF-8 text (empty for an empty value).
+std::string HOSTvalueText(fldval& v);
 void HOSTcomponentEvent(tKLPWinst& inst, int field, const componentEvent& event);
 
 // Reads a connect or event reply into the state; false when the bytes are no list.
