@@ -38,19 +38,6 @@ Rect captionRightOf(const Shot& s, int x, int fromY = 60)
 
 class Catalog : public ScreenTest {
 protected:
-    bool startAlone()
-    {
-        program = std::make_unique<Program>(::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::error_code e;
-        const fs::path design = fs::path(ZV_PROGRAM).parent_path() / "tanvel" / "v40.lbs";
-        fs::create_directories(program->folder() + "/bin/tanvel", e);
-        fs::create_symlink(design, program->folder() + "/bin/tanvel/v40.lbs", e);
-        if (!program->start(*display, why, false)) {
-            ADD_FAILURE() << why;
-            return false;
-        }
-        return true;
-    }
     // The text in a row of a list, from x on: the count of its dark pixels.
     int textIn(const Shot& s, int left, int top, int width = 80) const
     {
@@ -60,7 +47,7 @@ protected:
 
 TEST_F(Catalog, F9OpensItAndItsTabsListTheirGroupsAndNames)
 {
-    ASSERT_TRUE(startAlone());
+    ASSERT_TRUE(startWithoutLibrary());
     // The class browser opens at the start; Ctrl+N makes a library, which the catalog works for.
     ASSERT_TRUE(waitUntil([&](const Shot& s) { return !captionRightOf(s, 0).empty(); })) << keep("start");
     const Rect browser = captionRightOf(shot, 0);

@@ -61,20 +61,6 @@ Rect otherCaption(const Shot& s, const Rect& other)
 
 class DesignEnvironment : public ScreenTest {
 protected:
-    // The program alone, with its design library beside it.
-    bool startAlone()
-    {
-        program = std::make_unique<Program>(::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::error_code e;
-        const fs::path design = fs::path(ZV_PROGRAM).parent_path() / "tanvel" / "v40.lbs";
-        fs::create_directories(program->folder() + "/bin/tanvel", e);
-        fs::create_symlink(design, program->folder() + "/bin/tanvel/v40.lbs", e);
-        if (!program->start(*display, why, false)) {
-            ADD_FAILURE() << why;
-            return false;
-        }
-        return true;
-    }
     // Waits for an inner window whose caption is not the one given (empty: any).
     Rect waitForCaption(const Rect& other = {})
     {
@@ -91,7 +77,7 @@ protected:
     // browser's caption.
     Rect newLibraryOpened()
     {
-        if (!startAlone())
+        if (!startWithoutLibrary())
             return {};
         Rect browser = waitForCaption();
         if (browser.empty()) {
@@ -134,7 +120,7 @@ protected:
 
 TEST_F(DesignEnvironment, ALibraryAFileClassAndAWindowClassAreMadeWithMouseAndKeys)
 {
-    ASSERT_TRUE(startAlone());
+    ASSERT_TRUE(startWithoutLibrary());
     // The class browser opens by itself, with its menu bar (library, class, view).
     Rect browser = waitForCaption();
     ASSERT_FALSE(browser.empty()) << "no class browser: " << keep("start") << program->errors();

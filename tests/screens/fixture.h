@@ -3,6 +3,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -23,6 +24,22 @@ protected:
     {
         if (program)
             program->stop();
+    }
+
+    // The program alone, with no library and its design library beside it; the test fails when
+    // it does not start.
+    bool startWithoutLibrary()
+    {
+        program = std::make_unique<Program>(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::error_code e;
+        const std::filesystem::path design = std::filesystem::path(ZV_PROGRAM).parent_path() / "tanvel" / "v40.lbs";
+        std::filesystem::create_directories(program->folder() + "/bin/tanvel", e);
+        std::filesystem::create_symlink(design, program->folder() + "/bin/tanvel/v40.lbs", e);
+        if (!program->start(*display, why, false)) {
+            ADD_FAILURE() << why;
+            return false;
+        }
+        return true;
     }
 
     // Builds the sources and starts the program; the test fails when either does not happen.

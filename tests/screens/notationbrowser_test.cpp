@@ -19,19 +19,6 @@ constexpr uint32_t chosenLine = 0x0A246A;
 
 class NotationBrowser : public ScreenTest {
 protected:
-    bool startAlone()
-    {
-        program = std::make_unique<Program>(::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::error_code e;
-        const fs::path design = fs::path(ZV_PROGRAM).parent_path() / "tanvel" / "v40.lbs";
-        fs::create_directories(program->folder() + "/bin/tanvel", e);
-        fs::create_symlink(design, program->folder() + "/bin/tanvel/v40.lbs", e);
-        if (!program->start(*display, why, false)) {
-            ADD_FAILURE() << why;
-            return false;
-        }
-        return true;
-    }
     // Rows of the area that hold text: runs of rows with dark pixels, counted once each.
     static int textRows(const Shot& s, const Rect& area)
     {
@@ -49,7 +36,7 @@ protected:
 
 TEST_F(NotationBrowser, ToolsOpensItAtTheRootAndTheRootExpandsToItsChildren)
 {
-    ASSERT_TRUE(startAlone());
+    ASSERT_TRUE(startWithoutLibrary());
     ASSERT_TRUE(waitUntil([&](const Shot& s) { return !innerCaption(s).empty(); })) << "no class browser: " << keep("start");
     const Rect browser = innerCaption(shot);
     const Rect frame = display->frame();

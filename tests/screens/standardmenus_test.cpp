@@ -19,15 +19,8 @@ protected:
     // The program alone, with its design library beside it; it opens the class browser.
     bool startAlone()
     {
-        program = std::make_unique<Program>(::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::error_code e;
-        const fs::path design = fs::path(ZV_PROGRAM).parent_path() / "tanvel" / "v40.lbs";
-        fs::create_directories(program->folder() + "/bin/tanvel", e);
-        fs::create_symlink(design, program->folder() + "/bin/tanvel/v40.lbs", e);
-        if (!program->start(*display, why, false)) {
-            ADD_FAILURE() << why;
+        if (!startWithoutLibrary())
             return false;
-        }
         if (!waitUntil([&](const Shot& s) { return !innerCaption(s).empty(); })) {
             ADD_FAILURE() << "no class browser at start: " << keep("start") << program->errors();
             return false;
