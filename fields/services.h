@@ -7,6 +7,7 @@
 #include <functional>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 class fldbasic;
@@ -32,6 +33,18 @@ struct FLDtipRequest {
     bool ready = false;
     int32_t x = 0, y = 0;
     int32_t pointY = -1;
+
+    // The field's tip: its text, the area that keeps it, the height it shows at.
+    void give(std::string tip, int32_t l, int32_t t, int32_t r, int32_t b, int32_t tipY)
+    {
+        text = std::move(tip);
+        left = l;
+        top = t;
+        right = r;
+        bottom = b;
+        pointY = tipY;
+        ready = true;
+    }
 };
 inline constexpr uintptr_t FLDtipAsked = 1;
 // A context click from the keyboard (message 1036): its parameter is the point (-1, -1), so a field

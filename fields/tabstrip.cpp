@@ -190,13 +190,7 @@ bool fldtabstrip::tabTip(FLDtipRequest& request)
         tabRect(n, r);
         if (request.x < r.left || request.x > r.right)
             continue;
-        request.text = items[size_t(n - 1)];
-        request.left = r.left;
-        request.top = r.top;
-        request.right = r.right;
-        request.bottom = band;
-        request.pointY = band + 8;
-        request.ready = true;
+        request.give(items[size_t(n - 1)], r.left, r.top, r.right, band, band + 8);
         return true;
     }
     return false;

@@ -490,16 +490,10 @@ bool fldicons::itemTip(FLDtipRequest& request)
         const qrect inner{text.left + 2, text.top, text.right - 1, text.bottom};
         if (fitLabel(label, inner.right - inner.left + 1) == label)
             return false;
-        request.pointY = text.top - 2;
+        request.give(label, item.left, item.top, item.right, item.bottom, text.top - 2);
     } else {
-        request.pointY = icon.bottom + 2;
+        request.give(label, item.left, item.top, item.right, item.bottom, icon.bottom + 2);
     }
-    request.text = label;
-    request.left = item.left;
-    request.top = item.top;
-    request.right = item.right;
-    request.bottom = item.bottom;
-    request.ready = true;
     return true;
 }
 

@@ -316,12 +316,6 @@ bool fldtpane::tabTip(FLDtipRequest& request)
     if (!t || t->tooltip.empty())
         return false;
     const qrect clip = tabRects(v).clip;
-    request.text = t->tooltip.evaluate(255);
-    request.left = clip.left;
-    request.top = clip.top;
-    request.right = clip.right;
-    request.bottom = clip.bottom;
-    request.pointY = clip.bottom + 8;
-    request.ready = true;
+    request.give(t->tooltip.evaluate(255), clip.left, clip.top, clip.right, clip.bottom, clip.bottom + 8);
     return true;
 }

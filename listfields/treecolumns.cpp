@@ -649,12 +649,6 @@ bool fldtree::tooltip(FLDtipRequest& request)
         request.text.clear();
         return false;
     }
-    request.text = text;
-    request.left = r.left;
-    request.top = r.top;
-    request.right = r.right;
-    request.bottom = r.bottom;
-    request.pointY = r.top + lineHeight;
-    request.ready = true;
+    request.give(text, r.left, r.top, r.right, r.bottom, r.top + lineHeight);
     return true;
 }

@@ -265,13 +265,7 @@ bool notationtree::describe(FLDtipRequest& request)
     }
     if (text.empty())
         return false;
-    request.text = text;
-    request.left = r.left;
-    request.top = r.top;
-    request.right = r.right;
-    request.bottom = r.bottom;
-    request.pointY = r.top + lineHeight;
-    request.ready = true;
+    request.give(text, r.left, r.top, r.right, r.bottom, r.top + lineHeight);
     return true;
 }
 
