@@ -98,14 +98,7 @@ public:
         saved = PRIthreadSettings();
         PRIthreadSettings() = characterSettings();
         PRIthreadSettings().flags1 |= PRIflagPaged;
-        dir = PRTtestPath("classprint-XXXXXX");
-        ASSERT_NE(::mkdtemp(dir.data()), nullptr);
-        const std::string p = dir + "/shop.lbs";
-        str255 file;
-        file.set(p.data(), int(p.size()), STRtagOs);
-        LIBopenOptions o;
-        o.create = true;
-        ASSERT_EQ(APPopenLibrary(lib, file, FILEfolder(), o), 0);
+        ASSERT_EQ(PRTcreateLibrary("classprint-XXXXXX", "shop.lbs", dir, lib), 0);
         ctx.init(lib);
     }
     void TearDown() override

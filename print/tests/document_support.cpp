@@ -5,7 +5,11 @@
 #include <fstream>
 #include <iterator>
 
+#include <unistd.h>
+
 #include "core/errors.h"
+#include "core/strings.h"
+#include "library/openlibs.h"
 #include "platform/gdi.h"
 #include "print/destination.h"
 #include "print/documentcells.h"
@@ -219,6 +223,19 @@ std::string PRTtestPath(const std::string& name)
 {
     const char* base = std::getenv("ZV_TEST_TMP");
     return std::string(base && *base ? base : "/tmp") + "/" + name;
+}
+
+int PRTcreateLibrary(const std::string& pattern, const std::string& fileName, std::string& dir, tqappfile*& lib)
+{
+    dir = PRTtestPath(pattern);
+    if (!::mkdtemp(dir.data()))
+        return -1;
+    const std::string p = dir + "/" + fileName;
+    str255 file;
+    file.set(p.data(), int(p.size()), STRtagOs);
+    LIBopenOptions o;
+    o.create = true;
+    return APPopenLibrary(lib, file, FILEfolder(), o);
 }
 
 std::string PRTfileBytes(const std::string& path)

@@ -96,6 +96,11 @@ public:
 
 // A file in the tests' scratch folder (ZV_TEST_TMP, else /tmp).
 std::string PRTtestPath(const std::string& name);
+// A new library named fileName in a new scratch folder made from pattern ("name-XXXXXX"): the
+// folder in dir, the open library in lib; 0, or -1 when the folder cannot be made, or the
+// open's error.
+class tqappfile;
+int PRTcreateLibrary(const std::string& pattern, const std::string& fileName, std::string& dir, tqappfile*& lib);
 // The whole contents of a file; empty when it cannot be read.
 std::string PRTfileBytes(const std::string& path);
 

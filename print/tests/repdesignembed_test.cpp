@@ -49,14 +49,7 @@ public:
         APPregisterLayers();
         ASSERT_EQ(DMstart(), 0);
         fldtest::startDisplay();
-        dir = PRTtestPath("repdesignfield-XXXXXX");
-        ASSERT_NE(::mkdtemp(dir.data()), nullptr);
-        const std::string p = dir + "/design.lbs";
-        str255 file;
-        file.set(p.data(), int(p.size()), STRtagOs);
-        LIBopenOptions o;
-        o.create = true;
-        ASSERT_EQ(APPopenLibrary(lib, file, FILEfolder(), o), 0);
+        ASSERT_EQ(PRTcreateLibrary("repdesignfield-XXXXXX", "design.lbs", dir, lib), 0);
         window = openWindow(qrect{10, 10, 509, 409});
         window->library = lib;
     }

@@ -65,14 +65,7 @@ public:
         APPregisterLayers();
         ASSERT_EQ(DMstart(), 0);
         frame = fldtest::startDisplay();
-        dir = PRTtestPath("repdesign-XXXXXX");
-        ASSERT_NE(::mkdtemp(dir.data()), nullptr);
-        const std::string p = dir + "/design.lbs";
-        str255 file;
-        file.set(p.data(), int(p.size()), STRtagOs);
-        LIBopenOptions o;
-        o.create = true;
-        ASSERT_EQ(APPopenLibrary(lib, file, FILEfolder(), o), 0);
+        ASSERT_EQ(PRTcreateLibrary("repdesign-XXXXXX", "design.lbs", dir, lib), 0);
     }
     void TearDown() override
     {

@@ -80,14 +80,7 @@ public:
         snapshot = std::make_unique<layerSnapshot>();
         APPregisterLayers();
         ASSERT_EQ(DMstart(), 0);
-        dir = PRTtestPath("repinherit-XXXXXX");
-        ASSERT_NE(::mkdtemp(dir.data()), nullptr);
-        const std::string p = dir + "/reports.lbs";
-        str255 file;
-        file.set(p.data(), int(p.size()), STRtagOs);
-        LIBopenOptions o;
-        o.create = true;
-        ASSERT_EQ(APPopenLibrary(lib, file, FILEfolder(), o), 0);
+        ASSERT_EQ(PRTcreateLibrary("repinherit-XXXXXX", "reports.lbs", dir, lib), 0);
     }
     void TearDown() override
     {

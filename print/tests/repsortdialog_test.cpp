@@ -66,14 +66,7 @@ public:
             return true;
         };
         SVCsetServices(core);
-        dir = PRTtestPath("repsort-XXXXXX");
-        ASSERT_NE(::mkdtemp(dir.data()), nullptr);
-        const std::string p = dir + "/sort.lbs";
-        str255 file;
-        file.set(p.data(), int(p.size()), STRtagOs);
-        LIBopenOptions o;
-        o.create = true;
-        ASSERT_EQ(APPopenLibrary(lib, file, FILEfolder(), o), 0);
+        ASSERT_EQ(PRTcreateLibrary("repsort-XXXXXX", "sort.lbs", dir, lib), 0);
     }
     void TearDown() override
     {
