@@ -8,6 +8,7 @@
 #include "core/errors.h"
 #include "core/eventmessage.h"
 #include "core/rootapp.h"
+#include "core/runtime.h"
 #include "core/services.h"
 #include "core/texts.h"
 #include "core/ticks.h"
@@ -375,7 +376,7 @@ const std::function<int(qcmdevent&)>* ownerOf(int32_t id)
     case ACMDrefreshTraceLog:
     case ACMDfind:
     case ACMDfindNext:
-    case ACMDexternalTraceOn:
+    case ACMDinspectRoot:
     case ACMDdocking4015: return &s.debugger;
     case ACMDfieldStyles: return &s.fields;
     default: break;
@@ -410,6 +411,10 @@ int handOver(qcmdevent& c, bool& handled)
     }
     if (inRange(id, ACMDnothingFirst, ACMDnothingLast))
         return 0;
+    if (id == ACMDexternalTraceOff) {
+        RTswitchComponentOption(false);
+        return 0;
+    }
     if (const auto* owner = ownerOf(id))
         return ask(*owner, c);
     handled = false;

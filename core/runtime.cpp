@@ -28,6 +28,7 @@ struct nameRun {
 constexpr nameRun hashNameRuns[] = {{717, 69}, {770, 127}, {771, 137}, {772, 148}};
 
 constexpr int textSystemValue208 = 3009;
+constexpr int textComponentOption = 24991, textOn = 780, textOff = 781;
 
 const SVCruntime& runtime() { return SVCserviceTable().runtime; }
 
@@ -184,9 +185,12 @@ bool systemSwitch(int n, RTvalue& out)
     if (n >= 3000 && n <= 3004) {
         if (!s.sequenceLog || !s.sequenceLog(n))
             return false;
-    } else if (n == 3005 || n == 3006 || n == 4000 || n == 4001 || n == 4019 || n == 6000 || n == 6001) {
-        // The remote task trace, the component option and the value layer's formatting option
-        // belong to layers that are not there to switch: the switch is taken and has no effect.
+    } else if (n == RTsysComponentOptionOn || n == RTsysComponentOptionOff) {
+        RTswitchComponentOption(n == RTsysComponentOptionOn);
+    } else if (n == 3005 || n == 3006 || n == 4019 || n == 6000 || n == 6001) {
+        // The remote task trace, the component manager's refresh and the value layer's formatting
+        // option belong to layers that are not there to switch: the switch is taken and has no
+        // effect.
     } else {
         return false;
     }
@@ -195,6 +199,15 @@ bool systemSwitch(int n, RTvalue& out)
 }
 
 }  // namespace
+
+void RTswitchComponentOption(bool on)
+{
+    str255 text, state;
+    RESloadString(textComponentOption, text);
+    RESloadString(on ? textOn : textOff, state);
+    SVCtell(SVCdebuggerServices().addTraceLine, text, state, false, false);
+    SVCtell(runtime().componentOption, on);
+}
 
 int32_t RTvalue::asInteger() const
 {

@@ -72,6 +72,11 @@ qeventrecord& RTdefaultEventRecord();
 bool RTgetHashVar(int number, RTvalue& out);
 // Sets hash variable number: false for a number the kernel does not set.
 bool RTsetHashVar(int number, const RTvalue& value);
+// The system function's switches of the component option: on and off.
+inline constexpr int RTsysComponentOptionOn = 4000, RTsysComponentOptionOff = 4001;
+// Switches the component option (the external-call trace) and notes the new state in the trace
+// log; system values 4000 and 4001 and application command 4001 come here.
+void RTswitchComponentOption(bool on);
 // The system function's value number: false for a number that is not a value here. Switches
 // (3000 to 3006, 4000, 4001, 4019, 6000, 6001) act and answer 1.
 bool RTgetSystemValue(int number, RTvalue& out);

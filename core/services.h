@@ -854,6 +854,9 @@ struct SVCruntime {
     // From external/
     // Whether a component library of that four-letter internal name is loaded.
     std::function<bool(const char* internalName)> componentLibraryLoaded{};
+    // The component option, the external-call trace switch: external calls go to the trace log
+    // while it is on, and the component libraries are told when it changes.
+    std::function<void(bool on)> componentOption{};
     // From platform/
     // The window objects in window order (after null: the first; null: no more), their window
     // ids and their root fields (null: none).

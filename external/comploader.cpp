@@ -306,7 +306,7 @@ void EXTCOMPfreeLibrary(extcomplib& lib, bool forced)
 
 bool EXTCOMPtraceOn() { return traceSwitch; }
 
-void EXTCOMPsetTrace(bool on)
+void EXTCOMPoption(bool on)
 {
     bool changed = traceSwitch != on;
     traceSwitch = on;

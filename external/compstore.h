@@ -179,6 +179,7 @@ int EXTCOMPfindProcedure(extcomplib& lib);
 int32_t EXTCOMPsendMessage(extcomplib& lib, intptr_t window, uint32_t message, intptr_t wParam, intptr_t lParam,
                            EXTCompInfo& info);
 void EXTCOMPfreeLibrary(extcomplib& lib, bool forced);
-// The external-call trace switch, and telling every active library of a change.
+// The component option, the external-call trace switch; a change is told to every library that
+// asks for it (active or serving several components).
 bool EXTCOMPtraceOn();
-void EXTCOMPsetTrace(bool on);
+void EXTCOMPoption(bool on);

@@ -1,8 +1,8 @@
 // What the external layer provides to the layers below it: the command table's handlers of the
-// platform commands, the OEM switch of print output, the component library store's start-up
-// and shut-down, the component libraries a library uses, the component host field of window
-// classes, the objects of component object classes, and the external-code services of data access
-// modules.
+// platform commands, the OEM switch of print output, the external-call trace switch, the component
+// library store's start-up and shut-down, the component libraries a library uses, the component
+// host field of window classes, the objects of component object classes, and the external-code
+// services of data access modules.
 #include "external/provides.h"
 
 #include <utility>
@@ -42,6 +42,7 @@ void EXTprovideServices()
 
     SVCservices core = SVCserviceTable();
     core.runtime.componentLibraryLoaded = EXTCOMPisLibraryLoaded;
+    core.runtime.componentOption = EXTCOMPoption;
     core.events.externalName = EXTCOMPcurrentEventName;
     SVCsetServices(std::move(core));
 

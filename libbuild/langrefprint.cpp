@@ -148,7 +148,11 @@ const systemCode systemCodes[] = {
     {3000, 3002, "switches: 3000 turns the sequence log on (every half second), 3001 on without interval, 3002 off"},
     {3003, 3004, "switches: set and clear a second log option"},
     {3005, 3006, "switches: turn the remote task trace on and off"},
-    {4000, 4001, "switches: turn the component option on and off"},
+    {4000, 4001,
+     "switches: turn the component option, the trace of external calls, on and off; each switch adds a trace log "
+     "line (\"External call trace\" and On or Off), and while it is on every call of an external routine adds one "
+     "(\"  MODE=\", the call code, \"  EXTNAME=\", \"  FUNCNAME=\" and \"  FILENAME=\"); the component libraries "
+     "are told of each change. Application command 4001 switches it off too"},
     {4019, 4019, "switch: the component manager refreshes"},
     {6000, 6001, "switches: clear and set a formatting option of the value layer"},
 };

@@ -166,6 +166,30 @@ TEST_F(CommandTest, CommandsGoToTheLayersThatOwnThem)
     EXPECT_EQ(log, (std::vector<std::string>{"field event 101", "classes 21"}));
 }
 
+// 4001 switches the external-call trace off, noted in the trace log; 4000 stays the design
+// environment's (the notation root in the inspector) and switches nothing.
+TEST_F(CommandTest, Command4001SwitchesTheExternalCallTraceOffAnd4000StaysWithTheDesignEnvironment)
+{
+    std::vector<std::string> trace;
+    SVCruntime r = SVCserviceTable().runtime;
+    r.componentOption = [this](bool on) { log.push_back(on ? "trace on" : "trace off"); };
+    setKernelServices(&SVCservices::runtime, r);
+    SVCdebugger d = SVCserviceTable().debugger;
+    d.addTraceLine = [&](const strxxx& t, const strxxx& detail, bool, bool) {
+        trace.push_back(text(t) + " / " + text(detail));
+    };
+    setKernelServices(&SVCservices::debugger, d);
+
+    CMDrun(ACMDexternalTraceOff);
+    EXPECT_EQ(log, std::vector<std::string>{"trace off"});
+    EXPECT_EQ(trace, std::vector<std::string>{numbered(24991) + " / " + numbered(781)});
+    log.clear();
+    CMDrun(ACMDinspectRoot);
+    EXPECT_EQ(log, std::vector<std::string>{"debugger 4000"});
+    EXPECT_EQ(trace.size(), 1u);
+    EXPECT_EQ(beeps, 0);
+}
+
 TEST_F(CommandTest, OwnerErrorsAboveNinetyNineAreShownOnceAndSmallerOnesAreSilent)
 {
     SVCcommands c = fakes();

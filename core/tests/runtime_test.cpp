@@ -179,6 +179,35 @@ TEST_F(RuntimeTest, SystemValuesOfLibrariesWindowsAndThePlatform)
     EXPECT_EQ(switched, (std::vector<int>{3000, 3003}));
 }
 
+// System values 4000 and 4001 switch the external-call trace: every switch is noted in the trace
+// log with its state, and the external layer hears each one (it tells its libraries of changes).
+TEST_F(RuntimeTest, ComponentOptionSwitchesReachTheExternalLayerAndTheTraceLog)
+{
+    int err = 0;
+    REStextModule* module = RESopenModule(ZV_TEXT_MODULE, err);
+    ASSERT_NE(module, nullptr);
+    RESsetTextModule(module);
+    std::vector<std::string> heard;
+    SVCruntime s;
+    s.componentOption = [&](bool on) { heard.push_back(on ? "on" : "off"); };
+    setKernelServices(&SVCservices::runtime, s);
+    SVCdebugger saved = SVCserviceTable().debugger, d = saved;
+    d.addTraceLine = [&](const strxxx& text, const strxxx& detail, bool, bool) {
+        heard.push_back(std::string(str255(text).cstring(STRtagOs)) + " / " + str255(detail).cstring(STRtagOs));
+    };
+    setKernelServices(&SVCservices::debugger, d);
+
+    EXPECT_EQ(sys(4000).integer, 1);
+    EXPECT_EQ(sys(4000).integer, 1);
+    EXPECT_EQ(sys(4001).integer, 1);
+    EXPECT_EQ(sys(4019).integer, 1);  // the component manager's refresh is no trace switch
+    EXPECT_EQ(heard, (std::vector<std::string>{"External call trace / On", "on", "External call trace / On", "on",
+                                               "External call trace / Off", "off"}));
+    setKernelServices(&SVCservices::debugger, saved);
+    RESsetTextModule(nullptr);
+    RESclose(module);
+}
+
 TEST_F(RuntimeTest, EventDescriptionNamesTheTrueBooleansTextAndKeys)
 {
     int err = 0;

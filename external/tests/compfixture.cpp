@@ -80,7 +80,7 @@ void ComponentTest::SetUp()
 void ComponentTest::TearDown()
 {
     EXTCOMPdestroyStore();
-    EXTCOMPsetTrace(false);
+    EXTCOMPoption(false);
     CFGclose();
     FILEsetProgramFolder("");
     ERRsetFatalHandler({});

@@ -302,7 +302,7 @@ TEST_F(Describe, DuplicateMemberIdsAreReportedOnlyWhileTracing)
     int status = 0;
     describe(d, ECOflagAlwaysActive, status);
     EXPECT_TRUE(trace().empty());
-    EXTCOMPsetTrace(true);
+    EXTCOMPoption(true);
     d.name = "TRACED";
     extcomplib* lib = describe(d, ECOflagAlwaysActive, status, "traced.so");
     ASSERT_EQ(trace().size(), 1u);

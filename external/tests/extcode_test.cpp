@@ -417,7 +417,7 @@ TEST_F(ExternalCode, TracingAddsOneLinePerCallButNoneForHandlers)
 {
     ASSERT_TRUE(registerLib("evhlib"));
     installLib("plainlib", "direct");
-    EXTCOMPsetTrace(true);
+    EXTCOMPoption(true);
     extcallrec none;
     EXTCODEcallByName("direct/Sum", EXTCODEcall, none, true, EXTformPlain);
     EXTCODEcallByName("onKey", EXTCODEopen, none, true, EXTformHandler);

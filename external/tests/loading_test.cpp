@@ -275,8 +275,8 @@ TEST_F(Loading, TheTraceSwitchIsToldToActiveLibraries)
     lib->flags |= ECOflagActive;
     EXTCOMPappendLibrary(lib);
     takeLog();
-    EXTCOMPsetTrace(true);
-    EXTCOMPsetTrace(true);
+    EXTCOMPoption(true);
+    EXTCOMPoption(true);
     EXPECT_EQ(messagesOf("TESTLIB"), (std::vector<std::string>{"140000"}));
     EXTCOMPunlinkLibrary(lib);
 }
