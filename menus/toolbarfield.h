@@ -78,3 +78,7 @@ int16_t TOOLdockingLine(fldbasic* area);
 void TOOLsetDockingLine(fldbasic* area, int16_t style);
 std::string TOOLdockingList(fldbasic* area);
 void TOOLcloseDocked(fldbasic* area);
+// The field layer's members (menus/provides.cpp): a built-in toolbar in a window's own toolbar
+// field, and a value shown on one of its controls.
+fldbasic* TOOLnewBuiltinToolbar(fldbasic* window, int32_t toolbar, bool below);
+bool TOOLsetWindowControl(fldbasic* toolbarField, int32_t command, int32_t value);

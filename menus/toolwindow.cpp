@@ -12,8 +12,10 @@
 
 #include "core/command.h"
 #include "core/queue.h"
+#include "core/queuekinds.h"
 #include "core/texts.h"
 #include "exec/tasks.h"
+#include "fields/tree.h"
 #include "library/instance.h"
 #include "menus/menu.h"
 #include "menus/menuinst.h"
@@ -1231,9 +1233,27 @@ void toolwindow::mouseUp(qpoint p)
         c->release(p);
 }
 
+void TOOLWINsendToWindow(fldbasic& toolbarField, int32_t command)
+{
+    // The window the toolbar sits in takes the command, not the front window of the application.
+    fldbasic* window = FLDgetTopParent(&toolbarField);
+    if (!window)
+        return;
+    auto* message = new qsendmsgevent(window, command, 0, 0);
+    qeventqueue* q = EVTmainQueue();
+    if (window->kind == TOOLWINimmediateWindowKind || !q)
+        message->run();  // disposes of itself
+    else
+        q->insertAfterPending(message);
+}
+
 void toolwindow::sendClick(toolobject& control)
 {
     const MNUservices& hooks = MNUserviceTable();
+    if (control.command && field && field->windowField) {
+        TOOLWINsendToWindow(*field->windowField, control.command);
+        return;
+    }
     if (control.command) {
         if (hooks.toolbarCommand)
             hooks.toolbarCommand(control.command);
