@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "core/queuekinds.h"
 #include "library/libfile.h"
 #include "menus/toolinst.h"
 #include "menus/toolinstall.h"
@@ -73,6 +74,15 @@ fldtoolbar::fldtoolbar(const FLDCREATE* record, int side)
 }
 
 fldtoolbar::~fldtoolbar() { closeToolbars(); }
+
+intptr_t fldtoolbar::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag)
+{
+    if (message == qsendmsgevent::message && lp) {
+        TOOLWINdeliverCommand(*this, int32_t(reinterpret_cast<const intptr_t*>(lp)[0]));
+        return 1;
+    }
+    return fldbasic::eventProc(win, message, wp, lp, flag);
+}
 
 void fldtoolbar::closeToolbars()
 {

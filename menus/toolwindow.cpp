@@ -1235,16 +1235,29 @@ void toolwindow::mouseUp(qpoint p)
 
 void TOOLWINsendToWindow(fldbasic& toolbarField, int32_t command)
 {
-    // The window the toolbar sits in takes the command, not the front window of the application.
     fldbasic* window = FLDgetTopParent(&toolbarField);
-    if (!window)
-        return;
-    auto* message = new qsendmsgevent(window, command, 0, 0);
     qeventqueue* q = EVTmainQueue();
-    if (window->kind == TOOLWINimmediateWindowKind || !q)
-        message->run();  // disposes of itself
+    if (!window || window->kind == TOOLWINimmediateWindowKind || !q)
+        TOOLWINdeliverCommand(toolbarField, command);
     else
-        q->insertAfterPending(message);
+        // Through the toolbar field, which hands it to its window when the event runs.
+        q->insertAfterPending(new qsendmsgevent(&toolbarField, command, 0, 0));
+}
+
+void TOOLWINdeliverCommand(fldbasic& toolbarField, int32_t command)
+{
+    // The window the toolbar sits in takes the command, not the front window of the application;
+    // one that does not take it leaves it the application command it is.
+    if (fldbasic* window = FLDgetTopParent(&toolbarField)) {
+        intptr_t values[3] = {command, 0, 0};
+        if (window->eventProc(FLDgetHwnd(window), qsendmsgevent::message, 0, reinterpret_cast<intptr_t>(values), 0))
+            return;
+    }
+    const MNUservices& hooks = MNUserviceTable();
+    if (hooks.toolbarCommand)
+        hooks.toolbarCommand(command);
+    else if (qeventqueue* q = EVTmainQueue())
+        q->insertAfterPending(new qcmdevent(command));
 }
 
 void toolwindow::sendClick(toolobject& control)

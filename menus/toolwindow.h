@@ -85,8 +85,10 @@ bool TOOLlabelBelow(const TOOLoptions& o, bool vertical);
 int32_t TOOLmeasureText(const std::string& text);
 
 // A built-in control's command from a toolbar in a window's toolbar field: sent to that window as
-// message 1031 with the command (queued on the main queue, or at once for the kind above).
+// message 1031 with the command (queued on the main queue through the toolbar field, or at once
+// for the kind above); a window that does not answer it lets it go on as an application command.
 void TOOLWINsendToWindow(fldbasic& toolbarField, int32_t command);
+void TOOLWINdeliverCommand(fldbasic& toolbarField, int32_t command);
 
 class toolobject {
 public:

@@ -168,15 +168,20 @@ TEST_F(WindowMenuBar, NeitherTheBarNorADockingAreaIsATabStop)
 
 namespace {
 
-// A window that notes the commands sent to it (message 1031).
+// A window that notes the commands sent to it (message 1031), and answers that it took them
+// when it takes commands.
 class CommandWindow : public fldtest::RecWindow {
 public:
     using RecWindow::RecWindow;
     std::vector<intptr_t> commands;
+    bool takes = true;
     intptr_t eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override
     {
-        if (message == qsendmsgevent::message && lp)
+        if (message == qsendmsgevent::message && lp) {
             commands.push_back(reinterpret_cast<const intptr_t*>(lp)[0]);
+            if (takes)
+                return 1;
+        }
         return RecWindow::eventProc(win, message, wp, lp, flag);
     }
 };
@@ -233,6 +238,15 @@ TEST_F(WindowToolbar, ABuiltInControlSendsItsCommandToTheWindowItSitsInNotToTheF
     EXPECT_TRUE(front->commands.empty());
     EXPECT_TRUE(application.empty());
 
+    // A window that does not take it lets it go on as the application command it is.
+    mine->takes = false;
+    click(*bold);
+    EXPECT_TRUE(application.empty());
+    EVTmainQueue()->process();
+    EXPECT_EQ(mine->commands, (std::vector<intptr_t>{1, 7, 1}));
+    EXPECT_EQ(application, (std::vector<int32_t>{1}));
+    application.clear();
+
     // A built-in toolbar of the frame's docking area still sends application commands.
     std::unique_ptr<toolwindow> held;  // goes after the area that holds it
     toolbarfld frameArea(TOOLposTop, 0, TOOLFLDkindArea);
@@ -243,6 +257,7 @@ TEST_F(WindowToolbar, ABuiltInControlSendsItsCommandToTheWindowItSitsInNotToTheF
     EXPECT_EQ(application, (std::vector<int32_t>{2}));
     EVTmainQueue()->process();
     EXPECT_TRUE(front->commands.empty());
+    EXPECT_EQ(mine->commands.size(), 3u);
 }
 
 TEST_F(WindowToolbar, TheWindowShowsItsStateOnTheControlsByCommand)
