@@ -248,6 +248,16 @@ TEST_F(TextEditor, StyledTextGetsTheStyleOnItsSelectionWidenedToWholeCalculation
     EXPECT_EQ(RTinForce(styled, int32_t(close), RTkindStyle, 0) & 1, 1u);
     EXPECT_EQ(RTinForce(styled, 1, RTkindStyle, 0) & 1, 0u);
     EXPECT_EQ(RTinForce(styled, int32_t(styled.size()) - 1, RTkindStyle, 0) & 1, 0u);
+    // The style goes to the class with the text, in its stored form.
+    EXPECT_TRUE(t->commit());
+    ASSERT_EQ(store.assigned.size(), 1u);
+    EXPECT_EQ(store.assigned.back(), RTcompact(styled));
+    EXPECT_NE(store.assigned.back().find(RTmark(RTkindStyle, 1)), std::string::npos);
+
+    t = TEDopen(true, object, qrect{100, 100, 199, 119});
+    ASSERT_NE(t, nullptr);
+    rich = dynamic_cast<fldedrch*>(t->editing);
+    ASSERT_NE(rich, nullptr);
     // An unpaired bracket takes no command: the text stays as it is.
     rich->putText("Sum [total here");
     rich->setSelection(0, 3);
