@@ -174,6 +174,13 @@ struct FLDservices {
     // The editor's methods: opens its report field window (FLDrdOpenFieldWindow) or reads the page
     // layout of the current print job again (FLDrdReadPageLayout); false when it did nothing.
     std::function<bool(fldbasic* editor, int method)> reportDesignMethod{};
+
+    // A window's toolbar field showing a built-in toolbar along the window's top (below: its
+    // bottom); its controls send their commands to that window (message 1031). Null: no toolbar.
+    std::function<fldbasic*(fldbasic* window, int32_t toolbar, bool below)> newBuiltinToolbar{};
+    // Shows a value on the control of a window's toolbar field that has the command: pressed or
+    // not for a check button, selected for a radio button. False when no control has it.
+    std::function<bool(fldbasic* toolbarField, int32_t command, int32_t value)> setToolbarControl{};
 };
 
 const FLDservices& FLDserviceTable();

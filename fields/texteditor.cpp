@@ -13,6 +13,7 @@
 #include "fields/fieldevent.h"
 #include "fields/fldnums.h"
 #include "fields/richtext.h"
+#include "fields/services.h"
 #include "fields/tree.h"
 #include "library/classref.h"
 #include "notation/classitem.h"
@@ -65,6 +66,13 @@ public:
             return 0;
         return Base::eventProc(win, message, wp, lp, flag);
     }
+    // The toolbar shows the style of the selection (styled text; plain text has one style).
+    void setSelection(int32_t newAnchor, int32_t newCaret) override
+    {
+        Base::setSelection(newAnchor, newCaret);
+        if (editor->styled && editor->editing == this)
+            editor->showState();
+    }
     void* getLibrary(void* fallback) override
     {
         fldbasic* e = editor->edited;
@@ -89,14 +97,14 @@ std::string textOf(fldval& v)
 
 // Reads (value null) or assigns the text property through the field's class item. An assignment
 // the class took is told to the field's window, which shows its class again.
-bool textProperty(fldbasic* field, fldval* value, fldval& result)
+bool textProperty(fldbasic* field, fldval* value, fldval& result, int property = TEDtextProperty)
 {
     std::unique_ptr<notationitem> item(static_cast<notationitem*>(FLDfieldItem(field)));
     if (!item)
         return false;
     fldval* values[] = {value};
     notationparams params(item.get(), nullptr, value ? values : nullptr, value ? -1 : NOTnoParams);
-    if (!item->callMethod(TEDtextProperty, value ? FLDopAssign : FLDopGet, 0, params, result))
+    if (!item->callMethod(property, value ? FLDopAssign : FLDopGet, 0, params, result))
         return false;
     if (!value)
         return true;
@@ -119,6 +127,32 @@ std::string editingText(fldbasic* f)
     return e ? e->str() : std::string();
 }
 
+// The style bit a command sets, 0 for none.
+uint8_t styleBitOf(int32_t code)
+{
+    switch (code) {
+    case TEDcmdBold: return 1;
+    case TEDcmdItalic: return 2;
+    case TEDcmdUnderline: return 4;
+    default: return 0;
+    }
+}
+
+int32_t justificationCommand(uint32_t justification)
+{
+    return justification == TEDjustCentre ? TEDcmdCentre : justification == TEDjustRight ? TEDcmdRight : TEDcmdLeft;
+}
+
+int32_t toolbarHeight(fldbasic* toolbar)
+{
+    os::Win win = toolbar && FLDisField(toolbar) ? FLDgetHwnd(toolbar) : 0;
+    if (!win)
+        return 0;
+    qrect r;
+    WNDgetWindowRect(win, &r);
+    return r.bottom - r.top;
+}
+
 }  // namespace
 
 std::string TEDobjectText(fldbasic* edited)
@@ -129,8 +163,39 @@ std::string TEDobjectText(fldbasic* edited)
 
 fldtexteditor* TEDcurrent() { return openEditor && FLDisSame(openEditor, openSerial) ? openEditor : nullptr; }
 
-fldtexteditor::fldtexteditor(bool isStyled, fldbasic* object, const qrect& at, const std::string& text)
-    : fldwindow(nullptr), edited(object), editedSerial(FLDserialOf(object)), original(text), styled(isStyled)
+bool TEDwidenToCalculations(const std::string& text, int32_t& from, int32_t& to)
+{
+    const int32_t n = int32_t(text.size());
+    int depth = 0;
+    int32_t open = 0;
+    for (int32_t at = 0; at < n;) {
+        if (RTmarkAt(text, at)) {
+            at += RTmarkLength;
+            continue;
+        }
+        const char c = text[size_t(at)];
+        if (c == '[') {
+            if (depth++ == 0)
+                open = at;
+        } else if (c == ']') {
+            if (depth == 0)
+                return false;
+            if (--depth == 0) {
+                // The group [open, at]: an end inside it takes all of it.
+                if (from > open && from <= at)
+                    from = open;
+                if (to > open && to <= at)
+                    to = at + 1;
+            }
+        }
+        ++at;
+    }
+    return depth == 0;
+}
+
+fldtexteditor::fldtexteditor(bool isStyled, fldbasic* object, const qrect& at, const std::string& text, bool below)
+    : fldwindow(nullptr), edited(object), editedSerial(FLDserialOf(object)), original(text), styled(isStyled),
+      toolbarBelow(below)
 {
     kind = TEDkindEditor;
     area = at;
@@ -153,6 +218,11 @@ qrect fldtexteditor::windowRect() const
     const int32_t height = lines * GDIfontHeight(&font) + TEDlineMargin;
     // Window rectangles reach one past their right and bottom edges.
     qrect r{area.left - TEDframe, area.top - TEDframe, area.right + 1 + TEDframe, area.top + height + TEDframe};
+    // The toolbar takes its own height above or below the text.
+    if (toolbarBelow)
+        r.bottom += toolbarHeight(toolbar);
+    else
+        r.top -= toolbarHeight(toolbar);
     qrect work;
     GDIgetScreenRect(workAreaFlags, &work);
     if (r.right > work.right) {
@@ -197,6 +267,24 @@ bool fldtexteditor::commit()
     std::string text = editingText(editing);
     if (styled)
         text = RTcompact(text);
+    if (justificationChanged || (!styled && editing && FLDisField(editing) &&
+                                 editing->textSpec.style != object->textSpec.style)) {
+        // The toolbar's choices go first: a design window shows its class again after the text.
+        fldval value, result;
+        if (justificationChanged && editing && FLDisField(editing)) {
+            value.setLong(int32_t(editing->textSpec.property));
+            textProperty(object, &value, result, TEDjustificationProperty);
+        }
+        if (!styled && FLDisSame(object, editedSerial) && editing && FLDisField(editing) &&
+            editing->textSpec.style != object->textSpec.style) {
+            value.setLong(editing->textSpec.style);
+            textProperty(object, &value, result, TEDstyleProperty);
+        }
+        if (!FLDisSame(object, editedSerial)) {
+            cancel();
+            return true;
+        }
+    }
     if (text != original) {
         fldval value, result;
         value.setCharData(STRtagOs, text.data(), int32_t(text.size()), 0);
@@ -283,21 +371,82 @@ void fldtexteditor::childFocus(fldbasic* child, bool on)
 
 intptr_t fldtexteditor::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag)
 {
-    if (message == qsendmsgevent::message && lp && reinterpret_cast<const intptr_t*>(lp)[0] == TEDcommandCommit) {
-        commit();
-        return 1;
+    if (message == qsendmsgevent::message && lp) {
+        const intptr_t code = reinterpret_cast<const intptr_t*>(lp)[0];
+        if (code == TEDcommandCommit) {
+            commit();
+            return 1;
+        }
+        if (!closed && command(int32_t(code)))
+            return 1;
     }
     return fldwindow::eventProc(win, message, wp, lp, flag);
 }
 
-fldtexteditor* TEDopen(bool styled, fldbasic* edited, const qrect& area)
+bool fldtexteditor::command(int32_t code)
+{
+    auto* e = dynamic_cast<flded*>(editing);
+    if (closed || !e || !FLDisField(e))
+        return false;
+    const uint8_t bit = styleBitOf(code);
+    if (!bit && code != TEDcmdLeft && code != TEDcmdCentre && code != TEDcmdRight)
+        return false;
+    int32_t from = e->selStart(), to = e->selEnd();
+    if (!TEDwidenToCalculations(e->str(), from, to)) {
+        showState();  // the control the click flipped shows the text's state again
+        SYSbeep();
+        return false;
+    }
+    if (from != e->selStart() || to != e->selEnd())
+        e->setSelection(from, to);
+    if (bit) {
+        if (auto* rich = dynamic_cast<fldedrch*>(e); rich && styled) {
+            int64_t colour = 0;
+            int style = 0;
+            rich->styleOfSelection(colour, style);
+            // A mixed selection takes the style; one that has it all loses it.
+            constexpr int mixed = 255;
+            rich->applyStyle(RTkindStyle, bit, 0, style == mixed || !(style & bit));
+        } else {
+            e->textSpec.style = uint8_t(e->textSpec.style ^ bit);
+            e->redraw(true);
+        }
+    } else {
+        e->textSpec.property = code == TEDcmdCentre ? TEDjustCentre : code == TEDcmdRight ? TEDjustRight : TEDjustLeft;
+        justificationChanged = true;
+        e->redraw(true);
+    }
+    showState();
+    return true;
+}
+
+void fldtexteditor::showState()
+{
+    const FLDservices& services = FLDserviceTable();
+    auto* e = dynamic_cast<flded*>(editing);
+    if (!toolbar || !services.setToolbarControl || !e || !FLDisField(e))
+        return;
+    int style = e->textSpec.style;
+    if (auto* rich = dynamic_cast<fldedrch*>(e); rich && styled) {
+        int64_t colour = 0;
+        rich->styleOfSelection(colour, style);
+        constexpr int mixed = 255;
+        if (style == mixed)
+            style = 0;  // a mixed style shows released
+    }
+    for (int32_t code : {TEDcmdBold, TEDcmdItalic, TEDcmdUnderline})
+        services.setToolbarControl(toolbar, code, (style & styleBitOf(code)) ? 1 : 0);
+    services.setToolbarControl(toolbar, justificationCommand(e->textSpec.property), 1);
+}
+
+fldtexteditor* TEDopen(bool styled, fldbasic* edited, const qrect& area, bool toolbarBelow)
 {
     if (!FLDisField(edited))
         return nullptr;
     if (fldtexteditor* open = TEDcurrent())
         open->commit();
     const std::string text = TEDobjectText(edited);
-    auto* t = new fldtexteditor(styled, edited, area, text);
+    auto* t = new fldtexteditor(styled, edited, area, text, toolbarBelow);
     t->setDefaults();
     // One line to begin with: the text is laid out at the editor's width, then the window fits it.
     qrect r = t->windowRect();
@@ -307,6 +456,8 @@ fldtexteditor* TEDopen(bool styled, fldbasic* edited, const qrect& area)
         return nullptr;
     }
     o->id = TEDwindowKind;
+    if (const FLDservices& services = FLDserviceTable(); services.newBuiltinToolbar)
+        t->toolbar = services.newBuiltinToolbar(t, TEDtoolbar, toolbarBelow);
     qrect client;
     WNDgetClientRect(FLDgetHwnd(t), &client);
     FLDCREATE rec;
@@ -324,6 +475,10 @@ fldtexteditor* TEDopen(bool styled, fldbasic* edited, const qrect& area)
     t->editing = e;
     e->setDefaults();
     e->textSpec = edited->textSpec;
+    // A centred text as stored (3) is edited as the justification the toolbar shows.
+    constexpr uint32_t centredAsStored = 3;
+    if (e->textSpec.property == centredAsStored)
+        e->textSpec.property = TEDjustLeft;
     e->foreground = edited->foreground;
     e->createWindow(rec);
     e->putText(text);
@@ -332,6 +487,7 @@ fldtexteditor* TEDopen(bool styled, fldbasic* edited, const qrect& area)
     t->fitToText();
     // All of it selected, the caret at the start: the view shows the first line.
     e->setSelection(int32_t(text.size()), 0);
+    t->showState();
     XWNDshow(o, 1);
     XWNDbringToFront(o, 1, 0);
     FLDsetFocusField(e);

@@ -10,6 +10,13 @@
 // scrolls), each the editing font's line height, plus 6; at least 300 pixels wide; a frame of 5
 // pixels round it; moved left and up to stay on the screen.
 //
+// Its toolbar (along the top, or below the text) holds bold, italic and underline and the three
+// justifications; a click on one acts on this editor's text (the command comes to the editor, not
+// to the window in front): styled text gets the style on its selection (without one, on what is
+// typed next), plain text on all of it. A selection that cuts a bracketed calculation in half
+// takes the whole calculation; a text with an unpaired bracket takes no command. The chosen style
+// and justification go back with the text.
+//
 // Invariants: one editor is open at a time (opening another commits the first); it never touches an
 // edited object that is gone (held by serial number). UI thread only.
 #pragma once
@@ -31,13 +38,22 @@ inline constexpr intptr_t TEDcommandCommit = 100;
 // The notification a design window takes to show its class again (first: the library, second the
 // class number).
 inline constexpr int TEDnoteClassChanged = 11;
-// The text property the edit ends in.
-inline constexpr int TEDtextProperty = 444;
+// The text property the edit ends in, and those the toolbar's choices go to.
+inline constexpr int TEDtextProperty = 444, TEDstyleProperty = 467, TEDjustificationProperty = 468;
+// The built-in toolbar of the editor and its commands (the controls' command numbers).
+inline constexpr int32_t TEDtoolbar = 14270;
+enum : int32_t { TEDcmdBold = 1, TEDcmdItalic = 2, TEDcmdUnderline = 3, TEDcmdLeft = 6, TEDcmdCentre = 7, TEDcmdRight = 8 };
+// Justifications as fields store them.
+enum : uint32_t { TEDjustLeft = 0, TEDjustRight = 1, TEDjustCentre = 2 };
+
+// Widens [from, to) of a text (style marks skipped) to whole "[" ... "]" groups; false when the
+// text has a bracket without its partner.
+bool TEDwidenToCalculations(const std::string& text, int32_t& from, int32_t& to);
 
 class fldtexteditor : public fldwindow {
 public:
     // Builds the editor over the area (screen coordinates, inclusive) on the object's text.
-    fldtexteditor(bool styled, fldbasic* edited, const qrect& area, const std::string& text);
+    fldtexteditor(bool styled, fldbasic* edited, const qrect& area, const std::string& text, bool toolbarBelow = false);
     ~fldtexteditor() override;
 
     bool keyEvent(os::Win win, uint32_t message, const qkey& key, bool flag) override;
@@ -57,6 +73,11 @@ public:
     void fitToText();
     // The editing area's screen rectangle the window spans now.
     qrect windowRect() const;
+    // A toolbar command on the text; false when it was not taken (an unknown command, or the
+    // selection's brackets do not pair).
+    bool command(int32_t code);
+    // The toolbar's controls show the style and justification in force.
+    void showState();
 
     fldbasic* edited = nullptr;
     uint32_t editedSerial = 0;
@@ -65,11 +86,14 @@ public:
     std::string original;
     bool styled = false;
     bool closed = false;
+    fldbasic* toolbar = nullptr;  // the editor's toolbar field (null: none could be made)
+    bool toolbarBelow = false;
+    bool justificationChanged = false;
 };
 
 // Opens the editor over the area on the object's text (the text property as the object's class
 // item gives it); the open one, if any, ends first. Null when no window could be made.
-fldtexteditor* TEDopen(bool styled, fldbasic* edited, const qrect& area);
+fldtexteditor* TEDopen(bool styled, fldbasic* edited, const qrect& area, bool toolbarBelow = false);
 // The same over the object's own window.
 fldtexteditor* TEDopenOver(bool styled, fldbasic* edited);
 // The editor open now (null: none).

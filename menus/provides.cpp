@@ -162,6 +162,8 @@ void MENUprovideServices()
     f.releasePopupMenu = MNUreleaseFieldMenu;
     f.popupMenuInstance = MNUfieldMenuInstance;
     f.trackPopupLines = MNUtrackFieldLines;
+    f.newBuiltinToolbar = TOOLnewBuiltinToolbar;
+    f.setToolbarControl = TOOLsetWindowControl;
     FLDsetServices(std::move(f));
     LSTservices lists = LSTserviceTable();
     lists.trackMenuLines = MNUtrackColumnMenu;

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 
+#include "core/queuekinds.h"
 #include "library/libfile.h"
 #include "menus/toolinst.h"
+#include "menus/toolinstall.h"
 #include "menus/tooltip.h"
 #include "os/display.h"
 #include "platform/gdicolours.h"
@@ -68,9 +70,19 @@ fldtoolbar::fldtoolbar(const FLDCREATE* record, int side)
     : fldbasic(record), area(std::clamp(side, 0, 3), 0, TOOLFLDkindWindow)
 {
     kind = TOOLFLDkindWindow;
+    area.windowField = this;
 }
 
 fldtoolbar::~fldtoolbar() { closeToolbars(); }
+
+intptr_t fldtoolbar::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag)
+{
+    if (message == qsendmsgevent::message && lp) {
+        TOOLWINdeliverCommand(*this, int32_t(reinterpret_cast<const intptr_t*>(lp)[0]));
+        return 1;
+    }
+    return fldbasic::eventProc(win, message, wp, lp, flag);
+}
 
 void fldtoolbar::closeToolbars()
 {
@@ -439,4 +451,27 @@ void TOOLcloseDocked(fldbasic* f)
 {
     if (auto* area = dynamic_cast<fldtoolbar*>(f))
         area->closeToolbars();
+}
+
+fldbasic* TOOLnewBuiltinToolbar(fldbasic* window, int32_t toolbar, bool below)
+{
+    constexpr int top = 0, bottom = 1;
+    return TOOLnewDockingArea(window, below ? bottom : top, std::to_string(toolbar), nullptr);
+}
+
+bool TOOLsetWindowControl(fldbasic* toolbarField, int32_t command, int32_t value)
+{
+    auto* a = dynamic_cast<fldtoolbar*>(toolbarField);
+    toolobject* c = a ? a->area.TOOLFLDfindControlById(command) : nullptr;
+    if (!c)
+        return false;
+    if (auto* r = dynamic_cast<toolradio*>(c); r && r->group) {
+        // A radio button shows its value as its group's selection.
+        if (value && !r->checked)
+            r->group->select(r);
+    } else if (!TOOLsetControlValue(*c, value)) {
+        return true;  // it shows the value already
+    }
+    TOOLSCREENchanged();
+    return true;
 }

@@ -52,6 +52,8 @@ public:
 
     bool paint(os::Win win, WNDpaintStruct& ps) override;
     bool mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag) override;
+    // A command of a built-in control, queued (message 1031): handed to the window.
+    intptr_t eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override;
     // Draws the line style of the area's edge that faces the window (none: nothing).
     void drawEdgeLine(os::Dc& dc, int32_t width, int32_t height);
 
@@ -78,3 +80,7 @@ int16_t TOOLdockingLine(fldbasic* area);
 void TOOLsetDockingLine(fldbasic* area, int16_t style);
 std::string TOOLdockingList(fldbasic* area);
 void TOOLcloseDocked(fldbasic* area);
+// The field layer's members (menus/provides.cpp): a built-in toolbar in a window's own toolbar
+// field, and a value shown on one of its controls.
+fldbasic* TOOLnewBuiltinToolbar(fldbasic* window, int32_t toolbar, bool below);
+bool TOOLsetWindowControl(fldbasic* toolbarField, int32_t command, int32_t value);

@@ -21,6 +21,8 @@
 
 #include "menus/toolwindow.h"
 
+class fldbasic;
+
 // Position codes.
 enum : int {
     TOOLposTop = 0,
@@ -97,6 +99,9 @@ public:
     qrect rect;  // the field's rectangle (an area's in the frame's client coordinates)
     bool visible = false;
     bool hasWindow = false;  // an area of the frame or a window's field (not the floating holder)
+    // The window's toolbar field this is the area of (null: an area of the frame or the holder):
+    // its built-in controls' commands go to that window.
+    fldbasic* windowField = nullptr;
 
 private:
     struct entry {

@@ -12,8 +12,10 @@
 
 #include "core/command.h"
 #include "core/queue.h"
+#include "core/queuekinds.h"
 #include "core/texts.h"
 #include "exec/tasks.h"
+#include "fields/tree.h"
 #include "library/instance.h"
 #include "menus/menu.h"
 #include "menus/menuinst.h"
@@ -1231,9 +1233,40 @@ void toolwindow::mouseUp(qpoint p)
         c->release(p);
 }
 
+void TOOLWINsendToWindow(fldbasic& toolbarField, int32_t command)
+{
+    fldbasic* window = FLDgetTopParent(&toolbarField);
+    qeventqueue* q = EVTmainQueue();
+    if (!window || window->kind == TOOLWINimmediateWindowKind || !q)
+        TOOLWINdeliverCommand(toolbarField, command);
+    else
+        // Through the toolbar field, which hands it to its window when the event runs.
+        q->insertAfterPending(new qsendmsgevent(&toolbarField, command, 0, 0));
+}
+
+void TOOLWINdeliverCommand(fldbasic& toolbarField, int32_t command)
+{
+    // The window the toolbar sits in takes the command, not the front window of the application;
+    // one that does not take it leaves it the application command it is.
+    if (fldbasic* window = FLDgetTopParent(&toolbarField)) {
+        intptr_t values[3] = {command, 0, 0};
+        if (window->eventProc(FLDgetHwnd(window), qsendmsgevent::message, 0, reinterpret_cast<intptr_t>(values), 0))
+            return;
+    }
+    const MNUservices& hooks = MNUserviceTable();
+    if (hooks.toolbarCommand)
+        hooks.toolbarCommand(command);
+    else if (qeventqueue* q = EVTmainQueue())
+        q->insertAfterPending(new qcmdevent(command));
+}
+
 void toolwindow::sendClick(toolobject& control)
 {
     const MNUservices& hooks = MNUserviceTable();
+    if (control.command && field && field->windowField) {
+        TOOLWINsendToWindow(*field->windowField, control.command);
+        return;
+    }
     if (control.command) {
         if (hooks.toolbarCommand)
             hooks.toolbarCommand(control.command);

@@ -23,6 +23,7 @@
 #include "menus/toolfmt.h"
 #include "platform/gdi.h"
 
+class fldbasic;
 class toolbarfld;
 class toolinst;
 class toolwindow;
@@ -55,6 +56,8 @@ inline constexpr int TOOLminContainerWidth = 40, TOOLmaxContainerWidth = 450;
 inline constexpr int32_t TOOLcmdListLine = 10152;
 // Texts: the built-in control text of an unknown code.
 inline constexpr int TOOLtextUnknownObject = 1959;
+// The kind of a design environment window's top field: it takes its toolbar's commands at once.
+inline constexpr int TOOLWINimmediateWindowKind = 900;
 
 // Flags of a toolbar window.
 enum : uint8_t {
@@ -80,6 +83,12 @@ int32_t TOOLbuttonHeight(const TOOLoptions& o, bool vertical);
 bool TOOLlabelBelow(const TOOLoptions& o, bool vertical);
 // The width of a label in the toolbar font (the menu layer's measure).
 int32_t TOOLmeasureText(const std::string& text);
+
+// A built-in control's command from a toolbar in a window's toolbar field: sent to that window as
+// message 1031 with the command (queued on the main queue through the toolbar field, or at once
+// for the kind above); a window that does not answer it lets it go on as an application command.
+void TOOLWINsendToWindow(fldbasic& toolbarField, int32_t command);
+void TOOLWINdeliverCommand(fldbasic& toolbarField, int32_t command);
 
 class toolobject {
 public:

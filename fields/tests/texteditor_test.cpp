@@ -1,7 +1,9 @@
 // The floating text editor: it opens on the object's text as the object's class item gives it, and
 // ends by giving the typed text back through that item (Return for plain text, or the focus going
 // to another window once the event is done), or without a change (Escape, or nothing typed); a
-// text the class refuses keeps the editor open with the text it had.
+// text the class refuses keeps the editor open with the text it had. Its toolbar's commands act on
+// its text, the style and justification going back with it; a selection takes whole bracketed
+// calculations.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -12,6 +14,7 @@
 #include "fields/attributes.h"
 #include "fields/entry.h"
 #include "fields/fldnums.h"
+#include "fields/richtext.h"
 #include "fields/tests/fixture.h"
 #include "fields/texteditor.h"
 #include "fields/tree.h"
@@ -27,6 +30,7 @@ struct ClassText {
     std::string text = "Opening hours";
     bool refuse = false;
     std::vector<std::string> assigned;
+    std::vector<std::pair<int, int32_t>> properties;  // the other properties assigned, in order
 };
 
 std::string textOf(fldval& v)
@@ -43,6 +47,14 @@ public:
     explicit textItem(ClassText& c) : notationitem(0, nullptr, 0), store(c) {}
     int callMethod(int m1, int m2, int, notationparams& params, fldval& result) override
     {
+        if (m1 == TEDstyleProperty || m1 == TEDjustificationProperty) {
+            fldval given;
+            params.get(1, given);
+            bool ok = false;
+            store.properties.emplace_back(m1, given.getLongConv(ok));
+            result.setBool(fvbYes, 0);
+            return 1;
+        }
         if (m1 != TEDtextProperty)
             return 0;
         if (m2 == FLDopGet) {
@@ -161,6 +173,97 @@ TEST_F(TextEditor, TheEditEndsWithTheTypedTextOrWithoutAChange)
             still->cancel();
         pumpMessages();
     }
+}
+
+TEST(TextEditorCalculations, ASelectionTakesWholeBracketedCalculations)
+{
+    struct Case {
+        const char* text;
+        int32_t from, to;
+        bool ok;
+        int32_t wantFrom, wantTo;
+    } cases[] = {
+        {"Total [sum(a)] now", 8, 16, true, 6, 16},   // starts inside: widened to the "["
+        {"Total [sum(a)] now", 0, 9, true, 0, 14},    // ends inside: widened past the "]"
+        {"Total [sum(a)] now", 0, 5, true, 0, 5},     // outside: as it was
+        {"[a[b]c] d", 3, 4, true, 0, 7},              // a nested one takes the outer group
+        {"[a] and [b]", 1, 9, true, 0, 11},           // both ends, in two groups
+        {"Total [sum(a) now", 0, 3, false, 0, 3},     // a "[" without its "]"
+        {"Total ] now", 0, 3, false, 0, 3},           // a "]" without its "["
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.text);
+        int32_t from = k.from, to = k.to;
+        EXPECT_EQ(TEDwidenToCalculations(k.text, from, to), k.ok);
+        if (k.ok) {
+            EXPECT_EQ(from, k.wantFrom);
+            EXPECT_EQ(to, k.wantTo);
+        }
+    }
+}
+
+TEST_F(TextEditor, PlainTextTakesTheToolbarsStyleAndJustificationWithItsText)
+{
+    fldtexteditor* t = TEDopen(false, object, qrect{100, 100, 199, 119});
+    ASSERT_NE(t, nullptr);
+    EXPECT_TRUE(t->command(TEDcmdBold));
+    EXPECT_TRUE(t->command(TEDcmdUnderline));
+    EXPECT_TRUE(t->command(TEDcmdItalic));
+    EXPECT_TRUE(t->command(TEDcmdItalic));  // twice: off again
+    EXPECT_EQ(editing(t)->textSpec.style, 1 | 4);
+    EXPECT_TRUE(t->command(TEDcmdRight));
+    EXPECT_EQ(editing(t)->textSpec.property, TEDjustRight);
+    EXPECT_FALSE(t->command(4));  // not a command of the toolbar
+    // The object's own style is untouched until the edit ends.
+    EXPECT_EQ(object->textSpec.style, 0);
+    key(t, VCHenter);
+    EXPECT_EQ(store.properties, (std::vector<std::pair<int, int32_t>>{{TEDjustificationProperty, int32_t(TEDjustRight)},
+                                                                       {TEDstyleProperty, 1 | 4}}));
+    EXPECT_TRUE(store.assigned.empty());  // the text itself did not change
+    EXPECT_EQ(TEDcurrent(), nullptr);
+
+    // Escape keeps the object as it was.
+    store = ClassText{};
+    t = TEDopen(false, object, qrect{100, 100, 199, 119});
+    ASSERT_NE(t, nullptr);
+    t->command(TEDcmdBold);
+    key(t, VCHescape);
+    EXPECT_TRUE(store.properties.empty());
+}
+
+TEST_F(TextEditor, StyledTextGetsTheStyleOnItsSelectionWidenedToWholeCalculations)
+{
+    store.text = "Sum [total] here";
+    fldtexteditor* t = TEDopen(true, object, qrect{100, 100, 199, 119});
+    ASSERT_NE(t, nullptr);
+    auto* rich = dynamic_cast<fldedrch*>(t->editing);
+    ASSERT_NE(rich, nullptr);
+    rich->setSelection(6, 9);  // "ota", inside the calculation
+    EXPECT_TRUE(t->command(TEDcmdBold));
+    // The whole "[total]" is bold and nothing round it.
+    const std::string styled = rich->str();
+    const size_t open = styled.find('['), close = styled.find(']');
+    ASSERT_NE(open, std::string::npos);
+    EXPECT_EQ(RTinForce(styled, int32_t(open) + 1, RTkindStyle, 0) & 1, 1u);
+    EXPECT_EQ(RTinForce(styled, int32_t(close), RTkindStyle, 0) & 1, 1u);
+    EXPECT_EQ(RTinForce(styled, 1, RTkindStyle, 0) & 1, 0u);
+    EXPECT_EQ(RTinForce(styled, int32_t(styled.size()) - 1, RTkindStyle, 0) & 1, 0u);
+    // The style goes to the class with the text, in its stored form.
+    EXPECT_TRUE(t->commit());
+    ASSERT_EQ(store.assigned.size(), 1u);
+    EXPECT_EQ(store.assigned.back(), RTcompact(styled));
+    EXPECT_NE(store.assigned.back().find(RTmark(RTkindStyle, 1)), std::string::npos);
+
+    t = TEDopen(true, object, qrect{100, 100, 199, 119});
+    ASSERT_NE(t, nullptr);
+    rich = dynamic_cast<fldedrch*>(t->editing);
+    ASSERT_NE(rich, nullptr);
+    // An unpaired bracket takes no command: the text stays as it is.
+    rich->putText("Sum [total here");
+    rich->setSelection(0, 3);
+    const std::string before = rich->str();
+    EXPECT_FALSE(t->command(TEDcmdItalic));
+    EXPECT_EQ(rich->str(), before);
 }
 
 }  // namespace

@@ -1,15 +1,21 @@
 // The menu bar of a window: its installed menus list (standard menus by name or number, names
 // that name nothing skipped, the same list twice changing nothing), titles disabled one by one
-// through removals and moves, the titles laid out from their whole text, and no tab stop.
+// through removals and moves, the titles laid out from their whole text, and no tab stop; a
+// built-in toolbar in a window's own toolbar field, whose controls send their commands to that
+// window.
 #include "menus/windowmenubar.h"
 
+#include "core/queue.h"
+#include "core/queuekinds.h"
 #include "fields/services.h"
 #include "fields/tests/fixture.h"
 #include "menus/tests/fixture.h"
+#include "menus/services.h"
 #include "menus/toolbarfield.h"
 #include "platform/wndcomponents.h"
 #include "platform/gdifonts.h"
 #include "platform/wnd.h"
+#include "platform/xwnd.h"
 
 namespace {
 
@@ -159,3 +165,122 @@ TEST_F(WindowMenuBar, NeitherTheBarNorADockingAreaIsATabStop)
     ASSERT_NE(area, nullptr);
     EXPECT_FALSE(area->canDoCommand(FLDevTab));
 }
+
+namespace {
+
+// A window that notes the commands sent to it (message 1031), and answers that it took them
+// when it takes commands.
+class CommandWindow : public fldtest::RecWindow {
+public:
+    using RecWindow::RecWindow;
+    std::vector<intptr_t> commands;
+    bool takes = true;
+    intptr_t eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override
+    {
+        if (message == qsendmsgevent::message && lp) {
+            commands.push_back(reinterpret_cast<const intptr_t*>(lp)[0]);
+            if (takes)
+                return 1;
+        }
+        return RecWindow::eventProc(win, message, wp, lp, flag);
+    }
+};
+
+class WindowToolbar : public WindowMenuBar {
+protected:
+    CommandWindow* commandWindow(qrect r)
+    {
+        FLDCREATE rec;
+        rec.kind = FLDkindWindow;
+        windows.push_back(std::make_unique<CommandWindow>(&rec));
+        auto* w = static_cast<CommandWindow*>(windows.back().get());
+        w->setDefaults();
+        xwnd* o = XWNDcreateAt(new xwnd, w, &r, 0x100, 0);
+        XWNDshow(o, 1);
+        XWNDbringToFront(o, 1, 0);
+        return w;
+    }
+    // A click on the control as the mouse gives it: pressed and released over its middle.
+    static void click(toolobject& c)
+    {
+        const qpoint p{(c.rect.left + c.rect.right) / 2, (c.rect.top + c.rect.bottom) / 2};
+        c.toolbar->mouseDown(p, false);
+        c.toolbar->mouseUp(p);
+    }
+};
+
+// The text editor's toolbar as the field layer builds it: bold, italic, underline, then the
+// three justifications (commands 6 to 8).
+constexpr int32_t editorToolbar = 14270;
+
+TEST_F(WindowToolbar, ABuiltInControlSendsItsCommandToTheWindowItSitsInNotToTheFrontOne)
+{
+    CommandWindow* mine = commandWindow(qrect{20, 20, 419, 219});
+    auto* area = dynamic_cast<fldtoolbar*>(TOOLnewBuiltinToolbar(mine, editorToolbar, false));
+    ASSERT_NE(area, nullptr);
+    ASSERT_EQ(area->area.shown.size(), 1u);
+    CommandWindow* front = commandWindow(qrect{30, 30, 429, 229});
+    std::vector<int32_t> application;
+    MNUservices h = MNUserviceTable();
+    h.toolbarCommand = [&](int32_t command) { application.push_back(command); };
+    MNUsetServices(h);
+
+    toolobject* bold = area->area.TOOLFLDfindControlById(1);
+    toolobject* centre = area->area.TOOLFLDfindControlById(7);
+    ASSERT_NE(bold, nullptr);
+    ASSERT_NE(centre, nullptr);
+    click(*bold);
+    click(*centre);  // a radio button: through its group
+    // Queued: the window hears them once the mouse is done.
+    EXPECT_TRUE(mine->commands.empty());
+    EVTmainQueue()->process();
+    EXPECT_EQ(mine->commands, (std::vector<intptr_t>{1, 7}));
+    EXPECT_TRUE(front->commands.empty());
+    EXPECT_TRUE(application.empty());
+
+    // A window that does not take it lets it go on as the application command it is.
+    mine->takes = false;
+    click(*bold);
+    EXPECT_TRUE(application.empty());
+    EVTmainQueue()->process();
+    EXPECT_EQ(mine->commands, (std::vector<intptr_t>{1, 7, 1}));
+    EXPECT_EQ(application, (std::vector<int32_t>{1}));
+    application.clear();
+
+    // A built-in toolbar of the frame's docking area still sends application commands.
+    std::unique_ptr<toolwindow> held;  // goes after the area that holds it
+    toolbarfld frameArea(TOOLposTop, 0, TOOLFLDkindArea);
+    toolwindow* t = frameArea.TOOLFLDcreateToolbar(TOOLWINrecord{&frameArea, nullptr, nullptr, editorToolbar}, held,
+                                                   nullptr, nullptr, false);
+    ASSERT_NE(t, nullptr);
+    t->sendClick(*t->TOOLWINcontrolById(2));
+    EXPECT_EQ(application, (std::vector<int32_t>{2}));
+    EVTmainQueue()->process();
+    EXPECT_TRUE(front->commands.empty());
+    EXPECT_EQ(mine->commands.size(), 3u);
+}
+
+TEST_F(WindowToolbar, TheWindowShowsItsStateOnTheControlsByCommand)
+{
+    CommandWindow* mine = commandWindow(qrect{20, 20, 419, 219});
+    fldbasic* area = TOOLnewBuiltinToolbar(mine, editorToolbar, true);
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(TOOLdockingSide(area), TOOLposBottom);
+    auto* italic = dynamic_cast<toolcheck*>(static_cast<fldtoolbar*>(area)->area.TOOLFLDfindControlById(2));
+    auto* right = dynamic_cast<toolradio*>(static_cast<fldtoolbar*>(area)->area.TOOLFLDfindControlById(8));
+    auto* left = dynamic_cast<toolradio*>(static_cast<fldtoolbar*>(area)->area.TOOLFLDfindControlById(6));
+    ASSERT_TRUE(italic && right && left);
+    EXPECT_TRUE(TOOLsetWindowControl(area, 2, 1));
+    EXPECT_TRUE(italic->checked);
+    EXPECT_TRUE(TOOLsetWindowControl(area, 2, 0));
+    EXPECT_FALSE(italic->checked);
+    EXPECT_TRUE(TOOLsetWindowControl(area, 8, 1));
+    EXPECT_TRUE(right->checked);
+    EXPECT_TRUE(TOOLsetWindowControl(area, 6, 1));
+    EXPECT_TRUE(left->checked);
+    EXPECT_FALSE(right->checked);  // one justification at a time
+    EXPECT_FALSE(TOOLsetWindowControl(area, 99, 1));
+    EXPECT_FALSE(TOOLsetWindowControl(nullptr, 2, 1));
+}
+
+}  // namespace
