@@ -1,0 +1,157 @@
+// What a test of the design environment sets up and takes down again: its own folder under
+// ZV_TEST_TMP, the thread record and the data manager, and, where the test asks for them, the
+// headless display, the class browser's state, the configuration in the test's folder and the
+// message boxes answered by the test. The libraries the test opens are closed before the display
+// goes, and everything is put back in the reverse order it was taken.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/config.h"
+#include "core/file.h"
+#include "core/services.h"
+#include "core/threadrec.h"
+#include "datafile/threadctx.h"
+#include "fields/services.h"
+#include "fields/tests/fixture.h"
+#include "ide/classbrowser/browser.h"
+#include "ide/tests/dfmaintfixture.h"
+#include "libbuild/libsource.h"
+#include "library/libfile.h"
+#include "library/openlibs.h"
+#include "platform/xwnd.h"
+#include "windows/messageboxes.h"
+
+namespace idetest {
+
+class IdeFixture : public ::testing::Test {
+protected:
+    // What the test takes beyond its folder, the thread record and the data manager.
+    struct Needs {
+        bool display = false;  // the fields' headless display and frame, the services saved
+        bool config = false;   // the configuration file, in the test's folder
+        bool messages = false; // message boxes answered with `answer`, their texts kept in `boxes`
+    };
+
+    IdeFixture(const char* folderName, Needs needs) : folderName_(folderName), needs_(needs) {}
+
+    static void SetUpTestSuite() { DXMtestEnvironment(); }
+
+    void SetUp() override
+    {
+        const char* base = std::getenv("ZV_TEST_TMP");
+        std::string templ = std::string(base ? base : "/tmp") + "/" + folderName_ + "-XXXXXX";
+        dir = ::mkdtemp(templ.data());
+        THRVsetSlots(nullptr, &threadRecord(), nullptr);
+        ASSERT_EQ(DMstart(), 0);
+        if (needs_.display) {
+            savedFields = FLDserviceTable();
+            savedCore = SVCserviceTable();
+            fldtest::startDisplay();
+            CBRresetForTests();
+        }
+        if (needs_.config) {
+            // The configuration file lives in the program's folder: the test's own folder here.
+            FILEsetProgramFolder(dir.string());
+            ASSERT_EQ(CFGload(), 0);
+        }
+        if (needs_.messages) {
+            MSGsetAnswerer([this](const MSGbox& box) {
+                boxes.push_back(box.message);
+                return answer;
+            });
+            SVCservices core = SVCserviceTable();
+            core.commands.messageBox = [this](const strxxx& text, int, int) {
+                boxes.push_back(textOf(text));
+                return answer == 6;
+            };
+            SVCsetServices(std::move(core));
+        }
+        setUpTest();
+    }
+
+    void TearDown() override
+    {
+        if (needs_.messages)
+            MSGsetAnswerer({});
+        closeWindows();
+        if (needs_.display)
+            XWNDfreePending();
+        if (needs_.config) {
+            CFGclose();
+            FILEsetProgramFolder("");
+        }
+        for (tqappfile* l : libraries) {
+            LIBremoveOpenLibrary(l);
+            l->close();
+            delete l;
+        }
+        libraries.clear();
+        if (needs_.display) {
+            fldtest::stopDisplay();
+            FLDsetServices(savedFields);
+            SVCsetServices(savedCore);
+            CBRresetForTests();
+        }
+        DMstop();
+        THRVsetSlots(nullptr, nullptr, nullptr);
+        DMdestroy();
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+
+    // The test's own set-up, after the common one; a fatal failure there skips it.
+    virtual void setUpTest() {}
+    // The test's windows, closed before the configuration and the libraries go.
+    virtual void closeWindows() {}
+
+    // A library built from class sources in the test's folder, opened and known as `name`;
+    // the fixture closes it.
+    tqappfile* openLibrary(const std::string& name, const std::vector<std::pair<std::string, std::string>>& sources)
+    {
+        std::filesystem::path src = dir / (name + "-src");
+        std::filesystem::create_directories(src);
+        for (const auto& [file, text] : sources)
+            std::ofstream(src / file, std::ios::binary) << text;
+        std::vector<LSclass> classes;
+        LSerror error;
+        std::filesystem::path file = dir / (name + ".lbs");
+        EXPECT_TRUE(LSreadFolder(src.string(), classes, error)) << error.text();
+        EXPECT_EQ(LSbuildLibrary(classes, file.string(), error), 0) << error.text();
+        auto* lib = new tqappfile();
+        LIBopenArgs args;
+        bool converted = false;
+        EXPECT_EQ(lib->open(str255(file.c_str(), STRtagOs), FILEfolder(), args, converted), 0);
+        lib->internalName.set(name.c_str(), STRtagInternal);
+        EXPECT_EQ(LIBloadSettings(*lib, true, 0), 0);
+        LIBappendOpenLibrary(lib);
+        libraries.push_back(lib);
+        return lib;
+    }
+
+    std::filesystem::path dir;
+    FLDservices savedFields;
+    SVCservices savedCore;
+    std::vector<tqappfile*> libraries;  // closed and deleted by the tear-down
+    std::vector<std::string> boxes;
+    int answer = 6;  // Yes
+
+private:
+    static qthreadrec& threadRecord()
+    {
+        static qthreadrec record{nullptr, nullptr};
+        return record;
+    }
+
+    const char* folderName_;
+    Needs needs_;
+};
+
+}  // namespace idetest
