@@ -83,7 +83,11 @@ std::vector<std::string> column(qlist& list, int c)
 
 class ClassBrowser : public idetest::IdeFixture {
 protected:
-    ClassBrowser() : IdeFixture("ide-browser", {.display = true, .config = true, .messages = true}) {}
+    ClassBrowser()
+        : IdeFixture("ide-browser",
+                     {.display = true, .classBrowser = true, .config = true, .messages = true, .commandMessages = true})
+    {
+    }
 
     void setUpTest() override
     {

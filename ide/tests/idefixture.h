@@ -1,8 +1,8 @@
 // What a test of the design environment sets up and takes down again: its own folder under
-// ZV_TEST_TMP, the thread record and the data manager, and, where the test asks for them, the
-// headless display, the class browser's state, the configuration in the test's folder and the
-// message boxes answered by the test. The libraries the test opens are closed before the display
-// goes, and everything is put back in the reverse order it was taken.
+// ZV_TEST_TMP, a thread record (or the main context) and the data manager, and, where the test
+// asks for them, the headless display, the class browser's state, the configuration in the test's
+// folder and the message boxes answered by the test. The libraries the test opens are closed
+// before the display goes, and everything is put back in the reverse order it was taken.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -19,6 +19,8 @@
 #include "core/services.h"
 #include "core/threadrec.h"
 #include "datafile/threadctx.h"
+#include "exec/context.h"
+#include "exec/methodcache.h"
 #include "fields/services.h"
 #include "fields/tests/fixture.h"
 #include "ide/classbrowser/browser.h"
@@ -33,11 +35,15 @@ namespace idetest {
 
 class IdeFixture : public ::testing::Test {
 protected:
-    // What the test takes beyond its folder, the thread record and the data manager.
+    // What the test takes beyond its folder, its thread's slots and the data manager.
     struct Needs {
-        bool display = false;  // the fields' headless display and frame, the services saved
-        bool config = false;   // the configuration file, in the test's folder
-        bool messages = false; // message boxes answered with `answer`, their texts kept in `boxes`
+        bool mainContext = false;     // the main execution context rather than a bare thread record
+        bool display = false;         // the fields' headless display and frame, the services saved
+        bool classBrowser = false;    // the class browser's state reset before and after
+        bool config = false;          // the configuration file, in the test's folder
+        bool messages = false;        // message boxes answered with `answer`, their texts kept in `boxes`
+        bool commandMessages = false; // the same for the boxes the commands ask through the services
+        bool editors = false;         // every window closed and the method cache freed at the end
     };
 
     IdeFixture(const char* folderName, Needs needs) : folderName_(folderName), needs_(needs) {}
@@ -48,25 +54,32 @@ protected:
     {
         const char* base = std::getenv("ZV_TEST_TMP");
         std::string templ = std::string(base ? base : "/tmp") + "/" + folderName_ + "-XXXXXX";
-        dir = ::mkdtemp(templ.data());
-        THRVsetSlots(nullptr, &threadRecord(), nullptr);
+        const char* made = ::mkdtemp(templ.data());
+        ASSERT_NE(made, nullptr) << templ;
+        dir = made;
+        if (needs_.mainContext)
+            main = CTXcreateMain();
+        else
+            THRVsetSlots(nullptr, &threadRecord(), nullptr);
         ASSERT_EQ(DMstart(), 0);
         if (needs_.display) {
             savedFields = FLDserviceTable();
             savedCore = SVCserviceTable();
             fldtest::startDisplay();
-            CBRresetForTests();
         }
+        if (needs_.classBrowser)
+            CBRresetForTests();
         if (needs_.config) {
             // The configuration file lives in the program's folder: the test's own folder here.
             FILEsetProgramFolder(dir.string());
             ASSERT_EQ(CFGload(), 0);
         }
-        if (needs_.messages) {
+        if (needs_.messages)
             MSGsetAnswerer([this](const MSGbox& box) {
                 boxes.push_back(box.message);
                 return answer;
             });
+        if (needs_.commandMessages) {
             SVCservices core = SVCserviceTable();
             core.commands.messageBox = [this](const strxxx& text, int, int) {
                 boxes.push_back(textOf(text));
@@ -82,12 +95,21 @@ protected:
         if (needs_.messages)
             MSGsetAnswerer({});
         closeWindows();
+        if (needs_.editors)
+            XWNDcloseAll();
         if (needs_.display)
             XWNDfreePending();
+        if (needs_.editors)
+            MCACHEfreeAll();
         if (needs_.config) {
             CFGclose();
             FILEsetProgramFolder("");
         }
+        for (tqappfile* l : held) {
+            LIBremoveOpenLibrary(l);
+            l->close();
+        }
+        held.clear();
         for (tqappfile* l : libraries) {
             LIBremoveOpenLibrary(l);
             l->close();
@@ -98,11 +120,16 @@ protected:
             fldtest::stopDisplay();
             FLDsetServices(savedFields);
             SVCsetServices(savedCore);
-            CBRresetForTests();
         }
+        if (needs_.classBrowser)
+            CBRresetForTests();
         DMstop();
-        THRVsetSlots(nullptr, nullptr, nullptr);
-        DMdestroy();
+        if (needs_.mainContext) {
+            CTXdeleteMain();
+        } else {
+            THRVsetSlots(nullptr, nullptr, nullptr);
+            DMdestroy();
+        }
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
     }
@@ -136,10 +163,33 @@ protected:
         return lib;
     }
 
+    // A library of the test's own built at `path` from class texts by file name and opened into
+    // `into` at the access a library opened without a password is granted; the fixture closes it.
+    void openLibraryFile(tqappfile& into, const std::string& path,
+                         const std::vector<std::pair<const char*, const char*>>& sources)
+    {
+        std::vector<LSclass> classes;
+        LSerror error;
+        for (const auto& [name, text] : sources) {
+            LSclass cls;
+            ASSERT_TRUE(LSparseClass(name, text, cls, error)) << error.text();
+            classes.push_back(cls);
+        }
+        ASSERT_EQ(LSbuildLibrary(classes, path, error), 0) << error.text();
+        LIBopenArgs args;
+        bool converted = false;
+        ASSERT_EQ(into.open(str255(path.c_str(), STRtagOs), FILEfolder(), args, converted), 0);
+        LIBappendOpenLibrary(&into);
+        held.push_back(&into);
+        into.accessLevel = 0;
+    }
+
     std::filesystem::path dir;
+    qcontext* main = nullptr;  // with `mainContext`
     FLDservices savedFields;
     SVCservices savedCore;
     std::vector<tqappfile*> libraries;  // closed and deleted by the tear-down
+    std::vector<tqappfile*> held;       // the test's own, closed by the tear-down
     std::vector<std::string> boxes;
     int answer = 6;  // Yes
 

@@ -48,7 +48,11 @@ std::string withName(int text, const std::string& name)
 
 class LibraryWork : public idetest::IdeFixture {
 protected:
-    LibraryWork() : IdeFixture("ide-libwork", {.display = true, .config = true, .messages = true}) {}
+    LibraryWork()
+        : IdeFixture("ide-libwork",
+                     {.display = true, .classBrowser = true, .config = true, .messages = true, .commandMessages = true})
+    {
+    }
 
     void setUpTest() override
     {
