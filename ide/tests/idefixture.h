@@ -116,6 +116,7 @@ protected:
             delete l;
         }
         libraries.clear();
+        tearDownTest();
         if (needs_.display) {
             fldtest::stopDisplay();
             FLDsetServices(savedFields);
@@ -138,6 +139,9 @@ protected:
     virtual void setUpTest() {}
     // The test's windows, closed before the configuration and the libraries go.
     virtual void closeWindows() {}
+    // The test's own tear-down, once its windows and libraries are gone and while the display
+    // and the data manager are still there.
+    virtual void tearDownTest() {}
 
     // A library built from class sources in the test's folder, opened and known as `name`;
     // the fixture closes it.
