@@ -43,23 +43,7 @@ protected:
             {"Helpers.cls", "class Helpers\nkind code\n"},
             {"Customers.cls", "class Customers\nkind file\ncolumn Name character 40\ncolumn Number integer\n"},
         };
-        std::filesystem::path src = dir / "shop-src";
-        std::filesystem::create_directories(src);
-        for (const auto& [file, text] : sources)
-            std::ofstream(src / file, std::ios::binary) << text;
-        std::vector<LSclass> classes;
-        LSerror error;
-        const std::filesystem::path file = dir / "shop.lbs";
-        ASSERT_TRUE(LSreadFolder(src.string(), classes, error)) << error.text();
-        ASSERT_EQ(LSbuildLibrary(classes, file.string(), error), 0) << error.text();
-        library = new tqappfile();
-        libraries.push_back(library);
-        LIBopenArgs args;
-        bool converted = false;
-        ASSERT_EQ(library->open(str255(file.c_str(), STRtagOs), FILEfolder(), args, converted), 0);
-        library->internalName.set("shop", STRtagInternal);
-        ASSERT_EQ(LIBloadSettings(*library, true, 0), 0);
-        LIBappendOpenLibrary(library);
+        ASSERT_NO_FATAL_FAILURE(openLibraryInto("shop", sources, library));
         ctx.init(library);
     }
 

@@ -144,9 +144,13 @@ protected:
     virtual void tearDownTest() {}
 
     // A library built from class sources in the test's folder, opened and known as `name`;
-    // the fixture closes it.
-    tqappfile* openLibrary(const std::string& name, const std::vector<std::pair<std::string, std::string>>& sources)
+    // the fixture closes it. It stops at the first step that fails (a set-up with it, under
+    // ASSERT_NO_FATAL_FAILURE); `into` is set whatever happens.
+    void openLibraryInto(const std::string& name, const std::vector<std::pair<std::string, std::string>>& sources,
+                         tqappfile*& into)
     {
+        into = new tqappfile();
+        libraries.push_back(into);
         std::filesystem::path src = dir / (name + "-src");
         std::filesystem::create_directories(src);
         for (const auto& [file, text] : sources)
@@ -154,16 +158,20 @@ protected:
         std::vector<LSclass> classes;
         LSerror error;
         std::filesystem::path file = dir / (name + ".lbs");
-        EXPECT_TRUE(LSreadFolder(src.string(), classes, error)) << error.text();
-        EXPECT_EQ(LSbuildLibrary(classes, file.string(), error), 0) << error.text();
-        auto* lib = new tqappfile();
+        ASSERT_TRUE(LSreadFolder(src.string(), classes, error)) << error.text();
+        ASSERT_EQ(LSbuildLibrary(classes, file.string(), error), 0) << error.text();
         LIBopenArgs args;
         bool converted = false;
-        EXPECT_EQ(lib->open(str255(file.c_str(), STRtagOs), FILEfolder(), args, converted), 0);
-        lib->internalName.set(name.c_str(), STRtagInternal);
-        EXPECT_EQ(LIBloadSettings(*lib, true, 0), 0);
-        LIBappendOpenLibrary(lib);
-        libraries.push_back(lib);
+        ASSERT_EQ(into->open(str255(file.c_str(), STRtagOs), FILEfolder(), args, converted), 0);
+        into->internalName.set(name.c_str(), STRtagInternal);
+        ASSERT_EQ(LIBloadSettings(*into, true, 0), 0);
+        LIBappendOpenLibrary(into);
+    }
+
+    tqappfile* openLibrary(const std::string& name, const std::vector<std::pair<std::string, std::string>>& sources)
+    {
+        tqappfile* lib = nullptr;
+        openLibraryInto(name, sources, lib);
         return lib;
     }
 

@@ -79,23 +79,8 @@ protected:
             {"Startup.cls", "class Startup\nkind task\n"},
             {"Helpers.cls", "class Helpers\nkind code\nmethod $total\n  Calculate #1 as 1\n  Calculate #1 as #1+1\n"},
         };
-        std::filesystem::path src = dir / "shop-src";
-        std::filesystem::create_directories(src);
-        for (const auto& [file, text] : sources)
-            std::ofstream(src / file, std::ios::binary) << text;
-        std::vector<LSclass> classes;
-        LSerror error;
         path = dir / "shop.lbs";
-        ASSERT_TRUE(LSreadFolder(src.string(), classes, error)) << error.text();
-        ASSERT_EQ(LSbuildLibrary(classes, path.string(), error), 0) << error.text();
-        library = new tqappfile();
-        libraries.push_back(library);
-        LIBopenArgs args;
-        bool converted = false;
-        ASSERT_EQ(library->open(str255(path.c_str(), STRtagOs), FILEfolder(), args, converted), 0);
-        library->internalName.set("shop", STRtagInternal);
-        ASSERT_EQ(LIBloadSettings(*library, true, 0), 0);
-        LIBappendOpenLibrary(library);
+        ASSERT_NO_FATAL_FAILURE(openLibraryInto("shop", sources, library));
     }
 
     int32_t classNumber(const std::string& name)
