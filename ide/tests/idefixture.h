@@ -23,6 +23,7 @@
 #include "exec/methodcache.h"
 #include "fields/services.h"
 #include "fields/tests/fixture.h"
+#include "ide/tests/displayteardown.h"
 #include "ide/classbrowser/browser.h"
 #include "ide/tests/dfmaintfixture.h"
 #include "libbuild/libsource.h"
@@ -214,6 +215,42 @@ private:
 
     const char* folderName_;
     Needs needs_;
+};
+
+// The data file maintenance fixture with the headless display over it and, where the test sets
+// `answersBoxes`, message boxes answered with `answer`.
+class DataMaintDisplayTest : public DataMaintTest {
+protected:
+    void SetUp() override
+    {
+        DataMaintTest::SetUp();
+        madeQueue = !EVTmainQueue();
+        frame = fldtest::startDisplay();
+        if (answersBoxes)
+            MSGsetAnswerer([this](const MSGbox&) { return answer; });
+        setUpTest();
+    }
+
+    void TearDown() override
+    {
+        closeWindows();
+        MSGsetAnswerer(nullptr);
+        idetest::stopDisplay(madeQueue);
+        releaseAfterDisplay();
+        DataMaintTest::TearDown();
+    }
+
+    // The test's own set-up, once the display is up.
+    virtual void setUpTest() {}
+    // The test's windows and what uses them, closed while the display is still there.
+    virtual void closeWindows() {}
+    // What the test holds beyond the display (libraries, components), let go once it is down.
+    virtual void releaseAfterDisplay() {}
+
+    bool answersBoxes = false;
+    int answer = 1;
+    os::Win frame{};
+    bool madeQueue = false;
 };
 
 }  // namespace idetest
