@@ -224,6 +224,7 @@ protected:
     void SetUp() override
     {
         DataMaintTest::SetUp();
+        setUpBeforeDisplay();
         madeQueue = !EVTmainQueue();
         frame = fldtest::startDisplay();
         if (answersBoxes)
@@ -240,6 +241,8 @@ protected:
         DataMaintTest::TearDown();
     }
 
+    // What the test sets up over the library before the display starts.
+    virtual void setUpBeforeDisplay() {}
     // The test's own set-up, once the display is up.
     virtual void setUpTest() {}
     // The test's windows and what uses them, closed while the display is still there.
