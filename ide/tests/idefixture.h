@@ -236,7 +236,7 @@ protected:
     {
         closeWindows();
         MSGsetAnswerer(nullptr);
-        idetest::stopDisplay(madeQueue);
+        idetest::stopDisplay(madeQueue, closeAllWindows);
         releaseAfterDisplay();
         DataMaintTest::TearDown();
     }
@@ -252,6 +252,7 @@ protected:
 
     bool answersBoxes = false;
     int answer = 1;
+    bool closeAllWindows = true;  // false: the test has closed its windows itself
     os::Win frame{};
     bool madeQueue = false;
 };
