@@ -217,13 +217,15 @@ private:
     Needs needs_;
 };
 
-// The data file maintenance fixture with the headless display over it and, where the test sets
-// `answersBoxes`, message boxes answered with `answer`.
-class DataMaintDisplayTest : public DataMaintTest {
+// A fixture of the design environment's tests (the data file maintenance one, or one built on it)
+// with the headless display over it and, where the test sets `answersBoxes`, message boxes
+// answered with `answer`.
+template <class Base>
+class DisplayOver : public Base {
 protected:
     void SetUp() override
     {
-        DataMaintTest::SetUp();
+        Base::SetUp();
         setUpBeforeDisplay();
         madeQueue = !EVTmainQueue();
         frame = fldtest::startDisplay();
@@ -238,10 +240,10 @@ protected:
         MSGsetAnswerer(nullptr);
         idetest::stopDisplay(madeQueue, closeAllWindows);
         releaseAfterDisplay();
-        DataMaintTest::TearDown();
+        Base::TearDown();
     }
 
-    // What the test sets up over the library before the display starts.
+    // What the test sets up over its base fixture before the display starts.
     virtual void setUpBeforeDisplay() {}
     // The test's own set-up, once the display is up.
     virtual void setUpTest() {}
@@ -256,5 +258,7 @@ protected:
     os::Win frame{};
     bool madeQueue = false;
 };
+
+using DataMaintDisplayTest = DisplayOver<DataMaintTest>;
 
 }  // namespace idetest
