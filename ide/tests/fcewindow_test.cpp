@@ -38,7 +38,7 @@ protected:
     {
         sources = {{"Items.cls", "class Items\nkind file\ncolumn Code character 10 indexed\ncolumn Qty integer\n"}};
         answersBoxes = true;
-        answer = 6;
+        boxAnswer = 6;
         closeAllWindows = false;
     }
 

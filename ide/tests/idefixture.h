@@ -219,7 +219,7 @@ private:
 
 // A fixture of the design environment's tests (the data file maintenance one, or one built on it)
 // with the headless display over it and, where the test sets `answersBoxes`, message boxes
-// answered with `answer`.
+// answered with `boxAnswer`.
 template <class Base>
 class DisplayOver : public Base {
 protected:
@@ -230,7 +230,7 @@ protected:
         madeQueue = !EVTmainQueue();
         frame = fldtest::startDisplay();
         if (answersBoxes)
-            MSGsetAnswerer([this](const MSGbox&) { return answer; });
+            MSGsetAnswerer([this](const MSGbox&) { return boxAnswer; });
         setUpTest();
     }
 
@@ -253,7 +253,7 @@ protected:
     virtual void releaseAfterDisplay() {}
 
     bool answersBoxes = false;
-    int answer = 1;
+    int boxAnswer = 1;  // named apart from the base fixtures' own answers
     bool closeAllWindows = true;  // false: the test has closed its windows itself
     os::Win frame{};
     bool madeQueue = false;
