@@ -227,6 +227,8 @@ protected:
     {
         Base::SetUp();
         setUpBeforeDisplay();
+        if (::testing::Test::HasFatalFailure())
+            return;
         madeQueue = !EVTmainQueue();
         frame = fldtest::startDisplay();
         if (answersBoxes)
@@ -243,7 +245,8 @@ protected:
         Base::TearDown();
     }
 
-    // What the test sets up over its base fixture before the display starts.
+    // What the test sets up over its base fixture before the display starts; a fatal failure
+    // there leaves the display down.
     virtual void setUpBeforeDisplay() {}
     // The test's own set-up, once the display is up.
     virtual void setUpTest() {}
