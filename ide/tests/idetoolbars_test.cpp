@@ -21,7 +21,7 @@
 #include "ide/idetoolbars.h"
 #include "ide/inspector/inspectorgrid.h"
 #include "ide/tests/dfmaintfixture.h"
-#include "ide/tests/displayteardown.h"
+#include "ide/tests/idefixture.h"
 #include "libbuild/libsource.h"
 #include "library/libfile.h"
 #include "library/openlibs.h"
@@ -35,11 +35,11 @@
 
 namespace {
 
-class IdeToolbars : public ::testing::Test {
+class IdeToolbars : public idetest::DisplayOver<::testing::Test> {
 protected:
     static void SetUpTestSuite() { DXMtestEnvironment(); }
 
-    void SetUp() override
+    void setUpBeforeDisplay() override
     {
         const char* base = std::getenv("ZV_TEST_TMP");
         std::string templ = std::string(base ? base : "/tmp") + "/ide-toolbars-XXXXXX";
@@ -51,18 +51,23 @@ protected:
             CFGclose();
         FILEsetProgramFolder(dir);
         ASSERT_EQ(CFGload(), 0);
-        madeQueue = !EVTmainQueue();
-        fldtest::startDisplay();
+    }
+
+    void setUpTest() override
+    {
         TOOLDOCKcreate();
         IDEresetModeToolbarFlag();
     }
 
-    void TearDown() override
+    void closeWindows() override
     {
         PRPcloseWindow();
         helpers.windows.clear();
         TOOLDOCKdestroy();
-        idetest::stopDisplay(madeQueue);
+    }
+
+    void releaseAfterDisplay() override
+    {
         CFGclose();
         FILEsetProgramFolder("");
         if (wasLoaded)
@@ -102,7 +107,7 @@ protected:
 
     fldtest::FieldHelpers helpers;
     std::string dir;
-    bool wasLoaded = false, madeQueue = false;
+    bool wasLoaded = false;
 };
 
 TEST_F(IdeToolbars, WithoutSettingsAllFourAreInstalledOnceAndASettingOfZeroLeavesOneOut)
