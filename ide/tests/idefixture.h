@@ -26,6 +26,7 @@
 #include "ide/tests/displayteardown.h"
 #include "ide/classbrowser/browser.h"
 #include "ide/tests/dfmaintfixture.h"
+#include "ide/tests/testfolder.h"
 #include "libbuild/libsource.h"
 #include "library/libfile.h"
 #include "library/openlibs.h"
@@ -53,11 +54,8 @@ protected:
 
     void SetUp() override
     {
-        const char* base = std::getenv("ZV_TEST_TMP");
-        std::string templ = std::string(base ? base : "/tmp") + "/" + folderName_ + "-XXXXXX";
-        const char* made = ::mkdtemp(templ.data());
-        ASSERT_NE(made, nullptr) << templ;
-        dir = made;
+        dir = makeTestFolder(folderName_);
+        ASSERT_FALSE(dir.empty()) << folderName_;
         if (needs_.mainContext)
             main = CTXcreateMain();
         else

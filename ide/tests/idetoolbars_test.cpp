@@ -22,6 +22,7 @@
 #include "ide/inspector/inspectorgrid.h"
 #include "ide/tests/dfmaintfixture.h"
 #include "ide/tests/idefixture.h"
+#include "ide/tests/testfolder.h"
 #include "libbuild/libsource.h"
 #include "library/libfile.h"
 #include "library/openlibs.h"
@@ -41,10 +42,8 @@ protected:
 
     void setUpBeforeDisplay() override
     {
-        const char* base = std::getenv("ZV_TEST_TMP");
-        std::string templ = std::string(base ? base : "/tmp") + "/ide-toolbars-XXXXXX";
-        ASSERT_NE(::mkdtemp(templ.data()), nullptr);
-        dir = templ;
+        dir = idetest::makeTestFolder("ide-toolbars");
+        ASSERT_FALSE(dir.empty());
         // The settings go to a file of the test's own, which starts without entries.
         wasLoaded = CFGisLoaded();
         if (wasLoaded)
