@@ -3,6 +3,8 @@
 // asks for them, the headless display, the class browser's state, the configuration in the test's
 // folder and the message boxes answered by the test. The libraries the test opens are closed
 // before the display goes, and everything is put back in the reverse order it was taken.
+// DisplayOver puts the headless display over a fixture of its own (the data file maintenance one,
+// the inspector's, the debugger's), with hooks for what a test does around it.
 #pragma once
 
 #include <gtest/gtest.h>
