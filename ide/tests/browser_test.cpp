@@ -44,6 +44,7 @@
 #include "ide/idenums.h"
 #include "fields/tests/fixture.h"
 #include "ide/tests/dfmaintfixture.h"
+#include "ide/tests/idefixture.h"
 #include "library/errnums.h"
 #include "library/instance.h"
 #include "library/libfile.h"
@@ -69,12 +70,6 @@
 
 namespace {
 
-qthreadrec& threadRecord()
-{
-    static qthreadrec record{nullptr, nullptr};
-    return record;
-}
-
 std::vector<std::string> column(qlist& list, int c)
 {
     std::vector<std::string> out;
@@ -86,34 +81,16 @@ std::vector<std::string> column(qlist& list, int c)
     return out;
 }
 
-class ClassBrowser : public ::testing::Test {
+class ClassBrowser : public idetest::IdeFixture {
 protected:
-    static void SetUpTestSuite() { DXMtestEnvironment(); }
-
-    void SetUp() override
+    ClassBrowser()
+        : IdeFixture("ide-browser",
+                     {.display = true, .classBrowser = true, .config = true, .messages = true, .commandMessages = true})
     {
-        const char* base = std::getenv("ZV_TEST_TMP");
-        std::string templ = std::string(base ? base : "/tmp") + "/ide-browser-XXXXXX";
-        dir = ::mkdtemp(templ.data());
-        THRVsetSlots(nullptr, &threadRecord(), nullptr);
-        ASSERT_EQ(DMstart(), 0);
-        savedFields = FLDserviceTable();
-        savedCore = SVCserviceTable();
-        startDisplay();
-        CBRresetForTests();
-        // The configuration file lives in the program's folder: the test's own folder here.
-        FILEsetProgramFolder(dir.string());
-        ASSERT_EQ(CFGload(), 0);
-        MSGsetAnswerer([this](const MSGbox& box) {
-            boxes.push_back(box.message);
-            return answer;
-        });
-        SVCservices core = SVCserviceTable();
-        core.commands.messageBox = [this](const strxxx& text, int, int) {
-            boxes.push_back(textOf(text));
-            return answer == 6;
-        };
-        SVCsetServices(std::move(core));
+    }
+
+    void setUpTest() override
+    {
         library = openLibrary("shop", {
             {"Customers.cls", "class Customers\nkind file\ncolumn Name character 40\n"},
             {"wMain.cls", "class wMain\nkind window\n"},
@@ -124,68 +101,7 @@ protected:
         });
     }
 
-    void TearDown() override
-    {
-        MSGsetAnswerer({});
-        closeBrowsers();
-        XWNDfreePending();
-        CFGclose();
-        FILEsetProgramFolder("");
-        for (tqappfile* l : libraries) {
-            LIBremoveOpenLibrary(l);
-            l->close();
-            delete l;
-        }
-        stopDisplay();
-        FLDsetServices(savedFields);
-        SVCsetServices(savedCore);
-        CBRresetForTests();
-        DMstop();
-        THRVsetSlots(nullptr, nullptr, nullptr);
-        DMdestroy();
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
-
-    // The fields' headless display and frame (fields/tests/fixture.h).
-    void startDisplay() { fldtest::startDisplay(); }
-
-    void stopDisplay()
-    {
-        FLDresetGlobals();
-        EVTmainQueue()->clear();
-        XWNDreset();
-        WOBreset();
-        APPshell().frame = 0;
-        os::captureRelease();
-        os::inputFlush();
-        wmtest::destroyTopWindows();
-        wmtest::drainQueue();
-        WND_term();
-        GDI_term();
-    }
-
-    tqappfile* openLibrary(const std::string& name, const std::vector<std::pair<std::string, std::string>>& sources)
-    {
-        std::filesystem::path src = dir / (name + "-src");
-        std::filesystem::create_directories(src);
-        for (const auto& [file, text] : sources)
-            std::ofstream(src / file, std::ios::binary) << text;
-        std::vector<LSclass> classes;
-        LSerror error;
-        std::filesystem::path file = dir / (name + ".lbs");
-        EXPECT_TRUE(LSreadFolder(src.string(), classes, error)) << error.text();
-        EXPECT_EQ(LSbuildLibrary(classes, file.string(), error), 0) << error.text();
-        auto* lib = new tqappfile();
-        LIBopenArgs args;
-        bool converted = false;
-        EXPECT_EQ(lib->open(str255(file.c_str(), STRtagOs), FILEfolder(), args, converted), 0);
-        lib->internalName.set(name.c_str(), STRtagInternal);
-        EXPECT_EQ(LIBloadSettings(*lib, true, 0), 0);
-        LIBappendOpenLibrary(lib);
-        libraries.push_back(lib);
-        return lib;
-    }
+    void closeWindows() override { closeBrowsers(); }
 
     int32_t classNumber(const std::string& name, tqappfile* lib = nullptr)
     {
@@ -230,13 +146,7 @@ protected:
         CBRselectRow(b, list, row);
     }
 
-    std::filesystem::path dir;
-    FLDservices savedFields;
-    SVCservices savedCore;
     tqappfile* library = nullptr;
-    std::vector<tqappfile*> libraries;
-    std::vector<std::string> boxes;
-    int answer = 6;  // Yes
 };
 
 TEST_F(ClassBrowser, KindTableOrdersKindsByNameAndMapsBitsAndIcons)

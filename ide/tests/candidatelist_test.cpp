@@ -14,6 +14,7 @@
 #include "datafile/threadctx.h"
 #include "ide/notationbrowser/notationcandidates.h"
 #include "ide/tests/dfmaintfixture.h"
+#include "ide/tests/idefixture.h"
 #include "libbuild/libsource.h"
 #include "library/libfile.h"
 #include "library/openlibs.h"
@@ -21,12 +22,6 @@
 #include "notation/item.h"
 
 namespace {
-
-qthreadrec& threadRecord()
-{
-    static qthreadrec record{nullptr, nullptr};
-    return record;
-}
 
 std::string idName(int id)
 {
@@ -36,54 +31,20 @@ std::string idName(int id)
     return std::string(reinterpret_cast<const char*>(t.chars()), size_t(t.length()));
 }
 
-class CandidateList : public ::testing::Test {
+class CandidateList : public idetest::IdeFixture {
 protected:
-    static void SetUpTestSuite() { DXMtestEnvironment(); }
+    CandidateList() : IdeFixture("ide-candidates", {}) {}
 
-    void SetUp() override
+    void setUpTest() override
     {
-        const char* base = std::getenv("ZV_TEST_TMP");
-        std::string templ = std::string(base ? base : "/tmp") + "/ide-candidates-XXXXXX";
-        dir = ::mkdtemp(templ.data());
-        THRVsetSlots(nullptr, &threadRecord(), nullptr);
-        ASSERT_EQ(DMstart(), 0);
         const std::vector<std::pair<std::string, std::string>> sources = {
             {"wMain.cls", "class wMain\nkind window\ndescription The main window\n"},
             {"wMore.cls", "class wMore\nkind window\n"},
             {"Helpers.cls", "class Helpers\nkind code\n"},
             {"Customers.cls", "class Customers\nkind file\ncolumn Name character 40\ncolumn Number integer\n"},
         };
-        std::filesystem::path src = dir / "shop-src";
-        std::filesystem::create_directories(src);
-        for (const auto& [file, text] : sources)
-            std::ofstream(src / file, std::ios::binary) << text;
-        std::vector<LSclass> classes;
-        LSerror error;
-        const std::filesystem::path file = dir / "shop.lbs";
-        ASSERT_TRUE(LSreadFolder(src.string(), classes, error)) << error.text();
-        ASSERT_EQ(LSbuildLibrary(classes, file.string(), error), 0) << error.text();
-        library = new tqappfile();
-        LIBopenArgs args;
-        bool converted = false;
-        ASSERT_EQ(library->open(str255(file.c_str(), STRtagOs), FILEfolder(), args, converted), 0);
-        library->internalName.set("shop", STRtagInternal);
-        ASSERT_EQ(LIBloadSettings(*library, true, 0), 0);
-        LIBappendOpenLibrary(library);
+        ASSERT_NO_FATAL_FAILURE(openLibraryInto("shop", sources, library));
         ctx.init(library);
-    }
-
-    void TearDown() override
-    {
-        if (library) {
-            LIBremoveOpenLibrary(library);
-            library->close();
-            delete library;
-        }
-        DMstop();
-        THRVsetSlots(nullptr, nullptr, nullptr);
-        DMdestroy();
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
     }
 
     std::vector<std::string> names(const std::string& text)
@@ -102,7 +63,6 @@ protected:
         return std::find(v.begin(), v.end(), name) != v.end();
     }
 
-    std::filesystem::path dir;
     tqappfile* library = nullptr;
     RECREF ctx;
 };

@@ -17,6 +17,7 @@
 #include "fields/tests/fixture.h"
 #include "ide/components/compbrowser.h"
 #include "ide/tests/dfmaintfixture.h"
+#include "ide/tests/idefixture.h"
 #include "listfields/listbase.h"
 #include "os/display.h"
 #include "os/window.h"
@@ -50,13 +51,10 @@ std::string paramBlock(std::initializer_list<param> params)
     return block;
 }
 
-class ComponentBrowser : public DataMaintTest {
+class ComponentBrowser : public idetest::DataMaintDisplayTest {
 protected:
-    void SetUp() override
+    void setUpTest() override
     {
-        DataMaintTest::SetUp();
-        madeQueue = !EVTmainQueue();
-        fldtest::startDisplay();
         // GAUGES (active): Meter with two properties and two methods, Dial with an event only.
         gauges = addLibrary("GAUGES", ECOflagActive, {"Meter", "Dial"});
         extcompentry* meter = gauges->firstEntry;
@@ -81,12 +79,9 @@ protected:
         addLibrary("BUNDLE", ECOflagActive | ECOflagMultiLibrary, {"Bundled"});
         addLibrary("ALPHA", ECOflagActive, {"Abacus"});
     }
-    void TearDown() override
-    {
-        idetest::stopDisplay(madeQueue);
-        EXTCOMPremoveAll();
-        DataMaintTest::TearDown();
-    }
+
+    void releaseAfterDisplay() override { EXTCOMPremoveAll(); }
+
     static extcomplib* addLibrary(const std::string& name, uint16_t flags, std::vector<std::string> components)
     {
         auto* lib = new extcomplib();
@@ -170,7 +165,6 @@ protected:
     }
 
     extcomplib* gauges = nullptr;
-    bool madeQueue = false;
 };
 
 TEST_F(ComponentBrowser, ListsTheComponentsOfActiveLibrariesByNameAndTheKindsEachHas)

@@ -12,6 +12,7 @@
 #include "ide/compstore/compstorewindow.h"
 #include "ide/idenums.h"
 #include "ide/tests/dfmaintfixture.h"
+#include "ide/tests/idefixture.h"
 #include "library/classref.h"
 #include "platform/xwnd.h"
 #include "windows/messageboxes.h"
@@ -19,22 +20,13 @@
 
 namespace {
 
-class StoreWindow : public DataMaintTest {
+class StoreWindow : public idetest::DataMaintDisplayTest {
 protected:
-    void SetUp() override
+    StoreWindow()
     {
         sources = {{"wShop.cls", "class wShop\nkind window\nfield 0 eName 10 10 20 100\n"},
                    {"wOther.cls", "class wOther\nkind window\n"}};
-        DataMaintTest::SetUp();
-        madeQueue = !EVTmainQueue();
-        fldtest::startDisplay();
-        MSGsetAnswerer([](const MSGbox&) { return 1; });
-    }
-    void TearDown() override
-    {
-        MSGsetAnswerer(nullptr);
-        idetest::stopDisplay(madeQueue);
-        DataMaintTest::TearDown();
+        answersBoxes = true;
     }
     fldwindesign* design(const char* name = "wShop")
     {
@@ -60,7 +52,6 @@ protected:
                 return int(i + 1);
         return 0;
     }
-    bool madeQueue = false;
 };
 
 TEST_F(StoreWindow, ServesTheDesignAndPutsTheChosenTemplatesFieldIn)

@@ -14,6 +14,7 @@
 #include "exec/methodcache.h"
 #include "ide/debugger/debugwatch.h"
 #include "ide/tests/dfmaintfixture.h"
+#include "ide/tests/testfolder.h"
 #include "libbuild/libsource.h"
 #include "library/instfmt.h"
 #include "library/openlibs.h"
@@ -104,9 +105,7 @@ void DebuggerTest::SetUp()
     main = CTXcreateMain();
     ASSERT_EQ(DMstart(), 0);
     EVTcreateMainQueue();
-    const char* base = std::getenv("ZV_TEST_TMP");
-    std::string templ = std::string(base ? base : "/tmp") + "/ide-debug-XXXXXX";
-    dir = ::mkdtemp(templ.data());
+    dir = idetest::makeTestFolder("ide-debug");
     file = dir + "/debug.lbs";
     if (sources.empty())
         sources = {{"Code.cls", codeClass}};

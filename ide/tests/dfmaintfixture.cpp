@@ -14,6 +14,7 @@
 #include "datafile/dmforwards.h"
 #include "datafile/filemanager.h"
 #include "datafile/threadctx.h"
+#include "ide/tests/testfolder.h"
 #include "libbuild/libsource.h"
 #include "library/classref.h"
 #include "library/libfile.h"
@@ -62,9 +63,7 @@ void DXMtestEnvironment()
 
 void DataMaintTest::SetUp()
 {
-    const char* base = std::getenv("ZV_TEST_TMP");
-    std::string templ = std::string(base ? base : "/tmp") + "/ide-dfmaint-XXXXXX";
-    dir = ::mkdtemp(templ.data());
+    dir = idetest::makeTestFolder("ide-dfmaint");
     THRVsetSlots(nullptr, &threadRecord(), nullptr);
     ASSERT_EQ(DMstart(), 0);
     dataManager = true;

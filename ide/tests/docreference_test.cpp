@@ -16,6 +16,7 @@
 #include "ide/idenums.h"
 #include "ide/namegroups.h"
 #include "ide/tests/dfmaintfixture.h"
+#include "ide/tests/testfolder.h"
 #include "values/fldval.h"
 #include "windows/messageboxes.h"
 
@@ -36,9 +37,7 @@ protected:
     static void SetUpTestSuite() { DXMtestEnvironment(); }
     void SetUp() override
     {
-        const char* base = std::getenv("ZV_TEST_TMP");
-        std::string templ = std::string(base ? base : "/tmp") + "/ide-docref-XXXXXX";
-        dir = ::mkdtemp(templ.data());
+        dir = idetest::makeTestFolder("ide-docref");
         DOCstate() = docrunstate{};
         DOCstate().rootFolder = DOCstate().outputFolder = dir;
         CATfreeGroupTables();

@@ -12,6 +12,7 @@
 #include "ide/documentation/docwriter.h"
 #include "ide/idenums.h"
 #include "ide/tests/dfmaintfixture.h"
+#include "ide/tests/testfolder.h"
 #include "windows/messageboxes.h"
 
 namespace {
@@ -29,9 +30,7 @@ protected:
     static void SetUpTestSuite() { DXMtestEnvironment(); }
     void SetUp() override
     {
-        const char* base = std::getenv("ZV_TEST_TMP");
-        std::string templ = std::string(base ? base : "/tmp") + "/ide-docwriter-XXXXXX";
-        dir = ::mkdtemp(templ.data());
+        dir = idetest::makeTestFolder("ide-docwriter");
         docrunstate& s = DOCstate();
         s = docrunstate{};
         s.rootFolder = dir;

@@ -18,6 +18,7 @@
 #include "core/keys.h"
 #include "fields/fldnums.h"
 #include "ide/tests/dfmaintfixture.h"
+#include "ide/tests/idefixture.h"
 #include "library/classref.h"
 #include "os/tests/wm_fixture.h"
 #include "platform/appinit.h"
@@ -31,24 +32,22 @@
 
 namespace {
 
-class FceWindow : public DataMaintTest {
+class FceWindow : public idetest::DataMaintDisplayTest {
 protected:
-    void SetUp() override
+    FceWindow()
     {
         sources = {{"Items.cls", "class Items\nkind file\ncolumn Code character 10 indexed\ncolumn Qty integer\n"}};
-        DataMaintTest::SetUp();
-        madeQueue = !EVTmainQueue();
-        frame = fldtest::startDisplay();
-        MSGsetAnswerer([](const MSGbox&) { return 6; });
+        answersBoxes = true;
+        boxAnswer = 6;
+        closeAllWindows = false;
     }
-    void TearDown() override
+
+    void closeWindows() override
     {
         while (!FCEeditors().empty())
             FCEclose(FCEeditors().back());
-        MSGsetAnswerer(nullptr);
-        idetest::stopDisplay(madeQueue, false);
-        DataMaintTest::TearDown();
     }
+
     std::string fieldText(fileclasseditor& e, int number)
     {
         fldbasic* f = WNDfieldByNumber(static_cast<fldbasic*>(e.windowRoot), number);
@@ -66,8 +65,6 @@ protected:
         fldbasic* f = WNDfieldByNumber(static_cast<fldbasic*>(e.windowRoot), number);
         return f && FLDisShown(f, false);
     }
-    os::Win frame = 0;
-    bool madeQueue = false;
 };
 
 TEST_F(FceWindow, TheWindowFollowsTheEditor)

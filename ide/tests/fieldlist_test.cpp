@@ -22,6 +22,7 @@
 #include "values/fldval.h"
 #include "ide/tests/designwindowfixture.h"
 #include "ide/tests/dfmaintfixture.h"
+#include "ide/tests/idefixture.h"
 #include "library/classref.h"
 #include "library/idetable.h"
 #include "library/openlibs.h"
@@ -35,30 +36,30 @@
 
 namespace {
 
-class FieldList : public DataMaintTest {
+class FieldList : public idetest::DataMaintDisplayTest {
 protected:
-    void SetUp() override
+    FieldList()
     {
         sources = {{"wOrders.cls",
                     "class wOrders\nkind window\nfield 0 eName 10 10 20 100\nfield 0 eCity 40 10 20 100\n"
                     "field 0 eZip 70 10 20 100\n"}};
-        DataMaintTest::SetUp();
-        madeQueue = !EVTmainQueue();
-        fldtest::startDisplay();
+    }
+
+    void setUpTest() override
+    {
         // Another suite's display teardown may have emptied the field layer's services.
         WINprovideServices();
         MSGsetAnswerer([](const MSGbox&) { return 1; });
     }
-    void TearDown() override
+
+    void closeWindows() override
     {
         WNDFLclose();
         PRPcloseWindow();
         XWNDcloseAll();
         XWNDfreePending();
-        MSGsetAnswerer(nullptr);
-        idetest::stopDisplay(madeQueue);
-        DataMaintTest::TearDown();
     }
+
     fldwindesign* design() { return idetest::openDesign(*library, "wOrders"); }
     static fldbasic* field(fldbasic* w, int n) { return idetest::classField(w, n); }
     // The texts of the root's children, in order.
@@ -74,7 +75,6 @@ protected:
         const WNDFLnode* d = t.dataOf(node);
         return d && (d->flags & WNDFLnodeSelected);
     }
-    bool madeQueue = false;
 };
 
 TEST_F(FieldList, ShowsTheFieldsOfTheDesignWindowAndFollowsTheirSelectionBothWays)
@@ -389,16 +389,11 @@ TEST_F(FieldList, TheMethodsCommandOpensTheFieldsLineOrTheClassesMethods)
 
 class FieldListPages : public FieldList {
 protected:
-    void SetUp() override
+    FieldListPages()
     {
         DataMaintTest::sources = {{"wOrders.cls", "class wOrders\nkind window\nfield 23 tPages 10 10 200 300\n"
                                                  "property 840 2\nfield 6 eFirst 20 20 20 100\nin tPages 1\n"
                                                  "field 6 eSecond 20 20 20 100\nin tPages 2\n"}};
-        DataMaintTest::SetUp();
-        madeQueue = !EVTmainQueue();
-        fldtest::startDisplay();
-        WINprovideServices();
-        MSGsetAnswerer([](const MSGbox&) { return 1; });
     }
 };
 

@@ -3,7 +3,7 @@
 // topic.
 #include <gtest/gtest.h>
 
-#include "ide/tests/displayteardown.h"
+#include "ide/tests/idefixture.h"
 
 #include <map>
 #include <string>
@@ -228,13 +228,11 @@ intptr_t topicProc(os::Win w, uint32_t id, uintptr_t wp, intptr_t lp)
     return 1;
 }
 
-class HelpWindows : public ::testing::Test {
+class HelpWindows : public idetest::DisplayOver<::testing::Test> {
 protected:
     static void SetUpTestSuite() { DXMtestEnvironment(); }
-    void SetUp() override
+    void setUpTest() override
     {
-        madeQueue = !EVTmainQueue();
-        frame = fldtest::startDisplay();
         os::ClassInfo c;
         c.name = "HelpTopicWindow";
         c.proc = topicProc;
@@ -245,11 +243,7 @@ protected:
         topics().clear();
         asked().clear();
     }
-    void TearDown() override
-    {
-        idetest::stopDisplay(madeQueue);
-        os::classUnregister("HelpTopicWindow");
-    }
+    void releaseAfterDisplay() override { os::classUnregister("HelpTopicWindow"); }
     static os::Win make(os::Win parent, int x, int y, int w, int h)
     {
         os::CreateInfo ci;
@@ -262,8 +256,7 @@ protected:
         ci.height = h;
         return os::winCreate(ci);
     }
-    bool madeQueue = false;
-    os::Win frame = 0, outer = 0, middle = 0, inner = 0;
+    os::Win outer = 0, middle = 0, inner = 0;
 };
 
 TEST_F(HelpWindows, TheWalkGoesUpToTheFirstWindowWithATopicMovingThePointAlong)

@@ -21,6 +21,7 @@
 #include "ide/icons/iconstable.h"
 #include "ide/idenums.h"
 #include "ide/tests/dfmaintfixture.h"
+#include "ide/tests/idefixture.h"
 #include "ide/tests/displayteardown.h"
 #include "os/bitmap.h"
 #include "os/display.h"
@@ -731,21 +732,10 @@ TEST_F(IconEditor, ACopiedFileKeepsPageIdsPicturesAndIconsAndAFailedCopyLeavesNo
     EXPECT_FALSE(std::filesystem::exists(dir / "failed.df1"));
 }
 
-class IconEditorWindow : public IconEditor {
+class IconEditorWindow : public idetest::DisplayOver<IconEditor> {
 protected:
-    void SetUp() override
-    {
-        IconEditor::SetUp();
-        madeQueue = !EVTmainQueue();
-        fldtest::startDisplay();
-    }
-    void TearDown() override
-    {
-        ICEcloseEditor();
-        idetest::stopDisplay(madeQueue);
-        IconEditor::TearDown();
-    }
-    bool madeQueue = false;
+    void closeWindows() override { ICEcloseEditor(); }
+
 };
 
 TEST_F(IconEditorWindow, OpensAsWindow670AndTakesCommandsAndClicks)

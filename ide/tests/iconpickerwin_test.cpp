@@ -22,6 +22,7 @@
 #include "ide/inspector/inspectorwin.h"
 #include "ide/tests/designwindowfixture.h"
 #include "ide/tests/dfmaintfixture.h"
+#include "ide/tests/idefixture.h"
 #include "windows/windesignsel.h"
 #include "menus/toolwindow.h"
 #include "notation/classitem.h"
@@ -51,18 +52,23 @@ public:
     std::vector<uint32_t> got;
 };
 
-class IconPickerWindow : public DataMaintTest {
+class IconPickerWindow : public idetest::DataMaintDisplayTest {
 protected:
-    void SetUp() override
+    IconPickerWindow()
     {
         sources = {{"wOrders.cls", "class wOrders\nkind window\nfield 0 eName 10 10 20 100\n"}};
-        DataMaintTest::SetUp();
+        answersBoxes = true;
+    }
+
+    void setUpBeforeDisplay() override
+    {
         APPregisterLayers();
         // An edit record left by another test names values that are gone.
         POPcurrentEdit() = qpropedit{};
-        madeQueue = !EVTmainQueue();
-        fldtest::startDisplay();
-        MSGsetAnswerer([](const MSGbox&) { return 1; });
+    }
+
+    void setUpTest() override
+    {
         FILEsetProgramFolder(dir.string());
         ASSERT_EQ(CFGload(), 0);
         // The program's picture file: icons 10 and 11 (16x16 and 32x32 rows), a page that is one
@@ -77,7 +83,8 @@ protected:
         const int32_t cursors = addPage(f, ICFpageCells, "Cursors", 64, 32);
         f.addIcon(1, 30, cursors, 1, nullptr, -1, -1);
     }
-    void TearDown() override
+
+    void closeWindows() override
     {
         if (wndiconpicker* w = ICPopenPickerWindow())
             w->finish();
@@ -85,12 +92,14 @@ protected:
         POPcurrentEdit() = qpropedit{};
         PRPcloseWindow();
         ICTforget(*library);
-        MSGsetAnswerer(nullptr);
-        idetest::stopDisplay(madeQueue);
+    }
+
+    void releaseAfterDisplay() override
+    {
         CFGclose();
         FILEsetProgramFolder("");
-        DataMaintTest::TearDown();
     }
+
     static int32_t addPage(iconfile& f, uint32_t flags, const char* name, int32_t w, int32_t h, os::Pixel fill = 0)
     {
         f.setCurrentFlags(flags);
@@ -123,7 +132,6 @@ protected:
         qevent* out = nullptr;
         w->handleChildEvent(w, e, out);
     }
-    bool madeQueue = false;
 };
 
 TEST_F(IconPickerWindow, TheToolbarChoosesTheSizeAndOKAnswersTheIconAndKeepsTheSettings)

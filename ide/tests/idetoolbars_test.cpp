@@ -21,7 +21,8 @@
 #include "ide/idetoolbars.h"
 #include "ide/inspector/inspectorgrid.h"
 #include "ide/tests/dfmaintfixture.h"
-#include "ide/tests/displayteardown.h"
+#include "ide/tests/idefixture.h"
+#include "ide/tests/testfolder.h"
 #include "libbuild/libsource.h"
 #include "library/libfile.h"
 #include "library/openlibs.h"
@@ -35,34 +36,37 @@
 
 namespace {
 
-class IdeToolbars : public ::testing::Test {
+class IdeToolbars : public idetest::DisplayOver<::testing::Test> {
 protected:
     static void SetUpTestSuite() { DXMtestEnvironment(); }
 
-    void SetUp() override
+    void setUpBeforeDisplay() override
     {
-        const char* base = std::getenv("ZV_TEST_TMP");
-        std::string templ = std::string(base ? base : "/tmp") + "/ide-toolbars-XXXXXX";
-        ASSERT_NE(::mkdtemp(templ.data()), nullptr);
-        dir = templ;
+        dir = idetest::makeTestFolder("ide-toolbars");
+        ASSERT_FALSE(dir.empty());
         // The settings go to a file of the test's own, which starts without entries.
         wasLoaded = CFGisLoaded();
         if (wasLoaded)
             CFGclose();
         FILEsetProgramFolder(dir);
         ASSERT_EQ(CFGload(), 0);
-        madeQueue = !EVTmainQueue();
-        fldtest::startDisplay();
+    }
+
+    void setUpTest() override
+    {
         TOOLDOCKcreate();
         IDEresetModeToolbarFlag();
     }
 
-    void TearDown() override
+    void closeWindows() override
     {
         PRPcloseWindow();
         helpers.windows.clear();
         TOOLDOCKdestroy();
-        idetest::stopDisplay(madeQueue);
+    }
+
+    void releaseAfterDisplay() override
+    {
         CFGclose();
         FILEsetProgramFolder("");
         if (wasLoaded)
@@ -102,7 +106,7 @@ protected:
 
     fldtest::FieldHelpers helpers;
     std::string dir;
-    bool wasLoaded = false, madeQueue = false;
+    bool wasLoaded = false;
 };
 
 TEST_F(IdeToolbars, WithoutSettingsAllFourAreInstalledOnceAndASettingOfZeroLeavesOneOut)

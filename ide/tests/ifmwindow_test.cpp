@@ -21,6 +21,7 @@
 #include "ide/classinterface/ifmwindow.h"
 #include "ide/methodeditor/methodeditor.h"
 #include "ide/tests/dfmaintfixture.h"
+#include "ide/tests/idefixture.h"
 #include "library/instfmt.h"
 #include "notation/classitem.h"
 #include "library/libfile.h"
@@ -34,9 +35,9 @@
 
 namespace {
 
-class ClassInterface : public DataMaintTest {
+class ClassInterface : public idetest::DataMaintDisplayTest {
 protected:
-    void SetUp() override
+    ClassInterface()
     {
         sources = {{"cBase.cls", "class cBase\nkind code\n"
                                  "method $greet\nparameter pWho character 20\n  Quit method pWho\n"
@@ -48,22 +49,19 @@ protected:
                    {"wForm.cls", "class wForm\nkind window\nfield 0 eName 10 10 20 100\n"
                                  "method $construct\n  Calculate #1 as 1\n"
                                  "field 3 bOk 40 10 20 100\nmethod $event\n  Calculate #1 as 2\n"}};
-        DataMaintTest::SetUp();
-        madeQueue = !EVTmainQueue();
-        fldtest::startDisplay();
+    }
+
+    void setUpTest() override
+    {
         MSGsetAnswerer([this](const MSGbox&) {
             ++messages;
             return 1;
         });
         IFMsingleWindow() = false;
     }
-    void TearDown() override
-    {
-        MSGsetAnswerer(nullptr);
-        idetest::stopDisplay(madeQueue);
-        IFMsingleWindow() = false;
-        DataMaintTest::TearDown();
-    }
+
+    void releaseAfterDisplay() override { IFMsingleWindow() = false; }
+
     CLASSREF classOf(const char* name)
     {
         int32_t number = 0;
@@ -119,7 +117,6 @@ protected:
             out.push_back(p.name);
         return out;
     }
-    bool madeQueue = false;
     int messages = 0;
 };
 

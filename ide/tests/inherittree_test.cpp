@@ -16,6 +16,7 @@
 #include "ide/classbrowser/inherittree.h"
 #include "ide/inspector/inspectorgrid.h"
 #include "ide/tests/dfmaintfixture.h"
+#include "ide/tests/idefixture.h"
 #include "libbuild/libsource.h"
 #include "library/classref.h"
 #include "library/libfile.h"
@@ -34,22 +35,15 @@ std::string objectClass(const std::string& name, const std::string& superclass)
     return text + "method $run\n  Quit method 1\n";
 }
 
-class InheritTree : public DataMaintTest {
+class InheritTree : public idetest::DataMaintDisplayTest {
 protected:
-    void SetUp() override
+    void releaseAfterDisplay() override
     {
-        DataMaintTest::SetUp();
-        madeQueue = !EVTmainQueue();
-        fldtest::startDisplay();
-    }
-    void TearDown() override
-    {
-        idetest::stopDisplay(madeQueue);
         for (tqappfile* l : opened)
             if (APPlibIsOpen(l))
                 APPcloseLibrary(l, false);
-        DataMaintTest::TearDown();
     }
+
     tqappfile* openLibrary(const std::string& name, const Sources& sources)
     {
         const std::filesystem::path src = dir / ("src-" + name);
@@ -91,7 +85,6 @@ protected:
         TREEnode* node = tree().nodeOfRow(tree().listCurrentLine());
         return node ? node->text : std::string();
     }
-    bool madeQueue = false;
     std::vector<tqappfile*> opened;
 };
 

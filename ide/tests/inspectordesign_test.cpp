@@ -19,6 +19,7 @@
 #include "ide/popups/popupgrids.h"
 #include "ide/tests/designwindowfixture.h"
 #include "ide/tests/dfmaintfixture.h"
+#include "ide/tests/idefixture.h"
 #include "library/classref.h"
 #include "notation/errnums.h"
 #include "os/input.h"
@@ -41,28 +42,18 @@
 
 namespace {
 
-class InspectorDesign : public DataMaintTest {
+class InspectorDesign : public idetest::DataMaintDisplayTest {
 protected:
-    void SetUp() override
+    InspectorDesign()
     {
         sources = {{"wOrders.cls", "class wOrders\nkind window\nfield 0 eName 10 10 20 100\nfield 0 eCity 40 10 20 100\n"},
                    {"wNotes.cls", "class wNotes\nkind window\nfield label lNote 10 10 20 100\ntext A note\n"
                                   "field rectangle rFrame 40 10 30 100\n"}};
-        DataMaintTest::SetUp();
-        madeQueue = !EVTmainQueue();
-        fldtest::startDisplay();
-        MSGsetAnswerer([](const MSGbox&) { return 1; });
+        answersBoxes = true;
     }
-    void TearDown() override
-    {
-        PRPcloseWindow();
-        MSGsetAnswerer(nullptr);
-        idetest::stopDisplay(madeQueue);
-        DataMaintTest::TearDown();
-    }
+    void closeWindows() override { PRPcloseWindow(); }
     fldwindesign* design() { return idetest::openDesign(*library, "wOrders"); }
     static fldbasic* field(fldbasic* w, int n) { return idetest::classField(w, n); }
-    bool madeQueue = false;
 };
 
 TEST_F(InspectorDesign, ASelectedFieldIsInspectedAndTakesItsValuesFromTheInspector)

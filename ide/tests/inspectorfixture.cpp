@@ -9,6 +9,7 @@
 #include "core/file.h"
 #include "datafile/threadctx.h"
 #include "ide/inspector/inspectorgrid.h"
+#include "ide/tests/testfolder.h"
 #include "library/libfile.h"
 #include "library/openlibs.h"
 #include "notation/classitem.h"
@@ -18,11 +19,7 @@ void InspectorTest::SetUp()
 {
     APPregisterLayers();
     ASSERT_EQ(DMstart(), 0);
-    const char* base = std::getenv("ZV_TEST_TMP");
-    std::string root = base ? base : "/tmp";
-    ::mkdir(root.c_str(), 0777);
-    std::string templ = root + "/inspector-XXXXXX";
-    dir = ::mkdtemp(templ.data());
+    dir = idetest::makeTestFolder("inspector");
     const std::string p = dir + "/shop.lbs";
     str255 file;
     file.set(p.data(), int(p.size()), STRtagOs);

@@ -3,7 +3,7 @@
 // lines, and closing the window closes the inspector.
 #include <gtest/gtest.h>
 
-#include "ide/tests/displayteardown.h"
+#include "ide/tests/idefixture.h"
 
 #include <cstdlib>
 
@@ -34,23 +34,17 @@
 
 namespace {
 
-class InspectorWindow : public InspectorTest {
+class InspectorWindow : public idetest::DisplayOver<InspectorTest> {
 protected:
-    void SetUp() override
+    InspectorWindow()
     {
-        InspectorTest::SetUp();
-        madeQueue = !EVTmainQueue();
-        fldtest::startDisplay();
-        MSGsetAnswerer([](const MSGbox&) { return 1; });
-        window = makeClass("wLooked", 2);
+        answersBoxes = true;
     }
-    void TearDown() override
-    {
-        PRPcloseWindow();
-        MSGsetAnswerer(nullptr);
-        idetest::stopDisplay(madeQueue);
-        InspectorTest::TearDown();
-    }
+
+    void setUpTest() override { window = makeClass("wLooked", 2); }
+
+    void closeWindows() override { PRPcloseWindow(); }
+
     PRPgridField& gridField()
     {
         PRPwindowField* w = PRPinspectorWindow();
@@ -77,7 +71,6 @@ protected:
                 return l;
         return 0;
     }
-    bool madeQueue = false;
     int32_t window = 0;
 };
 

@@ -20,6 +20,7 @@
 #include "ide/idenums.h"
 #include "ide/classbrowser/libentrygrid.h"
 #include "ide/tests/dfmaintfixture.h"
+#include "ide/tests/testfolder.h"
 #include "libbuild/libsource.h"
 #include "library/libfile.h"
 #include "library/openlibs.h"
@@ -39,10 +40,8 @@ protected:
         Fields::SetUp();
         CTXcreateMain();
         ASSERT_EQ(DMstart(), 0);
-        const char* base = std::getenv("ZV_TEST_TMP");
-        std::string templ = std::string(base ? base : "/tmp") + "/ide-entrygrid-XXXXXX";
-        ASSERT_NE(::mkdtemp(templ.data()), nullptr);
-        dir = templ;
+        dir = idetest::makeTestFolder("ide-entrygrid");
+        ASSERT_FALSE(dir.empty());
         std::vector<LSclass> classes;
         LSclass cls;
         LSerror error;

@@ -18,6 +18,7 @@
 #include "fields/tests/fixture.h"
 #include "ide/components/libmanager.h"
 #include "ide/tests/dfmaintfixture.h"
+#include "ide/tests/idefixture.h"
 #include "library/libfile.h"
 #include "listfields/listbase.h"
 #include "platform/filedialog.h"
@@ -29,21 +30,10 @@ namespace {
 
 str80 named(const std::string& s) { return str80(int(s.size()), s.data(), STRtagInternal); }
 
-class LibraryManager : public DataMaintTest {
+class LibraryManager : public idetest::DataMaintDisplayTest {
 protected:
-    void SetUp() override
-    {
-        DataMaintTest::SetUp();
-        madeQueue = !EVTmainQueue();
-        fldtest::startDisplay();
-    }
-    void TearDown() override
-    {
-        MSGsetAnswerer(nullptr);
-        idetest::stopDisplay(madeQueue);
-        EXTCOMPremoveAll();
-        DataMaintTest::TearDown();
-    }
+    void releaseAfterDisplay() override { EXTCOMPremoveAll(); }
+
     // A library of the store that is not loaded: its components by name.
     static extcomplib* addLibrary(const std::string& name, uint16_t flags, std::vector<std::string> components = {},
                                   extcomplib* parent = nullptr)
@@ -121,7 +111,6 @@ protected:
             names.push_back(textOf(e.name));
         return names;
     }
-    bool madeQueue = false;
 };
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "ide/classbrowser/librarymaint.h"
 #include "ide/idenums.h"
 #include "ide/tests/dfmaintfixture.h"
+#include "ide/tests/idefixture.h"
 #include "libbuild/libsource.h"
 #include "library/instfmt.h"
 #include "library/libfile.h"
@@ -38,12 +39,6 @@
 
 namespace {
 
-qthreadrec& threadRecord()
-{
-    static qthreadrec record{nullptr, nullptr};
-    return record;
-}
-
 std::string withName(int text, const std::string& name)
 {
     str255 t = internalText(loadedText(text));
@@ -51,70 +46,27 @@ std::string withName(int text, const std::string& name)
     return textOf(t);
 }
 
-class LibraryWork : public ::testing::Test {
+class LibraryWork : public idetest::IdeFixture {
 protected:
-    static void SetUpTestSuite() { DXMtestEnvironment(); }
-
-    void SetUp() override
+    LibraryWork()
+        : IdeFixture("ide-libwork",
+                     {.display = true, .classBrowser = true, .config = true, .messages = true, .commandMessages = true})
     {
-        const char* base = std::getenv("ZV_TEST_TMP");
-        std::string templ = std::string(base ? base : "/tmp") + "/ide-libwork-XXXXXX";
-        dir = ::mkdtemp(templ.data());
-        THRVsetSlots(nullptr, &threadRecord(), nullptr);
-        ASSERT_EQ(DMstart(), 0);
-        savedFields = FLDserviceTable();
-        savedCore = SVCserviceTable();
-        fldtest::startDisplay();
-        CBRresetForTests();
-        FILEsetProgramFolder(dir.string());
-        ASSERT_EQ(CFGload(), 0);
-        MSGsetAnswerer([this](const MSGbox& box) {
-            boxes.push_back(box.message);
-            return answer;
-        });
+    }
+
+    void setUpTest() override
+    {
         SVCservices core = SVCserviceTable();
-        core.commands.messageBox = [this](const strxxx& text, int, int) {
-            boxes.push_back(textOf(text));
-            return answer == 6;
-        };
         // The Cancel button of the working message is seen by the modal pump.
         core.shell.modalPump = [this](bool, bool) { return ++pumps == cancelAtPump; };
         SVCsetServices(std::move(core));
         buildLibrary();
     }
 
-    void TearDown() override
+    void closeWindows() override
     {
-        MSGsetAnswerer({});
         while (tclassbrowser* b = CBRfirstBrowser())
             XWNDclose(b->windowObject, 1, 0);
-        XWNDfreePending();
-        CFGclose();
-        FILEsetProgramFolder("");
-        if (library) {
-            LIBremoveOpenLibrary(library);
-            library->close();
-            delete library;
-        }
-        FLDresetGlobals();
-        EVTmainQueue()->clear();
-        XWNDreset();
-        WOBreset();
-        APPshell().frame = 0;
-        os::captureRelease();
-        os::inputFlush();
-        wmtest::destroyTopWindows();
-        wmtest::drainQueue();
-        WND_term();
-        GDI_term();
-        FLDsetServices(savedFields);
-        SVCsetServices(savedCore);
-        CBRresetForTests();
-        DMstop();
-        THRVsetSlots(nullptr, nullptr, nullptr);
-        DMdestroy();
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
     }
 
     void buildLibrary()
@@ -127,22 +79,8 @@ protected:
             {"Startup.cls", "class Startup\nkind task\n"},
             {"Helpers.cls", "class Helpers\nkind code\nmethod $total\n  Calculate #1 as 1\n  Calculate #1 as #1+1\n"},
         };
-        std::filesystem::path src = dir / "shop-src";
-        std::filesystem::create_directories(src);
-        for (const auto& [file, text] : sources)
-            std::ofstream(src / file, std::ios::binary) << text;
-        std::vector<LSclass> classes;
-        LSerror error;
         path = dir / "shop.lbs";
-        ASSERT_TRUE(LSreadFolder(src.string(), classes, error)) << error.text();
-        ASSERT_EQ(LSbuildLibrary(classes, path.string(), error), 0) << error.text();
-        library = new tqappfile();
-        LIBopenArgs args;
-        bool converted = false;
-        ASSERT_EQ(library->open(str255(path.c_str(), STRtagOs), FILEfolder(), args, converted), 0);
-        library->internalName.set("shop", STRtagInternal);
-        ASSERT_EQ(LIBloadSettings(*library, true, 0), 0);
-        LIBappendOpenLibrary(library);
+        ASSERT_NO_FATAL_FAILURE(openLibraryInto("shop", sources, library));
     }
 
     int32_t classNumber(const std::string& name)
@@ -180,12 +118,8 @@ protected:
         return textOf(f);
     }
 
-    std::filesystem::path dir, path;
-    FLDservices savedFields;
-    SVCservices savedCore;
+    std::filesystem::path path;
     tqappfile* library = nullptr;
-    std::vector<std::string> boxes;
-    int answer = 6;  // Yes
     int pumps = 0;
     int cancelAtPump = 0;  // 0: never
 };

@@ -13,6 +13,7 @@
 #include "fields/tests/fixture.h"
 #include "ide/methodeditor/methodeditor.h"
 #include "ide/tests/dfmaintfixture.h"
+#include "ide/tests/idefixture.h"
 #include "library/classref.h"
 #include "os/tests/wm_fixture.h"
 #include "platform/gdi.h"
@@ -29,31 +30,31 @@
 
 namespace {
 
-class DesignMethods : public DataMaintTest {
+class DesignMethods : public idetest::DataMaintDisplayTest {
 protected:
-    void SetUp() override
+    DesignMethods()
     {
         sources = {{"wBase.cls", "class wBase\nkind window\nfield 0 eBase 10 10 20 100\n"
                                  "method $construct\n  Calculate #1 as 1\n"},
                    {"wSub.cls", "class wSub\nkind window\nsuperclass wBase\nfield 0 eOwn 40 10 20 100\n"
                                 "method $event\n  Calculate #1 as 2\n"}};
-        DataMaintTest::SetUp();
-        madeQueue = !EVTmainQueue();
-        fldtest::startDisplay();
-        MSGsetAnswerer([](const MSGbox&) { return 1; });
+        answersBoxes = true;
+    }
+
+    void setUpTest() override
+    {
         WINservices s = WINserviceTable();
         s.openDesignMethods = MEDopenDesignMethods;
         WINsetServices(std::move(s));
     }
-    void TearDown() override
+
+    void closeWindows() override
     {
         WINservices s = WINserviceTable();
         s.openDesignMethods = nullptr;
         WINsetServices(std::move(s));
-        MSGsetAnswerer(nullptr);
-        idetest::stopDisplay(madeQueue);
-        DataMaintTest::TearDown();
     }
+
     CLASSREF classOf(const char* name)
     {
         int32_t number = 0;
@@ -84,7 +85,6 @@ protected:
         });
         return out;
     }
-    bool madeQueue = false;
 };
 
 TEST_F(DesignMethods, AFieldsLineTheClassAndTheDefiningClassOpenInTheMethodEditor)

@@ -31,6 +31,7 @@
 #include "ide/methodeditor/medshared.h"
 #include "ide/methodeditor/methodeditor.h"
 #include "ide/tests/dfmaintfixture.h"
+#include "ide/tests/idefixture.h"
 #include "libbuild/libsource.h"
 #include "library/libfile.h"
 #include "library/openlibs.h"
@@ -88,28 +89,20 @@ method remote
   ;; remote
 )";
 
-class MedPaneTest : public ::testing::Test {
+class MedPaneTest : public idetest::IdeFixture {
 protected:
-    static void SetUpTestSuite() { DXMtestEnvironment(); }
-
-    void SetUp() override
+    MedPaneTest()
+        : IdeFixture("ide-medpane", {.mainContext = true, .display = true, .messages = true, .editors = true})
     {
-        main = CTXcreateMain();
-        ASSERT_EQ(DMstart(), 0);
-        savedFields = FLDserviceTable();
-        fldtest::startDisplay();
-        const char* base = std::getenv("ZV_TEST_TMP");
-        std::string templ = std::string(base ? base : "/tmp") + "/ide-medpane-XXXXXX";
-        const char* made = ::mkdtemp(templ.data());
-        ASSERT_NE(made, nullptr) << templ;
-        dir = made;
-        build(file = dir + "/medpane.lbs", {{"Code.cls", codeClass}, {"wForm.cls", formClass}}, lib);
-        build(otherFile = dir + "/other.lbs", {{"Other.cls", otherClass}}, otherLib);
+    }
+
+    void setUpTest() override
+    {
+        file = dir.string() + "/medpane.lbs";
+        ASSERT_NO_FATAL_FAILURE(openLibraryFile(lib, file, {{"Code.cls", codeClass}, {"wForm.cls", formClass}}));
+        otherFile = dir.string() + "/other.lbs";
+        ASSERT_NO_FATAL_FAILURE(openLibraryFile(otherLib, otherFile, {{"Other.cls", otherClass}}));
         code = find(lib, "Code");
-        MSGsetAnswerer([this](const MSGbox& box) {
-            boxes.push_back(box.message);
-            return answer;
-        });
         // The settings go to a file of the test's own.
         const char* config = std::getenv("XDG_CONFIG_HOME");
         hadConfig = config != nullptr;
@@ -120,35 +113,14 @@ protected:
             ASSERT_EQ(CFGload(), 0);
     }
 
-    void build(const std::string& path, const std::vector<std::pair<const char*, const char*>>& sources,
-               tqappfile& into)
-    {
-        std::vector<LSclass> classes;
-        LSerror error;
-        for (const auto& [name, text] : sources) {
-            LSclass cls;
-            ASSERT_TRUE(LSparseClass(name, text, cls, error)) << error.text();
-            classes.push_back(cls);
-        }
-        ASSERT_EQ(LSbuildLibrary(classes, path, error), 0) << error.text();
-        LIBopenArgs args;
-        bool converted = false;
-        ASSERT_EQ(into.open(str255(path.c_str(), STRtagOs), FILEfolder(), args, converted), 0);
-        LIBappendOpenLibrary(&into);
-        into.accessLevel = 0;
-    }
-
     void TearDown() override
     {
-        MSGsetAnswerer({});
         MEDsetDataParameterCall({});
-        XWNDcloseAll();
-        XWNDfreePending();
-        MCACHEfreeAll();
-        for (tqappfile* l : {&lib, &otherLib}) {
-            LIBremoveOpenLibrary(l);
-            l->close();
-        }
+        IdeFixture::TearDown();
+    }
+
+    void tearDownTest() override
+    {
         if (DBGisActive())
             DBGclearActive();
         if (loadedConfig)
@@ -157,11 +129,6 @@ protected:
             ::setenv("XDG_CONFIG_HOME", oldConfig.c_str(), 1);
         else
             ::unsetenv("XDG_CONFIG_HOME");
-        fldtest::stopDisplay();
-        FLDsetServices(savedFields);
-        std::filesystem::remove_all(dir);
-        DMstop();
-        CTXdeleteMain();
     }
 
     static CLASSREF find(tqappfile& l, const char* name)
@@ -207,13 +174,9 @@ protected:
 
     static MEDpaneField& field(methodeditor& e, int n) { return *e.pane.field(n); }
 
-    qcontext* main = nullptr;
-    FLDservices savedFields;
-    std::string dir, file, otherFile;
+    std::string file, otherFile;
     tqappfile lib, otherLib;
     CLASSREF code;
-    std::vector<std::string> boxes;
-    int answer = 6;  // Yes
     bool hadConfig = false, loadedConfig = false;
     std::string oldConfig;
 };

@@ -18,6 +18,7 @@
 #include "ide/menueditors/tooleditor.h"
 #include "ide/methodeditor/methodeditor.h"
 #include "ide/tests/dfmaintfixture.h"
+#include "ide/tests/idefixture.h"
 #include "menus/menu.h"
 #include "menus/menuclass.h"
 #include "menus/menueditfields.h"
@@ -27,9 +28,9 @@
 
 namespace {
 
-class MenuEditors : public DataMaintTest {
+class MenuEditors : public idetest::DataMaintDisplayTest {
 protected:
-    void SetUp() override
+    MenuEditors()
     {
         sources = {{"mTools.cls", "class mTools\nkind menu\ntitle &Tools\nline Options\ntext &Options\nline Sort\n"
                                   "text &Sort\n"},
@@ -37,23 +38,25 @@ protected:
                    {"tNav.cls", "class tNav\nkind toolbar\ntitle Navigate\ncontrol button bBack\ntext Back\n"
                                 "control button bNext\ntext Next\ncontrol separator sGap\ncontrol button bHome\n"
                                 "text Home\n"}};
-        DataMaintTest::SetUp();
-        APPregisterLayers();
-        madeQueue = !EVTmainQueue();
-        fldtest::startDisplay();
+    }
+
+    void setUpBeforeDisplay() override { APPregisterLayers(); }
+
+    void setUpTest() override
+    {
         MSGsetAnswerer([this](const MSGbox&) { return answer; });
         FILEsetProgramFolder(dir.string());
         ASSERT_EQ(CFGload(), 0);
     }
-    void TearDown() override
+
+    void closeWindows() override { PRPcloseWindow(); }
+
+    void releaseAfterDisplay() override
     {
-        PRPcloseWindow();
-        MSGsetAnswerer(nullptr);
-        idetest::stopDisplay(madeQueue);
         CFGclose();
         FILEsetProgramFolder("");
-        DataMaintTest::TearDown();
     }
+
     CLASSREF classOf(const char* name)
     {
         CLASSREF cls;
@@ -91,7 +94,6 @@ protected:
         return e;
     }
     int answer = 6;  // Yes
-    bool madeQueue = false;
 };
 
 }  // namespace

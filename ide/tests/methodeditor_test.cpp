@@ -25,6 +25,7 @@
 #include "ide/methodeditor/medshared.h"
 #include "ide/methodeditor/methodeditor.h"
 #include "ide/tests/dfmaintfixture.h"
+#include "ide/tests/idefixture.h"
 #include "libbuild/libsource.h"
 #include "library/instfmt.h"
 #include "library/libfile.h"
@@ -98,61 +99,23 @@ method $plain
   ;; nothing
 )";
 
-class MethodEditorTest : public ::testing::Test {
+class MethodEditorTest : public idetest::IdeFixture {
 protected:
-    static void SetUpTestSuite() { DXMtestEnvironment(); }
-
-    void SetUp() override
+    MethodEditorTest()
+        : IdeFixture("ide-medit", {.mainContext = true, .display = true, .messages = true, .editors = true})
     {
-        main = CTXcreateMain();
-        ASSERT_EQ(DMstart(), 0);
-        savedFields = FLDserviceTable();
-        fldtest::startDisplay();
-        const char* base = std::getenv("ZV_TEST_TMP");
-        std::string templ = std::string(base ? base : "/tmp") + "/ide-medit-XXXXXX";
-        const char* made = ::mkdtemp(templ.data());
-        ASSERT_NE(made, nullptr) << templ;
-        dir = made;
-        file = dir + "/medit.lbs";
-        std::vector<LSclass> classes;
-        for (const auto& [name, text] : std::vector<std::pair<const char*, const char*>>{
-                 {"Base.cls", baseClass}, {"Sub.cls", subClass}, {"Other.cls", otherClass}, {"Prices.cls", pricesClass}}) {
-            LSclass cls;
-            LSerror error;
-            ASSERT_TRUE(LSparseClass(name, text, cls, error)) << error.text();
-            classes.push_back(cls);
-        }
-        LSerror error;
-        ASSERT_EQ(LSbuildLibrary(classes, file, error), 0) << error.text();
-        LIBopenArgs args;
-        bool converted = false;
-        ASSERT_EQ(lib.open(str255(file.c_str(), STRtagOs), FILEfolder(), args, converted), 0);
-        LIBappendOpenLibrary(&lib);
-        lib.accessLevel = 0;  // as a library opened without a password is granted
+    }
+
+    void setUpTest() override
+    {
+        file = dir.string() + "/medit.lbs";
+        ASSERT_NO_FATAL_FAILURE(openLibraryFile(
+            lib, file,
+            {{"Base.cls", baseClass}, {"Sub.cls", subClass}, {"Other.cls", otherClass}, {"Prices.cls", pricesClass}}));
         baseRef = find("Base");
         subRef = find("Sub");
         otherRef = find("Other");
         pricesRef = find("Prices");
-        MSGsetAnswerer([this](const MSGbox& box) {
-            boxes.push_back(box.message);
-            return answer;
-        });
-    }
-
-    void TearDown() override
-    {
-        MSGsetAnswerer({});
-        XWNDcloseAll();
-        XWNDfreePending();
-        MCACHEfreeAll();
-        LIBremoveOpenLibrary(&lib);
-        lib.close();
-        fldtest::stopDisplay();
-        FLDsetServices(savedFields);
-        ::unlink(file.c_str());
-        ::rmdir(dir.c_str());
-        DMstop();
-        CTXdeleteMain();
     }
 
     CLASSREF find(const char* name)
@@ -245,13 +208,9 @@ protected:
                   0);
     }
 
-    qcontext* main = nullptr;
-    FLDservices savedFields;
-    std::string dir, file;
+    std::string file;
     tqappfile lib;
     CLASSREF baseRef, subRef, otherRef, pricesRef;
-    std::vector<std::string> boxes;
-    int answer = 6;
 };
 
 TEST_F(MethodEditorTest, ASubclassListsItsOwnMethodsThenTheInheritedOnesItDoesNotOverride)

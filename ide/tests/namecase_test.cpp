@@ -18,6 +18,7 @@
 #include "ide/search/findresults.h"
 #include "ide/idenums.h"
 #include "ide/tests/dfmaintfixture.h"
+#include "ide/tests/testfolder.h"
 #include "libbuild/libsource.h"
 #include "library/libfile.h"
 #include "library/openlibs.h"
@@ -33,10 +34,8 @@ protected:
     {
         CTXcreateMain();
         ASSERT_EQ(DMstart(), 0);
-        const char* base = std::getenv("ZV_TEST_TMP");
-        std::string templ = std::string(base ? base : "/tmp") + "/ide-namecase-XXXXXX";
-        ASSERT_NE(::mkdtemp(templ.data()), nullptr);
-        dir = templ;
+        dir = idetest::makeTestFolder("ide-namecase");
+        ASSERT_FALSE(dir.empty());
         std::vector<LSclass> classes;
         for (const char* source : {"class Stock\nkind file\ncolumn A character 4\n",
                                    "class Order\nkind file\ncolumn B character 4\n", "class Code\nkind code\n"}) {

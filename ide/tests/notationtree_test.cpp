@@ -19,6 +19,7 @@
 #include "ide/notationbrowser/notationbrowser.h"
 #include "ide/notationbrowser/notationtree.h"
 #include "ide/tests/dfmaintfixture.h"
+#include "ide/tests/idefixture.h"
 #include "libbuild/libsource.h"
 #include "library/libfile.h"
 #include "library/openlibs.h"
@@ -37,13 +38,10 @@ std::string idName(int id)
     return std::string(reinterpret_cast<const char*>(t.chars()), size_t(t.length()));
 }
 
-class NotationTree : public DataMaintTest {
+class NotationTree : public idetest::DataMaintDisplayTest {
 protected:
-    void SetUp() override
+    void setUpTest() override
     {
-        DataMaintTest::SetUp();
-        madeQueue = !EVTmainQueue();
-        fldtest::startDisplay();
         NBreuse() = false;
         const std::filesystem::path src = dir / "stock-src";
         std::filesystem::create_directories(src);
@@ -56,14 +54,14 @@ protected:
         ASSERT_EQ(LSbuildLibrary(classes, path, error), 0) << error.text();
         ASSERT_EQ(APPopenLibrary(library, str255(path.c_str(), STRtagOs), FILEfolder(), LIBopenOptions{}), 0);
     }
-    void TearDown() override
+
+    void releaseAfterDisplay() override
     {
-        idetest::stopDisplay(madeQueue);
         if (library && APPlibIsOpen(library))
             APPcloseLibrary(library, false);
         NBreuse() = false;
-        DataMaintTest::TearDown();
     }
+
     static std::vector<std::string> childTexts(const TREEnode* node)
     {
         std::vector<std::string> out;
@@ -92,7 +90,6 @@ protected:
         t.convertCharset(STRtagInternal);
         return std::string(reinterpret_cast<const char*>(t.chars()), size_t(t.length()));
     }
-    bool madeQueue = false;
     tqappfile* library = nullptr;
 };
 

@@ -13,30 +13,25 @@
 #include "ide/popups/popupdataname.h"
 #include "ide/popups/popupeditors.h"
 #include "ide/tests/dfmaintfixture.h"
+#include "ide/tests/idefixture.h"
 #include "notation/classitem.h"
 #include "values/fldval.h"
 #include "windows/messageboxes.h"
 
 namespace {
 
-class DataNamePopup : public DataMaintTest {
+class DataNamePopup : public idetest::DataMaintDisplayTest {
 protected:
-    void SetUp() override
+    DataNamePopup()
     {
         sources = {{"oOrder.cls", "class oOrder\nkind object\n"}, {"oBase.cls", "class oBase\nkind object\n"}};
-        DataMaintTest::SetUp();
-        APPregisterLayers();
-        madeQueue = !EVTmainQueue();
-        fldtest::startDisplay();
-        MSGsetAnswerer([](const MSGbox&) { return 1; });
+        answersBoxes = true;
     }
-    void TearDown() override
-    {
-        PRPcloseWindow();
-        MSGsetAnswerer(nullptr);
-        idetest::stopDisplay(madeQueue);
-        DataMaintTest::TearDown();
-    }
+
+    void setUpBeforeDisplay() override { APPregisterLayers(); }
+
+    void closeWindows() override { PRPcloseWindow(); }
+
     PRPgrid& inspect(const char* name)
     {
         int32_t number = 0;
@@ -48,7 +43,6 @@ protected:
                    false);
         return *PRPcurrent();
     }
-    bool madeQueue = false;
 };
 
 TEST_F(DataNamePopup, TheChosenClassBecomesTheSuperclassAndTheClassItselfIsLeftOut)

@@ -27,6 +27,7 @@
 #include "ide/popups/popupentry.h"
 #include "ide/tests/designwindowfixture.h"
 #include "ide/tests/dfmaintfixture.h"
+#include "ide/tests/idefixture.h"
 #include "library/systables.h"
 #include "platform/filedialog.h"
 #include "print/destination.h"
@@ -43,27 +44,27 @@
 
 namespace {
 
-class EntryPopups : public DataMaintTest {
+class EntryPopups : public idetest::DataMaintDisplayTest {
 protected:
-    void SetUp() override
+    EntryPopups()
     {
         sources = {{"wOrders.cls", "class wOrders\nkind window\nfield 0 eName 10 10 20 100\n"
                                    "field 0 eCity 40 10 20 100\nfield 0 eZip 70 10 20 100\n"}};
-        DataMaintTest::SetUp();
+        answersBoxes = true;
+    }
+
+    void setUpBeforeDisplay() override
+    {
         // Field tests before these may have left the layers' services empty.
         APPregisterLayers();
-        madeQueue = !EVTmainQueue();
-        fldtest::startDisplay();
-        MSGsetAnswerer([](const MSGbox&) { return 1; });
     }
-    void TearDown() override
+
+    void closeWindows() override
     {
         POPkeepPopupWindow(nullptr);
         PRPcloseWindow();
-        MSGsetAnswerer(nullptr);
-        idetest::stopDisplay(madeQueue);
-        DataMaintTest::TearDown();
     }
+
     fldwindesign* design() { return idetest::openDesign(*library, "wOrders"); }
     static fldbasic* field(fldbasic* w, int n) { return idetest::classField(w, n); }
     static qevent* send(fldDialogWindow* w, int32_t code, fldbasic* from)
@@ -83,7 +84,6 @@ protected:
     {
         FLDsetText(f, STRtagInternal, t.data(), int32_t(t.size()), false);
     }
-    bool madeQueue = false;
 };
 
 TEST_F(EntryPopups, TheTabOrderRenumbersTheSelectedFieldsFromTheNumberTyped)

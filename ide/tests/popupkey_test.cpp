@@ -2,7 +2,7 @@
 // empty the entry, other keys beep, and OK hands the name on.
 #include <gtest/gtest.h>
 
-#include "ide/tests/displayteardown.h"
+#include "ide/tests/idefixture.h"
 
 #include <optional>
 
@@ -21,23 +21,22 @@
 
 namespace {
 
-class KeyPopup : public ::testing::Test {
+class KeyPopup : public idetest::DisplayOver<::testing::Test> {
 protected:
-    void SetUp() override
+    void setUpBeforeDisplay() override { APPregisterLayers(); }
+
+    void setUpTest() override
     {
-        APPregisterLayers();
-        madeQueue = !EVTmainQueue();
-        fldtest::startDisplay();
         saved = SVCserviceTable();
         SVCservices core = saved;
         core.shell.beep = [this] { ++beeps; };
         SVCsetServices(core);
     }
-    void TearDown() override
+
+    void closeWindows() override
     {
         POPkeepPopupWindow(nullptr);
         SVCsetServices(saved);
-        idetest::stopDisplay(madeQueue);
     }
     // Opens the popup for a property with a value; what OK hands on goes to chosen.
     wndkeypopup* open(int16_t property, const char* value)
@@ -66,7 +65,6 @@ protected:
         qevent* out = nullptr;
         w->handleChildEvent(from, e, out);
     }
-    bool madeQueue = false;
     SVCservices saved;
     int beeps = 0;
     fldval shown;

@@ -23,6 +23,7 @@
 #include "ide/popups/popupeditors.h"
 #include "ide/popups/popuppagetree.h"
 #include "ide/tests/dfmaintfixture.h"
+#include "ide/tests/idefixture.h"
 #include "rows/listops.h"
 #include "rows/qlist.h"
 #include "values/fldval.h"
@@ -31,30 +32,39 @@ namespace {
 
 using pages = std::vector<std::pair<int32_t, std::string>>;
 
-class PageTree : public DataMaintTest {
+class PageTree : public idetest::DataMaintDisplayTest {
 protected:
-    void SetUp() override
+    PageTree()
     {
         sources = {{"wOrders.cls", "class wOrders\nkind window\n"}};
-        DataMaintTest::SetUp();
+    }
+
+    void setUpBeforeDisplay() override
+    {
         FILEsetProgramFolder(dir.string());
         APPregisterLayers();
-        madeQueue = !EVTmainQueue();
-        fldtest::startDisplay();
+    }
+
+    void setUpTest() override
+    {
         // The program's file has "Buttons" and "Splash", the user's "Tools" and "Buttons".
         makeFile("RIZURUVI.DF1", {"Buttons", "Splash"});
         makeFile("USERPIC.DF1", {"Tools", "Buttons"});
     }
-    void TearDown() override
+
+    void closeWindows() override
     {
         POPkeepPopupWindow(nullptr);
         PRPcloseWindow();
-        idetest::stopDisplay(madeQueue);
+    }
+
+    void releaseAfterDisplay() override
+    {
         if (library)
             ICTforget(*library);
         FILEsetProgramFolder("");
-        DataMaintTest::TearDown();
     }
+
     void makeFile(const char* name, const std::vector<const char*>& pageNames)
     {
         iconfile f;
@@ -115,7 +125,6 @@ protected:
         w->handleChildEvent(w, e, out);
     }
 
-    bool madeQueue = false;
     fldval shown;
     int calls = 0;
     bool delivered = false;

@@ -27,6 +27,7 @@
 #include "ide/search/libstore.h"
 #include "ide/search/searchengine.h"
 #include "ide/tests/dfmaintfixture.h"
+#include "ide/tests/idefixture.h"
 #include "libbuild/libsource.h"
 #include "library/libfile.h"
 #include "library/openlibs.h"
@@ -54,56 +55,24 @@ method $add
   Calculate cTotal as cTotal+0.9
 )";
 
-class SearchLibraryTest : public ::testing::Test {
+class SearchLibraryTest : public idetest::IdeFixture {
 protected:
-    static void SetUpTestSuite() { DXMtestEnvironment(); }
-
-    void SetUp() override
+    SearchLibraryTest()
+        : IdeFixture("ide-search", {.mainContext = true, .display = true, .messages = true, .editors = true})
     {
-        main = CTXcreateMain();
-        ASSERT_EQ(DMstart(), 0);
-        fldtest::startDisplay();
-        const char* base = std::getenv("ZV_TEST_TMP");
-        std::string templ = std::string(base ? base : "/tmp") + "/ide-search-XXXXXX";
-        const char* made = ::mkdtemp(templ.data());
-        ASSERT_NE(made, nullptr) << templ;
-        dir = made;
-        file = dir + "/shop.lbs";
-        std::vector<LSclass> classes;
-        for (const auto& [name, text] : std::vector<std::pair<const char*, const char*>>{
-                 {"Prices.cls", pricesClass}, {"accounts.cls", accountsClass}}) {
-            LSclass cls;
-            LSerror error;
-            ASSERT_TRUE(LSparseClass(name, text, cls, error)) << error.text();
-            classes.push_back(cls);
-        }
-        LSerror error;
-        ASSERT_EQ(LSbuildLibrary(classes, file, error), 0) << error.text();
-        LIBopenArgs args;
-        bool converted = false;
-        ASSERT_EQ(lib.open(str255(file.c_str(), STRtagOs), FILEfolder(), args, converted), 0);
-        LIBappendOpenLibrary(&lib);
-        lib.accessLevel = 0;
-        MSGsetAnswerer([this](const MSGbox& box) {
-            boxes.push_back(box.message);
-            return 1;
-        });
+        answer = 1;
+    }
+
+    void setUpTest() override
+    {
+        file = dir.string() + "/shop.lbs";
+        openLibraryFile(lib, file, {{"Prices.cls", pricesClass}, {"accounts.cls", accountsClass}});
     }
 
     void TearDown() override
     {
         FARcloseWindow();
-        MSGsetAnswerer({});
-        XWNDcloseAll();
-        XWNDfreePending();
-        MCACHEfreeAll();
-        LIBremoveOpenLibrary(&lib);
-        lib.close();
-        fldtest::stopDisplay();
-        ::unlink(file.c_str());
-        ::rmdir(dir.c_str());
-        DMstop();
-        CTXdeleteMain();
+        IdeFixture::TearDown();
     }
 
     uint32_t number(const char* name)
@@ -149,10 +118,8 @@ protected:
         return {s.hitCount, s.errorCount};
     }
 
-    void* main = nullptr;
-    std::string dir, file;
+    std::string file;
     tqappfile lib;
-    std::vector<std::string> boxes;
 };
 
 TEST_F(SearchLibraryTest, TheScopeListsTheOpenLibraryWithItsClassesByName)

@@ -24,7 +24,7 @@
 #include "values/fldval.h"
 #include "windows/working.h"
 #include "fields/tests/fixture.h"
-#include "ide/tests/displayteardown.h"
+#include "ide/tests/idefixture.h"
 
 namespace {
 
@@ -173,22 +173,19 @@ TEST_F(ImportIntoFiles, AClosedFileIsNoLongerCurrentAndTheNextOneIsBound)
 
 // An import shows a working message of its own while it writes, and takes it down at its end;
 // a message the application shows is left to it.
-class ImportShowingWork : public ImportIntoFiles {
+class ImportShowingWork : public idetest::DisplayOver<ImportIntoFiles> {
 protected:
     void SetUp() override
     {
         // The working message belongs to the main context.
         CTXcreateMain();
-        ImportIntoFiles::SetUp();
-        THRVsetSlots(THRVmethodContext(), THRVrecord(), CTXmain());
-        madeQueue = !EVTmainQueue();
-        fldtest::startDisplay();
+        DisplayOver::SetUp();
     }
+    void setUpBeforeDisplay() override { THRVsetSlots(THRVmethodContext(), THRVrecord(), CTXmain()); }
+    void closeWindows() override { PRGclose(); }
     void TearDown() override
     {
-        PRGclose();
-        idetest::stopDisplay(madeQueue);
-        ImportIntoFiles::TearDown();
+        DisplayOver::TearDown();
         CTXdeleteMain();
     }
 
@@ -205,7 +202,6 @@ protected:
         DMsetIoHook({});
         return shown;
     }
-    bool madeQueue = false;
 };
 
 TEST_F(ImportShowingWork, TheImportsOwnMessageSaysWhatItDoesAndGoesAtTheEnd)

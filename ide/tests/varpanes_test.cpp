@@ -26,6 +26,7 @@
 #include "ide/methodeditor/medshared.h"
 #include "ide/methodeditor/methodeditor.h"
 #include "ide/tests/dfmaintfixture.h"
+#include "ide/tests/idefixture.h"
 #include "ide/methodeditor/varpanes.h"
 #include "ide/debugger/wordclick.h"
 #include "libbuild/libsource.h"
@@ -71,45 +72,27 @@ method other
   ;; nothing
 )";
 
-class VarPanes : public ::testing::Test {
+class VarPanes : public idetest::IdeFixture {
 protected:
-    static void SetUpTestSuite() { DXMtestEnvironment(); }
+    VarPanes()
+        : IdeFixture("ide-varpanes",
+                     {.mainContext = true, .display = true, .config = true, .messages = true, .editors = true})
+    {
+    }
 
     void SetUp() override
     {
-        CTXcreateMain();
-        ASSERT_EQ(DMstart(), 0);
-        savedFields = FLDserviceTable();
-        fldtest::startDisplay();
-        const char* base = std::getenv("ZV_TEST_TMP");
-        std::string templ = std::string(base ? base : "/tmp") + "/ide-varpanes-XXXXXX";
-        ASSERT_NE(::mkdtemp(templ.data()), nullptr);
-        dir = templ;
-        std::vector<LSclass> classes;
-        for (const auto& [name, text] :
-             std::vector<std::pair<const char*, const char*>>{{"Base.cls", baseClass}, {"Sub.cls", subClass}}) {
-            LSclass cls;
-            LSerror error;
-            ASSERT_TRUE(LSparseClass(name, text, cls, error)) << error.text();
-            classes.push_back(cls);
-        }
-        LSerror error;
-        const std::string file = dir + "/vars.lbs";
-        ASSERT_EQ(LSbuildLibrary(classes, file, error), 0) << error.text();
-        LIBopenArgs args;
-        bool converted = false;
-        ASSERT_EQ(lib.open(str255(file.c_str(), STRtagOs), FILEfolder(), args, converted), 0);
-        LIBappendOpenLibrary(&lib);
-        lib.accessLevel = 0;
+        // A configuration loaded before is put back after the test's own.
         configWasLoaded = CFGisLoaded();
         if (configWasLoaded)
             CFGclose();
-        FILEsetProgramFolder(dir);
-        ASSERT_EQ(CFGload(), 0);
-        MSGsetAnswerer([this](const MSGbox& box) {
-            boxes.push_back(box.message);
-            return answer;
-        });
+        IdeFixture::SetUp();
+    }
+
+    void setUpTest() override
+    {
+        ASSERT_NO_FATAL_FAILURE(
+            openLibraryFile(lib, dir.string() + "/vars.lbs", {{"Base.cls", baseClass}, {"Sub.cls", subClass}}));
         sub.library = &lib;
         int kind = 0;
         ASSERT_TRUE(lib.findClassByName(str255("Sub", STRtagInternal), sub.number, kind, true, true));
@@ -123,22 +106,9 @@ protected:
     void TearDown() override
     {
         panes.clear();
-        MSGsetAnswerer({});
-        XWNDcloseAll();
-        XWNDfreePending();
-        MCACHEfreeAll();
-        LIBremoveOpenLibrary(&lib);
-        lib.close();
-        fldtest::stopDisplay();
-        FLDsetServices(savedFields);
-        CFGclose();
-        FILEsetProgramFolder("");
+        IdeFixture::TearDown();
         if (configWasLoaded)
             CFGload();
-        DMstop();
-        CTXdeleteMain();
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
     }
 
     template <class T>
@@ -193,11 +163,7 @@ protected:
     CLASSREF sub;
     methodeditor* editor = nullptr;
     std::vector<fldbasic*> panes;
-    std::vector<std::string> boxes;
-    int answer = 6;  // the yes button
-    std::string dir;
     bool configWasLoaded = false;
-    FLDservices savedFields;
 };
 
 TEST_F(VarPanes, TheClassVariablesListOwnRowsThenInheritedOnesNotOverridden)

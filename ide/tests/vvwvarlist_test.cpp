@@ -11,7 +11,7 @@
 #include "ide/idenums.h"
 #include "ide/methodeditor/medshared.h"
 #include "ide/tests/debugfixture.h"
-#include "ide/tests/displayteardown.h"
+#include "ide/tests/idefixture.h"
 #include "ide/debugger/vvwvarlist.h"
 #include "values/fldval.h"
 #include "windows/messageboxes.h"
@@ -44,24 +44,15 @@ struct YesPrompts : VVWprompts {
     void beep() override {}
 };
 
-class VariableList : public DebuggerTest {
+class VariableList : public idetest::DisplayOver<DebuggerTest> {
 protected:
-    VariableList() { sources = {{"Base.cls", baseClass}, {"Code.cls", codeClass}}; }
-    void SetUp() override
+    VariableList()
     {
-        DebuggerTest::SetUp();
-        VVWsetPrompts(&prompts);
-        madeQueue = !EVTmainQueue();
-        fldtest::startDisplay();
-        MSGsetAnswerer([](const MSGbox&) { return 1; });
+        sources = {{"Base.cls", baseClass}, {"Code.cls", codeClass}};
+        answersBoxes = true;
     }
-    void TearDown() override
-    {
-        MSGsetAnswerer(nullptr);
-        idetest::stopDisplay(madeQueue);
-        VVWsetPrompts(nullptr);
-        DebuggerTest::TearDown();
-    }
+    void setUpBeforeDisplay() override { VVWsetPrompts(&prompts); }
+    void releaseAfterDisplay() override { VVWsetPrompts(nullptr); }
     void setText(const char* name, const std::string& t)
     {
         fldval v;
@@ -69,7 +60,6 @@ protected:
         DMputFieldVal(classVar(name), v);
     }
     YesPrompts prompts;
-    bool madeQueue = false;
 };
 
 TEST_F(VariableList, ClassVariablesThenTheSuperclasses)

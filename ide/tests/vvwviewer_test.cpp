@@ -16,7 +16,7 @@
 #include "ide/idenums.h"
 #include "ide/methodeditor/medshared.h"
 #include "ide/tests/debugfixture.h"
-#include "ide/tests/displayteardown.h"
+#include "ide/tests/idefixture.h"
 #include "ide/debugger/vvwviewer.h"
 #include "rows/qlist.h"
 #include "rows/recdef.h"
@@ -325,22 +325,9 @@ TEST_F(ValueViewer, PrintWidths)
     EXPECT_EQ(VVWprintWidths(1), "1:M180");
 }
 
-class ValueViewerWindow : public ValueViewer {
+class ValueViewerWindow : public idetest::DisplayOver<ValueViewer> {
 protected:
-    void SetUp() override
-    {
-        ValueViewer::SetUp();
-        madeQueue = !EVTmainQueue();
-        fldtest::startDisplay();
-        MSGsetAnswerer([](const MSGbox&) { return 1; });
-    }
-    void TearDown() override
-    {
-        MSGsetAnswerer(nullptr);
-        idetest::stopDisplay(madeQueue);
-        ValueViewer::TearDown();
-    }
-    bool madeQueue = false;
+    ValueViewerWindow() { answersBoxes = true; }
 };
 
 TEST_F(ValueViewerWindow, OneViewerPerVariableAndReuse)
