@@ -608,3 +608,13 @@ bool tclassbrowser::sendEventToOwner(fldevent& event, qevent*& result)
 {
     return fldDialogWindow::sendEventToOwner(event, result);
 }
+
+str255 CBRtextWithName(int text, const strxxx& name)
+{
+    str255 t;
+    RESloadStringConv(text, t, STRtagInternal);
+    str255 n(name);
+    n.convertCharset(STRtagInternal);
+    t.insertstr(n);
+    return t;
+}

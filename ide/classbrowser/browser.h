@@ -171,6 +171,8 @@ int CBRopenCommand(const qkey& key);
 int CBRapplicationCommand(qcmdevent& command);
 // The chain of open browsers, most recent first; null when none.
 tclassbrowser* CBRfirstBrowser();
+// A text of the text module with a name put in its marker, in the internal character set.
+str255 CBRtextWithName(int text, const strxxx& name);
 // Whether a pointer is a live browser of the chain.
 bool CBRisBrowser(const void* object);
 // Single-window mode (settings group 1 id 1002).

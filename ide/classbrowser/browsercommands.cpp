@@ -73,19 +73,9 @@ notationitem* libraryItem(tqappfile* library)
     return NOTnewLibraryItem(ctx, library, nullptr, 0);
 }
 
-str255 withName(int text, const strxxx& name)
-{
-    str255 t;
-    RESloadStringConv(text, t, STRtagInternal);
-    str255 n(name);
-    n.convertCharset(STRtagInternal);
-    t.insertstr(n);
-    return t;
-}
-
 str255 withNumber(int text, int32_t number)
 {
-    return withName(text, str255(std::to_string(number).c_str(), STRtagInternal));
+    return CBRtextWithName(text, str255(std::to_string(number).c_str(), STRtagInternal));
 }
 
 void showError(int error)
@@ -349,7 +339,7 @@ void tclassbrowser::deleteCommand()
         SYSbeep();
         return;
     }
-    if (MSGyesNoIcon(withName(CBRtxtCloseLibrary, library->internalName), false))
+    if (MSGyesNoIcon(CBRtextWithName(CBRtxtCloseLibrary, library->internalName), false))
         doCommand(CBRcmdCloseLibrary, 0, 0, false);
 }
 
@@ -446,7 +436,7 @@ void duplicateSelected(tclassbrowser* b)
     }
     str255 name;
     className(cls, name);
-    str255 copy = withName(CBRtxtCopyName, name);
+    str255 copy = CBRtextWithName(CBRtxtCopyName, name);
     if (!CBRuniqueName(copy, cls.library, false))
         return;
     CLASSREF made;
@@ -471,7 +461,7 @@ void newSubclass(tclassbrowser* b)
     }
     str255 name;
     className(cls, name);
-    str255 sub = withName(CBRtxtNewClassName, name);
+    str255 sub = CBRtextWithName(CBRtxtNewClassName, name);
     if (!CBRuniqueName(sub, cls.library, false))
         return;
     CLASSREF made;
@@ -495,14 +485,14 @@ bool confirmDelete(tclassbrowser* b, const std::vector<CLASSREF>& chosen)
         str255 name;
         className(cls, name);
         if (cls.number != CBRsettingsClass && isLocked(cls)) {
-            MSGokIcon(withName(CBRtxtLockedClass, name), false);
+            MSGokIcon(CBRtextWithName(CBRtxtLockedClass, name), false);
             return false;
         }
         if (CBRheldByVersionControl(cls.library, cls.number)) {
-            MSGokIcon(withName(CBRtxtHeldClass, name), false);
+            MSGokIcon(CBRtextWithName(CBRtxtHeldClass, name), false);
             return false;
         }
-        return MSGnoYesIcon(withName(CBRtxtDeleteOne, name), MSGiconQuestion);
+        return MSGnoYesIcon(CBRtextWithName(CBRtxtDeleteOne, name), MSGiconQuestion);
     }
     (void)b;
     return MSGnoYesIcon(withNumber(CBRtxtDeleteMany, int32_t(chosen.size())), MSGiconQuestion);
@@ -528,22 +518,22 @@ void deleteWalk(tclassbrowser* b, const std::vector<CLASSREF>& chosen)
         str255 name;
         className(cls, name);
         if (cls.number == CBRsettingsClass) {
-            if (!MSGnoYesIcon(withName(CBRtxtDeleteSettings, name), MSGiconQuestion))
+            if (!MSGnoYesIcon(CBRtextWithName(CBRtxtDeleteSettings, name), MSGiconQuestion))
                 return;
             continue;
         }
         if (isLocked(cls)) {
-            if (!MSGnoYesIcon(withName(CBRtxtDeleteLocked, name), MSGiconQuestion))
+            if (!MSGnoYesIcon(CBRtextWithName(CBRtxtDeleteLocked, name), MSGiconQuestion))
                 return;
             continue;
         }
         if (CBRheldByVersionControl(cls.library, cls.number)) {
-            if (!MSGnoYesIcon(withName(CBRtxtDeleteHeld, name), MSGiconQuestion))
+            if (!MSGnoYesIcon(CBRtextWithName(CBRtxtDeleteHeld, name), MSGiconQuestion))
                 return;
             continue;
         }
         if (int error = NOTclassAction(NOTactionDelete, cls.library, cls.number, nullptr, 0, false, nullptr)) {
-            str255 text = withName(CBRtxtDeleteFailed, name), reason;
+            str255 text = CBRtextWithName(CBRtxtDeleteFailed, name), reason;
             ERRgetText(error, nullptr, reason);
             text.concat(str255(" ", STRtagInternal));
             text.concat(reason);
@@ -560,7 +550,7 @@ void lockSelected(tclassbrowser* b)
         return;
     str255 name;
     className(chosen.front(), name);
-    const str255 first = chosen.size() == 1 ? withName(CBRtxtLockOne, name)
+    const str255 first = chosen.size() == 1 ? CBRtextWithName(CBRtxtLockOne, name)
                                             : withNumber(CBRtxtLockMany, int32_t(chosen.size()));
     str255 sure;
     RESloadStringConv(CBRtxtLockSure, sure, STRtagInternal);
@@ -571,14 +561,14 @@ void lockSelected(tclassbrowser* b)
         const CLASSREF& cls = *i;
         className(cls, name);
         if (cls.number == CBRsettingsClass) {
-            if (!MSGnoYesIcon(withName(CBRtxtLockSettings, name), MSGiconQuestion))
+            if (!MSGnoYesIcon(CBRtextWithName(CBRtxtLockSettings, name), MSGiconQuestion))
                 return;
             continue;
         }
         if (isLocked(cls) || CBRheldByVersionControl(cls.library, cls.number))
             continue;
         if (int error = NOTclassAction(NOTactionHide, cls.library, cls.number, nullptr, 0, false, nullptr)) {
-            str255 text = withName(CBRtxtLockFailed, name), reason;
+            str255 text = CBRtextWithName(CBRtxtLockFailed, name), reason;
             ERRgetText(error, nullptr, reason);
             text.concat(str255(" ", STRtagInternal));
             text.concat(reason);
@@ -597,7 +587,7 @@ void newClass(tclassbrowser* b, int kind)
     // Without the component store's templates every new class starts empty.
     str255 kindName;
     CBRkindName(kind, kindName);
-    str255 name = withName(CBRtxtNewClassName, kindName);
+    str255 name = CBRtextWithName(CBRtxtNewClassName, kindName);
     if (!CBRuniqueName(name, library, false))
         return;
     CLASSREF made;
@@ -710,7 +700,7 @@ void openRecent(tclassbrowser* b, int n, const qkey& key)
     } else {
         str255 reason;
         ERRgetText(error, nullptr, reason);
-        MSGokIcon(withName(CBRtxtOpenFailed, reason), false);
+        MSGokIcon(CBRtextWithName(CBRtxtOpenFailed, reason), false);
     }
     removeRecent(n);
 }
@@ -765,14 +755,14 @@ void setLibraryFlag(tclassbrowser* b)
         return;
     str255 file;
     library->getFileName(file);
-    if (!MSGnoYesIcon(withName(CBRtxtSetFlagQuestion, file), MSGiconQuestion)
-        || !MSGnoYesIcon(withName(CBRtxtSetFlagAgain, file), MSGiconQuestion))
+    if (!MSGnoYesIcon(CBRtextWithName(CBRtxtSetFlagQuestion, file), MSGiconQuestion)
+        || !MSGnoYesIcon(CBRtextWithName(CBRtxtSetFlagAgain, file), MSGiconQuestion))
         return;
     if (int error = library->setLibraryFlag()) {
         showError(error);
         return;
     }
-    MSGokIcon(withName(CBRtxtFlagSet, file), false);
+    MSGokIcon(CBRtextWithName(CBRtxtFlagSet, file), false);
     b->doCommand(CBRcmdCloseLibrary, 0, 0, false);
 }
 

@@ -34,20 +34,10 @@ namespace {
 
 enum : int { colName = 1, colKind = 2, colRecord = 3, colCreated = 4, colModified = 5, colDescription = 6 };
 
-str255 withName(int text, const strxxx& name)
-{
-    str255 t;
-    RESloadStringConv(text, t, STRtagInternal);
-    str255 n(name);
-    n.convertCharset(STRtagInternal);
-    t.insertstr(n);
-    return t;
-}
-
 void showStatus(tclassbrowser* b, int text, const strxxx& name)
 {
     if (b)
-        b->setStatus(withName(text, name));
+        b->setStatus(CBRtextWithName(text, name));
 }
 
 std::unique_ptr<qlist> newClipboardList()
@@ -103,13 +93,13 @@ bool CBRcopyOneClass(tclassbrowser* b, tbrowserlist* target, const CBRclassData&
     bool replaceOther = false;
     if (exists) {
         if (renameOnConflict) {
-            name = withName(CBRtxtCopyName, name);
+            name = CBRtextWithName(CBRtxtCopyName, name);
             if (!CBRuniqueName(name, library, false))
                 return false;
         } else if (library->getClassFlags(existing) & CBRclassFlagLocked) {
-            return MSGnoYesIcon(withName(CBRtxtReplaceLocked, name), false);
+            return MSGnoYesIcon(CBRtextWithName(CBRtxtReplaceLocked, name), false);
         } else {
-            str255 question = withName(CBRtxtReplaceQuestion, name);
+            str255 question = CBRtextWithName(CBRtxtReplaceQuestion, name);
             question.insertstr(library->internalName);
             if (!MSGnoYesCancelIcon(question, false))
                 return !MSGlastCancelled();
@@ -181,7 +171,7 @@ int CBRcopyToClipboard(tclassbrowser* b)
                 continue;
             cls.library->getClassName(cls.number, name);
             if (cls.library->getClassFlags(cls.number) & CBRclassFlagLocked) {
-                MSGokIcon(withName(CBRtxtCopyLocked, name), false);
+                MSGokIcon(CBRtextWithName(CBRtxtCopyLocked, name), false);
                 return CBRtxtCopyLocked;
             }
             showStatus(b, CBRtxtCopyingClass, name);
@@ -300,16 +290,16 @@ void CBRcopyClasses(tclassbrowser* b, tbrowserlist& source, tbrowserlist* target
             else
                 cls.library->getClassName(cls.number, data.name);
             if (b) {
-                str255 status = withName(CBRtxtCopyingFrom, data.name);
+                str255 status = CBRtextWithName(CBRtxtCopyingFrom, data.name);
                 status.insertstr(source.library()->internalName);
                 b->setStatus(status);
             }
             if (settings) {
-                go = MSGnoYesIcon(withName(CBRtxtCopySettingsAsk, data.name), false);
+                go = MSGnoYesIcon(CBRtextWithName(CBRtxtCopySettingsAsk, data.name), false);
                 continue;
             }
             if (cls.library->getClassFlags(cls.number) & CBRclassFlagLocked) {
-                go = MSGnoYesIcon(withName(CBRtxtCopyLockedAsk, data.name), false);
+                go = MSGnoYesIcon(CBRtextWithName(CBRtxtCopyLockedAsk, data.name), false);
                 continue;
             }
             data.kind = kind;

@@ -24,16 +24,6 @@
 
 namespace {
 
-str255 withName(int text, const strxxx& name)
-{
-    str255 t;
-    RESloadStringConv(text, t, STRtagInternal);
-    str255 n(name);
-    n.convertCharset(STRtagInternal);
-    t.insertstr(n);
-    return t;
-}
-
 void showResult(int error)
 {
     if (error > 99)
@@ -116,7 +106,7 @@ void CBRclosingLibrary(tqappfile* library)
 {
     if (!library)
         return;
-    MSGokIcon(withName(CBRtxtClosingInstances, library->internalName), false);
+    MSGokIcon(CBRtextWithName(CBRtxtClosingInstances, library->internalName), false);
     INSTcloseLibrary(library, true, false);
     XWNDfreeDeferred();
 }
@@ -152,12 +142,12 @@ CBRlibraryWalk CBRrebuildLibrary(tclassbrowser* browser)
     }
     str255 file;
     fileNameOf(library, file);
-    if (!MSGyesNoIcon(withName(CBRtxtRebuildQuestion, file), false))
+    if (!MSGyesNoIcon(CBRtextWithName(CBRtxtRebuildQuestion, file), false))
         return walk;
     CBRclosingLibrary(library);
     const std::vector<int32_t> numbers = CBRlistClassNumbers(browser);
     {
-        walkMessage message(withName(CBRtxtRebuilding, file));
+        walkMessage message(CBRtextWithName(CBRtxtRebuilding, file));
         walk.error = library->maintainClassTable();
         if (walk.error == 0) {
             str255 writing;
@@ -185,7 +175,7 @@ CBRlibraryWalk CBRrebuildLibrary(tclassbrowser* browser)
         }
     }
     if (walk.error < 100)
-        MSGokIcon(withName(CBRtxtRebuilt, file), false);
+        MSGokIcon(CBRtextWithName(CBRtxtRebuilt, file), false);
     else
         showResult(walk.error);
     if (CBRisBrowser(browser))
@@ -202,10 +192,10 @@ CBRlibraryWalk CBRrewriteClasses(tclassbrowser* browser, int command)
         return walk;
     str255 file;
     fileNameOf(library, file);
-    if (!MSGnoYesIcon(withName(CBRtxtRewriteQuestion, file), MSGiconQuestion))
+    if (!MSGnoYesIcon(CBRtextWithName(CBRtxtRewriteQuestion, file), MSGiconQuestion))
         return walk;
     const std::vector<int32_t> numbers = CBRlistClassNumbers(browser);
-    walkMessage message(withName(CBRtxtRewriting, file));
+    walkMessage message(CBRtextWithName(CBRtxtRewriting, file));
     // What an editor changed is in the library before its classes are read for the rewrite.
     library->saveChangedClasses();
     for (size_t i = 0; i < numbers.size(); ++i) {
