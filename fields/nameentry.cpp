@@ -479,12 +479,7 @@ void fldnamelist::close()
     closed = true;
     if (openList == this)
         openList = nullptr;
-    xwnd* o = getWindowObject();
-    if (!o || !XWNDisObject(o))
-        return;
-    if (o->window)
-        WNDshowWindow(o->window, os::show::hide);
-    XWNDclose(o, 0, 3);
+    FLDhideAndCloseWindow(this);
 }
 
 bool fldnamelist::take(int32_t line)

@@ -311,13 +311,7 @@ void fldtexteditor::cancel()
     closed = true;
     if (openEditor == this)
         openEditor = nullptr;
-    xwnd* o = getWindowObject();
-    if (!o || !XWNDisObject(o))
-        return;
-    // Hidden at once; the window goes when closed windows are freed.
-    if (o->window)
-        WNDshowWindow(o->window, os::show::hide);
-    XWNDclose(o, 0, 3);
+    FLDhideAndCloseWindow(this);
 }
 
 bool fldtexteditor::keyEvent(os::Win win, uint32_t message, const qkey& key, bool flag)

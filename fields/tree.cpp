@@ -248,6 +248,16 @@ void* FLDfieldItem(void* field)
     return reinterpret_cast<void*>(window->eventProc(FLDgetHwnd(window), FLDmFieldItem, 0, reinterpret_cast<intptr_t>(f), 0));
 }
 
+void FLDhideAndCloseWindow(fldbasic* field)
+{
+    xwnd* o = field ? field->getWindowObject() : nullptr;
+    if (!o || !XWNDisObject(o))
+        return;
+    if (o->window)
+        WNDshowWindow(o->window, os::show::hide);
+    XWNDclose(o, 0, 3);
+}
+
 fldbasic* FLDgetWindowLevelField(fldbasic* f)
 {
     for (fldbasic* at = f; at; at = at->parent)

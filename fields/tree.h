@@ -36,6 +36,9 @@ fldbasic* FLDgetEnclosingWindow(fldbasic* field, bool report);
 // mode knows the class line behind each field. Null when the window names none. The caller owns it.
 void* FLDfieldItem(void* field);
 fldbasic* FLDgetWindowLevelField(fldbasic* field);
+// A floating window of the field's own (a popup list, an editor over a field) hidden at once and
+// closed; the window object goes when closed windows are freed.
+void FLDhideAndCloseWindow(fldbasic* field);
 void FLDgetRectInParent(fldbasic* field, qrect& out);
 // A point of a window (its client coordinates) where windows are placed: in the frame's client
 // area, or on the screen without a frame.
