@@ -253,6 +253,10 @@ std::string textOf(fldval& value)
 
 bool numeric(int32_t type) { return type == fftSequence || type == fftNumber || type == fftInteger; }
 
+// A text that opens with the UTF-8 mark would lose it as the file's first bytes (reading takes
+// them for the file's own mark): such a text goes out quoted.
+bool opensWithMark(const std::string& text) { return text.compare(0, 3, "\xEF\xBB\xBF") == 0; }
+
 }  // namespace
 
 // ---- the column set ----
@@ -438,13 +442,15 @@ int xfrdelimited::writeField(int, fldval& value)
         text = textOf(value);
     blankControls(text, delimiter == '\t');
     // Without quoting asked for, a text is still quoted where it would not read back as itself:
-    // one holding the delimiter (it would split), opening with a quote, or reading as NULL.
+    // one holding the delimiter (it would split), opening with a quote or the mark, or reading as
+    // NULL.
     const bool isText = !isNull && !numeric(value.type());
     const str255& null = nullText();
     const bool readsAsNull =
         text.size() == size_t(null.length()) && std::memcmp(text.data(), null.chars(), text.size()) == 0;
     const bool needsQuotes =
-        text.find(char(delimiter)) != std::string::npos || (!text.empty() && text[0] == '"') || readsAsNull;
+        text.find(char(delimiter)) != std::string::npos || (!text.empty() && text[0] == '"') || opensWithMark(text) ||
+        readsAsNull;
     if (isText && (quote || needsQuotes)) {
         std::string quoted = "\"";
         for (char c : text) {
@@ -594,13 +600,14 @@ int xfrlinefields::writeField(int, fldval& value)
         text = textOf(value);
     blankControls(text, false);
     // Reading takes a matching pair of outer quotes off a line and reads the NULL text as NULL, so
-    // a text of that shape goes out inside one more pair of quotes and reads back as itself.
+    // a text of that shape (or one opening with the mark) goes out inside one more pair of quotes
+    // and reads back as itself.
     const str255& null = nullText();
     const bool readsAsNull =
         text.size() == size_t(null.length()) && std::memcmp(text.data(), null.chars(), text.size()) == 0;
     const bool losesQuotes =
         text.size() >= 2 && (text[0] == '\'' || text[0] == '"') && text.back() == text[0];
-    if (!value.isNull() && !numeric(value.type()) && (readsAsNull || losesQuotes))
+    if (!value.isNull() && !numeric(value.type()) && (readsAsNull || losesQuotes || opensWithMark(text)))
         text = '"' + text + '"';
     int e = PRIwriteText(destination_, text.data(), int32_t(text.size()), true);
     return e;

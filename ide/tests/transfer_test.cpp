@@ -299,6 +299,31 @@ TEST_F(Transfer, AnUnquotedExportQuotesTheTextsThatWouldNotReadBack)
     EXPECT_EQ(record(*r, 5), texts);
 }
 
+// A file's first bytes that are the UTF-8 mark are read as the file's own mark, so a first text
+// that opens with those bytes goes out quoted and keeps them, in both text formats.
+TEST_F(Transfer, AFirstTextOpeningWithTheUtf8MarkKeepsIt)
+{
+    const std::string marked = "\xEF\xBB\xBFt";
+    for (int format : {3, 5}) {
+        SCOPED_TRACE(format);
+        auto w = writer(format, 2);
+        ASSERT_EQ(w->beginExport(), 0);
+        for (const std::string& t : {marked, std::string("next")}) {
+            fldval v;
+            v.setCharData(STRtagOs, t.data(), int32_t(t.size()), FVALdefaultSubtype);
+            ASSERT_EQ(w->writeField(0, v), 0);
+        }
+        w->finishExport();
+        PRDunprepare(PRIdestTextFile);
+        EXPECT_EQ(readFile(path).substr(0, 1), "\"");
+        auto r = reader(format, readFile(path), 2);
+        EXPECT_EQ(record(*r, 2), (std::vector<std::string>{marked, "next"}));
+    }
+    // A file that another program began with the mark reads without it.
+    auto r = reader(5, "\xEF\xBB\xBF" "a;b\r\n", 2);
+    EXPECT_EQ(record(*r, 2), (std::vector<std::string>{"a", "b"}));
+}
+
 // ---- the binary transfer format ----
 
 std::string zdtHeader(int version, int columns, int32_t records)
