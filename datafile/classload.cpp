@@ -439,7 +439,7 @@ bool DMinternalIndexMisshapen(const dmindex& ix)
     ix.key.writeStored(have);
     return ix.rowMisshapen || k.storedSize() != ix.key.storedSize() ||
            std::memcmp(want, have, static_cast<size_t>(k.storedSize())) != 0 || ix.keyLength != k.length ||
-           ix.entrySize != k.length + 4 || (ix.unique != 0) != s->unique;
+           ix.entrySize != k.length + 4 || (ix.unique != 0) != s->unique || ix.disabled;
 }
 
 namespace {
@@ -449,6 +449,10 @@ void takeOwnShape(dmindex& ix)
     const internalSpec& s = *internalSpecOf(ix);
     internalKey(ix.fileClass.dataFile, s, ix.key);
     ix.unique = s.unique ? 1 : 0;
+    // Every open reads through the tables' indexes, so writes must keep them all: one whose row
+    // says it is switched off would lose the entries of rows deleted and lead to rows put in their
+    // place.
+    ix.disabled = 0;
     DMindexFieldsFromKey(ix);
     ix.fileClass.indexVersion++;
 }

@@ -247,6 +247,74 @@ TEST_F(Damage, RowsOfEveryLengthReadBackWhole)
 
 namespace {
 
+// The index table's index of class numbers, its row saying it is switched off: writes still keep
+// it, for every open finds each class's indexes through it. An index dropped (its entry there
+// taken out) and another made in the row it left keep the class loadable with the index it has;
+// the check logs the row and the repair writes it right.
+TEST_F(Damage, ATableIndexWhoseRowSaysItIsOffIsStillKept)
+{
+    constexpr int32_t classNumbers = 16386;
+    // Its row: the descriptor (column, unique, switched off, ...) comes just before the stored key
+    // of two parts, the class number and the sequence number.
+    const std::string stored("\x00\x02\x00\x02\x04\x00\x05\x00\x00\x00\xff\xff\x06", 13);
+    const std::string descriptor("\x00\x02\x00\x00\x00\x00\x00\x00", 8);
+    const size_t at = good.find(stored);
+    ASSERT_NE(at, std::string::npos);
+    const size_t own = good.rfind(descriptor, at);
+    ASSERT_NE(own, std::string::npos);
+    ASSERT_LT(at - own, 32u);
+    std::string bad = good;
+    bad[own + 3] = '\x01';
+    writeFile(path("PEOPLE.DF1"), bad);
+
+    ASSERT_EQ(open("PEOPLE.DF1", f), 0);
+    int32_t dropped = 0, kept = 0;
+    for (int step = 0; step < 3; ++step) {
+        work w(dm);
+        people = DMclassByName(*f, w.t, str255("PEOPLE", STRtagInternal), true, false);
+        ASSERT_NE(people, nullptr);
+        if (step == 1) {
+            dmindex* ix = DMfindIndexObject(*people, dropped);
+            ASSERT_NE(ix, nullptr);
+            ASSERT_EQ(DMindexDrop(*ix, w.t), 0);
+        } else {
+            DMkeyDesc k;
+            k.order = &f->localisation;
+            k.addPart(3, PRcodeNumber, 8, 0, 0, false, false, false);
+            k.addPart(-1, PRcodeSequence, 4, 0, 0, false, false, true);
+            dmindex* ix = DMcreateIndex(w.t, *people, k, str255("", STRtagInternal), 0, 0);
+            ASSERT_NE(ix, nullptr);
+            (step == 0 ? dropped : kept) = ix->number;
+        }
+        ASSERT_EQ(w.commit(), 0);
+    }
+    const int32_t slot = people->number;
+    people = nullptr;
+    close(f);
+
+    EXPECT_EQ(opened(), std::to_string(peopleCount));
+    ASSERT_EQ(open("PEOPLE.DF1", f), 0);
+    {
+        work w(dm);
+        people = DMclassByName(*f, w.t, str255("PEOPLE", STRtagInternal), true, false);
+        ASSERT_NE(people, nullptr) << w.t.pendingError;
+        EXPECT_NE(DMfindIndexObject(*people, kept), nullptr);
+        if (dropped != kept)
+            EXPECT_EQ(DMfindIndexObject(*people, dropped), nullptr);
+        w.rollback();
+    }
+    const int32_t indexTable = f->indexTable->number;
+    EXPECT_EQ(DMcheckAll(*f, {slot}, true, true, true, false), 1);
+    bool logged = false;
+    for (const DMproblem& p : DMproblemsOf(*f))
+        logged = logged || (p.code == DMproblemIndexDamaged && p.slot == indexTable && p.index == classNumbers);
+    EXPECT_TRUE(logged);
+    ASSERT_EQ(DMrepairProblems(*f), 0);
+    EXPECT_EQ(DMcheckAll(*f, {slot}, true, true, true, false), 0);
+    people = nullptr;
+    close(f);
+}
+
 // Bytes of the file class table changed so that a class no longer loads: the structure check
 // still runs to its end and reports the damage rather than stopping with an error, and the repair
 // runs through; the file then opens and every record it still finds is a whole one.
