@@ -241,6 +241,28 @@ fldtree::~fldtree()
 
 fldtree* TREEasTree(fldbasic* field) { return dynamic_cast<fldtree*>(field); }
 
+namespace {
+
+struct designlistsource {
+    fldtree* tree = nullptr;
+    uint32_t serial = 0;
+};
+designlistsource& designListSource()
+{
+    static designlistsource s;
+    return s;
+}
+
+}  // namespace
+
+fldtree* TREEdesignListSource()
+{
+    const designlistsource& s = designListSource();
+    return s.tree && FLDisSame(s.tree, s.serial) ? s.tree : nullptr;
+}
+
+void TREErememberDesignListSource(fldtree* tree) { designListSource() = designlistsource{tree, FLDserialOf(tree)}; }
+
 void fldtree::setDefaults()
 {
     const int32_t margin = textIndent, spacing = extraSpacing;

@@ -370,6 +370,10 @@ private:
 
 // The tree list a field is, or null.
 fldtree* TREEasTree(fldbasic* field);
+// The tree whose design list (property 753) was read last, while it lives; null otherwise. The
+// design-time node editor takes its display settings.
+fldtree* TREEdesignListSource();
+void TREErememberDesignListSource(fldtree* tree);
 // The tree list of the current field record of a class format: the list field's settings (its
 // multiple selection and drops) and no nodes; a program gives them by its methods.
 fldtree* TREEmakeField(wrfmt& format, FLDCREATE& record, fldbasic* container);

@@ -305,6 +305,7 @@ bool designList(call& c)
     if (c.op == FLDopGet) {
         if (t.designList && t.designList->rowCount())
         {
+            TREErememberDesignListSource(&t);
             auto* copy = new qlist(LSTstandard);
             copy->copyFrom(*t.designList);
             c.result.setList(copy, true, false);

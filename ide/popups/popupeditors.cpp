@@ -20,6 +20,7 @@
 #include "ide/popups/popupentry.h"
 #include "ide/popups/popupgrids.h"
 #include "ide/popups/popuppagetree.h"
+#include "ide/popups/popuptreenodes.h"
 #include "ide/popups/popuptext.h"
 #include "platform/wnd.h"
 #include "platform/wndpaint.h"
@@ -61,7 +62,7 @@ constexpr choiceproperty choiceProperties[] = {
     {956, POPeventChoiceFactory},     {961, POPlibraryChoiceFactory},   {1095, POPdockChoiceFactory},     {1105, POPlabelChoiceFactory},    {1118, POPtabsChoiceFactory},
     // and those edited in a small form of their own
     {440, POPtabOrderFactory},        {724, POPformatFactory},          {725, POPformatFactory},
-    {963, POPsettingFactory},         {948, POPpageTreeFactory},
+    {963, POPsettingFactory},         {948, POPpageTreeFactory},        {753, POPtreeNodesFactory},
     // and those that act at once
     {90, POPprintDestinationAction},  {91, POPprintDestinationAction},  {92, POPprintDestinationAction},
     {134, POPpageSetupAction},        {1072, POPpastePictureAction},
