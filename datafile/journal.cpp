@@ -316,7 +316,9 @@ int DMjournal::flushPending(bool keep)
 bool DMjournal::mapFile(int64_t at)
 {
     mapTried_ = true;
-    if (!open_ || file_.readOnly || remote())
+    // A file on a network file system is left to its writes: what a mapping holds may reach the
+    // other machines later than a write would.
+    if (!open_ || file_.readOnly || remote() || jf_.isNetwork())
         return false;
     const std::string& path = systemPath();
     if (path.empty())
