@@ -460,6 +460,8 @@ bool DMtakeUpdateLock(dmdatafile& f, dmtrans& t, bool wait)
             return false;
         }
         f.heldSince = 0;
+        if (f.journal)
+            f.journal->lockTakenAfresh();
     }
     // A commit that a dead process (or a failed write) left in the journal is finished first.
     // A process writes the change counter before anything else of a commit in place (it is

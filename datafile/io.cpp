@@ -2,6 +2,7 @@
 #include "datafile/io.h"
 
 #include <algorithm>
+#include <cstring>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -86,6 +87,14 @@ int DMioWriteBehind(qfile& file, const void* buffer, int32_t position, int32_t l
     if (int e = fault(DMioOp::write, segment, position, length))
         return e == DMioSkip ? 0 : e;
     return file.writeAt(buffer, position, length);
+}
+
+int DMioWriteMapped(unsigned char* to, const void* buffer, int32_t position, int32_t length)
+{
+    if (int e = fault(DMioOp::write, 0, position, length))
+        return e == DMioSkip ? 0 : e;
+    std::memcpy(to, buffer, static_cast<size_t>(length));
+    return 0;
 }
 
 int DMioSync(qfile& file, int segment)

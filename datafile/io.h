@@ -39,6 +39,9 @@ int DMioWrite(qfile& file, const void* buffer, int32_t position, int32_t length,
 // A write of bytes that the cache's second tier already holds as the file's (a batch of commits
 // written in place): the tier is left alone, so that any thread may make it.
 int DMioWriteBehind(qfile& file, const void* buffer, int32_t position, int32_t length, int segment);
+// A write of the journal (segment 0) through its mapping: to is where position lies in it. The
+// hook sees it as a write of the file.
+int DMioWriteMapped(unsigned char* to, const void* buffer, int32_t position, int32_t length);
 // Flushes the file's data (and its size) to the disk; 0, the hook's error or the file's. A segment file not written since
 // its last sync is not synced again.
 int DMioSync(qfile& file, int segment);

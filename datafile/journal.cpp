@@ -1,6 +1,9 @@
 // The journal of a data file: see journal.h.
 #include "datafile/journal.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -31,6 +34,8 @@ int32_t memoryBudget = standardBudget;
 constexpr int64_t keptJournalBytes = 16 << 20;  // a larger journal is truncated after its commit
 // A batch of commits not flushed is written in place once its journal has grown to this size.
 constexpr int64_t batchJournalBytes = 4 << 20;
+// The bytes of a journal written through its mapping; frames beyond go by writes of the file.
+constexpr int32_t mappedJournalBytes = 8 << 20;
 // Where a shared file keeps its change counter (segment 1, 4 bytes big-endian).
 constexpr int32_t counterAt = 502;
 constexpr int32_t runBlocks = 256;  // the most blocks one write in place covers
@@ -288,7 +293,14 @@ int DMjournal::flushPending(bool keep)
     if (pending_.empty())
         return 0;
     int64_t at = end_ - static_cast<int64_t>(pending_.size());
-    int e = DMioWrite(jf_, pending_.data(), static_cast<int32_t>(at), static_cast<int32_t>(pending_.size()), 0);
+    if (!map_ && !mapTried_ && end_ <= mappedJournalBytes)
+        mapFile(at);
+    int e = 0;
+    if (map_ && end_ <= mappedJournalBytes && mappingFits())
+        e = DMioWriteMapped(map_ + at, pending_.data(), static_cast<int32_t>(at), static_cast<int32_t>(pending_.size()));
+    else if ((e = DMioWrite(jf_, pending_.data(), static_cast<int32_t>(at), static_cast<int32_t>(pending_.size()),
+                            0)) == 0)
+        mappedSize_ = std::max(mappedSize_, end_);
     if (keep && !e) {
         kept_.swap(pending_);
         keptAt_ = at;
@@ -299,6 +311,88 @@ int DMjournal::flushPending(bool keep)
     else
         fileSize_ = std::max(fileSize_, end_);
     return e;
+}
+
+bool DMjournal::mapFile(int64_t at)
+{
+    mapTried_ = true;
+    // A file on a network file system is left to its writes: what a mapping holds may reach the
+    // other machines later than a write would.
+    if (!open_ || file_.readOnly || remote() || jf_.isNetwork())
+        return false;
+    const std::string& path = systemPath();
+    if (path.empty())
+        return false;
+    // The file is mapped by its name: a mark written through the open journal where the next
+    // frames go, and found in the mapping, says the name still leads to it (another process may
+    // have put another file there). The frames then write over the mark.
+    unsigned char mark[8];
+    put64(newSalt() | 1, mark);
+    if (jf_.writeAt(mark, static_cast<int32_t>(at), 8) != 0)
+        return false;
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    void* m = ::mmap(nullptr, mappedJournalBytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    struct stat st {};
+    if (m == MAP_FAILED || ::fstat(fd, &st) != 0 || st.st_size < at + 8 ||
+        std::memcmp(static_cast<unsigned char*>(m) + at, mark, 8) != 0) {
+        if (m != MAP_FAILED)
+            ::munmap(m, mappedJournalBytes);
+        ::close(fd);
+        return false;
+    }
+    map_ = static_cast<unsigned char*>(m);
+    mapFd_ = fd;
+    mappedSize_ = st.st_size;
+    sizeKnown_ = true;
+    return true;
+}
+
+// The mapping reaches only as far as the file: the file grows to the end of the frames before
+// they are copied in, as a write would have grown it. A shared journal may have been cut by
+// another process that held the update lock since this one last looked: its length is read again
+// then.
+bool DMjournal::mappingFits()
+{
+    if (file_.shared && !sizeKnown_) {
+        struct stat st {};
+        if (::fstat(mapFd_, &st) != 0)
+            return false;
+        mappedSize_ = st.st_size;
+        sizeKnown_ = true;
+    }
+    if (end_ <= mappedSize_)
+        return true;
+    if (::ftruncate(mapFd_, end_) != 0)
+        return false;
+    mappedSize_ = end_;
+    return true;
+}
+
+void DMjournal::dropMapping()
+{
+    if (map_)
+        ::munmap(map_, mappedJournalBytes);
+    if (mapFd_ >= 0)
+        ::close(mapFd_);
+    map_ = nullptr;
+    mapFd_ = -1;
+    mapTried_ = false;
+    sizeKnown_ = false;
+    mappedSize_ = 0;
+}
+
+void DMjournal::closeFile()
+{
+    dropMapping();
+    jf_.close();
+}
+
+int DMjournal::truncateFile()
+{
+    dropMapping();
+    return jf_.setSize(0);
 }
 
 int DMjournal::readJournal(unsigned char* out, int64_t offset, int32_t length)
@@ -590,7 +684,7 @@ int DMjournal::commit(const std::vector<DMjournalWrite>& writes, bool durable)
             clearSpilled();
             kept_.clear();
             if (file_.shared) {
-                jf_.close();
+                closeFile();
                 open_ = false;
             }
             return e;
@@ -617,7 +711,7 @@ int DMjournal::commit(const std::vector<DMjournalWrite>& writes, bool durable)
         kept_.clear();  // the next recovery reads the journal file itself
         if (file_.shared) {
             // Whoever takes the update lock next finishes it from the file on the disk.
-            jf_.close();
+            closeFile();
             open_ = false;
         }
         return e;
@@ -840,7 +934,7 @@ void DMjournal::reset(bool applied)
         if (DMioWrite(jf_, zeros, 0, fileHeadSize, 0) == 0)
             return;
     }
-    if (jf_.setSize(0) == 0)
+    if (truncateFile() == 0)
         fileSize_ = 0;
 }
 
@@ -849,13 +943,13 @@ void DMjournal::close()
     applyBatch();  // a failure leaves the journal to the next recovery
     if (file_.recoveryPending) {
         if (open_)
-            jf_.close();
+            closeFile();
         open_ = false;
         return;
     }
     bool wasOpen = open_ && !remote();
     if (open_)
-        jf_.close();
+        closeFile();
     open_ = false;
     clearSpilled();
     pending_.clear();
@@ -968,7 +1062,7 @@ int DMjournal::recover()
     kept_.clear();  // what is finished is read from the journal file
     if (open_ && file_.shared) {
         // Another process may have finished and replaced it meanwhile: read it by its name.
-        jf_.close();
+        closeFile();
         open_ = false;
     }
     if (!open_) {
@@ -988,7 +1082,7 @@ int DMjournal::recover()
         if (committed.empty())
             dropOverlay();
         file_.recoveryPending = false;
-        jf_.close();
+        closeFile();
         open_ = false;
         return e;
     }
@@ -1016,19 +1110,19 @@ int DMjournal::recover()
         if (fileSize_ > 0) {
             const unsigned char zeros[fileHeadSize] = {};
             if (int e = DMioWrite(jf_, zeros, 0, fileHeadSize, 0)) {
-                jf_.close();
+                closeFile();
                 open_ = false;
                 return e;
             }
             if (int e = DMioSync(jf_, 0)) {
-                jf_.close();
+                closeFile();
                 open_ = false;
                 return e;
             }
         }
         return 0;
     }
-    jf_.close();
+    closeFile();
     open_ = false;
     FILEdelete(name, FILEfolder());
     return 0;
@@ -1257,7 +1351,7 @@ int DMjournal::applyBatch()
     if (open_ && fileSize_ > 0) {
         const unsigned char zeros[fileHeadSize] = {};
         if (fileSize_ > keptJournalBytes || DMioWrite(jf_, zeros, 0, fileHeadSize, 0) != 0)
-            if (jf_.setSize(0) == 0)
+            if (truncateFile() == 0)
                 fileSize_ = 0;
     }
     return 0;

@@ -123,6 +123,9 @@ public:
     void close();
     // The file's syncs are left to its maker (a file that is not durable): the journal's too.
     void deferSyncs() { jf_.deferSyncs(true); }
+    // The update lock was taken from the file (not kept since this process's last transaction):
+    // another process may have changed the journal meanwhile.
+    void lockTakenAfresh() { sizeKnown_ = false; }
 
     // A file opened read-only cannot finish a commit left in its journal: the committed bytes are
     // kept and laid over what is read from the segments instead, so the file reads as committed
@@ -151,6 +154,14 @@ private:
     // Writes the frames gathered in memory to the journal file; with keep they stay readable from
     // memory until the journal's transaction ends (a commit writes them in place from there).
     int flushPending(bool keep = false);
+    // A local journal is written through a mapping of its first bytes: a commit's frames are
+    // copied in without a system call and are still the file's when the process dies. The file
+    // keeps the length writes would give it; the mapping goes before the file is closed or cut.
+    bool mapFile(int64_t at);
+    bool mappingFits();
+    void dropMapping();
+    void closeFile();
+    int truncateFile();
     int readJournal(unsigned char* out, int64_t offset, int32_t length);
     int applyFrames(const std::vector<frameRef>& frames, const std::vector<DMjournalWrite>* writes, bool durable);
     static std::vector<size_t> inBlockOrder(const std::vector<frameRef>& frames);
@@ -195,6 +206,11 @@ private:
 
     dmdatafile& file_;
     qfile jf_;
+    unsigned char* map_ = nullptr;  // the journal's first bytes, mapped, or null
+    int mapFd_ = -1;                // the file the mapping was made from
+    bool mapTried_ = false;         // since it was opened or cut
+    bool sizeKnown_ = false;        // its length seen since this process took the update lock
+    int64_t mappedSize_ = 0;        // the length of the file, as far as the mapping may be written
     std::string systemPath_;  // resolved at the first look
     bool pathKnown_ = false;
     bool unsynced_ = false;  // a commit wrote it without syncing it

@@ -6,6 +6,7 @@
 
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -373,6 +374,44 @@ TEST_F(JournalSharing, CommitsNotFlushedWaitInTheJournalAndReachTheFileOnce)
     EXPECT_TRUE(done.receive(n));
     EXPECT_EQ(waitChild(child), 0) << "the other process found round 3 in place";
     EXPECT_TRUE(records(f, 4, 3));
+    close(f);
+}
+
+// A process that held the update lock cut the journal this one keeps open and writes through its
+// mapping (as a rollback of its own may): this one's next commit makes it long again instead of
+// faulting past its end, and that commit is in the journal whole, for a crash to leave to the next
+// open.
+TEST_F(JournalSharing, AJournalCutByAnotherProcessTakesTheNextCommitWhole)
+{
+    dmdatafile* f = nullptr;
+    ASSERT_EQ(open("SHARE.DF1", f, true), 0);
+    flushOff off;
+    ASSERT_EQ(writeRound(f, 1), 0);
+    int child = forkChild([&]() {
+        dmdatafile* g = nullptr;
+        if (open("SHARE.DF1", g, true) != 0)
+            return 1;
+        work w(dm);
+        if (!DMreadHeader(*g, w.t, false, true))
+            return 2;
+        if (::truncate(path("SHARE.DF1.jnl").c_str(), 0) != 0)
+            return 3;
+        w.rollback();
+        return 0;  // left open: a close would delete the journal and tell this process so
+    });
+    ASSERT_EQ(waitChild(child), 0);
+    ASSERT_EQ(writeRound(f, 2), 0);
+    EXPECT_EQ(roundOf(f), 2);
+    // The file and its journal as a crash would leave them now.
+    const std::string journal = readFile(path("SHARE.DF1.jnl"));
+    const std::string file = readFile(path("SHARE.DF1"));
+    EXPECT_EQ(journal.substr(0, 4), "ZVJ1");
+    close(f);
+    writeFile(path("SHARE.DF1"), file);
+    writeFile(path("SHARE.DF1.jnl"), journal);
+    ASSERT_EQ(open("SHARE.DF1", f, true), 0);
+    EXPECT_EQ(roundOf(f), 2);
+    EXPECT_EQ(f->damaged, 0);
     close(f);
 }
 
