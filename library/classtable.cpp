@@ -1097,8 +1097,15 @@ bool tqappfile::getSuperclass(int32_t number, libfile*& library, int32_t& superc
         return false;
     str255 text;
     v.getChar(text);
-    if (!text.length())
+    if (!text.length()) {
+        // No superclass is an answer too: kept until the column is written, so that a lookup
+        // in a loop does not read the class row again each time.
+        if ((e = cache.find(this, number)) != nullptr) {
+            e->superclass = LIBclassRef{nullptr, 0, true};
+            e->qualified = false;
+        }
         return false;
+    }
     if (name)
         name->set(text.chars(), text.length(), text.tag());
     bool found = resolveName(*this, text, library, superclass);

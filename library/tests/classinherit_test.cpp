@@ -76,6 +76,27 @@ TEST_F(Inheritance, FlattenedLinesFollowTheInheritPosition)
         << "the superclass's lines come before the third own line";
 }
 
+// Having no superclass is remembered like having one, and forgotten like it when the class is
+// given one or it is taken away again.
+TEST_F(Inheritance, ASuperclassGivenOrTakenAwayIsSeenAtOnce)
+{
+    const int32_t a = make("A", {"a1"});
+    const int32_t b = make("B", {"b1"});
+    libfile* owner = nullptr;
+    int32_t super = 0;
+    for (int n = 0; n < 2; ++n)
+        EXPECT_FALSE(lib.getSuperclass(b, owner, super, nullptr));
+    fldvalbuf v;
+    v.setChar(text("A"), 0);
+    ASSERT_EQ(lib.writeClassColumn(b, LIBcolSuperclass, v), 0);
+    EXPECT_TRUE(lib.getSuperclass(b, owner, super, nullptr));
+    EXPECT_EQ(super, a);
+    v.setChar(text(""), 0);
+    ASSERT_EQ(lib.writeClassColumn(b, LIBcolSuperclass, v), 0);
+    EXPECT_FALSE(lib.getSuperclass(b, owner, super, nullptr));
+    EXPECT_EQ(flatNames(b), std::vector<std::string>{"b1"});
+}
+
 TEST_F(Inheritance, OnlyTenLevelsAreMerged)
 {
     make("L0", {"l0"});
