@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <map>
 
+#include "fields/tree.h"
 #include "menus/tooldock.h"
 #include "menus/tooltip.h"
 #include "menus/toolwindow.h"
@@ -671,6 +672,25 @@ qpoint TOOLSCREENframePoint(const toolwindow& toolbar, qpoint local)
     if (os::Win w = field && field->isHolder() ? TOOLSCREENfloatWindow(toolbar) : 0)
         return frameClientPoint(os::winClientToScreen(w, os::Point{1 + local.x, captionHeight() + 2 + local.y}));
     return p;
+}
+
+bool TOOLSCREENscreenPoint(const toolwindow& toolbar, qpoint local, os::Point& out)
+{
+    const toolbarfld* field = toolbar.field;
+    if (!field)
+        return false;
+    const os::Point p{toolbar.rect.left + local.x, toolbar.rect.top + local.y};
+    os::Win w = 0;
+    if (field->windowField)
+        w = FLDgetHwnd(field->windowField);
+    else if (field->isArea())
+        w = TOOLSCREENareaWindow(field->position);
+    else if (field->isHolder() && (w = TOOLSCREENfloatWindow(toolbar)))
+        return out = os::winClientToScreen(w, os::Point{1 + local.x, captionHeight() + 2 + local.y}), true;
+    if (!w)
+        return false;
+    out = os::winClientToScreen(w, p);
+    return true;
 }
 
 void TOOLpaintToolbar(os::Dc& dc, toolwindow& t, int32_t x0, int32_t y0)

@@ -19,6 +19,7 @@
 #include "library/instance.h"
 #include "menus/menu.h"
 #include "menus/menuinst.h"
+#include "menus/popup.h"
 #include "menus/services.h"
 #include "menus/tooldock.h"
 #include "menus/toolscreen.h"
@@ -221,6 +222,8 @@ void toolobject::release(qpoint p)
 
 void toolobject::execute(toolobject*) {}
 
+void toolobject::chooseFromMenu(int) { execute(this); }
+
 bool toolobject::attribute(int id, int operation, fldval* value, fldval& result)
 {
     constexpr int get = 0, assign = 9, canAssign = 10;
@@ -353,6 +356,12 @@ void toolcheck::release(qpoint p)
 
 void toolcheck::setChecked(bool on) { checked = on; }
 
+void toolcheck::chooseFromMenu(int)
+{
+    setChecked(!checked);
+    execute(this);
+}
+
 bool toolcheck::attribute(int id, int operation, fldval* value, fldval& result)
 {
     if (id == TOOLpropChecked) {
@@ -382,6 +391,15 @@ void toolradio::setChecked(bool on)
 }
 
 void toolradio::execute(toolobject*) {}
+
+void toolradio::chooseFromMenu(int)
+{
+    if (!group || group->selected == this)
+        return;
+    group->select(this);
+    if (toolbar)
+        toolbar->sendClick(*this);
+}
 
 // ---- groups ----
 
@@ -457,6 +475,12 @@ void toolgroup::release(qpoint p)
         toolbar->sendClick(*m);
 }
 
+void toolgroup::chooseFromMenu(int line)
+{
+    if (line >= 1 && line <= int(members.size()))
+        members[size_t(line - 1)]->chooseFromMenu(0);
+}
+
 void toolgroup::select(toolradio* member)
 {
     if (selected == member)
@@ -487,6 +511,14 @@ bool toolmenubutton::press(qpoint p, bool)
 {
     if (!visible() || !hitTest(p) || !toolbar)
         return false;
+    chooseFromMenu(0);
+    return false;
+}
+
+void toolmenubutton::chooseFromMenu(int)
+{
+    if (!toolbar)
+        return;
     const auto& open = MNUserviceTable().openToolbarMenu;
     std::string name;
     if (builtinMenu && command)
@@ -498,12 +530,11 @@ bool toolmenubutton::press(qpoint p, bool)
             name = format.evaluate(menuCalculation);
     }
     if (name.empty() || !open)
-        return false;
+        return;
     pressed = true;
     // Below the button's bottom-left corner; the other sides are the docking areas' (tooltip.h).
     open(name, toolbar->instance ? toolbar->instance->task : nullptr, qpoint{rect.left, rect.bottom + 1});
     pressed = false;
-    return false;
 }
 
 bool toolmenubutton::attribute(int id, int operation, fldval* value, fldval& result)
@@ -548,7 +579,16 @@ bool toollistbutton::press(qpoint p, bool)
         return false;
     pressed = true;
     const auto& popup = MNUserviceTable().popupLines;
-    int chosen = popup ? popup(menuLines(), current, qpoint{rect.left, rect.bottom + 1}) : 0;
+    int chosen = 0;
+    os::Point at;
+    if (popup) {
+        chosen = popup(menuLines(), current, qpoint{rect.left, rect.bottom + 1});
+    } else if (toolbar && TOOLSCREENscreenPoint(*toolbar, qpoint{rect.left, rect.bottom + 1}, at)) {
+        qmenuref ref;
+        MENUcreateFresh(ref, TOOLlistMenuId);
+        TOOLCTLlistMenu(*this, ref, 1);
+        chosen = int(MENUtrackCommand(ref, at.x, at.y, 0));
+    }
     pressed = false;
     if (chosen > 0)
         choose(chosen);
@@ -588,9 +628,16 @@ void toolpalettebutton::load(const toolctrldesc& d)
 
 bool toolpalettebutton::press(qpoint p, bool)
 {
+    if (visible() && hitTest(p))
+        chooseFromMenu(0);
+    return false;
+}
+
+void toolpalettebutton::chooseFromMenu(int)
+{
     const auto& open = MNUserviceTable().openPalette;
-    if (!visible() || !hitTest(p) || !toolbar || !open)
-        return false;
+    if (!visible() || !toolbar || !open)
+        return;
     // Below the button's bottom-left corner, in the frame's client area where the palettes open.
     const qpoint at = TOOLSCREENframePoint(*toolbar, qpoint{rect.left, rect.bottom + 1});
     toolwindow* bar = toolbar;
@@ -607,7 +654,6 @@ bool toolpalettebutton::press(qpoint p, bool)
     });
     if (TOOLisLiveWindow(bar))
         pressed = false;
-    return false;
 }
 
 void toolpalettebutton::choose(int32_t chosen)
@@ -665,6 +711,24 @@ void toolcontainer::load(const toolctrldesc& d)
     listLines = d.listLines;
 }
 
+std::vector<std::string> toolcontainer::menuLines() const
+{
+    std::vector<std::string> out = content.empty() ? std::vector<std::string>{} : splitOn(content, '+');
+    if (int(out.size()) > TOOLmaxListMenuLines)
+        out.resize(size_t(TOOLmaxListMenuLines));
+    return out;
+}
+
+void toolcontainer::chooseFromMenu(int line)
+{
+    const std::vector<std::string> all = menuLines();
+    if (line < 1 || line > int(all.size()))
+        return;
+    value = all[size_t(line - 1)];
+    if (toolbar)
+        toolbar->sendClick(*this);
+}
+
 void toolcontainer::setWidth(int32_t w) { width = int16_t(std::clamp(w, TOOLminContainerWidth, TOOLmaxContainerWidth)); }
 
 bool toolcontainer::attribute(int id, int operation, fldval* v, fldval& result)
@@ -694,6 +758,24 @@ bool toolcontainer::attribute(int id, int operation, fldval* v, fldval& result)
         return false;
     }
     return toolobject::attribute(id, operation, v, result);
+}
+
+int TOOLCTLlistMenu(toolobject& control, qmenuref menu, int32_t firstCommand)
+{
+    std::vector<std::string> lines;
+    int current = 0;
+    if (auto* list = dynamic_cast<toollistbutton*>(&control)) {
+        lines = list->menuLines();
+        current = list->current;
+    } else if (auto* box = dynamic_cast<toolcontainer*>(&control)) {
+        lines = box->menuLines();
+        for (size_t i = 0; i < lines.size() && !current; ++i)
+            if (lines[i] == box->value)
+                current = int(i) + 1;
+    }
+    for (size_t i = 0; i < lines.size(); ++i)
+        MENUappendLine(menu, firstCommand + int32_t(i), lines[i], {}, true, int(i) + 1 == current);
+    return int(lines.size());
 }
 
 // ---- the toolbar window ----

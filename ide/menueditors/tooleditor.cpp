@@ -283,6 +283,40 @@ int tooleditor::dropPosition(qpoint point)
     return int(all.size()) + 1;
 }
 
+bool tooleditor::addControl(int position, int kind)
+{
+    if (readOnly || kind < TOOLkindSeparator || kind > TOOLkindPattern)
+        return SYSbeep(), false;
+    int32_t made = 0;
+    {
+        int error = 0;
+        toolfmt format(cls.library, cls.number, &error);
+        if (error)
+            return SYSbeep(), false;
+        // Before the control shown at the place, else after the last line.
+        const std::vector<toolobject*> all = controlsOf(design());
+        int line = format.lineCount() + 1;
+        if (position >= 1 && position <= int(all.size()))
+            if (const int at = format.lineOfFullId(all[size_t(position - 1)]->id); at > 0)
+                line = at;
+        const int added = format.addLine(line);
+        if (!added)
+            return SYSbeep(), false;
+        format.setKind(added, kind);
+        format.setControlLong(added, TOOLctlActive, 1);
+        if (kind == TOOLkindDropList || kind == TOOLkindComboBox || kind == TOOLkindFontList)
+            format.setControlLong(added, TOOLctlWidth, TOOLEDnewFieldWidth);
+        // Named again now that its kind is known.
+        format.nameNewLine(added);
+        made = format.fullIdOfLine(added);
+    }
+    MEDbroadcastClassChange(cls, 0, 0);
+    selected = made;
+    reload();
+    inspect();
+    return true;
+}
+
 bool tooleditor::moveSelected(int position)
 {
     const int line = selectedLine();
@@ -354,6 +388,25 @@ void tooleditor::prepareContextMenu(qmenuref& ref)
     MENUenableCommand(ref, TOOLEDcmdControlMethods, line > 0 && kind != 0);
     MENUenableCommand(ref, TOOLEDcmdDelete, line > 0 && !readOnly);
     MENUenableCommand(ref, TOOLEDcmdSave, !readOnly);
+    // The kinds a control can be added in, where the menu was opened.
+    contextPosition_ = 0;
+    if (dock_ && FLDgetHwnd(dock_)) {
+        const qpoint screen = FLDglobals().lastMouse;
+        const os::Point p = os::winScreenToClient(FLDgetHwnd(dock_), os::Point{screen.x, screen.y});
+        contextPosition_ = dropPosition(qpoint{int16_t(p.x), int16_t(p.y)});
+    }
+    MENUenableCommand(ref, TOOLEDcmdAdd, !readOnly);
+    qmenuref kinds;
+    MENUcreateFresh(kinds, TOOLEDaddMenu);
+    if (MENUfromRef(kinds)) {
+        for (int k = TOOLkindSeparator; k <= TOOLkindPattern; ++k) {
+            str255 name;
+            RESloadString(TOOLEDtextKinds + k, name);
+            MENUappendLine(kinds, TOOLEDcmdAddKind + k, std::string(name.cstring(STRtagInternal), size_t(name.length())));
+        }
+        MENUsetSubmenu(ref, TOOLEDcmdAdd, kinds);
+        MENUrelease(kinds);
+    }
 }
 
 bool tooleditor::command(int number)
@@ -379,7 +432,11 @@ bool tooleditor::command(int number)
         }
         return true;
     case TOOLEDcmdDelete: return deleteSelected(true);
-    default: return SYSbeep(), false;
+    default:
+        if (number >= TOOLEDcmdAddKind + TOOLkindSeparator && number <= TOOLEDcmdAddKind + TOOLkindPattern)
+            return addControl(contextPosition_ ? contextPosition_ : int(controlsOf(design()).size()) + 1,
+                              number - TOOLEDcmdAddKind);
+        return SYSbeep(), false;
     }
 }
 

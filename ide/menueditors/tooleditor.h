@@ -27,7 +27,16 @@ enum : int {
     TOOLEDcmdClassMethods = 5,
     TOOLEDcmdKeepSettings = 6,
     TOOLEDcmdDelete = 10,
+    TOOLEDcmdAdd = 12,  // the line whose submenu offers the control kinds
+    // A control of kind k added where the context menu was opened: TOOLEDcmdAddKind + k.
+    TOOLEDcmdAddKind = 20,
 };
+// The kinds' names in the context menu's submenu: texts TOOLEDtextKinds + kind.
+inline constexpr int TOOLEDtextKinds = 4150;
+// The submenu's own menu number.
+inline constexpr int32_t TOOLEDaddMenu = 4149;
+// A new drop list, combo box or font list starts this wide.
+inline constexpr int32_t TOOLEDnewFieldWidth = 70;
 // A press moves this far before it drags a control.
 inline constexpr int32_t TOOLEDdragStart = 4;
 inline constexpr int TOOLEDtextDelete = 1542, TOOLEDtextNotEditable = 1551;
@@ -74,6 +83,11 @@ public:
     // Moves the selected control to a place among the controls (1 before the first, past the
     // last: after it); false with a beep when it cannot move.
     bool moveSelected(int position);
+    // Adds a control of a kind (0 to 12) to the class before the control at a place among the
+    // controls (past the last: at the end), an active one named after the class, its kind and its
+    // ident; a new field control is 70 pixels wide. The new control becomes the selection. False
+    // with a beep when the class may not change or is full.
+    bool addControl(int position, int kind);
     // The place among the controls that a point of the docking area falls at: the index (from 1)
     // of the first control whose right edge lies beyond it, or the count + 1.
     int dropPosition(qpoint point);
@@ -84,6 +98,7 @@ public:
 
 private:
     tooleditdock* dock_ = nullptr;
+    int contextPosition_ = 0;  // where the context menu was opened, among the controls
 };
 
 // Opens the editor of a toolbar class and selects a control by its line or full id (0: none): 0,

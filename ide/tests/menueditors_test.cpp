@@ -220,6 +220,56 @@ TEST_F(MenuEditors, AControlMovesToWhereItIsDropped)
     EXPECT_EQ(e->dropPosition(qpoint{int16_t(t->rect.left + t->allControls().back()->rect.right + 5), 5}), 5);
 }
 
+TEST_F(MenuEditors, AControlIsAddedInItsKindBeforeTheControlAtThePlaceNamedAndSelected)
+{
+    tooleditor* e = openToolbar();
+    ASSERT_NE(e, nullptr);
+    const CLASSREF cls = e->cls;
+    // The context menu offers every kind under its Add line.
+    qmenuref ref;
+    MENUloadBuiltin(ref, TOOLEDcontextMenu, TOOLEDcontextMenu);
+    e->prepareContextMenu(ref);
+    EXPECT_TRUE(MENUisCommandEnabled(ref, TOOLEDcmdAdd));
+    qmenuref kinds;
+    MENUgetSubmenu(ref, TOOLEDcmdAdd, kinds);
+    EXPECT_EQ(MENUgetLineCount(kinds), TOOLkindPattern + 1);
+    EXPECT_EQ(MENUgetText(kinds, TOOLEDcmdAddKind + TOOLkindDropList, false), "Drop list");
+    MENUrelease(kinds);
+    MENUrelease(ref);
+
+    struct Case {
+        int position, kind;
+        int line;       // where it lands in the class
+        int32_t width;  // its stored width (0: none)
+        const char* name;  // the class's, its kind's and its ident's
+    } cases[] = {
+        {2, TOOLkindDropList, 2, TOOLEDnewFieldWidth, "tnav_droplist_1005"},  // before the second control
+        {9, TOOLkindCheck, 6, 0, "tnav_check_1006"},                          // past the last: at the end
+        {1, TOOLkindComboBox, 1, TOOLEDnewFieldWidth, "tnav_combo_1007"},
+    };
+    for (const Case& c : cases) {
+        const size_t before = controlNames(cls).size();
+        ASSERT_TRUE(e->addControl(c.position, c.kind)) << c.kind;
+        int error = 0;
+        toolfmt f(cls.library, cls.number, &error);
+        ASSERT_EQ(error, 0);
+        ASSERT_EQ(f.lineCount(), int(before) + 1);
+        EXPECT_EQ(f.kind(c.line), c.kind);
+        EXPECT_EQ(f.controlLong(c.line, TOOLctlActive), 1);
+        EXPECT_EQ(f.controlLong(c.line, TOOLctlWidth), c.width);
+        str255 name;
+        f.getLineName(c.line, name);
+        EXPECT_EQ(textOf(name), c.name);
+        EXPECT_EQ(e->selectedLine(), c.line);
+        EXPECT_EQ(e->design()->allControls().size(), before + 1);
+    }
+    EXPECT_EQ(controlNames(cls)[1], "bBack");
+    // An editor that may not change the class beeps and adds nothing.
+    e->readOnly = true;
+    EXPECT_FALSE(e->addControl(1, TOOLkindButton));
+    EXPECT_EQ(controlNames(cls).size(), 7u);
+}
+
 TEST_F(MenuEditors, EditorsShowTheirClassAfreshWhenItChangesElsewhere)
 {
     const CLASSREF tools = classOf("mTools");
