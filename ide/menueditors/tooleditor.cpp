@@ -440,6 +440,19 @@ bool tooleditor::command(int number)
     }
 }
 
+bool tooleditor::canClose(int flag, int option)
+{
+    if (!classEditorWindow::canClose(flag, option))
+        return false;
+    if (!readOnly && CLASSREF::exists(cls)) {
+        int error = 0;
+        toolfmt format(cls.library, cls.number, &error);
+        if (!error)
+            format.saveClass(true);
+    }
+    return true;
+}
+
 tooleditor* TOOLEDfind(const CLASSREF& cls) { return tooleditor::openEditorOf<tooleditor>(cls); }
 
 int TOOLEDopen(const CLASSREF& cls, int32_t controlId)

@@ -95,6 +95,9 @@ public:
     bool command(int number) override;
     void prepareContextMenu(qmenuref& ref) override;
     void inspect() override;
+    // The window closes: the class is stored with the changes made in it (an editor that may
+    // not change the class stores nothing).
+    bool canClose(int flag, int option) override;
 
 private:
     tooleditdock* dock_ = nullptr;

@@ -270,6 +270,28 @@ TEST_F(MenuEditors, AControlIsAddedInItsKindBeforeTheControlAtThePlaceNamedAndSe
     EXPECT_EQ(controlNames(cls).size(), 7u);
 }
 
+TEST_F(MenuEditors, AControlAddedIsStoredWithTheClassWhenTheEditorCloses)
+{
+    tooleditor* e = openToolbar();
+    ASSERT_NE(e, nullptr);
+    const CLASSREF cls = e->cls;
+    const auto dropHeldCopy = [&] {
+        int error = 0;
+        toolfmt f(cls.library, cls.number, &error);
+        ASSERT_EQ(error, 0);
+        f.release();  // the class as the library stores it is read next
+    };
+    // Not stored yet: the library's copy has no such control.
+    ASSERT_TRUE(e->addControl(1, TOOLkindButton));
+    dropHeldCopy();
+    EXPECT_EQ(controlNames(cls).size(), 4u);
+    e->reload();
+    ASSERT_TRUE(e->addControl(1, TOOLkindButton));
+    ASSERT_TRUE(e->canClose(1, 0));
+    dropHeldCopy();
+    EXPECT_EQ(controlNames(cls).size(), 5u);
+}
+
 TEST_F(MenuEditors, EditorsShowTheirClassAfreshWhenItChangesElsewhere)
 {
     const CLASSREF tools = classOf("mTools");
