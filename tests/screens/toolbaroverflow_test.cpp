@@ -1,7 +1,8 @@
 // A window's own toolbar that is longer than the window is wide, as a person meets it: the
 // controls that do not fit are not drawn, an overflow button with its chevrons stands at the
 // row's right end, a click on it opens a menu of the hidden controls below it, and the line
-// chosen there runs that control's method as a click on the control would.
+// chosen there runs that control's method as a click on the control would. Widened, the window
+// shows them all again.
 #include <cstdlib>
 
 #include "tests/screens/fixture.h"
@@ -14,12 +15,17 @@ const std::map<std::string, std::string> narrow = {
     {"wNarrow.cls", R"(class wNarrow
 kind window
 title Narrow
-property 403 120
+property 403 140
 property 404 200
 property 812 1
 property 813 tMany
 field button bSeen 10 40 24 170
 text none
+field button bWide 40 40 24 100
+text Wider
+method $event
+  On evClick
+  Calculate $cinst.$width as 600
 )"},
     {"tMany.cls", R"(class tMany
 kind toolbar
@@ -80,6 +86,14 @@ TEST_F(ToolbarOverflow, HiddenControlsAreOfferedBehindTheOverflowButtonAndAChose
         << "the chosen line ran no method (" << before << " to " << shot.dark(seen) << " dark, "
         << display->popups().size() << " popups): " << keep("chosen") << program->errors();
     keep("chosen");
+    // Widened by a method, the window has room for every control: the button goes and the last
+    // control's label shows in the row.
+    const Rect wider{area.left + 44, area.top + 70, area.left + 140, area.top + 90};
+    display->click((wider.left + wider.right) / 2, (wider.top + wider.bottom) / 2);
+    const Rect rowEnd{area.left + 200, area.top + 2, area.left + 560, area.top + 22};
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return s.dark(rowEnd) > 60 && s.dark(button) < 12; }))
+        << "the hidden controls did not come back: " << keep("widened") << program->errors();
+    keep("widened");
 }
 
 }  // namespace
