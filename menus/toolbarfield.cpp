@@ -274,7 +274,7 @@ bool fldtoolbar::chooseOverflowCommand(const std::vector<TOOLoverflowLine>& line
     if (command <= 0 || index < 0 || index >= int32_t(lines.size()))
         return false;
     const TOOLoverflowLine& line = lines[size_t(index)];
-    if (line.separator || !line.control || !line.control->isValid())
+    if (line.separator || !line.control || !line.control->TOOLCTLisValid())
         return false;
     if (subLine > int32_t(line.submenu.size()) || (subLine == 0 && !line.submenu.empty()))
         return false;

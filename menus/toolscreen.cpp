@@ -782,7 +782,7 @@ void paintControls(os::Dc& dc, toolwindow& t, int32_t x0, int32_t y0)
             GDIdrawText(&dc, x + shift, y + shift, label.data(), uint16_t(std::min<size_t>(label.size(), 80)), 0);
             continue;
         }
-        const bool withLabel = !label.empty() && c->showsLabel(o, vertical);
+        const bool withLabel = !label.empty() && c->TOOLCTLshowsLabel(o, vertical);
         const bool below = withLabel && TOOLlabelBelow(o, vertical);
         // The icon's place: centred, above a label below it, or left of a label beside it.
         const int32_t side = o.largeIcons ? TOOLlargeIcon : TOOLsmallIcon;

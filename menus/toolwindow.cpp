@@ -192,7 +192,7 @@ std::string toolobject::shownLabel() const
     return tilde == std::string::npos ? label : label.substr(tilde + 1);
 }
 
-bool toolobject::showsLabel(const TOOLoptions& o, bool vertical) const
+bool toolobject::TOOLCTLshowsLabel(const TOOLoptions& o, bool vertical) const
 {
     if (!o.showLabels)
         return false;
@@ -217,12 +217,12 @@ void toolobject::release(qpoint p)
     bool inside = hitTest(p);
     pressed = false;
     if (inside)
-        execute(this);
+        TOOLCTLexecute(this);
 }
 
-void toolobject::execute(toolobject*) {}
+void toolobject::TOOLCTLexecute(toolobject*) {}
 
-void toolobject::chooseFromMenu(int) { execute(this); }
+void toolobject::chooseFromMenu(int) { TOOLCTLexecute(this); }
 
 bool toolobject::attribute(int id, int operation, fldval* value, fldval& result)
 {
@@ -289,7 +289,7 @@ void toolbutton::sizeFor(const TOOLoptions& o, bool vertical, int32_t& width, in
         width = std::max(width, measure(shownLabel()) + TOOLtextButtonMargin);
         return;
     }
-    if (vertical || !showsLabel(o, vertical))
+    if (vertical || !TOOLCTLshowsLabel(o, vertical))
         return;
     int32_t text = measure(shownLabel()) + 10;
     if (TOOLlabelBelow(o, vertical))
@@ -304,10 +304,10 @@ void toolbutton::load(const toolctrldesc& d)
     icon = d.icon;
 }
 
-void toolbutton::execute(toolobject* clicked)
+void toolbutton::TOOLCTLexecute(toolobject* clicked)
 {
     if (toolbar)
-        toolbar->sendClick(clicked ? *clicked : *this);
+        toolbar->TOOLCTLsendClickEvent(clicked ? *clicked : *this);
 }
 
 bool toolbutton::attribute(int id, int operation, fldval* value, fldval& result)
@@ -351,7 +351,7 @@ void toolcheck::release(qpoint p)
     if (!inside)
         return;
     setChecked(!checked);
-    execute(this);
+    TOOLCTLexecute(this);
 }
 
 void toolcheck::setChecked(bool on) { checked = on; }
@@ -359,7 +359,7 @@ void toolcheck::setChecked(bool on) { checked = on; }
 void toolcheck::chooseFromMenu(int)
 {
     setChecked(!checked);
-    execute(this);
+    TOOLCTLexecute(this);
 }
 
 bool toolcheck::attribute(int id, int operation, fldval* value, fldval& result)
@@ -390,7 +390,7 @@ void toolradio::setChecked(bool on)
     checked = on;
 }
 
-void toolradio::execute(toolobject*) {}
+void toolradio::TOOLCTLexecute(toolobject*) {}
 
 void toolradio::chooseFromMenu(int)
 {
@@ -398,7 +398,7 @@ void toolradio::chooseFromMenu(int)
         return;
     group->select(this);
     if (toolbar)
-        toolbar->sendClick(*this);
+        toolbar->TOOLCTLsendClickEvent(*this);
 }
 
 // ---- groups ----
@@ -472,7 +472,7 @@ void toolgroup::release(qpoint p)
         return;
     select(m);
     if (toolbar)
-        toolbar->sendClick(*m);
+        toolbar->TOOLCTLsendClickEvent(*m);
 }
 
 void toolgroup::chooseFromMenu(int line)
@@ -600,7 +600,7 @@ void toollistbutton::choose(int line)
     if (line < 1 || line > int(lines.size()))
         return;
     current = line;
-    execute(this);
+    TOOLCTLexecute(this);
 }
 
 bool toollistbutton::attribute(int id, int operation, fldval* value, fldval& result)
@@ -660,7 +660,7 @@ void toolpalettebutton::choose(int32_t chosen)
 {
     pressed = false;
     value = chosen;
-    execute(this);
+    TOOLCTLexecute(this);
 }
 
 bool toolpalettebutton::attribute(int id, int operation, fldval* v, fldval& result)
@@ -726,7 +726,7 @@ void toolcontainer::chooseFromMenu(int line)
         return;
     value = all[size_t(line - 1)];
     if (toolbar)
-        toolbar->sendClick(*this);
+        toolbar->TOOLCTLsendClickEvent(*this);
 }
 
 void toolcontainer::setWidth(int32_t w) { width = int16_t(std::clamp(w, TOOLminContainerWidth, TOOLmaxContainerWidth)); }
@@ -1303,7 +1303,7 @@ void toolwindow::mouseDown(qpoint p, bool doubleClick)
 
 void toolwindow::mouseMove(qpoint p)
 {
-    if (capturing && capturing->isValid())
+    if (capturing && capturing->TOOLCTLisValid())
         capturing->track(p);
 }
 
@@ -1311,7 +1311,7 @@ void toolwindow::mouseUp(qpoint p)
 {
     toolobject* c = capturing;
     capturing = nullptr;
-    if (c && c->isValid())
+    if (c && c->TOOLCTLisValid())
         c->release(p);
 }
 
@@ -1342,7 +1342,7 @@ void TOOLWINdeliverCommand(fldbasic& toolbarField, int32_t command)
         q->insertAfterPending(new qcmdevent(command));
 }
 
-void toolwindow::sendClick(toolobject& control)
+void toolwindow::TOOLCTLsendClickEvent(toolobject& control)
 {
     const MNUservices& hooks = MNUserviceTable();
     if (control.command && field && field->windowField) {

@@ -110,7 +110,7 @@ public:
     virtual bool press(qpoint p, bool doubleClick);
     virtual void track(qpoint p);
     virtual void release(qpoint p);
-    virtual void execute(toolobject* clicked);
+    virtual void TOOLCTLexecute(toolobject* clicked);
     // A line chosen for the control in the overflow menu (line: a list's line from 1, else 0):
     // it takes the choice as a click would and executes.
     virtual void chooseFromMenu(int line);
@@ -118,7 +118,7 @@ public:
     // A notation property of the live control: true when handled.
     virtual bool attribute(int id, int operation, fldval* value, fldval& result);
 
-    bool isValid() const { return tag == TOOLcontrolTag; }
+    bool TOOLCTLisValid() const { return tag == TOOLcontrolTag; }
     bool hitTest(qpoint p) const;
     bool visible() const { return (state & stateVisible) != 0; }
     bool hiddenForRoom() const { return (state & stateNoRoom) != 0; }
@@ -127,7 +127,7 @@ public:
     bool enabledNow() const;
     // The label as shown: the part after "~".
     std::string shownLabel() const;
-    bool showsLabel(const TOOLoptions& o, bool vertical) const;
+    bool TOOLCTLshowsLabel(const TOOLoptions& o, bool vertical) const;
 
     enum : uint8_t { stateHelpName = 1, stateDoubleClick = 2, stateNoRoom = 4, stateVisible = 8 };
 
@@ -158,7 +158,7 @@ public:
     explicit toolbutton(int kind = TOOLrtButton) : toolobject(kind) {}
     void sizeFor(const TOOLoptions& o, bool vertical, int32_t& width, int32_t& height) override;
     void load(const toolctrldesc& d) override;
-    void execute(toolobject* clicked) override;
+    void TOOLCTLexecute(toolobject* clicked) override;
     bool attribute(int id, int operation, fldval* value, fldval& result) override;
     int32_t icon = 0;
     // A built-in button, check box or radio button with a label and no icon: it shows its whole
@@ -183,7 +183,7 @@ class toolradio : public toolcheck {
 public:
     toolradio() : toolcheck(TOOLrtRadio) {}
     void setChecked(bool on) override;
-    void execute(toolobject* clicked) override;
+    void TOOLCTLexecute(toolobject* clicked) override;
     // Passes to its group, which selects it and executes.
     void chooseFromMenu(int line) override;
     toolgroup* group = nullptr;
@@ -379,7 +379,7 @@ public:
 
     // A control was clicked: the click goes to the instance (a class control) or its command is
     // queued (a built-in control).
-    void sendClick(toolobject& control);
+    void TOOLCTLsendClickEvent(toolobject& control);
 
     std::vector<std::unique_ptr<toolobject>> controls;
     toolobject* capturing = nullptr;
