@@ -2,7 +2,7 @@
 // controls that do not fit are not drawn, an overflow button with its chevrons stands at the
 // row's right end, a click on it opens a menu of the hidden controls below it, and the line
 // chosen there runs that control's method as a click on the control would. Widened, the window
-// shows them all again.
+// shows them all again. A list button of the toolbar opens its lines below it.
 #include <cstdlib>
 
 #include "tests/screens/fixture.h"
@@ -30,6 +30,12 @@ method $event
     {"tMany.cls", R"(class tMany
 kind toolbar
 title Many
+control list lZoom
+text Zoom
+property 743 Small+Middle+Large
+method $event
+  On evClick
+  Calculate $windows.wNarrow.$fields.bSeen.$text as join('zoom line ',pLineNumber)
 control button bOne
 text One
 control button bTwo
@@ -94,6 +100,34 @@ TEST_F(ToolbarOverflow, HiddenControlsAreOfferedBehindTheOverflowButtonAndAChose
     EXPECT_TRUE(waitUntil([&](const Shot& s) { return s.dark(rowEnd) > 60 && s.dark(button) < 12; }))
         << "the hidden controls did not come back: " << keep("widened") << program->errors();
     keep("widened");
+}
+
+TEST_F(ToolbarOverflow, AListButtonOpensItsLinesBelowItAndTheChosenLineRunsItsMethod)
+{
+    ASSERT_TRUE(run(narrow));
+    const Rect caption = waitForWindow(100, 60);
+    ASSERT_FALSE(caption.empty()) << "no window came: " << keep("none") << program->errors();
+    const Rect area = fieldArea(caption);
+    const Rect seen{area.left + 44, area.top + 42, area.left + 190, area.top + 57};
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return s.dark(Rect{area.left, area.top, area.left + 60, area.top + 24}) > 20; }))
+        << "no list button: " << keep("nolist");
+    const int before = shot.dark(seen);
+    display->click(area.left + 20, area.top + 12);
+    Rect menu;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        for (const Rect& r : display->popups())
+            if (s.dark(r) > 30)
+                return (menu = r), true;
+        return false;
+    })) << "the list button opened no lines: " << keep("nolines");
+    keep("lines");
+    EXPECT_GE(menu.top, area.top + 20) << keep("lines");
+    EXPECT_GE(menu.height(), 3 * 21) << keep("lines");
+    // The third line, Large.
+    display->click(menu.left + 20, menu.top + 1 + 2 * 21 + 10);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return s.dark(seen) > before + 30; }))
+        << "the chosen line ran no method: " << keep("zoomed") << program->errors();
+    keep("zoomed");
 }
 
 }  // namespace
