@@ -35,6 +35,8 @@ namespace {
 
 // The selection frame's colour: the highlight colour of the platform layer.
 constexpr uint32_t selectionColour = GDIcolourNumber(os::sys::highlight);
+// The width handles' colour: the shadow of a raised edge.
+constexpr uint32_t handleColour = GDIcolourNumber(16);
 constexpr int16_t anyMethod = -1;
 // The function keys are the virtual key codes 1 to 16.
 constexpr uint8_t keyF8 = 8;
@@ -60,9 +62,19 @@ toolobject* controlAt(tooleditdock& dock, qpoint p)
 
 bool tooleditdock::paint(os::Win win, WNDpaintStruct& ps)
 {
-    if (!fldtoolbar::paint(win, ps) || !editor || !editor->selected)
+    if (!fldtoolbar::paint(win, ps) || !editor)
         return true;
     toolwindow* t = editor->design();
+    if (t && ps.dc && !editor->readOnly)
+        // The width handles: a bar along the right edge of each field control.
+        for (toolobject* c : t->allControls())
+            if (dynamic_cast<toolcontainer*>(c) && c->visible()) {
+                const int32_t right = t->rect.left + c->rect.right + 1, top = t->rect.top + c->rect.top;
+                GDIfillColour(*ps.dc, os::Rect{right - TOOLEDgripReach, top + 3, right - 1, t->rect.top + c->rect.bottom - 2},
+                              handleColour);
+            }
+    if (!editor->selected)
+        return true;
     toolobject* c = t ? t->findControl(editor->selected, true) : nullptr;
     if (!c || !ps.dc)
         return true;
@@ -83,6 +95,10 @@ bool tooleditdock::mouseEvent(os::Win win, uint32_t message, const qkey& key, qp
     switch (message) {
     case FLDmLeftDown: {
         FLDsetFocusField(this);
+        if (!editor->readOnly && grip_.start(*editor, point)) {
+            down_ = dragging_ = false;
+            return true;
+        }
         toolobject* c = controlAt(*this, point);
         editor->select(c ? c->id : 0);
         pressed_ = point;
@@ -91,10 +107,19 @@ bool tooleditdock::mouseEvent(os::Win win, uint32_t message, const qkey& key, qp
         return true;
     }
     case FLDmMouseMove:
+        if (grip_.active()) {
+            grip_.follow(*editor, point.x);
+            return true;
+        }
         if (down_ && (std::abs(point.x - pressed_.x) > TOOLEDdragStart || std::abs(point.y - pressed_.y) > TOOLEDdragStart))
             dragging_ = true;
         return true;
     case FLDmLeftUp: {
+        if (grip_.active()) {
+            grip_.follow(*editor, point.x);
+            grip_.setWidth(*editor, grip_.width());
+            return true;
+        }
         const bool dropped = dragging_;
         down_ = dragging_ = false;
         if (dropped)
@@ -140,6 +165,67 @@ bool tooleditdock::keyEvent(os::Win win, uint32_t message, const qkey& key, bool
         return true;
     default: return fldtoolbar::keyEvent(win, message, key, flag);
     }
+}
+
+// ---- the width handle
+
+bool toolwidthgrip::start(tooleditor& editor, qpoint point)
+{
+    control_ = 0;
+    toolwindow* t = editor.design();
+    if (!t)
+        return false;
+    for (toolobject* c : t->allControls()) {
+        auto* box = dynamic_cast<toolcontainer*>(c);
+        if (!box || !box->visible())
+            continue;
+        const int32_t right = t->rect.left + c->rect.right;
+        if (point.x >= right - TOOLEDgripReach && point.x <= right && point.y >= t->rect.top + c->rect.top &&
+            point.y <= t->rect.top + c->rect.bottom) {
+            // Selected first: showing a new selection in the inspector may end the press.
+            if (editor.selected != c->id)
+                editor.select(c->id);
+            control_ = c->id;
+            left_ = t->rect.left + c->rect.left;
+            width_ = box->width;
+            return true;
+        }
+    }
+    return false;
+}
+
+void toolwidthgrip::follow(tooleditor& editor, int32_t x)
+{
+    width_ = std::clamp<int32_t>(x - left_ + 1, TOOLminContainerWidth, TOOLmaxContainerWidth);
+    toolwindow* t = editor.design();
+    auto* box = t ? dynamic_cast<toolcontainer*>(t->findControl(control_, true)) : nullptr;
+    if (box && box->width != width_) {
+        box->setWidth(width_);
+        t->TOOLWINrefit();
+        if (editor.dock())
+            editor.dock()->invalidateRect(nullptr);
+    }
+}
+
+bool toolwidthgrip::setWidth(tooleditor& editor, int32_t width)
+{
+    const int32_t id = control_;
+    control_ = 0;
+    width_ = std::clamp<int32_t>(width, TOOLminContainerWidth, TOOLmaxContainerWidth);
+    if (!id || editor.readOnly || !CLASSREF::exists(editor.cls))
+        return false;
+    {
+        int error = 0;
+        toolfmt format(editor.cls.library, editor.cls.number, &error);
+        const int line = error ? 0 : format.lineOfFullId(id);
+        if (line < 1)
+            return false;
+        format.setControlLong(line, TOOLctlWidth, width_);
+    }
+    editor.selected = id;
+    editor.reload();
+    editor.inspect();
+    return true;
 }
 
 // ---- the editor

@@ -41,6 +41,30 @@ inline constexpr int32_t TOOLEDnewFieldWidth = 70;
 inline constexpr int32_t TOOLEDdragStart = 4;
 inline constexpr int TOOLEDtextDelete = 1542, TOOLEDtextNotEditable = 1551;
 
+// A press this close to a field control's right edge drags its width.
+inline constexpr int32_t TOOLEDgripReach = 3;
+
+// The width handle of a field control (a drop list, combo box or font list) of the design
+// toolbar: a press within 3 pixels of its right edge drags the width, kept between 40 and 450
+// pixels, and the width let go at is stored in the control's line.
+class toolwidthgrip {
+public:
+    // Whether a point of the docking area lies on the handle of a field control; the drag starts.
+    bool start(tooleditor& editor, qpoint point);
+    bool active() const { return control_ != 0; }
+    // The width for the pointer at x (docking area coordinates), shown at once.
+    void follow(tooleditor& editor, int32_t x);
+    // Stores the width in the class; the drag ends.
+    bool setWidth(tooleditor& editor, int32_t width);
+    int32_t width() const { return width_; }
+    void end() { control_ = 0; }
+
+private:
+    int32_t control_ = 0;  // the full id of the control being sized
+    int32_t left_ = 0;     // its left edge in docking area coordinates
+    int32_t width_ = 0;
+};
+
 // The editor's docking area, which holds the design toolbar and takes the mouse and keys.
 class tooleditdock : public fldtoolbar {
 public:
@@ -53,6 +77,7 @@ public:
 private:
     qpoint pressed_{};
     bool down_ = false, dragging_ = false;
+    toolwidthgrip grip_;
 };
 
 class tooleditor : public classEditorWindow {

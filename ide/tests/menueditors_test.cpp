@@ -292,6 +292,45 @@ TEST_F(MenuEditors, AControlAddedIsStoredWithTheClassWhenTheEditorCloses)
     EXPECT_EQ(controlNames(cls).size(), 5u);
 }
 
+TEST_F(MenuEditors, AFieldControlsWidthIsDraggedAtItsRightEdgeBetween40And450Pixels)
+{
+    tooleditor* e = openToolbar();
+    ASSERT_NE(e, nullptr);
+    ASSERT_TRUE(e->addControl(9, TOOLkindDropList));
+    const int line = e->selectedLine();
+    ASSERT_EQ(line, 5);
+    tooleditdock& dock = *e->dock();
+    const os::Win win = FLDgetHwnd(&dock);
+    const auto storedWidth = [&] {
+        int error = 0;
+        toolfmt f(e->cls.library, e->cls.number, &error);
+        return f.controlLong(line, TOOLctlWidth);
+    };
+    struct Case {
+        int32_t grabFromRight;  // how far left of the right edge the press is
+        int32_t dropWidth;      // the width the pointer is let go at
+        int32_t stored;
+    } cases[] = {
+        {0, 120, 120},
+        {2, 20, TOOLminContainerWidth},
+        {1, 1000, TOOLmaxContainerWidth},
+        {10, 200, TOOLmaxContainerWidth},  // too far inside: no handle, the width stays
+    };
+    for (const Case& c : cases) {
+        toolwindow* t = e->design();
+        toolobject* box = t->findControl(e->design()->allControls()[4]->id, true);
+        ASSERT_NE(box, nullptr);
+        const int32_t left = t->rect.left + box->rect.left, right = t->rect.left + box->rect.right;
+        const int16_t y = int16_t(t->rect.top + box->rect.top + 5);
+        const qkey none;
+        dock.mouseEvent(win, FLDmLeftDown, none, qpoint{int16_t(right - c.grabFromRight), y}, false);
+        dock.mouseEvent(win, FLDmMouseMove, none, qpoint{int16_t(left + c.dropWidth / 2), y}, false);
+        dock.mouseEvent(win, FLDmLeftUp, none, qpoint{int16_t(left + c.dropWidth - 1), y}, false);
+        EXPECT_EQ(storedWidth(), c.stored) << c.grabFromRight << " " << c.dropWidth;
+        EXPECT_EQ(controlNames(e->cls).size(), 5u);  // a width drag moves no control
+    }
+}
+
 TEST_F(MenuEditors, EditorsShowTheirClassAfreshWhenItChangesElsewhere)
 {
     const CLASSREF tools = classOf("mTools");

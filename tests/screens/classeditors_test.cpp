@@ -150,5 +150,41 @@ TEST_F(ClassEditors, TheToolbarEditorsContextMenuAddsAControlWhereItWasOpened)
     keep("added");
 }
 
+TEST_F(ClassEditors, TheToolbarEditorWidensAFieldControlDraggedAtItsRightEdge)
+{
+    const std::string withList = "class tFind\nkind toolbar\ntitle Find\ncontrol droplist dWhere\ntext Where\n"
+                                 "property 404 60\ncontrol button bGo\ntext Go\n";
+    ASSERT_TRUE(run({{"Startup.cls", startupOpening("tFind")}, {"tFind.cls", withList}}));
+    Rect caption;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        caption = innerCaption(s);
+        return !caption.empty() && s.dark(Rect{caption.left, caption.bottom + 4, caption.right, caption.bottom + 30}) > 10;
+    })) << "no toolbar editor came: " << keep("none") << program->errors();
+    const Rect area = fieldArea(caption);
+    row = Rect{area.left, area.top, area.right, area.top + 26};
+    // Go's label: the leftmost dark column right of the list.
+    const auto goLeft = [&](const Shot& s) {
+        for (int x = area.left + 40; x < area.right; ++x)
+            for (int y = row.top + 4; y < row.bottom - 4; ++y)
+                if (s.dark(Rect{x, y, x + 1, y + 1}))
+                    return x;
+        return -1;
+    };
+    // The handle: the list's right edge, 60 pixels from its left (3 in from the area's edge).
+    const int handle = area.left + 3 + 60 - 2;
+    int before = -1;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return (before = goLeft(s)) > handle; })) << keep("before");
+    keep("before");
+    // Pressed on its handle, the list is selected; dragged, it widens.
+    display->press(handle, area.top + 12);
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return frameLeft(s) >= 0; })) << "the list was not selected: " << keep("select");
+    for (int k = 1; k <= 6; ++k)
+        display->moveTo(handle + 10 * k, area.top + 12);
+    display->release();
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return goLeft(s) >= before + 50; }))
+        << "the list did not widen: " << keep("widened") << program->errors();
+    keep("widened");
+}
+
 }  // namespace
 }  // namespace screens
