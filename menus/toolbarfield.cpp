@@ -424,7 +424,8 @@ void fldtoolbar::drawEdgeLine(os::Dc& dc, int32_t width, int32_t height)
 bool fldtoolbar::mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag)
 {
     const qrect button = overflowButtonRect();
-    const bool onButton = hasOverflowButton() && point.x >= button.left && point.x <= button.right &&
+    // In a design window the button shows the state but opens nothing.
+    const bool onButton = hasOverflowButton() && !inDesign() && point.x >= button.left && point.x <= button.right &&
                           point.y >= button.top && point.y <= button.bottom;
     if (onButton != overflowHot && (message == FLDmMouseMove || !onButton)) {
         overflowHot = onButton;

@@ -58,6 +58,29 @@ TEST_F(WindowArea, ControlsThatDoNotFitGoToTheOverflowMenuAndComeBackOneByOne)
     EXPECT_FALSE(field->hasOverflowButton());
 }
 
+TEST_F(WindowArea, AListWidenedByAMethodPushesTheControlsAfterItIntoTheMenuAndNarrowedBringsThemBack)
+{
+    make(200);
+    toolwindow& t = *field->area.shown.front();
+    auto box = std::make_unique<toolcontainer>(TOOLkindDropList);
+    box->width = 40;
+    toolcontainer* list = box.get();
+    t.TOOLWINinsertControl(std::move(box), 1);
+    t.TOOLWINrefit();
+    EXPECT_EQ(field->area.overflowCount, 0);
+    fldvalbuf v, r;
+    v.setLong(200);
+    ASSERT_TRUE(list->attribute(TOOLpropWidth, 9, &v, r));
+    // As wide as the field: the list and every button go behind the overflow button; the list,
+    // with neither label nor lines, offers no line.
+    EXPECT_EQ(field->area.overflowCount, 6);
+    EXPECT_EQ(field->overflowLines().size(), 5u);  // four buttons, the separator between them
+    v.setLong(40);
+    ASSERT_TRUE(list->attribute(TOOLpropWidth, 9, &v, r));
+    EXPECT_EQ(field->area.overflowCount, 0);
+    EXPECT_TRUE(field->overflowLines().empty());
+}
+
 TEST_F(WindowArea, ASeparatorAtTheEndDoesNotEndTheMenu)
 {
     make(62);
