@@ -725,7 +725,7 @@ bool drawControlIcon(os::Dc& dc, const toolwindow& t, const toolobject& c, const
     if (found) {
         const int kind = side >= TOOLlargeIcon ? 2 : 1;
         qrect target{place.left, place.top, place.right - 1, place.bottom - 1};
-        ICNdraw(entry, &dc, target, kind, 0, !c.enabledNow(), 2, 2, -1, false);
+        ICNdraw(entry, &dc, target, kind, 0, !c.TOOLCTLdrawnEnabled(), 2, 2, -1, false);
     }
     ICNrelease(entry);
     return found;
@@ -766,7 +766,7 @@ void paintControls(os::Dc& dc, toolwindow& t, int32_t x0, int32_t y0)
         } else if (c->hot) {
             raisedEdge(dc, r, false);
         }
-        GDIsetTextColor(&dc, c->enabledNow() ? textColour : greyColour);
+        GDIsetTextColor(&dc, c->TOOLCTLdrawnEnabled() ? textColour : greyColour);
         const int32_t shift = on ? 1 : 0;
         if (c->kind == TOOLrtContainer) {
             const std::string& value = static_cast<toolcontainer*>(c)->value;

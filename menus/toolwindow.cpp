@@ -186,6 +186,16 @@ bool toolobject::enabledNow() const
     return !toolbar->instance || availableAt(toolbar->cls, levelMask);
 }
 
+bool toolobject::TOOLCTLdrawnEnabled() const
+{
+    if (enabledNow())
+        return true;
+    const auto& modal = MNUserviceTable().modal;
+    if (!enabled || !toolbar || !(modal && modal()) || !(toolbar->flags & TOOLWINenabled) || !toolbar->TOOLWINavailable())
+        return false;
+    return !toolbar->instance || availableAt(toolbar->cls, levelMask);
+}
+
 std::string toolobject::shownLabel() const
 {
     size_t tilde = label.find('~');

@@ -125,6 +125,9 @@ public:
     // Only visible controls are hidden for lack of room; answers whether it changed.
     bool setHiddenForRoom(bool on);
     bool enabledNow() const;
+    // Drawn enabled: enabled now, or, while the application is modal (when nothing takes a
+    // press), enabled with its toolbar and available: a modal box does not grey the toolbars.
+    bool TOOLCTLdrawnEnabled() const;
     // The label as shown: the part after "~".
     std::string shownLabel() const;
     bool TOOLCTLshowsLabel(const TOOLoptions& o, bool vertical) const;
