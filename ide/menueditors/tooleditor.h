@@ -3,9 +3,10 @@
 // selects a control (a frame is drawn round it) and the property inspector shows its properties,
 // or the class's with nothing selected; Left and Right step through the controls, Delete deletes
 // the selected one after asking, Return, Shift+F8 or a double click opens its methods (F8 the
-// class's), and a control
-// dragged along the toolbar moves to where it is dropped. Every change is made in the class
-// through its toolbar format and the design toolbar is built again from it.
+// class's), a control dragged along the toolbar moves to where it is dropped, and a field
+// control's right edge drags its width. The context menu's Add a control adds a control of a kind
+// where the menu was opened. Every change is made in the class through its toolbar format and the
+// design toolbar is built again from it; the class is stored when the window closes.
 #pragma once
 
 #include <cstdint>
