@@ -6,6 +6,8 @@
 
 #include "core/queuekinds.h"
 #include "library/libfile.h"
+#include "menus/menu.h"
+#include "menus/popup.h"
 #include "menus/toolinst.h"
 #include "menus/toolinstall.h"
 #include "menus/tooltip.h"
@@ -81,6 +83,20 @@ intptr_t fldtoolbar::eventProc(os::Win win, uint32_t message, uintptr_t wp, intp
         TOOLWINdeliverCommand(*this, int32_t(reinterpret_cast<const intptr_t*>(lp)[0]));
         return 1;
     }
+    if (message == os::msg::windowPosChanged && win && win == FLDgetHwnd(this)) {
+        // The window was widened or narrowed: the toolbars take the new length and the controls
+        // that no longer fit go behind the overflow button (those that fit again come back).
+        os::Rect client;
+        if (os::winClientRect(win, client) && client.right > client.left && client.bottom > client.top) {
+            const int32_t width = client.right - client.left, height = client.bottom - client.top;
+            const int32_t along = area.horizontal() ? width : height;
+            const int32_t before = area.horizontal() ? area.rect.right - area.rect.left + 1 : area.rect.bottom - area.rect.top + 1;
+            if (along != before) {
+                layout(width, height);
+                invalidateRect(nullptr);
+            }
+        }
+    }
     return fldbasic::eventProc(win, message, wp, lp, flag);
 }
 
@@ -127,7 +143,7 @@ void fldtoolbar::install(const std::string& text, void* owner, tqappfile* lib)
                              INSTnoParameters, made) == 0 && made)
             names.push_back(name);
     }
-    fit();
+    TOOLFLDfit();
 }
 
 void fldtoolbar::layout(int32_t windowWidth, int32_t windowHeight)
@@ -138,10 +154,10 @@ void fldtoolbar::layout(int32_t windowWidth, int32_t windowHeight)
         area.rect = qrect{0, 0, area.TOOLFLDthickness() - 1, std::max(windowHeight, 1) - 1};
     if (area.shown.size() > 1)
         area.TOOLFLDrelayout(-1);
-    fit();
+    TOOLFLDfit();
 }
 
-void fldtoolbar::fit()
+void fldtoolbar::TOOLFLDfit()
 {
     if (!area.horizontal() || area.shown.empty())
         return;
@@ -175,7 +191,7 @@ void fldtoolbar::fit()
     }
 }
 
-std::vector<TOOLoverflowLine> fldtoolbar::overflowMenu()
+std::vector<TOOLoverflowLine> fldtoolbar::overflowLines()
 {
     std::vector<TOOLoverflowLine> lines;
     for (toolwindow* t : area.shown)
@@ -192,6 +208,20 @@ std::vector<TOOLoverflowLine> fldtoolbar::overflowMenu()
                 continue;
             }
             if (auto* g = dynamic_cast<toolgroup*>(c.get())) {
+                // Members whose first label has a part before "~" form a submenu with that title.
+                const std::string& first = g->members.empty() ? std::string() : g->members.front()->label;
+                const size_t tilde = first.find('~');
+                if (tilde != std::string::npos && tilde > 0) {
+                    line.text = first.substr(0, tilde);
+                    line.enabled = g->enabled;
+                    for (size_t i = 0; i < g->members.size(); ++i) {
+                        line.submenu.push_back(g->members[i]->shownLabel());
+                        if (g->members[i]->checked)
+                            line.submenuChecked = int(i) + 1;
+                    }
+                    lines.push_back(line);
+                    continue;
+                }
                 for (auto& m : g->members) {
                     TOOLoverflowLine member;
                     member.control = m.get();
@@ -206,20 +236,15 @@ std::vector<TOOLoverflowLine> fldtoolbar::overflowMenu()
             line.enabled = c->enabled;
             if (auto* check = dynamic_cast<toolcheck*>(c.get()))
                 line.checked = check->checked;
-            if (auto* list = dynamic_cast<toollistbutton*>(c.get()))
+            if (auto* list = dynamic_cast<toollistbutton*>(c.get())) {
                 line.submenu = list->menuLines();
+                line.submenuChecked = list->current;
+            }
             if (auto* box = dynamic_cast<toolcontainer*>(c.get())) {
-                toollistbutton stand;
-                stand.lines.clear();
-                size_t start = 0;
-                while (!box->content.empty() && start <= box->content.size()) {
-                    size_t plus = box->content.find('+', start);
-                    stand.lines.push_back(box->content.substr(start, plus == std::string::npos ? std::string::npos : plus - start));
-                    if (plus == std::string::npos)
-                        break;
-                    start = plus + 1;
-                }
-                line.submenu = stand.menuLines();
+                line.submenu = box->menuLines();
+                for (size_t i = 0; i < line.submenu.size() && !line.submenuChecked; ++i)
+                    if (line.submenu[i] == box->value)
+                        line.submenuChecked = int(i) + 1;
             }
             if (dynamic_cast<toolpalettebutton*>(c.get()))
                 line.text += "...";
@@ -231,6 +256,112 @@ std::vector<TOOLoverflowLine> fldtoolbar::overflowMenu()
     while (!lines.empty() && lines.back().separator)
         lines.pop_back();
     return lines;
+}
+
+namespace {
+
+// The commands of the overflow menu: line i (from 0) carries (i + 1) * 100, line n of its
+// submenu (i + 1) * 100 + n; a submenu holds at most 64 lines.
+constexpr int32_t overflowCommandStep = 100;
+// The submenus of the overflow menu are menus of their own, numbered from here.
+constexpr int32_t overflowSubmenuBase = TOOLoverflowMenuId * 100;
+
+}  // namespace
+
+bool fldtoolbar::chooseOverflowCommand(const std::vector<TOOLoverflowLine>& lines, int32_t command)
+{
+    const int32_t index = command / overflowCommandStep - 1, subLine = command % overflowCommandStep;
+    if (command <= 0 || index < 0 || index >= int32_t(lines.size()))
+        return false;
+    const TOOLoverflowLine& line = lines[size_t(index)];
+    if (line.separator || !line.control || !line.control->TOOLCTLisValid())
+        return false;
+    if (subLine > int32_t(line.submenu.size()) || (subLine == 0 && !line.submenu.empty()))
+        return false;
+    line.control->chooseFromMenu(subLine);
+    return true;
+}
+
+qrect fldtoolbar::overflowButtonRect() const
+{
+    if (!hasOverflowButton())
+        return qrect{};
+    const int32_t right = area.rect.right - area.rect.left;
+    return qrect{right - TOOLoverflowWidth + 1, 0, right, area.rect.bottom - area.rect.top};
+}
+
+bool fldtoolbar::TOOLFLDoverflowMenu()
+{
+    const std::vector<TOOLoverflowLine> lines = overflowLines();
+    os::Win win = FLDgetHwnd(this);
+    if (lines.empty() || !win)
+        return false;
+    qmenuref ref;
+    MENUcreateFresh(ref, TOOLoverflowMenuId);
+    if (!MENUfromRef(ref))
+        return false;
+    int32_t submenus = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const TOOLoverflowLine& line = lines[i];
+        const int32_t command = int32_t(i + 1) * overflowCommandStep;
+        if (line.separator) {
+            MENUappendLine(ref, 0, std::string());
+            continue;
+        }
+        MENUappendLine(ref, command, line.text, {}, line.enabled, line.checked);
+        if (line.submenu.empty())
+            continue;
+        qmenuref sub;
+        MENUcreateFresh(sub, overflowSubmenuBase + ++submenus);
+        if (!MENUfromRef(sub))
+            continue;
+        if (line.control && line.control->kind != TOOLrtGroup)
+            TOOLCTLlistMenu(*line.control, sub, command + 1);
+        else
+            for (size_t n = 0; n < line.submenu.size(); ++n)
+                MENUappendLine(sub, command + 1 + int32_t(n), line.submenu[n], {}, true,
+                               int(n) + 1 == line.submenuChecked);
+        MENUsetSubmenu(ref, command, sub);
+        MENUrelease(sub);
+    }
+    // Below the button's bottom-left corner, one pixel down.
+    const qrect button = overflowButtonRect();
+    const os::Point at = os::winClientToScreen(win, os::Point{button.left, button.bottom + 2});
+    overflowPressed = true;
+    invalidateRect(nullptr);
+    const int32_t chosen = MENUtrackCommand(ref, at.x, at.y, 0);
+    overflowPressed = overflowHot = false;
+    invalidateRect(nullptr);
+    // The choice runs on the lines as they were shown; the controls are still the field's.
+    return chosen && chooseOverflowCommand(lines, chosen);
+}
+
+void fldtoolbar::TOOLFLDpaintOverflowButton(os::Dc& dc, bool pressed)
+{
+    const qrect b = overflowButtonRect();
+    if (b.right <= b.left)
+        return;
+    const os::Rect face{b.left, b.top, b.right + 1, b.bottom + 1};
+    GDIfillColour(dc, face, faceColour);
+    if (pressed || overflowHot) {
+        // Raised while the pointer is over it, sunken while its menu is open.
+        const uint32_t topLeft = pressed ? edgeColour : lightColour, bottomRight = pressed ? lightColour : edgeColour;
+        GDIfillColour(dc, os::Rect{face.left, face.top, face.right, face.top + 1}, topLeft);
+        GDIfillColour(dc, os::Rect{face.left, face.top, face.left + 1, face.bottom}, topLeft);
+        GDIfillColour(dc, os::Rect{face.left, face.bottom - 1, face.right, face.bottom}, bottomRight);
+        GDIfillColour(dc, os::Rect{face.right - 1, face.top, face.right, face.bottom}, bottomRight);
+    }
+    // The glyph: two chevrons pointing on, and under them a small arrow down (the menu).
+    const int32_t shift = pressed ? 1 : 0;
+    const int32_t x0 = face.left + 5 + shift, cy = face.top + (face.bottom - face.top) / 2 - 3 + shift;
+    for (int chevron = 0; chevron < 2; ++chevron)
+        for (int k = 0; k < 3; ++k) {
+            const int32_t x = x0 + chevron * 4 + k;
+            GDIfillColour(dc, os::Rect{x, cy - 3 + k, x + 2, cy - 2 + k}, textColour);
+            GDIfillColour(dc, os::Rect{x, cy + 3 - k, x + 2, cy + 4 - k}, textColour);
+        }
+    for (int k = 0; k < 3; ++k)
+        GDIfillColour(dc, os::Rect{x0 + 1 + k, cy + 7 + k, x0 + 8 - k, cy + 8 + k}, textColour);
 }
 
 std::string fldtoolbar::listText() const
@@ -252,13 +383,8 @@ bool fldtoolbar::paint(os::Win, WNDpaintStruct& ps)
     GDIfillColour(dc, os::Rect{0, 0, width, height}, faceColour);
     for (toolwindow* t : area.shown)
         TOOLpaintToolbar(dc, *t, t->rect.left, t->rect.top);
-    dc.setBkMode(os::BkTransparent);
-    if (hasOverflowButton()) {
-        int32_t left = width - TOOLoverflowWidth;
-        GDIfillColour(dc, os::Rect{left, 0, left + 1, height}, edgeColour);
-        GDIsetTextColor(&dc, textColour);
-        GDIdrawText(&dc, left + 5, 4, ">>", 2, 0);
-    }
+    if (hasOverflowButton())
+        TOOLFLDpaintOverflowButton(dc, overflowPressed);
     drawEdgeLine(dc, width, height);
     return true;
 }
@@ -297,6 +423,23 @@ void fldtoolbar::drawEdgeLine(os::Dc& dc, int32_t width, int32_t height)
 
 bool fldtoolbar::mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag)
 {
+    const qrect button = overflowButtonRect();
+    // In a design window the button shows the state but opens nothing.
+    const bool onButton = hasOverflowButton() && !inDesign() && point.x >= button.left && point.x <= button.right &&
+                          point.y >= button.top && point.y <= button.bottom;
+    if (onButton != overflowHot && (message == FLDmMouseMove || !onButton)) {
+        overflowHot = onButton;
+        invalidateRect(nullptr);
+    }
+    if (onButton) {
+        if (message == FLDmLeftDown || message == FLDmLeftDouble) {
+            TOOLTIPcancelOn(message);
+            TOOLFLDoverflowMenu();
+        } else if (message == FLDmMouseMove) {
+            TOOLTIPtrackOff(point, win);
+        }
+        return true;
+    }
     for (toolwindow* t : area.shown) {
         const qrect& r = t->rect;
         bool inside = point.x >= r.left && point.x <= r.right && point.y >= r.top && point.y <= r.bottom;

@@ -21,13 +21,15 @@ class tqappfile;
 inline constexpr int32_t TOOLFLDnumber = 31997;
 inline constexpr int32_t TOOLoverflowWidth = 18;
 
-// One line of the overflow menu.
+// One line of the overflow menu: a control's line, a separator, or a submenu (a menu button's,
+// list's or container's lines, or the members of a group titled by the part before "~").
 struct TOOLoverflowLine {
     std::string text;
     bool separator = false;
     bool enabled = true;
     bool checked = false;
-    std::vector<std::string> submenu;  // a menu button's, list's or container's lines
+    std::vector<std::string> submenu;
+    int submenuChecked = 0;  // the submenu's checked line, from 1 (0: none)
     toolobject* control = nullptr;
 };
 
@@ -43,10 +45,22 @@ public:
     void closeToolbars();
     // The area takes the window's width (or height) and lays its toolbars out again, then fits.
     void layout(int32_t windowWidth, int32_t windowHeight);
-    // Hides the controls that do not fit and shows those that fit again.
-    void fit();
-    std::vector<TOOLoverflowLine> overflowMenu();
+    // Hides the controls that do not fit and shows those that fit again; the overflow button is
+    // there while any is hidden.
+    void TOOLFLDfit();
+    // The lines the overflow menu offers for the controls hidden for room.
+    std::vector<TOOLoverflowLine> overflowLines();
+    // Shows the overflow menu below the overflow button and passes the chosen line to its
+    // control; false when nothing was chosen.
+    bool TOOLFLDoverflowMenu();
+    // The chosen command of a menu built from the lines (commands as TOOLFLDoverflowMenu gives
+    // them) passed to its control; false for a command of no line.
+    static bool chooseOverflowCommand(const std::vector<TOOLoverflowLine>& lines, int32_t command);
+    // Paints the overflow button at the field's right end (hot while the pointer is over it).
+    void TOOLFLDpaintOverflowButton(os::Dc& dc, bool pressed);
     bool hasOverflowButton() const { return area.overflowCount > 0; }
+    // The button's place in the field's coordinates (inclusive), empty without one.
+    qrect overflowButtonRect() const;
     // The text of the toolbars shown, in their order.
     std::string listText() const;
 
@@ -58,6 +72,7 @@ public:
     void drawEdgeLine(os::Dc& dc, int32_t width, int32_t height);
 
     toolbarfld area;
+    bool overflowHot = false, overflowPressed = false;
     tqappfile* library = nullptr;
     std::vector<std::string> names;  // as the text gives them, one per toolbar shown
     std::vector<std::unique_ptr<toolwindow>> builtins;

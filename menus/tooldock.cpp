@@ -6,6 +6,8 @@
 // along, and pushes the entries after it; in a docking area an entry pushed past the row's end
 // wraps into the next row, which is made when needed.
 #include "menus/tooldock.h"
+
+#include "menus/toolbarfield.h"
 #include "menus/services.h"
 #include "menus/toolscreen.h"
 
@@ -497,6 +499,12 @@ void toolwindow::TOOLWINrefit()
     } else {
         rect.right = rect.left + w - 1;
         rect.bottom = rect.top + h - 1;
+    }
+    // In a window's toolbar field the controls that now fit, or no longer do, change places with
+    // the overflow menu.
+    if (auto* windowArea = dynamic_cast<fldtoolbar*>(f->windowField)) {
+        windowArea->TOOLFLDfit();
+        windowArea->invalidateRect(nullptr);
     }
     TOOLSCREENchanged();
 }

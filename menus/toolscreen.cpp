@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <map>
 
+#include "fields/tree.h"
 #include "menus/tooldock.h"
 #include "menus/tooltip.h"
 #include "menus/toolwindow.h"
@@ -673,6 +674,25 @@ qpoint TOOLSCREENframePoint(const toolwindow& toolbar, qpoint local)
     return p;
 }
 
+bool TOOLSCREENscreenPoint(const toolwindow& toolbar, qpoint local, os::Point& out)
+{
+    const toolbarfld* field = toolbar.field;
+    if (!field)
+        return false;
+    const os::Point p{toolbar.rect.left + local.x, toolbar.rect.top + local.y};
+    os::Win w = 0;
+    if (field->windowField)
+        w = FLDgetHwnd(field->windowField);
+    else if (field->isArea())
+        w = TOOLSCREENareaWindow(field->position);
+    else if (field->isHolder() && (w = TOOLSCREENfloatWindow(toolbar)))
+        return out = os::winClientToScreen(w, os::Point{1 + local.x, captionHeight() + 2 + local.y}), true;
+    if (!w)
+        return false;
+    out = os::winClientToScreen(w, p);
+    return true;
+}
+
 void TOOLpaintToolbar(os::Dc& dc, toolwindow& t, int32_t x0, int32_t y0)
 {
     dc.setBkMode(os::BkTransparent);
@@ -705,7 +725,7 @@ bool drawControlIcon(os::Dc& dc, const toolwindow& t, const toolobject& c, const
     if (found) {
         const int kind = side >= TOOLlargeIcon ? 2 : 1;
         qrect target{place.left, place.top, place.right - 1, place.bottom - 1};
-        ICNdraw(entry, &dc, target, kind, 0, !c.enabledNow(), 2, 2, -1, false);
+        ICNdraw(entry, &dc, target, kind, 0, !c.TOOLCTLdrawnEnabled(), 2, 2, -1, false);
     }
     ICNrelease(entry);
     return found;
@@ -746,7 +766,7 @@ void paintControls(os::Dc& dc, toolwindow& t, int32_t x0, int32_t y0)
         } else if (c->hot) {
             raisedEdge(dc, r, false);
         }
-        GDIsetTextColor(&dc, c->enabledNow() ? textColour : greyColour);
+        GDIsetTextColor(&dc, c->TOOLCTLdrawnEnabled() ? textColour : greyColour);
         const int32_t shift = on ? 1 : 0;
         if (c->kind == TOOLrtContainer) {
             const std::string& value = static_cast<toolcontainer*>(c)->value;
@@ -762,7 +782,7 @@ void paintControls(os::Dc& dc, toolwindow& t, int32_t x0, int32_t y0)
             GDIdrawText(&dc, x + shift, y + shift, label.data(), uint16_t(std::min<size_t>(label.size(), 80)), 0);
             continue;
         }
-        const bool withLabel = !label.empty() && c->showsLabel(o, vertical);
+        const bool withLabel = !label.empty() && c->TOOLCTLshowsLabel(o, vertical);
         const bool below = withLabel && TOOLlabelBelow(o, vertical);
         // The icon's place: centred, above a label below it, or left of a label beside it.
         const int32_t side = o.largeIcons ? TOOLlargeIcon : TOOLsmallIcon;

@@ -50,6 +50,8 @@ os::Win TOOLSCREENfloatWindow(const toolwindow& toolbar);
 // place; floating, its frame window's place on the screen; in a window's toolbar field, the
 // point in the field's coordinates.
 qpoint TOOLSCREENframePoint(const toolwindow& toolbar, qpoint local);
+// The same point on the screen, where popups open; false when the toolbar has no window.
+bool TOOLSCREENscreenPoint(const toolwindow& toolbar, qpoint local, os::Point& out);
 
 // Draws a toolbar with its top-left at (x, y) of a device context: the grip when it is docked
 // with one, each visible control's face and label.

@@ -19,6 +19,7 @@
 #include "library/instance.h"
 #include "menus/menu.h"
 #include "menus/menuinst.h"
+#include "menus/popup.h"
 #include "menus/services.h"
 #include "menus/tooldock.h"
 #include "menus/toolscreen.h"
@@ -185,13 +186,23 @@ bool toolobject::enabledNow() const
     return !toolbar->instance || availableAt(toolbar->cls, levelMask);
 }
 
+bool toolobject::TOOLCTLdrawnEnabled() const
+{
+    if (enabledNow())
+        return true;
+    const auto& modal = MNUserviceTable().modal;
+    if (!enabled || !toolbar || !(modal && modal()) || !(toolbar->flags & TOOLWINenabled) || !toolbar->TOOLWINavailable())
+        return false;
+    return !toolbar->instance || availableAt(toolbar->cls, levelMask);
+}
+
 std::string toolobject::shownLabel() const
 {
     size_t tilde = label.find('~');
     return tilde == std::string::npos ? label : label.substr(tilde + 1);
 }
 
-bool toolobject::showsLabel(const TOOLoptions& o, bool vertical) const
+bool toolobject::TOOLCTLshowsLabel(const TOOLoptions& o, bool vertical) const
 {
     if (!o.showLabels)
         return false;
@@ -216,10 +227,12 @@ void toolobject::release(qpoint p)
     bool inside = hitTest(p);
     pressed = false;
     if (inside)
-        execute(this);
+        TOOLCTLexecute(this);
 }
 
-void toolobject::execute(toolobject*) {}
+void toolobject::TOOLCTLexecute(toolobject*) {}
+
+void toolobject::chooseFromMenu(int) { TOOLCTLexecute(this); }
 
 bool toolobject::attribute(int id, int operation, fldval* value, fldval& result)
 {
@@ -286,7 +299,7 @@ void toolbutton::sizeFor(const TOOLoptions& o, bool vertical, int32_t& width, in
         width = std::max(width, measure(shownLabel()) + TOOLtextButtonMargin);
         return;
     }
-    if (vertical || !showsLabel(o, vertical))
+    if (vertical || !TOOLCTLshowsLabel(o, vertical))
         return;
     int32_t text = measure(shownLabel()) + 10;
     if (TOOLlabelBelow(o, vertical))
@@ -301,10 +314,10 @@ void toolbutton::load(const toolctrldesc& d)
     icon = d.icon;
 }
 
-void toolbutton::execute(toolobject* clicked)
+void toolbutton::TOOLCTLexecute(toolobject* clicked)
 {
     if (toolbar)
-        toolbar->sendClick(clicked ? *clicked : *this);
+        toolbar->TOOLCTLsendClickEvent(clicked ? *clicked : *this);
 }
 
 bool toolbutton::attribute(int id, int operation, fldval* value, fldval& result)
@@ -348,10 +361,16 @@ void toolcheck::release(qpoint p)
     if (!inside)
         return;
     setChecked(!checked);
-    execute(this);
+    TOOLCTLexecute(this);
 }
 
 void toolcheck::setChecked(bool on) { checked = on; }
+
+void toolcheck::chooseFromMenu(int)
+{
+    setChecked(!checked);
+    TOOLCTLexecute(this);
+}
 
 bool toolcheck::attribute(int id, int operation, fldval* value, fldval& result)
 {
@@ -381,7 +400,16 @@ void toolradio::setChecked(bool on)
     checked = on;
 }
 
-void toolradio::execute(toolobject*) {}
+void toolradio::TOOLCTLexecute(toolobject*) {}
+
+void toolradio::chooseFromMenu(int)
+{
+    if (!group || group->selected == this)
+        return;
+    group->select(this);
+    if (toolbar)
+        toolbar->TOOLCTLsendClickEvent(*this);
+}
 
 // ---- groups ----
 
@@ -454,7 +482,13 @@ void toolgroup::release(qpoint p)
         return;
     select(m);
     if (toolbar)
-        toolbar->sendClick(*m);
+        toolbar->TOOLCTLsendClickEvent(*m);
+}
+
+void toolgroup::chooseFromMenu(int line)
+{
+    if (line >= 1 && line <= int(members.size()))
+        members[size_t(line - 1)]->chooseFromMenu(0);
 }
 
 void toolgroup::select(toolradio* member)
@@ -487,6 +521,14 @@ bool toolmenubutton::press(qpoint p, bool)
 {
     if (!visible() || !hitTest(p) || !toolbar)
         return false;
+    chooseFromMenu(0);
+    return false;
+}
+
+void toolmenubutton::chooseFromMenu(int)
+{
+    if (!toolbar)
+        return;
     const auto& open = MNUserviceTable().openToolbarMenu;
     std::string name;
     if (builtinMenu && command)
@@ -498,12 +540,11 @@ bool toolmenubutton::press(qpoint p, bool)
             name = format.evaluate(menuCalculation);
     }
     if (name.empty() || !open)
-        return false;
+        return;
     pressed = true;
     // Below the button's bottom-left corner; the other sides are the docking areas' (tooltip.h).
     open(name, toolbar->instance ? toolbar->instance->task : nullptr, qpoint{rect.left, rect.bottom + 1});
     pressed = false;
-    return false;
 }
 
 bool toolmenubutton::attribute(int id, int operation, fldval* value, fldval& result)
@@ -548,7 +589,16 @@ bool toollistbutton::press(qpoint p, bool)
         return false;
     pressed = true;
     const auto& popup = MNUserviceTable().popupLines;
-    int chosen = popup ? popup(menuLines(), current, qpoint{rect.left, rect.bottom + 1}) : 0;
+    int chosen = 0;
+    os::Point at;
+    if (popup) {
+        chosen = popup(menuLines(), current, qpoint{rect.left, rect.bottom + 1});
+    } else if (toolbar && TOOLSCREENscreenPoint(*toolbar, qpoint{rect.left, rect.bottom + 1}, at)) {
+        qmenuref ref;
+        MENUcreateFresh(ref, TOOLlistMenuId);
+        TOOLCTLlistMenu(*this, ref, 1);
+        chosen = int(MENUtrackCommand(ref, at.x, at.y, 0));
+    }
     pressed = false;
     if (chosen > 0)
         choose(chosen);
@@ -560,7 +610,7 @@ void toollistbutton::choose(int line)
     if (line < 1 || line > int(lines.size()))
         return;
     current = line;
-    execute(this);
+    TOOLCTLexecute(this);
 }
 
 bool toollistbutton::attribute(int id, int operation, fldval* value, fldval& result)
@@ -588,9 +638,16 @@ void toolpalettebutton::load(const toolctrldesc& d)
 
 bool toolpalettebutton::press(qpoint p, bool)
 {
+    if (visible() && hitTest(p))
+        chooseFromMenu(0);
+    return false;
+}
+
+void toolpalettebutton::chooseFromMenu(int)
+{
     const auto& open = MNUserviceTable().openPalette;
-    if (!visible() || !hitTest(p) || !toolbar || !open)
-        return false;
+    if (!visible() || !toolbar || !open)
+        return;
     // Below the button's bottom-left corner, in the frame's client area where the palettes open.
     const qpoint at = TOOLSCREENframePoint(*toolbar, qpoint{rect.left, rect.bottom + 1});
     toolwindow* bar = toolbar;
@@ -607,14 +664,13 @@ bool toolpalettebutton::press(qpoint p, bool)
     });
     if (TOOLisLiveWindow(bar))
         pressed = false;
-    return false;
 }
 
 void toolpalettebutton::choose(int32_t chosen)
 {
     pressed = false;
     value = chosen;
-    execute(this);
+    TOOLCTLexecute(this);
 }
 
 bool toolpalettebutton::attribute(int id, int operation, fldval* v, fldval& result)
@@ -665,6 +721,24 @@ void toolcontainer::load(const toolctrldesc& d)
     listLines = d.listLines;
 }
 
+std::vector<std::string> toolcontainer::menuLines() const
+{
+    std::vector<std::string> out = content.empty() ? std::vector<std::string>{} : splitOn(content, '+');
+    if (int(out.size()) > TOOLmaxListMenuLines)
+        out.resize(size_t(TOOLmaxListMenuLines));
+    return out;
+}
+
+void toolcontainer::chooseFromMenu(int line)
+{
+    const std::vector<std::string> all = menuLines();
+    if (line < 1 || line > int(all.size()))
+        return;
+    value = all[size_t(line - 1)];
+    if (toolbar)
+        toolbar->TOOLCTLsendClickEvent(*this);
+}
+
 void toolcontainer::setWidth(int32_t w) { width = int16_t(std::clamp(w, TOOLminContainerWidth, TOOLmaxContainerWidth)); }
 
 bool toolcontainer::attribute(int id, int operation, fldval* v, fldval& result)
@@ -694,6 +768,24 @@ bool toolcontainer::attribute(int id, int operation, fldval* v, fldval& result)
         return false;
     }
     return toolobject::attribute(id, operation, v, result);
+}
+
+int TOOLCTLlistMenu(toolobject& control, qmenuref menu, int32_t firstCommand)
+{
+    std::vector<std::string> lines;
+    int current = 0;
+    if (auto* list = dynamic_cast<toollistbutton*>(&control)) {
+        lines = list->menuLines();
+        current = list->current;
+    } else if (auto* box = dynamic_cast<toolcontainer*>(&control)) {
+        lines = box->menuLines();
+        for (size_t i = 0; i < lines.size() && !current; ++i)
+            if (lines[i] == box->value)
+                current = int(i) + 1;
+    }
+    for (size_t i = 0; i < lines.size(); ++i)
+        MENUappendLine(menu, firstCommand + int32_t(i), lines[i], {}, true, int(i) + 1 == current);
+    return int(lines.size());
 }
 
 // ---- the toolbar window ----
@@ -1221,7 +1313,7 @@ void toolwindow::mouseDown(qpoint p, bool doubleClick)
 
 void toolwindow::mouseMove(qpoint p)
 {
-    if (capturing && capturing->isValid())
+    if (capturing && capturing->TOOLCTLisValid())
         capturing->track(p);
 }
 
@@ -1229,7 +1321,7 @@ void toolwindow::mouseUp(qpoint p)
 {
     toolobject* c = capturing;
     capturing = nullptr;
-    if (c && c->isValid())
+    if (c && c->TOOLCTLisValid())
         c->release(p);
 }
 
@@ -1260,7 +1352,7 @@ void TOOLWINdeliverCommand(fldbasic& toolbarField, int32_t command)
         q->insertAfterPending(new qcmdevent(command));
 }
 
-void toolwindow::sendClick(toolobject& control)
+void toolwindow::TOOLCTLsendClickEvent(toolobject& control)
 {
     const MNUservices& hooks = MNUserviceTable();
     if (control.command && field && field->windowField) {

@@ -50,6 +50,8 @@ enum : int {
 inline constexpr uint32_t TOOLcontrolTag = 0x544f4f4c;  // "TOOL"
 inline constexpr int TOOLseparatorWidth = 5;
 inline constexpr int TOOLmaxListMenuLines = 64;
+// The popup menus of list buttons and of the overflow button.
+inline constexpr int32_t TOOLlistMenuId = 9300, TOOLoverflowMenuId = 256;
 inline constexpr int TOOLcontainerHeight = 20;
 inline constexpr int TOOLminContainerWidth = 40, TOOLmaxContainerWidth = 450;
 // The application command a chosen line of a list button's popup carries.
@@ -108,21 +110,27 @@ public:
     virtual bool press(qpoint p, bool doubleClick);
     virtual void track(qpoint p);
     virtual void release(qpoint p);
-    virtual void execute(toolobject* clicked);
+    virtual void TOOLCTLexecute(toolobject* clicked);
+    // A line chosen for the control in the overflow menu (line: a list's line from 1, else 0):
+    // it takes the choice as a click would and executes.
+    virtual void chooseFromMenu(int line);
     virtual void setHot(bool on) { hot = on; }
     // A notation property of the live control: true when handled.
     virtual bool attribute(int id, int operation, fldval* value, fldval& result);
 
-    bool isValid() const { return tag == TOOLcontrolTag; }
+    bool TOOLCTLisValid() const { return tag == TOOLcontrolTag; }
     bool hitTest(qpoint p) const;
     bool visible() const { return (state & stateVisible) != 0; }
     bool hiddenForRoom() const { return (state & stateNoRoom) != 0; }
     // Only visible controls are hidden for lack of room; answers whether it changed.
     bool setHiddenForRoom(bool on);
     bool enabledNow() const;
+    // Drawn enabled: enabled now, or, while the application is modal (when nothing takes a
+    // press), enabled with its toolbar and available: a modal box does not grey the toolbars.
+    bool TOOLCTLdrawnEnabled() const;
     // The label as shown: the part after "~".
     std::string shownLabel() const;
-    bool showsLabel(const TOOLoptions& o, bool vertical) const;
+    bool TOOLCTLshowsLabel(const TOOLoptions& o, bool vertical) const;
 
     enum : uint8_t { stateHelpName = 1, stateDoubleClick = 2, stateNoRoom = 4, stateVisible = 8 };
 
@@ -153,7 +161,7 @@ public:
     explicit toolbutton(int kind = TOOLrtButton) : toolobject(kind) {}
     void sizeFor(const TOOLoptions& o, bool vertical, int32_t& width, int32_t& height) override;
     void load(const toolctrldesc& d) override;
-    void execute(toolobject* clicked) override;
+    void TOOLCTLexecute(toolobject* clicked) override;
     bool attribute(int id, int operation, fldval* value, fldval& result) override;
     int32_t icon = 0;
     // A built-in button, check box or radio button with a label and no icon: it shows its whole
@@ -168,6 +176,7 @@ public:
     explicit toolcheck(int kind = TOOLrtCheck) : toolbutton(kind) {}
     void load(const toolctrldesc& d) override;
     void release(qpoint p) override;
+    void chooseFromMenu(int line) override;
     virtual void setChecked(bool on);
     bool attribute(int id, int operation, fldval* value, fldval& result) override;
     bool checked = false;
@@ -177,7 +186,9 @@ class toolradio : public toolcheck {
 public:
     toolradio() : toolcheck(TOOLrtRadio) {}
     void setChecked(bool on) override;
-    void execute(toolobject* clicked) override;
+    void TOOLCTLexecute(toolobject* clicked) override;
+    // Passes to its group, which selects it and executes.
+    void chooseFromMenu(int line) override;
     toolgroup* group = nullptr;
 };
 
@@ -193,6 +204,8 @@ public:
     void track(qpoint p) override;
     void release(qpoint p) override;
     void select(toolradio* member);
+    // Line n of the group's submenu chooses its member n.
+    void chooseFromMenu(int line) override;
     toolradio* memberAt(qpoint p) const;
     std::vector<std::unique_ptr<toolradio>> members;
     toolradio* selected = nullptr;
@@ -207,6 +220,8 @@ public:
     void load(const toolctrldesc& d) override;
     bool press(qpoint p, bool doubleClick) override;
     void release(qpoint) override {}
+    // Opens the button's menu below its bottom-left corner, as a press does.
+    void chooseFromMenu(int line) override;
     bool attribute(int id, int operation, fldval* value, fldval& result) override;
     TOOLtokens menuCalculation;
 };
@@ -222,6 +237,7 @@ public:
     // The lines of its popup: at most 64, each the line calculation's value or the row's text.
     std::vector<std::string> menuLines();
     void choose(int line);
+    void chooseFromMenu(int line) override { choose(line); }
     bool attribute(int id, int operation, fldval* value, fldval& result) override;
     TOOLtokens lineCalculation;
     FVALREF listRef;
@@ -241,6 +257,8 @@ public:
     void sizeFor(const TOOLoptions& o, bool vertical, int32_t& width, int32_t& height) override;
     void load(const toolctrldesc& d) override;
     bool press(qpoint p, bool doubleClick) override;
+    // Opens the palette, as a press does.
+    void chooseFromMenu(int line) override;
     bool attribute(int id, int operation, fldval* value, fldval& result) override;
     // A value chosen in the palette: kept, shown and executed.
     void choose(int32_t chosen);
@@ -256,6 +274,10 @@ public:
     void sizeFor(const TOOLoptions& o, bool vertical, int32_t& width, int32_t& height) override;
     void load(const toolctrldesc& d) override;
     bool press(qpoint, bool) override { return false; }
+    // Line n of its list becomes the value, and the container's method runs.
+    void chooseFromMenu(int line) override;
+    // The lines of its list ("+" between them in its content), at most 64.
+    std::vector<std::string> menuLines() const;
     bool attribute(int id, int operation, fldval* value, fldval& result) override;
     void setWidth(int32_t w);
     int fieldKind;  // 6 drop list, 7 to 9 the combo boxes (toolbar class kinds)
@@ -360,7 +382,7 @@ public:
 
     // A control was clicked: the click goes to the instance (a class control) or its command is
     // queued (a built-in control).
-    void sendClick(toolobject& control);
+    void TOOLCTLsendClickEvent(toolobject& control);
 
     std::vector<std::unique_ptr<toolobject>> controls;
     toolobject* capturing = nullptr;
@@ -387,6 +409,12 @@ public:
     // rectangle, else its own, inclusive).
     bool TOOLWINisVertical(const qrect* r = nullptr) const;
 };
+
+struct qmenuref;
+// Fills a popup menu with the lines of a list button or container (at most 64; the current line
+// checked), their commands firstCommand, firstCommand + 1, ... for lines 1, 2, ...; answers the
+// lines added.
+int TOOLCTLlistMenu(toolobject& control, qmenuref menu, int32_t firstCommand);
 
 // Whether a toolbar window still exists (a palette's answer may come after it went).
 bool TOOLisLiveWindow(const toolwindow* toolbar);

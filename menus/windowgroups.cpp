@@ -264,7 +264,7 @@ toolinst* addToolbar(fldwininst& w, wininst& owner, notationparams& params, int 
     toolinst* made = nullptr;
     TOOLopenInstance(cls, &instanceName, &area->area, &owner, beside, right, nullptr, true, nullptr, INSTnoParameters,
                      made);
-    area->fit();
+    area->TOOLFLDfit();
     return made;
 }
 

@@ -35,6 +35,8 @@ namespace {
 
 // The selection frame's colour: the highlight colour of the platform layer.
 constexpr uint32_t selectionColour = GDIcolourNumber(os::sys::highlight);
+// The width handles' colour: the shadow of a raised edge.
+constexpr uint32_t handleColour = GDIcolourNumber(16);
 constexpr int16_t anyMethod = -1;
 // The function keys are the virtual key codes 1 to 16.
 constexpr uint8_t keyF8 = 8;
@@ -60,9 +62,19 @@ toolobject* controlAt(tooleditdock& dock, qpoint p)
 
 bool tooleditdock::paint(os::Win win, WNDpaintStruct& ps)
 {
-    if (!fldtoolbar::paint(win, ps) || !editor || !editor->selected)
+    if (!fldtoolbar::paint(win, ps) || !editor)
         return true;
     toolwindow* t = editor->design();
+    if (t && ps.dc && !editor->readOnly)
+        // The width handles: a bar along the right edge of each field control.
+        for (toolobject* c : t->allControls())
+            if (dynamic_cast<toolcontainer*>(c) && c->visible()) {
+                const int32_t right = t->rect.left + c->rect.right + 1, top = t->rect.top + c->rect.top;
+                GDIfillColour(*ps.dc, os::Rect{right - TOOLEDgripReach, top + 3, right - 1, t->rect.top + c->rect.bottom - 2},
+                              handleColour);
+            }
+    if (!editor->selected)
+        return true;
     toolobject* c = t ? t->findControl(editor->selected, true) : nullptr;
     if (!c || !ps.dc)
         return true;
@@ -83,6 +95,10 @@ bool tooleditdock::mouseEvent(os::Win win, uint32_t message, const qkey& key, qp
     switch (message) {
     case FLDmLeftDown: {
         FLDsetFocusField(this);
+        if (!editor->readOnly && grip_.start(*editor, point)) {
+            down_ = dragging_ = false;
+            return true;
+        }
         toolobject* c = controlAt(*this, point);
         editor->select(c ? c->id : 0);
         pressed_ = point;
@@ -91,10 +107,19 @@ bool tooleditdock::mouseEvent(os::Win win, uint32_t message, const qkey& key, qp
         return true;
     }
     case FLDmMouseMove:
+        if (grip_.active()) {
+            grip_.follow(*editor, point.x);
+            return true;
+        }
         if (down_ && (std::abs(point.x - pressed_.x) > TOOLEDdragStart || std::abs(point.y - pressed_.y) > TOOLEDdragStart))
             dragging_ = true;
         return true;
     case FLDmLeftUp: {
+        if (grip_.active()) {
+            grip_.follow(*editor, point.x);
+            grip_.setWidth(*editor, grip_.width());
+            return true;
+        }
         const bool dropped = dragging_;
         down_ = dragging_ = false;
         if (dropped)
@@ -140,6 +165,67 @@ bool tooleditdock::keyEvent(os::Win win, uint32_t message, const qkey& key, bool
         return true;
     default: return fldtoolbar::keyEvent(win, message, key, flag);
     }
+}
+
+// ---- the width handle
+
+bool toolwidthgrip::start(tooleditor& editor, qpoint point)
+{
+    control_ = 0;
+    toolwindow* t = editor.design();
+    if (!t)
+        return false;
+    for (toolobject* c : t->allControls()) {
+        auto* box = dynamic_cast<toolcontainer*>(c);
+        if (!box || !box->visible())
+            continue;
+        const int32_t right = t->rect.left + c->rect.right;
+        if (point.x >= right - TOOLEDgripReach && point.x <= right && point.y >= t->rect.top + c->rect.top &&
+            point.y <= t->rect.top + c->rect.bottom) {
+            // Selected first: showing a new selection in the inspector may end the press.
+            if (editor.selected != c->id)
+                editor.select(c->id);
+            control_ = c->id;
+            left_ = t->rect.left + c->rect.left;
+            width_ = box->width;
+            return true;
+        }
+    }
+    return false;
+}
+
+void toolwidthgrip::follow(tooleditor& editor, int32_t x)
+{
+    width_ = std::clamp<int32_t>(x - left_ + 1, TOOLminContainerWidth, TOOLmaxContainerWidth);
+    toolwindow* t = editor.design();
+    auto* box = t ? dynamic_cast<toolcontainer*>(t->findControl(control_, true)) : nullptr;
+    if (box && box->width != width_) {
+        box->setWidth(width_);
+        t->TOOLWINrefit();
+        if (editor.dock())
+            editor.dock()->invalidateRect(nullptr);
+    }
+}
+
+bool toolwidthgrip::setWidth(tooleditor& editor, int32_t width)
+{
+    const int32_t id = control_;
+    control_ = 0;
+    width_ = std::clamp<int32_t>(width, TOOLminContainerWidth, TOOLmaxContainerWidth);
+    if (!id || editor.readOnly || !CLASSREF::exists(editor.cls))
+        return false;
+    {
+        int error = 0;
+        toolfmt format(editor.cls.library, editor.cls.number, &error);
+        const int line = error ? 0 : format.lineOfFullId(id);
+        if (line < 1)
+            return false;
+        format.setControlLong(line, TOOLctlWidth, width_);
+    }
+    editor.selected = id;
+    editor.reload();
+    editor.inspect();
+    return true;
 }
 
 // ---- the editor
@@ -283,6 +369,40 @@ int tooleditor::dropPosition(qpoint point)
     return int(all.size()) + 1;
 }
 
+bool tooleditor::addControl(int position, int kind)
+{
+    if (readOnly || kind < TOOLkindSeparator || kind > TOOLkindPattern)
+        return SYSbeep(), false;
+    int32_t made = 0;
+    {
+        int error = 0;
+        toolfmt format(cls.library, cls.number, &error);
+        if (error)
+            return SYSbeep(), false;
+        // Before the control shown at the place, else after the last line.
+        const std::vector<toolobject*> all = controlsOf(design());
+        int line = format.lineCount() + 1;
+        if (position >= 1 && position <= int(all.size()))
+            if (const int at = format.lineOfFullId(all[size_t(position - 1)]->id); at > 0)
+                line = at;
+        const int added = format.addLine(line);
+        if (!added)
+            return SYSbeep(), false;
+        format.setKind(added, kind);
+        format.setControlLong(added, TOOLctlActive, 1);
+        if (kind == TOOLkindDropList || kind == TOOLkindComboBox || kind == TOOLkindFontList)
+            format.setControlLong(added, TOOLctlWidth, TOOLEDnewFieldWidth);
+        // Named again now that its kind is known.
+        format.nameNewLine(added);
+        made = format.fullIdOfLine(added);
+    }
+    MEDbroadcastClassChange(cls, 0, 0);
+    selected = made;
+    reload();
+    inspect();
+    return true;
+}
+
 bool tooleditor::moveSelected(int position)
 {
     const int line = selectedLine();
@@ -354,6 +474,25 @@ void tooleditor::prepareContextMenu(qmenuref& ref)
     MENUenableCommand(ref, TOOLEDcmdControlMethods, line > 0 && kind != 0);
     MENUenableCommand(ref, TOOLEDcmdDelete, line > 0 && !readOnly);
     MENUenableCommand(ref, TOOLEDcmdSave, !readOnly);
+    // The kinds a control can be added in, where the menu was opened.
+    contextPosition_ = 0;
+    if (dock_ && FLDgetHwnd(dock_)) {
+        const qpoint screen = FLDglobals().lastMouse;
+        const os::Point p = os::winScreenToClient(FLDgetHwnd(dock_), os::Point{screen.x, screen.y});
+        contextPosition_ = dropPosition(qpoint{int16_t(p.x), int16_t(p.y)});
+    }
+    MENUenableCommand(ref, TOOLEDcmdAdd, !readOnly);
+    qmenuref kinds;
+    MENUcreateFresh(kinds, TOOLEDaddMenu);
+    if (MENUfromRef(kinds)) {
+        for (int k = TOOLkindSeparator; k <= TOOLkindPattern; ++k) {
+            str255 name;
+            RESloadString(TOOLEDtextKinds + k, name);
+            MENUappendLine(kinds, TOOLEDcmdAddKind + k, std::string(name.cstring(STRtagInternal), size_t(name.length())));
+        }
+        MENUsetSubmenu(ref, TOOLEDcmdAdd, kinds);
+        MENUrelease(kinds);
+    }
 }
 
 bool tooleditor::command(int number)
@@ -379,8 +518,25 @@ bool tooleditor::command(int number)
         }
         return true;
     case TOOLEDcmdDelete: return deleteSelected(true);
-    default: return SYSbeep(), false;
+    default:
+        if (number >= TOOLEDcmdAddKind + TOOLkindSeparator && number <= TOOLEDcmdAddKind + TOOLkindPattern)
+            return addControl(contextPosition_ ? contextPosition_ : int(controlsOf(design()).size()) + 1,
+                              number - TOOLEDcmdAddKind);
+        return SYSbeep(), false;
     }
+}
+
+bool tooleditor::canClose(int flag, int option)
+{
+    if (!classEditorWindow::canClose(flag, option))
+        return false;
+    if (!readOnly && CLASSREF::exists(cls)) {
+        int error = 0;
+        toolfmt format(cls.library, cls.number, &error);
+        if (!error)
+            format.saveClass(true);
+    }
+    return true;
 }
 
 tooleditor* TOOLEDfind(const CLASSREF& cls) { return tooleditor::openEditorOf<tooleditor>(cls); }

@@ -3,9 +3,10 @@
 // selects a control (a frame is drawn round it) and the property inspector shows its properties,
 // or the class's with nothing selected; Left and Right step through the controls, Delete deletes
 // the selected one after asking, Return, Shift+F8 or a double click opens its methods (F8 the
-// class's), and a control
-// dragged along the toolbar moves to where it is dropped. Every change is made in the class
-// through its toolbar format and the design toolbar is built again from it.
+// class's), a control dragged along the toolbar moves to where it is dropped, and a field
+// control's right edge drags its width. The context menu's Add a control adds a control of a kind
+// where the menu was opened. Every change is made in the class through its toolbar format and the
+// design toolbar is built again from it; the class is stored when the window closes.
 #pragma once
 
 #include <cstdint>
@@ -27,10 +28,43 @@ enum : int {
     TOOLEDcmdClassMethods = 5,
     TOOLEDcmdKeepSettings = 6,
     TOOLEDcmdDelete = 10,
+    TOOLEDcmdAdd = 12,  // the line whose submenu offers the control kinds
+    // A control of kind k added where the context menu was opened: TOOLEDcmdAddKind + k.
+    TOOLEDcmdAddKind = 20,
 };
+// The kinds' names in the context menu's submenu: texts TOOLEDtextKinds + kind.
+inline constexpr int TOOLEDtextKinds = 4150;
+// The submenu's own menu number.
+inline constexpr int32_t TOOLEDaddMenu = 4149;
+// A new drop list, combo box or font list starts this wide.
+inline constexpr int32_t TOOLEDnewFieldWidth = 70;
 // A press moves this far before it drags a control.
 inline constexpr int32_t TOOLEDdragStart = 4;
 inline constexpr int TOOLEDtextDelete = 1542, TOOLEDtextNotEditable = 1551;
+
+// A press this close to a field control's right edge drags its width.
+inline constexpr int32_t TOOLEDgripReach = 3;
+
+// The width handle of a field control (a drop list, combo box or font list) of the design
+// toolbar: a press within 3 pixels of its right edge drags the width, kept between 40 and 450
+// pixels, and the width let go at is stored in the control's line.
+class toolwidthgrip {
+public:
+    // Whether a point of the docking area lies on the handle of a field control; the drag starts.
+    bool start(tooleditor& editor, qpoint point);
+    bool active() const { return control_ != 0; }
+    // The width for the pointer at x (docking area coordinates), shown at once.
+    void follow(tooleditor& editor, int32_t x);
+    // Stores the width in the class; the drag ends.
+    bool setWidth(tooleditor& editor, int32_t width);
+    int32_t width() const { return width_; }
+    void end() { control_ = 0; }
+
+private:
+    int32_t control_ = 0;  // the full id of the control being sized
+    int32_t left_ = 0;     // its left edge in docking area coordinates
+    int32_t width_ = 0;
+};
 
 // The editor's docking area, which holds the design toolbar and takes the mouse and keys.
 class tooleditdock : public fldtoolbar {
@@ -44,6 +78,7 @@ public:
 private:
     qpoint pressed_{};
     bool down_ = false, dragging_ = false;
+    toolwidthgrip grip_;
 };
 
 class tooleditor : public classEditorWindow {
@@ -74,6 +109,11 @@ public:
     // Moves the selected control to a place among the controls (1 before the first, past the
     // last: after it); false with a beep when it cannot move.
     bool moveSelected(int position);
+    // Adds a control of a kind (0 to 12) to the class before the control at a place among the
+    // controls (past the last: at the end), an active one named after the class, its kind and its
+    // ident; a new field control is 70 pixels wide. The new control becomes the selection. False
+    // with a beep when the class may not change or is full.
+    bool addControl(int position, int kind);
     // The place among the controls that a point of the docking area falls at: the index (from 1)
     // of the first control whose right edge lies beyond it, or the count + 1.
     int dropPosition(qpoint point);
@@ -81,9 +121,13 @@ public:
     bool command(int number) override;
     void prepareContextMenu(qmenuref& ref) override;
     void inspect() override;
+    // The window closes: the class is stored with the changes made in it (an editor that may
+    // not change the class stores nothing).
+    bool canClose(int flag, int option) override;
 
 private:
     tooleditdock* dock_ = nullptr;
+    int contextPosition_ = 0;  // where the context menu was opened, among the controls
 };
 
 // Opens the editor of a toolbar class and selects a control by its line or full id (0: none): 0,

@@ -220,6 +220,117 @@ TEST_F(MenuEditors, AControlMovesToWhereItIsDropped)
     EXPECT_EQ(e->dropPosition(qpoint{int16_t(t->rect.left + t->allControls().back()->rect.right + 5), 5}), 5);
 }
 
+TEST_F(MenuEditors, AControlIsAddedInItsKindBeforeTheControlAtThePlaceNamedAndSelected)
+{
+    tooleditor* e = openToolbar();
+    ASSERT_NE(e, nullptr);
+    const CLASSREF cls = e->cls;
+    // The context menu offers every kind under its Add line.
+    qmenuref ref;
+    MENUloadBuiltin(ref, TOOLEDcontextMenu, TOOLEDcontextMenu);
+    e->prepareContextMenu(ref);
+    EXPECT_TRUE(MENUisCommandEnabled(ref, TOOLEDcmdAdd));
+    qmenuref kinds;
+    MENUgetSubmenu(ref, TOOLEDcmdAdd, kinds);
+    EXPECT_EQ(MENUgetLineCount(kinds), TOOLkindPattern + 1);
+    EXPECT_EQ(MENUgetText(kinds, TOOLEDcmdAddKind + TOOLkindDropList, false), "Drop list");
+    MENUrelease(kinds);
+    MENUrelease(ref);
+
+    struct Case {
+        int position, kind;
+        int line;       // where it lands in the class
+        int32_t width;  // its stored width (0: none)
+        const char* name;  // the class's, its kind's and its ident's
+    } cases[] = {
+        {2, TOOLkindDropList, 2, TOOLEDnewFieldWidth, "tnav_droplist_1005"},  // before the second control
+        {9, TOOLkindCheck, 6, 0, "tnav_check_1006"},                          // past the last: at the end
+        {1, TOOLkindComboBox, 1, TOOLEDnewFieldWidth, "tnav_combo_1007"},
+    };
+    for (const Case& c : cases) {
+        const size_t before = controlNames(cls).size();
+        ASSERT_TRUE(e->addControl(c.position, c.kind)) << c.kind;
+        int error = 0;
+        toolfmt f(cls.library, cls.number, &error);
+        ASSERT_EQ(error, 0);
+        ASSERT_EQ(f.lineCount(), int(before) + 1);
+        EXPECT_EQ(f.kind(c.line), c.kind);
+        EXPECT_EQ(f.controlLong(c.line, TOOLctlActive), 1);
+        EXPECT_EQ(f.controlLong(c.line, TOOLctlWidth), c.width);
+        str255 name;
+        f.getLineName(c.line, name);
+        EXPECT_EQ(textOf(name), c.name);
+        EXPECT_EQ(e->selectedLine(), c.line);
+        EXPECT_EQ(e->design()->allControls().size(), before + 1);
+    }
+    EXPECT_EQ(controlNames(cls)[1], "bBack");
+    // An editor that may not change the class beeps and adds nothing.
+    e->readOnly = true;
+    EXPECT_FALSE(e->addControl(1, TOOLkindButton));
+    EXPECT_EQ(controlNames(cls).size(), 7u);
+}
+
+TEST_F(MenuEditors, AControlAddedIsStoredWithTheClassWhenTheEditorCloses)
+{
+    tooleditor* e = openToolbar();
+    ASSERT_NE(e, nullptr);
+    const CLASSREF cls = e->cls;
+    const auto dropHeldCopy = [&] {
+        int error = 0;
+        toolfmt f(cls.library, cls.number, &error);
+        ASSERT_EQ(error, 0);
+        f.release();  // the class as the library stores it is read next
+    };
+    // Not stored yet: the library's copy has no such control.
+    ASSERT_TRUE(e->addControl(1, TOOLkindButton));
+    dropHeldCopy();
+    EXPECT_EQ(controlNames(cls).size(), 4u);
+    e->reload();
+    ASSERT_TRUE(e->addControl(1, TOOLkindButton));
+    ASSERT_TRUE(e->canClose(1, 0));
+    dropHeldCopy();
+    EXPECT_EQ(controlNames(cls).size(), 5u);
+}
+
+TEST_F(MenuEditors, AFieldControlsWidthIsDraggedAtItsRightEdgeBetween40And450Pixels)
+{
+    tooleditor* e = openToolbar();
+    ASSERT_NE(e, nullptr);
+    ASSERT_TRUE(e->addControl(9, TOOLkindDropList));
+    const int line = e->selectedLine();
+    ASSERT_EQ(line, 5);
+    tooleditdock& dock = *e->dock();
+    const os::Win win = FLDgetHwnd(&dock);
+    const auto storedWidth = [&] {
+        int error = 0;
+        toolfmt f(e->cls.library, e->cls.number, &error);
+        return f.controlLong(line, TOOLctlWidth);
+    };
+    struct Case {
+        int32_t grabFromRight;  // how far left of the right edge the press is
+        int32_t dropWidth;      // the width the pointer is let go at
+        int32_t stored;
+    } cases[] = {
+        {0, 120, 120},
+        {2, 20, TOOLminContainerWidth},
+        {1, 1000, TOOLmaxContainerWidth},
+        {10, 200, TOOLmaxContainerWidth},  // too far inside: no handle, the width stays
+    };
+    for (const Case& c : cases) {
+        toolwindow* t = e->design();
+        toolobject* box = t->findControl(e->design()->allControls()[4]->id, true);
+        ASSERT_NE(box, nullptr);
+        const int32_t left = t->rect.left + box->rect.left, right = t->rect.left + box->rect.right;
+        const int16_t y = int16_t(t->rect.top + box->rect.top + 5);
+        const qkey none;
+        dock.mouseEvent(win, FLDmLeftDown, none, qpoint{int16_t(right - c.grabFromRight), y}, false);
+        dock.mouseEvent(win, FLDmMouseMove, none, qpoint{int16_t(left + c.dropWidth / 2), y}, false);
+        dock.mouseEvent(win, FLDmLeftUp, none, qpoint{int16_t(left + c.dropWidth - 1), y}, false);
+        EXPECT_EQ(storedWidth(), c.stored) << c.grabFromRight << " " << c.dropWidth;
+        EXPECT_EQ(controlNames(e->cls).size(), 5u);  // a width drag moves no control
+    }
+}
+
 TEST_F(MenuEditors, EditorsShowTheirClassAfreshWhenItChangesElsewhere)
 {
     const CLASSREF tools = classOf("mTools");

@@ -34,40 +34,126 @@ protected:
 TEST_F(WindowArea, ControlsThatDoNotFitGoToTheOverflowMenuAndComeBackOneByOne)
 {
     make(90);
-    field->fit();
+    field->TOOLFLDfit();
     // Right edges 26, 50, 55 (separator), 79, 103: the hide limit becomes 90 - 18 = 72.
     EXPECT_EQ(hidden(), (std::vector<bool>{false, false, false, true, true}));
     EXPECT_EQ(field->area.overflowCount, 2);
     EXPECT_TRUE(field->hasOverflowButton());
-    std::vector<TOOLoverflowLine> menu = field->overflowMenu();
+    std::vector<TOOLoverflowLine> menu = field->overflowLines();
     ASSERT_EQ(menu.size(), 2u);
     EXPECT_EQ(menu[0].text, "Button 3");
     EXPECT_EQ(menu[1].text, "Button 4");
     // Wider: the fourth comes back while the button stays; the last only once it ends left of the
     // right edge itself.
     field->area.rect.right = 98 - 1;
-    field->fit();
+    field->TOOLFLDfit();
     EXPECT_EQ(hidden(), (std::vector<bool>{false, false, false, false, true}));
     EXPECT_EQ(field->area.overflowCount, 1);
     field->area.rect.right = 103 - 1;
-    field->fit();
+    field->TOOLFLDfit();
     EXPECT_EQ(field->area.overflowCount, 1);
     field->area.rect.right = 104 - 1;
-    field->fit();
+    field->TOOLFLDfit();
     EXPECT_EQ(hidden(), (std::vector<bool>{false, false, false, false, false}));
     EXPECT_FALSE(field->hasOverflowButton());
+}
+
+TEST_F(WindowArea, AListWidenedByAMethodPushesTheControlsAfterItIntoTheMenuAndNarrowedBringsThemBack)
+{
+    make(200);
+    toolwindow& t = *field->area.shown.front();
+    auto box = std::make_unique<toolcontainer>(TOOLkindDropList);
+    box->width = 40;
+    toolcontainer* list = box.get();
+    t.TOOLWINinsertControl(std::move(box), 1);
+    t.TOOLWINrefit();
+    EXPECT_EQ(field->area.overflowCount, 0);
+    fldvalbuf v, r;
+    v.setLong(200);
+    ASSERT_TRUE(list->attribute(TOOLpropWidth, 9, &v, r));
+    // As wide as the field: the list and every button go behind the overflow button; the list,
+    // with neither label nor lines, offers no line.
+    EXPECT_EQ(field->area.overflowCount, 6);
+    EXPECT_EQ(field->overflowLines().size(), 5u);  // four buttons, the separator between them
+    v.setLong(40);
+    ASSERT_TRUE(list->attribute(TOOLpropWidth, 9, &v, r));
+    EXPECT_EQ(field->area.overflowCount, 0);
+    EXPECT_TRUE(field->overflowLines().empty());
 }
 
 TEST_F(WindowArea, ASeparatorAtTheEndDoesNotEndTheMenu)
 {
     make(62);
-    field->fit();
+    field->TOOLFLDfit();
     // The separator and both buttons after it are hidden: the menu neither begins nor ends with
     // the separator.
-    std::vector<TOOLoverflowLine> menu = field->overflowMenu();
+    std::vector<TOOLoverflowLine> menu = field->overflowLines();
     ASSERT_FALSE(menu.empty());
     EXPECT_FALSE(menu.front().separator);
     EXPECT_FALSE(menu.back().separator);
+}
+
+TEST_F(WindowArea, AChosenOverflowLineActsOnItsControlAsAClickWould)
+{
+    field = std::make_unique<fldtoolbar>(nullptr, TOOLposTop);
+    // The choices' commands go to the application here, not to a window.
+    field->area.windowField = nullptr;
+    field->area.rect = qrect{0, 0, 49, 26};
+    toolwindow& t = buttons(1, false);
+    auto check = std::make_unique<toolcheck>();
+    check->command = 7;
+    check->label = "Bold";
+    toolcheck* bold = check.get();
+    t.TOOLWINinsertControl(std::move(check), 2);
+    auto list = std::make_unique<toollistbutton>();
+    list->command = 8;
+    list->label = "Zoom";
+    list->lines = {"50%", "100%", "200%"};
+    list->current = 2;
+    toollistbutton* zoom = list.get();
+    t.TOOLWINinsertControl(std::move(list), 3);
+    for (int i = 0; i < 2; ++i) {
+        auto r = std::make_unique<toolradio>();
+        r->command = int16_t(20 + i);
+        r->label = i == 0 ? "Align~Left" : "Align~Right";
+        t.TOOLWINinsertControl(std::move(r), 4 + i);
+    }
+    ASSERT_TRUE(field->area.addToolbar(t, nullptr, nullptr, false));
+    field->TOOLFLDfit();
+    const std::vector<TOOLoverflowLine> lines = field->overflowLines();
+    // The button fits; the check box, the list and the group (a submenu titled "Align") do not.
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].text, "Bold");
+    EXPECT_EQ(lines[1].submenu, (std::vector<std::string>{"50%", "100%", "200%"}));
+    EXPECT_EQ(lines[1].submenuChecked, 2);
+    EXPECT_EQ(lines[2].text, "Align");
+    EXPECT_EQ(lines[2].submenu, (std::vector<std::string>{"Left", "Right"}));
+    auto* group = dynamic_cast<toolgroup*>(lines[2].control);
+    ASSERT_NE(group, nullptr);
+    // Line i carries (i + 1) * 100, line n of its submenu that plus n.
+    struct Case {
+        int32_t command;
+        bool taken;
+        std::vector<int32_t> sent;
+    };
+    const Case cases[] = {
+        {100, true, {7}},    // the check box flips and executes
+        {203, true, {8}},    // the list takes its third line
+        {302, true, {21}},   // the group selects its second member
+        {302, true, {}},     // the selected member chosen again: nothing
+        {200, false, {}},    // the list's own line opens its submenu, it is no choice
+        {204, false, {}},    // past the list's lines
+        {400, false, {}},    // no such line
+        {0, false, {}},
+    };
+    for (const Case& c : cases) {
+        commands.clear();
+        EXPECT_EQ(fldtoolbar::chooseOverflowCommand(lines, c.command), c.taken) << c.command;
+        EXPECT_EQ(commands, c.sent) << c.command;
+    }
+    EXPECT_TRUE(bold->checked);
+    EXPECT_EQ(zoom->current, 3);
+    EXPECT_EQ(group->selected, group->members[1].get());
 }
 
 TEST(WindowAreaText, AReorderedList)

@@ -250,8 +250,17 @@ TEST_F(Toolbars, APressReleasedOutsideDoesNotExecute)
     t.mouseUp({5, 5});
     EXPECT_EQ(commands.size(), 1u);
     EXPECT_FALSE(c->enabledNow());
+    // Yet it is drawn enabled, unless it or its toolbar is disabled.
+    EXPECT_TRUE(c->TOOLCTLdrawnEnabled());
+    c->enabled = false;
+    EXPECT_FALSE(c->TOOLCTLdrawnEnabled());
+    c->enabled = true;
+    t.flags &= uint8_t(~TOOLWINenabled);
+    EXPECT_FALSE(c->TOOLCTLdrawnEnabled());
+    t.flags |= TOOLWINenabled;
     modal = false;
     EXPECT_TRUE(c->enabledNow());
+    EXPECT_TRUE(c->TOOLCTLdrawnEnabled());
     menutest::changeServices([](MNUservices& s) { s.modal = nullptr; });
     // A disabled control, or a disabled toolbar, takes no press.
     c->enabled = false;

@@ -253,7 +253,7 @@ TEST_F(WindowToolbar, ABuiltInControlSendsItsCommandToTheWindowItSitsInNotToTheF
     toolwindow* t = frameArea.TOOLFLDcreateToolbar(TOOLWINrecord{&frameArea, nullptr, nullptr, editorToolbar}, held,
                                                    nullptr, nullptr, false);
     ASSERT_NE(t, nullptr);
-    t->sendClick(*t->TOOLWINcontrolById(2));
+    t->TOOLCTLsendClickEvent(*t->TOOLWINcontrolById(2));
     EXPECT_EQ(application, (std::vector<int32_t>{2}));
     EVTmainQueue()->process();
     EXPECT_TRUE(front->commands.empty());

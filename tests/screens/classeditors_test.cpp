@@ -3,7 +3,8 @@
 // round it), Right steps to the next control and a control dragged past the last one moves to
 // the end, still selected. The menu editor shows the menu's title selected in its bar and its lines
 // under it; Return on a line adds one, and the list grows. A context menu opens where the right
-// button went down.
+// button went down, and its Add a control line adds a control of the kind chosen there, at the
+// place where the menu was opened.
 #include <cstdlib>
 
 #include "tests/screens/fixture.h"
@@ -106,6 +107,83 @@ TEST_F(ClassEditors, TheToolbarEditorsContextMenuOpensWhereTheButtonWentDown)
     EXPECT_LE(std::abs(menu.top - y), 4) << keep("menu");
     display->key(keyEscape);
     EXPECT_TRUE(waitUntil([&](const Shot&) { return display->popups().empty(); })) << keep("still");
+}
+
+TEST_F(ClassEditors, TheToolbarEditorsContextMenuAddsAControlWhereItWasOpened)
+{
+    ASSERT_TRUE(run({{"Startup.cls", startupOpening("tNav")}, {"tNav.cls", toolbarClass}}));
+    Rect caption;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        caption = innerCaption(s);
+        return !caption.empty() && s.dark(Rect{caption.left, caption.bottom + 4, caption.right, caption.bottom + 30}) > 30;
+    })) << "no toolbar editor came: " << keep("none") << program->errors();
+    const Rect area = fieldArea(caption);
+    row = Rect{area.left, area.top, area.right, area.top + 26};
+    // The third control's frame, to know where the controls end.
+    display->click(area.left + 101, area.top + 12);
+    display->key(keyRight);
+    int third = -1;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return (third = frameLeft(s)) > area.left + 100; }))
+        << "no third control: " << keep("third");
+    // Opened past the last control, Add a control (the menu's last line), then Button.
+    display->rightClick(third + 120, area.top + 12);
+    Rect menu;
+    ASSERT_TRUE(waitUntil([&](const Shot&) {
+        const std::vector<Rect> shown = display->popups();
+        return shown.size() == 1 && (menu = shown.front()).height() > 60;
+    })) << "no context menu: " << keep("nomenu");
+    display->moveTo(menu.left + 30, menu.bottom - 11);
+    Rect kinds;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        for (const Rect& r : display->popups())
+            if (r.left >= menu.right - 8 && s.dark(r) > 30)
+                return (kinds = r), true;
+        return false;
+    })) << "Add a control opened no kinds: " << keep("nokinds");
+    keep("kinds");
+    display->moveTo(kinds.left + 20, menu.bottom - 11);
+    display->moveTo(kinds.left + 20, kinds.top + 1 + 21 + 10);
+    display->click(kinds.left + 20, kinds.top + 1 + 21 + 10);
+    // The new button stands after the last control, selected.
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return display->popups().empty() && frameLeft(s) > third + 20; }))
+        << "no control was added at the end: " << keep("added") << program->errors();
+    keep("added");
+}
+
+TEST_F(ClassEditors, TheToolbarEditorWidensAFieldControlDraggedAtItsRightEdge)
+{
+    const std::string withList = "class tFind\nkind toolbar\ntitle Find\ncontrol droplist dWhere\ntext Where\n"
+                                 "property 404 60\ncontrol button bGo\ntext Go\n";
+    ASSERT_TRUE(run({{"Startup.cls", startupOpening("tFind")}, {"tFind.cls", withList}}));
+    Rect caption;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        caption = innerCaption(s);
+        return !caption.empty() && s.dark(Rect{caption.left, caption.bottom + 4, caption.right, caption.bottom + 30}) > 10;
+    })) << "no toolbar editor came: " << keep("none") << program->errors();
+    const Rect area = fieldArea(caption);
+    row = Rect{area.left, area.top, area.right, area.top + 26};
+    // Go's label: the leftmost dark column right of the list.
+    const auto goLeft = [&](const Shot& s) {
+        for (int x = area.left + 40; x < area.right; ++x)
+            for (int y = row.top + 4; y < row.bottom - 4; ++y)
+                if (s.dark(Rect{x, y, x + 1, y + 1}))
+                    return x;
+        return -1;
+    };
+    // The handle: the list's right edge, 60 pixels from its left (3 in from the area's edge).
+    const int handle = area.left + 3 + 60 - 2;
+    int before = -1;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return (before = goLeft(s)) > handle; })) << keep("before");
+    keep("before");
+    // Pressed on its handle, the list is selected; dragged, it widens.
+    display->press(handle, area.top + 12);
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return frameLeft(s) >= 0; })) << "the list was not selected: " << keep("select");
+    for (int k = 1; k <= 6; ++k)
+        display->moveTo(handle + 10 * k, area.top + 12);
+    display->release();
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return goLeft(s) >= before + 50; }))
+        << "the list did not widen: " << keep("widened") << program->errors();
+    keep("widened");
 }
 
 }  // namespace
