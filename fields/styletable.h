@@ -196,6 +196,9 @@ public:
     // The 1-based place of a property in the list, or 0.
     int findProperty(int32_t row, int16_t id) const;
     bool getPropertyValue(int32_t row, int32_t platform, int16_t id, fldval& out);
+    // The notation ids a style's item (ofStyleItem) or one of its variant items offers: a variant
+    // of a bound style offers its further properties after the fixed ones, in list order.
+    std::vector<int16_t> propertyIds(int32_t row, bool ofStyleItem) const;
     bool setPropertyValue(int32_t row, int32_t platform, int16_t id, fldval& value);
 
 private:

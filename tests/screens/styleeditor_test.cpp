@@ -1,0 +1,59 @@
+// The style editor as a developer meets it: `Modify class {#STYLES}` opens the library's field
+// styles in their editor, a grid with a row per style under its headings and an empty row for a
+// new one; its New style button adds a row at once.
+#include "tests/screens/fixture.h"
+
+namespace screens {
+namespace {
+
+const std::map<std::string, std::string> styledLibrary = {
+    {"Startup.cls",
+     "class Startup\nkind task\nstartup\nmethod $construct\nlocal lStyle itemref\nlocal lN integer\n"
+     "  Do $clib.$fieldstyles.$add('Alert') Returns lStyle\n"
+     "  Calculate lStyle.$backcolor as kTrue\n"
+     "  For lN from 1 to 4 step 1\n"
+     "    Calculate lStyle.$variants.$member(lN).$backcolor as 255\n"
+     "  End For\n"
+     "  Do $clib.$fieldstyles.$add('Calm')\n"
+     "  Open window wShow\n"
+     "  Calculate $windows.wShow.$fields.bShow.$fieldstyle as 'Alert'\n"
+     "  Modify class {#STYLES}\n"},
+    {"wShow.cls", "class wShow\nkind window\ntitle Styled\nproperty 403 60\nproperty 404 200\n"
+                  "field button bShow 4 4 24 120\ntext Show\n"},
+};
+
+TEST_F(ScreenTest, TheStyleEditorListsTheStylesAndItsNewStyleButtonAddsOne)
+{
+    ASSERT_TRUE(run(styledLibrary));
+    // The editor comes to the front over the styled window: the white name cell of its empty row.
+    Rect caption;
+    const auto nameCell = [&](int row) {
+        const Rect area = fieldArea(caption);
+        const int top = area.top + 10 + 20 * (row - 1);
+        return Rect{area.left + 34, top + 4, area.left + 128, top + 16};
+    };
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        caption = innerCaption(s);
+        return !caption.empty() && s.at(nameCell(4).left + 40, nameCell(4).top + 4) == white;
+    })) << "no style editor: " << keep("editor") << program->errors();
+    const Rect area = fieldArea(caption);
+    // What is not the white of an empty cell: text, or the current cell's highlight.
+    const auto inked = [](const Shot& s, const Rect& r) { return r.width() * r.height() - s.count(r, white); };
+    // Headings, one row of text per style, and the empty row for a new style.
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return inked(s, nameCell(2)) > 10 && s.dark(nameCell(3)) > 10; }))
+        << "the styles are not listed: " << keep("editor");
+    EXPECT_GT(shot.dark(nameCell(1)), 10) << "the headings: " << keep("editor");
+    EXPECT_EQ(shot.dark(nameCell(4)), 0) << "the empty row for a new style: " << keep("editor");
+    keep("editor");
+
+    // New style: a third style's row at once, and a new empty row under it.
+    display->click(area.left + 404, area.top + 224);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return s.dark(nameCell(4)) > 10; }))
+        << "no new style row: " << keep("added");
+    EXPECT_EQ(shot.dark(nameCell(5)), 0) << keep("added");
+    EXPECT_GT(inked(shot, nameCell(2)), 10) << "the first style stays: " << keep("added");
+    keep("added");
+}
+
+}  // namespace
+}  // namespace screens
