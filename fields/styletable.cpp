@@ -1343,8 +1343,14 @@ int STYLErefresh(tqappfile& library, int32_t number, bool clear)
         STYLEtable(library).invalidate(number);
     int changed = 0;
     xwnd* w = nullptr;
-    while (XWNDnextWindow(w))
-        changed += STYLErefreshTree(w->rootField, library, number, clear);
+    while (XWNDnextWindow(w)) {
+        if (w->closed || !w->rootField)
+            continue;
+        if (w->id == STYLEeditorWindowId)
+            w->rootField->broadcast(STYLEnoticeStylesChanged, reinterpret_cast<intptr_t>(&library), number);
+        else
+            changed += STYLErefreshTree(w->rootField, library, number, clear);
+    }
     return changed;
 }
 

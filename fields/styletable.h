@@ -309,7 +309,10 @@ bool STYLEcomponentPropertyText(fldstyletable& table, int32_t code, std::string&
 // the fields get their own values back and name no style) carried to the fields of a tree that
 // name it in that library (number 0: every style). Answers how many fields changed.
 int STYLErefreshTree(fldbasic* root, tqappfile& library, int32_t number, bool clear);
-// The same for the fields of every open window.
+// The same for the fields of every open window; an open style editor (window 6007) hears it as
+// notification 47 with the library and the style number, and shows the table afresh.
+inline constexpr int32_t STYLEeditorWindowId = 6007;
+inline constexpr int STYLEnoticeStylesChanged = 47;
 int STYLErefresh(tqappfile& library, int32_t number, bool clear);
 // A field's style by name (id 887): read, the name of the style it names (empty for none);
 // assigned, the field's own values come back and it names the style of that name in its library

@@ -594,6 +594,16 @@ void fldstyleeditor::activate(bool on)
     fillGrid(false);
 }
 
+intptr_t fldstyleeditor::broadcast(int notification, intptr_t first, intptr_t second)
+{
+    // The inspector is not told from here: the change may come from its own assignment.
+    if (notification == STYLEnoticeStylesChanged && reinterpret_cast<tqappfile*>(first) == library && !closing) {
+        fillGrid(false);
+        return 1;
+    }
+    return fldDialogWindow::broadcast(notification, first, second);
+}
+
 void fldstyleeditor::handleChildEvent(fldbasic* child, fldevent& event, qevent*& result)
 {
     const int32_t number = child ? child->number : 0;

@@ -12,6 +12,7 @@
 #include "fields/styletableitems.h"
 #include "ide/styleeditor/styleeditor.h"
 #include "ide/tests/dfmaintfixture.h"
+#include "ide/inspector/inspectorgrid.h"
 #include "ide/tests/idefixture.h"
 #include "library/libfile.h"
 #include "listfields/listbase.h"
@@ -216,6 +217,39 @@ TEST_F(StyleEditor, CancelBringsBackTheTableOfTheMomentOfOpeningAndOkKeepsTheCha
     editor->close(true);
     ASSERT_TRUE(STYLEload(*library));
     EXPECT_EQ(names().back(), "New style");
+}
+
+TEST_F(StyleEditor, StylesChangedElsewhereShowInTheGridAndTheInspectorShowsTheChosenVariant)
+{
+    // A style a method adds (the table refreshed) gets its row in the open editor.
+    int32_t row = 0;
+    table->addStyle("Loud", row, true);
+    STYLErefresh(*library, 0, false);
+    EXPECT_EQ(editor->grid->rowCount, 6);
+    EXPECT_EQ(cell(5, 2), "Loud");
+
+    // The current style in the inspector: the style itself, or its variant of the chosen platform
+    // with the colours it sets.
+    editor->grid->currentRow = 3;
+    editor->platformList->setCurrentLine(1, true);
+    editor->updateInspector(0);
+    PRPgrid* inspector = PRPcurrent();
+    ASSERT_NE(inspector, nullptr);
+    ASSERT_EQ(inspector->entries.size(), 1u);
+    ASSERT_NE(inspector->entries[0].item, nullptr);
+    EXPECT_EQ(inspector->entries[0].item->kind(), STYLEkindStyleItem);
+    editor->platformList->setCurrentLine(2, true);
+    editor->updateInspector(0);
+    ASSERT_EQ(inspector->entries.size(), 1u);
+    EXPECT_EQ(inspector->entries[0].item->kind(), STYLEkindVariantItem);
+    bool backColour = false;
+    for (const PRProw& r : inspector->rows)
+        backColour = backColour || r.id == 464;
+    EXPECT_TRUE(backColour) << "a variant shows its background colour";
+    // The headings' row inspects nothing.
+    editor->grid->currentRow = 1;
+    editor->updateInspector(0);
+    EXPECT_TRUE(inspector->entries.empty());
 }
 
 TEST_F(StyleEditor, TheInspectorIdsOfAStyleAndOfAVariant)
