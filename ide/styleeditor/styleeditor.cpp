@@ -30,6 +30,10 @@
 #include "listfields/gridnums.h"
 #include "listfields/gridvalues.h"
 #include "listfields/listbase.h"
+#include "menus/menucommands.h"
+#include "platform/wnd.h"
+#include "fields/contextmenu.h"
+#include "fields/services.h"
 #include "platform/shell.h"
 #include "platform/xwnd.h"
 #include "rows/qlist.h"
@@ -305,8 +309,64 @@ bool fldstylegrid::commitCell(int32_t newRow, int32_t newColumn)
     return true;
 }
 
+bool fldstylegrid::contextMenu(os::Win win, qpoint at)
+{
+    if (!owner || owner->readOnly)
+        return false;
+    int32_t row = currentRow, column = 0;
+    if (at.x != -1 || at.y != -1) {
+        row = 0;
+        if (win == leftPane)
+            row = headerCellAt(win, at);
+        else if (!cellAt(at, column, row))
+            row = 0;
+    }
+    const int32_t style = styleRowOf(row);
+    fldstyletable* t = tableOf(owner->library);
+    if (!style || !t)
+        return false;
+    std::string name;
+    t->getStyleText(style, STYLEcolName, name);
+    const std::vector<FLDpopupLine> lines = {{withName(STYLEtxtMenuDelete, name)}, {withName(STYLEtxtMenuDuplicate, name)}};
+    if (at.x == -1 && at.y == -1) {
+        qrect r;
+        currentCellRect(r);
+        at = qpoint{r.left + 4, r.top + 4};
+        win = fieldWindow;
+    }
+    WNDmapWindowPoint(win, 0, &at);
+    const int32_t chosen = MNUtrackFieldLines(lines, at.x, at.y, at.x, at.y);
+    if (chosen == 1 || chosen == 2)
+        command(chosen == 1 ? STYLEcmdDelete : STYLEcmdDuplicate, style);
+    return true;
+}
+
+bool fldstylegrid::mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag)
+{
+    // A right press on a style's row, in the cells or in the row numbers, opens its menu.
+    if (message == FLDmRightDown && (win == fieldWindow || win == leftPane) && !inDesign()) {
+        contextMenu(win, point);
+        return true;
+    }
+    return fldstrgrid::mouseEvent(win, message, key, point, flag);
+}
+
+void fldstylegrid::command(int command, int32_t style)
+{
+    if (!owner)
+        return;
+    if (command == STYLEcmdDelete)
+        owner->deleteEntry(style, true);
+    else if (command == STYLEcmdDuplicate)
+        owner->duplicateStyle(style);
+}
+
 intptr_t fldstylegrid::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag)
 {
+    if (message == FLDmContextMenu && wp == FLDcontextAsked && lp) {
+        auto* request = reinterpret_cast<FLDcontextRequest*>(lp);
+        return contextMenu(win, request->point) ? FLDcontextShow : FLDcontextStop;
+    }
     if (message == GRIDmOwner) {
         switch (int(wp)) {
         case GRIDaskMayEdit:
@@ -529,6 +589,32 @@ void fldstyleeditor::deleteEntry(int32_t row, bool isStyle)
             platformList->setCurrentLine(platformList->getLineCount(), true);
     }
     updateInspector(0);
+}
+
+int32_t fldstyleeditor::duplicateStyle(int32_t row)
+{
+    fldstyletable* t = tableOf(library);
+    if (!t || readOnly || row < 1 || row > t->styleCount())
+        return 0;
+    std::string source;
+    t->getStyleText(row, STYLEcolName, source);
+    const int32_t number = t->getStyleLong(row, STYLEcolNumber);
+    const std::string base = withName(STYLEtxtCopyName, source);
+    std::string name = base;
+    for (int n = 1; t->findStyleByName(name); ++n)
+        name = base + " " + std::to_string(n);
+    int32_t copy = 0;
+    if (!t->addStyle(name, copy, true))
+        return 0;
+    STYLEcopyStyle(*t, number, *t, t->getStyleLong(copy, STYLEcolNumber), 0, 0);
+    STYLEsave(*library);
+    fillGrid(false);
+    if (grid) {
+        grid->setCurrentCell(copy + 1, nameColumn, true, true);
+        grid->focusEditor();
+    }
+    updateInspector(0);
+    return copy;
 }
 
 void fldstyleeditor::storePlace()

@@ -52,7 +52,12 @@ enum : int {
     STYLEtxtNameHeading = 20454,
     STYLEtxtTextHeading = 14204,
     STYLEtxtReadOnly = 24965,
+    STYLEtxtCopyName = 15111,
+    STYLEtxtMenuDelete = 19511,
+    STYLEtxtMenuDuplicate = 19513,
 };
+// The commands of the grid's context menu (the menu's style: the row under the mouse).
+enum : int { STYLEcmdDelete = 1000, STYLEcmdDuplicate = 1002 };
 // Settings record of the window's rectangle and the width of the names' column (value 10).
 inline constexpr int STYLEeditorSettings = 38, STYLEsetNameWidth = 10;
 // The grid's first two columns, and the least size of the window.
@@ -73,6 +78,7 @@ public:
 
     intptr_t eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override;
     void createWindow(FLDCREATE& record) override;
+    bool mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag) override;
     void getCellText(int32_t row, int32_t column, fldval& out) override;
     int32_t listColumnCount() override { return 3; }
     int32_t listRowCount() override;
@@ -89,6 +95,11 @@ public:
     // The style shown in a grid row (0 for the headings and the empty row).
     int32_t styleRowOf(int32_t gridRow) const;
     fldstylecelleditor* cellEditor() const { return static_cast<fldstylecelleditor*>(editor); }
+    // The context menu of a style's row (a point of one of the grid's windows; -1, -1: the current
+    // row): delete or duplicate that style. False when no style is there or the table is locked.
+    bool contextMenu(os::Win win, qpoint at);
+    // A command of the context menu on a style (a row of the table).
+    void command(int command, int32_t style);
 
     fldstyleeditor* owner = nullptr;
     bool windowCreated = false;
@@ -120,6 +131,9 @@ public:
     // Deletes a style (row 0: the grid's current one) or the current user platform, after a No/Yes
     // question.
     void deleteEntry(int32_t row, bool isStyle);
+    // A copy of a style under text 15111's name ("Copy of Alert", then "Copy of Alert 1", ...):
+    // everything but its number and name; the copy becomes the current row. Answers its row.
+    int32_t duplicateStyle(int32_t row);
     // OK (keep) saves the table; Cancel puts the copy of the moment of opening back.
     void close(bool keep);
     // The inspector shows the current style, or its variant of the current platform; a non-zero

@@ -177,6 +177,25 @@ TEST_F(StyleEditor, DeletingAsksFirstAndTakesTheStyleOfTheCurrentRow)
     EXPECT_EQ(g.currentRow, 2);
 }
 
+TEST_F(StyleEditor, DuplicatesCopyEverythingButNumberAndNameUnderCopyNames)
+{
+    ASSERT_TRUE(table->setStyleLong(1, STYLEcolFlags, STYLEbackColour));
+    ASSERT_TRUE(table->setVariantLong(1, 1, STYLEvarBackColour, 255));
+    const int32_t first = editor->duplicateStyle(1);
+    const int32_t second = editor->duplicateStyle(1);
+    EXPECT_EQ(names(), (std::vector<std::string>{"Alert", "Calm", "Quiet", "Copy of Alert", "Copy of Alert 1"}));
+    ASSERT_EQ(second, 5);
+    EXPECT_EQ(editor->grid->currentRow, second + 1) << "the copy's row is current";
+    for (int32_t copy : {first, second}) {
+        EXPECT_EQ(table->getStyleLong(copy, STYLEcolFlags), STYLEbackColour);
+        int32_t colour = 0;
+        EXPECT_TRUE(table->getVariantLong(copy, 1, STYLEvarBackColour, colour));
+        EXPECT_EQ(colour, 255);
+        EXPECT_NE(table->getStyleLong(copy, STYLEcolNumber), 1);
+    }
+    EXPECT_EQ(editor->duplicateStyle(9), 0) << "no such style";
+}
+
 TEST_F(StyleEditor, TheDeletePlatformButtonIsForUserPlatformsOnly)
 {
     fldbasic* button = WNDfieldByNumber(editor, STYLEedDeletePlatform);

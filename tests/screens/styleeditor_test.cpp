@@ -1,6 +1,7 @@
 // The style editor as a developer meets it: `Modify class {#STYLES}` opens the library's field
 // styles in their editor, a grid with a row per style under its headings and an empty row for a
-// new one; its New style button adds a row at once.
+// new one; its New style button adds a row at once, and the context menu of a style's row
+// duplicates that style.
 #include "tests/screens/fixture.h"
 
 namespace screens {
@@ -22,7 +23,7 @@ const std::map<std::string, std::string> styledLibrary = {
                   "field button bShow 4 4 24 120\ntext Show\n"},
 };
 
-TEST_F(ScreenTest, TheStyleEditorListsTheStylesAndItsNewStyleButtonAddsOne)
+TEST_F(ScreenTest, TheStyleEditorListsTheStylesAndItsNewStyleButtonAndRowMenuAddThem)
 {
     ASSERT_TRUE(run(styledLibrary));
     // The editor comes to the front over the styled window: the white name cell of its empty row.
@@ -53,6 +54,20 @@ TEST_F(ScreenTest, TheStyleEditorListsTheStylesAndItsNewStyleButtonAddsOne)
     EXPECT_EQ(shot.dark(nameCell(5)), 0) << keep("added");
     EXPECT_GT(inked(shot, nameCell(2)), 10) << "the first style stays: " << keep("added");
     keep("added");
+
+    // The context menu of Calm's row: its second line duplicates the style into a row of its own,
+    // which becomes the current one.
+    display->rightClick(area.left + 60, nameCell(3).top + 6);
+    const Shot beforeMenu = shot;
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return !(s == beforeMenu); })) << "no menu: " << keep("menu");
+    keep("menu");
+    display->key(0xFF54);  // Down
+    display->key(0xFF54);
+    display->key(0xFF0D);  // Return
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return inked(s, nameCell(5)) > 10; }))
+        << "no copy of the style: " << keep("duplicated");
+    EXPECT_EQ(shot.dark(nameCell(6)), 0) << keep("duplicated");
+    keep("duplicated");
 }
 
 }  // namespace
