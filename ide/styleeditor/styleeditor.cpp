@@ -31,6 +31,7 @@
 #include "listfields/gridvalues.h"
 #include "listfields/listbase.h"
 #include "menus/menucommands.h"
+#include "notation/item.h"
 #include "platform/wnd.h"
 #include "fields/contextmenu.h"
 #include "fields/services.h"
@@ -327,7 +328,9 @@ bool fldstylegrid::contextMenu(os::Win win, qpoint at)
         return false;
     std::string name;
     t->getStyleText(style, STYLEcolName, name);
-    const std::vector<FLDpopupLine> lines = {{withName(STYLEtxtMenuDelete, name)}, {withName(STYLEtxtMenuDuplicate, name)}};
+    const std::vector<FLDpopupLine> lines = {{withName(STYLEtxtMenuDelete, name)},
+                                             {withName(STYLEtxtMenuProperties, name)},
+                                             {withName(STYLEtxtMenuDuplicate, name)}};
     if (at.x == -1 && at.y == -1) {
         qrect r;
         currentCellRect(r);
@@ -336,8 +339,8 @@ bool fldstylegrid::contextMenu(os::Win win, qpoint at)
     }
     WNDmapWindowPoint(win, 0, &at);
     const int32_t chosen = MNUtrackFieldLines(lines, at.x, at.y, at.x, at.y);
-    if (chosen == 1 || chosen == 2)
-        command(chosen == 1 ? STYLEcmdDelete : STYLEcmdDuplicate, style);
+    if (chosen >= 1 && chosen <= 3)
+        command(STYLEcmdDelete + (chosen - 1), style);
     return true;
 }
 
@@ -359,6 +362,8 @@ void fldstylegrid::command(int command, int32_t style)
         owner->deleteEntry(style, true);
     else if (command == STYLEcmdDuplicate)
         owner->duplicateStyle(style);
+    else if (command == STYLEcmdProperties)
+        STYLEopenProperties(*owner, style);
 }
 
 intptr_t fldstylegrid::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag)
@@ -732,6 +737,149 @@ bool fldstyleeditor::sendEventToOwner(fldevent& event, qevent*& result)
         return true;
     }
     return fldDialogWindow::sendEventToOwner(event, result);
+}
+
+// ---- the further properties window
+
+namespace {
+
+const FLDCREATE* propertiesRecord()
+{
+    static FLDCREATE r = [] {
+        FLDCREATE c;
+        c.kind = STYLEpropertiesId;
+        return c;
+    }();
+    return &r;
+}
+
+fldstyleproperties*& openProperties()
+{
+    static fldstyleproperties* open = nullptr;
+    return open;
+}
+
+}  // namespace
+
+fldstyleproperties::fldstyleproperties(fldstyleeditor* e, int32_t r)
+    : fldDialogWindow(propertiesRecord()), editor(e), editorSerial(e ? e->serialNumber : 0), row(r)
+{
+}
+
+fldstyleproperties::~fldstyleproperties()
+{
+    if (openProperties() == this)
+        openProperties() = nullptr;
+}
+
+void fldstyleproperties::fill(int32_t r)
+{
+    row = r;
+    if (!list)
+        return;
+    list->clearLines();
+    idOfLine.clear();
+    fldstyletable* t = editor && FLDisSame(editor, editorSerial) ? tableOf(editor->library) : nullptr;
+    if (!t || row < 1 || row > t->styleCount())
+        return;
+    const std::vector<qstyleproperty> properties = t->readPropertyList(row);
+    for (auto p = properties.rbegin(); p != properties.rend(); ++p) {
+        // A component's property has no notation name here: it stays out of the list.
+        str255 name;
+        if (p->id <= 0 || NOTgetItemName(p->id, name) <= 0)
+            continue;
+        list->insertLine(int32_t(idOfLine.size()) + 1, plain(name));
+        idOfLine.push_back(p->id);
+    }
+    list->invalidateRect(nullptr);
+}
+
+void fldstyleproperties::removeSelected()
+{
+    fldstyletable* t = editor && FLDisSame(editor, editorSerial) ? tableOf(editor->library) : nullptr;
+    if (!t || row < 1 || row > t->styleCount())
+        return;
+    std::vector<int32_t> chosen = list ? list->selectedLines() : std::vector<int32_t>{};
+    if (chosen.empty())
+        t->clearBinding(row);
+    for (int32_t line : chosen)
+        if (line >= 1 && size_t(line) <= idOfLine.size())
+            t->removeProperty(row, idOfLine[size_t(line - 1)]);
+    STYLEsave(*editor->library);
+    if (editor->grid)
+        editor->grid->invalidateRow(row + 1, false);
+    editor->updateInspector(0);
+}
+
+void fldstyleproperties::handleChildEvent(fldbasic* child, fldevent& event, qevent*& result)
+{
+    const int32_t number = child ? child->number : 0;
+    if (!closing && event.code == FLDevClick) {
+        if ((number == STYLEpropSelectAll || number == STYLEpropSelectNone) && list) {
+            list->selectAll(number == STYLEpropSelectAll);
+            list->invalidateRect(nullptr);
+        } else if (number == WNDitemDefaultButton || number == WNDitemCancelButton) {
+            if (number == WNDitemDefaultButton)
+                removeSelected();
+            closing = true;
+            if (windowObject && !windowObject->closed)
+                XWNDclose(windowObject, 1, 0);
+            result = &EVTemptyEvent;
+            return;
+        }
+    }
+    fldDialogWindow::handleChildEvent(child, event, result);
+}
+
+bool fldstyleproperties::sendEventToOwner(fldevent& event, qevent*& result)
+{
+    if (event.code == FLDevOk || event.code == FLDevCancel) {
+        if (!closing) {
+            if (event.code == FLDevOk)
+                removeSelected();
+            closing = true;
+            if (windowObject && !windowObject->closed)
+                XWNDclose(windowObject, 1, 0);
+        }
+        result = &EVTemptyEvent;
+        return true;
+    }
+    return fldDialogWindow::sendEventToOwner(event, result);
+}
+
+fldstyleproperties* STYLEfindPropertiesWindow()
+{
+    fldstyleproperties* w = openProperties();
+    return w && !w->closing && w->windowObject && !w->windowObject->closed ? w : nullptr;
+}
+
+fldstyleproperties* STYLEopenProperties(fldstyleeditor& editor, int32_t row)
+{
+    fldstyleproperties* w = STYLEfindPropertiesWindow();
+    if (w && w->editor != &editor) {
+        w->closing = true;
+        XWNDclose(w->windowObject, 1, 0);
+        w = nullptr;
+    }
+    if (!w) {
+        if (!APPshell().frame)
+            return nullptr;
+        w = new (std::nothrow) fldstyleproperties(&editor, row);
+        if (!w)
+            ERRoutOfMemory("Fldstyle", __LINE__);
+        xwnd* o = WNDopenDialog(w, uint32_t(STYLEpropertiesId));  // deletes the window when it cannot be made
+        if (!o)
+            return nullptr;
+        o->id = STYLEpropertiesId;
+        openProperties() = w;
+        w->list = WNDreplaceStandIn<fldlist>(w, STYLEpropList);
+        if (w->list)
+            w->list->optionsA |= LSTaMultiple;
+        XWNDshow(o, 1);
+    }
+    w->fill(row);
+    XWNDbringToFront(w->windowObject, 1, 0);
+    return w;
 }
 
 // ---- opening

@@ -54,10 +54,16 @@ enum : int {
     STYLEtxtReadOnly = 24965,
     STYLEtxtCopyName = 15111,
     STYLEtxtMenuDelete = 19511,
+    STYLEtxtMenuProperties = 19512,
     STYLEtxtMenuDuplicate = 19513,
 };
+// The further properties window of a bound style and its fields.
+inline constexpr int32_t STYLEpropertiesId = 6011;
+enum : int32_t { STYLEpropSelectAll = 1, STYLEpropSelectNone = 2, STYLEpropList = 3 };
+// The name text of a notation property: this plus its id.
+inline constexpr int STYLEtxtPropertyNames = 26000;
 // The commands of the grid's context menu (the menu's style: the row under the mouse).
-enum : int { STYLEcmdDelete = 1000, STYLEcmdDuplicate = 1002 };
+enum : int { STYLEcmdDelete = 1000, STYLEcmdProperties = 1001, STYLEcmdDuplicate = 1002 };
 // Settings record of the window's rectangle and the width of the names' column (value 10).
 inline constexpr int STYLEeditorSettings = 38, STYLEsetNameWidth = 10;
 // The grid's first two columns, and the least size of the window.
@@ -159,6 +165,35 @@ public:
 private:
     void storePlace();
 };
+
+// The further properties of a bound style (the ids of its property list, last first): selected
+// ones are removed by OK, and OK with none selected unbinds the style (its variants keep their
+// values). One window at a time; opening it for another style fills it afresh.
+class fldstyleproperties : public fldDialogWindow {
+public:
+    fldstyleproperties(fldstyleeditor* editor, int32_t row);
+    ~fldstyleproperties() override;
+
+    void handleChildEvent(fldbasic* child, fldevent& event, qevent*& result) override;
+    bool sendEventToOwner(fldevent& event, qevent*& result) override;
+
+    // The list built again for a style row: a line per named property, its id the line's value.
+    void fill(int32_t row);
+    // OK: the selected properties removed, or the binding when none is selected.
+    void removeSelected();
+
+    fldstyleeditor* editor = nullptr;
+    uint32_t editorSerial = 0;
+    int32_t row = 0;
+    fldlist* list = nullptr;
+    std::vector<int16_t> idOfLine;  // the property id of each line (from 1)
+    bool closing = false;
+};
+
+// The open further properties window, or null; opening it (for a style row of the editor) brings
+// the open one to the front filled for that style.
+fldstyleproperties* STYLEfindPropertiesWindow();
+fldstyleproperties* STYLEopenProperties(fldstyleeditor& editor, int32_t row);
 
 // Opens the style editor of a library, or brings the open one to the front: 0, or the library's
 // refusal to have "#STYLES" edited (1551).

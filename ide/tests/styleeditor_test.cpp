@@ -196,6 +196,31 @@ TEST_F(StyleEditor, DuplicatesCopyEverythingButNumberAndNameUnderCopyNames)
     EXPECT_EQ(editor->duplicateStyle(9), 0) << "no such style";
 }
 
+TEST_F(StyleEditor, TheFurtherPropertiesWindowRemovesTheChosenOnesOrElseTheBinding)
+{
+    fldval on, two;
+    on.setLong(1);
+    two.setLong(2);
+    ASSERT_TRUE(table->setBinding(1, 0, "", ""));
+    ASSERT_TRUE(table->addProperty(1, 278, 2, on));
+    ASSERT_TRUE(table->addProperty(1, 619, 2, two));
+    fldstyleproperties* w = STYLEopenProperties(*editor, 1);
+    ASSERT_NE(w, nullptr);
+    ASSERT_NE(w->list, nullptr);
+    EXPECT_EQ(w->idOfLine, (std::vector<int16_t>{619, 278})) << "the last first";
+    ASSERT_EQ(w->list->getLineCount(), 2);
+    EXPECT_EQ(STYLEopenProperties(*editor, 1), w) << "one window";
+    w->list->setLineSelected(1, true);
+    w->removeSelected();
+    ASSERT_EQ(table->readPropertyList(1).size(), 1u);
+    EXPECT_EQ(table->readPropertyList(1)[0].id, 278);
+    // Nothing chosen: the style is bound no more.
+    w->fill(1);
+    w->removeSelected();
+    EXPECT_EQ(table->getStyleLong(1, STYLEcolBoundKind), 0);
+    EXPECT_TRUE(table->readPropertyList(1).empty());
+}
+
 TEST_F(StyleEditor, TheDeletePlatformButtonIsForUserPlatformsOnly)
 {
     fldbasic* button = WNDfieldByNumber(editor, STYLEedDeletePlatform);
