@@ -638,6 +638,9 @@ void fldstyleeditor::close(bool keep)
 {
     if (closing)
         return;
+    // OK takes what is typed in the current cell first; a name refused keeps the editor open.
+    if (keep && grid && !grid->commitCell(grid->currentRow, grid->currentColumn))
+        return;
     if (fldstyletable* t = tableOf(library)) {
         if (!keep && !readOnly) {
             // Every change since the editor opened is undone: the lists and counters of then.

@@ -258,9 +258,21 @@ TEST_F(StyleEditor, CancelBringsBackTheTableOfTheMomentOfOpeningAndOkKeepsTheCha
     editor = STYLEfindEditor(library.get());
     ASSERT_NE(editor, nullptr);
     editor->newEntry(true);
+    // A name still being typed in the empty row when OK is pressed is taken too; a blank one keeps
+    // the editor open.
+    fldstylegrid& g = *editor->grid;
+    g.currentRow = g.listRowCount();
+    g.currentColumn = 2;
+    g.loadEditor();
+    ASSERT_NE(g.editor, nullptr);
+    g.editor->putText("  ");
     editor->close(true);
+    ASSERT_EQ(STYLEfindEditor(library.get()), editor) << "still open";
+    g.editor->putText("Typed");
+    editor->close(true);
+    EXPECT_EQ(STYLEfindEditor(library.get()), nullptr);
     ASSERT_TRUE(STYLEload(*library));
-    EXPECT_EQ(names().back(), "New style");
+    EXPECT_EQ(names(), (std::vector<std::string>{"Alert", "Calm", "Quiet", "New style", "Typed"}));
 }
 
 TEST_F(StyleEditor, StylesChangedElsewhereShowInTheGridAndTheInspectorShowsTheChosenVariant)
