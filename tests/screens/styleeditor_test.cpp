@@ -1,11 +1,13 @@
 // The style editor as a developer meets it: `Modify class {#STYLES}` opens the library's field
 // styles in their editor, a grid with a row per style under its headings and an empty row for a
-// new one; its New style button adds a row at once, and the context menu of a style's row
-// duplicates that style.
+// new one; its New style button adds a row at once, the context menu of a style's row
+// duplicates that style, and a style deleted there leaves the field of an open window at once.
 #include "tests/screens/fixture.h"
 
 namespace screens {
 namespace {
+
+constexpr uint32_t red = 0xFF0000;
 
 const std::map<std::string, std::string> styledLibrary = {
     {"Startup.cls",
@@ -19,7 +21,7 @@ const std::map<std::string, std::string> styledLibrary = {
      "  Open window wShow\n"
      "  Calculate $windows.wShow.$fields.bShow.$fieldstyle as 'Alert'\n"
      "  Modify class {#STYLES}\n"},
-    {"wShow.cls", "class wShow\nkind window\ntitle Styled\nproperty 403 60\nproperty 404 200\n"
+    {"wShow.cls", "class wShow\nkind window\ntitle Styled\nproperty 401 420\nproperty 402 10\nproperty 403 60\nproperty 404 200\n"
                   "field button bShow 4 4 24 120\ntext Show\n"},
 };
 
@@ -55,19 +57,34 @@ TEST_F(ScreenTest, TheStyleEditorListsTheStylesAndItsNewStyleButtonAndRowMenuAdd
     EXPECT_GT(inked(shot, nameCell(2)), 10) << "the first style stays: " << keep("added");
     keep("added");
 
-    // The context menu of Calm's row: its second line duplicates the style into a row of its own,
+    // The context menu of Calm's row: its third line duplicates the style into a row of its own,
     // which becomes the current one.
     display->rightClick(area.left + 60, nameCell(3).top + 6);
     const Shot beforeMenu = shot;
     EXPECT_TRUE(waitUntil([&](const Shot& s) { return !(s == beforeMenu); })) << "no menu: " << keep("menu");
     keep("menu");
-    display->key(0xFF54);  // Down
+    display->key(0xFF54);  // Down to the third line
+    display->key(0xFF54);
     display->key(0xFF54);
     display->key(0xFF0D);  // Return
     EXPECT_TRUE(waitUntil([&](const Shot& s) { return inked(s, nameCell(5)) > 10; }))
         << "no copy of the style: " << keep("duplicated");
     EXPECT_EQ(shot.dark(nameCell(6)), 0) << keep("duplicated");
     keep("duplicated");
+
+    // The styled window's button shows the style's red; Delete style on Alert's row, answered
+    // Yes, takes the style from it at once.
+    const Rect button = findRun(shot, red, 40, area.top + 320);
+    ASSERT_FALSE(button.empty()) << "the styled button is not red: " << keep("styled");
+    display->click(area.left + 60, nameCell(2).top + 6);
+    display->click(area.left + 404, area.top + 254);
+    const Shot beforeBox = shot;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return !(s == beforeBox); })) << "no question: " << keep("question");
+    keep("question");
+    display->click(area.left + 348, area.top + 252);  // Yes
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return findRun(s, red, 40, area.top + 320).empty(); }))
+        << "the button still shows the deleted style: " << keep("deleted");
+    keep("deleted");
 }
 
 }  // namespace
