@@ -891,10 +891,9 @@ std::string STYLEeditorTitle(tqappfile& library, bool readOnly)
 {
     str255 name;
     LIBlibraryName(&library, name);
-    std::string title = withName(STYLEtxtTitle, plain(name));
-    if (readOnly)
-        title += " " + trimmed(loaded(STYLEtxtReadOnly));
-    return title;
+    const std::string title = withName(STYLEtxtTitle, plain(name));
+    // "Read-only: " reads as the title's first words.
+    return readOnly ? loaded(STYLEtxtReadOnly) + title : title;
 }
 
 fldstyleeditor* STYLEfindEditor(const tqappfile* library)

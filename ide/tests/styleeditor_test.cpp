@@ -221,6 +221,29 @@ TEST_F(StyleEditor, TheFurtherPropertiesWindowRemovesTheChosenOnesOrElseTheBindi
     EXPECT_TRUE(table->readPropertyList(1).empty());
 }
 
+TEST_F(StyleEditor, ALockedTableIsShownButNotChanged)
+{
+    editor->close(true);
+    XWNDfreePending();
+    library->accessLevel = -1;
+    ASSERT_EQ(STYLEopenEditor(library.get()), 0);
+    editor = STYLEfindEditor(library.get());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->readOnly);
+    EXPECT_EQ(STYLEeditorTitle(*library, true).rfind("Read-only: ", 0), 0u) << STYLEeditorTitle(*library, true);
+    const std::string before = STYLEpackTable(*table);
+    editor->newEntry(true);
+    editor->newEntry(false);
+    editor->deleteEntry(1, true);
+    EXPECT_EQ(editor->duplicateStyle(1), 0);
+    EXPECT_TRUE(typeAndLeave(2, 2, "Renamed", 3, 2));
+    EXPECT_EQ(STYLEpackTable(*table), before);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(FLDisDisabled(WNDfieldByNumber(editor, STYLEedNewStyle)));
+    EXPECT_FALSE(FLDisDisabled(editor->platformList)) << "the platforms can still be looked through";
+    library->accessLevel = 0;
+}
+
 TEST_F(StyleEditor, TheDeletePlatformButtonIsForUserPlatformsOnly)
 {
     fldbasic* button = WNDfieldByNumber(editor, STYLEedDeletePlatform);
