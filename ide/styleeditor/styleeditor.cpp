@@ -275,15 +275,15 @@ bool fldstylegrid::commitCell(int32_t newRow, int32_t newColumn)
         } else if (currentColumn == nameColumn && !typed.empty()) {
             const std::string name = trimmed(typed);
             if (!style && currentRow == lastRow) {
-                if (name.empty()) {
+                // A name another style has is refused here too: nothing would tell the user
+                // that no style was added.
+                if (name.empty() || t->findStyleByName(name)) {
                     refused(name);
                     return false;
                 }
-                if (!t->findStyleByName(name)) {
-                    int32_t row = 0;
-                    t->addStyle(name, row, true);
-                    owner->fillGrid(false);
-                }
+                int32_t row = 0;
+                t->addStyle(name, row, true);
+                owner->fillGrid(false);
             } else if (style) {
                 std::string old;
                 t->getStyleText(style, STYLEcolName, old);

@@ -93,8 +93,8 @@ public:
     // it selected; the inspector follows the current row.
     void loadEditor();
     // Whether the current cell may be left for (newRow, newColumn): the name or text typed is
-    // taken first. A name of spaces only in the new row, or another style's name, shows 19505 and
-    // keeps the cell; column 3 of the empty row is never entered.
+    // taken first. A blank name, or another style's name, shows 19505 and keeps the cell; column 3
+    // of the empty row is never entered.
     bool commitCell(int32_t newRow, int32_t newColumn);
     // The cell editor takes the keyboard focus.
     void focusEditor();

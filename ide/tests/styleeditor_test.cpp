@@ -131,9 +131,11 @@ TEST_F(StyleEditor, NewEntriesTakeTheFirstFreeNameAndTheEmptyRowTakesANewStyle)
     EXPECT_FALSE(typeAndLeave(empty + 1, 1, "", empty + 1, 3));
     EXPECT_TRUE(boxes.empty());
 
-    // Spaces only in the empty row: refused with the message, nothing added.
+    // Spaces only, or a name another style has, in the empty row: refused with the message,
+    // nothing added.
     EXPECT_FALSE(typeAndLeave(empty + 1, 2, "   ", empty + 1, 1));
-    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_FALSE(typeAndLeave(empty + 1, 2, "Calm", empty + 1, 1));
+    ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(table->styleCount(), 6);
 }
 
