@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <iterator>
 
 #include "core/byteorder.h"
 #include "core/errors.h"
@@ -608,6 +607,28 @@ bool fldstyletable::clearBinding(int32_t row)
     return true;
 }
 
+bool fldstyletable::getBinding(int32_t row, int32_t& kind, std::string& componentLibrary, std::string& component) const
+{
+    const int32_t bound = getStyleLong(row, STYLEcolBoundKind);
+    kind = bound ? bound - 1 : 255;
+    componentLibrary.clear();
+    component.clear();
+    if (!bound)
+        return false;
+    getStyleText(row, STYLEcolComponentLibrary, componentLibrary);
+    getStyleText(row, STYLEcolComponent, component);
+    return true;
+}
+
+int32_t fldstyletable::findOrAddVariant(int32_t row, int32_t platform, std::unique_ptr<qlist>& variants)
+{
+    bool added = false;
+    const int32_t at = variantRow(row, platform, variants, true, &added);
+    if (at && added)
+        putVariants(row, *variants);
+    return at;
+}
+
 std::vector<qstyleproperty> fldstyletable::readPropertyList(int32_t row) const
 {
     std::vector<qstyleproperty> list;
@@ -699,20 +720,6 @@ bool fldstyletable::removeProperty(int32_t row, int16_t id)
         return false;
     changedStyle(row);
     return true;
-}
-
-std::vector<int16_t> fldstyletable::propertyIds(int32_t row, bool ofStyleItem) const
-{
-    // A style item's own properties, and the attributes a variant sets through its own columns.
-    static constexpr int16_t styleIds[] = {1, 2, 25, 890, 891, 892, 893, 885, 1023, 1024, 1025, 1026, 1027, 1028, 1030, 1168};
-    static constexpr int16_t variantIds[] = {1, 894, 466, 467, 468, 721, 464, 416, 417, 1019, 720, 494, 1138};
-    if (ofStyleItem)
-        return std::vector<int16_t>(std::begin(styleIds), std::end(styleIds));
-    std::vector<int16_t> ids(std::begin(variantIds), std::end(variantIds));
-    if (row >= 1 && row <= styleCount() && getStyleLong(row, STYLEcolBoundKind) != 0)
-        for (const qstyleproperty& p : readPropertyList(row))
-            ids.push_back(p.id);
-    return ids;
 }
 
 bool fldstyletable::getPropertyValue(int32_t row, int32_t platform, int16_t id, fldval& out)

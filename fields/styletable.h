@@ -187,6 +187,15 @@ public:
     bool clearBinding(int32_t row);
     bool bindingMatches(int32_t row, int32_t kind, const std::string& componentLibrary,
                         const std::string& component) const;
+    // The field type (255: none) and component a style is bound to; false when it is not bound.
+    bool getBinding(int32_t row, int32_t& kind, std::string& componentLibrary, std::string& component) const;
+    // The row of a style's variant for the platform (from 1), the variant made (and kept) when it
+    // has none: a user platform's variant also carries the platform's name. variants gets the
+    // style's variants. 0 for a style or platform out of range.
+    int32_t findOrAddVariant(int32_t row, int32_t platform, std::unique_ptr<qlist>& variants);
+    // The values offered for a further property of a style: a list of two columns (name, value).
+    // False, the list untouched, for a property that offers none.
+    bool propertyChoices(int32_t row, int16_t id, qlist& list);
     std::vector<qstyleproperty> readPropertyList(int32_t row) const;
     // Adds a property (or, for one it has, gives the current platform's variant the value): a new
     // one gets the value in the variant of every platform. False for an id below 1, and for a new
