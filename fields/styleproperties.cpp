@@ -18,7 +18,8 @@
 std::vector<int16_t> fldstyletable::propertyIds(int32_t row, bool ofStyleItem) const
 {
     // A style item's own properties, and the attributes a variant sets through its own columns.
-    static constexpr int16_t styleIds[] = {1, 2, 25, 890, 891, 892, 893, 885, 1023, 1024, 1025, 1026, 1027, 1028, 1030, 1168};
+    static constexpr int16_t styleIds[] = {1,    2,    25,   890,  891,  892,  893,  885,
+                                           1023, 1024, 1025, 1026, 1027, 1028, 1030, 1168};
     static constexpr int16_t variantIds[] = {1, 894, 466, 467, 468, 721, 464, 416, 417, 1019, 720, 494, 1138};
     if (ofStyleItem)
         return std::vector<int16_t>(std::begin(styleIds), std::end(styleIds));
@@ -100,7 +101,8 @@ bool fldstyletable::propertyChoices(int32_t row, int16_t id, qlist& list)
             FONTgetTableEntryName(LIBtables(*library).fonts, false, entry, name);
             if (!name.isEmpty()) {
                 name.convertCharset(STRtagInternal);
-                choices.emplace_back(std::string(reinterpret_cast<const char*>(name.chars()), size_t(name.length())), entry + 1);
+                choices.emplace_back(std::string(reinterpret_cast<const char*>(name.chars()), size_t(name.length())),
+                                     entry + 1);
             }
         }
     } else {
@@ -117,4 +119,3 @@ bool fldstyletable::propertyChoices(int32_t row, int16_t id, qlist& list)
         addChoice(list, name, value);
     return true;
 }
-

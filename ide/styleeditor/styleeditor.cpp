@@ -13,16 +13,18 @@
 #include "core/command.h"
 #include "core/config.h"
 #include "core/errnums.h"
+#include "core/errors.h"
 #include "core/strings.h"
 #include "core/texts.h"
+#include "fields/contextmenu.h"
 #include "fields/entry.h"
 #include "fields/fieldevent.h"
 #include "fields/fldnums.h"
+#include "fields/services.h"
 #include "fields/styletable.h"
 #include "fields/styletableitems.h"
 #include "fields/tree.h"
 #include "ide/inspector/inspectorgrid.h"
-#include "core/errors.h"
 #include "library/classref.h"
 #include "library/filefmt.h"
 #include "library/libfile.h"
@@ -32,10 +34,8 @@
 #include "listfields/listbase.h"
 #include "menus/menucommands.h"
 #include "notation/item.h"
-#include "platform/wnd.h"
-#include "fields/contextmenu.h"
-#include "fields/services.h"
 #include "platform/shell.h"
+#include "platform/wnd.h"
 #include "platform/xwnd.h"
 #include "rows/qlist.h"
 #include "values/fldval.h"
@@ -85,10 +85,7 @@ bool libraryOpen(const tqappfile* library) { return library && APPlibIsOpen(libr
 
 fldstyletable* tableOf(tqappfile* library) { return libraryOpen(library) ? &STYLEtable(*library) : nullptr; }
 
-void refused(const std::string&)
-{
-    MSGokText(STYLEtxtNameRefused, true);
-}
+void refused(const std::string&) { MSGokText(STYLEtxtNameRefused, true); }
 
 std::vector<fldstyleeditor*>& editors()
 {
@@ -374,9 +371,7 @@ intptr_t fldstylegrid::eventProc(os::Win win, uint32_t message, uintptr_t wp, in
     }
     if (message == GRIDmOwner) {
         switch (int(wp)) {
-        case GRIDaskMayEdit:
-            makeEditor();
-            return 0;
+        case GRIDaskMayEdit: makeEditor(); return 0;
         case GRIDaskLoadEditor: loadEditor(); return 1;
         case GRIDaskMayMove: {
             const auto* target = reinterpret_cast<GRIDcellTarget*>(lp);
@@ -766,8 +761,7 @@ fldstyleproperties*& openProperties()
 
 fldstyleproperties::fldstyleproperties(fldstyleeditor* e, int32_t r)
     : fldDialogWindow(propertiesRecord()), editor(e), editorSerial(e ? e->serialNumber : 0), row(r)
-{
-}
+{}
 
 fldstyleproperties::~fldstyleproperties()
 {
@@ -940,7 +934,8 @@ int STYLEopenEditor(tqappfile* library)
     if (e->grid) {
         int32_t width = 0;
         e->grid->setColumnWidth(0, STYLEnumberWidth, true);
-        e->grid->setColumnWidth(1, CFGget(STYLEeditorSettings, STYLEsetNameWidth, width, 0) > 0 ? width : STYLEnameWidth, true);
+        e->grid->setColumnWidth(
+            1, CFGget(STYLEeditorSettings, STYLEsetNameWidth, width, 0) > 0 ? width : STYLEnameWidth, true);
     }
     e->fillGrid(true);
     e->fillPlatforms(true, {});

@@ -10,9 +10,9 @@
 
 #include "fields/styletable.h"
 #include "fields/styletableitems.h"
+#include "ide/inspector/inspectorgrid.h"
 #include "ide/styleeditor/styleeditor.h"
 #include "ide/tests/dfmaintfixture.h"
-#include "ide/inspector/inspectorgrid.h"
 #include "ide/tests/idefixture.h"
 #include "library/libfile.h"
 #include "listfields/listbase.h"

@@ -10,19 +10,19 @@ namespace {
 constexpr uint32_t red = 0xFF0000;
 
 const std::map<std::string, std::string> styledLibrary = {
-    {"Startup.cls",
-     "class Startup\nkind task\nstartup\nmethod $construct\nlocal lStyle itemref\nlocal lN integer\n"
-     "  Do $clib.$fieldstyles.$add('Alert') Returns lStyle\n"
-     "  Calculate lStyle.$backcolor as kTrue\n"
-     "  For lN from 1 to 4 step 1\n"
-     "    Calculate lStyle.$variants.$member(lN).$backcolor as 255\n"
-     "  End For\n"
-     "  Do $clib.$fieldstyles.$add('Calm')\n"
-     "  Open window wShow\n"
-     "  Calculate $windows.wShow.$fields.bShow.$fieldstyle as 'Alert'\n"
-     "  Modify class {#STYLES}\n"},
-    {"wShow.cls", "class wShow\nkind window\ntitle Styled\nproperty 401 420\nproperty 402 10\nproperty 403 60\nproperty 404 200\n"
-                  "field button bShow 4 4 24 120\ntext Show\n"},
+    {"Startup.cls", "class Startup\nkind task\nstartup\nmethod $construct\nlocal lStyle itemref\nlocal lN integer\n"
+                    "  Do $clib.$fieldstyles.$add('Alert') Returns lStyle\n"
+                    "  Calculate lStyle.$backcolor as kTrue\n"
+                    "  For lN from 1 to 4 step 1\n"
+                    "    Calculate lStyle.$variants.$member(lN).$backcolor as 255\n"
+                    "  End For\n"
+                    "  Do $clib.$fieldstyles.$add('Calm')\n"
+                    "  Open window wShow\n"
+                    "  Calculate $windows.wShow.$fields.bShow.$fieldstyle as 'Alert'\n"
+                    "  Modify class {#STYLES}\n"},
+    {"wShow.cls",
+     "class wShow\nkind window\ntitle Styled\nproperty 401 420\nproperty 402 10\nproperty 403 60\nproperty 404 200\n"
+     "field button bShow 4 4 24 120\ntext Show\n"},
 };
 
 TEST_F(ScreenTest, TheStyleEditorListsTheStylesAndItsNewStyleButtonAndRowMenuAddThem)
@@ -38,7 +38,8 @@ TEST_F(ScreenTest, TheStyleEditorListsTheStylesAndItsNewStyleButtonAndRowMenuAdd
     ASSERT_TRUE(waitUntil([&](const Shot& s) {
         caption = innerCaption(s);
         return !caption.empty() && s.at(nameCell(4).left + 40, nameCell(4).top + 4) == white;
-    })) << "no style editor: " << keep("editor") << program->errors();
+    })) << "no style editor: "
+        << keep("editor") << program->errors();
     const Rect area = fieldArea(caption);
     // What is not the white of an empty cell: text, or the current cell's highlight.
     const auto inked = [](const Shot& s, const Rect& r) { return r.width() * r.height() - s.count(r, white); };
