@@ -659,6 +659,11 @@ void fldstyleeditor::close(bool keep)
     PRPdetach(this);
     storePlace();
     closing = true;
+    // The further properties window belongs to the editor and goes with it.
+    if (fldstyleproperties* w = STYLEfindPropertiesWindow(); w && w->editor == this) {
+        w->closing = true;
+        XWNDclose(w->windowObject, 1, 0);
+    }
     if (windowObject && !windowObject->closed)
         XWNDclose(windowObject, 1, 0);
 }

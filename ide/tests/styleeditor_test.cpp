@@ -221,6 +221,9 @@ TEST_F(StyleEditor, TheFurtherPropertiesWindowRemovesTheChosenOnesOrElseTheBindi
     w->removeSelected();
     EXPECT_EQ(table->getStyleLong(1, STYLEcolBoundKind), 0);
     EXPECT_TRUE(table->readPropertyList(1).empty());
+    // It goes with the editor.
+    editor->close(true);
+    EXPECT_EQ(STYLEfindPropertiesWindow(), nullptr);
 }
 
 TEST_F(StyleEditor, ALockedTableIsShownButNotChanged)
