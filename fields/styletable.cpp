@@ -1361,6 +1361,45 @@ int STYLErefresh(tqappfile& library, int32_t number, bool clear)
     return changed;
 }
 
+namespace {
+
+void collectUsers(fldbasic* f, tqappfile& library, int32_t number, std::vector<STYLEuser>& out)
+{
+    for (; f; f = f->nextSibling) {
+        const qstyleslot& slot = f->styleSlot;
+        if (slot.number && slot.library == &library && (number == 0 || slot.number == number))
+            out.push_back(STYLEuser{f, f->serialNumber, slot.number});
+        collectUsers(f->firstChild, library, number, out);
+    }
+}
+
+}  // namespace
+
+std::vector<STYLEuser> STYLEusersOf(tqappfile& library, int32_t number)
+{
+    std::vector<STYLEuser> users;
+    xwnd* w = nullptr;
+    while (XWNDnextWindow(w))
+        if (!w->closed && w->rootField && w->id != STYLEeditorWindowId)
+            collectUsers(w->rootField, library, number, users);
+    return users;
+}
+
+int STYLEgiveBack(tqappfile& library, const std::vector<STYLEuser>& users)
+{
+    int given = 0;
+    for (const STYLEuser& u : users) {
+        if (!FLDisSame(u.field, u.serial) || u.field->styleSlot.number != 0)
+            continue;
+        if (STYLEassign(u.field, library, u.number)) {
+            STYLEapply(u.field, fieldFlags, true);
+            u.field->invalidateRect(nullptr);
+            ++given;
+        }
+    }
+    return given;
+}
+
 void STYLEnameOfSlot(tqappfile* library, int32_t number, fldval& result)
 {
     std::string name;

@@ -323,6 +323,18 @@ int STYLErefreshTree(fldbasic* root, tqappfile& library, int32_t number, bool cl
 inline constexpr int32_t STYLEeditorWindowId = 6007;
 inline constexpr int STYLEnoticeStylesChanged = 47;
 int STYLErefresh(tqappfile& library, int32_t number, bool clear);
+// A field that names a style, kept so that it can be given the style back (the style editor's
+// Cancel after a deletion): the field, its serial number and the style's number.
+struct STYLEuser {
+    fldbasic* field = nullptr;
+    uint32_t serial = 0;
+    int32_t number = 0;
+};
+// The fields of every open window that name a style of the library (number 0: any style).
+std::vector<STYLEuser> STYLEusersOf(tqappfile& library, int32_t number);
+// The users that still exist and name no style take theirs again, applied whole, when the library
+// has it; answers how many did.
+int STYLEgiveBack(tqappfile& library, const std::vector<STYLEuser>& users);
 // A field's style by name (id 887): read, the name of the style it names (empty for none);
 // assigned, the field's own values come back and it names the style of that name in its library
 // (applied whole), or none for an empty name. False when the id is another.

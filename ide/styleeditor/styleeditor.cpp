@@ -576,6 +576,8 @@ void fldstyleeditor::deleteEntry(int32_t row, bool isStyle)
         return;
     if (isStyle) {
         const bool wasLast = row == t->styleCount();
+        for (const STYLEuser& u : STYLEusersOf(*library, number))
+            deletedUsers.push_back(u);
         t->deleteStyle(number);
         if (grid) {
             fillGrid(false);
@@ -652,6 +654,8 @@ void fldstyleeditor::close(bool keep)
             t->invalidate(0);
             STYLEsave(*library);
             STYLErefresh(*library, 0, false);
+            // The fields that lost a style deleted here show it again.
+            STYLEgiveBack(*library, deletedUsers);
         } else if (!readOnly) {
             STYLEsave(*library);
         }

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "fields/styletable.h"
 #include "listfields/celleditors.h"
 #include "listfields/stringgrid.h"
 #include "windows/dialogfields.h"
@@ -161,6 +162,8 @@ public:
     fldstylegrid* grid = nullptr;
     fldlist* platformList = nullptr;
     std::vector<int32_t> platformOfLine;  // the platform number of each platform line (from 1)
+    // The fields that named a style the editor deleted: Cancel gives them their style back.
+    std::vector<STYLEuser> deletedUsers;
 
 private:
     void storePlace();

@@ -179,6 +179,42 @@ TEST_F(StyleEditor, DeletingAsksFirstAndTakesTheStyleOfTheCurrentRow)
     EXPECT_EQ(g.currentRow, 2);
 }
 
+// A field of an open window that names a style: deleting the style in the editor gives the field
+// its own colour back, and Cancel gives it the style again.
+class StyleEditorOverAWindow : public StyleEditor, public fldtest::FieldHelpers {
+protected:
+    void closeWindows() override { windows.clear(); }
+};
+
+TEST_F(StyleEditorOverAWindow, CancelGivesTheFieldsOfADeletedStyleTheirStyleBack)
+{
+    ASSERT_TRUE(table->setStyleLong(1, STYLEcolFlags, STYLEbackColour));
+    for (int32_t p = 1; p <= 4; ++p)
+        ASSERT_TRUE(table->setVariantLong(1, p, STYLEvarBackColour, 255));
+    // The editor opened on the styles as they now are: Cancel brings back these.
+    editor->close(true);
+    XWNDfreePending();
+    ASSERT_EQ(STYLEopenEditor(library.get()), 0);
+    editor = STYLEfindEditor(library.get());
+    ASSERT_NE(editor, nullptr);
+    fldtest::RecWindow* w = openWindow();
+    fldbasic* f = addField(w, 1, qrect{4, 4, 60, 20});
+    f->background = 0x00FF00;
+    ASSERT_TRUE(STYLEassign(f, *library, 1));
+    ASSERT_TRUE(STYLEapply(f, STYLEallFlags, false));
+    ASSERT_EQ(f->background, 255u);
+    ASSERT_EQ(STYLEusersOf(*library, 1).size(), 1u);
+
+    editor->grid->currentRow = 2;  // Alert
+    editor->deleteEntry(0, true);
+    EXPECT_EQ(f->styleSlot.number, 0);
+    EXPECT_EQ(f->background, 0x00FF00u) << "its own colour";
+    ASSERT_EQ(editor->deletedUsers.size(), 1u);
+    editor->close(false);
+    EXPECT_EQ(f->styleSlot.number, 1);
+    EXPECT_EQ(f->background, 255u) << "the style's colour again";
+}
+
 TEST_F(StyleEditor, DuplicatesCopyEverythingButNumberAndNameUnderCopyNames)
 {
     ASSERT_TRUE(table->setStyleLong(1, STYLEcolFlags, STYLEbackColour));
