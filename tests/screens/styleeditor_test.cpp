@@ -60,14 +60,16 @@ TEST_F(ScreenTest, TheStyleEditorListsTheStylesAndItsNewStyleButtonAndRowMenuAdd
 
     // The context menu of Calm's row: its third line duplicates the style into a row of its own,
     // which becomes the current one.
-    display->rightClick(area.left + 60, nameCell(3).top + 6);
-    const Shot beforeMenu = shot;
-    EXPECT_TRUE(waitUntil([&](const Shot& s) { return !(s == beforeMenu); })) << "no menu: " << keep("menu");
+    const int menuX = area.left + 60, menuY = nameCell(3).top + 6;
+    display->rightClick(menuX, menuY);
+    // The menu's face below and right of the click, where white cells were.
+    const Rect menuFace{menuX + 10, menuY + 4, menuX + 100, menuY + 30};
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return s.count(menuFace, face) > 500; })) << "no menu: " << keep("menu");
     keep("menu");
-    display->key(0xFF54);  // Down to the third line
-    display->key(0xFF54);
-    display->key(0xFF54);
-    display->key(0xFF0D);  // Return
+    display->key(keyDown);  // Down to the third line
+    display->key(keyDown);
+    display->key(keyDown);
+    display->key(keyReturn);
     EXPECT_TRUE(waitUntil([&](const Shot& s) { return inked(s, nameCell(5)) > 10; }))
         << "no copy of the style: " << keep("duplicated");
     EXPECT_EQ(shot.dark(nameCell(6)), 0) << keep("duplicated");
@@ -79,8 +81,10 @@ TEST_F(ScreenTest, TheStyleEditorListsTheStylesAndItsNewStyleButtonAndRowMenuAdd
     ASSERT_FALSE(button.empty()) << "the styled button is not red: " << keep("styled");
     display->click(area.left + 60, nameCell(2).top + 6);
     display->click(area.left + 404, area.top + 254);
-    const Shot beforeBox = shot;
-    ASSERT_TRUE(waitUntil([&](const Shot& s) { return !(s == beforeBox); })) << "no question: " << keep("question");
+    // The question's active caption, over the middle of the editor.
+    const Rect boxCaption{area.left + 310, area.top + 190, area.left + 460, area.top + 198};
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return s.count(boxCaption, activeCaption) > 500; }))
+        << "no question: " << keep("question");
     keep("question");
     display->click(area.left + 348, area.top + 252);  // Yes
     EXPECT_TRUE(waitUntil([&](const Shot& s) { return findRun(s, red, 40, area.top + 320).empty(); }))
