@@ -607,6 +607,28 @@ bool fldstyletable::clearBinding(int32_t row)
     return true;
 }
 
+bool fldstyletable::getBinding(int32_t row, int32_t& kind, std::string& componentLibrary, std::string& component) const
+{
+    const int32_t bound = getStyleLong(row, STYLEcolBoundKind);
+    kind = bound ? bound - 1 : 255;
+    componentLibrary.clear();
+    component.clear();
+    if (!bound)
+        return false;
+    getStyleText(row, STYLEcolComponentLibrary, componentLibrary);
+    getStyleText(row, STYLEcolComponent, component);
+    return true;
+}
+
+int32_t fldstyletable::findOrAddVariant(int32_t row, int32_t platform, std::unique_ptr<qlist>& variants)
+{
+    bool added = false;
+    const int32_t at = variantRow(row, platform, variants, true, &added);
+    if (at && added)
+        putVariants(row, *variants);
+    return at;
+}
+
 std::vector<qstyleproperty> fldstyletable::readPropertyList(int32_t row) const
 {
     std::vector<qstyleproperty> list;
@@ -1328,9 +1350,54 @@ int STYLErefresh(tqappfile& library, int32_t number, bool clear)
         STYLEtable(library).invalidate(number);
     int changed = 0;
     xwnd* w = nullptr;
-    while (XWNDnextWindow(w))
-        changed += STYLErefreshTree(w->rootField, library, number, clear);
+    while (XWNDnextWindow(w)) {
+        if (w->closed || !w->rootField)
+            continue;
+        if (w->id == STYLEeditorWindowId)
+            w->rootField->broadcast(STYLEnoticeStylesChanged, reinterpret_cast<intptr_t>(&library), number);
+        else
+            changed += STYLErefreshTree(w->rootField, library, number, clear);
+    }
     return changed;
+}
+
+namespace {
+
+void collectUsers(fldbasic* f, tqappfile& library, int32_t number, std::vector<STYLEuser>& out)
+{
+    for (; f; f = f->nextSibling) {
+        const qstyleslot& slot = f->styleSlot;
+        if (slot.number && slot.library == &library && (number == 0 || slot.number == number))
+            out.push_back(STYLEuser{f, f->serialNumber, slot.number});
+        collectUsers(f->firstChild, library, number, out);
+    }
+}
+
+}  // namespace
+
+std::vector<STYLEuser> STYLEusersOf(tqappfile& library, int32_t number)
+{
+    std::vector<STYLEuser> users;
+    xwnd* w = nullptr;
+    while (XWNDnextWindow(w))
+        if (!w->closed && w->rootField && w->id != STYLEeditorWindowId)
+            collectUsers(w->rootField, library, number, users);
+    return users;
+}
+
+int STYLEgiveBack(tqappfile& library, const std::vector<STYLEuser>& users)
+{
+    int given = 0;
+    for (const STYLEuser& u : users) {
+        if (!FLDisSame(u.field, u.serial) || u.field->styleSlot.number != 0)
+            continue;
+        if (STYLEassign(u.field, library, u.number)) {
+            STYLEapply(u.field, fieldFlags, true);
+            u.field->invalidateRect(nullptr);
+            ++given;
+        }
+    }
+    return given;
 }
 
 void STYLEnameOfSlot(tqappfile* library, int32_t number, fldval& result)

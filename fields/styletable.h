@@ -187,6 +187,15 @@ public:
     bool clearBinding(int32_t row);
     bool bindingMatches(int32_t row, int32_t kind, const std::string& componentLibrary,
                         const std::string& component) const;
+    // The field type (255: none) and component a style is bound to; false when it is not bound.
+    bool getBinding(int32_t row, int32_t& kind, std::string& componentLibrary, std::string& component) const;
+    // The row of a style's variant for the platform (from 1), the variant made (and kept) when it
+    // has none: a user platform's variant also carries the platform's name. variants gets the
+    // style's variants. 0 for a style or platform out of range.
+    int32_t findOrAddVariant(int32_t row, int32_t platform, std::unique_ptr<qlist>& variants);
+    // The values offered for a further property of a style: a list of two columns (name, value).
+    // False, the list untouched, for a property that offers none.
+    bool propertyChoices(int32_t row, int16_t id, qlist& list);
     std::vector<qstyleproperty> readPropertyList(int32_t row) const;
     // Adds a property (or, for one it has, gives the current platform's variant the value): a new
     // one gets the value in the variant of every platform. False for an id below 1, and for a new
@@ -196,6 +205,9 @@ public:
     // The 1-based place of a property in the list, or 0.
     int findProperty(int32_t row, int16_t id) const;
     bool getPropertyValue(int32_t row, int32_t platform, int16_t id, fldval& out);
+    // The notation ids a style's item (ofStyleItem) or one of its variant items offers: a variant
+    // of a bound style offers its further properties after the fixed ones, in list order.
+    std::vector<int16_t> propertyIds(int32_t row, bool ofStyleItem) const;
     bool setPropertyValue(int32_t row, int32_t platform, int16_t id, fldval& value);
 
 private:
@@ -306,8 +318,23 @@ bool STYLEcomponentPropertyText(fldstyletable& table, int32_t code, std::string&
 // the fields get their own values back and name no style) carried to the fields of a tree that
 // name it in that library (number 0: every style). Answers how many fields changed.
 int STYLErefreshTree(fldbasic* root, tqappfile& library, int32_t number, bool clear);
-// The same for the fields of every open window.
+// The same for the fields of every open window; an open style editor (window 6007) hears it as
+// notification 47 with the library and the style number, and shows the table afresh.
+inline constexpr int32_t STYLEeditorWindowId = 6007;
+inline constexpr int STYLEnoticeStylesChanged = 47;
 int STYLErefresh(tqappfile& library, int32_t number, bool clear);
+// A field that names a style, kept so that it can be given the style back (the style editor's
+// Cancel after a deletion): the field, its serial number and the style's number.
+struct STYLEuser {
+    fldbasic* field = nullptr;
+    uint32_t serial = 0;
+    int32_t number = 0;
+};
+// The fields of every open window that name a style of the library (number 0: any style).
+std::vector<STYLEuser> STYLEusersOf(tqappfile& library, int32_t number);
+// The users that still exist and name no style take theirs again, applied whole, when the library
+// has it; answers how many did.
+int STYLEgiveBack(tqappfile& library, const std::vector<STYLEuser>& users);
 // A field's style by name (id 887): read, the name of the style it names (empty for none);
 // assigned, the field's own values come back and it names the style of that name in its library
 // (applied whole), or none for an empty name. False when the id is another.

@@ -1013,3 +1013,17 @@ bool STYLEgroupRequest(tqappfile* library, int m2, int m3, notationparams& param
     result.setItemRef(item, true);
     return true;
 }
+
+std::vector<int16_t> STYLEpropertyIdsOfItem(notationitem* item)
+{
+    if (!item || (item->kind() != STYLEkindStyleItem && item->kind() != STYLEkindVariantItem))
+        return {};
+    const bool ofStyle = item->kind() == STYLEkindStyleItem;
+    tqappfile* library = ofStyle ? static_cast<styleitem*>(item)->library() : static_cast<stylevariantitem*>(item)->library();
+    const int32_t number = ofStyle ? static_cast<styleitem*>(item)->number() : static_cast<stylevariantitem*>(item)->number();
+    if (!library)
+        return {};
+    fldstyletable& table = STYLEtable(*library);
+    const int32_t row = table.findStyleByNumber(number);
+    return row ? table.propertyIds(row, ofStyle) : std::vector<int16_t>{};
+}

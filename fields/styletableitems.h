@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "notation/item.h"
 
@@ -87,5 +88,9 @@ notationitem* NOTfindStyleVariantParent(stylevariantitem& item, bool& owned);
 // assigned and whether it is there. True when the name is such a property.
 bool NOTstyleVariantNameRequest(notationitem* variant, const fldval& name, int m1, notationparams& params,
                                 fldval& result);
+// The ids the property inspector shows for a style item or a style variant item (those of
+// fldstyletable::propertyIds for the item's style); empty for other items, a closed library or a
+// style that is gone.
+std::vector<int16_t> STYLEpropertyIdsOfItem(notationitem* item);
 // The field styles group (123) of a library: the members 40 to 49. True when it answered.
 bool STYLEgroupRequest(tqappfile* library, int m2, int m3, notationparams& params, fldval& result);

@@ -71,6 +71,8 @@
 #include "ide/classbrowser/recentclasses.h"
 // The data and property tools' application commands.
 #include "ide/datatools/datatoolcommands.h"
+// The style editor of a library's field styles.
+#include "ide/styleeditor/styleeditor.h"
 
 namespace {
 
@@ -380,6 +382,14 @@ void provideRecentClasses()
     NOTsetServices(std::move(notation));
 }
 
+// ---- the style editor: application command 6007
+void provideStyleEditor()
+{
+    SVCservices core = SVCserviceTable();
+    core.commands.fields = STYLEeditorCommand;
+    SVCsetServices(std::move(core));
+}
+
 }  // namespace
 
 void IDEprovideServices()
@@ -403,4 +413,5 @@ void IDEprovideServices()
     provideClassTree();
     provideIdeObjects();
     provideRecentClasses();
+    provideStyleEditor();
 }

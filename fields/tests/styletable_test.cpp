@@ -418,3 +418,88 @@ TEST_F(Styles, ADamagedBlockIsNoTable)
 }
 
 }  // namespace
+
+// A style's binding read back, a variant made for a user platform that carries its name, and the
+// choices a further property offers (a table of ids: the kinds of 433, catalogue constants, the
+// font table's names for a font-valued property, none for others).
+namespace {
+
+TEST_F(Styles, BindingsVariantsMadeOnDemandAndTheChoicesOfFurtherProperties)
+{
+    tqappfile* lib = make("choices.lbs");
+    ASSERT_TRUE(lib);
+    fldstyletable& t = STYLEtable(*lib);
+    int32_t row = 0, user = 0;
+    ASSERT_TRUE(t.addStyle("Wide", row, false));
+    int32_t kind = 0;
+    std::string library, component;
+    EXPECT_FALSE(t.getBinding(row, kind, library, component));
+    EXPECT_EQ(kind, 255);
+    ASSERT_TRUE(t.setBinding(row, 14, "gauges", "dial"));
+    ASSERT_TRUE(t.getBinding(row, kind, library, component));
+    EXPECT_EQ(kind, 14);
+    EXPECT_EQ(library, "gauges");
+    EXPECT_EQ(component, "dial");
+
+    // A variant for a user platform is made once and kept, with the platform's name.
+    ASSERT_TRUE(t.addPlatform("Kiosk", user));
+    std::unique_ptr<qlist> variants;
+    const int32_t at = t.findOrAddVariant(row, STYLEfirstUserPlatform, variants);
+    ASSERT_GT(at, 0);
+    EXPECT_EQ(t.findOrAddVariant(row, STYLEfirstUserPlatform, variants), at) << "made once";
+    EXPECT_EQ(t.variantsOf(row)->rowCount(), 1);
+    fldvalbuf name;
+    variants->getColVal(at, STYLEvarPlatformName, fftChar, 0, name);
+    str255 text;
+    name.getChar(text);
+    EXPECT_EQ(std::string(text.cstring(STRtagInternal)), "Kiosk");
+    EXPECT_EQ(t.findOrAddVariant(row, 0, variants), 0) << "no platform 0";
+    EXPECT_EQ(t.findOrAddVariant(9, 1, variants), 0) << "no such style";
+
+    // The choices.
+    fldval value;
+    value.setLong(1);
+    ASSERT_TRUE(t.clearBinding(row));
+    ASSERT_TRUE(t.setBinding(row, 0, "", ""));
+    ASSERT_TRUE(t.addProperty(row, 700, STYLEfontValueType, value));
+    struct Case {
+        int16_t id;
+        bool offers;
+        int32_t firstValue;
+    };
+    for (const Case& c : {Case{470, true, 180}, Case{538, true, 730}, Case{278, false, 0}}) {
+        qlist list;
+        ASSERT_EQ(t.propertyChoices(row, c.id, list), c.offers) << c.id;
+        if (!c.offers)
+            continue;
+        ASSERT_GT(list.rowCount(), 0) << c.id;
+        fldvalbuf first;
+        list.getColVal(1, 2, fftInteger, 0, first);
+        EXPECT_EQ(first.getLong(), c.firstValue) << c.id;
+        fldvalbuf label;
+        list.getColVal(1, 1, fftChar, 0, label);
+        str255 l;
+        label.getChar(l);
+        const std::string shown = l.cstring(STRtagInternal);
+        EXPECT_FALSE(shown.empty()) << c.id;
+        EXPECT_EQ(shown.find('~'), std::string::npos) << shown;
+        EXPECT_EQ(shown.find(':'), std::string::npos) << shown;
+    }
+    // The kinds of 433 are named by their texts (none is left blank), at most seven of them.
+    qlist kinds;
+    ASSERT_TRUE(t.propertyChoices(row, 433, kinds));
+    EXPECT_LE(kinds.rowCount(), 7);
+    for (int32_t r = 1; r <= kinds.rowCount(); ++r) {
+        fldvalbuf label;
+        kinds.getColVal(r, 1, fftChar, 0, label);
+        str255 l;
+        label.getChar(l);
+        EXPECT_GT(l.length(), 0) << r;
+    }
+    // A font-valued property offers the font table's names (this library's may have none).
+    qlist fonts;
+    EXPECT_TRUE(t.propertyChoices(row, 700, fonts));
+    EXPECT_FALSE(t.propertyChoices(9, 433, fonts)) << "no such style";
+}
+
+}  // namespace

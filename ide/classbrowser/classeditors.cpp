@@ -30,6 +30,7 @@
 #include "print/printapi.h"
 #include "print/repdesignwin.h"
 #include "print/reportrun.h"
+#include "ide/styleeditor/styleeditor.h"
 #include "windows/messageboxes.h"
 #include "windows/windesign.h"
 #include "windows/windesignedit.h"
@@ -194,6 +195,7 @@ int EDITREQ::run() const
     case editorTextFormats:
     case editorMasks: error = openFormatTable(*cls.library, editor); break;
     case editorComponents: error = EXTCOMPopenLibraryWindow(*cls.library); break;
+    case editorStyles: error = STYLEopenEditor(cls.library); break;
     default: SYSbeep(); break;
     }
     if (error >= firstShownError)
