@@ -1,6 +1,7 @@
 // The format table windows: see formattablewindow.h.
 #include "ide/tablewindows/formattablewindow.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "core/errors.h"
@@ -10,11 +11,14 @@
 #include "fields/entry.h"
 #include "fields/fieldevent.h"
 #include "fields/fldnums.h"
+#include "fields/paint.h"
 #include "fields/tree.h"
 #include "library/libfile.h"
 #include "library/systables.h"
 #include "listfields/listbase.h"
 #include "platform/xwnd.h"
+#include "platform/gdifonts.h"
+#include "platform/gditext.h"
 #include "platform/wnd.h"
 #include "windows/messageboxes.h"
 
@@ -90,6 +94,28 @@ public:
                 setCurrentLine(window->current, true);
             settling = false;
         }
+    }
+    // The entry number right-aligned in a column as wide as numberWidth digits, then the text.
+    void drawLineContent(os::Dc* dc, const qrect& r, int32_t n, bool highlighted) override
+    {
+        const std::string line = n >= 1 && n <= listLineCount() ? getLineText(n) : std::string();
+        const size_t split = std::min(line.size(), size_t(window ? window->numberWidth : FMTTABnumberWidth));
+        std::string number = line.substr(0, split);
+        number.erase(0, number.find_first_not_of(' ') == std::string::npos ? number.size() : number.find_first_not_of(' '));
+        const std::string text = line.size() > split + 2 ? line.substr(split + 2) : std::string();
+        if (highlighted)
+            FLDfillHighlight(this, dc, r);
+        int32_t y = 0;
+        os::Handle old = 0;
+        os::Handle font = beginLineText(dc, r, highlighted, y, old);
+        const int32_t digits = GDItextWidthDC(dc, "0000", uint16_t(FMTTABnumberWidth));
+        const int32_t numberRight = r.left + textIndent + digits;
+        GDIdrawText(dc, numberRight - GDItextWidthDC(dc, number.data(), uint16_t(number.size())), y, number.data(),
+                    uint16_t(number.size()), 0);
+        GDIdrawText(dc, numberRight + digits / 2, y, text.data(), uint16_t(std::min<size_t>(text.size(), 65535)), 0);
+        endLineText(dc, font, old);
+        if (FLDglobals().focus == this && n == getCurrentLine())
+            FLDdrawLineFocus(this, FLDgetHwnd(this), dc, r, highlighted, false);
     }
     tformattablewindow* window;
     bool settling = false;
