@@ -15,6 +15,7 @@
 #include "ide/idenums.h"
 #include "ide/namegroups.h"
 #include "notation/childlists.h"
+#include "notation/errnums.h"
 #include "notation/item.h"
 #include "notation/names.h"
 #include "notation/params.h"
@@ -119,6 +120,39 @@ std::vector<notationitem*> DOCgroupMembers(notationitem* group)
     return out;
 }
 
+// The methods a class holds (its $methods group), by name with their descriptions, in the order
+// the class keeps them.
+void classMethodEntries(notationitem* item, docentrylist& out)
+{
+    if (item->kind() != NOTkindClass)
+        return;
+    notationitem* base = item->clone();
+    notationitem* group = base ? base->createChild(noContext(), int16_t(DOCidMethods), false) : nullptr;
+    if (!group) {
+        delete base;
+        return;
+    }
+    for (notationitem* m : DOCgroupMembers(group)) {
+        fldvalbuf desc;
+        m->invoke(NOTidDesc, 0, 0, noContext(), 127, 255, nullptr, NOTnoParams, desc, false);
+        const std::string name = memberName(m);
+        if (!name.empty())
+            DOCaddEntry(0, out, name, valueText(desc), false);
+        delete m;
+    }
+    delete group;
+}
+
+// A class's own description ($desc), as its developer wrote it.
+std::string classDescription(notationitem* item)
+{
+    if (item->kind() != NOTkindClass)
+        return {};
+    fldvalbuf desc;
+    item->invoke(NOTidDesc, 0, 0, noContext(), 127, 255, nullptr, NOTnoParams, desc, false);
+    return valueText(desc);
+}
+
 void writeMemberSection(docpage& f, int heading, docentrylist& entries, const docextra* extra, int depth)
 {
     if (entries.empty())
@@ -150,14 +184,22 @@ bool DOCwriteNodePage(docpage& f, int depth, const std::string& path, const std:
         placeholder.length = f.position() - placeholder.start;
         DOCparaEnd(f);
     }
-    docentrylist properties, methods;
+    docentrylist properties, methods, own;
     memberEntries(item, depth, properties, methods);
-    if (!s.bookMode && (!properties.empty() || !methods.empty())) {
+    classMethodEntries(item, own);
+    if (!s.bookMode && (!properties.empty() || !methods.empty() || !own.empty())) {
         DOCparaStart(f);
+        if (!own.empty())
+            DOCwriteJumpLink(f, DOCtextClassMethods);
         if (!properties.empty())
             DOCwriteJumpLink(f, DOCtextProperties);
         if (!methods.empty())
             DOCwriteJumpLink(f, DOCtextMethods);
+        DOCparaEnd(f);
+    }
+    if (const std::string desc = classDescription(item); !desc.empty()) {
+        DOCparaStart(f);
+        DOCwriteText(f, desc);
         DOCparaEnd(f);
     }
     DOCparaStart(f);
@@ -170,6 +212,7 @@ bool DOCwriteNodePage(docpage& f, int depth, const std::string& path, const std:
     DOCparaEnd(f);
     if (item->kind() == NOTkindRoot)
         DOCwriteSharedPages(pageFile.substr(0, pageFile.rfind('/')));
+    writeMemberSection(f, DOCtextClassMethods, own, extra.get(), depth);
     writeMemberSection(f, DOCtextProperties, properties, extra.get(), depth);
     writeMemberSection(f, DOCtextMethods, methods, extra.get(), depth);
     return true;

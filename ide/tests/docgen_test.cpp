@@ -192,3 +192,19 @@ TEST_F(DocRun, FunctionAndCommandListsAsValues)
 }
 
 }  // namespace
+TEST_F(DocRun, AClassPageShowsItsDescriptionAndTheMethodsItHolds)
+{
+    ASSERT_TRUE(DOCgenerate("", false));
+    const fs::path classes = output(1) / "pages" / "root" / "libs" / "lib" / "classes";
+    const std::string tools = readAll(classes / "tools.htm");
+    EXPECT_NE(tools.find("Small helpers</p>"), std::string::npos) << tools.substr(0, 600);
+    const size_t section = tools.find("<a name=\"methods_of_the_class\"><h2>Methods of the class</h2></a>");
+    ASSERT_NE(section, std::string::npos) << tools.substr(0, 900);
+    EXPECT_LT(section, tools.find("<h2>Properties</h2>")) << "the class's own methods come first";
+    EXPECT_NE(tools.find("<tr><td>$tidy</td>", section), std::string::npos);
+    EXPECT_NE(tools.find("<a href=\"#methods_of_the_class\">Methods of the class</a>"), std::string::npos);
+    // A class without methods gets no such section; a file class its description all the same.
+    const std::string items = readAll(classes / "items.htm");
+    EXPECT_EQ(items.find("Methods of the class"), std::string::npos);
+    EXPECT_NE(items.find("The stock items"), std::string::npos);
+}
