@@ -309,6 +309,7 @@ inline constexpr int DOCidRoot = 60;
 inline constexpr int DOCidLibraries = 68;
 inline constexpr int DOCidClasses = 113;
 inline constexpr int DOCidMethods = 153;
+inline constexpr int DOCidFields = 151;
 // ---- the debugger's core, commands, watches and line marks (debugger.h, debugwatch.h, debugmarks.h) ----
 // Halt texts.
 inline constexpr int DBGtextBreakKeyHalt = 20060;

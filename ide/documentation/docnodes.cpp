@@ -17,6 +17,7 @@
 #include "notation/childlists.h"
 #include "notation/errnums.h"
 #include "notation/item.h"
+#include "notation/memberitems.h"
 #include "notation/names.h"
 #include "notation/params.h"
 #include "notation/rootitem.h"
@@ -54,19 +55,58 @@ std::string memberName(notationitem* item)
     return valueText(name);
 }
 
+// The members of a class's $fields group that get pages of their own: the fields of windows and
+// reports, the lines of menus and the controls of toolbars (the lines of other classes are their
+// method text).
+bool isDocumentedField(const notationitem* member)
+{
+    const int32_t k = member->kind();
+    return k == NOTkindWindowField || k == NOTkindReportField || k == NOTkindMenuLine || k == NOTkindToolbarControl;
+}
+
+std::vector<notationitem*> DOCgroupMembers(notationitem* group);
+
+// The group of id made below a copy of the item; null when it has none.
+notationitem* childGroup(notationitem* item, int id)
+{
+    notationitem* base = item->clone();
+    notationitem* group = base ? base->createChild(noContext(), int16_t(id), false) : nullptr;
+    if (!group)
+        delete base;
+    return group;
+}
+
+bool hasDocumentedFields(notationitem* item)
+{
+    notationitem* group = childGroup(item, DOCidFields);
+    if (!group)
+        return false;
+    bool any = false;
+    for (notationitem* m : DOCgroupMembers(group)) {
+        any = any || isDocumentedField(m);
+        delete m;
+    }
+    delete group;
+    return any;
+}
+
 // The groups the walk enters below a node: the libraries below the root, the classes below a
-// library. Other children are listed as the node's members.
-int walkedGroup(const notationitem* item)
+// library, the fields of a class that has them. Other children are listed as the node's members.
+int walkedGroup(notationitem* item)
 {
     if (item->kind() == NOTkindRoot || item->id() == DOCidRoot)
         return DOCidLibraries;
     if (item->kind() == NOTkindLibrary)
         return DOCidClasses;
+    if (item->kind() == NOTkindClass && hasDocumentedFields(item))
+        return DOCidFields;
     return 0;
 }
 
 bool isDocumentedMember(int group, notationitem* member)
 {
+    if (group == DOCidFields)
+        return isDocumentedField(member);
     if (group == DOCidLibraries)
         return memberName(member) == DOCsampleLibrary;
     return true;
@@ -126,12 +166,9 @@ void classMethodEntries(notationitem* item, docentrylist& out)
 {
     if (item->kind() != NOTkindClass)
         return;
-    notationitem* base = item->clone();
-    notationitem* group = base ? base->createChild(noContext(), int16_t(DOCidMethods), false) : nullptr;
-    if (!group) {
-        delete base;
+    notationitem* group = childGroup(item, DOCidMethods);
+    if (!group)
         return;
-    }
     for (notationitem* m : DOCgroupMembers(group)) {
         fldvalbuf desc;
         m->invoke(NOTidDesc, 0, 0, noContext(), 127, 255, nullptr, NOTnoParams, desc, false);
