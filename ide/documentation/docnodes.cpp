@@ -66,11 +66,14 @@ bool isDocumentedField(const notationitem* member)
 
 std::vector<notationitem*> DOCgroupMembers(notationitem* group);
 
-// The group of id made below a copy of the item; null when it has none.
+// The group of id made below a copy of the item, in the item's own context (the library of a
+// class, not the library that runs the documentation); null when it has none.
 notationitem* childGroup(notationitem* item, int id)
 {
+    RECREF ctx;
+    item->getContextRecord(ctx, false);
     notationitem* base = item->clone();
-    notationitem* group = base ? base->createChild(noContext(), int16_t(id), false) : nullptr;
+    notationitem* group = base ? base->createChild(ctx, int16_t(id), false) : nullptr;
     if (!group)
         delete base;
     return group;
@@ -355,13 +358,10 @@ bool DOCwalkNode(int depth, const std::string& path, notationitem* item, bool is
             delete m;
         }
     } else if (int group = walkedGroup(item)) {
-        notationitem* base = item->clone();
-        notationitem* groupItem = base ? base->createChild(noContext(), int16_t(group), false) : nullptr;
-        if (groupItem) {
+        if (notationitem* groupItem = childGroup(item, group)) {
             ok = DOCwalkNode(depth + 1, nodePath, groupItem, true, folder, down, &children, childPage);
             delete groupItem;
-        } else
-            delete base;
+        }
     }
     if (ok && item->kind() == NOTkindRoot)
         ok = DOCwriteConstantPages(depth + 1, folder, nodePath, down, children);
