@@ -31,7 +31,8 @@ constexpr int32_t unknownCharset = 49;
 constexpr int32_t gridColumns = 1 + FONTplatformCount, gridRows = 1 + FONTshownEntries;
 constexpr int32_t numberColumnWidth = 20, platformColumnWidth = 125;
 constexpr int32_t headerRow = 1, firstDataRow = 2, firstPlatformColumn = 2;
-constexpr int windowsPlatform = 0;
+// The system colours of a column's text: grey for a column that takes no edits.
+constexpr uint32_t greyText = 0x80000011u, editableText = 0x80000008u;
 // The byte that ends the kind mark in front of a font name in a line of the font list.
 constexpr char fontMarkEnd = 3;
 constexpr size_t fontMarkLength = 4;
@@ -203,8 +204,11 @@ void tfonttablewindow::fill()
     }
     // A library that cannot be written takes no edits: its columns are read-only and grey.
     firstEditableColumn = 0;
+    grid->columnColours = true;
     for (int32_t c = firstPlatformColumn; c <= gridColumns; ++c) {
         grid->readOnlyColumns[size_t(c)] = readOnly;
+        if (gridsize* look = GRIDspecFind(grid->columnItems, c - 1))
+            look->textColour = readOnly ? greyText : editableText;
         if (!readOnly && !firstEditableColumn)
             firstEditableColumn = c;
     }

@@ -281,6 +281,12 @@ TEST_F(TableWindows, AReadOnlyLibrarysFontsTakeNoEditsAndOkWritesNothing)
     tfonttablewindow& w = openFonts(false);
     EXPECT_EQ(titleOf(&w), "Read-only: Fonts of shop");
     EXPECT_FALSE(w.grid->columnEditable(2));
+    // Its platform columns are drawn in the grey text colour.
+    for (int32_t c = 2; c <= 5; ++c) {
+        const gridsize* look = GRIDspecFind(w.grid->columnItems, c - 1);
+        ASSERT_NE(look, nullptr);
+        EXPECT_EQ(look->textColour, 0x80000011u) << c;
+    }
     EXPECT_EQ(w.grid->currentRow, 1);
     w.chooseFont("Serif Book");
     w.close(true);
