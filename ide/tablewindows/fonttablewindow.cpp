@@ -17,6 +17,7 @@
 #include "library/qspec.h"
 #include "listfields/listbase.h"
 #include "listfields/stringgrid.h"
+#include "menus/menucommands.h"
 #include "platform/wnd.h"
 #include "platform/xwnd.h"
 #include "rows/qlist.h"
@@ -25,7 +26,7 @@
 namespace {
 
 constexpr int fatalNoLibrary = 1109;
-constexpr int txtTitle = 15311, txtReadOnly = 24965, txtFirstPlatform = 24601;
+constexpr int txtTitle = 15311, txtReadOnly = 24965, txtFirstPlatform = 24601, txtSaveSettings = 15321;
 // A font the system does not list, and a platform that is not this one, get this character set.
 constexpr int32_t unknownCharset = 49;
 constexpr int32_t gridColumns = 1 + FONTplatformCount, gridRows = 1 + FONTshownEntries;
@@ -74,6 +75,21 @@ bool isWindowsTable(const std::string& name) { return name.compare(0, 3, "#WI") 
 class fontlist : public fldlist {
 public:
     fontlist(const FLDCREATE* record, tfonttablewindow* owner) : fldlist(record), window(owner) {}
+    // The context menu: its one line keeps the window's place and the current font for next time.
+    intptr_t eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override
+    {
+        if (message == FLDmContextMenu && win == FLDgetHwnd(this) && lp && window) {
+            qpoint at = *reinterpret_cast<qpoint*>(lp);
+            if (at.x == -1 && at.y == -1)
+                at = qpoint{4, 4};
+            WNDmapWindowPoint(win, 0, &at);
+            const std::vector<FLDpopupLine> lines = {{textOf(txtSaveSettings), false, false}};
+            if (MNUtrackFieldLines(lines, at.x, at.y, at.x, at.y) == 1)
+                window->command(FONTcommandSaveSettings);
+            return 1;
+        }
+        return fldlist::eventProc(win, message, wp, lp, flag);
+    }
     void currentLineChanged(int32_t now, int32_t before) override
     {
         fldlist::currentLineChanged(now, before);
@@ -283,6 +299,14 @@ void tfonttablewindow::close(bool save)
     FONTreloadLibraryFonts(*library, true);
     if (windowObject)
         XWNDclose(windowObject, 1, 0);
+}
+
+bool tfonttablewindow::command(int number)
+{
+    if (number != FONTcommandSaveSettings)
+        return false;
+    saveSettings();
+    return true;
 }
 
 void tfonttablewindow::saveSettings()

@@ -42,6 +42,8 @@ inline constexpr int FONTshownEntries = 15;
 inline constexpr int FONTnoteWindowFonts = 2, FONTnoteReportFonts = 3;
 // The window's settings: its rectangle and, under its key, the font list's current row.
 inline constexpr int FONTsettingsGroup = 40, FONTsettingsFontRow = 1000;
+// The window's command (from its context menu) that writes those settings.
+inline constexpr int FONTcommandSaveSettings = 1012;
 
 // ---- a font table of a library, by name
 struct FONTtableObject {
@@ -83,6 +85,8 @@ public:
     void chooseFont(const std::string& fontLine);
     // OK and Cancel: see the file comment.
     void close(bool save);
+    // A command of the window's context menu: false for one it does not know.
+    bool command(int number);
     // The window's rectangle and the font list's current row kept in the settings, written out.
     void saveSettings();
     // The grid's text of a cell (row and column from 1).

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/config.h"
 #include "fields/buttons.h"
 #include "fields/field.h"
 #include "ide/tablewindows/fonttablewindow.h"
@@ -272,6 +273,27 @@ TEST_F(TableWindows, AFontChosenFromTheListGoesIntoTheCurrentPlatformCellOnly)
     FONTtableObject other = FONTtableOpen(*library, "#UXWFONTS");
     FONTtableSetEntry(other, 0, "Sans Light");
     EXPECT_EQ(other.table.rows[0].charset, 49);
+}
+
+TEST_F(TableWindows, TheSettingsCommandKeepsThePlaceAndTheCurrentFontForTheNextWindow)
+{
+    tfonttablewindow& w = openFonts(false);
+    w.fonts->setCurrentLine(2, true);
+    EXPECT_FALSE(w.command(1011));
+    ASSERT_TRUE(w.command(FONTcommandSaveSettings));
+    int32_t row = 0;
+    EXPECT_EQ(CFGget(FONTsettingsGroup, FONTsettingsFontRow, row, 0), 2);
+    CFGrect kept;
+    CFGgetRect(FONTsettingsGroup, kept);
+    EXPECT_GT(kept.right, kept.left);
+    w.close(false);
+    // The next window comes where this one was, with that font current.
+    tfonttablewindow& again = openFonts(false);
+    EXPECT_EQ(again.fonts->getCurrentLine(), 2);
+    qrect now{};
+    XWNDgetWindowRect(again.windowObject, now);
+    EXPECT_EQ(now.left, kept.left);
+    EXPECT_EQ(now.top, kept.top);
 }
 
 TEST_F(TableWindows, AReadOnlyLibrarysFontsTakeNoEditsAndOkWritesNothing)
