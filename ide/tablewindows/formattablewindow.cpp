@@ -304,6 +304,17 @@ void tformattablewindow::handleChildEvent(fldbasic* child, fldevent& event, qeve
         result = &EVTemptyEvent;
         return;
     }
+    // Leaving the edit field: a text that fails its check keeps the focus there, one that passes
+    // is stored.
+    if (event.code == FLDevForward && !event.followUp && child && child->number == FMTTABfieldEdit && current >= 1) {
+        std::string error;
+        if (!checkEntry(error)) {
+            MSGokIcon(internal(error), true);
+            result = &EVTemptyEvent;
+            return;
+        }
+        storeEntry(current);
+    }
     fldDialogWindow::handleChildEvent(child, event, result);
 }
 

@@ -9,6 +9,8 @@
 #include "core/config.h"
 #include "fields/buttons.h"
 #include "fields/field.h"
+#include "fields/fieldevent.h"
+#include "core/queue.h"
 #include "ide/tablewindows/fonttablewindow.h"
 #include "ide/tablewindows/formattablewindow.h"
 #include "ide/tests/idefixture.h"
@@ -144,6 +146,21 @@ TEST_F(TableWindows, AMaskThatDoesNotCompileIsRefusedAndKeepsItsEntry)
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "This is not a valid input mask.");
     EXPECT_EQ(FMTTABentryText(*library, FMTtableMasks, 1), before);
+    // Leaving the edit field is refused the same way; a mask that compiles is stored as it leaves.
+    fldbasic* edit = WNDfieldByNumber(&w, FMTTABfieldEdit);
+    qevent* result = nullptr;
+    fldevent leave(FLDevForward, edit, nullptr, nullptr, 0, false, 0, nullptr);
+    w.handleChildEvent(edit, leave, result);
+    EXPECT_EQ(result, &EVTemptyEvent);
+    EXPECT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(FMTTABentryText(*library, FMTtableMasks, 1), before);
+    w.setEditText("##-##");
+    result = nullptr;
+    w.handleChildEvent(edit, leave, result);
+    EXPECT_NE(result, &EVTemptyEvent);
+    EXPECT_EQ(FMTTABentryText(*library, FMTtableMasks, 1), "##-##");
+    EXPECT_EQ(w.list->getLineText(1), "   1  ##-##");
+    w.setEditText("[##");
     // OK is refused the same way and the window stays; an empty entry passes.
     EXPECT_FALSE(w.confirm());
     EXPECT_NE(FMTTABfindWindow(*library, 664), nullptr);
