@@ -223,16 +223,23 @@ bool tformattablewindow::checkEntry(std::string& error)
     return false;
 }
 
+bool tformattablewindow::passesCheck()
+{
+    std::string error;
+    const bool passed = checkEntry(error);
+    if (!passed && !leaveRefused)
+        MSGokIcon(internal(error), true);
+    leaveRefused = false;
+    return passed;
+}
+
 bool tformattablewindow::selectEntry(int n)
 {
     if (n < 1 || n > lineCount)
         return false;
     if (current >= 1) {
-        std::string error;
-        if (!checkEntry(error)) {
-            MSGokIcon(internal(error), true);
+        if (!passesCheck())
             return false;
-        }
         storeEntry(current);
     }
     current = n;
@@ -245,11 +252,8 @@ bool tformattablewindow::selectEntry(int n)
 bool tformattablewindow::confirm()
 {
     if (current >= 1) {
-        std::string error;
-        if (!checkEntry(error)) {
-            MSGokIcon(internal(error), true);
+        if (!passesCheck())
             return false;
-        }
         storeEntry(current);
     }
     ok = true;
@@ -307,9 +311,9 @@ void tformattablewindow::handleChildEvent(fldbasic* child, fldevent& event, qeve
     // Leaving the edit field: a text that fails its check keeps the focus there, one that passes
     // is stored.
     if (event.code == FLDevForward && !event.followUp && child && child->number == FMTTABfieldEdit && current >= 1) {
-        std::string error;
-        if (!checkEntry(error)) {
-            MSGokIcon(internal(error), true);
+        if (!passesCheck()) {
+            // The click or key that left the field comes next: its own check says nothing more.
+            leaveRefused = true;
             result = &EVTemptyEvent;
             return;
         }

@@ -65,6 +65,8 @@ public:
     bool confirm();
     // Cancel: the table reloaded from the library.
     void cancel();
+    // The edit field's text checked; a failure is shown, unless the field's leaving just showed it.
+    bool passesCheck();
     std::string editText();
     void setEditText(const std::string& text);
     // The read-only flag, the title and the fields' enabled state from the library.
@@ -79,6 +81,7 @@ public:
     int current = 0;
     bool ok = false;
     bool readOnly = false;
+    bool leaveRefused = false;  // the edit field's leaving was just refused (and said why)
     int32_t minWidth = 0, minHeight = 0;
     fldlist* list = nullptr;
 };

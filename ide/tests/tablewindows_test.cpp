@@ -154,6 +154,11 @@ TEST_F(TableWindows, AMaskThatDoesNotCompileIsRefusedAndKeepsItsEntry)
     EXPECT_EQ(result, &EVTemptyEvent);
     EXPECT_EQ(boxes.size(), 2u);
     EXPECT_EQ(FMTTABentryText(*library, FMTtableMasks, 1), before);
+    // The click on the list that left the field is refused too, without a second message.
+    EXPECT_FALSE(w.selectEntry(4));
+    EXPECT_EQ(boxes.size(), 2u);
+    EXPECT_FALSE(w.selectEntry(4));
+    EXPECT_EQ(boxes.size(), 3u);
     w.setEditText("##-##");
     result = nullptr;
     w.handleChildEvent(edit, leave, result);
