@@ -231,6 +231,8 @@ inline constexpr int DOCtextNoDataFile = 16721;
 inline constexpr int DOCtextValues = 16723;
 inline constexpr int DOCtextTrailLead = 16724;
 inline constexpr int DOCtextTop = 16725;
+// The section of a class page that lists the methods the class's developer wrote.
+inline constexpr int DOCtextClassMethods = 16720;
 inline constexpr int DOCtextNoDocMarker = 16726;
 inline constexpr int DOCtextColumnKind = 16734;
 inline constexpr int DOCtextOwnEntries = 16735;
@@ -306,6 +308,8 @@ inline constexpr int DOCeventConstantBase = 900;
 inline constexpr int DOCidRoot = 60;
 inline constexpr int DOCidLibraries = 68;
 inline constexpr int DOCidClasses = 113;
+inline constexpr int DOCidMethods = 153;
+inline constexpr int DOCidFields = 151;
 // ---- the debugger's core, commands, watches and line marks (debugger.h, debugwatch.h, debugmarks.h) ----
 // Halt texts.
 inline constexpr int DBGtextBreakKeyHalt = 20060;

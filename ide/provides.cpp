@@ -51,6 +51,7 @@
 #include "ide/classbrowser/fieldlist.h"
 #include "ide/search/findpos.h"
 #include "ide/search/findwindow.h"
+#include "ide/tablewindows/formattablewindow.h"
 #include "ide/methodeditor/methodeditor.h"
 // The design toolbars.
 #include "ide/idetoolbars.h"
@@ -217,6 +218,7 @@ void provideClassBrowser()
     library.classColumnChanged = CBRlibraryColumnChanged;
     library.broadcast = CBRlibraryBroadcast;
     library.dataFileExaminer = DXMbrowserDataFileChanged;
+    library.openTableEditor = FMTTABopenWindow;
     LIBsetServices(std::move(library));
     NOTservices notation = NOTserviceTable();
     notation.classAction = CBRclassAction;

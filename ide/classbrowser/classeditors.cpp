@@ -15,6 +15,7 @@
 #include "ide/fileclasses/fceeditor.h"
 #include "ide/icons/iconeditor.h"
 #include "ide/idenums.h"
+#include "ide/tablewindows/fonttablewindow.h"
 #include "ide/menueditors/menueditor.h"
 #include "ide/menueditors/tooleditor.h"
 #include "ide/methodeditor/methodeditor.h"
@@ -196,6 +197,8 @@ int EDITREQ::run() const
     case editorMasks: error = openFormatTable(*cls.library, editor); break;
     case editorComponents: error = EXTCOMPopenLibraryWindow(*cls.library); break;
     case editorStyles: error = STYLEopenEditor(cls.library); break;
+    case editorWindowFonts:
+    case editorReportFonts: error = FONTopenTableWindow(cls.library, editor == editorReportFonts); break;
     default: SYSbeep(); break;
     }
     if (error >= firstShownError)

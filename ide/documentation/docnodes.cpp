@@ -15,7 +15,9 @@
 #include "ide/idenums.h"
 #include "ide/namegroups.h"
 #include "notation/childlists.h"
+#include "notation/errnums.h"
 #include "notation/item.h"
+#include "notation/memberitems.h"
 #include "notation/names.h"
 #include "notation/params.h"
 #include "notation/rootitem.h"
@@ -53,19 +55,61 @@ std::string memberName(notationitem* item)
     return valueText(name);
 }
 
+// The members of a class's $fields group that get pages of their own: the fields of windows and
+// reports, the lines of menus and the controls of toolbars (the lines of other classes are their
+// method text).
+bool isDocumentedField(const notationitem* member)
+{
+    const int32_t k = member->kind();
+    return k == NOTkindWindowField || k == NOTkindReportField || k == NOTkindMenuLine || k == NOTkindToolbarControl;
+}
+
+std::vector<notationitem*> DOCgroupMembers(notationitem* group);
+
+// The group of id made below a copy of the item, in the item's own context (the library of a
+// class, not the library that runs the documentation); null when it has none.
+notationitem* childGroup(notationitem* item, int id)
+{
+    RECREF ctx;
+    item->getContextRecord(ctx, false);
+    notationitem* base = item->clone();
+    notationitem* group = base ? base->createChild(ctx, int16_t(id), false) : nullptr;
+    if (!group)
+        delete base;
+    return group;
+}
+
+bool hasDocumentedFields(notationitem* item)
+{
+    notationitem* group = childGroup(item, DOCidFields);
+    if (!group)
+        return false;
+    bool any = false;
+    for (notationitem* m : DOCgroupMembers(group)) {
+        any = any || isDocumentedField(m);
+        delete m;
+    }
+    delete group;
+    return any;
+}
+
 // The groups the walk enters below a node: the libraries below the root, the classes below a
-// library. Other children are listed as the node's members.
-int walkedGroup(const notationitem* item)
+// library, the fields of a class that has them. Other children are listed as the node's members.
+int walkedGroup(notationitem* item)
 {
     if (item->kind() == NOTkindRoot || item->id() == DOCidRoot)
         return DOCidLibraries;
     if (item->kind() == NOTkindLibrary)
         return DOCidClasses;
+    if (item->kind() == NOTkindClass && hasDocumentedFields(item))
+        return DOCidFields;
     return 0;
 }
 
 bool isDocumentedMember(int group, notationitem* member)
 {
+    if (group == DOCidFields)
+        return isDocumentedField(member);
     if (group == DOCidLibraries)
         return memberName(member) == DOCsampleLibrary;
     return true;
@@ -119,6 +163,36 @@ std::vector<notationitem*> DOCgroupMembers(notationitem* group)
     return out;
 }
 
+// The methods a class holds (its $methods group), by name with their descriptions, in the order
+// the class keeps them.
+void classMethodEntries(notationitem* item, docentrylist& out)
+{
+    if (item->kind() != NOTkindClass)
+        return;
+    notationitem* group = childGroup(item, DOCidMethods);
+    if (!group)
+        return;
+    for (notationitem* m : DOCgroupMembers(group)) {
+        fldvalbuf desc;
+        m->invoke(NOTidDesc, 0, 0, noContext(), 127, 255, nullptr, NOTnoParams, desc, false);
+        const std::string name = memberName(m);
+        if (!name.empty())
+            DOCaddEntry(0, out, name, valueText(desc), false);
+        delete m;
+    }
+    delete group;
+}
+
+// A class's own description ($desc), as its developer wrote it.
+std::string classDescription(notationitem* item)
+{
+    if (item->kind() != NOTkindClass)
+        return {};
+    fldvalbuf desc;
+    item->invoke(NOTidDesc, 0, 0, noContext(), 127, 255, nullptr, NOTnoParams, desc, false);
+    return valueText(desc);
+}
+
 void writeMemberSection(docpage& f, int heading, docentrylist& entries, const docextra* extra, int depth)
 {
     if (entries.empty())
@@ -150,14 +224,22 @@ bool DOCwriteNodePage(docpage& f, int depth, const std::string& path, const std:
         placeholder.length = f.position() - placeholder.start;
         DOCparaEnd(f);
     }
-    docentrylist properties, methods;
+    docentrylist properties, methods, own;
     memberEntries(item, depth, properties, methods);
-    if (!s.bookMode && (!properties.empty() || !methods.empty())) {
+    classMethodEntries(item, own);
+    if (!s.bookMode && (!properties.empty() || !methods.empty() || !own.empty())) {
         DOCparaStart(f);
+        if (!own.empty())
+            DOCwriteJumpLink(f, DOCtextClassMethods);
         if (!properties.empty())
             DOCwriteJumpLink(f, DOCtextProperties);
         if (!methods.empty())
             DOCwriteJumpLink(f, DOCtextMethods);
+        DOCparaEnd(f);
+    }
+    if (const std::string desc = classDescription(item); !desc.empty()) {
+        DOCparaStart(f);
+        DOCwriteText(f, desc);
         DOCparaEnd(f);
     }
     DOCparaStart(f);
@@ -170,6 +252,7 @@ bool DOCwriteNodePage(docpage& f, int depth, const std::string& path, const std:
     DOCparaEnd(f);
     if (item->kind() == NOTkindRoot)
         DOCwriteSharedPages(pageFile.substr(0, pageFile.rfind('/')));
+    writeMemberSection(f, DOCtextClassMethods, own, extra.get(), depth);
     writeMemberSection(f, DOCtextProperties, properties, extra.get(), depth);
     writeMemberSection(f, DOCtextMethods, methods, extra.get(), depth);
     return true;
@@ -275,13 +358,10 @@ bool DOCwalkNode(int depth, const std::string& path, notationitem* item, bool is
             delete m;
         }
     } else if (int group = walkedGroup(item)) {
-        notationitem* base = item->clone();
-        notationitem* groupItem = base ? base->createChild(noContext(), int16_t(group), false) : nullptr;
-        if (groupItem) {
+        if (notationitem* groupItem = childGroup(item, group)) {
             ok = DOCwalkNode(depth + 1, nodePath, groupItem, true, folder, down, &children, childPage);
             delete groupItem;
-        } else
-            delete base;
+        }
     }
     if (ok && item->kind() == NOTkindRoot)
         ok = DOCwriteConstantPages(depth + 1, folder, nodePath, down, children);

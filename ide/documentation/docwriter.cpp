@@ -338,14 +338,27 @@ bool DOCcreateFolder(const std::string& path, int messageText)
     return ok;
 }
 
-void DOCappendListAnchor(std::string& path) { path += "#" + DOClower(DOCtext(DOCtextChildren)); }
+namespace {
+
+// The name of a section's anchor: its heading in lower case, a space made "_" (a link's target
+// holds no space).
+std::string anchorName(int text)
+{
+    std::string name = DOClower(DOCtext(text));
+    std::replace(name.begin(), name.end(), ' ', '_');
+    return name;
+}
+
+}  // namespace
+
+void DOCappendListAnchor(std::string& path) { path += "#" + anchorName(DOCtextChildren); }
 
 void DOCwriteAnchor(docpage& f, int text)
 {
     if (DOCstate().bookMode)
         return;
     DOCwrite(f, "<a name=\"");
-    DOCwriteText(f, DOClower(DOCtext(text)));
+    DOCwriteText(f, anchorName(text));
     DOCwrite(f, "\">");
 }
 
@@ -357,8 +370,7 @@ void DOCwriteAnchorEnd(docpage& f)
 
 void DOCwriteJumpLink(docpage& f, int text)
 {
-    std::string t = DOCtext(text);
-    DOCwriteLink(f, "#" + t, t);
+    DOCwriteLink(f, "#" + anchorName(text), DOCtext(text));
     DOCwrite(f, "&nbsp;");
 }
 

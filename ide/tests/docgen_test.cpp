@@ -41,7 +41,9 @@ protected:
         sources = {{"Items.cls", "class Items\nkind file\ndescription The stock items\ncolumn Code character 10\n"},
                    {"Tools.cls", "class Tools\nkind code\ndescription Small helpers\nmethod $tidy\n  Quit method\n"},
                    {"Maths.cls", "class cfunc_math\nkind code\nmethod abs\nlocal lValue number\n"
-                                 "  Calculate lValue as abs(-2)+abs(3)\n  OK message {[lValue]}\n"}};
+                                 "  Calculate lValue as abs(-2)+abs(3)\n  OK message {[lValue]}\n"},
+                   {"wOrder.cls", "class wOrder\nkind window\nfield entry eName 10 10 20 100\n"
+                                  "field button bSave 40 10 24 80\n"}};
         DataMaintTest::SetUp();
         library->internalName.set("LIB", STRtagInternal);
         FILEsetProgramFolder(dir.string() + "/");
@@ -192,3 +194,37 @@ TEST_F(DocRun, FunctionAndCommandListsAsValues)
 }
 
 }  // namespace
+TEST_F(DocRun, AWindowClassHasAPageForEachOfItsFields)
+{
+    ASSERT_TRUE(DOCgenerate("", false));
+    const fs::path classes = output(1) / "pages" / "root" / "libs" / "lib" / "classes";
+    const std::string window = readAll(classes / "worder.htm");
+    ASSERT_FALSE(window.empty());
+    // The class page links to its fields group, which links to each field's page.
+    EXPECT_NE(window.find("<a href=\"./worder/fields.htm#contents\">$fields</a>"), std::string::npos) << window;
+    const std::string fields = readAll(classes / "worder" / "fields.htm");
+    EXPECT_NE(fields.find("eName</a>"), std::string::npos) << fields;
+    EXPECT_NE(fields.find("bSave</a>"), std::string::npos) << fields;
+    const std::string field = readAll(classes / "worder" / "fields" / "ename.htm");
+    EXPECT_NE(field.find("<h1>$root.$libs.LIB.$classes.wOrder.$fields.eName</h1>"), std::string::npos) << field;
+    EXPECT_NE(field.find("<h2>Properties</h2>"), std::string::npos);
+    // A class without fields (a code class) keeps $fields among its properties and gets no group.
+    EXPECT_FALSE(fs::exists(classes / "tools" / "fields.htm"));
+}
+
+TEST_F(DocRun, AClassPageShowsItsDescriptionAndTheMethodsItHolds)
+{
+    ASSERT_TRUE(DOCgenerate("", false));
+    const fs::path classes = output(1) / "pages" / "root" / "libs" / "lib" / "classes";
+    const std::string tools = readAll(classes / "tools.htm");
+    EXPECT_NE(tools.find("Small helpers</p>"), std::string::npos) << tools.substr(0, 600);
+    const size_t section = tools.find("<a name=\"methods_of_the_class\"><h2>Methods of the class</h2></a>");
+    ASSERT_NE(section, std::string::npos) << tools.substr(0, 900);
+    EXPECT_LT(section, tools.find("<h2>Properties</h2>")) << "the class's own methods come first";
+    EXPECT_NE(tools.find("<tr><td>$tidy</td>", section), std::string::npos);
+    EXPECT_NE(tools.find("<a href=\"#methods_of_the_class\">Methods of the class</a>"), std::string::npos);
+    // A class without methods gets no such section; a file class its description all the same.
+    const std::string items = readAll(classes / "items.htm");
+    EXPECT_EQ(items.find("Methods of the class"), std::string::npos);
+    EXPECT_NE(items.find("The stock items"), std::string::npos);
+}
