@@ -26,7 +26,7 @@ namespace {
 
 constexpr int txtReadOnly = 24965;
 // The check of a typed format or mask that fails.
-constexpr int txtBadFormat = 15317, txtBadMask = 15319;
+constexpr int txtBadFormat = 15317, txtBadMask = 15322;
 constexpr int dateEntryLength = 31, formatEntryLength = 80;
 
 struct windowKind {
