@@ -79,6 +79,9 @@ void showTabs(PRPwindowField& w)
         return;
     const PRPgrid& grid = w.gridField->grid;
     const int count = std::max<int>(1, int(grid.tabs.size()));
+    // The pane may report its own tab changes while its tabs are set (a new count makes its
+    // first tab current): the grid keeps the tab it shows, which is made current below.
+    w.showingTabs = true;
     pane->setTabCount(std::min(count, int(TPANEmaxTabs)));
     for (int i = 0; i < pane->tabCount && i < int(pane->tabs.size()); ++i) {
         qpanetab& t = *pane->tabs[std::size_t(i)];
@@ -86,6 +89,7 @@ void showTabs(PRPwindowField& w)
     }
     if (grid.currentTab >= 1 && grid.currentTab <= pane->tabCount)
         pane->currentTab(grid.currentTab, true);
+    w.showingTabs = false;
     pane->redrawPane();
 }
 
@@ -335,7 +339,7 @@ os::Rect PRPgridField::expandedRect(int32_t width) const
 void PRPgridField::measureEntry(int32_t width)
 {
     cell.entryWidth = width - grid.split - 1 - (cell.placement.dropButton ? 18 : 0);
-    cell.textWidth = measure(cell.entryText);
+    cell.textWidth = measure(cell.entry.text);
 }
 
 void PRPgridField::redrawAll()
@@ -448,29 +452,31 @@ bool PRPgridField::mouseEvent(os::Win win, uint32_t message, const qkey& key, qp
         }
         return true;
     }
-    if (message == FLDmLeftDown) {
+    if (message == FLDmLeftDown || message == FLDmLeftDouble) {
         const int line = lineAt(point.y);
         if (!line)
             return true;
-        if (line != grid.currentLine) {
+        // The current line's cell takes what lands on its fields and its drop button.
+        if (line == grid.currentLine && line == cell.line) {
+            const os::Rect lineRect = PRPlineRect(line - topLine + 1, width, grid.lineHeight);
+            measureEntry(width);
+            const int answer = PRPcellMouse(cell, message == FLDmLeftDouble ? PRPmouseDouble : PRPmousePress,
+                                            point.x, point.y, lineRect);
+            if (answer == PRPmouseOwnPopup)
+                openPropertyPopup(*this, win, lineRect);
+            if (answer != PRPmouseToGrid) {
+                redrawAll();
+                return true;
+            }
+        } else if (message == FLDmLeftDown || line != grid.currentLine) {
             grid.currentLine = line;
             PRPsetCurrentRowEditor(cell, true);
-        } else if (const os::Rect lineRect = PRPlineRect(line - topLine + 1, width, grid.lineHeight);
-                   cell.placement.dropButton && PRPdropButtonRect(lineRect).contains(point.x, point.y)) {
-            cell.lastRequest = PRPpopupRequest{};
-            if (!PRPopenDropList(cell, false))
-                openPropertyPopup(*this, win, lineRect);
         }
         redrawAll();
         return true;
     }
     if (message == FLDmRightDown) {
         contextMenu(point);
-        return true;
-    }
-    if (message == FLDmLeftDouble && lineAt(point.y) == grid.currentLine && point.x > grid.split) {
-        PRPcellDoubleClick(cell);
-        redrawAll();
         return true;
     }
     return fldbasic::mouseEvent(win, message, key, point, flag);
@@ -548,7 +554,7 @@ void PRPwindowField::activate(bool on)
 void PRPwindowField::handleChildEvent(fldbasic* child, fldevent& event, qevent*& result)
 {
     fldtpane* pane = tabPane ? TPANEof(tabPane) : nullptr;
-    if (pane && child == tabPane && event.code == FLDevTabChanging && gridField) {
+    if (pane && child == tabPane && event.code == FLDevTabChanging && gridField && !showingTabs) {
         const int tab = pane->eventTab;
         if (tab >= 1 && tab <= int(gridField->grid.tabs.size())) {
             PRPcommitPending(gridField->cell);

@@ -71,6 +71,7 @@ public:
     // The pane's place, and the height of its strip, which the grid leaves free while it shows.
     qrect paneRect;
     int32_t stripHeight = 24;
+    bool showingTabs = false;  // the grid's tabs are being put on the strip
 };
 
 // Opens the window for the grid (or brings it to the front); null without a display.
