@@ -156,14 +156,15 @@ TEST_F(Inspector, TypingACalculationIntoItsLineOpensTheNamesList)
 namespace screens {
 namespace {
 
-// Where the dark pixels of an area lie, as one number: it changes when what is drawn there does.
+// Where the letters of an area lie (dark ones, or white ones on a selection), as one number: it
+// changes when what is written there does.
 long darkSignature(const Shot& s, const Rect& r)
 {
     long sum = 0;
     for (int y = r.top; y < r.bottom; ++y)
         for (int x = r.left; x < r.right; ++x) {
             const uint32_t c = s.at(x, y);
-            if ((c >> 16 & 0xFF) < 0x60 && (c >> 8 & 0xFF) < 0x60 && (c & 0xFF) < 0x60)
+            if (c == white || ((c >> 16 & 0xFF) < 0x60 && (c >> 8 & 0xFF) < 0x60 && (c & 0xFF) < 0x60))
                 sum += long(x - r.left) * 131 + (y - r.top) + 1;
         }
     return sum;
@@ -264,7 +265,9 @@ TEST_F(Inspector, EachKindOfValueIsChangedInItsLineWithTheMouseAndKeys)
     // A constant: Alt+Down drops its list over the lines below, Down and Return take the next one.
     ASSERT_TRUE(toAppearance()) << keep("appearance-again");
     display->click(left + 150, rowY(windowstyle));
-    waitUntil([&](const Shot& s) { return s.dark(value(windowstyle)) > 10; });
+    // Made current, its text is selected.
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return s.count(value(windowstyle), activeCaption) > 20; }))
+        << keep("constant-current");
     const long constantBefore = darkSignature(shot, value(windowstyle));
     const int whiteBelow = shot.count(below(windowstyle), white);
     display->keyWith(keyAlt, keyDown);
