@@ -128,6 +128,31 @@ TEST_F(Inspector, SelectingAPropertyShowsItsTab)
     EXPECT_EQ(row->id, 416);
 }
 
+// An object let go of and shown again (a design window made anew does that) comes back on the
+// tab it was shown on; an object that has no such tab starts on its first. A component that
+// changed its list is heard of only for an object the inspector shows.
+TEST_F(Inspector, AnObjectShownAgainAfterADetachKeepsItsTab)
+{
+    PRPgrid& g = inspect(window, 2);
+    PRPshowProperty(416);
+    const int group = g.tabs[std::size_t(g.currentTab - 1)].group;
+    ASSERT_NE(g.currentTab, 1);
+    PRPdetach(this);
+    PRPinspect(ctx, this, 0, classItem(window, 2), nullptr, true, false, false);
+    ASSERT_GT(g.currentTab, 0);
+    EXPECT_EQ(g.tabs[std::size_t(g.currentTab - 1)].group, group);
+    const PRProw* row = PRPlineRow(g, 1);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(g.info(row->id).tabGroup, group);
+
+    EXPECT_FALSE(PRPcomponentChanged(&g, nullptr));
+    notationitem* shown = g.entries.front().item;
+    PRPshowProperty(416);
+    EXPECT_TRUE(PRPcomponentChanged(nullptr, shown));
+    ASSERT_NE(PRPlineRow(g, g.currentLine), nullptr);
+    EXPECT_EQ(PRPlineRow(g, g.currentLine)->id, 416) << "the current property stays current";
+}
+
 TEST_F(Inspector, ReadingAndCommittingAValue)
 {
     PRPgrid& g = inspect(window, 2);
