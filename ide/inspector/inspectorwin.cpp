@@ -44,7 +44,7 @@ constexpr uint32_t followRightAndBottom = 2 | 8;
 struct openWindow {
     xwnd* object = nullptr;
     uint32_t serial = 0;
-    PRPwindowField* root = nullptr;
+    PRPwindow* root = nullptr;
 };
 
 openWindow& theWindow()
@@ -72,7 +72,7 @@ PRPkey keyOf(const qkey& key)
 }
 
 // The tabs of the rows on the pane's strip, the grid's current tab current.
-void showTabs(PRPwindowField& w)
+void showTabs(PRPwindow& w)
 {
     fldtpane* pane = w.tabPane ? TPANEof(w.tabPane) : nullptr;
     if (!pane)
@@ -94,7 +94,7 @@ void showTabs(PRPwindowField& w)
 }
 
 // Option 1210: with the tab strip hidden the grid takes the pane's whole place.
-void layoutGrid(PRPwindowField& w)
+void layoutGrid(PRPwindow& w)
 {
     const bool strip = w.gridField->grid.tabStrip;
     if (w.tabPane && FLDisShown(w.tabPane, false) != strip)
@@ -117,7 +117,7 @@ void layoutGrid(PRPwindowField& w)
             WNDmoveWindow(win, p.left, top, now.right - now.left, now.bottom - top, 1);
 }
 
-void showTitle(PRPwindowField& w)
+void showTitle(PRPwindow& w)
 {
     str255 title;
     PRPupdateTitle(w.gridField->grid, title);
@@ -529,7 +529,7 @@ bool PRPgridField::keyEvent(os::Win win, uint32_t message, const qkey& key, bool
 
 // ---- the window
 
-PRPwindowField::~PRPwindowField()
+PRPwindow::~PRPwindow()
 {
     // The window went (closed by the developer, say): the inspector is closed with it.
     // The grid field (and its cell editor) goes before the model it shows.
@@ -542,7 +542,7 @@ PRPwindowField::~PRPwindowField()
     }
 }
 
-void PRPwindowField::activate(bool on)
+void PRPwindow::activate(bool on)
 {
     fldDialogWindow::activate(on);
     PRPgrid* grid = gridField ? &gridField->grid : nullptr;
@@ -551,7 +551,7 @@ void PRPwindowField::activate(bool on)
         PRPdetach(grid->inspected);
 }
 
-void PRPwindowField::handleChildEvent(fldbasic* child, fldevent& event, qevent*& result)
+void PRPwindow::handleChildEvent(fldbasic* child, fldevent& event, qevent*& result)
 {
     fldtpane* pane = tabPane ? TPANEof(tabPane) : nullptr;
     if (pane && child == tabPane && event.code == FLDevTabChanging && gridField && !showingTabs) {
@@ -579,7 +579,7 @@ xwnd* PRPopenInspectorWindow(PRPgrid& grid)
     if (!APPshell().frame)
         return nullptr;
     FLDCREATE rec;
-    auto* root = new PRPwindowField(&rec);
+    auto* root = new PRPwindow(&rec);
     xwnd* o = WNDopenDialog(root, PRPwindowTemplate);
     if (!o) {
         str15 source(PRPerrSource, STRtagInternal);
@@ -635,7 +635,7 @@ xwnd* PRPopenInspectorWindow(PRPgrid& grid)
 void PRPcloseInspectorWindow()
 {
     xwnd* o = liveObject();
-    PRPwindowField* root = theWindow().root;
+    PRPwindow* root = theWindow().root;
     theWindow() = openWindow{};
     if (root && o) {
         if (root->gridField && FLDisField(root->gridField))
@@ -645,11 +645,11 @@ void PRPcloseInspectorWindow()
     }
 }
 
-PRPwindowField* PRPinspectorWindow() { return liveObject() ? theWindow().root : nullptr; }
+PRPwindow* PRPinspectorWindow() { return liveObject() ? theWindow().root : nullptr; }
 
 void PRPwindowChanged()
 {
-    PRPwindowField* w = PRPinspectorWindow();
+    PRPwindow* w = PRPinspectorWindow();
     if (!w || !w->gridField)
         return;
     showTabs(*w);
@@ -665,7 +665,7 @@ void PRPwindowChanged()
 
 void PRPwindowRedrawLine(int line, bool immediate)
 {
-    PRPwindowField* w = PRPinspectorWindow();
+    PRPwindow* w = PRPinspectorWindow();
     if (!w || !w->gridField)
         return;
     PRPgridField& g = *w->gridField;
@@ -679,7 +679,7 @@ void PRPwindowRedrawLine(int line, bool immediate)
 
 void PRPwindowStatus(const strxxx& text)
 {
-    PRPwindowField* w = PRPinspectorWindow();
+    PRPwindow* w = PRPinspectorWindow();
     if (w && w->statusBar)
         FLDsetText(w->statusBar, STRtagInternal, text.chars(), text.length(), true);
 }

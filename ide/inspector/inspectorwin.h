@@ -56,10 +56,11 @@ public:
     void redrawAll();
 };
 
-class PRPwindowField : public fldDialogWindow {
+// The inspector window itself (window 63): at most one is open.
+class PRPwindow : public fldDialogWindow {
 public:
     using fldDialogWindow::fldDialogWindow;
-    ~PRPwindowField() override;
+    ~PRPwindow() override;
     void handleChildEvent(fldbasic* child, fldevent& event, qevent*& result) override;
     // Becoming active: a running object that went away is let go.
     void activate(bool on) override;
@@ -78,7 +79,7 @@ public:
 xwnd* PRPopenInspectorWindow(PRPgrid& grid);
 void PRPcloseInspectorWindow();
 // The open inspector window, or null.
-PRPwindowField* PRPinspectorWindow();
+PRPwindow* PRPinspectorWindow();
 // The grid changed (objects, rows, tabs, a value): the tabs, the title and the lines are shown
 // again, and the cell editor is placed on the current line.
 void PRPwindowChanged();
