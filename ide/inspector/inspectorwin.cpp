@@ -554,20 +554,24 @@ void PRPwindow::activate(bool on)
 void PRPwindow::handleChildEvent(fldbasic* child, fldevent& event, qevent*& result)
 {
     fldtpane* pane = tabPane ? TPANEof(tabPane) : nullptr;
-    if (pane && child == tabPane && event.code == FLDevTabChanging && gridField && !showingTabs) {
-        const int tab = pane->eventTab;
-        if (tab >= 1 && tab <= int(gridField->grid.tabs.size())) {
-            PRPcommitPending(gridField->cell);
-            PRPfillTabLines(gridField->grid, tab);
-            gridField->topLine = 1;
-            PRPsetCurrentRowEditor(gridField->cell, true);
-            // The pane shows its new page after this: the grid lying over it stays in front.
-            if (os::Win win = FLDgetHwnd(gridField))
-                WNDbringWindowToTop(win);
-            gridField->redrawAll();
-        }
-    }
+    if (pane && child == tabPane && event.code == FLDevTabChanging && gridField && !showingTabs)
+        PRPpageShown(*this, pane->eventTab);
     fldDialogWindow::handleChildEvent(child, event, result);
+}
+
+void PRPpageShown(PRPwindow& w, int tab)
+{
+    PRPgridField* g = w.gridField;
+    if (!g || tab < 1 || tab > int(g->grid.tabs.size()))
+        return;
+    PRPcommitPending(g->cell);
+    PRPfillTabLines(g->grid, tab);
+    g->topLine = 1;
+    PRPsetCurrentRowEditor(g->cell, true);
+    // The pane shows its new page after this: the grid lying over it stays in front.
+    if (os::Win win = FLDgetHwnd(g))
+        WNDbringWindowToTop(win);
+    g->redrawAll();
 }
 
 xwnd* PRPopenInspectorWindow(PRPgrid& grid)

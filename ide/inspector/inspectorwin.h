@@ -75,6 +75,9 @@ public:
     bool showingTabs = false;  // the grid's tabs are being put on the strip
 };
 
+// A page of the tab pane is shown: a changed text of the old line goes in first, then the grid
+// takes the lines of that tab, its first line current.
+void PRPpageShown(PRPwindow& w, int tab);
 // Opens the window for the grid (or brings it to the front); null without a display.
 xwnd* PRPopenInspectorWindow(PRPgrid& grid);
 void PRPcloseInspectorWindow();
