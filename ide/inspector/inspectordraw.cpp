@@ -235,7 +235,7 @@ uint32_t PRPnameColour(const PRProwState& state, bool current, bool designMode)
     return PRPcolourBlack;
 }
 
-std::string PRProwName(const PRPgrid& grid, const PRProw& row) { return PRPdecoratedName(row.id, grid.runtime); }
+std::string PRProwName(const PRPgrid& grid, const PRProw& row) { return PRPdecorateName(row.id, grid.runtime); }
 
 void PRPdrawRowName(os::Dc& dc, const PRPgrid& grid, const PRProw& row, const PRProwState& state, bool current,
                     const os::Rect& r, const qfnt& font)

@@ -605,8 +605,8 @@ TEST_F(InspectorNames, NamesTooltipsAndDraggedNotation)
     const std::string full(reinterpret_cast<const char*>(n.chars()), std::size_t(n.length()));
     ASSERT_EQ(full.front(), '$');
     // In design mode without the leading "$", at run time with it.
-    EXPECT_EQ(PRPdecoratedName(400, false), full.substr(1));
-    EXPECT_EQ(PRPdecoratedName(400, true), full);
+    EXPECT_EQ(PRPdecorateName(400, false), full.substr(1));
+    EXPECT_EQ(PRPdecorateName(400, true), full);
 
     const int32_t w = makeClass("wDrag", 2);
     PRPinspect(ctx, this, 0, classItem(w, 2), nullptr, true, false, false);
