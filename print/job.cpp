@@ -493,6 +493,8 @@ int PRIfreeJob(std::unique_ptr<PRIjob> job)
     return XPRIentryCount() == 0 ? PRIerrNotEntered : PRIerrNone;
 }
 
+std::unique_ptr<PRIjob> PRItakeGlobalJob() { return std::move(globalJob); }
+
 int PRIgetJobCopy(std::unique_ptr<PRIjob>& out) { return PRIcopyJob(ensureGlobalJob(), out); }
 
 int PRIsetGlobalJob(const PRIjob* job)

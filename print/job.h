@@ -132,6 +132,8 @@ int PRIjobToRow(qlist* row, const PRIjob& job);
 
 int PRIcopyJob(const PRIjob& job, std::unique_ptr<PRIjob>& out);
 int PRIfreeJob(std::unique_ptr<PRIjob> job);
+// The global job taken out of its place (null when none was made): the print module's stop frees it.
+std::unique_ptr<PRIjob> PRItakeGlobalJob();
 // A copy of the global job (made first when needed).
 int PRIgetJobCopy(std::unique_ptr<PRIjob>& out);
 int PRIsetGlobalJob(const PRIjob* job);

@@ -721,6 +721,10 @@ void PRIcreateJobIC()
     jobIC() = PRIcreatePrinterIC(&PRIcurrentJob()->printer);
 }
 
-void PRIdeleteJobIC() { jobIC() = nullptr; }
+int PRIdeleteJobIC()
+{
+    jobIC() = nullptr;
+    return 0;
+}
 
 os::Dc* PRIjobIC() { return jobIC(); }

@@ -149,5 +149,6 @@ void PRIreplaceJob();
 // The use count of the printer side and the information context the first use makes.
 int PRIuseJob();
 void PRIcreateJobIC();
-void PRIdeleteJobIC();
+// Forgets the information context (the contexts of each resolution are shared and stay): 0.
+int PRIdeleteJobIC();
 os::Dc* PRIjobIC();

@@ -26,6 +26,7 @@
 #include "print/repinherit.h"
 #include "print/printerbackend.h"
 #include "print/repinstnotation.h"
+#include "print/printmodule.h"
 #include "print/priobj.h"
 #include "print/repposition.h"
 #include "print/reportprinter.h"
@@ -59,14 +60,6 @@ bool printCounter(int number, int32_t& out)
 
 void setPrintValue(int32_t value) { PRIsetRecordCount(nullptr, value); }
 
-// At the program's end every print object still open is closed (a report printer finishes its
-// run), then the destinations are freed.
-void endPrinting()
-{
-    PRIcloseLibraryPrints(nullptr);
-    PRIfreeDestinations();
-}
-
 }  // namespace
 
 void PRTprovideServices()
@@ -91,7 +84,7 @@ void PRTprovideServices()
     platform.frame.printJobWindow = isOwnWindow;
     platform.windows.previewBreak = PRIpreviewBreak;
     platform.windows.printTop = PRIprintTopWindow;
-    platform.globals.printTerm = endPrinting;
+    platform.globals.printTerm = PRItermModule;  // its result is ignored
     PLATsetServices(std::move(platform));
 
     WINservices windows = WINserviceTable();
@@ -144,7 +137,5 @@ void PRTprovideServices()
     REPregisterReportCommands();
     REPregisterDestinationCommands();
     FMTregisterCommands();
-    PRDinstall();
-    PRIinstallCharacterDestinations();
-    PRIinitDestinations();
+    PRIinitModule();
 }

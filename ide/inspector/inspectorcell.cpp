@@ -238,13 +238,13 @@ void PRPcellRefresh(PRPcell& cell, bool topWindow)
         int constant = 0;
         int32_t number = 0;
         PRPiconValueParts(shown.swatch, shown.number, constant, number);
-        cell.iconNumber = shown.nothing ? std::string() : std::to_string(number);
-        cell.iconNumberChanged = false;
+        cell.icon.number.text = shown.nothing ? std::string() : std::to_string(number);
+        cell.icon.number.changed = false;
     }
-    cell.entryText = shown.nothing ? std::string() : shown.text;
-    cell.grey = shown.grey;
-    cell.selStart = 0;
-    cell.selEnd = state.assignable ? int32_t(cell.entryText.size()) : 0;
+    cell.entry.text = shown.nothing ? std::string() : shown.text;
+    cell.entry.grey = shown.grey;
+    cell.entry.selStart = 0;
+    cell.entry.selEnd = state.assignable ? int32_t(cell.entry.text.size()) : 0;
     cell.changed = false;
 }
 
@@ -264,13 +264,13 @@ bool PRPcommitCellText(PRPcell& cell)
     if (cell.placement.editor == PRPeditorIcon)
         return false;
     cell.changed = false;
-    if (!PRPcommitCell(cell.grid, cell.line, cell.entryText, cell.calculation, cell.calcKind, cell.error,
+    if (!PRPcommitCell(cell.grid, cell.line, cell.entry.text, cell.calculation, cell.calcKind, cell.error,
                        cell.errorStart, cell.errorEnd)) {
         if (cell.error) {
             // The text stays, with the erroneous part selected.
             cell.changed = true;
-            cell.selStart = cell.errorStart;
-            cell.selEnd = cell.errorEnd;
+            cell.entry.selStart = cell.errorStart;
+            cell.entry.selEnd = cell.errorEnd;
         }
         return false;
     }
@@ -285,24 +285,25 @@ bool PRPentryKey(PRPcell& cell, const PRPkey& key)
 {
     if (cell.expanded)
         return false;
+    PRPcellEntry& e = cell.entry;
+    const auto size = int32_t(e.text.size());
+    const int32_t from = std::clamp(std::min(e.selStart, e.selEnd), 0, size);
+    const int32_t to = std::clamp(std::max(e.selStart, e.selEnd), 0, size);
     if (key.ch && !key.alt && !key.ctrl) {
         if (cell.placement.readOnly)
             return true;
         cell.changed = true;
         if (cell.entryWidth > 0 && cell.textWidth > cell.entryWidth - expandMargin) {
             // The text no longer fits: the expanded editor takes it, and this key.
-            cell.expanded = std::make_unique<PRPexpandedWindow>(cell.grid, cell.line, cell.entryText, cell.calculation,
+            cell.expanded = std::make_unique<PRPexpandedWindow>(cell.grid, cell.line, e.text, cell.calculation,
                                                                 cell.calcKind);
-            cell.expanded->selStart = cell.selStart;
-            cell.expanded->selEnd = cell.selEnd;
+            cell.expanded->selStart = e.selStart;
+            cell.expanded->selEnd = e.selEnd;
             PRPexpandedKey(*cell.expanded, key, 0, nullptr);
             return true;
         }
-        const auto size = int32_t(cell.entryText.size());
-        const int32_t from = std::clamp(std::min(cell.selStart, cell.selEnd), 0, size);
-        const int32_t to = std::clamp(std::max(cell.selStart, cell.selEnd), 0, size);
-        cell.entryText.replace(std::size_t(from), std::size_t(to - from), 1, key.ch);
-        cell.selStart = cell.selEnd = from + 1;
+        e.text.replace(std::size_t(from), std::size_t(to - from), 1, key.ch);
+        e.selStart = e.selEnd = from + 1;
         return true;
     }
     switch (key.vchar) {
@@ -314,77 +315,138 @@ bool PRPentryKey(PRPcell& cell, const PRPkey& key)
         if (cell.changed && !PRPcommitCellText(cell))
             return true;
         return false;
-    case PRPvDelete:
     case PRPvBackspace:
-    case PRPvCut:
-        if (!cell.placement.readOnly)
+    case PRPvChangeKey:
+    case PRPvDelete: {
+        if (cell.placement.readOnly)
+            return true;
+        // The selection goes; without one the character before (Backspace) or after the caret.
+        int32_t a = from, b = to;
+        if (a == b) {
+            if (key.vchar == PRPvDelete)
+                b = std::min(size, b + 1);
+            else
+                a = std::max(0, a - 1);
+        }
+        if (a < b) {
+            e.text.erase(std::size_t(a), std::size_t(b - a));
             cell.changed = true;
+        }
+        e.selStart = e.selEnd = a;
         return true;
+    }
+    case PRPvLeft:
+    case PRPvRight:
+    case PRPvHome:
+    case PRPvEnd: {
+        // The caret moves; a selection collapses to the side the key points to.
+        int32_t at = key.vchar == PRPvHome  ? 0
+                     : key.vchar == PRPvEnd ? size
+                     : from != to           ? (key.vchar == PRPvLeft ? from : to)
+                                            : std::clamp(from + (key.vchar == PRPvLeft ? -1 : 1), 0, size);
+        e.selStart = e.selEnd = at;
+        return true;
+    }
     default: return false;
     }
+}
+
+bool PRPforwardKey(PRPcell& cell, const PRPkey& key)
+{
+    if (!cell.popup.open || cell.forwarding)
+        return false;
+    cell.forwarding = true;
+    const bool taken = PRPpopupListKey(cell, key);
+    cell.forwarding = false;
+    return taken;
+}
+
+bool PRPgridKey(PRPcell& cell, const PRPkey& key, bool topWindow, int pageLines)
+{
+    const int count = int(cell.grid.lines.size());
+    const int at = cell.grid.currentLine;
+    int to = at;
+    switch (key.vchar) {
+    case PRPvUp: to = at - 1; break;
+    case PRPvDown: to = at + 1; break;
+    case PRPvPageUp: to = at - std::max(1, pageLines); break;
+    case PRPvPageDown: to = at + std::max(1, pageLines); break;
+    case PRPvHome: to = 1; break;
+    case PRPvEnd: to = count; break;
+    default: return false;
+    }
+    to = std::clamp(to, count ? 1 : 0, count);
+    if (to != at && to >= 1) {
+        cell.grid.currentLine = to;
+        PRPsetCurrentRowEditor(cell, topWindow);
+    }
+    return true;
 }
 
 bool PRPcellKey(PRPcell& cell, const PRPkey& key, bool topWindow)
 {
     // A key the names' list lets go of (typing on) goes to the entry.
-    if (cell.popup.open && PRPpopupListKey(cell, key))
+    if (PRPforwardKey(cell, key))
         return true;
-    if (key.vchar == PRPvSwallow1 || key.vchar == PRPvSwallow2)
+    if (key.vchar == PRPvLeft || key.vchar == PRPvRight) {
+        // Left and Right move the entry's caret; no other field takes them.
+        if (cell.placement.editor == PRPeditorEntry && !key.alt && !key.ctrl)
+            PRPentryKey(cell, key);
         return true;
+    }
     if (key.alt && key.vchar == PRPvDown && PRPtypeAheadApplies(cell)) {
         PRPopenTypeAhead(cell);
         return true;
     }
     if (key.alt && key.vchar == PRPvDown)
         return PRPhasDropList(cell) && PRPopenDropList(cell, true);
-    if (cell.placement.editor == PRPeditorEntry && PRPentryKey(cell, key))
+    // Home and End belong to the entry's caret while it shows a text to type into.
+    const bool caretKey = key.vchar == PRPvHome || key.vchar == PRPvEnd;
+    if (cell.placement.editor == PRPeditorEntry && (!caretKey || !cell.placement.readOnly) &&
+        PRPentryEventProc(cell, PRPentryEvent{PRPentryGotKey, key, 0}))
         return true;
     // The icon field's number entry takes digits; the number is committed by Return or a move.
+    PRPcellIconEntry& number = cell.icon.number;
     if (cell.placement.editor == PRPeditorIcon && !cell.placement.readOnly &&
         ((key.ch >= '0' && key.ch <= '9') || key.vchar == PRPvBackspace) && !key.alt && !key.ctrl) {
-        if (!cell.iconNumberChanged)
-            cell.iconNumber.clear();
+        if (!number.changed)
+            number.text.clear();
         if (key.ch)
-            cell.iconNumber += key.ch;
-        else if (!cell.iconNumber.empty())
-            cell.iconNumber.pop_back();
-        cell.iconNumberChanged = true;
+            number.text += key.ch;
+        else if (!number.text.empty())
+            number.text.pop_back();
+        number.changed = true;
         return true;
     }
-    if (cell.placement.editor == PRPeditorIcon && cell.iconNumberChanged &&
+    if (cell.placement.editor == PRPeditorIcon && number.changed &&
         (key.vchar == PRPvUp || key.vchar == PRPvDown || key.vchar == PRPvReturn || key.vchar == PRPvEnter)) {
         PRPcommitIconNumberText(cell);
         if (key.vchar == PRPvReturn || key.vchar == PRPvEnter)
             return true;
     }
-    // The grid's list keys: the previous or next line.
-    if (key.vchar == PRPvUp || key.vchar == PRPvDown) {
-        const int to = cell.grid.currentLine + (key.vchar == PRPvUp ? -1 : 1);
-        if (to >= 1 && to <= int(cell.grid.lines.size())) {
-            cell.grid.currentLine = to;
-            PRPsetCurrentRowEditor(cell, topWindow);
-        }
-        return true;
-    }
-    return false;
+    return PRPgridKey(cell, key, topWindow);
 }
 
-bool PRPentryLeave(PRPcell& cell) { return !cell.changed || PRPcommitCellText(cell); }
-
-bool PRPentryNotify(PRPcell& cell, int notification)
+bool PRPentryEventProc(PRPcell& cell, const PRPentryEvent& event)
 {
-    if ((notification != 8 && notification != 44 && notification != 42) || cell.placement.readOnly ||
-        cell.placement.editor != PRPeditorEntry)
-        return false;
-    PRPcommitCellText(cell);
-    return notification == 42;
+    switch (event.kind) {
+    case PRPentryGotKey: return PRPentryKey(cell, event.key);
+    case PRPentryLeaving: return !cell.changed || PRPcommitCellText(cell);
+    case PRPentryNotified:
+        if ((event.notification != 8 && event.notification != 44 && event.notification != 42) ||
+            cell.placement.readOnly || cell.placement.editor != PRPeditorEntry)
+            return false;
+        PRPcommitCellText(cell);
+        return event.notification == 42;
+    default: return false;
+    }
 }
 
 void PRPexpandedClosed(PRPcell& cell)
 {
     cell.expanded.reset();
-    cell.selStart = 0;
-    cell.selEnd = int32_t(cell.entryText.size());
+    cell.entry.selStart = 0;
+    cell.entry.selEnd = int32_t(cell.entry.text.size());
     cell.grid.ignoreNextClick = false;
 }
 
@@ -394,7 +456,7 @@ bool PRPentryMouse(PRPcell& cell)
         cell.textWidth <= cell.entryWidth - expandMargin)
         return false;
     cell.expanded =
-        std::make_unique<PRPexpandedWindow>(cell.grid, cell.line, cell.entryText, cell.calculation, cell.calcKind);
+        std::make_unique<PRPexpandedWindow>(cell.grid, cell.line, cell.entry.text, cell.calculation, cell.calcKind);
     cell.expanded->selStart = 0;
     cell.expanded->selEnd = PRPselectAll;
     return true;
@@ -581,10 +643,10 @@ bool PRPcommitIconNumberText(PRPcell& cell)
     const PRProw* row = cellRow(cell);
     if (!row)
         return false;
-    cell.iconNumberChanged = false;
+    cell.icon.number.changed = false;
     fldvalbuf old, next;
     PRPgetValue(old, cell.grid, row->id, row->owner, nullptr);
-    const int32_t typed = int32_t(std::strtol(cell.iconNumber.c_str(), nullptr, 10));
+    const int32_t typed = int32_t(std::strtol(cell.icon.number.text.c_str(), nullptr, 10));
     next.setLong(PRPcommitIconNumber(old.isEmpty() ? 0 : old.getLong(), typed));
     const bool ok = PRPassignValue(next, cell.grid, row->id, row->owner, true);
     cell.grid.refresh = true;
@@ -626,4 +688,48 @@ bool PRPopenIconKinds(PRPcell& cell)
             current = int(i) + 1;
     cell.popup = PRPpopupListShow(int(cell.choices.size()), cell.grid.lineHeight, current);
     return cell.popup.open;
+}
+
+int PRPswatchMouse(PRPcell& cell, int message)
+{
+    // A press on the swatch itself opens nothing: the first press of a double click would open
+    // the property's palette over the line, and the double click could never step the value.
+    // The drop button beside it opens the list.
+    if (message == PRPmouseDouble)
+        return PRPcellDoubleClick(cell) ? PRPmouseTaken : PRPmouseToGrid;
+    return PRPmouseToGrid;
+}
+
+int PRPiconMouse(PRPcell& cell, int message, int32_t x, int32_t y, const os::Rect& line)
+{
+    if (message != PRPmousePress)
+        return PRPmouseToGrid;
+    const PRPcellLayout layout = PRPlayoutCell(cell, line);
+    if (layout.iconDrop.contains(x, y))
+        return PRPopenIconKinds(cell) ? PRPmouseTaken : PRPmouseToGrid;
+    if (layout.iconNumber.contains(x, y)) {
+        // The number entry takes the keys: a typed digit starts a new number.
+        cell.icon.number.changed = false;
+        return PRPmouseTaken;
+    }
+    return PRPmouseToGrid;
+}
+
+int PRPcellMouse(PRPcell& cell, int message, int32_t x, int32_t y, const os::Rect& line)
+{
+    const PRPcellLayout layout = PRPlayoutCell(cell, line);
+    if (message == PRPmousePress && cell.placement.dropButton && layout.button.contains(x, y)) {
+        cell.lastRequest = PRPpopupRequest{};
+        return PRPopenDropList(cell, false) ? PRPmouseTaken : PRPmouseOwnPopup;
+    }
+    if (!layout.field.contains(x, y))
+        return PRPmouseToGrid;
+    switch (cell.placement.editor) {
+    case PRPeditorSwatch: return PRPswatchMouse(cell, message);
+    case PRPeditorIcon: return PRPiconMouse(cell, message, x, y, line);
+    default:
+        if (message == PRPmouseDouble)
+            return PRPcellDoubleClick(cell) ? PRPmouseTaken : PRPmouseToGrid;
+        return message == PRPmousePress && PRPentryMouse(cell) ? PRPmouseTaken : PRPmouseToGrid;
+    }
 }

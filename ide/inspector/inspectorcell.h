@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "ide/inspector/inspectordraw.h"
 #include "ide/inspector/inspectoreditors.h"
 #include "ide/inspector/inspectorgrid.h"
 
@@ -43,6 +44,27 @@ inline constexpr const char* PRPeventListName = "$eb_proppopuplistname";
 inline constexpr const char* PRPeventDataName = "$eb_proppopupdataname";
 inline constexpr const char* PRPeventEvents = "$eb_proppopupevents";
 
+// The three value fields of the cell; the placement's editor says which one shows.
+// The entry field of typed values: its text, the selection, grey while the value cannot be assigned.
+struct PRPcellEntry {
+    std::string text;
+    int32_t selStart = 0, selEnd = 0;
+    bool grey = false;
+};
+// The swatch field of colours, patterns and lines: the value kind it draws (6, 7 or 8).
+struct PRPcellSwatch {
+    int kind = 0;
+};
+// The icon field's number entry: the typed number, and whether it was typed since the value showed.
+struct PRPcellIconEntry {
+    std::string text;
+    bool changed = false;
+};
+// The icon field of icon ids and cursors: the size or cursor kind with a drop area, and the number.
+struct PRPcellIcon {
+    PRPcellIconEntry number;
+};
+
 class PRPcell {
 public:
     explicit PRPcell(PRPgrid& grid);
@@ -54,23 +76,20 @@ public:
     int line = 0;  // the line it edits (1-based; 0 none)
     int valueKind = 0;
     PRPplacement placement;
-    // The entry field.
-    std::string entryText;
-    int32_t selStart = 0, selEnd = 0;
-    bool grey = false;
-    bool changed = false;
+    PRPcellEntry entry;
+    PRPcellSwatch swatch;
+    PRPcellIcon icon;
+    bool changed = false;  // the entry's text was typed and not yet committed
     // The value is a calculation of calcKind: its text is checked before it is committed.
     bool calculation = false;
     int calcKind = 0;
-    // The icon field's number entry.
-    std::string iconNumber;
-    bool iconNumberChanged = false;
     // The choices of the drop button and how the current value is found among them.
     std::vector<PRPchoice> choices;
     bool byText = false;
     PRPpopupList popup;
     bool typeAhead = false;  // the pop-up list offers notation names for the entry, not values
     bool mouseHeld = false;  // the drop button holds the mouse
+    bool forwarding = false;  // a key is on its way to the open pop-up list
     // The width of the entry in pixels and the width of its text (the window measures them).
     int32_t entryWidth = 0;
     int32_t textWidth = 0;
@@ -95,14 +114,29 @@ void PRPcellRefresh(PRPcell& cell, bool topWindow);
 // The expanded editor closed: the entry lets go of it and takes the keys again with its text
 // selected; the grid no longer ignores its next click.
 void PRPexpandedClosed(PRPcell& cell);
-// A key for the entry field: true when it was handled there (false: the grid takes it).
+// A key for the entry field: true when it was handled there (false: the grid takes it). Characters
+// replace the selection, Backspace and Delete remove it (or the character before or after the
+// caret), Left, Right, Home and End move the caret.
 bool PRPentryKey(PRPcell& cell, const PRPkey& key);
-// A key of the cell or the grid: Alt+Down opens the drop list; Up and Down move the current line.
+// What reaches the entry field besides a click: a key, leaving it, a broadcast notification.
+enum : int { PRPentryGotKey = 1, PRPentryLeaving = 2, PRPentryNotified = 3 };
+struct PRPentryEvent {
+    int kind = PRPentryGotKey;
+    PRPkey key;
+    int notification = 0;  // 8 and 44 (a text put in place), 42 (commit)
+};
+// The entry field's event procedure: a key goes to PRPentryKey; leaving with a changed text
+// commits it (false keeps the focus: a failed check or commit); notifications 8, 44 and 42 commit
+// the text of a writable entry, changed or not, and 42 is handled no further (true).
+bool PRPentryEventProc(PRPcell& cell, const PRPentryEvent& event);
+// A key of the cell: the open pop-up list first, then the active field, then the grid.
 bool PRPcellKey(PRPcell& cell, const PRPkey& key, bool topWindow);
-// Leaving the entry with a changed text commits it; false keeps the focus (a failed commit).
-bool PRPentryLeave(PRPcell& cell);
-// Broadcast notifications 8, 44 and 42: a writable entry commits its text, changed or not.
-bool PRPentryNotify(PRPcell& cell, int notification);
+// The grid's list keys: Up and Down the previous and next line, Page Up and Page Down a page of
+// pageLines, Home and End the first and last line. False for any other key.
+bool PRPgridKey(PRPcell& cell, const PRPkey& key, bool topWindow, int pageLines = 10);
+// A key while a pop-up list is open goes to the list first; a re-entry guard keeps the list's own
+// handling from coming back here. False when no list took it.
+bool PRPforwardKey(PRPcell& cell, const PRPkey& key);
 // Commits the entry's text to the line's property; false on a failed check or a refusal.
 bool PRPcommitCellText(PRPcell& cell);
 // A changed text is committed before the line changes.
@@ -111,6 +145,19 @@ bool PRPcommitPending(PRPcell& cell);
 bool PRPentryMouse(PRPcell& cell);
 // A double click in the entry or the swatch steps the value forward.
 bool PRPcellDoubleClick(PRPcell& cell);
+
+// The mouse over the current line (client coordinates; the line's rectangle). What became of it:
+// the grid takes it (line selection), the cell took it, or the property's own pop-up routine is
+// to be called (the drop button of a property whose choices the cell does not list).
+enum : int { PRPmouseToGrid = 0, PRPmouseTaken = 1, PRPmouseOwnPopup = 2 };
+// A press in the drop button goes to the drop button; other presses and double clicks to the
+// active field's own handling.
+int PRPcellMouse(PRPcell& cell, int message, int32_t x, int32_t y, const os::Rect& line);
+// The swatch field: a double click steps the value (its drop button opens the list).
+int PRPswatchMouse(PRPcell& cell, int message);
+// The icon field: a press in the drop area opens the list of sizes or cursor kinds; a press in
+// the number entry takes the keys for the number.
+int PRPiconMouse(PRPcell& cell, int message, int32_t x, int32_t y, const os::Rect& line);
 
 // The drop button (by a key or a press): fills the choices and opens the list; false when nothing
 // opens (the value cannot be assigned, the property has no list).

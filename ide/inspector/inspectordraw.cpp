@@ -29,6 +29,9 @@ constexpr int textHairline = 4036, textNoLine = 4035;
 constexpr int propEvents = 956;
 constexpr int32_t splitSlack = 2;
 constexpr int32_t numberFromRight = 57, firstSeparator = 59, secondSeparator = 73;
+// The icon field's number entry (its width at the field's right end) and its drop area.
+constexpr int32_t iconNumberWidth = 40, iconDropFrom = 57, iconDropTo = 41;
+constexpr uint32_t selectionColour = 0x8000000Du;  // the highlight behind selected text
 
 std::string plain(const strxxx& s) { return std::string(reinterpret_cast<const char*>(s.chars()), std::size_t(s.length())); }
 
@@ -105,6 +108,23 @@ void sunken(os::Dc& dc, const os::Rect& box)
     drawLine(dc, 0x80000010u, box.left, box.top, box.right - 1, box.top);
     drawLine(dc, 0x80000014u, box.right - 1, box.top, box.right - 1, box.bottom - 1);
     drawLine(dc, 0x80000014u, box.right - 1, box.bottom - 1, box.left, box.bottom - 1);
+}
+
+// The small triangle of a drop button or drop area, pointing down.
+void downArrow(os::Dc& dc, const os::Rect& box)
+{
+    const int32_t cx = box.left + box.width() / 2, cy = box.top + box.height() / 2;
+    for (int i = 0; i < 3; ++i)
+        drawLine(dc, PRPcolourBlack, cx - 2 + i, cy - 1 + i, cx + 2 - i, cy - 1 + i);
+}
+
+// The icon field's number entry at its right end and the drop area left of it.
+void iconAreas(const os::Rect& field, os::Rect& number, os::Rect& drop)
+{
+    const int32_t right = field.right;
+    number = os::Rect{std::max(field.left, right - iconNumberWidth), field.top, right, field.bottom};
+    drop = os::Rect{std::max(field.left, right - iconDropFrom), field.top, std::max(field.left, right - iconDropTo),
+                    field.bottom};
 }
 
 os::Rect swatchBox(const os::Rect& r)
@@ -215,7 +235,7 @@ uint32_t PRPnameColour(const PRProwState& state, bool current, bool designMode)
     return PRPcolourBlack;
 }
 
-std::string PRProwName(const PRPgrid& grid, const PRProw& row) { return PRPdecoratedName(row.id, grid.runtime); }
+std::string PRProwName(const PRPgrid& grid, const PRProw& row) { return PRPdecorateName(row.id, grid.runtime); }
 
 void PRPdrawRowName(os::Dc& dc, const PRPgrid& grid, const PRProw& row, const PRProwState& state, bool current,
                     const os::Rect& r, const qfnt& font)
@@ -431,6 +451,19 @@ os::Rect PRPdropButtonRect(const os::Rect& line)
     return os::Rect{line.right - PRPdropButtonWidth, line.top, line.right, line.bottom};
 }
 
+PRPcellLayout PRPlayoutCell(const PRPcell& cell, const os::Rect& r)
+{
+    PRPcellLayout out;
+    out.field = os::Rect{r.left + cell.grid.split + 1, r.top + 1, r.right - 1, r.bottom - 2};
+    if (cell.placement.dropButton) {
+        out.button = PRPdropButtonRect(os::Rect{r.left, r.top + 1, r.right - 1, r.bottom - 2});
+        out.field.right = out.button.left - 2;
+    }
+    if (cell.placement.editor == PRPeditorIcon)
+        iconAreas(out.field, out.iconNumber, out.iconDrop);
+    return out;
+}
+
 void PRPcellPaint(os::Dc& dc, PRPcell& cell, const os::Rect& r, const qfnt& font)
 {
     GDIfillColour(dc, r, PRPcolourWindow);
@@ -445,28 +478,100 @@ void PRPcellPaint(os::Dc& dc, PRPcell& cell, const os::Rect& r, const qfnt& font
     if (!row)
         return;
     PRProwState state;
-    const PRPshownValue shown = PRProwValue(cell.grid, *row, true, state);
+    PRProwValue(cell.grid, *row, true, state);
     PRPdrawRowName(dc, cell.grid, *row, state, true, r, font);
-    os::Rect value{split + 1, r.top + 1, r.right - 1, r.bottom - 2};
+    const PRPcellLayout layout = PRPlayoutCell(cell, r);
     if (cell.placement.dropButton) {
-        const os::Rect button = PRPdropButtonRect(os::Rect{r.left, r.top + 1, r.right - 1, r.bottom - 2});
-        value.right = button.left - 2;
+        const os::Rect& button = layout.button;
         GDIfillColour(dc, button, cell.mouseHeld ? 0x80000010u : 0x8000000Fu);
         sunken(dc, button);
-        // The arrow of the button: a small triangle pointing down.
-        const int32_t cx = button.left + button.width() / 2, cy = button.top + button.height() / 2;
-        for (int i = 0; i < 3; ++i)
-            drawLine(dc, PRPcolourBlack, cx - 2 + i, cy - 1 + i, cx + 2 - i, cy - 1 + i);
+        downArrow(dc, button);
     }
-    if (shown.nothing)
-        return;
-    if (shown.swatch) {
-        PRPdrawValueSwatch(shown.swatch, dc, font, value, shown.number);
-        return;
+    switch (cell.placement.editor) {
+    case PRPeditorSwatch: PRPswatchPaint(dc, cell, layout.field, font); return;
+    case PRPeditorIcon: PRPiconPaint(dc, cell, layout.field, font); return;
+    default: break;
     }
-    // The entry's text, which is what the developer types into.
+    // The entry's text, which is what the developer types into, with its caret or selection.
     selectedFont f(dc, font);
-    drawTextIn(dc, cell.entryText, value.left, value, cell.grey ? PRPcolourGreyText : PRPcolourBlack);
+    const os::Rect& value = layout.field;
+    const std::string& text = cell.entry.text;
+    const auto size = int32_t(text.size());
+    const int32_t from = std::clamp(std::min(cell.entry.selStart, cell.entry.selEnd), 0, size);
+    const int32_t to = std::clamp(std::max(cell.entry.selStart, cell.entry.selEnd), 0, size);
+    const uint32_t colour = cell.entry.grey ? PRPcolourGreyText : PRPcolourBlack;
+    drawTextIn(dc, text, value.left, value, colour);
+    if (cell.entry.grey || cell.placement.readOnly)
+        return;
+    const int32_t x0 = value.left + textWidth(dc, text.substr(0, std::size_t(from)));
+    if (from == to) {
+        // The caret after the text before it.
+        drawLine(dc, PRPcolourBlack, x0, value.top + 1, x0, value.bottom - 2);
+        return;
+    }
+    const int32_t x1 = value.left + textWidth(dc, text.substr(0, std::size_t(to)));
+    const os::Rect selected{x0, value.top + 1, std::min(x1, value.right), value.bottom - 1};
+    GDIfillColour(dc, selected, selectionColour);
+    const int saved = dc.saveState();
+    dc.intersectClip(selected);
+    drawTextIn(dc, text, value.left, value, 0xffffffu);
+    dc.restoreState(saved);
+}
+
+void PRPswatchPaint(os::Dc& dc, PRPcell& cell, const os::Rect& field, const qfnt& font)
+{
+    drawLine(dc, PRPcolourGridLine, field.left, field.bottom - 1, field.right - 1, field.bottom - 1);
+    const PRProw* row = PRPlineRow(cell.grid, cell.line);
+    if (!row)
+        return;
+    PRProwState state;
+    const PRPshownValue shown = PRProwValue(cell.grid, *row, true, state);
+    if (shown.nothing || !shown.swatch)
+        return;
+    const uint32_t old = dc.textColor();
+    GDIsetTextColor(&dc, shown.grey ? PRPcolourGreyText : PRPcolourBlack);
+    PRPdrawValueSwatch(shown.swatch, dc, font, field, shown.number);
+    dc.setTextColor(old);
+}
+
+void PRPiconPaint(os::Dc& dc, PRPcell& cell, const os::Rect& field, const qfnt& font)
+{
+    const PRProw* row = PRPlineRow(cell.grid, cell.line);
+    if (!row)
+        return;
+    PRProwState state;
+    const PRPshownValue shown = PRProwValue(cell.grid, *row, true, state);
+    os::Rect numberArea, dropArea;
+    iconAreas(field, numberArea, dropArea);
+    const uint32_t colour = shown.grey ? PRPcolourGreyText : PRPcolourBlack;
+    selectedFont f(dc, font);
+    if (!shown.nothing) {
+        int constant = 0;
+        int32_t number = 0;
+        PRPiconValueParts(shown.swatch, shown.number, constant, number);
+        str255 name;
+        if (constant)
+            CALCgetConstName(constant, name);
+        const os::Rect nameColumn{field.left + 2, field.top, std::max(field.left + 2, dropArea.left - 1),
+                                  field.bottom};
+        drawTextIn(dc, plain(name), nameColumn.left, nameColumn, colour);
+    }
+    // The drop area of the sizes or cursor kinds, and the number entry beside it.
+    if (!dropArea.empty()) {
+        sunken(dc, dropArea);
+        downArrow(dc, dropArea);
+    }
+    const os::Rect& entry = numberArea;
+    if (entry.empty())
+        return;
+    GDIfillColour(dc, entry, 0xffffffu);
+    sunken(dc, entry);
+    const os::Rect inside{entry.left + 3, entry.top, entry.right - 2, entry.bottom};
+    drawTextIn(dc, cell.icon.number.text, inside.left, inside, colour);
+    if (cell.icon.number.changed) {
+        const int32_t x = inside.left + textWidth(dc, cell.icon.number.text);
+        drawLine(dc, PRPcolourBlack, x, inside.top + 2, x, inside.bottom - 3);
+    }
 }
 
 bool PRPdragMayStart(const PRPgrid& grid, int line, int32_t x)

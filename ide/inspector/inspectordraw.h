@@ -87,6 +87,23 @@ void PRPcellPaint(os::Dc& dc, PRPcell& cell, const os::Rect& r, const qfnt& font
 inline constexpr int32_t PRPdropButtonWidth = 16;
 // The drop button's rectangle on a line.
 os::Rect PRPdropButtonRect(const os::Rect& line);
+// Where the cell's fields lie over a line (client coordinates): the active field over the value
+// column (from the split position + 1, 18 pixels narrower with the drop button), the drop button
+// (empty without one), and inside the icon field its number entry (the rightmost 40 pixels) and
+// the drop area of its sizes or cursor kinds (57 to 41 pixels from its right edge).
+struct PRPcellLayout {
+    os::Rect field;
+    os::Rect button;
+    os::Rect iconNumber;
+    os::Rect iconDrop;
+};
+PRPcellLayout PRPlayoutCell(const PRPcell& cell, const os::Rect& line);
+// The swatch field: a grid line along its bottom, then the current value's swatch and text one
+// pixel in (the text grey when the value cannot be assigned); differing values show nothing.
+void PRPswatchPaint(os::Dc& dc, PRPcell& cell, const os::Rect& field, const qfnt& font);
+// The icon field: the size or cursor constant's name, the drop area, and the number entry with
+// the number as typed (empty for differing values; grey when the value cannot be assigned).
+void PRPiconPaint(os::Dc& dc, PRPcell& cell, const os::Rect& field, const qfnt& font);
 
 // A drag starts only from the name column (left of the split position less 5) of the current line.
 bool PRPdragMayStart(const PRPgrid& grid, int line, int32_t x);
@@ -95,7 +112,7 @@ std::string PRPlineTextAt(const PRPgrid& grid, int line);
 
 // ---- the split position
 enum : int { PRPcursorArrow = 0, PRPcursorSizeWE = 1 };
-enum : int { PRPmouseMove = 1, PRPmousePress = 2, PRPmouseRelease = 3 };
+enum : int { PRPmouseMove = 1, PRPmousePress = 2, PRPmouseRelease = 3, PRPmouseDouble = 4 };
 struct PRPsplitDrag {
     bool capturing = false;
     int32_t x = 0;               // where the split line is drawn while dragging

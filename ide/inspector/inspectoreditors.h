@@ -20,14 +20,18 @@ struct RECREF;
 enum : int {
     PRPvUp = 17,
     PRPvDown = 18,
-    PRPvSwallow1 = 19,
-    PRPvSwallow2 = 20,
+    PRPvLeft = 19,
+    PRPvRight = 20,
+    PRPvPageUp = 21,
+    PRPvPageDown = 22,
+    PRPvHome = 25,
+    PRPvEnd = 26,
     PRPvReturn = 28,
     PRPvEnter = 29,
-    PRPvDelete = 30,
-    PRPvBackspace = 31,
+    PRPvBackspace = 30,
+    PRPvChangeKey = 31,  // a key of the entry's own that changes its text
     PRPvEscape = 32,
-    PRPvCut = 34,
+    PRPvDelete = 34,
 };
 struct PRPkey {
     char ch = 0;     // a character key, 0 for a virtual key

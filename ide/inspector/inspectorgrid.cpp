@@ -157,7 +157,9 @@ void PRPfilterCommonRows(PRPgrid& grid)
     }
 }
 
-void addTab(PRPgrid& grid, int group, int16_t id)
+}  // namespace
+
+void PRPaddTab(PRPgrid& grid, int group, int16_t id)
 {
     PRPtab tab;
     tab.group = uint8_t(group);
@@ -176,6 +178,8 @@ void addTab(PRPgrid& grid, int group, int16_t id)
     grid.tabs.push_back(tab);
 }
 
+namespace {
+
 void PRPbuildTabs(PRPgrid& grid)
 {
     grid.tabs.clear();
@@ -186,7 +190,7 @@ void PRPbuildTabs(PRPgrid& grid)
         const bool known = std::any_of(grid.tabs.begin(), grid.tabs.end(),
                                        [group](const PRPtab& t) { return t.group == group; });
         if (!known)
-            addTab(grid, group, row.id);
+            PRPaddTab(grid, group, row.id);
     }
 }
 
@@ -291,6 +295,8 @@ void PRPaddEntry(PRPgrid& grid, const RECREF& context, int32_t owner, notationit
     if (!grid.held) {
         if (grid.currentTab > 0 && grid.currentTab <= int(grid.tabs.size()))
             group = grid.tabs[std::size_t(grid.currentTab - 1)].group;
+        else if (grid.tabs.empty())
+            group = grid.detachedGroup;  // an object shown again after a detach keeps its tab
         if (replace)
             PRPclearEntries(grid);
     }

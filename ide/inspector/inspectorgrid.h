@@ -95,6 +95,7 @@ public:
     bool runtime = false;
     bool held = false;
     int heldGroup = 0;
+    int detachedGroup = 0;  // the tab group shown when the objects were last let go of
     bool frozen = false;
     bool tooltips = true;
     bool sorted = true;
@@ -138,6 +139,9 @@ void PRPresumeRows(PRPgrid& grid);
 void PRPrebuildRows(PRPgrid& grid, int tabGroup);
 void PRPbuildRowList(PRPgrid& grid);
 void PRPfillTabLines(PRPgrid& grid, int tab);
+// A tab for a tab group whose first row has the id: its caption is the group's text (the
+// component's own tab name for the component group), up to a "~".
+void PRPaddTab(PRPgrid& grid, int group, int16_t id);
 void PRPselectRow(PRPgrid& grid, int id);
 // The row of a 1-based line; null outside.
 const PRProw* PRPlineRow(const PRPgrid& grid, int line);
@@ -198,6 +202,15 @@ void PRPinspect(const RECREF& context, void* inspected, int32_t owner, notationi
 void PRPdetach(void* inspected);
 void* PRPgetInspected();
 void PRPpropertyChanged(int id, bool immediate);
+// Redraws the first line whose row has the property (the current line's entry takes the value
+// again), at once with immediate; nothing when no line has it.
+void PRPredrawRow(PRPgrid& grid, int id, bool immediate);
+// The inspected objects that are locked (property 723 reads 1).
+int PRPcountLocked(PRPgrid& grid);
+// A component changed its list of properties: the first entry of that field or item takes the
+// component's current list, and the property that was current stays current. False when no
+// entry shows it.
+bool PRPcomponentChanged(void* field, notationitem* item);
 void PRPbeginSelection(bool clear);
 void PRPendSelection();
 void PRPshowProperty(int id);

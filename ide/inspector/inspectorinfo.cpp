@@ -267,7 +267,9 @@ struct range {
 };
 
 // clang-format off
-constexpr range ranges[] = {
+// The choices of a constant-valued property and the bits of a bit-set property: property id,
+// first and last catalogue constant (first match).
+constexpr range PRPconstantRanges[] = {
     {4, 30, 49}, {5, 50, 84}, {441, 30, 469}, {460, 140, 159}, {468, 170, 179}, {472, 0, 0}, {494, 1401, 1420},
     {529, 273, 289}, {535, 485, 490}, {537, 0, 0}, {558, 200, 229}, {559, 230, 239}, {561, 240, 249},
     {570, 250, 269}, {580, 290, 299}, {600, 50, 84}, {671, 365, 389}, {140, 14, 29}, {271, 450, 454},
@@ -318,7 +320,7 @@ int PRPidValueKind(int id) { return PRPtableInfo(id).valueKind; }
 
 bool PRPconstantRange(int id, int& first, int& last)
 {
-    for (const range& r : ranges)
+    for (const range& r : PRPconstantRanges)
         if (r.id == id) {
             first = r.first;
             last = r.last;

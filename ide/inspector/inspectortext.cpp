@@ -196,6 +196,19 @@ std::string PRPsetText(int id, bool set)
     return textOf(set ? textNotEmpty : textEmpty);
 }
 
+std::string PRPplainValueText(int id, int valueKind, fldval& value)
+{
+    str255 t;
+    if (id == propMask) {
+        DXMmaskToText(uint32_t(value.getLong()), t);
+        return plain(t);
+    }
+    if (value.isEmpty())
+        return valueKind == PRPkindNumber || valueKind == PRPkindFieldRef ? "0" : "";
+    value.getChar(t);
+    return plain(t);
+}
+
 std::string PRPvalueTextOf(int id, const PRPinfo& info, fldval& value, int ownKind)
 {
     if (info.has(PRPattrSetText)) {
@@ -212,14 +225,7 @@ std::string PRPvalueTextOf(int id, const PRPinfo& info, fldval& value, int ownKi
     case PRPkindCalculation:
         if (info.valueKind == PRPkindCalculation && ownKind == PRPkindCalculation)
             return textOf(value.isEmpty() ? textEmpty : textNotEmpty);
-        if (id == propMask) {
-            DXMmaskToText(uint32_t(value.getLong()), t);
-            return plain(t);
-        }
-        if (value.isEmpty())
-            return info.valueKind == PRPkindNumber || info.valueKind == PRPkindFieldRef ? "0" : "";
-        value.getChar(t);
-        return plain(t);
+        return PRPplainValueText(id, info.valueKind, value);
     case PRPkindBoolean: return PRPbooleanText(value);
     case PRPkindConstant:
     case PRPkindComponentConstant: return PRPconstantText(id, info, value);
@@ -254,7 +260,7 @@ void PRPprintedValueText(int id, fldval& value, strxxx& out)
     out.set(s.data(), int(s.size()), STRtagInternal);
 }
 
-std::string PRPdecoratedName(int id, bool runtime)
+std::string PRPdecorateName(int id, bool runtime)
 {
     str255 n;
     NOTgetItemName(id, n);
@@ -295,12 +301,12 @@ std::string PRPnotationText(const PRPgrid& grid, int line, bool shift)
         path.getChar(p);
         text = plain(p);
         if (row->owner != 0)
-            text += separator + PRPdecoratedName(row->owner, true);
+            text += separator + PRPdecorateName(row->owner, true);
     }
     text += separator;
     if (!grid.runtime)
         text += '$';
-    text += PRPdecoratedName(row->id, grid.runtime);
+    text += PRPdecorateName(row->id, grid.runtime);
     if (PRPtableInfo(row->id).tabGroup == PRPtabMethods)
         text += PRPmethodParams(row->id);
     return text;

@@ -39,6 +39,9 @@ void PRPiconValueParts(int kind, int32_t value, int& constant, int32_t& number);
 std::string PRPmethodParams(int id);
 // The two texts of a property shown as set or not set.
 std::string PRPsetText(int id, bool set);
+// The text of a number, a text or a field reference (and of a calculation shown as one): a mask
+// property's set bits, "0" for an empty number or field reference, else the value's text.
+std::string PRPplainValueText(int id, int valueKind, fldval& value);
 // The text of a value of a property by the rules of its record (valueKind 14 asks no object:
 // pass what the object answers as the value's own kind).
 std::string PRPvalueTextOf(int id, const PRPinfo& info, fldval& value, int ownKind = PRPkindNone);
@@ -49,7 +52,7 @@ void PRPprintedValueText(int id, fldval& value, strxxx& out);
 
 // The name a line shows: the notation name with a blank in second place removed; in design mode
 // without its leading "$"; "::" before a method-like name (after the "$" at run time).
-std::string PRPdecoratedName(int id, bool runtime);
+std::string PRPdecorateName(int id, bool runtime);
 // The tooltip of a line: the property's description.
 std::string PRPtooltipText(const PRPgrid& grid, int line);
 // The notation text a line drags: unless shift is down and with one object, the object's full

@@ -13,7 +13,7 @@ namespace {
 
 constexpr int configGroup = 0;
 
-int32_t caretOf(const PRPcell& cell) { return std::clamp(cell.selEnd, 0, int32_t(cell.entryText.size())); }
+int32_t caretOf(const PRPcell& cell) { return std::clamp(cell.entry.selEnd, 0, int32_t(cell.entry.text.size())); }
 
 }  // namespace
 
@@ -31,8 +31,8 @@ int PRPtypeAheadPause(const PRPcell& cell)
     CFGget(configGroup, PRPcfgTypingDelay, delay, PRPdefaultTypingDelay);
     delay = NHtypingDelay(delay, cell.typeAhead && cell.popup.open);
     const int32_t caret = caretOf(cell);
-    const int32_t selection = std::abs(cell.selEnd - cell.selStart);
-    return NHstartTimer(cell.entryText, caret, selection, NHmodeCalculation, delay) ? delay : 0;
+    const int32_t selection = std::abs(cell.entry.selEnd - cell.entry.selStart);
+    return NHstartTimer(cell.entry.text, caret, selection, NHmodeCalculation, delay) ? delay : 0;
 }
 
 bool PRPopenTypeAhead(PRPcell& cell)
@@ -40,7 +40,7 @@ bool PRPopenTypeAhead(PRPcell& cell)
     if (!PRPtypeAheadApplies(cell) || (cell.popup.open && !cell.typeAhead))
         return false;
     nhpopuplist names;
-    const std::string before = cell.entryText.substr(0, size_t(caretOf(cell)));
+    const std::string before = cell.entry.text.substr(0, size_t(caretOf(cell)));
     if (NHbuildList(names, before, cell.grid.entries.front().context, NHmodeCalculation) == 0) {
         PRPcloseTypeAhead(cell);
         return false;
@@ -58,8 +58,8 @@ void PRPtakeTypeAhead(PRPcell& cell)
     const int chosen = cell.popup.current;
     if (cell.typeAhead && chosen >= 1 && chosen <= int(cell.choices.size())) {
         int caret = caretOf(cell);
-        cell.entryText = NHinsertWord(cell.entryText, caret, cell.choices[size_t(chosen - 1)].text, NHmodeCalculation);
-        cell.selStart = cell.selEnd = caret;
+        cell.entry.text = NHinsertWord(cell.entry.text, caret, cell.choices[size_t(chosen - 1)].text, NHmodeCalculation);
+        cell.entry.selStart = cell.entry.selEnd = caret;
         cell.changed = true;
     }
     PRPcloseTypeAhead(cell);

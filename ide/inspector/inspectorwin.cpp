@@ -44,7 +44,7 @@ constexpr uint32_t followRightAndBottom = 2 | 8;
 struct openWindow {
     xwnd* object = nullptr;
     uint32_t serial = 0;
-    PRPwindowField* root = nullptr;
+    PRPwindow* root = nullptr;
 };
 
 openWindow& theWindow()
@@ -72,13 +72,16 @@ PRPkey keyOf(const qkey& key)
 }
 
 // The tabs of the rows on the pane's strip, the grid's current tab current.
-void showTabs(PRPwindowField& w)
+void showTabs(PRPwindow& w)
 {
     fldtpane* pane = w.tabPane ? TPANEof(w.tabPane) : nullptr;
     if (!pane)
         return;
     const PRPgrid& grid = w.gridField->grid;
     const int count = std::max<int>(1, int(grid.tabs.size()));
+    // The pane may report its own tab changes while its tabs are set (a new count makes its
+    // first tab current): the grid keeps the tab it shows, which is made current below.
+    w.showingTabs = true;
     pane->setTabCount(std::min(count, int(TPANEmaxTabs)));
     for (int i = 0; i < pane->tabCount && i < int(pane->tabs.size()); ++i) {
         qpanetab& t = *pane->tabs[std::size_t(i)];
@@ -86,11 +89,12 @@ void showTabs(PRPwindowField& w)
     }
     if (grid.currentTab >= 1 && grid.currentTab <= pane->tabCount)
         pane->currentTab(grid.currentTab, true);
+    w.showingTabs = false;
     pane->redrawPane();
 }
 
 // Option 1210: with the tab strip hidden the grid takes the pane's whole place.
-void layoutGrid(PRPwindowField& w)
+void layoutGrid(PRPwindow& w)
 {
     const bool strip = w.gridField->grid.tabStrip;
     if (w.tabPane && FLDisShown(w.tabPane, false) != strip)
@@ -113,7 +117,7 @@ void layoutGrid(PRPwindowField& w)
             WNDmoveWindow(win, p.left, top, now.right - now.left, now.bottom - top, 1);
 }
 
-void showTitle(PRPwindowField& w)
+void showTitle(PRPwindow& w)
 {
     str255 title;
     PRPupdateTitle(w.gridField->grid, title);
@@ -335,7 +339,7 @@ os::Rect PRPgridField::expandedRect(int32_t width) const
 void PRPgridField::measureEntry(int32_t width)
 {
     cell.entryWidth = width - grid.split - 1 - (cell.placement.dropButton ? 18 : 0);
-    cell.textWidth = measure(cell.entryText);
+    cell.textWidth = measure(cell.entry.text);
 }
 
 void PRPgridField::redrawAll()
@@ -448,29 +452,31 @@ bool PRPgridField::mouseEvent(os::Win win, uint32_t message, const qkey& key, qp
         }
         return true;
     }
-    if (message == FLDmLeftDown) {
+    if (message == FLDmLeftDown || message == FLDmLeftDouble) {
         const int line = lineAt(point.y);
         if (!line)
             return true;
-        if (line != grid.currentLine) {
+        // The current line's cell takes what lands on its fields and its drop button.
+        if (line == grid.currentLine && line == cell.line) {
+            const os::Rect lineRect = PRPlineRect(line - topLine + 1, width, grid.lineHeight);
+            measureEntry(width);
+            const int answer = PRPcellMouse(cell, message == FLDmLeftDouble ? PRPmouseDouble : PRPmousePress,
+                                            point.x, point.y, lineRect);
+            if (answer == PRPmouseOwnPopup)
+                openPropertyPopup(*this, win, lineRect);
+            if (answer != PRPmouseToGrid) {
+                redrawAll();
+                return true;
+            }
+        } else if (message == FLDmLeftDown || line != grid.currentLine) {
             grid.currentLine = line;
             PRPsetCurrentRowEditor(cell, true);
-        } else if (const os::Rect lineRect = PRPlineRect(line - topLine + 1, width, grid.lineHeight);
-                   cell.placement.dropButton && PRPdropButtonRect(lineRect).contains(point.x, point.y)) {
-            cell.lastRequest = PRPpopupRequest{};
-            if (!PRPopenDropList(cell, false))
-                openPropertyPopup(*this, win, lineRect);
         }
         redrawAll();
         return true;
     }
     if (message == FLDmRightDown) {
         contextMenu(point);
-        return true;
-    }
-    if (message == FLDmLeftDouble && lineAt(point.y) == grid.currentLine && point.x > grid.split) {
-        PRPcellDoubleClick(cell);
-        redrawAll();
         return true;
     }
     return fldbasic::mouseEvent(win, message, key, point, flag);
@@ -523,7 +529,7 @@ bool PRPgridField::keyEvent(os::Win win, uint32_t message, const qkey& key, bool
 
 // ---- the window
 
-PRPwindowField::~PRPwindowField()
+PRPwindow::~PRPwindow()
 {
     // The window went (closed by the developer, say): the inspector is closed with it.
     // The grid field (and its cell editor) goes before the model it shows.
@@ -536,7 +542,7 @@ PRPwindowField::~PRPwindowField()
     }
 }
 
-void PRPwindowField::activate(bool on)
+void PRPwindow::activate(bool on)
 {
     fldDialogWindow::activate(on);
     PRPgrid* grid = gridField ? &gridField->grid : nullptr;
@@ -545,23 +551,27 @@ void PRPwindowField::activate(bool on)
         PRPdetach(grid->inspected);
 }
 
-void PRPwindowField::handleChildEvent(fldbasic* child, fldevent& event, qevent*& result)
+void PRPwindow::handleChildEvent(fldbasic* child, fldevent& event, qevent*& result)
 {
     fldtpane* pane = tabPane ? TPANEof(tabPane) : nullptr;
-    if (pane && child == tabPane && event.code == FLDevTabChanging && gridField) {
-        const int tab = pane->eventTab;
-        if (tab >= 1 && tab <= int(gridField->grid.tabs.size())) {
-            PRPcommitPending(gridField->cell);
-            PRPfillTabLines(gridField->grid, tab);
-            gridField->topLine = 1;
-            PRPsetCurrentRowEditor(gridField->cell, true);
-            // The pane shows its new page after this: the grid lying over it stays in front.
-            if (os::Win win = FLDgetHwnd(gridField))
-                WNDbringWindowToTop(win);
-            gridField->redrawAll();
-        }
-    }
+    if (pane && child == tabPane && event.code == FLDevTabChanging && gridField && !showingTabs)
+        PRPpageShown(*this, pane->eventTab);
     fldDialogWindow::handleChildEvent(child, event, result);
+}
+
+void PRPpageShown(PRPwindow& w, int tab)
+{
+    PRPgridField* g = w.gridField;
+    if (!g || tab < 1 || tab > int(g->grid.tabs.size()))
+        return;
+    PRPcommitPending(g->cell);
+    PRPfillTabLines(g->grid, tab);
+    g->topLine = 1;
+    PRPsetCurrentRowEditor(g->cell, true);
+    // The pane shows its new page after this: the grid lying over it stays in front.
+    if (os::Win win = FLDgetHwnd(g))
+        WNDbringWindowToTop(win);
+    g->redrawAll();
 }
 
 xwnd* PRPopenInspectorWindow(PRPgrid& grid)
@@ -573,7 +583,7 @@ xwnd* PRPopenInspectorWindow(PRPgrid& grid)
     if (!APPshell().frame)
         return nullptr;
     FLDCREATE rec;
-    auto* root = new PRPwindowField(&rec);
+    auto* root = new PRPwindow(&rec);
     xwnd* o = WNDopenDialog(root, PRPwindowTemplate);
     if (!o) {
         str15 source(PRPerrSource, STRtagInternal);
@@ -629,7 +639,7 @@ xwnd* PRPopenInspectorWindow(PRPgrid& grid)
 void PRPcloseInspectorWindow()
 {
     xwnd* o = liveObject();
-    PRPwindowField* root = theWindow().root;
+    PRPwindow* root = theWindow().root;
     theWindow() = openWindow{};
     if (root && o) {
         if (root->gridField && FLDisField(root->gridField))
@@ -639,11 +649,11 @@ void PRPcloseInspectorWindow()
     }
 }
 
-PRPwindowField* PRPinspectorWindow() { return liveObject() ? theWindow().root : nullptr; }
+PRPwindow* PRPinspectorWindow() { return liveObject() ? theWindow().root : nullptr; }
 
 void PRPwindowChanged()
 {
-    PRPwindowField* w = PRPinspectorWindow();
+    PRPwindow* w = PRPinspectorWindow();
     if (!w || !w->gridField)
         return;
     showTabs(*w);
@@ -659,7 +669,7 @@ void PRPwindowChanged()
 
 void PRPwindowRedrawLine(int line, bool immediate)
 {
-    PRPwindowField* w = PRPinspectorWindow();
+    PRPwindow* w = PRPinspectorWindow();
     if (!w || !w->gridField)
         return;
     PRPgridField& g = *w->gridField;
@@ -673,7 +683,7 @@ void PRPwindowRedrawLine(int line, bool immediate)
 
 void PRPwindowStatus(const strxxx& text)
 {
-    PRPwindowField* w = PRPinspectorWindow();
+    PRPwindow* w = PRPinspectorWindow();
     if (w && w->statusBar)
         FLDsetText(w->statusBar, STRtagInternal, text.chars(), text.length(), true);
 }

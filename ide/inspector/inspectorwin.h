@@ -56,10 +56,11 @@ public:
     void redrawAll();
 };
 
-class PRPwindowField : public fldDialogWindow {
+// The inspector window itself (window 63): at most one is open.
+class PRPwindow : public fldDialogWindow {
 public:
     using fldDialogWindow::fldDialogWindow;
-    ~PRPwindowField() override;
+    ~PRPwindow() override;
     void handleChildEvent(fldbasic* child, fldevent& event, qevent*& result) override;
     // Becoming active: a running object that went away is let go.
     void activate(bool on) override;
@@ -71,13 +72,17 @@ public:
     // The pane's place, and the height of its strip, which the grid leaves free while it shows.
     qrect paneRect;
     int32_t stripHeight = 24;
+    bool showingTabs = false;  // the grid's tabs are being put on the strip
 };
 
+// A page of the tab pane is shown: a changed text of the old line goes in first, then the grid
+// takes the lines of that tab, its first line current.
+void PRPpageShown(PRPwindow& w, int tab);
 // Opens the window for the grid (or brings it to the front); null without a display.
 xwnd* PRPopenInspectorWindow(PRPgrid& grid);
 void PRPcloseInspectorWindow();
 // The open inspector window, or null.
-PRPwindowField* PRPinspectorWindow();
+PRPwindow* PRPinspectorWindow();
 // The grid changed (objects, rows, tabs, a value): the tabs, the title and the lines are shown
 // again, and the cell editor is placed on the current line.
 void PRPwindowChanged();

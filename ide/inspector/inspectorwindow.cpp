@@ -12,6 +12,7 @@
 #include "core/config.h"
 #include "core/errors.h"
 #include "core/texts.h"
+#include "fields/field.h"
 #include "ide/inspector/inspectorgrid.h"
 #include "ide/inspector/inspectorwin.h"
 #include "library/classformat.h"
@@ -41,7 +42,9 @@ constexpr int msgNoMemory = 1249;
 constexpr int msgClipboardFailed = 4065;
 constexpr int msgBadList = 15016;
 
-void redrawRow(PRPgrid& grid, int id, bool immediate)
+}  // namespace
+
+void PRPredrawRow(PRPgrid& grid, int id, bool immediate)
 {
     for (std::size_t i = 0; i < grid.lines.size(); ++i)
         if (grid.rows[std::size_t(grid.lines[i].row)].id == id) {
@@ -53,7 +56,7 @@ void redrawRow(PRPgrid& grid, int id, bool immediate)
         }
 }
 
-int countLocked(PRPgrid& grid)
+int PRPcountLocked(PRPgrid& grid)
 {
     int locked = 0;
     for (const PRPentry& e : grid.entries) {
@@ -65,6 +68,8 @@ int countLocked(PRPgrid& grid)
     }
     return locked;
 }
+
+namespace {
 
 // The rows a copy or paste leaves out: methods, run-time properties of design objects, inherited
 // rows, and hidden values (a class's whole record is one: pasting it would replace the class).
@@ -185,6 +190,9 @@ void PRPdetach(void* inspected)
     if (!grid || grid->inspected != inspected)
         return;
     grid->refresh = true;
+    // A design window that is made again detaches and shows its object anew: the tab stays.
+    if (grid->currentTab > 0 && grid->currentTab <= int(grid->tabs.size()))
+        grid->detachedGroup = grid->tabs[std::size_t(grid->currentTab - 1)].group;
     PRPclearEntries(*grid);
     grid->rows.clear();
     grid->lines.clear();
@@ -202,7 +210,7 @@ void PRPpropertyChanged(int id, bool immediate)
     // While a superclass's values are copied into a class, every property changes at once.
     if (!PRPcurrent() || FMTinheriting())
         return;
-    redrawRow(*PRPcurrent(), id, immediate);
+    PRPredrawRow(*PRPcurrent(), id, immediate);
 }
 
 void PRPbeginSelection(bool clear)
@@ -248,7 +256,7 @@ void PRPupdateTitle(PRPgrid& grid, strxxx& out)
     const std::string n = std::to_string(count);
     number.set(n.data(), int(n.size()), STRtagInternal);
     out.insertstr(number);
-    const int locked = countLocked(grid);
+    const int locked = PRPcountLocked(grid);
     if (locked > 0) {
         str255 more, figure;
         RESloadString(textLocked, more);
@@ -495,7 +503,7 @@ bool PRPlineCommand(PRPgrid& grid, int line, int command, int classKind)
     bool done = false;
     if (command == PRPcmdSetInherited || command == PRPcmdClearInherited) {
         done = PRPinheritance(command == PRPcmdSetInherited ? 3 : 4, grid, row->id, row->owner);
-        grid.redrawn.push_back(line);
+        PRPredrawRow(grid, row->id, false);
     } else if (command == PRPoptShownField && row->id >= 1 && row->id != PRPgetShownFieldProperty(classKind)) {
         PRPsetShownFieldProperty(classKind, row->id);
         PRPredrawShownProperty(classKind);
@@ -523,4 +531,33 @@ std::vector<std::string> PRPpropertyNames(notationitem* item)
     }
     std::sort(names.begin(), names.end());
     return names;
+}
+
+bool PRPcomponentChanged(void* field, notationitem* item)
+{
+    PRPgrid* grid = PRPcurrent();
+    if (!grid || (!field && !item))
+        return false;
+    auto found = std::find_if(grid->entries.begin(), grid->entries.end(), [&](const PRPentry& e) {
+        return (field && e.field == field) || (item && e.item == item);
+    });
+    if (found == grid->entries.end())
+        return false;
+    const std::size_t index = std::size_t(found - grid->entries.begin());
+    const PRProw* row = PRPlineRow(*grid, grid->currentLine);
+    const int current = row ? row->id : 0;
+    PRPholdRows(*grid, false);
+    // The component's list as it stands now, as a newly added entry would take it.
+    PRPentry& e = grid->entries[index];
+    int objectClass = grid->objectClass;
+    if (e.field && FLDisField(e.field))
+        e.ids = PRPpropertyListOfField(static_cast<fldbasic*>(e.field), objectClass);
+    else if (e.item)
+        e.ids = PRPpropertyListOfItem(e.item, objectClass, grid->runtime);
+    PRPresumeRows(*grid);
+    if (current)
+        PRPselectRow(*grid, current);
+    grid->refresh = true;
+    PRPwindowChanged();
+    return true;
 }

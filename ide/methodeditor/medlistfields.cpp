@@ -9,6 +9,7 @@
 
 #include "fields/fieldevent.h"
 #include "fields/fldnums.h"
+#include "fields/tree.h"
 #include "core/keys.h"
 #include "core/ticks.h"
 #include "exec/errnums.h"

@@ -130,7 +130,7 @@ int32_t valueOf(const qpropedit& edit)
 // width.
 int32_t widthFrom(int16_t x)
 {
-    PRPwindowField* w = PRPinspectorWindow();
+    PRPwindow* w = PRPinspectorWindow();
     if (!w || !w->windowObject || !XWNDisObject(w->windowObject))
         return defaultWidth;
     qrect r;

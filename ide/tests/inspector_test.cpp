@@ -128,6 +128,31 @@ TEST_F(Inspector, SelectingAPropertyShowsItsTab)
     EXPECT_EQ(row->id, 416);
 }
 
+// An object let go of and shown again (a design window made anew does that) comes back on the
+// tab it was shown on; an object that has no such tab starts on its first. A component that
+// changed its list is heard of only for an object the inspector shows.
+TEST_F(Inspector, AnObjectShownAgainAfterADetachKeepsItsTab)
+{
+    PRPgrid& g = inspect(window, 2);
+    PRPshowProperty(416);
+    const int group = g.tabs[std::size_t(g.currentTab - 1)].group;
+    ASSERT_NE(g.currentTab, 1);
+    PRPdetach(this);
+    PRPinspect(ctx, this, 0, classItem(window, 2), nullptr, true, false, false);
+    ASSERT_GT(g.currentTab, 0);
+    EXPECT_EQ(g.tabs[std::size_t(g.currentTab - 1)].group, group);
+    const PRProw* row = PRPlineRow(g, 1);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(g.info(row->id).tabGroup, group);
+
+    EXPECT_FALSE(PRPcomponentChanged(&g, nullptr));
+    notationitem* shown = g.entries.front().item;
+    PRPshowProperty(416);
+    EXPECT_TRUE(PRPcomponentChanged(nullptr, shown));
+    ASSERT_NE(PRPlineRow(g, g.currentLine), nullptr);
+    EXPECT_EQ(PRPlineRow(g, g.currentLine)->id, 416) << "the current property stays current";
+}
+
 TEST_F(Inspector, ReadingAndCommittingAValue)
 {
     PRPgrid& g = inspect(window, 2);
@@ -580,8 +605,8 @@ TEST_F(InspectorNames, NamesTooltipsAndDraggedNotation)
     const std::string full(reinterpret_cast<const char*>(n.chars()), std::size_t(n.length()));
     ASSERT_EQ(full.front(), '$');
     // In design mode without the leading "$", at run time with it.
-    EXPECT_EQ(PRPdecoratedName(400, false), full.substr(1));
-    EXPECT_EQ(PRPdecoratedName(400, true), full);
+    EXPECT_EQ(PRPdecorateName(400, false), full.substr(1));
+    EXPECT_EQ(PRPdecorateName(400, true), full);
 
     const int32_t w = makeClass("wDrag", 2);
     PRPinspect(ctx, this, 0, classItem(w, 2), nullptr, true, false, false);

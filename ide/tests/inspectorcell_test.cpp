@@ -87,18 +87,18 @@ TEST_F(InspectorCell, EachValueKindOpensItsEditor)
 TEST_F(InspectorCell, TypingCommitsOnReturnAndARepaintNeverOverwritesTyping)
 {
     edit(2);
-    EXPECT_EQ(cell->entryText, "");
+    EXPECT_EQ(cell->entry.text, "");
     type("Orders");
     EXPECT_TRUE(cell->changed);
     // Drawn again while the inspector is the top window: the typed text stays.
     PRPcellRefresh(*cell, true);
-    EXPECT_EQ(cell->entryText, "Orders");
+    EXPECT_EQ(cell->entry.text, "Orders");
     EXPECT_TRUE(PRPentryKey(*cell, vkey(PRPvReturn)));
     EXPECT_FALSE(cell->changed);
     EXPECT_EQ(value(2), "Orders");
     // The whole text is selected after a commit, so the next key replaces it.
     type("X");
-    EXPECT_EQ(cell->entryText, "X");
+    EXPECT_EQ(cell->entry.text, "X");
     // Moving to another line commits a changed text first.
     const int line = grid->currentLine;
     PRPcellKey(*cell, vkey(line > 1 ? PRPvUp : PRPvDown), true);
@@ -111,7 +111,7 @@ TEST_F(InspectorCell, ARefusedValueOrABadCalculationKeepsTheOldValue)
     // The change stamp refuses every assignment: the line's value stays as it was.
     edit(141);
     const std::string before = value(141);
-    cell->entryText = "12345";
+    cell->entry.text = "12345";
     cell->changed = true;
     EXPECT_FALSE(PRPcommitCellText(*cell));
     EXPECT_EQ(value(141), before);
@@ -124,25 +124,25 @@ TEST_F(InspectorCell, ARefusedValueOrABadCalculationKeepsTheOldValue)
     PRPsetCurrentRowEditor(*cell, false);
     cell->calculation = true;
     cell->calcKind = 1;
-    cell->entryText = "1+(2";
+    cell->entry.text = "1+(2";
     cell->changed = true;
     PRPentryKey(*cell, vkey(PRPvReturn));
     EXPECT_NE(cell->error, 0);
     EXPECT_TRUE(cell->changed);
-    EXPECT_EQ(cell->entryText, "1+(2");
-    EXPECT_EQ(cell->selStart, cell->errorStart);
+    EXPECT_EQ(cell->entry.text, "1+(2");
+    EXPECT_EQ(cell->entry.selStart, cell->errorStart);
     EXPECT_EQ(value(2), "kept");
     // Leaving the entry then fails too, so the focus stays.
-    EXPECT_FALSE(PRPentryLeave(*cell));
+    EXPECT_FALSE(PRPentryEventProc(*cell, PRPentryEvent{PRPentryLeaving, {}, 0}));
 }
 
 TEST_F(InspectorCell, ABooleanStepsOnADoubleClickAndAConstantThroughItsDropList)
 {
     edit(406);
-    const std::string shown = cell->entryText;
+    const std::string shown = cell->entry.text;
     const std::string before = value(406);
     ASSERT_TRUE(PRPcellDoubleClick(*cell));
-    EXPECT_NE(cell->entryText, shown);
+    EXPECT_NE(cell->entry.text, shown);
     EXPECT_EQ(value(406), before == "1" ? "0" : "1");
     ASSERT_TRUE(PRPcellDoubleClick(*cell));
     EXPECT_EQ(value(406), before);
@@ -167,7 +167,7 @@ TEST_F(InspectorCell, ABooleanStepsOnADoubleClickAndAConstantThroughItsDropList)
     fldvalbuf now;
     PRPgetValue(now, *grid, 405, 0, nullptr);
     EXPECT_EQ(now.getLong(), next.datum);
-    EXPECT_EQ(cell->entryText, next.text);
+    EXPECT_EQ(cell->entry.text, next.text);
 }
 
 TEST(InspectorPopup, ElevenChoicesShowTenLinesAndAScrollBar)
@@ -185,14 +185,14 @@ TEST(InspectorPopup, ElevenChoicesShowTenLinesAndAScrollBar)
 TEST_F(InspectorCell, TypingIntoAFullEntryOpensTheExpandedEditorWithThatKey)
 {
     edit(2);
-    cell->entryText = "a text as wide as its field";
-    cell->selStart = cell->selEnd = int32_t(cell->entryText.size());
+    cell->entry.text = "a text as wide as its field";
+    cell->entry.selStart = cell->entry.selEnd = int32_t(cell->entry.text.size());
     cell->entryWidth = 100;
     cell->textWidth = 90;
     type("!");
     ASSERT_NE(cell->expanded, nullptr);
     EXPECT_EQ(cell->expanded->text, "a text as wide as its field!");
-    EXPECT_EQ(cell->entryText, "a text as wide as its field") << "the entry keeps its text until a commit";
+    EXPECT_EQ(cell->entry.text, "a text as wide as its field") << "the entry keeps its text until a commit";
     // Return there commits to the property and closes it.
     PRPexpandedKey(*cell->expanded, vkey(PRPvReturn), 14, nullptr);
     EXPECT_FALSE(cell->expanded->open);
@@ -202,8 +202,8 @@ TEST_F(InspectorCell, TypingIntoAFullEntryOpensTheExpandedEditorWithThatKey)
     grid->ignoreNextClick = true;
     PRPexpandedClosed(*cell);
     EXPECT_EQ(cell->expanded, nullptr);
-    EXPECT_EQ(cell->selStart, 0);
-    EXPECT_EQ(cell->selEnd, int32_t(cell->entryText.size()));
+    EXPECT_EQ(cell->entry.selStart, 0);
+    EXPECT_EQ(cell->entry.selEnd, int32_t(cell->entry.text.size()));
     EXPECT_FALSE(grid->ignoreNextClick);
 }
 
@@ -272,8 +272,8 @@ TEST_F(InspectorCell, ACalculationIsOfferedTheNamesThatMayFollowIt)
     cell->popup.current = libs;
     EXPECT_TRUE(PRPcellKey(*cell, vkey(PRPvReturn), true));
     EXPECT_FALSE(cell->popup.open);
-    EXPECT_EQ(cell->entryText, "$root.$libs");
-    EXPECT_EQ(cell->selEnd, int32_t(cell->entryText.size()));
+    EXPECT_EQ(cell->entry.text, "$root.$libs");
+    EXPECT_EQ(cell->entry.selEnd, int32_t(cell->entry.text.size()));
     EXPECT_TRUE(cell->changed) << "the name is typed, not committed";
     EXPECT_EQ(value(2), "");
 
@@ -283,7 +283,7 @@ TEST_F(InspectorCell, ACalculationIsOfferedTheNamesThatMayFollowIt)
     ASSERT_TRUE(cell->popup.open);
     PRPcellKey(*cell, vkey(PRPvEscape), true);
     EXPECT_FALSE(cell->popup.open);
-    EXPECT_EQ(cell->entryText, "$root.$libs.$n");
+    EXPECT_EQ(cell->entry.text, "$root.$libs.$n");
     PRPcellKey(*cell, vkey(PRPvDown, true), true);
     ASSERT_TRUE(cell->popup.open);
     PRPkey a;
@@ -291,15 +291,145 @@ TEST_F(InspectorCell, ACalculationIsOfferedTheNamesThatMayFollowIt)
     PRPcellKey(*cell, a, true);
     EXPECT_FALSE(cell->popup.open);
     EXPECT_FALSE(cell->typeAhead);
-    EXPECT_EQ(cell->entryText, "$root.$libs.$na");
+    EXPECT_EQ(cell->entry.text, "$root.$libs.$na");
 
     // A caret inside a word, or a name nothing follows, starts no pause and opens no list.
-    cell->selStart = cell->selEnd = 3;
+    cell->entry.selStart = cell->entry.selEnd = 3;
     EXPECT_EQ(PRPtypeAheadPause(*cell), 0);
-    cell->entryText = "$nosuchname.$x";
-    cell->selStart = cell->selEnd = int32_t(cell->entryText.size());
+    cell->entry.text = "$nosuchname.$x";
+    cell->entry.selStart = cell->entry.selEnd = int32_t(cell->entry.text.size());
     EXPECT_FALSE(PRPopenTypeAhead(*cell));
     EXPECT_FALSE(cell->popup.open);
 }
 
 }  // namespace
+
+// The entry's own keys: characters replace the selection, Backspace and Delete take the selection
+// or one character beside the caret, Left, Right, Home and End move the caret (a selection
+// collapses to the side the key points to).
+TEST_F(InspectorCell, TheEntryEditsItsTextAroundTheCaret)
+{
+    struct {
+        int32_t selStart, selEnd;
+        int vchar;
+        const char* text;
+        int32_t caret;
+    } cases[] = {
+        {2, 2, PRPvBackspace, "acd", 1},  {2, 2, PRPvDelete, "abd", 2},   {0, 0, PRPvBackspace, "abcd", 0},
+        {4, 4, PRPvDelete, "abcd", 4},    {1, 3, PRPvBackspace, "ad", 1}, {1, 3, PRPvDelete, "ad", 1},
+        {2, 2, PRPvLeft, "abcd", 1},      {2, 2, PRPvRight, "abcd", 3},   {0, 0, PRPvLeft, "abcd", 0},
+        {1, 3, PRPvLeft, "abcd", 1},      {1, 3, PRPvRight, "abcd", 3},   {2, 2, PRPvHome, "abcd", 0},
+        {2, 2, PRPvEnd, "abcd", 4},
+    };
+    edit(2);
+    for (const auto& c : cases) {
+        cell->entry.text = "abcd";
+        cell->entry.selStart = c.selStart;
+        cell->entry.selEnd = c.selEnd;
+        cell->changed = false;
+        EXPECT_TRUE(PRPcellKey(*cell, vkey(c.vchar), true)) << c.vchar;
+        EXPECT_EQ(cell->entry.text, c.text) << c.selStart << "-" << c.selEnd << " key " << c.vchar;
+        EXPECT_EQ(cell->entry.selStart, c.caret) << c.selStart << "-" << c.selEnd << " key " << c.vchar;
+        EXPECT_EQ(cell->entry.selEnd, c.caret);
+        EXPECT_EQ(cell->changed, cell->entry.text != "abcd") << "only a removed character changes the text";
+    }
+    // Typed after the caret moved, a character goes where the caret is; Return commits it all.
+    cell->entry.text = "Ordrs";
+    cell->entry.selStart = cell->entry.selEnd = 5;
+    for (int i = 0; i < 2; ++i)
+        PRPcellKey(*cell, vkey(PRPvLeft), true);
+    type("e");
+    PRPcellKey(*cell, vkey(PRPvReturn), true);
+    EXPECT_EQ(value(2), "Orders");
+}
+
+// Home, End and the page keys move the grid's current line (a read-only entry has no caret to
+// move), and a changed text goes in before the line moves away.
+TEST_F(InspectorCell, TheGridsKeysMoveTheCurrentLineAndStopAtItsEnds)
+{
+    edit(406);  // a boolean: its entry is read-only
+    const int count = int(grid->lines.size());
+    ASSERT_GT(count, 6);
+    EXPECT_TRUE(PRPcellKey(*cell, vkey(PRPvHome), true));
+    EXPECT_EQ(grid->currentLine, 1);
+    EXPECT_TRUE(PRPcellKey(*cell, vkey(PRPvUp), true));
+    EXPECT_EQ(grid->currentLine, 1);
+    EXPECT_TRUE(PRPgridKey(*cell, vkey(PRPvPageDown), true, 5));
+    EXPECT_EQ(grid->currentLine, 6);
+    EXPECT_EQ(cell->line, 6) << "the editor follows the line";
+    EXPECT_TRUE(PRPgridKey(*cell, vkey(PRPvPageUp), true, 5));
+    EXPECT_EQ(grid->currentLine, 1);
+    EXPECT_TRUE(PRPgridKey(*cell, vkey(PRPvEnd), true));
+    EXPECT_EQ(grid->currentLine, count);
+    EXPECT_TRUE(PRPgridKey(*cell, vkey(PRPvPageDown), true, 5));
+    EXPECT_EQ(grid->currentLine, count);
+    EXPECT_FALSE(PRPgridKey(*cell, vkey(PRPvEscape), true));
+
+    edit(2);
+    type("Moved");
+    PRPgridKey(*cell, vkey(PRPvHome), true);
+    PRPgridKey(*cell, vkey(PRPvEnd), true);
+    EXPECT_EQ(value(2), "Moved");
+}
+
+// The mouse over the current line goes to the field under it: the drop button opens its list, a
+// double click steps a boolean or a colour, the icon field's drop area lists the sizes and its
+// number entry takes a typed number; the names column is the grid's.
+TEST_F(InspectorCell, TheMouseReachesEachValueFieldWhereItIsDrawn)
+{
+    const os::Rect line{0, 0, 320, 16};
+    const int32_t y = 8, inValue = grid->split + 30;
+
+    edit(406);
+    const std::string flag = value(406);
+    EXPECT_EQ(PRPcellMouse(*cell, PRPmouseDouble, inValue, y, line), PRPmouseTaken);
+    EXPECT_NE(value(406), flag);
+    EXPECT_EQ(PRPcellMouse(*cell, PRPmousePress, 20, y, line), PRPmouseToGrid);
+
+    edit(405);
+    const PRPcellLayout constant = PRPlayoutCell(*cell, line);
+    ASSERT_FALSE(constant.button.empty());
+    EXPECT_EQ(constant.field.right, constant.button.left - 2);
+    EXPECT_EQ(PRPcellMouse(*cell, PRPmousePress, constant.button.left + 4, y, line), PRPmouseTaken);
+    EXPECT_TRUE(cell->popup.open);
+    PRPpopupListClosed(*cell);
+
+    edit(416);
+    ASSERT_EQ(cell->placement.editor, PRPeditorSwatch);
+    fldvalbuf colour;
+    PRPgetValue(colour, *grid, 416, 0, nullptr);
+    EXPECT_EQ(PRPcellMouse(*cell, PRPmouseDouble, inValue, y, line), PRPmouseTaken);
+    fldvalbuf stepped;
+    PRPgetValue(stepped, *grid, 416, 0, nullptr);
+    EXPECT_NE(stepped.getLong(), colour.getLong());
+
+    // The window's icon: a size chosen from the drop area keeps the number, and a number typed
+    // into the number entry replaces the number alone.
+    fldvalbuf icon;
+    icon.setLong(1710);
+    ASSERT_TRUE(PRPassignValue(icon, *grid, 805, 0, false));
+    edit(805);
+    ASSERT_EQ(cell->placement.editor, PRPeditorIcon);
+    const PRPcellLayout parts = PRPlayoutCell(*cell, line);
+    ASSERT_FALSE(parts.iconDrop.empty());
+    ASSERT_LE(parts.iconDrop.right, parts.iconNumber.left + 1);
+    EXPECT_EQ(PRPcellMouse(*cell, PRPmousePress, parts.iconDrop.left + 3, y, line), PRPmouseTaken);
+    ASSERT_TRUE(cell->popup.open);
+    ASSERT_EQ(cell->choices.size(), 4u);
+    cell->popup.current = 4;
+    ASSERT_TRUE(PRPcommitListChoice(*cell));
+    fldvalbuf sized;
+    PRPgetValue(sized, *grid, 805, 0, nullptr);
+    EXPECT_EQ(sized.getLong() & 0x0fffffff, 1710);  // a window class keeps only the number's 28 bits
+    EXPECT_EQ(PRPcellMouse(*cell, PRPmousePress, parts.iconNumber.left + 5, y, line), PRPmouseTaken);
+    for (char c : std::string("1600")) {
+        PRPkey k;
+        k.ch = c;
+        PRPcellKey(*cell, k, true);
+    }
+    EXPECT_EQ(cell->icon.number.text, "1600");
+    PRPcellKey(*cell, vkey(PRPvReturn), true);
+    fldvalbuf typed;
+    PRPgetValue(typed, *grid, 805, 0, nullptr);
+    EXPECT_EQ(typed.getLong(), (sized.getLong() & int32_t(0xf0000000u)) | 1600);
+}

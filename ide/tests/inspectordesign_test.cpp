@@ -181,7 +181,7 @@ TEST_F(InspectorDesign, ALinesMenuMakesItsPropertyTheOneTheDesignFieldsShow)
     fldwindesign* w = design();
     ASSERT_NE(w, nullptr);
     FLDMODsend(field(w, 1), FLDMODinspect, 1);
-    PRPwindowField* window = PRPinspectorWindow();
+    PRPwindow* window = PRPinspectorWindow();
     ASSERT_NE(window, nullptr);
     PRPgridField& g = *window->gridField;
     PRPshowProperty(401);

@@ -133,8 +133,8 @@ TEST(InspectorNameColours, TheFirstRuleThatAppliesGivesTheColour)
     // At run time a run-time-only row is not special.
     EXPECT_EQ(PRPnameColour(runtimeOnly, false, false), PRPcolourBlack);
     // Design mode drops the leading "$"; at run time it stays.
-    EXPECT_EQ(PRPdecoratedName(2, false)[0], loaded(26002)[1]);
-    EXPECT_EQ(PRPdecoratedName(2, true)[0], '$');
+    EXPECT_EQ(PRPdecorateName(2, false)[0], loaded(26002)[1]);
+    EXPECT_EQ(PRPdecorateName(2, true)[0], '$');
 }
 
 class InspectorPixels : public InspectorLines {

@@ -2,6 +2,7 @@
 // constant lists, calculation checks, icon and cursor values, the expanded editor's rectangle.
 #include <gtest/gtest.h>
 
+#include "core/keys.h"
 #include "ide/inspector/inspectoreditors.h"
 #include "ide/inspector/inspectorgrid.h"
 #include "ide/tests/inspectorfixture.h"
@@ -219,6 +220,30 @@ TEST_F(InspectorCalculations, TheExpandedEditorCommitsChecksAndAbandons)
     EXPECT_EQ(calc.text, "1+(2");
     PRPgetValue(v, g, 2, 0, nullptr);
     EXPECT_EQ(text(v), "A window that lists the customers");
+}
+
+
+// The keyboard's own codes reach the editors as the keys they are: Backspace takes the character
+// before the caret and Delete the one after it, in the expanded editor as in the entry.
+TEST_F(InspectorCalculations, BackspaceAndDeleteOfTheKeyboardRemoveOnTheirSideOfTheCaret)
+{
+    const int32_t w = makeClass("wKeys", 2);
+    PRPinspect(ctx, this, 0, classItem(w, 2), nullptr, true, false, false);
+    PRPgrid& g = *PRPcurrent();
+    PRPshowProperty(2);
+    struct {
+        int vchar;
+        const char* after;
+    } cases[] = {{VCHbackspace, "acd"}, {VCHdelete, "abd"}};
+    for (const auto& c : cases) {
+        PRPexpandedWindow e(g, g.currentLine, "", false, 0);
+        e.text = "abcd";
+        e.selStart = e.selEnd = 2;
+        PRPkey k;
+        k.vchar = c.vchar;
+        PRPexpandedKey(e, k, 12, [](const std::string& t) { return int32_t(t.size() * 6); });
+        EXPECT_EQ(e.text, c.after) << c.vchar;
+    }
 }
 
 }  // namespace

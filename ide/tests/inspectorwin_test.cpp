@@ -47,7 +47,7 @@ protected:
 
     PRPgridField& gridField()
     {
-        PRPwindowField* w = PRPinspectorWindow();
+        PRPwindow* w = PRPinspectorWindow();
         EXPECT_NE(w, nullptr);
         return *w->gridField;
     }
@@ -79,7 +79,7 @@ TEST_F(InspectorWindow, OpensWithItsTabsAndTitleAndTheGridTakesClicksAndKeys)
     PRPinspect(ctx, this, 0, classItem(window, 2), nullptr, true, false, false);
     xwnd* o = XWNDfindById(PRPwindowId);
     ASSERT_NE(o, nullptr);
-    PRPwindowField* w = PRPinspectorWindow();
+    PRPwindow* w = PRPinspectorWindow();
     ASSERT_NE(w, nullptr);
     PRPgrid& grid = *PRPcurrent();
     str255 title;
@@ -137,7 +137,7 @@ TEST_F(InspectorWindow, OpensWithItsTabsAndTitleAndTheGridTakesClicksAndKeys)
 TEST_F(InspectorWindow, ATabChangeShowsThatTabsLinesAndClosingTheWindowClosesTheInspector)
 {
     PRPinspect(ctx, this, 0, classItem(window, 2), nullptr, true, false, false);
-    PRPwindowField* w = PRPinspectorWindow();
+    PRPwindow* w = PRPinspectorWindow();
     ASSERT_NE(w, nullptr);
     fldtpane* pane = TPANEof(w->tabPane);
     ASSERT_NE(pane, nullptr);
@@ -314,7 +314,7 @@ TEST_F(InspectorWindow, TheWindowMenuTogglesTheOptionsItTicks)
     EXPECT_EQ(g.contextMenu(below), 0);
     EXPECT_FALSE(grid.sorted);
     // Without the tab strip the grid takes the pane's place; with it, it is below the strip.
-    PRPwindowField* w = PRPinspectorWindow();
+    PRPwindow* w = PRPinspectorWindow();
     qrect r;
     FLDgetRectInParent(&g, r);
     EXPECT_EQ(r.top, w->paneRect.top + w->stripHeight);

@@ -152,3 +152,158 @@ TEST_F(Inspector, TypingACalculationIntoItsLineOpensTheNamesList)
 
 }  // namespace
 }  // namespace screens
+
+namespace screens {
+namespace {
+
+// Where the letters of an area lie (dark ones, or white ones on a selection), as one number: it
+// changes when what is written there does.
+long darkSignature(const Shot& s, const Rect& r)
+{
+    long sum = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) {
+            const uint32_t c = s.at(x, y);
+            if (c == white || ((c >> 16 & 0xFF) < 0x60 && (c >> 8 & 0xFF) < 0x60 && (c & 0xFF) < 0x60))
+                sum += long(x - r.left) * 131 + (y - r.top) + 1;
+        }
+    return sum;
+}
+
+// The rightmost dark column of an area (its left edge when none).
+int darkRight(const Shot& s, const Rect& r)
+{
+    for (int x = r.right - 1; x >= r.left; --x)
+        if (s.dark(Rect{x, r.top, x + 1, r.bottom}) > 0)
+            return x;
+    return r.left;
+}
+
+// The value of each kind is changed in its line, with the mouse and with keys: a pattern stepped
+// by a double click in its swatch, a boolean by a double click, a constant chosen from its list
+// with Alt+Down, Down and Return, an icon's number typed into the icon field's number entry and
+// its sizes dropped from the drop area beside it, and a text typed, cut back with Backspace and
+// committed with Return.
+TEST_F(Inspector, EachKindOfValueIsChangedInItsLineWithTheMouseAndKeys)
+{
+    const Rect area = designed();
+    ASSERT_FALSE(area.empty()) << "no design window: " << keep("none") << program->errors();
+    const Rect design{area.left, area.top - 20, area.right, area.top};
+    // The window's own properties, on its Appearance tab (sorted: backcolor, closebox, edgestyle,
+    // forecolor, gridheight, gridshown, gridsnap, gridwidth, growbox, minimizebox, pattern,
+    // windowiconid, windowstyle, zoombox).
+    display->click(area.left + 300, area.top + 200);
+    Rect corner;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        corner = gridCorner(s, design);
+        return !corner.empty();
+    })) << keep("window");
+    constexpr int rowHeight = 14, gridWidth = 237;
+    const int left = corner.left, right = corner.left + gridWidth;
+    const auto rowTop = [&](int row) { return corner.top + (row - 1) * rowHeight; };
+    const auto rowY = [&](int row) { return rowTop(row) + rowHeight / 2; };
+    const auto value = [&](int row) { return Rect{left + 92, rowTop(row) + 2, right - 20, rowTop(row) + rowHeight - 2}; };
+    const auto below = [&](int row) { return Rect{left + 92, rowTop(row + 1) + 1, left + 200, rowTop(row + 1) + 3 * rowHeight}; };
+    const auto names = [&](int from, int to) { return Rect{left + 2, rowTop(from), left + 88, rowTop(to + 1)}; };
+    // A typed value on the General tab (shown first), the window's left edge: typed over the
+    // selected value, two digits taken back with Backspace, committed.
+    constexpr int leftEdge = 12;
+    display->click(left + 150, rowY(leftEdge));
+    shot = program->waitFor(*display, [](const Shot&) { return false; }, 300);
+    display->type("2345");
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return darkRight(s, value(leftEdge)) > left + 92 + 20; })) << keep("typed");
+    const int typedRight = darkRight(shot, value(leftEdge));
+    display->key(0xFF08);  // Backspace
+    display->key(0xFF08);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return darkRight(s, value(leftEdge)) < typedRight - 8; }))
+        << "Backspace did not take the digits back: " << keep("backspace");
+    display->key(keyReturn);
+    display->key(keyDown);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) {
+        const int r = darkRight(s, value(leftEdge));
+        return r > left + 92 + 6 && r < typedRight - 8;
+    })) << "the text was not committed: " << keep("committed");
+    keep("committed");
+
+    constexpr int pattern = 11, closebox = 2, windowstyle = 13, iconid = 12;
+    // The tab is clicked again while the General rows (22 of them) still show.
+    const auto appearance = [&](const Shot& s) { return s.dark(names(15, 22)) == 0 && s.dark(names(1, 14)) > 300; };
+    // A changed value can bring the General tab back (the class is shown again when it changes):
+    // the Appearance tab is then chosen again.
+    const auto toAppearance = [&] {
+        shot = program->waitFor(*display, appearance, 500);
+        for (int tries = 0; tries < 3 && !appearance(shot); ++tries) {
+            display->click(left + 181, corner.top - 17);
+            shot = program->waitFor(*display, appearance, 3000);
+        }
+        return appearance(shot);
+    };
+    ASSERT_TRUE(toAppearance()) << "no Appearance rows: " << keep("appearance");
+
+    // The pattern's swatch: a double click in it steps the pattern.
+    display->click(left + 150, rowY(pattern));
+    const Rect swatch{left + 96, rowTop(pattern) + 4, left + 124, rowTop(pattern) + rowHeight - 4};
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return s.count(swatch, black) > 0; })) << keep("pattern");
+    const int patternBlack = shot.count(swatch, black);
+    display->click(left + 110, rowY(pattern));
+    display->click(left + 110, rowY(pattern));
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return s.count(swatch, black) != patternBlack; }))
+        << "the pattern did not step: " << keep("pattern-stepped");
+    shot.writePng(program->folder() + "/pattern-zoomed.png", Rect{left, rowTop(pattern) - 2, right, rowTop(pattern) + 16}, 3);
+
+    // A boolean steps on a double click.
+    ASSERT_TRUE(toAppearance()) << keep("appearance-again");
+    display->click(left + 150, rowY(closebox));
+    waitUntil([&](const Shot& s) { return s.dark(value(closebox)) > 10; });
+    const long booleanBefore = darkSignature(shot, value(closebox));
+    display->click(left + 150, rowY(closebox));
+    display->click(left + 150, rowY(closebox));
+    EXPECT_TRUE(waitUntil([&](const Shot& s) {
+        return s.dark(value(closebox)) > 10 && darkSignature(s, value(closebox)) != booleanBefore;
+    })) << "the boolean did not change: " << keep("boolean");
+
+    // A constant: Alt+Down drops its list over the lines below, Down and Return take the next one.
+    ASSERT_TRUE(toAppearance()) << keep("appearance-again");
+    display->click(left + 150, rowY(windowstyle));
+    // Made current, its text is selected.
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return s.count(value(windowstyle), activeCaption) > 20; }))
+        << keep("constant-current");
+    const long constantBefore = darkSignature(shot, value(windowstyle));
+    const int whiteBelow = shot.count(below(windowstyle), white);
+    display->keyWith(keyAlt, keyDown);
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return s.count(below(windowstyle), white) > whiteBelow + 300; }))
+        << "no list of constants: " << keep("constants");
+    keep("constants");
+    display->key(keyDown);
+    display->key(keyReturn);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) {
+        return s.count(below(windowstyle), white) <= whiteBelow + 50 && darkSignature(s, value(windowstyle)) != constantBefore;
+    })) << "the next constant was not taken: " << keep("constant-chosen");
+
+    // The icon field: its number entry at the right end takes a typed number, and the drop area
+    // beside it drops the sizes.
+    ASSERT_TRUE(toAppearance()) << keep("appearance-again");
+    display->click(left + 150, rowY(iconid));
+    const int fieldRight = right - 1 - 16 - 2;
+    const Rect number{fieldRight - 37, rowTop(iconid) + 2, fieldRight - 2, rowTop(iconid) + rowHeight - 2};
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return s.count(number, white) > 50; })) << keep("icon");
+    const int digitsBefore = shot.dark(number);
+    display->click(fieldRight - 20, rowY(iconid));
+    display->type("1600");
+    display->key(keyReturn);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return s.dark(number) > digitsBefore * 3 && s.dark(number) > 20; }))
+        << "the typed number does not show: " << keep("icon-number");
+    shot.writePng(program->folder() + "/icon-zoomed.png", Rect{left, rowTop(iconid) - 2, right, rowTop(iconid) + 16}, 3);
+    const int whiteUnderIcon = shot.count(below(iconid), white);
+    display->click(fieldRight - 49, rowY(iconid));
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return s.count(below(iconid), white) > whiteUnderIcon + 300; }))
+        << "the drop area shows no sizes: " << keep("icon-sizes");
+    keep("icon-sizes");
+    display->key(keyEscape);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return s.count(below(iconid), white) <= whiteUnderIcon + 50; }))
+        << keep("icon-sizes-closed");
+
+}
+
+}  // namespace
+}  // namespace screens
