@@ -544,7 +544,7 @@ struct SVCcommands {
     std::function<int(qcmdevent& command)> debugger{};    // debugger and method editor
     // From exec/
     std::function<int(qcmdevent& command)> methods{};     // the method layer (5002 to 5010)
-    // Later from fields/
+    // From ide/ (the style editor)
     std::function<int(qcmdevent& command)> fields{};      // field styles (6007), notation operation (8008)
     // From platform/
     std::function<int(qcmdevent& command)> platform{};    // 43, 47, 48, 681 to 683, 29052

@@ -453,7 +453,7 @@ struct LIBservices {
     // From fields/
     // The field styles ("#STYLES") of a library are read (when it opens, and again when asked).
     std::function<void(libfile& library)> fieldStylesReload;
-    // Later from ide/
+    // From ide/
     // The design environment's editor window of a table (660 date formats, 661 to 664 the format
     // tables) is brought to the front, or made: 0 or an error.
     std::function<int(libfile& library, int window)> openTableEditor;
