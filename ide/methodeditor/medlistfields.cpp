@@ -17,6 +17,7 @@
 #include "ide/methodeditor/medpane.h"
 #include "ide/methodeditor/medparam.h"
 #include "ide/methodeditor/methodeditor.h"
+#include "ide/methodeditor/medtoolbars.h"
 #include "listfields/listbase.h"
 #include "windows/dialogfields.h"
 
@@ -283,6 +284,8 @@ void MEDdrawLists(methodeditor& e)
     }
     e.listsDrawing = false;
     MEDdrawCommandList(e);
+    // The toolbars' lists and line tools follow what the lists show.
+    MEDrefreshToolbars(e);
 }
 
 bool MEDisPaneList(int number) { return (number >= 12 && number <= 15) || (number >= 17 && number <= 22) || number == 36 || number == 37; }

@@ -283,6 +283,9 @@ public:
     bool viewFixed = false;
     bool lowerPaneShown = true;
     bool methodStatusIcons = false;
+    // The method drop-down list of the toolbars follows the method list (it is filled and
+    // redrawn with it).
+    bool toolbarListInUse = false;
     // Where a found text position put the editor: the variable panes' tab (0 none; 1 task, 2
     // class, 3 instance, 4 local, 5 parameter) and whether the status line's description is
     // being edited.

@@ -98,6 +98,11 @@ TEST_F(DesignMethods, AFieldsLineTheClassAndTheDefiningClassOpenInTheMethodEdito
     auto open = editors();
     ASSERT_EQ(open.size(), 1u);
     EXPECT_EQ(open[0], (std::pair<int32_t, int16_t>{sub, 1}));
+    // The title names the field, which has no methods yet, not its number.
+    MEDforEachEditor([](methodeditor& e) {
+        EXPECT_NE(e.title.find("wSub, methods of eOwn"), std::string::npos) << e.title;
+        return true;
+    });
 
     // Key command 28 on the inherited field: the class that defines it.
     FLDMODselectAll(w, w, false, false);

@@ -24,6 +24,10 @@
 #include "ide/search/findpos.h"
 #include "ide/methodeditor/medshared.h"
 #include "ide/methodeditor/methodeditor.h"
+#include "ide/methodeditor/medtoolbars.h"
+#include "ide/debugger/debugger.h"
+#include "ide/idenums.h"
+#include "menus/toolwindow.h"
 #include "ide/tests/dfmaintfixture.h"
 #include "ide/tests/idefixture.h"
 #include "libbuild/libsource.h"
@@ -933,6 +937,68 @@ TEST_F(MethodEditorTest, TheCalledMethodOpensFromTheLineThatCallsIt)
     MEDgoToCalledMethod(*e);
     EXPECT_GT(os::displayBeepCount(), beeps);
     EXPECT_EQ(e->methodTable[size_t(e->currentMethod - 1)].name, "caller");
+}
+
+}  // namespace
+
+namespace {
+
+// The toolbar under the debugger's menus: its method list follows the editor and chooses a
+// method while the method list is hidden; its line tools set a breakpoint at the current line
+// and show the marks of the line they stand on.
+TEST_F(MethodEditorTest, TheToolbarListsTheMethodsAndItsLineToolsSetAndShowBreakpoints)
+{
+    struct Debugger {
+        Debugger() { DBGstartup(); }
+        ~Debugger() { DBGclearActive(); }
+    } debugger;
+    methodeditor* e = open(otherRef);
+    ASSERT_NE(e, nullptr);
+    MEDselectMethod(*e, rowNamed(*e, "eleven"), 1, 0);
+    for (int32_t field : {MEDfieldToolbar, MEDfieldToolbarHidden}) {
+        for (int32_t menuPlace : MEDtoolMenuPlaces)
+            EXPECT_EQ(MEDtoolControl(*e, field, menuPlace), nullptr) << field;
+        for (int32_t tool : {MEDtoolGoPoint, MEDtoolBreakpoint, MEDtoolOneTime, MEDtoolGroups, MEDtoolMethods})
+            EXPECT_NE(MEDtoolControl(*e, field, tool), nullptr) << field << " " << tool;
+    }
+    auto* methods = dynamic_cast<toolcontainer*>(MEDtoolControl(*e, MEDfieldToolbar, MEDtoolMethods));
+    ASSERT_NE(methods, nullptr);
+    EXPECT_EQ(methods->content, "alone+caller+eleven");
+    EXPECT_EQ(methods->value, "eleven");
+
+    // The lists serve only while the method list is hidden; the list's choice becomes current.
+    EXPECT_FALSE(methods->enabled);
+    e->eventProc(0, FLDmCommand, 2205, 0, 0);
+    EXPECT_TRUE(methods->enabled);
+    methods->value = "caller";
+    e->eventProc(0, FLDmCommand, 2234, 0, 0);
+    ASSERT_EQ(e->currentMethod, rowNamed(*e, "caller"));
+    EXPECT_EQ(methods->value, "caller");
+
+    // The breakpoint tool's command (a record, as a toolbar sends it) acts on the current line.
+    MEDsetCurrentLine(*e, 2, false);
+    auto* breakpoint = dynamic_cast<toolcheck*>(MEDtoolControl(*e, MEDfieldToolbar, MEDtoolBreakpoint));
+    auto* oneTime = dynamic_cast<toolcheck*>(MEDtoolControl(*e, MEDfieldToolbar, MEDtoolOneTime));
+    ASSERT_TRUE(breakpoint && oneTime);
+    EXPECT_TRUE(breakpoint->enabled);
+    EXPECT_FALSE(breakpoint->checked);
+    intptr_t record[3] = {DBGbreakpointHere, 0, 0};
+    EXPECT_EQ(e->eventProc(0, FLDmCommand, 0, reinterpret_cast<intptr_t>(record), 0), 1);
+    EXPECT_EQ(DBGglobal().breakpoints.size(), 1u);
+    EXPECT_TRUE(breakpoint->checked);
+    EXPECT_FALSE(oneTime->checked);
+    // Another line shows its own marks; the empty line after the last can hold none.
+    MEDsetCurrentLine(*e, 1, false);
+    EXPECT_FALSE(breakpoint->checked);
+    EXPECT_TRUE(breakpoint->enabled);
+    MEDsetCurrentLine(*e, 3, false);
+    EXPECT_FALSE(breakpoint->enabled);
+    MEDsetCurrentLine(*e, 2, false);
+    EXPECT_TRUE(breakpoint->checked);
+    // Again: the breakpoint goes.
+    EXPECT_EQ(e->eventProc(0, FLDmCommand, 0, reinterpret_cast<intptr_t>(record), 0), 1);
+    EXPECT_TRUE(DBGglobal().breakpoints.empty());
+    EXPECT_FALSE(breakpoint->checked);
 }
 
 }  // namespace

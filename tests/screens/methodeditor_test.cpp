@@ -70,6 +70,11 @@ TEST_F(ScreenTest, TheMethodEditorListsTheMethodsAndTheLinesOfTheChosenOne)
                               caption.top + stripBottom},
                          face))
         << "the tab strip is not drawn on the face: " << keep("strip");
+    // The second tab's caption ("Class") is in the window's text colour, not the grey of
+    // disabled text.
+    EXPECT_GT(shot.dark(Rect{caption.left + 55, caption.top + stripTop, caption.left + 80, caption.top + stripTop + 8}),
+              20)
+        << "the tabs' captions are not in the text colour: " << keep("tabs");
     EXPECT_GT(shot.dark(Rect{caption.left + valuesHeaderLeft, caption.top + stripTop, caption.right - 4,
                              caption.top + stripBottom}),
               10)
