@@ -23,6 +23,7 @@
 #include "ide/classinterface/ifmwindow.h"
 #include "ide/methodeditor/methodeditor.h"
 #include "ide/methodeditor/medtoolbars.h"
+#include "ide/methodeditor/medflags.h"
 #include "ide/debugger/debugoptions.h"
 #include "os/message.h"
 #include "os/window.h"
@@ -297,7 +298,7 @@ bool MEDlistCommand(methodeditor& e, int command)
         e.broadcast(MEDnoteClassChanged, 0, 0);
         break;
     case cmdStatusIcons:
-        e.methodStatusIcons = !e.methodStatusIcons;
+        MEDsetStatusIcons(e, !e.methodStatusIcons);
         e.tree.rebuildRequested = true;
         e.broadcast(MEDnoteClassChanged, 0, 0);
         e.tree.rebuildRequested = false;

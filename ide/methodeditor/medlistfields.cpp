@@ -9,6 +9,7 @@
 
 #include "fields/fieldevent.h"
 #include "fields/fldnums.h"
+#include "fields/paint.h"
 #include "core/keys.h"
 #include "core/ticks.h"
 #include "exec/errnums.h"
@@ -18,6 +19,8 @@
 #include "ide/methodeditor/medparam.h"
 #include "ide/methodeditor/methodeditor.h"
 #include "ide/methodeditor/medtoolbars.h"
+#include "ide/methodeditor/medflags.h"
+#include "platform/gdi.h"
 #include "listfields/listbase.h"
 #include "windows/dialogfields.h"
 
@@ -200,9 +203,60 @@ private:
 
 }  // namespace
 
+// The method list's field: a method row shows its status icon in front of its name while the
+// list shows status icons, and its name in the row's colour (an inherited or a restricted
+// method's, kept on the highlight too).
+class methodListField : public fldlist {
+public:
+    methodListField(const FLDCREATE* record, methodeditor& editor) : fldlist(record), e(editor) {}
+
+    void drawLineContent(os::Dc* dc, const qrect& r, int32_t n, bool highlighted) override
+    {
+        const MEDtreeNode* node = e.locked ? nullptr : MEDnodeOfRow(e, n);
+        if (!node || !node->child || (node->colour == MEDplainColour && !node->statusIcon)) {
+            fldlist::drawLineContent(dc, r, n, highlighted);
+            return;
+        }
+        if (highlighted)
+            FLDfillHighlight(this, dc, r);
+        LSTdrawnLine seen;
+        seen.line = n;
+        seen.highlighted = highlighted;
+        seen.text = getLineText(n);
+        int32_t y = 0;
+        os::Handle old = 0;
+        os::Handle font = beginLineText(dc, r, highlighted, y, old);
+        // A restricted method keeps its colour on the highlight, an inherited one does not.
+        if (node->colour != MEDplainColour && !(highlighted && node->inheritedColour))
+            GDIsetTextColor(dc, uint32_t(node->colour));
+        GDIdrawText(dc, r.left + textIndent, y, seen.text.data(), uint16_t(std::min<size_t>(seen.text.size(), 65535)), 0);
+        endLineText(dc, font, old);
+        if (node->statusIcon) {
+            // In the row's indentation, before the name.
+            const int32_t side = std::min<int32_t>(r.bottom - r.top + 1, iconSide);
+            DBGdrawIcon(dc, node->statusIcon, qrect{r.left + textIndent, r.top, r.left + textIndent + side - 1, r.top + side - 1});
+        }
+        drawn[n] = std::move(seen);
+    }
+
+private:
+    static constexpr int32_t iconSide = 16;
+    methodeditor& e;
+};
+
 void MEDmakeListFields(methodeditor& e)
 {
-    makeList(e, MEDfieldMethodListPlace, MEDfieldMethodList, qrect{0, 21, 149, 380});
+    {
+        const qrect place = WNDretireStandIn(&e, MEDfieldMethodListPlace, qrect{0, 21, 149, 380});
+        FLDCREATE rec;
+        rec.initFromParent(&e, nullptr);
+        rec.number = MEDfieldMethodList;
+        rec.rect = place;
+        rec.style |= FLDstyleVScroll;
+        auto* list = new methodListField(&rec, e);
+        list->setDefaults();
+        list->createWindow(rec);
+    }
     {
         const qrect place = WNDretireStandIn(&e, MEDfieldLineList, qrect{153, 21, 569, 155});
         FLDCREATE rec;

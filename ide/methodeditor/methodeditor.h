@@ -160,6 +160,8 @@ struct MEDtreeNode {
     bool child = false;  // a method row
     int32_t group = 0;   // a method row's group node (its id)
     int32_t icon = 0;
+    int32_t statusIcon = 0;  // a method row's, while the list shows status icons
+    int32_t colour = -1;     // a method row's text colour (-1: the list's own)
     bool inheritedColour = false;
     bool selected = false;
 };
@@ -286,6 +288,9 @@ public:
     // The method drop-down list of the toolbars follows the method list (it is filled and
     // redrawn with it).
     bool toolbarListInUse = false;
+    // The current method runs restricted (a remote form's client method): its lines may use only
+    // the commands allowed there.
+    bool restrictedShown = false;
     // Where a found text position put the editor: the variable panes' tab (0 none; 1 task, 2
     // class, 3 instance, 4 local, 5 parameter) and whether the status line's description is
     // being edited.

@@ -25,6 +25,7 @@
 #include "ide/methodeditor/medshared.h"
 #include "ide/methodeditor/methodeditor.h"
 #include "ide/methodeditor/medtoolbars.h"
+#include "ide/methodeditor/medflags.h"
 #include "ide/debugger/debugger.h"
 #include "ide/idenums.h"
 #include "menus/toolwindow.h"
@@ -103,6 +104,22 @@ method $plain
   ;; nothing
 )";
 
+const char* formClass = R"(class rfOrder
+kind remoteform
+method $clicked
+  Calculate #1 as 1
+method $served
+  ;; on the server
+)";
+
+const char* serviceClass = R"(class rtOrders
+kind remotetask
+method $total
+  Quit method 1
+method helper
+  ;; not published
+)";
+
 class MethodEditorTest : public idetest::IdeFixture {
 protected:
     MethodEditorTest()
@@ -115,7 +132,12 @@ protected:
         file = dir.string() + "/medit.lbs";
         ASSERT_NO_FATAL_FAILURE(openLibraryFile(
             lib, file,
-            {{"Base.cls", baseClass}, {"Sub.cls", subClass}, {"Other.cls", otherClass}, {"Prices.cls", pricesClass}}));
+            {{"Base.cls", baseClass},
+             {"Sub.cls", subClass},
+             {"Other.cls", otherClass},
+             {"Prices.cls", pricesClass},
+             {"rfOrder.cls", formClass},
+             {"rtOrders.cls", serviceClass}}));
         baseRef = find("Base");
         subRef = find("Sub");
         otherRef = find("Other");
@@ -999,6 +1021,96 @@ TEST_F(MethodEditorTest, TheToolbarListsTheMethodsAndItsLineToolsSetAndShowBreak
     EXPECT_EQ(e->eventProc(0, FLDmCommand, 0, reinterpret_cast<intptr_t>(record), 0), 1);
     EXPECT_TRUE(DBGglobal().breakpoints.empty());
     EXPECT_FALSE(breakpoint->checked);
+}
+
+}  // namespace
+
+namespace {
+
+// A remote form's method restricted to the client: the flag is stored with the method, the row
+// takes the restricted colour and the editor shows the state while the method is current;
+// cleared, all goes back.
+TEST_F(MethodEditorTest, ARestrictedMethodIsStoredColouredAndShownWhileCurrent)
+{
+    methodeditor* e = open(find("rfOrder"));
+    ASSERT_NE(e, nullptr);
+    EXPECT_TRUE(MEDisRemoteFormClass(*e));
+    const int clicked = rowNamed(*e, "$clicked"), served = rowNamed(*e, "$served");
+    MEDselectMethod(*e, clicked, 1, 0);
+    EXPECT_FALSE(MEDgetRestricted(*e, clicked));
+    EXPECT_EQ(MEDmethodColour(*e, clicked), MEDplainColour);
+
+    ASSERT_TRUE(MEDsetRestricted(*e, clicked, true));
+    EXPECT_FALSE(MEDsetRestricted(*e, clicked, true)) << "set twice changes nothing";
+    EXPECT_TRUE(MEDgetRestricted(*e, clicked));
+    EXPECT_FALSE(MEDgetRestricted(*e, served));
+    EXPECT_TRUE(e->restrictedShown);
+    EXPECT_NE(MEDmethodColour(*e, clicked), MEDplainColour);
+    const MEDtreeNode* node = MEDnodeOfRow(*e, MEDrowOfMethod(*e, clicked));
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->colour, MEDmethodColour(*e, clicked)) << "the row is drawn in the restricted colour";
+    {
+        int error = 0;
+        INSTFMT format(e->cls.library, e->cls.number, error);
+        EXPECT_TRUE(format.getMethodFlag(0, 0));
+    }
+    // Another method is not restricted: the state follows the current method.
+    MEDselectMethod(*e, served, 1, 0);
+    EXPECT_FALSE(e->restrictedShown);
+    MEDselectMethod(*e, clicked, 1, 0);
+    EXPECT_TRUE(e->restrictedShown);
+    ASSERT_TRUE(MEDsetRestricted(*e, clicked, false));
+    EXPECT_FALSE(e->restrictedShown);
+    EXPECT_EQ(MEDnodeOfRow(*e, MEDrowOfMethod(*e, clicked))->colour, MEDplainColour);
+    // An inherited row carries the inherited colour.
+    methodeditor* sub = open(subRef);
+    ASSERT_NE(sub, nullptr);
+    EXPECT_NE(MEDmethodColour(*sub, rowNamed(*sub, "baseOnly")), MEDplainColour);
+    EXPECT_EQ(MEDmethodColour(*sub, rowNamed(*sub, "own")), MEDplainColour);
+}
+
+// A remote task's method flag: the submenu ticks the method's flag and names it on its line, a
+// chosen line sets it (the row's status icon follows while status icons show), and a method that
+// cannot carry one gets a disabled line.
+TEST_F(MethodEditorTest, TheMethodFlagSubmenuShowsAndSetsARemoteTaskMethodsFlag)
+{
+    methodeditor* e = open(find("rtOrders"));
+    ASSERT_NE(e, nullptr);
+    const int total = rowNamed(*e, "$total"), helper = rowNamed(*e, "helper");
+    MEDselectMethod(*e, total, 1, 0);
+    bool canCarry = false;
+    EXPECT_EQ(MEDmethodFlag(*e, total, &canCarry), 0);
+    EXPECT_TRUE(canCarry);
+    e->eventProc(0, FLDmCommand, 2243, 0, 0);
+    ASSERT_TRUE(e->methodStatusIcons);
+    EXPECT_EQ(MEDstatusIcon(*e, total), MEDdefaultStatusIcon);
+
+    MEDsetMethodFlag(*e, MEDcmdFlagNone + 2);
+    EXPECT_EQ(MEDmethodFlag(*e, total, nullptr), 2);
+    EXPECT_NE(MEDstatusIcon(*e, total), MEDdefaultStatusIcon);
+    EXPECT_EQ(MEDnodeOfRow(*e, MEDrowOfMethod(*e, total))->statusIcon, MEDstatusIcon(*e, total));
+    {
+        qmenuref menu;
+        MENUcreateFresh(menu, 0);
+        MEDbuildMethodFlagMenu(*e, menu, total);
+        EXPECT_TRUE(MENUisCommandEnabled(menu, MEDcmdFlagMenu));
+        const std::string line = MENUgetText(menu, MEDcmdFlagMenu);
+        EXPECT_NE(line.find(" (Flag 2)"), std::string::npos) << line;
+        MENUrelease(menu);
+    }
+    MEDsetMethodFlag(*e, MEDcmdFlagNone);
+    EXPECT_EQ(MEDmethodFlag(*e, total, nullptr), 0);
+    e->eventProc(0, FLDmCommand, 2243, 0, 0);
+    EXPECT_EQ(MEDstatusIcon(*e, total), 0) << "no status icons shown";
+
+    // A method whose name has no dollar sign is never published.
+    EXPECT_EQ(MEDmethodFlag(*e, helper, &canCarry), 0);
+    EXPECT_FALSE(canCarry);
+    qmenuref menu;
+    MENUcreateFresh(menu, 0);
+    MEDbuildMethodFlagMenu(*e, menu, helper);
+    EXPECT_FALSE(MENUisCommandEnabled(menu, MEDcmdFlagMenu));
+    MENUrelease(menu);
 }
 
 }  // namespace
