@@ -269,6 +269,8 @@ int MEDcutSelected(methodeditor& e, bool methods)
     return MEDremoveSelected(e, methods, true, nullptr);
 }
 
+bool MEDclipboardHoldsMethods() { return CLIPhasData(clipMethods); }
+
 int MEDpasteClipboard(methodeditor& e, bool methods, bool ask)
 {
     if (e.readOnly || e.locked)

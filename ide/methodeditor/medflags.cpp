@@ -14,8 +14,9 @@
 namespace {
 
 constexpr int kindRemoteForm = 33;
-// The colours when the settings hold none: disabled grey text, and dark red (red in the low byte).
-constexpr int32_t defaultInheritedColour = int32_t(0x80000011u), defaultRestrictedColour = 0x000090;
+// The colours when the settings hold none: disabled grey text, and a red that reads on the
+// window and on the selection's highlight alike (red in the low byte).
+constexpr int32_t defaultInheritedColour = int32_t(0x80000011u), defaultRestrictedColour = 0x3030E0;
 constexpr int indentPlain = 8, indentIcons = 18;
 constexpr int flagCount = 4;
 

@@ -9,8 +9,11 @@
 #include <cstdint>
 
 #include "menus/menu.h"
+#include "platform/gdi.h"
 
 class methodeditor;
+
+inline constexpr int MEDkindRemoteTask = 32;
 
 // Colours of method rows, from the design environment's settings (group 0).
 inline constexpr int MEDinheritedColourSetting = 1010, MEDrestrictedColourSetting = 1011;
@@ -65,3 +68,10 @@ void MEDbuildMethodFlagMenu(methodeditor& editor, qmenuref& menu, int row);
 // A line of that submenu chosen: the current method's flag (8020 to 8022 flags 1 to 3, any
 // other 0).
 void MEDsetMethodFlag(methodeditor& editor, int32_t command);
+
+// The method list's context menu at a point of the list (in the client of win), for the row
+// there (0: none): 1 when it showed, 2 after a beep for a selection it cannot take, 0 when the
+// editor offers none (the class's own methods alone, a locked class).
+int MEDmethodListMenu(methodeditor& editor, int32_t listRow, qpoint at, os::Win win);
+// A line of that menu chosen.
+void MEDmethodListCommand(methodeditor& editor, int32_t command);

@@ -239,6 +239,20 @@ public:
         drawn[n] = std::move(seen);
     }
 
+    intptr_t eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override
+    {
+        if (message == FLDmContextMenu && lp && win == FLDgetHwnd(this)) {
+            const qpoint at = *reinterpret_cast<const qpoint*>(lp);
+            int32_t row = at.x < 0 ? getCurrentLine() : 0;
+            for (int32_t n = 1; !row && n <= getLineCount(); ++n)
+                if (const qrect r = lineRect(n); at.y >= r.top && at.y <= r.bottom)
+                    row = n;
+            if (MEDmethodListMenu(e, row, at, win))
+                return 1;
+        }
+        return fldlist::eventProc(win, message, wp, lp, flag);
+    }
+
 private:
     static constexpr int32_t iconSide = 16;
     methodeditor& e;

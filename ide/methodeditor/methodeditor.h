@@ -461,6 +461,7 @@ int MEDcopySelected(methodeditor& editor, bool methods);
 int MEDcutSelected(methodeditor& editor, bool methods);
 // 0 when something was pasted, 1 when nothing was (or it was refused).
 int MEDpasteClipboard(methodeditor& editor, bool methods, bool ask);
+bool MEDclipboardHoldsMethods();
 bool MEDoverrideMethod(methodeditor& editor, int row);
 bool MEDinheritMethod(methodeditor& editor, int row);
 

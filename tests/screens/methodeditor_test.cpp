@@ -164,6 +164,52 @@ TEST_F(ScreenTest, TheCommandListGivesTheCurrentLineTheChosenCommand)
     keep("typed");
 }
 
+// A remote form's method restricted to the client from the method list's context menu: its row
+// turns the restricted colour (red), which it keeps while selected; the second method's row stays
+// as it was.
+TEST_F(ScreenTest, TheMethodListsMenuRestrictsARemoteFormsMethodWhoseRowTurnsRed)
+{
+    ASSERT_TRUE(run({{"Startup.cls", "class Startup\nkind task\nstartup\nmethod $construct\n"
+                                     "  Do $clib.$classes.rfOrder.$methods.$findname('$clicked').$showmethod(1)\n"},
+                     {"rfOrder.cls", "class rfOrder\nkind remoteform\nmethod $clicked\n  Calculate #1 as 1\n"
+                                     "method $served\n  Calculate #1 as 2\n"}}));
+    Rect caption;
+    const auto rowRect = [&](int n) {
+        const int y = caption.top + rowTop + rowHeight * (n - 1);
+        return Rect{caption.left + methodsLeft, y - 6, caption.left + methodsRight, y + 6};
+    };
+    const auto reddish = [&](const Shot& s, const Rect& r) {
+        int n = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x) {
+                const uint32_t c = s.at(x, y);
+                n += ((c >> 16) & 0xFF) > 0xA0 && ((c >> 8) & 0xFF) < 0x60 && (c & 0xFF) < 0x60;
+            }
+        return n;
+    };
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        caption = innerCaption(s);
+        return !caption.empty() && s.dark(rowRect(3)) > 10;
+    })) << "no method editor: " << keep("noeditor") << program->errors();
+    EXPECT_EQ(reddish(shot, rowRect(2)), 0) << keep("plain");
+    const Rect row = rowRect(2);
+    display->rightClick(row.left + 30, row.top + 6);
+    Rect menu;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        for (const Rect& r : display->popups())
+            if (s.dark(r) > 30)
+                menu = r;
+        return !menu.empty();
+    })) << "no context menu: " << keep("nomenu");
+    keep("menu");
+    // Its last line: restricted execution.
+    display->click(menu.left + 30, menu.bottom - 11);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return reddish(s, rowRect(2)) > 10; }))
+        << "the row did not turn red: " << keep("notred") << program->errors();
+    EXPECT_EQ(reddish(shot, rowRect(3)), 0) << keep("restricted");
+    keep("restricted");
+}
+
 // The trace log window, opened by a method after it sent two texts: its rows, the last current;
 // Clear empties it.
 TEST_F(ScreenTest, TheTraceLogWindowShowsTheRowsSentToItAndClearEmptiesIt)
