@@ -9,6 +9,7 @@
 
 #include "fields/fieldevent.h"
 #include "fields/fldnums.h"
+#include "fields/inplaceedit.h"
 #include "fields/paint.h"
 #include "core/keys.h"
 #include "core/ticks.h"
@@ -239,8 +240,37 @@ public:
         drawn[n] = std::move(seen);
     }
 
+    // A name editor over the row (grown by 2 pixels on every side), its text all selected.
+    void startRename(int32_t row)
+    {
+        const MEDtreeNode* node = MEDnodeOfRow(e, row);
+        if (!node || row > getLineCount())
+            return;
+        qfnt font = FLDfontOf(this);
+        // Over the name, right of the row's indentation.
+        qrect r = lineRect(row);
+        r.left += textIndent + GDItextWidth(childIndent.data(), uint16_t(childIndent.size()), &font);
+        r = qrect{r.left - 2, r.top - 2, r.right + 2, r.bottom + 2};
+        fldedinplace* editor = nameEditor.replace(this, r, askStore, askEnded, row, 0);
+        editor->setMaxLength(MEDmaxNameLength);
+        editor->setShape(1, r, r.right - r.left + 1, GDItextWidth("WW", 2, &font), false);
+        e.tree.editedRow = row;
+        invalidateRect(nullptr);
+        editor->open(node->text);
+    }
+
     intptr_t eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override
     {
+        // The name editor's commit: the rename's refusal (a taken or an empty name) keeps it open.
+        if (message == FLDmInPlaceOwner && wp == askStore && lp) {
+            const auto* commit = reinterpret_cast<const FLDinplaceCommit*>(lp);
+            return MEDrenameMethodRow(e, commit->ownValue, commit->text) == 0 ? 1 : 0;
+        }
+        if (message == FLDmInPlaceOwner && wp == askEnded) {
+            e.tree.editedRow = 0;
+            MEDdrawLists(e);
+            return 1;
+        }
         if (message == FLDmContextMenu && lp && win == FLDgetHwnd(this)) {
             const qpoint at = *reinterpret_cast<const qpoint*>(lp);
             int32_t row = at.x < 0 ? getCurrentLine() : 0;
@@ -255,8 +285,21 @@ public:
 
 private:
     static constexpr int32_t iconSide = 16;
+    static constexpr uintptr_t askStore = 95, askEnded = 94;
     methodeditor& e;
+    FLDinplaceSlot nameEditor;
 };
+
+void MEDstartRename(methodeditor& e, int listRow, int)
+{
+    if (e.locked || e.readOnly || e.group == MEDgroupOwn)
+        return;
+    const MEDtreeNode* node = MEDnodeOfRow(e, listRow);
+    if (!node || !node->child || node->inheritedColour)
+        return;
+    if (auto* list = dynamic_cast<methodListField*>(WNDfieldByNumber(&e, MEDfieldMethodList)))
+        list->startRename(listRow);
+}
 
 void MEDmakeListFields(methodeditor& e)
 {

@@ -23,6 +23,7 @@ enum : int32_t {
     cmdOverride = 8003,
     cmdOpenDefining = 8004,
     cmdInherit = 8005,
+    cmdRename = 8009,
     cmdBefore = 8010,
     cmdAfter = 8011,
     cmdCut = 8012,
@@ -85,6 +86,10 @@ int MEDmethodListMenu(methodeditor& e, int32_t listRow, qpoint at, os::Win win)
         MENUenableCommand(ref, cmdCut, false);
         MENUenableCommand(ref, cmdCopy, false);
     }
+    if (!own)
+        MENUdeleteCommand(ref, cmdRename);
+    else
+        MENUenableCommand(ref, cmdRename, !off);
     if (!own || off) {
         MENUdeleteCommand(ref, cmdBefore);
         MENUdeleteCommand(ref, cmdAfter);
@@ -141,6 +146,10 @@ void MEDmethodListCommand(methodeditor& e, int32_t command)
     case cmdOverride: MEDoverrideMethod(e, current); break;
     case cmdOpenDefining: MEDopenDefiningClass(e); break;
     case cmdInherit: MEDinheritMethod(e, current); break;
+    case cmdRename:
+        // The name editor is open: the lists are drawn again when it ends.
+        MEDstartRename(e, MEDrowOfMethod(e, current), 0);
+        return;
     case MEDcmdRestricted: MEDsetRestricted(e, current, !MEDgetRestricted(e, current)); break;
     case cmdBefore: MEDlistCommand(e, edBefore); break;
     case cmdAfter: MEDlistCommand(e, edAfter); break;

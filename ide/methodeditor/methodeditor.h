@@ -380,6 +380,10 @@ std::string MEDrowTextOf(const methodeditor& editor, int listRow, bool forDrawin
 void MEDgoToSelectedNode(methodeditor& editor);
 // Finishing an in-place rename of a method row: 0, or the message shown (2997, 2998).
 int MEDrenameMethodRow(methodeditor& editor, int listRow, const std::string& text);
+// Opens a name editor over an own method's row of the method list (not for the class's own
+// methods alone, a read-only or a locked editor); what is typed goes to MEDrenameMethodRow.
+inline constexpr int32_t MEDmaxNameLength = 255;
+void MEDstartRename(methodeditor& editor, int listRow, int column);
 // The icon of a group row (see the tables of the method list), and the tables behind it.
 int32_t MEDgroupIcon(const methodeditor& editor, int groupRow);
 int32_t MEDclassKindIcon(int classKind);

@@ -20,6 +20,7 @@
 #include "exec/linereader.h"
 #include "exec/methodcache.h"
 #include "fields/fldnums.h"
+#include "fields/inplaceedit.h"
 #include "fields/tests/fixture.h"
 #include "ide/search/findpos.h"
 #include "ide/methodeditor/medshared.h"
@@ -1111,6 +1112,45 @@ TEST_F(MethodEditorTest, TheMethodFlagSubmenuShowsAndSetsARemoteTaskMethodsFlag)
     MEDbuildMethodFlagMenu(*e, menu, helper);
     EXPECT_FALSE(MENUisCommandEnabled(menu, MEDcmdFlagMenu));
     MENUrelease(menu);
+}
+
+}  // namespace
+
+namespace {
+
+// The method list's name editor: while it is open the row gives no text; a name another method
+// has is refused (the editor stays open), a free one renames the method; its end lets the row
+// show again.
+TEST_F(MethodEditorTest, ARowRenamedInPlaceTakesAFreeNameAndRefusesATakenOne)
+{
+    methodeditor* e = open(otherRef);
+    ASSERT_NE(e, nullptr);
+    const int row = MEDrowOfMethod(*e, rowNamed(*e, "alone"));
+    ASSERT_GE(row, 1);
+    MEDstartRename(*e, row, 0);
+    EXPECT_EQ(e->tree.editedRow, row);
+    EXPECT_EQ(MEDrowTextOf(*e, row, false), "");
+    fldbasic* list = WNDfieldByNumber(e, MEDfieldMethodList);
+    ASSERT_NE(list, nullptr);
+    constexpr uint32_t ownerMessage = 1025;
+    constexpr uintptr_t store = 95, ended = 94;
+    FLDinplaceCommit commit;
+    commit.ownValue = row;
+    commit.text = "caller";
+    EXPECT_EQ(list->eventProc(0, ownerMessage, store, reinterpret_cast<intptr_t>(&commit), 0), 0);
+    EXPECT_EQ(rowNamed(*e, "alone"), 1);
+    commit.text = "single";
+    EXPECT_EQ(list->eventProc(0, ownerMessage, store, reinterpret_cast<intptr_t>(&commit), 0), 1);
+    EXPECT_EQ(rowNamed(*e, "alone"), 0);
+    EXPECT_EQ(rowNamed(*e, "single"), 1);
+    list->eventProc(0, ownerMessage, ended, 0, 0);
+    EXPECT_EQ(e->tree.editedRow, 0);
+    EXPECT_EQ(MEDrowTextOf(*e, row, false), "single");
+    // Inherited rows are not renamed here.
+    methodeditor* sub = open(subRef);
+    ASSERT_NE(sub, nullptr);
+    MEDstartRename(*sub, MEDrowOfMethod(*sub, rowNamed(*sub, "baseOnly")), 0);
+    EXPECT_EQ(sub->tree.editedRow, 0);
 }
 
 }  // namespace

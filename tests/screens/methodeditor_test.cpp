@@ -210,6 +210,55 @@ TEST_F(ScreenTest, TheMethodListsMenuRestrictsARemoteFormsMethodWhoseRowTurnsRed
     keep("restricted");
 }
 
+// Rename from the method list's context menu: a name editor over the row takes what is typed;
+// Return renames the method, whose row then shows the new name.
+TEST_F(ScreenTest, TheMethodListsMenuRenamesAMethodInPlace)
+{
+    ASSERT_TRUE(run(codeClass));
+    Rect caption;
+    const auto rowRect = [&](int n) {
+        const int y = caption.top + rowTop + rowHeight * (n - 1);
+        return Rect{caption.left + methodsLeft, y - 6, caption.left + methodsRight, y + 6};
+    };
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        caption = innerCaption(s);
+        return !caption.empty() && s.dark(rowRect(4)) > 10;
+    })) << "no method editor: " << keep("noeditor") << program->errors();
+    // The third row ($discount) before.
+    const Shot before = shot;
+    const Rect row = rowRect(3);
+    const auto rowChanged = [&](const Shot& s) {
+        for (int y = row.top; y < row.bottom; ++y)
+            for (int x = row.left; x < row.right; ++x)
+                if (s.at(x, y) != before.at(x, y))
+                    return true;
+        return false;
+    };
+    display->rightClick(row.left + 30, row.top + 6);
+    Rect menu;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        for (const Rect& r : display->popups())
+            if (s.dark(r) > 30)
+                menu = r;
+        return !menu.empty();
+    })) << "no context menu: " << keep("nomenu");
+    keep("menu");
+    // New method, Delete methods, a separator, Rename.
+    display->click(menu.left + 30, menu.top + 60);
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return display->popups().empty() && rowChanged(s); }))
+        << "no name editor: " << keep("noeditor");
+    keep("editing");
+    display->key('z');
+    display->key(keyReturn);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) {
+        // The row shows the short new name: its right part is one colour again (the selection's).
+        const Rect rest{row.left + 40, row.top, row.right, row.bottom};
+        return !s.all(Rect{row.left, row.top, row.left + 40, row.bottom}, s.at(rest.left, rest.top)) &&
+               s.all(rest, s.at(rest.left, rest.top)) && rowChanged(s);
+    })) << "the row does not show the new name: " << keep("renamed");
+    keep("renamed");
+}
+
 // The trace log window, opened by a method after it sent two texts: its rows, the last current;
 // Clear empties it.
 TEST_F(ScreenTest, TheTraceLogWindowShowsTheRowsSentToItAndClearEmptiesIt)
