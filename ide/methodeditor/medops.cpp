@@ -525,6 +525,11 @@ void MEDcommentLines(methodeditor& e, bool commentOut)
         }
         if (error)
             continue;
+        // A restricted method takes back only lines whose commands may run there.
+        if (std::string why; !commentOut && e.restrictedShown && !line.checkLine(e.context, why)) {
+            MSGok(MEDstr(why), true);
+            break;
+        }
         indents = e.lines.putLine(n, line) || indents;
         changed = true;
         e.lines.changed = true;
