@@ -11,6 +11,7 @@
 #include "core/errors.h"
 #include "core/locale.h"
 #include "core/ticks.h"
+#include "fields/tree.h"
 #include "ide/debugger/debugger.h"
 #include "ide/debugger/debugpanes.h"
 #include "ide/search/findpos.h"
@@ -158,6 +159,7 @@ void construct(methodeditor& e, int16_t method, int32_t line, const FINDPOS* fou
         e.context.init(APPlibFirst(false));
     }
     MEDmakeListFields(e);
+    e.syncDesignSelection();
     MEDloadMethodTable(e, -1);
     MEDbuildPanes(e);
     VARbuildPanes(e);
@@ -403,6 +405,7 @@ void MEDgoTo(methodeditor& e, tqappfile* library, int32_t classNumber, int16_t g
     buildContext(e);
     attach(e);
     MEDloadClassInfo(e);
+    e.syncDesignSelection();
     if (classChanged)
         e.tree.cachedClass = CLASSREF{};
     e.currentMethod = -1;
@@ -415,6 +418,24 @@ void MEDgoTo(methodeditor& e, tqappfile* library, int32_t classNumber, int16_t g
     e.updateTitle();
     applyFound(e, found);
     MEDshowMethodDescription(e);
+}
+
+void methodeditor::syncDesignSelection()
+{
+    if (!MEDhasClass(cls))
+        return;
+    if (group >= 1 && group < MEDgroupInheritedBase)
+        if (fldwindesign* w = WINSTfindDesignWindow(cls))
+            for (fldbasic* at = nullptr; FLDnextInTree(w, at, true, false);)
+                if (at->isClassField() && at->classLevel() == 0 && int32_t(at->classWord & 0xFFFF) == group) {
+                    if (!FLDMODisSelected(at) || FLDMODcountSelected(w) != 1) {
+                        FLDMODselectAll(w, w, false, false);
+                        FLDMODselectField(w, at, 0, true);
+                    }
+                    break;
+                }
+    if (DBGisActive())
+        MEDreloadLineMarks(*this);
 }
 
 // ---- class changes

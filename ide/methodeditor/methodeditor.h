@@ -215,6 +215,9 @@ public:
     // change; undo goes back to it (false when nothing is kept).
     void prepareClassChange();
     bool undo();
+    // The field whose methods the editor shows becomes the one selected in the class's open design
+    // window; with the debugger on, the class's line marks are read again.
+    void syncDesignSelection();
 
     CLASSREF cls;
     RECREF context;

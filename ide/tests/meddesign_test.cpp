@@ -115,6 +115,25 @@ TEST_F(DesignMethods, AFieldsLineTheClassAndTheDefiningClassOpenInTheMethodEdito
     EXPECT_TRUE(baseShown);
 }
 
+// An editor that comes to a field's methods selects that field in the open design window.
+TEST_F(DesignMethods, TheFieldWhoseMethodsTheEditorShowsIsSelectedInTheDesignWindow)
+{
+    fldwindesign* w = design("wSub");
+    ASSERT_NE(w, nullptr);
+    fldbasic* own = named(w, "eOwn");
+    ASSERT_NE(own, nullptr);
+    FLDMODselectAll(w, w, false, false);
+    FLDMODselectField(w, named(w, "eBase"), 0, true);
+    ASSERT_FALSE(FLDMODisSelected(own));
+    methodpos p;
+    p.library = library.get();
+    p.classNumber = classOf("wSub").number;
+    p.group = int16_t(own->classWord & 0xFFFF);
+    ASSERT_NE(MEDopenMethod(p, nullptr, nullptr), nullptr);
+    EXPECT_TRUE(FLDMODisSelected(own));
+    EXPECT_EQ(FLDMODcountSelected(w), 1);
+}
+
 TEST_F(DesignMethods, AClassWithoutASuperclassOpensNothingForTheSuperclassCommand)
 {
     fldwindesign* w = design("wBase");
