@@ -384,8 +384,8 @@ void MEDgoTo(methodeditor& e, tqappfile* library, int32_t classNumber, int16_t g
         mapGroup = false;
     (void)mapGroup;
     if (!classChanged && group == e.group && oldInstance == e.contextInstance) {
-        if (DBGisActive())
-            MEDreloadLineMarks(e);
+        // The field is selected in the design window again (and the marks read again).
+        e.syncDesignSelection();
         selectTarget(e, targetRow(e, method, methodIsRow), line);
         applyFound(e, found);
         MEDshowMethodDescription(e);
@@ -429,8 +429,9 @@ void methodeditor::syncDesignSelection()
             for (fldbasic* at = nullptr; FLDnextInTree(w, at, true, false);)
                 if (at->isClassField() && at->classLevel() == 0 && int32_t(at->classWord & 0xFFFF) == group) {
                     if (!FLDMODisSelected(at) || FLDMODcountSelected(w) != 1) {
-                        FLDMODselectAll(w, w, false, false);
-                        FLDMODselectField(w, at, 0, true);
+                        FLDMODdeselectOthers(w, at);
+                        FLDMODsetSelection(at, true, false, false, false);
+                        FLDMODupdateWindow(w);
                     }
                     break;
                 }

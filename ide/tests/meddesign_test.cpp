@@ -122,8 +122,8 @@ TEST_F(DesignMethods, TheFieldWhoseMethodsTheEditorShowsIsSelectedInTheDesignWin
     ASSERT_NE(w, nullptr);
     fldbasic* own = named(w, "eOwn");
     ASSERT_NE(own, nullptr);
-    FLDMODselectAll(w, w, false, false);
-    FLDMODselectField(w, named(w, "eBase"), 0, true);
+    FLDMODdeselectOthers(w, nullptr);
+    FLDMODsetSelection(named(w, "eBase"), true, false, true, false);
     ASSERT_FALSE(FLDMODisSelected(own));
     methodpos p;
     p.library = library.get();
