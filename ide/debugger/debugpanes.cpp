@@ -22,6 +22,7 @@
 #include "ide/methodeditor/medshared.h"
 #include "ide/methodeditor/methodeditor.h"
 #include "library/icons.h"
+#include "ide/methodeditor/medtoolbars.h"
 #include "library/instance.h"
 #include "menus/menu.h"
 #include "menus/popup.h"
@@ -647,6 +648,11 @@ void DBGbuildPanes(methodeditor& e, fldbasic*)
             MENUrelease(ref);
         }
         area.top += paneBarHeight + gap;
+        // The editor's toolbar under the menu bar.
+        if (const int32_t tools = MEDmakeToolbars(e, area)) {
+            WNDsetFloat(FLDgetHwnd(WNDfieldByNumber(&e, MEDfieldToolbar)), floatStretch);
+            area.top += tools + gap;
+        }
     }
     const int32_t width = area.right - area.left + 1;
     const int32_t split = area.left + width / 3;
@@ -665,6 +671,7 @@ void DBGshowPanes(methodeditor& e)
     const bool debugging = e.view == MEDviewDebugger;
     if (fldbasic* bar = WNDfieldByNumber(&e, DBGfieldPaneBar))
         FLDshowWindow(bar, debugging);
+    MEDshowToolbars(e, debugging);
     for (int32_t n : {DBGfieldStackList, DBGfieldBreakList})
         if (auto* list = listOf<DBGpaneList>(e, n)) {
             if (debugging)

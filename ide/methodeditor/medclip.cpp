@@ -17,6 +17,7 @@
 #include "exec/services.h"
 #include "ide/methodeditor/medshared.h"
 #include "ide/methodeditor/methodeditor.h"
+#include "ide/methodeditor/medflags.h"
 #include "library/instfmt.h"
 #include "library/libfile.h"
 #include "windows/messageboxes.h"
@@ -245,8 +246,18 @@ int pasteLines(methodeditor& e)
     }
     e.lines.changed = true;
     ++e.changeCounter;
+    // A restricted method that took a line it may not run is restricted no longer.
+    bool refused = false;
+    if (e.restrictedShown)
+        for (int n = 1; n <= MEDmaxLines && !refused; ++n) {
+            seqnrec2 line;
+            std::string why;
+            refused = inserted.test(size_t(n)) && e.lines.getEditLine(n, line) && !line.checkLine(e.context, why);
+        }
     MEDfillLines(e, 1, MEDmaxLines, 0);
     MEDsetCurrentLine(e, at, false);
+    if (refused && MEDsetRestricted(e, e.currentMethod, false))
+        MSGokText(MEDtextRestrictedLine, true);
     MEDbroadcastClassChange(e.cls, 0, 0);
     e.lineList.selected = inserted;
     return 0;
@@ -268,6 +279,8 @@ int MEDcutSelected(methodeditor& e, bool methods)
     }
     return MEDremoveSelected(e, methods, true, nullptr);
 }
+
+bool MEDclipboardHoldsMethods() { return CLIPhasData(clipMethods); }
 
 int MEDpasteClipboard(methodeditor& e, bool methods, bool ask)
 {

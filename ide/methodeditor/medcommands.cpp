@@ -22,6 +22,8 @@
 #include "platform/xwnd.h"
 #include "ide/classinterface/ifmwindow.h"
 #include "ide/methodeditor/methodeditor.h"
+#include "ide/methodeditor/medtoolbars.h"
+#include "ide/methodeditor/medflags.h"
 #include "ide/debugger/debugoptions.h"
 #include "os/message.h"
 #include "os/window.h"
@@ -46,6 +48,7 @@ enum : int {
     cmdRevert = 2203,
     cmdRunMethod = 2211,
     cmdSwitchGroup = 2235,
+    cmdToolbarMethod = 2234,
     cmdFonts = 2262,
     cmdCommentOut = 2221,
     cmdRestore = 2222,
@@ -250,7 +253,7 @@ bool MEDlistCommand(methodeditor& e, int command)
     case cmdToggleList:
         MEDselectMethod(e, e.currentMethod, e.currentLine, 0);
         e.methodListShown = !e.methodListShown;
-        e.updateTitle();
+        MEDshowMethodList(e);
         break;
     case cmdCalledMethod: MEDgoToCalledMethod(e); break;
     case MEDcmdInsert: insertOrDelete(e, false, 0); break;
@@ -275,6 +278,7 @@ bool MEDlistCommand(methodeditor& e, int command)
     case cmdParamWindow: MEDtoggleParamWindow(e); break;
     case cmdRunMethod: MEDrunMethod(e); break;
     case cmdSwitchGroup: MEDswitchGroup(e); break;
+    case cmdToolbarMethod: MEDtakeToolbarMethod(e); break;
     case cmdRevert:
         if (cacheOnly(e))
             SYSbeep();
@@ -294,7 +298,7 @@ bool MEDlistCommand(methodeditor& e, int command)
         e.broadcast(MEDnoteClassChanged, 0, 0);
         break;
     case cmdStatusIcons:
-        e.methodStatusIcons = !e.methodStatusIcons;
+        MEDsetStatusIcons(e, !e.methodStatusIcons);
         e.tree.rebuildRequested = true;
         e.broadcast(MEDnoteClassChanged, 0, 0);
         e.tree.rebuildRequested = false;
@@ -361,6 +365,9 @@ void methodeditor::handleChildEvent(fldbasic* child, fldevent& event, qevent*& r
 
 intptr_t methodeditor::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag)
 {
+    // A toolbar control's command comes as a record (number, two values).
+    if (message == FLDmCommand && wp == 0 && lp)
+        return MEDtoolbarCommand(*this, int32_t(reinterpret_cast<const intptr_t*>(lp)[0])) ? 1 : 0;
     if (message == FLDmCommand && MEDlistCommand(*this, int(wp)))
         return 1;
     if (message == FLDmCommand && int(wp) > lastOwnCommand) {

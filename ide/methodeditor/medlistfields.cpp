@@ -10,6 +10,8 @@
 #include "fields/fieldevent.h"
 #include "fields/fldnums.h"
 #include "fields/tree.h"
+#include "fields/inplaceedit.h"
+#include "fields/paint.h"
 #include "core/keys.h"
 #include "core/ticks.h"
 #include "exec/errnums.h"
@@ -18,6 +20,9 @@
 #include "ide/methodeditor/medpane.h"
 #include "ide/methodeditor/medparam.h"
 #include "ide/methodeditor/methodeditor.h"
+#include "ide/methodeditor/medtoolbars.h"
+#include "ide/methodeditor/medflags.h"
+#include "platform/gdi.h"
 #include "listfields/listbase.h"
 #include "windows/dialogfields.h"
 
@@ -200,9 +205,116 @@ private:
 
 }  // namespace
 
+// The method list's field: a method row shows its status icon in front of its name while the
+// list shows status icons, and its name in the row's colour (an inherited or a restricted
+// method's, kept on the highlight too).
+class methodListField : public fldlist {
+public:
+    methodListField(const FLDCREATE* record, methodeditor& editor) : fldlist(record), e(editor) {}
+
+    void drawLineContent(os::Dc* dc, const qrect& r, int32_t n, bool highlighted) override
+    {
+        const MEDtreeNode* node = e.locked ? nullptr : MEDnodeOfRow(e, n);
+        if (!node || !node->child || (node->colour == MEDplainColour && !node->statusIcon)) {
+            fldlist::drawLineContent(dc, r, n, highlighted);
+            return;
+        }
+        if (highlighted)
+            FLDfillHighlight(this, dc, r);
+        LSTdrawnLine seen;
+        seen.line = n;
+        seen.highlighted = highlighted;
+        seen.text = getLineText(n);
+        int32_t y = 0;
+        os::Handle old = 0;
+        os::Handle font = beginLineText(dc, r, highlighted, y, old);
+        // A restricted method keeps its colour on the highlight, an inherited one does not.
+        if (node->colour != MEDplainColour && !(highlighted && node->inheritedColour))
+            GDIsetTextColor(dc, uint32_t(node->colour));
+        GDIdrawText(dc, r.left + textIndent, y, seen.text.data(), uint16_t(std::min<size_t>(seen.text.size(), 65535)), 0);
+        endLineText(dc, font, old);
+        if (node->statusIcon) {
+            // In the row's indentation, before the name.
+            const int32_t side = std::min<int32_t>(r.bottom - r.top + 1, iconSide);
+            DBGdrawIcon(dc, node->statusIcon, qrect{r.left + textIndent, r.top, r.left + textIndent + side - 1, r.top + side - 1});
+        }
+        drawn[n] = std::move(seen);
+    }
+
+    // A name editor over the row (grown by 2 pixels on every side), its text all selected.
+    void startRename(int32_t row)
+    {
+        const MEDtreeNode* node = MEDnodeOfRow(e, row);
+        if (!node || row > getLineCount())
+            return;
+        qfnt font = FLDfontOf(this);
+        // Over the name, right of the row's indentation.
+        qrect r = lineRect(row);
+        r.left += textIndent + GDItextWidth(childIndent.data(), uint16_t(childIndent.size()), &font);
+        r = qrect{r.left - 2, r.top - 2, r.right + 2, r.bottom + 2};
+        fldedinplace* editor = nameEditor.replace(this, r, askStore, askEnded, row, 0);
+        editor->setMaxLength(MEDmaxNameLength);
+        editor->setShape(1, r, r.right - r.left + 1, GDItextWidth("WW", 2, &font), false);
+        e.tree.editedRow = row;
+        invalidateRect(nullptr);
+        editor->open(node->text);
+    }
+
+    intptr_t eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override
+    {
+        // The name editor's commit: the rename's refusal (a taken or an empty name) keeps it open.
+        if (message == FLDmInPlaceOwner && wp == askStore && lp) {
+            const auto* commit = reinterpret_cast<const FLDinplaceCommit*>(lp);
+            return MEDrenameMethodRow(e, commit->ownValue, commit->text) == 0 ? 1 : 0;
+        }
+        if (message == FLDmInPlaceOwner && wp == askEnded) {
+            e.tree.editedRow = 0;
+            MEDdrawLists(e);
+            return 1;
+        }
+        if (message == FLDmContextMenu && lp && win == FLDgetHwnd(this)) {
+            const qpoint at = *reinterpret_cast<const qpoint*>(lp);
+            int32_t row = at.x < 0 ? getCurrentLine() : 0;
+            for (int32_t n = 1; !row && n <= getLineCount(); ++n)
+                if (const qrect r = lineRect(n); at.y >= r.top && at.y <= r.bottom)
+                    row = n;
+            if (MEDmethodListMenu(e, row, at, win))
+                return 1;
+        }
+        return fldlist::eventProc(win, message, wp, lp, flag);
+    }
+
+private:
+    static constexpr int32_t iconSide = 16;
+    static constexpr uintptr_t askStore = 95, askEnded = 94;
+    methodeditor& e;
+    FLDinplaceSlot nameEditor;
+};
+
+void MEDstartRename(methodeditor& e, int listRow, int)
+{
+    if (e.locked || e.readOnly || e.group == MEDgroupOwn)
+        return;
+    const MEDtreeNode* node = MEDnodeOfRow(e, listRow);
+    if (!node || !node->child || node->inheritedColour)
+        return;
+    if (auto* list = dynamic_cast<methodListField*>(WNDfieldByNumber(&e, MEDfieldMethodList)))
+        list->startRename(listRow);
+}
+
 void MEDmakeListFields(methodeditor& e)
 {
-    makeList(e, MEDfieldMethodListPlace, MEDfieldMethodList, qrect{0, 21, 149, 380});
+    {
+        const qrect place = WNDretireStandIn(&e, MEDfieldMethodListPlace, qrect{0, 21, 149, 380});
+        FLDCREATE rec;
+        rec.initFromParent(&e, nullptr);
+        rec.number = MEDfieldMethodList;
+        rec.rect = place;
+        rec.style |= FLDstyleVScroll;
+        auto* list = new methodListField(&rec, e);
+        list->setDefaults();
+        list->createWindow(rec);
+    }
     {
         const qrect place = WNDretireStandIn(&e, MEDfieldLineList, qrect{153, 21, 569, 155});
         FLDCREATE rec;
@@ -284,6 +396,8 @@ void MEDdrawLists(methodeditor& e)
     }
     e.listsDrawing = false;
     MEDdrawCommandList(e);
+    // The toolbars' lists and line tools follow what the lists show.
+    MEDrefreshToolbars(e);
 }
 
 bool MEDisPaneList(int number) { return (number >= 12 && number <= 15) || (number >= 17 && number <= 22) || number == 36 || number == 37; }

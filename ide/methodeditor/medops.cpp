@@ -18,6 +18,7 @@
 #include "exec/methodcache.h"
 #include "ide/methodeditor/medshared.h"
 #include "ide/methodeditor/methodeditor.h"
+#include "ide/methodeditor/medflags.h"
 #include "ide/methodeditor/varpanes.h"
 #include "library/instfmt.h"
 #include "library/libfile.h"
@@ -93,6 +94,7 @@ void updateTabs(methodeditor& e)
 void clearMethod(methodeditor& e)
 {
     e.currentMethod = -1;
+    MEDshowRestricted(e, false);
     e.lineList.inheritedMode = false;
     e.lines.reset();
     e.lineList.rows.clear();
@@ -241,6 +243,7 @@ void MEDselectMethod(methodeditor& e, int row, int line, int32_t ident)
             e.lineList.rows.clear();
             MEDfillLines(e, 1, MEDmaxLines, 0);
             e.lineList.inheritedMode = r.inherited;
+            MEDshowRestricted(e, !r.inherited && MEDgetRestricted(e, row));
             e.lineList.visible = true;
             e.lineCopy.clear();
             MEDsetCurrentLine(e, target, false);
@@ -522,6 +525,11 @@ void MEDcommentLines(methodeditor& e, bool commentOut)
         }
         if (error)
             continue;
+        // A restricted method takes back only lines whose commands may run there.
+        if (std::string why; !commentOut && e.restrictedShown && !line.checkLine(e.context, why)) {
+            MSGok(MEDstr(why), true);
+            break;
+        }
         indents = e.lines.putLine(n, line) || indents;
         changed = true;
         e.lines.changed = true;

@@ -10,6 +10,7 @@
 #include "core/ticks.h"
 #include "ide/methodeditor/medshared.h"
 #include "ide/methodeditor/methodeditor.h"
+#include "ide/methodeditor/medflags.h"
 #include "library/instfmt.h"
 #include "library/libfile.h"
 #include "windows/messageboxes.h"
@@ -104,7 +105,7 @@ int32_t MEDgroupIcon(const methodeditor& e, int groupRow)
 void MEDfillGroups(methodeditor& e)
 {
     methodtree& t = e.tree;
-    t.indentation = indentPlain;
+    t.indentation = e.methodStatusIcons ? indentWide : indentPlain;
     if (!MEDsameClass(t.cachedClass, e.cls)) {
         t.nodes.clear();
         t.currentNode = -1;
@@ -174,6 +175,8 @@ void MEDfillMethods(methodeditor& e, int16_t group, bool keep)
         n.child = true;
         n.group = treeGroup;
         n.inheritedColour = e.methodTable[i].inherited;
+        n.colour = MEDmethodColour(e, n.id);
+        n.statusIcon = MEDstatusIcon(e, n.id);
         n.selected = std::find(selected.begin(), selected.end(), n.id) != selected.end();
         rows.push_back(n);
     }
@@ -188,6 +191,7 @@ void MEDrefreshMethodList(methodeditor& e)
 {
     MEDfillGroups(e);
     MEDfillMethods(e, e.group, true);
+    MEDrefreshMethodRows(e);
     if (e.currentMethod >= 1)
         if (const int row = MEDrowOfMethod(e, e.currentMethod); row >= 1)
             e.tree.currentNode = row - 1;

@@ -10,6 +10,7 @@
 #include "ide/debugger/debugpanes.h"
 #include "ide/methodeditor/medshared.h"
 #include "ide/methodeditor/methodeditor.h"
+#include "ide/methodeditor/medtoolbars.h"
 #include "ide/methodeditor/varpanes.h"
 #include "platform/xwnd.h"
 
@@ -114,8 +115,10 @@ void MEDsetDebugMode(methodeditor& e, bool on)
 
 void MEDshowMethodList(methodeditor& e)
 {
-    // The title names the current method while the list is hidden.
+    // The title names the current method while the list is hidden, and the toolbars' lists serve
+    // in its place.
     e.updateTitle();
+    MEDrefreshToolbars(e);
 }
 
 void MEDsettings(methodeditor& e, bool restore)

@@ -11,11 +11,13 @@
 #include "core/errors.h"
 #include "core/locale.h"
 #include "core/ticks.h"
+#include "fields/tree.h"
 #include "ide/debugger/debugger.h"
 #include "ide/debugger/debugpanes.h"
 #include "ide/search/findpos.h"
 #include "ide/methodeditor/medparam.h"
 #include "ide/methodeditor/medshared.h"
+#include "ide/methodeditor/medtoolbars.h"
 #include "library/instfmt.h"
 #include "library/libfile.h"
 #include "library/openlibs.h"
@@ -157,11 +159,13 @@ void construct(methodeditor& e, int16_t method, int32_t line, const FINDPOS* fou
         e.context.init(APPlibFirst(false));
     }
     MEDmakeListFields(e);
+    e.syncDesignSelection();
     MEDloadMethodTable(e, -1);
     MEDbuildPanes(e);
     VARbuildPanes(e);
     DBGbuildPanes(e, &e);
     MEDsettings(e, true);
+    MEDlayoutToolbars(e);
     XWNDshow(e.windowObject, 1);
     e.skipActivation = true;
     XWNDbringToFront(e.windowObject, 1, 0);
@@ -380,8 +384,8 @@ void MEDgoTo(methodeditor& e, tqappfile* library, int32_t classNumber, int16_t g
         mapGroup = false;
     (void)mapGroup;
     if (!classChanged && group == e.group && oldInstance == e.contextInstance) {
-        if (DBGisActive())
-            MEDreloadLineMarks(e);
+        // The field is selected in the design window again (and the marks read again).
+        e.syncDesignSelection();
         selectTarget(e, targetRow(e, method, methodIsRow), line);
         applyFound(e, found);
         MEDshowMethodDescription(e);
@@ -401,6 +405,7 @@ void MEDgoTo(methodeditor& e, tqappfile* library, int32_t classNumber, int16_t g
     buildContext(e);
     attach(e);
     MEDloadClassInfo(e);
+    e.syncDesignSelection();
     if (classChanged)
         e.tree.cachedClass = CLASSREF{};
     e.currentMethod = -1;
@@ -413,6 +418,25 @@ void MEDgoTo(methodeditor& e, tqappfile* library, int32_t classNumber, int16_t g
     e.updateTitle();
     applyFound(e, found);
     MEDshowMethodDescription(e);
+}
+
+void methodeditor::syncDesignSelection()
+{
+    if (!MEDhasClass(cls))
+        return;
+    if (group >= 1 && group < MEDgroupInheritedBase)
+        if (fldwindesign* w = WINSTfindDesignWindow(cls))
+            for (fldbasic* at = nullptr; FLDnextInTree(w, at, true, false);)
+                if (at->isClassField() && at->classLevel() == 0 && int32_t(at->classWord & 0xFFFF) == group) {
+                    if (!FLDMODisSelected(at) || FLDMODcountSelected(w) != 1) {
+                        FLDMODdeselectOthers(w, at);
+                        FLDMODsetSelection(at, true, false, false, false);
+                        FLDMODupdateWindow(w);
+                    }
+                    break;
+                }
+    if (DBGisActive())
+        MEDreloadLineMarks(*this);
 }
 
 // ---- class changes
@@ -502,6 +526,7 @@ void debuggerChanged(methodeditor& e)
     if (e.currentMethod >= 1 && e.lines.changed)
         MEDselectMethod(e, e.currentMethod, e.currentLine, 0);
     MEDreloadLineMarks(e);
+    MEDupdateLineTools(e, e.currentLine);
 }
 
 void positionWanted(methodeditor& e)
@@ -651,10 +676,36 @@ std::string groupName(methodeditor& e)
         return MEDtext(MEDtextGroupOwn);
     if (MEDisInstanceGroup(e.group))
         return MEDtext(MEDtextInstanceGroup);
+    // A field's group is named by the field, whether or not it holds methods yet.
+    if (MEDhasClass(e.cls)) {
+        int error = 0;
+        INSTFMT format(e.cls.library, e.cls.number, error);
+        if (!error && format.hasRecord() && e.group <= format.lineCount(false)) {
+            str255 name;
+            format.getLineName(e.group, name);
+            if (name.length() > 0)
+                return MEDplain(name);
+        }
+    }
     for (const MEDgroupRow& g : e.groupTable)
-        if (g.group == e.group)
-            return g.name.empty() ? std::to_string(e.group) : g.name;
+        if (g.group == e.group && !g.name.empty())
+            return g.name;
     return std::to_string(e.group);
+}
+
+// The title's placeholders filled in one pass: a name that holds "$" (a method's) is never
+// taken for a placeholder.
+std::string fillAll(const std::string& text, const std::vector<std::string>& inserts)
+{
+    std::string out;
+    size_t next = 0;
+    for (char c : text) {
+        if (c == '$' && next < inserts.size())
+            out += inserts[next++];
+        else
+            out += c;
+    }
+    return out;
 }
 
 }  // namespace
@@ -674,17 +725,15 @@ void methodeditor::updateTitle()
         const bool namesMethod = !e.methodListShown && e.currentMethod >= 1 && !MEDisInstanceGroup(e.group);
         if (namesMethod)
             ++text;
-        title = MEDtext(text);
-        title = MEDfill(title, kindName(e.classKind));
         std::string prefix = MEDplain(e.cls.library->internalName);
         if (!prefix.empty())
             prefix += char(LOCchars.nameSeparator);
-        title = MEDfill(title, prefix + e.className);
-        title = MEDfill(title, groupName(e));
-        if (namesMethod) {
+        std::vector<std::string> inserts{kindName(e.classKind), prefix + e.className, groupName(e)};
+        if (namesMethod && size_t(e.currentMethod) <= e.methodTable.size()) {
             const MEDmethodRow& r = e.methodTable[size_t(e.currentMethod - 1)];
-            title = MEDfill(title, r.name.empty() ? std::to_string(r.method) : r.name);
+            inserts.push_back(r.name.empty() ? std::to_string(r.method) : r.name);
         }
+        title = fillAll(MEDtext(text), inserts);
         if (e.locked)
             title += MEDtext(MEDtextLocked);
     }

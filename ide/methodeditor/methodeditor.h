@@ -160,6 +160,8 @@ struct MEDtreeNode {
     bool child = false;  // a method row
     int32_t group = 0;   // a method row's group node (its id)
     int32_t icon = 0;
+    int32_t statusIcon = 0;  // a method row's, while the list shows status icons
+    int32_t colour = -1;     // a method row's text colour (-1: the list's own)
     bool inheritedColour = false;
     bool selected = false;
 };
@@ -213,6 +215,9 @@ public:
     // change; undo goes back to it (false when nothing is kept).
     void prepareClassChange();
     bool undo();
+    // The field whose methods the editor shows becomes the one selected in the class's open design
+    // window; with the debugger on, the class's line marks are read again.
+    void syncDesignSelection();
 
     CLASSREF cls;
     RECREF context;
@@ -283,6 +288,12 @@ public:
     bool viewFixed = false;
     bool lowerPaneShown = true;
     bool methodStatusIcons = false;
+    // The method drop-down list of the toolbars follows the method list (it is filled and
+    // redrawn with it).
+    bool toolbarListInUse = false;
+    // The current method runs restricted (a remote form's client method): its lines may use only
+    // the commands allowed there.
+    bool restrictedShown = false;
     // Where a found text position put the editor: the variable panes' tab (0 none; 1 task, 2
     // class, 3 instance, 4 local, 5 parameter) and whether the status line's description is
     // being edited.
@@ -372,6 +383,10 @@ std::string MEDrowTextOf(const methodeditor& editor, int listRow, bool forDrawin
 void MEDgoToSelectedNode(methodeditor& editor);
 // Finishing an in-place rename of a method row: 0, or the message shown (2997, 2998).
 int MEDrenameMethodRow(methodeditor& editor, int listRow, const std::string& text);
+// Opens a name editor over an own method's row of the method list (not for the class's own
+// methods alone, a read-only or a locked editor); what is typed goes to MEDrenameMethodRow.
+inline constexpr int32_t MEDmaxNameLength = 255;
+void MEDstartRename(methodeditor& editor, int listRow, int column);
 // The icon of a group row (see the tables of the method list), and the tables behind it.
 int32_t MEDgroupIcon(const methodeditor& editor, int groupRow);
 int32_t MEDclassKindIcon(int classKind);
@@ -453,6 +468,7 @@ int MEDcopySelected(methodeditor& editor, bool methods);
 int MEDcutSelected(methodeditor& editor, bool methods);
 // 0 when something was pasted, 1 when nothing was (or it was refused).
 int MEDpasteClipboard(methodeditor& editor, bool methods, bool ask);
+bool MEDclipboardHoldsMethods();
 bool MEDoverrideMethod(methodeditor& editor, int row);
 bool MEDinheritMethod(methodeditor& editor, int row);
 

@@ -14,6 +14,8 @@
 #include "ide/debugger/debugger.h"
 #include "menus/menu.h"
 #include "menus/popup.h"
+#include "os/display.h"
+#include "platform/gdicolours.h"
 #include "platform/wnd.h"
 #include "windows/dialogfields.h"
 
@@ -158,8 +160,12 @@ void VARbuildPanes(methodeditor& e)
     valuesWidth = std::clamp(valuesWidth, int32_t(0), width);
     const int32_t split = area.right - valuesWidth;
     auto* tabs = makeField<vartabstrip>(e, VARtabStripId, qrect{area.left, area.top, split, area.top + tabHeight - 1});
-    // The strip around its tabs is the window's face, not a colour of its own.
+    // The strip around its tabs is the window's face, not a colour of its own; the tabs are in
+    // the window's colours, their captions in its text colour (the strip's default is the grey
+    // of disabled text, which makes the tabs look missing).
     tabs->windowFlags |= FLDwTransparent;
+    tabs->selectedFill = GDIcolourNumber(os::sys::window);
+    tabs->selectedText = tabs->unselectedText = GDIcolourNumber(os::sys::windowText);
     auto* definitions =
         makeField<vardefgrid>(e, VARdefinitionsPaneId, qrect{area.left, area.top + tabHeight, split, area.bottom});
     makeField<varvaluegrid>(e, VARvaluesPaneId, qrect{split + 1, area.top, area.right, area.bottom});

@@ -98,6 +98,11 @@ TEST_F(DesignMethods, AFieldsLineTheClassAndTheDefiningClassOpenInTheMethodEdito
     auto open = editors();
     ASSERT_EQ(open.size(), 1u);
     EXPECT_EQ(open[0], (std::pair<int32_t, int16_t>{sub, 1}));
+    // The title names the field, which has no methods yet, not its number.
+    MEDforEachEditor([](methodeditor& e) {
+        EXPECT_NE(e.title.find("wSub, methods of eOwn"), std::string::npos) << e.title;
+        return true;
+    });
 
     // Key command 28 on the inherited field: the class that defines it.
     FLDMODselectAll(w, w, false, false);
@@ -108,6 +113,25 @@ TEST_F(DesignMethods, AFieldsLineTheClassAndTheDefiningClassOpenInTheMethodEdito
     for (const auto& [cls, group] : open)
         baseShown = baseShown || cls == base;
     EXPECT_TRUE(baseShown);
+}
+
+// An editor that comes to a field's methods selects that field in the open design window.
+TEST_F(DesignMethods, TheFieldWhoseMethodsTheEditorShowsIsSelectedInTheDesignWindow)
+{
+    fldwindesign* w = design("wSub");
+    ASSERT_NE(w, nullptr);
+    fldbasic* own = named(w, "eOwn");
+    ASSERT_NE(own, nullptr);
+    FLDMODdeselectOthers(w, nullptr);
+    FLDMODsetSelection(named(w, "eBase"), true, false, true, false);
+    ASSERT_FALSE(FLDMODisSelected(own));
+    methodpos p;
+    p.library = library.get();
+    p.classNumber = classOf("wSub").number;
+    p.group = int16_t(own->classWord & 0xFFFF);
+    ASSERT_NE(MEDopenMethod(p, nullptr, nullptr), nullptr);
+    EXPECT_TRUE(FLDMODisSelected(own));
+    EXPECT_EQ(FLDMODcountSelected(w), 1);
 }
 
 TEST_F(DesignMethods, AClassWithoutASuperclassOpensNothingForTheSuperclassCommand)

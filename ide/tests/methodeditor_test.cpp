@@ -20,10 +20,16 @@
 #include "exec/linereader.h"
 #include "exec/methodcache.h"
 #include "fields/fldnums.h"
+#include "fields/inplaceedit.h"
 #include "fields/tests/fixture.h"
 #include "ide/search/findpos.h"
 #include "ide/methodeditor/medshared.h"
 #include "ide/methodeditor/methodeditor.h"
+#include "ide/methodeditor/medtoolbars.h"
+#include "ide/methodeditor/medflags.h"
+#include "ide/debugger/debugger.h"
+#include "ide/idenums.h"
+#include "menus/toolwindow.h"
 #include "ide/tests/dfmaintfixture.h"
 #include "ide/tests/idefixture.h"
 #include "libbuild/libsource.h"
@@ -99,6 +105,22 @@ method $plain
   ;; nothing
 )";
 
+const char* formClass = R"(class rfOrder
+kind remoteform
+method $clicked
+  Calculate #1 as 1
+method $served
+  ;; on the server
+)";
+
+const char* serviceClass = R"(class rtOrders
+kind remotetask
+method $total
+  Quit method 1
+method helper
+  ;; not published
+)";
+
 class MethodEditorTest : public idetest::IdeFixture {
 protected:
     MethodEditorTest()
@@ -111,7 +133,12 @@ protected:
         file = dir.string() + "/medit.lbs";
         ASSERT_NO_FATAL_FAILURE(openLibraryFile(
             lib, file,
-            {{"Base.cls", baseClass}, {"Sub.cls", subClass}, {"Other.cls", otherClass}, {"Prices.cls", pricesClass}}));
+            {{"Base.cls", baseClass},
+             {"Sub.cls", subClass},
+             {"Other.cls", otherClass},
+             {"Prices.cls", pricesClass},
+             {"rfOrder.cls", formClass},
+             {"rtOrders.cls", serviceClass}}));
         baseRef = find("Base");
         subRef = find("Sub");
         otherRef = find("Other");
@@ -933,6 +960,197 @@ TEST_F(MethodEditorTest, TheCalledMethodOpensFromTheLineThatCallsIt)
     MEDgoToCalledMethod(*e);
     EXPECT_GT(os::displayBeepCount(), beeps);
     EXPECT_EQ(e->methodTable[size_t(e->currentMethod - 1)].name, "caller");
+}
+
+}  // namespace
+
+namespace {
+
+// The toolbar under the debugger's menus: its method list follows the editor and chooses a
+// method while the method list is hidden; its line tools set a breakpoint at the current line
+// and show the marks of the line they stand on.
+TEST_F(MethodEditorTest, TheToolbarListsTheMethodsAndItsLineToolsSetAndShowBreakpoints)
+{
+    struct Debugger {
+        Debugger() { DBGstartup(); }
+        ~Debugger() { DBGclearActive(); }
+    } debugger;
+    methodeditor* e = open(otherRef);
+    ASSERT_NE(e, nullptr);
+    MEDselectMethod(*e, rowNamed(*e, "eleven"), 1, 0);
+    for (int32_t field : {MEDfieldToolbar, MEDfieldToolbarHidden}) {
+        for (int32_t menuPlace : MEDtoolMenuPlaces)
+            EXPECT_EQ(MEDtoolControl(*e, field, menuPlace), nullptr) << field;
+        for (int32_t tool : {MEDtoolGoPoint, MEDtoolBreakpoint, MEDtoolOneTime, MEDtoolGroups, MEDtoolMethods})
+            EXPECT_NE(MEDtoolControl(*e, field, tool), nullptr) << field << " " << tool;
+    }
+    auto* methods = dynamic_cast<toolcontainer*>(MEDtoolControl(*e, MEDfieldToolbar, MEDtoolMethods));
+    ASSERT_NE(methods, nullptr);
+    EXPECT_EQ(methods->content, "alone+caller+eleven");
+    EXPECT_EQ(methods->value, "eleven");
+
+    // The lists serve only while the method list is hidden; the list's choice becomes current.
+    EXPECT_FALSE(methods->enabled);
+    e->eventProc(0, FLDmCommand, 2205, 0, 0);
+    EXPECT_TRUE(methods->enabled);
+    methods->value = "caller";
+    e->eventProc(0, FLDmCommand, 2234, 0, 0);
+    ASSERT_EQ(e->currentMethod, rowNamed(*e, "caller"));
+    EXPECT_EQ(methods->value, "caller");
+
+    // The breakpoint tool's command (a record, as a toolbar sends it) acts on the current line.
+    MEDsetCurrentLine(*e, 2, false);
+    auto* breakpoint = dynamic_cast<toolcheck*>(MEDtoolControl(*e, MEDfieldToolbar, MEDtoolBreakpoint));
+    auto* oneTime = dynamic_cast<toolcheck*>(MEDtoolControl(*e, MEDfieldToolbar, MEDtoolOneTime));
+    ASSERT_TRUE(breakpoint && oneTime);
+    EXPECT_TRUE(breakpoint->enabled);
+    EXPECT_FALSE(breakpoint->checked);
+    intptr_t record[3] = {DBGbreakpointHere, 0, 0};
+    EXPECT_EQ(e->eventProc(0, FLDmCommand, 0, reinterpret_cast<intptr_t>(record), 0), 1);
+    EXPECT_EQ(DBGglobal().breakpoints.size(), 1u);
+    EXPECT_TRUE(breakpoint->checked);
+    EXPECT_FALSE(oneTime->checked);
+    // Another line shows its own marks; the empty line after the last can hold none.
+    MEDsetCurrentLine(*e, 1, false);
+    EXPECT_FALSE(breakpoint->checked);
+    EXPECT_TRUE(breakpoint->enabled);
+    MEDsetCurrentLine(*e, 3, false);
+    EXPECT_FALSE(breakpoint->enabled);
+    MEDsetCurrentLine(*e, 2, false);
+    EXPECT_TRUE(breakpoint->checked);
+    // Again: the breakpoint goes.
+    EXPECT_EQ(e->eventProc(0, FLDmCommand, 0, reinterpret_cast<intptr_t>(record), 0), 1);
+    EXPECT_TRUE(DBGglobal().breakpoints.empty());
+    EXPECT_FALSE(breakpoint->checked);
+}
+
+}  // namespace
+
+namespace {
+
+// A remote form's method restricted to the client: the flag is stored with the method, the row
+// takes the restricted colour and the editor shows the state while the method is current;
+// cleared, all goes back.
+TEST_F(MethodEditorTest, ARestrictedMethodIsStoredColouredAndShownWhileCurrent)
+{
+    methodeditor* e = open(find("rfOrder"));
+    ASSERT_NE(e, nullptr);
+    EXPECT_TRUE(MEDisRemoteFormClass(*e));
+    const int clicked = rowNamed(*e, "$clicked"), served = rowNamed(*e, "$served");
+    MEDselectMethod(*e, clicked, 1, 0);
+    EXPECT_FALSE(MEDgetRestricted(*e, clicked));
+    EXPECT_EQ(MEDmethodColour(*e, clicked), MEDplainColour);
+
+    ASSERT_TRUE(MEDsetRestricted(*e, clicked, true));
+    EXPECT_FALSE(MEDsetRestricted(*e, clicked, true)) << "set twice changes nothing";
+    EXPECT_TRUE(MEDgetRestricted(*e, clicked));
+    EXPECT_FALSE(MEDgetRestricted(*e, served));
+    EXPECT_TRUE(e->restrictedShown);
+    EXPECT_NE(MEDmethodColour(*e, clicked), MEDplainColour);
+    const MEDtreeNode* node = MEDnodeOfRow(*e, MEDrowOfMethod(*e, clicked));
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->colour, MEDmethodColour(*e, clicked)) << "the row is drawn in the restricted colour";
+    {
+        int error = 0;
+        INSTFMT format(e->cls.library, e->cls.number, error);
+        EXPECT_TRUE(format.getMethodFlag(0, 0));
+    }
+    // Another method is not restricted: the state follows the current method.
+    MEDselectMethod(*e, served, 1, 0);
+    EXPECT_FALSE(e->restrictedShown);
+    MEDselectMethod(*e, clicked, 1, 0);
+    EXPECT_TRUE(e->restrictedShown);
+    ASSERT_TRUE(MEDsetRestricted(*e, clicked, false));
+    EXPECT_FALSE(e->restrictedShown);
+    EXPECT_EQ(MEDnodeOfRow(*e, MEDrowOfMethod(*e, clicked))->colour, MEDplainColour);
+    // An inherited row carries the inherited colour.
+    methodeditor* sub = open(subRef);
+    ASSERT_NE(sub, nullptr);
+    EXPECT_NE(MEDmethodColour(*sub, rowNamed(*sub, "baseOnly")), MEDplainColour);
+    EXPECT_EQ(MEDmethodColour(*sub, rowNamed(*sub, "own")), MEDplainColour);
+}
+
+// A remote task's method flag: the submenu ticks the method's flag and names it on its line, a
+// chosen line sets it (the row's status icon follows while status icons show), and a method that
+// cannot carry one gets a disabled line.
+TEST_F(MethodEditorTest, TheMethodFlagSubmenuShowsAndSetsARemoteTaskMethodsFlag)
+{
+    methodeditor* e = open(find("rtOrders"));
+    ASSERT_NE(e, nullptr);
+    const int total = rowNamed(*e, "$total"), helper = rowNamed(*e, "helper");
+    MEDselectMethod(*e, total, 1, 0);
+    bool canCarry = false;
+    EXPECT_EQ(MEDmethodFlag(*e, total, &canCarry), 0);
+    EXPECT_TRUE(canCarry);
+    e->eventProc(0, FLDmCommand, 2243, 0, 0);
+    ASSERT_TRUE(e->methodStatusIcons);
+    EXPECT_EQ(MEDstatusIcon(*e, total), MEDdefaultStatusIcon);
+
+    MEDsetMethodFlag(*e, MEDcmdFlagNone + 2);
+    EXPECT_EQ(MEDmethodFlag(*e, total, nullptr), 2);
+    EXPECT_NE(MEDstatusIcon(*e, total), MEDdefaultStatusIcon);
+    EXPECT_EQ(MEDnodeOfRow(*e, MEDrowOfMethod(*e, total))->statusIcon, MEDstatusIcon(*e, total));
+    {
+        qmenuref menu;
+        MENUcreateFresh(menu, 0);
+        MEDbuildMethodFlagMenu(*e, menu, total);
+        EXPECT_TRUE(MENUisCommandEnabled(menu, MEDcmdFlagMenu));
+        const std::string line = MENUgetText(menu, MEDcmdFlagMenu);
+        EXPECT_NE(line.find(" (Flag 2)"), std::string::npos) << line;
+        MENUrelease(menu);
+    }
+    MEDsetMethodFlag(*e, MEDcmdFlagNone);
+    EXPECT_EQ(MEDmethodFlag(*e, total, nullptr), 0);
+    e->eventProc(0, FLDmCommand, 2243, 0, 0);
+    EXPECT_EQ(MEDstatusIcon(*e, total), 0) << "no status icons shown";
+
+    // A method whose name has no dollar sign is never published.
+    EXPECT_EQ(MEDmethodFlag(*e, helper, &canCarry), 0);
+    EXPECT_FALSE(canCarry);
+    qmenuref menu;
+    MENUcreateFresh(menu, 0);
+    MEDbuildMethodFlagMenu(*e, menu, helper);
+    EXPECT_FALSE(MENUisCommandEnabled(menu, MEDcmdFlagMenu));
+    MENUrelease(menu);
+}
+
+}  // namespace
+
+namespace {
+
+// The method list's name editor: while it is open the row gives no text; a name another method
+// has is refused (the editor stays open), a free one renames the method; its end lets the row
+// show again.
+TEST_F(MethodEditorTest, ARowRenamedInPlaceTakesAFreeNameAndRefusesATakenOne)
+{
+    methodeditor* e = open(otherRef);
+    ASSERT_NE(e, nullptr);
+    const int row = MEDrowOfMethod(*e, rowNamed(*e, "alone"));
+    ASSERT_GE(row, 1);
+    MEDstartRename(*e, row, 0);
+    EXPECT_EQ(e->tree.editedRow, row);
+    EXPECT_EQ(MEDrowTextOf(*e, row, false), "");
+    fldbasic* list = WNDfieldByNumber(e, MEDfieldMethodList);
+    ASSERT_NE(list, nullptr);
+    constexpr uint32_t ownerMessage = 1025;
+    constexpr uintptr_t store = 95, ended = 94;
+    FLDinplaceCommit commit;
+    commit.ownValue = row;
+    commit.text = "caller";
+    EXPECT_EQ(list->eventProc(0, ownerMessage, store, reinterpret_cast<intptr_t>(&commit), 0), 0);
+    EXPECT_EQ(rowNamed(*e, "alone"), 1);
+    commit.text = "single";
+    EXPECT_EQ(list->eventProc(0, ownerMessage, store, reinterpret_cast<intptr_t>(&commit), 0), 1);
+    EXPECT_EQ(rowNamed(*e, "alone"), 0);
+    EXPECT_EQ(rowNamed(*e, "single"), 1);
+    list->eventProc(0, ownerMessage, ended, 0, 0);
+    EXPECT_EQ(e->tree.editedRow, 0);
+    EXPECT_EQ(MEDrowTextOf(*e, row, false), "single");
+    // Inherited rows are not renamed here.
+    methodeditor* sub = open(subRef);
+    ASSERT_NE(sub, nullptr);
+    MEDstartRename(*sub, MEDrowOfMethod(*sub, rowNamed(*sub, "baseOnly")), 0);
+    EXPECT_EQ(sub->tree.editedRow, 0);
 }
 
 }  // namespace

@@ -177,5 +177,66 @@ TEST_F(ScreenTest, ABreakpointSetWithTheMouseHaltsTheMethodRunFromTheEditorWhich
     keep("trace");
 }
 
+// The debugger's view has the editor's toolbar under its menus, its tools drawn as icons (the
+// green Go arrow, the red breakpoint discs); with the second line selected, the breakpoint tool
+// sets a breakpoint there, whose mark the margin shows, and a second click takes it away.
+constexpr int toolbarTop = barTop + 24;
+constexpr uint32_t goGreen = 0x4E9A06, breakpointRed = 0xCC0000;
+
+TEST_F(ScreenTest, TheDebuggerViewsToolbarShowsItsToolsAndSetsABreakpointAtTheSelectedLine)
+{
+    ASSERT_TRUE(run(pricesClass));
+    Rect caption;
+    const auto lineRow = [&](const Shot& s, int n) {
+        const int y = caption.top + rowTop + rowHeight * (n - 1);
+        return s.dark(Rect{caption.left + linesLeft, y - 6, caption.left + linesRight, y + 6});
+    };
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        caption = innerCaption(s);
+        return !caption.empty() && lineRow(s, 4) > 10;
+    })) << "no method editor: " << keep("noeditor") << program->errors();
+    const Rect toolbar{caption.left + linesLeft - 10, caption.top + toolbarTop - 10, caption.left + linesRight,
+                       caption.top + toolbarTop + 10};
+    EXPECT_EQ(shot.count(toolbar, goGreen), 0) << "a toolbar in the commands' view: " << keep("commandsview");
+    display->click(caption.left + debuggerViewButton, caption.top + viewButtonsTop);
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return s.count(toolbar, goGreen) > 10; }))
+        << "no toolbar with its Go tool: " << keep("notoolbar");
+    // The red icons in their order: Stop, the breakpoint and the one-time breakpoint; the
+    // breakpoint tool is the middle one.
+    std::vector<Rect> reds;
+    for (int x = toolbar.left; x < toolbar.right; ++x) {
+        int top = -1;
+        for (int y = toolbar.top; y < toolbar.bottom && top < 0; ++y)
+            if (shot.at(x, y) == breakpointRed)
+                top = y;
+        if (top < 0)
+            continue;
+        if (!reds.empty() && reds.back().right >= x - 1)
+            reds.back().right = x;
+        else
+            reds.push_back(Rect{x, top, x, top + 8});
+    }
+    ASSERT_EQ(reds.size(), 3u) << "the red tools: " << keep("toolbar");
+    const Rect tool = reds[1];
+    keep("toolbar");
+
+    const auto redIn = [&](const Shot& s, int n) {
+        const int y = caption.top + rowTop + rowHeight * (n - 1);
+        return s.count(Rect{caption.left + linesLeft - 2, y - 6, caption.left + linesLeft + 13, y + 7}, breakpointRed);
+    };
+    display->click(caption.left + linesLeft + 60, caption.top + rowTop + rowHeight);
+    display->click((tool.left + tool.right) / 2, tool.top + 4);
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return redIn(s, 2) > 10; }))
+        << "the tool set no breakpoint: " << keep("nomark") << program->errors();
+    EXPECT_EQ(redIn(shot, 1), 0) << keep("marked");
+    EXPECT_EQ(redIn(shot, 3), 0) << keep("marked");
+    keep("marked");
+    // The line clicked again between (two clicks on the tool in a row are a double click).
+    display->click(caption.left + linesLeft + 60, caption.top + rowTop + rowHeight);
+    display->click((tool.left + tool.right) / 2, tool.top + 4);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return redIn(s, 2) == 0; }))
+        << "the second click left the breakpoint: " << keep("unmarked");
+}
+
 }  // namespace
 }  // namespace screens

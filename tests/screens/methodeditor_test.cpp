@@ -70,6 +70,11 @@ TEST_F(ScreenTest, TheMethodEditorListsTheMethodsAndTheLinesOfTheChosenOne)
                               caption.top + stripBottom},
                          face))
         << "the tab strip is not drawn on the face: " << keep("strip");
+    // The second tab's caption ("Class") is in the window's text colour, not the grey of
+    // disabled text.
+    EXPECT_GT(shot.dark(Rect{caption.left + 55, caption.top + stripTop, caption.left + 80, caption.top + stripTop + 8}),
+              20)
+        << "the tabs' captions are not in the text colour: " << keep("tabs");
     EXPECT_GT(shot.dark(Rect{caption.left + valuesHeaderLeft, caption.top + stripTop, caption.right - 4,
                              caption.top + stripBottom}),
               10)
@@ -157,6 +162,101 @@ TEST_F(ScreenTest, TheCommandListGivesTheCurrentLineTheChosenCommand)
     display->key(keyReturn);
     EXPECT_TRUE(waitUntil(lineThree)) << "typing found no command for the line: " << keep("typed");
     keep("typed");
+}
+
+// A remote form's method restricted to the client from the method list's context menu: its row
+// turns the restricted colour (red), which it keeps while selected; the second method's row stays
+// as it was.
+TEST_F(ScreenTest, TheMethodListsMenuRestrictsARemoteFormsMethodWhoseRowTurnsRed)
+{
+    ASSERT_TRUE(run({{"Startup.cls", "class Startup\nkind task\nstartup\nmethod $construct\n"
+                                     "  Do $clib.$classes.rfOrder.$methods.$findname('$clicked').$showmethod(1)\n"},
+                     {"rfOrder.cls", "class rfOrder\nkind remoteform\nmethod $clicked\n  Calculate #1 as 1\n"
+                                     "method $served\n  Calculate #1 as 2\n"}}));
+    Rect caption;
+    const auto rowRect = [&](int n) {
+        const int y = caption.top + rowTop + rowHeight * (n - 1);
+        return Rect{caption.left + methodsLeft, y - 6, caption.left + methodsRight, y + 6};
+    };
+    const auto reddish = [&](const Shot& s, const Rect& r) {
+        int n = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x) {
+                const uint32_t c = s.at(x, y);
+                n += ((c >> 16) & 0xFF) > 0xA0 && ((c >> 8) & 0xFF) < 0x60 && (c & 0xFF) < 0x60;
+            }
+        return n;
+    };
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        caption = innerCaption(s);
+        return !caption.empty() && s.dark(rowRect(3)) > 10;
+    })) << "no method editor: " << keep("noeditor") << program->errors();
+    EXPECT_EQ(reddish(shot, rowRect(2)), 0) << keep("plain");
+    const Rect row = rowRect(2);
+    display->rightClick(row.left + 30, row.top + 6);
+    Rect menu;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        for (const Rect& r : display->popups())
+            if (s.dark(r) > 30)
+                menu = r;
+        return !menu.empty();
+    })) << "no context menu: " << keep("nomenu");
+    keep("menu");
+    // Its last line: restricted execution.
+    display->click(menu.left + 30, menu.bottom - 11);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return reddish(s, rowRect(2)) > 10; }))
+        << "the row did not turn red: " << keep("notred") << program->errors();
+    EXPECT_EQ(reddish(shot, rowRect(3)), 0) << keep("restricted");
+    keep("restricted");
+}
+
+// Rename from the method list's context menu: a name editor over the row takes what is typed;
+// Return renames the method, whose row then shows the new name.
+TEST_F(ScreenTest, TheMethodListsMenuRenamesAMethodInPlace)
+{
+    ASSERT_TRUE(run(codeClass));
+    Rect caption;
+    const auto rowRect = [&](int n) {
+        const int y = caption.top + rowTop + rowHeight * (n - 1);
+        return Rect{caption.left + methodsLeft, y - 6, caption.left + methodsRight, y + 6};
+    };
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        caption = innerCaption(s);
+        return !caption.empty() && s.dark(rowRect(4)) > 10;
+    })) << "no method editor: " << keep("noeditor") << program->errors();
+    // The third row ($discount) before.
+    const Shot before = shot;
+    const Rect row = rowRect(3);
+    const auto rowChanged = [&](const Shot& s) {
+        for (int y = row.top; y < row.bottom; ++y)
+            for (int x = row.left; x < row.right; ++x)
+                if (s.at(x, y) != before.at(x, y))
+                    return true;
+        return false;
+    };
+    display->rightClick(row.left + 30, row.top + 6);
+    Rect menu;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        for (const Rect& r : display->popups())
+            if (s.dark(r) > 30)
+                menu = r;
+        return !menu.empty();
+    })) << "no context menu: " << keep("nomenu");
+    keep("menu");
+    // New method, Delete methods, a separator, Rename.
+    display->click(menu.left + 30, menu.top + 60);
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return display->popups().empty() && rowChanged(s); }))
+        << "no name editor: " << keep("noeditor");
+    keep("editing");
+    display->key('z');
+    display->key(keyReturn);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) {
+        // The row shows the short new name: its right part is one colour again (the selection's).
+        const Rect rest{row.left + 40, row.top, row.right, row.bottom};
+        return !s.all(Rect{row.left, row.top, row.left + 40, row.bottom}, s.at(rest.left, rest.top)) &&
+               s.all(rest, s.at(rest.left, rest.top)) && rowChanged(s);
+    })) << "the row does not show the new name: " << keep("renamed");
+    keep("renamed");
 }
 
 // The trace log window, opened by a method after it sent two texts: its rows, the last current;
