@@ -675,7 +675,10 @@ TEST_F(WindowInstances, OpeningShowingAndEnteringDataAreRefusedOffTheMainContext
                         int(WINcmdEnterData)}) {
         CMDhandler handler = CMDhandlerOf(uint16_t(command));
         ASSERT_TRUE(handler) << command;
+        // One handler serves several commands: the line says which.
+        handle empty;
         seqnrec line;
+        line.attachData(uint16_t(command), empty, 0, 0);
         EXPECT_EQ(handler(line, call, worker), WINcmdErrNotMainContext) << command;
     }
     fldwininst* none = nullptr;

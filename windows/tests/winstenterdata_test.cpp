@@ -401,7 +401,9 @@ TEST_F(WindowInstances, EnteringDataMovesTheFocusToTheFirstFieldToEnter)
     // The enter-data command: the top window enters data and the wait is queued.
     CMDhandler enterData = CMDhandlerOf(uint16_t(WINcmdEnterData));
     ASSERT_TRUE(enterData);
+    handle empty;
     seqnrec line;
+    line.attachData(uint16_t(WINcmdEnterData), empty, 0, 0);
     RECREF call = ctx;
     ASSERT_EQ(enterData(line, call, *CTXmain()), 0);
     qenterdataevent* wait = nullptr;
@@ -437,7 +439,9 @@ TEST_F(WindowInstances, EnterDataHoldsItsCallWithTheClicksQueuedBehindItAhead)
     main->insertAfter(click, nullptr);
     CMDhandler enterData = CMDhandlerOf(uint16_t(WINcmdEnterData));
     ASSERT_TRUE(enterData);
+    handle empty;
     seqnrec line;
+    line.attachData(uint16_t(WINcmdEnterData), empty, 0, 0);
     RECREF record = call->contextRecord;
     ASSERT_EQ(enterData(line, record, *main), 0);
     // The click runs first, then the wait holds the call.
