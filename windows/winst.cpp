@@ -281,7 +281,7 @@ int buildFromClass(fldwininst& w, const strxxx* name)
     const auto& services = WINserviceTable();
     if ((format->windowFlags() & WRflagMenuBar) && services.newMenuBar) {
         std::vector<std::string> names;
-        format->getMenuNames(names);
+        WRFMTgetMenus(*format, names);
         std::string list;
         for (const std::string& n : names)
             if (!n.empty())
