@@ -487,7 +487,7 @@ int changeFieldRange(seqnrec& line, RECREF& ctx, qcontext& context)
     };
     std::vector<kept> before;
     for (int32_t n = first; n <= last; ++n) {
-        auto* f = static_cast<fldbasic*>(SUBWINfindField(SUBWINfieldLayer(), w, n, nullptr, 0));
+        auto* f = SUBWINfieldOfNumber(w, n);
         if (!f)
             break;
         before.push_back({f, f->serialNumber, (f->settingFlags & bit) != 0});
@@ -605,7 +605,7 @@ int refreshFieldRange(seqnrec& line, RECREF& ctx, qcontext&)
     const int32_t first = std::max(line.getParamLong(ctx), 1);
     const int32_t last = std::min({line.getParamLongB(ctx), count, WRsecondBase});
     for (int32_t n = first; n <= last; ++n) {
-        auto* f = static_cast<fldbasic*>(SUBWINfindField(SUBWINfieldLayer(), w, n, nullptr, 0));
+        auto* f = SUBWINfieldOfNumber(w, n);
         if (!f)
             break;
         f->refreshData(true);
@@ -759,7 +759,7 @@ fldbasic* WINSTfindField(const RECREF& ctx, const std::string& name)
         if (rest.find_first_not_of("0123456789") != std::string::npos || rest.size() > 5)
             return nullptr;
         int32_t n = std::stoi(rest);
-        return n ? static_cast<fldbasic*>(SUBWINfindField(SUBWINfieldLayer(), in, n, nullptr, 0)) : nullptr;
+        return n ? SUBWINfieldOfNumber(in, n) : nullptr;
     }
     return static_cast<fldbasic*>(SUBWINfindFieldByName(SUBWINfieldLayer(), in, rest, nullptr, 0));
 }

@@ -411,7 +411,7 @@ void wininst::getLineName(int line, strxxx& out)
     out.set("", 0, STRtagInternal);
     if (!window)
         return;
-    auto* f = static_cast<fldbasic*>(SUBWINfindField(SUBWINfieldLayer(), window, line, nullptr, 0));
+    auto* f = SUBWINfieldOfNumber(window, line);
     if (f && f->parent) {
         std::string name = FLDgetName(f->parent, f);
         out.set(name.data(), int(name.size()), STRtagInternal);
