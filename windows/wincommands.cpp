@@ -233,6 +233,7 @@ int closeWindow(seqnrec& line, RECREF& ctx, qcontext& context)
     setFlag(context, false);
     if (w && WINSTclose(w, true, true, runningTask(), false)) {
         XWNDredrawAll();
+        WINSTqueueAfterClose(&context);
         setFlag(context, true);
     }
     return 0;
@@ -274,7 +275,10 @@ bool closeWindowsBut(fldwininst* keep)
 
 int closeAllWindows(seqnrec&, RECREF&, qcontext& context)
 {
-    setFlag(context, closeWindowsBut(nullptr));
+    const bool any = closeWindowsBut(nullptr);
+    if (any)
+        WINSTqueueAfterClose(&context);
+    setFlag(context, any);
     return 0;
 }
 

@@ -143,12 +143,14 @@ TEST_F(WindowInstances, AnOpenQueuesTheEventResetTheFieldWorkAndTheFocusOnItsCon
     const std::vector<int32_t> after = commands();
     std::vector<int32_t> added(after.begin() + std::ptrdiff_t(before.size()), after.end());
     EXPECT_EQ(added, (std::vector<int32_t>{ACMDresetEvents, ACMDdeferredFieldWork, ACMDfocusWindowForward}));
-    // A window closed by its own construct gets no focus.
+    // A window closed by its own construct gets no focus; its Close window command queues the
+    // same reset and field work once more.
     fldwininst* shortLived = nullptr;
     open("wShort", "", shortLived);
     const std::vector<int32_t> last = commands();
     std::vector<int32_t> more(last.begin() + std::ptrdiff_t(after.size()), last.end());
-    EXPECT_EQ(more, (std::vector<int32_t>{ACMDresetEvents, ACMDdeferredFieldWork}));
+    EXPECT_EQ(more, (std::vector<int32_t>{ACMDresetEvents, ACMDdeferredFieldWork, ACMDresetEvents,
+                                          ACMDdeferredFieldWork}));
 }
 
 TEST_F(WindowInstances, AFieldMoveRequestMovesTheFocusInTabOrderOrToAFieldAndIsThenGone)
