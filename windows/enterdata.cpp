@@ -43,7 +43,7 @@ bool windowAwaitsClose(void* instance)
 fldbasic* fieldToFocus(fldwininst& w, int32_t mode)
 {
     auto ask = [&](int32_t n, int option, bool& exists) -> fldbasic* {
-        auto* f = static_cast<fldbasic*>(SUBWINfindField(SUBWINfieldLayer(), &w, n, nullptr, 0));
+        auto* f = SUBWINfieldOfNumber(&w, n);
         exists = f != nullptr;
         return f ? f->getNextFocusable(true, false, option) : nullptr;
     };

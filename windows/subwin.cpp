@@ -2,6 +2,7 @@
 #include "windows/subwin.h"
 
 #include <algorithm>
+#include <functional>
 #include <cctype>
 #include <deque>
 
@@ -182,6 +183,70 @@ void* SUBWINfieldOwner(SUBWINwindowLayer& layer, void* window, void* field)
 {
     void* above = field ? layer.parent(field) : nullptr;
     return above == window ? nullptr : above;
+}
+
+namespace {
+
+// Every field below a container depth first, each container's fields right after it.
+void allBelow(SUBWINwindowLayer& layer, void* container, std::vector<void*>& out, bool subwindowsOnly)
+{
+    for (void* child : layer.children(container)) {
+        out.push_back(child);
+        if (!subwindowsOnly || layer.kind(child) == SUBWINkindSubwindow)
+            allBelow(layer, child, out, subwindowsOnly);
+    }
+}
+
+// The entry after a position in a walk (the first for none); null after the last or for a
+// position the walk does not hold.
+void* after(const std::vector<void*>& walk, void* position, const std::function<bool(void*)>& wanted)
+{
+    auto at = walk.begin();
+    if (position) {
+        at = std::find(walk.begin(), walk.end(), position);
+        if (at == walk.end())
+            return nullptr;
+        ++at;
+    }
+    for (; at != walk.end(); ++at)
+        if (wanted(*at))
+            return *at;
+    return nullptr;
+}
+
+}  // namespace
+
+void* SUBWINnextClassField(SUBWINwindowLayer& layer, void* window, void* position, void* container)
+{
+    if (!window)
+        return nullptr;
+    std::vector<void*> walk;
+    if (container)
+        walk = layer.children(container);
+    else
+        allBelow(layer, window, walk, false);
+    return after(walk, position, [&](void* f) { return layer.classField(f); });
+}
+
+void* SUBWINnextField(SUBWINwindowLayer& layer, void* window, void* position)
+{
+    if (!window)
+        return nullptr;
+    std::vector<void*> walk;
+    allBelow(layer, window, walk, true);
+    return after(walk, position, [](void*) { return true; });
+}
+
+int32_t SUBWINrelativeNumber(SUBWINwindowLayer& layer, void* window, void* field, int32_t number)
+{
+    if (!window || !field)
+        return 0;
+    if (field == window)
+        return number;
+    for (void* f = field; f; f = layer.parent(f))
+        if (layer.parent(f) == window)
+            return layer.number(f);
+    return 0;
 }
 
 void* SUBWINfindField(SUBWINwindowLayer& layer, void* window, int32_t number, void* container, int level)

@@ -156,6 +156,18 @@ public:
 
 // The field's container: its parent, or none when the parent is the window itself.
 void* SUBWINfieldOwner(SUBWINwindowLayer& layer, void* window, void* field);
+// The next field after a position (the first for none) that was made from a class field: among a
+// container's own fields, or without one through every field of the window at any depth, each
+// container's fields right after it. Null after the last.
+void* SUBWINnextClassField(SUBWINwindowLayer& layer, void* window, void* position, void* container);
+// The next field of a window in tab order (the first for none): a subwindow field is followed by
+// the fields of its own window, at any depth, before the walk goes on after it; the fields of
+// other containers are not visited. Null after the last.
+void* SUBWINnextField(SUBWINwindowLayer& layer, void* window, void* position);
+// The number a field is known by inside a window: the number given when the field is that window,
+// else the number of the field's ancestor (itself included) that lies directly in the window; 0
+// when the field is not inside it.
+int32_t SUBWINrelativeNumber(SUBWINwindowLayer& layer, void* window, void* field, int32_t number);
 // The field of a number (999 or less, whichever class level made it) or an ident (above 999)
 // defined at one class level, searched through nested containers (not into subwindows); with a
 // container, a field held by another container gives null.

@@ -224,7 +224,7 @@ void subwininst::getLineName(int line, strxxx& out)
 {
     out.set("", 0, STRtagInternal);
     subwinfield* f = liveHost();
-    auto* field = f ? static_cast<fldbasic*>(SUBWINfindField(SUBWINfieldLayer(), f, line, nullptr, 0)) : nullptr;
+    auto* field = f ? SUBWINfieldOfNumber(f, line) : nullptr;
     if (field && field->parent) {
         std::string name = FLDgetName(field->parent, field);
         out.set(name.data(), int(name.size()), STRtagInternal);

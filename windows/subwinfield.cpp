@@ -356,3 +356,23 @@ SUBWINwindowLayer& SUBWINfieldLayer()
     static fieldLayer layer;
     return layer;
 }
+
+fldbasic* SUBWINfieldOfNumber(fldbasic* window, int32_t number)
+{
+    if (window)
+        return FLDisField(window) ? static_cast<fldbasic*>(SUBWINfindField(SUBWINfieldLayer(), window, number, nullptr, 0))
+                                  : nullptr;
+    fldbasic* active = FLDglobals().activeWindow;
+    if (!active || !FLDisField(active) || number < 0)
+        return nullptr;
+    if (active->kind != SUBWINkindWindow && active->parent && FLDisField(active->parent))
+        active = active->parent;
+    if (number == 0)
+        return active;
+    if (active->kind == SUBWINkindWindow)
+        return static_cast<fldbasic*>(SUBWINfindField(SUBWINfieldLayer(), active, number, nullptr, 0));
+    for (fldbasic* f = nullptr; FLDnextInTree(active, f, true, false);)
+        if (f->number == number)
+            return f;
+    return nullptr;
+}

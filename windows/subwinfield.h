@@ -60,6 +60,11 @@ public:
 subwin* SUBWINof(void* field);
 // The window layer over live fields (one for the program).
 SUBWINwindowLayer& SUBWINfieldLayer();
+// The field of a number (999 or less) or an ident (above) in a window, as SUBWINfindField finds it
+// at the window's own class level. Without a window, in the active window: number 0 is that window
+// itself and a negative number none; a window instance is searched as above, another window
+// through all its fields by number. Null when there is no such field or window.
+fldbasic* SUBWINfieldOfNumber(fldbasic* window, int32_t number);
 
 // Where the method of an id of a field (the window itself: null or the window) is defined: the
 // level that runs it, its class and the class's line. False without an instance or a method.

@@ -300,20 +300,76 @@ void SUBWINbuildContainerBackground(fldbasic& holder, wrfmt& format, int line)
     format.setCurrentField(current);
 }
 
+fldbasic* SUBWINnextBackgroundWindow(fldbasic& window, fldbasic* position)
+{
+    fldbasic* at = position;
+    if (!at) {
+        if (arrayOf(&window))
+            return &window;
+    } else if (at != &window && !FLDisField(at)) {
+        return nullptr;
+    }
+    if (at == &window)
+        at = nullptr;
+    while (FLDnextInTree(&window, at, true, false))
+        if (at->isClassField() && arrayOf(at))
+            return at;
+    return nullptr;
+}
+
+fldbobj* SUBWINnextBackgroundObject(fldbasic& window, const fldbobj* object, fldbasic* holder)
+{
+    fldbasic* in = holder;
+    int at = 0;
+    if (object) {
+        BOBJarray* array = nullptr;
+        if (!SUBWINlocateBackgroundObject(holder ? *holder : window, object, in, array, at) ||
+            (holder && in != holder))
+            return nullptr;
+        ++at;
+    } else if (!holder) {
+        in = SUBWINnextBackgroundWindow(window, nullptr);
+    }
+    // In one holder the walk ends with its array; across the window it goes on to the next holder.
+    while (in) {
+        if (BOBJarray* array = arrayOf(in); array && size_t(at) < array->size())
+            return (*array)[size_t(at)].get();
+        if (holder)
+            return nullptr;
+        in = SUBWINnextBackgroundWindow(window, in);
+        at = 0;
+    }
+    return nullptr;
+}
+
+bool SUBWINlocateBackgroundObject(fldbasic& window, const fldbobj* object, fldbasic*& holderOut, BOBJarray*& arrayOut,
+                                  int& indexOut)
+{
+    if (!object)
+        return false;
+    for (fldbasic* h = SUBWINnextBackgroundWindow(window, nullptr); h; h = SUBWINnextBackgroundWindow(window, h))
+        if (const int at = indexIn(*h, object); at >= 0) {
+            holderOut = h;
+            arrayOut = arrayOf(h);
+            indexOut = at;
+            return true;
+        }
+    return false;
+}
+
 fldbobj* SUBWINfindBackgroundObject(fldbasic& w, int32_t ident, bool nested, fldbasic** holderOut)
 {
-    if (BOBJarray* array = arrayOf(&w))
-        for (auto& o : *array)
-            if (o && o->identifier == ident) {
-                if (holderOut)
-                    *holderOut = &w;
-                return o.get();
-            }
-    if (!nested)
-        return nullptr;
-    for (fldbasic* f = w.firstChild; f; f = f->nextSibling)
-        if (fldbobj* o = SUBWINfindBackgroundObject(*f, ident, true, holderOut))
-            return o;
+    for (fldbasic* h = SUBWINnextBackgroundWindow(w, nullptr); h; h = nested ? SUBWINnextBackgroundWindow(w, h) : nullptr) {
+        if (!nested && h != &w)
+            break;
+        if (BOBJarray* array = arrayOf(h))
+            for (auto& o : *array)
+                if (o && o->identifier == ident) {
+                    if (holderOut)
+                        *holderOut = h;
+                    return o.get();
+                }
+    }
     return nullptr;
 }
 
@@ -379,8 +435,7 @@ bool WINSTholderBackgroundGroup(fldwininst& window, fldbasic& w, int m2, int m3,
     case NOTidFirst: answerObject(result, params, w, array->empty() ? nullptr : array->front().get()); return true;
     case NOTidNext: {
         fldbobj* after = objectParam(w, params, 1);
-        const int at = after ? indexIn(w, after) + 1 : -1;
-        answerObject(result, params, w, at > 0 && size_t(at) < array->size() ? (*array)[size_t(at)].get() : nullptr);
+        answerObject(result, params, w, after ? SUBWINnextBackgroundObject(w, after, &w) : nullptr);
         return true;
     }
     default: return false;

@@ -52,6 +52,19 @@ private:
     int32_t ident_;
 };
 
+// The holders of a window's background objects in turn: the window itself first (when it keeps
+// objects), then each field inside it, at any depth, that was made from a class field and keeps
+// objects of its own (a scroll box, a group box); null after the last or for a position that is
+// not a field.
+fldbasic* SUBWINnextBackgroundWindow(fldbasic& window, fldbasic* position);
+// The object after the one given (the first without one): within one holder, or, without a
+// holder, across all the window's holders in the order above; null after the last, or when the
+// object given is not there.
+fldbobj* SUBWINnextBackgroundObject(fldbasic& window, const fldbobj* object, fldbasic* holder = nullptr);
+// Where an object of the window lies: its holder, that holder's array and its place in it; false
+// when no holder of the window has it.
+bool SUBWINlocateBackgroundObject(fldbasic& window, const fldbobj* object, fldbasic*& holderOut, BOBJarray*& arrayOut,
+                                  int& indexOut);
 // The object of a holder with an ident (in the fields inside it too, with nested set, the field
 // that holds it then in holderOut); null for none.
 fldbobj* SUBWINfindBackgroundObject(fldbasic& holder, int32_t ident, bool nested, fldbasic** holderOut = nullptr);

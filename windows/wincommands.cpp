@@ -2,6 +2,7 @@
 #include "windows/wincommands.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <cctype>
 #include <memory>
 #include <string>
@@ -232,6 +233,7 @@ int closeWindow(seqnrec& line, RECREF& ctx, qcontext& context)
     setFlag(context, false);
     if (w && WINSTclose(w, true, true, runningTask(), false)) {
         XWNDredrawAll();
+        WINSTqueueAfterClose(&context);
         setFlag(context, true);
     }
     return 0;
@@ -273,7 +275,10 @@ bool closeWindowsBut(fldwininst* keep)
 
 int closeAllWindows(seqnrec&, RECREF&, qcontext& context)
 {
-    setFlag(context, closeWindowsBut(nullptr));
+    const bool any = closeWindowsBut(nullptr);
+    if (any)
+        WINSTqueueAfterClose(&context);
+    setFlag(context, any);
     return 0;
 }
 
@@ -486,7 +491,7 @@ int changeFieldRange(seqnrec& line, RECREF& ctx, qcontext& context)
     };
     std::vector<kept> before;
     for (int32_t n = first; n <= last; ++n) {
-        auto* f = static_cast<fldbasic*>(SUBWINfindField(SUBWINfieldLayer(), w, n, nullptr, 0));
+        auto* f = SUBWINfieldOfNumber(w, n);
         if (!f)
             break;
         before.push_back({f, f->serialNumber, (f->settingFlags & bit) != 0});
@@ -604,7 +609,7 @@ int refreshFieldRange(seqnrec& line, RECREF& ctx, qcontext&)
     const int32_t first = std::max(line.getParamLong(ctx), 1);
     const int32_t last = std::min({line.getParamLongB(ctx), count, WRsecondBase});
     for (int32_t n = first; n <= last; ++n) {
-        auto* f = static_cast<fldbasic*>(SUBWINfindField(SUBWINfieldLayer(), w, n, nullptr, 0));
+        auto* f = SUBWINfieldOfNumber(w, n);
         if (!f)
             break;
         f->refreshData(true);
@@ -676,31 +681,6 @@ int setWindowFlags(seqnrec& line, RECREF& ctx, qcontext&)
     WINSTwindowSetting() = uint8_t(line.hasOption(2) ? 1 : 0);
     if (fldwininst* w = WINSTtopInstance(&ctx))
         w->objectFlag = line.hasOption(1);
-    return 0;
-}
-
-// Queues a window event on the context: a close request (398, also for no window, then the
-// pending field work) or an activation (408, only for a window found by name).
-int queueWindowEvent(seqnrec& line, RECREF& ctx, qcontext& context)
-{
-    str255 parameter;
-    if (int error = line.getParamText(ctx, parameter))
-        return error;
-    const std::string name = trimmed(textOf(parameter));
-    fldwininst* w = name.empty() ? nullptr : windowNamed(ctx, name);
-    const bool close = line.command() == WINcmdQueueClose;
-    // They go where the user's events go: ahead of a data-entry wait, which they may end.
-    qevent* events[2] = {};
-    if (close && (w || name.empty())) {
-        events[0] = new fldevent(FLDevClose, w, nullptr, nullptr, 0, true, 0, nullptr);
-    } else if (!close && w) {
-        auto* activate = new fldevent(FLDevWindowActivate, w, nullptr, nullptr, 0, true, 0, nullptr);
-        activate->value = 2;
-        events[0] = activate;
-    }
-    if (close)
-        events[events[0] ? 1 : 0] = new qcmdevent(ACMDdeferredFieldWork);
-    context.queueUserEvents(events, events[1] ? 2 : events[0] ? 1 : 0);
     return 0;
 }
 
@@ -783,7 +763,7 @@ fldbasic* WINSTfindField(const RECREF& ctx, const std::string& name)
         if (rest.find_first_not_of("0123456789") != std::string::npos || rest.size() > 5)
             return nullptr;
         int32_t n = std::stoi(rest);
-        return n ? static_cast<fldbasic*>(SUBWINfindField(SUBWINfieldLayer(), in, n, nullptr, 0)) : nullptr;
+        return n ? SUBWINfieldOfNumber(in, n) : nullptr;
     }
     return static_cast<fldbasic*>(SUBWINfindFieldByName(SUBWINfieldLayer(), in, rest, nullptr, 0));
 }
@@ -866,35 +846,88 @@ uint8_t& WINSTwindowSetting()
     return setting;
 }
 
+// Queues a window event on the context: a close request (398, also for no window, then the
+// pending field work) or an activation (408, only for a window found by name).
+int WINSTwindowEventCommand(seqnrec& line, RECREF& ctx, qcontext& context)
+{
+    str255 parameter;
+    if (int error = line.getParamText(ctx, parameter))
+        return error;
+    const std::string name = trimmed(textOf(parameter));
+    fldwininst* w = name.empty() ? nullptr : windowNamed(ctx, name);
+    const bool close = line.command() == WINcmdQueueClose;
+    // They go where the user's events go: ahead of a data-entry wait, which they may end.
+    qevent* events[2] = {};
+    if (close && (w || name.empty())) {
+        events[0] = new fldevent(FLDevClose, w, nullptr, nullptr, 0, true, 0, nullptr);
+    } else if (!close && w) {
+        auto* activate = new fldevent(FLDevWindowActivate, w, nullptr, nullptr, 0, true, 0, nullptr);
+        activate->value = 2;
+        events[0] = activate;
+    }
+    if (close)
+        events[events[0] ? 1 : 0] = new qcmdevent(ACMDdeferredFieldWork);
+    context.queueUserEvents(events, events[1] ? 2 : events[0] ? 1 : 0);
+    return 0;
+}
+
+int WINSTwindowCommand(seqnrec& line, RECREF& ctx, qcontext& context)
+{
+    switch (line.command()) {
+    case WINcmdCloseAll: return closeAllWindows(line, ctx, context);
+    case WINcmdCloseOthers: return closeOtherWindows(line, ctx, context);
+    case WINcmdEnterData: return WINSTenterDataCommand(line, ctx, context);
+    case WINcmdSetWindowMainFile:
+    case WINcmdClearWindowMainFile: return windowMainFile(line, ctx, context);
+    case WINcmdOpen: return openWindow(line, ctx, context);
+    case WINcmdClose:
+    case WINcmdTestOpen: return closeWindow(line, ctx, context);
+    case WINcmdCloseTop: return closeTopWindow(line, ctx, context);
+    case WINcmdTestEnabled:
+    case WINcmdTestShown: return testField(line, ctx, context);
+    case WINcmdSetTitle: return setTitle(line, ctx, context);
+    case WINcmdSetWindowFlags: return setWindowFlags(line, ctx, context);
+    case WINcmdRedrawFields: return redrawFields(line, ctx, context);
+    case WINcmdEnableFields:
+    case WINcmdHideFields:
+    case WINcmdShowFields:
+    case WINcmdDisableFields: return changeFields(line, ctx, context);
+    case WINSTcommandShow:
+    case WINSTcommandMinimise:
+    case WINSTcommandMaximise: return showWindow(line, ctx, context);
+    case WINcmdPrintTopWindow: return printTopWindow(line, ctx, context);
+    default: return WINSTwindowCommand2(line, ctx, context);
+    }
+}
+
+int WINSTwindowCommand2(seqnrec& line, RECREF& ctx, qcontext& context)
+{
+    switch (line.command()) {
+    case WINcmdRefreshWindows: return refreshWindows(line, ctx, context);
+    case WINcmdRefreshRange: return refreshFieldRange(line, ctx, context);
+    case WINcmdRefreshDataRange: return refreshDataRange(line, ctx, context);
+    case WINcmdRefreshListFields: return refreshListFields(line, ctx, context);
+    case WINcmdHideRange:
+    case WINcmdShowRange:
+    case WINcmdDisableRange:
+    case WINcmdEnableRange: return changeFieldRange(line, ctx, context);
+    default: return 0;  // not a window command: nothing to do
+    }
+}
+
 void WINregisterCommands()
 {
-    CMDsetHandler(WINcmdOpen, openWindow);
-    CMDsetHandler(WINcmdClose, closeWindow);
-    CMDsetHandler(WINcmdTestOpen, closeWindow);
-    CMDsetHandler(WINcmdCloseTop, closeTopWindow);
-    CMDsetHandler(WINcmdCloseAll, closeAllWindows);
-    CMDsetHandler(WINcmdCloseOthers, closeOtherWindows);
-    for (int command : {WINSTcommandShow, WINSTcommandMinimise, WINSTcommandMaximise})
-        CMDsetHandler(command, showWindow);
-    CMDsetHandler(WINcmdSetTitle, setTitle);
-    for (int command : {WINcmdHideFields, WINcmdShowFields, WINcmdEnableFields, WINcmdDisableFields})
-        CMDsetHandler(command, changeFields);
-    for (int command : {WINcmdHideRange, WINcmdShowRange, WINcmdDisableRange, WINcmdEnableRange})
-        CMDsetHandler(command, changeFieldRange);
-    CMDsetHandler(WINcmdRedrawFields, redrawFields);
-    CMDsetHandler(WINcmdPrintTopWindow, printTopWindow);
-    CMDsetHandler(WINcmdSetWindowMainFile, windowMainFile);
-    CMDsetHandler(WINcmdClearWindowMainFile, windowMainFile);
-    CMDsetHandler(WINcmdQueueClose, queueWindowEvent);
-    CMDsetHandler(WINcmdQueueActivate, queueWindowEvent);
-    CMDsetHandler(WINcmdRefreshWindows, refreshWindows);
-    CMDsetHandler(WINcmdRefreshRange, refreshFieldRange);
-    CMDsetHandler(WINcmdRefreshDataRange, refreshDataRange);
-    CMDsetHandler(WINcmdRefreshListFields, refreshListFields);
-    CMDsetHandler(WINcmdSetWindowFlags, setWindowFlags);
-    CMDsetHandler(WINcmdEnterData, WINSTenterDataCommand);
-    CMDsetHandler(WINcmdTestEnabled, testField);
-    CMDsetHandler(WINcmdTestShown, testField);
+    for (int command : std::initializer_list<int>{WINcmdCloseAll, WINcmdCloseOthers, WINcmdEnterData, WINcmdSetWindowMainFile,
+                        WINcmdClearWindowMainFile, WINcmdOpen, WINcmdClose, WINcmdCloseTop, WINcmdRefreshWindows,
+                        WINcmdRefreshRange, WINcmdRefreshDataRange, WINcmdRefreshListFields, WINcmdTestEnabled,
+                        WINcmdTestShown, WINcmdTestOpen, WINcmdHideRange, WINcmdShowRange, WINcmdSetTitle,
+                        WINcmdDisableRange, WINcmdEnableRange, WINcmdSetWindowFlags, WINcmdRedrawFields,
+                        WINcmdEnableFields, WINcmdHideFields, WINcmdShowFields, WINcmdDisableFields,
+                        WINSTcommandShow, WINSTcommandMinimise, WINSTcommandMaximise,
+                        WINcmdPrintTopWindow})
+        CMDsetHandler(command, WINSTwindowCommand);
+    CMDsetHandler(WINcmdQueueClose, WINSTwindowEventCommand);
+    CMDsetHandler(WINcmdQueueActivate, WINSTwindowEventCommand);
     for (int command = WINcmdReenterField; command <= WINcmdReenterFieldSelected; ++command)
         CMDsetHandler(command, WINSTfieldMoveCommand);
 }

@@ -12,7 +12,18 @@
 #include <vector>
 
 class fldbasic;
+class qcontext;
+class seqnrec;
 struct RECREF;
+
+// The window commands of the command table: open, show, close and test windows, data entry, the
+// top window's title, main file, flags and print, and the fields' tests, redraws and settings;
+// the refreshes and the ranges of fields (220 to 223, 286, 287, 297, 298) are the second half's.
+// 0 or an error; the outcome is in the method's flag.
+int WINSTwindowCommand(seqnrec& line, RECREF& ctx, qcontext& context);
+int WINSTwindowCommand2(seqnrec& line, RECREF& ctx, qcontext& context);
+// Queues a window event: a close request (398) or an activation (408) of the window named.
+int WINSTwindowEventCommand(seqnrec& line, RECREF& ctx, qcontext& context);
 
 // The field a command parameter names: "window" + separator + "field" in that window instance
 // (without such a window the whole name is a notation path, walked without calls); a field

@@ -14,6 +14,7 @@
 #include "fields/attributes.h"
 #include "fields/fieldevent.h"
 #include "fields/smallfields.h"
+#include "fields/texteditor.h"
 #include "fields/tree.h"
 #include "library/classformat.h"
 #include "library/classref.h"
@@ -322,6 +323,10 @@ bool FLDMODdesignMouse(fldbasic* field, uint32_t, uint32_t message)
 {
     if (!FLDisField(field))
         return false;
+    // A press in a design window ends a text object's edit under way: the editor is not told when
+    // the focus went on to its own toolbar first, and its text would never reach the class.
+    if (fldtexteditor* open = TEDcurrent(); open && message != FLDmLeftDouble)
+        open->commitLater();
     if (message == FLDmLeftDouble)
         return FLDMODdesignDoubleClick(field);
     if (message == FLDmRightDown) {

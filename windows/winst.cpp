@@ -281,7 +281,7 @@ int buildFromClass(fldwininst& w, const strxxx* name)
     const auto& services = WINserviceTable();
     if ((format->windowFlags() & WRflagMenuBar) && services.newMenuBar) {
         std::vector<std::string> names;
-        format->getMenuNames(names);
+        WRFMTgetMenus(*format, names);
         std::string list;
         for (const std::string& n : names)
             if (!n.empty())
@@ -411,7 +411,7 @@ void wininst::getLineName(int line, strxxx& out)
     out.set("", 0, STRtagInternal);
     if (!window)
         return;
-    auto* f = static_cast<fldbasic*>(SUBWINfindField(SUBWINfieldLayer(), window, line, nullptr, 0));
+    auto* f = SUBWINfieldOfNumber(window, line);
     if (f && f->parent) {
         std::string name = FLDgetName(f->parent, f);
         out.set(name.data(), int(name.size()), STRtagInternal);
@@ -734,13 +734,8 @@ int WINSTopen(const RECREF* call, int command, CLASSREF& cls, const strxxx& inst
         out = w;
         return result;
     }
-    // The calling method's context resets the running event's state and does the field work
-    // left pending once the open is through.
     qcontext* queue = call && call->context ? call->context : CTXmain();
-    if (queue) {
-        queue->insertAfter(new qcmdevent(ACMDresetEvents), nullptr);
-        queue->insertAfter(new qcmdevent(ACMDdeferredFieldWork), nullptr);
-    }
+    WINSTqueueAfterClose(queue);
     INSTwatcher watch(w->windowInstance());
     if (w->classKind != WRclassRemote && !WINSTconstruct(w, call, values, count)) {
         // The window did not survive its construction: the open reports it.
@@ -817,6 +812,16 @@ bool WINSTdeferCloseForHeldMethod(fldwininst* w)
     wininst* i = w && !w->inDesign() ? w->windowInstance() : nullptr;
     methodcall* held = i ? WINSTheldCall(i) : nullptr;
     return held && closeAfterMethod(*w, *held);
+}
+
+void WINSTqueueAfterClose(qcontext* context)
+{
+    // The calling method's context resets the running event's state and does the field work left
+    // pending once the open or close is through.
+    if (qcontext* queue = context ? context : CTXmain()) {
+        queue->insertAfter(new qcmdevent(ACMDresetEvents), nullptr);
+        queue->insertAfter(new qcmdevent(ACMDdeferredFieldWork), nullptr);
+    }
 }
 
 bool WINSTclose(fldwininst* w, bool freeNow, bool ask, appinst* task, bool allowForeign)

@@ -177,6 +177,10 @@ bool WINSTconstruct(fldwininst* window, const RECREF* call, fldval* values, int 
 // Closes the window, or defers the close while a field event is delivered to it: true when it
 // closed or will close. ask runs the close query first.
 bool WINSTclose(fldwininst* window, bool freeNow, bool ask, appinst* task, bool allowForeign);
+// What follows a window's open or a method's close of windows on the method's context (the main
+// one when none is given): the running event's state is reset and the field work left pending
+// is done.
+void WINSTqueueAfterClose(qcontext* context);
 // A window closed while Enter data holds a method of its instance is hidden and flagged closed,
 // and closes once that method has ended: whether its close was put off so.
 bool WINSTdeferCloseForHeldMethod(fldwininst* window);

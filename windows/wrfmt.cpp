@@ -161,29 +161,29 @@ bool wrfmt::nextField(bool selectedOnly)
     return next != 0;
 }
 
-bool wrfmt::previousField(bool selectedOnly)
+bool WRFMTpreviousField(wrfmt& f, bool selectedOnly)
 {
-    int32_t first = firstListCount();
-    int32_t second = secondListCount();
-    if (report_) {
-        qlist* list = fieldList(false, false);
-        for (int32_t row = current_ == 0 ? first : current_ - 1; list && row >= 1; --row)
+    int32_t first = f.firstListCount();
+    int32_t second = f.secondListCount();
+    if (f.report_) {
+        qlist* list = f.fieldList(false, false);
+        for (int32_t row = f.current_ == 0 ? first : f.current_ - 1; list && row >= 1; --row)
             if (!selectedOnly || list->getRowFlag(row, 0)) {
-                current_ = row;
+                f.current_ = row;
                 return true;
             }
-        current_ = 0;
+        f.current_ = 0;
         return false;
     }
     int lastSecond = second > 0 ? WRsecondBase + second : 0;
     int next = 0;
-    if (current_ == 0)
+    if (f.current_ == 0)
         next = first > 0 ? first : lastSecond;
-    else if (current_ > WRsecondBase)
-        next = current_ > WRsecondBase + 1 ? current_ - 1 : 0;
+    else if (f.current_ > WRsecondBase)
+        next = f.current_ > WRsecondBase + 1 ? f.current_ - 1 : 0;
     else
-        next = current_ > 1 ? current_ - 1 : lastSecond;
-    current_ = next;
+        next = f.current_ > 1 ? f.current_ - 1 : lastSecond;
+    f.current_ = next;
     return next != 0;
 }
 

@@ -62,7 +62,7 @@ public:
     // A window walks the second list then the first; a report walks its list, with selectedOnly
     // only the selected rows. False at the end, with no current field.
     bool nextField(bool selectedOnly = false);
-    bool previousField(bool selectedOnly = false);
+    friend bool WRFMTpreviousField(wrfmt& f, bool selectedOnly);
     int32_t fieldCount();
     int32_t firstListCount();
     int32_t secondListCount();
@@ -179,7 +179,7 @@ public:
     friend bool WRFMTsortReportFields(wrfmt& f, int* current, bool byColumnOnly);
 
     // ---- menus, status bar, icon pages
-    void getMenuNames(std::vector<std::string>& out);
+    friend void WRFMTgetMenus(wrfmt& f, std::vector<std::string>& out);
     friend void WRFMTsetMenusFromText(wrfmt& f, const strxxx& text);
     friend void WRFMTsetMenusFromText(wrfmt& f, const std::string& text);
     friend void WRFMTgetStatusBar(wrfmt& f, int32_t& font, int32_t& rows, int32_t& value);
@@ -204,7 +204,7 @@ public:
     friend void WRFMTgetIconPagesText(wrfmt& f, strxxx& out);
     // A text of groups ("," between names, ";" between groups): names found in the page lists
     // of their group become rows; the rest are left out.
-    void setIconPagesText(const strxxx& text);
+    friend void WRFMTsetIconPages(wrfmt& f, const strxxx& text);
 
     // ---- properties (item unused here; the value to assign comes as value)
     virtual bool classAttribute(int property, int code, int third, fldval* value, fldval& result);
@@ -435,6 +435,11 @@ void WRFMTsetMenusFromText(wrfmt& f, const std::string& text);
 void WRFMTgetStatusBar(wrfmt& f, int32_t& font, int32_t& rows, int32_t& value);
 void WRFMTsetStatusBar(wrfmt& f, int32_t font, int32_t rows, int32_t value);
 void WRFMTgetIconPagesText(wrfmt& f, strxxx& out);
+void WRFMTsetIconPages(wrfmt& f, const strxxx& text);
+// The names of the menus the window's menu bar installs (none while the class keeps no list).
+void WRFMTgetMenus(wrfmt& f, std::vector<std::string>& out);
+// The field before the current one, in the reverse order of nextField.
+bool WRFMTpreviousField(wrfmt& f, bool selectedOnly = false);
 // Container references of fields a and b trade places (the fields themselves do not move).
 void WRFMTswapContainerNumbers(wrfmt& f, int a, int b);
 // Report classes: dividers claim their lines, other fields leave them, and the rows are put in

@@ -55,10 +55,10 @@ qlist* WRFMTnewList(std::initializer_list<fftdesc> types)
     return new qlist(d, true, false, error);
 }
 
-void wrfmt::getMenuNames(std::vector<std::string>& out)
+void WRFMTgetMenus(wrfmt& f, std::vector<std::string>& out)
 {
     out.clear();
-    qlist* list = (windowFlags() & WRflagMenusValid) ? listIn(mainRecord(), WRmainMenus) : nullptr;
+    qlist* list = (f.windowFlags() & WRflagMenusValid) ? listIn(f.mainRecord(), WRmainMenus) : nullptr;
     for (int32_t row = 1; list && row <= list->rowCount(); ++row) {
         fldval* v = list->getColValRef(row, 1, false);
         str255 name;
@@ -268,9 +268,9 @@ void WRFMTgetIconPagesText(wrfmt& f, strxxx& out)
     out.set(text.data(), int(text.size()), STRtagInternal);
 }
 
-void wrfmt::setIconPagesText(const strxxx& text)
+void WRFMTsetIconPages(wrfmt& f, const strxxx& text)
 {
-    crb* main = mainRecord();
+    crb* main = f.mainRecord();
     if (!main)
         return;
     qlist* list = WRFMTnewList({{fftInteger, 0, 0}, {fftChar, 0, 255}});
@@ -291,7 +291,7 @@ void wrfmt::setIconPagesText(const strxxx& text)
                 libraryName = name.substr(0, dot);
                 page = name.substr(dot + 1);
             }
-            std::vector<std::string> pages = s.iconPages ? s.iconPages(*this, group, libraryName) : std::vector<std::string>{};
+            std::vector<std::string> pages = s.iconPages ? s.iconPages(f, group, libraryName) : std::vector<std::string>{};
             bool found = false;
             for (const std::string& p : pages)
                 found = found || p == page;
@@ -310,5 +310,5 @@ void wrfmt::setIconPagesText(const strxxx& text)
     }
     main->getFieldVal(WRmainIconPages, true)->setList(list, true, false);
     main->markChanged(WRmainIconPages);
-    markSlotChanged(FMTslotProperties);
+    f.markSlotChanged(FMTslotProperties);
 }

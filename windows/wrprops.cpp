@@ -408,7 +408,7 @@ bool wrfmt::classAttribute(int property, int code, int third, fldval* value, fld
                 WRFMTgetIconPagesText(*this, text);
                 result.setChar(text, 0);
             },
-            [&](fldval& v) { setIconPagesText(textOfValue(v)); });
+            [&](fldval& v) { WRFMTsetIconPages(*this, textOfValue(v)); });
     default: return WRFMTclassAttribute2(*this, property, code, value, result);
     }
 }
@@ -584,7 +584,7 @@ bool wrfmt::windowMenusAttribute(int, int code, fldval* value, fldval& result)
                            code, value, result,
                            [&] {
                                std::vector<std::string> names;
-                               getMenuNames(names);
+                               WRFMTgetMenus(*this, names);
                                std::string joined;
                                for (const std::string& n : names)
                                    joined += (joined.empty() ? "" : ",") + n;

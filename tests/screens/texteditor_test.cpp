@@ -2,7 +2,7 @@
 // window opens an editor over it with the text selected; what is typed replaces it, and a click
 // elsewhere gives it to the class, which the design then shows; Escape leaves the text as it was.
 // The editor's toolbar stands above the text, and its buttons act on the text being edited: bold
-// thickens the selected text there.
+// thickens the selected text there, and the design shows the text bold once the edit ends.
 #include "tests/screens/fixture.h"
 
 namespace screens {
@@ -129,6 +129,7 @@ TEST_F(ScreenTest, TheEditorsToolbarActsOnTheTextBeingEdited)
     const Rect text{area.left + 40, area.top + 40, area.left + 240, area.top + 60};
     const Rect inner{text.left + 4, text.top + 4, text.right - 10, text.bottom - 4};
     ASSERT_TRUE(waitUntil([&](const Shot& s) { return s.dark(inner) > 150; })) << keep("no-text");
+    const int plain = shot.dark(inner);
 
     display->click(text.left + 20, text.top + 8);
     display->click(text.left + 20, text.top + 8);
@@ -165,6 +166,9 @@ TEST_F(ScreenTest, TheEditorsToolbarActsOnTheTextBeingEdited)
     const Rect beyond{text.left + 210, text.bottom - 2, text.left + 280, text.bottom - 1};
     ASSERT_TRUE(waitUntil([&](const Shot& s) { return s.count(beyond, white) == 0; }))
         << "the editor stays: " << keep("stays");
+    // The design window shows the object's text bold, as the class now keeps it.
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return s.dark(inner) > plain * 6 / 5; }))
+        << "shown plain after the edit: " << keep("plain-after") << program->errors();
     keep("ended");
 }
 

@@ -2,6 +2,8 @@
 // class chain are built, the ident counter and scroll range of a window, and the event road.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <map>
 #include <memory>
 #include <set>
@@ -412,6 +414,54 @@ TEST(OpenWindowFields, NumbersIdentsAndContainers)
     }
     EXPECT_EQ(SUBWINfieldOwner(l, w, &l.nodes["inBox"]), &l.nodes["box"]);
     EXPECT_EQ(SUBWINfieldOwner(l, w, &l.nodes["box"]), nullptr);
+}
+
+// The walks over an open window's fields: by class field through containers, in tab order into
+// subwindows only, and the number a field has within a window.
+TEST(OpenWindowFields, WalksThroughContainersAndSubwindows)
+{
+    fakeLayer l;
+    void* w = l.add("W", SUBWINkindWindow, "");
+    l.field("first", 6, "W", 1, 1001);
+    l.field("box", 24, "W", 2, 1002);
+    l.field("inBox", 6, "box", 1, 1003);
+    l.field("madeInBox", 6, "box", 2, 1004)->classField = false;
+    l.field("sub", SUBWINkindSubwindow, "W", 3, 1005);
+    l.field("inSub", 6, "sub", 1, 1006);
+    l.field("innerSub", SUBWINkindSubwindow, "sub", 2, 1007);
+    l.field("deep", 6, "innerSub", 1, 1008);
+    l.field("made", 6, "W", 4, 1009)->classField = false;
+    l.field("last", 6, "W", 5, 1010);
+    auto walk = [&](const std::function<void*(void*)>& next) {
+        std::vector<std::string> out;
+        for (void* f = next(nullptr); f && out.size() < 20; f = next(f))
+            out.push_back(l.nameOf(f));
+        return out;
+    };
+    EXPECT_EQ(walk([&](void* at) { return SUBWINnextClassField(l, w, at, nullptr); }),
+              (std::vector<std::string>{"first", "box", "inBox", "sub", "inSub", "innerSub", "deep", "last"}));
+    EXPECT_EQ(walk([&](void* at) { return SUBWINnextClassField(l, w, at, &l.nodes["box"]); }),
+              (std::vector<std::string>{"inBox"}));
+    EXPECT_EQ(walk([&](void* at) { return SUBWINnextField(l, w, at); }),
+              (std::vector<std::string>{"first", "box", "sub", "inSub", "innerSub", "deep", "made", "last"}));
+    // A position the walk does not hold ends it.
+    EXPECT_EQ(SUBWINnextField(l, w, &l.nodes["inBox"]), nullptr);
+    EXPECT_EQ(SUBWINnextField(l, nullptr, nullptr), nullptr);
+
+    struct {
+        const char* window;
+        const char* field;
+        int32_t number;
+    } numbers[] = {
+        {"W", "W", 77},         // the window itself keeps the number given
+        {"W", "inBox", 2},      // the box's number within the window
+        {"W", "deep", 3},       // the subwindow's
+        {"sub", "deep", 2},     // within the subwindow: its inner subwindow's
+        {"sub", "first", 0},    // not inside it
+    };
+    for (auto c : numbers)
+        EXPECT_EQ(SUBWINrelativeNumber(l, &l.nodes[c.window], &l.nodes[c.field], 77), c.number)
+            << c.field << " in " << c.window;
 }
 
 TEST(OpenWindowFields, OneNameAtEachClassLevel)

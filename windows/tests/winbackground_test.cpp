@@ -393,4 +393,52 @@ TEST_F(WindowBackground, AGroupBoxKeepsItsOwnObjectsInItsOwnGroup)
     EXPECT_EQ(holder, box);
 }
 
+// The walks over a window's objects: the window's own first, then those of each field that keeps
+// some; within one holder only its own.
+TEST_F(WindowBackground, TheWalksGoThroughTheWindowsObjectsThenThoseOfItsFields)
+{
+    fldbasic* box = nullptr;
+    for (fldbasic* f = window->firstChild; f; f = f->nextSibling)
+        if (FLDasScrollBox(f))
+            box = f;
+    ASSERT_NE(box, nullptr);
+    BOBJarray& inside = FLDasScrollBox(box)->background;
+    ASSERT_EQ(inside.size(), 1u);
+    ASSERT_FALSE(window->background.empty());
+
+    EXPECT_EQ(SUBWINnextBackgroundWindow(*window, nullptr), window);
+    EXPECT_EQ(SUBWINnextBackgroundWindow(*window, window), box);
+    EXPECT_EQ(SUBWINnextBackgroundWindow(*window, box), nullptr);
+
+    std::vector<fldbobj*> expected;
+    for (auto& o : window->background)
+        expected.push_back(o.get());
+    expected.push_back(inside[0].get());
+    std::vector<fldbobj*> walked;
+    for (fldbobj* o = SUBWINnextBackgroundObject(*window, nullptr); o && walked.size() < 20;
+         o = SUBWINnextBackgroundObject(*window, o))
+        walked.push_back(o);
+    EXPECT_EQ(walked, expected);
+    // Within the box: its object alone; within the window: its own, not the box's.
+    EXPECT_EQ(SUBWINnextBackgroundObject(*window, nullptr, box), inside[0].get());
+    EXPECT_EQ(SUBWINnextBackgroundObject(*window, inside[0].get(), box), nullptr);
+    EXPECT_EQ(SUBWINnextBackgroundObject(*window, window->background.back().get(), window), nullptr);
+    // An object of the window asked for within the box is not there.
+    EXPECT_EQ(SUBWINnextBackgroundObject(*window, window->background.front().get(), box), nullptr);
+
+    fldbasic* holder = nullptr;
+    BOBJarray* array = nullptr;
+    int at = -1;
+    ASSERT_TRUE(SUBWINlocateBackgroundObject(*window, inside[0].get(), holder, array, at));
+    EXPECT_EQ(holder, box);
+    EXPECT_EQ(array, &inside);
+    EXPECT_EQ(at, 0);
+    ASSERT_TRUE(SUBWINlocateBackgroundObject(*window, window->background.back().get(), holder, array, at));
+    EXPECT_EQ(holder, window);
+    EXPECT_EQ(at, int(window->background.size()) - 1);
+    fldbobj stranger;
+    EXPECT_FALSE(SUBWINlocateBackgroundObject(*window, &stranger, holder, array, at));
+    EXPECT_FALSE(SUBWINlocateBackgroundObject(*window, nullptr, holder, array, at));
+}
+
 }  // namespace

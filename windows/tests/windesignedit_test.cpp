@@ -6,6 +6,9 @@
 #include "core/clipboard.h"
 #include "core/queue.h"
 #include "exec/methodcopy.h"
+#include "fields/bobj.h"
+#include "fields/richtext.h"
+#include "fields/texteditor.h"
 #include "library/instfmt.h"
 #include "library/linktable.h"
 #include "rows/recdef.h"
@@ -949,6 +952,56 @@ TEST(DesignTracking, EachHandleMovesItsOwnEdges)
         int32_t out[4];
         FLDMODhandleDeltas(c.handle, 3, 5, out);
         EXPECT_EQ(std::vector<int32_t>(out, out + 4), std::vector<int32_t>(c.expected, c.expected + 4)) << c.handle;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A styled text edited in its editor comes back to the design window with its style marks: the
+// object the window shows again holds the bold part as the class stores it.
+TEST_F(DesignEditing, AStyledTextObjectKeepsItsStyleMarksAfterItsEdit)
+{
+    APPcloseAllLibraries(true, true);
+    fs::remove(root / "w.lbs");
+    write("wNote.cls", "class wNote\nkind window\nfield object tHours 40 40 20 200\ntext Opening hours\n");
+    openLibrary();
+    fldwindesign* w = design("wNote");
+    ASSERT_NE(w, nullptr);
+    fldbobjfield* b = FLDasBackgroundField(named(w, "tHours"));
+    ASSERT_NE(b, nullptr);
+    ASSERT_EQ(b->object.kind, BOBJkindStyledText);
+    struct Edit {
+        int32_t from, to;  // the part made bold
+        std::string shown;
+    } edits[] = {
+        {0, 7, RTmark(RTkindStyle, 1) + "Opening" + RTmark(RTkindStyle, 0) + " hours"},
+        {0, 13, RTmark(RTkindStyle, 1) + "Opening hours"},  // all of it
+    };
+    for (const Edit& e : edits) {
+        SCOPED_TRACE(e.to);
+        b = FLDasBackgroundField(named(w, "tHours"));
+        ASSERT_NE(b, nullptr);
+        fldtexteditor* t = TEDopenOver(true, b);
+        ASSERT_NE(t, nullptr);
+        auto* rich = dynamic_cast<fldedrch*>(t->editing);
+        ASSERT_NE(rich, nullptr);
+        rich->putText("Opening hours");
+        rich->setSelection(e.from, e.to);
+        ASSERT_TRUE(t->command(TEDcmdBold));
+        ASSERT_TRUE(t->commit());
+
+        b = FLDasBackgroundField(named(w, "tHours"));
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->object.content, e.shown);
+        // The class holds the same text.
+        CLASSREF cls = classOf("wNote");
+        wrfmt format(cls.library, cls.number, false);
+        format.setCurrentField(WRsecondBase + 1);
+        str255 stored;
+        format.getFieldText(stored);
+        EXPECT_EQ(std::string(stored.cstring(STRtagOs), size_t(stored.length())), e.shown);
     }
 }
 

@@ -49,6 +49,27 @@ TEST_F(WindowInstances, OpeningBuildsTheFieldsRunsConstructAndShowsTheWindow)
     EXPECT_EQ(WINSTfindByName(str255("WORDERS", STRtagInternal)), w);
 }
 
+// A window's fields by number or ident; without a window, the active one's.
+TEST_F(WindowInstances, FieldsOfNumbersAreFoundInTheWindowGivenOrTheActiveOne)
+{
+    fldwininst* w = nullptr;
+    ASSERT_EQ(open("wOrders", "", w), 0);
+    ASSERT_NE(w, nullptr);
+    fldbasic* save = SUBWINfieldOfNumber(w, 2);
+    ASSERT_NE(save, nullptr);
+    EXPECT_EQ(FLDgetName(w, save), "bSave");
+    EXPECT_EQ(SUBWINfieldOfNumber(w, save->ident), save);
+    EXPECT_EQ(SUBWINfieldOfNumber(w, 0), nullptr);
+    EXPECT_EQ(SUBWINfieldOfNumber(w, 9), nullptr);
+
+    FLDglobals().activeWindow = w;
+    EXPECT_EQ(SUBWINfieldOfNumber(nullptr, 0), w);
+    EXPECT_EQ(SUBWINfieldOfNumber(nullptr, 2), save);
+    EXPECT_EQ(SUBWINfieldOfNumber(nullptr, -1), nullptr);
+    FLDglobals().activeWindow = nullptr;
+    EXPECT_EQ(SUBWINfieldOfNumber(nullptr, 2), nullptr);
+}
+
 TEST_F(WindowInstances, NamesAlreadyOpenOrNotOpenAreRefused)
 {
     fldwininst* w = nullptr;
@@ -675,7 +696,10 @@ TEST_F(WindowInstances, OpeningShowingAndEnteringDataAreRefusedOffTheMainContext
                         int(WINcmdEnterData)}) {
         CMDhandler handler = CMDhandlerOf(uint16_t(command));
         ASSERT_TRUE(handler) << command;
+        // One handler serves several commands: the line says which.
+        handle empty;
         seqnrec line;
+        line.attachData(uint16_t(command), empty, 0, 0);
         EXPECT_EQ(handler(line, call, worker), WINcmdErrNotMainContext) << command;
     }
     fldwininst* none = nullptr;

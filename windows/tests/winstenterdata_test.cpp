@@ -143,12 +143,14 @@ TEST_F(WindowInstances, AnOpenQueuesTheEventResetTheFieldWorkAndTheFocusOnItsCon
     const std::vector<int32_t> after = commands();
     std::vector<int32_t> added(after.begin() + std::ptrdiff_t(before.size()), after.end());
     EXPECT_EQ(added, (std::vector<int32_t>{ACMDresetEvents, ACMDdeferredFieldWork, ACMDfocusWindowForward}));
-    // A window closed by its own construct gets no focus.
+    // A window closed by its own construct gets no focus; its Close window command queues the
+    // same reset and field work once more.
     fldwininst* shortLived = nullptr;
     open("wShort", "", shortLived);
     const std::vector<int32_t> last = commands();
     std::vector<int32_t> more(last.begin() + std::ptrdiff_t(after.size()), last.end());
-    EXPECT_EQ(more, (std::vector<int32_t>{ACMDresetEvents, ACMDdeferredFieldWork}));
+    EXPECT_EQ(more, (std::vector<int32_t>{ACMDresetEvents, ACMDdeferredFieldWork, ACMDresetEvents,
+                                          ACMDdeferredFieldWork}));
 }
 
 TEST_F(WindowInstances, AFieldMoveRequestMovesTheFocusInTabOrderOrToAFieldAndIsThenGone)
@@ -401,7 +403,9 @@ TEST_F(WindowInstances, EnteringDataMovesTheFocusToTheFirstFieldToEnter)
     // The enter-data command: the top window enters data and the wait is queued.
     CMDhandler enterData = CMDhandlerOf(uint16_t(WINcmdEnterData));
     ASSERT_TRUE(enterData);
+    handle empty;
     seqnrec line;
+    line.attachData(uint16_t(WINcmdEnterData), empty, 0, 0);
     RECREF call = ctx;
     ASSERT_EQ(enterData(line, call, *CTXmain()), 0);
     qenterdataevent* wait = nullptr;
@@ -437,7 +441,9 @@ TEST_F(WindowInstances, EnterDataHoldsItsCallWithTheClicksQueuedBehindItAhead)
     main->insertAfter(click, nullptr);
     CMDhandler enterData = CMDhandlerOf(uint16_t(WINcmdEnterData));
     ASSERT_TRUE(enterData);
+    handle empty;
     seqnrec line;
+    line.attachData(uint16_t(WINcmdEnterData), empty, 0, 0);
     RECREF record = call->contextRecord;
     ASSERT_EQ(enterData(line, record, *main), 0);
     // The click runs first, then the wait holds the call.

@@ -55,7 +55,7 @@ TEST(WindowFormat, WindowWalkVisitsTheSecondListFirst)
     EXPECT_EQ(walk, (std::vector<int>{16385, 16386, 1, 2, 3}));
     EXPECT_EQ(f.currentField(), 0);
     std::vector<int> back;
-    while (f.previousField())
+    while (WRFMTpreviousField(f, false))
         back.push_back(f.currentField());
     EXPECT_EQ(back, (std::vector<int>{3, 2, 1, 16386, 16385}));
 
@@ -80,7 +80,7 @@ TEST(WindowFormat, ReportWalkWithSelectionVisitsSelectedRowsOnly)
         walk.push_back(f.currentField());
     EXPECT_EQ(walk, (std::vector<int>{2, 4, 5}));
     std::vector<int> back;
-    while (f.previousField(true))
+    while (WRFMTpreviousField(f, true))
         back.push_back(f.currentField());
     EXPECT_EQ(back, (std::vector<int>{5, 4, 2}));
     // 999 is a number only in a window class; 1000 and up are idents.

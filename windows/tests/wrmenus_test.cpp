@@ -50,7 +50,7 @@ TEST_F(IconPages, TextOfGroupsAndNamesFoundInThem)
 {
     wrfmt f(nullptr, nullptr, false);
     pages["1"] = {"A", "B"};
-    f.setIconPagesText(text(";A,B"));
+    WRFMTsetIconPages(f, text(";A,B"));
     str255 out;
     WRFMTgetIconPagesText(f, out);
     EXPECT_EQ(textOf(out), ";A,B;;");
@@ -62,14 +62,14 @@ TEST_F(IconPages, TextOfGroupsAndNamesFoundInThem)
     } cases[] = {{{"Tools"}, ";;Tools;"}, {{"Other"}, ";;;"}};
     for (auto& c : cases) {
         pages["2"] = c.group2;
-        f.setIconPagesText(text(";;Tools"));
+        WRFMTsetIconPages(f, text(";;Tools"));
         WRFMTgetIconPagesText(f, out);
         EXPECT_EQ(textOf(out), c.read);
     }
     // Group 3 names a library and its page; empty names and unknown pages are left out.
     pages["0"] = {"Own"};
     pages["shop"] = {"Carts"};
-    f.setIconPagesText(text("Own,,Missing;;;shop.Carts,shop.Gone,nodot"));
+    WRFMTsetIconPages(f, text("Own,,Missing;;;shop.Carts,shop.Gone,nodot"));
     WRFMTgetIconPagesText(f, out);
     EXPECT_EQ(textOf(out), "Own;;;shop.Carts");
 }
@@ -96,10 +96,10 @@ TEST(WindowMenus, StatusBarAndMenus)
     EXPECT_EQ(list->getColValRef(3, 2, false)->getLong(), 60);
 
     std::vector<std::string> names;
-    f.getMenuNames(names);
+    WRFMTgetMenus(f, names);
     EXPECT_TRUE(names.empty());
     WRFMTsetMenusFromText(f, text("File,,Edit,"));
-    f.getMenuNames(names);
+    WRFMTgetMenus(f, names);
     EXPECT_EQ(names, (std::vector<std::string>{"File", "Edit"}));
     EXPECT_TRUE(f.windowFlags() & WRflagMenusValid);
     fldvalbuf result;
