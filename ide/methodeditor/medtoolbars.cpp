@@ -79,7 +79,7 @@ fldtoolbar* makeToolbar(methodeditor& e, int32_t number, const qrect& place, int
         if (e.group == MEDgroupOwn || e.remoteDebugging)
             t->TOOLWINremoveControl(MEDtoolChanges);
     }
-    bar->fit();
+    bar->TOOLFLDfit();
     return bar;
 }
 
