@@ -203,9 +203,22 @@ constexpr row table[] = {
     {741, general, PRPkindNumber, 0, 0},
     {742, general, PRPkindNumber, 0, 0},
     {743, general, PRPkindText, 0, 0},
+    {744, general, PRPkindBoolean, 0, 0},
+    {745, general, PRPkindBoolean, 0, 0},
+    {746, general, PRPkindBoolean, 0, 0},
+    {747, general, PRPkindConstant, PRPflagPopup, 0},
+    {748, looks, PRPkindIcon, PRPflagPopup, 0},
+    {749, looks, PRPkindIcon, PRPflagPopup, 0},
+    {750, general, PRPkindNumber, 0, 0},
+    {751, general, PRPkindNumber, 0, 0},
+    {752, general, PRPkindNumber, 0, 0},
+    {753, general, PRPkindPlain, PRPflagPopup, 0},
     {757, general, PRPkindNumber, 0, 0},
     {758, general, PRPkindNumber, 0, 0},
     {760, action, PRPkindText, 0, 0},
+    {767, general, PRPkindConstant, PRPflagPopup, 0},
+    {1034, general, PRPkindBoolean, 0, 0},
+    {1108, looks, PRPkindConstant, PRPflagPopup, 0},
     {789, methods, PRPkindMethod, 0, PRPattrMethodName},
     {814, general, PRPkindNumber, 0, 0},
     {815, general, PRPkindNumber, 0, 0},
@@ -397,6 +410,9 @@ const std::vector<int16_t>& PROPitemKindList(int kind)
         EXTbasePlain, {443, 436, 444, 465, 466, 467, 721, 464, 416, 720, 417, 469, 725, 451, 452, 453, 519, 500});
     static const std::vector<int16_t> picture = fieldKindList(EXTbasePicture, {});
     static const std::vector<int16_t> list = fieldKindList(EXTbaseList, {444, 1085});
+    static const std::vector<int16_t> tree = fieldKindList(
+        EXTbaseList, {744, 745, 746, 747, 748, 749, 750, 751, 752, 753, 767, 1034, 1108, 993, 623, 366, 657, 741,
+                      266, 267, 268, 287, 818, 278, 437});
     static const std::vector<int16_t> headedList = fieldKindList(
         EXTbaseList, {444, 265, 266, 267, 268, 269, 287, 366, 623, 657, 741, 818, 993, 1084, 1086, 1101, 1102, 952,
                       914, 598, 599, 1103, 1104});
@@ -422,8 +438,8 @@ const std::vector<int16_t>& PROPitemKindList(int kind)
     case FLDkindMasked: return masked;
     case FLDkindPicture: return picture;
     case FLDkindList:
-    case FLDkindTreeList:
     case FLDkindPopupList: return list;
+    case FLDkindTreeList: return tree;
     case FLDkindHeadedList: return headedList;
     case FLDkindGridBase:
     case FLDkindTable:

@@ -16,6 +16,7 @@
 #include "fields/tests/fixture.h"
 #include "ide/inspector/inspectordesign.h"
 #include "ide/inspector/inspectorgrid.h"
+#include "ide/inspector/inspectorinfo.h"
 #include "ide/inspector/inspectorwin.h"
 #include "ide/popups/popupeditors.h"
 #include "ide/popups/popuptreenodes.h"
@@ -115,6 +116,9 @@ TEST_F(TreeNodesEditor, NodesAddedAndFlaggedAreSavedAndOpenAgain)
 {
     fldtree* tree = designTree();
     ASSERT_NE(tree, nullptr);
+    // The inspector lists the design list among the tree's properties, with its popup.
+    EXPECT_TRUE(PRPlistContains(PROPitemKindList(FLDkindTreeList), designList));
+    EXPECT_NE(POPfactoryOf(designList), nullptr);
     treenodeswindow* editor = openEditor();
     ASSERT_NE(editor, nullptr);
     fldtreedesign* nodes = editor->tree;
