@@ -15,7 +15,9 @@
 namespace {
 
 constexpr uint32_t defaultColour = 0x80000031;
-constexpr uint32_t fillSelected = 0x80000033, fillUnselected = 0x8000002D, textDefault = 0x80000011,
+// The tabs' text takes the button text colour by default: in grey text (0x80000011) every tab
+// of an enabled strip looked disabled.
+constexpr uint32_t fillSelected = 0x80000033, fillUnselected = 0x8000002D, textDefault = 0x80000012,
                    shadow = 0x80000034, highlight = 0xFFFFFF;  // the white stock pen
 
 uint32_t orDefault(uint32_t colour, uint32_t fallback) { return colour == defaultColour ? fallback : colour; }
