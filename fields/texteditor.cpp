@@ -359,7 +359,10 @@ void fldtexteditor::childFocus(fldbasic* child, bool on)
 {
     fldwindow::childFocus(child, on);
     fldbasic* now = FLDglobals().focus;
-    if (!on && child == editing && !(now && FLDisField(now) && FLDgetTopParent(now) == this))
+    // The edit ends when the focus leaves the editor from any of its fields: from its toolbar
+    // too, after a style button was pressed.
+    const bool own = child == editing || (child && FLDisField(child) && FLDgetTopParent(child) == this);
+    if (!on && own && !(now && FLDisField(now) && FLDgetTopParent(now) == this))
         commitLater();
 }
 
