@@ -94,7 +94,12 @@ int32_t NOTmemberIdent(const CLASSREF& cls, int classKind, int32_t member);
 int16_t NOTrevalidateItem(notationitem* item);
 
 // A member item for a field of a window, remote form or report class, when the field exists
-// (null otherwise, and for other class kinds). Without a parent the item is made under the
-// class's group of fields (151, or 152 for a background object) below a new class item.
+// (null otherwise, and for other class kinds). Without a parent the item is made under the group
+// the field belongs to (NOTnewFieldParent).
 notationitem* NOTnewFieldItem(const RECREF& ctx, tqappfile* library, int32_t number, int classKind, int16_t field,
                               notationitem* parent, int16_t id);
+// The group of fields (151, or 152 for background objects) of a class or of one of its container
+// fields: below the container's own item when container is a field's number, else below a new
+// class item. Null when no class item can be made.
+notationitem* NOTnewFieldParent(const RECREF& ctx, tqappfile* library, int32_t number, int classKind,
+                                int16_t container, bool background);
