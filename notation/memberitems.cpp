@@ -14,6 +14,7 @@
 #include "notation/classmethods.h"
 #include "notation/errnums.h"
 #include "notation/libraryitem.h"
+#include "notation/methoditem.h"
 #include "notation/names.h"
 #include "notation/params.h"
 #include "values/fldval.h"
@@ -333,10 +334,40 @@ void memberitem::answerGroup(fldval& result, const notationparams& params)
         NOTsetEmptyRef(result);
 }
 
+int16_t memberitem::methodsField()
+{
+    if ((classKind_ != LIBkindWindow && classKind_ != LIBkindRemoteForm) || !classThere(ref_))
+        return 0;
+    const int16_t field = NOTrevalidateItem(this);
+    return field >= 1 && field < NOTfirstBackgroundField ? field : 0;
+}
+
+notationitem* memberitem::fieldMethod(const RECREF& ctx, notationitem* parent, int16_t id)
+{
+    const int16_t field = methodsField();
+    return field ? NOTnewMethodItem(ctx, ref_.library, ref_.number, field, 0, parent, id) : nullptr;
+}
+
+notationitem* memberitem::makeChild(const RECREF& ctx, int16_t id)
+{
+    if (id == NOTidMethod)
+        if (notationitem* method = fieldMethod(ctx, this, id))
+            return method;
+    return notationitem::makeChild(ctx, id);
+}
+
 int memberitem::callMethod(int m1, int m2, int m3, notationparams& params, fldval& result)
 {
     if (m3 == 0) {
         switch (m1) {
+        case NOTidMethod:
+            if (m2 != 0)
+                break;
+            if (notationitem* method = fieldMethod(NOTcallContext(params), nullptr, 0))
+                result.setItemRef(method, true);
+            else
+                NOTsetEmptyRef(result);
+            return 1;
         case NOTidType:
         case NOTidSubType:
         case NOTidLength:

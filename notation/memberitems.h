@@ -66,12 +66,20 @@ public:
     bool isSameItem(const RECREF& ctx, notationitem* other) override;
     // 24 the field's group (window, report and remote form fields), 25 the ident; 4, 5 and 6 the type of an item reference to such an item; the rest the base's.
     int callMethod(int m1, int m2, int m3, notationparams& params, fldval& result) override;
+    // 18 ($method) below a field of a window or remote form class is the field's first method.
+    notationitem* makeChild(const RECREF& ctx, int16_t id) override;
 
 private:
     // A new item for the same entry (found again by its ident); null when the class is gone.
     notationitem* freshItem(const notationparams& params);
     // 24: the group that holds the field.
     void answerGroup(fldval& result, const notationparams& params);
+    // The method item of method 0 of the field's line, for a field of a window or remote form class
+    // that is no background object; null otherwise. Without a parent it hangs under the field's
+    // methods.
+    notationitem* fieldMethod(const RECREF& ctx, notationitem* parent, int16_t id);
+    // The field's number when it is such a field (its methods are its line's), else 0.
+    int16_t methodsField();
 
     CLASSREF ref_;
     int classKind_;

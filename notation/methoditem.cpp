@@ -266,7 +266,8 @@ void methoditem::answerGroup(fldval& result)
     } else if (owner_) {
         group = NOTnewOwnerMethodParent(owner_, ownerSerial_);
     } else {
-        group = NOTnewMethodParent(RECREF{}, library_, classNumber_, 0);
+        // A field's method belongs to the field's methods, not the class's.
+        group = NOTnewMethodParent(RECREF{}, library_, classNumber_, item_);
     }
     if (group)
         result.setItemRef(group, true);

@@ -9,6 +9,7 @@
 #include "notation/childlists.h"
 #include "notation/classitem.h"
 #include "notation/memberitems.h"
+#include "notation/methoditem.h"
 #include "notation/tests/libfixture.h"
 #include "rows/crb.h"
 #include "rows/qlist.h"
@@ -264,6 +265,58 @@ TEST_F(MemberItems, IdentAndTypeAnswers)
     EXPECT_EQ(out.getBool(), fvbYes);
     ask(m.get(), 5, 0, 0, out);
     EXPECT_EQ(out.getLong(), 72) << "the subtype of an item reference is the item kind";
+}
+
+// $method (18) of a field of a window or remote form class is method 0 of the field's line, as a
+// step of the path and as a property; a background object, a report field and a menu line have
+// none. The method's group is the field's methods.
+TEST_F(MemberItems, TheMethodStepOfAWindowFieldIsItsFirstMethod)
+{
+    int32_t w = classWithLines("wm", 2, {1001, 1002}, {5005});
+    int32_t f = classWithLines("fm", 33, {1001});
+    int32_t r = classWithLines("rm", 3, {1001});
+    int32_t m = classWithLines("mm", 5, {1001});
+    struct methodCase {
+        int32_t cls;
+        int kind;
+        int16_t field;
+        bool method;
+    };
+    const methodCase cases[] = {
+        {w, 2, 2, true},
+        {f, 33, 1, true},
+        {w, 2, NOTfirstBackgroundField + 1, false},
+        {r, 3, 1, false},
+        {m, 5, 1, false},
+    };
+    for (const methodCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.kind) + " " + std::to_string(c.field));
+        auto owner = member(c.cls, c.kind, c.field);
+        std::unique_ptr<notationitem> step(owner->makeChild(ctx, 18));
+        ASSERT_NE(step, nullptr);
+        EXPECT_EQ(step->parent(), owner.get());
+        step->setParent(nullptr, false);  // the owner is the test's
+        auto* asStep = dynamic_cast<methoditem*>(step.get());
+        fldvalbuf out;
+        ask(owner.get(), 18, 0, 0, out);
+        auto* asValue = dynamic_cast<methoditem*>(itemOf(out));
+        EXPECT_EQ(asStep != nullptr, c.method);
+        EXPECT_EQ(asValue != nullptr, c.method);
+        if (!asStep || !asValue)
+            continue;
+        for (methoditem* method : {asStep, asValue}) {
+            EXPECT_EQ(method->itemNumber(), c.field);
+            EXPECT_EQ(method->methodNumber(), 0);
+            fldvalbuf group;
+            ask(method, 24, 0, 0, group);
+            ASSERT_NE(itemOf(group), nullptr);
+            EXPECT_EQ(itemOf(group)->id(), 153);
+            auto* field = dynamic_cast<memberitem*>(itemOf(group)->parent());
+            ASSERT_NE(field, nullptr);
+            EXPECT_EQ(field->member(), c.field);
+        }
+        EXPECT_EQ(asStep->id(), 18);
+    }
 }
 
 TEST_F(MemberItems, TheValueIsAReferenceToTheSameMemberFoundAgain)
