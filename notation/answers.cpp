@@ -157,7 +157,7 @@ bool NOTmemberItemTarget(notationitem* item, CLASSREF& cls, int& memberKind, int
 {
     if (NOTisItem(item) && item->kind() == NOTkindMethod) {
         auto* method = static_cast<methoditem*>(item);
-        method->relocate();
+        NOTrelocateMethod(*method);
         cls = CLASSREF{method->library(), method->classNumber()};
         memberKind = NOTkindMethod;
         member = method->methodNumber();

@@ -21,6 +21,7 @@
 #include "library/objects.h"
 #include "library/services.h"
 #include "notation/classitem.h"
+#include "notation/classmenuitem.h"
 #include "notation/errnums.h"
 #include "notation/indexitem.h"
 #include "notation/libraryitem.h"
@@ -39,37 +40,26 @@ namespace {
 constexpr int memberMethod = 19;
 constexpr int memberSortLevel = 20;
 constexpr int memberFileColumn = 22;
-constexpr int memberMenuBar = 51;
 constexpr int memberInstance = 52;
 constexpr int memberStatusBar = 800;
 
-constexpr int colMenuBarFlags = 19;
-constexpr int colMenuBarList = 24;
-constexpr int menuBarPresent = 0x80;
 constexpr int slotLineValue = 23;
 constexpr int classColumnAnnounced = 14;
 constexpr int flagBit3 = 0x08;
 constexpr int flagBit4 = 0x10;
-constexpr int firstStandardMenu = 102;
-constexpr int lastStandardMenu = 117;
 constexpr int errorInternalBase = 100000;
 
 const NOTservices& services() { return NOTserviceTable(); }
 
 bool refused(const CLASSREF& ref) { return FMTcheckChange(ref) != 0; }
 
-notationitem* newMenuEntryItem(const CLASSREF& cls, int32_t entry);
-bool menuEntryOf(notationitem* item, const CLASSREF& cls, int32_t& entry);
-
 // A member item of the class, answered as an owned item reference (empty when none is made).
 void answerMember(fldval& result, const RECREF& ctx, const CLASSREF& cls, int memberKind, int32_t member, int32_t item,
                   void* instance, bool byNumber, notationitem* parent = nullptr)
 {
     const NOTservices& s = services();
-    notationitem* m =
-        memberKind == memberMenuBar ? newMenuEntryItem(cls, member)
-        : s.newMemberItem           ? s.newMemberItem(ctx, cls, memberKind, member, item, instance, byNumber, parent)
-                                    : nullptr;
+    notationitem* m = s.newMemberItem ? s.newMemberItem(ctx, cls, memberKind, member, item, instance, byNumber, parent)
+                                      : nullptr;
     if (m)
         result.setItemRef(m, true);
     else {
@@ -101,8 +91,6 @@ bool memberParameter(notationparams& params, int n, const CLASSREF& cls, int mem
     fldvalbuf v;
     params.getItem(n, v);
     notationitem* it = v.type() == fftItemRef ? v.getItemRef(false, true) : nullptr;
-    if (memberKind == memberMenuBar)
-        return it && menuEntryOf(it, cls, member);
     CLASSREF of;
     int kind = 0;
     int32_t itemNumber = 0;
@@ -364,286 +352,6 @@ int APPFMTinstanceGroup(APPFMTclassItem& item, int groupId, int m2, int m3, nota
         }
     }
     return NOTgetCommonProperty(&item, memberInstance, 0, 0, 0, groupId, m2, m3, params, result);
-}
-
-// ---- property-record lists: the menu bar of a window, the connected file classes ----------------
-
-// The list in a column of the class's property record (made when asked); null otherwise.
-qlist* propertyList(APPFMT& f, int column, bool create, int32_t type)
-{
-    crb* row = f.getPropertyRecord();
-    if (!row || (create && !row->growColumns(column)))
-        return nullptr;
-    fldval* v = row->getFieldVal(column, create);
-    if (!v)
-        return nullptr;
-    if (v->type() == fftList)
-        if (qlist* list = v->getList(false, true, false))
-            return list;
-    if (!create)
-        return nullptr;
-    const LSTcolumnDesc columns[] = {{type, 0, type == fftChar ? 255 : 0, 0}, {20, 0, 0, 0}};
-    qlist* list = qlist::newFromDef(columns);
-    if (!list)
-        return nullptr;
-    v->setList(list, true, false);
-    row->markChanged(column);
-    return list;
-}
-
-std::string entryText(qlist& list, int32_t row)
-{
-    fldvalbuf v;
-    list.getColVal(row, 1, fftChar, 0, v);
-    str255 t;
-    v.getChar(t);
-    return std::string(reinterpret_cast<const char*>(t.chars()), size_t(t.length()));
-}
-
-bool setEntry(qlist& list, int32_t row, fldval& value) { return list.assignCell(row, 1, value) == 0; }
-
-// "*" and the displayed name of a standard menu; empty when not available.
-std::string standardMenuText(int n)
-{
-    const NOTservices& s = services();
-    str255 name;
-    if (!s.standardMenuName || !s.standardMenuName(n, name))
-        return "";
-    return "*" + std::string(reinterpret_cast<const char*>(name.chars()), size_t(name.length()));
-}
-
-// An entry as its name is compared: "*" and a number stands for "*" and the menu's name.
-std::string entryName(const std::string& entry)
-{
-    if (entry.size() > 1 && entry[0] == '*')
-        try {
-            return standardMenuText(std::stoi(entry.substr(1)));
-        } catch (...) {}
-    return entry;
-}
-
-bool sameName(const std::string& a, const std::string& b)
-{
-    str255 x, y;
-    x.set(a.data(), int(a.size()), STRtagInternal);
-    y.set(b.data(), int(b.size()), STRtagInternal);
-    return x.length() == y.length() && x.compare(y, true) == 0;
-}
-
-// The name an entry may take: "*" and a standard menu's number for "*" and its name, a menu class
-// of the window's library as it is; empty when it names no installable menu.
-std::string storedMenuName(const CLASSREF& cls, const std::string& given)
-{
-    if (!given.empty() && given[0] == '*') {
-        for (int n = firstStandardMenu; n <= lastStandardMenu; ++n)
-            if (std::string text = standardMenuText(n); !text.empty() && sameName(text, given))
-                return "*" + std::to_string(n);
-        return {};
-    }
-    str255 name;
-    name.set(given.data(), int(given.size()), STRtagInternal);
-    int32_t number = 0;
-    int kind = 0;
-    return !given.empty() && cls.library->findClassByName(name, number, kind, true, true) && kind == LIBkindMenu
-               ? given
-               : std::string{};
-}
-
-// One entry of a window class's menu bar list: the name of the menu it installs.
-class classmenuitem : public notationitem {
-public:
-    classmenuitem(const CLASSREF& cls, int32_t entry, notationitem* parent)
-        : notationitem(memberMenuBar, parent, 0, NOTfullChildList()), cls_(cls), entry_(entry)
-    {
-    }
-    const CLASSREF& ref() const { return cls_; }
-    int32_t entry() const { return entry_; }
-    notationitem* duplicate(uint32_t*) override { return new classmenuitem(cls_, entry_, nullptr); }
-    bool isSameItem(const RECREF&, notationitem* other) override
-    {
-        auto* o = dynamic_cast<classmenuitem*>(other);
-        return o && o->cls_.library == cls_.library && o->cls_.number == cls_.number && o->entry_ == entry_;
-    }
-    int callMethod(int m1, int m2, int m3, notationparams& params, fldval& result) override;
-
-private:
-    CLASSREF cls_;
-    int32_t entry_;
-};
-
-int classmenuitem::callMethod(int m1, int m2, int m3, notationparams& params, fldval& result)
-{
-    if (m3 != 0 || !CLASSREF::exists(cls_))
-        return notationitem::callMethod(m1, m2, m3, params, result);
-    int error = 0;
-    APPFMT f(cls_.library, cls_.number, error);
-    crb* row = error ? nullptr : f.getPropertyRecord();
-    qlist* list = row && (row->getLong(colMenuBarFlags) & menuBarPresent)
-                      ? propertyList(f, colMenuBarList, false, fftChar)
-                      : nullptr;
-    const int32_t count = list ? list->rowCount() : 0;
-    if (entry_ < 1 || entry_ > count)
-        return notationitem::callMethod(m1, m2, m3, params, result);
-    if (m1 == 0 && m2 == 0) {
-        result.setItemRef(new classmenuitem(cls_, entry_, nullptr), true);
-        return 1;
-    }
-    if (m1 == 25 && (m2 == 0 || m2 == 11)) {
-        result.setLong(m2 == 0 ? entry_ : 1);
-        return 1;
-    }
-    if (m1 != NOTidName && m1 != 444)
-        return notationitem::callMethod(m1, m2, m3, params, result);
-    if (m2 == 0) {
-        const std::string name = entryName(entryText(*list, entry_));
-        str255 t;
-        t.set(name.data(), int(name.size()), STRtagInternal);
-        result.setChar(t, 0);
-        return 1;
-    }
-    if (m2 == 10) {
-        NOTsetBool(result, true);
-        return 1;
-    }
-    if (m2 != 9)
-        return notationitem::callMethod(m1, m2, m3, params, result);
-    // A name another entry holds is refused; the entry's own name is taken again.
-    str255 given;
-    NOTparamText(params, 1, given);
-    const std::string stored = storedMenuName(cls_, std::string(reinterpret_cast<const char*>(given.chars()),
-                                                                size_t(given.length())));
-    bool ok = !stored.empty() && !refused(cls_);
-    for (int32_t r = 1; ok && r <= count; ++r)
-        ok = r == entry_ || !sameName(entryText(*list, r), stored);
-    if (ok) {
-        fldvalbuf v;
-        str255 t;
-        t.set(stored.data(), int(stored.size()), STRtagInternal);
-        v.setChar(t, 0);
-        ok = setEntry(*list, entry_, v);
-        row->markChanged(colMenuBarList);
-        f.markSlotChanged(FMTslotProperties);
-        f.saveClass(true);
-    }
-    NOTsetBool(result, ok);
-    return 1;
-}
-
-notationitem* newMenuEntryItem(const CLASSREF& cls, int32_t entry) { return new classmenuitem(cls, entry, nullptr); }
-
-bool menuEntryOf(notationitem* item, const CLASSREF& cls, int32_t& entry)
-{
-    auto* e = NOTisItem(item) ? dynamic_cast<classmenuitem*>(item) : nullptr;
-    if (!e || e->ref().library != cls.library || e->ref().number != cls.number)
-        return false;
-    entry = e->entry();
-    return true;
-}
-
-int APPFMTmenuBarGroup(APPFMTclassItem& item, int groupId, int m2, int m3, notationparams& params, fldval& result)
-{
-    const CLASSREF& cls = item.ref();
-    const RECREF& ctx = NOTcallContext(params);
-    int error = 0;
-    APPFMT f(cls.library, cls.number, error);
-    crb* row = error ? nullptr : f.getPropertyRecord();
-    bool present = row && (row->getLong(colMenuBarFlags) & menuBarPresent);
-    qlist* list = present ? propertyList(f, colMenuBarList, false, fftChar) : nullptr;
-    int32_t count = list ? list->rowCount() : 0;
-    auto member = [&](int32_t n) { answerMember(result, ctx, cls, memberMenuBar, n, 0, nullptr, false); };
-    if (!row || m3 != 0)
-        return NOTgetCommonProperty(&item, memberMenuBar, 257, 0, 0, groupId, m2, m3, params, result);
-    switch (m2) {
-    case NOTidValue: answerGroup(item, groupId, result); return 1;
-    case NOTidCount: result.setLong(count); return 1;
-    case NOTidFindName: {
-        str255 name;
-        NOTparamText(params, 1, name);
-        std::string wanted(reinterpret_cast<const char*>(name.chars()), size_t(name.length()));
-        for (int32_t r = 1; r <= count; ++r)
-            if (sameName(entryName(entryText(*list, r)), wanted)) {
-                member(r);
-                return 1;
-            }
-        NOTsetEmptyRef(result);
-        return 1;
-    }
-    case NOTidMember: {
-        int32_t n = paramLong(params, 1);
-        if (n >= 1 && n <= count)
-            member(n);
-        else
-            NOTsetEmptyRef(result);
-        return 1;
-    }
-    case NOTidFirst:
-    case NOTidNext: firstOrNext(m2, count, params, cls, memberMenuBar, member, result); return 1;
-    case NOTidAdd:
-    case NOTidInsertBefore:
-    case NOTidInsertAfter: {
-        // 45 and 46 insert before or after the entry given as parameter 1; the name follows.
-        int32_t position = count + 1;
-        int first = 1;
-        if (m2 != 44) {
-            int32_t at = 0;
-            if (!memberParameter(params, 1, cls, memberMenuBar, at) || at < 1 || at > count) {
-                NOTsetBool(result, false);
-                return 1;
-            }
-            position = m2 == 45 ? at : at + 1;
-            first = 2;
-        }
-        str255 name;
-        NOTparamText(params, first, name);
-        std::string given(reinterpret_cast<const char*>(name.chars()), size_t(name.length()));
-        std::string stored;
-        int32_t number = 0;
-        int kind = 0;
-        if (!given.empty() && given[0] == '*') {
-            for (int n = firstStandardMenu; n <= lastStandardMenu && stored.empty(); ++n)
-                if (std::string text = standardMenuText(n); !text.empty() && sameName(text, given))
-                    stored = "*" + std::to_string(n);
-        } else if (!given.empty() && cls.library->findClassByName(name, number, kind, true, true) &&
-                   kind == LIBkindMenu)
-            stored = given;
-        bool ok = !stored.empty() && count < APPFMTmaxMenuBar && !refused(cls);
-        for (int32_t r = 1; ok && r <= count; ++r)
-            ok = !sameName(entryText(*list, r), stored);
-        if (ok) {
-            if (!list)
-                list = propertyList(f, colMenuBarList, true, fftChar);
-            int32_t added = 0;
-            ok = list && list->insertRow(position, nullptr, 0, &added) == 0;
-            if (ok) {
-                fldvalbuf v;
-                str255 t;
-                t.set(stored.data(), int(stored.size()), STRtagInternal);
-                v.setChar(t, 0);
-                ok = setEntry(*list, added ? added : position, v);
-                row->setLong(colMenuBarFlags, row->getLong(colMenuBarFlags) | menuBarPresent);
-                row->markChanged(colMenuBarFlags);
-                row->markChanged(colMenuBarList);
-                f.markSlotChanged(FMTslotProperties);
-                f.saveClass(true);
-            }
-        }
-        NOTsetBool(result, ok);
-        return 1;
-    }
-    case NOTidRemove: {
-        int32_t at = 0;
-        bool ok = memberParameter(params, 1, cls, memberMenuBar, at) && at >= 1 && at <= count && !refused(cls);
-        if (ok) {
-            list->deleteRow(at);
-            row->markChanged(colMenuBarList);
-            f.markSlotChanged(FMTslotProperties);
-            f.saveClass(true);
-        }
-        NOTsetBool(result, ok);
-        return 1;
-    }
-    default: return NOTgetCommonProperty(&item, memberMenuBar, 257, 0, 0, groupId, m2, m3, params, result);
-    }
 }
 
 // ---- the sort levels of a report --------------------------------------------------------------

@@ -7,11 +7,14 @@
 #include "library/classformat.h"
 #include "library/errnums.h"
 #include "library/libfile.h"
+#include "rows/crb.h"
+#include "rows/qlist.h"
 #include "notation/childlists.h"
 #include "notation/classitem.h"
 #include "notation/classmethods.h"
 #include "notation/errnums.h"
 #include "notation/libraryitem.h"
+#include "notation/methoditem.h"
 #include "notation/names.h"
 #include "notation/params.h"
 #include "values/fldval.h"
@@ -24,6 +27,13 @@ constexpr int backgroundGroup = 152;
 constexpr int lastLine = FMToverrideBase - 1;
 // Idents up to this are line numbers as well; larger ones are looked up.
 constexpr int32_t largestNumberIdent = 999;
+// A window field's row keeps its field record in column 5; the record names the container field
+// that holds it in column 29 (low half the container's number, high half the page).
+constexpr int colFieldRecord = 5;
+constexpr int colContainer = 29;
+// Containers inside containers, at most this deep: a damaged record whose containers go round in
+// a circle must not make chains without end.
+constexpr int deepestContainer = 32;
 
 // The ids each kind accepts after the common ones, in their stored order.
 // clang-format off
@@ -154,6 +164,62 @@ int32_t findMember(APPFMT& format, int classKind, int32_t ident)
 
 bool classThere(const CLASSREF& cls) { return CLASSREF::exists(cls); }
 
+// The container field that holds a field of a window or remote form class, by number: 0 when the
+// field lies on the window itself (or the class keeps no such fields), and when the number names
+// no other ordinary field.
+int16_t containerOf(APPFMT& format, int classKind, int16_t field)
+{
+    int lineRef = 0;
+    if ((classKind != LIBkindWindow && classKind != LIBkindRemoteForm) || !fieldLineRef(field, lineRef))
+        return 0;
+    int32_t row = 0;
+    int slot = 0;
+    APPFMT::lineRefToRow(lineRef, row, slot);
+    qlist* list = format.lineListAt(lineRef, false);
+    fldval* held = list && row >= 1 && row <= list->rowCount() ? list->getColValRef(row, colFieldRecord, false)
+                                                                 : nullptr;
+    crb* record = held && held->type() == fftCrb ? held->getCrb(false) : nullptr;
+    const int32_t container = record ? record->getLong(colContainer) & 0xFFFF : 0;
+    return container >= 1 && container <= format.lineCount(false) && container != field ? int16_t(container) : 0;
+}
+
+int16_t containerOf(const CLASSREF& cls, int classKind, int16_t field)
+{
+    int error = 0;
+    APPFMT format(cls.library, cls.number, error);
+    return error || !format.hasRecord() ? 0 : containerOf(format, classKind, field);
+}
+
+notationitem* newFieldItem(const RECREF& ctx, tqappfile* library, int32_t number, int classKind, int16_t field,
+                           notationitem* parent, int16_t id, int depth);
+
+notationitem* newFieldParent(const RECREF& ctx, tqappfile* library, int32_t number, int classKind, int16_t container,
+                             bool background, int depth)
+{
+    notationitem* owner = container != 0 && depth < deepestContainer
+                              ? newFieldItem(ctx, library, number, classKind, container, nullptr, 0, depth + 1)
+                              : nullptr;
+    if (!owner)
+        owner = APPFMTnewClassItem(ctx, library, number, classKind, nullptr, 0);
+    if (!owner)
+        return nullptr;
+    notationitem* group = owner->createChild(ctx, int16_t(background ? backgroundGroup : fieldsGroup), false);
+    if (!group)
+        delete owner;
+    return group;
+}
+
+// Whether a group step above a field is the group the field belongs to: its container's fields
+// (the step's owner names the container), or the class's own when the field lies on the window.
+bool isGroupOf(notationitem* group, const CLASSREF& cls, int16_t container)
+{
+    auto* owner = group ? dynamic_cast<memberitem*>(group->parent()) : nullptr;
+    if (container == 0)
+        return owner == nullptr;
+    return owner && owner->ref().library == cls.library && owner->ref().number == cls.number &&
+           NOTrevalidateItem(owner) == container;
+}
+
 }  // namespace
 
 int32_t NOTmemberItemKind(int classKind)
@@ -247,30 +313,61 @@ notationitem* memberitem::freshItem(const notationparams& params)
 }
 
 // The field's group: a copy of the nearest step above with the group's id (152 for a background
-// object), since the chain asked may be a temporary one; else a new group below a new class item.
+// object), since the chain asked may be a temporary one, when it is the group of the field's
+// container (or of the class, for a field on the window); else a new group below a new item of
+// the container, or of the class.
 void memberitem::answerGroup(fldval& result, const notationparams& params)
 {
     const int group = isBackground(member_) ? backgroundGroup : fieldsGroup;
+    const int16_t field = NOTrevalidateItem(this);
+    const int16_t container = field > 0 ? containerOf(ref_, classKind_, field) : 0;
     notationitem* above = parent() ? parent()->findAncestor(group, group) : nullptr;
-    if (notationitem* copy = above ? above->clone() : nullptr) {
+    if (notationitem* copy = above && isGroupOf(above, ref_, container) ? above->clone() : nullptr) {
         result.setItemRef(copy, true);
         return;
     }
-    const RECREF& ctx = NOTcallContext(params);
-    notationitem* owner = APPFMTnewClassItem(ctx, ref_.library, ref_.number, classKind_, nullptr, 0);
-    notationitem* made = owner ? owner->createChild(ctx, int16_t(group), false) : nullptr;
+    notationitem* made = NOTnewFieldParent(NOTcallContext(params), ref_.library, ref_.number, classKind_, container,
+                                           isBackground(member_));
     if (made)
         result.setItemRef(made, true);
-    else {
-        delete owner;
+    else
         NOTsetEmptyRef(result);
-    }
+}
+
+int16_t memberitem::methodsField()
+{
+    if ((classKind_ != LIBkindWindow && classKind_ != LIBkindRemoteForm) || !classThere(ref_))
+        return 0;
+    const int16_t field = NOTrevalidateItem(this);
+    return field >= 1 && field < NOTfirstBackgroundField ? field : 0;
+}
+
+notationitem* memberitem::fieldMethod(const RECREF& ctx, notationitem* parent, int16_t id)
+{
+    const int16_t field = methodsField();
+    return field ? NOTnewMethodItem(ctx, ref_.library, ref_.number, field, 0, parent, id) : nullptr;
+}
+
+notationitem* memberitem::makeChild(const RECREF& ctx, int16_t id)
+{
+    if (id == NOTidMethod)
+        if (notationitem* method = fieldMethod(ctx, this, id))
+            return method;
+    return notationitem::makeChild(ctx, id);
 }
 
 int memberitem::callMethod(int m1, int m2, int m3, notationparams& params, fldval& result)
 {
     if (m3 == 0) {
         switch (m1) {
+        case NOTidMethod:
+            if (m2 != 0)
+                break;
+            if (notationitem* method = fieldMethod(NOTcallContext(params), nullptr, 0))
+                result.setItemRef(method, true);
+            else
+                NOTsetEmptyRef(result);
+            return 1;
         case NOTidType:
         case NOTidSubType:
         case NOTidLength:
@@ -355,11 +452,26 @@ int16_t NOTrevalidateItem(notationitem* item)
 notationitem* NOTnewFieldItem(const RECREF& ctx, tqappfile* library, int32_t number, int classKind, int16_t field,
                               notationitem* parent, int16_t id)
 {
+    return newFieldItem(ctx, library, number, classKind, field, parent, id, 0);
+}
+
+notationitem* NOTnewFieldParent(const RECREF& ctx, tqappfile* library, int32_t number, int classKind,
+                                int16_t container, bool background)
+{
+    return newFieldParent(ctx, library, number, classKind, container, background, 0);
+}
+
+namespace {
+
+notationitem* newFieldItem(const RECREF& ctx, tqappfile* library, int32_t number, int classKind, int16_t field,
+                           notationitem* parent, int16_t id, int depth)
+{
     CLASSREF cls{library, number};
     if (!isFieldKind(classKind) || !classThere(cls))
         return nullptr;
     int error = 0;
     int lineRef = 0;
+    int16_t container = 0;
     {
         APPFMT format(library, number, error);
         if (error || !format.hasRecord() || !fieldLineRef(field, lineRef))
@@ -370,14 +482,15 @@ notationitem* NOTnewFieldItem(const RECREF& ctx, tqappfile* library, int32_t num
         int32_t count = slot == FMTslotLines ? format.lineCount(false) : format.secondLineCount();
         if (row > count)
             return nullptr;
+        if (!parent)
+            container = containerOf(format, classKind, field);
     }
     if (!parent) {
-        notationitem* owner = APPFMTnewClassItem(ctx, library, number, classKind, nullptr, 0);
-        parent = owner->createChild(ctx, int16_t(isBackground(field) ? backgroundGroup : fieldsGroup), false);
-        if (!parent) {
-            delete owner;
+        parent = newFieldParent(ctx, library, number, classKind, container, isBackground(field), depth);
+        if (!parent)
             return nullptr;
-        }
     }
     return new memberitem(library, number, classKind, field, parent, id);
 }
+
+}  // namespace

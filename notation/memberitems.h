@@ -66,12 +66,20 @@ public:
     bool isSameItem(const RECREF& ctx, notationitem* other) override;
     // 24 the field's group (window, report and remote form fields), 25 the ident; 4, 5 and 6 the type of an item reference to such an item; the rest the base's.
     int callMethod(int m1, int m2, int m3, notationparams& params, fldval& result) override;
+    // 18 ($method) below a field of a window or remote form class is the field's first method.
+    notationitem* makeChild(const RECREF& ctx, int16_t id) override;
 
 private:
     // A new item for the same entry (found again by its ident); null when the class is gone.
     notationitem* freshItem(const notationparams& params);
     // 24: the group that holds the field.
     void answerGroup(fldval& result, const notationparams& params);
+    // The method item of method 0 of the field's line, for a field of a window or remote form class
+    // that is no background object; null otherwise. Without a parent it hangs under the field's
+    // methods.
+    notationitem* fieldMethod(const RECREF& ctx, notationitem* parent, int16_t id);
+    // The field's number when it is such a field (its methods are its line's), else 0.
+    int16_t methodsField();
 
     CLASSREF ref_;
     int classKind_;
@@ -94,7 +102,12 @@ int32_t NOTmemberIdent(const CLASSREF& cls, int classKind, int32_t member);
 int16_t NOTrevalidateItem(notationitem* item);
 
 // A member item for a field of a window, remote form or report class, when the field exists
-// (null otherwise, and for other class kinds). Without a parent the item is made under the
-// class's group of fields (151, or 152 for a background object) below a new class item.
+// (null otherwise, and for other class kinds). Without a parent the item is made under the group
+// the field belongs to (NOTnewFieldParent).
 notationitem* NOTnewFieldItem(const RECREF& ctx, tqappfile* library, int32_t number, int classKind, int16_t field,
                               notationitem* parent, int16_t id);
+// The group of fields (151, or 152 for background objects) of a class or of one of its container
+// fields: below the container's own item when container is a field's number, else below a new
+// class item. Null when no class item can be made.
+notationitem* NOTnewFieldParent(const RECREF& ctx, tqappfile* library, int32_t number, int classKind,
+                                int16_t container, bool background);

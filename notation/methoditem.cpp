@@ -142,7 +142,7 @@ methoditem::methoditem(tqappfile* library, int32_t classNumber, int16_t item, in
 {
     if (owner_ && INSTisValid(owner_, 0)) {
         ownerSerial_ = static_cast<instlevel*>(owner_)->serial;
-        relocate();
+        NOTrelocateMethod(*this);
     }
 }
 
@@ -188,16 +188,16 @@ bool NOTownerMethodPlace(void* owner, uint32_t ownerSerial, int ownerMethodId, C
     return true;
 }
 
-bool methoditem::relocate()
+bool NOTrelocateMethod(methoditem& m)
 {
     CLASSREF cls;
     int16_t item = 0;
-    if (!NOTownerMethodPlace(owner_, ownerSerial_, ownerMethodId_, cls, item))
+    if (!NOTownerMethodPlace(m.owner_, m.ownerSerial_, m.ownerMethodId_, cls, item))
         return false;
-    const bool moved = item != item_;
-    library_ = cls.library;
-    classNumber_ = cls.number;
-    item_ = item;
+    const bool moved = item != m.item_;
+    m.library_ = cls.library;
+    m.classNumber_ = cls.number;
+    m.item_ = item;
     return moved;
 }
 
@@ -222,19 +222,19 @@ bool methoditem::changeable(INSTFMT* format) const
     return format && !locked() && FMTcheckChange(CLASSREF{library_, classNumber_}) == 0;
 }
 
-void methoditem::changed()
+void NOTmethodChanged(methoditem& m)
 {
     // The instances of the class see the changed method when they next run it: the class record
     // is written back through the class cache.
     int error = 0;
-    INSTFMT f(library_, classNumber_, error);
+    INSTFMT f(m.library_, m.classNumber_, error);
     if (!error)
         f.saveClass(true);
 }
 
 int methoditem::callMethod(int m1, int m2, int m3, notationparams& params, fldval& result)
 {
-    relocate();
+    NOTrelocateMethod(*this);
     std::unique_ptr<INSTFMT> format;
     if (CLASSREF::exists(CLASSREF{library_, classNumber_})) {
         int error = 0;
@@ -264,12 +264,10 @@ void methoditem::answerGroup(fldval& result)
             ERRoutOfMemory("NOTMETH", __LINE__);
         group->setId(idMethods);
     } else if (owner_) {
-        notationitem* top = INSTisValid(owner_, ownerSerial_)
-                                ? INSTnewItemRef(static_cast<instlevel*>(owner_), nullptr, 0)
-                                : nullptr;
-        group = top ? top->createChild(RECREF{}, idMethods, false) : nullptr;
+        group = NOTnewOwnerMethodParent(owner_, ownerSerial_);
     } else {
-        group = NOTnewMethodParent(RECREF{}, library_, classNumber_, 0);
+        // A field's method belongs to the field's methods, not the class's.
+        group = NOTnewMethodParent(RECREF{}, library_, classNumber_, item_);
     }
     if (group)
         result.setItemRef(group, true);
@@ -281,7 +279,7 @@ int methoditem::request(INSTFMT* format, int m1, int m2, int m3, notationparams&
 {
     const bool usable = format != nullptr;
     if (m1 == idLines)
-        return usable && !locked() ? lineGroup(format, m2, m3, params, result) : 0;
+        return usable && !locked() ? NOTmethodLineGroupRequest(*this, format, m2, m3, params, result) : 0;
     if (m1 == NOTidLocalVars) {
         // Only the call that runs this very method has local variables to show.
         const RECREF& call = NOTcallContext(params);
@@ -436,7 +434,7 @@ int methoditem::nameRequest(INSTFMT* format, bool name, int m2, notationparams& 
             format->setMethodDesc(text);
         }
         format->saveClass(true);
-        changed();
+        NOTmethodChanged(*this);
         NOTsetBool(result, true);
         return 1;
     }
@@ -478,7 +476,7 @@ int methoditem::textRequest(INSTFMT&, int m2, notationparams& params, fldval& re
         if (r != 0)
             NOTreportNotConverted(message);
         else
-            changed();
+            NOTmethodChanged(*this);
         NOTsetBool(result, r == 0);
         return 1;
     }
@@ -501,7 +499,7 @@ int methoditem::flagRequest(INSTFMT& format, int m1, int m2, notationparams& par
             if (on != format.getMethodFlag(item_, method_)) {
                 format.setMethodFlag(item_, method_, on);
                 format.saveClass(true);
-                changed();
+                NOTmethodChanged(*this);
             }
             NOTsetBool(result, true);
             return 1;
@@ -533,7 +531,7 @@ int methoditem::flagRequest(INSTFMT& format, int m1, int m2, notationparams& par
         }
         format.setPublicationKind(item_, method_, int(CALCconstValue(int16_t(constant))), false);
         format.saveClass(true);
-        changed();
+        NOTmethodChanged(*this);
         NOTsetBool(result, true);
         return 1;
     }
@@ -548,7 +546,7 @@ int methoditem::copyFrom(INSTFMT& format, notationparams& params, fldval& result
     methoditem* source = given.item;
     if (!source)
         return 0;
-    source->relocate();
+    NOTrelocateMethod(*source);
     CLASSREF from{source->library_, source->classNumber_};
     if (!CLASSREF::exists(from))
         return 0;
@@ -576,7 +574,7 @@ int methoditem::copyFrom(INSTFMT& format, notationparams& params, fldval& result
     }
     bool ok = format.setMethodName(name) == 0 && format.setLineData(code, true) == 0 && format.saveClass(true) == 0;
     if (ok)
-        changed();
+        NOTmethodChanged(*this);
     NOTsetBool(result, ok);
     return 1;
 }
@@ -602,10 +600,11 @@ notationitem* methoditem::lineItem(int16_t line, bool byNumber, notationparams& 
     return made;
 }
 
-int methoditem::lineGroup(INSTFMT* format, int m2, int m3, notationparams& params, fldval& result)
+int NOTmethodLineGroupRequest(methoditem& m, INSTFMT* format, int m2, int m3, notationparams& params,
+                              fldval& result)
 {
     const NOTservices& s = NOTserviceTable();
-    const int count = s.methodLineCount ? s.methodLineCount(library_, classNumber_, item_, method_) : 0;
+    const int count = s.methodLineCount ? s.methodLineCount(m.library_, m.classNumber_, m.item_, m.method_) : 0;
     if (m3 == subAvailable && m2 >= NOTidAdd && m2 <= 46) {
         NOTsetBool(result, m2 == NOTidAdd);
         return 1;
@@ -613,7 +612,7 @@ int methoditem::lineGroup(INSTFMT* format, int m2, int m3, notationparams& param
     if (m3 == 0) {
         switch (m2) {
         case NOTidValue: {
-            notationitem* self = clone();
+            notationitem* self = m.clone();
             if (!self)
                 ERRoutOfMemory("NOTMETH", __LINE__);
             result.setItemRef(self->createChild(RECREF{}, idLines, false), true);
@@ -624,16 +623,16 @@ int methoditem::lineGroup(INSTFMT* format, int m2, int m3, notationparams& param
             int32_t n = paramLong(params, 1);
             if (n < 1 || n > count)
                 break;
-            result.setItemRef(lineItem(int16_t(n), m2 == NOTidMember, params), true);
+            result.setItemRef(m.lineItem(int16_t(n), m2 == NOTidMember, params), true);
             return 1;
         }
-        case NOTidFirst: result.setItemRef(lineItem(1, false, params), true); return 1;
+        case NOTidFirst: result.setItemRef(m.lineItem(1, false, params), true); return 1;
         case NOTidNext: {
             paramItem<methodlineitem> given(params, 1, NOTkindMethodLine);
             methodlineitem* after = given.item;
-            if (after && after->library() == library_ && after->classNumber() == classNumber_ &&
+            if (after && after->library() == m.library_ && after->classNumber() == m.classNumber_ &&
                 after->lineNumber() < count)
-                result.setItemRef(lineItem(int16_t(after->lineNumber() + 1), false, params), true);
+                result.setItemRef(m.lineItem(int16_t(after->lineNumber() + 1), false, params), true);
             else
                 NOTsetEmptyRef(result);
             return 1;
@@ -642,13 +641,13 @@ int methoditem::lineGroup(INSTFMT* format, int m2, int m3, notationparams& param
         case 45:
         case 46:
         case NOTidRemove:
-            if (!changeable(format))
+            if (!m.changeable(format))
                 break;
-            return lineGroupChange(m2, params, result);
+            return m.lineGroupChange(m2, params, result);
         default: break;
         }
     }
-    return NOTgetCommonProperty(this, NOTkindMethodLine, 257, 0, textLinesAdd, idLines, m2, m3, params, result);
+    return NOTgetCommonProperty(&m, NOTkindMethodLine, 257, 0, textLinesAdd, idLines, m2, m3, params, result);
 }
 
 int methoditem::lineGroupChange(int m2, notationparams& params, fldval& result)
@@ -662,7 +661,7 @@ int methoditem::lineGroupChange(int m2, notationparams& params, fldval& result)
                   line->lineNumber() >= 1 && line->lineNumber() <= count && s.removeMethodLine &&
                   s.removeMethodLine(library_, classNumber_, item_, method_, line->lineNumber());
         if (ok)
-            changed();
+            NOTmethodChanged(*this);
         NOTsetBool(result, ok);
         return 1;
     }
@@ -676,7 +675,7 @@ int methoditem::lineGroupChange(int m2, notationparams& params, fldval& result)
         NOTsetEmptyRef(result);
         return 1;
     }
-    changed();
+    NOTmethodChanged(*this);
     result.setItemRef(lineItem(int16_t(made), false, params), true);
     return 1;
 }
@@ -706,14 +705,20 @@ notationitem* NOTnewMethodItem(const RECREF& ctx, tqappfile* library, int32_t cl
     return new methoditem(library, classNumber, item, method, nullptr, 0, parent, id);
 }
 
+notationitem* NOTnewOwnerMethodParent(void* owner, uint32_t ownerSerial)
+{
+    if (!owner || !INSTisValid(owner, ownerSerial))
+        return nullptr;
+    notationitem* top = INSTnewItemRef(static_cast<instlevel*>(owner), nullptr, 0);
+    return top ? top->createChild(RECREF{}, idMethods, false) : nullptr;
+}
+
 notationitem* NOTnewOwnerMethodItem(const RECREF&, void* owner, int16_t ownerMethodId, int16_t method,
                                     notationitem* parent, int16_t id)
 {
     if (!owner || !INSTisValid(owner, 0))
         return nullptr;
-    if (!parent) {
-        notationitem* top = INSTnewItemRef(static_cast<instlevel*>(owner), nullptr, 0);
-        parent = top ? top->createChild(RECREF{}, idMethods, false) : nullptr;
-    }
+    if (!parent)
+        parent = NOTnewOwnerMethodParent(owner, 0);
     return new methoditem(nullptr, 0, 0, method, owner, ownerMethodId, parent, id);
 }

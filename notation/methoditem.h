@@ -22,6 +22,8 @@
 
 class tqappfile;
 class INSTFMT;
+class notationparams;
+class fldval;
 
 inline constexpr int32_t NOTkindMethod = 19;
 
@@ -51,9 +53,10 @@ public:
     // path runs; any other by the base.
     bool writeTokens(const RECREF& ctx, int32_t capacity, uint8_t* buffer, int32_t& used) override;
 
-    // Asks a live owner to resolve its method id again and keeps the class and item number it
-    // gives; true when the item number changed. Without a live owner, false.
-    bool relocate();
+    friend bool NOTrelocateMethod(methoditem& item);
+    friend void NOTmethodChanged(methoditem& item);
+    friend int NOTmethodLineGroupRequest(methoditem& item, INSTFMT* format, int m2, int m3, notationparams& params,
+                                         fldval& result);
 
 private:
     int request(INSTFMT* format, int m1, int m2, int m3, notationparams& params, fldval& result);
@@ -61,7 +64,6 @@ private:
     int textRequest(INSTFMT& format, int m2, notationparams& params, fldval& result);
     int flagRequest(INSTFMT& format, int m1, int m2, notationparams& params, fldval& result);
     int copyFrom(INSTFMT& format, notationparams& params, fldval& result);
-    int lineGroup(INSTFMT* format, int m2, int m3, notationparams& params, fldval& result);
     int lineGroupChange(int m2, notationparams& params, fldval& result);
     // The method group above the item (153), as an answer.
     void answerGroup(fldval& result);
@@ -70,7 +72,6 @@ private:
     bool locked() const;
     bool runsThisMethod(const RECREF& call) const;
     bool changeable(INSTFMT* format) const;
-    void changed();
 
     tqappfile* library_;
     int32_t classNumber_;
@@ -89,8 +90,21 @@ notationitem* NOTnewMethodItem(const RECREF& ctx, tqappfile* library, int32_t cl
 // The method group a method item hangs under without a parent: 153 under the field's item for
 // an item number other than 0, else under the class item. Null when the class or field is gone.
 notationitem* NOTnewMethodParent(const RECREF& ctx, tqappfile* library, int32_t classNumber, int16_t item);
+// Asks a live owner to resolve the item's method id again and keeps the class and item number it
+// gives; true when the item number changed. Without a live owner, false.
+bool NOTrelocateMethod(methoditem& item);
+// The method changed: its class is written back through the class cache, so that the instances of
+// the class see the change when they next run the method.
+void NOTmethodChanged(methoditem& item);
+// The method's line group ($lines, m2 the group's method, m3 what is asked of it): its members by
+// number, first, next, count; adding, inserting and removing lines. 1 when answered.
+int NOTmethodLineGroupRequest(methoditem& item, INSTFMT* format, int m2, int m3, notationparams& params,
+                              fldval& result);
+// The method group an owner-made method item hangs under: 153 below a copy of the owner's item.
+// Null when the owner is not a live instance (with that serial, when it is not 0).
+notationitem* NOTnewOwnerMethodParent(void* owner, uint32_t ownerSerial);
 // A method item through an owner instance and the owner's method id; without a parent it is made
-// under a 153 below the owner's item. Null when the owner is not a live instance.
+// under NOTnewOwnerMethodParent. Null when the owner is not a live instance.
 notationitem* NOTnewOwnerMethodItem(const RECREF& ctx, void* owner, int16_t ownerMethodId, int16_t method,
                                     notationitem* parent, int16_t id);
 // The running method's error for a text that does not convert to method lines: 25208, with the

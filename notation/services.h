@@ -27,7 +27,8 @@
 // member-name items, instance attributes), typenames.h (name lists of
 // constants and classes), listhandle.h (list handle operations
 // of the notation module), hooks.h (what this layer registers with the layers below) and
-// errnums.h (error numbers several files share); memberitems.h (member items of classes: fields
+// errnums.h (error numbers several files share); classmenuitem.h (the menu bar entries of window
+// classes); memberitems.h (member items of classes: fields
 // and lines), itemmakers.h (class value steps and the variable item of a reference for the layers
 // below), tokenrecode.h (token texts carried over to OS bytes) and typeassign.h (type properties
 // naming the classes lists and objects are defined from).
@@ -277,7 +278,8 @@ struct NOTservices {
     // ---- class methods and member groups (classmethods.h)
     // A member item of a class: memberKind 16 to 18, 61, 72, 77, 83 (lines and fields), 19 (a
     // method of item `item`, of instance when not null), 20 (a report sort level), 22 (a file
-    // column), 51 (a menu bar entry); member is the line, method, level, column or entry number.
+    // column); member is the line, method, level or column number (a window class's menu bar
+    // entries are the notation's own, classmenuitem.h).
     // And the reverse: what a member item names (false for any other item). Empty: no members.
     std::function<notationitem*(const RECREF& ctx, const CLASSREF& cls, int memberKind, int32_t member, int32_t item,
                                 void* instance, bool byNumber, notationitem* parent)>

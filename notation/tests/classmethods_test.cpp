@@ -11,6 +11,8 @@
 #include "library/services.h"
 #include "notation/classitem.h"
 #include "notation/classmethods.h"
+#include "notation/classmenuitem.h"
+#include "notation/errnums.h"
 #include "notation/objectitem.h"
 #include "notation/listitems.h"
 #include "notation/params.h"
@@ -262,6 +264,54 @@ TEST_F(ClassMethods, TheMenuBarTakesMenuClassesOnceAndAtMost24)
     auto last = textValue("menu25");
     call(item.get(), 111, 44, 0, {last.get()}, out);
     EXPECT_TRUE(yes(out));
+}
+
+// An entry of the menu bar hangs under the class's menu group, however it was made: its group is
+// that step under the class, its path names the class, and past the list's end it names nothing.
+TEST_F(ClassMethods, AMenuBarEntryBelongsToItsClassesMenuGroup)
+{
+    int32_t w = makeClass(lib, "win", INSTkindWindow);
+    makeClass(lib, "mFile", 5);
+    makeClass(lib, "mEdit", 5);
+    auto item = classItem(w, INSTkindWindow);
+    fldvalbuf out;
+    for (const char* m : {"mFile", "mEdit"}) {
+        auto name = textValue(m);
+        call(item.get(), 111, 44, 0, {name.get()}, out);
+        ASSERT_TRUE(yes(out)) << m;
+    }
+    auto second = longValue(2);
+    call(item.get(), 111, 41, 0, {second.get()}, out);
+    auto* found = dynamic_cast<classmenuitem*>(itemOf(out));
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->kind(), NOTkindClassMenu);
+    std::unique_ptr<notationitem> alone(NOTnewClassMenuItem(ctx, lib, w, 2, nullptr, 0));
+    for (notationitem* entry : {static_cast<notationitem*>(found), alone.get()}) {
+        fldvalbuf group, path, name, count;
+        ask(entry, 24, 0, 0, group);
+        ASSERT_NE(itemOf(group), nullptr);
+        EXPECT_EQ(itemOf(group)->id(), 111);
+        ASSERT_NE(itemOf(group)->parent(), nullptr);
+        CLASSREF of{};
+        auto* owner = dynamic_cast<APPFMTclassItem*>(itemOf(group)->parent());
+        ASSERT_NE(owner, nullptr);
+        of = owner->ref();
+        EXPECT_EQ(of.number, w);
+        ask(itemOf(group), NOTidCount, 0, 0, count);
+        EXPECT_EQ(count.getLong(), 2);
+        entry->fullPath(ctx, path, false, false, true);
+        EXPECT_NE(text(path).find("win"), std::string::npos) << text(path);
+        ask(entry, 444, 0, 0, name);
+        EXPECT_EQ(text(name), "mEdit");
+    }
+    // The first entry removed: the item of entry 2 is past the end and answers no name.
+    call(item.get(), 111, 42, 0, {}, out);
+    auto first = itemValue(itemOf(out)->clone());
+    call(item.get(), 111, 49, 0, {first.get()}, out);
+    EXPECT_TRUE(yes(out));
+    fldvalbuf gone;
+    ask(alone.get(), 444, 0, 0, gone);
+    EXPECT_EQ(text(gone), "");
 }
 
 TEST_F(ClassMethods, ASortFieldWithoutLevelTakesTheLowestFreeLevel)

@@ -1,13 +1,19 @@
 // Member items of classes over a real library: their kinds, child lists and idents, and how they
 // find their member again after the class's lines were renumbered.
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "library/classformat.h"
 #include "library/libfile.h"
 #include "notation/childlists.h"
 #include "notation/classitem.h"
 #include "notation/memberitems.h"
+#include "notation/methoditem.h"
 #include "notation/tests/libfixture.h"
+#include "rows/crb.h"
+#include "rows/qlist.h"
+#include "values/fldval.h"
 
 namespace {
 
@@ -261,6 +267,58 @@ TEST_F(MemberItems, IdentAndTypeAnswers)
     EXPECT_EQ(out.getLong(), 72) << "the subtype of an item reference is the item kind";
 }
 
+// $method (18) of a field of a window or remote form class is method 0 of the field's line, as a
+// step of the path and as a property; a background object, a report field and a menu line have
+// none. The method's group is the field's methods.
+TEST_F(MemberItems, TheMethodStepOfAWindowFieldIsItsFirstMethod)
+{
+    int32_t w = classWithLines("wm", 2, {1001, 1002}, {5005});
+    int32_t f = classWithLines("fm", 33, {1001});
+    int32_t r = classWithLines("rm", 3, {1001});
+    int32_t m = classWithLines("mm", 5, {1001});
+    struct methodCase {
+        int32_t cls;
+        int kind;
+        int16_t field;
+        bool method;
+    };
+    const methodCase cases[] = {
+        {w, 2, 2, true},
+        {f, 33, 1, true},
+        {w, 2, NOTfirstBackgroundField + 1, false},
+        {r, 3, 1, false},
+        {m, 5, 1, false},
+    };
+    for (const methodCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.kind) + " " + std::to_string(c.field));
+        auto owner = member(c.cls, c.kind, c.field);
+        std::unique_ptr<notationitem> step(owner->makeChild(ctx, 18));
+        ASSERT_NE(step, nullptr);
+        EXPECT_EQ(step->parent(), owner.get());
+        step->setParent(nullptr, false);  // the owner is the test's
+        auto* asStep = dynamic_cast<methoditem*>(step.get());
+        fldvalbuf out;
+        ask(owner.get(), 18, 0, 0, out);
+        auto* asValue = dynamic_cast<methoditem*>(itemOf(out));
+        EXPECT_EQ(asStep != nullptr, c.method);
+        EXPECT_EQ(asValue != nullptr, c.method);
+        if (!asStep || !asValue)
+            continue;
+        for (methoditem* method : {asStep, asValue}) {
+            EXPECT_EQ(method->itemNumber(), c.field);
+            EXPECT_EQ(method->methodNumber(), 0);
+            fldvalbuf group;
+            ask(method, 24, 0, 0, group);
+            ASSERT_NE(itemOf(group), nullptr);
+            EXPECT_EQ(itemOf(group)->id(), 153);
+            auto* field = dynamic_cast<memberitem*>(itemOf(group)->parent());
+            ASSERT_NE(field, nullptr);
+            EXPECT_EQ(field->member(), c.field);
+        }
+        EXPECT_EQ(asStep->id(), 18);
+    }
+}
+
 TEST_F(MemberItems, TheValueIsAReferenceToTheSameMemberFoundAgain)
 {
     // A member's value (ids 0 and 19) is an item reference to a fresh item for the same entry,
@@ -322,6 +380,81 @@ TEST_F(MemberItems, FieldItemsOnlyForFieldsThatExist)
     // A class that is gone gives no field item.
     ASSERT_EQ(lib->deleteClass(r), 0);
     EXPECT_EQ(NOTnewFieldItem(ctx, lib, r, 3, 1, nullptr, 0), nullptr);
+}
+
+// A field inside a container field belongs to the container's fields: an item made for it hangs
+// there, and its group is that one even when it was reached through the class's own fields. A
+// record whose container numbers go round in a circle, or name the field itself, still gives a
+// chain that ends.
+TEST_F(MemberItems, AFieldInsideAContainerBelongsToTheContainersFields)
+{
+    int32_t w = classWithLines("boxes", 2, {1001, 1002, 1003, 1004, 1005});
+    // Field 2 lies in field 1, field 3 in field 2; fields 4 and 5 name each other, 1 names itself.
+    const std::pair<int, int32_t> containers[] = {{1, 1}, {2, 1}, {3, 2}, {4, 5}, {5, 4}};
+    {
+        int error = 0;
+        APPFMT f(lib, w, error);
+        ASSERT_EQ(error, 0);
+        for (auto [field, container] : containers) {
+            int made = 0;
+            crb* record = new crb(made);
+            ASSERT_EQ(made, 0);
+            ASSERT_TRUE(record->growColumns(29));
+            record->setLong(29, container | (1 << 16));
+            fldval* cell = f.lineListAt(field, true)->getColValRef(field, 5, true);
+            cell->setCrb(record, true);
+        }
+        f.saveClass(true);
+    }
+    // The chain of owners above a field item: the numbers of the fields it passes, 0 for the class.
+    auto owners = [](notationitem* item) {
+        std::vector<int> chain;
+        for (notationitem* up = item->parent(); up; up = up->parent()) {
+            EXPECT_EQ(up->id(), 151);
+            notationitem* owner = up->parent();
+            if (auto* m = dynamic_cast<memberitem*>(owner)) {
+                chain.push_back(m->member());
+                up = owner;
+            } else {
+                EXPECT_EQ(owner ? owner->kind() : -1, NOTkindClass);
+                chain.push_back(0);
+                break;
+            }
+        }
+        return chain;
+    };
+    struct chainCase {
+        int16_t field;
+        std::vector<int> chain;
+    };
+    const chainCase cases[] = {{1, {0}}, {2, {1, 0}}, {3, {2, 1, 0}}};
+    for (const chainCase& c : cases) {
+        std::unique_ptr<notationitem> item(NOTnewFieldItem(ctx, lib, w, 2, c.field, nullptr, 0));
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(owners(item.get()), c.chain) << c.field;
+    }
+    std::unique_ptr<notationitem> circle(NOTnewFieldItem(ctx, lib, w, 2, 4, nullptr, 0));
+    ASSERT_NE(circle, nullptr);
+    EXPECT_EQ(owners(circle.get()).back(), 0);
+
+    // Field 3 reached through the class's fields: its group is field 2's fields.
+    std::unique_ptr<notationitem> owner(APPFMTnewClassItem(ctx, lib, w, 2, nullptr, 0));
+    notationitem* classFields = owner->clone()->createChild(ctx, 151, false);
+    auto* inner = new memberitem(lib, w, 2, 3, classFields, 0);
+    std::unique_ptr<notationitem> path(inner);
+    fldvalbuf group;
+    ask(inner, 24, 0, 0, group);
+    ASSERT_NE(itemOf(group), nullptr);
+    EXPECT_EQ(itemOf(group)->id(), 151);
+    auto* box = dynamic_cast<memberitem*>(itemOf(group)->parent());
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->member(), 2);
+    // Field 1 reached the same way keeps the class's fields as its group.
+    auto* outer = new memberitem(lib, w, 2, 1, owner->clone()->createChild(ctx, 151, false), 0);
+    std::unique_ptr<notationitem> outerPath(outer);
+    ask(outer, 24, 0, 0, group);
+    ASSERT_NE(itemOf(group), nullptr);
+    EXPECT_EQ(itemOf(group)->parent() ? itemOf(group)->parent()->kind() : -1, NOTkindClass);
 }
 
 }  // namespace
