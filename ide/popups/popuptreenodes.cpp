@@ -404,24 +404,36 @@ void treenodeswindow::close()
         FLDcloseWindow(this, false, 3);
 }
 
-bool treenodeswindow::sendEventToOwner(fldevent& event, qevent*& result)
+// The window's own events: Escape closes it as it was, the close box, the end of the popup and
+// the activation of another window save. True when the event closed it.
+bool treenodeswindow::closingEvent(const fldevent& event)
 {
     const bool fromOwnField = event.field() && event.field() != this && FLDgetTopParent(event.field()) == this;
     switch (event.code) {
-    case FLDevCancel: cancel(); break;
+    case FLDevCancel: cancel(); return true;
     case FLDevClose:
-    case TREEDeventEnds: save(); break;
+    case TREEDeventEnds: save(); return true;
     case FLDevWindowActivate:
-        if (!fromOwnField)
-            save();
-        break;
-    default: break;
+        if (fromOwnField)
+            return false;
+        save();
+        return true;
+    default: return false;
     }
+}
+
+bool treenodeswindow::sendEventToOwner(fldevent& event, qevent*& result)
+{
+    closingEvent(event);
     return fldDialogWindow::sendEventToOwner(event, result);
 }
 
 void treenodeswindow::handleChildEvent(fldbasic* child, fldevent& event, qevent*& result)
 {
+    if (closingEvent(event)) {
+        result = &EVTemptyEvent;
+        return;
+    }
     int32_t kind = 0, detail = 0, number = 0;
     qkey key;
     fldbasic* container = nullptr;
@@ -532,7 +544,7 @@ void treeidentwindow::handleChildEvent(fldbasic* child, fldevent& event, qevent*
         result = &EVTemptyEvent;
         return;
     }
-    if (event.code == FLDevCancel) {
+    if (event.code == FLDevCancel || event.code == FLDevClose || event.code == TREEDeventEnds) {
         close();
         result = &EVTemptyEvent;
         return;

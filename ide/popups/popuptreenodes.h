@@ -114,6 +114,7 @@ public:
     qpropedit edit;
 
 private:
+    bool closingEvent(const fldevent& event);
     void close();
 
     int16_t x_ = 0, y_ = 0;
