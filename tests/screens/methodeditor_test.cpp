@@ -394,7 +394,8 @@ TEST_F(ScreenTest, TheDebuggerPanesListTheStackAndTheBreakpointsOfAHalt)
                                      "method halts\nlocal lNet number 2dp\n"
                                      "  Calculate lNet as 10\n  Breakpoint\n  Calculate lNet as lNet*2\n  OK message {after}\n"}}));
     Rect caption;
-    constexpr int panesTop = 227, stackLeft = 157, stackRight = 270, breaksLeft = 298, breaksRight = 550;
+    // The panes' first rows, under the debugger view's menus and toolbar.
+    constexpr int panesTop = 255, stackLeft = 157, stackRight = 270, breaksLeft = 298, breaksRight = 550;
     const auto row = [&](const Shot& s, int left, int right, int top, int n) {
         const int y = caption.top + top + rowHeight * (n - 1);
         return s.dark(Rect{caption.left + left, y - 6, caption.left + right, y + 6});
