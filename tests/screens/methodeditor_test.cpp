@@ -581,7 +581,8 @@ TEST_F(ScreenTest, TheDebuggersMenusStepAndSetBreakpointsFromThePaneBar)
                                      "method halts\nlocal lNet number 2dp\n"
                                      "  Breakpoint\n  Calculate lNet as 1\n  Calculate lNet as 2\n  OK message {after}\n"}}));
     Rect caption;
-    constexpr int barTop = 185, stackTop = 227, breaksLeft = 298, breaksRight = 550;
+    // The pane bar, and the panes' first rows under the bar and the debugger view's toolbar.
+    constexpr int barTop = 185, stackTop = 255, breaksLeft = 298, breaksRight = 550;
     const auto lineCurrent = [&](const Shot& s, int n) {
         const int y = caption.top + rowTop + rowHeight * (n - 1);
         return s.all(Rect{caption.left + linesLeft + 200, y - 5, caption.left + linesRight - 60, y + 5}, face);
