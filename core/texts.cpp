@@ -34,6 +34,13 @@ void RESloadStringConv(int id, strxxx& out, int tag)
     out.convertCharset(tag);
 }
 
+std::string REStext(int id)
+{
+    str255 t;
+    RESloadStringConv(id, t, STRtagInternal);
+    return std::string(reinterpret_cast<const char*>(t.chars()), size_t(t.length()));
+}
+
 int RESloadOwnString(int id, strxxx& out)
 {
     std::string_view bytes;

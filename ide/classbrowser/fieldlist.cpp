@@ -39,12 +39,6 @@ wndfieldlist*& windowList()
     return list;
 }
 
-std::string textOf(int number)
-{
-    str255 t;
-    RESloadStringConv(number, t, STRtagInternal);
-    return std::string(reinterpret_cast<const char*>(t.chars()), size_t(t.length()));
-}
 
 std::string escape(int code, uint32_t number)
 {
@@ -91,10 +85,10 @@ void showPagesOf(fldbasic* field, fldwindesign* w)
 std::string titleOf(const fldwindesign* w)
 {
     if (!w)
-        return textOf(WNDFLtextTitle);
+        return REStext(WNDFLtextTitle);
     str255 name;
     CLASSREF::fullName(w->cls, name);
-    return textOf(WNDFLtextTitleOf) + " " +
+    return REStext(WNDFLtextTitleOf) + " " +
            std::string(reinterpret_cast<const char*>(name.chars()), size_t(name.length()));
 }
 
@@ -325,7 +319,7 @@ std::string WNDFLnodeText(const fldbasic* field, uint8_t mode)
         return std::string();
     std::string name;
     if (field->kind == WNDFLkindStatusBar)
-        name = textOf(WNDFLtextStatusBar);
+        name = REStext(WNDFLtextStatusBar);
     else if (field->parent)
         name = FLDgetName(field->parent, const_cast<fldbasic*>(field));
     if (name.empty())
@@ -578,10 +572,10 @@ int WNDFLprint()
         return 0;
     const std::vector<std::string> lines = WNDFLprintLines();
     int error = 0;
-    auto* printer = new pritextobj(str255(textOf(WNDFLtextPrintTitle).c_str(), STRtagInternal), error, false, true);
+    auto* printer = new pritextobj(str255(REStext(WNDFLtextPrintTitle).c_str(), STRtagInternal), error, false, true);
     if ((error = printer->openMade(error)) != 0)
         return error;
-    std::string subtitle = textOf(WNDFLtextPrintSubtitle);
+    std::string subtitle = REStext(WNDFLtextPrintSubtitle);
     if (const size_t dollar = subtitle.find('$'); dollar != std::string::npos && list->tree->root)
         subtitle.replace(dollar, 1, list->tree->root->text);
     printer->setSubtitle(str255(subtitle.c_str(), STRtagInternal));

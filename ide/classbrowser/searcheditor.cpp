@@ -37,12 +37,6 @@ std::string plain(strxxx& s)
     return std::string(reinterpret_cast<const char*>(s.chars()), size_t(s.length()));
 }
 
-std::string loaded(int n)
-{
-    str255 t;
-    RESloadStringConv(n, t, STRtagInternal);
-    return plain(t);
-}
 
 str255 internal(const std::string& s) { return str255(s.c_str(), STRtagInternal); }
 
@@ -66,7 +60,7 @@ std::string SRCHEDkindText(int kind)
     const int item = itemOfKind(kind);
     if (!item)
         return {};
-    const std::string all = loaded(SRCHEDtxtOperators);
+    const std::string all = REStext(SRCHEDtxtOperators);
     size_t from = 0;
     for (int i = 1; i < item; ++i) {
         const size_t at = all.find('$', from);
@@ -395,7 +389,7 @@ void searcheditor::showCurrent()
 void searcheditor::report(int error)
 {
     if (error == SRCHEDtxtFull)
-        MSGok(internal(loaded(SRCHEDtxtFull)), true);
+        MSGok(internal(REStext(SRCHEDtxtFull)), true);
     else if (error)
         SYSbeep();
 }
@@ -506,7 +500,7 @@ int SRCHEDopen(const CLASSREF& cls, int32_t line)
         e->valueEntry = WNDreplaceStandIn<flded>(e, SRCHEDfieldValue);
         if (e->grid) {
             e->grid->clearColumns();
-            const std::string headings = loaded(SRCHEDtxtHeadings);
+            const std::string headings = REStext(SRCHEDtxtHeadings);
             int32_t widths[3] = {120, 120, 200};
             SRCHEDstoredWidths(widths);
             size_t from = 0;

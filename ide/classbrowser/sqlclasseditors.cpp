@@ -41,17 +41,11 @@ std::string plain(const strxxx& s)
     return std::string(reinterpret_cast<const char*>(t.chars()), size_t(t.length()));
 }
 
-std::string loaded(int n)
-{
-    str255 t;
-    RESloadStringConv(n, t, STRtagInternal);
-    return plain(t);
-}
 
 // A catalogue constant's name: its text up to the first ":".
 std::string constantName(int n)
 {
-    const std::string t = loaded(n);
+    const std::string t = REStext(n);
     return t.substr(0, t.find(':'));
 }
 
@@ -314,7 +308,7 @@ std::string SQLEDheading(int kind, int column, int32_t& width)
         width = 30;
         return "#";
     }
-    std::string t = loaded((kind == LIBkindQuery ? QUERYEDtxtHeadings : SCHEMAEDtxtHeadings) + column - 2);
+    std::string t = REStext((kind == LIBkindQuery ? QUERYEDtxtHeadings : SCHEMAEDtxtHeadings) + column - 2);
     if (t.size() >= 3 && std::all_of(t.end() - 3, t.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })) {
         width = std::atoi(t.c_str() + t.size() - 3);
         t.resize(t.size() - 3);
@@ -328,7 +322,7 @@ std::string SQLEDtitle(const CLASSREF& cls)
         return std::string();
     str255 name;
     cls.library->getClassName(cls.number, name);
-    std::string t = loaded(kindOf(cls) == LIBkindQuery ? QUERYEDtxtTitle : SCHEMAEDtxtTitle);
+    std::string t = REStext(kindOf(cls) == LIBkindQuery ? QUERYEDtxtTitle : SCHEMAEDtxtTitle);
     const size_t at = t.find('$');
     return at == std::string::npos ? t + plain(name) : t.replace(at, 1, plain(name));
 }
@@ -466,9 +460,9 @@ bool sqleditor::store(int32_t row, int column, const std::string& typed)
     if (!error)
         return true;
     if (error == SCHEMAEDtxtBadChoice) {
-        MSGok(internal(loaded(SCHEMAEDtxtBadChoice)), true);
+        MSGok(internal(REStext(SCHEMAEDtxtBadChoice)), true);
     } else if (error == SCHEMAEDtxtBadLength) {
-        std::string t = loaded(SCHEMAEDtxtBadLength);
+        std::string t = REStext(SCHEMAEDtxtBadLength);
         const size_t at = t.find('$');
         if (at != std::string::npos)
             t.replace(at, 1, std::to_string(SCTABmaxLength));
@@ -540,7 +534,7 @@ int SQLEDopen(const CLASSREF& cls, int32_t lineIdent)
     if (CLASSREF::isReadOnly(cls)) {
         str255 name;
         cls.library->getClassName(cls.number, name);
-        MSGok(internal(loaded(SQLEDtxtReadOnly) + plain(name)), true);
+        MSGok(internal(REStext(SQLEDtxtReadOnly) + plain(name)), true);
         return 0;
     }
     sqleditor* e = findEditor(cls);

@@ -44,12 +44,6 @@ std::string plain(const strxxx& s)
     return std::string(reinterpret_cast<const char*>(t.chars()), size_t(t.length()));
 }
 
-std::string textOf(int number)
-{
-    str255 t;
-    RESloadStringConv(number, t, STRtagInternal);
-    return plain(t);
-}
 
 std::string itemText(extcomplib& lib, int32_t row)
 {
@@ -85,7 +79,7 @@ std::string replaceFirst(std::string text, const std::string& with)
 // The standard event text of a negative event id, its leading name and number parts removed.
 std::string standardEventText(int32_t id)
 {
-    std::string t = textOf(txtFirstStandardEvent - id);
+    std::string t = REStext(txtFirstStandardEvent - id);
     for (int part = 0; part < 2; ++part) {
         const size_t at = t.find(':');
         t = at == std::string::npos ? std::string() : t.substr(at + 1);
@@ -114,7 +108,7 @@ std::string parameterList(extcomplib& lib, int32_t row, bool method)
 {
     std::string out = "(";
     bool open = false;
-    const std::string sign = textOf(txtByReference);
+    const std::string sign = REStext(txtByReference);
     const int count = EXTCOMPparamCount(lib, row, false);
     for (int n = 1; n <= count; ++n) {
         str255 nameText;
@@ -282,7 +276,7 @@ void EXTCOMPtypeName(int32_t type, std::string& out)
             number = 8772;
         break;
     }
-    out = textOf(number);
+    out = REStext(number);
     for (char& c : out)
         c = char(std::toupper(static_cast<unsigned char>(c)));
 }
@@ -292,7 +286,7 @@ std::string EXTCOMPbrowserMemberName(extcomplib& lib, int32_t row, int kind)
     std::string text = itemText(lib, row);
     const int32_t id = EXTCOMPgetItemLong(lib, row);
     if (kind == EXTbrowserEvents && id < 0)
-        text = textOf(txtFirstStandardEvent - id);
+        text = REStext(txtFirstStandardEvent - id);
     if (kind == EXTbrowserConstants)
         if (const size_t tilde = text.find('~'); tilde != std::string::npos)
             text = text.substr(tilde + 1);
@@ -310,14 +304,14 @@ std::string EXTCOMPbrowserSyntaxOf(extcomplib& lib, int32_t row, int kind)
     if (kind == EXTbrowserEvents && id < 0)
         description = standardEventText(id);
     if (kind == EXTbrowserProperties) {
-        out = textOf(txtPropertySyntax);
+        out = REStext(txtPropertySyntax);
         out = replaceFirst(out, name);
         out = replaceFirst(out, typeMarked(int32_t(flags & 0xFF)));
         std::string notes;
         if (flags & flagIsValue)
-            notes = textOf(txtIsValue);
+            notes = REStext(txtIsValue);
         if (flags & flagRuntimeOnly)
-            notes += (notes.empty() ? "" : ",") + textOf(txtRuntimeOnly);
+            notes += (notes.empty() ? "" : ",") + REStext(txtRuntimeOnly);
         if (!notes.empty())
             out += " {" + notes + "}";
     } else if (kind == EXTbrowserMethods || kind == EXTbrowserEvents) {
@@ -390,7 +384,7 @@ void EXTCOMPbrowserFillKinds(extcompbrowser& w)
         if (qlist* l = w.kindField->getList())
             l->clearAllRows();
         for (int k : w.kinds)
-            w.kindField->addLine(textOf(txtKinds[k]));
+            w.kindField->addLine(REStext(txtKinds[k]));
     }
     // The kind chosen before stays while the component has it.
     size_t line = 0;

@@ -50,17 +50,11 @@ constexpr int32_t classLocked = 0x1;
 
 std::string plain(const strxxx& s) { return std::string(reinterpret_cast<const char*>(s.chars()), size_t(s.length())); }
 
-std::string textOf(int number)
-{
-    str255 t;
-    RESloadStringConv(number, t, STRtagInternal);
-    return plain(t);
-}
 
 // A text with its first "$" replaced (appended when it has none).
 std::string withName(int number, const std::string& name)
 {
-    std::string t = textOf(number);
+    std::string t = REStext(number);
     const size_t at = t.find('$');
     if (at == std::string::npos)
         return t + name;
@@ -210,7 +204,7 @@ bool extcomplibfield::contextMenu(os::Win win, qpoint at)
     for (int32_t c = EXTlibCmdSetup; c <= EXTlibCmdEveryLibrary; ++c) {
         if (c == EXTlibCmdRemove && !s.hasRemove)
             continue;
-        std::string text = textOf(txtFirstMenuLine + (c - EXTlibCmdSetup));
+        std::string text = REStext(txtFirstMenuLine + (c - EXTlibCmdSetup));
         if (c == EXTlibCmdThisLibrary && manager)
             if (const size_t dollar = text.find('$'); dollar != std::string::npos)
                 text.replace(dollar, 1, libraryName(*manager->library));
@@ -277,7 +271,7 @@ bool EXTCOMPaddLibrary(extcomplibwin& w)
     std::vector<FLDpopupLine> lines;
     for (const std::string& f : files)
         lines.push_back({f, false, false});
-    lines.push_back({textOf(txtFromFile), false, false});
+    lines.push_back({REStext(txtFromFile), false, false});
     qpoint at{0, 0};
     if (fldbasic* add = WNDfieldByNumber(&w, EXTlibFieldAdd))
         WNDmapWindowPoint(add->fieldWindow, 0, &at);
@@ -367,7 +361,7 @@ void EXTCOMPfillLibraryTree(extcomplibfield& tree)
             if (((lib->flags & ECOflagBackground) != 0) != g.background || (lib->folderIndex != 0) != (g.folder != 0))
                 continue;
             if (!group)
-                group = tree.addNode(textOf(g.text), 0, g.icon, false, nullptr, 0, nullptr, nullptr, true);
+                group = tree.addNode(REStext(g.text), 0, g.icon, false, nullptr, 0, nullptr, nullptr, true);
             if (group)
                 addLibrary(lib, group);
         }
@@ -415,7 +409,7 @@ void showComponents(extcomplibwin& w, extcomplib* lib)
             // The object's class path comes before its last backslash.
             if (const size_t cut = name.rfind('\\'); cut != std::string::npos)
                 name.erase(0, cut + 1);
-            w.components->insertLine(++line, name.empty() ? textOf(txtNoObjectName) : name);
+            w.components->insertLine(++line, name.empty() ? REStext(txtNoObjectName) : name);
         }
     }
     if (line > 0)
@@ -436,7 +430,7 @@ void EXTCOMPshowLibrary(extcomplibwin& w)
         path = plain(p);
         if (lib->parent)
             state = withName(txtPartOf, plain(lib->parent->name)) + ", ";
-        state += textOf((lib->flags & ECOflagAlwaysActive) ? txtAlwaysActive
+        state += REStext((lib->flags & ECOflagAlwaysActive) ? txtAlwaysActive
                         : (lib->flags & ECOflagActive)     ? txtActive
                                                            : txtInactive);
         name = plain(lib->name);
@@ -612,7 +606,7 @@ int EXTCOMPopenLibraryWindow(tqappfile& library)
     const std::string name = libraryName(library);
     std::string title = withName(txtTitle, name);
     if (w->readOnly)
-        title = textOf(txtReadOnly) + title;
+        title = REStext(txtReadOnly) + title;
     str255 t;
     t.set(title.data(), int(title.size()), STRtagInternal);
     XWNDsetTitle(o, t);

@@ -56,12 +56,6 @@ std::string textOf(const strxxx& s)
     return std::string(t.cstring(STRtagInternal), size_t(t.length()));
 }
 
-std::string loaded(int number)
-{
-    str255 t;
-    RESloadStringConv(number, t, STRtagInternal);
-    return textOf(t);
-}
 
 void setText(fldbasic* f, const std::string& text)
 {
@@ -109,7 +103,7 @@ public:
                                 ((f.icon & DXMcurrentFileBit) ? "  *" : ""));
         } else if (levels.level() == 1) {
             heading = textHeadingGroups;
-            shown = {loaded(DXMtextGroup1), loaded(DXMtextGroup2)};
+            shown = {REStext(DXMtextGroup1), REStext(DXMtextGroup2)};
         } else if (DXMslotRecord* r = record()) {
             heading = textHeadingSlots;
             for (const DXMslotLine& s : r->group(levels.group()))
@@ -119,7 +113,7 @@ public:
             list->insertLine(int32_t(i + 1), shown[i]);
         if (!shown.empty())
             list->setCurrentLine(1, true);
-        setText(WNDfieldByNumber(this, DXMbrowserFieldHeading), loaded(heading));
+        setText(WNDfieldByNumber(this, DXMbrowserFieldHeading), REStext(heading));
         str255 status;
         DXMstatusText(levels.level(), int(shown.size()), status);
         setText(WNDfieldByNumber(this, DXMbrowserFieldStatus), textOf(status));

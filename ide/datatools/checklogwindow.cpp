@@ -29,12 +29,6 @@ constexpr int txtNothingPending = 12506, txtSomeLeft = 12507, txtAllRepaired = 1
 // The list grows with the window.
 constexpr uint32_t floatStretch = 2;
 
-std::string loaded(int number)
-{
-    str255 t;
-    RESloadStringConv(number, t, STRtagInternal);
-    return std::string(t.cstring(STRtagInternal), size_t(t.length()));
-}
 
 str255 internal(const std::string& s)
 {
@@ -67,8 +61,8 @@ public:
         list = new fldhlist(&rec);
         list->setDefaults();
         list->setColumnCount(2);
-        list->setTitles(loaded(txtTitles) + "," + loaded(txtFinding));
-        list->setWidths(loaded(txtWidths));
+        list->setTitles(REStext(txtTitles) + "," + REStext(txtFinding));
+        list->setWidths(REStext(txtWidths));
         list->createWindow(rec);
         WNDsetFloat(list->fieldWindow, floatStretch);
         show();
@@ -178,9 +172,9 @@ void DXMrepairFromLog()
         MSGokText(txtNothingPending, false);
         return;
     }
-    std::string question = loaded(txtAskRepair);
+    std::string question = REStext(txtAskRepair);
     if (const size_t at = question.find('$'); at != std::string::npos)
-        question.replace(at, 1, loaded(txtRepairWhat));
+        question.replace(at, 1, REStext(txtRepairWhat));
     if (!MSGnoYes(internal(question), false))
         return;
     const bool working = PRGopenTextNumber(txtRepairing);

@@ -56,12 +56,6 @@ std::string textOf(const strxxx& s)
     return std::string(t.cstring(STRtagInternal), size_t(t.length()));
 }
 
-std::string loaded(int number)
-{
-    str255 t;
-    RESloadStringConv(number, t, STRtagInternal);
-    return textOf(t);
-}
 
 str255 internal(const std::string& s)
 {
@@ -72,7 +66,7 @@ str255 internal(const std::string& s)
 
 std::string withName(int text, const std::string& name)
 {
-    std::string t = loaded(text);
+    std::string t = REStext(text);
     if (const size_t at = t.find('$'); at != std::string::npos)
         t.replace(at, 1, name);
     return t;
@@ -124,7 +118,7 @@ std::vector<std::string> formatNames()
 {
     std::vector<std::string> out;
     for (int n = XFRtextFormats;; ++n) {
-        std::string name = loaded(n);
+        std::string name = REStext(n);
         if (name.empty())
             break;
         out.push_back(name);
@@ -154,10 +148,10 @@ fldhlist* makeHeadedList(fldbasic* parent, int32_t number, int titlesText, int w
     rec.style |= FLDstyleVisible | FLDstyleVScroll;
     auto* list = new fldhlist(&rec);
     list->setDefaults();
-    const std::string titles = loaded(titlesText);
+    const std::string titles = REStext(titlesText);
     list->setColumnCount(int32_t(std::count(titles.begin(), titles.end(), ',') + 1));
     list->setTitles(titles);
-    list->setWidths(loaded(widthsText));
+    list->setWidths(REStext(widthsText));
     list->createWindow(rec);
     WNDsetFloat(list->fieldWindow, floatStretch);
     return list;
@@ -322,7 +316,7 @@ public:
             setChecked(field(XFRfieldUpdate), set.flagB != 0);
             setChecked(field(XFRfieldInsert), set.flagB == 0);
             setText(field(XFRfieldImportFile), importFile);
-            setText(field(XFRfieldFormatName), loaded(XFRtextFormats - 1 + set.format));
+            setText(field(XFRfieldFormatName), REStext(XFRtextFormats - 1 + set.format));
         }
         columnsChanged();
         FLDsetFocusField(columns);
@@ -334,7 +328,7 @@ public:
     {
         const std::string name = XFRlibraryName(library);
         const std::string title = library ? withName(isExport() ? txtExportTitle : txtImportTitle, name)
-                                          : loaded(isExport() ? txtExportNoLibrary : txtImportNoLibrary);
+                                          : REStext(isExport() ? txtExportNoLibrary : txtImportNoLibrary);
         if (windowObject)
             XWNDsetTitle(windowObject, internal(title));
         ctx.init(library);
@@ -672,7 +666,7 @@ public:
         const int title = kind == XFRpickWindowClass ? txtPickWindowClass
                           : kind == XFRpickFileClass ? txtPickFileClass
                                                      : txtPickLibrary;
-        XWNDsetTitle(windowObject, internal(loaded(title)));
+        XWNDsetTitle(windowObject, internal(REStext(title)));
         FLDsetFocusField(list);
     }
 

@@ -25,12 +25,6 @@ std::string textOf(const strxxx& s)
     return std::string(reinterpret_cast<const char*>(t.chars()), size_t(t.length()));
 }
 
-std::string loaded(int number)
-{
-    str255 t;
-    RESloadStringConv(number, t, STRtagInternal);
-    return textOf(t);
-}
 
 constexpr char marked = '*';
 constexpr char sortsFirst = '\x01';  // a marker that sorts before the space while the lines are made
@@ -162,7 +156,7 @@ void FCEsizeShow(FCEsizeDialog& d)
 {
     filefmt fmt(d.editor.library(), d.editor.cls.number);
     FILEFMTestimate est = fmt.estimateSize(0);
-    std::string text = loaded(FCEtxtEstimate);
+    std::string text = REStext(FCEtxtEstimate);
     for (int64_t bytes : {est.fixedBytes, est.variableBytes}) {
         size_t dollar = text.find('$');
         if (dollar != std::string::npos)

@@ -35,20 +35,14 @@ const FLDCREATE* popupRecord()
     return &r;
 }
 
-std::string textOf(int number)
-{
-    str255 t;
-    RESloadStringConv(number, t, STRtagInternal);
-    return std::string(reinterpret_cast<const char*>(t.chars()), size_t(t.length()));
-}
 
 // A modifier's name; in key mode the platform's own when the text module has one.
 std::string modifierName(int keyModeText, int text, bool keyMode)
 {
     if (keyMode)
-        if (std::string own = textOf(keyModeText); !own.empty())
+        if (std::string own = REStext(keyModeText); !own.empty())
             return own;
-    return textOf(text);
+    return REStext(text);
 }
 
 }  // namespace
@@ -66,7 +60,7 @@ std::string POPkeyName(const qkey& key, bool keyMode)
     if (key.isCtrl())
         out += modifierName(textCtrl0, textCtrl, keyMode);
     if (key.isShift())
-        out += textOf(textShift);
+        out += REStext(textShift);
     if (key.isAlt())
         out += modifierName(textAlt0, textAlt, keyMode);
     if (key.isVirtual())

@@ -51,13 +51,6 @@ const FLDCREATE* recordOf(uint32_t templateNumber)
     return templateNumber == TREEDnodesTemplate ? &nodes : &ident;
 }
 
-std::string textOf(int32_t number)
-{
-    str255 t;
-    RESloadString(number, t);
-    t.convertCharset(STRtagInternal);
-    return std::string(reinterpret_cast<const char*>(t.chars()), size_t(t.length()));
-}
 
 // A menu line's text with the number put in place of its "$".
 std::string withNumber(const std::string& text, int32_t n)
@@ -142,7 +135,7 @@ void fldtreedesign::redrawAndForget()
 void fldtreedesign::buildMenu(qmenuref& ref, const TREEnode& node)
 {
     MENUcreateFresh(ref, TREEDmenu);
-    MENUsetTitle(ref, textOf(TREEDmenu));
+    MENUsetTitle(ref, REStext(TREEDmenu));
     MENUbuildFromTexts(ref, TREEDmenu + 1, false);
     MENUcheckCommand(ref, TREEDcmdExpandable, (node.state & TREEnExpandable) != 0);
     MENUcheckCommand(ref, TREEDcmdEditable, (node.extra & TREExStoredEditable) != 0);
@@ -301,7 +294,7 @@ bool treenodeswindow::open()
         tree->recalcWidth();
         tree->setScrollRange(true);
     } else {
-        TREEnode* node = tree->addNode(textOf(TREEDtxtNewNode), 0, 0, true, nullptr, 0, nullptr, nullptr, false);
+        TREEnode* node = tree->addNode(REStext(TREEDtxtNewNode), 0, 0, true, nullptr, 0, nullptr, nullptr, false);
         node->state |= TREEnExpanded | TREEnEditable;
         node->extra = uint8_t(node->extra & ~TREExStoredEditable);
         tree->setListCurrentLine(1);
@@ -323,17 +316,17 @@ TREEnode* treenodeswindow::addNode(int32_t button)
     TREEnode* node = nullptr;
     switch (button) {
     case TREEDfieldAddTop:
-        node = tree->addNode(textOf(TREEDtxtNewNode), 0, 0, true, nullptr, 0, nullptr, nullptr, false);
+        node = tree->addNode(REStext(TREEDtxtNewNode), 0, 0, true, nullptr, 0, nullptr, nullptr, false);
         break;
     case TREEDfieldAddSibling:
         if (!at)
             return nullptr;
-        node = tree->addNode(textOf(TREEDtxtNewSibling), 0, 0, true, at->parent, 0, nullptr, nullptr, false);
+        node = tree->addNode(REStext(TREEDtxtNewSibling), 0, 0, true, at->parent, 0, nullptr, nullptr, false);
         break;
     case TREEDfieldAddChild:
         if (at && !at->expanded())
             tree->toggleRow(tree->rowOfNode(at), true);
-        node = tree->addNode(textOf(TREEDtxtNewChild), 0, 0, true, at, 0, nullptr, nullptr, false);
+        node = tree->addNode(REStext(TREEDtxtNewChild), 0, 0, true, at, 0, nullptr, nullptr, false);
         break;
     default: return nullptr;
     }

@@ -57,17 +57,11 @@ std::string plain(strxxx& s)
     return std::string(reinterpret_cast<const char*>(s.chars()), size_t(s.length()));
 }
 
-std::string loaded(int n)
-{
-    str255 t;
-    RESloadStringConv(n, t, STRtagInternal);
-    return plain(t);
-}
 
 // A text with its "$" replaced.
 std::string withName(int n, const std::string& name)
 {
-    std::string t = loaded(n);
+    std::string t = REStext(n);
     if (size_t at = t.find('$'); at != std::string::npos)
         t.replace(at, 1, name);
     return t;
@@ -189,9 +183,9 @@ void fldstylegrid::getCellText(int32_t row, int32_t column, fldval& out)
     if (row == headingRow) {
         std::string heading;
         if (column == nameColumn)
-            heading = loaded(STYLEtxtNameHeading);
+            heading = REStext(STYLEtxtNameHeading);
         else if (column == textColumn) {
-            heading = loaded(STYLEtxtTextHeading);
+            heading = REStext(STYLEtxtTextHeading);
             heading.resize(heading.size() > 3 ? heading.size() - 3 : 0);
         }
         setText(out, heading);
@@ -483,7 +477,7 @@ void fldstyleeditor::fillPlatforms(bool selectFirst, const std::string& name)
         if (!name.empty() && text == name)
             current = int32_t(platformOfLine.size());
     };
-    add(loaded(STYLEtxtAllPlatforms), 0);
+    add(REStext(STYLEtxtAllPlatforms), 0);
     for (int32_t p = 1; p <= builtinPlatforms; ++p)
         add(builtinPlatformName(p), p);
     for (int32_t row = 1; t->platforms && row <= t->platforms->rowCount(); ++row)
@@ -537,7 +531,7 @@ void fldstyleeditor::newEntry(bool isStyle)
     fldstyletable* t = tableOf(library);
     if (!t || readOnly)
         return;
-    const std::string base = withName(STYLEtxtNewName, loaded(isStyle ? STYLEtxtStyleKind : STYLEtxtPlatformKind));
+    const std::string base = withName(STYLEtxtNewName, REStext(isStyle ? STYLEtxtStyleKind : STYLEtxtPlatformKind));
     std::string name = base;
     for (int n = 2; isStyle ? t->findStyleByName(name) != 0 : t->findPlatformByName(name) != 0; ++n)
         name = base + std::to_string(n);
@@ -896,7 +890,7 @@ std::string STYLEeditorTitle(tqappfile& library, bool readOnly)
     LIBlibraryName(&library, name);
     const std::string title = withName(STYLEtxtTitle, plain(name));
     // "Read-only: " reads as the title's first words.
-    return readOnly ? loaded(STYLEtxtReadOnly) + title : title;
+    return readOnly ? REStext(STYLEtxtReadOnly) + title : title;
 }
 
 fldstyleeditor* STYLEfindEditor(const tqappfile* library)

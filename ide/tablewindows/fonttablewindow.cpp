@@ -44,12 +44,6 @@ const char* const tableNames[2 * FONTplatformCount] = {
 
 std::string plain(const strxxx& s) { return std::string(reinterpret_cast<const char*>(s.chars()), size_t(s.length())); }
 
-std::string textOf(int number)
-{
-    str255 t;
-    RESloadStringConv(number, t, STRtagInternal);
-    return plain(t);
-}
 
 str255 internal(const std::string& s)
 {
@@ -83,7 +77,7 @@ public:
             if (at.x == -1 && at.y == -1)
                 at = qpoint{4, 4};
             WNDmapWindowPoint(win, 0, &at);
-            const std::vector<FLDpopupLine> lines = {{textOf(txtSaveSettings), false, false}};
+            const std::vector<FLDpopupLine> lines = {{REStext(txtSaveSettings), false, false}};
             if (MNUtrackFieldLines(lines, at.x, at.y, at.x, at.y) == 1)
                 window->command(FONTcommandSaveSettings);
             return 1;
@@ -205,7 +199,7 @@ void tfonttablewindow::fill()
         return;
     if (firstFill) {
         for (int32_t c = firstPlatformColumn; c <= gridColumns; ++c)
-            grid->setCellText(textOf(txtFirstPlatform + c - firstPlatformColumn), headerRow, c, false);
+            grid->setCellText(REStext(txtFirstPlatform + c - firstPlatformColumn), headerRow, c, false);
         grid->setColumnWidth(0, numberColumnWidth, false);
         for (int32_t c = 1; c < gridColumns; ++c)
             grid->setColumnWidth(c, platformColumnWidth, false);
@@ -406,14 +400,14 @@ int FONTopenTableWindow(tqappfile* library, bool report)
     IDEmakeOkAndCancel(w);
 
     w->fill();
-    std::string title = textOf(txtTitle);
+    std::string title = REStext(txtTitle);
     str255 name;
     name = library->internalName;
     name.convertCharset(STRtagInternal);
     if (const size_t at = title.find('$'); at != std::string::npos)
         title.replace(at, 1, plain(name));
     if (w->readOnly)
-        title = textOf(txtReadOnly) + title;
+        title = REStext(txtReadOnly) + title;
     XWNDsetTitle(o, internal(title));
     CFGrect saved;
     CFGgetRect(FONTsettingsGroup, saved);

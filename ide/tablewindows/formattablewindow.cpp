@@ -51,12 +51,6 @@ const windowKind* kindOf(int32_t id)
 
 std::string plain(const strxxx& s) { return std::string(reinterpret_cast<const char*>(s.chars()), size_t(s.length())); }
 
-std::string textOf(int number)
-{
-    str255 t;
-    RESloadStringConv(number, t, STRtagInternal);
-    return plain(t);
-}
 
 str255 internal(const std::string& s)
 {
@@ -219,7 +213,7 @@ bool tformattablewindow::checkEntry(std::string& error)
         return true;
     if (type == FMTtableMasks ? FMTTABcheckMask(text) : FMTTABcheckFormat(type, text))
         return true;
-    error = textOf(type == FMTtableMasks ? txtBadMask : txtBadFormat);
+    error = REStext(type == FMTtableMasks ? txtBadMask : txtBadFormat);
     return false;
 }
 
@@ -281,14 +275,14 @@ void tformattablewindow::cancel()
 void tformattablewindow::applyAccess()
 {
     readOnly = library->readOnly;
-    std::string title = textOf(kindOf(windowId) ? kindOf(windowId)->title : 0);
+    std::string title = REStext(kindOf(windowId) ? kindOf(windowId)->title : 0);
     const std::string name = libraryName(*library);
     if (const size_t at = title.find('$'); at != std::string::npos)
         title.replace(at, 1, name);
     else
         title += name;
     if (readOnly)
-        title = textOf(txtReadOnly) + title;
+        title = REStext(txtReadOnly) + title;
     if (windowObject)
         XWNDsetTitle(windowObject, internal(title));
     for (fldbasic* f = firstChild; f; f = f->nextSibling)
