@@ -364,7 +364,9 @@ bool DMjournal::mappingFits()
     }
     if (end_ <= mappedSize_)
         return true;
-    if (::ftruncate(mapFd_, end_) != 0)
+    // The new end's blocks are taken now: grown sparse, a full disk would come up as a fault on the
+    // first copy into the mapping instead of as the error a write gives (the frames then go by write).
+    if (::posix_fallocate(mapFd_, mappedSize_, end_ - mappedSize_) != 0)
         return false;
     mappedSize_ = end_;
     return true;
