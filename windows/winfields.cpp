@@ -288,6 +288,19 @@ int winfielditem::callMethod(int m1, int m2, int m3, notationparams& params, fld
     if (f && m2 == 0 && m3 == 0 && !f->inDesign())
         if (fldwininst* w = WINSTof(FLDgetTopParent(f)); w && w->liveInstance() && fieldAssignment(*w, *f, m1, params, result))
             return 1;
+    // $method is the field's first method: what $methods.$first() names, and a name after it.
+    if (f && m1 == NOTidMethod && m3 == 0 && !f->inDesign())
+        if (fldwininst* w = WINSTof(FLDgetTopParent(f)); w && w->liveInstance())
+            if (wininst* i = w->windowInstance(); i && INSTisValid(i, 0)) {
+                if (m2 == 0)
+                    return INSTlineMethodsGroup(*i, SUBWINinstanceLineOf(*i, f), this, fieldMethods, NOTidFirst, 0,
+                                                params, result);
+                fldval first;
+                if (!INSTlineMethodsGroup(*i, SUBWINinstanceLineOf(*i, f), this, fieldMethods, NOTidFirst, 0, params,
+                                          first))
+                    return 0;
+                return NOTcallReferred(first, m2, 0, params, result);
+            }
     // The methods of the field's line, at the class level that defines them.
     if (f && m1 == fieldMethods && !f->inDesign())
         if (fldwininst* w = WINSTof(FLDgetTopParent(f)); w && w->liveInstance())
