@@ -71,6 +71,35 @@ protected:
         return what;
     }
 
+    // The table index that a damaged row describes: opened again, the people class loads with the
+    // index made (and without the one gone), the check logs the table index as damaged, and after
+    // the repair the check finds nothing. The file is left open.
+    void expectTableIndexMended(int32_t slot, int32_t made, int32_t gone = 0)
+    {
+        EXPECT_EQ(opened(), std::to_string(peopleCount));
+        ASSERT_EQ(open("PEOPLE.DF1", f), 0);
+        {
+            work w(dm);
+            people = DMclassByName(*f, w.t, str255("PEOPLE", STRtagInternal), true, false);
+            ASSERT_NE(people, nullptr) << w.t.pendingError;
+            EXPECT_NE(DMfindIndexObject(*people, made), nullptr);
+            if (gone && gone != made)
+                EXPECT_EQ(DMfindIndexObject(*people, gone), nullptr);
+            w.rollback();
+        }
+        const int32_t indexTable = f->indexTable->number;
+        EXPECT_EQ(DMcheckAll(*f, {slot}, true, true, true, false), 1);
+        bool logged = false;
+        for (const DMproblem& p : DMproblemsOf(*f))
+            logged = logged || (p.code == DMproblemIndexDamaged && p.slot == indexTable && p.index == classNumbers);
+        EXPECT_TRUE(logged);
+        ASSERT_EQ(DMrepairProblems(*f), 0);
+        EXPECT_EQ(DMcheckAll(*f, {slot}, true, true, true, false), 0);
+        people = nullptr;
+    }
+
+    // The index table's index of class numbers.
+    static constexpr int32_t classNumbers = 16386;
     std::string good;
 };
 
@@ -169,27 +198,9 @@ TEST_F(Damage, ATableIndexWhoseRowDescribesAnotherKeyKeepsItsOwn)
         ASSERT_EQ(w.commit(), 0);
     }
     const int32_t slot = people->number;
-    const int32_t indexTable = f->indexTable->number;
     people = nullptr;
     close(f);
-
-    EXPECT_EQ(opened(), std::to_string(peopleCount));
-    ASSERT_EQ(open("PEOPLE.DF1", f), 0);
-    {
-        work w(dm);
-        people = DMclassByName(*f, w.t, str255("PEOPLE", STRtagInternal), true, false);
-        ASSERT_NE(people, nullptr) << w.t.pendingError;
-        EXPECT_NE(DMfindIndexObject(*people, made), nullptr);
-        w.rollback();
-    }
-    EXPECT_EQ(DMcheckAll(*f, {slot}, true, true, true, false), 1);
-    bool logged = false;
-    for (const DMproblem& p : DMproblemsOf(*f))
-        logged = logged || (p.code == DMproblemIndexDamaged && p.slot == indexTable && p.index == 16386);
-    EXPECT_TRUE(logged);
-    ASSERT_EQ(DMrepairProblems(*f), 0);
-    EXPECT_EQ(DMcheckAll(*f, {slot}, true, true, true, false), 0);
-    people = nullptr;
+    expectTableIndexMended(slot, made);
     close(f);
     EXPECT_NE(readFile(path("PEOPLE.DF1")).find(stored), std::string::npos);
 }
@@ -253,7 +264,6 @@ namespace {
 // the check logs the row and the repair writes it right.
 TEST_F(Damage, ATableIndexWhoseRowSaysItIsOffIsStillKept)
 {
-    constexpr int32_t classNumbers = 16386;
     // Its row: the descriptor (column, unique, switched off, ...) comes just before the stored key
     // of two parts, the class number and the sequence number.
     const std::string stored("\x00\x02\x00\x02\x04\x00\x05\x00\x00\x00\xff\xff\x06", 13);
@@ -291,27 +301,7 @@ TEST_F(Damage, ATableIndexWhoseRowSaysItIsOffIsStillKept)
     const int32_t slot = people->number;
     people = nullptr;
     close(f);
-
-    EXPECT_EQ(opened(), std::to_string(peopleCount));
-    ASSERT_EQ(open("PEOPLE.DF1", f), 0);
-    {
-        work w(dm);
-        people = DMclassByName(*f, w.t, str255("PEOPLE", STRtagInternal), true, false);
-        ASSERT_NE(people, nullptr) << w.t.pendingError;
-        EXPECT_NE(DMfindIndexObject(*people, kept), nullptr);
-        if (dropped != kept)
-            EXPECT_EQ(DMfindIndexObject(*people, dropped), nullptr);
-        w.rollback();
-    }
-    const int32_t indexTable = f->indexTable->number;
-    EXPECT_EQ(DMcheckAll(*f, {slot}, true, true, true, false), 1);
-    bool logged = false;
-    for (const DMproblem& p : DMproblemsOf(*f))
-        logged = logged || (p.code == DMproblemIndexDamaged && p.slot == indexTable && p.index == classNumbers);
-    EXPECT_TRUE(logged);
-    ASSERT_EQ(DMrepairProblems(*f), 0);
-    EXPECT_EQ(DMcheckAll(*f, {slot}, true, true, true, false), 0);
-    people = nullptr;
+    expectTableIndexMended(slot, kept, dropped);
     close(f);
 }
 
