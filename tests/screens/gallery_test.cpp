@@ -297,6 +297,15 @@ TEST_F(Gallery, Containers)
 {
     ASSERT_TRUE(open(2));
     pictures(2);
+    // The tabs of an enabled strip are labelled in the button text colour, not in grey.
+    for (const Cell& c : batches[2].cells)
+        if (std::string(c.picture) == "tabstrip-enabled") {
+            // The first tab's label, "One", clear of the tab's outline.
+            const Rect r = of(c);
+            const Rect label{r.left + 16, r.top + 8, r.left + 38, r.top + 18};
+            // (Grey text, 0x808080 at its darkest, has no dark pixel.)
+            EXPECT_GT(shot.dark(label), 15) << keep("tabs");
+        }
 }
 TEST_F(Gallery, BackgroundObjects)
 {
