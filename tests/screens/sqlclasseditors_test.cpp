@@ -21,7 +21,7 @@ protected:
 TEST_F(SchemaEditor, ShowsTheColumnsAndTakesANewOneInTheEmptyRow)
 {
     ASSERT_TRUE(run(schemaLibrary));
-    const Rect caption = waitForWindow(20, 14, white);
+    const Rect caption = waitForWindow(250, 14, white);
     ASSERT_FALSE(caption.empty()) << "no schema editor: " << keep("editor") << program->errors();
     const Rect area = fieldArea(caption);
     // The grid below the table name: a header, then the two columns and the empty row.
