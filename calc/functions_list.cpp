@@ -9,6 +9,7 @@
 // end of the evaluation takes it down whatever happens.
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "calc/functions.h"
@@ -16,6 +17,7 @@
 #include "calc/services.h"
 #include "core/locale.h"
 #include "core/strings.h"
+#include "core/textutils.h"
 #include "rows/cellview.h"
 #include "rows/qlist.h"
 #include "rows/recdef.h"
@@ -86,6 +88,29 @@ bool listReference(CALCcall& c, int k, FVALREF& out)
     return CALCcurrentList(c.transaction(), out);
 }
 
+// A column named through the list itself (total(lList, lList.Price)): the list's own column of
+// that name; 0 when the reference names another list's column or no column.
+int columnNamedThroughList(qlist& list, const FVALREF& listRef, const FVALREF& column)
+{
+    const LSTrefServices& rs = LSTrefServicesGet();
+    if (!rs.name)
+        return 0;
+    str255 listName, columnName;
+    rs.name(listRef, false, listName);
+    rs.name(column, false, columnName);
+    const int32_t prefix = listName.length();
+    if (prefix <= 0 || columnName.length() <= prefix + 1 || columnName.chars()[prefix] != '.')
+        return 0;
+    const auto text = [](const str255& s, int from, int n) {
+        return std::string_view(reinterpret_cast<const char*>(s.chars()) + from, std::size_t(n));
+    };
+    if (!STRsameNoCase(text(columnName, 0, prefix), text(listName, 0, prefix)))
+        return 0;
+    str255 tail;
+    tail.set(columnName.chars() + prefix + 1, columnName.length() - prefix - 1, columnName.tag());
+    return list.findColumnByName(tail);
+}
+
 // 40: the cell at (list, row, column); 41: the column's total, or the selected row count.
 int listCell(CALCcall& c)
 {
@@ -100,6 +125,8 @@ int listCell(CALCcall& c)
     if (named ? listReference(c, 0, listRef) : CALCcurrentList(c.transaction(), listRef))
         list = CALCreadList(c.transaction(), listRef, holder);
     int col = list && column ? list->findColumnByRef(*column, true) : 0;
+    if (list && column && col <= 0 && named)
+        col = columnNamedThroughList(*list, listRef, *column);
     if (!list || col <= 0) {
         first.setLong(0);
         return 0;

@@ -797,6 +797,18 @@ void writeIntroduction(std::ostringstream& md)
           "`lValue`, `lTotal`, `lPrice`, `lOther` (numbers), `lCount` (integer), `lText`, `lName` (character), "
           "`lFlag`, `lDate`, `lList`, `lRow`, the file class `Customer` (columns `Name`, `Balance`, `Joined`) and "
           "the methods `$report`, `$greet` and `Account.$deposit`.\n\n";
+    md << "### Calculations\n\n";
+    md << "A calculation is made of values, names, function calls and these operators, from the most binding to "
+          "the least: `*` and `/`; `+` and `-` (a `-` in front of a value turns its sign); the comparisons `=`, "
+          "`<>`, `<`, `>`, `<=` and `>=`; and `&` (and) and `|` (or), which bind alike. Operators of one level "
+          "work from left to right, and parentheses group. A comparison or `&` and `|` gives 1 for true and 0 "
+          "for false, and any value other than 0 counts as true (so a condition is turned round as `lFlag = "
+          "kFalse` or `lFlag = 0`). Texts stand in single or double quotes; they compare in the locale's "
+          "order, with case (`'abc' = 'ABC'` is 0), and a text that holds a number takes part in arithmetic as "
+          "that number (`'5' * 2` is 10); texts are joined by `join()`, not by `+`. A date plus or minus a "
+          "number of days is a date, and one date minus another is the number of days between them when it is "
+          "put into a number or integer variable. `#NULL` is the empty value: any operator with it gives it "
+          "back, and `isnull()` tells it.\n\n";
 }
 
 // The commands by section in the order of the examples, then the others by name.

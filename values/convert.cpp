@@ -309,10 +309,11 @@ double fldval::getNum(int& places, bool& ok)
         return DATEtoNumber(stamp, format);
     }
     case fftNumber:
+        // An empty number keeps its places: a total of zeros of a 2dp column is 0.00.
+        places = subtype_ & 31;
         if (storage_ == fvsNone || storage_ == fvsNull)
             return 0.0;
         makeInline();
-        places = subtype_ & 31;
         return in_.number;
     case fftSequence:
     case fftInteger: return getLong();
