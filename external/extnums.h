@@ -157,6 +157,10 @@ inline constexpr int32_t EXTdesignResolution = 96;
 
 // Whether data is of a library's picture format (its first parameter the data).
 inline constexpr uint32_t EXTmsgPictIsFormat = 0x3D0000;
+// Data in the host's picture form (wParam 1) or again in the library's own format (wParam 0).
+inline constexpr uint32_t EXTmsgPictShared = 0x3E0000;
+// The library's description of its format, as its returned text.
+inline constexpr uint32_t EXTmsgPictDescribe = 0x3F0000;
 
 // Host events a component field tells its component of (0x180000, the event in wParam).
 inline constexpr int32_t EXThostEventFocused = 117;
