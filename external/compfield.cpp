@@ -6,6 +6,7 @@
 
 #include "core/byteorder.h"
 #include "core/keys.h"
+#include "external/bytewords.h"
 #include "external/compdescribe.h"
 #include "external/compinspector.h"
 #include "external/compnames.h"
@@ -17,6 +18,7 @@
 #include "notation/params.h"
 #include "fields/attributes.h"
 #include "fields/fieldevent.h"
+#include "fields/paint.h"
 #include "fields/tree.h"
 #include "rows/crb.h"
 #include "rows/qlist.h"
@@ -27,6 +29,7 @@
 #include "windows/wrfmt.h"
 #include "os/window.h"
 #include "platform/wnd.h"
+#include "platform/xwnd.h"
 #include "platform/wndstate.h"
 
 namespace {
@@ -851,6 +854,20 @@ bool EXTFLDanswerQuery(extcomphost& field, int code, intptr_t lp, intptr_t& answ
     case EXTqueryEnabled: answer = FLDisDisabled(self) ? 0 : 1; return true;
     case EXTqueryHot: answer = !self->inDesign() && FLDglobals().hot == self ? 1 : 0; return true;
     case EXTqueryConstructed: answer = instance && instance->constructed && self->hasWindow() ? 1 : 0; return true;
+    case EXTqueryTopWindow: {
+        fldbasic* top = FLDgetTopParent(self);
+        answer = top && top != self && XWNDtopWindowField() == top ? 1 : 0;
+        return true;
+    }
+    case EXTquerySelected: answer = self->inDesign() && (self->stateFlags & FLDsSelected) ? 1 : 0; return true;
+    case EXTquerySelectionColours:
+        // The colours the field's own selection is drawn in: active or inactive as the base decides.
+        if (lp) {
+            BYTEputLong(reinterpret_cast<void*>(lp), FLDhighlightBackground(self), 1);
+            BYTEputLong(reinterpret_cast<uint8_t*>(lp) + 4, self->getHighlightColour(), 1);
+        }
+        answer = 0;
+        return true;
     default: return instance && instance->hostQuery(code, lp, answer, self);
     }
 }

@@ -21,7 +21,9 @@
 #include "external/extnums.h"
 #include "external/tests/compfixture.h"
 #include "fields/attributes.h"
+#include "fields/paint.h"
 #include "fields/tests/fixture.h"
+#include "platform/xwnd.h"
 #include "rows/crb.h"
 #include "rows/qlist.h"
 #include "values/fldval.h"
@@ -956,6 +958,46 @@ TEST_F(ComponentEvents, TheEventListOfAComponentFieldTakesTheComponentsEvents)
     ASSERT_EQ(remote.rowCount(), 2);
     EXPECT_EQ(text(remote, 1, FLDevlName), "evFocus");
     EXPECT_EQ(text(remote, 2, FLDevlName), "evLeave");
+}
+
+}  // namespace
+
+namespace {
+
+// The component asks where its field stands: in the top window or another, selected in design
+// mode or not, and the colours its selection is drawn in (the field base's, active while hot).
+TEST_F(ComponentFields, TheFieldTellsItsWindowItsDesignSelectionAndItsSelectionColours)
+{
+    extcompfld* back = make("SCRIPT", "Dial");
+    fldbasic* first = window;
+    window = openWindow();
+    extcompfld* front = make("SCRIPT", "Dial");
+    EXPECT_EQ(query(front, EXTqueryTopWindow), 1);
+    EXPECT_EQ(query(back, EXTqueryTopWindow), 0);
+    XWNDbringToFront(first->getWindowObject(), 1, 0);
+    EXPECT_EQ(query(back, EXTqueryTopWindow), 1);
+    EXPECT_EQ(query(front, EXTqueryTopWindow), 0);
+
+    // Selected counts in design mode only.
+    front->stateFlags |= FLDsSelected;
+    EXPECT_EQ(query(front, EXTquerySelected), 0);
+    front->stateFlags |= FLDsDesign;
+    EXPECT_EQ(query(front, EXTquerySelected), 1);
+    front->stateFlags &= uint8_t(~(FLDsSelected | FLDsDesign));
+
+    uint32_t colours[2] = {1, 1};
+    FLDglobals().appActive = true;
+    front->stateFlags |= FLDsHot;
+    WNDsendMessage(front->fieldWindow, EXTmsgFieldQuery, EXTquerySelectionColours, reinterpret_cast<intptr_t>(colours));
+    EXPECT_EQ(colours[0], FLDhighlightBackground(front));
+    EXPECT_EQ(colours[1], front->getHighlightColour());
+    const uint32_t active[2] = {colours[0], colours[1]};
+    front->stateFlags &= uint8_t(~FLDsHot);
+    WNDsendMessage(front->fieldWindow, EXTmsgFieldQuery, EXTquerySelectionColours, reinterpret_cast<intptr_t>(colours));
+    EXPECT_NE(colours[0], active[0]);
+    EXPECT_NE(colours[1], active[1]);
+    delete front;
+    delete back;
 }
 
 }  // namespace
