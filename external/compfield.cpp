@@ -24,6 +24,8 @@
 #include "rows/qlist.h"
 #include "rows/recdef.h"
 #include "values/fldval.h"
+#include "windows/windesignhandles.h"
+#include "windows/windesignsel.h"
 #include "windows/winnums.h"
 #include "windows/fieldmake.h"
 #include "windows/wrfmt.h"
@@ -859,7 +861,27 @@ bool EXTFLDanswerQuery(extcomphost& field, int code, intptr_t lp, intptr_t& answ
         answer = top && top != self && XWNDtopWindowField() == top ? 1 : 0;
         return true;
     }
-    case EXTquerySelected: answer = self->inDesign() && (self->stateFlags & FLDsSelected) ? 1 : 0; return true;
+    case EXTquerySelected: answer = self->inDesign() && FLDMODisSelected(self) ? 1 : 0; return true;
+    case EXTqueryDrawNameLabel:
+    case EXTqueryDrawBoxedLabel:
+    case EXTqueryDrawDesignLook:
+    case EXTqueryDrawHandles: {
+        answer = 0;
+        auto* dc = reinterpret_cast<os::Dc*>(lp);
+        if (!dc || !self->inDesign() || !FLDgetHwnd(self))
+            return false;
+        if (code == EXTqueryDrawHandles) {
+            if (FLDMODisSelected(self))
+                FLDMODdrawHandles(self, dc);
+        } else if (code == EXTqueryDrawDesignLook) {
+            FLDMODdrawLabels(self, dc, nullptr);
+        } else if (self->designBits & FLDdShowsName) {
+            qrect client;
+            WNDgetClientRect(FLDgetHwnd(self), &client);
+            FLDMODdrawFieldLabel(self, dc, client, nullptr, code == EXTqueryDrawBoxedLabel);
+        }
+        return false;
+    }
     case EXTquerySelectionColours:
         // The colours the field's own selection is drawn in: active or inactive as the base decides.
         if (lp) {

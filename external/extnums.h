@@ -127,6 +127,13 @@ inline constexpr int EXTqueryReportField = 30034;
 inline constexpr int EXTqueryTopWindow = 30024;         // the field's window is the top window
 inline constexpr int EXTquerySelected = 30026;          // selected in design mode
 inline constexpr int EXTquerySelectionColours = 30035;  // lParam: two words, background and text
+// Design marks the host draws into the context in lParam over the field's client area, leaving
+// the query unhandled: the name label (the second for the boxed style), the design appearance
+// (label or data name) and the selection squares.
+inline constexpr int EXTqueryDrawNameLabel = 30029;
+inline constexpr int EXTqueryDrawBoxedLabel = 30038;
+inline constexpr int EXTqueryDrawDesignLook = 30030;
+inline constexpr int EXTqueryDrawHandles = 30031;
 inline constexpr int EXTqueryHelpText = 30006;
 inline constexpr int EXTqueryChanged = 30040;
 inline constexpr int EXTqueryRefreshPropertyFlags = 30008;  // the component's members' flags again
