@@ -3,7 +3,7 @@
 // The font slots read the window or report font table of a library (a field's: the library of
 // its window's class) and its field styles' fonts; the attribute slots serve the field attached
 // to the window. Slots whose host service is not in this program (the name resolver's names, the
-// library preference) answer their failure value: 0, false or null, and change nothing. The
+// report being printed) answer their failure value: 0, false or null, and change nothing. The
 // object slots (15 to 17) are the object layer's (compobjhost.h).
 #include <algorithm>
 #include <cstring>
@@ -28,6 +28,7 @@
 #include "external/extnums.h"
 #include "fields/attributes.h"
 #include "fields/styletable.h"
+#include "library/libfile.h"
 #include "fields/tree.h"
 #include "library/libbase.h"
 #include "library/qspec.h"
@@ -333,7 +334,15 @@ uint8_t refreshLibrary(const strxxx& name)
     return 1;
 }
 
-uint8_t noLibraryFlag(void*, uint8_t*) { return 0; }
+// Slot 40: the library's setting 58 into flag; false, and the flag left alone, for no library.
+uint8_t libraryFlag58(tqappfile* library, uint8_t* flag)
+{
+    if (!library || !libfile::isRegistered(library))
+        return 0;
+    if (flag)
+        *flag = library->settings.flag58 ? 1 : 0;
+    return 1;
+}
 
 // clang-format off
 const cbslot::entry generalEntries[] = {
@@ -349,7 +358,7 @@ const cbslot::entry generalEntries[] = {
     {29, strict<answerZero>()}, {30, strict<trueRunTime>()}, {31, lax<objectOwner>()},
     {32, strict<messageBox>()}, {33, strict<noOperation>()}, {34, strict<noOperation>()},
     {35, strict<noOperation>()}, {36, strict<noOperation>()}, {37, strict<answerZero>()},
-    {38, strict<answerZero>()}, {39, strict<refreshLibrary>()}, {40, lax<noLibraryFlag>()},
+    {38, strict<answerZero>()}, {39, strict<refreshLibrary>()}, {40, lax<libraryFlag58>()},
 };
 // clang-format on
 

@@ -6,6 +6,7 @@
 
 #include "core/byteorder.h"
 #include "core/keys.h"
+#include "external/bytewords.h"
 #include "external/compdescribe.h"
 #include "external/compinspector.h"
 #include "external/compnames.h"
@@ -17,16 +18,20 @@
 #include "notation/params.h"
 #include "fields/attributes.h"
 #include "fields/fieldevent.h"
+#include "fields/paint.h"
 #include "fields/tree.h"
 #include "rows/crb.h"
 #include "rows/qlist.h"
 #include "rows/recdef.h"
 #include "values/fldval.h"
+#include "windows/windesignhandles.h"
+#include "windows/windesignsel.h"
 #include "windows/winnums.h"
 #include "windows/fieldmake.h"
 #include "windows/wrfmt.h"
 #include "os/window.h"
 #include "platform/wnd.h"
+#include "platform/xwnd.h"
 #include "platform/wndstate.h"
 
 namespace {
@@ -851,6 +856,40 @@ bool EXTFLDanswerQuery(extcomphost& field, int code, intptr_t lp, intptr_t& answ
     case EXTqueryEnabled: answer = FLDisDisabled(self) ? 0 : 1; return true;
     case EXTqueryHot: answer = !self->inDesign() && FLDglobals().hot == self ? 1 : 0; return true;
     case EXTqueryConstructed: answer = instance && instance->constructed && self->hasWindow() ? 1 : 0; return true;
+    case EXTqueryTopWindow: {
+        fldbasic* top = FLDgetTopParent(self);
+        answer = top && top != self && XWNDtopWindowField() == top ? 1 : 0;
+        return true;
+    }
+    case EXTquerySelected: answer = self->inDesign() && FLDMODisSelected(self) ? 1 : 0; return true;
+    case EXTqueryDrawNameLabel:
+    case EXTqueryDrawBoxedLabel:
+    case EXTqueryDrawDesignLook:
+    case EXTqueryDrawHandles: {
+        answer = 0;
+        auto* dc = reinterpret_cast<os::Dc*>(lp);
+        if (!dc || !self->inDesign() || !FLDgetHwnd(self))
+            return false;
+        if (code == EXTqueryDrawHandles) {
+            if (FLDMODisSelected(self))
+                FLDMODdrawHandles(self, dc);
+        } else if (code == EXTqueryDrawDesignLook) {
+            FLDMODdrawLabels(self, dc, nullptr);
+        } else if (self->designBits & FLDdShowsName) {
+            qrect client;
+            WNDgetClientRect(FLDgetHwnd(self), &client);
+            FLDMODdrawFieldLabel(self, dc, client, nullptr, code == EXTqueryDrawBoxedLabel);
+        }
+        return false;
+    }
+    case EXTquerySelectionColours:
+        // The colours the field's own selection is drawn in: active or inactive as the base decides.
+        if (lp) {
+            BYTEputLong(reinterpret_cast<void*>(lp), FLDhighlightBackground(self), 1);
+            BYTEputLong(reinterpret_cast<uint8_t*>(lp) + 4, self->getHighlightColour(), 1);
+        }
+        answer = 0;
+        return true;
     default: return instance && instance->hostQuery(code, lp, answer, self);
     }
 }

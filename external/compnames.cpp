@@ -8,6 +8,7 @@
 
 #include "core/charmap.h"
 #include "core/strings.h"
+#include "external/bytewords.h"
 #include "external/compstore.h"
 #include "external/extnums.h"
 #include "rows/qlist.h"
@@ -57,8 +58,7 @@ extnameindex::key extnameindex::makeKey(const strxxx& name, int32_t row)
     key k{};
     std::memcpy(k.data(), n.chars(), size_t(std::min(n.length(), nameBytes)));
     CHRSETupperText(k.data(), nameBytes, STRtagInternal);
-    for (int i = 0; i < 4; ++i)
-        k[size_t(nameBytes + i)] = uint8_t(uint32_t(row) >> (24 - 8 * i));
+    BYTEputLong(k.data() + nameBytes, uint32_t(row), 0);
     return k;
 }
 
@@ -85,8 +85,7 @@ int32_t extnameindex::find(extcomplib& lib, const strxxx& name, bool loose) cons
     auto at = std::lower_bound(keys_.begin(), keys_.end(), sought,
                                [](const key& a, const key& b) { return compare(a, b, false) < 0; });
     for (; at != keys_.end() && compare(sought, *at, false) == 0; ++at) {
-        const int32_t row = int32_t(uint32_t((*at)[5]) << 24 | uint32_t((*at)[6]) << 16 | uint32_t((*at)[7]) << 8 |
-                                    (*at)[8]);
+        const auto row = int32_t(BYTEgetLong(at->data() + nameBytes, 0));
         str255 candidate;
         rowName(lib, row, candidate);
         if (candidate.compareFlags(name, loose) == 0)
@@ -156,7 +155,7 @@ std::unique_ptr<extcompnames> EXTCOMPcopyNames(const extcompnames& from)
             return nullptr;
         auto made = std::make_unique<extnameindex>();
         for (const extnameindex::key& k : index->keys()) {
-            const int32_t row = int32_t(uint32_t(k[5]) << 24 | uint32_t(k[6]) << 16 | uint32_t(k[7]) << 8 | k[8]);
+            const auto row = int32_t(BYTEgetLong(k.data() + nameBytes, 0));
             str255 name;
             if (from.lib)
                 rowName(*from.lib, row, name);

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "core/byteorder.h"
+#include "external/bytewords.h"
 #include "external/compdescribe.h"
 #include "external/compstore.h"
 #include "external/extnums.h"
@@ -38,8 +39,8 @@ bool dataOf(const std::string& block, const uint8_t*& data, uint32_t& length)
     if (size < size_t(LIBtableHeader))
         return true;  // a fresh header: no data
     const bool swapped = (p[0] & otherOrder) != 0;
-    const uint32_t offset = swapped ? uint32_t(p[6] | p[7] << 8) : BYTEgetShortBE(p + 6);
-    const uint32_t n = swapped ? uint32_t(p[8] | p[9] << 8 | p[10] << 16 | uint32_t(p[11]) << 24) : BYTEgetLongBE(p + 8);
+    const uint32_t offset = BYTEgetShort(p + 6, swapped);
+    const uint32_t n = BYTEgetLong(p + 8, swapped);
     if (offset < uint32_t(LIBtableHeader) || offset > size || n > size - offset)
         return false;
     data = p + offset;

@@ -99,8 +99,15 @@ struct extroutine {
 struct extcodehost {
     extroutine* first = nullptr;
     // The 16-bit bridge: never present on this platform (no 16-bit code runs here), so every
-    // 16-bit library is refused.
+    // 16-bit library is refused. Its entry points stay null with it: the resource, load and call
+    // requests they would take, and the component message of a 16-bit component library.
     void* bridge = nullptr;
+    int32_t (*Z7GetDLLRes)(void* resourceRequest) = nullptr;
+    int16_t (*Z7CallDLL)(void* callRequest) = nullptr;
+    void (*Z7FreeDLL)(int16_t code, void* moduleHandle) = nullptr;
+    int32_t (*Z7LoadDLL)(void* loadRequest) = nullptr;
+    intptr_t (*Z7CallDLLExtC)(void* callRequest, intptr_t window, uint32_t message, intptr_t wParam,
+                              intptr_t lParam, void* callRecord) = nullptr;
     std::vector<std::string> functionList;  // the external function list, in the order added
     bool hiddenFunctions = false;           // the hidden state while a library's strings are added
     bool reclose = false;                   // a routine asked to be closed after its call

@@ -17,6 +17,7 @@
 #include <fstream>
 
 #include "core/resbundle.h"
+#include "external/bytewords.h"
 #include "external/compapi.h"
 #include "external/extcode.h"
 #include "external/extnums.h"
@@ -130,7 +131,7 @@ bool readInfo(os::Library* module, libraryInfo& out)
     if (!bytes || size < 6)
         return false;
     out.tag.assign(reinterpret_cast<const char*>(bytes), 4);
-    out.firstString = uint16_t(bytes[4] | (bytes[5] << 8));
+    out.firstString = BYTEgetShort(bytes + 4, 1);
     return true;
 }
 
@@ -200,9 +201,9 @@ bool EXTCODEheaderCheck(const std::string& path, int16_t& flags)
         return false;
     if (std::memcmp(h, "\x7f" "ELF", 4) == 0)
         return true;
-    if (h[0] != 'M' || h[1] != 'Z' || (h[24] | (h[25] << 8)) < 64)
+    if (h[0] != 'M' || h[1] != 'Z' || BYTEgetShort(h + 24, 1) < 64)
         return false;
-    uint32_t at = uint32_t(h[60] | (h[61] << 8));
+    uint32_t at = BYTEgetShort(h + 60, 1);
     uint8_t next[48] = {};
     if (!f.seekg(at) || !f.read(reinterpret_cast<char*>(next), sizeof next))
         return false;

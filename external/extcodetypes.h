@@ -11,30 +11,15 @@
 #include <cstdint>
 #include <cstring>
 
+#include "external/bytewords.h"
+
 class fldval;
 
 // The little-endian words of the records routines and the host exchange.
-inline void EXTCODEput16(void* at, int16_t v)
-{
-    const uint8_t b[2] = {uint8_t(v), uint8_t(uint16_t(v) >> 8)};
-    std::memcpy(at, b, 2);
-}
-inline void EXTCODEput32(void* at, int32_t v)
-{
-    const uint32_t u = uint32_t(v);
-    const uint8_t b[4] = {uint8_t(u), uint8_t(u >> 8), uint8_t(u >> 16), uint8_t(u >> 24)};
-    std::memcpy(at, b, 4);
-}
-inline int16_t EXTCODEget16(const void* at)
-{
-    const auto* b = static_cast<const uint8_t*>(at);
-    return int16_t(uint16_t(b[0] | b[1] << 8));
-}
-inline int32_t EXTCODEget32(const void* at)
-{
-    const auto* b = static_cast<const uint8_t*>(at);
-    return int32_t(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24);
-}
+inline void EXTCODEput16(void* at, int16_t v) { BYTEputShort(at, uint16_t(v), 1); }
+inline void EXTCODEput32(void* at, int32_t v) { BYTEputLong(at, uint32_t(v), 1); }
+inline int16_t EXTCODEget16(const void* at) { return int16_t(BYTEgetShort(at, 1)); }
+inline int32_t EXTCODEget32(const void* at) { return int32_t(BYTEgetLong(at, 1)); }
 
 // A memory block of types 8, 10, 12 and 15: malloc'd, a 32-bit length, the data, one byte more.
 void* EXTCODEnewBlock(const void* bytes, int32_t count, void* reuse);

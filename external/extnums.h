@@ -124,6 +124,16 @@ inline constexpr int EXTqueryEnabled = 30005;
 inline constexpr int EXTqueryHot = 30011;
 inline constexpr int EXTqueryConstructed = 30012;
 inline constexpr int EXTqueryReportField = 30034;
+inline constexpr int EXTqueryTopWindow = 30024;         // the field's window is the top window
+inline constexpr int EXTquerySelected = 30026;          // selected in design mode
+inline constexpr int EXTquerySelectionColours = 30035;  // lParam: two words, background and text
+// Design marks the host draws into the context in lParam over the field's client area, leaving
+// the query unhandled: the name label (the second for the boxed style), the design appearance
+// (label or data name) and the selection squares.
+inline constexpr int EXTqueryDrawNameLabel = 30029;
+inline constexpr int EXTqueryDrawBoxedLabel = 30038;
+inline constexpr int EXTqueryDrawDesignLook = 30030;
+inline constexpr int EXTqueryDrawHandles = 30031;
 inline constexpr int EXTqueryHelpText = 30006;
 inline constexpr int EXTqueryChanged = 30040;
 inline constexpr int EXTqueryRefreshPropertyFlags = 30008;  // the component's members' flags again
@@ -157,6 +167,10 @@ inline constexpr int32_t EXTdesignResolution = 96;
 
 // Whether data is of a library's picture format (its first parameter the data).
 inline constexpr uint32_t EXTmsgPictIsFormat = 0x3D0000;
+// Data in the host's picture form (wParam 1) or again in the library's own format (wParam 0).
+inline constexpr uint32_t EXTmsgPictShared = 0x3E0000;
+// The library's description of its format, as its returned text.
+inline constexpr uint32_t EXTmsgPictDescribe = 0x3F0000;
 
 // Host events a component field tells its component of (0x180000, the event in wParam).
 inline constexpr int32_t EXThostEventFocused = 117;

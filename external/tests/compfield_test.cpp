@@ -21,7 +21,13 @@
 #include "external/extnums.h"
 #include "external/tests/compfixture.h"
 #include "fields/attributes.h"
+#include "fields/paint.h"
 #include "fields/tests/fixture.h"
+#include "os/bitmap.h"
+#include "os/dc.h"
+#include "os/objects.h"
+#include "platform/gdicolours.h"
+#include "platform/xwnd.h"
 #include "rows/crb.h"
 #include "rows/qlist.h"
 #include "values/fldval.h"
@@ -956,6 +962,85 @@ TEST_F(ComponentEvents, TheEventListOfAComponentFieldTakesTheComponentsEvents)
     ASSERT_EQ(remote.rowCount(), 2);
     EXPECT_EQ(text(remote, 1, FLDevlName), "evFocus");
     EXPECT_EQ(text(remote, 2, FLDevlName), "evLeave");
+}
+
+}  // namespace
+
+namespace {
+
+// The component asks where its field stands: in the top window or another, selected in design
+// mode or not, and the colours its selection is drawn in (the field base's, active while hot).
+TEST_F(ComponentFields, TheFieldTellsItsWindowItsDesignSelectionAndItsSelectionColours)
+{
+    extcompfld* back = make("SCRIPT", "Dial");
+    fldbasic* first = window;
+    window = openWindow();
+    extcompfld* front = make("SCRIPT", "Dial");
+    EXPECT_EQ(query(front, EXTqueryTopWindow), 1);
+    EXPECT_EQ(query(back, EXTqueryTopWindow), 0);
+    XWNDbringToFront(first->getWindowObject(), 1, 0);
+    EXPECT_EQ(query(back, EXTqueryTopWindow), 1);
+    EXPECT_EQ(query(front, EXTqueryTopWindow), 0);
+
+    // Selected counts in design mode only.
+    front->stateFlags |= FLDsSelected;
+    EXPECT_EQ(query(front, EXTquerySelected), 0);
+    front->stateFlags |= FLDsDesign;
+    EXPECT_EQ(query(front, EXTquerySelected), 1);
+    front->stateFlags &= uint8_t(~(FLDsSelected | FLDsDesign));
+
+    uint32_t colours[2] = {1, 1};
+    FLDglobals().appActive = true;
+    front->stateFlags |= FLDsHot;
+    WNDsendMessage(front->fieldWindow, EXTmsgFieldQuery, EXTquerySelectionColours, reinterpret_cast<intptr_t>(colours));
+    EXPECT_EQ(colours[0], FLDhighlightBackground(front));
+    EXPECT_EQ(colours[1], front->getHighlightColour());
+    const uint32_t active[2] = {colours[0], colours[1]};
+    front->stateFlags &= uint8_t(~FLDsHot);
+    WNDsendMessage(front->fieldWindow, EXTmsgFieldQuery, EXTquerySelectionColours, reinterpret_cast<intptr_t>(colours));
+    EXPECT_NE(colours[0], active[0]);
+    EXPECT_NE(colours[1], active[1]);
+    delete front;
+    delete back;
+}
+
+// In design mode the component has the host draw its marks into the context it paints: the
+// selection squares only while selected, the name label only while names are shown; outside
+// design mode nothing is drawn. The query stays unhandled either way.
+TEST_F(ComponentFields, TheHostDrawsTheDesignMarksTheComponentAsksFor)
+{
+    extcompfld* f = make("SCRIPT", "Dial");
+    f->number = 7;
+    os::Handle bitmap = os::createBitmap(100, 40, 32);
+    auto dc = os::Dc::memory();
+    dc->selectObject(bitmap);
+    const uint32_t blank = 0x00F0F0F0;
+    auto inked = [&](int code) {
+        GDIfillColour(*dc, os::Rect{0, 0, 100, 40}, blank);
+        EXPECT_EQ(WNDsendMessage(f->fieldWindow, EXTmsgFieldQuery, code, reinterpret_cast<intptr_t>(dc.get())), 0);
+        int n = 0;
+        for (int32_t y = 0; y < 40; ++y)
+            for (int32_t x = 0; x < 100; ++x)
+                n += (dc->getPixel(x, y) & 0xFFFFFF) != blank ? 1 : 0;
+        return n;
+    };
+    f->stateFlags |= FLDsSelected;
+    f->designBits |= FLDdShowsName;
+    EXPECT_EQ(inked(EXTqueryDrawHandles), 0);
+    EXPECT_EQ(inked(EXTqueryDrawNameLabel), 0);
+    f->stateFlags |= FLDsDesign;
+    EXPECT_GT(inked(EXTqueryDrawHandles), 0);
+    EXPECT_GT(inked(EXTqueryDrawNameLabel), 0);
+    // The boxed label fills its box as well as writing the name.
+    EXPECT_GT(inked(EXTqueryDrawBoxedLabel), inked(EXTqueryDrawNameLabel));
+    f->stateFlags &= uint8_t(~FLDsSelected);
+    f->designBits &= uint8_t(~FLDdShowsName);
+    EXPECT_EQ(inked(EXTqueryDrawHandles), 0);
+    EXPECT_EQ(inked(EXTqueryDrawNameLabel), 0);
+    f->stateFlags &= uint8_t(~FLDsDesign);
+    dc.reset();
+    os::deleteObject(bitmap);
+    delete f;
 }
 
 }  // namespace

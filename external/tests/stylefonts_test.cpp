@@ -148,3 +148,28 @@ TEST_F(StyleFonts, AStylePropertyCodeNamesTheFont)
 }
 
 }  // namespace
+
+namespace {
+
+// General slot 40 answers a library's setting 58 through its flag; no library answers false and
+// leaves the flag as it was.
+TEST_F(StyleFonts, ALibrarysSetting58IsAnsweredThroughItsFlag)
+{
+    using flagSlot = uint8_t (*)(void*, uint8_t*);
+    const auto libraryFlag = generalSlot<flagSlot>(40);
+    tqappfile* lib = make("flags.lbs");
+    ASSERT_TRUE(lib);
+    for (bool set : {true, false}) {
+        lib->settings.flag58 = set;
+        uint8_t flag = 7;
+        EXPECT_EQ(libraryFlag(lib, &flag), 1);
+        EXPECT_EQ(flag, set ? 1 : 0);
+    }
+    uint8_t flag = 7;
+    EXPECT_EQ(libraryFlag(nullptr, &flag), 0);
+    int notALibrary = 0;
+    EXPECT_EQ(libraryFlag(&notALibrary, &flag), 0);
+    EXPECT_EQ(flag, 7);
+}
+
+}  // namespace

@@ -791,7 +791,7 @@ static void returnBinary(EXTCompInfo* info, const unsigned char* data, int32_t l
     ((valueSetDataProc)info->valueTable[valueSetData])(p->value, binaryType, data, length, 0);
 }
 
-static int32_t pictureAnswer(uint32_t message, intptr_t lParam, EXTCompInfo* info, int* handled)
+static int32_t pictureAnswer(uint32_t message, intptr_t wParam, intptr_t lParam, EXTCompInfo* info, int* handled)
 {
     unsigned char* data = NULL;
     int32_t n = 0, answer = 0;
@@ -815,6 +815,18 @@ static int32_t pictureAnswer(uint32_t message, intptr_t lParam, EXTCompInfo* inf
             answer = 1;
         }
         break;
+    case 0x3E0000:
+        /* In the host's form (wParam 1) the picture behind the letters; else the data itself. */
+        n = pictureData(info, &data);
+        if (n > 4 && memcmp(data, "TCPX", 4) == 0) {
+            if (wParam == 1)
+                returnBinary(info, data + 4, n - 4);
+            else
+                returnBinary(info, data, n);
+            answer = 1;
+        }
+        break;
+    case 0x3F0000: returnText(info, "Test pictures"); return 1;
     default: *handled = 0; break;
     }
     free(data);
@@ -837,7 +849,7 @@ __attribute__((visibility("default"))) int32_t TC_PROC(intptr_t window, uint32_t
 #endif
 #ifdef TC_PICTURE
     int handled = 0;
-    int32_t pictureAnswered = pictureAnswer(message, lParam, info, &handled);
+    int32_t pictureAnswered = pictureAnswer(message, wParam, lParam, info, &handled);
     if (handled)
         return pictureAnswered;
 #endif
