@@ -120,6 +120,7 @@ private:
     int32_t typeCodeOf(const std::string& name) const;
     void readNullsAllowed();
     bool setCatalogRow(it::ITRow& row);
+    bool setUpdateValue(const EXTfldval& cell, int32_t code, int32_t length, it::ITValue& v);
 
     capture capture_;
     std::unique_ptr<it::ITStatement> stmt_;

@@ -21,6 +21,7 @@ enum : int32_t {
     codeOpaqueFixed = 41, codeBoolean = 50, codeYearFraction = 51, codeHourMinute = 52, codeBlob = 53, codeClob = 54
 };
 constexpr int32_t smallintFlag = 0x20;
+constexpr int updateSignificantDigits = 14;
 constexpr int32_t methPrepareForSpl = 2301, methPrepareForUpdate = 2302, methPosUpdate = 2303, methPosDelete = 2304;
 constexpr int32_t propWarnCode = 2600, propWarnText = 2601, propSqlState = 2602, propErrorLevel = 2603;
 constexpr int32_t constTableTypeTable = 1158, constTableTypeView = 1159, constUniqueFirst = 1;
@@ -799,6 +800,66 @@ bool INFORMIXstatement::callRpc(const DAMrpcDef&, EXTCompInfo*)
     return false;
 }
 
+// A row's value for a positioned update, in the form the column's server type takes: the list
+// cell's own text would give a date or a boolean in the program's display form, which the server
+// cannot read.
+bool INFORMIXstatement::setUpdateValue(const EXTfldval& cell, int32_t code, int32_t length, it::ITValue& v)
+{
+    if (cell.isNull())
+        return v.SetNull();
+    switch (code) {
+    case codeChar:
+    case codeVarchar: {
+        std::string text = cell.getChar();
+        if (length > 0 && int32_t(text.size()) > length)
+            text.resize(size_t(length));
+        return v.FromPrintable(text);
+    }
+    case codeSmallint:
+    case codeInteger:
+    case codeSerial:
+    case codeInt8:
+    case codeSerial8: {
+        char t[32];
+        std::snprintf(t, sizeof t, "%.0f", cell.getNum());
+        return v.FromPrintable(t);
+    }
+    case codeFloat:
+    case codeSmallfloat:
+    case codeDecimal:
+    case codeMoney: {
+        int32_t places = floatingPlaces;
+        double number = cell.getNum(&places);
+        str255 t;
+        eco::REALtoText(number, places, updateSignificantDigits, t);
+        return v.FromPrintable(t.text());
+    }
+    case codeDate:
+    case codeDatetime:
+    case codeYearFraction:
+    case codeHourMinute: {
+        ECOdate d;
+        if (!cell.getDate(d))
+            return false;
+        char t[48];
+        if (code == codeDate)
+            std::snprintf(t, sizeof t, "%04d-%02d-%02d", d.year, d.month, d.day);
+        else if (code == codeHourMinute)
+            std::snprintf(t, sizeof t, "%02d:%02d", d.hour, d.minute);
+        else if (!d.hasDate)
+            std::snprintf(t, sizeof t, "%02d:%02d:%02d.%02d", d.hour, d.minute, d.second, d.hundredths);
+        else
+            std::snprintf(t, sizeof t, "%04d-%02d-%02d %02d:%02d:%02d.%02d", d.year, d.month, d.day, d.hour, d.minute,
+                          d.second, d.hundredths);
+        return v.FromPrintable(t);
+    }
+    case codeByte: return v.SetData(cell.getBinary());
+    case codeText: return v.SetData(cell.getChar());
+    case codeBoolean: return v.FromPrintable(cell.getBool() ? "t" : "f");
+    default: return v.FromPrintable(cell.getChar());
+    }
+}
+
 bool INFORMIXstatement::serverMethods(EXTCompInfo* info, EXTfldval&, bool& handled)
 {
     const int32_t id = info && info->params ? info->params->memberId : 0;
@@ -828,12 +889,12 @@ bool INFORMIXstatement::serverMethods(EXTCompInfo* info, EXTfldval&, bool& handl
         clearStatement();
         storedProcedureMode_ = true;
         EXTParamInfo* p = ECOfindParamNum(info, 1);
-        std::string text;
+        EXTfldval text;
         if (p && p->value) {
             EXTfldval v(p->value);
-            text = v.getChar();
+            text.assign(v);
         }
-        return answer(prepare(text));
+        return answer(prepareStatementText(info, text));
     }
     case methPrepareForUpdate: {
         handled = true;
@@ -868,12 +929,9 @@ bool INFORMIXstatement::serverMethods(EXTCompInfo* info, EXTfldval&, bool& handl
         clearStatement();
         tableName_ = lowerText(table);
         positionedUpdate_ = true;
-        bool ok = prepare(text);
-        if (ok) {
-            sqlText_ = text;
-            // The statement is prepared: it may now be executed.
-        }
-        return answer(ok);
+        EXTfldval textValue;
+        textValue.setChar(text);
+        return answer(prepareStatementText(info, textValue));
     }
     case methPosDelete: {
         handled = true;
@@ -900,12 +958,15 @@ bool INFORMIXstatement::serverMethods(EXTCompInfo* info, EXTfldval&, bool& handl
             return answer(false);
         }
         it::ITRow values = *current;
-        for (int k = 0; k < values.NumColumns() && k < list->colCnt(); ++k) {
+        bool ok = true;
+        for (int k = 0; ok && k < values.NumColumns() && k < list->colCnt(); ++k) {
             EXTfldval cell;
             list->getColVal(1, k + 1, cell);
-            values.Column(k)->FromPrintable(cell.getChar());
+            int32_t code = size_t(k) < typeCodes_.size() ? typeCodes_[size_t(k)] : codeChar;
+            DAMcolumnBuffer* column = results_.at(k + 1);
+            ok = setUpdateValue(cell, code, column ? column->dataLength : 0, *values.Column(k));
         }
-        bool ok = cursor_->UpdateCurrent(values);
+        ok = ok && cursor_->UpdateCurrent(values);
         if (!ok)
             setError(errReadOutput);
         batchPosition_ = 0;
