@@ -697,9 +697,13 @@ bool INFORMIXstatement::columns(const std::string& name)
         case codeSmallfloat: hostType = fftNumber; hostSubtype = floatingPlaces; break;
         case codeDecimal:
         case codeMoney:
+            // The catalog keeps the precision in the high byte and the scale in the low one: the
+            // row's length is the precision (the whole word would read as a length of 1538 for
+            // NUMERIC(6,2)).
             hostType = fftNumber;
             scale = length & 0xFF;
             hostSubtype = scale;
+            length = (length >> 8) & 0xFF;
             break;
         case codeDate: hostType = fftDate; hostSubtype = 1; break;
         case codeDatetime: {
