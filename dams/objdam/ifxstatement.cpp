@@ -987,9 +987,12 @@ bool INFORMIXstatement::setUpdateValue(const EXTfldval& cell, int32_t code, int3
     case codeDatetime:
     case codeYearFraction:
     case codeHourMinute: {
+        // An empty date is no date: the server keeps it as null.
         ECOdate d;
         if (!cell.getDate(d))
-            return false;
+            return cell.isEmpty() ? v.SetNull() : false;
+        if (!d.hasDate && !d.hasTime)
+            return v.SetNull();
         char t[48];
         if (code == codeDate)
             std::snprintf(t, sizeof t, "%04d-%02d-%02d", d.year, d.month, d.day);
