@@ -203,11 +203,11 @@ EXTfldval::EXTfldval(void* hostValue) : value_(hostValue)
     }
 }
 
-EXTfldval::EXTfldval(const eco::strxxx& name, bool, void* context)
+EXTfldval::EXTfldval(const eco::strxxx& name, bool, eco::locptype* context)
 {
     void* found = nullptr;
     if (context) {
-        if (auto f = slot<void* (*)(void*, const eco::strxxx*, int32_t)>(ECOtabValue, valOfContextName))
+        if (auto f = slot<void* (*)(eco::locptype*, const eco::strxxx*, int32_t)>(ECOtabValue, valOfContextName))
             found = f(context, &name, name.length());
     } else if (auto f = slot<void* (*)(intptr_t, const eco::strxxx*, int32_t)>(ECOtabValue, valOfWindowName)) {
         found = f(lastWindow, &name, name.length());

@@ -35,6 +35,8 @@ static_assert(sizeof(ECOdate) == 12, "the host's date stamp");
 namespace eco {
 // The record under the host's name (in eco, as the host's own headers declare one of that name).
 using datestamptype = ::ECOdate;
+// The context record of a method, in which names are evaluated; the host keeps its contents.
+struct locptype;
 }  // namespace eco
 
 // The tables, numbered in the record's order.
@@ -61,7 +63,7 @@ public:
     EXTfldval();                         // a new empty value, owned
     explicit EXTfldval(void* hostValue); // borrowed; null makes a new owned one
     // The value a name evaluates to in the call's context (a new owned empty value when none).
-    EXTfldval(const eco::strxxx& name, bool flag, void* context);
+    EXTfldval(const eco::strxxx& name, bool flag, eco::locptype* context);
     ~EXTfldval();
     EXTfldval(const EXTfldval&) = delete;
     EXTfldval& operator=(const EXTfldval&) = delete;

@@ -58,10 +58,22 @@ const std::vector<std::string>& catalogStatements()
         "column_name, is_nullable::varchar(3) AS is_nullable, ordinal_position::integer AS ordinal_position FROM "
         "information_schema.columns WHERE table_schema = current_schema() ORDER BY ordinal_position",
         "CREATE SCHEMA IF NOT EXISTS informix",
+        // A routine's text as the client's catalog keeps it: its parameters and return type under
+        // the client's type names, so that the module reads them as it reads its columns' types.
+        "CREATE FUNCTION ifxtypename(t oid) RETURNS text LANGUAGE sql STABLE AS $$ "
+        "SELECT CASE typ.typname WHEN 'bpchar' THEN 'char' WHEN 'varchar' THEN 'varchar' WHEN 'int2' THEN "
+        "'smallint' WHEN 'int4' THEN 'integer' WHEN 'int8' THEN 'int8' WHEN 'float8' THEN 'float' WHEN 'float4' "
+        "THEN 'smallfloat' WHEN 'numeric' THEN 'decimal' WHEN 'date' THEN 'date' WHEN 'timestamp' THEN 'datetime' "
+        "WHEN 'timestamptz' THEN 'datetime' WHEN 'bytea' THEN 'byte' WHEN 'text' THEN 'text' WHEN 'interval' THEN "
+        "'interval' WHEN 'bool' THEN 'boolean' ELSE typ.typname::text END FROM pg_type typ WHERE typ.oid = t $$",
         "CREATE OR REPLACE VIEW informix.sysprocbody AS SELECT p.oid::integer AS procid, 'T'::char(1) AS datakey, "
         "('create ' || CASE WHEN p.prokind = 'p' THEN 'procedure ' ELSE 'function ' END || p.proname || '(' || "
-        "pg_get_function_arguments(p.oid) || ')' || CASE WHEN p.prokind = 'f' THEN ' returning ' || "
-        "format_type(p.prorettype, NULL) ELSE '' END || ';')::text AS data FROM pg_proc p",
+        "coalesce((SELECT string_agg(CASE WHEN a.m IN ('o', 'b') THEN 'OUT ' ELSE '' END || "
+        "coalesce(nullif(a.n, ''), 'p' || a.i) || ' ' || zv_ifx_catalog.ifxtypename(a.t), ', ' ORDER BY a.i) "
+        "FROM unnest(coalesce(p.proallargtypes, p.proargtypes::oid[]), p.proargnames, p.proargmodes) WITH "
+        "ORDINALITY AS a(t, n, m, i) WHERE coalesce(a.m, 'i') <> 't'), '') || ')' || CASE WHEN p.prokind = 'f' "
+        "AND p.prorettype <> 'void'::regtype AND p.prorettype <> 'record'::regtype THEN ' returning ' || "
+        "zv_ifx_catalog.ifxtypename(p.prorettype) ELSE '' END || ';')::text AS data FROM pg_proc p",
         "GRANT USAGE ON SCHEMA informix TO PUBLIC",
     };
     return statements;

@@ -11,7 +11,7 @@
 namespace ifxcat {
 
 inline constexpr const char* catalogSchema = "zv_ifx_catalog";
-inline constexpr int catalogVersion = 1;
+inline constexpr int catalogVersion = 2;
 const std::vector<std::string>& catalogStatements();
 
 // Server type codes of the catalog (coltype) and of described results.

@@ -427,6 +427,9 @@ protected:
     EXTCompInfo* record_ = nullptr;
 
     bool describeResultColumns();
+    // Prepares a statement text as $prepare does (bind variables read from the call's context):
+    // the server methods that build their own text prepare it through here.
+    bool prepareStatementText(EXTCompInfo* info, EXTfldval& textValue);
 
 private:
     bool prepareMethod(EXTCompInfo* info);

@@ -143,13 +143,17 @@ bool DAMstatement::describeBindParameters()
 
 bool DAMstatement::prepareMethod(EXTCompInfo* info)
 {
-    std::string text;
     EXTfldval textValue;
     if (EXTParamInfo* p = paramEntry(info, 1)) {
         EXTfldval v(p->value);
         textValue.assign(v);
-        text = v.getChar();
     }
+    return prepareStatementText(info, textValue);
+}
+
+bool DAMstatement::prepareStatementText(EXTCompInfo* info, EXTfldval& textValue)
+{
+    const std::string text = textValue.getChar();
     if (!session_) {
         setError(errNoSessionObject);
         return false;

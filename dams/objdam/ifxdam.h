@@ -113,6 +113,15 @@ public:
     bool rpcParameters(const std::string& name) override;
     bool callRpc(const DAMrpcDef& def, EXTCompInfo* info) override;
 
+    // A parameter or return value of a routine's text.
+    enum : int32_t { passIn = 1, passOut = 2, passReturn = 4 };
+    struct rpcItem {
+        std::string name, type;
+        int32_t passType = passIn;
+        int32_t length = 0, scale = 0;
+    };
+    static std::vector<rpcItem> routineParameters(const std::string& body);
+
 private:
     INFORMIXsession* ifx() const { return static_cast<INFORMIXsession*>(session()); }
     bool prepareText(const std::string& text);
@@ -120,6 +129,7 @@ private:
     int32_t typeCodeOf(const std::string& name) const;
     void readNullsAllowed();
     bool setCatalogRow(it::ITRow& row);
+    bool setUpdateValue(const EXTfldval& cell, int32_t code, int32_t length, it::ITValue& v);
 
     capture capture_;
     std::unique_ptr<it::ITStatement> stmt_;

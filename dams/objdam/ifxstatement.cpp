@@ -21,6 +21,46 @@ enum : int32_t {
     codeOpaqueFixed = 41, codeBoolean = 50, codeYearFraction = 51, codeHourMinute = 52, codeBlob = 53, codeClob = 54
 };
 constexpr int32_t smallintFlag = 0x20;
+constexpr int updateSignificantDigits = 14;
+constexpr int32_t constPassFirst = 1191;
+constexpr size_t ownerLimit = 32;
+
+// The host type a server type code is read as (the table of describing a column).
+void hostTypeOfCode(int32_t code, int32_t& type, int32_t& subtype)
+{
+    subtype = 0;
+    switch (code) {
+    case codeSmallint:
+    case codeInteger:
+    case codeSerial: type = fftNumber; break;
+    case codeFloat:
+    case codeSmallfloat:
+    case codeDecimal:
+    case codeMoney:
+        type = fftNumber;
+        subtype = floatingPlaces;
+        break;
+    case codeDate:
+        type = fftDate;
+        subtype = 1;
+        break;
+    case codeDatetime:
+    case codeInterval:
+    case codeYearFraction:
+        type = fftDate;
+        subtype = 4;
+        break;
+    case codeBoolean: type = fftBool; break;
+    case codeChar:
+    case codeNull:
+    case codeVarchar:
+    case codeInt8:
+    case codeSerial8:
+    case codeText:
+    case codeClob: type = fftChar; break;
+    default: type = fftBinary; break;
+    }
+}
 constexpr int32_t methPrepareForSpl = 2301, methPrepareForUpdate = 2302, methPosUpdate = 2303, methPosDelete = 2304;
 constexpr int32_t propWarnCode = 2600, propWarnText = 2601, propSqlState = 2602, propErrorLevel = 2603;
 constexpr int32_t constTableTypeTable = 1158, constTableTypeView = 1159, constUniqueFirst = 1;
@@ -696,9 +736,13 @@ bool INFORMIXstatement::columns(const std::string& name)
         case codeSmallfloat: hostType = fftNumber; hostSubtype = floatingPlaces; break;
         case codeDecimal:
         case codeMoney:
+            // The catalog keeps the precision in the high byte and the scale in the low one: the
+            // row's length is the precision (the whole word would read as a length of 1538 for
+            // NUMERIC(6,2)).
             hostType = fftNumber;
             scale = length & 0xFF;
             hostSubtype = scale;
+            length = (length >> 8) & 0xFF;
             break;
         case codeDate: hostType = fftDate; hostSubtype = 1; break;
         case codeDatetime: {
@@ -780,12 +824,118 @@ bool INFORMIXstatement::rpcProcedures(const std::string& owner)
     return ok;
 }
 
-bool INFORMIXstatement::rpcParameters(const std::string&)
+// The parameters of a routine's text: between the first "(" and its match, split at the commas
+// outside parentheses (a type's "(8,2)" stays whole), each an optional OUT, a name, a type and an
+// optional (length, scale); after RETURN the types returned.
+std::vector<INFORMIXstatement::rpcItem> INFORMIXstatement::routineParameters(const std::string& body)
+{
+    std::vector<rpcItem> items;
+    size_t open = body.find('(');
+    if (open == std::string::npos)
+        return items;
+    size_t close = std::string::npos;
+    std::vector<std::string> pieces(1);
+    for (size_t k = open + 1, depth = 0; k < body.size(); ++k) {
+        char ch = body[k];
+        if (ch == '(')
+            ++depth;
+        else if (ch == ')' && depth-- == 0) {
+            close = k;
+            break;
+        }
+        if (ch == ',' && depth == 0)
+            pieces.emplace_back();
+        else
+            pieces.back() += ch;
+    }
+    if (close == std::string::npos)
+        return items;
+    auto typed = [](rpcItem& item, std::string type) {
+        type = trimmed(type);
+        if (size_t paren = type.find('('); paren != std::string::npos) {
+            item.length = std::atoi(type.c_str() + paren + 1);
+            if (size_t comma = type.find(',', paren); comma != std::string::npos)
+                item.scale = std::atoi(type.c_str() + comma + 1);
+            type = trimmed(type.substr(0, paren));
+        }
+        item.type = type;
+    };
+    for (const std::string& piece : pieces) {
+        std::vector<std::string> w = words(trimmed(piece));
+        if (w.size() < 2)
+            continue;
+        rpcItem item;
+        size_t k = 0;
+        if (upperText(w[0]) == "OUT") {
+            item.passType = passOut;
+            ++k;
+        }
+        if (k + 1 >= w.size())
+            continue;
+        item.name = w[k];
+        std::string type;
+        for (size_t j = k + 1; j < w.size(); ++j)
+            type += (type.empty() ? "" : " ") + w[j];
+        typed(item, type);
+        items.push_back(item);
+    }
+    const std::string up = upperText(body);
+    size_t ret = up.find("RETURN", close);
+    if (ret != std::string::npos) {
+        size_t from = up.find(' ', ret);
+        size_t end = body.find_first_of(";\n", from == std::string::npos ? body.size() : from);
+        if (from != std::string::npos) {
+            std::string rest = body.substr(from, end == std::string::npos ? std::string::npos : end - from);
+            std::vector<std::string> types(1);
+            for (size_t k = 0, depth = 0; k < rest.size(); ++k) {
+                char ch = rest[k];
+                depth += ch == '(' ? 1 : ch == ')' && depth > 0 ? size_t(-1) : 0;
+                if (ch == ',' && depth == 0)
+                    types.emplace_back();
+                else
+                    types.back() += ch;
+            }
+            for (const std::string& t : types) {
+                if (trimmed(t).empty())
+                    continue;
+                rpcItem item;
+                item.passType = passReturn;
+                typed(item, t);
+                items.push_back(item);
+            }
+        }
+    }
+    return items;
+}
+
+bool INFORMIXstatement::rpcParameters(const std::string& name)
 {
     catalogRows_.clear();
     catalogNext_ = 0;
     resultKind_ = resultsRpcParameters;
     catalogKind_ = resultsRpcParameters;
+    it::ITConnection* c = ifx() ? ifx()->connection() : nullptr;
+    if (!c)
+        return false;
+    it::ITQuery query(*c);
+    query.AddCallback(messageCallback, &capture_);
+    it::ITRow* row = query.ExecOneRow("select owner,procid from sysprocedures where procname = " + quoted(name));
+    if (row) {
+        std::string owner = trimmed(row->Column(0)->Printable()).substr(0, ownerLimit);
+        std::string procid = trimmed(row->Column(1)->Printable());
+        std::string body;
+        if (it::ITRow* text = query.ExecOneRow("select data from informix.sysprocbody where datakey = 'T' and procid = " + procid))
+            body = text->Column(0)->Printable();
+        for (const rpcItem& item : routineParameters(body)) {
+            int32_t hostType = fftChar, hostSubtype = 0;
+            hostTypeOfCode(typeCodeOf(item.type), hostType, hostSubtype);
+            str255 hostText;
+            ECOsqlTypeText(hostType, hostSubtype, item.length, hostText);
+            catalogRows_.push_back({std::to_string(hostType), std::to_string(hostSubtype), std::to_string(item.length),
+                                    std::to_string(constPassFirst + item.passType - 1), "", "", database_, owner,
+                                    item.name, hostText.text(), item.type, std::to_string(item.scale), ""});
+        }
+    }
     capture_.warningCode = "-1";
     capture_.warningText = RESloadString(ECOownModule(), strNotSupported);
     return true;
@@ -797,6 +947,69 @@ bool INFORMIXstatement::callRpc(const DAMrpcDef&, EXTCompInfo*)
     capture_.warningCode = "-1";
     capture_.warningText = RESloadString(ECOownModule(), strNotSupported);
     return false;
+}
+
+// A row's value for a positioned update, in the form the column's server type takes: the list
+// cell's own text would give a date or a boolean in the program's display form, which the server
+// cannot read.
+bool INFORMIXstatement::setUpdateValue(const EXTfldval& cell, int32_t code, int32_t length, it::ITValue& v)
+{
+    if (cell.isNull())
+        return v.SetNull();
+    switch (code) {
+    case codeChar:
+    case codeVarchar: {
+        std::string text = cell.getChar();
+        if (length > 0 && int32_t(text.size()) > length)
+            text.resize(size_t(length));
+        return v.FromPrintable(text);
+    }
+    case codeSmallint:
+    case codeInteger:
+    case codeSerial:
+    case codeInt8:
+    case codeSerial8: {
+        char t[32];
+        std::snprintf(t, sizeof t, "%.0f", cell.getNum());
+        return v.FromPrintable(t);
+    }
+    case codeFloat:
+    case codeSmallfloat:
+    case codeDecimal:
+    case codeMoney: {
+        int32_t places = floatingPlaces;
+        double number = cell.getNum(&places);
+        str255 t;
+        eco::REALtoText(number, places, updateSignificantDigits, t);
+        return v.FromPrintable(t.text());
+    }
+    case codeDate:
+    case codeDatetime:
+    case codeYearFraction:
+    case codeHourMinute: {
+        // An empty date is no date: the server keeps it as null.
+        ECOdate d;
+        if (!cell.getDate(d))
+            return cell.isEmpty() ? v.SetNull() : false;
+        if (!d.hasDate && !d.hasTime)
+            return v.SetNull();
+        char t[48];
+        if (code == codeDate)
+            std::snprintf(t, sizeof t, "%04d-%02d-%02d", d.year, d.month, d.day);
+        else if (code == codeHourMinute)
+            std::snprintf(t, sizeof t, "%02d:%02d", d.hour, d.minute);
+        else if (!d.hasDate)
+            std::snprintf(t, sizeof t, "%02d:%02d:%02d.%02d", d.hour, d.minute, d.second, d.hundredths);
+        else
+            std::snprintf(t, sizeof t, "%04d-%02d-%02d %02d:%02d:%02d.%02d", d.year, d.month, d.day, d.hour, d.minute,
+                          d.second, d.hundredths);
+        return v.FromPrintable(t);
+    }
+    case codeByte: return v.SetData(cell.getBinary());
+    case codeText: return v.SetData(cell.getChar());
+    case codeBoolean: return v.FromPrintable(cell.getBool() ? "t" : "f");
+    default: return v.FromPrintable(cell.getChar());
+    }
 }
 
 bool INFORMIXstatement::serverMethods(EXTCompInfo* info, EXTfldval&, bool& handled)
@@ -828,12 +1041,12 @@ bool INFORMIXstatement::serverMethods(EXTCompInfo* info, EXTfldval&, bool& handl
         clearStatement();
         storedProcedureMode_ = true;
         EXTParamInfo* p = ECOfindParamNum(info, 1);
-        std::string text;
+        EXTfldval text;
         if (p && p->value) {
             EXTfldval v(p->value);
-            text = v.getChar();
+            text.assign(v);
         }
-        return answer(prepare(text));
+        return answer(prepareStatementText(info, text));
     }
     case methPrepareForUpdate: {
         handled = true;
@@ -868,12 +1081,9 @@ bool INFORMIXstatement::serverMethods(EXTCompInfo* info, EXTfldval&, bool& handl
         clearStatement();
         tableName_ = lowerText(table);
         positionedUpdate_ = true;
-        bool ok = prepare(text);
-        if (ok) {
-            sqlText_ = text;
-            // The statement is prepared: it may now be executed.
-        }
-        return answer(ok);
+        EXTfldval textValue;
+        textValue.setChar(text);
+        return answer(prepareStatementText(info, textValue));
     }
     case methPosDelete: {
         handled = true;
@@ -900,12 +1110,15 @@ bool INFORMIXstatement::serverMethods(EXTCompInfo* info, EXTfldval&, bool& handl
             return answer(false);
         }
         it::ITRow values = *current;
-        for (int k = 0; k < values.NumColumns() && k < list->colCnt(); ++k) {
+        bool ok = true;
+        for (int k = 0; ok && k < values.NumColumns() && k < list->colCnt(); ++k) {
             EXTfldval cell;
             list->getColVal(1, k + 1, cell);
-            values.Column(k)->FromPrintable(cell.getChar());
+            int32_t code = size_t(k) < typeCodes_.size() ? typeCodes_[size_t(k)] : codeChar;
+            DAMcolumnBuffer* column = results_.at(k + 1);
+            ok = setUpdateValue(cell, code, column ? column->dataLength : 0, *values.Column(k));
         }
-        bool ok = cursor_->UpdateCurrent(values);
+        ok = ok && cursor_->UpdateCurrent(values);
         if (!ok)
             setError(errReadOutput);
         batchPosition_ = 0;

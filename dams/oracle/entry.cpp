@@ -149,7 +149,7 @@ int32_t dispatch(uint32_t message, DAMsessionSlot* slot, DAMparamBlock* block)
         if (c->global && c->global->rebindProcedure)
             c->global->rebindProcedure();
         return status;
-    case 2:  // open a cursor for a new statement
+    case eDAMmsgOpenCursor:
         settlePending(*c, nullptr);
         return reopenCursor(*c);
     case eDAMmsgExecute:

@@ -68,6 +68,10 @@ inline constexpr int32_t hostVarNameLimit = 30;
 inline constexpr int32_t dateBytes = 7;
 inline constexpr int32_t stampBytes = 12;
 
+// The message that reopens a cursor for a new statement: the protocol keeps its code free (the
+// host never sends it), and these modules still answer it.
+inline constexpr int32_t eDAMmsgOpenCursor = 2;
+
 // ---- host value types (ffttype) and the host's texts of type names
 enum : int16_t {
     hostChar = 21, hostBool = 22, hostDate = 23, hostSequence = 24, hostNumber = 25, hostInteger = 26,

@@ -1,0 +1,3 @@
+-- The depot's database and the role its clerk logs on as.
+CREATE ROLE clerk LOGIN PASSWORD 'shelf-9';
+CREATE DATABASE depot OWNER clerk;
