@@ -79,7 +79,11 @@ int32_t readBinds(void*, SQLbindArray& binds)
     return SQLSVCreadBinds(binds, nullptr, 0);
 }
 
-void typeName(int32_t, int32_t, int32_t, strxxx& out) { out.setLength(0); }
+void typeName(int32_t type, int32_t subtype, int32_t length, strxxx& out)
+{
+    qlockGuard lock;
+    SQLSVCtypeText(type, subtype, length, out);
+}
 
 // Converts between two character sets into out (at most capacity bytes).
 uint8_t convertChars(int32_t from, int32_t to, const void* data, int32_t length, unsigned char* out,

@@ -776,4 +776,17 @@ TEST(SqlSlots, TheCollectedStatementIsPreparedWithoutBindReferences)
     EXPECT_EQ(slot<request>(sql, 10)(SQLSVCcodeGiveLock, &session, nullptr), 0);
 }
 
+// A component asks the host's text for a column's type (its catalog rows' type text): the same
+// text the file class printing gives, never empty for a type the host knows.
+TEST(SqlSlots, ATypeIsNamedAsTheHostNamesIt)
+{
+    using name = void (*)(int32_t, int32_t, int32_t, strxxx&);
+    str255 text, expected;
+    slot<name>(sql, 3)(fftChar, 0, 30, text);
+    SQLSVCtypeText(fftChar, 0, 30, expected);
+    EXPECT_FALSE(text.isEmpty());
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(text.chars()), size_t(text.length())),
+              std::string(reinterpret_cast<const char*>(expected.chars()), size_t(expected.length())));
+}
+
 }  // namespace
