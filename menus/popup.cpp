@@ -12,6 +12,7 @@
 
 #include "core/keys.h"
 #include "core/queue.h"
+#include "core/rootapp.h"
 #include "menus/menubar.h"
 #include "menus/menunums.h"
 #include "menus/menustates.h"
@@ -59,6 +60,7 @@ struct Tracker {
     bool outsideClick = false;
     os::Point outsidePoint{};
     uint16_t helpItem = 0;  // F1 on this line: its help opens once the popup is closed
+    int16_t helpParent = 0, helpMenu = 0;  // F1 on a cascading line: the menu it opens, and its parent
 };
 
 Tracker* tracker = nullptr;
@@ -134,7 +136,8 @@ void drawLevel(const Level& l, os::Dc& dc, const os::Rect& client)
             continue;
         bool hot = l.hot == int(i) + 1;
         if (!l.list) {
-            MENUdrawItem(dc, *m, line, r, hot);
+            MENUdrawRecord item{line.itemId, &dc, r, hot};
+            MENUownerDraw(l.win, os::msg::drawItem, 0, reinterpret_cast<intptr_t>(&item));
             continue;
         }
         // The scrolling list: the text alone, the checked line shown selected.
@@ -210,7 +213,12 @@ void layoutRows(Level& l, const qmenu& m)
             continue;
         if (l.list && (line.separator || line.text.empty()))
             continue;
-        int32_t rh = l.list ? h : MENUitemHeight(line);
+        int32_t rh = h;
+        if (!l.list) {
+            MENUmeasureRecord item{line.itemId};
+            MENUownerDraw(l.win, os::msg::measureItem, 0, reinterpret_cast<intptr_t>(&item));
+            rh = item.height;
+        }
         l.rows.push_back(Row{i, y, y + rh});
         y += rh;
     }
@@ -220,11 +228,14 @@ int32_t menuWidth(const qmenu& m, bool list)
 {
     if (list)
         return m.widestText + MENUlistExtraWidth + (GDIscrollBarWidth > 0 ? GDIscrollBarWidth : 16) + 2;
-    int32_t tallest = 0;
+    int32_t widest = MENUitemWidth(m, 0);
     for (int i = 1; i <= m.lineCount(); ++i)
-        if (m.lines[size_t(i)].place())
-            tallest = std::max(tallest, MENUitemHeight(m.lines[size_t(i)]));
-    return MENUitemWidth(m, tallest) + 2;  // and the frame
+        if (m.lines[size_t(i)].place()) {
+            MENUmeasureRecord item{m.lines[size_t(i)].itemId};
+            MENUownerDraw(0, os::msg::measureItem, 0, reinterpret_cast<intptr_t>(&item));
+            widest = std::max(widest, item.width);
+        }
+    return widest + 2;  // and the frame
 }
 
 // Opens a level for a menu at a screen point (the top left corner, moved to stay on screen).
@@ -397,8 +408,15 @@ void onMouse(const os::Msg& m)
     bool inside = hitLevel(screen, index, row);
     switch (id) {
     case os::msg::mouseMove:
-        if (!inside)
+        if (!inside) {
+            // A menu opened from a window's bar lets the bar see the mouse, so that moving onto
+            // another title opens that one's menu.
+            if (tracker->fromBar)
+                if (os::Win under = os::winFromPoint(screen); under && under != m.win)
+                    os::msgSend(under, os::msg::mouseMove, m.wp,
+                                os::longFromPoint(os::winScreenToClient(under, screen)));
             return;
+        }
         closeLevelsFrom(index + 1);
         if (row && lineOf(tracker->levels[index], row) && !lineOf(tracker->levels[index], row)->separator) {
             setHot(tracker->levels[index], row);
@@ -439,7 +457,8 @@ void onKey(const os::Msg& m)
     size_t index = tracker->levels.size() - 1;
     if (m.id == os::msg::character || m.id == os::msg::sysChar) {
         qmenu* menu = menuOf(l);
-        const int32_t answer = menu ? MENUmenuChar(*menu, uint8_t(m.wp & 0xFF), true) : 0;
+        const int32_t answer =
+            int32_t(MENUownerDraw(l.win, os::msg::menuChar, (m.wp & 0xFF) | uintptr_t(MENUcharFromPopup) << 16, l.slot));
         if (answer < MENUcharExecute)
             return;
         // The answer counts the menu's shown lines; find the row of that line.
@@ -484,7 +503,12 @@ void onKey(const os::Msg& m)
         return;
     case os::vk::f1:
         if (const qmenuline* line = lineOf(l, l.hot)) {
-            tracker->helpItem = line->itemId;
+            if (line->submenu) {
+                tracker->helpParent = l.slot;
+                tracker->helpMenu = line->submenu;
+            } else {
+                tracker->helpItem = line->itemId;
+            }
             tracker->done = true;
         }
         return;
@@ -522,6 +546,12 @@ void runLoop()
     // Clicks anywhere come to the menu, so that one outside it closes it.
     os::Win captured = tracker->levels.empty() ? 0 : tracker->levels[0].win;
     os::Win before = os::captureSet(captured);
+    // The windows under the menu leave the cursor alone while it is open.
+    struct CursorHold {
+        bool was = RTapp().cursorHold;
+        CursorHold() { RTapp().cursorHold = true; }
+        ~CursorHold() { RTapp().cursorHold = was; }
+    } hold;
     while (!tracker->done) {
         os::Msg m;
         if (!os::msgPeek(m)) {
@@ -719,6 +749,12 @@ void MENUpressBar(os::Win win, os::Point screen, uint32_t msgId)
         chosen->run();
 }
 
+void MENUcancelPopup()
+{
+    if (tracker)
+        tracker->done = true;
+}
+
 int32_t MENUestimatedHeight(const qmenu& m)
 {
     return MENUlineHeightEstimate * m.lineCount() - MENUseparatorHeightEstimate * m.separatorCount + 1;
@@ -763,6 +799,8 @@ qevent* MENUtrackPopup(qmenuref ref, bool offsetByWindowHeight, int32_t x, int32
     MENUendStatusHelp();
     if (t.helpItem)
         MENUshowLineHelp(t.helpItem);
+    else if (t.helpMenu)
+        MENUshowMenuHelp(t.helpParent, t.helpMenu);
     if (clickedAgain)
         *clickedAgain = !t.chosen && t.outsideClick && exclusion &&
                         exclusion->contains(t.outsidePoint.x, t.outsidePoint.y);
@@ -789,6 +827,8 @@ qevent* MENUtrackTitle(qmenuref ref, os::Win win, const os::Rect& title, int& st
     MENUendStatusHelp();
     if (t.helpItem)
         MENUshowLineHelp(t.helpItem);
+    else if (t.helpMenu)
+        MENUshowMenuHelp(t.helpParent, t.helpMenu);
     step = t.chosen ? 0 : t.step;
     return t.chosen ? MENUcommandFromItem(t.chosen, t.chosenWith) : nullptr;
 }

@@ -164,6 +164,32 @@ TEST_F(Shown, F1OnALineClosesThePopupAndOpensTheLinesTopic)
     EXPECT_TRUE(ran.empty()) << "F1 runs no line";
 }
 
+TEST_F(Shown, F1OnACascadingLineOpensTheTopicOfTheLineThatOpensIt)
+{
+    openFrame();
+    std::vector<std::string> topics;
+    menutest::changeServices([&](MNUservices& s) {
+        s.showHelpTopic = [&](void*, const std::string& topic) { topics.push_back(topic); };
+    });
+    qmenuref sub = make(7003, {{31, "&Inner"}});
+    MENUappendLine(file, 15, "Recent &files...");
+    MENUsetSubmenu(file, 15, sub);
+    qmenu* m = MENUfromRef(file);
+    int line = -1;
+    EXPECT_EQ(MENUlocateItem(file.slot, sub.slot, line), m);
+    EXPECT_EQ(line, m->lineCount()) << "the parent's cascading line";
+    EXPECT_EQ(MENUlocateItem(0, sub.slot, line), MENUfromRef(sub));
+    EXPECT_EQ(line, 0) << "without its parent: the menu itself";
+    EXPECT_EQ(MENUlocateItem(file.slot, 0, line), nullptr);
+    for (int i = 0; i < 4; ++i)  // Open, Save, Quit, then the cascading line
+        os::inputKeyPress(os::vk::down);
+    os::inputKeyPress(os::vk::f1);
+    EXPECT_EQ(MENUtrackPopup(file, false, 10, 10, frame), nullptr);
+    EXPECT_EQ(topics, (std::vector<std::string>{"Recent files"}));
+    MENUshowMenuHelp(0, file.slot);
+    EXPECT_EQ(topics.back(), "File") << "a menu without a parent line: its title";
+}
+
 TEST_F(Shown, ATallMenuOpensAsAScrollingListThatChoosesWithEnter)
 {
     openFrame();
