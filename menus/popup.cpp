@@ -65,6 +65,17 @@ struct Tracker {
 
 Tracker* tracker = nullptr;
 
+// F1 closed the popup: the help of its line, or of the cascading line's menu; false when none was
+// asked for.
+bool showAskedHelp(const Tracker& t)
+{
+    if (t.helpItem)
+        MENUshowLineHelp(t.helpItem);
+    else if (t.helpMenu)
+        MENUshowMenuHelp(t.helpParent, t.helpMenu);
+    return t.helpItem || t.helpMenu;
+}
+
 int32_t rowHeight()
 {
     int32_t h = GDIfontHeight(&GDImenuFont);
@@ -730,6 +741,8 @@ void MENUpressBar(os::Win win, os::Point screen, uint32_t msgId)
         MENUendStatusHelp();
         bars()[win].openSlot = 0;
         redrawBarOf(win);
+        if (showAskedHelp(t))
+            break;
         if (t.chosen) {
             chosen = MENUcommandFromItem(t.chosen, t.chosenWith);
             break;
@@ -797,10 +810,7 @@ qevent* MENUtrackPopup(qmenuref ref, bool offsetByWindowHeight, int32_t x, int32
     closeLevelsFrom(0);
     tracker = nullptr;
     MENUendStatusHelp();
-    if (t.helpItem)
-        MENUshowLineHelp(t.helpItem);
-    else if (t.helpMenu)
-        MENUshowMenuHelp(t.helpParent, t.helpMenu);
+    showAskedHelp(t);
     if (clickedAgain)
         *clickedAgain = !t.chosen && t.outsideClick && exclusion &&
                         exclusion->contains(t.outsidePoint.x, t.outsidePoint.y);
@@ -825,10 +835,7 @@ qevent* MENUtrackTitle(qmenuref ref, os::Win win, const os::Rect& title, int& st
     closeLevelsFrom(0);
     tracker = nullptr;
     MENUendStatusHelp();
-    if (t.helpItem)
-        MENUshowLineHelp(t.helpItem);
-    else if (t.helpMenu)
-        MENUshowMenuHelp(t.helpParent, t.helpMenu);
+    showAskedHelp(t);
     step = t.chosen ? 0 : t.step;
     return t.chosen ? MENUcommandFromItem(t.chosen, t.chosenWith) : nullptr;
 }

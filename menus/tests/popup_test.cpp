@@ -61,6 +61,25 @@ TEST_F(Shown, AClickOnATitleOpensItsMenuAndKeysChooseALine)
     EXPECT_FALSE(MENUpopupShown());
 }
 
+TEST_F(Shown, F1InAMenuOfTheFramesBarOpensTheLinesTopic)
+{
+    openFrame();
+    std::vector<std::string> topics;
+    menutest::changeServices([&](MNUservices& s) {
+        s.showHelpTopic = [&](void*, const std::string& topic) { topics.push_back(topic); };
+    });
+    os::Rect title;
+    ASSERT_TRUE(runUntil([&] { return MENUbarTitleRect(frame, 0, title); }));
+    os::inputClick(os::Point{title.left + 5, title.top + 5});
+    os::inputKeyPress(os::vk::down);
+    os::inputKeyPress(os::vk::down);
+    os::inputKeyPress(os::vk::f1);
+    ASSERT_TRUE(runUntil([&] { return !topics.empty(); })) << "F1 opened no help";
+    EXPECT_EQ(topics, (std::vector<std::string>{"Save"}));
+    EXPECT_TRUE(ran.empty());
+    EXPECT_FALSE(MENUpopupShown());
+}
+
 TEST_F(Shown, RightStepsToTheNextBarMenuAndEscapeLeaves)
 {
     openFrame();
