@@ -61,6 +61,7 @@ struct Tracker {
     os::Point outsidePoint{};
     uint16_t helpItem = 0;  // F1 on this line: its help opens once the popup is closed
     int16_t helpParent = 0, helpMenu = 0;  // F1 on a cascading line: the menu it opens, and its parent
+    os::Win barWin = 0;  // the window whose own bar opened the menu: it sees the mouse moves
 };
 
 Tracker* tracker = nullptr;
@@ -421,11 +422,10 @@ void onMouse(const os::Msg& m)
     case os::msg::mouseMove:
         if (!inside) {
             // A menu opened from a window's bar lets the bar see the mouse, so that moving onto
-            // another title opens that one's menu.
-            if (tracker->fromBar)
-                if (os::Win under = os::winFromPoint(screen); under && under != m.win)
-                    os::msgSend(under, os::msg::mouseMove, m.wp,
-                                os::longFromPoint(os::winScreenToClient(under, screen)));
+            // another title opens that one's menu; other windows see nothing while it is open.
+            if (tracker->barWin && os::winFromPoint(screen) == tracker->barWin)
+                os::msgSend(tracker->barWin, os::msg::mouseMove, m.wp,
+                            os::longFromPoint(os::winScreenToClient(tracker->barWin, screen)));
             return;
         }
         closeLevelsFrom(index + 1);
@@ -826,6 +826,7 @@ qevent* MENUtrackTitle(qmenuref ref, os::Win win, const os::Rect& title, int& st
     const os::Point below = os::winClientToScreen(win, os::Point{title.left, title.bottom});
     Tracker t;
     t.fromBar = true;
+    t.barWin = win;
     tracker = &t;
     if (openLevel(m->slot(), below.x, below.y, false, false, false, false)) {
         if (fromKeys)
