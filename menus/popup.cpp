@@ -62,6 +62,10 @@ struct Tracker {
     uint16_t helpItem = 0;  // F1 on this line: its help opens once the popup is closed
     int16_t helpParent = 0, helpMenu = 0;  // F1 on a cascading line: the menu it opens, and its parent
     os::Win barWin = 0;  // the window whose own bar opened the menu: it sees the mouse moves
+    // The frame's bar that opened the menu: its titles (screen coordinates), the open one, and the
+    // one the pointer moved onto (-1: none).
+    std::vector<os::Rect> frameTitles;
+    int frameOpen = -1, frameSwitch = -1;
 };
 
 Tracker* tracker = nullptr;
@@ -426,6 +430,11 @@ void onMouse(const os::Msg& m)
             if (tracker->barWin && os::winFromPoint(screen) == tracker->barWin)
                 os::msgSend(tracker->barWin, os::msg::mouseMove, m.wp,
                             os::longFromPoint(os::winScreenToClient(tracker->barWin, screen)));
+            for (size_t t = 0; t < tracker->frameTitles.size(); ++t)
+                if (int(t) != tracker->frameOpen && tracker->frameTitles[t].contains(screen.x, screen.y)) {
+                    tracker->frameSwitch = int(t);
+                    tracker->done = true;
+                }
             return;
         }
         closeLevelsFrom(index + 1);
@@ -732,6 +741,10 @@ void MENUpressBar(os::Win win, os::Point screen, uint32_t msgId)
         redrawBarOf(win);
         Tracker t;
         t.fromBar = true;
+        for (const os::Rect& title : rects)
+            t.frameTitles.push_back(os::Rect{wr.left + title.left, wr.top + title.top, wr.left + title.right,
+                                             wr.top + title.bottom});
+        t.frameOpen = index;
         tracker = &t;
         os::Rect r = rects[size_t(index)];
         if (openLevel(m->slot(), wr.left + r.left, wr.top + r.bottom, false, false, false, false))
@@ -746,6 +759,11 @@ void MENUpressBar(os::Win win, os::Point screen, uint32_t msgId)
         if (t.chosen) {
             chosen = MENUcommandFromItem(t.chosen, t.chosenWith);
             break;
+        }
+        // The pointer moved onto another title: its menu opens (a disabled one ends the loop).
+        if (t.frameSwitch >= 0) {
+            index = t.frameSwitch;
+            continue;
         }
         if (!t.step)
             break;

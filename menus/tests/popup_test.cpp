@@ -80,6 +80,22 @@ TEST_F(Shown, F1InAMenuOfTheFramesBarOpensTheLinesTopic)
     EXPECT_FALSE(MENUpopupShown());
 }
 
+TEST_F(Shown, ThePointerMovedOntoAnotherTitleOfTheFramesBarOpensItsMenu)
+{
+    openFrame();
+    os::Rect fileTitle, editTitle;
+    ASSERT_TRUE(runUntil([&] { return MENUbarTitleRect(frame, 1, editTitle); }));
+    ASSERT_TRUE(MENUbarTitleRect(frame, 0, fileTitle));
+    os::inputClick(os::Point{fileTitle.left + 5, fileTitle.top + 5});
+    os::inputMouseMove(os::Point{fileTitle.left + 8, fileTitle.top + 6});  // still on File: no change
+    os::inputMouseMove(os::Point{editTitle.left + 5, editTitle.top + 5});
+    os::inputKeyPress(os::vk::down);
+    os::inputKeyPress(os::vk::enter);
+    ASSERT_TRUE(runUntil([&] { return !ran.empty(); }));
+    EXPECT_EQ(ran, (std::vector<int32_t>{21})) << "Edit's first line, not File's";
+    EXPECT_FALSE(MENUpopupShown());
+}
+
 TEST_F(Shown, RightStepsToTheNextBarMenuAndEscapeLeaves)
 {
     openFrame();
