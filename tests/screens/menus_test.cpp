@@ -147,6 +147,42 @@ TEST_F(MenuBars, AMenuInstalledInTheFramesBarShowsItsTitleAndWholeLines)
     display->key(keyEscape);
 }
 
+// With a menu of the frame's bar open, the pointer moved along the bar opens the menu of the title
+// it comes to.
+TEST_F(MenuBars, ThePointerMovedAlongTheFramesBarOpensTheMenuOfTheTitleUnderIt)
+{
+    ASSERT_TRUE(open());
+    const Rect frame = display->frame();
+    const Rect frameCaption = findRun(shot, activeCaption, 200, frame.top);
+    int barTop = frameCaption.top;
+    while (shot.at((frameCaption.left + frameCaption.right) / 2, barTop) == activeCaption)
+        ++barTop;
+    const Rect strip{frame.left + 4, barTop + 2, frame.right - 4, barTop + 18};
+    std::vector<Rect> titles;
+    for (int x = strip.left; x < strip.right; ++x) {
+        if (shot.dark(Rect{x, strip.top, x + 1, strip.bottom}) == 0)
+            continue;
+        if (titles.empty() || x > titles.back().right + 6)
+            titles.push_back(Rect{x, strip.top, x + 1, strip.bottom});
+        titles.back().right = x + 1;
+    }
+    ASSERT_GE(titles.size(), 2u) << keep("frame");
+    display->click(titles[0].left + 5, barTop + 10);
+    std::vector<Rect> popups;
+    ASSERT_TRUE(waitUntil([&](const Shot&) {
+        popups = display->popups();
+        return !popups.empty();
+    })) << "the first title opened nothing: " << keep("first");
+    const Rect first = popups.front();
+    display->moveTo(titles[1].left + 5, barTop + 10);
+    EXPECT_TRUE(waitUntil([&](const Shot&) {
+        popups = display->popups();
+        return popups.size() == 1 && popups.front().left > first.left + 10 && popups.front().left <= titles[1].left;
+    })) << "the second title's menu did not open: " << keep("moved");
+    display->key(keyEscape);
+    EXPECT_TRUE(waitUntil([&](const Shot&) { return display->popups().empty(); })) << keep("escape");
+}
+
 // With one menu open, the pointer moved onto the next title of the window's bar closes it and
 // opens that title's menu below it.
 TEST_F(MenuBars, MovingOntoAnotherTitleWithAMenuOpenOpensThatTitlesMenu)
