@@ -83,6 +83,11 @@ struct RTapplication {
     bool closing = false;          // the core has begun to close the program
     bool serverMode = false;       // "/SVR"
     bool programOption = false;    // commands 288 and 289, read by the window layer
+    // Around modal work (a popup tracked) the cursor stays as it is over the design environment's
+    // own windows and with no window on top.
+    bool cursorHold = false;
+    // Fields may change the cursor while the program is busy.
+    uint8_t cursorChangesWhileBusy = 0;
     // Flags of the application base that the library layer sets and the command states read.
     bool sharedFiles = false;
     bool noWrite = false;              // the configuration file is not saved

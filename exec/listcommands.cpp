@@ -189,8 +189,10 @@ int lineNumber(const RECREF& ctx, const items& p, int n, qlist& list, int32_t& l
     return 0;
 }
 
+}  // namespace
+
 // The errors a command passes on: 3 and those above 99, except the full list (only the flag).
-int passOn(int error)
+int CMDsetFlagFromError(int error)
 {
     setFlag(error == 0);
     if (error == LSTerrFull)
@@ -203,11 +205,13 @@ int passOn(int error)
 // The exit action of setting the current list: the previous current list comes back (none when
 // there was none). The reference is kept as it is rather than as text, because it may name a
 // variable of a method that the block's call cannot resolve by name.
-void restoreCurrentList(const RECREF&, qcontext*, intptr_t had, intptr_t saved, const std::vector<uint8_t>&)
+void CMDlistUndo(const RECREF&, qcontext*, intptr_t had, intptr_t saved, const std::vector<uint8_t>&)
 {
     std::unique_ptr<FVALREF> previous(reinterpret_cast<FVALREF*>(saved));
     DMsetCurrentListRef(had ? previous.get() : nullptr);
 }
+
+namespace {
 
 int saveCurrentListForUndo(RECREF& ctx)
 {
@@ -216,21 +220,25 @@ int saveCurrentListForUndo(RECREF& ctx)
         return 0;
     auto previous = std::make_unique<FVALREF>();
     const bool had = DMgetCurrentListRef(*previous);
-    if (int e = call->addExitAction(restoreCurrentList, had ? 1 : 0, reinterpret_cast<intptr_t>(previous.get()),
+    if (int e = call->addExitAction(CMDlistUndo, had ? 1 : 0, reinterpret_cast<intptr_t>(previous.get()),
                                     nullptr, 0, false))
         return e;
     previous.release();
     return 0;
 }
 
+}  // namespace
+
 // A list the command changes is put back as it is now when the reversible block's call ends.
-int saveListForUndo(RECREF& ctx, const FVALREF& ref)
+int CMDsaveListForUndo(RECREF& ctx, const FVALREF& ref)
 {
     methodcall* call = EXECcallOf(ctx);
     if (!call || !call->reversible)
         return 0;
     return call->addDeferredAssignment(ref);
 }
+
+namespace {
 
 // ---- the commands on the current list
 
@@ -266,7 +274,7 @@ fftdesc typeOfField(const FVALREF& field)
 
 int defineFromFields(seqnrec& line, RECREF& ctx, qlist& list, const FVALREF& ref)
 {
-    if (int e = saveListForUndo(ctx, ref))
+    if (int e = CMDsaveListForUndo(ctx, ref))
         return e;
     items p(line);
     list.redefine(LSTstandard);
@@ -275,7 +283,7 @@ int defineFromFields(seqnrec& line, RECREF& ctx, qlist& list, const FVALREF& ref
         if (!p.reference(ctx, n, field))
             continue;
         if (!list.addColumn(&field, typeOfField(field)))
-            return passOn(LSTerrFull);
+            return CMDsetFlagFromError(LSTerrFull);
     }
     setFlag(true);
     return 0;
@@ -291,7 +299,7 @@ int defineFromSqlClass(seqnrec& line, RECREF& ctx, qlist& list, const FVALREF& r
     std::vector<fldval> values;
     if (int failed = ASSIGNlineValues(line, ctx, values))
         return failed;
-    if (int saved = saveListForUndo(ctx, ref))
+    if (int saved = CMDsaveListForUndo(ctx, ref))
         return saved;
     // The construct method reaches the list through an item over the variable that holds it.
     // What the construct keeps of it (a line's reference in an instance variable) reads a copy
@@ -322,10 +330,20 @@ int redefineColumns(seqnrec& line, RECREF& ctx, qlist& list)
         const fftdesc type = typeOfField(field);
         int column = n;
         if (list.defineColumn(column, &field, &type, nullptr, nullptr, true))
-            return passOn(LSTerrFull);
+            return CMDsetFlagFromError(LSTerrFull);
     }
     setFlag(true);
     return 0;
+}
+
+// Command 74 takes a row too: its columns are redefined, its lines stay.
+int redefineFromFields(seqnrec& line, RECREF& ctx)
+{
+    FVALREF ref;
+    qlist* list = currentList(ref);
+    if (!list)
+        return EXECerrNoList;
+    return redefineColumns(line, ctx, *list);
 }
 
 // Loads line n into the listed fields (items 2 on) or the column variables.
@@ -380,10 +398,10 @@ int lineCommand(seqnrec& line, RECREF& ctx, qlist& list, int command)
         fldval v;
         if (p.count >= 1)
             if (int e = p.eval(ctx, 1, v))
-                return passOn(e);
+                return CMDsetFlagFromError(e);
         n = p.count >= 1 ? v.getLong() : 0;
     } else if (int e = lineNumber(ctx, p, 1, list, n, none)) {
-        return passOn(e);
+        return CMDsetFlagFromError(e);
     }
     // Only appending has a meaning of its own for line 0 (the end); the others need a current line.
     if (none && command != MCMDaddListLine) {
@@ -391,21 +409,21 @@ int lineCommand(seqnrec& line, RECREF& ctx, qlist& list, int command)
         return 0;
     }
     switch (command) {
-    case MCMDloadListLine: setFlag(true); return passOn(loadLine(ctx, p, list, n));
+    case MCMDloadListLine: setFlag(true); return CMDsetFlagFromError(loadLine(ctx, p, list, n));
     case MCMDreplaceListLine:
         if (n > list.rowCount()) {
             setFlag(false);
             return 0;
         }
-        return passOn(fillLine(ctx, p, list, n));
+        return CMDsetFlagFromError(fillLine(ctx, p, list, n));
     case MCMDaddListLine:
     case MCMDinsertListLine: {
         int32_t row = 0;
         int e = command == MCMDaddListLine && n <= 0 ? list.addRow(&row) : list.insertRow(n, nullptr, 0, &row);
         if (e)
-            return passOn(e);
+            return CMDsetFlagFromError(e);
         if (int f = fillLine(ctx, p, list, row))
-            return passOn(f);
+            return CMDsetFlagFromError(f);
         setFlag(true);
         return 0;
     }
@@ -431,12 +449,12 @@ int setLineCount(seqnrec& line, RECREF& ctx, qlist& list)
     items p(line);
     fldval v;
     if (int e = p.eval(ctx, 1, v))
-        return passOn(e);
+        return CMDsetFlagFromError(e);
     const double n = v.getNum();
     if (n < 0 || n > LSTmaxRows)
         return LISTerrLineCount;
     if (int32_t(n) > list.maxRows())
-        return passOn(LSTerrFull);
+        return CMDsetFlagFromError(LSTerrFull);
     setFlag(list.setRowCount(int32_t(n), false) == 0);
     return 0;
 }
@@ -446,7 +464,7 @@ int clearLines(seqnrec& line, RECREF& ctx, const FVALREF& ref, qlist* list)
     if (!line.hasOption(1)) {
         if (!list)
             return EXECerrNoList;
-        if (int e = saveListForUndo(ctx, ref))
+        if (int e = CMDsaveListForUndo(ctx, ref))
             return e;
         list->clearAllRows();
         setFlag(true);
@@ -459,7 +477,9 @@ int clearLines(seqnrec& line, RECREF& ctx, const FVALREF& ref, qlist* list)
     return 0;
 }
 
-int listCommands(seqnrec& line, RECREF& ctx, qcontext&)
+}  // namespace
+
+int CMDlistCommands(seqnrec& line, RECREF& ctx, qcontext&)
 {
     const int command = line.command();
     if (command == MCMDsetCurrentList)
@@ -470,19 +490,19 @@ int listCommands(seqnrec& line, RECREF& ctx, qcontext&)
         return clearLines(line, ctx, ref, list);
     if (!list)
         return EXECerrNoList;
-    if (list->isRow() && command != MCMDdefineListFromFields && command != MCMDredefineListColumns &&
-        command != MCMDdefineListFromSqlClass) {
+    if (list->isRow() && command != MCMDdefineListFromFields && command != MCMDdefineListFromSqlClass) {
         setFlag(false);
         return 0;
     }
     switch (command) {
     case MCMDdefineListFromFields: return defineFromFields(line, ctx, *list, ref);
     case MCMDdefineListFromSqlClass: return defineFromSqlClass(line, ctx, *list, ref);
-    case MCMDredefineListColumns: return redefineColumns(line, ctx, *list);
     case MCMDsetLineCount: return setLineCount(line, ctx, *list);
     default: return lineCommand(line, ctx, *list, command);
     }
 }
+
+namespace {
 
 // The thread's sort fields: no command of the language sets them yet, so sorting by them keeps
 // the order of the lines.
@@ -497,14 +517,16 @@ int sortList(seqnrec&, RECREF&, qcontext&)
     // Without a sort field there is no key and the answer 1 only says so.
     const int e = LSTsortByColumns(*list, threadSortFields, true);
     if (e && e != 1)
-        return passOn(e);
+        return CMDsetFlagFromError(e);
     setFlag(true);
     return 0;
 }
 
 // ---- line selection
 
-int listSelection(seqnrec& line, RECREF& ctx, qcontext&)
+}  // namespace
+
+int CMDlistSelection(seqnrec& line, RECREF& ctx, qcontext&)
 {
     FVALREF ref;
     qlist* list = nullptr;
@@ -551,7 +573,7 @@ int listSelection(seqnrec& line, RECREF& ctx, qcontext&)
     const bool all = command != MCMDtestLineSelected && line.hasOption(1);
     if (!all) {
         if (int e = lineNumber(ctx, p, 1, *list, n, none))
-            return passOn(e);
+            return CMDsetFlagFromError(e);
         if (none || n > list->rowCount()) {
             setFlag(false);
             return 0;
@@ -569,6 +591,8 @@ int listSelection(seqnrec& line, RECREF& ctx, qcontext&)
     setFlag(true);
     return 0;
 }
+
+namespace {
 
 // ---- transfers
 
@@ -595,7 +619,7 @@ int copyOrMerge(seqnrec& line, RECREF& ctx, qcontext& context)
         return LISTerrOntoItself;
     if (line.command() == MCMDcopyList) {
         if (int e = list->copyFrom(*other))
-            return passOn(e);
+            return CMDsetFlagFromError(e);
         setFlag(true);
         return 0;
     }
@@ -605,14 +629,14 @@ int copyOrMerge(seqnrec& line, RECREF& ctx, qcontext& context)
     }
     if (line.hasOption(1)) {
         if (int e = list->copyFrom(*other))
-            return passOn(e);
+            return CMDsetFlagFromError(e);
         list->clearAllRows();
     }
     // With option 2 only the lines the current search holds for are merged.
     EXECsearch search;
     if (line.hasOption(2))
         if (int e = search.prepare(ctx, context))
-            return passOn(e);
+            return CMDsetFlagFromError(e);
     const qlist::rowTest test = search.asRowTest();
     for (int32_t n = 1; n <= other->rowCount(); ++n) {
         if (n % pumpEveryTransfer == 0 && userBreak())
@@ -625,11 +649,11 @@ int copyOrMerge(seqnrec& line, RECREF& ctx, qcontext& context)
             if (answer == 1)
                 continue;
             if (answer != 0)
-                return passOn(answer);
+                return CMDsetFlagFromError(answer);
         }
         int32_t row = 0;
         if (int e = list->addRow(&row))
-            return passOn(e);
+            return CMDsetFlagFromError(e);
         list->assignRowFrom(false, row, *other, n);
     }
     setFlag(true);
@@ -649,13 +673,13 @@ int searchList(seqnrec& line, RECREF& ctx, qcontext& context)
     int32_t found = 0;
     EXECsearch search;
     if (int e = search.prepare(ctx, context))
-        return passOn(e);
+        return CMDsetFlagFromError(e);
     const int e = list->searchByCalculation(search.asRowTest(), line.hasOption(1), line.hasOption(2), select, deselect,
                                             found);
     if (e == EXECinterrupted)
         return e;
     if (e)
-        return passOn(e);
+        return CMDsetFlagFromError(e);
     if (!select && !deselect) {
         list->setCurRow(found);  // none when no line matched
         if (found && !line.hasOption(5))
@@ -695,7 +719,9 @@ int indexColumn(const FVALREF& file, const FVALREF& field, int16_t& column)
     return DATAerrNotAFile;
 }
 
-int buildFromFile(seqnrec& line, RECREF& ctx, qcontext& context)
+}  // namespace
+
+int CMDbuildListFromFile(seqnrec& line, RECREF& ctx, qcontext& context)
 {
     DATAstate& s = DATAstateOf(context);
     if (!s.hasMainFile())
@@ -710,7 +736,7 @@ int buildFromFile(seqnrec& line, RECREF& ctx, qcontext& context)
     EXECsearch search;
     if (line.hasOption(2))
         if (int e = search.prepare(ctx, context))
-            return passOn(e);
+            return CMDsetFlagFromError(e);
     int16_t column = 0;
     FVALREF field;
     line.readRefA(ctx, field);
@@ -737,7 +763,7 @@ int buildFromFile(seqnrec& line, RECREF& ctx, qcontext& context)
             if (answer == 1)
                 continue;
             if (answer != 0)
-                return passOn(answer);
+                return CMDsetFlagFromError(answer);
         }
         int32_t row = 0;
         if (list->addRow(&row)) {
@@ -759,6 +785,8 @@ int buildFromFile(seqnrec& line, RECREF& ctx, qcontext& context)
     setFlag(true);
     return 0;
 }
+
+namespace {
 
 // ---- another list's definition
 
@@ -784,7 +812,7 @@ int takeDefinition(seqnrec& line, RECREF& ctx, qcontext&)
     } else if (fresh) {
         list->redefine(other->getKind());
         if (int e = list->setRecordDefinition(other->definition(), false, true, false))
-            return passOn(e);
+            return CMDsetFlagFromError(e);
         takeSources();
         // A list of a table instance makes this one a table instance of the same class.
         const LSTinstanceServices& is = LSTinstanceServicesGet();
@@ -793,7 +821,7 @@ int takeDefinition(seqnrec& line, RECREF& ctx, qcontext&)
                 list->setOwner(made);
     } else {
         if (int e = list->setRecordDefinition(other->definition(), false, true, true))
-            return passOn(e);
+            return CMDsetFlagFromError(e);
         takeSources();
     }
     setFlag(true);
@@ -918,7 +946,9 @@ int catalogueOfClasses(qlist& list, tqappfile* library, int command)
     return 0;
 }
 
-int catalogue(seqnrec& line, RECREF& ctx, qcontext&)
+}  // namespace
+
+int CMDcatalogue(seqnrec& line, RECREF& ctx, qcontext&)
 {
     const int command = line.command();
     FVALREF ref;
@@ -932,7 +962,7 @@ int catalogue(seqnrec& line, RECREF& ctx, qcontext&)
     if (command == MCMDlistFileClassFields) {
         str255 name;
         if (int e = line.getParamText(ctx, name))
-            return passOn(e);
+            return CMDsetFlagFromError(e);
         int kind = 0;
         if (!library || !library->findClassByName(name, fileClass, kind, true, true) || kind != LISTkindFile)
             return LISTerrNotAFileClass;
@@ -946,7 +976,7 @@ int catalogue(seqnrec& line, RECREF& ctx, qcontext&)
             return notAList();
     }
     if (line.hasOption(command == MCMDlistFileClassFields ? 2 : 1)) {
-        if (int e = saveListForUndo(ctx, ref))
+        if (int e = CMDsaveListForUndo(ctx, ref))
             return e;
         list->redefine(LSTstandard);
         fftdesc type;
@@ -954,7 +984,7 @@ int catalogue(seqnrec& line, RECREF& ctx, qcontext&)
         type.length = 255;
         const FVALREF column(REFkindHash, command == MCMDlistTexts ? catalogueTextVariable : catalogueNameVariable);
         if (!list->addColumn(&column, type))
-            return passOn(LSTerrFull);
+            return CMDsetFlagFromError(LSTerrFull);
     }
     int e = command == MCMDlistTexts             ? catalogueOfTexts(*list)
             : command == MCMDlistColumns         ? catalogueOfColumns(*list, *source)
@@ -964,12 +994,24 @@ int catalogue(seqnrec& line, RECREF& ctx, qcontext&)
                 ? catalogueOfLayer(*list, command)
                 : catalogueOfClasses(*list, library, command);
     if (e)
-        return passOn(e);
+        return CMDsetFlagFromError(e);
     setFlag(true);
     return 0;
 }
 
-}  // namespace
+// The handler of the commands that move lines and definitions between lists, sort the current
+// list or search it.
+int CMDlistTransfer(seqnrec& line, RECREF& ctx, qcontext& context)
+{
+    switch (line.command()) {
+    case MCMDmergeList:
+    case MCMDcopyList: return copyOrMerge(line, ctx, context);
+    case MCMDredefineListColumns: return redefineFromFields(line, ctx);
+    case MCMDtakeListDefinition: return takeDefinition(line, ctx, context);
+    case MCMDsortList: return sortList(line, ctx, context);
+    default: return searchList(line, ctx, context);
+    }
+}
 
 bool LISTCMDisLastingSource(const FVALREF& ref)
 {
@@ -984,20 +1026,18 @@ bool LISTCMDisLastingSource(const FVALREF& ref)
 
 void LISTCMDcontribute()
 {
-    for (int command : {MCMDsetCurrentList, MCMDdefineListFromFields, MCMDredefineListColumns, MCMDclearList, MCMDloadListLine, MCMDreplaceListLine,
-                        MCMDaddListLine, MCMDinsertListLine, MCMDdeleteListLine, MCMDcutListFromLine,
-                        MCMDsetLineCount, MCMDdefineListFromSqlClass})
-        CMDsetHandler(command, listCommands);
+    for (int command : {MCMDsetCurrentList, MCMDdefineListFromFields, MCMDclearList, MCMDloadListLine,
+                        MCMDreplaceListLine, MCMDaddListLine, MCMDinsertListLine, MCMDdeleteListLine,
+                        MCMDcutListFromLine, MCMDsetLineCount, MCMDdefineListFromSqlClass})
+        CMDsetHandler(command, CMDlistCommands);
     for (int command = MCMDselectListLine; command <= MCMDdeleteSelectedLines; ++command)
-        CMDsetHandler(command, listSelection);
-    CMDsetHandler(MCMDmergeList, copyOrMerge);
-    CMDsetHandler(MCMDsearchList, searchList);
-    CMDsetHandler(MCMDsortList, sortList);
-    CMDsetHandler(MCMDbuildListFromFile, buildFromFile);
-    CMDsetHandler(MCMDcopyList, copyOrMerge);
-    CMDsetHandler(MCMDtakeListDefinition, takeDefinition);
+        CMDsetHandler(command, CMDlistSelection);
+    for (int command : {MCMDmergeList, MCMDcopyList, MCMDredefineListColumns, MCMDtakeListDefinition, MCMDsortList,
+                        MCMDsearchList})
+        CMDsetHandler(command, CMDlistTransfer);
+    CMDsetHandler(MCMDbuildListFromFile, CMDbuildListFromFile);
     for (int command : {MCMDlistTexts, MCMDlistColumns, MCMDlistFileClassFields, MCMDlistMenuClasses, MCMDlistWindowClasses,
                         MCMDlistReportClasses, MCMDlistSearchClasses, MCMDlistFileClasses, MCMDlistInstalledMenus,
                         MCMDlistOpenWindows, MCMDlistComponentLibraries})
-        CMDsetHandler(command, catalogue);
+        CMDsetHandler(command, CMDcatalogue);
 }

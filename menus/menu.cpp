@@ -131,14 +131,24 @@ int16_t takeSlot(bool collect, int line)
     return 0;
 }
 
-qmenu* makeMenu(int16_t slot, int32_t builtin, const std::string& title)
+}  // namespace
+
+qmenu* MENUallocBlock()
 {
     auto* m = new qmenu;
-    m->ownId = uint16_t(slot << 8);
-    m->builtin = builtin;
     m->lines.reserve(size_t(m->lineRoom) + 1);
     m->lines.emplace_back();
     m->lines[0].owner = m;
+    return m;
+}
+
+namespace {
+
+qmenu* makeMenu(int16_t slot, int32_t builtin, const std::string& title)
+{
+    qmenu* m = MENUallocBlock();
+    m->ownId = uint16_t(slot << 8);
+    m->builtin = builtin;
     m->lines[0].itemId = m->ownId;
     m->title = title;
     m->titleMnemonic = mnemonicOf(title, nullptr);

@@ -98,6 +98,8 @@ void MENUsystemCommandState(int32_t command, bool& disabled, bool& hidden, bool&
 int32_t MENUmeasureText(const std::string& text, uint8_t style);
 
 // ---- the table ----
+// A new menu object with room for line 0 and the first lines (MENUfirstLineRoom); it is in no slot.
+qmenu* MENUallocBlock();
 qmenu* MENUfromRef(qmenuref ref);
 qmenu* MENUinSlot(int slot);
 int MENUtableCount();

@@ -202,6 +202,20 @@ void MENUapplyModeAll()
             MENUapplyMode(qmenuref{int16_t(s)});
 }
 
+qmenu* MENUlocateItem(int16_t parentSlot, int16_t menuSlot, int& line)
+{
+    line = 0;
+    if (menuSlot <= 0)
+        return nullptr;
+    if (qmenu* parent = parentSlot > 0 ? MENUinSlot(parentSlot) : nullptr)
+        for (int i = 1; i <= parent->lineCount(); ++i)
+            if (parent->lines[size_t(i)].submenu == menuSlot) {
+                line = i;
+                return parent;
+            }
+    return MENUinSlot(menuSlot);
+}
+
 qmenu* MENUfindBarMenu(int32_t builtin)
 {
     for (qmenu* m = MENUinSlot(bar().first); m; m = MENUinSlot(m->nextInBar))

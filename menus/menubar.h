@@ -48,6 +48,9 @@ qevent* MENUcommandFromItem(uint16_t itemId, const qkey& key);
 qevent* MENUfindKey(qmenuref ref, const qkey& key);
 qevent* MENUfindKeyInBar(const qkey& key);
 bool MENUmatchesMnemonic(qmenuref ref, const qkey& key);
+// The menu and line of a cascading item: the parent menu's line that opens the menu in that slot;
+// with no such parent line, the menu itself (line 0). Null when neither is there.
+qmenu* MENUlocateItem(int16_t parentSlot, int16_t menuSlot, int& line);
 
 // The event hook: codes 19, 38, 39 and 41 (a menu command of an item identifier). Answers the
 // command object of code 41, else null.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 #include "core/queue.h"
 #include "fields/tree.h"
@@ -124,7 +125,13 @@ bool FLDmenuBar::openTitle(int title)
         const Title& t = titles_[size_t(title - 1)];
         qrect r = placeOf(this);
         int step = 0;
+        next_ = 0;
         chosen = MENUtrackTitle(t.menu, win, os::Rect{t.left, 0, t.right, r.bottom - r.top + 1}, step, fromKeys);
+        if (!chosen && next_) {
+            title = std::exchange(next_, 0);
+            fromKeys = false;
+            continue;
+        }
         if (chosen || !step)
             break;
         fromKeys = true;
@@ -197,8 +204,21 @@ bool FLDmenuBar::paint(os::Win, WNDpaintStruct& ps)
     return true;
 }
 
+void FLDmenuBar::switchTo(int title)
+{
+    if (!menuMode_ || title < 1 || title > titleCount() || title == open_ || !MENUpopupShown())
+        return;
+    next_ = title;
+    MENUcancelPopup();
+}
+
 bool FLDmenuBar::mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag)
 {
+    if (message == FLDmMouseMove && menuMode_) {
+        if (int t = titleAt(point))
+            switchTo(t);
+        return true;
+    }
     if (message == FLDmLeftDown && !menuMode_) {
         if (int t = titleAt(point)) {
             openTitle(t);

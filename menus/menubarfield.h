@@ -36,6 +36,9 @@ public:
     // one opened.
     bool openByKey(const qkey& key);
     bool inMenuMode() const { return menuMode_; }
+    // While a title's menu is open, closes it and opens the title's menu instead (the mouse moved
+    // onto that title); nothing for the open title or outside menu mode.
+    void switchTo(int title);
     // The command of the first line, in the titles' order, whose shortcut is the key; titles the
     // window refuses or that are disabled are passed over. Null: none, or a menu is open.
     qevent* shortcutCommand(const qkey& key) const;
@@ -68,4 +71,5 @@ private:
     void redrawTitle(int title);
     bool menuMode_ = false;
     int open_ = 0;
+    int next_ = 0;  // the title switchTo asked for while a menu was open
 };

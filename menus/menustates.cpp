@@ -243,6 +243,30 @@ void MENUshowStatusHelp(uint16_t itemId)
         h.statusBar(MENUgetLineHelp(qmenuref{m->slot()}, line));
 }
 
+namespace {
+
+// Opens the help topic of a menu's line (line 0: of the menu).
+void showHelpOfLine(qmenu& m, int line)
+{
+    const MNUservices& h = MNUserviceTable();
+    if (!h.showHelpTopic)
+        return;
+    std::string topic;
+    void* library = nullptr;
+    if (m.builtin == MENUclassMenu) {
+        // A class menu's line carries the line of its class as its command.
+        if (!m.instance || !h.classLineTopic ||
+            !h.classLineTopic(m.instance, line ? int(m.lines[size_t(line)].command) : 0, topic, library))
+            return;
+    } else {
+        topic = MENUlineTopic(qmenuref{m.slot()}, line);
+    }
+    if (!topic.empty())
+        h.showHelpTopic(library, topic);
+}
+
+}  // namespace
+
 void MENUshowLineHelp(uint16_t itemId)
 {
     qmenu* m = MENUinSlot(itemId >> 8);
@@ -252,30 +276,27 @@ void MENUshowLineHelp(uint16_t itemId)
     for (int i = 1; i <= m->lineCount(); ++i)
         if (m->lines[size_t(i)].place() == (itemId & 0xFF))
             line = i;
-    const MNUservices& h = MNUserviceTable();
-    if (!line || !h.showHelpTopic)
-        return;
-    std::string topic;
-    void* library = nullptr;
-    if (m->builtin == MENUclassMenu) {
-        // A class menu's line carries the line of its class as its command.
-        if (!m->instance || !h.classLineTopic ||
-            !h.classLineTopic(m->instance, int(m->lines[size_t(line)].command), topic, library))
-            return;
-    } else {
-        topic = MENUlineTopic(qmenuref{m->slot()}, line);
-    }
-    if (!topic.empty())
-        h.showHelpTopic(library, topic);
+    if (line)
+        showHelpOfLine(*m, line);
+}
+
+void MENUshowMenuHelp(int16_t parentSlot, int16_t menuSlot)
+{
+    int line = 0;
+    if (qmenu* m = MENUlocateItem(parentSlot, menuSlot, line))
+        showHelpOfLine(*m, line);
 }
 
 std::string MENUlineTopic(qmenuref ref, int line)
 {
     qmenu* m = MENUfromRef(ref);
-    if (!m || line < 1 || line > m->lineCount())
+    if (!m || line < 0 || line > m->lineCount())
         return {};
     const qmenuline& l = m->lines[size_t(line)];
-    std::string text = l.textNumber ? lineText(l.textNumber) : l.text.substr(0, l.text.find('\t'));
+    // Line 0 stands for the menu: its title.
+    std::string text = line == 0       ? m->title
+                       : l.textNumber ? lineText(l.textNumber)
+                                      : l.text.substr(0, l.text.find('\t'));
     if (size_t dots = text.find("..."); dots != std::string::npos)
         text.erase(dots, 3);
     if (size_t amp = text.find('&'); amp != std::string::npos)

@@ -53,6 +53,9 @@ void MENUshowStatusHelp(uint16_t itemId);
 // F1 on a highlighted line: opens its help topic (a class menu's line: the topic its class gives
 // the line or the menu, in the help of the class's library; another line: its topic below).
 void MENUshowLineHelp(uint16_t itemId);
+// F1 on a cascading line: the help of the parent's line that opens the menu (found as
+// MENUlocateItem finds it), else of the menu itself.
+void MENUshowMenuHelp(int16_t parentSlot, int16_t menuSlot);
 // The help topic of a line (F1): its text without "...", "&" and outer blanks.
 std::string MENUlineTopic(qmenuref ref, int line);
 

@@ -7,6 +7,8 @@
 #include <cctype>
 #include <string>
 
+#include "menus/menu.h"
+#include "os/message.h"
 #include "platform/gdicolours.h"
 #include "platform/gdifonts.h"
 #include "platform/gditext.h"
@@ -252,4 +254,47 @@ int32_t MENUmenuChar(const qmenu& m, uint8_t character, bool fromPopup)
         }
     }
     return found ? MENUcharExecute + found - 1 : 0;
+}
+
+namespace {
+
+const qmenuline* lineOfItem(uint16_t itemId, const qmenu*& menu)
+{
+    menu = MENUinSlot(itemId >> 8);
+    if (!menu || !(itemId & 0xFF))
+        return nullptr;
+    for (int i = 1; i <= menu->lineCount(); ++i)
+        if (menu->lines[size_t(i)].place() == (itemId & 0xFF))
+            return &menu->lines[size_t(i)];
+    return nullptr;
+}
+
+}  // namespace
+
+intptr_t MENUownerDraw(os::Win, uint32_t message, uintptr_t wp, intptr_t lp)
+{
+    const qmenu* m = nullptr;
+    switch (message) {
+    case os::msg::measureItem: {
+        auto* record = reinterpret_cast<MENUmeasureRecord*>(lp);
+        const qmenuline* line = record ? lineOfItem(record->itemId, m) : nullptr;
+        if (!line)
+            return 0;
+        record->height = MENUitemHeight(*line);
+        record->width = MENUitemWidth(*m, record->height);
+        return 1;
+    }
+    case os::msg::drawItem: {
+        auto* record = reinterpret_cast<MENUdrawRecord*>(lp);
+        const qmenuline* line = record && record->dc ? lineOfItem(record->itemId, m) : nullptr;
+        if (!line)
+            return 0;
+        MENUdrawItem(*record->dc, *m, *line, record->rect, record->selected);
+        return 1;
+    }
+    case os::msg::menuChar:
+        m = MENUinSlot(int(lp));
+        return m ? MENUmenuChar(*m, uint8_t(wp & 0xFF), ((wp >> 16) & MENUcharFromPopup) != 0) : 0;
+    default: return 1;
+    }
 }

@@ -9,6 +9,7 @@
 
 #include "menus/menu.h"
 #include "os/dc.h"
+#include "os/message.h"
 
 inline constexpr int32_t MENUiconColumn = 21;  // the tick's 13 pixels and the room around them
 inline constexpr int32_t MENUseparatorHeight = 8;
@@ -29,3 +30,23 @@ void MENUdrawItem(os::Dc& dc, const qmenu& m, const qmenuline& line, const os::R
 // is that character, else the first enabled line whose text begins with it; MENUcharExecute +
 // its index among the shown lines, or 0 when none does. A request from the bar answers 1.
 int32_t MENUmenuChar(const qmenu& m, uint8_t character, bool fromPopup);
+
+// The owner-drawn items of a window's menus reach their lines by the item data, the line's item
+// identifier (its menu's slot and its place, menu.h).
+struct MENUmeasureRecord {
+    uint16_t itemId = 0;
+    int32_t width = 0, height = 0;  // answered
+};
+struct MENUdrawRecord {
+    uint16_t itemId = 0;
+    os::Dc* dc = nullptr;
+    os::Rect rect{};  // right and bottom exclusive
+    bool selected = false;
+};
+inline constexpr uint32_t MENUcharFromPopup = 0x10;  // the high word of a menu character's wp
+// The menu messages of a window that shows menus: measureItem (lp a MENUmeasureRecord) and
+// drawItem (lp a MENUdrawRecord) answer 1 when the item is a menu line, measured or drawn, and 0
+// when no line has that item identifier; menuChar (wp the character in its low word and
+// MENUcharFromPopup in its high word for a popup, lp the menu's slot) answers as MENUmenuChar, 0
+// for no menu; any other message 1.
+intptr_t MENUownerDraw(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp);

@@ -12,6 +12,7 @@
 
 #include "core/keys.h"
 #include "core/queue.h"
+#include "core/rootapp.h"
 #include "menus/menubar.h"
 #include "menus/menunums.h"
 #include "menus/menustates.h"
@@ -59,9 +60,26 @@ struct Tracker {
     bool outsideClick = false;
     os::Point outsidePoint{};
     uint16_t helpItem = 0;  // F1 on this line: its help opens once the popup is closed
+    int16_t helpParent = 0, helpMenu = 0;  // F1 on a cascading line: the menu it opens, and its parent
+    os::Win barWin = 0;  // the window whose own bar opened the menu: it sees the mouse moves
+    // The frame's bar that opened the menu: its titles (screen coordinates), the open one, and the
+    // one the pointer moved onto (-1: none).
+    std::vector<os::Rect> frameTitles;
+    int frameOpen = -1, frameSwitch = -1;
 };
 
 Tracker* tracker = nullptr;
+
+// F1 closed the popup: the help of its line, or of the cascading line's menu; false when none was
+// asked for.
+bool showAskedHelp(const Tracker& t)
+{
+    if (t.helpItem)
+        MENUshowLineHelp(t.helpItem);
+    else if (t.helpMenu)
+        MENUshowMenuHelp(t.helpParent, t.helpMenu);
+    return t.helpItem || t.helpMenu;
+}
 
 int32_t rowHeight()
 {
@@ -134,7 +152,8 @@ void drawLevel(const Level& l, os::Dc& dc, const os::Rect& client)
             continue;
         bool hot = l.hot == int(i) + 1;
         if (!l.list) {
-            MENUdrawItem(dc, *m, line, r, hot);
+            MENUdrawRecord item{line.itemId, &dc, r, hot};
+            MENUownerDraw(l.win, os::msg::drawItem, 0, reinterpret_cast<intptr_t>(&item));
             continue;
         }
         // The scrolling list: the text alone, the checked line shown selected.
@@ -210,7 +229,12 @@ void layoutRows(Level& l, const qmenu& m)
             continue;
         if (l.list && (line.separator || line.text.empty()))
             continue;
-        int32_t rh = l.list ? h : MENUitemHeight(line);
+        int32_t rh = h;
+        if (!l.list) {
+            MENUmeasureRecord item{line.itemId};
+            MENUownerDraw(l.win, os::msg::measureItem, 0, reinterpret_cast<intptr_t>(&item));
+            rh = item.height;
+        }
         l.rows.push_back(Row{i, y, y + rh});
         y += rh;
     }
@@ -220,11 +244,14 @@ int32_t menuWidth(const qmenu& m, bool list)
 {
     if (list)
         return m.widestText + MENUlistExtraWidth + (GDIscrollBarWidth > 0 ? GDIscrollBarWidth : 16) + 2;
-    int32_t tallest = 0;
+    int32_t widest = MENUitemWidth(m, 0);
     for (int i = 1; i <= m.lineCount(); ++i)
-        if (m.lines[size_t(i)].place())
-            tallest = std::max(tallest, MENUitemHeight(m.lines[size_t(i)]));
-    return MENUitemWidth(m, tallest) + 2;  // and the frame
+        if (m.lines[size_t(i)].place()) {
+            MENUmeasureRecord item{m.lines[size_t(i)].itemId};
+            MENUownerDraw(0, os::msg::measureItem, 0, reinterpret_cast<intptr_t>(&item));
+            widest = std::max(widest, item.width);
+        }
+    return widest + 2;  // and the frame
 }
 
 // Opens a level for a menu at a screen point (the top left corner, moved to stay on screen).
@@ -397,8 +424,19 @@ void onMouse(const os::Msg& m)
     bool inside = hitLevel(screen, index, row);
     switch (id) {
     case os::msg::mouseMove:
-        if (!inside)
+        if (!inside) {
+            // A menu opened from a window's bar lets the bar see the mouse, so that moving onto
+            // another title opens that one's menu; other windows see nothing while it is open.
+            if (tracker->barWin && os::winFromPoint(screen) == tracker->barWin)
+                os::msgSend(tracker->barWin, os::msg::mouseMove, m.wp,
+                            os::longFromPoint(os::winScreenToClient(tracker->barWin, screen)));
+            for (size_t t = 0; t < tracker->frameTitles.size(); ++t)
+                if (int(t) != tracker->frameOpen && tracker->frameTitles[t].contains(screen.x, screen.y)) {
+                    tracker->frameSwitch = int(t);
+                    tracker->done = true;
+                }
             return;
+        }
         closeLevelsFrom(index + 1);
         if (row && lineOf(tracker->levels[index], row) && !lineOf(tracker->levels[index], row)->separator) {
             setHot(tracker->levels[index], row);
@@ -439,7 +477,8 @@ void onKey(const os::Msg& m)
     size_t index = tracker->levels.size() - 1;
     if (m.id == os::msg::character || m.id == os::msg::sysChar) {
         qmenu* menu = menuOf(l);
-        const int32_t answer = menu ? MENUmenuChar(*menu, uint8_t(m.wp & 0xFF), true) : 0;
+        const int32_t answer =
+            int32_t(MENUownerDraw(l.win, os::msg::menuChar, (m.wp & 0xFF) | uintptr_t(MENUcharFromPopup) << 16, l.slot));
         if (answer < MENUcharExecute)
             return;
         // The answer counts the menu's shown lines; find the row of that line.
@@ -484,7 +523,12 @@ void onKey(const os::Msg& m)
         return;
     case os::vk::f1:
         if (const qmenuline* line = lineOf(l, l.hot)) {
-            tracker->helpItem = line->itemId;
+            if (line->submenu) {
+                tracker->helpParent = l.slot;
+                tracker->helpMenu = line->submenu;
+            } else {
+                tracker->helpItem = line->itemId;
+            }
             tracker->done = true;
         }
         return;
@@ -522,6 +566,12 @@ void runLoop()
     // Clicks anywhere come to the menu, so that one outside it closes it.
     os::Win captured = tracker->levels.empty() ? 0 : tracker->levels[0].win;
     os::Win before = os::captureSet(captured);
+    // The windows under the menu leave the cursor alone while it is open.
+    struct CursorHold {
+        bool was = RTapp().cursorHold;
+        CursorHold() { RTapp().cursorHold = true; }
+        ~CursorHold() { RTapp().cursorHold = was; }
+    } hold;
     while (!tracker->done) {
         os::Msg m;
         if (!os::msgPeek(m)) {
@@ -691,6 +741,10 @@ void MENUpressBar(os::Win win, os::Point screen, uint32_t msgId)
         redrawBarOf(win);
         Tracker t;
         t.fromBar = true;
+        for (const os::Rect& title : rects)
+            t.frameTitles.push_back(os::Rect{wr.left + title.left, wr.top + title.top, wr.left + title.right,
+                                             wr.top + title.bottom});
+        t.frameOpen = index;
         tracker = &t;
         os::Rect r = rects[size_t(index)];
         if (openLevel(m->slot(), wr.left + r.left, wr.top + r.bottom, false, false, false, false))
@@ -700,9 +754,16 @@ void MENUpressBar(os::Win win, os::Point screen, uint32_t msgId)
         MENUendStatusHelp();
         bars()[win].openSlot = 0;
         redrawBarOf(win);
+        if (showAskedHelp(t))
+            break;
         if (t.chosen) {
             chosen = MENUcommandFromItem(t.chosen, t.chosenWith);
             break;
+        }
+        // The pointer moved onto another title: its menu opens (a disabled one ends the loop).
+        if (t.frameSwitch >= 0) {
+            index = t.frameSwitch;
+            continue;
         }
         if (!t.step)
             break;
@@ -717,6 +778,12 @@ void MENUpressBar(os::Win win, os::Point screen, uint32_t msgId)
     }
     if (chosen)
         chosen->run();
+}
+
+void MENUcancelPopup()
+{
+    if (tracker)
+        tracker->done = true;
 }
 
 int32_t MENUestimatedHeight(const qmenu& m)
@@ -761,8 +828,7 @@ qevent* MENUtrackPopup(qmenuref ref, bool offsetByWindowHeight, int32_t x, int32
     closeLevelsFrom(0);
     tracker = nullptr;
     MENUendStatusHelp();
-    if (t.helpItem)
-        MENUshowLineHelp(t.helpItem);
+    showAskedHelp(t);
     if (clickedAgain)
         *clickedAgain = !t.chosen && t.outsideClick && exclusion &&
                         exclusion->contains(t.outsidePoint.x, t.outsidePoint.y);
@@ -778,6 +844,7 @@ qevent* MENUtrackTitle(qmenuref ref, os::Win win, const os::Rect& title, int& st
     const os::Point below = os::winClientToScreen(win, os::Point{title.left, title.bottom});
     Tracker t;
     t.fromBar = true;
+    t.barWin = win;
     tracker = &t;
     if (openLevel(m->slot(), below.x, below.y, false, false, false, false)) {
         if (fromKeys)
@@ -787,8 +854,7 @@ qevent* MENUtrackTitle(qmenuref ref, os::Win win, const os::Rect& title, int& st
     closeLevelsFrom(0);
     tracker = nullptr;
     MENUendStatusHelp();
-    if (t.helpItem)
-        MENUshowLineHelp(t.helpItem);
+    showAskedHelp(t);
     step = t.chosen ? 0 : t.step;
     return t.chosen ? MENUcommandFromItem(t.chosen, t.chosenWith) : nullptr;
 }

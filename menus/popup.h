@@ -45,6 +45,8 @@ qevent* MENUpopupAtRect(qmenuref ref, os::Win win, const os::Rect& rect);
 qevent* MENUpopupForField(qmenuref ref, os::Win win, const os::Rect& field, const os::Rect& exclusion,
                           bool* clickedAgain = nullptr);
 bool MENUpopupShown();
+// Closes the popup being tracked with nothing chosen (nothing when none is).
+void MENUcancelPopup();
 // The popup windows open now, from the first level (for tests and pictures).
 int MENUpopupLevels();
 os::Win MENUpopupWindow(int level);

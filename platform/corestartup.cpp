@@ -17,6 +17,8 @@
 #include "platform/mainloop.h"
 #include "platform/services.h"
 #include "platform/shell.h"
+#include "platform/wndcursor.h"
+#include "platform/xwnd.h"
 
 namespace {
 
@@ -140,6 +142,21 @@ void queueCommandLineFile(appshell& shell)
 
 }  // namespace
 
+uint8_t BASEcanSetCursor()
+{
+    if (RTapp().cursorHold) {
+        xwnd* top = XWNDtopWindow();
+        if (!top)
+            return 0;
+        // The design environment's own windows keep the cursor their tracking gave them.
+        if (WNDisLiveTopWindow(top))
+            for (int32_t id : {700, 800, 3000, 10151})
+                if (top->id == id)
+                    return 0;
+    }
+    return !APPisBusy() || RTapp().cursorChangesWhileBusy;
+}
+
 int BASEstartup(appshell& shell, const APPstartupRecord& record)
 {
     const SHELLstartupSteps& s = steps();
@@ -167,6 +184,7 @@ int BASEstartup(appshell& shell, const APPstartupRecord& record)
     // hidden until the preference shows it.
     WNDwindowBar::the().init();
     WNDresetStatusLine(false);
+    WNDsetCanSetCursorProc(BASEcanSetCursor);
     SVCtell(s.frameExtras);
     RTapp().started = true;
     RTapp().serverMode = APPserverMode();

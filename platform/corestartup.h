@@ -14,6 +14,7 @@
 // steps of later layers are the members of SHELLstartupSteps (services.h), each skipped while its
 // layer is missing.
 #pragma once
+#include <cstdint>
 
 struct appshell;
 struct APPstartupRecord;
@@ -31,6 +32,11 @@ int APPbaseInit();
 // the design environment's tables emptied; last the library layer's clean-up.
 void BASEshutDown();
 bool BASEshuttingDown();
+// Whether the cursor may change now (the window layer's veto, installed by the start-up): not
+// while the cursor is held with no window on top or with one of the design environment's own
+// windows (ids 700, 800, 3000 and 10151) on top; not while the program is busy, unless fields may
+// change it then.
+uint8_t BASEcanSetCursor();
 
 // Run modes of the windows: 1, 2 (run) and 4 (design).
 enum : int { BASEmodeOne = 1, BASEmodeRun = 2, BASEmodeDesign = 4 };

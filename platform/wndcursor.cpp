@@ -15,6 +15,7 @@ namespace {
 struct CursorState {
     uint32_t current = WNDcursorArrow;
     bool locked = false;
+    WNDcursorVeto canSet = nullptr;
     std::vector<os::Handle> handles;  // type WNDcursorHandleFirst + i
 };
 
@@ -66,6 +67,9 @@ uint32_t WNDsetCursorType(uint32_t type)
 {
     CursorState& s = cursors();
     if (s.locked)
+        return s.current;
+    // The wait cursor is how busy work shows, so the veto never keeps it away.
+    if (type != WNDcursorWait && s.canSet && !s.canSet())
         return s.current;
     intptr_t shape = WNDcursorShapeOfType(type);
     if (type == WNDcursorNone || !shape)
@@ -119,6 +123,13 @@ bool WNDgetOS(os::Win win, uint32_t selector, uint32_t* out)
         return false;
     *out = uint32_t(os::kCursorSize | 0x8000) << 16 | uint32_t(os::kCursorSize);
     return true;
+}
+
+WNDcursorVeto WNDsetCanSetCursorProc(WNDcursorVeto proc)
+{
+    WNDcursorVeto previous = cursors().canSet;
+    cursors().canSet = proc;
+    return previous;
 }
 
 void WNDsetCursorLock(bool on) { cursors().locked = on; }

@@ -31,6 +31,11 @@ uint32_t WNDcursorTypeOfHandle(os::Handle cursor);
 inline constexpr uint32_t WNDosEmbedSite = 0x60000;
 bool WNDgetOS(os::Win win, uint32_t selector, uint32_t* out);
 
+// The procedure that may veto a change of cursor type (it answers 0 to keep the cursor); null:
+// every change is made. The core start-up installs BASEcanSetCursor; answers the previous one.
+using WNDcursorVeto = uint8_t (*)();
+WNDcursorVeto WNDsetCanSetCursorProc(WNDcursorVeto proc);
+
 void WNDsetCursorLock(bool on);
 bool WNDcursorLocked();
 // The shape the display was last given (os::cursorShape) for a type.

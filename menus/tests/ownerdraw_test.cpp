@@ -118,3 +118,42 @@ TEST_F(LineLooks, AMnemonicBeatsAFirstLetterAndDisabledLinesNeverMatch)
     MENUenableCommand(m, 11, false);
     EXPECT_EQ(MENUmenuChar(menu, 'o', true), 0);
 }
+
+TEST_F(LineLooks, TheMenuMessagesFindTheirLineByItsItemIdentifier)
+{
+    qmenuref m = make(7001, {{11, "&Open"}, {0, ""}, {12, "&Print\tCtrl+P"}});
+    const qmenu& menu = *MENUfromRef(m);
+    const qmenuline& print = menu.lines[3];
+    MENUmeasureRecord measured{print.itemId};
+    EXPECT_EQ(MENUownerDraw(0, os::msg::measureItem, 0, reinterpret_cast<intptr_t>(&measured)), 1);
+    EXPECT_EQ(measured.height, MENUitemHeight(print));
+    EXPECT_EQ(measured.width, MENUitemWidth(menu, measured.height));
+    MENUmeasureRecord separator{menu.lines[2].itemId};
+    MENUownerDraw(0, os::msg::measureItem, 0, reinterpret_cast<intptr_t>(&separator));
+    EXPECT_EQ(separator.height, MENUseparatorHeight) << "the separator's own identifier, not the first line's";
+    // An identifier of no line, or of another slot, is not a menu item.
+    for (uint16_t id : {uint16_t(print.itemId + 10), uint16_t(print.itemId & 0xFF00), uint16_t(0xC801)}) {
+        MENUmeasureRecord none{id};
+        EXPECT_EQ(MENUownerDraw(0, os::msg::measureItem, 0, reinterpret_cast<intptr_t>(&none)), 0) << id;
+        EXPECT_EQ(none.height, 0);
+    }
+    // Drawing through the message draws as the line's own routine does.
+    os::Handle bm = os::createBitmap(200, 30, 32);
+    auto dc = os::Dc::memory();
+    dc->selectObject(bm);
+    MENUdrawRecord item{print.itemId, dc.get(), os::Rect{0, 0, 200, measured.height}, false};
+    EXPECT_EQ(MENUownerDraw(0, os::msg::drawItem, 0, reinterpret_cast<intptr_t>(&item)), 1);
+    std::vector<os::Color> px;
+    for (int32_t y = 0; y < 30; y++)
+        for (int32_t x = 0; x < 200; x++)
+            px.push_back(dc->getPixel(x, y));
+    dc.reset();
+    os::deleteObject(bm);
+    EXPECT_EQ(px, draw(m, 3, false));
+    // Menu characters: from a popup they choose a line, from the bar they answer 1.
+    const uintptr_t fromPopup = uintptr_t(MENUcharFromPopup) << 16;
+    EXPECT_EQ(MENUownerDraw(0, os::msg::menuChar, 'p' | fromPopup, m.slot), MENUcharExecute + 2);
+    EXPECT_EQ(MENUownerDraw(0, os::msg::menuChar, 'p', m.slot), 1);
+    EXPECT_EQ(MENUownerDraw(0, os::msg::menuChar, 'p' | fromPopup, 0), 0) << "no menu";
+    EXPECT_EQ(MENUownerDraw(0, os::msg::paint, 0, 0), 1);
+}

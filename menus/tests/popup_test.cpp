@@ -61,6 +61,41 @@ TEST_F(Shown, AClickOnATitleOpensItsMenuAndKeysChooseALine)
     EXPECT_FALSE(MENUpopupShown());
 }
 
+TEST_F(Shown, F1InAMenuOfTheFramesBarOpensTheLinesTopic)
+{
+    openFrame();
+    std::vector<std::string> topics;
+    menutest::changeServices([&](MNUservices& s) {
+        s.showHelpTopic = [&](void*, const std::string& topic) { topics.push_back(topic); };
+    });
+    os::Rect title;
+    ASSERT_TRUE(runUntil([&] { return MENUbarTitleRect(frame, 0, title); }));
+    os::inputClick(os::Point{title.left + 5, title.top + 5});
+    os::inputKeyPress(os::vk::down);
+    os::inputKeyPress(os::vk::down);
+    os::inputKeyPress(os::vk::f1);
+    ASSERT_TRUE(runUntil([&] { return !topics.empty(); })) << "F1 opened no help";
+    EXPECT_EQ(topics, (std::vector<std::string>{"Save"}));
+    EXPECT_TRUE(ran.empty());
+    EXPECT_FALSE(MENUpopupShown());
+}
+
+TEST_F(Shown, ThePointerMovedOntoAnotherTitleOfTheFramesBarOpensItsMenu)
+{
+    openFrame();
+    os::Rect fileTitle, editTitle;
+    ASSERT_TRUE(runUntil([&] { return MENUbarTitleRect(frame, 1, editTitle); }));
+    ASSERT_TRUE(MENUbarTitleRect(frame, 0, fileTitle));
+    os::inputClick(os::Point{fileTitle.left + 5, fileTitle.top + 5});
+    os::inputMouseMove(os::Point{fileTitle.left + 8, fileTitle.top + 6});  // still on File: no change
+    os::inputMouseMove(os::Point{editTitle.left + 5, editTitle.top + 5});
+    os::inputKeyPress(os::vk::down);
+    os::inputKeyPress(os::vk::enter);
+    ASSERT_TRUE(runUntil([&] { return !ran.empty(); }));
+    EXPECT_EQ(ran, (std::vector<int32_t>{21})) << "Edit's first line, not File's";
+    EXPECT_FALSE(MENUpopupShown());
+}
+
 TEST_F(Shown, RightStepsToTheNextBarMenuAndEscapeLeaves)
 {
     openFrame();
@@ -162,6 +197,32 @@ TEST_F(Shown, F1OnALineClosesThePopupAndOpensTheLinesTopic)
     // The topic is the line's text without its mnemonic mark, dots and outer blanks.
     EXPECT_EQ(topics, (std::vector<std::string>{"Open", "Save", "Save As"}));
     EXPECT_TRUE(ran.empty()) << "F1 runs no line";
+}
+
+TEST_F(Shown, F1OnACascadingLineOpensTheTopicOfTheLineThatOpensIt)
+{
+    openFrame();
+    std::vector<std::string> topics;
+    menutest::changeServices([&](MNUservices& s) {
+        s.showHelpTopic = [&](void*, const std::string& topic) { topics.push_back(topic); };
+    });
+    qmenuref sub = make(7003, {{31, "&Inner"}});
+    MENUappendLine(file, 15, "Recent &files...");
+    MENUsetSubmenu(file, 15, sub);
+    qmenu* m = MENUfromRef(file);
+    int line = -1;
+    EXPECT_EQ(MENUlocateItem(file.slot, sub.slot, line), m);
+    EXPECT_EQ(line, m->lineCount()) << "the parent's cascading line";
+    EXPECT_EQ(MENUlocateItem(0, sub.slot, line), MENUfromRef(sub));
+    EXPECT_EQ(line, 0) << "without its parent: the menu itself";
+    EXPECT_EQ(MENUlocateItem(file.slot, 0, line), nullptr);
+    for (int i = 0; i < 4; ++i)  // Open, Save, Quit, then the cascading line
+        os::inputKeyPress(os::vk::down);
+    os::inputKeyPress(os::vk::f1);
+    EXPECT_EQ(MENUtrackPopup(file, false, 10, 10, frame), nullptr);
+    EXPECT_EQ(topics, (std::vector<std::string>{"Recent files"}));
+    MENUshowMenuHelp(0, file.slot);
+    EXPECT_EQ(topics.back(), "File") << "a menu without a parent line: its title";
 }
 
 TEST_F(Shown, ATallMenuOpensAsAScrollingListThatChoosesWithEnter)

@@ -8,8 +8,10 @@
 #include "core/config.h"
 #include "core/queue.h"
 #include "core/queuekinds.h"
+#include "core/rootapp.h"
 #include "core/thread.h"
 #include "platform/corestartup.h"
+#include "platform/shell.h"
 
 namespace {
 
@@ -253,6 +255,29 @@ TEST_F(CoreStartup, AServerOrAProgramGivenItsFileQueuesNoClassBrowser)
         EXPECT_EQ(std::count(made.begin(), made.end(), 1500), 0) << line;
         BASEshutDown();
     }
+}
+
+TEST_F(CoreStartup, TheCursorChangesUnlessBusyOrHeldOverNoWindow)
+{
+    struct caseRow {
+        bool busy, changesWhileBusy, hold;
+        uint8_t answer;
+    };
+    const caseRow rows[] = {
+        {false, false, false, 1},
+        {true, false, false, 0},
+        {true, true, false, 1},
+        {false, false, true, 0},  // held, and no window is on top
+    };
+    for (const caseRow& r : rows) {
+        APPshell().busy = r.busy;
+        RTapp().cursorChangesWhileBusy = r.changesWhileBusy;
+        RTapp().cursorHold = r.hold;
+        EXPECT_EQ(BASEcanSetCursor(), r.answer) << r.busy << r.changesWhileBusy << r.hold;
+    }
+    APPshell().busy = false;
+    RTapp().cursorChangesWhileBusy = 0;
+    RTapp().cursorHold = false;
 }
 
 }  // namespace

@@ -167,6 +167,22 @@ TEST_F(Furniture, CursorTypesSkipTwentySixAndHonourTheLock)
     WNDsetCursorType(WNDcursorArrow);
 }
 
+uint8_t refuseCursorChanges() { return 0; }
+
+TEST_F(Furniture, AVetoKeepsTheCursorButLetsTheWaitCursorThrough)
+{
+    WNDsetCursorType(WNDcursorArrow);
+    WNDcursorVeto before = WNDsetCanSetCursorProc(refuseCursorChanges);
+    EXPECT_EQ(WNDsetCursorType(WNDcursorText), WNDcursorArrow);
+    EXPECT_EQ(WNDgetCursorType(), WNDcursorArrow) << "refused";
+    EXPECT_EQ(os::cursorShape(), os::cur::arrow);
+    EXPECT_EQ(WNDsetCursorType(WNDcursorWait), WNDcursorArrow);
+    EXPECT_EQ(WNDgetCursorType(), WNDcursorWait) << "busy work always shows";
+    EXPECT_EQ(WNDsetCanSetCursorProc(before), refuseCursorChanges) << "the replaced one comes back";
+    WNDsetCursorType(WNDcursorArrow);
+    EXPECT_EQ(WNDgetCursorType(), WNDcursorArrow);
+}
+
 class Borders : public Wnd {};
 
 TEST_F(Borders, AChildWithoutACursorTypeTakesItsParents)

@@ -45,9 +45,9 @@ constexpr int barHeight = 20;
 class MenuBars : public ScreenTest {
 protected:
     Rect area;  // the window's fields' area, the bar at its top
-    bool open()
+    bool open(const std::map<std::string, std::string>& classes = book)
     {
-        if (!run(book))
+        if (!run(classes))
             return false;
         const Rect caption = waitForWindow(300, 150);
         if (caption.empty()) {
@@ -145,6 +145,80 @@ TEST_F(MenuBars, AMenuInstalledInTheFramesBarShowsItsTitleAndWholeLines)
     const Rect line{popups.front().left + 4, popups.front().top + 3, popups.front().right - 4, popups.front().top + 20};
     EXPECT_GT(shot.dark(line), 60) << keep("popup");
     display->key(keyEscape);
+}
+
+// With a menu of the frame's bar open, the pointer moved along the bar opens the menu of the title
+// it comes to.
+TEST_F(MenuBars, ThePointerMovedAlongTheFramesBarOpensTheMenuOfTheTitleUnderIt)
+{
+    ASSERT_TRUE(open());
+    const Rect frame = display->frame();
+    const Rect frameCaption = findRun(shot, activeCaption, 200, frame.top);
+    int barTop = frameCaption.top;
+    while (shot.at((frameCaption.left + frameCaption.right) / 2, barTop) == activeCaption)
+        ++barTop;
+    const Rect strip{frame.left + 4, barTop + 2, frame.right - 4, barTop + 18};
+    std::vector<Rect> titles;
+    for (int x = strip.left; x < strip.right; ++x) {
+        if (shot.dark(Rect{x, strip.top, x + 1, strip.bottom}) == 0)
+            continue;
+        if (titles.empty() || x > titles.back().right + 6)
+            titles.push_back(Rect{x, strip.top, x + 1, strip.bottom});
+        titles.back().right = x + 1;
+    }
+    ASSERT_GE(titles.size(), 2u) << keep("frame");
+    display->click(titles[0].left + 5, barTop + 10);
+    std::vector<Rect> popups;
+    ASSERT_TRUE(waitUntil([&](const Shot&) {
+        popups = display->popups();
+        return !popups.empty();
+    })) << "the first title opened nothing: " << keep("first");
+    const Rect first = popups.front();
+    display->moveTo(titles[1].left + 5, barTop + 10);
+    EXPECT_TRUE(waitUntil([&](const Shot&) {
+        popups = display->popups();
+        return popups.size() == 1 && popups.front().left > first.left + 10 && popups.front().left <= titles[1].left;
+    })) << "the second title's menu did not open: " << keep("moved");
+    display->key(keyEscape);
+    EXPECT_TRUE(waitUntil([&](const Shot&) { return display->popups().empty(); })) << keep("escape");
+}
+
+// With one menu open, the pointer moved onto the next title of the window's bar closes it and
+// opens that title's menu below it.
+TEST_F(MenuBars, MovingOntoAnotherTitleWithAMenuOpenOpensThatTitlesMenu)
+{
+    auto classes = book;
+    std::string& window = classes["wBook.cls"];
+    window.replace(window.find("property 899 mBook"), 18, "property 899 mBook,mExtra");
+    ASSERT_TRUE(open(classes));
+    // The titles are the dark runs of the bar, left to right.
+    std::vector<Rect> titles;
+    for (int x = area.left + 2; x < area.left + 300; ++x) {
+        if (shot.dark(Rect{x, area.top + 3, x + 1, area.top + barHeight - 3}) == 0)
+            continue;
+        if (titles.empty() || x > titles.back().right + 6)
+            titles.push_back(Rect{x, area.top + 3, x + 1, area.top + barHeight - 3});
+        titles.back().right = x + 1;
+    }
+    ASSERT_EQ(titles.size(), 2u) << keep("bar");
+    display->click(titles[0].left + 5, area.top + barHeight / 2);
+    std::vector<Rect> popups;
+    ASSERT_TRUE(waitUntil([&](const Shot&) {
+        popups = display->popups();
+        return !popups.empty();
+    })) << "a click opened nothing: " << keep("click");
+    const Rect first = popups.front();
+    display->moveTo(titles[1].left + 5, area.top + barHeight / 2);
+    ASSERT_TRUE(waitUntil([&](const Shot&) {
+        popups = display->popups();
+        return popups.size() == 1 && popups.front().left > first.left + 10;
+    })) << "the second title's menu did not open: " << keep("moved");
+    EXPECT_LE(popups.front().left, titles[1].left) << "not below its title: " << keep("moved");
+    EXPECT_GE(popups.front().width(), 140) << "not the second menu's lines: " << keep("moved");
+    const Rect line{popups.front().left + 4, popups.front().top + 3, popups.front().right - 4, popups.front().top + 20};
+    EXPECT_GT(shot.dark(line), 60) << keep("moved");
+    display->key(keyEscape);
+    EXPECT_TRUE(waitUntil([&](const Shot&) { return display->popups().empty(); })) << keep("escape");
 }
 
 }  // namespace
