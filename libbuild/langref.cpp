@@ -697,7 +697,10 @@ void writeNotation(std::ostringstream& md)
     writeNotationTable(md, "Names every item answers", "These follow any step of a path.", every);
     writeNotationTable(md, "Names below the root", "These begin a path (the root itself needs no name).", atRoot);
     writeNotationTable(md, "Lists and rows",
-                       "These follow a list or a row (a variable, a column or a cell that holds one).", lists);
+                       "These follow a list or a row (a variable, a column or a cell that holds one). Those that speak of "
+                       "\"the column\" ($total, $average, $smallest, $largest, $dropduplicates and the column's "
+                       "properties) follow one of its columns, reached through `$cols`: "
+                       "`lList.$cols.Price.$total()`; after the list itself they do nothing.", lists);
     writeNotationTable(md, "Other names", "These follow the steps that reach the items they belong to.", others);
 }
 
