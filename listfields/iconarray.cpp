@@ -321,6 +321,43 @@ bool fldicons::gridKey(uint8_t vchar, bool shift)
     return true;
 }
 
+bool fldicons::isSelected(int32_t line)
+{
+    if (dropLine && line == dropLine)
+        return true;
+    return multiple() ? isLineSelected(line) : line == current;
+}
+
+void fldicons::setSelected(int32_t line, bool select, bool redraw)
+{
+    getList();
+    if (line < 1 || line > getLineCount())
+        return;
+    if (select && line != current) {
+        const int32_t old = current;
+        setCurrentLineCore(line, false, false);
+        if (redraw && old)
+            redrawItem(old, false);
+    }
+    if (multiple())
+        setLineSelected(line, select);
+    if (redraw)
+        redrawItem(line, false);
+}
+
+void fldicons::redrawItem(int32_t line, bool later)
+{
+    os::Win win = FLDgetHwnd(this);
+    int32_t row = 0, col = 0;
+    if (!win || !lineToView(line, row, col))
+        return;
+    qrect item{}, icon{}, text{};
+    itemRects(row, col, item, icon, text);
+    invalidateRect(&item);
+    if (!later)
+        WNDupdateWindow(win);
+}
+
 void fldicons::selectRect(int32_t anchor, int32_t line)
 {
     const int32_t r1 = (anchor - 1) / columns, k1 = (anchor - 1) % columns;
@@ -420,7 +457,7 @@ bool fldicons::mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint
         return true;
     }
     if (message == FLDmLeftDouble) {
-        if (multiple() ? isLineSelected(n) : n == current)
+        if (isSelected(n))
             sendLineEvent(FLDevDoubleClick, n);
         return true;
     }
@@ -460,7 +497,7 @@ bool fldicons::contextClick(os::Win win, qpoint point)
         }
         return true;
     }
-    if (multiple() ? isLineSelected(n) : n == current)
+    if (isSelected(n))
         return true;
     if (multiple())
         deselectAllBut(n);
@@ -722,7 +759,7 @@ void fldicons::drawItem(os::Dc* dc, int32_t line, const qrect& item, const qrect
 {
     LSTdrawnLine seen;
     seen.line = line;
-    seen.highlighted = (multiple() ? isLineSelected(line) : line == current) || (dropLine && line == dropLine);
+    seen.highlighted = isSelected(line);
     seen.focus = FLDglobals().focus == this && line == current;
     qrect iconArea = icon;
     if (iconOptions & ICONSoButtons) {

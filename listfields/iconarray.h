@@ -116,6 +116,15 @@ public:
     bool itemTip(FLDtipRequest& request);
     // Selects every line whose row and column lie between those of the two lines.
     void selectRect(int32_t anchor, int32_t line);
+    // Whether a line shows selected: the line a drag is over, else the current line (one
+    // selection) or a line whose selected flag is set (multiple selection).
+    bool isSelected(int32_t line);
+    // Selects a line (1 to the line count; others do nothing): it becomes current, and with
+    // multiple selection its flag follows select (without it, a false select only redraws).
+    // With redraw the old current line and the line are drawn again at once.
+    void setSelected(int32_t line, bool select, bool redraw);
+    // Draws a line's item again when it is in view: at once, or later (only invalidated).
+    void redrawItem(int32_t line, bool later);
     // Deletes the selected items (the current one with single selection) from the list; false when
     // deleting is not allowed or was refused.
     bool deleteSelected();

@@ -395,6 +395,41 @@ TEST_F(Icons, TheSelectionEndsMoveTheSelectionOfSeveralLines)
     }
 }
 
+// Selecting a line makes it current; with multiple selection its flag follows, without it a false
+// select changes nothing. The line a drag is over shows selected whatever the selection is.
+TEST_F(Icons, SelectingALineMakesItCurrentAndTheDropLineShowsSelected)
+{
+    struct Case {
+        bool several;
+        std::vector<std::pair<int32_t, bool>> steps;
+        int32_t current;
+        std::vector<int32_t> shown;  // the lines isSelected answers for
+    } cases[] = {
+        {false, {{3, true}}, 3, {3}},
+        {false, {{3, true}, {5, false}}, 3, {3}},
+        {false, {{3, true}, {9, true}, {0, true}}, 3, {3}},  // outside the lines: nothing
+        {true, {{2, true}, {4, true}}, 4, {2, 4}},
+        {true, {{2, true}, {4, true}, {2, false}}, 4, {4}},
+    };
+    for (const Case& c : cases) {
+        fldicons* f = make(lines(6), 100, 100, false, c.several);
+        f->selectAll(false);
+        for (const auto& [line, select] : c.steps)
+            f->setSelected(line, select, true);
+        EXPECT_EQ(f->getCurrentLine(), c.current) << c.several;
+        std::vector<int32_t> shown;
+        for (int32_t n = 1; n <= f->getLineCount(); ++n)
+            if (f->isSelected(n))
+                shown.push_back(n);
+        EXPECT_EQ(shown, c.shown) << c.several << " " << c.steps.size();
+        f->dropLine = 6;
+        EXPECT_TRUE(f->isSelected(6));
+        f->dropLine = 0;
+        EXPECT_FALSE(f->isSelected(6));
+        delete f;
+    }
+}
+
 }  // namespace
 
 TEST_F(Icons, AContextClickPicksAnUnselectedItemAloneAndBesideTheItemsDeselectsAll)
