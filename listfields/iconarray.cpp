@@ -401,6 +401,8 @@ bool fldicons::keyEvent(os::Win win, uint32_t message, const qkey& key, bool fla
 
 bool fldicons::mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag)
 {
+    if (hotTracking && trackHot(win, message, key, point, flag))
+        return true;
     if (win == FLDgetHwnd(this) && !inDesign()) {
         const uint32_t serial = serialNumber;
         if (renameMouse(win, message, key, point) || !FLDisSame(this, serial))
@@ -423,6 +425,11 @@ bool fldicons::mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint
             return true;
         }
     }
+    if (win == FLDgetHwnd(this) && !inDesign() && !hotTracking && usesButtonLook() && !marqueeActive &&
+        (message == FLDmMouseMove || message == os::msg::null) && !WNDhasCapture(win, 1) && !FLDisDisabled(this)) {
+        hotTrack(win, point);
+        return fldcontainer::mouseEvent(win, message, key, point, flag);
+    }
     if (win != FLDgetHwnd(this) || inDesign() || (message != FLDmLeftDown && message != FLDmLeftDouble))
         return fldcontainer::mouseEvent(win, message, key, point, flag);
     if (FLDisDisabled(this))
@@ -436,10 +443,7 @@ bool fldicons::mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint
         qrect item{}, icon{}, text{};
         if (lineToView(n, row, col)) {
             itemRects(row, col, item, icon, text);
-            const auto in = [&point](const qrect& r) {
-                return point.x >= r.left && point.x <= r.right && point.y >= r.top && point.y <= r.bottom;
-            };
-            if (!in(icon) && !in(text) && (point.x < icon.left || point.x > icon.right))
+            if (isOffItem(n, text, icon, point))
                 n = 0;
         }
     }
@@ -463,6 +467,77 @@ bool fldicons::mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint
     }
     applyClick(n, key);
     return true;
+}
+
+bool fldicons::isOffItem(int32_t line, qrect text, const qrect& icon, qpoint point)
+{
+    if (small()) {
+        // A small item's label takes only its text's width.
+        const std::string label = getLineText(line);
+        qfnt font = FLDfontOf(this);
+        const int32_t width = GDItextWidth(label.data(), uint16_t(std::min<size_t>(label.size(), 0xFFFF)), &font);
+        text.right = std::min(text.right, text.left + width - 1);
+    }
+    const auto in = [&point](const qrect& r) {
+        return point.x >= r.left && point.x <= r.right && point.y >= r.top && point.y <= r.bottom;
+    };
+    return !in(icon) && !in(text) && (point.x < icon.left || point.x > icon.right);
+}
+
+void fldicons::hotTrack(os::Win win, qpoint point)
+{
+    WNDsetCapture(win, 1);
+    hotTracking = true;
+    setHotItem(0);
+    setHotItem(hitTest(point));
+}
+
+bool fldicons::trackHot(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag)
+{
+    os::Win own = FLDgetHwnd(this);
+    if (!own || !WNDhasCapture(own, 1) || !usesButtonLook()) {
+        endHotTracking();
+        return false;
+    }
+    if (message != FLDmMouseMove && message != os::msg::null) {
+        // A press ends the tracking and is the field's as ever.
+        endHotTracking();
+        return false;
+    }
+    qrect client;
+    WNDgetClientRect(own, &client);
+    const bool inside = win == own && point.x >= client.left && point.x <= client.right && point.y >= client.top &&
+                        point.y <= client.bottom;
+    if (!inside) {
+        endHotTracking();
+        return true;
+    }
+    setHotItem(hitTest(point));
+    // The cursor and the tooltips see the move as they would without the capture.
+    fldcontainer::mouseEvent(win, message, key, point, flag);
+    return true;
+}
+
+void fldicons::setHotItem(int32_t line)
+{
+    if (line == hotItem)
+        return;
+    const int32_t old = hotItem;
+    hotItem = line;
+    if (old)
+        redrawItem(old, false);
+    if (line)
+        redrawItem(line, false);
+}
+
+void fldicons::endHotTracking()
+{
+    if (!hotTracking)
+        return;
+    hotTracking = false;
+    if (os::Win w = FLDgetHwnd(this); w && WNDhasCapture(w, 1))
+        WNDreleaseCapture(1);
+    setHotItem(0);
 }
 
 bool fldicons::contextClick(os::Win win, qpoint point)
@@ -768,7 +843,7 @@ void fldicons::drawItem(os::Dc* dc, int32_t line, const qrect& item, const qrect
             qrect face = frame;
             GDIdrawHeadingButton(dc, &face, GDIface3d, GDIface3d, 0);
         } else {
-            drawItemFrame(dc, frame, seen.highlighted, false);
+            drawItemFrame(dc, frame, seen.highlighted, line == hotItem);
             if (seen.highlighted)
                 iconArea = qrect{icon.left + 1, icon.top + 1, icon.right + 1, icon.bottom + 1};
         }

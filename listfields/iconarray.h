@@ -175,6 +175,23 @@ public:
     qpoint marqueeAnchor{};
     qrect marqueeRect{};
 
+    // Whether a point of a line's cell lies off the item: on neither its icon nor its label (in
+    // small mode the label only as wide as its text) and left or right of the icon.
+    bool isOffItem(int32_t line, qrect text, const qrect& icon, qpoint point);
+    // ---- hot tracking, only in the button look without labels: the item under the pointer shows
+    // a raised frame. The field holds the mouse while the pointer is over its window; leaving it,
+    // or a press, ends the tracking.
+    bool usesButtonLook() const { return (iconOptions & ICONSoButtons) && !labels(); }
+    void hotTrack(os::Win win, qpoint point);
+    // A mouse message while hot tracking runs: false when the tracking ended and the message goes
+    // on to the field's own handling.
+    bool trackHot(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag);
+    // The item shown hot (0 none): the old one and the new one are drawn again at once.
+    void setHotItem(int32_t line);
+    void endHotTracking();
+    int32_t hotItem = 0;
+    bool hotTracking = false;
+
     // One item: its frame, icon and label (a component field on an icon array draws it itself).
     virtual void drawItem(os::Dc* dc, int32_t line, const qrect& item, const qrect& icon, const qrect& text);
 
