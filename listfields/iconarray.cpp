@@ -123,7 +123,10 @@ void fldicons::layout(bool hasWindow, bool redraw)
     itemHeight = int16_t(std::max(h, 1));
     hUnit = itemWidth;
     vUnit = itemHeight;
-    columns = int16_t(strip() ? std::max(getLineCount(), 1) : std::max(widthOf(clientOf(this)) / itemWidth, 1));
+    if (strip())
+        stripColumns();
+    else
+        columns = int16_t(std::max(widthOf(clientOf(this)) / itemWidth, 1));
     if (!redraw)
         return;
     setScrollRange(true);
@@ -357,6 +360,46 @@ void fldicons::redrawItem(int32_t line, bool later)
     if (!later)
         WNDupdateWindow(win);
 }
+
+void fldicons::redrawLine(int32_t line, bool later)
+{
+    if (os::Win w = FLDgetHwnd(this); w && WNDisWindowVisible(w))
+        redrawItem(line, later);
+}
+
+void fldicons::redrawCurrent()
+{
+    if (current)
+        redrawItem(current, false);
+}
+
+void fldicons::redrawMarked()
+{
+    if (!multiple()) {
+        redrawCurrent();
+        return;
+    }
+    int32_t firstCol = 0, lastCol = 0, firstRow = 0, lastRow = 0;
+    visibleRange(firstCol, lastCol, firstRow, lastRow);
+    for (int32_t row = firstRow; firstRow && row <= lastRow; ++row)
+        for (int32_t col = firstCol; col <= lastCol; ++col) {
+            const int32_t line = (row - 1) * columns + col;
+            if (line >= 1 && line <= getLineCount() && (line == current || isLineSelected(line)))
+                redrawItem(line, false);
+        }
+}
+
+void fldicons::stripColumns() { columns = int16_t(std::clamp<int32_t>(getLineCount(), 1, INT16_MAX)); }
+
+void fldicons::linesInserted()
+{
+    if (strip())
+        stripColumns();
+    setScrollRange(true);
+    invalidateRect(nullptr);
+}
+
+void fldicons::linesDeleted() { linesInserted(); }
 
 void fldicons::selectRect(int32_t anchor, int32_t line)
 {
@@ -631,7 +674,7 @@ bool fldicons::deleteSelected()
     }
     if (!lowest)
         return true;
-    setScrollRange(true);
+    linesDeleted();
     if (const int32_t left = getLineCount()) {
         const int32_t n = std::min(lowest, left);
         scrollToTop = true;
@@ -697,13 +740,13 @@ intptr_t fldicons::dragDrop(os::Win win, uint32_t message, uintptr_t wp, intptr_
 void fldicons::becomeHot()
 {
     fldboundlist::becomeHot();
-    invalidateRect(nullptr);
+    redrawMarked();
 }
 
 void fldicons::loseHot()
 {
     fldboundlist::loseHot();
-    invalidateRect(nullptr);
+    redrawMarked();
 }
 
 // ---- window messages

@@ -125,6 +125,18 @@ public:
     void setSelected(int32_t line, bool select, bool redraw);
     // Draws a line's item again when it is in view: at once, or later (only invalidated).
     void redrawItem(int32_t line, bool later);
+    // The same, only while the field's window is visible.
+    void redrawLine(int32_t line, bool later);
+    void redrawCurrent();
+    // The lines that show the focus and the selection drawn again at once: with multiple selection
+    // every current or selected line in view, else the current line.
+    void redrawMarked();
+    // A strip has a column per line (at least one).
+    void stripColumns();
+    // After lines were added to or taken from the list: a strip's columns follow, the scroll
+    // ranges are set again and the field is drawn again.
+    void linesInserted();
+    void linesDeleted();
     // Deletes the selected items (the current one with single selection) from the list; false when
     // deleting is not allowed or was refused.
     bool deleteSelected();

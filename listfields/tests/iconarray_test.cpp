@@ -489,6 +489,26 @@ TEST_F(Icons, InTheButtonLookTheItemUnderThePointerIsHotUntilItLeavesOrPresses)
     delete f;
 }
 
+// A strip keeps a column per line as lines go: deleting one takes its column and scroll range with
+// it, and the last line deleted leaves one empty column.
+TEST_F(Icons, AStripKeepsAColumnPerLineAsItsLinesAreDeleted)
+{
+    fldicons* f = make(lines(5), 200, 37, true);
+    ASSERT_EQ(f->columns, 5);
+    f->setCurrentLine(2, true);
+    ASSERT_TRUE(f->deleteSelected());
+    EXPECT_EQ(f->getLineCount(), 4);
+    EXPECT_EQ(f->columns, 4);
+    f->list.deleteRow(1);
+    f->linesDeleted();
+    EXPECT_EQ(f->columns, 3);
+    while (f->getLineCount())
+        f->list.deleteRow(1);
+    f->linesDeleted();
+    EXPECT_EQ(f->columns, 1);
+    delete f;
+}
+
 }  // namespace
 
 TEST_F(Icons, AContextClickPicksAnUnselectedItemAloneAndBesideTheItemsDeselectsAll)
