@@ -569,6 +569,12 @@ TEST_F(Styles, LookupsTextAttributesAndTheStylesThatSuitAKind)
     qlist forObject;
     t.listStylesForItem(forObject, gauge);
     EXPECT_EQ(forObject.rowCount(), 3) << "no style, Heading and Plain";
+    // The same list is what its style property offers as its values.
+    fldval offered;
+    ASSERT_TRUE(STYLEobjectStyleAttribute(gauge, lib, FLDopValueList, nullptr, offered));
+    qlist* values = offered.type() == fftList ? offered.getList(false, false, false) : nullptr;
+    ASSERT_TRUE(values);
+    EXPECT_EQ(values->rowCount(), 3);
 
     const int32_t number = t.getStyleLong(heading, STYLEcolNumber);
     EXPECT_EQ(t.numberOfName("Heading"), number);
