@@ -23,6 +23,7 @@ enum : int {
     FLDopGet = 0,
     FLDopAssign = 9,
     FLDopCanAssign = 10,
+    FLDopValueList = 29,  // the values a property offers, as a list (column 1 the text)
     FLDopValueKind = 30,
 };
 

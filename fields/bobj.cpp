@@ -755,6 +755,24 @@ bool componentNameProperty(bobjRequest& r)
     return true;
 }
 
+bool extraValueProperty(bobjRequest& r)
+{
+    if (r.op == FLDopCanAssign) {
+        setBool(r.result, true);
+        return true;
+    }
+    if (r.op == FLDopGet) {
+        r.o.getExtraValue(r.result);
+        return true;
+    }
+    if (r.op != FLDopAssign || !r.value)
+        return false;
+    r.o.setExtraValue(*r.value);
+    // Nothing of it shows: no redraw.
+    setBool(r.result, true);
+    return true;
+}
+
 const struct {
     int id;
     bool (*handler)(bobjRequest&);
@@ -776,9 +794,31 @@ const struct {
     {FLDpropLineColour, lineAndTextColour},
     {FLDpropTextOnlyColour, lineAndTextColour},
     {FLDpropTiled, tiledProperty},
+    {BOBJpropExtraValue, extraValueProperty},
 };
 
 }  // namespace
+
+void fldbobj::getExtraValue(fldval& result) const
+{
+    if (extra)
+        result.assign(*extra);
+    else
+        result.setCharData(STRtagInternal, "", 0, 0);
+    result.makeOwnCopy();
+}
+
+void fldbobj::setExtraValue(fldval& value)
+{
+    if (value.isEmpty()) {
+        extra.reset();
+        return;
+    }
+    auto copy = std::make_unique<fldval>();
+    copy->assign(value);
+    copy->makeOwnCopy();
+    extra = std::move(copy);
+}
 
 bool fldbobj::attribute(int id, int op, fldval* value, fldval& result)
 {

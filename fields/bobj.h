@@ -42,7 +42,7 @@ enum : int16_t {
     BOBJkindComponent = 75,
 };
 // Properties of component objects: the names of the component library and of the component.
-inline constexpr int BOBJpropComponentLibrary = 861, BOBJpropComponentName = 862;
+inline constexpr int BOBJpropComponentLibrary = 861, BOBJpropComponentName = 862, BOBJpropExtraValue = 1091;
 // The stored field type of a field object (its kind is then in column 3).
 inline constexpr int32_t BOBJfieldObjectType = 19;
 // Field kinds of the wrapping field: in a design window, and a field object.
@@ -160,6 +160,10 @@ public:
     void writeToRecord(const BOBJwriter& record, bool skipPosition) const;
     // The notation properties of the object (requests 0, 9 and 10); false when not served.
     bool attribute(int id, int op, fldval* value, fldval& result);
+    // The object's extra value (property 1091): an empty character value while it has none. An
+    // empty value given frees it.
+    void getExtraValue(fldval& result) const;
+    void setExtraValue(fldval& value);
     // The colour a frame is drawn on: the foreground with pattern 1, else the background.
     uint32_t frameColour() const { return pattern == 1 ? fore : back; }
 

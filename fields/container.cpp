@@ -68,13 +68,13 @@ void FLDsetSpecialButton(fldcontainer* c, fldbasic* f, int which)
     }
 }
 
-int FLDspecialButtonKind(fldcontainer* c, fldbasic* f)
+int fldcontainer::specialButtonRole(const fldbasic* f) const
 {
-    if (!c || !f)
+    if (!f)
         return 0;
-    if (c->defaultButton == f)
+    if (defaultButton == f)
         return FLDbuttonDefault;
-    if (c->cancelButton == f)
+    if (cancelButton == f)
         return FLDbuttonCancel;
     if (FLDglobals().focusButton == f)
         return FLDbuttonFocus;

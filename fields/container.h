@@ -19,6 +19,9 @@ public:
     explicit fldcontainer(const FLDCREATE* record = nullptr);
     fldbasic* getSpecialButton(int which) override;
     fldbasic* getButtonContainer() override { return this; }
+    // The role a field has among the container's special buttons (FLDbuttonDefault, Cancel or
+    // Focus; 0 none).
+    int specialButtonRole(const fldbasic* field) const;
 
     fldbasic* defaultButton = nullptr;
     fldbasic* cancelButton = nullptr;
@@ -28,7 +31,6 @@ public:
 enum : int { FLDbuttonDefault = 1, FLDbuttonCancel = 2, FLDbuttonFocus = 3 };
 
 void FLDsetSpecialButton(fldcontainer* container, fldbasic* field, int which);
-int FLDspecialButtonKind(fldcontainer* container, fldbasic* field);
 // Every special-button role of one field passes to another (adopting, replacing).
 void FLDpassButtonRoles(fldbasic* from, fldbasic* to);
 

@@ -28,6 +28,9 @@ namespace {
 constexpr int16_t edgeBorderKind = 255;
 constexpr uint32_t barFace = 0x80000033, darkEdge = 0x80000036, lightEdge = 0x80000034, separatorDark = 0x8000002D;
 constexpr int propPaneCount = 895;
+// The pen style of a dotted line, and the colour of what is selected in a design window.
+constexpr uint16_t dottedPen = 19;
+constexpr uint32_t designSelection = 0x8000000D;
 
 std::string upper(std::string s)
 {
@@ -210,10 +213,10 @@ void fldstatusbar::addPanes(int index, int32_t width, uint32_t flags)
         panes.resize(size_t(index));
     } else {
         while (count() < index) {
-            SBARpane p;
-            p.flags = flags;
-            p.width = width;
-            panes.push_back(p);
+            panes.emplace_back();
+            resetPane(count());
+            panes.back().flags = flags;
+            panes.back().width = width;
         }
     }
     invalidateRect(nullptr);
@@ -353,7 +356,86 @@ std::string FLDlistLineText(fldbasic* field, int n)
     return p ? p->text.evaluate(INT32_MAX) : std::string();
 }
 
-void fldstatusbar::setProgress(int n, bool on)
+void fldstatusbar::resetPane(int n)
+{
+    SBARpane* p = pane(n);
+    if (!p)
+        return;
+    p->colour = SBARdefaultColour;
+    p->minimum = p->maximum = p->value = 0;
+    p->icon = -1;
+    p->justification = 0;
+    p->progress = false;
+    p->cut = false;
+    p->text = FLDtextCalc{};
+}
+
+void fldstatusbar::setColour(int n, uint32_t colour, bool redraw)
+{
+    if (SBARpane* p = pane(n)) {
+        p->colour = colour;
+        if (redraw)
+            redrawPane(n, false);
+    }
+}
+
+uint32_t fldstatusbar::getColour(int n) { return pane(n) ? pane(n)->colour : SBARnoPaneColour; }
+
+void fldstatusbar::setIcon(int n, int32_t icon, bool redraw)
+{
+    if (SBARpane* p = pane(n)) {
+        p->icon = icon;
+        if (redraw)
+            redrawPane(n, false);
+    }
+}
+
+int32_t fldstatusbar::getIcon(int n) { return pane(n) ? pane(n)->icon : -1; }
+
+void fldstatusbar::setJustification(int n, int32_t justification, bool redraw)
+{
+    if (SBARpane* p = pane(n)) {
+        p->justification = justification;
+        if (redraw)
+            redrawPane(n, false);
+    }
+}
+
+int32_t fldstatusbar::getJustification(int n) { return pane(n) ? pane(n)->justification : 0; }
+
+void fldstatusbar::setProgressMin(int n, int32_t minimum, bool redraw)
+{
+    if (SBARpane* p = pane(n)) {
+        p->minimum = minimum;
+        if (redraw)
+            redrawPane(n, false);
+    }
+}
+
+int32_t fldstatusbar::getProgressMin(int n) { return pane(n) ? pane(n)->minimum : 0; }
+
+void fldstatusbar::setProgressMax(int n, int32_t maximum, bool redraw)
+{
+    if (SBARpane* p = pane(n)) {
+        p->maximum = maximum;
+        if (redraw)
+            redrawPane(n, false);
+    }
+}
+
+int32_t fldstatusbar::getProgressMax(int n) { return pane(n) ? pane(n)->maximum : 0; }
+
+void fldstatusbar::setProgressValue(int n, int32_t value)
+{
+    if (SBARpane* p = pane(n)) {
+        p->value = value;
+        redrawPane(n, false);
+    }
+}
+
+int32_t fldstatusbar::getProgressValue(int n) { return pane(n) ? pane(n)->value : 0; }
+
+void fldstatusbar::setProgress(int n, bool on, bool redraw)
 {
     SBARpane* p = pane(n);
     if (!p)
@@ -364,15 +446,31 @@ void fldstatusbar::setProgress(int n, bool on)
         p->maximum = 100;
         p->justification = 2;
     }
+    if (redraw)
+        redrawPane(n, false);
 }
 
-void fldstatusbar::setCurrentPane(int n)
+bool fldstatusbar::isProgress(int n) { return pane(n) && pane(n)->progress; }
+
+int32_t fldstatusbar::getPaneFlags(int n) { return pane(n) ? int32_t(pane(n)->flags) : -1; }
+
+void fldstatusbar::setPaneFlags(int n, uint32_t flags)
+{
+    if (SBARpane* p = pane(n)) {
+        p->flags = flags;
+        invalidateRect(nullptr);
+    }
+}
+
+void fldstatusbar::setCurrentPane(int n, bool redraw)
 {
     currentPane = int16_t(n);
     if (SBARpane* p = pane(n)) {
         p->minimum = p->maximum = p->value = 0;
         p->progress = false;
     }
+    if (redraw && !inDesign())
+        invalidateRect(nullptr);
 }
 
 void fldstatusbar::setEdgeStyle(int16_t style)
@@ -514,26 +612,62 @@ bool fldstatusbar::paint(os::Win win, WNDpaintStruct& ps)
             FLDdrawLine(dc, lightEdge, r.left + 1, r.top, r.left + 1, r.bottom);
         }
         if (inDesign())
-            continue;
-        // Inset by one, then two more at the sides (six on the left beside a separator); a plain
-        // frame moves the content down by one, a pane without a sunken or raised frame by two.
-        const int kindOfBorder = int(p.flags & SBARborderMask);
-        const int32_t down = kindOfBorder == 0 ? 1 : kindOfBorder <= 2 ? 0 : 2;
-        qrect inner{r.left + 1 + (p.separator ? 6 : 2), r.top + 1 + down, r.right - 1 - 2, r.bottom - 1 + down};
-        if (p.progress) {
-            drawProgress(dc, n, inner);
-            continue;
-        }
-        // The text's calculations are evaluated each time the pane is drawn.
-        const std::string shown = FLDlistLineText(this, n);
-        if (shown.empty()) {
-            p.cut = false;
-            continue;
-        }
-        qrect clipTo{inner.left, inner.top, std::min(inner.right, client.right), std::min(inner.bottom, client.bottom)};
-        p.cut = !drawText(dc, shown, p.justification, p.colour, inner, clipTo);
+            paintDesignMarks(dc, n, r);
+        else
+            drawPane(dc, n, r, client);
     }
     return true;
+}
+
+void fldstatusbar::drawPane(os::Dc* dc, int n, const qrect& r, const qrect& client)
+{
+    SBARpane* p = pane(n);
+    if (!p || !dc)
+        return;
+    // Inset by one, then two more at the sides (six on the left beside a separator); a plain
+    // frame moves the content down by one, a pane without a sunken or raised frame by two.
+    const int kindOfBorder = int(p->flags & SBARborderMask);
+    const int32_t down = kindOfBorder == 0 ? 1 : kindOfBorder <= 2 ? 0 : 2;
+    const qrect inner{r.left + 1 + (p->separator ? 6 : 2), r.top + 1 + down, r.right - 1 - 2, r.bottom - 1 + down};
+    if (p->progress) {
+        drawProgress(dc, n, inner);
+        return;
+    }
+    // The text's calculations are evaluated each time the pane is drawn.
+    const std::string shown = FLDlistLineText(this, n);
+    if (shown.empty()) {
+        p->cut = false;
+        return;
+    }
+    const qrect clipTo{inner.left, inner.top, std::min(inner.right, client.right), std::min(inner.bottom, client.bottom)};
+    p->cut = !drawText(dc, shown, p->justification, p->colour, inner, clipTo);
+}
+
+// In design mode a pane without a frame shows its outline dotted, and the selected pane a block on
+// each edge that can be dragged (pane 1's left edge cannot).
+void fldstatusbar::paintDesignMarks(os::Dc* dc, int n, const qrect& r)
+{
+    const SBARpane& p = panes[size_t(n - 1)];
+    if (!(p.flags & SBARbordered)) {
+        // The dots' gaps take the background colour: the bar's face, whatever was drawn last.
+        GDIsetBkColor(dc, barFace);
+        os::Handle pen = GDIcreatePenStyle(1, darkEdge, dottedPen);
+        os::Handle old = GDIselectObject(dc, pen);
+        GDIframeRect(dc, &r);
+        GDIselectObject(dc, old);
+        GDIdeleteObject(pen);
+    }
+    if (n != selectedPane)
+        return;
+    const int32_t h = r.bottom - r.top + 1 - 4;
+    if (h <= 0)
+        return;
+    const int32_t top = r.top + 2;
+    for (int32_t x : {r.left, r.right}) {
+        if (x == r.left && n == 1)
+            continue;
+        solid(dc, qrect{x - 2, top, x + 1, top + h - 1}, designSelection);
+    }
 }
 
 intptr_t fldstatusbar::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag)

@@ -39,6 +39,8 @@ inline constexpr uint32_t SBARkeywordFlags[] = {0x40000000, 0x40000001, 0x400000
 inline constexpr uint32_t SBARaddedFlags = 0x40000001;
 inline constexpr int32_t SBARaddedWidth = 60, SBARdefaultWidth = 10;
 inline constexpr uint32_t SBARdefaultColour = 0x80000008;
+// The colour a pane outside the bar answers.
+inline constexpr uint32_t SBARnoPaneColour = 0x8000000F;
 
 struct SBARpane {
     uint32_t flags = 0;
@@ -94,10 +96,33 @@ public:
     int messagePane();
     void saveCurrentText();
     void restoreCurrentText();
+    // A pane's settings back to their defaults: the default colour, no progress (minimum, maximum
+    // and value 0), no icon, left justified, no text.
+    void resetPane(int n);
+    // The pane settings. Every one ignores a pane outside 1 to the count: the getters then answer
+    // 0 (the colour 0x8000000F, the icon and the flags -1); with redraw a setter redraws the pane.
+    void setColour(int n, uint32_t colour, bool redraw);
+    uint32_t getColour(int n);
+    void setIcon(int n, int32_t icon, bool redraw);
+    int32_t getIcon(int n);
+    void setJustification(int n, int32_t justification, bool redraw);
+    int32_t getJustification(int n);
+    void setProgressMin(int n, int32_t minimum, bool redraw);
+    int32_t getProgressMin(int n);
+    void setProgressMax(int n, int32_t maximum, bool redraw);
+    int32_t getProgressMax(int n);
+    // A new value always redraws the pane.
+    void setProgressValue(int n, int32_t value);
+    int32_t getProgressValue(int n);
     // Switching progress on sets minimum 0, maximum 100 and centred text.
-    void setProgress(int n, bool on);
+    void setProgress(int n, bool on, bool redraw = false);
+    bool isProgress(int n);
+    // The pane's flags (-1 outside); new flags redraw the whole bar.
+    int32_t getPaneFlags(int n);
+    void setPaneFlags(int n, uint32_t flags);
     SBARprogress progressOf(int n, int32_t paneWidth);
-    void setCurrentPane(int n);
+    // The current pane starts without progress; with redraw the bar is drawn again.
+    void setCurrentPane(int n, bool redraw = false);
     // Whether any pane has a frame.
     bool hasBorderedPane() const;
     // The line along the edge that faces the window (the bar's top edge, or its bottom edge when
@@ -115,8 +140,13 @@ public:
     // Ends the edit: keeping the editor's text or not.
     void finishEdit(bool keep, bool giveFocusBack);
 
+    // A pane's content inside its frame: its progress display, or its text evaluated now in its
+    // colour and justification, clipped to the pane and the client rectangle.
+    void drawPane(os::Dc* dc, int n, const qrect& paneArea, const qrect& client);
+
 private:
     void drawFrame(os::Dc* dc, const SBARpane& p, const qrect& r);
+    void paintDesignMarks(os::Dc* dc, int n, const qrect& r);
     bool drawText(os::Dc* dc, const std::string& shown, int32_t justification, uint32_t colour, const qrect& area,
                   const qrect& clipTo);
     void drawProgress(os::Dc* dc, int n, const qrect& inner);

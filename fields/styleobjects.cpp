@@ -148,6 +148,14 @@ bool STYLEobjectStyleAttribute(fldbobj& o, tqappfile* library, int op, fldval* v
         STYLEnameOfSlot(library, o.styleSlot.number, result);
         return true;
     }
+    if (op == FLDopValueList) {
+        if (!library)
+            return false;
+        auto* list = new qlist;
+        STYLEtable(*library).listStylesForItem(*list, o);
+        result.setList(list, true, false);
+        return true;
+    }
     if (op != FLDopAssign || !value)
         return false;
     std::string name;

@@ -1227,10 +1227,7 @@ bool STYLEassign(fldbasic* f, tqappfile& library, int32_t number)
         return false;
     }
     slot.number = number;
-    slot.effectiveFlags = e.flags & fieldFlags;
-    // The further properties are only for fields of the kind the style is bound to.
-    if (e.boundKind == 0 || e.boundKind != FLDkindToType(f->kind) + 1)
-        slot.effectiveFlags &= ~STYLEproperties;
+    slot.effectiveFlags = STYLEtable(library).effectiveFlags(*f, e);
     return true;
 }
 
@@ -1300,50 +1297,6 @@ bool STYLErefusesAttribute(fldbasic* f, int id, int op, fldval& result)
     return true;
 }
 
-// The request that hands out where a holder keeps its background objects.
-constexpr uint32_t objectsRequest = 1042;
-
-int STYLErefreshTree(fldbasic* root, tqappfile& library, int32_t number, bool clear)
-{
-    if (!root)
-        return 0;
-    int changed = 0;
-    qstyleslot& slot = root->styleSlot;
-    if (slot.number && slot.library == &library && (number == 0 || slot.number == number)) {
-        const int32_t style = slot.number;
-        STYLErestore(root, true);
-        slot.saved.reset();
-        if (clear || !STYLEassign(root, library, style))
-            STYLEclear(root);
-        else
-            STYLEapply(root, fieldFlags, true);
-        ++changed;
-    }
-    // The holder's background objects, wherever it keeps them.
-    BOBJarray* objects = nullptr;
-    if (os::Win w = FLDgetHwnd(root))
-        root->eventProc(w, objectsRequest, 0, reinterpret_cast<intptr_t>(&objects), 0);
-    for (size_t i = 0; objects && i < objects->size(); ++i) {
-        fldbobj* o = (*objects)[i].get();
-        if (!o)
-            continue;
-        qstyleslot& s = o->styleSlot;
-        if (!s.number || s.library != &library || (number != 0 && s.number != number))
-            continue;
-        const int32_t style = s.number;
-        STYLErestoreObject(*o, true);
-        s.saved.reset();
-        if (clear || !STYLEassignObject(*o, library, style))
-            STYLEclearObject(*o);
-        else
-            STYLEapplyObject(*o, true);
-        ++changed;
-    }
-    for (fldbasic* child = root->firstChild; child; child = child->nextSibling)
-        changed += STYLErefreshTree(child, library, number, clear);
-    return changed;
-}
-
 int STYLErefresh(tqappfile& library, int32_t number, bool clear)
 {
     if (!clear)
@@ -1356,7 +1309,7 @@ int STYLErefresh(tqappfile& library, int32_t number, bool clear)
         if (w->id == STYLEeditorWindowId)
             w->rootField->broadcast(STYLEnoticeStylesChanged, reinterpret_cast<intptr_t>(&library), number);
         else
-            changed += STYLErefreshTree(w->rootField, library, number, clear);
+            changed += STYLEtable(library).refreshWindow(w->rootField, number, clear);
     }
     return changed;
 }
@@ -1430,6 +1383,14 @@ bool STYLEfieldStyleAttribute(fldbasic* f, int id, int op, fldval* value, fldval
     }
     if (op == FLDopGet) {
         STYLEnameOfSlot(library, f->styleSlot.number, result);
+        return true;
+    }
+    if (op == FLDopValueList) {
+        if (!library)
+            return false;
+        auto* list = new qlist;
+        STYLEtable(*library).listStylesForItem(*list, *f);
+        result.setList(list, true, false);
         return true;
     }
     if (op != FLDopAssign || !value)

@@ -27,6 +27,7 @@ class tqappfile;
 class fldbasic;
 class fldbobj;
 class fldval;
+struct FLDtextSpec;
 
 // Columns of a style row.
 enum : int {
@@ -210,6 +211,31 @@ public:
     std::vector<int16_t> propertyIds(int32_t row, bool ofStyleItem) const;
     bool setPropertyValue(int32_t row, int32_t platform, int16_t id, fldval& value);
 
+    // The number of the style of that name, or 0.
+    int32_t numberOfName(const std::string& name) const;
+    // The style of that name when a name is given, else of that number, resolved for the running
+    // platform; null when there is none or it has no variant here.
+    const qresolvedstyle* resolveByNameOrNumber(const std::string& name, int32_t number);
+    // The text attributes a style sets, put into a text specification for a report or a component
+    // (the style of the row when one is given, else of the number); the alignment only when asked.
+    // False, the specification untouched, when the style is missing or has no variant here.
+    bool textSpecOf(int32_t number, int32_t row, FLDtextSpec& spec, bool withAlignment);
+    // The styles that suit a field kind (a notation field type; 255 none) or a component of kind
+    // 14: a one-column list whose first line is text 19504 (no style), then in row order the name
+    // of every style with a variant here that is bound to nothing or to that kind.
+    void listStylesForKind(qlist& list, int32_t kind, const std::string& componentLibrary,
+                           const std::string& component);
+    void listStylesForItem(qlist& list, const fldbasic& field);
+    void listStylesForItem(qlist& list, const fldbobj& object);
+    // What of a resolved style applies to a field: everything but the further properties of a
+    // style bound to another kind.
+    int32_t effectiveFlags(const fldbasic& field, const qresolvedstyle& e) const;
+    // A changed style (clear false: applied again from its new values) or a deleted one (clear
+    // true: the fields get their own values back and name no style) carried to the fields and
+    // background objects of a tree that name it in this library (number 0: every style). Answers
+    // how many changed.
+    int refreshWindow(fldbasic* root, int32_t number, bool clear);
+
 private:
     bool putVariants(int32_t row, qlist& variants);
     bool putPropertyList(int32_t row, const std::vector<qstyleproperty>& list);
@@ -314,11 +340,8 @@ bool STYLEisPlainProperty(int id);
 // style's place plus the property index times 512); false for a code past the limits or a
 // property the style does not have.
 bool STYLEcomponentPropertyText(fldstyletable& table, int32_t code, std::string& text);
-// A changed style (clear false: applied again from its new values) or a deleted one (clear true:
-// the fields get their own values back and name no style) carried to the fields of a tree that
-// name it in that library (number 0: every style). Answers how many fields changed.
-int STYLErefreshTree(fldbasic* root, tqappfile& library, int32_t number, bool clear);
-// The same for the fields of every open window; an open style editor (window 6007) hears it as
+// A changed or deleted style carried to the fields of every open window (as
+// fldstyletable::refreshWindow does for one tree); an open style editor (window 6007) hears it as
 // notification 47 with the library and the style number, and shows the table afresh.
 inline constexpr int32_t STYLEeditorWindowId = 6007;
 inline constexpr int STYLEnoticeStylesChanged = 47;

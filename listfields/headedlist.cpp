@@ -430,80 +430,86 @@ bool fldhlist::isOutsideHotArea(int32_t n, qpoint p)
 
 void fldhlist::paintHeadings(os::Dc* dc, const qrect& client)
 {
-    const uint32_t text = headerTextColour == ownTextColour ? textSpec.colour : headerTextColour;
     const int32_t offset = scrollOffset();
     const int32_t last = lastVisibleColumn();
     if (last < 0) {
-        qrect r{client.left, client.top, client.right, client.top + headerHeight - 1};
-        GDIdrawHeadingButton(dc, &r, ownTextColour, headerColour, headingAlways | headingNoSort);
+        paintHeading(dc, qrect{client.left, client.top, client.right, client.top + headerHeight - 1}, -1);
         return;
     }
     qfnt font = FLDfontOf(this);
     os::Handle handle = GDIcreateFont(&font, uint8_t(textSpec.style | (boldHeader ? 1 : 0)));
     os::Handle old = dc->selectObject(handle);
     dc->setBkMode(os::BkTransparent);
-    qrect clip;
-    GDIgetClipRect(dc, &clip);
     for (int32_t i = 0; i <= last; ++i) {
-        hlcolumn& c = *columns[size_t(i)];
         qrect r{client.left + edges[size_t(i)] - offset, client.top, client.left + edges[size_t(i) + 1] - offset - 1,
                 client.top + headerHeight - 1};
         if (i == last)
             r.right = std::max(r.right, client.right);
-        if (r.left > r.right)
-            continue;
-        uint32_t flags = headingAlways | (c.flags & HLcolPressed ? headingPressed : 0);
-        if (clickable && (c.flags & HLcolLastClicked) && sortColumn < 0)
-            flags |= headingLastClicked;
-        flags |= i == sortColumn ? (sortDescending ? headingDescending : 0) : headingNoSort;
-        const bool hot = i == hotColumn && hotTrackingApplies();
-        // The face takes the whole heading: the text of the heading before it was clipped.
-        GDIsetClipRect(dc, &clip);
-        if (hot)
-            flags |= GDIbuttonHot;
-        GDIdrawHeadingButton(dc, &r, ownTextColour, headerColour, flags);
-        // A narrow heading or one without a title shows no sort indicator; a wider one keeps its
-        // right end for it.
-        if (!(flags & headingNoSort) && (c.title.empty() || r.right - r.left + 1 < HLsortMinimumWidth))
-            flags |= headingNoSort;
-        qrect box{r.left + 2, r.top, r.right - 2, r.bottom};
-        if (!(flags & headingNoSort))
-            box.right -= HLsortBox;
-        GDIsetClipRect(dc, &clip);
-        GDIintersectClipRect(dc, &box);
-        GDIsetTextColor(dc, text);
-        // A heading style of its own: the header font with those style bits added.
-        const uint8_t own = size_t(i) < headingStyles.size() ? headingStyles[size_t(i)] : 0;
-        os::Handle styled = own ? GDIcreateFont(&font, uint8_t(textSpec.style | (boldHeader ? 1 : 0) | own)) : 0;
-        os::Handle before = styled ? dc->selectObject(styled) : 0;
-        const int32_t shift = (c.flags & HLcolPressed) ? 1 : 0;
-        const int32_t width = GDItextWidth(c.title.data(), uint16_t(c.title.size()), &font);
-        const uint8_t a = alignmentOf(i, true);
-        int32_t x = box.left;
-        if (a == HLalignRight)
-            x = box.right - width;
-        else if (a == HLalignCentre)
-            x = box.left + (box.right - box.left + 1 - width) / 2;
-        GDIdrawText(dc, x + shift, r.top + (headerHeight - GDIfontHeight(&font) + 1) / 2 + shift, c.title.data(),
-                    uint16_t(c.title.size()), 0);
-        if (!(flags & headingNoSort)) {
-            // Directly after a left or centred title that leaves room, else in the box at the right.
-            const int32_t room = box.right - box.left + 1;
-            int32_t left = box.right + 1;
-            if (a != HLalignRight && width < room)
-                left = x + width;
-            const qrect mark{left + shift, r.top + shift, left + HLsortBox - 1 + shift, r.top + headerHeight - 1 + shift};
-            GDIsetClipRect(dc, &clip);
-            drawSortIndicator(dc, mark);
-        }
-        if (styled) {
-            dc->selectObject(before);
-            GDIdeleteObject(styled);
-        }
+        if (r.left <= r.right)
+            paintHeading(dc, r, i);
     }
-    GDIsetClipRect(dc, &clip);
     dc->selectObject(old);
     GDIdeleteObject(handle);
+}
+
+void fldhlist::paintHeading(os::Dc* dc, qrect r, int32_t column)
+{
+    if (column < 0 || column >= columnCount()) {
+        GDIdrawHeadingButton(dc, &r, ownTextColour, headerColour, headingAlways | headingNoSort);
+        return;
+    }
+    const uint32_t text = headerTextColour == ownTextColour ? textSpec.colour : headerTextColour;
+    const int32_t i = column;
+    hlcolumn& c = *columns[size_t(i)];
+    qfnt font = FLDfontOf(this);
+    qrect clip;
+    GDIgetClipRect(dc, &clip);
+    uint32_t flags = headingAlways | (c.flags & HLcolPressed ? headingPressed : 0);
+    if (clickable && (c.flags & HLcolLastClicked) && sortColumn < 0)
+        flags |= headingLastClicked;
+    flags |= i == sortColumn ? (sortDescending ? headingDescending : 0) : headingNoSort;
+    if (i == hotColumn && hotTrackingApplies())
+        flags |= GDIbuttonHot;
+    GDIdrawHeadingButton(dc, &r, ownTextColour, headerColour, flags);
+    // A narrow heading or one without a title shows no sort indicator; a wider one keeps its
+    // right end for it.
+    if (!(flags & headingNoSort) && (c.title.empty() || r.right - r.left + 1 < HLsortMinimumWidth))
+        flags |= headingNoSort;
+    qrect box{r.left + 2, r.top, r.right - 2, r.bottom};
+    if (!(flags & headingNoSort))
+        box.right -= HLsortBox;
+    GDIintersectClipRect(dc, &box);
+    GDIsetTextColor(dc, text);
+    // A heading style of its own: the header font with those style bits added.
+    const uint8_t own = size_t(i) < headingStyles.size() ? headingStyles[size_t(i)] : 0;
+    os::Handle styled = own ? GDIcreateFont(&font, uint8_t(textSpec.style | (boldHeader ? 1 : 0) | own)) : 0;
+    os::Handle before = styled ? dc->selectObject(styled) : 0;
+    const int32_t shift = (c.flags & HLcolPressed) ? 1 : 0;
+    const int32_t width = GDItextWidth(c.title.data(), uint16_t(c.title.size()), &font);
+    const uint8_t a = alignmentOf(i, true);
+    int32_t x = box.left;
+    if (a == HLalignRight)
+        x = box.right - width;
+    else if (a == HLalignCentre)
+        x = box.left + (box.right - box.left + 1 - width) / 2;
+    GDIdrawText(dc, x + shift, r.top + (headerHeight - GDIfontHeight(&font) + 1) / 2 + shift, c.title.data(),
+                uint16_t(c.title.size()), 0);
+    if (!(flags & headingNoSort)) {
+        // Directly after a left or centred title that leaves room, else in the box at the right.
+        const int32_t room = box.right - box.left + 1;
+        int32_t left = box.right + 1;
+        if (a != HLalignRight && width < room)
+            left = x + width;
+        const qrect mark{left + shift, r.top + shift, left + HLsortBox - 1 + shift, r.top + headerHeight - 1 + shift};
+        GDIsetClipRect(dc, &clip);
+        drawSortIndicator(dc, mark);
+    }
+    if (styled) {
+        dc->selectObject(before);
+        GDIdeleteObject(styled);
+    }
+    // The next heading's face takes its whole rectangle: this one's text was clipped.
+    GDIsetClipRect(dc, &clip);
 }
 
 void fldhlist::drawSortIndicator(os::Dc* dc, const qrect& box)

@@ -229,13 +229,27 @@ public:
 protected:
     void measureHeader();
     void paintHeadings(os::Dc* dc, const qrect& client);
+    // One heading in its rectangle: the button (pressed, last clicked or hot), the title in the
+    // heading's own style and alignment, and the sort indicator; column -1 (or none of the
+    // columns) is the empty heading of a header without visible columns.
+    void paintHeading(os::Dc* dc, qrect r, int32_t column);
     // The sort indicator in its box: the icon of the icon files, else a drawn triangle.
     void drawSortIndicator(os::Dc* dc, const qrect& box);
     // Hot tracking in the header: the heading under a move without capture becomes hot.
     void trackHot(os::Win win, qpoint point);
     void dropHot();
-    // Over a divider that can be dragged the resize cursor, elsewhere the window's own again.
-    void trackResizeCursor(os::Win win, qpoint point);
+    // Whether a point of the header window lies on a divider (within 3 pixels of an edge).
+    bool isOnEdge(qpoint point);
+    // A divider drag: a button down on a divider starts it (the nearest column with a width left of
+    // it, with Shift right of it), a move drags the line between its limits. In hover mode (or a
+    // move without a drag) only the cursor follows: the resize one over a divider that can be
+    // dragged, elsewhere the window's own again. Answers whether it acted (hovering: the resize
+    // cursor is set).
+    bool trackResize(os::Win win, uint32_t message, const qkey& key, qpoint point, bool hoverOnly);
+    // A heading press: a button down presses the heading under the point (right of the columns the
+    // last visible one), a move presses or releases it as the pointer enters or leaves it. False
+    // when nothing is pressed.
+    bool trackPress(os::Win win, uint32_t message, const qkey& key, qpoint point);
     bool cursorSet = false;
     bool headerMouse(os::Win win, uint32_t message, const qkey& key, qpoint point);
     // A right click on the header: the column menu at the point, its choice applied.

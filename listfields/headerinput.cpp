@@ -112,17 +112,91 @@ void fldhlist::dropHot()
     invalidateRect(&header);
 }
 
-void fldhlist::trackResizeCursor(os::Win win, qpoint point)
+bool fldhlist::isOnEdge(qpoint point)
 {
-    const bool wasSet = cursorSet;
-    cursorSet = false;
-    const bool inHeader = topMargin() && point.y >= 0 && point.y < headerHeight;
-    if (inHeader && (userResizes || inDesign()) && edgeAt(point.x + scrollOffset()) > 0) {
-        WNDsetCursorType(HLresizeCursor);
-        cursorSet = true;
-    } else if (wasSet) {
-        WNDsetCursorForType(win, 1);
+    return topMargin() && point.y >= 0 && point.y < headerHeight && edgeAt(point.x + scrollOffset()) > 0;
+}
+
+bool fldhlist::trackResize(os::Win win, uint32_t message, const qkey& key, qpoint point, bool hoverOnly)
+{
+    const int32_t offset = scrollOffset();
+    const int32_t x = point.x + offset;
+    if (hoverOnly || (message == FLDmMouseMove && !(resizing && pressedColumn >= 0 && WNDhasCapture(win, 1)))) {
+        // Over a divider that can be dragged the resize cursor, elsewhere the window's own again.
+        const bool wasSet = cursorSet;
+        cursorSet = false;
+        if ((userResizes || inDesign()) && isOnEdge(point)) {
+            WNDsetCursorType(HLresizeCursor);
+            cursorSet = true;
+        } else if (wasSet) {
+            WNDsetCursorForType(win, 1);
+        }
+        return cursorSet;
     }
+    if (message == FLDmLeftDown || message == FLDmLeftDouble) {
+        const int32_t e = edgeAt(x);
+        if (e <= 0)
+            return false;
+        // The nearest column that has a width: at or left of the divider, with Shift right of it.
+        int32_t c = key.isShift() ? e : e - 1;
+        while (c >= 0 && c < columnCount() && columns[size_t(c)]->width == 0)
+            c += key.isShift() ? 1 : -1;
+        if (c < 0 || c >= columnCount())
+            return false;
+        qrect client;
+        WNDgetClientRect(win, &client);
+        resizing = true;
+        pressedColumn = int16_t(c);
+        resizeMinX = edges[size_t(c)] + HLresizeMinimum;
+        resizeMaxX = client.right + offset;
+        resizeStartX = resizeX = x;
+        resizeLinesShown = true;
+        invalidateResizeLine(resizeX);
+        return true;
+    }
+    if (message == FLDmMouseMove) {
+        const int32_t to = std::clamp(x, resizeMinX, resizeMaxX);
+        if (to != resizeX) {
+            invalidateResizeLine(resizeX);
+            resizeX = to;
+            invalidateResizeLine(resizeX);
+        }
+        return true;
+    }
+    return false;
+}
+
+bool fldhlist::trackPress(os::Win win, uint32_t message, const qkey&, qpoint point)
+{
+    if (message == FLDmLeftDown || message == FLDmLeftDouble) {
+        const int32_t offset = scrollOffset();
+        const int32_t c = columnAt(point.x + offset);
+        if (c < 0)
+            return false;
+        qrect client;
+        WNDgetClientRect(win, &client);
+        resizing = false;
+        pressedColumn = int16_t(c);
+        pressedRect = qrect{edges[size_t(c)] - offset, client.top, edges[size_t(c) + 1] - offset - 1,
+                            client.top + headerHeight - 1};
+        if (c == lastVisibleColumn())
+            pressedRect.right = std::max(pressedRect.right, client.right);
+        pointerInside = true;
+        columns[size_t(c)]->flags |= HLcolPressed;
+        invalidateRect(nullptr);
+        return true;
+    }
+    if (message != FLDmMouseMove || pressedColumn < 0)
+        return false;
+    const bool in = point.x >= pressedRect.left && point.x <= pressedRect.right && point.y >= pressedRect.top &&
+                    point.y <= pressedRect.bottom;
+    hlcolumn& c = *columns[size_t(pressedColumn)];
+    if (in != bool(c.flags & HLcolPressed)) {
+        c.flags = uint8_t(in ? c.flags | HLcolPressed : c.flags & ~HLcolPressed);
+        invalidateRect(nullptr);
+    }
+    pointerInside = in;
+    return true;
 }
 
 void fldhlist::trackHot(os::Win win, qpoint point)
@@ -152,70 +226,20 @@ void fldhlist::trackHot(os::Win win, qpoint point)
 
 bool fldhlist::headerMouse(os::Win win, uint32_t message, const qkey& key, qpoint point)
 {
-    const int32_t offset = scrollOffset();
-    const int32_t x = point.x + offset;
-    qrect client;
-    WNDgetClientRect(win, &client);
     if (message == FLDmLeftDown || message == FLDmLeftDouble) {
         cancelPendingEdit();
         dropHot();
-        const int32_t e = (userResizes || inDesign()) ? edgeAt(x) : -1;
         pressedColumn = -1;
-        if (e > 0) {
-            // The nearest column that has a width: at or left of the divider, with Shift right of it.
-            int32_t c = key.isShift() ? e : e - 1;
-            while (c >= 0 && c < columnCount() && columns[size_t(c)]->width == 0)
-                c += key.isShift() ? 1 : -1;
-            if (c < 0 || c >= columnCount())
-                return true;
-            resizing = true;
-            pressedColumn = int16_t(c);
-            resizeMinX = edges[size_t(c)] + HLresizeMinimum;
-            resizeMaxX = client.right + offset;
-            resizeStartX = resizeX = x;
-            resizeLinesShown = true;
-            invalidateResizeLine(resizeX);
-        } else if (clickable) {
-            resizing = false;
-            const int32_t c = columnAt(x);
-            if (c < 0)
-                return true;
-            pressedColumn = int16_t(c);
-            pressedRect = qrect{edges[size_t(c)] - offset, client.top, edges[size_t(c) + 1] - offset - 1,
-                                client.top + headerHeight - 1};
-            if (c == lastVisibleColumn())
-                pressedRect.right = std::max(pressedRect.right, client.right);
-            pointerInside = true;
-            columns[size_t(c)]->flags |= HLcolPressed;
-            invalidateRect(nullptr);
-        } else {
+        const bool onEdge = (userResizes || inDesign()) && isOnEdge(point);
+        if (onEdge ? !trackResize(win, message, key, point, false) : !clickable || !trackPress(win, message, key, point))
             return true;
-        }
         WNDsetCapture(win, 1);
         return true;
     }
     if (pressedColumn < 0 || !WNDhasCapture(win, 1))
         return false;
-    if (message == FLDmMouseMove) {
-        if (resizing) {
-            const int32_t to = std::clamp(x, resizeMinX, resizeMaxX);
-            if (to != resizeX) {
-                invalidateResizeLine(resizeX);
-                resizeX = to;
-                invalidateResizeLine(resizeX);
-            }
-        } else {
-            const bool in = point.x >= pressedRect.left && point.x <= pressedRect.right && point.y >= pressedRect.top &&
-                            point.y <= pressedRect.bottom;
-            hlcolumn& c = *columns[size_t(pressedColumn)];
-            if (in != bool(c.flags & HLcolPressed)) {
-                c.flags = uint8_t(in ? c.flags | HLcolPressed : c.flags & ~HLcolPressed);
-                invalidateRect(nullptr);
-            }
-            pointerInside = in;
-        }
-        return true;
-    }
+    if (message == FLDmMouseMove)
+        return resizing ? trackResize(win, message, key, point, false) : trackPress(win, message, key, point);
     if (message == FLDmLeftUp) {
         WNDreleaseCapture(1);
         const uint32_t serial = serialNumber;
@@ -227,7 +251,7 @@ bool fldhlist::headerMouse(os::Win win, uint32_t message, const qkey& key, qpoin
             resizing = false;
             pressedColumn = -1;
             // The pointer rests on the divider it moved: the cursor stays the resize one.
-            trackResizeCursor(win, point);
+            trackResize(win, FLDmMouseMove, key, point, true);
         }
         return true;
     }
@@ -289,7 +313,7 @@ bool fldhlist::mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint
     const bool inHeader = win == FLDgetHwnd(this) && topMargin() && point.y < topMargin();
     const bool tracking = pressedColumn >= 0 && WNDhasCapture(win, 1);
     if (win == FLDgetHwnd(this) && !tracking && message == FLDmMouseMove && (inHeader || cursorSet))
-        trackResizeCursor(win, point);
+        trackResize(win, message, key, point, true);
     // The pointer over the headings, or held for hot tracking: no press or drag runs.
     if (win == FLDgetHwnd(this) && !tracking && (message == FLDmMouseMove || message == os::msg::null) &&
         (hotColumn >= 0 ? WNDhasCapture(win, 1) : inHeader && !WNDhasCapture(win, 1))) {

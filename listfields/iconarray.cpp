@@ -123,7 +123,10 @@ void fldicons::layout(bool hasWindow, bool redraw)
     itemHeight = int16_t(std::max(h, 1));
     hUnit = itemWidth;
     vUnit = itemHeight;
-    columns = int16_t(strip() ? std::max(getLineCount(), 1) : std::max(widthOf(clientOf(this)) / itemWidth, 1));
+    if (strip())
+        stripColumns();
+    else
+        columns = int16_t(std::max(widthOf(clientOf(this)) / itemWidth, 1));
     if (!redraw)
         return;
     setScrollRange(true);
@@ -321,6 +324,83 @@ bool fldicons::gridKey(uint8_t vchar, bool shift)
     return true;
 }
 
+bool fldicons::isSelected(int32_t line)
+{
+    if (dropLine && line == dropLine)
+        return true;
+    return multiple() ? isLineSelected(line) : line == current;
+}
+
+void fldicons::setSelected(int32_t line, bool select, bool redraw)
+{
+    getList();
+    if (line < 1 || line > getLineCount())
+        return;
+    if (select && line != current) {
+        const int32_t old = current;
+        setCurrentLineCore(line, false, false);
+        if (redraw && old)
+            redrawItem(old, false);
+    }
+    if (multiple())
+        setLineSelected(line, select);
+    if (redraw)
+        redrawItem(line, false);
+}
+
+void fldicons::redrawItem(int32_t line, bool later)
+{
+    os::Win win = FLDgetHwnd(this);
+    int32_t row = 0, col = 0;
+    if (!win || !lineToView(line, row, col))
+        return;
+    qrect item{}, icon{}, text{};
+    itemRects(row, col, item, icon, text);
+    invalidateRect(&item);
+    if (!later)
+        WNDupdateWindow(win);
+}
+
+void fldicons::redrawLine(int32_t line, bool later)
+{
+    if (os::Win w = FLDgetHwnd(this); w && WNDisWindowVisible(w))
+        redrawItem(line, later);
+}
+
+void fldicons::redrawCurrent()
+{
+    if (current)
+        redrawItem(current, false);
+}
+
+void fldicons::redrawMarked()
+{
+    if (!multiple()) {
+        redrawCurrent();
+        return;
+    }
+    int32_t firstCol = 0, lastCol = 0, firstRow = 0, lastRow = 0;
+    visibleRange(firstCol, lastCol, firstRow, lastRow);
+    for (int32_t row = firstRow; firstRow && row <= lastRow; ++row)
+        for (int32_t col = firstCol; col <= lastCol; ++col) {
+            const int32_t line = (row - 1) * columns + col;
+            if (line >= 1 && line <= getLineCount() && (line == current || isLineSelected(line)))
+                redrawItem(line, false);
+        }
+}
+
+void fldicons::stripColumns() { columns = int16_t(std::clamp<int32_t>(getLineCount(), 1, INT16_MAX)); }
+
+void fldicons::linesInserted()
+{
+    if (strip())
+        stripColumns();
+    setScrollRange(true);
+    invalidateRect(nullptr);
+}
+
+void fldicons::linesDeleted() { linesInserted(); }
+
 void fldicons::selectRect(int32_t anchor, int32_t line)
 {
     const int32_t r1 = (anchor - 1) / columns, k1 = (anchor - 1) % columns;
@@ -364,6 +444,8 @@ bool fldicons::keyEvent(os::Win win, uint32_t message, const qkey& key, bool fla
 
 bool fldicons::mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag)
 {
+    if (hotTracking && trackHot(win, message, key, point, flag))
+        return true;
     if (win == FLDgetHwnd(this) && !inDesign()) {
         const uint32_t serial = serialNumber;
         if (renameMouse(win, message, key, point) || !FLDisSame(this, serial))
@@ -386,6 +468,11 @@ bool fldicons::mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint
             return true;
         }
     }
+    if (win == FLDgetHwnd(this) && !inDesign() && !hotTracking && usesButtonLook() && !marqueeActive &&
+        (message == FLDmMouseMove || message == os::msg::null) && !WNDhasCapture(win, 1) && !FLDisDisabled(this)) {
+        hotTrack(win, point);
+        return fldcontainer::mouseEvent(win, message, key, point, flag);
+    }
     if (win != FLDgetHwnd(this) || inDesign() || (message != FLDmLeftDown && message != FLDmLeftDouble))
         return fldcontainer::mouseEvent(win, message, key, point, flag);
     if (FLDisDisabled(this))
@@ -399,10 +486,7 @@ bool fldicons::mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint
         qrect item{}, icon{}, text{};
         if (lineToView(n, row, col)) {
             itemRects(row, col, item, icon, text);
-            const auto in = [&point](const qrect& r) {
-                return point.x >= r.left && point.x <= r.right && point.y >= r.top && point.y <= r.bottom;
-            };
-            if (!in(icon) && !in(text) && (point.x < icon.left || point.x > icon.right))
+            if (isOffItem(n, text, icon, point))
                 n = 0;
         }
     }
@@ -420,12 +504,83 @@ bool fldicons::mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint
         return true;
     }
     if (message == FLDmLeftDouble) {
-        if (multiple() ? isLineSelected(n) : n == current)
+        if (isSelected(n))
             sendLineEvent(FLDevDoubleClick, n);
         return true;
     }
     applyClick(n, key);
     return true;
+}
+
+bool fldicons::isOffItem(int32_t line, qrect text, const qrect& icon, qpoint point)
+{
+    if (small()) {
+        // A small item's label takes only its text's width.
+        const std::string label = getLineText(line);
+        qfnt font = FLDfontOf(this);
+        const int32_t width = GDItextWidth(label.data(), uint16_t(std::min<size_t>(label.size(), 0xFFFF)), &font);
+        text.right = std::min(text.right, text.left + width - 1);
+    }
+    const auto in = [&point](const qrect& r) {
+        return point.x >= r.left && point.x <= r.right && point.y >= r.top && point.y <= r.bottom;
+    };
+    return !in(icon) && !in(text) && (point.x < icon.left || point.x > icon.right);
+}
+
+void fldicons::hotTrack(os::Win win, qpoint point)
+{
+    WNDsetCapture(win, 1);
+    hotTracking = true;
+    setHotItem(0);
+    setHotItem(hitTest(point));
+}
+
+bool fldicons::trackHot(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag)
+{
+    os::Win own = FLDgetHwnd(this);
+    if (!own || !WNDhasCapture(own, 1) || !usesButtonLook()) {
+        endHotTracking();
+        return false;
+    }
+    if (message != FLDmMouseMove && message != os::msg::null) {
+        // A press ends the tracking and is the field's as ever.
+        endHotTracking();
+        return false;
+    }
+    qrect client;
+    WNDgetClientRect(own, &client);
+    const bool inside = win == own && point.x >= client.left && point.x <= client.right && point.y >= client.top &&
+                        point.y <= client.bottom;
+    if (!inside) {
+        endHotTracking();
+        return true;
+    }
+    setHotItem(hitTest(point));
+    // The cursor and the tooltips see the move as they would without the capture.
+    fldcontainer::mouseEvent(win, message, key, point, flag);
+    return true;
+}
+
+void fldicons::setHotItem(int32_t line)
+{
+    if (line == hotItem)
+        return;
+    const int32_t old = hotItem;
+    hotItem = line;
+    if (old)
+        redrawItem(old, false);
+    if (line)
+        redrawItem(line, false);
+}
+
+void fldicons::endHotTracking()
+{
+    if (!hotTracking)
+        return;
+    hotTracking = false;
+    if (os::Win w = FLDgetHwnd(this); w && WNDhasCapture(w, 1))
+        WNDreleaseCapture(1);
+    setHotItem(0);
 }
 
 bool fldicons::contextClick(os::Win win, qpoint point)
@@ -460,7 +615,7 @@ bool fldicons::contextClick(os::Win win, qpoint point)
         }
         return true;
     }
-    if (multiple() ? isLineSelected(n) : n == current)
+    if (isSelected(n))
         return true;
     if (multiple())
         deselectAllBut(n);
@@ -519,7 +674,7 @@ bool fldicons::deleteSelected()
     }
     if (!lowest)
         return true;
-    setScrollRange(true);
+    linesDeleted();
     if (const int32_t left = getLineCount()) {
         const int32_t n = std::min(lowest, left);
         scrollToTop = true;
@@ -585,13 +740,13 @@ intptr_t fldicons::dragDrop(os::Win win, uint32_t message, uintptr_t wp, intptr_
 void fldicons::becomeHot()
 {
     fldboundlist::becomeHot();
-    invalidateRect(nullptr);
+    redrawMarked();
 }
 
 void fldicons::loseHot()
 {
     fldboundlist::loseHot();
-    invalidateRect(nullptr);
+    redrawMarked();
 }
 
 // ---- window messages
@@ -722,7 +877,7 @@ void fldicons::drawItem(os::Dc* dc, int32_t line, const qrect& item, const qrect
 {
     LSTdrawnLine seen;
     seen.line = line;
-    seen.highlighted = (multiple() ? isLineSelected(line) : line == current) || (dropLine && line == dropLine);
+    seen.highlighted = isSelected(line);
     seen.focus = FLDglobals().focus == this && line == current;
     qrect iconArea = icon;
     if (iconOptions & ICONSoButtons) {
@@ -731,7 +886,7 @@ void fldicons::drawItem(os::Dc* dc, int32_t line, const qrect& item, const qrect
             qrect face = frame;
             GDIdrawHeadingButton(dc, &face, GDIface3d, GDIface3d, 0);
         } else {
-            drawItemFrame(dc, frame, seen.highlighted, false);
+            drawItemFrame(dc, frame, seen.highlighted, line == hotItem);
             if (seen.highlighted)
                 iconArea = qrect{icon.left + 1, icon.top + 1, icon.right + 1, icon.bottom + 1};
         }

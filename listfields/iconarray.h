@@ -116,6 +116,27 @@ public:
     bool itemTip(FLDtipRequest& request);
     // Selects every line whose row and column lie between those of the two lines.
     void selectRect(int32_t anchor, int32_t line);
+    // Whether a line shows selected: the line a drag is over, else the current line (one
+    // selection) or a line whose selected flag is set (multiple selection).
+    bool isSelected(int32_t line);
+    // Selects a line (1 to the line count; others do nothing): it becomes current, and with
+    // multiple selection its flag follows select (without it, a false select only redraws).
+    // With redraw the old current line and the line are drawn again at once.
+    void setSelected(int32_t line, bool select, bool redraw);
+    // Draws a line's item again when it is in view: at once, or later (only invalidated).
+    void redrawItem(int32_t line, bool later);
+    // The same, only while the field's window is visible.
+    void redrawLine(int32_t line, bool later);
+    void redrawCurrent();
+    // The lines that show the focus and the selection drawn again at once: with multiple selection
+    // every current or selected line in view, else the current line.
+    void redrawMarked();
+    // A strip has a column per line (at least one).
+    void stripColumns();
+    // After lines were added to or taken from the list: a strip's columns follow, the scroll
+    // ranges are set again and the field is drawn again.
+    void linesInserted();
+    void linesDeleted();
     // Deletes the selected items (the current one with single selection) from the list; false when
     // deleting is not allowed or was refused.
     bool deleteSelected();
@@ -165,6 +186,23 @@ public:
     bool marqueeActive = false;
     qpoint marqueeAnchor{};
     qrect marqueeRect{};
+
+    // Whether a point of a line's cell lies off the item: on neither its icon nor its label (in
+    // small mode the label only as wide as its text) and left or right of the icon.
+    bool isOffItem(int32_t line, qrect text, const qrect& icon, qpoint point);
+    // ---- hot tracking, only in the button look without labels: the item under the pointer shows
+    // a raised frame. The field holds the mouse while the pointer is over its window; leaving it,
+    // or a press, ends the tracking.
+    bool usesButtonLook() const { return (iconOptions & ICONSoButtons) && !labels(); }
+    void hotTrack(os::Win win, qpoint point);
+    // A mouse message while hot tracking runs: false when the tracking ended and the message goes
+    // on to the field's own handling.
+    bool trackHot(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag);
+    // The item shown hot (0 none): the old one and the new one are drawn again at once.
+    void setHotItem(int32_t line);
+    void endHotTracking();
+    int32_t hotItem = 0;
+    bool hotTracking = false;
 
     // One item: its frame, icon and label (a component field on an icon array draws it itself).
     virtual void drawItem(os::Dc* dc, int32_t line, const qrect& item, const qrect& icon, const qrect& text);

@@ -614,4 +614,40 @@ TEST_F(Bobj, AComponentObjectKeepsItsComponentsNamesAndWithoutTheComponentLayerD
             EXPECT_EQ(at(x, y), white) << x << "," << y;
 }
 
+// The extra value keeps whatever a method gives it, a copy of its own; an empty value frees it, and
+// without one the object answers an empty text.
+TEST_F(Bobj, TheExtraValueKeepsACopyUntilAnEmptyValueFreesIt)
+{
+    fldbobj o;
+    fldval result, got;
+    auto text = [](fldval& v) {
+        str255 t;
+        v.getChar(t);
+        return std::string(t.cstring(STRtagInternal));
+    };
+    ASSERT_TRUE(o.attribute(BOBJpropExtraValue, FLDopGet, nullptr, got));
+    EXPECT_EQ(got.type(), fftChar);
+    EXPECT_EQ(text(got), "");
+    ASSERT_TRUE(o.attribute(BOBJpropExtraValue, FLDopCanAssign, nullptr, result));
+    EXPECT_EQ(result.getBool(), fvbYes);
+    {
+        fldval given;
+        given.setCharData(STRtagInternal, "note", 4, 0);
+        ASSERT_TRUE(o.attribute(BOBJpropExtraValue, FLDopAssign, &given, result));
+    }
+    fldval again;
+    ASSERT_TRUE(o.attribute(BOBJpropExtraValue, FLDopGet, nullptr, again));
+    EXPECT_EQ(text(again), "note") << "kept after the given value went";
+    fldval number;
+    number.setLong(42);
+    o.setExtraValue(number);
+    fldval n;
+    o.getExtraValue(n);
+    EXPECT_EQ(n.getLong(), 42);
+    fldval empty;
+    empty.setCharData(STRtagInternal, "", 0, 0);
+    o.setExtraValue(empty);
+    EXPECT_FALSE(o.extra);
+}
+
 }  // namespace

@@ -20,7 +20,7 @@ TEST_F(Fields, SpecialButtonsAndTheFocusButton)
     FLDsetSpecialButton(w, ok, FLDbuttonDefault);
     EXPECT_EQ(w->defaultButton, ok);
     EXPECT_EQ(FLDglobals().focusButton, ok);
-    EXPECT_EQ(FLDspecialButtonKind(w, ok), FLDbuttonDefault);
+    EXPECT_EQ(w->specialButtonRole(ok), FLDbuttonDefault);
 
     // Another default button while the first is the focus button: the focus button follows.
     FLDsetSpecialButton(w, other, FLDbuttonDefault);

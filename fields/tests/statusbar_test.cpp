@@ -350,4 +350,100 @@ TEST_F(StatusBar, ThePaneCountAddsSunkenBorderedPanes)
     EXPECT_EQ(b->count(), 1);
 }
 
+// Every pane setting ignores panes outside the bar (the getters answer their defaults there), and a
+// pane that is cut away and grown again starts from the defaults, text included.
+TEST_F(StatusBar, PaneSettingsOutsideTheBarAnswerDefaultsAndRegrownPanesStartAfresh)
+{
+    fldstatusbar* b = make("100,50{sunken}");
+    b->setColour(2, 0x00FF00, true);
+    b->setIcon(2, 1610, false);
+    b->setJustification(2, 1, false);
+    b->setProgress(2, true, true);
+    b->setProgressMax(2, 300, false);
+    b->setProgressValue(2, 150);
+    ASSERT_TRUE(FLDlistLine(b, 2, "busy", false));
+    EXPECT_EQ(b->getColour(2), 0x00FF00u);
+    EXPECT_EQ(b->getIcon(2), 1610);
+    EXPECT_TRUE(b->isProgress(2));
+    EXPECT_EQ(b->getJustification(2), 2) << "switching progress on centres the text";
+    EXPECT_EQ(b->getProgressMin(2), 0);
+    EXPECT_EQ(b->getProgressMax(2), 300);
+    EXPECT_EQ(b->getProgressValue(2), 150);
+    EXPECT_EQ(b->getPaneFlags(2), int32_t(SBARbordered | 1u));
+    b->setPaneFlags(2, SBARbordered | 2u);
+    EXPECT_EQ(b->getPaneFlags(2), int32_t(SBARbordered | 2u));
+
+    for (int outside : {0, 3, -1}) {
+        b->setColour(outside, 1, true);
+        b->setProgressValue(outside, 5);
+        b->setPaneFlags(outside, 1);
+        EXPECT_EQ(b->getColour(outside), SBARnoPaneColour) << outside;
+        EXPECT_EQ(b->getIcon(outside), -1) << outside;
+        EXPECT_EQ(b->getPaneFlags(outside), -1) << outside;
+        EXPECT_EQ(b->getProgressValue(outside), 0) << outside;
+        EXPECT_FALSE(b->isProgress(outside)) << outside;
+    }
+    EXPECT_EQ(b->count(), 2);
+
+    b->addPanes(1, 0, 0);
+    b->addPanes(2, 70, SBARbordered);
+    EXPECT_EQ(b->getColour(2), SBARdefaultColour);
+    EXPECT_EQ(b->getIcon(2), -1);
+    EXPECT_FALSE(b->isProgress(2));
+    EXPECT_EQ(b->getProgressMax(2), 0);
+    EXPECT_EQ(b->getJustification(2), 0);
+    EXPECT_EQ(FLDlistLineText(b, 2), "");
+    EXPECT_EQ(b->pane(2)->width, 70);
+
+    // The current pane starts without progress.
+    b->setProgress(2, true);
+    b->setCurrentPane(2, true);
+    EXPECT_FALSE(b->isProgress(2));
+    EXPECT_EQ(b->getProgressMax(2), 0);
+}
+
+// In design mode the panes show no content: a pane without a frame is outlined dotted, and the
+// selected pane carries a block on its right edge (and on its left, but for pane 1).
+TEST_F(StatusBar, InDesignModePanesShowTheirOutlinesAndTheSelectedOnesEdges)
+{
+    fldstatusbar* b = make("100,100");
+    ASSERT_TRUE(FLDlistLine(b, 1, "text", false));
+    b->stateFlags |= FLDsDesign;
+    b->selectedPane = 2;
+    os::Win w = FLDgetHwnd(b);
+    b->invalidateRect(nullptr);
+    os::winUpdate(w);
+    auto pixel = [&](int x, int y) {
+        os::Dc* dc = WNDstartDraw(w);
+        uint32_t c = dc ? GDIgetPixel(dc, x, y) & 0xFFFFFF : 0xFFFFFFFF;
+        WNDendDraw(w, dc);
+        return c;
+    };
+    const uint32_t face = GDIgetRealColor(0x80000033) & 0xFFFFFF;
+    const uint32_t selection = GDIgetRealColor(0x8000000D) & 0xFFFFFF;
+    const qrect first = b->paneRect(1, client), second = b->paneRect(2, client);
+    // Somewhere along the top edge of each pane the dotted outline shows.
+    for (const qrect& r : {first, second}) {
+        bool outlined = false;
+        for (int x = r.left + 4; x < r.left + 12; ++x)
+            outlined = outlined || pixel(x, r.top) != face;
+        EXPECT_TRUE(outlined) << r.left;
+    }
+    // The blocks are four pixels wide, centred on the edge; the edge's own column is the outline's.
+    const int mid = (second.top + second.bottom) / 2;
+    EXPECT_EQ(pixel(second.left - 1, mid), selection);
+    EXPECT_EQ(pixel(second.right - 1, mid), selection);
+    EXPECT_NE(pixel(first.right - 1, mid), selection) << "pane 1 is not selected";
+    // Selecting pane 1 leaves its left edge without a block.
+    b->selectedPane = 1;
+    b->invalidateRect(nullptr);
+    os::winUpdate(w);
+    EXPECT_EQ(pixel(first.right - 1, mid), selection);
+    EXPECT_NE(pixel(first.left - 1, mid), selection);
+    EXPECT_NE(pixel(second.left - 1, mid), selection);
+    // The dotted outline drawn after a block keeps its gaps in the bar's face.
+    for (int y = second.top; y <= second.bottom; ++y)
+        EXPECT_NE(pixel(second.left, y), selection) << y;
+}
+
 }  // namespace

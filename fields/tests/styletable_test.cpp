@@ -13,10 +13,13 @@
 #include "app/startup.h"
 #include "core/byteorder.h"
 #include "core/locale.h"
+#include "core/strings.h"
+#include "core/texts.h"
 #include "datafile/threadctx.h"
 #include "exec/context.h"
 #include "fields/attributes.h"
 #include "fields/bobj.h"
+#include "fields/field.h"
 #include "fields/styletable.h"
 #include "fields/tests/stylelibs.h"
 #include "libbuild/libsource.h"
@@ -500,6 +503,115 @@ TEST_F(Styles, BindingsVariantsMadeOnDemandAndTheChoicesOfFurtherProperties)
     qlist fonts;
     EXPECT_TRUE(t.propertyChoices(row, 700, fonts));
     EXPECT_FALSE(t.propertyChoices(9, 433, fonts)) << "no such style";
+}
+
+// The lookups by name or number, the text attributes a report or component takes from a style, and
+// the lists of styles that suit a kind: styles without a variant here and styles bound to another
+// kind (or another component) are left out.
+TEST_F(Styles, LookupsTextAttributesAndTheStylesThatSuitAKind)
+{
+    tqappfile* lib = make("suits.lbs");
+    ASSERT_TRUE(lib);
+    fldstyletable& t = STYLEtable(*lib);
+    t.currentPlatform = 1;
+    fldval one;
+    one.setLong(1);
+    auto add = [&](const char* name, int16_t platform) {
+        int32_t row = 0;
+        EXPECT_TRUE(t.addStyle(name, row, false));
+        EXPECT_TRUE(t.setVariantLong(row, platform, STYLEvarFontSize, 9));
+        return row;
+    };
+    const int32_t heading = add("Heading", 1);
+    add("Elsewhere", 2);
+    const int32_t forGrids = add("ForGrids", 1);
+    ASSERT_TRUE(t.setBinding(forGrids, 3, "", ""));
+    ASSERT_TRUE(t.addProperty(forGrids, 278, 1, one));
+    const int32_t dial = add("Dial", 1);
+    ASSERT_TRUE(t.setBinding(dial, 14, "gauges", "dial"));
+    ASSERT_TRUE(t.addProperty(dial, 278, 1, one));
+    add("Plain", 1);
+
+    struct Case {
+        int32_t kind;
+        const char* componentLibrary;
+        const char* component;
+        std::vector<std::string> names;
+    } cases[] = {
+        {3, "", "", {"Heading", "ForGrids", "Plain"}},
+        {5, "", "", {"Heading", "Plain"}},
+        {14, "gauges", "dial", {"Heading", "Dial", "Plain"}},
+        {14, "gauges", "needle", {"Heading", "Plain"}},
+    };
+    str255 none;
+    RESloadStringConv(19504, none, STRtagInternal);
+    for (const Case& c : cases) {
+        qlist list;
+        t.listStylesForKind(list, c.kind, c.componentLibrary, c.component);
+        std::vector<std::string> names;
+        for (int32_t r = 1; r <= list.rowCount(); ++r) {
+            fldvalbuf v;
+            list.getColVal(r, 1, fftChar, 0, v);
+            str255 text;
+            v.getChar(text);
+            names.emplace_back(text.cstring(STRtagInternal));
+        }
+        ASSERT_FALSE(names.empty()) << c.kind;
+        EXPECT_EQ(names.front(), std::string(none.cstring(STRtagInternal))) << c.kind;
+        names.erase(names.begin());
+        EXPECT_EQ(names, c.names) << c.kind << " " << c.component;
+    }
+    // A component object lists what its component takes.
+    fldbobj gauge;
+    gauge.kind = BOBJkindComponent;
+    gauge.componentLibrary = "gauges";
+    gauge.componentName = "needle";
+    qlist forObject;
+    t.listStylesForItem(forObject, gauge);
+    EXPECT_EQ(forObject.rowCount(), 3) << "no style, Heading and Plain";
+    // The same list is what its style property offers as its values.
+    fldval offered;
+    ASSERT_TRUE(STYLEobjectStyleAttribute(gauge, lib, FLDopValueList, nullptr, offered));
+    qlist* values = offered.type() == fftList ? offered.getList(false, false, false) : nullptr;
+    ASSERT_TRUE(values);
+    EXPECT_EQ(values->rowCount(), 3);
+
+    const int32_t number = t.getStyleLong(heading, STYLEcolNumber);
+    EXPECT_EQ(t.numberOfName("Heading"), number);
+    EXPECT_EQ(t.numberOfName("Missing"), 0);
+    const int32_t elsewhere = t.numberOfName("Elsewhere");
+    ASSERT_NE(elsewhere, 0);
+    const qresolvedstyle* byName = t.resolveByNameOrNumber("Heading", elsewhere);
+    ASSERT_TRUE(byName) << "a name wins over the number";
+    EXPECT_EQ(byName->number, number);
+    ASSERT_TRUE(t.resolveByNameOrNumber("", number));
+    EXPECT_FALSE(t.resolveByNameOrNumber("", elsewhere)) << "no variant for this platform";
+    EXPECT_FALSE(t.resolveByNameOrNumber("Missing", number));
+
+    // Only what the style sets reaches the specification; the alignment only when asked for.
+    ASSERT_TRUE(t.setStyleLong(heading, STYLEcolFlags, STYLEfontSize | STYLEfontStyle | STYLEalign | STYLEtextColour));
+    ASSERT_TRUE(t.setVariantLong(heading, 1, STYLEvarFontSize, 20));
+    ASSERT_TRUE(t.setVariantLong(heading, 1, STYLEvarFontStyle, 1));
+    ASSERT_TRUE(t.setVariantLong(heading, 1, STYLEvarAlign, 2));
+    ASSERT_TRUE(t.setVariantLong(heading, 1, STYLEvarTextColour, 0x0000FF));
+    FLDtextSpec spec;
+    spec.font = 3;
+    spec.size = 9;
+    spec.property = 7;
+    ASSERT_TRUE(t.textSpecOf(number, 0, spec, false));
+    EXPECT_EQ(spec.font, 3u);
+    EXPECT_EQ(spec.size, 20);
+    EXPECT_EQ(spec.style, 1);
+    EXPECT_EQ(spec.property, 7u);
+    EXPECT_EQ(spec.colour, 0x0000FFu);
+    FLDtextSpec byRow;
+    ASSERT_TRUE(t.textSpecOf(0, heading, byRow, true));
+    EXPECT_EQ(byRow.property, 2u);
+    FLDtextSpec untouched;
+    untouched.size = 11;
+    EXPECT_FALSE(t.textSpecOf(elsewhere, 0, untouched, true));
+    EXPECT_FALSE(t.textSpecOf(number + 50, 0, untouched, true));
+    EXPECT_EQ(untouched.size, 11);
 }
 
 }  // namespace

@@ -395,6 +395,120 @@ TEST_F(Icons, TheSelectionEndsMoveTheSelectionOfSeveralLines)
     }
 }
 
+// Selecting a line makes it current; with multiple selection its flag follows, without it a false
+// select changes nothing. The line a drag is over shows selected whatever the selection is.
+TEST_F(Icons, SelectingALineMakesItCurrentAndTheDropLineShowsSelected)
+{
+    struct Case {
+        bool several;
+        std::vector<std::pair<int32_t, bool>> steps;
+        int32_t current;
+        std::vector<int32_t> shown;  // the lines isSelected answers for
+    } cases[] = {
+        {false, {{3, true}}, 3, {3}},
+        {false, {{3, true}, {5, false}}, 3, {3}},
+        {false, {{3, true}, {9, true}, {0, true}}, 3, {3}},  // outside the lines: nothing
+        {true, {{2, true}, {4, true}}, 4, {2, 4}},
+        {true, {{2, true}, {4, true}, {2, false}}, 4, {4}},
+    };
+    for (const Case& c : cases) {
+        fldicons* f = make(lines(6), 100, 100, false, c.several);
+        f->selectAll(false);
+        for (const auto& [line, select] : c.steps)
+            f->setSelected(line, select, true);
+        EXPECT_EQ(f->getCurrentLine(), c.current) << c.several;
+        std::vector<int32_t> shown;
+        for (int32_t n = 1; n <= f->getLineCount(); ++n)
+            if (f->isSelected(n))
+                shown.push_back(n);
+        EXPECT_EQ(shown, c.shown) << c.several << " " << c.steps.size();
+        f->dropLine = 6;
+        EXPECT_TRUE(f->isSelected(6));
+        f->dropLine = 0;
+        EXPECT_FALSE(f->isSelected(6));
+        delete f;
+    }
+}
+
+// In the button look without labels the item under the pointer is hot: the field holds the mouse
+// while the pointer moves over its window, the hot item follows it, and leaving the window or a
+// press ends it. With labels nothing is hot.
+TEST_F(Icons, InTheButtonLookTheItemUnderThePointerIsHotUntilItLeavesOrPresses)
+{
+    fldicons* f = make(lines(6), 200);
+    f->iconMode = 0;
+    f->iconOptions = ICONSoButtons;
+    f->layout(true, true);  // 50-pixel items, four a row
+    const os::Win w = FLDgetHwnd(f);
+    auto move = [&](int x, int y) { f->mouseEvent(w, FLDmMouseMove, qkey{}, qpoint{int16_t(x), int16_t(y)}, true); };
+    move(75, 20);
+    EXPECT_TRUE(f->hotTracking);
+    EXPECT_TRUE(WNDhasCapture(w, 1));
+    EXPECT_EQ(f->hotItem, 2);
+    move(130, 20);
+    EXPECT_EQ(f->hotItem, 3);
+    // Over the grid's free cells nothing is hot, but the tracking goes on.
+    move(130, 75);
+    EXPECT_EQ(f->hotItem, 0);
+    EXPECT_TRUE(f->hotTracking);
+    move(175, 20);
+    EXPECT_EQ(f->hotItem, 4);
+    // The hot item is drawn framed; once the pointer has gone it is plain again.
+    os::winUpdate(w);
+    auto pixel = [&](int x, int y) {
+        os::Dc* dc = WNDstartDraw(w);
+        uint32_t c = dc ? GDIgetPixel(dc, x, y) & 0xFFFFFF : 0xFFFFFFFF;
+        WNDendDraw(w, dc);
+        return c;
+    };
+    // A raised frame: its shadow along the right edge.
+    const uint32_t framed = pixel(198, 25), plainEdge = pixel(148, 25);
+    EXPECT_NE(framed, plainEdge) << "the hot item's right edge shows its frame";
+    move(500, 20);
+    EXPECT_FALSE(f->hotTracking);
+    EXPECT_FALSE(WNDhasCapture(w, 1));
+    EXPECT_EQ(f->hotItem, 0);
+    os::winUpdate(w);
+    EXPECT_EQ(pixel(198, 25), plainEdge);
+
+    // A press ends the tracking and is the field's as ever: the item pressed becomes current.
+    move(75, 20);
+    ASSERT_TRUE(f->hotTracking);
+    f->mouseEvent(w, FLDmLeftDown, qkey{}, qpoint{75, 20}, true);
+    EXPECT_FALSE(f->hotTracking);
+    EXPECT_EQ(f->hotItem, 0);
+    f->mouseEvent(w, FLDmLeftUp, qkey{}, qpoint{75, 20}, true);
+    EXPECT_EQ(f->getCurrentLine(), 2);
+    if (WNDhasCapture(w, 1))
+        WNDreleaseCapture(1);
+
+    f->iconMode = ICONSmLabels;
+    f->layout(true, true);
+    move(30, 20);
+    EXPECT_FALSE(f->hotTracking) << "labelled buttons are not hot-tracked";
+    delete f;
+}
+
+// A strip keeps a column per line as lines go: deleting one takes its column and scroll range with
+// it, and the last line deleted leaves one empty column.
+TEST_F(Icons, AStripKeepsAColumnPerLineAsItsLinesAreDeleted)
+{
+    fldicons* f = make(lines(5), 200, 37, true);
+    ASSERT_EQ(f->columns, 5);
+    f->setCurrentLine(2, true);
+    ASSERT_TRUE(f->deleteSelected());
+    EXPECT_EQ(f->getLineCount(), 4);
+    EXPECT_EQ(f->columns, 4);
+    f->list.deleteRow(1);
+    f->linesDeleted();
+    EXPECT_EQ(f->columns, 3);
+    while (f->getLineCount())
+        f->list.deleteRow(1);
+    f->linesDeleted();
+    EXPECT_EQ(f->columns, 1);
+    delete f;
+}
+
 }  // namespace
 
 TEST_F(Icons, AContextClickPicksAnUnselectedItemAloneAndBesideTheItemsDeselectsAll)

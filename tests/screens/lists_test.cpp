@@ -311,6 +311,27 @@ field 0 eSeen 170 10 24 300
 data iSeen
 )"}};
 
+const std::map<std::string, std::string> buttons = {
+    {"Startup.cls", startup("wButtons")},
+    {"wButtons.cls", R"(class wButtons
+kind window
+title Buttons
+property 403 240
+property 404 400
+instancevar iItems list
+instancevar iIcon integer
+instancevar iText character 40
+method $construct
+  Do iItems.$definewith(iIcon, iText)
+  Do iItems.$add(1710, 'Letters')
+  Do iItems.$add(1706, 'Invoices')
+  Do iItems.$add(1703, 'Reports')
+field 25 iaButtons 10 10 150 300
+data iItems
+property 212 0
+property 272 1
+)"}};
+
 const std::map<std::string, std::string> banded = {
     {"Startup.cls", startup("wBanded")},
     {"wBanded.cls", R"(class wBanded
@@ -407,6 +428,32 @@ TEST_F(IconArrays, APressBesideTheItemsDrawsARectangleAndTheItemsInItAreSelected
     EXPECT_GT(shot.count(field, activeCaption), 100) << keep("released");
     EXPECT_EQ(shot.dark(lowerEdge), 0) << "the rectangle stays after the release: " << keep("released");
     keep("released");
+}
+
+TEST_F(IconArrays, InTheButtonLookTheItemUnderThePointerStandsOutUntilThePointerLeaves)
+{
+    if (!run(buttons))
+        return;
+    const Rect caption = waitForWindow(350, 100);
+    ASSERT_FALSE(caption.empty()) << keep("none") << program->errors();
+    const Rect area = fieldArea(caption);
+    const Rect field{area.left + 12, area.top + 12, area.left + 308, area.top + 158};
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return s.dark(field) > 50; })) << keep("items");
+    // The second item's cell: 50 pixels square, the second of its row; raised, it takes the
+    // button face around its icon.
+    const Rect second{field.left + 50, field.top, field.left + 99, field.top + 49};
+    const Rect rim{second.left + 3, second.top + 3, second.right - 3, second.top + 8};
+    const int before = shot.count(rim, face);
+    display->moveTo(second.left + 25, second.top + 25);
+    display->moveTo(second.left + 26, second.top + 25);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return s.count(rim, face) > before + rim.width() * rim.height() / 2; }))
+        << "the item under the pointer is not raised: " << keep("hot");
+    keep("hot");
+    // Away from the field, the item is plain again.
+    display->moveTo(area.left + 350, area.top + 100);
+    display->moveTo(area.left + 352, area.top + 102);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return s.count(rim, face) <= before; }))
+        << "the item stays raised after the pointer left: " << keep("left");
 }
 
 }  // namespace
