@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/errors.h"
+#include "core/texts.h"
 #include "library/libfile.h"
 #include "rows/crb.h"
 #include "rows/qlist.h"
@@ -14,6 +15,11 @@
 namespace {
 
 int kindOf(bool report) { return report ? WRclassReport : WRclassWindow; }
+
+// The field kind constants (their values are the kinds), and the text after which a component's
+// name tells where it is documented.
+constexpr int firstKindConst = 87, lastKindConst = 129;
+constexpr int noDocMarkerText = 16726;
 
 // The low and high halves of a container value.
 int containerNumber(int32_t value) { return int(uint32_t(value) & 0xffff); }
@@ -471,6 +477,50 @@ bool wrfmt::exchangeFields(int a, int b)
     WRFMTswapContainerNumbers(*this, a, b);
     markSlotChanged(WRslotFirstList);
     return true;
+}
+
+// ---- the name stem of a field ----
+
+void wrfmt::lineNameStem(int lineRef, strxxx& out) { WRFMTlineDisplayName(*this, lineRef, out); }
+
+void WRFMTlineDisplayName(wrfmt& f, int n, strxxx& out)
+{
+    f.APPFMT::lineNameStem(n, out);
+    const int saved = f.current_;
+    f.current_ = f.fieldExists(n) ? n : 0;
+    str255 kindName;
+    if (f.current_) {
+        const int kind = f.fieldKind();
+        if (kind == WRkindComponent || kind == WRkindSecondComponent) {
+            std::string name = f.fieldColumnBytes(WRfldComponentName);
+            str255 marker;
+            RESloadString(noDocMarkerText, marker);
+            if (marker.length() > 0) {
+                const std::string cut = " " + std::string(marker.cstring(STRtagInternal), size_t(marker.length()));
+                if (size_t at = name.find(cut); at != std::string::npos)
+                    name.resize(at);
+            }
+            kindName.set(name.data(), int(name.size()), STRtagInternal);
+        } else {
+            fldvalbuf constant;
+            constant.setConstOrLong(firstKindConst, lastKindConst, kind);
+            constant.getChar(kindName);
+        }
+    }
+    f.current_ = saved;
+    if (kindName.isEmpty())
+        return;
+    // The same identifier rule as the class name's: lower case, anything else "_".
+    kindName.convcase(false);
+    kindName.trim(true, true);
+    for (int i = 0; i < kindName.length(); ++i) {
+        unsigned char c = kindName.chars()[i];
+        bool keep = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || c == '-' || c == '_' || c >= 0xC0;
+        if (!keep)
+            kindName.chars()[i] = '_';
+    }
+    out.concat('_', STRtagInternal);
+    out.concat(kindName);
 }
 
 // ---- the remote form class format ----

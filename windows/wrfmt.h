@@ -213,6 +213,9 @@ public:
     // the references in its text) through a link table; a collecting table only reads them. The
     // methods and variables are the class's own pass.
     int remapReferences(void* linkTable, bool flag) override;
+    // The stem a new field's name is made from: WRFMTlineDisplayName.
+    void lineNameStem(int lineRef, strxxx& out) override;
+    friend void WRFMTlineDisplayName(wrfmt& f, int n, strxxx& out);
     bool classProperty(void* item, int id, int operation, int subOperation, void* parameters,
                        fldval& result) override;
     bool lineProperty(void* item, int lineRef, int id, int operation, int subOperation, void* parameters,
@@ -339,6 +342,10 @@ crb* WRFMTfieldRecordAt(wrfmt& f, bool forChange);
 crb* WRFMTselectField(wrfmt& f, int number, bool forChange, bool extend, int* error = nullptr);
 int WRFMTaddField(wrfmt& f, int kind, bool append, int top, int left, int height, int width, int32_t container);
 void WRFMTdeleteField(wrfmt& f);
+// The name stem of field n: the class name, "_" and the name of the field's kind constant (for a
+// component field its component's name, cut before the marker that keeps a component out of the
+// documentation), made an identifier (lower case, other characters "_"). The current field stays.
+void WRFMTlineDisplayName(wrfmt& f, int n, strxxx& out);
 // Single columns of the current field's record.
 bool WRFMTsetFieldFlagBit(wrfmt& f, int column, int bit, bool on);
 int WRFMTgetFieldContainer(wrfmt& f);

@@ -300,3 +300,38 @@ TEST_F(ClassFieldGroups, AFieldCopiedIntoAnotherClassNamesWhatThatClassKnowsByIt
 }
 
 }  // namespace
+
+TEST_F(ClassFieldGroups, ANewFieldIsNamedAfterItsClassAndKind)
+{
+    wrfmt f(bare.library, bare.number, false);
+    fldval made;
+    ASSERT_TRUE(ask(f, 0, NOTidAdd, {{value::constant, kindConst(WRkindEntry)}, {value::number, 10},
+                                      {value::number, 10}, {value::number, 20}, {value::number, 100}},
+                    made));
+    ASSERT_TRUE(ask(f, 0, NOTidAdd, {{value::constant, kindConst(WRkindCheckBox)}, {value::number, 40},
+                                      {value::number, 10}, {value::number, 20}, {value::number, 100}},
+                    made));
+    EXPECT_EQ(nameOf(f, 1), "wbare_kfieldentry_1001");
+    EXPECT_EQ(nameOf(f, 2), "wbare_kfieldcheckbox_1002");
+
+    // A component field is named after its component, without the words that say where the
+    // component is documented; the current field stays where it was.
+    struct Case {
+        std::string component, stem;
+    } cases[] = {
+        {"Slider (nodoc)", "wbare_slider"},
+        {"Colour Wash", "wbare_colour_wash"},
+        {"", "wbare"},
+    };
+    ASSERT_EQ(WRFMTaddField(f, WRkindComponent, true, 70, 10, 20, 100, 0), 0);
+    const int component = f.currentField();
+    for (const Case& c : cases) {
+        WRFMTsetCurrentField(f, component);
+        f.setFieldColumnBytes(WRfldComponentName, c.component);
+        WRFMTsetCurrentField(f, 1);
+        str255 stem;
+        WRFMTlineDisplayName(f, component, stem);
+        EXPECT_EQ(std::string(stem.cstring(STRtagInternal), size_t(stem.length())), c.stem) << c.component;
+        EXPECT_EQ(f.currentField(), 1);
+    }
+}
