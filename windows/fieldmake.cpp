@@ -371,8 +371,8 @@ RECREF fieldContext(wrfmt& format, fldbasic* container)
         ctx = level->levelContext;
     else if (instance)
         ctx = instance->levelContext;
-    else if (format.library())
-        ctx.setClass(format.library(), format.classNumber());
+    else
+        ctx = WRFMTcontextRecord(format);
     return ctx;
 }
 

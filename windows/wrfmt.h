@@ -27,6 +27,7 @@
 
 class crb;
 struct FVALREF;
+struct RECREF;
 class fldval;
 class qlist;
 class qspec;
@@ -346,6 +347,9 @@ void WRFMTdeleteField(wrfmt& f);
 // component field its component's name, cut before the marker that keeps a component out of the
 // documentation), made an identifier (lower case, other characters "_"). The current field stays.
 void WRFMTlineDisplayName(wrfmt& f, int n, strxxx& out);
+// The context the class's names are read in: the class of its library (none for a record that
+// belongs to no library).
+RECREF WRFMTcontextRecord(wrfmt& f);
 // Single columns of the current field's record.
 bool WRFMTsetFieldFlagBit(wrfmt& f, int column, int bit, bool on);
 int WRFMTgetFieldContainer(wrfmt& f);

@@ -36,15 +36,15 @@ int appearanceColumn(int type, int& shift)
 
 uint32_t appearanceMask(int type) { return type == 5 ? 0xFFFFu : type == 6 ? 0x1FFu : 0x7Fu; }
 
-RECREF contextOf(wrfmt& f)
+}  // namespace
+
+RECREF WRFMTcontextRecord(wrfmt& f)
 {
     RECREF ctx;
     if (f.library())
         ctx.setClass(f.library(), f.classNumber());
     return ctx;
 }
-
-}  // namespace
 
 // ---- tokenized texts ----
 
@@ -55,7 +55,7 @@ bool WRFMTtokenizeText(wrfmt& f, const strxxx& text, std::string& out)
 
 bool WRFMTtokenizeText(wrfmt& f, const unsigned char* text, int32_t length, std::string& out, int kind)
 {
-    RECREF ctx = contextOf(f);
+    RECREF ctx = WRFMTcontextRecord(f);
     handle h;
     tokbuf tokens{&h, 0};
     int32_t errorStart = 0, errorEnd = 0;
@@ -71,7 +71,7 @@ void WRFMTdetokenizeText(wrfmt& f, const std::string& tokens, strxxx& out, int k
     out.set("", STRtagInternal);
     if (tokens.empty())
         return;
-    RECREF ctx = contextOf(f);
+    RECREF ctx = WRFMTcontextRecord(f);
     handle h;
     CALCtextOut text(h);
     TOKdetokenizeItem(ctx, kind, reinterpret_cast<const uint8_t*>(tokens.data()), int32_t(tokens.size()), text);
@@ -324,7 +324,7 @@ int wrfmt::setFieldDataName(const unsigned char* name, int32_t length)
 void wrfmt::getValueName(fldval* stored, strxxx& out)
 {
     out.set("", STRtagInternal);
-    RECREF ctx = contextOf(*this);
+    RECREF ctx = WRFMTcontextRecord(*this);
     FVALREF ref;
     if (!stored || stored->isNull() || !FVALgetFieldRef(*stored, ref, ctx))
         return;
@@ -340,13 +340,13 @@ void wrfmt::getValueName(fldval* stored, strxxx& out)
 
 bool wrfmt::getValueReference(fldval* stored, FVALREF& ref)
 {
-    RECREF ctx = contextOf(*this);
+    RECREF ctx = WRFMTcontextRecord(*this);
     return stored && !stored->isNull() && FVALgetFieldRef(*stored, ref, ctx);
 }
 
 int wrfmt::parseValueName(const unsigned char* name, int32_t length, FVALREF& ref)
 {
-    RECREF ctx = contextOf(*this);
+    RECREF ctx = WRFMTcontextRecord(*this);
     ref.reset(ctx);
     int32_t errorStart = 0, errorEnd = 0;
     return length > 0 ? ref.parseName(ctx, name, length, errorStart, errorEnd, false) : 0;
