@@ -999,7 +999,7 @@ void EXTFLDopen(extcomphost& field, FLDCREATE& record, crb* componentRow)
 
 fldbasic* EXTFLDcreate(wrfmt& format, FLDCREATE& record, fldbasic* container)
 {
-    crb* fieldRecord = format.currentFieldRecord();
+    crb* fieldRecord = WRFMTcurrentFieldRecord(format);
     str80 library, component;
     readName(fieldRecord, WRfldComponentLibrary, library);
     readName(fieldRecord, WRfldComponentName, component);
@@ -1046,7 +1046,7 @@ public:
 
 bool EXTFLDprepareStoredProperties(wrfmt& format)
 {
-    crb* record = format.currentFieldRecord();
+    crb* record = WRFMTcurrentFieldRecord(format);
     if (!record)
         return false;
     if (crb* row = rowIn(record, EXTFLDcolComponentRow, false); row && row->colCount() > 0)
@@ -1067,7 +1067,7 @@ bool EXTFLDprepareStoredProperties(wrfmt& format)
     inst->lastWindow = win;
     bool stored = false;
     if (inst->construct(0)) {
-        record = format.fieldRecordAt(true);  // the record locked for change
+        record = WRFMTfieldRecordAt(format, true);  // the record locked for change
         if (fldval* held = record ? record->getFieldVal(EXTFLDcolComponentRow, true) : nullptr) {
             int error = 0;
             held->setCrb(new crb(error), true);
@@ -1102,7 +1102,7 @@ bool EXTFLDstore(fldbasic* f, wrfmt& format)
         return false;
     if (const FVALREF* ref = f->getDataRef())
         WRFMTstoreDataName(format, *ref);
-    crb* record = format.fieldRecordAt(true);
+    crb* record = WRFMTfieldRecordAt(format, true);
     if (!record)
         return true;
     if (!field->instance) {
@@ -1132,9 +1132,9 @@ bool EXTFLDstore(fldbasic* f, wrfmt& format)
         }
     }
     inst.storeProperties(*row);
-    format.setFieldFlagBit(WRfldFlags, EXTbitEnable0, field->enableFlags & 1);
-    format.setFieldFlagBit(WRfldFlags, EXTbitEnable1, (field->enableFlags & 2) != 0);
-    format.setFieldFlagBit(WRfldFlags, EXTbitEnableFlagsKept, true);
+    WRFMTsetFieldFlagBit(format, WRfldFlags, EXTbitEnable0, field->enableFlags & 1);
+    WRFMTsetFieldFlagBit(format, WRfldFlags, EXTbitEnable1, (field->enableFlags & 2) != 0);
+    WRFMTsetFieldFlagBit(format, WRfldFlags, EXTbitEnableFlagsKept, true);
     return true;
 }
 

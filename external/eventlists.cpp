@@ -251,7 +251,7 @@ bool addFieldEvents(qlist& out, bool details, bool remoteForm, wrfmt& format, in
 {
     if (!format.fieldExists(number))
         return false;
-    format.setCurrentField(number);
+    WRFMTsetCurrentField(format, number);
     const int type = format.fieldKind();
     if (type == WRkindComponent && remoteForm)
         addCodes(out, details, remoteComponentEvents);

@@ -81,7 +81,7 @@ fldwininst* findWindow(const std::string& given)
 void describeSelectedField(wrfmt& format, fldwininst* window, uint8_t* rec)
 {
     str255 name;
-    format.currentFieldName(name);
+    WRFMTcurrentFieldName(format, name);
     name.convertCharset(STRtagOs);
     rec[0] = uint8_t(name.length());
     std::memcpy(rec + 1, name.chars(), size_t(name.length()));
@@ -119,11 +119,11 @@ void EXTCODEdescribeWindowField(uint8_t* rec)
     switch (EXTCODEget16(rec + atOperation)) {
     case selectField:
         // Numbers above 1000 are field idents; one that is not there ends the service.
-        if (format.selectFieldByNumberOrIdent(EXTCODEget16(rec + atNumber)))
+        if (WRFMTselectFieldByNumberOrIdent(format, EXTCODEget16(rec + atNumber)))
             describeSelectedField(format, window, rec);
         break;
     case countFields:
-        EXTCODEput16(rec + atCount, int16_t(format.fieldCount()));
+        EXTCODEput16(rec + atCount, int16_t(WRFMTfieldCount(format)));
         EXTCODEput16(rec + atFound, 1);
         break;
     default: break;

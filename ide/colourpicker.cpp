@@ -486,7 +486,7 @@ fldbasic* CPKcreateFromFormat(wrfmt& format, FLDCREATE& record, fldbasic* contai
 {
     auto* p = new fldcolorpicker(&record, container ? static_cast<tqappfile*>(container->getLibrary(format.library())) : nullptr);
     p->setDefaults();
-    fldval* held = format.currentFieldRecord() ? format.currentFieldRecord()->getFieldVal(3, false) : nullptr;
+    fldval* held = WRFMTcurrentFieldRecord(format) ? WRFMTcurrentFieldRecord(format)->getFieldVal(3, false) : nullptr;
     crb* row = held && held->type() == fftCrb ? held->getCrb(false) : nullptr;
     const int32_t mask = row ? row->getLong(1) & CPKallTabs : 0;
     p->tabMask = mask ? mask : CPKallTabs;

@@ -216,7 +216,7 @@ bool probeKinds(tqappfile* lib, int classKind, std::vector<kindProperties>& out,
     }
     classProps = classProperties(*format);
     for (const LSfieldKindName& k : LSfieldKinds()) {
-        if (format->addField(k.kind, true, 1, 0, 20, 100, 0) != 0)
+        if (WRFMTaddField(*format, k.kind, true, 1, 0, 20, 100, 0) != 0)
             continue;
         out.push_back({&k, fieldProperties(*format, format->currentField())});
     }

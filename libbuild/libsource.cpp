@@ -377,7 +377,7 @@ bool builder::storeWindow(const LSclass& c, int32_t number)
         if (!setProperty(c, *format, 0, p))
             return false;
     for (const LSfield& f : c.fields) {
-        if ((e = format->addField(f.kind, true, f.top, f.left, f.height, f.width, 0)) == WRerrNotAllowed)
+        if ((e = WRFMTaddField(*format, f.kind, true, f.top, f.left, f.height, f.width, 0)) == WRerrNotAllowed)
             return failAt(c.file, f.line, std::string(c.kind == LIBkindReport ? "a report class" : "a window class") +
                                               " takes no " + LSfieldKindWord(f.kind) + " field (docs/language.md lists the kinds each takes)");
         if (e != 0)
@@ -394,7 +394,7 @@ bool builder::storeWindow(const LSclass& c, int32_t number)
                     container = fieldNumbers[&other];
             if (!container)
                 return failAt(c.file, f.containerLine, "no field \"" + f.container + "\" before this one");
-            format->setFieldContainer(container, f.containerTab);
+            WRFMTsetFieldContainer(*format, container, f.containerTab);
         }
         format->setLineText(field, internal(f.name));
         if (!f.data.empty() &&
@@ -406,7 +406,7 @@ bool builder::storeWindow(const LSclass& c, int32_t number)
             if (!setProperty(c, *format, field, p))
                 return false;
         if (f.hasText &&
-            !format->setFieldText(reinterpret_cast<const unsigned char*>(f.text.data()), int32_t(f.text.size())))
+            !WRFMTsetFieldText(*format, reinterpret_cast<const unsigned char*>(f.text.data()), int32_t(f.text.size())))
             return failAt(c.file, f.textLine, "the field's text does not read");
     }
     return true;
@@ -448,7 +448,7 @@ void builder::addOwnSections(int32_t number, std::vector<int>& own)
     wrfmt format(&lib, number, true, &e);
     if (e)
         return;
-    for (format.setCurrentField(0); format.nextField();) {
+    for (WRFMTsetCurrentField(format, 0); WRFMTnextField(format);) {
         const int type = format.fieldKind() == markerKind ? int(format.fieldLong(sectionColumn)) : 0;
         if (type >= 1 && type <= lastInheritable)
             own.push_back(type <= 17 ? 212 + type : 219 + type);

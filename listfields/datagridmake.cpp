@@ -40,8 +40,8 @@ void GRIDstoreDataGrid(flddatagrid& g, wrfmt& format)
 {
     GRIDstoreStringGrid(g, format);
     const std::string joined = g.headerTextsJoined();
-    format.setFieldText(reinterpret_cast<const unsigned char*>(joined.data()), int32_t(joined.size()));
-    format.setFieldFlagBit(WRfldFlags2, showEmptyBit, g.showEmptyText);
+    WRFMTsetFieldText(format, reinterpret_cast<const unsigned char*>(joined.data()), int32_t(joined.size()));
+    WRFMTsetFieldFlagBit(format, WRfldFlags2, showEmptyBit, g.showEmptyText);
     format.setFieldLong(WRfldLines, g.dropLines);
     GRIDsetPropertyItem(format, itemAutoRowHeights, g.autoRowHeights ? 1 : 0);
     GRIDsetPropertyItem(format, itemColumnDefinitions, g.columnDefinitions ? 1 : 0);

@@ -259,29 +259,29 @@ fldboundlist* FLDcreateBoundList(wrfmt& format, FLDCREATE& record, fldbasic* con
 
 void fldlist::storeDropFlags(wrfmt& format)
 {
-    format.setFieldFlagBit(WRfldFlags, LBOXbitDropsBetween, (optionsB & LSTbDropsBetween) != 0);
-    format.setFieldFlagBit(WRfldFlags2, LBOXbitAcceptsDrops, (optionsB & LSTbAcceptsDrops) != 0);
+    WRFMTsetFieldFlagBit(format, WRfldFlags, LBOXbitDropsBetween, (optionsB & LSTbDropsBetween) != 0);
+    WRFMTsetFieldFlagBit(format, WRfldFlags2, LBOXbitAcceptsDrops, (optionsB & LSTbAcceptsDrops) != 0);
 }
 
 void fldboundlist::storeProperties(wrfmt& format)
 {
     const uint32_t style = FLDgetHwnd(this) ? WNDgetWindowLong(FLDgetHwnd(this), -16) : 0;
-    format.setFieldFlagBit(WRfldFlags, LBOXbitVertBar, (style & FLDstyleVScroll) != 0);
-    format.setFieldFlagBit(WRfldFlags, LBOXbitHorzBar, (style & horzBarStyle) != 0);
+    WRFMTsetFieldFlagBit(format, WRfldFlags, LBOXbitVertBar, (style & FLDstyleVScroll) != 0);
+    WRFMTsetFieldFlagBit(format, WRfldFlags, LBOXbitHorzBar, (style & horzBarStyle) != 0);
     storeDropFlags(format);
-    format.setFieldFlagBit(WRfldFlags, LBOXbitMultiple, (optionsA & LSTaMultiple) != 0);
-    format.setFieldFlagBit(WRfldFlags2, LBOXbitStyled, (optionsC & LSTcStyledText) != 0);
+    WRFMTsetFieldFlagBit(format, WRfldFlags, LBOXbitMultiple, (optionsA & LSTaMultiple) != 0);
+    WRFMTsetFieldFlagBit(format, WRfldFlags2, LBOXbitStyled, (optionsC & LSTcStyledText) != 0);
     WRFMTstoreDataName(format, dataRef);
     str255 source(int(calc.source.size()), calc.source.data(), STRtagOs);
     source.convertCharset(STRtagInternal);
-    if (!format.setFieldText(source.chars(), source.length()))
-        format.setFieldTextData({});
+    if (!WRFMTsetFieldText(format, source.chars(), source.length()))
+        WRFMTsetFieldTextData(format, {});
 }
 
 crb* LSTsubRecord(wrfmt& format, bool forWriting)
 {
     constexpr int column = 3;
-    crb* record = forWriting ? format.fieldRecordAt(true) : format.currentFieldRecord();
+    crb* record = forWriting ? WRFMTfieldRecordAt(format, true) : WRFMTcurrentFieldRecord(format);
     return record ? record->heldRow(column, forWriting) : nullptr;
 }
 

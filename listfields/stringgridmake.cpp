@@ -44,7 +44,7 @@ constexpr int entryOptionBitNumber = 31;
 
 crb* propertyRow(wrfmt& format)
 {
-    crb* record = format.currentFieldRecord();
+    crb* record = WRFMTcurrentFieldRecord(format);
     fldval* held = record ? record->getFieldVal(propertyRowColumn, false) : nullptr;
     return held && held->type() == fftCrb ? held->getCrb(false) : nullptr;
 }
@@ -155,7 +155,7 @@ namespace {
 crb* newPropertyRow(wrfmt& format)
 {
     int error = 0;
-    crb* record = format.fieldRecordAt(true);
+    crb* record = WRFMTfieldRecordAt(format, true);
     fldval* held = record ? record->getFieldVal(propertyRowColumn, true) : nullptr;
     recdef* d = held ? RECDEFinit(error) : nullptr;
     if (!d)
@@ -172,7 +172,7 @@ crb* newPropertyRow(wrfmt& format)
 void GRIDstoreStringGrid(fldstrgrid& g, wrfmt& format)
 {
     g.storeSizes();
-    if (crb* record = format.fieldRecordAt(true))
+    if (crb* record = WRFMTfieldRecordAt(format, true))
         if (fldval* stored = record->getFieldVal(WRfldDataRef, true); stored && (g.dataRef.isNull() || !FVALsetFieldRef(*stored, g.dataRef)))
             stored->setEmptyChar(0);
     const uint32_t style = g.fieldWindow ? WNDgetWindowLong(g.fieldWindow, -16) : 0;
@@ -182,7 +182,7 @@ void GRIDstoreStringGrid(fldstrgrid& g, wrfmt& format)
     if (style & 0x100000)
         flags |= horizontalBar;
     format.setFieldLong(WRfldFlags, int32_t(flags));
-    format.setFieldFlagBit(WRfldFlags2, entryOptionBitNumber, g.entryOption);
+    WRFMTsetFieldFlagBit(format, WRfldFlags2, entryOptionBitNumber, g.entryOption);
     crb* row = newPropertyRow(format);
     if (!row)
         return;

@@ -520,7 +520,7 @@ bool TBLrecordAttribute(wrfmt& format, int property, int code, fldval* value, fl
 {
     if (format.fieldKind() != WRkindTable || !TBLtableAttributeId(property))
         return false;
-    crb* record = format.currentFieldRecord();
+    crb* record = WRFMTcurrentFieldRecord(format);
     fldval* held = record ? record->getFieldVal(3, false) : nullptr;
     tblprops props = tblprops::read(held && held->type() == fftCrb ? held->getCrb(false) : nullptr);
     if (!fldtable::tableAttribute(nullptr, props, property, code, value, result))
@@ -570,10 +570,10 @@ void fldtable::updateChildStyles()
 bool TBLstoredColumnGroup(wrfmt& format, const CLASSREF& cls, int16_t field, int m2, int m3, notationparams& params,
                           fldval& result)
 {
-    format.setCurrentField(field);
+    WRFMTsetCurrentField(format, field);
     if (m3 != 0 || format.currentField() == 0 || format.fieldKind() != WRkindTable)
         return false;
-    crb* record = format.currentFieldRecord();
+    crb* record = WRFMTcurrentFieldRecord(format);
     fldval* held = record ? record->getFieldVal(3, false) : nullptr;
     tblprops props = tblprops::read(held && held->type() == fftCrb ? held->getCrb(false) : nullptr);
     const size_t before = props.columns.size();

@@ -27,7 +27,7 @@ uint16_t be16(const std::string& b, size_t at) { return uint16_t(uint8_t(b[at]) 
 
 crb* propertyRowForChange(wrfmt& format)
 {
-    crb* record = format.fieldRecordAt(true);
+    crb* record = WRFMTfieldRecordAt(format, true);
     fldval* held = record ? record->getFieldVal(3, true) : nullptr;
     if (!held)
         return nullptr;
@@ -98,13 +98,13 @@ bool readLayout(const std::string& block, uint32_t recordFlags, tblprops& p,
 
 void FLDconvertTable(int line, wrfmt& format, const std::function<uint32_t(uint32_t)>& mapColour)
 {
-    format.setCurrentField(line);
+    WRFMTsetCurrentField(format, line);
     if (format.currentField() != line)
         return;
     const uint32_t f = uint32_t(format.fieldLong(WRfldFlags)), g = uint32_t(format.fieldLong(WRfldFlags2));
     if (g & (1u << 5)) {
         format.setFieldLong(2, plainTemplate);
-        format.setFieldTextData({});
+        WRFMTsetFieldTextData(format, {});
         return;
     }
     const std::string block = format.fieldColumnBytes(WRfldText);
@@ -141,16 +141,16 @@ void FLDconvertTable(int line, wrfmt& format, const std::function<uint32_t(uint3
     std::string text;
     if (block.size() >= 4 && 4 + uint64_t(be32(block, 0)) <= block.size())
         text = block.substr(4, be32(block, 0));
-    format.setFieldTextData(text);
+    WRFMTsetFieldTextData(format, text);
     if (!layout)
         return;
     const tblprops placed = p;
-    const int32_t firsts = format.firstListCount(), seconds = format.secondListCount();
+    const int32_t firsts = format.firstListCount(), seconds = WRFMTsecondListCount(format);
     auto place = [&](int n) {
-        format.setCurrentField(n);
+        WRFMTsetCurrentField(format, n);
         if (format.currentField() != n || (format.fieldLong(WRfldContainer) & 0xFFFF) != line)
             return;
-        if (crb* child = format.fieldRecordAt(true))
+        if (crb* child = WRFMTfieldRecordAt(format, true))
             FLDconvertTableChild(placed, *child, line);
     };
     for (int n = 1; n <= firsts; ++n)
@@ -158,7 +158,7 @@ void FLDconvertTable(int line, wrfmt& format, const std::function<uint32_t(uint3
             place(n);
     for (int n = 1; n <= seconds; ++n)
         place(16384 + n);
-    format.setCurrentField(line);
+    WRFMTsetCurrentField(format, line);
 }
 
 void FLDconvertTableChild(const tblprops& props, crb& child, int32_t tableNumber)

@@ -156,10 +156,10 @@ int tblcolumnitem::storedAttribute(int m1, int m2, notationparams& params, fldva
         return 0;
     int error = 0;
     wrfmt format(cls_.library, cls_.number, false, &error);
-    format.setCurrentField(field_);
+    WRFMTsetCurrentField(format, field_);
     if (error || format.currentField() == 0 || format.fieldKind() != WRkindTable)
         return 0;
-    crb* record = format.currentFieldRecord();
+    crb* record = WRFMTcurrentFieldRecord(format);
     fldval* held = record ? record->getFieldVal(3, false) : nullptr;
     tblprops props = tblprops::read(held && held->type() == fftCrb ? held->getCrb(false) : nullptr);
     fldval value;

@@ -41,7 +41,7 @@ qlist* listOf(crb* row, int column)
 
 crb* propertyRow(wrfmt& format)
 {
-    crb* record = format.currentFieldRecord();
+    crb* record = WRFMTcurrentFieldRecord(format);
     fldval* held = record ? record->getFieldVal(3, false) : nullptr;
     return held && held->type() == fftCrb ? held->getCrb(false) : nullptr;
 }
@@ -91,7 +91,7 @@ void windowtable::createWindow(FLDCREATE& record)
     wrfmt& format = *pendingFormat;
     const int self = pendingLine_;
     pendingFormat = nullptr;
-    format.setCurrentField(self);
+    WRFMTsetCurrentField(format, self);
     tableNumber = self;
     props = tblprops::read(propertyRow(format));
     LSTreadListBox(*this, format, parent);
@@ -103,22 +103,22 @@ void windowtable::createWindow(FLDCREATE& record)
         WNDsetWindowLong(bodyWin, -16, WNDgetWindowLong(bodyWin, -16) | bars);
     buildChildren(format, self);
     updateChildStyles();
-    format.setCurrentField(self);
+    WRFMTsetCurrentField(format, self);
     // The rows are shown once the window refreshes its fields (its list may not be defined yet).
 }
 
 // The records that name the table as their container, each in the window of its part and column.
 void windowtable::buildChildren(wrfmt& format, int self)
 {
-    const int32_t fields = format.firstListCount(), objects = format.secondListCount();
+    const int32_t fields = format.firstListCount(), objects = WRFMTsecondListCount(format);
     int32_t place = 0;
     // The fields, then the background objects (numbered from 16385): each a field of its own that
     // the rows paint as they paint the fields.
     for (int n = 1; n <= fields + objects; ++n) {
         const int i = n <= fields ? n : WRsecondBase + (n - fields);
-        format.setCurrentField(i);
+        WRFMTsetCurrentField(format, i);
         int container = 0, high = 0;
-        format.getFieldContainerAndPane(container, high);
+        WRFMTgetFieldContainerAndPane(format, container, high);
         if (i == self || container != self || format.fieldKind() == WRkindTable)
             continue;
         const int part = high & 0xFF;
@@ -138,7 +138,7 @@ void windowtable::buildChildren(wrfmt& format, int self)
         fldbasic* child = nullptr;
         WRFMTmakeField(format, child, inner);
     }
-    format.setCurrentField(self);
+    WRFMTsetCurrentField(format, self);
     fldtable::setScrollRange(false);
 }
 
@@ -685,8 +685,8 @@ bool TBLstoreField(fldbasic* field, wrfmt& format)
         return false;
     t->storeProperties(format);
     const uint32_t style = t->bodyWin ? WNDgetWindowLong(t->bodyWin, -16) : 0;
-    format.setFieldFlagBit(WRfldFlags, 14, (style & os::ws::vScroll) != 0);
-    format.setFieldFlagBit(WRfldFlags, 13, (style & os::ws::hScroll) != 0);
+    WRFMTsetFieldFlagBit(format, WRfldFlags, 14, (style & os::ws::vScroll) != 0);
+    WRFMTsetFieldFlagBit(format, WRfldFlags, 13, (style & os::ws::hScroll) != 0);
     format.setFieldLong(2, WRkindTable);
     if (crb* row = LSTsubRecord(format, true))
         t->props.write(*row);
@@ -698,6 +698,6 @@ bool TBLstoreField(fldbasic* field, wrfmt& format)
         if (part && c->isClassField())
             WRFMTstoreField(c, format, int32_t((uint32_t(column * 256 + part) << 16) | (uint32_t(self) & 0xFFFF)));
     }
-    format.setCurrentField(self);
+    WRFMTsetCurrentField(format, self);
     return true;
 }

@@ -69,7 +69,7 @@ std::string charOf(crb* row, int column)
 
 crb* extraRow(wrfmt& format)
 {
-    crb* record = format.currentFieldRecord();
+    crb* record = WRFMTcurrentFieldRecord(format);
     fldval* held = record ? record->getFieldVal(3, false) : nullptr;
     return held && held->type() == fftCrb ? held->getCrb(false) : nullptr;
 }
@@ -118,10 +118,10 @@ void buildChildren(fldtpane& pane, wrfmt& format, int self, int32_t classWord, b
     const int32_t count = format.firstListCount();
     int32_t place = 0;
     for (int i = 1; i <= count; ++i) {
-        format.setCurrentField(i);
+        WRFMTsetCurrentField(format, i);
         int container = 0, tab = 0;
-        format.getFieldContainerAndPane(container, tab);
-        if (i == self || format.getFieldContainer() != self)
+        WRFMTgetFieldContainerAndPane(format, container, tab);
+        if (i == self || WRFMTgetFieldContainer(format) != self)
             continue;
         if (tab < 1 || tab > pane.tabCount)
             tab = pane.tabCount;
@@ -133,7 +133,7 @@ void buildChildren(fldtpane& pane, wrfmt& format, int self, int32_t classWord, b
         inner.design = design;
         fldbasic* child = nullptr;
         WRFMTmakeField(format, child, inner);
-        format.setCurrentField(self);
+        WRFMTsetCurrentField(format, self);
         if (!child)
             continue;
         pane.fieldTab(child, tab);
@@ -141,7 +141,7 @@ void buildChildren(fldtpane& pane, wrfmt& format, int self, int32_t classWord, b
             if (line == i)
                 pane.setFieldShared(child, true, tab);
     }
-    format.setCurrentField(self);
+    WRFMTsetCurrentField(format, self);
 }
 
 // The background objects that name the pane at line self, each drawn in its tab's page window
@@ -149,16 +149,16 @@ void buildChildren(fldtpane& pane, wrfmt& format, int self, int32_t classWord, b
 void buildObjects(fldtpane& pane, wrfmt& format, int self, const std::vector<int32_t>& sharedLines)
 {
     SUBWINbuildContainerBackground(pane, format, self);
-    const int32_t count = format.secondListCount();
+    const int32_t count = WRFMTsecondListCount(format);
     for (int32_t i = 1; i <= count && !pane.objects.empty(); ++i) {
-        format.setCurrentField(WRsecondBase + i);
+        WRFMTsetCurrentField(format, WRsecondBase + i);
         int container = 0, tab = 0;
-        format.getFieldContainerAndPane(container, tab);
+        WRFMTgetFieldContainerAndPane(format, container, tab);
         if (format.currentField() != WRsecondBase + i || container != self)
             continue;
         if (tab < 1 || tab > pane.tabCount)
             tab = pane.tabCount;
-        const int32_t ident = format.currentFieldIdent();
+        const int32_t ident = WRFMTcurrentFieldIdent(format);
         for (auto& o : pane.objects)
             if (o && o->identifier == ident) {
                 o->window = pane.pageWindow(pane.findTab(tab, false));
@@ -167,7 +167,7 @@ void buildObjects(fldtpane& pane, wrfmt& format, int self, const std::vector<int
                         pane.setObjectShared(o.get(), true, tab);
             }
     }
-    format.setCurrentField(self);
+    WRFMTsetCurrentField(format, self);
 }
 
 }  // namespace
@@ -188,7 +188,7 @@ fldbasic* TPANEmakeField(bool paged, wrfmt& format, FLDCREATE& record, fldbasic*
 
 void TPANEloadFromRecord(fldtpane& pane, wrfmt& format, int line, bool design, const RECREF& context)
 {
-    format.setCurrentField(line);
+    WRFMTsetCurrentField(format, line);
     pane.context = context;
     // The record read last stays valid only until the format reads another: flags first.
     const uint32_t flags = uint32_t(format.fieldLong(WRfldFlags));
@@ -226,5 +226,5 @@ void TPANEloadFromRecord(fldtpane& pane, wrfmt& format, int line, bool design, c
         pane.currentTab(1);
     }
     pane.updatePageScrollRanges();
-    format.setCurrentField(line);
+    WRFMTsetCurrentField(format, line);
 }

@@ -59,7 +59,7 @@ qlist* tabList(fldtpane& p)
 
 crb* newExtraRow(wrfmt& format)
 {
-    crb* holder = format.fieldRecordAt(true);
+    crb* holder = WRFMTfieldRecordAt(format, true);
     fldval* held = holder ? holder->getFieldVal(3, true) : nullptr;
     int error = 0;
     recdef* d = held ? RECDEFinit(error) : nullptr;
@@ -123,7 +123,7 @@ void TPANEstoreIntoRecord(fldtpane& p, wrfmt& format)
         if (line)
             lines.emplace_back(f, line);
     }
-    format.setCurrentField(self);
+    WRFMTsetCurrentField(format, self);
     crb* row = newExtraRow(format);
     if (!row)
         return;

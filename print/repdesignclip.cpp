@@ -43,16 +43,16 @@ std::int32_t heightPixels(const REPlayout& l, wrfmt& f, crb* r)
 // Copies one field of the source into the real class at (x, y) pixels; false on a refusal.
 bool pasteField(REPlayout& l, wrfmt& real, wrfmt& source, bool fromReport, std::int32_t x, std::int32_t y)
 {
-    crb* from = source.currentFieldRecord();
+    crb* from = WRFMTcurrentFieldRecord(source);
     const int kind = source.fieldKind(from);
     str255 name;
-    source.currentFieldName(name);
-    real.setCurrentField(0);
-    if (real.addField(kind, true, 0, 0, 0, 0, 0) != 0)
+    WRFMTcurrentFieldName(source, name);
+    WRFMTsetCurrentField(real, 0);
+    if (WRFMTaddField(real, kind, true, 0, 0, 0, 0, 0) != 0)
         return false;
     const int number = real.currentField();
-    crb* to = real.fieldRecordAt(true);
-    from = source.currentFieldRecord();
+    crb* to = WRFMTfieldRecordAt(real, true);
+    from = WRFMTcurrentFieldRecord(source);
     for (int c = 1; c <= REPlastFieldProperty; ++c) {
         fldval* v = from->getFieldVal(c, false);
         if (v && !v->isEmpty()) {
@@ -71,7 +71,7 @@ bool pasteField(REPlayout& l, wrfmt& real, wrfmt& source, bool fromReport, std::
     REPpointToLine(l, std::max(0, top), line, offset);
     if (top >= REPtotalHeight(l))
         line = l.last();
-    real.setCurrentField(number);
+    WRFMTsetCurrentField(real, number);
     real.setFieldLong(WRfldTop, l.lines.empty() ? 0 : l.lines[std::size_t(line)].classLine);
     real.setFieldLong(WRfldOffset, offset);
     real.setFieldLong(WRfldLeft, REPpixelsToMils(l, REPmilsToPixels(l, left) + x));
@@ -79,8 +79,8 @@ bool pasteField(REPlayout& l, wrfmt& real, wrfmt& source, bool fromReport, std::
     real.setFieldLong(WRfldHeight, height);
     str255 existing;
     bool taken = false;
-    for (real.setCurrentField(0); real.nextField() && !name.isEmpty();) {
-        real.currentFieldName(existing);
+    for (WRFMTsetCurrentField(real, 0); WRFMTnextField(real) && !name.isEmpty();) {
+        WRFMTcurrentFieldName(real, existing);
         taken = taken || (real.currentField() != number && existing.compare(name, true) == 0);
     }
     real.setLineText(number, name);
@@ -112,8 +112,8 @@ qrect REPboundingRect(const REPlayout& l, wrfmt& f, bool reportUnits)
 {
     qrect out{0, 0, -1, -1};
     bool any = false;
-    for (f.setCurrentField(0); f.nextField();) {
-        crb* r = f.currentFieldRecord();
+    for (WRFMTsetCurrentField(f, 0); WRFMTnextField(f);) {
+        crb* r = WRFMTcurrentFieldRecord(f);
         std::int32_t left = r->getLong(WRfldLeft), top = r->getLong(WRfldTop);
         std::int32_t width = r->getLong(WRfldWidth), height = r->getLong(WRfldHeight);
         if (reportUnits) {
@@ -142,17 +142,17 @@ std::string REPcopySelection(repdesignbody& b, bool put)
         return {};
     // Keep the selected own fields, each at its absolute position.
     for (int n = copy.firstListCount(); n >= 1; --n) {
-        copy.setCurrentField(n);
-        const std::int32_t ident = copy.currentFieldIdent();
+        WRFMTsetCurrentField(copy, n);
+        const std::int32_t ident = WRFMTcurrentFieldIdent(copy);
         auto* o = dynamic_cast<repdesignobject*>(b.objectOf(ident));
-        if (!copy.isFieldSelected() || !o || o->classLevel() > 0) {
-            copy.deleteField();
+        if (!WRFMTisFieldSelected(copy) || !o || o->classLevel() > 0) {
+            WRFMTdeleteField(copy);
             continue;
         }
-        crb* r = copy.currentFieldRecord();
+        crb* r = WRFMTcurrentFieldRecord(copy);
         const qrect in = REPfieldRect(l, copy, r);
         const std::int32_t line = std::clamp<std::int32_t>(r->getLong(WRfldTop), 0, l.last());
-        copy.setCurrentField(n);
+        WRFMTsetCurrentField(copy, n);
         copy.setFieldLong(WRfldTop, l.lines[std::size_t(line)].top + in.top);
         copy.setFieldLong(WRfldOffset, 0);
     }
@@ -181,7 +181,7 @@ bool REPpasteClass(repdesignbody& b, const std::string& bytes, std::int32_t x, s
     if (error)
         return false;
     l.stateFlags |= REPstateStructure;
-    for (source.setCurrentField(0); source.nextField();) {
+    for (WRFMTsetCurrentField(source, 0); WRFMTnextField(source);) {
         // Only report fields: a window class's fields are taken only when they are components
         // that may print, which this window cannot tell, so none are.
         if (!fromReport)
@@ -189,7 +189,7 @@ bool REPpasteClass(repdesignbody& b, const std::string& bytes, std::int32_t x, s
         const int at = source.currentField();
         if (!pasteField(l, *real, source, fromReport, x, y))
             return false;
-        source.setCurrentField(at);
+        WRFMTsetCurrentField(source, at);
     }
     real->saveClass(false);
     return true;
@@ -250,10 +250,10 @@ void REPdeleteSelection(repdesignbody& b, bool forced)
         idents.push_back(current->fieldIdent);
         l.current = l.highlighted = 0;
     } else if (std::unique_ptr<wrfmt> edit = openFormat(l.edited)) {
-        for (edit->setCurrentField(0); edit->nextField();) {
-            if (!edit->isFieldSelected())
+        for (WRFMTsetCurrentField(*edit, 0); WRFMTnextField(*edit);) {
+            if (!WRFMTisFieldSelected(*edit))
                 continue;
-            auto* o = dynamic_cast<repdesignobject*>(b.objectOf(edit->currentFieldIdent()));
+            auto* o = dynamic_cast<repdesignobject*>(b.objectOf(WRFMTcurrentFieldIdent(*edit)));
             if (!o || o->classLevel() > 0 || o->reportKind == REPkindMarker ||
                 (std::uint32_t(edit->fieldLong(WRfldFlags2)) & flagLocked))
                 continue;
@@ -261,8 +261,8 @@ void REPdeleteSelection(repdesignbody& b, bool forced)
         }
     }
     for (std::int32_t ident : idents)
-        if (real->selectFieldByNumberOrIdent(ident) && real->currentFieldIdent() == ident)
-            real->deleteField();
+        if (WRFMTselectFieldByNumberOrIdent(*real, ident) && WRFMTcurrentFieldIdent(*real) == ident)
+            WRFMTdeleteField(*real);
     real->saveClass(false);
     l.viewFlags |= REPviewReorder;
     if (w)

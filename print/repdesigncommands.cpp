@@ -66,23 +66,23 @@ void REPrestackSelected(repdesignwin& w, int command)
     const bool forward = command == REPcmdStackForward || command == REPcmdStackForwardOne;
     const bool wholeRun = command == REPcmdStackBack || command == REPcmdStackForward;
     std::vector<std::int32_t> selected;
-    for (f->setCurrentField(0); f->nextField();)
-        if (f->isFieldSelected())
-            selected.push_back(f->currentFieldIdent());
+    for (WRFMTsetCurrentField(*f, 0); WRFMTnextField(*f);)
+        if (WRFMTisFieldSelected(*f))
+            selected.push_back(WRFMTcurrentFieldIdent(*f));
     const int count = f->firstListCount();
     for (std::int32_t ident : selected) {
-        if (!f->selectFieldByNumberOrIdent(ident))
+        if (!WRFMTselectFieldByNumberOrIdent(*f, ident))
             continue;
         int at = f->currentField();
         if (at <= 1 || at >= count)
             continue;  // the first and the last field stay
         const int step = forward ? 1 : -1;
         int n = at + step;
-        f->setCurrentField(n);
+        WRFMTsetCurrentField(*f, n);
         if (!passable(f->fieldKind()))
             continue;
         while (wholeRun && n + step >= 1 && n + step <= count) {
-            f->setCurrentField(n + step);
+            WRFMTsetCurrentField(*f, n + step);
             if (!passable(f->fieldKind()))
                 break;
             n += step;
@@ -230,7 +230,7 @@ bool repdesignwin::attribute(int id, int op, fldval* value, fldval& result, nota
             return true;
         }
         WRFMTreportProps p;
-        f->getReportProperties(p);
+        WRFMTgetReportProperties(*f, p);
         if (mils < 1 && p.col7 > 0) {
             // No width: the columns share the page between the margins.
             REPcomputePage(*body);
@@ -238,7 +238,7 @@ bool repdesignwin::attribute(int id, int op, fldval* value, fldval& result, nota
             mils = (page - p.col1 - p.col17) / p.col7;
         }
         p.col8 = mils;
-        f->setReportProperties(p);
+        WRFMTsetReportProperties(*f, p);
         REPbuildDesignObjects(REPrelayout(*body));
         result.setLong(1);
         return true;
@@ -296,8 +296,8 @@ intptr_t repdesignwin::eventProc(os::Win win, uint32_t message, uintptr_t wp, in
         case REPdesignPointer: return 1;
         case REPdesignDeleteField: {
             std::unique_ptr<wrfmt> f = openFormat(cls);
-            if (f && f->selectFieldByNumberOrIdent(std::int32_t(lp)) && f->currentFieldIdent() == std::int32_t(lp)) {
-                f->deleteField();
+            if (f && WRFMTselectFieldByNumberOrIdent(*f, std::int32_t(lp)) && WRFMTcurrentFieldIdent(*f) == std::int32_t(lp)) {
+                WRFMTdeleteField(*f);
                 body->layout.stateFlags |= REPstateStructure;
             }
             return 1;

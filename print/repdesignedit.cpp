@@ -102,7 +102,7 @@ bool movable(repdesignobject& o, wrfmt& f)
 {
     if (o.classLevel() > 0 || (o.body->window && o.body->window->readOnly))
         return false;
-    f.setCurrentField(o.fieldNumber);
+    WRFMTsetCurrentField(f, o.fieldNumber);
     return (std::uint32_t(f.fieldLong(WRfldFlags2)) & flagLocked) == 0;
 }
 
@@ -121,8 +121,8 @@ std::int32_t REPaddFieldAt(repdesignbody& b, int kind, const qrect& rect, bool s
     const std::int32_t classLine = l.lines[std::size_t(line)].classLine;
     if (kind == REPkindMarker)
         REPinsertLine(*real, classLine);
-    real->setCurrentField(0);
-    if (real->addField(kind, true, classLine, 0, 0, 0, 0) != 0)
+    WRFMTsetCurrentField(*real, 0);
+    if (WRFMTaddField(*real, kind, true, classLine, 0, 0, 0, 0) != 0)
         return 0;
     l.stateFlags |= REPstateStructure;
     const bool snapLines = b.window && (b.window->gridFlags & REPgridSnapLines);
@@ -147,7 +147,7 @@ std::int32_t REPaddFieldAt(repdesignbody& b, int kind, const qrect& rect, bool s
     setDefaults(*real, kind);
     if (kind == REPkindData || kind == REPkindPicture || kind == REPkindComponent || kind == REPkindMarker)
         real->nameNewLine(real->currentField());
-    const std::int32_t ident = real->currentFieldIdent();
+    const std::int32_t ident = WRFMTcurrentFieldIdent(*real);
     real->saveClass(false);
     return ident;
 }
@@ -222,9 +222,9 @@ bool REParrowKey(repdesignbody& b, int key, bool shift, bool ctrl)
     if (!f)
         return true;
     std::vector<repdesignobject*> moving;
-    for (f->setCurrentField(0); f->nextField();)
-        if (f->isFieldSelected())
-            if (auto* o = dynamic_cast<repdesignobject*>(b.objectOf(f->currentFieldIdent()));
+    for (WRFMTsetCurrentField(*f, 0); WRFMTnextField(*f);)
+        if (WRFMTisFieldSelected(*f))
+            if (auto* o = dynamic_cast<repdesignobject*>(b.objectOf(WRFMTcurrentFieldIdent(*f)));
                 o && o->reportKind != REPkindMarker)
                 moving.push_back(o);
     bool any = false;
@@ -232,8 +232,8 @@ bool REParrowKey(repdesignbody& b, int key, bool shift, bool ctrl)
         if (!movable(*o, *f))
             continue;
         repfieldaccess a(l, o->fieldNumber, true);
-        a.setCurrentField(a.field());
-        crb* r = a.currentFieldRecord();
+        WRFMTsetCurrentField(a, a.field());
+        crb* r = WRFMTcurrentFieldRecord(a);
         const int kind = a.fieldKind(r);
         const bool lineBound = REPisTextLike(kind) && !(std::uint32_t(r->getLong(WRfldFlags)) & flagAtOffset);
         const std::int32_t line = r->getLong(WRfldTop), left = r->getLong(WRfldLeft);
@@ -414,8 +414,8 @@ void REPdesignFieldMoved(repdesignobject& o)
     bool reorder = false;
     {
         repfieldaccess a(l, o.fieldNumber, true);
-        a.setCurrentField(a.field());
-        crb* rec = a.currentFieldRecord();
+        WRFMTsetCurrentField(a, a.field());
+        crb* rec = WRFMTcurrentFieldRecord(a);
         if (!rec)
             return;
         const int kind = a.fieldKind(rec);
@@ -467,17 +467,17 @@ void REPdesignFieldPressed(repdesignobject& o, bool left)
     REPlayout& l = b->layout;
     if (left && o.fieldNumber > 0)
         if (std::unique_ptr<wrfmt> f = openFormat(l.edited)) {
-            f->setCurrentField(o.fieldNumber);
-            if (f->isFieldSelected()) {
+            WRFMTsetCurrentField(*f, o.fieldNumber);
+            if (WRFMTisFieldSelected(*f)) {
                 // Only the fields of the pressed field's section stay selected.
                 const std::int32_t own = sectionLineOf(l, o.line);
-                for (f->setCurrentField(0); f->nextField();) {
-                    if (!f->isFieldSelected())
+                for (WRFMTsetCurrentField(*f, 0); WRFMTnextField(*f);) {
+                    if (!WRFMTisFieldSelected(*f))
                         continue;
-                    const std::int32_t line = f->currentFieldRecord()->getLong(WRfldTop);
+                    const std::int32_t line = WRFMTcurrentFieldRecord(*f)->getLong(WRfldTop);
                     if (sectionLineOf(l, line) != own) {
-                        f->setFieldSelected(false);
-                        if (fldbasic* other = b->objectOf(f->currentFieldIdent()))
+                        WRFMTsetFieldSelected(*f, false);
+                        if (fldbasic* other = b->objectOf(WRFMTcurrentFieldIdent(*f)))
                             other->invalidateRect(nullptr);
                     }
                 }
@@ -528,13 +528,13 @@ bool REPdesignFieldMouse(repdesignobject& o, uint32_t message, const qkey& key, 
         std::unique_ptr<wrfmt> f = openFormat(b->layout.edited);
         if (!f)
             return true;
-        for (f->setCurrentField(0); f->nextField();) {
-            const bool own = f->currentFieldIdent() == o.fieldIdent;
-            const bool was = f->isFieldSelected();
+        for (WRFMTsetCurrentField(*f, 0); WRFMTnextField(*f);) {
+            const bool own = WRFMTcurrentFieldIdent(*f) == o.fieldIdent;
+            const bool was = WRFMTisFieldSelected(*f);
             const bool now = key.isShift() ? (own ? !was : was) : own;
             if (now != was) {
-                f->setFieldSelected(now);
-                if (fldbasic* shown = b->objectOf(f->currentFieldIdent()))
+                WRFMTsetFieldSelected(*f, now);
+                if (fldbasic* shown = b->objectOf(WRFMTcurrentFieldIdent(*f)))
                     shown->invalidateRect(nullptr);
             }
         }

@@ -163,12 +163,12 @@ std::vector<std::int32_t> REPembeddedSelection(fldbasic* editor)
     wrfmt format(w->body->layout.edited.library, w->body->layout.edited.number, true, &error);
     if (error || !format.hasRecord())
         return fields;
-    if (const std::int32_t current = w->body->layout.current; current && format.selectFieldByNumberOrIdent(current) &&
-                                                              format.currentFieldIdent() == current) {
+    if (const std::int32_t current = w->body->layout.current; current && WRFMTselectFieldByNumberOrIdent(format, current) &&
+                                                              WRFMTcurrentFieldIdent(format) == current) {
         fields.push_back(format.currentField());
         return fields;
     }
-    for (format.setCurrentField(0); format.nextField(true);)
+    for (WRFMTsetCurrentField(format, 0); WRFMTnextField(format, true);)
         fields.push_back(format.currentField());
     return fields;
 }
@@ -186,7 +186,7 @@ bool REPembeddedFieldAttribute(fldbasic* editor, std::int32_t field, int id, int
         if (a.currentField() != field)
             return false;
         // A section marker knows the properties of its section itself.
-        if (auto* m = dynamic_cast<repsectionmarker*>(b.objectOf(a.currentFieldIdent())))
+        if (auto* m = dynamic_cast<repsectionmarker*>(b.objectOf(WRFMTcurrentFieldIdent(a))))
             return FLDattributeWithStyle(m, id, op, value, result);
         handled = a.fieldAttribute(field, id, op, 0, value, result);
     }

@@ -40,8 +40,8 @@ std::unique_ptr<wrfmt> openFormat(const CLASSREF& cls)
 // Pass one: each field's contribution to its line.
 void collectFields(REPlayout& layout, wrfmt& f)
 {
-    for (f.setCurrentField(0); f.nextField();) {
-        crb* r = f.currentFieldRecord();
+    for (WRFMTsetCurrentField(f, 0); WRFMTnextField(f);) {
+        crb* r = WRFMTcurrentFieldRecord(f);
         const std::int32_t line = std::clamp<std::int32_t>(r->getLong(WRfldTop), 0, layout.last());
         qrepline& e = layout.lines[std::size_t(line)];
         e.flags |= REPlineHasFields;
@@ -51,7 +51,7 @@ void collectFields(REPlayout& layout, wrfmt& f)
         if (kind == REPkindMarker) {
             height = layout.markersShown() ? REPmarkerHeight : 0;
             const int type = int(r->getLong(WRfldSection));
-            e.marker = f.currentFieldIdent();
+            e.marker = WRFMTcurrentFieldIdent(f);
             e.type = std::int16_t(type);
             e.extent = std::int32_t((std::int64_t(r->getLong(WRfldSectionMeasure)) * layout.resolutionY + 500) / 1000);
             if (type >= 0 && type < 32) {
@@ -254,8 +254,8 @@ bool REPbuildLineTable(REPlayout& layout, bool remakeCopy, repdesignwin* window)
     if (!remakeCopy)
         changed = REPnormaliseFields(*f, window, 0) || changed;
     std::int32_t last = 0;
-    for (f->setCurrentField(0); f->nextField();)
-        last = f->currentFieldRecord()->getLong(WRfldTop);
+    for (WRFMTsetCurrentField(*f, 0); WRFMTnextField(*f);)
+        last = WRFMTcurrentFieldRecord(*f)->getLong(WRfldTop);
     layout.lines.assign(std::size_t(std::clamp<std::int32_t>(last, 0, maxLine) + 1), qrepline{});
     layout.present = layout.inherited = 0;
     collectFields(layout, *f);

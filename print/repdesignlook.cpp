@@ -72,7 +72,7 @@ bool REPfieldFrame(crb& r, WNDborderStruct& border, REPfieldFill& fill, std::int
 
 void REPapplyTextProperties(repdesignobject& o, wrfmt& f)
 {
-    crb* r = f.currentFieldRecord();
+    crb* r = WRFMTcurrentFieldRecord(f);
     if (!r)
         return;
     FLDtextSpec spec = o.textSpec;

@@ -97,9 +97,9 @@ std::unique_ptr<wrfmt> openEdited(repdesignbody& b)
 void deselectAll(repdesignbody& b)
 {
     if (std::unique_ptr<wrfmt> f = openEdited(b))
-        for (f->setCurrentField(0); f->nextField();)
-            if (f->isFieldSelected())
-                f->setFieldSelected(false);
+        for (WRFMTsetCurrentField(*f, 0); WRFMTnextField(*f);)
+            if (WRFMTisFieldSelected(*f))
+                WRFMTsetFieldSelected(*f, false);
 }
 
 void postChange(repdesignbody& b)

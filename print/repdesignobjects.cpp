@@ -129,7 +129,7 @@ bool refused(const repsectionmarker& m, int id, int op, fldval* value, fldval& r
 // The space needed and the offset: the user's unit outside, thousandths of an inch inside.
 bool measureAttribute(repfieldaccess& a, int column, bool negative, int op, fldval* value, fldval& result)
 {
-    a.setCurrentField(a.field());
+    WRFMTsetCurrentField(a, a.field());
     if (op == REPopGet) {
         result.setNum(WRFMTmeasureToNumber(3, a.fieldLong(column)), 3);
         return true;
@@ -159,8 +159,8 @@ bool selectedField(const repdesignobject& o)
     wrfmt f(o.body->layout.edited.library, o.body->layout.edited.number, true, &error);
     if (error || !f.hasRecord() || !f.fieldExists(o.fieldNumber))
         return false;
-    f.setCurrentField(o.fieldNumber);
-    return f.isFieldSelected();
+    WRFMTsetCurrentField(f, o.fieldNumber);
+    return WRFMTisFieldSelected(f);
 }
 
 // A selected field shows a black square in each corner.
@@ -286,7 +286,7 @@ intptr_t REPdesignFieldEvent(repdesignobject& o, os::Win win, uint32_t message, 
     if ((wp == REPdesignLock || wp == REPdesignKeepValue) && o.body && o.fieldNumber > 0) {
         repfieldaccess a(o.body->layout, o.fieldNumber, true);
         if (wp == REPdesignLock)
-            a.setFieldFlagBit(WRfldFlags2, lockBit, lp != 0);
+            WRFMTsetFieldFlagBit(a, WRfldFlags2, lockBit, lp != 0);
         else
             a.setFieldLong(keptValueColumn, std::int32_t(lp));
     }
@@ -346,7 +346,7 @@ void repsectionmarker::updateCaption(wrfmt& format)
         level = 23 - sectionType;
     if (level) {
         WRFMTreportProps props;
-        format.getReportProperties(props);
+        WRFMTgetReportProperties(format, props);
         str255 c;
         c.set(valueName(format, props.entries[level].reference).c_str(), STRtagInternal);
         setCaption(c);
@@ -388,8 +388,8 @@ bool placeAttribute(repdesignobject& o, int id, int op, fldval* value, fldval& r
         return false;
     REPlayout& l = o.body->layout;
     repfieldaccess a(l, o.fieldNumber, op == REPopAssign);
-    a.setCurrentField(a.field());
-    crb* r = a.currentFieldRecord();
+    WRFMTsetCurrentField(a, a.field());
+    crb* r = WRFMTcurrentFieldRecord(a);
     if (!r)
         return false;
     const std::int32_t line = r->getLong(WRfldTop), offset = r->getLong(WRfldOffset);
@@ -443,7 +443,7 @@ bool placeAttribute(repdesignobject& o, int id, int op, fldval* value, fldval& r
     case WRpropHeight: a.setFieldLong(WRfldHeight, milsToPoints(mils)); break;
     case WRpropLineOffset:
         a.setFieldLong(WRfldOffset, milsToPoints(mils));
-        a.setFieldFlagBit(WRfldFlags, atOffsetBit, true);
+        WRFMTsetFieldFlagBit(a, WRfldFlags, atOffsetBit, true);
         break;
     default: {
         // Within its section: the line holding that place, the rest as the offset in it.
@@ -469,12 +469,12 @@ bool alignmentOption(repdesignobject& o, int op, fldval* value, fldval& result)
     if (op != REPopGet && (op != REPopAssign || !value))
         return false;
     repfieldaccess a(o.body->layout, o.fieldNumber, op == REPopAssign);
-    a.setCurrentField(a.field());
-    if (!a.currentFieldRecord())
+    WRFMTsetCurrentField(a, a.field());
+    if (!WRFMTcurrentFieldRecord(a))
         return false;
     if (op == REPopAssign) {
         REPnormaliseAlignment(a, false);
-        a.setFieldFlagBit(WRfldFlags2, alignmentBit, value->getBool() == fvbYes);
+        WRFMTsetFieldFlagBit(a, WRfldFlags2, alignmentBit, value->getBool() == fvbYes);
         result.setLong(1);
         return true;
     }
@@ -491,7 +491,7 @@ bool REPnormaliseAlignment(wrfmt& f, bool force)
     if (!force && f.fieldLong(WRfldJustify) != justifyFromFlag)
         return false;
     f.setFieldLong(WRfldJustify, 0);
-    f.setFieldFlagBit(WRfldFlags2, alignmentBit, true);
+    WRFMTsetFieldFlagBit(f, WRfldFlags2, alignmentBit, true);
     return true;
 }
 

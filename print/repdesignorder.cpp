@@ -43,12 +43,12 @@ std::vector<qrepsortrec> readRecords(wrfmt& f)
     bool seen[REPsectionTypes] = {};
     const REPlayout units;
     for (int row = 1; row <= f.firstListCount();) {
-        crb* r = f.selectField(row, false, false);
-        f.setCurrentField(row);
+        crb* r = WRFMTselectField(f, row, false, false);
+        WRFMTsetCurrentField(f, row);
         qrepsortrec s;
         s.row = std::int16_t(row);
         s.kind = std::int16_t(f.fieldKind(r));
-        s.ident = f.currentFieldIdent();
+        s.ident = WRFMTcurrentFieldIdent(f);
         s.level = std::int16_t(levelOfRow(f, row));
         s.type = s.kind == REPkindMarker ? std::int16_t(r->getLong(WRfldSection)) : 0;
         s.line = s.oldLine = std::int16_t(std::clamp<std::int32_t>(r->getLong(WRfldTop), 0, maxLine));
@@ -56,7 +56,7 @@ std::vector<qrepsortrec> readRecords(wrfmt& f)
         s.secondary = REPmilsToPixels(units, r->getLong(WRfldLeft));
         if (s.kind == REPkindMarker && s.type != REPsecPosition && s.type >= 0 && s.type < REPsectionTypes) {
             if (seen[s.type]) {
-                f.deleteField();
+                WRFMTdeleteField(f);
                 continue;
             }
             seen[s.type] = true;
@@ -229,11 +229,11 @@ bool REPnormaliseFields(wrfmt& f, repdesignwin* window, int mode)
         reorderRows(f, order);
         for (std::size_t i = 0; i < order.size(); ++i)
             if (order[i].line != order[i].oldLine) {
-                f.setCurrentField(int(i + 1));
+                WRFMTsetCurrentField(f, int(i + 1));
                 f.setFieldLong(WRfldTop, order[i].line);
                 changed = true;
             }
-        f.setCurrentField(0);
+        WRFMTsetCurrentField(f, 0);
     }
     if (window && (mode == 1 || mode == 2))
         REPrestackObjects(*window, mode == 2);
@@ -289,14 +289,14 @@ void REPdropEditCopy(REPlayout& layout)
 repfieldaccess::repfieldaccess(REPlayout& body, int field, bool writeBack, int* error)
     : wrfmt(body.edited.library, body.edited.number, true, error), body_(&body), writeBack_(writeBack)
 {
-    setCurrentField(field);
+    WRFMTsetCurrentField(*this, field);
     field_ = currentField();
 }
 
 repfieldaccess::repfieldaccess(const CLASSREF& cls, int field, bool writeBack, int* error)
     : wrfmt(cls.library, cls.number, true, error), writeBack_(writeBack)
 {
-    setCurrentField(field);
+    WRFMTsetCurrentField(*this, field);
     field_ = currentField();
 }
 
@@ -311,7 +311,7 @@ bool repfieldaccess::isCopy() const
 void repfieldaccess::select(int field)
 {
     REPwriteBack(*this);
-    setCurrentField(field);
+    WRFMTsetCurrentField(*this, field);
     field_ = currentField();
 }
 
@@ -320,8 +320,8 @@ int repfieldaccess::realFieldNumber()
     if (!isCopy() || field_ == 0)
         return field_;
     std::unique_ptr<wrfmt> real = openFormat(body_->real);
-    setCurrentField(field_);
-    if (!real || !real->selectFieldByNumberOrIdent(currentFieldIdent()))
+    WRFMTsetCurrentField(*this, field_);
+    if (!real || !WRFMTselectFieldByNumberOrIdent(*real, WRFMTcurrentFieldIdent(*this)))
         return 0;
     return real->currentField();
 }
@@ -331,15 +331,15 @@ void REPwriteBack(repfieldaccess& a)
     if (!a.writeBack_ || !a.isCopy() || a.field_ == 0 || !a.fieldExists(a.field_))
         return;
     std::unique_ptr<wrfmt> real = openFormat(a.body_->real);
-    a.setCurrentField(a.field_);
-    const std::int32_t ident = a.currentFieldIdent();
-    if (!real || !real->selectFieldByNumberOrIdent(ident) || real->currentFieldIdent() != ident)
+    WRFMTsetCurrentField(a, a.field_);
+    const std::int32_t ident = WRFMTcurrentFieldIdent(a);
+    if (!real || !WRFMTselectFieldByNumberOrIdent(*real, ident) || WRFMTcurrentFieldIdent(*real) != ident)
         return;
     str255 name;
-    a.currentFieldName(name);
+    WRFMTcurrentFieldName(a, name);
     real->setLineText(real->currentField(), name);
-    crb* from = a.selectField(a.field_, false, false);
-    crb* to = real->fieldRecordAt(true);
+    crb* from = WRFMTselectField(a, a.field_, false, false);
+    crb* to = WRFMTfieldRecordAt(*real, true);
     if (!from || !to)
         return;
     for (int c = 1; c <= REPlastFieldProperty; ++c) {
@@ -361,8 +361,8 @@ void repfieldaccess::REPmoveMarkerToLine(std::int32_t target)
 {
     if (field_ == 0 || !body_)
         return;
-    setCurrentField(field_);
-    const std::int32_t ident = currentFieldIdent();
+    WRFMTsetCurrentField(*this, field_);
+    const std::int32_t ident = WRFMTcurrentFieldIdent(*this);
     const std::int32_t n = fieldLong(WRfldTop);
     const std::int32_t b = std::min(target, maxLine);
     auto shift = [](wrfmt& f, std::int32_t ident, std::int32_t from, std::int32_t to) {
@@ -384,7 +384,7 @@ void repfieldaccess::REPmoveMarkerToLine(std::int32_t target)
     } else {
         shift(*this, ident, n, b);
     }
-    setCurrentField(0);
-    selectFieldByNumberOrIdent(ident);
+    WRFMTsetCurrentField(*this, 0);
+    WRFMTselectFieldByNumberOrIdent(*this, ident);
     field_ = currentField();
 }

@@ -29,8 +29,8 @@ bool isSectionType(int t) { return t >= REPsecReportHeading && t <= REPsecEnd; }
 // A marker of a type on a line, named after its section: 0 or the class format's error.
 int addMarker(wrfmt& f, int type, std::int32_t line)
 {
-    f.setCurrentField(0);
-    if (int e = f.addField(REPkindMarker, true, line, 0, 0, 0, 0))
+    WRFMTsetCurrentField(f, 0);
+    if (int e = WRFMTaddField(f, REPkindMarker, true, line, 0, 0, 0, 0))
         return e;
     f.setFieldLong(WRfldSection, type);
     str255 name;
@@ -61,7 +61,7 @@ bool joinBelow(REPlayout& layout, wrfmt& real, std::int32_t k)
             return false;
         }
         if (e.marker && isSectionType(e.type)) {
-            if (real.selectFieldByNumberOrIdent(e.marker) && real.currentFieldIdent() == e.marker) {
+            if (WRFMTselectFieldByNumberOrIdent(real, e.marker) && WRFMTcurrentFieldIdent(real) == e.marker) {
                 real.setFieldLong(WRfldTop, classK);
                 REPdeleteLines(real, e.classLine, e.classLine);
             }
@@ -114,9 +114,9 @@ bool removeSection(REPlayout& layout, int type, repdesignwin* window)
         layout.current = 0;
     if (layout.highlighted == ident)
         layout.highlighted = 0;
-    if (!real->selectFieldByNumberOrIdent(ident) || real->currentFieldIdent() != ident)
+    if (!WRFMTselectFieldByNumberOrIdent(*real, ident) || WRFMTcurrentFieldIdent(*real) != ident)
         return false;
-    real->deleteField();
+    WRFMTdeleteField(*real);
     bool whole = false;
     if (!sectionAbove || lastAboveInherited)
         whole = !joinBelow(layout, *real, k);
@@ -136,17 +136,17 @@ void REPinsertLine(wrfmt& f, std::int32_t line)
 {
     // A field on the last line has nowhere to go.
     for (int n = f.firstListCount(); n >= 1; --n) {
-        f.setCurrentField(n);
+        WRFMTsetCurrentField(f, n);
         if (f.fieldLong(WRfldTop) >= maxLine && line <= maxLine)
-            f.deleteField();
+            WRFMTdeleteField(f);
     }
-    f.insertReportLine(line);
+    WRFMTinsertReportLine(f, line);
 }
 
 void REPdeleteLines(wrfmt& f, std::int32_t first, std::int32_t last)
 {
     if (first <= last)
-        f.removeReportLines(first, last);
+        WRFMTremoveReportLines(f, first, last);
 }
 
 void REPensureMandatorySections(const CLASSREF& cls)
@@ -156,8 +156,8 @@ void REPensureMandatorySections(const CLASSREF& cls)
         return;
     std::int32_t largest = 0, smallest = -1;
     bool hasRecord = false, hasEnd = false;
-    for (f->setCurrentField(0); f->nextField();) {
-        crb* r = f->currentFieldRecord();
+    for (WRFMTsetCurrentField(*f, 0); WRFMTnextField(*f);) {
+        crb* r = WRFMTcurrentFieldRecord(*f);
         const std::int32_t line = r->getLong(WRfldTop);
         largest = std::max(largest, line);
         if (f->fieldKind(r) != REPkindMarker)

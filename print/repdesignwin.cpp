@@ -83,7 +83,7 @@ void REPreadMargins(repdesignbody& b)
     if (!f)
         return;
     WRFMTreportProps p;
-    f->getReportProperties(p);
+    WRFMTgetReportProperties(*f, p);
     std::int32_t* m = b.page.margins;  // left, top, bottom, right
     m[0] = p.col1, m[1] = p.col2, m[2] = p.col3, m[3] = p.col17;
     const REPlayout& l = b.layout;
@@ -99,7 +99,7 @@ void REPreadMargins(repdesignbody& b)
     if (!reset)
         return;
     p.col1 = m[0], p.col2 = m[1], p.col3 = m[2], p.col17 = m[3];
-    f->setReportProperties(p);
+    WRFMTsetReportProperties(*f, p);
 }
 
 bool REPmarginFits(repdesignbody& b, int property, std::int32_t mils)
@@ -129,12 +129,12 @@ void REPmakeMarginsPrintable(repdesignwin& w)
     const qrect& page = b.page.page;
     const qrect& in = b.page.printable;
     WRFMTreportProps p;
-    f->getReportProperties(p);
+    WRFMTgetReportProperties(*f, p);
     p.col1 += REPpixelsToMils(b.layout, in.left - page.left);
     p.col2 += REPpixelsToMils(b.layout, in.top - page.top);
     p.col3 += REPpixelsToMils(b.layout, page.bottom - in.bottom);
     p.col17 += REPpixelsToMils(b.layout, page.right - in.right);
-    f->setReportProperties(p);
+    WRFMTsetReportProperties(*f, p);
     b.page.cached = false;
     REPbuildLineTable(b.layout, false, &w);
     REPbuildDesignObjects(REPrelayout(b));
@@ -254,7 +254,7 @@ void loadLabel(repdesignobject& o, wrfmt& f)
 void loadMarker(repsectionmarker& m, wrfmt& f, bool firstTime)
 {
     // The record is read first: reading the field's texts reloads the format's read cache.
-    crb* r = f.currentFieldRecord();
+    crb* r = WRFMTcurrentFieldRecord(f);
     m.sectionType = int(r->getLong(WRfldSection));
     m.pageMode = int(r->getLong(REPcolPageMode));
     m.positionMode = int(r->getLong(REPcolPositionMode));
@@ -270,10 +270,10 @@ void loadMarker(repsectionmarker& m, wrfmt& f, bool firstTime)
     m.printIf = std::string(printIf.cstring(STRtagInternal), std::size_t(printIf.length()));
     m.inheritance = std::int32_t((std::uint32_t(f.getLineOrigin(f.currentField())) >> 16) & 0x7FFF);
     str255 name;
-    f.currentFieldName(name);
+    WRFMTcurrentFieldName(f, name);
     m.name = std::string(name.cstring(STRtagInternal), std::size_t(name.length()));
     if (firstTime) {
-        crb* w = f.fieldRecordAt(true);
+        crb* w = WRFMTfieldRecordAt(f, true);
         w->setLong(WRfldPattern, 0);
         w->setLong(WRfldBackColour, std::int32_t(REPcolourFace));
         w->setLong(WRfldTextColour, std::int32_t(REPcolourFace));
@@ -284,8 +284,8 @@ void loadMarker(repsectionmarker& m, wrfmt& f, bool firstTime)
 // Places one object of the current field; answers it.
 repdesignobject* placeObject(repdesignbody& b, wrfmt& f, bool firstTime)
 {
-    crb* r = f.currentFieldRecord();
-    const std::int32_t ident = f.currentFieldIdent();
+    crb* r = WRFMTcurrentFieldRecord(f);
+    const std::int32_t ident = WRFMTcurrentFieldIdent(f);
     const int kind = f.fieldKind(r);
     const std::int32_t line = std::clamp<std::int32_t>(r->getLong(WRfldTop), 0, b.layout.last());
     const qrepline& e = b.layout.lines[std::size_t(line)];
@@ -435,8 +435,8 @@ bool repdesignwin::showField(std::int32_t ident)
     if (!body || !body->objectOf(ident))
         return false;
     if (std::unique_ptr<wrfmt> f = openFormat(body->layout.edited)) {
-        for (f->setCurrentField(0); f->nextField();)
-            f->setFieldSelected(f->currentFieldIdent() == ident);
+        for (WRFMTsetCurrentField(*f, 0); WRFMTnextField(*f);)
+            WRFMTsetFieldSelected(*f, WRFMTcurrentFieldIdent(*f) == ident);
     }
     if (auto* m = dynamic_cast<repsectionmarker*>(body->objectOf(ident))) {
         body->layout.current = m->fieldIdent;
@@ -621,8 +621,8 @@ void REPbuildDesignObjects(repdesignbody& b, bool selectFirst)
     std::map<std::int32_t, fldbasic*> before;
     before.swap(b.objects);
     repdesignobject* first = nullptr;
-    for (f->setCurrentField(0); f->nextField();) {
-        const std::int32_t ident = f->currentFieldIdent();
+    for (WRFMTsetCurrentField(*f, 0); WRFMTnextField(*f);) {
+        const std::int32_t ident = WRFMTcurrentFieldIdent(*f);
         if (auto at = before.find(ident); at != before.end()) {
             b.objects[ident] = at->second;
             before.erase(at);
@@ -648,12 +648,12 @@ void REPrestackObjects(repdesignwin& w, bool all)
     // From the last field to the first: each object goes behind the one of the field after it.
     os::Win after = 0;
     for (int n = f->firstListCount(); n >= 1; --n) {
-        f->setCurrentField(n);
-        auto* o = dynamic_cast<repdesignobject*>(w.body->objectOf(f->currentFieldIdent()));
+        WRFMTsetCurrentField(*f, n);
+        auto* o = dynamic_cast<repdesignobject*>(w.body->objectOf(WRFMTcurrentFieldIdent(*f)));
         if (!o)
             continue;
         o->fieldNumber = n;
-        if (o->reportKind != REPkindMarker && (all || f->isFieldSelected()) && o->hasWindow()) {
+        if (o->reportKind != REPkindMarker && (all || WRFMTisFieldSelected(*f)) && o->hasWindow()) {
             if (after)
                 WNDsetWindowPos(FLDgetHwnd(o), after, 0, 0, 0, 0, os::swp::noMove | os::swp::noSize);
             after = FLDgetHwnd(o);

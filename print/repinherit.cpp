@@ -69,12 +69,12 @@ std::map<std::int32_t, std::int32_t> sectionSpans(wrfmt& f)
     };
     std::vector<marker> markers;
     std::int32_t last = 0;
-    for (f.setCurrentField(0); f.nextField();) {
-        crb* r = f.currentFieldRecord();
+    for (WRFMTsetCurrentField(f, 0); WRFMTnextField(f);) {
+        crb* r = WRFMTcurrentFieldRecord(f);
         const std::int32_t line = r->getLong(WRfldTop);
         last = std::max(last, line);
         if (sectionOf(f, r) != REPsecPosition)
-            markers.push_back({line, f.currentFieldIdent()});
+            markers.push_back({line, WRFMTcurrentFieldIdent(f)});
     }
     std::stable_sort(markers.begin(), markers.end(), [](const marker& a, const marker& b) { return a.line < b.line; });
     std::map<std::int32_t, std::int32_t> spans;
@@ -121,11 +121,11 @@ void prepareOwnLines(runcopy& copy)
     for (std::int32_t r = 1; r <= count; ++r) {
         copy.setLineSource(r, r);
         copy.setLineOrigin(r, 0);
-        crb* record = copy.selectField(int(r), false, false);
+        crb* record = WRFMTselectField(copy, int(r), false, false);
         last = std::max(last, record->getLong(WRfldTop));
         hasEnd = hasEnd || sectionOf(copy, record) == REPsecEnd;
     }
-    if (hasEnd || copy.addField(REPkindMarker, true, std::min(last + 1, lastLine), 0, 0, 0, 0) != 0)
+    if (hasEnd || WRFMTaddField(copy, REPkindMarker, true, std::min(last + 1, lastLine), 0, 0, 0, 0) != 0)
         return;
     copy.setFieldLong(WRfldSection, REPsecEnd);
     const std::int32_t row = copy.currentField();
@@ -140,12 +140,12 @@ void numberSections(runcopy& copy, const CLASSREF& cls, std::map<std::int32_t, s
     std::int32_t next = -1, shift = 0;
     const std::int32_t count = copy.lineCount(false);
     for (std::int32_t r = 1; r <= count; ++r) {
-        copy.setCurrentField(int(r));
-        crb* record = copy.currentFieldRecord();
+        WRFMTsetCurrentField(copy, int(r));
+        crb* record = WRFMTcurrentFieldRecord(copy);
         const std::int32_t line = record->getLong(WRfldTop);
         if (sectionOf(copy, record) != REPsecPosition) {
             const int depth = int((copy.getLineOrigin(r) >> 16) & 0x7FFF);
-            std::int32_t ident = copy.currentFieldIdent();
+            std::int32_t ident = WRFMTcurrentFieldIdent(copy);
             std::map<std::int32_t, std::int32_t>* spans = &ownSpans;
             if (depth > 0) {
                 auto at = inheritedSpans.find(depth);
@@ -203,7 +203,7 @@ int REPlineSection(APPFMT& format, std::int32_t row)
     }
     if (row < 1 || row > f->firstListCount())
         return REPsecPosition;
-    return sectionOf(*f, f->selectField(int(row), false, false));
+    return sectionOf(*f, WRFMTselectField(*f, int(row), false, false));
 }
 
 std::unique_ptr<wrfmt> REPopenRunFormat(const CLASSREF& cls, int& error)

@@ -338,7 +338,7 @@ public:
     int fieldNumber() const
     {
         repprintobj* p = repinstPrinterOfItem(this);
-        return p && p->format->selectFieldByNumberOrIdent(key) ? p->format->currentField() : 0;
+        return p && WRFMTselectFieldByNumberOrIdent(*p->format, key) ? p->format->currentField() : 0;
     }
 };
 
@@ -360,7 +360,7 @@ bool repfieldMeasure(repprintobj& p, int n, int id, int op, const notationparams
     if (id != WRpropLeft && id != WRpropWidth && id != WRpropHeight && id != WRpropLineOffset)
         return false;
     wrfmt& f = *p.format;
-    f.setCurrentField(n);
+    WRFMTsetCurrentField(f, n);
     repfield field;
     REPreadField(f, field, &p.data->context);
     const bool inPoints = id == WRpropHeight || id == WRpropLineOffset;
@@ -383,7 +383,7 @@ bool repfieldMeasure(repprintobj& p, int n, int id, int op, const notationparams
             NOTsetBool(result, false);
             return true;
         }
-        f.setCurrentField(n);
+        WRFMTsetCurrentField(f, n);
         f.setFieldLong(column, inPoints ? std::int32_t((std::int64_t(microns) * 72 + 12700) / 25400)
                                         : std::int32_t((std::int64_t(microns) * 10 + 127) / 254));
         p.fieldsChanged();
@@ -401,7 +401,7 @@ bool repfieldMeasure(repprintobj& p, int n, int id, int op, const notationparams
         // Its lines up to the next marker's (or the class's last line).
         int end = std::min(p.lastLine + 1, 1001);
         repfield next;
-        for (f.setCurrentField(n); f.nextField();) {
+        for (WRFMTsetCurrentField(f, n); WRFMTnextField(f);) {
             REPreadField(f, next, &p.data->context);
             if (next.isMarker()) {
                 end = std::min(next.line, 1001);
@@ -463,7 +463,7 @@ void giveBackPosition(const notationparams& params, const repprintarea& used)
 bool printFieldAt(repprintobj& p, int n, const notationparams& params)
 {
     wrfmt& f = *p.format;
-    f.setCurrentField(n);
+    WRFMTsetCurrentField(f, n);
     repfield field;
     REPreadField(f, field, &p.data->context);
     fldvalbuf value;
@@ -511,8 +511,8 @@ int repfielditem::callMethod(int m1, int m2, int m3, notationparams& params, fld
         return 1;
     if (m1 == idName && m2 == REPopGet && m3 == 0) {
         str255 name;
-        f.setCurrentField(n);
-        f.currentFieldName(name);
+        WRFMTsetCurrentField(f, n);
+        WRFMTcurrentFieldName(f, name);
         if (!name.length()) {
             char digits[16];
             std::snprintf(digits, sizeof digits, "%d", int(key));
@@ -534,7 +534,7 @@ int repfielditem::callMethod(int m1, int m2, int m3, notationparams& params, fld
         return 1;
     }
     if (m1 == idCurrentValue && m2 == REPopGet && m3 == 0) {
-        f.setCurrentField(n);
+        WRFMTsetCurrentField(f, n);
         repfield field;
         REPreadField(f, field, &p->data->context);
         p->evaluateField(field, result);
@@ -550,8 +550,8 @@ std::int32_t identOf(repprintobj& p, int n)
 {
     if (n < 1 || !p.format->fieldExists(n))
         return 0;
-    p.format->setCurrentField(n);
-    return p.format->currentFieldIdent();
+    WRFMTsetCurrentField(*p.format, n);
+    return WRFMTcurrentFieldIdent(*p.format);
 }
 
 // A measurement of parameter n in thousandths of an inch (the unit the class keeps).
@@ -609,31 +609,31 @@ std::int32_t addFieldOfKind(repprintobj& p, int before, const notationparams& pa
     const std::int32_t lineNumber = std::int32_t(line.getLong());
     if (before == 0)
         for (int n = 1; f.fieldExists(n); ++n) {
-            f.setCurrentField(n);
-            crb* r = f.currentFieldRecord();
+            WRFMTsetCurrentField(f, n);
+            crb* r = WRFMTcurrentFieldRecord(f);
             if (r && f.fieldKind(r) == REPkindMarker && r->getLong(WRfldTop) > lineNumber) {
                 before = n;
                 break;
             }
         }
-    f.setCurrentField(before);
-    if (f.addField(kind, before == 0, int(line.getLong()), thousandthsParam(params, k + 2), height,
+    WRFMTsetCurrentField(f, before);
+    if (WRFMTaddField(f, kind, before == 0, int(line.getLong()), thousandthsParam(params, k + 2), height,
                    thousandthsParam(params, k + 4), 0) != 0)
         return 0;
     if (kind == REPkindComponent) {
         f.setFieldColumnBytes(WRfldComponentLibrary, names[0]);
         f.setFieldColumnBytes(WRfldComponentName, names[1]);
     }
-    return f.currentFieldIdent();
+    return WRFMTcurrentFieldIdent(f);
 }
 
 bool readFieldCopy(wrfmt& source, int number, fieldcopy& out)
 {
     if (number < 1 || !source.fieldExists(number))
         return false;
-    source.setCurrentField(number);
-    source.currentFieldName(out.name);
-    crb* from = source.currentFieldRecord();
+    WRFMTsetCurrentField(source, number);
+    WRFMTcurrentFieldName(source, out.name);
+    crb* from = WRFMTcurrentFieldRecord(source);
     out.kind = source.fieldKind(from);
     out.fromReport = source.isReport();
     for (int c = 1; c <= REPlastFieldProperty; ++c)
@@ -681,7 +681,7 @@ copysource fieldOfParam(const notationparams& params, int n, fieldcopy& out)
         (memberKind != NOTkindWindowField && memberKind != NOTkindReportField) || !CLASSREF::exists(cls))
         return copysource::unusable;
     wrfmt source(cls.library, cls.number, memberKind == NOTkindReportField, &error);
-    if (error || !source.hasRecord() || !member->ident() || !source.selectFieldByNumberOrIdent(member->ident()))
+    if (error || !source.hasRecord() || !member->ident() || !WRFMTselectFieldByNumberOrIdent(source, member->ident()))
         return copysource::unusable;
     if (!readFieldCopy(source, source.currentField(), out))
         return copysource::unusable;
@@ -710,27 +710,27 @@ int REPcopyFieldInto(repprintobj& p, bool insert, int position, int beside, fiel
         return 0;
     std::int32_t replaced = 0, line = 0;
     if (beside > 0 && f.fieldExists(beside)) {
-        f.setCurrentField(beside);
+        WRFMTsetCurrentField(f, beside);
         line = f.fieldLong(WRfldTop);
     }
     if (!insert) {
         // The field taken over stays the same field to the report's methods: its identifier and
         // its name.
-        f.setCurrentField(position);
-        replaced = f.currentFieldIdent();
-        f.currentFieldName(copy.name);
+        WRFMTsetCurrentField(f, position);
+        replaced = WRFMTcurrentFieldIdent(f);
+        WRFMTcurrentFieldName(f, copy.name);
     }
-    f.setCurrentField(position);
-    if (f.addField(copy.kind, position == 0, int(line), 0, 0, 0, 0) != 0)
+    WRFMTsetCurrentField(f, position);
+    if (WRFMTaddField(f, copy.kind, position == 0, int(line), 0, 0, 0, 0) != 0)
         return 0;
     const int number = f.currentField();
-    crb* to = f.fieldRecordAt(true);
+    crb* to = WRFMTfieldRecordAt(f, true);
     for (int c = 1; c <= REPlastFieldProperty; ++c)
         if (copy.present[c] && (copy.fromReport || c != WRfldFlags)) {
             to->assignCol(c, copy.columns[c], true, false, true);
             to->markChanged(c);
         }
-    f.setCurrentField(number);
+    WRFMTsetCurrentField(f, number);
     f.setFieldLong(WRfldTop, line);
     if (!copy.fromReport) {
         const std::int32_t dx = os::screenDpiX(), dy = os::screenDpiY();
@@ -740,24 +740,24 @@ int REPcopyFieldInto(repprintobj& p, bool insert, int position, int beside, fiel
         f.setFieldLong(WRfldHeight, (copy.columns[WRfldHeight].getLong() * 72 + dy / 2) / std::max(dy, 1));
     }
     if (replaced) {
-        f.setCurrentField(number + 1);
-        f.deleteField();
-        f.setCurrentField(number);
-        f.setCurrentFieldIdent(replaced);
+        WRFMTsetCurrentField(f, number + 1);
+        WRFMTdeleteField(f);
+        WRFMTsetCurrentField(f, number);
+        WRFMTsetCurrentFieldIdent(f, replaced);
     }
     // A name another field of the class has already gets a new one.
     bool taken = copy.name.isEmpty();
     str255 existing;
-    for (f.setCurrentField(0); !taken && f.nextField();) {
-        f.currentFieldName(existing);
+    for (WRFMTsetCurrentField(f, 0); !taken && WRFMTnextField(f);) {
+        WRFMTcurrentFieldName(f, existing);
         taken = f.currentField() != number && existing.compare(copy.name, true) == 0;
     }
     f.setLineText(number, copy.name);
     if (taken)
         f.nameNewLine(number);
-    f.setCurrentField(number);
-    p.takeFieldMethods(f.currentFieldIdent(), copy.methods.get(), copy.methodItem);
-    f.setCurrentField(number);
+    WRFMTsetCurrentField(f, number);
+    p.takeFieldMethods(WRFMTcurrentFieldIdent(f), copy.methods.get(), copy.methodItem);
+    WRFMTsetCurrentField(f, number);
     p.fieldsChanged();
     return number;
 }
@@ -805,8 +805,8 @@ void* repinstLineItem(repinst& instance, int n)
     // wherever it stands now.
     std::int32_t ident = p->identOfMethodLine(n);
     if (!ident && n >= 1 && p->format->fieldExists(n)) {
-        p->format->setCurrentField(n);
-        ident = p->format->currentFieldIdent();
+        WRFMTsetCurrentField(*p->format, n);
+        ident = WRFMTcurrentFieldIdent(*p->format);
     }
     return ident ? REPnewFieldItem(instance, ident, REPnewFieldGroupItem(instance)) : nullptr;
 }
@@ -849,13 +849,13 @@ bool repinstFieldGroup(repinst& i, repprintobj& p, int m2, int m3, notationparam
     case REPopByName: {
         str255 name;
         NOTparamText(params, 1, name);
-        return member(name.length() && f.selectFieldByName(name) ? f.currentFieldIdent() : 0);
+        return member(name.length() && WRFMTselectFieldByName(f, name) ? WRFMTcurrentFieldIdent(f) : 0);
     }
     case REPopByNumber: {
         fldvalbuf v;
         params.get(1, v);
         const std::int32_t n = v.getLong();
-        return member(n > 0 && f.selectFieldByNumberOrIdent(n) && f.currentFieldIdent() == n ? n : 0);
+        return member(n > 0 && WRFMTselectFieldByNumberOrIdent(f, n) && WRFMTcurrentFieldIdent(f) == n ? n : 0);
     }
     case REPopFirst: return member(identOf(p, 1));
     case REPopNext: {
@@ -864,7 +864,7 @@ bool repinstFieldGroup(repinst& i, repprintobj& p, int m2, int m3, notationparam
         const int n = at ? at->fieldNumber() : 0;
         return member(n ? identOf(p, n + 1) : 0);
     }
-    case REPopAdd: return member(addField(p, 0, int(f.fieldCount()), params, 1));
+    case REPopAdd: return member(addField(p, 0, int(WRFMTfieldCount(f)), params, 1));
     case REPopAddBefore:
     case REPopAddAfter: {
         fldvalbuf held;
@@ -872,7 +872,7 @@ bool repinstFieldGroup(repinst& i, repprintobj& p, int m2, int m3, notationparam
         const int n = at ? at->fieldNumber() : 0;
         const int before = n && m2 == REPopAddAfter ? n + 1 : n;
         // After the last field is the end.
-        const bool atEnd = before > f.fieldCount();
+        const bool atEnd = before > WRFMTfieldCount(f);
         return member(n ? addField(p, atEnd ? 0 : before, n, params, 2) : 0);
     }
     case REPopRemove: {
@@ -880,14 +880,14 @@ bool repinstFieldGroup(repinst& i, repprintobj& p, int m2, int m3, notationparam
         repfielditem* at = memberOfParam<repfielditem>(params, 1, i, held);
         const int n = at ? at->fieldNumber() : 0;
         if (n) {
-            f.setCurrentField(n);
-            f.deleteField();
+            WRFMTsetCurrentField(f, n);
+            WRFMTdeleteField(f);
             p.fieldsChanged();
         }
         NOTsetBool(result, n != 0);
         return true;
     }
-    case REPopCount: result.setLong(f.fieldCount()); return true;
+    case REPopCount: result.setLong(WRFMTfieldCount(f)); return true;
     default: return false;
     }
 }

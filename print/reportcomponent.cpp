@@ -52,13 +52,13 @@ void repprintobj::drawComponent(void* argument)
         return;
     // Pages go out while the run prints: the class format is left on the field it was on.
     const int current = format->currentField();
-    const bool found = format->selectFieldByNumberOrIdent(std::int32_t(o->ownerTag)) &&
-                       format->currentFieldIdent() == std::int32_t(o->ownerTag);
+    const bool found = WRFMTselectFieldByNumberOrIdent(*format, std::int32_t(o->ownerTag)) &&
+                       WRFMTcurrentFieldIdent(*format) == std::int32_t(o->ownerTag);
     repfield f;
     if (found)
         REPreadField(*format, f, &data->context);
     if (current > 0)
-        format->setCurrentField(current);
+        WRFMTsetCurrentField(*format, current);
     if (!found)
         return;  // the field is gone
     if (f.kind != REPkindComponent && f.kind != REPkindComponentObject)

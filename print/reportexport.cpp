@@ -33,7 +33,7 @@ template <class Visit>
 void walkSection(wrfmt& format, std::int32_t marker, const RECREF* context, Visit visit)
 {
     repfield f;
-    for (format.selectFieldByNumberOrIdent(marker); format.nextField();) {
+    for (WRFMTselectFieldByNumberOrIdent(format, marker); WRFMTnextField(format);) {
         REPreadField(format, f, context);
         if (f.isMarker()) {
             if (f.section != REPsecPosition)

@@ -47,9 +47,9 @@ std::int32_t REPpointsToMicrons(std::int32_t points) { return std::int32_t(round
 void REPreadField(wrfmt& f, repfield& out, const RECREF* context)
 {
     out = repfield();
-    crb* r = f.currentFieldRecord();
+    crb* r = WRFMTcurrentFieldRecord(f);
     out.number = f.currentField();
-    out.ident = f.currentFieldIdent();
+    out.ident = WRFMTcurrentFieldIdent(f);
     out.kind = f.fieldKind(r);
     out.left = r->getLong(WRfldLeft);
     out.line = r->getLong(WRfldTop);
@@ -107,7 +107,7 @@ void REPsetFieldFlag(wrfmt& f, int n, bool on)
 {
     if (n < 0 || n >= 96)
         return;
-    f.setFieldFlagBit(flagColumns[n / 32], n % 32, on);
+    WRFMTsetFieldFlagBit(f, flagColumns[n / 32], n % 32, on);
 }
 
 qfnt REPfieldFont(const repfield& f, tqappfile* library)

@@ -127,7 +127,7 @@ std::int32_t repprintobj::REPsectionHeight(int type, std::int32_t marker, std::i
     // The lines below the marker up to the next marker, or to the class's last line.
     int end = lastLine + 1;
     repfield f;
-    for (format->selectFieldByNumberOrIdent(marker); format->nextField();) {
+    for (WRFMTselectFieldByNumberOrIdent(*format, marker); WRFMTnextField(*format);) {
         REPreadField(*format, f, &data->context);
         if (f.isMarker() && (m.section == REPsecPosition || f.section != REPsecPosition)) {
             end = f.line;

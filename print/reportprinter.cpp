@@ -254,7 +254,7 @@ void repprintobj::measureLines()
     bool counted[1001] = {};
     bool marker[1001] = {};
     repfield f;
-    for (format->setCurrentField(0); format->nextField();) {
+    for (WRFMTsetCurrentField(*format, 0); WRFMTnextField(*format);) {
         REPreadField(*format, f, &data->context);
         if (f.line < 0 || f.line > 1000)
             continue;
@@ -300,7 +300,7 @@ int repprintobj::scanClass()
     repfield f;
     firstField = repfield();
     lastLine = 0;
-    for (format->setCurrentField(0); format->nextField();) {
+    for (WRFMTsetCurrentField(*format, 0); WRFMTnextField(*format);) {
         REPreadField(*format, f, &data->context);
         if (f.number == 1)
             firstField = f;
@@ -365,10 +365,10 @@ void repprintobj::mapMethodLines()
     // lines are taken now, from the class as it opens, not when a method first runs.
     instance->buildLineMap(true);
     methodLines.clear();
-    const int count = int(format->fieldCount());
+    const int count = int(WRFMTfieldCount(*format));
     for (int n = 1; n <= count; ++n) {
-        format->setCurrentField(n);
-        if (const std::int32_t ident = format->currentFieldIdent())
+        WRFMTsetCurrentField(*format, n);
+        if (const std::int32_t ident = WRFMTcurrentFieldIdent(*format))
             methodLines.emplace(ident, n);
     }
 }
@@ -431,7 +431,7 @@ bool repprintobj::ensureScanned()
 
 bool repprintobj::findMarker(std::int32_t ident, repfield& out)
 {
-    if (ident == 0 || !format->selectFieldByNumberOrIdent(ident))
+    if (ident == 0 || !WRFMTselectFieldByNumberOrIdent(*format, ident))
         return false;
     REPreadField(*format, out, &data->context);
     return out.ident == ident;

@@ -156,7 +156,7 @@ qlist* listOf(const FVALREF& ref)
 void takeClassSettings(wrfmt& format, const FVALREF& methodMainFile, repprintparams& p)
 {
     WRFMTreportProps props;
-    format.getReportProperties(props);
+    WRFMTgetReportProperties(format, props);
     auto reference = [&](const WRFMTvalue& stored, FVALREF& out) {
         if (!stored.type)
             return false;
@@ -300,7 +300,7 @@ int REPprintReport(const REPrunRequest& request)
 void REPparamsFromClass(wrfmt& format, repprintparams& p)
 {
     WRFMTreportProps props;
-    format.getReportProperties(props);
+    WRFMTgetReportProperties(format, props);
     p.leftMargin = REPmilsToMicrons(props.col1);
     p.rightMargin = REPmilsToMicrons(props.col17);
     p.topMargin = REPmilsToMicrons(props.col2);

@@ -193,7 +193,7 @@ int repprintobj::printSectionLines(std::int32_t marker, bool place, bool methods
     std::vector<repfield> fields;
     int endLine = lastLine + 1;
     repfield f;
-    for (format->selectFieldByNumberOrIdent(marker); format->nextField();) {
+    for (WRFMTselectFieldByNumberOrIdent(*format, marker); WRFMTnextField(*format);) {
         REPreadField(*format, f, &data->context);
         if (f.isMarker() && (positionSection || f.section != REPsecPosition)) {
             endLine = f.line;

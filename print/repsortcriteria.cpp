@@ -306,7 +306,7 @@ void repsortdialog::setInherited(int row, bool inherit)
                 break;
             if (!s.isInherited(REPpropSortInheritedBase + row)) {
                 WRFMTreportProps theirs;
-                s.getReportProperties(theirs);
+                WRFMTgetReportProperties(s, theirs);
                 props.entries[row] = theirs.entries[row];
                 found = true;
             }

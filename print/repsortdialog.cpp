@@ -167,7 +167,7 @@ void repsortdialog::load()
     wrfmt f(w->cls.library, w->cls.number, true, &error);
     if (error)
         return;
-    f.getReportProperties(props);
+    WRFMTgetReportProperties(f, props);
     int first = 0;
     for (int n = 1; n <= REPmaxSortFields; ++n) {
         WRFMTreportEntry& e = props.entries[n];
@@ -368,13 +368,13 @@ void repsortdialog::save()
         // Only the sort fields are the dialog's: the class's other report settings are read again,
         // so that what changed them meanwhile stays.
         WRFMTreportProps now;
-        f.getReportProperties(now);
+        WRFMTgetReportProperties(f, now);
         for (int n = 1; n <= REPmaxSortFields; ++n) {
             readRow(n, f, props.entries[n]);
             props.entries[n].flags[4] = inheritedRows[n] && hasReference(props.entries[n]);
             now.entries[n] = props.entries[n];
         }
-        f.setReportProperties(now);
+        WRFMTsetReportProperties(f, now);
         libfile* owner = nullptr;
         std::int32_t super = 0;
         if (w->cls.library->getSuperclass(w->cls.number, owner, super, nullptr))

@@ -113,7 +113,7 @@ public:
             }
         }
         for (int n = 1; n <= firstListCount(); ++n) {
-            setCurrentField(n);
+            WRFMTsetCurrentField(*this, n);
             std::string stored = fieldColumnBytes(clientTextColumn);
             if (stored.empty())
                 continue;

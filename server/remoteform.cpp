@@ -666,11 +666,11 @@ bool FORMattribute(forminst& form, int field, int id, int op, const std::vector<
         int e = 0;
         WRFMTremote format(form.cls.library, form.cls.number, &e);
         if (!e && CLASSREF::exists(form.cls) && format.fieldExists(field)) {
-            format.setCurrentField(field);
+            WRFMTsetCurrentField(format, field);
             switch (id) {
             case FORMidName: {
                 str255 name;
-                format.currentFieldName(name);
+                WRFMTcurrentFieldName(format, name);
                 out.setChar(name, 0);
                 out.makeOwnCopy();
                 return true;

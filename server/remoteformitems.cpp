@@ -341,7 +341,7 @@ std::vector<int> groupFields(forminst& form, int group)
         for (int n = 1; n <= format.firstListCount(); ++n)
             out.push_back(n);
     else
-        for (int n = 0; n < format.secondListCount(); ++n)
+        for (int n = 0; n < WRFMTsecondListCount(format); ++n)
             out.push_back(FORMfirstBackgroundField + n);
     return out;
 }
@@ -387,9 +387,9 @@ bool FORMfieldGroup(forminst& form, int group, int op, notationparams& params, f
         for (int n : fields) {
             if (e || found)
                 break;
-            format.setCurrentField(n);
+            WRFMTsetCurrentField(format, n);
             str255 name;
-            format.currentFieldName(name);
+            WRFMTcurrentFieldName(format, name);
             if (!wanted.isEmpty() && name.compareFlags(wanted, 1) == 0)
                 found = n;
         }

@@ -39,9 +39,9 @@ constexpr int componentNamedParams = 6;
 int32_t containerOf(wrfmt& f, int32_t n)
 {
     const int32_t was = f.currentField();
-    f.setCurrentField(n);
-    const int32_t container = f.getFieldContainer();
-    f.setCurrentField(was);
+    WRFMTsetCurrentField(f, n);
+    const int32_t container = WRFMTgetFieldContainer(f);
+    WRFMTsetCurrentField(f, was);
     return container;
 }
 
@@ -70,7 +70,7 @@ std::vector<int32_t> members(wrfmt& f, int32_t container, bool second)
     std::vector<int32_t> out;
     const bool secondList = second && !f.isReport();
     const int32_t base = secondList ? WRsecondBase : 0;
-    const int32_t count = f.isReport() ? f.fieldCount() : secondList ? f.secondListCount() : f.firstListCount();
+    const int32_t count = f.isReport() ? WRFMTfieldCount(f) : secondList ? WRFMTsecondListCount(f) : f.firstListCount();
     for (int32_t i = 1; i <= count; ++i)
         if (inGroup(f, container, second, base + i))
             out.push_back(base + i);
@@ -82,13 +82,13 @@ int32_t findByName(wrfmt& f, int32_t container, bool second, const strxxx& name)
 {
     const bool secondList = second && !f.isReport();
     const int32_t base = secondList ? WRsecondBase : 0;
-    const int32_t count = f.isReport() ? f.fieldCount() : secondList ? f.secondListCount() : f.firstListCount();
+    const int32_t count = f.isReport() ? WRFMTfieldCount(f) : secondList ? WRFMTsecondListCount(f) : f.firstListCount();
     for (int32_t n = base + 1; n <= base + count; ++n) {
         if (!reachable(f, container, second, n))
             continue;
-        f.setCurrentField(n);
+        WRFMTsetCurrentField(f, n);
         str255 own;
-        f.currentFieldName(own);
+        WRFMTcurrentFieldName(f, own);
         if (own.length() == name.length() && own.compare(name, true) == 0)
             return n;
     }
@@ -181,9 +181,9 @@ bool WRFMTcontainerValueFromParams(wrfmt& f, int32_t container, int& at, notatio
     if (!f.fieldExists(container))
         return false;
     const int32_t was = f.currentField();
-    f.setCurrentField(container);
+    WRFMTsetCurrentField(f, container);
     const int kind = f.fieldKind();
-    f.setCurrentField(was);
+    WRFMTsetCurrentField(f, was);
     bool ok = true;
     switch (kind) {
     case WRkindScrollBox:
@@ -235,8 +235,8 @@ bool WRFMTfieldListAttribute(wrfmt& f, int32_t container, bool second, notationi
         // Below the ident range a background object is counted within its own group.
         if (second && !f.isReport() && k >= 1 && k < WRfirstIdent)
             k += WRsecondBase;
-        bool found = ok && (k > WRsecondBase ? f.fieldExists(k) && (f.setCurrentField(k), true)
-                                             : f.selectFieldByNumberOrIdent(k));
+        bool found = ok && (k > WRsecondBase ? f.fieldExists(k) && (WRFMTsetCurrentField(f, k), true)
+                                             : WRFMTselectFieldByNumberOrIdent(f, k));
         answerField(result, params, cls, kind, group,
                     found && reachable(f, container, second, f.currentField()) ? f.currentField() : 0);
         return true;
@@ -260,7 +260,7 @@ bool WRFMTfieldListAttribute(wrfmt& f, int32_t container, bool second, notationi
     case NOTidInsertBefore:
     case NOTidInsertAfter: {
         const int memberId = WRFMTgroupId(container ? [&] {
-            f.setCurrentField(container);
+            WRFMTsetCurrentField(f, container);
             return f.fieldKind();
         }() : classContainerKind, code, false, second && f.isRemoteForm());
         int at = code == NOTidAdd ? 1 : 2;
@@ -299,8 +299,8 @@ bool WRFMTfieldListAttribute(wrfmt& f, int32_t container, bool second, notationi
         tellDesign(cls, WINdesignNoteWriteBack);
         // addField inserts before the current field, or appends.
         const bool append = code == NOTidAdd || !f.fieldExists(anchor);
-        f.setCurrentField(append ? 0 : anchor);
-        if (f.addField(fieldKind, append, top, left, height, width, containerValue) != 0)
+        WRFMTsetCurrentField(f, append ? 0 : anchor);
+        if (WRFMTaddField(f, fieldKind, append, top, left, height, width, containerValue) != 0)
             return general(f, addGroupId, memberId, property, code, third, params, result);
         const int32_t made = f.currentField();
         WINSTkindDefaults(fieldKind, f);
@@ -324,8 +324,8 @@ bool WRFMTfieldListAttribute(wrfmt& f, int32_t container, bool second, notationi
         if (!inGroup(f, container, second, n) || FMTcheckChange(cls) != 0)
             return general(f, addGroupId, removeMemberId, property, code, third, params, result);
         tellDesign(cls, WINdesignNoteWriteBack);
-        f.setCurrentField(n);
-        f.deleteField();
+        WRFMTsetCurrentField(f, n);
+        WRFMTdeleteField(f);
         tellDesign(cls, WINdesignNoteClassChanged);
         result.setLong(1);
         return true;
@@ -341,9 +341,9 @@ bool WRFMTfieldListAttribute(wrfmt& f, int32_t container, bool second, notationi
         tellDesign(cls, WINdesignNoteWriteBack);
         if (code == reportInsertLines)
             for (int32_t i = 0; i < m; ++i)
-                f.insertReportLine(n);
+                WRFMTinsertReportLine(f, n);
         else
-            f.removeReportLines(n, m);
+            WRFMTremoveReportLines(f, n, m);
         tellDesign(cls, WINdesignNoteClassChanged);
         result.setLong(1);
         return true;

@@ -49,18 +49,18 @@ qfnt WRFMTscaleFont(const qfnt& font, int32_t designHeight)
 
 // ---- column 13 bit 4
 
-void WRFMTclearColumn13Bit4(wrfmt& format) { format.setFieldFlagBit(WRfldFlags2, 4, false); }
+void WRFMTclearColumn13Bit4(wrfmt& format) { WRFMTsetFieldFlagBit(format, WRfldFlags2, 4, false); }
 
 bool WRFMTcolumn13Bit4Clear(wrfmt& format) { return !(uint32_t(format.fieldLong(WRfldFlags2)) & (1u << 4)); }
 
 void WRFMTsetColumn13Bit4(wrfmt& format)
 {
-    format.setFieldFlagBit(WRfldFlags2, 4, true);
+    WRFMTsetFieldFlagBit(format, WRfldFlags2, 4, true);
     if (format.fieldKind() != 0)
-        format.setFieldFlagBit(WRfldFlags, 1, false);
+        WRFMTsetFieldFlagBit(format, WRfldFlags, 1, false);
     if (format.fieldKind() == WRkindTable) {
-        std::string text = format.getFieldTextData();
-        format.setFieldTextData(text);
+        std::string text = WRFMTgetFieldTextData(format);
+        WRFMTsetFieldTextData(format, text);
     }
 }
 
@@ -103,13 +103,13 @@ void WRFMTnextSectionKind(wrfmt& format)
     for (int i = 1; i <= count; ++i) {
         if (i == self)
             continue;
-        format.setCurrentField(i);
+        WRFMTsetCurrentField(format, i);
         if (format.fieldLong(WRfldTop) >= top)
             break;
         if (format.fieldKind() == WRkindDivider && format.fieldLong(WRfldSection) != ignoredSection)
             n = format.fieldLong(WRfldSection);
     }
-    format.setCurrentField(self);
+    WRFMTsetCurrentField(format, self);
     int next = n + 1;
     if (n == 0 || n == 2 || n == 3 || n == WRsectionPlain)
         next = 13;

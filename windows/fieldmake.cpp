@@ -371,8 +371,8 @@ RECREF fieldContext(wrfmt& format, fldbasic* container)
         ctx = level->levelContext;
     else if (instance)
         ctx = instance->levelContext;
-    else if (format.library())
-        ctx.setClass(format.library(), format.classNumber());
+    else
+        ctx = WRFMTcontextRecord(format);
     return ctx;
 }
 
@@ -380,7 +380,7 @@ RECREF fieldContext(wrfmt& format, fldbasic* container)
 void readDataRef(wrfmt& format, const RECREF& ctx, FVALREF& ref)
 {
     ref.reset(ctx);
-    if (crb* r = format.currentFieldRecord())
+    if (crb* r = WRFMTcurrentFieldRecord(format))
         if (fldval* stored = r->getFieldVal(WRfldDataRef, false); stored && !stored->isNull())
             FVALgetFieldRef(*stored, ref, ctx);
 }
@@ -460,8 +460,8 @@ void buildChildFields(wrfmt& format, fldbasic& container, const WRFMTbuild& buil
     int32_t count = format.firstListCount();
     int32_t place = 0;
     for (int i = 1; i <= count; ++i) {
-        format.setCurrentField(i);
-        if (i == self || format.getFieldContainer() != self)
+        WRFMTsetCurrentField(format, i);
+        if (i == self || WRFMTgetFieldContainer(format) != self)
             continue;
         WRFMTbuild inner;
         inner.container = &container;
@@ -473,7 +473,7 @@ void buildChildFields(wrfmt& format, fldbasic& container, const WRFMTbuild& buil
         fldbasic* child = nullptr;
         WRFMTmakeField(format, child, inner);
     }
-    format.setCurrentField(self);
+    WRFMTsetCurrentField(format, self);
 }
 
 // A group box's border kind (column 42, 1 to 19; 0 keeps the box's own) and caption calculation (its text); the fields
@@ -521,7 +521,7 @@ flded* makeEntry(int kind, wrfmt& format, FLDCREATE& record, fldbasic* container
         if (uint32_t(format.fieldLong(b.word)) & b.bit)
             f->options |= b.option;
     f->autoTab = std::max<int32_t>(0, format.fieldLong(entryAutoTabColumn));
-    fldval* held = format.currentFieldRecord() ? format.currentFieldRecord()->getFieldVal(entryPasswordColumn, false)
+    fldval* held = WRFMTcurrentFieldRecord(format) ? WRFMTcurrentFieldRecord(format)->getFieldVal(entryPasswordColumn, false)
                                                : nullptr;
     crb* row = held && held->type() == fftCrb ? held->getCrb(false) : nullptr;
     if (row) {
@@ -537,7 +537,7 @@ flded* makeEntry(int kind, wrfmt& format, FLDCREATE& record, fldbasic* container
     // A calculated field's text is its calculation (stored as one): the field shows its value, or
     // checks what is typed against it.
     if (f->has(EDoCalculated))
-        f->calculation = format.getFieldTextData();
+        f->calculation = WRFMTgetFieldTextData(format);
     return f;
 }
 
@@ -610,14 +610,14 @@ void storeFieldText(wrfmt& format, const std::string& source)
 {
     str255 text(int(source.size()), source.data(), STRtagOs);
     text.convertCharset(STRtagInternal);
-    if (!format.setFieldText(text.chars(), text.length()))
-        format.setFieldTextData({});
+    if (!WRFMTsetFieldText(format, text.chars(), text.length()))
+        WRFMTsetFieldTextData(format, {});
 }
 
 // A column of the row in column 3 of the current field record, the row made when missing.
 fldval* kindRowColumn(wrfmt& format, int column)
 {
-    crb* record = format.fieldRecordAt(true);
+    crb* record = WRFMTfieldRecordAt(format, true);
     fldval* held = record ? record->getFieldVal(dropListRowColumn, true) : nullptr;
     if (!held)
         return nullptr;
@@ -638,7 +638,7 @@ flddlistbound* makeDropList(wrfmt& format, FLDCREATE& record, fldbasic* containe
     readDataRef(format, d->context, ref);
     d->setDataRef(ref);
     d->setCalculation(fieldTextOf(format));
-    fldval* held = format.currentFieldRecord() ? format.currentFieldRecord()->getFieldVal(dropListRowColumn, false) : nullptr;
+    fldval* held = WRFMTcurrentFieldRecord(format) ? WRFMTcurrentFieldRecord(format)->getFieldVal(dropListRowColumn, false) : nullptr;
     crb* row = held && held->type() == fftCrb ? held->getCrb(false) : nullptr;
     fldval* fixed = row ? row->getFieldVal(1, false) : nullptr;
     if (fixed && !fixed->isNull()) {
@@ -655,7 +655,7 @@ flddlistbound* makeDropList(wrfmt& format, FLDCREATE& record, fldbasic* containe
 void storeDropList(wrfmt& format, flddlistbound& d)
 {
     format.setFieldLong(WRfldLines, d.linesShown);
-    format.setFieldFlagBit(WRfldFlags2, dropListStyledBit, d.styled);
+    WRFMTsetFieldFlagBit(format, WRfldFlags2, dropListStyledBit, d.styled);
     storeDataName(format, d.dataRef);
     storeFieldText(format, d.calc.source);
     if (fldval* fixed = kindRowColumn(format, 1)) {
@@ -682,7 +682,7 @@ fldcombobound* makeCombo(wrfmt& format, FLDCREATE& record, fldbasic* container)
     c->entry->autoTab = std::max<int32_t>(0, format.fieldLong(entryAutoTabColumn));
     readDataRef(format, c->context, c->entry->dataRef);
     c->setCalculation(fieldTextOf(format));
-    fldval* held = format.currentFieldRecord() ? format.currentFieldRecord()->getFieldVal(dropListRowColumn, false) : nullptr;
+    fldval* held = WRFMTcurrentFieldRecord(format) ? WRFMTcurrentFieldRecord(format)->getFieldVal(dropListRowColumn, false) : nullptr;
     crb* row = held && held->type() == fftCrb ? held->getCrb(false) : nullptr;
     FVALREF listRef;
     listRef.reset(c->context);
@@ -709,7 +709,7 @@ void storeCombo(wrfmt& format, fldcombobound& c)
         if (b.word == WRfldFlags && (b.bit & comboEntryBits))
             format.setFieldLong(WRfldFlags, int32_t((uint32_t(format.fieldLong(WRfldFlags)) & ~b.bit) |
                                                     (c.entry->has(b.option) ? b.bit : 0u)));
-    format.setFieldFlagBit(WRfldFlags2, comboNoEditMenuBit, c.entry->has(EDoNoEditMenu));
+    WRFMTsetFieldFlagBit(format, WRfldFlags2, comboNoEditMenuBit, c.entry->has(EDoNoEditMenu));
     if (fldval* name = kindRowColumn(format, 1); name && (c.listRef.isNull() || !FVALsetFieldRef(*name, c.listRef)))
         name->setEmptyChar(0);
     if (fldval* fixed = kindRowColumn(format, 2)) {
@@ -794,7 +794,7 @@ fldplist* makePopupList(wrfmt& format, FLDCREATE& record, fldbasic* container)
 // by name it would need the class's variables, which a window copied into another class lacks).
 void storeDataName(wrfmt& format, const FVALREF& ref)
 {
-    crb* record = format.fieldRecordAt(true);
+    crb* record = WRFMTfieldRecordAt(format, true);
     fldval* stored = record ? record->getFieldVal(WRfldDataRef, true) : nullptr;
     if (!stored)
         return;
@@ -806,12 +806,12 @@ void storeDataName(wrfmt& format, const FVALREF& ref)
 // replaces the text the field was made with, as the calculation may have been set since).
 void storePopupList(wrfmt& format, fldplist& p)
 {
-    format.setFieldFlagBit(WRfldFlags, multipleSelectionBit18, p.multiple);
+    WRFMTsetFieldFlagBit(format, WRfldFlags, multipleSelectionBit18, p.multiple);
     storeDataName(format, p.dataRef);
     str255 source(int(p.calc.source.size()), p.calc.source.data(), STRtagOs);
     source.convertCharset(STRtagInternal);
-    if (!format.setFieldText(source.chars(), source.length()))
-        format.setFieldTextData({});
+    if (!WRFMTsetFieldText(format, source.chars(), source.length()))
+        WRFMTsetFieldTextData(format, {});
 }
 
 // A row of integer columns made the value of a column of the current field's record; null when
@@ -819,7 +819,7 @@ void storePopupList(wrfmt& format, fldplist& p)
 crb* newIntegerRow(wrfmt& format, int column, int columns)
 {
     int error = 0;
-    crb* holder = format.fieldRecordAt(true);
+    crb* holder = WRFMTfieldRecordAt(format, true);
     fldval* held = holder ? holder->getFieldVal(column, true) : nullptr;
     recdef* d = held ? RECDEFinit(error) : nullptr;
     if (!d)
@@ -858,7 +858,7 @@ fldpicture* makePicture(wrfmt& format, FLDCREATE& record, fldbasic* container)
         text.convertCharset(STRtagOs);
         p->calc.set(p->context, std::string(text.cstring(STRtagOs), size_t(text.length())));
     }
-    fldval* held = format.currentFieldRecord() ? format.currentFieldRecord()->getFieldVal(3, false) : nullptr;
+    fldval* held = WRFMTcurrentFieldRecord(format) ? WRFMTcurrentFieldRecord(format)->getFieldVal(3, false) : nullptr;
     if (crb* row = held && held->type() == fftCrb ? held->getCrb(false) : nullptr)
         p->alignment = int16_t(row->getLong(1));
     return p;
@@ -878,8 +878,8 @@ void storePicture(wrfmt& format, fldpicture& p)
     storeDataName(format, p.dataRef);
     str255 source(int(p.calc.source.size()), p.calc.source.data(), STRtagOs);
     source.convertCharset(STRtagInternal);
-    if (!p.calculated || !format.setFieldText(source.chars(), source.length()))
-        format.setFieldTextData({});
+    if (!p.calculated || !WRFMTsetFieldText(format, source.chars(), source.length()))
+        WRFMTsetFieldTextData(format, {});
     if (crb* row = newIntegerRow(format, 3, 1))
         row->setLong(1, p.alignment);
 }
@@ -891,12 +891,12 @@ void storeButton(wrfmt& format, fldpush& b)
     format.setFieldLong(buttonIconColumn, b.iconId);
     format.setFieldLong(buttonStyleColumn, b.colourFlag ? 2 : b.style);
     constexpr int noGreyBit = 19, needsEntryBit = 11, idleBit = 10, enteringBit = 9;
-    format.setFieldFlagBit(WRfldFlags, noGreyBit, !(b.pushFlags & PUSHgreyWhenDisabled));
+    WRFMTsetFieldFlagBit(format, WRfldFlags, noGreyBit, !(b.pushFlags & PUSHgreyWhenDisabled));
     if (auto* w = dynamic_cast<fldwinpush*>(&b)) {
         format.setFieldLong(buttonModeColumn, w->mode);
-        format.setFieldFlagBit(WRfldFlags, needsEntryBit, (w->entryFlags & PUSHneedsEntryFlag) != 0);
-        format.setFieldFlagBit(WRfldFlags, idleBit, (w->entryFlags & PUSHactiveWhenIdle) != 0);
-        format.setFieldFlagBit(WRfldFlags, enteringBit, (w->entryFlags & PUSHactiveWhenEntering) != 0);
+        WRFMTsetFieldFlagBit(format, WRfldFlags, needsEntryBit, (w->entryFlags & PUSHneedsEntryFlag) != 0);
+        WRFMTsetFieldFlagBit(format, WRfldFlags, idleBit, (w->entryFlags & PUSHactiveWhenIdle) != 0);
+        WRFMTsetFieldFlagBit(format, WRfldFlags, enteringBit, (w->entryFlags & PUSHactiveWhenEntering) != 0);
     }
     if (auto* r = dynamic_cast<fldwinradio*>(&b)) {
         storeDataName(format, r->dataRef);
@@ -904,7 +904,7 @@ void storeButton(wrfmt& format, fldpush& b)
     if (FLDtextCalc* calc = PUSHtextCalcOf(&b); calc && !calc->empty()) {
         str255 source(int(calc->source.size()), calc->source.data(), STRtagOs);
         source.convertCharset(STRtagInternal);
-        format.setFieldText(source.chars(), source.length());
+        WRFMTsetFieldText(format, source.chars(), source.length());
     }
 }
 
@@ -919,8 +919,8 @@ void storeBackground(wrfmt& format, fldbobjfield& b)
         if (column == BOBJcolContent && b.object.isText()) {
             str255 text(int(bytes.size()), bytes.data(), STRtagOs);  // shown text, as makeBackground read it
             text.convertCharset(STRtagInternal);
-            if (!format.setFieldText(text.chars(), text.length()))
-                format.setFieldTextData({});
+            if (!WRFMTsetFieldText(format, text.chars(), text.length()))
+                WRFMTsetFieldTextData(format, {});
         } else {
             format.setFieldColumnBytes(column, bytes);
         }
@@ -929,7 +929,7 @@ void storeBackground(wrfmt& format, fldbobjfield& b)
     if (b.kind == FLDkindFieldObject) {
         format.setFieldLong(BOBJcolKind, BOBJfieldObjectType);
         format.setFieldLong(BOBJcolObjectKind, b.object.kind);
-        format.setFieldFlagBit(WRfldFlags, WRflagBitHidden, (b.settingFlags & FLDtOwnHidden) != 0);
+        WRFMTsetFieldFlagBit(format, WRfldFlags, WRflagBitHidden, (b.settingFlags & FLDtOwnHidden) != 0);
     }
 }
 
@@ -938,7 +938,7 @@ int storeObject(fldbobj& o, wrfmt& format, int32_t container)
     // The record holds the object's own values; its style is named beside them.
     const bool styled = STYLErestoreObject(o, false);
     const qrect r = o.rect;
-    if (format.addField(o.kind, true, r.top, r.left, r.bottom - r.top + 1, r.right - r.left + 1, container) != 0) {
+    if (WRFMTaddField(format, o.kind, true, r.top, r.left, r.bottom - r.top + 1, r.right - r.left + 1, container) != 0) {
         if (styled)
             STYLEapplyObject(o, false);
         return 0;
@@ -951,8 +951,8 @@ int storeObject(fldbobj& o, wrfmt& format, int32_t container)
         if (column == BOBJcolContent && o.isText()) {
             str255 text(int(bytes.size()), bytes.data(), STRtagOs);  // shown text, as readObject read it
             text.convertCharset(STRtagInternal);
-            if (!format.setFieldText(text.chars(), text.length()))
-                format.setFieldTextData({});
+            if (!WRFMTsetFieldText(format, text.chars(), text.length()))
+                WRFMTsetFieldTextData(format, {});
         } else {
             format.setFieldColumnBytes(column, bytes);
         }
@@ -982,12 +982,12 @@ void storeBoxContents(fldbasic& box, BOBJarray* objects, wrfmt& format, int line
             continue;
         const int child = WRFMTstoreField(c, format, line);
         if (child && (offset.x || offset.y)) {
-            format.setCurrentField(child);
+            WRFMTsetCurrentField(format, child);
             format.setFieldLong(WRfldLeft, format.fieldLong(WRfldLeft) + offset.x);
             format.setFieldLong(WRfldTop, format.fieldLong(WRfldTop) + offset.y);
         }
     }
-    format.setCurrentField(line);
+    WRFMTsetCurrentField(format, line);
 }
 
 // A tab strip written back: the row of column 3 (colours, flags, margin, overlap, current tab);
@@ -1013,8 +1013,8 @@ void storeTabStrip(wrfmt& format, fldtabstrip& t)
     const std::string names = t.tabsText();
     str255 text(int(names.size()), names.data(), STRtagOs);
     text.convertCharset(STRtagInternal);
-    if (!format.setFieldText(text.chars(), text.length()))
-        format.setFieldTextData({});
+    if (!WRFMTsetFieldText(format, text.chars(), text.length()))
+        WRFMTsetFieldTextData(format, {});
 }
 
 // A tab strip: its names are its text (split into tabs when its window is made).
@@ -1038,7 +1038,7 @@ fldtabstrip* makeTabStrip(wrfmt& format, FLDCREATE& record, fldbasic* container)
 // margin, the overlap and the current tab. Read once the field's defaults are set, which it overrides.
 void readTabStripRow(wrfmt& format, fldtabstrip& t)
 {
-    fldval* held = format.currentFieldRecord() ? format.currentFieldRecord()->getFieldVal(3, false) : nullptr;
+    fldval* held = WRFMTcurrentFieldRecord(format) ? WRFMTcurrentFieldRecord(format)->getFieldVal(3, false) : nullptr;
     crb* row = held && held->type() == fftCrb ? held->getCrb(false) : nullptr;
     if (!row)
         return;
@@ -1178,7 +1178,7 @@ bool WRFMTmakeField(wrfmt& format, fldbasic*& out, WRFMTbuild& build)
     int current = format.currentField();
     if (!current || !build.container)
         return false;
-    if (format.getFieldContainer() != build.containerNumber)
+    if (WRFMTgetFieldContainer(format) != build.containerNumber)
         return false;
     int kind = format.fieldKind();
     bool secondList = false;
@@ -1190,7 +1190,7 @@ bool WRFMTmakeField(wrfmt& format, fldbasic*& out, WRFMTbuild& build)
     }
     constructionCount counting;
     madeFromScope from(build);
-    build.ident = format.currentFieldIdent();
+    build.ident = WRFMTcurrentFieldIdent(format);
     build.error = placementError(kind, build.container);
 
     FLDCREATE record;
@@ -1252,7 +1252,7 @@ bool WRFMTmakeField(wrfmt& format, fldbasic*& out, WRFMTbuild& build)
         }
     }
     str255 name;
-    format.currentFieldName(name);
+    WRFMTcurrentFieldName(format, name);
     FLDsetName(build.container, made, std::string(name.cstring(STRtagInternal), size_t(name.length())));
     if (auto* box = dynamic_cast<fldgbox*>(made); box && !build.error)
         finishGroupBox(format, *box, build, current);
@@ -1316,15 +1316,15 @@ int WRFMTstoreField(fldbasic* f, wrfmt& format, int32_t container)
         kind = WRkindEntry;
     qrect r;
     FLDgetRectInParent(f, r);
-    if (format.addField(kind, true, r.top, r.left, r.bottom - r.top + 1, r.right - r.left + 1, container) != 0)
+    if (WRFMTaddField(format, kind, true, r.top, r.left, r.bottom - r.top + 1, r.right - r.left + 1, container) != 0)
         return 0;
     int line = format.currentField();
     // The record holds the field's own values; the style is named beside them.
     const bool styled = STYLErestore(f, false);
     format.setFieldLong(WRfldStyleNumber, f->styleSlot.number);
-    format.setFieldFlagBit(WRfldFlags2, WRflagBitFormatVersion, true);
-    format.setFieldFlagBit(WRfldFlags, WRflagBitHidden, (f->settingFlags & FLDtOwnHidden) != 0);
-    format.setFieldFlagBit(WRfldFlags, WRflagBitDisabled, (f->settingFlags & FLDtOwnDisabled) != 0);
+    WRFMTsetFieldFlagBit(format, WRfldFlags2, WRflagBitFormatVersion, true);
+    WRFMTsetFieldFlagBit(format, WRfldFlags, WRflagBitHidden, (f->settingFlags & FLDtOwnHidden) != 0);
+    WRFMTsetFieldFlagBit(format, WRfldFlags, WRflagBitDisabled, (f->settingFlags & FLDtOwnDisabled) != 0);
     format.setFieldLong(WRfldBackColour, int32_t(f->background));
     format.setFieldLong(WRfldTextColour, int32_t(f->foreground));
     format.setFieldLong(WRfldPattern, f->pattern);
@@ -1338,7 +1338,7 @@ int WRFMTstoreField(fldbasic* f, wrfmt& format, int32_t container)
     str255 text;
     if (FLDgetText(f, text) && !text.isEmpty()) {
         text.convertCharset(STRtagInternal);
-        format.setFieldText(text.chars(), text.length());
+        WRFMTsetFieldText(format, text.chars(), text.length());
     }
     if (FLDasScrollBox(f)) {
         uint32_t style = FLDgetHwnd(f) ? WNDgetWindowLong(FLDgetHwnd(f), -16) : 0;

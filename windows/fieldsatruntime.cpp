@@ -306,7 +306,7 @@ fldbasic* createField(fldwininst& w, const SUBWINplace& place, fldbasic* at, wrf
     fldbasic& holder = holderOf(w, place);
     int32_t order = 0, ident = 0;
     w.numberNewObject(true, true, order, ident);
-    format.setCurrentFieldIdent(ident);
+    WRFMTsetCurrentFieldIdent(format, ident);
     // A field with no methods of its own still takes a line of its own, which runs nothing.
     const int32_t line = methodWord ? 0 : INSTaddDynamicMethod(w.liveInstance(), 0);
     if (!methodWord && !line) {
@@ -318,7 +318,7 @@ fldbasic* createField(fldwininst& w, const SUBWINplace& place, fldbasic* at, wrf
         makeRoomAt(holder, number);
     WRFMTbuild build;
     build.container = &holder;
-    build.containerNumber = format.getFieldContainer();
+    build.containerNumber = WRFMTgetFieldContainer(format);
     build.classWord = methodWord ? methodWord : line;
     build.number = number;
     if (from) {
@@ -368,7 +368,7 @@ fldbasic* SUBWINaddFieldOfKind(fldwininst& w, fldbasic* at, const SUBWINnewField
     std::unique_ptr<wrfmt> format = workingCopy(w, error);
     if (!format)
         return nullptr;
-    error = format->addField(spec.kind, true, spec.top, spec.left, spec.height, spec.width,
+    error = WRFMTaddField(*format, spec.kind, true, spec.top, spec.left, spec.height, spec.width,
                              containerValueOf(w, place));
     if (error)
         return nullptr;
@@ -378,8 +378,8 @@ fldbasic* SUBWINaddFieldOfKind(fldwininst& w, fldbasic* at, const SUBWINnewField
         format->setFieldColumnBytes(WRfldComponentLibrary, spec.componentLibrary.substr(0, componentNameLength));
         format->setFieldColumnBytes(WRfldComponentName, spec.componentName.substr(0, componentNameLength));
     }
-    format->setFieldFlagBit(WRfldFlags, WRflagBitHidden, spec.hidden);
-    format->setFieldFlagBit(WRfldFlags, WRflagBitDisabled, spec.disabled);
+    WRFMTsetFieldFlagBit(*format, WRfldFlags, WRflagBitHidden, spec.hidden);
+    WRFMTsetFieldFlagBit(*format, WRfldFlags, WRflagBitDisabled, spec.disabled);
     return createField(w, place, at, *format, error);
 }
 
@@ -395,7 +395,7 @@ fldbasic* SUBWINaddFieldCopy(fldwininst& w, fldbasic* at, fldbasic* source, int&
     const int line = WRFMTstoreField(source, *format, containerValueOf(w, place));
     if (!line)
         return nullptr;
-    format->setCurrentField(line);
+    WRFMTsetCurrentField(*format, line);
     // The copy runs the methods its source runs, whichever class they are of.
     CLASSREF from;
     int sourceLine = 0;
@@ -414,14 +414,14 @@ fldbasic* SUBWINaddFieldFromClass(fldwininst& w, fldbasic* at, const CLASSREF& c
     std::unique_ptr<wrfmt> format = workingCopy(cls, error);
     if (!format)
         return nullptr;
-    if (field > format->fieldCount())
+    if (field > WRFMTfieldCount(*format))
         return nullptr;
-    format->setCurrentField(field);
+    WRFMTsetCurrentField(*format, field);
     // The class's field must still be the one the item was taken for.
-    if (format->currentField() != field || (ident && format->currentFieldIdent() != ident))
+    if (format->currentField() != field || (ident && WRFMTcurrentFieldIdent(*format) != ident))
         return nullptr;
     const int32_t container = containerValueOf(w, place);
-    format->setFieldContainer(container & 0xFFFF, int(uint32_t(container) >> 16));
+    WRFMTsetFieldContainer(*format, container & 0xFFFF, int(uint32_t(container) >> 16));
     // The working copy does not know its class: the field reads its names in that class's level.
     return createField(w, place, at, *format, error, methodWordFor(w, cls, field), &cls);
 }

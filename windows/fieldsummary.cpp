@@ -166,7 +166,7 @@ void upgradeAutoHeight(wrfmt& f)
     if (f.fieldLong(WRfldJustify) != 3)
         return;
     f.setFieldLong(WRfldJustify, 0);
-    f.setFieldFlagBit(WRfldFlags2, 27, true);
+    WRFMTsetFieldFlagBit(f, WRfldFlags2, 27, true);
 }
 
 std::string nameText(wrfmt& f, fldval* stored)
@@ -218,7 +218,7 @@ void WRFMTgetFieldSummary(wrfmt& f, WRFMTfieldSummary& s, bool withApplicable)
 {
     WRFMTfieldSummary empty;
     WRFMTcopyFieldSummary(s, empty);
-    crb* record = f.currentField() ? f.currentFieldRecord() : nullptr;
+    crb* record = f.currentField() ? WRFMTcurrentFieldRecord(f) : nullptr;
     if (!record)
         return;
     const bool report = f.isReport();
@@ -307,7 +307,7 @@ struct applyState {
 
 void emptyText(applyState& a)
 {
-    a.f.setFieldTextData(std::string());
+    WRFMTsetFieldTextData(a.f, std::string());
     a.redraw = a.rebuild = true;
 }
 
@@ -331,7 +331,7 @@ void applyKind(applyState& a)
 
 void applyPlace(applyState& a, bool forChange)
 {
-    crb* record = a.f.fieldRecordAt(true);
+    crb* record = WRFMTfieldRecordAt(a.f, true);
     if (a.s.kind != WRkindDivider && record) {
         fldval* stored = record->getFieldVal(WRfldDataRef, false);
         if (nameText(a.f, stored) != nameText(a.f, &a.s.dataRef)) {
@@ -440,7 +440,7 @@ void applyWindow(applyState& a)
 void WRFMTapplyFieldSummary(wrfmt& f, WRFMTfieldSummary& s, bool forChange, bool& changed, bool& redraw, bool& rebuild)
 {
     changed = redraw = rebuild = false;
-    if (!f.currentField() || !f.fieldRecordAt(true))
+    if (!f.currentField() || !WRFMTfieldRecordAt(f, true))
         return;
     applyState a{f, s, changed, redraw, rebuild};
     applyKind(a);
@@ -579,7 +579,7 @@ std::string describe(wrfmt& f, int aspect)
         if (kind >= 1 && kind <= 3)
             return describe(f, WRdescText);
         str255 name;
-        f.currentFieldName(name);
+        WRFMTcurrentFieldName(f, name);
         name.convertCharset(STRtagInternal);
         if (name.length())
             return std::string(reinterpret_cast<const char*>(name.chars()), size_t(name.length()));

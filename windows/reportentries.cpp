@@ -71,7 +71,7 @@ bool WRFMTreportEntries(const CLASSREF& cls, std::vector<NOTreportEntry>& entrie
     if (error || !format.isReport() || !format.hasRecord())
         return false;
     WRFMTreportProps props;
-    format.getReportProperties(props);
+    WRFMTgetReportProperties(format, props);
     if (!write) {
         entries.assign(entryCount, NOTreportEntry{});
         for (int n = 1; n <= entryCount; ++n)
@@ -83,6 +83,6 @@ bool WRFMTreportEntries(const CLASSREF& cls, std::vector<NOTreportEntry>& entrie
     for (int n = 1; n <= entryCount; ++n)
         if (!storedEntry(format, entries[size_t(n - 1)], props.entries[n]))
             return false;
-    format.setReportProperties(props);
+    WRFMTsetReportProperties(format, props);
     return format.saveClass(true) == 0;
 }

@@ -34,7 +34,7 @@ struct levelBuilder {
             }
             if (i > count)
                 break;
-            format.setCurrentField(i);
+            WRFMTsetCurrentField(format, i);
             make(format, depth, i, depth == 0 ? 0 : (int32_t(depth) << 16) + i);
         }
         built += count;

@@ -574,12 +574,12 @@ int SUBWINcreateFromFormat(wrfmt& format, FLDCREATE& record, const WRFMTbuild& b
     }
     SUBWINsetClassCalculation(f, ctx, classKind, reinterpret_cast<const uint8_t*>(classCalc.data()),
                               int32_t(classCalc.size()));
-    std::string parameters = format.getFieldTextData();
+    std::string parameters = WRFMTgetFieldTextData(format);
     SUBWINsetParameterCalculation(f, ctx, SUBWINparameterList, reinterpret_cast<const uint8_t*>(parameters.data()),
                                   int32_t(parameters.size()));
     WRFMTreadDataRef(format, ctx, f->dataValue);
     str255 name;
-    format.currentFieldName(name);
+    WRFMTcurrentFieldName(format, name);
     f->instanceName = textOf(name);
     out = f;
     return 0;

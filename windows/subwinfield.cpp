@@ -116,9 +116,9 @@ int subwin::buildContents(wrfmt& format, bool build)
         SUBWINbuildBackground(*this, format);
     // A design shows the class's own background objects as fields to select, move and edit.
     if (build && design && kind != FLDkindSubwindow)
-        for (int32_t i = 1, count = format.secondListCount(); i <= count; ++i) {
-            format.setCurrentField(WRsecondBase + i);
-            if (format.currentField() != WRsecondBase + i || format.getFieldContainer() != 0)
+        for (int32_t i = 1, count = WRFMTsecondListCount(format); i <= count; ++i) {
+            WRFMTsetCurrentField(format, WRsecondBase + i);
+            if (format.currentField() != WRsecondBase + i || WRFMTgetFieldContainer(format) != 0)
                 continue;
             WRFMTbuild b;
             b.container = this;

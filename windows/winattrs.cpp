@@ -325,11 +325,11 @@ int WINSTclassData(fldwininst& w, std::string& out)
     if (error)
         return error;
     // The copy keeps the class's settings and none of its fields: the live ones are written below.
-    for (int32_t guard = copy.fieldCount(); guard-- > 0;) {
-        copy.setCurrentField(0);
-        if (!copy.nextField())
+    for (int32_t guard = WRFMTfieldCount(copy); guard-- > 0;) {
+        WRFMTsetCurrentField(copy, 0);
+        if (!WRFMTnextField(copy))
             break;
-        copy.deleteField();
+        WRFMTdeleteField(copy);
     }
     WINSTstoreStateInClass(w, copy);
     for (fldbasic* f = w.firstChild; f; f = f->nextSibling)

@@ -72,9 +72,9 @@ void readObject(fldbobj& o, fldbasic& w, wrfmt& format)
     o.ownerSerial = FLDserialOf(&w);
     o.window = FLDgetHwnd(&w);
     o.readFromRecord(columnsOf(format));
-    o.identifier = format.currentFieldIdent();
+    o.identifier = WRFMTcurrentFieldIdent(format);
     str255 name;
-    format.currentFieldName(name);
+    WRFMTcurrentFieldName(format, name);
     o.name.assign(name.cstring(STRtagInternal), size_t(name.length()));
     if (o.isText()) {
         str255 text;
@@ -97,10 +97,10 @@ void buildLevel(fldbasic& w, BOBJarray& array, wrfmt& format, int depth, int con
     if (container == 0 && depth + 1 < maxLevels)
         if (std::unique_ptr<wrfmt> super = SUBWINsuperclassFormat(format))
             buildLevel(w, array, *super, depth + 1, 0);
-    const int32_t count = format.secondListCount();
+    const int32_t count = WRFMTsecondListCount(format);
     for (int32_t i = 1; i <= count; ++i) {
-        format.setCurrentField(WRsecondBase + i);
-        if (format.currentField() != WRsecondBase + i || format.getFieldContainer() != container)
+        WRFMTsetCurrentField(format, WRsecondBase + i);
+        if (format.currentField() != WRsecondBase + i || WRFMTgetFieldContainer(format) != container)
             continue;
         // Component objects need their component library, which a window does not host here.
         if (format.fieldKind() == BOBJkindComponent)
@@ -223,10 +223,10 @@ fldbobj* addFromParams(fldwininst& window, fldbasic& w, BOBJarray& array, int at
         wrfmt format(cls.library, cls.number, false, &error);
         if (error)
             return nullptr;
-        format.setCurrentField(member->member());
+        WRFMTsetCurrentField(format, member->member());
         // The class's object must still be the one the item was taken for.
         if (format.currentField() != member->member() ||
-            (member->ident() && format.currentFieldIdent() != member->ident()) ||
+            (member->ident() && WRFMTcurrentFieldIdent(format) != member->ident()) ||
             format.fieldKind() == BOBJkindComponent)
             return nullptr;
         fldbobj* o = newObject(window, w, array, at);
@@ -297,7 +297,7 @@ void SUBWINbuildContainerBackground(fldbasic& holder, wrfmt& format, int line)
     const int current = format.currentField();
     if (BOBJarray* array = arrayOf(&holder); array && line > 0)
         buildLevel(holder, *array, format, 0, line);
-    format.setCurrentField(current);
+    WRFMTsetCurrentField(format, current);
 }
 
 fldbasic* SUBWINnextBackgroundWindow(fldbasic& window, fldbasic* position)

@@ -106,7 +106,7 @@ constexpr int32_t lineKindCode = 70;
 
 void storeRect(wrfmt& format, int n, const qrect& r)
 {
-    format.setCurrentField(n);
+    WRFMTsetCurrentField(format, n);
     const bool line = format.fieldKind() == lineKindCode;
     const int32_t values[4] = {r.left, r.top, line ? r.right : r.right - r.left + 1,
                                line ? r.bottom : r.bottom - r.top + 1};
@@ -136,7 +136,7 @@ qrect recordRect(fldwindesign& w, fldbasic* f)
 // of the class's own).
 void storeFieldPlaces(fldwindesign& w, wrfmt& format)
 {
-    const int32_t count = format.fieldCount();
+    const int32_t count = WRFMTfieldCount(format);
     for (fldbasic* f = nullptr; FLDnextInTree(&w, f, true, false);) {
         const int32_t n = int32_t(f->classWord & 0xFFFF);
         if (!f->isClassField() || f->classLevel() != 0 || n <= 0 || n > count + WRsecondBase)
@@ -152,11 +152,11 @@ void storeFieldPlaces(fldwindesign& w, wrfmt& format)
         else
             FLDgetRectInParent(f, r);
         storeRect(format, n, r);
-        format.setCurrentField(n);
+        WRFMTsetCurrentField(format, n);
         if (format.fieldLong(WRfldGroup) != f->groupId)
             format.setFieldLong(WRfldGroup, f->groupId);
         const int32_t container = inWindow ? 0 : int32_t(parent->classWord & 0xFFFF);
-        format.setCurrentField(n);
+        WRFMTsetCurrentField(format, n);
         const int32_t value = format.fieldLong(WRfldContainer);
         if ((value & 0xFFFF) != container)
             format.setFieldLong(WRfldContainer, container ? int32_t((uint32_t(value) & 0xFFFF0000u) | uint32_t(container)) : 0);
@@ -473,7 +473,7 @@ fldbasic* WINSTcreateDesignField(fldwindesign& w, int32_t n)
     auto format = formatOf(w.cls, error);
     if (!format || n <= 0)
         return nullptr;
-    format->setCurrentField(n);
+    WRFMTsetCurrentField(*format, n);
     if (format->currentField() != n)
         return nullptr;
     WRFMTbuild build;

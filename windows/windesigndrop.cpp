@@ -63,13 +63,13 @@ int FLDMODcopyFieldRecord(bool background, wrfmt& source, wrfmt& target, bool cl
     const int32_t from = number;
     if ((from >= WRsecondBase) != background || !source.fieldExists(from))
         return WRerrNotAllowed;
-    source.setCurrentField(from);
+    WRFMTsetCurrentField(source, from);
     const int kind = source.fieldKind();
     // The target row: appended, or inserted before the row of that number.
     const int32_t at = number;
-    target.setCurrentField(at >= 1 && target.fieldExists(at) ? at : 0);
+    WRFMTsetCurrentField(target, at >= 1 && target.fieldExists(at) ? at : 0);
     const bool append = target.currentField() == 0;
-    if (int e = target.addField(kind, append, 0, 0, 0, 0, 0))
+    if (int e = WRFMTaddField(target, kind, append, 0, 0, 0, 0, 0))
         return e;
     const int32_t to = target.currentField();
     qlist* targetList = nullptr;
@@ -79,7 +79,7 @@ int FLDMODcopyFieldRecord(bool background, wrfmt& source, wrfmt& target, bool cl
         targetList->copyRow(toRow, *sourceList, fromRow) != 0)
         return WRerrNoMemory;
     target.markSlotChanged(background ? WRslotSecondList : WRslotFirstList);
-    target.setCurrentField(to);
+    WRFMTsetCurrentField(target, to);
     if (clear && (target.fieldLong(WRfldFloating) & placeBits))
         target.setFieldLong(WRfldFloating, 0);
     number = to;
@@ -92,12 +92,12 @@ int32_t FLDMODimportField(bool background, wrfmt& target, const crb& record, int
     const int kind = from.getLong(2);
     if ((kind >= WRkindFirstSecond) != background)
         return 0;
-    target.setCurrentField(number >= 1 && target.fieldExists(number) ? number : 0);
+    WRFMTsetCurrentField(target, number >= 1 && target.fieldExists(number) ? number : 0);
     // addField hands out the next ident, above 1000.
-    if (target.addField(kind, target.currentField() == 0, 0, 0, 0, 0, 0) != 0)
+    if (WRFMTaddField(target, kind, target.currentField() == 0, 0, 0, 0, 0, 0) != 0)
         return 0;
     const int32_t to = target.currentField();
-    crb* into = target.fieldRecordAt(true);
+    crb* into = WRFMTfieldRecordAt(target, true);
     for (int c = 1; into && c <= WRfldResolution; ++c) {
         fldval* v = from.getFieldVal(c, false);
         if (v && !v->isEmpty()) {
@@ -114,7 +114,7 @@ void FLDMODrenumberGroups(wrfmt& target, const std::vector<int32_t>& numbers)
     std::map<int32_t, int32_t> given;  // the pasted id -> the id it becomes
     int32_t counter = target.mainLong(WRmainGroupCounter);
     for (int32_t n : numbers) {
-        target.setCurrentField(n);
+        WRFMTsetCurrentField(target, n);
         const int32_t id = target.fieldLong(WRfldGroup);
         if (!id || target.currentField() != n)
             continue;

@@ -87,7 +87,7 @@ std::vector<int32_t> allNumbers(wrfmt& format)
     std::vector<int32_t> out;
     for (int32_t n = 1; n <= format.firstListCount(); ++n)
         out.push_back(n);
-    for (int32_t n = 1; n <= format.secondListCount(); ++n)
+    for (int32_t n = 1; n <= WRFMTsecondListCount(format); ++n)
         out.push_back(WRsecondBase + n);
     return out;
 }
@@ -104,7 +104,7 @@ qrect storedRect(wrfmt& format)
 
 void moveRecord(wrfmt& format, int32_t n, qpoint by)
 {
-    format.setCurrentField(n);
+    WRFMTsetCurrentField(format, n);
     if (!by.x && !by.y)
         return;
     format.setFieldLong(WRfldLeft, format.fieldLong(WRfldLeft) + by.x);
@@ -128,7 +128,7 @@ std::set<int32_t> copiedNumbers(fldwindesign& w, wrfmt& format)
     for (bool grew = true; grew;) {
         grew = false;
         for (int32_t n = 1; n <= format.firstListCount(); ++n) {
-            format.setCurrentField(n);
+            WRFMTsetCurrentField(format, n);
             const int32_t c = containerOf(format.fieldLong(WRfldContainer));
             if (c && picked.count(c) && !picked.count(n))
                 grew = picked.insert(n).second;
@@ -176,10 +176,10 @@ void makeNameUnique(wrfmt& format, int32_t n)
 // field number, 0 on failure.
 int32_t appendRow(wrfmt& format, wrfmt& copy, int32_t from)
 {
-    copy.setCurrentField(from);
+    WRFMTsetCurrentField(copy, from);
     const int kind = copy.fieldKind();
-    format.setCurrentField(0);
-    if (format.addField(kind, true, 0, 0, 0, 0, 0) != 0)
+    WRFMTsetCurrentField(format, 0);
+    if (WRFMTaddField(format, kind, true, 0, 0, 0, 0, 0) != 0)
         return 0;
     const int32_t to = format.currentField();
     const int32_t ident = format.getLineLong(to);
@@ -194,7 +194,7 @@ int32_t appendRow(wrfmt& format, wrfmt& copy, int32_t from)
     format.markSlotChanged(to >= WRsecondBase ? WRslotSecondList : WRslotFirstList);
     // The row keeps everything of the copied field but its identity.
     format.setLineLong(to, ident);
-    format.setCurrentField(to);
+    WRFMTsetCurrentField(format, to);
     return to;
 }
 
@@ -210,7 +210,7 @@ void rebuildAndSelect(fldwindesign& w, const std::vector<int32_t>& idents)
         return;
     bool first = true;
     for (int32_t ident : idents) {
-        if (!format->selectFieldByNumberOrIdent(ident))
+        if (!WRFMTselectFieldByNumberOrIdent(*format, ident))
             continue;
         fldbasic* f = WINSTfieldOfRecord(w, format->currentField());
         if (!f)
@@ -242,7 +242,7 @@ bool WINSTcopyBounds(WINScopyRecord& copy, qrect& out)
     wrfmt& f = *copy.format;
     bool any = false;
     for (int32_t n : allNumbers(f)) {
-        f.setCurrentField(n);
+        WRFMTsetCurrentField(f, n);
         if (containerOf(f.fieldLong(WRfldContainer)))
             continue;
         qrect r = storedRect(f);
@@ -277,8 +277,8 @@ bool WINSTcopyFields(fldwindesign& w, WINScopyRecord& out, bool write)
     std::vector<int32_t> numbers = allNumbers(*copy);
     for (auto it = numbers.rbegin(); it != numbers.rend(); ++it)
         if (*it >= WRsecondBase || !picked.count(*it)) {
-            copy->setCurrentField(*it);
-            copy->deleteField();
+            WRFMTsetCurrentField(*copy, *it);
+            WRFMTdeleteField(*copy);
         }
     WINScopyRecord made;
     made.library = w.cls.library;
@@ -287,7 +287,7 @@ bool WINSTcopyFields(fldwindesign& w, WINScopyRecord& out, bool write)
     qrect bounds;
     if (WINSTcopyBounds(made, bounds))
         for (int32_t n : allNumbers(*made.format)) {
-            made.format->setCurrentField(n);
+            WRFMTsetCurrentField(*made.format, n);
             if (!containerOf(made.format->fieldLong(WRfldContainer)))
                 moveRecord(*made.format, n, qpoint{-bounds.left, -bounds.top});
         }
@@ -332,8 +332,8 @@ bool WINSTdeleteFieldRecord(fldwindesign& w, int32_t number)
     if (!format || number <= 0 || !format->fieldExists(number))
         return false;
     w.writeBack(false);
-    format->setCurrentField(number);
-    format->deleteField();
+    WRFMTsetCurrentField(*format, number);
+    WRFMTdeleteField(*format);
     format.reset();
     classChanged(w);
     rebuildAndSelect(w, {});
@@ -375,9 +375,9 @@ void WINSTdeleteSelection(fldwindesign& w)
     FLDrecordDesignChange(&w, change);
     const std::set<int32_t> picked = copiedNumbers(w, *format);
     for (auto it = picked.rbegin(); it != picked.rend(); ++it) {
-        format->setCurrentField(*it);
+        WRFMTsetCurrentField(*format, *it);
         if (format->currentField() == *it)
-            format->deleteField();
+            WRFMTdeleteField(*format);
     }
     format.reset();
     classChanged(w);
@@ -436,16 +436,16 @@ namespace {
 // A pasted top-level field that names a window component place the window has already loses it.
 void dropTakenPlace(wrfmt& format, int32_t n)
 {
-    format.setCurrentField(n);
+    WRFMTsetCurrentField(format, n);
     const int32_t place = format.fieldLong(WRfldFloating);
     if (place <= 15 || containerOf(format.fieldLong(WRfldContainer)))
         return;
     for (int32_t other : allNumbers(format)) {
         if (other == n)
             continue;
-        format.setCurrentField(other);
+        WRFMTsetCurrentField(format, other);
         if (format.fieldLong(WRfldFloating) == place && !containerOf(format.fieldLong(WRfldContainer))) {
-            format.setCurrentField(n);
+            WRFMTsetCurrentField(format, n);
             format.setFieldLong(WRfldFloating, 0);
             return;
         }
@@ -456,7 +456,7 @@ void dropTakenPlace(wrfmt& format, int32_t n)
 // is kept in pixels by the report's copy).
 void fromReportUnits(wrfmt& format, int32_t n)
 {
-    format.setCurrentField(n);
+    WRFMTsetCurrentField(format, n);
     const int32_t ppi = WRFMTscreenPpi();
     auto x = [&](int32_t v) { return int32_t((int64_t(v) * ppi + 500) / 1000); };
     format.setFieldLong(WRfldLeft, x(format.fieldLong(WRfldLeft)));
@@ -506,12 +506,12 @@ int WINSTpasteFields(fldwindesign& w, WINScopyRecord& copy, qpoint placement, in
     std::map<int32_t, int32_t> renumbered;  // copy number -> class number
     // The second list first, then the first; each field at the end of its list with a new ident.
     std::vector<int32_t> order;
-    for (int32_t n = 1; n <= from.secondListCount(); ++n)
+    for (int32_t n = 1; n <= WRFMTsecondListCount(from); ++n)
         order.push_back(WRsecondBase + n);
     for (int32_t n = 1; n <= from.firstListCount(); ++n)
         order.push_back(n);
     for (int32_t n : order) {
-        from.setCurrentField(n);
+        WRFMTsetCurrentField(from, n);
         // A report's section dividers and special fields have no place in a window.
         if (fromReport && (from.fieldKind() == WRkindDivider || from.fieldKind() == WRkindSpecial))
             continue;
@@ -523,7 +523,7 @@ int WINSTpasteFields(fldwindesign& w, WINScopyRecord& copy, qpoint placement, in
             fromReportUnits(*format, to);
     }
     for (auto [was, now] : renumbered) {
-        format->setCurrentField(now);
+        WRFMTsetCurrentField(*format, now);
         const int32_t value = format->fieldLong(WRfldContainer);
         const int32_t c = containerOf(value);
         if (c) {
@@ -659,7 +659,7 @@ int WINSTcreateFieldObjects(fldwindesign& w, int32_t container, bool select)
         return 0;
     int made = 0;
     for (int32_t n = 1; n <= format->firstListCount(); ++n) {
-        format->setCurrentField(n);
+        WRFMTsetCurrentField(*format, n);
         if (containerOf(format->fieldLong(WRfldContainer)) != container || WINSTfieldOfRecord(w, n))
             continue;
         WRFMTbuild build;
@@ -680,7 +680,7 @@ int WINSTcreateFieldObjects(fldwindesign& w, int32_t container, bool select)
         if (select)
             FLDMODsetSelection(f, true, made > 0, false, true);
         ++made;
-        format->setCurrentField(n);
+        WRFMTsetCurrentField(*format, n);
     }
     if (select && made)
         FLDMODupdateWindow(&w);
@@ -699,9 +699,9 @@ int32_t WINSTinsertFieldRecord(wrfmt& format, int kindCode, int32_t after)
         if (!format.fieldExists(before))
             before = 0;
     }
-    format.setCurrentField(before);
+    WRFMTsetCurrentField(format, before);
     const bool append = before == 0 || (second != (before >= WRsecondBase));
-    if (format.addField(kindCode, append, 0, 0, 0, 0, 0) != 0)
+    if (WRFMTaddField(format, kindCode, append, 0, 0, 0, 0, 0) != 0)
         return 0;
     return format.currentField();
 }
@@ -713,13 +713,13 @@ void setTextColumn(wrfmt& format, const char* text)
     if (!text)
         return;
     str255 s(text, STRtagInternal);
-    format.setFieldText(reinterpret_cast<const unsigned char*>(s.cstring(STRtagInternal)), s.length());
+    WRFMTsetFieldText(format, reinterpret_cast<const unsigned char*>(s.cstring(STRtagInternal)), s.length());
 }
 
 // The record held in column 3 of the current field, made when it holds none.
 crb* settingsRecord(wrfmt& format)
 {
-    crb* holder = format.fieldRecordAt(true);
+    crb* holder = WRFMTfieldRecordAt(format, true);
     fldval* v = holder ? holder->getFieldVal(WRfldFrame, true) : nullptr;
     if (!v)
         return nullptr;
@@ -901,11 +901,11 @@ namespace {
 int32_t addCopiedField(wrfmt& format, const WINSTdropRecord& drop)
 {
     const int kind = drop.sourceKind;
-    format.setCurrentField(0);
-    if (format.addField(kind, true, 0, 0, 0, 0, 0) != 0)
+    WRFMTsetCurrentField(format, 0);
+    if (WRFMTaddField(format, kind, true, 0, 0, 0, 0, 0) != 0)
         return 0;
     const int32_t n = format.currentField();
-    crb* to = format.fieldRecordAt(true);
+    crb* to = WRFMTfieldRecordAt(format, true);
     for (int c = 1; c <= WRfldResolution && to; ++c) {
         fldval* v = drop.sourceRecord->getFieldVal(c, false);
         if (v && !v->isEmpty()) {
@@ -913,7 +913,7 @@ int32_t addCopiedField(wrfmt& format, const WINSTdropRecord& drop)
             to->markChanged(c);
         }
     }
-    format.setCurrentField(n);
+    WRFMTsetCurrentField(format, n);
     const int32_t left = format.fieldLong(WRfldLeft), top = format.fieldLong(WRfldTop);
     if (kind == lineKind) {
         const int32_t dx = drop.rect.left - left, dy = drop.rect.top - top;
@@ -957,7 +957,7 @@ int32_t WINSTaddField(fldwindesign& w, int kindCode, const WINSTdropRecord& give
         n = WINSTinsertFieldRecord(*format, kindCode, 0);
         if (!n)
             return 0;
-        format->setCurrentField(n);
+        WRFMTsetCurrentField(*format, n);
         if (kindCode == WRkindComponent && !drop.componentName.empty()) {
             format->setFieldColumnBytes(WRfldComponentLibrary, drop.componentLibrary.substr(0, 80));
             format->setFieldColumnBytes(WRfldComponentName, drop.componentName.substr(0, 80));
@@ -1042,7 +1042,7 @@ int32_t FLDMODdropComponent(os::Point screen, int typeCode, crb* record, const s
 void WINSTshiftContainers(wrfmt& format, const std::vector<int32_t>& renumbering)
 {
     for (int32_t n : allNumbers(format)) {
-        format.setCurrentField(n);
+        WRFMTsetCurrentField(format, n);
         const int32_t value = format.fieldLong(WRfldContainer);
         const int32_t c = containerOf(value);
         if (c && c < int32_t(renumbering.size()) && renumbering[size_t(c)] != c)
@@ -1055,7 +1055,7 @@ void WINSTrenumberContainers(wrfmt& format, int32_t delta, int32_t base, int32_t
     for (int32_t n : allNumbers(format)) {
         if (n < WRsecondBase ? n < firstStart : n < secondStart)
             continue;
-        format.setCurrentField(n);
+        WRFMTsetCurrentField(format, n);
         const int32_t value = format.fieldLong(WRfldContainer);
         const int32_t c = containerOf(value);
         format.setFieldLong(WRfldContainer, c ? withContainer(value, c + delta) : base);
@@ -1065,10 +1065,10 @@ void WINSTrenumberContainers(wrfmt& format, int32_t delta, int32_t base, int32_t
 void WINSTmoveFieldNumbers(wrfmt& format, bool second, int32_t from, int32_t to, bool up)
 {
     const int32_t low = std::min(from, to), high = std::max(from, to);
-    const int32_t count = second ? format.secondListCount() : format.firstListCount();
+    const int32_t count = second ? WRFMTsecondListCount(format) : format.firstListCount();
     for (int32_t row = 1; row <= count; ++row) {
         const int32_t n = second ? WRsecondBase + row : row;
-        format.setCurrentField(n);
+        WRFMTsetCurrentField(format, n);
         const int32_t value = format.fieldLong(WRfldContainer);
         const int32_t c = containerOf(value);
         if (!c || c < low || c > high)
@@ -1116,9 +1116,9 @@ bool WINSTmoveFieldOrder(fldwindesign& w, int32_t from, int32_t to)
 
 void WINSTmoveRects(wrfmt& format, int32_t start, qpoint offset)
 {
-    const int32_t end = start >= WRsecondBase ? WRsecondBase + format.secondListCount() : format.firstListCount();
+    const int32_t end = start >= WRsecondBase ? WRsecondBase + WRFMTsecondListCount(format) : format.firstListCount();
     for (int32_t n = start; n <= end; ++n) {
-        format.setCurrentField(n);
+        WRFMTsetCurrentField(format, n);
         if (format.currentField() == n && !containerOf(format.fieldLong(WRfldContainer)))
             moveRecord(format, n, offset);
     }

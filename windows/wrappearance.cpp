@@ -269,7 +269,7 @@ bool wrfmt::fieldJustifyAttribute(int, int code, fldval* value, fldval& result)
         if (v == resetJustify) {
             v = 0;
             if (report_)
-                setFieldFlagBit(WRfldFlags2, reportJustifyBit, true);
+                WRFMTsetFieldFlagBit(*this, WRfldFlags2, reportJustifyBit, true);
         }
         WRFMTsetFieldAppearance(*this, typeJustify, v);
         result.setLong(1);
@@ -365,7 +365,7 @@ bool wrfmt::fieldIndentAttribute(int, int code, fldval* value, fldval& result)
             return true;
         }
         setFieldLong(colIndent, v);
-        setFieldFlagBit(WRfldFlags, indentBit, v != 0);
+        WRFMTsetFieldFlagBit(*this, WRfldFlags, indentBit, v != 0);
         result.setLong(1);
     } else
         return false;
@@ -442,7 +442,7 @@ bool wrfmt::fieldSectionAttribute(int property, int code, fldval* value, fldval&
 
 bool wrfmt::fieldValueColumnAttribute(int, int code, fldval* value, fldval& result)
 {
-    return anyValueColumn(code == 9 ? fieldRecordAt(true) : currentFieldRecord(), colUserValue, false, code, value,
+    return anyValueColumn(code == 9 ? WRFMTfieldRecordAt(*this, true) : WRFMTcurrentFieldRecord(*this), colUserValue, false, code, value,
                           result);
 }
 
@@ -531,8 +531,8 @@ bool wrfmt::fieldReferenceColumnAttribute(int, int code, fldval* value, fldval& 
         if (k != 0) {
             // The number or ident must name a field; the current field stays the one asked about.
             const int self = current_;
-            const bool found = selectFieldByNumberOrIdent(k);
-            setCurrentField(self);
+            const bool found = WRFMTselectFieldByNumberOrIdent(*this, k);
+            WRFMTsetCurrentField(*this, self);
             if (!found)
                 return false;
         }
@@ -548,7 +548,7 @@ bool wrfmt::fieldLockedAttribute(int, int code, fldval* value, fldval& result)
     bool ok = true;
     return plainProperty(
         code, value, result, [&] { result.setLong(bit(uint32_t(fieldLong(WRfldFlags2)), lockedBit)); },
-        [&](fldval& v) { setFieldFlagBit(WRfldFlags2, lockedBit, v.getLongConv(ok) != 0); });
+        [&](fldval& v) { WRFMTsetFieldFlagBit(*this, WRfldFlags2, lockedBit, v.getLongConv(ok) != 0); });
 }
 
 // Columns of the kind records of list kinds that the appearance handler serves.

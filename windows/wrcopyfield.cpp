@@ -15,7 +15,7 @@ int32_t numberOfIdent(wrfmt& f, int32_t ident)
     for (int32_t n = 1; n <= f.firstListCount(); ++n)
         if (f.getLineLong(n) == ident)
             return n;
-    for (int32_t n = 1; n <= f.secondListCount(); ++n)
+    for (int32_t n = 1; n <= WRFMTsecondListCount(f); ++n)
         if (f.getLineLong(WRsecondBase + n) == ident)
             return WRsecondBase + n;
     return 0;
@@ -37,7 +37,7 @@ int WRFMTcopyFieldFrom(wrfmt& to, wrfmt& source, bool append, bool clearOptions,
         source.getFieldDataName(dataName);
         source.getFieldText(text);
     }
-    if (int error = to.addField(kind, append, 0, 0, 0, 0, container))
+    if (int error = WRFMTaddField(to, kind, append, 0, 0, 0, 0, container))
         return error;
     const int32_t made = to.currentField();
     const int32_t madeIdent = to.getLineLong(made);
@@ -50,14 +50,14 @@ int WRFMTcopyFieldFrom(wrfmt& to, wrfmt& source, bool append, bool clearOptions,
     APPFMT::lineRefToRow(made, toRow, slot);
     APPFMT::lineRefToRow(at, fromRow, slot);
     if (!at || !target || !rows || target->copyRow(toRow, *rows, fromRow) != 0) {
-        to.setCurrentField(made);
-        to.deleteField();
+        WRFMTsetCurrentField(to, made);
+        WRFMTdeleteField(to);
         return WRerrNoMemory;
     }
     to.markSlotChanged(made >= WRsecondBase ? WRslotSecondList : WRslotFirstList);
     // The row keeps everything of the source but its identity and its container.
     to.setLineLong(made, madeIdent);
-    to.setCurrentField(made);
+    WRFMTsetCurrentField(to, made);
     to.setFieldLong(WRfldContainer, container);
     if (clearOptions)
         for (int column : {int(WRfldTop), int(WRfldLeft), int(WRfldHeight), int(WRfldWidth)})
@@ -69,8 +69,8 @@ int WRFMTcopyFieldFrom(wrfmt& to, wrfmt& source, bool append, bool clearOptions,
         if (dataName.isEmpty() || to.setFieldDataName(name, dataName.length()) != 0)
             to.setFieldDataName(nullptr, 0);
         if (!text.isEmpty())
-            to.setFieldText(reinterpret_cast<const unsigned char*>(text.cstring(STRtagInternal)), text.length());
+            WRFMTsetFieldText(to, reinterpret_cast<const unsigned char*>(text.cstring(STRtagInternal)), text.length());
     }
-    to.setCurrentField(made);
+    WRFMTsetCurrentField(to, made);
     return 0;
 }

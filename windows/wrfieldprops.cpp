@@ -78,7 +78,7 @@ bool limitAllows(flagLimit limit, bool report, int kind)
 
 bool wrfmt::fieldAttribute(int field, int property, int code, int third, fldval* value, fldval& result)
 {
-    setCurrentField(field);
+    WRFMTsetCurrentField(*this, field);
     if (current_ == 0 || (third != 0 && third != 11))
         return false;
     if (WRTPANErecordAttribute(*this, property, code, value, result))
@@ -129,7 +129,7 @@ int wrfmt::fieldFlagAttribute(int property, int code, fldval* value, fldval& res
         if ((property == WRpropActiveOnEntry || property == WRpropActiveWhenIdle) && kind == WRkindComponent && !bit(now, 31))
             now |= (1u << 31) | (1u << (property == WRpropActiveOnEntry ? 10 : 9));
         if (now != word) {
-            crb* r = fieldRecordAt(true);
+            crb* r = WRFMTfieldRecordAt(*this, true);
             int classBefore = WRFMTfieldDataClass(*this);
             if (property == WRpropAcceptsDrops && !on)
                 r->setLong(WRfldFlags, int32_t(uint32_t(r->getLong(WRfldFlags)) & ~(1u << 30)));
@@ -139,7 +139,7 @@ int wrfmt::fieldFlagAttribute(int property, int code, fldval* value, fldval& res
                 r->setLong(WRfldOffset, 0);
             r->setLong(f.column, int32_t(now));
             if (WRFMTfieldDataClass(*this) != classBefore)
-                setFieldTextData(std::string());
+                WRFMTsetFieldTextData(*this, std::string());
         }
         result.setLong(1);
         return 1;
@@ -154,9 +154,9 @@ bool wrfmt::fieldNameAttribute(int code, fldval* value, fldval& result)
     bool second = kind >= WRkindFirstSecond && kind <= WRkindLastSecond;
     if (code == 0) {
         str255 name;
-        currentFieldName(name);
+        WRFMTcurrentFieldName(*this, name);
         if (name.isEmpty()) {
-            std::string ident = std::to_string(currentFieldIdent());
+            std::string ident = std::to_string(WRFMTcurrentFieldIdent(*this));
             name.set(ident.data(), int(ident.size()), STRtagInternal);
         }
         result.setChar(name, 0);
@@ -210,7 +210,7 @@ bool wrfmt::fieldResolutionAttribute(int property, int code, fldval* value, fldv
         if (v != 0)
             v = std::clamp(v, minResolution, maxResolution);
         both = (both & ~(0xffffu << shift)) | ((uint32_t(v) & 0xffffu) << shift);
-        crb* r = fieldRecordAt(true);
+        crb* r = WRFMTfieldRecordAt(*this, true);
         r->setLong(WRfldResolution, int32_t(both));
         if (both != 0)
             r->setLong(WRfldFlags, int32_t(uint32_t(r->getLong(WRfldFlags)) | (1u << 12)));
@@ -269,7 +269,7 @@ bool wrfmt::fieldTextAttribute(int property, int code, fldval* value, fldval& re
     const bool picture = currentFieldIsPicture();
     return textProperty(
         code, value, result, !picture, picture ? 16 : WRFMTfieldDataClass(*this), [&](str255& text) { getFieldText(text); },
-        [&](const unsigned char* text, int32_t length) { return setFieldText(text, length); });
+        [&](const unsigned char* text, int32_t length) { return WRFMTsetFieldText(*this, text, length); });
 }
 
 bool wrfmt::fieldListNameAttribute(int, int code, fldval* value, fldval& result)
@@ -422,7 +422,7 @@ bool wrfmt::fieldIdentityAttribute(int property, int code, fldval*, fldval& resu
 {
     if (property == WRpropIdent) {
         if (code == 0)
-            result.setLong(currentFieldIdent());
+            result.setLong(WRFMTcurrentFieldIdent(*this));
         else if (code == 11)
             result.setLong(1);
         else

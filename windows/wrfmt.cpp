@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/errors.h"
+#include "core/texts.h"
 #include "library/libfile.h"
 #include "rows/crb.h"
 #include "rows/qlist.h"
@@ -14,6 +15,11 @@
 namespace {
 
 int kindOf(bool report) { return report ? WRclassReport : WRclassWindow; }
+
+// The field kind constants (their values are the kinds), and the text after which a component's
+// name tells where it is documented.
+constexpr int firstKindConst = 87, lastKindConst = 129;
+constexpr int noDocMarkerText = 16726;
 
 // The low and high halves of a container value.
 int containerNumber(int32_t value) { return int(uint32_t(value) & 0xffff); }
@@ -63,11 +69,11 @@ int wrfmt::initialise()
     if (report_) {
         main->setLong(WRmainInit, 2);
         WRFMTreportProps props;
-        getReportProperties(props);
+        WRFMTgetReportProperties(*this, props);
         props.col5 = 1;
         props.col7 = 1;
         props.col8 = 3500;
-        setReportProperties(props);
+        WRFMTsetReportProperties(*this, props);
         setWindowFlag(WRflagReportNew, true);
     } else {
         main->setLong(WRmainInit, 1);
@@ -105,13 +111,13 @@ int32_t wrfmt::firstListCount()
     return list ? list->rowCount() : 0;
 }
 
-int32_t wrfmt::secondListCount()
+int32_t WRFMTsecondListCount(wrfmt& f)
 {
-    qlist* list = fieldList(true, false);
+    qlist* list = f.fieldList(true, false);
     return list ? list->rowCount() : 0;
 }
 
-int32_t wrfmt::fieldCount() { return firstListCount() + secondListCount(); }
+int32_t WRFMTfieldCount(wrfmt& f) { return f.firstListCount() + WRFMTsecondListCount(f); }
 
 bool wrfmt::rowOf(int number, qlist*& list, int32_t& row, bool create)
 {
@@ -134,37 +140,37 @@ bool wrfmt::fieldExists(int n)
     return rowOf(n, list, row, false);
 }
 
-void wrfmt::setCurrentField(int n) { current_ = fieldExists(n) ? n : 0; }
+void WRFMTsetCurrentField(wrfmt& f, int n) { f.current_ = f.fieldExists(n) ? n : 0; }
 
-bool wrfmt::nextField(bool selectedOnly)
+bool WRFMTnextField(wrfmt& f, bool selectedOnly)
 {
-    int32_t first = firstListCount();
-    int32_t second = secondListCount();
-    if (report_) {
-        qlist* list = fieldList(false, false);
-        for (int32_t row = current_ + 1; list && row <= first; ++row)
+    int32_t first = f.firstListCount();
+    int32_t second = WRFMTsecondListCount(f);
+    if (f.report_) {
+        qlist* list = f.fieldList(false, false);
+        for (int32_t row = f.current_ + 1; list && row <= first; ++row)
             if (!selectedOnly || list->getRowFlag(row, 0)) {
-                current_ = row;
+                f.current_ = row;
                 return true;
             }
-        current_ = 0;
+        f.current_ = 0;
         return false;
     }
     int next = 0;
-    if (current_ == 0)
+    if (f.current_ == 0)
         next = second > 0 ? WRsecondBase + 1 : first > 0 ? 1 : 0;
-    else if (current_ > WRsecondBase)
-        next = current_ - WRsecondBase < second ? current_ + 1 : first > 0 ? 1 : 0;
+    else if (f.current_ > WRsecondBase)
+        next = f.current_ - WRsecondBase < second ? f.current_ + 1 : first > 0 ? 1 : 0;
     else
-        next = current_ < first ? current_ + 1 : 0;
-    current_ = next;
+        next = f.current_ < first ? f.current_ + 1 : 0;
+    f.current_ = next;
     return next != 0;
 }
 
 bool WRFMTpreviousField(wrfmt& f, bool selectedOnly)
 {
     int32_t first = f.firstListCount();
-    int32_t second = f.secondListCount();
+    int32_t second = WRFMTsecondListCount(f);
     if (f.report_) {
         qlist* list = f.fieldList(false, false);
         for (int32_t row = f.current_ == 0 ? first : f.current_ - 1; list && row >= 1; --row)
@@ -187,115 +193,115 @@ bool WRFMTpreviousField(wrfmt& f, bool selectedOnly)
     return next != 0;
 }
 
-bool wrfmt::selectFieldByNumberOrIdent(int32_t k)
+bool WRFMTselectFieldByNumberOrIdent(wrfmt& f, int32_t k)
 {
-    current_ = 0;
+    f.current_ = 0;
     if (k >= WRfirstIdent) {
-        if (int32_t row = findFieldLine(k)) {
-            current_ = row;
+        if (int32_t row = f.findFieldLine(k)) {
+            f.current_ = row;
             return true;
         }
-        if (int32_t row = report_ ? 0 : findSecondLine(k)) {
-            current_ = WRsecondBase + row;
+        if (int32_t row = f.report_ ? 0 : f.findSecondLine(k)) {
+            f.current_ = WRsecondBase + row;
             return true;
         }
         return false;
     }
-    if (!report_ && k >= 1 && fieldExists(k))
-        current_ = k;
-    return current_ != 0;
+    if (!f.report_ && k >= 1 && f.fieldExists(k))
+        f.current_ = k;
+    return f.current_ != 0;
 }
 
-bool wrfmt::selectFieldByName(const strxxx& name)
+bool WRFMTselectFieldByName(wrfmt& f, const strxxx& name)
 {
-    current_ = 0;
-    qlist* list = fieldList(false, false);
+    f.current_ = 0;
+    qlist* list = f.fieldList(false, false);
     for (int32_t row = 1; list && row <= list->rowCount(); ++row) {
         fldval* v = list->getColValRef(row, WRrowName, false);
         str255 rowName;
         if (v)
             v->getChar(rowName);
         if (rowName.length() == name.length() && rowName.compare(name, true) == 0) {
-            current_ = row;
+            f.current_ = row;
             return true;
         }
     }
     return false;
 }
 
-int32_t wrfmt::currentFieldIdent()
+int32_t WRFMTcurrentFieldIdent(wrfmt& f)
 {
     qlist* list = nullptr;
     int32_t row = 0;
-    if (!rowOf(current_, list, row, false))
+    if (!f.rowOf(f.current_, list, row, false))
         return 0;
     fldval* v = list->getColValRef(row, WRrowIdent, false);
     return v ? v->getLong() : 0;
 }
 
-void wrfmt::setCurrentFieldIdent(int32_t k)
+void WRFMTsetCurrentFieldIdent(wrfmt& f, int32_t k)
 {
     qlist* list = nullptr;
     int32_t row = 0;
-    if (k <= WRfirstIdent || !rowOf(current_, list, row, false))
+    if (k <= WRfirstIdent || !f.rowOf(f.current_, list, row, false))
         return;
     fldvalbuf v;
     v.setLong(k);
     list->putColValGrow(row, WRrowIdent, v, false);
-    markChanged();
+    f.markChanged();
 }
 
 // Column 2 of the row, in either list.
-void wrfmt::currentFieldName(strxxx& out)
+void WRFMTcurrentFieldName(wrfmt& f, strxxx& out)
 {
     out.set("", STRtagInternal);
     qlist* list = nullptr;
     int32_t row = 0;
-    if (!rowOf(current_, list, row, false))
+    if (!f.rowOf(f.current_, list, row, false))
         return;
     if (fldval* v = list->getColValRef(row, WRrowName, false))
         v->getChar(out);
 }
 
-void wrfmt::setFieldSelected(bool on)
+void WRFMTsetFieldSelected(wrfmt& f, bool on)
 {
     qlist* list = nullptr;
     int32_t row = 0;
-    if (rowOf(current_, list, row, false))
+    if (f.rowOf(f.current_, list, row, false))
         list->setRowFlag(row, on, 0);
 }
 
-bool wrfmt::isFieldSelected()
+bool WRFMTisFieldSelected(wrfmt& f)
 {
     qlist* list = nullptr;
     int32_t row = 0;
-    return rowOf(current_, list, row, false) && list->getRowFlag(row, 0);
+    return f.rowOf(f.current_, list, row, false) && list->getRowFlag(row, 0);
 }
 
 // ---- field records ----
 
-crb* wrfmt::selectField(int number, bool forChange, bool extend, int* error)
+crb* WRFMTselectField(wrfmt& f, int number, bool forChange, bool extend, int* error)
 {
     if (error)
         *error = 0;
     qlist* list = nullptr;
     int32_t row = 0;
-    if (!rowOf(number, list, row, forChange || extend)) {
+    if (!f.rowOf(number, list, row, forChange || extend)) {
         // A list too short is grown only when asked; a failure to grow is reported, not hidden.
         if (!list || !extend || row < 1 || list->setRowCount(row, false) != 0 || row > list->rowCount()) {
             if (error)
                 *error = WRerrNoMemory;
             if (forChange || extend)
                 return nullptr;
-            delete emptyRecord_;
+            delete f.emptyRecord_;
             int e = 0;
-            emptyRecord_ = new crb(e);
-            return emptyRecord_;
+            f.emptyRecord_ = new crb(e);
+            return f.emptyRecord_;
         }
     }
-    crb* record = WRFMTrecordInCell(*list, row, WRrowRecord, forChange, emptyRecord_);
+    crb* record = WRFMTrecordInCell(*list, row, WRrowRecord, forChange, f.emptyRecord_);
     if (forChange && record)
-        markChanged();
+        f.markChanged();
     return record;
 }
 
@@ -319,30 +325,30 @@ crb* WRFMTrecordInCell(qlist& list, int32_t row, int column, bool forChange, crb
     return cache;
 }
 
-crb* wrfmt::currentFieldRecord() { return selectField(current_, false, false); }
+crb* WRFMTcurrentFieldRecord(wrfmt& f) { return WRFMTselectField(f, f.current_, false, false); }
 
-crb* wrfmt::fieldRecordAt(bool forChange) { return selectField(current_, forChange, false); }
+crb* WRFMTfieldRecordAt(wrfmt& f, bool forChange) { return WRFMTselectField(f, f.current_, forChange, false); }
 
 // ---- adding and deleting ----
 
-int wrfmt::addField(int kind, bool append, int top, int left, int height, int width, int32_t container)
+int WRFMTaddField(wrfmt& f, int kind, bool append, int top, int left, int height, int width, int32_t container)
 {
-    if (!hasRecord())
+    if (!f.hasRecord())
         return FMTerrNoRecord;
-    markChanged();
+    f.markChanged();
     if (append)
-        current_ = 0;
+        f.current_ = 0;
     int number = 0;
     qlist* list = nullptr;
-    if (report_) {
+    if (f.report_) {
         if (kind != 0 && kind != WRkindPicture && kind != WRkindComponent && kind < WRkindFirstSecond)
             return WRerrNotAllowed;
-        list = fieldList(false, true);
+        list = f.fieldList(false, true);
         if (!list)
             return WRerrNoMemory;
         if (list->rowCount() >= WRmaxReportRows)
             return WRerrReportFull;
-        int32_t at = current_ >= 1 ? current_ : list->rowCount() + 1;
+        int32_t at = f.current_ >= 1 ? f.current_ : list->rowCount() + 1;
         int32_t row = 0;
         if (list->insertRow(at, nullptr, 0, &row) != 0)
             return WRerrNoMemory;
@@ -351,44 +357,44 @@ int wrfmt::addField(int kind, bool append, int top, int left, int height, int wi
         if (kind == WRkindDivider)
             return WRerrNotAllowed;
         bool second = kind >= WRkindFirstSecond;
-        list = fieldList(second, true);
+        list = f.fieldList(second, true);
         if (!list)
             return WRerrNoMemory;
         if (list->rowCount() >= WRmaxWindowRows)
             return second ? WRerrSecondListFull : WRerrFirstListFull;
-        bool currentHere = second ? current_ > WRsecondBase : current_ >= 1 && current_ < WRsecondBase;
-        int32_t at = !append && currentHere ? (second ? current_ - WRsecondBase : current_) : list->rowCount() + 1;
+        bool currentHere = second ? f.current_ > WRsecondBase : f.current_ >= 1 && f.current_ < WRsecondBase;
+        int32_t at = !append && currentHere ? (second ? f.current_ - WRsecondBase : f.current_) : list->rowCount() + 1;
         int32_t row = 0;
         if (list->insertRow(at, nullptr, 0, &row) != 0)
             return WRerrNoMemory;
         number = second ? WRsecondBase + row : row;
         if (!second && !append) {
             // The fields behind moved up one: references to them follow.
-            for (current_ = 0; nextField(false);) {
-                if (current_ == number)
+            for (f.current_ = 0; WRFMTnextField(f, false);) {
+                if (f.current_ == number)
                     continue;
-                int32_t value = fieldLong(WRfldContainer);
+                int32_t value = f.fieldLong(WRfldContainer);
                 int c = containerNumber(value);
                 if (c >= number && c != 0)
-                    selectField(current_, true, false)->setLong(WRfldContainer,
+                    WRFMTselectField(f, f.current_, true, false)->setLong(WRfldContainer,
                                                                 containerValue(c + 1, containerPane(value)));
             }
             if (containerNumber(container) > number)
                 container = containerValue(containerNumber(container) + 1, containerPane(container));
         }
     }
-    current_ = number;
+    f.current_ = number;
 
-    crb* main = mainRecord();
+    crb* main = f.mainRecord();
     int32_t ident = main->getLong(WRmainLastIdent) + 1;
     if (ident < WRfirstIdent)
         ident += WRfirstIdent;
     main->setLong(WRmainLastIdent, ident);
     main->markChanged(WRmainLastIdent);
-    markSlotChanged(FMTslotProperties);
-    setLineLong(number, ident);
+    f.markSlotChanged(FMTslotProperties);
+    f.setLineLong(number, ident);
 
-    crb* record = fieldRecordAt(true);
+    crb* record = WRFMTfieldRecordAt(f, true);
     if (!record)
         return WRerrNoMemory;
     if (kind != WRkindTwoPoint) {
@@ -403,7 +409,7 @@ int wrfmt::addField(int kind, bool append, int top, int left, int height, int wi
     record->setLong(WRfldContainer, container);
     record->setLong(WRfldFlags2, int32_t(uint32_t(record->getLong(WRfldFlags2)) | 0x10u));
     uint32_t flags = uint32_t(record->getLong(WRfldFlags));
-    if (report_) {
+    if (f.report_) {
         if (kind != 0 && kind != WRkindFirstSecond && kind != 74 && kind != WRkindDivider && kind != WRkindSpecial)
             flags |= 0x4000000u;
     } else {
@@ -414,9 +420,9 @@ int wrfmt::addField(int kind, bool append, int top, int left, int height, int wi
             flags |= WRpushActiveBits;
     }
     record->setLong(WRfldFlags, int32_t(flags));
-    if (WRFMTfieldDataClass(*this) == 1 && kind != WRkindPicture)
+    if (WRFMTfieldDataClass(f) == 1 && kind != WRkindPicture)
         record->setLong(WRfldFlags, int32_t(flags | 0x4u));
-    if (report_ && kind == WRkindDivider) {
+    if (f.report_ && kind == WRkindDivider) {
         record->setLong(WRfldSection, 13);
         record->setLong(WRfldHeight, -1);
         record->setLong(WRfldWidth, (WRFMTscreenPpi() * 30000 + 500) / 1000);
@@ -424,37 +430,37 @@ int wrfmt::addField(int kind, bool append, int top, int left, int height, int wi
     return 0;
 }
 
-void wrfmt::deleteField()
+void WRFMTdeleteField(wrfmt& f)
 {
-    markChanged();
+    f.markChanged();
     qlist* list = nullptr;
     int32_t row = 0;
-    if (!rowOf(current_, list, row, false))
+    if (!f.rowOf(f.current_, list, row, false))
         return;
-    int deleted = current_;
+    int deleted = f.current_;
     list->deleteRow(row);
-    current_ = 0;
+    f.current_ = 0;
     if (deleted >= WRsecondBase)
         return;
-    while (nextField(false)) {
-        int32_t value = fieldLong(WRfldContainer);
+    while (WRFMTnextField(f, false)) {
+        int32_t value = f.fieldLong(WRfldContainer);
         int c = containerNumber(value);
         if (c > deleted)
-            selectField(current_, true, false)->setLong(WRfldContainer, containerValue(c - 1, containerPane(value)));
+            WRFMTselectField(f, f.current_, true, false)->setLong(WRfldContainer, containerValue(c - 1, containerPane(value)));
         else if (c == deleted)
-            selectField(current_, true, false)->setLong(WRfldContainer, 0);
+            WRFMTselectField(f, f.current_, true, false)->setLong(WRfldContainer, 0);
     }
 }
 
 void WRFMTswapContainerNumbers(wrfmt& f, int a, int b)
 {
     int saved = f.current_;
-    for (f.current_ = 0; f.nextField(false);) {
+    for (f.current_ = 0; WRFMTnextField(f, false);) {
         int32_t value = f.fieldLong(WRfldContainer);
         int c = containerNumber(value);
         if (c != a && c != b)
             continue;
-        f.selectField(f.current_, true, false)->setLong(WRfldContainer, containerValue(c == a ? b : a, containerPane(value)));
+        WRFMTselectField(f, f.current_, true, false)->setLong(WRfldContainer, containerValue(c == a ? b : a, containerPane(value)));
     }
     f.current_ = saved;
 }
@@ -471,6 +477,50 @@ bool wrfmt::exchangeFields(int a, int b)
     WRFMTswapContainerNumbers(*this, a, b);
     markSlotChanged(WRslotFirstList);
     return true;
+}
+
+// ---- the name stem of a field ----
+
+void wrfmt::lineNameStem(int lineRef, strxxx& out) { WRFMTlineDisplayName(*this, lineRef, out); }
+
+void WRFMTlineDisplayName(wrfmt& f, int n, strxxx& out)
+{
+    f.APPFMT::lineNameStem(n, out);
+    const int saved = f.current_;
+    f.current_ = f.fieldExists(n) ? n : 0;
+    str255 kindName;
+    if (f.current_) {
+        const int kind = f.fieldKind();
+        if (kind == WRkindComponent || kind == WRkindSecondComponent) {
+            std::string name = f.fieldColumnBytes(WRfldComponentName);
+            str255 marker;
+            RESloadString(noDocMarkerText, marker);
+            if (marker.length() > 0) {
+                const std::string cut = " " + std::string(marker.cstring(STRtagInternal), size_t(marker.length()));
+                if (size_t at = name.find(cut); at != std::string::npos)
+                    name.resize(at);
+            }
+            kindName.set(name.data(), int(name.size()), STRtagInternal);
+        } else {
+            fldvalbuf constant;
+            constant.setConstOrLong(firstKindConst, lastKindConst, kind);
+            constant.getChar(kindName);
+        }
+    }
+    f.current_ = saved;
+    if (kindName.isEmpty())
+        return;
+    // The same identifier rule as the class name's: lower case, anything else "_".
+    kindName.convcase(false);
+    kindName.trim(true, true);
+    for (int i = 0; i < kindName.length(); ++i) {
+        unsigned char c = kindName.chars()[i];
+        bool keep = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || c == '-' || c == '_' || c >= 0xC0;
+        if (!keep)
+            kindName.chars()[i] = '_';
+    }
+    out.concat('_', STRtagInternal);
+    out.concat(kindName);
 }
 
 // ---- the remote form class format ----

@@ -10,7 +10,7 @@
 // second list (number - 16384); 0 is no field and 16384 is never one. A number is a position, so
 // inserting or deleting in the first list renumbers the rows behind; field records that name
 // their container by number (column 29: low half the container's number, high half the pane)
-// are kept right by addField and deleteField.
+// are kept right by WRFMTaddField and WRFMTdeleteField.
 //
 // The main record (slot 3) holds the class's own settings; its column 2 the last ident handed
 // out. Every change flags the class record as changed; nothing reaches the library file until
@@ -27,6 +27,7 @@
 
 class crb;
 struct FVALREF;
+struct RECREF;
 class fldval;
 class qlist;
 class qspec;
@@ -57,38 +58,38 @@ public:
     // ---- field numbers and the current field
     int currentField() const { return current_; }
     // n when it addresses a row, else 0.
-    void setCurrentField(int n);
+    friend void WRFMTsetCurrentField(wrfmt& f, int n);
     bool fieldExists(int n);
     // A window walks the second list then the first; a report walks its list, with selectedOnly
     // only the selected rows. False at the end, with no current field.
-    bool nextField(bool selectedOnly = false);
+    friend bool WRFMTnextField(wrfmt& f, bool selectedOnly);
     friend bool WRFMTpreviousField(wrfmt& f, bool selectedOnly);
-    int32_t fieldCount();
+    friend int32_t WRFMTfieldCount(wrfmt& f);
     int32_t firstListCount();
-    int32_t secondListCount();
+    friend int32_t WRFMTsecondListCount(wrfmt& f);
     // 1000 and up: an ident (first list, then second); 1 to 999 a first-list number (windows).
-    bool selectFieldByNumberOrIdent(int32_t k);
-    bool selectFieldByName(const strxxx& name);
-    int32_t currentFieldIdent();
-    void setCurrentFieldIdent(int32_t k);
-    void currentFieldName(strxxx& out);
-    void setFieldSelected(bool on);
-    bool isFieldSelected();
+    friend bool WRFMTselectFieldByNumberOrIdent(wrfmt& f, int32_t k);
+    friend bool WRFMTselectFieldByName(wrfmt& f, const strxxx& name);
+    friend int32_t WRFMTcurrentFieldIdent(wrfmt& f);
+    friend void WRFMTsetCurrentFieldIdent(wrfmt& f, int32_t k);
+    friend void WRFMTcurrentFieldName(wrfmt& f, strxxx& out);
+    friend void WRFMTsetFieldSelected(wrfmt& f, bool on);
+    friend bool WRFMTisFieldSelected(wrfmt& f);
 
     // ---- field records
     // The current field's record for reading (an empty record when there is none); valid until
     // another row is read.
-    crb* currentFieldRecord();
+    friend crb* WRFMTcurrentFieldRecord(wrfmt& f);
     // With forChange the record held in the row, marked changed together with the class.
-    crb* fieldRecordAt(bool forChange);
+    friend crb* WRFMTfieldRecordAt(wrfmt& f, bool forChange);
     // The record of a field number without making it current; with extend a short list grows
     // to it. Null with 1109 when the list cannot grow or the number names no list.
-    crb* selectField(int number, bool forChange, bool extend, int* error = nullptr);
+    friend crb* WRFMTselectField(wrfmt& f, int number, bool forChange, bool extend, int* error);
 
     // ---- changing the field lists
     // 0, or 1 (kind not allowed here), 4060/4075 (window list full), 5056 (report list full).
-    int addField(int kind, bool append, int top, int left, int height, int width, int32_t container);
-    void deleteField();
+    friend int WRFMTaddField(wrfmt& f, int kind, bool append, int top, int left, int height, int width, int32_t container);
+    friend void WRFMTdeleteField(wrfmt& f);
     friend void WRFMTswapContainerNumbers(wrfmt& f, int a, int b);
     // Fields a and b of the first list trade places and numbers (their container references
     // too); false when either is not a first-list field.
@@ -102,10 +103,10 @@ public:
     bool isDivider();
     friend int WRFMTfieldDataClass(wrfmt& f);
     // One bit of a field column; answers whether the column changed.
-    bool setFieldFlagBit(int column, int bit, bool on);
-    int getFieldContainer();
-    void getFieldContainerAndPane(int& number, int& pane);
-    void setFieldContainer(int number, int pane);
+    friend bool WRFMTsetFieldFlagBit(wrfmt& f, int column, int bit, bool on);
+    friend int WRFMTgetFieldContainer(wrfmt& f);
+    friend void WRFMTgetFieldContainerAndPane(wrfmt& f, int& number, int& pane);
+    friend void WRFMTsetFieldContainer(wrfmt& f, int number, int pane);
     friend int32_t WRFMTfieldTop(wrfmt& f, bool relative);
     friend bool WRFMTusesOffset(wrfmt& f);
     int32_t getFieldLines();
@@ -115,13 +116,13 @@ public:
     friend bool WRFMTkindHasAppearance(wrfmt& f, int type);
     // The field's text (column 11) in stored form, and as plain text tokenized in the form of
     // the field's value class (false, nothing stored, when it does not tokenize).
-    std::string getFieldTextData();
+    friend std::string WRFMTgetFieldTextData(wrfmt& f);
     // Any character column of the current field as stored bytes.
     std::string fieldColumnBytes(int column);
     void setFieldColumnBytes(int column, const std::string& bytes);
-    void setFieldTextData(const std::string& bytes);
+    friend void WRFMTsetFieldTextData(wrfmt& f, const std::string& bytes);
     void getFieldText(strxxx& out);
-    bool setFieldText(const unsigned char* text, int32_t length);
+    friend bool WRFMTsetFieldText(wrfmt& f, const unsigned char* text, int32_t length);
     // The data name (column 9): the column or variable the field shows, as a name parsed in the
     // class's context. Setting answers 0 or the parse error (nothing stored then).
     void getFieldDataName(strxxx& out);
@@ -170,10 +171,10 @@ public:
     bool setTitleText(const unsigned char* text, int32_t length);
 
     // ---- report settings and lines
-    void getReportProperties(WRFMTreportProps& out);
-    void setReportProperties(const WRFMTreportProps& in);
-    void insertReportLine(int32_t line);
-    void removeReportLines(int32_t first, int32_t last);
+    friend void WRFMTgetReportProperties(wrfmt& f, WRFMTreportProps& out);
+    friend void WRFMTsetReportProperties(wrfmt& f, const WRFMTreportProps& in);
+    friend void WRFMTinsertReportLine(wrfmt& f, int32_t line);
+    friend void WRFMTremoveReportLines(wrfmt& f, int32_t first, int32_t last);
     // Dividers claim their lines, other fields leave them, and the rows are put in line order;
     // the field number given follows its row. Whether any line changed.
     friend bool WRFMTsortReportFields(wrfmt& f, int* current, bool byColumnOnly);
@@ -213,6 +214,9 @@ public:
     // the references in its text) through a link table; a collecting table only reads them. The
     // methods and variables are the class's own pass.
     int remapReferences(void* linkTable, bool flag) override;
+    // The stem a new field's name is made from: WRFMTlineDisplayName.
+    void lineNameStem(int lineRef, strxxx& out) override;
+    friend void WRFMTlineDisplayName(wrfmt& f, int n, strxxx& out);
     bool classProperty(void* item, int id, int operation, int subOperation, void* parameters,
                        fldval& result) override;
     bool lineProperty(void* item, int lineRef, int id, int operation, int subOperation, void* parameters,
@@ -320,6 +324,45 @@ private:
     int current_ = 0;
     crb* emptyRecord_ = nullptr;  // the read cache
 };
+
+// The field walk and the field records (see the class for what each does). A format is the first
+// argument of each, as of every WRFMT routine.
+void WRFMTsetCurrentField(wrfmt& f, int n);
+bool WRFMTnextField(wrfmt& f, bool selectedOnly = false);
+int32_t WRFMTfieldCount(wrfmt& f);
+int32_t WRFMTsecondListCount(wrfmt& f);
+bool WRFMTselectFieldByNumberOrIdent(wrfmt& f, int32_t k);
+bool WRFMTselectFieldByName(wrfmt& f, const strxxx& name);
+int32_t WRFMTcurrentFieldIdent(wrfmt& f);
+void WRFMTsetCurrentFieldIdent(wrfmt& f, int32_t k);
+void WRFMTcurrentFieldName(wrfmt& f, strxxx& out);
+void WRFMTsetFieldSelected(wrfmt& f, bool on);
+bool WRFMTisFieldSelected(wrfmt& f);
+crb* WRFMTcurrentFieldRecord(wrfmt& f);
+crb* WRFMTfieldRecordAt(wrfmt& f, bool forChange);
+crb* WRFMTselectField(wrfmt& f, int number, bool forChange, bool extend, int* error = nullptr);
+int WRFMTaddField(wrfmt& f, int kind, bool append, int top, int left, int height, int width, int32_t container);
+void WRFMTdeleteField(wrfmt& f);
+// The name stem of field n: the class name, "_" and the name of the field's kind constant (for a
+// component field its component's name, cut before the marker that keeps a component out of the
+// documentation), made an identifier (lower case, other characters "_"). The current field stays.
+void WRFMTlineDisplayName(wrfmt& f, int n, strxxx& out);
+// The context the class's names are read in: the class of its library (none for a record that
+// belongs to no library).
+RECREF WRFMTcontextRecord(wrfmt& f);
+// Single columns of the current field's record.
+bool WRFMTsetFieldFlagBit(wrfmt& f, int column, int bit, bool on);
+int WRFMTgetFieldContainer(wrfmt& f);
+void WRFMTgetFieldContainerAndPane(wrfmt& f, int& number, int& pane);
+void WRFMTsetFieldContainer(wrfmt& f, int number, int pane);
+std::string WRFMTgetFieldTextData(wrfmt& f);
+void WRFMTsetFieldTextData(wrfmt& f, const std::string& bytes);
+bool WRFMTsetFieldText(wrfmt& f, const unsigned char* text, int32_t length);
+// Report settings as a whole, and the line operations of the report designer (report formats only).
+void WRFMTgetReportProperties(wrfmt& f, WRFMTreportProps& out);
+void WRFMTsetReportProperties(wrfmt& f, const WRFMTreportProps& in);
+void WRFMTinsertReportLine(wrfmt& f, int32_t line);
+void WRFMTremoveReportLines(wrfmt& f, int32_t first, int32_t last);
 
 // The remote form class format: a window format that stamps the class kind 33 on its record
 // whenever it is built.
@@ -438,7 +481,7 @@ void WRFMTgetIconPagesText(wrfmt& f, strxxx& out);
 void WRFMTsetIconPages(wrfmt& f, const strxxx& text);
 // The names of the menus the window's menu bar installs (none while the class keeps no list).
 void WRFMTgetMenus(wrfmt& f, std::vector<std::string>& out);
-// The field before the current one, in the reverse order of nextField.
+// The field before the current one, in the reverse order of WRFMTnextField.
 bool WRFMTpreviousField(wrfmt& f, bool selectedOnly = false);
 // Container references of fields a and b trade places (the fields themselves do not move).
 void WRFMTswapContainerNumbers(wrfmt& f, int a, int b);

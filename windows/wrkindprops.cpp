@@ -229,7 +229,7 @@ bool WRFMTtabTextsAttribute(wrfmt& f, int code, fldval* value, fldval& result)
         const unsigned char* text = nullptr;
         int32_t length = 0;
         value->getCharData(STRtagInternal, text, length);
-        result.setLong(f.setFieldText(text, length));
+        result.setLong(WRFMTsetFieldText(f, text, length));
     } else {
         return false;
     }
@@ -320,7 +320,7 @@ bool wrfmt::kindObjectAttribute(int property, int code, fldval* value, fldval& r
     if (property == 986) {
         bool picture = kind == WRkindPicture;
         if (kind == WRkindComponent) {
-            crb* r = currentFieldRecord();
+            crb* r = WRFMTcurrentFieldRecord(*this);
             fldval* v = r ? r->getFieldVal(colPictureKind, false) : nullptr;
             crb* inner = v && v->type() == fftCrb ? v->getCrb(false) : nullptr;
             picture = inner && inner->getLong(1) == 2;

@@ -155,9 +155,9 @@ bool wrfmt::lineProperty(void* item, int lineRef, int id, int operation, int sub
     // A container field's fields are a group of their own.
     if ((id == WINgroupFields || id == WINgroupBackground) && parameters && fieldExists(lineRef)) {
         const int32_t was = currentField();
-        setCurrentField(lineRef);
+        WRFMTsetCurrentField(*this, lineRef);
         const int kind = fieldKind();
-        setCurrentField(was);
+        WRFMTsetCurrentField(*this, was);
         if (WRFMTgroupId(kind, NOTidAdd, false, false) > 0)
             return WRFMTfieldListAttribute(*this, lineRef, id == WINgroupBackground, static_cast<notationitem*>(item),
                                            id, operation, subOperation, *static_cast<notationparams*>(parameters),
@@ -492,7 +492,7 @@ bool wrfmt::reportSettingAttribute(int property, int code, fldval* value, fldval
         return true;
     }
     WRFMTreportProps p;
-    getReportProperties(p);
+    WRFMTgetReportProperties(*this, p);
     if (code == 10) {
         result.setLong(1);
         return true;
@@ -526,7 +526,7 @@ bool wrfmt::reportSettingAttribute(int property, int code, fldval* value, fldval
     case WRpropUseList: p.col12 = v != 0; break;
     default: p.col16 = v != 0; break;
     }
-    setReportProperties(p);
+    WRFMTsetReportProperties(*this, p);
     result.setLong(1);
     return true;
 }
@@ -535,7 +535,7 @@ bool wrfmt::reportSettingAttribute(int property, int code, fldval* value, fldval
 bool wrfmt::marginAttribute(int property, int code, fldval* value, fldval& result)
 {
     WRFMTreportProps p;
-    getReportProperties(p);
+    WRFMTgetReportProperties(*this, p);
     int32_t* measure = reportMeasure(p, property);
     if (code == 0) {
         if (report_)
@@ -554,7 +554,7 @@ bool wrfmt::marginAttribute(int property, int code, fldval* value, fldval& resul
         if (!WRFMTnumberToMeasure(3, value->getNum(), v, false))
             return false;
         *measure = v;
-        setReportProperties(p);
+        WRFMTsetReportProperties(*this, p);
         result.setLong(1);
     } else {
         return false;
@@ -680,7 +680,7 @@ bool wrfmt::exportFormatAttribute(int, int code, fldval* value, fldval& result)
     if (!report_)
         return false;
     WRFMTreportProps p;
-    getReportProperties(p);
+    WRFMTgetReportProperties(*this, p);
     if (code == 0)
         result.setConstOrLong(exportFirstConst, exportLastConst, p.col10);
     else if (code == 10)
@@ -689,7 +689,7 @@ bool wrfmt::exportFormatAttribute(int, int code, fldval* value, fldval& result)
         int32_t v = value->getConstValue(exportFirstConst, exportLastConst, ok);
         if (ok) {
             p.col10 = int16_t(v);
-            setReportProperties(p);
+            WRFMTsetReportProperties(*this, p);
         }
         result.setLong(ok);
     } else
@@ -854,9 +854,9 @@ bool wrfmt::fieldReference(int property, int code, fldval* value, fldval& result
                 stored->getChar(name);
             } else {
                 int was = current_;
-                if (selectFieldByNumberOrIdent(stored->getLong()))
-                    currentFieldName(name);
-                setCurrentField(was);
+                if (WRFMTselectFieldByNumberOrIdent(*this, stored->getLong()))
+                    WRFMTcurrentFieldName(*this, name);
+                WRFMTsetCurrentField(*this, was);
             }
         }
         result.setChar(name, 0);
@@ -1047,7 +1047,7 @@ bool wrfmt::printSettingAttribute(int property, int code, fldval* value, fldval&
 bool wrfmt::reportReference(int property, int code, fldval* value, fldval& result)
 {
     WRFMTreportProps p;
-    getReportProperties(p);
+    WRFMTgetReportProperties(*this, p);
     WRFMTvalue& stored = property == WRpropMainFile ? p.col13 : p.col14;
     if (code == 10) {
         result.setLong(1);
@@ -1092,7 +1092,7 @@ bool wrfmt::reportReference(int property, int code, fldval* value, fldval& resul
     stored = names ? storedReference(ref) : WRFMTvalue{};
     bool emptyA = p.col13.type == 0, emptyB = p.col14.type == 0;
     p.col12 = property == WRpropMainFile ? emptyA && !emptyB : !emptyB;
-    setReportProperties(p);
+    WRFMTsetReportProperties(*this, p);
     result.setLong(1);
     return true;
 }

@@ -57,21 +57,21 @@ int wrfmt::remapReferences(void* linkTable, bool)
             }
     }
     const int keep = currentField();
-    setCurrentField(0);
-    while (nextField()) {
-        crb* record = currentFieldRecord();
+    WRFMTsetCurrentField(*this, 0);
+    while (WRFMTnextField(*this)) {
+        crb* record = WRFMTcurrentFieldRecord(*this);
         FVALREF ref;
         if (record && getValueReference(record->getFieldVal(WRfldDataRef, false), ref)) {
             bool changed = false;
             CLIPremapStoredRef(ctx, ref, *table, changed);
             if (changed && store)
-                if (crb* forChange = fieldRecordAt(true))
+                if (crb* forChange = WRFMTfieldRecordAt(*this, true))
                     if (fldval* v = forChange->getFieldVal(WRfldDataRef, true))
                         FVALsetFieldRef(*v, ref);
         }
-        const std::string text = remappedTokens(ctx, WRFMTfieldDataClass(*this), getFieldTextData(), *table);
+        const std::string text = remappedTokens(ctx, WRFMTfieldDataClass(*this), WRFMTgetFieldTextData(*this), *table);
         if (store && !text.empty())
-            setFieldTextData(text);
+            WRFMTsetFieldTextData(*this, text);
         // Window field kinds keep a second stored text whose calculations name variables too.
         if (fieldKind() < WRkindFirstSecond) {
             const std::string extra = remappedTokens(ctx, 0, fieldColumnBytes(WRfldExtraText), *table);
@@ -79,6 +79,6 @@ int wrfmt::remapReferences(void* linkTable, bool)
                 setFieldColumnBytes(WRfldExtraText, extra);
         }
     }
-    setCurrentField(keep);
+    WRFMTsetCurrentField(*this, keep);
     return 0;
 }

@@ -110,12 +110,12 @@ bool WRFMTnumberToMeasure(int, double number, int32_t& out, bool allowNegative)
     return true;
 }
 
-void wrfmt::getReportProperties(WRFMTreportProps& out)
+void WRFMTgetReportProperties(wrfmt& f, WRFMTreportProps& out)
 {
     out = WRFMTreportProps{};
-    if (!report_)
+    if (!f.report_)
         return;
-    crb* r = subRecord(WRmainReportSettings, false);
+    crb* r = f.subRecord(WRmainReportSettings, false);
     if (r) {
         out.col1 = int16_t(r->getLong(1));
         out.col2 = int16_t(r->getLong(2));
@@ -135,7 +135,7 @@ void wrfmt::getReportProperties(WRFMTreportProps& out)
         readValue(r, 13, out.col13);
         readValue(r, 14, out.col14);
     }
-    crb* main = mainRecord();
+    crb* main = f.mainRecord();
     fldval* v = main ? main->getFieldVal(WRmainReportList, false) : nullptr;
     qlist* list = v && v->type() == fftList ? v->getList(false, true, false) : nullptr;
     if (!list)
@@ -156,13 +156,13 @@ void wrfmt::getReportProperties(WRFMTreportProps& out)
     }
 }
 
-void wrfmt::setReportProperties(const WRFMTreportProps& in)
+void WRFMTsetReportProperties(wrfmt& f, const WRFMTreportProps& in)
 {
-    if (!report_ || !hasRecord())
+    if (!f.report_ || !f.hasRecord())
         return;
-    markChanged();
-    crb* r = subRecord(WRmainReportSettings, true);
-    crb* main = mainRecord();
+    f.markChanged();
+    crb* r = f.subRecord(WRmainReportSettings, true);
+    crb* main = f.mainRecord();
     if (!r || !main)
         return;
     r->setLong(1, in.col1);
@@ -210,40 +210,40 @@ void wrfmt::setReportProperties(const WRFMTreportProps& in)
     list->unloadRow();
     main->markChanged(WRmainReportSettings);
     main->markChanged(WRmainReportList);
-    markSlotChanged(FMTslotProperties);
+    f.markSlotChanged(FMTslotProperties);
 }
 
-void wrfmt::insertReportLine(int32_t line)
+void WRFMTinsertReportLine(wrfmt& f, int32_t line)
 {
-    if (!report_)
+    if (!f.report_)
         return;
-    markChanged();
-    for (int n = firstListCount(); n >= 1; --n) {
-        setCurrentField(n);
-        int32_t top = int16_t(fieldLong(WRfldTop));
+    f.markChanged();
+    for (int n = f.firstListCount(); n >= 1; --n) {
+        WRFMTsetCurrentField(f, n);
+        int32_t top = int16_t(f.fieldLong(WRfldTop));
         if (top > maxLine)
-            deleteField();
+            WRFMTdeleteField(f);
         else if (top >= line && top < maxLine)
-            setFieldLong(WRfldTop, top + 1);
+            f.setFieldLong(WRfldTop, top + 1);
     }
-    current_ = 0;
+    f.current_ = 0;
 }
 
-void wrfmt::removeReportLines(int32_t first, int32_t last)
+void WRFMTremoveReportLines(wrfmt& f, int32_t first, int32_t last)
 {
     int32_t count = last - first + 1;
-    if (!report_ || count <= 0)
+    if (!f.report_ || count <= 0)
         return;
-    markChanged();
-    for (int n = firstListCount(); n >= 1; --n) {
-        setCurrentField(n);
-        int32_t top = int16_t(fieldLong(WRfldTop));
+    f.markChanged();
+    for (int n = f.firstListCount(); n >= 1; --n) {
+        WRFMTsetCurrentField(f, n);
+        int32_t top = int16_t(f.fieldLong(WRfldTop));
         if (top > last)
-            setFieldLong(WRfldTop, top - count);
+            f.setFieldLong(WRfldTop, top - count);
         else if (top >= first)
-            deleteField();
+            WRFMTdeleteField(f);
     }
-    current_ = 0;
+    f.current_ = 0;
 }
 
 bool WRFMTsortReportFields(wrfmt& f, int* current, bool byColumnOnly)
@@ -293,7 +293,7 @@ bool WRFMTsortReportFields(wrfmt& f, int* current, bool byColumnOnly)
         int32_t moved = freeLine(line);
         if (moved < 0)
             continue;
-        crb* r = f.fieldRecordAt(true);
+        crb* r = WRFMTfieldRecordAt(f, true);
         r->setLong(WRfldTop, moved);
         r->setLong(WRfldOffset, 0);
         changed = true;

@@ -36,15 +36,15 @@ int appearanceColumn(int type, int& shift)
 
 uint32_t appearanceMask(int type) { return type == 5 ? 0xFFFFu : type == 6 ? 0x1FFu : 0x7Fu; }
 
-RECREF contextOf(wrfmt& f)
+}  // namespace
+
+RECREF WRFMTcontextRecord(wrfmt& f)
 {
     RECREF ctx;
     if (f.library())
         ctx.setClass(f.library(), f.classNumber());
     return ctx;
 }
-
-}  // namespace
 
 // ---- tokenized texts ----
 
@@ -55,7 +55,7 @@ bool WRFMTtokenizeText(wrfmt& f, const strxxx& text, std::string& out)
 
 bool WRFMTtokenizeText(wrfmt& f, const unsigned char* text, int32_t length, std::string& out, int kind)
 {
-    RECREF ctx = contextOf(f);
+    RECREF ctx = WRFMTcontextRecord(f);
     handle h;
     tokbuf tokens{&h, 0};
     int32_t errorStart = 0, errorEnd = 0;
@@ -71,7 +71,7 @@ void WRFMTdetokenizeText(wrfmt& f, const std::string& tokens, strxxx& out, int k
     out.set("", STRtagInternal);
     if (tokens.empty())
         return;
-    RECREF ctx = contextOf(f);
+    RECREF ctx = WRFMTcontextRecord(f);
     handle h;
     CALCtextOut text(h);
     TOKdetokenizeItem(ctx, kind, reinterpret_cast<const uint8_t*>(tokens.data()), int32_t(tokens.size()), text);
@@ -102,13 +102,13 @@ int wrfmt::fieldKind(crb* record) { return int(int16_t(fieldLong(WRfldKind, reco
 
 int32_t wrfmt::fieldLong(int column, crb* record)
 {
-    crb* r = record ? record : currentFieldRecord();
+    crb* r = record ? record : WRFMTcurrentFieldRecord(*this);
     return r ? r->getLong(column) : 0;
 }
 
 void wrfmt::setFieldLong(int column, int32_t value)
 {
-    if (crb* r = fieldRecordAt(true))
+    if (crb* r = WRFMTfieldRecordAt(*this, true))
         r->setLong(column, value);
 }
 
@@ -160,32 +160,32 @@ int WRFMTfieldDataClass(wrfmt& f)
     }
 }
 
-bool wrfmt::setFieldFlagBit(int column, int n, bool on)
+bool WRFMTsetFieldFlagBit(wrfmt& f, int column, int n, bool on)
 {
-    uint32_t old = uint32_t(fieldLong(column));
+    uint32_t old = uint32_t(f.fieldLong(column));
     uint32_t now = withBit(old, n, on);
     if (now == old)
         return false;
-    setFieldLong(column, int32_t(now));
+    f.setFieldLong(column, int32_t(now));
     return true;
 }
 
-int wrfmt::getFieldContainer()
+int WRFMTgetFieldContainer(wrfmt& f)
 {
-    int n = int(uint32_t(fieldLong(WRfldContainer)) & 0xffff);
-    return n == current_ ? 0 : n;
+    int n = int(uint32_t(f.fieldLong(WRfldContainer)) & 0xffff);
+    return n == f.current_ ? 0 : n;
 }
 
-void wrfmt::getFieldContainerAndPane(int& number, int& pane)
+void WRFMTgetFieldContainerAndPane(wrfmt& f, int& number, int& pane)
 {
-    uint32_t value = uint32_t(fieldLong(WRfldContainer));
+    uint32_t value = uint32_t(f.fieldLong(WRfldContainer));
     number = int(value & 0xffff);
     pane = int(value >> 16);
 }
 
-void wrfmt::setFieldContainer(int number, int pane)
+void WRFMTsetFieldContainer(wrfmt& f, int number, int pane)
 {
-    setFieldLong(WRfldContainer, int32_t((uint32_t(pane) << 16) | (uint32_t(number) & 0xffff)));
+    f.setFieldLong(WRfldContainer, int32_t((uint32_t(pane) << 16) | (uint32_t(number) & 0xffff)));
 }
 
 int32_t WRFMTfieldTop(wrfmt& f, bool relative)
@@ -200,7 +200,7 @@ int32_t WRFMTfieldTop(wrfmt& f, bool relative)
     int base = saved >= WRsecondBase ? WRsecondBase : 0;
     int32_t result = top;
     for (int32_t r = row - 1; r >= 1; --r) {
-        crb* other = f.selectField(base + r, false, false);
+        crb* other = WRFMTselectField(f, base + r, false, false);
         if (f.fieldKind(other) == WRkindDivider) {
             result = top - int16_t(other->getLong(WRfldTop));
             break;
@@ -289,34 +289,34 @@ bool WRFMTkindHasAppearance(wrfmt& f, int type)
     }
 }
 
-std::string wrfmt::fieldColumnBytes(int column) { return WRFMTcolumnBytes(currentFieldRecord(), column); }
+std::string wrfmt::fieldColumnBytes(int column) { return WRFMTcolumnBytes(WRFMTcurrentFieldRecord(*this), column); }
 
-void wrfmt::setFieldColumnBytes(int column, const std::string& bytes) { WRFMTsetColumnBytes(fieldRecordAt(true), column, bytes); }
+void wrfmt::setFieldColumnBytes(int column, const std::string& bytes) { WRFMTsetColumnBytes(WRFMTfieldRecordAt(*this, true), column, bytes); }
 
-std::string wrfmt::getFieldTextData() { return WRFMTcolumnBytes(currentFieldRecord(), WRfldText); }
+std::string WRFMTgetFieldTextData(wrfmt& f) { return WRFMTcolumnBytes(WRFMTcurrentFieldRecord(f), WRfldText); }
 
-void wrfmt::setFieldTextData(const std::string& bytes) { WRFMTsetColumnBytes(fieldRecordAt(true), WRfldText, bytes); }
+void WRFMTsetFieldTextData(wrfmt& f, const std::string& bytes) { WRFMTsetColumnBytes(WRFMTfieldRecordAt(f, true), WRfldText, bytes); }
 
-void wrfmt::getFieldText(strxxx& out) { WRFMTdetokenizeText(*this, getFieldTextData(), out, WRFMTfieldDataClass(*this)); }
+void wrfmt::getFieldText(strxxx& out) { WRFMTdetokenizeText(*this, WRFMTgetFieldTextData(*this), out, WRFMTfieldDataClass(*this)); }
 
-bool wrfmt::setFieldText(const unsigned char* text, int32_t length)
+bool WRFMTsetFieldText(wrfmt& f, const unsigned char* text, int32_t length)
 {
     std::string tokens;
-    if (!WRFMTtokenizeText(*this, text, length, tokens, WRFMTfieldDataClass(*this)))
+    if (!WRFMTtokenizeText(f, text, length, tokens, WRFMTfieldDataClass(f)))
         return false;
-    setFieldTextData(tokens);
+    WRFMTsetFieldTextData(f, tokens);
     return true;
 }
 
 void wrfmt::getFieldDataName(strxxx& out)
 {
-    crb* record = currentFieldRecord();
+    crb* record = WRFMTcurrentFieldRecord(*this);
     getValueName(record ? record->getFieldVal(WRfldDataRef, false) : nullptr, out);
 }
 
 int wrfmt::setFieldDataName(const unsigned char* name, int32_t length)
 {
-    crb* record = fieldRecordAt(true);
+    crb* record = WRFMTfieldRecordAt(*this, true);
     fldval* v = record ? record->getFieldVal(WRfldDataRef, true) : nullptr;
     return v ? setValueName(*v, name, length) : WRerrNoMemory;
 }
@@ -324,7 +324,7 @@ int wrfmt::setFieldDataName(const unsigned char* name, int32_t length)
 void wrfmt::getValueName(fldval* stored, strxxx& out)
 {
     out.set("", STRtagInternal);
-    RECREF ctx = contextOf(*this);
+    RECREF ctx = WRFMTcontextRecord(*this);
     FVALREF ref;
     if (!stored || stored->isNull() || !FVALgetFieldRef(*stored, ref, ctx))
         return;
@@ -340,13 +340,13 @@ void wrfmt::getValueName(fldval* stored, strxxx& out)
 
 bool wrfmt::getValueReference(fldval* stored, FVALREF& ref)
 {
-    RECREF ctx = contextOf(*this);
+    RECREF ctx = WRFMTcontextRecord(*this);
     return stored && !stored->isNull() && FVALgetFieldRef(*stored, ref, ctx);
 }
 
 int wrfmt::parseValueName(const unsigned char* name, int32_t length, FVALREF& ref)
 {
-    RECREF ctx = contextOf(*this);
+    RECREF ctx = WRFMTcontextRecord(*this);
     ref.reset(ctx);
     int32_t errorStart = 0, errorEnd = 0;
     return length > 0 ? ref.parseName(ctx, name, length, errorStart, errorEnd, false) : 0;
@@ -401,7 +401,7 @@ crb* wrfmt::subRecord(int column, bool create)
 crb* wrfmt::subFieldRecord(int column, bool create)
 {
     bool made = false;
-    return recordIn(create ? fieldRecordAt(true) : currentFieldRecord(), column, create, made);
+    return recordIn(create ? WRFMTfieldRecordAt(*this, true) : WRFMTcurrentFieldRecord(*this), column, create, made);
 }
 
 int32_t wrfmt::mainLong(int column)

@@ -23,7 +23,7 @@ constexpr int newTabText = 19499;
 
 crb* extraRow(wrfmt& format, bool create)
 {
-    crb* record = create ? format.fieldRecordAt(true) : format.currentFieldRecord();
+    crb* record = create ? WRFMTfieldRecordAt(format, true) : WRFMTcurrentFieldRecord(format);
     fldval* held = record ? record->getFieldVal(extraColumn, create) : nullptr;
     if (held && held->type() == fftCrb)
         return held->getCrb(false);

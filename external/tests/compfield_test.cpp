@@ -558,7 +558,7 @@ protected:
     }
     static std::string name(wrfmt& format, int column)
     {
-        fldval* v = format.currentFieldRecord() ? format.currentFieldRecord()->getFieldVal(column, false) : nullptr;
+        fldval* v = WRFMTcurrentFieldRecord(format) ? WRFMTcurrentFieldRecord(format)->getFieldVal(column, false) : nullptr;
         str80 text;
         if (v)
             v->getChar(text);
@@ -566,7 +566,7 @@ protected:
     }
     static crb* row(wrfmt& format)
     {
-        fldval* v = format.currentFieldRecord() ? format.currentFieldRecord()->getFieldVal(EXTFLDcolComponentRow, false)
+        fldval* v = WRFMTcurrentFieldRecord(format) ? WRFMTcurrentFieldRecord(format)->getFieldVal(EXTFLDcolComponentRow, false)
                                                 : nullptr;
         return v && v->type() == fftCrb ? v->getCrb(false) : nullptr;
     }
@@ -598,7 +598,7 @@ TEST_F(ComponentWindows, AWindowClassMakesItsComponentFieldsAndWritesThemBack)
     wrfmt copy(library, windowClass, false);
     const int line = WRFMTstoreField(dial, copy, 0);
     ASSERT_GT(line, 0);
-    copy.setCurrentField(line);
+    WRFMTsetCurrentField(copy, line);
     EXPECT_EQ(copy.fieldKind(), WRkindComponent);
     EXPECT_TRUE(uint32_t(copy.fieldLong(WRfldFlags)) & (1u << EXTbitEnableFlagsKept));
     EXPECT_EQ(name(copy, WRfldComponentLibrary), "SCRIPT");
@@ -615,15 +615,15 @@ TEST_F(ComponentWindows, AWindowClassMakesItsComponentFieldsAndWritesThemBack)
     EXPECT_EQ(EXTTscript().count(eECOmessSetProperty), 1);
 
     // Without its library the field keeps the names and the row it was made from.
-    copy.setCurrentField(line);
-    copy.currentFieldRecord()->getFieldVal(WRfldComponentLibrary, true)->setCharData(STRtagInternal, "GONE", 4, 0);
+    WRFMTsetCurrentField(copy, line);
+    WRFMTcurrentFieldRecord(copy)->getFieldVal(WRfldComponentLibrary, true)->setCharData(STRtagInternal, "GONE", 4, 0);
     auto* missing = dynamic_cast<extcompfld*>(remake(copy, line));
     ASSERT_NE(missing, nullptr);
     EXPECT_EQ(missing->instance, nullptr);
     wrfmt third(library, windowClass, false);
     const int kept = WRFMTstoreField(missing, third, 0);
     ASSERT_GT(kept, 0);
-    third.setCurrentField(kept);
+    WRFMTsetCurrentField(third, kept);
     EXPECT_EQ(name(third, WRfldComponentLibrary), "GONE");
     EXPECT_EQ(name(third, WRfldComponentName), "Dial");
     crb* keptRow = row(third);
@@ -640,11 +640,11 @@ TEST_F(ComponentWindows, AClassFieldWithoutStoredPropertiesGetsThemFromItsCompon
     wrfmt format(library, windowClass, false);
     int dialLine = 0, lostLine = 0;
     for (int line = 1; line <= 2; ++line) {
-        format.setCurrentField(line);
+        WRFMTsetCurrentField(format, line);
         (name(format, WRfldComponentLibrary) == "SCRIPT" ? dialLine : lostLine) = line;
     }
     ASSERT_TRUE(dialLine && lostLine);
-    format.setCurrentField(dialLine);
+    WRFMTsetCurrentField(format, dialLine);
     ASSERT_EQ(row(format), nullptr) << "the class source stores no properties";
     EXTTscript().received.clear();
     ASSERT_TRUE(EXTFLDprepareStoredProperties(format));
@@ -661,7 +661,7 @@ TEST_F(ComponentWindows, AClassFieldWithoutStoredPropertiesGetsThemFromItsCompon
 
     EXTTscript().received.clear();
     EXPECT_FALSE(EXTFLDprepareStoredProperties(format)) << "stored already";
-    format.setCurrentField(lostLine);
+    WRFMTsetCurrentField(format, lostLine);
     EXPECT_FALSE(EXTFLDprepareStoredProperties(format)) << "no such library";
     EXPECT_EQ(row(format), nullptr);
     EXPECT_TRUE(EXTTscript().received.empty());
@@ -901,9 +901,9 @@ TEST_F(ComponentEvents, AMethodIdDescribesItsParametersAndCannotBeAssigned)
 TEST_F(ComponentEvents, TheEventListOfAComponentFieldTakesTheComponentsEvents)
 {
     wrfmt format(nullptr, nullptr, false);
-    ASSERT_EQ(format.addField(WRkindComponent, true, 10, 10, 40, 100, 0), 0);
-    const int32_t number = format.fieldCount();
-    format.setCurrentField(number);
+    ASSERT_EQ(WRFMTaddField(format, WRkindComponent, true, 10, 10, 40, 100, 0), 0);
+    const int32_t number = WRFMTfieldCount(format);
+    WRFMTsetCurrentField(format, number);
     format.setFieldColumnBytes(WRfldComponentLibrary, "SCRIPT");
     format.setFieldColumnBytes(WRfldComponentName, "Dial");
     auto text = [](qlist& l, int32_t row, int column) {

@@ -91,8 +91,8 @@ class EventLists : public ComponentTest {};
 TEST_F(EventLists, AListBoxFieldListsItsNamedEventsSortedByNameWithTheirDetails)
 {
     wrfmt format(nullptr, nullptr, false);
-    ASSERT_EQ(format.addField(5, true, 10, 10, 100, 120, 0), 0);
-    const int32_t field = format.fieldCount();
+    ASSERT_EQ(WRFMTaddField(format, 5, true, 10, 10, 100, 120, 0), 0);
+    const int32_t field = WRFMTfieldCount(format);
     std::unique_ptr<qlist> list = build(true, LIBkindWindow, &format, field);
     ASSERT_EQ(list->colCnt(), 4);
     std::vector<std::string> got = names(*list);
@@ -153,11 +153,11 @@ TEST_F(EventLists, TheClassKindChoosesTheListAndAnythingElseGetsEveryEvent)
 
     // A field number the format does not hold gives every event.
     wrfmt format(nullptr, nullptr, false);
-    ASSERT_EQ(format.addField(3, true, 10, 10, 20, 80, 0), 0);
+    ASSERT_EQ(WRFMTaddField(format, 3, true, 10, 10, 20, 80, 0), 0);
     EXPECT_EQ(names(*build(false, LIBkindWindow, &format, 40)), all);
     // A field type without events lists none.
-    ASSERT_EQ(format.addField(10, true, 40, 10, 20, 80, 0), 0);
-    EXPECT_EQ(build(false, LIBkindWindow, &format, format.fieldCount())->rowCount(), 0);
+    ASSERT_EQ(WRFMTaddField(format, 10, true, 40, 10, 20, 80, 0), 0);
+    EXPECT_EQ(build(false, LIBkindWindow, &format, WRFMTfieldCount(format))->rowCount(), 0);
 }
 
 TEST_F(EventLists, ALineTakesItsEventsParametersAndCanLeaveTheFieldOut)

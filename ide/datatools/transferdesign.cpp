@@ -316,7 +316,7 @@ bool XFRtakeWindowClass(xfrcolumns& set, tqappfile* library, const std::string& 
         return false;
     std::vector<FVALREF> columns;
     const RECREF ctx = contextOf(library);
-    while (format.nextField()) {
+    while (WRFMTnextField(format)) {
         str255 dataName;
         format.getFieldDataName(dataName);
         FVALREF ref;

@@ -791,15 +791,15 @@ method $construct
         EXPECT_EQ(result.getLong(), 40);
         ASSERT_TRUE(f.classAttribute(404, 0, 0, nullptr, result));
         EXPECT_EQ(result.getLong(), 500);
-        ASSERT_EQ(f.fieldCount(), int(std::size(kinds)));
+        ASSERT_EQ(WRFMTfieldCount(f), int(std::size(kinds)));
         n = 0;
         for (auto k : kinds) {
             ++n;
             // By name through both lists (the name lookup of the format serves the first list).
             bool found = false;
-            for (f.setCurrentField(0); !found && f.nextField();) {
+            for (WRFMTsetCurrentField(f, 0); !found && WRFMTnextField(f);) {
                 str255 name;
-                f.currentFieldName(name);
+                WRFMTcurrentFieldName(f, name);
                 found = textOf(name) == "f" + std::to_string(n);
             }
             ASSERT_TRUE(found) << k.word;
@@ -809,7 +809,7 @@ method $construct
             EXPECT_EQ(f.fieldLong(WRfldWidth), 100 + n) << k.word;
             EXPECT_EQ(f.currentField() > WRsecondBase, k.kind >= 64) << k.word;
         }
-        ASSERT_TRUE(f.selectFieldByName(str255("f5", STRtagInternal)));
+        ASSERT_TRUE(WRFMTselectFieldByName(f, str255("f5", STRtagInternal)));
         f.getFieldDataName(out);
         EXPECT_EQ(textOf(out), "iName");
         f.getFieldText(out);
@@ -827,8 +827,8 @@ method $construct
     ASSERT_TRUE(lib.findClassByName(str255("rOrders", STRtagInternal), number, kind, true, true));
     {
         wrfmt r(&lib, number, true);
-        ASSERT_EQ(r.fieldCount(), 2);
-        r.setCurrentField(2);
+        ASSERT_EQ(WRFMTfieldCount(r), 2);
+        WRFMTsetCurrentField(r, 2);
         EXPECT_TRUE(r.isDivider());
         fldvalbuf result;
         ASSERT_TRUE(r.classAttribute(524, 0, 0, nullptr, result));
@@ -886,7 +886,7 @@ TEST_F(LibrarySources, NamesStoreWhatNumbersDo)
     int kind = 0;
     ASSERT_TRUE(lib.findClassByName(str255("rNames", STRtagInternal), number, kind, true, true));
     wrfmt r(&lib, number, true);
-    r.setCurrentField(2);
+    WRFMTsetCurrentField(r, 2);
     EXPECT_EQ(r.fieldLong(WRfldLeft), 1500);
     EXPECT_EQ(r.fieldLong(WRfldWidth), 1000);
     lib.close();
@@ -984,13 +984,13 @@ instancevar iLate integer
             {"fName", "tName"}, {"fQty", "tLines.tQty"}, {"fBase", "cBase"}, {"fTitle", "Title"}, {"fLate", "iLate"}};
         str255 out;
         for (const auto& [field, data] : names) {
-            ASSERT_TRUE(r.selectFieldByName(str255(field, STRtagInternal))) << field;
+            ASSERT_TRUE(WRFMTselectFieldByName(r, str255(field, STRtagInternal))) << field;
             r.getFieldDataName(out);
             EXPECT_EQ(textOf(out), data) << field;
         }
         bool found = false;
-        for (r.setCurrentField(0); !found && r.nextField();) {
-            r.currentFieldName(out);
+        for (WRFMTsetCurrentField(r, 0); !found && WRFMTnextField(r);) {
+            WRFMTcurrentFieldName(r, out);
             found = textOf(out) == "tText";
         }
         ASSERT_TRUE(found);
@@ -1003,7 +1003,7 @@ instancevar iLate integer
         str255 out;
         w.getTitleText(out);
         EXPECT_EQ(textOf(out), "Order of [tName]");
-        ASSERT_TRUE(w.selectFieldByName(str255("eName", STRtagInternal)));
+        ASSERT_TRUE(WRFMTselectFieldByName(w, str255("eName", STRtagInternal)));
         w.getFieldDataName(out);
         EXPECT_EQ(textOf(out), "tName");
     }

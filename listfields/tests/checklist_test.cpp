@@ -156,7 +156,7 @@ TEST_F(CheckLists, AreWrittenBackAsType22AndMadeAgainTheSame)
     wrfmt copy(library, windowClass, false);
     const int line = WRFMTstoreField(c, copy, 0);
     ASSERT_GT(line, 0);
-    copy.setCurrentField(line);
+    WRFMTsetCurrentField(copy, line);
     EXPECT_EQ(copy.fieldKind(), WRkindCheckList);
     fldchecklist* again = CHKasCheckList(remake(copy, line));
     ASSERT_NE(again, nullptr);

@@ -83,7 +83,7 @@ protected:
     // The field of a line of a format made again in the window, as field 9.
     fldbasic* remake(wrfmt& format, int line)
     {
-        format.setCurrentField(line);
+        WRFMTsetCurrentField(format, line);
         WRFMTbuild build;
         build.container = window;
         build.number = 9;

@@ -44,7 +44,7 @@ protected:
     fldicons* icons() { return LSTasIconArray(fieldOf(1)); }
     static void putSub(wrfmt& format, int column, int32_t n)
     {
-        crb* record = format.fieldRecordAt(true);
+        crb* record = WRFMTfieldRecordAt(format, true);
         fldval* held = record ? record->getFieldVal(3, false) : nullptr;
         ASSERT_TRUE(held && held->type() == fftCrb);
         held->getCrb(false)->getFieldVal(column, true)->setLong(n);
@@ -100,7 +100,7 @@ TEST_F(IconArrays, AnIconArrayWrittenBackIsMadeAgainWithItsLimits)
     wrfmt copy(library, windowClass, false);
     const int line = WRFMTstoreField(f, copy, 0);
     ASSERT_GT(line, 0);
-    copy.setCurrentField(line);
+    WRFMTsetCurrentField(copy, line);
     EXPECT_EQ(copy.fieldKind(), WRkindIconArray);
     EXPECT_TRUE(uint32_t(copy.fieldLong(WRfldFlags)) & (1u << LBOXbitMultiple));
     fldicons* again = LSTasIconArray(remake(copy, line));
@@ -113,7 +113,7 @@ TEST_F(IconArrays, AnIconArrayWrittenBackIsMadeAgainWithItsLimits)
     EXPECT_TRUE(again->dataRef.equals(f->dataRef, false));
     EXPECT_EQ(again->getLineCount(), 3);
     // A label width of 5 is read as 20, a text column of 0 as 2.
-    copy.setCurrentField(line);
+    WRFMTsetCurrentField(copy, line);
     putSub(copy, 1, 5);
     putSub(copy, 5, 0);
     fldicons* third = LSTasIconArray(remake(copy, line));

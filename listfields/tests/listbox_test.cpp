@@ -167,7 +167,7 @@ TEST_F(ListBoxes, AListBoxWrittenBackIsMadeAgainTheSame)
     wrfmt copy(library, windowClass, false);
     const int line = WRFMTstoreField(b, copy, 0);
     ASSERT_GT(line, 0);
-    copy.setCurrentField(line);
+    WRFMTsetCurrentField(copy, line);
     EXPECT_EQ(copy.fieldKind(), WRkindListBox);
     const uint32_t flags = uint32_t(copy.fieldLong(WRfldFlags)), flags2 = uint32_t(copy.fieldLong(WRfldFlags2));
     EXPECT_TRUE(flags & (1u << LBOXbitMultiple));
@@ -206,7 +206,7 @@ TEST_F(ListBoxes, AHeadedListOfAClassWithoutColumnSettingsHasOneColumnOf100Pixel
     wrfmt copy(library, windowClass, false);
     const int line = WRFMTstoreField(h, copy, 0);
     ASSERT_GT(line, 0);
-    copy.setCurrentField(line);
+    WRFMTsetCurrentField(copy, line);
     EXPECT_EQ(copy.fieldKind(), WRkindHeadedList);
     fldhlist* again = LSTasHeadedList(remake(copy, line));
     ASSERT_NE(again, nullptr);

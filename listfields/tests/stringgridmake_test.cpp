@@ -29,7 +29,7 @@ protected:
         WRFMTbuild build;
         build.container = window;
         build.number = place;
-        format.setCurrentField(n);
+        WRFMTsetCurrentField(format, n);
         fldbasic* made = nullptr;
         EXPECT_TRUE(WRFMTmakeField(format, made, build));
         return made;
@@ -40,7 +40,7 @@ protected:
 TEST_F(ClassGrids, AGridWrittenBackReadsTheSame)
 {
     wrfmt source(nullptr, nullptr, false);
-    ASSERT_EQ(source.addField(WRkindStringGrid, true, 10, 20, 150, 300, 0), 0);
+    ASSERT_EQ(WRFMTaddField(source, WRkindStringGrid, true, 10, 20, 150, 300, 0), 0);
     source.setLineText(1, str255("gCells", STRtagInternal));
     fldbasic* window = openWindow(qrect{10, 10, 509, 409});
     fldstrgrid* g = GRIDasStringGrid(makeField(source, 1, window, 1));
@@ -60,7 +60,7 @@ TEST_F(ClassGrids, AGridWrittenBackReadsTheSame)
     g->gridLineColour = 0x00102030;
     wrfmt target(nullptr, nullptr, false);
     ASSERT_EQ(WRFMTstoreField(g, target, 0), 1);
-    target.setCurrentField(1);
+    WRFMTsetCurrentField(target, 1);
     EXPECT_EQ(target.fieldKind(), WRkindStringGrid);
     fldstrgrid* again = GRIDasStringGrid(makeField(target, 1, window, 2));
     ASSERT_NE(again, nullptr);

@@ -146,7 +146,7 @@ TEST_F(TableRecords, ChildRecordsLandInTheirPartsAndColumns)
 
     // With three columns, column 9 is the final column 4.
     wrfmt format(library, windowClass, false);
-    format.setCurrentField(1);
+    WRFMTsetCurrentField(format, 1);
     putColumns(format, {100, 200, 300});
     fldtable* again = TBLasTable(remake(format, 1));
     ASSERT_NE(again, nullptr);
@@ -164,7 +164,7 @@ TEST_F(TableRecords, ATableWrittenBackIsMadeAgainWithItsFieldsInTheirPlaces)
     wrfmt copy(library, windowClass, false);
     const int line = WRFMTstoreField(t, copy, 0);
     ASSERT_GT(line, 0);
-    copy.setCurrentField(line);
+    WRFMTsetCurrentField(copy, line);
     EXPECT_EQ(copy.fieldKind(), WRkindTable);
     fldtable* again = TBLasTable(remake(copy, line));
     ASSERT_NE(again, nullptr);
@@ -249,7 +249,7 @@ TEST_F(TableRecords, TheBodyFieldsShowTheLineTheEditRowStandsOn)
 TEST_F(TableRecords, AnOlderTableRecordIsConvertedWithItsChildren)
 {
     wrfmt format(library, windowClass, false);
-    format.setCurrentField(1);
+    WRFMTsetCurrentField(format, 1);
     // Left strip, appending and edit rows in column 12; title and header in column 13.
     format.setFieldLong(WRfldFlags, int32_t((1u << 30) | (1u << 31) | (1u << 29) | 1u));
     format.setFieldLong(WRfldFlags2, 3 | (1 << 30));
@@ -259,7 +259,7 @@ TEST_F(TableRecords, AnOlderTableRecordIsConvertedWithItsChildren)
     // Children at old absolute places: in the body of the second column, in the header's corner,
     // below the first row.
     auto place = [&](int line, int32_t left, int32_t top) {
-        format.setCurrentField(line);
+        WRFMTsetCurrentField(format, line);
         format.setFieldLong(WRfldLeft, left);
         format.setFieldLong(WRfldTop, top);
     };
@@ -268,7 +268,7 @@ TEST_F(TableRecords, AnOlderTableRecordIsConvertedWithItsChildren)
     place(4, 40, 70);
     FLDconvertTable(1, format);
 
-    format.setCurrentField(1);
+    WRFMTsetCurrentField(format, 1);
     tblprops p = tblprops::read(&propertyRow(format));
     EXPECT_EQ(p.get(TBLcolTitleHeight), 20);
     EXPECT_EQ(p.get(TBLcolHeaderHeight), 25);
@@ -286,7 +286,7 @@ TEST_F(TableRecords, AnOlderTableRecordIsConvertedWithItsChildren)
                              TBLflagEditRows);
     EXPECT_EQ(uint32_t(format.fieldLong(WRfldFlags)), 1u);
     EXPECT_EQ(uint32_t(format.fieldLong(WRfldFlags2)), 1u << 30);
-    EXPECT_EQ(format.getFieldTextData(), "lTotal");
+    EXPECT_EQ(WRFMTgetFieldTextData(format), "lTotal");
 
     struct Case {
         int line;
@@ -294,7 +294,7 @@ TEST_F(TableRecords, AnOlderTableRecordIsConvertedWithItsChildren)
     };
     for (Case c : {Case{2, (2 * 256 + TBLpartBody) << 16 | 1, 40, 5}, Case{3, TBLpartHeader << 16 | 1, 10, 10},
                    Case{4, TBLpartConverted << 16 | 1, 40, 5}}) {
-        format.setCurrentField(c.line);
+        WRFMTsetCurrentField(format, c.line);
         EXPECT_EQ(format.fieldLong(WRfldContainer), c.container) << c.line;
         EXPECT_EQ(format.fieldLong(WRfldLeft), c.left) << c.line;
         EXPECT_EQ(format.fieldLong(WRfldTop), c.top) << c.line;
@@ -307,29 +307,29 @@ TEST_F(TableRecords, AShortOrDamagedBlockConvertsOnlyTheFlagsAndColours)
     // A block shorter than 36 bytes, and one whose leading length runs past its end.
     for (const std::string& block : {full.substr(0, 30), be32(5000) + full.substr(4)}) {
         wrfmt format(library, windowClass, false);
-        format.setCurrentField(1);
+        WRFMTsetCurrentField(format, 1);
         format.setFieldLong(WRfldFlags, int32_t(1u << 31));
         format.setFieldColumnBytes(WRfldText, block);
-        format.setCurrentField(2);
+        WRFMTsetCurrentField(format, 2);
         const int32_t container = format.fieldLong(WRfldContainer);
         FLDconvertTable(1, format);
-        format.setCurrentField(1);
+        WRFMTsetCurrentField(format, 1);
         tblprops p = tblprops::read(&propertyRow(format));
         EXPECT_EQ(p.get(TBLcolRowHeight), 22);  // as the record had it
         EXPECT_EQ(p.flags(), TBLflagRowsSizable | TBLflagAppend);
         EXPECT_EQ(uint32_t(p.get(TBLcolTitleColour)), TBLnoColour);
-        format.setCurrentField(2);
+        WRFMTsetCurrentField(format, 2);
         EXPECT_EQ(format.fieldLong(WRfldContainer), container);
     }
     // Bit 5 of column 13 makes the record a field of template code 17.
     wrfmt format(library, windowClass, false);
-    format.setCurrentField(1);
+    WRFMTsetCurrentField(format, 1);
     format.setFieldLong(WRfldFlags2, 1 << 5);
     format.setFieldColumnBytes(WRfldText, full);
     FLDconvertTable(1, format);
-    format.setCurrentField(1);
+    WRFMTsetCurrentField(format, 1);
     EXPECT_EQ(format.fieldKind(), 17);
-    EXPECT_TRUE(format.getFieldTextData().empty());
+    EXPECT_TRUE(WRFMTgetFieldTextData(format).empty());
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ protected:
     fldtree* tree() { return TREEasTree(fieldOf(1)); }
     static void putSetting(wrfmt& format, int column, int32_t n)
     {
-        crb* record = format.fieldRecordAt(true);
+        crb* record = WRFMTfieldRecordAt(format, true);
         fldval* held = record ? record->getFieldVal(3, false) : nullptr;
         ASSERT_TRUE(held && held->type() == fftCrb);
         held->getCrb(false)->getFieldVal(column, true)->setLong(n);
@@ -58,7 +58,7 @@ TEST_F(TreeRecords, TheClassLineGivesColumnsAndSettingsAndKeepsTheDefaultsOfTheR
     EXPECT_EQ(t->defaultIcon, TREEdefaultIcon);
     // The heading colours have columns of their own: the margin and indent are untouched.
     wrfmt format(library, windowClass, false);
-    format.setCurrentField(1);
+    WRFMTsetCurrentField(format, 1);
     fldval result;
     ASSERT_TRUE(format.fieldAttribute(1, 287, 0, 0, nullptr, result));
     EXPECT_EQ(result.getLong(), 255);
@@ -83,7 +83,7 @@ TEST_F(TreeRecords, ATreeWrittenBackIsMadeAgainWithItsColumnsAndSettings)
     wrfmt copy(library, windowClass, false);
     const int line = WRFMTstoreField(t, copy, 0);
     ASSERT_GT(line, 0);
-    copy.setCurrentField(line);
+    WRFMTsetCurrentField(copy, line);
     EXPECT_EQ(copy.fieldKind(), WRkindTreeList);
     fldtree* again = TREEasTree(remake(copy, line));
     ASSERT_NE(again, nullptr);
@@ -102,9 +102,9 @@ TEST_F(TreeRecords, ATreeWrittenBackIsMadeAgainWithItsColumnsAndSettings)
     EXPECT_EQ(again->themeMode, 1);
     EXPECT_EQ(again->headingColour, 255u);
     // A stored count of 0 and no positions: one column.
-    copy.setCurrentField(line);
+    WRFMTsetCurrentField(copy, line);
     putSetting(copy, 12, 0);
-    crb* record = copy.fieldRecordAt(true);
+    crb* record = WRFMTfieldRecordAt(copy, true);
     record->getFieldVal(3, false)->getCrb(false)->getFieldVal(18, true)->setNull(fftList, 0);
     fldtree* one = TREEasTree(remake(copy, line));
     ASSERT_NE(one, nullptr);

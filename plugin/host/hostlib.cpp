@@ -223,18 +223,18 @@ std::vector<formField> fieldsOf(const std::string& classData)
     if (error)
         return out;
     for (int n = 1; n <= format.firstListCount(); ++n) {
-        format.setCurrentField(n);
+        WRFMTsetCurrentField(format, n);
         formField f;
         f.number = n;
         // A field record read is good until the next read: the texts first, then the numbers.
         str255 s;
-        format.currentFieldName(s);
+        WRFMTcurrentFieldName(format, s);
         f.name = textOf(s);
         format.getFieldText(s);
         f.text = textOf(s);
         f.library = format.fieldColumnBytes(WRfldComponentLibrary);
         f.component = format.fieldColumnBytes(WRfldComponentName);
-        crb* field = format.currentFieldRecord();
+        crb* field = WRFMTcurrentFieldRecord(format);
         if (!field)
             continue;
         f.kind = format.fieldKind(field);

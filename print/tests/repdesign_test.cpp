@@ -160,7 +160,7 @@ TEST_F(ReportDesign, NormalisingRegroupsTheFieldsAndSortsEachRun)
     // The picture keeps its place before the positioned fields of its run.
     EXPECT_EQ(stored(cls), (lines{"m1@0", "t@1", "m13@2", "p@3", "t@2", "t@3", "t@3", "m25@5"}));
     std::vector<int> lefts;
-    for (f.setCurrentField(0); f.nextField();)
+    for (WRFMTsetCurrentField(f, 0); WRFMTnextField(f);)
         if (f.fieldKind() == REPkindTextObject)
             lefts.push_back(f.fieldLong(WRfldLeft));
     EXPECT_EQ(lefts, (std::vector<int>{100, 100, 200, 500})) << "same line and offset: by the left edge";
@@ -254,7 +254,7 @@ TEST_F(ReportDesign, AMarkerMovedInTheWindowIsWrittenBackAndNothingElseChanges)
         int number = 0;
         int error = 0;
         wrfmt f(cls.library, cls.number, true, &error);
-        for (f.setCurrentField(0); f.nextField();)
+        for (WRFMTsetCurrentField(f, 0); WRFMTnextField(f);)
             if (f.fieldLong(WRfldLeft) == 250)
                 number = f.currentField();
         repfieldaccess a(l, number, true);
@@ -273,7 +273,7 @@ TEST_F(ReportDesign, AMarkerMovedInTheWindowIsWrittenBackAndNothingElseChanges)
     int error = 0;
     wrfmt f(cls.library, cls.number, true, &error);
     std::vector<int> lefts;
-    for (f.setCurrentField(0); f.nextField();)
+    for (WRFMTsetCurrentField(f, 0); WRFMTnextField(f);)
         lefts.push_back(f.fieldLong(WRfldLeft));
     EXPECT_EQ(lefts, (std::vector<int>{100, 100, 100, 100, 400, 100})) << "only the moved field's left edge changed";
     int e = 0;
@@ -398,7 +398,7 @@ TEST_F(ReportDesignObjects, EachKindGetsItsObjectAndALineNeedsNoMinimumSize)
         int error = 0;
         wrfmt f(cls.library, cls.number, true, &error);
         for (int kind : {REPkindLine, REPkindPicture, REPkindData})
-            ASSERT_EQ(f.addField(kind, true, 1, 300, 10, 500, 0), 0);
+            ASSERT_EQ(WRFMTaddField(f, kind, true, 1, 300, 10, 500, 0), 0);
     }
     REPreloadWindow(*w);
     std::map<int, int> objectOfKind;
@@ -442,9 +442,9 @@ TEST_F(ReportDesignObjects, AFieldsPropertiesAreTheClasssFieldThroughItsDesignOb
     {
         int error = 0;
         wrfmt f(cls.library, cls.number, true, &error);
-        ASSERT_TRUE(f.selectFieldByNumberOrIdent(ident));
+        ASSERT_TRUE(WRFMTselectFieldByNumberOrIdent(f, ident));
         str255 stored;
-        f.currentFieldName(stored);
+        WRFMTcurrentFieldName(f, stored);
         EXPECT_STREQ(stored.cstring(STRtagInternal), "tTitle") << "the class's field took the name";
     }
     // Read back through the object the window has now for the field.
@@ -468,7 +468,7 @@ TEST_F(ReportDesignObjects, DesignCommandsLockAFieldAndKeepAValueInItsRecord)
     auto stored = [&](int column) {
         int error = 0;
         wrfmt f(cls.library, cls.number, true, &error);
-        f.setCurrentField(t->fieldNumber);
+        WRFMTsetCurrentField(f, t->fieldNumber);
         return f.fieldLong(column);
     };
     const struct {
@@ -504,7 +504,7 @@ TEST_F(ReportDesignObjects, AFieldMovedOrSizedByTheDesignLayerTakesItsNewPlaceIn
     auto field = [&](std::int32_t ident, int column) {
         int error = 0;
         wrfmt f(cls.library, cls.number, true, &error);
-        EXPECT_TRUE(f.selectFieldByNumberOrIdent(ident));
+        EXPECT_TRUE(WRFMTselectFieldByNumberOrIdent(f, ident));
         return f.fieldLong(column);
     };
     auto moveTo = [](repdesigntext* t, int x, int y, int width, int height) {
@@ -557,7 +557,7 @@ TEST_F(ReportDesignObjects, AFieldsPlaceAndSizeAreReadAndSetInTheUsersUnit)
     auto stored = [&](int column) {
         int error = 0;
         wrfmt f(cls.library, cls.number, true, &error);
-        EXPECT_TRUE(f.selectFieldByNumberOrIdent(ident));
+        EXPECT_TRUE(WRFMTselectFieldByNumberOrIdent(f, ident));
         return f.fieldLong(column);
     };
     auto get = [&](int id) {
@@ -595,7 +595,7 @@ TEST_F(ReportDesignObjects, AFieldsPlaceAndSizeAreReadAndSetInTheUsersUnit)
     {
         int error = 0;
         wrfmt f(cls.library, cls.number, true, &error);
-        ASSERT_TRUE(f.selectFieldByNumberOrIdent(ident));
+        ASSERT_TRUE(WRFMTselectFieldByNumberOrIdent(f, ident));
         f.setFieldLong(WRfldJustify, 3);
         f.saveClass(true);
     }
@@ -614,15 +614,15 @@ TEST_F(ReportDesignObjects, APressOnASelectedFieldKeepsOnlyItsSectionsSelection)
     auto selectAll = [&] {
         int error = 0;
         wrfmt f(cls.library, cls.number, true, &error);
-        for (f.setCurrentField(0); f.nextField();)
-            f.setFieldSelected(f.fieldKind() != REPkindMarker);
+        for (WRFMTsetCurrentField(f, 0); WRFMTnextField(f);)
+            WRFMTsetFieldSelected(f, f.fieldKind() != REPkindMarker);
     };
     auto selectedLines = [&] {
         int error = 0;
         wrfmt f(cls.library, cls.number, true, &error);
         std::vector<int> out;
-        for (f.setCurrentField(0); f.nextField();)
-            if (f.isFieldSelected())
+        for (WRFMTsetCurrentField(f, 0); WRFMTnextField(f);)
+            if (WRFMTisFieldSelected(f))
                 out.push_back(f.fieldLong(WRfldTop));
         return out;
     };
@@ -690,7 +690,7 @@ TEST_F(ReportDesignObjects, AMarkerRefusesWhatItsSectionCannotHave)
     {
         int error = 0;
         wrfmt f(cls.library, cls.number, true, &error);
-        f.setCurrentField(record->fieldNumber);
+        WRFMTsetCurrentField(f, record->fieldNumber);
         f.setFieldLong(REPcolSpaceNeeded, 1500);
     }
     ASSERT_TRUE(record->attribute(WRpropSection1, REPopGet, nullptr, result, nullptr));
@@ -706,7 +706,7 @@ TEST_F(ReportDesignObjects, ASubtotalHeadingShowsTheNameOfItsSortField)
         int error = 0;
         wrfmt f(cls.library, cls.number, true, &error);
         WRFMTreportProps props;
-        f.getReportProperties(props);
+        WRFMTgetReportProperties(f, props);
         fldvalbuf stored;
         const std::string name = "#S2";
         ASSERT_EQ(f.setValueName(stored, reinterpret_cast<const unsigned char*>(name.data()), std::int32_t(name.size())), 0);
@@ -715,7 +715,7 @@ TEST_F(ReportDesignObjects, ASubtotalHeadingShowsTheNameOfItsSortField)
         const std::string other = "#S1";
         ASSERT_EQ(f.setValueName(stored, reinterpret_cast<const unsigned char*>(other.data()), std::int32_t(other.size())), 0);
         props.entries[1].reference = WRFMTvalueOf(stored);
-        f.setReportProperties(props);
+        WRFMTsetReportProperties(f, props);
         f.saveClass(true);
     }
     ASSERT_EQ(REPopenDesignWindow(cls), 0);
@@ -752,18 +752,18 @@ TEST_F(ReportDesignEditing, ANewFieldGetsItsKindsDefaultSizeAndAMarkerALineOfIts
     EXPECT_TRUE(b.layout.stateFlags & REPstateStructure);
     int error = 0;
     wrfmt f(cls.library, cls.number, true, &error);
-    ASSERT_TRUE(f.selectFieldByNumberOrIdent(text));
+    ASSERT_TRUE(WRFMTselectFieldByNumberOrIdent(f, text));
     EXPECT_EQ(f.fieldLong(WRfldWidth), REPpixelsToMils(l, 150));
     EXPECT_EQ(f.fieldLong(WRfldHeight), -1) << "one text line";
     EXPECT_EQ(f.fieldLong(WRfldLeft), REPpixelsToMils(l, 40));
     EXPECT_EQ(f.fieldLong(WRfldTop), 3) << "moved down by the marker's new line";
-    ASSERT_TRUE(f.selectFieldByNumberOrIdent(picture));
+    ASSERT_TRUE(WRFMTselectFieldByNumberOrIdent(f, picture));
     EXPECT_EQ(f.fieldLong(WRfldHeight), REPpixelsToPoints(l, 150));
-    ASSERT_TRUE(f.selectFieldByNumberOrIdent(marker));
+    ASSERT_TRUE(WRFMTselectFieldByNumberOrIdent(f, marker));
     EXPECT_EQ(f.fieldLong(WRfldSection), REPsecPosition);
     EXPECT_EQ(f.fieldLong(WRfldTop), 2);
     str255 name;
-    f.currentFieldName(name);
+    WRFMTcurrentFieldName(f, name);
     EXPECT_FALSE(name.isEmpty()) << "markers get a generated name";
 }
 
@@ -793,8 +793,8 @@ TEST_F(ReportDesignEditing, TheDownKeyMovesALineBoundFieldButNotOntoAMarkerLine)
     auto select = [&](int line) {
         int error = 0;
         wrfmt f(cls.library, cls.number, true, &error);
-        for (f.setCurrentField(0); f.nextField();)
-            f.setFieldSelected(f.fieldLong(WRfldTop) == line && f.fieldKind() != REPkindMarker);
+        for (WRFMTsetCurrentField(f, 0); WRFMTnextField(f);)
+            WRFMTsetFieldSelected(f, f.fieldLong(WRfldTop) == line && f.fieldKind() != REPkindMarker);
     };
     select(1);
     ASSERT_TRUE(REParrowKey(b, os::vk::down, false, false));
@@ -805,7 +805,7 @@ TEST_F(ReportDesignEditing, TheDownKeyMovesALineBoundFieldButNotOntoAMarkerLine)
     ASSERT_TRUE(REParrowKey(b, os::vk::right, false, false));
     int error = 0;
     wrfmt f(cls.library, cls.number, true, &error);
-    f.setCurrentField(2);
+    WRFMTsetCurrentField(f, 2);
     EXPECT_EQ(f.fieldLong(WRfldLeft), 100 + REPpixelsToMils(b.layout, 1));
     EXPECT_FALSE(REParrowKey(b, os::vk::home, false, false));
 }
@@ -861,8 +861,8 @@ void selectLines(const CLASSREF& cls, std::vector<int> on)
 {
     int error = 0;
     wrfmt f(cls.library, cls.number, true, &error);
-    for (f.setCurrentField(0); f.nextField();)
-        f.setFieldSelected(f.fieldKind() != REPkindMarker &&
+    for (WRFMTsetCurrentField(f, 0); WRFMTnextField(f);)
+        WRFMTsetFieldSelected(f, f.fieldKind() != REPkindMarker &&
                            std::find(on.begin(), on.end(), f.fieldLong(WRfldTop)) != on.end());
 }
 
@@ -874,7 +874,7 @@ TEST_F(ReportDesignClipboard, CopiedFieldsPasteIntoTheHighlightedSectionWithName
     {
         int error = 0;
         wrfmt f(cls.library, cls.number, true, &error);
-        f.setCurrentField(2);
+        WRFMTsetCurrentField(f, 2);
         f.setLineText(2, internal("heading"));
     }
     selectLines(cls, {1});
@@ -894,9 +894,9 @@ TEST_F(ReportDesignClipboard, CopiedFieldsPasteIntoTheHighlightedSectionWithName
     wrfmt f(cls.library, cls.number, true, &error);
     std::vector<std::string> names;
     int pastedLine = -1;
-    for (f.setCurrentField(0); f.nextField();) {
+    for (WRFMTsetCurrentField(f, 0); WRFMTnextField(f);) {
         str255 n;
-        f.currentFieldName(n);
+        WRFMTcurrentFieldName(f, n);
         names.push_back(std::string(n.cstring(STRtagInternal)));
         if (f.fieldKind() != REPkindMarker && f.fieldLong(WRfldLeft) != 100 && f.currentField() != 2)
             pastedLine = f.fieldLong(WRfldTop);
@@ -914,8 +914,8 @@ TEST_F(ReportDesignClipboard, DeletingKeepsLockedFieldsAndACurrentMarkerTakesIts
     {
         int error = 0;
         wrfmt f(cls.library, cls.number, true, &error);
-        f.setCurrentField(3);  // the text on line 2
-        f.setFieldFlagBit(WRfldFlags2, 6, true);
+        WRFMTsetCurrentField(f, 3);  // the text on line 2
+        WRFMTsetFieldFlagBit(f, WRfldFlags2, 6, true);
     }
     selectLines(cls, {1, 2});
     REPdeleteSelection(b, false);
@@ -959,15 +959,15 @@ TEST_F(ReportDesignCommands, RestackingPassesShapesAndLeavesTheEndsAlone)
         std::vector<int> out;
         int error = 0;
         wrfmt f(cls.library, cls.number, true, &error);
-        for (f.setCurrentField(0); f.nextField();)
+        for (WRFMTsetCurrentField(f, 0); WRFMTnextField(f);)
             out.push_back(f.fieldKind() == REPkindPictureObject ? f.fieldLong(WRfldLeft) : f.fieldKind());
         return out;
     };
     auto selectRow = [&](int row) {
         int error = 0;
         wrfmt f(cls.library, cls.number, true, &error);
-        for (f.setCurrentField(0); f.nextField();)
-            f.setFieldSelected(f.currentField() == row);
+        for (WRFMTsetCurrentField(f, 0); WRFMTnextField(f);)
+            WRFMTsetFieldSelected(f, f.currentField() == row);
     };
     const int m = REPkindMarker, t = REPkindTextObject;
     ASSERT_EQ(order(), (std::vector<int>{m, 100, 7, t, m}));
@@ -1001,7 +1001,7 @@ TEST_F(ReportDesignCommands, MenuCommandsSwitchTheViewAndNotificationsReloadOrCl
     {
         int error = 0;
         wrfmt f(cls.library, cls.number, true, &error);
-        ASSERT_EQ(f.addField(REPkindTextObject, true, 1, 400, 12, 500, 0), 0);
+        ASSERT_EQ(WRFMTaddField(f, REPkindTextObject, true, 1, 400, 12, 500, 0), 0);
     }
     const std::size_t before = w->body->objects.size();
     w->broadcast(REPnoteReload, reinterpret_cast<intptr_t>(&cls), 0);
@@ -1041,7 +1041,7 @@ TEST_F(ReportDesign, AnInheritingClassIsEditedOnACopyAndOwnChangesReachTheClass)
     {
         int error = 0;
         wrfmt copy(l.edited.library, l.edited.number, true, &error);
-        for (copy.setCurrentField(0); copy.nextField();)
+        for (WRFMTsetCurrentField(copy, 0); WRFMTnextField(copy);)
             if (copy.fieldLong(WRfldLeft) == 250)
                 number = copy.currentField();
     }
@@ -1054,7 +1054,7 @@ TEST_F(ReportDesign, AnInheritingClassIsEditedOnACopyAndOwnChangesReachTheClass)
     int error = 0;
     wrfmt real(sub.library, sub.number, true, &error);
     std::vector<int> lefts;
-    for (real.setCurrentField(0); real.nextField();)
+    for (WRFMTsetCurrentField(real, 0); WRFMTnextField(real);)
         lefts.push_back(real.fieldLong(WRfldLeft));
     EXPECT_EQ(lefts, (std::vector<int>{100, 900, 100})) << "the same field of the class, found by its ident";
     EXPECT_EQ(stored(sub), (lines{"m13@1", "t@2", "m25@3"})) << "its line stays the class's own";
@@ -1175,9 +1175,9 @@ TEST_F(ReportDesign, MarginsThatLeaveNoPageAreResetAndASetMustFit)
         int error = 0;
         wrfmt f(cls.library, cls.number, true, &error);
         WRFMTreportProps p;
-        f.getReportProperties(p);
+        WRFMTgetReportProperties(f, p);
         p.col1 = left, p.col17 = right, p.col2 = p.col3 = 500;
-        f.setReportProperties(p);
+        WRFMTsetReportProperties(f, p);
         f.setWindowFlag(REPclassPrintableMargins, printable);
         f.saveClass(true);
     };
@@ -1185,7 +1185,7 @@ TEST_F(ReportDesign, MarginsThatLeaveNoPageAreResetAndASetMustFit)
         int error = 0;
         wrfmt f(cls.library, cls.number, true, &error);
         WRFMTreportProps p;
-        f.getReportProperties(p);
+        WRFMTgetReportProperties(f, p);
         return std::vector<std::int32_t>{p.col1, p.col2, p.col3, p.col17};
     };
     setMargins(5000, 5000, false);
@@ -1225,9 +1225,9 @@ TEST_F(ReportDesign, AColumnWidthOfNothingSharesThePageBetweenTheMargins)
         int error = 0;
         wrfmt f(cls.library, cls.number, true, &error);
         WRFMTreportProps p;
-        f.getReportProperties(p);
+        WRFMTgetReportProperties(f, p);
         p.col7 = 3;
-        f.setReportProperties(p);
+        WRFMTsetReportProperties(f, p);
         f.saveClass(true);
     }
     ASSERT_EQ(REPopenDesignWindow(cls), 0);
@@ -1239,7 +1239,7 @@ TEST_F(ReportDesign, AColumnWidthOfNothingSharesThePageBetweenTheMargins)
     int error = 0;
     wrfmt f(cls.library, cls.number, true, &error);
     WRFMTreportProps p;
-    f.getReportProperties(p);
+    WRFMTgetReportProperties(f, p);
     const std::int32_t page = REPpixelsToMils(w->body->layout, REPmilsToPixels(w->body->layout, REPpageWidthA4));
     EXPECT_EQ(p.col8, (page - p.col1 - p.col17) / 3);
 }

@@ -73,7 +73,7 @@ public:
         EXPECT_EQ(error, 0);
         int line = 1;
         for (int left : lefts)
-            EXPECT_EQ(f.addField(REPkindTextObject, true, line++, left, 12, 1000, 0), 0);
+            EXPECT_EQ(WRFMTaddField(f, REPkindTextObject, true, line++, left, 12, 1000, 0), 0);
         f.saveClass(true);
         return ref;
     }
@@ -121,8 +121,8 @@ public:
     {
         int error = 0;
         wrfmt f(cls.library, cls.number, true, &error);
-        for (f.setCurrentField(0); f.nextField();)
-            f.setFieldSelected(std::find(numbers.begin(), numbers.end(), f.currentField()) != numbers.end());
+        for (WRFMTsetCurrentField(f, 0); WRFMTnextField(f);)
+            WRFMTsetFieldSelected(f, std::find(numbers.begin(), numbers.end(), f.currentField()) != numbers.end());
     }
 
     std::string dir;
@@ -227,7 +227,7 @@ TEST_F(ReportDesignField, WithTheProxySetPropertiesAreThoseOfTheSelectedReportFi
     std::vector<int> texts;
     {
         wrfmt format(lib, sales.number, true, &error);
-        for (format.setCurrentField(0); format.nextField();)
+        for (WRFMTsetCurrentField(format, 0); WRFMTnextField(format);)
             if (format.fieldKind() == REPkindTextObject)
                 texts.push_back(format.currentField());
     }

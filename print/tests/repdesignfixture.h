@@ -105,7 +105,7 @@ public:
         for (const fieldSpec& s : fields) {
             const int kind = s.what[0] == 'm' ? REPkindMarker : s.what[0] == 'p' ? REPkindPictureObject
                                                                                   : REPkindTextObject;
-            EXPECT_EQ(f.addField(kind, true, s.line, s.left, 12, 1000, 0), 0);
+            EXPECT_EQ(WRFMTaddField(f, kind, true, s.line, s.left, 12, 1000, 0), 0);
             if (kind == REPkindMarker)
                 f.setFieldLong(WRfldSection, std::stoi(s.what.substr(1)));
             f.setFieldLong(WRfldOffset, s.offset);
@@ -119,8 +119,8 @@ public:
         int error = 0;
         wrfmt f(cls.library, cls.number, true, &error);
         lines out;
-        for (f.setCurrentField(0); f.nextField();) {
-            crb* r = f.currentFieldRecord();
+        for (WRFMTsetCurrentField(f, 0); WRFMTnextField(f);) {
+            crb* r = WRFMTcurrentFieldRecord(f);
             const int kind = f.fieldKind(r);
             std::string s = kind == REPkindMarker ? "m" + std::to_string(r->getLong(WRfldSection))
                             : kind == REPkindPictureObject ? "p"

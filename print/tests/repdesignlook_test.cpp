@@ -47,8 +47,8 @@ TEST_F(ReportDesignLook, AFieldsFrameIsItsFillAndItsBorder)
         int error = 0;
         wrfmt f(cls.library, cls.number, true, &error);
         ASSERT_EQ(error, 0);
-        f.setCurrentField(0);
-        ASSERT_TRUE(f.nextField() && f.nextField()) << "the text object";
+        WRFMTsetCurrentField(f, 0);
+        ASSERT_TRUE(WRFMTnextField(f) && WRFMTnextField(f)) << "the text object";
         f.setFieldLong(WRfldBackColour, c.set.back);
         f.setFieldLong(WRfldTextColour, 0);
         f.setFieldLong(WRfldPattern, c.set.pattern);
@@ -58,7 +58,7 @@ TEST_F(ReportDesignLook, AFieldsFrameIsItsFillAndItsBorder)
         WNDborderStruct border;
         REPfieldFill fill;
         std::int32_t margins[4] = {};
-        EXPECT_EQ(REPfieldFrame(*f.currentFieldRecord(), border, fill, margins, c.plain), c.framed) << c.what;
+        EXPECT_EQ(REPfieldFrame(*WRFMTcurrentFieldRecord(f), border, fill, margins, c.plain), c.framed) << c.what;
         EXPECT_EQ(fill.pattern, c.fillPattern) << c.what;
         if (c.fillPattern) {
             EXPECT_EQ(fill.back, c.fillBack) << c.what;
@@ -121,7 +121,7 @@ TEST_F(ReportDesignLook, AFieldShowsItsFillBorderTextColourAndAlignment)
     ASSERT_NE(t, nullptr);
     {
         repfieldaccess a(w->body->layout, t->fieldNumber, true);
-        a.setCurrentField(a.field());
+        WRFMTsetCurrentField(a, a.field());
         a.setFieldLong(WRfldBackColour, std::int32_t(blue));
         a.setFieldLong(WRfldPattern, 0);
         a.setFieldLong(WRfldBorderKind, 1);
@@ -165,7 +165,7 @@ TEST_F(ReportDesignLook, AStyleTheFieldNamesGoesOverItsOwnTextLook)
     ASSERT_EQ(texts.size(), 2u);
     {
         repfieldaccess a(w->body->layout, texts[0]->fieldNumber, true);
-        a.setCurrentField(a.field());
+        WRFMTsetCurrentField(a, a.field());
         a.setFieldLong(WRfldSpecColour, std::int32_t(red));
         a.setFieldLong(WRfldStyleNumber, number);
     }

@@ -103,7 +103,7 @@ public:
             wrfmt f(lib, ref.number, true, &error);
             EXPECT_EQ(error, 0);
             for (auto [type, line] : fields) {
-                EXPECT_EQ(f.addField(type ? WRkindDivider : REPkindTextObject, true, line, 100, 12, 1000, 0), 0);
+                EXPECT_EQ(WRFMTaddField(f, type ? WRkindDivider : REPkindTextObject, true, line, 100, 12, 1000, 0), 0);
                 if (type) {
                     f.setFieldLong(WRfldSection, type);
                     if (type <= 24)
@@ -127,8 +127,8 @@ public:
     static layout linesOf(wrfmt& f)
     {
         layout out;
-        for (f.setCurrentField(0); f.nextField();) {
-            crb* r = f.currentFieldRecord();
+        for (WRFMTsetCurrentField(f, 0); WRFMTnextField(f);) {
+            crb* r = WRFMTcurrentFieldRecord(f);
             std::string s = f.fieldKind(r) == WRkindDivider ? "m" + std::to_string(r->getLong(WRfldSection)) : "f";
             s += "@" + std::to_string(r->getLong(WRfldTop));
             if (int depth = int(f.getLineOrigin(f.currentField()) >> 16))

@@ -51,8 +51,8 @@ public:
         CALCsetServices(c);
         auto format = std::make_unique<wrfmt>(nullptr, nullptr, true);
         addMarker(*format, REPsecRecord, 1);
-        ASSERT_EQ(format->addField(REPkindTextObject, true, 2, 0, 12, 1000, 0), 0);
-        WRFMTsetColumnBytes(format->fieldRecordAt(true), WRfldText, "R");
+        ASSERT_EQ(WRFMTaddField(*format, REPkindTextObject, true, 2, 0, 12, 1000, 0), 0);
+        WRFMTsetColumnBytes(WRFMTfieldRecordAt(*format, true), WRfldText, "R");
         addMarker(*format, REPsecEnd, 3);
         ASSERT_EQ(REPopenPrinter(std::move(format), settings, params, nullptr, printer), 0);
         opened.push_back(printer->document());
@@ -67,7 +67,7 @@ public:
     }
     static void addMarker(wrfmt& f, int type, int line)
     {
-        ASSERT_EQ(f.addField(WRkindDivider, true, line, 0, 0, 0, 0), 0);
+        ASSERT_EQ(WRFMTaddField(f, WRkindDivider, true, line, 0, 0, 0, 0), 0);
         f.setFieldLong(WRfldSection, type);
     }
 
@@ -407,19 +407,19 @@ TEST_F(ReportNotationTest, ASortFieldsOptionsAndNameChangeBeforeTheStartOnly)
 TEST_F(ReportNotationTest, FieldsAreFoundAddedAndRemovedInThePrintersCopy)
 {
     wrfmt& f = *printer->format;
-    const std::int32_t count = f.fieldCount();
+    const std::int32_t count = WRFMTfieldCount(f);
     fldvalbuf r;
     notationitem* first = group(REPidFieldGroup, REPopFirst, {}, r);
     ASSERT_NE(first, nullptr);
-    f.setCurrentField(1);
-    EXPECT_EQ(identOf(first), f.currentFieldIdent());
+    WRFMTsetCurrentField(f, 1);
+    EXPECT_EQ(identOf(first), WRFMTcurrentFieldIdent(f));
 
     // Added after the last field: at the end. A height of -3 is three lines; the left edge and
     // the width are measurements, kept in thousandths of an inch.
-    f.setCurrentField(count);
+    WRFMTsetCurrentField(f, count);
     fldvalbuf lastValue, kind, line, left, height, width, r2;
     fldvalbuf ident;
-    ident.setLong(f.currentFieldIdent());
+    ident.setLong(WRFMTcurrentFieldIdent(f));
     notationitem* last = group(REPidFieldGroup, REPopByNumber, {&ident}, r2);
     ASSERT_NE(last, nullptr);
     lastValue.setItemRef(last->clone(), true);
@@ -431,9 +431,9 @@ TEST_F(ReportNotationTest, FieldsAreFoundAddedAndRemovedInThePrintersCopy)
     fldvalbuf r3;
     notationitem* added = group(REPidFieldGroup, REPopAddAfter, {&lastValue, &kind, &line, &left, &height, &width}, r3);
     ASSERT_NE(added, nullptr);
-    ASSERT_EQ(f.fieldCount(), count + 1);
-    f.setCurrentField(count + 1);
-    EXPECT_EQ(f.currentFieldIdent(), identOf(added));
+    ASSERT_EQ(WRFMTfieldCount(f), count + 1);
+    WRFMTsetCurrentField(f, count + 1);
+    EXPECT_EQ(WRFMTcurrentFieldIdent(f), identOf(added));
     EXPECT_EQ(f.fieldKind(), REPkindTextObject);
     repfield field;
     REPreadField(f, field);
@@ -445,7 +445,7 @@ TEST_F(ReportNotationTest, FieldsAreFoundAddedAndRemovedInThePrintersCopy)
     addedValue.setItemRef(added->clone(), true);
     group(REPidFieldGroup, REPopRemove, {&addedValue}, removed);
     EXPECT_EQ(removed.getBool(), fvbYes);
-    EXPECT_EQ(f.fieldCount(), count);
+    EXPECT_EQ(WRFMTfieldCount(f), count);
     group(REPidFieldGroup, REPopRemove, {&addedValue}, removed);  // gone already
     EXPECT_NE(removed.getBool(), fvbYes);
     fldvalbuf missing, r4;
@@ -456,9 +456,9 @@ TEST_F(ReportNotationTest, FieldsAreFoundAddedAndRemovedInThePrintersCopy)
 TEST_F(ReportNotationTest, AFieldIsCopiedInWholeAndReplacesAnotherKeepingItsIdentifier)
 {
     wrfmt& f = *printer->format;
-    const std::int32_t count = f.fieldCount();
-    f.setCurrentField(2);
-    const std::int32_t textIdent = f.currentFieldIdent();
+    const std::int32_t count = WRFMTfieldCount(f);
+    WRFMTsetCurrentField(f, 2);
+    const std::int32_t textIdent = WRFMTcurrentFieldIdent(f);
     fldvalbuf ident, r;
     ident.setLong(textIdent);
     notationitem* text = group(REPidFieldGroup, REPopByNumber, {&ident}, r);
@@ -470,13 +470,13 @@ TEST_F(ReportNotationTest, AFieldIsCopiedInWholeAndReplacesAnotherKeepingItsIden
     source.setItemRef(text->clone(), true);
     notationitem* copy = group(REPidFieldGroup, REPopAddAfter, {&place, &source}, r2);
     ASSERT_NE(copy, nullptr);
-    ASSERT_EQ(f.fieldCount(), count + 1);
-    f.setCurrentField(3);
+    ASSERT_EQ(WRFMTfieldCount(f), count + 1);
+    WRFMTsetCurrentField(f, 3);
     EXPECT_EQ(f.fieldKind(), REPkindTextObject);
     EXPECT_EQ(f.fieldColumnBytes(WRfldText), "R");
     EXPECT_EQ(f.fieldLong(WRfldTop), 2);
     EXPECT_NE(identOf(copy), textIdent);
-    EXPECT_EQ(f.currentFieldIdent(), identOf(copy));
+    EXPECT_EQ(WRFMTcurrentFieldIdent(f), identOf(copy));
 
     // The copy, changed, replaces the original: the original's place and identifier, the copy's
     // definition; nothing is added.
@@ -487,16 +487,16 @@ TEST_F(ReportNotationTest, AFieldIsCopiedInWholeAndReplacesAnotherKeepingItsIden
     notationparams p(nullptr, nullptr, values, -1);
     ASSERT_TRUE(text->callMethod(9, REPopGet, 0, p, replaced));
     EXPECT_EQ(replaced.getBool(), fvbYes);
-    EXPECT_EQ(f.fieldCount(), count + 1);
-    f.setCurrentField(2);
-    EXPECT_EQ(f.currentFieldIdent(), textIdent);
+    EXPECT_EQ(WRFMTfieldCount(f), count + 1);
+    WRFMTsetCurrentField(f, 2);
+    EXPECT_EQ(WRFMTcurrentFieldIdent(f), textIdent);
     EXPECT_EQ(f.fieldColumnBytes(WRfldText), "S");
 
     // An item that names no field adds nothing (it is not taken for a field kind).
     fldvalbuf notAField, r3;
     notAField.setItemRef(INSTnewItemRef(printer->instance, nullptr, 0), true);
     EXPECT_EQ(group(REPidFieldGroup, REPopAdd, {&notAField}, r3), nullptr);
-    EXPECT_EQ(f.fieldCount(), count + 1);
+    EXPECT_EQ(WRFMTfieldCount(f), count + 1);
 }
 
 }  // namespace

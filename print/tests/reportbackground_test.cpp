@@ -95,12 +95,12 @@ public:
     std::unique_ptr<wrfmt> pictureClass(bool scaling = false)
     {
         auto f = std::make_unique<wrfmt>(nullptr, nullptr, true);
-        EXPECT_EQ(f->addField(WRkindDivider, true, 1, 0, 0, 0, 0), 0);
+        EXPECT_EQ(WRFMTaddField(*f, WRkindDivider, true, 1, 0, 0, 0, 0), 0);
         f->setFieldLong(WRfldSection, REPsecRecord);
-        EXPECT_EQ(f->addField(REPkindPicture, true, 2, 1000, 72, 1000, 0), 0);
-        CRBsetFieldRef(*f->fieldRecordAt(true), WRfldDataRef, nullptr, FVALREF(REFkindHash, 7));
+        EXPECT_EQ(WRFMTaddField(*f, REPkindPicture, true, 2, 1000, 72, 1000, 0), 0);
+        CRBsetFieldRef(*WRFMTfieldRecordAt(*f, true), WRfldDataRef, nullptr, FVALREF(REFkindHash, 7));
         REPsetFieldFlag(*f, REPflagPictureScaling, scaling);
-        EXPECT_EQ(f->addField(WRkindDivider, true, 4, 0, 0, 0, 0), 0);
+        EXPECT_EQ(WRFMTaddField(*f, WRkindDivider, true, 4, 0, 0, 0, 0), 0);
         f->setFieldLong(WRfldSection, REPsecEnd);
         return f;
     }
@@ -201,7 +201,7 @@ TEST_F(ReportPages, APictureFieldsBorderIsDrawnAroundThePicture)
 {
     setPicture(data.vars[7], solidPicture(20, 20));
     std::unique_ptr<wrfmt> f = pictureClass();
-    f->setCurrentField(2);
+    WRFMTsetCurrentField(*f, 2);
     ASSERT_EQ(f->currentField(), 2);
     f->setFieldLong(WRfldBorderKind, 1);
     f->setFieldLong(WRfldBorderNumber, 3);
@@ -261,7 +261,7 @@ TEST_F(ReportPages, APictureLiesInItsFieldAsItsAlignmentAndScalingSay)
     };
     for (const auto& c : cases) {
         std::unique_ptr<wrfmt> f = pictureClass(c.ownSize);
-        f->setCurrentField(2);
+        WRFMTsetCurrentField(*f, 2);
         REPsetFieldFlag(*f, REPflagKeepAspect, c.keepAspect);
         f->setFieldLong(WRfldJustify, c.justify);
         run(std::move(f));
@@ -274,7 +274,7 @@ TEST_F(ReportPages, APictureLiesInItsFieldAsItsAlignmentAndScalingSay)
     }
     // Drawn: the centred picture at its own size leaves the field's corners empty.
     std::unique_ptr<wrfmt> f = pictureClass(true);
-    f->setCurrentField(2);
+    WRFMTsetCurrentField(*f, 2);
     f->setFieldLong(WRfldJustify, PRIjustCentre);
     run(std::move(f));
     std::unique_ptr<pageImage> page = draw();
@@ -291,7 +291,7 @@ TEST_F(ReportPages, APictureLargerThanItsFieldAtItsOwnSizeStartsAtTheFieldsCorne
     run(pictureClass());
     const PRIposition field = objectsOfKind(PRIkindPicture).at(0).at;
     std::unique_ptr<wrfmt> f = pictureClass(true);
-    f->setCurrentField(2);
+    WRFMTsetCurrentField(*f, 2);
     f->setFieldLong(WRfldJustify, PRIjustCentre);
     run(std::move(f));
     const PRIposition p = objectsOfKind(PRIkindPicture).at(0).at;
@@ -316,7 +316,7 @@ TEST_F(ReportPages, APictureWithNoScalingPrintsAtItsOwnSizeAtItsResolution)
     };
     for (const auto& c : cases) {
         std::unique_ptr<wrfmt> f = pictureClass();
-        f->setCurrentField(2);
+        WRFMTsetCurrentField(*f, 2);
         REPsetFieldFlag(*f, REPflagNeverPrint, true);
         f->setFieldLong(REPcolResolution, std::int32_t(c.resolution));
         run(std::move(f));
@@ -393,7 +393,7 @@ public:
     std::unique_ptr<wrfmt> decoratedClass(int pageMode = 0)
     {
         auto f = std::make_unique<wrfmt>(nullptr, nullptr, true);
-        EXPECT_EQ(f->addField(WRkindDivider, true, 1, 0, 0, 0, 0), 0);
+        EXPECT_EQ(WRFMTaddField(*f, WRkindDivider, true, 1, 0, 0, 0, 0), 0);
         f->setFieldLong(WRfldSection, REPsecRecord);
         f->setFieldLong(REPcolPageMode, pageMode);
         f->setFieldLong(WRfldBackColour, std::int32_t(blue));
@@ -413,14 +413,14 @@ public:
         }
         addText(*f, 2, 7, 0);
         addText(*f, 3, 8, 0);
-        EXPECT_EQ(f->addField(WRkindDivider, true, 5, 0, 0, 0, 0), 0);
+        EXPECT_EQ(WRFMTaddField(*f, WRkindDivider, true, 5, 0, 0, 0, 0), 0);
         f->setFieldLong(WRfldSection, REPsecEnd);
         return f;
     }
     static void addText(wrfmt& f, int line, int var, int flag)
     {
-        EXPECT_EQ(f.addField(REPkindData, true, line, 1000, 12, 2000, 0), 0);
-        CRBsetFieldRef(*f.fieldRecordAt(true), WRfldDataRef, nullptr, FVALREF(REFkindHash, var));
+        EXPECT_EQ(WRFMTaddField(f, REPkindData, true, line, 1000, 12, 2000, 0), 0);
+        CRBsetFieldRef(*WRFMTfieldRecordAt(f, true), WRfldDataRef, nullptr, FVALREF(REFkindHash, var));
         if (flag)
             REPsetFieldFlag(f, flag, true);
     }
@@ -448,7 +448,7 @@ TEST_F(SectionDecoration, EachSectionPrintsItsFrameBehindItsFieldsInsetByTheMarg
 {
     {
         std::unique_ptr<wrfmt> f = decoratedClass();
-        f->setCurrentField(1);
+        WRFMTsetCurrentField(*f, 1);
         repfield m;
         REPreadField(*f, m);
         EXPECT_TRUE(m.decorated());
@@ -490,7 +490,7 @@ TEST_F(SectionDecoration, AHiddenLineIsTakenOffTheFrameAsOffTheSection)
     setText(7, "Ada");
     setText(8, "");
     std::unique_ptr<wrfmt> f = decoratedClass();
-    f->setCurrentField(3);
+    WRFMTsetCurrentField(*f, 3);
     REPsetFieldFlag(*f, REPflagHideLine, true);
     records(std::move(f), 2);
     const std::vector<object> frames = objectsOfKind(PRIkindLastShape), texts = objectsOfKind(PRIkindText);
@@ -537,28 +537,28 @@ TEST_F(SectionDecoration, APageHeaderFramedOnEveryPageBesideFramedRecords)
     setText(7, "Ada");
     setText(8, "Notes");
     auto f = std::make_unique<wrfmt>(nullptr, nullptr, true);
-    EXPECT_EQ(f->addField(WRkindDivider, true, 1, 0, 0, 0, 0), 0);
+    EXPECT_EQ(WRFMTaddField(*f, WRkindDivider, true, 1, 0, 0, 0, 0), 0);
     f->setFieldLong(WRfldSection, REPsecPageHeader);
     f->setFieldLong(WRfldBackColour, std::int32_t(green));
     f->setFieldLong(WRfldPattern, 15 - 1);
     addText(*f, 2, 8, 0);
     std::unique_ptr<wrfmt> records = decoratedClass();
     // The decorated record section after the header: its marker and fields, then the end.
-    for (records->setCurrentField(1); records->currentField() > 0;) {
-        crb* r = records->currentFieldRecord();
+    for (WRFMTsetCurrentField(*records, 1); records->currentField() > 0;) {
+        crb* r = WRFMTcurrentFieldRecord(*records);
         const int line = r->getLong(WRfldTop) + 3;
         const int kind = records->fieldKind(r);
-        EXPECT_EQ(f->addField(kind, true, line, r->getLong(WRfldLeft), r->getLong(WRfldHeight),
+        EXPECT_EQ(WRFMTaddField(*f, kind, true, line, r->getLong(WRfldLeft), r->getLong(WRfldHeight),
                               r->getLong(WRfldWidth), 0),
                   0);
-        crb* to = f->fieldRecordAt(true);
+        crb* to = WRFMTfieldRecordAt(*f, true);
         for (int c : {int(WRfldSection), int(WRfldBackColour), int(WRfldPattern), int(WRfldBorderKind),
                       int(WRfldBorderNumber), int(WRfldBorderColour)})
             to->setLong(c, r->getLong(c));
         if (fldval* v = r->getFieldVal(WRfldDataRef, false))
             if (fldval* w = to->getFieldVal(WRfldDataRef, true))
                 w->assign(*v);
-        if (!records->nextField())
+        if (!WRFMTnextField(*records))
             break;
     }
     this->records(std::move(f), 50);
@@ -655,14 +655,14 @@ public:
     std::unique_ptr<wrfmt> componentClass(const char* library, int kind = REPkindComponent)
     {
         auto f = std::make_unique<wrfmt>(nullptr, nullptr, true);
-        EXPECT_EQ(f->addField(WRkindDivider, true, 1, 0, 0, 0, 0), 0);
+        EXPECT_EQ(WRFMTaddField(*f, WRkindDivider, true, 1, 0, 0, 0, 0), 0);
         f->setFieldLong(WRfldSection, REPsecRecord);
-        EXPECT_EQ(f->addField(kind, true, 2, 1000, 72, 1000, 0), 0);
+        EXPECT_EQ(WRFMTaddField(*f, kind, true, 2, 1000, 72, 1000, 0), 0);
         if (kind == REPkindComponent)
-            CRBsetFieldRef(*f->fieldRecordAt(true), WRfldDataRef, nullptr, FVALREF(REFkindHash, 7));
+            CRBsetFieldRef(*WRFMTfieldRecordAt(*f, true), WRfldDataRef, nullptr, FVALREF(REFkindHash, 7));
         f->setFieldColumnBytes(WRfldComponentLibrary, library);
         f->setFieldColumnBytes(WRfldComponentName, "Gauge");
-        EXPECT_EQ(f->addField(WRkindDivider, true, 4, 0, 0, 0, 0), 0);
+        EXPECT_EQ(WRFMTaddField(*f, WRkindDivider, true, 4, 0, 0, 0, 0), 0);
         f->setFieldLong(WRfldSection, REPsecEnd);
         return f;
     }
@@ -792,14 +792,14 @@ TEST_F(ComponentFields, AComponentGetsTheValueInTheTypeItDeclares)
         script.valueType = c.declared;
         script.printMode = c.mode;
         std::unique_ptr<wrfmt> f = componentClass("GAUGES");
-        f->setCurrentField(2);
+        WRFMTsetCurrentField(*f, 2);
         if (c.calculation) {
             REPsetFieldFlag(*f, REPflagCalculated, true);
             std::string tokens;
             const auto* text = reinterpret_cast<const unsigned char*>(c.calculation);
             if (!*c.calculation || !WRFMTtokenizeText(*f, text, std::int32_t(std::strlen(c.calculation)), tokens, REPcalcWhole))
                 tokens = c.calculation;
-            WRFMTsetColumnBytes(f->fieldRecordAt(true), WRfldText, tokens);
+            WRFMTsetColumnBytes(WRFMTfieldRecordAt(*f, true), WRfldText, tokens);
         }
         ASSERT_TRUE(printAndDraw(std::move(f))) << c.name;
         ASSERT_EQ(script.drawn.size(), 1u) << c.name;

@@ -145,8 +145,8 @@ TEST_F(ReportExportTest, APictureFieldAtItsOwnSizeIsStillExported)
     c.marker(REPsecRecord, 1);
     c.data(2, 4);
     c.data(2, 5, {REPflagNeverPrint});
-    EXPECT_EQ(c.format->addField(REPkindPicture, true, 2, 3000, 36, 1000, 0), 0);
-    CRBsetFieldRef(*c.format->fieldRecordAt(true), WRfldDataRef, nullptr, FVALREF(REFkindHash, 6));
+    EXPECT_EQ(WRFMTaddField(*c.format, REPkindPicture, true, 2, 3000, 36, 1000, 0), 0);
+    CRBsetFieldRef(*WRFMTfieldRecordAt(*c.format, true), WRfldDataRef, nullptr, FVALREF(REFkindHash, 6));
     REPsetFieldFlag(*c.format, REPflagNeverPrint, true);
     c.marker(REPsecEnd, 3);
     start(c);
@@ -245,11 +245,11 @@ TEST_F(ReportExportTest, PrintMethodsOfTheFieldsDecideWhatEachRowHolds)
     reportClass c;
     const std::int32_t section = c.marker(REPsecRecord, 1);
     c.data(2, 4);
-    const std::int32_t doubled = c.format->currentFieldIdent();
+    const std::int32_t doubled = WRFMTcurrentFieldIdent(*c.format);
     c.data(2, 1);
-    const std::int32_t emptied = c.format->currentFieldIdent();
+    const std::int32_t emptied = WRFMTcurrentFieldIdent(*c.format);
     c.data(2, 5);
-    const std::int32_t written = c.format->currentFieldIdent();
+    const std::int32_t written = WRFMTcurrentFieldIdent(*c.format);
     c.marker(REPsecEnd, 3);
     data.fieldMethods[doubled] = [&](fldval* args, int count) {
         EXPECT_EQ(count, 2);

@@ -69,7 +69,7 @@ TEST_F(ReportRunTest, ASubtotalsTextShowsTheGroupsLastRecordOfWhatItsCalculation
     c.data(2, 5, {}, 0, 3000);
     c.marker(REPsecLastSubtotal, 3);
     c.text(4, "");
-    WRFMTsetColumnBytes(c.format->fieldRecordAt(true), WRfldText, stored);
+    WRFMTsetColumnBytes(WRFMTfieldRecordAt(*c.format, true), WRfldText, stored);
     c.marker(REPsecEnd, 5);
     sortOn(1, 1);
     start(c);
@@ -396,7 +396,7 @@ TEST_F(ReportRunTest, AFieldsPrintMethodSeesItsAreaAndValueAndMayPrintTheFieldIt
     reportClass c;
     c.marker(REPsecRecord, 1);
     c.data(2, 4);
-    const std::int32_t quantity = c.format->currentFieldIdent();
+    const std::int32_t quantity = WRFMTcurrentFieldIdent(*c.format);
     c.text(2, "-", 3000);
     c.marker(REPsecEnd, 3);
     std::vector<std::string> seen;
@@ -423,7 +423,7 @@ TEST_F(ReportRunTest, WhatAFieldsPrintMethodLeavesInItsAreaAndValueIsWhatPrints)
     reportClass c;
     c.marker(REPsecRecord, 1);
     c.data(2, 4);
-    const std::int32_t quantity = c.format->currentFieldIdent();
+    const std::int32_t quantity = WRFMTcurrentFieldIdent(*c.format);
     c.marker(REPsecEnd, 3);
     data.fieldMethods[quantity] = [&](fldval* args, int) {
         const int n = int(args[1].getNum());
@@ -893,18 +893,18 @@ TEST_F(ReportRunTest, CalculationsMapValuesWorkOutFieldsAndDecideWhetherSections
     reportClass c;
     // Field 1 works out the group that the sort field compares.
     c.data(0, 1, {REPflagCalculated});
-    WRFMTsetColumnBytes(c.format->fieldRecordAt(true), WRfldText, "size");
+    WRFMTsetColumnBytes(WRFMTfieldRecordAt(*c.format, true), WRfldText, "size");
     c.marker(REPsecRecord, 1);
     c.data(2, 4);
-    WRFMTsetColumnBytes(c.format->fieldRecordAt(true), WRfldText, "codes");
+    WRFMTsetColumnBytes(WRFMTfieldRecordAt(*c.format, true), WRfldText, "codes");
     c.data(2, 4, {}, 0, 3000);
-    WRFMTsetColumnBytes(c.format->fieldRecordAt(true), WRfldText, "withDefault");
+    WRFMTsetColumnBytes(WRFMTfieldRecordAt(*c.format, true), WRfldText, "withDefault");
     c.data(2, 6, {REPflagCalculated}, 0, 4500);
-    WRFMTsetColumnBytes(c.format->fieldRecordAt(true), WRfldText, "double");
+    WRFMTsetColumnBytes(WRFMTfieldRecordAt(*c.format, true), WRfldText, "double");
     c.marker(REPsecLastSubtotal, 3);
     c.data(4, 1);
     c.marker(REPsecTotals, 5);
-    WRFMTsetColumnBytes(c.format->fieldRecordAt(true), REPcolPrintIf, "never");
+    WRFMTsetColumnBytes(WRFMTfieldRecordAt(*c.format, true), REPcolPrintIf, "never");
     c.text(6, "T");
     c.marker(REPsecEnd, 7);
     sortOn(1, 1);
@@ -1004,7 +1004,7 @@ TEST_F(ReportRunTest, ShapesPrintTheirFillAndBorderAndAFramedRectangleItsFillFir
     };
     int left = 0;
     for (const shape& sh : shapes) {
-        ASSERT_EQ(c.format->addField(sh.kind, true, 2, left, 12, 500, 0), 0);
+        ASSERT_EQ(WRFMTaddField(*c.format, sh.kind, true, 2, left, 12, 500, 0), 0);
         c.format->setFieldLong(WRfldPattern, sh.pattern);
         c.format->setFieldLong(WRfldBorderNumber, sh.borderNumber);
         c.format->setFieldLong(WRfldBorderKind, 7);

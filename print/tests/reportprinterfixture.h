@@ -114,21 +114,21 @@ struct reportClass {
 
     std::int32_t marker(int type, int line)
     {
-        EXPECT_EQ(format->addField(WRkindDivider, true, line, 0, 0, 0, 0), 0);
+        EXPECT_EQ(WRFMTaddField(*format, WRkindDivider, true, line, 0, 0, 0, 0), 0);
         format->setFieldLong(WRfldSection, type);
-        return format->currentFieldIdent();
+        return WRFMTcurrentFieldIdent(*format);
     }
     // A text object showing a fixed text.
     void text(int line, const char* s, int left = 0)
     {
-        EXPECT_EQ(format->addField(REPkindTextObject, true, line, left, 12, 1000, 0), 0);
-        WRFMTsetColumnBytes(format->fieldRecordAt(true), WRfldText, s);
+        EXPECT_EQ(WRFMTaddField(*format, REPkindTextObject, true, line, left, 12, 1000, 0), 0);
+        WRFMTsetColumnBytes(WRFMTfieldRecordAt(*format, true), WRfldText, s);
     }
     // A data field showing #n.
     void data(int line, int n, std::initializer_list<int> flags = {}, int aggregate = 0, int left = 1500)
     {
-        EXPECT_EQ(format->addField(REPkindData, true, line, left, 12, 1000, 0), 0);
-        CRBsetFieldRef(*format->fieldRecordAt(true), WRfldDataRef, nullptr, FVALREF(REFkindHash, std::int16_t(n)));
+        EXPECT_EQ(WRFMTaddField(*format, REPkindData, true, line, left, 12, 1000, 0), 0);
+        CRBsetFieldRef(*WRFMTfieldRecordAt(*format, true), WRfldDataRef, nullptr, FVALREF(REFkindHash, std::int16_t(n)));
         for (int f : flags)
             REPsetFieldFlag(*format, f, true);
         format->setFieldLong(REPcolAggregate, aggregate);
@@ -139,10 +139,10 @@ struct reportClass {
         if (n)
             data(line, n, {REPflagCalculated}, 0, left);
         else {
-            EXPECT_EQ(format->addField(REPkindData, true, line, left, 12, 1000, 0), 0);
+            EXPECT_EQ(WRFMTaddField(*format, REPkindData, true, line, left, 12, 1000, 0), 0);
             REPsetFieldFlag(*format, REPflagCalculated, true);
         }
-        WRFMTsetColumnBytes(format->fieldRecordAt(true), WRfldText, tokens(calculation));
+        WRFMTsetColumnBytes(WRFMTfieldRecordAt(*format, true), WRfldText, tokens(calculation));
         displayFormat(display);
     }
     // The display format of the field just added, stored as the class keeps it.
@@ -154,13 +154,13 @@ struct reportClass {
     // The print-if calculation of the marker just added.
     void printIf(const char* calculation)
     {
-        WRFMTsetColumnBytes(format->fieldRecordAt(true), REPcolPrintIf, tokens(calculation));
+        WRFMTsetColumnBytes(WRFMTfieldRecordAt(*format, true), REPcolPrintIf, tokens(calculation));
     }
     // A text object whose text holds flagged calculations, stored as the class keeps it.
     void textWithCalculations(int line, const char* s, int left = 0)
     {
         text(line, "", left);
-        WRFMTsetColumnBytes(format->fieldRecordAt(true), WRfldText, tokens(s, REPcalcFlaggedText));
+        WRFMTsetColumnBytes(WRFMTfieldRecordAt(*format, true), WRfldText, tokens(s, REPcalcFlaggedText));
     }
     // A calculation in its stored form (one that does not tokenize is kept as written).
     std::string tokens(const char* calculation, int form = REPcalcWhole)

@@ -68,7 +68,7 @@ TEST(ReportRunOrder, TheClassesLayoutSettingsBecomeThePrintParameters)
 {
     wrfmt format(nullptr, nullptr, true);
     WRFMTreportProps props;
-    format.getReportProperties(props);
+    WRFMTgetReportProperties(format, props);
     props.col1 = 500;    // left margin
     props.col17 = 1250;  // right
     props.col2 = 750;    // top
@@ -78,7 +78,7 @@ TEST(ReportRunOrder, TheClassesLayoutSettingsBecomeThePrintParameters)
     props.col5 = 3;      // repeat count
     props.col7 = 2;
     props.col6 = false;
-    format.setReportProperties(props);
+    WRFMTsetReportProperties(format, props);
     repprintparams p;
     REPparamsFromClass(format, p);
     EXPECT_EQ(p.leftMargin, 12700);
@@ -93,7 +93,7 @@ TEST(ReportRunOrder, TheClassesLayoutSettingsBecomeThePrintParameters)
     EXPECT_FALSE(p.exportRun);
     props.col6 = true;
     props.col10 = 2;
-    format.setReportProperties(props);
+    WRFMTsetReportProperties(format, props);
     REPparamsFromClass(format, p);
     EXPECT_TRUE(p.columnMode);
     EXPECT_EQ(p.columns, 2);

@@ -95,9 +95,9 @@ public:
             int error = 0;
             wrfmt f(lib, ref.number, true, &error);
             EXPECT_EQ(error, 0);
-            EXPECT_EQ(f.addField(REPkindMarker, true, 0, 100, 12, 1000, 0), 0);
+            EXPECT_EQ(WRFMTaddField(f, REPkindMarker, true, 0, 100, 12, 1000, 0), 0);
             f.setFieldLong(WRfldSection, REPsecRecord);
-            EXPECT_EQ(f.addField(REPkindMarker, true, 2, 100, 12, 1000, 0), 0);
+            EXPECT_EQ(WRFMTaddField(f, REPkindMarker, true, 2, 100, 12, 1000, 0), 0);
             f.setFieldLong(WRfldSection, REPsecEnd);
             f.saveClass(true);
         }
@@ -119,7 +119,7 @@ public:
         int error = 0;
         wrfmt f(lib, ref.number, true, &error);
         WRFMTreportProps props;
-        f.getReportProperties(props);
+        WRFMTgetReportProperties(f, props);
         for (std::size_t i = 0; i < sorts.size(); ++i) {
             const sortSpec& s = sorts[i];
             WRFMTreportEntry& e = props.entries[i + 1];
@@ -135,7 +135,7 @@ public:
             e.numbers[2] = s.pageAmount;
             e.numbers[3] = s.pageStart;
         }
-        f.setReportProperties(props);
+        WRFMTsetReportProperties(f, props);
         f.saveClass(true);
     }
     WRFMTreportProps stored(const CLASSREF& ref)
@@ -143,7 +143,7 @@ public:
         int error = 0;
         wrfmt f(ref.library, ref.number, true, &error);
         WRFMTreportProps props;
-        f.getReportProperties(props);
+        WRFMTgetReportProperties(f, props);
         return props;
     }
     std::string storedName(const CLASSREF& ref, int n)
@@ -151,7 +151,7 @@ public:
         int error = 0;
         wrfmt f(ref.library, ref.number, true, &error);
         WRFMTreportProps props;
-        f.getReportProperties(props);
+        WRFMTgetReportProperties(f, props);
         fldvalbuf v;
         WRFMTsetValue(v, props.entries[n].reference);
         str255 name;
@@ -505,9 +505,9 @@ TEST_F(SortDialog, ClosingTheDialogOrItsDesignWindowSavesTheRowsAndKeepsOtherRep
         int error = 0;
         wrfmt f(cls.library, cls.number, true, &error);
         WRFMTreportProps props;
-        f.getReportProperties(props);
+        WRFMTgetReportProperties(f, props);
         props.col5 = 7;
-        f.setReportProperties(props);
+        WRFMTsetReportProperties(f, props);
         f.saveClass(true);
     }
     REPcloseDesignWindow(window);
@@ -522,8 +522,8 @@ TEST_F(SortDialog, TheSubtotalMarkersOfTheDesignWindowFollowTheSavedNames)
     {
         int error = 0;
         wrfmt f(lib, cls.number, true, &error);
-        f.setCurrentField(0);
-        ASSERT_EQ(f.addField(REPkindMarker, true, 0, 100, 12, 1000, 0), 0);
+        WRFMTsetCurrentField(f, 0);
+        ASSERT_EQ(WRFMTaddField(f, REPkindMarker, true, 0, 100, 12, 1000, 0), 0);
         f.setFieldLong(WRfldSection, REPsecFirstSubHeading);
         f.saveClass(true);
     }

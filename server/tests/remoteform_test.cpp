@@ -86,7 +86,7 @@ protected:
             WRFMTremote f(shop, order, &error);
             ASSERT_EQ(error, 0);
             for (const char* name : {"eName", "eCity", "eNote"}) {
-                ASSERT_EQ(f.addField(6, true, 10, 20, 24, 200, 0), 0);
+                ASSERT_EQ(WRFMTaddField(f, 6, true, 10, 20, 24, 200, 0), 0);
                 f.setLineText(f.currentField(), text(name));
             }
             f.saveClass(true);
@@ -227,7 +227,7 @@ TEST_F(RemoteForms, TheClassDataGoesPreparedForTheClient)
         int error = 0;
         format f(shop, order, &error);
         ASSERT_EQ(error, 0);
-        f.setCurrentField(1);
+        WRFMTsetCurrentField(f, 1);
         std::string tokens;
         ASSERT_TRUE(WRFMTtokenizeText(f, reinterpret_cast<const unsigned char*>(plainText.data()),
                                       int32_t(plainText.size()), tokens, 16));
@@ -266,10 +266,10 @@ TEST_F(RemoteForms, TheClassDataGoesPreparedForTheClient)
     int error = 0;
     format sent(record, true, shop, &error);
     ASSERT_EQ(error, 0);
-    sent.setCurrentField(1);
+    WRFMTsetCurrentField(sent, 1);
     EXPECT_EQ(sent.fieldColumnBytes(50), plainText);
     str255 name;
-    sent.currentFieldName(name);
+    WRFMTcurrentFieldName(sent, name);
     EXPECT_EQ(textOf(name), "eName");
     ASSERT_NE(sent.fields(), nullptr);
     std::unique_ptr<qlist> emptied = listAt(*sent.fields(), 1, 3);

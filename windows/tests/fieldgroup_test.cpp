@@ -106,9 +106,9 @@ protected:
     }
     std::string nameOf(wrfmt& f, int32_t n)
     {
-        f.setCurrentField(n);
+        WRFMTsetCurrentField(f, n);
         str255 name;
-        f.currentFieldName(name);
+        WRFMTcurrentFieldName(f, name);
         return std::string(name.cstring(STRtagInternal), size_t(name.length()));
     }
     fs::path root;
@@ -165,8 +165,8 @@ TEST_F(ClassFieldGroups, AContainersGroupHoldsTheFieldsInsideItAndTakesNewOnes)
                                                    {value::number, 60}},
                         made));
         EXPECT_EQ(count(f, 1), 3);
-        f.setCurrentField(2);
-        EXPECT_EQ(f.getFieldContainer(), 1) << "the inserted field is the box's first";
+        WRFMTsetCurrentField(f, 2);
+        EXPECT_EQ(WRFMTgetFieldContainer(f), 1) << "the inserted field is the box's first";
         EXPECT_EQ(f.fieldKind(), WRkindEntry);
         EXPECT_EQ(f.fieldLong(WRfldTop), 5);
         EXPECT_EQ(nameOf(f, 3), "eIn");
@@ -178,7 +178,7 @@ TEST_F(ClassFieldGroups, AContainersGroupHoldsTheFieldsInsideItAndTakesNewOnes)
                         made));
         EXPECT_EQ(count(f, 4), 2);
         int number = 0, pane = 0;
-        f.getFieldContainerAndPane(number, pane);
+        WRFMTgetFieldContainerAndPane(f, number, pane);
         EXPECT_EQ(number, 4);
         EXPECT_EQ(pane, 2);
         EXPECT_FALSE(ask(f, 4, NOTidAdd, {{value::number, 0}, {value::constant, kindConst(WRkindEntry)},
@@ -237,14 +237,14 @@ TEST_F(ClassFieldGroups, ContainerValuesComeFromTheParametersTheContainerTakes)
 TEST_F(ClassFieldGroups, AReportsLinesAreInsertedAndRemovedUnderItsFields)
 {
     wrfmt f(report.library, report.number, true);
-    f.setCurrentField(1);
+    WRFMTsetCurrentField(f, 1);
     ASSERT_EQ(f.fieldLong(WRfldTop), 3);
     fldval done;
     ASSERT_TRUE(ask(f, 0, 55, {{value::number, 2}, {value::number, 3}}, done));
-    f.setCurrentField(1);
+    WRFMTsetCurrentField(f, 1);
     EXPECT_EQ(f.fieldLong(WRfldTop), 6) << "three lines inserted above it";
     ASSERT_TRUE(ask(f, 0, 56, {{value::number, 1}, {value::number, 2}}, done));
-    f.setCurrentField(1);
+    WRFMTsetCurrentField(f, 1);
     EXPECT_EQ(f.fieldLong(WRfldTop), 4);
     // A window class has no lines to insert.
     wrfmt w(form.library, form.number, false);
@@ -254,7 +254,7 @@ TEST_F(ClassFieldGroups, AReportsLinesAreInsertedAndRemovedUnderItsFields)
 // The data name a field of a format shows, as its class reads it.
 std::string dataNameOf(wrfmt& f, int32_t n)
 {
-    f.setCurrentField(n);
+    WRFMTsetCurrentField(f, n);
     str255 name;
     f.getFieldDataName(name);
     return std::string(name.cstring(STRtagInternal), size_t(name.length()));
@@ -266,37 +266,72 @@ TEST_F(ClassFieldGroups, AFieldCopiedIntoAnotherClassNamesWhatThatClassKnowsByIt
     ASSERT_EQ(dataNameOf(source, 2), "iName");
     {
         wrfmt to(other.library, other.number, false);
-        source.setCurrentField(2);
+        WRFMTsetCurrentField(source, 2);
         ASSERT_EQ(WRFMTcopyFieldFrom(to, source, true, false, true, 0), 0);
         EXPECT_EQ(to.currentField(), 2);
         EXPECT_EQ(to.fieldKind(), WRkindEntry);
         EXPECT_EQ(nameOf(to, 2), "eIn");
         EXPECT_EQ(dataNameOf(to, 2), "iName") << "the other class's own variable of that name";
-        to.setCurrentField(2);
-        EXPECT_EQ(to.getFieldContainer(), 0) << "the box is not copied with it";
+        WRFMTsetCurrentField(to, 2);
+        EXPECT_EQ(WRFMTgetFieldContainer(to), 0) << "the box is not copied with it";
     }
     {
         // A class without the variable: the copy shows no data rather than something else.
         wrfmt to(bare.library, bare.number, false);
-        source.setCurrentField(2);
+        WRFMTsetCurrentField(source, 2);
         ASSERT_EQ(WRFMTcopyFieldFrom(to, source, true, true, true, 0), 0);
         EXPECT_EQ(dataNameOf(to, 1), "");
-        to.setCurrentField(1);
+        WRFMTsetCurrentField(to, 1);
         for (int column : {int(WRfldTop), int(WRfldLeft), int(WRfldHeight), int(WRfldWidth)})
             EXPECT_EQ(to.fieldLong(column), 0) << column;
     }
     // Within one class: addField inserts before the current field, which is the source itself
     // here, so the copy lands at 2 and the source moves to 3; it is still what is copied.
     wrfmt& same = source;
-    same.setCurrentField(2);
+    WRFMTsetCurrentField(same, 2);
     const int32_t ident = same.getLineLong(2);
     ASSERT_EQ(WRFMTcopyFieldFrom(same, source, false, false, false, 1), 0);
     EXPECT_EQ(same.currentField(), 2);
     EXPECT_EQ(same.getLineLong(3), ident);
     EXPECT_EQ(nameOf(same, 2), "eIn");
     EXPECT_EQ(dataNameOf(same, 2), "iName");
-    same.setCurrentField(2);
-    EXPECT_EQ(same.getFieldContainer(), 1);
+    WRFMTsetCurrentField(same, 2);
+    EXPECT_EQ(WRFMTgetFieldContainer(same), 1);
 }
 
 }  // namespace
+
+TEST_F(ClassFieldGroups, ANewFieldIsNamedAfterItsClassAndKind)
+{
+    wrfmt f(bare.library, bare.number, false);
+    fldval made;
+    ASSERT_TRUE(ask(f, 0, NOTidAdd, {{value::constant, kindConst(WRkindEntry)}, {value::number, 10},
+                                      {value::number, 10}, {value::number, 20}, {value::number, 100}},
+                    made));
+    ASSERT_TRUE(ask(f, 0, NOTidAdd, {{value::constant, kindConst(WRkindCheckBox)}, {value::number, 40},
+                                      {value::number, 10}, {value::number, 20}, {value::number, 100}},
+                    made));
+    EXPECT_EQ(nameOf(f, 1), "wbare_kfieldentry_1001");
+    EXPECT_EQ(nameOf(f, 2), "wbare_kfieldcheckbox_1002");
+
+    // A component field is named after its component, without the words that say where the
+    // component is documented; the current field stays where it was.
+    struct Case {
+        std::string component, stem;
+    } cases[] = {
+        {"Slider (nodoc)", "wbare_slider"},
+        {"Colour Wash", "wbare_colour_wash"},
+        {"", "wbare"},
+    };
+    ASSERT_EQ(WRFMTaddField(f, WRkindComponent, true, 70, 10, 20, 100, 0), 0);
+    const int component = f.currentField();
+    for (const Case& c : cases) {
+        WRFMTsetCurrentField(f, component);
+        f.setFieldColumnBytes(WRfldComponentName, c.component);
+        WRFMTsetCurrentField(f, 1);
+        str255 stem;
+        WRFMTlineDisplayName(f, component, stem);
+        EXPECT_EQ(std::string(stem.cstring(STRtagInternal), size_t(stem.length())), c.stem) << c.component;
+        EXPECT_EQ(f.currentField(), 1);
+    }
+}

@@ -43,7 +43,7 @@ std::string describe(wrfmt& f, int aspect)
 // A field of the kind as the current field.
 void addField(wrfmt& f, int kind, int top = 10, int left = 20, int height = 30, int width = 40)
 {
-    ASSERT_EQ(f.addField(kind, true, top, left, height, width, 0), 0);  // the new field is current
+    ASSERT_EQ(WRFMTaddField(f, kind, true, top, left, height, width, 0), 0);  // the new field is current
 }
 
 std::vector<int> optionsOf(const WRFMToptionSet& set)
@@ -84,14 +84,14 @@ TEST(FieldSummary, ACheckBoxOffersItsOptionsAndReadsItsBits)
     EXPECT_EQ(s.kind, WRkindCheckBox);
     EXPECT_EQ(s.top, 10);
     EXPECT_EQ(s.left, 20);
-    f.setFieldFlagBit(WRfldFlags, 19, true);
-    f.setFieldFlagBit(WRfldFlags, 0, true);
+    WRFMTsetFieldFlagBit(f, WRfldFlags, 19, true);
+    WRFMTsetFieldFlagBit(f, WRfldFlags, 0, true);
     WRFMTgetFieldSummary(f, s, false);
     EXPECT_TRUE(s.options.has(43));
     EXPECT_TRUE(s.options.has(17));
     EXPECT_FALSE(s.options.has(18)) << "no disabled option without bit 4 of column 13";
     // A bit the check box has no option for is neither read nor lost on the way back.
-    f.setFieldFlagBit(WRfldFlags, 12, true);
+    WRFMTsetFieldFlagBit(f, WRfldFlags, 12, true);
     WRFMTgetFieldSummary(f, s, false);
     EXPECT_FALSE(s.options.has(37));
     s.options.set(43, false);
@@ -102,7 +102,7 @@ TEST(FieldSummary, ACheckBoxOffersItsOptionsAndReadsItsBits)
     EXPECT_TRUE(flags & 1u << 12);
     EXPECT_TRUE(flags & 1u);
     // The summary of no field is empty.
-    f.setCurrentField(0);
+    WRFMTsetCurrentField(f, 0);
     WRFMTgetFieldSummary(f, s, true);
     EXPECT_EQ(s.kind, 0);
     EXPECT_TRUE(optionsOf(s.options).empty());
@@ -219,7 +219,7 @@ TEST(FieldDescriptions, KindNamesPositionsAndFallBacks)
     f.setFieldColumnBytes(WRfldComponentName, "Dial");
     EXPECT_EQ(describe(f, WRdescComponent), "Dial");
     EXPECT_EQ(describe(f, 3), "") << "an aspect without a description";
-    f.setCurrentField(0);
+    WRFMTsetCurrentField(f, 0);
     EXPECT_EQ(describe(f, WRdescKindName), "");
 }
 

@@ -33,7 +33,7 @@ struct classChain {
         auto f = std::make_unique<wrfmt>(nullptr, nullptr, false);
         int level = int(levels.size());
         for (int i = 1; i <= fields; ++i) {
-            EXPECT_EQ(f->addField(6, true, 0, 0, 10, 10, 0), 0);
+            EXPECT_EQ(WRFMTaddField(*f, 6, true, 0, 0, 10, 10, 0), 0);
             f->setLineText(i, text("c" + std::to_string(level) + "." + std::to_string(i)));
         }
         f->setInheritPosition(position);
@@ -58,7 +58,7 @@ struct classChain {
         };
         int n = SUBWINbuildLevels(*levels[0], super, [&](wrfmt& f, int, int, int32_t origin) {
             str255 name;
-            f.currentFieldName(name);
+            WRFMTcurrentFieldName(f, name);
             order.push_back(textOf(name));
             if (origins)
                 origins->push_back(origin);

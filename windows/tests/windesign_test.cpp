@@ -745,7 +745,7 @@ TEST_F(DesignWindows, RulersAndAClassChangedElsewhere)
     // of another class leaves it alone.
     {
         wrfmt format(cls.library, cls.number, false);
-        ASSERT_EQ(format.addField(WRkindEntry, true, 100, 20, 24, 100, 0), 0);
+        ASSERT_EQ(WRFMTaddField(format, WRkindEntry, true, 100, 20, 24, 100, 0), 0);
     }
     int fields = 0;
     for (fldbasic* f = w->firstChild; f; f = f->nextSibling)
@@ -768,7 +768,7 @@ TEST_F(DesignWindows, RulersAndAClassChangedElsewhere)
     // The field object of one more record is made in design mode and can be selected.
     {
         wrfmt format(cls.library, cls.number, false);
-        ASSERT_EQ(format.addField(WRkindEntry, true, 130, 20, 24, 100, 0), 0);
+        ASSERT_EQ(WRFMTaddField(format, WRkindEntry, true, 130, 20, 24, 100, 0), 0);
     }
     fldbasic* made = WINSTcreateDesignField(*w, 5);
     ASSERT_NE(made, nullptr);

@@ -25,6 +25,13 @@
 
 namespace {
 
+// The fields the class holds now (with second, those of its second list only).
+int32_t classFieldCount(tqappfile* library, int32_t number, bool second = false)
+{
+    wrfmt f(library, number, false);
+    return second ? WRFMTsecondListCount(f) : WRFMTfieldCount(f);
+}
+
 class DesignEditing : public DesignWindows {
 protected:
     void SetUp() override
@@ -67,10 +74,10 @@ protected:
         wrfmt f(ref.library, ref.number, false);
         std::vector<record> out;
         for (int32_t n = 1; n <= f.firstListCount(); ++n) {
-            f.setCurrentField(n);
+            WRFMTsetCurrentField(f, n);
             str255 name;
             f.getLineName(n, name);
-            out.push_back({plain(name), f.currentFieldIdent(), f.fieldKind(), f.fieldLong(WRfldContainer) & 0xFFFF,
+            out.push_back({plain(name), WRFMTcurrentFieldIdent(f), f.fieldKind(), f.fieldLong(WRfldContainer) & 0xFFFF,
                            f.fieldLong(WRfldLeft), f.fieldLong(WRfldTop), f.fieldLong(WRfldWidth),
                            f.fieldLong(WRfldHeight)});
         }
@@ -194,9 +201,9 @@ TEST_F(DesignEditing, WindowAndRemoteFormDataDoNotCrossOver)
     ASSERT_EQ(WINSTopenFormDesign(form, 0), 0);
     fldwindesign* f = WINSTfindDesignWindow(form);
     ASSERT_NE(f, nullptr);
-    const int fieldsBefore = wrfmt(form.library, form.number, false).fieldCount();
+    const int fieldsBefore = classFieldCount(form.library, form.number);
     EXPECT_EQ(WINSTpaste(*f), WINSTtextNoWindowIntoForm);
-    EXPECT_EQ(wrfmt(form.library, form.number, false).fieldCount(), fieldsBefore);
+    EXPECT_EQ(classFieldCount(form.library, form.number), fieldsBefore);
     EXPECT_EQ(boxes.size(), 1u);
 
     FLDMODselectAll(f, f, true, true);
@@ -236,7 +243,7 @@ TEST_F(DesignEditing, NewFieldsTakeTheDefaultsOfTheirKind)
         ASSERT_GT(n, 0) << c.code;
         CLASSREF cls = classOf("wOrders");
         wrfmt f(cls.library, cls.number, false);
-        f.setCurrentField(n);
+        WRFMTsetCurrentField(f, n);
         EXPECT_EQ(f.fieldKind(), c.code);
         EXPECT_EQ(f.fieldLong(WRfldLeft), 5) << c.code;
         EXPECT_EQ(f.fieldLong(WRfldTop), 7) << c.code;
@@ -285,20 +292,20 @@ TEST_F(DesignEditing, ContainerNumbersShiftTowardTheOldPlace)
     // Three fields name containers 2, 3 and 5; the field at 2 moves to 4.
     const int32_t containers[] = {2, 3, 5};
     for (int n = 1; n <= 3; ++n) {
-        f.setCurrentField(n);
+        WRFMTsetCurrentField(f, n);
         f.setFieldLong(WRfldContainer, (7 << 16) | containers[n - 1]);
     }
     WINSTmoveFieldNumbers(f, false, 2, 4, true);
     const int32_t expected[] = {4, 2, 5};
     for (int n = 1; n <= 3; ++n) {
-        f.setCurrentField(n);
+        WRFMTsetCurrentField(f, n);
         EXPECT_EQ(f.fieldLong(WRfldContainer) & 0xFFFF, expected[n - 1]) << n;
         EXPECT_EQ(f.fieldLong(WRfldContainer) >> 16, 7) << "the pane stays";
     }
     WINSTrenumberContainers(f, 10, 99, 2, WRsecondBase + 1);
-    f.setCurrentField(1);
+    WRFMTsetCurrentField(f, 1);
     EXPECT_EQ(f.fieldLong(WRfldContainer) & 0xFFFF, 4);
-    f.setCurrentField(2);
+    WRFMTsetCurrentField(f, 2);
     EXPECT_EQ(f.fieldLong(WRfldContainer) & 0xFFFF, 12);
 }
 
@@ -588,10 +595,10 @@ TEST_F(DesignEditing, AFieldPastedIntoAnotherClassBringsTheVariablesItNames)
     wrfmt f(cls.library, cls.number, false);
     ASSERT_EQ(f.firstListCount(), 2);
     str255 shown;
-    f.setCurrentField(1);
+    WRFMTsetCurrentField(f, 1);
     f.getFieldDataName(shown);
     EXPECT_EQ(plain(shown), "iTown");
-    f.setCurrentField(2);
+    WRFMTsetCurrentField(f, 2);
     f.getFieldDataName(shown);
     EXPECT_EQ(plain(shown), "iName") << "the pasted field names the variable it named, not the column of that number";
     int error = 0;
@@ -605,7 +612,7 @@ TEST_F(DesignEditing, AFieldPastedIntoAnotherClassBringsTheVariablesItNames)
     ASSERT_EQ(WINSTpaste(*places), 0);
     EXPECT_EQ(instanceVariables(library, cls), (std::vector<std::string>{"iTown", "iName"}));
     wrfmt again(cls.library, cls.number, false);
-    again.setCurrentField(3);
+    WRFMTsetCurrentField(again, 3);
     again.getFieldDataName(shown);
     EXPECT_EQ(plain(shown), "iName");
     EXPECT_EQ(instanceVariables(library, classOf("wPeople")), (std::vector<std::string>{"iAge", "iName", "iUnused"}));
@@ -708,27 +715,27 @@ TEST_F(DesignEditing, AFieldImportedIntoAClassGetsAnIdentAboveAThousand)
     target.setMainLong(WRmainLastIdent, 5);
     CLASSREF cls = classOf("wOrders");
     wrfmt source(cls.library, cls.number, false);
-    source.setCurrentField(2);
+    WRFMTsetCurrentField(source, 2);
     int32_t number = 0;
-    EXPECT_EQ(FLDMODimportField(false, target, *source.currentFieldRecord(), number), 1);
-    target.setCurrentField(number);
-    EXPECT_EQ(target.currentFieldIdent(), 1006);
+    EXPECT_EQ(FLDMODimportField(false, target, *WRFMTcurrentFieldRecord(source), number), 1);
+    WRFMTsetCurrentField(target, number);
+    EXPECT_EQ(WRFMTcurrentFieldIdent(target), 1006);
     EXPECT_EQ(target.fieldLong(WRfldLeft), source.fieldLong(WRfldLeft));
     // A field record goes to the first list only.
     int32_t other = 0;
-    EXPECT_EQ(FLDMODimportField(true, target, *source.currentFieldRecord(), other), 0);
+    EXPECT_EQ(FLDMODimportField(true, target, *WRFMTcurrentFieldRecord(source), other), 0);
 
     // A copied record keeps everything; asked to, it loses a window place in column 21.
-    source.setCurrentField(3);
+    WRFMTsetCurrentField(source, 3);
     source.setFieldLong(WRfldFloating, 0x30);
     int32_t copied = 3;
     ASSERT_EQ(FLDMODcopyFieldRecord(false, source, target, true, copied), 0);
-    target.setCurrentField(copied);
+    WRFMTsetCurrentField(target, copied);
     EXPECT_EQ(target.fieldLong(WRfldFloating), 0);
     EXPECT_EQ(target.fieldLong(WRfldTop), source.fieldLong(WRfldTop));
     int32_t kept = 3;
     ASSERT_EQ(FLDMODcopyFieldRecord(false, source, target, false, kept), 0);
-    target.setCurrentField(kept);
+    WRFMTsetCurrentField(target, kept);
     EXPECT_EQ(target.fieldLong(WRfldFloating), 0x30);
     int32_t none = 9;
     EXPECT_NE(FLDMODcopyFieldRecord(false, source, target, false, none), 0);
@@ -818,8 +825,8 @@ TEST_F(DesignEditing, AComponentPlacedFromTheStoreIsCentredInTheFrontDesignWindo
     // A stored field's record comes with its own size.
     CLASSREF cls = classOf("wOrders");
     wrfmt f(cls.library, cls.number, false);
-    f.setCurrentField(1);
-    crb* stored = f.currentFieldRecord();
+    WRFMTsetCurrentField(f, 1);
+    crb* stored = WRFMTcurrentFieldRecord(f);
     EXPECT_GT(FLDMODinsertComponent(0, stored, "", ""), 0);
     const std::vector<record> more = records("wOrders");
     ASSERT_EQ(more.size(), 5u);
@@ -832,15 +839,15 @@ TEST_F(DesignEditing, APictureOnTheClipboardPastesAsAPictureField)
     fldwindesign* w = design("wOrders");
     ASSERT_NE(w, nullptr);
     CLASSREF cls = classOf("wOrders");
-    const int32_t before = wrfmt(cls.library, cls.number, false).secondListCount();
+    const int32_t before = classFieldCount(cls.library, cls.number, true);
     // Not a picture anyone could draw: it still makes the field and nothing fails.
     std::vector<uint8_t> bytes(40, 0);
     bytes[1] = 4;
     ASSERT_EQ(CLIPputData(CLIPtypePicture, bytes.data(), int32_t(bytes.size()), true), 0);
     EXPECT_EQ(WINSTpaste(*w), 0);
     wrfmt f(cls.library, cls.number, false);
-    ASSERT_EQ(f.secondListCount(), before + 1);
-    f.setCurrentField(WRsecondBase + before + 1);
+    ASSERT_EQ(WRFMTsecondListCount(f), before + 1);
+    WRFMTsetCurrentField(f, WRsecondBase + before + 1);
     EXPECT_EQ(f.fieldKind(), WINSTpictureKind);
 }
 
@@ -855,8 +862,8 @@ TEST_F(DesignEditing, ReportFieldsPasteInPixelsAndWithoutTheirDividers)
     copy.format = std::make_unique<wrfmt>(static_cast<const crb*>(nullptr), library, true, &error);
     ASSERT_EQ(error, 0);
     // A field an inch from the left, two inches wide and an inch (72 points) high, and a divider.
-    ASSERT_EQ(copy.format->addField(0, true, 30, 1000, 72, 2000, 0), 0);
-    ASSERT_EQ(copy.format->addField(WRkindDivider, true, 0, 0, 10, 10, 0), 0);
+    ASSERT_EQ(WRFMTaddField(*copy.format, 0, true, 30, 1000, 72, 2000, 0), 0);
+    ASSERT_EQ(WRFMTaddField(*copy.format, WRkindDivider, true, 0, 0, 10, 10, 0), 0);
     std::vector<int32_t> pasted;
     ASSERT_EQ(WINSTpasteFields(*w, copy, qpoint{0, 0}, 0, true, &pasted), 0);
     ASSERT_EQ(pasted.size(), 1u);
@@ -998,7 +1005,7 @@ TEST_F(DesignEditing, AStyledTextObjectKeepsItsStyleMarksAfterItsEdit)
         // The class holds the same text.
         CLASSREF cls = classOf("wNote");
         wrfmt format(cls.library, cls.number, false);
-        format.setCurrentField(WRsecondBase + 1);
+        WRFMTsetCurrentField(format, WRsecondBase + 1);
         str255 stored;
         format.getFieldText(stored);
         EXPECT_EQ(std::string(stored.cstring(STRtagOs), size_t(stored.length())), e.shown);

@@ -191,9 +191,9 @@ protected:
         classImage out;
         CLASSREF cls = classOf(name);
         wrfmt format(cls.library, cls.number, false);
-        out.count = format.fieldCount();
+        out.count = WRFMTfieldCount(format);
         for (int n = 1; n <= out.count; ++n) {
-            format.setCurrentField(n);
+            WRFMTsetCurrentField(format, n);
             std::vector<int32_t> row;
             for (int column = 1; column <= 48; ++column)
                 row.push_back(format.fieldLong(column));

@@ -185,8 +185,8 @@ TEST_F(WindowInstances, ConstructRunsTheFieldsInsideAContainerBeforeTheContainer
     {
         CLASSREF cls = classOf("wBoxed");
         wrfmt format(cls.library, cls.number, false);
-        format.setCurrentField(2);
-        format.setFieldContainer(1, 0);
+        WRFMTsetCurrentField(format, 2);
+        WRFMTsetFieldContainer(format, 1, 0);
     }
     runs.clear();
     fldwininst* w = nullptr;
@@ -491,7 +491,7 @@ TEST_F(WindowInstances, ObjectsFollowTheWindowsWidthByTheirFloatingEdges)
     wrfmt source(nullptr, nullptr, false);
     const int32_t floats[] = {2, 3, 0};
     for (int32_t f : floats) {
-        ASSERT_EQ(source.addField(WRkindBackgroundField, true, 10 + 30 * int(&f - floats), 20, 20, 50, 0), 0);
+        ASSERT_EQ(WRFMTaddField(source, WRkindBackgroundField, true, 10 + 30 * int(&f - floats), 20, 20, 50, 0), 0);
         source.setFieldLong(BOBJcolObjectKind, BOBJkindRect);
         source.setFieldLong(BOBJcolFloating, f);
     }
@@ -522,7 +522,7 @@ TEST_F(WindowInstances, FieldsFollowTheWindowByTheFloatCodeOfTheirRecords)
     wrfmt source(nullptr, nullptr, false);
     const int32_t codes[] = {1, 2, 0};
     for (int i = 0; i < 3; ++i) {
-        ASSERT_EQ(source.addField(WRkindEntry, true, 10 + 30 * i, 20, 20, 50, 0), 0);
+        ASSERT_EQ(WRFMTaddField(source, WRkindEntry, true, 10 + 30 * i, 20, 20, 50, 0), 0);
         source.setFieldLong(WRfldFloating, codes[i]);
     }
     fldwindow* window = openWindow();
@@ -546,7 +546,7 @@ TEST_F(WindowInstances, FieldsFollowTheWindowByTheFloatCodeOfTheirRecords)
     for (int i = 0; i < 3; ++i) {
         wrfmt target(nullptr, nullptr, false);
         ASSERT_EQ(WRFMTstoreField(made[size_t(i)], target, 0), 1);
-        target.setCurrentField(1);
+        WRFMTsetCurrentField(target, 1);
         EXPECT_EQ(target.fieldLong(WRfldFloating), codes[i]) << i;
     }
 }
@@ -600,10 +600,10 @@ TEST_F(WindowInstances, TheClassDataOfAnOpenWindowIsItsClassAsItStandsNow)
     EXPECT_EQ(top, 60);
     EXPECT_EQ(right - left, 320);
     EXPECT_EQ(bottom - top, 200);
-    copy.setCurrentField(2);
+    WRFMTsetCurrentField(copy, 2);
     EXPECT_TRUE(copy.fieldLong(WRfldFlags) & (1 << WRflagBitHidden));
     str255 name;
-    copy.currentFieldName(name);
+    WRFMTcurrentFieldName(copy, name);
     EXPECT_EQ(textOf(name), "bSave");
     // Nothing of this reached the class itself.
     wrfmt stored(w->cls.library, w->cls.number, false, &error);

@@ -299,8 +299,8 @@ TEST_F(WindowInstances, AWindowFollowsThePendingEnterDataWaitUnlessItsClassAsksF
     {
         CLASSREF cls = classOf("wEnter");
         wrfmt format(cls.library, cls.number, false);
-        format.setCurrentField(5);
-        format.setFieldContainer(4, 0);
+        WRFMTsetCurrentField(format, 5);
+        WRFMTsetFieldContainer(format, 4, 0);
     }
     fldwininst *asking = nullptr, *plain = nullptr;
     ASSERT_EQ(open("wOrders", "", asking), 0);

@@ -245,7 +245,7 @@ protected:
             wrfmt format(cls.library, cls.number, false);
             const int32_t numbers[] = {first, second};
             for (int n : {1, 2}) {
-                format.setCurrentField(n);
+                WRFMTsetCurrentField(format, n);
                 format.setFieldLong(WRfldStyleNumber, numbers[n - 1]);
             }
         }
@@ -269,7 +269,7 @@ protected:
         WRFMTbuild build;
         build.container = window;
         build.number = place;
-        format.setCurrentField(n);
+        WRFMTsetCurrentField(format, n);
         fldbasic* made = nullptr;
         EXPECT_TRUE(WRFMTmakeField(format, made, build));
         return made;

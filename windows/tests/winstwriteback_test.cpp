@@ -5,18 +5,18 @@
 TEST_F(WindowInstances, AnErrorFieldStandsWhereATableCannotGo)
 {
     wrfmt format(nullptr, nullptr, false);
-    ASSERT_EQ(format.addField(12, true, 0, 0, 100, 200, 0), 0);
-    ASSERT_EQ(format.addField(12, true, 10, 10, 50, 50, 1), 0);
+    ASSERT_EQ(WRFMTaddField(format, 12, true, 0, 0, 100, 200, 0), 0);
+    ASSERT_EQ(WRFMTaddField(format, 12, true, 10, 10, 50, 50, 1), 0);
     fldwindow* window = openWindow();
     fldbasic* outer = nullptr;
     WRFMTbuild build;
     build.container = window;
     build.number = 1;
-    format.setCurrentField(1);
+    WRFMTsetCurrentField(format, 1);
     ASSERT_TRUE(WRFMTmakeField(format, outer, build));
     EXPECT_EQ(build.error, 0);
     // The second table's container is the first: a table inside a table.
-    format.setCurrentField(2);
+    WRFMTsetCurrentField(format, 2);
     fldbasic* inner = nullptr;
     WRFMTbuild nested;
     nested.container = outer;
@@ -40,10 +40,10 @@ TEST_F(WindowInstances, AnErrorFieldStandsWhereATableCannotGo)
 TEST_F(WindowInstances, FieldsTakeTheSettingsOfTheirRecords)
 {
     wrfmt format(nullptr, nullptr, false);
-    ASSERT_EQ(format.addField(WRkindEntry, true, 10, 20, 24, 100, 0), 0);
+    ASSERT_EQ(WRFMTaddField(format, WRkindEntry, true, 10, 20, 24, 100, 0), 0);
     format.setFieldLong(WRfldHeight, -2);  // two lines
-    format.setFieldFlagBit(WRfldFlags, WRflagBitHidden, true);
-    format.setFieldFlagBit(WRfldFlags, WRflagBitDisabled, true);
+    WRFMTsetFieldFlagBit(format, WRfldFlags, WRflagBitHidden, true);
+    WRFMTsetFieldFlagBit(format, WRfldFlags, WRflagBitDisabled, true);
     format.setFieldLong(WRfldBackColour, 0x00FF0000);
     format.setFieldLong(WRfldTextColour, WRdefaultColour);
     format.setFieldLong(WRfldPattern, 2);
@@ -66,9 +66,9 @@ TEST_F(WindowInstances, FieldsTakeTheSettingsOfTheirRecords)
 TEST_F(WindowInstances, AFieldWrittenBackReadsTheSame)
 {
     wrfmt source(nullptr, nullptr, false);
-    ASSERT_EQ(source.addField(WRkindEntry, true, 10, 20, 24, 100, 0), 0);
+    ASSERT_EQ(WRFMTaddField(source, WRkindEntry, true, 10, 20, 24, 100, 0), 0);
     source.setLineText(1, str255("eCity", STRtagInternal));
-    source.setFieldText(reinterpret_cast<const unsigned char*>("City"), 4);
+    WRFMTsetFieldText(source, reinterpret_cast<const unsigned char*>("City"), 4);
     fldwindow* window = openWindow();
     fldbasic* f = makeField(source, 1, window, 1);
     ASSERT_NE(f, nullptr);
@@ -84,7 +84,7 @@ TEST_F(WindowInstances, AFieldWrittenBackReadsTheSame)
     WNDsetBorderSpec(f->fieldWindow, &border, 1);
     wrfmt target(nullptr, nullptr, false);
     ASSERT_EQ(WRFMTstoreField(f, target, 0), 1);
-    target.setCurrentField(1);
+    WRFMTsetCurrentField(target, 1);
     EXPECT_TRUE(uint32_t(target.fieldLong(WRfldFlags2)) & (1u << WRflagBitFormatVersion));
     EXPECT_FALSE(f->updateFlags & FLDuChanged);
     fldbasic* again = makeField(target, 1, window, 2);
@@ -131,7 +131,7 @@ TEST_F(WindowInstances, AFieldsFontStyleJustificationAndTextColourSurviveItsReco
 
     wrfmt target(nullptr, nullptr, false);
     ASSERT_EQ(WRFMTstoreField(f, target, 0), 1);
-    target.setCurrentField(1);
+    WRFMTsetCurrentField(target, 1);
     EXPECT_EQ(uint32_t(target.fieldLong(WRfldAppearance16)), 2u | (14u << 16));
     fldbasic* again = makeField(target, 1, w, 3);
     ASSERT_NE(again, nullptr);
@@ -151,7 +151,7 @@ TEST_F(WindowInstances, AFieldsFontStyleJustificationAndTextColourSurviveItsReco
     // A record that did not come from a field (its class's properties made it) gives what was
     // set in it; where it holds 0 the field keeps its own.
     wrfmt plain(nullptr, nullptr, false);
-    ASSERT_EQ(plain.addField(WRkindEntry, true, 10, 20, 24, 100, 0), 0);
+    ASSERT_EQ(WRFMTaddField(plain, WRkindEntry, true, 10, 20, 24, 100, 0), 0);
     plain.setFieldLong(WRfldFontStyle, 3);
     plain.setFieldLong(WRfldJustify, 2);
     fldbasic* own = makeField(plain, 1, w, 5);
@@ -203,7 +203,7 @@ TEST_F(WindowInstances, APopupListWrittenBackKeepsItsSelectionModeDataNameAndCal
     wrfmt copy(library, classOf("wPick").number, false);
     const int line = WRFMTstoreField(p, copy, 0);
     ASSERT_GT(line, 0);
-    copy.setCurrentField(line);
+    WRFMTsetCurrentField(copy, line);
     EXPECT_EQ(copy.fieldKind(), WRkindPopupList);
     EXPECT_TRUE(uint32_t(copy.fieldLong(WRfldFlags)) & 0x40000u);
     str255 stored;
@@ -221,7 +221,7 @@ TEST_F(WindowInstances, APopupListWrittenBackKeepsItsSelectionModeDataNameAndCal
     p->multiple = false;
     ASSERT_TRUE(p->setCalculation(""));
     const int plain = WRFMTstoreField(p, copy, 0);
-    copy.setCurrentField(plain);
+    WRFMTsetCurrentField(copy, plain);
     EXPECT_FALSE(uint32_t(copy.fieldLong(WRfldFlags)) & 0x40000u);
     copy.getFieldText(stored);
     EXPECT_EQ(textOf(stored), "");
@@ -301,7 +301,7 @@ TEST_F(WindowInstances, ButtonsAndTabStripsWrittenBackAreMadeAgainAsTheyWere)
 
     // A scroll box keeps its scroll bars (bits 14 and 13 of its flags).
     const int boxLine = WRFMTstoreField(box, copy, 0);
-    copy.setCurrentField(boxLine);
+    WRFMTsetCurrentField(copy, boxLine);
     EXPECT_TRUE(uint32_t(copy.fieldLong(WRfldFlags)) & 0x4000u);
     EXPECT_FALSE(uint32_t(copy.fieldLong(WRfldFlags)) & 0x2000u);
     auto* boxAgain = FLDasScrollBox(makeField(copy, boxLine, w, 14));
@@ -343,7 +343,7 @@ TEST_F(WindowInstances, RulersStaticTextsIconsAndRichTextsWrittenBackAreMadeAgai
     const int kinds[] = {WRkindRuler, WRkindStaticText, WRkindIconField, WRkindRichText};
     for (int i = 0; i < 4; ++i) {
         ASSERT_GT(lines[i], 0) << i;
-        copy.setCurrentField(lines[i]);
+        WRFMTsetCurrentField(copy, lines[i]);
         EXPECT_EQ(copy.fieldKind(), kinds[i]) << i;
     }
     auto* r = dynamic_cast<fldruler*>(makeField(copy, lines[0], w, 11));
@@ -362,7 +362,7 @@ TEST_F(WindowInstances, RulersStaticTextsIconsAndRichTextsWrittenBackAreMadeAgai
     ASSERT_NE(n, nullptr);
     EXPECT_TRUE(n->dataRef.equals(note->dataRef, false)) << "the copy shows the same variable";
     const int paletteLine = WRFMTstoreField(palette, copy, 0);
-    copy.setCurrentField(paletteLine);
+    WRFMTsetCurrentField(copy, paletteLine);
     EXPECT_EQ(copy.fieldKind(), WRkindColourPalette);
     auto* p = dynamic_cast<fldcolorpalettecls*>(makeField(copy, paletteLine, w, 15));
     ASSERT_NE(p, nullptr);
@@ -374,11 +374,11 @@ TEST_F(WindowInstances, RulersStaticTextsIconsAndRichTextsWrittenBackAreMadeAgai
 TEST_F(WindowInstances, AFieldObjectWrittenBackKeepsItsObject)
 {
     wrfmt source(nullptr, nullptr, false);
-    ASSERT_EQ(source.addField(WRkindBackgroundField, true, 10, 20, 30, 100, 0), 0);
+    ASSERT_EQ(WRFMTaddField(source, WRkindBackgroundField, true, 10, 20, 30, 100, 0), 0);
     source.setFieldLong(BOBJcolObjectKind, BOBJkindRect);
-    ASSERT_EQ(source.addField(WRkindBackgroundField, true, 50, 20, 20, 100, 0), 0);
+    ASSERT_EQ(WRFMTaddField(source, WRkindBackgroundField, true, 50, 20, 20, 100, 0), 0);
     source.setFieldLong(BOBJcolObjectKind, BOBJkindText);
-    source.setFieldText(reinterpret_cast<const unsigned char*>("Total"), 5);
+    WRFMTsetFieldText(source, reinterpret_cast<const unsigned char*>("Total"), 5);
     fldwindow* window = openWindow();
     auto* rect = FLDasBackgroundField(makeField(source, 1, window, 1));
     auto* text = FLDasBackgroundField(makeField(source, 2, window, 2));
@@ -396,7 +396,7 @@ TEST_F(WindowInstances, AFieldObjectWrittenBackKeepsItsObject)
     wrfmt target(nullptr, nullptr, false);
     const int rectLine = WRFMTstoreField(rect, target, 0), textLine = WRFMTstoreField(text, target, 0);
     ASSERT_TRUE(rectLine > 0 && textLine > 0);
-    target.setCurrentField(rectLine);
+    WRFMTsetCurrentField(target, rectLine);
     EXPECT_EQ(target.fieldKind(), WRkindBackgroundField);
     auto* again = FLDasBackgroundField(makeField(target, rectLine, window, 3));
     ASSERT_NE(again, nullptr);
@@ -509,12 +509,12 @@ TEST_F(WindowInstances, AMaskedFieldTakesItsFormatsAsWrittenOrFromTheLibrarysTab
                                       tokens, 16));
         format.setFieldColumnBytes(column, tokens);
     };
-    ASSERT_EQ(format.addField(WRkindMasked, true, 10, 10, 20, 100, 0), 0);
+    ASSERT_EQ(WRFMTaddField(format, WRkindMasked, true, 10, 10, 20, 100, 0), 0);
     stored(37, "02");  // mask 2 of the table
     stored(36, "1#0.0##");
-    ASSERT_EQ(format.addField(WRkindMasked, true, 40, 10, 20, 100, 0), 0);
+    ASSERT_EQ(WRFMTaddField(format, WRkindMasked, true, 40, 10, 20, 100, 0), 0);
     stored(37, "1AA");  // a mask as it stands
-    ASSERT_EQ(format.addField(WRkindMasked, true, 70, 10, 20, 100, 0), 0);
+    ASSERT_EQ(WRFMTaddField(format, WRkindMasked, true, 70, 10, 20, 100, 0), 0);
     stored(37, "031");  // beyond the table: no mask
     fldwindow* window = openWindow();
     auto* fromTable = dynamic_cast<fldedmsk*>(makeField(format, 1, window, 1));
@@ -533,7 +533,7 @@ TEST_F(WindowInstances, AMaskedFieldTakesItsFormatsAsWrittenOrFromTheLibrarysTab
     ASSERT_GT(first, 0);
     ASSERT_GT(second, 0);
     auto form = [&](int field, int column) {
-        target.setCurrentField(field);
+        WRFMTsetCurrentField(target, field);
         str255 text;
         WRFMTdetokenizeText(target, target.fieldColumnBytes(column), text, 16);
         return textOf(text);
@@ -553,9 +553,9 @@ TEST_F(WindowInstances, AnEntrysPasswordAndAMaskedFieldsBlankWhenEmptyAreWritten
 {
     fldwindow* window = openWindow();
     wrfmt source(nullptr, nullptr, false);
-    ASSERT_EQ(source.addField(WRkindMasked, true, 10, 10, 20, 100, 0), 0);
-    ASSERT_EQ(source.addField(WRkindEntry, true, 40, 10, 20, 100, 0), 0);
-    ASSERT_EQ(source.addField(WRkindEntry, true, 70, 10, 20, 100, 0), 0);
+    ASSERT_EQ(WRFMTaddField(source, WRkindMasked, true, 10, 10, 20, 100, 0), 0);
+    ASSERT_EQ(WRFMTaddField(source, WRkindEntry, true, 40, 10, 20, 100, 0), 0);
+    ASSERT_EQ(WRFMTaddField(source, WRkindEntry, true, 70, 10, 20, 100, 0), 0);
     auto* masked = dynamic_cast<fldedmsk*>(makeField(source, 1, window, 1));
     auto* secret = dynamic_cast<flded*>(makeField(source, 2, window, 2));
     auto* plain = dynamic_cast<flded*>(makeField(source, 3, window, 3));
@@ -590,13 +590,13 @@ TEST_F(WindowInstances, AnEntrysPasswordAndAMaskedFieldsBlankWhenEmptyAreWritten
 TEST_F(WindowInstances, ButtonsAndTextObjectsOfAClassShowTheirTextsCalculationsEvaluated)
 {
     wrfmt format(nullptr, nullptr, false);
-    ASSERT_EQ(format.addField(WRkindPushButton, true, 10, 10, 24, 100, 0), 0);
-    format.setFieldText(reinterpret_cast<const unsigned char*>("Total [2+3]"), 11);
-    ASSERT_EQ(format.addField(WRkindRadio, true, 40, 10, 20, 100, 0), 0);
-    format.setFieldText(reinterpret_cast<const unsigned char*>("Page [1+1]"), 10);
-    ASSERT_EQ(format.addField(WRkindBackgroundField, true, 70, 10, 20, 100, 0), 0);
+    ASSERT_EQ(WRFMTaddField(format, WRkindPushButton, true, 10, 10, 24, 100, 0), 0);
+    WRFMTsetFieldText(format, reinterpret_cast<const unsigned char*>("Total [2+3]"), 11);
+    ASSERT_EQ(WRFMTaddField(format, WRkindRadio, true, 40, 10, 20, 100, 0), 0);
+    WRFMTsetFieldText(format, reinterpret_cast<const unsigned char*>("Page [1+1]"), 10);
+    ASSERT_EQ(WRFMTaddField(format, WRkindBackgroundField, true, 70, 10, 20, 100, 0), 0);
     format.setFieldLong(3, 74);  // a field object of the single-line text kind
-    format.setFieldText(reinterpret_cast<const unsigned char*>("Sum [3*3]"), 9);
+    WRFMTsetFieldText(format, reinterpret_cast<const unsigned char*>("Sum [3*3]"), 9);
     fldwindow* window = openWindow();
     fldbasic* push = makeField(format, 1, window, 1);
     fldbasic* radio = makeField(format, 2, window, 2);
@@ -614,13 +614,13 @@ TEST_F(WindowInstances, ButtonsAndTextObjectsOfAClassShowTheirTextsCalculationsE
 TEST_F(WindowInstances, AGroupBoxHoldsTheFieldsOfItsRecordAndShowsItsCaption)
 {
     wrfmt format(nullptr, nullptr, false);
-    ASSERT_EQ(format.addField(WRkindGroupBox, true, 10, 10, 100, 200, 0), 0);
+    ASSERT_EQ(WRFMTaddField(format, WRkindGroupBox, true, 10, 10, 100, 200, 0), 0);
     format.setLineText(1, str255("gAddress", STRtagInternal));
-    format.setFieldText(reinterpret_cast<const unsigned char*>("Address [1+1]"), 13);
+    WRFMTsetFieldText(format, reinterpret_cast<const unsigned char*>("Address [1+1]"), 13);
     format.setFieldLong(42, 3);
-    ASSERT_EQ(format.addField(WRkindEntry, true, 20, 5, 20, 80, 1), 0);
+    ASSERT_EQ(WRFMTaddField(format, WRkindEntry, true, 20, 5, 20, 80, 1), 0);
     format.setLineText(2, str255("eStreet", STRtagInternal));
-    ASSERT_EQ(format.addField(WRkindEntry, true, 150, 10, 20, 80, 0), 0);
+    ASSERT_EQ(WRFMTaddField(format, WRkindEntry, true, 150, 10, 20, 80, 0), 0);
     fldwindow* window = openWindow();
     auto* box = dynamic_cast<fldgbox*>(makeField(format, 1, window, 1));
     ASSERT_NE(box, nullptr);
@@ -661,7 +661,7 @@ TEST_F(WindowInstances, ACheckBoxMadeFromItsClassShowsItsVariableAndIsWrittenBac
     wrfmt copy(library, classOf("wGift").number, false);
     const int line = WRFMTstoreField(c, copy, 0);
     ASSERT_GT(line, 0);
-    copy.setCurrentField(line);
+    WRFMTsetCurrentField(copy, line);
     EXPECT_EQ(copy.fieldKind(), WRkindCheckBox);
     EXPECT_EQ(copy.fieldLong(43), 201);
     EXPECT_TRUE(uint32_t(copy.fieldLong(WRfldFlags)) & (1u << 19));
@@ -689,7 +689,7 @@ TEST_F(WindowInstances, ADropListWrittenBackKeepsItsFixedContentsLinesShownAndSt
     wrfmt copy(library, classOf("wChoose").number, false);
     const int line = WRFMTstoreField(d, copy, 0);
     ASSERT_GT(line, 0);
-    copy.setCurrentField(line);
+    WRFMTsetCurrentField(copy, line);
     EXPECT_EQ(copy.fieldKind(), WRkindDropList);
     EXPECT_EQ(copy.fieldLong(WRfldLines), 7);
     auto* again = dynamic_cast<flddlistbound*>(makeField(copy, line, w, 2));
@@ -717,7 +717,7 @@ TEST_F(WindowInstances, AComboBoxMadeFromItsClassIsWrittenBackWithItsListDataCal
     wrfmt copy(library, classOf("wShade").number, false);
     const int line = WRFMTstoreField(c, copy, 0);
     ASSERT_GT(line, 0);
-    copy.setCurrentField(line);
+    WRFMTsetCurrentField(copy, line);
     EXPECT_EQ(copy.fieldKind(), WRkindCombo);
     str255 stored;
     copy.getFieldDataName(stored);
@@ -750,10 +750,10 @@ TEST_F(WindowInstances, AComboBoxMadeFromItsClassIsWrittenBackWithItsListDataCal
 TEST_F(WindowInstances, ACalculatedEntryFieldShowsTheValueOfItsCalculation)
 {
     wrfmt source(nullptr, nullptr, false);
-    ASSERT_EQ(source.addField(WRkindEntry, true, 10, 20, 24, 100, 0), 0);
+    ASSERT_EQ(WRFMTaddField(source, WRkindEntry, true, 10, 20, 24, 100, 0), 0);
     source.setLineText(1, str255("ePrice", STRtagInternal));
     source.setFieldLong(WRfldFlags, source.fieldLong(WRfldFlags) | 0x4);  // calculated
-    ASSERT_TRUE(source.setFieldText(reinterpret_cast<const unsigned char*>("2*3+1"), 5));
+    ASSERT_TRUE(WRFMTsetFieldText(source, reinterpret_cast<const unsigned char*>("2*3+1"), 5));
     fldwindow* window = openWindow();
     auto* f = FLDasEntry(makeField(source, 1, window, 1));
     ASSERT_NE(f, nullptr);

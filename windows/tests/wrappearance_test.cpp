@@ -33,7 +33,7 @@ int32_t read(wrfmt& f, int field, int property)
 
 int32_t column(wrfmt& f, int field, int c)
 {
-    f.setCurrentField(field);
+    WRFMTsetCurrentField(f, field);
     return f.fieldLong(c);
 }
 
@@ -42,7 +42,7 @@ int32_t column(wrfmt& f, int field, int c)
 TEST(FieldAppearance, StoredFormsAndLimits)
 {
     wrfmt f(nullptr, nullptr, false);
-    ASSERT_EQ(f.addField(WRkindEntry, true, 0, 0, 10, 10, 0), 0);
+    ASSERT_EQ(WRFMTaddField(f, WRkindEntry, true, 0, 0, 10, 10, 0), 0);
     struct {
         int property;
         int32_t given;
@@ -69,9 +69,9 @@ TEST(FieldAppearance, StoredFormsAndLimits)
 TEST(FieldAppearance, JustificationIndentAndLock)
 {
     wrfmt f(nullptr, nullptr, false);
-    ASSERT_EQ(f.addField(WRkindEntry, true, 0, 0, 10, 10, 0), 0);
+    ASSERT_EQ(WRFMTaddField(f, WRkindEntry, true, 0, 0, 10, 10, 0), 0);
     // A stored 3 reads as 0 (and is reset), whatever put it there.
-    f.setCurrentField(1);
+    WRFMTsetCurrentField(f, 1);
     f.setFieldLong(WRfldJustify, 3);
     EXPECT_EQ(read(f, 1, 468), 0);
     EXPECT_EQ(column(f, 1, WRfldJustify), 0);
@@ -97,8 +97,8 @@ TEST(FieldAppearance, JustificationIndentAndLock)
 TEST(FieldAppearance, FieldReferencesNameExistingFields)
 {
     wrfmt f(nullptr, nullptr, false);
-    ASSERT_EQ(f.addField(WRkindEntry, true, 0, 0, 10, 10, 0), 0);
-    ASSERT_EQ(f.addField(WRkindEntry, true, 0, 0, 10, 10, 0), 0);
+    ASSERT_EQ(WRFMTaddField(f, WRkindEntry, true, 0, 0, 10, 10, 0), 0);
+    ASSERT_EQ(WRFMTaddField(f, WRkindEntry, true, 0, 0, 10, 10, 0), 0);
     EXPECT_EQ(assign(f, 1, 722, 2), 1);
     EXPECT_EQ(assign(f, 1, 722, 1002), 1);  // by ident
     EXPECT_EQ(assign(f, 1, 722, 7), -1);
@@ -110,9 +110,9 @@ TEST(FieldAppearance, FieldReferencesNameExistingFields)
 TEST(FieldAppearance, SilentReportSectionShowsNothing)
 {
     wrfmt report(nullptr, nullptr, true);
-    ASSERT_EQ(report.addField(WRkindDivider, true, 1, 0, 0, 0, 0), 0);
-    ASSERT_EQ(report.addField(WRkindDivider, true, 2, 0, 0, 0, 0), 0);
-    report.setCurrentField(1);
+    ASSERT_EQ(WRFMTaddField(report, WRkindDivider, true, 1, 0, 0, 0, 0), 0);
+    ASSERT_EQ(WRFMTaddField(report, WRkindDivider, true, 2, 0, 0, 0, 0), 0);
+    WRFMTsetCurrentField(report, 1);
     report.setFieldLong(WRfldSection, 26);
     report.setFieldLong(WRfldBackColour, 77);
     EXPECT_EQ(read(report, 1, 464), 0);
@@ -126,8 +126,8 @@ TEST(FieldAppearance, SilentReportSectionShowsNothing)
     fldvalbuf v;
     v.setNum(0.25, 3);
     ASSERT_TRUE(report.fieldAttribute(2, 521, 9, 0, &v, result));
-    report.setCurrentField(2);
-    crb* kindRecord = report.currentFieldRecord()->getFieldVal(WRfldFrame, false)->getCrb(false);
+    WRFMTsetCurrentField(report, 2);
+    crb* kindRecord = WRFMTcurrentFieldRecord(report)->getFieldVal(WRfldFrame, false)->getCrb(false);
     ASSERT_NE(kindRecord, nullptr);
     EXPECT_EQ(kindRecord->getLong(2), 250);
     EXPECT_EQ(assign(report, 2, 417, 4), 1);
@@ -138,9 +138,9 @@ TEST(FieldAppearance, SilentReportSectionShowsNothing)
 TEST(FieldAppearance, KindColumnsServeTheirKindsOnly)
 {
     wrfmt f(nullptr, nullptr, false);
-    ASSERT_EQ(f.addField(WRkindEntry, true, 0, 0, 10, 10, 0), 0);
-    ASSERT_EQ(f.addField(WRkindStringGrid, true, 0, 0, 10, 10, 0), 0);
-    ASSERT_EQ(f.addField(WRkindDataGrid, true, 0, 0, 10, 10, 0), 0);
+    ASSERT_EQ(WRFMTaddField(f, WRkindEntry, true, 0, 0, 10, 10, 0), 0);
+    ASSERT_EQ(WRFMTaddField(f, WRkindStringGrid, true, 0, 0, 10, 10, 0), 0);
+    ASSERT_EQ(WRFMTaddField(f, WRkindDataGrid, true, 0, 0, 10, 10, 0), 0);
     EXPECT_EQ(assign(f, 1, 475, 3), -1);
     EXPECT_EQ(assign(f, 2, 475, 3), 1);
     EXPECT_EQ(read(f, 2, 475), 3);
@@ -186,7 +186,7 @@ TEST(FieldKindSettings, ColumnsOfTheKindRecordByKind)
     const int kinds[] = {WRkindEntry, WRkindIconArray, WRkindHeadedList, WRkindStringGrid, WRkindTreeList,
                          WRkindCheckList};
     for (int kind : kinds)
-        ASSERT_EQ(f.addField(kind, true, 0, 0, 10, 10, 0), 0);
+        ASSERT_EQ(WRFMTaddField(f, kind, true, 0, 0, 10, 10, 0), 0);
     struct {
         int field, property;
         int32_t given;
@@ -203,8 +203,8 @@ TEST(FieldKindSettings, ColumnsOfTheKindRecordByKind)
             EXPECT_EQ(read(f, c.field, c.property), c.readBack) << c.field << ": " << c.property;
     }
     auto kindColumn = [&](int field, int column) {
-        f.setCurrentField(field);
-        fldval* v = f.currentFieldRecord()->getFieldVal(WRfldFrame, false);
+        WRFMTsetCurrentField(f, field);
+        fldval* v = WRFMTcurrentFieldRecord(f)->getFieldVal(WRfldFrame, false);
         return v && v->type() == fftCrb ? v->getCrb(false)->getLong(column) : -1;
     };
     EXPECT_EQ(kindColumn(2, 2), 40);
@@ -219,8 +219,8 @@ TEST(FieldKindSettings, ColumnsOfTheKindRecordByKind)
 TEST(FieldKindSettings, HeaderColourAndColumnTitles)
 {
     wrfmt f(nullptr, nullptr, false);
-    ASSERT_EQ(f.addField(WRkindHeadedList, true, 0, 0, 10, 10, 0), 0);
-    ASSERT_EQ(f.addField(WRkindTreeList, true, 0, 0, 10, 10, 0), 0);
+    ASSERT_EQ(WRFMTaddField(f, WRkindHeadedList, true, 0, 0, 10, 10, 0), 0);
+    ASSERT_EQ(WRFMTaddField(f, WRkindTreeList, true, 0, 0, 10, 10, 0), 0);
     // Without its bit the header colour reads as the default, whatever the column holds.
     EXPECT_EQ(uint32_t(read(f, 1, 287)), 0x80000033u);
     EXPECT_EQ(uint32_t(read(f, 2, 818)), 0x80000031u);
@@ -229,8 +229,8 @@ TEST(FieldKindSettings, HeaderColourAndColumnTitles)
 
     EXPECT_EQ(assignText(f, 1, 366, "Name,Size,Date"), 1);
     EXPECT_EQ(readText(f, 1, 366), "Name,Size,Date");
-    f.setCurrentField(1);
-    fldval* titles = f.currentFieldRecord()->getFieldVal(WRfldFrame, false)->getCrb(false)->getFieldVal(5, false);
+    WRFMTsetCurrentField(f, 1);
+    fldval* titles = WRFMTcurrentFieldRecord(f)->getFieldVal(WRfldFrame, false)->getCrb(false)->getFieldVal(5, false);
     ASSERT_NE(titles, nullptr);
     EXPECT_EQ(titles->getList(false, false, false)->rowCount(), 3);
     // A title longer than a column holds is cut; an empty text is one empty title.
@@ -244,8 +244,8 @@ TEST(FieldKindSettings, HeaderColourAndColumnTitles)
 TEST(FieldKindSettings, MaskedFieldFormatsAreCheckedForTheirKind)
 {
     wrfmt f(nullptr, nullptr, false);
-    ASSERT_EQ(f.addField(WRkindMasked, true, 0, 0, 10, 10, 0), 0);
-    ASSERT_EQ(f.addField(WRkindEntry, true, 0, 0, 10, 10, 0), 0);
+    ASSERT_EQ(WRFMTaddField(f, WRkindMasked, true, 0, 0, 10, 10, 0), 0);
+    ASSERT_EQ(WRFMTaddField(f, WRkindEntry, true, 0, 0, 10, 10, 0), 0);
     EXPECT_EQ(read(f, 1, 726), 25);  // kind 0: numbers
     EXPECT_EQ(assignText(f, 1, 724, "#,##0.00"), 1);
     EXPECT_EQ(readText(f, 1, 724), "#,##0.00");

@@ -19,7 +19,7 @@ std::vector<int> addFields(wrfmt& f, int kind, int count)
 {
     std::vector<int> numbers;
     for (int i = 0; i < count; ++i) {
-        EXPECT_EQ(f.addField(kind, true, 10 * i, 5, 20, 30, 0), 0);
+        EXPECT_EQ(WRFMTaddField(f, kind, true, 10 * i, 5, 20, 30, 0), 0);
         numbers.push_back(f.currentField());
     }
     return numbers;
@@ -27,16 +27,16 @@ std::vector<int> addFields(wrfmt& f, int kind, int count)
 
 int containerOf(wrfmt& f, int field)
 {
-    f.setCurrentField(field);
+    WRFMTsetCurrentField(f, field);
     int number = 0, pane = 0;
-    f.getFieldContainerAndPane(number, pane);
+    WRFMTgetFieldContainerAndPane(f, number, pane);
     return number;
 }
 
 void setContainer(wrfmt& f, int field, int container, int pane = 0)
 {
-    f.setCurrentField(field);
-    f.setFieldContainer(container, pane);
+    WRFMTsetCurrentField(f, field);
+    WRFMTsetFieldContainer(f, container, pane);
 }
 
 }  // namespace
@@ -46,11 +46,11 @@ TEST(WindowFormat, WindowWalkVisitsTheSecondListFirst)
     wrfmt f(nullptr, nullptr, false);
     addFields(f, 6, 3);
     addFields(f, 64, 2);
-    EXPECT_EQ(f.fieldCount(), 5);
-    EXPECT_EQ(f.secondListCount(), 2);
+    EXPECT_EQ(WRFMTfieldCount(f), 5);
+    EXPECT_EQ(WRFMTsecondListCount(f), 2);
     std::vector<int> walk;
-    f.setCurrentField(0);
-    while (f.nextField())
+    WRFMTsetCurrentField(f, 0);
+    while (WRFMTnextField(f))
         walk.push_back(f.currentField());
     EXPECT_EQ(walk, (std::vector<int>{16385, 16386, 1, 2, 3}));
     EXPECT_EQ(f.currentField(), 0);
@@ -61,8 +61,8 @@ TEST(WindowFormat, WindowWalkVisitsTheSecondListFirst)
 
     // Numbers that name no row leave no current field; 16384 never names one.
     for (int n : {16384, 4, 16387, -1}) {
-        f.setCurrentField(1);
-        f.setCurrentField(n);
+        WRFMTsetCurrentField(f, 1);
+        WRFMTsetCurrentField(f, n);
         EXPECT_EQ(f.currentField(), 0) << n;
     }
 }
@@ -72,11 +72,11 @@ TEST(WindowFormat, ReportWalkWithSelectionVisitsSelectedRowsOnly)
     wrfmt f(nullptr, nullptr, true);
     addFields(f, 0, 5);
     for (int n : {2, 4, 5}) {
-        f.setCurrentField(n);
-        f.setFieldSelected(true);
+        WRFMTsetCurrentField(f, n);
+        WRFMTsetFieldSelected(f, true);
     }
     std::vector<int> walk;
-    for (f.setCurrentField(0); f.nextField(true);)
+    for (WRFMTsetCurrentField(f, 0); WRFMTnextField(f, true);)
         walk.push_back(f.currentField());
     EXPECT_EQ(walk, (std::vector<int>{2, 4, 5}));
     std::vector<int> back;
@@ -84,18 +84,18 @@ TEST(WindowFormat, ReportWalkWithSelectionVisitsSelectedRowsOnly)
         back.push_back(f.currentField());
     EXPECT_EQ(back, (std::vector<int>{5, 4, 2}));
     // 999 is a number only in a window class; 1000 and up are idents.
-    EXPECT_FALSE(f.selectFieldByNumberOrIdent(999));
-    EXPECT_FALSE(f.selectFieldByNumberOrIdent(1000));
-    EXPECT_TRUE(f.selectFieldByNumberOrIdent(1003));
+    EXPECT_FALSE(WRFMTselectFieldByNumberOrIdent(f, 999));
+    EXPECT_FALSE(WRFMTselectFieldByNumberOrIdent(f, 1000));
+    EXPECT_TRUE(WRFMTselectFieldByNumberOrIdent(f, 1003));
     EXPECT_EQ(f.currentField(), 3);
 }
 
 TEST(WindowFormat, AddingGivesIdentsAndKeepsContainerReferences)
 {
     wrfmt f(nullptr, nullptr, false);
-    ASSERT_EQ(f.addField(6, false, 1, 2, 0, 0, 0), 0);
+    ASSERT_EQ(WRFMTaddField(f, 6, false, 1, 2, 0, 0, 0), 0);
     EXPECT_EQ(f.currentField(), 1);
-    EXPECT_EQ(f.currentFieldIdent(), 1001);
+    EXPECT_EQ(WRFMTcurrentFieldIdent(f), 1001);
     EXPECT_EQ(f.mainLong(WRmainLastIdent), 1001);
     // A height or width of 0 becomes 16; new window fields carry bits 7 and 10 and bit 4 of 13.
     EXPECT_EQ(f.fieldLong(WRfldHeight), 16);
@@ -110,33 +110,33 @@ TEST(WindowFormat, AddingGivesIdentsAndKeepsContainerReferences)
     setContainer(f, 1, 5);
 
     // Inserted at 2: references to 2 and up move up one, the pane stays.
-    f.setCurrentField(2);
-    ASSERT_EQ(f.addField(6, false, 0, 0, 10, 10, 4), 0);
+    WRFMTsetCurrentField(f, 2);
+    ASSERT_EQ(WRFMTaddField(f, 6, false, 0, 0, 10, 10, 4), 0);
     EXPECT_EQ(f.currentField(), 2);
     EXPECT_EQ(containerOf(f, 2), 5);  // the given container 4 lay above 2
     EXPECT_EQ(containerOf(f, 4), 3);
     int number = 0, pane = 0;
-    f.setCurrentField(4);
-    f.getFieldContainerAndPane(number, pane);
+    WRFMTsetCurrentField(f, 4);
+    WRFMTgetFieldContainerAndPane(f, number, pane);
     EXPECT_EQ(pane, 7);
     EXPECT_EQ(containerOf(f, 5), 1);
     EXPECT_EQ(containerOf(f, 6), 5);
     EXPECT_EQ(containerOf(f, 1), 6);
-    f.setCurrentField(2);
-    EXPECT_EQ(f.currentFieldIdent(), 1006);
+    WRFMTsetCurrentField(f, 2);
+    EXPECT_EQ(WRFMTcurrentFieldIdent(f), 1006);
 
     // Deleting 3: references above fall by one, references to 3 become none.
-    f.setCurrentField(3);
-    f.deleteField();
+    WRFMTsetCurrentField(f, 3);
+    WRFMTdeleteField(f);
     EXPECT_EQ(f.currentField(), 0);
     EXPECT_EQ(containerOf(f, 3), 0);   // was field 4, in field 3
     EXPECT_EQ(containerOf(f, 5), 4);   // was field 6, in field 5
     EXPECT_EQ(containerOf(f, 1), 5);   // was in field 6
     EXPECT_EQ(containerOf(f, 2), 4);   // was in field 5
-    EXPECT_EQ(f.fieldCount(), 5);
+    EXPECT_EQ(WRFMTfieldCount(f), 5);
 
     // Second-list fields go to the end of their list and renumber nothing.
-    ASSERT_EQ(f.addField(70, false, 0, 0, 0, 0, 0), 0);
+    ASSERT_EQ(WRFMTaddField(f, 70, false, 0, 0, 0, 0, 0), 0);
     EXPECT_EQ(f.currentField(), 16385);
     EXPECT_EQ(f.fieldLong(WRfldHeight), 0);  // kind 70 holds a point, not a size
 }
@@ -152,23 +152,23 @@ TEST(WindowFormat, ANewPushButtonIsActiveWhileEnteringAndIdle)
     };
     for (auto [kind, bits] : {expected{WRkindPushButton, 0x680u}, expected{WRkindEntry, 0x480u},
                               expected{WRkindButtonArea, 0x480u}, expected{WRkindCheckBox, 0x480u}}) {
-        ASSERT_EQ(f.addField(kind, true, 0, 0, 0, 0, 0), 0);
+        ASSERT_EQ(WRFMTaddField(f, kind, true, 0, 0, 0, 0, 0), 0);
         EXPECT_EQ(uint32_t(f.fieldLong(WRfldFlags)) & 0x680u, bits) << kind;
     }
     wrfmt report(nullptr, nullptr, true);
-    ASSERT_EQ(report.addField(WRkindEntry, true, 0, 0, 0, 0, 0), 0);
+    ASSERT_EQ(WRFMTaddField(report, WRkindEntry, true, 0, 0, 0, 0, 0), 0);
     EXPECT_EQ(uint32_t(report.fieldLong(WRfldFlags)) & WRpushActiveBits, 0u);
 }
 
 TEST(WindowFormat, KindsAndLimitsThatRefuse)
 {
     wrfmt window(nullptr, nullptr, false);
-    EXPECT_EQ(window.addField(WRkindDivider, true, 0, 0, 0, 0, 0), WRerrNotAllowed);
-    EXPECT_EQ(window.fieldCount(), 0);
+    EXPECT_EQ(WRFMTaddField(window, WRkindDivider, true, 0, 0, 0, 0, 0), WRerrNotAllowed);
+    EXPECT_EQ(WRFMTfieldCount(window), 0);
     wrfmt report(nullptr, nullptr, true);
     for (int kind : {1, 3, 13})
-        EXPECT_EQ(report.addField(kind, true, 0, 0, 0, 0, 0), WRerrNotAllowed) << kind;
-    EXPECT_EQ(report.addField(WRkindDivider, true, 300, 0, 0, 0, 0), 0);
+        EXPECT_EQ(WRFMTaddField(report, kind, true, 0, 0, 0, 0, 0), WRerrNotAllowed) << kind;
+    EXPECT_EQ(WRFMTaddField(report, WRkindDivider, true, 300, 0, 0, 0, 0), 0);
     EXPECT_EQ(report.fieldLong(WRfldSection), 13);
     EXPECT_EQ(report.fieldLong(WRfldHeight), -1);
 
@@ -184,11 +184,11 @@ TEST(WindowFormat, KindsAndLimitsThatRefuse)
     };
     for (auto c : full) {
         wrfmt f(nullptr, nullptr, c.report);
-        ASSERT_EQ(f.addField(c.kind, true, 0, 0, 0, 0, 0), 0);
-        f.setCurrentField(0);
-        f.selectField(c.kind >= 64 && !c.report ? WRsecondBase + c.rows : c.rows, false, true);
-        EXPECT_EQ(f.addField(c.kind, true, 0, 0, 0, 0, 0), c.error) << c.kind;
-        EXPECT_EQ(f.fieldCount(), c.rows);
+        ASSERT_EQ(WRFMTaddField(f, c.kind, true, 0, 0, 0, 0, 0), 0);
+        WRFMTsetCurrentField(f, 0);
+        WRFMTselectField(f, c.kind >= 64 && !c.report ? WRsecondBase + c.rows : c.rows, false, true);
+        EXPECT_EQ(WRFMTaddField(f, c.kind, true, 0, 0, 0, 0, 0), c.error) << c.kind;
+        EXPECT_EQ(WRFMTfieldCount(f), c.rows);
     }
 }
 
@@ -197,23 +197,23 @@ TEST(WindowFormat, SelectingByIdentNameAndNumber)
     wrfmt f(nullptr, nullptr, false);
     addFields(f, 6, 2);
     addFields(f, 64, 1);
-    f.setCurrentField(2);
+    WRFMTsetCurrentField(f, 2);
     str255 name;
     name.set("Amount", 6, STRtagInternal);
     f.setLineText(2, name);
-    EXPECT_TRUE(f.selectFieldByNumberOrIdent(1003));
+    EXPECT_TRUE(WRFMTselectFieldByNumberOrIdent(f, 1003));
     EXPECT_EQ(f.currentField(), 16385);
-    EXPECT_TRUE(f.selectFieldByNumberOrIdent(2));
-    EXPECT_FALSE(f.selectFieldByNumberOrIdent(1999));
+    EXPECT_TRUE(WRFMTselectFieldByNumberOrIdent(f, 2));
+    EXPECT_FALSE(WRFMTselectFieldByNumberOrIdent(f, 1999));
     EXPECT_EQ(f.currentField(), 0);
-    EXPECT_TRUE(f.selectFieldByName(name));
+    EXPECT_TRUE(WRFMTselectFieldByName(f, name));
     EXPECT_EQ(f.currentField(), 2);
     // A field that names itself as its container has none.
-    f.setFieldContainer(2, 0);
-    EXPECT_EQ(f.getFieldContainer(), 0);
+    WRFMTsetFieldContainer(f, 2, 0);
+    EXPECT_EQ(WRFMTgetFieldContainer(f), 0);
     // Reading a field never made writes nothing back.
-    f.setCurrentField(1);
-    f.currentFieldRecord()->setLong(40, 9);
+    WRFMTsetCurrentField(f, 1);
+    WRFMTcurrentFieldRecord(f)->setLong(40, 9);
     EXPECT_EQ(f.fieldLong(40), 0);
 }
 
@@ -290,7 +290,7 @@ TEST(WindowFormat, FieldColumnsAndNewClassDefaults)
     WRFMTsetFieldAppearance(f, 1, 1234);
     EXPECT_EQ(f.fieldLong(14), 1234);
     // Bit 6 of column 13 holds the appearance.
-    f.setFieldFlagBit(WRfldFlags2, 6, true);
+    WRFMTsetFieldFlagBit(f, WRfldFlags2, 6, true);
     WRFMTsetFieldAppearance(f, 6, 0x55);
     EXPECT_EQ(WRFMTgetFieldAppearance(f, 6), 0x122);
 
@@ -341,10 +341,10 @@ TEST(WindowFormat, ANewSectionFollowsTheSectionAboveIt)
     for (const Case& c : cases) {
         wrfmt f(nullptr, nullptr, true);
         for (auto [top, kind] : c.sections) {
-            ASSERT_EQ(f.addField(WRkindDivider, true, top, 0, 2, 100, 0), 0);
+            ASSERT_EQ(WRFMTaddField(f, WRkindDivider, true, top, 0, 2, 100, 0), 0);
             f.setFieldLong(WRfldSection, kind);
         }
-        ASSERT_EQ(f.addField(WRkindDivider, true, c.top, 0, 2, 100, 0), 0);
+        ASSERT_EQ(WRFMTaddField(f, WRkindDivider, true, c.top, 0, 2, 100, 0), 0);
         WRFMTnextSectionKind(f);
         EXPECT_EQ(f.fieldLong(WRfldSection), c.expected) << c.sections.size() << " sections, first kind "
                                                          << (c.sections.empty() ? 0 : c.sections[0].second);

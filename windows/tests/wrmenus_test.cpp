@@ -123,14 +123,14 @@ TEST(WindowMenus, RemoteFormsStampTheirKind)
 TEST(WindowMenus, ARecordThatCannotBeReachedWritesNothing)
 {
     wrfmt f(nullptr, nullptr, false);
-    ASSERT_EQ(f.addField(6, true, 0, 0, 10, 10, 0), 0);
+    ASSERT_EQ(WRFMTaddField(f, 6, true, 0, 0, 10, 10, 0), 0);
     int error = 0;
-    EXPECT_EQ(f.selectField(5, true, false, &error), nullptr);
+    EXPECT_EQ(WRFMTselectField(f, 5, true, false, &error), nullptr);
     EXPECT_EQ(error, WRerrNoMemory);
-    EXPECT_EQ(f.fieldCount(), 1);
-    ASSERT_NE(f.selectField(5, true, true, &error), nullptr);
+    EXPECT_EQ(WRFMTfieldCount(f), 1);
+    ASSERT_NE(WRFMTselectField(f, 5, true, true, &error), nullptr);
     EXPECT_EQ(error, 0);
-    EXPECT_EQ(f.fieldCount(), 5);
+    EXPECT_EQ(WRFMTfieldCount(f), 5);
 }
 
 TEST(WindowMenus, NewLibraryClassIsSetUpAndWrittenOnce)
@@ -156,18 +156,18 @@ TEST(WindowMenus, NewLibraryClassIsSetUpAndWrittenOnce)
         str255 title;
         f.getTitleText(title);
         EXPECT_EQ(textOf(title), "wOrders");
-        ASSERT_EQ(f.addField(6, true, 10, 20, 30, 40, 0), 0);
-        f.setFieldContainer(0, 3);
+        ASSERT_EQ(WRFMTaddField(f, 6, true, 10, 20, 30, 40, 0), 0);
+        WRFMTsetFieldContainer(f, 0, 3);
         f.saveClass(true);
     }
     {
         wrfmt f(&lib, number, false);
         EXPECT_FALSE(lib.isClassChanged(number));
-        f.setCurrentField(1);
-        EXPECT_EQ(f.currentFieldIdent(), 1001);
+        WRFMTsetCurrentField(f, 1);
+        EXPECT_EQ(WRFMTcurrentFieldIdent(f), 1001);
         EXPECT_EQ(f.fieldLong(WRfldWidth), 40);
         int n = 0, pane = 0;
-        f.getFieldContainerAndPane(n, pane);
+        WRFMTgetFieldContainerAndPane(f, n, pane);
         EXPECT_EQ(pane, 3);
     }
     // A missing class is an error out, or fatal without one.

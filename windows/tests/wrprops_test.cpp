@@ -157,7 +157,7 @@ TEST(ClassProperties, TitleThatDoesNotFitIsUnhandled)
 TEST(FieldProperties, FlagsOfComponentFields)
 {
     wrfmt f(nullptr, nullptr, false);
-    ASSERT_EQ(f.addField(WRkindComponent, true, 0, 0, 10, 10, 0), 0);
+    ASSERT_EQ(WRFMTaddField(f, WRkindComponent, true, 0, 0, 10, 10, 0), 0);
     f.setFieldLong(WRfldFlags, 0);
     EXPECT_EQ(readField(f, 1, 456), 1);  // bit 31 clear: both read true
     EXPECT_EQ(assignField(f, 1, 456, 0), 1);
@@ -173,7 +173,7 @@ TEST(FieldProperties, FlagsOfComponentFields)
         int bit;
         bool inverted;
     } flagCases[] = {{446, 12, 0, true}, {447, 12, 1, false}, {565, 12, 26, false}, {1015, 13, 23, true}};
-    ASSERT_EQ(f.addField(6, true, 0, 0, 10, 10, 0), 0);
+    ASSERT_EQ(WRFMTaddField(f, 6, true, 0, 0, 10, 10, 0), 0);
     for (auto c : flagCases) {
         EXPECT_EQ(assignField(f, 2, c.property, 1), 1) << c.property;
         EXPECT_EQ(((uint32_t(f.fieldLong(c.column)) >> c.bit) & 1u) != 0, !c.inverted) << c.property;
@@ -183,8 +183,8 @@ TEST(FieldProperties, FlagsOfComponentFields)
     f.setFieldLong(WRfldOffset, 12);
     EXPECT_EQ(assignField(f, 2, 565, 0), 1);
     EXPECT_EQ(f.fieldLong(WRfldOffset), 0);
-    f.setFieldFlagBit(WRfldFlags, 30, true);
-    f.setFieldFlagBit(WRfldFlags2, 14, true);
+    WRFMTsetFieldFlagBit(f, WRfldFlags, 30, true);
+    WRFMTsetFieldFlagBit(f, WRfldFlags2, 14, true);
     EXPECT_EQ(assignField(f, 2, 278, 0), 1);
     EXPECT_FALSE(uint32_t(f.fieldLong(WRfldFlags)) & (1u << 30));
     // Limited rows are unhandled elsewhere: 449 serves kind 13 of windows only.
@@ -195,31 +195,31 @@ TEST(FieldProperties, RenumberingSwapsFieldsAndContainers)
 {
     wrfmt f(nullptr, nullptr, false);
     for (int i = 0; i < 6; ++i)
-        ASSERT_EQ(f.addField(6, true, 0, 0, 10, 10, 0), 0);
-    f.setCurrentField(6);
-    f.setFieldContainer(3, 1);
-    f.setCurrentField(1);
-    f.setFieldContainer(5, 0);
+        ASSERT_EQ(WRFMTaddField(f, 6, true, 0, 0, 10, 10, 0), 0);
+    WRFMTsetCurrentField(f, 6);
+    WRFMTsetFieldContainer(f, 3, 1);
+    WRFMTsetCurrentField(f, 1);
+    WRFMTsetFieldContainer(f, 5, 0);
     EXPECT_EQ(readField(f, 3, 440), 3);
     EXPECT_EQ(assignField(f, 3, 440, 5), 1);
     EXPECT_EQ(assignField(f, 3, 440, 7), -1);
     auto identAt = [&](int n) {
-        f.setCurrentField(n);
-        return f.currentFieldIdent();
+        WRFMTsetCurrentField(f, n);
+        return WRFMTcurrentFieldIdent(f);
     };
     EXPECT_EQ(identAt(3), 1005);
     EXPECT_EQ(identAt(5), 1003);
     EXPECT_EQ(identAt(4), 1004);
     int number = 0, pane = 0;
-    f.setCurrentField(6);
-    f.getFieldContainerAndPane(number, pane);
+    WRFMTsetCurrentField(f, 6);
+    WRFMTgetFieldContainerAndPane(f, number, pane);
     EXPECT_EQ(number, 5);
     EXPECT_EQ(pane, 1);
-    f.setCurrentField(1);
-    f.getFieldContainerAndPane(number, pane);
+    WRFMTsetCurrentField(f, 1);
+    WRFMTgetFieldContainerAndPane(f, number, pane);
     EXPECT_EQ(number, 3);
     // Second-list fields have no number to change; 441 reads kind 75 as 14.
-    ASSERT_EQ(f.addField(WRkindSecondComponent, true, 0, 0, 10, 10, 0), 0);
+    ASSERT_EQ(WRFMTaddField(f, WRkindSecondComponent, true, 0, 0, 10, 10, 0), 0);
     fldvalbuf result;
     ASSERT_TRUE(f.fieldAttribute(WRsecondBase + 1, 440, 10, 0, nullptr, result));
     EXPECT_EQ(result.getLong(), 0);
@@ -232,8 +232,8 @@ TEST(FieldProperties, RenumberingSwapsFieldsAndContainers)
 TEST(FieldProperties, TwoPointSizesAndResolutions)
 {
     wrfmt f(nullptr, nullptr, false);
-    ASSERT_EQ(f.addField(6, true, 0, 0, 10, 10, 0), 0);
-    ASSERT_EQ(f.addField(WRkindTwoPoint, true, 0, 0, 40, 30, 0), 0);
+    ASSERT_EQ(WRFMTaddField(f, 6, true, 0, 0, 10, 10, 0), 0);
+    ASSERT_EQ(WRFMTaddField(f, WRkindTwoPoint, true, 0, 0, 40, 30, 0), 0);
     EXPECT_EQ(readField(f, WRsecondBase + 1, 403), 41);
     EXPECT_EQ(assignField(f, WRsecondBase + 1, 404, -100), 1);
     EXPECT_EQ(f.fieldLong(WRfldWidth), -101);
@@ -249,7 +249,7 @@ TEST(FieldProperties, TwoPointSizesAndResolutions)
 TEST(FieldProperties, NameTextAndDataName)
 {
     wrfmt f(nullptr, nullptr, false);
-    ASSERT_EQ(f.addField(6, true, 0, 0, 10, 10, 0), 0);
+    ASSERT_EQ(WRFMTaddField(f, 6, true, 0, 0, 10, 10, 0), 0);
     fldvalbuf v, result;
     // Without a name a field reads its ident.
     ASSERT_TRUE(f.fieldAttribute(1, 1, 0, 0, nullptr, result));
@@ -334,7 +334,7 @@ TEST(ClassProperties, ReportMeasurementsStyleAndAlignment)
     EXPECT_EQ(assignNumber(report, WRpropTopMargin, 31), -1);
     EXPECT_EQ(assignNumber(report, WRpropTopMargin, -1), -1);
     WRFMTreportProps p;
-    report.getReportProperties(p);
+    WRFMTgetReportProperties(report, p);
     EXPECT_EQ(p.col2, 250);
     EXPECT_EQ(p.col1, 500);
     EXPECT_EQ(p.col3, 750);
@@ -391,8 +391,8 @@ TEST(ClassProperties, ReportPrintsFromAListOnly)
 TEST(FieldProperties, ColumnsOfKindsAndPackedReferences)
 {
     wrfmt f(nullptr, nullptr, false);
-    ASSERT_EQ(f.addField(WRkindPicture, true, 0, 0, 10, 10, 0), 0);
-    ASSERT_EQ(f.addField(WRkindCombo, true, 0, 0, 10, 10, 0), 0);
+    ASSERT_EQ(WRFMTaddField(f, WRkindPicture, true, 0, 0, 10, 10, 0), 0);
+    ASSERT_EQ(WRFMTaddField(f, WRkindCombo, true, 0, 0, 10, 10, 0), 0);
     // The picture conversion format of an entry field keeps 15 characters; other kinds have none.
     EXPECT_EQ(assignText(f, 1, WRpropPictureFormat, "a-format-longer-than-fifteen"), 1);
     EXPECT_EQ(readText(f, 1, WRpropPictureFormat), "a-format-longer");
@@ -407,12 +407,12 @@ TEST(FieldProperties, ColumnsOfKindsAndPackedReferences)
     EXPECT_EQ(readText(f, 1, WRpropFieldClass), "wOrders[1+1]");
 
     // The packed style reference: 4 bits, 4 bits and 24 bits, each kept apart.
-    f.setCurrentField(1);
+    WRFMTsetCurrentField(f, 1);
     WRFMTsetFieldAppearance(f, 14, 0);
     EXPECT_EQ(assignField(f, 1, WRpropDragMode, 3), 1);
     EXPECT_EQ(assignField(f, 1, WRpropStyleCode, 0x1f), 1);  // only 4 bits are kept
     EXPECT_EQ(assignField(f, 1, WRpropDesignNumber1, 0x7654321), 1);
-    f.setCurrentField(1);
+    WRFMTsetCurrentField(f, 1);
     EXPECT_EQ(uint32_t(WRFMTgetFieldAppearance(f, 14)), 0x3F654321u);
     EXPECT_EQ(readField(f, 1, WRpropStyleCode), 0xf);
     EXPECT_EQ(readField(f, 1, WRpropDesignNumber1), 0x654321);
@@ -423,18 +423,18 @@ TEST(FieldProperties, ColumnsOfKindsAndPackedReferences)
 TEST(FieldProperties, ReportSectionsAndLines)
 {
     wrfmt report(nullptr, nullptr, true);
-    ASSERT_EQ(report.addField(WRkindEntry, true, 1, 0, 12, 100, 0), 0);
-    ASSERT_EQ(report.addField(WRkindDivider, true, 2, 0, 0, 0, 0), 0);
-    ASSERT_EQ(report.addField(WRkindDivider, true, 3, 0, 0, 0, 0), 0);
+    ASSERT_EQ(WRFMTaddField(report, WRkindEntry, true, 1, 0, 12, 100, 0), 0);
+    ASSERT_EQ(WRFMTaddField(report, WRkindDivider, true, 2, 0, 0, 0, 0), 0);
+    ASSERT_EQ(WRFMTaddField(report, WRkindDivider, true, 3, 0, 0, 0, 0), 0);
     // A line height of -1 is a single line.
     EXPECT_EQ(readField(report, 1, WRpropTwoLines), 1);
-    report.setCurrentField(1);
+    WRFMTsetCurrentField(report, 1);
     report.setFieldLong(WRfldHeight, -1);
     EXPECT_EQ(readField(report, 1, WRpropTwoLines), 0);
     // A section of a kind that shows text takes one; a plain section reads empty and takes none.
-    report.setCurrentField(2);
+    WRFMTsetCurrentField(report, 2);
     report.setFieldLong(WRfldSection, 13);
-    report.setCurrentField(3);
+    WRFMTsetCurrentField(report, 3);
     report.setFieldLong(WRfldSection, WRsectionPlain);
     EXPECT_EQ(assignText(report, 2, WRpropSectionText, "Page [1+1]"), 1);
     EXPECT_EQ(readText(report, 2, WRpropSectionText), "Page [1+1]");
@@ -444,7 +444,7 @@ TEST(FieldProperties, ReportSectionsAndLines)
     fldvalbuf v, result;
     v.setNum(0.5, 3);
     ASSERT_TRUE(report.fieldAttribute(2, WRpropSectionMeasure, 9, 0, &v, result));
-    report.setCurrentField(2);
+    WRFMTsetCurrentField(report, 2);
     EXPECT_EQ(report.fieldLong(WRfldSectionMeasure), 500);
     EXPECT_FALSE(report.fieldAttribute(1, WRpropSectionMeasure, 9, 0, &v, result));
 }
@@ -452,8 +452,8 @@ TEST(FieldProperties, ReportSectionsAndLines)
 TEST(FieldProperties, PictureContentOfPictureFieldsOnly)
 {
     wrfmt f(nullptr, nullptr, false);
-    ASSERT_EQ(f.addField(WRkindPicture, true, 0, 0, 10, 10, 0), 0);
-    ASSERT_EQ(f.addField(72, true, 0, 0, 10, 10, 0), 0);  // kept apart: field 16385
+    ASSERT_EQ(WRFMTaddField(f, WRkindPicture, true, 0, 0, 10, 10, 0), 0);
+    ASSERT_EQ(WRFMTaddField(f, 72, true, 0, 0, 10, 10, 0), 0);  // kept apart: field 16385
     const int pictureField = WRsecondBase + 1;
     const char bytes[] = {'\x89', 'P', 'N', 'G', '\0', '\x01'};
     fldvalbuf picture, result;
@@ -568,7 +568,7 @@ TEST(ClassProperties, ColumnsOfTheMainRecord)
 TEST(ClassProperties, FieldsNamedByTheClass)
 {
     WRFMTremote remote(nullptr, nullptr);
-    ASSERT_EQ(remote.addField(WRkindPicture, true, 0, 0, 10, 10, 0), 0);
+    ASSERT_EQ(WRFMTaddField(remote, WRkindPicture, true, 0, 0, 10, 10, 0), 0);
     ASSERT_EQ(assignText(remote, 1, WRpropName, "eTotal"), 1);
     wrfmt window(nullptr, nullptr, false);
     EXPECT_EQ(read(window, WRpropFieldRef1, 10), 0);
@@ -590,11 +590,11 @@ TEST(ClassProperties, FieldsNamedByTheClass)
 TEST(FieldProperties, ASectionsSpaceNeededAndOffsetAreMeasures)
 {
     wrfmt report(nullptr, nullptr, true);
-    ASSERT_EQ(report.addField(WRkindDivider, true, 1, 0, 0, 0, 0), 0);
+    ASSERT_EQ(WRFMTaddField(report, WRkindDivider, true, 1, 0, 0, 0, 0), 0);
     report.setFieldLong(WRfldSection, 13);
-    ASSERT_EQ(report.addField(WRkindDivider, true, 3, 0, 0, 0, 0), 0);
+    ASSERT_EQ(WRFMTaddField(report, WRkindDivider, true, 3, 0, 0, 0, 0), 0);
     report.setFieldLong(WRfldSection, 26);
-    ASSERT_EQ(report.addField(0, true, 2, 0, 12, 1000, 0), 0);
+    ASSERT_EQ(WRFMTaddField(report, 0, true, 2, 0, 12, 1000, 0), 0);
     const struct {
         int field, property;
         double value;
@@ -609,7 +609,7 @@ TEST(FieldProperties, ASectionsSpaceNeededAndOffsetAreMeasures)
         fldvalbuf v, result;
         v.setNum(c.value, 3);
         EXPECT_EQ(report.fieldAttribute(c.field, c.property, 9, 0, &v, result), c.taken) << c.property << " " << c.value;
-        report.setCurrentField(c.field);
+        WRFMTsetCurrentField(report, c.field);
         EXPECT_EQ(report.fieldLong(c.property == WRpropSection1 ? 25 : 26), c.stored) << c.property << " " << c.value;
         ASSERT_TRUE(report.fieldAttribute(c.field, c.property, 0, 0, nullptr, result));
         bool ok = false;
@@ -634,7 +634,7 @@ TEST(FieldProperties, FirstPageOfPageHeadersAndFooters)
                  {WRsectionPageFooter, 1, true},  {WRsectionPageFooter, 0, false}};
     int field = 0;
     for (auto c : cases) {
-        ASSERT_EQ(report.addField(WRkindDivider, true, 0, 0, 10, 10, 0), 0);
+        ASSERT_EQ(WRFMTaddField(report, WRkindDivider, true, 0, 0, 10, 10, 0), 0);
         ++field;
         report.setFieldLong(WRfldSection, c.section);
         EXPECT_EQ(assignField(report, field, WRpropFixed, c.printOnFirstPage), 1) << c.section;
@@ -642,7 +642,7 @@ TEST(FieldProperties, FirstPageOfPageHeadersAndFooters)
         EXPECT_EQ(readField(report, field, WRpropFixed), c.printOnFirstPage) << c.section;
     }
     fldvalbuf can;
-    ASSERT_EQ(report.addField(WRkindDivider, true, 0, 0, 10, 10, 0), 0);
+    ASSERT_EQ(WRFMTaddField(report, WRkindDivider, true, 0, 0, 10, 10, 0), 0);
     report.setFieldLong(WRfldSection, 13);
     ASSERT_TRUE(report.fieldAttribute(field + 1, WRpropFixed, 10, 0, nullptr, can));
     EXPECT_EQ(can.getLong(), 0);

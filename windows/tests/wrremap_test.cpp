@@ -67,22 +67,22 @@ protected:
     void addField(const char* data, const char* text)
     {
         wrfmt w(&lib, number, false);
-        ASSERT_EQ(w.addField(0, true, 10, 10, 20, 80, 0), 0);
+        ASSERT_EQ(WRFMTaddField(w, 0, true, 10, 10, 20, 80, 0), 0);
         ASSERT_EQ(w.setFieldDataName(reinterpret_cast<const unsigned char*>(data), int32_t(std::strlen(data))), 0);
-        ASSERT_TRUE(w.setFieldText(reinterpret_cast<const unsigned char*>(text), int32_t(std::strlen(text))));
+        ASSERT_TRUE(WRFMTsetFieldText(w, reinterpret_cast<const unsigned char*>(text), int32_t(std::strlen(text))));
         w.saveClass(true);
     }
     // The variable number field 1 shows, and the numbers of the class variables its text names.
     void fieldNumbers(int& data, std::vector<int>& inText)
     {
         wrfmt w(&lib, number, false);
-        w.setCurrentField(1);
+        WRFMTsetCurrentField(w, 1);
         FVALREF ref;
-        data = w.getValueReference(w.currentFieldRecord()->getFieldVal(WRfldDataRef, false), ref) &&
+        data = w.getValueReference(WRFMTcurrentFieldRecord(w)->getFieldVal(WRfldDataRef, false), ref) &&
                        ref.getKind() == REFkindClassVar
                    ? ref.getNumber()
                    : -1;
-        const std::string tokens = w.getFieldTextData();
+        const std::string tokens = WRFMTgetFieldTextData(w);
         inText.clear();
         // A short reference token: 0x80 + kind, then the number.
         for (size_t i = 0; i + 1 < tokens.size(); ++i)
@@ -151,13 +151,13 @@ TEST_F(WindowRemap, TheSecondTextOfAFieldKeepsAndRenumbersTheVariablesItNames)
     {
         // The second text names cOther, the text cName: move the text's tokens over, name cOther in it.
         wrfmt w(&lib, number, false);
-        w.setCurrentField(1);
+        WRFMTsetCurrentField(w, 1);
         const char* other = "Other [cOther]";
-        ASSERT_TRUE(w.setFieldText(reinterpret_cast<const unsigned char*>(other), int32_t(std::strlen(other))));
-        const std::string tokens = w.getFieldTextData();
+        ASSERT_TRUE(WRFMTsetFieldText(w, reinterpret_cast<const unsigned char*>(other), int32_t(std::strlen(other))));
+        const std::string tokens = WRFMTgetFieldTextData(w);
         w.setFieldColumnBytes(WRfldExtraText, tokens);
         const char* name = "Weight of [cName]";
-        ASSERT_TRUE(w.setFieldText(reinterpret_cast<const unsigned char*>(name), int32_t(std::strlen(name))));
+        ASSERT_TRUE(WRFMTsetFieldText(w, reinterpret_cast<const unsigned char*>(name), int32_t(std::strlen(name))));
         w.saveClass(true);
     }
     {
@@ -168,7 +168,7 @@ TEST_F(WindowRemap, TheSecondTextOfAFieldKeepsAndRenumbersTheVariablesItNames)
     }
     EXPECT_EQ(classVars(), (std::vector<std::string>{"cName", "cOther", "cWeight"}));
     wrfmt w(&lib, number, false);
-    w.setCurrentField(1);
+    WRFMTsetCurrentField(w, 1);
     const std::string extra = w.fieldColumnBytes(WRfldExtraText);
     std::vector<int> named;
     for (size_t i = 0; i + 1 < extra.size(); ++i)

@@ -18,8 +18,8 @@ std::vector<int32_t> fieldsOnLines(wrfmt& f, const std::vector<int>& lines, int 
 {
     std::vector<int32_t> idents;
     for (int line : lines) {
-        EXPECT_EQ(f.addField(kind, true, line, 100, 12, 1000, 0), 0);
-        idents.push_back(f.currentFieldIdent());
+        EXPECT_EQ(WRFMTaddField(f, kind, true, line, 100, 12, 1000, 0), 0);
+        idents.push_back(WRFMTcurrentFieldIdent(f));
     }
     return idents;
 }
@@ -28,8 +28,8 @@ std::vector<int32_t> fieldsOnLines(wrfmt& f, const std::vector<int>& lines, int 
 std::map<int32_t, int> linesByIdent(wrfmt& f)
 {
     std::map<int32_t, int> lines;
-    for (f.setCurrentField(0); f.nextField();)
-        lines[f.currentFieldIdent()] = f.fieldLong(WRfldTop);
+    for (WRFMTsetCurrentField(f, 0); WRFMTnextField(f);)
+        lines[WRFMTcurrentFieldIdent(f)] = f.fieldLong(WRfldTop);
     return lines;
 }
 
@@ -45,7 +45,7 @@ TEST(ReportFormat, SettingsListHoldsNineEntries)
 {
     wrfmt f(nullptr, nullptr, true);
     WRFMTreportProps p;
-    f.getReportProperties(p);
+    WRFMTgetReportProperties(f, p);
     // A new report class starts with these settings.
     EXPECT_EQ(p.col5, 1);
     EXPECT_EQ(p.col7, 1);
@@ -60,7 +60,7 @@ TEST(ReportFormat, SettingsListHoldsNineEntries)
     }
     p.col6 = true;
     p.col10 = 3;
-    f.setReportProperties(p);
+    WRFMTsetReportProperties(f, p);
     // Twelve rows stored: only the first nine are read.
     qlist* list = settingsList(f);
     list->setRowCount(12, false);
@@ -68,7 +68,7 @@ TEST(ReportFormat, SettingsListHoldsNineEntries)
     n.setNum(99.0, 2);
     list->putColValGrow(12, 4, n, false);
     WRFMTreportProps back;
-    f.getReportProperties(back);
+    WRFMTgetReportProperties(f, back);
     EXPECT_TRUE(back.col6);
     EXPECT_TRUE(back.col10set);
     for (int i = 1; i <= 9; ++i) {
@@ -78,16 +78,16 @@ TEST(ReportFormat, SettingsListHoldsNineEntries)
     }
     EXPECT_EQ(back.entries[0].numbers[0], 0);
     // Writing makes exactly nine rows again.
-    f.setReportProperties(back);
+    WRFMTsetReportProperties(f, back);
     EXPECT_EQ(settingsList(f)->rowCount(), 9);
 
     // A window class reads zeros and writes nothing.
     wrfmt window(nullptr, nullptr, false);
     WRFMTreportProps w;
     w.col8 = 7;
-    window.getReportProperties(w);
+    WRFMTgetReportProperties(window, w);
     EXPECT_EQ(w.col8, 0);
-    window.setReportProperties(back);
+    WRFMTsetReportProperties(window, back);
     fldval* settings = window.mainRecord()->getFieldVal(WRmainReportSettings, false);
     EXPECT_TRUE(!settings || settings->type() != fftCrb);
 }
@@ -96,21 +96,21 @@ TEST(ReportFormat, InsertingAndRemovingLines)
 {
     wrfmt f(nullptr, nullptr, true);
     auto ids = fieldsOnLines(f, {4, 5, 999, 1000, 1001, 7});
-    f.insertReportLine(5);
+    WRFMTinsertReportLine(f, 5);
     auto lines = linesByIdent(f);
     EXPECT_EQ(lines, (std::map<int32_t, int>{{ids[0], 4}, {ids[1], 6}, {ids[2], 1000}, {ids[3], 1000}, {ids[5], 8}}));
 
     wrfmt g(nullptr, nullptr, true);
     ids = fieldsOnLines(g, {2, 3, 4, 5, 9});
-    g.removeReportLines(3, 4);
+    WRFMTremoveReportLines(g, 3, 4);
     EXPECT_EQ(linesByIdent(g), (std::map<int32_t, int>{{ids[0], 2}, {ids[3], 3}, {ids[4], 7}}));
-    g.removeReportLines(5, 4);  // an empty range changes nothing
-    EXPECT_EQ(g.fieldCount(), 3);
+    WRFMTremoveReportLines(g, 5, 4);  // an empty range changes nothing
+    EXPECT_EQ(WRFMTfieldCount(g), 3);
     // Line operations on a window format do nothing.
     wrfmt window(nullptr, nullptr, false);
     fieldsOnLines(window, {5});
-    window.insertReportLine(1);
-    window.setCurrentField(1);
+    WRFMTinsertReportLine(window, 1);
+    WRFMTsetCurrentField(window, 1);
     EXPECT_EQ(window.fieldLong(WRfldTop), 5);
 }
 
@@ -127,8 +127,8 @@ TEST(ReportFormat, DividersClaimTheirLinesAndFieldsFollowInOrder)
     EXPECT_EQ(lines[fields[1]], 12);  // left the dividers' line for the next line no divider holds
     EXPECT_EQ(lines[fields[0]], 12);
     std::vector<int32_t> order;
-    for (f.setCurrentField(0); f.nextField();)
-        order.push_back(f.currentFieldIdent());
+    for (WRFMTsetCurrentField(f, 0); WRFMTnextField(f);)
+        order.push_back(WRFMTcurrentFieldIdent(f));
     EXPECT_EQ(order, (std::vector<int32_t>{dividers[0], dividers[1], fields[0], fields[1]}));
     EXPECT_EQ(current, 4);
 
@@ -168,9 +168,9 @@ TEST(ReportFormat, MeasuresAndRelativeTops)
     fieldsOnLines(f, {20});
     fieldsOnLines(f, {300}, WRkindDivider);
     fieldsOnLines(f, {340});
-    f.setCurrentField(3);
+    WRFMTsetCurrentField(f, 3);
     EXPECT_EQ(WRFMTfieldTop(f, true), 40);
     EXPECT_EQ(WRFMTfieldTop(f, false), 340);
-    f.setCurrentField(1);
+    WRFMTsetCurrentField(f, 1);
     EXPECT_EQ(WRFMTfieldTop(f, true), 20);  // no divider above
 }

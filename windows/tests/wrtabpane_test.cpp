@@ -44,7 +44,7 @@ std::string readText(wrfmt& f, int field, int property)
 
 int addPane(wrfmt& f, int kind)
 {
-    EXPECT_EQ(f.addField(kind, true, 10, 10, 200, 300, 0), 0);
+    EXPECT_EQ(WRFMTaddField(f, kind, true, 10, 10, 200, 300, 0), 0);
     return f.currentField();
 }
 
