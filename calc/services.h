@@ -146,9 +146,10 @@ struct CALCnotationServices {
     std::function<void(const RECREF& ctx, int kind, bool noWindow, notationitem* window, fldval& out)> mouseInfo;
 };
 
-// ---- the name resolver (it sits with the SQL layer) -------------------------------------------
+// ---- the name resolver and the SQL layer's texts ----------------------------------------------
 struct CALCresolver {
-    // From sql/
+    // From calc/ (the resolver, dmresolver in vartable.h; the layers above calc may call it
+    // directly)
     // A name (internal set) to a reference in the context; flag also accepts a file class name.
     std::function<bool(const RECREF& ctx, const strxxx& name, FVALREF& ref, bool flag, bool create)> resolveName;
     // The name of a reference ("#???" when its target is missing); qualify prefixes the group's name.
@@ -283,6 +284,9 @@ struct VARTservices {
     // Later from library/ (a library's case rule for names). Empty: names compare without regard to case.
     // Whether a library compares names without regard to case.
     std::function<bool(void* library)> ignoresCase;
+    // Later from library/ (a library's preference for upper-case names). Empty: names as written.
+    // Whether a library's variable names are made upper case when they are defined.
+    std::function<bool(void* library)> upperCaseNames;
     // From exec/
     // Writes a definition into its owner (class, task or instance variables, a method's locals,
     // a file class); 0 or an error.
