@@ -9,7 +9,6 @@
 #include "calc/evaluator.h"
 #include "calc/services.h"
 #include "calc/valueref.h"
-#include "calc/vartable.h"
 #include "core/charmap.h"
 #include "core/locale.h"
 #include "core/strings.h"

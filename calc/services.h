@@ -1,5 +1,5 @@
 // What calculations ask of the layers above them: the notation (items, paths and their text), the
-// name resolver, external functions, the library, instance and method layers behind a context
+// SQL layer's texts, external functions, the library, instance and method layers behind a context
 // record, the contexts and class formats behind the variable table, the data manager that reads
 // and assigns variables, and the tokenizers and showers of SQL text and command parameter lists.
 //
@@ -11,7 +11,8 @@
 // binary differences in bindiff.h), constants.h (named constants), valueref.h (RECREF, FVALREF,
 // REF*: value references and method context records), fieldref.h (field references of values
 // and record buffers), calcbuf.h (calcbuf, stored calculations; column type facts, DM*),
-// vartable.h (VART*, DM*: the variable table, vartable.cpp; the built-in groups, vargroups.cpp),
+// vartable.h (VART*, DM*: the variable table, vartable.cpp; the built-in groups, vargroups.cpp;
+// the name and reference resolver, resolver.cpp),
 // listhold.h (LST*hold*: list holds), calctexts.h (numbered texts and locale characters),
 // operands.h (how the evaluator and the prepared form read operands; internal) and errnums.h
 // (CALCerr*: error numbers several files share).
