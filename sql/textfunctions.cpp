@@ -458,11 +458,18 @@ int SQLexpandKeywords(const RECREF& ctx, std::string& sqlText)
                     stopped = true;
                     break;
                 }
-                size_t close = text.find(')', at + form.size());
+                // A name inside a longer one (a column "sqlsettings") or not followed by "(" (a
+                // column of that very name) is not a call.
+                size_t open = at + form.size();
+                bool inWord = at > 0 && CHRSETinCharClass(static_cast<unsigned char>(text[at - 1]));
+                if (inWord || open >= text.size() || text[open] != '(') {
+                    at = open;
+                    continue;
+                }
+                size_t close = text.find(')', open);
                 if (close == std::string::npos)
                     return SQLerrParenthesis;
-                size_t open = at + form.size();
-                if (text[open] != '(' || !plainNameList(text.substr(open + 1, close - open - 1)))
+                if (!plainNameList(text.substr(open + 1, close - open - 1)))
                     return SQLerrNotPlainNames;
                 std::string expanded;
                 if (int error = evaluateCall(ctx, text.substr(at, close + 1 - at), expanded))

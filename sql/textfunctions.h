@@ -56,11 +56,12 @@ void SQLexpandBrackets(const RECREF& ctx, const std::string& in, std::string& ou
 
 // Expands the calls of the listed functions (text 3352: sqlnames, sqlinsert, ...) in SQL text, in
 // place: each call is evaluated in the method's context and its text replaces it. A name written
-// after "<" is not a call: it changes case and the search for that name ends. Only a call whose
-// argument is a plain list of names (columns, file classes, rows, "-" items, the /N, /NN and /Q
-// options and quoted SQL words) is evaluated, so that SQL text from outside can never run method
-// code; any other argument is refused with 806. On an error the text is left as it was. 0, 809 (a
-// call without its ")"), or the evaluation's error.
+// after "<" is not a call: it changes case and the search for that name ends; nor is one inside a
+// longer name or without "(" after it, which stays as it stands. Only a call whose argument is a
+// plain list of names (columns, file classes, rows, "-" items, the /N, /NN and /Q options and
+// quoted SQL words) is evaluated, so that SQL text from outside can never run method code; any
+// other argument is refused with 806. On an error the text is left as it was. 0, 809 (a call
+// without its ")"), or the evaluation's error.
 int SQLexpandKeywords(const RECREF& ctx, std::string& text);
 
 // Fills a status record from the current session (asking the module with message 9 when ask is

@@ -235,8 +235,10 @@ TEST_F(TextFunctions, KeywordCallsInSqlTextAreExpandedAndOnlyNamesAreTaken)
         {"SELECT sqlnames([sys(5)]) FROM t", SQLerrNotPlainNames, nullptr},
         {"SELECT sqlnames($cinst.$m()) FROM t", SQLerrNotPlainNames, nullptr},
         {"SELECT sqlnames(a+1) FROM t", SQLerrNotPlainNames, nullptr},
-        {"SELECT sqlnames FROM t WHERE (a)", SQLerrNotPlainNames, nullptr},
-        {"SELECT sqlnames (a) FROM t", SQLerrNotPlainNames, nullptr},
+        // Names that only hold a function's name, or are it without a call, are SQL's own.
+        {"SELECT sqlsettings, mysqlnames(a), sqlnames FROM t WHERE (a)", 0,
+         "SELECT sqlsettings, mysqlnames(a), sqlnames FROM t WHERE (a)"},
+        {"SELECT sqlnames (a) FROM t", 0, "SELECT sqlnames (a) FROM t"},
     };
     for (const form& f : forms) {
         std::string text = f.text;
