@@ -36,3 +36,9 @@ inline constexpr int CALCerrNameUnresolved = 1040;  // a name that names no vari
 inline constexpr int CALCerrNotCalculation = 1261;  // a text that does not tokenize
 inline constexpr int CALCerrUnavailable = 1299;     // a function this system does not offer
 inline constexpr int CALCerrNoHookTask = 1721;      // no web-service hook task is registered
+
+// Errors of defining variables.
+// A variable name that holds other characters than letters, digits and "_", or starts with a digit.
+inline constexpr int CALCerrBadVariableName = 1546;
+inline constexpr int CALCerrNoMoreVariables = 2867;       // no more variables of that kind (locals, parameters)
+inline constexpr int CALCerrNoMoreClassVariables = 2868;  // no more class, instance or task variables

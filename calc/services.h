@@ -1,5 +1,5 @@
 // What calculations ask of the layers above them: the notation (items, paths and their text), the
-// name resolver, external functions, the library, instance and method layers behind a context
+// SQL layer's texts, external functions, the library, instance and method layers behind a context
 // record, the contexts and class formats behind the variable table, the data manager that reads
 // and assigns variables, and the tokenizers and showers of SQL text and command parameter lists.
 //
@@ -11,7 +11,8 @@
 // binary differences in bindiff.h), constants.h (named constants), valueref.h (RECREF, FVALREF,
 // REF*: value references and method context records), fieldref.h (field references of values
 // and record buffers), calcbuf.h (calcbuf, stored calculations; column type facts, DM*),
-// vartable.h (VART*, DM*: the variable table, vartable.cpp; the built-in groups, vargroups.cpp),
+// vartable.h (VART*, DM*: the variable table, vartable.cpp; the built-in groups, vargroups.cpp;
+// the name and reference resolver, resolver.cpp),
 // listhold.h (LST*hold*: list holds), calctexts.h (numbered texts and locale characters),
 // operands.h (how the evaluator and the prepared form read operands; internal) and errnums.h
 // (CALCerr*: error numbers several files share).
@@ -146,9 +147,10 @@ struct CALCnotationServices {
     std::function<void(const RECREF& ctx, int kind, bool noWindow, notationitem* window, fldval& out)> mouseInfo;
 };
 
-// ---- the name resolver (it sits with the SQL layer) -------------------------------------------
+// ---- the name resolver and the SQL layer's texts ----------------------------------------------
 struct CALCresolver {
-    // From sql/
+    // From calc/ (the resolver, dmresolver in vartable.h; the layers above calc may call it
+    // directly)
     // A name (internal set) to a reference in the context; flag also accepts a file class name.
     std::function<bool(const RECREF& ctx, const strxxx& name, FVALREF& ref, bool flag, bool create)> resolveName;
     // The name of a reference ("#???" when its target is missing); qualify prefixes the group's name.
@@ -283,6 +285,9 @@ struct VARTservices {
     // Later from library/ (a library's case rule for names). Empty: names compare without regard to case.
     // Whether a library compares names without regard to case.
     std::function<bool(void* library)> ignoresCase;
+    // Later from library/ (a library's preference for upper-case names). Empty: names as written.
+    // Whether a library's variable names are made upper case when they are defined.
+    std::function<bool(void* library)> upperCaseNames;
     // From exec/
     // Writes a definition into its owner (class, task or instance variables, a method's locals,
     // a file class); 0 or an error.

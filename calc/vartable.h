@@ -10,7 +10,7 @@
 //
 // The data manager object (`dmresolver`) owns the tables' shared state: the pseudo-owner tokens
 // by which groups that belong to no library are keyed, and the kind in which the resolver last
-// found a name.
+// found a name; its operations are the name and reference resolver.
 #pragma once
 
 #include <atomic>
@@ -21,8 +21,12 @@
 
 class recdef;
 class qcontext;
+class qlist;
 class handle;
 struct RECREF;
+struct FVALREF;
+struct fftdesc;
+enum ffttype : std::int32_t;
 
 // One variable group.
 struct vargroup {
@@ -55,6 +59,14 @@ enum : int {
     VARTtokenCount = 8,
 };
 
+// The type of a referenced variable.
+struct DMtypedesc {
+    ffttype type{};
+    int16_t subtype = 0;
+    int32_t length = 0;
+    uint8_t extra[7] = {};
+};
+
 // The data manager object.
 class dmresolver {
 public:
@@ -75,13 +87,79 @@ public:
     void detokenize(const RECREF& ctx, int syntaxKind, const uint8_t* tokens, int32_t length, handle& out);
     void tokenMap(const RECREF& ctx, int syntaxKind, const uint8_t* tokens, int32_t length, handle& out);
 
+    // ---- the name and reference resolver (resolver.cpp) ----
+    // Names of variables, columns, hash variables, event parameters and constants to value
+    // references, and references back to names, types and definitions. Names are searched scope
+    // by scope (locals, instance, class, row, task, event parameters, then the file classes of the
+    // library, the one that answered last first, then constants). Resolution failures are not
+    // errors: the operations answer false and leave the reference cleared. Everything runs on the
+    // thread that executes methods.
+
+    // The library of the running SQL session's host callback (null: none): names resolved in its
+    // context are only file-class columns. The switch lets "%" names make local variables (on at
+    // start; the method editor turns it off while it reads a line again).
+    void setBindLibrary(void* library) { bindLibrary_ = library; }
+    void* bindLibrary() const { return bindLibrary_; }
+    void setAutoVariables(bool on) { autoVariables_ = on; }
+    bool autoVariables() const { return autoVariables_; }
+
+    // The record definition that holds the variables or columns of a kind (owned: free it).
+    bool findRefTarget(const RECREF& ctx, int32_t kind, recdef*& def, bool& owned, bool& ignoreCase);
+    // A name to a reference, scope by scope; listFlag makes a new "%" variable a list, classFlag
+    // lets a file class name stand for its whole group, and create (off for a lookup that only
+    // asks) lets a "%" name make a local variable.
+    bool resolveName(const RECREF& ctx, const strxxx& name, FVALREF& ref, bool listFlag, bool classFlag,
+                     bool create = true);
+    // File-class columns only: FILE.COLUMN, or a bare name searched through the file classes of
+    // the context's library (the form of the SQL bind library).
+    bool resolveColumnName(const RECREF& ctx, const strxxx& name, FVALREF& ref);
+    // A name, else a notation path bound as an item.
+    bool resolveNameOrPath(const RECREF& ctx, const strxxx& name, FVALREF& ref, bool listFlag);
+    // The name of a reference; "#???" for a lost one.
+    void refName(const FVALREF& ref, bool filePrefix, bool pathForm, strxxx& out);
+    // Its type (type 0, length 11 for an unresolvable one) and, for list, row and object
+    // variables, their class.
+    bool getRefType(const FVALREF& ref, DMtypedesc& out, strxxx* className, bool wholeText);
+    bool isValidRef(const FVALREF& ref);
+    // Defines or redefines a variable and stores the definition back: 0, 1546 (bad name), 2867 or
+    // 2868 (400 variables already).
+    int defineVariable(const RECREF& ctx, int32_t kind, int wanted, bool parameter, const strxxx& name,
+                       const fftdesc& type, int& number, bool& nameChanged);
+    // The file class of that name visible from ctx (its library's and those of no library); while
+    // the SQL bind library is ctx's library the strict form is used, which takes only the classes
+    // of ctx's own library.
+    bool findFileClassByName(const RECREF& ctx, const strxxx& name, int32_t& kind);
+    bool findFileClassStrict(const RECREF& ctx, const strxxx& name, int32_t& kind);
+    // A file class name gives ctx itself, a notation path to a file class gives that class's
+    // library, with the definition of its columns (owned: free it); false when none is found.
+    bool resolveFileClassName(const RECREF& ctx, const strxxx& name, RECREF& outCtx, recdef*& def, bool& owned);
+    // The name of the variable table entry of a kind, or empty.
+    void definitionName(const RECREF& ctx, int32_t kind, strxxx& out);
+    // Adds the names visible from a context that start with prefix to a list (column 1 the name,
+    // column 2 its description when asked), scope by scope; kindFilter 0 takes every scope. In
+    // sorted mode each name goes to its place and is not added twice.
+    void listNames(qlist& out, const RECREF& ctx, const strxxx& prefix, int32_t kindFilter, bool descriptions,
+                   bool eventParameters, bool sorted);
+
     int32_t lastKind = 0;  // the group kind in which a name was last found
     VARTtable mainTable;   // used when no context layer is registered
 
 private:
     void* tokens_[VARTtokenCount] = {};
     void* registered_ = nullptr;
+    void* bindLibrary_ = nullptr;
+    bool autoVariables_ = true;
 };
+// Every character is a name character, "#" or "%"; false for an empty text.
+bool DMisIdentifier(const strxxx& text);
+
+// The resolver as the calculation layer's own table gives it (CALCresolver, services.h): a name
+// to a reference (a "%" variable made only when create is set), a reference's name, the record
+// definition of a kind (owned: the caller frees it), a reference's column type.
+bool DMcalcResolveName(const RECREF& ctx, const strxxx& name, FVALREF& ref, bool flag, bool create);
+void DMcalcRefName(const FVALREF& ref, bool qualify, bool notation, strxxx& out);
+recdef* DMcalcFindRefTarget(const RECREF& ctx, int32_t kind, bool& owned);
+bool DMcalcRefType(const FVALREF& ref, int32_t& type, int& subtype, int32_t& length);
 // The program's data manager (made by DMcreate at start-up; null before).
 dmresolver* DMmanager();
 dmresolver* DMcreate();

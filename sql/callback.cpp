@@ -20,7 +20,6 @@
 #include "rows/recdef.h"
 #include "sql/engine.h"
 #include "sql/gate.h"
-#include "sql/resolver.h"
 #include "sql/session.h"
 
 namespace {
@@ -189,7 +188,7 @@ int tableList(DAMcbTables& record)
         for (int32_t kind : activeConnection()->catalogKinds)
             if (!withheld(kind)) {
                 str255 name;
-                DMRdefinitionName(ctx, kind, name);
+                DMcreate()->definitionName(ctx, kind, name);
                 addTable(tail, none, name);
             }
         record.first = s.tables;
@@ -233,11 +232,11 @@ struct namedTable {
         if (!inCatalog)
             ctx = callerContext();
         bool ignore = true;
-        if (name.isEmpty() || !DMRfindFileClassByName(ctx, name, kind))
+        if (name.isEmpty() || !DMcreate()->findFileClassByName(ctx, name, kind))
             return errNoTable;
         if (inCatalog && withheld(kind))
             return errWithheld;
-        if (!DMRfindRefTarget(ctx, kind, def, owned, ignore) || !def)
+        if (!DMcreate()->findRefTarget(ctx, kind, def, owned, ignore) || !def)
             return errNoTable;
         return 0;
     }
@@ -433,9 +432,9 @@ int16_t DAMcallback(int32_t type, void* record) noexcept
             return 0;
         // Names resolve among the catalog file's tables while the module works on them.
         SQLconnection* c = SQLglobals().SQLactiveConnection;
-        DMRsetBindLibrary(c->catalogFile ? c->catalogLibrary.get() : nullptr);
+        DMcreate()->setBindLibrary(c->catalogFile ? c->catalogLibrary.get() : nullptr);
         int status = dispatch(type, record);
-        DMRsetBindLibrary(nullptr);
+        DMcreate()->setBindLibrary(nullptr);
         // The end of the rows is no failure: the fetch record's end flag tells it.
         if ((type == eDAMcbFetchFirst || type == eDAMcbFetchNext) && status == errEndOfRows)
             status = 0;
@@ -446,7 +445,7 @@ int16_t DAMcallback(int32_t type, void* record) noexcept
             threadState.errorText = ERRcomposedText;
         return status ? int16_t(DAMstatusRefused) : 0;
     } catch (...) {
-        DMRsetBindLibrary(nullptr);
+        DMcreate()->setBindLibrary(nullptr);
         threadState.errorCode = int16_t(errRefused);
         return DAMstatusRefused;
     }

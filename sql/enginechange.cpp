@@ -17,7 +17,6 @@
 #include "datafile/threadctx.h"
 #include "sql/engine.h"
 #include "sql/engineimpl.h"
-#include "sql/resolver.h"
 #include "sql/session.h"
 
 using namespace SQLtree;
@@ -165,7 +164,7 @@ int setTable(SQLENGcursor& c, SQLtreeReader& tree, uint32_t record, uint32_t fie
         return SQLENGerrTable;
     keptTable& kept = lastTable;
     const uint64_t generation = VARTbindingGeneration();
-    const bool strict = DMRbindLibrary() && DMRbindLibrary() == c.ctx.owner;
+    const bool strict = DMcreate()->bindLibrary() && DMcreate()->bindLibrary() == c.ctx.owner;
     const bool known = kept.found && kept.generation == generation && kept.strict == strict && kept.ctx == c.ctx &&
                        kept.name == name;
     if (known) {
@@ -181,7 +180,7 @@ int setTable(SQLENGcursor& c, SQLtreeReader& tree, uint32_t record, uint32_t fie
     }
     // The definition is only read while the statement runs: no copy of it is made per execution.
     bool ignoreCase = true;
-    if (!DMRfindRefTarget(c.ctx, out.table.getKind(), out.def, out.owned, ignoreCase))
+    if (!DMcreate()->findRefTarget(c.ctx, out.table.getKind(), out.def, out.owned, ignoreCase))
         out.def = nullptr;
     if (known && ignoreCase != kept.ignoreCase) {
         // The names are now told apart another way: the name is looked for again.
@@ -195,7 +194,7 @@ int setTable(SQLENGcursor& c, SQLtreeReader& tree, uint32_t record, uint32_t fie
     }
     if (!known) {
         str255 stored;
-        DMRdefinitionName(c.ctx, out.table.getKind(), stored);
+        DMcreate()->definitionName(c.ctx, out.table.getKind(), stored);
         kept.stored = stored.isEmpty() ? std::string(name) : textOf(stored);
         kept.ctx = c.ctx;
         kept.name = name;

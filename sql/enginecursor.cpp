@@ -27,7 +27,6 @@
 #include "sql/callback.h"
 #include "sql/engineimpl.h"
 #include "sql/gate.h"
-#include "sql/resolver.h"
 #include "sql/session.h"
 
 namespace {
@@ -60,7 +59,7 @@ struct tableDef {
     tableDef(const RECREF& ctx, int32_t kind)
     {
         bool ignoreCase = true;
-        if (!DMRfindRefTarget(ctx, kind, def, owned, ignoreCase))
+        if (!DMcreate()->findRefTarget(ctx, kind, def, owned, ignoreCase))
             def = nullptr;
     }
     ~tableDef()
@@ -180,7 +179,8 @@ RECREF SQLENGcontext()
 bool SQLENGresolveTable(SQLENGcursor& c, const std::string& name, FVALREF& out)
 {
     int32_t kind = 0;
-    if (name.empty() || name.size() > 255 || !DMRfindFileClassByName(c.ctx, str255(name.c_str(), STRtagInternal), kind))
+    if (name.empty() || name.size() > 255 ||
+        !DMcreate()->findFileClassByName(c.ctx, str255(name.c_str(), STRtagInternal), kind))
         return false;
     SQLconnection* conn = SQLglobals().SQLactiveConnection;
     if (conn && conn->catalogFile && DMdbSlotFlag(static_cast<DMfileRef*>(conn->catalogFile), kind))
@@ -283,7 +283,7 @@ bool SQLENGresolveName(SQLENGcursor& c, const std::string& name, FVALREF& out)
         out.context = c.ctx;
         return true;
     }
-    return DMRresolveColumnName(c.ctx, str255(name.c_str(), STRtagInternal), out);
+    return DMcreate()->resolveColumnName(c.ctx, str255(name.c_str(), STRtagInternal), out);
 }
 
 bool SQLENGcolumnType(SQLENGcursor& c, const FVALREF& column, fftdesc& type, bool& nullable, std::string* name)
@@ -324,7 +324,7 @@ std::string SQLENGcolumnText(SQLENGcursor& c, const FVALREF& column)
             table = SQLENGtwinNamePrefix + std::to_string(kind);
     if (table.empty()) {
         str255 n;
-        DMRdefinitionName(c.ctx, column.getKind(), n);
+        DMcreate()->definitionName(c.ctx, column.getKind(), n);
         table = textOf(n);
     }
     fftdesc type;
@@ -432,7 +432,7 @@ int SQLENGsetTables(SQLENGcursor& c, uint32_t chain)
         if (!SQLENGresolveTable(c, name, table))
             return SQLENGerrTable;
         str255 stored;
-        DMRdefinitionName(c.ctx, table.getKind(), stored);
+        DMcreate()->definitionName(c.ctx, table.getKind(), stored);
         std::string tableName = stored.isEmpty() ? std::string(name) : textOf(stored);
         const bool aliased = alias && !STRsameNoCase(alias, name);
         std::string own = (aliased ? std::string(alias) : tableName).substr(0, 80);

@@ -19,12 +19,10 @@ inline constexpr int SQLerrValueTooLarge = 8910;     // a bound value does not f
 inline constexpr int SQLerrObjectSessionName = 8923; // the name is an SQL object session's
 inline constexpr int SQLerrNoSessionForServices = 14253;  // the components' services name no session
 inline constexpr int SQLerrNotMainContext = 25171;   // an SQL text command off the main context
-// A variable name that holds other characters than letters, digits and "_", or starts with a digit.
-inline constexpr int SQLerrBadVariableName = 1546;
-inline constexpr int SQLerrNoMoreVariables = 2867;       // no more variables of that kind (locals, parameters)
-inline constexpr int SQLerrNoMoreClassVariables = 2868;  // no more class, instance or task variables
 
 inline constexpr int SQLerrParenthesis = 809;       // a parenthesis of a listed function call not closed
+// A listed function call in SQL text whose argument is more than names.
+inline constexpr int SQLerrNotPlainNames = 806;
 inline constexpr int SQLerrOpenQuote = 810;         // a quoted string without its closing quote
 inline constexpr int SQLerrOpenBracket = 831;       // "[" or "@[" without "]"; a stored SQL text cut short
 inline constexpr int SQLerrUnknownName = 835;       // a bind reference whose name is not known

@@ -8,13 +8,13 @@
 #include <cstring>
 #include <vector>
 
+#include "calc/vartable.h"
 #include "core/datestamp.h"
 #include "core/memory.h"
 #include "core/texts.h"
 #include "datafile/dmforwards.h"
 #include "sql/errnums.h"
 #include "sql/gate.h"
-#include "sql/resolver.h"
 #include "sql/session.h"
 #include "values/fldval.h"
 
@@ -331,7 +331,7 @@ int SQLconvertColumn(DAMcolumn& column, fldval& value, const FVALREF* target, co
     int targetSubtype = 255;
     if (target) {
         DMtypedesc d;
-        if (DMRgetRefType(*target, d, nullptr, false) && d.type) {
+        if (DMcreate()->getRefType(*target, d, nullptr, false) && d.type) {
             targetType = d.type;
             targetSubtype = d.subtype;
         }
@@ -372,7 +372,7 @@ void SQLpiecesValue(const DAMcolumn& column, const std::vector<unsigned char>& b
     default: break;
     }
     DMtypedesc d;
-    if (type == fftBinary && target && DMRgetRefType(*target, d, nullptr, false) &&
+    if (type == fftBinary && target && DMcreate()->getRefType(*target, d, nullptr, false) &&
         (d.type == fftPicture || d.type == fftList || d.type == fftRowDef || d.type == fftObject)) {
         type = d.type;
         subtype = d.subtype;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "calc/valueref.h"
+#include "calc/vartable.h"
 #include "core/charmap.h"
 #include "core/locale.h"
 #include "core/strings.h"
@@ -14,7 +15,6 @@
 #include "sql/gate.h"
 #include "sql/requests.h"
 #include "sql/requesttext.h"
-#include "sql/resolver.h"
 #include "sql/session.h"
 #include "sql/sessionlist.h"
 #include "sql/sqlcommands.h"
@@ -86,7 +86,7 @@ int intoReferences(SQLsession& s, const RECREF& ctx, const std::string& argument
         if (name.isEmpty())
             continue;
         FVALREF ref;
-        if (!DMRresolveNameOrPath(ctx, name, ref, false))
+        if (!DMcreate()->resolveNameOrPath(ctx, name, ref, false))
             return SQLmapStatus(s.connection, -SQLerrUnknownName);
         refs.push_back(ref);
     }

@@ -13,7 +13,6 @@
 #include "sql/componentsql.h"
 #include "sql/keywordrequests.h"
 #include "sql/requests.h"
-#include "sql/resolver.h"
 #include "sql/services.h"
 #include "sql/sessionpools.h"
 #include "sql/session.h"
@@ -73,15 +72,11 @@ void SQLprovideServices()
     data.waitCursor = SQLwaitCursor;
     DMsetServices(std::move(data));
 
-    // Names resolve here, and SQL text in token form is read and shown here.
+    // SQL text in token form is read and shown here.
     CALCservices calc = CALCserviceTable();
-    calc.resolver.resolveName = DMRcalcResolveName;
-    calc.resolver.getRefName = DMRcalcRefName;
-    calc.resolver.findRefTarget = DMRcalcFindRefTarget;
-    calc.resolver.getRefType = DMRcalcRefType;
     calc.resolver.sqlColumnText = SQLcolumnText;
     calc.resolver.sqlTextFunction = SQLmoduleInfo;
-    calc.resolver.sqlSystemInfo = DMRcalcSystemInfo;
+    calc.resolver.sqlSystemInfo = SQLcalcSysInfo;
     calc.resolver.sqlShower = SQLTOKdetokenize;
     calc.sqlTokenizer = SQLTOKtokenizeText;
     CALCsetServices(std::move(calc));

@@ -8,6 +8,7 @@
 
 #include "calc/functions.h"
 #include "calc/valueref.h"
+#include "calc/vartable.h"
 #include "core/file.h"
 #include "core/locale.h"
 #include "core/services.h"
@@ -26,7 +27,6 @@
 #include "sql/fetchvalues.h"
 #include "sql/gate.h"
 #include "sql/modules.h"
-#include "sql/resolver.h"
 #include "sql/schemadefine.h"
 #include "sql/sqlclasses.h"
 #include "sql/session.h"
@@ -758,7 +758,7 @@ int SQLsetIntoReferences(SQLsession& s, const std::vector<FVALREF>& refs, bool r
         if (block.count >= SQLmaxIntoReferences)
             break;
         str255 name;
-        DMRrefName(ref, true, false, name);
+        DMcreate()->refName(ref, true, false, name);
         bool placeholder = false;
         for (int32_t i = 0; i < name.length(); ++i)
             placeholder = placeholder || name.chars()[i] == '?';
@@ -766,7 +766,7 @@ int SQLsetIntoReferences(SQLsession& s, const std::vector<FVALREF>& refs, bool r
             continue;
         SQLintoEntry& entry = block.entries[block.count++];
         DMtypedesc type;
-        DMRgetRefType(ref, type, nullptr, false);
+        DMcreate()->getRefType(ref, type, nullptr, false);
         std::memset(entry.state, 0, sizeof entry.state);
         std::memcpy(entry.state, &type.type, 4);
         std::memcpy(entry.state + 4, &type.subtype, 2);
@@ -816,7 +816,7 @@ int SQLfetchCmd(SQLsession& s, int kind, const std::string& name, const FVALREF*
         ref = *listRef;
     } else if (!name.empty()) {
         str255 text(int(name.size() > 255 ? 255 : name.size()), name.data(), STRtagInternal);
-        if (!DMRresolveName(ctx, text, ref, true, false))
+        if (!DMcreate()->resolveName(ctx, text, ref, true, false))
             return fail(s, SQLerrNotAList);
     } else if (!CALCcurrentList(t, ref)) {
         return fail(s, SQLerrNotAList);

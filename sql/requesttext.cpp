@@ -10,6 +10,7 @@
 #include "calc/tokenizer.h"
 #include "calc/tokens.h"
 #include "calc/valueref.h"
+#include "calc/vartable.h"
 #include "core/locale.h"
 #include "core/memory.h"
 #include "core/strings.h"
@@ -20,7 +21,6 @@
 #include "rows/recdef.h"
 #include "sql/errnums.h"
 #include "sql/gate.h"
-#include "sql/resolver.h"
 #include "sql/session.h"
 #include "values/fldval.h"
 
@@ -105,7 +105,7 @@ int directiveKind(const std::string& text, size_t at, size_t& length)
 bool hasQuestionMark(const FVALREF& ref)
 {
     str255 name;
-    DMRrefName(ref, true, false, name);
+    DMcreate()->refName(ref, true, false, name);
     return std::memchr(name.chars(), '?', size_t(name.length())) != nullptr;
 }
 
@@ -114,7 +114,7 @@ void fileColumns(const RECREF& ctx, int32_t kind, int from, int to, int modifier
 {
     recdef* def = nullptr;
     bool owned = false, ignore = true;
-    if (!DMRfindRefTarget(ctx, kind, def, owned, ignore) || !def)
+    if (!DMcreate()->findRefTarget(ctx, kind, def, owned, ignore) || !def)
         return;
     int count = RECDEFcolumnCount(def);
     for (int c = from < 1 ? 1 : from; c <= count && (to <= 0 || c <= to); ++c) {
@@ -154,7 +154,7 @@ int expandName(const RECREF& ctx, int kind, std::string item, std::vector<direct
     if (name[0] == '^') {
         fldval holder;
         qlist* list = nullptr;
-        if (DMRresolveName(ctx, str255(name.c_str() + 1, STRtagInternal), ref, true, false))
+        if (DMcreate()->resolveName(ctx, str255(name.c_str() + 1, STRtagInternal), ref, true, false))
             list = CALCreadList(DMcurrentTrans(), ref, holder);
         if (!list)
             return SQLerrNotAList;
@@ -168,18 +168,18 @@ int expandName(const RECREF& ctx, int kind, std::string item, std::vector<direct
             directiveName entry;
             entry.modifier = modifier;
             str255 rowName(int(n > 255 ? 255 : n), reinterpret_cast<const char*>(d), STRtagInternal);
-            if (!DMRresolveName(ctx, rowName, entry.ref, false, false))
+            if (!DMcreate()->resolveName(ctx, rowName, entry.ref, false, false))
                 return SQLerrListRowName;
             out.push_back(entry);
         }
         return 0;
     }
-    if (DMRresolveName(ctx, str255(name.c_str(), STRtagInternal), ref, false, false)) {
+    if (DMcreate()->resolveName(ctx, str255(name.c_str(), STRtagInternal), ref, false, false)) {
         out.push_back({ref, modifier});
         return 0;
     }
     int32_t fileKind = 0;
-    if (DMRfindFileClassByName(ctx, str255(name.c_str(), STRtagInternal), fileKind)) {
+    if (DMcreate()->findFileClassByName(ctx, str255(name.c_str(), STRtagInternal), fileKind)) {
         size_t before = out.size();
         fileColumns(ctx, fileKind, 1, 0, modifier, out);
         // Columns whose names hold "?" are no columns of the server's table.
@@ -191,8 +191,10 @@ int expandName(const RECREF& ctx, int kind, std::string item, std::vector<direct
     size_t range = name.find("..");
     if (range != std::string::npos) {
         FVALREF a, b;
-        if (!DMRresolveName(ctx, str255(trim(name.substr(0, range)).c_str(), STRtagInternal), a, false, false) ||
-            !DMRresolveName(ctx, str255(trim(name.substr(range + 2)).c_str(), STRtagInternal), b, false, false))
+        if (!DMcreate()->resolveName(ctx, str255(trim(name.substr(0, range)).c_str(), STRtagInternal), a, false,
+                                     false) ||
+            !DMcreate()->resolveName(ctx, str255(trim(name.substr(range + 2)).c_str(), STRtagInternal), b, false,
+                                     false))
             return SQLerrRangeName;
         if (a.getKind() != b.getKind())
             return SQLerrRangeFiles;
@@ -298,7 +300,7 @@ int SQLappendColumnList(SQLsession& s, int kind, const std::vector<directiveName
         if (hasQuestionMark(d.ref))
             continue;
         str255 n;
-        DMRrefName(d.ref, d.modifier == 3, false, n);
+        DMcreate()->refName(d.ref, d.modifier == 3, false, n);
         std::string name = textOf(n);
         switch (kind) {
         case SQLdirectiveNames: out += (first ? " " : ", ") + name; break;
@@ -387,7 +389,7 @@ int SQLexpandBindReferences(SQLsession& s, const RECREF& ctx, const std::string&
         return SQLerrBadCalculation;
     } else {
         str255 text(int(name.size() > 255 ? 255 : name.size()), name.data(), STRtagInternal);
-        found = DMRresolveNameOrPath(ctx, text, ref, false);
+        found = DMcreate()->resolveNameOrPath(ctx, text, ref, false);
     }
     if (!found)
         return SQLerrBadCalculation;
@@ -465,7 +467,7 @@ int SQLaddRequestText(SQLsession& s, const RECREF& ctx, const std::string& t)
 int SQLcolumnTypeText(SQLsession& s, const FVALREF& ref, std::string& out)
 {
     DMtypedesc type;
-    DMRgetRefType(ref, type, nullptr, false);
+    DMcreate()->getRefType(ref, type, nullptr, false);
     DAMtypeRecord record{int16_t(type.type), type.subtype, type.length};
     char buffer[256] = {};
     DAMtypeNameRecord ask{&record, buffer};

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "calc/vartable.h"
 #include "core/file.h"
 #include "core/locale.h"
 #include "core/texts.h"
@@ -13,7 +14,6 @@
 #include "sql/gate.h"
 #include "sql/modules.h"
 #include "sql/requests.h"
-#include "sql/resolver.h"
 #include "sql/sessionlist.h"
 #include "sql/statement.h"
 
@@ -164,15 +164,15 @@ void SQLsession::appendPlaceholder(strxxx& out, int number, const FVALREF& ref)
     str255 part;
     switch (placeholderKind) {
     case 1: stri(number, part); break;
-    case 2: DMRrefName(ref, false, false, part); break;
-    case 3: DMRrefName(ref, true, false, part); break;
+    case 2: DMcreate()->refName(ref, false, false, part); break;
+    case 3: DMcreate()->refName(ref, true, false, part); break;
     case 4: {
         if (libfile::isRegistered(ref.context.owner)) {
             part = static_cast<libfile*>(ref.context.owner)->internalName;
             part.concat('.', STRtagNeutral);
         }
         str255 qualified;
-        DMRrefName(ref, true, false, qualified);
+        DMcreate()->refName(ref, true, false, qualified);
         part.concat(qualified);
         break;
     }

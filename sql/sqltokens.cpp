@@ -11,12 +11,12 @@
 #include "calc/tokenizer.h"
 #include "calc/tokens.h"
 #include "calc/valueref.h"
+#include "calc/vartable.h"
 #include "core/locale.h"
 #include "core/memory.h"
 #include "core/strings.h"
 #include "core/texts.h"
 #include "sql/errnums.h"
-#include "sql/resolver.h"
 
 namespace {
 
@@ -173,7 +173,7 @@ private:
                 return SQLerrBadCalculation;
             }
         }
-        if (!DMRresolveName(ctx_, name, ref, false, false)) {
+        if (!DMcreate()->resolveName(ctx_, name, ref, false, false)) {
             int32_t s = 0, e = 0;
             str255 trimmed(name);
             trimmed.trim(true, true);
@@ -454,7 +454,7 @@ int SQLTOKdetokenize(const RECREF& ctx, const uint8_t* d, int32_t n, CALCtextOut
             int32_t end = length;
             str255 name;
             if (ref.readTokens(ctx, d + p, 0, end) && end <= length)
-                DMRrefName(ref, isFileClassKind(ref.getKind()), false, name);
+                DMcreate()->refName(ref, isFileClassKind(ref.getKind()), false, name);
             else
                 name.set("#???", 4, STRtagInternal);
             std::string shown = "@[" + std::string(reinterpret_cast<const char*>(name.chars()), size_t(name.length())) + "]";

@@ -8,6 +8,7 @@
 
 #include "calc/evaluator.h"
 #include "calc/valueref.h"
+#include "calc/vartable.h"
 #include "core/strings.h"
 #include "core/texts.h"
 #include "datafile/dataman.h"
@@ -21,7 +22,6 @@
 #include "sql/gate.h"
 #include "sql/requesttext.h"
 #include "sql/requests.h"
-#include "sql/resolver.h"
 #include "sql/session.h"
 #include "values/fldval.h"
 
@@ -127,7 +127,7 @@ void boundValue(SQLsession& s, size_t i, fldval& out)
 void referenceValue(const FVALREF& ref, fldval& out)
 {
     out.setNull(fftChar, 0);
-    if (DMRisValidRef(ref))
+    if (DMcreate()->isValidRef(ref))
         DMgetFieldVal(ref, 0, 0, out);
 }
 
@@ -360,7 +360,7 @@ int sqlcursor::bindValues(int32_t)
         boundValue(session_, v, value);
         if (!param.described()) {
             DMtypedesc declared;
-            if (!DMRgetRefType(session_.bindReferences[v].ref, declared, nullptr, false) || !declared.type) {
+            if (!DMcreate()->getRefType(session_.bindReferences[v].ref, declared, nullptr, false) || !declared.type) {
                 declared.type = ffttype(value.type());
                 declared.subtype = int16_t(value.subtype());
                 declared.length = value.type() == fftChar ? value.getDataSize() : 0;

@@ -10,6 +10,7 @@
 #include "calc/paramlists.h"
 #include "calc/tokenizer.h"
 #include "calc/tokens.h"
+#include "calc/vartable.h"
 #include "core/charmap.h"
 #include "core/texts.h"
 #include "core/threadrec.h"
@@ -20,7 +21,6 @@
 #include "sql/gate.h"
 #include "sql/modules.h"
 #include "sql/requesttext.h"
-#include "sql/resolver.h"
 #include "sql/session.h"
 #include "values/fldval.h"
 
@@ -127,7 +127,7 @@ bool hasQuestionMark(const std::string& s) { return s.find('?') != std::string::
 std::string refName(const FVALREF& ref, bool qualified)
 {
     str255 n;
-    DMRrefName(ref, qualified, false, n);
+    DMcreate()->refName(ref, qualified, false, n);
     return textOf(n);
 }
 
@@ -383,6 +383,106 @@ int SQLcolumnText(int function, const RECREF& ctx, fldval& value)
     return 0;
 }
 
+namespace {
+
+// The names of text 3352, "$"-separated.
+std::vector<std::string> listedFunctionNames()
+{
+    std::vector<std::string> names;
+    std::string all = loadText(SQLtextListedFunctions);
+    size_t start = 0;
+    for (size_t end; (end = all.find('$', start)) != std::string::npos; start = end + 1)
+        if (end > start)
+            names.push_back(all.substr(start, end - start));
+    return names;
+}
+
+// A keyword call's argument that can only name columns: names, separators, blanks, "-", the
+// option slashes and quoted words. Brackets, parentheses, "$" and operators would let the text
+// run a calculation of its own.
+bool plainNameList(const std::string& s)
+{
+    bool quoted = false;
+    for (unsigned char c : s) {
+        if (c == '\'' || c == '"') {
+            quoted = !quoted;
+            continue;
+        }
+        if (quoted ? CHRSETinCharClass(c) || c == ' ' : CHRSETinCharClass(c) || (c && std::strchr(".,;- \t/", c)))
+            continue;
+        return false;
+    }
+    return !quoted;
+}
+
+// Evaluates one call and answers its text: the functions write plain text here, not into a
+// statement or session that happens to be open.
+int evaluateCall(const RECREF& ctx, const std::string& call, std::string& out)
+{
+    SQLthreadState& state = SQLthreadStateOf();
+    CALCsqlBuilder* builder = state.builder;
+    SQLsession* session = state.requestSession;
+    state.builder = nullptr;
+    state.requestSession = nullptr;
+    handle h;
+    tokbuf tokens{&h, 0};
+    int32_t end = int32_t(call.size()), es = 0, ee = 0;
+    int error = TOKtokenize(ctx, reinterpret_cast<const uint8_t*>(call.data()), 0, end, nullptr, es, ee, tokens);
+    fldval result;
+    if (!error) {
+        CALCparam param{&ctx, 1, tokens.data(), tokens.length()};
+        error = CALCevaluate(DMcurrentTrans(), param, CALCasProduced, 0, result);
+    }
+    state.builder = builder;
+    state.requestSession = session;
+    if (!error)
+        CALCvalueText(result, out);
+    return error;
+}
+
+}  // namespace
+
+int SQLexpandKeywords(const RECREF& ctx, std::string& sqlText)
+{
+    // Worked on a copy: a refused call leaves the text as it was.
+    std::string text = sqlText;
+    for (const std::string& name : listedFunctionNames()) {
+        std::string forms[2] = {name, upper(name)};
+        bool stopped = false;
+        for (int f = 0; f < (forms[0] == forms[1] ? 1 : 2) && !stopped; ++f) {
+            const std::string& form = forms[f];
+            size_t at = 0;
+            while ((at = text.find(form, at)) != std::string::npos) {
+                if (at > 0 && text[at - 1] == '<') {
+                    text.replace(at, form.size(), forms[1 - f]);
+                    stopped = true;
+                    break;
+                }
+                // A name inside a longer one (a column "sqlsettings") or not followed by "(" (a
+                // column of that very name) is not a call.
+                size_t open = at + form.size();
+                bool inWord = at > 0 && CHRSETinCharClass(static_cast<unsigned char>(text[at - 1]));
+                if (inWord || open >= text.size() || text[open] != '(') {
+                    at = open;
+                    continue;
+                }
+                size_t close = text.find(')', open);
+                if (close == std::string::npos)
+                    return SQLerrParenthesis;
+                if (!plainNameList(text.substr(open + 1, close - open - 1)))
+                    return SQLerrNotPlainNames;
+                std::string expanded;
+                if (int error = evaluateCall(ctx, text.substr(at, close + 1 - at), expanded))
+                    return error;
+                text.replace(at, close + 1 - at, expanded);
+                at += expanded.size();
+            }
+        }
+    }
+    sqlText = std::move(text);
+    return 0;
+}
+
 void SQLexpandBrackets(const RECREF& ctx, const std::string& in, std::string& out)
 {
     out.clear();
@@ -498,6 +598,8 @@ int SQLsysInfo(int number, fldval& out)
     }
     return 0;
 }
+
+int SQLcalcSysInfo(int number, const RECREF&, fldval& out) { return SQLsysInfo(number, out); }
 
 void SQLmoduleInfo(const RECREF& ctx, fldval& value)
 {

@@ -54,6 +54,16 @@ int SQLcolumnText(int function, const RECREF& ctx, fldval& value);
 // holds brackets stays as it is. An unclosed "[" takes the rest of the text.
 void SQLexpandBrackets(const RECREF& ctx, const std::string& in, std::string& out);
 
+// Expands the calls of the listed functions (text 3352: sqlnames, sqlinsert, ...) in SQL text, in
+// place: each call is evaluated in the method's context and its text replaces it. A name written
+// after "<" is not a call: it changes case and the search for that name ends; nor is one inside a
+// longer name or without "(" after it, which stays as it stands. Only a call whose argument is a
+// plain list of names (columns, file classes, rows, "-" items, the /N, /NN and /Q options and
+// quoted SQL words) is evaluated, so that SQL text from outside can never run method code; any
+// other argument is refused with 806. On an error the text is left as it was. 0, 809 (a call
+// without its ")"), or the evaluation's error.
+int SQLexpandKeywords(const RECREF& ctx, std::string& text);
+
 // Fills a status record from the current session (asking the module with message 9 when ask is
 // set and the connection is open). 0.
 int SQLfillStatusRecord(DAMstatusRecord& record, bool ask);
@@ -62,5 +72,7 @@ int SQLfillStatusRecord(DAMstatusRecord& record, bool ask);
 void SQLsetStatementFailed();
 // System information 130 to 139 into out. 0.
 int SQLsysInfo(int number, fldval& out);
+// The same, as the calculation layer asks for it (function 42 in a context).
+int SQLcalcSysInfo(int number, const RECREF& ctx, fldval& out);
 // Function 81, in place.
 void SQLmoduleInfo(const RECREF& ctx, fldval& value);

@@ -24,7 +24,6 @@
 #include "sql/sessionlist.h"
 #include "sql/damproto.h"
 #include "sql/requests.h"
-#include "sql/resolver.h"
 #include "sql/tests/damfixture.h"
 
 namespace {

@@ -4,13 +4,13 @@
 
 #include <string>
 
+#include "calc/vartable.h"
 #include "core/threadrec.h"
 #include "sql/errnums.h"
 #include "sql/keywordrequests.h"
 #include "datafile/dmforwards.h"
 #include "sql/requests.h"
 #include "sql/statement.h"
-#include "sql/resolver.h"
 #include "sql/tests/damfixture.h"
 
 namespace {
@@ -34,7 +34,7 @@ protected:
     std::string nameOf(int hash)
     {
         str80 n;
-        DMRrefName(FVALREF(100, int16_t(hash)), false, false, n);
+        DMcreate()->refName(FVALREF(100, int16_t(hash)), false, false, n);
         return textOf(n);
     }
 };

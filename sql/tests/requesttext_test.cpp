@@ -4,15 +4,14 @@
 #include <string>
 
 #include "calc/services.h"
-#include "calc/vartable.h"
 #include "calc/valueref.h"
+#include "calc/vartable.h"
 #include "core/strings.h"
 #include "datafile/dmforwards.h"
 #include "rows/recdef.h"
 #include "sql/errnums.h"
 #include "sql/requests.h"
 #include "sql/requesttext.h"
-#include "sql/resolver.h"
 #include "sql/session.h"
 #include "sql/sessionlist.h"
 #include "sql/statement.h"
@@ -57,7 +56,7 @@ protected:
     std::string nameOf(int hash)
     {
         str80 n;
-        DMRrefName(FVALREF(100, int16_t(hash)), false, false, n);
+        DMcreate()->refName(FVALREF(100, int16_t(hash)), false, false, n);
         return std::string(reinterpret_cast<const char*>(n.chars()), size_t(n.length()));
     }
     void put(int hash, const char* text)

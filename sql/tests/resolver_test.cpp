@@ -15,7 +15,6 @@
 #include "core/strings.h"
 #include "rows/qlist.h"
 #include "rows/recdef.h"
-#include "sql/resolver.h"
 #include "sql/services.h"
 #include "values/fldval.h"
 
@@ -97,7 +96,7 @@ protected:
     bool resolve(const char* name, FVALREF& ref, const RECREF& in, bool list = false)
     {
         str255 s(name, STRtagInternal);
-        return DMRresolveName(in, s, ref, list, false);
+        return DMcreate()->resolveName(in, s, ref, list, false);
     }
     std::pair<int32_t, int> kindAndNumber(const char* name) { return kindAndNumber(name, ctx); }
     std::pair<int32_t, int> kindAndNumber(const char* name, const RECREF& in)
@@ -112,7 +111,7 @@ protected:
         FVALREF r(kind, int16_t(number));
         r.context = ctx;
         str255 out;
-        DMRrefName(r, prefix, false, out);
+        DMcreate()->refName(r, prefix, false, out);
         return text(out);
     }
 };
@@ -158,18 +157,18 @@ TEST_F(Resolver, TheBindLibraryKeepsFileClassesToItsOwn)
     VARTsetGroup(nullptr, none, 9, str80("SHARED", STRtagInternal), 2, nullptr);
     int32_t kind = 0;
     str80 shared("SHARED", STRtagInternal), cust("cust", STRtagInternal);
-    EXPECT_TRUE(DMRfindFileClassByName(ctx, shared, kind));
+    EXPECT_TRUE(DMcreate()->findFileClassByName(ctx, shared, kind));
     EXPECT_EQ(kind, 9);
-    EXPECT_FALSE(DMRfindFileClassStrict(ctx, shared, kind));
-    ASSERT_TRUE(DMRfindFileClassStrict(ctx, cust, kind));
+    EXPECT_FALSE(DMcreate()->findFileClassStrict(ctx, shared, kind));
+    ASSERT_TRUE(DMcreate()->findFileClassStrict(ctx, cust, kind));
     EXPECT_EQ(kind, 5);
-    DMRsetBindLibrary(&library);
-    EXPECT_FALSE(DMRfindFileClassByName(ctx, shared, kind));
-    EXPECT_TRUE(DMRfindFileClassByName(ctx, cust, kind));
+    DMcreate()->setBindLibrary(&library);
+    EXPECT_FALSE(DMcreate()->findFileClassByName(ctx, shared, kind));
+    EXPECT_TRUE(DMcreate()->findFileClassByName(ctx, cust, kind));
     // Names resolve among the columns of the library's file classes only.
     EXPECT_EQ(kindAndNumber("NUMBER"), KN(7, 1));
     EXPECT_EQ(kindAndNumber("#5"), KN(-1, -1));
-    DMRsetBindLibrary(nullptr);
+    DMcreate()->setBindLibrary(nullptr);
     EXPECT_EQ(kindAndNumber("#5"), KN(100, 5));
     VARTremoveGroup(nullptr, none, 9);
 
@@ -177,19 +176,19 @@ TEST_F(Resolver, TheBindLibraryKeepsFileClassesToItsOwn)
     RECREF at;
     recdef* def = nullptr;
     bool owned = false;
-    ASSERT_TRUE(DMRresolveFileClassName(ctx, cust, at, def, owned));
+    ASSERT_TRUE(DMcreate()->resolveFileClassName(ctx, cust, at, def, owned));
     EXPECT_EQ(at, ctx);
     ASSERT_NE(def, nullptr);
     EXPECT_EQ(RECDEFcolumnCount(def), 2);
     if (owned)
         RECDEFdelete(def);
     str80 nothing("NOPE", STRtagInternal);
-    EXPECT_FALSE(DMRresolveFileClassName(ctx, nothing, at, def, owned));
+    EXPECT_FALSE(DMcreate()->resolveFileClassName(ctx, nothing, at, def, owned));
     EXPECT_EQ(def, nullptr);
     str255 name;
-    DMRdefinitionName(ctx, 7, name);
+    DMcreate()->definitionName(ctx, 7, name);
     EXPECT_EQ(text(name), "ORDERS");
-    DMRdefinitionName(ctx, 8, name);
+    DMcreate()->definitionName(ctx, 8, name);
     EXPECT_EQ(text(name), "");
 }
 
@@ -199,8 +198,8 @@ TEST_F(Resolver, AFileClassNamedAloneIsItsWholeGroup)
 {
     FVALREF ref;
     str255 name("cust", STRtagInternal);
-    EXPECT_FALSE(DMRresolveName(ctx, name, ref, false, false)) << "only with the flag";
-    ASSERT_TRUE(DMRresolveName(ctx, name, ref, false, true));
+    EXPECT_FALSE(DMcreate()->resolveName(ctx, name, ref, false, false)) << "only with the flag";
+    ASSERT_TRUE(DMcreate()->resolveName(ctx, name, ref, false, true));
     EXPECT_EQ(ref.getItem(), nullptr);
     EXPECT_EQ(KN(ref.getKind(), ref.getNumber()), KN(5, 0));
 
@@ -240,39 +239,39 @@ TEST_F(Resolver, ScopesInOrder)
     ASSERT_TRUE(resolve("%n", ref, method));
     EXPECT_EQ(ref.kind, 127);
     DMtypedesc t;
-    ASSERT_TRUE(DMRgetRefType(ref, t, nullptr, false));
+    ASSERT_TRUE(DMcreate()->getRefType(ref, t, nullptr, false));
     EXPECT_EQ(t.type, fftNumber);
     ASSERT_TRUE(resolve("%%s", ref, method));
-    ASSERT_TRUE(DMRgetRefType(ref, t, nullptr, false));
+    ASSERT_TRUE(DMcreate()->getRefType(ref, t, nullptr, false));
     EXPECT_EQ(t.type, fftChar);
     ASSERT_TRUE(resolve("%lst", ref, method, true));
-    ASSERT_TRUE(DMRgetRefType(ref, t, nullptr, false));
+    ASSERT_TRUE(DMcreate()->getRefType(ref, t, nullptr, false));
     EXPECT_EQ(t.type, fftList);
     EXPECT_FALSE(resolve("%x", ref, ctx));  // no running method
-    DMRsetAutoVariables(false);
+    DMcreate()->setAutoVariables(false);
     EXPECT_FALSE(resolve("%y", ref, method));
-    DMRsetAutoVariables(true);
+    DMcreate()->setAutoVariables(true);
     // A lookup that only asks what a name is makes nothing, through the calculations' resolver too.
     str255 probe("%z", STRtagInternal);
-    EXPECT_FALSE(DMRresolveName(method, probe, ref, false, false, false));
-    EXPECT_FALSE(DMRcalcResolveName(method, probe, ref, false, false));
-    EXPECT_FALSE(DMRresolveName(method, probe, ref, false, false, false));  // still not made
-    EXPECT_TRUE(DMRcalcResolveName(method, probe, ref, false, true));
+    EXPECT_FALSE(DMcreate()->resolveName(method, probe, ref, false, false, false));
+    EXPECT_FALSE(DMcalcResolveName(method, probe, ref, false, false));
+    EXPECT_FALSE(DMcreate()->resolveName(method, probe, ref, false, false, false));  // still not made
+    EXPECT_TRUE(DMcalcResolveName(method, probe, ref, false, true));
 }
 
 TEST_F(Resolver, TypesOfReferences)
 {
     DMtypedesc t;
     FVALREF constant(123, 5);
-    ASSERT_TRUE(DMRgetRefType(constant, t, nullptr, false));
+    ASSERT_TRUE(DMcreate()->getRefType(constant, t, nullptr, false));
     EXPECT_EQ(t.type, fftInteger);
     FVALREF lost(9, 1);
     lost.context = ctx;
-    EXPECT_FALSE(DMRgetRefType(lost, t, nullptr, false));
+    EXPECT_FALSE(DMcreate()->getRefType(lost, t, nullptr, false));
     EXPECT_EQ(t.type, 0);
     EXPECT_EQ(t.length, 11);
     FVALREF hash(105, 3);
-    ASSERT_TRUE(DMRgetRefType(hash, t, nullptr, false));
+    ASSERT_TRUE(DMcreate()->getRefType(hash, t, nullptr, false));
     EXPECT_EQ(t.type, fftNumber);
     EXPECT_EQ(t.subtype, 4);
 }
@@ -285,14 +284,14 @@ TEST_F(Resolver, DefiningVariables)
     bool changed = false;
     fftdesc type{fftInteger, 0, 0};
     str80 bad("9lives", STRtagInternal), good("extra", STRtagInternal), renamed("Count", STRtagInternal);
-    EXPECT_EQ(DMRdefineVariable(cls, 121, 0, false, bad, type, number, changed), 1546);
+    EXPECT_EQ(DMcreate()->defineVariable(cls, 121, 0, false, bad, type, number, changed), 1546);
     str80 empty;
-    EXPECT_EQ(DMRdefineVariable(cls, 121, 0, false, empty, type, number, changed), 1546);
-    EXPECT_EQ(DMRdefineVariable(cls, 121, 0, false, good, type, number, changed), 0);
+    EXPECT_EQ(DMcreate()->defineVariable(cls, 121, 0, false, empty, type, number, changed), 1546);
+    EXPECT_EQ(DMcreate()->defineVariable(cls, 121, 0, false, good, type, number, changed), 0);
     EXPECT_EQ(number, 3);
     EXPECT_EQ(kindAndNumber("extra", cls), KN(121, 3));
     EXPECT_EQ(RECDEFcolumnCount(classVars), 3);  // written back to the class
-    EXPECT_EQ(DMRdefineVariable(cls, 121, 0, false, renamed, type, number, changed), 0);
+    EXPECT_EQ(DMcreate()->defineVariable(cls, 121, 0, false, renamed, type, number, changed), 0);
     EXPECT_EQ(number, 2);
     EXPECT_TRUE(changed);
     // 400 class variables are the most.
@@ -306,7 +305,26 @@ TEST_F(Resolver, DefiningVariables)
     RECREF other = ctx;
     other.classId = 0x40000009;
     VARTremoveGroup(nullptr, other, 121);
-    EXPECT_EQ(DMRdefineVariable(other, 121, 0, false, more, type, number, changed), 2868);
+    EXPECT_EQ(DMcreate()->defineVariable(other, 121, 0, false, more, type, number, changed), 2868);
+}
+
+// A library that wants upper-case names gets its new variables so named, spaces made "_"; the
+// name then resolves in any case.
+TEST_F(Resolver, ALibraryOfUpperCaseNamesDefinesItsVariablesSo)
+{
+    CALCservices calc = CALCserviceTable();
+    calc.variables.upperCaseNames = [](void* library) { return library != nullptr; };
+    CALCsetServices(std::move(calc));
+    RECREF cls = ctx;
+    cls.classId = 0x40000009;
+    int number = 0;
+    bool changed = false;
+    str80 name("unit price", STRtagInternal);
+    ASSERT_EQ(DMcreate()->defineVariable(cls, 121, 0, false, name, fftdesc{fftNumber, 2, 0}, number, changed), 0);
+    str255 stored;
+    RECDEFgetColumnName(*classVars, number, stored);
+    EXPECT_EQ(text(stored), "UNIT_PRICE");
+    EXPECT_EQ(kindAndNumber("Unit_Price", cls), KN(121, number));
 }
 
 }  // namespace
@@ -336,16 +354,16 @@ TEST_F(Resolver, ListsTheVisibleNames)
     qlist list;
     ASSERT_EQ(list.addColumn(nullptr, fftdesc{fftChar, 0, 100}), 1);
     str15 c("c", STRtagInternal), t("t", STRtagInternal);
-    DMRlistNames(list, method, c, 0, false, false, true);
+    DMcreate()->listNames(list, method, c, 0, false, false, true);
     EXPECT_EQ(namesIn(list), (std::vector<std::string>{"count", "CUST.CITY", "ORDERS.CITY"}));
     qlist plain;
     ASSERT_EQ(plain.addColumn(nullptr, fftdesc{fftChar, 0, 100}), 1);
-    DMRlistNames(plain, method, t, 0, false, false, false);
+    DMcreate()->listNames(plain, method, t, 0, false, false, false);
     EXPECT_EQ(namesIn(plain), (std::vector<std::string>{"total"}));  // the local and the class variable
     qlist hash;
     ASSERT_EQ(hash.addColumn(nullptr, fftdesc{fftChar, 0, 100}), 1);
     str15 h("#L", STRtagInternal);
-    DMRlistNames(hash, method, h, 100, false, false, true);
+    DMcreate()->listNames(hash, method, h, 100, false, false, true);
     EXPECT_EQ(namesIn(hash).size(), 9u);  // #L and #L1 to #L8
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "calc/valueref.h"
+#include "calc/vartable.h"
 #include "core/locale.h"
 #include "core/services.h"
 #include "core/threadrec.h"
@@ -18,7 +19,6 @@
 #include "sql/errnums.h"
 #include "sql/fetchvalues.h"
 #include "sql/requests.h"
-#include "sql/resolver.h"
 #include "sql/sqlcommands.h"
 #include "sql/statement.h"
 #include "sql/tests/damfixture.h"
@@ -50,7 +50,7 @@ protected:
     FVALREF listVariable(std::initializer_list<LSTcolumnDesc> columns, int32_t maxRows = 0)
     {
         FVALREF ref;
-        EXPECT_TRUE(DMRresolveName(ctx, str15("#L1", STRtagInternal), ref, false, false));
+        EXPECT_TRUE(DMcreate()->resolveName(ctx, str15("#L1", STRtagInternal), ref, false, false));
         std::vector<LSTcolumnDesc> defs(columns);
         defs.push_back({20, 0, 0, 0});
         qlist* list = qlist::newFromDef(defs.data());
@@ -365,7 +365,7 @@ TEST_F(SessionCommands, ValuesAreBoundNeverSpliced)
     std::vector<std::string> names;
     for (int i = 0; i < 3; ++i) {
         str80 n;
-        DMRrefName(FVALREF(100, int16_t(64 + i)), false, false, n);
+        DMcreate()->refName(FVALREF(100, int16_t(64 + i)), false, false, n);
         names.emplace_back(reinterpret_cast<const char*>(n.chars()), size_t(n.length()));
     }
     ASSERT_NO_FATAL_FAILURE(execute("INSERT INTO t VALUES (@[" + names[0] + "], @[" + names[1] + "], @[" + names[2] +

@@ -22,7 +22,6 @@
 #include "sql/statement.h"
 #include "sql/sqlcommands.h"
 #include "sql/sqltokens.h"
-#include "sql/resolver.h"
 #include "sql/tests/damfixture.h"
 #include "sql/textfunctions.h"
 
@@ -175,7 +174,7 @@ TEST_F(TextFunctions, InsideAnSqlCommandTheStatementTakesTheColumns)
     empty.setCharData(STRtagInternal, "", 0, 0);
     DMputFieldVal(FVALREF(100, 64), empty);
     str80 name;
-    DMRrefName(FVALREF(100, 64), false, false, name);
+    DMcreate()->refName(FVALREF(100, 64), false, false, name);
     std::string compared = "SELECT a FROM t WHERE b = [" + textOf(name) + "]";
     handle hc;
     tokbuf comparedTokens{&hc, 0};
@@ -203,7 +202,7 @@ TEST_F(TextFunctions, BracketsAreExpandedOnceAndValuesStayData)
         v.setCharData(STRtagInternal, held, int32_t(std::strlen(held)), 0);
         DMputFieldVal(FVALREF(100, 64), v);
         str80 name;
-        DMRrefName(FVALREF(100, 64), false, false, name);
+        DMcreate()->refName(FVALREF(100, 64), false, false, name);
         std::string out;
         SQLexpandBrackets(ctx, "x [" + textOf(name) + "] y", out);
         EXPECT_EQ(out, std::string("x ") + held + " y");
@@ -211,6 +210,41 @@ TEST_F(TextFunctions, BracketsAreExpandedOnceAndValuesStayData)
     std::string out;
     SQLexpandBrackets(ctx, "n=[1+1", out);  // an unclosed bracket takes the rest
     EXPECT_EQ(out, "n=2");
+}
+
+// Calls of the listed functions inside SQL text are expanded in place; one written after "<" only
+// changes case. An argument that is more than names is refused, so text from outside runs no
+// calculation of its own.
+TEST_F(TextFunctions, KeywordCallsInSqlTextAreExpandedAndOnlyNamesAreTaken)
+{
+    struct form {
+        const char* text;
+        int error;
+        const char* expanded;
+    } forms[] = {
+        {"INSERT INTO t sqlinsert(a, b)", 0, "INSERT INTO t  (a, b) VALUES (@[a], @[b])"},
+        {"SELECT sqlnames(T) FROM t WHERE SQLMATCH(a, 'OR', b)", 0,
+         "SELECT  a, b FROM t WHERE  a = @[a] OR b = @[b]"},
+        {"UPDATE t sqlset(b/Q) WHERE sqlmatch(a)", 0, "UPDATE t  SET T.b=@[T.b] WHERE  a = @[a]"},
+        // After "<" the name is not a call: it changes case, and that name is not looked for again.
+        {"x <sqlnames(a) sqlnames(b)", 0, "x <SQLNAMES(a) sqlnames(b)"},
+        {"no calls here", 0, "no calls here"},
+        {"SELECT sqlnames(a, b FROM t", SQLerrParenthesis, nullptr},
+        {"SELECT sqlnames(a) FROM t WHERE sqlmatch(b", SQLerrParenthesis, nullptr},
+        // Anything that could run code is refused and the text is left as it was.
+        {"SELECT sqlnames([sys(5)]) FROM t", SQLerrNotPlainNames, nullptr},
+        {"SELECT sqlnames($cinst.$m()) FROM t", SQLerrNotPlainNames, nullptr},
+        {"SELECT sqlnames(a+1) FROM t", SQLerrNotPlainNames, nullptr},
+        // Names that only hold a function's name, or are it without a call, are SQL's own.
+        {"SELECT sqlsettings, mysqlnames(a), sqlnames FROM t WHERE (a)", 0,
+         "SELECT sqlsettings, mysqlnames(a), sqlnames FROM t WHERE (a)"},
+        {"SELECT sqlnames (a) FROM t", 0, "SELECT sqlnames (a) FROM t"},
+    };
+    for (const form& f : forms) {
+        std::string text = f.text;
+        EXPECT_EQ(SQLexpandKeywords(ctx, text), f.error) << f.text;
+        EXPECT_EQ(text, f.expanded ? f.expanded : f.text);
+    }
 }
 
 TEST_F(TextFunctions, SystemInformationOfTheCurrentSession)

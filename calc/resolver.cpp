@@ -1,30 +1,22 @@
-// The name and reference resolver: see resolver.h.
-#include "sql/resolver.h"
+// The name and reference resolver: the dmresolver operations of vartable.h.
+#include "calc/vartable.h"
 
 #include <cstring>
 #include <string>
 
 #include "calc/constants.h"
+#include "calc/errnums.h"
 #include "calc/evaluator.h"
 #include "calc/services.h"
 #include "calc/valueref.h"
-#include "calc/vartable.h"
 #include "core/charmap.h"
 #include "core/locale.h"
 #include "core/strings.h"
 #include "rows/qlist.h"
 #include "rows/recdef.h"
-#include "sql/errnums.h"
-#include "sql/services.h"
-#include "sql/sqltokens.h"
-#include "sql/textfunctions.h"
 #include "values/fldval.h"
 
 namespace {
-
-const SQLlibraryServices& services = SQLserviceTable().library;
-void* bindLibrary = nullptr;
-bool autoVariables = true;
 
 bool ignoresCase(void* library)
 {
@@ -52,11 +44,11 @@ void setRef(FVALREF& ref, const RECREF& ctx, int32_t kind, int number)
 }
 
 // Looks a name up among the columns of the definition of (ctx, kind).
-bool findIn(const RECREF& ctx, int32_t kind, const strxxx& name, int& number)
+bool findIn(dmresolver& dm, const RECREF& ctx, int32_t kind, const strxxx& name, int& number)
 {
     recdef* def = nullptr;
     bool owned = false, ignore = true;
-    if (!DMRfindRefTarget(ctx, kind, def, owned, ignore) || !def)
+    if (!dm.findRefTarget(ctx, kind, def, owned, ignore) || !def)
         return false;
     bool found = RECDEFfindColumn(*def, name, number, ignore);
     if (owned)
@@ -65,11 +57,11 @@ bool findIn(const RECREF& ctx, int32_t kind, const strxxx& name, int& number)
 }
 
 // A scope and its parents (instances or superclasses), at most ten levels.
-bool findWalking(RECREF ctx, int32_t kind, const strxxx& name, FVALREF& ref)
+bool findWalking(dmresolver& dm, RECREF ctx, int32_t kind, const strxxx& name, FVALREF& ref)
 {
     for (int level = 0; level < 10; ++level) {
         int number = 0;
-        if (findIn(ctx, kind, name, number)) {
+        if (findIn(dm, ctx, kind, name, number)) {
             setRef(ref, ctx, kind, number);
             return true;
         }
@@ -79,14 +71,14 @@ bool findWalking(RECREF ctx, int32_t kind, const strxxx& name, FVALREF& ref)
     return false;
 }
 
-bool hashName(const RECREF& ctx, const strxxx& original, FVALREF& ref)
+bool hashName(dmresolver& dm, const RECREF& ctx, const strxxx& original, FVALREF& ref)
 {
     str255 name(original);
     if (name.length() < 2)
         return false;
     recdef* def = nullptr;
     bool owned = false, ignore = true;
-    if (!DMRfindRefTarget(ctx, REFkindHash, def, owned, ignore) || !def)
+    if (!dm.findRefTarget(ctx, REFkindHash, def, owned, ignore) || !def)
         return false;
     name.upper();
     const unsigned char* s = name.chars();
@@ -130,7 +122,7 @@ bool hashName(const RECREF& ctx, const strxxx& original, FVALREF& ref)
     return found;
 }
 
-bool fileClassColumn(const RECREF& ctx, const strxxx& name, int p, FVALREF& ref, bool strict)
+bool fileClassColumn(dmresolver& dm, const RECREF& ctx, const strxxx& name, int p, FVALREF& ref, bool strict)
 {
     if (p == 1 || p == name.length())
         return false;
@@ -138,10 +130,10 @@ bool fileClassColumn(const RECREF& ctx, const strxxx& name, int p, FVALREF& ref,
     file.set(name.chars(), p - 1, STRtagInternal);
     column.set(name.chars() + p, name.length() - p, STRtagInternal);
     int32_t kind = 0;
-    if (!(strict ? DMRfindFileClassStrict(ctx, file, kind) : DMRfindFileClassByName(ctx, file, kind)))
+    if (!(strict ? dm.findFileClassStrict(ctx, file, kind) : dm.findFileClassByName(ctx, file, kind)))
         return false;
     int number = 0;
-    if (!findIn(ctx, kind, column, number))
+    if (!findIn(dm, ctx, kind, column, number))
         return false;
     setRef(ref, ctx, kind, number);
     return true;
@@ -155,10 +147,6 @@ bool isFileClassEntry(const vargroup* g)
 
 }  // namespace
 
-void DMRsetBindLibrary(void* library) { bindLibrary = library; }
-void* DMRbindLibrary() { return bindLibrary; }
-void DMRsetAutoVariables(bool on) { autoVariables = on; }
-
 bool DMisIdentifier(const strxxx& text)
 {
     if (text.isEmpty())
@@ -171,7 +159,7 @@ bool DMisIdentifier(const strxxx& text)
     return true;
 }
 
-bool DMRfindRefTarget(const RECREF& ctx, int32_t kind, recdef*& def, bool& owned, bool& ignoreCase)
+bool dmresolver::findRefTarget(const RECREF& ctx, int32_t kind, recdef*& def, bool& owned, bool& ignoreCase)
 {
     def = nullptr;
     owned = false;
@@ -215,26 +203,25 @@ bool fileClassNamed(const RECREF& ctx, const strxxx& name, bool ownLibraryOnly, 
 
 }  // namespace
 
-bool DMRfindFileClassByName(const RECREF& ctx, const strxxx& name, int32_t& kind)
+bool dmresolver::findFileClassByName(const RECREF& ctx, const strxxx& name, int32_t& kind)
 {
-    if (bindLibrary && bindLibrary == ctx.owner)
-        return DMRfindFileClassStrict(ctx, name, kind);
+    if (bindLibrary_ && bindLibrary_ == ctx.owner)
+        return findFileClassStrict(ctx, name, kind);
     return fileClassNamed(ctx, name, false, kind);
 }
 
-bool DMRfindFileClassStrict(const RECREF& ctx, const strxxx& name, int32_t& kind)
+bool dmresolver::findFileClassStrict(const RECREF& ctx, const strxxx& name, int32_t& kind)
 {
     return fileClassNamed(ctx, name, true, kind);
 }
 
-bool DMRresolveFileClassName(const RECREF& ctx, const strxxx& name, RECREF& outCtx, recdef*& def,
-                                      bool& owned)
+bool dmresolver::resolveFileClassName(const RECREF& ctx, const strxxx& name, RECREF& outCtx, recdef*& def, bool& owned)
 {
     def = nullptr;
     owned = false;
     outCtx = ctx;
     int32_t kind = 0;
-    if (!DMRfindFileClassByName(ctx, name, kind)) {
+    if (!findFileClassByName(ctx, name, kind)) {
         // A notation path that names a file class: its library is the context of its columns.
         str255 text(name);
         text.convertCharset(STRtagInternal);
@@ -253,10 +240,10 @@ bool DMRresolveFileClassName(const RECREF& ctx, const strxxx& name, RECREF& outC
         outCtx.owner = target.owner;
     }
     bool ignore = true;
-    return DMRfindRefTarget(outCtx, kind, def, owned, ignore) && def;
+    return findRefTarget(outCtx, kind, def, owned, ignore) && def;
 }
 
-void DMRdefinitionName(const RECREF& ctx, int32_t kind, strxxx& out)
+void dmresolver::definitionName(const RECREF& ctx, int32_t kind, strxxx& out)
 {
     out.set("", 0, STRtagInternal);
     void* owner;
@@ -269,7 +256,7 @@ void DMRdefinitionName(const RECREF& ctx, int32_t kind, strxxx& out)
             out = g->name;
 }
 
-bool DMRresolveColumnName(const RECREF& ctx, const strxxx& original, FVALREF& ref)
+bool dmresolver::resolveColumnName(const RECREF& ctx, const strxxx& original, FVALREF& ref)
 {
     clearRef(ref, ctx);
     str255 name(original);
@@ -277,14 +264,14 @@ bool DMRresolveColumnName(const RECREF& ctx, const strxxx& original, FVALREF& re
     if (name.isEmpty())
         return false;
     if (int p = name.pos(char(separator()), STRtagInternal))
-        return fileClassColumn(ctx, name, p, ref, true);
+        return fileClassColumn(*this, ctx, name, p, ref, true);
     vargroup* g = nullptr;
     qcontext* c = ctx.getContext();
     while (VARTnextGroup(c, ctx, g)) {
         if (g->owner != ctx.owner || !isFileClassEntry(g))
             continue;
         int number = 0;
-        if (findIn(ctx, int32_t(g->key), name, number)) {
+        if (findIn(*this, ctx, int32_t(g->key), name, number)) {
             setRef(ref, ctx, int32_t(g->key), number);
             return true;
         }
@@ -295,21 +282,20 @@ bool DMRresolveColumnName(const RECREF& ctx, const strxxx& original, FVALREF& re
 namespace {
 
 // The columns of the file classes, the class a name was last found in first.
-bool findInFileClasses(const RECREF& ctx, const strxxx& name, FVALREF& ref)
+bool findInFileClasses(dmresolver& dm, const RECREF& ctx, const strxxx& name, FVALREF& ref)
 {
     int number = 0;
-    dmresolver* dm = DMcreate();
-    if (dm->lastKind && findIn(ctx, dm->lastKind, name, number)) {
-        setRef(ref, ctx, dm->lastKind, number);
+    if (dm.lastKind && findIn(dm, ctx, dm.lastKind, name, number)) {
+        setRef(ref, ctx, dm.lastKind, number);
         return true;
     }
     vargroup* g = nullptr;
     qcontext* c = ctx.getContext();
     while (VARTnextGroup(c, ctx, g)) {
-        if (!isFileClassEntry(g) || int32_t(g->key) == dm->lastKind)
+        if (!isFileClassEntry(g) || int32_t(g->key) == dm.lastKind)
             continue;
-        if (findIn(ctx, int32_t(g->key), name, number)) {
-            dm->lastKind = int32_t(g->key);
+        if (findIn(dm, ctx, int32_t(g->key), name, number)) {
+            dm.lastKind = int32_t(g->key);
             setRef(ref, ctx, int32_t(g->key), number);
             return true;
         }
@@ -319,37 +305,37 @@ bool findInFileClasses(const RECREF& ctx, const strxxx& name, FVALREF& ref)
 
 // A plain name among the variables in scope order: locals, instance and class variables (up the
 // parents), the class's row, task variables, parameters, then the columns of the file classes.
-bool findVariable(const RECREF& ctx, const strxxx& name, FVALREF& ref)
+bool findVariable(dmresolver& dm, const RECREF& ctx, const strxxx& name, FVALREF& ref)
 {
     int number = 0;
-    if (ctx.methodCall && findIn(ctx, REFkindLocal, name, number)) {
+    if (ctx.methodCall && findIn(dm, ctx, REFkindLocal, name, number)) {
         setRef(ref, ctx, REFkindLocal, number);
         return true;
     }
-    if ((ctx.instance || ctx.classId) && findWalking(ctx, REFkindInstanceVar, name, ref))
+    if ((ctx.instance || ctx.classId) && findWalking(dm, ctx, REFkindInstanceVar, name, ref))
         return true;
-    if (ctx.classId && findWalking(ctx, REFkindClassVar, name, ref))
+    if (ctx.classId && findWalking(dm, ctx, REFkindClassVar, name, ref))
         return true;
-    if (ctx.classId && findIn(ctx, REFkindRow, name, number)) {
+    if (ctx.classId && findIn(dm, ctx, REFkindRow, name, number)) {
         setRef(ref, ctx, REFkindRow, number);
         return true;
     }
     RECREF task = ctx;
-    if (task.toTask() && findWalking(task, REFkindTaskVar, name, ref))
+    if (task.toTask() && findWalking(dm, task, REFkindTaskVar, name, ref))
         return true;
-    if (ctx.methodCall && findIn(ctx, REFkindParameter, name, number)) {
+    if (ctx.methodCall && findIn(dm, ctx, REFkindParameter, name, number)) {
         setRef(ref, ctx, REFkindParameter, number);
         return true;
     }
-    return findInFileClasses(ctx, name, ref);
+    return findInFileClasses(dm, ctx, name, ref);
 }
 
 // A file class named as a whole: the reference to its group, column number 0. Its stored form is
 // the plain reference, which reads back as the same group.
-bool fileClassGroup(const RECREF& ctx, const strxxx& name, FVALREF& ref)
+bool fileClassGroup(dmresolver& dm, const RECREF& ctx, const strxxx& name, FVALREF& ref)
 {
     int32_t kind = 0;
-    if (!DMRfindFileClassByName(ctx, name, kind))
+    if (!dm.findFileClassByName(ctx, name, kind))
         return false;
     setRef(ref, ctx, kind, 0);
     return true;
@@ -357,9 +343,9 @@ bool fileClassGroup(const RECREF& ctx, const strxxx& name, FVALREF& ref)
 
 // In a running method a "%" name not found makes a local variable: a list where one is wanted,
 // a text for "%%" names, else a number.
-bool autoVariable(const RECREF& ctx, const strxxx& name, bool listFlag, FVALREF& ref)
+bool autoVariable(dmresolver& dm, const RECREF& ctx, const strxxx& name, bool listFlag, FVALREF& ref)
 {
-    if (!ctx.methodCall || !autoVariables || name.chars()[0] != '%')
+    if (!ctx.methodCall || !dm.autoVariables() || name.chars()[0] != '%')
         return false;
     fftdesc type;
     if (listFlag)
@@ -373,7 +359,7 @@ bool autoVariable(const RECREF& ctx, const strxxx& name, bool listFlag, FVALREF&
     }
     bool changed = false;
     int number = 0;
-    if (DMRdefineVariable(ctx, REFkindLocal, 0, false, name, type, number, changed) != 0)
+    if (dm.defineVariable(ctx, REFkindLocal, 0, false, name, type, number, changed) != 0)
         return false;
     setRef(ref, ctx, REFkindLocal, number);
     return true;
@@ -381,43 +367,43 @@ bool autoVariable(const RECREF& ctx, const strxxx& name, bool listFlag, FVALREF&
 
 }  // namespace
 
-bool DMRresolveName(const RECREF& ctx, const strxxx& original, FVALREF& ref, bool listFlag, bool classFlag,
-                    bool create)
+bool dmresolver::resolveName(const RECREF& ctx, const strxxx& original, FVALREF& ref, bool listFlag, bool classFlag,
+                             bool create)
 {
     clearRef(ref, ctx);
-    if (bindLibrary && bindLibrary == ctx.owner)
-        return DMRresolveColumnName(ctx, original, ref);
+    if (bindLibrary_ && bindLibrary_ == ctx.owner)
+        return resolveColumnName(ctx, original, ref);
     str255 name(original);
     name.trim(true, true);
     if (name.isEmpty())
         return false;
     if (int p = name.pos(char(separator()), STRtagInternal))
-        return fileClassColumn(ctx, name, p, ref, false);
+        return fileClassColumn(*this, ctx, name, p, ref, false);
     bool identifier = DMisIdentifier(name);
     if (identifier) {
         if (name.chars()[0] == '#')
-            return hashName(ctx, name, ref);
-        if (findVariable(ctx, name, ref))
+            return hashName(*this, ctx, name, ref);
+        if (findVariable(*this, ctx, name, ref))
             return true;
     }
-    if (classFlag && fileClassGroup(ctx, name, ref))
+    if (classFlag && fileClassGroup(*this, ctx, name, ref))
         return true;
     if (!identifier)
         return false;
     int number = 0;
-    if (findIn(ctx, REFkindConstant, name, number)) {
+    if (findIn(*this, ctx, REFkindConstant, name, number)) {
         setRef(ref, ctx, REFkindConstant, number);
         return true;
     }
-    if (create && autoVariable(ctx, name, listFlag, ref))
+    if (create && autoVariable(*this, ctx, name, listFlag, ref))
         return true;
     clearRef(ref, ctx);
     return false;
 }
 
-bool DMRresolveNameOrPath(const RECREF& ctx, const strxxx& name, FVALREF& ref, bool listFlag)
+bool dmresolver::resolveNameOrPath(const RECREF& ctx, const strxxx& name, FVALREF& ref, bool listFlag)
 {
-    if (DMRresolveName(ctx, name, ref, listFlag, false))
+    if (resolveName(ctx, name, ref, listFlag, false))
         return true;
     str255 text(name);
     text.convertCharset(STRtagInternal);
@@ -428,7 +414,7 @@ bool DMRresolveNameOrPath(const RECREF& ctx, const strxxx& name, FVALREF& ref, b
     return false;
 }
 
-void DMRrefName(const FVALREF& ref, bool filePrefix, bool pathForm, strxxx& out)
+void dmresolver::refName(const FVALREF& ref, bool filePrefix, bool pathForm, strxxx& out)
 {
     (void)pathForm;
     out.set("", 0, STRtagInternal);
@@ -443,8 +429,7 @@ void DMRrefName(const FVALREF& ref, bool filePrefix, bool pathForm, strxxx& out)
     recdef* def = nullptr;
     bool owned = false, ignore = true;
     str255 column;
-    if (DMRfindRefTarget(ref.context, kind, def, owned, ignore) && def && number >= 1 &&
-        number <= RECDEFcolumnCount(def))
+    if (findRefTarget(ref.context, kind, def, owned, ignore) && def && number >= 1 && number <= RECDEFcolumnCount(def))
         RECDEFgetColumnName(*def, number, column);
     if (owned)
         RECDEFdelete(def);
@@ -456,7 +441,7 @@ void DMRrefName(const FVALREF& ref, bool filePrefix, bool pathForm, strxxx& out)
     }
     if (filePrefix && kind != REFkindConstant) {
         str255 group;
-        DMRdefinitionName(ref.context, kind, group);
+        definitionName(ref.context, kind, group);
         if (!group.isEmpty()) {
             out = group;
             out.concat(char(separator()), STRtagInternal);
@@ -475,7 +460,7 @@ void DMRrefName(const FVALREF& ref, bool filePrefix, bool pathForm, strxxx& out)
     }
 }
 
-bool DMRgetRefType(const FVALREF& ref, DMtypedesc& out, strxxx* className, bool wholeText)
+bool dmresolver::getRefType(const FVALREF& ref, DMtypedesc& out, strxxx* className, bool wholeText)
 {
     out = DMtypedesc{};
     out.length = 11;
@@ -492,7 +477,7 @@ bool DMRgetRefType(const FVALREF& ref, DMtypedesc& out, strxxx* className, bool 
         return false;
     recdef* def = nullptr;
     bool owned = false, ignore = true;
-    if (!DMRfindRefTarget(ref.context, kind, def, owned, ignore) || !def || number > RECDEFcolumnCount(def)) {
+    if (!findRefTarget(ref.context, kind, def, owned, ignore) || !def || number > RECDEFcolumnCount(def)) {
         if (owned)
             RECDEFdelete(def);
         return false;
@@ -519,13 +504,13 @@ bool DMRgetRefType(const FVALREF& ref, DMtypedesc& out, strxxx* className, bool 
     return true;
 }
 
-bool DMRisValidRef(const FVALREF& ref)
+bool dmresolver::isValidRef(const FVALREF& ref)
 {
     if (ref.item)
         return ref.itemValid();
     recdef* def = nullptr;
     bool owned = false, ignore = true;
-    if (!DMRfindRefTarget(ref.context, ref.kind, def, owned, ignore) || !def)
+    if (!findRefTarget(ref.context, ref.kind, def, owned, ignore) || !def)
         return false;
     int count = RECDEFcolumnCount(def);
     if (owned)
@@ -541,8 +526,8 @@ namespace {
 int fitVariableName(const RECREF& ctx, int32_t kind, str255& name)
 {
     if (name.isEmpty())
-        return SQLerrBadVariableName;
-    if (services.upperCaseNames && services.upperCaseNames(ctx.owner))
+        return CALCerrBadVariableName;
+    if (VARTserviceTable().upperCaseNames && VARTserviceTable().upperCaseNames(ctx.owner))
         name.upper();
     for (int i = 0; i < name.length(); ++i)
         if (name.chars()[i] == ' ')
@@ -551,10 +536,10 @@ int fitVariableName(const RECREF& ctx, int32_t kind, str255& name)
     for (int i = 0; i < name.length(); ++i) {
         bool percent = s[i] == '%' && kind == REFkindLocal;
         if (!CHRSETinCharClass(s[i]) && !percent)
-            return SQLerrBadVariableName;
+            return CALCerrBadVariableName;
     }
     if (s[0] < 'A' && !(s[0] == '%' && kind == REFkindLocal))
-        return SQLerrBadVariableName;
+        return CALCerrBadVariableName;
     return 0;
 }
 
@@ -596,7 +581,7 @@ int variableColumn(recdef& def, int32_t kind, int wanted, const str255& name, bo
         return 0;
     if (count >= 400) {
         bool classScope = kind == REFkindClassVar || kind == REFkindTaskVar || kind == REFkindInstanceVar;
-        return classScope ? SQLerrNoMoreClassVariables : SQLerrNoMoreVariables;
+        return classScope ? CALCerrNoMoreClassVariables : CALCerrNoMoreVariables;
     }
     column = count + 1;
     return 0;
@@ -628,8 +613,8 @@ void writeVariable(recdef& def, int column, const str255& name, const fftdesc& t
 
 }  // namespace
 
-int DMRdefineVariable(const RECREF& ctx, int32_t kind, int wanted, bool parameter, const strxxx& original,
-                      const fftdesc& typeIn, int& number, bool& nameChanged)
+int dmresolver::defineVariable(const RECREF& ctx, int32_t kind, int wanted, bool parameter, const strxxx& original,
+                               const fftdesc& typeIn, int& number, bool& nameChanged)
 {
     number = 0;
     nameChanged = false;
@@ -651,8 +636,8 @@ int DMRdefineVariable(const RECREF& ctx, int32_t kind, int wanted, bool paramete
     if (!def) {
         // No class format to read it from: the variable table's own definition is changed.
         bool ignore;
-        if (!DMRfindRefTarget(ctx, kind, def, owned, ignore) || !def)
-            return SQLerrNoMoreVariables;
+        if (!findRefTarget(ctx, kind, def, owned, ignore) || !def)
+            return CALCerrNoMoreVariables;
     }
     int column = 0;
     bool reused = false;
@@ -720,12 +705,12 @@ void addName(qlist& list, const std::string& name, const strxxx* description, bo
     }
 }
 
-void addColumnsOf(qlist& list, const RECREF& ctx, int32_t kind, const strxxx& prefix, const std::string& filePrefix,
-                  bool descriptions, bool sorted)
+void addColumnsOf(dmresolver& dm, qlist& list, const RECREF& ctx, int32_t kind, const strxxx& prefix,
+                  const std::string& filePrefix, bool descriptions, bool sorted)
 {
     recdef* def = nullptr;
     bool owned = false, ignore = true;
-    if (!DMRfindRefTarget(ctx, kind, def, owned, ignore) || !def)
+    if (!dm.findRefTarget(ctx, kind, def, owned, ignore) || !def)
         return;
     for (int n = 1; n <= RECDEFcolumnCount(def); ++n) {
         str255 name, description;
@@ -741,10 +726,11 @@ void addColumnsOf(qlist& list, const RECREF& ctx, int32_t kind, const strxxx& pr
         RECDEFdelete(def);
 }
 
-void addWalking(qlist& list, RECREF ctx, int32_t kind, const strxxx& prefix, bool descriptions, bool sorted)
+void addWalking(dmresolver& dm, qlist& list, RECREF ctx, int32_t kind, const strxxx& prefix, bool descriptions,
+                bool sorted)
 {
     for (int level = 0; level < 10; ++level) {
-        addColumnsOf(list, ctx, kind, prefix, "", descriptions, sorted);
+        addColumnsOf(dm, list, ctx, kind, prefix, "", descriptions, sorted);
         if (!ctx.toParent(false))
             return;
     }
@@ -752,27 +738,27 @@ void addWalking(qlist& list, RECREF ctx, int32_t kind, const strxxx& prefix, boo
 
 }  // namespace
 
-void DMRlistNames(qlist& out, const RECREF& ctx, const strxxx& prefix, int32_t kindFilter, bool descriptions,
-                  bool eventParameters, bool sorted)
+void dmresolver::listNames(qlist& out, const RECREF& ctx, const strxxx& prefix, int32_t kindFilter, bool descriptions,
+                           bool eventParameters, bool sorted)
 {
     auto wanted = [&](int32_t kind) { return kindFilter == 0 || kindFilter == kind; };
     if (wanted(REFkindHash) && prefix.length() && prefix.chars()[0] == '#')
-        addColumnsOf(out, ctx, REFkindHash, prefix, "", descriptions, sorted);
+        addColumnsOf(*this, out, ctx, REFkindHash, prefix, "", descriptions, sorted);
     if (wanted(REFkindLocal) && ctx.methodCall)
-        addColumnsOf(out, ctx, REFkindLocal, prefix, "", descriptions, sorted);
+        addColumnsOf(*this, out, ctx, REFkindLocal, prefix, "", descriptions, sorted);
     if (wanted(REFkindInstanceVar) && (ctx.instance || ctx.classId))
-        addWalking(out, ctx, REFkindInstanceVar, prefix, descriptions, sorted);
+        addWalking(*this, out, ctx, REFkindInstanceVar, prefix, descriptions, sorted);
     if (wanted(REFkindClassVar) && ctx.classId)
-        addWalking(out, ctx, REFkindClassVar, prefix, descriptions, sorted);
+        addWalking(*this, out, ctx, REFkindClassVar, prefix, descriptions, sorted);
     if (wanted(REFkindRow) && ctx.classId)
-        addColumnsOf(out, ctx, REFkindRow, prefix, "", descriptions, sorted);
+        addColumnsOf(*this, out, ctx, REFkindRow, prefix, "", descriptions, sorted);
     RECREF task = ctx;
     if (wanted(REFkindTaskVar) && task.toTask())
-        addWalking(out, task, REFkindTaskVar, prefix, descriptions, sorted);
+        addWalking(*this, out, task, REFkindTaskVar, prefix, descriptions, sorted);
     if (wanted(REFkindParameter) && eventParameters)
-        addColumnsOf(out, ctx, REFkindParameter, prefix, "", descriptions, sorted);
+        addColumnsOf(*this, out, ctx, REFkindParameter, prefix, "", descriptions, sorted);
     if (wanted(REFkindConstant))
-        addColumnsOf(out, ctx, REFkindConstant, prefix, "", descriptions, sorted);
+        addColumnsOf(*this, out, ctx, REFkindConstant, prefix, "", descriptions, sorted);
     vargroup* g = nullptr;
     qcontext* c = ctx.getContext();
     while (VARTnextGroup(c, ctx, g)) {
@@ -780,38 +766,37 @@ void DMRlistNames(qlist& out, const RECREF& ctx, const strxxx& prefix, int32_t k
             continue;
         std::string file(reinterpret_cast<const char*>(g->name.chars()), size_t(g->name.length()));
         file += char(separator());
-        addColumnsOf(out, ctx, int32_t(g->key), prefix, file, descriptions, sorted);
+        addColumnsOf(*this, out, ctx, int32_t(g->key), prefix, file, descriptions, sorted);
     }
 }
 
+// The resolver as the calculation layer's table gives it to the layers above (CALCresolver).
 // Only a caller that takes the name as written asks for a "%" variable to be made; a lookup that
 // only asks what a name is must not make one.
-bool DMRcalcResolveName(const RECREF& ctx, const strxxx& name, FVALREF& ref, bool flag, bool create)
+bool DMcalcResolveName(const RECREF& ctx, const strxxx& name, FVALREF& ref, bool flag, bool create)
 {
-    return DMRresolveName(ctx, name, ref, false, flag, create);
+    return DMcreate()->resolveName(ctx, name, ref, false, flag, create);
 }
 
-void DMRcalcRefName(const FVALREF& ref, bool qualify, bool notation, strxxx& out)
+void DMcalcRefName(const FVALREF& ref, bool qualify, bool notation, strxxx& out)
 {
-    DMRrefName(ref, qualify, notation, out);
+    DMcreate()->refName(ref, qualify, notation, out);
 }
 
-recdef* DMRcalcFindRefTarget(const RECREF& ctx, int32_t kind, bool& owned)
+recdef* DMcalcFindRefTarget(const RECREF& ctx, int32_t kind, bool& owned)
 {
     recdef* def = nullptr;
     bool ignore;
-    DMRfindRefTarget(ctx, kind, def, owned, ignore);
+    DMcreate()->findRefTarget(ctx, kind, def, owned, ignore);
     return def;
 }
 
-bool DMRcalcRefType(const FVALREF& ref, int32_t& type, int& subtype, int32_t& length)
+bool DMcalcRefType(const FVALREF& ref, int32_t& type, int& subtype, int32_t& length)
 {
     DMtypedesc d;
-    bool ok = DMRgetRefType(ref, d, nullptr, false);
+    bool ok = DMcreate()->getRefType(ref, d, nullptr, false);
     type = d.type;
     subtype = d.subtype;
     length = d.length;
     return ok;
 }
-
-int DMRcalcSystemInfo(int number, const RECREF&, fldval& out) { return SQLsysInfo(number, out); }
