@@ -108,25 +108,13 @@ void REPpageSetupChanged(repdesignbody& body)
     std::unique_ptr<PRIjob> job;
     if (!f)
         error = PRIerrNoMemory;
-    else if (!REPclassPageSetup(*f, job))
-        error = PRIgetJobCopy(job);
+    else if (!WRFMTreadPrinterSettings(*f, job))
+        error = PRIdefaultSettings(job);
     bool changed = false;
     if (error == 0 && job)
         error = PRIsetupDialog(job.get(), changed);
-    if (error == 0 && changed) {
-        qlist* row = PRInewJobRow();
-        error = row ? PRIjobToRow(row, *job) : PRIerrNoMemory;
-        if (error == 0) {
-            fldval value, answer;
-            value.setList(row, true, false);
-            row = nullptr;
-            if (!f->classAttribute(WRpropPrintSettings, REPopAssign, 0, &value, answer))
-                error = PRIerrNoMemory;
-            else
-                f->saveClass(false);
-        }
-        delete row;
-    }
+    if (error == 0 && changed && (error = WRFMTwritePrinterSettings(*f, *job)) == 0)
+        f->saveClass(false);
     PRIreleaseJob();
     if (error) {
         PRIreportError(error);
