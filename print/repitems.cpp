@@ -20,6 +20,7 @@
 #include "notation/memberitems.h"
 #include "notation/params.h"
 #include "notation/rootitem.h"
+#include "notation/tokenwriter.h"
 #include "os/dc.h"
 #include "print/printobjects.h"
 #include "print/prinums.h"
@@ -29,6 +30,7 @@
 #include "print/reportprinter.h"
 #include "print/units.h"
 #include "rows/crb.h"
+#include "rows/qlist.h"
 #include "values/fldval.h"
 #include "windows/wrfmt.h"
 
@@ -37,6 +39,8 @@ namespace {
 enum : int { idName = 1, idCopyFrom = 9, idIdent = 25, idDataName = 443, idCurrentValue = 796 };
 enum : int { idDescending = 540, idIgnoreCase = 541, idNewPage = 542, idSubtotals = 543 };
 constexpr int subAvailable = 11;
+// The token of a member found by its number (here a field's identifier).
+constexpr int tokenNumberedMember = 3;
 
 // The base of the items of one instance: the instance while it is live with the serial it had,
 // and the key of the member (a sort entry's index, a field's identifier) under the group of an id.
@@ -330,10 +334,28 @@ public:
         : repmemberitem(REPkindFieldItem, REPidFieldGroup, i, ident, parent)
     {
     }
-    repmemberitem* make(repinst& i, notationitem* parent) const override { return new repfielditem(i, key, parent); }
+    repmemberitem* make(repinst& i, notationitem* parent) const override
+    {
+        auto* copy = new repfielditem(i, key, parent);
+        copy->byIdent = byIdent;
+        return copy;
+    }
     int callMethod(int m1, int m2, int m3, notationparams& params, fldval& result) override;
+    bool writeTokens(const RECREF& ctx, std::int32_t capacity, std::uint8_t* buffer, std::int32_t& used) override
+    {
+        return assignToken(ctx, capacity, buffer, used);
+    }
+    // Found by its identifier, the field is written into a calculation as that number of its
+    // group, so that it is found the same way again.
+    bool assignToken(const RECREF& ctx, std::int32_t capacity, std::uint8_t* buffer, std::int32_t& used)
+    {
+        if (id() != 0 || !byIdent)
+            return notationitem::writeTokens(ctx, capacity, buffer, used);
+        return NOTputIdToken(capacity, buffer, used, tokenNumberedMember, std::uint32_t(key), implicit(), byValue());
+    }
 
     std::int32_t fieldIdent() const { return key; }
+    bool byIdent = false;  // reached by its identifier
     // The field's number in the printer's class now; 0 when the field or the printer has gone.
     int fieldNumber() const
     {
@@ -855,7 +877,12 @@ bool repinstFieldGroup(repinst& i, repprintobj& p, int m2, int m3, notationparam
         fldvalbuf v;
         params.get(1, v);
         const std::int32_t n = v.getLong();
-        return member(n > 0 && f.selectFieldByNumberOrIdent(n) && f.currentFieldIdent() == n ? n : 0);
+        const std::int32_t ident = n > 0 && f.selectFieldByNumberOrIdent(n) && f.currentFieldIdent() == n ? n : 0;
+        auto* field = ident ? new repfielditem(i, ident, memberParent(i, params, REPidFieldGroup)) : nullptr;
+        if (field)
+            field->byIdent = true;
+        give(result, field);
+        return true;
     }
     case REPopFirst: return member(identOf(p, 1));
     case REPopNext: {
