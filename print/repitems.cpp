@@ -320,10 +320,14 @@ struct fieldcopy {
     // Where the field's methods are: the item of the class (or the running report's own record).
     std::unique_ptr<INSTFMT> methods;
     int methodItem = 0;
+    // A field of a running report: its printer and the field's identifier (read when copied).
+    repprintobj* source = nullptr;
+    std::int32_t sourceIdent = 0;
 };
 
-// What parameter n of a call names as a field to copy.
-enum class copysource { none, unusable, field };
+// What parameter n of a call names as a field to copy: none, one that cannot be copied, a field of
+// a class (read into the copy) or a field of a running report (named in the copy).
+enum class copysource { none, unusable, field, reportField };
 
 copysource fieldOfParam(const notationparams& params, int n, fieldcopy& out);
 int REPcopyFieldInto(repprintobj& p, bool insert, int position, int beside, fieldcopy& copy);
@@ -545,8 +549,10 @@ int repfielditem::callMethod(int m1, int m2, int m3, notationparams& params, fld
     }
     if (m1 == idCopyFrom && m2 == REPopGet && m3 == 0) {
         fieldcopy copy;
-        NOTsetBool(result,
-                   fieldOfParam(params, 1, copy) == copysource::field && REPcopyFieldInto(*p, false, n, n, copy));
+        const copysource from = fieldOfParam(params, 1, copy);
+        NOTsetBool(result, from == copysource::reportField ? p->addObject(false, n, n, *copy.source, copy.sourceIdent) != 0
+                           : from == copysource::field     ? REPcopyFieldInto(*p, false, n, n, copy) != 0
+                                                           : false);
         return 1;
     }
     if (m3 == 0 && repfieldMeasure(*p, n, m1, m2, params, result))
@@ -686,14 +692,11 @@ copysource fieldOfParam(const notationparams& params, int n, fieldcopy& out)
         return copysource::unusable;
     if (auto* field = dynamic_cast<repfielditem*>(it)) {
         repprintobj* source = repinstPrinterOfItem(field);
-        const int number = field->fieldNumber();
-        if (!source || !number || !readFieldCopy(*source->format, number, out))
+        if (!source || !field->fieldNumber())
             return copysource::unusable;
-        if (const int line = source->instance ? source->methodLineOf(field->fieldIdent()) : 0) {
-            auto methods = std::make_unique<INSTFMT>(*source->instance, error);
-            methodsOf(out, std::move(methods), line, error);
-        }
-        return copysource::field;
+        out.source = source;
+        out.sourceIdent = field->fieldIdent();
+        return copysource::reportField;
     }
     auto* member = dynamic_cast<memberitem*>(it);
     CLASSREF cls;
@@ -786,6 +789,23 @@ int REPcopyFieldInto(repprintobj& p, bool insert, int position, int beside, fiel
 
 }  // namespace
 
+int repprintobj::addObject(bool insert, int position, int beside, repprintobj& source, std::int32_t sourceIdent)
+{
+    if (!source.format || !source.format->selectFieldByNumberOrIdent(sourceIdent) ||
+        source.format->currentFieldIdent() != sourceIdent)
+        return 0;
+    fieldcopy copy;
+    if (!readFieldCopy(*source.format, source.format->currentField(), copy))
+        return 0;
+    // The field's methods are where the source report's instance finds them.
+    if (const int line = source.instance ? source.methodLineOf(sourceIdent) : 0) {
+        int error = 0;
+        auto methods = std::make_unique<INSTFMT>(*source.instance, error);
+        methodsOf(copy, std::move(methods), line, error);
+    }
+    return REPcopyFieldInto(*this, insert, position, beside, copy);
+}
+
 notationitem* REPnewFieldItem(repinst& instance, std::int32_t ident, notationitem* parent)
 {
     return new repfielditem(instance, ident, parent ? parent : REPnewFieldGroupItem(instance));
@@ -843,6 +863,10 @@ std::int32_t addField(repprintobj& p, int before, int beside, const notationpara
     fieldcopy copy;
     switch (fieldOfParam(params, k, copy)) {
     case copysource::unusable: return 0;
+    case copysource::reportField: {
+        const int n = p.addObject(true, before, beside, *copy.source, copy.sourceIdent);
+        return n ? identOf(p, n) : 0;
+    }
     case copysource::field: {
         const int n = REPcopyFieldInto(p, true, before, beside, copy);
         return n ? identOf(p, n) : 0;

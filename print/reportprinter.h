@@ -170,6 +170,10 @@ public:
     // item of the source from now on: they go into a line of the instance's own class record,
     // which the instance holds for the field. Without a source the field runs none.
     void takeFieldMethods(std::int32_t ident, INSTFMT* source, int item);
+    // Copies the field of another running report (source, by identifier) with its methods into
+    // this report's class before field position (at the end for 0), in the line of field beside;
+    // with insert off the copy replaces the field at position. The new field's number, or 0.
+    int addObject(bool insert, int position, int beside, repprintobj& source, std::int32_t sourceIdent);
     // The instance's line whose methods the field of the identifier runs; 0 for none.
     int methodLineOf(std::int32_t ident) const;
     // The identifier of the field that runs the methods of the instance's line; 0 for none.
