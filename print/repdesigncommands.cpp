@@ -112,7 +112,7 @@ void REPpageSetupChanged(repdesignbody& body)
         error = PRIdefaultSettings(job);
     bool changed = false;
     if (error == 0 && job)
-        error = PRIsetupDialog(job.get(), changed);
+        error = PRIpageSetupCommand(job.get(), changed);
     if (error == 0 && changed && (error = WRFMTwritePrinterSettings(*f, *job)) == 0)
         f->saveClass(false);
     PRIreleaseJob();
@@ -121,6 +121,8 @@ void REPpageSetupChanged(repdesignbody& body)
         return;
     }
     if (changed && body.window) {
+        // The page follows the set-up just stored.
+        body.page.cached = false;
         REPcomputePage(body);
         REPreloadWindow(*body.window);
     }
@@ -238,6 +240,11 @@ intptr_t repdesignwin::broadcast(int notification, intptr_t first, intptr_t seco
 {
     const auto* ref = reinterpret_cast<const CLASSREF*>(first);
     const bool ours = ref && ref->library == cls.library && ref->number == cls.number;
+    if (notification == REPnotePageChanged && !ref && body) {
+        // The printer's page setup changed: a class without its own shows the new page.
+        body->page.cached = false;
+        REPreloadWindow(*this);
+    }
     if (!ours || !body)
         return fldwindow::broadcast(notification, first, second);
     switch (notification) {
